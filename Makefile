@@ -1,0 +1,43 @@
+# The front door: `make test`, `make run`, `make bench`.
+JOBS ?= $(shell nproc)
+TEST_DIR := build/test
+REL_DIR := build/release
+CMAKE_GEN := -G Ninja
+
+.PHONY: all deps test run bench build clean
+
+all: build
+
+deps:
+	@tools/install-deps
+
+# Test build: sanitizers on, every finding fails the run.
+$(TEST_DIR)/build.ninja: CMakeLists.txt | deps
+	cmake -S . -B $(TEST_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCORVAN_SANITIZE=ON -DCORVAN_TESTS=ON
+
+test: deps $(TEST_DIR)/build.ninja
+	cmake --build $(TEST_DIR) -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)
+
+$(REL_DIR)/build.ninja: CMakeLists.txt | deps
+	cmake -S . -B $(REL_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DCORVAN_TESTS=OFF -DCORVAN_BENCH=ON
+
+build: deps $(REL_DIR)/build.ninja
+	cmake --build $(REL_DIR) -j $(JOBS)
+
+run: build
+	@if [ -x $(REL_DIR)/bin/Corvan ]; then \
+	  $(REL_DIR)/bin/Corvan $(ARGS); \
+	else \
+	  echo "The libraries are built in $(REL_DIR)/bin; the program Corvan is not built yet."; \
+	fi
+
+bench: build
+	@set -e; for b in $(REL_DIR)/bin/bench_*; do \
+	  [ -x "$$b" ] || continue; echo "== $$b"; "$$b" $(BENCH_ARGS); \
+	done
+
+clean:
+	rm -rf build

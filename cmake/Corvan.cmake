@@ -1,0 +1,32 @@
+# Helpers shared by every module of the tree.
+
+# corvan_tests(<name> LIBS <targets...>)
+# Builds every tests/*.cpp of the calling folder into one GoogleTest program
+# and registers its cases with CTest.
+function(corvan_tests name)
+  if(NOT CORVAN_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(NOT _srcs)
+    return()
+  endif()
+  add_executable(${name} ${_srcs})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_compile_definitions(${name} PRIVATE
+    CORVAN_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "CORVAN_REGISTRY_DIR=${CMAKE_BINARY_DIR}/test-registry")
+endfunction()
+
+# corvan_shared_library(<name> <export-define>)
+# A deliverable shared library built from every *.cpp of the calling folder.
+function(corvan_shared_library name export_define)
+  file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${name} SHARED ${_srcs})
+  target_compile_definitions(${name} PRIVATE ${export_define})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/libs ${CMAKE_SOURCE_DIR})
+endfunction()

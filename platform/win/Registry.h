@@ -1,0 +1,81 @@
+#pragma once
+// The registry: a file-backed key store with the Win32 calls over it.
+// HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE are each a tree of keys with typed values;
+// names of keys and values compare without letter case. Each tree is one file under
+// $CORVAN_REGISTRY_DIR, else <user configuration folder>/registry, saved atomically
+// (write, fsync, rename) after every change; changes by other processes are picked up,
+// and writers serialise through a lock file, so parallel processes lose no update.
+//
+// String values (REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ) pass through these calls as
+// wchar_t arrays whose byte sizes count two bytes per character, as on Windows, so
+// "(length + 1) * 2" and "size / 2 characters" hold for callers.
+// All calls return Windows error numbers (ERROR_SUCCESS, ERROR_FILE_NOT_FOUND,
+// ERROR_MORE_DATA, ERROR_NO_MORE_ITEMS, ERROR_INVALID_HANDLE, ERROR_ACCESS_DENIED, ...).
+#include <string>
+
+#include "platform/win/Errors.h"
+#include "platform/win/Export.h"
+#include "platform/win/Types.h"
+
+#define HKEY_CLASSES_ROOT (reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0x80000000u)))
+#define HKEY_CURRENT_USER (reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0x80000001u)))
+#define HKEY_LOCAL_MACHINE (reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0x80000002u)))
+#define HKEY_USERS (reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0x80000003u)))
+
+#define REG_NONE 0
+#define REG_SZ 1
+#define REG_EXPAND_SZ 2
+#define REG_BINARY 3
+#define REG_DWORD 4
+#define REG_DWORD_BIG_ENDIAN 5
+#define REG_MULTI_SZ 7
+#define REG_QWORD 11
+
+#define KEY_QUERY_VALUE 0x0001
+#define KEY_SET_VALUE 0x0002
+#define KEY_CREATE_SUB_KEY 0x0004
+#define KEY_ENUMERATE_SUB_KEYS 0x0008
+#define KEY_NOTIFY 0x0010
+#define KEY_CREATE_LINK 0x0020
+#define KEY_WOW64_64KEY 0x0100
+#define KEY_WOW64_32KEY 0x0200
+#define KEY_READ 0x20019
+#define KEY_WRITE 0x20006
+#define KEY_EXECUTE 0x20019
+#define KEY_ALL_ACCESS 0xF003F
+
+#define REG_OPTION_NON_VOLATILE 0x0000
+#define REG_OPTION_VOLATILE 0x0001
+#define REG_CREATED_NEW_KEY 0x0001
+#define REG_OPENED_EXISTING_KEY 0x0002
+
+extern "C" {
+HVN_PLATFORM_API LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM access, PHKEY result);
+HVN_PLATFORM_API LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass, DWORD options,
+                                      REGSAM access, void* security, PHKEY result, LPDWORD disposition);
+HVN_PLATFORM_API LONG RegCloseKey(HKEY key);
+HVN_PLATFORM_API LONG RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                                       LPDWORD dataBytes);
+HVN_PLATFORM_API LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type, const BYTE* data,
+                                     DWORD dataBytes);
+HVN_PLATFORM_API LONG RegDeleteValueW(HKEY key, LPCWSTR valueName);
+// Deletes a key that has no subkeys (ERROR_ACCESS_DENIED otherwise, as Windows).
+HVN_PLATFORM_API LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey);
+// Deletes a key with all its subkeys and values.
+HVN_PLATFORM_API LONG RegDeleteTreeW(HKEY key, LPCWSTR subKey);
+HVN_PLATFORM_API LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameChars, LPDWORD reserved,
+                                    LPWSTR keyClass, LPDWORD classChars, void* lastWriteTime);
+HVN_PLATFORM_API LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameChars, LPDWORD reserved,
+                                    LPDWORD type, LPBYTE data, LPDWORD dataBytes);
+HVN_PLATFORM_API LONG RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, LPDWORD classChars, LPDWORD reserved,
+                                       LPDWORD subKeys, LPDWORD maxSubKeyChars, LPDWORD maxClassChars,
+                                       LPDWORD values, LPDWORD maxValueNameChars, LPDWORD maxValueBytes,
+                                       LPDWORD securityDescriptorBytes, void* lastWriteTime);
+HVN_PLATFORM_API LONG RegFlushKey(HKEY key);
+}
+
+namespace hvn::win {
+// Points the store at another folder (tests); the next call loads from there.
+HVN_PLATFORM_API void SetRegistryFolder(const std::string& fsFolder);
+HVN_PLATFORM_API std::string RegistryFolder();
+} // namespace hvn::win
