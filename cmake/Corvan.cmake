@@ -1,25 +1,26 @@
 # Helpers shared by every module of the tree.
 
-# corvan_tests(<name> LIBS <targets...>)
-# Builds every tests/*.cpp of the calling folder into one GoogleTest program
-# and registers its cases with CTest.
-function(corvan_tests name)
+# corvan_tests(<prefix> LIBS <targets...>)
+# Each tests/*.cpp of the calling folder is one GoogleTest program, <prefix>_<file>,
+# whose cases are registered with CTest.
+function(corvan_tests prefix)
   if(NOT CORVAN_TESTS)
     return()
   endif()
   cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
-  if(NOT _srcs)
-    return()
-  endif()
-  add_executable(${name} ${_srcs})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
-  target_compile_definitions(${name} PRIVATE
-    CORVAN_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
-  gtest_discover_tests(${name}
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "CORVAN_REGISTRY_DIR=${CMAKE_BINARY_DIR}/test-registry")
+  foreach(src ${_srcs})
+    get_filename_component(stem ${src} NAME_WE)
+    set(name ${prefix}_${stem})
+    add_executable(${name} ${src})
+    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+    target_compile_definitions(${name} PRIVATE
+      CORVAN_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+    gtest_discover_tests(${name}
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "CORVAN_REGISTRY_DIR=${CMAKE_BINARY_DIR}/test-registry;CORVAN_CONFIG_DIR=${CMAKE_BINARY_DIR}/test-config")
+  endforeach()
 endfunction()
 
 # corvan_shared_library(<name> <export-define> LIBS <targets...>)
