@@ -1,5 +1,6 @@
 #include "platform/win/CodePage.h"
 
+#include <climits>
 #include <cstring>
 
 #include "platform/win/Errors.h"
@@ -34,27 +35,36 @@ int CodePointToAnsi(char32_t cp)
 
 bool IsScalar(char32_t cp) { return cp < 0xD800 || (cp > 0xDFFF && cp <= 0x10FFFF); }
 
-// Decodes one UTF-8 sequence at s[i..n); advances i. Returns false for an invalid sequence
-// (i then advances past the maximal invalid subpart, at least one byte).
+// Decodes one UTF-8 sequence at s[i..n); advances i. Returns false for an invalid sequence;
+// i then advances past its maximal invalid subpart (at least one byte), so each broken
+// sequence becomes one U+FFFD and never swallows the byte that follows it. Overlong forms,
+// surrogates and values above U+10FFFF are caught at their second byte.
 bool DecodeUtf8(const unsigned char* s, size_t n, size_t& i, char32_t& out)
 {
-    unsigned char c = s[i];
+    const unsigned char c = s[i];
     if (c < 0x80) { out = c; ++i; return true; }
     int len;
     char32_t cp;
-    char32_t min;
-    if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; min = 0x80; }
-    else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; min = 0x800; }
-    else if ((c & 0xF8) == 0xF0 && c <= 0xF4) { len = 4; cp = c & 0x07; min = 0x10000; }
-    else { ++i; return false; }
+    unsigned char lo = 0x80; // range of the second byte
+    unsigned char hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) { len = 2; cp = c & 0x1F; }
+    else if (c >= 0xE0 && c <= 0xEF) {
+        len = 3; cp = c & 0x0F;
+        if (c == 0xE0) lo = 0xA0;
+        else if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        len = 4; cp = c & 0x07;
+        if (c == 0xF0) lo = 0x90;
+        else if (c == 0xF4) hi = 0x8F;
+    } else { ++i; return false; }
     size_t j = i + 1;
     for (int k = 1; k < len; ++k, ++j) {
-        if (j >= n || (s[j] & 0xC0) != 0x80) { i = j; return false; }
+        if (j >= n || s[j] < lo || s[j] > hi) { i = j; return false; }
         cp = (cp << 6) | (s[j] & 0x3F);
+        lo = 0x80;
+        hi = 0xBF;
     }
     i = j;
-    if (cp < min || !IsScalar(cp))
-        return false;
     out = cp;
     return true;
 }
@@ -168,6 +178,10 @@ extern "C" int WideCharToMultiByte(UINT codePage, DWORD flags, const wchar_t* sr
     }
     if (usedDefault)
         *usedDefault = defaulted ? TRUE : FALSE;
+    if (out.size() > static_cast<size_t>(INT_MAX)) { // UTF-8 can outgrow the int result
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
     if (dstBytes == 0)
         return static_cast<int>(out.size());
     if (out.size() > static_cast<size_t>(dstBytes)) {
@@ -279,7 +293,10 @@ std::wstring Utf16LEToWide(std::string_view bytes)
     for (size_t i = 0; i + 1 < bytes.size(); i += 2)
         u += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
                                    (static_cast<unsigned char>(bytes[i + 1]) << 8));
-    return Utf16ToWide(u);
+    std::wstring out = Utf16ToWide(u);
+    if (bytes.size() % 2 != 0)
+        out += L'\uFFFD'; // a truncated last unit
+    return out;
 }
 
 } // namespace hvn::win
