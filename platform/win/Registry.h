@@ -44,11 +44,22 @@
 #define KEY_EXECUTE 0x20019
 #define KEY_ALL_ACCESS 0xF003F
 
+#ifndef MAXIMUM_ALLOWED
+#define MAXIMUM_ALLOWED 0x02000000
+#endif
+#ifndef ERROR_BAD_PATHNAME
+#define ERROR_BAD_PATHNAME 161L
+#endif
+
 #define REG_OPTION_NON_VOLATILE 0x0000
 #define REG_OPTION_VOLATILE 0x0001
 #define REG_CREATED_NEW_KEY 0x0001
 #define REG_OPENED_EXISTING_KEY 0x0002
 
+// Handles carry the access they were opened with: a value is read only through a
+// handle with KEY_QUERY_VALUE, written through one with KEY_SET_VALUE, sub-keys listed
+// through one with KEY_ENUMERATE_SUB_KEYS (ERROR_ACCESS_DENIED otherwise). An empty or
+// null sub-key opens a new handle to the same key. Handles belong to the process.
 extern "C" {
 HVN_PLATFORM_API LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM access, PHKEY result);
 HVN_PLATFORM_API LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass, DWORD options,
@@ -72,10 +83,17 @@ HVN_PLATFORM_API LONG RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, LPDWORD classC
                                        LPDWORD values, LPDWORD maxValueNameChars, LPDWORD maxValueBytes,
                                        LPDWORD securityDescriptorBytes, void* lastWriteTime);
 HVN_PLATFORM_API LONG RegFlushKey(HKEY key);
+// The plain calls open and create with all access; an empty or null sub-key gives back
+// the handle passed in, as Windows does.
+HVN_PLATFORM_API LONG RegOpenKeyW(HKEY key, LPCWSTR subKey, PHKEY result);
+HVN_PLATFORM_API LONG RegCreateKeyW(HKEY key, LPCWSTR subKey, PHKEY result);
+HVN_PLATFORM_API LONG RegEnumKeyW(HKEY key, DWORD index, LPWSTR name, DWORD nameChars);
 }
 
 namespace hvn::win {
 // Points the store at another folder (tests); the next call loads from there.
 HVN_PLATFORM_API void SetRegistryFolder(const std::string& fsFolder);
 HVN_PLATFORM_API std::string RegistryFolder();
+// Upper case of one character as key, value, section and entry names compare.
+HVN_PLATFORM_API wchar_t NameUpcase(wchar_t c);
 } // namespace hvn::win
