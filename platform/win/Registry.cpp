@@ -133,25 +133,6 @@ struct Key {
 
 // ---- escaping ----
 
-void AppendUtf8(char32_t cp, std::string& out)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 const char kHex[] = "0123456789abcdef";
 
 void Escape(std::wstring_view s, std::string& out)
@@ -160,7 +141,7 @@ void Escape(std::wstring_view s, std::string& out)
         const auto u = static_cast<uint32_t>(c);
         const bool scalar = u < 0xD800 || (u > 0xDFFF && u <= 0x10FFFF);
         if (u > 0x20 && u != '%' && u != 0x7F && scalar) {
-            AppendUtf8(u, out);
+            out += hvn::win::WideToUtf8(std::wstring_view(&c, 1));
         } else {
             out += '%';
             bool started = false;
