@@ -1,0 +1,31 @@
+#pragma once
+// The hook through which the libraries load their texts by id: the application installs
+// the resource-string library's wrapper once at start-up; until then every text is empty.
+#include <string>
+
+#include "common/CommonExport.h"
+
+// The wrapper as the resource-string library implements it, in slot order.
+// The two text-object slots take std::wstring until the MFC string class exists.
+class IResStringWrapper {
+public:
+    virtual bool LoadStringEx(std::wstring& text, unsigned int id) = 0;
+    // Characters copied into buffer, as LoadStringW counts them; 0 when absent.
+    virtual int LoadCharEx(wchar_t* buffer, int bufferChars, unsigned int id) = 0;
+    virtual std::wstring LoadCString(unsigned int id) = 0;
+    // Leaves text as it was when the id is absent.
+    virtual bool LoadCStringEx(std::wstring& text, unsigned int id) = 0;
+
+protected:
+    ~IResStringWrapper() = default;
+};
+
+// Installs the wrapper (null uninstalls); it is not owned.
+HVN_COMMON_API void SetMResStringWrapper(IResStringWrapper* wrapper);
+HVN_COMMON_API IResStringWrapper* GetMResStringWrapper();
+
+// Text id into out through the wrapper; without one out becomes empty and the result is false.
+HVN_COMMON_API bool HvnResLoadStringEx(std::wstring& out, unsigned int id);
+// Text id into buffer through the wrapper; without one an empty string (when the buffer
+// has room for it) and 0.
+HVN_COMMON_API int HvnResLoadCharEx(wchar_t* buffer, unsigned int bufferChars, unsigned int id);

@@ -1,0 +1,3 @@
+#include "common/SizeMappedAllocator.h"
+
+SizeMappedAllocator<StdBase::LocalLocking> g_mmtransforms_hvn_memory_allocator;

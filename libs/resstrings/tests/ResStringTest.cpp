@@ -1,0 +1,156 @@
+// The library as hosts use it: loaded by name, its objects fetched by name and installed.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "common/MUserUnit.h"
+#include "common/ResStringHooks.h"
+#include "common/ResoureStringProviderBase.h"
+#include "platform/win/Module.h"
+
+namespace {
+
+class HvnResString : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_module = LoadLibraryW(L"HvnResString.dll");
+        ASSERT_NE(s_module, nullptr);
+        auto wrapper = reinterpret_cast<IResStringWrapper* (*)()>(GetProcAddress(s_module, "GetHvnResStringWrapper"));
+        auto provider =
+            reinterpret_cast<ResoureStringProviderBase* (*)()>(GetProcAddress(s_module, "GetHvnResStringProvider"));
+        ASSERT_NE(wrapper, nullptr);
+        ASSERT_NE(provider, nullptr);
+        s_wrapper = wrapper();
+        s_provider = provider();
+    }
+    static void TearDownTestSuite()
+    {
+        SetMResStringWrapper(nullptr);
+        EXPECT_TRUE(FreeLibrary(s_module));
+    }
+    void SetUp() override { SetMResStringWrapper(s_wrapper); }
+
+    static HMODULE s_module;
+    static IResStringWrapper* s_wrapper;
+    static ResoureStringProviderBase* s_provider;
+};
+
+HMODULE HvnResString::s_module = nullptr;
+IResStringWrapper* HvnResString::s_wrapper = nullptr;
+ResoureStringProviderBase* HvnResString::s_provider = nullptr;
+
+const std::wstring kMillimetre = L"\uFF90\uFF98\uFF92\uFF70\uFF84\uFF99";
+const std::wstring kInch = L"\uFF72\uFF9D\uFF81";
+
+} // namespace
+
+TEST_F(HvnResString, ExportsItsObjectsAndMarker)
+{
+    EXPECT_NE(s_wrapper, nullptr);
+    EXPECT_NE(s_provider, nullptr);
+    auto marker = reinterpret_cast<const char* const*>(GetProcAddress(s_module, "explicit_export_HvnResString"));
+    ASSERT_NE(marker, nullptr);
+    EXPECT_STREQ(*marker, "HvnResString");
+}
+
+TEST_F(HvnResString, TextsThroughTheCommonHook)
+{
+    const struct {
+        unsigned id;
+        std::wstring text;
+    } cases[] = {
+        {25, L"X"}, {26, L"Y"}, {27, L"Z"}, {127, L" for "}, {128, L" - "}, {129, L" MB "},
+        {672, L"mm"}, {673, kMillimetre}, {674, kInch}, {675, kInch},
+    };
+    for (const auto& c : cases) {
+        std::wstring text = L"old";
+        EXPECT_TRUE(HvnResLoadStringEx(text, c.id)) << c.id;
+        EXPECT_EQ(text, c.text) << c.id;
+    }
+    std::wstring one;
+    EXPECT_TRUE(HvnResLoadStringEx(one, 1));
+    EXPECT_FALSE(one.empty());
+}
+
+TEST_F(HvnResString, UnitNamesAreExactUtf16)
+{
+    // Half-width katakana: one UTF-16 unit each, all in the BMP.
+    const struct {
+        unsigned id;
+        std::u16string utf16;
+    } cases[] = {
+        {673, u"\uFF90\uFF98\uFF92\uFF70\uFF84\uFF99"}, {674, u"\uFF72\uFF9D\uFF81"}, {675, u"\uFF72\uFF9D\uFF81"},
+    };
+    for (const auto& c : cases) {
+        std::wstring text;
+        ASSERT_TRUE(HvnResLoadStringEx(text, c.id));
+        EXPECT_EQ(std::u16string(text.begin(), text.end()), c.utf16);
+    }
+}
+
+TEST_F(HvnResString, AbsentIdsInEveryOperation)
+{
+    std::wstring text = L"kept";
+    EXPECT_FALSE(s_wrapper->LoadStringEx(text, 2));
+    EXPECT_EQ(text, L"");
+    wchar_t buffer[8] = L"kept";
+    EXPECT_EQ(s_wrapper->LoadCharEx(buffer, 8, 2), 0);
+    EXPECT_EQ(s_wrapper->LoadCString(2), L"");
+    text = L"kept";
+    EXPECT_FALSE(s_wrapper->LoadCStringEx(text, 2));
+    EXPECT_EQ(text, L"kept");
+    EXPECT_FALSE(s_provider->Load(text, 2));
+    EXPECT_EQ(text, L"kept");
+}
+
+TEST_F(HvnResString, EveryOperationKeepsTheBlanks)
+{
+    std::wstring text;
+    EXPECT_TRUE(s_wrapper->LoadStringEx(text, 127));
+    EXPECT_EQ(text, L" for ");
+    wchar_t buffer[16];
+    EXPECT_EQ(s_wrapper->LoadCharEx(buffer, 16, 128), 3);
+    EXPECT_STREQ(buffer, L" - ");
+    EXPECT_EQ(s_wrapper->LoadCString(129), L" MB ");
+    EXPECT_TRUE(s_wrapper->LoadCStringEx(text, 129));
+    EXPECT_EQ(text, L" MB ");
+    EXPECT_TRUE(s_provider->Load(text, 127));
+    EXPECT_EQ(text, L" for ");
+    EXPECT_TRUE(s_provider->Load(text, 25));
+    EXPECT_EQ(text, L"X");
+}
+
+TEST_F(HvnResString, BuffersTruncateAsLoadStringDoes)
+{
+    wchar_t buffer[8] = L"#######";
+    EXPECT_EQ(s_wrapper->LoadCharEx(buffer, 3, 127), 2);
+    EXPECT_STREQ(buffer, L" f");
+    EXPECT_EQ(HvnResLoadCharEx(buffer, 8, 25), 1);
+    EXPECT_STREQ(buffer, L"X");
+    // No room: nothing is written (a size of 0 would otherwise mean "give me a pointer").
+    buffer[0] = L'#';
+    EXPECT_EQ(HvnResLoadCharEx(buffer, 0, 25), 0);
+    EXPECT_EQ(buffer[0], L'#');
+}
+
+TEST_F(HvnResString, UserUnitTakesItsNamesFromTheTable)
+{
+    MUserUnit& unit = MUserUnit::GetInstance();
+    unit.SetUnit(MUserUnit::UNIT_INCH);
+    EXPECT_EQ(std::wstring(unit.GetName()), kInch);
+    wchar_t out[32];
+    unit.PrintMmInUI(out, 32, 25.4, true);
+    EXPECT_EQ(std::wstring(out), L"    1 " + kInch);
+    unit.SetUnit(MUserUnit::UNIT_MM);
+    EXPECT_EQ(std::wstring(unit.GetName()), kMillimetre);
+    EXPECT_STREQ(unit.GetAbbreviation(), L"mm");
+}
+
+TEST(HvnResStringUnloaded, NoWrapperNoText)
+{
+    SetMResStringWrapper(nullptr);
+    std::wstring text = L"old";
+    EXPECT_FALSE(HvnResLoadStringEx(text, 672));
+    EXPECT_EQ(text, L"");
+}
