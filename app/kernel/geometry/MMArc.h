@@ -1,0 +1,41 @@
+#pragma once
+// Circles and circular arcs in space, their projection, angles and polylines,
+// and the circle through three points of the plane.
+#include "kernel/geometry/MMPoint.h"
+
+#include <vector>
+
+// The arc runs counter-clockwise seen from the tip of `normal`, from `start` to
+// `end`; `end` equal to `start` is the full circle.
+struct MMArc
+{
+    MMPoint3d<double> centre;
+    MMPoint3d<double> normal;
+    double radius = 0.0;
+    MMPoint3d<double> start;
+    MMPoint3d<double> end;
+
+    void Set(const MMPoint3d<double>& centre, const MMPoint3d<double>& normal, double radius);
+    void SetStart(const MMPoint3d<double>& p);
+    void SetEnd(const MMPoint3d<double>& p);
+    // Moves p onto the nearest point of the circle.
+    void ProjectOntoCircle(MMPoint3d<double>& p) const;
+    // Radians in (0, 2 pi] from `start` in the arc's direction.
+    double AngleOf(const MMPoint3d<double>& p) const;
+    // The angle from `start` to `end` (2 pi for the full circle).
+    double Sweep() const;
+    // Appends the polyline of the arc to `out`.
+    void Tessellate(std::vector<MMPoint3d<double>>& out, double tolerance) const;
+};
+
+// The largest number of chords an arc is ever cut into.
+inline constexpr int kMaxArcSegments = 1 << 20;
+
+// Chords whose sagitta stays within the tolerance; at least 1, at most
+// kMaxArcSegments.
+int ArcSegmentCount(double angle, double radius, double tolerance);
+
+// True when the points are not collinear; the centre and radius are computed
+// in every case.
+bool CircleThrough3Points2D(const MMPoint2d<double>& p0, const MMPoint2d<double>& p1, const MMPoint2d<double>& p2,
+                            double& radius, MMPoint2d<double>& centre, bool& collinear);

@@ -1,0 +1,59 @@
+#pragma once
+// Picked lines and planes, and the line constructions of the measuring and
+// picking tools: parallelism, closest points of two lines, their
+// intersection, and whether a point lies on a line or segment.
+#include "kernel/geometry/MMPoint.h"
+#include "kernel/geometry/VectorMath.h"
+
+// A line through two points (also used as the segment A-B); direction B - A.
+class MMLine
+{
+public:
+    MMPoint3d<double> A;
+    MMPoint3d<double> B;
+
+    MMLine() = default;
+    MMLine(const MMPoint3d<double>& a, const MMPoint3d<double>& b) : A(a), B(b) {}
+    MMLine(const MMLine&) = default;
+    MMLine& operator=(const MMLine&) = default;
+    virtual ~MMLine() = default;
+
+    bool operator==(const MMLine& o) const { return A == o.A && B == o.B; }
+    bool operator!=(const MMLine& o) const { return !(*this == o); }
+};
+
+// A plane through `point` with `normal` (unit length when set by a pick).
+class MMPlane
+{
+public:
+    MMPoint3d<double> point;
+    MMPoint3d<double> normal;
+
+    MMPlane() = default;
+    MMPlane(const MMPoint3d<double>& p, const MMPoint3d<double>& n) : point(p), normal(n) {}
+    MMPlane(const MMPlane&) = default;
+    MMPlane& operator=(const MMPlane&) = default;
+    virtual ~MMPlane() = default;
+
+    bool operator==(const MMPlane& o) const { return point == o.point && normal == o.normal; }
+    bool operator!=(const MMPlane& o) const { return !(*this == o); }
+};
+
+// B - A normalised (left as it is below 2^-26).
+MMPoint3d<double> LineDirection(const MMLine& line);
+
+// Intersection of the line linePoint + t * direction with the plane.
+bool IntersectPlaneLine(const MMPlane& plane, double& t, MMPoint3d<double>& point,
+                        const MMPoint3d<double>& linePoint, const MMPoint3d<double>& direction);
+
+// |u2 x u1| < tolerance for the unit directions (a zero-length line is
+// parallel to every line).
+bool AreParallel(const MMLine& l1, const MMLine& l2, double tolerance);
+// out.A: the point of q closest to p; out.B: the point of p closest to q.
+bool GetClosestPoints(const MMLine& p, const MMLine& q, MMLine& out, double tolerance);
+// The point of q nearest to p when the lines come within maxDistance.
+bool IntersectLines(const MMLine& p, const MMLine& q, MMPoint3d<double>& out, double maxDistance);
+// Whether x lies within tolerance of the line through a with unit direction u.
+bool IsNearLine(const MMPoint3d<double>& u, const MMPoint3d<double>& a, const MMPoint3d<double>& x,
+                double tolerance);
+bool IsPointOnLine(const MMLine& line, const MMPoint3d<double>& x, bool segmentOnly, double tolerance);

@@ -1,0 +1,76 @@
+#pragma once
+// Small vector routines shared by the geometry code, the picking modes and the
+// tools. Thresholds are literal: a vector counts as zero below 2^-26 when it is
+// to be normalised.
+#include "kernel/geometry/MMPoint.h"
+
+namespace geo
+{
+// 2^-26: below this length a vector is not normalised.
+inline constexpr double kZeroLength = 1.4901161193847656e-08;
+// sqrt(2) times the double epsilon: the 2D zero length.
+inline constexpr double kZeroLength2D = 3.1401849173675503e-16;
+// The double epsilon (2^-52).
+inline constexpr double kEpsilon = 2.220446049250313e-16;
+// The square root of the single-precision epsilon, as a double.
+inline constexpr double kSqrtFloatEpsilon = 0.0003452669770922512;
+} // namespace geo
+
+inline double DotProduct(const MMPoint3d<double>& a, const MMPoint3d<double>& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+inline MMPoint3d<double> Cross(const MMPoint3d<double>& a, const MMPoint3d<double>& b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+// out = a x b (out may be a or b).
+inline void CrossProduct(MMPoint3d<double>& out, const MMPoint3d<double>& a, const MMPoint3d<double>& b)
+{
+    out = Cross(a, b);
+}
+
+inline double VectorLength(const MMPoint3d<double>& v)
+{
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
+
+inline double VectorLength2(const MMPoint3d<double>& v)
+{
+    return v.x * v.x + v.y * v.y + v.z * v.z;
+}
+
+// Divides v by its length; false, v unchanged, when the length is below 2^-26.
+bool NormalizeVector(MMPoint3d<double>& v);
+
+// Divides v by its length unless the length is exactly 0.
+void NormalizeIfNonZero(MMPoint3d<double>& v);
+
+// Divides v by its length; false, v unchanged, below 3.1401849173675503e-16.
+bool NormalizeVector2D(MMPoint2d<double>& v);
+
+// A vector perpendicular to v, not normalised: (-z/x, 0, 1) when |x| is the
+// strictly largest component, else (1, -x/y, 0) when |y| > |z|, else
+// (0, 1, -y/z). The zero vector gives (0, 1, 0).
+MMPoint3d<double> GetPerpendicular(const MMPoint3d<double>& v);
+
+// Parameter of x along a->c: ((x - a).(c - a)) / |c - a|^2, or 0.5 when
+// |c - a|^2 < 2^-26.
+double SegmentParameter(const MMPoint3d<double>& x, const MMPoint3d<double>& a, const MMPoint3d<double>& c);
+
+// (a.b) / sqrt(|a|^2 |b|^2) clamped to [-1, 1]; 0 when that root is below 2^-26.
+double CosAngleBetweenVectors(const MMPoint3d<double>& a, const MMPoint3d<double>& b);
+
+// A plane as normal . p + offset = 0.
+struct MMPlaneEquation
+{
+    MMPoint3d<double> normal;
+    double offset = 0.0;
+};
+
+// Intersection of the line linePoint + t * direction with the plane. With
+// n . direction exactly 0: t = 0, point = (0, 0, 0) and false.
+bool IntersectPlaneLine(const MMPlaneEquation& plane, double& t, MMPoint3d<double>& point,
+                        const MMPoint3d<double>& linePoint, const MMPoint3d<double>& direction);
