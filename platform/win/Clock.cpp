@@ -1,0 +1,80 @@
+#include "platform/win/Clock.h"
+
+#include <atomic>
+#include <ctime>
+
+namespace {
+
+std::atomic<bool> g_virtual{false};
+std::atomic<uint64_t> g_virtualMs{0};
+
+// The coarse clock is read without a system call; its resolution (a few ms) is finer than
+// the tick count's on Windows. The precise one serves where the coarse one is too rough.
+clockid_t ChooseClock()
+{
+    timespec res{};
+    if (clock_getres(CLOCK_MONOTONIC_COARSE, &res) == 0 && res.tv_sec == 0 && res.tv_nsec <= 10000000)
+        return CLOCK_MONOTONIC_COARSE;
+    return CLOCK_MONOTONIC;
+}
+
+uint64_t MonotonicMs()
+{
+    static const clockid_t id = ChooseClock();
+    timespec ts{};
+    clock_gettime(id, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+}
+
+} // namespace
+
+namespace hvn::win {
+
+uint64_t ClockMilliseconds()
+{
+    if (g_virtual.load(std::memory_order_acquire))
+        return g_virtualMs.load(std::memory_order_acquire);
+    return MonotonicMs();
+}
+
+void UseVirtualClock(uint64_t startMs)
+{
+    g_virtualMs.store(startMs, std::memory_order_release);
+    g_virtual.store(true, std::memory_order_release);
+}
+
+void UseRealClock()
+{
+    g_virtual.store(false, std::memory_order_release);
+}
+
+bool IsVirtualClock()
+{
+    return g_virtual.load(std::memory_order_acquire);
+}
+
+void AdvanceVirtualClock(uint64_t ms)
+{
+    g_virtualMs.fetch_add(ms, std::memory_order_acq_rel);
+}
+
+void SetVirtualClock(uint64_t ms)
+{
+    g_virtualMs.store(ms, std::memory_order_release);
+}
+
+} // namespace hvn::win
+
+extern "C" {
+
+DWORD GetTickCount()
+{
+    return static_cast<DWORD>(hvn::win::ClockMilliseconds());
+}
+
+ULONGLONG GetTickCount64()
+{
+    return hvn::win::ClockMilliseconds();
+}
+
+} // extern "C"
