@@ -1,0 +1,41 @@
+#pragma once
+// A string-to-string map whose keys compare without letter case. A key keeps the spelling
+// of its first insertion; a look-up in that spelling is one hash probe, any other a scan.
+// Entries enumerate in insertion order.
+#include <list>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "base/BaseExport.h"
+
+class HVN_BASE_API CMapStringIToString {
+public:
+    using Entry = std::pair<std::wstring, std::wstring>;
+    using POSITION = std::list<Entry>::const_iterator;
+
+    explicit CMapStringIToString(unsigned short blockSize = 10);
+
+    bool Lookup(const wchar_t* key, std::wstring& value) const;
+    // The value slot of the key; a new empty entry under the key as given when none matches.
+    std::wstring& operator[](const wchar_t* key);
+    bool RemoveKey(const wchar_t* key);
+    void RemoveAll();
+    size_t GetCount() const { return m_entries.size(); }
+    bool IsEmpty() const { return m_entries.empty(); }
+
+    POSITION GetStartPosition() const { return m_entries.begin(); }
+    bool IsEnd(POSITION pos) const { return pos == m_entries.end(); }
+    // Fills key and value and moves pos on.
+    void GetNextAssoc(POSITION& pos, std::wstring& key, std::wstring& value) const;
+    const std::list<Entry>& Entries() const { return m_entries; }
+
+private:
+    std::list<Entry>::iterator _Find(const wchar_t* key);
+    std::list<Entry>::const_iterator _Find(const wchar_t* key) const;
+
+    std::list<Entry> m_entries;
+    std::unordered_map<std::wstring, std::list<Entry>::iterator> m_exact;
+};
+
+HVN_BASE_API bool EqualNoCase(const std::wstring& a, const std::wstring& b);
