@@ -4,7 +4,7 @@ TEST_DIR := build/test
 REL_DIR := build/release
 CMAKE_GEN := -G Ninja
 
-.PHONY: all deps test run bench build clean
+.PHONY: all deps test run bench build fuzz clean
 
 all: build
 
@@ -38,6 +38,11 @@ bench: build
 	@set -e; for b in $(REL_DIR)/bin/bench_*; do \
 	  [ -x "$$b" ] || continue; echo "== $$b"; "$$b" $(BENCH_ARGS); \
 	done
+
+# Fuzzes the readers of untrusted files for a bounded time (FUZZ_SECONDS per target).
+fuzz: deps
+	@command -v clang++ >/dev/null 2>&1 || { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq clang; }
+	fuzz/run
 
 clean:
 	rm -rf build

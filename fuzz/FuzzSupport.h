@@ -1,0 +1,66 @@
+#pragma once
+// Shared by the fuzz targets: the input as a file, and a handler that touches everything
+// a persisted object may ask of the reader.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+#include "platform/win/CodePage.h"
+#include "xmlpersist/MSAXReader.h"
+#include "xmlpersist/SAXStreamBinary.h"
+
+namespace fuzz {
+
+inline const std::string& InputPath()
+{
+    static const std::string path = "/tmp/corvan-fuzz-input-" + std::to_string(getpid());
+    return path;
+}
+
+inline bool WriteInput(const uint8_t* data, size_t size)
+{
+    FILE* f = std::fopen(InputPath().c_str(), "wb");
+    if (!f)
+        return false;
+    const bool ok = std::fwrite(data, 1, size, f) == size;
+    return std::fclose(f) == 0 && ok;
+}
+
+struct AnyHandler : ISAXPersist {
+    unsigned int id = 0;
+    int depth = 0;
+    bool HandleTag(const std::wstring& tag, MSAXReader& r) override
+    {
+        std::wstring text;
+        r.ReadValue(text);
+        unsigned int number = 0;
+        r.ReadValue(number);
+        bool flag = false;
+        r.ReadValue(flag);
+        r.ReadAttribute(L"a");
+        r.GetParentTag(1);
+        r.GetParentTag(100);
+        r.GetNumParentTags();
+        ISAXBlobRead* blob = nullptr;
+        if (r.ReadValue(blob) && blob) {
+            MSAXStreamBinaryIn* s = blob->GetStream();
+            char buffer[4096];
+            int total = 0;
+            int got;
+            while (total < (1 << 20) && (got = s->ReadBuffer(buffer, sizeof buffer)) > 0)
+                total += got;
+            s->StartReadingBits();
+            for (int i = 0; i < 40; ++i)
+                s->ReadBit();
+            s->StopReadingBits();
+        }
+        if (tag.size() == 1)
+            r.AddToReferenceResolver(this);
+        id = number;
+        return tag.size() % 3 != 0;
+    }
+    void ResolveReferences(MSAXReader& r) override { r.GetReferenceForIndex(id); }
+};
+
+} // namespace fuzz

@@ -1,0 +1,140 @@
+#include "xmlpersist/MSAXReader.h"
+
+#include <cstdio>
+
+#include "platform/win/Paths.h"
+#include "xmlpersist/MStreamText.h"
+#include "xmlpersist/SAXError.h"
+#include "xmlpersist/SAXXMLImp.h"
+#include "xmlpersist/SAXZipImp.h"
+
+void HvnSAX::ReaderReferenceTable::Reset()
+{
+    objects.clear();
+    resolvers.clear();
+    objects[0] = nullptr;
+}
+
+MSAXReader::MSAXReader() : m_references(std::make_unique<HvnSAX::ReaderReferenceTable>()), m_zipIsOwnDefault(true)
+{
+    m_references->Reset();
+    m_implementation = std::make_unique<HvnSAX::MSAXReaderImp>(this, m_references.get());
+}
+
+MSAXReader::~MSAXReader() = default;
+
+void MSAXReader::Parse(const wchar_t* path, ISAXPersist* root)
+{
+    if (!path)
+        throw MSAXError::MFileOpenRead(std::wstring());
+    FILE* f = std::fopen(hvn::win::ToFsPath(std::wstring_view(path)).c_str(), "rb");
+    if (!f)
+        throw MSAXError::MFileOpenRead(path);
+    unsigned char magic[2] = {0, 0};
+    const size_t got = std::fread(magic, 1, 2, f);
+    std::fclose(f);
+    const bool zip = got == 2 && ((magic[0] == 'P' && magic[1] == 'K') || (magic[0] == 'K' && magic[1] == 'X'));
+    if (zip) {
+        if (!m_zipIsOwnDefault || !m_implementation) {
+            m_implementation = std::make_unique<HvnSAX::MSAXReaderImp>(this, m_references.get());
+            m_zipIsOwnDefault = true;
+        }
+    } else {
+        m_implementation = std::make_unique<HvnSAX::MSAXReaderXMLImp>(this, m_references.get());
+        m_zipIsOwnDefault = false;
+    }
+    m_implementation->Parse(path, root);
+}
+
+void MSAXReader::PushTagHandler(ISAXPersist* handler)
+{
+    m_implementation->PushTagHandler(handler);
+}
+
+void MSAXReader::PushTagHandlerHelper(ISAXPersistHelper* helper)
+{
+    m_implementation->PushTagHandlerHelper(helper);
+}
+
+void MSAXReader::InitHelpersAfterLoading()
+{
+    m_implementation->InitHelpersAfterLoading();
+}
+
+bool MSAXReader::GetFileInfoEncryption(std::wstring& name)
+{
+    return m_implementation->GetFileInfoEncryption(name);
+}
+
+ESAXEncryptionLevel MSAXReader::GetFileInfoEncryption()
+{
+    return m_implementation->GetFileInfoEncryption();
+}
+
+bool MSAXReader::ReadValue(std::wstring& text)
+{
+    text = m_implementation->GetCharacterData();
+    return true;
+}
+
+bool MSAXReader::ReadValue(ISAXBlobRead*& blob)
+{
+    return m_implementation->ReadValue(blob);
+}
+
+bool MSAXReader::ReadValue(unsigned int& value)
+{
+    const std::wstring& text = m_implementation->GetCharacterData();
+    if (text.empty())
+        return false;
+    MStreamTextIn in(text);
+    in >> value;
+    return true;
+}
+
+bool MSAXReader::ReadValue(bool& value)
+{
+    const std::wstring& text = m_implementation->GetCharacterData();
+    if (text.empty())
+        return false;
+    MStreamTextIn in(text);
+    in >> value;
+    return true;
+}
+
+std::wstring MSAXReader::ReadAttribute(const std::wstring& name)
+{
+    return m_implementation->ReadAttribute(name);
+}
+
+std::wstring MSAXReader::GetParentTag(int level)
+{
+    return m_implementation->GetParentTag(level);
+}
+
+unsigned int MSAXReader::GetNumParentTags() const
+{
+    return m_implementation->GetNumParentTags();
+}
+
+std::wstring MSAXReader::GetArchiveFileName() const
+{
+    return m_implementation->GetArchiveFileName();
+}
+
+void MSAXReader::AddToReferenceResolver(ISAXPersist* object)
+{
+    if (object)
+        m_references->resolvers.insert(object);
+}
+
+void MSAXReader::SetReferenceForIndex(unsigned int id, ISAXReference* object)
+{
+    m_references->objects[id] = object;
+}
+
+ISAXReference* MSAXReader::GetReferenceForIndex(unsigned int id)
+{
+    auto it = m_references->objects.find(id);
+    return it == m_references->objects.end() ? nullptr : it->second;
+}

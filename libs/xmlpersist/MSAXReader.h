@@ -1,0 +1,55 @@
+#pragma once
+// Reads one project file: recognises the container, feeds its elements to a stack of
+// tag handlers and resolves references once the document has been read.
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "xmlpersist/FileIOExport.h"
+#include "xmlpersist/SAXPersist.h"
+
+namespace HvnSAX {
+struct ReaderReferenceTable {
+    std::map<unsigned int, ISAXReference*> objects;
+    std::set<ISAXPersist*> resolvers;
+    void Reset();
+};
+} // namespace HvnSAX
+
+class HVN_FILEIO_API MSAXReader : public HvnSAX::ISAXReader {
+public:
+    MSAXReader();
+    ~MSAXReader() override;
+    MSAXReader(const MSAXReader&) = delete;
+    MSAXReader& operator=(const MSAXReader&) = delete;
+
+    void Parse(const wchar_t* path, ISAXPersist* root);
+
+    void PushTagHandler(ISAXPersist* handler) override;
+    void PushTagHandlerHelper(ISAXPersistHelper* helper) override;
+    virtual bool GetFileInfoEncryption(std::wstring& name);
+    void InitHelpersAfterLoading();
+
+    bool ReadValue(std::wstring& text);
+    bool ReadValue(ISAXBlobRead*& blob);
+    bool ReadValue(unsigned int& value);
+    bool ReadValue(bool& value);
+    std::wstring ReadAttribute(const std::wstring& name);
+
+    std::wstring GetParentTag(int level);
+    unsigned int GetNumParentTags() const;
+    ESAXEncryptionLevel GetFileInfoEncryption();
+    std::wstring GetArchiveFileName() const;
+
+    void AddToReferenceResolver(ISAXPersist* object);
+    void SetReferenceForIndex(unsigned int id, ISAXReference* object);
+    ISAXReference* GetReferenceForIndex(unsigned int id);
+
+    HvnSAX::ReaderReferenceTable& GetReferenceTable() { return *m_references; }
+
+private:
+    std::unique_ptr<HvnSAX::ISAXReaderImp> m_implementation;
+    std::unique_ptr<HvnSAX::ReaderReferenceTable> m_references;
+    bool m_zipIsOwnDefault;
+};

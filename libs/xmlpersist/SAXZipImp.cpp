@@ -1,0 +1,409 @@
+#include "xmlpersist/SAXZipImp.h"
+
+#include <cstdio>
+#include <cwctype>
+#include <sstream>
+
+#include "platform/win/Paths.h"
+#include "xmlpersist/SAXError.h"
+
+namespace HvnSAX {
+
+namespace {
+std::string Fold(const std::string& s)
+{
+    std::string r = s;
+    for (char& c : r)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return r;
+}
+
+bool IsUsableEntryName(const std::string& name)
+{
+    if (name.empty() || name.size() > 259)
+        return false;
+    for (unsigned char c : name)
+        if (c <= 0x20 || c == 0x7F)
+            return false;
+    return true;
+}
+
+void RemoveFile(const std::wstring& path)
+{
+    std::remove(hvn::win::ToFsPath(path).c_str());
+}
+} // namespace
+
+// ------------------------------------------------------------------------ writer
+
+MSAXWriterImp::MSAXWriterImp(bool zipSignatureFlag, ESAXEncryptionLevel encryption, ESAXCompressionLevel compression,
+                             EXMLEncoding encoding)
+    : m_archive(zipSignatureFlag),
+      m_staging(std::make_unique<TempSAXDirectory>()),
+      m_compression(compression),
+      m_encryption(encryption),
+      m_encoding(encoding),
+      m_open(false)
+{
+}
+
+MSAXWriterImp::~MSAXWriterImp()
+{
+    for (MSAXBlobWrite* blob : m_blobs)
+        delete blob;
+    m_blobs.clear();
+    m_buffer.reset();
+    m_writer.reset();
+    m_archive.CloseArchive();
+    m_staging.reset();
+}
+
+bool MSAXWriterImp::Open(const wchar_t* path)
+{
+    if (!path || !m_staging->IsValid())
+        return false;
+    if (!m_archive.OpenArchiveWrite(path, false))
+        return false;
+    m_fileName = path;
+    m_writer = std::make_unique<MXMLWriter>(m_encoding);
+    if (!m_writer->Open((m_staging->GetDirectory() + L"header.xml").c_str())) {
+        m_writer.reset();
+        m_archive.CloseArchive();
+        return false;
+    }
+    m_usedNames.clear();
+    m_usedNames.insert(Fold("header.xml"));
+    m_currentEntry.clear();
+    m_open = true;
+    return true;
+}
+
+bool MSAXWriterImp::WriteStartTag(const wchar_t* tag)
+{
+    return m_writer && m_writer->WriteStartTag(tag);
+}
+
+bool MSAXWriterImp::WriteAttribute(const wchar_t* name, const wchar_t* value)
+{
+    return m_writer && m_writer->WriteAttribute(name, value);
+}
+
+void MSAXWriterImp::WriteCharacterData(const std::wstring& text, bool trimTrailingBlank)
+{
+    if (!m_writer)
+        return;
+    size_t n = text.size();
+    if (trimTrailingBlank && n > 0 && text[n - 1] == L' ')
+        --n;
+    m_writer->WriteCharacterData(text.data(), n);
+}
+
+bool MSAXWriterImp::WriteEndTag(const wchar_t* tag)
+{
+    return m_writer && m_writer->WriteEndTag(tag);
+}
+
+bool MSAXWriterImp::WriteValue(const std::wstring& value)
+{
+    return m_writer && m_writer->WriteCharacterData(value.data(), value.size());
+}
+
+void MSAXWriterImp::_FinishOpenBlobs()
+{
+    // A blob still being written ends where the next one starts.
+    for (MSAXBlobWrite* blob : m_blobs)
+        if (!blob->IsFinished())
+            blob->Finish();
+}
+
+ISAXBlobWrite* MSAXWriterImp::GetBlob(const std::string& name)
+{
+    if (!m_open || !IsUsableEntryName(name))
+        return nullptr;
+    const std::string folded = Fold(name);
+    if (folded == Fold("blob_0000"))
+        return nullptr;
+    if (m_buffer && name == m_currentEntry) {
+        _FinishOpenBlobs();
+        m_buffer->Initialise();
+    } else {
+        if (m_usedNames.count(folded))
+            return nullptr;
+        _FinishOpenBlobs();
+        if (m_buffer) {
+            std::unique_ptr<MSAXBlobFileInfo> old = std::move(m_buffer);
+            if (!old->Close())
+                throw MZipArchiveError::MInflate(EntryNameToWide(old->GetFileName()));
+        }
+        m_buffer = std::make_unique<MSAXBlobFileInfo>(&m_archive, name, m_compression);
+        m_buffer->Initialise();
+        m_currentEntry = name;
+    }
+    m_usedNames.insert(folded);
+    auto* blob = new MSAXBlobWrite(m_buffer.get(), this);
+    m_blobs.insert(blob);
+    return blob;
+}
+
+ISAXBlobWrite* MSAXWriterImp::GetBlob()
+{
+    if (!m_open)
+        return nullptr;
+    size_t number = m_usedNames.size();
+    std::string name;
+    do {
+        char digits[32];
+        std::snprintf(digits, sizeof digits, "blob_%04zu", number++);
+        name = digits;
+    } while (m_usedNames.count(Fold(name)) || name == "blob_0000");
+    return GetBlob(name);
+}
+
+bool MSAXWriterImp::WriteValue(const wchar_t* tag, ISAXBlobWrite*& blob)
+{
+    auto* own = dynamic_cast<MSAXBlobWrite*>(blob);
+    if (!own || own->GetOwner() != this || !m_blobs.count(own)) {
+        if (!own)
+            delete blob; // another container's kind; a blob of another writer stays with it
+        blob = nullptr;
+        return false;
+    }
+    own->Finish();
+    std::wostringstream text;
+    text << own->GetOffset() << L' ' << own->GetSize() << L' ' << EntryNameToWide(own->GetName());
+    WriteStartTag(tag);
+    WriteCharacterData(text.str(), true);
+    WriteEndTag(tag);
+    m_blobs.erase(own);
+    delete own;
+    blob = nullptr;
+    return true;
+}
+
+bool MSAXWriterImp::_EncipherHeader(ISAXEncryptor& encryptor, const std::wstring& path)
+{
+    FILE* f = std::fopen(hvn::win::ToFsPath(path).c_str(), "r+b");
+    if (!f)
+        return false;
+    unsigned char piece[1024];
+    bool ok = true;
+    off_t position = 0;
+    for (;;) {
+        const size_t got = std::fread(piece, 1, sizeof piece, f);
+        if (got == 0) {
+            ok = !std::ferror(f);
+            break;
+        }
+        encryptor.EncryptBuffer(piece, static_cast<int>(got));
+        if (fseeko(f, position, SEEK_SET) != 0 || std::fwrite(piece, 1, got, f) != got) {
+            ok = false;
+            break;
+        }
+        position += static_cast<off_t>(got);
+        if (fseeko(f, position, SEEK_SET) != 0) {
+            ok = false;
+            break;
+        }
+        if (got < sizeof piece)
+            break;
+    }
+    return std::fclose(f) == 0 && ok;
+}
+
+void MSAXWriterImp::_AddStaged(const std::wstring& stagedPath, const wchar_t* entryName)
+{
+    if (!m_archive.AddFile(stagedPath, entryName, static_cast<int>(m_compression))) {
+        m_archive.CloseArchive();
+        RemoveFile(stagedPath);
+        throw MSAXError::MInflate(m_fileName, stagedPath);
+    }
+    RemoveFile(stagedPath);
+}
+
+bool MSAXWriterImp::Close()
+{
+    if (!m_open)
+        return false;
+    m_open = false;
+    for (MSAXBlobWrite* blob : m_blobs)
+        delete blob; // never written: no element refers to them
+    m_blobs.clear();
+    bool ok = true;
+    if (m_buffer) {
+        std::unique_ptr<MSAXBlobFileInfo> buffer = std::move(m_buffer);
+        try {
+            ok = buffer->Close();
+        } catch (const MZipArchiveError::MGeneric&) {
+            ok = false;
+        }
+    }
+    if (m_writer) {
+        ok = m_writer->Close() && ok;
+        m_writer.reset();
+    }
+    const std::wstring header = m_staging->GetDirectory() + L"header.xml";
+    const std::wstring descriptor = m_staging->GetDirectory() + L"blob_0000";
+    std::unique_ptr<ISAXEncryptor> encryptor(CreateSAXEncryptor(m_encryption));
+    if (!encryptor || !ok) {
+        // The container cannot be finished: no header, so no reader takes it for a project.
+        m_archive.CloseArchive();
+        RemoveFile(header);
+        return false;
+    }
+    if (!_EncipherHeader(*encryptor, header)) {
+        m_archive.CloseArchive();
+        RemoveFile(header);
+        throw MSAXError::MEncryptOpen(L"header.xml");
+    }
+    if (!encryptor->WriteDescriptor(descriptor.c_str())) {
+        m_archive.CloseArchive();
+        RemoveFile(header);
+        throw MSAXError::MInflate(m_fileName, descriptor);
+    }
+    try {
+        _AddStaged(descriptor, L"blob_0000");
+    } catch (...) {
+        RemoveFile(header);
+        throw;
+    }
+    _AddStaged(header, L"header.xml");
+    return m_archive.CloseArchive();
+}
+
+// ------------------------------------------------------------------------ reader
+
+MSAXReaderImp::MSAXReaderImp(MSAXReader* reader, ReaderReferenceTable* references)
+    : MSAXReaderImpBase(reader, references), m_level(static_cast<ESAXEncryptionLevel>(-1))
+{
+    m_idleLevel = 1;
+    m_skipDepth = 1;
+}
+
+MSAXReaderImp::~MSAXReaderImp()
+{
+    m_blobReader.reset();
+    m_source.reset();
+}
+
+void MSAXReaderImp::Parse(const wchar_t* path, ISAXPersist* root)
+{
+    const std::wstring widePath = path ? path : L"";
+    m_blobReader.reset();
+    m_source = std::make_unique<BlobSource>();
+    m_source->path = widePath;
+    MZipArchive headerArchive;
+    if (!headerArchive.OpenArchiveRead(widePath)) {
+        m_source.reset();
+        throw MSAXError::MFileOpenRead(widePath);
+    }
+    MZipArchive descriptorArchive;
+    MZipFile header;
+    auto cleanUp = [&]() {
+        m_decryptor.reset();
+        if (header.handle)
+            headerArchive.FileCloseRead(header);
+        _Close();
+        m_blobReader.reset();
+        m_source.reset();
+        descriptorArchive.CloseArchive();
+        headerArchive.CloseArchive();
+    };
+    try {
+        if (!descriptorArchive.OpenArchiveRead(widePath))
+            throw MSAXError::MFileOpenRead(widePath);
+        m_decryptor.reset(CreateSAXDecryptorFromContainer(descriptorArchive));
+        m_level = m_decryptor->GetLevel();
+        MZipArchive::MZipFileInfo info;
+        if (!headerArchive.GetFileInfo(std::string("header.xml"), info))
+            throw MSAXError::MNotAHvnProjectFile();
+        header = headerArchive.FileOpenRead("header.xml");
+        _CreateParser();
+        _StartParse(root);
+        unsigned char piece[4096];
+        int got;
+        do {
+            got = 0;
+            while (got < static_cast<int>(sizeof piece)) {
+                const int n = headerArchive.FileExtractBuffer(header, piece + got,
+                                                              static_cast<unsigned int>(sizeof piece - got));
+                if (n <= 0)
+                    break;
+                got += n;
+            }
+            m_decryptor->DecryptBuffer(piece, got);
+            _ParseChunk(reinterpret_cast<const char*>(piece), got, got < static_cast<int>(sizeof piece));
+        } while (got == static_cast<int>(sizeof piece));
+    } catch (const MZipArchiveError::MDeflate& failure) {
+        cleanUp();
+        throw MSAXError::MDeflate(failure.message);
+    } catch (MSAXError::MStopParsing&) {
+        cleanUp();
+        _ResolveReferences();
+        throw;
+    } catch (...) {
+        cleanUp();
+        throw;
+    }
+    cleanUp();
+    _ResolveReferences();
+}
+
+bool MSAXReaderImp::ReadValue(ISAXBlobRead*& blob)
+{
+    const std::wstring& text = m_value;
+    if (text.empty())
+        return false;
+    std::wistringstream in(text);
+    int offset = 0, size = 0;
+    std::wstring name;
+    in >> offset >> size >> name;
+    if (in.fail() || name.empty() || name.size() > 259 || offset < 0 || size < 0 || !m_source) {
+        blob = nullptr;
+        return false;
+    }
+    const std::string entry = EntryNameFromWide(name);
+    if (!m_source->archive) {
+        auto archive = std::make_unique<MZipArchive>();
+        if (!archive->OpenArchiveRead(m_source->path))
+            throw MSAXError::MFileOpenRead(m_source->path);
+        m_source->archive = std::move(archive);
+    }
+    m_blobReader.reset();
+    if (!m_source->buffer || m_source->buffer->GetFileName() != entry) {
+        m_source->buffer.reset();
+        m_source->buffer = std::make_unique<MSAXBlobFileInfo>(m_source->archive.get(), entry);
+    }
+    if (!m_source->buffer->Initialise(offset, size)) {
+        blob = nullptr;
+        return false;
+    }
+    m_blobReader = std::make_unique<MSAXBlobRead>(m_source->buffer.get());
+    blob = m_blobReader.get();
+    return true;
+}
+
+void MSAXReaderImp::_HandleEndTag(const std::wstring& tag)
+{
+    if (m_source && m_source->buffer && m_source->buffer->IsEndOfFile())
+        m_source->buffer.reset();
+    m_blobReader.reset();
+    MSAXReaderImpBase::_HandleEndTag(tag);
+}
+
+ESAXEncryptionLevel MSAXReaderImp::GetFileInfoEncryption()
+{
+    return m_level;
+}
+
+bool MSAXReaderImp::GetFileInfoEncryption(std::wstring& name)
+{
+    return GetSAXEncryptionLevelName(m_level, name);
+}
+
+std::wstring MSAXReaderImp::GetArchiveFileName()
+{
+    return m_source ? m_source->path : std::wstring();
+}
+
+} // namespace HvnSAX

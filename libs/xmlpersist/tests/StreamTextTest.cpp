@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include "xmlpersist/MStreamText.h"
+
+TEST(StreamText, BoolExtraction)
+{
+    const struct {
+        const wchar_t* text;
+        bool expected;
+    } cases[] = {
+        {L"true", true}, {L"false", false}, {L"1", true},    {L"0", false}, {L" TRUE ", true},
+        {L"Yes", true},  {L"YES", true},    {L"False", false}, {L"no", false}, {L"2", false},
+        {L"maybe", false}, {L"", false},
+    };
+    for (const auto& c : cases) {
+        MStreamTextIn in(c.text);
+        bool value = !c.expected;
+        in >> value;
+        EXPECT_EQ(value, c.expected) << std::wstring(c.text).size();
+    }
+}
+
+TEST(StreamText, RealsWithShowPointAndFixed)
+{
+    EXPECT_EQ(HvnSAX::FormatReal(1.5, 6, false), L"1.50000 ");
+    EXPECT_EQ(HvnSAX::FormatReal(100.0, 6, false), L"100.000 ");
+    EXPECT_EQ(HvnSAX::FormatReal(1.5, 6, true), L"1.500000 ");
+    EXPECT_EQ(HvnSAX::FormatReal(static_cast<double>(1.5f), 6, false), L"1.50000 ");
+}
+
+TEST(StreamText, SeveralValuesReadBackInOrder)
+{
+    std::wstring text = HvnSAX::FormatReal(1.25, 6, false) + HvnSAX::FormatReal(-3.5, 6, false) +
+                        HvnSAX::FormatReal(1e-3, 6, false);
+    text.pop_back();
+    EXPECT_EQ(text, L"1.25000 -3.50000 0.00100000");
+    MStreamTextIn in(text);
+    double a = 0, b = 0, c = 0;
+    in >> a >> b >> c;
+    EXPECT_DOUBLE_EQ(a, 1.25);
+    EXPECT_DOUBLE_EQ(b, -3.5);
+    EXPECT_DOUBLE_EQ(c, 1e-3);
+}
