@@ -12,18 +12,43 @@ bool EqualNoCase(const std::wstring& a, const std::wstring& b)
     return true;
 }
 
+namespace {
+std::wstring Folded(const wchar_t* key)
+{
+    std::wstring k = key ? key : L"";
+    for (wchar_t& c : k)
+        c = hvn::win::NameUpcase(c);
+    return k;
+}
+} // namespace
+
 CMapStringIToString::CMapStringIToString(unsigned short) {}
+
+CMapStringIToString::CMapStringIToString(const CMapStringIToString& other) : m_entries(other.m_entries)
+{
+    _Reindex();
+}
+
+CMapStringIToString& CMapStringIToString::operator=(const CMapStringIToString& other)
+{
+    if (this != &other) {
+        m_entries = other.m_entries;
+        _Reindex();
+    }
+    return *this;
+}
+
+void CMapStringIToString::_Reindex()
+{
+    m_index.clear();
+    for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
+        m_index.emplace(Folded(it->first.c_str()), it);
+}
 
 std::list<CMapStringIToString::Entry>::iterator CMapStringIToString::_Find(const wchar_t* key)
 {
-    std::wstring k = key ? key : L"";
-    auto exact = m_exact.find(k);
-    if (exact != m_exact.end())
-        return exact->second;
-    for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
-        if (EqualNoCase(it->first, k))
-            return it;
-    return m_entries.end();
+    auto found = m_index.find(Folded(key));
+    return found != m_index.end() ? found->second : m_entries.end();
 }
 
 std::list<CMapStringIToString::Entry>::const_iterator CMapStringIToString::_Find(const wchar_t* key) const
@@ -48,7 +73,7 @@ std::wstring& CMapStringIToString::operator[](const wchar_t* key)
     std::wstring k = key ? key : L"";
     m_entries.emplace_back(k, std::wstring());
     auto last = std::prev(m_entries.end());
-    m_exact.emplace(k, last);
+    m_index.emplace(Folded(key), last);
     return last->second;
 }
 
@@ -57,14 +82,14 @@ bool CMapStringIToString::RemoveKey(const wchar_t* key)
     auto it = _Find(key);
     if (it == m_entries.end())
         return false;
-    m_exact.erase(it->first);
+    m_index.erase(Folded(it->first.c_str()));
     m_entries.erase(it);
     return true;
 }
 
 void CMapStringIToString::RemoveAll()
 {
-    m_exact.clear();
+    m_index.clear();
     m_entries.clear();
 }
 

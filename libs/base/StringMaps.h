@@ -1,6 +1,6 @@
 #pragma once
 // A string-to-string map whose keys compare without letter case. A key keeps the spelling
-// of its first insertion; a look-up in that spelling is one hash probe, any other a scan.
+// of its first insertion; every look-up is one hash probe on the folded key.
 // Entries enumerate in insertion order.
 #include <list>
 #include <string>
@@ -15,6 +15,11 @@ public:
     using POSITION = std::list<Entry>::const_iterator;
 
     explicit CMapStringIToString(unsigned short blockSize = 10);
+    // Copies rebuild the index, which points into the copy's own entries.
+    CMapStringIToString(const CMapStringIToString& other);
+    CMapStringIToString& operator=(const CMapStringIToString& other);
+    CMapStringIToString(CMapStringIToString&&) noexcept = default;
+    CMapStringIToString& operator=(CMapStringIToString&&) noexcept = default;
 
     bool Lookup(const wchar_t* key, std::wstring& value) const;
     // The value slot of the key; a new empty entry under the key as given when none matches.
@@ -33,9 +38,11 @@ public:
 private:
     std::list<Entry>::iterator _Find(const wchar_t* key);
     std::list<Entry>::const_iterator _Find(const wchar_t* key) const;
+    void _Reindex();
 
     std::list<Entry> m_entries;
-    std::unordered_map<std::wstring, std::list<Entry>::iterator> m_exact;
+    // Folded key -> entry.
+    std::unordered_map<std::wstring, std::list<Entry>::iterator> m_index;
 };
 
 HVN_BASE_API bool EqualNoCase(const std::wstring& a, const std::wstring& b);

@@ -79,6 +79,24 @@ TEST(CMapStringIToString, KeysIgnoreCaseAndKeepTheirSpelling)
     EXPECT_TRUE(map.IsEmpty());
 }
 
+TEST(CMapStringIToString, CopiesAreIndependent)
+{
+    CMapStringIToString map;
+    map[L"Key"] = L"1";
+    CMapStringIToString copy(map);
+    map.RemoveAll();
+    std::wstring value;
+    ASSERT_TRUE(copy.Lookup(L"KEY", value));
+    EXPECT_EQ(value, L"1");
+    copy[L"kEy"] = L"2";
+    CMapStringIToString assigned;
+    assigned = copy;
+    copy.RemoveKey(L"key");
+    ASSERT_TRUE(assigned.Lookup(L"key", value));
+    EXPECT_EQ(value, L"2");
+    EXPECT_EQ(assigned.GetCount(), 1u);
+}
+
 TEST_F(DirMapTest, MapFileEntriesAndPruning)
 {
     fs::create_directory(base() + "map1f");

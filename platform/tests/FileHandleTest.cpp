@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/win/FileHandle.h"
+#include "platform/win/GlobalMemory.h"
+#include "platform/win/Prompter.h"
+
+namespace {
+
+class FileHandleTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/hvnplatform-files-XXXXXX";
+        m_dir = mkdtemp(pattern);
+    }
+    void TearDown() override { std::filesystem::remove_all(m_dir); }
+    std::wstring Path(const char* name) const
+    {
+        const std::string p = m_dir + "/" + name;
+        return std::wstring(p.begin(), p.end());
+    }
+    std::string m_dir;
+};
+
+TEST_F(FileHandleTest, DispositionsAndErrors)
+{
+    const std::wstring path = Path("a.bin");
+    EXPECT_EQ(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD done = 0;
+    EXPECT_TRUE(WriteFile(h, "hello", 5, &done, nullptr));
+    EXPECT_EQ(done, 5u);
+    LONGLONG size = 0, at = -1;
+    EXPECT_TRUE(GetFileSizeEx(h, &size));
+    EXPECT_EQ(size, 5);
+    EXPECT_TRUE(SetFilePointerEx(h, 1, &at, FILE_BEGIN));
+    EXPECT_EQ(at, 1);
+    char buffer[8] = {};
+    EXPECT_TRUE(ReadFile(h, buffer, 8, &done, nullptr));
+    EXPECT_EQ(done, 4u);
+    EXPECT_STREQ(buffer, "ello");
+    EXPECT_FALSE(SetFilePointerEx(h, -10, nullptr, FILE_CURRENT));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NEGATIVE_SEEK));
+    EXPECT_TRUE(CloseHandle(h));
+    EXPECT_FALSE(CloseHandle(h));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_FALSE(ReadFile(h, buffer, 1, &done, nullptr));
+    EXPECT_EQ(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
+    h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    EXPECT_TRUE(GetFileSizeEx(h, &size));
+    EXPECT_EQ(size, 0);
+    CloseHandle(h);
+    EXPECT_TRUE(DeleteFileW(path.c_str()));
+    EXPECT_FALSE(DeleteFileW(path.c_str()));
+}
+
+TEST_F(FileHandleTest, AppendOnlyWritesAtTheEnd)
+{
+    const std::wstring path = Path("log.txt");
+    HANDLE h = CreateFileW(path.c_str(), FILE_APPEND_DATA, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD done = 0;
+    WriteFile(h, "ab", 2, &done, nullptr);
+    SetFilePointerEx(h, 0, nullptr, FILE_BEGIN);
+    WriteFile(h, "cd", 2, &done, nullptr);
+    LONGLONG size = 0;
+    GetFileSizeEx(h, &size);
+    EXPECT_EQ(size, 4);
+    CloseHandle(h);
+}
+
+TEST(GlobalMemoryTest, Blocks)
+{
+    HGLOBAL block = GlobalAlloc(GHND, 16);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(GlobalSize(block), 16u);
+    auto* p = static_cast<unsigned char*>(GlobalLock(block));
+    EXPECT_EQ(p[15], 0);
+    GlobalUnlock(block);
+    EXPECT_EQ(GlobalFree(block), nullptr);
+    EXPECT_EQ(GlobalSize(block), 0u);
+}
+
+TEST(PrompterTest, DefaultsAndResponder)
+{
+    hvn::win::Prompter::ClearLog();
+    const struct {
+        UINT type;
+        int answer;
+    } defaults[] = {{MB_OK, IDOK}, {MB_YESNO, IDYES}, {MB_YESNO | MB_DEFBUTTON2, IDNO},
+                    {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL}, {MB_OKCANCEL | MB_ICONWARNING, IDOK}};
+    for (const auto& d : defaults)
+        EXPECT_EQ(MessageBoxW(nullptr, L"Q", L"T", d.type), d.answer);
+    hvn::win::Prompter::SetResponder([](const hvn::win::Prompt& p) { return p.text == L"Delete?" ? IDNO : IDOK; });
+    EXPECT_EQ(MessageBoxW(nullptr, L"Delete?", nullptr, MB_YESNO), IDNO);
+    hvn::win::Prompter::SetResponder(nullptr);
+    const auto log = hvn::win::Prompter::Log();
+    ASSERT_EQ(log.size(), 6u);
+    EXPECT_EQ(log.back().text, L"Delete?");
+    EXPECT_EQ(log.back().answer, IDNO);
+}
+
+} // namespace
