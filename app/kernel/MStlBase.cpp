@@ -1,0 +1,780 @@
+#include "kernel/MStlBase.h"
+#include <cmath>
+#include <cstring>
+#include <new>
+#include "kernel/geometry/MMTransform.h"
+
+// ---- properties ----
+
+MStlBaseProperties::MStlBaseProperties(MStlBase* mesh)
+    : m_mesh(mesh), m_boxSlot(&mesh->GetTracker(TrackBoundingBox), L"BoundingBox")
+{
+    ResetBoundingBox();
+}
+
+void MStlBaseProperties::ResetBoundingBox()
+{
+    box[0] = box[2] = box[4] = INT_MAX;
+    box[1] = box[3] = box[5] = INT_MIN;
+}
+
+void MStlBaseProperties::UpdateBoundingBox(bool full)
+{
+    if (!full && m_boxSlot.IsValid())
+        return;
+    ResetBoundingBox();
+    for (MStlPoint* p = m_mesh->GetPointContainer().GetHead(); p; p = p->Next())
+        Widen(p->x, p->y, p->z);
+    for (IStlDependency* d : m_mesh->GetDependencies().GetDependencies())
+        d->ExtendBoundingBox(&box[0], &box[1], &box[2], &box[3], &box[4], &box[5], nullptr);
+    m_boxSlot.Validate();
+}
+
+// ---- construction ----
+
+MStlBase::MStlBase() : m_points(this)
+{
+    MStlBaseMaskContainer& meshes = GetStlBaseMaskContainer();
+    m_maskIndex = meshes.TakeIndex();
+    meshes.SetElement(m_maskIndex, this);
+    try {
+        m_dependencies = new MStlDependencyList(this);
+        m_callbacks = new MStlCallbackTable(this);
+        m_elementStores = new MStlElementStores(this);
+        m_surfaceList = new MStlSurfaceList(this);
+        m_masks = new MStlBaseMasks(this);
+        m_properties = new MStlBaseProperties(this);
+        m_surfaceBordersSlot.RegisterCacheSlot(&m_trackers[TrackTopology], L"Surface Borders");
+        m_displayAttributes = new MStlDisplayAttributes();
+        MStlDependency<MInternalUnitObserverStlBase>::Create(this);
+    } catch (...) {
+        MStlDependency<MInternalUnitObserverStlBase>::DetachAll(this);
+        delete m_displayAttributes;
+        delete m_properties;
+        delete m_surfaceList;
+        delete m_elementStores;
+        delete m_masks;
+        delete m_callbacks;
+        delete m_dependencies;
+        meshes.SetElement(m_maskIndex, nullptr);
+        meshes.ReleaseIndex(m_maskIndex);
+        throw;
+    }
+}
+
+MStlBase::~MStlBase()
+{
+    MStlDependency<MInternalUnitObserverStlBase>::DetachAll(this);
+    NotifyMeshDestroyed(m_callbacks);
+    SetKeepFans(false);
+    Clear(true);
+    delete m_displayAttributes;
+    delete m_surfaceList;
+    delete m_elementStores;
+    delete m_properties;
+    delete m_masks;
+    delete m_callbacks;
+    MStlBaseMaskContainer& meshes = GetStlBaseMaskContainer();
+    meshes.SetElement(m_maskIndex, nullptr);
+    meshes.ReleaseIndex(m_maskIndex);
+    delete m_dependencies;
+}
+
+void MStlBase::Clear(bool releaseStorage)
+{
+    m_surfaceList->ClearSurfaces();
+    m_points.Container().RemoveAll();
+    if (releaseStorage) {
+        m_elementStores->Triangles().Clear();
+        m_elementStores->Points().Clear();
+        // Every slot has gone, so every index is free again.
+        m_masks->Triangles().Reset();
+        m_masks->Points().Reset();
+    }
+    for (MStlChangeKind k : {TrackGeometry, TrackTopology, TrackPoints, TrackBoundingBox})
+        m_trackers[k].MarkChanged();
+    m_properties->ResetBoundingBox();
+    MStlEventMesh record{this};
+    Notify(STL_EVENT_CLEARED, &record);
+}
+
+// ---- points ----
+
+MStlPoint* MStlBase::AddPoint(const double xyz[3], bool forceNew)
+{
+    int32_t v[3];
+    for (int i = 0; i < 3; ++i)
+        if (!RoundToInt32(xyz[i], v[i]))
+            return nullptr;
+    return AddPoint(v[0], v[1], v[2], forceNew);
+}
+
+MStlPoint* MStlBase::AddPoint(const int32_t xyz[3], bool forceNew)
+{
+    return AddPoint(xyz[0], xyz[1], xyz[2], forceNew);
+}
+
+MStlPoint* MStlBase::AddPoint(const MStlPoint* p, bool forceNew)
+{
+    return p ? AddPoint(p->x, p->y, p->z, forceNew) : nullptr;
+}
+
+MStlPoint* MStlBase::AddPoint(int32_t x, int32_t y, int32_t z, bool forceNew)
+{
+    MStlPointContainer& c = m_points.Container();
+    MStlPoint& key = m_points.Key();
+    key.x = x;
+    key.y = y;
+    key.z = z;
+    key.duplicateRank = 0;
+    key.state = 0;
+    m_properties->Widen(x, y, z);
+    MStlPointNode* node;
+    bool tell;
+    if (c.GetMode() == 0) {
+        if (MStlPointNode* tail = c.GetTailNode()) {
+            const MStlPoint& t = tail->value;
+            const int order = key.z != t.z ? (key.z < t.z ? -1 : 1)
+                              : key.x != t.x ? (key.x < t.x ? -1 : 1)
+                              : key.y != t.y ? (key.y < t.y ? -1 : 1) : 0;
+            if (order < 0)
+                c.SetUnsorted();
+            else if (order == 0)
+                key.duplicateRank = uint16_t(t.duplicateRank + 1);
+        }
+        node = c.PushBack(key);
+        tell = true;
+    } else {
+        bool inserted = false;
+        node = c.FindOrInsert(key, inserted);
+        while (!inserted && forceNew && key.duplicateRank < UINT16_MAX) {
+            ++key.duplicateRank;
+            node = c.FindOrInsert(key, inserted);
+        }
+        tell = inserted || forceNew;
+        if (tell) {
+            m_trackers[TrackGeometry].MarkChanged();
+            m_trackers[TrackPoints].MarkChanged();
+        }
+    }
+    node->value.flags &= uint8_t(~STL_POINT_LIST_BITS);
+    node->value.owner = &m_points;
+    if (tell && HasObservers(STL_EVENT_POINT_ADDED)) {
+        MStlEventPoint record{&node->value};
+        Notify(STL_EVENT_POINT_ADDED, &record);
+    }
+    return &node->value;
+}
+
+MStlPoint* MStlBase::FindPoint(int32_t x, int32_t y, int32_t z)
+{
+    MStlPoint& key = m_points.Key();
+    key.x = x;
+    key.y = y;
+    key.z = z;
+    key.duplicateRank = 0;
+    key.state = 0;
+    MStlPointNode* node = m_points.Container().FindNode(key);
+    return node ? &node->value : nullptr;
+}
+
+MStlPoint* MStlBase::MovePoint(MStlPoint* p, int32_t x, int32_t y, int32_t z, bool resort, bool merge)
+{
+    if (!p)
+        return nullptr;
+    const int32_t oldX = p->x, oldY = p->y, oldZ = p->z;
+    m_trackers[TrackGeometry].MarkChanged();
+    m_trackers[TrackPoints].MarkChanged();
+    MStlPointContainer& c = m_points.Container();
+    MStlPoint* result = p;
+    MStlPointNode* node = MStlPointNode::FromValue(p);
+    if (resort && c.GetMode() != 0 && c.IsSorted()) {
+        MStlPointNode* pred = c.Find(*p);
+        if ((pred ? pred->next : c.GetHeadNode()) != node) {
+            // Not where the order says: find its link by walking.
+            pred = nullptr;
+            for (MStlPointNode* n = c.GetHeadNode(); n && n != node; n = n->next)
+                pred = n;
+        }
+        c.RemovePoint(pred, false);
+        p->x = x;
+        p->y = y;
+        p->z = z;
+        p->duplicateRank = 0;
+        result = &c.InsertNodeResolving(node, merge)->value;
+    } else {
+        p->x = x;
+        p->y = y;
+        p->z = z;
+        c.SetUnsorted();
+    }
+    m_properties->Widen(x, y, z);
+    m_trackers[TrackBoundingBox].MarkChanged();
+    if (HasObservers(STL_EVENT_POINT_MOVED)) {
+        MStlEventPointMoved record{result, oldX, oldY, oldZ};
+        Notify(STL_EVENT_POINT_MOVED, &record);
+    }
+    return result;
+}
+
+// ---- fans ----
+
+void MStlBase::ReallocateFan(MStlPoint* p, uint32_t capacity)
+{
+    MStlTriangle** fan = nullptr;
+    if (capacity) {
+        fan = static_cast<MStlTriangle**>(m_allocator.NewObject(capacity * unsigned(sizeof(MStlTriangle*))));
+        if (!fan)
+            throw std::bad_alloc();
+        if (p->fanCount)
+            std::memcpy(fan, p->fan, std::min(p->fanCount, capacity) * sizeof(MStlTriangle*));
+    }
+    if (p->fan)
+        m_allocator.ReleaseObject(p->fan);
+    p->fan = fan;
+    p->fanCapacity = capacity;
+}
+
+void MStlBase::AddToFan(MStlPoint* p, MStlTriangle* t)
+{
+    if (p->fanCapacity == p->fanCount)
+        ReallocateFan(p, p->fanCapacity + 6);
+    p->fan[p->fanCount++] = t;
+}
+
+void MStlBase::RemoveFromFan(MStlPoint* p, MStlTriangle* t)
+{
+    if (!p->fan) {
+        if (p->fanCount)
+            --p->fanCount;
+        return;
+    }
+    for (uint32_t i = 0; i < p->fanCount; ++i) {
+        if (p->fan[i] != t)
+            continue;
+        std::memmove(p->fan + i, p->fan + i + 1, (p->fanCount - i - 1) * sizeof(MStlTriangle*));
+        --p->fanCount;
+        if (p->fanCapacity - p->fanCount == 6 || p->fanCount == 0)
+            ReallocateFan(p, p->fanCount);
+        return;
+    }
+}
+
+void MStlBase::SetKeepFans(bool keep)
+{
+    if (keep == m_keepFans)
+        return;
+    if (!keep) {
+        for (MStlPoint* p = m_points.Container().GetHead(); p; p = p->Next()) {
+            if (p->fan)
+                m_allocator.ReleaseObject(p->fan);
+            p->fan = nullptr;
+            p->fanCapacity = 0;
+        }
+        m_keepFans = false;
+        return;
+    }
+    m_keepFans = true;
+    try {
+        RebuildFans();
+    } catch (const std::bad_alloc&) {
+        SetKeepFans(false);
+        throw;
+    }
+}
+
+void MStlBase::RebuildFans()
+{
+    for (MStlPoint* p = m_points.Container().GetHead(); p; p = p->Next()) {
+        p->flags |= STL_POINT_FAN_CHANGED;
+        const uint32_t n = p->fanCount;
+        p->fanCount = 0;
+        ReallocateFan(p, n);
+    }
+    for (size_t s = 0; s < m_surfaceList->GetCount(); ++s)
+        for (MStlTriangle* t = m_surfaceList->GetSurface(s)->GetTriangles().GetHead(); t; t = t->Next())
+            for (MStlPoint* p : t->points)
+                AddToFan(p, t);
+}
+
+// ---- triangles ----
+
+MStlSurface* MStlBase::GetDefaultSurface()
+{
+    if (m_surfaceList->GetCount())
+        return m_surfaceList->GetSurface(0);
+    return m_surfaceList->AddSurface();
+}
+
+MStlTriangle* MStlBase::AddTriangle(const int32_t a[3], const int32_t b[3], const int32_t c[3],
+                                    MStlSurface* surface)
+{
+    MStlPoint* pc = AddPoint(c);
+    MStlPoint* pb = AddPoint(b);
+    MStlPoint* pa = AddPoint(a);
+    return AddTriangle(pa, pb, pc, surface);
+}
+
+MStlTriangle* MStlBase::AddTriangle(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1, int32_t z1,
+                                    int32_t x2, int32_t y2, int32_t z2, MStlSurface* surface)
+{
+    const int32_t a[3] = {x0, y0, z0}, b[3] = {x1, y1, z1}, c[3] = {x2, y2, z2};
+    return AddTriangle(a, b, c, surface);
+}
+
+MStlTriangle* MStlBase::AddTriangle(MStlPoint* a, MStlPoint* b, MStlPoint* c, MStlSurface* surface)
+{
+    if (!a || !b || !c || a == b || b == c || a == c)
+        return nullptr;
+    if (!surface)
+        surface = GetDefaultSurface();
+    MStlTriangleList& list = surface->GetTriangles();
+    MStlTriangle* t = list.NewTriangle();
+    t->points[0] = a;
+    t->points[1] = b;
+    t->points[2] = c;
+    t->CalculateNormal();
+    list.Append(t);
+    return t;
+}
+
+void MStlBase::RemoveTriangle(MStlTriangle* t)
+{
+    if (!t)
+        return;
+    if (m_removalMode == 0) {
+        if (t->owner)
+            t->owner->Remove(t);
+        m_elementStores->Triangles().ReturnSlot(t);
+    } else if (m_removalMode == 1 && m_removedTriangles) {
+        m_removedTriangles->Splice(t);
+    }
+}
+
+bool MStlBase::ReplaceCorner(MStlPoint* oldPoint, MStlPoint* newPoint, MStlTriangle* t)
+{
+    if (oldPoint == newPoint)
+        return true;
+    const int k = t->CornerOf(oldPoint);
+    if (k < 0)
+        return false;
+    if (t->CornerOf(newPoint) >= 0) {
+        RemoveTriangle(t);
+        return false;
+    }
+    m_trackers[TrackGeometry].MarkChanged();
+    m_trackers[TrackTopology].MarkChanged();
+    const bool live = t->owner && t->owner->IsLive();
+    if (t->owner && t->owner->GetItem())
+        t->owner->GetItem()->GetTracker().MarkChanged();
+    if (HasObservers(STL_EVENT_CORNER_REPLACED)) {
+        MStlEventCorner record{t, newPoint, uint8_t(k)};
+        Notify(STL_EVENT_CORNER_REPLACED, &record);
+    }
+    t->points[k] = newPoint;
+    if (live) {
+        RemoveFromFan(oldPoint, t);
+        if (m_keepFans)
+            AddToFan(newPoint, t);
+        else
+            ++newPoint->fanCount;
+    }
+    // A merge of coinciding points leaves the normal as it was.
+    if (oldPoint->x != newPoint->x || oldPoint->y != newPoint->y || oldPoint->z != newPoint->z)
+        t->CalculateNormal();
+    for (MStlPoint* p : t->points)
+        p->flags |= STL_POINT_FAN_CHANGED;
+    return true;
+}
+
+void MStlBase::ReplacePoint(MStlPoint* oldPoint, MStlPoint* replacement)
+{
+    if (!oldPoint || !replacement || oldPoint == replacement)
+        return;
+    if (oldPoint->fan) {
+        uint32_t i = 0;
+        while (i < oldPoint->fanCount) {
+            MStlTriangle* t = oldPoint->fan[i];
+            ReplaceCorner(oldPoint, replacement, t);
+            // A triangle the mesh would not remove stays in the fan: go past it.
+            if (i < oldPoint->fanCount && oldPoint->fan[i] == t)
+                ++i;
+        }
+    } else if (oldPoint->fanCount) {
+        for (size_t s = 0; s < m_surfaceList->GetCount(); ++s) {
+            MStlTriangleList& list = m_surfaceList->GetSurface(s)->GetTriangles();
+            for (MStlTriangle* t = list.GetHead(); t;) {
+                MStlTriangle* next = t->Next();
+                if (t->CornerOf(oldPoint) >= 0)
+                    ReplaceCorner(oldPoint, replacement, t);
+                t = next;
+            }
+        }
+    }
+    if (HasObservers(STL_EVENT_POINT_REPLACED)) {
+        MStlEventPointReplaced record{oldPoint, replacement};
+        Notify(STL_EVENT_POINT_REPLACED, &record);
+    }
+}
+
+// ---- updates ----
+
+void MStlBase::RecalculateNormals(bool)
+{
+    for (size_t s = 0; s < m_surfaceList->GetCount(); ++s)
+        for (MStlTriangle* t = m_surfaceList->GetSurface(s)->GetTriangles().GetHead(); t; t = t->Next())
+            t->CalculateNormal();
+}
+
+void MStlBase::UpdateProperties(bool full, bool)
+{
+    if (full)
+        m_trackers[TrackBoundingBox].MarkChanged();
+    m_properties->UpdateBoundingBox(full);
+}
+
+void MStlBase::Update(uint32_t flags)
+{
+    if (flags & 0x10)
+        OnUpdateTopology(true);
+    else if (flags & 0x08)
+        OnUpdateTopology(false);
+    if (flags & 0x40)
+        RecalculateNormals(true);
+    if (flags & 0x01)
+        UpdateProperties(true, true);
+    if (flags & 0x04)
+        OnUpdateData(true);
+    // Bit 0x20 (surface borders) comes with the borders.
+}
+
+void MStlBase::UpdateAll(bool value)
+{
+    OnUpdateTopology(value);
+    RecalculateNormals(value);
+    UpdateProperties(value, true);
+    OnUpdateData(value);
+}
+
+double MStlBase::GetBoundingBoxMinX() { m_properties->UpdateBoundingBox(false); return m_properties->box[0]; }
+double MStlBase::GetBoundingBoxMaxX() { m_properties->UpdateBoundingBox(false); return m_properties->box[1]; }
+double MStlBase::GetBoundingBoxMinY() { m_properties->UpdateBoundingBox(false); return m_properties->box[2]; }
+double MStlBase::GetBoundingBoxMaxY() { m_properties->UpdateBoundingBox(false); return m_properties->box[3]; }
+double MStlBase::GetBoundingBoxMinZ() { m_properties->UpdateBoundingBox(false); return m_properties->box[4]; }
+double MStlBase::GetBoundingBoxMaxZ() { m_properties->UpdateBoundingBox(false); return m_properties->box[5]; }
+
+void MStlBase::SetDisplayAttributes(const MStlDisplayAttributes& a)
+{
+    MStlDisplayAttributes& d = *m_displayAttributes;
+    if (d.material0 == a.material0 && d.colour == a.colour && d.material2 == a.material2 &&
+        d.material3 == a.material3 && d.materialValue == a.materialValue)
+        return;
+    d.material0 = a.material0;
+    d.colour = a.colour;
+    d.material2 = a.material2;
+    d.material3 = a.material3;
+    d.materialValue = a.materialValue;
+    d.hasColour = false;
+    m_trackers[TrackColours].MarkChanged();
+}
+
+void MStlBase::ResortPoints(bool)
+{
+    MStlPointContainer& c = m_points.Container();
+    for (MStlPoint* p = c.GetHead(); p; p = p->Next()) {
+        p->duplicateRank = 0;
+        p->flags |= STL_POINT_FAN_CHANGED;
+    }
+    c.Resort(false);
+    UpdateProperties(true, true);
+    OnUpdateTopology(true);
+}
+
+void MStlBase::Defragment()
+{
+    const bool keep = m_keepFans;
+    m_elementStores->Triangles().Defragment();
+    m_elementStores->Points().Defragment();
+    SetKeepFans(keep);
+    m_masks->Triangles().CompactIndices();
+    m_masks->GraphEdges().CompactIndices();
+    m_masks->Points().CompactIndices();
+    m_masks->Surfaces().CompactIndices();
+}
+
+// ---- transforms ----
+
+template <class F>
+void MStlBase::MovePoints(F f, bool perPointEvent, bool keepsOrder)
+{
+    m_properties->ResetBoundingBox();
+    MStlPointContainer& c = m_points.Container();
+    bool exact = true;
+    for (MStlPoint* p = c.GetHead(); p; p = p->Next()) {
+        const int32_t oldX = p->x, oldY = p->y, oldZ = p->z;
+        double out[3];
+        f(double(p->x), double(p->y), double(p->z), out);
+        for (int i = 0; i < 3; ++i) {
+            int32_t v;
+            if (!TruncateToInt32(out[i], v)) {
+                exact = false; // NaN: the coordinate stays
+                continue;
+            }
+            if (double(v) != std::trunc(out[i]))
+                exact = false; // saturated
+            (i == 0 ? p->x : i == 1 ? p->y : p->z) = v;
+        }
+        m_properties->Widen(p->x, p->y, p->z);
+        if (perPointEvent && HasObservers(STL_EVENT_POINT_MOVED)) {
+            MStlEventPointMoved record{p, oldX, oldY, oldZ};
+            Notify(STL_EVENT_POINT_MOVED, &record);
+        }
+    }
+    if (!keepsOrder || !exact)
+        c.SetUnsorted();
+    m_trackers[TrackGeometry].MarkChanged();
+    m_trackers[TrackPoints].MarkChanged();
+}
+
+void MStlBase::InvertAll()
+{
+    for (size_t s = 0; s < m_surfaceList->GetCount(); ++s)
+        for (MStlTriangle* t = m_surfaceList->GetSurface(s)->GetTriangles().GetHead(); t; t = t->Next()) {
+            t->Invert(0);
+            t->CalculateNormal();
+        }
+}
+
+void MStlBase::RotateAroundAxis(const double axisPoint[3], const double axisDirection[3], float degrees)
+{
+    if (degrees == 0.0f)
+        return;
+    MMTransformMatrix m;
+    if (!m.SetRotationAroundAxis(MMPoint3d<double>(axisPoint[0], axisPoint[1], axisPoint[2]),
+                                 MMPoint3d<double>(axisDirection[0], axisDirection[1], axisDirection[2]),
+                                 double(degrees) * 3.141592653589793 / 180))
+        return;
+    MovePoints(
+        [&m](double x, double y, double z, double out[3]) {
+            MMPoint3d<double> q;
+            m.Transform(q, MMPoint3d<double>(x, y, z), false);
+            out[0] = q.x;
+            out[1] = q.y;
+            out[2] = q.z;
+        },
+        true);
+    RecalculateNormals(true);
+    ResortPoints(true);
+    MStlEventTransformed record{&m, false};
+    Notify(STL_EVENT_TRANSFORMED, &record);
+    OnUpdateData(true);
+    OnGeometryChanged(false);
+}
+
+namespace {
+struct FloatRotation {
+    float cx, sx, cy, sy, cz, sz;
+    FloatRotation(float ax, float ay, float az)
+    {
+        const double k = 0.017453292519943295;
+        cx = float(std::cos(ax * k));
+        sx = float(std::sin(ax * k));
+        cy = float(std::cos(ay * k));
+        sy = float(std::sin(ay * k));
+        cz = float(std::cos(az * k));
+        sz = float(std::sin(az * k));
+    }
+    void Apply(float dx, float dy, float dz, float& ox, float& oy, float& oz) const
+    {
+        const float x1 = dx * cz - dy * sz;
+        const float y1 = dx * sz + dy * cz;
+        const float x2 = x1 * cy + dz * sy;
+        const float z2 = dz * cy - x1 * sy;
+        const float y3 = y1 * cx - z2 * sx;
+        const float z3 = y1 * sx + z2 * cx;
+        ox = x2;
+        oy = y3;
+        oz = z3;
+    }
+};
+} // namespace
+
+void MStlBase::RotatePoints(float ax, float ay, float az, const int32_t centre[3])
+{
+    const FloatRotation rot(ax, ay, az);
+    MovePoints(
+        [&](double x, double y, double z, double out[3]) {
+            float ox, oy, oz;
+            rot.Apply(float(x - centre[0]), float(y - centre[1]), float(z - centre[2]), ox, oy, oz);
+            out[0] = double(centre[0]) + ox;
+            out[1] = double(centre[1]) + oy;
+            out[2] = double(centre[2]) + oz;
+        },
+        true);
+    for (size_t s = 0; s < m_surfaceList->GetCount(); ++s)
+        for (MStlTriangle* t = m_surfaceList->GetSurface(s)->GetTriangles().GetHead(); t; t = t->Next()) {
+            float n[3];
+            rot.Apply(t->normal[0], t->normal[1], t->normal[2], n[0], n[1], n[2]);
+            std::memcpy(t->normal, n, sizeof n);
+        }
+}
+
+void MStlBase::Rotate(float ax, float ay, float az, const int32_t centre[3])
+{
+    if (ax == 0.0f && ay == 0.0f && az == 0.0f)
+        return;
+    RotatePoints(ax, ay, az, centre);
+    RecalculateNormals(true);
+    ResortPoints(true);
+    MMTransformMatrix m, r, back;
+    m.SetTranslation(MMPoint3d<double>(-centre[0], -centre[1], -centre[2]));
+    r.SetIdentity();
+    r.RotateZYX(ax, ay, az);
+    m.PreMultiply(r);
+    back.SetTranslation(MMPoint3d<double>(centre[0], centre[1], centre[2]));
+    m.PreMultiply(back);
+    MStlEventTransformed record{&m, false};
+    Notify(STL_EVENT_TRANSFORMED, &record);
+    OnGeometryChanged(false);
+}
+
+void MStlBase::RotateKeepNormals(float ax, float ay, float az, const int32_t centre[3])
+{
+    if (ax == 0.0f && ay == 0.0f && az == 0.0f)
+        return;
+    RotatePoints(ax, ay, az, centre);
+    ResortPoints(true);
+}
+
+void MStlBase::Translate(int32_t dx, int32_t dy, int32_t dz)
+{
+    if (dx == 0 && dy == 0 && dz == 0)
+        return;
+    MovePoints(
+        [&](double x, double y, double z, double out[3]) {
+            out[0] = x + dx;
+            out[1] = y + dy;
+            out[2] = z + dz;
+        },
+        false, true);
+    MStlEventTranslated record{dx, dy, dz};
+    Notify(STL_EVENT_TRANSLATED, &record);
+    m_trackers[TrackBoundingBox].MarkChanged();
+    OnGeometryChanged(false);
+}
+
+void MStlBase::Scale(float sx, float sy, float sz, const int32_t centre[3])
+{
+    if (!(sx > 0 && sy > 0 && sz > 0) || (sx == 1.0f && sy == 1.0f && sz == 1.0f))
+        return;
+    MovePoints(
+        [&](double x, double y, double z, double out[3]) {
+            out[0] = double(sx) * (x - centre[0]) + centre[0];
+            out[1] = double(sy) * (y - centre[1]) + centre[1];
+            out[2] = double(sz) * (z - centre[2]) + centre[2];
+        },
+        true);
+    ResortPoints(true);
+    const float factors[3] = {sx, sy, sz};
+    MStlEventScaled record{factors, centre};
+    Notify(STL_EVENT_SCALED, &record);
+    m_trackers[TrackBoundingBox].MarkChanged();
+    OnUpdateData(true);
+    OnGeometryChanged(false);
+}
+
+void MStlBase::MirrorPlane(double nx, double ny, double nz, double d)
+{
+    MovePoints(
+        [&](double x, double y, double z, double out[3]) {
+            const double t = x * nx + y * ny + z * nz + d;
+            out[0] = x - 2 * t * nx;
+            out[1] = y - 2 * t * ny;
+            out[2] = z - 2 * t * nz;
+        },
+        true);
+    InvertAll();
+    ResortPoints(true);
+    OnUpdateData(true);
+    OnGeometryChanged(false);
+}
+
+void MStlBase::MirrorAxis(int axis, int32_t coordinate)
+{
+    if (axis < 0 || axis > 2)
+        return;
+    MovePoints(
+        [&](double x, double y, double z, double out[3]) {
+            out[0] = x;
+            out[1] = y;
+            out[2] = z;
+            out[axis] = 2.0 * coordinate - out[axis];
+        },
+        true);
+    InvertAll();
+    ResortPoints(true);
+    float factors[3] = {1, 1, 1};
+    factors[axis] = -1;
+    int32_t centre[3] = {0, 0, 0};
+    centre[axis] = coordinate;
+    MStlEventScaled record{factors, centre};
+    Notify(STL_EVENT_SCALED, &record);
+    m_trackers[TrackBoundingBox].MarkChanged();
+    OnUpdateData(true);
+    OnGeometryChanged(false);
+}
+
+void MStlBase::Transform(const MMTransformMatrix& m)
+{
+    Transform(static_cast<const MMTransform&>(m));
+}
+
+void MStlBase::Transform(const MMTransform& t)
+{
+    if (t.IsIdentity())
+        return;
+    MovePoints(
+        [&t](double x, double y, double z, double out[3]) {
+            MMPoint3d<double> q(x, y, z);
+            try {
+                t.Transform(q, MMPoint3d<double>(x, y, z), false);
+            } catch (...) {
+                q = MMPoint3d<double>(NAN, NAN, NAN); // a point the transform cannot map stays
+            }
+            out[0] = q.x;
+            out[1] = q.y;
+            out[2] = q.z;
+        },
+        true);
+    ResortPoints(true);
+    RecalculateNormals(true);
+    MStlEventTransformed record{&t, false};
+    Notify(STL_EVENT_TRANSFORMED, &record);
+    OnUpdateData(true);
+    OnGeometryChanged(false);
+}
+
+void MStlBase::TransformByMatrix(const double m[12])
+{
+    MovePoints(
+        [m](double x, double y, double z, double out[3]) {
+            for (int r = 0; r < 3; ++r)
+                out[r] = m[r * 3] * x + m[r * 3 + 1] * y + m[r * 3 + 2] * z + m[9 + r];
+        },
+        true);
+    ResortPoints(true);
+    RecalculateNormals(true);
+}
+
+void MStlBase::TransformInverseRigid(const double m[12])
+{
+    MovePoints(
+        [m](double x, double y, double z, double out[3]) {
+            const double d[3] = {x - m[9], y - m[10], z - m[11]};
+            for (int r = 0; r < 3; ++r)
+                out[r] = m[r] * d[0] + m[3 + r] * d[1] + m[6 + r] * d[2];
+        },
+        true);
+    ResortPoints(true);
+    RecalculateNormals(true);
+}

@@ -1,0 +1,181 @@
+#pragma once
+// The triangle mesh of one part: points with integer coordinates in internal units,
+// triangles in the live lists of its surfaces, per-element masks, observers and
+// dependencies. A mesh is edited by one thread at a time.
+#include <climits>
+#include <cstdint>
+#include <string>
+#include "common/Locking.h"
+#include "common/SizeMappedAllocator.h"
+#include "kernel/MChangeTracker.h"
+#include "kernel/MDataMask.h"
+#include "kernel/MStlBaseMasks.h"
+#include "kernel/MStlCallback.h"
+#include "kernel/MStlDependency.h"
+#include "kernel/MStlElementStores.h"
+#include "kernel/MStlElements.h"
+#include "kernel/MStlPointContainer.h"
+#include "kernel/MStlSurface.h"
+#include "kernel/MStlTriangleList.h"
+
+class MMTransform;
+class MMTransformMatrix;
+
+struct MStlDisplayAttributes {
+    uint32_t material0 = 0xFF808080u;
+    uint32_t colour = 0xFFC0C0C0u;
+    uint32_t material2 = 0xFF808080u;
+    uint32_t material3 = 0xFF000000u;
+    float materialValue = 20.0f;
+    bool hasColour = false;
+};
+
+// The bounding box kept for the mesh: reset to INT_MAX / INT_MIN, widened by new points,
+// recomputed over all points when its slot is not valid.
+class MStlBaseProperties {
+public:
+    explicit MStlBaseProperties(MStlBase* mesh);
+    void ResetBoundingBox();
+    void Widen(int32_t x, int32_t y, int32_t z)
+    {
+        if (x < box[0]) box[0] = x;
+        if (x > box[1]) box[1] = x;
+        if (y < box[2]) box[2] = y;
+        if (y > box[3]) box[3] = y;
+        if (z < box[4]) box[4] = z;
+        if (z > box[5]) box[5] = z;
+    }
+    void UpdateBoundingBox(bool full);
+    // min x, max x, min y, max y, min z, max z
+    int32_t box[6];
+
+private:
+    MStlBase* m_mesh;
+    MCacheSlot m_boxSlot;
+};
+
+class MStlBase : public MDataMaskIndex {
+public:
+    MStlBase();
+    MStlBase(const MStlBase&) = delete;
+    MStlBase& operator=(const MStlBase&) = delete;
+    virtual ~MStlBase();
+
+    virtual void SetName(const wchar_t* name) { m_name = name ? name : L""; }
+    virtual const wchar_t* GetName() const { return m_name.c_str(); }
+    virtual MStlBase* CreateEmpty() const { return new MStlBase(); }
+    virtual void Clear(bool releaseStorage);
+
+    virtual MStlPoint* AddPoint(const double xyz[3], bool forceNew = false);
+    virtual MStlPoint* AddPoint(const int32_t xyz[3], bool forceNew = false);
+    virtual MStlPoint* AddPoint(const MStlPoint* p, bool forceNew = false);
+    virtual MStlPoint* AddPoint(int32_t x, int32_t y, int32_t z, bool forceNew = false);
+    virtual MStlPoint* FindPoint(int32_t x, int32_t y, int32_t z);
+    virtual MStlPoint* MovePoint(MStlPoint* p, int32_t x, int32_t y, int32_t z, bool resort, bool merge = false);
+
+    virtual MStlTriangle* AddTriangle(const int32_t a[3], const int32_t b[3], const int32_t c[3],
+                                      MStlSurface* surface = nullptr);
+    virtual MStlTriangle* AddTriangle(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1, int32_t z1,
+                                      int32_t x2, int32_t y2, int32_t z2, MStlSurface* surface = nullptr);
+    virtual MStlTriangle* AddTriangle(MStlPoint* a, MStlPoint* b, MStlPoint* c, MStlSurface* surface = nullptr);
+    virtual void RemoveTriangle(MStlTriangle* t);
+
+    virtual void OnGeometryChanged(bool) {}
+    virtual void Update(uint32_t flags);
+    virtual void UpdateAll(bool value);
+    virtual void RecalculateNormals(bool);
+    virtual void UpdateProperties(bool full, bool);
+    virtual void OnUpdateData(bool) {}
+    virtual void OnUpdateTopology(bool) {}
+
+    virtual void RotateAroundAxis(const double axisPoint[3], const double axisDirection[3], float degrees);
+    virtual void Rotate(float ax, float ay, float az, const int32_t centre[3]);
+    virtual void RotateKeepNormals(float ax, float ay, float az, const int32_t centre[3]);
+    virtual void Translate(int32_t dx, int32_t dy, int32_t dz);
+    virtual void Scale(float sx, float sy, float sz, const int32_t centre[3]);
+    virtual void MirrorPlane(double nx, double ny, double nz, double d);
+    virtual void MirrorAxis(int axis, int32_t coordinate);
+    virtual void Transform(const MMTransformMatrix& m);
+    // m: the rotation by rows (nine doubles), then the translation (three).
+    virtual void TransformByMatrix(const double m[12]);
+    virtual void Transform(const MMTransform& t);
+    virtual void TransformInverseRigid(const double m[12]);
+
+    virtual void ResortPoints(bool);
+    virtual void ReplacePoint(MStlPoint* oldPoint, MStlPoint* replacement);
+
+    // Corner k of the triangle becomes `newPoint`; a triangle that already has it as a
+    // corner is removed instead (false).
+    bool ReplaceCorner(MStlPoint* oldPoint, MStlPoint* newPoint, MStlTriangle* t);
+
+    double GetBoundingBoxMinX();
+    double GetBoundingBoxMaxX();
+    double GetBoundingBoxMinY();
+    double GetBoundingBoxMaxY();
+    double GetBoundingBoxMinZ();
+    double GetBoundingBoxMaxZ();
+
+    MStlSurface* GetDefaultSurface();
+    void SetDisplayAttributes(const MStlDisplayAttributes& a);
+    const MStlDisplayAttributes& GetDisplayAttributes() const { return *m_displayAttributes; }
+    void SetKeepFans(bool keep);
+    bool GetKeepFans() const { return m_keepFans; }
+    void PreallocateTriangles(uint32_t n) { m_elementStores->Triangles().Preallocate(n); }
+    // Memory optimisation: slots follow list order, trailing free chunks go back, indices
+    // are compacted.
+    void Defragment();
+
+    uint32_t GetRemovalMode() const { return m_removalMode; }
+    void SetRemovalMode(uint32_t mode, MStlTriangleList* removed)
+    {
+        m_removalMode = mode;
+        m_removedTriangles = removed;
+    }
+
+    uint32_t CountTriangles() const { return m_surfaceList->CountTriangles(); }
+    int32_t CountPoints() const { return m_points.Container().GetCount(); }
+    MStlPointContainer& GetPointContainer() { return m_points.Container(); }
+    MStlBasePoints& GetPoints() { return m_points; }
+    MStlSurfaceList& GetSurfaceList() { return *m_surfaceList; }
+    MStlCallbackTable* GetCallbackTable() const { return m_callbacks; }
+    MStlBaseMasks& GetMasks() { return *m_masks; }
+    MStlElementStores& GetElementStores() { return *m_elementStores; }
+    MStlDependencyList& GetDependencies() { return *m_dependencies; }
+    MStlBaseProperties& GetProperties() { return *m_properties; }
+    MChangeTracker& GetTracker(MStlChangeKind kind) { return m_trackers[kind]; }
+    MCacheSlot& GetSurfaceBordersSlot() { return m_surfaceBordersSlot; }
+    SizeMappedAllocator<StdBase::LocalLocking>& GetAllocator() { return m_allocator; }
+
+    // Fan maintenance (the growth and shrink rules of the point fans).
+    void AddToFan(MStlPoint* p, MStlTriangle* t);
+    void RemoveFromFan(MStlPoint* p, MStlTriangle* t);
+
+    // Sends an event to the mesh's and the global observers.
+    void Notify(int event, void* data) { NotifyStlCallbacks(event, m_callbacks, data); }
+    bool HasObservers(int event) const { return !HasNoStlCallbacks(event, m_callbacks); }
+
+private:
+    void ReallocateFan(MStlPoint* p, uint32_t capacity);
+    void RebuildFans();
+    // Applies f to every point, moving it to the truncated double result (NaN refused).
+    template <class F>
+    void MovePoints(F f, bool perPointEvent, bool keepsOrder = false);
+    void RotatePoints(float ax, float ay, float az, const int32_t centre[3]);
+    void InvertAll();
+
+    SizeMappedAllocator<StdBase::LocalLocking> m_allocator;
+    MStlDisplayAttributes* m_displayAttributes = nullptr;
+    MStlBasePoints m_points;
+    MStlSurfaceList* m_surfaceList = nullptr;
+    MStlTriangleList* m_removedTriangles = nullptr;
+    MStlBaseMasks* m_masks = nullptr;
+    MStlElementStores* m_elementStores = nullptr;
+    MStlCallbackTable* m_callbacks = nullptr;
+    MStlBaseProperties* m_properties = nullptr;
+    uint32_t m_removalMode = 0;
+    MChangeTracker m_trackers[TrackKindCount];
+    MCacheSlot m_surfaceBordersSlot;
+    bool m_keepFans = true;
+    MStlDependencyList* m_dependencies = nullptr;
+    std::wstring m_name;
+};

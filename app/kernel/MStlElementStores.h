@@ -1,0 +1,85 @@
+#pragma once
+// The mesh's chunk stores: triangle and point slots come in chunks of 1000, each slot
+// carrying its mask index from its chunk's creation to its chunk's release.
+#include <cstdint>
+#include <vector>
+#include "kernel/MStlElements.h"
+
+class MStlBase;
+class MStlTriangleList;
+
+class MStlTriangleStore {
+public:
+    static constexpr uint32_t CHUNK_SIZE = 1000;
+
+    explicit MStlTriangleStore(MStlBase* mesh);
+    MStlTriangleStore(const MStlTriangleStore&) = delete;
+    MStlTriangleStore& operator=(const MStlTriangleStore&) = delete;
+    ~MStlTriangleStore();
+
+    MStlTriangle* TakeSlot();
+    void ReturnSlot(MStlTriangle* t);
+    void Preallocate(uint32_t n);
+    void AddChunk();
+    void ReleaseLastChunk();
+    void Clear();
+    void Defragment();
+    // Exchanges the complete contents of two slots, list links included.
+    void SwapSlots(MStlTriangle* a, MStlTriangle* b);
+
+    MStlTriangleList& GetFreeList() { return *m_free; }
+    size_t GetChunkCount() const { return m_chunks.size(); }
+    MStlTriangleNode* GetChunk(size_t i) const { return m_chunks[i]; }
+    uint32_t GetSlotCount() const { return uint32_t(m_chunks.size()) * CHUNK_SIZE; }
+    MStlTriangle* GetLastSlot() const { return m_last; }
+
+private:
+    MStlBase* m_mesh;
+    MStlTriangleList* m_free;
+    MStlTriangle* m_last = nullptr;
+    std::vector<MStlTriangleNode*> m_chunks;
+};
+
+class MStlPointStore {
+public:
+    static constexpr uint32_t CHUNK_SIZE = 1000;
+
+    explicit MStlPointStore(MStlBase* mesh) : m_mesh(mesh) {}
+    MStlPointStore(const MStlPointStore&) = delete;
+    MStlPointStore& operator=(const MStlPointStore&) = delete;
+    ~MStlPointStore() { Clear(); }
+
+    MStlPoint* TakeSlot();
+    void ReturnSlot(MStlPoint* p);
+    void AddChunk();
+    void ReleaseLastChunk();
+    void Clear();
+    void Defragment();
+
+    size_t GetChunkCount() const { return m_chunks.size(); }
+    MStlPointNode* GetChunk(size_t i) const { return m_chunks[i]; }
+    uint32_t GetSlotCount() const { return uint32_t(m_chunks.size()) * CHUNK_SIZE; }
+    uint32_t GetFreeCount() const { return m_freeCount; }
+
+private:
+    MStlBase* m_mesh;
+    // Free list: taken from the front, returned at the back.
+    MStlPointNode* m_freeHead = nullptr;
+    MStlPointNode* m_freeTail = nullptr;
+    uint32_t m_freeCount = 0;
+    MStlPoint* m_last = nullptr;
+    std::vector<MStlPointNode*> m_chunks;
+};
+
+class MStlElementStores {
+public:
+    explicit MStlElementStores(MStlBase* mesh) : m_triangles(mesh), m_points(mesh), m_mesh(mesh) {}
+    MStlTriangleStore& Triangles() { return m_triangles; }
+    MStlPointStore& Points() { return m_points; }
+    MStlBase* GetMesh() const { return m_mesh; }
+
+private:
+    MStlTriangleStore m_triangles;
+    MStlPointStore m_points;
+    MStlBase* m_mesh;
+};

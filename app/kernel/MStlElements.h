@@ -1,0 +1,102 @@
+#pragma once
+// The point and triangle records of a mesh. Both are payloads of intrusive list nodes
+// that live in the mesh's chunk stores; users see pointers to the payloads.
+#include <cstdint>
+#include "kernel/DList.h"
+
+class MStlBase;
+class MStlBasePoints;
+class MStlTriangleList;
+class MStlContourRefList;
+struct MStlTriangle;
+
+// Point state bits (the container's own byte).
+enum : uint8_t {
+    STL_POINT_STATE_MERGED = 0x01 // parked during a merge; `next` names the point it goes to
+};
+
+// Point flag bits.
+enum : uint8_t {
+    STL_POINT_LIST_BITS = 0x38,
+    STL_POINT_FAN_CHANGED = 0x40,
+    STL_POINT_KEEP = 0x80
+};
+
+struct MStlPoint {
+    int32_t x = 0, y = 0, z = 0;
+    uint32_t index = 0; // mask index
+    uint8_t state = 0;
+    uint8_t flags = 0;
+    uint16_t duplicateRank = 0;
+    // 32-bit: a point may be used by more than 65535 triangles.
+    uint32_t fanCount = 0;
+    uint32_t fanCapacity = 0;
+    MStlTriangle** fan = nullptr;
+    MStlBasePoints* owner = nullptr;
+    MStlContourRefList* users = nullptr;
+
+    MStlPoint* Next() const
+    {
+        SLIST_ELEMENT<MStlPoint>* n = SLIST_ELEMENT<MStlPoint>::FromValue(this)->next;
+        return n ? &n->value : nullptr;
+    }
+    MStlBase* GetMesh() const;
+    // Returns the fan to the mesh allocator; the fan count stays.
+    void ReleaseStorage();
+    // After the coordinates were changed outside the container: event 19, unsorted.
+    void NotifyMoved(int32_t oldX, int32_t oldY, int32_t oldZ);
+    double GetXInMillimetres() const;
+    double GetYInMillimetres() const;
+    double GetZInMillimetres() const;
+};
+
+using MStlPointNode = SLIST_ELEMENT<MStlPoint>;
+
+// Triangle attribute byte 1 bits.
+enum : uint8_t {
+    STL_TRI_VISIBLE = 0x80,
+    STL_TRI_LIST_BITS = 0x70,
+    STL_TRI_ATTR_BITS = 0x0F
+};
+
+struct MStlTriangle {
+    MStlPoint* points[3] = {nullptr, nullptr, nullptr};
+    float normal[3] = {0, 0, 0};
+    uint32_t index = 0; // mask index
+    uint8_t attributes[4] = {0x00, STL_TRI_VISIBLE, 0x00, 0x00};
+    MStlTriangleList* owner = nullptr;
+
+    MStlTriangle* Next() const
+    {
+        DLIST_ELEMENT<MStlTriangle>* n = DLIST_ELEMENT<MStlTriangle>::FromValue(this)->next;
+        return n ? &n->value : nullptr;
+    }
+    MStlTriangle* Previous() const
+    {
+        DLIST_ELEMENT<MStlTriangle>* n = DLIST_ELEMENT<MStlTriangle>::FromValue(this)->previous;
+        return n ? &n->value : nullptr;
+    }
+    MStlBase* GetMesh() const;
+    bool IsVisible() const { return (attributes[1] & STL_TRI_VISIBLE) != 0; }
+
+    // Unit normal of (p1 - p0) x (p2 - p0) from the exact integer differences; false and
+    // (0, 0, 0) when the corners are collinear.
+    bool CalculateNormal();
+    // Negates the normal and swaps corners k and (k + 1) mod 3.
+    void Invert(int k = 0);
+    double CalculateArea() const;
+    double GetSignedVolumeAbove(int32_t z0) const;
+    bool HasCoincidentCorners() const;
+    // 0, 1 or 2, or -1 when the point is no corner.
+    int CornerOf(const MStlPoint* p) const
+    {
+        return points[0] == p ? 0 : points[1] == p ? 1 : points[2] == p ? 2 : -1;
+    }
+};
+
+using MStlTriangleNode = DLIST_ELEMENT<MStlTriangle>;
+
+// Doubles to int32: NaN refused (false), out of range saturated.
+bool TruncateToInt32(double v, int32_t& out);
+// Halves away from zero, then as TruncateToInt32.
+bool RoundToInt32(double v, int32_t& out);
