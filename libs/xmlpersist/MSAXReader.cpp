@@ -4,6 +4,8 @@
 
 #include "platform/win/Paths.h"
 #include "xmlpersist/MStreamText.h"
+#include "xmlpersist/SAXArchiveImp.h"
+#include "xmlpersist/SAXContainerUtilities.h"
 #include "xmlpersist/SAXError.h"
 #include "xmlpersist/SAXXMLImp.h"
 #include "xmlpersist/SAXZipImp.h"
@@ -33,6 +35,12 @@ void MSAXReader::Parse(const wchar_t* path, ISAXPersist* root)
     unsigned char magic[2] = {0, 0};
     const size_t got = std::fread(magic, 1, 2, f);
     std::fclose(f);
+    if (HvnSax64Bit::IsArchiveFile(path)) {
+        m_implementation = std::make_unique<HvnSax64Bit::MSaxReaderImp>(this, m_references.get());
+        m_zipIsOwnDefault = false;
+        m_implementation->Parse(path, root);
+        return;
+    }
     const bool zip = got == 2 && ((magic[0] == 'P' && magic[1] == 'K') || (magic[0] == 'K' && magic[1] == 'X'));
     if (zip) {
         if (!m_zipIsOwnDefault || !m_implementation) {
@@ -137,4 +145,9 @@ ISAXReference* MSAXReader::GetReferenceForIndex(unsigned int id)
 {
     auto it = m_references->objects.find(id);
     return it == m_references->objects.end() ? nullptr : it->second;
+}
+
+bool MSAXReader::ExtractXMLHeader(const wchar_t* containerPath, const wchar_t* outputPath)
+{
+    return HvnSAXUtilities::ExtractXMLHeader(containerPath, outputPath);
 }

@@ -46,6 +46,9 @@ public:
     void SetReferenceForIndex(unsigned int id, ISAXReference* object);
     ISAXReference* GetReferenceForIndex(unsigned int id);
 
+    // The zip project's plain header document into a file (HvnSAXUtilities::ExtractXMLHeader).
+    static bool ExtractXMLHeader(const wchar_t* containerPath, const wchar_t* outputPath);
+
     HvnSAX::ReaderReferenceTable& GetReferenceTable() { return *m_references; }
 
 private:

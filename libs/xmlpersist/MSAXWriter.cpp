@@ -1,6 +1,7 @@
 #include "xmlpersist/MSAXWriter.h"
 
 #include "xmlpersist/MStreamText.h"
+#include "xmlpersist/SAXArchiveImp.h"
 #include "xmlpersist/SAXError.h"
 #include "xmlpersist/SAXXMLImp.h"
 #include "xmlpersist/SAXZipImp.h"
@@ -75,6 +76,14 @@ bool MSAXWriter::Open(const wchar_t* path, ESAXEncryptionLevel encryption, ESAXC
     m_implementation.reset();
     return _Begin(new HvnSAX::MSAXWriterImp(zipSignatureFlag, encryption, compression, m_encoding), path);
 }
+
+#ifndef HVN_SAX_PROGRAM_BUILD
+bool MSAXWriter::Open64Bit(const wchar_t* path, ESAXEncryptionLevel encryption, ESAXCompressionLevel compression)
+{
+    m_implementation.reset();
+    return _Begin(new HvnSax64Bit::MSAXWriterImp(encryption, compression, m_encoding), path);
+}
+#endif
 
 bool MSAXWriter::OpenXMLBase64(const wchar_t* path)
 {

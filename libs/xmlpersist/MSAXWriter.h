@@ -38,6 +38,10 @@ public:
     // A zip container; the flag selects the "KX" record signatures.
     virtual bool Open(const wchar_t* path, ESAXEncryptionLevel encryption, ESAXCompressionLevel compression,
                       bool zipSignatureFlag);
+#ifndef HVN_SAX_PROGRAM_BUILD
+    // A 64-bit archive container.
+    bool Open64Bit(const wchar_t* path, ESAXEncryptionLevel encryption, ESAXCompressionLevel compression);
+#endif
     // A plain XML document with base64 blobs.
     bool OpenXMLBase64(const wchar_t* path);
     virtual bool Close();

@@ -1,0 +1,36 @@
+#pragma once
+// Services around the containers: the header document of a zip project taken out or put
+// in without rewriting its objects, tag-name checks and copies between files and blob
+// streams. (The temporary folder is in SAXUtilities.h.)
+#include <string>
+
+#include "xmlpersist/FileIOExport.h"
+
+class MFileName;
+class MSAXStreamBinaryIn;
+class MSAXStreamBinaryOut;
+
+namespace HvnSAXUtilities {
+
+// Puts the document at newHeaderPath into the zip project in place of its header and
+// keeps every other entry and the encryption level. The new container is built beside
+// the original and renamed over it, so a failure leaves the original as it was.
+HVN_FILEIO_API bool ReplaceHeaderFile(const wchar_t* containerPath, const wchar_t* newHeaderPath);
+
+// Writes the zip project's plain header document to outputPath. MSAXError::MFileOpenRead
+// for a container that cannot be opened, MNotAHvnProjectFile when it has no header
+// (before the output exists), MFileOpenWrite when the output cannot be created; a
+// partial output is removed.
+HVN_FILEIO_API bool ExtractXMLHeader(const wchar_t* containerPath, const wchar_t* outputPath);
+
+// Not empty, starting with an ASCII letter, "_" or ":", and holding no "<", ">" or blank.
+HVN_FILEIO_API bool IsValidTag(const std::wstring& tag);
+
+// The bytes the stream took, or -1 when the file cannot be opened.
+HVN_FILEIO_API int CopyFileToStream(const std::wstring& path, MSAXStreamBinaryOut& stream);
+HVN_FILEIO_API int CopyFileToStream(const MFileName& path, MSAXStreamBinaryOut& stream);
+// The bytes written, or -1 when the file cannot be created.
+HVN_FILEIO_API int CopyStreamToFile(MSAXStreamBinaryIn& stream, const std::wstring& path);
+HVN_FILEIO_API int CopyStreamToFile(MSAXStreamBinaryIn& stream, const MFileName& path);
+
+} // namespace HvnSAXUtilities
