@@ -1,6 +1,8 @@
 #include "base/MFileEx.h"
 
 #include <algorithm>
+#include <cwctype>
+#include <type_traits>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "platform/win/CodePage.h"
 #include "platform/win/Errors.h"
 #include "platform/win/FileHandle.h"
+#include "platform/win/Format.h"
 
 #include <atomic>
 
@@ -437,10 +440,11 @@ unsigned int MFileEx::_ReadTyped(void* values, unsigned int count, unsigned int 
     const uint64_t bytes64 = static_cast<uint64_t>(count) * width;
     if (bytes64 > 0xFFFFFFFFu)
         return 0;
-    const uint32_t got = _Read(values, static_cast<uint32_t>(bytes64));
-    const unsigned int elements = std::min<uint32_t>(got / width, count);
-    MSwap::SwapArray(values, elements, width, _Difference());
-    return elements;
+    uint32_t delivered = 0;
+    const uint32_t got = _ReadEx(values, static_cast<uint32_t>(bytes64), delivered);
+    MSwap::SwapArray(values, std::min<uint32_t>(delivered / width, count), width, _Difference());
+    // Text mode counts the file bytes consumed, dropped carriage returns included.
+    return got / width;
 }
 
 unsigned int MFileEx::_WriteTyped(const void* values, unsigned int count, unsigned int width)
@@ -711,4 +715,402 @@ unsigned int MFileEx::READ_STRING_UNTIL(std::wstring& text, const wchar_t* stops
 {
     text.clear();
     return _ReadUntil<wchar_t>(stops, max, [&](wchar_t c) { text.push_back(c); });
+}
+
+// ---- modes and buffer --------------------------------------------------------------
+
+bool MFileEx::CHANGE_MODE(int mode)
+{
+    if (IS_OPEN() && mode == m_mode)
+        return true;
+    const std::wstring name = m_name;
+    CLOSE();
+    return _OPEN(MFileName(name.c_str()), mode);
+}
+
+bool MFileEx::SET_BUFFER_SIZE(unsigned int size)
+{
+    size = std::max(size, 1u);
+    bool ok = true;
+    if (IS_OPEN())
+        ok = FlushMemoryBuffer();
+    unsigned char* fresh = new (std::nothrow) unsigned char[size];
+    if (!fresh)
+        return false;
+    delete[] m_buffer;
+    m_buffer = fresh;
+    m_bufferSize = size;
+    m_cursor = 0;
+    m_fill = 0;
+    if (IS_OPEN())
+        ok = FetchMemoryBuffer() && ok;
+    return ok;
+}
+
+bool MFileEx::FEOF()
+{
+    if (!IS_OPEN() || (m_mode & ~MODE_ASCII) != MODE_READ)
+        return false;
+    // Bytes still buffered answer at once, without a system call.
+    if ((m_state & STATE_READING) && m_cursor < m_fill)
+        return false;
+    FlushMemoryBuffer();
+    unsigned char byte;
+    DWORD done = 0;
+    if (!_ReadFile32(&byte, 1, &done) || done == 0)
+        return true;
+    SetFilePointerEx(m_handle, -1, nullptr, FILE_CURRENT);
+    return false;
+}
+
+uint32_t MFileEx::_ReadEx(void* dst, uint32_t count, uint32_t& delivered)
+{
+    _SwitchToRead();
+    if (m_mode & MODE_ASCII)
+        return ReadAscii(dst, count, nullptr, &delivered);
+    delivered = ReadBuffer(dst, count);
+    return delivered;
+}
+
+void MFileEx::_Unread(uint32_t bytes)
+{
+    if ((m_state & STATE_READING) && m_cursor >= bytes) {
+        m_cursor -= bytes;
+        m_position -= bytes;
+    } else {
+        SEEK(static_cast<__int64>(m_position) - bytes, 0);
+    }
+}
+
+bool MFileEx::_NextUnit(unsigned width, uint32_t& unit, uint32_t* consumed)
+{
+    unsigned char bytes[2] = {0, 0};
+    uint32_t delivered = 0;
+    const uint32_t used = _ReadEx(bytes, width, delivered);
+    if (consumed)
+        *consumed = used;
+    if (delivered < width)
+        return false;
+    if (width == 1) {
+        unit = bytes[0];
+    } else {
+        char16_t u;
+        std::memcpy(&u, bytes, 2);
+        MSwap::SwapArray(&u, 1, 2, _Difference());
+        unit = u;
+    }
+    return true;
+}
+
+// ---- typed extras ------------------------------------------------------------------
+
+unsigned int MFileEx::READ(bool* values, unsigned int count)
+{
+    if (!IS_OPEN() || !values || count == 0)
+        return 0;
+    std::vector<unsigned char> bytes(count);
+    const unsigned int got = _ReadTyped(bytes.data(), count, 1);
+    for (unsigned int i = 0; i < got; ++i)
+        values[i] = bytes[i] != 0;
+    return got;
+}
+
+unsigned int MFileEx::WRITE(const bool* values, unsigned int count)
+{
+    if (!IS_OPEN() || !values || count == 0)
+        return 0;
+    std::vector<unsigned char> bytes(count);
+    for (unsigned int i = 0; i < count; ++i)
+        bytes[i] = values[i] ? 1 : 0;
+    return _WriteTyped(bytes.data(), count, 1);
+}
+
+unsigned int MFileEx::READ(wchar_t* values, unsigned int count)
+{
+    if (!IS_OPEN() || !values || count == 0 || count > 0x7FFFFFFFu)
+        return 0;
+    std::vector<char16_t> units(count);
+    m_state |= STATE_WIDE;
+    uint32_t delivered = 0;
+    const uint32_t used = _ReadEx(units.data(), count * 2, delivered);
+    m_state &= ~static_cast<DWORD>(STATE_WIDE);
+    const unsigned int stored = delivered / 2;
+    MSwap::SwapArray(units.data(), stored, 2, _Difference());
+    for (unsigned int i = 0; i < stored; ++i)
+        values[i] = static_cast<wchar_t>(units[i]);
+    return std::min<uint32_t>(used / 2, count);
+}
+
+unsigned int MFileEx::WRITE(const wchar_t* values, unsigned int count)
+{
+    if (!IS_OPEN() || !values || count == 0 || count > 0x7FFFFFFFu)
+        return 0;
+    std::vector<char16_t> units(count);
+    for (unsigned int i = 0; i < count; ++i)
+        units[i] = static_cast<uint32_t>(values[i]) > 0xFFFF ? char16_t(0xFFFD) : static_cast<char16_t>(values[i]);
+    MSwap::SwapArray(units.data(), count, 2, _Difference());
+    m_state |= STATE_WIDE;
+    const uint32_t put = _Write(units.data(), count * 2);
+    m_state &= ~static_cast<DWORD>(STATE_WIDE);
+    return put / 2;
+}
+
+unsigned int MFileEx::WRITE_AS_BYTE_ARRAY(const uint32_t* value, unsigned int n)
+{
+    if (!IS_OPEN() || !value || n < 1 || n > 4)
+        return 0;
+    uint32_t copy = *value;
+    MSwap::SwapArray(&copy, 1, 4, _Difference());
+    return _Write(&copy, n);
+}
+
+unsigned int MFileEx::READ_AS_BYTE_ARRAY(uint32_t* value, unsigned int n)
+{
+    if (!IS_OPEN() || !value || n < 1 || n > 4)
+        return 0;
+    *value = 0;
+    const uint32_t got = _Read(value, n);
+    MSwap::SwapArray(value, 1, 4, _Difference());
+    return got;
+}
+
+// ---- strings -----------------------------------------------------------------------
+
+unsigned int MFileEx::WRITE_STRING_COMPLETED(const char* text, const char* completion)
+{
+    unsigned int n = WRITE_STRING(text);
+    if (m_mode & MODE_ASCII)
+        n += WRITE_STRING(completion);
+    return n;
+}
+
+unsigned int MFileEx::WRITE_STRING_COMPLETED(const wchar_t* text, const wchar_t* completion)
+{
+    unsigned int n = WRITE_STRING(text);
+    if (m_mode & MODE_ASCII)
+        n += WRITE_STRING(completion);
+    return n;
+}
+
+unsigned int MFileEx::WRITE_STRING_DATA(const std::string& text)
+{
+    if (!IS_OPEN() || text.size() > 0xFFFF)
+        return 0;
+    const uint16_t n = static_cast<uint16_t>(text.size());
+    if (WRITE(&n, 1) != 1)
+        return 0;
+    if (n == 0)
+        return 0;
+    const uint32_t put = _Write(text.data(), n);
+    return put >= n ? n : put;
+}
+
+unsigned int MFileEx::WRITE_STRING_DATA(const std::wstring& text)
+{
+    if (!IS_OPEN())
+        return 0;
+    const std::u16string units = hvn::win::WideToUtf16(text);
+    if (units.size() > 0xFFFF)
+        return 0;
+    const uint16_t n = static_cast<uint16_t>(units.size());
+    if (WRITE(&n, 1) != 1)
+        return 0;
+    if (n == 0)
+        return 0;
+    const uint32_t put = _Write(units.data(), n * 2u);
+    return put >= n * 2u ? n : put / 2;
+}
+
+unsigned int MFileEx::READ_STRING_DATA(std::string& text)
+{
+    text.clear();
+    uint16_t n = 0;
+    if (!IS_OPEN() || READ(&n, 1) != 1)
+        return 0;
+    text.resize(n);
+    uint32_t delivered = 0;
+    if (n)
+        _ReadEx(text.data(), n, delivered);
+    text.resize(delivered);
+    return delivered;
+}
+
+unsigned int MFileEx::READ_STRING_DATA(std::wstring& text)
+{
+    text.clear();
+    uint16_t n = 0;
+    if (!IS_OPEN() || READ(&n, 1) != 1)
+        return 0;
+    std::u16string units(n, u'\0');
+    uint32_t delivered = 0;
+    if (n)
+        _ReadEx(units.data(), n * 2u, delivered);
+    units.resize(delivered / 2);
+    text = hvn::win::Utf16ToWide(units);
+    return static_cast<unsigned int>(units.size());
+}
+
+char* MFileEx::FGETS(char* buffer, int size)
+{
+    if (!buffer || size <= 0)
+        return buffer;
+    int stored = 0;
+    if (IS_OPEN() && size >= 2) {
+        _SwitchToRead();
+        uint32_t unit;
+        while (stored < size - 1 && _NextUnit(1, unit)) {
+            if (unit >= 0x80)
+                break;
+            buffer[stored++] = static_cast<char>(unit);
+        }
+    }
+    buffer[stored] = 0;
+    return buffer;
+}
+
+template <typename Char>
+Char* MFileEx::_ReadLine(Char* buffer, int size, bool keepEnd)
+{
+    if (!buffer || size <= 0)
+        return buffer;
+    constexpr unsigned width = sizeof(Char) == 1 ? 1 : 2;
+    int stored = 0;
+    if (IS_OPEN()) {
+        _SwitchToRead();
+        if (width == 2)
+            m_state |= STATE_WIDE;
+        uint32_t unit;
+        while (stored < size - 1 && _NextUnit(width, unit)) {
+            if (unit == 13 || unit == 10) {
+                if (keepEnd)
+                    buffer[stored++] = static_cast<Char>(10);
+                uint32_t next, used = 0;
+                if (_NextUnit(width, next, &used) && next != 13 && next != 10)
+                    _Unread(used);
+                break;
+            }
+            if (width == 2 && unit >= 0xD800 && unit < 0xDC00) {
+                uint32_t low, used = 0;
+                if (_NextUnit(width, low, &used)) {
+                    if (low >= 0xDC00 && low < 0xE000)
+                        unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+                    else
+                        _Unread(used);
+                }
+            }
+            buffer[stored++] = static_cast<Char>(unit);
+        }
+        m_state &= ~static_cast<DWORD>(STATE_WIDE);
+    }
+    buffer[stored] = 0;
+    return buffer;
+}
+
+wchar_t* MFileEx::FGETS(wchar_t* buffer, int size)
+{
+    return _ReadLine(buffer, size, true);
+}
+
+char* MFileEx::FGETS_STOP_ENDL(char* buffer, int size, bool dropEnd)
+{
+    return _ReadLine(buffer, size, !dropEnd);
+}
+
+template <typename Char>
+bool MFileEx::_Search(const Char* pattern, size_t length, unsigned int max, bool caseSensitive)
+{
+    if (!IS_OPEN() || !pattern)
+        return false;
+    if (length == 0)
+        return true;
+    if (length > 0xFFFFFFFFu || max <= length)
+        return false;
+    constexpr unsigned width = sizeof(Char) == 1 ? 1 : 2;
+    _SwitchToRead();
+    if (width == 2)
+        m_state |= STATE_WIDE;
+    const uint64_t limit = max == 0xFFFFFFFFu ? UINT64_MAX : static_cast<uint64_t>(max) - length;
+    auto fold = [&](uint32_t c) { return caseSensitive ? c : static_cast<uint32_t>(std::towlower(static_cast<wint_t>(c))); };
+    size_t index = 0;
+    bool found = false;
+    uint32_t unit;
+    for (uint64_t read = 0; read < limit && _NextUnit(width, unit); ++read) {
+        const uint32_t want = static_cast<uint32_t>(static_cast<std::make_unsigned_t<Char>>(pattern[index]));
+        if (fold(unit) == fold(want)) {
+            if (++index == length) {
+                found = true;
+                break;
+            }
+        } else {
+            index = 0;
+        }
+    }
+    m_state &= ~static_cast<DWORD>(STATE_WIDE);
+    return found;
+}
+
+bool MFileEx::SEARCH_STRING(const char* pattern, unsigned int max, bool caseSensitive)
+{
+    return pattern && _Search(pattern, std::strlen(pattern), max, caseSensitive);
+}
+
+bool MFileEx::SEARCH_STRING(const wchar_t* pattern, unsigned int max, bool caseSensitive)
+{
+    if (!pattern)
+        return false;
+    const std::u16string units = hvn::win::WideToUtf16(pattern);
+    return _Search(units.c_str(), units.size(), max, caseSensitive);
+}
+
+unsigned int MFileEx::FPRINTF(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const unsigned int n = VFPRINTF(format, args);
+    va_end(args);
+    return n;
+}
+
+unsigned int MFileEx::FPRINTF(const wchar_t* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const unsigned int n = VFPRINTF(format, args);
+    va_end(args);
+    return n;
+}
+
+unsigned int MFileEx::VFPRINTF(const char* format, va_list args)
+{
+    if (!IS_OPEN() || !format)
+        return 0;
+    return WRITE_STRING(hvn::win::VFormatA(format, args));
+}
+
+unsigned int MFileEx::VFPRINTF(const wchar_t* format, va_list args)
+{
+    if (!IS_OPEN() || !format)
+        return 0;
+    return WRITE_STRING(hvn::win::VFormatW(format, args));
+}
+
+bool MFileEx::COPY(MFileEx& source, uint64_t count)
+{
+    if (!IS_OPEN() || !source.IS_OPEN())
+        return false;
+    const bool toEnd = count == UINT64_MAX;
+    std::vector<unsigned char> chunk(m_bufferSize);
+    bool ok = true;
+    while (toEnd || count > 0) {
+        const uint32_t want = toEnd ? m_bufferSize : static_cast<uint32_t>(std::min<uint64_t>(count, m_bufferSize));
+        uint32_t delivered = 0;
+        const uint32_t used = source._ReadEx(chunk.data(), want, delivered);
+        const uint32_t put = delivered ? _Write(chunk.data(), delivered) : 0;
+        if (!toEnd)
+            count -= std::min<uint64_t>(count, put);
+        ok = put == used;
+        if (!ok || used < want)
+            break;
+    }
+    return ok;
 }

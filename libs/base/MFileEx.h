@@ -5,6 +5,7 @@
 // self-describing records (MFilePartEx).
 // Wide text in files is UTF-16: two bytes per unit in the file's byte order; a
 // wchar_t in memory holds one unit.
+#include <cstdarg>
 #include <cstdint>
 #include <string>
 
@@ -90,6 +91,13 @@ public:
     static void SetFileAccessReporter(IHvnFileAccess* reporter);
 
     // ---- positioning ---------------------------------------------------------------
+    // Closes and opens the same file again in `mode`; the same mode does nothing.
+    bool CHANGE_MODE(int mode);
+    // Writes what is pending, then continues with a buffer of `size` bytes.
+    bool SET_BUFFER_SIZE(unsigned int size);
+    // Read modes only: whether no byte is left; always false otherwise.
+    bool FEOF();
+
     // Writes pending data first, then goes to byte 0; false without a file.
     bool REWIND();
     // origin 0 start (0 <= offset <= size), 1 current, 2 end (-size <= offset <= 0);
@@ -101,6 +109,9 @@ public:
 
     // ---- typed transfers: whole elements moved -----------------------------------
     unsigned int READ(char* values, unsigned int count) { return _ReadTyped(values, count, 1); }
+    unsigned int READ(bool* values, unsigned int count);
+    // UTF-16 units, one per element.
+    unsigned int READ(wchar_t* values, unsigned int count);
     unsigned int READ(unsigned char* values, unsigned int count) { return _ReadTyped(values, count, 1); }
     unsigned int READ(int16_t* values, unsigned int count) { return _ReadTyped(values, count, 2); }
     unsigned int READ(uint16_t* values, unsigned int count) { return _ReadTyped(values, count, 2); }
@@ -111,6 +122,9 @@ public:
     unsigned int READ(uint64_t* values, unsigned int count) { return _ReadTyped(values, count, 8); }
     unsigned int READ(double* values, unsigned int count) { return _ReadTyped(values, count, 8); }
     unsigned int WRITE(const char* values, unsigned int count) { return _WriteTyped(values, count, 1); }
+    unsigned int WRITE(const bool* values, unsigned int count);
+    // One UTF-16 unit per element; a character beyond 16 bits is written as U+FFFD.
+    unsigned int WRITE(const wchar_t* values, unsigned int count);
     unsigned int WRITE(const unsigned char* values, unsigned int count) { return _WriteTyped(values, count, 1); }
     unsigned int WRITE(const int16_t* values, unsigned int count) { return _WriteTyped(values, count, 2); }
     unsigned int WRITE(const uint16_t* values, unsigned int count) { return _WriteTyped(values, count, 2); }
@@ -132,6 +146,46 @@ public:
     // bytes (narrow) or units (wide) written.
     unsigned int WRITE_STRING(const char* text);
     unsigned int WRITE_STRING(const wchar_t* text);
+    unsigned int WRITE_STRING(const std::string& text) { return WRITE_STRING(text.c_str()); }
+    unsigned int WRITE_STRING(const std::wstring& text) { return WRITE_STRING(text.c_str()); }
+    // The text, and in ASCII mode the completion after it (e.g. mp_end_chars).
+    unsigned int WRITE_STRING_COMPLETED(const char* text, const char* completion);
+    unsigned int WRITE_STRING_COMPLETED(const wchar_t* text, const wchar_t* completion);
+
+    // A 16-bit character count (a 16-bit value in file order), then the characters
+    // (wide: UTF-16 units, unswapped). Over 65,535 characters: refused, nothing written,
+    // 0. Returns the characters moved; the prefix is not counted.
+    unsigned int WRITE_STRING_DATA(const std::string& text);
+    unsigned int WRITE_STRING_DATA(const std::wstring& text);
+    unsigned int READ_STRING_DATA(std::string& text);
+    unsigned int READ_STRING_DATA(std::wstring& text);
+
+    // A run of 7-bit bytes, up to size - 1; a byte of 0x80 or more ends it and is
+    // dropped. Always terminated.
+    char* FGETS(char* buffer, int size);
+    // A line of up to size - 1 UTF-16 units; CR, LF, CR LF, LF CR, CR CR and LF LF end
+    // it and are stored as one LF. Always terminated.
+    wchar_t* FGETS(wchar_t* buffer, int size);
+    // A narrow line with the same ends, stored as LF or dropped.
+    char* FGETS_STOP_ENDL(char* buffer, int size, bool dropEnd);
+
+    // Looks for `pattern` within `max` characters from here; on success the file is just
+    // after it.
+    bool SEARCH_STRING(const char* pattern, unsigned int max, bool caseSensitive);
+    bool SEARCH_STRING(const wchar_t* pattern, unsigned int max, bool caseSensitive);
+
+    // Formatted by the Windows printf rules, then WRITE_STRING.
+    unsigned int FPRINTF(const char* format, ...);
+    unsigned int FPRINTF(const wchar_t* format, ...);
+    unsigned int VFPRINTF(const char* format, va_list args);
+    unsigned int VFPRINTF(const wchar_t* format, va_list args);
+
+    // From the source's position to this one's; all 64 bits set copies to the end.
+    bool COPY(MFileEx& source, uint64_t count);
+
+    // The first n (1 to 4) bytes of the 32-bit value in file order.
+    unsigned int WRITE_AS_BYTE_ARRAY(const uint32_t* value, unsigned int n);
+    unsigned int READ_AS_BYTE_ARRAY(uint32_t* value, unsigned int n);
 
     // Reads units until the end of the file, a unit of `stops` (a zero unit always
     // stops) or `max` stored units; the stopping unit is consumed and not stored.
@@ -168,11 +222,21 @@ protected:
     void _SwitchToRead();
     void _SwitchToWrite();
     uint32_t _Read(void* dst, uint32_t count);
+    // As _Read; `delivered` receives the bytes stored (fewer in ASCII mode).
+    uint32_t _ReadEx(void* dst, uint32_t count, uint32_t& delivered);
+    // Steps back over bytes just consumed.
+    void _Unread(uint32_t bytes);
     uint32_t _Write(const void* src, uint32_t count);
     unsigned int _ReadTyped(void* values, unsigned int count, unsigned int width);
     unsigned int _WriteTyped(const void* values, unsigned int count, unsigned int width);
     void _ClearState();
     bool _ReadByte(unsigned char& byte);
+    // One unit in machine order through the current mode; false at the end.
+    bool _NextUnit(unsigned width, uint32_t& unit, uint32_t* consumed = nullptr);
+    template <typename Char>
+    Char* _ReadLine(Char* buffer, int size, bool keepEnd);
+    template <typename Char>
+    bool _Search(const Char* pattern, size_t length, unsigned int max, bool caseSensitive);
     template <typename Char, typename Sink>
     unsigned int _ReadUntil(const Char* stops, unsigned int max, Sink&& sink);
 

@@ -1,5 +1,17 @@
 #include "base/MStringTable.h"
 
+#include <algorithm>
+#include <cstdarg>
+#include <cwchar>
+#include <vector>
+
+#include "base/CHvnResource.h"
+#include "base/MLoadString.h"
+#include "base/SystemInfo.h"
+#include "common/MString.h"
+#include "common/ResStringHooks.h"
+#include "platform/win/Format.h"
+
 MStringTable& MStringTable::operator=(const MStringTable& other)
 {
     if (this != &other) {
@@ -31,4 +43,49 @@ std::wstring MStringTable::GetMessageFor(int32_t id) const
 void MStringTable::ResetTemporary(int32_t id)
 {
     m_temporary.erase(id);
+}
+
+std::wstring& MSysErrorCode::LoadError(std::wstring& out, uint32_t code)
+{
+    wchar_t buffer[200];
+    MSysError::Fill(buffer, 200, code);
+    out = buffer;
+    return out;
+}
+
+wchar_t* MLoadStringF(unsigned int id, wchar_t* buffer, unsigned int size, ...)
+{
+    if (!buffer || size == 0)
+        return buffer;
+    bool fallback = false;
+    hvn::base::LoadStringWithFallback(CHvnResource::mh_AppInstance, id, buffer, size, fallback);
+    if (buffer[0] == 0 || fallback)
+        return buffer;
+    va_list args;
+    va_start(args, size);
+    std::wstring text = hvn::win::VFormatW(buffer, args);
+    va_end(args);
+    // The system formatter writes at most 1,024 characters.
+    if (text.size() > 1024)
+        text.resize(1024);
+    const size_t n = std::min<size_t>(text.size(), size - 1);
+    std::wmemcpy(buffer, text.c_str(), n);
+    buffer[n] = 0;
+    buffer[size - 1] = 0;
+    return buffer;
+}
+
+std::wstring HvnResLoadStringEx(unsigned int id)
+{
+    std::wstring text;
+    if (!HvnResLoadStringEx(text, id))
+        text.clear();
+    return text;
+}
+
+MString CStringToMString(const std::wstring& text)
+{
+    std::vector<wchar_t> copy(text.begin(), text.end());
+    copy.push_back(0);
+    return MString(copy.data());
 }

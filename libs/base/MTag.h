@@ -66,6 +66,7 @@ private:
 };
 
 // The tags of a file; the head tag ("HVNCOM") is kept apart from the others.
+// Every operation takes the open file the list indexes.
 class HVN_BASE_API MTagList {
 public:
     MTagList();
@@ -73,6 +74,82 @@ public:
     MTag& GET_HEAD_TAG() { return m_head; }
     unsigned int SIZE() const { return static_cast<unsigned int>(m_tags.size()); }
 
+    // The whole file's top-level tags; true when its first tag is "HVNCOM".
+    bool BUILD_TAG_LIST(MFile& file);
+    // Tags from the current position until `limit` bytes of tags have been passed.
+    bool BUILD_TAG_LIST(MFile& file, unsigned int limit);
+    // The children of `parent`; false (list untouched) when it cannot have any.
+    bool BUILD_TAG_LIST(MFile& file, MTag& parent, bool seek);
+    // Every tag of [start, end) and all their descendants, parents first; end -1 is the
+    // end of the file.
+    void BUILD_TAG_TREE(MFile& file, __int64 start, __int64 end);
+
+    // searchMode 0: any entry, 1: not written again, else none. versionMode 0: any
+    // version, 1: entry major not above the pattern's, else the same major.
+    MTag* FIND_TAG_EX(MFile& file, MTag* after, MTag& pattern, unsigned long versionMode, unsigned long searchMode,
+                      bool seek);
+    MTag* FIND_TAG(MFile& file, MTag* after, MTag& pattern, unsigned long searchMode, bool seek)
+    {
+        return FIND_TAG_EX(file, after, pattern, 2, searchMode, seek);
+    }
+    MTag* NEXT_TAG(MFile& file, MTag* after, bool seek);
+
+    bool WRITE_TAG_BEGIN(MFile& file, MTag& tag);
+    bool WRITE_TAG_END(MFile& file, MTag& tag) { return tag.UPDATE_SKIP(file); }
+    // Drops entries (the file is not changed): mode 0 all with the pattern's name and
+    // major, 1 only those not written again.
+    bool REMOVE_TAGS(MTag& pattern, unsigned long mode);
+
+    // Turns a flat version-1 file into containers holding one "DATA" tag each. On a
+    // failure after the file was moved aside, the previous file is put back.
+    static bool CONVERT(MFileName& name, unsigned char vmajor, unsigned char vminor);
+
+    // Deepest nesting the tree walk enters; deeper content is not listed.
+    static constexpr int MAX_TREE_DEPTH = 64;
+
     MTag m_head;
     std::vector<MTag> m_tags;
+
+private:
+    void _ListRun(MFile& file, uint64_t limit);
+    void _Walk(MFile& file, __int64 start, __int64 end, __int64 fileSize, int depth);
+    long _IndexOf(const MTag* entry) const;
+};
+
+// A file of tags. Opening an existing file for writing moves it to ".bak"; CLOSE then
+// copies every old tag that was neither written again nor removed into the new file.
+class HVN_BASE_API MFileTagged : public MFile {
+public:
+    MFileTagged();
+    MFileTagged(const MFileTagged&) = delete;
+    MFileTagged& operator=(const MFileTagged&) = delete;
+    // Frees the chain and closes without copying back: a ".bak" stays.
+    ~MFileTagged() override;
+
+    bool READ_TAG(MTag& tag) { return tag.READ(*this); }
+    // mode 0: any, 1: not written since the opening, else none. A copy handed back in
+    // `pattern` may be passed as `after` to continue.
+    MTag* FIND_TAG(MTag* after, MTag& pattern, unsigned long mode, bool seek);
+    MTag* NEXT_TAG(MTag* after, bool seek);
+    bool WRITE_TAG_BEGIN(MTag& tag);
+    bool WRITE_TAG_END(MTag& tag);
+    bool REMOVE_TAGS(MTag& pattern, unsigned long unused = 0);
+
+    // Merges the old tags from the backup and deletes it. When the backup cannot be
+    // read back whole it is kept and GET_RESULT reports the failure.
+    void CLOSE() override;
+
+    const MTag* FirstTag() const { return m_first; }
+    const MFileName& BackupName() const { return m_backup_name; }
+
+protected:
+    bool _OPEN(const MFileName& name, unsigned short mode) override;
+
+private:
+    void _FreeChain();
+    void _IndexTopLevel();
+    void _CloseAsFile() { MFile::CLOSE(); }
+
+    MTag* m_first = nullptr;
+    MFileName m_backup_name;
 };

@@ -1,6 +1,17 @@
 #include "base/MapStringIToPtr.h"
 
 #include "base/StringMaps.h"
+#include "platform/win/Registry.h"
+
+namespace {
+std::wstring Folded(const wchar_t* key)
+{
+    std::wstring k = key ? key : L"";
+    for (wchar_t& c : k)
+        c = hvn::win::NameUpcase(c);
+    return k;
+}
+} // namespace
 
 CMapStringIToPtr::CMapStringIToPtr(unsigned short) {}
 
@@ -22,19 +33,13 @@ void CMapStringIToPtr::_Reindex()
 {
     m_exact.clear();
     for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
-        m_exact.emplace(it->first, it);
+        m_exact.emplace(Folded(it->first.c_str()), it);
 }
 
 std::list<CMapStringIToPtr::Entry>::iterator CMapStringIToPtr::_Find(const wchar_t* key)
 {
-    const std::wstring k = key ? key : L"";
-    auto exact = m_exact.find(k);
-    if (exact != m_exact.end())
-        return exact->second;
-    for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
-        if (EqualNoCase(it->first, k))
-            return it;
-    return m_entries.end();
+    auto hit = m_exact.find(Folded(key));
+    return hit != m_exact.end() ? hit->second : m_entries.end();
 }
 
 bool CMapStringIToPtr::Lookup(const wchar_t* key, void*& value) const
@@ -54,7 +59,7 @@ void*& CMapStringIToPtr::operator[](const wchar_t* key)
     const std::wstring k = key ? key : L"";
     m_entries.emplace_back(k, nullptr);
     auto last = std::prev(m_entries.end());
-    m_exact.emplace(k, last);
+    m_exact.emplace(Folded(key), last);
     return last->second;
 }
 
@@ -63,7 +68,7 @@ bool CMapStringIToPtr::RemoveKey(const wchar_t* key)
     auto it = _Find(key);
     if (it == m_entries.end())
         return false;
-    m_exact.erase(it->first);
+    m_exact.erase(Folded(it->first.c_str()));
     m_entries.erase(it);
     return true;
 }
@@ -79,4 +84,73 @@ void CMapStringIToPtr::GetNextAssoc(POSITION& pos, std::wstring& key, void*& val
     key = pos->first;
     value = pos->second;
     ++pos;
+}
+
+// ---- CMapStringIToObject -----------------------------------------------------------
+
+CMapStringIToObject::~CMapStringIToObject()
+{
+    RemoveAll();
+}
+
+bool CMapStringIToObject::Lookup(const wchar_t* key, CObject*& object) const
+{
+    void* value = nullptr;
+    if (!m_map.Lookup(key, value))
+        return false;
+    object = static_cast<CObject*>(value);
+    return true;
+}
+
+CObject*& CMapStringIToObject::operator[](const wchar_t* key)
+{
+    return reinterpret_cast<CObject*&>(m_map[key]);
+}
+
+bool CMapStringIToObject::Set(const wchar_t* key, CObject* object)
+{
+    void* value = nullptr;
+    const bool present = m_map.Lookup(key, value);
+    if (present && value == object)
+        return true;
+    m_map[key] = object;
+    delete static_cast<CObject*>(value);
+    return present;
+}
+
+bool CMapStringIToObject::RemoveKey(const wchar_t* key)
+{
+    void* value = nullptr;
+    if (!m_map.Lookup(key, value))
+        return false;
+    m_map.RemoveKey(key);
+    delete static_cast<CObject*>(value);
+    return true;
+}
+
+CObject* CMapStringIToObject::RemoveKey2(const wchar_t* key)
+{
+    void* value = nullptr;
+    if (!m_map.Lookup(key, value) || !value)
+        return nullptr;
+    m_map.RemoveKey(key);
+    return static_cast<CObject*>(value);
+}
+
+void CMapStringIToObject::RemoveAll()
+{
+    for (auto pos = m_map.GetStartPosition(); !m_map.IsEnd(pos);) {
+        std::wstring key;
+        void* value = nullptr;
+        m_map.GetNextAssoc(pos, key, value);
+        delete static_cast<CObject*>(value);
+    }
+    m_map.RemoveAll();
+}
+
+void CMapStringIToObject::GetNextAssoc(POSITION& pos, std::wstring& key, CObject*& object) const
+{
+    void* value = nullptr;
+    m_map.GetNextAssoc(pos, key, value);
+    object = static_cast<CObject*>(value);
 }

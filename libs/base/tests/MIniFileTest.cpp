@@ -196,3 +196,26 @@ TEST(MIniFileValues, ChangeDetectionClearAndIndexes)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MIniFileRead, RepeatedKeysAndSectionsGather)
+{
+    ScratchFolder dir;
+    WriteNarrow(dir.File("r.ini"), "[S]\r\nKey=1\r\n[T]\r\nA=x\r\n[s]\r\nKEY=2\r\nOther=3\r\n");
+    MIniFile ini;
+    ASSERT_EQ(ini.ReadFromFile(dir.WFile("r.ini").c_str(), 0), 0u);
+    EXPECT_EQ(ini.GetSectionsCount(), 2u);
+    EXPECT_EQ(ini.GetValueDWORD(L"S", L"key", 0), 2u);
+    unsigned int index = 0;
+    std::wstring name;
+    while (index < ini.GetSectionsCount() && ini.GetSectionName(name, index) != L"S")
+        ++index;
+    ASSERT_LT(index, ini.GetSectionsCount());
+    EXPECT_EQ(ini.GetEntriesCount(index), 2u);
+    EXPECT_EQ(ini.GetEntryName(name, index, 0, 0), L"Key");
+    EXPECT_EQ(ini.GetEntriesCount(99), 0u);
+    EXPECT_EQ(ini.GetEntryName(name, 99, 0, 1), L"");
+}
+
+} // namespace
