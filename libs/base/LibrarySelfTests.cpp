@@ -1,15 +1,17 @@
 // The library's built-in tests, run through RunLibraryTests.
-#include <UnitTest++/UnitTest++.h>
-
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <system_error>
 
 #include "base/MFileEx.h"
+#include "base/TestMFilePartEx.h"
 #include "common/MFileName.h"
 #include "common/MString.h"
 #include "platform/win/CodePage.h"
+#include "stdbase/SelfTest.h"
 
 namespace {
 
@@ -42,35 +44,11 @@ private:
     std::string m_path;
 };
 
-struct Part7 : MFilePartEx {
-    unsigned char kind = 0;
-    uint16_t a = 0;
-    uint32_t b = 0;
-    MFilePartEx* GET_PART(unsigned int index) override { return this + index; }
-    unsigned int GET_RECORD_SIZE() override { return 7; }
-    void SWAP_OUT(unsigned char* p) override
-    {
-        p[0] = kind;
-        p[1] = static_cast<unsigned char>(a);
-        p[2] = static_cast<unsigned char>(a >> 8);
-        for (int i = 0; i < 4; ++i)
-            p[3 + i] = static_cast<unsigned char>(b >> (8 * i));
-    }
-    void SWAP_IN(unsigned char* p) override
-    {
-        kind = p[0];
-        a = static_cast<uint16_t>(p[1] | (p[2] << 8));
-        b = 0;
-        for (int i = 0; i < 4; ++i)
-            b |= static_cast<uint32_t>(p[3 + i]) << (8 * i);
-    }
-};
-
 } // namespace
 
 SUITE(FileExPrimitives)
 {
-    TEST(BinarySerialization)
+    HVN_TEST(BinarySerialization)
     {
         TemporaryFolder dir;
         REQUIRE CHECK(dir.Ok());
@@ -132,7 +110,7 @@ SUITE(FileExPrimitives)
         file.CLOSE();
     }
 
-    TEST(AsciiSerialization)
+    HVN_TEST(AsciiSerialization)
     {
         TemporaryFolder dir;
         REQUIRE CHECK(dir.Ok());
@@ -169,7 +147,7 @@ SUITE(FileExPrimitives)
         file.CLOSE();
     }
 
-    TEST(UnicodeSerialization)
+    HVN_TEST(UnicodeSerialization)
     {
         TemporaryFolder dir;
         REQUIRE CHECK(dir.Ok());
@@ -196,17 +174,18 @@ SUITE(FileExPrimitives)
         file.CLOSE();
     }
 
-    TEST(FilePartSerialization)
+    HVN_TEST(FilePartSerialization)
     {
         TemporaryFolder dir;
         REQUIRE CHECK(dir.Ok());
         const MFileName name = dir.File("FileExPart7File.test");
-        Part7 out[10], in[10];
+        TestMFilePartEx out[10], in[10], before[10];
         for (int i = 0; i < 10; ++i) {
-            out[i].kind = static_cast<unsigned char>(i);
-            out[i].a = static_cast<uint16_t>(300 + i);
-            out[i].b = 0x01020304u * static_cast<uint32_t>(i);
+            out[i] = TestMFilePartEx(static_cast<int8_t>(i - 5), static_cast<int16_t>(300 * i - 1000),
+                                     static_cast<int32_t>(0x01020304 * i - 7));
+            before[i] = out[i];
         }
+        out[9] = before[9] = TestMFilePartEx(-128, -32768, INT32_MIN);
         MFileEx file;
         REQUIRE CHECK(file.OPEN_WRITE(name));
         CHECK_EQUAL(10u, file.WRITE(out, 10));
@@ -216,14 +195,16 @@ SUITE(FileExPrimitives)
         CHECK_EQUAL(10u, file.READ(in, 10));
         file.CLOSE();
         for (int i = 0; i < 10; ++i) {
-            CHECK_EQUAL(out[i].kind, in[i].kind);
-            CHECK_EQUAL(out[i].a, in[i].a);
-            CHECK_EQUAL(out[i].b, in[i].b);
+            // Read back as before the write; the written records end one lower.
+            CHECK(in[i] == before[i]);
+            CHECK_EQUAL(static_cast<int8_t>(before[i].m_byte - 1), out[i].m_byte);
+            CHECK_EQUAL(static_cast<int16_t>(before[i].m_word - 1), out[i].m_word);
+            CHECK_EQUAL(static_cast<int32_t>(static_cast<uint32_t>(before[i].m_dword) - 1u), out[i].m_dword);
         }
     }
 }
 
-TEST(MStringDefault)
+HVN_TEST(MStringDefault)
 {
     MString text;
     CHECK(text == L"");
@@ -236,17 +217,304 @@ struct FixtureMString {
 };
 } // namespace
 
-TEST_FIXTURE(FixtureMString, MStringConstructor)
+HVN_TEST_FIXTURE(FixtureMString, MStringConstructor)
 {
     MString text(source);
     CHECK(text == source);
 }
 
-TEST(MFileNameParts)
+// ---- File names: parsing and composition rules by example.
+
+namespace {
+
+std::string Text(const wchar_t* text)
 {
-    MFileName name(L"C:\\folder\\file.ext");
-    CHECK(std::wstring(name.GET_FILE_PART()) == L"file");
-    CHECK(std::wstring(name.GET_EXT_PART()) == L".ext");
-    name.SET_EXT_PART(L"bak");
-    CHECK(std::wstring(name.GET_FILE_EXT_PARTS()) == L"file.bak");
+    return hvn::win::WideToUtf8(text ? text : L"");
+}
+
+struct FixtureMFileName {
+    FixtureMFileName() : m_test_directory(m_text, false) {}
+    const wchar_t* m_text = L"C:\\MFileNameUnitTests\\";
+    MFileName m_test_directory;
+};
+
+} // namespace
+
+// A failed equality of two names shows both by their full text.
+std::ostream& operator<<(std::ostream& out, const MFileName& name)
+{
+    return out << Text(name.GET());
+}
+
+HVN_TEST(MFileNameDefaultCTor)
+{
+    MFileName name;
+    CHECK_EQUAL("", Text(name.GET()));
+}
+
+HVN_TEST(MFileNameSingleStringAndDirectoryFlagCTor)
+{
+    const struct {
+        const wchar_t* text;
+        const char* asFile;
+        const char* asDirectory;
+    } cases[] = {
+        {L"", "", ""},
+        {L"C:", "C:", "C:"},
+        {L"C:\\", "C:\\", "C:\\"},
+        {L"C:\\TestDir", "C:\\TestDir", "C:\\TestDir"},
+        {L"C:\\FileName.Ext", "C:\\FileName.Ext", "C:\\FileName.Ext"},
+        {L"TestDir", "TestDir", "\\TestDir"},
+        {L"..\\TestDir", "\\..\\TestDir", "\\..\\TestDir"},
+    };
+    for (const auto& c : cases) {
+        CHECK_EQUAL(c.asFile, Text(MFileName(c.text, false).GET()));
+        CHECK_EQUAL(c.asDirectory, Text(MFileName(c.text, true).GET()));
+        CHECK_EQUAL(MFileName(c.text, false), MFileName(c.text));
+    }
+}
+
+HVN_TEST(MFileNameDriveFileExtCTor)
+{
+    const struct {
+        const wchar_t* dir;
+        const wchar_t* file;
+        const wchar_t* ext;
+        const char* expected;
+    } cases[] = {
+        {L"", L"", L"", "\\."},
+        {L"C:\\", L"", L"", "C:\\."},
+        {L"C:\\", L"FileTitle", L"", "C:\\FileTitle."},
+        {L"C:\\FileTitle", L"", L"", "C:\\FileTitle\\."},
+        {L"C:\\", L"FileTitle", L"FileExt", "C:\\FileTitle.FileExt"},
+        {L"TestDir", L"FileTitle", L"FileExt", "\\TestDir\\FileTitle.FileExt"},
+    };
+    for (const auto& c : cases) {
+        CHECK_EQUAL(c.expected, Text(MFileName(c.dir, c.file, c.ext, false).GET()));
+        CHECK_EQUAL(c.expected, Text(MFileName(c.dir, c.file, c.ext, true).GET()));
+    }
+}
+
+HVN_TEST(MFileNameIndividualPartsCTor)
+{
+    const struct {
+        const wchar_t* drive;
+        const wchar_t* dir;
+        const wchar_t* file;
+        const wchar_t* ext;
+        const char* expected;
+    } cases[] = {
+        {L"", L"", L"", L"", "."},
+        {L"C:", L"", L"", L"", "C:."},
+        {L"C:\\", L"", L"", L"", "C:\\."},
+        {L"C:", L"DirName", L"FileTitle", L"FileExt", "C:\\DirName\\FileTitle.FileExt"},
+        {L"C:\\", L"DirName", L"FileTitle", L"FileExt", "C:\\\\DirName\\FileTitle.FileExt"},
+        {L"C:", L"DirName", L"FileTitle.FakeExt", L"FileExt", "C:\\DirName\\FileTitle.FakeExt.FileExt"},
+        {L"C:", L"DirName.FakeExt", L"FileTitle.FakeExt", L"FileExt",
+         "C:\\DirName.FakeExt\\FileTitle.FakeExt.FileExt"},
+    };
+    for (const auto& c : cases)
+        CHECK_EQUAL(c.expected, Text(MFileName(c.drive, c.dir, c.file, c.ext).GET()));
+}
+
+HVN_TEST(MFileNameCopyCtor)
+{
+    const MFileName source(L"C:", L"DirName", L"FileTitle", L"FileExt");
+    const MFileName copy(source);
+    CHECK_EQUAL(source, copy);
+    CHECK_EQUAL(Text(source.GET()), Text(copy.GET()));
+    const MFileName other(L"C:", L"DirName", L"FileTitle2", L"FileExt");
+    CHECK(source != other);
+    CHECK(other != source);
+    CHECK(Text(source.GET()) != Text(other.GET()));
+}
+
+HVN_TEST(MFileName_IS_EMPTY)
+{
+    CHECK(MFileName().IS_EMPTY());
+    CHECK(MFileName(L"").IS_EMPTY());
+    CHECK(MFileName(L"", true).IS_EMPTY());
+    CHECK(!MFileName(L"NotEmpty", false).IS_EMPTY());
+    CHECK(!MFileName(L"NotEmpty", true).IS_EMPTY());
+}
+
+HVN_TEST(MFileName_GET_DRIVE_PART)
+{
+    CHECK_EQUAL("C:", Text(MFileName(L"C:\\FileName.Extension").GET_DRIVE_PART()));
+    CHECK_EQUAL("C:", Text(MFileName(L"C:\\DirectoryName\\FileName.Extension").GET_DRIVE_PART()));
+}
+
+HVN_TEST(MFileName_GET_DIR_PART)
+{
+    CHECK_EQUAL("\\", Text(MFileName(L"C:\\FileName.Extension").GET_DIR_PART()));
+    CHECK_EQUAL("\\DirectoryName\\", Text(MFileName(L"C:\\DirectoryName\\FileName.Extension").GET_DIR_PART()));
+}
+
+HVN_TEST(MFileName_GET_FILE_PART)
+{
+    CHECK_EQUAL("FileTitle", Text(MFileName(L"C:", L"DirName", L"FileTitle", L"FileExt").GET_FILE_PART()));
+    CHECK_EQUAL("File.Title", Text(MFileName(L"C:", L"DirName", L"File.Title", L"FileExt").GET_FILE_PART()));
+    CHECK_EQUAL("", Text(MFileName(L"C:", L"DirName", L"", L"FileExt").GET_FILE_PART()));
+}
+
+HVN_TEST(MFileName_GET_DRIVE_DIR_PARTS)
+{
+    const MFileName withDir(L"C:", L"DirName", L"FileTitle", L"FileExt");
+    CHECK_EQUAL("C:\\DirName\\", Text(withDir.GET_DRIVE_DIR_PARTS()));
+    CHECK_EQUAL("C:\\DirName\\", Text(withDir.GET_DRIVE_DIR_PARTS(true)));
+    CHECK_EQUAL("C:\\DirName", Text(withDir.GET_DRIVE_DIR_PARTS(false)));
+    const MFileName rootNames[] = {MFileName(L"C:", L"", L"FileTitle", L"FileExt"),
+                                   MFileName(L"C:\\FileTitle.FileExt")};
+    for (const MFileName& name : rootNames) {
+        CHECK_EQUAL("C:\\", Text(name.GET_DRIVE_DIR_PARTS(true)));
+        CHECK_EQUAL("C:", Text(name.GET_DRIVE_DIR_PARTS(false)));
+    }
+}
+
+HVN_TEST(MFileName_SET_TEMP_NAME)
+{
+    const struct {
+        const wchar_t* in;
+        const char* expected;
+    } cases[] = {
+        {L"C:\\DirName\\FileTitle.FileExt", "C:\\DirName\\~hvn1.TempExt"},
+        {L"C:\\FileTitle.FileExt", "C:\\~hvn1.TempExt"},
+    };
+    for (const auto& c : cases) {
+        const MFileName source(c.in);
+        const std::wstring folder = source.GET_DRIVE_DIR_PARTS(false);
+        MFileName temp;
+        temp.SET_TEMP_NAME(folder.c_str(), nullptr, L"TempExt", 1, 0);
+        CHECK_EQUAL(c.expected, Text(temp.GET()));
+    }
+}
+
+HVN_TEST_FIXTURE(FixtureMFileName, MFileName_REMOVE_CREATE_EXIST)
+{
+    CHECK(!m_test_directory.DOES_EXIST());
+    CHECK(m_test_directory.CREATE_DIRECTORY());
+    CHECK(m_test_directory.DOES_EXIST());
+    CHECK(m_test_directory.REMOVE());
+    CHECK(!m_test_directory.DOES_EXIST());
+}
+
+HVN_TEST_FIXTURE(FixtureMFileName, MFileName_SET)
+{
+    const struct {
+        const wchar_t* text;
+        const char* expected;
+    } cases[] = {{L"D:", "D:"}, {L"D:\\", "D:\\"}, {L"D:\\DirName", "D:\\DirName"}};
+    for (const auto& c : cases) {
+        for (bool flag : {false, true}) {
+            m_test_directory.SET(c.text, flag);
+            CHECK_EQUAL(c.expected, Text(m_test_directory.GET()));
+        }
+    }
+}
+
+HVN_TEST_FIXTURE(FixtureMFileName, MFileName_SET_DRIVE_PART)
+{
+    const struct {
+        const wchar_t* drive;
+        const char* expected;
+    } steps[] = {
+        {L"D:", "D:\\MFileNameUnitTests\\"},
+        {L"E:\\", "E:\\\\MFileNameUnitTests\\"},
+        {L"E", "E\\MFileNameUnitTests\\"},
+        {L"", "\\MFileNameUnitTests\\"},
+    };
+    for (const auto& s : steps) {
+        m_test_directory.SET_DRIVE_PART(s.drive);
+        CHECK_EQUAL(s.expected, Text(m_test_directory.GET()));
+    }
+}
+
+HVN_TEST_FIXTURE(FixtureMFileName, MFileName_SET_DIR_PART)
+{
+    const struct {
+        const wchar_t* dir;
+        const char* expected;
+    } steps[] = {{L"OtherDir", "C:\\OtherDir"}, {L"OtherDir\\", "C:\\OtherDir\\"}, {L"", "C:"}};
+    for (const auto& s : steps) {
+        m_test_directory.SET_DIR_PART(s.dir, 260);
+        CHECK_EQUAL(s.expected, Text(m_test_directory.GET()));
+    }
+}
+
+HVN_TEST_FIXTURE(FixtureMFileName, MFileName_SET_FILE_PART)
+{
+    const struct {
+        const wchar_t* file;
+        const char* expected;
+    } steps[] = {
+        {L"File", "C:\\MFileNameUnitTests\\File"},
+        {L"File\\", "C:\\MFileNameUnitTests\\File "},
+        {L"", "C:\\MFileNameUnitTests\\"},
+    };
+    for (const auto& s : steps) {
+        m_test_directory.SET_FILE_PART(s.file, 256);
+        CHECK_EQUAL(s.expected, Text(m_test_directory.GET()));
+    }
+}
+
+HVN_TEST_FIXTURE(FixtureMFileName, MFileName_SET_EXT_PART)
+{
+    const struct {
+        const wchar_t* ext;
+        unsigned int limit;
+        const char* expected;
+    } steps[] = {
+        {L"Ext", 256, "C:\\MFileNameUnitTests\\.Ext"},
+        {L"Extension", 256, "C:\\MFileNameUnitTests\\.Extension"},
+        {L"", 256, "C:\\MFileNameUnitTests\\."},
+        {L".Ext", 256, "C:\\MFileNameUnitTests\\.Ext"},
+        {L".Ext.Ext", 256, "C:\\MFileNameUnitTests\\.Ext.Ext"},
+        {L".E.xt.Ext", 256, "C:\\MFileNameUnitTests\\.E.xt.Ext"},
+        {L"..E.", 256, "C:\\MFileNameUnitTests\\..E."},
+        {L"...E", 256, "C:\\MFileNameUnitTests\\...E"},
+        {L"...E", 8, "C:\\MFileNameUnitTests\\...E"},
+    };
+    for (const auto& s : steps) {
+        m_test_directory.SET_EXT_PART(s.ext, s.limit);
+        CHECK_EQUAL(s.expected, Text(m_test_directory.GET()));
+    }
+}
+
+HVN_TEST_FIXTURE(FixtureMFileName, MFileName_SET_FILE_EXT_PARTS)
+{
+    const struct {
+        const wchar_t* text;
+        unsigned int maxFile;
+        unsigned int maxExt;
+        const char* expected;
+    } steps[] = {
+        {L"File.Ext", 256, 256, "C:\\MFileNameUnitTests\\File.Ext"},
+        {L"File.Ext", 8, 3, "C:\\MFileNameUnitTests\\File.Ex"},
+        {L"File.Ext", 8, 4, "C:\\MFileNameUnitTests\\File.Ext"},
+        {L"Filename.Ext", 8, 4, "C:\\MFileNameUnitTests\\Filename.Ext"},
+        {L"Filenameistoolong.Ext", 8, 4, "C:\\MFileNameUnitTests\\Filename.Ext"},
+    };
+    for (const auto& s : steps) {
+        m_test_directory.SET_FILE_EXT_PARTS(s.text, s.maxFile, s.maxExt);
+        CHECK_EQUAL(s.expected, Text(m_test_directory.GET()));
+    }
+}
+
+HVN_TEST_FIXTURE(FixtureMFileName, MFileName_COMPARE)
+{
+    const unsigned short sameFor[] = {
+        MFileName::COMPARE_ALL,
+        MFileName::COMPARE_DRIVE,
+        MFileName::COMPARE_DRIVE | MFileName::COMPARE_DIR,
+        MFileName::COMPARE_DRIVE | MFileName::COMPARE_DIR | MFileName::COMPARE_FILE,
+        MFileName::COMPARE_DIR | MFileName::COMPARE_FILE,
+    };
+    CHECK(m_test_directory.COMPARE(m_test_directory));
+    for (unsigned short flags : sameFor)
+        CHECK(m_test_directory.COMPARE(m_test_directory, flags));
+    MFileName other(m_test_directory);
+    other.SET_DRIVE_PART(L"D:");
+    CHECK(!m_test_directory.COMPARE(other));
+    CHECK(!m_test_directory.COMPARE(other, MFileName::COMPARE_DRIVE));
+    CHECK(m_test_directory.COMPARE(other, MFileName::COMPARE_DIR | MFileName::COMPARE_FILE));
 }

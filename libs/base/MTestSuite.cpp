@@ -2,6 +2,25 @@
 
 #include "base/MLogPlugIn.h"
 
+MTestResult::MTestResult(const MTestResult& other)
+    : m_name(other.m_name), m_ok(other.m_ok), m_errors(other.m_errors), m_read(0), m_log(other.m_log)
+{
+}
+
+MTestResult& MTestResult::operator=(const MTestResult& other)
+{
+    if (this != &other) {
+        m_name = other.m_name;
+        m_ok = other.m_ok;
+        m_errors = other.m_errors;
+        m_log = other.m_log;
+    }
+    m_read = 0;
+    return *this;
+}
+
+MTestResult::~MTestResult() = default;
+
 void MTestResult::AddErrorString(const std::wstring& text)
 {
     m_errors.push_back(text);
@@ -15,7 +34,7 @@ bool MTestResult::Assert(bool condition, const std::wstring& text)
     return condition;
 }
 
-const wchar_t* MTestResult::GetNextErrorString()
+const wchar_t* MTestResult::GetNextErrorString() const
 {
     if (m_read >= m_errors.size())
         return nullptr;
@@ -24,11 +43,12 @@ const wchar_t* MTestResult::GetNextErrorString()
 
 void MTestResult::Trace()
 {
-    if (!m_log)
-        return;
-    m_log->TraceF(L"%s\n", m_name.c_str());
-    for (const std::wstring& error : m_errors)
-        m_log->TraceF(L" - %s\n", error.c_str());
+    if (m_log)
+        m_log->TraceF(L"%s\n", m_name.c_str());
+    ErrorStringsSetBegin();
+    while (const wchar_t* error = GetNextErrorString())
+        if (m_log)
+            m_log->TraceF(L" - %s\n", error);
 }
 
 MTestClass::~MTestClass() = default;
@@ -36,7 +56,8 @@ MTestClass::~MTestClass() = default;
 void MTestTestClass::Test(MTestResult& result)
 {
     result.SetName(L"Meta Test");
-    result.AddErrorString(L"Meta test error");
+    result.SetOK(true);
+    result.AddErrorString(L"Testing if errorstrings work (if you don't see this, it doesn't)");
 }
 
 MTestSuite::~MTestSuite()

@@ -11,9 +11,14 @@ class MLogPlugIn;
 class HVN_BASE_API MTestResult {
 public:
     MTestResult() = default;
+    // A copy takes name, verdict, error strings and log; it reads from its first error.
+    MTestResult(const MTestResult& other);
+    MTestResult& operator=(const MTestResult& other);
+    virtual ~MTestResult();
 
     void SetName(const std::wstring& name) { m_name = name; }
-    const std::wstring& GetName() const { return m_name; }
+    // Valid while the result lives and its name is unchanged.
+    const wchar_t* GetName() const { return m_name.c_str(); }
     void SetOK(bool ok) { m_ok = ok; }
     bool IsOK() const { return m_ok; }
 
@@ -21,31 +26,36 @@ public:
     void AddErrorString(const std::wstring& text);
     // False: adds "Assert failed : " + text. Returns condition.
     bool Assert(bool condition, const std::wstring& text);
-    void ErrorStringsSetBegin() { m_read = 0; }
-    // The next error string, null after the last.
-    const wchar_t* GetNextErrorString();
+    void ErrorStringsSetBegin() const { m_read = 0; }
+    // The next error string, null after the last until ErrorStringsSetBegin.
+    const wchar_t* GetNextErrorString() const;
     size_t GetErrorCount() const { return m_errors.size(); }
 
     void SetLog(MLogPlugIn* log) { m_log = log; }
     MLogPlugIn* GetLog() const { return m_log; }
-    // The name, then " - " and each error string, one line each, to the log plug-in.
+    // The name, then " - " and each error string, one line each, to the log plug-in;
+    // leaves the read position after the last error string, log or not.
     void Trace();
 
 private:
     std::wstring m_name;
     bool m_ok = true;
     std::vector<std::wstring> m_errors;
-    size_t m_read = 0;
+    mutable size_t m_read = 0;
     MLogPlugIn* m_log = nullptr;
 };
 
 class HVN_BASE_API MTestClass {
 public:
+    MTestClass() = default;
+    MTestClass(const MTestClass&) = default;
+    MTestClass& operator=(const MTestClass&) = default;
     virtual ~MTestClass();
     virtual void Test(MTestResult& result) = 0;
 };
 
-// Checks the framework itself: one error string under the name "Meta Test".
+// Checks the framework itself: always fails, with one error string under "Meta Test",
+// so that seeing the string in the log proves error strings reach it.
 class HVN_BASE_API MTestTestClass : public MTestClass {
 public:
     void Test(MTestResult& result) override;

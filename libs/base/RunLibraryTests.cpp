@@ -1,47 +1,34 @@
 #include "base/RunLibraryTests.h"
 
-#include <UnitTest++/TestReporter.h>
-#include <UnitTest++/TestRunner.h>
-#include <UnitTest++/TestList.h>
-#include <UnitTest++/Test.h>
+#include "stdbase/SelfTest.h"
 
-#include <cstring>
-#include <string>
+namespace hvn::selftest {
 
-#include "platform/win/CodePage.h"
+std::vector<UnitTest::Test*>& LibraryTests()
+{
+    static std::vector<UnitTest::Test*> tests;
+    return tests;
+}
+
+} // namespace hvn::selftest
 
 namespace {
 
-struct NameFilter {
-    std::string suite; // empty: any suite
-    std::string test;
-    bool operator()(const UnitTest::Test* t) const
-    {
-        return test == t->m_details.testName && (suite.empty() || suite == t->m_details.suiteName);
-    }
-};
+const char* const kSuiteOrder[] = {"FileExPrimitives", "DefaultSuite"};
 
-struct Everything {
-    bool operator()(const UnitTest::Test*) const { return true; }
-};
+const UnitTest::TestList& OrderedTests()
+{
+    static UnitTest::TestList list = [] {
+        UnitTest::TestList l;
+        hvn::selftest::LinkInSuiteOrder(l, kSuiteOrder, sizeof(kSuiteOrder) / sizeof(kSuiteOrder[0]));
+        return l;
+    }();
+    return list;
+}
 
 } // namespace
 
 extern "C" void RunLibraryTests(UnitTest::TestReporter& reporter, const wchar_t* filter)
 {
-    UnitTest::TestRunner runner(reporter);
-    if (!filter) {
-        runner.RunTestsIf(UnitTest::Test::GetTestList(), nullptr, Everything(), 0);
-        return;
-    }
-    const std::string text = hvn::win::WideToUtf8(filter);
-    NameFilter byName;
-    const size_t dot = text.find('.');
-    if (dot == std::string::npos) {
-        byName.test = text;
-    } else {
-        byName.suite = text.substr(0, dot);
-        byName.test = text.substr(dot + 1);
-    }
-    runner.RunTestsIf(UnitTest::Test::GetTestList(), nullptr, byName, 0);
+    hvn::selftest::RunTestList(OrderedTests(), reporter, filter);
 }

@@ -6,6 +6,7 @@ namespace UnitTest {
 class TestReporter;
 }
 
-// filter: null runs every registered test; "Suite.Test" one test of one suite; "Test" the
-// tests of that name in any suite. Results reach the caller through the reporter only.
+// filter: null runs every test in the library's order; "Suite.Test" one test of one suite; "Test" the
+// tests of that name in any suite (exact, case-sensitive). Results reach the caller through
+// the reporter only.
 extern "C" HVN_BASE_API void RunLibraryTests(UnitTest::TestReporter& reporter, const wchar_t* filter);

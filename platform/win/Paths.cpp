@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "platform/win/CodePage.h"
+#include "platform/win/DriveRoots.h"
 
 namespace hvn::win {
 
@@ -14,7 +15,7 @@ std::string ToFsPath(std::string_view path)
     for (char& c : out)
         if (c == '\\')
             c = '/';
-    return out;
+    return ResolveDriveRoot(out);
 }
 
 std::string ToFsPath(std::wstring_view path)

@@ -1,0 +1,42 @@
+#include "stdbase/RunLibraryTests.h"
+
+#include "hvnglobal/HvnGlobal.h"
+#include "stdbase/SelfTest.h"
+
+extern "C" {
+const void* const explicit_import_HvnGlobal = &explicit_export_HvnGlobal;
+}
+
+namespace hvn::selftest {
+
+std::vector<UnitTest::Test*>& LibraryTests()
+{
+    static std::vector<UnitTest::Test*> tests;
+    return tests;
+}
+
+} // namespace hvn::selftest
+
+namespace {
+
+const char* const kSuiteOrder[] = {
+    "FastSignals",  "BasicTemplates",      "Cryptography",   "DataMaskTests",
+    "MBlockArray",  "DefaultSuite",        "UnitConversionTests", "StringResources",
+};
+
+const UnitTest::TestList& OrderedTests()
+{
+    static UnitTest::TestList list = [] {
+        UnitTest::TestList l;
+        hvn::selftest::LinkInSuiteOrder(l, kSuiteOrder, sizeof(kSuiteOrder) / sizeof(kSuiteOrder[0]));
+        return l;
+    }();
+    return list;
+}
+
+} // namespace
+
+extern "C" void RunLibraryTests(UnitTest::TestReporter& reporter, const wchar_t* filter)
+{
+    hvn::selftest::RunTestList(OrderedTests(), reporter, filter);
+}
