@@ -2,33 +2,8 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <vector>
 #include "kernel/geometry/MMTransform.h"
-
-// ---- properties ----
-
-MStlBaseProperties::MStlBaseProperties(MStlBase* mesh)
-    : m_mesh(mesh), m_boxSlot(&mesh->GetTracker(TrackBoundingBox), L"BoundingBox")
-{
-    ResetBoundingBox();
-}
-
-void MStlBaseProperties::ResetBoundingBox()
-{
-    box[0] = box[2] = box[4] = INT_MAX;
-    box[1] = box[3] = box[5] = INT_MIN;
-}
-
-void MStlBaseProperties::UpdateBoundingBox(bool full)
-{
-    if (!full && m_boxSlot.IsValid())
-        return;
-    ResetBoundingBox();
-    for (MStlPoint* p = m_mesh->GetPointContainer().GetHead(); p; p = p->Next())
-        Widen(p->x, p->y, p->z);
-    for (IStlDependency* d : m_mesh->GetDependencies().GetDependencies())
-        d->ExtendBoundingBox(&box[0], &box[1], &box[2], &box[3], &box[4], &box[5], nullptr);
-    m_boxSlot.Validate();
-}
 
 // ---- construction ----
 
@@ -41,8 +16,13 @@ MStlBase::MStlBase() : m_points(this)
         m_dependencies = new MStlDependencyList(this);
         m_callbacks = new MStlCallbackTable(this);
         m_elementStores = new MStlElementStores(this);
+        m_contourPoints = new MStlContourPointStore();
         m_surfaceList = new MStlSurfaceList(this);
         m_masks = new MStlBaseMasks(this);
+        m_curveList = new MStlFeature(this, false, false, true, false);
+        m_graphFeature = new MStlFeature(this, false, false, false, true);
+        m_triangleColors = new MStlTriangleColors(this);
+        m_neighbourCache = new MStlNeighbourCache(this);
         m_properties = new MStlBaseProperties(this);
         m_surfaceBordersSlot.RegisterCacheSlot(&m_trackers[TrackTopology], L"Surface Borders");
         m_displayAttributes = new MStlDisplayAttributes();
@@ -51,7 +31,12 @@ MStlBase::MStlBase() : m_points(this)
         MStlDependency<MInternalUnitObserverStlBase>::DetachAll(this);
         delete m_displayAttributes;
         delete m_properties;
+        delete m_neighbourCache;
+        delete m_triangleColors;
+        delete m_graphFeature;
+        delete m_curveList;
         delete m_surfaceList;
+        delete m_contourPoints;
         delete m_elementStores;
         delete m_masks;
         delete m_callbacks;
@@ -68,8 +53,14 @@ MStlBase::~MStlBase()
     NotifyMeshDestroyed(m_callbacks);
     SetKeepFans(false);
     Clear(true);
+    ReleaseRegisteredEntry(this);
     delete m_displayAttributes;
+    delete m_neighbourCache;
+    delete m_triangleColors;
+    delete m_graphFeature;
+    delete m_curveList;
     delete m_surfaceList;
+    delete m_contourPoints;
     delete m_elementStores;
     delete m_properties;
     delete m_masks;
@@ -82,9 +73,21 @@ MStlBase::~MStlBase()
 
 void MStlBase::Clear(bool releaseStorage)
 {
-    m_surfaceList->ClearSurfaces();
+    m_surfaceList->GetBadEdges().Clear();
+    for (MStlFeature* f : {static_cast<MStlFeature*>(m_surfaceList), static_cast<MStlFeature*>(m_surfaceList),
+                           m_curveList, m_graphFeature}) {
+        f->ClearSurfaces();
+        f->ClearCurveSets();
+        f->ClearFeatures();
+        f->ClearCurves();
+        f->ClearGraphs();
+    }
+    m_surfaceList->ClearFeatures();
     m_points.Container().RemoveAll();
+    if (m_triangleColors->GetMask())
+        m_triangleColors->RemoveMask();
     if (releaseStorage) {
+        m_contourPoints->Clear();
         m_elementStores->Triangles().Clear();
         m_elementStores->Points().Clear();
         // Every slot has gone, so every index is free again.
@@ -96,6 +99,31 @@ void MStlBase::Clear(bool releaseStorage)
     m_properties->ResetBoundingBox();
     MStlEventMesh record{this};
     Notify(STL_EVENT_CLEARED, &record);
+}
+
+void MStlBase::UpdateSurfaceBorders(bool force, const MStlSurfaceBorder* keep)
+{
+    bool all = true;
+    m_surfaceList->VisitSurfaces([&](MStlSurface* s) {
+        MStlSurfaceBorder& b = s->GetBorder();
+        if (!force && b.GetCacheSlot().IsValid())
+            return;
+        if (&b == keep) {
+            all = false;
+            return;
+        }
+        b.Calculate();
+    });
+    if (all)
+        m_surfaceBordersSlot.Validate();
+}
+
+MStlSurfaceBorderBadEdges& MStlBase::GetSurfaceBorder(bool refresh)
+{
+    MStlSurfaceBorderBadEdges& b = m_surfaceList->GetBadEdges();
+    if (refresh && !b.GetCacheSlot().IsValid())
+        b.Calculate();
+    return b;
 }
 
 // ---- points ----
@@ -260,6 +288,15 @@ void MStlBase::RemoveFromFan(MStlPoint* p, MStlTriangle* t)
     }
 }
 
+void MStlBase::ShrinkFans()
+{
+    if (!m_keepFans)
+        return;
+    for (MStlPoint* p = m_points.Container().GetHead(); p; p = p->Next())
+        if (p->fan && p->fanCapacity > p->fanCount)
+            ReallocateFan(p, p->fanCount);
+}
+
 void MStlBase::SetKeepFans(bool keep)
 {
     if (keep == m_keepFans)
@@ -291,10 +328,10 @@ void MStlBase::RebuildFans()
         p->fanCount = 0;
         ReallocateFan(p, n);
     }
-    for (size_t s = 0; s < m_surfaceList->GetCount(); ++s)
-        for (MStlTriangle* t = m_surfaceList->GetSurface(s)->GetTriangles().GetHead(); t; t = t->Next())
-            for (MStlPoint* p : t->points)
-                AddToFan(p, t);
+    ForEachTriangle([this](MStlTriangle* t) {
+        for (MStlPoint* p : t->points)
+            AddToFan(p, t);
+    });
 }
 
 // ---- triangles ----
@@ -401,16 +438,15 @@ void MStlBase::ReplacePoint(MStlPoint* oldPoint, MStlPoint* replacement)
                 ++i;
         }
     } else if (oldPoint->fanCount) {
-        for (size_t s = 0; s < m_surfaceList->GetCount(); ++s) {
-            MStlTriangleList& list = m_surfaceList->GetSurface(s)->GetTriangles();
-            for (MStlTriangle* t = list.GetHead(); t;) {
-                MStlTriangle* next = t->Next();
-                if (t->CornerOf(oldPoint) >= 0)
-                    ReplaceCorner(oldPoint, replacement, t);
-                t = next;
-            }
-        }
+        std::vector<MStlTriangle*> users;
+        ForEachTriangle([&](MStlTriangle* t) {
+            if (t->CornerOf(oldPoint) >= 0)
+                users.push_back(t);
+        });
+        for (MStlTriangle* t : users)
+            ReplaceCorner(oldPoint, replacement, t);
     }
+    m_surfaceList->PointMerged(oldPoint, replacement, true);
     if (HasObservers(STL_EVENT_POINT_REPLACED)) {
         MStlEventPointReplaced record{oldPoint, replacement};
         Notify(STL_EVENT_POINT_REPLACED, &record);
@@ -421,9 +457,7 @@ void MStlBase::ReplacePoint(MStlPoint* oldPoint, MStlPoint* replacement)
 
 void MStlBase::RecalculateNormals(bool)
 {
-    for (size_t s = 0; s < m_surfaceList->GetCount(); ++s)
-        for (MStlTriangle* t = m_surfaceList->GetSurface(s)->GetTriangles().GetHead(); t; t = t->Next())
-            t->CalculateNormal();
+    ForEachTriangle([](MStlTriangle* t) { t->CalculateNormal(); });
 }
 
 void MStlBase::UpdateProperties(bool full, bool)
@@ -445,7 +479,8 @@ void MStlBase::Update(uint32_t flags)
         UpdateProperties(true, true);
     if (flags & 0x04)
         OnUpdateData(true);
-    // Bit 0x20 (surface borders) comes with the borders.
+    if (flags & 0x20)
+        UpdateSurfaceBorders(true);
 }
 
 void MStlBase::UpdateAll(bool value)
@@ -538,11 +573,10 @@ void MStlBase::MovePoints(F f, bool perPointEvent, bool keepsOrder)
 
 void MStlBase::InvertAll()
 {
-    for (size_t s = 0; s < m_surfaceList->GetCount(); ++s)
-        for (MStlTriangle* t = m_surfaceList->GetSurface(s)->GetTriangles().GetHead(); t; t = t->Next()) {
-            t->Invert(0);
-            t->CalculateNormal();
-        }
+    ForEachTriangle([](MStlTriangle* t) {
+        t->Invert(0);
+        t->CalculateNormal();
+    });
 }
 
 void MStlBase::RotateAroundAxis(const double axisPoint[3], const double axisDirection[3], float degrees)
@@ -611,12 +645,11 @@ void MStlBase::RotatePoints(float ax, float ay, float az, const int32_t centre[3
             out[2] = double(centre[2]) + oz;
         },
         true);
-    for (size_t s = 0; s < m_surfaceList->GetCount(); ++s)
-        for (MStlTriangle* t = m_surfaceList->GetSurface(s)->GetTriangles().GetHead(); t; t = t->Next()) {
-            float n[3];
-            rot.Apply(t->normal[0], t->normal[1], t->normal[2], n[0], n[1], n[2]);
-            std::memcpy(t->normal, n, sizeof n);
-        }
+    ForEachTriangle([&rot](MStlTriangle* t) {
+        float n[3];
+        rot.Apply(t->normal[0], t->normal[1], t->normal[2], n[0], n[1], n[2]);
+        std::memcpy(t->normal, n, sizeof n);
+    });
 }
 
 void MStlBase::Rotate(float ax, float ay, float az, const int32_t centre[3])

@@ -17,9 +17,15 @@
 #include "kernel/MStlPointContainer.h"
 #include "kernel/MStlSurface.h"
 #include "kernel/MStlTriangleList.h"
+#include "kernel/MStlTriangleColors.h"
+#include "kernel/MStlNeighbourCache.h"
+#include "kernel/MStlBaseProperties.h"
 
 class MMTransform;
 class MMTransformMatrix;
+class MFile;
+class IncrementalProgress;
+struct StlImportPlacement;
 
 struct MStlDisplayAttributes {
     uint32_t material0 = 0xFF808080u;
@@ -30,31 +36,7 @@ struct MStlDisplayAttributes {
     bool hasColour = false;
 };
 
-// The bounding box kept for the mesh: reset to INT_MAX / INT_MIN, widened by new points,
-// recomputed over all points when its slot is not valid.
-class MStlBaseProperties {
-public:
-    explicit MStlBaseProperties(MStlBase* mesh);
-    void ResetBoundingBox();
-    void Widen(int32_t x, int32_t y, int32_t z)
-    {
-        if (x < box[0]) box[0] = x;
-        if (x > box[1]) box[1] = x;
-        if (y < box[2]) box[2] = y;
-        if (y > box[3]) box[3] = y;
-        if (z < box[4]) box[4] = z;
-        if (z > box[5]) box[5] = z;
-    }
-    void UpdateBoundingBox(bool full);
-    // min x, max x, min y, max y, min z, max z
-    int32_t box[6];
-
-private:
-    MStlBase* m_mesh;
-    MCacheSlot m_boxSlot;
-};
-
-class MStlBase : public MDataMaskIndex {
+class MStlBase : public MDataMaskIndex, public MRegisteredObject<MRegisteredID<MStlBase>, MStlBase> {
 public:
     MStlBase();
     MStlBase(const MStlBase&) = delete;
@@ -101,6 +83,40 @@ public:
     virtual void Transform(const MMTransform& t);
     virtual void TransformInverseRigid(const double m[12]);
 
+    // ---- whole-mesh edits ----
+    void CopyFrom(const MStlBase& source);
+    virtual void MoveTo(MStlBase* target);
+    void RemoveUnusedPointsAndUpdate(bool force);
+    void MarkDuplicatePoints();
+    void MergeCoincidentPoints();
+    // 0 off, 1 remove the duplicates, 2 remove the duplicates and the triangle itself.
+    void RemoveDoubleTriangles(int sameOrientation, int oppositeOrientation);
+    bool RemoveZeroAreaTriangles(bool remove);
+    void InvertNormals();
+    void InvertMarked();
+    void InvertShell(MStlTriangle* seed);
+    void ClearScratch();
+    MStlTriangle* FindTriangle(MStlPoint* a, MStlPoint* b, MStlPoint* c);
+    virtual MStlBase* ExtractMarked(bool remove);
+    virtual void AppendMesh(MStlBase* other, MStlSurface* target);
+    virtual void SplitEdge(MStlPoint* p, MStlPoint* a, MStlPoint* b);
+    void ColourByAngle(double degrees);
+    // The first place in the header's first 80 bytes (and inside `length`) where the whole
+    // text stands; null when none.
+    static const char* FindInHeader(const char* text, const char* header, size_t length);
+    // `header` is zero-terminated within `length` bytes; nothing outside it is read.
+    virtual void ReadHeaderAttributes(const char* header, size_t length);
+    // Writes at buffer + position (never past `capacity`) and advances position; the result
+    // is the length of the last text written.
+    virtual int WriteHeaderAttributes(char* buffer, size_t& position, bool withColour, size_t capacity = 80);
+    // Binary STL through the raw-triangle pipeline.
+    int ReadStl(MFile& file, int sameOrientation, int oppositeOrientation, StlImportPlacement* placement = nullptr,
+                IncrementalProgress* progress = nullptr);
+    int ReadAsciiStl(MFile& file, int sameOrientation, int oppositeOrientation, IncrementalProgress* progress = nullptr);
+    int WriteAsciiStl(MFile& file, IncrementalProgress* progress = nullptr);
+    bool WriteBinaryStl(MFile& file, bool withColour);
+    bool WriteStlFile(double unitsPerFileUnit, const wchar_t* fileName);
+
     virtual void ResortPoints(bool);
     virtual void ReplacePoint(MStlPoint* oldPoint, MStlPoint* replacement);
 
@@ -118,7 +134,10 @@ public:
     MStlSurface* GetDefaultSurface();
     void SetDisplayAttributes(const MStlDisplayAttributes& a);
     const MStlDisplayAttributes& GetDisplayAttributes() const { return *m_displayAttributes; }
+    void SetHasColour(bool v) { m_displayAttributes->hasColour = v; }
     void SetKeepFans(bool keep);
+    // Every fan with room to spare is cut to its exact size.
+    void ShrinkFans();
     bool GetKeepFans() const { return m_keepFans; }
     void PreallocateTriangles(uint32_t n) { m_elementStores->Triangles().Preallocate(n); }
     // Memory optimisation: slots follow list order, trailing free chunks go back, indices
@@ -137,6 +156,28 @@ public:
     MStlPointContainer& GetPointContainer() { return m_points.Container(); }
     MStlBasePoints& GetPoints() { return m_points; }
     MStlSurfaceList& GetSurfaceList() { return *m_surfaceList; }
+    MStlFeature* GetCurveList() const { return m_curveList; }
+    MStlFeature* GetGraphFeature() const { return m_graphFeature; }
+    MStlTriangleColors& GetTriangleColors() { return *m_triangleColors; }
+    MChangeTracker& GetColourTracker() { return m_triangleColors->GetTracker(); }
+    bool HasColours() { return m_triangleColors->HasColours(); }
+    MStlNeighbourCache& GetNeighbourCache() { return *m_neighbourCache; }
+    MStlContourPointStore& GetContourPoints() { return *m_contourPoints; }
+    // Recalculates every surface's border (all when `force`, else those not valid), except
+    // `keep`, whose records a caller is standing on.
+    void UpdateSurfaceBorders(bool force, const MStlSurfaceBorder* keep = nullptr);
+    // The border of bad edges, recalculated first when asked to refresh and not valid.
+    MStlSurfaceBorderBadEdges& GetSurfaceBorder(bool refresh);
+    MStlTriangleList* GetRemovedTriangles() const { return m_removedTriangles; }
+    // Every triangle of the feature tree, surface by surface; f may not remove triangles.
+    template <class F>
+    void ForEachTriangle(F&& f)
+    {
+        m_surfaceList->VisitSurfaces([&f](MStlSurface* s) {
+            for (MStlTriangle* t = s->GetTriangles().GetHead(); t; t = t->Next())
+                f(t);
+        });
+    }
     MStlCallbackTable* GetCallbackTable() const { return m_callbacks; }
     MStlBaseMasks& GetMasks() { return *m_masks; }
     MStlElementStores& GetElementStores() { return *m_elementStores; }
@@ -167,6 +208,11 @@ private:
     MStlDisplayAttributes* m_displayAttributes = nullptr;
     MStlBasePoints m_points;
     MStlSurfaceList* m_surfaceList = nullptr;
+    MStlFeature* m_curveList = nullptr;
+    MStlFeature* m_graphFeature = nullptr;
+    MStlTriangleColors* m_triangleColors = nullptr;
+    MStlNeighbourCache* m_neighbourCache = nullptr;
+    MStlContourPointStore* m_contourPoints = nullptr;
     MStlTriangleList* m_removedTriangles = nullptr;
     MStlBaseMasks* m_masks = nullptr;
     MStlElementStores* m_elementStores = nullptr;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <set>
 #include "kernel/MStlBase.h"
+#include "kernel/MStlRegisteredIDs.h"
 
 
 
@@ -54,6 +55,7 @@ MStlTriangle* MStlTriangleStore::TakeSlot()
 
 void MStlTriangleStore::ReturnSlot(MStlTriangle* t)
 {
+    ReleaseElementEntry(t);
     m_free->LinkTail(t);
 }
 
@@ -70,6 +72,7 @@ void MStlTriangleStore::ReleaseLastChunk()
     MStlTriangleNode* chunk = m_chunks.back();
     MStlTriangleMaskContainer& masks = m_mesh->GetMasks().Triangles();
     for (uint32_t i = CHUNK_SIZE; i-- > 0;) {
+        ReleaseElementEntry(&chunk[i].value);
         const uint32_t index = chunk[i].value.index;
         masks.ReleaseIndex(index);
         masks.SetElement(index, nullptr);
@@ -276,6 +279,7 @@ MStlPoint* MStlPointStore::TakeSlot()
 
 void MStlPointStore::ReturnSlot(MStlPoint* p)
 {
+    ReleaseElementEntry(p);
     p->ReleaseStorage();
     p->owner = nullptr;
     p->flags &= uint8_t(~STL_POINT_LIST_BITS);
@@ -296,6 +300,7 @@ void MStlPointStore::ReleaseLastChunk()
     MStlPointNode* chunk = m_chunks.back();
     MStlPointMaskContainer& masks = m_mesh->GetMasks().Points();
     for (uint32_t i = CHUNK_SIZE; i-- > 0;) {
+        ReleaseElementEntry(&chunk[i].value);
         const uint32_t index = chunk[i].value.index;
         masks.ReleaseIndex(index);
         masks.SetElement(index, nullptr);

@@ -40,6 +40,16 @@ void MStlPoint::ReleaseStorage()
     users = nullptr;
 }
 
+void MStlPoint::SetPosition(double px, double py, double pz)
+{
+    const int32_t oldX = x, oldY = y, oldZ = z;
+    TruncateToInt32(px, x);
+    TruncateToInt32(py, y);
+    TruncateToInt32(pz, z);
+    if (owner)
+        NotifyMoved(oldX, oldY, oldZ);
+}
+
 void MStlPoint::NotifyMoved(int32_t oldX, int32_t oldY, int32_t oldZ)
 {
     MStlBase* mesh = GetMesh();

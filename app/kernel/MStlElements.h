@@ -43,6 +43,9 @@ struct MStlPoint {
     MStlBase* GetMesh() const;
     // Returns the fan to the mesh allocator; the fan count stays.
     void ReleaseStorage();
+    // Writes each coordinate truncated toward zero (NaN keeps the coordinate); a point in a
+    // mesh then reports its move (NotifyMoved).
+    void SetPosition(double px, double py, double pz);
     // After the coordinates were changed outside the container: event 19, unsorted.
     void NotifyMoved(int32_t oldX, int32_t oldY, int32_t oldZ);
     double GetXInMillimetres() const;
@@ -87,6 +90,21 @@ struct MStlTriangle {
     double CalculateArea() const;
     double GetSignedVolumeAbove(int32_t z0) const;
     bool HasCoincidentCorners() const;
+    // Neighbour across edge k (corner k to corner k+1) running it the other way; with
+    // allowNonManifold false an edge with two such triangles gives null.
+    MStlTriangle* GetNeighbourAcrossEdge(int k, bool allowNonManifold) const;
+    // The neighbour only when the edge has exactly one other triangle, consistently oriented.
+    MStlTriangle* GetConsistentNeighbourAcrossEdge(int k) const;
+    // Colour in the mesh's triangle colour mask; 0x80FFFFFF (no colour) without one.
+    const uint32_t* GetColor() const;
+    uint32_t GetColorRGB() const { return *GetColor() & 0x00FFFFFFu; }
+    bool HasColor() const;
+    void SetColor(uint32_t colour);
+    // Flood fill of the seed's orientation over its shell through manifold edges; the
+    // caller has cleared attribute byte 3 of every triangle and flagged the seed.
+    void PropagateOrientation();
+    // Another triangle on the same three points, same or reversed cyclic order.
+    MStlTriangle* FindDuplicate(bool reversed) const;
     // 0, 1 or 2, or -1 when the point is no corner.
     int CornerOf(const MStlPoint* p) const
     {

@@ -48,8 +48,9 @@ TEST(MStlBase, NewMeshDefaults)
     EXPECT_EQ(box[4], INT_MAX);
     EXPECT_EQ(box[5], INT_MIN);
     EXPECT_EQ(mesh.GetRemovalMode(), 0u);
-    // Only the "Surface Borders" slot is registered with the topology tracker.
-    EXPECT_EQ(mesh.GetTracker(TrackTopology).GetSlotCount(), 1u);
+    // "Surface Borders", "Neighbour Cache", the hidden-triangle count, the border of bad
+    // edges and its counts watch topology.
+    EXPECT_EQ(mesh.GetTracker(TrackTopology).GetSlotCount(), 5u);
 }
 
 TEST(MStlBase, FreshTriangleBytes)

@@ -1,0 +1,242 @@
+// The mesh side of STL: header attributes, reading and writing.
+#include <cmath>
+#include <cstring>
+#include "common/MFile.h"
+#include "common/MFileName.h"
+#include "common/MInternalUnits.h"
+#include "common/ProgressReporter.h"
+#include "kernel/MStlBase.h"
+#include "kernel/formats/MStlFiles.h"
+#include "kernel/formats/MStlRawTriangleImport.h"
+
+namespace {
+inline uint32_t GetU32(const char* p)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(p);
+    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+}
+inline void PutU32(char* p, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = char(uint8_t(v >> (8 * i)));
+}
+} // namespace
+
+const char* MStlBase::FindInHeader(const char* text, const char* header, size_t length)
+{
+    const size_t n = std::strlen(text);
+    const size_t limit = std::min<size_t>(80, length);
+    if (n == 0)
+        return nullptr;
+    for (size_t i = 0; i + n <= limit; ++i)
+        if (header[i] == text[0] && std::memcmp(header + i, text, n) == 0)
+            return header + i;
+    return nullptr;
+}
+
+void MStlBase::ReadHeaderAttributes(const char* header, size_t length)
+{
+    const char* end = header + length;
+    MStlDisplayAttributes& d = *m_displayAttributes;
+    if (const char* c = FindInHeader("COLOR=", header, length)) {
+        d.hasColour = true;
+        // Data that would lie past the caller's buffer is neither read nor applied.
+        if (c + 10 <= end) {
+            const uint32_t colour = GetU32(c + 6);
+            if (colour != d.colour) {
+                d.colour = colour;
+                m_trackers[TrackColours].MarkChanged();
+            }
+        }
+        if (const char* m = FindInHeader(",MATERIAL=", header, length)) {
+            if (m + 26 <= end) {
+                d.material0 = GetU32(m + 10);
+                d.material2 = GetU32(m + 14);
+                d.material3 = GetU32(m + 18);
+                const uint32_t v = GetU32(m + 22);
+                std::memcpy(&d.materialValue, &v, 4);
+            }
+        }
+    } else {
+        d.hasColour = false;
+    }
+    const size_t textLength = strnlen(header, length);
+    const std::string text(header, textLength);
+    if (text.find("ISSUP") != std::string::npos)
+        m_properties->isSupport = true;
+    if (text.find("SOLID") != std::string::npos)
+        m_properties->isSupposedSolid = true;
+    if (text.find("FACES") != std::string::npos)
+        m_properties->isSupposedSolid = false;
+}
+
+int MStlBase::WriteHeaderAttributes(char* buffer, size_t& position, bool withColour, size_t capacity)
+{
+    int last = 0;
+    auto put = [&](const char* text, size_t n) {
+        if (position + n + 1 > capacity)
+            return false;
+        std::memcpy(buffer + position, text, n);
+        position += n;
+        buffer[position] = 0;
+        last = int(n);
+        return true;
+    };
+    if (withColour) {
+        const MStlDisplayAttributes& d = *m_displayAttributes;
+        char block[36];
+        std::memcpy(block, "COLOR=", 6);
+        PutU32(block + 6, d.colour);
+        std::memcpy(block + 10, ",MATERIAL=", 10);
+        PutU32(block + 20, d.material0);
+        PutU32(block + 24, d.material2);
+        PutU32(block + 28, d.material3);
+        uint32_t v;
+        std::memcpy(&v, &d.materialValue, 4);
+        PutU32(block + 32, v);
+        if (!put(block, 36))
+            return last;
+    }
+    if (m_properties->isSupport && !put(";ISSUP", 6))
+        return last;
+    put(m_properties->isSupposedSolid ? ";SOLID" : ";FACES", 6);
+    return last;
+}
+
+int MStlBase::ReadStl(MFile& file, int sameOrientation, int oppositeOrientation, StlImportPlacement* placement,
+                      IncrementalProgress* progress)
+{
+    auto target = std::make_shared<MStlRawTriangleTargetStlBase>(this);
+    MStlRawTriangleImporter importer;
+    importer.SetTarget(target);
+    importer.SetFile(&file);
+    importer.SetProgress(progress);
+    if (placement)
+        importer.SetPlacement(*placement);
+    const bool ok = importer.Run();
+    if (placement)
+        *placement = importer.GetPlacement();
+    if (MStlRawTriangleSourceBinaryStlFile* source = importer.GetSource()) {
+        MStlDisplayAttributes a;
+        a.material0 = source->headerMaterial.ambient;
+        a.colour = source->headerMaterial.diffuse;
+        a.material2 = source->headerMaterial.specular;
+        a.material3 = source->headerMaterial.emissive;
+        a.materialValue = source->headerMaterial.shininess;
+        SetDisplayAttributes(a);
+        SetHasColour(source->colourFound);
+        m_properties->isSupport = source->support;
+        m_properties->isSupposedSolid = source->supposedSolid;
+    }
+    RemoveDoubleTriangles(sameOrientation, oppositeOrientation);
+    UpdateAll(false);
+    OnGeometryChanged(true);
+    return ok ? 1 : 0;
+}
+
+int MStlBase::ReadAsciiStl(MFile& file, int sameOrientation, int oppositeOrientation, IncrementalProgress* progress)
+{
+    StlTextTokenizer tokens(file);
+    tokens.Rewind();
+    std::string word;
+    bool normals = false;
+    for (int i = 0; i < 40 && tokens.Next(word); ++i) {
+        std::string lower(word);
+        for (char& c : lower)
+            if (c >= 'A' && c <= 'Z')
+                c = char(c - 'A' + 'a');
+        if (lower == "normal") {
+            normals = true;
+            break;
+        }
+    }
+    tokens.Rewind();
+    if (!tokens.SkipTo("solid"))
+        return 0;
+    float n[3] = {0, 0, 0}, v[3][3] = {};
+    auto facet = [&]() {
+        if (!tokens.SkipTo("facet"))
+            return false;
+        if (normals && (!tokens.SkipTo("normal") || !tokens.ReadNumbers(n)))
+            return false;
+        if (!tokens.SkipTo("outer") || !tokens.SkipTo("loop"))
+            return false;
+        for (auto& c : v)
+            if (!tokens.SkipTo("vertex") || !tokens.ReadNumbers(c))
+                return false;
+        return tokens.SkipTo("endloop") && tokens.SkipTo("endfacet");
+    };
+    uint32_t count = 0;
+    while (facet())
+        ++count;
+    PreallocateTriangles(count);
+    m_properties->ResetBoundingBox();
+    tokens.Rewind();
+    tokens.SkipTo("solid");
+    const double u = std::trunc(StdBase::MInternalUnits::Get());
+    MStlPointContainer& container = m_points.Container();
+    const int mode = container.GetMode();
+    container.SetIndexMode(0, false);
+    while (facet()) {
+        if (progress)
+            progress->IncValue();
+        int32_t c[9];
+        bool ok = true;
+        for (int i = 0; i < 9 && ok; ++i)
+            ok = StlFileToInternal(double(v[i / 3][i % 3]) * u, c[i]);
+        // A coordinate the mesh cannot hold drops the facet, as binary reading does.
+        if (!ok)
+            continue;
+        auto same = [&c](int a, int b) { return c[a] == c[b] && c[a + 1] == c[b + 1] && c[a + 2] == c[b + 2]; };
+        if (same(0, 3) || same(0, 6) || same(3, 6))
+            continue;
+        MStlTriangle* t = AddTriangle(AddPoint(c[0], c[1], c[2]), AddPoint(c[3], c[4], c[5]), AddPoint(c[6], c[7], c[8]));
+        if (t && normals)
+            std::memcpy(t->normal, n, sizeof n);
+    }
+    container.SetIndexMode(mode ? mode : 1, true);
+    RemoveDoubleTriangles(sameOrientation, oppositeOrientation);
+    ShrinkFans();
+    UpdateProperties(true, true);
+    OnUpdateTopology(false);
+    OnUpdateData(false);
+    OnGeometryChanged(true);
+    return 1;
+}
+
+int MStlBase::WriteAsciiStl(MFile& file, IncrementalProgress* progress)
+{
+    int written = 0;
+    file.WRITE("solid\n", 6);
+    ForEachTriangle([&](MStlTriangle* t) {
+        if (WriteAsciiStlFacet(t, file))
+            ++written;
+        if (progress)
+            progress->IncValue();
+    });
+    file.WRITE("endsolid\n", 9);
+    return written;
+}
+
+bool MStlBase::WriteBinaryStl(MFile& file, bool withColour)
+{
+    MStlBinaryWriter writer(&file, withColour);
+    const bool ok = writer.WriteMesh(this, 1.0);
+    writer.Close();
+    return ok;
+}
+
+bool MStlBase::WriteStlFile(double unitsPerFileUnit, const wchar_t* fileName)
+{
+    if (!(unitsPerFileUnit > 0) || !std::isfinite(unitsPerFileUnit) || !fileName)
+        return false;
+    MFile file(262144);
+    if (!file.OPEN_WRITE(MFileName(fileName)))
+        return false;
+    // File values are coordinates divided by the internal units per file unit.
+    MStlBinaryWriter writer(&file, true);
+    const bool ok = writer.WriteMesh(this, unitsPerFileUnit / std::trunc(StdBase::MInternalUnits::Get()));
+    writer.Close();
+    file.CLOSE();
+    return ok;
+}

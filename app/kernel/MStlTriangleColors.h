@@ -1,0 +1,50 @@
+#pragma once
+// Per-triangle colours of a mesh (0x00BBGGRR; the top bit means no colour of its own) and
+// the random part colour.
+#include <cstdint>
+#include "kernel/MChangeTracker.h"
+#include "kernel/MDataMask.h"
+#include "kernel/MStlElements.h"
+
+class MStlBase;
+
+using MStlColor = uint32_t;
+constexpr MStlColor STL_NO_COLOR = 0x80FFFFFFu;
+
+// Two colours are equal when both have no colour, or when they are identical.
+inline bool ColorsEqual(MStlColor a, MStlColor b)
+{
+    return ((a & b) & 0x80000000u) != 0 || a == b;
+}
+
+class MStlTriangleColors {
+public:
+    static constexpr const wchar_t* MASK_NAME = L"MainTriangleList";
+
+    explicit MStlTriangleColors(MStlBase* mesh);
+    MStlTriangleColors(const MStlTriangleColors&) = delete;
+    MStlTriangleColors& operator=(const MStlTriangleColors&) = delete;
+    ~MStlTriangleColors();
+
+    MDataMask<MStlTriangle, MStlColor>* GetMask() const { return m_mask; }
+    MDataMask<MStlTriangle, MStlColor>* CreateMask();
+    void RemoveMask();
+    MChangeTracker& GetTracker() { return m_tracker; }
+    void CountColoredTriangles();
+    bool HasColours();
+    int32_t GetColoredCount() const { return m_coloredCount; }
+
+private:
+    MStlBase* m_mesh;
+    MChangeTracker m_tracker;
+    MDataMask<MStlTriangle, MStlColor>* m_mask = nullptr;
+    int32_t m_coloredCount = 0;
+    MCacheSlot m_countSlot;
+};
+
+void CopyTriangleColor(const MStlTriangle* source, MStlTriangle* target);
+// Seedable stand-in for the run-time library's rand: 0..32767.
+void SeedPartColorRandom(uint32_t seed);
+int PartColorRandom();
+void MakeRandomPartColor(MStlColor& colour);
+void HlsToColorRef(MStlColor& colour, float hue, float lightness, float saturation);

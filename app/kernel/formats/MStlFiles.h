@@ -1,0 +1,104 @@
+#pragma once
+// STL files as the application writes and reads them: the ASCII keyword grammar, the
+// binary layout with its header attributes and 16-bit facet colour words.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class MFile;
+class MFileName;
+class MStlBase;
+struct MStlTriangle;
+class IncrementalProgress;
+
+struct MStlMaterial {
+    uint32_t ambient = 0xFF808080u;
+    uint32_t diffuse = 0xFFC0C0C0u;
+    uint32_t specular = 0xFF808080u;
+    uint32_t emissive = 0xFF000000u;
+    float shininess = 20.0f;
+    bool hasColour = false;
+};
+
+// Bits 0-4 red, 5-9 green, 10-14 blue, bit 15: no colour of its own.
+inline uint16_t PackStlFacetColor(uint32_t c)
+{
+    return uint16_t(((c >> 3) & 0x1F) | ((c >> 6) & 0x3E0) | ((c >> 9) & 0x7C00) | ((c & 0x80000000u) ? 0x8000 : 0));
+}
+inline uint32_t UnpackStlFacetColor(uint16_t w)
+{
+    return uint32_t(w & 0x1F) << 3 | uint32_t((w >> 5) & 0x1F) << 11 | uint32_t((w >> 10) & 0x1F) << 19 |
+           ((w & 0x8000) ? 0x80000000u : 0);
+}
+
+// File value (millimetres) to internal units: the product rounded to float, then to the
+// nearest integer, halves away from zero. False for non-finite or out-of-range values.
+bool StlFileToInternal(double product, int32_t& out);
+
+// True when "facet normal" or "outer loop" (any case) is in the first 300 bytes.
+bool IsAsciiStlFile(MFile& file);
+
+// Whitespace-separated tokens of an STL text, read through a buffer.
+class StlTextTokenizer {
+public:
+    explicit StlTextTokenizer(MFile& file);
+    // The next token (at most 256 characters; longer runs give several tokens); false at
+    // the end.
+    bool Next(std::string& token);
+    // Reads tokens until one equals the keyword (any case).
+    bool SkipTo(const char* keyword);
+    // Reads three numbers; an unreadable one keeps its previous value. False at the end.
+    bool ReadNumbers(float out[3]);
+    void Rewind();
+    int64_t GetPosition() const { return m_consumed; }
+
+private:
+    bool Fill();
+    MFile& m_file;
+    std::unique_ptr<char[]> m_buffer;
+    size_t m_size = 0, m_pos = 0;
+    int64_t m_consumed = 0;
+    bool m_eof = false;
+    std::string m_token;
+};
+
+// One text facet; false (nothing written) for a triangle with coincident corners.
+bool WriteAsciiStlFacet(const MStlTriangle* t, MFile& file);
+
+class MStlBinaryWriter {
+public:
+    // On an open file, not owned (state 1).
+    MStlBinaryWriter(MFile* file, bool writeColours);
+    // Without a file (state 0): Open needs the name.
+    explicit MStlBinaryWriter(bool writeColours);
+    MStlBinaryWriter(const MStlBinaryWriter&) = delete;
+    MStlBinaryWriter& operator=(const MStlBinaryWriter&) = delete;
+    ~MStlBinaryWriter();
+
+    void SetProgress(IncrementalProgress* progress) { m_progress = progress; }
+    void SetFileName(const wchar_t* path);
+    bool Open();
+    bool WriteHeader(MStlBase* mesh, const MStlMaterial& material);
+    bool WriteMesh(MStlBase* mesh, double scale);
+    bool WriteTriangle(MStlBase* mesh, const MStlTriangle* t, double scale);
+    bool WriteFacetCount();
+    void Close();
+    int GetState() const { return m_state; }
+    uint32_t GetFacetCount() const { return m_count; }
+    // The colour word of a triangle of a standard mesh.
+    uint16_t FacetColorWord(MStlBase* mesh, const MStlTriangle* t) const;
+
+private:
+    IncrementalProgress* m_progress = nullptr;
+    int m_state = 0;
+    bool m_writeColours;
+    uint32_t m_count = 0;
+    MFile* m_file = nullptr;
+    bool m_ownsFile = false;
+    std::unique_ptr<MFileName> m_name;
+    MStlMaterial m_headerMaterial;
+    // Facets are gathered and written in blocks.
+    std::unique_ptr<unsigned char[]> m_block;
+    size_t m_blockUsed = 0;
+    bool FlushBlock();
+};

@@ -1,0 +1,312 @@
+#include "kernel/formats/MStlRawTriangleImport.h"
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include "common/MFile.h"
+#include "common/MFileName.h"
+#include "common/MInternalUnits.h"
+#include "common/ProgressReporter.h"
+#include "kernel/MStlBase.h"
+
+namespace {
+
+constexpr size_t RECORDS_PER_BLOCK = 2000;
+
+inline uint32_t GetU32(const unsigned char* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+inline float GetF32(const unsigned char* p)
+{
+    const uint32_t v = GetU32(p);
+    float f;
+    std::memcpy(&f, &v, 4);
+    return f;
+}
+
+// Finds `text` in the first `length` bytes, the whole text inside them.
+const unsigned char* Find(const char* text, const unsigned char* data, size_t length)
+{
+    const size_t n = std::strlen(text);
+    if (n == 0 || n > length)
+        return nullptr;
+    for (size_t i = 0; i + n <= length; ++i)
+        if (std::memcmp(data + i, text, n) == 0)
+            return data + i;
+    return nullptr;
+}
+
+} // namespace
+
+// ---- source ----
+
+MStlRawTriangleSourceBinaryStlFile::MStlRawTriangleSourceBinaryStlFile(const std::wstring& fileName)
+    : m_name(fileName)
+{
+}
+
+MStlRawTriangleSourceBinaryStlFile::MStlRawTriangleSourceBinaryStlFile(MFile* file) : m_file(file), m_open(file)
+{
+}
+
+MStlRawTriangleSourceBinaryStlFile::~MStlRawTriangleSourceBinaryStlFile()
+{
+    End();
+}
+
+void MStlRawTriangleSourceBinaryStlFile::Begin(StlRawTriangleInfo& info)
+{
+    if (!m_name.empty()) {
+        auto file = std::make_unique<MFile>(5000);
+        m_open = file->OPEN_READ(MFileName(m_name.c_str()));
+        m_file = file.release();
+        m_ownsFile = true;
+    }
+    if (!m_open || !m_file)
+        return;
+    m_units = std::trunc(StdBase::MInternalUnits::Get());
+    m_start = m_file->TELL();
+    const int64_t size = m_file->SIZE();
+    m_records = 0;
+    if (m_start != 0) {
+        // Embedded in another stream: the header is not interpreted.
+        unsigned char count[4];
+        if (m_file->SEEK(m_start + 80, 0) && m_file->READ(count, 4) == 4) {
+            const int32_t c = int32_t(GetU32(count));
+            const int64_t room = std::max<int64_t>(0, (size - m_start - 84) / 50);
+            m_records = c > 0 ? std::min<int64_t>(c, room) : 0;
+        }
+    } else if (size > 84) {
+        const int64_t n = (size - 84) / 50;
+        const int64_t r = (size - 84) - 50 * n;
+        unsigned char count[4] = {};
+        m_file->READ(m_header, 80);
+        m_file->READ(count, 4);
+        const int32_t c = int32_t(GetU32(count));
+        m_records = r == 0 ? n : std::max<int64_t>(0, std::min<int64_t>(c, n));
+        // Colour and material: over all 80 bytes; their data only when it lies inside.
+        if (const unsigned char* colour = Find("COLOR=", m_header, 80)) {
+            colourFound = true;
+            if (colour + 10 <= m_header + 80)
+                headerMaterial.diffuse = GetU32(colour + 6);
+            if (const unsigned char* material = Find(",MATERIAL=", m_header, 80)) {
+                if (material + 26 <= m_header + 80) {
+                    headerMaterial.ambient = GetU32(material + 10);
+                    headerMaterial.specular = GetU32(material + 14);
+                    headerMaterial.emissive = GetU32(material + 18);
+                    headerMaterial.shininess = GetF32(material + 22);
+                }
+            }
+        }
+        // Flags: as text up to the first zero byte.
+        const size_t textLength = size_t(std::find(m_header, m_header + 80, 0) - m_header);
+        support = Find("ISSUP", m_header, textLength) != nullptr;
+        // "SOLID" sets the flag, which is also its default; "FACES" clears it and wins.
+        supposedSolid = Find("FACES", m_header, textLength) == nullptr;
+    }
+    m_file->SET_BUFFER_SIZE(5000);
+    // Placement.
+    m_scale = placement.scale > 0 && std::isfinite(placement.scale) ? placement.scale : 1.0f;
+    const bool scan = placement.mode == 1 || placement.mode == 2 || (placement.mode != 0 && placement.boxWanted);
+    if (scan)
+        ScanBox();
+    if (m_boxScanned) {
+        const float u = float(m_units);
+        bool out = false;
+        for (int i = 0; i < 3; ++i)
+            if (m_boxMin[i] < float(-2147483647.0 / u) / m_scale || m_boxMax[i] > float(2147483646.0 / u) / m_scale)
+                out = true;
+        placement.outOfRange = out;
+        if (placement.mode == 1 || (placement.mode == 2 && out))
+            for (int i = 0; i < 3; ++i)
+                m_offset[i] = placement.target[i] - (m_boxMin[i] + m_boxMax[i]) / 2;
+    }
+    info.colourPresent = colourFound;
+    info.second = true;
+    info.count = int32_t(std::min<int64_t>(m_records, INT32_MAX));
+    info.boxValid = placement.boxWanted || placement.mode == 1 || placement.mode == 2;
+    for (int i = 0; i < 3; ++i) {
+        int32_t a = 0, b = 0;
+        StlFileToInternal((double(m_boxScanned ? m_boxMin[i] : 0.0f) + m_offset[i]) * m_units * m_scale, a);
+        StlFileToInternal((double(m_boxScanned ? m_boxMax[i] : 0.0f) + m_offset[i]) * m_units * m_scale, b);
+        info.boxMin[i] = a;
+        info.boxMax[i] = b;
+    }
+    m_index = 0;
+    m_blockPos = m_blockEnd = 0;
+    m_file->SEEK(m_start + 84, 0);
+}
+
+void MStlRawTriangleSourceBinaryStlFile::ScanBox()
+{
+    const int64_t size = m_file->SIZE();
+    const int64_t records = std::max<int64_t>(0, (size - m_start - 84) / 50);
+    const int64_t back = m_file->TELL();
+    m_file->SEEK(m_start + 84, 0);
+    std::unique_ptr<unsigned char[]> block(new unsigned char[RECORDS_PER_BLOCK * 50]);
+    for (int i = 0; i < 3; ++i) {
+        m_boxMin[i] = INFINITY;
+        m_boxMax[i] = -INFINITY;
+    }
+    bool any = false;
+    for (int64_t done = 0; done < records;) {
+        const size_t want = size_t(std::min<int64_t>(RECORDS_PER_BLOCK, records - done));
+        const size_t got = m_file->READ(block.get(), unsigned(want * 50)) / 50;
+        if (got == 0)
+            break;
+        for (size_t k = 0; k < got; ++k) {
+            const unsigned char* r = block.get() + 50 * k + 12;
+            float v[9];
+            bool finite = true;
+            for (int i = 0; i < 9; ++i) {
+                v[i] = GetF32(r + 4 * i);
+                finite = finite && std::isfinite(v[i]);
+            }
+            if (!finite)
+                continue;
+            any = true;
+            for (int i = 0; i < 9; ++i) {
+                m_boxMin[i % 3] = std::min(m_boxMin[i % 3], v[i]);
+                m_boxMax[i % 3] = std::max(m_boxMax[i % 3], v[i]);
+            }
+        }
+        done += int64_t(got);
+    }
+    if (!any)
+        for (int i = 0; i < 3; ++i)
+            m_boxMin[i] = m_boxMax[i] = 0;
+    m_boxScanned = true;
+    m_file->SEEK(back, 0);
+}
+
+bool MStlRawTriangleSourceBinaryStlFile::ReadBlock()
+{
+    if (!m_block)
+        m_block.reset(new unsigned char[RECORDS_PER_BLOCK * 50]);
+    const size_t want = size_t(std::min<int64_t>(RECORDS_PER_BLOCK, m_records - m_index));
+    m_blockPos = 0;
+    m_blockEnd = want ? size_t(m_file->READ(m_block.get(), unsigned(want * 50))) / 50 * 50 : 0;
+    return m_blockEnd != 0;
+}
+
+bool MStlRawTriangleSourceBinaryStlFile::Next(StlRawTriangle& t)
+{
+    if (!m_open || !m_file)
+        return false;
+    while (m_index < m_records) {
+        if (m_blockPos == m_blockEnd && !ReadBlock()) {
+            m_index = m_records; // the data ends early
+            return false;
+        }
+        const unsigned char* r = m_block.get() + m_blockPos;
+        m_blockPos += 50;
+        ++m_index;
+        bool ok = true;
+        for (int i = 0; i < 9 && ok; ++i) {
+            const float v = GetF32(r + 12 + 4 * i);
+            ok = std::isfinite(v) &&
+                 StlFileToInternal((double(v) + m_offset[i % 3]) * m_units * m_scale, t.corners[i]);
+        }
+        if (!ok)
+            continue;
+        t.colour = UnpackStlFacetColor(uint16_t(r[48] | r[49] << 8));
+        return true;
+    }
+    return false;
+}
+
+void MStlRawTriangleSourceBinaryStlFile::End()
+{
+    if (m_ownsFile && m_file) {
+        m_file->CLOSE();
+        delete m_file;
+    }
+    if (m_ownsFile)
+        m_file = nullptr;
+    m_ownsFile = false;
+}
+
+// ---- targets ----
+
+void MStlRawTriangleTargetStandard::Begin(const StlRawTriangleInfo& info)
+{
+    m_keepColours = info.colourPresent;
+    if (info.count > 0 && info.count < 1000000)
+        m_mesh->PreallocateTriangles(uint32_t(info.count));
+    MStlPointContainer& c = m_mesh->GetPointContainer();
+    m_previousMode = c.GetMode();
+    c.SetIndexMode(0, false);
+    m_mesh->GetTracker(TrackBoundingBox).MarkChanged();
+}
+
+bool MStlRawTriangleTargetStandard::Add(const StlRawTriangle& t)
+{
+    const int32_t* c = t.corners;
+    auto same = [c](int a, int b) { return c[a] == c[b] && c[a + 1] == c[b + 1] && c[a + 2] == c[b + 2]; };
+    if (same(0, 3) || same(0, 6) || same(3, 6))
+        return false;
+    MStlPoint* a = m_mesh->AddPoint(c[0], c[1], c[2]);
+    MStlPoint* b = m_mesh->AddPoint(c[3], c[4], c[5]);
+    MStlPoint* d = m_mesh->AddPoint(c[6], c[7], c[8]);
+    MStlTriangle* tri = m_mesh->AddTriangle(a, b, d);
+    if (!tri)
+        return false;
+    MStlTriangleColors& colours = m_mesh->GetTriangleColors();
+    if (m_keepColours) {
+        if (!colours.GetMask() && (t.colour & 0x80000000u))
+            return true;
+        if (!colours.GetMask())
+            colours.CreateMask();
+        colours.GetMask()->SetInfo(*tri, t.colour);
+        colours.GetTracker().MarkChanged();
+    } else if (colours.GetMask()) {
+        colours.GetMask()->SetInfo(*tri, 0x80FFFFFFu);
+    }
+    return true;
+}
+
+void MStlRawTriangleTargetStandard::End()
+{
+    m_mesh->RemoveDoubleTriangles(m_sameOrientation, m_oppositeOrientation);
+    m_mesh->GetPointContainer().SetIndexMode(m_previousMode ? m_previousMode : 1, true);
+}
+
+void MStlRawTriangleTargetStlBase::Begin(const StlRawTriangleInfo& info)
+{
+    // Only the standard storage state exists so far.
+    m_target = std::make_shared<MStlRawTriangleTargetStandard>(m_mesh);
+    m_target->Begin(info);
+}
+
+// ---- importer ----
+
+bool MStlRawTriangleImporter::Run()
+{
+    if (!m_file && m_name.empty())
+        return false;
+    m_binary = nullptr;
+    m_source.reset();
+    auto source = m_file ? std::make_shared<MStlRawTriangleSourceBinaryStlFile>(m_file)
+                         : std::make_shared<MStlRawTriangleSourceBinaryStlFile>(m_name);
+    m_binary = source.get();
+    m_source = source;
+    source->placement = m_placement;
+    StlRawTriangleInfo info;
+    m_source->Begin(info);
+    m_placement.outOfRange = source->placement.outOfRange;
+    if (m_target)
+        m_target->Begin(info);
+    const int64_t count = source->GetRecordCount();
+    StlRawTriangle t;
+    for (int64_t i = 0; i < count; ++i) {
+        if (m_progress)
+            m_progress->IncValue();
+        t = StlRawTriangle();
+        if (m_source->Next(t) && m_target)
+            m_target->Add(t);
+    }
+    m_source->End();
+    if (m_target)
+        m_target->End();
+    return true;
+}

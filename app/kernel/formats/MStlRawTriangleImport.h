@@ -1,0 +1,142 @@
+#pragma once
+// Binary STL streamed triangle by triangle from a source into a target that adds them to
+// a mesh, with the header's material and flags handed back.
+#include <climits>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include "kernel/formats/MStlFiles.h"
+
+class MFile;
+class MStlBase;
+class IncrementalProgress;
+
+struct StlRawTriangle {
+    int32_t corners[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+    uint32_t colour = 0x80FFFFFFu;
+};
+
+struct StlRawTriangleInfo {
+    bool colourPresent = true;
+    bool second = false;
+    int32_t count = 0;
+    bool boxValid = false;
+    int32_t boxMin[3] = {INT_MAX, INT_MAX, INT_MAX};
+    int32_t boxMax[3] = {INT_MIN, INT_MIN, INT_MIN};
+};
+
+struct StlImportPlacement {
+    bool outOfRange = false;
+    bool boxWanted = false;
+    int32_t mode = 0; // 0 none, 1 always centre, 2 centre when out of range
+    float target[3] = {0, 0, 0};
+    float scale = 1.0f;
+};
+
+class IStlRawTriangleSource {
+public:
+    virtual ~IStlRawTriangleSource() = default;
+    virtual void Begin(StlRawTriangleInfo& info) = 0;
+    virtual bool Next(StlRawTriangle& t) = 0;
+    virtual void End() = 0;
+};
+
+class IStlRawTriangleTarget {
+public:
+    virtual ~IStlRawTriangleTarget() = default;
+    virtual void Begin(const StlRawTriangleInfo& info) = 0;
+    virtual bool Add(const StlRawTriangle& t) = 0;
+    virtual void End() = 0;
+};
+
+class MStlRawTriangleSourceBinaryStlFile : public IStlRawTriangleSource {
+public:
+    explicit MStlRawTriangleSourceBinaryStlFile(const std::wstring& fileName);
+    explicit MStlRawTriangleSourceBinaryStlFile(MFile* file);
+    ~MStlRawTriangleSourceBinaryStlFile() override;
+
+    void Begin(StlRawTriangleInfo& info) override;
+    bool Next(StlRawTriangle& t) override;
+    void End() override;
+
+    StlImportPlacement placement;
+    bool colourFound = false;
+    bool supposedSolid = true;
+    bool support = false;
+    MStlMaterial headerMaterial;
+    int64_t GetRecordCount() const { return m_records; }
+
+private:
+    bool ReadBlock();
+    void ScanBox();
+
+    std::wstring m_name;
+    MFile* m_file = nullptr;
+    bool m_ownsFile = false;
+    bool m_open = false;
+    int64_t m_records = 0;
+    int64_t m_start = 0;
+    unsigned char m_header[80] = {};
+    float m_offset[3] = {0, 0, 0};
+    float m_scale = 1.0f;
+    float m_boxMin[3] = {0, 0, 0}, m_boxMax[3] = {0, 0, 0};
+    bool m_boxScanned = false;
+    double m_units = 10000;
+    int64_t m_index = 0;
+    // Records are read in blocks; m_blockPos/m_blockEnd index bytes of m_block.
+    std::unique_ptr<unsigned char[]> m_block;
+    size_t m_blockPos = 0, m_blockEnd = 0;
+};
+
+// Adds raw triangles to a mesh in the standard storage state.
+class MStlRawTriangleTargetStandard : public IStlRawTriangleTarget {
+public:
+    explicit MStlRawTriangleTargetStandard(MStlBase* mesh) : m_mesh(mesh) {}
+    void Begin(const StlRawTriangleInfo& info) override;
+    bool Add(const StlRawTriangle& t) override;
+    void End() override;
+
+private:
+    MStlBase* m_mesh;
+    bool m_keepColours = false;
+    int m_previousMode = 1;
+    int m_sameOrientation = 0, m_oppositeOrientation = 0;
+};
+
+// Chooses the concrete target for the mesh's storage state at every Begin.
+class MStlRawTriangleTargetStlBase : public IStlRawTriangleTarget {
+public:
+    explicit MStlRawTriangleTargetStlBase(MStlBase* mesh) : m_mesh(mesh) {}
+    void Begin(const StlRawTriangleInfo& info) override;
+    bool Add(const StlRawTriangle& t) override { return m_target && m_target->Add(t); }
+    void End() override
+    {
+        if (m_target)
+            m_target->End();
+    }
+
+private:
+    MStlBase* m_mesh;
+    std::shared_ptr<IStlRawTriangleTarget> m_target;
+};
+
+class MStlRawTriangleImporter {
+public:
+    void SetProgress(IncrementalProgress* progress) { m_progress = progress; }
+    void SetTarget(std::shared_ptr<IStlRawTriangleTarget> target) { m_target = std::move(target); }
+    void SetFile(MFile* file) { m_file = file; }
+    void SetFileName(const std::wstring& name) { m_name = name; }
+    void SetPlacement(const StlImportPlacement& p) { m_placement = p; }
+    bool Run();
+    MStlRawTriangleSourceBinaryStlFile* GetSource() const { return m_binary; }
+    const StlImportPlacement& GetPlacement() const { return m_placement; }
+
+private:
+    IncrementalProgress* m_progress = nullptr;
+    MFile* m_file = nullptr;
+    std::wstring m_name;
+    StlImportPlacement m_placement;
+    std::shared_ptr<IStlRawTriangleTarget> m_target;
+    std::shared_ptr<IStlRawTriangleSource> m_source;
+    MStlRawTriangleSourceBinaryStlFile* m_binary = nullptr;
+};
