@@ -1,4 +1,5 @@
 #include "base/MFolderLocker.h"
+#include "base/StringMaps.h"
 
 #include <chrono>
 #include <thread>
@@ -10,16 +11,6 @@
 const wchar_t* const MFolderLocker::mgp_lock_file_name = L"__fold__.lock";
 
 namespace {
-
-static bool EqualNoCaseLocal(const std::wstring& a, const std::wstring& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (hvn::win::NameUpcase(a[i]) != hvn::win::NameUpcase(b[i]))
-            return false;
-    return true;
-}
 
 // A drive path, a UNC path, or (on this platform) a path from the file-system root.
 bool IsLockableAbsolute(const wchar_t* folder)
@@ -60,7 +51,7 @@ DWORD MFolderLocker::Lock(const wchar_t* folder)
         path += L'\\';
     path += mgp_lock_file_name;
     if (IsLocked()) {
-        if (EqualNoCaseLocal(path, m_path))
+        if (EqualNoCase(path, m_path))
             return 0;
         Unlock();
     }

@@ -1,4 +1,5 @@
 #include "base/MRegKey.h"
+#include "base/StringMaps.h"
 
 #include <cerrno>
 #include <cstring>
@@ -23,16 +24,6 @@ std::wstring Trimmed(const std::wstring& part)
 bool IsStringType(DWORD type)
 {
     return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
-}
-
-bool EqualNoCase(const std::wstring& a, const std::wstring& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (hvn::win::NameUpcase(a[i]) != hvn::win::NameUpcase(b[i]))
-            return false;
-    return true;
 }
 
 } // namespace
