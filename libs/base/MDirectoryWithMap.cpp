@@ -63,31 +63,13 @@ bool IsValidName(const std::wstring& name)
     return name.back() != L' ' && name.back() != L'.';
 }
 
-bool Matches(const wchar_t* pattern, const wchar_t* name)
-{
-    if (*pattern == 0)
-        return *name == 0;
-    if (*pattern == L'*') {
-        for (const wchar_t* n = name;; ++n) {
-            if (Matches(pattern + 1, n))
-                return true;
-            if (*n == 0)
-                return false;
-        }
-    }
-    if (*name == 0)
-        return false;
-    if (*pattern != L'?' && std::towupper(*pattern) != std::towupper(*name))
-        return false;
-    return Matches(pattern + 1, name + 1);
-}
 
 // "*.*" matches every name, as on Windows, also names without a dot.
 bool MatchesWin(const std::wstring& pattern, const std::wstring& name)
 {
     if (pattern == L"*.*" || pattern == L"*")
         return true;
-    return Matches(pattern.c_str(), name.c_str());
+    return hvn::win::WildcardMatch(pattern.c_str(), name.c_str());
 }
 
 std::wstring Trim(const std::wstring& s)

@@ -23,25 +23,6 @@ std::string Fs(const std::wstring& path)
     return hvn::win::ToFsPath(std::wstring_view(path));
 }
 
-// Windows wildcards: '*' any run, '?' one character; letter case ignored.
-bool Matches(const wchar_t* pattern, const wchar_t* name)
-{
-    if (*pattern == 0)
-        return *name == 0;
-    if (*pattern == L'*') {
-        for (const wchar_t* n = name;; ++n) {
-            if (Matches(pattern + 1, n))
-                return true;
-            if (*n == 0)
-                return false;
-        }
-    }
-    if (*name == 0)
-        return false;
-    if (*pattern != L'?' && std::towupper(*pattern) != std::towupper(*name))
-        return false;
-    return Matches(pattern + 1, name + 1);
-}
 
 bool IsDigits(const std::wstring& s, size_t from, size_t count)
 {
@@ -266,7 +247,7 @@ int MTempCleaner::_DoOperationOnPath(EPathOperation operation, const wchar_t* fo
             return -1;
         for (; it != fs::directory_iterator(); it.increment(ec)) {
             std::wstring name = hvn::win::Utf8ToWide(it->path().filename().string());
-            if (name == L"." || name == L".." || !Matches(pattern, name.c_str()))
+            if (name == L"." || name == L".." || !hvn::win::WildcardMatch(pattern, name.c_str()))
                 continue;
             std::wstring full = base;
             AssurePathAppend(full, name.c_str());

@@ -6,6 +6,7 @@
 
 #include "platform/win/CodePage.h"
 #include "platform/win/DriveRoots.h"
+#include "platform/win/Registry.h"
 
 namespace hvn::win {
 
@@ -51,6 +52,31 @@ std::string UserConfigFolder()
         folder = "/tmp/corvan-config";
     MakeFolders(folder);
     return folder;
+}
+
+bool WildcardMatch(const wchar_t* pattern, const wchar_t* name)
+{
+    const wchar_t* p = pattern ? pattern : L"";
+    const wchar_t* n = name ? name : L"";
+    const wchar_t* star = nullptr; // last '*' seen
+    const wchar_t* resume = nullptr; // where the name resumes after that '*'
+    while (*n) {
+        if (*p == L'*') {
+            star = p++;
+            resume = n;
+        } else if (*p && (*p == L'?' || NameUpcase(*p) == NameUpcase(*n))) {
+            ++p;
+            ++n;
+        } else if (star) {
+            p = star + 1;
+            n = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (*p == L'*')
+        ++p;
+    return *p == 0;
 }
 
 } // namespace hvn::win
