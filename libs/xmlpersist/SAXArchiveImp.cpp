@@ -132,7 +132,7 @@ void MSAXWriterImp::_Release()
         blob->m_owner = nullptr;
         delete blob;
     }
-    m_xml.reset();
+    m_writer.reset();
     m_archive.reset(); // before the sink and the filters it writes through
     m_file.reset();
     m_repository.reset();
@@ -158,8 +158,8 @@ bool MSAXWriterImp::Open(const wchar_t* path)
             return false;
         }
         m_stagingFile = m_staging->GetDirectory() + L"header.xml";
-        m_xml = std::make_unique<MXMLWriter>(m_encoding);
-        m_xml->Open(m_stagingFile.c_str());
+        m_writer = std::make_unique<MXMLWriter>(m_encoding);
+        m_writer->Open(m_stagingFile.c_str());
         m_repository = std::make_unique<FilterRepository>();
         m_compression = std::make_unique<GZipEncodingFilter>(m_compressionLevel);
         m_encryption = std::make_unique<SaxEncryptionFilter>(m_encryptionLevel, kBlockLength, m_staging->GetDirectory());
@@ -174,38 +174,10 @@ bool MSAXWriterImp::Open(const wchar_t* path)
     return true;
 }
 
-bool MSAXWriterImp::WriteStartTag(const wchar_t* tag)
-{
-    return m_xml && m_xml->WriteStartTag(tag);
-}
 
-bool MSAXWriterImp::WriteAttribute(const wchar_t* name, const wchar_t* value)
-{
-    return m_xml && m_xml->WriteAttribute(name, value);
-}
 
-void MSAXWriterImp::WriteCharacterData(const std::wstring& text, bool trimTrailingBlank)
-{
-    if (!m_xml)
-        return;
-    size_t n = text.size();
-    if (trimTrailingBlank && n > 0 && text[n - 1] == L' ')
-        --n;
-    m_xml->WriteCharacterData(text.data(), n);
-}
 
-bool MSAXWriterImp::WriteEndTag(const wchar_t* tag)
-{
-    return m_xml && m_xml->WriteEndTag(tag);
-}
 
-bool MSAXWriterImp::WriteValue(const std::wstring& value)
-{
-    if (!m_xml)
-        return false;
-    WriteCharacterData(value, false);
-    return true;
-}
 
 ISAXBlobWrite* MSAXWriterImp::GetBlob()
 {
@@ -300,9 +272,9 @@ bool MSAXWriterImp::Close()
     try {
         if (m_current)
             m_current->m_stream.Detach();
-        if (m_xml) {
-            ok = m_xml->Close();
-            m_xml.reset();
+        if (m_writer) {
+            ok = m_writer->Close();
+            m_writer.reset();
         }
         _CopyHeader();
         m_archive->Close();

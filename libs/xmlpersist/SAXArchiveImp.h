@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "xmlpersist/SAXWriterOverXML.h"
 #include "xmlpersist/ArchiveContainer.h"
 #include "xmlpersist/FileIOExport.h"
 #include "xmlpersist/SAXPersist.h"
@@ -67,7 +68,7 @@ private:
     uint64_t m_start;
 };
 
-class HVN_FILEIO_API MSAXWriterImp : public HvnSAX::ISAXWriter {
+class HVN_FILEIO_API MSAXWriterImp : public HvnSAX::MSAXWriterOverXML {
 public:
     MSAXWriterImp(ESAXEncryptionLevel encryption, ESAXCompressionLevel compression, EXMLEncoding encoding);
     ~MSAXWriterImp() override;
@@ -78,10 +79,6 @@ public:
     // level; OpenWriteError when the archive file cannot be created.
     bool Open(const wchar_t* path) override;
     bool Close() override;
-    bool WriteStartTag(const wchar_t* tag) override;
-    bool WriteAttribute(const wchar_t* name, const wchar_t* value) override;
-    void WriteCharacterData(const std::wstring& text, bool trimTrailingBlank) override;
-    bool WriteEndTag(const wchar_t* tag) override;
     // The current blob again when it has this name (the new blob continues its entry);
     // null when no archive is open or for the name of an entry already left, "header.xml"
     // included.
@@ -91,7 +88,7 @@ public:
     // Only the current blob is accepted; it stays the writer's and the pointer is left.
     // Any other blob is refused (pointer nulled) and left to the writer that made it.
     bool WriteValue(const wchar_t* tag, ISAXBlobWrite*& blob) override;
-    bool WriteValue(const std::wstring& value) override;
+    using HvnSAX::MSAXWriterOverXML::WriteValue;
 
 private:
     friend class WriteBlob;
@@ -102,7 +99,6 @@ private:
     ESAXEncryptionLevel m_encryptionLevel;
     EXMLEncoding m_encoding;
     std::unique_ptr<HvnSAX::TempSAXDirectory> m_staging;
-    std::unique_ptr<MXMLWriter> m_xml;
     std::wstring m_stagingFile;
     std::unique_ptr<CrcOutputStream<OutputFileStream>> m_file;
     std::unique_ptr<FilterRepository> m_repository;

@@ -114,35 +114,10 @@ bool MSAXWriterXMLImp::Close()
     return ok;
 }
 
-bool MSAXWriterXMLImp::WriteStartTag(const wchar_t* tag)
-{
-    return m_writer && m_writer->WriteStartTag(tag);
-}
 
-bool MSAXWriterXMLImp::WriteAttribute(const wchar_t* name, const wchar_t* value)
-{
-    return m_writer && m_writer->WriteAttribute(name, value);
-}
 
-void MSAXWriterXMLImp::WriteCharacterData(const std::wstring& text, bool trimTrailingBlank)
-{
-    if (!m_writer)
-        return;
-    size_t n = text.size();
-    if (trimTrailingBlank && n > 0 && text[n - 1] == L' ')
-        --n;
-    m_writer->WriteCharacterData(text.data(), n);
-}
 
-bool MSAXWriterXMLImp::WriteEndTag(const wchar_t* tag)
-{
-    return m_writer && m_writer->WriteEndTag(tag);
-}
 
-bool MSAXWriterXMLImp::WriteValue(const std::wstring& value)
-{
-    return m_writer && m_writer->WriteCharacterData(value.data(), value.size());
-}
 
 ISAXBlobWrite* MSAXWriterXMLImp::GetBlob(const std::string& name)
 {

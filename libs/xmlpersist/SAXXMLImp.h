@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "xmlpersist/SAXWriterOverXML.h"
 #include "xmlpersist/FileIOExport.h"
 #include "xmlpersist/MXMLWriter.h"
 #include "xmlpersist/SAXPersist.h"
@@ -45,27 +46,22 @@ private:
     MFileStreamBinaryIn m_stream;
 };
 
-class HVN_FILEIO_API MSAXWriterXMLImp : public ISAXWriter {
+class HVN_FILEIO_API MSAXWriterXMLImp : public MSAXWriterOverXML {
 public:
     explicit MSAXWriterXMLImp(EXMLEncoding encoding);
     ~MSAXWriterXMLImp() override;
 
     bool Open(const wchar_t* path) override;
     bool Close() override;
-    bool WriteStartTag(const wchar_t* tag) override;
-    bool WriteAttribute(const wchar_t* name, const wchar_t* value) override;
-    void WriteCharacterData(const std::wstring& text, bool trimTrailingBlank) override;
-    bool WriteEndTag(const wchar_t* tag) override;
     ISAXBlobWrite* GetBlob(const std::string& name) override;
     ISAXBlobWrite* GetBlob() override;
     bool WriteValue(const wchar_t* tag, ISAXBlobWrite*& blob) override;
-    bool WriteValue(const std::wstring& value) override;
+    using MSAXWriterOverXML::WriteValue;
 
 private:
     bool _WriteBase64(const std::wstring& stagingPath);
 
     EXMLEncoding m_encoding;
-    std::unique_ptr<MXMLWriter> m_writer;
     std::unique_ptr<TempSAXDirectory> m_staging;
     std::map<std::string, MXMLBlobWrite*> m_openBlobs;
     unsigned long m_stagingSerial;

@@ -79,35 +79,10 @@ bool MSAXWriterImp::Open(const wchar_t* path)
     return true;
 }
 
-bool MSAXWriterImp::WriteStartTag(const wchar_t* tag)
-{
-    return m_writer && m_writer->WriteStartTag(tag);
-}
 
-bool MSAXWriterImp::WriteAttribute(const wchar_t* name, const wchar_t* value)
-{
-    return m_writer && m_writer->WriteAttribute(name, value);
-}
 
-void MSAXWriterImp::WriteCharacterData(const std::wstring& text, bool trimTrailingBlank)
-{
-    if (!m_writer)
-        return;
-    size_t n = text.size();
-    if (trimTrailingBlank && n > 0 && text[n - 1] == L' ')
-        --n;
-    m_writer->WriteCharacterData(text.data(), n);
-}
 
-bool MSAXWriterImp::WriteEndTag(const wchar_t* tag)
-{
-    return m_writer && m_writer->WriteEndTag(tag);
-}
 
-bool MSAXWriterImp::WriteValue(const std::wstring& value)
-{
-    return m_writer && m_writer->WriteCharacterData(value.data(), value.size());
-}
 
 void MSAXWriterImp::_FinishOpenBlobs()
 {

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "xmlpersist/SAXWriterOverXML.h"
 #include "xmlpersist/FileIOExport.h"
 #include "xmlpersist/MXMLWriter.h"
 #include "xmlpersist/MZipArchive.h"
@@ -16,7 +17,7 @@
 
 namespace HvnSAX {
 
-class HVN_FILEIO_API MSAXWriterImp : public ISAXWriter {
+class HVN_FILEIO_API MSAXWriterImp : public MSAXWriterOverXML {
 public:
     MSAXWriterImp(bool zipSignatureFlag, ESAXEncryptionLevel encryption, ESAXCompressionLevel compression,
                   EXMLEncoding encoding);
@@ -26,16 +27,12 @@ public:
     // False when the staged header or the archive cannot be completed, or when no
     // encryptor exists for the level (the archive is then closed without its header).
     bool Close() override;
-    bool WriteStartTag(const wchar_t* tag) override;
-    bool WriteAttribute(const wchar_t* name, const wchar_t* value) override;
-    void WriteCharacterData(const std::wstring& text, bool trimTrailingBlank) override;
-    bool WriteEndTag(const wchar_t* tag) override;
     // Null for a name already left, reserved ("header.xml", "blob_0000", in any case),
     // empty, or holding blanks or control characters.
     ISAXBlobWrite* GetBlob(const std::string& name) override;
     ISAXBlobWrite* GetBlob() override;
     bool WriteValue(const wchar_t* tag, ISAXBlobWrite*& blob) override;
-    bool WriteValue(const std::wstring& value) override;
+    using MSAXWriterOverXML::WriteValue;
 
 private:
     void _FinishOpenBlobs();
@@ -48,7 +45,6 @@ private:
     std::set<std::string> m_usedNames; // folded a-z, as the reader looks names up
     std::string m_currentEntry;
     std::unique_ptr<MSAXBlobFileInfo> m_buffer;
-    std::unique_ptr<MXMLWriter> m_writer;
     std::set<MSAXBlobWrite*> m_blobs;
     ESAXCompressionLevel m_compression;
     ESAXEncryptionLevel m_encryption;
