@@ -144,6 +144,13 @@ public:
     // The other mask must be of the same class.
     virtual void CopyFrom(const IDataMask& other) = 0;
     virtual uint32_t GetCount() const = 0;
+
+    // Whether an owner's copy of one element onto another includes this mask.
+    bool GetCopyFlag() const { return m_copy; }
+    void SetCopyFlag(bool copy) { m_copy = copy; }
+
+private:
+    bool m_copy = false;
 };
 
 class IDataMaskOwner {
@@ -241,19 +248,20 @@ class MDataMaskNumeric : public MDataMask<T, V> {
 public:
     using MDataMask<T, V>::MDataMask;
 
+    // Never above (below) the default; the default alone when there are no elements.
     V GetMin() const
     {
-        V m = this->GetCount() ? this->m_values[0] : V(0);
-        for (uint32_t i = 1; i < this->GetCount(); ++i)
+        V m = this->m_default;
+        for (uint32_t i = 0; i < this->GetCount(); ++i)
             m = std::min(m, this->m_values[i]);
-        return std::min(m, this->m_default);
+        return m;
     }
     V GetMax() const
     {
-        V m = this->GetCount() ? this->m_values[0] : V(0);
-        for (uint32_t i = 1; i < this->GetCount(); ++i)
+        V m = this->m_default;
+        for (uint32_t i = 0; i < this->GetCount(); ++i)
             m = std::max(m, this->m_values[i]);
-        return std::max(m, this->m_default);
+        return m;
     }
     void GetMinMax(V& mn, V& mx) const { Scan(mn, mx, nullptr); }
     void GetMinMax(V& mn, V& mx, const V& ignore) const { Scan(mn, mx, &ignore); }

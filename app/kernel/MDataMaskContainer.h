@@ -46,6 +46,47 @@ public:
             CompactIndices();
     }
 
+    // Element copy through the masks whose copy flag is on; reset through every mask.
+    void CopyElement(uint32_t from, uint32_t to)
+    {
+        typename Locking::Guard guard(*this);
+        for (IDataMask* m : m_masks)
+            if (m->GetCopyFlag())
+                m->CopyInfoAt(from, to);
+    }
+    void ResetElement(uint32_t index)
+    {
+        typename Locking::Guard guard(*this);
+        for (IDataMask* m : m_masks)
+            m->ResetInfo(index);
+    }
+
+    // Grows the count (and every mask) to at least n positions.
+    void EnsureCount(uint32_t n)
+    {
+        typename Locking::Guard guard(*this);
+        if (m_count < n)
+            SetCount(n);
+    }
+
+    // Gives `e` the mask index n, swapping with the element that holds n, masks along;
+    // needs the index table. Nothing when nobody holds n.
+    void MoveToIndex(T* e, uint32_t n)
+    {
+        const uint32_t old = e->index;
+        if (old == n || !m_table || n >= m_table->GetCount() || old >= m_table->GetCount())
+            return;
+        T* other = (*m_table)[n];
+        if (!other)
+            return;
+        (*m_table)[n] = e;
+        (*m_table)[old] = other;
+        other->index = old;
+        e->index = n;
+        for (IDataMask* m : m_masks)
+            m->SwapInfoAt(old, n);
+    }
+
     uint32_t GetCount() const { return m_count; }
     uint32_t GetFreeCount() const { return m_free.GetCount(); }
     uint32_t GetFreeEntry(uint32_t i) const { return m_free[i]; }

@@ -26,9 +26,13 @@ MStlBase::MStlBase() : m_points(this)
         m_properties = new MStlBaseProperties(this);
         m_surfaceBordersSlot.RegisterCacheSlot(&m_trackers[TrackTopology], L"Surface Borders");
         m_displayAttributes = new MStlDisplayAttributes();
+        m_indexing = new MStlIndexing(this);
+        m_hybrid = new MStlHybrid(this);
         MStlDependency<MInternalUnitObserverStlBase>::Create(this);
     } catch (...) {
         MStlDependency<MInternalUnitObserverStlBase>::DetachAll(this);
+        delete m_hybrid;
+        delete m_indexing;
         delete m_displayAttributes;
         delete m_properties;
         delete m_neighbourCache;
@@ -54,6 +58,8 @@ MStlBase::~MStlBase()
     SetKeepFans(false);
     Clear(true);
     ReleaseRegisteredEntry(this);
+    delete m_hybrid;
+    delete m_indexing;
     delete m_displayAttributes;
     delete m_neighbourCache;
     delete m_triangleColors;

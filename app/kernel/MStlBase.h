@@ -3,6 +3,7 @@
 // triangles in the live lists of its surfaces, per-element masks, observers and
 // dependencies. A mesh is edited by one thread at a time.
 #include <climits>
+#include <memory>
 #include <cstdint>
 #include <string>
 #include "common/Locking.h"
@@ -20,6 +21,9 @@
 #include "kernel/MStlTriangleColors.h"
 #include "kernel/MStlNeighbourCache.h"
 #include "kernel/MStlBaseProperties.h"
+#include "kernel/MStlIndexing.h"
+#include "kernel/MStlHybrid.h"
+#include "kernel/MHistory.h"
 
 class MMTransform;
 class MMTransformMatrix;
@@ -84,7 +88,10 @@ public:
     virtual void TransformInverseRigid(const double m[12]);
 
     // ---- whole-mesh edits ----
+    // The source cloned into this cleared mesh (features, attributes, colours; event 8).
     void CopyFrom(const MStlBase& source);
+    // A new mesh with this one's history and geometry.
+    virtual MStlBase* Clone() const;
     virtual void MoveTo(MStlBase* target);
     void RemoveUnusedPointsAndUpdate(bool force);
     void MarkDuplicatePoints();
@@ -114,6 +121,19 @@ public:
                 IncrementalProgress* progress = nullptr);
     int ReadAsciiStl(MFile& file, int sameOrientation, int oppositeOrientation, IncrementalProgress* progress = nullptr);
     int WriteAsciiStl(MFile& file, IncrementalProgress* progress = nullptr);
+    // Thread entries: the arguments packed in one record so that a read can be the body
+    // of a worker thread; the shared progress is released when the read is done.
+    struct ReadStlArguments {
+        MStlBase* mesh = nullptr;
+        MFile* file = nullptr;
+        int sameOrientation = 0;
+        int oppositeOrientation = 0;
+        StlImportPlacement* placement = nullptr;
+        std::shared_ptr<IncrementalProgress> progress;
+        int result = 0;
+    };
+    static void ReadStlEntry(ReadStlArguments* arguments);
+    static void ReadAsciiStlEntry(ReadStlArguments* arguments);
     bool WriteBinaryStl(MFile& file, bool withColour);
     bool WriteStlFile(double unitsPerFileUnit, const wchar_t* fileName);
 
@@ -183,6 +203,10 @@ public:
     MStlElementStores& GetElementStores() { return *m_elementStores; }
     MStlDependencyList& GetDependencies() { return *m_dependencies; }
     MStlBaseProperties& GetProperties() { return *m_properties; }
+    MStlIndexing& GetIndexing() { return *m_indexing; }
+    MStlHybrid& GetHybrid() { return *m_hybrid; }
+    MHistory& GetHistory() { return m_history; }
+    MStlStorageState GetStorageState() const { return m_hybrid->GetState(); }
     MChangeTracker& GetTracker(MStlChangeKind kind) { return m_trackers[kind]; }
     MCacheSlot& GetSurfaceBordersSlot() { return m_surfaceBordersSlot; }
     SizeMappedAllocator<StdBase::LocalLocking>& GetAllocator() { return m_allocator; }
@@ -218,6 +242,9 @@ private:
     MStlElementStores* m_elementStores = nullptr;
     MStlCallbackTable* m_callbacks = nullptr;
     MStlBaseProperties* m_properties = nullptr;
+    MStlIndexing* m_indexing = nullptr;
+    MStlHybrid* m_hybrid = nullptr;
+    MHistory m_history;
     uint32_t m_removalMode = 0;
     MChangeTracker m_trackers[TrackKindCount];
     MCacheSlot m_surfaceBordersSlot;

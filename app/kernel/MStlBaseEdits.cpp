@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 #include "kernel/MStlBase.h"
+#include "kernel/MStlCloner.h"
 #include "kernel/MStlEdgeQuery.h"
 
 namespace {
@@ -79,31 +80,19 @@ void MStlBase::CopyFrom(const MStlBase& constSource)
         return;
     MStlBase& source = const_cast<MStlBase&>(constSource);
     Clear(true);
-    PreallocateTriangles(source.CountTriangles());
-    SetDisplayAttributes(source.GetDisplayAttributes());
-    SetHasColour(source.GetDisplayAttributes().hasColour);
-    std::map<MStlPoint*, MStlPoint*> points;
-    for (MStlPoint* p = source.GetPointContainer().GetHead(); p; p = p->Next())
-        points[p] = AddPoint(p);
-    const bool colours = source.GetTriangleColors().GetMask() != nullptr;
-    source.GetSurfaceList().VisitSurfaces([&](MStlSurface* s) {
-        MStlSurface* copy = m_surfaceList->NewSurface(s);
-        if (s->HasOwnName())
-            copy->SetName(s->GetName());
-        copy->SetAttribute(s->GetAttribute());
-        for (MStlTriangle* t = s->GetTriangles().GetHead(); t; t = t->Next()) {
-            MStlTriangle* n = AddTriangle(points[t->points[0]], points[t->points[1]], points[t->points[2]], copy);
-            if (!n)
-                continue;
-            std::memcpy(n->normal, t->normal, sizeof n->normal);
-            for (int i = 0; i < 4; ++i)
-                n->attributes[i] = t->attributes[i];
-            if (colours)
-                n->SetColor(*t->GetColor());
-        }
-    });
-    MStlEventMesh record{this};
-    source.Notify(STL_EVENT_COPIED, &record);
+    MStlCloner cloner(&source, this);
+    cloner.Copy();
+}
+
+MStlBase* MStlBase::Clone() const
+{
+    std::unique_ptr<MStlBase> copy(CreateEmpty());
+    copy->m_history.CopyFrom(m_history);
+    MStlDisplayAttributes a = *m_displayAttributes;
+    a.hasColour = false;
+    copy->SetDisplayAttributes(a);
+    copy->CopyFrom(*this);
+    return copy.release();
 }
 
 void MStlBase::MoveTo(MStlBase* target)

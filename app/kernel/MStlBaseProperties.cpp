@@ -80,23 +80,28 @@ void MStlBaseProperties::CalculateBoundingBox(int32_t out[6], int32_t* extended,
         if (z < out[4]) out[4] = z;
         if (z > out[5]) out[5] = z;
     };
-    for (MStlPoint* p = m_mesh->GetPointContainer().GetHead(); p; p = p->Next()) {
+    auto visit = [&](int32_t x, int32_t y, int32_t z) {
         if (!transform) {
-            widen(p->x, p->y, p->z);
-            continue;
+            widen(x, y, z);
+            return;
         }
         MMPoint3d<double> q;
         try {
-            if (!transform->Transform(q, MMPoint3d<double>(p->x, p->y, p->z), false))
-                continue;
+            if (!transform->Transform(q, MMPoint3d<double>(x, y, z), false))
+                return;
         } catch (...) {
-            continue; // a point the transform cannot map has no place in the box
+            return; // a point the transform cannot map has no place in the box
         }
         int32_t v[3];
         if (!TruncateToInt32(q.x, v[0]) || !TruncateToInt32(q.y, v[1]) || !TruncateToInt32(q.z, v[2]))
-            continue;
+            return;
         widen(v[0], v[1], v[2]);
-    }
+    };
+    if (m_mesh->GetStorageState() != Standard)
+        m_mesh->GetHybrid().VisitPoints(visit);
+    else
+        for (MStlPoint* p = m_mesh->GetPointContainer().GetHead(); p; p = p->Next())
+            visit(p->x, p->y, p->z);
     if (extended) {
         for (int i = 0; i < 6; ++i)
             extended[i] = out[i];
@@ -174,15 +179,39 @@ void MStlBaseProperties::CalculateStatistics(MStlBaseStatistics& out, const MMTr
     out = MStlBaseStatistics();
     UpdateBoundingBox(false);
     const int32_t ref = box[4];
-    m_mesh->ForEachTriangle([&](MStlTriangle* t) {
-        double p[9];
-        if (!Corners(t, transform, p))
-            return;
+    auto add = [&](const double p[9]) {
         const MTriangleStatistics s = TriangleStatistics(p, ref);
         out.area += s.area;
         out.projectedArea += s.projectedArea;
         out.sideArea += s.sideArea;
         out.volume += s.prismVolume;
+    };
+    if (m_mesh->GetStorageState() != Standard) {
+        m_mesh->GetHybrid().VisitTriangles([&](const int32_t c[9]) {
+            double p[9];
+            for (int k = 0; k < 3; ++k) {
+                MMPoint3d<double> q(c[3 * k], c[3 * k + 1], c[3 * k + 2]);
+                if (transform) {
+                    try {
+                        if (!transform->Transform(q, MMPoint3d<double>(c[3 * k], c[3 * k + 1], c[3 * k + 2]), false))
+                            return;
+                    } catch (...) {
+                        return;
+                    }
+                }
+                p[3 * k] = q.x;
+                p[3 * k + 1] = q.y;
+                p[3 * k + 2] = q.z;
+            }
+            add(p);
+        });
+        return;
+    }
+    m_mesh->ForEachTriangle([&](MStlTriangle* t) {
+        double p[9];
+        if (!Corners(t, transform, p))
+            return;
+        add(p);
     });
 }
 
@@ -276,6 +305,12 @@ void MStlBaseProperties::CountTrianglesAndSurfaces()
 {
     m_triangleCount = 0;
     m_surfaceCount = 0;
+    if (m_mesh->GetStorageState() != Standard) {
+        m_triangleCount = int32_t(m_mesh->GetHybrid().GetTriangleCount());
+        m_surfaceCount = int32_t(m_mesh->GetHybrid().GetSurfaceRecordCount());
+        m_countsSlot.Validate();
+        return;
+    }
     m_mesh->GetSurfaceList().VisitSurfaces([this](MStlSurface* s) {
         m_triangleCount += int32_t(s->GetTriangles().GetCount());
         ++m_surfaceCount;
@@ -312,13 +347,22 @@ int32_t MStlBaseProperties::GetHiddenTriangleCount()
 
 int32_t MStlBaseProperties::GetPointCount()
 {
-    return m_mesh->GetPointContainer().GetCount();
+    return int32_t(m_mesh->GetHybrid().GetPointCount());
 }
 
 void MStlBaseProperties::CountBadEdges()
 {
     m_badEdgeCount = 0;
     m_badContourCount = 0;
+    if (m_mesh->GetStorageState() == Compact) {
+        // Each contour lists one point per border edge: the count is the number of edges
+        // without a neighbour. The contour count is left at 0 here.
+        m_badEdgeCount = int32_t(m_mesh->GetHybrid().GetCompact().CountBorderEdges());
+        m_badEdgesSlot.Validate();
+        return;
+    }
+    if (m_mesh->GetStorageState() == OnDisk)
+        return; // recomputed at every request
     MStlSurfaceBorderBadEdges& b = m_mesh->GetSurfaceBorder(true);
     m_badContourCount = b.GetCount();
     for (MStlSurfaceBorderContour* c = b.GetFirst(); c; c = c->next)

@@ -128,14 +128,39 @@ int MStlBase::ReadStl(MFile& file, int sameOrientation, int oppositeOrientation,
         m_properties->isSupport = source->support;
         m_properties->isSupposedSolid = source->supposedSolid;
     }
-    RemoveDoubleTriangles(sameOrientation, oppositeOrientation);
-    UpdateAll(false);
+    // Outside the standard state the triangles went straight into the compact or the store.
+    if (GetStorageState() == Standard) {
+        RemoveDoubleTriangles(sameOrientation, oppositeOrientation);
+        UpdateAll(false);
+    }
     OnGeometryChanged(true);
     return ok ? 1 : 0;
 }
 
+void MStlBase::ReadStlEntry(ReadStlArguments* a)
+{
+    if (!a)
+        return;
+    a->result = a->mesh && a->file ? a->mesh->ReadStl(*a->file, a->sameOrientation, a->oppositeOrientation,
+                                                      a->placement, a->progress.get())
+                                   : 0;
+    a->progress.reset();
+}
+
+void MStlBase::ReadAsciiStlEntry(ReadStlArguments* a)
+{
+    if (!a)
+        return;
+    a->result = a->mesh && a->file ? a->mesh->ReadAsciiStl(*a->file, a->sameOrientation, a->oppositeOrientation,
+                                                           a->progress.get())
+                                   : 0;
+    a->progress.reset();
+}
+
 int MStlBase::ReadAsciiStl(MFile& file, int sameOrientation, int oppositeOrientation, IncrementalProgress* progress)
 {
+    // Text facets are added to the standard mesh; any other state is left and re-entered.
+    MStlStorageStateScope standard(this, Standard);
     StlTextTokenizer tokens(file);
     tokens.Rewind();
     std::string word;

@@ -25,7 +25,7 @@ bool RoundToInt32(double v, int32_t& out)
 
 MStlBase* MStlPoint::GetMesh() const
 {
-    return owner ? owner->GetMesh() : nullptr;
+    return owner && !IsIndexed() ? owner->GetMesh() : nullptr;
 }
 
 void MStlPoint::ReleaseStorage()

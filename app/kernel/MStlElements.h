@@ -18,6 +18,7 @@ enum : uint8_t {
 // Point flag bits.
 enum : uint8_t {
     STL_POINT_LIST_BITS = 0x38,
+    STL_POINT_INDEXED = 0x30, // with 0x08 clear: `owner` holds the point's list index
     STL_POINT_FAN_CHANGED = 0x40,
     STL_POINT_KEEP = 0x80
 };
@@ -40,7 +41,16 @@ struct MStlPoint {
         SLIST_ELEMENT<MStlPoint>* n = SLIST_ELEMENT<MStlPoint>::FromValue(this)->next;
         return n ? &n->value : nullptr;
     }
+    // Null while the point is indexed (its owner field then holds the index).
     MStlBase* GetMesh() const;
+    bool IsIndexed() const { return (flags & STL_POINT_LIST_BITS) == STL_POINT_INDEXED; }
+    // The list index while point indexing is active, else -1.
+    int32_t GetListIndex() const { return IsIndexed() ? int32_t(reinterpret_cast<uintptr_t>(owner)) : -1; }
+    void SetListIndex(uint32_t i)
+    {
+        owner = reinterpret_cast<MStlBasePoints*>(uintptr_t(i));
+        flags = uint8_t((flags & ~STL_POINT_LIST_BITS) | STL_POINT_INDEXED);
+    }
     // Returns the fan to the mesh allocator; the fan count stays.
     void ReleaseStorage();
     // Writes each coordinate truncated toward zero (NaN keeps the coordinate); a point in a
@@ -59,6 +69,7 @@ using MStlPointNode = SLIST_ELEMENT<MStlPoint>;
 enum : uint8_t {
     STL_TRI_VISIBLE = 0x80,
     STL_TRI_LIST_BITS = 0x70,
+    STL_TRI_INDEXED = 0x60, // with 0x10 clear: `listIndex` holds the triangle's number
     STL_TRI_ATTR_BITS = 0x0F
 };
 
@@ -67,7 +78,12 @@ struct MStlTriangle {
     float normal[3] = {0, 0, 0};
     uint32_t index = 0; // mask index
     uint8_t attributes[4] = {0x00, STL_TRI_VISIBLE, 0x00, 0x00};
+    // Number while triangle indexing is active (kept beside `owner`, in what would be padding).
+    uint32_t listIndex = 0;
     MStlTriangleList* owner = nullptr;
+
+    bool IsIndexed() const { return (attributes[1] & STL_TRI_LIST_BITS) == STL_TRI_INDEXED; }
+    int32_t GetListIndex() const { return IsIndexed() ? int32_t(listIndex) : -1; }
 
     MStlTriangle* Next() const
     {

@@ -1,4 +1,5 @@
 #include "kernel/MStlTriangleColors.h"
+#include <algorithm>
 #include <atomic>
 #include "kernel/MStlBase.h"
 
@@ -31,7 +32,14 @@ void MStlTriangleColors::RemoveMask()
 void MStlTriangleColors::CountColoredTriangles()
 {
     m_coloredCount = 0;
-    if (m_mask)
+    const MStlStorageState state = m_mesh->GetStorageState();
+    if (m_mask && state == Compact) {
+        // The (parked) mask is held by compact triangle index.
+        const uint32_t n = std::min(m_mesh->GetHybrid().GetTriangleCount(), m_mask->GetCount());
+        for (uint32_t i = 0; i < n; ++i)
+            if (!(m_mask->GetInfoAt(i) & 0x80000000u))
+                ++m_coloredCount;
+    } else if (m_mask && state == Standard)
         m_mesh->GetSurfaceList().VisitSurfaces([this](MStlSurface* s) {
             for (MStlTriangle* t = s->GetTriangles().GetHead(); t; t = t->Next())
                 if (!(m_mask->GetInfo(*t) & 0x80000000u))

@@ -1,4 +1,5 @@
 #include "kernel/formats/MStlRawTriangleImport.h"
+#include "kernel/formats/MStlOnDiskStore.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -273,9 +274,83 @@ void MStlRawTriangleTargetStandard::End()
 
 void MStlRawTriangleTargetStlBase::Begin(const StlRawTriangleInfo& info)
 {
-    // Only the standard storage state exists so far.
-    m_target = std::make_shared<MStlRawTriangleTargetStandard>(m_mesh);
-    m_target->Begin(info);
+    switch (m_mesh->GetStorageState()) {
+    case Standard:
+        m_target = std::make_shared<MStlRawTriangleTargetStandard>(m_mesh);
+        break;
+    case Compact:
+        m_target = std::make_shared<MStlRawTriangleTargetCompact>(m_mesh);
+        break;
+    case OnDisk:
+        m_target = std::make_shared<MStlRawTriangleTargetOnDisk>(m_mesh);
+        break;
+    }
+    if (m_target)
+        m_target->Begin(info);
+}
+
+// ---- compact and on-disk targets ----
+
+void MStlRawTriangleTargetCompact::Begin(const StlRawTriangleInfo& info)
+{
+    MStlCompactHybrid& c = m_mesh->GetHybrid().GetCompact();
+    c.Clear();
+    m_keepColours = info.colourPresent;
+    if (m_keepColours && !m_mesh->GetTriangleColors().GetMask())
+        m_mesh->GetTriangleColors().CreateMask();
+    c.BeginSurface(m_mesh->GetDefaultSurface());
+}
+
+bool MStlRawTriangleTargetCompact::Add(const StlRawTriangle& t)
+{
+    MStlCompactHybrid& c = m_mesh->GetHybrid().GetCompact();
+    const uint32_t n = c.GetPointCount();
+    for (int k = 0; k < 3; ++k)
+        c.AddCompactPoint(t.corners[3 * k], t.corners[3 * k + 1], t.corners[3 * k + 2]);
+    const uint32_t index = c.AddTriangle(n, n + 1, n + 2);
+    if (m_keepColours)
+        if (auto* mask = m_mesh->GetTriangleColors().GetMask())
+            mask->SetInfoAt(index, t.colour);
+    return true;
+}
+
+void MStlRawTriangleTargetCompact::End()
+{
+    m_mesh->GetHybrid().GetCompact().UpdateMeshBox();
+}
+
+void MStlRawTriangleTargetOnDisk::Begin(const StlRawTriangleInfo& info)
+{
+    MStlHybrid& h = m_mesh->GetHybrid();
+    h.BeginStoreImport();
+    m_open = true;
+    m_keepColours = info.colourPresent;
+    // Colours stay with the mesh's (parked) colour mask, by stored triangle index.
+    if (m_keepColours && !m_mesh->GetTriangleColors().GetMask())
+        m_mesh->GetTriangleColors().CreateMask();
+    h.GetStore().BeginSurface(m_mesh->GetDefaultSurface());
+}
+
+bool MStlRawTriangleTargetOnDisk::Add(const StlRawTriangle& t)
+{
+    MStlOnDiskStore& s = m_mesh->GetHybrid().GetStore();
+    const uint32_t n = s.GetPointCount();
+    for (int k = 0; k < 3; ++k)
+        s.WritePoint(t.corners[3 * k], t.corners[3 * k + 1], t.corners[3 * k + 2]);
+    const uint32_t index = s.WriteTriangle(n, n + 1, n + 2);
+    m_mesh->GetMasks().ParkedTriangles().EnsureCount(index + 1);
+    m_mesh->GetMasks().ParkedPoints().EnsureCount(n + 3);
+    if (m_keepColours)
+        if (auto* mask = m_mesh->GetTriangleColors().GetMask())
+            mask->SetInfoAt(index, t.colour);
+    return true;
+}
+
+void MStlRawTriangleTargetOnDisk::End()
+{
+    if (m_open)
+        m_mesh->GetHybrid().EndStoreImport();
+    m_open = false;
 }
 
 // ---- importer ----

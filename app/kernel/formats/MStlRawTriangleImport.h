@@ -103,6 +103,33 @@ private:
     int m_sameOrientation = 0, m_oppositeOrientation = 0;
 };
 
+// Adds raw triangles to a mesh in compact storage: three new points per triangle.
+class MStlRawTriangleTargetCompact : public IStlRawTriangleTarget {
+public:
+    explicit MStlRawTriangleTargetCompact(MStlBase* mesh) : m_mesh(mesh) {}
+    void Begin(const StlRawTriangleInfo& info) override;
+    bool Add(const StlRawTriangle& t) override;
+    void End() override;
+
+private:
+    MStlBase* m_mesh;
+    bool m_keepColours = false;
+};
+
+// Writes raw triangles into the mesh's on-disk store: three new points per triangle.
+class MStlRawTriangleTargetOnDisk : public IStlRawTriangleTarget {
+public:
+    explicit MStlRawTriangleTargetOnDisk(MStlBase* mesh) : m_mesh(mesh) {}
+    void Begin(const StlRawTriangleInfo& info) override;
+    bool Add(const StlRawTriangle& t) override;
+    void End() override;
+
+private:
+    MStlBase* m_mesh;
+    bool m_keepColours = false;
+    bool m_open = false;
+};
+
 // Chooses the concrete target for the mesh's storage state at every Begin.
 class MStlRawTriangleTargetStlBase : public IStlRawTriangleTarget {
 public:

@@ -146,6 +146,35 @@ TEST(MDataMaskNumeric, MinMaxAndIgnoredValue)
     EXPECT_EQ(mx, 0.0f);
 }
 
+TEST(MDataMaskNumeric, MinMaxWithoutElementsIsTheDefault)
+{
+    TestOwner c;
+    for (float def : {5.0f, -3.0f}) {
+        MDataMaskNumeric<Elem, float> m(&c, def);
+        EXPECT_EQ(m.GetCount(), 0u);
+        EXPECT_EQ(m.GetMin(), def);
+        EXPECT_EQ(m.GetMax(), def);
+    }
+}
+
+TEST(MDataMaskContainer, ElementCopyHonoursTheCopyFlagAndResetDoesNot)
+{
+    TestOwner c;
+    for (int i = 0; i < 3; ++i)
+        c.TakeIndex();
+    MDataMask<Elem, int> a(&c, 10), b(&c, 20);
+    EXPECT_FALSE(a.GetCopyFlag());
+    a.SetCopyFlag(true);
+    a.SetInfoAt(1, 11);
+    b.SetInfoAt(1, 21);
+    c.CopyElement(1, 2);
+    EXPECT_EQ(a.GetInfoAt(2), 11);
+    EXPECT_EQ(b.GetInfoAt(2), 20);
+    c.ResetElement(1);
+    EXPECT_EQ(a.GetInfoAt(1), 10);
+    EXPECT_EQ(b.GetInfoAt(1), 20);
+}
+
 TEST(MStlBaseMasks, RoutesMasksByElementTypeAndParks)
 {
     MStlBase mesh;

@@ -1,0 +1,277 @@
+#include "kernel/MStlCloner.h"
+#include <utility>
+#include "kernel/MStlBase.h"
+
+namespace {
+
+std::map<std::pair<const MStlBase*, const MStlBase*>, MStlCloner*>& Registry()
+{
+    static auto* registry = new std::map<std::pair<const MStlBase*, const MStlBase*>, MStlCloner*>;
+    return *registry;
+}
+
+} // namespace
+
+MStlCloner* FindActiveCloner(const MStlBase* source, const MStlBase* target)
+{
+    auto it = Registry().find({source, target});
+    return it == Registry().end() ? nullptr : it->second;
+}
+
+MStlClonerHolder::MStlClonerHolder(MStlBase* source, MStlBase* target)
+    : cloner(FindActiveCloner(source, target)), owned(false)
+{
+    if (!cloner) {
+        cloner = new MStlCloner(source, target);
+        owned = true;
+    }
+}
+
+MStlClonerHolder::~MStlClonerHolder()
+{
+    if (owned)
+        delete cloner;
+}
+
+// ---- item map ----
+
+MStlClonerItemMap::MStlClonerItemMap(MStlBase* source, MStlBase* target)
+    : m_source(source), m_target(target), m_targetSurfaceOf(&source->GetMasks(), nullptr),
+      m_sourceSurfaceOf(&target->GetMasks(), nullptr)
+{
+}
+
+MStlFeature* MStlClonerItemMap::MapFeature(MStlFeature* f)
+{
+    if (!f)
+        return nullptr;
+    auto it = m_featureOf.find(f);
+    if (it != m_featureOf.end())
+        return it->second;
+    MStlFeature* result = nullptr;
+    if (MStlFeature* parent = f->GetParent()) {
+        if (MStlFeature* mapped = MapFeature(parent))
+            result = mapped->NewFeature();
+    } else if (f == &m_source->GetSurfaceList())
+        result = &m_target->GetSurfaceList();
+    else if (f == m_source->GetCurveList())
+        result = m_target->GetCurveList();
+    else if (f == m_source->GetGraphFeature())
+        result = m_target->GetGraphFeature();
+    if (result && f->GetParent() && f->HasOwnName())
+        result->SetName(f->GetName());
+    m_featureOf[f] = result;
+    return result;
+}
+
+MStlSurface* MStlClonerItemMap::MapSurface(MStlSurface* s, bool create)
+{
+    if (MStlSurface* t = m_targetSurfaceOf.GetInfo(*s))
+        return t;
+    MStlFeature* parent = s->GetParent();
+    if (!create || !parent)
+        return nullptr;
+    MStlFeature* mapped = MapFeature(parent);
+    if (!mapped)
+        return nullptr;
+    // Behind the last already mapped sibling before it, so the source order holds.
+    MStlSurface* after = nullptr;
+    const int32_t position = s->GetPosition();
+    for (int32_t i = position - 1; i >= 0 && !after; --i)
+        after = m_targetSurfaceOf.GetInfo(*parent->Surfaces().Get(size_t(i)));
+    MStlSurface* t = mapped->NewSurfaceAt(after);
+    if (s->HasOwnName())
+        t->SetName(s->GetName());
+    t->SetAttribute(s->GetAttribute());
+    m_targetSurfaceOf.SetInfo(*s, t);
+    m_sourceSurfaceOf.SetInfo(*t, s);
+    return t;
+}
+
+namespace {
+
+template <class Map, class Item, class Make>
+Item* MapItem(Map& map, Item* item, MStlClonerItemMap& items, Make make)
+{
+    auto it = map.find(item);
+    if (it != map.end())
+        return it->second;
+    MStlFeature* parent = item->GetParent();
+    if (!parent)
+        return nullptr;
+    MStlFeature* mapped = items.MapFeature(parent);
+    Item* result = mapped ? make(mapped) : nullptr;
+    if (result && item->HasOwnName())
+        result->SetName(item->GetName());
+    map[item] = result;
+    return result;
+}
+
+} // namespace
+
+MStlFeatureItem* MStlClonerItemMap::MapCurve(MStlFeatureItem* c)
+{
+    return MapItem(m_curveOf, c, *this, [](MStlFeature* f) -> MStlFeatureItem* { return f->NewCurve(); });
+}
+
+MStlFeatureItem* MStlClonerItemMap::MapCurveSet(MStlFeatureItem* c)
+{
+    return MapItem(m_curveSetOf, c, *this, [](MStlFeature* f) -> MStlFeatureItem* { return f->NewCurveSet(); });
+}
+
+MStlGraph* MStlClonerItemMap::MapGraph(MStlGraph* g)
+{
+    return MapItem(m_graphOf, g, *this, [](MStlFeature* f) { return f->NewGraph(); });
+}
+
+// ---- cloner ----
+
+MStlCloner::MStlCloner(MStlBase* source, MStlBase* target)
+    : m_source(source), m_target(target), m_itemMap(std::make_unique<MStlClonerItemMap>(source, target)),
+      m_pointMap(&source->GetMasks(), nullptr), m_triangleMap(&source->GetMasks(), nullptr)
+{
+    Registry()[{source, target}] = this;
+}
+
+MStlCloner::~MStlCloner()
+{
+    Registry().erase({m_source, m_target});
+}
+
+MStlPoint* MStlCloner::MapPoint(MStlPoint* p)
+{
+    if (MStlPoint* t = m_pointMap.GetInfo(*p))
+        return t;
+    int32_t x = p->x, y = p->y, z = p->z;
+    if (transformation)
+        transformation->Transform(x, y, z);
+    MStlPoint* t = m_target->AddPoint(x, y, z, !mergePoints);
+    m_pointMap.SetInfo(*p, t);
+    return t;
+}
+
+void MStlCloner::ForgetPointMappings()
+{
+    for (MStlPoint* p = m_source->GetPointContainer().GetHead(); p; p = p->Next())
+        m_pointMap.SetInfo(*p, nullptr);
+}
+
+void MStlCloner::CopyPoints()
+{
+    MStlPointContainer& c = m_target->GetPointContainer();
+    const bool append = c.GetCount() == 0 && c.GetMode() != 0;
+    const int mode = c.GetMode();
+    if (append)
+        c.SetIndexMode(0, false);
+    for (MStlPoint* p = m_source->GetPointContainer().GetHead(); p; p = p->Next())
+        MapPoint(p);
+    if (append)
+        c.SetIndexMode(mode, false);
+}
+
+MStlTriangle* MStlCloner::CopyTriangle(MStlSurface* target, MStlTriangle* t)
+{
+    MStlPoint* c[3] = {MapPoint(t->points[0]), MapPoint(t->points[1]), MapPoint(t->points[2])};
+    if (invertTriangles)
+        std::swap(c[0], c[1]);
+    if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2])
+        return nullptr;
+    MStlTriangle* n = m_target->AddTriangle(c[0], c[1], c[2], target);
+    if (!n)
+        return nullptr;
+    m_triangleMap.SetInfo(*t, n);
+    if (t->HasColor() || m_target->GetTriangleColors().GetMask())
+        n->SetColor(*t->GetColor());
+    n->attributes[0] = t->attributes[0];
+    n->attributes[1] = uint8_t((n->attributes[1] & 0xF0) | (t->attributes[1] & 0x0F));
+    n->attributes[2] = t->attributes[2];
+    n->attributes[3] = t->attributes[3];
+    if (n->owner && n->owner->IsLive() && m_target->HasObservers(STL_EVENT_TRIANGLE_CREATED)) {
+        MStlEventTriangleCreated record{n, t};
+        m_target->Notify(STL_EVENT_TRIANGLE_CREATED, &record);
+    }
+    return n;
+}
+
+void MStlCloner::CopyFeature(MStlFeature* f)
+{
+    if (!f)
+        return;
+    for (size_t i = 0, n = f->Features().Count(); i < n; ++i)
+        CopyFeature(f->Features().Get(i));
+    for (size_t i = 0, n = f->Surfaces().Count(); i < n; ++i) {
+        MStlSurface* s = f->Surfaces().Get(i);
+        MStlSurface* t = singleSurface ? m_target->GetDefaultSurface() : m_itemMap->MapSurface(s, true);
+        if (!t)
+            continue;
+        for (MStlTriangle* tri = s->GetTriangles().GetHead(); tri; tri = tri->Next())
+            CopyTriangle(t, tri);
+    }
+    for (size_t i = 0, n = f->CurveSets().Count(); i < n; ++i)
+        m_itemMap->MapCurveSet(f->CurveSets().Get(i));
+    for (size_t i = 0, n = f->Curves().Count(); i < n; ++i)
+        m_itemMap->MapCurve(f->Curves().Get(i));
+    for (size_t i = 0, n = f->Graphs().Count(); i < n; ++i) {
+        if (singleSurface) {
+            MStlFeature* graphs = m_target->GetGraphFeature();
+            if (graphs && graphs->Graphs().Count() == 0)
+                graphs->NewGraph();
+        } else
+            m_itemMap->MapGraph(f->Graphs().Get(i));
+    }
+}
+
+void MStlCloner::CopySurfaceList()
+{
+    CopyFeature(&m_source->GetSurfaceList());
+}
+
+void MStlCloner::CopyCurveList()
+{
+    CopyFeature(m_source->GetCurveList());
+}
+
+void MStlCloner::CopyGraphFeature()
+{
+    CopyFeature(m_source->GetGraphFeature());
+}
+
+void MStlCloner::Copy()
+{
+    // Copies are made from standard storage; a source stored otherwise comes back there
+    // for the copy and returns to its state, and the target takes that state afterwards.
+    const MStlStorageState state = m_source->GetStorageState();
+    {
+        MStlStorageStateScope sourceStandard(state == Standard ? nullptr : m_source, Standard);
+        m_target->GetHybrid().SetStorageState(Standard);
+        m_target->SetName(m_source->GetName());
+        m_target->PreallocateTriangles(m_source->CountTriangles());
+        CopyPoints();
+        CopySurfaceList();
+        CopyCurveList();
+        CopyGraphFeature();
+        if (mode == 0) {
+            m_target->SetDisplayAttributes(m_source->GetDisplayAttributes());
+            MStlEventMesh record{m_target};
+            m_source->Notify(STL_EVENT_COPIED, &record);
+        } else if (mode == 1) {
+            MStlEventCloned record{m_source, m_target};
+            m_source->Notify(STL_EVENT_CLONED, &record);
+        }
+    }
+    m_target->GetHybrid().SetStorageState(state);
+}
+
+int CopyMeshKeepingName(MStlBase* target, MStlBase* source, int32_t mode)
+{
+    if (!target || !source || target == source)
+        return 0;
+    const std::wstring name = target->GetName();
+    {
+        MStlCloner cloner(source, target);
+        cloner.mode = mode;
+        cloner.Copy();
+    }
+    target->SetName(name.c_str());
+    return 0;
+}
