@@ -58,6 +58,7 @@ TEST(StdBaseLibraryTests, FilterSelectsBySuiteAndTestExactly)
         {L"Cryptography.SHA1Calc2", {"Cryptography.SHA1Calc2"}},
         {L"Cryptography.SHA1Calc*", {}},
         {L"DefaultSuite.ConvertAnsiToUnicode", {"DefaultSuite.ConvertAnsiToUnicode"}},
+        {L"Allocators", {"MBlockArray.Allocators"}},
         // A unit outside ASCII never matches, though its low byte would.
         {L"Cryptography.CRCCalculatio\u016E", {}},
     };
@@ -78,7 +79,9 @@ TEST(StdBaseLibraryTests, NoFilterRunsEveryTestInTheListedOrder)
         "DataMaskTests.DataMaskObjectsRegistration", "DataMaskTests.DataMaskDefaults",
         "DataMaskTests.DataMaskInfoValues", "DataMaskTests.DataMaskPerformanceTestGeneric",
         "DataMaskTests.DataMaskBitsDefaults", "DataMaskTests.DataMaskBitsInfoValues",
-        "DataMaskTests.DataMaskContainerOperations", "DefaultSuite.ConvertAnsiToUnicode",
+        "DataMaskTests.DataMaskContainerOperations", "MBlockArray.Indexing", "MBlockArray.Resizing",
+        "MBlockArray.Iterating", "MBlockArray.CopyingAndAssigning", "MBlockArray.STL", "MBlockArray.SwapBug",
+        "MBlockArray.AdvanceBug_154960", "MBlockArray.Allocators", "DefaultSuite.ConvertAnsiToUnicode",
         "DefaultSuite.ConvertUnicodeToAnsi", "DefaultSuite.FormatString_PureString",
         "DefaultSuite.FormatString_WithArguments", "UnitConversionTests.UnitConversionGeneric",
         "UnitConversionTests.UnitConversionObservers", "UnitConversionTests.UnitConversionObserversDisabled",
