@@ -1,12 +1,14 @@
 // Storage states of large meshes: standard <-> compact <-> on disk, compact vertex sharing,
 // and the bytes per triangle each state holds. Meshes carry colours and two masks.
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
 #include "StlBenchMeshes.h"
 #include "kernel/MStlBase.h"
 #include "kernel/MStlCompact.h"
+#include "kernel/formats/MStlOnDiskStore.h"
 
 namespace {
 
@@ -78,6 +80,38 @@ void BM_CompactDiskCompact(benchmark::State& state)
     state.SetBytesProcessed(int64_t(double(state.iterations()) * bytes * 2));
 }
 
+// The store's file I/O alone, without the compact rebuild: the records of a mesh with half
+// as many points as triangles written and read back in the batches the conversions use.
+void BM_StoreFileIO(benchmark::State& state)
+{
+    const uint32_t nt = uint32_t(state.range(0)), np = nt / 2;
+    std::vector<int32_t> xyz(size_t(np) * 3);
+    for (size_t i = 0; i < xyz.size(); ++i)
+        xyz[i] = int32_t(i * 7919u);
+    std::vector<uint32_t> abc(size_t(nt) * 3);
+    for (size_t i = 0; i < abc.size(); ++i)
+        abc[i] = uint32_t((i * 2654435761u) % np);
+    constexpr uint32_t BATCH = 65536;
+    MStlOnDiskStore store(nullptr);
+    for (auto _ : state) {
+        store.OpenForWriting(true);
+        for (uint32_t i = 0; i < np; i += BATCH)
+            store.WritePoints(&xyz[size_t(i) * 3], std::min(BATCH, np - i));
+        store.BeginSurface(nullptr);
+        for (uint32_t i = 0; i < nt; i += BATCH)
+            store.WriteTriangles(&abc[size_t(i) * 3], std::min(BATCH, nt - i));
+        store.CloseFiles();
+        store.OpenForReading();
+        for (uint32_t i = 0; i < np; i += BATCH)
+            store.ReadPoints(i, std::min(BATCH, np - i), &xyz[size_t(i) * 3]);
+        store.SelectSurface(nullptr);
+        for (uint32_t i = 0; i < nt; i += BATCH)
+            store.ReadSurfaceTriangles(i, std::min(BATCH, nt - i), &abc[size_t(i) * 3]);
+        store.CloseFiles();
+    }
+    state.SetBytesProcessed(int64_t(double(state.iterations()) * (double(np) + double(nt)) * 12 * 2));
+}
+
 // The plain file speed the store is measured against: 24 bytes per triangle out and in.
 void BM_PlainFwriteFread(benchmark::State& state)
 {
@@ -137,6 +171,7 @@ void BM_BuildFromSoup(benchmark::State& state)
 BENCHMARK(BM_StandardCompactStandard)->Arg(1000000)->Arg(2000000)->Arg(4000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StandardDiskStandard)->Arg(1000000)->Arg(2000000)->Arg(4000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompactDiskCompact)->Arg(1000000)->Arg(4000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreFileIO)->Arg(1000000)->Arg(4000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainFwriteFread)->Arg(1000000)->Arg(4000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShareVertices)->Arg(6000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Clone)->Arg(1000000)->Arg(2000000)->Unit(benchmark::kMillisecond);

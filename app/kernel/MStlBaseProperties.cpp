@@ -355,9 +355,15 @@ void MStlBaseProperties::CountBadEdges()
     m_badEdgeCount = 0;
     m_badContourCount = 0;
     if (m_mesh->GetStorageState() == Compact) {
-        // Each contour lists one point per border edge: the count is the number of edges
-        // without a neighbour. The contour count is left at 0 here.
-        m_badEdgeCount = int32_t(m_mesh->GetHybrid().GetCompact().CountBorderEdges());
+        // The contours live in the compact: their points are the recorded indices.
+        MStlCompactHybrid& compact = m_mesh->GetHybrid().GetCompact();
+        MStlSurfaceBorderBadEdges& b = m_mesh->GetSurfaceBorder(false);
+        if (b.GetCount() == 0)
+            compact.ComputeBorderContours();
+        m_badContourCount = b.GetCount();
+        for (MStlSurfaceBorderContour* c = b.GetFirst(); c; c = c->next)
+            if (const MStlCompactContourRange* r = compact.FindContour(c))
+                m_badEdgeCount += int32_t(r->count);
         m_badEdgesSlot.Validate();
         return;
     }

@@ -1,6 +1,7 @@
 #include "kernel/MStlCloner.h"
 #include <utility>
 #include "kernel/MStlBase.h"
+#include "kernel/MStlProgress.h"
 
 namespace {
 
@@ -138,6 +139,12 @@ MStlCloner::~MStlCloner()
     Registry().erase({m_source, m_target});
 }
 
+void MStlCloner::ProgressStep()
+{
+    if (m_progress)
+        m_progress->Step();
+}
+
 MStlPoint* MStlCloner::MapPoint(MStlPoint* p)
 {
     if (MStlPoint* t = m_pointMap.GetInfo(*p))
@@ -163,8 +170,10 @@ void MStlCloner::CopyPoints()
     const int mode = c.GetMode();
     if (append)
         c.SetIndexMode(0, false);
-    for (MStlPoint* p = m_source->GetPointContainer().GetHead(); p; p = p->Next())
+    for (MStlPoint* p = m_source->GetPointContainer().GetHead(); p; p = p->Next()) {
         MapPoint(p);
+        ProgressStep();
+    }
     if (append)
         c.SetIndexMode(mode, false);
 }
@@ -204,8 +213,10 @@ void MStlCloner::CopyFeature(MStlFeature* f)
         MStlSurface* t = singleSurface ? m_target->GetDefaultSurface() : m_itemMap->MapSurface(s, true);
         if (!t)
             continue;
-        for (MStlTriangle* tri = s->GetTriangles().GetHead(); tri; tri = tri->Next())
+        for (MStlTriangle* tri = s->GetTriangles().GetHead(); tri; tri = tri->Next()) {
             CopyTriangle(t, tri);
+            ProgressStep();
+        }
     }
     for (size_t i = 0, n = f->CurveSets().Count(); i < n; ++i)
         m_itemMap->MapCurveSet(f->CurveSets().Get(i));
@@ -243,7 +254,13 @@ void MStlCloner::Copy()
     const MStlStorageState state = m_source->GetStorageState();
     {
         MStlStorageStateScope sourceStandard(state == Standard ? nullptr : m_source, Standard);
-        m_target->GetHybrid().SetStorageState(Standard);
+        m_target->GetHybrid().SetStorageState(Standard, progressDelegate);
+        // Released on every path, so the delegate hears the end even when a copy throws.
+        struct Release {
+            std::unique_ptr<MStlProgressSteps>& p;
+            ~Release() { p.reset(); }
+        } release{m_progress};
+        m_progress = std::make_unique<MStlProgressSteps>(progressDelegate, "Copying stl", 0);
         m_target->SetName(m_source->GetName());
         m_target->PreallocateTriangles(m_source->CountTriangles());
         CopyPoints();
@@ -259,7 +276,7 @@ void MStlCloner::Copy()
             m_source->Notify(STL_EVENT_CLONED, &record);
         }
     }
-    m_target->GetHybrid().SetStorageState(state);
+    m_target->GetHybrid().SetStorageState(state, progressDelegate);
 }
 
 int CopyMeshKeepingName(MStlBase* target, MStlBase* source, int32_t mode)

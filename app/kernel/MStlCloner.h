@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <boost/shared_ptr.hpp>
 #include "kernel/MDataMask.h"
 #include "kernel/MStlElements.h"
 
@@ -13,6 +14,8 @@ class MStlFeature;
 class MStlFeatureItem;
 class MStlSurface;
 class MStlGraph;
+class IProgressDelegate;
+class MStlProgressSteps;
 
 class MStlClonerItemMap {
 public:
@@ -71,13 +74,19 @@ public:
     bool singleSurface = false;
     bool mergePoints = false;
     bool skipDuplicateEdges = false;
+    // Hears "Copying stl"; empty reports nowhere.
+    boost::shared_ptr<IProgressDelegate> progressDelegate;
 
 private:
+    void ProgressStep();
+
     MStlBase* m_source;
     MStlBase* m_target;
     std::unique_ptr<MStlClonerItemMap> m_itemMap;
     MDataMask<MStlPoint, MStlPoint*> m_pointMap;
     MDataMask<MStlTriangle, MStlTriangle*> m_triangleMap;
+    // Present only while Copy runs.
+    std::unique_ptr<MStlProgressSteps> m_progress;
 };
 
 MStlCloner* FindActiveCloner(const MStlBase* source, const MStlBase* target);

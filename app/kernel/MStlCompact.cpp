@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numeric>
 #include "kernel/MStlElements.h"
+#include "kernel/MStlProgress.h"
 #include "kernel/geometry/MMTransform.h"
 
 namespace {
@@ -185,11 +186,11 @@ void MStlCompact::SetPointLookup(bool on)
 
 void MStlCompact::ShareVertices(boost::shared_ptr<IProgressDelegate> progress)
 {
-    progress.reset();
     if (m_verticesShared)
         return;
     SetPointLookup(false);
     const uint32_t n = uint32_t(m_points.size());
+    MStlProgressSteps steps(std::move(progress), "Sharing Vertices", uint64_t(n) + m_triangles.size());
     // Sort positions by (z, x, y), the first of equal points first, then number the
     // distinct coordinate triples in that order.
     std::vector<uint32_t> order(n);
@@ -208,12 +209,14 @@ void MStlCompact::ShareVertices(boost::shared_ptr<IProgressDelegate> progress)
             merged.push_back(MStlCompactPoint{p.x, p.y, p.z, id});
         }
         renumber[order[k]] = uint32_t(merged.size() - 1);
+        steps.Step();
     }
     std::vector<uint32_t>().swap(order);
     for (uint32_t t = 0, nt = uint32_t(m_triangles.size()); t < nt; ++t) {
         MStlCompactTriangle& tri = m_triangles[t];
         for (uint32_t& c : tri.corners)
             c = c < n ? renumber[c] : c;
+        steps.Step();
     }
     merged.FitBlocksToSize();
     m_points.swap(merged);
@@ -247,6 +250,37 @@ uint32_t MStlCompact::AddTriangle(uint32_t a, uint32_t b, uint32_t c)
 uint32_t MStlCompact::AddTriangle(uint32_t a, uint32_t b, uint32_t c, float nx, float ny, float nz)
 {
     return Append(MStlCompactTriangle{{a, b, c}, PackCompactNormal(nx, ny, nz)});
+}
+
+void MStlCompact::AddTriangles(const uint32_t* abc, uint32_t n)
+{
+    if (n == 0)
+        return;
+    const uint32_t first = uint32_t(m_triangles.size());
+    m_triangles.reserve(size_t(first) + n);
+    // The corners are scattered over the point records: fetch a few triangles ahead, so
+    // that the normals do not wait on memory one corner at a time.
+    constexpr uint32_t AHEAD = 16;
+    for (uint32_t i = 0; i < n; ++i) {
+        if (i + AHEAD < n) {
+            const uint32_t* f = abc + 3 * size_t(i + AHEAD);
+            for (int k = 0; k < 3; ++k)
+                if (f[k] < m_points.size())
+                    __builtin_prefetch(&m_points[f[k]]);
+        }
+        const uint32_t* t = abc + 3 * size_t(i);
+        m_triangles.push_back(
+            MStlCompactTriangle{{t[0], t[1], t[2]}, PackCompactNormal(m_points[t[0]], m_points[t[1]], m_points[t[2]])});
+        if (m_valence)
+            for (int k = 0; k < 3; ++k)
+                ++(*m_valence)[t[k]];
+    }
+    if (m_triangleBytes)
+        m_triangleBytes->resize(size_t(first) + n, 0);
+    m_trackers[TrackGeometry].MarkChanged();
+    m_trackers[TrackTopology].MarkChanged();
+    for (uint32_t i = 0; i < n; ++i)
+        triangleListeners(*this, first + i);
 }
 
 uint32_t MStlCompact::AddEdge(uint32_t a, uint32_t b)

@@ -59,6 +59,9 @@ public:
     virtual void BeginGraph(MStlGraph*) {}
     virtual uint32_t AddTriangle(uint32_t a, uint32_t b, uint32_t c);
     virtual uint32_t AddTriangle(uint32_t a, uint32_t b, uint32_t c, float nx, float ny, float nz);
+    // n triangles by point indices (three each, all inside the point range), normals
+    // computed: as n calls of AddTriangle (a, b, c), the listeners told after the last.
+    virtual void AddTriangles(const uint32_t* abc, uint32_t n);
     virtual uint32_t AddEdge(uint32_t a, uint32_t b);
     virtual std::wstring GetName() const { return m_name; }
     virtual void SetName(const std::wstring& name) { m_name = name; }

@@ -4,6 +4,7 @@
 #include <set>
 #include <stdexcept>
 #include "kernel/MStlBase.h"
+#include "kernel/MStlProgress.h"
 #include "kernel/formats/MStlOnDiskStore.h"
 #include "kernel/geometry/MMTransform.h"
 
@@ -35,6 +36,119 @@ void MStlCompactHybrid::DropRanges()
     m_rangeOf.clear();
     m_current = nullptr;
     m_currentIndex = SIZE_MAX;
+    // Without their ranges the recorded indices are unreachable: free them too.
+    m_contourIndices.clear();
+    m_contourRanges.clear();
+    m_contourRangeOf.clear();
+    m_currentContour = SIZE_MAX;
+}
+
+void MStlCompactHybrid::StartContour(const MStlSurfaceBorderContour* c)
+{
+    m_contourRanges.push_back(MStlCompactContourRange{uint32_t(m_contourIndices.size()), 0});
+    m_currentContour = m_contourRanges.size() - 1;
+    m_contourRangeOf[c] = m_currentContour;
+}
+
+void MStlCompactHybrid::AddContourIndex(int32_t index)
+{
+    if (m_currentContour == SIZE_MAX)
+        return;
+    m_contourIndices.push_back(index);
+    ++m_contourRanges[m_currentContour].count;
+}
+
+const MStlCompactContourRange* MStlCompactHybrid::FindContour(const MStlSurfaceBorderContour* c) const
+{
+    auto it = m_contourRangeOf.find(c);
+    return it == m_contourRangeOf.end() ? nullptr : &m_contourRanges[it->second];
+}
+
+void MStlCompactHybrid::ComputeBorderContours(boost::shared_ptr<IProgressDelegate> progress)
+{
+    ShareVertices(std::move(progress));
+    const bool hadFans = HasFans();
+    SetFans(true);
+    const uint32_t nt = GetTriangleCount();
+    for (uint32_t t = 0; t < nt; ++t)
+        GetTriangle(t).SetEdgeFlags(0);
+    auto flag = [](MStlCompactTriangle& u, int k) { u.SetEdgeFlags(uint8_t(u.EdgeFlags() | (1u << k))); };
+    MStlSurfaceBorder& border = m_mesh->GetSurfaceBorder(false);
+    // Every edge is flagged once per visit at most, so a sound walk ends within the edge
+    // count; a broken neighbourhood (several rims through one point) ends it there too.
+    const uint64_t bound = uint64_t(nt) * 3 + 3;
+    for (uint32_t t = 0; t < nt; ++t) {
+        for (int e = 0; e < 3; ++e) {
+            MStlCompactTriangle& first = GetTriangle(t);
+            if ((first.EdgeFlags() & (1u << e)) || GetNeighbourAcrossEdge(first, e))
+                continue;
+            MStlSurfaceBorderContour* contour = border.AddContour(nullptr);
+            StartContour(contour);
+            const uint32_t start = first.corners[e];
+            uint32_t end = first.corners[(e + 1) % 3];
+            AddContourIndex(int32_t(start));
+            AddContourIndex(int32_t(end));
+            flag(first, e);
+            MStlCompactTriangle* u = &first;
+            int k = (e + 1) % 3;
+            for (uint64_t steps = 0; steps < bound; ++steps) {
+                flag(*u, k);
+                const MStlCompactTriangle* n = GetNeighbourAcrossEdge(*u, k);
+                if (n) {
+                    MStlCompactTriangle& next = const_cast<MStlCompactTriangle&>(*n);
+                    const uint32_t other = u->corners[(k + 1) % 3];
+                    int at = 0;
+                    while (at < 3 && next.corners[at] != end)
+                        ++at;
+                    if (at == 3)
+                        break;
+                    // In the neighbour the shared edge runs from `other` to `end`.
+                    const int back = (at + 2) % 3;
+                    if (next.corners[back] == other)
+                        flag(next, back);
+                    u = &next;
+                    k = at;
+                    continue;
+                }
+                const uint32_t f = u->corners[(k + 1) % 3];
+                if (f == start)
+                    break;
+                AddContourIndex(int32_t(f));
+                end = f;
+                k = (k + 1) % 3;
+            }
+        }
+    }
+    if (!hadFans)
+        SetFans(false);
+}
+
+void MStlCompactHybrid::MoveContoursIn(MStlBase& m)
+{
+    MStlSurfaceBorder& border = m.GetSurfaceBorder(false);
+    for (MStlSurfaceBorderContour* c = border.GetFirst(); c; c = c->next) {
+        StartContour(c);
+        MStlContourPoint* r = c->GetFirst();
+        for (int32_t i = 0; r && i < c->GetCount(); ++i, r = r->next)
+            AddContourIndex(r->point ? int32_t(r->point->GetListIndex()) : -1);
+        c->Clear();
+    }
+}
+
+void MStlCompactHybrid::MoveContoursOut(MStlBase& m, const std::vector<MStlPoint*>& pointOf)
+{
+    MStlSurfaceBorder& border = m.GetSurfaceBorder(false);
+    for (MStlSurfaceBorderContour* c = border.GetFirst(); c; c = c->next) {
+        const MStlCompactContourRange* r = FindContour(c);
+        if (!r)
+            continue;
+        c->Clear();
+        for (uint32_t i = 0; i < r->count; ++i) {
+            const int32_t n = m_contourIndices[r->start + i];
+            if (n >= 0 && size_t(n) < pointOf.size())
+                c->AppendPoint(pointOf[size_t(n)]);
+        }
+    }
 }
 
 void MStlCompactHybrid::BeginSurface(MStlSurface* s)
@@ -59,6 +173,17 @@ void MStlCompactHybrid::CountIntoCurrent()
     if (!m_current)
         BeginSurface(m_mesh->GetDefaultSurface());
     ++m_current->count;
+}
+
+void MStlCompactHybrid::AddTriangles(const uint32_t* abc, uint32_t n)
+{
+    if (n == 0)
+        return;
+    m_mesh->GetMasks().ParkedTriangles().EnsureCount(GetTriangleCount() + n);
+    if (!m_current)
+        BeginSurface(m_mesh->GetDefaultSurface());
+    m_current->count += n;
+    MStlCompact::AddTriangles(abc, n);
 }
 
 uint32_t MStlCompactHybrid::AddTriangle(uint32_t a, uint32_t b, uint32_t c)
@@ -133,8 +258,10 @@ uint32_t MStlCompactHybrid::CountBorderEdges()
     return count;
 }
 
-void MStlCompactHybrid::CompressFromMesh(MStlBase& m)
+void MStlCompactHybrid::CompressFromMesh(MStlBase& m, boost::shared_ptr<IProgressDelegate> delegate)
 {
+    MStlProgressSteps progress(std::move(delegate), "Compressing STL",
+                               uint64_t(m.CountPoints()) + m.CountTriangles());
     bool marked = false;
     m.ForEachTriangle([&marked](MStlTriangle* t) { marked = marked || t->attributes[0] != 0; });
     if (marked)
@@ -156,6 +283,7 @@ void MStlCompactHybrid::CompressFromMesh(MStlBase& m)
             const uint32_t n = AddCompactPoint(p->x, p->y, p->z).index;
             p->SetListIndex(n);
             masks.Points().MoveToIndex(p, n);
+            progress.Step();
         }
         Array<uint8_t>* bytes = GetTriangleBytes();
         m.GetSurfaceList().VisitSurfaces([&](MStlSurface* s) {
@@ -168,6 +296,7 @@ void MStlCompactHybrid::CompressFromMesh(MStlBase& m)
                 masks.Triangles().MoveToIndex(t, n);
                 if (bytes)
                     (*bytes)[n] = t->attributes[0];
+                progress.Step();
             }
         });
     } catch (...) {
@@ -179,6 +308,7 @@ void MStlCompactHybrid::CompressFromMesh(MStlBase& m)
     masks.Triangles().FreeIndexTable();
     masks.Points().FreeIndexTable();
     SetVerticesShared(true);
+    MoveContoursIn(m);
     ix.EndStlPointIndexing(scope);
 }
 
@@ -239,23 +369,28 @@ void MoveTrianglesToIndices(MStlBase& m, const std::vector<std::pair<MStlTriangl
 
 } // namespace
 
-void MStlCompactHybrid::UpgradeToMesh(MStlBase& m)
+void MStlCompactHybrid::UpgradeToMesh(MStlBase& m, boost::shared_ptr<IProgressDelegate> delegate)
 {
     if (!GetVerticesShared())
-        ShareVertices();
+        ShareVertices(delegate);
     const uint32_t nt = GetTriangleCount();
     m.PreallocateTriangles(nt);
     m.SetKeepFans(false);
     std::vector<MStlPoint*> pointOf;
-    AppendPoints(
-        m, GetPointCount(),
-        [this](uint32_t i, int32_t& x, int32_t& y, int32_t& z) {
-            const MStlCompactPoint& p = GetPoint(i);
-            x = p.x;
-            y = p.y;
-            z = p.z;
-        },
-        pointOf);
+    {
+        MStlProgressSteps progress(delegate, "Upgrading STL", GetPointCount());
+        AppendPoints(
+            m, GetPointCount(),
+            [this, &progress](uint32_t i, int32_t& x, int32_t& y, int32_t& z) {
+                const MStlCompactPoint& p = GetPoint(i);
+                x = p.x;
+                y = p.y;
+                z = p.z;
+                progress.Step();
+            },
+            pointOf);
+    }
+    MStlProgressSteps progress(std::move(delegate), "Upgrading STL", nt);
     // Side table: the surface of every compact triangle (unranged ones go to the default).
     std::vector<MStlSurface*> surfaceOf(nt, nullptr);
     const std::set<const MStlSurface*> live = LiveSurfaces(m);
@@ -269,6 +404,7 @@ void MStlCompactHybrid::UpgradeToMesh(MStlBase& m)
     Array<uint8_t>* bytes = GetTriangleBytes();
     const uint32_t np = GetPointCount();
     for (uint32_t n = 0; n < nt; ++n) {
+        progress.Step();
         const MStlCompactTriangle& rec = GetTriangle(n);
         if (rec.corners[0] >= np || rec.corners[1] >= np || rec.corners[2] >= np)
             continue;
@@ -285,6 +421,7 @@ void MStlCompactHybrid::UpgradeToMesh(MStlBase& m)
         made.emplace_back(t, n);
     }
     MoveTrianglesToIndices(m, made);
+    MoveContoursOut(m, pointOf);
     m_rangeOf.clear();
     m.SetKeepFans(true);
 }
@@ -444,7 +581,13 @@ void MStlHybrid::Send(int event, int32_t from, int32_t to)
 
 void MStlHybrid::SetStorageState(int state, boost::shared_ptr<IProgressDelegate> progress)
 {
-    progress.reset();
+    // Released on every path, a throwing conversion included.
+    struct Release {
+        boost::shared_ptr<IProgressDelegate>& held;
+        boost::shared_ptr<IProgressDelegate> outer;
+        ~Release() { held = std::move(outer); }
+    } release{m_progress, m_progress};
+    m_progress = std::move(progress);
     switch (state) {
     case Standard:
         ConvertToStandard();
@@ -460,14 +603,14 @@ void MStlHybrid::SetStorageState(int state, boost::shared_ptr<IProgressDelegate>
     }
 }
 
-void MStlHybrid::FreeStandardData()
+void MStlHybrid::FreeStandardData(bool keepBadEdges)
 {
     MStlBase& m = *m_mesh;
     m.GetMasks().ParkMasks();
-    ReleaseStandardGeometry();
+    ReleaseStandardGeometry(keepBadEdges);
 }
 
-void MStlHybrid::ReleaseStandardGeometry()
+void MStlHybrid::ReleaseStandardGeometry(bool keepBadEdges)
 {
     MStlBase& m = *m_mesh;
     const bool keepFans = m.GetKeepFans();
@@ -476,7 +619,12 @@ void MStlHybrid::ReleaseStandardGeometry()
         s->GetBorder().Clear();
         s->ClearTriangles();
     });
-    m.GetSurfaceList().GetBadEdges().Clear();
+    if (keepBadEdges) {
+        MStlSurfaceBorder& bad = m.GetSurfaceList().GetBadEdges();
+        for (MStlSurfaceBorderContour* c = bad.GetFirst(); c; c = c->next)
+            c->Clear();
+    } else
+        m.GetSurfaceList().GetBadEdges().Clear();
     m.GetPointContainer().RemoveAll();
     m.GetContourPoints().Clear();
     m.GetElementStores().Triangles().Clear();
@@ -511,7 +659,7 @@ void MStlHybrid::ConvertToCompact()
         try {
             m_compact->Clear();
             m_compact->SetPointLookup(true);
-            m_compact->CompressFromMesh(m);
+            m_compact->CompressFromMesh(m, m_progress);
             m_compact->SetPointLookup(false);
         } catch (...) {
             m_compact->Clear();
@@ -521,7 +669,7 @@ void MStlHybrid::ConvertToCompact()
         }
         Send(STL_EVENT_STORAGE_MOVED, Standard, Compact);
         m_compact->SetTrackers(&m.GetTracker(MStlChangeKind(0)));
-        FreeStandardData();
+        FreeStandardData(true);
         Send(STL_EVENT_STORAGE_END, Standard, Compact);
     } else {
         const bool wasValid = m_store->IsValid();
@@ -587,10 +735,15 @@ void MStlHybrid::ConvertToOnDisk()
         throw;
     }
     Send(STL_EVENT_STORAGE_MOVED, from, OnDisk);
+    // Written stores hold the bad-edge contours' points; a reused one may not know the
+    // contours of now, which are then found again later.
     if (from == Standard)
-        FreeStandardData();
-    else
+        FreeStandardData(write);
+    else {
         m_compact->Clear();
+        if (!write)
+            m_mesh->GetSurfaceList().GetBadEdges().Clear();
+    }
     m_store->validSlot.Validate();
     Send(STL_EVENT_STORAGE_END, from, OnDisk);
     m_state = OnDisk;
@@ -623,7 +776,7 @@ void MStlHybrid::ConvertToStandard()
     Send(STL_EVENT_STORAGE_BEGIN, from, Standard);
     try {
         if (from == Compact) {
-            m_compact->UpgradeToMesh(m);
+            m_compact->UpgradeToMesh(m, m_progress);
         } else if (m_store->HasFiles()) {
             m_store->OpenForReading();
             LoadStandardFromStore();
@@ -674,9 +827,12 @@ void MStlHybrid::WriteStoreFromStandard()
         masks.Points().FreeIndexTable();
         ix.EndStlPointIndexing(scope);
     };
+    MStlProgressSteps progress(m_progress, "", uint64_t(m.CountPoints()) + m.CountTriangles());
     try {
-        for (MStlPoint* p = m.GetPointContainer().GetHead(); p; p = p->Next())
+        for (MStlPoint* p = m.GetPointContainer().GetHead(); p; p = p->Next()) {
             masks.Points().MoveToIndex(p, m_store->WritePoint(p->x, p->y, p->z));
+            progress.Step();
+        }
         ix.BeginStlPointIndexingScope(scope);
         m.GetSurfaceList().VisitSurfaces([&](MStlSurface* s) {
             m_store->BeginSurface(s);
@@ -685,8 +841,16 @@ void MStlHybrid::WriteStoreFromStandard()
                                                           uint32_t(t->points[1]->GetListIndex()),
                                                           uint32_t(t->points[2]->GetListIndex()));
                 masks.Triangles().MoveToIndex(t, n);
+                progress.Step();
             }
         });
+        MStlSurfaceBorder& bad = m.GetSurfaceList().GetBadEdges();
+        for (MStlSurfaceBorderContour* c = bad.GetFirst(); c; c = c->next) {
+            m_store->BeginContour(c);
+            MStlContourPoint* r = c->GetFirst();
+            for (int32_t i = 0; r && i < c->GetCount(); ++i, r = r->next)
+                m_store->WriteContourIndex(r->point ? int32_t(r->point->GetListIndex()) : -1);
+        }
         KeepMarks([&m](const std::function<void(uint8_t)>& put) {
             m.ForEachTriangle([&put](MStlTriangle* t) { put(t->attributes[0]); });
         });
@@ -705,7 +869,8 @@ void MStlHybrid::WriteStoreFromStandard()
 void MStlHybrid::WriteStoreFromCompact()
 {
     MStlCompactHybrid& c = *m_compact;
-    constexpr uint32_t BATCH = 8192;
+    MStlProgressSteps progress(m_progress, "", uint64_t(c.GetPointCount()) + c.GetTriangleCount());
+    constexpr uint32_t BATCH = 65536;
     std::vector<int32_t> xyz(size_t(BATCH) * 3);
     for (uint32_t i = 0, n = c.GetPointCount(); i < n; i += BATCH) {
         const uint32_t k = std::min(BATCH, n - i);
@@ -716,6 +881,7 @@ void MStlHybrid::WriteStoreFromCompact()
             xyz[3 * j + 2] = p.z;
         }
         m_store->WritePoints(xyz.data(), k);
+        progress.Steps(k);
     }
     // Ranges follow one another in compact order, so stored index = compact index.
     std::vector<uint32_t> abc(size_t(BATCH) * 3);
@@ -728,8 +894,16 @@ void MStlHybrid::WriteStoreFromCompact()
                 std::copy(t.corners, t.corners + 3, &abc[3 * j]);
             }
             m_store->WriteTriangles(abc.data(), k);
+            progress.Steps(k);
         }
     }
+    MStlSurfaceBorder& bad = m_mesh->GetSurfaceList().GetBadEdges();
+    for (MStlSurfaceBorderContour* contour = bad.GetFirst(); contour; contour = contour->next)
+        if (const MStlCompactContourRange* r = c.FindContour(contour)) {
+            m_store->BeginContour(contour);
+            for (uint32_t i = 0; i < r->count; ++i)
+                m_store->WriteContourIndex(c.GetContourIndex(r->start + i));
+        }
     KeepCompactMarks();
     if (!m_marks.empty()) {
         m_store->BeginExtraBytes();
@@ -743,14 +917,16 @@ void MStlHybrid::LoadStandardFromStore()
     MStlBase& m = *m_mesh;
     MStlOnDiskStore& s = *m_store;
     const uint32_t np = s.GetPointCount();
+    MStlProgressSteps progress(m_progress, "", uint64_t(np) + s.GetTriangleCount());
     m.PreallocateTriangles(s.GetTriangleCount());
     m.SetKeepFans(false);
     std::vector<MStlPoint*> pointOf;
     AppendPoints(
         m, np,
-        [this](uint32_t i, int32_t& x, int32_t& y, int32_t& z) {
+        [this, &progress](uint32_t i, int32_t& x, int32_t& y, int32_t& z) {
             m_store->ReadPoint(i, x, y, z);
             ApplyTransformation(x, y, z);
+            progress.Step();
         },
         pointOf);
     std::vector<std::pair<MStlTriangle*, uint32_t>> made;
@@ -764,6 +940,7 @@ void MStlHybrid::LoadStandardFromStore()
             surface = m.GetDefaultSurface();
         const int32_t count = s.SelectSurface(static_cast<const MStlSurface*>(g.key));
         for (int32_t i = 0; i < count; ++i, ++stored) {
+            progress.Step();
             uint32_t a, b, c;
             s.ReadSurfaceTriangle(uint32_t(i), a, b, c);
             if (a >= np || b >= np || c >= np)
@@ -785,6 +962,12 @@ void MStlHybrid::LoadStandardFromStore()
         if (n < m_marks.size())
             t->attributes[0] = m_marks[n];
     MoveTrianglesToIndices(m, made);
+    LoadContours([&pointOf](MStlSurfaceBorderContour* c, const std::vector<int32_t>& indices) {
+        c->Clear();
+        for (int32_t n : indices)
+            if (n >= 0 && size_t(n) < pointOf.size())
+                c->AppendPoint(pointOf[size_t(n)]);
+    });
     m.SetKeepFans(true);
     // Dropped triangles shift the order: the store no longer matches the mesh one to one.
     m_loadDropped = made.size() != stored;
@@ -795,11 +978,13 @@ void MStlHybrid::LoadCompactFromStore()
     MStlOnDiskStore& s = *m_store;
     MStlCompactHybrid& c = *m_compact;
     const uint32_t np = s.GetPointCount();
-    constexpr uint32_t BATCH = 8192;
+    MStlProgressSteps progress(m_progress, "", uint64_t(np) + s.GetTriangleCount());
+    constexpr uint32_t BATCH = 65536;
     std::vector<int32_t> xyz(size_t(BATCH) * 3);
     for (uint32_t i = 0; i < np; i += BATCH) {
         const uint32_t k = std::min(BATCH, np - i);
         s.ReadPoints(i, k, xyz.data());
+        progress.Steps(k);
         for (uint32_t j = 0; j < k; ++j) {
             int32_t* p = &xyz[3 * j];
             ApplyTransformation(p[0], p[1], p[2]);
@@ -815,12 +1000,11 @@ void MStlHybrid::LoadCompactFromStore()
         for (uint32_t i = 0; i < count; i += BATCH) {
             const uint32_t k = std::min(BATCH, count - i);
             s.ReadSurfaceTriangles(i, k, abc.data());
-            for (uint32_t j = 0; j < k; ++j) {
-                const uint32_t* t = &abc[3 * j];
-                if (t[0] >= np || t[1] >= np || t[2] >= np)
+            progress.Steps(k);
+            for (size_t j = 0; j < size_t(k) * 3; ++j)
+                if (abc[j] >= np)
                     throw MStlOnDiskError("point index outside the on-disk store");
-                c.AddTriangle(t[0], t[1], t[2]);
-            }
+            c.AddTriangles(abc.data(), k);
         }
     }
     if (m_marks.empty() && s.RewindExtraBytes()) {
@@ -829,12 +1013,32 @@ void MStlHybrid::LoadCompactFromStore()
             b = s.ReadNextExtraByte();
         m_marks.swap(marks);
     }
+    LoadContours([&c, np](MStlSurfaceBorderContour* contour, const std::vector<int32_t>& indices) {
+        c.StartContour(contour);
+        for (int32_t n : indices)
+            c.AddContourIndex(n >= 0 && uint32_t(n) < np ? n : -1);
+    });
     if (!m_marks.empty()) {
         c.SetTriangleBytes(true);
         MStlCompact::Array<uint8_t>& bytes = *c.GetTriangleBytes();
         for (size_t i = 0; i < bytes.size() && i < m_marks.size(); ++i)
             bytes[i] = m_marks[i];
     }
+}
+
+void MStlHybrid::LoadContours(const std::function<void(MStlSurfaceBorderContour*, const std::vector<int32_t>&)>& put)
+{
+    MStlSurfaceBorder& bad = m_mesh->GetSurfaceList().GetBadEdges();
+    for (MStlSurfaceBorderContour* c = bad.GetFirst(); c; c = c->next)
+        if (!m_store->HasContour(c)) {
+            // A contour the store does not know has no points to get back: start afresh.
+            bad.Clear();
+            return;
+        }
+    std::vector<int32_t> indices;
+    for (MStlSurfaceBorderContour* c = bad.GetFirst(); c; c = c->next)
+        if (m_store->ReadContour(c, indices))
+            put(c, indices);
 }
 
 void MStlHybrid::BeginStoreImport()

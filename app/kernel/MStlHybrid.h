@@ -18,6 +18,13 @@ class IProgressDelegate;
 
 enum MStlStorageState : int32_t { Standard = 0, Compact = 1, OnDisk = 2 };
 
+class MStlSurfaceBorderContour;
+
+struct MStlCompactContourRange {
+    uint32_t start; // position in the contour indices
+    uint32_t count;
+};
+
 struct MStlCompactRange {
     MStlSurface* item;
     uint32_t first;
@@ -35,14 +42,15 @@ public:
     void BeginSurface(MStlSurface* s) override;
     uint32_t AddTriangle(uint32_t a, uint32_t b, uint32_t c) override;
     uint32_t AddTriangle(uint32_t a, uint32_t b, uint32_t c, float nx, float ny, float nz) override;
+    void AddTriangles(const uint32_t* abc, uint32_t n) override;
     std::wstring GetName() const override;
     void SetName(const std::wstring& name) override;
     void OnGeometryChanged() override;
 
     // "Compressing STL": the caller has cleared this compact and switched its lookup on.
-    void CompressFromMesh(MStlBase& mesh);
+    void CompressFromMesh(MStlBase& mesh, boost::shared_ptr<IProgressDelegate> progress = {});
     // "Upgrading STL": the mesh holds no points and no triangles.
-    void UpgradeToMesh(MStlBase& mesh);
+    void UpgradeToMesh(MStlBase& mesh, boost::shared_ptr<IProgressDelegate> progress = {});
     void InvertTriangles();
     // Edges without a neighbour (GetNeighbourAcrossEdge null); the fans are built for it
     // and dropped again when they did not exist.
@@ -54,14 +62,33 @@ public:
     uint32_t GetCurrentFirst() const { return m_current ? m_current->first : 0; }
     const std::vector<MStlCompactRange>& GetSurfaceRanges() const { return m_ranges; }
 
+    // Registers the contour; the point indices added next belong to it.
+    void StartContour(const MStlSurfaceBorderContour* c);
+    void AddContourIndex(int32_t index);
+    // The contour's recorded range, null when it has none.
+    const MStlCompactContourRange* FindContour(const MStlSurfaceBorderContour* c) const;
+    int32_t GetContourIndex(uint32_t position) const { return m_contourIndices[position]; }
+    size_t GetContourRangeCount() const { return m_contourRanges.size(); }
+    // The open-border (bad-edge) contours of the compact geometry: each becomes a new contour
+    // of the mesh's border of bad edges, its points recorded here in border-edge direction.
+    void ComputeBorderContours(boost::shared_ptr<IProgressDelegate> progress = {});
+
 private:
     void CountIntoCurrent();
+    // The bad-edge contours of the standard mesh are recorded by point number and emptied.
+    void MoveContoursIn(MStlBase& m);
+    // Recorded contours that the bad-edge border still holds get their points back.
+    void MoveContoursOut(MStlBase& m, const std::vector<MStlPoint*>& pointOf);
 
     MStlBase* m_mesh;
     std::vector<MStlCompactRange> m_ranges;
     std::unordered_map<MStlSurface*, size_t> m_rangeOf;
     MStlCompactRange* m_current = nullptr;
     size_t m_currentIndex = SIZE_MAX;
+    MBlockArray<int32_t, 1024> m_contourIndices;
+    std::vector<MStlCompactContourRange> m_contourRanges;
+    std::unordered_map<const MStlSurfaceBorderContour*, size_t> m_contourRangeOf;
+    size_t m_currentContour = SIZE_MAX;
 };
 
 class MStlHybrid : public MStlCallback {
@@ -121,8 +148,9 @@ private:
     void ConvertToCompact();
     void ConvertToOnDisk();
     void ConvertToStandard();
-    void FreeStandardData();
-    void ReleaseStandardGeometry();
+    void FreeStandardData(bool keepBadEdges = false);
+    // keepBadEdges: the bad-edge contours stay (emptied) for the compact to restore.
+    void ReleaseStandardGeometry(bool keepBadEdges = false);
     void ResetTransformation();
     void ApplyTransformation(int32_t& x, int32_t& y, int32_t& z) const;
     void KeepMarks(const std::function<void(std::function<void(uint8_t)>)>& walk);
@@ -132,6 +160,9 @@ private:
     void WriteStoreFromCompact();
     void LoadStandardFromStore();
     void LoadCompactFromStore();
+    // Hands every bad-edge contour its stored point indices (the border is emptied when
+    // the store misses one).
+    void LoadContours(const std::function<void(MStlSurfaceBorderContour*, const std::vector<int32_t>&)>& put);
 
     MStlBase* m_mesh;
     MStlCompactHybrid* m_compact = nullptr;
@@ -141,6 +172,8 @@ private:
     // The triangles' marking bytes while outside the standard state (empty when none is set).
     std::vector<uint8_t> m_marks;
     bool m_loadDropped = false;
+    // The delegate of the running conversion; empty outside SetStorageState.
+    boost::shared_ptr<IProgressDelegate> m_progress;
 };
 
 struct MStlStorageStateScope {

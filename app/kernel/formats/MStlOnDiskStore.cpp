@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -160,6 +161,8 @@ void MStlOnDiskStore::Reset()
 {
     m_surfaces.clear();
     m_surfaceOf.clear();
+    m_contours.clear();
+    m_contourOf.clear();
     m_currentSurface = nullptr;
     m_pointCount = m_triangleCount = 0;
     m_hasColors = m_hasExtra = false;
@@ -215,8 +218,15 @@ void MStlOnDiskStore::AssignNames()
 void MStlOnDiskStore::Open(const char* mode)
 {
     for (int k = 0; k < 3; ++k) {
-        const int flags = mode[0] == 'w' ? (O_RDWR | O_TRUNC) : O_RDONLY;
-        const int fd = ::open(m_names[k].c_str(), flags | O_NOFOLLOW | O_CLOEXEC);
+        // Rewriting starts on a fresh file: truncating one that still has data would make the
+        // file system flush it on close (its replace-by-truncate safeguard), a disk wait per
+        // conversion.
+        int fd;
+        if (mode[0] == 'w') {
+            ::unlink(m_names[k].c_str());
+            fd = ::open(m_names[k].c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        } else
+            fd = ::open(m_names[k].c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         FILE* f = fd >= 0 ? ::fdopen(fd, mode[0] == 'w' ? "w+b" : "rb") : nullptr;
         if (!f) {
             if (fd >= 0)
@@ -358,6 +368,38 @@ void MStlOnDiskStore::WriteColor(uint32_t colour)
     WriteInt(2, colour);
 }
 
+void MStlOnDiskStore::BeginContour(const void* key)
+{
+    m_contours.push_back(Group{key, 0, Tell(1)});
+    m_contourOf[key] = m_contours.size() - 1;
+}
+
+void MStlOnDiskStore::WriteContourIndex(int32_t index)
+{
+    if (m_contours.empty())
+        throw MStlOnDiskError("contour index without a contour record");
+    WriteInt(1, uint32_t(index));
+    ++m_contours.back().count;
+}
+
+namespace {
+void UnpackInPlace(uint32_t* v, size_t n);
+} // namespace
+
+bool MStlOnDiskStore::ReadContour(const void* key, std::vector<int32_t>& out)
+{
+    auto it = m_contourOf.find(key);
+    if (it == m_contourOf.end())
+        return false;
+    const Group& g = m_contours[it->second];
+    out.resize(size_t(std::max(0, g.count)));
+    Seek(1, g.start);
+    m_triangleCursor = -1;
+    Read(1, out.data(), out.size() * 4);
+    UnpackInPlace(reinterpret_cast<uint32_t*>(out.data()), out.size());
+    return true;
+}
+
 void MStlOnDiskStore::BeginExtraBytes()
 {
     m_hasExtra = true;
@@ -445,6 +487,10 @@ namespace {
 
 void Pack(const uint32_t* v, size_t n, unsigned char* out)
 {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, v, n * 4);
+        return;
+    }
     for (size_t i = 0; i < n; ++i) {
         out[4 * i] = uint8_t(v[i]);
         out[4 * i + 1] = uint8_t(v[i] >> 8);
@@ -453,20 +499,34 @@ void Pack(const uint32_t* v, size_t n, unsigned char* out)
     }
 }
 
-void Unpack(const unsigned char* in, size_t n, uint32_t* v)
+// In place: the bytes read into v become the values they encode.
+void UnpackInPlace(uint32_t* v, size_t n)
 {
-    for (size_t i = 0; i < n; ++i)
-        v[i] = uint32_t(in[4 * i]) | uint32_t(in[4 * i + 1]) << 8 | uint32_t(in[4 * i + 2]) << 16 |
-               uint32_t(in[4 * i + 3]) << 24;
+    if constexpr (std::endian::native == std::endian::little)
+        return;
+    auto* in = reinterpret_cast<unsigned char*>(v);
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char b[4] = {in[4 * i], in[4 * i + 1], in[4 * i + 2], in[4 * i + 3]};
+        v[i] = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    }
 }
 
 } // namespace
 
+void MStlOnDiskStore::WriteRecords(int k, const uint32_t* v, size_t n)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        Write(k, v, n * 4);
+    } else {
+        m_scratch.resize(n * 4);
+        Pack(v, n, m_scratch.data());
+        Write(k, m_scratch.data(), m_scratch.size());
+    }
+}
+
 void MStlOnDiskStore::WritePoints(const int32_t* xyz, uint32_t n)
 {
-    std::vector<unsigned char> bytes(size_t(n) * 12);
-    Pack(reinterpret_cast<const uint32_t*>(xyz), size_t(n) * 3, bytes.data());
-    Write(0, bytes.data(), bytes.size());
+    WriteRecords(0, reinterpret_cast<const uint32_t*>(xyz), size_t(n) * 3);
     for (uint32_t i = 0; i < n; ++i)
         for (int k = 0; k < 3; ++k) {
             m_min[k] = std::min(m_min[k], xyz[3 * i + k]);
@@ -479,9 +539,7 @@ void MStlOnDiskStore::WriteTriangles(const uint32_t* abc, uint32_t n)
 {
     if (!m_currentSurface)
         BeginSurface(nullptr);
-    std::vector<unsigned char> bytes(size_t(n) * 12);
-    Pack(abc, size_t(n) * 3, bytes.data());
-    Write(1, bytes.data(), bytes.size());
+    WriteRecords(1, abc, size_t(n) * 3);
     m_currentSurface->count += int32_t(n);
     m_triangleCount += n;
 }
@@ -492,9 +550,8 @@ void MStlOnDiskStore::ReadPoints(uint32_t first, uint32_t n, int32_t* xyz)
         throw MStlOnDiskError("point index outside the on-disk store");
     if (int64_t(first) != m_pointCursor)
         Seek(0, int64_t(first) * 12);
-    std::vector<unsigned char> bytes(size_t(n) * 12);
-    Read(0, bytes.data(), bytes.size());
-    Unpack(bytes.data(), size_t(n) * 3, reinterpret_cast<uint32_t*>(xyz));
+    Read(0, xyz, size_t(n) * 12);
+    UnpackInPlace(reinterpret_cast<uint32_t*>(xyz), size_t(n) * 3);
     m_pointCursor = int64_t(first) + n;
 }
 
@@ -505,9 +562,8 @@ void MStlOnDiskStore::ReadSurfaceTriangles(uint32_t i, uint32_t n, uint32_t* abc
     const int64_t k = m_currentSurface->start / 12 + i;
     if (k != m_triangleCursor)
         Seek(1, k * 12);
-    std::vector<unsigned char> bytes(size_t(n) * 12);
-    Read(1, bytes.data(), bytes.size());
-    Unpack(bytes.data(), size_t(n) * 3, abc);
+    Read(1, abc, size_t(n) * 12);
+    UnpackInPlace(abc, size_t(n) * 3);
     if (inverted)
         for (uint32_t t = 0; t < n; ++t)
             std::swap(abc[3 * t], abc[3 * t + 1]);

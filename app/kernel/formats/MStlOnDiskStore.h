@@ -62,6 +62,13 @@ public:
     uint32_t WriteTriangle(uint32_t a, uint32_t b, uint32_t c);
     void BeginColors();
     void WriteColor(uint32_t colour);
+    // Contour records after the triangles: a border contour's point indices, int32 each
+    // (-1 for a point without index).
+    void BeginContour(const void* key);
+    void WriteContourIndex(int32_t index);
+    // The stored indices of the contour; false when it has no record.
+    bool ReadContour(const void* key, std::vector<int32_t>& out);
+    bool HasContour(const void* key) const { return m_contourOf.count(key) != 0; }
     void BeginExtraBytes();
     void WriteExtraByte(uint8_t b);
 
@@ -99,6 +106,8 @@ private:
     void Seek(int k, int64_t position);
     int64_t Tell(int k);
     void WriteInt(int k, uint32_t v);
+    // n 32-bit values in file byte order, in one write.
+    void WriteRecords(int k, const uint32_t* v, size_t n);
     uint32_t ReadInt(int k);
 
     MStlBase* m_mesh;
@@ -116,8 +125,11 @@ private:
     std::vector<Group> m_surfaces;
     std::unordered_map<const void*, size_t> m_surfaceOf;
     Group* m_currentSurface = nullptr;
+    std::vector<Group> m_contours;
+    std::unordered_map<const void*, size_t> m_contourOf;
     int64_t m_triangleCursor = -1; // record index the triangle file is at
     int64_t m_pointCursor = -1;
     int32_t m_min[3], m_max[3];
     uint64_t m_seeks = 0;
+    std::vector<unsigned char> m_scratch;
 };
