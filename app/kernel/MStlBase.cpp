@@ -3,9 +3,16 @@
 #include <cstring>
 #include <new>
 #include <vector>
+#include "kernel/MStlMarkTriangles.h"
+#include "kernel/MStlNamedMaskList.h"
 #include "kernel/geometry/MMTransform.h"
 
 // ---- construction ----
+
+IStlMarkTriangles& MStlBase::GetMarking()
+{
+    return *m_marking;
+}
 
 MStlBase::MStlBase() : m_points(this)
 {
@@ -22,6 +29,8 @@ MStlBase::MStlBase() : m_points(this)
         m_curveList = new MStlFeature(this, false, false, true, false);
         m_graphFeature = new MStlFeature(this, false, false, false, true);
         m_triangleColors = new MStlTriangleColors(this);
+        m_namedMasks = new MStlNamedMaskList(this);
+        m_marking = new MStlMarkTrianglesDefault(this);
         m_neighbourCache = new MStlNeighbourCache(this);
         m_properties = new MStlBaseProperties(this);
         m_surfaceBordersSlot.RegisterCacheSlot(&m_trackers[TrackTopology], L"Surface Borders");
@@ -36,6 +45,8 @@ MStlBase::MStlBase() : m_points(this)
         delete m_displayAttributes;
         delete m_properties;
         delete m_neighbourCache;
+        delete m_marking;
+        delete m_namedMasks;
         delete m_triangleColors;
         delete m_graphFeature;
         delete m_curveList;
@@ -62,6 +73,10 @@ MStlBase::~MStlBase()
     delete m_indexing;
     delete m_displayAttributes;
     delete m_neighbourCache;
+    delete m_marking;
+    m_marking = nullptr;
+    delete m_namedMasks;
+    m_namedMasks = nullptr;
     delete m_triangleColors;
     delete m_graphFeature;
     delete m_curveList;

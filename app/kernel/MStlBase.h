@@ -26,6 +26,9 @@
 #include "kernel/MHistory.h"
 
 class MMTransform;
+class MStlNamedMaskList;
+class IStlMarkTriangles;
+class MStlMarkTrianglesDefault;
 class MMTransformMatrix;
 class MFile;
 class IncrementalProgress;
@@ -105,6 +108,9 @@ public:
     void ClearScratch();
     MStlTriangle* FindTriangle(MStlPoint* a, MStlPoint* b, MStlPoint* c);
     virtual MStlBase* ExtractMarked(bool remove);
+    // Through the mesh's marking, every triangle.
+    virtual void MarkAllTriangles();
+    virtual void UnmarkAllTriangles();
     virtual void AppendMesh(MStlBase* other, MStlSurface* target);
     virtual void SplitEdge(MStlPoint* p, MStlPoint* a, MStlPoint* b);
     void ColourByAngle(double degrees);
@@ -179,6 +185,9 @@ public:
     MStlFeature* GetCurveList() const { return m_curveList; }
     MStlFeature* GetGraphFeature() const { return m_graphFeature; }
     MStlTriangleColors& GetTriangleColors() { return *m_triangleColors; }
+    MStlNamedMaskList& GetNamedMaskList() { return *m_namedMasks; }
+    // The mesh's own marking, in the triangles' mark bytes.
+    IStlMarkTriangles& GetMarking();
     MChangeTracker& GetColourTracker() { return m_triangleColors->GetTracker(); }
     bool HasColours() { return m_triangleColors->HasColours(); }
     MStlNeighbourCache& GetNeighbourCache() { return *m_neighbourCache; }
@@ -235,6 +244,8 @@ private:
     MStlFeature* m_curveList = nullptr;
     MStlFeature* m_graphFeature = nullptr;
     MStlTriangleColors* m_triangleColors = nullptr;
+    MStlNamedMaskList* m_namedMasks = nullptr;
+    MStlMarkTrianglesDefault* m_marking = nullptr;
     MStlNeighbourCache* m_neighbourCache = nullptr;
     MStlContourPointStore* m_contourPoints = nullptr;
     MStlTriangleList* m_removedTriangles = nullptr;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 #include "kernel/MStlBase.h"
+#include "kernel/MStlMarkTriangles.h"
 #include "kernel/MStlCloner.h"
 #include "kernel/MStlEdgeQuery.h"
 
@@ -66,11 +67,6 @@ void SendCreated(MStlBase* mesh, MStlTriangle* created, MStlTriangle* source)
     }
 }
 
-// Until the marking interface exists, a triangle counts as marked when its mark byte is set.
-bool IsMarked(const MStlTriangle* t)
-{
-    return t->attributes[0] != 0;
-}
 
 } // namespace
 
@@ -226,8 +222,9 @@ void MStlBase::InvertNormals()
 
 void MStlBase::InvertMarked()
 {
-    ForEachTriangle([](MStlTriangle* t) {
-        if (IsMarked(t))
+    IStlMarkTriangles& marking = GetMarking();
+    ForEachTriangle([&marking](MStlTriangle* t) {
+        if (marking.IsMarked(t))
             t->Invert(0);
     });
     UpdateAll(false);
@@ -264,11 +261,23 @@ MStlTriangle* MStlBase::FindTriangle(MStlPoint* a, MStlPoint* b, MStlPoint* c)
     return nullptr;
 }
 
+void MStlBase::MarkAllTriangles()
+{
+    IStlMarkTriangles& marking = GetMarking();
+    ForEachTriangle([&marking](MStlTriangle* t) { marking.Mark(t); });
+}
+
+void MStlBase::UnmarkAllTriangles()
+{
+    IStlMarkTriangles& marking = GetMarking();
+    ForEachTriangle([&marking](MStlTriangle* t) { marking.Unmark(t); });
+}
+
 MStlBase* MStlBase::ExtractMarked(bool remove)
 {
     std::unique_ptr<MStlBase> out(CreateEmpty());
     ForEachTriangleRemovable(this, [&](MStlTriangle* t, MStlTriangle*&) {
-        if (!IsMarked(t))
+        if (!GetMarking().IsMarked(t))
             return;
         MStlTriangle* n = out->AddTriangle(out->AddPoint(t->points[0]), out->AddPoint(t->points[1]),
                                            out->AddPoint(t->points[2]));

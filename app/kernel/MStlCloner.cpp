@@ -1,6 +1,9 @@
 #include "kernel/MStlCloner.h"
+#include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include "kernel/MStlBase.h"
+#include "kernel/MStlNamedMasks.h"
 #include "kernel/MStlProgress.h"
 
 namespace {
@@ -247,6 +250,81 @@ void MStlCloner::CopyGraphFeature()
     CopyFeature(m_source->GetGraphFeature());
 }
 
+namespace {
+
+template <class M>
+M* AsMask(IAmANamedStlMask* m)
+{
+    return typeid(*m) == typeid(M) ? static_cast<M*>(m) : nullptr;
+}
+
+} // namespace
+
+void MStlCloner::CopyNamedMasks()
+{
+    MStlNamedMaskList& list = m_source->GetNamedMaskList();
+    auto copyPoints = [&](auto* src) {
+        using M = std::remove_pointer_t<decltype(src)>;
+        M* dst = M::CreateUnique(m_target, src->GetLabel());
+        if (!dst)
+            return dst;
+        for (MStlPoint* p = m_source->GetPointContainer().GetHead(); p; p = p->Next())
+            dst->SetInfo(*MapPoint(p), src->GetInfo(*p));
+        return dst;
+    };
+    auto copyTriangles = [&](auto* src) {
+        using M = std::remove_pointer_t<decltype(src)>;
+        M* dst = M::CreateUnique(m_target, src->GetLabel());
+        if (!dst)
+            return dst;
+        m_source->ForEachTriangle([&](MStlTriangle* t) {
+            if (MStlTriangle* n = MapTriangle(t))
+                dst->SetInfo(*n, src->GetInfo(*t));
+        });
+        return dst;
+    };
+    if (copyColourMasks) {
+        const IDataMask* mainSource = m_source->GetTriangleColors().GetMask();
+        for (IAmANamedStlMask* m : std::vector<IAmANamedStlMask*>(list.GetColorMasks().begin(), list.GetColorMasks().end())) {
+            if (auto* c = AsMask<MStlColorMaskPoints>(m)) {
+                copyPoints(c);
+            } else if (auto* c = AsMask<MStlColorMaskTriangles>(m)) {
+                if (static_cast<const IDataMask*>(c) == mainSource && m_target->GetTriangleColors().GetMask())
+                    continue;
+                copyTriangles(c);
+            } else if (auto* c = AsMask<MStlColorMaskTrianglePoints>(m)) {
+                copyTriangles(c);
+            } else if (auto* c = AsMask<MStlColorMaskSurfaces>(m)) {
+                MStlColorMaskSurfaces* dst = MStlColorMaskSurfaces::CreateUnique(m_target, c->GetLabel());
+                if (dst)
+                    m_source->GetSurfaceList().VisitSurfaces([&](MStlSurface* s) {
+                        if (MStlSurface* n = m_itemMap->MapSurface(s, true))
+                            dst->SetInfo(*n, c->GetInfo(*s));
+                    });
+            }
+        }
+    }
+    for (IAmANamedStlMask* m : std::vector<IAmANamedStlMask*>(list.GetOtherMasks().begin(), list.GetOtherMasks().end())) {
+        if (auto* v = AsMask<MStlVectorMaskPoints>(m); v && copyVectorMasks) {
+            if (auto* d = copyPoints(v))
+                d->SetUnitDimension(v->GetUnitDimension());
+        } else if (auto* v = AsMask<MStlScalarMaskPoints>(m); v && copyScalarMasks) {
+            if (auto* d = copyPoints(v))
+                d->SetUnitDimension(v->GetUnitDimension());
+        } else if (auto* v = AsMask<MStlIndexMaskPoints>(m); v && copyIndexMasks) {
+            copyPoints(v);
+        } else if (auto* v = AsMask<MStlVectorMaskTriangles>(m); v && copyVectorMasks) {
+            if (auto* d = copyTriangles(v))
+                d->SetUnitDimension(v->GetUnitDimension());
+        } else if (auto* v = AsMask<MStlScalarMaskTriangles>(m); v && copyScalarMasks) {
+            if (auto* d = copyTriangles(v))
+                d->SetUnitDimension(v->GetUnitDimension());
+        } else if (auto* v = AsMask<MStlIndexMaskTriangles>(m); v && copyIndexMasks) {
+            copyTriangles(v);
+        }
+    }
+}
+
 void MStlCloner::Copy()
 {
     // Copies are made from standard storage; a source stored otherwise comes back there
@@ -267,6 +345,7 @@ void MStlCloner::Copy()
         CopySurfaceList();
         CopyCurveList();
         CopyGraphFeature();
+        CopyNamedMasks();
         if (mode == 0) {
             m_target->SetDisplayAttributes(m_source->GetDisplayAttributes());
             MStlEventMesh record{m_target};

@@ -54,6 +54,8 @@ public:
     virtual void CopySurfaceList();
     virtual void CopyCurveList();
     virtual void CopyGraphFeature();
+    // The source's named masks, by the copy flags, onto the mapped elements.
+    void CopyNamedMasks();
 
     MStlPoint* MapPoint(MStlPoint* p);
     MStlTriangle* MapTriangle(MStlTriangle* t) const { return m_triangleMap.GetInfo(*t); }

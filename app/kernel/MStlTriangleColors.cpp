@@ -1,7 +1,9 @@
 #include "kernel/MStlTriangleColors.h"
 #include <algorithm>
 #include <atomic>
+#include "kernel/IAmANamedStlMask.h"
 #include "kernel/MStlBase.h"
+#include "kernel/MStlNamedMasks.h"
 
 MStlTriangleColors::MStlTriangleColors(MStlBase* mesh)
     : m_mesh(mesh), m_countSlot(&m_tracker, L"Stl Number of Colored Triangles")
@@ -16,17 +18,36 @@ MStlTriangleColors::~MStlTriangleColors()
 
 MDataMask<MStlTriangle, MStlColor>* MStlTriangleColors::CreateMask()
 {
-    if (!m_mask)
-        m_mask = new MDataMask<MStlTriangle, MStlColor>(&m_mesh->GetMasks(), STL_NO_COLOR);
+    if (!m_mask) {
+        MStlColorMaskTriangles* mask = MStlColorMaskTriangles::Create(m_mesh, MASK_NAME, MASK_NAME);
+        // Another mask may hold the name already: then this one is ours alone.
+        m_owned = m_mesh->GetNamedMaskList().Find(MASK_NAME) != mask;
+        m_mask = mask;
+    }
     m_tracker.MarkChanged();
     return m_mask;
 }
 
 void MStlTriangleColors::RemoveMask()
 {
-    delete m_mask;
+    if (m_mask && !m_owned) {
+        // Removing it from the list deletes it and clears m_mask.
+        MStlColorMaskTriangles* mask = static_cast<MStlColorMaskTriangles*>(m_mask);
+        m_mesh->GetNamedMaskList().Remove(mask);
+    }
+    if (m_mask)
+        delete static_cast<MStlColorMaskTriangles*>(m_mask);
     m_mask = nullptr;
+    m_owned = false;
     m_tracker.MarkChanged();
+}
+
+void MStlTriangleColors::ForgetMask(const IAmANamedStlMask* mask)
+{
+    if (m_mask && mask && dynamic_cast<const IDataMask*>(mask) == static_cast<const IDataMask*>(m_mask)) {
+        m_mask = nullptr;
+        m_tracker.MarkChanged();
+    }
 }
 
 void MStlTriangleColors::CountColoredTriangles()

@@ -1,5 +1,5 @@
 #pragma once
-// Per-triangle colours of a mesh (0x00BBGGRR; the top bit means no colour of its own) and
+// Per-triangle colours of a mesh, held in the named colour mask "MainTriangleList" (0x00BBGGRR; the top bit means no colour of its own) and
 // the random part colour.
 #include <cstdint>
 #include "kernel/MChangeTracker.h"
@@ -7,6 +7,7 @@
 #include "kernel/MStlElements.h"
 
 class MStlBase;
+class IAmANamedStlMask;
 
 using MStlColor = uint32_t;
 constexpr MStlColor STL_NO_COLOR = 0x80FFFFFFu;
@@ -29,6 +30,8 @@ public:
     MDataMask<MStlTriangle, MStlColor>* GetMask() const { return m_mask; }
     MDataMask<MStlTriangle, MStlColor>* CreateMask();
     void RemoveMask();
+    // Drops the reference without deleting, when the mask is the main one.
+    void ForgetMask(const IAmANamedStlMask* mask);
     MChangeTracker& GetTracker() { return m_tracker; }
     void CountColoredTriangles();
     bool HasColours();
@@ -39,6 +42,7 @@ private:
     MChangeTracker m_tracker;
     MDataMask<MStlTriangle, MStlColor>* m_mask = nullptr;
     int32_t m_coloredCount = 0;
+    bool m_owned = false;
     MCacheSlot m_countSlot;
 };
 
