@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "base/BaseExport.h"
+#include "common/Sha1.h"
 
 class HVN_BASE_API CSHA1 {
 public:
@@ -32,10 +33,5 @@ public:
     bool HashFile(const char* path);
 
 private:
-    void Transform(const unsigned char* block);
-
-    uint32_t m_state[5];
-    uint32_t m_count[2];
-    unsigned char m_buffer[64];
-    unsigned char m_digest[20];
+    hvn::Sha1 m_sha;
 };

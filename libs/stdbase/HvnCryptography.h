@@ -4,6 +4,7 @@
 // start value and applies any final XOR, so a previous result continues a sum.
 #include <cstdint>
 
+#include "common/Sha1.h"
 #include "stdbase/StdBaseExport.h"
 
 namespace HvnCryptography {
@@ -32,12 +33,7 @@ public:
     void GetHash(unsigned char* out) const;
 
 private:
-    static void _Transform(uint32_t* state, const unsigned char* block);
-
-    uint32_t m_state[5];
-    uint32_t m_count[2];
-    unsigned char m_buffer[64];
-    unsigned char m_digest[20];
+    hvn::Sha1 m_sha;
 };
 
 } // namespace HvnCryptography
