@@ -5,6 +5,10 @@
 #include <vector>
 #include "kernel/MStlMarkTriangles.h"
 #include "kernel/MStlNamedMaskList.h"
+#include "kernel/MStlPosition.h"
+#include "kernel/MStlTrianglesInView.h"
+#include "kernel/MStlTextureFactory.h"
+#include "kernel/MStlWireframe.h"
 #include "kernel/geometry/MMTransform.h"
 
 // ---- construction ----
@@ -12,6 +16,13 @@
 IStlMarkTriangles& MStlBase::GetMarking()
 {
     return *m_marking;
+}
+
+MStlBaseTagBox* MStlBase::EnsureTagBox()
+{
+    if (!m_tagBox)
+        m_tagBox = new MStlBaseTagBox(this);
+    return m_tagBox;
 }
 
 MStlBase::MStlBase() : m_points(this)
@@ -27,24 +38,30 @@ MStlBase::MStlBase() : m_points(this)
         m_surfaceList = new MStlSurfaceList(this);
         m_masks = new MStlBaseMasks(this);
         m_curveList = new MStlFeature(this, false, false, true, false);
-        m_graphFeature = new MStlFeature(this, false, false, false, true);
+        m_graphFeature = new MStlGraphFeature(this);
         m_triangleColors = new MStlTriangleColors(this);
         m_namedMasks = new MStlNamedMaskList(this);
         m_marking = new MStlMarkTrianglesDefault(this);
+        m_markedBorder = new MStlMarkedTrianglesInfo(this, nullptr);
         m_neighbourCache = new MStlNeighbourCache(this);
         m_properties = new MStlBaseProperties(this);
+        m_position = new MStlBasePosition(this);
         m_surfaceBordersSlot.RegisterCacheSlot(&m_trackers[TrackTopology], L"Surface Borders");
         m_displayAttributes = new MStlDisplayAttributes();
         m_indexing = new MStlIndexing(this);
+        m_trianglesInView = new MStlTrianglesInView(this);
         m_hybrid = new MStlHybrid(this);
         MStlDependency<MInternalUnitObserverStlBase>::Create(this);
     } catch (...) {
         MStlDependency<MInternalUnitObserverStlBase>::DetachAll(this);
+        delete m_trianglesInView;
         delete m_hybrid;
         delete m_indexing;
         delete m_displayAttributes;
+        delete m_position;
         delete m_properties;
         delete m_neighbourCache;
+        delete m_markedBorder;
         delete m_marking;
         delete m_namedMasks;
         delete m_triangleColors;
@@ -65,14 +82,25 @@ MStlBase::MStlBase() : m_points(this)
 MStlBase::~MStlBase()
 {
     MStlDependency<MInternalUnitObserverStlBase>::DetachAll(this);
+    delete m_wireframe;
+    m_wireframe = nullptr;
+    delete m_tagBox;
+    m_tagBox = nullptr;
+    // Textures go while the mesh and its masks are whole.
+    delete m_textureFactory;
+    m_textureFactory = nullptr;
     NotifyMeshDestroyed(m_callbacks);
     SetKeepFans(false);
     Clear(true);
     ReleaseRegisteredEntry(this);
     delete m_hybrid;
     delete m_indexing;
+    delete m_trianglesInView;
+    m_trianglesInView = nullptr;
     delete m_displayAttributes;
     delete m_neighbourCache;
+    delete m_markedBorder;
+    m_markedBorder = nullptr;
     delete m_marking;
     m_marking = nullptr;
     delete m_namedMasks;
@@ -85,6 +113,7 @@ MStlBase::~MStlBase()
     delete m_elementStores;
     delete m_properties;
     delete m_masks;
+    delete m_position;
     delete m_callbacks;
     MStlBaseMaskContainer& meshes = GetStlBaseMaskContainer();
     meshes.SetElement(m_maskIndex, nullptr);
@@ -94,9 +123,10 @@ MStlBase::~MStlBase()
 
 void MStlBase::Clear(bool releaseStorage)
 {
+    ReleaseTracedContours();
     m_surfaceList->GetBadEdges().Clear();
     for (MStlFeature* f : {static_cast<MStlFeature*>(m_surfaceList), static_cast<MStlFeature*>(m_surfaceList),
-                           m_curveList, m_graphFeature}) {
+                           m_curveList, static_cast<MStlFeature*>(m_graphFeature)}) {
         f->ClearSurfaces();
         f->ClearCurveSets();
         f->ClearFeatures();
@@ -107,6 +137,7 @@ void MStlBase::Clear(bool releaseStorage)
     m_points.Container().RemoveAll();
     if (m_triangleColors->GetMask())
         m_triangleColors->RemoveMask();
+    m_namedMasks->Clear();
     if (releaseStorage) {
         m_contourPoints->Clear();
         m_elementStores->Triangles().Clear();
@@ -118,6 +149,7 @@ void MStlBase::Clear(bool releaseStorage)
     for (MStlChangeKind k : {TrackGeometry, TrackTopology, TrackPoints, TrackBoundingBox})
         m_trackers[k].MarkChanged();
     m_properties->ResetBoundingBox();
+    m_position->Reset();
     MStlEventMesh record{this};
     Notify(STL_EVENT_CLEARED, &record);
 }

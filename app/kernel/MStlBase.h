@@ -24,11 +24,18 @@
 #include "kernel/MStlIndexing.h"
 #include "kernel/MStlHybrid.h"
 #include "kernel/MHistory.h"
+#include "kernel/MStlCurve.h"
+#include "kernel/MStlGraph.h"
 
 class MMTransform;
 class MStlNamedMaskList;
+class MStlTextureFactory;
+class MStlBasePosition;
 class IStlMarkTriangles;
+class MStlDataWireFrame;
+class MStlMarkedTrianglesInfo;
 class MStlMarkTrianglesDefault;
+class MStlTrianglesInView;
 class MMTransformMatrix;
 class MFile;
 class IncrementalProgress;
@@ -183,7 +190,10 @@ public:
     MStlBasePoints& GetPoints() { return m_points; }
     MStlSurfaceList& GetSurfaceList() { return *m_surfaceList; }
     MStlFeature* GetCurveList() const { return m_curveList; }
-    MStlFeature* GetGraphFeature() const { return m_graphFeature; }
+    MStlGraphFeature* GetGraphFeature() const { return m_graphFeature; }
+    // The tag box, created on the first call; null from GetTagBox until then.
+    MStlBaseTagBox* EnsureTagBox();
+    MStlBaseTagBox* GetTagBox() const { return m_tagBox; }
     MStlTriangleColors& GetTriangleColors() { return *m_triangleColors; }
     MStlNamedMaskList& GetNamedMaskList() { return *m_namedMasks; }
     // The mesh's own marking, in the triangles' mark bytes.
@@ -191,12 +201,20 @@ public:
     MChangeTracker& GetColourTracker() { return m_triangleColors->GetTracker(); }
     bool HasColours() { return m_triangleColors->HasColours(); }
     MStlNeighbourCache& GetNeighbourCache() { return *m_neighbourCache; }
+    MStlTrianglesInView& GetTrianglesInView() { return *m_trianglesInView; }
     MStlContourPointStore& GetContourPoints() { return *m_contourPoints; }
     // Recalculates every surface's border (all when `force`, else those not valid), except
     // `keep`, whose records a caller is standing on.
     void UpdateSurfaceBorders(bool force, const MStlSurfaceBorder* keep = nullptr);
     // The border of bad edges, recalculated first when asked to refresh and not valid.
     MStlSurfaceBorderBadEdges& GetSurfaceBorder(bool refresh);
+    // The wireframe, null until EnsureWireframe made it.
+    MStlDataWireFrame* GetWireframe() const { return m_wireframe; }
+    MStlDataWireFrame& EnsureWireframe();
+    // The marked triangles of the mesh's own marking and their border.
+    MStlMarkedTrianglesInfo& GetMarkedTrianglesInfo() { return *m_markedBorder; }
+    // Empties the wireframe's and the marked border's contours (their records use points).
+    void ReleaseTracedContours();
     MStlTriangleList* GetRemovedTriangles() const { return m_removedTriangles; }
     // Every triangle of the feature tree, surface by surface; f may not remove triangles.
     template <class F>
@@ -209,6 +227,14 @@ public:
     }
     MStlCallbackTable* GetCallbackTable() const { return m_callbacks; }
     MStlBaseMasks& GetMasks() { return *m_masks; }
+    // The mesh's textures: created on first request; null from Find until then.
+    MStlTextureFactory& GetTextureFactory();
+    MStlTextureFactory* FindTextureFactory() const { return m_textureFactory; }
+    // Deletes the factory with every texture; the mesh has none afterwards.
+    void DeleteTextureFactory();
+    // Placement of the part: world transformation, preferred and user positions.
+    MStlBasePosition& GetPosition() { return *m_position; }
+    const MStlBasePosition& GetPosition() const { return *m_position; }
     MStlElementStores& GetElementStores() { return *m_elementStores; }
     MStlDependencyList& GetDependencies() { return *m_dependencies; }
     MStlBaseProperties& GetProperties() { return *m_properties; }
@@ -242,10 +268,13 @@ private:
     MStlBasePoints m_points;
     MStlSurfaceList* m_surfaceList = nullptr;
     MStlFeature* m_curveList = nullptr;
-    MStlFeature* m_graphFeature = nullptr;
+    MStlGraphFeature* m_graphFeature = nullptr;
+    MStlBaseTagBox* m_tagBox = nullptr;
     MStlTriangleColors* m_triangleColors = nullptr;
     MStlNamedMaskList* m_namedMasks = nullptr;
     MStlMarkTrianglesDefault* m_marking = nullptr;
+    MStlMarkedTrianglesInfo* m_markedBorder = nullptr;
+    MStlDataWireFrame* m_wireframe = nullptr;
     MStlNeighbourCache* m_neighbourCache = nullptr;
     MStlContourPointStore* m_contourPoints = nullptr;
     MStlTriangleList* m_removedTriangles = nullptr;
@@ -254,6 +283,7 @@ private:
     MStlCallbackTable* m_callbacks = nullptr;
     MStlBaseProperties* m_properties = nullptr;
     MStlIndexing* m_indexing = nullptr;
+    MStlTrianglesInView* m_trianglesInView = nullptr;
     MStlHybrid* m_hybrid = nullptr;
     MHistory m_history;
     uint32_t m_removalMode = 0;
@@ -261,5 +291,7 @@ private:
     MCacheSlot m_surfaceBordersSlot;
     bool m_keepFans = true;
     MStlDependencyList* m_dependencies = nullptr;
+    MStlTextureFactory* m_textureFactory = nullptr;
+    MStlBasePosition* m_position = nullptr;
     std::wstring m_name;
 };

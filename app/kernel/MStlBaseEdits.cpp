@@ -6,29 +6,17 @@
 #include <vector>
 #include "kernel/MStlBase.h"
 #include "kernel/MStlMarkTriangles.h"
+#include "kernel/MStlPosition.h"
 #include "kernel/MStlCloner.h"
 #include "kernel/MStlEdgeQuery.h"
+#include "kernel/MStlTriangleWalk.h"
+#include "kernel/MStlWireframe.h"
+#include "kernel/MStlZeroAreaRemover.h"
 
 namespace {
 
 // Fans on for the length of an operation that walks them.
-class FansForCall {
-public:
-    explicit FansForCall(MStlBase* mesh) : m_mesh(mesh), m_was(mesh->GetKeepFans())
-    {
-        if (!m_was)
-            mesh->SetKeepFans(true);
-    }
-    ~FansForCall()
-    {
-        if (!m_was)
-            m_mesh->SetKeepFans(false);
-    }
-
-private:
-    MStlBase* m_mesh;
-    bool m_was;
-};
+using FansForCall = MStlFansForWalk;
 
 // Every triangle, the next one taken before f runs (f may remove the triangle it gets).
 template <class F>
@@ -49,22 +37,14 @@ MStlSurface* SurfaceOf(MStlTriangle* t)
     return t->owner ? dynamic_cast<MStlSurface*>(t->owner->GetItem()) : nullptr;
 }
 
-// Per-triangle values a derived triangle takes from its source: colour and attribute bytes.
 void CopyTriangleAttributes(const MStlTriangle* source, MStlTriangle* target)
 {
-    CopyTriangleColor(source, target);
-    target->attributes[0] = source->attributes[0];
-    target->attributes[2] = source->attributes[2];
-    target->attributes[3] = source->attributes[3];
-    target->attributes[1] = uint8_t((target->attributes[1] & 0xF0) | (source->attributes[1] & 0x0F));
+    CopyDerivedTriangleAttributes(source, target);
 }
 
 void SendCreated(MStlBase* mesh, MStlTriangle* created, MStlTriangle* source)
 {
-    if (mesh->HasObservers(STL_EVENT_TRIANGLE_CREATED)) {
-        MStlEventTriangleCreated record{created, source};
-        mesh->Notify(STL_EVENT_TRIANGLE_CREATED, &record);
-    }
+    NotifyTriangleDerived(mesh, created, source);
 }
 
 
@@ -78,6 +58,10 @@ void MStlBase::CopyFrom(const MStlBase& constSource)
     Clear(true);
     MStlCloner cloner(&source, this);
     cloner.Copy();
+    if (!m_position->HasSamePlacement(*source.m_position)) {
+        m_position->CopyPlacementFrom(*source.m_position);
+        m_trackers[TrackPlacement].MarkChanged();
+    }
 }
 
 MStlBase* MStlBase::Clone() const
@@ -87,6 +71,11 @@ MStlBase* MStlBase::Clone() const
     MStlDisplayAttributes a = *m_displayAttributes;
     a.hasColour = false;
     copy->SetDisplayAttributes(a);
+    // The copy gets a fresh tag box of its own, not this one's data.
+    if (m_tagBox)
+        copy->EnsureTagBox();
+    if (m_wireframe)
+        copy->EnsureWireframe();
     copy->CopyFrom(*this);
     return copy.release();
 }
@@ -106,15 +95,20 @@ void MStlBase::RemoveUnusedPointsAndUpdate(bool force)
         if (!s->GetBorder().GetCacheSlot().IsValid())
             s->GetBorder().Clear();
     });
+    if (m_wireframe && !m_wireframe->GetCacheSlot().IsValid())
+        m_wireframe->Reset();
     if (!m_surfaceList->GetBadEdges().GetCacheSlot().IsValid())
         m_surfaceList->GetBadEdges().Clear();
     MStlPointContainer& c = m_points.Container();
     const int mode = c.GetMode();
     c.SetIndexMode(0, false);
+    // Graph edges hold their end points: such a point stays even without triangles.
+    const MStlGraphVertexMask* graphUse = m_graphFeature ? m_graphFeature->GetVertexMask() : nullptr;
     MStlPointNode* pred = nullptr;
     for (MStlPointNode* n = c.GetHeadNode(); n;) {
         MStlPoint& p = n->value;
-        const bool keep = p.fanCount != 0 || p.users || (!force && (p.flags & STL_POINT_KEEP));
+        const bool keep = p.fanCount != 0 || p.users || (!force && (p.flags & STL_POINT_KEEP)) ||
+                          (graphUse && graphUse->GetInfo(p).GetCount() != 0);
         if (keep) {
             pred = n;
             n = n->next;
@@ -202,14 +196,9 @@ bool MStlBase::RemoveZeroAreaTriangles(bool remove)
     RecalculateNormals(true);
     if (!remove)
         return true;
-    bool any = false;
-    ForEachTriangleRemovable(this, [&](MStlTriangle* t, MStlTriangle*&) {
-        if (t->normal[0] == 0 && t->normal[1] == 0 && t->normal[2] == 0) {
-            RemoveTriangle(t);
-            any = true;
-        }
-    });
-    return any;
+    MZeroTriangleRemover remover(this);
+    remover.Run();
+    return remover.GetRemovedCount() != 0;
 }
 
 void MStlBase::InvertNormals()

@@ -80,6 +80,54 @@ void MStlPointMaskContainer::BuildIndexTable()
     FillTable(m_mesh->GetElementStores().Points(), *this);
 }
 
+namespace {
+MStlGraphEdgePool* GraphEdgePoolOf(MStlBase* mesh)
+{
+    MStlGraphFeature* f = mesh ? mesh->GetGraphFeature() : nullptr;
+    return f ? &f->GetPool() : nullptr;
+}
+} // namespace
+
+void MStlGraphEdgeMaskContainer::CompactIndices()
+{
+    MStlGraphEdgePool* pool = GraphEdgePoolOf(m_mesh);
+    if (!pool)
+        return;
+    const uint32_t n = uint32_t(pool->GetBlockCount() * pool->GetEdgesPerBlock());
+    MBlockStorage<uint32_t>& free = FreeStack();
+    uint32_t cursor = 0;
+    bool complete = true;
+    pool->ForEachElement([&](MStlGraphEdgeNode& node) {
+        uint32_t& index = node.value.index;
+        if (index < n || !complete)
+            return;
+        while (cursor < free.GetCount() && free[cursor] >= n)
+            ++cursor;
+        if (cursor >= free.GetCount()) {
+            complete = false; // cannot happen while every index is with an element or free
+            return;
+        }
+        const uint32_t g = free[cursor];
+        for (IDataMask* m : m_masks)
+            m->CopyInfoAt(index, g);
+        free[cursor] = index;
+        index = g;
+    });
+    if (!complete)
+        return;
+    free.Destroy();
+    SetCount(n);
+    if (HasIndexTable())
+        BuildIndexTable();
+}
+
+void MStlGraphEdgeMaskContainer::BuildIndexTable()
+{
+    MakeTable();
+    if (MStlGraphEdgePool* pool = GraphEdgePoolOf(m_mesh))
+        pool->ForEachElement([this](MStlGraphEdgeNode& node) { SetElement(node.value.index, &node.value); });
+}
+
 MStlBaseMasks::MStlBaseMasks(MStlBase* mesh)
     : m_mesh(mesh), m_triangles(mesh), m_points(mesh), m_surfaces(mesh),
       m_graphEdges(new MStlGraphEdgeMaskContainer(mesh)), m_parkedTriangles(mesh), m_parkedPoints(mesh),
@@ -165,6 +213,7 @@ void MStlBaseMaskContainer::UnregisterMask(IDataMask* mask)
 
 MStlBaseMaskContainer& GetStlBaseMaskContainer()
 {
-    static MStlBaseMaskContainer container;
-    return container;
+    // Never destroyed: a mesh held in a static leaves it during exit, after other statics.
+    static auto* container = new MStlBaseMaskContainer;
+    return *container;
 }

@@ -42,11 +42,13 @@ private:
     MStlBase* m_mesh;
 };
 
-// Graph edges come with the graph features; until then the container has no store to walk.
+// Graph edges live in the graph feature's pool: every pooled element, free or not, holds
+// an index.
 class MStlGraphEdgeMaskContainer : public MDataMaskContainer<MStlGraphEdge, StdBase::NoLocking> {
 public:
     explicit MStlGraphEdgeMaskContainer(MStlBase* mesh) : m_mesh(mesh) {}
-    virtual void BuildIndexTable() { MakeTable(); }
+    void CompactIndices() override;
+    virtual void BuildIndexTable();
     virtual void FreeIndexTable() { FreeTable(); }
 
 private:
@@ -70,6 +72,7 @@ public:
     MStlGraphEdgeMaskContainer& GraphEdges() { return *m_graphEdges; }
     MStlTriangleMaskContainer& ParkedTriangles() { return m_parkedTriangles; }
     MStlPointMaskContainer& ParkedPoints() { return m_parkedPoints; }
+    MStlGraphEdgeMaskContainer& ParkedGraphEdges() { return *m_parkedGraphEdges; }
     const std::vector<IDataMask*>& GetAllMasks() const { return m_all; }
 
 private:

@@ -1,11 +1,13 @@
 // The mesh side of STL: header attributes, reading and writing.
 #include <cmath>
 #include <cstring>
+#include <string>
 #include "common/MFile.h"
 #include "common/MFileName.h"
 #include "common/MInternalUnits.h"
 #include "common/ProgressReporter.h"
 #include "kernel/MStlBase.h"
+#include "kernel/MStlTemporaryTransformation.h"
 #include "kernel/formats/MStlFiles.h"
 #include "kernel/formats/MStlRawTriangleImport.h"
 
@@ -36,37 +38,26 @@ const char* MStlBase::FindInHeader(const char* text, const char* header, size_t 
 
 void MStlBase::ReadHeaderAttributes(const char* header, size_t length)
 {
-    const char* end = header + length;
+    StlHeaderAttributes h;
+    ReadStlHeaderAttributes(reinterpret_cast<const unsigned char*>(header), length, h);
     MStlDisplayAttributes& d = *m_displayAttributes;
-    if (const char* c = FindInHeader("COLOR=", header, length)) {
-        d.hasColour = true;
-        // Data that would lie past the caller's buffer is neither read nor applied.
-        if (c + 10 <= end) {
-            const uint32_t colour = GetU32(c + 6);
-            if (colour != d.colour) {
-                d.colour = colour;
-                m_trackers[TrackColours].MarkChanged();
-            }
-        }
-        if (const char* m = FindInHeader(",MATERIAL=", header, length)) {
-            if (m + 26 <= end) {
-                d.material0 = GetU32(m + 10);
-                d.material2 = GetU32(m + 14);
-                d.material3 = GetU32(m + 18);
-                const uint32_t v = GetU32(m + 22);
-                std::memcpy(&d.materialValue, &v, 4);
-            }
-        }
-    } else {
-        d.hasColour = false;
+    d.hasColour = h.colourFound;
+    // Data that would lie past the caller's buffer is neither read nor applied.
+    if (h.colourData && h.material.diffuse != d.colour) {
+        d.colour = h.material.diffuse;
+        m_trackers[TrackColours].MarkChanged();
     }
-    const size_t textLength = strnlen(header, length);
-    const std::string text(header, textLength);
-    if (text.find("ISSUP") != std::string::npos)
+    if (h.materialFound) {
+        d.material0 = h.material.ambient;
+        d.material2 = h.material.specular;
+        d.material3 = h.material.emissive;
+        d.materialValue = h.material.shininess;
+    }
+    if (h.support)
         m_properties->isSupport = true;
-    if (text.find("SOLID") != std::string::npos)
+    if (h.solid)
         m_properties->isSupposedSolid = true;
-    if (text.find("FACES") != std::string::npos)
+    if (h.faces)
         m_properties->isSupposedSolid = false;
 }
 
@@ -116,7 +107,8 @@ int MStlBase::ReadStl(MFile& file, int sameOrientation, int oppositeOrientation,
     const bool ok = importer.Run();
     if (placement)
         *placement = importer.GetPlacement();
-    if (MStlRawTriangleSourceBinaryStlFile* source = importer.GetSource()) {
+    MStlRawTriangleSourceBinaryStlFile* source = importer.GetSource();
+    if (source && source->IsOpen()) {
         MStlDisplayAttributes a;
         a.material0 = source->headerMaterial.ambient;
         a.colour = source->headerMaterial.diffuse;
@@ -232,14 +224,23 @@ int MStlBase::ReadAsciiStl(MFile& file, int sameOrientation, int oppositeOrienta
 int MStlBase::WriteAsciiStl(MFile& file, IncrementalProgress* progress)
 {
     int written = 0;
-    file.WRITE("solid\n", 6);
+    // Facets gather in one buffer that is written in blocks.
+    std::string text = "solid\n";
+    text.reserve(1 << 17);
+    auto flush = [&] {
+        file.WRITE(text.data(), unsigned(text.size()));
+        text.clear();
+    };
     ForEachTriangle([&](MStlTriangle* t) {
-        if (WriteAsciiStlFacet(t, file))
+        if (AppendAsciiStlFacet(t, text))
             ++written;
+        if (text.size() >= (1 << 16))
+            flush();
         if (progress)
             progress->IncValue();
     });
-    file.WRITE("endsolid\n", 9);
+    text += "endsolid\n";
+    flush();
     return written;
 }
 
@@ -247,21 +248,24 @@ bool MStlBase::WriteBinaryStl(MFile& file, bool withColour)
 {
     MStlBinaryWriter writer(&file, withColour);
     const bool ok = writer.WriteMesh(this, 1.0);
+    // The caller's file stays open; a count that could not be patched is a failure too.
+    const bool counted = writer.WriteFacetCount();
     writer.Close();
-    return ok;
+    return ok && counted;
 }
 
 bool MStlBase::WriteStlFile(double unitsPerFileUnit, const wchar_t* fileName)
 {
     if (!(unitsPerFileUnit > 0) || !std::isfinite(unitsPerFileUnit) || !fileName)
         return false;
+    // The mesh is scaled for the write and put back exactly afterwards.
+    const double f = 1.0 / unitsPerFileUnit;
+    const double scale[16] = {f, 0, 0, 0, 0, f, 0, 0, 0, 0, f, 0, 0, 0, 0, 1};
+    MStlTempTransformation scaled(this, scale);
     MFile file(262144);
     if (!file.OPEN_WRITE(MFileName(fileName)))
         return false;
-    // File values are coordinates divided by the internal units per file unit.
-    MStlBinaryWriter writer(&file, true);
-    const bool ok = writer.WriteMesh(this, unitsPerFileUnit / std::trunc(StdBase::MInternalUnits::Get()));
-    writer.Close();
+    const bool ok = WriteBinaryStl(file, true);
     file.CLOSE();
-    return ok;
+    return ok && file.GET_RESULT() == 0;
 }

@@ -3,8 +3,10 @@
 #include <typeinfo>
 #include <utility>
 #include "kernel/MStlBase.h"
+#include "kernel/MStlCurve.h"
 #include "kernel/MStlNamedMasks.h"
 #include "kernel/MStlProgress.h"
+#include "kernel/MStlTextureFactory.h"
 
 namespace {
 
@@ -66,6 +68,18 @@ MStlFeature* MStlClonerItemMap::MapFeature(MStlFeature* f)
         result->SetName(f->GetName());
     m_featureOf[f] = result;
     return result;
+}
+
+MStlTexture* MStlClonerItemMap::MapTexture(MStlTexture* t)
+{
+    if (!t)
+        return nullptr;
+    MStlTexture*& copy = m_textureOf[t];
+    if (!copy) {
+        copy = m_target->GetTextureFactory().CreateTexture();
+        copy->CopyFrom(*t);
+    }
+    return copy;
 }
 
 MStlSurface* MStlClonerItemMap::MapSurface(MStlSurface* s, bool create)
@@ -222,17 +236,69 @@ void MStlCloner::CopyFeature(MStlFeature* f)
         }
     }
     for (size_t i = 0, n = f->CurveSets().Count(); i < n; ++i)
-        m_itemMap->MapCurveSet(f->CurveSets().Get(i));
+        CopyCurveSet(f->CurveSets().Get(i));
     for (size_t i = 0, n = f->Curves().Count(); i < n; ++i)
-        m_itemMap->MapCurve(f->Curves().Get(i));
-    for (size_t i = 0, n = f->Graphs().Count(); i < n; ++i) {
-        if (singleSurface) {
-            MStlFeature* graphs = m_target->GetGraphFeature();
-            if (graphs && graphs->Graphs().Count() == 0)
-                graphs->NewGraph();
-        } else
-            m_itemMap->MapGraph(f->Graphs().Get(i));
+        CopyCurve(f->Curves().Get(i));
+    for (size_t i = 0, n = f->Graphs().Count(); i < n; ++i)
+        CopyGraph(f->Graphs().Get(i));
+}
+
+void MStlCloner::CopyContourPoints(const MStlSurfaceBorderContour& from, MStlSurfaceBorderContour& to)
+{
+    to.SetClosed(from.IsClosed());
+    const MStlContourPoint* r = from.GetFirst();
+    for (int32_t i = 0; r && i < from.GetCount(); ++i, r = r->next) {
+        if (!r->point)
+            continue;
+        MStlContourPoint* n = to.AppendPoint(MapPoint(r->point));
+        if (!n)
+            continue;
+        CopyParameters(r, n);
+        ProgressStep();
     }
+}
+
+void MStlCloner::CopyCurve(MStlFeatureItemCurve* curve)
+{
+    if (MStlFeatureItem* target = m_itemMap->MapCurve(curve))
+        CopyContourPoints(*curve, *static_cast<MStlFeatureItemCurve*>(target));
+}
+
+void MStlCloner::CopyCurveSet(MStlFeatureItemCurveSet* set)
+{
+    auto* target = static_cast<MStlFeatureItemCurveSet*>(m_itemMap->MapCurveSet(set));
+    if (!target)
+        return;
+    for (MStlSurfaceBorderContour* c = set->GetFirst(); c; c = c->next)
+        if (MStlSurfaceBorderContour* n = target->AddContour(nullptr))
+            CopyContourPoints(*c, *n);
+}
+
+void MStlCloner::CopyGraph(MStlGraph* g)
+{
+    MStlGraph* target = nullptr;
+    if (singleSurface) {
+        MStlGraphFeature* graphs = m_target->GetGraphFeature();
+        target = graphs->Graphs().Count() ? graphs->Graphs().Get(0) : graphs->NewGraph();
+    } else
+        target = m_itemMap->MapGraph(g);
+    if (!target)
+        return;
+    for (MStlGraphEdge* e = g->GetEdges().GetFirst(); e; e = e->Next()) {
+        CopyGraphEdge(target, e);
+        ProgressStep();
+    }
+}
+
+MStlGraphEdge* MStlCloner::CopyGraphEdge(MStlGraph* target, MStlGraphEdge* e)
+{
+    MStlPoint* p = MapPoint(e->first);
+    MStlPoint* q = MapPoint(e->second);
+    if (skipDuplicateEdges && m_target->GetGraphFeature()->FindEdge(p, q))
+        return nullptr;
+    if (p == q)
+        return nullptr;
+    return target->GetEdges().AddEdge(p, q);
 }
 
 void MStlCloner::CopySurfaceList()
@@ -340,6 +406,8 @@ void MStlCloner::Copy()
         } release{m_progress};
         m_progress = std::make_unique<MStlProgressSteps>(progressDelegate, "Copying stl", 0);
         m_target->SetName(m_source->GetName());
+        if (m_source->FindTextureFactory())
+            m_target->GetTextureFactory();
         m_target->PreallocateTriangles(m_source->CountTriangles());
         CopyPoints();
         CopySurfaceList();

@@ -14,6 +14,11 @@ class MStlFeature;
 class MStlFeatureItem;
 class MStlSurface;
 class MStlGraph;
+class MStlTexture;
+struct MStlGraphEdge;
+class MStlFeatureItemCurve;
+class MStlFeatureItemCurveSet;
+class MStlSurfaceBorderContour;
 class IProgressDelegate;
 class MStlProgressSteps;
 
@@ -25,6 +30,9 @@ public:
     MStlFeatureItem* MapCurve(MStlFeatureItem* c);
     MStlFeatureItem* MapCurveSet(MStlFeatureItem* c);
     MStlGraph* MapGraph(MStlGraph* g);
+    // The target's copy of a source texture, made (factory and all) on first request.
+    MStlTexture* MapTexture(MStlTexture* t);
+    std::map<MStlTexture*, MStlTexture*>& TextureMap() { return m_textureOf; }
 
 private:
     MStlBase* m_source;
@@ -34,6 +42,7 @@ private:
     std::map<MStlFeature*, MStlFeature*> m_featureOf;
     std::map<MStlFeatureItem*, MStlFeatureItem*> m_curveOf, m_curveSetOf;
     std::map<MStlGraph*, MStlGraph*> m_graphOf;
+    std::map<MStlTexture*, MStlTexture*> m_textureOf;
 };
 
 class MStlCloner {
@@ -54,6 +63,13 @@ public:
     virtual void CopySurfaceList();
     virtual void CopyCurveList();
     virtual void CopyGraphFeature();
+    // The edge between the mapped end points, added to the target graph; null when the
+    // ends map to one point or, with skipDuplicateEdges, such an edge exists already.
+    virtual MStlGraphEdge* CopyGraphEdge(MStlGraph* target, MStlGraphEdge* edge);
+    void CopyGraph(MStlGraph* graph);
+    // The mapped item receives the source's contour points (mapped), parameters and corners.
+    void CopyCurve(MStlFeatureItemCurve* curve);
+    void CopyCurveSet(MStlFeatureItemCurveSet* set);
     // The source's named masks, by the copy flags, onto the mapped elements.
     void CopyNamedMasks();
 
@@ -81,6 +97,7 @@ public:
 
 private:
     void ProgressStep();
+    void CopyContourPoints(const MStlSurfaceBorderContour& from, MStlSurfaceBorderContour& to);
 
     MStlBase* m_source;
     MStlBase* m_target;

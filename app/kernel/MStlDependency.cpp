@@ -73,6 +73,17 @@ IStlDependencyFileIOParser::~IStlDependencyFileIOParser()
     UnregisterFileIOParser(this);
 }
 
+IStlDependencyFileIO* IStlDependencyFileIOParser::ReadFromFile(const std::wstring& tag, MStlFileIO& io,
+                                                                MStlBase* mesh)
+{
+    if (tag != m_elementName)
+        return nullptr;
+    IStlDependencyFileIO* f = GetOrCreateFileIO(mesh);
+    if (f)
+        f->ReadFromFile(io);
+    return f;
+}
+
 void RegisterFileIOParser(IStlDependencyFileIOParser* parser)
 {
     Parsers().push_back(parser);

@@ -13,6 +13,7 @@ class MStlBase;
 class MSAXWriter;
 class MSAXReader;
 class IStlDependencyFileIO;
+class MStlFileIO;
 
 class IStlDependency {
 public:
@@ -40,6 +41,11 @@ public:
     virtual std::wstring GetName() const = 0;
     virtual bool Write(MSAXWriter& writer, void* data) = 0;
     virtual bool HandleElement(const std::wstring& element, MSAXReader& reader, void* attributes) = 0;
+    // Native mesh file: the section tag (the element name unless a kind says otherwise) and
+    // the data, on the file I/O's stream.
+    virtual std::wstring GetFileTag() const { return GetName(); }
+    virtual bool WriteToFile(MStlFileIO&) { return true; }
+    virtual bool ReadFromFile(MStlFileIO&) { return true; }
     MStlBase* GetFileIOMesh() const { return m_fileIOMesh; }
     int32_t GetOrder() const { return m_order; }
 
@@ -57,6 +63,14 @@ public:
     virtual ~IStlDependencyFileIOParser();
     virtual bool HandleElement(const std::wstring& element, MSAXReader& reader, MStlBase* mesh,
                                void* attributes) = 0;
+    // A dependency that was on the mesh before a native-file load and that the file did not
+    // hold: true when this parser dealt with it (removed it).
+    virtual bool ReleaseStale(IStlDependencyFileIO*) { return false; }
+    // The mesh's dependency of this parser's kind, created and attached when missing.
+    virtual IStlDependencyFileIO* GetOrCreateFileIO(MStlBase*) { return nullptr; }
+    // For the section tag of this kind (the element name): the mesh's dependency, got or
+    // created, after it has read its data; null for another tag.
+    virtual IStlDependencyFileIO* ReadFromFile(const std::wstring& tag, MStlFileIO& io, MStlBase* mesh);
     const std::wstring& GetElementName() const { return m_elementName; }
 
 private:
@@ -115,13 +129,28 @@ public:
             DetachAll(static_cast<MStlEventMesh*>(argument)->mesh);
     }
 
-    static MStlDependency* GetOrCreate(MStlBase* mesh)
+    // The mesh's first dependency that holds data, or null; never creates one.
+    static MStlDependency* Find(MStlBase* mesh)
     {
         std::lock_guard<std::recursive_mutex> guard(Lock());
         auto range = Registry().map.equal_range(mesh);
         for (auto it = range.first; it != range.second; ++it)
             if (it->second->data)
                 return it->second;
+        return nullptr;
+    }
+
+    static T* FindData(MStlBase* mesh)
+    {
+        MStlDependency* d = Find(mesh);
+        return d ? d->data : nullptr;
+    }
+
+    static MStlDependency* GetOrCreate(MStlBase* mesh)
+    {
+        std::lock_guard<std::recursive_mutex> guard(Lock());
+        if (MStlDependency* d = Find(mesh))
+            return d;
         return Create(mesh);
     }
 
@@ -171,17 +200,13 @@ public:
 private:
     struct Map {
         std::multimap<MStlBase*, MStlDependency*> map;
-        // Dependencies still registered at exit go; their data does not.
-        ~Map()
-        {
-            for (auto& e : map)
-                delete e.second;
-        }
     };
+    // Never destroyed: a mesh that lives to exit (held in a static) detaches from it in its
+    // own destructor, which may run after every other static of this type has gone.
     static Map& Registry()
     {
-        static Map registry;
-        return registry;
+        static Map* registry = new Map;
+        return *registry;
     }
     static std::recursive_mutex& Lock()
     {

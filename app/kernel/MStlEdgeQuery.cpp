@@ -12,31 +12,55 @@ inline bool Runs(const MStlTriangle* t, const MStlPoint* a, const MStlPoint* b, 
 
 } // namespace
 
-MStlTriangle* MStlEdgeQuery::Collect(MStlPoint* p, MStlPoint* q)
+void SetEdgeQueryPoints(MStlEdgeQuery& query, MStlPoint* a, MStlPoint* b)
 {
-    forward.clear();
-    backward.clear();
-    if (q->fanCount < p->fanCount || (q->fanCount == p->fanCount && q < p)) {
-        walked = q;
-        other = p;
-        walkedIsSecond = true;
+    if (b->fanCount < a->fanCount || (b->fanCount == a->fanCount && b < a)) {
+        query.walked = b;
+        query.other = a;
+        query.walkedIsSecond = true;
     } else {
-        walked = p;
-        other = q;
-        walkedIsSecond = false;
+        query.walked = a;
+        query.other = b;
+        query.walkedIsSecond = false;
     }
-    if (!walked->fan)
+}
+
+MStlTriangle* CollectEdgeTriangles(MStlEdgeQuery& query)
+{
+    query.forward.clear();
+    query.backward.clear();
+    MStlPoint* first = query.walked;
+    MStlPoint* second = query.other;
+    if (!first || !second || !first->fan)
         return nullptr;
-    for (uint32_t i = 0; i < walked->fanCount; ++i) {
-        MStlTriangle* t = walked->fan[i];
-        int ip;
-        if (Runs(t, p, q, ip)) {
-            forward.push_back({t, t->points[(ip + 2) % 3], uint8_t(ip)});
-        } else if (collectBackward && Runs(t, q, p, ip)) {
-            backward.push_back({t, t->points[(ip + 2) % 3], uint8_t(ip)});
+    // Entries of first->second belong to list `walkedIsSecond`, those of second->first to
+    // the other list; without backward collection only list 0 is filled.
+    std::vector<MStlEdgeRecord>& along = query.Edges(query.walkedIsSecond ? 1 : 0);
+    std::vector<MStlEdgeRecord>& against = query.Edges(query.walkedIsSecond ? 0 : 1);
+    const bool takeAlong = query.collectBackward || !query.walkedIsSecond;
+    const bool takeAgainst = query.collectBackward || query.walkedIsSecond;
+    for (uint32_t i = 0; i < first->fanCount; ++i) {
+        MStlTriangle* t = first->fan[i];
+        const int j = t->CornerOf(first);
+        if (j < 0)
+            continue;
+        if (t->points[(j + 1) % 3] == second) {
+            if (takeAlong)
+                along.push_back({t, t->points[(j + 2) % 3], uint8_t(j)});
+        } else if (t->points[(j + 2) % 3] == second) {
+            if (takeAgainst)
+                against.push_back({t, t->points[(j + 1) % 3], uint8_t((j + 2) % 3)});
         }
     }
-    return forward.size() == 1 && backward.size() == 1 ? forward[0].triangle : nullptr;
+    if (query.forward.size() == 1 && query.backward.size() == 1)
+        return along[0].triangle;
+    return nullptr;
+}
+
+MStlTriangle* MStlEdgeQuery::Collect(MStlPoint* p, MStlPoint* q)
+{
+    SetEdgeQueryPoints(*this, p, q);
+    return CollectEdgeTriangles(*this);
 }
 
 MStlTriangle* MStlTriangle::GetNeighbourAcrossEdge(int k, bool allowNonManifold) const

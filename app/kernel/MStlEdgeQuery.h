@@ -12,7 +12,7 @@ struct MStlEdgeRecord {
 };
 
 // State of one collecting query: the triangles running the asked edge p->q (forward)
-// and q->p (backward).
+// and q->p (backward). Callers keep one and reuse it, so the lists keep their storage.
 class MStlEdgeQuery {
 public:
     MStlEdgeQuery()
@@ -20,17 +20,36 @@ public:
         forward.reserve(10);
         backward.reserve(10);
     }
-    // Fills forward and backward for the edge p->q; walks the smaller fan. Returns the
-    // single forward triangle when each direction has exactly one, else null.
+    // Fills forward and backward for the edge p->q; walks the smaller fan. When each
+    // direction has exactly one triangle, returns the one running walked->other (see
+    // walkedIsSecond), else null.
     MStlTriangle* Collect(MStlPoint* p, MStlPoint* q);
 
+    // List 0: the edge from the caller's first point to its second; list 1: the other way.
+    std::vector<MStlEdgeRecord>& Edges(int list) { return list ? backward : forward; }
+    const std::vector<MStlEdgeRecord>& Edges(int list) const { return list ? backward : forward; }
+    // The caller's two points, in the order given.
+    MStlPoint* GetFirstGiven() const { return walkedIsSecond ? other : walked; }
+    MStlPoint* GetSecondGiven() const { return walkedIsSecond ? walked : other; }
+
     std::recursive_mutex lock;
+    // The point whose fan is walked (the one with fewer triangles) and the other one.
     MStlPoint* walked = nullptr;
     MStlPoint* other = nullptr;
     std::vector<MStlEdgeRecord> forward, backward;
+    // Clear: only the edge from the caller's first point to its second is collected.
     bool collectBackward = true;
+    // Set when the walked point is the one the caller gave second.
     bool walkedIsSecond = false;
 };
+
+using EdgeTriangleQuery = MStlEdgeQuery;
+
+// Orders the two points: the one with fewer triangles is walked (ties: the lower address).
+void SetEdgeQueryPoints(MStlEdgeQuery& query, MStlPoint* a, MStlPoint* b);
+// Fills both lists for the points set; when each direction holds exactly one triangle, the
+// one running walked->other (list walkedIsSecond), else null.
+MStlTriangle* CollectEdgeTriangles(MStlEdgeQuery& query);
 
 // The first triangle of p's fan other than `excluded` that also uses q.
 MStlTriangle* FindOtherTriangleOnEdge(MStlPoint* p, const MStlTriangle* excluded, MStlPoint* q);

@@ -121,6 +121,24 @@ struct MStlTriangle {
     void PropagateOrientation();
     // Another triangle on the same three points, same or reversed cyclic order.
     MStlTriangle* FindDuplicate(bool reversed) const;
+    // Minimum x, maximum x, minimum y, maximum y, minimum z, maximum z of the corners.
+    void GetBoundingBox(int32_t box[6]) const;
+    double GetLongestEdgeLength() const;
+    double GetShortestEdgeLength() const;
+    // The first corner that is neither a nor b; null when there is none.
+    MStlPoint* GetOtherCorner(const MStlPoint* a, const MStlPoint* b) const;
+    // Colour always; the mark byte with `marks`; attribute bytes 2 and 3 and the low four
+    // bits of byte 1 with `flags`. The mesh's observers hear event 6 (this, source).
+    void CopyAttributesFrom(const MStlTriangle* source, bool marks, bool flags);
+    // Distance from p; the closest point, region code (1 inside the face) and a direction:
+    // the stored normal inside, else closest -> p, unit when the distance exceeds 0.2.
+    double DistanceToPoint(const double p[3], double closest[3], int& region, double direction[3]) const;
+    // Through the marking of the triangle's mesh (the triangle must belong to one).
+    bool IsMarked() const;
+    void Mark();
+    void Unmark();
+    // Number of the lowest set bit of the mark byte; 0 when none is set.
+    int GetFirstMarkBit() const;
     // 0, 1 or 2, or -1 when the point is no corner.
     int CornerOf(const MStlPoint* p) const
     {

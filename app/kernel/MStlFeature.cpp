@@ -1,6 +1,8 @@
 #include "kernel/MStlFeature.h"
 #include <cwchar>
 #include "kernel/MStlBase.h"
+#include "kernel/MStlCurve.h"
+#include "kernel/MStlGraph.h"
 #include "kernel/MStlSurface.h"
 
 void MStlFeatureItem::SetName(const wchar_t* name)
@@ -177,16 +179,3 @@ void MStlFeature::ClearCurveSets() { DeleteAll(m_curveSets); }
 void MStlFeature::ClearFeatures() { DeleteAll(m_features); }
 void MStlFeature::ClearCurves() { DeleteAll(m_curves); }
 void MStlFeature::ClearGraphs() { DeleteAll(m_graphs); }
-
-MStlFeatureItemCurveSet::~MStlFeatureItemCurveSet()
-{
-    for (MStlFeatureItemCurve* c : m_curves)
-        delete c;
-}
-
-MStlFeatureItemCurve* MStlFeatureItemCurveSet::AddCurve()
-{
-    m_curves.reserve(m_curves.size() + 1);
-    m_curves.push_back(new MStlFeatureItemCurve(m_mesh));
-    return m_curves.back();
-}

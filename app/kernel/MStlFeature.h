@@ -46,6 +46,8 @@ public:
     int32_t GetPosition() const { return m_ownerList ? m_ownerList->GetIndex(this) : 0; }
     bool IsVisible() const { return m_visible; }
     void SetVisible(bool v) { m_visible = v; }
+    // The parent of an item that is held outside the feature lists (a curve of a curve set).
+    void SetParentOnly(MStlFeature* parent) { m_parent = parent; }
     MChangeTracker& GetTracker() { return m_tracker; }
 
 protected:
@@ -239,6 +241,10 @@ public:
     bool MayHoldSurfaces() const { return m_mayHoldSurfaces; }
     bool MayHoldCurves() const { return m_mayHoldCurves; }
     bool MayHoldGraphs() const { return m_mayHoldGraphs; }
+    void SetMayHoldFeatures(bool v) { m_mayHoldFeatures = v; }
+    void SetMayHoldSurfaces(bool v) { m_mayHoldSurfaces = v; }
+    void SetMayHoldCurves(bool v) { m_mayHoldCurves = v; }
+    void SetMayHoldGraphs(bool v) { m_mayHoldGraphs = v; }
 
     // Surfaces of this feature in index order, then of each sub-feature, depth first.
     template <class F>
@@ -260,31 +266,4 @@ private:
     MStlGraphList m_graphs;
     MStlFeatureFeatureList m_features;
     bool m_mayHoldFeatures, m_mayHoldSurfaces, m_mayHoldCurves, m_mayHoldGraphs;
-};
-
-// Until the curve items are built on contours: a named feature item.
-class MStlFeatureItemCurve : public MStlFeatureItem {
-public:
-    using MStlFeatureItem::MStlFeatureItem;
-    const wchar_t* GetName() const override { return HasOwnName() ? MStlFeatureItem::GetName() : L"Curve"; }
-};
-
-// Until the curve sets are built on borders: an item that holds curve items.
-class MStlFeatureItemCurveSet : public MStlFeatureItem {
-public:
-    using MStlFeatureItem::MStlFeatureItem;
-    ~MStlFeatureItemCurveSet() override;
-    const wchar_t* GetName() const override { return HasOwnName() ? MStlFeatureItem::GetName() : L"Curve Set"; }
-    MStlFeatureItemCurve* AddCurve();
-    int GetCurveCount() const { return int(m_curves.size()); }
-
-private:
-    std::vector<MStlFeatureItemCurve*> m_curves;
-};
-
-// Until the graphs of mesh edges are built: an item without edges.
-class MStlGraph : public MStlFeatureItem {
-public:
-    using MStlFeatureItem::MStlFeatureItem;
-    virtual int GetEdgeCount() const { return 0; }
 };

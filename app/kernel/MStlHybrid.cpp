@@ -1,12 +1,64 @@
 #include "kernel/MStlHybrid.h"
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <set>
 #include <stdexcept>
 #include "kernel/MStlBase.h"
 #include "kernel/MStlProgress.h"
+#include "kernel/MStlWireframe.h"
 #include "kernel/formats/MStlOnDiskStore.h"
 #include "kernel/geometry/MMTransform.h"
+
+namespace {
+// The borders whose contours travel with the geometry between the storage states (null
+// entries for the ones the mesh does not have).
+std::array<MStlSurfaceBorder*, 2> CarriedBorders(MStlBase& m)
+{
+    return {&m.GetSurfaceList().GetBadEdges(), m.GetWireframe()};
+}
+
+// Curve items and the contours of curve sets anywhere in the feature tree: their points
+// travel with the geometry too.
+template <class F>
+void VisitCarriedCurves(MStlFeature* f, F&& visit)
+{
+    if (!f)
+        return;
+    for (size_t i = 0, n = f->CurveSets().Count(); i < n; ++i)
+        for (MStlSurfaceBorderContour* c = f->CurveSets().Get(i)->GetFirst(); c; c = c->next)
+            visit(c);
+    for (size_t i = 0, n = f->Curves().Count(); i < n; ++i)
+        visit(static_cast<MStlSurfaceBorderContour*>(f->Curves().Get(i)));
+    for (size_t i = 0, n = f->Features().Count(); i < n; ++i)
+        VisitCarriedCurves(f->Features().Get(i), visit);
+}
+
+template <class F>
+void VisitCarriedCurves(MStlBase& m, F&& visit)
+{
+    VisitCarriedCurves(&m.GetSurfaceList(), visit);
+    VisitCarriedCurves(m.GetCurveList(), visit);
+    VisitCarriedCurves(m.GetGraphFeature(), visit);
+}
+
+// Every graph of the mesh: those a feature record put under the main or the curves
+// feature, then the graph feature's.
+template <class F>
+void VisitAllGraphs(MStlBase& m, F&& f)
+{
+    VisitStlGraphs(&m.GetSurfaceList(), f);
+    VisitStlGraphs(m.GetCurveList(), f);
+    VisitStlGraphs(m.GetGraphFeature(), f);
+}
+
+uint64_t CountGraphEdgesOf(MStlBase& m)
+{
+    uint64_t n = 0;
+    VisitAllGraphs(m, [&n](MStlGraph* g) { n += g->GetEdges().GetCount(); });
+    return n;
+}
+} // namespace
 
 // ---- compact hybrid ----
 
@@ -41,6 +93,9 @@ void MStlCompactHybrid::DropRanges()
     m_contourRanges.clear();
     m_contourRangeOf.clear();
     m_currentContour = SIZE_MAX;
+    m_graphRanges.clear();
+    m_graphRangeOf.clear();
+    m_currentGraph = SIZE_MAX;
 }
 
 void MStlCompactHybrid::StartContour(const MStlSurfaceBorderContour* c)
@@ -125,30 +180,73 @@ void MStlCompactHybrid::ComputeBorderContours(boost::shared_ptr<IProgressDelegat
 
 void MStlCompactHybrid::MoveContoursIn(MStlBase& m)
 {
-    MStlSurfaceBorder& border = m.GetSurfaceBorder(false);
-    for (MStlSurfaceBorderContour* c = border.GetFirst(); c; c = c->next) {
+    auto moveIn = [this](MStlSurfaceBorderContour* c) {
         StartContour(c);
         MStlContourPoint* r = c->GetFirst();
         for (int32_t i = 0; r && i < c->GetCount(); ++i, r = r->next)
             AddContourIndex(r->point ? int32_t(r->point->GetListIndex()) : -1);
         c->Clear();
-    }
+    };
+    for (MStlSurfaceBorder* border : CarriedBorders(m))
+        for (MStlSurfaceBorderContour* c = border ? border->GetFirst() : nullptr; c; c = c->next)
+            moveIn(c);
+    VisitCarriedCurves(m, moveIn);
 }
 
 void MStlCompactHybrid::MoveContoursOut(MStlBase& m, const std::vector<MStlPoint*>& pointOf)
 {
-    MStlSurfaceBorder& border = m.GetSurfaceBorder(false);
-    for (MStlSurfaceBorderContour* c = border.GetFirst(); c; c = c->next) {
+    auto moveOut = [&](MStlSurfaceBorderContour* c) {
         const MStlCompactContourRange* r = FindContour(c);
         if (!r)
-            continue;
+            return;
         c->Clear();
         for (uint32_t i = 0; i < r->count; ++i) {
             const int32_t n = m_contourIndices[r->start + i];
             if (n >= 0 && size_t(n) < pointOf.size())
                 c->AppendPoint(pointOf[size_t(n)]);
         }
+    };
+    for (MStlSurfaceBorder* border : CarriedBorders(m))
+        for (MStlSurfaceBorderContour* c = border ? border->GetFirst() : nullptr; c; c = c->next)
+            moveOut(c);
+    VisitCarriedCurves(m, moveOut);
+}
+
+void MStlCompactHybrid::UpgradeEdges(MStlBase& m, const std::vector<MStlPoint*>& pointOf)
+{
+    const uint32_t ne = GetEdgeCount();
+    if (ne == 0) {
+        m_graphRangeOf.clear();
+        return;
     }
+    std::set<const MStlGraph*> live;
+    VisitAllGraphs(m, [&live](MStlGraph* g) { live.insert(g); });
+    MStlGraphFeature* feature = m.GetGraphFeature();
+    if (!feature)
+        return;
+    // Enough pooled edges with dense indices first, so that every edge can take the mask
+    // index of its compact position.
+    feature->GetPool().Reserve(ne);
+    MStlGraphEdgeMaskContainer& masks = m.GetMasks().GraphEdges();
+    masks.CompactIndices();
+    masks.BuildIndexTable();
+    const size_t np = pointOf.size();
+    for (const MStlCompactGraphRange& r : m_graphRanges) {
+        if (!r.item || !live.count(r.item))
+            continue;
+        // Added at the front one by one: from the last, so the list keeps its order.
+        for (uint32_t k = r.count; k-- > 0;) {
+            if (r.first + k >= ne)
+                continue;
+            const MStlCompactEdge& e = GetEdge(r.first + k);
+            if (e.a >= np || e.b >= np || pointOf[e.a] == pointOf[e.b])
+                continue;
+            if (MStlGraphEdge* made = r.item->GetEdges().AddEdge(pointOf[e.a], pointOf[e.b]))
+                masks.MoveToIndex(made, r.first + k);
+        }
+    }
+    masks.FreeIndexTable();
+    m_graphRangeOf.clear();
 }
 
 void MStlCompactHybrid::BeginSurface(MStlSurface* s)
@@ -156,6 +254,35 @@ void MStlCompactHybrid::BeginSurface(MStlSurface* s)
     m_ranges.push_back(MStlCompactRange{s, GetTriangleCount(), 0});
     m_rangeOf[s] = m_ranges.size() - 1;
     m_current = &m_ranges.back();
+}
+
+void MStlCompactHybrid::BeginGraph(MStlGraph* g)
+{
+    m_graphRanges.push_back(MStlCompactGraphRange{g, GetEdgeCount(), 0});
+    m_currentGraph = m_graphRanges.size() - 1;
+    m_graphRangeOf[g] = m_currentGraph;
+}
+
+uint32_t MStlCompactHybrid::AddEdge(uint32_t a, uint32_t b)
+{
+    m_mesh->GetMasks().ParkedGraphEdges().EnsureCount(GetEdgeCount() + 1);
+    if (m_currentGraph >= m_graphRanges.size()) {
+        MStlGraphFeature* f = m_mesh->GetGraphFeature();
+        BeginGraph(f && f->Graphs().Count() ? f->Graphs().Get(0) : nullptr);
+    }
+    ++m_graphRanges[m_currentGraph].count;
+    return MStlCompact::AddEdge(a, b);
+}
+
+uint32_t MStlCompactHybrid::SelectGraph(MStlGraph* g)
+{
+    auto it = m_graphRangeOf.find(g);
+    if (it == m_graphRangeOf.end()) {
+        m_currentGraph = SIZE_MAX;
+        return 0;
+    }
+    m_currentGraph = it->second;
+    return m_graphRanges[m_currentGraph].count;
 }
 
 uint32_t MStlCompactHybrid::SelectSurface(MStlSurface* s)
@@ -261,7 +388,7 @@ uint32_t MStlCompactHybrid::CountBorderEdges()
 void MStlCompactHybrid::CompressFromMesh(MStlBase& m, boost::shared_ptr<IProgressDelegate> delegate)
 {
     MStlProgressSteps progress(std::move(delegate), "Compressing STL",
-                               uint64_t(m.CountPoints()) + m.CountTriangles());
+                               uint64_t(m.CountPoints()) + m.CountTriangles() + CountGraphEdgesOf(m));
     bool marked = false;
     m.ForEachTriangle([&marked](MStlTriangle* t) { marked = marked || t->attributes[0] != 0; });
     if (marked)
@@ -274,8 +401,10 @@ void MStlCompactHybrid::CompressFromMesh(MStlBase& m, boost::shared_ptr<IProgres
     // Dense indices first, so that every compact position is held by some slot.
     masks.Triangles().CompactIndices();
     masks.Points().CompactIndices();
+    masks.GraphEdges().CompactIndices();
     masks.Triangles().BuildIndexTable();
     masks.Points().BuildIndexTable();
+    masks.GraphEdges().BuildIndexTable();
     try {
         Points().reserve(size_t(m.CountPoints()));
         Triangles().reserve(m.CountTriangles());
@@ -299,14 +428,24 @@ void MStlCompactHybrid::CompressFromMesh(MStlBase& m, boost::shared_ptr<IProgres
                 progress.Step();
             }
         });
+        VisitAllGraphs(m, [&](MStlGraph* g) {
+            BeginGraph(g);
+            for (MStlGraphEdge* e = g->GetEdges().GetFirst(); e; e = e->Next()) {
+                const uint32_t n = AddEdge(uint32_t(e->first->GetListIndex()), uint32_t(e->second->GetListIndex()));
+                masks.GraphEdges().MoveToIndex(e, n);
+                progress.Step();
+            }
+        });
     } catch (...) {
         masks.Triangles().FreeIndexTable();
         masks.Points().FreeIndexTable();
+        masks.GraphEdges().FreeIndexTable();
         ix.EndStlPointIndexing(scope);
         throw;
     }
     masks.Triangles().FreeIndexTable();
     masks.Points().FreeIndexTable();
+    masks.GraphEdges().FreeIndexTable();
     SetVerticesShared(true);
     MoveContoursIn(m);
     ix.EndStlPointIndexing(scope);
@@ -367,6 +506,47 @@ void MoveTrianglesToIndices(MStlBase& m, const std::vector<std::pair<MStlTriangl
     masks.FreeIndexTable();
 }
 
+// The stored graph records back into the graphs that still exist, each edge with the mask
+// index of its stored position; an edge whose ends are one point is dropped.
+void LoadGraphsFromStore(MStlBase& m, MStlOnDiskStore& s, const std::vector<MStlPoint*>& pointOf)
+{
+    MStlGraphFeature* feature = m.GetGraphFeature();
+    if (!feature || s.GetEdgeCount() == 0)
+        return;
+    std::set<const MStlGraph*> live;
+    VisitAllGraphs(m, [&live](MStlGraph* g) { live.insert(g); });
+    feature->GetPool().Reserve(s.GetEdgeCount());
+    MStlGraphEdgeMaskContainer& masks = m.GetMasks().GraphEdges();
+    masks.CompactIndices();
+    masks.BuildIndexTable();
+    constexpr uint32_t BATCH = 32768;
+    std::vector<uint32_t> ab(size_t(BATCH) * 2);
+    uint32_t stored = 0;
+    const size_t np = pointOf.size();
+    for (const MStlOnDiskStore::Group& g : std::vector<MStlOnDiskStore::Group>(s.GetGraphGroups())) {
+        auto* graph = const_cast<MStlGraph*>(static_cast<const MStlGraph*>(g.key));
+        const uint32_t count = uint32_t(std::max(0, s.SelectGraph(g.key)));
+        const bool known = graph && live.count(graph);
+        // Added at the front one by one: from the last, so the list keeps its order.
+        for (uint32_t end = count; known && end > 0;) {
+            const uint32_t k = std::min(BATCH, end), i = end - k;
+            s.ReadGraphEdges(i, k, ab.data());
+            for (uint32_t j = k; j-- > 0;) {
+                const uint32_t a = ab[2 * j], b = ab[2 * j + 1];
+                if (a >= np || b >= np)
+                    throw MStlOnDiskError("point index outside the on-disk store");
+                if (pointOf[a] == pointOf[b])
+                    continue;
+                if (MStlGraphEdge* e = graph->GetEdges().AddEdge(pointOf[a], pointOf[b]))
+                    masks.MoveToIndex(e, stored + i + j);
+            }
+            end = i;
+        }
+        stored += count;
+    }
+    masks.FreeIndexTable();
+}
+
 } // namespace
 
 void MStlCompactHybrid::UpgradeToMesh(MStlBase& m, boost::shared_ptr<IProgressDelegate> delegate)
@@ -421,6 +601,7 @@ void MStlCompactHybrid::UpgradeToMesh(MStlBase& m, boost::shared_ptr<IProgressDe
         made.emplace_back(t, n);
     }
     MoveTrianglesToIndices(m, made);
+    UpgradeEdges(m, pointOf);
     MoveContoursOut(m, pointOf);
     m_rangeOf.clear();
     m.SetKeepFans(true);
@@ -619,12 +800,21 @@ void MStlHybrid::ReleaseStandardGeometry(bool keepBadEdges)
         s->GetBorder().Clear();
         s->ClearTriangles();
     });
-    if (keepBadEdges) {
-        MStlSurfaceBorder& bad = m.GetSurfaceList().GetBadEdges();
-        for (MStlSurfaceBorderContour* c = bad.GetFirst(); c; c = c->next)
-            c->Clear();
-    } else
-        m.GetSurfaceList().GetBadEdges().Clear();
+    for (MStlSurfaceBorder* border : CarriedBorders(m)) {
+        if (!border)
+            continue;
+        if (keepBadEdges) {
+            for (MStlSurfaceBorderContour* c = border->GetFirst(); c; c = c->next)
+                c->Clear();
+        } else
+            border->Clear();
+    }
+    // The curve items stay; their points are kept by the storage and come back with it.
+    VisitCarriedCurves(m, [](MStlSurfaceBorderContour* c) { c->Clear(); });
+    // Traced on request only: nothing of it is carried.
+    m.GetMarkedTrianglesInfo().ReleaseContours();
+    // Graph edges name the points that go now.
+    VisitAllGraphs(m, [](MStlGraph* g) { g->GetEdges().Clear(); });
     m.GetPointContainer().RemoveAll();
     m.GetContourPoints().Clear();
     m.GetElementStores().Triangles().Clear();
@@ -742,7 +932,9 @@ void MStlHybrid::ConvertToOnDisk()
     else {
         m_compact->Clear();
         if (!write)
-            m_mesh->GetSurfaceList().GetBadEdges().Clear();
+            for (MStlSurfaceBorder* border : CarriedBorders(*m_mesh))
+                if (border)
+                    border->Clear();
     }
     m_store->validSlot.Validate();
     Send(STL_EVENT_STORAGE_END, from, OnDisk);
@@ -816,15 +1008,19 @@ void MStlHybrid::WriteStoreFromStandard()
     MStlBaseMasks& masks = m.GetMasks();
     masks.ParkedPoints().EnsureCount(uint32_t(m.CountPoints()));
     masks.ParkedTriangles().EnsureCount(m.CountTriangles());
+    masks.ParkedGraphEdges().EnsureCount(uint32_t(CountGraphEdgesOf(m)));
     masks.Triangles().CompactIndices();
     masks.Points().CompactIndices();
+    masks.GraphEdges().CompactIndices();
     masks.Triangles().BuildIndexTable();
     masks.Points().BuildIndexTable();
+    masks.GraphEdges().BuildIndexTable();
     MStlIndexing& ix = m.GetIndexing();
     MStlIndexScope scope;
     auto done = [&] {
         masks.Triangles().FreeIndexTable();
         masks.Points().FreeIndexTable();
+        masks.GraphEdges().FreeIndexTable();
         ix.EndStlPointIndexing(scope);
     };
     MStlProgressSteps progress(m_progress, "", uint64_t(m.CountPoints()) + m.CountTriangles());
@@ -844,13 +1040,24 @@ void MStlHybrid::WriteStoreFromStandard()
                 progress.Step();
             }
         });
-        MStlSurfaceBorder& bad = m.GetSurfaceList().GetBadEdges();
-        for (MStlSurfaceBorderContour* c = bad.GetFirst(); c; c = c->next) {
+        VisitAllGraphs(m, [&](MStlGraph* g) {
+            m_store->BeginGraph(g);
+            for (MStlGraphEdge* e = g->GetEdges().GetFirst(); e; e = e->Next()) {
+                const uint32_t n = m_store->WriteEdge(uint32_t(e->first->GetListIndex()),
+                                                      uint32_t(e->second->GetListIndex()));
+                masks.GraphEdges().MoveToIndex(e, n);
+            }
+        });
+        auto writeContour = [this](MStlSurfaceBorderContour* c) {
             m_store->BeginContour(c);
             MStlContourPoint* r = c->GetFirst();
             for (int32_t i = 0; r && i < c->GetCount(); ++i, r = r->next)
                 m_store->WriteContourIndex(r->point ? int32_t(r->point->GetListIndex()) : -1);
-        }
+        };
+        for (MStlSurfaceBorder* border : CarriedBorders(m))
+            for (MStlSurfaceBorderContour* c = border ? border->GetFirst() : nullptr; c; c = c->next)
+                writeContour(c);
+        VisitCarriedCurves(m, writeContour);
         KeepMarks([&m](const std::function<void(uint8_t)>& put) {
             m.ForEachTriangle([&put](MStlTriangle* t) { put(t->attributes[0]); });
         });
@@ -897,13 +1104,25 @@ void MStlHybrid::WriteStoreFromCompact()
             progress.Steps(k);
         }
     }
-    MStlSurfaceBorder& bad = m_mesh->GetSurfaceList().GetBadEdges();
-    for (MStlSurfaceBorderContour* contour = bad.GetFirst(); contour; contour = contour->next)
+    for (const MStlCompactGraphRange& r : c.GetGraphRanges()) {
+        m_store->BeginGraph(r.item);
+        for (uint32_t i = 0; i < r.count && r.first + i < c.GetEdgeCount(); ++i) {
+            const MStlCompactEdge& e = c.GetEdge(r.first + i);
+            m_store->WriteEdge(e.a, e.b);
+        }
+    }
+    auto writeContour = [&](MStlSurfaceBorderContour* contour) {
         if (const MStlCompactContourRange* r = c.FindContour(contour)) {
             m_store->BeginContour(contour);
             for (uint32_t i = 0; i < r->count; ++i)
                 m_store->WriteContourIndex(c.GetContourIndex(r->start + i));
         }
+    };
+    for (MStlSurfaceBorder* border : CarriedBorders(*m_mesh))
+        for (MStlSurfaceBorderContour* contour = border ? border->GetFirst() : nullptr; contour;
+             contour = contour->next)
+            writeContour(contour);
+    VisitCarriedCurves(*m_mesh, writeContour);
     KeepCompactMarks();
     if (!m_marks.empty()) {
         m_store->BeginExtraBytes();
@@ -962,6 +1181,7 @@ void MStlHybrid::LoadStandardFromStore()
         if (n < m_marks.size())
             t->attributes[0] = m_marks[n];
     MoveTrianglesToIndices(m, made);
+    LoadGraphsFromStore(m, s, pointOf);
     LoadContours([&pointOf](MStlSurfaceBorderContour* c, const std::vector<int32_t>& indices) {
         c->Clear();
         for (int32_t n : indices)
@@ -1007,6 +1227,20 @@ void MStlHybrid::LoadCompactFromStore()
             c.AddTriangles(abc.data(), k);
         }
     }
+    std::vector<uint32_t> ab(size_t(BATCH) * 2);
+    for (const MStlOnDiskStore::Group& g : std::vector<MStlOnDiskStore::Group>(s.GetGraphGroups())) {
+        c.BeginGraph(const_cast<MStlGraph*>(static_cast<const MStlGraph*>(g.key)));
+        const uint32_t count = uint32_t(std::max(0, s.SelectGraph(g.key)));
+        for (uint32_t i = 0; i < count; i += BATCH) {
+            const uint32_t k = std::min(BATCH, count - i);
+            s.ReadGraphEdges(i, k, ab.data());
+            for (uint32_t j = 0; j < k; ++j) {
+                if (ab[2 * j] >= np || ab[2 * j + 1] >= np)
+                    throw MStlOnDiskError("point index outside the on-disk store");
+                c.AddEdge(ab[2 * j], ab[2 * j + 1]);
+            }
+        }
+    }
     if (m_marks.empty() && s.RewindExtraBytes()) {
         std::vector<uint8_t> marks(s.GetTriangleCount());
         for (uint8_t& b : marks)
@@ -1028,17 +1262,27 @@ void MStlHybrid::LoadCompactFromStore()
 
 void MStlHybrid::LoadContours(const std::function<void(MStlSurfaceBorderContour*, const std::vector<int32_t>&)>& put)
 {
-    MStlSurfaceBorder& bad = m_mesh->GetSurfaceList().GetBadEdges();
-    for (MStlSurfaceBorderContour* c = bad.GetFirst(); c; c = c->next)
-        if (!m_store->HasContour(c)) {
-            // A contour the store does not know has no points to get back: start afresh.
-            bad.Clear();
-            return;
-        }
     std::vector<int32_t> indices;
-    for (MStlSurfaceBorderContour* c = bad.GetFirst(); c; c = c->next)
+    for (MStlSurfaceBorder* border : CarriedBorders(*m_mesh)) {
+        if (!border)
+            continue;
+        bool known = true;
+        for (MStlSurfaceBorderContour* c = border->GetFirst(); c && known; c = c->next)
+            known = m_store->HasContour(c);
+        if (!known) {
+            // A contour the store does not know has no points to get back: start afresh.
+            border->Clear();
+            continue;
+        }
+        for (MStlSurfaceBorderContour* c = border->GetFirst(); c; c = c->next)
+            if (m_store->ReadContour(c, indices))
+                put(c, indices);
+    }
+    // A curve the store does not know stays empty.
+    VisitCarriedCurves(*m_mesh, [&](MStlSurfaceBorderContour* c) {
         if (m_store->ReadContour(c, indices))
             put(c, indices);
+    });
 }
 
 void MStlHybrid::BeginStoreImport()
@@ -1130,6 +1374,59 @@ bool MStlHybrid::GetSurfaceTriangle(uint32_t i, uint32_t& a, uint32_t& b, uint32
         return true;
     }
     return false;
+}
+
+uint32_t MStlHybrid::GetGraphEdgeCount(MStlGraph* g)
+{
+    if (m_state == Compact)
+        return m_compact->SelectGraph(g);
+    if (m_state == OnDisk)
+        return uint32_t(std::max(0, m_store->SelectGraph(g)));
+    return 0;
+}
+
+bool MStlHybrid::GetGraphEdge(uint32_t i, uint32_t& a, uint32_t& b)
+{
+    if (m_state == Compact) {
+        const uint32_t k = m_compact->GetCurrentGraphFirst() + i;
+        if (k >= m_compact->GetEdgeCount())
+            return false;
+        const MStlCompactEdge& e = m_compact->GetEdge(k);
+        a = e.a;
+        b = e.b;
+        return true;
+    }
+    if (m_state == OnDisk) {
+        uint32_t ab[2];
+        m_store->ReadGraphEdges(i, 1, ab);
+        a = ab[0];
+        b = ab[1];
+        return true;
+    }
+    return false;
+}
+
+void MStlHybrid::BeginGraph(MStlGraph* g)
+{
+    if (m_state == Compact)
+        m_compact->BeginGraph(g);
+    else if (m_state == OnDisk)
+        m_store->BeginGraph(g);
+}
+
+void MStlHybrid::AddEdge(uint32_t a, uint32_t b)
+{
+    const uint32_t np = GetPointCount();
+    if (m_state == Standard)
+        return;
+    if (a >= np || b >= np)
+        throw std::out_of_range("graph edge end outside the points");
+    if (m_state == Compact)
+        m_compact->AddEdge(a, b);
+    else {
+        m_store->WriteEdge(a, b);
+        m_mesh->GetMasks().ParkedGraphEdges().EnsureCount(m_store->GetEdgeCount());
+    }
 }
 
 void MStlHybrid::ResetForLoading(bool verticesShared)

@@ -13,6 +13,7 @@
 
 class MStlBase;
 class MStlSurface;
+class MStlGraph;
 class MStlOnDiskStore;
 class IProgressDelegate;
 
@@ -31,6 +32,12 @@ struct MStlCompactRange {
     uint32_t count;
 };
 
+struct MStlCompactGraphRange {
+    MStlGraph* item;
+    uint32_t first; // index of its first compact edge
+    uint32_t count;
+};
+
 // The compact storage of one mesh: remembers the triangle range of every surface and keeps
 // the mesh's parked masks sized to its elements.
 class MStlCompactHybrid : public MStlCompact {
@@ -40,6 +47,9 @@ public:
 
     void Clear() override;
     void BeginSurface(MStlSurface* s) override;
+    void BeginGraph(MStlGraph* g) override;
+    // Counted into the graph begun last (the graph feature's first graph when none was).
+    uint32_t AddEdge(uint32_t a, uint32_t b) override;
     uint32_t AddTriangle(uint32_t a, uint32_t b, uint32_t c) override;
     uint32_t AddTriangle(uint32_t a, uint32_t b, uint32_t c, float nx, float ny, float nz) override;
     void AddTriangles(const uint32_t* abc, uint32_t n) override;
@@ -61,6 +71,13 @@ public:
     uint32_t SelectSurface(MStlSurface* s);
     uint32_t GetCurrentFirst() const { return m_current ? m_current->first : 0; }
     const std::vector<MStlCompactRange>& GetSurfaceRanges() const { return m_ranges; }
+    // The graph's edge count, its range made current; 0 without one.
+    uint32_t SelectGraph(MStlGraph* g);
+    uint32_t GetCurrentGraphFirst() const
+    {
+        return m_currentGraph < m_graphRanges.size() ? m_graphRanges[m_currentGraph].first : 0;
+    }
+    const std::vector<MStlCompactGraphRange>& GetGraphRanges() const { return m_graphRanges; }
 
     // Registers the contour; the point indices added next belong to it.
     void StartContour(const MStlSurfaceBorderContour* c);
@@ -75,10 +92,14 @@ public:
 
 private:
     void CountIntoCurrent();
-    // The bad-edge contours of the standard mesh are recorded by point number and emptied.
+    // The carried contours (bad edges, wireframe) of the standard mesh are recorded by point
+    // number and emptied.
     void MoveContoursIn(MStlBase& m);
-    // Recorded contours that the bad-edge border still holds get their points back.
+    // Recorded contours that the carried borders still hold get their points back.
     void MoveContoursOut(MStlBase& m, const std::vector<MStlPoint*>& pointOf);
+    // The recorded graph edges back into their graphs; an edge whose ends became one
+    // point is dropped.
+    void UpgradeEdges(MStlBase& m, const std::vector<MStlPoint*>& pointOf);
 
     MStlBase* m_mesh;
     std::vector<MStlCompactRange> m_ranges;
@@ -89,6 +110,9 @@ private:
     std::vector<MStlCompactContourRange> m_contourRanges;
     std::unordered_map<const MStlSurfaceBorderContour*, size_t> m_contourRangeOf;
     size_t m_currentContour = SIZE_MAX;
+    std::vector<MStlCompactGraphRange> m_graphRanges;
+    std::unordered_map<MStlGraph*, size_t> m_graphRangeOf;
+    size_t m_currentGraph = SIZE_MAX;
 };
 
 class MStlHybrid : public MStlCallback {
@@ -128,12 +152,21 @@ public:
     void BeginColorValues();
     void SetTriangleColor(uint32_t value, uint32_t index);
     bool HasColorValues();
+    // The mesh has a wireframe (standard: brought up to date first when asked to refresh;
+    // otherwise only one with contours counts).
+    bool HasWireframe(bool refresh);
     // For the mesh writers outside the standard state (on disk the store is opened for
     // reading by the caller): point i; the triangle count of a surface, made current; and
     // triangle i of the current surface as point indices. False / 0 in standard storage.
     bool GetPoint(uint32_t i, int32_t& x, int32_t& y, int32_t& z);
     uint32_t GetSurfaceTriangleCount(MStlSurface* s);
     bool GetSurfaceTriangle(uint32_t i, uint32_t& a, uint32_t& b, uint32_t& c);
+    // Graph records likewise: the edge count of a graph, made current, and its edge i.
+    uint32_t GetGraphEdgeCount(MStlGraph* g);
+    bool GetGraphEdge(uint32_t i, uint32_t& a, uint32_t& b);
+    // For the mesh readers: a graph record, then its edges by point index.
+    void BeginGraph(MStlGraph* g);
+    void AddEdge(uint32_t a, uint32_t b);
     // Outside the standard state: every point, and every triangle's nine corner coordinates,
     // of the representation that holds them (on disk with the transformation to world).
     void VisitPoints(const std::function<void(int32_t, int32_t, int32_t)>& f);
@@ -149,7 +182,8 @@ private:
     void ConvertToOnDisk();
     void ConvertToStandard();
     void FreeStandardData(bool keepBadEdges = false);
-    // keepBadEdges: the bad-edge contours stay (emptied) for the compact to restore.
+    // keepBadEdges: the carried contours (bad edges, wireframe) stay, emptied, for the compact
+    // to restore.
     void ReleaseStandardGeometry(bool keepBadEdges = false);
     void ResetTransformation();
     void ApplyTransformation(int32_t& x, int32_t& y, int32_t& z) const;
@@ -160,7 +194,7 @@ private:
     void WriteStoreFromCompact();
     void LoadStandardFromStore();
     void LoadCompactFromStore();
-    // Hands every bad-edge contour its stored point indices (the border is emptied when
+    // Hands every carried contour its stored point indices (a border is emptied when
     // the store misses one).
     void LoadContours(const std::function<void(MStlSurfaceBorderContour*, const std::vector<int32_t>&)>& put);
 

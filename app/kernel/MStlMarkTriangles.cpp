@@ -2,6 +2,7 @@
 #include <utility>
 #include <vector>
 #include "kernel/MStlBase.h"
+#include "kernel/MStlTriangleWalk.h"
 
 // ---- the mesh's own marking: the triangle's mark byte ----
 
@@ -128,116 +129,12 @@ void MStlMarkTrianglesByMasks::SetMarks(MStlTriangle* t, uint8_t marks)
 
 namespace {
 
-// Walks a mesh's triangles in list order, surface by surface.
-class TriangleCursor {
-public:
-    explicit TriangleCursor(MStlBase* mesh)
-    {
-        mesh->GetSurfaceList().VisitSurfaces([this](MStlSurface* s) { m_surfaces.push_back(s); });
-        Settle();
-    }
-    MStlTriangle* Get() const { return m_t; }
-    void Advance()
-    {
-        m_t = m_t ? m_t->Next() : nullptr;
-        if (!m_t) {
-            ++m_surface;
-            Settle();
-        }
-    }
-
-private:
-    void Settle()
-    {
-        while (!m_t && m_surface < m_surfaces.size()) {
-            m_t = m_surfaces[m_surface]->GetTriangles().GetHead();
-            if (!m_t)
-                ++m_surface;
-        }
-    }
-    std::vector<MStlSurface*> m_surfaces;
-    size_t m_surface = 0;
-    MStlTriangle* m_t = nullptr;
-};
-
-class FansForWalk {
-public:
-    explicit FansForWalk(MStlBase* mesh) : m_mesh(mesh), m_was(mesh && mesh->GetKeepFans())
-    {
-        if (m_mesh && !m_was)
-            m_mesh->SetKeepFans(true);
-    }
-    ~FansForWalk()
-    {
-        if (m_mesh && !m_was)
-            m_mesh->SetKeepFans(false);
-    }
-    FansForWalk(const FansForWalk&) = delete;
-    FansForWalk& operator=(const FansForWalk&) = delete;
-
-private:
-    MStlBase* m_mesh;
-    bool m_was;
-};
-
-// First in, first out, in blocks of 1023 entries and a link; a block goes once it is read.
-class TriangleQueue {
-public:
-    static constexpr uint32_t ENTRIES = 1023;
-
-    TriangleQueue() = default;
-    TriangleQueue(const TriangleQueue&) = delete;
-    TriangleQueue& operator=(const TriangleQueue&) = delete;
-    ~TriangleQueue()
-    {
-        while (m_head) {
-            Block* next = m_head->next;
-            delete m_head;
-            m_head = next;
-        }
-    }
-    bool Empty() const { return !m_head || (m_head == m_tail && m_read == m_write); }
-    void Push(MStlTriangle* t)
-    {
-        if (!m_tail || m_write == ENTRIES) {
-            Block* b = new Block;
-            if (m_tail)
-                m_tail->next = b;
-            else
-                m_head = b;
-            m_tail = b;
-            m_write = 0;
-        }
-        m_tail->entries[m_write++] = t;
-    }
-    MStlTriangle* Pop()
-    {
-        if (m_read == ENTRIES) {
-            Block* next = m_head->next;
-            delete m_head;
-            m_head = next;
-            m_read = 0;
-        }
-        return m_head->entries[m_read++];
-    }
-
-private:
-    struct Block {
-        MStlTriangle* entries[ENTRIES];
-        Block* next = nullptr;
-    };
-    Block* m_head = nullptr;
-    Block* m_tail = nullptr;
-    uint32_t m_read = 0;
-    uint32_t m_write = 0;
-};
-
 // Breadth-first over clean manifold neighbours; take(s, n) decides and applies.
 template <class Take>
 void Grow(MStlTriangle* seed, Take&& take)
 {
-    FansForWalk fans(seed->GetMesh());
-    TriangleQueue queue;
+    MStlFansForWalk fans(seed->GetMesh());
+    MStlTriangleQueue queue;
     queue.Push(seed);
     while (!queue.Empty()) {
         MStlTriangle* s = queue.Pop();
@@ -273,21 +170,21 @@ void CopyMarks(IStlMarkTriangles& source, IStlMarkTriangles& target)
         from->ForEachTriangle([&](MStlTriangle* t) { target.SetMarks(t, source.GetMarks(t)); });
         return;
     }
-    TriangleCursor a(from), b(to);
-    for (; a.Get() && b.Get(); a.Advance(), b.Advance())
-        target.SetMarks(b.Get(), source.GetMarks(a.Get()));
+    MStlTriangleCursor a(from), b(to);
+    for (MStlTriangle *x = a.Take(), *y = b.Take(); x && y; x = a.Take(), y = b.Take())
+        target.SetMarks(y, source.GetMarks(x));
 }
 
 void SwapMarks(IStlMarkTriangles& a, IStlMarkTriangles& b)
 {
     if (!a.GetMarkingMesh() || !b.GetMarkingMesh())
         return;
-    TriangleCursor x(a.GetMarkingMesh()), y(b.GetMarkingMesh());
-    for (; x.Get() && y.Get(); x.Advance(), y.Advance()) {
-        const uint8_t ma = a.GetMarks(x.Get());
-        const uint8_t mb = b.GetMarks(y.Get());
-        a.SetMarks(x.Get(), mb);
-        b.SetMarks(y.Get(), ma);
+    MStlTriangleCursor x(a.GetMarkingMesh()), y(b.GetMarkingMesh());
+    for (MStlTriangle *s = x.Take(), *t = y.Take(); s && t; s = x.Take(), t = y.Take()) {
+        const uint8_t ma = a.GetMarks(s);
+        const uint8_t mb = b.GetMarks(t);
+        a.SetMarks(s, mb);
+        b.SetMarks(t, ma);
     }
 }
 
@@ -296,12 +193,10 @@ void DeleteMarkedTriangles(IStlMarkTriangles* marking, MStlBase* mesh, bool noti
     if (!mesh)
         return;
     IStlMarkTriangles& m = marking ? *marking : mesh->GetMarking();
-    for (TriangleCursor c(mesh); c.Get();) {
-        MStlTriangle* t = c.Get();
-        c.Advance();
+    MStlTriangleCursor cursor(mesh);
+    while (MStlTriangle* t = cursor.Take())
         if (m.IsMarked(t))
             mesh->RemoveTriangle(t);
-    }
     if (notify)
         mesh->RemoveUnusedPointsAndUpdate(false);
 }

@@ -2,6 +2,7 @@
 #include <cmath>
 #include "kernel/MStlBase.h"
 #include "kernel/MStlEdgeQuery.h"
+#include "kernel/MStlMarkTriangles.h"
 
 MStlSurface::MStlSurface(MStlBase* mesh) : MStlFeatureItem(mesh), m_triangles(mesh), m_border(mesh, true, true)
 {
@@ -50,6 +51,13 @@ void MStlSurface::ClearTriangles()
         }
     }
     m_border.Clear();
+}
+
+void MStlSurface::MarkTriangles()
+{
+    IStlMarkTriangles& marking = m_mesh->GetMarking();
+    for (MStlTriangle* t = m_triangles.GetHead(); t; t = t->Next())
+        marking.Mark(t);
 }
 
 MStlSurfaceList::MStlSurfaceList(MStlBase* mesh)

@@ -33,6 +33,8 @@ public:
     MStlSurfaceBorder& GetBorder() { return m_border; }
     // Deletes the triangles (removal mode 0) or parks them (mode 1).
     void ClearTriangles();
+    // Every triangle of the surface, through the mesh's marking.
+    void MarkTriangles();
 
     int32_t GetAttribute() const { return m_attribute; }
     void SetAttribute(int32_t a) { m_attribute = a; }

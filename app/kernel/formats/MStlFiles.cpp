@@ -1,4 +1,5 @@
 #include "kernel/formats/MStlFiles.h"
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -21,12 +22,79 @@ bool StlFileToInternal(double product, int32_t& out)
     return true;
 }
 
+namespace {
+inline uint32_t GetLE32(const unsigned char* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+const unsigned char* FindBytes(const char* text, const unsigned char* data, size_t length)
+{
+    const size_t n = std::strlen(text);
+    if (n == 0 || n > length)
+        return nullptr;
+    for (size_t i = 0; i + n <= length; ++i)
+        if (data[i] == uint8_t(text[0]) && std::memcmp(data + i, text, n) == 0)
+            return data + i;
+    return nullptr;
+}
+} // namespace
+
+void ReadStlHeaderAttributes(const unsigned char* header, size_t length, StlHeaderAttributes& out)
+{
+    out = StlHeaderAttributes();
+    const size_t searched = std::min<size_t>(length, 80);
+    // Bytes that hold colour or material data, not text.
+    bool data[80] = {};
+    if (const unsigned char* c = FindBytes("COLOR=", header, searched)) {
+        out.colourFound = true;
+        const size_t at = size_t(c - header) + 6;
+        if (at + 4 <= length) {
+            out.colourData = true;
+            out.material.diffuse = GetLE32(header + at);
+            for (size_t k = at; k < at + 4 && k < 80; ++k)
+                data[k] = true;
+        }
+        if (const unsigned char* m = FindBytes(",MATERIAL=", header, searched)) {
+            const size_t mat = size_t(m - header) + 10;
+            if (mat + 16 <= length) {
+                out.materialFound = true;
+                out.material.ambient = GetLE32(header + mat);
+                out.material.specular = GetLE32(header + mat + 4);
+                out.material.emissive = GetLE32(header + mat + 8);
+                const uint32_t v = GetLE32(header + mat + 12);
+                std::memcpy(&out.material.shininess, &v, 4);
+                for (size_t k = mat; k < mat + 16 && k < 80; ++k)
+                    data[k] = true;
+            }
+        }
+    }
+    char text[81];
+    size_t n = 0;
+    for (size_t i = 0; i < searched; ++i) {
+        if (data[i]) {
+            text[n++] = ' ';
+            continue;
+        }
+        if (header[i] == 0)
+            break;
+        text[n++] = char(header[i]);
+    }
+    text[n] = 0;
+    out.support = std::strstr(text, "ISSUP") != nullptr;
+    out.solid = std::strstr(text, "SOLID") != nullptr;
+    out.faces = std::strstr(text, "FACES") != nullptr;
+}
+
 bool IsAsciiStlFile(MFile& file)
 {
     unsigned char buffer[300] = {};
+    const int64_t size = file.SIZE();
     file.SEEK(0, 0);
-    file.READ(buffer, 300);
+    const unsigned got = file.READ(buffer, 300);
     file.SEEK(0, 0);
+    // A binary file whose header happens to hold the words: its size gives it away.
+    if (got >= 84 && size >= 84 && uint64_t(size) == 84 + 50 * uint64_t(GetLE32(buffer + 80)))
+        return false;
     auto matches = [&](size_t i, const char* word) {
         for (size_t k = 0; word[k]; ++k) {
             if (i + k >= 300)
@@ -105,10 +173,13 @@ bool StlTextTokenizer::Next(std::string& token)
             break;
     }
     for (;;) {
-        while (m_pos < m_size && !IsSpace(m_buffer[m_pos]) && token.size() < 256) {
-            token.push_back(m_buffer[m_pos++]);
-            ++m_consumed;
-        }
+        // The run of token characters in the buffer is appended at once.
+        const size_t start = m_pos;
+        const size_t limit = std::min(m_size, m_pos + (256 - token.size()));
+        while (m_pos < limit && !IsSpace(m_buffer[m_pos]))
+            ++m_pos;
+        token.append(m_buffer.get() + start, m_pos - start);
+        m_consumed += int64_t(m_pos - start);
         if (token.size() >= 256 || m_pos < m_size || !Fill())
             return true;
     }
@@ -150,16 +221,47 @@ double Units()
 }
 } // namespace
 
-bool WriteAsciiStlFacet(const MStlTriangle* t, MFile& file)
+namespace {
+// " %.<precision>f" of v in the C locale.
+bool AppendFixed(std::string& out, double v, int precision)
+{
+    char buf[400];
+    buf[0] = ' ';
+    const auto r = std::to_chars(buf + 1, buf + sizeof buf, v, std::chars_format::fixed, precision);
+    if (r.ec != std::errc())
+        return false;
+    out.append(buf, size_t(r.ptr - buf));
+    return true;
+}
+} // namespace
+
+bool AppendAsciiStlFacet(const MStlTriangle* t, std::string& out)
 {
     if (t->HasCoincidentCorners())
         return false;
+    const size_t mark = out.size();
     const double u = Units();
-    std::string s = hvn::win::FormatA("facet normal %f %f %f\nouter loop\r\n", double(t->normal[0]),
-                                      double(t->normal[1]), double(t->normal[2]));
-    for (const MStlPoint* p : t->points)
-        s += hvn::win::FormatA("vertex %.8f %.8f %.8f\n", p->x / u, p->y / u, p->z / u);
-    s += "endloop\r\nendfacet\n";
+    bool ok = true;
+    out += "facet normal";
+    for (float n : t->normal)
+        ok = AppendFixed(out, double(n), 6) && ok;
+    out += "\nouter loop\r\n";
+    for (const MStlPoint* p : t->points) {
+        out += "vertex";
+        ok = AppendFixed(out, p->x / u, 8) && AppendFixed(out, p->y / u, 8) && AppendFixed(out, p->z / u, 8) && ok;
+        out += '\n';
+    }
+    out += "endloop\r\nendfacet\n";
+    if (!ok)
+        out.resize(mark);
+    return ok;
+}
+
+bool WriteAsciiStlFacet(const MStlTriangle* t, MFile& file)
+{
+    std::string s;
+    if (!AppendAsciiStlFacet(t, s))
+        return false;
     return file.WRITE(s.data(), unsigned(s.size())) == s.size();
 }
 
@@ -182,7 +284,7 @@ inline void PutF32(unsigned char* p, float f)
 } // namespace
 
 MStlBinaryWriter::MStlBinaryWriter(MFile* file, bool writeColours)
-    : m_state(file ? 1 : 0), m_writeColours(writeColours), m_file(file)
+    : m_state(file ? 1 : 0), m_writeColours(writeColours), m_file(file), m_start(file ? std::max<int64_t>(0, file->TELL()) : 0)
 {
 }
 
@@ -211,8 +313,11 @@ bool MStlBinaryWriter::Open()
         m_state = 3;
         return false;
     }
+    if (m_ownsFile)
+        delete m_file;
     m_file = file.release();
     m_ownsFile = true;
+    m_start = 0;
     m_state = 1;
     m_count = 0;
     return true;
@@ -253,17 +358,31 @@ bool MStlBinaryWriter::FlushBlock()
     return ok;
 }
 
+// Room for one more 50-byte record, null when the block cannot be written or the count
+// would no longer fit its 32 bits.
+unsigned char* MStlBinaryWriter::NextRecord()
+{
+    if (m_count == UINT32_MAX)
+        return nullptr;
+    if (!m_block)
+        m_block.reset(new unsigned char[FACETS_PER_BLOCK * 50]);
+    if (m_blockUsed == FACETS_PER_BLOCK * 50 && !FlushBlock())
+        return nullptr;
+    unsigned char* r = m_block.get() + m_blockUsed;
+    m_blockUsed += 50;
+    ++m_count;
+    return r;
+}
+
 bool MStlBinaryWriter::WriteTriangle(MStlBase* mesh, const MStlTriangle* t, double scale)
 {
     if (!m_file)
         return false;
     if (t->HasCoincidentCorners())
         return true;
-    if (!m_block)
-        m_block.reset(new unsigned char[FACETS_PER_BLOCK * 50]);
-    if (m_blockUsed == FACETS_PER_BLOCK * 50 && !FlushBlock())
+    unsigned char* r = NextRecord();
+    if (!r)
         return false;
-    unsigned char* r = m_block.get() + m_blockUsed;
     for (int i = 0; i < 3; ++i)
         PutF32(r + 4 * i, t->normal[i]);
     const double d = Units() * scale;
@@ -276,9 +395,47 @@ bool MStlBinaryWriter::WriteTriangle(MStlBase* mesh, const MStlTriangle* t, doub
     const uint16_t w = m_writeColours ? FacetColorWord(mesh, t) : 0;
     r[48] = uint8_t(w);
     r[49] = uint8_t(w >> 8);
-    m_blockUsed += 50;
-    ++m_count;
     return true;
+}
+
+bool MStlBinaryWriter::WriteStoredTriangles(MStlBase* mesh, double scale)
+{
+    if (!m_file)
+        return false;
+    MStlHybrid& h = mesh->GetHybrid();
+    if (h.GetState() == Standard)
+        return true;
+    const double d = Units() * scale;
+    auto* colours = m_writeColours ? mesh->GetTriangleColors().GetMask() : nullptr;
+    uint32_t index = 0;
+    bool ok = true;
+    h.VisitTriangles([&](const int32_t c[9]) {
+        const uint32_t stored = index++;
+        if (!ok)
+            return;
+        unsigned char* r = NextRecord();
+        if (!r) {
+            ok = false;
+            return;
+        }
+        // (p1 - p0) x (p2 - p1) in double; zero for a degenerate triangle.
+        const double ux = double(c[3]) - c[0], uy = double(c[4]) - c[1], uz = double(c[5]) - c[2];
+        const double vx = double(c[6]) - c[3], vy = double(c[7]) - c[4], vz = double(c[8]) - c[5];
+        double n[3] = {uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx};
+        const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        for (int i = 0; i < 3; ++i)
+            PutF32(r + 4 * i, len > 0 ? float(n[i] / len) : 0.0f);
+        for (int i = 0; i < 9; ++i)
+            PutF32(r + 12 + 4 * i, float(c[i] / d));
+        uint16_t w = 0;
+        if (m_writeColours)
+            w = PackStlFacetColor(colours && stored < colours->GetCount() ? colours->GetInfoAt(stored) : 0x80FFFFFFu);
+        r[48] = uint8_t(w);
+        r[49] = uint8_t(w >> 8);
+        if (m_progress)
+            m_progress->IncValue();
+    });
+    return ok;
 }
 
 bool MStlBinaryWriter::WriteMesh(MStlBase* mesh, double scale)
@@ -305,6 +462,8 @@ bool MStlBinaryWriter::WriteMesh(MStlBase* mesh, double scale)
         if (m_progress)
             m_progress->IncValue();
     });
+    if (ok)
+        ok = WriteStoredTriangles(mesh, scale);
     return FlushBlock() && ok;
 }
 
@@ -315,9 +474,8 @@ bool MStlBinaryWriter::WriteFacetCount()
     const int64_t end = m_file->TELL();
     unsigned char count[4];
     PutU32(count, m_count);
-    const bool ok = m_file->SEEK(80, 0) && m_file->WRITE(count, 4) == 4;
-    m_file->SEEK(end, 0);
-    return ok;
+    const bool ok = m_file->SEEK(m_start + 80, 0) && m_file->WRITE(count, 4) == 4;
+    return m_file->SEEK(end, 0) && ok;
 }
 
 void MStlBinaryWriter::Close()
@@ -326,9 +484,10 @@ void MStlBinaryWriter::Close()
         return;
     if (!WriteFacetCount())
         return;
-    m_file->CLOSE();
     m_state = 3;
+    // A caller's stream stays open: it may hold more than this STL.
     if (m_ownsFile) {
+        m_file->CLOSE();
         delete m_file;
         m_ownsFile = false;
     }

@@ -35,7 +35,23 @@ inline uint32_t UnpackStlFacetColor(uint16_t w)
 // nearest integer, halves away from zero. False for non-finite or out-of-range values.
 bool StlFileToInternal(double product, int32_t& out);
 
-// True when "facet normal" or "outer loop" (any case) is in the first 300 bytes.
+// The application's attributes in an 80-byte binary header.
+struct StlHeaderAttributes {
+    bool colourFound = false;    // "COLOR="
+    bool colourData = false;     // its four colour bytes lie inside the buffer
+    bool materialFound = false;  // ",MATERIAL=" with its sixteen bytes
+    MStlMaterial material;       // defaults where not found
+    bool support = false;        // "ISSUP"
+    bool solid = false;          // "SOLID"
+    bool faces = false;          // "FACES"
+};
+// "COLOR=" and ",MATERIAL=" are searched over all bytes (their data only where it lies
+// inside); the flags as text up to the first zero byte, with the colour and material data
+// passed over so that a zero byte in a colour does not hide them.
+void ReadStlHeaderAttributes(const unsigned char* header, size_t length, StlHeaderAttributes& out);
+
+// True when "facet normal" or "outer loop" (any case) is in the first 300 bytes, unless
+// the file's size is exactly that of a binary file with the count stored at byte 80.
 bool IsAsciiStlFile(MFile& file);
 
 // Whitespace-separated tokens of an STL text, read through a buffer.
@@ -64,10 +80,14 @@ private:
 
 // One text facet; false (nothing written) for a triangle with coincident corners.
 bool WriteAsciiStlFacet(const MStlTriangle* t, MFile& file);
+// The same facet appended to `out` (C-locale "%f" and "%.8f" digits); false and nothing
+// appended for coincident corners.
+bool AppendAsciiStlFacet(const MStlTriangle* t, std::string& out);
 
 class MStlBinaryWriter {
 public:
-    // On an open file, not owned (state 1).
+    // On an open file, not owned (state 1): the STL starts at the file's position and the
+    // file is never closed by the writer.
     MStlBinaryWriter(MFile* file, bool writeColours);
     // Without a file (state 0): Open needs the name.
     explicit MStlBinaryWriter(bool writeColours);
@@ -81,6 +101,10 @@ public:
     bool WriteHeader(MStlBase* mesh, const MStlMaterial& material);
     bool WriteMesh(MStlBase* mesh, double scale);
     bool WriteTriangle(MStlBase* mesh, const MStlTriangle* t, double scale);
+    // The triangles a mesh holds in compact or on-disk storage, in storage order, normals
+    // recomputed, stored colours packed as they are; nothing for standard storage.
+    bool WriteStoredTriangles(MStlBase* mesh, double scale);
+    // Patches the count at the STL's start + 80.
     bool WriteFacetCount();
     void Close();
     int GetState() const { return m_state; }
@@ -95,10 +119,12 @@ private:
     uint32_t m_count = 0;
     MFile* m_file = nullptr;
     bool m_ownsFile = false;
+    int64_t m_start = 0;
     std::unique_ptr<MFileName> m_name;
     MStlMaterial m_headerMaterial;
     // Facets are gathered and written in blocks.
     std::unique_ptr<unsigned char[]> m_block;
     size_t m_blockUsed = 0;
     bool FlushBlock();
+    unsigned char* NextRecord();
 };

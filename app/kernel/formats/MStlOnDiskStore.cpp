@@ -66,7 +66,8 @@ std::string GetStlOnDiskFolder()
         std::string base = n > 0 && n < 4096 ? hvn::win::WideToUtf8(std::wstring(buffer, n)) : std::string("/tmp/");
         if (base.empty() || base.back() != '/')
             base += '/';
-        // Our own folder (mode 0700); one that is not ours (another user, a link) is not used.
+        // Our own folder (mode 0700); one that is not ours (another user's, a link) is not
+        // used, and the shared temporary folder itself never is.
         for (int attempt = 0; attempt < 2; ++attempt) {
             std::string f = base + (attempt == 0 ? "~StlOnDisk~" : "~StlOnDisk~" + std::to_string(getuid()));
             ::mkdir(f.c_str(), 0700);
@@ -75,9 +76,26 @@ std::string GetStlOnDiskFolder()
                 (st.st_mode & 077) == 0)
                 return f + "/";
         }
-        return base;
+        return std::string();
     }();
     return folder;
+}
+
+namespace {
+std::string RequireFolder()
+{
+    std::string folder = GetStlOnDiskFolder();
+    if (folder.empty())
+        throw MStlOnDiskError("no private folder for the on-disk mesh store");
+    return folder;
+}
+} // namespace
+
+std::string NextStlOnDiskFileName()
+{
+    std::lock_guard<std::recursive_mutex> guard(StoreLock());
+    const uint32_t slot = AcquireStlOnDiskSlot();
+    return RequireFolder() + "~StlOnDisk_" + std::to_string(slot) + "_" + std::to_string(++g_serial) + ".tmp";
 }
 
 uint32_t AcquireStlOnDiskSlot()
@@ -85,6 +103,7 @@ uint32_t AcquireStlOnDiskSlot()
     std::lock_guard<std::recursive_mutex> guard(StoreLock());
     if (g_ownSlot)
         return g_ownSlot;
+    RequireFolder();
     for (uint32_t n = 1; n < 100000; ++n) {
         DWORD error = 0;
         const int fd = hvn::win::OpenLockFile(hvn::win::Utf8ToWide(LockName(n)), error);
@@ -101,6 +120,12 @@ uint32_t AcquireStlOnDiskSlot()
 bool IsStlOnDiskSlotAlive(uint32_t slot)
 {
     std::lock_guard<std::recursive_mutex> guard(StoreLock());
+    if (GetStlOnDiskFolder().empty())
+        return false;
+    // No lock file: nobody ever held the slot (and none is left behind by asking).
+    struct stat st;
+    if (::lstat(LockName(slot).c_str(), &st) != 0)
+        return false;
     DWORD error = 0;
     const int fd = hvn::win::OpenLockFile(hvn::win::Utf8ToWide(LockName(slot)), error);
     if (fd >= 0) {
@@ -117,15 +142,23 @@ void CleanupStaleStlOnDiskFiles()
         return;
     g_cleaned = true;
     const std::string folder = GetStlOnDiskFolder();
+    if (folder.empty())
+        return;
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
         return;
+    const uid_t me = getuid();
     while (dirent* e = ::readdir(dir)) {
         uint32_t slot, serial;
         if (!ParseName(e->d_name, slot, serial))
             continue;
-        if ((slot == g_ownSlot && serial > g_serial) || (slot != g_ownSlot && !IsStlOnDiskSlotAlive(slot)))
-            ::unlink((folder + e->d_name).c_str());
+        if (!((slot == g_ownSlot && serial > g_serial) || (slot != g_ownSlot && !IsStlOnDiskSlotAlive(slot))))
+            continue;
+        // Only our own plain files: never a folder, a link or another user's file.
+        const std::string path = folder + e->d_name;
+        struct stat st;
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == me)
+            ::unlink(path.c_str());
     }
     ::closedir(dir);
 }
@@ -163,6 +196,10 @@ void MStlOnDiskStore::Reset()
     m_surfaceOf.clear();
     m_contours.clear();
     m_contourOf.clear();
+    m_graphs.clear();
+    m_graphOf.clear();
+    m_currentGraph = SIZE_MAX;
+    m_edgeCount = 0;
     m_currentSurface = nullptr;
     m_pointCount = m_triangleCount = 0;
     m_hasColors = m_hasExtra = false;
@@ -192,13 +229,12 @@ void MStlOnDiskStore::AssignNames()
     if (m_named)
         return;
     std::lock_guard<std::recursive_mutex> guard(StoreLock());
-    const uint32_t slot = AcquireStlOnDiskSlot();
+    AcquireStlOnDiskSlot();
     CleanupStaleStlOnDiskFiles();
-    const std::string folder = GetStlOnDiskFolder();
     for (int k = 0; k < 3; ++k) {
         // Created exclusively: a name that exists (a leftover nobody could delete) is skipped.
         for (int attempt = 0;; ++attempt) {
-            const std::string name = folder + "~StlOnDisk_" + std::to_string(slot) + "_" + std::to_string(++g_serial) + ".tmp";
+            const std::string name = NextStlOnDiskFileName();
             const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
             if (fd >= 0) {
                 ::close(fd);
@@ -206,9 +242,10 @@ void MStlOnDiskStore::AssignNames()
                 break;
             }
             if (errno != EEXIST || attempt > 1000) {
+                const std::string why = std::strerror(errno);
                 for (int j = 0; j < k; ++j)
                     ::unlink(m_names[j].c_str());
-                throw MStlOnDiskError("cannot create the on-disk store file " + name + ": " + std::strerror(errno));
+                throw MStlOnDiskError("cannot create the on-disk store file " + name + ": " + why);
             }
         }
     }
@@ -338,7 +375,8 @@ uint32_t MStlOnDiskStore::WritePoint(int32_t x, int32_t y, int32_t z)
 
 void MStlOnDiskStore::BeginSurface(const MStlSurface* s)
 {
-    m_surfaces.push_back(Group{s, 0, int64_t(m_triangleCount) * 12});
+    // Other records (contours, graphs) may come between surfaces: keep the file position.
+    m_surfaces.push_back(Group{s, 0, m_files[1] ? Tell(1) : int64_t(m_triangleCount) * 12});
     m_surfaceOf[s] = m_surfaces.size() - 1;
     m_currentSurface = &m_surfaces.back();
 }
@@ -400,6 +438,46 @@ bool MStlOnDiskStore::ReadContour(const void* key, std::vector<int32_t>& out)
     return true;
 }
 
+void MStlOnDiskStore::BeginGraph(const void* key)
+{
+    m_graphs.push_back(Group{key, 0, Tell(1)});
+    m_graphOf[key] = m_graphs.size() - 1;
+    m_currentGraph = m_graphs.size() - 1;
+}
+
+uint32_t MStlOnDiskStore::WriteEdge(uint32_t a, uint32_t b)
+{
+    if (m_currentGraph >= m_graphs.size())
+        throw MStlOnDiskError("graph edge without a graph record");
+    const uint32_t v[2] = {a, b};
+    WriteRecords(1, v, 2);
+    ++m_graphs[m_currentGraph].count;
+    return m_edgeCount++;
+}
+
+int32_t MStlOnDiskStore::SelectGraph(const void* key)
+{
+    auto it = m_graphOf.find(key);
+    if (it == m_graphOf.end()) {
+        m_currentGraph = SIZE_MAX;
+        return 0;
+    }
+    m_currentGraph = it->second;
+    return m_graphs[m_currentGraph].count;
+}
+
+void MStlOnDiskStore::ReadGraphEdges(uint32_t i, uint32_t n, uint32_t* ab)
+{
+    if (m_currentGraph >= m_graphs.size() || int64_t(i) + n > m_graphs[m_currentGraph].count)
+        throw MStlOnDiskError("edge outside the graph record");
+    const int64_t at = m_graphs[m_currentGraph].start + int64_t(i) * 8;
+    if (at != m_triangleCursor)
+        Seek(1, at);
+    Read(1, ab, size_t(n) * 8);
+    UnpackInPlace(ab, size_t(n) * 2);
+    m_triangleCursor = at + int64_t(n) * 8;
+}
+
 void MStlOnDiskStore::BeginExtraBytes()
 {
     m_hasExtra = true;
@@ -431,7 +509,7 @@ int32_t MStlOnDiskStore::SelectSurface(const MStlSurface* s)
     m_currentSurface = &m_surfaces[it->second];
     if (m_mode == 1) {
         Seek(1, m_currentSurface->start);
-        m_triangleCursor = m_currentSurface->start / 12;
+        m_triangleCursor = m_currentSurface->start;
     }
     return m_currentSurface->count;
 }
@@ -440,9 +518,9 @@ void MStlOnDiskStore::ReadSurfaceTriangle(uint32_t i, uint32_t& a, uint32_t& b, 
 {
     if (!m_currentSurface || int64_t(i) >= m_currentSurface->count)
         throw MStlOnDiskError("triangle outside the surface record");
-    const int64_t k = m_currentSurface->start / 12 + i;
-    if (k != m_triangleCursor)
-        Seek(1, k * 12);
+    const int64_t at = m_currentSurface->start + int64_t(i) * 12;
+    if (at != m_triangleCursor)
+        Seek(1, at);
     unsigned char buf[12];
     Read(1, buf, 12);
     uint32_t v[3];
@@ -452,7 +530,7 @@ void MStlOnDiskStore::ReadSurfaceTriangle(uint32_t i, uint32_t& a, uint32_t& b, 
     a = inverted ? v[1] : v[0];
     b = inverted ? v[0] : v[1];
     c = v[2];
-    m_triangleCursor = k + 1;
+    m_triangleCursor = at + 12;
 }
 
 bool MStlOnDiskStore::RewindColors()
@@ -559,13 +637,13 @@ void MStlOnDiskStore::ReadSurfaceTriangles(uint32_t i, uint32_t n, uint32_t* abc
 {
     if (!m_currentSurface || int64_t(i) + n > m_currentSurface->count)
         throw MStlOnDiskError("triangle outside the surface record");
-    const int64_t k = m_currentSurface->start / 12 + i;
-    if (k != m_triangleCursor)
-        Seek(1, k * 12);
+    const int64_t at = m_currentSurface->start + int64_t(i) * 12;
+    if (at != m_triangleCursor)
+        Seek(1, at);
     Read(1, abc, size_t(n) * 12);
     UnpackInPlace(abc, size_t(n) * 3);
     if (inverted)
         for (uint32_t t = 0; t < n; ++t)
             std::swap(abc[3 * t], abc[3 * t + 1]);
-    m_triangleCursor = k + n;
+    m_triangleCursor = at + int64_t(n) * 12;
 }

@@ -24,8 +24,11 @@ uint32_t AcquireStlOnDiskSlot();
 bool IsStlOnDiskSlotAlive(uint32_t slot);
 // Deletes files of slots that no running process holds (first call in a process only).
 void CleanupStaleStlOnDiskFiles();
-// The storage folder, ending in a separator; created (mode 0700) when missing.
+// The storage folder, ending in a separator; created (mode 0700) when missing. Empty when
+// no private folder can be had: the store then refuses to open.
 std::string GetStlOnDiskFolder();
+// The next store file name of this process ("~StlOnDisk_<slot>_<serial>.tmp", serials from 1).
+std::string NextStlOnDiskFileName();
 
 class MStlOnDiskStore {
 public:
@@ -69,6 +72,15 @@ public:
     // The stored indices of the contour; false when it has no record.
     bool ReadContour(const void* key, std::vector<int32_t>& out);
     bool HasContour(const void* key) const { return m_contourOf.count(key) != 0; }
+    // Graph records: a graph's edges as two int32 point indices each.
+    void BeginGraph(const void* key);
+    uint32_t WriteEdge(uint32_t a, uint32_t b);
+    // The graph's edge count, its record made current; 0 without one.
+    int32_t SelectGraph(const void* key);
+    // Edges i .. i + n - 1 of the selected graph (a, b each).
+    void ReadGraphEdges(uint32_t i, uint32_t n, uint32_t* ab);
+    const std::vector<Group>& GetGraphGroups() const { return m_graphs; }
+    uint32_t GetEdgeCount() const { return m_edgeCount; }
     void BeginExtraBytes();
     void WriteExtraByte(uint8_t b);
 
@@ -125,6 +137,10 @@ private:
     std::vector<Group> m_surfaces;
     std::unordered_map<const void*, size_t> m_surfaceOf;
     Group* m_currentSurface = nullptr;
+    std::vector<Group> m_graphs;
+    std::unordered_map<const void*, size_t> m_graphOf;
+    size_t m_currentGraph = SIZE_MAX;
+    uint32_t m_edgeCount = 0;
     std::vector<Group> m_contours;
     std::unordered_map<const void*, size_t> m_contourOf;
     int64_t m_triangleCursor = -1; // record index the triangle file is at

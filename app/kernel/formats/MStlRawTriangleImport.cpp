@@ -25,18 +25,6 @@ inline float GetF32(const unsigned char* p)
     return f;
 }
 
-// Finds `text` in the first `length` bytes, the whole text inside them.
-const unsigned char* Find(const char* text, const unsigned char* data, size_t length)
-{
-    const size_t n = std::strlen(text);
-    if (n == 0 || n > length)
-        return nullptr;
-    for (size_t i = 0; i + n <= length; ++i)
-        if (std::memcmp(data + i, text, n) == 0)
-            return data + i;
-    return nullptr;
-}
-
 } // namespace
 
 // ---- source ----
@@ -46,7 +34,7 @@ MStlRawTriangleSourceBinaryStlFile::MStlRawTriangleSourceBinaryStlFile(const std
 {
 }
 
-MStlRawTriangleSourceBinaryStlFile::MStlRawTriangleSourceBinaryStlFile(MFile* file) : m_file(file), m_open(file)
+MStlRawTriangleSourceBinaryStlFile::MStlRawTriangleSourceBinaryStlFile(MFile* file) : m_file(file), m_open(file && (file->IS_OPEN_READ() || file->IS_OPEN_UPDATE()))
 {
 }
 
@@ -85,25 +73,13 @@ void MStlRawTriangleSourceBinaryStlFile::Begin(StlRawTriangleInfo& info)
         m_file->READ(count, 4);
         const int32_t c = int32_t(GetU32(count));
         m_records = r == 0 ? n : std::max<int64_t>(0, std::min<int64_t>(c, n));
-        // Colour and material: over all 80 bytes; their data only when it lies inside.
-        if (const unsigned char* colour = Find("COLOR=", m_header, 80)) {
-            colourFound = true;
-            if (colour + 10 <= m_header + 80)
-                headerMaterial.diffuse = GetU32(colour + 6);
-            if (const unsigned char* material = Find(",MATERIAL=", m_header, 80)) {
-                if (material + 26 <= m_header + 80) {
-                    headerMaterial.ambient = GetU32(material + 10);
-                    headerMaterial.specular = GetU32(material + 14);
-                    headerMaterial.emissive = GetU32(material + 18);
-                    headerMaterial.shininess = GetF32(material + 22);
-                }
-            }
-        }
-        // Flags: as text up to the first zero byte.
-        const size_t textLength = size_t(std::find(m_header, m_header + 80, 0) - m_header);
-        support = Find("ISSUP", m_header, textLength) != nullptr;
+        StlHeaderAttributes h;
+        ReadStlHeaderAttributes(m_header, 80, h);
+        colourFound = h.colourFound;
+        headerMaterial = h.material;
+        support = h.support;
         // "SOLID" sets the flag, which is also its default; "FACES" clears it and wins.
-        supposedSolid = Find("FACES", m_header, textLength) == nullptr;
+        supposedSolid = !h.faces;
     }
     m_file->SET_BUFFER_SIZE(5000);
     // Placement.
@@ -383,5 +359,6 @@ bool MStlRawTriangleImporter::Run()
     m_source->End();
     if (m_target)
         m_target->End();
-    return true;
+    // A file that could not be opened is a failure, not an empty success.
+    return source->IsOpen();
 }

@@ -65,6 +65,8 @@ public:
     bool support = false;
     MStlMaterial headerMaterial;
     int64_t GetRecordCount() const { return m_records; }
+    // Whether the file was given open or could be opened.
+    bool IsOpen() const { return m_open; }
 
 private:
     bool ReadBlock();

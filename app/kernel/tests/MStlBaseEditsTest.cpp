@@ -206,8 +206,9 @@ TEST(MStlBaseEdits, BinaryRoundTrip)
     EXPECT_EQ(r.GetBoundingBoxMaxZ(), 12352);
     EXPECT_TRUE(r.GetDisplayAttributes().hasColour);
     EXPECT_EQ(r.GetDisplayAttributes().colour, 0xFF102030u);
-    // The default emissive colour has a zero byte: it hides the flags that follow.
-    EXPECT_FALSE(r.GetProperties().isSupport);
+    // The flags behind the colour and material bytes are read even though the default
+    // emissive colour holds zero bytes.
+    EXPECT_TRUE(r.GetProperties().isSupport);
     EXPECT_TRUE(r.HasColours());
     int coloured = 0;
     r.ForEachTriangle([&](MStlTriangle* t) {

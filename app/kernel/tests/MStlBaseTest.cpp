@@ -49,8 +49,8 @@ TEST(MStlBase, NewMeshDefaults)
     EXPECT_EQ(box[5], INT_MIN);
     EXPECT_EQ(mesh.GetRemovalMode(), 0u);
     // "Surface Borders", "Neighbour Cache", the hidden-triangle count, the border of bad
-    // edges and its counts watch topology.
-    EXPECT_EQ(mesh.GetTracker(TrackTopology).GetSlotCount(), 5u);
+    // edges and its counts, the marked triangles and their border watch topology.
+    EXPECT_EQ(mesh.GetTracker(TrackTopology).GetSlotCount(), 7u);
 }
 
 TEST(MStlBase, FreshTriangleBytes)

@@ -185,4 +185,19 @@ TEST(MStlMarkTriangles, ToggleSameColourRegion)
     EXPECT_EQ(CountMarked(m, m.GetMarking()), 0u);
 }
 
+TEST(MStlMarkTriangles, SurfaceMarksItsOwnTrianglesThroughTheMeshMarking)
+{
+    MStlBase m;
+    fixtures::AddCube(m, 10);
+    MStlSurface* other = m.GetSurfaceList().AddSurface();
+    const int32_t a[3] = {100, 0, 0}, b[3] = {110, 0, 0}, c[3] = {100, 10, 0};
+    MStlTriangle* apart = m.AddTriangle(a, b, c, other);
+    ASSERT_TRUE(apart);
+    m.GetMarking().GetTracker().PropagateChangeToCaches();
+    m.GetDefaultSurface()->MarkTriangles();
+    EXPECT_FALSE(m.GetMarking().GetTracker().IsClean());
+    for (MStlTriangle* t : Triangles(m))
+        EXPECT_EQ(m.GetMarking().IsMarked(t), t != apart);
+}
+
 } // namespace

@@ -211,4 +211,32 @@ TEST(MStlNamedMasks, CloningAMeshCopiesItsNamedMasks)
     EXPECT_EQ(list.GetColorMasks().size(), 2u);
 }
 
+TEST(MStlNamedMasks, ClearingTheMeshResetsItsNamedMasks)
+{
+    MStlBase m;
+    fixtures::AddCube(m, 10);
+    ASSERT_NE(MStlScalarMaskTriangles::Create(&m, L"Thickness", L"Thickness"), nullptr);
+    ASSERT_NE(MStlColorMaskPoints::Create(&m, L"Paint", L"Paint"), nullptr);
+    m.Clear(true);
+    MStlNamedMaskList& list = m.GetNamedMaskList();
+    EXPECT_TRUE(list.GetAllMasks().empty());
+    EXPECT_TRUE(list.GetOtherMasks().empty());
+    EXPECT_TRUE(list.GetColorMasks().empty());
+    EXPECT_EQ(list.Find(L"Thickness"), nullptr);
+    // The name is free again, and a mask made now covers the new triangles.
+    fixtures::AddCube(m, 10);
+    MStlScalarMaskTriangles* again = MStlScalarMaskTriangles::Create(&m, L"Thickness", L"Thickness");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(list.Find(L"Thickness"), again);
+    m.ForEachTriangle([&](MStlTriangle* t) { EXPECT_EQ(again->GetInfo(*t), 0.0f); });
+
+    // A copy takes the source's masks, not the ones the target had.
+    MStlBase source;
+    fixtures::AddCube(source, 10);
+    ASSERT_NE(MStlScalarMaskTriangles::Create(&source, L"Source", L"Source"), nullptr);
+    m.CopyFrom(source);
+    EXPECT_EQ(list.Find(L"Thickness"), nullptr);
+    EXPECT_NE(list.Find(L"Source"), nullptr);
+}
+
 } // namespace

@@ -32,4 +32,14 @@ TEST(MStlTrianglesInView, CountsTrianglesWithAllViewBitsOverTheirCorners)
     view.UnsubscribeAll();
 }
 
+TEST(MStlTrianglesInView, EveryMeshOwnsOneOnItsGeometryTracker)
+{
+    MStlBase m;
+    MStlTrianglesInView& view = m.GetTrianglesInView();
+    EXPECT_EQ(view.GetInViewCount(), 0);
+    EXPECT_EQ(view.GetCacheSlot().GetTracker(), &m.GetTracker(TrackGeometry));
+    MStlBase other;
+    EXPECT_NE(&other.GetTrianglesInView(), &view);
+}
+
 } // namespace

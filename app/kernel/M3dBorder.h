@@ -1,0 +1,416 @@
+#pragma once
+// Contour sets: a border is an ordered list of contours, a contour a ring of points that
+// come from a block pool of its own. Every pool takes its 4096-byte pages from one
+// process-wide free list and gives them back there, so building and dropping contours
+// does not reach the system allocator once the pages exist.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <type_traits>
+#include <utility>
+#include <vector>
+#include "xmlpersist/SAXPersist.h"
+
+namespace m3dpages {
+inline constexpr size_t PAGE_SIZE = 4096;
+// A page from the shared free list, or a new zeroed one (std::bad_alloc when none).
+void* AcquireZeroedPage();
+// Gives a chain of pages, linked through their first word and ending in null, back.
+void ReleasePages(void* first);
+// Pages on the shared free list (for tests and diagnostics).
+size_t FreePageCount();
+} // namespace m3dpages
+
+class IReleaseableMemory {
+public:
+    virtual void ReleaseMemory(bool onlyIfUnused) = 0;
+
+protected:
+    ~IReleaseableMemory() = default;
+};
+
+// Elements of T handed out from 4096-byte pages. A freed element is only flagged; freed
+// elements are gathered again once more than a page's worth of them has piled up, and
+// the last free of the pool returns all its pages.
+template <class T>
+class MCyclicMemoryPool : public IReleaseableMemory {
+    static_assert(std::is_trivially_destructible_v<T>, "pool elements are dropped with their pages");
+
+    struct Slot {
+        T value;
+        uint32_t freed; // 1 free, 0 in use
+    };
+    static_assert(sizeof(Slot) <= m3dpages::PAGE_SIZE);
+
+public:
+    static constexpr uint32_t BLOCK_SIZE = uint32_t(m3dpages::PAGE_SIZE / sizeof(Slot));
+
+    MCyclicMemoryPool() = default;
+    MCyclicMemoryPool(const MCyclicMemoryPool&) = delete;
+    MCyclicMemoryPool& operator=(const MCyclicMemoryPool&) = delete;
+    ~MCyclicMemoryPool() { ReleaseMemory(false); }
+
+    // A value-initialised element.
+    T* Allocate()
+    {
+        const uint32_t n = m_liveCount++;
+        Slot* s = nullptr;
+        if (m_freeList) {
+            s = PopFree();
+        } else if (m_cursor < m_blockEnd) {
+            s = m_cursor++;
+        } else if (m_nextBlock < m_blockCount) {
+            Slot* page = m_blocks[m_nextBlock++];
+            s = page;
+            m_cursor = page + 1;
+            m_blockEnd = page + BLOCK_SIZE;
+        } else if (uint64_t(m_blockCount) * BLOCK_SIZE >= uint64_t(n) + BLOCK_SIZE + 1) {
+            CollectFreed();
+            s = PopFree();
+        } else {
+            try {
+                m_blocks.reserve(m_blocks.size() + 1);
+                s = static_cast<Slot*>(m3dpages::AcquireZeroedPage());
+            } catch (...) {
+                --m_liveCount;
+                throw;
+            }
+            m_blocks.push_back(s);
+            ++m_nextBlock;
+            ++m_blockCount;
+            m_cursor = s + 1;
+            m_blockEnd = s + BLOCK_SIZE;
+        }
+        s->freed = 0;
+        return new (&s->value) T();
+    }
+
+    // Null and already freed elements are ignored.
+    void Free(T* e)
+    {
+        if (!e)
+            return;
+        Slot* s = reinterpret_cast<Slot*>(e);
+        if (s->freed != 0)
+            return;
+        s->freed = 1;
+        if (--m_liveCount == 0)
+            ReleaseMemory(false);
+    }
+
+    // Rebuilds the free list from every flagged element, page by page in address order.
+    void CollectFreed()
+    {
+        m_freeList = nullptr;
+        Slot* last = nullptr;
+        for (uint32_t b = 0; b < m_blockCount; ++b)
+            for (uint32_t i = 0; i < BLOCK_SIZE; ++i) {
+                Slot* s = m_blocks[b] + i;
+                if (s->freed != 1)
+                    continue;
+                SetLink(s, nullptr);
+                if (last)
+                    SetLink(last, s);
+                else
+                    m_freeList = s;
+                last = s;
+            }
+    }
+
+    void ReleaseMemory(bool onlyIfUnused) override
+    {
+        if (onlyIfUnused && m_liveCount != 0)
+            return;
+        if (!m_blocks.empty()) {
+            for (size_t i = 0; i + 1 < m_blocks.size(); ++i)
+                std::memcpy(static_cast<void*>(m_blocks[i]), &m_blocks[i + 1], sizeof(void*));
+            void* none = nullptr;
+            std::memcpy(static_cast<void*>(m_blocks.back()), &none, sizeof(void*));
+            m3dpages::ReleasePages(m_blocks.front());
+            m_blocks.clear();
+        }
+        m_liveCount = m_blockCount = m_nextBlock = 0;
+        m_cursor = m_blockEnd = m_freeList = nullptr;
+    }
+
+    uint32_t GetLiveCount() const { return m_liveCount; }
+    uint32_t GetBlockCount() const { return m_blockCount; }
+
+private:
+    static Slot* Link(Slot* s)
+    {
+        Slot* next;
+        std::memcpy(&next, static_cast<void*>(s), sizeof(next));
+        return next;
+    }
+    static void SetLink(Slot* s, Slot* next) { std::memcpy(static_cast<void*>(s), &next, sizeof(next)); }
+    Slot* PopFree()
+    {
+        Slot* s = m_freeList;
+        m_freeList = Link(s);
+        return s;
+    }
+
+    std::vector<Slot*> m_blocks;
+    Slot* m_cursor = nullptr;
+    Slot* m_blockEnd = nullptr;
+    Slot* m_freeList = nullptr;
+    uint32_t m_liveCount = 0;
+    uint32_t m_blockCount = 0;
+    uint32_t m_nextBlock = 0;
+};
+
+// Two coordinates, a payload and a tag that travels with copies of the point.
+template <class T, class D>
+struct M3dBorderPoint {
+    T x{};
+    T y{};
+    D data{};
+    int32_t tag = 0;
+    M3dBorderPoint* next = nullptr;
+    M3dBorderPoint* previous = nullptr;
+};
+
+// A ring of points: `head` is the first, its `previous` the last.
+template <class T, class D, class Point, class Contour>
+class M3dBorderContourBase : public ISAXReference {
+public:
+    M3dBorderContourBase() = default;
+    M3dBorderContourBase(const M3dBorderContourBase&) = delete;
+    M3dBorderContourBase& operator=(const M3dBorderContourBase&) = delete;
+    ~M3dBorderContourBase() override { Clear(); }
+
+    virtual void DeleteAllPoints() { Clear(); }
+
+    Point* AddPoint(const D& data, T x, T y)
+    {
+        Point* p = pool.Allocate();
+        p->x = x;
+        p->y = y;
+        p->data = data;
+        LinkAtEnd(p);
+        return p;
+    }
+    Point* AddPointAsHead(const D& data, T x, T y)
+    {
+        Point* p = AddPoint(data, x, y);
+        head = p;
+        return p;
+    }
+    // A copy of `source` (coordinates, payload, tag) linked right after `after`.
+    Point* InsertPointAfter(const Point& source, Point* after)
+    {
+        Point* p = pool.Allocate();
+        p->x = source.x;
+        p->y = source.y;
+        p->data = source.data;
+        p->tag = source.tag;
+        if (!after) {
+            LinkAtEnd(p);
+            return p;
+        }
+        p->previous = after;
+        p->next = after->next;
+        after->next = p;
+        Next(p)->previous = p;
+        ++pointCount;
+        return p;
+    }
+    // A copy of `source` at the end of the ring.
+    Point* AppendCopy(const Point& source)
+    {
+        return InsertPointAfter(source, head ? Previous(head) : nullptr);
+    }
+    void RemovePoint(Point* p)
+    {
+        if (!p || pointCount == 0)
+            return;
+        if (pointCount == 1) {
+            head = nullptr;
+        } else {
+            p->previous->next = p->next;
+            p->next->previous = p->previous;
+            if (p == head)
+                head = Next(p);
+        }
+        --pointCount;
+        pool.Free(p);
+    }
+    // Trapezoid sum: positive for a ring running clockwise in the x-y plane.
+    double GetArea() const
+    {
+        double sum = 0;
+        const Point* a = head;
+        for (uint32_t i = 0; i < pointCount; ++i, a = Next(a)) {
+            const Point* b = Next(a);
+            if (b->x != a->x)
+                sum += (double(b->y) + double(a->y)) * (double(b->x) - double(a->x)) * 0.5;
+        }
+        return sum;
+    }
+    void Reverse()
+    {
+        Point* p = head;
+        for (uint32_t i = 0; i < pointCount; ++i) {
+            Point* n = Next(p);
+            std::swap(p->next, p->previous);
+            p = n;
+        }
+        if (!closed && head)
+            head = Next(head);
+    }
+    void CopyFrom(const M3dBorderContourBase& source)
+    {
+        if (&source == this)
+            return;
+        DeleteAllPoints();
+        const Point* p = source.head;
+        for (uint32_t i = 0; i < source.pointCount; ++i, p = Next(p))
+            AppendCopy(*p);
+        closed = source.closed;
+        outer = source.outer;
+        group = source.group;
+        spare = source.spare;
+        userValue = source.userValue;
+    }
+
+    static Point* Next(const Point* p) { return static_cast<Point*>(p->next); }
+    static Point* Previous(const Point* p) { return static_cast<Point*>(p->previous); }
+
+    Point* head = nullptr;
+    uint32_t pointCount = 0;
+    uint8_t closed = 1;
+    uint8_t outer = 1;
+    uint8_t group = 0;
+    uint8_t spare = 0;
+    int32_t userValue = 0;
+    Contour* next = nullptr;
+    Contour* previous = nullptr;
+    MCyclicMemoryPool<Point> pool;
+
+private:
+    void LinkAtEnd(Point* p)
+    {
+        if (!head) {
+            p->next = p->previous = p;
+            head = p;
+        } else {
+            p->previous = head->previous;
+            p->next = head;
+            head->previous->next = p;
+            head->previous = p;
+        }
+        ++pointCount;
+    }
+    void Clear()
+    {
+        // Bounded by the count, so a damaged ring cannot keep the loop going.
+        while (pointCount != 0 && head)
+            RemovePoint(head);
+        head = nullptr;
+        pointCount = 0;
+        pool.ReleaseMemory(false);
+    }
+};
+
+template <class T, class D, class Point>
+class M3dBorderContour : public M3dBorderContourBase<T, D, Point, M3dBorderContour<T, D, Point>> {};
+
+// An ordered list of owned contours.
+template <class T, class D, class Contour>
+class M3dBorder {
+public:
+    M3dBorder() = default;
+    M3dBorder(const M3dBorder&) = delete;
+    M3dBorder& operator=(const M3dBorder&) = delete;
+    virtual ~M3dBorder() { DeleteAllContours(); }
+
+    // A new empty contour that is in no list; null when memory runs out.
+    virtual Contour* NewContour() { return new (std::nothrow) Contour(); }
+
+    // A new contour at the end of the list (std::bad_alloc when none can be made).
+    Contour* AddContour()
+    {
+        Contour* c = NewContour();
+        if (!c)
+            throw std::bad_alloc();
+        AppendContour(c);
+        return c;
+    }
+    // Links a contour that is in no list at the end.
+    void AppendContour(Contour* c)
+    {
+        c->next = nullptr;
+        c->previous = tail;
+        if (tail)
+            tail->next = c;
+        else
+            head = c;
+        tail = c;
+        ++contourCount;
+    }
+    // Unlinks a contour known to be in this list.
+    void UnlinkContour(Contour* c)
+    {
+        if (c->previous)
+            c->previous->next = c->next;
+        else
+            head = c->next;
+        if (c->next)
+            c->next->previous = c->previous;
+        else
+            tail = c->previous;
+        c->next = c->previous = nullptr;
+        --contourCount;
+    }
+    bool ContainsContour(const Contour* c) const
+    {
+        for (const Contour* x = head; x; x = x->next)
+            if (x == c)
+                return true;
+        return false;
+    }
+    // Unlinks the contour when it is in the list; deletes it when asked, found or not.
+    void RemoveContour(Contour* c, bool deleteIt)
+    {
+        if (c && ContainsContour(c))
+            UnlinkContour(c);
+        if (deleteIt)
+            delete c;
+    }
+    void DeleteAllContours()
+    {
+        while (head) {
+            Contour* c = head;
+            UnlinkContour(c);
+            delete c;
+        }
+        contourCount = 0;
+        tail = nullptr;
+    }
+    void CopyFrom(const M3dBorder& source)
+    {
+        if (&source == this)
+            return;
+        DeleteAllContours();
+        for (const Contour* c = source.head; c; c = c->next)
+            AddContour()->CopyFrom(*c);
+    }
+    double GetArea() const
+    {
+        double sum = 0;
+        for (const Contour* c = head; c; c = c->next)
+            sum += c->GetArea();
+        return sum;
+    }
+    void MarkOuterContours()
+    {
+        for (Contour* c = head; c; c = c->next)
+            c->outer = c->GetArea() >= 0 ? 1 : 0;
+    }
+
+    Contour* head = nullptr;
+    Contour* tail = nullptr;
+    uint32_t contourCount = 0;
+};

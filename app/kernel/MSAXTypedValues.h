@@ -1,0 +1,39 @@
+#pragma once
+// Element text of the program's own value types in the project XML: signed 32-bit
+// integers, doubles, 3D points and 4x4 transforms. Numbers are written by a default wide
+// text stream (general notation, 6 significant digits), each followed by one blank; the
+// writer's trimmed character data drops the last blank.
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include "kernel/geometry/MMPoint.h"
+
+class MMTransformMatrix;
+class MSAXReader;
+class MSAXWriter;
+
+// The 16 matrix values in storage order (row by row), each followed by one blank.
+std::wstring FormatTransformText(const MMTransformMatrix& m);
+// Exactly 16 numbers separated by white space (white space around them allowed); anything
+// else leaves `m` unchanged and gives false. On success the classification and the
+// inverse are recomputed.
+bool ParseTransformText(const std::wstring& text, MMTransformMatrix& m);
+
+// Stream forms of the same text; extraction sets failbit and leaves `m` as it was when
+// fewer than 16 numbers can be read.
+std::wostream& operator<<(std::wostream& out, const MMTransformMatrix& m);
+std::wistream& operator>>(std::wistream& in, MMTransformMatrix& m);
+
+// The current element's text as a value: false, the target unchanged, when the text is
+// empty or does not hold exactly the value's numbers.
+bool SaxReadValue(MSAXReader& reader, int32_t& value);
+bool SaxReadValue(MSAXReader& reader, double& value);
+bool SaxReadValue(MSAXReader& reader, MMPoint3d<double>& value);
+bool SaxReadValue(MSAXReader& reader, MMTransformMatrix& value);
+
+bool SaxWriteValue(MSAXWriter& writer, int32_t value);
+bool SaxWriteValue(MSAXWriter& writer, const MMPoint3d<double>& value);
+bool SaxWriteValue(MSAXWriter& writer, const MMTransformMatrix& value);
+// The value as the whole content of an element named `tag`.
+bool SaxWriteValue(MSAXWriter& writer, const wchar_t* tag, int32_t value);
+bool SaxWriteValue(MSAXWriter& writer, const wchar_t* tag, const MMTransformMatrix& value);

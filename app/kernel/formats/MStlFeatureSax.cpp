@@ -1,0 +1,614 @@
+#include "kernel/formats/MStlFeatureSax.h"
+#include <vector>
+#include "kernel/MStlBase.h"
+#include "kernel/MStlCurve.h"
+#include "kernel/MStlGraph.h"
+#include "kernel/MStlHybrid.h"
+#include "kernel/MStlSurface.h"
+#include "kernel/formats/MStlOnDiskStore.h"
+#include "xmlpersist/MSAXReader.h"
+#include "xmlpersist/MSAXWriter.h"
+#include "xmlpersist/SAXStreamBinary.h"
+
+namespace {
+
+const wchar_t* LabelOf(const MStlFeatureItem* item)
+{
+    return item->HasOwnName() ? item->GetName() : L"NoName";
+}
+
+// The blob of the current "Data" element; null when it names none.
+MSAXStreamBinaryIn* OpenBlob(MSAXReader& reader)
+{
+    ISAXBlobRead* blob = nullptr;
+    if (!reader.ReadValue(blob) || !blob)
+        return nullptr;
+    return blob->GetStream();
+}
+
+bool IsUnder(MSAXReader& reader, const wchar_t* parent)
+{
+    return reader.GetParentTag(1) == parent;
+}
+
+void AppendToTable(MStlIndexTable* table, int32_t depth, void* element)
+{
+    if (table && depth > 0)
+        table->Append(element);
+}
+
+// The point at index i of the table built at the end of "Vertices"; null outside it.
+MStlPoint* TablePoint(MStlIndexing& ix, int64_t i)
+{
+    MStlIndexTable* table = ix.GetPointTable();
+    if (!table || ix.GetPointTableDepth() <= 0 || i < 0 || uint64_t(i) >= table->GetCount())
+        return nullptr;
+    return static_cast<MStlPoint*>(table->Get(uint32_t(i)));
+}
+
+} // namespace
+
+const ISAXReference* MeshXmlReferenceKey(const void* item)
+{
+    // Only compared, never dereferenced.
+    return reinterpret_cast<const ISAXReference*>(item);
+}
+
+// ---------------------------------------------------------------------------------------
+// Feature
+
+bool MSaxStlFeature::WriteItem(MSAXWriter& writer, bool compressed) const
+{
+    MStlFeature* f = m_feature;
+    writer.RegisterReference(MeshXmlReferenceKey(f));
+    writer.WriteValue(L"Label", std::wstring(LabelOf(f)));
+    writer.WriteValue(L"AcceptsFeatures", f->MayHoldFeatures());
+    writer.WriteValue(L"AcceptsSurfaces", f->MayHoldSurfaces());
+    writer.WriteValue(L"AcceptsCurves", f->MayHoldCurves());
+    writer.WriteValue(L"AcceptsGraphs", f->MayHoldGraphs());
+    MStlBase* mesh = f->GetMesh();
+    MStlIndexing& ix = mesh->GetIndexing();
+    auto child = [&](const wchar_t* tag, auto&& write) {
+        writer.WriteStartTag(tag);
+        const bool ok = write();
+        writer.WriteEndTag(tag);
+        return ok;
+    };
+    for (size_t i = 0, n = f->Surfaces().Count(); i < n; ++i) {
+        MStlSurface* s = f->Surfaces().Get(i);
+        AppendToTable(ix.GetSurfaceTable(), ix.GetSurfaceTableDepth(), s);
+        if (!child(L"Surface", [&] { return MSaxStlSurface(s, m_skipGeometry).WriteItem(writer, compressed); }))
+            return false;
+    }
+    for (size_t i = 0, n = f->Curves().Count(); i < n; ++i) {
+        MStlFeatureItemCurve* c = f->Curves().Get(i);
+        if (!child(L"Curve",
+                   [&] { return MSaxStlSurfaceBorderContour(c, m_skipGeometry, true).WriteItem(writer, compressed); }))
+            return false;
+    }
+    for (size_t i = 0, n = f->CurveSets().Count(); i < n; ++i) {
+        MStlFeatureItemCurveSet* c = f->CurveSets().Get(i);
+        if (!child(L"CurveSet",
+                   [&] { return MSaxStlSurfaceBorder(c, m_skipGeometry, true).WriteItem(writer, compressed); }))
+            return false;
+    }
+    for (size_t i = 0, n = f->Graphs().Count(); i < n; ++i) {
+        MStlGraph* g = f->Graphs().Get(i);
+        if (!child(L"Graph", [&] { return MStlGraphSax(g, m_skipGeometry).WriteItem(writer, compressed); }))
+            return false;
+    }
+    for (size_t i = 0, n = f->Features().Count(); i < n; ++i) {
+        MStlFeature* sub = f->Features().Get(i);
+        if (!child(L"Feature", [&] { return MSaxStlFeature(sub, m_skipGeometry).WriteItem(writer, compressed); }))
+            return false;
+    }
+    return true;
+}
+
+bool MSaxStlFeature::HandleTag(const std::wstring& tag, MSAXReader& reader)
+{
+    MStlFeature* f = m_feature;
+    if (!f)
+        return false;
+    MStlBase* mesh = f->GetMesh();
+    if (tag == L"Label") {
+        std::wstring text;
+        reader.ReadValue(text);
+        f->SetName(text.c_str());
+        return true;
+    }
+    bool flag = false;
+    if (tag == L"AcceptsFeatures") {
+        if (!ReadMeshXmlBool(reader, flag))
+            return false;
+        f->SetMayHoldFeatures(flag || f->Features().Count() > 0 || f == mesh->GetGraphFeature());
+        return true;
+    }
+    if (tag == L"AcceptsSurfaces") {
+        if (!ReadMeshXmlBool(reader, flag))
+            return false;
+        f->SetMayHoldSurfaces(flag || f->Surfaces().Count() > 0);
+        return true;
+    }
+    if (tag == L"AcceptsCurves") {
+        if (!ReadMeshXmlBool(reader, flag))
+            return false;
+        f->SetMayHoldCurves(flag || f->Curves().Count() > 0 || f->CurveSets().Count() > 0);
+        return true;
+    }
+    if (tag == L"AcceptsGraphs") {
+        if (!ReadMeshXmlBool(reader, flag))
+            return false;
+        f->SetMayHoldGraphs(flag || f->Graphs().Count() > 0);
+        return true;
+    }
+    if (tag == L"Feature") {
+        f->SetMayHoldFeatures(true);
+        MStlFeature* sub = f->NewFeature();
+        if (!sub)
+            return false;
+        reader.PushTagHandlerHelper(new MSaxStlFeature(sub, m_skipGeometry));
+        return true;
+    }
+    if (tag == L"Surface") {
+        f->SetMayHoldSurfaces(true);
+        MStlSurface* s = f->NewSurface();
+        if (!s)
+            return false;
+        MStlIndexing& ix = mesh->GetIndexing();
+        AppendToTable(ix.GetSurfaceTable(), ix.GetSurfaceTableDepth(), s);
+        reader.PushTagHandlerHelper(new MSaxStlSurface(s, m_skipGeometry));
+        return true;
+    }
+    if (tag == L"Curve") {
+        f->SetMayHoldCurves(true);
+        MStlFeatureItemCurve* c = f->NewCurve();
+        if (!c)
+            return false;
+        reader.PushTagHandlerHelper(new MSaxStlSurfaceBorderContour(c, m_skipGeometry, true));
+        return true;
+    }
+    if (tag == L"CurveSet") {
+        f->SetMayHoldCurves(true);
+        MStlFeatureItemCurveSet* c = f->NewCurveSet();
+        if (!c)
+            return false;
+        reader.PushTagHandlerHelper(new MSaxStlSurfaceBorder(c, m_skipGeometry, true));
+        return true;
+    }
+    if (tag == L"Graph") {
+        f->SetMayHoldGraphs(true);
+        MStlGraph* g = f->NewGraph();
+        if (!g)
+            return false;
+        reader.PushTagHandlerHelper(new MStlGraphSax(g, m_skipGeometry));
+        return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------
+// Surface
+
+bool MSaxStlSurface::WriteItem(MSAXWriter& writer, bool compressed) const
+{
+    MStlSurface* s = m_surface;
+    MStlBase* mesh = s->GetMesh();
+    writer.RegisterReference(MeshXmlReferenceKey(s));
+    writer.WriteValue(L"Label", std::wstring(LabelOf(s)));
+    writer.WriteValue(L"Visibility", s->IsVisible());
+    writer.WriteStartTag(L"Triangles");
+    if (!m_skipGeometry) {
+        ISAXBlobWrite* blob = writer.GetBlob(MeshXmlBlobName("surfaces_0x", mesh));
+        uint32_t n = 0;
+        if (!compressed && blob) {
+            MeshXmlBlobOut out(blob->GetStream());
+            if (mesh->GetStorageState() == Standard) {
+                MStlIndexing& ix = mesh->GetIndexing();
+                MStlIndexTable* table = ix.GetTriangleTable();
+                const int32_t depth = ix.GetTriangleTableDepth();
+                for (MStlTriangle* t = s->GetTriangles().GetHead(); t; t = t->Next(), ++n) {
+                    AppendToTable(table, depth, t);
+                    for (MStlPoint* p : t->points)
+                        out.PutI32(p ? p->GetListIndex() : -1);
+                }
+            } else {
+                MStlHybrid& hybrid = mesh->GetHybrid();
+                const uint32_t count = hybrid.GetSurfaceTriangleCount(s);
+                for (uint32_t i = 0; i < count; ++i) {
+                    uint32_t a = 0, b = 0, c = 0;
+                    if (!hybrid.GetSurfaceTriangle(i, a, b, c))
+                        break;
+                    out.PutU32(a);
+                    out.PutU32(b);
+                    out.PutU32(c);
+                    ++n;
+                }
+            }
+        }
+        WriteMeshXmlArray(writer, 3, L"long", n, blob);
+    }
+    writer.WriteEndTag(L"Triangles");
+    return true;
+}
+
+bool MSaxStlSurface::HandleTag(const std::wstring& tag, MSAXReader& reader)
+{
+    MStlSurface* s = m_surface;
+    if (!s)
+        return false;
+    if (tag == L"Label") {
+        std::wstring text;
+        reader.ReadValue(text);
+        s->SetName(text.c_str());
+        return true;
+    }
+    if (tag == L"Visibility") {
+        bool v = true;
+        if (!ReadMeshXmlBool(reader, v))
+            return false;
+        s->SetVisible(v);
+        return true;
+    }
+    if (tag == L"Triangles") {
+        m_layout.Reset();
+        return true;
+    }
+    if (!IsUnder(reader, L"Triangles"))
+        return false;
+    bool known = false;
+    const bool accepted = m_layout.HandleLayout(tag, reader, known);
+    if (known)
+        return accepted;
+    if (tag == L"Data")
+        return ReadTriangles(reader);
+    return false;
+}
+
+bool MSaxStlSurface::ReadTriangles(MSAXReader& reader)
+{
+    MSAXStreamBinaryIn* stream = OpenBlob(reader);
+    if (!stream)
+        return false;
+    MStlSurface* s = m_surface;
+    MStlBase* mesh = s->GetMesh();
+    const uint32_t count = m_layout.count;
+    MeshXmlBlobIn in(*stream);
+    // A blob shorter than its records is refused before anything is made.
+    if (!in.Has(count, 12))
+        return false;
+    if (mesh->GetStorageState() == Standard) {
+        MStlIndexing& ix = mesh->GetIndexing();
+        MStlIndexTable* table = ix.GetTriangleTable();
+        const int32_t depth = ix.GetTriangleTableDepth();
+        for (uint32_t i = 0; i < count; ++i) {
+            int32_t c[3];
+            if (!in.GetI32(c[0]) || !in.GetI32(c[1]) || !in.GetI32(c[2]))
+                return false;
+            MStlPoint* p[3];
+            for (int k = 0; k < 3; ++k)
+                if (!(p[k] = TablePoint(ix, c[k])))
+                    return false; // an index outside the vertices ends the element
+            // Two corners on one point make no triangle; later numbers move up by one.
+            if (MStlTriangle* t = mesh->AddTriangle(p[0], p[1], p[2], s))
+                AppendToTable(table, depth, t);
+        }
+        return true;
+    }
+    MStlHybrid& hybrid = mesh->GetHybrid();
+    const uint32_t points = hybrid.GetPointCount();
+    hybrid.BeginSurface(s);
+    for (uint32_t i = 0; i < count; ++i) {
+        int32_t c[3];
+        if (!in.GetI32(c[0]) || !in.GetI32(c[1]) || !in.GetI32(c[2]))
+            return false;
+        if (c[0] < 0 || c[1] < 0 || c[2] < 0)
+            return true;
+        if (uint32_t(c[0]) >= points || uint32_t(c[1]) >= points || uint32_t(c[2]) >= points)
+            return false;
+        hybrid.AddTriangle(uint32_t(c[0]), uint32_t(c[1]), uint32_t(c[2]));
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Contour
+
+MSaxStlSurfaceBorderContour::MSaxStlSurfaceBorderContour(MStlSurfaceBorderContour* contour, bool skipGeometry,
+                                                         bool curveItem)
+    : m_contour(contour), m_mesh(contour ? contour->GetMesh() : nullptr),
+      m_skipGeometry(skipGeometry), m_curveItem(curveItem), m_layout(1, L"long")
+{
+    if (auto* item = dynamic_cast<MStlFeatureItemCurve*>(contour))
+        m_mesh = item->GetMesh();
+}
+
+bool MSaxStlSurfaceBorderContour::WriteItem(MSAXWriter& writer, bool compressed) const
+{
+    MStlSurfaceBorderContour* c = m_contour;
+    writer.RegisterReference(MeshXmlReferenceKey(c));
+    if (m_curveItem)
+        if (auto* item = dynamic_cast<MStlFeatureItemCurve*>(c))
+            writer.WriteValue(L"Label", std::wstring(LabelOf(item)));
+    writer.WriteValue(L"Closed", c->IsClosed());
+    writer.WriteStartTag(L"Points");
+    ISAXBlobWrite* blob = writer.GetBlob(MeshXmlBlobName("curves_ox", c));
+    uint32_t n = 0;
+    if (!compressed && blob && m_mesh) {
+        MeshXmlBlobOut out(blob->GetStream());
+        const MStlStorageState state = m_mesh->GetStorageState();
+        if (state == Standard) {
+            const MStlContourPoint* r = c->GetFirst();
+            for (int32_t i = 0; i < c->GetCount() && r; ++i, r = r->next, ++n)
+                out.PutI32(r->point ? r->point->GetListIndex() : -1);
+        } else if (state == Compact) {
+            MStlCompactHybrid& compact = m_mesh->GetHybrid().GetCompact();
+            if (const MStlCompactContourRange* range = compact.FindContour(c))
+                for (; n < range->count; ++n)
+                    out.PutI32(compact.GetContourIndex(range->start + n));
+        } else {
+            MStlOnDiskStore& store = m_mesh->GetHybrid().GetStore();
+            std::vector<int32_t> stored;
+            if (store.HasContour(c) && store.ReadContour(c, stored))
+                for (int32_t v : stored) {
+                    out.PutI32(v);
+                    ++n;
+                }
+        }
+    }
+    WriteMeshXmlArray(writer, 1, L"long", n, blob);
+    writer.WriteEndTag(L"Points");
+    return true;
+}
+
+bool MSaxStlSurfaceBorderContour::HandleTag(const std::wstring& tag, MSAXReader& reader)
+{
+    MStlSurfaceBorderContour* c = m_contour;
+    if (!c)
+        return false;
+    if (tag == L"Label") {
+        if (auto* item = dynamic_cast<MStlFeatureItemCurve*>(c); item && m_curveItem) {
+            std::wstring text;
+            reader.ReadValue(text);
+            item->SetName(text.c_str());
+        }
+        return true;
+    }
+    if (tag == L"Closed") {
+        bool v = true;
+        if (!ReadMeshXmlBool(reader, v))
+            return false;
+        c->SetClosed(v);
+        return true;
+    }
+    if (tag == L"Points") {
+        m_layout.Reset();
+        return true;
+    }
+    if (!IsUnder(reader, L"Points"))
+        return false;
+    bool known = false;
+    const bool accepted = m_layout.HandleLayout(tag, reader, known);
+    if (known)
+        return accepted;
+    if (tag == L"Data")
+        return ReadPoints(reader);
+    return false;
+}
+
+bool MSaxStlSurfaceBorderContour::ReadPoints(MSAXReader& reader)
+{
+    MSAXStreamBinaryIn* stream = OpenBlob(reader);
+    if (!stream || !m_mesh)
+        return false;
+    const uint32_t count = m_layout.count;
+    MeshXmlBlobIn in(*stream);
+    if (!in.Has(count, 4))
+        return false;
+    MStlSurfaceBorderContour* c = m_contour;
+    const MStlStorageState state = m_mesh->GetStorageState();
+    if (state == Standard) {
+        MStlIndexing& ix = m_mesh->GetIndexing();
+        for (uint32_t i = 0; i < count; ++i) {
+            int32_t v = 0;
+            if (!in.GetI32(v))
+                return false;
+            // Indices that name no point are passed over.
+            if (MStlPoint* p = TablePoint(ix, v))
+                c->AppendPoint(p);
+        }
+        return true;
+    }
+    MStlHybrid& hybrid = m_mesh->GetHybrid();
+    const uint32_t points = hybrid.GetPointCount();
+    c->Clear();
+    if (state == Compact)
+        hybrid.GetCompact().StartContour(c);
+    else
+        hybrid.GetStore().BeginContour(c);
+    for (uint32_t i = 0; i < count; ++i) {
+        int32_t v = 0;
+        if (!in.GetI32(v))
+            return false;
+        if (v < -1 || (v >= 0 && uint32_t(v) >= points))
+            return false;
+        if (state == Compact)
+            hybrid.GetCompact().AddContourIndex(v);
+        else
+            hybrid.GetStore().WriteContourIndex(v);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Border
+
+bool MSaxStlSurfaceBorder::WriteItem(MSAXWriter& writer, bool compressed) const
+{
+    MStlSurfaceBorder* b = m_border;
+    if (!b)
+        return true;
+    writer.RegisterReference(MeshXmlReferenceKey(b));
+    if (m_curveSetItem)
+        if (auto* item = dynamic_cast<MStlFeatureItemCurveSet*>(b))
+            writer.WriteValue(L"Label", std::wstring(LabelOf(item)));
+    for (MStlSurfaceBorderContour* c = b->GetFirst(); c; c = c->next) {
+        writer.WriteStartTag(L"Curve");
+        const bool ok = MSaxStlSurfaceBorderContour(c, m_skipGeometry).WriteItem(writer, compressed);
+        writer.WriteEndTag(L"Curve");
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+bool MSaxStlSurfaceBorder::HandleTag(const std::wstring& tag, MSAXReader& reader)
+{
+    MStlSurfaceBorder* b = m_border;
+    if (!b)
+        return false;
+    if (tag == L"Label") {
+        if (auto* item = dynamic_cast<MStlFeatureItemCurveSet*>(b); item && m_curveSetItem) {
+            std::wstring text;
+            reader.ReadValue(text);
+            item->SetName(text.c_str());
+        }
+        return true;
+    }
+    if (tag == L"Curve") {
+        MStlSurfaceBorderContour* c = b->AddContour();
+        if (!c)
+            return false;
+        reader.PushTagHandlerHelper(new MSaxStlSurfaceBorderContour(c, m_skipGeometry));
+        return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------
+// Graph
+
+ISAXReference* MStlGraphSax::GetReference()
+{
+    return m_graph;
+}
+
+bool MStlGraphSax::WriteItem(MSAXWriter& writer, bool compressed) const
+{
+    MStlGraph* g = m_graph;
+    MStlBase* mesh = g->GetMesh();
+    writer.RegisterReference(g);
+    writer.WriteValue(L"Label", std::wstring(g->GetName()));
+    writer.WriteStartTag(L"Edges");
+    if (!m_skipGeometry) {
+        ISAXBlobWrite* blob = writer.GetBlob(MeshXmlBlobName("graphs_0x", g));
+        uint32_t n = 0;
+        if (!compressed && blob) {
+            MeshXmlBlobOut out(blob->GetStream());
+            if (mesh->GetStorageState() == Standard) {
+                MStlIndexing& ix = mesh->GetIndexing();
+                MStlIndexTable* table = ix.GetGraphEdgeTable();
+                const int32_t depth = ix.GetGraphEdgeTableDepth();
+                for (MStlGraphEdge* e = g->GetEdges().GetFirst(); e; e = e->Next(), ++n) {
+                    AppendToTable(table, depth, e);
+                    out.PutI32(e->first ? e->first->GetListIndex() : -1);
+                    out.PutI32(e->second ? e->second->GetListIndex() : -1);
+                }
+            } else {
+                MStlHybrid& hybrid = mesh->GetHybrid();
+                const uint32_t count = hybrid.GetGraphEdgeCount(g);
+                for (uint32_t i = 0; i < count; ++i) {
+                    uint32_t a = 0, b = 0;
+                    if (!hybrid.GetGraphEdge(i, a, b))
+                        break;
+                    out.PutU32(a);
+                    out.PutU32(b);
+                    ++n;
+                }
+            }
+        }
+        WriteMeshXmlArray(writer, 2, L"long", n, blob);
+    }
+    writer.WriteEndTag(L"Edges");
+    return true;
+}
+
+bool MStlGraphSax::HandleTag(const std::wstring& tag, MSAXReader& reader)
+{
+    MStlGraph* g = m_graph;
+    if (!g)
+        return false;
+    if (tag == L"Label") {
+        std::wstring text;
+        reader.ReadValue(text);
+        g->SetName(text.c_str());
+        return true;
+    }
+    if (tag == L"Visibility") {
+        bool ignored = true;
+        return ReadMeshXmlBool(reader, ignored);
+    }
+    if (tag == L"Edges") {
+        m_layout.Reset();
+        return true;
+    }
+    if (!IsUnder(reader, L"Edges"))
+        return false;
+    bool known = false;
+    const bool accepted = m_layout.HandleLayout(tag, reader, known);
+    if (known)
+        return accepted;
+    if (tag == L"Data")
+        return ReadEdges(reader);
+    return false;
+}
+
+bool MStlGraphSax::ReadEdges(MSAXReader& reader)
+{
+    MSAXStreamBinaryIn* stream = OpenBlob(reader);
+    if (!stream)
+        return false;
+    MStlGraph* g = m_graph;
+    MStlBase* mesh = g->GetMesh();
+    const uint32_t count = m_layout.count;
+    MeshXmlBlobIn in(*stream);
+    if (!in.Has(count, 8))
+        return false;
+    // Checked as a whole before any edge goes in: the edges are linked at the front, so the
+    // last goes in first for the list to read as written.
+    std::vector<int32_t> ends;
+    ends.resize(size_t(count) * 2);
+    for (int32_t& v : ends)
+        if (!in.GetI32(v))
+            return false;
+    if (mesh->GetStorageState() == Standard) {
+        MStlIndexing& ix = mesh->GetIndexing();
+        for (size_t i = 0; i < ends.size(); ++i)
+            if (!TablePoint(ix, ends[i]))
+                return false;
+        MStlIndexTable* table = ix.GetGraphEdgeTable();
+        const int32_t depth = ix.GetGraphEdgeTableDepth();
+        std::vector<MStlGraphEdge*> made;
+        for (size_t i = count; i-- > 0;) {
+            MStlPoint* p = TablePoint(ix, ends[2 * i]);
+            MStlPoint* q = TablePoint(ix, ends[2 * i + 1]);
+            if (p == q)
+                continue;
+            if (MStlGraphEdge* e = g->GetEdges().AddEdge(p, q))
+                made.push_back(e);
+        }
+        // The table numbers the edges in list order, as the writer does.
+        for (size_t i = made.size(); i-- > 0;)
+            AppendToTable(table, depth, made[i]);
+        return true;
+    }
+    MStlHybrid& hybrid = mesh->GetHybrid();
+    const uint32_t points = hybrid.GetPointCount();
+    for (int32_t v : ends)
+        if (v < 0 || uint32_t(v) >= points)
+            return false;
+    hybrid.BeginGraph(g);
+    for (size_t i = 0; i < count; ++i)
+        hybrid.AddEdge(uint32_t(ends[2 * i]), uint32_t(ends[2 * i + 1]));
+    return true;
+}

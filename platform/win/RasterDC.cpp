@@ -1,0 +1,812 @@
+#include "platform/win/RasterDC.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <vector>
+
+#include "platform/gdiplus/ImageDecode.h"
+#include "platform/win/Errors.h"
+
+
+namespace {
+
+enum class Kind { Bitmap, Brush, Pen };
+
+struct Object {
+    explicit Object(Kind k) : kind(k) {}
+    virtual ~Object() = default;
+    Kind kind;
+    bool stock = false;
+};
+
+struct Raster : Object {
+    Raster() : Object(Kind::Bitmap) {}
+    int width = 0;
+    int height = 0;
+    int bpp = 32;
+    bool topDown = true;
+    size_t stride = 0;
+    std::vector<uint8_t> bytes;
+    int selectedIn = 0; // contexts holding it
+
+    uint8_t* Row(int y) // y from the top
+    {
+        return bytes.data() + size_t(topDown ? y : height - 1 - y) * stride;
+    }
+    COLORREF Get(int x, int y)
+    {
+        const uint8_t* p = Row(y) + size_t(x) * size_t(bpp / 8);
+        return RGB(p[2], p[1], p[0]);
+    }
+    void Put(int x, int y, COLORREF c)
+    {
+        uint8_t* p = Row(y) + size_t(x) * size_t(bpp / 8);
+        p[0] = GetBValue(c);
+        p[1] = GetGValue(c);
+        p[2] = GetRValue(c);
+        if (bpp == 32)
+            p[3] = 0;
+    }
+};
+
+struct Brush : Object {
+    Brush(bool n, COLORREF c) : Object(Kind::Brush), null(n), colour(c) {}
+    bool null;
+    COLORREF colour;
+};
+
+struct Pen : Object {
+    Pen(bool n, COLORREF c) : Object(Kind::Pen), null(n), colour(c) {}
+    bool null;
+    COLORREF colour;
+};
+
+struct Context {
+    bool memory = false;
+    HWND window = nullptr;
+    Raster* raster = nullptr;
+    Brush* brush = nullptr;
+    Pen* pen = nullptr;
+    bool clipped = false;
+    RECT clip{0, 0, 0, 0};
+};
+
+struct Surface {
+    std::unique_ptr<Raster> raster;
+    bool invalid = false;
+    bool erase = false;
+    RECT update{0, 0, 0, 0};
+};
+
+struct Gdi {
+    std::recursive_mutex lock;
+    std::set<Object*> objects;
+    std::set<Context*> contexts;
+    std::map<HWND, Surface> surfaces;
+    Raster screen; // what a null window's context draws into
+    Raster defaultBitmap;
+    Brush stockBrushes[6] = {{false, RGB(255, 255, 255)}, {false, RGB(192, 192, 192)}, {false, RGB(128, 128, 128)},
+                             {false, RGB(64, 64, 64)},     {false, RGB(0, 0, 0)},       {true, 0}};
+    Pen stockPens[3] = {{false, RGB(255, 255, 255)}, {false, RGB(0, 0, 0)}, {true, 0}};
+    COLORREF sysColours[31];
+    std::vector<std::unique_ptr<Brush>> sysBrushes;
+
+    Gdi()
+    {
+        for (Raster* r : {&screen, &defaultBitmap}) {
+            r->width = r->height = 1;
+            r->stride = 4;
+            r->bytes.assign(4, 0);
+            r->stock = true;
+        }
+        for (auto& b : stockBrushes)
+            b.stock = true;
+        for (auto& p : stockPens)
+            p.stock = true;
+        std::fill(std::begin(sysColours), std::end(sysColours), RGB(0, 0, 0));
+        sysColours[COLOR_SCROLLBAR] = RGB(200, 200, 200);
+        sysColours[COLOR_BACKGROUND] = RGB(0, 0, 0);
+        sysColours[COLOR_WINDOW] = RGB(255, 255, 255);
+        sysColours[COLOR_WINDOWFRAME] = RGB(100, 100, 100);
+        sysColours[COLOR_WINDOWTEXT] = RGB(0, 0, 0);
+        sysColours[COLOR_BTNFACE] = RGB(240, 240, 240);
+        sysColours[COLOR_BTNSHADOW] = RGB(160, 160, 160);
+        sysColours[COLOR_GRAYTEXT] = RGB(109, 109, 109);
+        sysColours[COLOR_BTNTEXT] = RGB(0, 0, 0);
+        sysColours[COLOR_BTNHIGHLIGHT] = RGB(255, 255, 255);
+        for (int i = 0; i < 31; ++i) {
+            sysBrushes.push_back(std::make_unique<Brush>(false, sysColours[i]));
+            sysBrushes.back()->stock = true;
+        }
+    }
+};
+
+Gdi& G()
+{
+    static Gdi* gdi = new Gdi; // lives past static destruction: handles may be used late
+    return *gdi;
+}
+
+Context* ToContext(HDC dc)
+{
+    auto* c = reinterpret_cast<Context*>(dc);
+    return c && G().contexts.count(c) ? c : nullptr;
+}
+
+Object* ToObject(HGDIOBJ h)
+{
+    auto* o = static_cast<Object*>(h);
+    if (!o)
+        return nullptr;
+    Gdi& g = G();
+    if (g.objects.count(o) || o == &g.screen || o == &g.defaultBitmap)
+        return o;
+    for (auto& b : g.stockBrushes)
+        if (o == &b)
+            return o;
+    for (auto& p : g.stockPens)
+        if (o == &p)
+            return o;
+    for (auto& b : g.sysBrushes)
+        if (o == b.get())
+            return o;
+    return nullptr;
+}
+
+Raster* ToRaster(HGDIOBJ h)
+{
+    Object* o = ToObject(h);
+    return o && o->kind == Kind::Bitmap ? static_cast<Raster*>(o) : nullptr;
+}
+
+size_t StrideOf(int width, int bpp)
+{
+    return (size_t(width) * size_t(bpp) / 8 + 3) & ~size_t(3);
+}
+
+bool Allocate(Raster& r, int width, int height, int bpp, bool topDown)
+{
+    if (width <= 0 || height <= 0 || (bpp != 24 && bpp != 32) ||
+        !hvn::gdiplus::ImageSizeAllowed(uint64_t(width), uint64_t(height)))
+        return false;
+    r.width = width;
+    r.height = height;
+    r.bpp = bpp;
+    r.topDown = topDown;
+    r.stride = StrideOf(width, bpp);
+    try {
+        r.bytes.assign(r.stride * size_t(height), 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+// The drawable part of the raster as a rectangle.
+RECT Bounds(const Context& c)
+{
+    RECT b{0, 0, c.raster->width, c.raster->height};
+    if (c.clipped) {
+        b.left = std::max(b.left, c.clip.left);
+        b.top = std::max(b.top, c.clip.top);
+        b.right = std::min(b.right, c.clip.right);
+        b.bottom = std::min(b.bottom, c.clip.bottom);
+    }
+    return b;
+}
+
+bool Inside(const RECT& b, int x, int y)
+{
+    return x >= b.left && x < b.right && y >= b.top && y < b.bottom;
+}
+
+void Fill(Context& c, RECT r, COLORREF colour)
+{
+    const RECT b = Bounds(c);
+    r.left = std::max(r.left, b.left);
+    r.top = std::max(r.top, b.top);
+    r.right = std::min(r.right, b.right);
+    r.bottom = std::min(r.bottom, b.bottom);
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            c.raster->Put(x, y, colour);
+}
+
+bool ValidDibHeader(const BITMAPINFOHEADER& h)
+{
+    return h.biWidth > 0 && h.biHeight != 0 && h.biHeight != INT32_MIN && (h.biBitCount == 24 || h.biBitCount == 32) &&
+           h.biCompression == BI_RGB;
+}
+
+Context* NewContext(bool memory, HWND window, Raster* raster)
+{
+    Gdi& g = G();
+    auto* c = new Context;
+    c->memory = memory;
+    c->window = window;
+    c->raster = raster;
+    c->brush = &g.stockBrushes[WHITE_BRUSH];
+    c->pen = &g.stockPens[1];
+    raster->selectedIn++;
+    g.contexts.insert(c);
+    return c;
+}
+
+void FreeContext(Context* c)
+{
+    c->raster->selectedIn--;
+    G().contexts.erase(c);
+    delete c;
+}
+
+} // namespace
+
+extern "C" {
+
+HDC GetDC(HWND window)
+{
+    Gdi& g = G();
+    std::lock_guard<std::recursive_mutex> guard(g.lock);
+    if (!window)
+        return reinterpret_cast<HDC>(NewContext(false, nullptr, &g.screen));
+    auto it = g.surfaces.find(window);
+    if (it == g.surfaces.end() || !IsWindow(window)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    return reinterpret_cast<HDC>(NewContext(false, window, it->second.raster.get()));
+}
+
+int ReleaseDC(HWND, HDC dc)
+{
+    std::lock_guard<std::recursive_mutex> guard(G().lock);
+    Context* c = ToContext(dc);
+    if (!c || c->memory)
+        return 0;
+    FreeContext(c);
+    return 1;
+}
+
+HDC CreateCompatibleDC(HDC)
+{
+    Gdi& g = G();
+    std::lock_guard<std::recursive_mutex> guard(g.lock);
+    return reinterpret_cast<HDC>(NewContext(true, nullptr, &g.defaultBitmap));
+}
+
+BOOL DeleteDC(HDC dc)
+{
+    std::lock_guard<std::recursive_mutex> guard(G().lock);
+    Context* c = ToContext(dc);
+    if (!c || !c->memory)
+        return FALSE;
+    FreeContext(c);
+    return TRUE;
+}
+
+HBITMAP CreateCompatibleBitmap(HDC, int width, int height)
+{
+    Gdi& g = G();
+    std::lock_guard<std::recursive_mutex> guard(g.lock);
+    auto r = std::make_unique<Raster>();
+    if (!Allocate(*r, width, height, 32, true)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    g.objects.insert(r.get());
+    return reinterpret_cast<HBITMAP>(static_cast<Object*>(r.release()));
+}
+
+HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD)
+{
+    Gdi& g = G();
+    std::lock_guard<std::recursive_mutex> guard(g.lock);
+    if (bits)
+        *bits = nullptr;
+    if (!info || usage != DIB_RGB_COLORS || section || !ValidDibHeader(info->bmiHeader)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    const BITMAPINFOHEADER& h = info->bmiHeader;
+    auto r = std::make_unique<Raster>();
+    if (!Allocate(*r, h.biWidth, h.biHeight < 0 ? -h.biHeight : h.biHeight, h.biBitCount, h.biHeight < 0)) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    if (bits)
+        *bits = r->bytes.data();
+    g.objects.insert(r.get());
+    return reinterpret_cast<HBITMAP>(static_cast<Object*>(r.release()));
+}
+
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
+{
+    Gdi& g = G();
+    std::lock_guard<std::recursive_mutex> guard(g.lock);
+    Context* c = ToContext(dc);
+    Object* o = ToObject(object);
+    if (!c || !o)
+        return nullptr;
+    switch (o->kind) {
+    case Kind::Bitmap: {
+        auto* r = static_cast<Raster*>(o);
+        if (!c->memory || (r->selectedIn > 0 && r != c->raster && r != &g.defaultBitmap))
+            return nullptr;
+        Raster* old = c->raster;
+        old->selectedIn--;
+        r->selectedIn++;
+        c->raster = r;
+        c->clipped = false;
+        return static_cast<Object*>(old);
+    }
+    case Kind::Brush: {
+        Brush* old = c->brush;
+        c->brush = static_cast<Brush*>(o);
+        return static_cast<Object*>(old);
+    }
+    case Kind::Pen: {
+        Pen* old = c->pen;
+        c->pen = static_cast<Pen*>(o);
+        return static_cast<Object*>(old);
+    }
+    }
+    return nullptr;
+}
+
+HGDIOBJ GetCurrentObject(HDC dc, UINT type)
+{
+    std::lock_guard<std::recursive_mutex> guard(G().lock);
+    Context* c = ToContext(dc);
+    if (!c)
+        return nullptr;
+    switch (type) {
+    case OBJ_BITMAP: return static_cast<Object*>(c->raster);
+    case OBJ_BRUSH: return static_cast<Object*>(c->brush);
+    case OBJ_PEN: return static_cast<Object*>(c->pen);
+    default: return nullptr;
+    }
+}
+
+BOOL DeleteObject(HGDIOBJ object)
+{
+    Gdi& g = G();
+    std::lock_guard<std::recursive_mutex> guard(g.lock);
+    Object* o = ToObject(object);
+    if (!o)
+        return FALSE;
+    if (o->stock)
+        return TRUE;
+    if (o->kind == Kind::Bitmap && static_cast<Raster*>(o)->selectedIn > 0)
+        return FALSE;
+    for (Context* c : g.contexts)
+        if (c->brush == o || c->pen == o)
+            return FALSE;
+    g.objects.erase(o);
+    delete o;
+    return TRUE;
+}
+
+int GetObjectW(HGDIOBJ object, int size, LPVOID buffer)
+{
+    std::lock_guard<std::recursive_mutex> guard(G().lock);
+    Raster* r = ToRaster(object);
+    if (!r)
+        return 0;
+    if (!buffer)
+        return int(sizeof(BITMAP));
+    if (size < int(sizeof(BITMAP)))
+        return 0;
+    BITMAP bm{0, r->width, r->height, LONG(r->stride), 1, WORD(r->bpp), r->bytes.data()};
+    std::memcpy(buffer, &bm, sizeof bm);
+    return int(sizeof(BITMAP));
+}
+
+HGDIOBJ GetStockObject(int index)
+{
+    Gdi& g = G();
+    if (index >= WHITE_BRUSH && index <= NULL_BRUSH)
+        return static_cast<Object*>(&g.stockBrushes[index]);
+    if (index >= WHITE_PEN && index <= NULL_PEN)
+        return static_cast<Object*>(&g.stockPens[index - WHITE_PEN]);
+    return nullptr;
+}
+
+HBRUSH CreateSolidBrush(COLORREF colour)
+{
+    Gdi& g = G();
+    std::lock_guard<std::recursive_mutex> guard(g.lock);
+    auto* b = new Brush(false, colour & 0xFFFFFFu);
+    g.objects.insert(b);
+    return reinterpret_cast<HBRUSH>(static_cast<Object*>(b));
+}
+
+HPEN CreatePen(int style, int, COLORREF colour)
+{
+    Gdi& g = G();
+    std::lock_guard<std::recursive_mutex> guard(g.lock);
+    if (style != PS_SOLID && style != PS_NULL) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto* p = new Pen(style == PS_NULL, colour & 0xFFFFFFu);
+    g.objects.insert(p);
+    return reinterpret_cast<HPEN>(static_cast<Object*>(p));
+}
+
+DWORD GetSysColor(int index)
+{
+    Gdi& g = G();
+    std::lock_guard<std::recursive_mutex> guard(g.lock);
+    return index >= 0 && index < 31 ? g.sysColours[index] : 0;
+}
+
+HBRUSH GetSysColorBrush(int index)
+{
+    Gdi& g = G();
+    std::lock_guard<std::recursive_mutex> guard(g.lock);
+    if (index < 0 || index >= 31)
+        return nullptr;
+    return reinterpret_cast<HBRUSH>(static_cast<Object*>(g.sysBrushes[size_t(index)].get()));
+}
+
+BOOL SetSysColors(int count, const INT* indices, const COLORREF* colours)
+{
+    Gdi& g = G();
+    std::lock_guard<std::recursive_mutex> guard(g.lock);
+    if (count < 0 || (count > 0 && (!indices || !colours)))
+        return FALSE;
+    for (int i = 0; i < count; ++i)
+        if (indices[i] >= 0 && indices[i] < 31) {
+            g.sysColours[indices[i]] = colours[i] & 0xFFFFFFu;
+            g.sysBrushes[size_t(indices[i])]->colour = colours[i] & 0xFFFFFFu;
+        }
+    return TRUE;
+}
+
+int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, BITMAPINFO* info, UINT usage)
+{
+    std::lock_guard<std::recursive_mutex> guard(G().lock);
+    Raster* r = ToRaster(bitmap);
+    if (!ToContext(dc) || !r || !info || usage != DIB_RGB_COLORS || info->bmiHeader.biSize < sizeof(BITMAPINFOHEADER)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    BITMAPINFOHEADER& h = info->bmiHeader;
+    if (!bits) {
+        if (h.biBitCount == 0) {
+            h.biWidth = r->width;
+            h.biHeight = r->topDown ? -r->height : r->height;
+            h.biPlanes = 1;
+            h.biBitCount = WORD(r->bpp);
+            h.biCompression = BI_RGB;
+            h.biSizeImage = DWORD(r->stride * size_t(r->height));
+            return 1;
+        }
+        if (h.biBitCount != 24 && h.biBitCount != 32)
+            return 0;
+        h.biSizeImage = DWORD(StrideOf(r->width, h.biBitCount) * size_t(r->height));
+        return 1;
+    }
+    if (h.biWidth != r->width || (h.biBitCount != 24 && h.biBitCount != 32) || h.biCompression != BI_RGB ||
+        h.biHeight == 0 || h.biHeight == INT32_MIN)
+        return 0;
+    const bool bottomUp = h.biHeight > 0;
+    const int outHeight = bottomUp ? h.biHeight : -h.biHeight;
+    if (int64_t(start) >= outHeight || int64_t(start) >= r->height)
+        return 0;
+    const UINT count = std::min<UINT>(lines, UINT(std::min(outHeight, r->height)) - start);
+    const size_t stride = StrideOf(r->width, h.biBitCount);
+    const size_t outBytes = size_t(h.biBitCount / 8);
+    auto* out = static_cast<uint8_t*>(bits);
+    for (UINT i = 0; i < count; ++i) {
+        const UINT line = start + i; // scan line index in the asked orientation
+        const int y = bottomUp ? r->height - 1 - int(line) : int(line);
+        uint8_t* dst = out + size_t(i) * stride;
+        std::memset(dst, 0, stride);
+        const uint8_t* src = r->Row(y);
+        const size_t inBytes = size_t(r->bpp / 8);
+        for (int x = 0; x < r->width; ++x) {
+            dst[size_t(x) * outBytes] = src[size_t(x) * inBytes];
+            dst[size_t(x) * outBytes + 1] = src[size_t(x) * inBytes + 1];
+            dst[size_t(x) * outBytes + 2] = src[size_t(x) * inBytes + 2];
+        }
+    }
+    return int(count);
+}
+
+int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc, int srcWidth,
+                  int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop)
+{
+    std::lock_guard<std::recursive_mutex> guard(G().lock);
+    Context* c = ToContext(dc);
+    if (!c || !bits || !info || usage != DIB_RGB_COLORS || rop != SRCCOPY || !ValidDibHeader(info->bmiHeader) ||
+        destWidth == 0 || destHeight == 0 || srcWidth <= 0 || srcHeight <= 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const BITMAPINFOHEADER& h = info->bmiHeader;
+    const int w = h.biWidth, ht = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+    const bool bottomUp = h.biHeight > 0;
+    if (xSrc < 0 || ySrc < 0 || int64_t(xSrc) + srcWidth > w || int64_t(ySrc) + srcHeight > ht)
+        return 0;
+    const size_t stride = StrideOf(w, h.biBitCount), px = size_t(h.biBitCount / 8);
+    const auto* src = static_cast<const uint8_t*>(bits);
+    // For a bottom-up DIB the source origin is its lower-left corner.
+    const int srcTop = bottomUp ? ht - (ySrc + srcHeight) : ySrc;
+    const int x0 = std::min(xDest, xDest + destWidth), x1 = std::max(xDest, xDest + destWidth);
+    const int y0 = std::min(yDest, yDest + destHeight), y1 = std::max(yDest, yDest + destHeight);
+    const RECT b = Bounds(*c);
+    for (int y = std::max(y0, int(b.top)); y < std::min(y1, int(b.bottom)); ++y) {
+        // Sample the source at the destination pixel's centre.
+        const double ty = (double(y) + 0.5 - double(yDest)) / double(destHeight);
+        const int sy = srcTop + std::clamp(int(std::floor(ty * srcHeight)), 0, srcHeight - 1);
+        const uint8_t* row = src + size_t(bottomUp ? ht - 1 - sy : sy) * stride;
+        for (int x = std::max(x0, int(b.left)); x < std::min(x1, int(b.right)); ++x) {
+            const double tx = (double(x) + 0.5 - double(xDest)) / double(destWidth);
+            const int sx = xSrc + std::clamp(int(std::floor(tx * srcWidth)), 0, srcWidth - 1);
+            const uint8_t* p = row + size_t(sx) * px;
+            c->raster->Put(x, y, RGB(p[2], p[1], p[0]));
+        }
+    }
+    return srcHeight;
+}
+
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush)
+{
+    std::lock_guard<std::recursive_mutex> guard(G().lock);
+    Context* c = ToContext(dc);
+    Object* o = ToObject(brush);
+    if (!c || !rect || !o || o->kind != Kind::Brush)
+        return 0;
+    auto* b = static_cast<Brush*>(o);
+    if (!b->null)
+        Fill(*c, *rect, b->colour);
+    return 1;
+}
+
+BOOL Rectangle(HDC dc, int left, int top, int right, int bottom)
+{
+    std::lock_guard<std::recursive_mutex> guard(G().lock);
+    Context* c = ToContext(dc);
+    if (!c)
+        return FALSE;
+    if (left > right)
+        std::swap(left, right);
+    if (top > bottom)
+        std::swap(top, bottom);
+    if (right - left < 1 || bottom - top < 1)
+        return TRUE;
+    const bool outline = !c->pen->null;
+    const int inset = outline ? 1 : 0;
+    if (!c->brush->null)
+        Fill(*c, RECT{left + inset, top + inset, right - inset, bottom - inset}, c->brush->colour);
+    if (outline) {
+        const COLORREF colour = c->pen->colour;
+        Fill(*c, RECT{left, top, right, top + 1}, colour);
+        Fill(*c, RECT{left, bottom - 1, right, bottom}, colour);
+        Fill(*c, RECT{left, top, left + 1, bottom}, colour);
+        Fill(*c, RECT{right - 1, top, right, bottom}, colour);
+    }
+    return TRUE;
+}
+
+COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour)
+{
+    std::lock_guard<std::recursive_mutex> guard(G().lock);
+    Context* c = ToContext(dc);
+    if (!c || !Inside(Bounds(*c), x, y))
+        return CLR_INVALID;
+    c->raster->Put(x, y, colour & 0xFFFFFFu);
+    return colour & 0xFFFFFFu;
+}
+
+COLORREF GetPixel(HDC dc, int x, int y)
+{
+    std::lock_guard<std::recursive_mutex> guard(G().lock);
+    Context* c = ToContext(dc);
+    if (!c || !Inside(Bounds(*c), x, y))
+        return CLR_INVALID;
+    return c->raster->Get(x, y);
+}
+
+int IntersectClipRect(HDC dc, int left, int top, int right, int bottom)
+{
+    std::lock_guard<std::recursive_mutex> guard(G().lock);
+    Context* c = ToContext(dc);
+    if (!c)
+        return RGN_ERROR;
+    const RECT b = Bounds(*c);
+    c->clip = RECT{std::max(b.left, LONG(left)), std::max(b.top, LONG(top)), std::min(b.right, LONG(right)),
+                   std::min(b.bottom, LONG(bottom))};
+    c->clipped = true;
+    return c->clip.left < c->clip.right && c->clip.top < c->clip.bottom ? SIMPLEREGION : NULLREGION;
+}
+
+int SelectClipRgn(HDC dc, void* region)
+{
+    std::lock_guard<std::recursive_mutex> guard(G().lock);
+    Context* c = ToContext(dc);
+    if (!c || region)
+        return RGN_ERROR;
+    c->clipped = false;
+    return SIMPLEREGION;
+}
+
+int GetClipBox(HDC dc, LPRECT rect)
+{
+    std::lock_guard<std::recursive_mutex> guard(G().lock);
+    Context* c = ToContext(dc);
+    if (!c || !rect)
+        return RGN_ERROR;
+    *rect = Bounds(*c);
+    return rect->left < rect->right && rect->top < rect->bottom ? SIMPLEREGION : NULLREGION;
+}
+
+BOOL GetClientRect(HWND window, LPRECT rect)
+{
+    Gdi& g = G();
+    std::lock_guard<std::recursive_mutex> guard(g.lock);
+    if (!rect || !IsWindow(window)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    auto it = g.surfaces.find(window);
+    *rect = it == g.surfaces.end() ? RECT{0, 0, 0, 0}
+                                   : RECT{0, 0, it->second.raster->width, it->second.raster->height};
+    return TRUE;
+}
+
+BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase)
+{
+    Gdi& g = G();
+    std::lock_guard<std::recursive_mutex> guard(g.lock);
+    auto it = g.surfaces.find(window);
+    if (it == g.surfaces.end())
+        return IsWindow(window) ? TRUE : FALSE;
+    Surface& s = it->second;
+    const RECT all{0, 0, s.raster->width, s.raster->height};
+    RECT r = rect ? *rect : all;
+    r.left = std::max(r.left, all.left);
+    r.top = std::max(r.top, all.top);
+    r.right = std::min(r.right, all.right);
+    r.bottom = std::min(r.bottom, all.bottom);
+    if (r.left >= r.right || r.top >= r.bottom)
+        return TRUE;
+    if (!s.invalid) {
+        s.update = r;
+    } else {
+        s.update.left = std::min(s.update.left, r.left);
+        s.update.top = std::min(s.update.top, r.top);
+        s.update.right = std::max(s.update.right, r.right);
+        s.update.bottom = std::max(s.update.bottom, r.bottom);
+    }
+    s.invalid = true;
+    s.erase = s.erase || erase;
+    return TRUE;
+}
+
+BOOL GetUpdateRect(HWND window, LPRECT rect, BOOL)
+{
+    Gdi& g = G();
+    std::lock_guard<std::recursive_mutex> guard(g.lock);
+    auto it = g.surfaces.find(window);
+    const bool invalid = it != g.surfaces.end() && it->second.invalid;
+    if (rect)
+        *rect = invalid ? it->second.update : RECT{0, 0, 0, 0};
+    return invalid ? TRUE : FALSE;
+}
+
+BOOL UpdateWindow(HWND window)
+{
+    if (!IsWindow(window))
+        return FALSE;
+    bool invalid;
+    {
+        Gdi& g = G();
+        std::lock_guard<std::recursive_mutex> guard(g.lock);
+        auto it = g.surfaces.find(window);
+        invalid = it != g.surfaces.end() && it->second.invalid;
+    }
+    if (invalid)
+        SendMessageW(window, WM_PAINT, 0, 0);
+    return TRUE;
+}
+
+HDC BeginPaint(HWND window, PAINTSTRUCT* paint)
+{
+    Gdi& g = G();
+    std::lock_guard<std::recursive_mutex> guard(g.lock);
+    auto it = g.surfaces.find(window);
+    if (!paint || it == g.surfaces.end() || !IsWindow(window))
+        return nullptr;
+    Surface& s = it->second;
+    std::memset(paint, 0, sizeof *paint);
+    Context* c = NewContext(false, window, s.raster.get());
+    paint->hdc = reinterpret_cast<HDC>(c);
+    paint->rcPaint = s.invalid ? s.update : RECT{0, 0, 0, 0};
+    // The window class has no background brush: the paint handler erases what it needs.
+    paint->fErase = s.erase ? TRUE : FALSE;
+    s.invalid = false;
+    s.erase = false;
+    return paint->hdc;
+}
+
+BOOL EndPaint(HWND, const PAINTSTRUCT* paint)
+{
+    std::lock_guard<std::recursive_mutex> guard(G().lock);
+    Context* c = paint ? ToContext(paint->hdc) : nullptr;
+    if (!c || c->memory)
+        return FALSE;
+    FreeContext(c);
+    return TRUE;
+}
+
+} // extern "C"
+
+namespace hvn::win {
+
+BOOL SetClientSize(HWND window, int width, int height)
+{
+    Gdi& g = G();
+    std::lock_guard<std::recursive_mutex> guard(g.lock);
+    if (!IsWindow(window))
+        return FALSE;
+    auto r = std::make_unique<Raster>();
+    if (!Allocate(*r, std::max(width, 1), std::max(height, 1), 32, true))
+        return FALSE;
+    if (width <= 0 || height <= 0) {
+        r->width = std::max(width, 0);
+        r->height = std::max(height, 0);
+    }
+    Surface& s = g.surfaces[window];
+    if (s.raster) {
+        if (s.raster->selectedIn > 0)
+            return FALSE; // a paint is in progress
+        for (int y = 0; y < std::min(s.raster->height, r->height); ++y)
+            std::memcpy(r->Row(y), s.raster->Row(y), size_t(std::min(s.raster->width, r->width)) * 4);
+    }
+    r->stock = true; // owned by the window system
+    s.raster = std::move(r);
+    s.invalid = false;
+    InvalidateRect(window, nullptr, TRUE);
+    return TRUE;
+}
+
+HBITMAP GetClientSurface(HWND window)
+{
+    Gdi& g = G();
+    std::lock_guard<std::recursive_mutex> guard(g.lock);
+    auto it = g.surfaces.find(window);
+    if (it == g.surfaces.end())
+        return nullptr;
+    Raster* r = it->second.raster.get();
+    g.objects.insert(r); // readable through GetDIBits / GetObjectW; DeleteObject ignores it
+    return reinterpret_cast<HBITMAP>(static_cast<Object*>(r));
+}
+
+void ReleaseClientSurface(HWND window)
+{
+    Gdi& g = G();
+    std::lock_guard<std::recursive_mutex> guard(g.lock);
+    auto it = g.surfaces.find(window);
+    if (it == g.surfaces.end())
+        return;
+    Raster* r = it->second.raster.get();
+    for (auto c = g.contexts.begin(); c != g.contexts.end();) {
+        if ((*c)->raster == r) {
+            delete *c;
+            c = g.contexts.erase(c);
+        } else {
+            ++c;
+        }
+    }
+    g.objects.erase(r);
+    g.surfaces.erase(it);
+}
+
+} // namespace hvn::win
