@@ -1,6 +1,6 @@
 // Grow-border blocks, quantised blocks and global mesh streams from anywhere. The first
-// input byte picks the reader. Whatever reads is written again and read back: the copy
-// must hold as many triangles.
+// input byte picks the reader. Whatever reads is written again in the same encoding and
+// read back: the copy must hold as many triangles.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -11,6 +11,9 @@
 #include "kernel/formats/MStlQuantized.h"
 
 namespace {
+
+// The global stream's mode as read, so that the copy uses the same encoding.
+uint32_t g_mode = 1;
 
 bool ReadWith(uint8_t kind, MStlBase& mesh, MFile& in)
 {
@@ -27,7 +30,9 @@ bool ReadWith(uint8_t kind, MStlBase& mesh, MFile& in)
         MStlGlobalFileIO io;
         io.mesh = &mesh;
         io.stream = &in;
-        return io.Read() == 0;
+        const bool ok = io.Read() == 0;
+        g_mode = io.mode;
+        return ok;
     }
     }
 }
@@ -47,7 +52,7 @@ bool WriteWith(uint8_t kind, MStlBase& mesh, MFile& out)
         MStlGlobalFileIO io;
         io.mesh = &mesh;
         io.stream = &out;
-        io.mode = (kind >> 2) & 0x103;
+        io.mode = g_mode;
         return io.Write() == 0;
     }
     }

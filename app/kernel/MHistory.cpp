@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <vector>
+#include "common/LoadResourceText.h"
 #include "platform/win/CodePage.h"
 
 namespace {
@@ -14,7 +15,6 @@ struct Defaults {
     std::mutex lock;
     std::wstring user, computer, application;
     std::function<int64_t()> clock;
-    std::function<std::wstring(uint32_t)> texts;
 };
 
 Defaults& Global()
@@ -51,14 +51,36 @@ const int32_t kMeshIds[][3] = {{1, 1, 11737},   {2, 2, 11700},   {3, 3, 11701}, 
                                {70, 70, 11728}, {71, 78, 11789}, {79, 84, 11798}, {85, 86, 11805},
                                {87, 91, 11808}};
 
+// Stored text: the misspellings are the keys.
+const struct {
+    const wchar_t* key;
+    uint32_t id;
+} kPlatformEvents[] = {{L"PlatformCreate", 11738},
+                       {L"AddParts", 11729},
+                       {L"RemoveParts", 11730},
+                       {L"Rebind", 11731},
+                       {L"Trasnlate", 11755},
+                       {L"AdvancedTranslate", 11756},
+                       {L"Rotate", 11757},
+                       {L"PickNPlace", 11758},
+                       {L"AutoPlacement", 11759},
+                       {L"SavePlatform", 11732},
+                       {L"CommitPlatform", 11733},
+                       {L"Group", 11721},
+                       {L"UnGroup", 11722},
+                       {L"RemoveFromGroup", 11723},
+                       {L"Align", 11724},
+                       {L"SmallPartFilter", 11725},
+                       {L"TranslateToDefault", 11726},
+                       {L"PlatfromCopy", 11727},
+                       {L"PlatfromDivazozodireParametersLoaded", 11804},
+                       {L"Brimfold", 11807}};
+constexpr int32_t kPlatformEventCount = int32_t(sizeof(kPlatformEvents) / sizeof(kPlatformEvents[0]));
+static_assert(kPlatformEventCount == 20, "platform event keys 1 to 20");
+
 std::wstring Text(uint32_t id)
 {
-    std::function<std::wstring(uint32_t)> texts;
-    {
-        std::lock_guard<std::mutex> guard(Global().lock);
-        texts = Global().texts;
-    }
-    return texts && id ? texts(id) : std::wstring();
+    return id ? LoadResourceText(id) : std::wstring();
 }
 
 } // namespace
@@ -81,15 +103,24 @@ std::wstring MStlEventKeyGen::GetDisplayName() const
     return Text(DisplayId(m_code));
 }
 
+const wchar_t* MPlatformEventKeyGen::GetKey() const
+{
+    return m_code >= 1 && m_code <= kPlatformEventCount ? kPlatformEvents[m_code - 1].key : L"";
+}
+
+uint32_t MPlatformEventKeyGen::DisplayId(int32_t code)
+{
+    return code >= 1 && code <= kPlatformEventCount ? kPlatformEvents[code - 1].id : 0;
+}
+
+std::wstring MPlatformEventKeyGen::GetDisplayName() const
+{
+    return Text(DisplayId(m_code));
+}
+
 std::wstring MUserDefinedEventKeyGen::GetDisplayName() const
 {
     return Text(11734) + m_comment;
-}
-
-void SetHistoryTextProvider(std::function<std::wstring(uint32_t)> provider)
-{
-    std::lock_guard<std::mutex> guard(Global().lock);
-    Global().texts = std::move(provider);
 }
 
 void SetHistoryDefaults(const std::wstring& user, const std::wstring& computer, const std::wstring& application)

@@ -18,7 +18,8 @@ public:
 };
 } // namespace MHistoryEvent
 
-// Mesh events by code (1 to 91); display texts come from the string provider, empty without one.
+// Mesh events by code (1 to 91); display texts come from the program's string-resource
+// provider (LoadResourceText), empty without one.
 class MStlEventKeyGen : public MHistoryEvent::IKeyGen {
 public:
     explicit MStlEventKeyGen(int32_t code) : m_code(code) {}
@@ -31,6 +32,19 @@ private:
     int32_t m_code;
 };
 
+// Platform events by code (1 to 20).
+class MPlatformEventKeyGen : public MHistoryEvent::IKeyGen {
+public:
+    explicit MPlatformEventKeyGen(int32_t code) : m_code(code) {}
+    const wchar_t* GetKey() const override;
+    std::wstring GetDisplayName() const override;
+    static uint32_t DisplayId(int32_t code);
+
+private:
+    int32_t m_code;
+};
+
+// A user's comment: text 11734 followed directly by the comment.
 class MUserDefinedEventKeyGen : public MHistoryEvent::IKeyGen {
 public:
     explicit MUserDefinedEventKeyGen(std::wstring comment) : m_comment(std::move(comment)) {}
@@ -40,9 +54,6 @@ public:
 private:
     std::wstring m_comment;
 };
-
-// The resource text lookup of the display names (none installed: empty texts).
-void SetHistoryTextProvider(std::function<std::wstring(uint32_t)> provider);
 
 struct MHistorySubEvent {
     std::wstring header;

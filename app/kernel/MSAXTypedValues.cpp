@@ -89,6 +89,16 @@ bool SaxReadValue(MSAXReader& reader, double& value)
     return true;
 }
 
+bool SaxReadValue(MSAXReader& reader, float& value)
+{
+    std::wstring text;
+    float v = 0;
+    if (!ReadText(reader, text) || !ParseNumbers(text, &v, 1))
+        return false;
+    value = v;
+    return true;
+}
+
 bool SaxReadValue(MSAXReader& reader, MMPoint3d<double>& value)
 {
     std::wstring text;
@@ -105,6 +115,29 @@ bool SaxReadValue(MSAXReader& reader, MMTransformMatrix& value)
     return ReadText(reader, text) && ParseTransformText(text, value);
 }
 
+bool SaxReadValue(MSAXReader& reader, MColor& value)
+{
+    std::wstring text;
+    if (!ReadText(reader, text))
+        return false;
+    size_t blanks = 0;
+    for (wchar_t c : text)
+        blanks += c == L' ';
+    if (blanks < 2) {
+        long long packed = 0;
+        if (!ParseNumbers(text, &packed, 1) || packed < 0 || packed > UINT32_MAX)
+            return false;
+        const auto byte = [packed](int i) { return float((uint64_t(packed) >> (8 * i)) & 0xFFu) / 255.0f; };
+        value = MColor(byte(0), byte(1), byte(2), byte(3));
+        return true;
+    }
+    float v[4];
+    if (!ParseNumbers(text, v, 4))
+        return false;
+    value = MColor(v[0], v[1], v[2], v[3]);
+    return true;
+}
+
 bool SaxWriteValue(MSAXWriter& writer, int32_t value)
 {
     writer._WriteTrimmedCharData(FormatNumbers(&value, 1));
@@ -115,6 +148,13 @@ bool SaxWriteValue(MSAXWriter& writer, const MMPoint3d<double>& value)
 {
     const double v[3] = {value.x, value.y, value.z};
     writer._WriteTrimmedCharData(FormatNumbers(v, 3));
+    return true;
+}
+
+bool SaxWriteValue(MSAXWriter& writer, const MColor& value)
+{
+    const float v[4] = {value.red, value.green, value.blue, value.alpha};
+    writer._WriteTrimmedCharData(FormatNumbers(v, 4));
     return true;
 }
 

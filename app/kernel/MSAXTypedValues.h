@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include "guicontrols/drawing/MColor.h"
 #include "kernel/geometry/MMPoint.h"
 
 class MMTransformMatrix;
@@ -28,12 +29,19 @@ std::wistream& operator>>(std::wistream& in, MMTransformMatrix& m);
 // empty or does not hold exactly the value's numbers.
 bool SaxReadValue(MSAXReader& reader, int32_t& value);
 bool SaxReadValue(MSAXReader& reader, double& value);
+bool SaxReadValue(MSAXReader& reader, float& value);
 bool SaxReadValue(MSAXReader& reader, MMPoint3d<double>& value);
 bool SaxReadValue(MSAXReader& reader, MMTransformMatrix& value);
+// Colour text: with fewer than two blanks one unsigned integer, a packed colour (red in the
+// low byte, each byte / 255); else four floats red, green, blue, alpha. False, `value`
+// unchanged, when the text is empty or the numbers cannot be read.
+bool SaxReadValue(MSAXReader& reader, MColor& value);
 
 bool SaxWriteValue(MSAXWriter& writer, int32_t value);
 bool SaxWriteValue(MSAXWriter& writer, const MMPoint3d<double>& value);
 bool SaxWriteValue(MSAXWriter& writer, const MMTransformMatrix& value);
+// The four components, each followed by a blank (the last one trimmed).
+bool SaxWriteValue(MSAXWriter& writer, const MColor& value);
 // The value as the whole content of an element named `tag`.
 bool SaxWriteValue(MSAXWriter& writer, const wchar_t* tag, int32_t value);
 bool SaxWriteValue(MSAXWriter& writer, const wchar_t* tag, const MMTransformMatrix& value);

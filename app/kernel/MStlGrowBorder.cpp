@@ -1,4 +1,5 @@
 #include "kernel/MStlGrowBorder.h"
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <iterator>
@@ -79,6 +80,7 @@ void MStlGrowBorder::Grow(MStlTriangle* seed)
 void MStlGrowBorder::Start(MStlTriangle* seed)
 {
     DeleteAllContours();
+    StandReset();
     m_currentContour = nullptr;
     m_currentPoint = m_stopPoint = nullptr;
     if (!seed)
@@ -89,6 +91,7 @@ void MStlGrowBorder::Start(MStlTriangle* seed)
         MStlBorderPointData data;
         data.point = seed->points[k];
         corners[k] = c->AddPoint(data, 0.0, 0.0);
+        StandAdd(corners[k], c);
         OnPointCreated(corners[k]);
         PointEntered(seed->points[k]);
     }
@@ -195,7 +198,20 @@ MStlGrowBorder::Point* MStlGrowBorder::FindLaterInContour(const MStlPoint* r) co
     Point* current = m_currentPoint;
     if (!current || !m_currentContour)
         return nullptr;
-    // From N's successor onward, bounded by the ring.
+    // The search runs from N up to the current point: every point of the ring but P and Q.
+    const Point* q = NextOf(current);
+    Point* only = nullptr;
+    uint32_t found = 0;
+    for (uint32_t i = StandHead(r); i != NO_NODE; i = m_standNodes[i].next) {
+        const StandNode& node = m_standNodes[i];
+        if (node.contour != m_currentContour || node.point == current || node.point == q)
+            continue;
+        only = node.point;
+        ++found;
+    }
+    if (found <= 1)
+        return only;
+    // Several on this ring (it passes the point more than once): the first from N.
     Point* f = NextOf(NextOf(current));
     for (uint32_t i = 0; i < m_currentContour->pointCount && f != current; ++i, f = NextOf(f))
         if (At(f) == r)
@@ -207,17 +223,121 @@ MStlGrowBorder::Point* MStlGrowBorder::FindInAnyContour(const MStlPoint* r, Cont
 {
     contour = nullptr;
     // The current contour is the forward search's; a point on it is never a merge.
-    for (Contour* c = head; c; c = c->next) {
-        if (c == m_currentContour)
+    Contour* first = nullptr;
+    bool severalContours = false;
+    uint32_t onFirst = 0;
+    Point* only = nullptr;
+    for (uint32_t i = StandHead(r); i != NO_NODE; i = m_standNodes[i].next) {
+        const StandNode& node = m_standNodes[i];
+        if (node.contour == m_currentContour)
             continue;
-        Point* x = c->head;
-        for (uint32_t i = 0; i < c->pointCount; ++i, x = NextOf(x))
-            if (At(x) == r) {
-                contour = c;
-                return x;
-            }
+        if (!first) {
+            first = node.contour;
+            only = node.point;
+        }
+        if (node.contour == first)
+            ++onFirst;
+        else
+            severalContours = true;
     }
+    if (!first)
+        return nullptr;
+    if (!severalContours && onFirst == 1) {
+        contour = first;
+        return only;
+    }
+    // Rare: several candidates. The first of their contours in border order...
+    Contour* c = first;
+    if (severalContours) {
+        for (c = head; c; c = c->next) {
+            bool holds = false;
+            for (uint32_t i = StandHead(r); i != NO_NODE && !holds; i = m_standNodes[i].next)
+                holds = m_standNodes[i].contour == c && c != m_currentContour;
+            if (holds)
+                break;
+        }
+        if (!c)
+            return nullptr;
+    }
+    // ... and on it the first from its head.
+    Point* x = c->head;
+    for (uint32_t i = 0; i < c->pointCount; ++i, x = NextOf(x))
+        if (At(x) == r) {
+            contour = c;
+            return x;
+        }
     return nullptr;
+}
+
+uint32_t MStlGrowBorder::StandHead(const MStlPoint* p) const
+{
+    if (!p || p->index >= m_standHeads.size())
+        return NO_NODE;
+    const uint32_t h = m_standHeads[p->index];
+    return h < m_standNodes.size() && m_standNodes[h].on == p ? h : NO_NODE;
+}
+
+void MStlGrowBorder::StandAdd(Point* point, Contour* contour)
+{
+    const MStlPoint* on = At(point);
+    if (!on)
+        return;
+    if (on->index >= m_standHeads.size())
+        m_standHeads.resize(std::max<size_t>(size_t(on->index) + 1, 2 * m_standHeads.size()), NO_NODE);
+    const uint32_t head = StandHead(on);
+    uint32_t i;
+    if (m_standFree != NO_NODE) {
+        i = m_standFree;
+        m_standFree = m_standNodes[i].next;
+    } else {
+        i = uint32_t(m_standNodes.size());
+        m_standNodes.push_back(StandNode());
+    }
+    m_standNodes[i] = StandNode{point, contour, on, head, NO_NODE};
+    if (head != NO_NODE)
+        m_standNodes[head].previous = i;
+    m_standHeads[on->index] = i;
+}
+
+void MStlGrowBorder::StandRemove(const Point* point)
+{
+    const MStlPoint* on = At(point);
+    uint32_t i = StandHead(on);
+    while (i != NO_NODE && m_standNodes[i].point != point)
+        i = m_standNodes[i].next;
+    if (i == NO_NODE)
+        return;
+    StandNode& node = m_standNodes[i];
+    if (node.previous != NO_NODE)
+        m_standNodes[node.previous].next = node.next;
+    else
+        m_standHeads[on->index] = node.next;
+    if (node.next != NO_NODE)
+        m_standNodes[node.next].previous = node.previous;
+    node.on = nullptr;
+    node.point = nullptr;
+    node.contour = nullptr;
+    node.next = m_standFree;
+    m_standFree = i;
+}
+
+void MStlGrowBorder::StandMove(const Point* from, Point* to, Contour* contour)
+{
+    uint32_t i = StandHead(At(from));
+    while (i != NO_NODE && m_standNodes[i].point != from)
+        i = m_standNodes[i].next;
+    if (i == NO_NODE) {
+        StandAdd(to, contour);
+        return;
+    }
+    m_standNodes[i].point = to;
+    m_standNodes[i].contour = contour;
+}
+
+void MStlGrowBorder::StandReset()
+{
+    m_standNodes.clear();
+    m_standFree = NO_NODE;
 }
 
 bool MStlGrowBorder::ApplyChange()
@@ -235,6 +355,7 @@ bool MStlGrowBorder::ApplyChange()
     case CASE_NEW_POINT: {
         OnSegmentRemoved(p, c);
         Point* added = InsertBorderPointAfter(*c, p, r, 0.0, 0.0, 0);
+        StandAdd(added, c);
         OnSegmentAdded(p, c);
         OnSegmentAdded(added, c);
         OnPointCreated(added);
@@ -247,6 +368,7 @@ bool MStlGrowBorder::ApplyChange()
         OnSegmentRemoved(p, c);
         OnSegmentRemoved(q, c);
         PointLeft(At(q));
+        StandRemove(q);
         c->RemovePoint(q);
         OnSegmentAdded(p, c);
         if (m_advance)
@@ -256,6 +378,7 @@ bool MStlGrowBorder::ApplyChange()
         OnSegmentRemoved(m, c);
         OnSegmentRemoved(p, c);
         PointLeft(At(p));
+        StandRemove(p);
         c->RemovePoint(p);
         // M now leaves along another mesh edge: what was known of its old one is void.
         m->data.state = STL_BORDER_STATE_OPEN;
@@ -268,6 +391,7 @@ bool MStlGrowBorder::ApplyChange()
         MStlBorderPointData data;
         data.point = r;
         Point* first = split->AddPoint(data, 0.0, 0.0);
+        StandAdd(first, split);
         OnSegmentAdded(first, split);
         OnPointCreated(first);
         PointEntered(r);
@@ -275,6 +399,7 @@ bool MStlGrowBorder::ApplyChange()
             Point* x = NextOf(p);
             OnSegmentRemoved(x, c);
             Point* copy = AppendBorderPointCopy(*split, *x);
+            StandMove(x, copy, split);
             c->RemovePoint(x);
             OnSegmentAdded(copy, split);
         }
@@ -286,6 +411,7 @@ bool MStlGrowBorder::ApplyChange()
         Contour* other = m_foundContour;
         PointEntered(r);
         Point* added = InsertBorderPointAfter(*c, p, r, 0.0, 0.0, 0);
+        StandAdd(added, c);
         OnPointCreated(added);
         OnSegmentRemoved(p, c);
         other->head = m_foundPoint;
@@ -294,6 +420,7 @@ bool MStlGrowBorder::ApplyChange()
             Point* x = other->head;
             OnSegmentRemoved(x, other);
             Point* copy = InsertBorderPointCopyAfter(*c, *x, at);
+            StandMove(x, copy, c);
             other->RemovePoint(x);
             OnSegmentAdded(copy, c);
             at = copy;
@@ -313,6 +440,9 @@ bool MStlGrowBorder::ApplyChange()
         OnSegmentRemoved(p, c);
         OnSegmentRemoved(q, c);
         OnSegmentRemoved(n, c);
+        StandRemove(p);
+        StandRemove(q);
+        StandRemove(n);
         UnlinkContour(c);
         delete c;
         m_currentContour = following;

@@ -118,6 +118,29 @@ protected:
     MStlPoint* m_thirdPoint = nullptr;
     Point* m_foundPoint = nullptr;
     Contour* m_foundContour = nullptr;
+
+private:
+    // The border points standing on each mesh point, so that the split and merge searches
+    // need not walk contours. Kept by Start and ApplyChange; Start drops them all. A head
+    // (by the mesh point's mask index) counts only while its node still names that point,
+    // so stale heads from earlier growths need no clearing.
+    static constexpr uint32_t NO_NODE = UINT32_MAX;
+    struct StandNode {
+        Point* point;
+        Contour* contour;
+        const MStlPoint* on; // null while free
+        uint32_t next, previous;
+    };
+    uint32_t StandHead(const MStlPoint* p) const;
+    void StandAdd(Point* point, Contour* contour);
+    void StandRemove(const Point* point);
+    // The border point was copied to `to` on `contour` and is going away.
+    void StandMove(const Point* from, Point* to, Contour* contour);
+    void StandReset();
+
+    std::vector<StandNode> m_standNodes;
+    std::vector<uint32_t> m_standHeads;
+    uint32_t m_standFree = NO_NODE;
 };
 
 // Adds the turn guards (the border seen in a 2D projection keeps turning consistently)

@@ -22,6 +22,8 @@ public:
     void Refresh();
     // The triangle across edge k of t (null: open or ambiguous edge), also stored in `answer`.
     MStlTriangle* FindNeighbour(MStlTriangle* t, int k, MStlTriangle** answer = nullptr);
+    // The same query in the form (result, triangle, edge).
+    void GetNeighbour(MStlTriangle** result, MStlTriangle* t, int i) { FindNeighbour(t, i, result); }
     void RefreshPoint(MStlPoint* p);
     // True when no partner was found.
     bool PickByPosition();

@@ -193,15 +193,6 @@ namespace {
 int g_sortColumn = 0;
 bool g_sortFlag = false;
 
-// Internal units per user unit; the inch is 254000 at the default scale.
-int32_t UserUnitLength()
-{
-    // To the nearest whole unit, so that a factor that is not exact in binary still
-    // gives the inch.
-    const double u = std::floor(StdBase::MInternalUnits::GetUserUnits() + 0.5);
-    return u >= 1 && u < 2147483648.0 ? int32_t(u) : 1;
-}
-
 double CellValue(const MMShell* shell, int column)
 {
     const std::wstring text = ShellColumnText(shell, column);
@@ -219,8 +210,9 @@ std::wstring ShellColumnText(const MMShell* shell, int column)
 {
     if (!shell || shell->GetCount() == 0)
         return std::wstring();
-    const double u = UserUnitLength();
-    const wchar_t* real = UserUnitLength() == 254000 ? L"%.4f" : L"%.0f";
+    const int32_t length = GetUserUnitLength();
+    const double u = length;
+    const wchar_t* real = length == 254000 ? L"%.4f" : L"%.0f";
     switch (column) {
     case SHELL_COLUMN_VISIBLE:
         return shell->IsVisible() ? L"1" : L"0";

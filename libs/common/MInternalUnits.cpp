@@ -1,5 +1,6 @@
 #include "common/MInternalUnits.h"
 
+#include <cmath>
 #include <vector>
 
 namespace StdBase {
@@ -80,3 +81,9 @@ MInternalUnitsObserver::MInternalUnitsObserver() { MInternalUnits::GetInstance()
 MInternalUnitsObserver::~MInternalUnitsObserver() { MInternalUnits::GetInstance().Unregister(this); }
 
 } // namespace StdBase
+
+int32_t GetUserUnitLength()
+{
+    const double u = std::floor(StdBase::MInternalUnits::GetUserUnits() + 0.5);
+    return u >= 1 && u < 2147483648.0 ? int32_t(u) : 1;
+}

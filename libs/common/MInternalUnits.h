@@ -2,6 +2,7 @@
 // The process-wide internal length scale: internal units per millimetre (10000 unless
 // changed), the user unit's factor, and the observers that must all consent before the
 // scale changes and are told afterwards, in ascending order of their addresses.
+#include <cstdint>
 #include <mutex>
 #include <set>
 
@@ -65,3 +66,8 @@ protected:
 };
 
 } // namespace StdBase
+
+// Internal units per user unit to the nearest whole unit (25.4 is not exact in binary):
+// 10000 for the millimetre, 254000 for the inch at the default scale; 1 when the user
+// unit is not a usable length.
+HVN_COMMON_API int32_t GetUserUnitLength();

@@ -143,7 +143,7 @@ int MSAXBlobFileInfo::GetBlobSize() const
 {
     if (m_mode == 1)
         return static_cast<int>(_Position() - m_blobStart);
-    return m_remaining;
+    return m_blobSize;
 }
 
 // ------------------------------------------------------------------- read mode
@@ -220,6 +220,8 @@ bool MSAXBlobFileInfo::Initialise(int offset, int size)
 {
     if (m_mode != 0 || offset < 0 || size < 0 || static_cast<int64_t>(offset) + size > m_entrySize)
         return false;
+    m_blobStart = offset;
+    m_blobSize = size;
     if (size == 0) {
         m_remaining = 0;
         return true;

@@ -55,6 +55,8 @@ protected:
     MZipArchive* m_archive;
     int m_readPosition;
     int m_blobStart;
+    // Read mode: the size given to Initialise, whatever part of it is buffered or consumed.
+    int m_blobSize = 0;
     MZipFile m_entry;
     std::unique_ptr<unsigned char[]> m_buffer;
     unsigned char* m_cursor;

@@ -254,7 +254,7 @@ bool MSAXPreview::Write(MSAXWriter& writer) const
     if (!file || !blob) {
         if (file)
             std::fclose(file);
-        delete blob;
+        // An unwritten blob stays with the writer, which drops it at close.
         writer.WriteEndTag(L"Preview");
         return false;
     }

@@ -15,13 +15,14 @@
 #include "kernel/formats/MStlFeatureSax.h"
 #include "kernel/formats/MStlMasksSax.h"
 #include "kernel/formats/MStlOnDiskStore.h"
+#include "kernel/formats/MStlTextureSax.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
 #include "xmlpersist/SAXStreamBinary.h"
 
 namespace {
 
-std::atomic<MeshXmlTextureHandlerFactory> g_textureFactory{nullptr};
+std::atomic<MeshXmlTextureHandlerFactory> g_textureFactory{&CreateMeshXmlTextureHandler};
 
 IMeshXmlTextureHandler* MakeTextureHandler(MStlBase* mesh, bool skipGeometry)
 {

@@ -28,8 +28,9 @@ struct MeshXmlSettings {
     bool WriteBadEdges = false;
 };
 
-// The textures of a mesh element ("Textures"), supplied by the texture persistence. Without
-// one installed, no "Textures" element is written and a "Textures" element read is skipped.
+// The textures of a mesh element ("Textures"), supplied by the texture persistence
+// (CreateMeshXmlTextureHandler by default). With null installed, no "Textures" element is
+// written and a "Textures" element read is skipped.
 class IMeshXmlTextureHandler {
 public:
     virtual ~IMeshXmlTextureHandler() = default;

@@ -48,6 +48,17 @@ bool ReadBinaryStlRecord(MStlBinaryStlRecord& record, MFile& file);
 // position is restored. Without records the extent keeps +-3.4028235e38.
 void ScanBinaryStlExtent(MStlBinaryStlExtent& extent, MFile& file);
 
+// The scan behind ScanBinaryStlExtent over `records` records from byte `first`, usable on an
+// STL embedded in another stream. With `skipInvalid` a record with a non-finite vertex
+// coordinate is left out of the extent, as the import leaves it out of the mesh. The file's
+// position is restored. Answers how many records went into the extent.
+int64_t ScanBinaryStlRecords(MStlBinaryStlExtent& extent, MFile& file, int64_t first, int64_t records,
+                             bool skipInvalid);
+
+// The range test and the offsets of a scanned extent, with `units` internal units per file
+// unit (before the scale). Sets options.outOfRange, never clears it.
+void PlaceBinaryStlExtent(MStlBinaryStlPlacementOptions& options, MStlBinaryStlExtent& extent, double units);
+
 // Scans when centring or the range check asks for it, sets options.outOfRange when the
 // extent leaves what internal units can hold, and computes the offsets that move the box
 // centre to the target.

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <mutex>
 #include "kernel/MStlBase.h"
+#include "kernel/formats/MProcessSlots.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/Environment.h"
 #include "platform/win/Errors.h"
@@ -27,57 +28,17 @@ uint32_t g_ownSlot = 0;
 uint32_t g_serial = 0;
 bool g_cleaned = false;
 
-std::string LockName(uint32_t slot)
-{
-    return GetStlOnDiskFolder() + "StlOnDiskMutex" + std::to_string(slot) + ".lock";
-}
-
 // "~StlOnDisk_<slot>_<serial>.tmp" with two plain decimal numbers, else false.
 bool ParseName(const char* name, uint32_t& slot, uint32_t& serial)
 {
-    static const char prefix[] = "~StlOnDisk_";
-    if (std::strncmp(name, prefix, sizeof(prefix) - 1) != 0)
-        return false;
-    const char* p = name + sizeof(prefix) - 1;
-    auto number = [&p](uint32_t& out) {
-        if (*p < '0' || *p > '9')
-            return false;
-        uint64_t v = 0;
-        while (*p >= '0' && *p <= '9') {
-            v = v * 10 + uint64_t(*p++ - '0');
-            if (v > UINT32_MAX)
-                return false;
-        }
-        out = uint32_t(v);
-        return true;
-    };
-    if (!number(slot) || *p++ != '_' || !number(serial))
-        return false;
-    return std::strcmp(p, ".tmp") == 0;
+    return StlProcessSlots::ParseSlotFileName(name, "~StlOnDisk_", slot, serial, ".tmp");
 }
 
 } // namespace
 
 std::string GetStlOnDiskFolder()
 {
-    static std::string folder = [] {
-        wchar_t buffer[4096];
-        const DWORD n = GetTempPathW(4096, buffer);
-        std::string base = n > 0 && n < 4096 ? hvn::win::WideToUtf8(std::wstring(buffer, n)) : std::string("/tmp/");
-        if (base.empty() || base.back() != '/')
-            base += '/';
-        // Our own folder (mode 0700); one that is not ours (another user's, a link) is not
-        // used, and the shared temporary folder itself never is.
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            std::string f = base + (attempt == 0 ? "~StlOnDisk~" : "~StlOnDisk~" + std::to_string(getuid()));
-            ::mkdir(f.c_str(), 0700);
-            struct stat st;
-            if (::lstat(f.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() &&
-                (st.st_mode & 077) == 0)
-                return f + "/";
-        }
-        return std::string();
-    }();
+    static std::string folder = StlProcessSlots::PrivateTempFolder("~StlOnDisk~");
     return folder;
 }
 
@@ -103,36 +64,17 @@ uint32_t AcquireStlOnDiskSlot()
     std::lock_guard<std::recursive_mutex> guard(StoreLock());
     if (g_ownSlot)
         return g_ownSlot;
-    RequireFolder();
-    for (uint32_t n = 1; n < 100000; ++n) {
-        DWORD error = 0;
-        const int fd = hvn::win::OpenLockFile(hvn::win::Utf8ToWide(LockName(n)), error);
-        if (fd >= 0) {
-            g_ownSlot = n; // held for the life of the process
-            return n;
-        }
-        if (error != ERROR_SHARING_VIOLATION)
-            break;
-    }
+    // Held for the life of the process.
+    g_ownSlot = StlProcessSlots::ClaimSlot(RequireFolder(), "StlOnDiskMutex");
+    if (g_ownSlot)
+        return g_ownSlot;
     throw MStlOnDiskError("no slot for the on-disk mesh store");
 }
 
 bool IsStlOnDiskSlotAlive(uint32_t slot)
 {
     std::lock_guard<std::recursive_mutex> guard(StoreLock());
-    if (GetStlOnDiskFolder().empty())
-        return false;
-    // No lock file: nobody ever held the slot (and none is left behind by asking).
-    struct stat st;
-    if (::lstat(LockName(slot).c_str(), &st) != 0)
-        return false;
-    DWORD error = 0;
-    const int fd = hvn::win::OpenLockFile(hvn::win::Utf8ToWide(LockName(slot)), error);
-    if (fd >= 0) {
-        hvn::win::CloseLockFile(fd);
-        return false;
-    }
-    return error == ERROR_SHARING_VIOLATION;
+    return StlProcessSlots::IsSlotAlive(GetStlOnDiskFolder(), "StlOnDiskMutex", slot);
 }
 
 void CleanupStaleStlOnDiskFiles()
@@ -147,7 +89,6 @@ void CleanupStaleStlOnDiskFiles()
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
         return;
-    const uid_t me = getuid();
     while (dirent* e = ::readdir(dir)) {
         uint32_t slot, serial;
         if (!ParseName(e->d_name, slot, serial))
@@ -155,10 +96,7 @@ void CleanupStaleStlOnDiskFiles()
         if (!((slot == g_ownSlot && serial > g_serial) || (slot != g_ownSlot && !IsStlOnDiskSlotAlive(slot))))
             continue;
         // Only our own plain files: never a folder, a link or another user's file.
-        const std::string path = folder + e->d_name;
-        struct stat st;
-        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == me)
-            ::unlink(path.c_str());
+        StlProcessSlots::RemoveOwnFile(folder + e->d_name);
     }
     ::closedir(dir);
 }

@@ -141,8 +141,16 @@ public:
         m_ix.EndStlPointIndexing(scope);
         if (!m_saved.empty()) {
             size_t i = 0;
-            for (MStlPoint* p = m_mesh.GetPointContainer().GetHead(); p; p = p->Next())
-                p->SetListIndex(uint32_t(m_saved[i++]));
+            for (MStlPoint* p = m_mesh.GetPointContainer().GetHead(); p; p = p->Next()) {
+                const int32_t saved = m_saved[i++];
+                if (saved >= 0) {
+                    p->SetListIndex(uint32_t(saved));
+                } else {
+                    // Added after the caller began: it had no number.
+                    p->flags &= uint8_t(~STL_POINT_LIST_BITS);
+                    p->owner = &m_mesh.GetPoints();
+                }
+            }
         }
     }
 
@@ -224,7 +232,6 @@ bool Read(MStlBase& mesh, MFile& stream, const boost::shared_ptr<IProgressDelega
         return false;
     std::vector<MStlPoint*> points(pointCount);
     const FieldCodec codec(stream);
-    MStlPointLookupOff lookup(mesh);
     {
         ChunkReader in(stream, pointBytes);
         MStlProgressSteps steps(progress, "Reading", pointCount);
@@ -239,6 +246,8 @@ bool Read(MStlBase& mesh, MFile& stream, const boost::shared_ptr<IProgressDelega
                     return false; // an offset beyond the coordinate range
                 xyz[k] = int32_t(c);
             }
+            // A mesh that keeps its coordinate lookup merges points with equal coordinates;
+            // the writer's point order is the lookup's, so each lands at the end.
             points[i] = mesh.AddPoint(xyz[0], xyz[1], xyz[2], false);
             steps.Step();
         }

@@ -1,5 +1,6 @@
 #include "kernel/formats/MStlRawTriangleImport.h"
 #include "kernel/formats/MStlOnDiskStore.h"
+#include "kernel/formats/MStlBinaryStlPlacement.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -86,18 +87,7 @@ void MStlRawTriangleSourceBinaryStlFile::Begin(StlRawTriangleInfo& info)
     m_scale = placement.scale > 0 && std::isfinite(placement.scale) ? placement.scale : 1.0f;
     const bool scan = placement.mode == 1 || placement.mode == 2 || (placement.mode != 0 && placement.boxWanted);
     if (scan)
-        ScanBox();
-    if (m_boxScanned) {
-        const float u = float(m_units);
-        bool out = false;
-        for (int i = 0; i < 3; ++i)
-            if (m_boxMin[i] < float(-2147483647.0 / u) / m_scale || m_boxMax[i] > float(2147483646.0 / u) / m_scale)
-                out = true;
-        placement.outOfRange = out;
-        if (placement.mode == 1 || (placement.mode == 2 && out))
-            for (int i = 0; i < 3; ++i)
-                m_offset[i] = placement.target[i] - (m_boxMin[i] + m_boxMax[i]) / 2;
-    }
+        PlaceFromExtent(size);
     info.colourPresent = colourFound;
     info.second = true;
     info.count = int32_t(std::min<int64_t>(m_records, INT32_MAX));
@@ -114,46 +104,34 @@ void MStlRawTriangleSourceBinaryStlFile::Begin(StlRawTriangleInfo& info)
     m_file->SEEK(m_start + 84, 0);
 }
 
-void MStlRawTriangleSourceBinaryStlFile::ScanBox()
+void MStlRawTriangleSourceBinaryStlFile::PlaceFromExtent(int64_t size)
 {
-    const int64_t size = m_file->SIZE();
-    const int64_t records = std::max<int64_t>(0, (size - m_start - 84) / 50);
-    const int64_t back = m_file->TELL();
-    m_file->SEEK(m_start + 84, 0);
-    std::unique_ptr<unsigned char[]> block(new unsigned char[RECORDS_PER_BLOCK * 50]);
+    // Records the import would skip stay out of the box, so they cannot push the part out of
+    // range or off centre.
+    MStlBinaryStlExtent extent;
+    const int64_t first = m_start + int64_t(STL_BINARY_HEADER_SIZE);
+    const int64_t records = std::max<int64_t>(0, (size - first) / int64_t(STL_BINARY_RECORD_SIZE));
+    const bool any = ScanBinaryStlRecords(extent, *m_file, first, records, true) > 0;
+    MStlBinaryStlPlacementOptions options;
+    options.checkRange = true;
+    options.centreMode = placement.mode;
+    options.targetX = placement.target[0];
+    options.targetY = placement.target[1];
+    options.targetZ = placement.target[2];
+    options.scale = m_scale;
+    PlaceBinaryStlExtent(options, extent, m_units);
+    placement.outOfRange = options.outOfRange;
+    m_offset[0] = extent.offsetX;
+    m_offset[1] = extent.offsetY;
+    m_offset[2] = extent.offsetZ;
+    // Without a usable record the box is the origin.
+    const float mn[3] = {extent.minX, extent.minY, extent.minZ};
+    const float mx[3] = {extent.maxX, extent.maxY, extent.maxZ};
     for (int i = 0; i < 3; ++i) {
-        m_boxMin[i] = INFINITY;
-        m_boxMax[i] = -INFINITY;
+        m_boxMin[i] = any ? mn[i] : 0.0f;
+        m_boxMax[i] = any ? mx[i] : 0.0f;
     }
-    bool any = false;
-    for (int64_t done = 0; done < records;) {
-        const size_t want = size_t(std::min<int64_t>(RECORDS_PER_BLOCK, records - done));
-        const size_t got = m_file->READ(block.get(), unsigned(want * 50)) / 50;
-        if (got == 0)
-            break;
-        for (size_t k = 0; k < got; ++k) {
-            const unsigned char* r = block.get() + 50 * k + 12;
-            float v[9];
-            bool finite = true;
-            for (int i = 0; i < 9; ++i) {
-                v[i] = GetF32(r + 4 * i);
-                finite = finite && std::isfinite(v[i]);
-            }
-            if (!finite)
-                continue;
-            any = true;
-            for (int i = 0; i < 9; ++i) {
-                m_boxMin[i % 3] = std::min(m_boxMin[i % 3], v[i]);
-                m_boxMax[i % 3] = std::max(m_boxMax[i % 3], v[i]);
-            }
-        }
-        done += int64_t(got);
-    }
-    if (!any)
-        for (int i = 0; i < 3; ++i)
-            m_boxMin[i] = m_boxMax[i] = 0;
     m_boxScanned = true;
-    m_file->SEEK(back, 0);
 }
 
 bool MStlRawTriangleSourceBinaryStlFile::ReadBlock()

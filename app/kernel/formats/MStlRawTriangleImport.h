@@ -70,7 +70,8 @@ public:
 
 private:
     bool ReadBlock();
-    void ScanBox();
+    // Scans the records for their box, then judges the range and the centring offsets.
+    void PlaceFromExtent(int64_t size);
 
     std::wstring m_name;
     MFile* m_file = nullptr;

@@ -141,6 +141,27 @@ TEST_F(InternalUnits, ConversionFactorNotifiesNobody)
     EXPECT_TRUE(o.calls.empty());
 }
 
+TEST_F(InternalUnits, UserUnitLengthIsTheWholeUnitsPerUserUnit)
+{
+    struct Case {
+        double value, factor;
+        int32_t length;
+    } cases[] = {
+        {10000, 1.0, 10000},   // millimetre
+        {10000, 25.4, 254000}, // inch, though 25.4 * 10000 is not exact in binary
+        {1000, 25.4, 25400},
+        {10000, 0.0, 1},       // no usable length
+        {10000, -1.0, 1},
+        {10000, 1e10, 1},      // beyond 32 bits
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.factor);
+        ASSERT_TRUE(MInternalUnits::GetInstance().Set(c.value));
+        MInternalUnits::GetInstance().SetConversionFactor(c.factor);
+        EXPECT_EQ(GetUserUnitLength(), c.length);
+    }
+}
+
 TEST_F(InternalUnits, ObserversMayAskFromInsideTheirCallback)
 {
     static bool nested = false;

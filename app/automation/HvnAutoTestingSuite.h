@@ -1,0 +1,52 @@
+#pragma once
+// The process-wide holder of the testable operator factories and the sink of test problems
+// and notes, which go to the log channel "Lib.AutoTesting".
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+
+class ITestableOperator;
+
+class ITestableOperatorFactoryBase {
+public:
+    virtual ~ITestableOperatorFactoryBase() = default;
+    // A new binding, owned by the caller.
+    virtual ITestableOperator* CreateTestableOperator() = 0;
+};
+
+// Objects a test run keeps by name; the runner decides what they are.
+class IAutoTestingRunObject {
+public:
+    virtual ~IAutoTestingRunObject() = default;
+};
+
+class HvnAutoTestingSuite {
+public:
+    // Built on first use, destroyed at exit.
+    static HvnAutoTestingSuite& Instance();
+
+    HvnAutoTestingSuite(const HvnAutoTestingSuite&) = delete;
+    HvnAutoTestingSuite& operator=(const HvnAutoTestingSuite&) = delete;
+
+    // The suite owns the factory; a factory already registered under the name is deleted.
+    void RegisterFactory(const std::wstring& testName, ITestableOperatorFactoryBase* factory);
+    ITestableOperatorFactoryBase* FindFactory(const std::wstring& testName) const;
+
+    // Error and information level on "Lib.AutoTesting"; nothing when the level is off.
+    void ReportProblem(const wchar_t* text) const;
+    void ReportIssue(const wchar_t* text) const;
+
+    static const char* const LoggerName;
+
+private:
+    HvnAutoTestingSuite() = default;
+    ~HvnAutoTestingSuite();
+
+    std::map<std::wstring, ITestableOperatorFactoryBase*> m_factories;
+    // State of a test run, owned by the runner; this program only keeps it.
+    std::map<std::wstring, std::list<std::unique_ptr<IAutoTestingRunObject>>> m_runObjects;
+    std::wstring m_runName;
+    std::wstring m_inputFolder;
+    std::wstring m_outputFolder;
+};

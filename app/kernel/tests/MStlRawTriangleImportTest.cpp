@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+#include "common/MFile.h"
+#include "common/MFileName.h"
+#include "kernel/formats/MStlRawTriangleImport.h"
+
+namespace {
+
+class TempFile {
+public:
+    explicit TempFile(const std::string& bytes)
+    {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/rawiXXXXXX";
+        std::vector<char> buf(pattern.begin(), pattern.end());
+        buf.push_back(0);
+        const int fd = mkstemp(buf.data());
+        if (fd >= 0) {
+            EXPECT_EQ(write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+            close(fd);
+        }
+        path.assign(buf.data());
+        wpath.assign(path.begin(), path.end());
+    }
+    ~TempFile() { unlink(path.c_str()); }
+    std::string path;
+    std::wstring wpath;
+};
+
+void PutU32(std::string& s, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        s.push_back(char(uint8_t(v >> (8 * i))));
+}
+
+void PutF32(std::string& s, float f)
+{
+    uint32_t v;
+    std::memcpy(&v, &f, 4);
+    PutU32(s, v);
+}
+
+using Facet = std::array<float, 9>;
+
+std::string BinaryStl(const std::vector<Facet>& facets)
+{
+    std::string s(80, ' ');
+    PutU32(s, uint32_t(facets.size()));
+    for (const Facet& f : facets) {
+        for (int i = 0; i < 3; ++i)
+            PutF32(s, 0.0f);
+        for (float v : f)
+            PutF32(s, v);
+        s.append(2, '\0');
+    }
+    return s;
+}
+
+// Keeps what the importer announces and delivers.
+class Recorder : public IStlRawTriangleTarget {
+public:
+    void Begin(const StlRawTriangleInfo& i) override { info = i; }
+    bool Add(const StlRawTriangle& t) override
+    {
+        triangles.push_back(t);
+        return true;
+    }
+    void End() override {}
+    StlRawTriangleInfo info;
+    std::vector<StlRawTriangle> triangles;
+};
+
+const float kInf = std::numeric_limits<float>::infinity();
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+struct Result {
+    StlRawTriangleInfo info;
+    std::vector<StlRawTriangle> triangles;
+    bool outOfRange = false;
+};
+
+Result Import(const std::string& bytes, int32_t mode, bool boxWanted, std::array<float, 3> target = {0, 0, 0})
+{
+    TempFile file(bytes);
+    auto recorder = std::make_shared<Recorder>();
+    MStlRawTriangleImporter importer;
+    importer.SetTarget(recorder);
+    importer.SetFileName(file.wpath);
+    StlImportPlacement placement;
+    placement.mode = mode;
+    placement.boxWanted = boxWanted;
+    for (int i = 0; i < 3; ++i)
+        placement.target[i] = target[i];
+    importer.SetPlacement(placement);
+    EXPECT_TRUE(importer.Run());
+    return {recorder->info, recorder->triangles, importer.GetPlacement().outOfRange};
+}
+
+// Two unit-size facets spanning x 0..4, y 0..2, z 0..2 (mm).
+const std::vector<Facet> kPart = {{0, 0, 0, 4, 0, 0, 0, 2, 0}, {0, 0, 2, 4, 0, 2, 0, 2, 2}};
+
+} // namespace
+
+TEST(MStlRawTriangleImport, CentringMovesTheBoxCentreToTheTarget)
+{
+    const Result r = Import(BinaryStl(kPart), 1, false, {10, 0, -1});
+    ASSERT_EQ(r.triangles.size(), 2u);
+    EXPECT_FALSE(r.outOfRange);
+    EXPECT_TRUE(r.info.boxValid);
+    // Centre (2, 1, 1) goes to (10, 0, -1): offset (8, -1, -2) mm at 10000 units per mm.
+    EXPECT_EQ(r.info.boxMin[0], 80000);
+    EXPECT_EQ(r.info.boxMax[0], 120000);
+    EXPECT_EQ(r.info.boxMin[1], -10000);
+    EXPECT_EQ(r.info.boxMax[1], 10000);
+    EXPECT_EQ(r.info.boxMin[2], -20000);
+    EXPECT_EQ(r.info.boxMax[2], 0);
+    EXPECT_EQ(r.triangles[0].corners[0], 80000);
+    EXPECT_EQ(r.triangles[0].corners[3], 120000);
+    EXPECT_EQ(r.triangles[1].corners[2], 0);
+}
+
+TEST(MStlRawTriangleImport, RecordsTheImportSkipsStayOutOfTheBox)
+{
+    // A far, non-finite record would push the part out of range and off centre if it counted.
+    for (float bad : {kInf, -kInf, kNaN}) {
+        SCOPED_TRACE(bad);
+        std::vector<Facet> facets = kPart;
+        facets.push_back({bad, 1e30f, 0, 1, 1, 1, 2, 2, 2});
+        const Result r = Import(BinaryStl(facets), 2, true);
+        EXPECT_EQ(r.triangles.size(), 2u);
+        EXPECT_FALSE(r.outOfRange);
+        EXPECT_EQ(r.info.boxMin[0], 0);
+        EXPECT_EQ(r.info.boxMax[0], 40000);
+        EXPECT_EQ(r.info.boxMax[1], 20000);
+        EXPECT_EQ(r.triangles[0].corners[3], 40000); // in range: no offset
+    }
+}
+
+TEST(MStlRawTriangleImport, CentreOnlyWhenOutOfRange)
+{
+    // The high limit is 214748.3646 mm at 10000 units per mm.
+    struct Case {
+        float farX;
+        bool out;
+        int32_t firstX;
+    } cases[] = {
+        {200000, false, 0},
+        {300000, true, -1500000000}, // centre 150000 moves to 0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.farX);
+        const Result r = Import(BinaryStl({{0, 0, 0, c.farX, 0, 0, 0, 1, 0}}), 2, false);
+        EXPECT_EQ(r.outOfRange, c.out);
+        ASSERT_EQ(r.triangles.size(), 1u);
+        EXPECT_EQ(r.triangles[0].corners[0], c.firstX);
+    }
+}
+
+TEST(MStlRawTriangleImport, WithoutUsableRecordsTheBoxIsTheTarget)
+{
+    for (const std::string& bytes : {BinaryStl({}), BinaryStl({{kNaN, 0, 0, 1, 1, 1, 2, 2, 2}})}) {
+        const Result r = Import(bytes, 1, false, {1, 2, 3});
+        EXPECT_TRUE(r.triangles.empty());
+        EXPECT_FALSE(r.outOfRange);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(r.info.boxMin[i], 10000 * (i + 1));
+            EXPECT_EQ(r.info.boxMax[i], 10000 * (i + 1));
+        }
+    }
+}
+
+TEST(MStlRawTriangleImport, NoScanWithoutPlacementMode)
+{
+    // The box flag alone, with mode 0, asks for nothing.
+    const Result r = Import(BinaryStl(kPart), 0, true);
+    EXPECT_TRUE(r.info.boxValid);
+    EXPECT_EQ(r.info.boxMax[0], 0);
+    EXPECT_EQ(r.triangles[0].corners[3], 40000);
+}
+
+TEST(MStlRawTriangleImport, EmbeddedStlIsScannedFromItsOwnStart)
+{
+    const std::string prefix(30, '\x7f');
+    TempFile file(prefix + BinaryStl(kPart));
+    MFile in;
+    ASSERT_TRUE(in.OPEN_READ(MFileName(file.wpath.c_str())));
+    ASSERT_TRUE(in.SEEK(int64_t(prefix.size()), 0));
+    auto recorder = std::make_shared<Recorder>();
+    MStlRawTriangleImporter importer;
+    importer.SetTarget(recorder);
+    importer.SetFile(&in);
+    StlImportPlacement placement;
+    placement.mode = 1;
+    importer.SetPlacement(placement);
+    ASSERT_TRUE(importer.Run());
+    ASSERT_EQ(recorder->triangles.size(), 2u);
+    EXPECT_EQ(recorder->info.boxMin[0], -20000);
+    EXPECT_EQ(recorder->info.boxMax[0], 20000);
+    EXPECT_EQ(recorder->info.boxMin[2], -10000);
+}
