@@ -9,6 +9,7 @@
 #include "common/MFileMemory.h"
 #include "kernel/MStlBase.h"
 #include "kernel/formats/MStlGlobalFileIO.h"
+#include "kernel/formats/MSnapshotSystem.h"
 
 namespace {
 
@@ -114,8 +115,49 @@ void Arguments(benchmark::internal::Benchmark* b)
     b->Unit(benchmark::kMillisecond);
 }
 
+// Snapshots: the mesh appended to the process's snapshot file, and read back from it.
+void BM_SnapshotStore(benchmark::State& state)
+{
+    Fixture& f = Get(state.range(0), 1);
+    for (auto _ : state) {
+        MSnapshotSystem::SnapshotStl snapshot(f.mesh.get());
+        if (snapshot.Store() != 0)
+            state.SkipWithError("store failed");
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(f.mesh->CountTriangles()));
+}
+
+void BM_SnapshotRestore(benchmark::State& state)
+{
+    Fixture& f = Get(state.range(0), 1);
+    MSnapshotSystem::SnapshotStl snapshot(f.mesh.get());
+    if (snapshot.Store() != 0)
+        state.SkipWithError("store failed");
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto target = std::make_unique<MStlBase>();
+        state.ResumeTiming();
+        if (snapshot.Restore(target.get()) != 0)
+            state.SkipWithError("restore failed");
+        state.PauseTiming();
+        target.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(f.mesh->CountTriangles()));
+}
+
+void SnapshotArguments(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"triangles"});
+    for (int64_t n : {1000000, 2000000, 4000000})
+        b->Args({n});
+    b->Unit(benchmark::kMillisecond);
+}
+
 BENCHMARK(BM_WriteStream)->Apply(Arguments);
 BENCHMARK(BM_ReadStream)->Apply(Arguments);
 BENCHMARK(BM_CopyStreamBytes)->Apply(Arguments);
+BENCHMARK(BM_SnapshotStore)->Apply(SnapshotArguments);
+BENCHMARK(BM_SnapshotRestore)->Apply(SnapshotArguments);
 
 } // namespace

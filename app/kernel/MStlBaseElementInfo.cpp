@@ -4,6 +4,7 @@
 #include <limits>
 #include "common/MFile.h"
 #include "common/MInternalUnits.h"
+#include "kernel/MLittleEndian.h"
 #include "kernel/MSAXTypedValues.h"
 #include "kernel/MStlBase.h"
 #include "kernel/MStlGraph.h"
@@ -17,24 +18,8 @@ namespace {
 
 using ElementInfoDependency = MStlDependency<MStlBaseElementInfoStlDependency>;
 
-MStlBaseElementInfoParser theParser;
-
 // Pairs travel through blobs in chunks of this many.
 constexpr uint32_t CHUNK = 1024;
-
-void PutLE(unsigned char* out, int32_t v)
-{
-    const uint32_t u = uint32_t(v);
-    out[0] = uint8_t(u);
-    out[1] = uint8_t(u >> 8);
-    out[2] = uint8_t(u >> 16);
-    out[3] = uint8_t(u >> 24);
-}
-
-int32_t GetLE(const unsigned char* in)
-{
-    return int32_t(uint32_t(in[0]) | (uint32_t(in[1]) << 8) | (uint32_t(in[2]) << 16) | (uint32_t(in[3]) << 24));
-}
 
 int32_t ToleranceAtCreation()
 {
@@ -329,7 +314,7 @@ bool MStlBaseElementInfoSax::HandleTag(const std::wstring& tag, MSAXReader& read
             filled = want;
             used = 0;
         }
-        const MStlGraphEdgeThickness t{GetLE(buffer + 8 * used), GetLE(buffer + 8 * used + 4)};
+        const MStlGraphEdgeThickness t{GetLEInt32(buffer + 8 * used), GetLEInt32(buffer + 8 * used + 4)};
         ++used;
         ++done;
         if (index != std::numeric_limits<uint32_t>::max())
@@ -407,26 +392,4 @@ bool MStlBaseElementInfoSax::ReadFromFile(MStlFileIO& io)
         ++done;
     });
     return ok;
-}
-
-// ---------------------------------------------------------------------------------------
-// The parser
-
-bool MStlBaseElementInfoParser::HandleElement(const std::wstring& element, MSAXReader& reader, MStlBase* mesh,
-                                              void* settings)
-{
-    if (element != GetElementName() || !mesh)
-        return false;
-    MStlBaseElementInfoStlDependency* info = GetOrCreateDependency(mesh);
-    return info && info->HandleElement(element, reader, settings);
-}
-
-IStlDependencyFileIO* MStlBaseElementInfoParser::GetOrCreateFileIO(MStlBase* mesh)
-{
-    return GetOrCreateDependency(mesh);
-}
-
-MStlBaseElementInfoStlDependency* MStlBaseElementInfoParser::GetOrCreateDependency(MStlBase* mesh)
-{
-    return mesh ? GetElementInfo(mesh, true)->data : nullptr;
 }

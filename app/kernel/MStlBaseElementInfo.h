@@ -10,6 +10,7 @@
 #include <vector>
 #include "kernel/MDataMask.h"
 #include "kernel/MStlDependency.h"
+#include "kernel/MStlDependencyParsers.h"
 #include "xmlpersist/SAXPersist.h"
 
 class MStlBase;
@@ -104,10 +105,7 @@ private:
     const MStlBaseElementInfo* m_write;
 };
 
-class MStlBaseElementInfoParser : public IStlDependencyFileIOParser {
+class MStlBaseElementInfoParser : public MStlDependencyParser<MStlBaseElementInfoStlDependency, &GetElementInfo> {
 public:
-    MStlBaseElementInfoParser() : IStlDependencyFileIOParser(L"ElementInfo") {}
-    bool HandleElement(const std::wstring& element, MSAXReader& reader, MStlBase* mesh, void* settings) override;
-    IStlDependencyFileIO* GetOrCreateFileIO(MStlBase* mesh) override;
-    MStlBaseElementInfoStlDependency* GetOrCreateDependency(MStlBase* mesh);
+    MStlBaseElementInfoParser() : MStlDependencyParser(L"ElementInfo") {}
 };

@@ -30,21 +30,6 @@ uint64_t BytesLeft(MFile& stream)
     return size > at && at >= 0 ? uint64_t(size - at) : 0;
 }
 
-// A name's UTF-8 bytes, cut at a character boundary so that the count fits 16 bits.
-std::string NameBytes(const std::wstring& name)
-{
-    std::string utf8 = hvn::win::WideToUtf8(name);
-    if (utf8.size() > 0xFFFF) {
-        size_t n = 0xFFFF;
-        while (n > 0 && (uint8_t(utf8[n]) & 0xC0) == 0x80)
-            --n;
-        utf8.resize(n);
-    }
-    return utf8;
-}
-
-MStlBaseEmbeddedPartsInfoSaxParser theParser;
-
 } // namespace
 
 // ---- one embedded part ----
@@ -211,7 +196,7 @@ bool MStlBaseEmbeddedPartsInfo::WriteRecords(MFile& stream) const
     bool ok = stream.WRITE(&count, 1) == 1;
     std::vector<unsigned char> block;
     for (const auto& record : m_records) {
-        const std::string name = NameBytes(record->GetName());
+        const std::string name = Utf8Within(record->GetName(), 0xFFFF);
         const uint16_t length = uint16_t(name.size());
         ok = ok && stream.WRITE(&length, 1) == 1;
         ok = ok && (length == 0 || stream.WRITE(reinterpret_cast<const unsigned char*>(name.data()), length) == length);
@@ -362,20 +347,6 @@ bool MStlBaseEmbeddedPartsInfoSax::HandleTag(const std::wstring& tag, MSAXReader
         return false; // the element's remaining content is skipped
     }
     return false;
-}
-
-bool MStlBaseEmbeddedPartsInfoSaxParser::HandleElement(const std::wstring& element, MSAXReader& reader,
-                                                       MStlBase* mesh, void* attributes)
-{
-    if (element != GetElementName() || !mesh)
-        return false;
-    MStlBaseEmbeddedPartsInfo* info = GetEmbeddedPartsInfo(mesh, true)->data;
-    return info && info->HandleElement(element, reader, attributes);
-}
-
-IStlDependencyFileIO* MStlBaseEmbeddedPartsInfoSaxParser::GetOrCreateFileIO(MStlBase* mesh)
-{
-    return mesh ? GetEmbeddedPartsInfo(mesh, true)->data : nullptr;
 }
 
 MStlDependency<MStlBaseEmbeddedPartsInfo>* GetEmbeddedPartsInfo(MStlBase* mesh, bool create)

@@ -11,6 +11,7 @@
 #include "kernel/MDataMask.h"
 #include "kernel/MStlCallback.h"
 #include "kernel/MStlDependency.h"
+#include "kernel/MStlDependencyParsers.h"
 #include "kernel/MStlElements.h"
 #include "xmlpersist/SAXPersist.h"
 
@@ -105,9 +106,8 @@ private:
     MStlEmbeddedPart* m_current = nullptr;
 };
 
-class MStlBaseEmbeddedPartsInfoSaxParser : public IStlDependencyFileIOParser {
+class MStlBaseEmbeddedPartsInfoSaxParser
+    : public MStlDependencyParser<MStlBaseEmbeddedPartsInfo, &GetEmbeddedPartsInfo> {
 public:
-    MStlBaseEmbeddedPartsInfoSaxParser() : IStlDependencyFileIOParser(L"EmbeddedPartInfo") {}
-    bool HandleElement(const std::wstring& element, MSAXReader& reader, MStlBase* mesh, void* attributes) override;
-    IStlDependencyFileIO* GetOrCreateFileIO(MStlBase* mesh) override;
+    MStlBaseEmbeddedPartsInfoSaxParser() : MStlDependencyParser(L"EmbeddedPartInfo") {}
 };

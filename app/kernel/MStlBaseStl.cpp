@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 #include "common/MFile.h"
 #include "common/MFileName.h"
 #include "common/MInternalUnits.h"
@@ -183,24 +184,29 @@ int MStlBase::ReadAsciiStl(MFile& file, int sameOrientation, int oppositeOrienta
                 return false;
         return tokens.SkipTo("endloop") && tokens.SkipTo("endfacet");
     };
-    uint32_t count = 0;
-    while (facet())
-        ++count;
-    PreallocateTriangles(count);
-    m_properties->ResetBoundingBox();
-    tokens.Rewind();
-    tokens.SkipTo("solid");
-    const double u = std::trunc(StdBase::MInternalUnits::Get());
-    MStlPointContainer& container = m_points.Container();
-    const int mode = container.GetMode();
-    container.SetIndexMode(0, false);
+    // One scan of the text: the facets are kept as read (a fifth of the text's size), counted,
+    // then added.
+    struct Facet {
+        float n[3], v[3][3];
+    };
+    std::vector<Facet> facets;
     while (facet()) {
+        facets.emplace_back();
+        std::memcpy(facets.back().n, n, sizeof n);
+        std::memcpy(facets.back().v, v, sizeof v);
+    }
+    PreallocateTriangles(uint32_t(facets.size()));
+    m_properties->ResetBoundingBox();
+    const double u = std::trunc(StdBase::MInternalUnits::Get());
+    MStlBulkPointInsert bulk;
+    bulk.Begin(this, int64_t(facets.size()));
+    for (const Facet& f : facets) {
         if (progress)
             progress->IncValue();
         int32_t c[9];
         bool ok = true;
         for (int i = 0; i < 9 && ok; ++i)
-            ok = StlFileToInternal(double(v[i / 3][i % 3]) * u, c[i]);
+            ok = StlFileToInternal(double(f.v[i / 3][i % 3]) * u, c[i]);
         // A coordinate the mesh cannot hold drops the facet, as binary reading does.
         if (!ok)
             continue;
@@ -209,9 +215,10 @@ int MStlBase::ReadAsciiStl(MFile& file, int sameOrientation, int oppositeOrienta
             continue;
         MStlTriangle* t = AddTriangle(AddPoint(c[0], c[1], c[2]), AddPoint(c[3], c[4], c[5]), AddPoint(c[6], c[7], c[8]));
         if (t && normals)
-            std::memcpy(t->normal, n, sizeof n);
+            std::memcpy(t->normal, f.n, sizeof f.n);
     }
-    container.SetIndexMode(mode ? mode : 1, true);
+    std::vector<Facet>().swap(facets);
+    bulk.End();
     RemoveDoubleTriangles(sameOrientation, oppositeOrientation);
     ShrinkFans();
     UpdateProperties(true, true);

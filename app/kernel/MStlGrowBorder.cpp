@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
 #include <iterator>
 #include "kernel/MStlBase.h"
 #include "kernel/MStlMarkTriangles.h"
@@ -114,6 +115,10 @@ void MStlGrowBorder::AdvanceCurrent()
 
 void MStlGrowBorder::Run()
 {
+    if (m_openWalk) {
+        RunOpenWalk();
+        return;
+    }
     while (m_currentPoint) {
         if (FindCandidate() && ApplyChange())
             continue;
@@ -121,6 +126,133 @@ void MStlGrowBorder::Run()
         if (m_currentPoint == m_stopPoint)
             m_currentPoint = nullptr;
     }
+}
+
+void MStlGrowBorder::RunOpenWalk()
+{
+    struct Live {
+        bool& flag;
+        ~Live() { flag = false; }
+    } live{m_openLists};
+    OpenBuild();
+    m_openLists = true;
+    // The same steps as the plain walk; a point left out is dead and its try would fail
+    // without touching anything but the last-try fields.
+    while (m_currentPoint) {
+        if (FindCandidate() && ApplyChange())
+            continue;
+        Point* x = m_currentPoint;
+        Contour* c = m_currentContour;
+        Point* n = ListNext(x);
+        if (n != NextOf(x)) {
+            m_case = CASE_REFUSED;
+            m_candidate = nullptr;
+            m_thirdPoint = nullptr;
+            m_foundPoint = nullptr;
+            m_foundContour = nullptr;
+        }
+        if (x->data.state != STL_BORDER_STATE_OPEN && x != c->head && x != m_stopPoint)
+            ListUnlink(x);
+        if (n == c->head) {
+            m_currentContour = c->next ? c->next : head;
+            n = m_currentContour->head;
+        }
+        m_currentPoint = n;
+        if (m_currentPoint == m_stopPoint)
+            m_currentPoint = nullptr;
+    }
+}
+
+void MStlGrowBorder::OpenBuild()
+{
+    m_openNodes.clear();
+    m_openFree = NO_NODE;
+    for (Contour* c = head; c; c = c->next) {
+        Point* x = c->head;
+        Point* last = nullptr;
+        for (uint32_t i = 0; i < c->pointCount; ++i, x = NextOf(x)) {
+            x->data.spare = 0;
+            if (x->data.state == STL_BORDER_STATE_OPEN || x == c->head || x == m_currentPoint || x == m_stopPoint) {
+                ListInsertAfter(x, last);
+                last = x;
+            }
+        }
+    }
+}
+
+void MStlGrowBorder::ListAlone(Point* x)
+{
+    ListInsertAfter(x, nullptr);
+}
+
+void MStlGrowBorder::ListInsertAfter(Point* x, Point* after)
+{
+    uint32_t i;
+    if (m_openFree != NO_NODE) {
+        i = m_openFree;
+        m_openFree = m_openNodes[i].next;
+    } else {
+        i = uint32_t(m_openNodes.size());
+        m_openNodes.push_back(OpenNode());
+    }
+    x->data.spare = i + 1;
+    if (!after) {
+        m_openNodes[i] = OpenNode{x, i, i};
+        return;
+    }
+    const uint32_t a = after->data.spare - 1;
+    const uint32_t b = m_openNodes[a].next;
+    m_openNodes[i] = OpenNode{x, b, a};
+    m_openNodes[a].next = i;
+    m_openNodes[b].previous = i;
+}
+
+void MStlGrowBorder::ListInsertBefore(Point* x, Point* before)
+{
+    ListInsertAfter(x, m_openNodes[NodeOf(before).previous].point);
+}
+
+void MStlGrowBorder::ListUnlink(Point* x)
+{
+    const uint32_t i = x->data.spare - 1;
+    OpenNode& node = m_openNodes[i];
+    m_openNodes[node.previous].next = node.next;
+    m_openNodes[node.next].previous = node.previous;
+    node.point = nullptr;
+    node.next = m_openFree;
+    node.previous = NO_NODE;
+    m_openFree = i;
+    x->data.spare = 0;
+}
+
+void MStlGrowBorder::ListDrop(Contour* c, Point* x)
+{
+    if (!IsListed(x))
+        return;
+    if (x == c->head && c->pointCount > 1 && !IsListed(NextOf(x)))
+        ListInsertAfter(NextOf(x), x);
+    ListUnlink(x);
+}
+
+void MStlGrowBorder::ListMoveToCopy(Point* x, Point* copy, Point* after)
+{
+    const uint32_t i = x->data.spare - 1;
+    OpenNode& node = m_openNodes[i];
+    m_openNodes[node.previous].next = node.next;
+    m_openNodes[node.next].previous = node.previous;
+    x->data.spare = 0;
+    copy->data.spare = i + 1;
+    node.point = copy;
+    if (!after) {
+        node.next = node.previous = i;
+        return;
+    }
+    const uint32_t a = after->data.spare - 1;
+    const uint32_t b = m_openNodes[a].next;
+    node.next = b;
+    node.previous = a;
+    m_openNodes[a].next = i;
+    m_openNodes[b].previous = i;
 }
 
 bool MStlGrowBorder::FindCandidate()
@@ -356,6 +488,8 @@ bool MStlGrowBorder::ApplyChange()
         OnSegmentRemoved(p, c);
         Point* added = InsertBorderPointAfter(*c, p, r, 0.0, 0.0, 0);
         StandAdd(added, c);
+        if (m_openLists)
+            ListInsertAfter(added, p);
         OnSegmentAdded(p, c);
         OnSegmentAdded(added, c);
         OnPointCreated(added);
@@ -369,7 +503,11 @@ bool MStlGrowBorder::ApplyChange()
         OnSegmentRemoved(q, c);
         PointLeft(At(q));
         StandRemove(q);
+        if (m_openLists)
+            ListDrop(c, q);
         c->RemovePoint(q);
+        if (m_openLists && m_advance && !IsListed(n))
+            ListInsertAfter(n, p);
         OnSegmentAdded(p, c);
         if (m_advance)
             m_currentPoint = n;
@@ -379,6 +517,13 @@ bool MStlGrowBorder::ApplyChange()
         OnSegmentRemoved(p, c);
         PointLeft(At(p));
         StandRemove(p);
+        if (m_openLists) {
+            if (!IsListed(m))
+                ListInsertBefore(m, p);
+            if (!IsListed(q))
+                ListInsertAfter(q, p);
+            ListDrop(c, p);
+        }
         c->RemovePoint(p);
         // M now leaves along another mesh edge: what was known of its old one is void.
         m->data.state = STL_BORDER_STATE_OPEN;
@@ -392,6 +537,9 @@ bool MStlGrowBorder::ApplyChange()
         data.point = r;
         Point* first = split->AddPoint(data, 0.0, 0.0);
         StandAdd(first, split);
+        Point* lastListed = first;
+        if (m_openLists)
+            ListAlone(first);
         OnSegmentAdded(first, split);
         OnPointCreated(first);
         PointEntered(r);
@@ -400,9 +548,16 @@ bool MStlGrowBorder::ApplyChange()
             OnSegmentRemoved(x, c);
             Point* copy = AppendBorderPointCopy(*split, *x);
             StandMove(x, copy, split);
+            if (m_openLists && IsListed(x)) {
+                ListMoveToCopy(x, copy, lastListed);
+                lastListed = copy;
+            }
             c->RemovePoint(x);
             OnSegmentAdded(copy, split);
         }
+        // A head that went with the moved points passed on to F.
+        if (m_openLists && c->head && !IsListed(c->head))
+            ListInsertAfter(c->head, p);
         m_currentContour = split;
         m_currentPoint = split->head;
         break;
@@ -412,19 +567,28 @@ bool MStlGrowBorder::ApplyChange()
         PointEntered(r);
         Point* added = InsertBorderPointAfter(*c, p, r, 0.0, 0.0, 0);
         StandAdd(added, c);
+        if (m_openLists)
+            ListInsertAfter(added, p);
         OnPointCreated(added);
         OnSegmentRemoved(p, c);
         other->head = m_foundPoint;
         Point* at = p;
+        Point* lastListed = p;
         for (uint32_t guard = other->pointCount; other->pointCount != 0 && guard != 0; --guard) {
             Point* x = other->head;
             OnSegmentRemoved(x, other);
             Point* copy = InsertBorderPointCopyAfter(*c, *x, at);
             StandMove(x, copy, c);
+            if (m_openLists && IsListed(x)) {
+                ListMoveToCopy(x, copy, lastListed);
+                lastListed = copy;
+            }
             other->RemovePoint(x);
             OnSegmentAdded(copy, c);
             at = copy;
         }
+        if (m_openLists && !IsListed(at))
+            ListInsertAfter(at, lastListed);
         OnSegmentAdded(p, c);
         OnSegmentAdded(added, c);
         m_currentPoint = at;
@@ -443,6 +607,10 @@ bool MStlGrowBorder::ApplyChange()
         StandRemove(p);
         StandRemove(q);
         StandRemove(n);
+        if (m_openLists)
+            for (Point* x : {p, q, n})
+                if (IsListed(x))
+                    ListUnlink(x);
         UnlinkContour(c);
         delete c;
         m_currentContour = following;
@@ -499,6 +667,11 @@ void MStlGrowBorder::GrowAll()
     if (!m_mesh)
         return;
     MStlFansForWalk fans(m_mesh);
+    struct OpenWalk {
+        bool& flag;
+        ~OpenWalk() { flag = false; }
+    } openWalk{m_openWalk};
+    m_openWalk = true;
     m_mesh->ForEachTriangle([&](MStlTriangle* t) {
         if (IsTaken(t) || !CanTake(t))
             return;
@@ -506,8 +679,10 @@ void MStlGrowBorder::GrowAll()
         // Only points on what is left of the border can still be counted.
         for (Contour* c = head; c; c = c->next) {
             Point* x = c->head;
-            for (uint32_t i = 0; i < c->pointCount; ++i, x = NextOf(x))
+            for (uint32_t i = 0; i < c->pointCount; ++i, x = NextOf(x)) {
                 x->data.point->state = 0;
+                x->data.spare = 0;
+            }
         }
         gathered.TakeContours(*this);
     });

@@ -38,7 +38,9 @@ public:
     virtual void Grow(MStlTriangle* seed);
     virtual void Run();
     // Grows every region of the mesh and keeps all their contours; afterwards no taken
-    // flags or border counters are left in the mesh.
+    // flags or border counters are left in the mesh. Its walk steps straight over points
+    // whose edge has no way across (same steps, same result as Grow's walk), so during it
+    // the rings may change only through ApplyChange, not in the hooks.
     virtual void GrowAll();
     virtual void OnPointCreated(Point*) {}
     // The segment leaving the point is new.
@@ -141,6 +143,35 @@ private:
     std::vector<StandNode> m_standNodes;
     std::vector<uint32_t> m_standHeads;
     uint32_t m_standFree = NO_NODE;
+
+    // GrowAll's walk visits only the points whose outgoing edge may still lead somewhere.
+    // Per contour a ring (in contour order) of listed points: every open point, the
+    // contour's head and the current and stop points; dead points may linger until the
+    // walk passes them. A listed point's data.spare holds its node + 1. Kept by
+    // ApplyChange while the walk runs; only ApplyChange may edit the rings meanwhile.
+    struct OpenNode {
+        Point* point;
+        uint32_t next, previous;
+    };
+    void RunOpenWalk();
+    void OpenBuild();
+    bool IsListed(const Point* x) const { return x->data.spare != 0; }
+    OpenNode& NodeOf(const Point* x) { return m_openNodes[x->data.spare - 1]; }
+    Point* ListNext(const Point* x) { return m_openNodes[NodeOf(x).next].point; }
+    // Links an unlisted point right after / before a listed one, or alone.
+    void ListInsertAfter(Point* x, Point* after);
+    void ListInsertBefore(Point* x, Point* before);
+    void ListAlone(Point* x);
+    void ListUnlink(Point* x);
+    // `x` is going off the contour: keeps the contour's head listed, then unlinks it.
+    void ListDrop(Contour* c, Point* x);
+    // Hands the listed point's node to its copy, linked after `after` (alone when null).
+    void ListMoveToCopy(Point* x, Point* copy, Point* after);
+
+    std::vector<OpenNode> m_openNodes;
+    uint32_t m_openFree = NO_NODE;
+    bool m_openWalk = false;  // GrowAll runs
+    bool m_openLists = false; // the lists are live
 };
 
 // Adds the turn guards (the border seen in a 2D projection keeps turning consistently)

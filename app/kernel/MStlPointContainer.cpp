@@ -635,7 +635,7 @@ void MStlPointContainer::RebuildIndex()
 void MStlPointContainer::Resort(bool merge)
 {
     const int32_t n = m_count;
-    const bool big = n > 100000;
+    const bool big = n > BIG_LIST;
     // Many merges would move fans one triangle at a time: without fans the merged
     // points' triangles are found in one walk afterwards and the fans rebuilt once.
     const bool fansWereOn = m_mesh->GetKeepFans();

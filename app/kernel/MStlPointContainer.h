@@ -106,6 +106,8 @@ public:
     void RemoveAll();
 
     int32_t GetCount() const { return m_count; }
+    // Above this many points a merging sort drops the mesh's fans and rebuilds them once.
+    static constexpr int32_t BIG_LIST = 100000;
     MStlPointNode* GetHeadNode() const { return m_head; }
     MStlPoint* GetHead() const { return m_head ? &m_head->value : nullptr; }
     MStlPointNode* GetTailNode() const { return m_tail; }

@@ -833,49 +833,11 @@ void MStlSurfaceBorder::Notify(int event, void* data)
 void MStlSurfaceBorder::Update(MStlTriangle* t, bool added)
 {
     bool border[3];
-    int n = 0;
     for (int k = 0; k < 3; ++k) {
         MStlTriangle* N;
         border[k] = !IsInteriorEdge(t, k, N);
-        n += border[k];
     }
-    int j = 0;
-    for (int k = 0; k < 3; ++k)
-        if ((n == 1 && border[k]) || (n == 2 && !border[k]))
-            j = k;
-    MStlPoint* p[3] = {t->points[0], t->points[1], t->points[2]};
-    auto P = [&](int i) { return p[(j + i) % 3]; };
-    bool done = true;
-    switch (n) {
-    case 0:
-        if (added)
-            done = RemoveTriangleContour(p[2], p[1], p[0]);
-        else {
-            MStlSurfaceBorderContour* c = AddContour(nullptr);
-            c->AppendPoint(p[2]);
-            c->AppendPoint(p[1]);
-            c->AppendPoint(p[0]);
-            cacheSlot.Validate();
-        }
-        break;
-    case 1:
-        done = added ? RemoveBetween(P(2), P(0), P(1)) : InsertBetween(P(1), P(0), P(2));
-        break;
-    case 2:
-        done = added ? InsertBetween(P(0), P(1), P(2)) : RemoveBetween(P(2), P(1), P(0));
-        break;
-    default:
-        if (added) {
-            MStlSurfaceBorderContour* c = AddContour(nullptr);
-            c->AppendPoint(p[0]);
-            c->AppendPoint(p[1]);
-            c->AppendPoint(p[2]);
-            cacheSlot.Validate();
-        } else
-            done = RemoveTriangleContour(p[0], p[1], p[2]);
-        break;
-    }
-    if (done)
+    if (PatchContours(t, border, added))
         return;
     // Where contours touch at a point the rings need not hold the pattern the update
     // looks for: recompute once the triangle is in place, else leave the border stale.
@@ -883,6 +845,36 @@ void MStlSurfaceBorder::Update(MStlTriangle* t, bool added)
         Calculate();
     else
         cacheSlot.Invalidate();
+}
+
+bool MStlSurfaceBorder::PatchContours(MStlTriangle* t, const bool onContour[3], bool added)
+{
+    const int n = int(onContour[0]) + int(onContour[1]) + int(onContour[2]);
+    // With one contour edge, or one that is not, that edge leads.
+    int j = 0;
+    for (int k = 0; k < 3; ++k)
+        if ((n == 1 && onContour[k]) || (n == 2 && !onContour[k]))
+            j = k;
+    MStlPoint* p[3] = {t->points[0], t->points[1], t->points[2]};
+    auto P = [&](int i) { return p[(j + i) % 3]; };
+    auto newContour = [&](MStlPoint* a, MStlPoint* b, MStlPoint* c) {
+        MStlSurfaceBorderContour* contour = AddContour(nullptr);
+        contour->AppendPoint(a);
+        contour->AppendPoint(b);
+        contour->AppendPoint(c);
+        cacheSlot.Validate();
+        return true;
+    };
+    switch (n) {
+    case 0:
+        return added ? RemoveTriangleContour(p[2], p[1], p[0]) : newContour(p[2], p[1], p[0]);
+    case 1:
+        return added ? RemoveBetween(P(2), P(0), P(1)) : InsertBetween(P(1), P(0), P(2));
+    case 2:
+        return added ? InsertBetween(P(0), P(1), P(2)) : RemoveBetween(P(2), P(1), P(0));
+    default:
+        return added ? newContour(p[0], p[1], p[2]) : RemoveTriangleContour(p[0], p[1], p[2]);
+    }
 }
 
 bool MStlSurfaceBorder::RemoveTriangleContour(MStlPoint* a, MStlPoint* b, MStlPoint* c)

@@ -194,6 +194,9 @@ protected:
     // Interior: the neighbour across edge k lies on the same surface.
     bool IsInteriorEdge(MStlTriangle* t, int k, MStlTriangle*& neighbour);
     void Unlink(MStlSurfaceBorderContour* c);
+    // Patches the contours for one triangle added or removed, given which of its edges lie
+    // on a contour; false where the rings do not hold the pattern the patch looks for.
+    bool PatchContours(MStlTriangle* t, const bool onContour[3], bool added);
 
 private:
     void Update(MStlTriangle* t, bool added);

@@ -116,42 +116,11 @@ void MStlDataWireFrame::Update(MStlTriangle* t, bool added)
     if (!m_inStep || !m_wireMesh)
         return;
     bool sharp[3];
-    int n = 0;
     for (int k = 0; k < 3; ++k) {
         MStlTriangle* N;
         sharp[k] = IsContourEdge(t, k, N);
-        n += sharp[k];
     }
-    int i = 0;
-    for (int k = 2; k >= 0; --k)
-        if ((n == 1 && sharp[k]) || (n == 2 && !sharp[k]))
-            i = k;
-    MStlPoint* const* p = t->points;
-    auto P = [&](int j) { return p[(i + j) % 3]; };
-    auto newContour = [&](MStlPoint* a, MStlPoint* b, MStlPoint* c) {
-        MStlSurfaceBorderContour* contour = AddContour(nullptr);
-        contour->AppendPoint(a);
-        contour->AppendPoint(b);
-        contour->AppendPoint(c);
-        GetCacheSlot().Validate();
-        return true;
-    };
-    bool done;
-    switch (n) {
-    case 0:
-        done = added ? RemoveTriangleContour(p[2], p[1], p[0]) : newContour(p[2], p[1], p[0]);
-        break;
-    case 1:
-        done = added ? RemoveBetween(P(2), P(0), P(1)) : InsertBetween(P(1), P(0), P(2));
-        break;
-    case 2:
-        done = added ? InsertBetween(P(0), P(1), P(2)) : RemoveBetween(P(2), P(1), P(0));
-        break;
-    default:
-        done = added ? newContour(p[0], p[1], p[2]) : RemoveTriangleContour(p[0], p[1], p[2]);
-        break;
-    }
-    if (!done)
+    if (!PatchContours(t, sharp, added))
         m_inStep = false;
 }
 

@@ -2,8 +2,10 @@
 #include <limits>
 #include <vector>
 #include "common/MFile.h"
+#include "kernel/MLittleEndian.h"
 #include "kernel/MStlBase.h"
 #include "kernel/MStlCloner.h"
+#include "kernel/MStlIndexScopes.h"
 #include "kernel/MStlSurfaceBorder.h"
 #include "kernel/formats/MStlFileIO.h"
 #include "xmlpersist/MSAXReader.h"
@@ -14,59 +16,8 @@ namespace {
 
 using ZonesDependency = MStlDependency<SurfaceZonesStlDependency>;
 
-SurfaceZonesParser theParser;
-
 // Triangle entries travel through blobs in chunks of this many.
 constexpr uint32_t CHUNK = 1024;
-
-// Scopes on the mesh's index tables, ended on every way out.
-struct TriangleIndexingScope {
-    explicit TriangleIndexingScope(MStlBase* m) : mesh(m)
-    {
-        mesh->GetIndexing().BeginStlTriangleIndexing();
-        scope = mesh->GetIndexing().Scope();
-    }
-    ~TriangleIndexingScope() { mesh->GetIndexing().EndStlTriangleIndexing(scope); }
-    TriangleIndexingScope(const TriangleIndexingScope&) = delete;
-    TriangleIndexingScope& operator=(const TriangleIndexingScope&) = delete;
-    MStlBase* mesh;
-    MStlIndexScope scope;
-};
-
-// A table from index to triangle: the one an open reader keeps, else iteration order.
-struct TriangleTableScope {
-    explicit TriangleTableScope(MStlBase* m) : mesh(m)
-    {
-        mesh->GetIndexing().BeginStlTriangleTable(true);
-        scope = mesh->GetIndexing().Scope();
-    }
-    ~TriangleTableScope() { mesh->GetIndexing().EndStlTriangleTable(scope); }
-    TriangleTableScope(const TriangleTableScope&) = delete;
-    TriangleTableScope& operator=(const TriangleTableScope&) = delete;
-    MStlTriangle* At(int32_t i) const
-    {
-        MStlIndexTable* table = mesh->GetIndexing().GetTriangleTable();
-        if (i < 0 || !table || uint32_t(i) >= table->GetCount())
-            return nullptr;
-        return static_cast<MStlTriangle*>(table->Get(uint32_t(i)));
-    }
-    MStlBase* mesh;
-    MStlIndexScope scope;
-};
-
-void PutLE(unsigned char* out, int32_t v)
-{
-    const uint32_t u = uint32_t(v);
-    out[0] = uint8_t(u);
-    out[1] = uint8_t(u >> 8);
-    out[2] = uint8_t(u >> 16);
-    out[3] = uint8_t(u >> 24);
-}
-
-int32_t GetLE(const unsigned char* in)
-{
-    return int32_t(uint32_t(in[0]) | (uint32_t(in[1]) << 8) | (uint32_t(in[2]) << 16) | (uint32_t(in[3]) << 24));
-}
 
 } // namespace
 
@@ -223,7 +174,7 @@ void SurfaceZones::Notify(int event, void* data)
 
 bool SurfaceZones::Write(MSAXWriter& writer) const
 {
-    TriangleIndexingScope indexing(m_mesh);
+    MStlTriangleIndexingScope indexing(m_mesh);
     if (m_zone) {
         writer.WriteStartTag(L"NoSupportZone");
         SurfaceZoneSax(m_zone.get()).Write(writer);
@@ -263,7 +214,7 @@ bool SurfaceZonesStlDependency::WriteToFile(MStlFileIO& io)
     MFile* f = io.GetStream();
     if (!f)
         return false;
-    TriangleIndexingScope indexing(m_mesh);
+    MStlTriangleIndexingScope indexing(m_mesh);
     const uint8_t has = m_zone ? 1 : 0;
     if (f->WRITE(&has, 1) != 1)
         return false;
@@ -372,16 +323,16 @@ bool SurfaceZoneSax::HandleTag(const std::wstring& tag, MSAXReader& reader)
         return false;
     MStlBase* mesh = m_zone->GetMesh();
     const bool standard = mesh->GetStorageState() == Standard;
-    std::unique_ptr<TriangleTableScope> table;
+    std::unique_ptr<MStlTriangleTableScope> table;
     if (standard)
-        table = std::make_unique<TriangleTableScope>(mesh);
+        table = std::make_unique<MStlTriangleTableScope>(mesh);
     unsigned char buffer[CHUNK * 4];
     for (uint32_t done = 0; done < m_count;) {
         const uint32_t want = std::min(CHUNK, m_count - done);
         if (in.ReadBuffer(buffer, int(4 * want)) != int(4 * want))
             return false;
         for (uint32_t k = 0; k < want; ++k) {
-            const int32_t v = GetLE(buffer + 4 * k);
+            const int32_t v = GetLEInt32(buffer + 4 * k);
             if (standard) {
                 // The writer stored the triangle's number; skip numbers of no triangle.
                 if (MStlTriangle* t = table->At(v))
@@ -427,7 +378,7 @@ bool SurfaceZoneSax::ReadFromFile(MStlFileIO& io)
     MStlBase* mesh = m_zone->GetMesh();
     if (mesh->GetStorageState() != Standard)
         return true;
-    TriangleTableScope table(mesh);
+    MStlTriangleTableScope table(mesh);
     uint32_t count = 0;
     if (f->READ(&count, 1) != 1 || uint64_t(count) * 4 > io.BytesLeft())
         return false;
@@ -442,25 +393,4 @@ bool SurfaceZoneSax::ReadFromFile(MStlFileIO& io)
         done += want;
     }
     return true;
-}
-
-// ---------------------------------------------------------------------------------------
-// The parser
-
-bool SurfaceZonesParser::HandleElement(const std::wstring& element, MSAXReader& reader, MStlBase* mesh, void* settings)
-{
-    if (element != GetElementName() || !mesh)
-        return false;
-    SurfaceZonesStlDependency* zones = GetOrCreateDependency(mesh);
-    return zones && zones->HandleElement(element, reader, settings);
-}
-
-IStlDependencyFileIO* SurfaceZonesParser::GetOrCreateFileIO(MStlBase* mesh)
-{
-    return GetOrCreateDependency(mesh);
-}
-
-SurfaceZonesStlDependency* SurfaceZonesParser::GetOrCreateDependency(MStlBase* mesh)
-{
-    return mesh ? GetSurfaceZones(mesh, true)->data : nullptr;
 }

@@ -10,6 +10,7 @@
 #include "kernel/MDataMask.h"
 #include "kernel/MStlCallback.h"
 #include "kernel/MStlDependency.h"
+#include "kernel/MStlDependencyParsers.h"
 #include "kernel/MStlElements.h"
 #include "xmlpersist/SAXPersist.h"
 
@@ -120,10 +121,7 @@ private:
     uint32_t m_count = 0;
 };
 
-class SurfaceZonesParser : public IStlDependencyFileIOParser {
+class SurfaceZonesParser : public MStlDependencyParser<SurfaceZonesStlDependency, &GetSurfaceZones> {
 public:
-    SurfaceZonesParser() : IStlDependencyFileIOParser(L"SurfaceZones") {}
-    bool HandleElement(const std::wstring& element, MSAXReader& reader, MStlBase* mesh, void* settings) override;
-    IStlDependencyFileIO* GetOrCreateFileIO(MStlBase* mesh) override;
-    SurfaceZonesStlDependency* GetOrCreateDependency(MStlBase* mesh);
+    SurfaceZonesParser() : MStlDependencyParser(L"SurfaceZones") {}
 };

@@ -116,6 +116,18 @@ bool MSaxProjectObjectReader::ReadCoordinateSystem(MSAXReader& reader)
     return ReadReferenceID(m_coordinateSystemNumber, this, reader);
 }
 
+std::optional<bool> MSaxProjectObjectReader::HandleSharedTag(const std::wstring& tag, MSAXReader& reader,
+                                                             std::wstring& label)
+{
+    if (tag == L"CoordinateSystem") {
+        ReadCoordinateSystem(reader);
+        return true;
+    }
+    if (tag == L"Label")
+        return reader.ReadValue(label);
+    return std::nullopt;
+}
+
 void MSaxProjectObjectReader::ResolveReferences(MSAXReader& reader)
 {
     HvnSaxCoordinateSystem* system = ResolveReferenceAs<HvnSaxCoordinateSystem>(reader, m_coordinateSystemNumber);
@@ -216,12 +228,8 @@ bool StlReader::HandleTag(const std::wstring& tag, MSAXReader& reader)
 bool MSaxProjectObjectPoint::PointReader::HandleTag(const std::wstring& tag, MSAXReader& reader)
 {
     StandAlonePoint& d = m_point->Data;
-    if (tag == L"CoordinateSystem") {
-        ReadCoordinateSystem(reader);
-        return true;
-    }
-    if (tag == L"Label")
-        return reader.ReadValue(d.label);
+    if (const std::optional<bool> shared = HandleSharedTag(tag, reader, d.label))
+        return *shared;
     if (tag == L"Color")
         return true;
     if (tag == L"Point")
@@ -238,12 +246,8 @@ void MSaxProjectObjectPoint::PointReader::ApplyCoordinateSystem(const HvnSaxCoor
 bool MSaxProjectObjectLine::LineReader::HandleTag(const std::wstring& tag, MSAXReader& reader)
 {
     StandAloneLine& d = m_line->Data;
-    if (tag == L"CoordinateSystem") {
-        ReadCoordinateSystem(reader);
-        return true;
-    }
-    if (tag == L"Label")
-        return reader.ReadValue(d.label);
+    if (const std::optional<bool> shared = HandleSharedTag(tag, reader, d.label))
+        return *shared;
     if (tag == L"Color")
         return true;
     if (tag == L"Point1")
@@ -263,12 +267,8 @@ void MSaxProjectObjectLine::LineReader::ApplyCoordinateSystem(const HvnSaxCoordi
 bool MSaxProjectObjectPlane::PlaneReader::HandleTag(const std::wstring& tag, MSAXReader& reader)
 {
     StandAlonePlane& d = m_plane->Data;
-    if (tag == L"CoordinateSystem") {
-        ReadCoordinateSystem(reader);
-        return true;
-    }
-    if (tag == L"Label")
-        return reader.ReadValue(d.label);
+    if (const std::optional<bool> shared = HandleSharedTag(tag, reader, d.label))
+        return *shared;
     if (tag == L"Center")
         return ReadPoint(reader, d.cx, d.cy, d.cz);
     if (tag == L"Normal")

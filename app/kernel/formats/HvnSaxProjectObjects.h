@@ -5,8 +5,8 @@
 // after the file, resolves the coordinate-system reference).
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
-
 #include "kernel/formats/MStlBaseSax.h"
 #include "kernel/geometry/MMPoint.h"
 #include "kernel/geometry/MMTransform.h"
@@ -91,6 +91,9 @@ public:
 protected:
     // "CoordinateSystem": the reference number, registered for resolution.
     bool ReadCoordinateSystem(MSAXReader& reader);
+    // "CoordinateSystem" and "Label" (into `label`) for the standalone kinds: the tag's answer,
+    // or nothing for another tag.
+    std::optional<bool> HandleSharedTag(const std::wstring& tag, MSAXReader& reader, std::wstring& label);
     // Called once the object has its coordinate system.
     virtual void ApplyCoordinateSystem(const HvnSaxCoordinateSystem&) {}
 

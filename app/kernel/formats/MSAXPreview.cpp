@@ -391,6 +391,16 @@ bool WriteEach(MSAXWriter& writer, const wchar_t* outer, const wchar_t* inner, c
     return true;
 }
 
+// The handler of the element being read: a new item, owned by the list.
+template <class T>
+bool PushNew(std::vector<T*>& items, MSAXReader& reader)
+{
+    auto* item = new T;
+    items.push_back(item);
+    reader.PushTagHandler(item);
+    return true;
+}
+
 template <class T>
 void DeleteAll(std::vector<T*>& items)
 {
@@ -464,12 +474,8 @@ bool MSAXPreviewInfoList::HandleTag(const std::wstring& tag, MSAXReader& reader)
         reader.ReadValue(m_name);
         return true;
     }
-    if (tag == L"Entry" && reader.GetParentTag(1) == L"Entries") {
-        auto* entry = new MSaxPreviewInfoListEntry;
-        m_entries.push_back(entry);
-        reader.PushTagHandler(entry);
-        return true;
-    }
+    if (tag == L"Entry" && reader.GetParentTag(1) == L"Entries")
+        return PushNew(m_entries, reader);
     return false;
 }
 
@@ -539,18 +545,10 @@ bool MSAXPreviewInfo::HandleTag(const std::wstring& tag, MSAXReader& reader)
 {
     if (tag == L"File" || tag == L"Lists")
         return true;
-    if (tag == L"Entry" && reader.GetParentTag(1) == L"File") {
-        auto* entry = new MSaxPreviewInfoListEntry;
-        m_files.push_back(entry);
-        reader.PushTagHandler(entry);
-        return true;
-    }
-    if (tag == L"List" && reader.GetParentTag(1) == L"Lists") {
-        auto* list = new MSAXPreviewInfoList;
-        m_lists.push_back(list);
-        reader.PushTagHandler(list);
-        return true;
-    }
+    if (tag == L"Entry" && reader.GetParentTag(1) == L"File")
+        return PushNew(m_files, reader);
+    if (tag == L"List" && reader.GetParentTag(1) == L"Lists")
+        return PushNew(m_lists, reader);
     return false;
 }
 

@@ -5,6 +5,7 @@
 #include "kernel/MStlBaseFaceGroupInfo.h"
 #include "kernel/MStlBaseProperties.h"
 #include "kernel/MStlDependency.h"
+#include "kernel/MStlDependencyParsers.h"
 #include "kernel/MStlHybrid.h"
 #include "kernel/MStlPosition.h"
 #include "kernel/MStlRevision.h"
@@ -535,6 +536,7 @@ bool MSaxStlBase::HandleTag(const std::wstring& tag, MSAXReader& reader)
         reader.PushTagHandlerHelper(new MStlBasePositionSaxRead(&mesh->GetPosition()));
         return true;
     }
+    RegisterKernelDependencyParsers();
     return DispatchDependencyElement(mesh->GetDependencies(), tag, reader, nullptr);
 }
 

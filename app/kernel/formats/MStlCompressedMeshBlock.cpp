@@ -52,6 +52,12 @@ constexpr uint8_t END_RECORD = 0xFF;
 constexpr uint8_t SEED_KNOWN_BITS[3] = {0x80, 0x10, 0x20};
 constexpr uint32_t NOT_WRITTEN = 0xFFFFFFFFu;
 constexpr size_t OUT_BUFFER = 64 * 1024;
+// Every tour of the border writes a skip for each border point that cannot grow, holes
+// included, so a region that surrounds many holes spends far more on skips than on
+// triangles. Past a budget of one skip for every two triangles grown (plus a slack that
+// keeps small meshes in one region each) the encoder leaves the region and starts a new
+// seed, which bounds the skips by the triangles.
+constexpr uint64_t SKIP_SLACK = 256;
 
 inline void PutLE(uint8_t* at, uint32_t v, uint32_t n)
 {
@@ -306,18 +312,39 @@ void MStlCompressedStreamerOut<Stream>::Traverse(MStlTriangle* seed)
     Start(seed);
     WriteSeed(seed);
     m_progress->Step();
+    uint64_t grown = 0, skips = 0;
     while (m_currentPoint) {
         if (FindCandidate()) {
             WriteGrowth();
             ApplyChange();
             m_progress->Step();
+            ++grown;
             continue;
+        }
+        if (2 * ++skips > 2 * SKIP_SLACK + grown) {
+            LeaveRegion();
+            return;
         }
         *Room(1) = 0;
         AdvanceCurrent();
         if (m_currentPoint == m_stopPoint)
             m_currentPoint = nullptr;
     }
+}
+
+template <class Stream>
+void MStlCompressedStreamerOut<Stream>::LeaveRegion()
+{
+    // The region's points give their border counts back, so that later regions may grow
+    // over them as over any point; its triangles stay taken.
+    for (Contour* c = head; c; c = c->next) {
+        Point* x = c->head;
+        for (uint32_t i = 0; i < c->pointCount; ++i, x = Contour::Next(x))
+            PointLeft(x->data.point);
+    }
+    DeleteAllContours();
+    m_currentContour = nullptr;
+    m_currentPoint = m_stopPoint = nullptr;
 }
 
 template <class Stream>

@@ -66,6 +66,8 @@ public:
 
 private:
     void Traverse(MStlTriangle* seed);
+    // Ends the region before it is finished; the reader takes the next seed at any point.
+    void LeaveRegion();
     void WriteSeed(MStlTriangle* t);
     void WriteGrowth();
     void WriteTriangleField(MStlTriangle* t);

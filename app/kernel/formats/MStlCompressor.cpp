@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <new>
 #include "common/MFile.h"
+#include "kernel/MLittleEndian.h"
 #include "kernel/MStlBase.h"
 #include "kernel/MStlProgress.h"
 #include "kernel/MStlTriangleWalk.h"
@@ -16,21 +17,6 @@ using Contour = MStlBorderContour;
 constexpr uint8_t END_RECORD = 0xFF;
 constexpr uint8_t SIGN_X = 0x80, SIGN_Y = 0x40, SIGN_Z = 0x20;
 constexpr size_t OUT_BUFFER = 64 * 1024;
-
-inline void PutLE(uint8_t* at, uint32_t v, uint32_t n)
-{
-    for (uint32_t i = 0; i < n; ++i, v >>= 8)
-        at[i] = uint8_t(v);
-}
-
-inline uint32_t GetLE(const uint8_t* at, uint32_t n)
-{
-    uint32_t v = 0;
-    for (uint32_t i = n; i-- > 0;)
-        v = (v << 8) | at[i];
-    return v;
-}
-
 
 } // namespace
 

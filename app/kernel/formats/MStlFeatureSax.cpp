@@ -31,6 +31,25 @@ bool IsUnder(MSAXReader& reader, const wchar_t* parent)
     return reader.GetParentTag(1) == parent;
 }
 
+// An array element and its children: the element restarts the layout, layout children are
+// checked, "Data" is read by `readData`; any other tag is not the array's.
+template <class ReadData>
+bool HandleArray(MeshXmlArrayLayout& layout, const wchar_t* arrayTag, const std::wstring& tag, MSAXReader& reader,
+                 ReadData readData)
+{
+    if (tag == arrayTag) {
+        layout.Reset();
+        return true;
+    }
+    if (!IsUnder(reader, arrayTag))
+        return false;
+    bool known = false;
+    const bool accepted = layout.HandleLayout(tag, reader, known);
+    if (known)
+        return accepted;
+    return tag == L"Data" && readData();
+}
+
 void AppendToTable(MStlIndexTable* table, int32_t depth, void* element)
 {
     if (table && depth > 0)
@@ -250,19 +269,7 @@ bool MSaxStlSurface::HandleTag(const std::wstring& tag, MSAXReader& reader)
         s->SetVisible(v);
         return true;
     }
-    if (tag == L"Triangles") {
-        m_layout.Reset();
-        return true;
-    }
-    if (!IsUnder(reader, L"Triangles"))
-        return false;
-    bool known = false;
-    const bool accepted = m_layout.HandleLayout(tag, reader, known);
-    if (known)
-        return accepted;
-    if (tag == L"Data")
-        return ReadTriangles(reader);
-    return false;
+    return HandleArray(m_layout, L"Triangles", tag, reader, [&] { return ReadTriangles(reader); });
 }
 
 bool MSaxStlSurface::ReadTriangles(MSAXReader& reader)
@@ -381,19 +388,7 @@ bool MSaxStlSurfaceBorderContour::HandleTag(const std::wstring& tag, MSAXReader&
         c->SetClosed(v);
         return true;
     }
-    if (tag == L"Points") {
-        m_layout.Reset();
-        return true;
-    }
-    if (!IsUnder(reader, L"Points"))
-        return false;
-    bool known = false;
-    const bool accepted = m_layout.HandleLayout(tag, reader, known);
-    if (known)
-        return accepted;
-    if (tag == L"Data")
-        return ReadPoints(reader);
-    return false;
+    return HandleArray(m_layout, L"Points", tag, reader, [&] { return ReadPoints(reader); });
 }
 
 bool MSaxStlSurfaceBorderContour::ReadPoints(MSAXReader& reader)
@@ -548,19 +543,7 @@ bool MStlGraphSax::HandleTag(const std::wstring& tag, MSAXReader& reader)
         bool ignored = true;
         return ReadMeshXmlBool(reader, ignored);
     }
-    if (tag == L"Edges") {
-        m_layout.Reset();
-        return true;
-    }
-    if (!IsUnder(reader, L"Edges"))
-        return false;
-    bool known = false;
-    const bool accepted = m_layout.HandleLayout(tag, reader, known);
-    if (known)
-        return accepted;
-    if (tag == L"Data")
-        return ReadEdges(reader);
-    return false;
+    return HandleArray(m_layout, L"Edges", tag, reader, [&] { return ReadEdges(reader); });
 }
 
 bool MStlGraphSax::ReadEdges(MSAXReader& reader)

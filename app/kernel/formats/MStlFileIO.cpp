@@ -218,9 +218,7 @@ void MStlFileIO::PutWidth(uint32_t v, unsigned n)
     PutBytes(b, n);
 }
 
-namespace {
-// UTF-8 of the text cut at a character boundary so that it fits `limit` bytes.
-std::string Utf8Limited(const std::wstring& text, size_t limit)
+std::string Utf8Within(const std::wstring& text, size_t limit)
 {
     std::string utf8 = hvn::win::WideToUtf8(text);
     if (utf8.size() > limit) {
@@ -231,13 +229,12 @@ std::string Utf8Limited(const std::wstring& text, size_t limit)
     }
     return utf8;
 }
-} // namespace
 
 void MStlFileIO::PutString(const std::wstring& text)
 {
     // A text longer than its 16-bit count can say is cut, never left out: the record
     // must stay in step with its reader.
-    const std::string utf8 = Utf8Limited(text, 0xFFFF);
+    const std::string utf8 = Utf8Within(text, 0xFFFF);
     PutU16(uint16_t(utf8.size()));
     PutBytes(utf8.data(), utf8.size());
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 #include <boost/shared_ptr.hpp>
 
@@ -72,6 +73,9 @@ struct NativeMeshStatistics {
 
 // Bytes needed for v: 4 above 0xFFFFFF, 3 above 0xFFFF, 2 above 0xFF, else 1.
 uint8_t ByteWidthOf(uint32_t v);
+
+// UTF-8 of the text cut back to whole characters within `limit` bytes.
+std::string Utf8Within(const std::wstring& text, size_t limit);
 
 // A group tree of meshes, as a caller keeps it: nodes with part entries and child nodes.
 class MeshGroupNode {
@@ -317,6 +321,10 @@ private:
     void ReadPointIds(MStlBase* mesh);
     void WriteTriangleIds(MStlBase* mesh);
     void ReadTriangleIds(MStlBase* mesh);
+    // The (index, registered ID) pairs of points or triangles between two markers.
+    void PutIdRecord(uint8_t begin, const std::vector<std::pair<int32_t, uint32_t>>& entries);
+    template <class T>
+    void ReadIdRecord(MStlBase* mesh, uint8_t begin);
     void WriteMasks(MStlBase* mesh);
     void ReadMasks(MStlBase* mesh);
     void WriteFaceGroups(MStlBase* mesh);

@@ -6,6 +6,7 @@
 #include "kernel/MIDCardFileIO.h"
 #include "kernel/MStlBase.h"
 #include "kernel/MStlDependency.h"
+#include "kernel/MStlDependencyParsers.h"
 #include "kernel/MStlRevision.h"
 
 namespace {
@@ -47,22 +48,37 @@ bool MStlFileIO::PatchEnd(int64_t at)
     return true;
 }
 
+namespace {
+
+// The sections every native file carries, after the caller's plugins for one read or write;
+// the caller's list is restored on every way out.
+class BuiltInPlugins {
+public:
+    BuiltInPlugins(MStlFileIO& io, std::vector<MStlFileIOPlugin*>& list) : m_list(list), m_callers(list.size())
+    {
+        io.AddPlugin(&m_embedded);
+        io.AddPlugin(&m_textures);
+        io.AddPlugin(&m_revision);
+        io.AddPlugin(&m_dependencies);
+    }
+    ~BuiltInPlugins() { m_list.resize(m_callers); }
+    BuiltInPlugins(const BuiltInPlugins&) = delete;
+    BuiltInPlugins& operator=(const BuiltInPlugins&) = delete;
+
+private:
+    std::vector<MStlFileIOPlugin*>& m_list;
+    size_t m_callers;
+    MStlBaseEmbeddedPartsInfoFileIOPlugin m_embedded;
+    MStlTextureFileIO m_textures;
+    MStlRevisionSystem::MRevisionFileIO m_revision;
+    MStlBaseDependenciesFileIOPlugin m_dependencies;
+};
+
+} // namespace
+
 void MStlFileIO::WritePlugins(MStlBase* mesh)
 {
-    MStlBaseEmbeddedPartsInfoFileIOPlugin embedded;
-    MStlTextureFileIO textures;
-    MStlRevisionSystem::MRevisionFileIO revision;
-    MStlBaseDependenciesFileIOPlugin dependencies;
-    const size_t callers = Plugins.size();
-    struct Restore {
-        std::vector<MStlFileIOPlugin*>& list;
-        size_t size;
-        ~Restore() { list.resize(size); }
-    } restore{Plugins, callers};
-    AddPlugin(&embedded);
-    AddPlugin(&textures);
-    AddPlugin(&revision);
-    AddPlugin(&dependencies);
+    BuiltInPlugins builtIn(*this, Plugins);
 
     PutU8(0xC2);
     PutI32(int32_t(Plugins.size()));
@@ -80,20 +96,7 @@ void MStlFileIO::WritePlugins(MStlBase* mesh)
 
 void MStlFileIO::ReadPlugins(MStlBase* mesh)
 {
-    MStlBaseEmbeddedPartsInfoFileIOPlugin embedded;
-    MStlTextureFileIO textures;
-    MStlRevisionSystem::MRevisionFileIO revision;
-    MStlBaseDependenciesFileIOPlugin dependencies;
-    const size_t callers = Plugins.size();
-    struct Restore {
-        std::vector<MStlFileIOPlugin*>& list;
-        size_t size;
-        ~Restore() { list.resize(size); }
-    } restore{Plugins, callers};
-    AddPlugin(&embedded);
-    AddPlugin(&textures);
-    AddPlugin(&revision);
-    AddPlugin(&dependencies);
+    BuiltInPlugins builtIn(*this, Plugins);
 
     ExpectMarker(0xC2);
     const int32_t count = GetI32();
@@ -172,6 +175,7 @@ bool MStlBaseDependenciesFileIOPlugin::Write(MStlBase* mesh)
 
 bool MStlBaseDependenciesFileIOPlugin::Read(MStlBase* mesh)
 {
+    RegisterKernelDependencyParsers();
     const std::vector<IStlDependencyFileIO*> before = mesh->GetDependencies().GetFileIOs();
     std::set<IStlDependencyFileIO*> read;
     int32_t count = 0;

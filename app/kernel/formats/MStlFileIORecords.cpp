@@ -1,5 +1,6 @@
 // Self-delimiting records of the native mesh file: history, registered point and triangle
 // IDs, named masks and face groups.
+#include <type_traits>
 #include <typeinfo>
 #include "common/MFile.h"
 #include "kernel/MStlBase.h"
@@ -99,7 +100,6 @@ void MStlFileIO::ReadHistory(MStlBase* mesh)
 
 void MStlFileIO::WritePointIds(MStlBase* mesh)
 {
-    PutU8(0x96);
     std::vector<std::pair<int32_t, uint32_t>> entries;
     if (mesh->GetStorageState() == Standard && !PointEntryTable::Instance().IsEmpty()) {
         int32_t i = 0;
@@ -107,22 +107,29 @@ void MStlFileIO::WritePointIds(MStlBase* mesh)
             if (const uint32_t id = MRegisteredID<MStlPoint>(p).value)
                 entries.emplace_back(i, id);
     }
+    PutIdRecord(0x96, entries);
+}
+
+void MStlFileIO::PutIdRecord(uint8_t begin, const std::vector<std::pair<int32_t, uint32_t>>& entries)
+{
+    PutU8(begin);
     PutI32(int32_t(entries.size()));
     for (const auto& [index, id] : entries) {
         PutI32(index);
         PutU32(id);
     }
-    PutU8(0x97);
+    PutU8(uint8_t(begin + 1));
 }
 
-void MStlFileIO::ReadPointIds(MStlBase* mesh)
+template <class T>
+void MStlFileIO::ReadIdRecord(MStlBase* mesh, uint8_t begin)
 {
-    ExpectMarker(0x96);
+    ExpectMarker(begin);
     const int32_t count = GetI32();
     if (count < 0)
         Fail();
     NeedElements(uint32_t(count), 8);
-    TableScope scope(mesh, true);
+    TableScope scope(mesh, std::is_same_v<T, MStlPoint>);
     MStlIndexTable* table = scope.IsActive() ? scope.Table() : nullptr;
     for (int32_t i = 0; i < count; ++i) {
         const int32_t index = GetI32();
@@ -130,15 +137,19 @@ void MStlFileIO::ReadPointIds(MStlBase* mesh)
         if (!table || index < 0 || uint32_t(index) >= table->GetCount())
             Fail();
         if (id != 0)
-            if (auto* r = MRegisteredIDRegistry<MStlPoint>::Instance())
-                r->SetID(static_cast<MStlPoint*>(table->Get(uint32_t(index))), id);
+            if (auto* r = MRegisteredIDRegistry<T>::Instance())
+                r->SetID(static_cast<T*>(table->Get(uint32_t(index))), id);
     }
-    ExpectMarker(0x97);
+    ExpectMarker(uint8_t(begin + 1));
+}
+
+void MStlFileIO::ReadPointIds(MStlBase* mesh)
+{
+    ReadIdRecord<MStlPoint>(mesh, 0x96);
 }
 
 void MStlFileIO::WriteTriangleIds(MStlBase* mesh)
 {
-    PutU8(0x98);
     std::vector<std::pair<int32_t, uint32_t>> entries;
     if (mesh->GetStorageState() == Standard && !TriangleEntryTable::Instance().IsEmpty()) {
         int32_t i = 0;
@@ -148,33 +159,12 @@ void MStlFileIO::WriteTriangleIds(MStlBase* mesh)
             ++i;
         });
     }
-    PutI32(int32_t(entries.size()));
-    for (const auto& [index, id] : entries) {
-        PutI32(index);
-        PutU32(id);
-    }
-    PutU8(0x99);
+    PutIdRecord(0x98, entries);
 }
 
 void MStlFileIO::ReadTriangleIds(MStlBase* mesh)
 {
-    ExpectMarker(0x98);
-    const int32_t count = GetI32();
-    if (count < 0)
-        Fail();
-    NeedElements(uint32_t(count), 8);
-    TableScope scope(mesh, false);
-    MStlIndexTable* table = scope.Table();
-    for (int32_t i = 0; i < count; ++i) {
-        const int32_t index = GetI32();
-        const uint32_t id = GetU32();
-        if (!table || index < 0 || uint32_t(index) >= table->GetCount())
-            Fail();
-        if (id != 0)
-            if (auto* r = MRegisteredIDRegistry<MStlTriangle>::Instance())
-                r->SetID(static_cast<MStlTriangle*>(table->Get(uint32_t(index))), id);
-    }
-    ExpectMarker(0x99);
+    ReadIdRecord<MStlTriangle>(mesh, 0x98);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <vector>
 #include "common/MFile.h"
 #include "kernel/MStlBase.h"
+#include "kernel/MStlIndexScopes.h"
 #include "kernel/MStlTexture.h"
 #include "kernel/MStlTextureFactory.h"
 #include "kernel/formats/MStlFileIO.h"
@@ -48,56 +49,6 @@ bool GetFlag(MFile* f, bool& v)
     v = b != 0;
     return true;
 }
-
-// UTF-8 cut back to whole characters within `limit` bytes.
-std::string Utf8Within(const std::wstring& text, size_t limit)
-{
-    std::string utf8 = hvn::win::WideToUtf8(text);
-    if (utf8.size() <= limit)
-        return utf8;
-    size_t n = limit;
-    while (n > 0 && (uint8_t(utf8[n]) & 0xC0) == 0x80)
-        --n;
-    utf8.resize(n);
-    return utf8;
-}
-
-class TriangleIndexingScope {
-public:
-    explicit TriangleIndexingScope(MStlBase* mesh) : m_mesh(mesh) { mesh->GetIndexing().BeginStlTriangleIndexing(); }
-    ~TriangleIndexingScope()
-    {
-        MStlIndexScope s = m_mesh->GetIndexing().Scope();
-        m_mesh->GetIndexing().EndStlTriangleIndexing(s);
-    }
-    TriangleIndexingScope(const TriangleIndexingScope&) = delete;
-    TriangleIndexingScope& operator=(const TriangleIndexingScope&) = delete;
-
-private:
-    MStlBase* m_mesh;
-};
-
-class TriangleTableScope {
-public:
-    explicit TriangleTableScope(MStlBase* mesh) : m_mesh(mesh) { mesh->GetIndexing().BeginStlTriangleTable(true); }
-    ~TriangleTableScope()
-    {
-        MStlIndexScope s = m_mesh->GetIndexing().Scope();
-        m_mesh->GetIndexing().EndStlTriangleTable(s);
-    }
-    TriangleTableScope(const TriangleTableScope&) = delete;
-    TriangleTableScope& operator=(const TriangleTableScope&) = delete;
-    MStlTriangle* Find(int32_t i) const
-    {
-        const MStlIndexTable* t = m_mesh->GetIndexing().GetTriangleTable();
-        if (!t || i < 0 || uint32_t(i) >= t->GetCount())
-            return nullptr;
-        return m_mesh->GetIndexing().GetTableTriangle(uint32_t(i));
-    }
-
-private:
-    MStlBase* m_mesh;
-};
 
 } // namespace
 
@@ -189,7 +140,7 @@ bool MStlTextureFileIO::Write(MStlBase* mesh)
         return false;
     if (!factory)
         return true;
-    TriangleIndexingScope indexing(mesh);
+    MStlTriangleIndexingScope indexing(mesh);
     factory->ValidateCache();
     const std::vector<MStlTexture*>& textures = factory->GetTextures();
     bool ok = Put<int32_t>(Stream, int32_t(textures.size()));
@@ -202,7 +153,7 @@ bool MStlTextureFileIO::Write(MStlBase* mesh)
 
 namespace {
 
-bool ReadTexture(MStlTextureFileIO& io, MStlBase* mesh, MStlTexture* t, const TriangleTableScope& table)
+bool ReadTexture(MStlTextureFileIO& io, MStlBase* mesh, MStlTexture* t, const MStlTriangleTableScope& table)
 {
     MFile* f = io.Stream;
     MStlFileIO* Owner = io.Owner;
@@ -240,7 +191,7 @@ bool ReadTexture(MStlTextureFileIO& io, MStlBase* mesh, MStlTexture* t, const Tr
         // Entries naming no triangle of this mesh are passed over.
         MStlTextureCoordinatesEx* link = nullptr;
         if (standard) {
-            if (MStlTriangle* tri = table.Find(index)) {
+            if (MStlTriangle* tri = table.At(index)) {
                 t->AddTriangle(tri, zero, true);
                 link = t->FindLink(tri);
             }
@@ -331,7 +282,7 @@ bool MStlTextureFileIO::Read(MStlBase* mesh)
         return false;
     if (!present || !mesh)
         return true;
-    TriangleTableScope table(mesh);
+    MStlTriangleTableScope table(mesh);
     MStlTextureFactory& factory = mesh->GetTextureFactory();
     int32_t count = 0;
     // Each record holds at least its triangle count and bitmap size.

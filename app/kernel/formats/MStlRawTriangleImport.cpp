@@ -188,9 +188,7 @@ void MStlRawTriangleTargetStandard::Begin(const StlRawTriangleInfo& info)
     m_keepColours = info.colourPresent;
     if (info.count > 0 && info.count < 1000000)
         m_mesh->PreallocateTriangles(uint32_t(info.count));
-    MStlPointContainer& c = m_mesh->GetPointContainer();
-    m_previousMode = c.GetMode();
-    c.SetIndexMode(0, false);
+    m_bulk.Begin(m_mesh, info.count);
     m_mesh->GetTracker(TrackBoundingBox).MarkChanged();
 }
 
@@ -223,7 +221,36 @@ bool MStlRawTriangleTargetStandard::Add(const StlRawTriangle& t)
 void MStlRawTriangleTargetStandard::End()
 {
     m_mesh->RemoveDoubleTriangles(m_sameOrientation, m_oppositeOrientation);
-    m_mesh->GetPointContainer().SetIndexMode(m_previousMode ? m_previousMode : 1, true);
+    m_bulk.End();
+}
+
+void MStlBulkPointInsert::Begin(MStlBase* mesh, int64_t triangles)
+{
+    m_mesh = mesh;
+    MStlPointContainer& c = mesh->GetPointContainer();
+    m_previousMode = c.GetMode();
+    m_fansSuspended =
+        mesh->GetKeepFans() && int64_t(c.GetCount()) + 3 * std::max<int64_t>(triangles, 0) > MStlPointContainer::BIG_LIST;
+    if (m_fansSuspended)
+        mesh->SetKeepFans(false);
+    c.SetIndexMode(0, false);
+}
+
+void MStlBulkPointInsert::End()
+{
+    if (!m_mesh)
+        return;
+    MStlPointContainer& c = m_mesh->GetPointContainer();
+    // A list that turned out small is merged with its fans, as without the suspension.
+    if (m_fansSuspended && c.GetCount() <= MStlPointContainer::BIG_LIST) {
+        m_mesh->SetKeepFans(true);
+        m_fansSuspended = false;
+    }
+    c.SetIndexMode(m_previousMode ? m_previousMode : 1, true);
+    if (m_fansSuspended)
+        m_mesh->SetKeepFans(true);
+    m_fansSuspended = false;
+    m_mesh = nullptr;
 }
 
 void MStlRawTriangleTargetStlBase::Begin(const StlRawTriangleInfo& info)

@@ -91,6 +91,20 @@ private:
     size_t m_blockPos = 0, m_blockEnd = 0;
 };
 
+// Point indexing off while a standard mesh takes many triangles, then back on with the
+// points merged. When the merge will drop and rebuild the fans anyway (a big point list),
+// the fans are not built per triangle in between.
+class MStlBulkPointInsert {
+public:
+    void Begin(MStlBase* mesh, int64_t triangles);
+    void End();
+
+private:
+    MStlBase* m_mesh = nullptr;
+    int m_previousMode = 1;
+    bool m_fansSuspended = false;
+};
+
 // Adds raw triangles to a mesh in the standard storage state.
 class MStlRawTriangleTargetStandard : public IStlRawTriangleTarget {
 public:
@@ -102,7 +116,7 @@ public:
 private:
     MStlBase* m_mesh;
     bool m_keepColours = false;
-    int m_previousMode = 1;
+    MStlBulkPointInsert m_bulk;
     int m_sameOrientation = 0, m_oppositeOrientation = 0;
 };
 

@@ -4,6 +4,7 @@
 #include "kernel/MSAXTypedValues.h"
 #include "kernel/MStlBase.h"
 #include "kernel/MStlHybrid.h"
+#include "kernel/MStlIndexScopes.h"
 #include "kernel/MStlIndexing.h"
 #include "kernel/MStlTexture.h"
 #include "kernel/MStlTextureFactory.h"
@@ -17,43 +18,6 @@ namespace {
 
 constexpr const char* kBlobPrefix = "textures_ox";
 constexpr uint32_t kNoIndex = 0xFFFFFFFFu;
-
-class TriangleIndexingScope {
-public:
-    explicit TriangleIndexingScope(MStlBase* mesh) : m_mesh(mesh) { mesh->GetIndexing().BeginStlTriangleIndexing(); }
-    ~TriangleIndexingScope()
-    {
-        MStlIndexScope s = m_mesh->GetIndexing().Scope();
-        m_mesh->GetIndexing().EndStlTriangleIndexing(s);
-    }
-    TriangleIndexingScope(const TriangleIndexingScope&) = delete;
-    TriangleIndexingScope& operator=(const TriangleIndexingScope&) = delete;
-
-private:
-    MStlBase* m_mesh;
-};
-
-// The mesh element holds the table while it is read; on its own the table follows the
-// triangle iteration order.
-class TriangleTableScope {
-public:
-    explicit TriangleTableScope(MStlBase* mesh) : m_ix(mesh->GetIndexing()) { m_ix.BeginStlTriangleTable(true); }
-    ~TriangleTableScope()
-    {
-        MStlIndexScope s = m_ix.Scope();
-        m_ix.EndStlTriangleTable(s);
-    }
-    TriangleTableScope(const TriangleTableScope&) = delete;
-    TriangleTableScope& operator=(const TriangleTableScope&) = delete;
-    MStlTriangle* Find(uint32_t i) const
-    {
-        const MStlIndexTable* t = m_ix.GetTriangleTable();
-        return t && i < t->GetCount() ? m_ix.GetTableTriangle(i) : nullptr;
-    }
-
-private:
-    MStlIndexing& m_ix;
-};
 
 MSAXStreamBinaryIn* DataStream(MSAXReader& reader)
 {
@@ -116,11 +80,10 @@ private:
 
 } // namespace
 
-IMeshXmlTextureHandler* CreateMeshXmlTextureHandler(MStlBase* mesh, bool skipGeometry)
+// The setting is given again to each Write; reading does not depend on it.
+IMeshXmlTextureHandler* CreateMeshXmlTextureHandler(MStlBase* mesh, bool /*skipGeometry*/)
 {
-    auto* handler = new TextureHandler(mesh);
-    (void)skipGeometry; // given again to each Write
-    return handler;
+    return new TextureHandler(mesh);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -132,7 +95,7 @@ bool MSaxStlTextureFactory::Write(MSAXWriter& writer) const
     if (!factory || factory->GetTextures().empty())
         return true;
     factory->ValidateCache();
-    TriangleIndexingScope indexing(m_mesh);
+    MStlTriangleIndexingScope indexing(m_mesh);
     writer.WriteStartTag(L"Textures");
     for (MStlTexture* texture : factory->GetTextures()) {
         if (texture->GetTriangleCount() == 0)
@@ -402,12 +365,12 @@ bool MSaxStlTexture::ReadTriangleIndices(MSAXReader& reader)
     MStlTexture* t = m_object;
     static const float zero[6] = {0, 0, 0, 0, 0, 0};
     if (m_mesh->GetStorageState() == Standard) {
-        TriangleTableScope table(m_mesh);
+        MStlTriangleTableScope table(m_mesh);
         for (uint32_t i : indices)
-            if (!table.Find(i))
+            if (!table.At(i))
                 return false;
         for (uint32_t i : indices)
-            t->AddTriangle(table.Find(i), zero, true);
+            t->AddTriangle(table.At(i), zero, true);
     } else {
         const uint32_t stored = m_mesh->GetHybrid().GetTriangleCount();
         MStlTextureFactory& factory = m_mesh->GetTextureFactory();
@@ -433,9 +396,9 @@ bool MSaxStlTexture::ReadCoordinates(MSAXReader& reader)
     std::vector<MStlTextureCoordinatesEx*> links;
     links.reserve(m_count);
     if (m_mesh->GetStorageState() == Standard) {
-        TriangleTableScope table(m_mesh);
+        MStlTriangleTableScope table(m_mesh);
         for (uint32_t i = 0; i < m_count; ++i)
-            links.push_back(t->FindLink(table.Find(m_indices[i])));
+            links.push_back(t->FindLink(table.At(m_indices[i])));
     } else {
         for (uint32_t i = 0; i < m_count; ++i)
             links.push_back(t->FindLinkByIndex(m_indices[i]));

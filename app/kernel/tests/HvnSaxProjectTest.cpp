@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "MeshFixtures.h"
+#include "MeshXmlTestSupport.h"
 #include "automation/HvnAutoTestingSuite.h"
 #include "automation/tests/LogCapture.h"
 #include "kernel/MSAXTypedValues.h"
@@ -25,25 +26,12 @@
 
 namespace {
 
-class Scratch {
+// The library writes UTF-16LE with a byte-order mark; Read gives the (ASCII) layout narrow.
+class Scratch : public meshxml::Scratch {
 public:
-    Scratch()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "exchange-XXXXXX").string();
-        char* made = mkdtemp(pattern.data());
-        m_path = made ? made : "";
-    }
-    ~Scratch()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    std::wstring File(const char* name) const { return hvn::win::Utf8ToWide(m_path + "/" + name); }
     std::string Read(const char* name) const
     {
-        std::ifstream in(m_path + "/" + name, std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        // The library writes UTF-16LE with a byte-order mark; the layout is ASCII.
+        const std::string bytes = meshxml::Scratch::Read(name);
         if (bytes.size() >= 2 && uint8_t(bytes[0]) == 0xFF && uint8_t(bytes[1]) == 0xFE) {
             std::string narrow;
             for (size_t i = 2; i + 1 < bytes.size(); i += 2)
@@ -52,10 +40,6 @@ public:
         }
         return bytes;
     }
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
 };
 
 // Removes white space between elements, so that the written layout can be matched.

@@ -11,6 +11,7 @@
 #include "kernel/formats/MStlFiles.h"
 #include "kernel/formats/MStlRawTriangleImport.h"
 #include "MeshFixtures.h"
+#include "StlFileTestSupport.h"
 
 namespace {
 
@@ -26,73 +27,8 @@ public:
     int counts[STL_EVENT_COUNT] = {};
 };
 
-// A temporary file, removed at the end.
-class TempFile {
-public:
-    TempFile()
-    {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/stlXXXXXX";
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back(0);
-        const int fd = mkstemp(buf.data());
-        if (fd >= 0)
-            close(fd);
-        path.assign(buf.data());
-        wpath.assign(path.begin(), path.end());
-    }
-    ~TempFile() { unlink(path.c_str()); }
-    void Write(const std::string& bytes) const
-    {
-        FILE* f = std::fopen(path.c_str(), "wb");
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
-    std::string Read() const
-    {
-        FILE* f = std::fopen(path.c_str(), "rb");
-        std::string s;
-        char b[4096];
-        size_t n;
-        while ((n = std::fread(b, 1, sizeof b, f)) > 0)
-            s.append(b, n);
-        std::fclose(f);
-        return s;
-    }
-    std::string path;
-    std::wstring wpath;
-};
-
-void PutF(std::string& s, float f)
-{
-    uint32_t v;
-    std::memcpy(&v, &f, 4);
-    for (int i = 0; i < 4; ++i)
-        s.push_back(char(uint8_t(v >> (8 * i))));
-}
-void PutU(std::string& s, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        s.push_back(char(uint8_t(v >> (8 * i))));
-}
-
-// A binary STL of the given facets (nine floats each) with a header and stored count.
-std::string BinaryStl(const std::string& header, uint32_t count, const std::vector<std::array<float, 9>>& facets,
-                      uint16_t word = 0)
-{
-    std::string s = header;
-    s.resize(80, ' ');
-    PutU(s, count);
-    for (const auto& f : facets) {
-        for (int i = 0; i < 3; ++i)
-            PutF(s, 0);
-        for (float v : f)
-            PutF(s, v);
-        s.push_back(char(word & 0xFF));
-        s.push_back(char(word >> 8));
-    }
-    return s;
-}
+using stlfile::BinaryStl;
+using stlfile::TempFile;
 
 } // namespace
 

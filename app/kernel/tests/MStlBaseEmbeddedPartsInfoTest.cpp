@@ -16,27 +16,11 @@
 #include "xmlpersist/MSAXWriter.h"
 #include "xmlpersist/SAXStreamBinary.h"
 #include "MeshFixtures.h"
+#include "MeshXmlTestSupport.h"
 
 namespace {
 
-class Scratch {
-public:
-    Scratch()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "embedded-XXXXXX").string();
-        char* made = mkdtemp(pattern.data());
-        m_path = made ? made : "";
-    }
-    ~Scratch()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    std::wstring File(const char* name) const { return hvn::win::Utf8ToWide(m_path + "/" + name); }
-
-private:
-    std::string m_path;
-};
+using meshxml::Scratch;
 
 // The plug-in's section written to a file, as bytes.
 std::string WriteSection(MStlBase& mesh, const Scratch& dir)
@@ -201,61 +185,16 @@ TEST(MStlBaseEmbeddedPartsInfo, ShortOrHostileSectionsFail)
     EXPECT_FALSE(ReadSection(bigger, bytes, dir));
 }
 
-namespace {
-
-struct Root : ISAXPersist {
-    MStlBase* mesh;
-    explicit Root(MStlBase* m) : mesh(m) {}
-    bool HandleTag(const std::wstring& tag, MSAXReader& r) override
-    {
-        if (tag == L"P" || tag == L"Mesh")
-            return true;
-        return DispatchDependencyElement(mesh->GetDependencies(), tag, r, nullptr);
-    }
-};
-
-void WriteXml(const std::wstring& path, const std::function<void(MSAXWriter&)>& content)
-{
-    MSAXWriter w;
-    w.SetXMLEncoding(XML_ENCODING_UTF8);
-    w.SetProjectTag(L"P");
-    w.SetProjectNamespaceName(L"");
-    ASSERT_TRUE(w.OpenXMLBase64(path.c_str()));
-    w.WriteStartTag(L"Mesh");
-    content(w);
-    w.WriteEndTag(L"Mesh");
-    ASSERT_TRUE(w.Close());
-}
-
-void ReadXml(const std::wstring& path, MStlBase& mesh)
-{
-    Root root(&mesh);
-    MSAXReader reader;
-    reader.Parse(path.c_str(), &root);
-    reader.InitHelpersAfterLoading();
-}
-
-} // namespace
-
 TEST(MStlBaseEmbeddedPartsInfo, XmlRoundTrip)
 {
     Scratch dir;
     MStlBase mesh;
     fixtures::AddCube(mesh, 10);
     Populate(mesh);
-    WriteXml(dir.File("m.xml"), [&](MSAXWriter& w) {
-        struct Sections : IStlDependencySectionWriter {
-            MSAXWriter& w;
-            explicit Sections(MSAXWriter& writer) : w(writer) {}
-            void StartElement(const std::wstring& n) override { w.WriteStartTag(n.c_str()); }
-            void EndElement(const std::wstring& n) override { w.WriteEndTag(n.c_str()); }
-            MSAXWriter& GetWriter() override { return w; }
-        } sections(w);
-        EXPECT_TRUE(WriteDependencySections(mesh.GetDependencies(), sections, nullptr));
-    });
+    meshxml::WriteXml(dir.File("m.xml"), [&](MSAXWriter& w) { EXPECT_TRUE(meshxml::WriteDependencies(w, mesh)); });
     MStlBase copy;
     fixtures::AddCube(copy, 10);
-    ReadXml(dir.File("m.xml"), copy); // the parser creates the information
+    meshxml::ReadDependencies(dir.File("m.xml"), copy); // the parser creates the information
     ExpectSameRecords(copy, GetEmbeddedPartsInfo(&copy, false)->data);
 }
 
@@ -264,7 +203,7 @@ TEST(MStlBaseEmbeddedPartsInfo, XmlTriangleInfoMustHoldOneBytePerTriangle)
     Scratch dir;
     for (size_t size : {size_t(11), size_t(13)}) {
         SCOPED_TRACE(size);
-        WriteXml(dir.File("bad.xml"), [&](MSAXWriter& w) {
+        meshxml::WriteXml(dir.File("bad.xml"), [&](MSAXWriter& w) {
             w.WriteStartTag(L"EmbeddedPartInfo");
             w.WriteStartTag(L"Part");
             w.WriteValue(L"Name", std::wstring(L"X"));
@@ -277,7 +216,7 @@ TEST(MStlBaseEmbeddedPartsInfo, XmlTriangleInfoMustHoldOneBytePerTriangle)
         });
         MStlBase mesh;
         fixtures::AddCube(mesh, 10);
-        ReadXml(dir.File("bad.xml"), mesh);
+        meshxml::ReadDependencies(dir.File("bad.xml"), mesh);
         MStlBaseEmbeddedPartsInfo* info = GetEmbeddedPartsInfo(&mesh, false)->data;
         ASSERT_NE(info, nullptr);
         ASSERT_EQ(info->GetCount(), 1u);

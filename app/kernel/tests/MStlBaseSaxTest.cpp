@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 #include "MeshFixtures.h"
+#include "MeshXmlTestSupport.h"
 #include "kernel/MStlBase.h"
 #include "kernel/MStlBaseFaceGroupInfo.h"
 #include "kernel/MStlBaseProperties.h"
@@ -32,75 +33,17 @@
 
 namespace {
 
-class Scratch {
-public:
-    Scratch()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "meshxml-XXXXXX").string();
-        char* made = mkdtemp(pattern.data());
-        m_path = made ? made : "";
-    }
-    ~Scratch()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    std::wstring File(const char* name) const { return hvn::win::Utf8ToWide(m_path + "/" + name); }
-    std::string Read(const char* name) const
-    {
-        std::ifstream in(m_path + "/" + name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-
-private:
-    std::string m_path;
-};
-
-bool OpenWriter(MSAXWriter& w, const std::wstring& path, bool zip)
-{
-    w.SetXMLEncoding(XML_ENCODING_UTF8);
-    return zip ? w.Open(path.c_str(), SAX_ENCRYPTION_NONE, SAX_COMPRESSION_DEFAULT, false)
-               : w.OpenXMLBase64(path.c_str());
-}
+using meshxml::OpenWriter;
+using meshxml::Scratch;
 
 bool WriteMesh(const std::wstring& path, MStlBase& mesh, const MeshXmlSettings& s, bool zip = false)
 {
-    MSAXWriter w;
-    if (!OpenWriter(w, path, zip))
-        return false;
-    w.WriteStartTag(L"Mesh");
-    MSaxStlBase handler(&mesh);
-    handler.Settings = s;
-    const bool ok = handler.Write(w);
-    w.WriteEndTag(L"Mesh");
-    return w.Close() && ok;
+    return meshxml::WriteMeshElement(path, mesh, s, zip);
 }
-
-// Pushes a mesh element handler for "Mesh", as the project reader does.
-struct Root : ISAXPersist {
-    MStlBase* mesh;
-    MeshXmlSettings settings;
-    uint32_t threshold = 0xFFFFFFFFu;
-    Root(MStlBase* m, const MeshXmlSettings& s) : mesh(m), settings(s) {}
-    bool HandleTag(const std::wstring& tag, MSAXReader& r) override
-    {
-        if (tag == L"Mesh") {
-            auto* h = new MSaxStlBase(mesh);
-            h->Settings = settings;
-            h->OnDiskVertexThreshold = threshold;
-            r.PushTagHandlerHelper(h);
-        }
-        return true;
-    }
-};
 
 void ReadMesh(const std::wstring& path, MStlBase& mesh, const MeshXmlSettings& s, uint32_t threshold = 0xFFFFFFFFu)
 {
-    Root root(&mesh, s);
-    root.threshold = threshold;
-    MSAXReader reader;
-    reader.Parse(path.c_str(), &root);
-    reader.InitHelpersAfterLoading();
+    meshxml::ReadMeshElement(path, mesh, s, threshold);
 }
 
 using Tri = std::array<int32_t, 9>;
@@ -335,12 +278,10 @@ TEST_P(MeshXmlCompression, CompressedBlockCarriesTheGeometry)
     EXPECT_EQ(source.GetStorageState(), Standard);
 }
 
-// Mode 3 from a zip container is left out: the container's blob stream reports only the
-// bytes not yet buffered as its size, which the block's length check takes for the rest.
 INSTANTIATE_TEST_SUITE_P(Modes, MeshXmlCompression,
                          ::testing::Values(CompressionCase{1, false}, CompressionCase{2, false},
                                            CompressionCase{3, false}, CompressionCase{1, true},
-                                           CompressionCase{2, true}));
+                                           CompressionCase{2, true}, CompressionCase{3, true}));
 
 TEST(MStlBaseSax, CompressionWritesEmptyArraysAndRestoresStorage)
 {

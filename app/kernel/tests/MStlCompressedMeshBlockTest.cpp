@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <random>
@@ -414,6 +415,66 @@ TEST(CompressedMeshBlock, NonManifoldAndFlippedEdgesStopTheGrowth)
         std::set<MStlPoint*> used;
         mesh.ForEachTriangle([&](MStlTriangle* t) { used.insert(t->points, t->points + 3); });
         EXPECT_EQ(size_t(read.CountPoints()), used.size());
+    }
+}
+
+// A torus of u x v quads with every `holeEvery`-th triangle left out: one-triangle holes
+// all over. Triangles go round the given surfaces, or into the default one.
+void BuildHoledTorus(MStlBase& m, int u, int v, int holeEvery, const std::vector<MStlSurface*>& surfaces = {})
+{
+    std::vector<MStlPoint*> grid(size_t(u) * v);
+    for (int i = 0; i < u; ++i)
+        for (int j = 0; j < v; ++j) {
+            const double a = 2 * M_PI * i / u, b = 2 * M_PI * j / v;
+            const double R = 5000000, r = 2000000;
+            grid[size_t(i) * v + j] = m.AddPoint(int32_t(std::lround((R + r * std::cos(b)) * std::cos(a))),
+                                                 int32_t(std::lround((R + r * std::cos(b)) * std::sin(a))),
+                                                 int32_t(std::lround(r * std::sin(b))), true);
+        }
+    auto at = [&](int i, int j) { return grid[size_t(i % u) * v + j % v]; };
+    int n = 0;
+    for (int i = 0; i < u; ++i)
+        for (int j = 0; j < v; ++j)
+            for (int t = 0; t < 2; ++t, ++n) {
+                if (n % holeEvery == holeEvery / 2)
+                    continue;
+                MStlSurface* s = surfaces.empty() ? nullptr : surfaces[size_t(n) % surfaces.size()];
+                if (t == 0)
+                    m.AddTriangle(at(i, j), at(i + 1, j), at(i + 1, j + 1), s);
+                else
+                    m.AddTriangle(at(i, j), at(i + 1, j + 1), at(i, j + 1), s);
+            }
+}
+
+// Each hole stays a contour of the region that surrounds it, and every tour of the border
+// skips over all of them: without a limit the skips grow with triangles times holes.
+TEST(CompressedMeshBlock, ManyHolesKeepTheBlockLinearAndTheMeshWhole)
+{
+    for (int mode = 1; mode <= 3; ++mode) {
+        SCOPED_TRACE(mode);
+        MStlBase mesh;
+        AddSurfaces(mesh);
+        BuildHoledTorus(mesh, 160, 160, 49, Surfaces(mesh));
+        const uint32_t triangles = mesh.CountTriangles();
+        const Bytes block = Encode(mesh, mode);
+        EXPECT_LT(double(block.size()) / triangles, 9.0);
+        MStlBase read;
+        AddSurfaces(read);
+        ASSERT_TRUE(Decode(read, block));
+        ExpectSound(read);
+        EXPECT_EQ(read.CountPoints(), mesh.CountPoints());
+        if (mode == 1) {
+            EXPECT_EQ(Sorted(AllTriangles(read)), Sorted(AllTriangles(mesh)));
+            continue;
+        }
+        const std::vector<MStlSurface*> a = Surfaces(mesh), b = Surfaces(read);
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (mode == 3)
+                EXPECT_EQ(TrianglesOf(b[i]), TrianglesOf(a[i])) << "surface " << i;
+            else
+                EXPECT_EQ(Sorted(TrianglesOf(b[i])), Sorted(TrianglesOf(a[i]))) << "surface " << i;
+        }
     }
 }
 

@@ -3,49 +3,44 @@
 #include <cmath>
 #include <cstring>
 #include <set>
+#include <utility>
 #include <vector>
 #include "common/MFileMemory.h"
 #include "kernel/MStlBase.h"
 #include "kernel/formats/MStlCompressor.h"
 #include "MeshFixtures.h"
+#include "StlFileTestSupport.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-using Corner = std::array<int32_t, 3>;
-using Tri = std::array<Corner, 3>;
+using fixtures::Corner;
+using stlfile::Bytes;
+using Tri = fixtures::CornerTriangle;
 
 Bytes Encode(MStlBase& mesh)
 {
-    MFileMemory f;
-    EXPECT_TRUE(f.OPEN_WRITE(65536, nullptr));
-    {
+    return stlfile::WriteMemory([&](MFile& f) {
         MStlCompressor c;
         c.SetMesh(&mesh);
         c.AttachStream(&f);
         EXPECT_TRUE(c.IsWriteMode());
         EXPECT_TRUE(c.Run());
-    }
-    f.FLUSH();
-    Bytes out(f.GET_BUFFER(), f.GET_BUFFER() + f.SIZE());
-    f.CLOSE();
-    return out;
+    });
 }
 
 // Decodes into the mesh; `consumed` gets the stream position afterwards.
 bool Decode(Bytes bytes, MStlBase& mesh, int64_t* consumed = nullptr)
 {
-    bytes.push_back(0xEE); // something after the block, never read
-    MFileMemory f;
-    EXPECT_TRUE(f.OPEN_READ(int32_t(bytes.size() - 1), bytes.data()));
-    MStlCompressor c;
-    c.SetMesh(&mesh);
-    c.AttachStream(&f);
-    EXPECT_TRUE(c.IsReadMode());
-    const bool ok = c.Run();
-    if (consumed)
-        *consumed = f.TELL();
-    return ok;
+    return stlfile::ReadMemory(
+        std::move(bytes),
+        [&](MFile& f) {
+            MStlCompressor c;
+            c.SetMesh(&mesh);
+            c.AttachStream(&f);
+            EXPECT_TRUE(c.IsReadMode());
+            return c.Run();
+        },
+        consumed);
 }
 
 void PutI32(Bytes& b, int32_t v)
@@ -65,14 +60,7 @@ Bytes Seed(const Corner& a, const Corner& b, const Corner& c)
 
 std::vector<Tri> Triangles(MStlBase& m)
 {
-    std::vector<Tri> out;
-    m.ForEachTriangle([&](MStlTriangle* t) {
-        Tri tri;
-        for (int k = 0; k < 3; ++k)
-            tri[k] = {t->points[k]->x, t->points[k]->y, t->points[k]->z};
-        out.push_back(tri);
-    });
-    return out;
+    return fixtures::CornerTriangles(m);
 }
 
 // Oriented triangles regardless of their first corner.

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 #include "common/MFileMemory.h"
 #include "kernel/MStlBase.h"
@@ -12,30 +13,21 @@
 #include "kernel/formats/MStlFileIO.h"
 #include "kernel/formats/MStlFileIOPlugins.h"
 #include "MeshFixtures.h"
+#include "MeshXmlTestSupport.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using meshxml::Bytes;
 
 struct WriteResult {
     int32_t code;
     Bytes bytes;
 };
 
-template <class Setup>
-WriteResult WriteMesh(MStlBase* mesh, Setup setup)
+WriteResult WriteMesh(MStlBase* mesh, const meshxml::NativeSetup& setup)
 {
-    MFileMemory f;
-    EXPECT_TRUE(f.OPEN_WRITE(65536, nullptr));
-    MStlFileIO io;
-    io.SetStream(&f);
-    io.BindMesh(mesh);
-    setup(io);
-    const int32_t code = io.Write();
-    f.FLUSH();
-    const auto size = f.SIZE();
-    WriteResult r{code, Bytes(f.GET_BUFFER(), f.GET_BUFFER() + size)};
-    f.CLOSE();
+    WriteResult r{0, {}};
+    r.bytes = meshxml::WriteNative(*mesh, setup, &r.code);
     return r;
 }
 
@@ -44,23 +36,9 @@ WriteResult WriteMesh(MStlBase* mesh, uint8_t major = 5, uint8_t minor = 1)
     return WriteMesh(mesh, [&](MStlFileIO& io) { io.SetVersion(major, minor); });
 }
 
-template <class Setup>
-int32_t ReadMesh(Bytes bytes, MStlBase* mesh, Setup setup)
+int32_t ReadMesh(Bytes bytes, MStlBase* mesh, const meshxml::NativeSetup& setup = {})
 {
-    MFileMemory f;
-    if (bytes.empty())
-        bytes.push_back(0); // an empty block cannot be opened; read nothing of it
-    EXPECT_TRUE(f.OPEN_READ(int32_t(bytes.size()), bytes.data()));
-    MStlFileIO io;
-    io.SetStream(&f);
-    io.BindMesh(mesh);
-    setup(io);
-    return io.Read();
-}
-
-int32_t ReadMesh(const Bytes& bytes, MStlBase* mesh)
-{
-    return ReadMesh(bytes, mesh, [](MStlFileIO&) {});
+    return meshxml::ReadNative(std::move(bytes), *mesh, setup);
 }
 
 // A cube in the main feature and a grid in a named sub-feature, with names and attributes.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 #include "common/MFileMemory.h"
 #include "kernel/MStlBase.h"
@@ -9,10 +10,11 @@
 #include "kernel/formats/MStlFileIO.h"
 #include "kernel/formats/MStlFileIOPlugins.h"
 #include "MeshFixtures.h"
+#include "MeshXmlTestSupport.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using meshxml::Bytes;
 
 std::vector<MStlTriangle*> Triangles(MStlBase& mesh)
 {
@@ -23,27 +25,12 @@ std::vector<MStlTriangle*> Triangles(MStlBase& mesh)
 
 Bytes WriteFile(MStlBase* mesh, uint8_t major = 5, uint8_t minor = 1)
 {
-    MFileMemory f;
-    EXPECT_TRUE(f.OPEN_WRITE(65536, nullptr));
-    MStlFileIO io;
-    io.SetStream(&f);
-    io.BindMesh(mesh);
-    io.SetVersion(major, minor);
-    EXPECT_EQ(io.Write(), 0);
-    f.FLUSH();
-    Bytes bytes(f.GET_BUFFER(), f.GET_BUFFER() + f.SIZE());
-    f.CLOSE();
-    return bytes;
+    return meshxml::WriteNative(*mesh, [&](MStlFileIO& io) { io.SetVersion(major, minor); });
 }
 
 int32_t ReadFile(Bytes bytes, MStlBase* mesh)
 {
-    MFileMemory f;
-    EXPECT_TRUE(f.OPEN_READ(int32_t(bytes.size()), bytes.data()));
-    MStlFileIO io;
-    io.SetStream(&f);
-    io.BindMesh(mesh);
-    return io.Read();
+    return meshxml::ReadNative(std::move(bytes), *mesh);
 }
 
 // The section content alone, written by the plug-in at the given file version.

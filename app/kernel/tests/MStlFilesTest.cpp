@@ -14,90 +14,17 @@
 #include "kernel/formats/MStlRawTriangleImport.h"
 #include "platform/win/Format.h"
 #include "MeshFixtures.h"
+#include "StlFileTestSupport.h"
 
 namespace {
 
-class TempFile {
-public:
-    TempFile()
-    {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/stlfXXXXXX";
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back(0);
-        const int fd = mkstemp(buf.data());
-        if (fd >= 0)
-            close(fd);
-        path.assign(buf.data());
-        wpath.assign(path.begin(), path.end());
-    }
-    ~TempFile() { unlink(path.c_str()); }
-    void Write(const std::string& bytes) const
-    {
-        FILE* f = std::fopen(path.c_str(), "wb");
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
-    std::string Read() const
-    {
-        FILE* f = std::fopen(path.c_str(), "rb");
-        std::string s;
-        char b[4096];
-        size_t n;
-        while ((n = std::fread(b, 1, sizeof b, f)) > 0)
-            s.append(b, n);
-        std::fclose(f);
-        return s;
-    }
-    std::string path;
-    std::wstring wpath;
-};
-
-void PutU32(std::string& s, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        s.push_back(char(uint8_t(v >> (8 * i))));
-}
-void PutF32(std::string& s, float f)
-{
-    uint32_t v;
-    std::memcpy(&v, &f, 4);
-    PutU32(s, v);
-}
-uint32_t GetU32(const std::string& s, size_t at)
-{
-    return uint32_t(uint8_t(s[at])) | uint32_t(uint8_t(s[at + 1])) << 8 | uint32_t(uint8_t(s[at + 2])) << 16 |
-           uint32_t(uint8_t(s[at + 3])) << 24;
-}
-uint16_t GetU16(const std::string& s, size_t at)
-{
-    return uint16_t(uint8_t(s[at]) | uint8_t(s[at + 1]) << 8);
-}
-float GetF32(const std::string& s, size_t at)
-{
-    const uint32_t v = GetU32(s, at);
-    float f;
-    std::memcpy(&f, &v, 4);
-    return f;
-}
-
-// An 80-byte header from raw bytes (padded with spaces), the count and the facets.
-std::string BinaryStl(const std::string& header, uint32_t count, const std::vector<std::array<float, 9>>& facets,
-                      uint16_t word = 0)
-{
-    std::string s = header.substr(0, 80);
-    s.resize(80, ' ');
-    PutU32(s, count);
-    for (const auto& f : facets) {
-        for (int i = 0; i < 3; ++i)
-            PutF32(s, 0.0f);
-        for (float v : f)
-            PutF32(s, v);
-        s.push_back(char(word & 0xFF));
-        s.push_back(char(word >> 8));
-    }
-    return s;
-}
+using stlfile::BinaryStl;
+using stlfile::GetF32;
+using stlfile::GetU16;
+using stlfile::GetU32;
+using stlfile::PutF32;
+using stlfile::PutU32;
+using stlfile::TempFile;
 
 std::string WriteBinary(MStlBase& m, bool colours)
 {

@@ -10,6 +10,7 @@
 #include <regex>
 #include <string>
 #include <vector>
+#include "MeshXmlTestSupport.h"
 #include "kernel/MStlBase.h"
 #include "kernel/MStlGraph.h"
 #include "kernel/MStlGraphMasks.h"
@@ -21,29 +22,7 @@
 
 namespace {
 
-class Scratch {
-public:
-    Scratch()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "graphmasks-XXXXXX").string();
-        char* made = mkdtemp(pattern.data());
-        m_path = made ? made : "";
-    }
-    ~Scratch()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    std::wstring File(const char* name) const { return hvn::win::Utf8ToWide(m_path + "/" + name); }
-    std::string Read(const char* name) const
-    {
-        std::ifstream in(m_path + "/" + name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-
-private:
-    std::string m_path;
-};
+using meshxml::Scratch;
 
 // A mesh whose one graph lists `n` edges over a row of points.
 struct EdgeMesh {
@@ -66,17 +45,11 @@ struct EdgeMesh {
 // Writes the kind element around `content` inside a "DataMask".
 void WriteMaskFile(const std::wstring& path, const wchar_t* kind, const std::function<void(MSAXWriter&)>& content)
 {
-    MSAXWriter w;
-    w.SetXMLEncoding(XML_ENCODING_UTF8);
-    w.SetProjectTag(L"P");
-    w.SetProjectNamespaceName(L"");
-    ASSERT_TRUE(w.OpenXMLBase64(path.c_str()));
-    w.WriteStartTag(L"DataMask");
-    w.WriteStartTag(kind);
-    content(w);
-    w.WriteEndTag(kind);
-    w.WriteEndTag(L"DataMask");
-    ASSERT_TRUE(w.Close());
+    meshxml::WriteElementXml(path, L"DataMask", [&](MSAXWriter& w) {
+        w.WriteStartTag(kind);
+        content(w);
+        w.WriteEndTag(kind);
+    });
 }
 
 // Hand-made mask content, for layouts the persisters would never write.

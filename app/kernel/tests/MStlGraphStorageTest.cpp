@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 #include "MeshFixtures.h"
+#include "MeshXmlTestSupport.h"
 #include "common/MFileMemory.h"
 #include "kernel/MStlBase.h"
 #include "kernel/MStlCloner.h"
@@ -134,33 +135,9 @@ void ExpectVertexInfosConsistent(MStlBase& m)
     });
 }
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes WriteNative(MStlBase& mesh)
-{
-    MFileMemory f;
-    EXPECT_TRUE(f.OPEN_WRITE(65536, nullptr));
-    MStlFileIO io;
-    io.SetStream(&f);
-    io.BindMesh(&mesh);
-    EXPECT_EQ(io.Write(), 0);
-    f.FLUSH();
-    Bytes out(f.GET_BUFFER(), f.GET_BUFFER() + f.SIZE());
-    f.CLOSE();
-    return out;
-}
-
-int32_t ReadNative(Bytes bytes, MStlBase& mesh)
-{
-    if (bytes.empty())
-        bytes.push_back(0);
-    MFileMemory f;
-    EXPECT_TRUE(f.OPEN_READ(int32_t(bytes.size()), bytes.data()));
-    MStlFileIO io;
-    io.SetStream(&f);
-    io.BindMesh(&mesh);
-    return io.Read();
-}
+using meshxml::Bytes;
+using meshxml::ReadNative;
+using meshxml::WriteNative;
 
 } // namespace
 

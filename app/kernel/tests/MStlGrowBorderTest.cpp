@@ -478,3 +478,137 @@ TEST(MStlGrowBorderWithIntersectionTest, SweepAgreesWithPlainCrossingTest)
 }
 
 } // namespace
+
+// ---- GrowAll's walk over open points ----
+
+namespace {
+
+// Records every step; with `plain` the walk steps over every border point, as Grow does.
+class StepRecorder : public MStlGrowBorder {
+public:
+    StepRecorder(bool plain, uint32_t refuseOneIn) : m_plain(plain), m_refuseOneIn(refuseOneIn) {}
+
+    void Run() override
+    {
+        if (!m_plain) {
+            MStlGrowBorder::Run();
+            return;
+        }
+        while (m_currentPoint) {
+            if (FindCandidate() && ApplyChange())
+                continue;
+            AdvanceCurrent();
+            if (m_currentPoint == m_stopPoint)
+                m_currentPoint = nullptr;
+        }
+    }
+    bool CanTake(MStlTriangle* t) override
+    {
+        if (m_refuseOneIn != 0) {
+            uint64_t h = 0;
+            for (const MStlPoint* p : t->points)
+                h = (h + uint64_t(uint32_t(p->x)) * 0x100000001B3ull + uint64_t(uint32_t(p->y))) * 0x9E3779B97F4A7C15ull;
+            if ((h >> 33) % m_refuseOneIn == 0)
+                return false;
+        }
+        return MStlGrowBorder::CanTake(t);
+    }
+    void TriangleTaken(MStlTriangle* t) override
+    {
+        steps.push_back({t, GetCase(), GetThirdPoint(), GetCurrentPoint() ? GetCurrentPoint()->data.point : nullptr});
+        MStlGrowBorder::TriangleTaken(t);
+    }
+
+    struct Step {
+        MStlTriangle* triangle;
+        int32_t kind;
+        MStlPoint* third;
+        MStlPoint* at;
+        bool operator==(const Step&) const = default;
+    };
+    std::vector<Step> steps;
+
+private:
+    bool m_plain;
+    uint32_t m_refuseOneIn;
+};
+
+std::vector<std::vector<MStlPoint*>> Rings(const MStlBorder& b)
+{
+    std::vector<std::vector<MStlPoint*>> rings;
+    for (const MStlBorderContour* c = b.head; c; c = c->next) {
+        rings.emplace_back();
+        const MStlBorderPoint* x = c->head;
+        for (uint32_t i = 0; i < c->pointCount; ++i, x = MStlBorderContour::Next(x))
+            rings.back().push_back(x->data.point);
+    }
+    return rings;
+}
+
+// A grid of n x n quads (wrapped into a torus when asked) with triangles left out, so
+// that holes touch corner to corner.
+void AddHoledGrid(MStlBase& m, int n, bool torus, uint32_t dropOneIn, uint32_t seed)
+{
+    std::mt19937 random(seed);
+    std::vector<MStlPoint*> grid;
+    const int side = torus ? n : n + 1;
+    for (int i = 0; i < side; ++i)
+        for (int j = 0; j < side; ++j) {
+            if (!torus) {
+                grid.push_back(m.AddPoint(i * 10, j * 10, 0, true));
+                continue;
+            }
+            const double a = 2 * M_PI * i / n, b = 2 * M_PI * j / n;
+            const double big = 50000, small = 20000;
+            grid.push_back(m.AddPoint(int32_t(std::lround((big + small * std::cos(b)) * std::cos(a))),
+                                      int32_t(std::lround((big + small * std::cos(b)) * std::sin(a))),
+                                      int32_t(std::lround(small * std::sin(b))), true));
+        }
+    auto at = [&](int i, int j) { return grid[size_t((i % side) * side + (j % side))]; };
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            if (random() % dropOneIn != 0)
+                m.AddTriangle(at(i, j), at(i + 1, j), at(i + 1, j + 1));
+            if (random() % dropOneIn != 0)
+                m.AddTriangle(at(i, j), at(i + 1, j + 1), at(i, j + 1));
+        }
+}
+
+} // namespace
+
+TEST(MStlGrowBorder, GrowAllTakesTheSameStepsAsThePlainWalk)
+{
+    struct Row {
+        const char* name;
+        bool torus;
+        uint32_t dropOneIn, refuseOneIn;
+        bool advance;
+    } rows[] = {
+        {"every 50th left out", false, 50, 0, true},
+        {"many holes", false, 4, 0, true},
+        {"many holes, refusals", false, 5, 7, true},
+        {"refusals, no advance", false, 6, 5, false},
+        {"torus, holes", true, 9, 0, true},
+        {"torus, refusals", true, 1000, 6, true},
+        {"torus, holes, refusals, no advance", true, 8, 5, false},
+    };
+    for (const Row& r : rows)
+        for (uint32_t seed : {1u, 2u, 3u}) {
+            SCOPED_TRACE(testing::Message() << r.name << " seed " << seed);
+            MStlBase m;
+            AddHoledGrid(m, 40, r.torus, r.dropOneIn, seed);
+            StepRecorder plain(true, r.refuseOneIn), open(false, r.refuseOneIn);
+            for (StepRecorder* g : {&plain, &open}) {
+                g->SetMesh(&m);
+                g->SetAdvance(r.advance);
+                g->GrowAll();
+            }
+            ASSERT_GT(plain.steps.size(), 100u);
+            EXPECT_TRUE(plain.steps == open.steps);
+            EXPECT_EQ(Rings(plain), Rings(open));
+            EXPECT_EQ(CountTaken(m), 0u);
+            EXPECT_TRUE(NoCountersLeft(m));
+            for (MStlBorderPoint* x : CollectBorderPoints(open))
+                EXPECT_EQ(x->data.spare, 0u);
+        }
+}

@@ -6,6 +6,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include "MeshXmlTestSupport.h"
 #include "MeshFixtures.h"
 #include "kernel/MStlBase.h"
 #include "kernel/MStlGraph.h"
@@ -23,71 +24,24 @@
 
 namespace {
 
-class Scratch {
-public:
-    Scratch()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "meshmasks-XXXXXX").string();
-        char* made = mkdtemp(pattern.data());
-        m_path = made ? made : "";
-    }
-    ~Scratch()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    std::wstring File(const char* name) const { return hvn::win::Utf8ToWide(m_path + "/" + name); }
-    std::string Read(const char* name) const
-    {
-        std::ifstream in(m_path + "/" + name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-
-private:
-    std::string m_path;
-};
+using meshxml::Scratch;
 
 // The whole mesh element, or hand-made content, inside a "Mesh" element.
 void WriteFile(const std::wstring& path, const std::function<void(MSAXWriter&)>& content)
 {
-    MSAXWriter w;
-    w.SetXMLEncoding(XML_ENCODING_UTF8);
-    ASSERT_TRUE(w.OpenXMLBase64(path.c_str()));
-    w.WriteStartTag(L"Mesh");
-    content(w);
-    w.WriteEndTag(L"Mesh");
-    ASSERT_TRUE(w.Close());
+    meshxml::WriteXml(path, content);
 }
 
 void WriteMesh(const std::wstring& path, MStlBase& mesh)
 {
-    WriteFile(path, [&](MSAXWriter& w) {
-        MSaxStlBase h(&mesh);
-        EXPECT_TRUE(h.Write(w));
-    });
+    EXPECT_TRUE(meshxml::WriteMeshElement(path, mesh));
 }
-
-struct Root : ISAXPersist {
-    MStlBase* mesh;
-    int32_t storage;
-    Root(MStlBase* m, int32_t s) : mesh(m), storage(s) {}
-    bool HandleTag(const std::wstring& tag, MSAXReader& r) override
-    {
-        if (tag == L"Mesh") {
-            auto* h = new MSaxStlBase(mesh);
-            h->Settings.StorageOnRead = storage;
-            r.PushTagHandlerHelper(h);
-        }
-        return true;
-    }
-};
 
 void ReadMesh(const std::wstring& path, MStlBase& mesh, int32_t storage = 1)
 {
-    Root root(&mesh, storage);
-    MSAXReader reader;
-    reader.Parse(path.c_str(), &root);
-    reader.InitHelpersAfterLoading();
+    MeshXmlSettings settings;
+    settings.StorageOnRead = storage;
+    meshxml::ReadMeshElement(path, mesh, settings);
 }
 
 template <class M>

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "MeshXmlTestSupport.h"
 #include "MeshFixtures.h"
 #include "kernel/MSAXTypedValues.h"
 #include "kernel/MStlBase.h"
@@ -18,41 +19,11 @@
 
 namespace {
 
-class Scratch {
-public:
-    Scratch()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "position-XXXXXX").string();
-        char* made = mkdtemp(pattern.data());
-        m_path = made ? made : "";
-    }
-    ~Scratch()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    std::wstring File() const { return hvn::win::Utf8ToWide(m_path + "/p.xml"); }
-    std::string Read() const
-    {
-        std::ifstream in(m_path + "/p.xml", std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-
-private:
-    std::string m_path;
-};
+using meshxml::Scratch;
 
 void WriteFile(const std::wstring& path, const std::function<void(MSAXWriter&)>& content)
 {
-    MSAXWriter w;
-    w.SetXMLEncoding(XML_ENCODING_UTF8);
-    w.SetProjectTag(L"P");
-    w.SetProjectNamespaceName(L"");
-    ASSERT_TRUE(w.OpenXMLBase64(path.c_str()));
-    w.WriteStartTag(L"PositionInfo");
-    content(w);
-    w.WriteEndTag(L"PositionInfo");
-    ASSERT_TRUE(w.Close());
+    meshxml::WriteElementXml(path, L"PositionInfo", content);
 }
 
 // Pushes a reader over the position and records each element's answer.
@@ -108,8 +79,8 @@ TEST(MStlBasePosition, NewMeshWritesOnlyTheDesignPosition)
 {
     Scratch dir;
     MStlBase mesh;
-    WriteFile(dir.File(), [&](MSAXWriter& w) { EXPECT_TRUE(MStlBasePositionSaxWrite(&mesh.GetPosition()).Write(w)); });
-    const std::string xml = dir.Read();
+    WriteFile(dir.File("p.xml"), [&](MSAXWriter& w) { EXPECT_TRUE(MStlBasePositionSaxWrite(&mesh.GetPosition()).Write(w)); });
+    const std::string xml = dir.Read("p.xml");
     const std::string expected =
         "<PositionInfo><UserPosition id=\"DesignPosition\">1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 </UserPosition>"
         "</PositionInfo>";
@@ -145,7 +116,7 @@ TEST(MStlBasePosition, IdentityAndEqualValuesMarkNoTracker)
     fixtures::AddCube(mesh, 10);
     PlacementWatch watch(mesh);
     mesh.Transform(MMTransformMatrix());
-    WriteFile(dir.File(), [](MSAXWriter& w) {
+    WriteFile(dir.File("p.xml"), [](MSAXWriter& w) {
         w.WriteStartTag(L"TransformationToWorld");
         w.WriteValue(FormatTransformText(MMTransformMatrix()));
         w.WriteEndTag(L"TransformationToWorld");
@@ -157,7 +128,7 @@ TEST(MStlBasePosition, IdentityAndEqualValuesMarkNoTracker)
         w.WriteValue(FormatTransformText(MMTransformMatrix()));
         w.WriteEndTag(L"UserPosition");
     });
-    const auto answers = ReadFile(dir.File(), mesh.GetPosition());
+    const auto answers = ReadFile(dir.File("p.xml"), mesh.GetPosition());
     ASSERT_EQ(answers.size(), 3u);
     for (const auto& a : answers)
         EXPECT_TRUE(a.second) << hvn::win::WideToUtf8(a.first);
@@ -168,7 +139,7 @@ TEST(MStlBasePosition, ElementsThatCannotBeReadFail)
 {
     Scratch dir;
     MStlBase mesh;
-    WriteFile(dir.File(), [](MSAXWriter& w) {
+    WriteFile(dir.File("p.xml"), [](MSAXWriter& w) {
         w.WriteStartTag(L"UserPosition"); // no id
         w.WriteValue(FormatTransformText(Translation(1, 0, 0)));
         w.WriteEndTag(L"UserPosition");
@@ -179,7 +150,7 @@ TEST(MStlBasePosition, ElementsThatCannotBeReadFail)
         w.WriteStartTag(L"Other");
         w.WriteEndTag(L"Other");
     });
-    const auto answers = ReadFile(dir.File(), mesh.GetPosition());
+    const auto answers = ReadFile(dir.File("p.xml"), mesh.GetPosition());
     ASSERT_EQ(answers.size(), 3u);
     for (const auto& a : answers)
         EXPECT_FALSE(a.second) << hvn::win::WideToUtf8(a.first);
@@ -195,15 +166,15 @@ TEST(MStlBasePosition, RoundTripAndCopy)
     pos.SetTransformationToWorld(Translation(0.5, -2, 1e7));
     pos.SetPreferredPosition(Translation(0, 0, 25));
     pos.SetUserPosition(L"Zeta", Translation(3, 0, 0));
-    WriteFile(dir.File(), [&](MSAXWriter& w) { MStlBasePositionSaxWrite(&pos).Write(w); });
-    const std::string xml = dir.Read();
+    WriteFile(dir.File("p.xml"), [&](MSAXWriter& w) { MStlBasePositionSaxWrite(&pos).Write(w); });
+    const std::string xml = dir.Read("p.xml");
     EXPECT_NE(xml.find("<TransformationToWorld>1 0 0 0.5 0 1 0 -2 0 0 1 1e+07 0 0 0 1 </TransformationToWorld>"),
               std::string::npos)
         << xml;
 
     MStlBase target;
     PlacementWatch watch(target);
-    const auto answers = ReadFile(dir.File(), target.GetPosition());
+    const auto answers = ReadFile(dir.File("p.xml"), target.GetPosition());
     EXPECT_EQ(answers.size(), 4u);
     EXPECT_TRUE(watch.Marked());
     EXPECT_TRUE(target.GetPosition().HasSamePlacement(pos));

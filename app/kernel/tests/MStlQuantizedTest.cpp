@@ -2,39 +2,28 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 #include <vector>
 #include "common/MFileMemory.h"
 #include "kernel/MStlBase.h"
 #include "kernel/formats/MStlQuantized.h"
 #include "MeshFixtures.h"
+#include "StlFileTestSupport.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-using Corner = std::array<int32_t, 3>;
-using Tri = std::array<Corner, 3>;
+using fixtures::Corner;
+using stlfile::Bytes;
+using Tri = fixtures::CornerTriangle;
 
 Bytes Write(MStlBase& mesh)
 {
-    MFileMemory f;
-    EXPECT_TRUE(f.OPEN_WRITE(65536, nullptr));
-    EXPECT_TRUE(WriteStlQuantized(&mesh, &f));
-    f.FLUSH();
-    Bytes out(f.GET_BUFFER(), f.GET_BUFFER() + f.SIZE());
-    f.CLOSE();
-    return out;
+    return stlfile::WriteMemory([&](MFile& f) { EXPECT_TRUE(WriteStlQuantized(&mesh, &f)); });
 }
 
 bool Read(Bytes bytes, MStlBase& mesh, int64_t* consumed = nullptr)
 {
-    const size_t size = bytes.size();
-    bytes.push_back(0xEE);
-    MFileMemory f;
-    EXPECT_TRUE(f.OPEN_READ(int32_t(size), bytes.data()));
-    const bool ok = ReadStlQuantized(&mesh, &f);
-    if (consumed)
-        *consumed = f.TELL();
-    return ok;
+    return stlfile::ReadMemory(std::move(bytes), [&](MFile& f) { return ReadStlQuantized(&mesh, &f); }, consumed);
 }
 
 uint32_t U32At(const Bytes& b, size_t at)
@@ -52,14 +41,7 @@ void PutU32(Bytes& b, uint32_t v)
 
 std::vector<Tri> Triangles(MStlBase& m)
 {
-    std::vector<Tri> out;
-    m.ForEachTriangle([&](MStlTriangle* t) {
-        Tri tri;
-        for (int k = 0; k < 3; ++k)
-            tri[k] = {t->points[k]->x, t->points[k]->y, t->points[k]->z};
-        out.push_back(tri);
-    });
-    return out;
+    return fixtures::CornerTriangles(m);
 }
 
 // A fan of `n` points around the origin at distance `span`: n - 1 points on the rim.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -7,9 +8,11 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 #include "common/MFile.h"
 #include "common/MFileName.h"
+#include "kernel/MStlBase.h"
 #include "kernel/formats/MStlRawTriangleImport.h"
 
 namespace {
@@ -205,4 +208,73 @@ TEST(MStlRawTriangleImport, EmbeddedStlIsScannedFromItsOwnStart)
     EXPECT_EQ(recorder->info.boxMin[0], -20000);
     EXPECT_EQ(recorder->info.boxMax[0], 20000);
     EXPECT_EQ(recorder->info.boxMin[2], -10000);
+}
+
+namespace {
+
+// Every triangle's corners, then every point with its fan (as triangle positions), in list
+// order: what a bulk insert must leave exactly as adding one by one does.
+std::vector<int64_t> Layout(MStlBase& m)
+{
+    std::vector<int64_t> out;
+    std::unordered_map<const MStlTriangle*, int64_t> order;
+    m.ForEachTriangle([&](MStlTriangle* t) {
+        order.emplace(t, int64_t(order.size()));
+        for (const MStlPoint* p : t->points)
+            out.insert(out.end(), {p->x, p->y, p->z});
+    });
+    auto position = [&](const MStlTriangle* t) { return order.count(t) ? order.at(t) : -1; };
+    for (MStlPoint* p = m.GetPointContainer().GetHead(); p; p = p->Next()) {
+        out.insert(out.end(), {p->x, p->y, p->z, int64_t(p->fanCount), p->fan ? 1 : 0});
+        for (uint32_t i = 0; p->fan && i < p->fanCount; ++i)
+            out.push_back(position(p->fan[i]));
+    }
+    return out;
+}
+
+// A strip of w x h quads with shared corners, as a facet list.
+std::vector<Facet> Strip(int w, int h)
+{
+    std::vector<Facet> facets;
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i) {
+            const float x0 = float(i), x1 = float(i + 1), y0 = float(j), y1 = float(j + 1);
+            facets.push_back({x0, y0, 0, x1, y0, 0, x1, y1, 0});
+            facets.push_back({x0, y0, 0, x1, y1, 0, x0, y1, 0});
+        }
+    return facets;
+}
+
+} // namespace
+
+TEST(MStlRawTriangleImport, BulkImportLeavesWhatAddingOneByOneLeaves)
+{
+    // Small and big point lists, and one announced big that turns out small.
+    for (int variant = 0; variant < 3; ++variant) {
+        SCOPED_TRACE(variant);
+        std::vector<Facet> facets = Strip(variant == 0 ? 20 : 130, variant == 0 ? 10 : 130);
+        if (variant == 2)
+            for (size_t i = 200; i < facets.size(); ++i)
+                facets[i][0] = kNaN;
+        TempFile file(BinaryStl(facets));
+        MStlBase imported;
+        MFile in;
+        ASSERT_TRUE(in.OPEN_READ(MFileName(file.wpath.c_str())));
+        ASSERT_EQ(imported.ReadStl(in, 0, 0), 1);
+
+        MStlBase reference;
+        reference.GetPointContainer().SetIndexMode(0, false);
+        for (const Facet& f : facets) {
+            if (!std::isfinite(f[0]))
+                continue;
+            int32_t c[9];
+            for (int i = 0; i < 9; ++i)
+                c[i] = int32_t(std::lround(f[size_t(i)] * 10000.0));
+            reference.AddTriangle(reference.AddPoint(c[0], c[1], c[2]), reference.AddPoint(c[3], c[4], c[5]),
+                                  reference.AddPoint(c[6], c[7], c[8]));
+        }
+        reference.GetPointContainer().SetIndexMode(1, true);
+        EXPECT_TRUE(imported.GetKeepFans());
+        EXPECT_EQ(Layout(imported), Layout(reference));
+    }
 }

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include "MeshXmlTestSupport.h"
 #include "common/MInternalUnits.h"
 #include "kernel/MStlTextureParameters.h"
 #include "platform/win/CodePage.h"
@@ -14,41 +15,11 @@
 
 namespace {
 
-class Scratch {
-public:
-    Scratch()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "texparams-XXXXXX").string();
-        char* made = mkdtemp(pattern.data());
-        m_path = made ? made : "";
-    }
-    ~Scratch()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    std::wstring File() const { return hvn::win::Utf8ToWide(m_path + "/p.xml"); }
-    std::string Read() const
-    {
-        std::ifstream in(m_path + "/p.xml", std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-
-private:
-    std::string m_path;
-};
+using meshxml::Scratch;
 
 void WriteFile(const std::wstring& path, const std::function<void(MSAXWriter&)>& content)
 {
-    MSAXWriter w;
-    w.SetXMLEncoding(XML_ENCODING_UTF8);
-    w.SetProjectTag(L"P");
-    w.SetProjectNamespaceName(L"");
-    ASSERT_TRUE(w.OpenXMLBase64(path.c_str()));
-    w.WriteStartTag(L"Block");
-    content(w);
-    w.WriteEndTag(L"Block");
-    ASSERT_TRUE(w.Close());
+    meshxml::WriteElementXml(path, L"Block", content);
 }
 
 // Hands "Block" to the parameters through a recorder of each child's answer.
@@ -108,8 +79,8 @@ TEST(MStlTextureParameters, LabelWritesItsElementsInOrder)
 {
     Scratch dir;
     MStlTextureParametersLabel label;
-    WriteFile(dir.File(), [&](MSAXWriter& w) { EXPECT_TRUE(label.Write(w)); });
-    const std::string xml = dir.Read();
+    WriteFile(dir.File("p.xml"), [&](MSAXWriter& w) { EXPECT_TRUE(label.Write(w)); });
+    const std::string xml = dir.Read("p.xml");
     size_t at = 0;
     for (const char* tag : {"<Enabled>", "<Template", "<Font", "<Bold>", "<Italic>", "<Underline>", "<Strikeout>",
                             "<MaxEdge>1000</MaxEdge>", "<Height>10000</Height>"}) {
@@ -129,9 +100,9 @@ TEST(MStlTextureParameters, LabelRoundTrip)
     label.italic = label.strikeout = true;
     label.maxEdge = -7;
     label.height = 123456;
-    WriteFile(dir.File(), [&](MSAXWriter& w) { label.Write(w); });
+    WriteFile(dir.File("p.xml"), [&](MSAXWriter& w) { label.Write(w); });
     MStlTextureParametersLabel back;
-    ReadFile(dir.File(), back);
+    ReadFile(dir.File("p.xml"), back);
     EXPECT_FALSE(back.enabled);
     EXPECT_EQ(back.templateText, label.templateText);
     EXPECT_EQ(back.font, label.font);
@@ -152,12 +123,12 @@ TEST(MStlTextureParameters, DisplacementRoundTripAndUnknownChildRefused)
     d.dispBlack = -300;
     d.maxError = 1;
     d.minEdgeLength = 99999;
-    WriteFile(dir.File(), [&](MSAXWriter& w) {
+    WriteFile(dir.File("p.xml"), [&](MSAXWriter& w) {
         EXPECT_TRUE(d.Write(w));
         w.WriteValue(L"Colour", std::wstring(L"red"));
     });
     MStlTextureParametersDisplacement back;
-    const auto answers = ReadFile(dir.File(), back);
+    const auto answers = ReadFile(dir.File("p.xml"), back);
     EXPECT_FALSE(back.enabled);
     EXPECT_EQ(back.dispWhite, 2000);
     EXPECT_EQ(back.dispBlack, -300);

@@ -1,5 +1,8 @@
 #pragma once
 // Small meshes for the kernel tests.
+#include <array>
+#include <cstdint>
+#include <vector>
 #include "kernel/MStlBase.h"
 
 namespace fixtures {
@@ -26,6 +29,22 @@ inline void AddGrid(MStlBase& m, int n, int32_t d = 10)
             m.AddTriangle(a, b, c);
             m.AddTriangle(a, c, e);
         }
+}
+
+using Corner = std::array<int32_t, 3>;
+using CornerTriangle = std::array<Corner, 3>;
+
+// Every triangle as its three corners, in triangle order.
+inline std::vector<CornerTriangle> CornerTriangles(MStlBase& m)
+{
+    std::vector<CornerTriangle> out;
+    m.ForEachTriangle([&](MStlTriangle* t) {
+        CornerTriangle tri;
+        for (int k = 0; k < 3; ++k)
+            tri[k] = {t->points[k]->x, t->points[k]->y, t->points[k]->z};
+        out.push_back(tri);
+    });
+    return out;
 }
 
 } // namespace fixtures
