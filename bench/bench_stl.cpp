@@ -77,23 +77,6 @@ void BM_BuildFromSoup(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * int64_t(f.soup.size() / 9));
 }
 
-void BM_ReadBinaryStl(benchmark::State& state)
-{
-    StlFixture& f = Fixture(state.range(0));
-    for (auto _ : state) {
-        auto mesh = std::make_unique<MStlBase>();
-        MFile file;
-        file.OPEN_READ(MFileName(f.wpath.c_str()));
-        mesh->ReadStl(file, 0, 0);
-        if (mesh->CountTriangles() != f.soup.size() / 9)
-            state.SkipWithError("triangles lost");
-        state.PauseTiming();
-        mesh.reset();
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * int64_t(f.soup.size() / 9));
-}
-
 void BM_WriteBinaryStl(benchmark::State& state)
 {
     StlFixture& f = Fixture(state.range(0));
@@ -166,7 +149,7 @@ void BM_PlainWriteBytes(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * int64_t(f.soup.size() / 9));
 }
 
-// Binary STL straight into compact (1) or on-disk (2) storage.
+// Binary STL read into standard (0), compact (1) or on-disk (2) storage.
 void BM_ReadBinaryStlIntoStorage(benchmark::State& state)
 {
     StlFixture& f = Fixture(state.range(0));
@@ -275,12 +258,12 @@ struct Cleanup {
 } // namespace
 
 BENCHMARK(BM_BuildFromSoup)->Arg(1000000)->Arg(2000000)->Arg(4000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadBinaryStl)->Arg(1000000)->Arg(2000000)->Arg(4000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteBinaryStl)->Arg(1000000)->Arg(2000000)->Arg(4000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AsciiStlRoundTrip)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainReadBytes)->Arg(1000000)->Arg(4000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainWriteBytes)->Arg(1000000)->Arg(4000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadBinaryStlIntoStorage)
+    ->Args({1000000, 0})->Args({2000000, 0})->Args({4000000, 0})
     ->Args({1000000, 1})->Args({4000000, 1})->Args({1000000, 2})->Args({4000000, 2})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BinaryStlPreScan)->Arg(4000000)->Unit(benchmark::kMillisecond);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include "kernel/MLittleEndian.h"
 #include "kernel/MStlBase.h"
 #include "kernel/MStlProgress.h"
 #include "kernel/MStlTriangleWalk.h"
@@ -58,20 +59,6 @@ constexpr size_t OUT_BUFFER = 64 * 1024;
 // keeps small meshes in one region each) the encoder leaves the region and starts a new
 // seed, which bounds the skips by the triangles.
 constexpr uint64_t SKIP_SLACK = 256;
-
-inline void PutLE(uint8_t* at, uint32_t v, uint32_t n)
-{
-    for (uint32_t i = 0; i < n; ++i, v >>= 8)
-        at[i] = uint8_t(v);
-}
-
-inline uint32_t GetLE(const uint8_t* at, uint32_t n)
-{
-    uint32_t v = 0;
-    for (uint32_t i = n; i-- > 0;)
-        v = (v << 8) | at[i];
-    return v;
-}
 
 inline int32_t WrappingAdd(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
 inline int32_t WrappingSub(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint32_t(b)); }

@@ -14,57 +14,20 @@
 #include "common/MFileName.h"
 #include "kernel/MStlBase.h"
 #include "kernel/formats/MStlRawTriangleImport.h"
+#include "StlFileTestSupport.h"
 
 namespace {
 
-class TempFile {
-public:
-    explicit TempFile(const std::string& bytes)
-    {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/rawiXXXXXX";
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back(0);
-        const int fd = mkstemp(buf.data());
-        if (fd >= 0) {
-            EXPECT_EQ(write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
-            close(fd);
-        }
-        path.assign(buf.data());
-        wpath.assign(path.begin(), path.end());
-    }
-    ~TempFile() { unlink(path.c_str()); }
-    std::string path;
-    std::wstring wpath;
-};
-
-void PutU32(std::string& s, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        s.push_back(char(uint8_t(v >> (8 * i))));
-}
-
-void PutF32(std::string& s, float f)
-{
-    uint32_t v;
-    std::memcpy(&v, &f, 4);
-    PutU32(s, v);
-}
-
 using Facet = std::array<float, 9>;
+
+// A temporary file holding the given bytes.
+struct TempFile : stlfile::TempFile {
+    explicit TempFile(const std::string& bytes) { Write(bytes); }
+};
 
 std::string BinaryStl(const std::vector<Facet>& facets)
 {
-    std::string s(80, ' ');
-    PutU32(s, uint32_t(facets.size()));
-    for (const Facet& f : facets) {
-        for (int i = 0; i < 3; ++i)
-            PutF32(s, 0.0f);
-        for (float v : f)
-            PutF32(s, v);
-        s.append(2, '\0');
-    }
-    return s;
+    return stlfile::BinaryStl("", uint32_t(facets.size()), facets);
 }
 
 // Keeps what the importer announces and delivers.
