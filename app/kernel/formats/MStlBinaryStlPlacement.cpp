@@ -208,6 +208,11 @@ void PlaceBinaryStlExtent(MStlBinaryStlPlacementOptions& options, MStlBinaryStlE
         extent.offsetX = options.targetX - (extent.maxX + extent.minX) * 0.5f;
         extent.offsetY = options.targetY - (extent.maxY + extent.minY) * 0.5f;
         extent.offsetZ = options.targetZ - (extent.maxZ + extent.minZ) * 0.5f;
+        // An infinite coordinate has no centre: such records are skipped on import, so
+        // that axis stays where it is rather than moving every record to infinity.
+        for (float* o : {&extent.offsetX, &extent.offsetY, &extent.offsetZ})
+            if (!std::isfinite(*o))
+                *o = 0;
     } else {
         extent.offsetX = extent.offsetY = extent.offsetZ = 0;
     }

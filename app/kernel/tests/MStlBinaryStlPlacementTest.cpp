@@ -167,6 +167,8 @@ TEST(BinaryStlScan, PlansByModeAndRange)
 {
     const float far[9] = {0, 0, 0, 300000, 10, 10, 100000, 20, 20};
     const float near[9] = {0, 0, 0, 10, 0, 0, 0, 10, 4};
+    const float inf = std::numeric_limits<float>::infinity();
+    const float infinite[9] = {0, 0, 0, inf, 0, 0, 0, 10, 4};
     struct Case {
         const char* name;
         const float* vertices;
@@ -183,6 +185,7 @@ TEST(BinaryStlScan, PlansByModeAndRange)
         {"always centre", near, false, 1, 1.0f, false, 100 - 5.0f},
         {"centre when out, in range", near, false, 2, 1.0f, false, 0},
         {"scale shrinks the part into range", far, true, 3, 0.5f, false, 0},
+        {"an infinite coordinate is out but moves nothing", infinite, false, 1, 1.0f, true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
