@@ -4,9 +4,13 @@
 
 namespace {
 
+// An event with the keys of its order copied in; only events at one point read their edges.
 struct Event {
-    uint32_t edge;
-    bool end;
+    MMPoint2d<double> point;
+    uint32_t group;
+    uint32_t code; // edge number x 2, + 1 for the end event
+    uint32_t Edge() const { return code >> 1; }
+    bool IsEnd() const { return code & 1; }
 };
 
 inline double Cross(const MMPoint2d<double>& a, const MMPoint2d<double>& b) { return a.x * b.y - a.y * b.x; }
@@ -18,21 +22,19 @@ struct EventOrder {
 
     bool operator()(const Event& a, const Event& b) const
     {
-        const M2dSweepAlgorithmEdge& ea = *edges[a.edge];
-        const M2dSweepAlgorithmEdge& eb = *edges[b.edge];
-        if (ea.group != eb.group)
-            return ea.group < eb.group;
-        const MMPoint2d<double>& pa = a.end ? ea.second : ea.first;
-        const MMPoint2d<double>& pb = b.end ? eb.second : eb.first;
-        if (pa.x != pb.x)
-            return pa.x < pb.x;
-        if (pa.y != pb.y)
-            return pa.y < pb.y;
-        if (a.end != b.end)
-            return a.end;
-        if (!a.end)
-            return Cross(ea.second - pa, eb.second - pb) > 0;
-        return Cross(ea.first - pa, eb.first - pb) < 0;
+        if (a.group != b.group)
+            return a.group < b.group;
+        if (a.point.x != b.point.x)
+            return a.point.x < b.point.x;
+        if (a.point.y != b.point.y)
+            return a.point.y < b.point.y;
+        if (a.IsEnd() != b.IsEnd())
+            return a.IsEnd();
+        const M2dSweepAlgorithmEdge& ea = *edges[a.Edge()];
+        const M2dSweepAlgorithmEdge& eb = *edges[b.Edge()];
+        if (a.IsEnd())
+            return Cross(ea.first - a.point, eb.first - b.point) < 0;
+        return Cross(ea.second - a.point, eb.second - b.point) > 0;
     }
 };
 
@@ -86,15 +88,19 @@ bool M2dSweepAlgorithm::AddEdge(M2dSweepAlgorithmEdge* edge)
 
 bool M2dSweepAlgorithm::Run()
 {
-    if (!m_notifier)
+    // Events number their edges in 31 bits.
+    if (!m_notifier || m_edges.size() >= (size_t(1) << 31))
         return false;
     const uint32_t n = uint32_t(m_edges.size());
     std::vector<Event> events;
     events.reserve(size_t(n) * 2);
     for (uint32_t i = 0; i < n; ++i) {
-        events.push_back({i, false});
-        events.push_back({i, true});
+        const M2dSweepAlgorithmEdge& e = *m_edges[i];
+        events.push_back({e.first, e.group, 2 * i});
+        events.push_back({e.second, e.group, 2 * i + 1});
     }
+    // A merge sort stays within bounds even when bad input (NaN, reversed edges) leaves the
+    // order inconsistent.
     std::stable_sort(events.begin(), events.end(), EventOrder{m_edges});
     if (events.empty())
         return m_notifier->GetResult();
@@ -104,26 +110,26 @@ bool M2dSweepAlgorithm::Run()
     constexpr uint32_t kNotActive = 0xFFFFFFFFu, kEnded = 0xFFFFFFFEu;
     std::vector<uint32_t> slot(n, kNotActive);
     M2dSweepActiveEdges active;
-    if (!m_notifier->OnGroupChange(nullptr, m_edges[events.front().edge]))
+    if (!m_notifier->OnGroupChange(nullptr, m_edges[events.front().Edge()]))
         return false;
     const M2dSweepAlgorithmEdge* previous = nullptr;
     for (const Event& e : events) {
-        M2dSweepAlgorithmEdge* edge = m_edges[e.edge];
+        M2dSweepAlgorithmEdge* edge = m_edges[e.Edge()];
         if (previous && previous->group != edge->group && !m_notifier->OnGroupChange(previous, edge))
             return false;
         previous = edge;
-        if (e.end) {
-            const uint32_t s = slot[e.edge];
+        if (e.IsEnd()) {
+            const uint32_t s = slot[e.Edge()];
             // A zero-length edge ends before it starts: it is then tested, never kept.
             if (s == kNotActive) {
-                slot[e.edge] = kEnded;
+                slot[e.Edge()] = kEnded;
                 continue;
             }
             const uint32_t last = uint32_t(active.m_edges.size() - 1);
             active.m_edges[s] = active.m_edges[last];
             active.m_ids[s] = active.m_ids[last];
             slot[active.m_ids[s]] = s;
-            slot[e.edge] = kEnded;
+            slot[e.Edge()] = kEnded;
             active.m_edges.pop_back();
             active.m_ids.pop_back();
             if (!m_notifier->OnRemoveEdge(active, *edge))
@@ -132,14 +138,14 @@ bool M2dSweepAlgorithm::Run()
         }
         if (!m_notifier->OnInsertEdge(active, *edge))
             return false;
-        if (slot[e.edge] == kEnded) {
+        if (slot[e.Edge()] == kEnded) {
             if (!m_notifier->OnRemoveEdge(active, *edge))
                 return false;
             continue;
         }
-        slot[e.edge] = uint32_t(active.m_edges.size());
+        slot[e.Edge()] = uint32_t(active.m_edges.size());
         active.m_edges.push_back(edge);
-        active.m_ids.push_back(e.edge);
+        active.m_ids.push_back(e.Edge());
     }
     if (!m_notifier->OnGroupChange(previous, nullptr))
         return false;
