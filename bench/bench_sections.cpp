@@ -166,6 +166,16 @@ public:
     uint64_t tests = 0;
 };
 
+void RunSweep(benchmark::State& state, M2dSweepAlgorithm& sweep, const CountingCheck& check, int64_t edges)
+{
+    bool passed = false;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(passed = sweep.Run());
+    state.counters["passed"] = passed;
+    state.counters["tests_per_edge"] = double(check.tests) / double(state.iterations() * edges);
+    state.SetItemsProcessed(state.iterations() * edges);
+}
+
 // Loops of 100 short edges (circles of radius 10), side by side along X, one group: the
 // active set holds the few edges of one loop at a time.
 void BM_SweepShortEdgeLoops(benchmark::State& state)
@@ -185,12 +195,7 @@ void BM_SweepShortEdgeLoops(benchmark::State& state)
             sweep.AddEdge(new M2dSweepAlgorithmEdge(p, q, 0));
         }
     }
-    bool passed = false;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(passed = sweep.Run());
-    state.counters["passed"] = passed;
-    state.counters["tests_per_edge"] = double(check.tests) / double(state.iterations() * edges);
-    state.SetItemsProcessed(state.iterations() * edges);
+    RunSweep(state, sweep, check, edges);
 }
 BENCHMARK(BM_SweepShortEdgeLoops)->Arg(100000)->Arg(200000)->Arg(400000)->Unit(benchmark::kMillisecond);
 
@@ -202,12 +207,7 @@ void BM_SweepLongOverlappingEdges(benchmark::State& state)
     M2dSweepAlgorithm sweep(&check);
     for (int64_t i = 0; i < edges; ++i)
         sweep.AddEdge(new M2dSweepAlgorithmEdge({double(i), double(i)}, {double(i) + 1e6, double(i)}, 0));
-    bool passed = false;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(passed = sweep.Run());
-    state.counters["passed"] = passed;
-    state.counters["tests_per_edge"] = double(check.tests) / double(state.iterations() * edges);
-    state.SetItemsProcessed(state.iterations() * edges);
+    RunSweep(state, sweep, check, edges);
 }
 BENCHMARK(BM_SweepLongOverlappingEdges)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
 

@@ -4,40 +4,10 @@
 #include "kernel/MStlBase.h"
 #include "kernel/MStlCylinderFit.h"
 #include "kernel/geometry/VectorMath.h"
+#include "MeshFixtures.h"
 
-namespace {
+using fixtures::Triangles;
 
-std::vector<MStlTriangle*> Triangles(MStlBase& mesh)
-{
-    std::vector<MStlTriangle*> tris;
-    mesh.ForEachTriangle([&tris](MStlTriangle* t) { tris.push_back(t); });
-    return tris;
-}
-
-// The side of an open tube (no caps), radius and height in millimetres, with its axis from
-// `base` along the unit `axis`; 10000 internal units per millimetre.
-void AddTube(MStlBase& mesh, double radius, double height, const MMPoint3d<double>& base,
-             const MMPoint3d<double>& axis, int segments = 48)
-{
-    MMPoint3d<double> u = GetPerpendicular(axis);
-    NormalizeVector(u);
-    const MMPoint3d<double> v = Cross(axis, u);
-    auto at = [&](int i, double h) {
-        const double a = 2 * 3.141592653589793 * i / segments;
-        const MMPoint3d<double> p = (base + axis * h + u * (radius * std::cos(a)) + v * (radius * std::sin(a))) * 10000.0;
-        return mesh.AddPoint(int32_t(std::lround(p.x)), int32_t(std::lround(p.y)), int32_t(std::lround(p.z)));
-    };
-    for (int i = 0; i < segments; ++i) {
-        MStlPoint* a = at(i, 0);
-        MStlPoint* b = at(i + 1, 0);
-        MStlPoint* c = at(i + 1, height);
-        MStlPoint* d = at(i, height);
-        mesh.AddTriangle(a, b, c);
-        mesh.AddTriangle(a, c, d);
-    }
-}
-
-} // namespace
 
 TEST(FitCylinder, OpenTubeGivesItsRadiusAxisAndLength)
 {
@@ -48,7 +18,8 @@ TEST(FitCylinder, OpenTubeGivesItsRadiusAxisAndLength)
     const Case cases[] = {{{0, 0, 0}, {0, 0, 1}}, {{12, -3, 4}, {1, 0, 0}}, {{-7, 2, 30}, {s, s, s}}};
     for (const Case& c : cases) {
         MStlBase mesh;
-        AddTube(mesh, 5, 20, c.base, c.axis);
+        // Radius 5 mm, height 20 mm, at 10000 internal units per millimetre.
+        fixtures::AddTube(mesh, c.base * 10000.0, c.axis, 50000, 200000, 48);
         MMCylinder cylinder;
         FitCylinder(Triangles(mesh), cylinder);
         // The points lie on the circle through the polygon's corners.

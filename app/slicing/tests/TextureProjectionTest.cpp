@@ -7,17 +7,13 @@
 #include "kernel/MStlTextureFactory.h"
 #include "kernel/geometry/VectorMath.h"
 #include "slicing/TextureProjection.h"
+#include "kernel/tests/MeshFixtures.h"
+
+using fixtures::Triangles;
 
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-
-std::vector<MStlTriangle*> Triangles(MStlBase& mesh)
-{
-    std::vector<MStlTriangle*> tris;
-    mesh.ForEachTriangle([&tris](MStlTriangle* t) { tris.push_back(t); });
-    return tris;
-}
 
 MStlTexture* TextureOn(MStlBase& mesh, const std::vector<MStlTriangle*>& tris)
 {
@@ -45,23 +41,23 @@ void AddPatch(MStlBase& mesh, int n, int32_t d, int32_t x0, int32_t y0, int32_t 
         }
 }
 
-// The side of a tube around the z axis, radius and height in internal units, covering the
-// angles from `from` over `span` radians.
-void AddTube(MStlBase& mesh, double radius, int32_t height, int segments, double from = -kPi, double span = 2 * kPi)
+// Projects the texture of the mesh, planar or cylindrical.
+TextureProjection Project(MStlBase& mesh, MStlTexture* texture, bool planar)
 {
-    const bool closed = span >= 2 * kPi;
-    auto at = [&](int i, int32_t z) {
-        const double a = from + span * (closed ? i % segments : i) / segments;
-        return mesh.AddPoint(int32_t(std::lround(radius * std::cos(a))), int32_t(std::lround(radius * std::sin(a))), z);
-    };
-    for (int i = 0; i < segments; ++i) {
-        MStlPoint* a = at(i, 0);
-        MStlPoint* b = at(i + 1, 0);
-        MStlPoint* c = at(i + 1, height);
-        MStlPoint* d = at(i, height);
-        mesh.AddTriangle(a, b, c);
-        mesh.AddTriangle(a, c, d);
-    }
+    TextureProjection job;
+    job.mesh = &mesh;
+    job.texture = texture;
+    if (planar)
+        ProjectPlanar(job);
+    else
+        ProjectCylindrical(job);
+    return job;
+}
+
+// The side of a tube around the z axis, radius and height in internal units.
+void AddTube(MStlBase& mesh, double radius, double height, int segments, double from = -kPi, double span = 2 * kPi)
+{
+    fixtures::AddTube(mesh, {0, 0, 0}, {0, 0, 1}, radius, height, segments, from, span);
 }
 
 } // namespace
@@ -73,10 +69,7 @@ TEST(TextureProjection, PlanarPatchProjectsStraightDown)
     const auto tris = Triangles(mesh);
     MStlTexture* texture = TextureOn(mesh, tris);
     texture->m_type = 1;
-    TextureProjection job;
-    job.mesh = &mesh;
-    job.texture = texture;
-    ProjectPlanar(job);
+    const TextureProjection job = Project(mesh, texture, true);
     EXPECT_EQ(texture->m_type, 0);
     EXPECT_EQ(job.bounds[0], 1000);
     EXPECT_EQ(job.bounds[1], 2000);
@@ -104,10 +97,7 @@ TEST(TextureProjection, PlanarNormalFollowsTheTriangles)
         mesh.RotateAroundAxis(std::array<double, 3>{0, 0, 0}.data(), std::array<double, 3>{1, 1, 0}.data(), 40.0f);
         const auto tris = Triangles(mesh);
         MStlTexture* texture = TextureOn(mesh, tris);
-        TextureProjection job;
-        job.mesh = &mesh;
-        job.texture = texture;
-        ProjectPlanar(job);
+        const TextureProjection job = Project(mesh, texture, true);
         MMPoint3d<double> n(tris[0]->normal[0], tris[0]->normal[1], tris[0]->normal[2]), mapped;
         job.frame.Transform(mapped, n, true);
         EXPECT_NEAR(mapped.z, 1, 1e-5) << up;
@@ -127,10 +117,7 @@ TEST(TextureProjection, TextureKeepsTheBitmapRatio)
         AddPatch(mesh, 1, 100, 0, 0, 0);
         MStlTexture* texture = TextureOn(mesh, Triangles(mesh));
         texture->GetImage().widthOverHeight = c.ratio;
-        TextureProjection job;
-        job.mesh = &mesh;
-        job.texture = texture;
-        ProjectPlanar(job);
+        const TextureProjection job = Project(mesh, texture, true);
         EXPECT_EQ(texture->m_bitmapSize[0], c.width) << c.ratio;
         EXPECT_EQ(texture->m_bitmapSize[1], c.height) << c.ratio;
     }
@@ -160,10 +147,7 @@ TEST(TextureProjection, ClosedCylinderHasNoSeamAndMendsItsStraddlingTriangles)
     AddTube(mesh, radius, 200000, 40);
     const auto tris = Triangles(mesh);
     MStlTexture* texture = TextureOn(mesh, tris);
-    TextureProjection job;
-    job.mesh = &mesh;
-    job.texture = texture;
-    ProjectCylindrical(job);
+    const TextureProjection job = Project(mesh, texture, false);
     EXPECT_EQ(texture->m_type, 1);
     EXPECT_EQ(job.seam, TextureProjection::kNoSeam);
     EXPECT_NEAR(job.cylinder.radius, radius, 2);
@@ -187,10 +171,7 @@ TEST(TextureProjection, OpenCylinderIsCutAtItsGap)
     AddTube(mesh, radius, 50000, 30, kPi / 4, 1.5 * kPi);
     const auto tris = Triangles(mesh);
     MStlTexture* texture = TextureOn(mesh, tris);
-    TextureProjection job;
-    job.mesh = &mesh;
-    job.texture = texture;
-    ProjectCylindrical(job);
+    const TextureProjection job = Project(mesh, texture, false);
     ASSERT_NE(job.seam, TextureProjection::kNoSeam);
     // The unrolled width is the covered arc only.
     EXPECT_NEAR(job.bounds[1] - job.bounds[0], 1.5 * kPi * radius, 50);

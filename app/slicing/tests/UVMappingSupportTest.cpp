@@ -40,14 +40,9 @@ void BruteForce(const std::vector<std::vector<double>>& g, int a, int r0, int c0
         }
 }
 
-std::vector<MStlTriangle*> Triangles(MStlBase& mesh)
-{
-    std::vector<MStlTriangle*> tris;
-    mesh.ForEachTriangle([&tris](MStlTriangle* t) { tris.push_back(t); });
-    return tris;
-}
-
 } // namespace
+
+using fixtures::Triangles;
 
 TEST(MinMaxGrid, LevelsAndBlocks)
 {
