@@ -70,6 +70,9 @@ public:
     bool AreTrianglesValid() const { return m_trianglesValid; }
     // The border of the textured region, traced when stale; null without a mesh.
     MStlSurfaceBorder* GetBorder();
+    // After the coordinates or the selection changed: drawing caches and the border are
+    // rebuilt on their next use.
+    void InvalidateDerivedState() { TrianglesChanged(); }
     bool IsBorderValid() const { return m_borderValid; }
 
     // Created with their defaults on first use.

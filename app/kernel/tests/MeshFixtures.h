@@ -1,9 +1,11 @@
 #pragma once
 // Small meshes for the kernel tests.
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 #include "kernel/MStlBase.h"
+#include "kernel/geometry/VectorMath.h"
 
 namespace fixtures {
 
@@ -45,6 +47,39 @@ inline std::vector<CornerTriangle> CornerTriangles(MStlBase& m)
         out.push_back(tri);
     });
     return out;
+}
+
+// The mesh's triangles in triangle order.
+inline std::vector<MStlTriangle*> Triangles(MStlBase& m)
+{
+    std::vector<MStlTriangle*> out;
+    m.ForEachTriangle([&out](MStlTriangle* t) { out.push_back(t); });
+    return out;
+}
+
+// The side of a tube (no caps), lengths in internal units: `segments` quads of two triangles
+// around the unit `axis` from `base`, covering `span` radians from the angle `from` (measured
+// from GetPerpendicular(axis)); a full turn closes the tube.
+inline void AddTube(MStlBase& m, const MMPoint3d<double>& base, const MMPoint3d<double>& axis, double radius,
+                    double height, int segments, double from = -M_PI, double span = 2 * M_PI)
+{
+    MMPoint3d<double> u = GetPerpendicular(axis);
+    NormalizeVector(u);
+    const MMPoint3d<double> v = Cross(axis, u);
+    const bool closed = span >= 2 * M_PI;
+    auto at = [&](int i, double h) {
+        const double a = from + span * (closed ? i % segments : i) / segments;
+        const MMPoint3d<double> p = base + axis * h + u * (radius * std::cos(a)) + v * (radius * std::sin(a));
+        return m.AddPoint(int32_t(std::lround(p.x)), int32_t(std::lround(p.y)), int32_t(std::lround(p.z)));
+    };
+    for (int i = 0; i < segments; ++i) {
+        MStlPoint* a = at(i, 0);
+        MStlPoint* b = at(i + 1, 0);
+        MStlPoint* c = at(i + 1, height);
+        MStlPoint* d = at(i, height);
+        m.AddTriangle(a, b, c);
+        m.AddTriangle(a, c, d);
+    }
 }
 
 } // namespace fixtures
