@@ -64,6 +64,7 @@ void BM_CachedBoxQuery(benchmark::State& state)
     part.SetTransformation(Rotation(5));
     CorvanCore::IntegerBox box;
     part.GetBoundingBox(box, true, MMTransformMatrix());
+    part.GetBoundingBox(box, false, MMTransformMatrix());
     for (auto _ : state) {
         part.GetBoundingBox(box, true, MMTransformMatrix());
         part.GetBoundingBox(box, false, MMTransformMatrix());
