@@ -21,7 +21,6 @@ public:
     explicit IDCard(Object* owner);
     ~IDCard() override;
 
-    void MarkModified() override { MIDCard::MarkModified(); }
     void OnRevisionGuidChanged(const MStlRevisionSystem::MRevGuid& old, const MStlRevisionSystem::MRevGuid* now) override;
     void OnGlobalGuidChanged(const MStlRevisionSystem::MGlobalGuid& old,
                              const MStlRevisionSystem::MGlobalGuid* now) override;
