@@ -57,10 +57,20 @@ MStlMarkTrianglesByMasks::MStlMarkTrianglesByMasks(MStlBase* mesh) : IStlMarkTri
 
 MStlMarkTrianglesByMasks::~MStlMarkTrianglesByMasks()
 {
+    ReleaseChannels();
+}
+
+void MStlMarkTrianglesByMasks::ReleaseChannels()
+{
+    bool any = false;
     for (auto*& c : m_channels) {
+        any = any || c;
         delete c;
         c = nullptr;
     }
+    m_channelCount = 0;
+    if (any)
+        m_tracker.MarkChanged();
 }
 
 MDataMaskBits<MStlTriangle>* MStlMarkTrianglesByMasks::Channel(int channel)

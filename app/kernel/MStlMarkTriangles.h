@@ -64,6 +64,8 @@ public:
     void SetMarks(MStlTriangle* t, uint8_t marks) override;
 
     int32_t GetChannelCount() const { return m_channelCount; }
+    // Deletes every channel's mask: no triangle is marked afterwards.
+    void ReleaseChannels();
     bool HasChannel(int channel) const { return channel >= 0 && channel < CHANNELS && m_channels[channel]; }
 
 private:

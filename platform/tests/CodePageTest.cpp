@@ -193,3 +193,20 @@ TEST(CodePage, Utf16Helpers)
     const wchar_t invalid[] = {static_cast<wchar_t>(0xDC00), static_cast<wchar_t>(0x110000), 0};
     EXPECT_EQ(WideToUtf16(invalid), u"\uFFFD\uFFFD");
 }
+
+TEST(CodePage, CompareUtf16OrdersByCodeUnits)
+{
+    // Checked against the order of the UTF-16 forms themselves.
+    const std::wstring texts[] = {L"", L"a", L"ab", L"b", L"\uE000", L"\uFFFD", L"\U0001F600", L"\U0001F601",
+                                  L"\U00010000x", L"A", L"\uD7FF"};
+    for (const auto& a : texts)
+        for (const auto& b : texts) {
+            const std::u16string ua = WideToUtf16(a), ub = WideToUtf16(b);
+            const int expected = ua < ub ? -1 : (ua == ub ? 0 : 1);
+            const int got = CompareUtf16(a, b);
+            EXPECT_EQ((got > 0) - (got < 0), expected) << "texts " << ua.size() << " " << ub.size();
+            EXPECT_EQ(Utf16Less()(a, b), expected < 0);
+        }
+    // Code point order would put U+E000 first.
+    EXPECT_TRUE(Utf16Less()(L"\U0001F600", L"\uE000"));
+}

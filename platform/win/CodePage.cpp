@@ -1,5 +1,6 @@
 #include "platform/win/CodePage.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -255,6 +256,24 @@ std::u16string WideToUtf16(std::wstring_view wide)
         }
     }
     return out;
+}
+
+int CompareUtf16(std::wstring_view a, std::wstring_view b)
+{
+    // The first unit decides; the pair's second unit only matters between equal first
+    // units, which two different code points share only when both lie above U+FFFF.
+    auto first = [](char32_t c) -> char32_t { return c >= 0x10000 && c <= 0x10FFFF ? 0xD800 + ((c - 0x10000) >> 10) : c; };
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const auto x = static_cast<char32_t>(a[i]), y = static_cast<char32_t>(b[i]);
+        if (x == y)
+            continue;
+        const char32_t fx = first(x), fy = first(y);
+        if (fx != fy)
+            return fx < fy ? -1 : 1;
+        return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 std::wstring Utf16ToWide(std::u16string_view utf16)

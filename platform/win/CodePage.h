@@ -41,4 +41,11 @@ HVN_PLATFORM_API std::wstring Utf16ToWide(std::u16string_view utf16);
 // Little-endian UTF-16 bytes, no BOM, no terminator.
 HVN_PLATFORM_API std::string WideToUtf16LE(std::wstring_view wide);
 HVN_PLATFORM_API std::wstring Utf16LEToWide(std::string_view bytes);
+// Orders wide texts as the UTF-16 code units they stand for: a code point above U+FFFF
+// (a surrogate pair) sorts before U+E000..U+FFFF. Negative, zero or positive, as strcmp.
+HVN_PLATFORM_API int CompareUtf16(std::wstring_view a, std::wstring_view b);
+// The ordering of keys that files and peers keep in UTF-16.
+struct Utf16Less {
+    bool operator()(std::wstring_view a, std::wstring_view b) const { return CompareUtf16(a, b) < 0; }
+};
 } // namespace hvn::win

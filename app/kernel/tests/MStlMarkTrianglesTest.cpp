@@ -201,3 +201,22 @@ TEST(MStlMarkTriangles, SurfaceMarksItsOwnTrianglesThroughTheMeshMarking)
 }
 
 } // namespace
+
+TEST(MStlMarkTriangles, ReleaseChannelsUnmarksEverything)
+{
+    MStlBase m;
+    fixtures::AddCube(m, 10);
+    MStlMarkTrianglesByMasks masks(&m);
+    MStlTriangle* t = Triangles(m)[3];
+    masks.SetMarks(t, 0x81);
+    MCacheSlot slot(&masks.GetTracker(), L"test");
+    slot.Validate();
+    masks.ReleaseChannels();
+    EXPECT_FALSE(slot.IsValid());
+    EXPECT_EQ(masks.GetChannelCount(), 0);
+    EXPECT_FALSE(masks.IsMarked(t));
+    EXPECT_FALSE(masks.HasChannel(7));
+    masks.MarkBit(t, 2);
+    EXPECT_EQ(masks.GetMarks(t), 0x04);
+    slot.UnregisterCacheSlot();
+}

@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/MFileMemory.h"
+#include "slicing/properties/PersistentProperties.h"
+
+namespace {
+
+template <class T>
+std::unique_ptr<IPersistentProperty> Prop(T v, bool deleted = false)
+{
+    return std::make_unique<PersistentProperty<T>>(std::move(v), deleted);
+}
+
+// name=type:value entries in set order, for comparisons that see names and types too.
+std::wstring Describe(const PersistentProperties& set)
+{
+    std::wstring out;
+    for (const auto& [name, p] : set.GetEntries()) {
+        out += name + L"=" + p->GetTypeName() + L":";
+        if (auto* i = dynamic_cast<PersistentProperty<int32_t>*>(p.get()))
+            out += std::to_wstring(i->GetValue());
+        else if (auto* d = dynamic_cast<PersistentProperty<double>*>(p.get()))
+            out += std::to_wstring(d->GetValue());
+        else if (auto* f = dynamic_cast<PersistentProperty<float>*>(p.get()))
+            out += std::to_wstring(f->GetValue());
+        else if (auto* s = dynamic_cast<PersistentProperty<std::wstring>*>(p.get()))
+            out += s->GetValue();
+        else if (auto* u = dynamic_cast<PersistentProperty<uint32_t>*>(p.get()))
+            out += std::to_wstring(u->GetValue());
+        if (p->IsDeleted())
+            out += L"(deleted)";
+        out += L";";
+    }
+    return out;
+}
+
+std::vector<unsigned char> Save(const PersistentProperties& set, unsigned char order = MSwap::MACHINE_ORDER)
+{
+    MFileMemory f;
+    f.SET_FILESWAP(order);
+    EXPECT_TRUE(f.OPEN_WRITE(4096, nullptr));
+    EXPECT_TRUE(set.SaveUndo(f));
+    std::vector<unsigned char> bytes(f.GET_BUFFER(), f.GET_BUFFER() + f.SIZE());
+    f.CLOSE();
+    return bytes;
+}
+
+bool Load(PersistentProperties& set, std::vector<unsigned char> bytes, unsigned char order = MSwap::MACHINE_ORDER)
+{
+    MFileMemory f;
+    f.SET_FILESWAP(order);
+    EXPECT_TRUE(f.OPEN_READ(int32_t(bytes.size()), bytes.data()));
+    return set.LoadUndo(f);
+}
+
+} // namespace
+
+TEST(PersistentProperties, MergeKeepsOtherTypesAndOverwritesOnRequest)
+{
+    PersistentProperties b;
+    b.Insert(L"a", Prop<int32_t>(1));
+    b.Insert(L"b", Prop<double>(2.5));
+    for (bool overwrite : {true, false}) {
+        PersistentProperties a;
+        a.Insert(L"a", Prop<int32_t>(7));
+        a.Insert(L"a", Prop<std::wstring>(L"s"));
+        a.Insert(L"c", Prop<float>(1.0f));
+        a.MergeSet(b, overwrite);
+        EXPECT_EQ(Describe(a), std::wstring(L"a=integer:") + (overwrite ? L"1" : L"7") +
+                                   L";a=string:s;b=double:2.500000;c=float:1.000000;");
+    }
+    // Two entries of the merged name and type become one.
+    PersistentProperties twice;
+    twice.Insert(L"a", Prop<int32_t>(3));
+    twice.Insert(L"a", Prop<int32_t>(4));
+    twice.MergeSet(b, true);
+    EXPECT_EQ(Describe(twice), L"a=integer:1;b=double:2.500000;");
+    // Assign of a set-valued property is that merge, then the other's deleted mark.
+    PersistentProperty<PersistentProperties> target(twice), source(b, true);
+    target.GetValue().Insert(L"z", Prop<int32_t>(9));
+    target.Assign(source);
+    EXPECT_TRUE(target.IsDeleted());
+    EXPECT_EQ(Describe(target.GetValue()), L"a=integer:1;b=double:2.500000;z=integer:9;");
+}
+
+TEST(PersistentProperties, EqualityComparesClassesAndValuesNotNames)
+{
+    PersistentProperties x, y, z;
+    x.Insert(L"x", Prop<int32_t>(5));
+    y.Insert(L"y", Prop<int32_t>(5));
+    z.Insert(L"x", Prop<uint32_t>(5));
+    EXPECT_TRUE(x.IsEqual(y));
+    EXPECT_FALSE(x.IsEqual(z));
+    // "long" and "integer" make the same class, which writes "integer".
+    auto fromLong = CreateProperty(L"long");
+    auto fromInteger = CreateProperty(L"integer");
+    ASSERT_TRUE(fromLong && fromInteger);
+    EXPECT_TRUE(fromLong->IsEqual(*fromInteger));
+    EXPECT_EQ(fromLong->GetTypeName(), L"integer");
+    EXPECT_EQ(CreateProperty(L"Integer"), nullptr);
+    // Deleted marks take no part in equality but hide the property.
+    PersistentProperties d;
+    d.Insert(L"x", Prop<int32_t>(5, true));
+    EXPECT_TRUE(d.IsEqual(x));
+    EXPECT_FALSE(d.HasProperty(L"x"));
+    EXPECT_TRUE(x.HasProperty(L"x"));
+    PersistentProperties u;
+    u.Insert(L"n", Prop<uint32_t>(42));
+    u.Insert(L"m", Prop<uint32_t>(1, true));
+    EXPECT_EQ(u.GetUnsigned(L"n", 7), 42u);
+    EXPECT_EQ(u.GetUnsigned(L"m", 7), 7u);
+    EXPECT_EQ(x.GetUnsigned(L"x", 7), 7u);
+}
+
+TEST(PersistentProperties, CopiesAreDeep)
+{
+    PersistentProperties a;
+    a.Insert(L"v", Prop<int32_t>(1));
+    PersistentProperties b(a);
+    static_cast<PersistentProperty<int32_t>*>(b.Find(L"v"))->SetValue(2);
+    EXPECT_EQ(Describe(a), L"v=integer:1;");
+    a = b;
+    EXPECT_EQ(Describe(a), L"v=integer:2;");
+    EXPECT_NE(a.Find(L"v"), b.Find(L"v"));
+}
+
+TEST(PersistentProperties, UndoRecordRoundTripsInEitherByteOrder)
+{
+    PersistentProperties nested;
+    nested.Insert(L"inner", Prop<std::wstring>(L"\u00e9t\u00e9 \U0001F600"));
+    PersistentProperties set;
+    set.Insert(L"i", Prop<int32_t>(-3));
+    set.Insert(L"u", Prop<uint32_t>(0xFFFFFFF0u, true));
+    set.Insert(L"f", Prop<float>(0.25f));
+    set.Insert(L"d", Prop<double>(1.0 / 3));
+    set.Insert(L"b", Prop<bool>(true));
+    set.Insert(L"s", Prop<std::wstring>(L""));
+    set.Insert(L"n", Prop<PersistentProperties>(nested));
+    for (unsigned char order : {MSwap::MACHINE_ORDER, static_cast<unsigned char>(0)}) {
+        PersistentProperties back;
+        back.Insert(L"old", Prop<int32_t>(1));
+        ASSERT_TRUE(Load(back, Save(set, order), order));
+        EXPECT_TRUE(back.IsEqual(set));
+        EXPECT_EQ(Describe(back), Describe(set));
+        EXPECT_FALSE(back.HasProperty(L"u"));
+    }
+    // The record itself: count, then "b" (first in name order): name, type, deleted, value.
+    PersistentProperties one;
+    one.Insert(L"b", Prop<bool>(true));
+    const std::vector<unsigned char> expected = {1, 0, 0, 0, 1, 0, 'b', 4, 0, 'b', 'o', 'o', 'l', 0, 1};
+    EXPECT_EQ(Save(one), expected);
+    EXPECT_EQ(Save(PersistentProperties()), (std::vector<unsigned char>{0, 0, 0, 0}));
+}
+
+TEST(PersistentProperties, BadRecordsFailWithoutOverreading)
+{
+    PersistentProperties set;
+    set.Insert(L"x", Prop<int32_t>(5));
+    const std::vector<unsigned char> good = Save(set);
+    // Every truncation fails.
+    for (size_t n = 0; n < good.size(); ++n) {
+        PersistentProperties back;
+        EXPECT_FALSE(Load(back, std::vector<unsigned char>(good.begin(), good.begin() + long(n)))) << n;
+    }
+    // A count far beyond the bytes, an unknown type name.
+    PersistentProperties back;
+    EXPECT_FALSE(Load(back, {0xFF, 0xFF, 0xFF, 0x7F, 1, 0, 'x'}));
+    std::vector<unsigned char> unknown = good;
+    unknown[7 + 2] = 'J'; // "integer" -> "Jnteger"
+    EXPECT_FALSE(Load(back, unknown));
+    // Nesting beyond the limit is refused.
+    std::vector<unsigned char> deep;
+    for (int i = 0; i <= PersistentProperties::MAX_NESTING + 1; ++i) {
+        const unsigned char entry[] = {1, 0, 0, 0, 1, 0, 'n', 10, 0, 'P', 'r', 'o', 'p', 'e', 'r', 't', 'i', 'e', 's', 0};
+        deep.insert(deep.end(), entry, entry + sizeof entry);
+    }
+    deep.insert(deep.end(), {0, 0, 0, 0});
+    EXPECT_FALSE(Load(back, deep));
+}
+
+TEST(PersistentProperties, NamesOrderByUtf16Units)
+{
+    PersistentProperties set;
+    set.Insert(L"\uE000", Prop<int32_t>(1));
+    set.Insert(L"\U0001F600", Prop<int32_t>(2));
+    set.Insert(L"B", Prop<int32_t>(3));
+    set.Insert(L"a", Prop<int32_t>(4));
+    std::vector<std::wstring> names;
+    for (const auto& e : set.GetEntries())
+        names.push_back(e.first);
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"B", L"a", L"\U0001F600", L"\uE000"}));
+}

@@ -1,0 +1,75 @@
+#include "ui/preferences/CPreferencesRP.h"
+
+namespace {
+CPreferencesRP* g_root = nullptr;
+} // namespace
+
+CPreferencesRP::CPreferencesRP() : CPreferenceRoot(L"preferences")
+{
+    g_root = this;
+}
+
+CPreferencesRP::~CPreferencesRP()
+{
+    if (g_root == this)
+        g_root = nullptr;
+}
+
+CPreferencesRP* CPreferencesRP::GetInstance()
+{
+    if (!g_root)
+        new CPreferencesRP();
+    return g_root;
+}
+
+CPreferencesChapterRP* CPreferencesRP::AddChapter(std::unique_ptr<CPreferencesChapterRP> chapter)
+{
+    if (!chapter)
+        return nullptr;
+    CPreferencesChapterRP* raw = chapter.get();
+    _Insert(raw);
+    m_chapters.push_back(std::move(chapter));
+    return raw;
+}
+
+CPreferenceChapter* CPreferencesRP::FindChapterPath(const std::wstring& path) const
+{
+    const CPreferenceChapter* at = this;
+    size_t start = 0;
+    while (at && start <= path.size()) {
+        const size_t slash = path.find(L'/', start);
+        const std::wstring tag = path.substr(start, slash == std::wstring::npos ? std::wstring::npos : slash - start);
+        at = at->FindChapter(tag);
+        if (slash == std::wstring::npos)
+            break;
+        start = slash + 1;
+    }
+    return const_cast<CPreferenceChapter*>(at);
+}
+
+void CPreferencesRP::ResetToDefaults()
+{
+    for (auto& chapter : m_chapters)
+        chapter->ResetToDefaults();
+}
+
+IPreferenceValueRP* CPreferencesRP::FindValueElement(const std::wstring& chapter, const std::wstring& name) const
+{
+    CPreferenceChapter* c = FindChapterPath(chapter);
+    return c ? dynamic_cast<IPreferenceValueRP*>(c->FindElement(name)) : nullptr;
+}
+
+std::optional<CorvanCore::PreferenceValue> CPreferencesRP::FindValue(const std::wstring& chapter,
+                                                                     const std::wstring& name) const
+{
+    if (IPreferenceValueRP* e = FindValueElement(chapter, name))
+        return e->GetPreferenceValue();
+    return std::nullopt;
+}
+
+bool CPreferencesRP::SetValue(const std::wstring& chapter, const std::wstring& name,
+                              const CorvanCore::PreferenceValue& value)
+{
+    IPreferenceValueRP* e = FindValueElement(chapter, name);
+    return e && e->SetPreferenceValue(value);
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The application's preference root: the chapters of every subsystem in one tree, saved as
+// one XML file, and the process-wide preferences that the model reads by chapter and name.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/scene/IPreferences.h"
+#include "ui/preferences/PreferenceElements.h"
+#include "xmlpersist/PreferenceTree.h"
+
+class CPreferencesRP : public CPreferenceRoot, public CorvanCore::IPreferences {
+public:
+    // The root is "preferences"; it becomes the registered preferences.
+    CPreferencesRP();
+    ~CPreferencesRP() override;
+
+    // The one root, made on the first call; the application deletes it at exit.
+    static CPreferencesRP* GetInstance();
+
+    // Takes a top-level chapter.
+    CPreferencesChapterRP* AddChapter(std::unique_ptr<CPreferencesChapterRP> chapter);
+    // The chapter at a path of tags joined by '/'; null when any step is missing.
+    CPreferenceChapter* FindChapterPath(const std::wstring& path) const;
+    void ResetToDefaults();
+
+    std::optional<CorvanCore::PreferenceValue> FindValue(const std::wstring& chapter,
+                                                         const std::wstring& name) const override;
+    bool SetValue(const std::wstring& chapter, const std::wstring& name,
+                  const CorvanCore::PreferenceValue& value) override;
+
+private:
+    IPreferenceValueRP* FindValueElement(const std::wstring& chapter, const std::wstring& name) const;
+
+    std::vector<std::unique_ptr<CPreferencesChapterRP>> m_chapters;
+};
