@@ -12,23 +12,18 @@ MrtHomogeneousPoint::MrtHomogeneousPoint(const MrtRationalStlPoint& p)
         return;
     }
     const auto& ip = static_cast<const MrtRationalStlIntegerPoint&>(p);
-    MrtLongIntegerPtr x = MrtLongInteger::FromInt32(ip.Get(0));
-    MrtLongIntegerPtr y = MrtLongInteger::FromInt32(ip.Get(1));
-    MrtLongIntegerPtr z = MrtLongInteger::FromInt32(ip.Get(2));
-    MrtLongIntegerPtr w = MrtLongInteger::FromInt32(1);
+    for (int a = 0; a < 4; ++a) {
+        const int32_t c = a < 3 ? ip.Get(a) : 1;
+        m_limbs[a] = c < 0 ? 0u - uint32_t(c) : uint32_t(c);
+        m_own[a] = MrtLongInteger{&m_limbs[a], int8_t((c > 0) - (c < 0)), 1, 1};
+        m_c[a] = &m_own[a];
+    }
     m_owned = true;
-    m_c[0] = x.release();
-    m_c[1] = y.release();
-    m_c[2] = z.release();
-    m_c[3] = w.release();
 }
 
 void MrtHomogeneousPoint::Clear() noexcept
 {
-    for (auto& c : m_c) {
-        if (m_owned)
-            MrtLongInteger::Release(const_cast<MrtLongInteger*>(c));
+    for (auto& c : m_c)
         c = nullptr;
-    }
     m_owned = false;
 }

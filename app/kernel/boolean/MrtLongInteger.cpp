@@ -84,23 +84,48 @@ void AddMagnitudes(MrtLongInteger& t, const MrtLongInteger& p, const MrtLongInte
         t.limbs[i] = 0;
 }
 
-// Schoolbook product of the magnitudes into r (ca + cb limbs).
+// Schoolbook product of the magnitudes into r (ca + cb limbs), on pairs of limbs: one
+// 64 x 64-bit product does the work of four 32 x 32-bit ones.
 void MultiplyMagnitudes(uint32_t* r, const uint32_t* a, unsigned ca, const uint32_t* b, unsigned cb)
 {
-    std::memset(r, 0, 4u * (ca + cb));
-    for (unsigned i = 0; i < cb; ++i) {
-        const uint64_t bi = b[i];
-        if (bi == 0)
-            continue;
+    using U128 = unsigned __int128;
+    uint64_t wa[(MrtLongInteger::kMaxLimbs + 1) / 2], wb[(MrtLongInteger::kMaxLimbs + 1) / 2];
+    uint64_t wr[MrtLongInteger::kMaxLimbs + 1];
+    auto load = [](uint64_t* w, const uint32_t* limbs, unsigned count) {
+        const unsigned n = (count + 1) / 2;
+        for (unsigned i = 0; i < n; ++i)
+            w[i] = limbs[2 * i] | (2 * i + 1 < count ? uint64_t(limbs[2 * i + 1]) << 32 : 0);
+        return n;
+    };
+    const unsigned na = load(wa, a, ca), nb = load(wb, b, cb);
+    // Each row writes its top word fresh, so nothing is cleared beforehand.
+    for (unsigned i = 0; i < nb; ++i) {
+        const uint64_t bi = wb[i];
+        uint64_t* ri = wr + i;
         uint64_t carry = 0;
-        uint32_t* ri = r + i;
-        for (unsigned j = 0; j < ca; ++j) {
-            const uint64_t t = uint64_t(a[j]) * bi + ri[j] + carry;
-            ri[j] = uint32_t(t);
-            carry = t >> 32;
+        if (i == 0) {
+            for (unsigned j = 0; j < na; ++j) {
+                const U128 t = U128(wa[j]) * bi + carry;
+                ri[j] = uint64_t(t);
+                carry = uint64_t(t >> 64);
+            }
+        } else if (bi != 0) {
+            for (unsigned j = 0; j < na; ++j) {
+                const U128 t = U128(wa[j]) * bi + ri[j] + carry;
+                ri[j] = uint64_t(t);
+                carry = uint64_t(t >> 64);
+            }
         }
-        ri[ca] = uint32_t(carry);
+        ri[na] = carry;
     }
+    // The product fits ca + cb limbs; the words above them are zero.
+    const unsigned n = ca + cb;
+    for (unsigned k = 0; k + 1 < n; k += 2) {
+        r[k] = uint32_t(wr[k / 2]);
+        r[k + 1] = uint32_t(wr[k / 2] >> 32);
+    }
+    if (n % 2)
+        r[n - 1] = uint32_t(wr[n / 2]);
 }
 
 } // namespace
@@ -258,6 +283,19 @@ MrtLongIntegerPtr MrtLongInteger::Multiply(const MrtLongInteger& a, const MrtLon
     MultiplyMagnitudes(r->limbs, a.limbs, a.count, b.limbs, b.count);
     r->sign = int8_t(s);
     return r;
+}
+
+void MrtLongInteger::MultiplyInto(MrtLongInteger& target, const MrtLongInteger& a, const MrtLongInteger& b)
+{
+    const unsigned n = unsigned(a.count) + b.count;
+    if (n > target.capacity)
+        throw std::length_error("product longer than its target");
+    target.count = uint8_t(n);
+    target.sign = int8_t(a.sign * b.sign);
+    if (target.sign == 0)
+        std::memset(target.limbs, 0, 4u * n);
+    else
+        MultiplyMagnitudes(target.limbs, a.limbs, a.count, b.limbs, b.count);
 }
 
 MrtLongIntegerPtr MrtLongInteger::Sum(const MrtLongInteger& a, const MrtLongInteger& b)

@@ -49,6 +49,8 @@ struct MrtLongInteger {
     static MrtLongIntegerPtr Add(const MrtLongInteger& a, const MrtLongInteger& b);
     // count(a) + count(b) limbs; a unit factor copies the other, zero gives one limb 0.
     static MrtLongIntegerPtr Multiply(const MrtLongInteger& a, const MrtLongInteger& b);
+    // a * b written into target with count(a) + count(b) limbs, which its capacity must hold.
+    static void MultiplyInto(MrtLongInteger& target, const MrtLongInteger& a, const MrtLongInteger& b);
     static MrtLongIntegerPtr Sum(const MrtLongInteger& a, const MrtLongInteger& b);
     static MrtLongIntegerPtr Difference(const MrtLongInteger& minuend, const MrtLongInteger& subtrahend);
     static MrtLongIntegerPtr Product(const MrtLongInteger& a, const MrtLongInteger& b);
@@ -66,6 +68,19 @@ struct MrtLongInteger {
             --k;
         return k;
     }
+};
+
+// A value whose limbs live in the object itself: temporaries of a fixed bound that need no
+// pool (and leave nothing behind when an exception passes).
+template <unsigned N>
+struct MrtLongIntegerBuffer {
+    static_assert(N >= 1 && N <= MrtLongInteger::kMaxLimbs);
+    MrtLongIntegerBuffer() : value{storage, 0, 1, uint8_t(N)} { storage[0] = 0; }
+    MrtLongIntegerBuffer(const MrtLongIntegerBuffer&) = delete;
+    MrtLongIntegerBuffer& operator=(const MrtLongIntegerBuffer&) = delete;
+
+    uint32_t storage[N];
+    MrtLongInteger value;
 };
 
 inline void MrtLongIntegerRelease::operator()(MrtLongInteger* x) const noexcept

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "kernel/MStlElements.h"
 #include "kernel/boolean/MrtConstraint.h"
@@ -29,12 +30,27 @@ inline double Width(const MrtRationalStlRationalPoint& p, int axis)
 }
 
 using L = MrtLongInteger;
-using LP = MrtLongIntegerPtr;
+// The exact test's temporaries live on the stack: it runs for every undecided orientation.
+using Local = MrtLongIntegerBuffer<MrtLongInteger::kMaxLimbs>;
 
-// a b - c d, exact.
-LP CrossTerm(const L& a, const L& b, const L& c, const L& d)
+// out := a b - c d, exact; t1, t2 are scratch.
+void CrossTerm(L& out, const L& a, const L& b, const L& c, const L& d, Local& t1, Local& t2)
 {
-    return L::Difference(*L::Multiply(a, b), *L::Multiply(c, d));
+    L::MultiplyInto(t1.value, a, b);
+    L::MultiplyInto(t2.value, c, d);
+    t2.value.sign = int8_t(-t2.value.sign);
+    const unsigned n = std::max(t1.value.count, t2.value.count) + 1u;
+    if (n > out.capacity)
+        throw std::length_error("exact integer of more than 255 limbs");
+    out.count = uint8_t(n);
+    L::AddInto(out, t1.value, t2.value);
+    // Without leading zero limbs, so that the products stay short.
+    const int top = out.sign == 0 ? -1 : out.TopLimb();
+    out.count = uint8_t(top < 0 ? 1 : top + 1);
+    if (top < 0) {
+        out.sign = 0;
+        out.limbs[0] = 0;
+    }
 }
 
 int IntegerOrientation(int u, int v, const MrtRationalStlIntegerPoint& p0, const MrtRationalStlIntegerPoint& p1,
@@ -97,20 +113,21 @@ int MrtOrientationExact(int u, int v, const MrtRationalStlPoint& p0, const MrtRa
     const L &u2 = h2.Get(u), &v2 = h2.Get(v), &w2 = h2.W();
     // (u2 w0 - u0 w2)(v1 w0 - v0 w1) - (u1 w0 - u0 w1)(v2 w0 - v0 w2) has the sign of D, as
     // the common factor w0^2 w1 w2 is positive.
-    const LP a = CrossTerm(u2, w0, u0, w2);
-    const LP b = CrossTerm(v1, w0, v0, w1);
-    const LP c = CrossTerm(u1, w0, u0, w1);
-    const LP d = CrossTerm(v2, w0, v0, w2);
-    const int sab = a->sign * b->sign;
-    const int scd = c->sign * d->sign;
+    Local a, b, c, d, t1, t2;
+    CrossTerm(a.value, u2, w0, u0, w2, t1, t2);
+    CrossTerm(b.value, v1, w0, v0, w1, t1, t2);
+    CrossTerm(c.value, u1, w0, u0, w1, t1, t2);
+    CrossTerm(d.value, v2, w0, v0, w2, t1, t2);
+    const int sab = a.value.sign * b.value.sign;
+    const int scd = c.value.sign * d.value.sign;
     if (sab != scd)
         return sab > scd ? 1 : -1;
     if (sab == 0)
         return 0;
-    const LP ab = L::Multiply(*a, *b);
-    const LP cd = L::Multiply(*c, *d);
+    L::MultiplyInto(t1.value, a.value, b.value);
+    L::MultiplyInto(t2.value, c.value, d.value);
     // sign(|ab| - |cd|), turned by the common sign.
-    return -sab * L::CompareMagnitude(*ab, *cd);
+    return -sab * L::CompareMagnitude(t1.value, t2.value);
 }
 
 double MrtOrientationApprox(const MrtRationalStlPoint& p0, const MrtRationalStlPoint& p1,

@@ -59,7 +59,7 @@ void TopWordBoundsExact(uint32_t tn, uint32_t td, double& lower, double& upper)
 
 void TopWordBounds(uint32_t tn, uint32_t td, double& lower, double& upper)
 {
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
     const long double n = tn, d = td;
     lower = Step(double(n / (d + 1.0L)), -1);
     upper = Step(double((n + 1.0L) / d), 1);
@@ -128,7 +128,7 @@ int32_t RoundMidpointExact(double lower, double upper)
 
 int32_t RoundMidpoint(double lower, double upper)
 {
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
     const long double m = ((long double)lower + upper) * 0.5L;
     return Saturate(m >= 0 ? std::trunc(m + 0.5L) : std::trunc(m - 0.5L));
 #else

@@ -24,8 +24,8 @@ void TopWordBounds(uint32_t tn, uint32_t td, double& lower, double& upper);
 // saturated to the 32-bit range.
 int32_t RoundMidpoint(double lower, double upper);
 
-// The same with exact integer steps; the forms above use them where long double is not the
-// x87 extended format.
+// The same with exact integer steps; the forms above use them on every target but x86-64,
+// where long double is the x87 extended format.
 void TopWordBoundsExact(uint32_t tn, uint32_t td, double& lower, double& upper);
 int32_t RoundMidpointExact(double lower, double upper);
 } // namespace MrtExtended

@@ -89,6 +89,8 @@ TEST_F(LongInteger, RefusesCountsItCannotHold)
     EXPECT_THROW(L::Create(256), std::length_error);
     auto a = FromBig(BigInt(1) << (32 * 150));
     EXPECT_THROW(L::Multiply(*a, *a), std::length_error);
+    MrtLongIntegerBuffer<3> small;
+    EXPECT_THROW(L::MultiplyInto(small.value, *L::FromInt64(INT64_MAX), *L::FromInt64(INT64_MAX)), std::length_error);
     auto t = L::Create(3);
     const int64_t big = INT64_MAX;
     EXPECT_THROW(L::SumOfThreeProducts(*t, big, 0xFFFFFFFFll, big, 0xFFFFFFFFll, big, 0xFFFFFFFFll),
@@ -134,6 +136,11 @@ TEST_F(LongInteger, RandomOperandsAgreeWithCppInt)
         auto clone = L::Clone(*a);
         EXPECT_EQ(Limbs(*clone), Limbs(*a));
         EXPECT_EQ(ToBig(*clone), av);
+
+        MrtLongIntegerBuffer<MrtLongInteger::kMaxLimbs> local;
+        L::MultiplyInto(local.value, *a, *b);
+        EXPECT_EQ(ToBig(local.value), av * bv);
+        EXPECT_EQ(local.value.count, a->count + b->count);
 
         auto inPlace = L::Clone(*a);
         L::MultiplyInPlace(inPlace, *b);
