@@ -56,9 +56,15 @@ void* MemoryManager::AllocateFromNewChunk(size_t size)
     return chunk;
 }
 
-void MemoryManager::DeallocateLarge(size_t size, FreeBlock* b) noexcept
+void MemoryManager::DeallocateSlow(size_t size, FreeBlock* b) noexcept
 {
     const size_t s = RoundedSize(size);
+    const size_t i = s / kGranule - 1;
+    if (s <= kChunkBytes + 1 && i < m_free.size()) {
+        b->next = m_free[i];
+        m_free[i] = b;
+        return;
+    }
     try {
         FreeBlock*& head = m_freeLarge[s];
         b->next = head;

@@ -48,14 +48,14 @@ public:
     {
         if (!block)
             return;
-        const size_t i = (size - 1) / kGranule;
+        const size_t i = (size - 1) / kGranule; // size 0 wraps to the slow path
         FreeBlock* b = static_cast<FreeBlock*>(block);
         --m_blocks;
         if (i < m_free.size()) {
             b->next = m_free[i];
             m_free[i] = b;
         } else {
-            DeallocateLarge(size, b);
+            DeallocateSlow(size, b);
         }
     }
     // Every block of this manager becomes invalid; the chunks go back to the system.
@@ -77,7 +77,7 @@ private:
         FreeBlock* next;
     };
     void* AllocateFromNewChunk(size_t size);
-    void DeallocateLarge(size_t size, FreeBlock* b) noexcept;
+    void DeallocateSlow(size_t size, FreeBlock* b) noexcept;
 
     // Index (s / 16) - 1 for the sizes up to a whole chunk; sizes above it in m_freeLarge,
     // so that a huge request does not grow the table with it.

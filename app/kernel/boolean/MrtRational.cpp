@@ -158,7 +158,7 @@ void ComputeRationalBounds(const MrtLongInteger& n, const MrtLongInteger& d, dou
     const int e = bn - bd;
     lo = Scale(lo, e, false);
     hi = Scale(hi, e, true);
-    if (n.sign < 0) {
+    if (n.sign * d.sign < 0) {
         lower = -hi;
         upper = -lo;
     } else {

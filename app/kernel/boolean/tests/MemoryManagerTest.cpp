@@ -15,7 +15,9 @@ using HvnRational::MemoryManager;
 TEST(MemoryManager, SmallRequestsShareTheSixteenByteClass)
 {
     MemoryManager m;
-    void* b = m.Allocate(1);
+    void* b = m.Allocate(0);
+    m.Deallocate(0, b);
+    EXPECT_EQ(m.Allocate(1), b); // an empty request is a smallest block
     for (size_t size : {3, 4, 5, 16}) {
         m.Deallocate(1, b);
         EXPECT_EQ(m.Allocate(size), b) << size;
