@@ -28,15 +28,11 @@ int8_t SignOf(int64_t v)
     return int8_t((v > 0) - (v < 0));
 }
 
-// Drops leading zero limbs in place; the block keeps its size (capacity).
-void TrimInPlace(MrtLongInteger& x)
+} // namespace
+
+void MrtLongInteger::TrimInPlace(MrtLongInteger& x)
 {
-    if (x.sign == 0) {
-        x.count = 1;
-        x.limbs[0] = 0;
-        return;
-    }
-    const int k = x.TopLimb();
+    const int k = x.sign == 0 ? -1 : x.TopLimb();
     if (k < 0) {
         x.sign = 0;
         x.count = 1;
@@ -45,6 +41,8 @@ void TrimInPlace(MrtLongInteger& x)
         x.count = uint8_t(k + 1);
     }
 }
+
+namespace {
 
 MrtLongIntegerPtr Zero()
 {
@@ -301,7 +299,7 @@ void MrtLongInteger::MultiplyInto(MrtLongInteger& target, const MrtLongInteger& 
 MrtLongIntegerPtr MrtLongInteger::Sum(const MrtLongInteger& a, const MrtLongInteger& b)
 {
     MrtLongIntegerPtr r = Add(a, b);
-    TrimInPlace(*r);
+    MrtLongInteger::TrimInPlace(*r);
     return r;
 }
 
@@ -324,7 +322,7 @@ MrtLongIntegerPtr MrtLongInteger::Product(const MrtLongInteger& a, const MrtLong
     ta.count = uint8_t(ka + 1);
     tb.count = uint8_t(kb + 1);
     MrtLongIntegerPtr r = Multiply(ta, tb);
-    TrimInPlace(*r);
+    MrtLongInteger::TrimInPlace(*r);
     return r;
 }
 

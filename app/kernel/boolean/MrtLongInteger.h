@@ -37,6 +37,8 @@ struct MrtLongInteger {
     static MrtLongIntegerPtr Trimmed(const MrtLongInteger& x);
     static MrtLongIntegerPtr Clone(const MrtLongInteger& x);
     static MrtLongIntegerPtr Negated(const MrtLongInteger& x);
+    // Drops leading zero limbs of x itself (its block keeps its size); zero is one limb 0.
+    static void TrimInPlace(MrtLongInteger& x);
 
     // Same counts.
     static void CopyInto(MrtLongInteger& target, const MrtLongInteger& source);

@@ -44,13 +44,7 @@ void CrossTerm(L& out, const L& a, const L& b, const L& c, const L& d, Local& t1
         throw std::length_error("exact integer of more than 255 limbs");
     out.count = uint8_t(n);
     L::AddInto(out, t1.value, t2.value);
-    // Without leading zero limbs, so that the products stay short.
-    const int top = out.sign == 0 ? -1 : out.TopLimb();
-    out.count = uint8_t(top < 0 ? 1 : top + 1);
-    if (top < 0) {
-        out.sign = 0;
-        out.limbs[0] = 0;
-    }
+    L::TrimInPlace(out); // so that the products stay short
 }
 
 int IntegerOrientation(int u, int v, const MrtRationalStlIntegerPoint& p0, const MrtRationalStlIntegerPoint& p1,
