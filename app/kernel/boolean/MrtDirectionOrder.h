@@ -1,0 +1,26 @@
+#pragma once
+// The angular order of 2D directions (a, b) of 64-bit integers, counter-clockwise from
+// (0, -1), that sorts the triangles around an intersection edge; directions are compared
+// exactly through their slopes, without products.
+#include <cstdint>
+
+struct MrtDirectionRecord {
+    int64_t a = 0;
+    int64_t b = 0;
+    uint8_t forward = 0; // the triangle runs along the edge from its first to its second point
+    // Of the owner mesh triangle: its group label, the identity key of its triangle list (0
+    // without one), and a serial that stands for its identity: unique per owner and stable
+    // for the run, unlike its address.
+    int8_t ownerGroup = 0;
+    uint32_t ownerKey = 0;
+    uint64_t ownerSerial = 0;
+};
+
+// r comes before s.
+bool MrtDirectionLess(const MrtDirectionRecord& r, const MrtDirectionRecord& s);
+// The order of two records of the same direction: flag 0 first, then by the owners' group
+// labels, keys and serials, ascending for flag 0 and descending for flag 1.
+bool MrtDirectionTieLess(const MrtDirectionRecord& r, const MrtDirectionRecord& s);
+// sign(a/b - c/d) for non-negative integers; a zero divisor stands for +infinity (a/0
+// against c/0 gives 0).
+int MrtCompareFractions(uint64_t a, uint64_t b, uint64_t c, uint64_t d);

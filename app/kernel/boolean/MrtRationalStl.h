@@ -1,0 +1,53 @@
+#pragma once
+// The exact mesh of one boolean run: every exact point once, in the point order, and every
+// piece. All of it lives in the run's pool and must be destroyed while that pool is current.
+#include <memory>
+#include <set>
+
+#include "kernel/MDataMask.h"
+#include "kernel/boolean/HvnRationalMemory.h"
+#include "kernel/boolean/MrtRationalStlPoint.h"
+#include "kernel/boolean/MrtRationalStlTriangle.h"
+#include "kernel/boolean/SingleList.h"
+
+struct MStlPoint;
+struct MStlTriangle;
+class MrtOperatorBoolean;
+
+// Per operand: the exact integer point of each of the operand's mesh points.
+using MrtPointMask = MDataMask<MStlPoint, MrtRationalStlIntegerPoint*>;
+
+class MrtRationalStl {
+public:
+    using PointSet = std::set<MrtRationalStlPoint*, MrtPointLess, HvnRational::PoolAllocator<MrtRationalStlPoint*>>;
+
+    // `pointMasks` (one per operand, indexed by a mesh point's operand-position byte) serve
+    // AddMeshTriangle; they belong to the operator.
+    explicit MrtRationalStl(MrtOperatorBoolean* op, MrtPointMask* const* pointMasks = nullptr,
+                            unsigned operandCount = 0);
+    MrtRationalStl(const MrtRationalStl&) = delete;
+    MrtRationalStl& operator=(const MrtRationalStl&) = delete;
+    // Every point, then every piece, then the set's nodes.
+    ~MrtRationalStl();
+
+    // The stored point at p's position: p itself when it is new; otherwise p is destroyed.
+    MrtRationalStlPoint* AddPoint(std::unique_ptr<MrtRationalStlPoint> p);
+    // The stored point at p's position, or null.
+    MrtRationalStlPoint* FindPoint(const MrtRationalStlPoint& p) const;
+
+    // A copy of t at the head of the pieces, entered in its vertices' incident lists.
+    MrtRationalStlTriangle* AddPiece(const MrtRationalStlTriangle& t);
+    // A whole input triangle as a piece (side code 0).
+    MrtRationalStlTriangle* AddMeshTriangle(MStlTriangle* t);
+
+    MrtOperatorBoolean* GetOperator() const { return m_operator; }
+    const PointSet& GetPoints() const { return m_points; }
+    const SingleList<MrtRationalStlTriangle>& GetPieces() const { return m_pieces; }
+
+private:
+    MrtOperatorBoolean* m_operator;
+    MrtPointMask* const* m_pointMasks;
+    unsigned m_operandCount;
+    PointSet m_points;
+    SingleList<MrtRationalStlTriangle> m_pieces;
+};

@@ -1,0 +1,165 @@
+#include "ChunkRefusal.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <thread>
+
+#include "kernel/boolean/HvnRationalMemory.h"
+
+using HvnRational::BadAllocation;
+using HvnRational::CurrentScope;
+using HvnRational::MemoryManager;
+
+TEST(MemoryManager, SmallRequestsShareTheSixteenByteClass)
+{
+    MemoryManager m;
+    void* b = m.Allocate(0);
+    m.Deallocate(0, b);
+    EXPECT_EQ(m.Allocate(1), b); // an empty request is a smallest block
+    for (size_t size : {3, 4, 5, 16}) {
+        m.Deallocate(1, b);
+        EXPECT_EQ(m.Allocate(size), b) << size;
+        b = m.Allocate(size);
+    }
+    // 17 bytes are another class: its own chunk.
+    const size_t chunks = m.GetChunkCount();
+    m.Deallocate(16, b);
+    void* c = m.Allocate(17);
+    EXPECT_NE(c, b);
+    EXPECT_EQ(m.GetChunkCount(), chunks + 1);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(c) % 16, 0u);
+}
+
+TEST(MemoryManager, LastReleasedIsFirstReused)
+{
+    MemoryManager m;
+    void* a = m.Allocate(40);
+    void* b = m.Allocate(40);
+    void* c = m.Allocate(40);
+    // A fresh chunk hands out its blocks in address order, one size class apart.
+    EXPECT_EQ(static_cast<char*>(b) - static_cast<char*>(a), 48);
+    EXPECT_EQ(static_cast<char*>(c) - static_cast<char*>(b), 48);
+    m.Deallocate(40, a);
+    m.Deallocate(40, c);
+    EXPECT_EQ(m.Allocate(33), c);
+    EXPECT_EQ(m.Allocate(48), a);
+    EXPECT_EQ(m.GetBlockCount(), 3u);
+}
+
+TEST(MemoryManager, ChunksHoldAboutHalfAMebibytePerClass)
+{
+    for (size_t s : {16u, 48u, 4096u, 262144u}) {
+        MemoryManager m;
+        const size_t n = MemoryManager::kChunkBytes / s;
+        std::set<void*> seen;
+        for (size_t k = 0; k < n + 1; ++k)
+            seen.insert(m.Allocate(s));
+        EXPECT_EQ(seen.size(), n + 1) << s;
+        EXPECT_EQ(m.GetChunkCount(), 1u) << s;
+        m.Allocate(s);
+        EXPECT_EQ(m.GetChunkCount(), 2u) << s;
+        EXPECT_EQ(m.GetBlockCount(), n + 2) << s;
+    }
+}
+
+TEST(MemoryManager, BlocksAboveAChunkGetOneChunkEach)
+{
+    MemoryManager m;
+    void* a = m.Allocate(524288);
+    void* b = m.Allocate(524288);
+    EXPECT_EQ(m.GetChunkCount(), 2u);
+    void* c = m.Allocate(3000000);
+    EXPECT_EQ(m.GetChunkCount(), 3u);
+    std::memset(c, 0xAB, 3000000);
+    m.Deallocate(524288, a);
+    m.Deallocate(3000000, c);
+    EXPECT_EQ(m.Allocate(524288), a);
+    EXPECT_EQ(m.Allocate(2999999), c);
+    EXPECT_EQ(m.GetChunkCount(), 3u);
+    m.Deallocate(524288, b);
+}
+
+TEST(MemoryManager, RefusedChunkThrowsBadAllocation)
+{
+    MemoryManager m;
+    void* kept = m.Allocate(64);
+    {
+        exact_test::ChunkBudget none(0);
+        try {
+            m.Allocate(100);
+            FAIL() << "no exception";
+        } catch (const std::bad_alloc& e) {
+            EXPECT_STREQ(e.what(), "bad allocation");
+        }
+        // A class that has free blocks needs no chunk.
+        EXPECT_NE(m.Allocate(64), nullptr);
+    }
+    EXPECT_THROW(m.Allocate(SIZE_MAX), BadAllocation);
+    EXPECT_THROW(m.Allocate(SIZE_MAX - 8), BadAllocation);
+    EXPECT_EQ(m.GetChunkCount(), 1u);
+    m.Deallocate(64, kept);
+}
+
+TEST(MemoryManager, ReleaseAllReturnsEveryChunk)
+{
+    MemoryManager m;
+    for (size_t s = 1; s < 2000; s += 37)
+        m.Allocate(s);
+    EXPECT_GT(m.GetChunkCount(), 1u);
+    m.ReleaseAll();
+    EXPECT_EQ(m.GetChunkCount(), 0u);
+    EXPECT_EQ(m.GetBlockCount(), 0u);
+    EXPECT_NE(m.Allocate(8), nullptr);
+    EXPECT_EQ(m.GetChunkCount(), 1u);
+}
+
+namespace {
+
+struct Small : HvnRational::RationalMemObject {
+    int64_t a = 1;
+};
+struct Large : HvnRational::RationalMemObject {
+    int64_t a[8] = {};
+};
+
+} // namespace
+
+TEST(MemoryManager, PoolObjectsUseTheCurrentManagerAndTheirOwnSize)
+{
+    MemoryManager first, second;
+    EXPECT_THROW(new Small, BadAllocation); // no manager is current
+    {
+        CurrentScope outer(&first);
+        Small* s = new Small;
+        EXPECT_EQ(first.GetBlockCount(), 1u);
+        {
+            CurrentScope inner(&second);
+            delete new Large;
+            EXPECT_EQ(second.GetBlockCount(), 0u);
+            EXPECT_EQ(second.GetChunkCount(), 1u);
+        }
+        EXPECT_EQ(MemoryManager::GetCurrent(), &first);
+        // A deleted object's block serves the next object of its size, not another size.
+        void* old = s;
+        delete s;
+        Large* l = new Large;
+        EXPECT_NE(static_cast<void*>(l), old);
+        Small* again = new Small;
+        EXPECT_EQ(static_cast<void*>(again), old);
+        delete again;
+        delete l;
+        EXPECT_EQ(first.GetBlockCount(), 0u);
+
+        // Other threads have no current manager.
+        MemoryManager* seen = &first;
+        std::thread([&seen] { seen = MemoryManager::GetCurrent(); }).join();
+        EXPECT_EQ(seen, nullptr);
+
+        std::set<int, std::less<int>, HvnRational::PoolAllocator<int>> nodes{1, 2, 3};
+        EXPECT_EQ(first.GetBlockCount(), 3u);
+    }
+    EXPECT_EQ(MemoryManager::GetCurrent(), nullptr);
+    EXPECT_EQ(first.GetBlockCount(), 0u);
+}
