@@ -33,7 +33,7 @@ TEST(Windows, CreationAndDestructionMessages)
         RecordingWindow w;
         hwnd = w.Handle();
         ASSERT_TRUE(IsWindow(hwnd));
-        EXPECT_EQ(Numbers(w.Take()), (std::vector<UINT>{WM_NCCREATE, WM_CREATE}));
+        EXPECT_EQ(Numbers(w.Take()), (std::vector<UINT>{WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE}));
         DWORD pid = 0;
         EXPECT_EQ(GetWindowThreadProcessId(hwnd, &pid), GetCurrentThreadId());
         EXPECT_EQ(pid, GetCurrentProcessId());
