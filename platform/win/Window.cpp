@@ -241,6 +241,7 @@ bool SameMessage(const MSG& a, const MSG& b)
 bool TakePosted(ThreadQueue& queue, MSG* msg, HWND filter, UINT first, UINT last, bool remove)
 {
     std::shared_ptr<const void> released;
+    const POINT pt = CursorPos(); // before the queue's lock: the system's lock comes first
     std::lock_guard<std::mutex> lock(queue.mutex);
     for (auto it = queue.posted.begin(); it != queue.posted.end(); ++it) {
         if (!Matches(it->msg, filter, first, last))
@@ -259,7 +260,7 @@ bool TakePosted(ThreadQueue& queue, MSG* msg, HWND filter, UINT first, UINT last
         return true;
     }
     if (queue.quit) { // whatever the filter
-        *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(queue.quitCode), 0, GetTickCount(), CursorPos()};
+        *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(queue.quitCode), 0, GetTickCount(), pt};
         if (remove)
             queue.quit = false;
         return true;
@@ -302,6 +303,7 @@ bool TakePaint(ThreadQueue& queue, MSG* msg, HWND filter, UINT first, UINT last)
 {
     if (!InRange(WM_PAINT, first, last) || filter == kThreadMessages)
         return false;
+    const POINT pt = CursorPos();
     WindowSystem& sys = System();
     std::lock_guard<std::mutex> lock(sys.mutex);
     for (uintptr_t key : sys.dirty) {
@@ -310,7 +312,7 @@ bool TakePaint(ThreadQueue& queue, MSG* msg, HWND filter, UINT first, UINT last)
             continue;
         if (!(w->invalid || w->frame) || !VisibleLocked(sys, *w))
             continue;
-        *msg = MSG{w->handle, WM_PAINT, 0, 0, GetTickCount(), CursorPos()};
+        *msg = MSG{w->handle, WM_PAINT, 0, 0, GetTickCount(), pt};
         return true;
     }
     return false;
@@ -321,6 +323,7 @@ bool TakeTimer(ThreadQueue& queue, MSG* msg, HWND filter, UINT first, UINT last,
     if (!InRange(WM_TIMER, first, last))
         return false;
     const DWORD now = GetTickCount();
+    const POINT pt = CursorPos();
     WindowSystem& sys = System();
     std::lock_guard<std::mutex> lock(sys.mutex);
     for (Timer& t : sys.timers) {
@@ -331,7 +334,7 @@ bool TakeTimer(ThreadQueue& queue, MSG* msg, HWND filter, UINT first, UINT last,
         const DWORD passed = now - t.last; // unsigned: survives the wrap of the tick count
         if (passed < t.elapse)
             continue;
-        *msg = MSG{t.hwnd, WM_TIMER, t.id, reinterpret_cast<LPARAM>(t.proc), now, CursorPos()};
+        *msg = MSG{t.hwnd, WM_TIMER, t.id, reinterpret_cast<LPARAM>(t.proc), now, pt};
         if (remove)
             t.last += (passed / t.elapse) * t.elapse; // one message however many periods passed
         return true;
