@@ -857,6 +857,11 @@ BOOL IsWindowEnabled(HWND hwnd)
 HWND SetFocus(HWND hwnd)
 {
     ThreadQueue& queue = OwnQueue();
+    HWND before;
+    {
+        std::lock_guard<std::mutex> lock(System().mutex);
+        before = queue.focus;
+    }
     if (hwnd) {
         HWND root;
         HWND active;
@@ -886,7 +891,7 @@ HWND SetFocus(HWND hwnd)
         old = queue.focus;
     }
     if (old == hwnd)
-        return old;
+        return before; // activation already gave it the focus
     if (old && IsWindow(old))
         SendMessageW(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
     {
