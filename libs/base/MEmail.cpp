@@ -41,9 +41,10 @@ public:
         m_owner = active ? GetAncestor(active, GA_ROOT) : nullptr;
         if (!m_owner)
             return;
-        SetCapture(m_owner);
+        // Disabling cancels a capture, so the capture is taken after it.
         SetFocus(nullptr);
         m_reenable = !EnableWindow(m_owner, FALSE);
+        SetCapture(m_owner);
     }
     ~MailModalScope()
     {
