@@ -60,19 +60,10 @@ int IntegerAtom(LPCWSTR name)
     return n >= 1 ? static_cast<int>(n) : -1;
 }
 
-ATOM Add(LPCWSTR name, bool pin)
+// A named atom: a new one, or one more reference to the same name in any letter case.
+// Pinned atoms (registered messages and formats) are never freed.
+ATOM AddNamed(const std::wstring& text, bool pin)
 {
-    if (!name) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    const int integer = IntegerAtom(name);
-    if (integer != 0) {
-        if (integer < 0)
-            SetLastError(ERROR_INVALID_PARAMETER);
-        return integer < 0 ? 0 : static_cast<ATOM>(integer);
-    }
-    const std::wstring text = name;
     if (text.empty() || text.size() > 255) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
@@ -103,7 +94,16 @@ extern "C" {
 
 ATOM GlobalAddAtomW(LPCWSTR name)
 {
-    return Add(name, false);
+    if (!name) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const int integer = IntegerAtom(name);
+    if (integer < 0)
+        SetLastError(ERROR_INVALID_PARAMETER);
+    if (integer != 0)
+        return integer < 0 ? 0 : static_cast<ATOM>(integer);
+    return AddNamed(name, false);
 }
 
 ATOM GlobalFindAtomW(LPCWSTR name)
@@ -169,32 +169,12 @@ UINT GlobalGetAtomNameW(ATOM atom, LPWSTR buffer, int size)
 
 UINT RegisterWindowMessageW(LPCWSTR name)
 {
-    if (!name || IS_INTRESOURCE(name) || name[0] == 0) {
+    if (!name || IS_INTRESOURCE(name)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     // A registered message is a named atom even when the name looks like a number.
-    const std::wstring text = name;
-    if (text.size() > 255) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    Atoms& a = A();
-    std::lock_guard<std::mutex> guard(a.lock);
-    const std::wstring key = Upper(text);
-    auto it = a.byName.find(key);
-    if (it != a.byName.end()) {
-        a.byAtom[it->second].pinned = true;
-        return it->second;
-    }
-    if (a.next == 0xFFFF) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return 0;
-    }
-    const ATOM atom = a.next++;
-    a.byAtom[atom] = Entry{text, 1, true};
-    a.byName[key] = atom;
-    return atom;
+    return AddNamed(name, true);
 }
 
 } // extern "C"

@@ -522,15 +522,7 @@ BOOL SetSysColors(int count, const INT* indices, const COLORREF* colours)
                 g.sysBrushes[size_t(indices[i])]->colour = colours[i] & 0xFFFFFFu;
             }
     }
-    std::vector<HWND> tops;
-    EnumWindows(
-        [](HWND hwnd, LPARAM list) {
-            reinterpret_cast<std::vector<HWND>*>(list)->push_back(hwnd);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&tops));
-    for (HWND hwnd : tops)
-        SendNotifyMessageW(hwnd, WM_SYSCOLORCHANGE, 0, 0);
+    hvn::win::detail::NotifyTopLevelWindows(WM_SYSCOLORCHANGE, 0, 0);
     return TRUE;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/win/CodePage.h"
 #include "platform/win/Errors.h"
 #include "platform/win/Input.h"
+#include "platform/win/WindowSystem.h"
 #include "platform/win/Paths.h"
 
 namespace hvn::win {
@@ -309,15 +310,8 @@ void ChangeDisplayForTesting(int width, int height, int bitsPerPixel)
                 m.work = RECT{m.area.left, m.area.top, m.area.right, std::max(m.area.top, m.area.bottom - taskBar)};
             }
     }
-    std::vector<HWND> tops;
-    EnumWindows(
-        [](HWND hwnd, LPARAM list) {
-            reinterpret_cast<std::vector<HWND>*>(list)->push_back(hwnd);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&tops));
-    for (HWND hwnd : tops)
-        SendNotifyMessageW(hwnd, WM_DISPLAYCHANGE, static_cast<WPARAM>(bitsPerPixel), MAKELPARAM(width, height));
+    hvn::win::detail::NotifyTopLevelWindows(WM_DISPLAYCHANGE, static_cast<WPARAM>(bitsPerPixel),
+                                            MAKELPARAM(width, height));
 }
 
 } // namespace hvn::win

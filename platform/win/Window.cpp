@@ -179,6 +179,28 @@ void HandleSent(ThreadQueue& queue)
     }
 }
 
+// The queue of a thread, looked up under the system's lock.
+std::shared_ptr<ThreadQueue> QueueOfThread(DWORD threadId)
+{
+    WindowSystem& sys = System();
+    std::lock_guard<std::mutex> lock(sys.mutex);
+    return QueueOfThreadLocked(sys, threadId);
+}
+
+// Hands a message or call to another thread; false when that thread is gone.
+bool QueueSent(const std::shared_ptr<ThreadQueue>& target, const std::shared_ptr<SentMessage>& sent)
+{
+    if (!target)
+        return false;
+    std::lock_guard<std::mutex> lock(target->mutex);
+    if (target->closed)
+        return false;
+    target->sent.push_back(sent);
+    target->signalled = true;
+    target->wake.notify_all();
+    return true;
+}
+
 bool InRange(UINT message, UINT first, UINT last)
 {
     return (first == 0 && last == 0) || (message >= first && message <= last);
@@ -533,14 +555,20 @@ void Wake(ThreadQueue& queue)
 
 void WakeThread(DWORD threadId)
 {
-    std::shared_ptr<ThreadQueue> queue;
+    if (auto queue = QueueOfThread(threadId))
+        Wake(*queue);
+}
+
+void NotifyTopLevelWindows(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    std::vector<HWND> tops;
     {
         WindowSystem& sys = System();
         std::lock_guard<std::mutex> lock(sys.mutex);
-        queue = QueueOfThreadLocked(sys, threadId);
+        tops = sys.topLevel;
     }
-    if (queue)
-        Wake(*queue);
+    for (HWND hwnd : tops)
+        SendNotifyMessageW(hwnd, message, wParam, lParam);
 }
 
 void WakeAllQueues()
@@ -562,24 +590,10 @@ bool CallOnThread(DWORD threadId, std::function<void()> call)
         call();
         return true;
     }
-    std::shared_ptr<ThreadQueue> target;
-    {
-        WindowSystem& sys = System();
-        std::lock_guard<std::mutex> lock(sys.mutex);
-        target = QueueOfThreadLocked(sys, threadId);
-    }
-    if (!target)
-        return false;
     auto sent = std::make_shared<SentMessage>();
     sent->call = std::move(call);
     sent->notify = true;
-    std::lock_guard<std::mutex> lock(target->mutex);
-    if (target->closed)
-        return false;
-    target->sent.push_back(sent);
-    target->signalled = true;
-    target->wake.notify_all();
-    return true;
+    return QueueSent(QueueOfThread(threadId), sent);
 }
 
 bool IsTopLevel(const Window& w)
@@ -1606,28 +1620,14 @@ LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return window->proc(hwnd, message, wParam, lParam);
 
     ThreadQueue& own = OwnQueue();
-    std::shared_ptr<ThreadQueue> target;
-    {
-        WindowSystem& sys = System();
-        std::lock_guard<std::mutex> lock(sys.mutex);
-        target = QueueOfThreadLocked(sys, window->threadId);
-    }
-    if (!target)
-        return 0;
     auto sent = std::make_shared<SentMessage>();
     sent->hwnd = hwnd;
     sent->message = message;
     sent->wParam = wParam;
     sent->lParam = lParam;
     sent->sender = t_queue.queue;
-    {
-        std::lock_guard<std::mutex> lock(target->mutex);
-        if (target->closed)
-            return 0;
-        target->sent.push_back(sent);
-        target->signalled = true;
-        target->wake.notify_all();
-    }
+    if (!QueueSent(QueueOfThread(window->threadId), sent))
+        return 0;
     // While waiting, messages sent to this thread are handled, as the owner may be sending to us.
     for (;;) {
         HandleSent(own);
@@ -1649,27 +1649,13 @@ BOOL SendNotifyMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         window->proc(hwnd, message, wParam, lParam);
         return TRUE;
     }
-    std::shared_ptr<ThreadQueue> target;
-    {
-        WindowSystem& sys = System();
-        std::lock_guard<std::mutex> lock(sys.mutex);
-        target = QueueOfThreadLocked(sys, window->threadId);
-    }
-    if (!target)
-        return FALSE;
     auto sent = std::make_shared<SentMessage>();
     sent->hwnd = hwnd;
     sent->message = message;
     sent->wParam = wParam;
     sent->lParam = lParam;
     sent->notify = true;
-    std::lock_guard<std::mutex> lock(target->mutex);
-    if (target->closed)
-        return FALSE;
-    target->sent.push_back(sent);
-    target->signalled = true;
-    target->wake.notify_all();
-    return TRUE;
+    return QueueSent(QueueOfThread(window->threadId), sent) ? TRUE : FALSE;
 }
 
 BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -1679,12 +1665,7 @@ BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 BOOL PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    std::shared_ptr<ThreadQueue> queue;
-    {
-        WindowSystem& sys = System();
-        std::lock_guard<std::mutex> lock(sys.mutex);
-        queue = QueueOfThreadLocked(sys, threadId);
-    }
+    std::shared_ptr<ThreadQueue> queue = QueueOfThread(threadId);
     if (!queue) {
         SetLastError(ERROR_INVALID_THREAD_ID);
         return FALSE;

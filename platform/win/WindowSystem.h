@@ -219,5 +219,7 @@ HCURSOR SystemCursor(UINT id);
 
 // Called when the virtual clock moves, to wake threads whose timers came due.
 void WakeAllQueues();
+// Every top-level window hears the message (at once on this thread, queued on others).
+void NotifyTopLevelWindows(UINT message, WPARAM wParam, LPARAM lParam);
 
 } // namespace hvn::win::detail
