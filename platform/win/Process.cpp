@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <spawn.h>
+#include <thread>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -61,7 +62,15 @@ public:
     ~PosixProcess() override
     {
         DWORD code;
-        Ended(code); // reaps it when it is done; a running child is left to run
+        if (Ended(code))
+            return;
+        // A child still running is left to run and reaped when it ends.
+        const pid_t pid = m_pid;
+        std::thread([pid] {
+            int status = 0;
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
     }
     DWORD Id() const override { return static_cast<DWORD>(m_pid); }
     bool Ended(DWORD& exitCode) override

@@ -1,9 +1,9 @@
 #pragma once
-// Private to the platform library (not installed for other modules): the state of the
-// window system that Window.cpp, WindowPos.cpp, Input.cpp, RasterDC.cpp and Prompter.cpp
-// share. One mutex (System().mutex) guards the window table, every window's fields, the
-// classes, the timers and each thread's input state; a queue's own mutex guards its
-// message lists. No window procedure is ever called with either held.
+// Private to the platform library (not for other modules): the state of the window system
+// that Window.cpp, WindowPos.cpp, Input.cpp and RasterDC.cpp share. One mutex
+// (System().mutex) guards the window table, every window's fields, the classes, the timers
+// and each thread's input state; a queue's own mutex guards its message lists and is taken
+// after the system's, never before. No window procedure is ever called with either held.
 #include <condition_variable>
 #include <deque>
 #include <functional>
