@@ -806,11 +806,9 @@ extern "C" {
 
 BOOL EnableWindow(HWND hwnd, BOOL enable)
 {
-    auto w = Find(hwnd);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    auto w = FindOrFail(hwnd);
+    if (!w)
         return FALSE;
-    }
     bool wasDisabled;
     {
         std::lock_guard<std::mutex> lock(System().mutex);
@@ -868,11 +866,9 @@ HWND SetFocus(HWND hwnd)
         {
             WindowSystem& s = System();
             std::lock_guard<std::mutex> lock(s.mutex);
-            auto w = FindLocked(s, hwnd);
-            if (!w) {
-                SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            auto w = FindOrFailLocked(s, hwnd);
+            if (!w)
                 return nullptr;
-            }
             if (w->threadId != queue.threadId) {
                 SetLastError(ERROR_ACCESS_DENIED);
                 return nullptr;
@@ -930,11 +926,9 @@ HWND GetForegroundWindow()
 
 BOOL SetForegroundWindow(HWND hwnd)
 {
-    auto w = Find(hwnd);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    auto w = FindOrFail(hwnd);
+    if (!w)
         return FALSE;
-    }
     HWND root;
     {
         std::lock_guard<std::mutex> lock(System().mutex);

@@ -147,11 +147,9 @@ void CloseQueue(const std::shared_ptr<ThreadQueue>& queue)
 
 LRESULT CallProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    auto window = Find(hwnd);
-    if (!window) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    auto window = FindOrFail(hwnd);
+    if (!window)
         return 0;
-    }
     return window->proc(hwnd, message, wParam, lParam);
 }
 
@@ -240,11 +238,9 @@ BOOL PostToWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, std::sh
     {
         WindowSystem& sys = System();
         std::lock_guard<std::mutex> lock(sys.mutex);
-        auto window = FindLocked(sys, hwnd);
-        if (!window) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        auto window = FindOrFailLocked(sys, hwnd);
+        if (!window)
             return FALSE;
-        }
         queue = QueueOfThreadLocked(sys, window->threadId);
     }
     if (!queue) {
@@ -520,6 +516,22 @@ std::shared_ptr<Window> Find(HWND hwnd)
     WindowSystem& sys = System();
     std::lock_guard<std::mutex> lock(sys.mutex);
     return FindLocked(sys, hwnd);
+}
+
+std::shared_ptr<Window> FindOrFailLocked(WindowSystem& sys, HWND hwnd)
+{
+    auto w = FindLocked(sys, hwnd);
+    if (!w)
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return w;
+}
+
+std::shared_ptr<Window> FindOrFail(HWND hwnd)
+{
+    auto w = Find(hwnd);
+    if (!w)
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return w;
 }
 
 std::shared_ptr<ThreadQueue> QueueOfThreadLocked(WindowSystem& sys, DWORD threadId)
@@ -834,11 +846,9 @@ ULONG_PTR GetClassLongPtrW(HWND hwnd, int index)
 {
     WindowSystem& sys = System();
     std::lock_guard<std::mutex> lock(sys.mutex);
-    auto w = FindLocked(sys, hwnd);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    auto w = FindOrFailLocked(sys, hwnd);
+    if (!w)
         return 0;
-    }
     WindowClass* c = FindClassLocked(sys, MAKEINTATOM(w->atom));
     switch (index) {
     case GCLP_HCURSOR: return reinterpret_cast<ULONG_PTR>(c ? c->info.hCursor : w->classCursor);
@@ -854,11 +864,9 @@ ULONG_PTR SetClassLongPtrW(HWND hwnd, int index, LONG_PTR value)
 {
     WindowSystem& sys = System();
     std::lock_guard<std::mutex> lock(sys.mutex);
-    auto w = FindLocked(sys, hwnd);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    auto w = FindOrFailLocked(sys, hwnd);
+    if (!w)
         return 0;
-    }
     WindowClass* c = FindClassLocked(sys, MAKEINTATOM(w->atom));
     if (!c) {
         SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
@@ -920,11 +928,9 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         }
         std::shared_ptr<Window> parentWindow;
         if (parent && parent != kDesktop) {
-            parentWindow = FindLocked(sys, parent);
-            if (!parentWindow) {
-                SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            parentWindow = FindOrFailLocked(sys, parent);
+            if (!parentWindow)
                 return nullptr;
-            }
         } else {
             parent = nullptr;
         }
@@ -1029,11 +1035,9 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
 
 BOOL DestroyWindow(HWND hwnd)
 {
-    auto window = Find(hwnd);
-    if (!window) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    auto window = FindOrFail(hwnd);
+    if (!window)
         return FALSE;
-    }
     if (window->threadId != GetCurrentThreadId()) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
@@ -1092,18 +1096,14 @@ HWND SetParent(HWND child, HWND newParent)
 {
     WindowSystem& sys = System();
     std::lock_guard<std::mutex> lock(sys.mutex);
-    auto w = FindLocked(sys, child);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    auto w = FindOrFailLocked(sys, child);
+    if (!w)
         return nullptr;
-    }
     std::shared_ptr<Window> p;
     if (newParent && newParent != kDesktop) {
-        p = FindLocked(sys, newParent);
-        if (!p) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        p = FindOrFailLocked(sys, newParent);
+        if (!p)
             return nullptr;
-        }
         for (HWND up = newParent; up;) { // no cycles
             if (up == child) {
                 SetLastError(ERROR_INVALID_PARAMETER);
@@ -1154,11 +1154,9 @@ HWND GetWindow(HWND hwnd, UINT relation)
 {
     WindowSystem& sys = System();
     std::lock_guard<std::mutex> lock(sys.mutex);
-    auto w = FindLocked(sys, hwnd);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    auto w = FindOrFailLocked(sys, hwnd);
+    if (!w)
         return nullptr;
-    }
     if (relation == GW_CHILD)
         return w->children.empty() ? nullptr : w->children.front();
     if (relation == GW_OWNER)
@@ -1226,11 +1224,9 @@ HWND GetLastActivePopup(HWND hwnd)
 
 DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId)
 {
-    auto window = Find(hwnd);
-    if (!window) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    auto window = FindOrFail(hwnd);
+    if (!window)
         return 0;
-    }
     if (processId)
         *processId = GetCurrentProcessId();
     return window->threadId;
@@ -1243,11 +1239,9 @@ HWND FindWindowExW(HWND parent, HWND childAfter, LPCWSTR className, LPCWSTR wind
     const std::vector<HWND>* list = &sys.topLevel;
     std::shared_ptr<Window> p;
     if (parent && parent != kDesktop) {
-        p = FindLocked(sys, parent);
-        if (!p) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        p = FindOrFailLocked(sys, parent);
+        if (!p)
             return nullptr;
-        }
         list = &p->children;
     }
     auto it = list->begin();
@@ -1334,11 +1328,9 @@ LONG_PTR GetWindowLongPtrW(HWND hwnd, int index)
 {
     WindowSystem& sys = System();
     std::lock_guard<std::mutex> lock(sys.mutex);
-    auto window = FindLocked(sys, hwnd);
-    if (!window) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    auto window = FindOrFailLocked(sys, hwnd);
+    if (!window)
         return 0;
-    }
     if (index >= 0) {
         if (static_cast<size_t>(index) + sizeof(LONG_PTR) > window->extra.size()) {
             SetLastError(ERROR_INVALID_PARAMETER);
@@ -1364,11 +1356,9 @@ LONG_PTR GetWindowLongPtrW(HWND hwnd, int index)
 LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value)
 {
     if (index == GWL_STYLE || index == GWL_EXSTYLE) {
-        auto window = Find(hwnd);
-        if (!window) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        auto window = FindOrFail(hwnd);
+        if (!window)
             return 0;
-        }
         STYLESTRUCT change{static_cast<DWORD>(GetWindowLongPtrW(hwnd, index)), static_cast<DWORD>(value)};
         const DWORD old = change.styleOld;
         SendMessageW(hwnd, WM_STYLECHANGING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&change));
@@ -1388,11 +1378,9 @@ LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value)
     }
     WindowSystem& sys = System();
     std::lock_guard<std::mutex> lock(sys.mutex);
-    auto window = FindLocked(sys, hwnd);
-    if (!window) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    auto window = FindOrFailLocked(sys, hwnd);
+    if (!window)
         return 0;
-    }
     LONG_PTR old = 0;
     if (index >= 0) {
         if (static_cast<size_t>(index) + sizeof(LONG_PTR) > window->extra.size()) {
@@ -1478,11 +1466,9 @@ HWND GetDlgItem(HWND parent, int id)
 {
     WindowSystem& sys = System();
     std::lock_guard<std::mutex> lock(sys.mutex);
-    auto p = FindLocked(sys, parent);
-    if (!p) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    auto p = FindOrFailLocked(sys, parent);
+    if (!p)
         return nullptr;
-    }
     for (HWND c : p->children) {
         auto w = FindLocked(sys, c);
         if (w && static_cast<int>(w->id) == id)
@@ -1611,11 +1597,9 @@ LRESULT CallWindowProcW(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LP
 
 LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    auto window = Find(hwnd);
-    if (!window) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    auto window = FindOrFail(hwnd);
+    if (!window)
         return 0;
-    }
     if (window->threadId == GetCurrentThreadId())
         return window->proc(hwnd, message, wParam, lParam);
 
@@ -1640,11 +1624,9 @@ LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 BOOL SendNotifyMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    auto window = Find(hwnd);
-    if (!window) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    auto window = FindOrFail(hwnd);
+    if (!window)
         return FALSE;
-    }
     if (window->threadId == GetCurrentThreadId()) {
         window->proc(hwnd, message, wParam, lParam);
         return TRUE;
@@ -1751,11 +1733,9 @@ LRESULT DispatchMessageW(const MSG* msg)
     }
     if (!msg->hwnd)
         return 0;
-    auto window = Find(msg->hwnd);
-    if (!window) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    auto window = FindOrFail(msg->hwnd);
+    if (!window)
         return 0;
-    }
     if (window->threadId != GetCurrentThreadId()) {
         SetLastError(ERROR_ACCESS_DENIED);
         return 0;
@@ -1798,11 +1778,9 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc)
     }
     const DWORD thread = GetCurrentThreadId();
     if (hwnd) {
-        auto w = FindLocked(sys, hwnd);
-        if (!w) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        auto w = FindOrFailLocked(sys, hwnd);
+        if (!w)
             return 0;
-        }
         if (w->threadId != thread) {
             SetLastError(ERROR_ACCESS_DENIED);
             return 0;

@@ -397,11 +397,9 @@ BOOL GetWindowRect(HWND hwnd, LPRECT rect)
     }
     WindowSystem& sys = System();
     std::lock_guard<std::mutex> lock(sys.mutex);
-    auto w = FindLocked(sys, hwnd);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    auto w = FindOrFailLocked(sys, hwnd);
+    if (!w)
         return FALSE;
-    }
     *rect = ScreenRectLocked(sys, *w);
     return TRUE;
 }
@@ -416,11 +414,9 @@ BOOL GetClientRect(HWND hwnd, LPRECT rect)
         return GetWindowRect(hwnd, rect);
     WindowSystem& sys = System();
     std::lock_guard<std::mutex> lock(sys.mutex);
-    auto w = FindLocked(sys, hwnd);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    auto w = FindOrFailLocked(sys, hwnd);
+    if (!w)
         return FALSE;
-    }
     *rect = RECT{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
     return TRUE;
 }
@@ -434,11 +430,9 @@ int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count)
         for (auto [h, origin] : {std::pair<HWND, POINT*>{from, &a}, {to, &b}}) {
             if (!h || h == kDesktop)
                 continue;
-            auto w = FindLocked(sys, h);
-            if (!w) {
-                SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            auto w = FindOrFailLocked(sys, h);
+            if (!w)
                 return 0;
-            }
             *origin = ClientOriginLocked(sys, *w);
         }
     }
@@ -477,11 +471,9 @@ HWND ChildWindowFromPointEx(HWND parent, POINT point, UINT flags)
 {
     WindowSystem& sys = System();
     std::lock_guard<std::mutex> lock(sys.mutex);
-    auto p = FindLocked(sys, parent);
-    if (!p) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    auto p = FindOrFailLocked(sys, parent);
+    if (!p)
         return nullptr;
-    }
     const RECT client{0, 0, p->client.right - p->client.left, p->client.bottom - p->client.top};
     if (!PtInRect(&client, point))
         return nullptr;
@@ -718,11 +710,9 @@ BOOL IsZoomed(HWND hwnd)
 
 BOOL ShowWindow(HWND hwnd, int command)
 {
-    auto w = Find(hwnd);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    auto w = FindOrFail(hwnd);
+    if (!w)
         return FALSE;
-    }
     DWORD style;
     RECT rect, normal, parentClient{0, 0, 0, 0};
     POINT minPos, maxPos;
@@ -841,11 +831,9 @@ BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement)
     }
     WindowSystem& sys = System();
     std::lock_guard<std::mutex> lock(sys.mutex);
-    auto w = FindLocked(sys, hwnd);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    auto w = FindOrFailLocked(sys, hwnd);
+    if (!w)
         return FALSE;
-    }
     const bool iconic = (w->style & WS_MINIMIZE) != 0, zoomed = (w->style & WS_MAXIMIZE) != 0;
     const POINT off = WorkspaceOffset(*w);
     placement->flags = iconic && w->restoreToMaximized ? WPF_RESTORETOMAXIMIZED : 0;
@@ -864,11 +852,9 @@ BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement)
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    auto w = Find(hwnd);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    auto w = FindOrFail(hwnd);
+    if (!w)
         return FALSE;
-    }
     RECT normal = placement->rcNormalPosition;
     bool plain;
     {

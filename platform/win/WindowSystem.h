@@ -170,6 +170,9 @@ WindowSystem& System();
 
 std::shared_ptr<Window> FindLocked(WindowSystem& sys, HWND hwnd);
 std::shared_ptr<Window> Find(HWND hwnd);
+// The same, leaving ERROR_INVALID_WINDOW_HANDLE when there is no such window.
+std::shared_ptr<Window> FindOrFailLocked(WindowSystem& sys, HWND hwnd);
+std::shared_ptr<Window> FindOrFail(HWND hwnd);
 std::shared_ptr<ThreadQueue> QueueOfThreadLocked(WindowSystem& sys, DWORD threadId);
 // The calling thread's queue, created on first use.
 ThreadQueue& OwnQueue();
