@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/win/CodePage.h"
+#include "platform/win/Input.h"
 #include "platform/win/Mail.h"
 #include "platform/win/Paths.h"
 
@@ -27,6 +28,45 @@ MEmail::ERR_VALUE MapSimpleResult(ULONG result)
     default: return MEmail::ERR_GENERAL;
     }
 }
+
+// While the mail client's window is up the program takes no input: the wait cursor shows,
+// the owner window holds the mouse capture, has no focus and is disabled; afterwards it
+// is enabled, activated and focused again.
+class MailModalScope {
+public:
+    MailModalScope()
+    {
+        m_cursor = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+        HWND active = GetActiveWindow();
+        m_owner = active ? GetAncestor(active, GA_ROOT) : nullptr;
+        if (!m_owner)
+            return;
+        // Disabling cancels a capture, so the capture is taken after it.
+        SetFocus(nullptr);
+        m_reenable = !EnableWindow(m_owner, FALSE);
+        SetCapture(m_owner);
+    }
+    ~MailModalScope()
+    {
+        if (m_owner && IsWindow(m_owner)) {
+            ReleaseCapture();
+            if (m_reenable)
+                EnableWindow(m_owner, TRUE);
+            SetActiveWindow(m_owner);
+            SetFocus(m_owner);
+        }
+        SetCursor(m_cursor);
+    }
+    MailModalScope(const MailModalScope&) = delete;
+    MailModalScope& operator=(const MailModalScope&) = delete;
+
+    HWND Owner() const { return m_owner; }
+
+private:
+    HCURSOR m_cursor = nullptr;
+    HWND m_owner = nullptr;
+    bool m_reenable = false;
+};
 
 } // namespace
 
@@ -64,7 +104,9 @@ MEmail::ERR_VALUE MEmail::Send()
     message.lpRecips = recipients.empty() ? nullptr : recipients.data();
     message.nFileCount = static_cast<ULONG>(files.size());
     message.lpFiles = files.empty() ? nullptr : files.data();
-    return MapSimpleResult(MAPISendMail(0, 0, &message, MAPI_LOGON_UI | MAPI_DIALOG, 0));
+    MailModalScope modal;
+    return MapSimpleResult(MAPISendMail(0, reinterpret_cast<ULONG_PTR>(modal.Owner()), &message,
+                                        MAPI_LOGON_UI | MAPI_DIALOG, 0));
 }
 
 struct EMailSender::Impl {

@@ -50,6 +50,8 @@ BOOL CWnd::Create(LPCWSTR, LPCWSTR windowName, DWORD style, const RECT& rect, CW
     }();
     (void)registered;
     t_creating = this;
+    if (!parent)
+        style &= ~static_cast<DWORD>(WS_CHILD); // without a parent the window is a top-level one
     const int width = rect.right - rect.left, height = rect.bottom - rect.top;
     HWND hwnd = CreateWindowExW(0, kClassName, windowName, style, rect.left, rect.top, width, height,
                                 parent ? parent->m_hWnd : nullptr, reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)),
@@ -84,13 +86,9 @@ void CWnd::GetClientRect(LPRECT rect) const
         *rect = RECT{0, 0, 0, 0};
 }
 
-BOOL CWnd::MoveWindow(int, int, int width, int height, BOOL repaint)
+BOOL CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint)
 {
-    if (!hvn::win::SetClientSize(m_hWnd, width, height))
-        return FALSE;
-    if (repaint)
-        UpdateWindow();
-    return TRUE;
+    return ::MoveWindow(m_hWnd, x, y, width, height, repaint);
 }
 
 void CWnd::Invalidate(BOOL erase)

@@ -63,7 +63,7 @@ public:
     static CWnd* FromHandlePermanent(HWND hwnd);
 
     void GetClientRect(LPRECT rect) const;
-    // Resizes the client area (position is not modelled) and repaints on request.
+    // The window rectangle in the parent's client coordinates (screen for top-level windows).
     BOOL MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE);
     void Invalidate(BOOL erase = TRUE);
     void InvalidateRect(LPCRECT rect, BOOL erase = TRUE);

@@ -1,12 +1,17 @@
 #include "platform/win/Window.h"
 
+#include <algorithm>
+#include <atomic>
 #include <future>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/win/Clock.h"
 #include "platform/win/Errors.h"
+#include "platform/win/Input.h"
+#include "platform/win/RasterDC.h"
 #include "platform/win/RecordingWindow.h"
 #include "platform/win/Threads.h"
 
@@ -33,7 +38,7 @@ TEST(Windows, CreationAndDestructionMessages)
         RecordingWindow w;
         hwnd = w.Handle();
         ASSERT_TRUE(IsWindow(hwnd));
-        EXPECT_EQ(Numbers(w.Take()), (std::vector<UINT>{WM_NCCREATE, WM_CREATE}));
+        EXPECT_EQ(Numbers(w.Take()), (std::vector<UINT>{WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE}));
         DWORD pid = 0;
         EXPECT_EQ(GetWindowThreadProcessId(hwnd, &pid), GetCurrentThreadId());
         EXPECT_EQ(pid, GetCurrentProcessId());
@@ -212,6 +217,202 @@ TEST(Windows, WindowsOfAnEndedThreadAreGone)
     }).join(); // ends without destroying it
     EXPECT_FALSE(IsWindow(hwnd));
     EXPECT_FALSE(PostMessageW(hwnd, kMsg, 0, 0));
+}
+
+TEST(Windows, VisibleCreationSizesMovesShowsAndActivates)
+{
+    RecordingWindow::Options o;
+    o.style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+    o.rect = RECT{40, 30, 440, 330};
+    RecordingWindow w(o);
+    const auto got = w.Take();
+    std::vector<UINT> numbers;
+    for (const auto& m : got)
+        numbers.push_back(m.message);
+    // (WM_GETMINMAXINFO comes before WM_NCCREATE, where the recorder starts.)
+    ASSERT_GE(numbers.size(), 8u);
+    EXPECT_EQ((std::vector<UINT>(numbers.begin(), numbers.begin() + 5)),
+              (std::vector<UINT>{WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE}));
+    EXPECT_EQ(numbers[5], static_cast<UINT>(WM_SHOWWINDOW));
+    auto has = [&](UINT m) { return std::find(numbers.begin(), numbers.end(), m) != numbers.end(); };
+    EXPECT_TRUE(has(WM_WINDOWPOSCHANGED));
+    EXPECT_TRUE(has(WM_ACTIVATE));
+    EXPECT_TRUE(has(WM_SETFOCUS));
+    // WM_SIZE carries the client size the frame leaves: thick frame 4, caption 20.
+    EXPECT_EQ(got[3].lParam, MAKELPARAM(400 - 8, 300 - 8 - 20));
+    EXPECT_EQ(got[4].lParam, MAKELPARAM(44, 54));
+    EXPECT_TRUE(IsWindowVisible(w.Handle()));
+    EXPECT_EQ(GetActiveWindow(), w.Handle());
+    EXPECT_EQ(GetFocus(), w.Handle());
+}
+
+TEST(Windows, AWindowDestroyedInItsOwnHandlerIsNeverTouchedAgain)
+{
+    RecordingWindow::Options o;
+    o.handler = [](HWND hwnd, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_CREATE) {
+            SetTimer(hwnd, 1, 100, nullptr);
+            DestroyWindow(hwnd);
+            return 0;
+        }
+        return std::nullopt;
+    };
+    RecordingWindow w(o);
+    EXPECT_EQ(w.Handle(), nullptr); // creation reports the failure
+    EXPECT_EQ(w.Numbers(), (std::vector<UINT>{WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_DESTROY, WM_NCDESTROY}));
+    hvn::win::VirtualClockScope clock(5000);
+    clock.Advance(500);
+    EXPECT_EQ(hvn::win::PumpMessages(), 0); // its timer went with it
+}
+
+TEST(Windows, SiblingsDestroyedDuringTheWalkAreDestroyedOnce)
+{
+    RecordingWindow parent;
+    RecordingWindow::Options o;
+    o.style = WS_CHILD;
+    o.parent = parent.Handle();
+    RecordingWindow a(o), b(o), c(o);
+    HWND bHandle = b.Handle(), cHandle = c.Handle();
+    // The first child takes its later siblings down while the parent's walk is at it.
+    a.SetHandler([&](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_DESTROY) {
+            DestroyWindow(bHandle);
+            DestroyWindow(cHandle);
+        }
+        return std::nullopt;
+    });
+    b.Clear();
+    c.Clear();
+    ASSERT_TRUE(DestroyWindow(parent.Handle()));
+    for (RecordingWindow* w : {&b, &c}) {
+        const auto n = w->Numbers();
+        EXPECT_EQ(std::count(n.begin(), n.end(), static_cast<UINT>(WM_DESTROY)), 1);
+        EXPECT_EQ(std::count(n.begin(), n.end(), static_cast<UINT>(WM_NCDESTROY)), 1);
+        EXPECT_FALSE(IsWindow(w->Handle()));
+    }
+}
+
+TEST(Windows, ChildWindowsNeedAParentAndParentsHearOfThem)
+{
+    EXPECT_EQ(CreateWindowExW(0, L"Message", L"", WS_CHILD, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TLW_WITH_WSCHILD));
+    RecordingWindow parent(WM_PARENTNOTIFY, WM_PARENTNOTIFY);
+    HWND child = CreateWindowExW(0, L"message", L"", WS_CHILD, 0, 0, 1, 1, parent.Handle(),
+                                 reinterpret_cast<HMENU>(static_cast<intptr_t>(7)), nullptr, nullptr);
+    ASSERT_NE(child, nullptr);
+    DestroyWindow(child);
+    const auto got = parent.Take();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].wParam, MAKEWPARAM(WM_CREATE, 7));
+    EXPECT_EQ(got[1].wParam, MAKEWPARAM(WM_DESTROY, 7));
+    EXPECT_EQ(got[0].lParam, reinterpret_cast<LPARAM>(child));
+}
+
+// Order of retrieval: sent, posted, input, paint, timer; filters still apply.
+TEST(Windows, RetrievalOrderIsSentPostedInputPaintTimer)
+{
+    hvn::win::VirtualClockScope clock(1000);
+    hvn::win::ResetInputState();
+    RecordingWindow::Options o;
+    o.style = WS_POPUP | WS_VISIBLE;
+    o.rect = RECT{0, 0, 50, 50};
+    RecordingWindow w(o);
+    UpdateWindow(w.Handle());
+    SetTimer(w.Handle(), 3, 10, nullptr);
+    clock.Advance(20);
+    InvalidateRect(w.Handle(), nullptr, FALSE);
+    hvn::win::InjectMouseMove(10, 10);
+    PostMessageW(w.Handle(), kMsg, 0, 0);
+    w.Clear();
+    // A message sent from another thread while all that waits: handled before anything is taken.
+    std::atomic<bool> queued{false};
+    std::thread sender([&] {
+        queued = true;
+        SendMessageW(w.Handle(), kMsg + 1, 0, 0);
+    });
+    while (!queued)
+        std::this_thread::yield();
+    MSG msg;
+    std::vector<UINT> order;
+    // Until the sender's message is in, the first look may find it missing; it is taken
+    // ahead of the posted one in any case.
+    while (w.Numbers().empty() || w.Numbers().front() != kMsg + 1) {
+        ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE));
+        std::this_thread::yield();
+    }
+    sender.join();
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        order.push_back(msg.message);
+        DispatchMessageW(&msg);
+        if (msg.message == WM_TIMER)
+            break;
+    }
+    EXPECT_EQ(order, (std::vector<UINT>{kMsg, WM_MOUSEMOVE, WM_PAINT, WM_TIMER}));
+    // A filter that takes only the timer leaves the rest waiting.
+    PostMessageW(w.Handle(), kMsg, 0, 0);
+    clock.Advance(20);
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_TIMER));
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, kMsg);
+}
+
+TEST(Windows, FindWindowMatchesClassWithoutCaseAndTitleWithCase)
+{
+    HWND hwnd = CreateWindowExW(0, L"Message", L"Calculator!", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(hwnd, nullptr);
+    EXPECT_EQ(FindWindowW(L"MESSAGE", L"Calculator!"), hwnd);
+    EXPECT_EQ(FindWindowW(nullptr, L"calculator!"), nullptr);
+    EXPECT_EQ(FindWindowW(L"NoSuchClass", nullptr), nullptr);
+    wchar_t name[16];
+    EXPECT_EQ(GetClassNameW(hwnd, name, 16), 7);
+    EXPECT_STREQ(name, L"Message");
+    DestroyWindow(hwnd);
+    EXPECT_EQ(FindWindowW(nullptr, L"Calculator!"), nullptr);
+}
+
+TEST(Windows, RegisteredMessagesAndAtomsIgnoreCase)
+{
+    const UINT a = RegisterWindowMessageW(L"Corvan.Test.Message");
+    EXPECT_GE(a, 0xC000u);
+    EXPECT_EQ(RegisterWindowMessageW(L"CORVAN.TEST.MESSAGE"), a);
+    EXPECT_NE(RegisterWindowMessageW(L"Corvan.Test.Other"), a);
+    const ATOM atom = GlobalAddAtomW(L"DevHotKey0");
+    EXPECT_GE(atom, 0xC000);
+    EXPECT_EQ(GlobalFindAtomW(L"devhotkey0"), atom);
+    wchar_t name[32];
+    EXPECT_EQ(GlobalGetAtomNameW(atom, name, 32), 10u);
+    EXPECT_STREQ(name, L"DevHotKey0");
+    EXPECT_EQ(GlobalDeleteAtom(atom), 0);
+    EXPECT_EQ(GlobalFindAtomW(L"DevHotKey0"), 0);
+    EXPECT_EQ(GlobalAddAtomW(L"#123"), 123);
+    EXPECT_EQ(GlobalAddAtomW(L"#49152"), 0); // integer atoms stop below 0xC000
+}
+
+TEST(Windows, ClassesByAtomExtraBytesAndStyleChanges)
+{
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = &DefWindowProcW;
+    wc.cbWndExtra = 16;
+    wc.lpszClassName = L"WindowTestExtra";
+    const ATOM atom = RegisterClassExW(&wc);
+    ASSERT_NE(atom, 0);
+    RecordingWindow parent;
+    HWND hwnd = CreateWindowExW(0, MAKEINTATOM(atom), L"", WS_CHILD, 0, 0, 5, 5, parent.Handle(), nullptr, nullptr, nullptr);
+    ASSERT_NE(hwnd, nullptr);
+    EXPECT_EQ(SetWindowLongPtrW(hwnd, 8, 77), 0);
+    EXPECT_EQ(GetWindowLongPtrW(hwnd, 8), 77);
+    EXPECT_EQ(GetWindowLongPtrW(hwnd, 16), 0); // past the extra bytes
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_FALSE(UnregisterClassW(MAKEINTATOM(atom), nullptr)); // a window still uses it
+    DestroyWindow(hwnd);
+    EXPECT_TRUE(UnregisterClassW(MAKEINTATOM(atom), nullptr));
+
+    parent.Clear();
+    SetWindowLongW(parent.Handle(), GWL_STYLE, static_cast<LONG>(WS_POPUP | WS_BORDER));
+    EXPECT_EQ(parent.Numbers(), (std::vector<UINT>{WM_STYLECHANGING, WM_STYLECHANGED}));
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(parent.Handle(), GWL_STYLE)), static_cast<DWORD>(WS_POPUP | WS_BORDER));
 }
 
 } // namespace

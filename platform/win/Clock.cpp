@@ -3,6 +3,11 @@
 #include <atomic>
 #include <ctime>
 
+namespace hvn::win::detail {
+// Threads waiting for messages look again when virtual time moves (timers may be due).
+void WakeAllQueues();
+} // namespace hvn::win::detail
+
 namespace {
 
 std::atomic<bool> g_virtual{false};
@@ -41,6 +46,7 @@ void UseVirtualClock(uint64_t startMs)
 {
     g_virtualMs.store(startMs, std::memory_order_release);
     g_virtual.store(true, std::memory_order_release);
+    detail::WakeAllQueues();
 }
 
 void UseRealClock()
@@ -56,11 +62,13 @@ bool IsVirtualClock()
 void AdvanceVirtualClock(uint64_t ms)
 {
     g_virtualMs.fetch_add(ms, std::memory_order_acq_rel);
+    detail::WakeAllQueues();
 }
 
 void SetVirtualClock(uint64_t ms)
 {
     g_virtualMs.store(ms, std::memory_order_release);
+    detail::WakeAllQueues();
 }
 
 } // namespace hvn::win
@@ -75,6 +83,32 @@ DWORD GetTickCount()
 ULONGLONG GetTickCount64()
 {
     return hvn::win::ClockMilliseconds();
+}
+
+DWORD timeGetTime()
+{
+    return static_cast<DWORD>(hvn::win::ClockMilliseconds());
+}
+
+UINT timeBeginPeriod(UINT)
+{
+    return TIMERR_NOERROR;
+}
+
+UINT timeEndPeriod(UINT)
+{
+    return TIMERR_NOERROR;
+}
+
+void Sleep(DWORD ms)
+{
+    if (hvn::win::IsVirtualClock()) {
+        hvn::win::AdvanceVirtualClock(ms);
+        return;
+    }
+    timespec pause{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+    while (nanosleep(&pause, &pause) != 0) {
+    }
 }
 
 } // extern "C"

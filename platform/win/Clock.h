@@ -1,7 +1,8 @@
 #pragma once
-// The one clock of the process: GetTickCount, timers, throttles and input delays all read it.
-// It follows CLOCK_MONOTONIC until a test switches it to virtual time, which moves only
-// when the test advances it, so nothing that depends on time ever needs to sleep.
+// The one clock of the process: GetTickCount, timeGetTime, the performance counter, timers,
+// throttles and input delays all read it. It follows CLOCK_MONOTONIC until a test switches
+// it to virtual time, which moves only when the test advances it (or Sleep is called), so
+// nothing that depends on time ever needs to sleep.
 #include <cstdint>
 
 #include "platform/win/Export.h"
@@ -11,7 +12,15 @@ extern "C" {
 // Milliseconds of the clock, wrapping modulo 2^32 as on Windows.
 HVN_PLATFORM_API DWORD GetTickCount();
 HVN_PLATFORM_API ULONGLONG GetTickCount64();
+// The multimedia clock: the same milliseconds.
+HVN_PLATFORM_API DWORD timeGetTime();
+HVN_PLATFORM_API UINT timeBeginPeriod(UINT period);
+HVN_PLATFORM_API UINT timeEndPeriod(UINT period);
+// On virtual time the clock moves by ms at once; on the real clock the thread sleeps.
+HVN_PLATFORM_API void Sleep(DWORD ms);
 }
+
+#define TIMERR_NOERROR 0
 
 namespace hvn::win {
 

@@ -89,4 +89,14 @@ HGLOBAL GlobalFree(HGLOBAL block)
     return nullptr;
 }
 
+HLOCAL LocalAlloc(UINT flags, SIZE_T bytes)
+{
+    return GlobalAlloc(flags, bytes);
+}
+
+HLOCAL LocalFree(HLOCAL block)
+{
+    return block ? GlobalFree(block) : nullptr;
+}
+
 } // extern "C"

@@ -5,6 +5,7 @@
 #include "platform/win/Types.h"
 
 using HGLOBAL = HANDLE;
+using HLOCAL = HANDLE;
 
 #define GMEM_FIXED 0x0000u
 #define GMEM_MOVEABLE 0x0002u
@@ -12,6 +13,9 @@ using HGLOBAL = HANDLE;
 #define GMEM_SHARE 0x2000u
 #define GMEM_DDESHARE 0x2000u
 #define GHND (GMEM_MOVEABLE | GMEM_ZEROINIT)
+#define LMEM_FIXED 0x0000u
+#define LMEM_ZEROINIT 0x0040u
+#define LPTR (LMEM_FIXED | LMEM_ZEROINIT)
 
 extern "C" {
 // Null with ERROR_NOT_ENOUGH_MEMORY when the block cannot be had.
@@ -21,4 +25,7 @@ HVN_PLATFORM_API BOOL GlobalUnlock(HGLOBAL block);
 HVN_PLATFORM_API SIZE_T GlobalSize(HGLOBAL block);
 // Null on success, the block itself when it was not a block.
 HVN_PLATFORM_API HGLOBAL GlobalFree(HGLOBAL block);
+// Local blocks are global blocks; a fixed block's handle is its address.
+HVN_PLATFORM_API HLOCAL LocalAlloc(UINT flags, SIZE_T bytes);
+HVN_PLATFORM_API HLOCAL LocalFree(HLOCAL block);
 }

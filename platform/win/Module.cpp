@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/win/BuiltInModules.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/Errors.h"
 
@@ -73,6 +74,15 @@ bool EndsWithNoCase(const std::wstring& s, const wchar_t* tail)
         if (std::towlower(s[s.size() - t.size() + i]) != std::towlower(t[i]))
             return false;
     return true;
+}
+
+// A built-in system module (its handle is the address of its table in this library).
+bool IsBuiltIn(HMODULE module)
+{
+    for (const wchar_t* name : {L"user32", L"uxtheme", L"dwmapi"})
+        if (module != nullptr && hvn::win::BuiltInModule(name) == module)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -138,6 +148,8 @@ HMODULE LoadLibraryW(LPCWSTR fileName)
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
+    if (HMODULE builtIn = hvn::win::BuiltInModule(fileName))
+        return builtIn;
     const std::string path = hvn::win::ModulePathFor(fileName);
     void* handle = path.empty() ? nullptr : dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
@@ -167,6 +179,8 @@ HMODULE LoadLibraryA(LPCSTR fileName)
 
 BOOL FreeLibrary(HMODULE module)
 {
+    if (IsBuiltIn(module))
+        return TRUE;
     void* handle = nullptr;
     {
         std::lock_guard lock(g_loadedLock);
@@ -188,6 +202,12 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName)
     if (procName == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
+    }
+    if (IsBuiltIn(module)) {
+        void* entry = hvn::win::BuiltInEntry(module, procName);
+        if (!entry)
+            SetLastError(ERROR_PROC_NOT_FOUND);
+        return reinterpret_cast<FARPROC>(entry);
     }
     void* handle = nullptr;
     bool borrowed = false;
@@ -232,6 +252,8 @@ HMODULE GetModuleHandleW(LPCWSTR moduleName)
         }();
         return self;
     }
+    if (HMODULE builtIn = hvn::win::BuiltInModule(moduleName))
+        return builtIn;
     const std::string path = hvn::win::ModulePathFor(moduleName);
     void* handle = path.empty() ? nullptr : dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
     if (handle == nullptr) {

@@ -1,13 +1,30 @@
 #pragma once
 // The high-resolution performance counter: a monotonic count and its ticks per second
-// (nanoseconds here). Tests may put a source of their own in its place.
+// (nanoseconds here). On virtual time it follows the one clock (its milliseconds as
+// nanoseconds), so frame timings in tests are exact. Tests may also put a source of their
+// own in its place.
 #include <cstdint>
 
 #include "platform/win/Export.h"
+#include "platform/win/Types.h"
+
+union LARGE_INTEGER {
+    struct {
+        DWORD LowPart;
+        LONG HighPart;
+    } u;
+    LONGLONG QuadPart;
+};
+static_assert(sizeof(LARGE_INTEGER) == 8);
+
+extern "C" {
+HVN_PLATFORM_API BOOL QueryPerformanceCounter(LARGE_INTEGER* count);
+HVN_PLATFORM_API BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
+}
 
 namespace hvn::win {
 HVN_PLATFORM_API int64_t PerformanceCounter();
 HVN_PLATFORM_API int64_t PerformanceFrequency();
-// A counter source for tests (null: the system's monotonic clock).
+// A counter source for tests (null: the clock).
 HVN_PLATFORM_API void SetPerformanceCounterForTesting(int64_t (*source)());
 } // namespace hvn::win

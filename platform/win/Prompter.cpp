@@ -1,12 +1,20 @@
 #include "platform/win/Prompter.h"
 
+#include <deque>
 #include <mutex>
+
+#include "platform/win/Input.h"
+#include "platform/win/Window.h"
 
 namespace {
 
 struct PrompterState {
     std::mutex lock;
     hvn::win::Prompter::Responder responder;
+    hvn::win::Prompter::OverrunHandler overrun;
+    bool scripted = false;
+    std::deque<hvn::win::PromptStep> steps;
+    unsigned overruns = 0;
     std::vector<hvn::win::Prompt> log;
 };
 
@@ -14,6 +22,21 @@ PrompterState& State()
 {
     static auto* state = new PrompterState;
     return *state;
+}
+
+// The next step of the script: 1 taken, 0 no script, -1 the script ran out.
+int NextStep(hvn::win::PromptStep& step)
+{
+    std::lock_guard<std::mutex> guard(State().lock);
+    if (!State().scripted)
+        return 0;
+    if (State().steps.empty()) {
+        ++State().overruns;
+        return -1;
+    }
+    step = std::move(State().steps.front());
+    State().steps.pop_front();
+    return 1;
 }
 
 } // namespace
@@ -26,6 +49,46 @@ void Prompter::SetResponder(Responder responder)
     State().responder = std::move(responder);
 }
 
+void Prompter::Script(const std::vector<int>& answers)
+{
+    std::vector<PromptStep> steps;
+    for (int a : answers)
+        steps.push_back(PromptStep{a, nullptr});
+    ScriptSteps(std::move(steps));
+}
+
+void Prompter::ScriptSteps(std::vector<PromptStep> steps)
+{
+    std::lock_guard<std::mutex> guard(State().lock);
+    State().scripted = true;
+    State().steps.assign(std::make_move_iterator(steps.begin()), std::make_move_iterator(steps.end()));
+}
+
+void Prompter::ClearScript()
+{
+    std::lock_guard<std::mutex> guard(State().lock);
+    State().scripted = false;
+    State().steps.clear();
+}
+
+size_t Prompter::StepsLeft()
+{
+    std::lock_guard<std::mutex> guard(State().lock);
+    return State().steps.size();
+}
+
+void Prompter::SetOverrunHandler(OverrunHandler handler)
+{
+    std::lock_guard<std::mutex> guard(State().lock);
+    State().overrun = std::move(handler);
+}
+
+unsigned Prompter::Overruns()
+{
+    std::lock_guard<std::mutex> guard(State().lock);
+    return State().overruns;
+}
+
 std::vector<Prompt> Prompter::Log()
 {
     std::lock_guard<std::mutex> guard(State().lock);
@@ -36,6 +99,7 @@ void Prompter::ClearLog()
 {
     std::lock_guard<std::mutex> guard(State().lock);
     State().log.clear();
+    State().overruns = 0;
 }
 
 int Prompter::DefaultAnswer(UINT type)
@@ -48,17 +112,73 @@ int Prompter::DefaultAnswer(UINT type)
     return kind < 6 ? buttons[kind][which < 3 ? which : 0] : IDOK;
 }
 
+void RunModalLoop(HWND owner, HWND dialog, const Prompt& question, const std::function<bool()>& done,
+                  const std::function<void(int)>& answer, const std::function<void()>& fallback)
+{
+    const HWND focus = GetFocus();
+    const bool disabled = owner && IsWindow(owner) && IsWindowEnabled(owner);
+    if (disabled)
+        EnableWindow(owner, FALSE);
+    // Every idle turn takes a step, and the script is finite: the loop ends.
+    while (!done()) {
+        if (PumpMessages() > 0)
+            continue;
+        if (owner && IsWindow(owner))
+            SendMessageW(owner, WM_ENTERIDLE, MSGF_DIALOGBOX, reinterpret_cast<LPARAM>(dialog));
+        if (done())
+            break;
+        PromptStep step;
+        const int got = NextStep(step);
+        if (got > 0) {
+            if (step.action)
+                step.action(dialog);
+            else
+                answer(step.answer);
+            continue;
+        }
+        if (got < 0) {
+            Prompter::OverrunHandler handler;
+            {
+                std::lock_guard<std::mutex> guard(State().lock);
+                handler = State().overrun;
+            }
+            if (handler)
+                handler(question);
+        }
+        fallback();
+        break;
+    }
+    if (disabled && IsWindow(owner)) {
+        EnableWindow(owner, TRUE);
+        SetActiveWindow(owner);
+    }
+    if (focus && IsWindow(focus))
+        SetFocus(focus);
+}
+
 } // namespace hvn::win
 
-extern "C" int MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT type)
+extern "C" int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
 {
-    hvn::win::Prompt prompt{text ? text : L"", caption ? caption : L"", type, 0};
-    hvn::win::Prompter::Responder responder;
-    {
-        std::lock_guard<std::mutex> guard(State().lock);
-        responder = State().responder;
-    }
-    prompt.answer = responder ? responder(prompt) : hvn::win::Prompter::DefaultAnswer(type);
+    hvn::win::Prompt prompt{text ? text : L"", caption ? caption : L"", type, 0, owner, type & MB_ICONMASK,
+                            type & MB_TYPEMASK};
+    bool answered = false;
+    hvn::win::RunModalLoop(
+        owner, nullptr, prompt, [&] { return answered; },
+        [&](int a) {
+            prompt.answer = a;
+            prompt.scripted = true;
+            answered = true;
+        },
+        [&] {
+            hvn::win::Prompter::Responder responder;
+            {
+                std::lock_guard<std::mutex> guard(State().lock);
+                responder = State().responder;
+            }
+            prompt.answer = responder ? responder(prompt) : hvn::win::Prompter::DefaultAnswer(type);
+            answered = true;
+        });
     std::lock_guard<std::mutex> guard(State().lock);
     State().log.push_back(prompt);
     return prompt.answer;

@@ -1,7 +1,10 @@
 #pragma once
 // Answers instead of people: MessageBoxW asks the prompter, which logs every question and
-// takes its answer from the responder a test or an automation script installed; without
-// one it answers with the default button of the box's type.
+// takes its answer from the script a test or an automation run installed (in order), else
+// from the responder, else the default button of the box's type. Questions are asked in a
+// modal loop: the owner is disabled, waiting messages are handled, and the answer is taken
+// when the thread is idle; enabling, activation and focus come back afterwards. Modal
+// dialogs use the same loop (RunModalLoop) with steps that act on the dialog.
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,11 +19,22 @@
 #define MB_YESNO 0x4u
 #define MB_RETRYCANCEL 0x5u
 #define MB_ICONERROR 0x10u
+#define MB_ICONHAND MB_ICONERROR
+#define MB_ICONSTOP MB_ICONERROR
 #define MB_ICONQUESTION 0x20u
 #define MB_ICONWARNING 0x30u
+#define MB_ICONEXCLAMATION MB_ICONWARNING
 #define MB_ICONINFORMATION 0x40u
+#define MB_ICONASTERISK MB_ICONINFORMATION
+#define MB_DEFBUTTON1 0x000u
 #define MB_DEFBUTTON2 0x100u
 #define MB_DEFBUTTON3 0x200u
+#define MB_APPLMODAL 0x0000u
+#define MB_SYSTEMMODAL 0x1000u
+#define MB_TASKMODAL 0x2000u
+#define MB_TYPEMASK 0x000Fu
+#define MB_ICONMASK 0x00F0u
+#define MB_DEFMASK 0x0F00u
 
 #define IDOK 1
 #define IDCANCEL 2
@@ -41,19 +55,50 @@ struct Prompt {
     std::wstring caption;
     UINT type;
     int answer;
+    HWND owner = nullptr;
+    UINT icon = 0;    // MB_ICON... of the type
+    UINT buttons = 0; // MB_OK... of the type
+    bool scripted = false;
+};
+
+// One step of a script: an answer for a message box (or a dialog that takes answers), or
+// an action on the modal dialog that is waiting.
+struct PromptStep {
+    int answer = 0;
+    std::function<void(HWND dialog)> action;
 };
 
 class HVN_PLATFORM_API Prompter {
 public:
     using Responder = std::function<int(const Prompt&)>;
+    using OverrunHandler = std::function<void(const Prompt&)>;
 
     // Installs a responder for every following question (empty: default answers).
     static void SetResponder(Responder responder);
+    // Answers the next questions in this order; a question past the end is an overrun.
+    static void Script(const std::vector<int>& answers);
+    static void ScriptSteps(std::vector<PromptStep> steps);
+    // No script: questions go to the responder or get their default again.
+    static void ClearScript();
+    static size_t StepsLeft();
+    // Called for a question asked after an installed script ran out (tests fail there);
+    // the question then gets its default answer.
+    static void SetOverrunHandler(OverrunHandler handler);
+    static unsigned Overruns();
     // The questions asked so far, with their answers.
     static std::vector<Prompt> Log();
     static void ClearLog();
     // The default button of a box type.
     static int DefaultAnswer(UINT type);
 };
+
+// The modal loop of message boxes and dialogs, on the calling thread: disables `owner`
+// (when it is enabled) and handles messages until `done` answers true. Each time the
+// thread is idle, the owner hears WM_ENTERIDLE and the next scripted step is taken (an
+// action runs with `dialog`, an answer goes to `answer`); past an installed script the
+// overrun handler hears `question` and `fallback` ends the loop, as it does at once
+// without a script. Enabling, activation and focus are then restored.
+HVN_PLATFORM_API void RunModalLoop(HWND owner, HWND dialog, const Prompt& question, const std::function<bool()>& done,
+                                   const std::function<void(int)>& answer, const std::function<void()>& fallback);
 
 } // namespace hvn::win

@@ -11,6 +11,7 @@
 
 #include "platform/gdiplus/ImageDecode.h"
 #include "platform/win/Errors.h"
+#include "platform/win/WindowSystem.h"
 
 
 namespace {
@@ -78,9 +79,6 @@ struct Context {
 
 struct Surface {
     std::unique_ptr<Raster> raster;
-    bool invalid = false;
-    bool erase = false;
-    RECT update{0, 0, 0, 0};
 };
 
 struct Gdi {
@@ -111,14 +109,34 @@ struct Gdi {
         std::fill(std::begin(sysColours), std::end(sysColours), RGB(0, 0, 0));
         sysColours[COLOR_SCROLLBAR] = RGB(200, 200, 200);
         sysColours[COLOR_BACKGROUND] = RGB(0, 0, 0);
+        sysColours[COLOR_ACTIVECAPTION] = RGB(153, 180, 209);
+        sysColours[COLOR_INACTIVECAPTION] = RGB(191, 205, 219);
+        sysColours[COLOR_MENU] = RGB(240, 240, 240);
         sysColours[COLOR_WINDOW] = RGB(255, 255, 255);
         sysColours[COLOR_WINDOWFRAME] = RGB(100, 100, 100);
+        sysColours[COLOR_MENUTEXT] = RGB(0, 0, 0);
         sysColours[COLOR_WINDOWTEXT] = RGB(0, 0, 0);
+        sysColours[COLOR_CAPTIONTEXT] = RGB(0, 0, 0);
+        sysColours[COLOR_ACTIVEBORDER] = RGB(180, 180, 180);
+        sysColours[COLOR_INACTIVEBORDER] = RGB(244, 247, 252);
+        sysColours[COLOR_APPWORKSPACE] = RGB(171, 171, 171);
+        sysColours[COLOR_HIGHLIGHT] = RGB(0, 120, 215);
+        sysColours[COLOR_HIGHLIGHTTEXT] = RGB(255, 255, 255);
         sysColours[COLOR_BTNFACE] = RGB(240, 240, 240);
         sysColours[COLOR_BTNSHADOW] = RGB(160, 160, 160);
         sysColours[COLOR_GRAYTEXT] = RGB(109, 109, 109);
         sysColours[COLOR_BTNTEXT] = RGB(0, 0, 0);
+        sysColours[COLOR_INACTIVECAPTIONTEXT] = RGB(0, 0, 0);
         sysColours[COLOR_BTNHIGHLIGHT] = RGB(255, 255, 255);
+        sysColours[COLOR_3DDKSHADOW] = RGB(105, 105, 105);
+        sysColours[COLOR_3DLIGHT] = RGB(227, 227, 227);
+        sysColours[COLOR_INFOTEXT] = RGB(0, 0, 0);
+        sysColours[COLOR_INFOBK] = RGB(255, 255, 225);
+        sysColours[COLOR_HOTLIGHT] = RGB(0, 102, 204);
+        sysColours[COLOR_GRADIENTACTIVECAPTION] = RGB(185, 209, 234);
+        sysColours[COLOR_GRADIENTINACTIVECAPTION] = RGB(215, 228, 242);
+        sysColours[COLOR_MENUHILIGHT] = RGB(0, 120, 215);
+        sysColours[COLOR_MENUBAR] = RGB(240, 240, 240);
         for (int i = 0; i < 31; ++i) {
             sysBrushes.push_back(std::make_unique<Brush>(false, sysColours[i]));
             sysBrushes.back()->stock = true;
@@ -244,6 +262,43 @@ void FreeContext(Context* c)
     delete c;
 }
 
+// Resizes a raster in place (contexts that hold it stay valid), keeping the pixels where
+// old and new overlap; a size of 0 keeps one pixel of storage.
+bool ResizeRaster(Raster& r, int width, int height)
+{
+    Raster fresh;
+    if (!Allocate(fresh, std::max(width, 1), std::max(height, 1), 32, true))
+        return false;
+    for (int y = 0; y < std::min(r.height, fresh.height); ++y)
+        std::memcpy(fresh.Row(y), r.Row(y), size_t(std::min(r.width, fresh.width)) * 4);
+    r.bytes.swap(fresh.bytes);
+    r.stride = fresh.stride;
+    r.bpp = 32;
+    r.topDown = true;
+    r.width = std::max(width, 0);
+    r.height = std::max(height, 0);
+    return true;
+}
+
+// The window's surface, made on first use at the size of its client area.
+Raster* SurfaceLocked(Gdi& g, HWND window)
+{
+    auto it = g.surfaces.find(window);
+    if (it != g.surfaces.end())
+        return it->second.raster.get();
+    RECT client;
+    if (!::GetClientRect(window, &client))
+        return nullptr;
+    auto r = std::make_unique<Raster>();
+    r->width = r->height = 0;
+    if (!ResizeRaster(*r, client.right, client.bottom))
+        return nullptr;
+    r->stock = true; // owned by the window system
+    Raster* raw = r.get();
+    g.surfaces[window].raster = std::move(r);
+    return raw;
+}
+
 } // namespace
 
 extern "C" {
@@ -254,12 +309,12 @@ HDC GetDC(HWND window)
     std::lock_guard<std::recursive_mutex> guard(g.lock);
     if (!window)
         return reinterpret_cast<HDC>(NewContext(false, nullptr, &g.screen));
-    auto it = g.surfaces.find(window);
-    if (it == g.surfaces.end() || !IsWindow(window)) {
+    Raster* r = IsWindow(window) ? SurfaceLocked(g, window) : nullptr;
+    if (!r) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
     }
-    return reinterpret_cast<HDC>(NewContext(false, window, it->second.raster.get()));
+    return reinterpret_cast<HDC>(NewContext(false, window, r));
 }
 
 int ReleaseDC(HWND, HDC dc)
@@ -456,15 +511,18 @@ HBRUSH GetSysColorBrush(int index)
 
 BOOL SetSysColors(int count, const INT* indices, const COLORREF* colours)
 {
-    Gdi& g = G();
-    std::lock_guard<std::recursive_mutex> guard(g.lock);
-    if (count < 0 || (count > 0 && (!indices || !colours)))
-        return FALSE;
-    for (int i = 0; i < count; ++i)
-        if (indices[i] >= 0 && indices[i] < 31) {
-            g.sysColours[indices[i]] = colours[i] & 0xFFFFFFu;
-            g.sysBrushes[size_t(indices[i])]->colour = colours[i] & 0xFFFFFFu;
-        }
+    {
+        Gdi& g = G();
+        std::lock_guard<std::recursive_mutex> guard(g.lock);
+        if (count < 0 || (count > 0 && (!indices || !colours)))
+            return FALSE;
+        for (int i = 0; i < count; ++i)
+            if (indices[i] >= 0 && indices[i] < 31) {
+                g.sysColours[indices[i]] = colours[i] & 0xFFFFFFu;
+                g.sysBrushes[size_t(indices[i])]->colour = colours[i] & 0xFFFFFFu;
+            }
+    }
+    hvn::win::detail::NotifyTopLevelWindows(WM_SYSCOLORCHANGE, 0, 0);
     return TRUE;
 }
 
@@ -647,70 +705,106 @@ int GetClipBox(HDC dc, LPRECT rect)
     return rect->left < rect->right && rect->top < rect->bottom ? SIMPLEREGION : NULLREGION;
 }
 
-BOOL GetClientRect(HWND window, LPRECT rect)
-{
-    Gdi& g = G();
-    std::lock_guard<std::recursive_mutex> guard(g.lock);
-    if (!rect || !IsWindow(window)) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
-    }
-    auto it = g.surfaces.find(window);
-    *rect = it == g.surfaces.end() ? RECT{0, 0, 0, 0}
-                                   : RECT{0, 0, it->second.raster->width, it->second.raster->height};
-    return TRUE;
-}
-
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase)
 {
-    Gdi& g = G();
-    std::lock_guard<std::recursive_mutex> guard(g.lock);
-    auto it = g.surfaces.find(window);
-    if (it == g.surfaces.end())
-        return IsWindow(window) ? TRUE : FALSE;
-    Surface& s = it->second;
-    const RECT all{0, 0, s.raster->width, s.raster->height};
-    RECT r = rect ? *rect : all;
-    r.left = std::max(r.left, all.left);
-    r.top = std::max(r.top, all.top);
-    r.right = std::min(r.right, all.right);
-    r.bottom = std::min(r.bottom, all.bottom);
-    if (r.left >= r.right || r.top >= r.bottom)
-        return TRUE;
-    if (!s.invalid) {
-        s.update = r;
-    } else {
-        s.update.left = std::min(s.update.left, r.left);
-        s.update.top = std::min(s.update.top, r.top);
-        s.update.right = std::max(s.update.right, r.right);
-        s.update.bottom = std::max(s.update.bottom, r.bottom);
+    return RedrawWindow(window, rect, nullptr, RDW_INVALIDATE | (erase ? RDW_ERASE : 0u));
+}
+
+BOOL ValidateRect(HWND window, const RECT* rect)
+{
+    return RedrawWindow(window, rect, nullptr, RDW_VALIDATE | RDW_NOCHILDREN);
+}
+
+BOOL RedrawWindow(HWND window, const RECT* rect, void* region, UINT flags)
+{
+    using namespace hvn::win::detail;
+    if (region) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
     }
-    s.invalid = true;
-    s.erase = s.erase || erase;
+    {
+        WindowSystem& sys = System();
+        std::lock_guard<std::mutex> lock(sys.mutex);
+        auto w = FindLocked(sys, window);
+        if (!w) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+        const bool children =
+            (flags & RDW_ALLCHILDREN) || (!(flags & RDW_NOCHILDREN) && !(w->style & WS_CLIPCHILDREN));
+        if (flags & RDW_INVALIDATE) {
+            if ((flags & RDW_FRAME) && !w->noRedraw) {
+                w->frame = true;
+                sys.dirty.insert(reinterpret_cast<uintptr_t>(window));
+            }
+            // Children with WS_CLIPCHILDREN on the window are left out unless all are asked for.
+            InvalidateLocked(sys, *w, rect, (flags & RDW_ERASE) != 0, children);
+        } else if (flags & RDW_VALIDATE) {
+            if (flags & RDW_NOFRAME)
+                w->frame = false;
+            ValidateLocked(sys, *w, rect);
+        }
+    }
+    if (flags & RDW_UPDATENOW) {
+        UpdateWindow(window);
+        if (!(flags & RDW_NOCHILDREN)) {
+            std::vector<HWND> children;
+            EnumChildWindows(
+                window,
+                [](HWND hwnd, LPARAM list) {
+                    reinterpret_cast<std::vector<HWND>*>(list)->push_back(hwnd);
+                    return TRUE;
+                },
+                reinterpret_cast<LPARAM>(&children));
+            for (HWND c : children)
+                UpdateWindow(c);
+        }
+    }
     return TRUE;
 }
 
-BOOL GetUpdateRect(HWND window, LPRECT rect, BOOL)
+BOOL GetUpdateRect(HWND window, LPRECT rect, BOOL erase)
 {
-    Gdi& g = G();
-    std::lock_guard<std::recursive_mutex> guard(g.lock);
-    auto it = g.surfaces.find(window);
-    const bool invalid = it != g.surfaces.end() && it->second.invalid;
-    if (rect)
-        *rect = invalid ? it->second.update : RECT{0, 0, 0, 0};
+    using namespace hvn::win::detail;
+    bool invalid;
+    bool wantsErase;
+    {
+        WindowSystem& sys = System();
+        std::lock_guard<std::mutex> lock(sys.mutex);
+        auto w = FindLocked(sys, window);
+        invalid = w && w->invalid;
+        wantsErase = invalid && w->erase;
+        if (rect)
+            *rect = invalid ? w->update : RECT{0, 0, 0, 0};
+    }
+    if (erase && wantsErase) {
+        // Erasing now: the window's background is painted and the erase request taken.
+        HDC dc = GetDC(window);
+        if (dc) {
+            {
+                WindowSystem& sys = System();
+                std::lock_guard<std::mutex> lock(sys.mutex);
+                if (auto w = FindLocked(sys, window))
+                    w->erase = false;
+            }
+            SendMessageW(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+            ReleaseDC(window, dc);
+        }
+    }
     return invalid ? TRUE : FALSE;
 }
 
 BOOL UpdateWindow(HWND window)
 {
-    if (!IsWindow(window))
-        return FALSE;
+    using namespace hvn::win::detail;
     bool invalid;
     {
-        Gdi& g = G();
-        std::lock_guard<std::recursive_mutex> guard(g.lock);
-        auto it = g.surfaces.find(window);
-        invalid = it != g.surfaces.end() && it->second.invalid;
+        WindowSystem& sys = System();
+        std::lock_guard<std::mutex> lock(sys.mutex);
+        auto w = FindLocked(sys, window);
+        if (!w)
+            return FALSE;
+        invalid = w->invalid || w->frame;
     }
     if (invalid)
         SendMessageW(window, WM_PAINT, 0, 0);
@@ -719,21 +813,35 @@ BOOL UpdateWindow(HWND window)
 
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint)
 {
-    Gdi& g = G();
-    std::lock_guard<std::recursive_mutex> guard(g.lock);
-    auto it = g.surfaces.find(window);
-    if (!paint || it == g.surfaces.end() || !IsWindow(window))
+    if (!paint)
         return nullptr;
-    Surface& s = it->second;
     std::memset(paint, 0, sizeof *paint);
-    Context* c = NewContext(false, window, s.raster.get());
-    paint->hdc = reinterpret_cast<HDC>(c);
-    paint->rcPaint = s.invalid ? s.update : RECT{0, 0, 0, 0};
-    // The window class has no background brush: the paint handler erases what it needs.
-    paint->fErase = s.erase ? TRUE : FALSE;
-    s.invalid = false;
-    s.erase = false;
-    return paint->hdc;
+    RECT area;
+    bool erase = false, frame = false;
+    if (!hvn::win::detail::TakeUpdate(window, area, erase, frame))
+        return nullptr;
+    if (frame) {
+        SendMessageW(window, WM_NCPAINT, 1, 0);
+        if (!IsWindow(window))
+            return nullptr;
+    }
+    HDC dc;
+    {
+        Gdi& g = G();
+        std::lock_guard<std::recursive_mutex> guard(g.lock);
+        Raster* r = SurfaceLocked(g, window);
+        if (!r)
+            return nullptr;
+        Context* c = NewContext(false, window, r);
+        c->clipped = true;
+        c->clip = area;
+        dc = reinterpret_cast<HDC>(c);
+    }
+    paint->hdc = dc;
+    paint->rcPaint = area;
+    // Erased by the window when it answers nonzero; otherwise the painter has to.
+    paint->fErase = erase && SendMessageW(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) == 0 ? TRUE : FALSE;
+    return dc;
 }
 
 BOOL EndPaint(HWND, const PAINTSTRUCT* paint)
@@ -752,27 +860,21 @@ namespace hvn::win {
 
 BOOL SetClientSize(HWND window, int width, int height)
 {
-    Gdi& g = G();
-    std::lock_guard<std::recursive_mutex> guard(g.lock);
     if (!IsWindow(window))
         return FALSE;
-    auto r = std::make_unique<Raster>();
-    if (!Allocate(*r, std::max(width, 1), std::max(height, 1), 32, true))
+    // The frame the window's styles give (its current client may be squeezed to nothing).
+    RECT want{0, 0, std::max(width, 0), std::max(height, 0)};
+    AdjustWindowRectEx(&want, static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE)));
+    if (!SetWindowPos(window, nullptr, 0, 0, want.right - want.left, want.bottom - want.top,
+                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE))
         return FALSE;
-    if (width <= 0 || height <= 0) {
-        r->width = std::max(width, 0);
-        r->height = std::max(height, 0);
+    {
+        Gdi& g = G();
+        std::lock_guard<std::recursive_mutex> guard(g.lock);
+        if (!SurfaceLocked(g, window))
+            return FALSE;
     }
-    Surface& s = g.surfaces[window];
-    if (s.raster) {
-        if (s.raster->selectedIn > 0)
-            return FALSE; // a paint is in progress
-        for (int y = 0; y < std::min(s.raster->height, r->height); ++y)
-            std::memcpy(r->Row(y), s.raster->Row(y), size_t(std::min(s.raster->width, r->width)) * 4);
-    }
-    r->stock = true; // owned by the window system
-    s.raster = std::move(r);
-    s.invalid = false;
     InvalidateRect(window, nullptr, TRUE);
     return TRUE;
 }
@@ -788,6 +890,28 @@ HBITMAP GetClientSurface(HWND window)
     g.objects.insert(r); // readable through GetDIBits / GetObjectW; DeleteObject ignores it
     return reinterpret_cast<HBITMAP>(static_cast<Object*>(r));
 }
+
+} // namespace hvn::win
+
+namespace hvn::win::detail {
+
+void FollowClientSize(HWND window, int width, int height)
+{
+    Gdi& g = G();
+    std::lock_guard<std::recursive_mutex> guard(g.lock);
+    auto it = g.surfaces.find(window);
+    if (it != g.surfaces.end())
+        ResizeRaster(*it->second.raster, width, height);
+}
+
+void DropSurface(HWND window)
+{
+    hvn::win::ReleaseClientSurface(window);
+}
+
+} // namespace hvn::win::detail
+
+namespace hvn::win {
 
 void ReleaseClientSurface(HWND window)
 {

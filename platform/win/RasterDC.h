@@ -1,9 +1,14 @@
 #pragma once
 // GDI over off-screen rasters: device contexts, bitmaps (compatible bitmaps and DIB
-// sections of 24 or 32 bits), brushes, pens, a rectangular clip, and the raster surface of
-// a window's client area that painting draws into. Drawing is exact (no anti-aliasing):
-// fills, outlines, pixels and nearest-neighbour stretching. Pixels in memory are Windows
-// DIB bytes: blue, green, red(, unused), rows padded to 4 bytes.
+// sections of 24 or 32 bits), brushes, pens, a rectangular clip, system colours, and the
+// raster surface of a window's client area that painting draws into. Drawing is exact (no
+// anti-aliasing): fills, outlines, pixels and nearest-neighbour stretching. Pixels in
+// memory are Windows DIB bytes: blue, green, red(, unused), rows padded to 4 bytes.
+// Painting: invalidation collects a window's update region (one bounding rectangle); the
+// message pump sends WM_PAINT to visible windows that have one; UpdateWindow and
+// RedrawWindow(RDW_UPDATENOW) paint at once. BeginPaint sends WM_ERASEBKGND only when an
+// invalidation asked for erasing. A window's surface is made when it is first drawn into
+// and follows its client rectangle.
 #include "platform/win/Export.h"
 #include "platform/win/Types.h"
 #include "platform/win/Window.h"
@@ -15,15 +20,6 @@ using HBITMAP = HBITMAP__*;
 struct HPEN__;
 using HPEN = HPEN__*;
 using HGDIOBJ = void*;
-
-struct RECT {
-    LONG left;
-    LONG top;
-    LONG right;
-    LONG bottom;
-};
-using LPRECT = RECT*;
-using LPCRECT = const RECT*;
 
 struct BITMAPINFOHEADER {
     DWORD biSize;
@@ -108,18 +104,54 @@ struct PAINTSTRUCT {
 
 #define COLOR_SCROLLBAR 0
 #define COLOR_BACKGROUND 1
+#define COLOR_DESKTOP COLOR_BACKGROUND
+#define COLOR_ACTIVECAPTION 2
+#define COLOR_INACTIVECAPTION 3
+#define COLOR_MENU 4
 #define COLOR_WINDOW 5
 #define COLOR_WINDOWFRAME 6
+#define COLOR_MENUTEXT 7
 #define COLOR_WINDOWTEXT 8
+#define COLOR_CAPTIONTEXT 9
+#define COLOR_ACTIVEBORDER 10
+#define COLOR_INACTIVEBORDER 11
+#define COLOR_APPWORKSPACE 12
+#define COLOR_HIGHLIGHT 13
+#define COLOR_HIGHLIGHTTEXT 14
 #define COLOR_BTNFACE 15
 #define COLOR_BTNSHADOW 16
 #define COLOR_GRAYTEXT 17
 #define COLOR_BTNTEXT 18
+#define COLOR_INACTIVECAPTIONTEXT 19
 #define COLOR_BTNHIGHLIGHT 20
+#define COLOR_3DDKSHADOW 21
+#define COLOR_3DLIGHT 22
+#define COLOR_INFOTEXT 23
+#define COLOR_INFOBK 24
+#define COLOR_HOTLIGHT 26
+#define COLOR_GRADIENTACTIVECAPTION 27
+#define COLOR_GRADIENTINACTIVECAPTION 28
+#define COLOR_MENUHILIGHT 29
+#define COLOR_MENUBAR 30
 #define COLOR_3DFACE COLOR_BTNFACE
+#define COLOR_3DSHADOW COLOR_BTNSHADOW
+#define COLOR_3DHIGHLIGHT COLOR_BTNHIGHLIGHT
+#define COLOR_3DHILIGHT COLOR_BTNHIGHLIGHT
+#define COLOR_BTNHILIGHT COLOR_BTNHIGHLIGHT
 
-#define WM_PAINT 0x000F
-#define WM_ERASEBKGND 0x0014
+// RedrawWindow flags.
+#define RDW_INVALIDATE 0x0001
+#define RDW_INTERNALPAINT 0x0002
+#define RDW_ERASE 0x0004
+#define RDW_VALIDATE 0x0008
+#define RDW_NOINTERNALPAINT 0x0010
+#define RDW_NOERASE 0x0020
+#define RDW_NOCHILDREN 0x0040
+#define RDW_ALLCHILDREN 0x0080
+#define RDW_UPDATENOW 0x0100
+#define RDW_ERASENOW 0x0200
+#define RDW_FRAME 0x0400
+#define RDW_NOFRAME 0x0800
 
 extern "C" {
 // The screen's context for a null window, else one onto the window's client surface.
@@ -149,6 +181,7 @@ HVN_PLATFORM_API HPEN CreatePen(int style, int width, COLORREF colour);
 
 HVN_PLATFORM_API DWORD GetSysColor(int index);
 HVN_PLATFORM_API HBRUSH GetSysColorBrush(int index);
+// Top-level windows hear WM_SYSCOLORCHANGE afterwards.
 HVN_PLATFORM_API BOOL SetSysColors(int count, const INT* indices, const COLORREF* colours);
 
 // Without bits: completes info's header (the bitmap's format when biBitCount is 0, else
@@ -175,22 +208,29 @@ HVN_PLATFORM_API int IntersectClipRect(HDC dc, int left, int top, int right, int
 HVN_PLATFORM_API int SelectClipRgn(HDC dc, void* region);
 HVN_PLATFORM_API int GetClipBox(HDC dc, LPRECT rect);
 
-// Client areas: a window has one once its size has been set (hvn::win::SetClientSize).
-HVN_PLATFORM_API BOOL GetClientRect(HWND window, LPRECT rect);
+// Client coordinates; a null rectangle is the whole client area. Children are included
+// unless the window has WS_CLIPCHILDREN. Hidden windows keep what was invalidated.
 HVN_PLATFORM_API BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
-// Sends WM_PAINT when part of the client area is invalid.
+// A rectangle that covers the update region (or a whole side of it) takes it away.
+HVN_PLATFORM_API BOOL ValidateRect(HWND window, const RECT* rect);
+// Only rectangles (the region must be null); RDW_UPDATENOW paints at once like UpdateWindow.
+HVN_PLATFORM_API BOOL RedrawWindow(HWND window, const RECT* rect, void* region, UINT flags);
+// Sends WM_PAINT when part of the window is invalid.
 HVN_PLATFORM_API BOOL UpdateWindow(HWND window);
 HVN_PLATFORM_API BOOL GetUpdateRect(HWND window, LPRECT rect, BOOL erase);
+// Takes the update region: WM_NCPAINT when the frame waits for it, WM_ERASEBKGND when
+// erasing was asked for (fErase stays TRUE when the window did not erase); the context is
+// clipped to rcPaint.
 HVN_PLATFORM_API HDC BeginPaint(HWND window, PAINTSTRUCT* paint);
 HVN_PLATFORM_API BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
 }
 
 namespace hvn::win {
-// Gives the window a client surface of that size (contents kept where they overlap,
-// the rest zero) and invalidates it.
+// Sizes the window so that its client area is width x height (position and Z order kept),
+// gives it its surface (contents kept where they overlap, the rest zero) and invalidates it.
 HVN_PLATFORM_API BOOL SetClientSize(HWND window, int width, int height);
 // The client surface, owned by the window system (for tests to read back); null if none.
 HVN_PLATFORM_API HBITMAP GetClientSurface(HWND window);
-// Drops the window's surface; owners call it when their window goes.
+// Drops the window's surface (it goes with the window anyway).
 HVN_PLATFORM_API void ReleaseClientSurface(HWND window);
 } // namespace hvn::win

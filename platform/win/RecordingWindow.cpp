@@ -7,6 +7,7 @@ namespace hvn::win {
 namespace {
 
 const wchar_t kClassName[] = L"HvnRecordingWindow";
+const wchar_t kDoubleClickClassName[] = L"HvnRecordingWindowDbl";
 
 void RegisterOnce(WNDPROC proc)
 {
@@ -14,17 +15,41 @@ void RegisterOnce(WNDPROC proc)
         WNDCLASSW wc{};
         wc.lpfnWndProc = proc;
         wc.lpszClassName = kClassName;
-        return RegisterClassW(&wc) != 0;
+        const bool plain = RegisterClassW(&wc) != 0;
+        wc.style = CS_DBLCLKS;
+        wc.lpszClassName = kDoubleClickClassName;
+        return RegisterClassW(&wc) != 0 && plain;
     }();
     (void)registered;
 }
 
 } // namespace
 
-RecordingWindow::RecordingWindow(UINT first, UINT last) : m_first(first), m_last(last)
+RecordingWindow::RecordingWindow(UINT first, UINT last) : RecordingWindow(Options{}, first, last) {}
+
+RecordingWindow::RecordingWindow(const Options& options, UINT first, UINT last)
+    : m_handler(options.handler), m_first(first), m_last(last)
 {
     RegisterOnce(&RecordingWindow::Procedure);
-    m_hwnd = CreateWindowExW(0, kClassName, L"", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr, nullptr, this);
+    const RECT& r = options.rect;
+    m_hwnd = CreateWindowExW(options.exStyle, options.doubleClicks ? kDoubleClickClassName : kClassName, L"",
+                             options.style, r.left, r.top, r.right - r.left, r.bottom - r.top, options.parent,
+                             reinterpret_cast<HMENU>(static_cast<intptr_t>(options.id)), nullptr, this);
+}
+
+void RecordingWindow::SetHandler(Handler handler)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_handler = std::move(handler);
+}
+
+std::vector<UINT> RecordingWindow::Numbers() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<UINT> out;
+    for (const auto& m : m_messages)
+        out.push_back(m.message);
+    return out;
 }
 
 RecordingWindow::~RecordingWindow()
@@ -86,8 +111,18 @@ LRESULT RecordingWindow::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARA
         auto cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
     }
-    if (auto self = reinterpret_cast<RecordingWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)))
-        self->Record(message, wParam, lParam);
+    auto self = reinterpret_cast<RecordingWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!self)
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    self->Record(message, wParam, lParam);
+    Handler handler;
+    {
+        std::lock_guard<std::mutex> lock(self->m_mutex);
+        handler = self->m_handler;
+    }
+    if (handler)
+        if (std::optional<LRESULT> answer = handler(hwnd, message, wParam, lParam))
+            return *answer;
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 

@@ -381,13 +381,7 @@ SERVICE_STATUS_HANDLE ServiceManagerScript::StatusHandleFor(const std::wstring& 
 
 void PauseForService(DWORD ms)
 {
-    if (IsVirtualClock()) {
-        AdvanceVirtualClock(ms);
-        return;
-    }
-    timespec pause{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
-    while (nanosleep(&pause, &pause) != 0) {
-    }
+    ::Sleep(ms);
 }
 
 } // namespace hvn::win

@@ -6,7 +6,9 @@
 #include "ScratchFolder.h"
 #include "base/MEmail.h"
 #include "base/MMaterial.h"
+#include "platform/win/Input.h"
 #include "platform/win/Mail.h"
+#include "platform/win/RecordingWindow.h"
 
 namespace {
 
@@ -68,10 +70,22 @@ public:
     ULONG Send(const hvn::win::MailMessage& message) override
     {
         sent.push_back(message);
+        if (owner) {
+            // What the user meets while the mail client's window is up.
+            ownerEnabled = IsWindowEnabled(owner) != FALSE;
+            captured = GetCapture() == owner;
+            focus = GetFocus();
+            cursor = hvn::win::CursorName(GetCursor());
+        }
         return answer;
     }
     std::vector<hvn::win::MailMessage> sent;
     ULONG answer = SUCCESS_SUCCESS;
+    HWND owner = nullptr;
+    bool ownerEnabled = true;
+    bool captured = false;
+    HWND focus = nullptr;
+    std::wstring cursor;
 };
 
 class MailTest : public ::testing::Test {
@@ -160,6 +174,35 @@ TEST_F(MailTest, SenderStickyErrors)
     m_transport.answer = MAPI_USER_ABORT;
     EMailSender cancelled;
     EXPECT_EQ(cancelled.Send(), EMailSender::CANCELLED);
+}
+
+
+TEST_F(MailTest, TheOwnerWaitsDisabledAndCapturedBehindTheWaitCursor)
+{
+    hvn::win::RecordingWindow::Options o;
+    o.style = WS_POPUP | WS_VISIBLE;
+    hvn::win::RecordingWindow frame(o);
+    o.style = WS_CHILD | WS_VISIBLE;
+    o.parent = frame.Handle();
+    hvn::win::RecordingWindow view(o);
+    SetFocus(view.Handle());
+    HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
+    SetCursor(arrow);
+    m_transport.owner = frame.Handle();
+    m_transport.answer = MAPI_USER_ABORT;
+    MEmail mail;
+    mail.AddRecipient(L"a@example.com", 1);
+    EXPECT_EQ(mail.Send(), MEmail::ERR_CANCELLED);
+    EXPECT_FALSE(m_transport.ownerEnabled);
+    EXPECT_TRUE(m_transport.captured);
+    EXPECT_EQ(m_transport.focus, nullptr);
+    EXPECT_EQ(m_transport.cursor, L"IDC_WAIT");
+    // Afterwards the owner is back: enabled, active, focused, not captured, the cursor as before.
+    EXPECT_TRUE(IsWindowEnabled(frame.Handle()));
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(GetActiveWindow(), frame.Handle());
+    EXPECT_EQ(GetFocus(), frame.Handle());
+    EXPECT_EQ(GetCursor(), arrow);
 }
 
 } // namespace

@@ -50,9 +50,9 @@ TEST(ClipboardTextTest, RoundTripsUnicodeAndAnsi)
     ASSERT_TRUE(CopyStringToClipboard("Gr\xFC\xDF" "e \x80"));
     ASSERT_TRUE(GetTextFromClipboard(text));
     EXPECT_EQ(text, L"Gr\u00FC\u00DFe \u20AC");
-    // Only one format is offered after a copy.
+    // The ANSI copy is offered as Unicode text too, converted from Windows-1252.
     ASSERT_TRUE(OpenClipboard(nullptr));
-    EXPECT_FALSE(IsClipboardFormatAvailable(CF_UNICODETEXT));
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_UNICODETEXT));
     CloseClipboard();
     hvn::win::RefuseNextClipboardData();
     EXPECT_FALSE(CopyStringToClipboard(L"x"));

@@ -1,0 +1,458 @@
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/win/Clock.h"
+#include "platform/win/Errors.h"
+#include "platform/win/Input.h"
+#include "platform/win/RecordingWindow.h"
+#include "platform/win/Window.h"
+
+using hvn::win::RecordedMessage;
+using hvn::win::RecordingWindow;
+
+namespace {
+
+// One log across windows, for the order between them.
+std::vector<std::pair<HWND, UINT>> g_log;
+
+RecordingWindow::Handler Logging(RecordingWindow::Handler inner = nullptr)
+{
+    return [inner](HWND h, UINT m, WPARAM w, LPARAM l) -> std::optional<LRESULT> {
+        g_log.emplace_back(h, m);
+        return inner ? inner(h, m, w, l) : std::nullopt;
+    };
+}
+
+std::unique_ptr<RecordingWindow> Make(RECT rect, DWORD style = WS_POPUP | WS_VISIBLE, HWND parent = nullptr,
+                                      RecordingWindow::Handler handler = nullptr, bool doubleClicks = false,
+                                      DWORD exStyle = 0)
+{
+    RecordingWindow::Options o;
+    o.style = style;
+    o.exStyle = exStyle;
+    o.rect = rect;
+    o.parent = parent;
+    o.handler = std::move(handler);
+    o.doubleClicks = doubleClicks;
+    return std::make_unique<RecordingWindow>(o);
+}
+
+std::vector<RecordedMessage> Only(const std::vector<RecordedMessage>& all, std::initializer_list<UINT> wanted)
+{
+    std::vector<RecordedMessage> out;
+    for (const auto& m : all)
+        if (std::find(wanted.begin(), wanted.end(), m.message) != wanted.end())
+            out.push_back(m);
+    return out;
+}
+
+class Input : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        hvn::win::ResetInputState();
+        hvn::win::PumpMessages();
+        g_log.clear();
+    }
+    void TearDown() override { ReleaseCapture(); }
+    hvn::win::VirtualClockScope m_clock{100000};
+};
+
+TEST_F(Input, NestedConversionsBetweenScreenAndClient)
+{
+    // A framed pop-up at (100, 50) holding a bordered child at (10, 20) holding another.
+    auto top = Make(RECT{100, 50, 400, 350}, WS_POPUP | WS_VISIBLE | WS_DLGFRAME);
+    auto child = Make(RECT{10, 20, 210, 220}, WS_CHILD | WS_VISIBLE | WS_BORDER, top->Handle());
+    auto inner = Make(RECT{5, 6, 55, 56}, WS_CHILD | WS_VISIBLE, child->Handle());
+    struct Case {
+        HWND window;
+        POINT client;
+        POINT screen;
+    } cases[] = {
+        {top->Handle(), {0, 0}, {103, 53}},
+        {child->Handle(), {0, 0}, {103 + 10 + 1, 53 + 20 + 1}},
+        {inner->Handle(), {2, 3}, {114 + 5 + 2, 74 + 6 + 3}},
+        {inner->Handle(), {-20, -30}, {114 + 5 - 20, 74 + 6 - 30}},
+    };
+    for (const Case& c : cases) {
+        POINT p = c.client;
+        ASSERT_TRUE(ClientToScreen(c.window, &p));
+        EXPECT_EQ(p.x, c.screen.x);
+        EXPECT_EQ(p.y, c.screen.y);
+        ASSERT_TRUE(ScreenToClient(c.window, &p));
+        EXPECT_EQ(p.x, c.client.x);
+        EXPECT_EQ(p.y, c.client.y);
+    }
+    POINT p{1, 1};
+    const int offset = MapWindowPoints(inner->Handle(), top->Handle(), &p, 1);
+    EXPECT_EQ(p.x, 1 + 11 + 5);
+    EXPECT_EQ(p.y, 1 + 21 + 6);
+    EXPECT_EQ(offset, MAKELONG(16, 27));
+    RECT r;
+    GetWindowRect(inner->Handle(), &r);
+    EXPECT_EQ(r.left, 114 + 5);
+    EXPECT_EQ(r.bottom, 74 + 56);
+}
+
+TEST_F(Input, ChildFromPointHonoursItsSkipFlags)
+{
+    auto top = Make(RECT{0, 0, 400, 100});
+    auto visible = Make(RECT{0, 0, 50, 50}, WS_CHILD | WS_VISIBLE, top->Handle());
+    auto hidden = Make(RECT{100, 0, 150, 50}, WS_CHILD, top->Handle());
+    auto disabled = Make(RECT{200, 0, 250, 50}, WS_CHILD | WS_VISIBLE | WS_DISABLED, top->Handle());
+    auto clear = Make(RECT{300, 0, 350, 50}, WS_CHILD | WS_VISIBLE, top->Handle(), nullptr, false, WS_EX_TRANSPARENT);
+    const HWND parent = top->Handle();
+    struct Case {
+        POINT pt;
+        UINT flags;
+        HWND expected;
+    } cases[] = {
+        {{10, 10}, CWP_ALL, visible->Handle()},
+        {{110, 10}, CWP_ALL, hidden->Handle()},
+        {{110, 10}, CWP_SKIPINVISIBLE, parent},
+        {{210, 10}, CWP_ALL, disabled->Handle()},
+        {{210, 10}, CWP_SKIPDISABLED, parent},
+        {{310, 10}, CWP_SKIPINVISIBLE | CWP_SKIPDISABLED, clear->Handle()},
+        {{310, 10}, CWP_SKIPTRANSPARENT, parent},
+        {{10, 80}, CWP_ALL, parent},
+        {{10, 500}, CWP_ALL, nullptr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChildWindowFromPointEx(parent, c.pt, c.flags), c.expected) << c.pt.x << "," << c.pt.y << " " << c.flags;
+}
+
+TEST_F(Input, TransparentHitTestsPassThePointOn)
+{
+    auto top = Make(RECT{0, 0, 200, 200});
+    auto below = Make(RECT{10, 10, 100, 100}, WS_CHILD | WS_VISIBLE, top->Handle());
+    auto above = Make(RECT{10, 10, 100, 100}, WS_CHILD | WS_VISIBLE, top->Handle(),
+                      [](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+                          return m == WM_NCHITTEST ? std::optional<LRESULT>(HTTRANSPARENT) : std::nullopt;
+                      });
+    SetWindowPos(above->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(WindowFromPoint(POINT{50, 50}), below->Handle());
+    EXPECT_EQ(WindowFromPoint(POINT{150, 150}), top->Handle());
+    EXPECT_EQ(WindowFromPoint(POINT{5000, 5000}), nullptr);
+}
+
+TEST_F(Input, APressHitTestsSetsTheCursorAndCarriesKeyFlags)
+{
+    auto w = Make(RECT{0, 0, 100, 100});
+    SetActiveWindow(w->Handle());
+    hvn::win::PumpMessages();
+    w->Clear();
+    hvn::win::InjectKey(VK_SHIFT, true);
+    hvn::win::InjectMouseButton(VK_LBUTTON, true, 30, 40);
+    hvn::win::PumpMessages();
+    const auto got = Only(w->Take(), {WM_NCHITTEST, WM_SETCURSOR, WM_MOUSEACTIVATE, WM_MOUSEMOVE, WM_LBUTTONDOWN});
+    std::vector<UINT> numbers;
+    for (const auto& m : got)
+        numbers.push_back(m.message);
+    EXPECT_EQ(numbers, (std::vector<UINT>{WM_NCHITTEST, WM_SETCURSOR, WM_MOUSEMOVE, WM_NCHITTEST, WM_SETCURSOR,
+                                          WM_LBUTTONDOWN}));
+    EXPECT_EQ(got[4].lParam, MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
+    EXPECT_EQ(got[5].wParam, static_cast<WPARAM>(MK_LBUTTON | MK_SHIFT));
+    EXPECT_EQ(got[5].lParam, MAKELPARAM(30, 40));
+    hvn::win::InjectMouseButton(VK_LBUTTON, false, 30, 40);
+    hvn::win::InjectKey(VK_SHIFT, false);
+    hvn::win::PumpMessages();
+}
+
+TEST_F(Input, CaptureRoutesMovesAndTellsTheOldOwner)
+{
+    auto a = Make(RECT{0, 0, 100, 100});
+    auto b = Make(RECT{200, 0, 300, 100});
+    EXPECT_EQ(SetCapture(a->Handle()), nullptr);
+    hvn::win::InjectMouseMove(250, 50); // over b, captured by a
+    hvn::win::PumpMessages();
+    auto moves = Only(a->Take(), {WM_MOUSEMOVE});
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0].lParam, MAKELPARAM(250, 50));
+    EXPECT_TRUE(Only(b->Take(), {WM_MOUSEMOVE}).empty());
+    EXPECT_EQ(SetCapture(b->Handle()), a->Handle());
+    const auto changed = Only(a->Take(), {WM_CAPTURECHANGED});
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(changed[0].lParam, reinterpret_cast<LPARAM>(b->Handle()));
+    hvn::win::InjectMouseMove(20, 20);
+    hvn::win::PumpMessages();
+    moves = Only(b->Take(), {WM_MOUSEMOVE});
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0].lParam, MAKELPARAM(-180, 20)); // client coordinates may be negative
+    EXPECT_TRUE(ReleaseCapture());
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(Only(b->Take(), {WM_CAPTURECHANGED}).size(), 1u);
+}
+
+TEST_F(Input, TrackingGivesOneLeaveMessage)
+{
+    auto a = Make(RECT{0, 0, 100, 100});
+    auto b = Make(RECT{200, 0, 300, 100});
+    hvn::win::InjectMouseMove(50, 50);
+    hvn::win::PumpMessages();
+    TRACKMOUSEEVENT t{sizeof t, TME_LEAVE, a->Handle(), 0};
+    ASSERT_TRUE(TrackMouseEvent(&t));
+    hvn::win::InjectMouseMove(60, 60);
+    hvn::win::InjectMouseMove(250, 50);
+    hvn::win::InjectMouseMove(40, 40);
+    hvn::win::InjectMouseMove(250, 40);
+    hvn::win::PumpMessages();
+    EXPECT_EQ(Only(a->Take(), {WM_MOUSELEAVE}).size(), 1u);
+    // Asked while the pointer is elsewhere: at once.
+    ASSERT_TRUE(TrackMouseEvent(&t));
+    hvn::win::PumpMessages();
+    EXPECT_EQ(Only(a->Take(), {WM_MOUSELEAVE}).size(), 1u);
+    // Cancelled: none.
+    hvn::win::InjectMouseMove(50, 50);
+    ASSERT_TRUE(TrackMouseEvent(&t));
+    TRACKMOUSEEVENT cancel{sizeof t, TME_CANCEL | TME_LEAVE, a->Handle(), 0};
+    ASSERT_TRUE(TrackMouseEvent(&cancel));
+    hvn::win::InjectMouseMove(250, 50);
+    hvn::win::PumpMessages();
+    EXPECT_TRUE(Only(a->Take(), {WM_MOUSELEAVE}).empty());
+}
+
+TEST_F(Input, HoverComesAfterTheHoverTimeAtRest)
+{
+    auto a = Make(RECT{0, 0, 100, 100});
+    hvn::win::InjectMouseMove(50, 50);
+    hvn::win::PumpMessages();
+    TRACKMOUSEEVENT t{sizeof t, TME_HOVER, a->Handle(), HOVER_DEFAULT};
+    ASSERT_TRUE(TrackMouseEvent(&t));
+    m_clock.Advance(399);
+    hvn::win::PumpMessages();
+    EXPECT_TRUE(Only(a->Take(), {WM_MOUSEHOVER}).empty());
+    m_clock.Advance(1);
+    hvn::win::PumpMessages();
+    const auto hover = Only(a->Take(), {WM_MOUSEHOVER});
+    ASSERT_EQ(hover.size(), 1u);
+    EXPECT_EQ(hover[0].lParam, MAKELPARAM(50, 50));
+}
+
+TEST_F(Input, DoubleClicksNeedTheClassStyleAndTheTimeAndPlace)
+{
+    struct Case {
+        bool classDoubleClicks;
+        unsigned gapMs;
+        int dx;
+        UINT second;
+    } cases[] = {
+        {true, 100, 0, WM_LBUTTONDBLCLK},
+        {true, 500, 2, WM_LBUTTONDBLCLK},
+        {true, 501, 0, WM_LBUTTONDOWN},
+        {true, 100, 3, WM_LBUTTONDOWN},
+        {false, 100, 0, WM_LBUTTONDOWN},
+    };
+    for (const Case& c : cases) {
+        hvn::win::ResetInputState();
+        auto w = Make(RECT{0, 0, 100, 100}, WS_POPUP | WS_VISIBLE, nullptr, nullptr, c.classDoubleClicks);
+        SetActiveWindow(w->Handle());
+        hvn::win::InjectClick(VK_LBUTTON, 20, 20);
+        hvn::win::PumpMessages();
+        m_clock.Advance(c.gapMs);
+        hvn::win::InjectClick(VK_LBUTTON, 20 + c.dx, 20);
+        hvn::win::PumpMessages();
+        const auto presses = Only(w->Take(), {WM_LBUTTONDOWN, WM_LBUTTONDBLCLK});
+        ASSERT_EQ(presses.size(), 2u);
+        EXPECT_EQ(presses[0].message, static_cast<UINT>(WM_LBUTTONDOWN));
+        EXPECT_EQ(presses[1].message, c.second) << c.gapMs << " ms, " << c.dx << " px";
+    }
+}
+
+TEST_F(Input, FocusMovesKillBeforeSetAndActivationNamesTheOther)
+{
+    auto a = Make(RECT{0, 0, 100, 100}, WS_POPUP | WS_VISIBLE, nullptr, Logging());
+    auto b = Make(RECT{200, 0, 300, 100}, WS_POPUP | WS_VISIBLE, nullptr, Logging());
+    auto child = Make(RECT{0, 0, 10, 10}, WS_CHILD | WS_VISIBLE, a->Handle(), Logging());
+    SetActiveWindow(a->Handle());
+    SetFocus(child->Handle());
+    g_log.clear();
+    a->Clear();
+    b->Clear();
+    EXPECT_EQ(SetFocus(b->Handle()), child->Handle());
+    std::vector<std::pair<HWND, UINT>> focusAndActivation;
+    for (const auto& e : g_log)
+        if (e.second == WM_KILLFOCUS || e.second == WM_SETFOCUS || e.second == WM_ACTIVATE)
+            focusAndActivation.push_back(e);
+    EXPECT_EQ(focusAndActivation, (std::vector<std::pair<HWND, UINT>>{{a->Handle(), WM_ACTIVATE},
+                                                                         {child->Handle(), WM_KILLFOCUS},
+                                                                         {b->Handle(), WM_ACTIVATE},
+                                                                         {b->Handle(), WM_SETFOCUS}}));
+    const auto deactivated = Only(a->Take(), {WM_ACTIVATE});
+    ASSERT_EQ(deactivated.size(), 1u);
+    EXPECT_EQ(LOWORD(deactivated[0].wParam), WA_INACTIVE);
+    EXPECT_EQ(deactivated[0].lParam, reinterpret_cast<LPARAM>(b->Handle()));
+    const auto activated = Only(b->Take(), {WM_ACTIVATE});
+    ASSERT_EQ(activated.size(), 1u);
+    EXPECT_EQ(LOWORD(activated[0].wParam), WA_ACTIVE);
+    EXPECT_EQ(activated[0].lParam, reinterpret_cast<LPARAM>(a->Handle()));
+    EXPECT_EQ(GetActiveWindow(), b->Handle());
+    EXPECT_EQ(GetForegroundWindow(), b->Handle());
+}
+
+TEST_F(Input, DisabledWindowsGetNoInput)
+{
+    auto top = Make(RECT{0, 0, 100, 100});
+    SetActiveWindow(top->Handle());
+    auto child = Make(RECT{10, 10, 50, 50}, WS_CHILD | WS_VISIBLE, top->Handle());
+    SetFocus(child->Handle());
+    top->Clear();
+    child->Clear();
+    // Disabling: cancel mode, focus gone, then WM_ENABLE.
+    EXPECT_FALSE(EnableWindow(child->Handle(), FALSE));
+    EXPECT_EQ(Only(child->Take(), {WM_CANCELMODE, WM_KILLFOCUS, WM_ENABLE}).size(), 3u);
+    EXPECT_EQ(GetFocus(), nullptr);
+    // A click on a disabled child goes to its parent.
+    hvn::win::InjectClick(VK_LBUTTON, 20, 20);
+    hvn::win::PumpMessages();
+    EXPECT_TRUE(Only(child->Take(), {WM_LBUTTONDOWN}).empty());
+    const auto atParent = Only(top->Take(), {WM_LBUTTONDOWN});
+    ASSERT_EQ(atParent.size(), 1u);
+    EXPECT_EQ(atParent[0].lParam, MAKELPARAM(20, 20));
+    // A disabled top-level window hears only the cursor question with HTERROR.
+    EnableWindow(top->Handle(), FALSE);
+    top->Clear();
+    hvn::win::InjectClick(VK_LBUTTON, 80, 80);
+    SetFocus(top->Handle());
+    hvn::win::InjectKeyPress('A');
+    hvn::win::PumpMessages();
+    const auto got = Only(top->Take(), {WM_SETCURSOR, WM_LBUTTONDOWN, WM_KEYDOWN, WM_SYSKEYDOWN});
+    ASSERT_FALSE(got.empty());
+    for (const auto& m : got) {
+        EXPECT_EQ(m.message, static_cast<UINT>(WM_SETCURSOR));
+        EXPECT_EQ(static_cast<SHORT>(LOWORD(m.lParam)), HTERROR);
+    }
+    EnableWindow(top->Handle(), TRUE);
+}
+
+TEST_F(Input, KeysReachTheFocusWithStateAndCharacters)
+{
+    auto w = Make(RECT{0, 0, 100, 100});
+    SetFocus(w->Handle());
+    w->Clear();
+    EXPECT_EQ(GetKeyState(VK_CAPITAL), 0);
+    hvn::win::InjectKeyPress(VK_CAPITAL);
+    hvn::win::InjectKey('B', true);
+    MSG msg;
+    int chars = 0;
+    SHORT whileDown = 0;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_KEYDOWN && msg.wParam == 'B')
+            whileDown = GetKeyState('B');
+        if (msg.message == WM_CHAR) {
+            ++chars;
+            EXPECT_EQ(msg.wParam, static_cast<WPARAM>(L'B')); // caps lock is on
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    EXPECT_EQ(chars, 1);
+    EXPECT_LT(whileDown, 0);                   // high bit: down
+    EXPECT_EQ(GetKeyState(VK_CAPITAL) & 1, 1); // low bit: toggled
+    EXPECT_NE(GetAsyncKeyState('B'), 0);
+    hvn::win::InjectKey('B', false);
+    hvn::win::InjectText(L"\u00e9!");
+    std::wstring typed;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_CHAR)
+            typed.push_back(static_cast<wchar_t>(msg.wParam));
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    EXPECT_EQ(typed, L"\u00e9!");
+    EXPECT_GE(GetKeyState('B'), 0);
+    hvn::win::InjectKeyPress(VK_CAPITAL);
+    hvn::win::PumpMessages();
+}
+
+TEST_F(Input, DefaultProcedurePassesChildMessagesToTheParent)
+{
+    auto top = Make(RECT{0, 0, 100, 100});
+    auto child = Make(RECT{10, 10, 50, 50}, WS_CHILD | WS_VISIBLE, top->Handle());
+    SetFocus(child->Handle());
+    top->Clear();
+    child->Clear();
+    hvn::win::InjectClick(VK_RBUTTON, 20, 25);
+    hvn::win::InjectWheel(-WHEEL_DELTA);
+    hvn::win::PumpMessages();
+    const auto atChild = Only(child->Take(), {WM_RBUTTONUP, WM_CONTEXTMENU, WM_MOUSEWHEEL, WM_SETCURSOR});
+    const auto atParent = Only(top->Take(), {WM_CONTEXTMENU, WM_MOUSEWHEEL, WM_SETCURSOR});
+    auto count = [](const std::vector<RecordedMessage>& v, UINT m) {
+        return std::count_if(v.begin(), v.end(), [m](const RecordedMessage& r) { return r.message == m; });
+    };
+    EXPECT_EQ(count(atChild, WM_CONTEXTMENU), 1);
+    EXPECT_EQ(count(atParent, WM_CONTEXTMENU), 1);
+    EXPECT_EQ(count(atParent, WM_MOUSEWHEEL), 1);
+    EXPECT_EQ(count(atParent, WM_SETCURSOR), count(atChild, WM_SETCURSOR));
+    for (const auto& m : atParent)
+        if (m.message == WM_CONTEXTMENU) {
+            EXPECT_EQ(m.wParam, reinterpret_cast<WPARAM>(child->Handle()));
+            EXPECT_EQ(m.lParam, MAKELPARAM(20, 25)); // screen coordinates
+        } else if (m.message == WM_MOUSEWHEEL) {
+            EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(m.wParam), -WHEEL_DELTA);
+        }
+}
+
+TEST_F(Input, ClassCursorOverTheClientAndSymbolicCursors)
+{
+    HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_EQ(LoadCursorW(nullptr, IDC_ARROW), arrow); // shared
+    EXPECT_EQ(hvn::win::CursorName(arrow), L"IDC_ARROW");
+    EXPECT_EQ(LoadCursorW(nullptr, MAKEINTRESOURCEW(1)), nullptr);
+    auto w = Make(RECT{0, 0, 100, 100}, WS_POPUP | WS_VISIBLE | WS_THICKFRAME);
+    HCURSOR wait = LoadCursorW(nullptr, IDC_WAIT);
+    const ULONG_PTR old = SetClassLongPtrW(w->Handle(), GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(wait));
+    SetCursor(nullptr);
+    hvn::win::InjectMouseMove(50, 50);
+    hvn::win::PumpMessages();
+    EXPECT_EQ(GetCursor(), wait);
+    hvn::win::InjectMouseMove(1, 50); // the sizing border
+    hvn::win::PumpMessages();
+    EXPECT_EQ(hvn::win::CursorName(GetCursor()), L"IDC_SIZEWE");
+    SetClassLongPtrW(w->Handle(), GCLP_HCURSOR, static_cast<LONG_PTR>(old));
+    EXPECT_EQ(SetCursor(arrow), LoadCursorW(nullptr, IDC_SIZEWE));
+    EXPECT_TRUE(DestroyCursor(arrow)); // shared cursors stay
+    EXPECT_EQ(hvn::win::CursorName(arrow), L"IDC_ARROW");
+}
+
+TEST_F(Input, HotKeysPostTheirMessageAndTakenOnesAreRefused)
+{
+    auto w = Make(RECT{0, 0, 100, 100});
+    SetActiveWindow(w->Handle());
+    ASSERT_TRUE(RegisterHotKey(w->Handle(), 0xC001, MOD_ALT | MOD_CONTROL, '1'));
+    EXPECT_FALSE(RegisterHotKey(w->Handle(), 0xC002, MOD_ALT | MOD_CONTROL, '1'));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_HOTKEY_ALREADY_REGISTERED));
+    hvn::win::ReserveHotKeyForTesting(MOD_ALT, '2');
+    EXPECT_FALSE(RegisterHotKey(w->Handle(), 0xC003, MOD_ALT, '2'));
+    hvn::win::ReserveHotKeyForTesting(MOD_ALT, '2', false);
+    w->Clear();
+    hvn::win::InjectKey(VK_MENU, true);
+    hvn::win::InjectKey(VK_CONTROL, true);
+    hvn::win::InjectKeyPress('1');
+    hvn::win::InjectKey(VK_CONTROL, false);
+    hvn::win::InjectKey(VK_MENU, false);
+    hvn::win::PumpMessages();
+    const auto hot = Only(w->Take(), {WM_HOTKEY, WM_KEYDOWN, WM_SYSKEYDOWN});
+    const auto it = std::find_if(hot.begin(), hot.end(), [](const RecordedMessage& m) { return m.message == WM_HOTKEY; });
+    ASSERT_NE(it, hot.end());
+    EXPECT_EQ(it->wParam, 0xC001u);
+    EXPECT_EQ(it->lParam, MAKELPARAM(MOD_ALT | MOD_CONTROL, '1'));
+    EXPECT_TRUE(std::none_of(hot.begin(), hot.end(), [](const RecordedMessage& m) {
+        return (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) && m.wParam == '1';
+    }));
+    EXPECT_TRUE(UnregisterHotKey(w->Handle(), 0xC001));
+    EXPECT_FALSE(UnregisterHotKey(w->Handle(), 0xC001));
+}
+
+TEST_F(Input, BeepsAreRecorded)
+{
+    hvn::win::ClearBeeps();
+    MessageBeep(MB_SIMPLEBEEP);
+    MessageBeep(0x10);
+    EXPECT_EQ(hvn::win::Beeps(), (std::vector<UINT>{MB_SIMPLEBEEP, 0x10}));
+}
+
+} // namespace

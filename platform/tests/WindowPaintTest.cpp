@@ -1,0 +1,176 @@
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/win/RasterDC.h"
+#include "platform/win/RecordingWindow.h"
+#include "platform/win/Window.h"
+
+using hvn::win::RecordingWindow;
+
+namespace {
+
+// A visible pop-up whose WM_PAINT handler records the area it was given.
+struct Painted {
+    explicit Painted(RECT rect = RECT{0, 0, 40, 30}, DWORD style = WS_POPUP | WS_VISIBLE, HWND parent = nullptr)
+    {
+        RecordingWindow::Options o;
+        o.style = style;
+        o.parent = parent;
+        o.rect = rect;
+        o.handler = [this](HWND hwnd, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+            if (m != WM_PAINT)
+                return std::nullopt;
+            PAINTSTRUCT ps;
+            BeginPaint(hwnd, &ps);
+            areas.push_back(ps.rcPaint);
+            erased.push_back(ps.fErase != FALSE);
+            EndPaint(hwnd, &ps);
+            return 0;
+        };
+        window = std::make_unique<RecordingWindow>(o, WM_PAINT, WM_ERASEBKGND);
+        hvn::win::PumpMessages(); // the first paint after showing
+        Clear();
+    }
+    void Clear()
+    {
+        areas.clear();
+        erased.clear();
+        window->Clear();
+    }
+    HWND Handle() const { return window->Handle(); }
+    std::vector<UINT> Numbers() const { return window->Numbers(); }
+
+    std::unique_ptr<RecordingWindow> window;
+    std::vector<RECT> areas;
+    std::vector<bool> erased;
+};
+
+bool Same(const RECT& a, const RECT& b)
+{
+    return EqualRect(&a, &b) != FALSE;
+}
+
+TEST(WindowPaint, TwoInvalidationsGiveOnePaintOverTheirUnion)
+{
+    Painted w;
+    const RECT a{2, 3, 10, 8}, b{20, 5, 25, 20};
+    InvalidateRect(w.Handle(), &a, FALSE);
+    InvalidateRect(w.Handle(), &b, FALSE);
+    RECT update;
+    ASSERT_TRUE(GetUpdateRect(w.Handle(), &update, FALSE));
+    EXPECT_TRUE(Same(update, RECT{2, 3, 25, 20}));
+    EXPECT_EQ(hvn::win::PumpMessages(), 1);
+    ASSERT_EQ(w.areas.size(), 1u);
+    EXPECT_TRUE(Same(w.areas[0], RECT{2, 3, 25, 20}));
+    EXPECT_FALSE(GetUpdateRect(w.Handle(), &update, FALSE));
+    EXPECT_EQ(hvn::win::PumpMessages(), 0);
+}
+
+TEST(WindowPaint, ValidationCancelsAndOutsideAreasAreCut)
+{
+    Painted w;
+    const RECT part{5, 5, 10, 10};
+    InvalidateRect(w.Handle(), &part, TRUE);
+    ValidateRect(w.Handle(), nullptr);
+    EXPECT_EQ(hvn::win::PumpMessages(), 0);
+    // A rectangle covering the region takes it away; one beside it does not.
+    InvalidateRect(w.Handle(), &part, FALSE);
+    const RECT beside{30, 0, 40, 5}, cover{0, 0, 20, 20};
+    ValidateRect(w.Handle(), &beside);
+    EXPECT_TRUE(GetUpdateRect(w.Handle(), nullptr, FALSE));
+    ValidateRect(w.Handle(), &cover);
+    EXPECT_FALSE(GetUpdateRect(w.Handle(), nullptr, FALSE));
+    // Only the client area counts.
+    const RECT outside{100, 100, 200, 200};
+    InvalidateRect(w.Handle(), &outside, FALSE);
+    EXPECT_EQ(hvn::win::PumpMessages(), 0);
+}
+
+TEST(WindowPaint, BackgroundIsErasedOnlyWhenAsked)
+{
+    Painted w;
+    InvalidateRect(w.Handle(), nullptr, FALSE);
+    hvn::win::PumpMessages();
+    EXPECT_EQ(w.Numbers(), (std::vector<UINT>{WM_PAINT}));
+    ASSERT_EQ(w.erased.size(), 1u);
+    EXPECT_FALSE(w.erased[0]);
+    w.Clear();
+    InvalidateRect(w.Handle(), nullptr, TRUE);
+    hvn::win::PumpMessages();
+    EXPECT_EQ(w.Numbers(), (std::vector<UINT>{WM_PAINT, WM_ERASEBKGND}));
+    // The class has no background brush: the default procedure does not erase, so the
+    // painter is told to.
+    ASSERT_EQ(w.erased.size(), 1u);
+    EXPECT_TRUE(w.erased[0]);
+}
+
+TEST(WindowPaint, UpdateNowPaintsAtOnceAndHiddenWindowsWaitForThePump)
+{
+    Painted w;
+    RedrawWindow(w.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_EQ(w.areas.size(), 1u); // without the pump
+    UpdateWindow(w.Handle());
+    EXPECT_EQ(w.areas.size(), 1u); // nothing left to paint
+    ShowWindow(w.Handle(), SW_HIDE);
+    InvalidateRect(w.Handle(), nullptr, FALSE);
+    EXPECT_EQ(hvn::win::PumpMessages(), 0);
+    EXPECT_TRUE(GetUpdateRect(w.Handle(), nullptr, FALSE)); // kept for later
+    ShowWindow(w.Handle(), SW_SHOWNA);
+    hvn::win::PumpMessages();
+    EXPECT_EQ(w.areas.size(), 2u);
+}
+
+TEST(WindowPaint, ChildrenAreInvalidatedUnlessTheParentClipsThem)
+{
+    for (DWORD parentStyle : {WS_POPUP | WS_VISIBLE, WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN}) {
+        Painted parent(RECT{0, 0, 100, 100}, parentStyle);
+        Painted child(RECT{10, 10, 30, 30}, WS_CHILD | WS_VISIBLE, parent.Handle());
+        parent.Clear();
+        child.Clear();
+        const RECT part{0, 0, 15, 15};
+        InvalidateRect(parent.Handle(), &part, FALSE);
+        hvn::win::PumpMessages();
+        ASSERT_EQ(parent.areas.size(), 1u);
+        if (parentStyle & WS_CLIPCHILDREN) {
+            EXPECT_TRUE(child.areas.empty());
+        } else {
+            ASSERT_EQ(child.areas.size(), 1u);
+            EXPECT_TRUE(Same(child.areas[0], RECT{0, 0, 5, 5})); // in the child's own coordinates
+        }
+    }
+}
+
+TEST(WindowPaint, ClientSurfaceFollowsTheClientRectangle)
+{
+    Painted w(RECT{0, 0, 40, 30});
+    HDC dc = GetDC(w.Handle());
+    ASSERT_NE(dc, nullptr);
+    SetPixel(dc, 5, 5, RGB(10, 20, 30));
+    ReleaseDC(w.Handle(), dc);
+    ASSERT_TRUE(MoveWindow(w.Handle(), 0, 0, 60, 50, FALSE));
+    BITMAP bm{};
+    ASSERT_EQ(GetObjectW(hvn::win::GetClientSurface(w.Handle()), sizeof bm, &bm), static_cast<int>(sizeof bm));
+    EXPECT_EQ(bm.bmWidth, 60);
+    EXPECT_EQ(bm.bmHeight, 50);
+    dc = GetDC(w.Handle());
+    EXPECT_EQ(GetPixel(dc, 5, 5), RGB(10, 20, 30)); // kept where old and new overlap
+    ReleaseDC(w.Handle(), dc);
+    HWND hwnd = w.Handle();
+    w.window.reset();
+    EXPECT_EQ(hvn::win::GetClientSurface(hwnd), nullptr); // gone with the window
+}
+
+TEST(WindowPaint, AWindowThatNeverValidatesDoesNotHangThePump)
+{
+    RecordingWindow::Options o;
+    o.style = WS_POPUP | WS_VISIBLE;
+    o.handler = [](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        return m == WM_PAINT ? std::optional<LRESULT>(0) : std::nullopt;
+    };
+    RecordingWindow w(o, WM_PAINT, WM_PAINT);
+    hvn::win::PumpMessages();
+    EXPECT_EQ(w.Numbers(), (std::vector<UINT>{WM_PAINT}));
+}
+
+} // namespace
