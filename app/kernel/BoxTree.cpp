@@ -1,0 +1,279 @@
+#include "kernel/BoxTree.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+struct BoxTreeCore::WorkItem {
+    Node** slot = nullptr;
+    uint32_t begin = 0, end = 0;
+    int32_t box[6] = {INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN};
+    uint8_t usedAxes = 0; // bit per axis
+    uint8_t nextAxis = 0;
+    uint8_t splitAxis = 0;
+    bool partitioned = false;
+    uint32_t split[2] = {0, 0}; // below = [begin, split[0]), straddling, above = [split[1], end)
+};
+
+namespace {
+
+uint32_t ChunkEnd(uint32_t begin, uint32_t end, uint32_t chunk)
+{
+    return uint32_t(std::min<uint64_t>(end, uint64_t(begin) + chunk));
+}
+
+void Unite(int32_t box[6], const int32_t other[6])
+{
+    for (int a = 0; a < 3; ++a) {
+        box[2 * a] = std::min(box[2 * a], other[2 * a]);
+        box[2 * a + 1] = std::max(box[2 * a + 1], other[2 * a + 1]);
+    }
+}
+
+} // namespace
+
+BoxTreeCore::BoxTreeCore(Getter getter, bool parallel, bool cacheBoxes, unsigned leafSize)
+    : m_getter(std::move(getter)), m_parallel(parallel), m_cache_boxes(cacheBoxes), m_leaf_size(leafSize)
+{
+}
+
+BoxTreeCore::~BoxTreeCore() = default;
+
+void BoxTreeCore::Append(void* item)
+{
+    if (m_items.size() >= UINT32_MAX)
+        throw std::length_error("BoxTree: too many items");
+    m_items.push_back(item);
+}
+
+void BoxTreeCore::DropBoxCache()
+{
+    m_cache_boxes = false;
+    m_boxes.Free();
+}
+
+BoxTreeCore::Node* BoxTreeCore::NewNode()
+{
+    if (m_node_pool.empty() || m_pool_used == m_block_size) {
+        m_node_pool.emplace_back(new Node[m_block_size]);
+        m_pool_used = 0;
+    }
+    Node* n = &m_node_pool.back()[m_pool_used++];
+    ++m_node_count;
+    return n;
+}
+
+void BoxTreeCore::SwapEntries(uint32_t x, uint32_t y)
+{
+    std::swap(m_items[x], m_items[y]);
+    if (m_cache_boxes)
+        std::swap(m_boxes[x], m_boxes[y]);
+}
+
+void BoxTreeCore::UniteBoxes(uint32_t begin, uint32_t end, int32_t box[6]) const
+{
+    for (uint32_t i = begin; i < end; ++i)
+        Unite(box, BoxAt(i).v);
+}
+
+// Three-way partition in place, in one pass: boxes wholly below the split to the front,
+// wholly above it to the back; [lo, hi) keeps the straddling ones.
+void BoxTreeCore::PartitionRange(uint32_t begin, uint32_t end, int axis, double split, uint32_t& lo, uint32_t& hi)
+{
+    uint32_t i = begin;
+    lo = begin;
+    hi = end;
+    while (i < hi) {
+        const Box b = BoxAt(i);
+        if (double(b.v[2 * axis + 1]) < split) {
+            if (i != lo)
+                SwapEntries(i, lo);
+            ++lo;
+            ++i;
+        } else if (double(b.v[2 * axis]) > split) {
+            --hi;
+            SwapEntries(i, hi);
+        } else {
+            ++i;
+        }
+    }
+}
+
+bool BoxTreeCore::ChooseSplit(WorkItem& item, double& split) const
+{
+    item.partitioned = false;
+    if (item.end - item.begin <= m_leaf_size || item.usedAxes == 7)
+        return false;
+    int axis = item.nextAxis;
+    while (item.usedAxes & (1u << axis))
+        axis = (axis + 1) % 3;
+    item.splitAxis = uint8_t(axis);
+    split = (double(item.box[2 * axis]) + double(item.box[2 * axis + 1])) * 0.5;
+    return true;
+}
+
+void BoxTreeCore::Prepare(WorkItem& item)
+{
+    UniteBoxes(item.begin, item.end, item.box);
+    double split;
+    if (!ChooseSplit(item, split))
+        return;
+    PartitionRange(item.begin, item.end, item.splitAxis, split, item.split[0], item.split[1]);
+    item.partitioned = true;
+}
+
+// A large item is worked in fixed chunks, so that its threads share it while the level
+// has few items; the chunking does not depend on the thread count, nor does the result.
+// Each chunk partitions locally, then the groups are gathered through the scratch arrays.
+void BoxTreeCore::PrepareLarge(WorkItem& item)
+{
+    const bool parallel = m_parallel;
+    (void)parallel;
+    const uint32_t n = item.end - item.begin;
+    const int64_t chunks = int64_t((n + kChunk - 1) / kChunk);
+    std::vector<Box> partial(static_cast<size_t>(chunks));
+#ifdef _OPENMP
+#pragma omp parallel for schedule(dynamic, 1) if (parallel)
+#endif
+    for (int64_t k = 0; k < chunks; ++k) {
+        const uint32_t b = item.begin + uint32_t(k) * kChunk;
+        UniteBoxes(b, ChunkEnd(b, item.end, kChunk), partial[size_t(k)].v);
+    }
+    for (const Box& b : partial)
+        Unite(item.box, b.v);
+    double split;
+    if (!ChooseSplit(item, split))
+        return;
+
+    std::vector<uint32_t> bounds(size_t(chunks) * 2);
+#ifdef _OPENMP
+#pragma omp parallel for schedule(dynamic, 1) if (parallel)
+#endif
+    for (int64_t k = 0; k < chunks; ++k) {
+        const uint32_t b = item.begin + uint32_t(k) * kChunk;
+        PartitionRange(b, ChunkEnd(b, item.end, kChunk), item.splitAxis, split, bounds[size_t(k) * 2],
+                       bounds[size_t(k) * 2 + 1]);
+    }
+    // Where each chunk's three groups go.
+    uint32_t total[3] = {0, 0, 0};
+    std::vector<uint32_t> at(size_t(chunks) * 3);
+    for (int64_t k = 0; k < chunks; ++k) {
+        const uint32_t b = item.begin + uint32_t(k) * kChunk, e = ChunkEnd(b, item.end, kChunk);
+        const uint32_t sizes[3] = {bounds[size_t(k) * 2] - b, bounds[size_t(k) * 2 + 1] - bounds[size_t(k) * 2],
+                                   e - bounds[size_t(k) * 2 + 1]};
+        for (int g = 0; g < 3; ++g) {
+            at[size_t(k) * 3 + g] = total[g];
+            total[g] += sizes[g];
+        }
+    }
+    const uint32_t start[3] = {item.begin, item.begin + total[0], item.begin + total[0] + total[1]};
+#ifdef _OPENMP
+#pragma omp parallel for schedule(dynamic, 1) if (parallel)
+#endif
+    for (int64_t k = 0; k < chunks; ++k) {
+        const uint32_t b = item.begin + uint32_t(k) * kChunk, e = ChunkEnd(b, item.end, kChunk);
+        const uint32_t from[4] = {b, bounds[size_t(k) * 2], bounds[size_t(k) * 2 + 1], e};
+        for (int g = 0; g < 3; ++g) {
+            uint32_t to = start[g] + at[size_t(k) * 3 + g];
+            for (uint32_t i = from[g]; i < from[g + 1]; ++i, ++to) {
+                m_scratch_items[to] = m_items[i];
+                if (m_cache_boxes)
+                    m_scratch_boxes[to] = m_boxes[i];
+            }
+        }
+    }
+#ifdef _OPENMP
+#pragma omp parallel for schedule(dynamic, 1) if (parallel)
+#endif
+    for (int64_t k = 0; k < chunks; ++k) {
+        const uint32_t b = item.begin + uint32_t(k) * kChunk, e = ChunkEnd(b, item.end, kChunk);
+        for (uint32_t i = b; i < e; ++i) {
+            m_items[i] = m_scratch_items[i];
+            if (m_cache_boxes)
+                m_boxes[i] = m_scratch_boxes[i];
+        }
+    }
+    item.split[0] = start[1];
+    item.split[1] = start[2];
+    item.partitioned = true;
+}
+
+void BoxTreeCore::Build()
+{
+    const bool parallel = m_parallel;
+    (void)parallel;
+    const size_t count = m_items.size();
+    m_block_size = uint32_t(std::clamp<size_t>(count, 1, 1000));
+
+    if (m_cache_boxes && count) {
+        m_boxes.resize(count, Box());
+        const int64_t n = int64_t(count);
+        // Chunks of whole blocks: one item per chunk would make the scheduler the cost.
+#ifdef _OPENMP
+#pragma omp parallel for schedule(dynamic, 1024) if (parallel)
+#endif
+        for (int64_t i = 0; i < n; ++i)
+            m_boxes[size_t(i)] = m_getter(m_items[size_t(i)]);
+    }
+
+    std::vector<WorkItem> level(1), next;
+    level[0].slot = &m_root;
+    level[0].begin = 0;
+    level[0].end = uint32_t(count);
+    if (count > kLargeItem) {
+        m_scratch_items.resize(count);
+        if (m_cache_boxes)
+            m_scratch_boxes.resize(count);
+        PrepareLarge(level[0]);
+    } else {
+        Prepare(level[0]);
+    }
+
+    while (!level.empty()) {
+        for (WorkItem& item : level) {
+            Node* node = NewNode();
+            std::copy(item.box, item.box + 6, node->m_box);
+            node->m_begin = item.begin;
+            node->m_end = item.end;
+            node->m_children[0] = node->m_children[1] = node->m_children[2] = nullptr;
+            node->m_usedAxes = item.usedAxes;
+            node->m_nextAxis = item.nextAxis;
+            *item.slot = node;
+        }
+        next.clear();
+        for (WorkItem& item : level) {
+            if (!item.partitioned)
+                continue;
+            const uint32_t bounds[4] = {item.begin, item.split[0], item.split[1], item.end};
+            // A group that takes every item without straddling can only come from invalid
+            // boxes (minimum above maximum); closing the axis for it keeps the build finite.
+            const bool whole = bounds[1] - bounds[0] == item.end - item.begin ||
+                               bounds[3] - bounds[2] == item.end - item.begin;
+            Node* node = *item.slot;
+            int slot = 0;
+            for (int g = 0; g < 3; ++g) {
+                if (bounds[g] == bounds[g + 1])
+                    continue;
+                WorkItem child;
+                child.slot = &node->m_children[slot++];
+                child.begin = bounds[g];
+                child.end = bounds[g + 1];
+                child.usedAxes = uint8_t(item.usedAxes | (g == 1 || whole ? 1u << item.splitAxis : 0u));
+                child.nextAxis = uint8_t((item.splitAxis + 1) % 3);
+                next.push_back(child);
+            }
+        }
+        const int64_t n = int64_t(next.size());
+        for (WorkItem& item : next)
+            if (item.end - item.begin > kLargeItem)
+                PrepareLarge(item);
+#ifdef _OPENMP
+#pragma omp parallel for schedule(dynamic, 1) if (parallel)
+#endif
+        for (int64_t i = 0; i < n; ++i)
+            if (next[size_t(i)].end - next[size_t(i)].begin <= kLargeItem)
+                Prepare(next[size_t(i)]);
+        std::swap(level, next);
+    }
+    std::vector<void*>().swap(m_scratch_items);
+    std::vector<Box>().swap(m_scratch_boxes);
+}
