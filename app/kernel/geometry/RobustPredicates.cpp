@@ -79,6 +79,19 @@ inline void TwoProduct(double a, double b, double& x, double& y)
     TwoProductSplit(a, b, bHi, bLo, x, y);
 }
 
+// h = (a1 + a0) - (b1 + b0) as four components (zeros kept), subtracting b0, then b1, each
+// grown into the expansion from its smallest component up.
+int TwoTwoDiff(double a1, double a0, double b1, double b0, double h[4])
+{
+    double q, m0, m1, m2;
+    TwoSum(-b0, a0, q, m0);
+    TwoSum(q, a1, m2, m1);
+    TwoSum(-b1, m0, q, h[0]);
+    TwoSum(q, m1, q, h[1]);
+    TwoSum(q, m2, h[3], h[2]);
+    return 4;
+}
+
 // h = e + f without zero components; h has room for ne + nf. The inputs are merged by
 // magnitude and summed from the smallest up, each partial sum passing its error on.
 int Sum(int ne, const double* e, int nf, const double* f, double* h)
@@ -201,18 +214,19 @@ double Orient3dExact(const P& a, const P& b, const P& c, const P& d)
 
 double Orient3dAdapt(const P& a, const P& b, const P& c, const P& d, double permanent)
 {
+    // d on a corner (triangles sharing corners ask this all the time): exactly 0.
+    if (d == a || d == b || d == c)
+        return 0.0;
     const double adx = a.x - d.x, bdx = b.x - d.x, cdx = c.x - d.x;
     const double ady = a.y - d.y, bdy = b.y - d.y, cdy = c.y - d.y;
     const double adz = a.z - d.z, bdz = b.z - d.z, cdz = c.z - d.z;
 
     // The determinant of the rounded differences, exactly.
     auto minor = [](double ux, double uy, double vx, double vy, double h[4]) {
-        double p[2], q[2];
-        TwoProduct(ux, vy, p[1], p[0]);
-        TwoProduct(vx, uy, q[1], q[0]);
-        q[0] = -q[0];
-        q[1] = -q[1];
-        return Sum(2, p, 2, q, h);
+        double p1, p0, q1, q0;
+        TwoProduct(ux, vy, p1, p0);
+        TwoProduct(vx, uy, q1, q0);
+        return TwoTwoDiff(p1, p0, q1, q0, h);
     };
     double bc[4], ca[4], ab[4], adet[8], bdet[8], cdet[8], abdet[16], fin[24];
     const int nbc = minor(bdx, bdy, cdx, cdy, bc);
