@@ -7,6 +7,8 @@ struct BoxTreeCore::WorkItem {
     Node** slot = nullptr;
     uint32_t begin = 0, end = 0;
     int32_t box[6] = {INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN};
+    bool boxKnown = false; // gathered by the parent's partition
+    Box groups[3];         // boxes of the groups below, straddling, above, once partitioned
     uint8_t usedAxes = 0; // bit per axis
     uint8_t nextAxis = 0;
     uint8_t splitAxis = 0;
@@ -62,13 +64,6 @@ BoxTreeCore::Node* BoxTreeCore::NewNode()
     return n;
 }
 
-void BoxTreeCore::SwapEntries(uint32_t x, uint32_t y)
-{
-    std::swap(m_items[x], m_items[y]);
-    if (m_cache_boxes)
-        std::swap(m_boxes[x], m_boxes[y]);
-}
-
 void BoxTreeCore::UniteBoxes(uint32_t begin, uint32_t end, int32_t box[6]) const
 {
     for (uint32_t i = begin; i < end; ++i)
@@ -76,29 +71,53 @@ void BoxTreeCore::UniteBoxes(uint32_t begin, uint32_t end, int32_t box[6]) const
 }
 
 // Three-way partition in place, in one pass: boxes wholly below the split to the front,
-// wholly above it to the back; [lo, hi) keeps the straddling ones.
-void BoxTreeCore::PartitionRange(uint32_t begin, uint32_t end, int axis, double split, uint32_t& lo, uint32_t& hi)
+// wholly above it to the back; [lo, hi) keeps the straddling ones. The boxes of the three
+// groups are united on the way, so the children need no pass of their own for them.
+template <bool kCached>
+void BoxTreeCore::PartitionRangeOf(uint32_t begin, uint32_t end, int axis, int64_t split2, uint32_t& lo, uint32_t& hi,
+                                   Box groups[3])
 {
+    auto swap = [this](uint32_t x, uint32_t y) {
+        std::swap(m_items[x], m_items[y]);
+        if constexpr (kCached)
+            std::swap(m_boxes[x], m_boxes[y]);
+    };
     uint32_t i = begin;
     lo = begin;
     hi = end;
     while (i < hi) {
-        const Box b = BoxAt(i);
-        if (double(b.v[2 * axis + 1]) < split) {
+        Box b;
+        if constexpr (kCached)
+            b = m_boxes[i];
+        else
+            b = m_getter(m_items[i]);
+        if (2 * int64_t(b.v[2 * axis + 1]) < split2) {
+            Unite(groups[0].v, b.v);
             if (i != lo)
-                SwapEntries(i, lo);
+                swap(i, lo);
             ++lo;
             ++i;
-        } else if (double(b.v[2 * axis]) > split) {
+        } else if (2 * int64_t(b.v[2 * axis]) > split2) {
+            Unite(groups[2].v, b.v);
             --hi;
-            SwapEntries(i, hi);
+            swap(i, hi);
         } else {
+            Unite(groups[1].v, b.v);
             ++i;
         }
     }
 }
 
-bool BoxTreeCore::ChooseSplit(WorkItem& item, double& split) const
+void BoxTreeCore::PartitionRange(uint32_t begin, uint32_t end, int axis, int64_t split2, uint32_t& lo, uint32_t& hi,
+                                 Box groups[3])
+{
+    if (m_cache_boxes)
+        PartitionRangeOf<true>(begin, end, axis, split2, lo, hi, groups);
+    else
+        PartitionRangeOf<false>(begin, end, axis, split2, lo, hi, groups);
+}
+
+bool BoxTreeCore::ChooseSplit(WorkItem& item, int64_t& split2) const
 {
     item.partitioned = false;
     if (item.end - item.begin <= m_leaf_size || item.usedAxes == 7)
@@ -107,17 +126,18 @@ bool BoxTreeCore::ChooseSplit(WorkItem& item, double& split) const
     while (item.usedAxes & (1u << axis))
         axis = (axis + 1) % 3;
     item.splitAxis = uint8_t(axis);
-    split = (double(item.box[2 * axis]) + double(item.box[2 * axis + 1])) * 0.5;
+    split2 = int64_t(item.box[2 * axis]) + int64_t(item.box[2 * axis + 1]);
     return true;
 }
 
 void BoxTreeCore::Prepare(WorkItem& item)
 {
-    UniteBoxes(item.begin, item.end, item.box);
-    double split;
-    if (!ChooseSplit(item, split))
+    if (!item.boxKnown)
+        UniteBoxes(item.begin, item.end, item.box);
+    int64_t split2;
+    if (!ChooseSplit(item, split2))
         return;
-    PartitionRange(item.begin, item.end, item.splitAxis, split, item.split[0], item.split[1]);
+    PartitionRange(item.begin, item.end, item.splitAxis, split2, item.split[0], item.split[1], item.groups);
     item.partitioned = true;
 }
 
@@ -130,29 +150,35 @@ void BoxTreeCore::PrepareLarge(WorkItem& item)
     (void)parallel;
     const uint32_t n = item.end - item.begin;
     const int64_t chunks = int64_t((n + kChunk - 1) / kChunk);
-    std::vector<Box> partial(static_cast<size_t>(chunks));
+    if (!item.boxKnown) {
+        std::vector<Box> partial(static_cast<size_t>(chunks));
 #ifdef _OPENMP
 #pragma omp parallel for schedule(dynamic, 1) if (parallel)
 #endif
-    for (int64_t k = 0; k < chunks; ++k) {
-        const uint32_t b = item.begin + uint32_t(k) * kChunk;
-        UniteBoxes(b, ChunkEnd(b, item.end, kChunk), partial[size_t(k)].v);
+        for (int64_t k = 0; k < chunks; ++k) {
+            const uint32_t b = item.begin + uint32_t(k) * kChunk;
+            UniteBoxes(b, ChunkEnd(b, item.end, kChunk), partial[size_t(k)].v);
+        }
+        for (const Box& b : partial)
+            Unite(item.box, b.v);
     }
-    for (const Box& b : partial)
-        Unite(item.box, b.v);
-    double split;
-    if (!ChooseSplit(item, split))
+    int64_t split2;
+    if (!ChooseSplit(item, split2))
         return;
 
     std::vector<uint32_t> bounds(size_t(chunks) * 2);
+    std::vector<Box> groups(size_t(chunks) * 3);
 #ifdef _OPENMP
 #pragma omp parallel for schedule(dynamic, 1) if (parallel)
 #endif
     for (int64_t k = 0; k < chunks; ++k) {
         const uint32_t b = item.begin + uint32_t(k) * kChunk;
-        PartitionRange(b, ChunkEnd(b, item.end, kChunk), item.splitAxis, split, bounds[size_t(k) * 2],
-                       bounds[size_t(k) * 2 + 1]);
+        PartitionRange(b, ChunkEnd(b, item.end, kChunk), item.splitAxis, split2, bounds[size_t(k) * 2],
+                       bounds[size_t(k) * 2 + 1], &groups[size_t(k) * 3]);
     }
+    for (int64_t k = 0; k < chunks; ++k)
+        for (int g = 0; g < 3; ++g)
+            Unite(item.groups[g].v, groups[size_t(k) * 3 + size_t(g)].v);
     // Where each chunk's three groups go.
     uint32_t total[3] = {0, 0, 0};
     std::vector<uint32_t> at(size_t(chunks) * 3);
@@ -257,6 +283,8 @@ void BoxTreeCore::Build()
                 child.slot = &node->m_children[slot++];
                 child.begin = bounds[g];
                 child.end = bounds[g + 1];
+                std::copy(item.groups[g].v, item.groups[g].v + 6, child.box);
+                child.boxKnown = true;
                 child.usedAxes = uint8_t(item.usedAxes | (g == 1 || whole ? 1u << item.splitAxis : 0u));
                 child.nextAxis = uint8_t((item.splitAxis + 1) % 3);
                 next.push_back(child);

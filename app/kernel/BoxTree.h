@@ -6,11 +6,15 @@
 // and those wholly above; a straddling group never splits on that axis again, so items
 // that straddle every axis stay together in one leaf. Queries only read the tree and may
 // run on many threads at once; the items must not move while the tree is used.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include "kernel/MBlockArray.h"
 
 class BoxTreeCore {
@@ -65,27 +69,89 @@ protected:
     void DropBoxCache();
     void* ItemAt(size_t i) const { return m_items[i]; }
 
-    template <class Visitor>
-    void QueryItems(const Node* node, const Box& box, Visitor& visit) const
+    // The query box prepared for the tests below; `box` must be valid.
+    struct QueryBox {
+#ifdef __SSE2__
+        __m128i hiLoXY; // q1 q0 q3 q2
+        __m128i hiLoYZ; // q3 q2 q5 q4
+        explicit QueryBox(const Box& b)
+            : hiLoXY(_mm_setr_epi32(b.v[1], b.v[0], b.v[3], b.v[2])),
+              hiLoYZ(_mm_setr_epi32(b.v[3], b.v[2], b.v[5], b.v[4]))
+        {
+        }
+#else
+        Box box;
+        explicit QueryBox(const Box& b) : box(b) {}
+#endif
+    };
+
+    // Whether box c meets q on every axis; with `checkValid`, also whether c is valid.
+    template <bool checkValid>
+    static bool Meets(const int32_t* c, const QueryBox& q)
     {
-        if (node->IsLeaf()) {
+#ifdef __SSE2__
+        // Lanes of even index fail when a minimum of c lies above a maximum of q, lanes of
+        // odd index when a minimum of q lies above a maximum of c.
+        const __m128i even = _mm_setr_epi32(-1, 0, -1, 0);
+        const __m128i xy = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c));
+        const __m128i yz = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + 2));
+        __m128i lowAbove = _mm_or_si128(_mm_cmpgt_epi32(xy, q.hiLoXY), _mm_cmpgt_epi32(yz, q.hiLoYZ));
+        const __m128i highBelow = _mm_or_si128(_mm_cmpgt_epi32(q.hiLoXY, xy), _mm_cmpgt_epi32(q.hiLoYZ, yz));
+        if constexpr (checkValid) {
+            // c0 > c1, c2 > c3 in the even lanes of xy; c4 > c5 in lane 2 of yz.
+            lowAbove = _mm_or_si128(lowAbove, _mm_cmpgt_epi32(xy, _mm_shuffle_epi32(xy, _MM_SHUFFLE(2, 3, 0, 1))));
+            lowAbove = _mm_or_si128(lowAbove, _mm_cmpgt_epi32(yz, _mm_shuffle_epi32(yz, _MM_SHUFFLE(2, 3, 0, 1))));
+        }
+        const __m128i fail = _mm_or_si128(_mm_and_si128(lowAbove, even), _mm_andnot_si128(even, highBelow));
+        return _mm_movemask_epi8(fail) == 0;
+#else
+        const int32_t* b = q.box.v;
+        bool ok = (c[0] <= b[1]) & (b[0] <= c[1]) & (c[2] <= b[3]) & (b[2] <= c[3]) & (c[4] <= b[5]) & (b[4] <= c[5]);
+        if constexpr (checkValid)
+            ok &= (c[0] <= c[1]) & (c[2] <= c[3]) & (c[4] <= c[5]);
+        return ok;
+#endif
+    }
+
+    // Node boxes are only tested for meeting the query: a node whose box is invalid holds
+    // only items whose own test fails.
+    template <class Visitor>
+    void QueryItems(const Node* node, const QueryBox& q, Visitor& visit) const
+    {
+        if (!node->IsLeaf()) {
+            for (int k = 0; k < 3 && node->m_children[k]; ++k)
+                if (Meets<false>(node->m_children[k]->m_box, q))
+                    QueryItems(node->m_children[k], q, visit);
+            return;
+        }
+        if (!m_cache_boxes) {
             for (uint32_t i = node->m_begin; i < node->m_end; ++i)
-                if (BoxesOverlap(BoxAt(i).v, box.v))
+                if (Meets<true>(m_getter(m_items[i]).v, q))
                     visit(m_items[i]);
             return;
         }
-        for (Node* child : node->m_children)
-            if (child && BoxesOverlap(child->m_box, box.v))
-                QueryItems(child, box, visit);
+        // Page by page, so that the inner loop walks plain arrays.
+        for (uint32_t i = node->m_begin; i < node->m_end;) {
+            const uint32_t stop = std::min<uint32_t>(node->m_end, (i / kPage + 1) * kPage);
+            const Box* b = &m_boxes[i];
+            void* const* item = &m_items[i];
+            for (; i < stop; ++i, ++b, ++item) {
+                if (Meets<true>(b->v, q))
+                    visit(*item);
+            }
+        }
     }
 
 private:
     struct WorkItem;
     Node* NewNode();
-    void SwapEntries(uint32_t x, uint32_t y);
     void UniteBoxes(uint32_t begin, uint32_t end, int32_t box[6]) const;
-    void PartitionRange(uint32_t begin, uint32_t end, int axis, double split, uint32_t& lo, uint32_t& hi);
-    bool ChooseSplit(WorkItem& item, double& split) const;
+    void PartitionRange(uint32_t begin, uint32_t end, int axis, int64_t split2, uint32_t& lo, uint32_t& hi,
+                        Box groups[3]);
+    template <bool kCached>
+    void PartitionRangeOf(uint32_t begin, uint32_t end, int axis, int64_t split2, uint32_t& lo, uint32_t& hi,
+                          Box groups[3]);
+    bool ChooseSplit(WorkItem& item, int64_t& split2) const;
     void Prepare(WorkItem& item);
     void PrepareLarge(WorkItem& item);
     // Items above kLargeItem are worked in chunks of kChunk.
@@ -96,8 +162,9 @@ private:
     bool m_parallel;
     bool m_cache_boxes;
     unsigned m_leaf_size;
-    MBlockArray<void*, 1024> m_items;
-    MBlockArray<Box, 1024> m_boxes;
+    static constexpr uint32_t kPage = 1024;
+    MBlockArray<void*, kPage> m_items;
+    MBlockArray<Box, kPage> m_boxes;
     Node* m_root = nullptr;
     std::vector<std::unique_ptr<Node[]>> m_node_pool;
     size_t m_pool_used = 0; // nodes taken from the last pool block
@@ -130,8 +197,9 @@ public:
     void Query(const Node* node, const Box& box, Visitor&& visit) const
     {
         auto typed = [&visit](void* item) { visit(static_cast<T*>(item)); };
-        if (node)
-            QueryItems(node, box, typed);
+        const int32_t* q = box.v;
+        if (node && q[0] <= q[1] && q[2] <= q[3] && q[4] <= q[5])
+            QueryItems(node, QueryBox(box), typed);
     }
 
 protected:
