@@ -4,8 +4,8 @@
 // then every overlapping pair, beside CGAL's box_intersection_d where CGAL is installed;
 // the same with long edges across the whole model that no split can separate.
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cfloat>
-#include <cmath>
 #include <memory>
 #include <random>
 #include <vector>
@@ -152,13 +152,7 @@ const EdgeSet& EdgesFor(int64_t count, int64_t longEdges)
         return set;
     const int v = 500;
     const int u = int(count / (3 * v));
-    auto at = [&](int i, int j, int32_t out[3]) {
-        const double a = 2 * M_PI * (i % u) / u, b = 2 * M_PI * (j % v) / v;
-        const double R = 5000000, r = 2000000;
-        out[0] = int32_t(std::lround((R + r * std::cos(b)) * std::cos(a)));
-        out[1] = int32_t(std::lround((R + r * std::cos(b)) * std::sin(a)));
-        out[2] = int32_t(std::lround(r * std::sin(b)));
-    };
+    auto at = [&](int i, int j, int32_t out[3]) { benchmeshes::TorusPoint(i, j, u, v, out); };
     set.edges.clear();
     set.edges.reserve(size_t(u) * v * 3);
     for (int i = 0; i < u; ++i)

@@ -6,7 +6,11 @@
 #ifdef _OPENMP
 #include <omp.h>
 #endif
+#include "BoxTreeTestSupport.h"
 #include "kernel/BoxTree.h"
+
+using boxtreetest::CollectLeaves;
+using boxtreetest::ExpectSameTree;
 
 namespace {
 
@@ -31,31 +35,6 @@ std::vector<const Item*> Collect(const Tree& tree, const BoxTreeCore::Box& box)
     std::vector<const Item*> found;
     tree.Query(tree.GetRoot(), box, [&](Item* item) { found.push_back(item); });
     return found;
-}
-
-void CollectLeaves(const BoxTreeCore::Node* n, std::vector<const BoxTreeCore::Node*>& out)
-{
-    if (n->IsLeaf()) {
-        out.push_back(n);
-        return;
-    }
-    for (auto* c : n->m_children)
-        if (c)
-            CollectLeaves(c, out);
-}
-
-void ExpectSameTree(const BoxTreeCore::Node* a, const BoxTreeCore::Node* b)
-{
-    ASSERT_EQ(a == nullptr, b == nullptr);
-    if (!a)
-        return;
-    for (int k = 0; k < 6; ++k)
-        ASSERT_EQ(a->m_box[k], b->m_box[k]);
-    ASSERT_EQ(a->m_begin, b->m_begin);
-    ASSERT_EQ(a->m_end, b->m_end);
-    ASSERT_EQ(a->m_usedAxes, b->m_usedAxes);
-    for (int k = 0; k < 3; ++k)
-        ExpectSameTree(a->m_children[k], b->m_children[k]);
 }
 
 // Small boxes scattered in a cube, a few long ones across it, and some invalid ones.
