@@ -53,17 +53,6 @@ void BoxTreeCore::DropBoxCache()
     m_boxes.Free();
 }
 
-BoxTreeCore::Node* BoxTreeCore::NewNode()
-{
-    if (m_node_pool.empty() || m_pool_used == m_block_size) {
-        m_node_pool.emplace_back(new Node[m_block_size]);
-        m_pool_used = 0;
-    }
-    Node* n = &m_node_pool.back()[m_pool_used++];
-    ++m_node_count;
-    return n;
-}
-
 void BoxTreeCore::UniteBoxes(uint32_t begin, uint32_t end, int32_t box[6]) const
 {
     for (uint32_t i = begin; i < end; ++i)
@@ -223,12 +212,61 @@ void BoxTreeCore::PrepareLarge(WorkItem& item)
     item.partitioned = true;
 }
 
+void BoxTreeCore::FillNode(Node* node, const WorkItem& item)
+{
+    std::copy(item.box, item.box + 6, node->m_box);
+    node->m_begin = item.begin;
+    node->m_end = item.end;
+    node->m_children[0] = node->m_children[1] = node->m_children[2] = nullptr;
+    node->m_usedAxes = item.usedAxes;
+    node->m_nextAxis = item.nextAxis;
+}
+
+int BoxTreeCore::MakeChildren(const WorkItem& item, Node* node, WorkItem children[3])
+{
+    if (!item.partitioned)
+        return 0;
+    const uint32_t bounds[4] = {item.begin, item.split[0], item.split[1], item.end};
+    // A group that takes every item without straddling can only come from invalid boxes
+    // (minimum above maximum); closing the axis for it keeps the build finite.
+    const bool whole =
+        bounds[1] - bounds[0] == item.end - item.begin || bounds[3] - bounds[2] == item.end - item.begin;
+    int n = 0;
+    for (int g = 0; g < 3; ++g) {
+        if (bounds[g] == bounds[g + 1])
+            continue;
+        WorkItem& child = children[n];
+        child.slot = &node->m_children[n];
+        ++n;
+        child.begin = bounds[g];
+        child.end = bounds[g + 1];
+        std::copy(item.groups[g].v, item.groups[g].v + 6, child.box);
+        child.boxKnown = true;
+        child.usedAxes = uint8_t(item.usedAxes | (g == 1 || whole ? 1u << item.splitAxis : 0u));
+        child.nextAxis = uint8_t((item.splitAxis + 1) % 3);
+    }
+    return n;
+}
+
+// Depth first, by one thread: the subtree's ranges fit the caches, and its nodes lie together.
+void BoxTreeCore::BuildSubtree(WorkItem& item, NodeBlocks& pool)
+{
+    Prepare(item);
+    Node* node = pool.New();
+    FillNode(node, item);
+    *item.slot = node;
+    WorkItem children[3];
+    const int n = MakeChildren(item, node, children);
+    for (int k = 0; k < n; ++k)
+        BuildSubtree(children[k], pool);
+}
+
 void BoxTreeCore::Build()
 {
     const bool parallel = m_parallel;
     (void)parallel;
     const size_t count = m_items.size();
-    m_block_size = uint32_t(std::clamp<size_t>(count, 1, 1000));
+    m_nodes.blockSize = std::clamp<size_t>(count, 1, 1000);
 
     if (m_cache_boxes && count) {
         m_boxes.resize(count, Box());
@@ -241,10 +279,17 @@ void BoxTreeCore::Build()
             m_boxes[size_t(i)] = m_getter(m_items[size_t(i)]);
     }
 
-    std::vector<WorkItem> level(1), next;
+    // Level by level while nodes are large, so that a level's nodes (and the chunks of the
+    // largest) share the threads; every node of at most kSubtree items becomes a whole
+    // subtree built by one thread. Neither changes the tree.
+    std::vector<WorkItem> level(1), next, small;
     level[0].slot = &m_root;
     level[0].begin = 0;
     level[0].end = uint32_t(count);
+    if (count <= kSubtree) {
+        BuildSubtree(level[0], m_nodes);
+        return;
+    }
     if (count > kLargeItem) {
         m_scratch_items.resize(count);
         if (m_cache_boxes)
@@ -255,41 +300,30 @@ void BoxTreeCore::Build()
     }
 
     while (!level.empty()) {
-        for (WorkItem& item : level) {
-            Node* node = NewNode();
-            std::copy(item.box, item.box + 6, node->m_box);
-            node->m_begin = item.begin;
-            node->m_end = item.end;
-            node->m_children[0] = node->m_children[1] = node->m_children[2] = nullptr;
-            node->m_usedAxes = item.usedAxes;
-            node->m_nextAxis = item.nextAxis;
-            *item.slot = node;
-        }
         next.clear();
+        small.clear();
         for (WorkItem& item : level) {
-            if (!item.partitioned)
-                continue;
-            const uint32_t bounds[4] = {item.begin, item.split[0], item.split[1], item.end};
-            // A group that takes every item without straddling can only come from invalid
-            // boxes (minimum above maximum); closing the axis for it keeps the build finite.
-            const bool whole = bounds[1] - bounds[0] == item.end - item.begin ||
-                               bounds[3] - bounds[2] == item.end - item.begin;
-            Node* node = *item.slot;
-            int slot = 0;
-            for (int g = 0; g < 3; ++g) {
-                if (bounds[g] == bounds[g + 1])
-                    continue;
-                WorkItem child;
-                child.slot = &node->m_children[slot++];
-                child.begin = bounds[g];
-                child.end = bounds[g + 1];
-                std::copy(item.groups[g].v, item.groups[g].v + 6, child.box);
-                child.boxKnown = true;
-                child.usedAxes = uint8_t(item.usedAxes | (g == 1 || whole ? 1u << item.splitAxis : 0u));
-                child.nextAxis = uint8_t((item.splitAxis + 1) % 3);
-                next.push_back(child);
-            }
+            Node* node = m_nodes.New();
+            FillNode(node, item);
+            *item.slot = node;
+            WorkItem children[3];
+            const int n = MakeChildren(item, node, children);
+            for (int k = 0; k < n; ++k)
+                (children[k].end - children[k].begin <= kSubtree ? small : next).push_back(children[k]);
         }
+        std::vector<NodeBlocks> pools(small.size());
+        const int64_t subtrees = int64_t(small.size());
+#ifdef _OPENMP
+#pragma omp parallel for schedule(dynamic, 1) if (parallel)
+#endif
+        for (int64_t i = 0; i < subtrees; ++i) {
+            NodeBlocks& pool = pools[size_t(i)];
+            pool.blockSize = std::clamp<size_t>((small[size_t(i)].end - small[size_t(i)].begin) / 8, 1, 256);
+            BuildSubtree(small[size_t(i)], pool);
+        }
+        for (NodeBlocks& pool : pools)
+            m_nodes.Adopt(pool);
+
         const int64_t n = int64_t(next.size());
         for (WorkItem& item : next)
             if (item.end - item.begin > kLargeItem)
@@ -304,4 +338,24 @@ void BoxTreeCore::Build()
     }
     std::vector<void*>().swap(m_scratch_items);
     std::vector<Box>().swap(m_scratch_boxes);
+}
+
+BoxTreeCore::Node* BoxTreeCore::NodeBlocks::New()
+{
+    if (blocks.empty() || used == blockSize) {
+        blocks.emplace_back(new Node[blockSize]);
+        used = 0;
+    }
+    ++count;
+    return &blocks.back()[used++];
+}
+
+void BoxTreeCore::NodeBlocks::Adopt(NodeBlocks& other)
+{
+    // The last block stays the one New fills.
+    blocks.insert(blocks.end() - (blocks.empty() ? 0 : 1), std::make_move_iterator(other.blocks.begin()),
+                  std::make_move_iterator(other.blocks.end()));
+    count += other.count;
+    other.blocks.clear();
+    other.count = 0;
 }

@@ -53,7 +53,7 @@ public:
     // Never null once built; an empty tree has a root leaf with the empty box.
     const Node* GetRoot() const { return m_root; }
     size_t GetItemCount() const { return m_items.size(); }
-    size_t GetNodeCount() const { return m_node_count; }
+    size_t GetNodeCount() const { return m_nodes.count; }
     unsigned GetLeafSize() const { return m_leaf_size; }
     bool CachesBoxes() const { return m_cache_boxes; }
     // The box of the i-th item of the tree's order (from the cache when there is one).
@@ -144,7 +144,20 @@ protected:
 
 private:
     struct WorkItem;
-    Node* NewNode();
+    // Nodes in blocks that never move.
+    struct NodeBlocks {
+        std::vector<std::unique_ptr<Node[]>> blocks;
+        size_t blockSize = 1;
+        size_t used = 0; // nodes taken from the last block
+        size_t count = 0;
+        Node* New();
+        // Takes over the other's blocks.
+        void Adopt(NodeBlocks& other);
+    };
+    static void FillNode(Node* node, const WorkItem& item);
+    // The child work items of a partitioned item, their slots in `node`; their count.
+    static int MakeChildren(const WorkItem& item, Node* node, WorkItem children[3]);
+    void BuildSubtree(WorkItem& item, NodeBlocks& pool);
     void UniteBoxes(uint32_t begin, uint32_t end, int32_t box[6]) const;
     void PartitionRange(uint32_t begin, uint32_t end, int axis, int64_t split2, uint32_t& lo, uint32_t& hi,
                         Box groups[3]);
@@ -154,9 +167,11 @@ private:
     bool ChooseSplit(WorkItem& item, int64_t& split2) const;
     void Prepare(WorkItem& item);
     void PrepareLarge(WorkItem& item);
-    // Items above kLargeItem are worked in chunks of kChunk.
+    // Items above kLargeItem are worked in chunks of kChunk; at most kSubtree items become a
+    // subtree built depth first.
     static constexpr uint32_t kLargeItem = 1u << 17;
     static constexpr uint32_t kChunk = 1u << 15;
+    static constexpr uint32_t kSubtree = 1u << 14;
 
     Getter m_getter;
     bool m_parallel;
@@ -166,10 +181,7 @@ private:
     MBlockArray<void*, kPage> m_items;
     MBlockArray<Box, kPage> m_boxes;
     Node* m_root = nullptr;
-    std::vector<std::unique_ptr<Node[]>> m_node_pool;
-    size_t m_pool_used = 0; // nodes taken from the last pool block
-    size_t m_node_count = 0;
-    uint32_t m_block_size = 1;
+    NodeBlocks m_nodes;
     // Only while building.
     std::vector<void*> m_scratch_items;
     std::vector<Box> m_scratch_boxes;
