@@ -8,19 +8,23 @@
 
 namespace benchmeshes {
 
+// Point (i, j) of a u x v grid on a torus of radii 500 mm and 200 mm (internal units).
+inline void TorusPoint(int i, int j, int u, int v, int32_t out[3])
+{
+    const double a = 2 * M_PI * (i % u) / u, b = 2 * M_PI * (j % v) / v;
+    const double R = 5000000, r = 2000000;
+    out[0] = int32_t(std::lround((R + r * std::cos(b)) * std::cos(a)));
+    out[1] = int32_t(std::lround((R + r * std::cos(b)) * std::sin(a)));
+    out[2] = int32_t(std::lround(r * std::sin(b)));
+}
+
 inline std::vector<int32_t> TorusSoup(int64_t triangles, bool holed)
 {
     const int v = 500;
     const int u = int(triangles / (2 * v));
     std::vector<int32_t> soup;
     soup.reserve(size_t(u) * v * 18);
-    auto at = [&](int i, int j, int32_t out[3]) {
-        const double a = 2 * M_PI * (i % u) / u, b = 2 * M_PI * (j % v) / v;
-        const double R = 5000000, r = 2000000;
-        out[0] = int32_t(std::lround((R + r * std::cos(b)) * std::cos(a)));
-        out[1] = int32_t(std::lround((R + r * std::cos(b)) * std::sin(a)));
-        out[2] = int32_t(std::lround(r * std::sin(b)));
-    };
+    auto at = [&](int i, int j, int32_t out[3]) { TorusPoint(i, j, u, v, out); };
     int64_t n = 0;
     for (int i = 0; i < u; ++i)
         for (int j = 0; j < v; ++j) {

@@ -14,6 +14,15 @@ bool IntersectPlaneLine(const MMPlane& plane, double& t, MMPoint3d<double>& poin
     return IntersectPlaneLine(eq, t, point, linePoint, direction);
 }
 
+bool MMPlane::IsParallel(const MMPlane& other, double tolerance) const
+{
+    const MMPoint3d<double>& n = normal;
+    const MMPoint3d<double>& m = other.normal;
+    const double g = std::fabs(n.y * m.z - n.z * m.y) + std::fabs(n.z * m.x - n.x * m.z) +
+                     std::fabs(n.x * m.y - n.y * m.x);
+    return -tolerance < g && g < tolerance;
+}
+
 bool AreParallel(const MMLine& l1, const MMLine& l2, double tolerance)
 {
     const MMPoint3d<double> u1 = LineDirection(l1), u2 = LineDirection(l2);

@@ -37,6 +37,10 @@ public:
 
     bool operator==(const MMPlane& o) const { return point == o.point && normal == o.normal; }
     bool operator!=(const MMPlane& o) const { return !(*this == o); }
+
+    // Whether the L1 norm of the cross product of the two normals lies strictly inside
+    // (-tolerance, tolerance); the normals are taken as they are.
+    bool IsParallel(const MMPlane& other, double tolerance) const;
 };
 
 // B - A normalised (left as it is below 2^-26).

@@ -195,6 +195,43 @@ bool LUDecompose(MGeneralMatrix& a, MLUMatrix& lu)
     return regular;
 }
 
+bool SolveFactorised(std::vector<double>& b, const MLUMatrix& lu)
+{
+    const unsigned n = lu.Rows();
+    if (n == 0 || lu.Cols() != n || b.size() != n || lu.pivots.size() + 1 < n)
+        return false;
+    for (unsigned i = 0; i + 1 < n; ++i)
+    {
+        if (lu.pivots[i] >= n)
+            return false;
+        std::swap(b[i], b[lu.pivots[i]]);
+    }
+    for (unsigned i = 0; i + 1 < n; ++i)
+        for (unsigned j = i + 1; j < n; ++j)
+            b[j] -= lu.Value(j, i) * b[i];
+    for (unsigned i = n; i-- > 0;)
+    {
+        const double pivot = lu.Value(i, i);
+        if (std::fabs(pivot) < kEps)
+            return false;
+        double sum = b[i];
+        for (unsigned k = i + 1; k < n; ++k)
+            sum -= lu.Value(i, k) * b[k];
+        b[i] = sum / pivot;
+    }
+    return true;
+}
+
+bool Solve2x2(const MMatrix2x2& m, const double r[2], double& x, double& y)
+{
+    const double det = m.m[0][0] * m.m[1][1] - m.m[1][0] * m.m[0][1];
+    if (det == 0.0)
+        return false;
+    x = (r[0] * m.m[1][1] - r[1] * m.m[0][1]) / det;
+    y = (r[1] * m.m[0][0] - m.m[1][0] * r[0]) / det;
+    return true;
+}
+
 double Determinant3x3(const MMatrix3x3& m)
 {
     const auto& a = m.m;

@@ -23,6 +23,12 @@ bool SolveLowerTransposed(const MLowerTriangularMatrix& l, std::vector<double>& 
 // Factorises the square A in place with partial pivoting; the storage and the
 // pivots pass to lu and A is left empty. False when a column was singular.
 bool LUDecompose(MGeneralMatrix& a, MLUMatrix& lu);
+// Solves A x = b with the factors of LUDecompose; b is replaced by x. False (b partly
+// overwritten) at a diagonal entry of U below 2^-52 in magnitude, and when b or the pivots
+// do not fit the factors.
+bool SolveFactorised(std::vector<double>& b, const MLUMatrix& lu);
+// m x = r by Cramer's rule; false only for an exactly zero determinant.
+bool Solve2x2(const MMatrix2x2& m, const double r[2], double& x, double& y);
 
 double Determinant3x3(const MMatrix3x3& m);
 // The inverse by cofactors; the caller keeps the determinant away from zero.

@@ -159,6 +159,23 @@ TEST(ClosestPointOnTriangle, RegionsAndDistances)
             EXPECT_GT(d.x * n.x + d.y * n.y + d.z * n.z, -1e-12);
         }
     }
+    // Off the face within 0.2 the direction stays the normal; beyond, it runs from the
+    // closest point to q, turned to the normal's side (a zero dot product turns it too).
+    const struct {
+        MMPoint3d<double> q, direction;
+    } directions[] = {
+        {P(5, -0.125, 0), P(0, 0, 1)},
+        {P(5, -0.25, 0), P(0, 0.25, 0)},
+        {P(5, -0.25, -1), P(0, 0.25, 1)},
+        {P(5, -0.25, 1), P(0, -0.25, 1)},
+        {P(-3, -4, 0), P(3, 4, 0)},
+    };
+    for (const auto& k : directions) {
+        MMPoint3d<double> x, d;
+        int region = 0;
+        ClosestPointOnTriangle(c, n, k.q, x, region, d);
+        EXPECT_EQ(d, k.direction) << k.q.x << "," << k.q.y << "," << k.q.z;
+    }
     // A vertical triangle (dominant axis y) and a degenerate one.
     const MMPoint3d<double> v[3] = {P(0, 0, 0), P(10, 0, 0), P(0, 0, 10)};
     MMPoint3d<double> x, d;

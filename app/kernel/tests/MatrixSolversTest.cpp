@@ -252,3 +252,76 @@ TEST(MatrixSolvers, NullVectorOfSingularMatrix)
     EXPECT_TRUE(GetNullVector(MMatrix3x3(), x));
     EXPECT_NEAR(x.x * x.x + x.y * x.y + x.z * x.z, 1, 1e-15);
 }
+
+TEST(MatrixSolvers, SolveFactorisedWithLUFactors)
+{
+    // A system whose rows need swapping, solved against a known x.
+    MGeneralMatrix a = General(4, 4, {0, 2, 1, 3, 4, 1, 0, 2, 1, 3, 5, 1, 2, 0, 1, 6});
+    const double x[4] = {1, -2, 0.5, 3};
+    std::vector<double> b(4, 0.0);
+    for (unsigned r = 0; r < 4; ++r)
+        for (unsigned c = 0; c < 4; ++c)
+            b[r] += a(r, c) * x[c];
+    MLUMatrix lu;
+    ASSERT_TRUE(LUDecompose(a, lu));
+    ASSERT_TRUE(SolveFactorised(b, lu));
+    for (unsigned i = 0; i < 4; ++i)
+        EXPECT_NEAR(b[i], x[i], 1e-13) << i;
+
+    // One equation.
+    MGeneralMatrix one = General(1, 1, {4});
+    MLUMatrix luOne;
+    ASSERT_TRUE(LUDecompose(one, luOne));
+    std::vector<double> bOne = {2};
+    ASSERT_TRUE(SolveFactorised(bOne, luOne));
+    EXPECT_EQ(bOne[0], 0.5);
+}
+
+TEST(MatrixSolvers, SolveFactorisedRefusesSingularAndMismatchedInput)
+{
+    // A singular pivot (below 2^-52) on the last row, and on an inner row.
+    MGeneralMatrix last = General(2, 2, {1, 2, 2, 4});
+    MLUMatrix lu;
+    LUDecompose(last, lu);
+    std::vector<double> b = {1, 1};
+    EXPECT_FALSE(SolveFactorised(b, lu));
+    MLUMatrix inner;
+    MGeneralMatrix m = General(3, 3, {1, 2, 3, 2, 4, 6, 0, 0, 1});
+    LUDecompose(m, inner);
+    b = {1, 2, 3};
+    EXPECT_FALSE(SolveFactorised(b, inner));
+    // A right-hand side of the wrong length, pivots out of range, no factors.
+    MGeneralMatrix good = General(2, 2, {2, 1, 1, 3});
+    MLUMatrix ok;
+    ASSERT_TRUE(LUDecompose(good, ok));
+    b = {1, 2, 3};
+    EXPECT_FALSE(SolveFactorised(b, ok));
+    ok.pivots[0] = 7;
+    b = {1, 2};
+    EXPECT_FALSE(SolveFactorised(b, ok));
+    b.clear();
+    EXPECT_FALSE(SolveFactorised(b, MLUMatrix()));
+}
+
+TEST(MatrixSolvers, Solve2x2FailsOnlyAtZeroDeterminant)
+{
+    MMatrix2x2 m;
+    m.m[0][0] = 2;
+    m.m[0][1] = 1;
+    m.m[1][0] = 1;
+    m.m[1][1] = 3;
+    const double r[2] = {5, 10};
+    double x = 0, y = 0;
+    ASSERT_TRUE(Solve2x2(m, r, x, y));
+    EXPECT_DOUBLE_EQ(x, 1);
+    EXPECT_DOUBLE_EQ(y, 3);
+    // Nearly singular still solves; exactly singular does not and leaves x, y alone.
+    m.m[1][1] = 0.5 + 0x1p-53; // det = 2^-52
+    m.m[1][0] = 1;
+    EXPECT_TRUE(Solve2x2(m, r, x, y));
+    m.m[1][1] = 0.5;
+    x = y = 7;
+    EXPECT_FALSE(Solve2x2(m, r, x, y));
+    EXPECT_EQ(x, 7);
+    EXPECT_EQ(y, 7);
+}

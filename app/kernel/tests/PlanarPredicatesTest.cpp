@@ -95,6 +95,18 @@ TEST(PickRecords, ExactComparisons)
     EXPECT_EQ(LineDirection(MMLine(P(1, 1, 1), P(1, 1, 3))), P(0, 0, 1));
 }
 
+TEST(PickRecords, PlaneParallelism)
+{
+    // The L1 norm of n x m against an open interval.
+    const MMPlane base(P(0, 0, 0), P(0, 0, 1));
+    EXPECT_TRUE(base.IsParallel(MMPlane(P(5, 5, 5), P(0, 0, -3)), 1e-9));
+    EXPECT_TRUE(base.IsParallel(MMPlane(P(), P(0.01, 0.02, 1)), 0.0301));
+    EXPECT_FALSE(base.IsParallel(MMPlane(P(), P(0.01, 0.02, 1)), 0.03));
+    EXPECT_FALSE(base.IsParallel(MMPlane(P(), P(0, 1, 0)), 0.5));
+    // A zero tolerance admits nothing, not even the same plane.
+    EXPECT_FALSE(base.IsParallel(base, 0.0));
+}
+
 TEST(PlanarPredicates, Distances)
 {
     EXPECT_EQ(DistanceToDirection2D(Q(2, 0), Q(5, 3)), 3.0);

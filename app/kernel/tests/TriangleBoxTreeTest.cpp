@@ -7,10 +7,14 @@
 #ifdef _OPENMP
 #include <omp.h>
 #endif
+#include "BoxTreeTestSupport.h"
 #include "kernel/MStlBase.h"
 #include "kernel/TriangleBoxTree.h"
 #include "kernel/geometry/PointTriangleDistance.h"
 #include "kernel/geometry/VectorMath.h"
+
+using boxtreetest::CollectLeaves;
+using boxtreetest::ExpectSameTree;
 
 namespace {
 
@@ -58,30 +62,6 @@ bool BruteRay(const std::vector<MStlTriangle*>& all, const MMPoint3d<double>& o,
     }
     t = best;
     return any;
-}
-
-void CollectLeaves(const TriangleBoxTree::Node* n, std::vector<const TriangleBoxTree::Node*>& out)
-{
-    if (n->IsLeaf()) {
-        out.push_back(n);
-        return;
-    }
-    for (auto* c : n->m_children)
-        if (c)
-            CollectLeaves(c, out);
-}
-
-void ExpectSameTree(const TriangleBoxTree::Node* a, const TriangleBoxTree::Node* b)
-{
-    ASSERT_EQ(a == nullptr, b == nullptr);
-    if (!a)
-        return;
-    for (int k = 0; k < 6; ++k)
-        EXPECT_EQ(a->m_box[k], b->m_box[k]);
-    EXPECT_EQ(a->m_begin, b->m_begin);
-    EXPECT_EQ(a->m_end, b->m_end);
-    for (int k = 0; k < 3; ++k)
-        ExpectSameTree(a->m_children[k], b->m_children[k]);
 }
 
 struct BuildCase {
