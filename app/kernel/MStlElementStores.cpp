@@ -92,6 +92,23 @@ void MStlTriangleStore::Clear()
         ReleaseLastChunk();
 }
 
+void MStlTriangleStore::DropAll()
+{
+    MStlTriangleNodes& nodes = m_free->Nodes();
+    nodes.head = nodes.tail = nodes.current = nullptr;
+    nodes.count = 0;
+    const bool identities = !TriangleEntryTable::Instance().IsEmpty();
+    for (MStlTriangleNode* chunk : m_chunks) {
+        if (identities)
+            for (uint32_t i = 0; i < CHUNK_SIZE; ++i)
+                ReleaseRegisteredEntry(&chunk[i].value);
+        delete[] chunk;
+    }
+    m_chunks.clear();
+    m_chunks.shrink_to_fit();
+    m_last = nullptr;
+}
+
 void MStlTriangleStore::SwapSlots(MStlTriangle* a, MStlTriangle* b)
 {
     if (a == b)
@@ -317,6 +334,32 @@ void MStlPointStore::Clear()
     m_freeCount = 0;
     while (!m_chunks.empty())
         ReleaseLastChunk();
+}
+
+void MStlPointStore::DropAll()
+{
+    m_freeHead = m_freeTail = nullptr;
+    m_freeCount = 0;
+    const bool identities = !PointEntryTable::Instance().IsEmpty();
+    for (MStlPointNode* chunk : m_chunks) {
+        if (identities)
+            for (uint32_t i = 0; i < CHUNK_SIZE; ++i)
+                ReleaseRegisteredEntry(&chunk[i].value);
+        delete[] chunk;
+    }
+    m_chunks.clear();
+    m_chunks.shrink_to_fit();
+    m_last = nullptr;
+}
+
+void MStlPointStore::Reserve(uint32_t n)
+{
+    if (m_freeCount >= n)
+        return;
+    const size_t chunks = (size_t(n - m_freeCount) + CHUNK_SIZE - 1) / CHUNK_SIZE;
+    m_chunks.reserve(m_chunks.size() + chunks);
+    for (size_t i = 0; i < chunks; ++i)
+        AddChunk();
 }
 
 void MStlPointStore::Defragment()

@@ -23,6 +23,9 @@ public:
     void AddChunk();
     void ReleaseLastChunk();
     void Clear();
+    // Every chunk goes at once, without giving the slots' mask indices back one by one:
+    // the owner resets the triangle mask container afterwards.
+    void DropAll();
     void Defragment();
     // Exchanges the complete contents of two slots, list links included.
     void SwapSlots(MStlTriangle* a, MStlTriangle* b);
@@ -54,6 +57,10 @@ public:
     void AddChunk();
     void ReleaseLastChunk();
     void Clear();
+    // As the triangle store's DropAll.
+    void DropAll();
+    // Chunks are added until the free list holds at least n slots.
+    void Reserve(uint32_t n);
     void Defragment();
 
     size_t GetChunkCount() const { return m_chunks.size(); }
