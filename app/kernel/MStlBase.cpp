@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 #include <vector>
+#include "kernel/MLargeArray.h"
 #include "kernel/MStlMarkTriangles.h"
 #include "kernel/MStlNamedMaskList.h"
 #include "kernel/MStlPosition.h"
@@ -356,8 +357,8 @@ MStlTriangle** MStlBase::AllocateFanBlock(size_t n)
     if (n == 0)
         return nullptr;
     m_fanBlocks.reserve(m_fanBlocks.size() + 1);
-    m_fanBlocks.push_back({std::unique_ptr<MStlTriangle*[]>(new MStlTriangle*[n]), n});
-    return m_fanBlocks.back().data.get();
+    m_fanBlocks.push_back({static_cast<MStlTriangle**>(LargeAllocate(n * sizeof(MStlTriangle*))), n});
+    return m_fanBlocks.back().data;
 }
 
 void MStlBase::ReleaseFan(MStlTriangle** fan)
@@ -365,7 +366,7 @@ void MStlBase::ReleaseFan(MStlTriangle** fan)
     if (!fan)
         return;
     for (const FanBlock& b : m_fanBlocks)
-        if (fan >= b.data.get() && fan < b.data.get() + b.size)
+        if (fan >= b.data && fan < b.data + b.size)
             return;
     if (!m_allocator.IsPooled(fan))
         --m_heapFans;
@@ -374,6 +375,8 @@ void MStlBase::ReleaseFan(MStlTriangle** fan)
 
 void MStlBase::FreeFanBlocks()
 {
+    for (const FanBlock& b : m_fanBlocks)
+        LargeFree(b.data, b.size * sizeof(MStlTriangle*));
     m_fanBlocks.clear();
     m_fanBlocks.shrink_to_fit();
 }

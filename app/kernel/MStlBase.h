@@ -283,7 +283,7 @@ private:
 
     SizeMappedAllocator<StdBase::LocalLocking> m_allocator;
     struct FanBlock {
-        std::unique_ptr<MStlTriangle*[]> data;
+        MStlTriangle** data;
         size_t size;
     };
     std::vector<FanBlock> m_fanBlocks;

@@ -116,7 +116,11 @@ int MStlBase::ReadStl(MFile& file, int sameOrientation, int oppositeOrientation,
     // Outside the standard state the triangles went straight into the compact or the store.
     if (GetStorageState() == Standard) {
         RemoveDoubleTriangles(sameOrientation, oppositeOrientation);
-        UpdateAll(false);
+        // UpdateAll without its normals: every triangle got its normal from its integer
+        // corners as it was added.
+        OnUpdateTopology(false);
+        UpdateProperties(false, true);
+        OnUpdateData(false);
     }
     OnGeometryChanged(true);
     return ok ? 1 : 0;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+#include "kernel/MLargeArray.h"
 #include "kernel/MStlTriangleList.h"
 
 class MStlBase;
@@ -33,45 +34,50 @@ public:
     // in the order they were added. The mesh's trackers hear one change.
     void Finish(MStlSurface* surface = nullptr);
     uint32_t GetCount() const { return m_pending.GetCount(); }
-    uint32_t GetDistinctCorners() const { return uint32_t(m_keys.size()); }
+    uint32_t GetDistinctCorners() const { return uint32_t(m_keys.Size()); }
 
 private:
     struct Key {
         int32_t x, y, z;
     };
-    struct Corner {
+    // A triangle whose corners wait for their point numbers.
+    struct Waiting {
         MStlTriangle* t;
-        Key key;
-        uint8_t k; // which corner of t
-        uint64_t hash;
+        int32_t corners[9];
+        bool computeNormal;
+    };
+    struct Record {
+        uint32_t k[3]; // biased coordinates, most significant first in the list's order
+        uint32_t id;
     };
     static uint64_t Hash(const Key& k);
     uint32_t Resolve(const Key& k, uint64_t hash);
     void Grow();
     void Flush();
-    void MakePoints(std::vector<uint32_t>& order);
+    void SortKeys(MLargeArray<Record>& sorted);
+    void MakePoints(const MLargeArray<Record>& sorted);
     void LinkTriangles(MStlSurface* surface);
 
     MStlBase& m_mesh;
     // Taken slots wait here, their corners holding point numbers, until Finish.
     MStlTriangleList m_pending;
     // Distinct positions in the order they were met, and how many corners each has.
-    std::vector<Key> m_keys;
-    std::vector<uint32_t> m_uses;
+    MLargeArray<Key> m_keys;
+    MLargeArray<uint32_t> m_uses;
     // Open addressing: point number + 1, 0 for an empty slot.
-    std::vector<uint32_t> m_table;
+    MLargeArray<uint32_t> m_table;
     int m_shift = 64;
-    // Corners whose table slots are being fetched while later triangles come in.
-    static constexpr size_t BATCH = 96;
-    Corner m_batch[BATCH];
-    size_t m_batched = 0;
+    // Triangles are taken in batches: normals and hashes for a whole batch, then the
+    // corners meet the table with its slots fetched ahead.
+    std::vector<Waiting> m_batch;
+    std::vector<uint64_t> m_hashes;
     // Per point number after Finish made the points: the point and where its next fan
     // entry goes (null without fans).
     struct Target {
         MStlPoint* point;
         MStlTriangle** fan;
     };
-    std::vector<Target> m_targets;
+    MLargeArray<Target> m_targets;
     std::vector<bool> m_announce;
     bool m_finished = false;
 };

@@ -3,7 +3,65 @@
 #include <cstring>
 #include <set>
 #include "kernel/MStlBase.h"
+#include "kernel/MLargeArray.h"
 #include "kernel/MStlRegisteredIDs.h"
+
+// ---- chunk memory ----
+
+template <class Node, uint32_t CHUNK>
+void MStlChunkMemory<Node, CHUNK>::AllocateBlock(std::vector<Node*>& chunks, size_t k)
+{
+    if (k == 0)
+        return;
+    chunks.reserve(chunks.size() + k);
+    const size_t bytes = k * CHUNK * sizeof(Node);
+    m_blocks.reserve(m_blocks.size() + 1);
+    Node* memory = static_cast<Node*>(LargeAllocate(bytes));
+    m_blocks.push_back({chunks.size(), k, memory, bytes});
+    for (size_t c = 0; c < k; ++c) {
+        Node* chunk = memory + c * CHUNK;
+        for (uint32_t i = 0; i < CHUNK; ++i)
+            new (chunk + i) Node;
+        chunks.push_back(chunk);
+    }
+}
+
+template <class Node, uint32_t CHUNK>
+void MStlChunkMemory<Node, CHUNK>::FreeLast(std::vector<Node*>& chunks)
+{
+    const size_t i = chunks.size() - 1;
+    if (!m_blocks.empty() && i >= m_blocks.back().first) {
+        if (i == m_blocks.back().first) {
+            LargeFree(m_blocks.back().memory, m_blocks.back().bytes);
+            m_blocks.pop_back();
+        }
+    } else {
+        delete[] chunks[i];
+    }
+    chunks.pop_back();
+}
+
+template <class Node, uint32_t CHUNK>
+void MStlChunkMemory<Node, CHUNK>::FreeAll(std::vector<Node*>& chunks)
+{
+    size_t b = 0;
+    for (size_t i = 0; i < chunks.size(); ++i) {
+        while (b < m_blocks.size() && i >= m_blocks[b].first + m_blocks[b].count)
+            ++b;
+        if (b < m_blocks.size() && i >= m_blocks[b].first)
+            continue;
+        delete[] chunks[i];
+    }
+    for (const Block& block : m_blocks)
+        LargeFree(block.memory, block.bytes);
+    m_blocks.clear();
+    chunks.clear();
+}
+
+namespace {
+// Below this many chunks at once a block is not worth its own mapping.
+constexpr size_t BLOCK_CHUNKS = 16;
+}
 
 
 
@@ -17,24 +75,41 @@ MStlTriangleStore::~MStlTriangleStore()
     delete m_free;
 }
 
+void MStlTriangleStore::InitChunk(MStlTriangleNode* chunk)
+{
+    MStlTriangleMaskContainer& masks = m_mesh->GetMasks().Triangles();
+    uint32_t indices[CHUNK_SIZE];
+    masks.TakeIndices(indices, CHUNK_SIZE);
+    const bool table = masks.HasIndexTable();
+    for (uint32_t i = 0; i < CHUNK_SIZE; ++i) {
+        MStlTriangle* t = &chunk[i].value;
+        t->index = indices[i];
+        if (table)
+            masks.SetElement(t->index, t);
+        m_free->LinkTail(t);
+    }
+}
+
 void MStlTriangleStore::AddChunk()
 {
     if (m_chunks.size() == m_chunks.capacity())
         m_chunks.reserve(m_chunks.size() + CHUNK_SIZE);
-    MStlTriangleNode* chunk = new MStlTriangleNode[CHUNK_SIZE]();
-    MStlTriangleMaskContainer& masks = m_mesh->GetMasks().Triangles();
-    try {
-        for (uint32_t i = 0; i < CHUNK_SIZE; ++i) {
-            MStlTriangle* t = &chunk[i].value;
-            t->index = masks.TakeIndex();
-            masks.SetElement(t->index, t);
-            m_free->LinkTail(t);
-        }
-    } catch (...) {
-        delete[] chunk;
-        throw;
-    }
+    MStlTriangleNode* chunk = m_memory.AllocateOne();
     m_chunks.push_back(chunk);
+    InitChunk(chunk);
+}
+
+void MStlTriangleStore::AddChunks(size_t k)
+{
+    if (k < BLOCK_CHUNKS) {
+        for (size_t i = 0; i < k; ++i)
+            AddChunk();
+        return;
+    }
+    const size_t first = m_chunks.size();
+    m_memory.AllocateBlock(m_chunks, k);
+    for (size_t c = first; c < m_chunks.size(); ++c)
+        InitChunk(m_chunks[c]);
 }
 
 MStlTriangle* MStlTriangleStore::TakeSlot()
@@ -61,8 +136,8 @@ void MStlTriangleStore::ReturnSlot(MStlTriangle* t)
 
 void MStlTriangleStore::Preallocate(uint32_t n)
 {
-    while (m_free->GetCount() < n)
-        AddChunk();
+    if (m_free->GetCount() < n)
+        AddChunks((size_t(n) - m_free->GetCount() + CHUNK_SIZE - 1) / CHUNK_SIZE);
 }
 
 void MStlTriangleStore::ReleaseLastChunk()
@@ -79,8 +154,7 @@ void MStlTriangleStore::ReleaseLastChunk()
         if (m_last == &chunk[i].value)
             m_last = nullptr;
     }
-    delete[] chunk;
-    m_chunks.pop_back();
+    m_memory.FreeLast(m_chunks);
 }
 
 void MStlTriangleStore::Clear()
@@ -97,14 +171,11 @@ void MStlTriangleStore::DropAll()
     MStlTriangleNodes& nodes = m_free->Nodes();
     nodes.head = nodes.tail = nodes.current = nullptr;
     nodes.count = 0;
-    const bool identities = !TriangleEntryTable::Instance().IsEmpty();
-    for (MStlTriangleNode* chunk : m_chunks) {
-        if (identities)
+    if (!TriangleEntryTable::Instance().IsEmpty())
+        for (MStlTriangleNode* chunk : m_chunks)
             for (uint32_t i = 0; i < CHUNK_SIZE; ++i)
                 ReleaseRegisteredEntry(&chunk[i].value);
-        delete[] chunk;
-    }
-    m_chunks.clear();
+    m_memory.FreeAll(m_chunks);
     m_chunks.shrink_to_fit();
     m_last = nullptr;
 }
@@ -239,8 +310,7 @@ void MStlTriangleStore::Defragment()
     free.tail = free.current = free.count ? slot(kept - 1) : nullptr;
     if (free.tail)
         free.tail->next = nullptr;
-    for (MStlTriangleNode* c : m_chunks)
-        delete[] c;
+    m_memory.FreeAll(m_chunks);
     m_chunks.swap(chunks);
     if (masks.HasIndexTable())
         masks.BuildIndexTable();
@@ -248,21 +318,17 @@ void MStlTriangleStore::Defragment()
 
 // ---- points ----
 
-void MStlPointStore::AddChunk()
+void MStlPointStore::InitChunk(MStlPointNode* chunk)
 {
-    if (m_chunks.size() == m_chunks.capacity())
-        m_chunks.reserve(m_chunks.size() + CHUNK_SIZE);
-    MStlPointNode* chunk = new MStlPointNode[CHUNK_SIZE]();
     MStlPointMaskContainer& masks = m_mesh->GetMasks().Points();
-    try {
-        for (uint32_t i = 0; i < CHUNK_SIZE; ++i) {
-            MStlPoint* p = &chunk[i].value;
-            p->index = masks.TakeIndex();
+    uint32_t indices[CHUNK_SIZE];
+    masks.TakeIndices(indices, CHUNK_SIZE);
+    const bool table = masks.HasIndexTable();
+    for (uint32_t i = 0; i < CHUNK_SIZE; ++i) {
+        MStlPoint* p = &chunk[i].value;
+        p->index = indices[i];
+        if (table)
             masks.SetElement(p->index, p);
-        }
-    } catch (...) {
-        delete[] chunk;
-        throw;
     }
     for (uint32_t i = 0; i < CHUNK_SIZE; ++i) {
         chunk[i].next = nullptr;
@@ -273,7 +339,28 @@ void MStlPointStore::AddChunk()
         m_freeTail = &chunk[i];
     }
     m_freeCount += CHUNK_SIZE;
+}
+
+void MStlPointStore::AddChunk()
+{
+    if (m_chunks.size() == m_chunks.capacity())
+        m_chunks.reserve(m_chunks.size() + CHUNK_SIZE);
+    MStlPointNode* chunk = m_memory.AllocateOne();
     m_chunks.push_back(chunk);
+    InitChunk(chunk);
+}
+
+void MStlPointStore::AddChunks(size_t k)
+{
+    if (k < BLOCK_CHUNKS) {
+        for (size_t i = 0; i < k; ++i)
+            AddChunk();
+        return;
+    }
+    const size_t first = m_chunks.size();
+    m_memory.AllocateBlock(m_chunks, k);
+    for (size_t c = first; c < m_chunks.size(); ++c)
+        InitChunk(m_chunks[c]);
 }
 
 MStlPoint* MStlPointStore::TakeSlot()
@@ -324,8 +411,7 @@ void MStlPointStore::ReleaseLastChunk()
         if (m_last == &chunk[i].value)
             m_last = nullptr;
     }
-    delete[] chunk;
-    m_chunks.pop_back();
+    m_memory.FreeLast(m_chunks);
 }
 
 void MStlPointStore::Clear()
@@ -340,14 +426,11 @@ void MStlPointStore::DropAll()
 {
     m_freeHead = m_freeTail = nullptr;
     m_freeCount = 0;
-    const bool identities = !PointEntryTable::Instance().IsEmpty();
-    for (MStlPointNode* chunk : m_chunks) {
-        if (identities)
+    if (!PointEntryTable::Instance().IsEmpty())
+        for (MStlPointNode* chunk : m_chunks)
             for (uint32_t i = 0; i < CHUNK_SIZE; ++i)
                 ReleaseRegisteredEntry(&chunk[i].value);
-        delete[] chunk;
-    }
-    m_chunks.clear();
+    m_memory.FreeAll(m_chunks);
     m_chunks.shrink_to_fit();
     m_last = nullptr;
 }
@@ -356,10 +439,7 @@ void MStlPointStore::Reserve(uint32_t n)
 {
     if (m_freeCount >= n)
         return;
-    const size_t chunks = (size_t(n - m_freeCount) + CHUNK_SIZE - 1) / CHUNK_SIZE;
-    m_chunks.reserve(m_chunks.size() + chunks);
-    for (size_t i = 0; i < chunks; ++i)
-        AddChunk();
+    AddChunks((size_t(n - m_freeCount) + CHUNK_SIZE - 1) / CHUNK_SIZE);
 }
 
 void MStlPointStore::Defragment()
@@ -435,8 +515,7 @@ void MStlPointStore::Defragment()
     m_freeCount = kept - live;
     m_freeHead = m_freeCount ? slot(live) : nullptr;
     m_freeTail = m_freeCount ? slot(kept - 1) : nullptr;
-    for (MStlPointNode* c : m_chunks)
-        delete[] c;
+    m_memory.FreeAll(m_chunks);
     m_chunks.swap(chunks);
     // The order is unchanged; only the addresses moved.
     container.RebuildIndex();

@@ -8,6 +8,30 @@
 class MStlBase;
 class MStlTriangleList;
 
+// The memory of a store's chunks: one chunk at a time from the heap, or many in one block
+// (huge pages where the system has them) when many are wanted at once. A block goes when
+// its first chunk goes; chunks are released last first.
+template <class Node, uint32_t CHUNK>
+class MStlChunkMemory {
+public:
+    MStlChunkMemory() = default;
+    MStlChunkMemory(const MStlChunkMemory&) = delete;
+    MStlChunkMemory& operator=(const MStlChunkMemory&) = delete;
+    Node* AllocateOne() { return new Node[CHUNK]; }
+    // k constructed chunks appended to `chunks`.
+    void AllocateBlock(std::vector<Node*>& chunks, size_t k);
+    void FreeLast(std::vector<Node*>& chunks);
+    void FreeAll(std::vector<Node*>& chunks);
+
+private:
+    struct Block {
+        size_t first, count;
+        void* memory;
+        size_t bytes;
+    };
+    std::vector<Block> m_blocks;
+};
+
 class MStlTriangleStore {
 public:
     static constexpr uint32_t CHUNK_SIZE = 1000;
@@ -21,6 +45,8 @@ public:
     void ReturnSlot(MStlTriangle* t);
     void Preallocate(uint32_t n);
     void AddChunk();
+    // k chunks at once, in one block.
+    void AddChunks(size_t k);
     void ReleaseLastChunk();
     void Clear();
     // Every chunk goes at once, without giving the slots' mask indices back one by one:
@@ -37,10 +63,13 @@ public:
     MStlTriangle* GetLastSlot() const { return m_last; }
 
 private:
+    void InitChunk(MStlTriangleNode* chunk);
+
     MStlBase* m_mesh;
     MStlTriangleList* m_free;
     MStlTriangle* m_last = nullptr;
     std::vector<MStlTriangleNode*> m_chunks;
+    MStlChunkMemory<MStlTriangleNode, CHUNK_SIZE> m_memory;
 };
 
 class MStlPointStore {
@@ -55,6 +84,7 @@ public:
     MStlPoint* TakeSlot();
     void ReturnSlot(MStlPoint* p);
     void AddChunk();
+    void AddChunks(size_t k);
     void ReleaseLastChunk();
     void Clear();
     // As the triangle store's DropAll.
@@ -69,6 +99,8 @@ public:
     uint32_t GetFreeCount() const { return m_freeCount; }
 
 private:
+    void InitChunk(MStlPointNode* chunk);
+
     MStlBase* m_mesh;
     // Free list: taken from the front, returned at the back.
     MStlPointNode* m_freeHead = nullptr;
@@ -76,6 +108,7 @@ private:
     uint32_t m_freeCount = 0;
     MStlPoint* m_last = nullptr;
     std::vector<MStlPointNode*> m_chunks;
+    MStlChunkMemory<MStlPointNode, CHUNK_SIZE> m_memory;
 };
 
 class MStlElementStores {

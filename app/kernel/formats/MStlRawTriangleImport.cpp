@@ -158,12 +158,13 @@ bool MStlRawTriangleSourceBinaryStlFile::Next(StlRawTriangle& t)
         const unsigned char* r = m_block.get() + m_blockPos;
         m_blockPos += 50;
         ++m_index;
+        // A non-finite value gives a non-finite product, which the conversion refuses.
         bool ok = true;
-        for (int i = 0; i < 9 && ok; ++i) {
-            const float v = GetF32(r + 12 + 4 * i);
-            ok = std::isfinite(v) &&
-                 StlFileToInternal((double(v) + m_offset[i % 3]) * m_units * m_scale, t.corners[i]);
-        }
+        for (int k = 0; k < 3; ++k)
+            for (int a = 0; a < 3; ++a) {
+                const float v = GetF32(r + 12 + 12 * k + 4 * a);
+                ok &= StlFileToInternal((double(v) + m_offset[a]) * m_units * m_scale, t.corners[3 * k + a]);
+            }
         if (!ok)
             continue;
         t.colour = UnpackStlFacetColor(uint16_t(r[48] | r[49] << 8));
