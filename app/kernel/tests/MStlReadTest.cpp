@@ -265,7 +265,6 @@ TEST(MStlRead, FilesOfOtherProgramsGiveTheirDistinctCorners)
     for (const std::string& path : FilesOfOtherPrograms()) {
         std::string bytes;
         {
-            stlfile::TempFile probe; // only for its reader
             FILE* f = std::fopen(path.c_str(), "rb");
             if (!f)
                 continue;
@@ -328,7 +327,7 @@ TEST(MStlRead, DoubleTrianglesAreRemovedOnceWithTheCallersModes)
     struct Case {
         int same, opposite;
         uint32_t left;
-    } cases[] = {{0, 0, 14}, {1, 0, 13}, {2, 0, 11}, {0, 1, 13}, {1, 1, 12}};
+    } cases[] = {{0, 0, 14}, {1, 0, 13}, {2, 0, 12}, {0, 1, 13}, {1, 1, 12}, {0, 2, 12}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.same << " " << c.opposite);
         for (bool ascii : {false, true}) {
