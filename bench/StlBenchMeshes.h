@@ -3,10 +3,26 @@
 // every 50th triangle left out (holed), as a soup of nine coordinates per triangle.
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
 #include <vector>
 #include "kernel/MStlBase.h"
 
 namespace benchmeshes {
+
+// A new empty file in the temporary folder ($TMPDIR or /tmp); its path.
+inline std::string TempPath(const char* stem)
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/" + stem + "XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back(0);
+    const int fd = mkstemp(buf.data());
+    if (fd >= 0)
+        close(fd);
+    return buf.data();
+}
 
 inline std::vector<int32_t> TorusSoup(int64_t triangles, bool holed)
 {

@@ -161,14 +161,7 @@ struct TorusFile {
         if (!path.empty())
             unlink(path.c_str());
         triangles = n;
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/benchstlopenXXXXXX";
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back(0);
-        const int fd = mkstemp(buf.data());
-        if (fd >= 0)
-            close(fd);
-        path = buf.data();
+        path = benchmeshes::TempPath("benchstlopen");
         wpath.assign(path.begin(), path.end());
         // Millimetres as floats, as any program writes them.
         const std::vector<int32_t> soup = benchmeshes::TorusSoup(n, false);

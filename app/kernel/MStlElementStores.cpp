@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <type_traits>
 #include "kernel/MStlBase.h"
 #include "kernel/MLargeArray.h"
 #include "kernel/MStlRegisteredIDs.h"
@@ -58,9 +59,37 @@ void MStlChunkMemory<Node, CHUNK>::FreeAll(std::vector<Node*>& chunks)
     chunks.clear();
 }
 
-namespace {
-// Below this many chunks at once a block is not worth its own mapping.
-constexpr size_t BLOCK_CHUNKS = 16;
+template <class Node, uint32_t CHUNK>
+void MStlChunkMemory<Node, CHUNK>::DropAll(std::vector<Node*>& chunks)
+{
+    using Element = std::remove_reference_t<decltype(chunks[0]->value)>;
+    if (!MElementEntryTable<Element>::Instance().IsEmpty())
+        for (Node* chunk : chunks)
+            for (uint32_t i = 0; i < CHUNK; ++i)
+                ReleaseRegisteredEntry(&chunk[i].value);
+    FreeAll(chunks);
+    chunks.shrink_to_fit();
+}
+
+template <class Node, uint32_t CHUNK>
+template <class Init>
+void MStlChunkMemory<Node, CHUNK>::Add(std::vector<Node*>& chunks, size_t k, Init init)
+{
+    // Below this many chunks at once a block is not worth its own mapping.
+    constexpr size_t BLOCK_CHUNKS = 16;
+    if (k >= BLOCK_CHUNKS) {
+        const size_t first = chunks.size();
+        AllocateBlock(chunks, k);
+        for (size_t c = first; c < chunks.size(); ++c)
+            init(chunks[c]);
+        return;
+    }
+    for (size_t i = 0; i < k; ++i) {
+        if (chunks.size() == chunks.capacity())
+            chunks.reserve(chunks.size() + CHUNK);
+        chunks.push_back(new Node[CHUNK]);
+        init(chunks.back());
+    }
 }
 
 
@@ -92,24 +121,12 @@ void MStlTriangleStore::InitChunk(MStlTriangleNode* chunk)
 
 void MStlTriangleStore::AddChunk()
 {
-    if (m_chunks.size() == m_chunks.capacity())
-        m_chunks.reserve(m_chunks.size() + CHUNK_SIZE);
-    MStlTriangleNode* chunk = m_memory.AllocateOne();
-    m_chunks.push_back(chunk);
-    InitChunk(chunk);
+    AddChunks(1);
 }
 
 void MStlTriangleStore::AddChunks(size_t k)
 {
-    if (k < BLOCK_CHUNKS) {
-        for (size_t i = 0; i < k; ++i)
-            AddChunk();
-        return;
-    }
-    const size_t first = m_chunks.size();
-    m_memory.AllocateBlock(m_chunks, k);
-    for (size_t c = first; c < m_chunks.size(); ++c)
-        InitChunk(m_chunks[c]);
+    m_memory.Add(m_chunks, k, [this](MStlTriangleNode* chunk) { InitChunk(chunk); });
 }
 
 MStlTriangle* MStlTriangleStore::TakeSlot()
@@ -171,12 +188,7 @@ void MStlTriangleStore::DropAll()
     MStlTriangleNodes& nodes = m_free->Nodes();
     nodes.head = nodes.tail = nodes.current = nullptr;
     nodes.count = 0;
-    if (!TriangleEntryTable::Instance().IsEmpty())
-        for (MStlTriangleNode* chunk : m_chunks)
-            for (uint32_t i = 0; i < CHUNK_SIZE; ++i)
-                ReleaseRegisteredEntry(&chunk[i].value);
-    m_memory.FreeAll(m_chunks);
-    m_chunks.shrink_to_fit();
+    m_memory.DropAll(m_chunks);
     m_last = nullptr;
 }
 
@@ -343,24 +355,12 @@ void MStlPointStore::InitChunk(MStlPointNode* chunk)
 
 void MStlPointStore::AddChunk()
 {
-    if (m_chunks.size() == m_chunks.capacity())
-        m_chunks.reserve(m_chunks.size() + CHUNK_SIZE);
-    MStlPointNode* chunk = m_memory.AllocateOne();
-    m_chunks.push_back(chunk);
-    InitChunk(chunk);
+    AddChunks(1);
 }
 
 void MStlPointStore::AddChunks(size_t k)
 {
-    if (k < BLOCK_CHUNKS) {
-        for (size_t i = 0; i < k; ++i)
-            AddChunk();
-        return;
-    }
-    const size_t first = m_chunks.size();
-    m_memory.AllocateBlock(m_chunks, k);
-    for (size_t c = first; c < m_chunks.size(); ++c)
-        InitChunk(m_chunks[c]);
+    m_memory.Add(m_chunks, k, [this](MStlPointNode* chunk) { InitChunk(chunk); });
 }
 
 MStlPoint* MStlPointStore::TakeSlot()
@@ -426,12 +426,7 @@ void MStlPointStore::DropAll()
 {
     m_freeHead = m_freeTail = nullptr;
     m_freeCount = 0;
-    if (!PointEntryTable::Instance().IsEmpty())
-        for (MStlPointNode* chunk : m_chunks)
-            for (uint32_t i = 0; i < CHUNK_SIZE; ++i)
-                ReleaseRegisteredEntry(&chunk[i].value);
-    m_memory.FreeAll(m_chunks);
-    m_chunks.shrink_to_fit();
+    m_memory.DropAll(m_chunks);
     m_last = nullptr;
 }
 

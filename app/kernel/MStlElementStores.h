@@ -17,13 +17,17 @@ public:
     MStlChunkMemory() = default;
     MStlChunkMemory(const MStlChunkMemory&) = delete;
     MStlChunkMemory& operator=(const MStlChunkMemory&) = delete;
-    Node* AllocateOne() { return new Node[CHUNK]; }
-    // k constructed chunks appended to `chunks`.
-    void AllocateBlock(std::vector<Node*>& chunks, size_t k);
+    // k chunks appended to `chunks` (in one block when many), each readied by `init`.
+    template <class Init>
+    void Add(std::vector<Node*>& chunks, size_t k, Init init);
     void FreeLast(std::vector<Node*>& chunks);
     void FreeAll(std::vector<Node*>& chunks);
+    // Every chunk at once, the registered identities of their slots released first.
+    void DropAll(std::vector<Node*>& chunks);
 
 private:
+    void AllocateBlock(std::vector<Node*>& chunks, size_t k);
+
     struct Block {
         size_t first, count;
         void* memory;

@@ -37,8 +37,7 @@ std::vector<Corners> Soup(int n)
     return out;
 }
 
-// Points in list order with their fans (as triangle positions), then every triangle's
-// corners and normal, then the events heard.
+// The events that adding points and triangles sends.
 struct Recorder : MStlCallback {
     std::vector<std::array<int64_t, 4>> events;
     void Notify(int event, void* data) override
@@ -52,30 +51,6 @@ struct Recorder : MStlCallback {
         }
     }
 };
-
-std::vector<int64_t> Layout(MStlBase& m)
-{
-    std::vector<int64_t> out;
-    std::unordered_map<const MStlTriangle*, int64_t> order;
-    m.ForEachTriangle([&](MStlTriangle* t) {
-        order.emplace(t, int64_t(order.size()));
-        for (const MStlPoint* p : t->points)
-            out.insert(out.end(), {p->x, p->y, p->z, p->duplicateRank});
-        for (float v : t->normal)
-            out.push_back(int64_t(v * 1e6f));
-    });
-    for (MStlPoint* p = m.GetPointContainer().GetHead(); p; p = p->Next()) {
-        out.insert(out.end(), {p->x, p->y, p->z, int64_t(p->fanCount), p->fan ? 1 : 0,
-                               int64_t(p->flags & STL_POINT_FAN_CHANGED)});
-        for (uint32_t i = 0; p->fan && i < p->fanCount; ++i)
-            out.push_back(order.count(p->fan[i]) ? order.at(p->fan[i]) : -1);
-    }
-    int32_t box[6];
-    m.GetProperties().GetBoundingBox(box, nullptr, nullptr);
-    out.insert(out.end(), box, box + 6);
-    out.push_back(m.GetPointContainer().IsSorted());
-    return out;
-}
 
 struct Variant {
     const char* name;
@@ -132,7 +107,7 @@ TEST(MStlBulkInsert, LeavesWhatAddingOneByOneLeaves)
             }
             insert.Finish();
         }
-        EXPECT_EQ(Layout(bulk), Layout(single));
+        EXPECT_EQ(fixtures::Layout(bulk), fixtures::Layout(single));
         EXPECT_EQ(heardBulk.events, heardSingle.events);
         EXPECT_EQ(bulk.CountPoints(), single.CountPoints());
     }
