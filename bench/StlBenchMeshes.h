@@ -3,6 +3,9 @@
 // every 50th triangle left out (holed), as a soup of nine coordinates per triangle.
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
 #include <vector>
 #include "kernel/MStlBase.h"
 
@@ -16,6 +19,19 @@ inline void TorusPoint(int i, int j, int u, int v, int32_t out[3])
     out[0] = int32_t(std::lround((R + r * std::cos(b)) * std::cos(a)));
     out[1] = int32_t(std::lround((R + r * std::cos(b)) * std::sin(a)));
     out[2] = int32_t(std::lround(r * std::sin(b)));
+}
+
+// A new empty file in the temporary folder ($TMPDIR or /tmp); its path.
+inline std::string TempPath(const char* stem)
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/" + stem + "XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back(0);
+    const int fd = mkstemp(buf.data());
+    if (fd >= 0)
+        close(fd);
+    return buf.data();
 }
 
 inline std::vector<int32_t> TorusSoup(int64_t triangles, bool holed)

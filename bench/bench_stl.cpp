@@ -35,14 +35,7 @@ struct StlFixture {
         Drop();
         triangles = n;
         soup = benchmeshes::TorusSoup(n, false);
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/benchstlXXXXXX";
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back(0);
-        const int fd = mkstemp(buf.data());
-        if (fd >= 0)
-            close(fd);
-        path = buf.data();
+        path = benchmeshes::TempPath("benchstl");
         wpath.assign(path.begin(), path.end());
         MStlBase mesh;
         benchmeshes::Build(mesh, soup);

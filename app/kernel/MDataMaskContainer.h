@@ -38,6 +38,34 @@ public:
         return index;
     }
 
+    // n indices at once, the same that n calls of TakeIndex would give, in the same order.
+    void TakeIndices(uint32_t* out, uint32_t n)
+    {
+        typename Locking::Guard guard(*this);
+        uint32_t i = 0;
+        while (i < n && m_free.GetCount() != 0)
+            out[i++] = m_free.Pop();
+        if (i < n) {
+            // Whole batches, as TakeIndex makes them; what is left of the last waits on the
+            // free stack, smallest on top.
+            const uint32_t need = n - i;
+            const uint32_t grow = (need + INDEX_BATCH - 1) / INDEX_BATCH * INDEX_BATCH;
+            const uint32_t first = m_count;
+            m_count += grow;
+            for (uint32_t k = grow; k-- > need;)
+                m_free.Push(first + k);
+            for (IDataMask* m : m_masks)
+                m->Resize(m_count);
+            if (m_table)
+                m_table->Resize(m_count, nullptr);
+            for (uint32_t k = 0; k < need; ++k)
+                out[i++] = first + k;
+        }
+        for (IDataMask* m : m_masks)
+            for (uint32_t k = 0; k < n; ++k)
+                m->ResetInfo(out[k]);
+    }
+
     void ReleaseIndex(uint32_t index)
     {
         typename Locking::Guard guard(*this);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 #include <vector>
+#include "kernel/MLargeArray.h"
 #include "kernel/MStlMarkTriangles.h"
 #include "kernel/MStlNamedMaskList.h"
 #include "kernel/MStlPosition.h"
@@ -90,7 +91,10 @@ MStlBase::~MStlBase()
     delete m_textureFactory;
     m_textureFactory = nullptr;
     NotifyMeshDestroyed(m_callbacks);
-    SetKeepFans(false);
+    // Without fans the triangles leave their points without a search; a mesh dropped
+    // whole needs neither.
+    if (!CanDropElementsWholesale())
+        SetKeepFans(false);
     Clear(true);
     ReleaseRegisteredEntry(this);
     delete m_hybrid;
@@ -121,10 +125,27 @@ MStlBase::~MStlBase()
     delete m_dependencies;
 }
 
+bool MStlBase::CanDropElementsWholesale() const
+{
+    // Observers of removals hear them one by one; fans from the heap need their point.
+    return !HasObservers(STL_EVENT_TRIANGLE_REMOVED) && m_heapFans == 0;
+}
+
+void MStlBase::DropElementsWholesale()
+{
+    m_surfaceList->VisitSurfaces([](MStlSurface* s) { s->GetTriangles().ForgetAll(); });
+    m_points.Container().ForgetAll();
+    m_allocator.ReleaseAll();
+    FreeFanBlocks();
+}
+
 void MStlBase::Clear(bool releaseStorage)
 {
     ReleaseTracedContours();
     m_surfaceList->GetBadEdges().Clear();
+    // Every slot goes with its chunk below: nothing is unlinked one by one.
+    if (releaseStorage && CanDropElementsWholesale())
+        DropElementsWholesale();
     for (MStlFeature* f : {static_cast<MStlFeature*>(m_surfaceList), static_cast<MStlFeature*>(m_surfaceList),
                            m_curveList, static_cast<MStlFeature*>(m_graphFeature)}) {
         f->ClearSurfaces();
@@ -135,13 +156,14 @@ void MStlBase::Clear(bool releaseStorage)
     }
     m_surfaceList->ClearFeatures();
     m_points.Container().RemoveAll();
+    FreeFanBlocks();
     if (m_triangleColors->GetMask())
         m_triangleColors->RemoveMask();
     m_namedMasks->Clear();
     if (releaseStorage) {
         m_contourPoints->Clear();
-        m_elementStores->Triangles().Clear();
-        m_elementStores->Points().Clear();
+        m_elementStores->Triangles().DropAll();
+        m_elementStores->Points().DropAll();
         // Every slot has gone, so every index is free again.
         m_masks->Triangles().Reset();
         m_masks->Points().Reset();
@@ -202,6 +224,17 @@ MStlPoint* MStlBase::AddPoint(const MStlPoint* p, bool forceNew)
 
 MStlPoint* MStlBase::AddPoint(int32_t x, int32_t y, int32_t z, bool forceNew)
 {
+    bool inserted = false;
+    MStlPoint* p = InsertPoint(x, y, z, forceNew, inserted);
+    if ((inserted || forceNew) && HasObservers(STL_EVENT_POINT_ADDED)) {
+        MStlEventPoint record{p};
+        Notify(STL_EVENT_POINT_ADDED, &record);
+    }
+    return p;
+}
+
+MStlPoint* MStlBase::InsertPoint(int32_t x, int32_t y, int32_t z, bool forceNew, bool& inserted)
+{
     MStlPointContainer& c = m_points.Container();
     MStlPoint& key = m_points.Key();
     key.x = x;
@@ -211,7 +244,6 @@ MStlPoint* MStlBase::AddPoint(int32_t x, int32_t y, int32_t z, bool forceNew)
     key.state = 0;
     m_properties->Widen(x, y, z);
     MStlPointNode* node;
-    bool tell;
     if (c.GetMode() == 0) {
         if (MStlPointNode* tail = c.GetTailNode()) {
             const MStlPoint& t = tail->value;
@@ -220,30 +252,27 @@ MStlPoint* MStlBase::AddPoint(int32_t x, int32_t y, int32_t z, bool forceNew)
                               : key.y != t.y ? (key.y < t.y ? -1 : 1) : 0;
             if (order < 0)
                 c.SetUnsorted();
-            else if (order == 0)
+            // Only a duplicate asked for is ranked apart: a repeated corner keeps rank 0 so
+            // that the merge when indexing comes back meets its twin.
+            else if (order == 0 && forceNew)
                 key.duplicateRank = uint16_t(t.duplicateRank + 1);
         }
         node = c.PushBack(key);
-        tell = true;
+        inserted = true;
     } else {
-        bool inserted = false;
+        inserted = false;
         node = c.FindOrInsert(key, inserted);
         while (!inserted && forceNew && key.duplicateRank < UINT16_MAX) {
             ++key.duplicateRank;
             node = c.FindOrInsert(key, inserted);
         }
-        tell = inserted || forceNew;
-        if (tell) {
+        if (inserted || forceNew) {
             m_trackers[TrackGeometry].MarkChanged();
             m_trackers[TrackPoints].MarkChanged();
         }
     }
     node->value.flags &= uint8_t(~STL_POINT_LIST_BITS);
     node->value.owner = &m_points;
-    if (tell && HasObservers(STL_EVENT_POINT_ADDED)) {
-        MStlEventPoint record{&node->value};
-        Notify(STL_EVENT_POINT_ADDED, &record);
-    }
     return &node->value;
 }
 
@@ -307,13 +336,49 @@ void MStlBase::ReallocateFan(MStlPoint* p, uint32_t capacity)
         fan = static_cast<MStlTriangle**>(m_allocator.NewObject(capacity * unsigned(sizeof(MStlTriangle*))));
         if (!fan)
             throw std::bad_alloc();
+        if (!m_allocator.IsPooled(fan))
+            ++m_heapFans;
         if (p->fanCount)
             std::memcpy(fan, p->fan, std::min(p->fanCount, capacity) * sizeof(MStlTriangle*));
     }
-    if (p->fan)
-        m_allocator.ReleaseObject(p->fan);
+    ReleaseFan(p->fan);
     p->fan = fan;
     p->fanCapacity = capacity;
+}
+
+void MStlBase::ReserveFan(MStlPoint* p, uint32_t n)
+{
+    if (p->fanCapacity < n)
+        ReallocateFan(p, n);
+}
+
+MStlTriangle** MStlBase::AllocateFanBlock(size_t n)
+{
+    if (n == 0)
+        return nullptr;
+    m_fanBlocks.reserve(m_fanBlocks.size() + 1);
+    m_fanBlocks.push_back({static_cast<MStlTriangle**>(LargeAllocate(n * sizeof(MStlTriangle*))), n});
+    return m_fanBlocks.back().data;
+}
+
+void MStlBase::ReleaseFan(MStlTriangle** fan)
+{
+    if (!fan)
+        return;
+    for (const FanBlock& b : m_fanBlocks)
+        if (fan >= b.data && fan < b.data + b.size)
+            return;
+    if (!m_allocator.IsPooled(fan))
+        --m_heapFans;
+    m_allocator.ReleaseObject(fan);
+}
+
+void MStlBase::FreeFanBlocks()
+{
+    for (const FanBlock& b : m_fanBlocks)
+        LargeFree(b.data, b.size * sizeof(MStlTriangle*));
+    m_fanBlocks.clear();
+    m_fanBlocks.shrink_to_fit();
 }
 
 void MStlBase::AddToFan(MStlPoint* p, MStlTriangle* t)
@@ -356,11 +421,11 @@ void MStlBase::SetKeepFans(bool keep)
         return;
     if (!keep) {
         for (MStlPoint* p = m_points.Container().GetHead(); p; p = p->Next()) {
-            if (p->fan)
-                m_allocator.ReleaseObject(p->fan);
+            ReleaseFan(p->fan);
             p->fan = nullptr;
             p->fanCapacity = 0;
         }
+        FreeFanBlocks();
         m_keepFans = false;
         return;
     }

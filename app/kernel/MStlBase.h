@@ -6,6 +6,7 @@
 #include <memory>
 #include <cstdint>
 #include <string>
+#include <vector>
 #include "common/Locking.h"
 #include "common/SizeMappedAllocator.h"
 #include "kernel/MChangeTracker.h"
@@ -40,6 +41,7 @@ class MMTransformMatrix;
 class MFile;
 class IncrementalProgress;
 struct StlImportPlacement;
+struct StlHeaderAttributes;
 
 struct MStlDisplayAttributes {
     uint32_t material0 = 0xFF808080u;
@@ -66,6 +68,8 @@ public:
     virtual MStlPoint* AddPoint(const int32_t xyz[3], bool forceNew = false);
     virtual MStlPoint* AddPoint(const MStlPoint* p, bool forceNew = false);
     virtual MStlPoint* AddPoint(int32_t x, int32_t y, int32_t z, bool forceNew = false);
+    // AddPoint without event 17; `inserted` tells whether the point is new.
+    MStlPoint* InsertPoint(int32_t x, int32_t y, int32_t z, bool forceNew, bool& inserted);
     virtual MStlPoint* FindPoint(int32_t x, int32_t y, int32_t z);
     virtual MStlPoint* MovePoint(MStlPoint* p, int32_t x, int32_t y, int32_t z, bool resort, bool merge = false);
 
@@ -126,6 +130,9 @@ public:
     static const char* FindInHeader(const char* text, const char* header, size_t length);
     // `header` is zero-terminated within `length` bytes; nothing outside it is read.
     virtual void ReadHeaderAttributes(const char* header, size_t length);
+    // The one rule by which a read header sets the material, the colour flag and the
+    // support and solid flags.
+    void ApplyHeaderAttributes(const StlHeaderAttributes& h);
     // Writes at buffer + position (never past `capacity`) and advances position; the result
     // is the length of the last text written.
     virtual int WriteHeaderAttributes(char* buffer, size_t& position, bool withColour, size_t capacity = 80);
@@ -249,6 +256,13 @@ public:
     // Fan maintenance (the growth and shrink rules of the point fans).
     void AddToFan(MStlPoint* p, MStlTriangle* t);
     void RemoveFromFan(MStlPoint* p, MStlTriangle* t);
+    // Room for at least n triangles in the point's fan.
+    void ReserveFan(MStlPoint* p, uint32_t n);
+    // One block for the fans of many new points; it lives until no point can use it any
+    // more (fans dropped, points emptied). A fan that grows out of it moves to the allocator.
+    MStlTriangle** AllocateFanBlock(size_t n);
+    // A fan array back to the allocator (nothing for one inside a fan block).
+    void ReleaseFan(MStlTriangle** fan);
 
     // Sends an event to the mesh's and the global observers.
     void Notify(int event, void* data) { NotifyStlCallbacks(event, m_callbacks, data); }
@@ -256,6 +270,10 @@ public:
 
 private:
     void ReallocateFan(MStlPoint* p, uint32_t capacity);
+    void FreeFanBlocks();
+    // Clear(true) may drop every element with its chunk, without unlinking one by one.
+    bool CanDropElementsWholesale() const;
+    void DropElementsWholesale();
     void RebuildFans();
     // Applies f to every point, moving it to the truncated double result (NaN refused).
     template <class F>
@@ -264,6 +282,13 @@ private:
     void InvertAll();
 
     SizeMappedAllocator<StdBase::LocalLocking> m_allocator;
+    struct FanBlock {
+        MStlTriangle** data;
+        size_t size;
+    };
+    std::vector<FanBlock> m_fanBlocks;
+    // Fans too large for the allocator's pools, which only a walk over the points frees.
+    uint32_t m_heapFans = 0;
     MStlDisplayAttributes* m_displayAttributes = nullptr;
     MStlBasePoints m_points;
     MStlSurfaceList* m_surfaceList = nullptr;

@@ -8,6 +8,7 @@
 #include "common/MInternalUnits.h"
 #include "common/ProgressReporter.h"
 #include "kernel/MStlBase.h"
+#include "kernel/MStlBulkInsert.h"
 #include "kernel/MStlTemporaryTransformation.h"
 #include "kernel/formats/MStlFiles.h"
 #include "kernel/formats/MStlRawTriangleImport.h"
@@ -41,25 +42,25 @@ void MStlBase::ReadHeaderAttributes(const char* header, size_t length)
 {
     StlHeaderAttributes h;
     ReadStlHeaderAttributes(reinterpret_cast<const unsigned char*>(header), length, h);
-    MStlDisplayAttributes& d = *m_displayAttributes;
-    d.hasColour = h.colourFound;
-    // Data that would lie past the caller's buffer is neither read nor applied.
-    if (h.colourData && h.material.diffuse != d.colour) {
-        d.colour = h.material.diffuse;
-        m_trackers[TrackColours].MarkChanged();
-    }
-    if (h.materialFound) {
-        d.material0 = h.material.ambient;
-        d.material2 = h.material.specular;
-        d.material3 = h.material.emissive;
-        d.materialValue = h.material.shininess;
-    }
-    if (h.support)
-        m_properties->isSupport = true;
-    if (h.solid)
-        m_properties->isSupposedSolid = true;
-    if (h.faces)
-        m_properties->isSupposedSolid = false;
+    ApplyHeaderAttributes(h);
+}
+
+void MStlBase::ApplyHeaderAttributes(const StlHeaderAttributes& h)
+{
+    // The header is the whole statement of the part's look and flags: what it does not
+    // hold takes its default. Colour or material data past the caller's buffer was not
+    // read and is the default too.
+    MStlDisplayAttributes a;
+    a.colour = h.material.diffuse;
+    a.material0 = h.material.ambient;
+    a.material2 = h.material.specular;
+    a.material3 = h.material.emissive;
+    a.materialValue = h.material.shininess;
+    SetDisplayAttributes(a);
+    SetHasColour(h.colourFound);
+    m_properties->isSupport = h.support;
+    // "SOLID" sets the flag, which is also its default; "FACES" clears it and wins.
+    m_properties->isSupposedSolid = !h.faces;
 }
 
 int MStlBase::WriteHeaderAttributes(char* buffer, size_t& position, bool withColour, size_t capacity)
@@ -108,23 +109,18 @@ int MStlBase::ReadStl(MFile& file, int sameOrientation, int oppositeOrientation,
     const bool ok = importer.Run();
     if (placement)
         *placement = importer.GetPlacement();
-    MStlRawTriangleSourceBinaryStlFile* source = importer.GetSource();
-    if (source && source->IsOpen()) {
-        MStlDisplayAttributes a;
-        a.material0 = source->headerMaterial.ambient;
-        a.colour = source->headerMaterial.diffuse;
-        a.material2 = source->headerMaterial.specular;
-        a.material3 = source->headerMaterial.emissive;
-        a.materialValue = source->headerMaterial.shininess;
-        SetDisplayAttributes(a);
-        SetHasColour(source->colourFound);
-        m_properties->isSupport = source->support;
-        m_properties->isSupposedSolid = source->supposedSolid;
-    }
+    // A header that was not read (an STL inside another stream) changes nothing.
+    if (MStlRawTriangleSourceBinaryStlFile* source = importer.GetSource())
+        if (const StlHeaderAttributes* h = source->GetHeaderAttributes())
+            ApplyHeaderAttributes(*h);
     // Outside the standard state the triangles went straight into the compact or the store.
     if (GetStorageState() == Standard) {
         RemoveDoubleTriangles(sameOrientation, oppositeOrientation);
-        UpdateAll(false);
+        // UpdateAll without its normals: every triangle got its normal from its integer
+        // corners as it was added.
+        OnUpdateTopology(false);
+        UpdateProperties(false, true);
+        OnUpdateData(false);
     }
     OnGeometryChanged(true);
     return ok ? 1 : 0;
@@ -184,41 +180,22 @@ int MStlBase::ReadAsciiStl(MFile& file, int sameOrientation, int oppositeOrienta
                 return false;
         return tokens.SkipTo("endloop") && tokens.SkipTo("endfacet");
     };
-    // One scan of the text: the facets are kept as read (a fifth of the text's size), counted,
-    // then added.
-    struct Facet {
-        float n[3], v[3][3];
-    };
-    std::vector<Facet> facets;
-    while (facet()) {
-        facets.emplace_back();
-        std::memcpy(facets.back().n, n, sizeof n);
-        std::memcpy(facets.back().v, v, sizeof v);
-    }
-    PreallocateTriangles(uint32_t(facets.size()));
     m_properties->ResetBoundingBox();
     const double u = std::trunc(StdBase::MInternalUnits::Get());
-    MStlBulkPointInsert bulk;
-    bulk.Begin(this, int64_t(facets.size()));
-    for (const Facet& f : facets) {
+    // Facets go into the mesh as they are read; equal corners meet there.
+    MStlBulkTriangleInsert bulk(*this, 0);
+    while (facet()) {
         if (progress)
             progress->IncValue();
         int32_t c[9];
         bool ok = true;
         for (int i = 0; i < 9 && ok; ++i)
-            ok = StlFileToInternal(double(f.v[i / 3][i % 3]) * u, c[i]);
+            ok = StlFileToInternal(double(v[i / 3][i % 3]) * u, c[i]);
         // A coordinate the mesh cannot hold drops the facet, as binary reading does.
-        if (!ok)
-            continue;
-        auto same = [&c](int a, int b) { return c[a] == c[b] && c[a + 1] == c[b + 1] && c[a + 2] == c[b + 2]; };
-        if (same(0, 3) || same(0, 6) || same(3, 6))
-            continue;
-        MStlTriangle* t = AddTriangle(AddPoint(c[0], c[1], c[2]), AddPoint(c[3], c[4], c[5]), AddPoint(c[6], c[7], c[8]));
-        if (t && normals)
-            std::memcpy(t->normal, f.n, sizeof f.n);
+        if (ok)
+            bulk.Add(c, normals ? n : nullptr);
     }
-    std::vector<Facet>().swap(facets);
-    bulk.End();
+    bulk.Finish();
     RemoveDoubleTriangles(sameOrientation, oppositeOrientation);
     ShrinkFans();
     UpdateProperties(true, true);

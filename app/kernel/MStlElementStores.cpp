@@ -2,8 +2,95 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <type_traits>
 #include "kernel/MStlBase.h"
+#include "kernel/MLargeArray.h"
 #include "kernel/MStlRegisteredIDs.h"
+
+// ---- chunk memory ----
+
+template <class Node, uint32_t CHUNK>
+void MStlChunkMemory<Node, CHUNK>::AllocateBlock(std::vector<Node*>& chunks, size_t k)
+{
+    if (k == 0)
+        return;
+    chunks.reserve(chunks.size() + k);
+    const size_t bytes = k * CHUNK * sizeof(Node);
+    m_blocks.reserve(m_blocks.size() + 1);
+    Node* memory = static_cast<Node*>(LargeAllocate(bytes));
+    m_blocks.push_back({chunks.size(), k, memory, bytes});
+    for (size_t c = 0; c < k; ++c) {
+        Node* chunk = memory + c * CHUNK;
+        for (uint32_t i = 0; i < CHUNK; ++i)
+            new (chunk + i) Node;
+        chunks.push_back(chunk);
+    }
+}
+
+template <class Node, uint32_t CHUNK>
+void MStlChunkMemory<Node, CHUNK>::FreeLast(std::vector<Node*>& chunks)
+{
+    const size_t i = chunks.size() - 1;
+    if (!m_blocks.empty() && i >= m_blocks.back().first) {
+        if (i == m_blocks.back().first) {
+            LargeFree(m_blocks.back().memory, m_blocks.back().bytes);
+            m_blocks.pop_back();
+        }
+    } else {
+        delete[] chunks[i];
+    }
+    chunks.pop_back();
+}
+
+template <class Node, uint32_t CHUNK>
+void MStlChunkMemory<Node, CHUNK>::FreeAll(std::vector<Node*>& chunks)
+{
+    size_t b = 0;
+    for (size_t i = 0; i < chunks.size(); ++i) {
+        while (b < m_blocks.size() && i >= m_blocks[b].first + m_blocks[b].count)
+            ++b;
+        if (b < m_blocks.size() && i >= m_blocks[b].first)
+            continue;
+        delete[] chunks[i];
+    }
+    for (const Block& block : m_blocks)
+        LargeFree(block.memory, block.bytes);
+    m_blocks.clear();
+    chunks.clear();
+}
+
+template <class Node, uint32_t CHUNK>
+void MStlChunkMemory<Node, CHUNK>::DropAll(std::vector<Node*>& chunks)
+{
+    using Element = std::remove_reference_t<decltype(chunks[0]->value)>;
+    if (!MElementEntryTable<Element>::Instance().IsEmpty())
+        for (Node* chunk : chunks)
+            for (uint32_t i = 0; i < CHUNK; ++i)
+                ReleaseRegisteredEntry(&chunk[i].value);
+    FreeAll(chunks);
+    chunks.shrink_to_fit();
+}
+
+template <class Node, uint32_t CHUNK>
+template <class Init>
+void MStlChunkMemory<Node, CHUNK>::Add(std::vector<Node*>& chunks, size_t k, Init init)
+{
+    // Below this many chunks at once a block is not worth its own mapping.
+    constexpr size_t BLOCK_CHUNKS = 16;
+    if (k >= BLOCK_CHUNKS) {
+        const size_t first = chunks.size();
+        AllocateBlock(chunks, k);
+        for (size_t c = first; c < chunks.size(); ++c)
+            init(chunks[c]);
+        return;
+    }
+    for (size_t i = 0; i < k; ++i) {
+        if (chunks.size() == chunks.capacity())
+            chunks.reserve(chunks.size() + CHUNK);
+        chunks.push_back(new Node[CHUNK]);
+        init(chunks.back());
+    }
+}
 
 
 
@@ -17,24 +104,29 @@ MStlTriangleStore::~MStlTriangleStore()
     delete m_free;
 }
 
+void MStlTriangleStore::InitChunk(MStlTriangleNode* chunk)
+{
+    MStlTriangleMaskContainer& masks = m_mesh->GetMasks().Triangles();
+    uint32_t indices[CHUNK_SIZE];
+    masks.TakeIndices(indices, CHUNK_SIZE);
+    const bool table = masks.HasIndexTable();
+    for (uint32_t i = 0; i < CHUNK_SIZE; ++i) {
+        MStlTriangle* t = &chunk[i].value;
+        t->index = indices[i];
+        if (table)
+            masks.SetElement(t->index, t);
+        m_free->LinkTail(t);
+    }
+}
+
 void MStlTriangleStore::AddChunk()
 {
-    if (m_chunks.size() == m_chunks.capacity())
-        m_chunks.reserve(m_chunks.size() + CHUNK_SIZE);
-    MStlTriangleNode* chunk = new MStlTriangleNode[CHUNK_SIZE]();
-    MStlTriangleMaskContainer& masks = m_mesh->GetMasks().Triangles();
-    try {
-        for (uint32_t i = 0; i < CHUNK_SIZE; ++i) {
-            MStlTriangle* t = &chunk[i].value;
-            t->index = masks.TakeIndex();
-            masks.SetElement(t->index, t);
-            m_free->LinkTail(t);
-        }
-    } catch (...) {
-        delete[] chunk;
-        throw;
-    }
-    m_chunks.push_back(chunk);
+    AddChunks(1);
+}
+
+void MStlTriangleStore::AddChunks(size_t k)
+{
+    m_memory.Add(m_chunks, k, [this](MStlTriangleNode* chunk) { InitChunk(chunk); });
 }
 
 MStlTriangle* MStlTriangleStore::TakeSlot()
@@ -61,8 +153,8 @@ void MStlTriangleStore::ReturnSlot(MStlTriangle* t)
 
 void MStlTriangleStore::Preallocate(uint32_t n)
 {
-    while (m_free->GetCount() < n)
-        AddChunk();
+    if (m_free->GetCount() < n)
+        AddChunks((size_t(n) - m_free->GetCount() + CHUNK_SIZE - 1) / CHUNK_SIZE);
 }
 
 void MStlTriangleStore::ReleaseLastChunk()
@@ -79,8 +171,7 @@ void MStlTriangleStore::ReleaseLastChunk()
         if (m_last == &chunk[i].value)
             m_last = nullptr;
     }
-    delete[] chunk;
-    m_chunks.pop_back();
+    m_memory.FreeLast(m_chunks);
 }
 
 void MStlTriangleStore::Clear()
@@ -90,6 +181,15 @@ void MStlTriangleStore::Clear()
     nodes.count = 0;
     while (!m_chunks.empty())
         ReleaseLastChunk();
+}
+
+void MStlTriangleStore::DropAll()
+{
+    MStlTriangleNodes& nodes = m_free->Nodes();
+    nodes.head = nodes.tail = nodes.current = nullptr;
+    nodes.count = 0;
+    m_memory.DropAll(m_chunks);
+    m_last = nullptr;
 }
 
 void MStlTriangleStore::SwapSlots(MStlTriangle* a, MStlTriangle* b)
@@ -222,8 +322,7 @@ void MStlTriangleStore::Defragment()
     free.tail = free.current = free.count ? slot(kept - 1) : nullptr;
     if (free.tail)
         free.tail->next = nullptr;
-    for (MStlTriangleNode* c : m_chunks)
-        delete[] c;
+    m_memory.FreeAll(m_chunks);
     m_chunks.swap(chunks);
     if (masks.HasIndexTable())
         masks.BuildIndexTable();
@@ -231,21 +330,17 @@ void MStlTriangleStore::Defragment()
 
 // ---- points ----
 
-void MStlPointStore::AddChunk()
+void MStlPointStore::InitChunk(MStlPointNode* chunk)
 {
-    if (m_chunks.size() == m_chunks.capacity())
-        m_chunks.reserve(m_chunks.size() + CHUNK_SIZE);
-    MStlPointNode* chunk = new MStlPointNode[CHUNK_SIZE]();
     MStlPointMaskContainer& masks = m_mesh->GetMasks().Points();
-    try {
-        for (uint32_t i = 0; i < CHUNK_SIZE; ++i) {
-            MStlPoint* p = &chunk[i].value;
-            p->index = masks.TakeIndex();
+    uint32_t indices[CHUNK_SIZE];
+    masks.TakeIndices(indices, CHUNK_SIZE);
+    const bool table = masks.HasIndexTable();
+    for (uint32_t i = 0; i < CHUNK_SIZE; ++i) {
+        MStlPoint* p = &chunk[i].value;
+        p->index = indices[i];
+        if (table)
             masks.SetElement(p->index, p);
-        }
-    } catch (...) {
-        delete[] chunk;
-        throw;
     }
     for (uint32_t i = 0; i < CHUNK_SIZE; ++i) {
         chunk[i].next = nullptr;
@@ -256,7 +351,16 @@ void MStlPointStore::AddChunk()
         m_freeTail = &chunk[i];
     }
     m_freeCount += CHUNK_SIZE;
-    m_chunks.push_back(chunk);
+}
+
+void MStlPointStore::AddChunk()
+{
+    AddChunks(1);
+}
+
+void MStlPointStore::AddChunks(size_t k)
+{
+    m_memory.Add(m_chunks, k, [this](MStlPointNode* chunk) { InitChunk(chunk); });
 }
 
 MStlPoint* MStlPointStore::TakeSlot()
@@ -307,8 +411,7 @@ void MStlPointStore::ReleaseLastChunk()
         if (m_last == &chunk[i].value)
             m_last = nullptr;
     }
-    delete[] chunk;
-    m_chunks.pop_back();
+    m_memory.FreeLast(m_chunks);
 }
 
 void MStlPointStore::Clear()
@@ -317,6 +420,21 @@ void MStlPointStore::Clear()
     m_freeCount = 0;
     while (!m_chunks.empty())
         ReleaseLastChunk();
+}
+
+void MStlPointStore::DropAll()
+{
+    m_freeHead = m_freeTail = nullptr;
+    m_freeCount = 0;
+    m_memory.DropAll(m_chunks);
+    m_last = nullptr;
+}
+
+void MStlPointStore::Reserve(uint32_t n)
+{
+    if (m_freeCount >= n)
+        return;
+    AddChunks((size_t(n - m_freeCount) + CHUNK_SIZE - 1) / CHUNK_SIZE);
 }
 
 void MStlPointStore::Defragment()
@@ -392,8 +510,7 @@ void MStlPointStore::Defragment()
     m_freeCount = kept - live;
     m_freeHead = m_freeCount ? slot(live) : nullptr;
     m_freeTail = m_freeCount ? slot(kept - 1) : nullptr;
-    for (MStlPointNode* c : m_chunks)
-        delete[] c;
+    m_memory.FreeAll(m_chunks);
     m_chunks.swap(chunks);
     // The order is unchanged; only the addresses moved.
     container.RebuildIndex();

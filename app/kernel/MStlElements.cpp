@@ -32,7 +32,7 @@ void MStlPoint::ReleaseStorage()
 {
     if (fan) {
         if (MStlBase* mesh = GetMesh())
-            mesh->GetAllocator().ReleaseObject(fan);
+            mesh->ReleaseFan(fan);
         fan = nullptr;
     }
     fanCapacity = 0;
@@ -80,16 +80,13 @@ MStlBase* MStlTriangle::GetMesh() const
     return owner ? owner->GetMesh() : nullptr;
 }
 
-bool MStlTriangle::CalculateNormal()
+bool CalculateStlNormal(const int32_t a[3], const int32_t b[3], const int32_t c[3], float normal[3])
 {
-    const MStlPoint& a = *points[0];
-    const MStlPoint& b = *points[1];
-    const MStlPoint& c = *points[2];
     // Exact differences; the cross product in extended precision.
-    const long double ux = (long double)(int64_t(b.x) - a.x), uy = (long double)(int64_t(b.y) - a.y),
-                      uz = (long double)(int64_t(b.z) - a.z);
-    const long double vx = (long double)(int64_t(c.x) - a.x), vy = (long double)(int64_t(c.y) - a.y),
-                      vz = (long double)(int64_t(c.z) - a.z);
+    const long double ux = (long double)(int64_t(b[0]) - a[0]), uy = (long double)(int64_t(b[1]) - a[1]),
+                      uz = (long double)(int64_t(b[2]) - a[2]);
+    const long double vx = (long double)(int64_t(c[0]) - a[0]), vy = (long double)(int64_t(c[1]) - a[1]),
+                      vz = (long double)(int64_t(c[2]) - a[2]);
     const long double nx = uy * vz - uz * vy;
     const long double ny = uz * vx - ux * vz;
     const long double nz = ux * vy - uy * vx;
@@ -102,6 +99,14 @@ bool MStlTriangle::CalculateNormal()
     }
     normal[0] = normal[1] = normal[2] = 0.0f;
     return false;
+}
+
+bool MStlTriangle::CalculateNormal()
+{
+    const int32_t a[3] = {points[0]->x, points[0]->y, points[0]->z};
+    const int32_t b[3] = {points[1]->x, points[1]->y, points[1]->z};
+    const int32_t c[3] = {points[2]->x, points[2]->y, points[2]->z};
+    return CalculateStlNormal(a, b, c, normal);
 }
 
 void MStlTriangle::Invert(int k)

@@ -148,6 +148,10 @@ struct MStlTriangle {
 
 using MStlTriangleNode = DLIST_ELEMENT<MStlTriangle>;
 
+// The unit normal of (b - a) x (c - a) as CalculateNormal makes it; false and (0, 0, 0)
+// when the corners are collinear.
+bool CalculateStlNormal(const int32_t a[3], const int32_t b[3], const int32_t c[3], float normal[3]);
+
 // Doubles to int32: NaN refused (false), out of range saturated.
 bool TruncateToInt32(double v, int32_t& out);
 // Halves away from zero, then as TruncateToInt32.

@@ -799,6 +799,31 @@ void MStlPointContainer::RemoveAll()
     RebuildIndex();
 }
 
+void MStlPointContainer::ForgetAll()
+{
+    m_head = m_cursor = m_tail = nullptr;
+    m_count = 0;
+    m_sorted = true;
+    RebuildIndex();
+}
+
+void MStlPointContainer::AdoptChain(MStlPointNode* head, MStlPointNode* tail, int32_t count)
+{
+    if (m_head || !head)
+        return;
+    tail->next = nullptr;
+    m_head = m_cursor = head;
+    m_tail = tail;
+    m_count = count;
+    m_sorted = true;
+    RebuildIndex();
+}
+
+int MStlPointContainer::CompareKeys(const MStlPoint& a, const MStlPoint& b) const
+{
+    return IsZFirst() ? CompareZXY(a, b) : CompareXYZ(a, b);
+}
+
 MStlBasePoints::MStlBasePoints(MStlBase* mesh) : m_container(new MStlPointContainer(mesh, this)), m_mesh(mesh) {}
 
 MStlBasePoints::~MStlBasePoints()

@@ -104,6 +104,15 @@ public:
     void Resort(bool merge);
     // Unlinks every node (handed back to the store) and resets the index.
     void RemoveAll();
+    // Forgets every node without touching it (the store is dropped whole afterwards).
+    void ForgetAll();
+    // An empty list takes a chain of nodes, already in the list's order, whole; the index
+    // is rebuilt once.
+    void AdoptChain(MStlPointNode* head, MStlPointNode* tail, int32_t count);
+    // The list's order of two keys in the current mode (z, x, y when unindexed); rank
+    // included.
+    int CompareKeys(const MStlPoint& a, const MStlPoint& b) const;
+    bool IsZFirst() const { return m_mode != 2 && m_mode != 5; }
 
     int32_t GetCount() const { return m_count; }
     // Above this many points a merging sort drops the mesh's fans and rebuilds them once.

@@ -86,6 +86,20 @@ void MStlTriangleList::RemoveAll()
     }
 }
 
+void MStlTriangleList::ForgetAll()
+{
+    if (!m_nodes.head)
+        return;
+    m_nodes.head = m_nodes.tail = m_nodes.current = nullptr;
+    m_nodes.count = 0;
+    if (!m_live)
+        return;
+    for (MStlChangeKind k : {TrackGeometry, TrackTopology, TrackVisibility})
+        m_mesh->GetTracker(k).MarkChanged();
+    if (m_item)
+        m_item->GetTracker().MarkChanged();
+}
+
 void MStlTriangleList::Splice(MStlTriangle* t, MStlTriangle* position)
 {
     MStlTriangleList* from = t->owner;

@@ -30,6 +30,9 @@ public:
     // Takes the node out of this list without releasing it.
     void Remove(MStlTriangle* t);
     void RemoveAll();
+    // Forgets every node without unlinking one by one (the slots are dropped whole with
+    // their store); the trackers hear one change.
+    void ForgetAll();
     // Moves a node from its list into this one, before `position` or at the tail.
     void Splice(MStlTriangle* t, MStlTriangle* position = nullptr);
     void GrowRaw(uint32_t n);

@@ -51,6 +51,18 @@ public:
         ::operator delete(object);
     }
 
+    // Every pooled object at once: the pages of every size go back to the page source.
+    // Objects that came from the heap (large requests) are not affected.
+    void ReleaseAll()
+    {
+        typename Locking::Guard guard(*this);
+        for (auto& entry : m_allocators)
+            entry.second.ReleaseAllPages();
+    }
+
+    // Whether the object lies in a page of the page source (else it came from the heap).
+    bool IsPooled(const void* object) const { return object && m_source.GetPageOf(object) != nullptr; }
+
     void TraceIt(std::wostream&) const {}
 
     PagedAllocator& GetPageSource() const { return m_source; }

@@ -10,17 +10,6 @@
 #include "kernel/MStlBase.h"
 #include "platform/win/Format.h"
 
-bool StlFileToInternal(double product, int32_t& out)
-{
-    const float f = float(product);
-    if (!std::isfinite(f))
-        return false;
-    const double r = f >= 0 ? double(f) + 0.5 : double(f) - 0.5;
-    if (r >= 2147483648.0 || r <= -2147483649.0)
-        return false;
-    out = int32_t(r);
-    return true;
-}
 
 namespace {
 inline uint32_t GetLE32(const unsigned char* p)

@@ -1,6 +1,7 @@
 #pragma once
 // STL files as the application writes and reads them: the ASCII keyword grammar, the
 // binary layout with its header attributes and 16-bit facet colour words.
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,7 +34,17 @@ inline uint32_t UnpackStlFacetColor(uint16_t w)
 
 // File value (millimetres) to internal units: the product rounded to float, then to the
 // nearest integer, halves away from zero. False for non-finite or out-of-range values.
-bool StlFileToInternal(double product, int32_t& out);
+inline bool StlFileToInternal(double product, int32_t& out)
+{
+    const float f = float(product);
+    if (!std::isfinite(f))
+        return false;
+    const double r = f >= 0 ? double(f) + 0.5 : double(f) - 0.5;
+    if (r >= 2147483648.0 || r <= -2147483649.0)
+        return false;
+    out = int32_t(r);
+    return true;
+}
 
 // The application's attributes in an 80-byte binary header.
 struct StlHeaderAttributes {

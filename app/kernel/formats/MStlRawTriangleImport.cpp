@@ -9,6 +9,7 @@
 #include "common/MInternalUnits.h"
 #include "common/ProgressReporter.h"
 #include "kernel/MStlBase.h"
+#include "kernel/MStlBulkInsert.h"
 
 namespace {
 
@@ -74,8 +75,9 @@ void MStlRawTriangleSourceBinaryStlFile::Begin(StlRawTriangleInfo& info)
         m_file->READ(count, 4);
         const int32_t c = int32_t(GetU32(count));
         m_records = r == 0 ? n : std::max<int64_t>(0, std::min<int64_t>(c, n));
-        StlHeaderAttributes h;
+        StlHeaderAttributes& h = m_attributes;
         ReadStlHeaderAttributes(m_header, 80, h);
+        m_headerRead = true;
         colourFound = h.colourFound;
         headerMaterial = h.material;
         support = h.support;
@@ -156,12 +158,13 @@ bool MStlRawTriangleSourceBinaryStlFile::Next(StlRawTriangle& t)
         const unsigned char* r = m_block.get() + m_blockPos;
         m_blockPos += 50;
         ++m_index;
+        // A non-finite value gives a non-finite product, which the conversion refuses.
         bool ok = true;
-        for (int i = 0; i < 9 && ok; ++i) {
-            const float v = GetF32(r + 12 + 4 * i);
-            ok = std::isfinite(v) &&
-                 StlFileToInternal((double(v) + m_offset[i % 3]) * m_units * m_scale, t.corners[i]);
-        }
+        for (int k = 0; k < 3; ++k)
+            for (int a = 0; a < 3; ++a) {
+                const float v = GetF32(r + 12 + 12 * k + 4 * a);
+                ok &= StlFileToInternal((double(v) + m_offset[a]) * m_units * m_scale, t.corners[3 * k + a]);
+            }
         if (!ok)
             continue;
         t.colour = UnpackStlFacetColor(uint16_t(r[48] | r[49] << 8));
@@ -183,25 +186,21 @@ void MStlRawTriangleSourceBinaryStlFile::End()
 
 // ---- targets ----
 
+MStlRawTriangleTargetStandard::MStlRawTriangleTargetStandard(MStlBase* mesh) : m_mesh(mesh) {}
+
+MStlRawTriangleTargetStandard::~MStlRawTriangleTargetStandard() = default;
+
 void MStlRawTriangleTargetStandard::Begin(const StlRawTriangleInfo& info)
 {
     m_keepColours = info.colourPresent;
-    if (info.count > 0 && info.count < 1000000)
-        m_mesh->PreallocateTriangles(uint32_t(info.count));
-    m_bulk.Begin(m_mesh, info.count);
+    // Triangle slots for the whole announced count are made here, at any size.
+    m_bulk = std::make_unique<MStlBulkTriangleInsert>(*m_mesh, info.count);
     m_mesh->GetTracker(TrackBoundingBox).MarkChanged();
 }
 
 bool MStlRawTriangleTargetStandard::Add(const StlRawTriangle& t)
 {
-    const int32_t* c = t.corners;
-    auto same = [c](int a, int b) { return c[a] == c[b] && c[a + 1] == c[b + 1] && c[a + 2] == c[b + 2]; };
-    if (same(0, 3) || same(0, 6) || same(3, 6))
-        return false;
-    MStlPoint* a = m_mesh->AddPoint(c[0], c[1], c[2]);
-    MStlPoint* b = m_mesh->AddPoint(c[3], c[4], c[5]);
-    MStlPoint* d = m_mesh->AddPoint(c[6], c[7], c[8]);
-    MStlTriangle* tri = m_mesh->AddTriangle(a, b, d);
+    MStlTriangle* tri = m_bulk ? m_bulk->Add(t.corners) : nullptr;
     if (!tri)
         return false;
     MStlTriangleColors& colours = m_mesh->GetTriangleColors();
@@ -220,37 +219,9 @@ bool MStlRawTriangleTargetStandard::Add(const StlRawTriangle& t)
 
 void MStlRawTriangleTargetStandard::End()
 {
-    m_mesh->RemoveDoubleTriangles(m_sameOrientation, m_oppositeOrientation);
-    m_bulk.End();
-}
-
-void MStlBulkPointInsert::Begin(MStlBase* mesh, int64_t triangles)
-{
-    m_mesh = mesh;
-    MStlPointContainer& c = mesh->GetPointContainer();
-    m_previousMode = c.GetMode();
-    m_fansSuspended =
-        mesh->GetKeepFans() && int64_t(c.GetCount()) + 3 * std::max<int64_t>(triangles, 0) > MStlPointContainer::BIG_LIST;
-    if (m_fansSuspended)
-        mesh->SetKeepFans(false);
-    c.SetIndexMode(0, false);
-}
-
-void MStlBulkPointInsert::End()
-{
-    if (!m_mesh)
-        return;
-    MStlPointContainer& c = m_mesh->GetPointContainer();
-    // A list that turned out small is merged with its fans, as without the suspension.
-    if (m_fansSuspended && c.GetCount() <= MStlPointContainer::BIG_LIST) {
-        m_mesh->SetKeepFans(true);
-        m_fansSuspended = false;
-    }
-    c.SetIndexMode(m_previousMode ? m_previousMode : 1, true);
-    if (m_fansSuspended)
-        m_mesh->SetKeepFans(true);
-    m_fansSuspended = false;
-    m_mesh = nullptr;
+    if (m_bulk)
+        m_bulk->Finish();
+    m_bulk.reset();
 }
 
 void MStlRawTriangleTargetStlBase::Begin(const StlRawTriangleInfo& info)

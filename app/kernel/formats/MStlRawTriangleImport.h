@@ -10,6 +10,7 @@
 class MFile;
 class MStlBase;
 class IncrementalProgress;
+class MStlBulkTriangleInsert;
 
 struct StlRawTriangle {
     int32_t corners[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -60,6 +61,8 @@ public:
     void End() override;
 
     StlImportPlacement placement;
+    // What the header says, once it was read (a file at position 0); null otherwise.
+    const StlHeaderAttributes* GetHeaderAttributes() const { return m_headerRead ? &m_attributes : nullptr; }
     bool colourFound = false;
     bool supposedSolid = true;
     bool support = false;
@@ -80,6 +83,8 @@ private:
     int64_t m_records = 0;
     int64_t m_start = 0;
     unsigned char m_header[80] = {};
+    StlHeaderAttributes m_attributes;
+    bool m_headerRead = false;
     float m_offset[3] = {0, 0, 0};
     float m_scale = 1.0f;
     float m_boxMin[3] = {0, 0, 0}, m_boxMax[3] = {0, 0, 0};
@@ -91,24 +96,12 @@ private:
     size_t m_blockPos = 0, m_blockEnd = 0;
 };
 
-// Point indexing off while a standard mesh takes many triangles, then back on with the
-// points merged. When the merge will drop and rebuild the fans anyway (a big point list),
-// the fans are not built per triangle in between.
-class MStlBulkPointInsert {
-public:
-    void Begin(MStlBase* mesh, int64_t triangles);
-    void End();
-
-private:
-    MStlBase* m_mesh = nullptr;
-    int m_previousMode = 1;
-    bool m_fansSuspended = false;
-};
-
-// Adds raw triangles to a mesh in the standard storage state.
+// Adds raw triangles to a mesh in the standard storage state, all at once at the end: equal
+// corners become one point (the mesh's own rule), whatever order they come in.
 class MStlRawTriangleTargetStandard : public IStlRawTriangleTarget {
 public:
-    explicit MStlRawTriangleTargetStandard(MStlBase* mesh) : m_mesh(mesh) {}
+    explicit MStlRawTriangleTargetStandard(MStlBase* mesh);
+    ~MStlRawTriangleTargetStandard() override;
     void Begin(const StlRawTriangleInfo& info) override;
     bool Add(const StlRawTriangle& t) override;
     void End() override;
@@ -116,8 +109,7 @@ public:
 private:
     MStlBase* m_mesh;
     bool m_keepColours = false;
-    MStlBulkPointInsert m_bulk;
-    int m_sameOrientation = 0, m_oppositeOrientation = 0;
+    std::unique_ptr<MStlBulkTriangleInsert> m_bulk;
 };
 
 // Adds raw triangles to a mesh in compact storage: three new points per triangle.

@@ -14,6 +14,7 @@
 #include "common/MFileName.h"
 #include "kernel/MStlBase.h"
 #include "kernel/formats/MStlRawTriangleImport.h"
+#include "MeshFixtures.h"
 #include "StlFileTestSupport.h"
 
 namespace {
@@ -175,26 +176,6 @@ TEST(MStlRawTriangleImport, EmbeddedStlIsScannedFromItsOwnStart)
 
 namespace {
 
-// Every triangle's corners, then every point with its fan (as triangle positions), in list
-// order: what a bulk insert must leave exactly as adding one by one does.
-std::vector<int64_t> Layout(MStlBase& m)
-{
-    std::vector<int64_t> out;
-    std::unordered_map<const MStlTriangle*, int64_t> order;
-    m.ForEachTriangle([&](MStlTriangle* t) {
-        order.emplace(t, int64_t(order.size()));
-        for (const MStlPoint* p : t->points)
-            out.insert(out.end(), {p->x, p->y, p->z});
-    });
-    auto position = [&](const MStlTriangle* t) { return order.count(t) ? order.at(t) : -1; };
-    for (MStlPoint* p = m.GetPointContainer().GetHead(); p; p = p->Next()) {
-        out.insert(out.end(), {p->x, p->y, p->z, int64_t(p->fanCount), p->fan ? 1 : 0});
-        for (uint32_t i = 0; p->fan && i < p->fanCount; ++i)
-            out.push_back(position(p->fan[i]));
-    }
-    return out;
-}
-
 // A strip of w x h quads with shared corners, as a facet list.
 std::vector<Facet> Strip(int w, int h)
 {
@@ -238,6 +219,6 @@ TEST(MStlRawTriangleImport, BulkImportLeavesWhatAddingOneByOneLeaves)
         }
         reference.GetPointContainer().SetIndexMode(1, true);
         EXPECT_TRUE(imported.GetKeepFans());
-        EXPECT_EQ(Layout(imported), Layout(reference));
+        EXPECT_EQ(fixtures::Layout(imported), fixtures::Layout(reference));
     }
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 #include "kernel/MStlBase.h"
 #include "kernel/geometry/VectorMath.h"
@@ -80,6 +81,33 @@ inline void AddTube(MStlBase& m, const MMPoint3d<double>& base, const MMPoint3d<
         m.AddTriangle(a, b, c);
         m.AddTriangle(a, c, d);
     }
+}
+
+// Every triangle's corners (with their ranks) and normal, then every point in list order
+// with its fan (as triangle positions), the bounding box and the sorted flag: what two ways
+// of building the same mesh must leave alike.
+inline std::vector<int64_t> Layout(MStlBase& m)
+{
+    std::vector<int64_t> out;
+    std::unordered_map<const MStlTriangle*, int64_t> order;
+    m.ForEachTriangle([&](MStlTriangle* t) {
+        order.emplace(t, int64_t(order.size()));
+        for (const MStlPoint* p : t->points)
+            out.insert(out.end(), {p->x, p->y, p->z, p->duplicateRank});
+        for (float v : t->normal)
+            out.push_back(int64_t(v * 1e6f));
+    });
+    for (MStlPoint* p = m.GetPointContainer().GetHead(); p; p = p->Next()) {
+        out.insert(out.end(), {p->x, p->y, p->z, int64_t(p->fanCount), p->fan ? 1 : 0,
+                               int64_t(p->flags & STL_POINT_FAN_CHANGED)});
+        for (uint32_t i = 0; p->fan && i < p->fanCount; ++i)
+            out.push_back(order.count(p->fan[i]) ? order.at(p->fan[i]) : -1);
+    }
+    int32_t box[6];
+    m.GetProperties().GetBoundingBox(box, nullptr, nullptr);
+    out.insert(out.end(), box, box + 6);
+    out.push_back(m.GetPointContainer().IsSorted());
+    return out;
 }
 
 } // namespace fixtures
