@@ -88,15 +88,16 @@ void CollectRing(const Contour& c, std::vector<P*>& out)
 
 // Cuts one closed contour into triangles (appended to `out`, each wound like the contour);
 // the clipped points are removed, two points remain. Returns the number of triangles:
-// n - 2 for n points, 0 below three points.
+// n - 2 for n points, 0 below three points. `edgeIndex` false walks every edge in the
+// crossing tests instead (the same ears, slower on large contours).
 template <class Contour, class D>
-uint32_t EarClip(Contour& contour, std::vector<MPayloadTriangle<D>>& out)
+uint32_t EarClip(Contour& contour, std::vector<MPayloadTriangle<D>>& out, bool edgeIndex = true)
 {
     using P = std::remove_pointer_t<decltype(contour.head)>;
     if (contour.pointCount < 3)
         return 0;
     M2dEdgeIndex<P> index;
-    const bool indexed = contour.pointCount > polygon2d_detail::EDGE_INDEX_FROM;
+    const bool indexed = edgeIndex && contour.pointCount > polygon2d_detail::EDGE_INDEX_FROM;
     if (indexed) {
         std::vector<P*> ring;
         ring.reserve(contour.pointCount);
