@@ -36,8 +36,9 @@ protected:
 // the last free of the pool returns all its pages.
 //
 // Each element is followed by a 32-bit word: bit 0 set while the element is free, the
-// other bits the number of its page in the pool. Through it a free counts the freed
-// elements per page, so gathering visits only pages that hold freed elements.
+// other bits the number of its page in the pool. Through it a free marks the element in
+// its page's bitmap of freed elements, so gathering visits only the pages that hold freed
+// elements and, within them, only the freed elements.
 template <class T>
 class MCyclicMemoryPool : public IReleaseableMemory {
     static_assert(std::is_trivially_destructible_v<T>, "pool elements are dropped with their pages");
@@ -50,6 +51,7 @@ class MCyclicMemoryPool : public IReleaseableMemory {
 
 public:
     static constexpr uint32_t BLOCK_SIZE = uint32_t(m3dpages::PAGE_SIZE / sizeof(Slot));
+    static constexpr uint32_t BITMAP_WORDS = (BLOCK_SIZE + 63) / 64;
 
     MCyclicMemoryPool() = default;
     MCyclicMemoryPool(const MCyclicMemoryPool&) = delete;
@@ -79,10 +81,11 @@ public:
             try {
                 // Room first, so that nothing below can fail half-way; a free never
                 // allocates, as m_freedPages holds each page at most once.
-                Grow(m_blocks);
-                Grow(m_pageFreed);
-                Grow(m_pageListed);
-                Grow(m_freedPages);
+                Grow(m_blocks, 1);
+                Grow(m_pageFreed, 1);
+                Grow(m_pageListed, 1);
+                Grow(m_freedPages, 1);
+                Grow(m_freedBits, BITMAP_WORDS);
                 s = static_cast<Slot*>(m3dpages::AcquireZeroedPage());
             } catch (...) {
                 --m_liveCount;
@@ -92,6 +95,7 @@ public:
             m_blocks.push_back(s);
             m_pageFreed.push_back(0);
             m_pageListed.push_back(0);
+            m_freedBits.resize(m_freedBits.size() + BITMAP_WORDS, 0);
             ++m_nextBlock;
             ++m_blockCount;
             m_cursor = s + 1;
@@ -111,6 +115,8 @@ public:
             return;
         s->freed |= 1u;
         const uint32_t page = s->freed >> 1;
+        const uint32_t at = uint32_t(s - m_blocks[page]);
+        m_freedBits[size_t(page) * BITMAP_WORDS + at / 64] |= uint64_t(1) << (at % 64);
         if (m_pageFreed[page]++ == 0 && !m_pageListed[page]) {
             m_pageListed[page] = 1;
             m_freedPages.push_back(page);
@@ -121,7 +127,7 @@ public:
 
     // Rebuilds the free list from every freed element, page by page in the order the pages
     // were taken and within a page in address order. Pages without freed elements are not
-    // visited, and only elements handed out at least once are looked at.
+    // visited.
     void CollectFreed()
     {
         m_freeList = nullptr;
@@ -137,17 +143,17 @@ public:
             }
             m_freedPages[kept++] = page;
             Slot* first = m_blocks[page];
-            Slot* end = page + 1 == m_nextBlock ? m_cursor : first + BLOCK_SIZE;
-            for (Slot* s = first; s < end; ++s) {
-                if (!(s->freed & 1u))
-                    continue;
-                SetLink(s, nullptr);
-                if (last)
-                    SetLink(last, s);
-                else
-                    m_freeList = s;
-                last = s;
-            }
+            const uint64_t* bits = &m_freedBits[size_t(page) * BITMAP_WORDS];
+            for (uint32_t w = 0; w < BITMAP_WORDS; ++w)
+                for (uint64_t b = bits[w]; b != 0; b &= b - 1) {
+                    Slot* s = first + w * 64 + uint32_t(__builtin_ctzll(b));
+                    SetLink(s, nullptr);
+                    if (last)
+                        SetLink(last, s);
+                    else
+                        m_freeList = s;
+                    last = s;
+                }
         }
         m_freedPages.resize(kept);
     }
@@ -167,6 +173,7 @@ public:
         m_pageFreed.clear();
         m_pageListed.clear();
         m_freedPages.clear();
+        m_freedBits.clear();
         m_liveCount = m_blockCount = m_nextBlock = 0;
         m_cursor = m_blockEnd = m_freeList = nullptr;
     }
@@ -175,11 +182,13 @@ public:
     uint32_t GetBlockCount() const { return m_blockCount; }
 
 private:
+    // Room for `perPage` entries of one more page, growing geometrically.
     template <class V>
-    void Grow(V& v)
+    void Grow(V& v, size_t perPage)
     {
-        if (v.capacity() < size_t(m_blockCount) + 1)
-            v.reserve(std::max<size_t>(16, 2 * (size_t(m_blockCount) + 1)));
+        const size_t need = (size_t(m_blockCount) + 1) * perPage;
+        if (v.capacity() < need)
+            v.reserve(std::max<size_t>(16 * perPage, 2 * need));
     }
     static Slot* Link(Slot* s)
     {
@@ -194,12 +203,15 @@ private:
         m_freeList = Link(s);
         page = s->freed >> 1;
         --m_pageFreed[page];
+        const uint32_t at = uint32_t(s - m_blocks[page]);
+        m_freedBits[size_t(page) * BITMAP_WORDS + at / 64] &= ~(uint64_t(1) << (at % 64));
         return s;
     }
 
     std::vector<Slot*> m_blocks;
-    // Per page: freed elements, and whether the page is on m_freedPages.
+    // Per page: freed elements, their bitmap, and whether the page is on m_freedPages.
     std::vector<uint32_t> m_pageFreed;
+    std::vector<uint64_t> m_freedBits;
     std::vector<uint8_t> m_pageListed;
     // Pages that received a free since they were last found without freed elements.
     std::vector<uint32_t> m_freedPages;
