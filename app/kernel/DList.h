@@ -12,6 +12,15 @@
 namespace dlist_detail {
 template <class List>
 typename List::Node* InsertSorted(List& list, const typename List::Value& data);
+template <class List>
+int EnableSortedIndex(List& list, typename List::Compare cmp)
+{
+    if (list.compare)
+        return 1;
+    list.bucketIndex = std::make_unique<SortedBucketIndex>();
+    list.compare = cmp;
+    return 0;
+}
 template <class Node>
 void* NextOf(void* node)
 {
@@ -214,15 +223,7 @@ public:
 
     // Gives the list a compare function and a sort index of 200 slots with buckets of up
     // to 20 nodes; 1 (nothing changed) when it already has a compare function.
-    int EnableSortedIndex(Compare cmp)
-    {
-        if (compare)
-            return 1;
-        bucketIndex = std::make_unique<SortedBucketIndex>();
-        compare = cmp;
-        return 0;
-    }
-
+    int EnableSortedIndex(Compare cmp) { return dlist_detail::EnableSortedIndex(*this, cmp); }
     // Inserts a copy of `data` in order; the new node, or the node already equal to it
     // (null when no node can be made). Only on a list with a compare function.
     Node* InsertSorted(const T& data) { return dlist_detail::InsertSorted(*this, data); }
@@ -394,15 +395,7 @@ public:
 
     // Gives the list a compare function and a sort index of 200 slots with buckets of up
     // to 20 nodes; 1 (nothing changed) when it already has a compare function.
-    int EnableSortedIndex(Compare cmp)
-    {
-        if (compare)
-            return 1;
-        bucketIndex = std::make_unique<SortedBucketIndex>();
-        compare = cmp;
-        return 0;
-    }
-
+    int EnableSortedIndex(Compare cmp) { return dlist_detail::EnableSortedIndex(*this, cmp); }
     // Inserts a copy of `data` in order; the new node, or the node already equal to it
     // (null when no node can be made). Only on a list with a compare function.
     Node* InsertSorted(const T& data) { return dlist_detail::InsertSorted(*this, data); }

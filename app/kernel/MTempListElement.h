@@ -3,14 +3,12 @@
 // boolean: records drawn from one process-wide block pool per element kind, made on first
 // use and released at exit. The pools are not locked; one thread uses them at a time.
 #include <cstdint>
+#include "kernel/DList.h"
 #include "kernel/M3dBorder.h"
 
+// Temporary list elements are list nodes: links first, then the value.
 template <class T>
-struct MTempListElement {
-    T value{};
-    MTempListElement* next = nullptr;
-    MTempListElement* previous = nullptr;
-};
+using MTempListElement = DLIST_ELEMENT<T>;
 
 // A sweep box: the object it stands for (a triangle, an edge or a contour point) and its
 // extent.
@@ -30,54 +28,17 @@ MCyclicMemoryPool<MTempListElement<T>>& GetTempElementPool()
     return pool;
 }
 
-// A doubly linked list of elements of the process-wide pool of their kind; clearing it
-// gives them back.
+// A list whose nodes come from the process-wide pool of their kind.
 template <class T>
-class MTempList {
+class MTempList : public D_LIST<T> {
 public:
-    using Element = MTempListElement<T>;
+    using Node = typename D_LIST<T>::Node;
 
     MTempList() { GetTempElementPool<T>(); }
-    MTempList(const MTempList&) = delete;
-    MTempList& operator=(const MTempList&) = delete;
-    ~MTempList() { Clear(); }
-
-    Element* PushBack(const T& value)
-    {
-        Element* e = GetTempElementPool<T>().Allocate();
-        e->value = value;
-        e->previous = tail;
-        if (tail)
-            tail->next = e;
-        else
-            head = e;
-        tail = e;
-        ++count;
-        return e;
-    }
-    // Unlinks an element of this list and gives it back to the pool.
-    void Remove(Element* e)
-    {
-        if (e->previous)
-            e->previous->next = e->next;
-        else
-            head = e->next;
-        if (e->next)
-            e->next->previous = e->previous;
-        else
-            tail = e->previous;
-        --count;
-        GetTempElementPool<T>().Free(e);
-    }
-    void Clear()
-    {
-        while (head)
-            Remove(head);
-    }
-
-    Element* head = nullptr;
-    Element* tail = nullptr;
-    uint32_t count = 0;
+    // The base's destructor would free the nodes with `delete`.
+    ~MTempList() { this->Clear(); }
+    Node* NewNode() override { return GetTempElementPool<T>().Allocate(); }
+    void DeleteNode(Node* node) override { GetTempElementPool<T>().Free(node); }
 };
 
 // The process-wide temporary list of one element kind, emptied at exit (before its pool,

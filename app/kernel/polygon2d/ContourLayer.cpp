@@ -9,15 +9,12 @@
 
 namespace {
 
-template <class B>
-void ResetBounds(B* b)
+void ResetBounds(CONTOUR_BOUNDS* b)
 {
-    b->maxX = b->maxY = CONTOUR_BOUND_NONE_MAX;
-    b->minX = b->minY = CONTOUR_BOUND_NONE_MIN;
+    *b = CONTOUR_BOUNDS{};
 }
 
-template <class B>
-void GrowBounds(B* b, int32_t x, int32_t y)
+void GrowBounds(CONTOUR_BOUNDS* b, int32_t x, int32_t y)
 {
     b->minX = std::min(b->minX, x);
     b->minY = std::min(b->minY, y);
@@ -25,8 +22,7 @@ void GrowBounds(B* b, int32_t x, int32_t y)
     b->maxY = std::max(b->maxY, y);
 }
 
-template <class B, class S>
-void MergeBounds(B* b, const S* s)
+void MergeBounds(CONTOUR_BOUNDS* b, const CONTOUR_BOUNDS* s)
 {
     b->minX = std::min(b->minX, s->minX);
     b->minY = std::min(b->minY, s->minY);
@@ -186,19 +182,13 @@ bool CopyContourLayer(CONTOUR_LAYER* target, const CONTOUR_LAYER* source)
             return false;
         LinkAtTail(target, c);
     }
-    target->minX = source->minX;
-    target->minY = source->minY;
-    target->maxX = source->maxX;
-    target->maxY = source->maxY;
+    static_cast<CONTOUR_BOUNDS&>(*target) = *source;
     return true;
 }
 
 bool CopyListContour(LIST_CONTOUR* target, const LIST_CONTOUR* source)
 {
-    target->minX = source->minX;
-    target->minY = source->minY;
-    target->maxX = source->maxX;
-    target->maxY = source->maxY;
+    static_cast<CONTOUR_BOUNDS&>(*target) = *source;
     target->value = source->value;
     if (!CopyContourLayer(&target->contours, &source->contours))
         return false;

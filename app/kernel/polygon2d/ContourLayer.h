@@ -31,11 +31,16 @@ struct CONTOUR {
 inline constexpr int32_t CONTOUR_BOUND_NONE_MAX = INT32_MIN;
 inline constexpr int32_t CONTOUR_BOUND_NONE_MIN = INT32_MAX;
 
-struct CONTOUR_LAYER {
+// The bounds every layer record starts with; empty: maxima at the lowest value, minima at
+// the highest.
+struct CONTOUR_BOUNDS {
     int32_t maxX = CONTOUR_BOUND_NONE_MAX;
     int32_t maxY = CONTOUR_BOUND_NONE_MAX;
     int32_t minX = CONTOUR_BOUND_NONE_MIN;
     int32_t minY = CONTOUR_BOUND_NONE_MIN;
+};
+
+struct CONTOUR_LAYER : CONTOUR_BOUNDS {
     int32_t count = 0;
     CONTOUR* head = nullptr;
     CONTOUR* tail = nullptr;
@@ -48,21 +53,13 @@ struct POLYLINE {
     POLYLINE* next = nullptr;
 };
 
-struct POLYLINE_LIST {
-    int32_t maxX = CONTOUR_BOUND_NONE_MAX;
-    int32_t maxY = CONTOUR_BOUND_NONE_MAX;
-    int32_t minX = CONTOUR_BOUND_NONE_MIN;
-    int32_t minY = CONTOUR_BOUND_NONE_MIN;
+struct POLYLINE_LIST : CONTOUR_BOUNDS {
     int32_t count = 0;
     POLYLINE* head = nullptr;
     POLYLINE* tail = nullptr; // appends stay constant time
 };
 
-struct LIST_CONTOUR {
-    int32_t maxX = CONTOUR_BOUND_NONE_MAX;
-    int32_t maxY = CONTOUR_BOUND_NONE_MAX;
-    int32_t minX = CONTOUR_BOUND_NONE_MIN;
-    int32_t minY = CONTOUR_BOUND_NONE_MIN;
+struct LIST_CONTOUR : CONTOUR_BOUNDS {
     int32_t value = 0; // the producer's layer value
     CONTOUR_LAYER contours;
     POLYLINE_LIST polylines;

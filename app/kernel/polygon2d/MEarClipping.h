@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <vector>
+#include "kernel/geometry/SegmentCrossing.h"
 #include "kernel/polygon2d/M2dEdgeIndex.h"
 
 // Measure of the corner at p on the way a -> p -> b, growing with the angle on the right
@@ -20,22 +21,19 @@
 // turns, 2 straight on, above 2 for left turns; in [0, 4).
 double CornerPseudoAngle(double px, double py, double ax, double ay, double bx, double by);
 
-// Whether segment p-q and segment a-b cross: parallel segments never do, and segments
-// that meet only at an end point of each do not, but an end point of one inside the other
-// does.
-bool SegmentsCross(double px, double py, double qx, double qy, double ax, double ay, double bx, double by);
-
 template <class P>
 double CornerPseudoAngle(const P* p, const P* a, const P* b)
 {
     return CornerPseudoAngle(p->x, p->y, a->x, a->y, b->x, b->y);
 }
 
-// The edge from e to its successor against the segment a-b.
+// The edge from e to its successor against the segment a-b (SegmentsCross of
+// geometry/SegmentCrossing.h: parallel segments never cross, segments meeting only at an
+// end point of each do not, an end point of one inside the other does).
 template <class P>
 bool SegmentsCross(const P* e, const P* a, const P* b)
 {
-    return SegmentsCross(e->x, e->y, e->next->x, e->next->y, a->x, a->y, b->x, b->y);
+    return SegmentsCross<double>(e->x, e->y, e->next->x, e->next->y, a->x, a->y, b->x, b->y);
 }
 
 // A triangle as the payloads of its three corners.

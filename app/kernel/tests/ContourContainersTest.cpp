@@ -101,7 +101,7 @@ TEST(ContourContainers, EdgeCases)
          [] {
              MPointerChunkQueue q;
              MPointerChunkQueue::Chunk* first = q.writeChunk;
-             int dummy[1023];
+             int dummy[1023] = {};
              for (int i = 0; i < 1022; ++i)
                  AppendToBlockList(q, &dummy[i]);
              EXPECT_EQ(q.writeChunk, first);
@@ -120,7 +120,7 @@ TEST(ContourContainers, EdgeCases)
          }},
         {"IndexOfPointerInTriple: first position of a repeated pointer, 255 when absent",
          [] {
-             int a, b, c;
+             int a = 0, b = 0, c = 0;
              EXPECT_EQ(IndexOfPointerInTriple(&b, &a, &b, &b), 1);
              EXPECT_EQ(IndexOfPointerInTriple(&c, &a, &b, &c), 2);
              EXPECT_EQ(IndexOfPointerInTriple(&a, &a, &a, &a), 0);
@@ -255,10 +255,12 @@ TEST(ContourContainers, TempPoolsAreProcessWideAndClearedElements)
         double v;
     };
     MTempList<Other>& list = GetProcessTempList<Other>();
-    list.PushBack({1.0});
-    auto* middle = list.PushBack({2.0});
-    list.PushBack({3.0});
+    list.AddTail({1.0});
+    list.AddTail({2.0});
+    auto* middle = list.current;
+    list.AddTail({3.0});
     list.Remove(middle);
+    list.DeleteNode(middle);
     ASSERT_EQ(list.count, 2u);
     EXPECT_EQ(list.head->next, list.tail);
     EXPECT_EQ(GetTempElementPool<Other>().GetLiveCount(), 2u);

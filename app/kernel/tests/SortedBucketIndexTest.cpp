@@ -50,8 +50,9 @@ void CheckIndex(const List& l)
         const SortedBucketIndex::Slot s = idx.GetSlot(k);
         ASSERT_EQ(s.key, n) << "bucket " << k;
         EXPECT_LE(s.count, idx.GetThreshold());
-        if (buckets > 1)
+        if (buckets > 1) {
             EXPECT_GT(s.count, 0);
+        }
         sum += s.count;
         const int32_t physical = s.count + (k == buckets - 1 ? end.count : 0);
         for (int32_t i = 0; i < physical; ++i) {

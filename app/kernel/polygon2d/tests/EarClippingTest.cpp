@@ -78,8 +78,9 @@ TEST(EarClipping, Cases)
         }
         MergeHoles(s);
         EXPECT_EQ(s.contourCount, c.contoursAfterMerge);
-        if (c.triangles == 8)
+        if (c.triangles == 8) {
             EXPECT_EQ(s.head->pointCount, 10u);
+        }
         const std::vector<Tri> tris = Triangulate(s);
         EXPECT_EQ(tris.size(), c.triangles);
     }

@@ -60,11 +60,14 @@ TEST(SegmentHelpers, TriangleCornersLessIsAStrictWeakOrder)
     for (size_t i = 0; i < corners.size(); ++i) {
         EXPECT_FALSE(less(corners[i], corners[i]));
         for (size_t j = 0; j < corners.size(); ++j) {
-            if (less(corners[i], corners[j]))
+            if (less(corners[i], corners[j])) {
                 EXPECT_FALSE(less(corners[j], corners[i]));
-            for (size_t k = 0; k < corners.size(); k += 7)
-                if (less(corners[i], corners[j]) && less(corners[j], corners[k]))
+            }
+            for (size_t k = 0; k < corners.size(); k += 7) {
+                if (less(corners[i], corners[j]) && less(corners[j], corners[k])) {
                     EXPECT_TRUE(less(corners[i], corners[k]));
+                }
+            }
         }
     }
     // A comes first when B's first differing corner is smaller.

@@ -73,8 +73,9 @@ TEST(TriangleFiller, Cases)
         EXPECT_EQ(f.holes.contourCount, 0u);
         for (const Tri& t : f.triangles) {
             const double a = Area({all[t[0].x], all[t[1].x], all[t[2].x]});
-            if (a != 0)
+            if (a != 0) {
                 EXPECT_EQ(a > 0, c.clockwiseTriangles == (t[0].x < c.separateHoleFrom));
+            }
         }
     }
 }
