@@ -185,12 +185,13 @@ struct XY {
     double x, y;
 };
 
-// A clockwise comb of about n points: teeth of width 10 and height 400 over a base.
-std::vector<XY> Comb(int64_t n)
+// A clockwise comb of about n points: teeth of width 10 and height 400 over a base of the
+// given height.
+std::vector<XY> Comb(int64_t n, double base)
 {
     const int64_t teeth = n / 4;
     std::vector<XY> v;
-    v.push_back({0, -10});
+    v.push_back({0, -base});
     for (int64_t i = 0; i < teeth; ++i) {
         const double x = 20.0 * double(i);
         v.push_back({x, 400});
@@ -199,16 +200,19 @@ std::vector<XY> Comb(int64_t n)
         if (i + 1 < teeth)
             v.push_back({x + 20, 0});
     }
-    v.push_back({20.0 * double(teeth) - 10, -10});
+    v.push_back({20.0 * double(teeth) - 10, -base});
     return v;
 }
 
 using Pt = M3dBorderPoint<double, int32_t>;
 using Ring = M3dBorderContour<double, int32_t, Pt>;
 
+// range(1): the base's height. Under a base only 10 high the last base points are clipped
+// as slivers from the first corner, whose corner measures differ below double resolution,
+// so the sharpening test fails by rounding and the relaxation rounds run.
 void BM_EarClipComb(benchmark::State& state)
 {
-    const std::vector<XY> comb = Comb(state.range(0));
+    const std::vector<XY> comb = Comb(state.range(0), double(state.range(1)));
     for (auto _ : state) {
         state.PauseTiming();
         Ring ring;
@@ -225,14 +229,20 @@ void BM_EarClipComb(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * int64_t(comb.size()));
 }
-BENCHMARK(BM_EarClipComb)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EarClipComb)
+    ->Args({25000, 400})
+    ->Args({50000, 400})
+    ->Args({100000, 400})
+    ->Args({25000, 10})
+    ->Args({100000, 10})
+    ->Unit(benchmark::kMillisecond);
 
 #ifdef CORVAN_BENCH_CGAL
 void BM_CgalConstrainedDelaunayComb(benchmark::State& state)
 {
     using K = CGAL::Exact_predicates_inexact_constructions_kernel;
     using CDT = CGAL::Constrained_Delaunay_triangulation_2<K, CGAL::Default, CGAL::Exact_predicates_tag>;
-    const std::vector<XY> comb = Comb(state.range(0));
+    const std::vector<XY> comb = Comb(state.range(0), double(state.range(1)));
     std::vector<K::Point_2> pts;
     for (const XY& p : comb)
         pts.emplace_back(p.x, p.y);
@@ -243,7 +253,13 @@ void BM_CgalConstrainedDelaunayComb(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * int64_t(comb.size()));
 }
-BENCHMARK(BM_CgalConstrainedDelaunayComb)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CgalConstrainedDelaunayComb)
+    ->Args({25000, 400})
+    ->Args({50000, 400})
+    ->Args({100000, 400})
+    ->Args({25000, 10})
+    ->Args({100000, 10})
+    ->Unit(benchmark::kMillisecond);
 #endif
 
 } // namespace

@@ -115,15 +115,16 @@ uint32_t EarClip(Contour& contour, std::vector<MPayloadTriangle<D>>& out, bool e
             bool ok = true;
             if (i < 4 * n)
                 ok = a0 <= 2.0;
-            if (i < 3 * n) {
-                // Angles at both neighbours before and after q is cut away.
+            if (i < 3 * n && ok) {
+                // Angles at both neighbours before and after q is cut away (a tip already
+                // refused stays refused, so they are not needed then).
                 const P* hp = static_cast<P*>(h->previous);
                 const P* rn = static_cast<P*>(r->next);
                 const double a1 = CornerPseudoAngle(h, hp, q);
                 const double a2 = CornerPseudoAngle(r, q, rn);
                 const double a3 = CornerPseudoAngle(h, hp, r);
                 const double a4 = CornerPseudoAngle(r, h, rn);
-                ok = ok && a3 != 0 && a4 != 0 && a3 < a1 && a4 < a2;
+                ok = a3 != 0 && a4 != 0 && a3 < a1 && a4 < a2;
             }
             if (i < 2 * n && ok)
                 ok = !polygon2d_detail::DiagonalCrossesRing<P>(h, r, indexed ? &index : nullptr);
