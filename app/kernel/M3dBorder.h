@@ -433,12 +433,16 @@ public:
                 return true;
         return false;
     }
-    // Unlinks the contour when it is in the list; deletes it when asked, found or not.
+    // Unlinks the contour when it is in the list. When asked, deletes it if it was found
+    // or is in no list at all; a contour linked into another border is left to it.
     void RemoveContour(Contour* c, bool deleteIt)
     {
-        if (c && ContainsContour(c))
+        if (!c)
+            return;
+        const bool found = ContainsContour(c);
+        if (found)
             UnlinkContour(c);
-        if (deleteIt)
+        if (deleteIt && (found || (!c->next && !c->previous)))
             delete c;
     }
     void DeleteAllContours()

@@ -126,14 +126,20 @@ TEST(ContourContainers, EdgeCases)
              EXPECT_EQ(IndexOfPointerInTriple(&a, &a, &a, &a), 0);
              EXPECT_EQ(IndexOfPointerInTriple(&c, &a, &b, &a), 255);
          }},
-        {"RemoveContour of a contour in no list still deletes it; the list is unchanged",
+        {"RemoveContour of a contour in no list still deletes it; one of another border stays",
          [] {
-             Border b;
+             Border b, other;
              Contour* kept = b.AddContour();
-             b.RemoveContour(new Contour, true);
+             b.RemoveContour(new Contour, true); // LeakSanitizer would report it otherwise
              EXPECT_EQ(b.contourCount, 1u);
              EXPECT_EQ(b.head, kept);
              EXPECT_EQ(b.tail, kept);
+             other.AddContour();
+             Contour* theirs = other.AddContour();
+             b.RemoveContour(theirs, true); // AddressSanitizer would report its use below
+             EXPECT_EQ(other.tail, theirs);
+             EXPECT_EQ(theirs->previous, other.head);
+             EXPECT_EQ(b.contourCount, 1u);
          }},
     };
     for (const Case& c : cases) {
