@@ -204,6 +204,14 @@ std::vector<XY> Comb(int64_t n, double base)
     return v;
 }
 
+// Points and base heights of the combs, the same for ear clipping and CGAL.
+void CombSizes(benchmark::internal::Benchmark* b)
+{
+    for (const auto& [points, base] : {std::pair{25000, 400}, {50000, 400}, {100000, 400}, {25000, 10}, {100000, 10}})
+        b->Args({points, base});
+    b->Unit(benchmark::kMillisecond);
+}
+
 using Pt = M3dBorderPoint<double, int32_t>;
 using Ring = M3dBorderContour<double, int32_t, Pt>;
 
@@ -229,13 +237,7 @@ void BM_EarClipComb(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * int64_t(comb.size()));
 }
-BENCHMARK(BM_EarClipComb)
-    ->Args({25000, 400})
-    ->Args({50000, 400})
-    ->Args({100000, 400})
-    ->Args({25000, 10})
-    ->Args({100000, 10})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EarClipComb)->Apply(CombSizes);
 
 #ifdef CORVAN_BENCH_CGAL
 void BM_CgalConstrainedDelaunayComb(benchmark::State& state)
@@ -253,13 +255,7 @@ void BM_CgalConstrainedDelaunayComb(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * int64_t(comb.size()));
 }
-BENCHMARK(BM_CgalConstrainedDelaunayComb)
-    ->Args({25000, 400})
-    ->Args({50000, 400})
-    ->Args({100000, 400})
-    ->Args({25000, 10})
-    ->Args({100000, 10})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CgalConstrainedDelaunayComb)->Apply(CombSizes);
 #endif
 
 } // namespace
