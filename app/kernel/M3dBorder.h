@@ -3,6 +3,7 @@
 // come from a block pool of its own. Every pool takes its 4096-byte pages from one
 // process-wide free list and gives them back there, so building and dropping contours
 // does not reach the system allocator once the pages exist.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -33,18 +34,24 @@ protected:
 // Elements of T handed out from 4096-byte pages. A freed element is only flagged; freed
 // elements are gathered again once more than a page's worth of them has piled up, and
 // the last free of the pool returns all its pages.
+//
+// Each element is followed by a 32-bit word: bit 0 set while the element is free, the
+// other bits the number of its page in the pool. Through it a free marks the element in
+// its page's bitmap of freed elements, so gathering visits only the pages that hold freed
+// elements and, within them, only the freed elements.
 template <class T>
 class MCyclicMemoryPool : public IReleaseableMemory {
     static_assert(std::is_trivially_destructible_v<T>, "pool elements are dropped with their pages");
 
     struct Slot {
         T value;
-        uint32_t freed; // 1 free, 0 in use
+        uint32_t freed; // bit 0: 1 free, 0 in use; bits 1..31: page number
     };
     static_assert(sizeof(Slot) <= m3dpages::PAGE_SIZE);
 
 public:
     static constexpr uint32_t BLOCK_SIZE = uint32_t(m3dpages::PAGE_SIZE / sizeof(Slot));
+    static constexpr uint32_t BITMAP_WORDS = (BLOCK_SIZE + 63) / 64;
 
     MCyclicMemoryPool() = default;
     MCyclicMemoryPool(const MCyclicMemoryPool&) = delete;
@@ -56,33 +63,45 @@ public:
     {
         const uint32_t n = m_liveCount++;
         Slot* s = nullptr;
+        uint32_t page = 0;
         if (m_freeList) {
-            s = PopFree();
+            s = PopFree(page);
         } else if (m_cursor < m_blockEnd) {
             s = m_cursor++;
+            page = m_nextBlock - 1;
         } else if (m_nextBlock < m_blockCount) {
-            Slot* page = m_blocks[m_nextBlock++];
-            s = page;
-            m_cursor = page + 1;
-            m_blockEnd = page + BLOCK_SIZE;
+            page = m_nextBlock++;
+            s = m_blocks[page];
+            m_cursor = s + 1;
+            m_blockEnd = s + BLOCK_SIZE;
         } else if (uint64_t(m_blockCount) * BLOCK_SIZE >= uint64_t(n) + BLOCK_SIZE + 1) {
             CollectFreed();
-            s = PopFree();
+            s = PopFree(page);
         } else {
             try {
-                m_blocks.reserve(m_blocks.size() + 1);
+                // Room first, so that nothing below can fail half-way; a free never
+                // allocates, as m_freedPages holds each page at most once.
+                Grow(m_blocks, 1);
+                Grow(m_pageFreed, 1);
+                Grow(m_pageListed, 1);
+                Grow(m_freedPages, 1);
+                Grow(m_freedBits, BITMAP_WORDS);
                 s = static_cast<Slot*>(m3dpages::AcquireZeroedPage());
             } catch (...) {
                 --m_liveCount;
                 throw;
             }
+            page = m_blockCount;
             m_blocks.push_back(s);
+            m_pageFreed.push_back(0);
+            m_pageListed.push_back(0);
+            m_freedBits.resize(m_freedBits.size() + BITMAP_WORDS, 0);
             ++m_nextBlock;
             ++m_blockCount;
             m_cursor = s + 1;
             m_blockEnd = s + BLOCK_SIZE;
         }
-        s->freed = 0;
+        s->freed = page << 1;
         return new (&s->value) T();
     }
 
@@ -92,30 +111,51 @@ public:
         if (!e)
             return;
         Slot* s = reinterpret_cast<Slot*>(e);
-        if (s->freed != 0)
+        if (s->freed & 1u)
             return;
-        s->freed = 1;
+        s->freed |= 1u;
+        const uint32_t page = s->freed >> 1;
+        const uint32_t at = uint32_t(s - m_blocks[page]);
+        m_freedBits[size_t(page) * BITMAP_WORDS + at / 64] |= uint64_t(1) << (at % 64);
+        if (m_pageFreed[page]++ == 0 && !m_pageListed[page]) {
+            m_pageListed[page] = 1;
+            m_freedPages.push_back(page);
+        }
         if (--m_liveCount == 0)
             ReleaseMemory(false);
     }
 
-    // Rebuilds the free list from every flagged element, page by page in address order.
+    // Rebuilds the free list from every freed element, page by page in the order the pages
+    // were taken and within a page in address order. Pages without freed elements are not
+    // visited.
     void CollectFreed()
     {
         m_freeList = nullptr;
+        if (m_blockCount == 0)
+            return;
+        std::sort(m_freedPages.begin(), m_freedPages.end());
         Slot* last = nullptr;
-        for (uint32_t b = 0; b < m_blockCount; ++b)
-            for (uint32_t i = 0; i < BLOCK_SIZE; ++i) {
-                Slot* s = m_blocks[b] + i;
-                if (s->freed != 1)
-                    continue;
-                SetLink(s, nullptr);
-                if (last)
-                    SetLink(last, s);
-                else
-                    m_freeList = s;
-                last = s;
+        size_t kept = 0;
+        for (const uint32_t page : m_freedPages) {
+            if (m_pageFreed[page] == 0) {
+                m_pageListed[page] = 0;
+                continue;
             }
+            m_freedPages[kept++] = page;
+            Slot* first = m_blocks[page];
+            const uint64_t* bits = &m_freedBits[size_t(page) * BITMAP_WORDS];
+            for (uint32_t w = 0; w < BITMAP_WORDS; ++w)
+                for (uint64_t b = bits[w]; b != 0; b &= b - 1) {
+                    Slot* s = first + w * 64 + uint32_t(__builtin_ctzll(b));
+                    SetLink(s, nullptr);
+                    if (last)
+                        SetLink(last, s);
+                    else
+                        m_freeList = s;
+                    last = s;
+                }
+        }
+        m_freedPages.resize(kept);
     }
 
     void ReleaseMemory(bool onlyIfUnused) override
@@ -130,6 +170,10 @@ public:
             m3dpages::ReleasePages(m_blocks.front());
             m_blocks.clear();
         }
+        m_pageFreed.clear();
+        m_pageListed.clear();
+        m_freedPages.clear();
+        m_freedBits.clear();
         m_liveCount = m_blockCount = m_nextBlock = 0;
         m_cursor = m_blockEnd = m_freeList = nullptr;
     }
@@ -138,6 +182,14 @@ public:
     uint32_t GetBlockCount() const { return m_blockCount; }
 
 private:
+    // Room for `perPage` entries of one more page, growing geometrically.
+    template <class V>
+    void Grow(V& v, size_t perPage)
+    {
+        const size_t need = (size_t(m_blockCount) + 1) * perPage;
+        if (v.capacity() < need)
+            v.reserve(std::max<size_t>(16 * perPage, 2 * need));
+    }
     static Slot* Link(Slot* s)
     {
         Slot* next;
@@ -145,14 +197,24 @@ private:
         return next;
     }
     static void SetLink(Slot* s, Slot* next) { std::memcpy(static_cast<void*>(s), &next, sizeof(next)); }
-    Slot* PopFree()
+    Slot* PopFree(uint32_t& page)
     {
         Slot* s = m_freeList;
         m_freeList = Link(s);
+        page = s->freed >> 1;
+        --m_pageFreed[page];
+        const uint32_t at = uint32_t(s - m_blocks[page]);
+        m_freedBits[size_t(page) * BITMAP_WORDS + at / 64] &= ~(uint64_t(1) << (at % 64));
         return s;
     }
 
     std::vector<Slot*> m_blocks;
+    // Per page: freed elements, their bitmap, and whether the page is on m_freedPages.
+    std::vector<uint32_t> m_pageFreed;
+    std::vector<uint64_t> m_freedBits;
+    std::vector<uint8_t> m_pageListed;
+    // Pages that received a free since they were last found without freed elements.
+    std::vector<uint32_t> m_freedPages;
     Slot* m_cursor = nullptr;
     Slot* m_blockEnd = nullptr;
     Slot* m_freeList = nullptr;
@@ -371,12 +433,16 @@ public:
                 return true;
         return false;
     }
-    // Unlinks the contour when it is in the list; deletes it when asked, found or not.
+    // Unlinks the contour when it is in the list. When asked, deletes it if it was found
+    // or is in no list at all; a contour linked into another border is left to it.
     void RemoveContour(Contour* c, bool deleteIt)
     {
-        if (c && ContainsContour(c))
+        if (!c)
+            return;
+        const bool found = ContainsContour(c);
+        if (found)
             UnlinkContour(c);
-        if (deleteIt)
+        if (deleteIt && (found || (!c->next && !c->previous)))
             delete c;
     }
     void DeleteAllContours()

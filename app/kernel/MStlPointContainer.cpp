@@ -31,131 +31,15 @@ int CompareXYZ(const MStlPoint& k, const MStlPoint& n)
 
 // ---- bucket index ----
 
-MStlPointIndex::MStlPointIndex() = default;
-
-MStlPointIndex::~MStlPointIndex()
-{
-    Clear();
-}
-
-void MStlPointIndex::Clear()
-{
-    for (Segment* s : m_segs)
-        delete s;
-    m_segs.clear();
-    m_total = 0;
-}
-
-bool MStlPointIndex::Next(Pos& p) const
-{
-    if (p.i + 1 < m_segs[p.seg]->n) {
-        ++p.i;
-        return true;
-    }
-    if (p.seg + 1 < m_segs.size()) {
-        ++p.seg;
-        p.i = 0;
-        return true;
-    }
-    return false;
-}
-
-bool MStlPointIndex::Prev(Pos& p) const
-{
-    if (p.i > 0) {
-        --p.i;
-        return true;
-    }
-    if (p.seg > 0) {
-        --p.seg;
-        p.i = m_segs[p.seg]->n - 1;
-        return true;
-    }
-    return false;
-}
-
 MStlPointIndex::Bucket MStlPointIndex::GetBucket(uint32_t k) const
 {
-    for (Segment* s : m_segs) {
-        if (k < s->n)
-            return s->b[k];
-        k -= s->n;
-    }
-    return {nullptr, 0};
-}
-
-void MStlPointIndex::PushBack(MStlPointNode* first, int32_t count)
-{
-    if (m_segs.empty() || m_segs.back()->n == SEG_CAP)
-        m_segs.push_back(new Segment());
-    Segment* s = m_segs.back();
-    s->b[s->n++] = {first, count};
-    ++m_total;
+    const Pos p = m_buckets.PosOf(k);
+    return m_buckets.Valid(p) ? m_buckets.At(p) : Bucket{nullptr, 0};
 }
 
 MStlPointIndex::Pos MStlPointIndex::Search(const MStlPoint& key, MStlPointCompare cmp, bool& equal) const
 {
-    equal = false;
-    // Last segment whose first bucket starts at or before the key.
-    size_t lo = 0, hi = m_segs.size();
-    while (hi - lo > 1) {
-        const size_t mid = (lo + hi) / 2;
-        if (cmp(key, m_segs[mid]->b[0].first->value) >= 0)
-            lo = mid;
-        else
-            hi = mid;
-    }
-    const Segment* s = m_segs[lo];
-    uint32_t l = 0, h = s->n;
-    while (h - l > 1) {
-        const uint32_t mid = (l + h) / 2;
-        const int c = cmp(key, s->b[mid].first->value);
-        if (c == 0) {
-            equal = true;
-            return {uint32_t(lo), mid};
-        }
-        if (c > 0)
-            l = mid;
-        else
-            h = mid;
-    }
-    equal = cmp(key, s->b[l].first->value) == 0;
-    return {uint32_t(lo), l};
-}
-
-void MStlPointIndex::InsertAfter(Pos p, Bucket bucket)
-{
-    Segment* s = m_segs[p.seg];
-    if (s->n == SEG_CAP) {
-        // A full segment splits in halves; only the segment table moves, by one pointer.
-        auto* upper = new Segment();
-        const uint32_t half = SEG_CAP / 2;
-        upper->n = SEG_CAP - half;
-        std::memcpy(upper->b, s->b + half, sizeof(Bucket) * upper->n);
-        s->n = half;
-        m_segs.insert(m_segs.begin() + p.seg + 1, upper);
-        if (p.i >= half) {
-            ++p.seg;
-            p.i -= half;
-            s = upper;
-        }
-    }
-    std::memmove(s->b + p.i + 2, s->b + p.i + 1, sizeof(Bucket) * (s->n - p.i - 1));
-    s->b[p.i + 1] = bucket;
-    ++s->n;
-    ++m_total;
-}
-
-void MStlPointIndex::Erase(Pos p)
-{
-    Segment* s = m_segs[p.seg];
-    std::memmove(s->b + p.i, s->b + p.i + 1, sizeof(Bucket) * (s->n - p.i - 1));
-    --s->n;
-    --m_total;
-    if (s->n == 0 && m_segs.size() > 1) {
-        delete s;
-        m_segs.erase(m_segs.begin() + p.seg);
-    }
+    return m_buckets.SearchLastNotAfter([&](const Bucket& b) { return cmp(key, b.first->value); }, equal);
 }
 
 void MStlPointIndex::Rebalance(Pos p)
@@ -170,9 +54,9 @@ void MStlPointIndex::Rebalance(Pos p)
             return;
         const Bucket split{n, b.count - keep};
         b.count = keep;
-        InsertAfter(p, split);
-    } else if (b.count <= 0 && m_total > 1) {
-        Erase(p);
+        m_buckets.InsertAfter(p, split);
+    } else if (b.count <= 0 && m_buckets.Size() > 1) {
+        m_buckets.Erase(p);
     }
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 // The mesh's points in one singly linked list, kept sorted by coordinates with a sparse
-// index of buckets (about 20 nodes each) over it. The buckets are held in segments, so a
-// split moves at most one segment's entries, never the whole array.
+// index of buckets (about 20 nodes each) over it, held in a segmented array.
 #include <cstdint>
 #include <map>
 #include <vector>
 #include "kernel/DList.h"
+#include "kernel/MSegmentedArray.h"
 #include "kernel/MStlElements.h"
 
 class MStlBase;
@@ -22,28 +22,20 @@ public:
         MStlPointNode* first;
         int32_t count;
     };
-    struct Pos {
-        uint32_t seg;
-        uint32_t i;
-    };
+    using Pos = MSegmentedArray<Bucket>::Pos;
 
-    MStlPointIndex();
-    MStlPointIndex(const MStlPointIndex&) = delete;
-    MStlPointIndex& operator=(const MStlPointIndex&) = delete;
-    ~MStlPointIndex();
-
-    bool Empty() const { return m_total == 0; }
-    uint32_t GetBucketCount() const { return m_total; }
-    Bucket& At(Pos p) { return m_segs[p.seg]->b[p.i]; }
-    Pos FirstPos() const { return {0, 0}; }
-    Pos LastPos() const { return {uint32_t(m_segs.size() - 1), m_segs.back()->n - 1}; }
-    bool Next(Pos& p) const;
-    bool Prev(Pos& p) const;
+    bool Empty() const { return m_buckets.Empty(); }
+    uint32_t GetBucketCount() const { return m_buckets.Size(); }
+    Bucket& At(Pos p) { return m_buckets.At(p); }
+    Pos FirstPos() const { return m_buckets.FirstPos(); }
+    Pos LastPos() const { return m_buckets.LastPos(); }
+    bool Next(Pos& p) const { return m_buckets.Next(p); }
+    bool Prev(Pos& p) const { return m_buckets.Prev(p); }
     // Bucket by running number (for inspection).
     Bucket GetBucket(uint32_t k) const;
 
-    void Clear();
-    void PushBack(MStlPointNode* first, int32_t count);
+    void Clear() { m_buckets.Clear(); }
+    void PushBack(MStlPointNode* first, int32_t count) { m_buckets.PushBack({first, count}); }
     // The last bucket whose first node is not greater than the key (the first bucket when
     // every first node is greater). Sets `equal` when that first node equals the key.
     Pos Search(const MStlPoint& key, MStlPointCompare cmp, bool& equal) const;
@@ -51,16 +43,7 @@ public:
     void Rebalance(Pos p);
 
 private:
-    static constexpr uint32_t SEG_CAP = 512;
-    struct Segment {
-        uint32_t n = 0;
-        Bucket b[SEG_CAP];
-    };
-    void InsertAfter(Pos p, Bucket bucket);
-    void Erase(Pos p);
-
-    std::vector<Segment*> m_segs;
-    uint32_t m_total = 0;
+    MSegmentedArray<Bucket> m_buckets;
 };
 
 class MStlPointContainer {

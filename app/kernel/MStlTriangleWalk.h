@@ -1,10 +1,11 @@
 #pragma once
-// Building blocks of walks over a mesh's triangles: first-in first-out queues and stacks
-// in blocks of 1023 entries, a cursor in list order that survives removal of the triangle
-// it just gave, fans kept on for the length of a walk, and what a triangle derived from
-// another takes from it.
+// Building blocks of walks over a mesh's triangles: first-in first-out queues (over the
+// kernel's pointer chunk queue) and stacks in blocks of 1023 entries, a cursor in list
+// order that survives removal of the triangle it just gave, fans kept on for the length of
+// a walk, and what a triangle derived from another takes from it.
 #include <cstdint>
 #include <vector>
+#include "kernel/MPointerChunkQueue.h"
 #include "kernel/MStlBase.h"
 #include "kernel/MStlTriangleColors.h"
 
@@ -14,52 +15,13 @@ inline constexpr uint32_t STL_WALK_BLOCK_ENTRIES = 1023;
 // First in, first out; a block goes as soon as the walk has read it.
 class MStlTriangleQueue {
 public:
-    MStlTriangleQueue() = default;
-    MStlTriangleQueue(const MStlTriangleQueue&) = delete;
-    MStlTriangleQueue& operator=(const MStlTriangleQueue&) = delete;
-    ~MStlTriangleQueue()
-    {
-        while (m_head) {
-            Block* next = m_head->next;
-            delete m_head;
-            m_head = next;
-        }
-    }
-    bool Empty() const { return !m_head || (m_head == m_tail && m_read == m_write); }
-    void Push(MStlTriangle* t)
-    {
-        if (!m_tail || m_write == STL_WALK_BLOCK_ENTRIES) {
-            Block* b = new Block;
-            if (m_tail)
-                m_tail->next = b;
-            else
-                m_head = b;
-            m_tail = b;
-            m_write = 0;
-        }
-        m_tail->entries[m_write++] = t;
-    }
+    bool Empty() const { return m_queue.Empty(); }
+    void Push(MStlTriangle* t) { m_queue.Append(t); }
     // Not on an empty queue.
-    MStlTriangle* Pop()
-    {
-        if (m_read == STL_WALK_BLOCK_ENTRIES) {
-            Block* next = m_head->next;
-            delete m_head;
-            m_head = next;
-            m_read = 0;
-        }
-        return m_head->entries[m_read++];
-    }
+    MStlTriangle* Pop() { return static_cast<MStlTriangle*>(m_queue.Take()); }
 
 private:
-    struct Block {
-        MStlTriangle* entries[STL_WALK_BLOCK_ENTRIES];
-        Block* next = nullptr;
-    };
-    Block* m_head = nullptr;
-    Block* m_tail = nullptr;
-    uint32_t m_read = 0;
-    uint32_t m_write = 0;
+    MPointerChunkQueue m_queue;
 };
 
 // Last in, first out. One emptied block is kept back, so that a stack swinging around a

@@ -76,3 +76,19 @@ bool IntersectPlaneLine(const MMPlaneEquation& plane, double& t, MMPoint3d<doubl
     point = linePoint + direction * t;
     return true;
 }
+
+void NormalizePlane(MMPlaneEquation& plane)
+{
+    const double len = VectorLength(plane.normal);
+    if (len == 0.0)
+        return;
+    plane.normal = plane.normal / len;
+    plane.offset /= len;
+}
+
+void MakePlaneFromPointAndNormal(MMPlaneEquation& plane, const double point[3], const double normal[3])
+{
+    plane.normal = {normal[0], normal[1], normal[2]};
+    plane.offset = -(point[0] * normal[0] + point[1] * normal[1] + point[2] * normal[2]);
+    NormalizePlane(plane);
+}

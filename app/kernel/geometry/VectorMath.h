@@ -60,6 +60,14 @@ MMPoint3d<double> GetPerpendicular(const MMPoint3d<double>& v);
 // |c - a|^2 < 2^-26.
 double SegmentParameter(const MMPoint3d<double>& x, const MMPoint3d<double>& a, const MMPoint3d<double>& c);
 
+// Parameter of the projection of `point` on the line start -> end; 0.5 when the two line
+// points coincide (unlike ProjectionParameter, which answers 0).
+inline double ProjectionParameterOnLine(const MMPoint3d<double>& end, const MMPoint3d<double>& start,
+                                        const MMPoint3d<double>& point)
+{
+    return SegmentParameter(point, start, end);
+}
+
 // (a.b) / sqrt(|a|^2 |b|^2) clamped to [-1, 1]; 0 when that root is below 2^-26.
 double CosAngleBetweenVectors(const MMPoint3d<double>& a, const MMPoint3d<double>& b);
 
@@ -69,6 +77,11 @@ struct MMPlaneEquation
     MMPoint3d<double> normal;
     double offset = 0.0;
 };
+
+// Divides normal and offset by the normal's length; unchanged when that length is 0.
+void NormalizePlane(MMPlaneEquation& plane);
+// The plane through `point` with `normal`: offset -(point . normal), then normalised.
+void MakePlaneFromPointAndNormal(MMPlaneEquation& plane, const double point[3], const double normal[3]);
 
 // Intersection of the line linePoint + t * direction with the plane. With
 // n . direction exactly 0: t = 0, point = (0, 0, 0) and false.

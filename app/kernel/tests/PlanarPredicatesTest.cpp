@@ -121,6 +121,25 @@ TEST(PlanarPredicates, Distances)
     EXPECT_EQ(CosAngle2D(Q(2, 0), Q(1, 0), Q(0, 3), Q(0, 1)), 0.0);
 }
 
+TEST(PlanarPredicates, ProjectionOnLineAndPlaneFromPointAndNormal)
+{
+    // (end, start, point): a quarter of the way; coincident line points give the middle.
+    EXPECT_EQ(ProjectionParameterOnLine(P(4, 0, 0), P(0, 0, 0), P(1, 7, -2)), 0.25);
+    EXPECT_EQ(ProjectionParameterOnLine(P(3, 3, 3), P(3, 3, 3), P(9, 0, 0)), 0.5);
+
+    MMPlaneEquation plane;
+    const double point[3] = {0, 0, 5}, normal[3] = {0, 0, 2};
+    MakePlaneFromPointAndNormal(plane, point, normal);
+    EXPECT_EQ(plane.normal, P(0, 0, 1));
+    EXPECT_EQ(plane.offset, -5.0);
+
+    MMPlaneEquation kept{P(1, 2, 3), 4};
+    const double zero[3] = {0, 0, 0};
+    MakePlaneFromPointAndNormal(kept, point, zero);
+    EXPECT_EQ(kept.normal, P(0, 0, 0));
+    EXPECT_EQ(kept.offset, -0.0);
+}
+
 TEST(PlanarPredicates, FootOnSegmentFillsItsOutputsBeyondTheEnd)
 {
     double t = 0, dist = 0;
