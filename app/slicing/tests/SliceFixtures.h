@@ -37,9 +37,9 @@ inline void AddRing(M2DSliceContourLayer& layer, int32_t cx, int32_t cy, uint32_
         c->AddPoint(cx + int32_t(i % 97) * 3 - 100, cy + int32_t(i / 97) * 5 - int32_t(i % 13));
 }
 
-// Content that depends on `seed`: `points` contour points in two contours, vectors, points
-// and an additional contour.
-inline void Fill(M2DSlice& slice, int32_t seed, uint32_t points = 40)
+// Content that depends on `seed`: `points` contour points in two contours, vectors, a block
+// of `blockPoints` points and an additional contour.
+inline void Fill(M2DSlice& slice, int32_t seed, uint32_t points = 40, int32_t blockPoints = 1030)
 {
     {
         M2DSliceContoursAccess c = slice.EditContours();
@@ -57,7 +57,7 @@ inline void Fill(M2DSlice& slice, int32_t seed, uint32_t points = 40)
     {
         M2DSlicePointsAccess p = slice.EditPoints();
         M2DSlicePointBlock* b = p->AddBlock();
-        for (int32_t i = 0; i < 1030; ++i) // over a storage block
+        for (int32_t i = 0; i < blockPoints; ++i) // 1030: over a storage block
             b->push_back({i, seed - i});
     }
     {
@@ -109,37 +109,69 @@ inline std::string Text(M2DSlice& slice)
     return s + "|" + Text(slice.GetAdditionalContours().GetLayer());
 }
 
-// Runs the body in a child process whose temporary folder is a fresh folder of its own, so
-// the process-wide slice-file state starts anew; failures in the child fail the test.
+// Runs each InChild body in a fresh process (this test program started again for this one
+// test) whose temporary folder is a folder of the test's own, so the process-wide
+// slice-file state starts anew; failures in the child fail the test.
 class ChildTest : public ::testing::Test {
 protected:
+    static constexpr const char* CHILD_DIR = "CORVAN_SLICE_TEST_DIR";
+    static constexpr const char* CHILD_STEP = "CORVAN_SLICE_TEST_STEP";
+
     void SetUp() override
     {
+        if (const char* dir = std::getenv(CHILD_DIR)) {
+            m_dir = dir;
+            m_childStep = std::atoi(std::getenv(CHILD_STEP));
+            return;
+        }
         std::string pattern = (std::filesystem::temp_directory_path() / "corvan-slices-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_dir = pattern;
     }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
+    void TearDown() override
+    {
+        if (m_childStep < 0)
+            std::filesystem::remove_all(m_dir);
+    }
 
     void InChild(const std::function<void()>& body)
     {
+        const int step = m_steps++;
+        const std::string ran = m_dir + "/.ran" + std::to_string(step);
+        if (m_childStep >= 0) {
+            if (step == m_childStep) {
+                body();
+                std::FILE* f = std::fopen(ran.c_str(), "w");
+                if (f)
+                    std::fclose(f);
+            }
+            return;
+        }
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        const std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
         std::fflush(nullptr);
         const pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             ::setenv("TMP", m_dir.c_str(), 1);
-            body();
-            std::fflush(nullptr);
-            ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+            ::setenv(CHILD_DIR, m_dir.c_str(), 1);
+            ::setenv(CHILD_STEP, std::to_string(step).c_str(), 1);
+            ::execl("/proc/self/exe", "child", filter.c_str(), "--gtest_brief=1", static_cast<char*>(nullptr));
+            ::_exit(127);
         }
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "see the child's failures above";
+        EXPECT_TRUE(std::filesystem::exists(ran)) << "the child did not run " << filter;
     }
+    // In the started child (where the code around the InChild bodies runs once more).
+    bool IsChild() const { return m_childStep >= 0; }
 
     std::string Folder() const { return m_dir + "/~SliceFile~/"; }
 
     std::string m_dir;
+    int m_childStep = -1;
+    int m_steps = 0;
 };
 
 } // namespace slicefixtures
