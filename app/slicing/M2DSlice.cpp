@@ -21,6 +21,13 @@ void M2DSliceZRange::UpdateLayerZRange()
 
 // ---- layers ----
 
+M2DSliceContour::~M2DSliceContour()
+{
+    head = nullptr;
+    pointCount = 0;
+    pool.ReleaseMemory(false);
+}
+
 void M2DSliceContour::CopyFrom(const M2DSliceContour& source)
 {
     Base::CopyFrom(source);
@@ -327,7 +334,9 @@ bool M2DSliceComponent<Layer>::WriteStoredCopy(const M2DSliceTempFile::Ptr& file
         T::Emit(*i, *writer);
     }
     writer->Flush();
-    f->FLUSH();
+    // Stored now, so that a failed write is known before the data goes. Storing through a
+    // fresh buffer starting here keeps the next record's store from writing this one again.
+    f->SET_BUFFER_SIZE(M2DSliceTempFile::BUFFER_SIZE);
     if (!ok || !writer->ok || f->GET_RESULT() != 0)
         return false;
     m_file = file;

@@ -56,6 +56,10 @@ class M2DSliceContour : public M3dBorderContourBase<int32_t, void*, M2DSliceCont
     using Base = M3dBorderContourBase<int32_t, void*, M2DSliceContourPoint, M2DSliceContour>;
 
 public:
+    M2DSliceContour() = default;
+    // The points go with their pool's pages at once, none of them unlinked one by one.
+    ~M2DSliceContour() override;
+
     using Base::AddPoint;
     M2DSliceContourPoint* AddPoint(int32_t x, int32_t y) { return Base::AddPoint(nullptr, x, y); }
     // Points, flags and vector type.
@@ -207,6 +211,8 @@ public:
     const Layer& GetLayer() const { return m_layer; }
     bool IsLoaded() const { return m_loaded; }
     bool IsStoredCopyValid() const { return m_storedValid; }
+    // Parking would have to write a record (in memory, none valid).
+    bool NeedsRecord() const { return m_loaded && !m_storedValid && !IsEmpty(); }
     void SetStoredCopyValid(bool valid) { m_storedValid = valid; }
     void SetLoaded(bool loaded) { m_loaded = loaded; }
     const M2DSliceTempFile::Ptr& GetTempFile() const { return m_file; }

@@ -140,6 +140,11 @@ bool M2DSliceStackSlice::IsLoaded(EKind kind) const
     return WithComponent(const_cast<M2DSliceStackSlice&>(*this), kind, [](auto& c) { return c.IsLoaded(); });
 }
 
+bool M2DSliceStackSlice::NeedsRecord(EKind kind) const
+{
+    return WithComponent(const_cast<M2DSliceStackSlice&>(*this), kind, [](auto& c) { return c.NeedsRecord(); });
+}
+
 bool M2DSliceStackSlice::LoadFromTempFile(EKind kind)
 {
     return WithComponent(*this, kind, [](auto& c) { return c.LoadFromTempFile(); });
@@ -353,6 +358,14 @@ M2DSliceTempFile::Ptr I2DSliceStackCachingStrategy::CurrentFile(M2DSliceTempFile
     return slot;
 }
 
+void I2DSliceStackCachingStrategy::ParkKind(M2DSliceStackSlice& slice, M2DSliceStackSlice::EKind kind,
+                                            M2DSliceTempFile::Ptr& slot)
+{
+    // An unchanged component is dropped without its file being looked at.
+    if (!slice.IsEmpty(kind))
+        slice.ParkInTempFile(kind, slice.NeedsRecord(kind) ? CurrentFile(slot) : nullptr);
+}
+
 // ---- MultipleTempFiles ----
 
 M2DSliceStackCachingStrategyMultipleTempFiles::~M2DSliceStackCachingStrategyMultipleTempFiles() = default;
@@ -405,8 +418,7 @@ void M2DSliceStackCachingStrategyMultipleTempFiles::Trim(M2DSliceStackSlice::EKi
                 continue;
             }
             // A failed write keeps the data (warned) and drops the slice from the list.
-            if (!f->IsEmpty(kind))
-                f->ParkInTempFile(kind, CurrentFile(m_files[kind]));
+            ParkKind(*f, kind, m_files[kind]);
             done = true;
         }
         if (!done) {
@@ -491,9 +503,12 @@ void M2DSliceStackCachingStrategySingleTempFile::TouchAny(M2DSliceStackSlice& sl
             continue;
         }
         if (!f->HasSource()) {
-            const M2DSliceTempFile::Ptr file = M2DSliceTempFile::GetCurrentSharedFile();
-            for (M2DSliceStackSlice::EKind k : kKinds)
+            M2DSliceTempFile::Ptr file;
+            for (M2DSliceStackSlice::EKind k : kKinds) {
+                if (!file && f->NeedsRecord(k))
+                    file = M2DSliceTempFile::GetCurrentSharedFile();
                 f->ParkInTempFile(k, file);
+            }
         }
         f->listed = false;
         list.pop_front();
@@ -536,8 +551,7 @@ void M2DSliceStackCachingStrategyZRange::TouchKind(M2DSliceStackSlice& slice, M2
                 ++it;
                 continue;
             }
-            if (!f->IsEmpty(kind))
-                f->ParkInTempFile(kind, CurrentFile(m_files[kind]));
+            ParkKind(*f, kind, m_files[kind]);
             it = set.erase(it);
         }
     };

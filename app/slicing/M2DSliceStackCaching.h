@@ -79,6 +79,7 @@ public:
     bool IsPinned(EKind kind) const;
     bool IsAnyPinned() const;
     bool IsLoaded(EKind kind) const;
+    bool NeedsRecord(EKind kind) const;
     bool LoadFromTempFile(EKind kind);
     bool ParkInTempFile(EKind kind, const M2DSliceTempFile::Ptr& file);
 
@@ -134,6 +135,8 @@ protected:
     virtual M2DSliceStackSlice* NewSlice(const M2DSliceZRange& range);
     // The file in `slot`, replaced by a new one of this strategy once it is full.
     M2DSliceTempFile::Ptr CurrentFile(M2DSliceTempFile::Ptr& slot);
+    // Parks the component, in the file of `slot` when a record has to be written.
+    void ParkKind(M2DSliceStackSlice& slice, M2DSliceStackSlice::EKind kind, M2DSliceTempFile::Ptr& slot);
 
 private:
     M2DSliceStack* m_stack;

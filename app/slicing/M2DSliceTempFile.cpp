@@ -215,10 +215,10 @@ MFile* M2DSliceTempFile::Access()
 int64_t M2DSliceTempFile::GetSize()
 {
     Lock lock = LockRegistry();
+    // The length on disk: records are stored as they are written, and the buffer stays
+    // where it is (a read that follows finds it still in place).
     MFile* f = Access();
-    if (!f || !f->SEEK(0, 2))
-        return -1;
-    return f->TELL();
+    return f ? f->SIZE() : -1;
 }
 
 size_t M2DSliceTempFile::GetOpenFileCount()
