@@ -599,38 +599,6 @@ void M2DSlice::Clear()
     ResetHeight();
 }
 
-M2DSliceContoursAccess M2DSlice::EditContours()
-{
-    m_contours.Lock();
-    LoadContours();
-    ContoursChanged();
-    return M2DSliceContoursAccess(&m_contours);
-}
-
-M2DSliceContoursAccess M2DSlice::EditAdditionalContours()
-{
-    m_additionalContours.Lock();
-    LoadAdditionalContours();
-    AdditionalContoursChanged();
-    return M2DSliceContoursAccess(&m_additionalContours);
-}
-
-M2DSliceVectorsAccess M2DSlice::EditVectors()
-{
-    m_vectors.Lock();
-    LoadVectors();
-    VectorsChanged();
-    return M2DSliceVectorsAccess(&m_vectors);
-}
-
-M2DSlicePointsAccess M2DSlice::EditPoints()
-{
-    m_points.Lock();
-    LoadPoints();
-    PointsChanged();
-    return M2DSlicePointsAccess(&m_points);
-}
-
 namespace {
 
 // One component kind of a slice: how it is edited, loaded and reached.

@@ -376,10 +376,13 @@ public:
     // Loads every component and recomputes the bounds when they are out of date.
     void UpdateBounds();
 
-    M2DSliceContoursAccess EditContours();
-    M2DSliceContoursAccess EditAdditionalContours();
-    M2DSliceVectorsAccess EditVectors();
-    M2DSlicePointsAccess EditPoints();
+    M2DSliceContoursAccess EditContours() { return Edit(m_contours, &M2DSlice::LoadContours, &M2DSlice::ContoursChanged); }
+    M2DSliceContoursAccess EditAdditionalContours()
+    {
+        return Edit(m_additionalContours, &M2DSlice::LoadAdditionalContours, &M2DSlice::AdditionalContoursChanged);
+    }
+    M2DSliceVectorsAccess EditVectors() { return Edit(m_vectors, &M2DSlice::LoadVectors, &M2DSlice::VectorsChanged); }
+    M2DSlicePointsAccess EditPoints() { return Edit(m_points, &M2DSlice::LoadPoints, &M2DSlice::PointsChanged); }
 
     const M2DSliceZRange& GetZRange() const { return m_zRange; }
     void SetZRange(const M2DSliceZRange& range) { m_zRange = range; }
@@ -394,6 +397,18 @@ public:
 
 protected:
     void InvalidateBounds() { m_boundsValid = false; }
+
+private:
+    // Locked first, so that nothing parks it between the load and the change.
+    template <class Layer>
+    M2DSliceAccess<Layer> Edit(M2DSliceComponent<Layer>& component, bool (M2DSlice::*load)(),
+                               void (M2DSlice::*changed)())
+    {
+        component.Lock();
+        (this->*load)();
+        (this->*changed)();
+        return M2DSliceAccess<Layer>(&component);
+    }
 
 private:
     M2DSliceZRange m_zRange;

@@ -165,31 +165,17 @@ void M2DSliceStackSlice::Unpin(EKind kind)
     WithComponent(*this, kind, [](auto& c) { c.Unpin(); });
 }
 
-bool M2DSliceStackSlice::BeginContoursOnDisk()
+bool M2DSliceStackSlice::BeginOnDisk(EKind kind)
 {
     bool r = false;
-    SliceStackLocks::InStrategyLock([&] { r = m_strategy->BeginContoursOnDisk(*this); });
-    return r;
-}
-
-bool M2DSliceStackSlice::BeginVectorsOnDisk()
-{
-    bool r = false;
-    SliceStackLocks::InStrategyLock([&] { r = m_strategy->BeginVectorsOnDisk(*this); });
-    return r;
-}
-
-bool M2DSliceStackSlice::BeginPointsOnDisk()
-{
-    bool r = false;
-    SliceStackLocks::InStrategyLock([&] { r = m_strategy->BeginPointsOnDisk(*this); });
-    return r;
-}
-
-bool M2DSliceStackSlice::BeginAdditionalContoursOnDisk()
-{
-    bool r = false;
-    SliceStackLocks::InStrategyLock([&] { r = m_strategy->BeginAdditionalContoursOnDisk(*this); });
+    SliceStackLocks::InStrategyLock([&] {
+        switch (kind) {
+        case Contours: r = m_strategy->BeginContoursOnDisk(*this); break;
+        case Vectors: r = m_strategy->BeginVectorsOnDisk(*this); break;
+        case Points: r = m_strategy->BeginPointsOnDisk(*this); break;
+        default: r = m_strategy->BeginAdditionalContoursOnDisk(*this); break;
+        }
+    });
     return r;
 }
 
@@ -485,7 +471,7 @@ bool M2DSliceStackCachingStrategySingleTempFile::BeginPointsOnDisk(M2DSliceStack
     return slice.GetPoints().BeginOnDisk(M2DSliceTempFile::GetCurrentSharedFile());
 }
 
-void M2DSliceStackCachingStrategySingleTempFile::TouchAny(M2DSliceStackSlice& slice)
+void M2DSliceStackCachingStrategySingleTempFile::TouchKind(M2DSliceStackSlice& slice, M2DSliceStackSlice::EKind)
 {
     auto& s = static_cast<MSlice&>(slice);
     for (M2DSliceStackSlice::EKind k : kKinds)

@@ -46,10 +46,10 @@ public:
 
     M2DSliceStack* GetSliceStack() override { return m_stack; }
     const M2DSliceStack* GetSliceStack() const override { return m_stack; }
-    bool BeginContoursOnDisk() override;
-    bool BeginVectorsOnDisk() override;
-    bool BeginPointsOnDisk() override;
-    bool BeginAdditionalContoursOnDisk() override;
+    bool BeginContoursOnDisk() override { return BeginOnDisk(Contours); }
+    bool BeginVectorsOnDisk() override { return BeginOnDisk(Vectors); }
+    bool BeginPointsOnDisk() override { return BeginOnDisk(Points); }
+    bool BeginAdditionalContoursOnDisk() override { return BeginOnDisk(AdditionalContours); }
     void DetachSource() override;
     void ResetHeight() override {}
     bool LoadContours() override { return Load(Contours); }
@@ -84,6 +84,7 @@ public:
     bool ParkInTempFile(EKind kind, const M2DSliceTempFile::Ptr& file);
 
 private:
+    bool BeginOnDisk(EKind kind);
     bool Load(EKind kind);
     void Changed(EKind kind);
     void Pin(EKind kind);
@@ -153,7 +154,23 @@ public:
     void TouchAdditionalContours(M2DSliceStackSlice&) override {}
 };
 
-class M2DSliceStackCachingStrategyMultipleTempFiles : public I2DSliceStackCachingStrategy {
+// The strategies that act on touches: the four touches are one operation by kind.
+class M2DSliceStackCachingStrategyByKind : public I2DSliceStackCachingStrategy {
+public:
+    using I2DSliceStackCachingStrategy::I2DSliceStackCachingStrategy;
+    void TouchContours(M2DSliceStackSlice& slice) final { TouchKind(slice, M2DSliceStackSlice::Contours); }
+    void TouchVectors(M2DSliceStackSlice& slice) final { TouchKind(slice, M2DSliceStackSlice::Vectors); }
+    void TouchPoints(M2DSliceStackSlice& slice) final { TouchKind(slice, M2DSliceStackSlice::Points); }
+    void TouchAdditionalContours(M2DSliceStackSlice& slice) final
+    {
+        TouchKind(slice, M2DSliceStackSlice::AdditionalContours);
+    }
+
+protected:
+    virtual void TouchKind(M2DSliceStackSlice& slice, M2DSliceStackSlice::EKind kind) = 0;
+};
+
+class M2DSliceStackCachingStrategyMultipleTempFiles : public M2DSliceStackCachingStrategyByKind {
 public:
     static constexpr std::array<size_t, 4> DEFAULT_LIMITS = {100, 10, 10, 100};
 
@@ -166,17 +183,10 @@ public:
         std::array<bool, 4> listed{};
     };
 
-    using I2DSliceStackCachingStrategy::I2DSliceStackCachingStrategy;
+    using M2DSliceStackCachingStrategyByKind::M2DSliceStackCachingStrategyByKind;
     ~M2DSliceStackCachingStrategyMultipleTempFiles() override;
 
     void DeleteSlice(M2DSliceStackSlice* slice) override;
-    void TouchContours(M2DSliceStackSlice& slice) override { TouchKind(slice, M2DSliceStackSlice::Contours); }
-    void TouchVectors(M2DSliceStackSlice& slice) override { TouchKind(slice, M2DSliceStackSlice::Vectors); }
-    void TouchPoints(M2DSliceStackSlice& slice) override { TouchKind(slice, M2DSliceStackSlice::Points); }
-    void TouchAdditionalContours(M2DSliceStackSlice& slice) override
-    {
-        TouchKind(slice, M2DSliceStackSlice::AdditionalContours);
-    }
     void TrimAll() override;
     int GetSliceBudget() const override { return int(std::min(m_limits[0], m_limits[1])); }
 
@@ -184,9 +194,9 @@ public:
 
 protected:
     M2DSliceStackSlice* NewSlice(const M2DSliceZRange& range) override;
+    void TouchKind(M2DSliceStackSlice& slice, M2DSliceStackSlice::EKind kind) override;
 
 private:
-    void TouchKind(M2DSliceStackSlice& slice, M2DSliceStackSlice::EKind kind);
     void Trim(M2DSliceStackSlice::EKind kind);
 
     std::array<size_t, 4> m_limits = DEFAULT_LIMITS;
@@ -194,7 +204,7 @@ private:
     std::array<M2DSliceTempFile::Ptr, 4> m_files;
 };
 
-class M2DSliceStackCachingStrategySingleTempFile : public I2DSliceStackCachingStrategy {
+class M2DSliceStackCachingStrategySingleTempFile : public M2DSliceStackCachingStrategyByKind {
 public:
     static constexpr size_t LIMIT = 100;
 
@@ -207,28 +217,23 @@ public:
         bool listed = false;
     };
 
-    using I2DSliceStackCachingStrategy::I2DSliceStackCachingStrategy;
+    using M2DSliceStackCachingStrategyByKind::M2DSliceStackCachingStrategyByKind;
 
     void DeleteSlice(M2DSliceStackSlice* slice) override;
     bool BeginContoursOnDisk(M2DSliceStackSlice& slice) override;
     bool BeginVectorsOnDisk(M2DSliceStackSlice& slice) override;
     bool BeginPointsOnDisk(M2DSliceStackSlice& slice) override;
-    void TouchContours(M2DSliceStackSlice& slice) override { TouchAny(slice); }
-    void TouchVectors(M2DSliceStackSlice& slice) override { TouchAny(slice); }
-    void TouchPoints(M2DSliceStackSlice& slice) override { TouchAny(slice); }
-    void TouchAdditionalContours(M2DSliceStackSlice& slice) override { TouchAny(slice); }
 
     // Slices listed over all stacks of this strategy.
     static size_t GetListedCount();
 
 protected:
     M2DSliceStackSlice* NewSlice(const M2DSliceZRange& range) override;
-
-private:
-    void TouchAny(M2DSliceStackSlice& slice);
+    // Every kind alike: the whole slice.
+    void TouchKind(M2DSliceStackSlice& slice, M2DSliceStackSlice::EKind kind) override;
 };
 
-class M2DSliceStackCachingStrategyZRange : public I2DSliceStackCachingStrategy {
+class M2DSliceStackCachingStrategyZRange : public M2DSliceStackCachingStrategyByKind {
 public:
     // Half the window, in internal units.
     static constexpr int32_t HALF_WINDOW = 60000;
@@ -238,26 +243,18 @@ public:
         using M2DSliceStackSlice::M2DSliceStackSlice;
     };
 
-    using I2DSliceStackCachingStrategy::I2DSliceStackCachingStrategy;
+    using M2DSliceStackCachingStrategyByKind::M2DSliceStackCachingStrategyByKind;
 
     void DeleteSlice(M2DSliceStackSlice* slice) override;
-    void TouchContours(M2DSliceStackSlice& slice) override { TouchKind(slice, M2DSliceStackSlice::Contours); }
-    void TouchVectors(M2DSliceStackSlice& slice) override { TouchKind(slice, M2DSliceStackSlice::Vectors); }
-    void TouchPoints(M2DSliceStackSlice& slice) override { TouchKind(slice, M2DSliceStackSlice::Points); }
-    void TouchAdditionalContours(M2DSliceStackSlice& slice) override
-    {
-        TouchKind(slice, M2DSliceStackSlice::AdditionalContours);
-    }
 
     int32_t GetWindowLower(M2DSliceStackSlice::EKind kind) const { return m_lower[kind]; }
     int32_t GetWindowUpper(M2DSliceStackSlice::EKind kind) const { return m_upper[kind]; }
 
 protected:
     M2DSliceStackSlice* NewSlice(const M2DSliceZRange& range) override;
+    void TouchKind(M2DSliceStackSlice& slice, M2DSliceStackSlice::EKind kind) override;
 
 private:
-    void TouchKind(M2DSliceStackSlice& slice, M2DSliceStackSlice::EKind kind);
-
     std::array<std::map<int32_t, MSlice*>, 4> m_sets;
     std::array<int32_t, 4> m_lower{INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
     std::array<int32_t, 4> m_upper{INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};

@@ -193,6 +193,28 @@ TEST(M2DSliceStack, ParallelFillEqualsSerialFill)
     EXPECT_EQ(parallel.GetBounds(), serial.GetBounds());
 }
 
+TEST(M2DSliceStack, ParallelEditsNeverLoseDataToParking)
+{
+    // Vectors have a budget of 10 slices: with eight threads each editing its own slices while
+    // loading others, trims run all the time while edit accesses are open.
+    constexpr int n = 200, edits = 16;
+    M2DSliceStack stack;
+    FillStack(stack, n, 1000, 8, 4);
+#pragma omp parallel for schedule(dynamic)
+    for (int i = 0; i < n; ++i) {
+        M2DSlice* slice = stack.GetSlice(uint32_t(i));
+        for (int e = 0; e < edits; ++e) {
+            M2DSliceVectorsAccess v = slice->EditVectors();
+            stack.GetSlice(uint32_t((i * 7 + e * 13) % n))->LoadVectors();
+            v->head->push_back({e, e, e, e});
+        }
+    }
+    for (uint32_t i = 0; i < uint32_t(n); ++i) {
+        M2DSliceVectorsAccess v = stack.GetSlice(i)->EditVectors();
+        EXPECT_EQ(v->head->size(), 5u + edits) << i;
+    }
+}
+
 using M2DSliceStackStrategies = ChildTest;
 
 TEST_F(M2DSliceStackStrategies, MultipleTempFilesTrimsEachKindToHalfItsLimit)

@@ -171,6 +171,18 @@ TEST(PersistentProperties, UndoRecordRoundTripsInEitherByteOrder)
     const std::vector<unsigned char> expected = {1, 0, 0, 0, 1, 0, 'b', 4, 0, 'b', 'o', 'o', 'l', 0, 1};
     EXPECT_EQ(Save(one), expected);
     EXPECT_EQ(Save(PersistentProperties()), (std::vector<unsigned char>{0, 0, 0, 0}));
+    // Values: 4 bytes for the 32-bit numbers and float, 8 for double, 1 for bool.
+    const size_t head = 4 + 3 + 1; // count, name "v", deleted byte
+    const struct {
+        std::unique_ptr<IPersistentProperty> p;
+        size_t typeBytes, valueBytes;
+    } sizes[] = {{Prop<int32_t>(1), 2 + 7, 4}, {Prop<uint32_t>(1), 2 + 8, 4}, {Prop<float>(1), 2 + 5, 4},
+                 {Prop<double>(1), 2 + 6, 8}, {Prop<bool>(true), 2 + 4, 1}};
+    for (const auto& c : sizes) {
+        PersistentProperties s;
+        s.Insert(L"v", std::unique_ptr<IPersistentProperty>(c.p->Clone()));
+        EXPECT_EQ(Save(s).size(), head + c.typeBytes + c.valueBytes) << hvn::win::WideToUtf8(c.p->GetTypeName());
+    }
 }
 
 TEST(PersistentProperties, BadRecordsFailWithoutOverreading)
