@@ -104,30 +104,33 @@ void BM_ReloadPass(benchmark::State& state, int strategy)
     state.counters["budget"] = kBudget;
 }
 
-// The component operations alone: free slices parked into one temporary file and loaded
-// back, without a stack around them.
+// The component operations alone: fresh free slices parked into one temporary file and
+// loaded back, without a stack around them.
 void BM_ParkAndLoadComponents(benchmark::State& state)
 {
     const int slices = int(state.range(0));
-    std::vector<std::unique_ptr<M2DSlice>> all;
-    for (int i = 0; i < slices; ++i) {
-        all.push_back(std::make_unique<M2DSlice>(M2DSliceZRange(i)));
-        FillSlice(*all.back(), i);
-    }
     double parkSeconds = 0, loadSeconds = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<std::unique_ptr<M2DSlice>> all;
+        for (int i = 0; i < slices; ++i) {
+            all.push_back(std::make_unique<M2DSlice>(M2DSliceZRange(i)));
+            FillSlice(*all.back(), i);
+        }
         const M2DSliceTempFile::Ptr file = M2DSliceTempFile::Create(77, 0);
+        state.ResumeTiming();
         auto start = std::chrono::steady_clock::now();
         for (auto& s : all)
             s->GetContours().ParkInTempFile(file);
         auto middle = std::chrono::steady_clock::now();
-        for (auto& s : all) {
+        for (auto& s : all)
             s->GetContours().LoadFromTempFile();
-            s->ContoursChanged(); // written again next time
-        }
         auto end = std::chrono::steady_clock::now();
         parkSeconds += std::chrono::duration<double>(middle - start).count();
         loadSeconds += std::chrono::duration<double>(end - middle).count();
+        state.PauseTiming();
+        all.clear();
+        state.ResumeTiming();
     }
     const double bytes = double(state.iterations()) * slices * kRecordBytes;
     state.counters["park_MB/s"] = bytes / parkSeconds / 1e6;

@@ -85,7 +85,8 @@ struct ValueWriter {
     bool ok = true;
 };
 
-// Compares values with the next `left` values of the file.
+// Compares values with the next `left` values of the file; stops looking at the first
+// difference.
 struct ValueComparer {
     ValueComparer(MFile& file, uint64_t values) : f(file), left(values) {}
     void Put(int32_t a, int32_t b)
@@ -132,7 +133,7 @@ struct LayerTraits<M2DSliceContourLayer> {
     static void Emit(const Item& i, Sink& sink)
     {
         const M2DSliceContourPoint* p = i.head;
-        for (uint32_t k = 0; k < i.pointCount; ++k, p = Item::Next(p))
+        for (uint32_t k = 0; k < i.pointCount && sink.ok; ++k, p = Item::Next(p))
             sink.Put(p->x, p->y);
     }
     static Item* Create(M2DSliceContourLayer& l, const M2DSliceStoredEntry& e)
@@ -195,9 +196,9 @@ struct LayerTraits<M2DSliceVectorLayer> : BlockTraits<M2DSliceVectorLayer, M2DSl
     template <class Sink>
     static void Emit(const Item& i, Sink& sink)
     {
-        for (const M2DSliceVector& v : i) {
-            sink.Put(v.x1, v.y1);
-            sink.Put(v.x2, v.y2);
+        for (size_t k = 0; k < i.size() && sink.ok; ++k) {
+            sink.Put(i[k].x1, i[k].y1);
+            sink.Put(i[k].x2, i[k].y2);
         }
     }
     static void AddValues(Item& i, const int32_t* v, size_t n)
@@ -221,8 +222,8 @@ struct LayerTraits<M2DSlicePointLayer> : BlockTraits<M2DSlicePointLayer, M2DSlic
     template <class Sink>
     static void Emit(const Item& i, Sink& sink)
     {
-        for (const M2DSlicePoint& p : i)
-            sink.Put(p.x, p.y);
+        for (size_t k = 0; k < i.size() && sink.ok; ++k)
+            sink.Put(i[k].x, i[k].y);
     }
     static void AddValues(Item& i, const int32_t* v, size_t n)
     {
