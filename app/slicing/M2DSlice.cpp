@@ -470,7 +470,6 @@ uint32_t M2DSliceComponent<Layer>::AddStoredEntry()
 {
     M2DSliceTempFile::Lock lock = M2DSliceTempFile::LockRegistry();
     M2DSliceStoredEntry& e = m_directory.emplace_back();
-    e.vectorType = m_layer.GetDefaultVectorType();
     e.position = m_streamEnd;
     return uint32_t(m_directory.size() - 1);
 }
