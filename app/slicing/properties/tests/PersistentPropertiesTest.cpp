@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "common/MFileMemory.h"
+#include "platform/win/CodePage.h"
 #include "slicing/properties/PersistentProperties.h"
+#include "xmlpersist/MSAXReader.h"
+#include "xmlpersist/MSAXWriter.h"
 
 namespace {
 
@@ -32,6 +39,15 @@ std::wstring Describe(const PersistentProperties& set)
             out += s->GetValue();
         else if (auto* u = dynamic_cast<PersistentProperty<uint32_t>*>(p.get()))
             out += std::to_wstring(u->GetValue());
+        else if (auto* b = dynamic_cast<PersistentProperty<bool>*>(p.get()))
+            out += b->GetValue() ? L"true" : L"false";
+        else if (auto* n = dynamic_cast<PersistentProperty<PersistentProperties>*>(p.get()))
+            out += L"{" + Describe(n->GetValue()) + L"}";
+        else if (auto* x = dynamic_cast<PersistentProperty<IndexedProperties<PersistentProperties>>*>(p.get())) {
+            out += L"[" + Describe(x->GetValue().GetDefault()) + L"]";
+            for (const auto& set : x->GetValue().GetSets())
+                out += L"[" + Describe(*set) + L"]";
+        }
         if (p->IsDeleted())
             out += L"(deleted)";
         out += L";";
@@ -155,6 +171,18 @@ TEST(PersistentProperties, UndoRecordRoundTripsInEitherByteOrder)
     const std::vector<unsigned char> expected = {1, 0, 0, 0, 1, 0, 'b', 4, 0, 'b', 'o', 'o', 'l', 0, 1};
     EXPECT_EQ(Save(one), expected);
     EXPECT_EQ(Save(PersistentProperties()), (std::vector<unsigned char>{0, 0, 0, 0}));
+    // Values: 4 bytes for the 32-bit numbers and float, 8 for double, 1 for bool.
+    const size_t head = 4 + 3 + 1; // count, name "v", deleted byte
+    const struct {
+        std::unique_ptr<IPersistentProperty> p;
+        size_t typeBytes, valueBytes;
+    } sizes[] = {{Prop<int32_t>(1), 2 + 7, 4}, {Prop<uint32_t>(1), 2 + 8, 4}, {Prop<float>(1), 2 + 5, 4},
+                 {Prop<double>(1), 2 + 6, 8}, {Prop<bool>(true), 2 + 4, 1}};
+    for (const auto& c : sizes) {
+        PersistentProperties s;
+        s.Insert(L"v", std::unique_ptr<IPersistentProperty>(c.p->Clone()));
+        EXPECT_EQ(Save(s).size(), head + c.typeBytes + c.valueBytes) << hvn::win::WideToUtf8(c.p->GetTypeName());
+    }
 }
 
 TEST(PersistentProperties, BadRecordsFailWithoutOverreading)
@@ -194,4 +222,173 @@ TEST(PersistentProperties, NamesOrderByUtf16Units)
     for (const auto& e : set.GetEntries())
         names.push_back(e.first);
     EXPECT_EQ(names, (std::vector<std::wstring>{L"B", L"a", L"\U0001F600", L"\uE000"}));
+}
+
+TEST(PersistentProperties, SettersKeepOneEntryPerTypeAndRemoveTakesAll)
+{
+    PersistentProperties set;
+    set.Insert(L"n", Prop<std::wstring>(L"text", true));
+    set.SetString(L"n", L"one");
+    set.SetString(L"n", L"two");
+    set.SetBool(L"n", true);
+    SetLongProperty(set, L"t", 300);
+    SetLongProperty(set, L"t", 200);
+    EXPECT_EQ(Describe(set), L"n=string:two;n=bool:true;t=integer:200;");
+    EXPECT_EQ(set.GetTyped<int32_t>(L"t", -1), 200);
+    EXPECT_EQ(set.GetTyped<int32_t>(L"n", -1), -1); // the first "n" is a string
+    set.Remove(L"n");
+    EXPECT_EQ(Describe(set), L"t=integer:200;");
+}
+
+namespace {
+
+// Writes a set into a plain project document and reads it back; the document's text is kept.
+class PropertiesXml : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "properties-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(m_dir); }
+
+    std::string Path() const { return m_dir + "/p.xml"; }
+
+    std::string Write(const PersistentProperties& set, bool elementForm)
+    {
+        MSAXWriter w;
+        w.SetXMLEncoding(XML_ENCODING_UTF8);
+        w.SetProjectTag(L"P");
+        w.SetProjectNamespaceName(L"");
+        EXPECT_TRUE(w.OpenXMLBase64(hvn::win::Utf8ToWide(Path()).c_str()));
+        w.WriteStartTag(L"Props");
+        EXPECT_TRUE(PersistentPropertiesSax(const_cast<PersistentProperties*>(&set), elementForm).Write(w));
+        w.WriteEndTag(L"Props");
+        EXPECT_TRUE(w.Close());
+        // Checked by a parser of the outside world too.
+        EXPECT_EQ(std::system(("xmllint --noout '" + Path() + "'").c_str()), 0);
+        std::ifstream in(Path(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    PersistentProperties Read(const std::string& xml)
+    {
+        std::ofstream(Path(), std::ios::binary) << xml;
+        struct Root : ISAXPersist {
+            PersistentProperties* target;
+            bool HandleTag(const std::wstring& tag, MSAXReader& r) override
+            {
+                if (tag == L"Props")
+                    r.PushTagHandlerHelper(new PersistentPropertiesSax(target));
+                return true;
+            }
+        };
+        PersistentProperties set;
+        Root root;
+        root.target = &set;
+        MSAXReader reader;
+        reader.Parse(hvn::win::Utf8ToWide(Path()).c_str(), &root);
+        return set;
+    }
+
+    std::string m_dir;
+};
+
+PersistentProperties Sample()
+{
+    PersistentProperties nested;
+    nested.Insert(L"x", Prop<int32_t>(1));
+    nested.Insert(L"y", Prop<std::wstring>(L"in", true));
+    IndexedProperties<PersistentProperties> indexed;
+    indexed.GetDefault().Insert(L"d", Prop<int32_t>(3));
+    indexed.AddSet()->Insert(L"e", Prop<double>(0.5));
+    indexed.AddSet();
+    PersistentProperties set;
+    set.Insert(L"a", Prop<int32_t>(-5));
+    set.Insert(L"a", Prop<std::wstring>(L"same name"));
+    set.Insert(L"b", Prop<bool>(true));
+    set.Insert(L"d", Prop<double>(1.0));
+    set.Insert(L"f", Prop<float>(1.0f));
+    set.Insert(L"i", Prop<IndexedProperties<PersistentProperties>>(indexed));
+    set.Insert(L"n", Prop<PersistentProperties>(nested));
+    set.Insert(L"s", Prop<std::wstring>(L"<a & \"b\"> \u00e9"));
+    set.Insert(L"u", Prop<uint32_t>(42, true));
+    return set;
+}
+
+} // namespace
+
+TEST_F(PropertiesXml, AttributeFormRoundTrips)
+{
+    const PersistentProperties set = Sample();
+    const std::string xml = Write(set, false);
+    for (const char* part : {R"(<Property Name="a" Type="integer">-5</Property>)",
+                             R"(<Property Name="d" Type="double">1.0000000000000000</Property>)",
+                             R"(<Property Name="f" Type="float">1.0000000</Property>)",
+                             R"(<Property Name="b" Type="bool">true</Property>)",
+                             R"(<Property Name="u" Type="unsigned" Deleted="true ">42</Property>)",
+                             R"(<Property Name="n" Type="Properties"><Property Name="x" Type="integer">1</Property>)",
+                             R"(<Property Name="i" Type="IndexedPropertySets"><Default><Property Name="d")",
+                             R"(</Default><Property><Property Name="e" Type="double">0.50000000000000000</Property></Property><Property></Property></Property>)"})
+        EXPECT_NE(xml.find(part), std::string::npos) << part << "\n" << xml;
+    const PersistentProperties back = Read(xml);
+    EXPECT_EQ(Describe(back), Describe(set));
+    EXPECT_TRUE(back.IsEqual(set));
+    EXPECT_FALSE(back.HasProperty(L"u"));
+}
+
+TEST_F(PropertiesXml, ElementFormRoundTripsWithNestedSetsInAttributeForm)
+{
+    const PersistentProperties set = Sample();
+    const std::string xml = Write(set, true);
+    for (const char* part : {"<Property><Type>integer</Type><Name>a</Name><Value>-5</Value></Property>",
+                             "<Property><Type>unsigned</Type><Name>u</Name><Deleted>true</Deleted><Value>42</Value>",
+                             R"(<Name>n</Name><Value><Property Name="x" Type="integer">1</Property>)"})
+        EXPECT_NE(xml.find(part), std::string::npos) << part << "\n" << xml;
+    const PersistentProperties back = Read(xml);
+    EXPECT_EQ(Describe(back), Describe(set));
+}
+
+TEST_F(PropertiesXml, ReadingAcceptsOlderNamesAndSkipsWhatItCannotMake)
+{
+    const std::string xml = R"(<?xml version="1.0" encoding="UTF-8"?><P><Props>)"
+                            R"(<Property Name="old" Type="long">7</Property>)"
+                            R"(<Prop Name="two words" Type="integer" Deleted="yes">8</Prop>)"
+                            R"(<Property Name="z" Type="Unknown"><Property Name="q" Type="integer">1</Property></Property>)"
+                            R"(<Property Name="empty" Type="integer"></Property>)"
+                            R"(<Property Name="bad" Type="double">abc</Property>)"
+                            R"(<Property><Value>1</Value><Type>integer</Type><Name>late</Name></Property>)"
+                            R"(<Property><Name>el</Name><Type>bool</Type><Deleted>Yes</Deleted><Other/><Value>1</Value></Property>)"
+                            R"(</Props></P>)";
+    const PersistentProperties set = Read(xml);
+    EXPECT_EQ(Describe(set), L"bad=double:0.000000;el=bool:true(deleted);empty=integer:0;old=integer:7;two=integer:8(deleted);");
+    // "long" reads as the integer class, which writes "integer".
+    EXPECT_NE(Write(set, false).find(R"(<Property Name="old" Type="integer">7</Property>)"), std::string::npos);
+}
+
+TEST(PersistentProperties, IndexedSetsInTheUndoRecord)
+{
+    IndexedProperties<PersistentProperties> indexed;
+    indexed.GetDefault().Insert(L"d", Prop<int32_t>(3));
+    indexed.AddSet()->Insert(L"e", Prop<bool>(false, true));
+    indexed.AddSet();
+    PersistentProperties set;
+    set.Insert(L"i", Prop<IndexedProperties<PersistentProperties>>(indexed));
+    PersistentProperties back;
+    ASSERT_TRUE(Load(back, Save(set)));
+    EXPECT_EQ(Describe(back), L"i=IndexedPropertySets:[d=integer:3;][e=bool:false(deleted);][];");
+    // Assign replaces the content, copies are deep.
+    PersistentProperty<IndexedProperties<PersistentProperties>> target;
+    target.GetValue().AddSet();
+    target.Assign(*set.Find(L"i"));
+    EXPECT_TRUE(target.IsEqual(*set.Find(L"i")));
+    EXPECT_NE(target.GetValue().GetSets()[0], indexed.GetSets()[0]);
+    // A count of further sets beyond the bytes left fails.
+    std::vector<unsigned char> bytes = Save(set);
+    // count, name "i", type, deleted, default set {d: integer 3}, then the count of sets.
+    const size_t countAt = 4 + (2 + 1) + (2 + 19) + 1 + 4 + (2 + 1) + (2 + 7) + 1 + 4;
+    ASSERT_EQ(bytes[countAt], 2);
+    bytes[countAt + 3] = 0x40;
+    EXPECT_FALSE(Load(back, bytes));
 }

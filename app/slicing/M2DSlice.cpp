@@ -1,0 +1,695 @@
+#include "slicing/M2DSlice.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/IStatusCallback.h"
+#include "common/MFile.h"
+
+// ---- Z range ----
+
+void M2DSliceZRange::UpdateLayerZRange()
+{
+    // Wraps like the 32-bit arithmetic it stands for instead of overflowing.
+    const int64_t h = height, t = thickness;
+    const int64_t lower = heightPlacement == 0 ? h - t : heightPlacement == 1 ? h - t / 2 : h;
+    lowerZ = int32_t(uint32_t(uint64_t(lower)));
+    upperZ = int32_t(uint32_t(uint64_t(int64_t(lowerZ) + t)));
+    const int64_t middle = (int64_t(lowerZ) + int64_t(upperZ)) / 2;
+    reportedValue = reportedZ == 0 ? upperZ : reportedZ == 2 ? lowerZ : int32_t(middle);
+}
+
+// ---- layers ----
+
+M2DSliceContour::~M2DSliceContour()
+{
+    head = nullptr;
+    pointCount = 0;
+    pool.ReleaseMemory(false);
+}
+
+void M2DSliceContour::CopyFrom(const M2DSliceContour& source)
+{
+    Base::CopyFrom(source);
+    SetVectorType(source.GetVectorType());
+}
+
+M2DSliceContour* M2DSliceContourLayer::NewContour()
+{
+    auto* c = new (std::nothrow) M2DSliceContour();
+    if (c)
+        c->SetVectorType(GetDefaultVectorType());
+    return c;
+}
+
+void M2DSliceBounds::Add(int32_t x, int32_t y)
+{
+    minX = std::min(minX, x);
+    maxX = std::max(maxX, x);
+    minY = std::min(minY, y);
+    maxY = std::max(maxY, y);
+}
+
+void M2DSliceBounds::Add(const M2DSliceBounds& other)
+{
+    minX = std::min(minX, other.minX);
+    maxX = std::max(maxX, other.maxX);
+    minY = std::min(minY, other.minY);
+    maxY = std::max(maxY, other.maxY);
+}
+
+namespace {
+
+// 32-bit values per file transfer.
+constexpr size_t kChunk = 8192;
+
+// Values go out through a buffer, one write per chunk.
+struct ValueWriter {
+    explicit ValueWriter(MFile& file) : f(file) {}
+    void Put(int32_t a, int32_t b)
+    {
+        if (n + 2 > kChunk)
+            Flush();
+        buffer[n++] = a;
+        buffer[n++] = b;
+    }
+    void Flush()
+    {
+        if (n != 0 && f.WRITE(buffer, unsigned(n)) != n)
+            ok = false;
+        n = 0;
+    }
+    MFile& f;
+    int32_t buffer[kChunk];
+    size_t n = 0;
+    bool ok = true;
+};
+
+// Compares values with the next `left` values of the file; stops looking at the first
+// difference.
+struct ValueComparer {
+    ValueComparer(MFile& file, uint64_t values) : f(file), left(values) {}
+    void Put(int32_t a, int32_t b)
+    {
+        ok = ok && Next(a) && Next(b);
+    }
+    bool Next(int32_t v)
+    {
+        if (at == n) {
+            n = size_t(std::min<uint64_t>(left, kChunk));
+            at = 0;
+            if (n == 0 || f.READ(buffer, unsigned(n)) != n)
+                return false;
+            left -= n;
+        }
+        return buffer[at++] == v;
+    }
+    bool Done() const { return ok && at == n && left == 0; }
+    MFile& f;
+    uint64_t left;
+    int32_t buffer[kChunk];
+    size_t n = 0, at = 0;
+    bool ok = true;
+};
+
+template <class Layer>
+struct LayerTraits;
+
+template <>
+struct LayerTraits<M2DSliceContourLayer> {
+    using Item = M2DSliceContour;
+    static constexpr const char* LETTERS = "Contours";
+    static constexpr unsigned VALUES = 2;
+    static Item* First(const M2DSliceContourLayer& l) { return l.head; }
+    static Item* Next(const Item* i) { return i->next; }
+    static void Describe(const Item& i, M2DSliceStoredEntry& e)
+    {
+        e.outer = i.outer;
+        e.closed = i.closed;
+        e.vectorType = i.GetVectorType();
+        e.count = i.pointCount;
+    }
+    template <class Sink>
+    static void Emit(const Item& i, Sink& sink)
+    {
+        const M2DSliceContourPoint* p = i.head;
+        for (uint32_t k = 0; k < i.pointCount && sink.ok; ++k, p = Item::Next(p))
+            sink.Put(p->x, p->y);
+    }
+    static Item* Create(M2DSliceContourLayer& l, const M2DSliceStoredEntry& e)
+    {
+        Item* c = l.AddContour();
+        c->outer = e.outer;
+        c->closed = e.closed;
+        c->SetVectorType(e.vectorType);
+        return c;
+    }
+    static void AddValues(Item& i, const int32_t* v, size_t n)
+    {
+        for (size_t k = 0; k + 1 < n; k += 2)
+            i.AddPoint(v[k], v[k + 1]);
+    }
+    static void DeleteAll(M2DSliceContourLayer& l) { l.DeleteAllContours(); }
+    static void Unlink(M2DSliceContourLayer& l, Item* i) { l.UnlinkContour(i); }
+    static void Link(M2DSliceContourLayer& l, Item* i) { l.AppendContour(i); }
+    static void AppendCopy(M2DSliceContourLayer& l, const Item& i) { l.AddContour()->CopyFrom(i); }
+    static void Bounds(const Item& i, M2DSliceBounds& b)
+    {
+        const M2DSliceContourPoint* p = i.head;
+        for (uint32_t k = 0; k < i.pointCount; ++k, p = Item::Next(p))
+            b.Add(p->x, p->y);
+    }
+};
+
+template <class Layer, class Block>
+struct BlockTraits {
+    using Item = Block;
+    static Item* First(const Layer& l) { return l.head; }
+    static Item* Next(const Item* i) { return i->next; }
+    static void Describe(const Item& i, M2DSliceStoredEntry& e)
+    {
+        e.vectorType = i.GetVectorType();
+        e.count = uint32_t(i.size());
+    }
+    static Item* Create(Layer& l, const M2DSliceStoredEntry& e)
+    {
+        Item* b = l.AddBlock();
+        b->SetVectorType(e.vectorType);
+        b->reserve(e.count);
+        return b;
+    }
+    static void DeleteAll(Layer& l) { l.DeleteAllBlocks(); }
+    static void Unlink(Layer& l, Item* i) { l.UnlinkBlock(i); }
+    static void Link(Layer& l, Item* i) { l.AppendBlock(i); }
+    static void AppendCopy(Layer& l, const Item& i)
+    {
+        Item* b = l.AddBlock();
+        b->SetVectorType(i.GetVectorType());
+        static_cast<typename Item::Base&>(*b) = i;
+    }
+};
+
+template <>
+struct LayerTraits<M2DSliceVectorLayer> : BlockTraits<M2DSliceVectorLayer, M2DSliceVectorBlock> {
+    static constexpr const char* LETTERS = "Vectors";
+    static constexpr unsigned VALUES = 4;
+    template <class Sink>
+    static void Emit(const Item& i, Sink& sink)
+    {
+        for (size_t k = 0; k < i.size() && sink.ok; ++k) {
+            sink.Put(i[k].x1, i[k].y1);
+            sink.Put(i[k].x2, i[k].y2);
+        }
+    }
+    static void AddValues(Item& i, const int32_t* v, size_t n)
+    {
+        for (size_t k = 0; k + 3 < n; k += 4)
+            i.push_back({v[k], v[k + 1], v[k + 2], v[k + 3]});
+    }
+    static void Bounds(const Item& i, M2DSliceBounds& b)
+    {
+        for (const M2DSliceVector& v : i) {
+            b.Add(v.x1, v.y1);
+            b.Add(v.x2, v.y2);
+        }
+    }
+};
+
+template <>
+struct LayerTraits<M2DSlicePointLayer> : BlockTraits<M2DSlicePointLayer, M2DSlicePointBlock> {
+    static constexpr const char* LETTERS = "Points";
+    static constexpr unsigned VALUES = 2;
+    template <class Sink>
+    static void Emit(const Item& i, Sink& sink)
+    {
+        for (size_t k = 0; k < i.size() && sink.ok; ++k)
+            sink.Put(i[k].x, i[k].y);
+    }
+    static void AddValues(Item& i, const int32_t* v, size_t n)
+    {
+        for (size_t k = 0; k + 1 < n; k += 2)
+            i.push_back({v[k], v[k + 1]});
+    }
+    static void Bounds(const Item& i, M2DSliceBounds& b)
+    {
+        for (const M2DSlicePoint& p : i)
+            b.Add(p.x, p.y);
+    }
+};
+
+template <class Layer>
+void AppendLayer(Layer& target, Layer& source, bool move)
+{
+    using T = LayerTraits<Layer>;
+    if (&target == &source)
+        return;
+    if (move) {
+        while (auto* i = T::First(source)) {
+            T::Unlink(source, i);
+            T::Link(target, i);
+        }
+    } else {
+        for (auto* i = T::First(source); i; i = T::Next(i))
+            T::AppendCopy(target, *i);
+    }
+}
+
+} // namespace
+
+template <class Layer>
+M2DSliceComponent<Layer>::~M2DSliceComponent() = default;
+
+// ---- components ----
+
+template <class Layer>
+uint32_t M2DSliceComponent<Layer>::GetCount() const
+{
+    return m_loaded ? m_layer.GetCount() : uint32_t(m_directory.size());
+}
+
+template <class Layer>
+void M2DSliceComponent<Layer>::ClearData()
+{
+    LayerTraits<Layer>::DeleteAll(m_layer);
+}
+
+template <class Layer>
+void M2DSliceComponent<Layer>::AssignLayer(Layer& source, bool move)
+{
+    if (&source == &m_layer)
+        return;
+    LayerTraits<Layer>::DeleteAll(m_layer);
+    AppendLayer(m_layer, source, move);
+}
+
+template <class Layer>
+void M2DSliceComponent<Layer>::Warn(const wchar_t* what, const M2DSliceTempFile::Ptr& file) const
+{
+    IStatusCallback::STATUS_WARNING(L"Slice data at height %d could not be %s the temporary file \"%s\".",
+                                    m_slice ? m_slice->GetHeight() : 0, what,
+                                    file && !file->GetPath().empty() ? file->GetPath().c_str() : L"(none)");
+}
+
+template <class Layer>
+bool M2DSliceComponent<Layer>::WriteHeader(MFile& f)
+{
+    const char* letters = LayerTraits<Layer>::LETTERS;
+    const unsigned n = unsigned(std::strlen(letters));
+    const int32_t height = m_slice ? m_slice->GetHeight() : M2DSliceZRange::UNSET_HEIGHT;
+    return f.WRITE(letters, n) == n && f.WRITE(&height, 1) == 1;
+}
+
+template <class Layer>
+bool M2DSliceComponent<Layer>::CheckHeader(MFile& f)
+{
+    const char* letters = LayerTraits<Layer>::LETTERS;
+    const unsigned n = unsigned(std::strlen(letters));
+    char read[8];
+    int32_t height = 0;
+    return f.READ(read, n) == n && std::memcmp(read, letters, n) == 0 && f.READ(&height, 1) == 1 &&
+           height == (m_slice ? m_slice->GetHeight() : M2DSliceZRange::UNSET_HEIGHT);
+}
+
+template <class Layer>
+bool M2DSliceComponent<Layer>::WriteStoredCopy(const M2DSliceTempFile::Ptr& file)
+{
+    using T = LayerTraits<Layer>;
+    M2DSliceTempFile::Lock lock = M2DSliceTempFile::LockRegistry();
+    MFile* f = file ? file->Access() : nullptr;
+    if (!f)
+        return false;
+    f->RESET_RESULT();
+    if (!f->SEEK(0, 2))
+        return false;
+    const int64_t position = f->TELL();
+    bool ok = position >= 0 && WriteHeader(*f);
+    std::vector<M2DSliceStoredEntry> directory;
+    directory.reserve(m_layer.GetCount());
+    int64_t at = position + int64_t(std::strlen(T::LETTERS)) + 4;
+    auto writer = std::make_unique<ValueWriter>(*f);
+    for (auto* i = T::First(m_layer); i && ok; i = T::Next(i)) {
+        M2DSliceStoredEntry& e = directory.emplace_back();
+        T::Describe(*i, e);
+        e.position = at;
+        at += int64_t(e.count) * T::VALUES * 4;
+        T::Emit(*i, *writer);
+    }
+    writer->Flush();
+    // Stored now, so that a failed write is known before the data goes. Storing through a
+    // fresh buffer starting here keeps the next record's store from writing this one again.
+    f->SET_BUFFER_SIZE(M2DSliceTempFile::BUFFER_SIZE);
+    if (!ok || !writer->ok || f->GET_RESULT() != 0)
+        return false;
+    m_file = file;
+    m_position = position;
+    m_directory.swap(directory);
+    return true;
+}
+
+template <class Layer>
+bool M2DSliceComponent<Layer>::ReadStoredCopy()
+{
+    using T = LayerTraits<Layer>;
+    M2DSliceTempFile::Lock lock = M2DSliceTempFile::LockRegistry();
+    MFile* f = m_file ? m_file->Access() : nullptr;
+    if (!f)
+        return false;
+    f->FLUSH();
+    ClearData();
+    bool ok = f->SEEK(m_position, 0) && CheckHeader(*f);
+    std::unique_ptr<int32_t[]> buffer(new int32_t[kChunk]);
+    for (size_t k = 0; k < m_directory.size() && ok; ++k) {
+        const M2DSliceStoredEntry& e = m_directory[k];
+        auto* item = T::Create(m_layer, e);
+        if (f->TELL() != e.position && !f->SEEK(e.position, 0)) {
+            ok = false;
+            break;
+        }
+        for (uint64_t left = uint64_t(e.count) * T::VALUES; left > 0 && ok;) {
+            const size_t n = size_t(std::min<uint64_t>(left, kChunk));
+            ok = f->READ(buffer.get(), unsigned(n)) == n;
+            if (ok)
+                T::AddValues(*item, buffer.get(), n);
+            left -= n;
+        }
+    }
+    if (!ok)
+        ClearData();
+    return ok;
+}
+
+template <class Layer>
+bool M2DSliceComponent<Layer>::EqualsStoredCopy()
+{
+    using T = LayerTraits<Layer>;
+    M2DSliceTempFile::Lock lock = M2DSliceTempFile::LockRegistry();
+    MFile* f = m_file && m_loaded ? m_file->Access() : nullptr;
+    if (!f)
+        return false;
+    f->FLUSH();
+    if (!f->SEEK(m_position, 0) || !CheckHeader(*f) || m_layer.GetCount() != m_directory.size())
+        return false;
+    auto* i = T::First(m_layer);
+    for (const M2DSliceStoredEntry& stored : m_directory) {
+        M2DSliceStoredEntry e;
+        T::Describe(*i, e);
+        if (e.outer != stored.outer || e.closed != stored.closed || e.vectorType != stored.vectorType ||
+            e.count != stored.count)
+            return false;
+        if (f->TELL() != stored.position && !f->SEEK(stored.position, 0))
+            return false;
+        auto comparer = std::make_unique<ValueComparer>(*f, uint64_t(stored.count) * T::VALUES);
+        T::Emit(*i, *comparer);
+        if (!comparer->Done())
+            return false;
+        i = T::Next(i);
+    }
+    return true;
+}
+
+template <class Layer>
+bool M2DSliceComponent<Layer>::LoadFromTempFile()
+{
+    if (m_loaded)
+        return false;
+    M2DSliceTempFile::Lock lock = M2DSliceTempFile::LockRegistry();
+    if (m_loaded || !m_storedValid || !m_file)
+        return false;
+    if (!ReadStoredCopy()) {
+        Warn(L"read back from", m_file);
+        return false;
+    }
+    m_loaded = true;
+    return true;
+}
+
+template <class Layer>
+bool M2DSliceComponent<Layer>::ParkInTempFile(const M2DSliceTempFile::Ptr& file)
+{
+    M2DSliceTempFile::Lock lock = M2DSliceTempFile::LockRegistry();
+    if (IsEmpty() || IsPinned())
+        return false;
+    if (!m_storedValid) {
+        if (!m_loaded)
+            return false;
+        if (!EqualsStoredCopy()) {
+            if (!WriteStoredCopy(file)) {
+                Warn(L"written to", file);
+                return false;
+            }
+        }
+        m_storedValid = true;
+    }
+    ClearData();
+    m_loaded = false;
+    return true;
+}
+
+template <class Layer>
+bool M2DSliceComponent<Layer>::BeginOnDisk(const M2DSliceTempFile::Ptr& file)
+{
+    M2DSliceTempFile::Lock lock = M2DSliceTempFile::LockRegistry();
+    MFile* f = file ? file->Access() : nullptr;
+    if (!f || !f->SEEK(0, 2))
+        return false;
+    const int64_t position = f->TELL();
+    if (position < 0 || !WriteHeader(*f))
+        return false;
+    ClearData();
+    m_directory.clear();
+    m_file = file;
+    m_position = position;
+    m_streamEnd = position + int64_t(std::strlen(LayerTraits<Layer>::LETTERS)) + 4;
+    m_loaded = false;
+    m_storedValid = true;
+    return true;
+}
+
+template <class Layer>
+uint32_t M2DSliceComponent<Layer>::AddStoredEntry()
+{
+    M2DSliceTempFile::Lock lock = M2DSliceTempFile::LockRegistry();
+    M2DSliceStoredEntry& e = m_directory.emplace_back();
+    e.position = m_streamEnd;
+    return uint32_t(m_directory.size() - 1);
+}
+
+template <class Layer>
+bool M2DSliceComponent<Layer>::AddStoredItem(const int32_t* values)
+{
+    constexpr unsigned n = LayerTraits<Layer>::VALUES;
+    M2DSliceTempFile::Lock lock = M2DSliceTempFile::LockRegistry();
+    MFile* f = m_file && !m_directory.empty() && m_streamEnd >= 0 ? m_file->Access() : nullptr;
+    if (!f)
+        return false;
+    // Only while this record is still the last thing in the file.
+    if (f->TELL() != m_streamEnd && (!f->SEEK(0, 2) || f->TELL() != m_streamEnd))
+        return false;
+    if (f->WRITE(values, n) != n)
+        return false;
+    m_streamEnd += n * 4;
+    ++m_directory.back().count;
+    return true;
+}
+
+template <class Layer>
+bool M2DSliceComponent<Layer>::ReadStoredItem(uint32_t entry, uint32_t item, int32_t* values)
+{
+    constexpr unsigned n = LayerTraits<Layer>::VALUES;
+    M2DSliceTempFile::Lock lock = M2DSliceTempFile::LockRegistry();
+    if (!m_storedValid || entry >= m_directory.size() || item >= m_directory[entry].count)
+        return false;
+    MFile* f = m_file ? m_file->Access() : nullptr;
+    if (!f)
+        return false;
+    f->FLUSH();
+    const int64_t at = m_directory[entry].position + int64_t(item) * n * 4;
+    return (f->TELL() == at || f->SEEK(at, 0)) && f->READ(values, n) == n;
+}
+
+template <class Layer>
+void M2DSliceComponent<Layer>::Reset()
+{
+    ClearData();
+    M2DSliceTempFile::Ptr drop;
+    {
+        M2DSliceTempFile::Lock lock = M2DSliceTempFile::LockRegistry();
+        m_loaded = true;
+        m_storedValid = false;
+        drop.swap(m_file);
+        m_position = m_streamEnd = -1;
+        m_directory.clear();
+    }
+}
+
+template <class Layer>
+void M2DSliceComponent<Layer>::Forget()
+{
+    Reset();
+    m_loaded = false;
+}
+
+template class M2DSliceComponent<M2DSliceContourLayer>;
+template class M2DSliceComponent<M2DSliceVectorLayer>;
+template class M2DSliceComponent<M2DSlicePointLayer>;
+
+// ---- the slice ----
+
+M2DSlice::M2DSlice() = default;
+
+M2DSlice::M2DSlice(const M2DSliceZRange& range) : m_zRange(range) {}
+
+M2DSlice::M2DSlice(const M2DSlice& other) : m_zRange(other.m_zRange)
+{
+    const_cast<M2DSlice&>(other).CopyTo(*this);
+}
+
+M2DSlice::~M2DSlice()
+{
+    Clear();
+}
+
+void M2DSlice::ResetHeight()
+{
+    m_zRange.height = M2DSliceZRange::UNSET_HEIGHT;
+    m_zRange.UpdateLayerZRange();
+}
+
+bool M2DSlice::LoadContours() { return m_contours.LoadFromTempFile(); }
+bool M2DSlice::LoadVectors() { return m_vectors.LoadFromTempFile(); }
+bool M2DSlice::LoadPoints() { return m_points.LoadFromTempFile(); }
+bool M2DSlice::LoadAdditionalContours() { return m_additionalContours.LoadFromTempFile(); }
+
+void M2DSlice::ContoursChanged()
+{
+    InvalidateBounds();
+    m_contours.SetStoredCopyValid(false);
+}
+
+void M2DSlice::VectorsChanged()
+{
+    InvalidateBounds();
+    m_vectors.SetStoredCopyValid(false);
+}
+
+void M2DSlice::PointsChanged()
+{
+    InvalidateBounds();
+    m_points.SetStoredCopyValid(false);
+}
+
+void M2DSlice::AdditionalContoursChanged()
+{
+    InvalidateBounds();
+    m_additionalContours.SetStoredCopyValid(false);
+}
+
+void M2DSlice::Clear()
+{
+    DetachSource();
+    m_bounds = M2DSliceBounds();
+    m_contours.Reset();
+    m_vectors.Reset();
+    m_points.Reset();
+    m_additionalContours.Reset();
+    ContoursChanged();
+    VectorsChanged();
+    PointsChanged();
+    AdditionalContoursChanged();
+    ResetHeight();
+}
+
+namespace {
+
+// One component kind of a slice: how it is edited, loaded and reached.
+template <class Layer>
+struct Kind {
+    M2DSliceAccess<Layer> (M2DSlice::*edit)();
+    bool (M2DSlice::*load)();
+    M2DSliceComponent<Layer>& (*get)(M2DSlice&);
+};
+
+const Kind<M2DSliceContourLayer> kContours{&M2DSlice::EditContours, &M2DSlice::LoadContours,
+                                           [](M2DSlice& s) -> M2DSliceComponent<M2DSliceContourLayer>& {
+                                               return s.GetContours();
+                                           }};
+const Kind<M2DSliceVectorLayer> kVectors{&M2DSlice::EditVectors, &M2DSlice::LoadVectors,
+                                         [](M2DSlice& s) -> M2DSliceComponent<M2DSliceVectorLayer>& {
+                                             return s.GetVectors();
+                                         }};
+const Kind<M2DSlicePointLayer> kPoints{&M2DSlice::EditPoints, &M2DSlice::LoadPoints,
+                                       [](M2DSlice& s) -> M2DSliceComponent<M2DSlicePointLayer>& {
+                                           return s.GetPoints();
+                                       }};
+const Kind<M2DSliceContourLayer> kAdditional{&M2DSlice::EditAdditionalContours, &M2DSlice::LoadAdditionalContours,
+                                             [](M2DSlice& s) -> M2DSliceComponent<M2DSliceContourLayer>& {
+                                                 return s.GetAdditionalContours();
+                                             }};
+
+// The source's component into the target's: replacing or appending, copied or moved. A
+// moving source is edited (it ends empty); a copying one is only loaded.
+template <class Layer>
+void Transfer(const Kind<Layer>& kind, M2DSlice& target, M2DSlice& source, bool move, bool replace)
+{
+    M2DSliceAccess<Layer> into = (target.*kind.edit)();
+    M2DSliceAccess<Layer> from;
+    if (move)
+        from = (source.*kind.edit)();
+    else
+        (source.*kind.load)();
+    Layer& sourceLayer = kind.get(source).GetLayer();
+    if (replace)
+        into.GetComponent()->AssignLayer(sourceLayer, move);
+    else
+        AppendLayer(*into, sourceLayer, move);
+}
+
+void TransferAll(M2DSlice& target, M2DSlice& source, bool move, bool replace)
+{
+    if (&target == &source)
+        return;
+    if (replace && !target.GetZRange().IsHeightSet() && source.GetZRange().IsHeightSet())
+        target.SetZRange(source.GetZRange());
+    Transfer(kContours, target, source, move, replace);
+    Transfer(kVectors, target, source, move, replace);
+    Transfer(kPoints, target, source, move, replace);
+    Transfer(kAdditional, target, source, move, replace);
+}
+
+} // namespace
+
+void M2DSlice::CopyTo(M2DSlice& target)
+{
+    TransferAll(target, *this, false, true);
+}
+
+void M2DSlice::Assign(M2DSlice& target, M2DSlice& source, bool move)
+{
+    TransferAll(target, source, move, true);
+}
+
+void M2DSlice::Append(M2DSlice& target, M2DSlice& source, bool move)
+{
+    TransferAll(target, source, move, false);
+}
+
+void M2DSlice::UpdateBounds()
+{
+    if (m_boundsValid)
+        return;
+    LoadContours();
+    LoadVectors();
+    LoadAdditionalContours();
+    LoadPoints();
+    M2DSliceBounds b;
+    for (auto* c = m_contours.GetLayer().head; c; c = c->next)
+        LayerTraits<M2DSliceContourLayer>::Bounds(*c, b);
+    for (auto* v = m_vectors.GetLayer().head; v; v = v->next)
+        LayerTraits<M2DSliceVectorLayer>::Bounds(*v, b);
+    for (auto* p = m_points.GetLayer().head; p; p = p->next)
+        LayerTraits<M2DSlicePointLayer>::Bounds(*p, b);
+    for (auto* c = m_additionalContours.GetLayer().head; c; c = c->next)
+        LayerTraits<M2DSliceContourLayer>::Bounds(*c, b);
+    m_bounds = b;
+    m_boundsValid = true;
+}

@@ -1,0 +1,228 @@
+#include "slicing/M2DSliceTempFile.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
+
+#include "common/MFile.h"
+#include "common/MFileName.h"
+#include "kernel/formats/MProcessSlots.h"
+#include "platform/win/CodePage.h"
+#include "platform/win/Format.h"
+
+namespace {
+
+constexpr const char* kSlotBase = "SliceStackMutex";
+constexpr const char* kFolderName = "~SliceFile~";
+constexpr const char* kFilePrefix = "~SliceFile_";
+
+struct Registry {
+    std::recursive_mutex mutex;
+    bool folderKnown = false;
+    std::string folder;
+    bool instanceClaimed = false;
+    uint32_t instance = 0;
+    // File parts made by this process.
+    std::set<std::wstring> names;
+    // Files with an open stream, by access number.
+    std::map<uint64_t, M2DSliceTempFile*> open;
+    uint64_t accessCounter = 0;
+    M2DSliceTempFile::Ptr currentShared;
+    uint32_t sharedCount = 0;
+    bool cleaned = false;
+    bool exitHandler = false;
+};
+
+// Never destroyed: files held by objects of static storage may go after it would have.
+Registry& R()
+{
+    static Registry* registry = new Registry;
+    return *registry;
+}
+
+// "~SliceFile_<instance>_<strategy>_<index>.tmp" with plain decimal numbers.
+bool ParseSliceFileName(const char* name, uint32_t& instance)
+{
+    const size_t n = std::strlen(name);
+    const char* last = std::strrchr(name, '_');
+    if (n < 5 || !last || std::strcmp(name + n - 4, ".tmp") != 0)
+        return false;
+    const char* p = last + 1;
+    const char* end = name + n - 4;
+    if (p == end)
+        return false;
+    for (; p < end; ++p)
+        if (*p < '0' || *p > '9')
+            return false;
+    uint32_t strategy = 0;
+    return StlProcessSlots::ParseSlotFileName(std::string(name, last).c_str(), kFilePrefix, instance, strategy, "");
+}
+
+void DropSharedFileAtExit()
+{
+    M2DSliceTempFile::Lock lock = M2DSliceTempFile::LockRegistry();
+    R().currentShared.reset();
+}
+
+} // namespace
+
+M2DSliceTempFile::Lock M2DSliceTempFile::LockRegistry()
+{
+    return Lock(R().mutex);
+}
+
+std::string M2DSliceTempFile::GetFolder()
+{
+    Lock lock = LockRegistry();
+    Registry& r = R();
+    if (!r.folderKnown) {
+        r.folderKnown = true;
+        r.folder = StlProcessSlots::PrivateTempFolder(kFolderName);
+    }
+    return r.folder;
+}
+
+uint32_t M2DSliceTempFile::GetInstanceNumber()
+{
+    Lock lock = LockRegistry();
+    Registry& r = R();
+    if (!r.instanceClaimed) {
+        r.instanceClaimed = true;
+        r.instance = StlProcessSlots::ClaimSlot(GetFolder(), kSlotBase);
+    }
+    return r.instance;
+}
+
+void M2DSliceTempFile::RemoveStaleSliceFiles()
+{
+    Lock lock = LockRegistry();
+    Registry& r = R();
+    if (r.cleaned)
+        return;
+    r.cleaned = true;
+    const std::string folder = GetFolder();
+    const uint32_t own = GetInstanceNumber();
+    DIR* dir = folder.empty() ? nullptr : ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (dirent* e = ::readdir(dir)) {
+        uint32_t instance = 0;
+        // Names of other shapes are not ours to judge.
+        if (!ParseSliceFileName(e->d_name, instance))
+            continue;
+        std::string part(e->d_name);
+        part.resize(part.size() - 4);
+        const bool stale = instance == own ? r.names.count(hvn::win::Utf8ToWide(part)) == 0
+                                           : !StlProcessSlots::IsSlotAlive(folder, kSlotBase, instance);
+        if (stale)
+            StlProcessSlots::RemoveOwnFile(folder + e->d_name);
+    }
+    ::closedir(dir);
+}
+
+M2DSliceTempFile::Ptr M2DSliceTempFile::Create(uint32_t strategyNumber, uint32_t fileIndex)
+{
+    Lock lock = LockRegistry();
+    RemoveStaleSliceFiles();
+    Ptr file(new M2DSliceTempFile);
+    const uint32_t instance = GetInstanceNumber();
+    // Without a slot of our own the name could be another process's: such a file has no
+    // path and never opens.
+    if (instance != 0 && !GetFolder().empty()) {
+        file->m_name = hvn::win::FormatW(L"~SliceFile_%02u_%05u_%04u", instance, strategyNumber, fileIndex);
+        file->m_path = hvn::win::Utf8ToWide(GetFolder()) + file->m_name + L".tmp";
+        R().names.insert(file->m_name);
+    }
+    return file;
+}
+
+M2DSliceTempFile::Ptr M2DSliceTempFile::GetCurrentSharedFile()
+{
+    Lock lock = LockRegistry();
+    Registry& r = R();
+    if (!r.exitHandler) {
+        r.exitHandler = true;
+        std::atexit(DropSharedFileAtExit);
+    }
+    if (!r.currentShared)
+        r.currentShared = Create(SHARED_FILE_STRATEGY, r.sharedCount++);
+    if (r.currentShared->GetSize() > int64_t(FILE_SIZE_LIMIT))
+        r.currentShared = Create(SHARED_FILE_STRATEGY, r.sharedCount++);
+    return r.currentShared;
+}
+
+M2DSliceTempFile::~M2DSliceTempFile()
+{
+    Lock lock = LockRegistry();
+    CloseStream();
+    if (m_created)
+        StlProcessSlots::RemoveOwnFile(hvn::win::WideToUtf8(m_path));
+}
+
+void M2DSliceTempFile::CloseStream()
+{
+    if (m_accessNumber != 0)
+        R().open.erase(m_accessNumber);
+    m_accessNumber = 0;
+    if (m_stream) {
+        m_stream->CLOSE();
+        m_stream.reset();
+    }
+}
+
+MFile* M2DSliceTempFile::Access()
+{
+    Lock lock = LockRegistry();
+    Registry& r = R();
+    if (m_path.empty())
+        return nullptr;
+    if (m_accessNumber != 0)
+        r.open.erase(m_accessNumber);
+    m_accessNumber = ++r.accessCounter;
+    r.open.emplace(m_accessNumber, this);
+    while (r.open.size() > MAX_OPEN_FILES)
+        r.open.begin()->second->CloseStream();
+    if (m_stream)
+        return m_stream.get();
+
+    const std::string path = hvn::win::WideToUtf8(m_path);
+    if (!m_created) {
+        // Made here and now or not at all: a file of that name is not ours to reuse.
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            CloseStream();
+            return nullptr;
+        }
+        ::close(fd);
+        m_created = true;
+    }
+    auto stream = std::make_unique<MFile>(BUFFER_SIZE);
+    // The folder is ours alone, so the name still leads to the file made above.
+    if (::access(path.c_str(), F_OK) != 0 || !stream->OPEN_UPDATE(MFileName(m_path.c_str()))) {
+        CloseStream();
+        return nullptr;
+    }
+    m_stream = std::move(stream);
+    return m_stream.get();
+}
+
+int64_t M2DSliceTempFile::GetSize()
+{
+    Lock lock = LockRegistry();
+    // The length on disk: records are stored as they are written, and the buffer stays
+    // where it is (a read that follows finds it still in place).
+    MFile* f = Access();
+    return f ? f->SIZE() : -1;
+}
+
+size_t M2DSliceTempFile::GetOpenFileCount()
+{
+    Lock lock = LockRegistry();
+    return R().open.size();
+}

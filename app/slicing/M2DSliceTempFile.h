@@ -1,0 +1,78 @@
+#pragma once
+// Temporary files that slice stacks park slice components in. They live in the user's
+// private slice-file folder under the temporary folder and are named
+// "~SliceFile_<instance>_<strategy>_<index>.tmp" (2, 5 and 4 digits at least): the instance
+// is this process's slot "SliceStackMutex<n>", held for its life, so that the clean-up of
+// another process can tell files of running processes from leftovers.
+//
+// A file is created (exclusively) at its first access and deleted when its last shared
+// reference goes. At most 20 files keep an open stream; the least recently accessed one
+// is closed when a 21st is opened.
+//
+// All registry state and all reading and writing of the files happens under one
+// process-wide lock (Lock below): loads run on many threads.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+class MFile;
+
+class M2DSliceTempFile {
+public:
+    using Ptr = std::shared_ptr<M2DSliceTempFile>;
+    // Held around every access and every use of a stream; recursive, so that dropping the
+    // last reference of a file while holding it is fine.
+    using Lock = std::unique_lock<std::recursive_mutex>;
+    static Lock LockRegistry();
+
+    static constexpr uint32_t SHARED_FILE_STRATEGY = 9999;
+    static constexpr uint64_t FILE_SIZE_LIMIT = 200000000;
+    static constexpr size_t MAX_OPEN_FILES = 20;
+    static constexpr unsigned BUFFER_SIZE = 262144;
+
+    // A new file of the strategy (nothing on disk yet); clears stale files first, once
+    // per process.
+    static Ptr Create(uint32_t strategyNumber, uint32_t fileIndex);
+    // The process's shared file; a new one (next index) once the current one is larger
+    // than the size limit.
+    static Ptr GetCurrentSharedFile();
+
+    ~M2DSliceTempFile();
+    M2DSliceTempFile(const M2DSliceTempFile&) = delete;
+    M2DSliceTempFile& operator=(const M2DSliceTempFile&) = delete;
+
+    // Makes the file the most recently used and answers its open stream; null when the
+    // file cannot be created or opened. Call under LockRegistry.
+    MFile* Access();
+    // The file's length, through an access; -1 when it cannot be opened.
+    int64_t GetSize();
+
+    const std::wstring& GetPath() const { return m_path; }
+    // The file part: name without folder and extension.
+    const std::wstring& GetName() const { return m_name; }
+    // 0 while the file has no open stream.
+    uint64_t GetAccessNumber() const { return m_accessNumber; }
+    bool HasStream() const { return m_stream != nullptr; }
+
+    // This process's instance number (its slot), 0 when none could be had; then no
+    // temporary slice file can be made.
+    static uint32_t GetInstanceNumber();
+    // The private folder, ending in '/'; empty when it cannot be had.
+    static std::string GetFolder();
+    // Deletes the files of instances that no longer run and earlier files of this instance
+    // that this process did not make. Runs once per process; later calls do nothing.
+    static void RemoveStaleSliceFiles();
+    // Files with an open stream.
+    static size_t GetOpenFileCount();
+
+private:
+    M2DSliceTempFile() = default;
+    void CloseStream();
+
+    std::unique_ptr<MFile> m_stream;
+    std::wstring m_path;
+    std::wstring m_name;
+    uint64_t m_accessNumber = 0;
+    bool m_created = false;
+};

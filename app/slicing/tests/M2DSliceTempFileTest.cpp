@@ -1,0 +1,193 @@
+#include "slicing/M2DSliceTempFile.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "SliceFixtures.h"
+#include "common/MFile.h"
+#include "platform/win/CodePage.h"
+
+using slicefixtures::ChildTest;
+
+namespace {
+
+// A process that holds its slice-stack slot until it is let go.
+class Instance {
+public:
+    explicit Instance(const std::string& tmp)
+    {
+        int report[2], go[2];
+        if (::pipe(report) != 0 || ::pipe(go) != 0)
+            return;
+        std::fflush(nullptr);
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::setenv("TMP", tmp.c_str(), 1);
+            const uint32_t n = M2DSliceTempFile::GetInstanceNumber();
+            (void)!::write(report[1], &n, sizeof n);
+            char c;
+            (void)!::read(go[0], &c, 1);
+            ::_exit(0);
+        }
+        ::close(report[1]);
+        ::close(go[0]);
+        m_go = go[1];
+        (void)!::read(report[0], &number, sizeof number);
+        ::close(report[0]);
+    }
+    ~Instance() { End(); }
+    void End()
+    {
+        if (m_pid <= 0)
+            return;
+        (void)!::write(m_go, "x", 1);
+        ::close(m_go);
+        int status;
+        ::waitpid(m_pid, &status, 0);
+        m_pid = -1;
+    }
+    uint32_t number = 0;
+
+private:
+    pid_t m_pid = -1;
+    int m_go = -1;
+};
+
+std::vector<std::string> Files(const std::string& folder)
+{
+    std::vector<std::string> out;
+    DIR* d = ::opendir(folder.c_str());
+    while (dirent* e = d ? ::readdir(d) : nullptr)
+        if (e->d_name[0] == '~')
+            out.push_back(e->d_name);
+    if (d)
+        ::closedir(d);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace
+
+using M2DSliceTempFileTest = ChildTest;
+
+TEST_F(M2DSliceTempFileTest, NamesCarryInstanceStrategyAndIndexInThePrivateFolder)
+{
+    InChild([this] {
+        Instance one(m_dir), two(m_dir);
+        ASSERT_EQ(one.number, 1u);
+        ASSERT_EQ(two.number, 2u);
+        EXPECT_EQ(M2DSliceTempFile::GetInstanceNumber(), 3u);
+        const M2DSliceTempFile::Ptr shared = M2DSliceTempFile::GetCurrentSharedFile();
+        EXPECT_EQ(shared->GetName(), L"~SliceFile_03_09999_0000");
+        EXPECT_EQ(hvn::win::WideToUtf8(shared->GetPath()), Folder() + "~SliceFile_03_09999_0000.tmp");
+        EXPECT_EQ(M2DSliceTempFile::GetCurrentSharedFile(), shared);
+        // The folder is the user's alone; files exist from their first access to their end.
+        struct stat st;
+        ASSERT_EQ(::lstat(Folder().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        M2DSliceTempFile::Ptr file = M2DSliceTempFile::Create(12, 345);
+        EXPECT_EQ(file->GetName(), L"~SliceFile_03_00012_0345");
+        EXPECT_EQ(::access((Folder() + "~SliceFile_03_00012_0345.tmp").c_str(), F_OK), -1);
+        {
+            M2DSliceTempFile::Lock lock = M2DSliceTempFile::LockRegistry();
+            ASSERT_NE(file->Access(), nullptr);
+        }
+        ASSERT_EQ(::lstat((Folder() + "~SliceFile_03_00012_0345.tmp").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        file.reset();
+        EXPECT_EQ(::access((Folder() + "~SliceFile_03_00012_0345.tmp").c_str(), F_OK), -1);
+    });
+}
+
+TEST_F(M2DSliceTempFileTest, TwentyStreamsStayOpen)
+{
+    InChild([] {
+        M2DSliceTempFile::Lock lock = M2DSliceTempFile::LockRegistry();
+        std::vector<M2DSliceTempFile::Ptr> files;
+        for (uint32_t i = 0; i < 21; ++i) {
+            files.push_back(M2DSliceTempFile::Create(1, i));
+            MFile* f = files.back()->Access();
+            ASSERT_NE(f, nullptr);
+            const int32_t v = int32_t(i);
+            ASSERT_EQ(f->WRITE(&v, 1), 1u);
+        }
+        EXPECT_EQ(M2DSliceTempFile::GetOpenFileCount(), 20u);
+        EXPECT_FALSE(files[0]->HasStream());
+        EXPECT_EQ(files[0]->GetAccessNumber(), 0u);
+        EXPECT_TRUE(files[1]->HasStream());
+        // Reopened with what was written before its stream closed; the next oldest goes.
+        MFile* f = files[0]->Access();
+        ASSERT_NE(f, nullptr);
+        int32_t v = -1;
+        ASSERT_TRUE(f->SEEK(0, 0));
+        ASSERT_EQ(f->READ(&v, 1), 1u);
+        EXPECT_EQ(v, 0);
+        EXPECT_FALSE(files[1]->HasStream());
+        EXPECT_GT(files[0]->GetAccessNumber(), files[20]->GetAccessNumber());
+        files.clear();
+        EXPECT_EQ(M2DSliceTempFile::GetOpenFileCount(), 0u);
+    });
+}
+
+TEST_F(M2DSliceTempFileTest, SharedFileRollsOverAboveTheLimit)
+{
+    InChild([] {
+        const M2DSliceTempFile::Ptr first = M2DSliceTempFile::GetCurrentSharedFile();
+        const std::string path = hvn::win::WideToUtf8(first->GetPath());
+        ASSERT_EQ(first->GetSize(), 0);
+        // Sparse files stand in for full ones.
+        ASSERT_EQ(::truncate(path.c_str(), 200000000), 0);
+        EXPECT_EQ(M2DSliceTempFile::GetCurrentSharedFile(), first);
+        ASSERT_EQ(::truncate(path.c_str(), 200000001), 0);
+        const M2DSliceTempFile::Ptr second = M2DSliceTempFile::GetCurrentSharedFile();
+        ASSERT_NE(second, first);
+        EXPECT_EQ(second->GetName(), L"~SliceFile_01_09999_0001");
+        EXPECT_EQ(M2DSliceTempFile::GetCurrentSharedFile(), second);
+    });
+}
+
+TEST_F(M2DSliceTempFileTest, CleanUpDeletesOnlyFilesOfEndedInstancesAndOwnLeftovers)
+{
+    if (!IsChild()) {
+        ::mkdir(Folder().c_str(), 0700);
+        for (const char* name : {"~SliceFile_01_00001_0000.tmp", "~SliceFile_02_00004_0001.tmp",
+                             "~SliceFile_03_09999_0000.tmp", "~SliceFile_x_1_2.tmp", "~SliceFile_02_7.tmp",
+                             "~SliceFile_04_00001_0000.txt"})
+            std::ofstream(Folder() + name) << "old";
+        ::mkdir((Folder() + "~SliceFile_05_00001_0000.tmp").c_str(), 0700);
+        (void)!::symlink("/nonexistent", (Folder() + "~SliceFile_06_00001_0000.tmp").c_str());
+    }
+    InChild([this] {
+        Instance one(m_dir), two(m_dir); // 1 and 2 run
+        ASSERT_EQ(two.number, 2u);
+        one.End(); // 1 has ended
+        EXPECT_EQ(M2DSliceTempFile::GetInstanceNumber(), 1u);
+        // The first file made runs the clean-up: instance 1 is this process now, so its old
+        // file goes; 2 still runs; 3 is no one's.
+        const M2DSliceTempFile::Ptr file = M2DSliceTempFile::Create(1, 0);
+        EXPECT_EQ(Files(Folder()),
+                  (std::vector<std::string>{"~SliceFile_02_00004_0001.tmp", "~SliceFile_02_7.tmp",
+                                            "~SliceFile_04_00001_0000.txt", "~SliceFile_05_00001_0000.tmp",
+                                            "~SliceFile_06_00001_0000.tmp", "~SliceFile_x_1_2.tmp"}));
+        // Once per process only.
+        two.End();
+        M2DSliceTempFile::RemoveStaleSliceFiles();
+        EXPECT_EQ(Files(Folder()).size(), 6u);
+    });
+    // The next process does the rest.
+    InChild([this] {
+        M2DSliceTempFile::RemoveStaleSliceFiles();
+        EXPECT_EQ(Files(Folder()),
+                  (std::vector<std::string>{"~SliceFile_02_7.tmp", "~SliceFile_04_00001_0000.txt",
+                                            "~SliceFile_05_00001_0000.tmp", "~SliceFile_06_00001_0000.tmp",
+                                            "~SliceFile_x_1_2.tmp"}));
+    });
+}

@@ -1,0 +1,216 @@
+// Slice stacks parking and reloading slice components: slices of one 2000-point contour
+// (a 16 KB record each) under the MultipleTempFiles and SingleTempFile strategies, beside
+// sequential MFile writes and reads of the same records. The argument is the number of
+// slices; per-slice times should not grow with it. Counters: bytes per second, the loaded
+// contour components after the pass and the strategy's budget.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/MFile.h"
+#include "slicing/M2DSliceStack.h"
+#include "slicing/M2DSliceStackCaching.h"
+
+namespace {
+
+constexpr uint32_t kPoints = 2000;
+constexpr int64_t kRecordBytes = 8 + 4 + int64_t(kPoints) * 8;
+
+void FillSlice(M2DSlice& slice, int32_t seed)
+{
+    M2DSliceContoursAccess c = slice.EditContours();
+    M2DSliceContour* contour = c->AddContour();
+    for (uint32_t i = 0; i < kPoints; ++i)
+        contour->AddPoint(seed + int32_t(i), int32_t(i) * 3 - seed);
+}
+
+std::unique_ptr<M2DSliceStack> Stack(int strategy)
+{
+    auto stack = std::make_unique<M2DSliceStack>();
+    stack->SetCachingStrategy(strategy);
+    return stack;
+}
+
+size_t LoadedContours(M2DSliceStack& stack)
+{
+    size_t n = 0;
+    for (uint32_t i = 0; i < stack.GetSliceCount(); ++i)
+        n += static_cast<M2DSliceStackSlice*>(stack.GetSlice(i))->IsLoaded(M2DSliceStackSlice::Contours);
+    return n;
+}
+
+// Contour components kept in memory by both strategies.
+constexpr double kBudget = 100;
+
+// Adding slices bottom up: every slice past the budget parks an earlier one. The slices
+// are made before the clock runs.
+void BM_ParkWhileFilling(benchmark::State& state, int strategy)
+{
+    const int slices = int(state.range(0));
+    int64_t parked = 0;
+    size_t loaded = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<std::unique_ptr<M2DSlice>> made;
+        for (int i = 0; i < slices; ++i) {
+            made.push_back(std::make_unique<M2DSlice>(M2DSliceZRange(i * 100)));
+            FillSlice(*made.back(), i);
+        }
+        auto stack = Stack(strategy);
+        state.ResumeTiming();
+        for (auto& slice : made)
+            stack->AddSlice(*slice, true);
+        state.PauseTiming();
+        loaded = LoadedContours(*stack);
+        parked += int64_t(slices) - int64_t(loaded);
+        stack.reset();
+        made.clear();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(parked * kRecordBytes);
+    state.SetItemsProcessed(int64_t(state.iterations()) * slices);
+    state.counters["loaded"] = double(loaded);
+    state.counters["budget"] = kBudget;
+}
+
+// One pass over a filled stack: each slice is read back and an unchanged one dropped.
+void BM_ReloadPass(benchmark::State& state, int strategy)
+{
+    const int slices = int(state.range(0));
+    auto stack = Stack(strategy);
+    for (int i = 0; i < slices; ++i) {
+        M2DSlice slice{M2DSliceZRange(i * 100)};
+        FillSlice(slice, i);
+        stack->AddSlice(slice, true);
+    }
+    int64_t reloaded = 0;
+    for (auto _ : state) {
+        for (uint32_t i = 0; i < uint32_t(slices); ++i) {
+            M2DSlice* s = stack->GetSlice(i);
+            reloaded += !static_cast<M2DSliceStackSlice*>(s)->IsLoaded(M2DSliceStackSlice::Contours);
+            s->LoadContours();
+            benchmark::DoNotOptimize(s->GetContours().GetLayer().head->pointCount);
+        }
+    }
+    state.SetBytesProcessed(reloaded * kRecordBytes);
+    state.SetItemsProcessed(int64_t(state.iterations()) * slices);
+    state.counters["loaded"] = double(LoadedContours(*stack));
+    state.counters["budget"] = kBudget;
+}
+
+// The component operations alone: fresh free slices parked into one temporary file and
+// loaded back, without a stack around them.
+void BM_ParkAndLoadComponents(benchmark::State& state)
+{
+    const int slices = int(state.range(0));
+    double parkSeconds = 0, loadSeconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<std::unique_ptr<M2DSlice>> all;
+        for (int i = 0; i < slices; ++i) {
+            all.push_back(std::make_unique<M2DSlice>(M2DSliceZRange(i)));
+            FillSlice(*all.back(), i);
+        }
+        const M2DSliceTempFile::Ptr file = M2DSliceTempFile::Create(77, 0);
+        state.ResumeTiming();
+        auto start = std::chrono::steady_clock::now();
+        for (auto& s : all)
+            s->GetContours().ParkInTempFile(file);
+        auto middle = std::chrono::steady_clock::now();
+        for (auto& s : all)
+            s->GetContours().LoadFromTempFile();
+        auto end = std::chrono::steady_clock::now();
+        parkSeconds += std::chrono::duration<double>(middle - start).count();
+        loadSeconds += std::chrono::duration<double>(end - middle).count();
+        state.PauseTiming();
+        all.clear();
+        state.ResumeTiming();
+    }
+    const double bytes = double(state.iterations()) * slices * kRecordBytes;
+    state.counters["park_MB/s"] = bytes / parkSeconds / 1e6;
+    state.counters["load_MB/s"] = bytes / loadSeconds / 1e6;
+    state.SetItemsProcessed(int64_t(state.iterations()) * slices);
+}
+
+struct TempDir {
+    TempDir()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "benchslicesXXXXXX").string();
+        if (::mkdtemp(pattern.data()))
+            dir = pattern;
+    }
+    ~TempDir()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    MFileName Name() const
+    {
+        const std::string path = dir + "/records.bin";
+        return MFileName(std::wstring(path.begin(), path.end()).c_str());
+    }
+    std::string dir;
+};
+
+// The same records written and read with MFile, one after the other.
+void BM_MFileSequential(benchmark::State& state)
+{
+    const int slices = int(state.range(0));
+    TempDir tmp;
+    std::vector<int32_t> record(kPoints * 2);
+    for (uint32_t i = 0; i < record.size(); ++i)
+        record[i] = int32_t(i);
+    const char letters[] = "Contours";
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        MFile file(M2DSliceTempFile::BUFFER_SIZE);
+        file.OPEN_UPDATE(tmp.Name());
+        for (int i = 0; i < slices; ++i) {
+            const int32_t height = i;
+            file.WRITE(letters, 8);
+            file.WRITE(&height, 1);
+            file.WRITE(record.data(), unsigned(record.size()));
+        }
+        file.FLUSH();
+        file.SEEK(0, 0);
+        char read[8];
+        int32_t height;
+        for (int i = 0; i < slices; ++i) {
+            file.READ(read, 8);
+            file.READ(&height, 1);
+            file.READ(record.data(), unsigned(record.size()));
+        }
+        file.CLOSE();
+        std::remove((tmp.dir + "/records.bin").c_str());
+        bytes += 2 * int64_t(slices) * kRecordBytes;
+    }
+    state.SetBytesProcessed(bytes);
+    state.SetItemsProcessed(int64_t(state.iterations()) * slices);
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(BM_ParkWhileFilling, MultipleTempFiles, M2DSliceStack::MultipleTempFiles)
+    ->Arg(1250)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ParkWhileFilling, SingleTempFile, M2DSliceStack::SingleTempFile)
+    ->Arg(1250)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReloadPass, MultipleTempFiles, M2DSliceStack::MultipleTempFiles)
+    ->Arg(1250)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReloadPass, SingleTempFile, M2DSliceStack::SingleTempFile)
+    ->Arg(1250)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParkAndLoadComponents)->Arg(1250)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MFileSequential)->Arg(1250)->Arg(5000)->Unit(benchmark::kMillisecond);
