@@ -285,7 +285,18 @@ TEST(ZipArchive, OurArchivesPassUnzipTest)
     ASSERT_TRUE(zip.OpenArchiveRead(dir.WPath("ok.zip")));
     ASSERT_TRUE(zip.ExtractFile("secret.txt", dir.WPath("secret.out"), "pw"));
     EXPECT_EQ(ReadAll(dir.Path("secret.out")), Text(70000));
-    EXPECT_THROW(zip.ExtractFile("secret.txt", dir.WPath("secret.bad"), "wrong"), MZipArchiveError::MFileNotFound);
+    // The encryption header checks one byte of the key: one wrong password in 256 passes it and
+    // only fails on the data, so either error is right, and nothing may be left behind.
+    bool refused = false;
+    try {
+        zip.ExtractFile("secret.txt", dir.WPath("secret.bad"), "wrong");
+    } catch (const MZipArchiveError::MFileNotFound&) {
+        refused = true;
+    } catch (const MZipArchiveError::MDeflate&) {
+        refused = true;
+    }
+    EXPECT_TRUE(refused);
+    EXPECT_FALSE(std::filesystem::exists(dir.Path("secret.bad")));
     EXPECT_THROW(zip.FileOpenRead("secret.txt"), MZipArchiveError::MFileNotFound);
 }
 
