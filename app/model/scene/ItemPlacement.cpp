@@ -3,8 +3,18 @@
 #include <cfloat>
 #include <cmath>
 
+#include <optional>
+
 #include "kernel/MStlBase.h"
+#include "kernel/MStlHybrid.h"
+#include "kernel/MStlPosition.h"
+#include "kernel/MStlRevision.h"
+#include "kernel/MStlTemporaryTransformation.h"
 #include "kernel/geometry/MMPoint.h"
+#include "model/scene/Application.h"
+#include "model/scene/Database.h"
+#include "model/scene/Part.h"
+#include "model/scene/UniquePart.h"
 
 namespace CorvanCore {
 
@@ -94,5 +104,163 @@ IntegerBox GetTransformedMeshBoundingBox(bool exact, MStlBase& mesh, const MMTra
         box.SetEmpty();
     return box;
 }
+
+void TransformIntegerBox(IntegerBox& box, const MMTransform& transform)
+{
+    double d[6];
+    for (int i = 0; i < 6; ++i)
+        d[i] = box[i];
+    TransformDoubleBox(d, transform);
+    for (int i = 0; i < 6; ++i)
+        box[i] = Truncate(d[i]);
+}
+
+void GetTransformedBoxCorners(const IntegerBox& box, const MMTransform& transform, double corners[8][3])
+{
+    for (int k = 0; k < 8; ++k) {
+        const MMPoint3d<double> corner(box[(k & 4) ? 1 : 0], box[(k & 2) ? 3 : 2], box[(k & 1) ? 5 : 4]);
+        MMPoint3d<double> q = corner;
+        if (!transform.Transform(q, corner, false))
+            q = corner;
+        corners[k][0] = q.x;
+        corners[k][1] = q.y;
+        corners[k][2] = q.z;
+    }
+}
+
+void BakePartTransform(Part* part)
+{
+    MStlBase* mesh = part ? part->GetStl() : nullptr;
+    if (!mesh)
+        return;
+    const MMTransformMatrix t = part->GetTransformation();
+    MMTransformMatrix inverse(t);
+    inverse.Invert();
+    std::vector<Part*> copies;
+    part->GetOtherVirtualCopies(copies);
+    for (Part* copy : copies) {
+        MMTransformMatrix v = copy->GetTransformation();
+        v.PostMultiply(inverse, false);
+        copy->SetTransformation(v);
+    }
+    part->SetTransformation(MMTransformMatrix());
+    // The mesh's base position follows the move of its points (it takes T^-1 on the right).
+    mesh->Transform(t);
+    if (Application* app = Application::Instance())
+        if (Part* main = Database::FindMainPartByMesh(mesh, app->GetDatabase()))
+            main->SetTransformation(MMTransformMatrix());
+}
+
+void BakePartTransforms(const std::vector<Part*>& parts)
+{
+    for (Part* p : parts)
+        BakePartTransform(p);
+}
+
+namespace Utilities {
+
+TempTransformedStl::TempTransformedStl(Part* part, bool applyNow)
+{
+    if (part && part->GetStl())
+        m_entries.push_back(Entry{part->GetStl(), part->GetTransformation(), {}});
+    m_database = part && part->GetDataSet() ? part->GetDataSet()->GetDatabase() : nullptr;
+    Begin(applyNow);
+}
+
+TempTransformedStl::TempTransformedStl(MStlBase* mesh, const MMTransformMatrix& transform, bool applyNow)
+{
+    if (mesh)
+        m_entries.push_back(Entry{mesh, transform, {}});
+    Begin(applyNow);
+}
+
+void TempTransformedStl::Begin(bool applyNow)
+{
+    for (const Entry& e : m_entries)
+        m_storage.push_back(std::make_unique<MStlStorageStateScope>(e.mesh, Standard));
+    CollectVirtualCopies();
+    if (applyNow) {
+        Apply(false);
+        m_applied = true;
+    }
+}
+
+TempTransformedStl::~TempTransformedStl()
+{
+    try {
+        if (m_applied) {
+            Apply(true);
+            m_applied = false;
+        }
+        // Whatever is still moved goes back, newest move first.
+        for (auto& [mesh, moves] : m_moved)
+            while (!moves.empty())
+                moves.pop_back();
+        m_moved.clear();
+    } catch (...) {
+        // A destructor cannot report; the storage scopes still restore below.
+    }
+    m_storage.clear();
+    m_entries.clear();
+}
+
+void TempTransformedStl::CollectVirtualCopies()
+{
+    Database* db = m_database;
+    if (!db)
+        if (Application* app = Application::Instance())
+            db = app->GetDatabase();
+    if (!db)
+        return;
+    for (Entry& e : m_entries) {
+        Part* main = Database::FindMainPartByMesh(e.mesh, db);
+        if (!main || !main->GetUniquePart())
+            continue;
+        MMTransformMatrix inverse(e.transform);
+        inverse.Invert();
+        for (Part* p : main->GetUniquePart()->GetParts()) {
+            if (p->IsRemoved())
+                continue;
+            Copy c{p, p->GetTransformation(), p->GetTransformation()};
+            if (AreTransformsEqual(c.saved, e.transform))
+                c.compensated.SetIdentity();
+            else
+                c.compensated.PostMultiply(inverse, false);
+            e.copies.push_back(std::move(c));
+        }
+    }
+}
+
+void TempTransformedStl::Apply(bool undo)
+{
+    for (const Entry& e : m_entries)
+        TransformMesh(e.mesh, e.transform, undo);
+    for (const Entry& e : m_entries)
+        for (const Copy& c : e.copies)
+            c.part->SetTransformation(undo ? c.saved : c.compensated);
+}
+
+void TempTransformedStl::TransformMesh(MStlBase* mesh, const MMTransformMatrix& transform, bool inverse)
+{
+    if (!mesh || transform.IsIdentity())
+        return;
+    MStlRevisionSystem::MStlIDCard* card = MStlRevisionSystem::GetIDCard(mesh);
+    std::optional<MStlRevisionSystem::RevisionFreezeScope> freeze;
+    if (card && card->IsUpToDate())
+        freeze.emplace(card);
+    std::vector<Move>& moves = m_moved[mesh];
+    if (!moves.empty() && moves.back().inverse != inverse) {
+        moves.pop_back();
+    } else if (inverse) {
+        MMTransformMatrix back(transform);
+        back.Invert();
+        moves.push_back(Move{true, std::make_unique<MStlTempTransformation>(mesh, back)});
+    } else {
+        moves.push_back(Move{false, std::make_unique<MStlTempTransformation>(mesh, transform)});
+    }
+    mesh->UpdateProperties(true, false);
+}
+
+} // namespace Utilities
 
 } // namespace CorvanCore
