@@ -9,7 +9,8 @@
 #include "kernel/MStlHybrid.h"
 #include "kernel/MStlPosition.h"
 #include "kernel/MStlRevision.h"
-#include "kernel/MStlTemporaryTransformation.h"
+#include "kernel/MDataMask.h"
+#include "kernel/MStlCallback.h"
 #include "kernel/geometry/MMPoint.h"
 #include "model/scene/Application.h"
 #include "model/scene/Database.h"
@@ -159,6 +160,115 @@ void BakePartTransforms(const std::vector<Part*>& parts)
 
 namespace Utilities {
 
+// Every point of the mesh moved by a transform, its former position kept in a point mask.
+// Dropping the move writes the kept positions back; a point that others added or moved
+// meanwhile has none and goes back through the inverse. When nobody touched a point, the
+// point list is in its former order again, so it is not sorted anew: moving and moving
+// back cost one pass each.
+class TempTransformedStl::PointMove : public MStlCallback {
+public:
+    PointMove(MStlBase* mesh, const MMTransformMatrix& transform) : m_mesh(mesh), m_transform(transform)
+    {
+        m_saved = std::make_unique<Saved>(&mesh->GetMasks(), NoPosition());
+        MStlPointContainer& points = mesh->GetPointContainer();
+        m_wasSorted = points.IsSorted();
+        for (MStlPoint* p = points.GetHead(); p; p = p->Next()) {
+            m_saved->SetInfo(*p, MMPoint3d<int32_t>(p->x, p->y, p->z));
+            Map(m_transform, false, *p);
+        }
+        points.SetUnsorted();
+        Touched();
+        Attach(mesh);
+        for (int e : {STL_EVENT_POINT_MOVED, STL_EVENT_POINT_ADDED, STL_EVENT_POINT_REMOVED, STL_EVENT_DESTROYED})
+            Subscribe(e);
+    }
+    ~PointMove() override
+    {
+        if (!m_mesh)
+            return;
+        UnsubscribeAll();
+        MStlPointContainer& points = m_mesh->GetPointContainer();
+        for (MStlPoint* p = points.GetHead(); p; p = p->Next()) {
+            const MMPoint3d<int32_t> saved = m_saved->GetInfo(*p);
+            if (saved == NoPosition()) {
+                Map(m_transform, true, *p);
+            } else {
+                p->x = saved.x;
+                p->y = saved.y;
+                p->z = saved.z;
+            }
+        }
+        if (m_wasSorted && !m_disturbed)
+            points.RestoreSorted();
+        else
+            points.SetUnsorted();
+        Touched();
+        m_saved.reset();
+    }
+
+    void Notify(int event, void* data) override
+    {
+        switch (event) {
+        case STL_EVENT_POINT_MOVED:
+            if (auto* r = static_cast<MStlEventPointMoved*>(data); r && r->point)
+                m_saved->ResetInfo(r->point->index);
+            m_disturbed = true;
+            break;
+        case STL_EVENT_POINT_ADDED:
+        case STL_EVENT_POINT_REMOVED:
+            if (auto* r = static_cast<MStlEventPoint*>(data); r && r->point)
+                m_saved->ResetInfo(r->point->index);
+            m_disturbed = true;
+            break;
+        case STL_EVENT_DESTROYED:
+            // The mesh and its masks go next: nothing is left to put back.
+            m_saved.reset();
+            m_mesh = nullptr;
+            break;
+        default:
+            break;
+        }
+    }
+
+private:
+    using Saved = MDataMask<MStlPoint, MMPoint3d<int32_t>>;
+    static MMPoint3d<int32_t> NoPosition() { return MMPoint3d<int32_t>(INT32_MIN, INT32_MIN, INT32_MIN); }
+
+    // A coordinate the transform cannot map stays where it is.
+    static void Map(const MMTransformMatrix& t, bool inverse, MStlPoint& p)
+    {
+        MMPoint3d<double> q;
+        const MMPoint3d<double> in(p.x, p.y, p.z);
+        bool ok = false;
+        try {
+            ok = inverse ? t.InverseTransform(q, in, false) : t.Transform(q, in, false);
+        } catch (...) {
+            ok = false;
+        }
+        if (!ok)
+            return;
+        int32_t v[3];
+        if (TruncateToInt32(q.x, v[0]) && TruncateToInt32(q.y, v[1]) && TruncateToInt32(q.z, v[2])) {
+            p.x = v[0];
+            p.y = v[1];
+            p.z = v[2];
+        }
+    }
+
+    void Touched()
+    {
+        m_mesh->GetTracker(TrackGeometry).MarkChanged();
+        m_mesh->GetTracker(TrackPoints).MarkChanged();
+        m_mesh->RecalculateNormals(true);
+    }
+
+    MStlBase* m_mesh;
+    MMTransformMatrix m_transform;
+    std::unique_ptr<Saved> m_saved;
+    bool m_wasSorted = true;
+    bool m_disturbed = false;
+};
+
 TempTransformedStl::TempTransformedStl(Part* part, bool applyNow)
 {
     if (part && part->GetStl())
@@ -254,9 +364,9 @@ void TempTransformedStl::TransformMesh(MStlBase* mesh, const MMTransformMatrix& 
     } else if (inverse) {
         MMTransformMatrix back(transform);
         back.Invert();
-        moves.push_back(Move{true, std::make_unique<MStlTempTransformation>(mesh, back)});
+        moves.push_back(Move{true, std::make_unique<PointMove>(mesh, back)});
     } else {
-        moves.push_back(Move{false, std::make_unique<MStlTempTransformation>(mesh, transform)});
+        moves.push_back(Move{false, std::make_unique<PointMove>(mesh, transform)});
     }
     mesh->UpdateProperties(true, false);
 }

@@ -13,7 +13,6 @@
 #include "model/scene/ItemInterfaces.h"
 
 class MStlBase;
-class MStlTempTransformation;
 struct MStlStorageStateScope;
 
 namespace CorvanCore {
@@ -81,11 +80,13 @@ private:
 
     std::vector<Entry> m_entries;
     std::vector<std::unique_ptr<MStlStorageStateScope>> m_storage;
-    // The moves under way per mesh, newest last, each remembering the points it moved; a
-    // move back drops the newest move the other way, which puts the points back exactly.
+    // A move of a mesh's points that remembers where each one was.
+    class PointMove;
+    // The moves under way per mesh, newest last; a move back drops the newest move the
+    // other way, which puts the points back exactly.
     struct Move {
         bool inverse;
-        std::unique_ptr<MStlTempTransformation> move;
+        std::unique_ptr<PointMove> move;
     };
     std::map<MStlBase*, std::vector<Move>> m_moved;
     Database* m_database = nullptr;

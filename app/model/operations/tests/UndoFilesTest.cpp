@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "OperationsTestSupport.h"
+#include "automation/tests/LogCapture.h"
 #include "common/LoadResourceText.h"
 #include "common/MFile.h"
 #include "kernel/MStlBase.h"
@@ -471,6 +472,45 @@ TEST_F(ManagedWorld, ARestoreReadsWithTheRecordsItsFileWasWrittenWith)
     support = false;
     ASSERT_TRUE(manager.Undo());
     EXPECT_EQ(Points(*a2->GetStl()), points);
+}
+
+TEST_F(ManagedWorld, UndoableActionsByKind)
+{
+    {
+        // Something else logged last, so the first selection change opens a block.
+        UndoableActionScope other(250);
+    }
+    testlog::Capture log("Log");
+    for (int i = 0; i < 2; ++i) {
+        UndoableActionScope selection(34);
+        a->SetSelected(i == 0);
+    }
+    {
+        UndoableActionScope none(0);
+    }
+    // Two merged selection changes: one step, one log block that ends as "Finished".
+    ASSERT_EQ(manager.GetUndoList().size(), 2u);
+    ASSERT_EQ(log.Events().size(), 2u);
+    EXPECT_EQ(log.Events()[0].type, "D");
+    EXPECT_EQ(log.Events()[1].type + log.Events()[1].message.substr(log.Events()[1].message.find('|')), "?|Finished");
+    manager.Undo();
+    EXPECT_TRUE(a->IsSelected());
+
+    // The items of an action join the file only for kind 6.
+    auto scopeOf = [&](int32_t kind) {
+        std::unique_ptr<IOperation> op = CreateUndoOperationForKind(kind);
+        auto* undoFile = dynamic_cast<OperationUndoFile<ParametersDummy>*>(op.get());
+        undoFile->AddToUndoScope(b);
+        UndoScope scope;
+        UndoStateInfo infos;
+        BuildKindUndoState(kind, db, undoFile->GetUndoScope(), scope, infos);
+        std::set<std::string> names;
+        for (IUndoPersist* o : scope)
+            names.insert(NameOf(o));
+        return names;
+    };
+    EXPECT_EQ(scopeOf(6), (std::set<std::string>{"B", "main"}));
+    EXPECT_EQ(scopeOf(150), (std::set<std::string>{"measure"}));
 }
 
 TEST(RecoveryFolder, PrivateFolderInstanceNumbersAndNames)
