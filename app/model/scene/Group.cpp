@@ -137,28 +137,27 @@ bool Group::IsVisible() const
     return std::any_of(m_members.begin(), m_members.end(), [](const Part* p) { return p->IsVisible(); });
 }
 
-void Group::SetSelected(bool selected)
+void Group::Spread(Group*& guard, bool& own, void (Part::*set)(bool), bool value)
 {
-    if (g_selectionGuard)
+    // A member forwarding the change back finds the guard set; one group spreads at a time.
+    if (guard)
         return;
-    GuardScope guard(g_selectionGuard, this);
+    GuardScope scope(guard, this);
     std::shared_ptr<Group> self = shared_from_this();
-    m_selected = selected;
+    own = value;
     const std::vector<Part*> members = m_members;
     for (Part* p : members)
-        p->SetSelected(selected);
+        (p->*set)(value);
+}
+
+void Group::SetSelected(bool selected)
+{
+    Spread(g_selectionGuard, m_selected, &Part::SetSelected, selected);
 }
 
 void Group::SetVisible(bool visible)
 {
-    if (g_visibilityGuard)
-        return;
-    GuardScope guard(g_visibilityGuard, this);
-    std::shared_ptr<Group> self = shared_from_this();
-    m_visible = visible;
-    const std::vector<Part*> members = m_members;
-    for (Part* p : members)
-        p->SetVisible(visible);
+    Spread(g_visibilityGuard, m_visible, &Part::SetVisible, visible);
 }
 
 void Group::WriteUndoRecord(UndoStreamOut& stream, const std::shared_ptr<Group>& group)

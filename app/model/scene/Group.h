@@ -60,6 +60,7 @@ public:
 
 private:
     Group();
+    void Spread(Group*& guard, bool& own, void (Part::*set)(bool), bool value);
 
     std::vector<Part*> m_members;
     uint32_t m_identity;

@@ -85,12 +85,9 @@ IntegerBox MeshBox(bool exact, MStlBase& mesh, const MMTransformMatrix& target, 
     const int32_t* cached = secondKind ? props.extendedBox : props.box;
     if (!(cached[0] <= cached[1] && cached[2] <= cached[3] && cached[4] <= cached[5]))
         return result; // an empty mesh stays empty under any placement
-    double box[6];
     for (int i = 0; i < 6; ++i)
-        box[i] = cached[i];
-    TransformDoubleBox(box, r);
-    for (int i = 0; i < 6; ++i)
-        result[i] = Truncate(box[i]);
+        result[i] = cached[i];
+    TransformIntegerBox(result, r);
     return result;
 }
 

@@ -111,16 +111,6 @@ struct Platforms {
     uint32_t MainParts() const { return DataSet::CountParts(db.GetMainDataSet(), false); }
 };
 
-MMTransformMatrix Placement(double degrees, double x)
-{
-    MMTransformMatrix t;
-    t.RotateZYX(0, 0, degrees);
-    MMTransformMatrix shift;
-    shift.SetTranslation(MMPoint3d<double>(x, 0, 0));
-    t.PreMultiply(shift);
-    return t;
-}
-
 TEST(Resolution, Scenarios)
 {
     struct Case {
@@ -149,8 +139,8 @@ TEST(Resolution, Scenarios)
         SCOPED_TRACE(k.what);
         Platforms world;
         world.Build(k.second);
-        world.a->SetTransformation(Placement(0, 100));
-        world.b->SetTransformation(Placement(k.rotationB, 300));
+        world.a->SetTransformation(scenetest::TurnAndShift(0, 100));
+        world.b->SetTransformation(scenetest::TurnAndShift(k.rotationB, 300));
         MStlBase* old = world.m->GetStl();
         const uint32_t mainsBefore = world.MainParts();
         std::vector<Part*> out;
@@ -179,26 +169,21 @@ TEST(Resolution, NamesCopiesAndWritesHistory)
 {
     Platforms w;
     w.Build(true);
-    Database& db = w.db;
-    Part* m = w.m;
-    Part* a = w.a;
-    Part* b = w.b;
-    DataSet* p1 = w.p1;
-    MStlBase* old = m->GetStl();
+    MStlBase* old = w.m->GetStl();
     const std::wstring oldRevision = MStlRevisionSystem::GetRevisionGuid(old, true).ToString();
     MHistory* oldHistory = HistoryUtilities::GetMeshHistory(old);
     // The operation that changes the meshes has its event open on the old mesh.
     auto operation = std::make_unique<HistoryUtilities::ScopedOperationEvent>(old, 34);
     operation->SetDescription(L"mirrored\n");
     const size_t oldEntries = oldHistory->GetCount();
-    const size_t rebinds = HistoryUtilities::GetPlatformHistory(p1)->GetCount();
+    const size_t rebinds = HistoryUtilities::GetPlatformHistory(w.p1)->GetCount();
 
     std::vector<Part*> out;
-    ResolveSharedMeshes(out, {a, b});
+    ResolveSharedMeshes(out, {w.a, w.b});
     ASSERT_EQ(out.size(), 1u);
-    MStlBase* fresh = a->GetStl();
+    MStlBase* fresh = w.a->GetStl();
     ASSERT_NE(fresh, old);
-    Part* newMain = Database::FindMainPart(a, &db);
+    Part* newMain = Database::FindMainPart(w.a, &w.db);
     ASSERT_NE(newMain, nullptr);
     EXPECT_EQ(newMain->GetName(), L"M_1");
     EXPECT_TRUE(newMain->GetTransformation().IsIdentity());
@@ -214,15 +199,15 @@ TEST(Resolution, NamesCopiesAndWritesHistory)
     EXPECT_EQ(created->comment, L"[From] = " + oldRevision + L"\n");
 
     // One "Rebind" entry on the platform naming each part and both meshes.
-    MHistory* platform = HistoryUtilities::GetPlatformHistory(p1);
+    MHistory* platform = HistoryUtilities::GetPlatformHistory(w.p1);
     ASSERT_EQ(platform->GetCount(), rebinds + 1);
     const MHistoryMilestone* rebind = platform->Get(platform->GetCount() - 1);
     EXPECT_EQ(rebind->key, L"Rebind");
     const std::wstring expectedTail =
         L"[Old Unique Part] = " + MStlRevisionSystem::GetIDCard(old)->globalGuid.ToString() + L"\n" +
         L"[New Unique Part] = " + card->globalGuid.ToString() + L"\n";
-    EXPECT_NE(rebind->comment.find(L"[Virtual Copy] = " + a->GetGlobalGuid().ToString() + L"\n"), std::wstring::npos);
-    EXPECT_NE(rebind->comment.find(L"[Virtual Copy] = " + b->GetGlobalGuid().ToString() + L"\n"), std::wstring::npos);
+    EXPECT_NE(rebind->comment.find(L"[Virtual Copy] = " + w.a->GetGlobalGuid().ToString() + L"\n"), std::wstring::npos);
+    EXPECT_NE(rebind->comment.find(L"[Virtual Copy] = " + w.b->GetGlobalGuid().ToString() + L"\n"), std::wstring::npos);
     EXPECT_EQ(rebind->comment.substr(rebind->comment.size() - expectedTail.size()), expectedTail);
 
     // The operation's entry lands on the new mesh only.
@@ -239,82 +224,73 @@ TEST(PartLookups, MainPartsCountsDistinctMeshesAndRenames)
 {
     Platforms w;
     w.Build(false);
-    Database& db = w.db;
-    Part* m = w.m;
-    Part* a = w.a;
-    Part* b = w.b;
-    DataSet* p1 = w.p1;
     Part* other = NewPart(L"other");
-    db.MoveItemToDataSet(p1, other, false);
+    w.db.MoveItemToDataSet(w.p1, other, false);
     std::vector<Part*> out;
-    ResolveSharedMeshesSecondMode(out, {m});
-    EXPECT_EQ(out, std::vector<Part*>{m});
+    ResolveSharedMeshesSecondMode(out, {w.m});
+    EXPECT_EQ(out, std::vector<Part*>{w.m});
     EXPECT_EQ(w.MainParts(), 2u);
 
-    CollectDistinctMeshes(out, {a, other, b});
-    EXPECT_EQ(out, (std::vector<Part*>{a, other}));
+    CollectDistinctMeshes(out, {w.a, other, w.b});
+    EXPECT_EQ(out, (std::vector<Part*>{w.a, other}));
     std::vector<Part*> mains;
-    CollectMainPartsOfParts(mains, {b, other});
+    CollectMainPartsOfParts(mains, {w.b, other});
     EXPECT_EQ(mains.size(), 2u);
-    EXPECT_EQ(mains[0], m);
+    EXPECT_EQ(mains[0], w.m);
 
     std::vector<Part*> copies;
-    EXPECT_EQ(Part::GetVirtualCopiesInDataSet(copies, m, p1), 2u);
-    EXPECT_EQ(copies, (std::vector<Part*>{a, b}));
-    EXPECT_EQ(FindPartByName(p1, L"other"), other);
-    EXPECT_EQ(FindPartByName(p1, L"OTHER"), nullptr);
-    a->SetSelected(true);
-    EXPECT_EQ(DataSet::CountParts(p1, true), 1u);
-    DataSet::DeselectAllParts(p1);
-    EXPECT_EQ(DataSet::CountParts(p1, true), 0u);
+    EXPECT_EQ(Part::GetVirtualCopiesInDataSet(copies, w.m, w.p1), 2u);
+    EXPECT_EQ(copies, (std::vector<Part*>{w.a, w.b}));
+    EXPECT_EQ(FindPartByName(w.p1, L"other"), other);
+    EXPECT_EQ(FindPartByName(w.p1, L"OTHER"), nullptr);
+    w.a->SetSelected(true);
+    EXPECT_EQ(DataSet::CountParts(w.p1, true), 1u);
+    DataSet::DeselectAllParts(w.p1);
+    EXPECT_EQ(DataSet::CountParts(w.p1, true), 0u);
 
-    // Renaming a main part renames its copies, with a name made unique first.
-    RenamePartAndVirtualCopies(m, L"other");
-    EXPECT_EQ(m->GetName(), L"other_1");
-    EXPECT_EQ(a->GetName(), L"other_1");
-    RenamePartAndVirtualCopies(a, L"plain");
-    EXPECT_EQ(a->GetName(), L"plain");
-    EXPECT_EQ(b->GetName(), L"other_1");
+    // Renaming w.a main part renames its copies, with w.a name made unique first.
+    RenamePartAndVirtualCopies(w.m, L"other");
+    EXPECT_EQ(w.m->GetName(), L"other_1");
+    EXPECT_EQ(w.a->GetName(), L"other_1");
+    RenamePartAndVirtualCopies(w.a, L"plain");
+    EXPECT_EQ(w.a->GetName(), L"plain");
+    EXPECT_EQ(w.b->GetName(), L"other_1");
 }
 
 TEST(GroupCopies, CopiesSplitsAndScopes)
 {
     Platforms w;
     w.Build(false);
-    Database& db = w.db;
-    Part* a = w.a;
-    Part* b = w.b;
-    DataSet* p1 = w.p1;
-    std::shared_ptr<Group> group = Group::Create({a, b});
+    std::shared_ptr<Group> group = Group::Create({w.a, w.b});
     Part* lone = NewPart(L"lone");
-    db.MoveItemToDataSet(p1, lone, false);
+    w.db.MoveItemToDataSet(w.p1, lone, false);
 
     std::vector<std::shared_ptr<Group>> groups;
     std::vector<Part*> ungrouped;
-    SplitPartsByGroup(groups, ungrouped, {a, lone, b});
+    SplitPartsByGroup(groups, ungrouped, {w.a, lone, w.b});
     EXPECT_EQ(groups, std::vector<std::shared_ptr<Group>>{group});
     EXPECT_EQ(ungrouped, std::vector<Part*>{lone});
 
-    std::shared_ptr<Group> copied = CopyGroupAsVirtualCopies(group, p1);
+    std::shared_ptr<Group> copied = CopyGroupAsVirtualCopies(group, w.p1);
     ASSERT_EQ(copied->GetMembers().size(), 2u);
-    EXPECT_EQ(copied->GetMembers()[0]->GetStl(), a->GetStl());
-    EXPECT_EQ(copied->GetMembers()[0]->GetDataSet(), p1);
+    EXPECT_EQ(copied->GetMembers()[0]->GetStl(), w.a->GetStl());
+    EXPECT_EQ(copied->GetMembers()[0]->GetDataSet(), w.p1);
     std::shared_ptr<Group> deep = CopyGroupAsCopies(group, nullptr);
-    EXPECT_NE(deep->GetMembers()[0]->GetStl(), a->GetStl());
+    EXPECT_NE(deep->GetMembers()[0]->GetStl(), w.a->GetStl());
     for (Part* p : std::vector<Part*>(deep->GetMembers()))
         delete p;
 
     groups.clear();
-    CollectGroupsOfDataSet(groups, *p1);
+    CollectGroupsOfDataSet(groups, *w.p1);
     EXPECT_EQ(groups.size(), 2u);
 
-    Part* c1 = a->CreateVirtualCopy();
-    Part* c2 = b->CreateVirtualCopy();
+    Part* c1 = w.a->CreateVirtualCopy();
+    Part* c2 = w.b->CreateVirtualCopy();
     {
         GroupCopyScope scope;
-        scope.Record(a, c1);
+        scope.Record(w.a, c1);
         scope.Record(lone, nullptr);
-        scope.Record(b, c2);
+        scope.Record(w.b, c2);
     }
     ASSERT_TRUE(c1->GetGroup());
     EXPECT_EQ(c1->GetGroup(), c2->GetGroup());

@@ -21,6 +21,7 @@
 
 using namespace CorvanCore;
 using scenetest::NewPart;
+using scenetest::TurnAndShift;
 
 namespace {
 
@@ -36,16 +37,6 @@ void ExpectNear(const MMPoint3d<double>& p, double x, double y, double z)
     EXPECT_NEAR(p.x, x, 1e-9);
     EXPECT_NEAR(p.y, y, 1e-9);
     EXPECT_NEAR(p.z, z, 1e-9);
-}
-
-MMTransformMatrix TurnAndShift(double degrees, double dx)
-{
-    MMTransformMatrix t;
-    t.RotateZYX(0, 0, degrees);
-    MMTransformMatrix shift;
-    shift.SetTranslation(MMPoint3d<double>(dx, 0, 0));
-    t.PreMultiply(shift);
-    return t;
 }
 
 using Points = std::vector<std::array<int32_t, 3>>;
