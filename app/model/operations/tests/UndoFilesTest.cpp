@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -223,53 +224,108 @@ std::string Describe(const UndoStateInfo& infos)
     return out;
 }
 
-TEST_F(World, KindScopeAndRecordRows)
+// The item sets of the rows in this world, active data set the platform.
+std::set<std::string> ItemsOf(const std::string& codes)
 {
-    struct Row {
-        int32_t kind;
-        bool activeMain;
-        bool withSupport;
-        std::set<std::string> items;
-        std::string records;
+    const std::map<std::string, std::set<std::string>> sets = {
+        {"AI", {"A", "B", "cs", "csm", "measure", "C", "A'", "C'", "slice"}},
+        {"AP", {"A", "B", "C", "A'", "C'"}},
+        {"SP", {"A'"}},
+        {"SPC", {"A'", "A"}},
+        {"MS", {"measure"}},
+        {"CS", {"cs", "csm"}},
+        {"DS", {"main", "platform"}},
+        {"SL", {"slice"}},
+        {"OWN", {"B"}},
+        {"A", {"platform"}},
+        {"M", {"main"}},
     };
-    const std::set<std::string> everything = {"A", "B", "cs", "csm", "measure", "C", "A'", "C'", "slice"};
-    const std::vector<Row> rows = {
-        {6, false, false, {"B", "platform"}, "P140 U7 D1"},
-        {9, false, false, {"A'", "cs", "csm", "measure", "main", "platform"}, "P141 U7 ME D1"},
-        {32, true, false, {"A", "B", "C", "A'", "C'", "measure", "main"}, "P141 U7 ME D1"},
-        {32, false, false, {"A'", "measure", "platform"}, "P141 U7 ME D1"},
-        {34, false, false, everything, "P140 SLI14"},
-        {35, false, false, {"A'", "measure", "platform"}, "P141 ME D1"},
-        {35, false, true, {"A'", "measure", "platform"}, "P141 U7 ME D1"},
-        {164, false, true, {"slice", "A'", "measure", "platform"}, "SLI1 P141 U7 ME D1"},
-        {42, false, false, {"A'", "A", "cs", "csm", "measure", "main", "platform"}, "P132 U7 ME D1"},
-        {42, true, false, {"A", "A'", "cs", "csm", "measure", "main"}, "P132 U7 ME D1"},
-        {150, false, false, {"measure"}, "ME"},
-        {154, false, false, [&] {
-             auto s = everything;
-             s.insert({"main", "platform"});
-             return s;
-         }(),
-         "P255 U7 D1"},
-        {166, false, false, {"A", "B", "C", "A'", "C'", "measure", "platform"}, "P141 U7 ME D1"},
-        {250, false, false, {"cs", "csm"}, ""},
-        {1, false, false, {}, ""},
+    std::set<std::string> items;
+    std::stringstream in(codes);
+    std::string code;
+    while (std::getline(in, code, ','))
+        if (!code.empty())
+            items.insert(sets.at(code).begin(), sets.at(code).end());
+    return items;
+}
+
+TEST_F(World, KindScopeAndRecordRowsWhole)
+{
+    // kinds | item sets | records (U(1) is kept with bits 1 and 2, so it reads U7).
+    // Kind 166 also saves the meshes, unlike its row in the table it comes from.
+    const char* table[] = {
+        "6|OWN,A|P140 U7 D1",
+        "9,159,2003-2005|SP,CS,MS,M,A|P141 U7 ME D1",
+        "32,41,46|SP,MS,A|P141 U7 ME D1",
+        "34,141|AI|P140 SLI14",
+        "35|SP,MS,A|P141 ME D1",
+        "164|SL,SP,MS,A|SLI1 P141 ME D1",
+        "36,38,165|SP,MS,A|P141 U7 ME D1",
+        "37,70-76,133,308,416,1040-1045|AP|P142",
+        "42|SPC,CS,MS,M,A|P132 U7 ME D1",
+        "43|SPC,CS,MS,M,A|P141 U7 ME D1",
+        "44,52,59,61,102,123,127,140,415,418,419,1051,1053|AI,CS|P143 U7",
+        "45,54,124,125,309,414,1052,1064|AI,CS,M,A|P141 U7 D1",
+        "50,55,56|AP,CS,MS,M,A|P141 U7 ME D1",
+        "58,134|AP,MS,A|P141 U7 ME D1",
+        "62,3001-3003,4000|AP,M,A|P140 U7 D1",
+        "77-79|AP|P142 U4",
+        "80-83,85-89,92,93,95-97,99,400-403|AI,CS|P140 U7",
+        "126|A,AI,CS|D1 P140 U7",
+        "91|AI|P143 U7",
+        "98,500|AI,CS,A|P140 U7 D1",
+        "100,101,1054-1060,1063|AP,M,A|P255 U7 D1",
+        "103,110-114,117-122,145-147,152,420-424,2002|AP|P140 U2",
+        "106,108,109,116,136-139,148,161|AP,A|P140 U2 D1",
+        "107,162|AP,M,A|P255 U7 D1",
+        "143,300,304,305|AP|P156 U7",
+        "150,151|MS|ME",
+        "154,155,158|AI,DS|P255 U7 D1",
+        "166|AP,MS,A|P141 U7 ME D1",
+        "250,252-255,257,258|CS|",
+        "251,256|AI,CS|P1",
+        "259|AI,CS,A|P140 U7 D1",
+        "411|AI|P140 U7",
+        "417|AP|P142 U7",
+        "1048-1050|SP|P34 U7",
+        "1066|SP|P2 U7",
+        "1067,3004-3006|SP|P32 U7",
+        "2000|AI|P140 U7",
     };
+    std::map<int32_t, std::pair<std::set<std::string>, std::string>> expected;
+    for (const char* row : table) {
+        const std::string text = row;
+        const size_t bar1 = text.find('|'), bar2 = text.find('|', bar1 + 1);
+        for (int32_t k : Kinds(text.substr(0, bar1)))
+            expected[k] = {ItemsOf(text.substr(bar1 + 1, bar2 - bar1 - 1)), text.substr(bar2 + 1)};
+    }
+    db.ActivateDataSet(platform);
     UndoScope own;
     own.insert(b);
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.kind);
-        db.ActivateDataSet(row.activeMain ? main : platform);
-        support = row.withSupport;
+    auto check = [&](int32_t kind, const std::set<std::string>& items, const std::string& records) {
         UndoScope scope;
         UndoStateInfo infos;
-        BuildKindUndoState(row.kind, db, own, scope, infos);
+        BuildKindUndoState(kind, db, own, scope, infos);
         std::set<std::string> names;
         for (IUndoPersist* o : scope)
             names.insert(NameOf(o));
-        EXPECT_EQ(names, row.items);
-        EXPECT_EQ(Describe(infos), row.records);
+        EXPECT_EQ(names, items) << kind;
+        EXPECT_EQ(Describe(infos), records) << kind;
+    };
+    for (int32_t kind = -5; kind <= 11000; ++kind) {
+        auto it = expected.find(kind);
+        if (it == expected.end())
+            check(kind, {}, "");
+        else
+            check(kind, it->second.first, it->second.second);
     }
+    // What depends on the situation: kind 32 on the main data set, supports, SPC there.
+    support = true;
+    check(35, ItemsOf("SP,MS,A"), "P141 U7 ME D1");
+    check(164, ItemsOf("SL,SP,MS,A"), "SLI1 P141 U7 ME D1");
+    db.ActivateDataSet(main);
+    check(32, {"A", "B", "C", "A'", "C'", "measure", "main"}, "P141 U7 ME D1");
+    check(42, {"A", "A'", "cs", "csm", "measure", "main"}, "P132 U7 ME D1");
 }
 
 // Rescales the mesh of the selected part of the active data set, moves its base position
