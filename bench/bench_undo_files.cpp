@@ -89,17 +89,22 @@ void BM_NativeFileRead(benchmark::State& state)
         io.Write();
         f.CLOSE();
     }
-    // Read into a mesh of the same size, as an undo file is read into the part's mesh.
+    // Read into a mesh that holds the part already, as an undo file is read into the
+    // part's mesh, which it replaces.
     MStlBase target;
-    for (auto _ : state) {
+    auto read = [&] {
         MFile f(CorvanCore::UndoProviderFile::BUFFER_SIZE);
         f.OPEN_READ(fx.NativeFile());
         MStlFileIO io;
         io.SetStream(&f);
         io.BindMesh(&target);
-        benchmark::DoNotOptimize(io.Read());
+        const int32_t result = io.Read();
         f.CLOSE();
-    }
+        return result;
+    };
+    read();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(read());
     state.SetItemsProcessed(state.iterations() * TRIANGLES);
 }
 BENCHMARK(BM_NativeFileRead)->Unit(benchmark::kMillisecond);
