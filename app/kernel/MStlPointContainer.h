@@ -63,6 +63,9 @@ public:
     int GetMode() const { return m_mode; }
     bool IsSorted() const { return m_sorted; }
     void SetUnsorted() { m_sorted = false; }
+    // For a caller that moved points for a while and has put every one back exactly where
+    // it was, adding, removing and reordering none: the order and the index hold again.
+    void RestoreSorted() { m_sorted = true; }
 
     // Predecessor of the node equal to the key; null when that is the head or none is equal.
     MStlPointNode* Find(const MStlPoint& key);

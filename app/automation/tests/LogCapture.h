@@ -15,6 +15,9 @@ struct Event {
     std::string message;
     std::string file;
     std::string method;
+    // The mapped diagnostic context keys "type" and "operation" of the line.
+    std::string type;
+    std::string operation;
 };
 
 class CaptureAppender : public log4cxx::AppenderSkeleton {
@@ -46,7 +49,11 @@ protected:
     void append(const log4cxx::spi::LoggingEventPtr& e, log4cxx::helpers::Pool&) override
     {
         const log4cxx::spi::LocationInfo& where = e->getLocationInformation();
-        events.push_back({e->getLevel()->toInt(), e->getMessage(), where.getFileName(), where.getMethodName()});
+        std::string type, operation;
+        e->getMDC("type", type);
+        e->getMDC("operation", operation);
+        events.push_back({e->getLevel()->toInt(), e->getMessage(), where.getFileName(), where.getMethodName(), type,
+                          operation});
     }
 };
 

@@ -1,6 +1,7 @@
 #include "model/scene/Application.h"
 
 #include "model/scene/Database.h"
+#include "model/scene/History.h"
 #include "model/scene/IPreferences.h"
 
 namespace CorvanCore {
@@ -23,6 +24,7 @@ std::unique_ptr<IDataItemRenderer> Renderers::SetPartRenderer(std::unique_ptr<ID
 Application::Application()
 {
     g_application = this;
+    HistoryUtilities::InstallPlatformHistoryRecorder();
     try {
         m_database = std::make_unique<Database>();
         m_renderers = std::make_unique<Renderers>();

@@ -62,6 +62,10 @@ public:
     Database* GetDatabase() const { return m_database; }
     HvnAM::Object* GetObject() const { return m_object.get(); }
 
+    // The parts of the data set, or the selected ones (PartUtilities.cpp).
+    static uint32_t CountParts(const DataSet* set, bool selectedOnly);
+    static void DeselectAllParts(DataSet* set);
+
     // Hooks: removal announces the data set deleted, restore and registration new.
     void OnRemove() override;
     void OnRestore() override;

@@ -72,6 +72,10 @@ public:
     // The first part of the main data set that shows the mesh; null when none.
     static Part* FindMainPartByMesh(const MStlBase* mesh, const Database* database);
     static Part* FindMainPart(const Part* part, const Database* database);
+    // On the application's database (PartUtilities.cpp); 0 or nothing without one.
+    static uint32_t CountActiveParts(bool selectedOnly);
+    static uint32_t CountMainParts();
+    static void DeselectAllActiveParts();
 
 private:
     DataSet* MakeMainDataSet();

@@ -22,4 +22,24 @@ void ITransformable::ApplyTransform(const MMTransformMatrix& m)
     SetTransform(placement);
 }
 
+void ITransformable::ApplyInverseTransform(const MMTransformMatrix& m)
+{
+    MMTransformMatrix inverse(m);
+    inverse.Invert();
+    ApplyTransform(inverse);
+}
+
+void ITransformable::RotateAroundPoint(double ax, double ay, double az, int32_t px, int32_t py, int32_t pz)
+{
+    MMTransformMatrix m;
+    m.SetTranslation(MMPoint3d<double>(-double(px), -double(py), -double(pz)));
+    MMTransformMatrix rotation;
+    rotation.RotateZYX(ax, ay, az);
+    m.PreMultiply(rotation);
+    MMTransformMatrix back;
+    back.SetTranslation(MMPoint3d<double>(px, py, pz));
+    m.PreMultiply(back);
+    ApplyTransform(m);
+}
+
 } // namespace CorvanCore

@@ -101,6 +101,11 @@ public:
     void Translate(int32_t dx, int32_t dy, int32_t dz) { TranslateBy(dx, dy, dz); }
     // The placement becomes m x placement: m acts in scene coordinates.
     void ApplyTransform(const MMTransformMatrix& m);
+    // ApplyTransform of m inverted (m as it is when it has no inverse).
+    void ApplyInverseTransform(const MMTransformMatrix& m);
+    // Degrees about the point, in scene coordinates: about Z first, then Y, then X, each
+    // counter-clockwise about the positive axis.
+    void RotateAroundPoint(double ax, double ay, double az, int32_t px, int32_t py, int32_t pz);
 };
 
 // The section information of an item, kept while its mesh stays; the section planes fill

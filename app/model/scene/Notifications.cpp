@@ -131,3 +131,35 @@ uint32_t GetChangeBits(INotification* n)
 }
 
 } // namespace CorvanCore::Notifications
+
+namespace CorvanCore {
+
+namespace {
+MNotifier* g_documentNotifier = nullptr;
+} // namespace
+
+void SetDocumentNotifier(MNotifier* notifier)
+{
+    g_documentNotifier = notifier;
+}
+
+MNotifier* GetDocumentNotifier()
+{
+    return g_documentNotifier;
+}
+
+bool PostDocumentNotification(int32_t code, void* data)
+{
+    if (!g_documentNotifier)
+        return false;
+    Notifications::Old::Notification n(data, code);
+    g_documentNotifier->Notify(&n);
+    return true;
+}
+
+bool PostDocumentNotificationValue(int32_t code, intptr_t value)
+{
+    return PostDocumentNotification(code, reinterpret_cast<void*>(value));
+}
+
+} // namespace CorvanCore

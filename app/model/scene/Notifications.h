@@ -128,6 +128,29 @@ private:
     uint32_t m_changes;
 };
 
+// What the operation manager tells its listeners; undo and redo both send the undo pair.
+class BeforeExecuteOperation : public INotification {};
+class AfterExecuteOperation : public INotification {};
+class BeforeUndo : public INotification {};
+class AfterUndo : public INotification {};
+
+namespace Old {
+// The coded notification of the document: an item (usually a part) or a small value, and a
+// code from a space that the document shares with other senders.
+class Notification : public INotification {
+public:
+    Notification(void* data, int32_t code) : m_data(data), m_code(code) {}
+    void* GetData() const { return m_data; }
+    // The datum read as a number (code 6 carries an operation kind).
+    intptr_t GetValue() const { return reinterpret_cast<intptr_t>(m_data); }
+    int32_t GetCode() const { return m_code; }
+
+private:
+    void* m_data;
+    int32_t m_code;
+};
+} // namespace Old
+
 // What one notification contributes to the proxy's change bits.
 enum ChangeBits : uint32_t {
     ItemAdded = 0x1,
@@ -145,4 +168,22 @@ enum ChangeBits : uint32_t {
 uint32_t GetChangeBits(INotification* notification);
 
 } // namespace Notifications
+
+// Codes the model posts on the document's notifier.
+enum DocumentNotificationCode : int32_t {
+    DocUndoFileRestored = 6, // value: the operation kind whose undo file was read back
+    DocPartsAdded = 7,
+    DocPartsChanged = 9,
+    DocPartsCut = 33,
+};
+
+// The document's notifier, which the document installs while it lives; the model posts its
+// coded notifications there without knowing the document. Null removes it.
+void SetDocumentNotifier(MNotifier* notifier);
+MNotifier* GetDocumentNotifier();
+// Delivers a coded notification with an item; false without a document notifier.
+bool PostDocumentNotification(int32_t code, void* data);
+// The same with a number as datum.
+bool PostDocumentNotificationValue(int32_t code, intptr_t value);
+
 } // namespace CorvanCore

@@ -9,6 +9,7 @@
 #include "model/projectmodel/ObjectSax.h"
 #include "model/scene/Application.h"
 #include "model/scene/Database.h"
+#include "model/scene/Group.h"
 #include "model/scene/ItemPlacement.h"
 #include "model/scene/StlMarking.h"
 #include "model/scene/UniquePart.h"
@@ -77,6 +78,7 @@ Part::~Part()
 {
     if (m_uniquePart)
         OnUnregister();
+    LeaveGroup();
     m_cornerBoxCache.Clear();
     m_exactBoxCache.Clear();
     m_sectionInfo.reset();
@@ -200,8 +202,17 @@ void Part::SetTransformation(const MMTransformMatrix& transform)
     m_transformation = transform;
 }
 
+void Part::LeaveGroup()
+{
+    if (std::shared_ptr<Group> group = m_group)
+        group->RemoveMember(this);
+    m_group.reset();
+}
+
 void Part::SetSelected(bool selected)
 {
+    if (m_group)
+        m_group->SetSelected(selected);
     if (selected == IsSelected())
         return;
     if (selected && !IsVisible())
@@ -215,6 +226,8 @@ void Part::SetSelected(bool selected)
 
 void Part::SetVisible(bool visible)
 {
+    if (m_group)
+        m_group->SetVisible(visible);
     if (visible == IsVisible())
         return;
     if (!visible && IsSelected())
@@ -365,6 +378,7 @@ void Part::OnRemove()
 {
     if (m_marking)
         m_marking->UnmarkAll();
+    LeaveGroup();
     if (!m_uniquePart || !GetRegistry())
         return;
     for (Part* p : m_uniquePart->GetParts())
@@ -377,6 +391,7 @@ void Part::OnUnregister()
 {
     m_marking.reset();
     LeaveUniquePart();
+    LeaveGroup();
     m_sectionInfo.reset();
 }
 
@@ -464,8 +479,12 @@ void Part::SaveUndoState(UndoStreamOut& stream, const UndoStateInfo& infos)
     const UndoStateInfoUniquePart* unique = infos.Find<UndoStateInfoUniquePart>();
     if ((unique && unique->Has(UndoStateInfoUniquePart::Mesh)) || info->Has(UndoStateInfoPart::Marking))
         WriteMarkingToUndo(stream);
-    // Groups come with their own records; until then a part has none.
-    stream.WriteWord(0);
+    if (m_group && !m_group->GetMembers().empty()) {
+        stream.WriteWord(1);
+        Group::WriteUndoRecord(stream, m_group);
+    } else {
+        stream.WriteWord(0);
+    }
     if (!stream.GetFile() || !HvnAM::WriteObjectUndo(*m_object, *stream.GetFile()))
         stream.Fail();
 }
@@ -518,11 +537,11 @@ void Part::LoadUndoState(UndoStreamIn& stream, const UndoStateInfo& infos)
     uint16_t grouped = 0;
     if (!stream.ReadWord(grouped))
         return;
-    if (grouped == 1) {
-        UndoReference group = 0;
-        if (!stream.ReadDword(group))
-            return;
-    }
+    // A part recorded without a group leaves the one it has now (undo of a grouping).
+    if (grouped == 1)
+        Group::ReadUndoRecord(stream, this);
+    else
+        LeaveGroup();
     if (!stream.IsOk() || !stream.GetFile() || !HvnAM::ReadObjectUndo(*m_object, *stream.GetFile()))
         stream.Fail();
 }

@@ -22,6 +22,7 @@ class Object;
 
 namespace CorvanCore {
 
+class Group;
 class StlMarking;
 class UniquePart;
 struct OriginalFileInfo;
@@ -92,8 +93,9 @@ public:
     void Render(IRenderingContext* context) override;
     MStlBase* GetPickStl() override { return GetStl(); }
     const MMTransformMatrix& GetPickTransformation() const override { return m_transformation; }
-    // Selecting shows a hidden part, hiding deselects; a change is announced while the part
-    // lies in a data set of a database.
+    // The group takes the change first and spreads it to every member. Selecting shows a
+    // hidden part, hiding deselects; a change is announced while the part lies in a data set
+    // of a database.
     void SetSelected(bool selected) override;
     void SetVisible(bool visible) override;
     const MMTransformMatrix& GetTransform() const override { return m_transformation; }
@@ -111,9 +113,17 @@ public:
     bool HasSubPartData() const;
     const MMTransformMatrix& GetTransformation() const { return m_transformation; }
     MChangeTracker& GetTransformationTracker() { return m_transformationTracker; }
+    // Empty when the part belongs to no group.
+    const std::shared_ptr<Group>& GetGroup() const { return m_group; }
     // The other parts of the unique part that are not removed, in its order.
     uint32_t CountOtherVirtualCopies() const;
     void GetOtherVirtualCopies(std::vector<Part*>& out) const;
+
+    // Appends the parts of the part's unique part that are not removed and lie in the data
+    // set (the part itself included), in the unique part's order; returns how many.
+    static uint32_t GetVirtualCopiesInDataSet(std::vector<Part*>& out, const Part* part, const DataSet* set);
+    // The database's name generator on a copy of the part's name; true when it changed it.
+    static bool MakeNameUnique(Part* part, const Database* database);
 
     // A part of the main data set names its mesh too.
     void SetName(const std::wstring& name);
@@ -138,7 +148,10 @@ protected:
     void _GetBoundingBox(IntegerBox& box, bool exact, const MMTransformMatrix& reference) override;
 
 private:
+    friend class Group;
     void InitFromUniquePart(IStlMarkTriangles* copyFrom);
+    // The group lets the part go (nothing without one).
+    void LeaveGroup();
     void BindBoundingBoxCache(MCacheSlotSet& cache);
     // Leaves the unique part's list; deletes it when nothing refers to it any more.
     void LeaveUniquePart();
@@ -153,6 +166,7 @@ private:
     std::wstring m_name;
     std::unique_ptr<StlMarking> m_marking;
     std::unique_ptr<PartSectionInfo> m_sectionInfo;
+    std::shared_ptr<Group> m_group;
     IntegerBox m_cornerBox;
     MCacheSlotSet m_cornerBoxCache;
     IntegerBox m_exactBox;

@@ -217,6 +217,21 @@ public:
     using UndoStateInfoMaskBased::UndoStateInfoMaskBased;
 };
 
+// Measurement items save and restore their state.
+class UndoStateInfoMeasurements : public IUndoStateInfo {};
+
+} // namespace CorvanCore
+
+namespace SliceViewer {
+// Aspects of imported slice items.
+class UndoStateInfoSlices : public CorvanCore::UndoStateInfoMaskBased {
+public:
+    using UndoStateInfoMaskBased::UndoStateInfoMaskBased;
+};
+} // namespace SliceViewer
+
+namespace CorvanCore {
+
 // The records of one operation; adding one hands it over.
 class UndoStateInfo {
 public:

@@ -105,6 +105,17 @@ inline void Recorder::OnNotify(INotification* n)
         heard.push_back(L"other");
 }
 
+// A turn about Z, then a shift along x.
+inline MMTransformMatrix TurnAndShift(double degrees, double dx)
+{
+    MMTransformMatrix t;
+    t.RotateZYX(0, 0, degrees);
+    MMTransformMatrix shift;
+    shift.SetTranslation(MMPoint3d<double>(dx, 0, 0));
+    t.PreMultiply(shift);
+    return t;
+}
+
 // A part of a new cube mesh named after the file it came from.
 inline CorvanCore::Part* NewPart(const std::wstring& name, int32_t size = 10)
 {

@@ -1,0 +1,131 @@
+#include "model/operations/LogUtilities.h"
+
+#include <deque>
+#include <map>
+
+#include <log4cxx/logger.h>
+#include <log4cxx/mdc.h>
+
+#include "model/operations/Operation.h"
+
+namespace CorvanCore::LogUtilities {
+
+namespace {
+
+const std::wstring kOperationKey = L"operation";
+const std::wstring kTypeKey = L"type";
+
+int32_t g_lastLoggedKind = 0;
+
+// Values of the context key "operation", so that a nested operation's end puts the outer
+// operation's value back.
+std::map<std::wstring, std::deque<std::wstring>>& ContextStacks()
+{
+    static auto* stacks = new std::map<std::wstring, std::deque<std::wstring>>();
+    return *stacks;
+}
+
+void PushOperation(int32_t kind)
+{
+    const std::wstring value = std::to_wstring(kind);
+    ContextStacks()[kOperationKey].push_back(value);
+    log4cxx::MDC::put(kOperationKey, value);
+}
+
+void PopOperation()
+{
+    std::deque<std::wstring>& stack = ContextStacks()[kOperationKey];
+    if (!stack.empty())
+        stack.pop_back();
+    log4cxx::MDC::remove(kOperationKey);
+    if (!stack.empty())
+        log4cxx::MDC::put(kOperationKey, stack.back());
+}
+
+log4cxx::LoggerPtr Log()
+{
+    return log4cxx::Logger::getLogger("Log");
+}
+
+} // namespace
+
+ScopedLogOperation::ScopedLogOperation(int32_t mode) : m_mode(mode) {}
+
+ScopedLogOperation::~ScopedLogOperation()
+{
+    try {
+        if (m_active)
+            WriteEnd(L"?", L"Finished");
+    } catch (...) {
+        // Logging never stops an unwinding.
+    }
+}
+
+void ScopedLogOperation::Begin(IOperation* operation, int32_t sequenceNumber)
+{
+    if (!operation)
+        return;
+    const int32_t kind = operation->GetKind();
+    if (operation->IsMergeable() && kind == g_lastLoggedKind)
+        return;
+    g_lastLoggedKind = kind;
+    m_sequenceNumber = sequenceNumber;
+    PushOperation(kind);
+    std::wstring name;
+    operation->GetName(name);
+    switch (m_mode) {
+    case Execution:
+        LogOperation(L"D", name);
+        break;
+    case Undo:
+        LogOperation(L"U", L"Undo - " + name);
+        break;
+    case Redo:
+        LogOperation(L"R", L"Redo - " + name);
+        break;
+    default:
+        LogOperation(L" ", name);
+        break;
+    }
+    m_active = true;
+}
+
+void ScopedLogOperation::End(bool ok)
+{
+    if (m_active)
+        WriteEnd(ok ? L"S" : L"F", ok ? L"Succeeded" : L"Failed");
+}
+
+void ScopedLogOperation::LogCancelled()
+{
+    if (m_active)
+        WriteEnd(L"C", L"Cancelled");
+}
+
+void ScopedLogOperation::LogInfo(const std::wstring& text)
+{
+    LogOperation(L"I", text);
+}
+
+void ScopedLogOperation::WriteEnd(const wchar_t* type, const wchar_t* message)
+{
+    m_active = false;
+    LogOperation(type, message);
+    PopOperation();
+}
+
+void ScopedLogOperation::LogOperation(const std::wstring& type, const std::wstring& message)
+{
+    const std::wstring previous = log4cxx::MDC::get(kTypeKey);
+    log4cxx::MDC::put(kTypeKey, type);
+    log4cxx::LoggerPtr logger = Log();
+    if (logger->isInfoEnabled())
+        logger->forcedLog(log4cxx::Level::getInfo(), std::to_wstring(m_sequenceNumber) + L"|" + message,
+                          log4cxx::spi::LocationInfo("ScopedLogOperation", "ScopedLogOperation", "LogOperation", 0));
+    if (previous.empty())
+        log4cxx::MDC::remove(kTypeKey);
+    else
+        log4cxx::MDC::put(kTypeKey, previous);
+}
+
+} // namespace CorvanCore::LogUtilities

@@ -1,0 +1,50 @@
+#pragma once
+// Begin and end lines of every recorded operation, undo and redo in the application log
+// (logger "Log"). Each line carries the type letter and the operation's kind in the log
+// context keys "type" and "operation", which the layout prints; the message is the entry's
+// sequence number, "|" and the text.
+#include <cstdint>
+#include <string>
+
+#include <boost/noncopyable.hpp>
+
+namespace CorvanCore {
+
+class IOperation;
+
+namespace LogUtilities {
+
+class ScopedLogOperation : private boost::noncopyable {
+public:
+    enum Mode : int32_t { Execution = 0, Undo = 1, Redo = 2 };
+
+    explicit ScopedLogOperation(int32_t mode);
+    // Still active: the end line "Finished" with type "?".
+    virtual ~ScopedLogOperation();
+
+    // The begin line ("D", "U" with "Undo - ", "R" with "Redo - " before the name). A
+    // mergeable operation of the kind logged last writes nothing and stays inactive.
+    void Begin(IOperation* operation, int32_t sequenceNumber);
+    // "Succeeded" ("S") or "Failed" ("F") when active.
+    void End(bool ok);
+    // "Cancelled" ("C") when active.
+    void LogCancelled();
+    // An information line ("I"), active or not.
+    void LogInfo(const std::wstring& text);
+    bool IsActive() const { return m_active; }
+    int32_t GetSequenceNumber() const { return m_sequenceNumber; }
+
+    // The one writer of every line: type into the context for the line, then back.
+    void LogOperation(const std::wstring& type, const std::wstring& message);
+
+private:
+    void WriteEnd(const wchar_t* type, const wchar_t* message);
+
+    int32_t m_mode;
+    bool m_active = false;
+    int32_t m_sequenceNumber = 0;
+};
+
+} // namespace LogUtilities
+
+} // namespace CorvanCore

@@ -1,0 +1,380 @@
+// The operation manager with fake operations: the slot order of execute, undo and redo,
+// refusals, failures, merging, grouping, the undo budget, the release of removed items,
+// the log lines and the global entry.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "OperationsTestSupport.h"
+#include "automation/tests/LogCapture.h"
+#include "common/MProgress.h"
+#include "model/operations/LogUtilities.h"
+#include "model/operations/OperationManager.h"
+#include "model/scene/Application.h"
+#include "model/scene/Database.h"
+#include "model/scene/Part.h"
+#include "../../scene/tests/SceneTestSupport.h"
+
+using namespace CorvanCore;
+using optest::FakeOperation;
+
+namespace {
+
+[[maybe_unused]] auto* const g_env = ::testing::AddGlobalTestEnvironment(new optest::TempFolderEnvironment);
+
+struct ManagerTest : ::testing::Test {
+    std::vector<std::string> trace;
+    OperationManagerBase manager;
+    optest::Heard heard{manager};
+
+    FakeOperation* Make(const std::string& name, int32_t kind, std::unique_ptr<IOperation>& holder)
+    {
+        auto op = std::make_unique<FakeOperation>(trace, name, kind);
+        FakeOperation* raw = op.get();
+        holder = std::move(op);
+        return raw;
+    }
+    // Executes a fake operation set up by `setup`; the manager's result.
+    bool Run(const std::string& name, int32_t kind, const std::function<void(FakeOperation&)>& setup = {})
+    {
+        std::unique_ptr<IOperation> op;
+        FakeOperation* raw = Make(name, kind, op);
+        if (setup)
+            setup(*raw);
+        const bool ok = manager.Execute(op);
+        EXPECT_EQ(op, nullptr);
+        return ok;
+    }
+    std::vector<std::string> Take()
+    {
+        std::vector<std::string> t;
+        t.swap(trace);
+        return t;
+    }
+};
+
+using Strings = std::vector<std::string>;
+
+TEST_F(ManagerTest, ExecuteUndoAndRedoCallTheSlotsInOrder)
+{
+    EXPECT_TRUE(Run("a", 50));
+    EXPECT_EQ(Take(), (Strings{"a:CanExecute", "a:_PreOperation", "a:SaveStateBefore", "a:_DoOperation"}));
+    EXPECT_EQ(heard.Take(), (Strings{"before-execute", "after-execute"}));
+    ASSERT_EQ(manager.GetUndoList().size(), 1u);
+    EXPECT_EQ(manager.GetUndoList().back()->GetSequenceNumber(), 1);
+
+    EXPECT_TRUE(manager.Undo());
+    EXPECT_EQ(Take(), (Strings{"a:SaveStateAfter", "a:RestoreStateBefore"}));
+    EXPECT_EQ(heard.Take(), (Strings{"before-undo", "after-undo"}));
+    EXPECT_TRUE(manager.Redo());
+    EXPECT_EQ(Take(), (Strings{"a:RestoreStateAfter"}));
+    EXPECT_EQ(heard.Take(), (Strings{"before-undo", "after-undo"}));
+    // The main step never runs twice; the after-state is saved at every undo.
+    EXPECT_TRUE(manager.Undo());
+    EXPECT_EQ(Take(), (Strings{"a:SaveStateAfter", "a:RestoreStateBefore"}));
+
+    // With nothing to undo: true, and no notification.
+    heard.Take();
+    EXPECT_TRUE(manager.Undo());
+    EXPECT_TRUE(heard.Take().empty());
+}
+
+TEST_F(ManagerTest, RefusalsFailuresAndKindZeroLeaveNoEntry)
+{
+    struct Case {
+        const char* what;
+        std::function<void(FakeOperation&)> setup;
+        int32_t kind;
+        bool result;
+        Strings calls;
+    };
+    const Case cases[] = {
+        {"CanExecute refuses", [](FakeOperation& o) { o.canExecute = false; }, 50, false,
+         {"x:CanExecute", "x:~"}},
+        {"_PreOperation refuses", [](FakeOperation& o) { o.preOperation = false; }, 50, false,
+         {"x:CanExecute", "x:_PreOperation", "x:~"}},
+        {"main step fails", [](FakeOperation& o) { o.doResult = false; }, 50, false,
+         {"x:CanExecute", "x:_PreOperation", "x:SaveStateBefore", "x:_DoOperation", "x:OnExecuteFailed", "x:~"}},
+        {"cancelled", [](FakeOperation& o) { o.onDo = [] { MProgress::SetAbortFlag(true); }; }, 50, false,
+         {"x:CanExecute", "x:_PreOperation", "x:SaveStateBefore", "x:_DoOperation", "x:OnExecuteFailed", "x:~"}},
+        {"discarded after execute", [](FakeOperation& o) { o.discarded = true; }, 50, true,
+         {"x:CanExecute", "x:_PreOperation", "x:SaveStateBefore", "x:_DoOperation", "x:~"}},
+        {"kind 0", {}, 0, true, {"x:CanExecute", "x:_PreOperation", "x:_DoOperation", "x:~"}},
+        {"provider off", [](FakeOperation& o) { o.provider.enabled = false; }, 50, true,
+         {"x:CanExecute", "x:_PreOperation", "x:_DoOperation", "x:~"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testlog::Capture log("Log");
+        manager.SetTimingLog(true);
+        const int32_t counter = manager.GetSequenceCounter();
+        EXPECT_EQ(Run("x", c.kind, c.setup), c.result);
+        EXPECT_EQ(Take(), c.calls);
+        EXPECT_TRUE(manager.GetUndoList().empty());
+        EXPECT_EQ(manager.GetEntryMapSize(), 0u);
+        EXPECT_FALSE(MProgress::GetAbortFlag());
+        EXPECT_EQ(heard.Take(), (Strings{"before-execute", "after-execute"}));
+        const bool refused = std::string(c.what).find("refuses") != std::string::npos;
+        // Refusals and kind 0 neither number, nor log, nor time the operation.
+        if (refused || c.kind == 0) {
+            EXPECT_TRUE(log.Events().empty());
+            EXPECT_EQ(manager.GetSequenceCounter(), counter);
+        }
+    }
+}
+
+TEST_F(ManagerTest, LogLinesCarryTypeKindAndVirtualTimes)
+{
+    hvn::win::VirtualClockScope clock;
+    testlog::Capture log("Log");
+    manager.SetTimingLog(true);
+    Run("Hollow", 57, [](FakeOperation& o) {
+        o.preMs = 5;
+        o.saveMs = 30;
+        o.doMs = 90;
+    });
+    manager.Undo();
+    manager.Redo();
+    Run("Broken", 58, [](FakeOperation& o) { o.doResult = false; });
+    Run("Stopped", 59, [](FakeOperation& o) { o.onDo = [] { MProgress::SetAbortFlag(true); }; });
+    {
+        LogUtilities::ScopedLogOperation open(LogUtilities::ScopedLogOperation::Execution);
+        FakeOperation op(trace, "Open", 61);
+        open.Begin(&op, 9);
+    }
+    struct Line {
+        std::string type, operation, message;
+    };
+    const std::vector<Line> expected = {
+        {"D", "57", "1|Hollow"},
+        {"S", "57", "1|Succeeded"},
+        // The timing line follows the end line, which gave the operation's context back.
+        {"I", "",
+         "1|Operation time: Total (without pre operation) 120ms (pre operation 5ms, undo and autorecovery 30ms, "
+         "operation 90ms). Total (with pre operation) 125ms."},
+        {"U", "57", "1|Undo - Hollow"},
+        {"S", "57", "1|Succeeded"},
+        {"R", "57", "1|Redo - Hollow"},
+        {"S", "57", "1|Succeeded"},
+        {"D", "58", "2|Broken"},
+        {"F", "58", "2|Failed"},
+        {"I", "", "2|Operation time: Total (without pre operation) 0ms (pre operation 0ms, undo and autorecovery "
+                    "0ms, operation 0ms). Total (with pre operation) 0ms."},
+        {"D", "59", "3|Stopped"},
+        {"C", "59", "3|Cancelled"},
+        {"I", "", "3|Operation time: Total (without pre operation) 0ms (pre operation 0ms, undo and autorecovery "
+                    "0ms, operation 0ms). Total (with pre operation) 0ms."},
+        {"D", "61", "9|Open"},
+        {"?", "61", "9|Finished"},
+    };
+    ASSERT_EQ(log.Events().size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(log.Events()[i].type, expected[i].type);
+        EXPECT_EQ(log.Events()[i].operation, expected[i].operation);
+        EXPECT_EQ(log.Events()[i].message, expected[i].message);
+    }
+}
+
+TEST_F(ManagerTest, NestedLogScopesRestoreTheOuterKind)
+{
+    testlog::Capture log("Log");
+    FakeOperation outer(trace, "Outer", 70), inner(trace, "Inner", 71);
+    LogUtilities::ScopedLogOperation a(LogUtilities::ScopedLogOperation::Execution);
+    a.Begin(&outer, 1);
+    {
+        LogUtilities::ScopedLogOperation b(LogUtilities::ScopedLogOperation::Undo);
+        b.Begin(&inner, 2);
+        b.End(false);
+        b.LogInfo(L"after");
+    }
+    a.LogInfo(L"outer again");
+    ASSERT_EQ(log.Events().size(), 5u);
+    EXPECT_EQ(log.Events()[1].message, "2|Undo - Inner");
+    EXPECT_EQ(log.Events()[2].type + log.Events()[2].operation + log.Events()[2].message, "F712|Failed");
+    EXPECT_EQ(log.Events()[3].type + log.Events()[3].operation + log.Events()[3].message, "I702|after");
+    EXPECT_EQ(log.Events()[4].operation, "70");
+}
+
+TEST_F(ManagerTest, MergeableRunsOfOneKindAreOneStep)
+{
+    Run("other kind logged last", 50);
+    manager.ClearUndoHistory();
+    testlog::Capture log("Log");
+    auto mergeable = [](FakeOperation& o) { o.mergeable = true; };
+    Run("m1", 34, mergeable);
+    Run("m2", 34, mergeable);
+    Run("m3", 34, mergeable);
+    Take();
+    ASSERT_EQ(manager.GetUndoList().size(), 1u);
+    // One log block for the run.
+    EXPECT_EQ(log.Events().size(), 2u);
+    manager.Undo();
+    EXPECT_EQ(Take(), (Strings{"m1:SaveStateAfter", "m1:RestoreStateBefore"}));
+
+    // Another kind in between starts a new block and a new step.
+    Run("n", 50);
+    Run("m4", 34, mergeable);
+    EXPECT_EQ(manager.GetUndoList().size(), 2u);
+}
+
+TEST_F(ManagerTest, MergingDropsWhatCouldBeRedone)
+{
+    Run("other kind logged last", 50);
+    manager.ClearUndoHistory();
+    Take();
+    auto mergeable = [](FakeOperation& o) { o.mergeable = true; };
+    Run("m1", 34, mergeable);
+    Run("x", 50);
+    manager.Undo();
+    ASSERT_EQ(manager.GetRedoList().size(), 1u);
+    Take();
+    Run("m2", 34, mergeable);
+    EXPECT_EQ(manager.GetUndoList().size(), 1u);
+    EXPECT_TRUE(manager.GetRedoList().empty());
+    EXPECT_EQ(manager.GetEntryMapSize(), 1u);
+    // The dropped redo entry and the merged operation are gone.
+    EXPECT_EQ(Take(), (Strings{"m2:CanExecute", "m2:_PreOperation", "x:~", "m2:_DoOperation", "m2:~"}));
+}
+
+TEST_F(ManagerTest, GroupedEntriesUndoAndRedoTogether)
+{
+    Run("a", 50);
+    Run("b", 51);
+    IOperation* b = manager.GetLastOperation();
+    Run("c", 52);
+    Run("d", 53);
+    manager.GroupEntriesSince(b);
+    Take();
+    manager.Undo();
+    EXPECT_EQ(Take(), (Strings{"d:SaveStateAfter", "d:RestoreStateBefore", "c:SaveStateAfter",
+                               "c:RestoreStateBefore", "b:SaveStateAfter", "b:RestoreStateBefore"}));
+    EXPECT_EQ(manager.GetUndoList().size(), 1u);
+    manager.Redo();
+    EXPECT_EQ(Take(), (Strings{"b:RestoreStateAfter", "c:RestoreStateAfter", "d:RestoreStateAfter"}));
+
+    // Reverting keeps the given entry and discards everything newer.
+    manager.RevertTo(b);
+    EXPECT_EQ(manager.GetLastOperation(), b);
+    EXPECT_TRUE(manager.GetRedoList().empty());
+    EXPECT_EQ(Take(), (Strings{"d:RestoreStateBefore", "d:~", "c:RestoreStateBefore", "c:~"}));
+    manager.UndoAndDiscard();
+    EXPECT_EQ(Take(), (Strings{"b:RestoreStateBefore", "b:~"}));
+    EXPECT_EQ(manager.GetUndoList().size(), 1u);
+}
+
+TEST_F(ManagerTest, UndoBudgetCountsSixtyFourBitSizes)
+{
+    const uint64_t gib = 1ull << 30;
+    manager.SetUndoBudget(5 * gib);
+    Run("a", 50, [&](FakeOperation& o) { o.provider.size = 3 * gib; });
+    Run("b", 51, [&](FakeOperation& o) { o.provider.size = 2 * gib; });
+    EXPECT_EQ(manager.GetUndoList().size(), 2u); // exactly the budget: nothing dropped
+    Run("c", 52, [&](FakeOperation& o) { o.provider.size = 1; });
+    ASSERT_EQ(manager.GetUndoList().size(), 2u);
+    EXPECT_EQ(manager.GetUndoList().front()->GetSequenceNumber(), 2);
+    // A budget below one entry drops it at once.
+    manager.SetUndoBudget(0);
+    Run("d", 53, [&](FakeOperation& o) { o.provider.size = 1; });
+    EXPECT_TRUE(manager.GetUndoList().empty());
+    EXPECT_EQ(manager.GetEntryMapSize(), 0u);
+}
+
+TEST_F(ManagerTest, SwitchingUndoEmptiesTheHistory)
+{
+    testlog::Capture log("Log");
+    Run("a", 50);
+    manager.EnableUndo(false);
+    EXPECT_FALSE(manager.Undo());
+    EXPECT_FALSE(manager.Redo());
+    EXPECT_FALSE(manager.RevertTo(nullptr));
+    Run("b", 51);
+    manager.EnableUndo(true);
+    EXPECT_TRUE(manager.GetUndoList().empty());
+    EXPECT_TRUE(log.Has(log4cxx::Level::INFO_INT, "Undo Disabled"));
+    EXPECT_TRUE(log.Has(log4cxx::Level::INFO_INT, "Undo Enabled"));
+}
+
+struct RecordingRecovery : UndoRecoveryNone {
+    bool IsEnabled() override { return enabled; }
+    bool SaveRecoveryPoint() override
+    {
+        ++saves;
+        return true;
+    }
+    bool enabled = true;
+    int saves = 0;
+};
+
+TEST_F(ManagerTest, RecoveryPointsAreSavedBeforeTheOperationEvenWithoutUndo)
+{
+    auto recovery = std::make_shared<RecordingRecovery>();
+    manager.SetRecoveryManager(recovery);
+    Run("a", 50, [](FakeOperation& o) { o.recoveryPoint = true; });
+    Run("b", 51);
+    EXPECT_EQ(recovery->saves, 1);
+    manager.EnableUndo(false);
+    std::unique_ptr<IOperation> op;
+    FakeOperation* raw = Make("c", 52, op);
+    raw->recoveryPoint = true;
+    manager.Execute(op);
+    EXPECT_EQ(recovery->saves, 2);
+    recovery->enabled = false;
+    Run("d", 53, [](FakeOperation& o) { o.recoveryPoint = true; });
+    EXPECT_EQ(recovery->saves, 2);
+}
+
+// An operation that takes a part out of the model.
+TEST(ManagerItems, RemovedPartsLiveUntilNoEntryCanBringThemBack)
+{
+    Application app;
+    OperationManagerBase manager;
+    Database& db = *app.GetDatabase();
+    Part* part = scenetest::NewPart(L"gone");
+    db.MoveItemToDataSet(db.GetMainDataSet(), part, false);
+    std::vector<std::string> trace;
+    auto op = std::make_unique<FakeOperation>(trace, "remove", 9);
+    op->onDo = [&] { db.RemoveItem(part, false); };
+    std::unique_ptr<IOperation> owned(std::move(op));
+    manager.Execute(owned);
+    const UndoReference reference = part->GetUndoReference();
+    // Closing the entry attributes the removal to it; the part is kept for undo.
+    std::unique_ptr<IOperation> next = std::make_unique<FakeOperation>(trace, "next", 50);
+    manager.Execute(next);
+    ASSERT_EQ(manager.GetUndoList().size(), 2u);
+    EXPECT_EQ(manager.GetUndoList().front()->GetRemovedItems().count(reference), 1u);
+    EXPECT_TRUE(db.GetUndoPersistItems()->IsRemoved(part));
+    // Expiring the entry releases the part for good.
+    manager.ClearUndoHistory();
+    EXPECT_EQ(db.GetUndoPersistItems()->Find(reference), nullptr);
+}
+
+TEST(GlobalManager, ExecuteOperationOwnsAndReleases)
+{
+    std::vector<std::string> trace;
+    std::unique_ptr<IOperation> orphan = std::make_unique<FakeOperation>(trace, "orphan", 50);
+    EXPECT_EQ(GetGlobalOperationManager(), nullptr);
+    EXPECT_FALSE(ExecuteOperation(orphan));
+    EXPECT_EQ(orphan, nullptr);
+    EXPECT_EQ(trace, (Strings{"orphan:~"}));
+    trace.clear();
+    {
+        OperationManager manager;
+        EXPECT_EQ(GetGlobalOperationManager(), &manager);
+        // The preference's budget: 1000 MB without preferences.
+        EXPECT_EQ(manager.GetUndoBudget(), 1000ull * 1024 * 1024);
+        std::unique_ptr<IOperation> kept = std::make_unique<FakeOperation>(trace, "kept", 50);
+        std::unique_ptr<IOperation> refused = std::make_unique<FakeOperation>(trace, "refused", 50);
+        static_cast<FakeOperation*>(refused.get())->canExecute = false;
+        EXPECT_TRUE(ExecuteOperation(kept));
+        EXPECT_FALSE(ExecuteOperation(refused));
+        EXPECT_EQ(trace.back(), "refused:~");
+        EXPECT_EQ(manager.GetUndoList().size(), 1u);
+    }
+    EXPECT_EQ(GetGlobalOperationManager(), nullptr);
+    EXPECT_EQ(trace.back(), "kept:~");
+}
+
+} // namespace
