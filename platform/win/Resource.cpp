@@ -164,3 +164,17 @@ void UnregisterResources(HMODULE module)
 }
 
 } // namespace hvn::win
+
+namespace hvn::win::detail {
+
+// The size of a registered resource whose bytes start at `data`, else 0.
+std::size_t ResourceSizeOf(const void* data)
+{
+    std::lock_guard<std::mutex> guard(Lock());
+    for (const Entry& e : Entries())
+        if (e.data == data)
+            return e.size;
+    return 0;
+}
+
+} // namespace hvn::win::detail
