@@ -981,6 +981,12 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         }
     }
     HWND hwnd = window->handle;
+    if (t_creationHook) {
+        // Called once, before the window hears anything (a subclass takes over from here).
+        hvn::win::CreationHook hook = std::move(t_creationHook);
+        t_creationHook = nullptr;
+        hook(hwnd);
+    }
     RECT rect = InitialRect(style, x, y, width, height);
     if (!(style & WS_CHILD) && !messageOnly)
         ApplyMinMax(hwnd, rect);
@@ -998,12 +1004,6 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
             DestroyWindow(hwnd);
         return nullptr;
     };
-    if (t_creationHook) {
-        // Called once, before the window hears anything (a subclass takes over from here).
-        hvn::win::CreationHook hook = std::move(t_creationHook);
-        t_creationHook = nullptr;
-        hook(hwnd);
-    }
     if (!CallProc(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs)) || window->destroyed)
         return fail();
     RECT client = rect;
