@@ -154,7 +154,10 @@ protected:
         if (app->m_pMainWnd && app->m_pMainWnd->m_hWnd)
             app->m_pMainWnd->DestroyWindow();
         app.reset();
-        hvn::win::PumpMessages();
+        // The main frame's end posted the thread's quit: take it back.
+        MSG quit;
+        while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
     }
     std::unique_ptr<CRouteApp> app;
     CSingleDocTemplate* docTemplate = nullptr;
@@ -432,6 +435,7 @@ protected:
 void Type(HWND dialog, int id, const std::wstring& text)
 {
     HWND control = GetDlgItem(dialog, id);
+    SetForegroundWindow(dialog);
     SetFocus(control);
     SendMessageW(control, EM_SETSEL, 0, -1);
     hvn::win::InjectText(text);
@@ -476,7 +480,12 @@ TEST_F(DialogTest, AFailedCheckTellsFocusesAndKeepsTheDialogOpen)
              Type(d, 100, L"7");
          },
          {}},
-        {0, [](HWND) { hvn::win::InjectKeyPress(VK_RETURN); }, {}}, // Enter presses the default button
+        {0,
+         [](HWND d) {
+             SetForegroundWindow(d);
+             hvn::win::InjectKeyPress(VK_RETURN); // Enter presses the default button
+         },
+         {}},
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(dlg.m_oks, 2);

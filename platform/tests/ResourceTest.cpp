@@ -90,7 +90,7 @@ TEST(CompiledResources, DialogTemplatesParseAndCreate)
 
 TEST(CompiledResources, PopupMenusTakeTheirPickFromThePrompter)
 {
-    hvn::win::RecordingWindow owner(WM_INITMENUPOPUP, WM_COMMAND);
+    hvn::win::RecordingWindow owner(WM_INITMENUPOPUP, WM_INITMENUPOPUP);
     HMENU bar = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(310));
     ASSERT_NE(bar, nullptr);
     HMENU popup = GetSubMenu(bar, 0);
@@ -102,9 +102,9 @@ TEST(CompiledResources, PopupMenusTakeTheirPickFromThePrompter)
     hvn::win::Prompter::Script({57635, 57634});
     EXPECT_EQ(TrackPopupMenu(popup, TPM_RETURNCMD, 10, 10, 0, owner.Handle(), nullptr), 57635);
     EXPECT_EQ(TrackPopupMenu(popup, TPM_RETURNCMD, 10, 10, 0, owner.Handle(), nullptr), 0) << "a grayed item cannot be picked";
-    const auto numbers = owner.Numbers();
-    ASSERT_FALSE(numbers.empty());
-    EXPECT_EQ(numbers.front(), static_cast<UINT>(WM_INITMENUPOPUP)) << "the owner prepares the menu before the pick";
+    const auto prepared = owner.Messages();
+    ASSERT_EQ(prepared.size(), 2u) << "the owner prepares the menu before each pick";
+    EXPECT_EQ(prepared[0].wParam, reinterpret_cast<WPARAM>(popup));
     const auto log = hvn::win::Prompter::Log();
     ASSERT_GE(log.size(), 2u);
     EXPECT_EQ(log.back().kind, L"Menu");
