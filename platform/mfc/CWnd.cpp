@@ -249,9 +249,13 @@ BOOL CWnd::PreCreateWindow(CREATESTRUCT& cs)
 
 BOOL CWnd::Create(LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id, void*)
 {
-    if (!parent)
-        style &= ~static_cast<DWORD>(WS_CHILD); // without a parent the window is a top-level one
-    return CreateEx(0, className, windowName, style, rect, parent, id, nullptr);
+    if (!parent && (style & WS_CHILD)) // without a parent: a pop-up of the same rectangle
+        style = (style & ~static_cast<DWORD>(WS_CHILD)) | WS_POPUP;
+    if (!CreateEx(0, className, windowName, style, rect, parent, id, nullptr))
+        return FALSE;
+    // A new window's whole client waits for its first paint, shown or not.
+    ::InvalidateRect(m_hWnd, nullptr, TRUE);
+    return TRUE;
 }
 
 BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect, CWnd* parent,

@@ -275,6 +275,26 @@ TEST_F(DocumentShell, TemporaryWrappersLastUntilIdle)
     app->OnIdle(1);
 }
 
+TEST_F(DocumentShell, IdleUpdatesDisableCommandButtonsWithoutHandlers)
+{
+    // A bar of command buttons, as control bars hold them, updated from the frame.
+    CWnd bar;
+    ASSERT_TRUE(bar.Create(nullptr, L"", WS_CHILD | WS_VISIBLE, RECT{0, 0, 200, 30}, frame, 0xE800));
+    CButton handled, unhandled, status;
+    ASSERT_TRUE(handled.Create(L"Frame", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, RECT{0, 0, 40, 20}, &bar, 503));
+    ASSERT_TRUE(unhandled.Create(L"None", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, RECT{50, 0, 90, 20}, &bar, 777));
+    ASSERT_TRUE(status.Create(L"Shared", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, RECT{100, 0, 140, 20}, &bar, 502));
+    bar.UpdateDialogControls(frame, TRUE);
+    EXPECT_TRUE(handled.IsWindowEnabled());
+    EXPECT_FALSE(unhandled.IsWindowEnabled()) << "disabled: nobody handles 777";
+    EXPECT_EQ(status.GetCheck(), 1) << "the view's status handler checked it";
+    // Continue-routing lets the document's handler decide too (it disables).
+    CRouteView::continueRouting = true;
+    bar.UpdateDialogControls(frame, TRUE);
+    EXPECT_FALSE(status.IsWindowEnabled());
+    bar.DestroyWindow();
+}
+
 // ---------------------------------------------------------------- reflection
 
 std::vector<std::string> g_reflect;

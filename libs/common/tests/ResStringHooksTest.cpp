@@ -23,8 +23,8 @@ public:
         lastChars = bufferChars;
         return static_cast<int>(id);
     }
-    std::wstring LoadCString(unsigned int) override { return {}; }
-    bool LoadCStringEx(std::wstring&, unsigned int) override { return false; }
+    CString LoadCString(unsigned int) override { return {}; }
+    bool LoadCStringEx(CString&, unsigned int) override { return false; }
 
     wchar_t* lastBuffer = nullptr;
     int lastChars = -1;
