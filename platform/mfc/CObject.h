@@ -59,7 +59,7 @@ public:                                                 \
         return &rc;                                                                                          \
     }                                                                                                        \
     CRuntimeClass* class_name::GetRuntimeClass() const { return class_name::GetThisClass(); }                \
-    static const AFX_CLASSINIT _init_##class_name(class_name::GetThisClass());
+    static const AFX_CLASSINIT afxClassInit_##class_name(class_name::GetThisClass());
 
 #define IMPLEMENT_DYNAMIC(class_name, base_class_name) \
     IMPLEMENT_RUNTIMECLASS_(class_name, base_class_name, 0xFFFF, nullptr)

@@ -207,9 +207,7 @@ LRESULT ToolbarProc(HWND hwnd, ToolbarData& d, UINT message, WPARAM wParam, LPAR
             if (info->dwMask & TBIF_SIZE)
                 info->cx = static_cast<WORD>(ButtonRect(d, i).right - ButtonRect(d, i).left);
             if ((info->dwMask & TBIF_TEXT) && info->pszText && info->cchText > 0) {
-                const size_t n = std::min(b.text.size(), static_cast<size_t>(info->cchText - 1));
-                std::copy_n(b.text.data(), n, info->pszText);
-                info->pszText[n] = 0;
+                CopyText(b.text, info->pszText, info->cchText);
             }
             return i;
         }

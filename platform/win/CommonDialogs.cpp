@@ -31,11 +31,17 @@ size_t NameStart(const std::wstring& path)
     return sep == std::wstring::npos ? 0 : sep + 1;
 }
 
-hvn::win::Prompt AskFile(OPENFILENAMEW* ofn, const wchar_t* kind)
+hvn::win::Prompt Question(const wchar_t* kind, HWND owner)
 {
     hvn::win::Prompt question;
     question.kind = kind;
-    question.owner = ofn->hwndOwner;
+    question.owner = owner;
+    return question;
+}
+
+hvn::win::Prompt AskFile(OPENFILENAMEW* ofn, const wchar_t* kind)
+{
+    hvn::win::Prompt question = Question(kind, ofn->hwndOwner);
     question.caption = ofn->lpstrTitle ? ofn->lpstrTitle : L"";
     // The filter's pairs and the current name show what was offered.
     if (ofn->lpstrFilter)
@@ -159,9 +165,7 @@ BOOL ChooseColorW(CHOOSECOLORW* cc)
 {
     if (!cc)
         return FALSE;
-    hvn::win::Prompt question;
-    question.kind = L"Color";
-    question.owner = cc->hwndOwner;
+    hvn::win::Prompt question = Question(L"Color", cc->hwndOwner);
     question.text = std::to_wstring(cc->rgbResult);
     const hvn::win::Prompt asked = hvn::win::Ask(question, IDCANCEL);
     if (asked.answer != IDOK)
@@ -175,9 +179,7 @@ BOOL ChooseFontW(CHOOSEFONTW* cf)
 {
     if (!cf || !cf->lpLogFont)
         return FALSE;
-    hvn::win::Prompt question;
-    question.kind = L"Font";
-    question.owner = cf->hwndOwner;
+    hvn::win::Prompt question = Question(L"Font", cf->hwndOwner);
     question.text = cf->lpLogFont->lfFaceName;
     const hvn::win::Prompt asked = hvn::win::Ask(question, IDCANCEL);
     if (asked.answer != IDOK)
@@ -201,9 +203,7 @@ PIDLIST_ABSOLUTE SHBrowseForFolderW(BROWSEINFOW* info)
 {
     if (!info)
         return nullptr;
-    hvn::win::Prompt question;
-    question.kind = L"Folder";
-    question.owner = info->hwndOwner;
+    hvn::win::Prompt question = Question(L"Folder", info->hwndOwner);
     question.caption = info->lpszTitle ? info->lpszTitle : L"";
     const hvn::win::Prompt asked = hvn::win::Ask(question, IDCANCEL);
     if (asked.answer != IDOK || asked.answerText.empty())

@@ -66,6 +66,13 @@ void DrawOwnerItem(HWND control, UINT type, UINT itemId, UINT action, UINT state
                    ULONG_PTR data);
 // The height of one text line of a control (the dialog base unit height).
 int LineHeight();
+// The item a navigation key (up, down, home, end) moves to in a list of `count`; false for
+// other keys.
+bool NavigateKey(WPARAM key, int current, int count, int& next);
+// The key-down notification of list, tree and tab controls (NMHDR, then the key).
+LRESULT NotifyKeyDown(HWND control, WPARAM key, UINT code);
+// Copies text into a buffer of `max` characters (cut to fit, terminated); the characters copied.
+LRESULT CopyText(const std::wstring& text, LPWSTR buffer, int max);
 // Case-insensitive prefix and whole-text comparisons of list items.
 bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix);
 bool EqualsNoCase(const std::wstring& a, const std::wstring& b);

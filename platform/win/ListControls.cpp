@@ -383,22 +383,8 @@ LRESULT ListBoxProc(HWND hwnd, ListBoxData& d, UINT message, WPARAM wParam, LPAR
         if (list.Count() == 0)
             return 0;
         int i = list.current;
-        switch (wParam) {
-        case VK_UP:
-            i = std::max(0, i - 1);
-            break;
-        case VK_DOWN:
-            i = std::min(list.Count() - 1, i + 1);
-            break;
-        case VK_HOME:
-            i = 0;
-            break;
-        case VK_END:
-            i = list.Count() - 1;
-            break;
-        default:
+        if (!NavigateKey(wParam, list.current, list.Count(), i))
             return 0;
-        }
         if (i == list.current && list.Valid(i) && list.items[static_cast<size_t>(i)].selected)
             return 0;
         if (style & LBS_MULTIPLESEL)
@@ -657,22 +643,8 @@ LRESULT ComboProc(HWND hwnd, ComboData& d, UINT message, WPARAM wParam, LPARAM l
             return 0;
         }
         int i = list.current;
-        switch (wParam) {
-        case VK_UP:
-            i = std::max(0, i - 1);
-            break;
-        case VK_DOWN:
-            i = std::min(list.Count() - 1, i + 1);
-            break;
-        case VK_HOME:
-            i = 0;
-            break;
-        case VK_END:
-            i = list.Count() - 1;
-            break;
-        default:
+        if (!NavigateKey(wParam, list.current, list.Count(), i))
             return 0;
-        }
         UserPick(hwnd, d, i);
         return 0;
     }

@@ -169,9 +169,7 @@ void FillHeaderItem(const HeaderItem& item, HDITEMW& out)
     if (out.mask & HDI_BITMAP)
         out.hbm = item.bitmap;
     if ((out.mask & HDI_TEXT) && out.pszText && out.cchTextMax > 0) {
-        const size_t n = std::min(item.text.size(), static_cast<size_t>(out.cchTextMax - 1));
-        std::copy_n(item.text.data(), n, out.pszText);
-        out.pszText[n] = 0;
+        CopyText(item.text, out.pszText, out.cchTextMax);
     }
 }
 
@@ -652,16 +650,6 @@ void SetItemText(ListViewData& d, int i, int sub, LPCWSTR text)
     item.texts[static_cast<size_t>(sub)] = text && text != LPSTR_TEXTCALLBACKW ? text : L"";
 }
 
-LRESULT CopyText(const std::wstring& text, LPWSTR buffer, int max)
-{
-    if (!buffer || max <= 0)
-        return 0;
-    const size_t n = std::min(text.size(), static_cast<size_t>(max - 1));
-    std::copy_n(text.data(), n, buffer);
-    buffer[n] = 0;
-    return static_cast<LRESULT>(n);
-}
-
 BOOL GetItem(HWND hwnd, ListViewData& d, LVITEMW& out)
 {
     if (out.iItem < 0 || out.iItem >= Count(hwnd, d))
@@ -873,6 +861,31 @@ void LayoutHeader(HWND hwnd, ListViewData& d)
                  SWP_NOZORDER | SWP_NOACTIVATE | (shown ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
 }
 
+void ApplyColumn(LvColumn& c, const LVCOLUMNW& in)
+{
+    if (in.mask & LVCF_FMT)
+        c.fmt = in.fmt;
+    if (in.mask & LVCF_WIDTH)
+        c.width = in.cx;
+    if (in.mask & LVCF_TEXT)
+        c.text = in.pszText ? in.pszText : L"";
+    if (in.mask & LVCF_IMAGE)
+        c.image = in.iImage;
+}
+
+// The header shows the column's width, text and alignment.
+void HeaderFromColumn(HWND header, UINT message, size_t index, LvColumn& c)
+{
+    if (!header)
+        return;
+    HDITEMW hd{};
+    hd.mask = HDI_WIDTH | HDI_TEXT | HDI_FORMAT;
+    hd.cxy = c.width;
+    hd.pszText = c.text.data();
+    hd.fmt = (c.fmt & LVCFMT_JUSTIFYMASK) | HDF_STRING;
+    SendMessageW(header, message, index, reinterpret_cast<LPARAM>(&hd));
+}
+
 void SortItems(HWND hwnd, ListViewData& d, PFNLVCOMPARE compare, LPARAM sortParam, bool byIndex)
 {
     if (!compare || OwnerData(hwnd))
@@ -1039,25 +1052,11 @@ LRESULT ListViewProc(HWND hwnd, ListViewData& d, UINT message, WPARAM wParam, LP
         if (!in)
             return -1;
         LvColumn col;
-        if (in->mask & LVCF_FMT)
-            col.fmt = in->fmt;
-        if (in->mask & LVCF_WIDTH)
-            col.width = in->cx;
-        if (in->mask & LVCF_TEXT)
-            col.text = in->pszText ? in->pszText : L"";
-        if (in->mask & LVCF_IMAGE)
-            col.image = in->iImage;
+        ApplyColumn(col, *in);
         const size_t at = std::min(static_cast<size_t>(std::max<intptr_t>(index, 0)), d.columns.size());
         col.subItem = (in->mask & LVCF_SUBITEM) ? in->iSubItem : static_cast<int>(at);
         d.columns.insert(d.columns.begin() + static_cast<std::ptrdiff_t>(at), col);
-        if (d.header) {
-            HDITEMW hd{};
-            hd.mask = HDI_WIDTH | HDI_TEXT | HDI_FORMAT;
-            hd.cxy = col.width;
-            hd.pszText = col.text.data();
-            hd.fmt = (col.fmt & LVCFMT_JUSTIFYMASK) | HDF_STRING;
-            SendMessageW(d.header, HDM_INSERTITEMW, at, reinterpret_cast<LPARAM>(&hd));
-        }
+        HeaderFromColumn(d.header, HDM_INSERTITEMW, at, d.columns[at]);
         InvalidateRect(hwnd, nullptr, FALSE);
         return static_cast<LRESULT>(at);
     }
@@ -1093,22 +1092,8 @@ LRESULT ListViewProc(HWND hwnd, ListViewData& d, UINT message, WPARAM wParam, LP
                 col->iImage = c.image;
             return TRUE;
         }
-        if (col->mask & LVCF_FMT)
-            c.fmt = col->fmt;
-        if (col->mask & LVCF_WIDTH)
-            c.width = col->cx;
-        if (col->mask & LVCF_TEXT)
-            c.text = col->pszText ? col->pszText : L"";
-        if (col->mask & LVCF_IMAGE)
-            c.image = col->iImage;
-        if (d.header) {
-            HDITEMW hd{};
-            hd.mask = HDI_WIDTH | HDI_TEXT | HDI_FORMAT;
-            hd.cxy = c.width;
-            hd.pszText = c.text.data();
-            hd.fmt = (c.fmt & LVCFMT_JUSTIFYMASK) | HDF_STRING;
-            SendMessageW(d.header, HDM_SETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&hd));
-        }
+        ApplyColumn(c, *col);
+        HeaderFromColumn(d.header, HDM_SETITEMW, static_cast<size_t>(index), c);
         InvalidateRect(hwnd, nullptr, FALSE);
         return TRUE;
     }
@@ -1375,9 +1360,7 @@ LRESULT ListViewProc(HWND hwnd, ListViewData& d, UINT message, WPARAM wParam, LP
         return 0;
     }
     case WM_KEYDOWN: {
-        NMLVKEYDOWN key{};
-        key.wVKey = static_cast<WORD>(wParam);
-        NotifyParent(hwnd, key.hdr, LVN_KEYDOWN);
+        NotifyKeyDown(hwnd, wParam, LVN_KEYDOWN);
         const int n = Count(hwnd, d);
         if (n == 0)
             return 0;
@@ -1386,37 +1369,18 @@ LRESULT ListViewProc(HWND hwnd, ListViewData& d, UINT message, WPARAM wParam, LP
             if (StateOf(hwnd, d, k) & LVIS_FOCUSED)
                 focus = k;
         int next = focus;
-        switch (wParam) {
-        case VK_UP:
-            next = std::max(0, focus - 1);
-            break;
-        case VK_DOWN:
-            next = std::min(n - 1, focus + 1);
-            break;
-        case VK_HOME:
-            next = 0;
-            break;
-        case VK_END:
-            next = n - 1;
-            break;
-        case VK_SPACE:
-            if (focus >= 0 && (d.exStyle & LVS_EX_CHECKBOXES)) {
+        if (!NavigateKey(wParam, focus, n, next)) {
+            if (wParam == VK_SPACE && focus >= 0 && (d.exStyle & LVS_EX_CHECKBOXES)) {
                 const bool checked = (StateOf(hwnd, d, focus) & LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2u);
                 ChangeState(hwnd, d, focus, INDEXTOSTATEIMAGEMASK(checked ? 1u : 2u), LVIS_STATEIMAGEMASK);
-            }
-            return 0;
-        case VK_RETURN: {
-            NMHDR nm{};
-            NotifyParent(hwnd, nm, NM_RETURN);
-            if (focus >= 0)
-                NotifyItemActivate(hwnd, LVN_ITEMACTIVATE, focus, 0, POINT{-1, -1});
-            return 0;
-        }
-        case VK_F2:
-            if ((style & LVS_EDITLABELS) && focus >= 0)
+            } else if (wParam == VK_RETURN) {
+                NMHDR nm{};
+                NotifyParent(hwnd, nm, NM_RETURN);
+                if (focus >= 0)
+                    NotifyItemActivate(hwnd, LVN_ITEMACTIVATE, focus, 0, POINT{-1, -1});
+            } else if (wParam == VK_F2 && (style & LVS_EDITLABELS) && focus >= 0) {
                 EditLabel(hwnd, ControlData<ListViewData>(hwnd), focus);
-            return 0;
-        default:
+            }
             return 0;
         }
         if (next == focus)

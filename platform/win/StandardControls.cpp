@@ -65,6 +65,47 @@ int LineHeight()
     return std::max(1, static_cast<int>(HIWORD(units)));
 }
 
+LRESULT CopyText(const std::wstring& text, LPWSTR buffer, int max)
+{
+    if (!buffer || max <= 0)
+        return 0;
+    const size_t n = std::min(text.size(), static_cast<size_t>(max - 1));
+    std::copy_n(text.data(), n, buffer);
+    buffer[n] = 0;
+    return static_cast<LRESULT>(n);
+}
+
+bool NavigateKey(WPARAM key, int current, int count, int& next)
+{
+    switch (key) {
+    case VK_UP:
+        next = std::max(0, current - 1);
+        return true;
+    case VK_DOWN:
+        next = std::min(count - 1, current + 1);
+        return true;
+    case VK_HOME:
+        next = 0;
+        return true;
+    case VK_END:
+        next = count - 1;
+        return true;
+    default:
+        return false;
+    }
+}
+
+LRESULT NotifyKeyDown(HWND control, WPARAM key, UINT code)
+{
+    struct {
+        NMHDR hdr;
+        WORD wVKey;
+        UINT flags;
+    } nm{};
+    nm.wVKey = static_cast<WORD>(key);
+    return NotifyParent(control, nm.hdr, code);
+}
+
 bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix)
 {
     if (prefix.size() > text.size())

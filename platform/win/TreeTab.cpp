@@ -672,13 +672,7 @@ LRESULT TreeProc(HWND hwnd, TreeData& d, UINT message, WPARAM wParam, LPARAM lPa
         return 0;
     }
     case WM_KEYDOWN: {
-        struct {
-            NMHDR hdr;
-            WORD wVKey;
-            UINT flags;
-        } key{};
-        key.wVKey = static_cast<WORD>(wParam);
-        NotifyParent(hwnd, key.hdr, TVN_KEYDOWN);
+        NotifyKeyDown(hwnd, wParam, TVN_KEYDOWN);
         const auto visible = VisibleItems(d);
         if (visible.empty())
             return 0;
@@ -892,9 +886,7 @@ LRESULT TabProc(HWND hwnd, TabData& d, UINT message, WPARAM wParam, LPARAM lPara
         TabItem& t = d.items[static_cast<size_t>(index)];
         if (message == TCM_GETITEMW) {
             if ((item->mask & TCIF_TEXT) && item->pszText && item->cchTextMax > 0) {
-                const size_t n = std::min(t.text.size(), static_cast<size_t>(item->cchTextMax - 1));
-                std::copy_n(t.text.data(), n, item->pszText);
-                item->pszText[n] = 0;
+                CopyText(t.text, item->pszText, item->cchTextMax);
             }
             if (item->mask & TCIF_IMAGE)
                 item->iImage = t.image;
@@ -1001,13 +993,7 @@ LRESULT TabProc(HWND hwnd, TabData& d, UINT message, WPARAM wParam, LPARAM lPara
         return 0;
     }
     case WM_KEYDOWN: {
-        struct {
-            NMHDR hdr;
-            WORD wVKey;
-            UINT flags;
-        } key{};
-        key.wVKey = static_cast<WORD>(wParam);
-        NotifyParent(hwnd, key.hdr, TCN_KEYDOWN);
+        NotifyKeyDown(hwnd, wParam, TCN_KEYDOWN);
         if (wParam == VK_LEFT)
             UserSelectTab(hwnd, d, d.current - 1);
         else if (wParam == VK_RIGHT)

@@ -65,6 +65,9 @@ TEST_F(Hooks, TheInstalledWrapperAnswers)
     EXPECT_TRUE(HvnResLoadStringEx(text, 25));
     EXPECT_EQ(text, L"#25");
     EXPECT_FALSE(HvnResLoadStringEx(text, 0));
+    CString framework;
+    EXPECT_TRUE(HvnResLoadStringEx(framework, 26)) << "the CString form answers alike";
+    EXPECT_EQ(framework, L"#26");
 
     wchar_t buffer[8];
     EXPECT_EQ(HvnResLoadCharEx(buffer, 8, 127), 127);
