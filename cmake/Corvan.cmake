@@ -39,3 +39,19 @@ function(corvan_shared_library name export_define)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/libs ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${L_LIBS})
 endfunction()
+
+# corvan_resources(<target> <source>)
+# Compiles a UTF-8 resource source (and the files it names, listed in DEPENDS) into a C++
+# source that registers the resources when <target>'s module loads.
+function(corvan_resources target source)
+  cmake_parse_arguments(R "" "" "DEPENDS" ${ARGN})
+  get_filename_component(stem ${source} NAME_WE)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_${stem}_resources.cpp)
+  add_custom_command(
+    OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:corvan_rescomp> ${source} -o ${out}
+    DEPENDS corvan_rescomp ${source} ${R_DEPENDS}
+    COMMENT "Compiling resources ${stem}"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${out})
+endfunction()

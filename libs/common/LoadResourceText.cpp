@@ -40,14 +40,14 @@ int ResourceTextTable::LoadCharEx(wchar_t* buffer, int bufferChars, unsigned int
     return int(n);
 }
 
-std::wstring ResourceTextTable::LoadCString(unsigned int id)
+CString ResourceTextTable::LoadCString(unsigned int id)
 {
     std::wstring text;
     LoadStringEx(text, id);
-    return text;
+    return CString(text);
 }
 
-bool ResourceTextTable::LoadCStringEx(std::wstring& text, unsigned int id)
+bool ResourceTextTable::LoadCStringEx(CString& text, unsigned int id)
 {
     const auto it = m_texts.find(id);
     if (it == m_texts.end())

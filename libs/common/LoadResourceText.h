@@ -20,8 +20,9 @@ public:
 
     bool LoadStringEx(std::wstring& text, unsigned int id) override;
     int LoadCharEx(wchar_t* buffer, int bufferChars, unsigned int id) override;
-    std::wstring LoadCString(unsigned int id) override;
-    bool LoadCStringEx(std::wstring& text, unsigned int id) override;
+    CString LoadCString(unsigned int id) override;
+    bool LoadCStringEx(CString& text, unsigned int id) override;
+    using IResStringWrapper::LoadCStringEx;
 
 private:
     std::map<uint32_t, std::wstring> m_texts;

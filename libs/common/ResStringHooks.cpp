@@ -19,6 +19,14 @@ bool HvnResLoadStringEx(std::wstring& out, unsigned int id)
     return g_wrapper->LoadStringEx(out, id);
 }
 
+bool HvnResLoadStringEx(CString& out, unsigned int id)
+{
+    std::wstring text;
+    const bool ok = HvnResLoadStringEx(text, id);
+    out = text;
+    return ok;
+}
+
 int HvnResLoadCharEx(wchar_t* buffer, unsigned int bufferChars, unsigned int id)
 {
     if (g_wrapper == nullptr) {

@@ -4,17 +4,27 @@
 #include <string>
 
 #include "common/CommonExport.h"
+#include "platform/mfc/CString.h"
 
 // The wrapper as the resource-string library implements it, in slot order.
-// The two text-object slots take std::wstring until the MFC string class exists.
 class IResStringWrapper {
 public:
     virtual bool LoadStringEx(std::wstring& text, unsigned int id) = 0;
     // Characters copied into buffer, as LoadStringW counts them; 0 when absent.
     virtual int LoadCharEx(wchar_t* buffer, int bufferChars, unsigned int id) = 0;
-    virtual std::wstring LoadCString(unsigned int id) = 0;
+    virtual CString LoadCString(unsigned int id) = 0;
     // Leaves text as it was when the id is absent.
-    virtual bool LoadCStringEx(std::wstring& text, unsigned int id) = 0;
+    virtual bool LoadCStringEx(CString& text, unsigned int id) = 0;
+
+    // The same for wide strings.
+    std::wstring LoadWString(unsigned int id) { return LoadCString(id).str(); }
+    bool LoadCStringEx(std::wstring& text, unsigned int id)
+    {
+        CString loaded(text);
+        const bool ok = LoadCStringEx(loaded, id);
+        text = loaded.str();
+        return ok;
+    }
 
 protected:
     ~IResStringWrapper() = default;
@@ -26,6 +36,8 @@ HVN_COMMON_API IResStringWrapper* GetMResStringWrapper();
 
 // Text id into out through the wrapper; without one out becomes empty and the result is false.
 HVN_COMMON_API bool HvnResLoadStringEx(std::wstring& out, unsigned int id);
+// The same into a CString.
+HVN_COMMON_API bool HvnResLoadStringEx(CString& out, unsigned int id);
 // Text id into buffer through the wrapper; without one an empty string (when the buffer
 // has room for it) and 0.
 HVN_COMMON_API int HvnResLoadCharEx(wchar_t* buffer, unsigned int bufferChars, unsigned int id);

@@ -54,14 +54,21 @@ int MResStringWrapper::LoadCharEx(wchar_t* buffer, int bufferChars, unsigned int
     return LoadStringW(theApp.m_hInstance, id, buffer, bufferChars);
 }
 
-std::wstring MResStringWrapper::LoadCString(unsigned int id)
+CString MResStringWrapper::LoadCString(unsigned int id)
 {
     std::wstring text;
     LoadText(text, id);
-    return text;
+    return CString(text);
 }
 
-bool MResStringWrapper::LoadCStringEx(std::wstring& text, unsigned int id) { return LoadText(text, id); }
+bool MResStringWrapper::LoadCStringEx(CString& text, unsigned int id)
+{
+    std::wstring loaded;
+    if (!LoadText(loaded, id))
+        return false;
+    text = loaded;
+    return true;
+}
 
 bool ResourceStringProvider::Load(std::wstring& text, unsigned int id)
 {

@@ -15,8 +15,9 @@ public:
     // Always overwrites text: empty when the id is absent.
     bool LoadStringEx(std::wstring& text, unsigned int id) override;
     int LoadCharEx(wchar_t* buffer, int bufferChars, unsigned int id) override;
-    std::wstring LoadCString(unsigned int id) override;
-    bool LoadCStringEx(std::wstring& text, unsigned int id) override;
+    CString LoadCString(unsigned int id) override;
+    bool LoadCStringEx(CString& text, unsigned int id) override;
+    using IResStringWrapper::LoadCStringEx;
 };
 
 class ResourceStringProvider : public ResoureStringProviderBase {

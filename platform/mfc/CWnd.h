@@ -1,112 +1,288 @@
 #pragma once
-// The framework's window object, headless: a CWnd owns a window of the in-process window
-// system, whose messages reach the class's message map (the entries a class declares,
-// then its base classes'), else the default procedure. The client area is a raster
-// surface that painting draws into.
-#include "platform/mfc/CObject.h"
+// The framework's window object. A CWnd owns (or wraps) a window of the in-process window
+// system: Create and CreateEx subclass the window before it hears WM_NCCREATE, whatever its
+// class, so messages reach WindowProc -> OnWndMsg (the class's message map, then the base
+// classes' maps) and else the class's own procedure. WM_COMMAND and WM_NOTIFY go first to
+// the control that sent them (reflection), then through OnCmdMsg. Permanent objects live in
+// a handle map; FromHandle wraps other windows in temporary objects that the idle time of
+// the application deletes.
+#include "platform/mfc/AfxTypes.h"
+#include "platform/mfc/CCmdTarget.h"
 #include "platform/win/Export.h"
 #include "platform/win/RasterDC.h"
 #include "platform/win/Window.h"
 
-class CWnd;
+class CMenu;
+class CFrameWnd;
+class CDataExchange;
+class CFont;
 
-// Handler signatures of the entries.
-enum AfxSig : int { AfxSig_end = 0, AfxSig_vv = 1 };
-
-struct AFX_MSGMAP_ENTRY {
-    UINT nMessage;
-    int nSig;
-    void (CWnd::*pfn)();
-};
-
-struct AFX_MSGMAP {
-    const AFX_MSGMAP* (*pfnGetBaseMap)();
-    const AFX_MSGMAP_ENTRY* lpEntries;
-};
-
-#define DECLARE_MESSAGE_MAP()                          \
-protected:                                             \
-    static const AFX_MSGMAP* GetThisMessageMap();      \
-    const AFX_MSGMAP* GetMessageMap() const override;
-
-#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                     \
-    const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); } \
-    const AFX_MSGMAP* theClass::GetThisMessageMap()                                \
-    {                                                                              \
-        using ThisClass = theClass;                                                \
-        using TheBaseClass = baseClass;                                            \
-        static const AFX_MSGMAP_ENTRY entries[] = {
-
-#define END_MESSAGE_MAP()                                                            \
-    {0, AfxSig_end, nullptr}                                                         \
-    }                                                                                \
-    ;                                                                                \
-    static const AFX_MSGMAP map = {&TheBaseClass::GetThisMessageMap, &entries[0]};  \
-    return &map;                                                                     \
-    }
-
-#define ON_WM_PAINT() {WM_PAINT, AfxSig_vv, static_cast<void (CWnd::*)()>(&ThisClass::OnPaint)},
-
-class HVN_PLATFORM_API CWnd : public CObject {
+// A device context: the framework's wrapper of an HDC.
+class HVN_PLATFORM_API CDC : public CObject {
 public:
-    CWnd();
-    ~CWnd() override;
-    CWnd(const CWnd&) = delete;
-    CWnd& operator=(const CWnd&) = delete;
+    CDC() = default;
+    explicit CDC(HDC dc) : m_hDC(dc) {}
+    ~CDC() override = default;
+    CDC(const CDC&) = delete;
+    CDC& operator=(const CDC&) = delete;
 
-    // A child (or, without parent, top-level) window with a client area of rect's size.
-    virtual BOOL Create(LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
-                        UINT id);
-    virtual BOOL DestroyWindow();
+    // A temporary wrapper for an HDC (deleted at idle time).
+    static CDC* FromHandle(HDC dc);
+    HDC GetSafeHdc() const { return m_hDC; }
+    operator HDC() const { return m_hDC; }
+    BOOL Attach(HDC dc);
+    HDC Detach();
+    BOOL CreateCompatibleDC(CDC* dc);
+    BOOL DeleteDC();
 
-    HWND GetSafeHwnd() const { return m_hWnd; }
-    static CWnd* FromHandlePermanent(HWND hwnd);
+    int IntersectClipRect(LPCRECT rect);
+    int GetClipBox(LPRECT rect) const;
+    void FillRect(LPCRECT rect, HBRUSH brush);
+    void FillSolidRect(LPCRECT rect, COLORREF colour);
+    BOOL Rectangle(LPCRECT rect);
+    COLORREF SetPixel(int x, int y, COLORREF colour);
+    COLORREF GetPixel(int x, int y) const;
+    HGDIOBJ SelectStockObject(int index);
+    HGDIOBJ SelectObject(HGDIOBJ object);
 
-    void GetClientRect(LPRECT rect) const;
-    // The window rectangle in the parent's client coordinates (screen for top-level windows).
-    BOOL MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE);
-    void Invalidate(BOOL erase = TRUE);
-    void InvalidateRect(LPCRECT rect, BOOL erase = TRUE);
-    void UpdateWindow();
-
-    LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
-
-    HWND m_hWnd = nullptr;
-
-protected:
-    virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
-    virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
-    // The handler of the message in the map chain, or null.
-    const AFX_MSGMAP_ENTRY* FindEntry(UINT message) const;
-
-    static const AFX_MSGMAP* GetThisMessageMap();
-    virtual const AFX_MSGMAP* GetMessageMap() const;
-
-    // Painting without a handler in the map validates the area.
-    void OnPaint();
-
-private:
-    static LRESULT Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    HDC m_hDC = nullptr;
 };
 
 // A context over a window's client area for the length of one WM_PAINT.
-class HVN_PLATFORM_API CPaintDC {
+class HVN_PLATFORM_API CPaintDC : public CDC {
 public:
     explicit CPaintDC(CWnd* wnd);
-    ~CPaintDC();
-    CPaintDC(const CPaintDC&) = delete;
-    CPaintDC& operator=(const CPaintDC&) = delete;
+    ~CPaintDC() override;
 
-    HDC GetSafeHdc() const { return m_hDC; }
-    operator HDC() const { return m_hDC; }
-    int IntersectClipRect(LPCRECT rect);
-    void FillRect(LPCRECT rect, HBRUSH brush);
-    HGDIOBJ SelectStockObject(int index);
-    BOOL Rectangle(LPCRECT rect);
-
-    HDC m_hDC = nullptr;
     PAINTSTRUCT m_ps{};
 
 private:
     HWND m_hWnd = nullptr;
 };
+
+// A context over a window's client area (GetDC / ReleaseDC).
+class HVN_PLATFORM_API CClientDC : public CDC {
+public:
+    explicit CClientDC(CWnd* wnd);
+    ~CClientDC() override;
+
+private:
+    HWND m_hWnd = nullptr;
+};
+
+class HVN_PLATFORM_API CWnd : public CCmdTarget {
+    DECLARE_DYNCREATE(CWnd)
+public:
+    CWnd();
+    ~CWnd() override;
+
+    static const AFX_MSGMAP* GetThisMessageMap();
+    const AFX_MSGMAP* GetMessageMap() const override;
+
+    // A child (or, without parent, a top-level) window of the given class (null: the
+    // framework's own class) whose window rectangle is `rect`.
+    virtual BOOL Create(LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id,
+                        void* context = nullptr);
+    virtual BOOL CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
+                          int height, HWND parent, HMENU idOrMenu, LPVOID param = nullptr);
+    BOOL CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
+                  UINT id, LPVOID param = nullptr);
+    virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
+    virtual BOOL DestroyWindow();
+    // Called after the window's last message; objects that own themselves delete here.
+    virtual void PostNcDestroy();
+
+    // Wrapping windows that exist: Attach takes the handle; SubclassWindow also routes
+    // its messages through this object.
+    BOOL Attach(HWND hwnd);
+    HWND Detach();
+    BOOL SubclassWindow(HWND hwnd);
+    BOOL SubclassDlgItem(UINT id, CWnd* parent);
+    HWND UnsubclassWindow();
+
+    HWND GetSafeHwnd() const { return m_hWnd; }
+    operator HWND() const { return GetSafeHwnd(); }
+    static CWnd* FromHandle(HWND hwnd);
+    static CWnd* FromHandlePermanent(HWND hwnd);
+    // Deletes the temporary wrappers FromHandle made (the application does so when idle).
+    static void DeleteTempMap();
+
+    // Relations.
+    CWnd* GetParent() const;
+    CWnd* GetOwner() const;
+    void SetOwner(CWnd* owner) { m_pOwner = owner; }
+    CWnd* GetTopLevelParent() const;
+    CFrameWnd* GetParentFrame() const;
+    CFrameWnd* GetTopLevelFrame() const;
+    CWnd* GetDlgItem(int id) const;
+    void GetDlgItem(int id, HWND* hwnd) const;
+    int GetDlgCtrlID() const;
+    int SetDlgCtrlID(int id);
+    CWnd* GetWindow(UINT relation) const;
+    CWnd* GetNextWindow(UINT relation = GW_HWNDNEXT) const;
+    BOOL IsChild(const CWnd* wnd) const;
+    CWnd* GetDescendantWindow(int id, BOOL onlyPermanent = FALSE) const;
+    void SendMessageToDescendants(UINT message, WPARAM wParam = 0, LPARAM lParam = 0, BOOL deep = TRUE,
+                                  BOOL onlyPermanent = FALSE);
+
+    // State.
+    DWORD GetStyle() const;
+    DWORD GetExStyle() const;
+    BOOL ModifyStyle(DWORD remove, DWORD add, UINT flags = 0);
+    BOOL ModifyStyleEx(DWORD remove, DWORD add, UINT flags = 0);
+    void SetWindowText(LPCWSTR text);
+    int GetWindowText(LPWSTR buffer, int max) const;
+    void GetWindowText(CString& text) const;
+    int GetWindowTextLength() const;
+    void SetFont(CFont* font, BOOL redraw = TRUE);
+    CFont* GetFont() const;
+    BOOL ShowWindow(int command);
+    BOOL IsWindowVisible() const;
+    BOOL EnableWindow(BOOL enable = TRUE);
+    BOOL IsWindowEnabled() const;
+    BOOL IsIconic() const;
+    BOOL IsZoomed() const;
+    CWnd* SetFocus();
+    static CWnd* GetFocus();
+    CWnd* SetCapture();
+    static CWnd* GetCapture();
+    CWnd* SetActiveWindow();
+    static CWnd* GetActiveWindow();
+    BOOL SetForegroundWindow();
+    CMenu* GetMenu() const;
+    BOOL SetMenu(CMenu* menu);
+    HICON SetIcon(HICON icon, BOOL big);
+    void DragAcceptFiles(BOOL accept = TRUE);
+
+    // Geometry.
+    void GetClientRect(LPRECT rect) const;
+    void GetWindowRect(LPRECT rect) const;
+    void ClientToScreen(LPPOINT point) const;
+    void ClientToScreen(LPRECT rect) const;
+    void ScreenToClient(LPPOINT point) const;
+    void ScreenToClient(LPRECT rect) const;
+    void MapWindowPoints(CWnd* to, LPRECT rect) const;
+    void MapWindowPoints(CWnd* to, LPPOINT points, UINT count) const;
+    BOOL MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE);
+    BOOL MoveWindow(LPCRECT rect, BOOL repaint = TRUE);
+    BOOL SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags);
+    void CenterWindow(CWnd* alternateOwner = nullptr);
+    BOOL GetWindowPlacement(WINDOWPLACEMENT* placement) const;
+    BOOL SetWindowPlacement(const WINDOWPLACEMENT* placement);
+
+    // Painting.
+    void Invalidate(BOOL erase = TRUE);
+    void InvalidateRect(LPCRECT rect, BOOL erase = TRUE);
+    void ValidateRect(LPCRECT rect);
+    void UpdateWindow();
+    BOOL RedrawWindow(LPCRECT rect = nullptr, void* region = nullptr, UINT flags = 0x0001 | 0x0100 | 0x0004);
+    CDC* GetDC();
+    int ReleaseDC(CDC* dc);
+    void SetRedraw(BOOL redraw = TRUE);
+
+    // Messages.
+    LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+    BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+    LRESULT SendDlgItemMessage(int id, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+    UINT_PTR SetTimer(UINT_PTR id, UINT elapse, TIMERPROC proc = nullptr);
+    BOOL KillTimer(UINT_PTR id);
+
+    // Dialog-item helpers.
+    void CheckDlgButton(int id, UINT check);
+    UINT IsDlgButtonChecked(int id) const;
+    void CheckRadioButton(int first, int last, int check);
+    int GetCheckedRadioButton(int first, int last) const;
+    int GetDlgItemText(int id, LPWSTR buffer, int max) const;
+    int GetDlgItemText(int id, CString& text) const;
+    void SetDlgItemText(int id, LPCWSTR text);
+    UINT GetDlgItemInt(int id, BOOL* translated = nullptr, BOOL isSigned = TRUE) const;
+    void SetDlgItemInt(int id, UINT value, BOOL isSigned = TRUE);
+
+    // Data exchange between members and controls (DoDataExchange); FALSE when a check failed.
+    virtual BOOL UpdateData(BOOL saveAndValidate = TRUE);
+    // Sends the command status of the children that are command sources to `target`.
+    void UpdateDialogControls(CCmdTarget* target, BOOL disableIfNoHandler);
+
+    virtual BOOL PreTranslateMessage(MSG* msg);
+    // Offered the message a child sent (reflection); TRUE when it handled it.
+    virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+    // Owner-drawn controls draw here (reached through reflection).
+    virtual void DrawItem(LPDRAWITEMSTRUCT);
+    virtual void MeasureItem(LPMEASUREITEMSTRUCT);
+    virtual HBRUSH CtlColor(CDC*, UINT);
+
+    HWND m_hWnd = nullptr;
+
+    virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+    virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
+    virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result);
+
+    // Default handlers the maps name (each passes the message on to the default procedure).
+    void OnPaint();
+    void OnDestroy();
+    void OnNcDestroy();
+    void OnClose();
+    int OnCreate(LPCREATESTRUCT cs);
+    void OnSize(UINT type, int cx, int cy);
+    void OnTimer(UINT_PTR id);
+    BOOL OnEraseBkgnd(CDC* dc);
+    void OnSetFocus(CWnd* old);
+    void OnKillFocus(CWnd* next);
+    void OnLButtonDown(UINT flags, CPoint point);
+    void OnLButtonUp(UINT flags, CPoint point);
+    void OnLButtonDblClk(UINT flags, CPoint point);
+    void OnRButtonDown(UINT flags, CPoint point);
+    void OnRButtonUp(UINT flags, CPoint point);
+    void OnMouseMove(UINT flags, CPoint point);
+    BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
+    void OnKeyDown(UINT key, UINT repeat, UINT flags);
+    void OnKeyUp(UINT key, UINT repeat, UINT flags);
+    void OnChar(UINT ch, UINT repeat, UINT flags);
+    void OnContextMenu(CWnd* wnd, CPoint point);
+    BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message);
+    HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor);
+    void OnShowWindow(BOOL show, UINT status);
+    void OnGetMinMaxInfo(MINMAXINFO* info);
+    void OnWindowPosChanging(WINDOWPOS* pos);
+    void OnWindowPosChanged(WINDOWPOS* pos);
+    void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
+    void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
+    void OnDrawItem(int id, LPDRAWITEMSTRUCT dis);
+    void OnMeasureItem(int id, LPMEASUREITEMSTRUCT mis);
+    LRESULT OnNcHitTest(CPoint point);
+    UINT OnGetDlgCode();
+    void OnInitMenuPopup(CMenu* menu, UINT index, BOOL sysMenu);
+    void OnSysCommand(UINT id, LPARAM lParam);
+    void OnActivate(UINT state, CWnd* other, BOOL minimized);
+    void OnMouseLeave();
+    void OnEnable(BOOL enable);
+    void OnCaptureChanged(CWnd* wnd);
+
+protected:
+    virtual void DoDataExchange(CDataExchange* dx);
+    // Sends the current message on to the default procedure.
+    LRESULT Default();
+    // Reflected messages go to the child's own handlers.
+    BOOL ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+    static BOOL ReflectLastMsg(HWND child, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+
+    static LRESULT CALLBACK_Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+    WNDPROC m_pfnSuper = nullptr;
+    CWnd* m_pOwner = nullptr;
+    bool m_temporary = false;
+
+private:
+    // The message being handled, for Default().
+    MSG m_current{};
+    friend class CDialog;
+    friend LRESULT AfxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+};
+
+// The one procedure of framework windows, for classes registered with it.
+HVN_PLATFORM_API LRESULT AfxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// The class name of the framework's own windows (registered on first use).
+HVN_PLATFORM_API LPCWSTR AfxRegisterWndClass(UINT classStyle, HCURSOR cursor = nullptr, HBRUSH background = nullptr,
+                                             HICON icon = nullptr);

@@ -1,10 +1,16 @@
 #include "platform/win/BuiltInModules.h"
 
+#include "platform/win/CommCtrl.h"
+
 #include <atomic>
 #include <cstring>
 #include <cwctype>
 #include <mutex>
 #include <set>
+
+namespace hvn::win::detail {
+HRESULT CommonControlsDllGetVersion(DLLVERSIONINFO* info);
+} // namespace hvn::win::detail
 
 namespace {
 
@@ -22,6 +28,9 @@ Module g_modules[] = {
     {L"user32", {{"DisableProcessWindowsGhosting", reinterpret_cast<void*>(&DisableProcessWindowsGhosting)}}},
     {L"uxtheme",
      {{"IsAppThemed", reinterpret_cast<void*>(&IsAppThemed)}, {"IsThemeActive", reinterpret_cast<void*>(&IsThemeActive)}}},
+    {L"comctl32",
+     {{"DllGetVersion", reinterpret_cast<void*>(&hvn::win::detail::CommonControlsDllGetVersion)},
+      {"InitCommonControlsEx", reinterpret_cast<void*>(&InitCommonControlsEx)}}},
     {L"dwmapi",
      {{"DwmIsCompositionEnabled", reinterpret_cast<void*>(&DwmIsCompositionEnabled)},
       {"DwmEnableComposition", reinterpret_cast<void*>(&DwmEnableComposition)}}},

@@ -53,7 +53,7 @@ void Prompter::Script(const std::vector<int>& answers)
 {
     std::vector<PromptStep> steps;
     for (int a : answers)
-        steps.push_back(PromptStep{a, nullptr});
+        steps.push_back(PromptStep{a, nullptr, {}});
     ScriptSteps(std::move(steps));
 }
 
@@ -113,7 +113,8 @@ int Prompter::DefaultAnswer(UINT type)
 }
 
 void RunModalLoop(HWND owner, HWND dialog, const Prompt& question, const std::function<bool()>& done,
-                  const std::function<void(int)>& answer, const std::function<void()>& fallback)
+                  const std::function<void(int)>& answer, const std::function<void()>& fallback,
+                  std::wstring* answerText)
 {
     const HWND focus = GetFocus();
     const bool disabled = owner && IsWindow(owner) && IsWindowEnabled(owner);
@@ -130,10 +131,13 @@ void RunModalLoop(HWND owner, HWND dialog, const Prompt& question, const std::fu
         PromptStep step;
         const int got = NextStep(step);
         if (got > 0) {
-            if (step.action)
+            if (step.action) {
                 step.action(dialog);
-            else
+            } else {
+                if (answerText)
+                    *answerText = step.text;
                 answer(step.answer);
+            }
             continue;
         }
         if (got < 0) {
@@ -158,28 +162,49 @@ void RunModalLoop(HWND owner, HWND dialog, const Prompt& question, const std::fu
 
 } // namespace hvn::win
 
-extern "C" int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
+namespace hvn::win {
+
+void LogPrompt(const Prompt& prompt)
 {
-    hvn::win::Prompt prompt{text ? text : L"", caption ? caption : L"", type, 0, owner, type & MB_ICONMASK,
-                            type & MB_TYPEMASK};
+    std::lock_guard<std::mutex> guard(State().lock);
+    State().log.push_back(prompt);
+}
+
+Prompt Ask(Prompt prompt, int defaultAnswer)
+{
     bool answered = false;
-    hvn::win::RunModalLoop(
-        owner, nullptr, prompt, [&] { return answered; },
+    RunModalLoop(
+        prompt.owner, nullptr, prompt, [&] { return answered; },
         [&](int a) {
             prompt.answer = a;
             prompt.scripted = true;
             answered = true;
         },
         [&] {
-            hvn::win::Prompter::Responder responder;
+            Prompter::Responder responder;
             {
                 std::lock_guard<std::mutex> guard(State().lock);
                 responder = State().responder;
             }
-            prompt.answer = responder ? responder(prompt) : hvn::win::Prompter::DefaultAnswer(type);
+            prompt.answer = responder ? responder(prompt) : defaultAnswer;
             answered = true;
-        });
+        },
+        &prompt.answerText);
     std::lock_guard<std::mutex> guard(State().lock);
     State().log.push_back(prompt);
-    return prompt.answer;
+    return prompt;
+}
+
+} // namespace hvn::win
+
+extern "C" int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
+{
+    hvn::win::Prompt prompt;
+    prompt.text = text ? text : L"";
+    prompt.caption = caption ? caption : L"";
+    prompt.type = type;
+    prompt.owner = owner;
+    prompt.icon = type & MB_ICONMASK;
+    prompt.buttons = type & MB_TYPEMASK;
+    return hvn::win::Ask(prompt, hvn::win::Prompter::DefaultAnswer(type)).answer;
 }

@@ -53,12 +53,16 @@ namespace hvn::win {
 struct Prompt {
     std::wstring text;
     std::wstring caption;
-    UINT type;
-    int answer;
+    UINT type = 0;
+    int answer = 0;
     HWND owner = nullptr;
     UINT icon = 0;    // MB_ICON... of the type
     UINT buttons = 0; // MB_OK... of the type
     bool scripted = false;
+    // What asks: "MessageBox", "Menu", "FileOpen", "FileSave", "Color", "Font", "Folder".
+    std::wstring kind = L"MessageBox";
+    // A text answer (a file name, a folder) where the question takes one.
+    std::wstring answerText;
 };
 
 // One step of a script: an answer for a message box (or a dialog that takes answers), or
@@ -66,6 +70,7 @@ struct Prompt {
 struct PromptStep {
     int answer = 0;
     std::function<void(HWND dialog)> action;
+    std::wstring text; // the text answer of questions that take one
 };
 
 class HVN_PLATFORM_API Prompter {
@@ -98,7 +103,14 @@ public:
 // action runs with `dialog`, an answer goes to `answer`); past an installed script the
 // overrun handler hears `question` and `fallback` ends the loop, as it does at once
 // without a script. Enabling, activation and focus are then restored.
+// Asks one question in the modal loop and logs it: a scripted answer (with its text), else
+// the responder's, else `defaultAnswer`. Returns the prompt with its answer filled in.
+HVN_PLATFORM_API Prompt Ask(Prompt question, int defaultAnswer);
+// Adds a question that was settled elsewhere (a modal dialog's end) to the log.
+HVN_PLATFORM_API void LogPrompt(const Prompt& prompt);
+
 HVN_PLATFORM_API void RunModalLoop(HWND owner, HWND dialog, const Prompt& question, const std::function<bool()>& done,
-                                   const std::function<void(int)>& answer, const std::function<void()>& fallback);
+                                   const std::function<void(int)>& answer, const std::function<void()>& fallback,
+                                   std::wstring* answerText = nullptr);
 
 } // namespace hvn::win

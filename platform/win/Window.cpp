@@ -75,6 +75,7 @@ struct QueueHolder {
 };
 
 thread_local QueueHolder t_queue;
+thread_local hvn::win::CreationHook t_creationHook;
 
 void Complete(SentMessage& sent, LRESULT result)
 {
@@ -980,6 +981,12 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         }
     }
     HWND hwnd = window->handle;
+    if (t_creationHook) {
+        // Called once, before the window hears anything (a subclass takes over from here).
+        hvn::win::CreationHook hook = std::move(t_creationHook);
+        t_creationHook = nullptr;
+        hook(hwnd);
+    }
     RECT rect = InitialRect(style, x, y, width, height);
     if (!(style & WS_CHILD) && !messageOnly)
         ApplyMinMax(hwnd, rect);
@@ -1846,6 +1853,14 @@ BOOL PostMessageWithText(HWND hwnd, UINT message, WPARAM wParam, const std::wstr
     return PostToWindow(hwnd, message, wParam, lParam, std::move(copy));
 }
 
+namespace {
+std::vector<MessageFilter>& Filters()
+{
+    thread_local std::vector<MessageFilter> filters;
+    return filters;
+}
+} // namespace
+
 int PumpMessages()
 {
     int count = 0;
@@ -1866,11 +1881,42 @@ int PumpMessages()
             }
             continue;
         }
+        ++count;
+        if (PreTranslate(msg))
+            continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
-        ++count;
     }
     return count;
+}
+
+void PushMessageFilter(MessageFilter filter)
+{
+    Filters().push_back(std::move(filter));
+}
+
+void PopMessageFilter()
+{
+    if (!Filters().empty())
+        Filters().pop_back();
+}
+
+bool PreTranslate(MSG& msg)
+{
+    // Innermost first: a modal dialog's filter sees its messages before the frame's.
+    auto& filters = Filters();
+    for (size_t i = filters.size(); i-- > 0;) {
+        MessageFilter f = filters[i];
+        if (f && f(msg))
+            return true;
+    }
+    return false;
+}
+
+CreationHook SetCreationHook(CreationHook hook)
+{
+    std::swap(t_creationHook, hook);
+    return hook;
 }
 
 std::vector<DeferredBatch> DeferredBatches()

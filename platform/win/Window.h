@@ -8,6 +8,7 @@
 // Rectangles: a child's window rectangle lives in its parent's client coordinates, a
 // top-level window's in screen coordinates; the client area follows from WM_NCCALCSIZE.
 // Input, focus, capture and activation are in Input.h; painting calls in RasterDC.h.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -551,6 +552,19 @@ HVN_PLATFORM_API BOOL PostMessageWithPayload(HWND window, UINT message, WPARAM w
                                              std::shared_ptr<const void> payload);
 // Posts a copy of text; lParam is the copy's const wchar_t*.
 HVN_PLATFORM_API BOOL PostMessageWithText(HWND window, UINT message, WPARAM wParam, const std::wstring& text);
+
+// Message filters of the calling thread (the modal loops' IsDialogMessageW, the frame's
+// accelerators): PumpMessages offers each message to them, innermost first, before
+// translating and dispatching it; a filter that answers true has handled it.
+using MessageFilter = std::function<bool(MSG&)>;
+HVN_PLATFORM_API void PushMessageFilter(MessageFilter filter);
+HVN_PLATFORM_API void PopMessageFilter();
+HVN_PLATFORM_API bool PreTranslate(MSG& msg);
+
+// The next window the calling thread creates is handed to the hook once, before it hears
+// WM_NCCREATE (so a framework can subclass it). Returns the hook it replaces.
+using CreationHook = std::function<void(HWND)>;
+HVN_PLATFORM_API CreationHook SetCreationHook(CreationHook hook);
 
 // Dispatches every message waiting for the calling thread: sent, posted, input, paints of
 // visible windows (each window at most once; one that does not validate is validated) and

@@ -26,8 +26,8 @@ public:
         }
     }
     int LoadCharEx(wchar_t*, int, unsigned int) override { return 0; }
-    std::wstring LoadCString(unsigned int) override { return {}; }
-    bool LoadCStringEx(std::wstring&, unsigned int) override { return false; }
+    CString LoadCString(unsigned int) override { return {}; }
+    bool LoadCStringEx(CString&, unsigned int) override { return false; }
 };
 
 class Listener : public IUserUnitDependent {

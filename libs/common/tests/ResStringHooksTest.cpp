@@ -23,8 +23,8 @@ public:
         lastChars = bufferChars;
         return static_cast<int>(id);
     }
-    std::wstring LoadCString(unsigned int) override { return {}; }
-    bool LoadCStringEx(std::wstring&, unsigned int) override { return false; }
+    CString LoadCString(unsigned int) override { return {}; }
+    bool LoadCStringEx(CString&, unsigned int) override { return false; }
 
     wchar_t* lastBuffer = nullptr;
     int lastChars = -1;
@@ -65,6 +65,9 @@ TEST_F(Hooks, TheInstalledWrapperAnswers)
     EXPECT_TRUE(HvnResLoadStringEx(text, 25));
     EXPECT_EQ(text, L"#25");
     EXPECT_FALSE(HvnResLoadStringEx(text, 0));
+    CString framework;
+    EXPECT_TRUE(HvnResLoadStringEx(framework, 26)) << "the CString form answers alike";
+    EXPECT_EQ(framework, L"#26");
 
     wchar_t buffer[8];
     EXPECT_EQ(HvnResLoadCharEx(buffer, 8, 127), 127);

@@ -1,0 +1,36 @@
+#pragma once
+// The framework's exceptions: thrown by pointer-free value here and caught by reference.
+#include <stdexcept>
+
+#include "platform/mfc/CObject.h"
+
+class CException : public std::runtime_error {
+public:
+    explicit CException(const char* what = "framework exception") : std::runtime_error(what) {}
+};
+
+// A check that already told the user (a data-exchange failure).
+class CUserException : public CException {
+public:
+    CUserException() : CException("user exception") {}
+};
+
+class CInvalidArgException : public CException {
+public:
+    CInvalidArgException() : CException("invalid argument") {}
+};
+
+class CMemoryException : public CException {
+public:
+    CMemoryException() : CException("out of memory") {}
+};
+
+[[noreturn]] inline void AfxThrowUserException()
+{
+    throw CUserException();
+}
+
+[[noreturn]] inline void AfxThrowInvalidArgException()
+{
+    throw CInvalidArgException();
+}

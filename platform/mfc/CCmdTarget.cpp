@@ -1,0 +1,190 @@
+#include "platform/mfc/CCmdTarget.h"
+
+#include "platform/mfc/CMenu.h"
+#include "platform/mfc/CWnd.h"
+#include "platform/win/Input.h"
+
+IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
+
+CCmdTarget::CCmdTarget() = default;
+CCmdTarget::~CCmdTarget() = default;
+
+const AFX_MSGMAP* CCmdTarget::GetThisMessageMap()
+{
+    static const AFX_MSGMAP_ENTRY entries[] = {{0, 0, 0, 0, AfxSig_end, nullptr}};
+    static const AFX_MSGMAP map = {nullptr, &entries[0]};
+    return &map;
+}
+
+const AFX_MSGMAP* CCmdTarget::GetMessageMap() const
+{
+    return GetThisMessageMap();
+}
+
+const AFX_MSGMAP_ENTRY* CCmdTarget::FindMessageEntry(const AFX_MSGMAP_ENTRY* entries, UINT message, UINT code, UINT id)
+{
+    for (const AFX_MSGMAP_ENTRY* e = entries; e->nSig != AfxSig_end; ++e)
+        if (e->nMessage == message && e->nCode == code && id >= e->nID && id <= e->nLastID)
+            return e;
+    return nullptr;
+}
+
+const AFX_MSGMAP_ENTRY* CCmdTarget::FindEntry(UINT message, UINT code, UINT id) const
+{
+    for (const AFX_MSGMAP* map = GetMessageMap(); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr)
+        if (const AFX_MSGMAP_ENTRY* e = FindMessageEntry(map->lpEntries, message, code, id))
+            return e;
+    return nullptr;
+}
+
+BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    // The status request keeps its whole code; every other code carries its message in
+    // the high word (0: WM_COMMAND).
+    UINT message = 0;
+    UINT code = static_cast<UINT>(nCode);
+    if (code != CN_UPDATE_COMMAND_UI) {
+        message = HIWORD(code);
+        code = LOWORD(code);
+    }
+    if (message == 0)
+        message = WM_COMMAND;
+    const AFX_MSGMAP_ENTRY* e = FindEntry(message, code, nID);
+    if (!e)
+        return FALSE;
+    if (pHandlerInfo) {
+        pHandlerInfo->pTarget = this;
+        pHandlerInfo->pmf = e->pfn;
+        return TRUE;
+    }
+    return AfxDispatchCmdMsg(this, nID, nCode, e->pfn, pExtra, e->nSig, nullptr);
+}
+
+BOOL AfxDispatchCmdMsg(CCmdTarget* target, UINT nID, int nCode, AFX_PMSG pfn, void* pExtra, UINT_PTR nSig,
+                       AFX_CMDHANDLERINFO*)
+{
+    auto* notify = static_cast<AFX_NOTIFY*>(pExtra);
+    switch (nSig) {
+    case AfxSig_vv:
+        (target->*pfn)();
+        return TRUE;
+    case AfxSig_bv:
+        return (target->*AfxMemberCast<BOOL (CCmdTarget::*)()>(pfn))();
+    case AfxSig_vw:
+        (target->*AfxMemberCast<void (CCmdTarget::*)(UINT)>(pfn))(nID);
+        return TRUE;
+    case AfxSig_bw:
+        return (target->*AfxMemberCast<BOOL (CCmdTarget::*)(UINT)>(pfn))(nID);
+    case AfxSig_cmdui:
+    case AfxSig_cmduiw: {
+        auto* ui = static_cast<CCmdUI*>(pExtra);
+        if (!ui)
+            return FALSE;
+        if (nSig == AfxSig_cmdui)
+            (target->*AfxMemberCast<void (CCmdTarget::*)(CCmdUI*)>(pfn))(ui);
+        else
+            (target->*AfxMemberCast<void (CCmdTarget::*)(CCmdUI*, UINT)>(pfn))(ui, nID);
+        // A handler that asks for the routing to go on leaves the request unsettled.
+        const BOOL settled = !ui->m_bContinueRouting;
+        ui->m_bContinueRouting = FALSE;
+        return settled;
+    }
+    case AfxSig_vNMHDRpl:
+        if (!notify)
+            return FALSE;
+        (target->*AfxMemberCast<void (CCmdTarget::*)(NMHDR*, LRESULT*)>(pfn))(notify->pNMHDR, notify->pResult);
+        return TRUE;
+    case AfxSig_bNMHDRpl:
+        if (!notify)
+            return FALSE;
+        return (target->*AfxMemberCast<BOOL (CCmdTarget::*)(NMHDR*, LRESULT*)>(pfn))(notify->pNMHDR, notify->pResult);
+    case AfxSig_vwNMHDRpl:
+        if (!notify)
+            return FALSE;
+        (target->*AfxMemberCast<void (CCmdTarget::*)(UINT, NMHDR*, LRESULT*)>(pfn))(nID, notify->pNMHDR,
+                                                                                       notify->pResult);
+        return TRUE;
+    case AfxSig_bwNMHDRpl:
+        if (!notify)
+            return FALSE;
+        return (target->*AfxMemberCast<BOOL (CCmdTarget::*)(UINT, NMHDR*, LRESULT*)>(pfn))(nID, notify->pNMHDR,
+                                                                                              notify->pResult);
+    default:
+        (void)nCode;
+        return FALSE;
+    }
+}
+
+void CCmdTarget::BeginWaitCursor()
+{
+    SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+}
+
+void CCmdTarget::EndWaitCursor()
+{
+    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+}
+
+void CCmdTarget::RestoreWaitCursor()
+{
+    BeginWaitCursor();
+}
+
+// ---------------------------------------------------------------- CCmdUI
+
+void CCmdUI::Enable(BOOL on)
+{
+    m_bEnabled = on;
+    m_bEnableChanged = TRUE;
+    if (m_pMenu && !m_pSubMenu)
+        m_pMenu->EnableMenuItem(m_nIndex, MF_BYPOSITION | (on ? MF_ENABLED : (MF_DISABLED | MF_GRAYED)));
+    else if (m_pOther) {
+        // A control that loses its enabling while it has the focus hands the focus on.
+        if (!on && ::GetFocus() == m_pOther->m_hWnd)
+            if (HWND parent = ::GetParent(m_pOther->m_hWnd))
+                SendMessageW(parent, WM_NEXTDLGCTL, 0, FALSE);
+        m_pOther->EnableWindow(on);
+    }
+}
+
+void CCmdUI::SetCheck(int check)
+{
+    m_nCheck = check;
+    m_bCheckSet = true;
+    if (m_pMenu && !m_pSubMenu)
+        m_pMenu->CheckMenuItem(m_nIndex, MF_BYPOSITION | (check ? MF_CHECKED : MF_UNCHECKED));
+    else if (m_pOther && (m_pOther->SendMessage(WM_GETDLGCODE) & DLGC_BUTTON))
+        m_pOther->SendMessage(BM_SETCHECK, static_cast<WPARAM>(check));
+}
+
+void CCmdUI::SetRadio(BOOL on)
+{
+    SetCheck(on ? 1 : 0);
+}
+
+void CCmdUI::SetText(LPCWSTR text)
+{
+    m_strText = text;
+    m_bTextSet = true;
+    if (m_pMenu && !m_pSubMenu) {
+        const UINT state = m_pMenu->GetMenuState(m_nIndex, MF_BYPOSITION);
+        m_pMenu->ModifyMenu(m_nIndex, MF_BYPOSITION | MF_STRING | (state & (MF_GRAYED | MF_DISABLED | MF_CHECKED)), m_nID,
+                            text);
+    } else if (m_pOther) {
+        m_pOther->SetWindowText(text);
+    }
+}
+
+BOOL CCmdUI::DoUpdate(CCmdTarget* target, BOOL disableIfNoHandler)
+{
+    if (m_nID == 0 || !target)
+        return TRUE;
+    m_bEnableChanged = FALSE;
+    BOOL handled = target->OnCmdMsg(m_nID, static_cast<int>(CN_UPDATE_COMMAND_UI), this, nullptr);
+    if (!handled && disableIfNoHandler && !m_bEnableChanged) {
+        // Enabled only when some target handles the command itself.
+        AFX_CMDHANDLERINFO info{nullptr, nullptr};
+        Enable(target->OnCmdMsg(m_nID, CN_COMMAND, this, &info));
+    }
+    return handled;
+}

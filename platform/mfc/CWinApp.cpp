@@ -1,0 +1,475 @@
+#include "platform/mfc/CWinApp.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+#include "platform/mfc/CDocView.h"
+#include "platform/mfc/CMenu.h"
+#include "platform/mfc/CWnd.h"
+#include "platform/win/AppProfile.h"
+#include "platform/win/Format.h"
+#include "platform/win/Module.h"
+#include "platform/win/Resource.h"
+
+namespace {
+
+CWinApp* g_app = nullptr;
+std::atomic<HINSTANCE> g_resourceHandle{nullptr};
+thread_local int t_tempMapLocks = 0;
+
+hvn::win::AppProfile& Profile()
+{
+    return hvn::win::AppProfile::Instance();
+}
+
+} // namespace
+
+CWinApp* AfxGetApp()
+{
+    return g_app;
+}
+
+CWnd* AfxGetMainWnd()
+{
+    return g_app ? g_app->GetMainWnd() : nullptr;
+}
+
+HINSTANCE AfxGetInstanceHandle()
+{
+    return g_app && g_app->m_hInstance ? g_app->m_hInstance : GetModuleHandleW(nullptr);
+}
+
+LPCWSTR AfxGetAppName()
+{
+    return g_app ? g_app->m_pszAppName : nullptr;
+}
+
+HINSTANCE AfxGetResourceHandle()
+{
+    HINSTANCE h = g_resourceHandle;
+    return h ? h : AfxGetInstanceHandle();
+}
+
+void AfxSetResourceHandle(HINSTANCE module)
+{
+    g_resourceHandle = module;
+}
+
+HINSTANCE AfxFindResourceHandle(LPCWSTR name, LPCWSTR type)
+{
+    HINSTANCE first = AfxGetResourceHandle();
+    if (FindResourceW(first, name, type))
+        return first;
+    HINSTANCE program = AfxGetInstanceHandle();
+    if (program != first && FindResourceW(program, name, type))
+        return program;
+    return first;
+}
+
+HINSTANCE AfxFindStringResourceHandle(UINT id)
+{
+    HINSTANCE first = AfxGetResourceHandle();
+    const wchar_t* text = nullptr;
+    if (LoadStringW(first, id, reinterpret_cast<LPWSTR>(&text), 0) > 0)
+        return first;
+    HINSTANCE program = AfxGetInstanceHandle();
+    if (program != first && LoadStringW(program, id, reinterpret_cast<LPWSTR>(&text), 0) > 0)
+        return program;
+    return first;
+}
+
+void AfxLockTempMaps()
+{
+    ++t_tempMapLocks;
+}
+
+BOOL AfxUnlockTempMaps()
+{
+    if (t_tempMapLocks > 0 && --t_tempMapLocks == 0) {
+        CWnd::DeleteTempMap();
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// ---------------------------------------------------------------- CRecentFileList
+
+CRecentFileList::CRecentFileList(UINT start, LPCWSTR section, LPCWSTR entryFormat, int size, int maxDisplayLength)
+    : m_nStart(start), m_strSectionName(section), m_strEntryFormat(entryFormat), m_nSize(std::clamp(size, 1, 16)),
+      m_nMaxDisplayLength(maxDisplayLength)
+{
+}
+
+CString CRecentFileList::operator[](int index) const
+{
+    return index >= 0 && index < GetCount() ? m_files[static_cast<size_t>(index)] : CString();
+}
+
+void CRecentFileList::Add(LPCWSTR path)
+{
+    if (!path || !*path)
+        return;
+    const CString file(path);
+    // The same file (letter case aside) moves to the front.
+    m_files.erase(std::remove_if(m_files.begin(), m_files.end(), [&](const CString& f) { return f.CompareNoCase(file) == 0; }),
+                  m_files.end());
+    m_files.insert(m_files.begin(), file);
+    if (static_cast<int>(m_files.size()) > m_nSize)
+        m_files.resize(static_cast<size_t>(m_nSize));
+}
+
+void CRecentFileList::Remove(int index)
+{
+    if (index < 0 || index >= GetCount())
+        throw std::out_of_range("recent file index");
+    m_files.erase(m_files.begin() + index);
+}
+
+void CRecentFileList::ReadList()
+{
+    m_files.clear();
+    for (const std::wstring& f : Profile().ReadRecentList(m_strSectionName, m_strEntryFormat, m_nSize))
+        m_files.emplace_back(f);
+}
+
+void CRecentFileList::WriteList()
+{
+    std::vector<std::wstring> files;
+    for (const CString& f : m_files)
+        files.push_back(f.str());
+    Profile().WriteRecentList(m_strSectionName, m_strEntryFormat, m_nSize, files);
+}
+
+CString CRecentFileList::GetDisplayName(int index) const
+{
+    CString name = (*this)[index];
+    if (m_nMaxDisplayLength > 3 && name.GetLength() > m_nMaxDisplayLength) {
+        // Keep the file name; shorten the folders in the middle.
+        const int slash = std::max(name.ReverseFind(L'\\'), name.ReverseFind(L'/'));
+        const CString file = slash >= 0 ? name.Mid(slash) : name;
+        const int keep = std::max(0, m_nMaxDisplayLength - file.GetLength() - 3);
+        name = name.Left(keep) + L"..." + file;
+    }
+    return CString(hvn::win::FormatW(L"&%d %s", index + 1, name.GetString()));
+}
+
+void CRecentFileList::UpdateMenu(CCmdUI* cmdUI)
+{
+    if (!cmdUI)
+        return;
+    if (!cmdUI->m_pMenu) {
+        cmdUI->Enable(GetCount() > 0);
+        return;
+    }
+    CMenu* menu = cmdUI->m_pMenu;
+    // Replace the items of the range with the entries.
+    for (int i = 0; i < m_nSize; ++i)
+        menu->DeleteMenu(m_nStart + static_cast<UINT>(i), MF_BYCOMMAND);
+    if (GetCount() == 0) {
+        menu->InsertMenu(cmdUI->m_nIndex, MF_BYPOSITION | MF_STRING | MF_GRAYED, m_nStart, L"Recent File");
+        cmdUI->m_nIndexMax = menu->GetMenuItemCount();
+        return;
+    }
+    for (int i = 0; i < GetCount(); ++i)
+        menu->InsertMenu(cmdUI->m_nIndex + static_cast<UINT>(i), MF_BYPOSITION | MF_STRING, m_nStart + static_cast<UINT>(i),
+                         GetDisplayName(i));
+    cmdUI->m_nIndex += static_cast<UINT>(GetCount()) - 1;
+    cmdUI->m_nIndexMax = menu->GetMenuItemCount();
+    cmdUI->m_bEnableChanged = TRUE;
+}
+
+// ---------------------------------------------------------------- CWinThread
+
+IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
+
+CWinThread::CWinThread() = default;
+CWinThread::~CWinThread() = default;
+
+BOOL CWinThread::InitInstance()
+{
+    return FALSE;
+}
+
+int CWinThread::ExitInstance()
+{
+    return m_nExitCode;
+}
+
+CWnd* CWinThread::GetMainWnd()
+{
+    return m_pActiveWnd ? m_pActiveWnd : m_pMainWnd;
+}
+
+BOOL CWinThread::OnIdle(LONG count)
+{
+    if (count == 0) {
+        // The main window's control bars and menu show the commands' status.
+        if (m_pMainWnd && m_pMainWnd->m_hWnd && m_pMainWnd->IsWindowVisible()) {
+            AfxLockTempMaps();
+            m_pMainWnd->SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+            m_pMainWnd->SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0, TRUE, TRUE);
+            AfxUnlockTempMaps();
+        }
+        return TRUE;
+    }
+    // Later turns tidy the temporary wrappers.
+    if (t_tempMapLocks == 0)
+        CWnd::DeleteTempMap();
+    return FALSE;
+}
+
+BOOL CWinThread::PreTranslateMessage(MSG* msg)
+{
+    // Each window from the target up to the top gets its chance.
+    for (HWND h = msg->hwnd; h; h = GetParent(h)) {
+        CWnd* wnd = CWnd::FromHandlePermanent(h);
+        if (wnd && wnd->PreTranslateMessage(msg))
+            return TRUE;
+        if (wnd == m_pMainWnd)
+            break;
+    }
+    return FALSE;
+}
+
+int CWinThread::Run()
+{
+    while (hvn::win::PumpMessages() > 0) {
+    }
+    for (LONG count = 0; OnIdle(count); ++count) {
+    }
+    return ExitInstance();
+}
+
+// ---------------------------------------------------------------- CWinApp
+
+IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
+
+BEGIN_MESSAGE_MAP(CWinApp, CWinThread)
+ON_COMMAND(ID_FILE_NEW, OnFileNew)
+ON_COMMAND(ID_APP_EXIT, OnAppExit)
+END_MESSAGE_MAP()
+
+CWinApp::CWinApp(LPCWSTR appName)
+{
+    if (appName)
+        m_appName = appName;
+    m_pszAppName = appName ? m_appName.GetString() : nullptr;
+    m_hInstance = GetModuleHandleW(nullptr);
+    g_app = this;
+}
+
+CWinApp::~CWinApp()
+{
+    delete m_pRecentFileList;
+    for (CDocTemplate* t : m_templates)
+        delete t;
+    if (g_app == this)
+        g_app = nullptr;
+}
+
+BOOL CWinApp::InitInstance()
+{
+    return TRUE;
+}
+
+int CWinApp::ExitInstance()
+{
+    if (m_pRecentFileList)
+        m_pRecentFileList->WriteList();
+    return m_nExitCode;
+}
+
+void CWinApp::SetRegistryKey(LPCWSTR key)
+{
+    m_registryKey = key ? key : L"";
+    m_pszRegistryKey = m_registryKey.GetString();
+    m_profileName = m_pszAppName ? m_pszAppName : L"";
+    m_pszProfileName = m_profileName.GetString();
+    Profile().registryKey = m_registryKey.str();
+    Profile().profileName = m_profileName.str();
+}
+
+void CWinApp::SetRegistryKey(UINT id)
+{
+    CString key;
+    key.LoadString(id);
+    SetRegistryKey(key);
+}
+
+UINT CWinApp::GetProfileInt(LPCWSTR section, LPCWSTR entry, int defaultValue)
+{
+    return Profile().GetProfileInt(section, entry, defaultValue);
+}
+
+BOOL CWinApp::WriteProfileInt(LPCWSTR section, LPCWSTR entry, int value)
+{
+    return Profile().WriteProfileInt(section, entry, value);
+}
+
+CString CWinApp::GetProfileString(LPCWSTR section, LPCWSTR entry, LPCWSTR defaultValue)
+{
+    return CString(Profile().GetProfileString(section, entry, defaultValue));
+}
+
+BOOL CWinApp::WriteProfileString(LPCWSTR section, LPCWSTR entry, LPCWSTR value)
+{
+    return Profile().WriteProfileString(section, entry, value);
+}
+
+BOOL CWinApp::GetProfileBinary(LPCWSTR section, LPCWSTR entry, BYTE** data, UINT* bytes)
+{
+    if (!data || !bytes)
+        return FALSE;
+    *data = nullptr;
+    *bytes = 0;
+    std::vector<BYTE> value;
+    if (!Profile().GetProfileBinary(section, entry, value))
+        return FALSE;
+    *data = new BYTE[value.size() ? value.size() : 1];
+    std::copy(value.begin(), value.end(), *data);
+    *bytes = static_cast<UINT>(value.size());
+    return TRUE;
+}
+
+BOOL CWinApp::WriteProfileBinary(LPCWSTR section, LPCWSTR entry, LPBYTE data, UINT bytes)
+{
+    return Profile().WriteProfileBinary(section, entry, data, bytes);
+}
+
+void CWinApp::LoadStdProfileSettings(UINT maxRecentFiles)
+{
+    if (maxRecentFiles == 0)
+        return;
+    delete m_pRecentFileList;
+    m_pRecentFileList = new CRecentFileList(ID_FILE_MRU_FILE1, L"Recent File List", L"File%d", static_cast<int>(maxRecentFiles));
+    m_pRecentFileList->ReadList();
+}
+
+void CWinApp::AddDocTemplate(CDocTemplate* docTemplate)
+{
+    if (docTemplate)
+        m_templates.push_back(docTemplate);
+}
+
+POSITION CWinApp::GetFirstDocTemplatePosition() const
+{
+    return m_templates.empty() ? nullptr : reinterpret_cast<POSITION>(static_cast<uintptr_t>(1));
+}
+
+CDocTemplate* CWinApp::GetNextDocTemplate(POSITION& pos) const
+{
+    const size_t i = reinterpret_cast<uintptr_t>(pos) - 1;
+    if (!pos || i >= m_templates.size()) {
+        pos = nullptr;
+        return nullptr;
+    }
+    CDocTemplate* t = *std::next(m_templates.begin(), static_cast<std::ptrdiff_t>(i));
+    pos = i + 1 < m_templates.size() ? reinterpret_cast<POSITION>(static_cast<uintptr_t>(i + 2)) : nullptr;
+    return t;
+}
+
+CDocument* CWinApp::OpenDocumentFile(LPCWSTR path)
+{
+    if (m_templates.empty())
+        return nullptr;
+    CDocument* doc = m_templates.front()->OpenDocumentFile(path, TRUE);
+    if (doc && path)
+        AddToRecentFileList(path);
+    return doc;
+}
+
+void CWinApp::AddToRecentFileList(LPCWSTR path)
+{
+    if (m_pRecentFileList)
+        m_pRecentFileList->Add(path);
+}
+
+BOOL CWinApp::SaveAllModified()
+{
+    for (CDocTemplate* t : m_templates)
+        if (!t->SaveAllModified())
+            return FALSE;
+    return TRUE;
+}
+
+void CWinApp::CloseAllDocuments(BOOL endSession)
+{
+    for (CDocTemplate* t : m_templates)
+        t->CloseAllDocuments(endSession);
+}
+
+void CWinApp::OnFileNew()
+{
+    if (!m_templates.empty())
+        m_templates.front()->OpenDocumentFile(nullptr, TRUE);
+}
+
+void CWinApp::OnAppExit()
+{
+    if (m_pMainWnd && m_pMainWnd->m_hWnd)
+        m_pMainWnd->SendMessage(WM_CLOSE);
+}
+
+void CWinApp::SetInputScript(std::vector<AfxInputStep> steps)
+{
+    m_script = std::move(steps);
+    std::reverse(m_script.begin(), m_script.end()); // taken from the back
+    m_scripted = true;
+}
+
+BOOL CWinApp::OnIdle(LONG count)
+{
+    m_idleCounts.push_back(count);
+    return CWinThread::OnIdle(count);
+}
+
+int CWinApp::Run()
+{
+    m_idleCounts.clear();
+    hvn::win::PushMessageFilter([this](MSG& msg) { return PreTranslateMessage(&msg) != FALSE; });
+    int exitCode = 0;
+    bool quit = false;
+    for (;;) {
+        // Messages first; a WM_QUIT ends the run.
+        MSG msg;
+        bool any = false;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+            if (msg.message == WM_QUIT) {
+                PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+                exitCode = static_cast<int>(msg.wParam);
+                quit = true;
+                break;
+            }
+            if (hvn::win::PumpMessages() == 0)
+                break;
+            any = true;
+        }
+        if (quit)
+            break;
+        if (any)
+            continue;
+        // Idle: counts rise while OnIdle has more to do.
+        LONG count = 0;
+        while (OnIdle(count++)) {
+            if (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE))
+                break;
+        }
+        if (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE))
+            continue;
+        // Headless: the script drives the run, and its end ends the run.
+        if (m_script.empty())
+            break;
+        AfxInputStep step = std::move(m_script.back());
+        m_script.pop_back();
+        if (!step.answers.empty())
+            hvn::win::Prompter::ScriptSteps(step.answers);
+        if (step.action)
+            step.action();
+        if (step.command && m_pMainWnd && m_pMainWnd->m_hWnd)
+            m_pMainWnd->PostMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(step.command), 0), 0);
+    }
+    hvn::win::PopMessageFilter();
+    m_nExitCode = exitCode;
+    return ExitInstance();
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The framework's common dialogs over the platform's (which ask the prompter).
+#include <vector>
+
+#include "platform/mfc/CDialog.h"
+#include "platform/win/CommonDialogs.h"
+
+class HVN_PLATFORM_API CCommonDialog : public CDialog {
+public:
+    explicit CCommonDialog(CWnd* parent) { m_pParentWnd = parent; }
+};
+
+class HVN_PLATFORM_API CFileDialog : public CCommonDialog {
+public:
+    // The filter in the framework's form: "Text (*.txt)|*.txt|All (*.*)|*.*||".
+    CFileDialog(BOOL openDialog, LPCWSTR defaultExt = nullptr, LPCWSTR fileName = nullptr,
+                DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LPCWSTR filter = nullptr, CWnd* parent = nullptr);
+    INT_PTR DoModal() override;
+
+    CString GetPathName() const;
+    CString GetFileName() const;
+    CString GetFileExt() const;
+    CString GetFileTitle() const;
+    CString GetFolderPath() const;
+    POSITION GetStartPosition() const;
+    CString GetNextPathName(POSITION& pos) const;
+
+    OPENFILENAMEW m_ofn{};
+    BOOL m_bOpenFileDialog;
+
+private:
+    std::vector<wchar_t> m_file;
+    std::wstring m_filter;
+    std::wstring m_defExt;
+    std::wstring m_title;
+};
+
+class HVN_PLATFORM_API CColorDialog : public CCommonDialog {
+public:
+    explicit CColorDialog(COLORREF initial = 0, DWORD flags = 0, CWnd* parent = nullptr);
+    INT_PTR DoModal() override;
+    COLORREF GetColor() const { return m_cc.rgbResult; }
+    void SetCurrentColor(COLORREF colour) { m_cc.rgbResult = colour; }
+
+    CHOOSECOLORW m_cc{};
+
+private:
+    COLORREF m_custom[16] = {};
+};
+
+class HVN_PLATFORM_API CFontDialog : public CCommonDialog {
+public:
+    explicit CFontDialog(const LOGFONTW* initial = nullptr, DWORD flags = CF_SCREENFONTS, CWnd* parent = nullptr);
+    INT_PTR DoModal() override;
+    CString GetFaceName() const { return CString(m_lf.lfFaceName); }
+    int GetSize() const { return m_cf.iPointSize; }
+    void GetCurrentFont(LOGFONTW* font) const
+    {
+        if (font)
+            *font = m_lf;
+    }
+
+    CHOOSEFONTW m_cf{};
+    LOGFONTW m_lf{};
+};

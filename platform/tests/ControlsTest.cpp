@@ -1,0 +1,338 @@
+// The standard and common controls send what Windows sends: user actions notify the
+// parent, programmatic changes mostly do not.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/win/BuiltInModules.h"
+#include "platform/win/CommCtrl.h"
+#include "platform/win/Dialog.h"
+#include "platform/win/Input.h"
+#include "platform/win/Module.h"
+#include "platform/win/RasterDC.h"
+
+namespace {
+
+// What a parent heard: WM_COMMAND (id, code), WM_NOTIFY (id, code) and owner-draw requests.
+struct Heard {
+    UINT message;
+    UINT id;
+    int code;
+    bool operator==(const Heard&) const = default;
+};
+
+std::vector<Heard> g_heard;
+LRESULT g_notifyAnswer = 0;
+UINT g_blockCode = 0;
+std::vector<NMLISTVIEW> g_listChanges;
+std::vector<NMTREEVIEWW> g_treeChanges;
+
+LRESULT ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_COMMAND:
+        g_heard.push_back({message, LOWORD(wParam), static_cast<short>(HIWORD(wParam))});
+        return 0;
+    case WM_NOTIFY: {
+        auto* nm = reinterpret_cast<NMHDR*>(lParam);
+        g_heard.push_back({message, static_cast<UINT>(nm->idFrom), static_cast<int>(nm->code)});
+        if (nm->code == LVN_ITEMCHANGING || nm->code == LVN_ITEMCHANGED)
+            g_listChanges.push_back(*reinterpret_cast<NMLISTVIEW*>(lParam));
+        if (nm->code == TVN_SELCHANGINGW || nm->code == TVN_SELCHANGEDW)
+            g_treeChanges.push_back(*reinterpret_cast<NMTREEVIEWW*>(lParam));
+        return nm->code == g_blockCode ? 1 : g_notifyAnswer;
+    }
+    case WM_MEASUREITEM:
+        reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = 21;
+        g_heard.push_back({message, static_cast<UINT>(wParam), 0});
+        return TRUE;
+    case WM_DRAWITEM:
+        g_heard.push_back({message, static_cast<UINT>(wParam), static_cast<int>(reinterpret_cast<DRAWITEMSTRUCT*>(lParam)->itemID)});
+        return TRUE;
+    default:
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+}
+
+class ControlsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        hvn::win::ResetInputState();
+        static bool registered = [] {
+            WNDCLASSW wc{};
+            wc.lpfnWndProc = ParentProc;
+            wc.lpszClassName = L"ControlsTestParent";
+            return RegisterClassW(&wc) != 0;
+        }();
+        ASSERT_TRUE(registered);
+        parent = CreateWindowExW(0, L"ControlsTestParent", L"", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 400, 300, nullptr,
+                                 nullptr, nullptr, nullptr);
+        ASSERT_NE(parent, nullptr);
+        g_heard.clear();
+        g_listChanges.clear();
+        g_treeChanges.clear();
+        g_notifyAnswer = 0;
+        g_blockCode = 0;
+    }
+    void TearDown() override { DestroyWindow(parent); }
+
+    HWND Child(LPCWSTR cls, DWORD style, int id, RECT r = RECT{10, 10, 110, 40}, LPCWSTR text = L"")
+    {
+        HWND h = CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, r.left, r.top, r.right - r.left,
+                                 r.bottom - r.top, parent, reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)), nullptr,
+                                 nullptr);
+        EXPECT_NE(h, nullptr);
+        g_heard.clear();
+        return h;
+    }
+
+    void ClickAt(HWND control, int x, int y)
+    {
+        POINT pt{x, y};
+        ClientToScreen(control, &pt);
+        hvn::win::InjectClick(0, pt.x, pt.y);
+        hvn::win::PumpMessages();
+    }
+
+    HWND parent = nullptr;
+};
+
+TEST_F(ControlsTest, ButtonsNotifyClicksButNotProgrammaticChecks)
+{
+    HWND check = Child(WC_BUTTONW, BS_AUTOCHECKBOX, 7);
+    SendMessageW(check, BM_SETCHECK, BST_CHECKED, 0);
+    EXPECT_TRUE(g_heard.empty()) << "BM_SETCHECK sends nothing";
+    ClickAt(check, 5, 5);
+    EXPECT_EQ(g_heard, (std::vector<Heard>{{WM_COMMAND, 7, BN_CLICKED}}));
+    EXPECT_EQ(SendMessageW(check, BM_GETCHECK, 0, 0), BST_UNCHECKED) << "the click toggled it";
+
+    // Ids are 16-bit: a command id of 142857 arrives as 11785.
+    HWND big = Child(WC_BUTTONW, BS_PUSHBUTTON, 142857);
+    SendMessageW(big, BM_CLICK, 0, 0);
+    EXPECT_EQ(g_heard, (std::vector<Heard>{{WM_COMMAND, 11785, BN_CLICKED}}));
+}
+
+TEST_F(ControlsTest, AutoRadioButtonsCheckOneOfTheirGroup)
+{
+    HWND a = Child(WC_BUTTONW, BS_AUTORADIOBUTTON | WS_GROUP, 1, RECT{0, 0, 50, 20});
+    HWND b = Child(WC_BUTTONW, BS_AUTORADIOBUTTON, 2, RECT{0, 30, 50, 50});
+    HWND other = Child(WC_BUTTONW, BS_AUTORADIOBUTTON | WS_GROUP, 3, RECT{0, 60, 50, 80});
+    SendMessageW(a, BM_SETCHECK, BST_CHECKED, 0);
+    SendMessageW(other, BM_SETCHECK, BST_CHECKED, 0);
+    SendMessageW(b, BM_CLICK, 0, 0);
+    EXPECT_EQ(SendMessageW(a, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_EQ(SendMessageW(b, BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(SendMessageW(other, BM_GETCHECK, 0, 0), BST_CHECKED) << "another group is left alone";
+}
+
+TEST_F(ControlsTest, SingleLineEditsNotifyTextChangesInOrder)
+{
+    HWND edit = Child(WC_EDITW, ES_AUTOHSCROLL, 9);
+    SetWindowTextW(edit, L"abc");
+    EXPECT_EQ(g_heard, (std::vector<Heard>{{WM_COMMAND, 9, EN_UPDATE}, {WM_COMMAND, 9, EN_CHANGE}}));
+    g_heard.clear();
+    HWND multi = Child(WC_EDITW, ES_MULTILINE, 10);
+    SetWindowTextW(multi, L"x");
+    EXPECT_TRUE(g_heard.empty()) << "multi-line edits do not notify WM_SETTEXT";
+
+    // Typing replaces the selection; each character notifies.
+    SetFocus(edit);
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    g_heard.clear();
+    hvn::win::InjectText(L"12");
+    hvn::win::PumpMessages();
+    wchar_t text[16] = {0};
+    GetWindowTextW(edit, text, 16);
+    EXPECT_STREQ(text, L"12");
+    EXPECT_EQ(g_heard.size(), 4u);
+    EXPECT_EQ(SendMessageW(edit, EM_GETMODIFY, 0, 0), TRUE);
+
+    // A number field refuses letters.
+    HWND number = Child(WC_EDITW, ES_NUMBER, 11);
+    SendMessageW(number, WM_CHAR, L'a', 0);
+    SendMessageW(number, WM_CHAR, L'5', 0);
+    GetWindowTextW(number, text, 16);
+    EXPECT_STREQ(text, L"5");
+}
+
+TEST_F(ControlsTest, ComboBoxesNotifyUserPicksOnly)
+{
+    HWND combo = Child(WC_COMBOBOXW, CBS_DROPDOWNLIST, 12, RECT{0, 0, 100, 20});
+    for (const wchar_t* s : {L"mm", L"inch", L"cm"})
+        SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    SendMessageW(combo, CB_SETCURSEL, 1, 0);
+    EXPECT_TRUE(g_heard.empty()) << "CB_SETCURSEL sends nothing";
+    SendMessageW(combo, WM_KEYDOWN, VK_DOWN, 0);
+    ASSERT_FALSE(g_heard.empty());
+    EXPECT_EQ(g_heard.front(), (Heard{WM_COMMAND, 12, CBN_SELCHANGE}));
+    EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 2);
+    wchar_t text[16] = {0};
+    GetWindowTextW(combo, text, 16);
+    EXPECT_STREQ(text, L"cm");
+}
+
+TEST_F(ControlsTest, ListViewSelectionNotifiesEachItemOldFirstAndCanBeRefused)
+{
+    HWND list = Child(WC_LISTVIEWW, LVS_REPORT | LVS_SINGLESEL, 20, RECT{0, 0, 300, 200});
+    LVCOLUMNW col{};
+    col.mask = LVCF_TEXT | LVCF_WIDTH;
+    col.cx = 200;
+    col.pszText = const_cast<LPWSTR>(L"Name");
+    SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&col));
+    for (int i = 0; i < 3; ++i) {
+        LVITEMW item{};
+        item.mask = LVIF_TEXT | LVIF_PARAM;
+        item.iItem = i;
+        item.lParam = 100 + i;
+        std::wstring text = L"Part " + std::to_wstring(i);
+        item.pszText = text.data();
+        SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    }
+    LVITEMW state{};
+    state.state = state.stateMask = LVIS_SELECTED;
+    SendMessageW(list, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&state));
+    g_listChanges.clear();
+    SendMessageW(list, LVM_SETITEMSTATE, 2, reinterpret_cast<LPARAM>(&state));
+    ASSERT_EQ(g_listChanges.size(), 4u);
+    EXPECT_EQ(g_listChanges[0].hdr.code, LVN_ITEMCHANGING);
+    EXPECT_EQ(g_listChanges[0].iItem, 0) << "the old selection leaves first";
+    EXPECT_EQ(g_listChanges[0].uOldState & LVIS_SELECTED, static_cast<UINT>(LVIS_SELECTED));
+    EXPECT_EQ(g_listChanges[1].hdr.code, LVN_ITEMCHANGED);
+    EXPECT_EQ(g_listChanges[2].iItem, 2);
+    EXPECT_EQ(g_listChanges[2].lParam, 102);
+    EXPECT_EQ(g_listChanges[3].uNewState & LVIS_SELECTED, static_cast<UINT>(LVIS_SELECTED));
+
+    // A nonzero answer to LVN_ITEMCHANGING keeps the state.
+    g_blockCode = LVN_ITEMCHANGING;
+    SendMessageW(list, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&state));
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMSTATE, 1, LVIS_SELECTED), 0);
+    EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 2);
+
+    // A click selects through the same notifications, and the parent hears NM_CLICK.
+    g_blockCode = 0;
+    g_heard.clear();
+    RECT r{};
+    r.left = LVIR_BOUNDS;
+    SendMessageW(list, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&r));
+    ClickAt(list, r.left + 30, r.top + 2);
+    EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 1);
+    bool clicked = false;
+    for (const Heard& h : g_heard)
+        clicked = clicked || (h.message == WM_NOTIFY && h.code == static_cast<int>(NM_CLICK));
+    EXPECT_TRUE(clicked);
+}
+
+TEST_F(ControlsTest, TreeSelectionTellsHowItChanged)
+{
+    HWND tree = Child(WC_TREEVIEWW, TVS_HASBUTTONS, 30, RECT{0, 0, 200, 200});
+    TVINSERTSTRUCTW ins{};
+    ins.hParent = TVI_ROOT;
+    ins.hInsertAfter = TVI_LAST;
+    ins.item.mask = TVIF_TEXT | TVIF_PARAM;
+    ins.item.pszText = const_cast<LPWSTR>(L"Platform");
+    ins.item.lParam = 7;
+    auto first = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
+    ins.item.pszText = const_cast<LPWSTR>(L"Part");
+    ins.item.lParam = 8;
+    auto second = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
+    SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(first));
+    ASSERT_EQ(g_treeChanges.size(), 2u);
+    EXPECT_EQ(g_treeChanges[0].hdr.code, TVN_SELCHANGINGW);
+    EXPECT_EQ(g_treeChanges[0].action, static_cast<UINT>(TVC_UNKNOWN));
+    EXPECT_EQ(g_treeChanges[1].itemNew.hItem, first);
+    EXPECT_EQ(g_treeChanges[1].itemNew.lParam, 7);
+
+    // By mouse: the second row.
+    g_treeChanges.clear();
+    const int h = static_cast<int>(SendMessageW(tree, TVM_GETITEMHEIGHT, 0, 0));
+    ClickAt(tree, 40, h + h / 2);
+    ASSERT_EQ(g_treeChanges.size(), 2u);
+    EXPECT_EQ(g_treeChanges[0].action, static_cast<UINT>(TVC_BYMOUSE));
+    EXPECT_EQ(g_treeChanges[0].itemOld.hItem, first);
+    EXPECT_EQ(g_treeChanges[1].itemNew.hItem, second);
+
+    // A refused change leaves the selection.
+    g_blockCode = TVN_SELCHANGINGW;
+    SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(first));
+    EXPECT_EQ(reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)), second);
+}
+
+TEST_F(ControlsTest, TabClicksAskBeforeTheyChange)
+{
+    HWND tab = Child(WC_TABCONTROLW, 0, 40, RECT{0, 0, 300, 200});
+    for (const wchar_t* s : {L"General", L"Units"}) {
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = const_cast<LPWSTR>(s);
+        SendMessageW(tab, TCM_INSERTITEMW, 9, reinterpret_cast<LPARAM>(&item));
+    }
+    SendMessageW(tab, TCM_SETCURSEL, 0, 0);
+    g_heard.clear();
+    RECT r{};
+    SendMessageW(tab, TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&r));
+    ClickAt(tab, r.left + 3, r.top + 3);
+    ASSERT_GE(g_heard.size(), 2u);
+    EXPECT_EQ(g_heard[0].code, static_cast<int>(TCN_SELCHANGING));
+    EXPECT_EQ(g_heard[1].code, static_cast<int>(TCN_SELCHANGE));
+    EXPECT_EQ(SendMessageW(tab, TCM_GETCURSEL, 0, 0), 1);
+
+    g_blockCode = TCN_SELCHANGING;
+    SendMessageW(tab, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r));
+    ClickAt(tab, r.left + 3, r.top + 3);
+    EXPECT_EQ(SendMessageW(tab, TCM_GETCURSEL, 0, 0), 1) << "refused";
+}
+
+TEST_F(ControlsTest, OwnerDrawnListsMeasureAndDrawThroughTheParent)
+{
+    HWND list = Child(WC_LISTBOXW, LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, 50, RECT{0, 0, 100, 100});
+    SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"one"));
+    SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"two"));
+    EXPECT_EQ(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0), 21) << "the height the parent measured";
+    UpdateWindow(list);
+    std::vector<Heard> draws;
+    for (const Heard& h : g_heard)
+        if (h.message == WM_DRAWITEM)
+            draws.push_back(h);
+    EXPECT_EQ(draws, (std::vector<Heard>{{WM_DRAWITEM, 50, 0}, {WM_DRAWITEM, 50, 1}}));
+}
+
+TEST_F(ControlsTest, UpDownStepsAskFirstAndUpdateTheBuddy)
+{
+    HWND buddy = Child(WC_EDITW, 0, 60);
+    HWND spin = Child(UPDOWN_CLASSW, UDS_SETBUDDYINT | UDS_ARROWKEYS, 61, RECT{120, 10, 140, 40});
+    SendMessageW(spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(buddy), 0);
+    SendMessageW(spin, UDM_SETRANGE32, 0, 10);
+    SendMessageW(spin, UDM_SETPOS32, 0, 9);
+    g_heard.clear();
+    SendMessageW(spin, WM_KEYDOWN, VK_UP, 0);
+    SendMessageW(spin, WM_KEYDOWN, VK_UP, 0);
+    EXPECT_EQ(SendMessageW(spin, UDM_GETPOS32, 0, 0), 10) << "clamped to the range";
+    wchar_t text[8] = {0};
+    GetWindowTextW(buddy, text, 8);
+    EXPECT_STREQ(text, L"10");
+    EXPECT_EQ(g_heard.front().code, static_cast<int>(UDN_DELTAPOS));
+}
+
+TEST(CommonControls, VersionIsWhatTestsSet)
+{
+    HMODULE comctl = LoadLibraryW(L"comctl32.dll");
+    ASSERT_NE(comctl, nullptr);
+    auto get = reinterpret_cast<DLLGETVERSIONPROC>(GetProcAddress(comctl, "DllGetVersion"));
+    ASSERT_NE(get, nullptr);
+    for (DWORD minor : {70u, 71u}) {
+        hvn::win::SetCommonControlsVersionForTesting(4, minor);
+        DLLVERSIONINFO info{sizeof(DLLVERSIONINFO), 0, 0, 0, 0};
+        ASSERT_EQ(get(&info), 0);
+        EXPECT_EQ(info.dwMajorVersion * 100 + info.dwMinorVersion, 400 + minor);
+    }
+    hvn::win::SetCommonControlsVersionForTesting(6, 0);
+    DLLVERSIONINFO info{sizeof(DLLVERSIONINFO), 0, 0, 0, 0};
+    get(&info);
+    EXPECT_EQ(info.dwMajorVersion, 6u);
+    INITCOMMONCONTROLSEX init{8, 0xFF};
+    EXPECT_TRUE(InitCommonControlsEx(&init));
+}
+
+} // namespace
