@@ -1,0 +1,93 @@
+#pragma once
+// Cuts one triangle along its constraints into exact pieces: the constraints become a proper
+// planar arrangement (crossings made once, duplicates merged, collinear overlaps grouped,
+// edge chains handed to the operator), every face of it is made monotone and then
+// triangulated with a stack; each piece goes into the exact mesh with its side code, its
+// may-cross bits and its on-cut bytes.
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "kernel/boolean/MrtContactSweep.h"
+
+class MrtPlanarGraph;
+class MrtIntersectionContext;
+
+class MrtConstraintTriangulator {
+public:
+    explicit MrtConstraintTriangulator(MrtIntersectionContext& ctx);
+    MrtConstraintTriangulator(const MrtConstraintTriangulator&) = delete;
+    MrtConstraintTriangulator& operator=(const MrtConstraintTriangulator&) = delete;
+    ~MrtConstraintTriangulator();
+
+    void SetGraph(MrtPlanarGraph* graph) { m_graph = graph; }
+    MrtPlanarGraph* GetGraph() const { return m_graph; }
+
+    // Replaces the graph's triangle by pieces in the exact mesh that follow its constraints;
+    // the graph's constraint list is changed in place. Nothing for a graph without any.
+    void Run();
+
+    // The stages of Run, in its order.
+    void ComputeOrientation();
+    void InsertConstraints();
+    void AddVertexPoints();
+    void AddEdgeConstraints();
+    void MergeDuplicates();
+    void BuildPointLinks();
+    void Regularise();
+    void TriangulateFaces();
+
+    // One pair met in the contact sweep (a never a point constraint; an edge constraint, when
+    // there is one, first): true when they touch or cross.
+    bool IntersectConstraints(mrt_constraint* a, mrt_constraint* b);
+    // Records the crossing point of two properly crossing constraints in both.
+    void AddCrossing(mrt_constraint* a, mrt_constraint* b);
+    // Gives two overlapping collinear constraints one group; two existing groups stay apart.
+    void JoinGroup(mrt_constraint* b, mrt_constraint* a);
+    // A new constraint from a to b at the end of the graph's list; in the second phase also
+    // copied into every coincident graph. Not entered in the point links.
+    mrt_constraint* AddDiagonal(MrtRationalStlPoint* a, MrtRationalStlPoint* b);
+    // The constraint of the point links from a to b, or null.
+    mrt_constraint* FindConstraint(const MrtRationalStlPoint* a, const MrtRationalStlPoint* b) const;
+    // Adds the piece (a, b, c), given in the point order, to the exact mesh.
+    void EmitTriangle(MrtRationalStlPoint* a, MrtRationalStlPoint* b, MrtRationalStlPoint* c, bool reverse, bool flip);
+
+    // 1 when the triangle runs counter-clockwise in its graph's projection.
+    int GetOrientation() const { return m_orientation; }
+    // 0 while constraints are inserted, 1 during decomposition and triangulation.
+    int GetPhase() const { return m_phase; }
+    mrt_constraint* GetEdgeConstraint(int i) const { return m_edges[i]; }
+    const MrtPointLinksMap& GetPointLinks() const { return m_links; }
+    uint32_t GetNextGroupId() const { return m_nextGroup; }
+
+private:
+    bool IsEdgeConstraint(const mrt_constraint* c) const
+    {
+        return c == m_edges[0] || c == m_edges[1] || c == m_edges[2];
+    }
+    int EdgeOf(const mrt_constraint* c) const;
+    // Unlinks and deletes a constraint of the graph.
+    void Delete(mrt_constraint* c);
+    MrtRationalStlPoint* ComputeCrossingPoint(mrt_constraint& a, mrt_constraint& b);
+    mrt_constraint_point* PointOf(MrtRationalStlPoint* p) const;
+    void SweepContacts();
+    void Split();
+    void ResolveGroups();
+    void TriangulatePolygon(mrt_constraint* const* lower, size_t lowerCount, mrt_constraint* const* upper,
+                            size_t upperCount);
+    bool IsIsolatedInteriorPoint(MrtRationalStlPoint* p) const;
+
+    MrtIntersectionContext& m_ctx;
+    MrtPlanarGraph* m_graph = nullptr;
+    uint8_t m_phase = 0;
+    uint8_t m_orientation = 0;
+    mrt_constraint* m_edges[3] = {nullptr, nullptr, nullptr};
+    MrtPointLinksMap m_links;
+    uint32_t m_nextGroup = 1;
+    // While the contact sweep's pairs are handled: the crossings it made.
+    const MrtContactSweep* m_sweep = nullptr;
+    // While pieces are emitted: (first serial << 32 | second serial, constraint), sorted.
+    std::vector<std::pair<uint64_t, mrt_constraint*>> m_byEnds;
+    // The stack of the face triangulation: point and chain flag (1 lower, 0 upper).
+    std::vector<std::pair<MrtRationalStlPoint*, int>> m_stack;
+};
