@@ -1,6 +1,8 @@
 #include "kernel/boolean/MrtConstraintTriangulator.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -40,6 +42,95 @@ void Absorb(mrt_constraint& kept, const mrt_constraint& duplicate)
 
 } // namespace
 
+// The coincident graphs of the current graph by the boxes of their triangles in its
+// projection, on a grid of cells over its triangle's box: a diagonal goes only to the graphs
+// whose box holds both its ends, not to every coplanar partner (a coarse face under a fine
+// grid has thousands).
+class MrtConstraintTriangulator::PartnerIndex {
+public:
+    void Build(const MrtPlanarGraph& g)
+    {
+        m_graphs.clear();
+        m_boxes.clear();
+        const int u = g.U(), v = g.V();
+        auto box = [u, v](const MStlTriangle& t) {
+            std::array<double, 4> b = {INFINITY, -INFINITY, INFINITY, -INFINITY};
+            for (const MStlPoint* p : t.points) {
+                const double pu = Coordinate(*p, u), pv = Coordinate(*p, v);
+                b = {std::min(b[0], pu), std::max(b[1], pu), std::min(b[2], pv), std::max(b[3], pv)};
+            }
+            return b;
+        };
+        const std::array<double, 4> own = box(*g.GetTriangle());
+        for (MrtPlanarGraph* other : g.GetCoincidentGraphs()) {
+            if (other == &g)
+                continue;
+            std::array<double, 4> b = box(*other->GetTriangle());
+            // Only the part over this triangle matters; one unit more against rounding.
+            b = {std::max(b[0], own[0]) - 1, std::min(b[1], own[1]) + 1, std::max(b[2], own[2]) - 1,
+                 std::min(b[3], own[3]) + 1};
+            if (b[0] > b[1] || b[2] > b[3])
+                continue;
+            m_graphs.push_back(other);
+            m_boxes.push_back(b);
+        }
+        const double side = std::ceil(std::sqrt(double(std::max<size_t>(m_graphs.size(), 1))));
+        m_n = int(std::min(side, 256.0));
+        m_u0 = own[0];
+        m_v0 = own[2];
+        m_du = std::max(own[1] - own[0], 1.0) / m_n;
+        m_dv = std::max(own[3] - own[2], 1.0) / m_n;
+        std::vector<uint32_t> count(size_t(m_n) * m_n + 1, 0);
+        auto cells = [this](const std::array<double, 4>& b, auto&& f) {
+            const int i0 = Cell(b[0], m_u0, m_du), i1 = Cell(b[1], m_u0, m_du);
+            const int j0 = Cell(b[2], m_v0, m_dv), j1 = Cell(b[3], m_v0, m_dv);
+            for (int i = i0; i <= i1; ++i) {
+                for (int j = j0; j <= j1; ++j)
+                    f(size_t(i) * m_n + j);
+            }
+        };
+        for (const auto& b : m_boxes)
+            cells(b, [&count](size_t c) { ++count[c + 1]; });
+        for (size_t c = 1; c < count.size(); ++c)
+            count[c] += count[c - 1];
+        m_start = count;
+        m_items.assign(count.back(), 0);
+        for (uint32_t k = 0; k < m_boxes.size(); ++k)
+            cells(m_boxes[k], [&](size_t c) { m_items[count[c]++] = k; });
+    }
+
+    // f(graph) for every graph whose box may hold both points, in the coincident list's order.
+    template <class F>
+    void ForCandidates(const MrtRationalStlPoint& a, const MrtRationalStlPoint& b, int u, int v, F&& f) const
+    {
+        const size_t c = size_t(Cell(a.GetCoordinate(u), m_u0, m_du)) * m_n + Cell(a.GetCoordinate(v), m_v0, m_dv);
+        for (uint32_t k = m_start[c]; k < m_start[c + 1]; ++k) {
+            const std::array<double, 4>& box = m_boxes[m_items[k]];
+            if (Holds(box, a, u, v) && Holds(box, b, u, v))
+                f(m_graphs[m_items[k]]);
+        }
+    }
+
+private:
+    static int32_t Coordinate(const MStlPoint& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
+    int Cell(double x, double origin, double size) const
+    {
+        const double c = std::floor((x - origin) / size);
+        return c < 0 ? 0 : c >= m_n ? m_n - 1 : int(c);
+    }
+    static bool Holds(const std::array<double, 4>& box, const MrtRationalStlPoint& p, int u, int v)
+    {
+        return p.GetUpperBound(u) >= box[0] && p.GetLowerBound(u) <= box[1] && p.GetUpperBound(v) >= box[2] &&
+               p.GetLowerBound(v) <= box[3];
+    }
+
+    std::vector<MrtPlanarGraph*> m_graphs;
+    std::vector<std::array<double, 4>> m_boxes;
+    std::vector<uint32_t> m_start, m_items;
+    int m_n = 1;
+    double m_u0 = 0, m_v0 = 0, m_du = 1, m_dv = 1;
+};
+
 MrtConstraintTriangulator::MrtConstraintTriangulator(MrtIntersectionContext& ctx) : m_ctx(ctx) {}
 
 MrtConstraintTriangulator::~MrtConstraintTriangulator()
@@ -56,6 +147,7 @@ void MrtConstraintTriangulator::Run()
         c->flags |= MRT_CONSTRAINT_ON_CUT;
     m_nextGroup = 1;
     m_phase = 0;
+    m_partnersBuilt = false;
     ComputeOrientation();
     InsertConstraints();
     m_phase = 1;
@@ -127,15 +219,37 @@ void MrtConstraintTriangulator::MergeDuplicates()
 void MrtConstraintTriangulator::BuildPointLinks()
 {
     m_links.clear();
+    // Every constraint end, sorted by its point (stable: each list keeps the list order), so
+    // that the map is filled in order.
+    std::vector<std::pair<mrt_constraint_point*, mrt_constraint*>>& ends = m_ends;
+    ends.clear();
     uint32_t n = 0;
     for (mrt_constraint* c : m_graph->GetConstraints()) {
         c->index = n++;
-        if (c->IsPointConstraint()) {
-            m_links.try_emplace(c->first->point);
-            continue;
+        ends.emplace_back(c->first, c);
+        if (!c->IsPointConstraint())
+            ends.emplace_back(c->second, c);
+    }
+    std::stable_sort(ends.begin(), ends.end(),
+                     [](const auto& x, const auto& y) { return x.first->point->IsLess(*y.first->point); });
+    for (size_t i = 0; i < ends.size();) {
+        size_t j = i + 1;
+        size_t leaving = 0;
+        while (j < ends.size() && !ends[i].first->point->IsLess(*ends[j].first->point))
+            ++j;
+        for (size_t k = i; k < j; ++k)
+            leaving += ends[k].second->first == ends[k].first && !ends[k].second->IsPointConstraint() ? 1 : 0;
+        MrtPointLinks& links = m_links.emplace_hint(m_links.end(), ends[i].first->point, MrtPointLinks{})->second;
+        links.cp = ends[i].first;
+        links.leaving.reserve(leaving);
+        links.entering.reserve(j - i - leaving);
+        for (size_t k = i; k < j; ++k) {
+            mrt_constraint* c = ends[k].second;
+            if (c->IsPointConstraint())
+                continue;
+            (c->first == ends[k].first ? links.leaving : links.entering).push_back(c);
         }
-        m_links[c->first->point].leaving.push_back(c);
-        m_links[c->second->point].entering.push_back(c);
+        i = j;
     }
 }
 
@@ -159,13 +273,21 @@ mrt_constraint_point* MrtConstraintTriangulator::PointOf(MrtRationalStlPoint* p)
 
 void MrtConstraintTriangulator::InsertConstraints()
 {
-    MrtConstraintList& list = m_graph->GetConstraints();
     AddVertexPoints();
     AddEdgeConstraints();
     MergeDuplicates();
     BuildPointLinks();
+    RemoveLinkedPointConstraints();
+    SweepContacts();
+    Split();
+    ResolveGroups();
+    m_edges[0] = m_edges[1] = m_edges[2] = nullptr;
+}
 
+void MrtConstraintTriangulator::RemoveLinkedPointConstraints()
+{
     // A point constraint at an end of a real constraint says nothing more.
+    MrtConstraintList& list = m_graph->GetConstraints();
     for (mrt_constraint *c = list.First(), *next; c; c = next) {
         next = c->next;
         if (!c->IsPointConstraint())
@@ -174,11 +296,6 @@ void MrtConstraintTriangulator::InsertConstraints()
         if (!links.leaving.empty() || !links.entering.empty())
             Delete(c);
     }
-
-    SweepContacts();
-    Split();
-    ResolveGroups();
-    m_edges[0] = m_edges[1] = m_edges[2] = nullptr;
 }
 
 void MrtConstraintTriangulator::SweepContacts()
@@ -465,16 +582,38 @@ void MrtConstraintTriangulator::ResolveGroups()
 
 mrt_constraint* MrtConstraintTriangulator::AddDiagonal(MrtRationalStlPoint* a, MrtRationalStlPoint* b)
 {
-    auto c = std::make_unique<mrt_constraint>(PointOf(a), PointOf(b));
+    return AddDiagonal(PointOf(a), PointOf(b));
+}
+
+mrt_constraint* MrtConstraintTriangulator::AddDiagonal(mrt_constraint_point* a, mrt_constraint_point* b)
+{
+    auto c = std::make_unique<mrt_constraint>(a, b);
     mrt_constraint* diagonal = c.get();
     m_graph->GetConstraints().PushBack(c.release());
-    if (m_phase == 1) {
-        for (MrtPlanarGraph* other : m_graph->GetCoincidentGraphs()) {
-            if (other != m_graph)
-                MrtClipConstraintToGraph(m_ctx, *other, *diagonal);
-        }
-    }
+    if (m_phase == 1)
+        CopyToCoincidentGraphs(*diagonal);
     return diagonal;
+}
+
+void MrtConstraintTriangulator::CopyToCoincidentGraphs(const mrt_constraint& diagonal)
+{
+    const auto& others = m_graph->GetCoincidentGraphs();
+    // A few partners are simply tried; many go through their index.
+    if (others.size() <= 8) {
+        for (MrtPlanarGraph* other : others) {
+            if (other != m_graph)
+                MrtClipConstraintToGraph(m_ctx, *other, diagonal);
+        }
+        return;
+    }
+    if (!m_partnersBuilt) {
+        if (!m_partners)
+            m_partners = std::make_unique<PartnerIndex>();
+        m_partners->Build(*m_graph);
+        m_partnersBuilt = true;
+    }
+    m_partners->ForCandidates(*diagonal.first->point, *diagonal.second->point, m_graph->U(), m_graph->V(),
+                              [&](MrtPlanarGraph* other) { MrtClipConstraintToGraph(m_ctx, *other, diagonal); });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -484,8 +623,8 @@ namespace {
 
 struct Element {
     mrt_constraint* c;
-    mutable MrtRationalStlPoint* lower; // the point last met just below the constraint
-    mutable MrtRationalStlPoint* upper; // ... just above it
+    mutable MrtPointLinks* lower; // the point last met just below the constraint
+    mutable MrtPointLinks* upper; // ... just above it
 };
 
 struct ElementLess {
@@ -513,15 +652,15 @@ void MrtConstraintTriangulator::Regularise()
         return c->index;
     };
     uint32_t nextIndex = uint32_t(m_graph->GetConstraints().Size());
-    auto diagonal = [&](MrtRationalStlPoint* a, MrtRationalStlPoint* b) {
-        mrt_constraint* d = AddDiagonal(a, b);
+    auto diagonal = [&](MrtPointLinks* a, MrtPointLinks* b) {
+        mrt_constraint* d = AddDiagonal(a->cp, b->cp);
         d->index = nextIndex++;
-        m_links[a].leaving.push_back(d);
-        m_links[b].entering.push_back(d);
+        a->leaving.push_back(d);
+        b->entering.push_back(d);
     };
     // Erases the run of the status formed by `run`'s constraints and gives its neighbours
     // the point as anchor.
-    auto closeRun = [&](StatusSet& status, const MrtPointLinks::List& run, MrtRationalStlPoint* p) {
+    auto closeRun = [&](StatusSet& status, const MrtPointLinks::List& run, MrtPointLinks* p) {
         ++stamp;
         for (mrt_constraint* c : run)
             mark[numberOf(c)] = stamp;
@@ -538,24 +677,24 @@ void MrtConstraintTriangulator::Regularise()
         status.erase(lo, hi);
     };
     // The anchor of the region around p, which then becomes p.
-    auto probe = [&](StatusSet& status, mrt_constraint_point* cp) {
-        mrt_constraint point(cp, cp);
+    auto probe = [&](StatusSet& status, MrtPointLinks* p) {
+        mrt_constraint point(p->cp, p->cp);
         const auto it = status.insert(Element{&point, nullptr, nullptr}).first;
-        MrtRationalStlPoint* h = nullptr;
+        MrtPointLinks* h = nullptr;
         if (const auto up = std::next(it); up != status.end()) {
             h = up->lower;
-            up->lower = cp->point;
+            up->lower = p;
         }
         if (it != status.begin()) {
             const auto down = std::prev(it);
             if (!h)
                 h = down->upper;
-            down->upper = cp->point;
+            down->upper = p;
         }
         status.erase(it);
         return h;
     };
-    auto insert = [&](StatusSet& status, mrt_constraint* c, MrtRationalStlPoint* p) {
+    auto insert = [&](StatusSet& status, mrt_constraint* c, MrtPointLinks* p) {
         where[numberOf(c)] = status.insert(Element{c, p, p}).first;
     };
 
@@ -563,16 +702,15 @@ void MrtConstraintTriangulator::Regularise()
         // Forward: every point but the first gets an entering constraint.
         StatusSet status(ElementLess{m_graph});
         for (auto it = m_links.begin(); it != m_links.end(); ++it) {
-            MrtRationalStlPoint* p = it->first;
-            MrtPointLinks& links = it->second;
+            MrtPointLinks* p = &it->second;
             if (it != m_links.begin()) {
-                if (!links.entering.empty()) {
-                    closeRun(status, links.entering, p);
-                } else if (MrtRationalStlPoint* h = probe(status, PointOf(p))) {
+                if (!p->entering.empty()) {
+                    closeRun(status, p->entering, p);
+                } else if (MrtPointLinks* h = probe(status, p)) {
                     diagonal(h, p);
                 }
             }
-            for (mrt_constraint* c : links.leaving)
+            for (mrt_constraint* c : p->leaving)
                 insert(status, c, p);
         }
     }
@@ -582,16 +720,15 @@ void MrtConstraintTriangulator::Regularise()
         const auto last = std::prev(m_links.end());
         for (auto it = m_links.end(); it != std::next(m_links.begin());) {
             --it;
-            MrtRationalStlPoint* p = it->first;
-            MrtPointLinks& links = it->second;
+            MrtPointLinks* p = &it->second;
             if (it != last) {
-                if (!links.leaving.empty()) {
-                    closeRun(status, links.leaving, p);
-                } else if (MrtRationalStlPoint* h = probe(status, PointOf(p))) {
+                if (!p->leaving.empty()) {
+                    closeRun(status, p->leaving, p);
+                } else if (MrtPointLinks* h = probe(status, p)) {
                     diagonal(p, h);
                 }
             }
-            for (mrt_constraint* c : links.entering)
+            for (mrt_constraint* c : p->entering)
                 insert(status, c, p);
         }
     }
@@ -678,9 +815,9 @@ void MrtConstraintTriangulator::TriangulatePolygon(mrt_constraint* const* lower,
     size_t li = 0, ui = 0;
     // The next point of the two chains in the point order, with its chain flag.
     auto take = [&]() {
-        MrtRationalStlPoint* lp = lower[li]->second->point;
-        MrtRationalStlPoint* up = upper[ui]->second->point;
-        if (lp->IsLess(*up)) {
+        mrt_constraint_point* lp = lower[li]->second;
+        mrt_constraint_point* up = upper[ui]->second;
+        if (lp->point->IsLess(*up->point)) {
             ++li;
             return std::pair(lp, 1);
         }
@@ -690,7 +827,7 @@ void MrtConstraintTriangulator::TriangulatePolygon(mrt_constraint* const* lower,
     auto expected = [](int flag) { return flag == 1 ? 1 : -1; };
     auto& stack = m_stack;
     stack.clear();
-    stack.emplace_back(lower[0]->first->point, 1);
+    stack.emplace_back(lower[0]->first, 1);
     stack.push_back(take());
     while (!(li == lowerCount - 1 && ui == upperCount - 1)) {
         if (li >= lowerCount || ui >= upperCount)
@@ -714,7 +851,7 @@ void MrtConstraintTriangulator::TriangulatePolygon(mrt_constraint* const* lower,
             stack.pop_back();
             while (!stack.empty()) {
                 const auto s = stack.back();
-                if (MrtOrientationQuick(v, *s.first, *l.first, *p, u) != expected(f))
+                if (MrtOrientationQuick(v, *s.first->point, *l.first->point, *p->point, u) != expected(f))
                     break;
                 EmitTriangle(s.first, l.first, p, f != orientation, f == 0);
                 stack.pop_back();
@@ -725,7 +862,7 @@ void MrtConstraintTriangulator::TriangulatePolygon(mrt_constraint* const* lower,
             stack.emplace_back(p, f);
         }
     }
-    MrtRationalStlPoint* z = lower[lowerCount - 1]->second->point;
+    mrt_constraint_point* z = lower[lowerCount - 1]->second;
     const auto t1 = stack.back();
     stack.pop_back();
     auto t2 = stack.back();
@@ -749,24 +886,23 @@ mrt_constraint* MrtConstraintTriangulator::FindConstraint(const MrtRationalStlPo
     return it != m_byEnds.end() && it->first == key ? it->second : nullptr;
 }
 
-bool MrtConstraintTriangulator::IsIsolatedInteriorPoint(MrtRationalStlPoint* p) const
+bool MrtConstraintTriangulator::IsIsolatedInteriorPoint(const mrt_constraint_point* cp) const
 {
-    if (p->IsInteger()) {
-        const MStlPoint* m = static_cast<const MrtRationalStlIntegerPoint*>(p)->GetMeshPoint(0);
+    if (cp->point->IsInteger()) {
+        const MStlPoint* m = static_cast<const MrtRationalStlIntegerPoint*>(cp->point)->GetMeshPoint(0);
         const MStlTriangle& t = *m_graph->GetTriangle();
         if (m == t.points[0] || m == t.points[1] || m == t.points[2])
             return false;
     }
-    const mrt_constraint_point* cp = m_graph->FindPoint(p);
-    return cp && cp->GetLocation() == 3 && cp->IsToggled();
+    return cp->GetLocation() == 3 && cp->IsToggled();
 }
 
-void MrtConstraintTriangulator::EmitTriangle(MrtRationalStlPoint* a, MrtRationalStlPoint* b, MrtRationalStlPoint* c,
+void MrtConstraintTriangulator::EmitTriangle(mrt_constraint_point* a, mrt_constraint_point* b, mrt_constraint_point* c,
                                              bool reverse, bool flip)
 {
-    mrt_constraint* p = FindConstraint(a, b);
-    mrt_constraint* q = FindConstraint(b, c);
-    mrt_constraint* r = FindConstraint(a, c);
+    mrt_constraint* p = FindConstraint(a->point, b->point);
+    mrt_constraint* q = FindConstraint(b->point, c->point);
+    mrt_constraint* r = FindConstraint(a->point, c->point);
     // The first bounding cut with a side code tells on which side of it the piece lies.
     int d = 0;
     if (p && p->GetSideCode())
@@ -781,12 +917,12 @@ void MrtConstraintTriangulator::EmitTriangle(MrtRationalStlPoint* a, MrtRational
         if (m_orientation == 1)
             d = 3 - d;
     }
-    MrtRationalStlTriangle* piece = m_ctx.GetExactMesh().AddPiece(
-        MrtRationalStlTriangle(a, reverse ? c : b, reverse ? b : c, m_graph->GetTriangle(), d));
+    mrt_constraint_point* const corners[3] = {a, reverse ? c : b, reverse ? b : c};
+    MrtRationalStlTriangle* piece = m_ctx.GetExactMesh().AddPiece(MrtRationalStlTriangle(
+        corners[0]->point, corners[1]->point, corners[2]->point, m_graph->GetTriangle(), d));
     for (int i = 0; i < 3; ++i) {
-        const uint8_t bit = uint8_t(MRT_PIECE_CROSS_EDGE0 << i);
-        if (IsIsolatedInteriorPoint(piece->vertices[i]) || IsIsolatedInteriorPoint(piece->vertices[(i + 1) % 3]))
-            piece->flags &= uint8_t(~bit);
+        if (IsIsolatedInteriorPoint(corners[i]) || IsIsolatedInteriorPoint(corners[(i + 1) % 3]))
+            piece->flags &= uint8_t(~(MRT_PIECE_CROSS_EDGE0 << i));
     }
     mrt_constraint* const edges[3] = {reverse ? r : p, q, reverse ? p : r};
     for (int i = 0; i < 3; ++i)

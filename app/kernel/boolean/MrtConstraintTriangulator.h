@@ -5,6 +5,7 @@
 // triangulated with a stack; each piece goes into the exact mesh with its side code, its
 // may-cross bits and its on-cut bytes.
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -27,13 +28,21 @@ public:
     // the graph's constraint list is changed in place. Nothing for a graph without any.
     void Run();
 
-    // The stages of Run, in its order.
+    // The stages of Run, in its order; InsertConstraints runs the steps below it.
     void ComputeOrientation();
     void InsertConstraints();
     void AddVertexPoints();
     void AddEdgeConstraints();
     void MergeDuplicates();
     void BuildPointLinks();
+    void RemoveLinkedPointConstraints();
+    // Every pair of constraints that meet, handled in the order of a sweep that tests each
+    // new constraint against all active ones; isolated points on a constraint absorbed.
+    void SweepContacts();
+    // Constraints with points found on them, outside groups, replaced by their pieces.
+    void Split();
+    // Each group of overlapping collinear constraints replaced by the pieces of its union.
+    void ResolveGroups();
     void Regularise();
     void TriangulateFaces();
 
@@ -47,10 +56,12 @@ public:
     // A new constraint from a to b at the end of the graph's list; in the second phase also
     // copied into every coincident graph. Not entered in the point links.
     mrt_constraint* AddDiagonal(MrtRationalStlPoint* a, MrtRationalStlPoint* b);
+    mrt_constraint* AddDiagonal(mrt_constraint_point* a, mrt_constraint_point* b);
     // The constraint of the point links from a to b, or null.
     mrt_constraint* FindConstraint(const MrtRationalStlPoint* a, const MrtRationalStlPoint* b) const;
     // Adds the piece (a, b, c), given in the point order, to the exact mesh.
-    void EmitTriangle(MrtRationalStlPoint* a, MrtRationalStlPoint* b, MrtRationalStlPoint* c, bool reverse, bool flip);
+    void EmitTriangle(mrt_constraint_point* a, mrt_constraint_point* b, mrt_constraint_point* c, bool reverse,
+                      bool flip);
 
     // 1 when the triangle runs counter-clockwise in its graph's projection.
     int GetOrientation() const { return m_orientation; }
@@ -70,15 +81,19 @@ private:
     void Delete(mrt_constraint* c);
     MrtRationalStlPoint* ComputeCrossingPoint(mrt_constraint& a, mrt_constraint& b);
     mrt_constraint_point* PointOf(MrtRationalStlPoint* p) const;
-    void SweepContacts();
-    void Split();
-    void ResolveGroups();
     void TriangulatePolygon(mrt_constraint* const* lower, size_t lowerCount, mrt_constraint* const* upper,
                             size_t upperCount);
-    bool IsIsolatedInteriorPoint(MrtRationalStlPoint* p) const;
+    bool IsIsolatedInteriorPoint(const mrt_constraint_point* cp) const;
+
+    class PartnerIndex;
+    void CopyToCoincidentGraphs(const mrt_constraint& diagonal);
 
     MrtIntersectionContext& m_ctx;
     MrtPlanarGraph* m_graph = nullptr;
+    // The coincident graphs by where their triangles lie, made on the first diagonal that
+    // many of them could take.
+    std::unique_ptr<PartnerIndex> m_partners;
+    bool m_partnersBuilt = false;
     uint8_t m_phase = 0;
     uint8_t m_orientation = 0;
     mrt_constraint* m_edges[3] = {nullptr, nullptr, nullptr};
@@ -89,5 +104,7 @@ private:
     // While pieces are emitted: (first serial << 32 | second serial, constraint), sorted.
     std::vector<std::pair<uint64_t, mrt_constraint*>> m_byEnds;
     // The stack of the face triangulation: point and chain flag (1 lower, 0 upper).
-    std::vector<std::pair<MrtRationalStlPoint*, int>> m_stack;
+    std::vector<std::pair<mrt_constraint_point*, int>> m_stack;
+    // Scratch of BuildPointLinks.
+    std::vector<std::pair<mrt_constraint_point*, mrt_constraint*>> m_ends;
 };

@@ -15,11 +15,13 @@
 #include "kernel/boolean/MrtGraphPlane.h"
 #include "kernel/boolean/MrtRationalStlPoint.h"
 
-// The constraints that leave a point (whose first end it is) and those that enter it.
+// The constraints that leave a point (whose first end it is) and those that enter it, with
+// the point's constraint point.
 struct MrtPointLinks {
     using List = std::vector<mrt_constraint*, HvnRational::PoolAllocator<mrt_constraint*>>;
     List leaving;
     List entering;
+    mrt_constraint_point* cp = nullptr;
 };
 using MrtPointLinksMap =
     std::map<MrtRationalStlPoint*, MrtPointLinks, MrtPointLess,

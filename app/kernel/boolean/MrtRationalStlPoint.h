@@ -116,6 +116,21 @@ private:
 // -1, 0, +1 as a comes before, at, or after b in the point order; 0 for the same object.
 int ComparePoints(const MrtRationalStlPoint& a, const MrtRationalStlPoint& b);
 
+inline bool MrtRationalStlPoint::IsLess(const MrtRationalStlPoint& other) const
+{
+    // Two points of the input meshes, the commonest pair, without a call.
+    if (IsInteger() && other.IsInteger()) {
+        const auto& a = static_cast<const MrtRationalStlIntegerPoint&>(*this);
+        const auto& b = static_cast<const MrtRationalStlIntegerPoint&>(other);
+        if (a.Get(2) != b.Get(2))
+            return a.Get(2) < b.Get(2);
+        if (a.Get(0) != b.Get(0))
+            return a.Get(0) < b.Get(0);
+        return a.Get(1) < b.Get(1);
+    }
+    return ComparePoints(*this, other) < 0;
+}
+
 // The point order as a less-than for ordered containers.
 struct MrtPointLess {
     bool operator()(const MrtRationalStlPoint* a, const MrtRationalStlPoint* b) const { return a->IsLess(*b); }

@@ -67,6 +67,11 @@ protected:
             if (pointMasks[operand]->GetInfo(*p))
                 continue;
             MrtRationalStlPoint* stored = exact->AddPoint(std::make_unique<MrtRationalStlIntegerPoint>(p));
+            // As in a run, the operands' points come before any computed one.
+            if (!stored->IsInteger()) {
+                ADD_FAILURE() << "operand point added where a computed point stands";
+                return nullptr;
+            }
             auto* ip = static_cast<MrtRationalStlIntegerPoint*>(stored);
             if (ip->GetMeshPoint(0) != p)
                 ip->AddMeshPoint(p);

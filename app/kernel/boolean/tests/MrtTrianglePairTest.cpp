@@ -6,8 +6,6 @@ namespace {
 
 class TrianglePair : public ArrangementTest {
 protected:
-    // The constraints of a graph as (first, second) exact points.
-    static std::vector<std::pair<RatPoint, RatPoint>> Ends(const MrtPlanarGraph& g) { return Segments(g); }
     static RatPoint R(BigRat x, BigRat y, BigRat z) { return {{x, y, z}}; }
 };
 
