@@ -143,6 +143,9 @@ void MrtConstraintTriangulator::Run()
     MrtPlanarGraph& g = *m_graph;
     if (g.GetConstraints().IsEmpty())
         return;
+    // A triangle without area has no pieces (and no plane to cut in).
+    if (g.normal[0] == 0 && g.normal[1] == 0 && g.normal[2] == 0)
+        return;
     for (mrt_constraint* c : g.GetConstraints())
         c->flags |= MRT_CONSTRAINT_ON_CUT;
     m_nextGroup = 1;
@@ -218,6 +221,7 @@ void MrtConstraintTriangulator::MergeDuplicates()
 
 void MrtConstraintTriangulator::BuildPointLinks()
 {
+    m_linksHoldDiagonals = false;
     m_links.clear();
     // Every constraint end, sorted by its point (stable: each list keeps the list order), so
     // that the map is filled in order.
@@ -732,11 +736,15 @@ void MrtConstraintTriangulator::Regularise()
                 insert(status, c, p);
         }
     }
+    m_linksHoldDiagonals = true;
 }
 
 void MrtConstraintTriangulator::TriangulateFaces()
 {
-    BuildPointLinks();
+    // Right after Regularise the links already hold its diagonals, in the list's order.
+    if (!m_linksHoldDiagonals)
+        BuildPointLinks();
+    m_linksHoldDiagonals = false;
     if (m_links.size() < 3)
         return;
     const size_t constraintCount = m_graph->GetConstraints().Size();

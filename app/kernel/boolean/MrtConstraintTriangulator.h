@@ -25,7 +25,8 @@ public:
     MrtPlanarGraph* GetGraph() const { return m_graph; }
 
     // Replaces the graph's triangle by pieces in the exact mesh that follow its constraints;
-    // the graph's constraint list is changed in place. Nothing for a graph without any.
+    // the graph's constraint list is changed in place. Nothing for a graph without any, and
+    // no pieces for a triangle whose corners are collinear.
     void Run();
 
     // The stages of Run, in its order; InsertConstraints runs the steps below it.
@@ -98,6 +99,7 @@ private:
     uint8_t m_orientation = 0;
     mrt_constraint* m_edges[3] = {nullptr, nullptr, nullptr};
     MrtPointLinksMap m_links;
+    bool m_linksHoldDiagonals = false;
     uint32_t m_nextGroup = 1;
     // While the contact sweep's pairs are handled: the crossings it made.
     const MrtContactSweep* m_sweep = nullptr;

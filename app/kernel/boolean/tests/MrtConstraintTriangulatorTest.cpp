@@ -375,3 +375,18 @@ TEST_F(Triangulator, SideCodesFollowTheCuttingPlane)
     ASSERT_EQ(behind.size(), 1u);
     EXPECT_EQ(*front.begin() + *behind.begin(), 3);
 }
+
+TEST_F(Triangulator, ATriangleWithoutAreaGivesNoPieces)
+{
+    // Collinear corners, cut by a flat triangle lying across it.
+    MStlTriangle* flat = Add(0, {0, 0, 0}, {30, 30, 0}, {60, 60, 0});
+    MStlTriangle* across = Add(1, {0, 40, 0}, {40, 0, 0}, {50, 50, 0});
+    int coplanar = 0;
+    MrtIntersectTrianglePair(*ctx, Graph(flat), coplanar, nullptr, Graph(across));
+    EXPECT_EQ(coplanar, 1);
+    Run(Graph(flat));
+    EXPECT_TRUE(PiecesOf(flat).empty());
+    const auto cuts = Segments(Graph(across));
+    Run(Graph(across));
+    EXPECT_EQ(CheckTiling(Graph(across), PiecesOf(across), cuts), "");
+}
