@@ -56,7 +56,7 @@ public:
         auto box = [u, v](const MStlTriangle& t) {
             std::array<double, 4> b = {INFINITY, -INFINITY, INFINITY, -INFINITY};
             for (const MStlPoint* p : t.points) {
-                const double pu = Coordinate(*p, u), pv = Coordinate(*p, v);
+                const double pu = MrtCoordinate(*p, u), pv = MrtCoordinate(*p, v);
                 b = {std::min(b[0], pu), std::max(b[1], pu), std::min(b[2], pv), std::max(b[3], pv)};
             }
             return b;
@@ -112,7 +112,6 @@ public:
     }
 
 private:
-    static int32_t Coordinate(const MStlPoint& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
     int Cell(double x, double origin, double size) const
     {
         const double c = std::floor((x - origin) / size);

@@ -8,25 +8,17 @@
 #include "kernel/MStlElements.h"
 #include "kernel/boolean/MrtConstraint.h"
 #include "kernel/boolean/MrtIntersectionContext.h"
-#include "kernel/boolean/MrtLongInteger.h"
+#include "kernel/boolean/MrtConstructions.h"
 #include "kernel/boolean/MrtPlanarGraph.h"
+#include "kernel/boolean/MrtPredicates.h"
 
 namespace {
 
 using I128 = __int128;
 
-int32_t Coordinate(const MStlPoint& p, int axis)
-{
-    return axis == 0 ? p.x : axis == 1 ? p.y : p.z;
-}
-
-// (b - a) x (c - a) in the projection: positive counter-clockwise.
 int Orient(const MStlPoint& a, const MStlPoint& b, const MStlPoint& c, int u, int v)
 {
-    const int64_t bu = int64_t(Coordinate(b, u)) - Coordinate(a, u), bv = int64_t(Coordinate(b, v)) - Coordinate(a, v);
-    const int64_t cu = int64_t(Coordinate(c, u)) - Coordinate(a, u), cv = int64_t(Coordinate(c, v)) - Coordinate(a, v);
-    const I128 d = I128(bu) * cv - I128(bv) * cu;
-    return (d > 0) - (d < 0);
+    return MrtIntegerCross2D(a, b, c, u, v);
 }
 
 // Up to two constraint points on one edge, slot 0 nearer the edge's start.
@@ -209,27 +201,21 @@ std::unique_ptr<MrtRationalStlRationalPoint> MrtEdgeEdgeIntersection2D(const MSt
 {
     const int u = g.U(), v = g.V();
     auto cross = [u, v](const MStlPoint& a0, const MStlPoint& a1, const MStlPoint& b0, const MStlPoint& b1) {
-        const int64_t au = int64_t(Coordinate(a1, u)) - Coordinate(a0, u), av = int64_t(Coordinate(a1, v)) - Coordinate(a0, v);
-        const int64_t bu = int64_t(Coordinate(b1, u)) - Coordinate(b0, u), bv = int64_t(Coordinate(b1, v)) - Coordinate(b0, v);
+        const int64_t au = int64_t(MrtCoordinate(a1, u)) - MrtCoordinate(a0, u);
+        const int64_t av = int64_t(MrtCoordinate(a1, v)) - MrtCoordinate(a0, v);
+        const int64_t bu = int64_t(MrtCoordinate(b1, u)) - MrtCoordinate(b0, u);
+        const int64_t bv = int64_t(MrtCoordinate(b1, v)) - MrtCoordinate(b0, v);
         return I128(au) * bv - I128(av) * bu;
     };
     // X = q1 + t (q2 - q1) with t = ((p1 - q1) x (p2 - p1)) / ((q2 - q1) x (p2 - p1)).
-    I128 d = cross(q1, q2, p1, p2);
+    const I128 d = cross(q1, q2, p1, p2);
     if (d == 0)
         return nullptr;
     const I128 t = cross(q1, p1, p1, p2);
     I128 num[3];
     for (int a = 0; a < 3; ++a)
-        num[a] = I128(Coordinate(q1, a)) * d + t * (int64_t(Coordinate(q2, a)) - Coordinate(q1, a));
-    if (d < 0) {
-        d = -d;
-        for (I128& c : num)
-            c = -c;
-    }
-    return std::make_unique<MrtRationalStlRationalPoint>(MrtLongInteger::FromInt128(num[0]),
-                                                         MrtLongInteger::FromInt128(num[1]),
-                                                         MrtLongInteger::FromInt128(num[2]),
-                                                         MrtLongInteger::FromInt128(d));
+        num[a] = I128(MrtCoordinate(q1, a)) * d + t * (int64_t(MrtCoordinate(q2, a)) - MrtCoordinate(q1, a));
+    return MrtMakeRationalPoint(num[0], num[1], num[2], d);
 }
 
 void MrtAddCoplanarConstraint(mrt_constraint_point* a, mrt_constraint_point* b, MrtPlanarGraph& target,

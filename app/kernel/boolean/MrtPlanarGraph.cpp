@@ -7,15 +7,6 @@
 #include "kernel/MStlElements.h"
 #include "kernel/boolean/MrtPredicates.h"
 
-namespace {
-
-int32_t Coordinate(const MStlPoint* p, int axis)
-{
-    return axis == 0 ? p->x : axis == 1 ? p->y : p->z;
-}
-
-} // namespace
-
 MrtPlanarGraph::MrtPlanarGraph(MStlTriangle* triangle) : m_triangle(triangle)
 {
     origin = triangle->points[0];
@@ -26,10 +17,10 @@ MrtPlanarGraph::MrtPlanarGraph(MStlTriangle* triangle) : m_triangle(triangle)
     for (int axis = 0; axis < 3; ++axis) {
         int lo = 0, hi = 0;
         for (int k = 1; k < 3; ++k) {
-            const int32_t c = Coordinate(triangle->points[k], axis);
-            if (c < Coordinate(triangle->points[lo], axis))
+            const int32_t c = MrtCoordinate(*triangle->points[k], axis);
+            if (c < MrtCoordinate(*triangle->points[lo], axis))
                 lo = k;
-            if (c > Coordinate(triangle->points[hi], axis))
+            if (c > MrtCoordinate(*triangle->points[hi], axis))
                 hi = k;
         }
         field[axis] = lo;
@@ -100,11 +91,5 @@ mrt_constraint_point* MrtPlanarGraph::FindPoint(const MrtRationalStlPoint* p) co
 int MrtProjectedTriangleOrientation(const MrtPlanarGraph& g)
 {
     const MStlTriangle& t = *g.GetTriangle();
-    const int u = g.U(), v = g.V();
-    const int64_t du1 = int64_t(Coordinate(t.points[1], u)) - Coordinate(t.points[0], u);
-    const int64_t dv1 = int64_t(Coordinate(t.points[1], v)) - Coordinate(t.points[0], v);
-    const int64_t du2 = int64_t(Coordinate(t.points[2], u)) - Coordinate(t.points[0], u);
-    const int64_t dv2 = int64_t(Coordinate(t.points[2], v)) - Coordinate(t.points[0], v);
-    const __int128 d = __int128(du2) * dv1 - __int128(du1) * dv2;
-    return (d > 0) - (d < 0);
+    return -MrtIntegerCross2D(*t.points[0], *t.points[1], *t.points[2], g.U(), g.V());
 }

@@ -239,3 +239,18 @@ int MrtSharedVertexCount(const MStlTriangle& s, const MStlTriangle& t)
         n += (p == t.points[0] || p == t.points[1] || p == t.points[2]) ? 1 : 0;
     return n;
 }
+
+int32_t MrtCoordinate(const MStlPoint& p, int axis)
+{
+    return axis == 0 ? p.x : axis == 1 ? p.y : p.z;
+}
+
+int MrtIntegerCross2D(const MStlPoint& a, const MStlPoint& b, const MStlPoint& c, int u, int v)
+{
+    const int64_t bu = int64_t(MrtCoordinate(b, u)) - MrtCoordinate(a, u);
+    const int64_t bv = int64_t(MrtCoordinate(b, v)) - MrtCoordinate(a, v);
+    const int64_t cu = int64_t(MrtCoordinate(c, u)) - MrtCoordinate(a, u);
+    const int64_t cv = int64_t(MrtCoordinate(c, v)) - MrtCoordinate(a, v);
+    const __int128 d = __int128(bu) * cv - __int128(bv) * cu;
+    return (d > 0) - (d < 0);
+}

@@ -6,20 +6,15 @@
 
 #include "kernel/MStlEdgeQuery.h"
 #include "kernel/MStlElements.h"
+#include "kernel/boolean/MrtConstructions.h"
 #include "kernel/boolean/MrtCoplanarPair.h"
 #include "kernel/boolean/MrtIntersectionContext.h"
-#include "kernel/boolean/MrtLongInteger.h"
 #include "kernel/boolean/MrtPlanarGraph.h"
 #include "kernel/boolean/MrtPredicates.h"
 
 namespace {
 
 using I128 = __int128;
-
-int32_t Coordinate(const MStlPoint& p, int axis)
-{
-    return axis == 0 ? p.x : axis == 1 ? p.y : p.z;
-}
 
 int Sign(I128 v)
 {
@@ -32,12 +27,9 @@ I128 PlaneValue(const int64_t n[3], const MStlPoint& o, const MStlPoint& p)
     return I128(n[0]) * (int64_t(p.x) - o.x) + I128(n[1]) * (int64_t(p.y) - o.y) + I128(n[2]) * (int64_t(p.z) - o.z);
 }
 
-// (b - a) x (c - a) in the projection on (u, v): positive counter-clockwise.
 int Cross2D(const MStlPoint& a, const MStlPoint& b, const MStlPoint& c, int u, int v)
 {
-    const int64_t bu = int64_t(Coordinate(b, u)) - Coordinate(a, u), bv = int64_t(Coordinate(b, v)) - Coordinate(a, v);
-    const int64_t cu = int64_t(Coordinate(c, u)) - Coordinate(a, u), cv = int64_t(Coordinate(c, v)) - Coordinate(a, v);
-    return Sign(I128(bu) * cv - I128(bv) * cu);
+    return MrtIntegerCross2D(a, b, c, u, v);
 }
 
 // The point o + t (q - p) of the line p q on the plane n . (x - o) = 0, as
@@ -45,22 +37,14 @@ int Cross2D(const MStlPoint& a, const MStlPoint& b, const MStlPoint& c, int u, i
 std::unique_ptr<MrtRationalStlRationalPoint> LinePlane(const int64_t n[3], const MStlPoint& o, const MStlPoint& p,
                                                        const MStlPoint& q)
 {
-    I128 d = I128(n[0]) * (int64_t(q.x) - p.x) + I128(n[1]) * (int64_t(q.y) - p.y) + I128(n[2]) * (int64_t(q.z) - p.z);
+    const I128 d = I128(n[0]) * (int64_t(q.x) - p.x) + I128(n[1]) * (int64_t(q.y) - p.y) + I128(n[2]) * (int64_t(q.z) - p.z);
     if (d == 0)
         throw std::logic_error("line parallel to the plane");
-    I128 s = PlaneValue(n, p, o);
+    const I128 s = PlaneValue(n, p, o);
     I128 num[3];
     for (int a = 0; a < 3; ++a)
-        num[a] = d * Coordinate(p, a) + s * (int64_t(Coordinate(q, a)) - Coordinate(p, a));
-    if (d < 0) {
-        d = -d;
-        for (I128& c : num)
-            c = -c;
-    }
-    return std::make_unique<MrtRationalStlRationalPoint>(MrtLongInteger::FromInt128(num[0]),
-                                                         MrtLongInteger::FromInt128(num[1]),
-                                                         MrtLongInteger::FromInt128(num[2]),
-                                                         MrtLongInteger::FromInt128(d));
+        num[a] = d * MrtCoordinate(p, a) + s * (int64_t(MrtCoordinate(q, a)) - MrtCoordinate(p, a));
+    return MrtMakeRationalPoint(num[0], num[1], num[2], d);
 }
 
 bool SamePosition(const MrtRationalStlPoint* a, const MrtRationalStlPoint* b)
@@ -422,17 +406,13 @@ void CollectCoplanar(MrtTriangleCollector& collector, const MrtPlanarGraph& ga, 
 {
     MStlTriangle* ta = ga.GetTriangle();
     MStlTriangle* tb = gb.GetTriangle();
-    const int u = gb.U(), v = gb.V();
-    for (int i = 0; i < 3; ++i) {
-        if (MrtIsUnbalancedEdge(*tb, i) && MrtEdgeTouchesTriangle2D(i, *tb, *ta, u, v)) {
-            collector.insert(tb);
-            break;
-        }
-    }
-    for (int i = 0; i < 3; ++i) {
-        if (MrtIsUnbalancedEdge(*ta, i) && MrtEdgeTouchesTriangle2D(i, *ta, *tb, u, v)) {
-            collector.insert(ta);
-            break;
+    // B's open edges against A, then A's against B, in B's projection.
+    for (auto [t, other] : {std::pair(tb, ta), std::pair(ta, tb)}) {
+        for (int i = 0; i < 3; ++i) {
+            if (MrtIsUnbalancedEdge(*t, i) && MrtEdgeTouchesTriangle2D(i, *t, *other, gb.U(), gb.V())) {
+                collector.insert(t);
+                break;
+            }
         }
     }
 }

@@ -4,11 +4,6 @@ using namespace exact_test;
 
 namespace {
 
-int32_t Coordinate(const MStlPoint& p, int axis)
-{
-    return axis == 0 ? p.x : axis == 1 ? p.y : p.z;
-}
-
 // The cut triangle T lies in z = 0, counter-clockwise seen from above; every cut is made by
 // a wall of its own standing on the segment.
 class Triangulator : public ArrangementTest {
@@ -362,7 +357,7 @@ TEST_F(Triangulator, SideCodesFollowTheCuttingPlane)
                             BigRat sum = 0;
                             for (const MrtRationalStlPoint* v : piece->vertices)
                                 sum += ExactCoordinate(*v, axis);
-                            side += BigRat(w.normal[axis]) * (sum - 3 * BigRat(Coordinate(*w.origin, axis)));
+                            side += BigRat(w.normal[axis]) * (sum - 3 * BigRat(MrtCoordinate(*w.origin, axis)));
                         }
                         ASSERT_NE(side, 0);
                         (side > 0 ? front : behind).insert(piece->GetSideCode());
