@@ -391,24 +391,21 @@ bool MrtConstraintTriangulator::IntersectConstraints(mrt_constraint* a, mrt_cons
             b->points.insert(a2);
         return true;
     }
-    if (o1 == 0 || o2 == 0) {
-        MrtRationalStlPoint* on = o1 == 0 ? b1 : b2;
-        if (!inside(on, a1, a2))
+    // An end of one inside the other: recorded there only.
+    auto touch = [&inside](MrtRationalStlPoint* on, mrt_constraint* into) {
+        if (!inside(on, into->first->point, into->second->point))
             return false;
-        a->points.insert(on);
+        into->points.insert(on);
         return true;
-    }
+    };
+    if (o1 == 0 || o2 == 0)
+        return touch(o1 == 0 ? b1 : b2, a);
     const int p1 = MrtOrientationOffEnds(*a1, *b, *m_graph);
     const int p2 = MrtOrientationOffEnds(*a2, *b, *m_graph);
     if (p1 * p2 == 1)
         return false;
-    if (p1 == 0 || p2 == 0) {
-        MrtRationalStlPoint* on = p1 == 0 ? a1 : a2;
-        if (!inside(on, b1, b2))
-            return false;
-        b->points.insert(on);
-        return true;
-    }
+    if (p1 == 0 || p2 == 0)
+        return touch(p1 == 0 ? a1 : a2, b);
     AddCrossing(a, b);
     return true;
 }

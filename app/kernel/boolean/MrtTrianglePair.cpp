@@ -529,23 +529,15 @@ MrtIntersectionEdge* MrtIntersectTrianglePair(MrtIntersectionContext& ctx, MrtPl
         mrt_constraint_point* ce = graph.FindOrAddPoint(endPoint);
         if (!whole[k]) {
             // An end from the triangle's own cut knows its edge; the toggle bit marks ends
-            // that came from the other triangle.
-            const bool startOwn = k == 0 ? is == 0 : is == 3;
-            if (startOwn) {
-                cs->SetLocation(startLocation);
-                if (startTie)
-                    cs->FlipToggle();
-            } else {
-                cs->FlipToggle();
-            }
-            const bool endOwn = k == 0 ? ie == 1 : ie == 2;
-            if (endOwn) {
-                ce->SetLocation(endLocation);
-                if (endTie)
-                    ce->FlipToggle();
-            } else {
-                ce->FlipToggle();
-            }
+            // that came from the other triangle, and own ends of a tie.
+            auto mark = [](mrt_constraint_point* cp, bool own, int location, bool tie) {
+                if (own)
+                    cp->SetLocation(location);
+                if (!own || tie)
+                    cp->FlipToggle();
+            };
+            mark(cs, k == 0 ? is == 0 : is == 3, startLocation, startTie);
+            mark(ce, k == 0 ? ie == 1 : ie == 2, endLocation, endTie);
         }
         auto c = std::make_unique<mrt_constraint>(d == -1 ? cs : ce, d == -1 ? ce : cs);
         const int f = k == 0 ? fA : fB;
