@@ -10,6 +10,7 @@
 
 struct MStlTriangle;
 struct MrtIntersectionEdge;
+struct MrtPointLinks;
 
 // Constraint point flag bits.
 enum : uint8_t {
@@ -29,6 +30,8 @@ public:
 
     MrtRationalStlPoint* point; // not owned
     uint8_t flags = 3;
+    // Scratch for the triangulation: the point's links while they are current.
+    MrtPointLinks* links = nullptr;
 };
 
 // Constraint flag bits.

@@ -150,12 +150,13 @@ void MrtConstraintTriangulator::Run()
     m_nextGroup = 1;
     m_phase = 0;
     m_partnersBuilt = false;
+    m_linksCurrent = false;
     ComputeOrientation();
     InsertConstraints();
     m_phase = 1;
     Regularise();
     TriangulateFaces();
-    m_links.clear();
+    ClearLinks();
 }
 
 void MrtConstraintTriangulator::ComputeOrientation()
@@ -213,15 +214,25 @@ void MrtConstraintTriangulator::MergeDuplicates()
             if (IsEdgeConstraint(duplicate))
                 m_edges[EdgeOf(duplicate)] = kept;
             Delete(duplicate);
+            m_linksCurrent = false;
         }
         i = j;
     }
 }
 
+void MrtConstraintTriangulator::ClearLinks()
+{
+    for (auto& [p, links] : m_links) {
+        if (links.cp)
+            links.cp->links = nullptr;
+    }
+    m_links.clear();
+    m_linksCurrent = false;
+}
+
 void MrtConstraintTriangulator::BuildPointLinks()
 {
-    m_linksHoldDiagonals = false;
-    m_links.clear();
+    ClearLinks();
     // Every constraint end, sorted by its point (stable: each list keeps the list order), so
     // that the map is filled in order.
     std::vector<std::pair<mrt_constraint_point*, mrt_constraint*>>& ends = m_ends;
@@ -244,6 +255,7 @@ void MrtConstraintTriangulator::BuildPointLinks()
             leaving += ends[k].second->first == ends[k].first && !ends[k].second->IsPointConstraint() ? 1 : 0;
         MrtPointLinks& links = m_links.emplace_hint(m_links.end(), ends[i].first->point, MrtPointLinks{})->second;
         links.cp = ends[i].first;
+        links.cp->links = &links;
         links.leaving.reserve(leaving);
         links.entering.reserve(j - i - leaving);
         for (size_t k = i; k < j; ++k) {
@@ -254,6 +266,7 @@ void MrtConstraintTriangulator::BuildPointLinks()
         }
         i = j;
     }
+    m_linksCurrent = true;
 }
 
 void MrtConstraintTriangulator::Delete(mrt_constraint* c)
@@ -467,6 +480,7 @@ void MrtConstraintTriangulator::Split()
         next = c->next;
         if (c->points.empty() || c->group)
             continue;
+        m_linksCurrent = false;
         c->points.insert(c->first->point);
         c->points.insert(c->second->point);
         if (IsEdgeConstraint(c))
@@ -486,6 +500,7 @@ void MrtConstraintTriangulator::ResolveGroups()
 {
     if (m_nextGroup <= 1)
         return;
+    m_linksCurrent = false;
     MrtConstraintList& list = m_graph->GetConstraints();
     // The members of every group in list order, gathered in one walk.
     std::vector<std::vector<mrt_constraint*>> members(m_nextGroup);
@@ -590,6 +605,7 @@ mrt_constraint* MrtConstraintTriangulator::AddDiagonal(mrt_constraint_point* a, 
     auto c = std::make_unique<mrt_constraint>(a, b);
     mrt_constraint* diagonal = c.get();
     m_graph->GetConstraints().PushBack(c.release());
+    m_linksCurrent = false;
     if (m_phase == 1)
         CopyToCoincidentGraphs(*diagonal);
     return diagonal;
@@ -638,7 +654,9 @@ using StatusSet = std::set<Element, ElementLess, HvnRational::PoolAllocator<Elem
 
 void MrtConstraintTriangulator::Regularise()
 {
-    BuildPointLinks();
+    // Unchanged since the contact sweep (nothing split or grouped): its links serve.
+    if (!m_linksCurrent)
+        BuildPointLinks();
     if (m_links.empty())
         return;
     std::vector<StatusSet::iterator> where;
@@ -657,9 +675,10 @@ void MrtConstraintTriangulator::Regularise()
         d->index = nextIndex++;
         a->leaving.push_back(d);
         b->entering.push_back(d);
+        m_linksCurrent = true;
     };
     // Erases the run of the status formed by `run`'s constraints and gives its neighbours
-    // the point as anchor.
+    // the point as anchor; returns the place of the run.
     auto closeRun = [&](StatusSet& status, const MrtPointLinks::List& run, MrtPointLinks* p) {
         ++stamp;
         for (mrt_constraint* c : run)
@@ -674,10 +693,10 @@ void MrtConstraintTriangulator::Regularise()
             std::prev(lo)->upper = p;
         if (hi != status.end())
             hi->lower = p;
-        status.erase(lo, hi);
+        return status.erase(lo, hi);
     };
-    // The anchor of the region around p, which then becomes p.
-    auto probe = [&](StatusSet& status, MrtPointLinks* p) {
+    // The anchor of the region around p, which then becomes p; `place` is where p lies.
+    auto probe = [&](StatusSet& status, MrtPointLinks* p, StatusSet::iterator& place) {
         mrt_constraint point(p->cp, p->cp);
         const auto it = status.insert(Element{&point, nullptr, nullptr}).first;
         MrtPointLinks* h = nullptr;
@@ -691,11 +710,18 @@ void MrtConstraintTriangulator::Regularise()
                 h = down->upper;
             down->upper = p;
         }
-        status.erase(it);
+        place = status.erase(it);
         return h;
     };
-    auto insert = [&](StatusSet& status, mrt_constraint* c, MrtPointLinks* p) {
-        where[numberOf(c)] = status.insert(Element{c, p, p}).first;
+    // The constraints that start at p (all between the same two neighbours) go in bottom to
+    // top just before `place`, which spares the search.
+    const MrtGraphPlane* plane = m_graph;
+    auto statusLess = [plane](const mrt_constraint* x, const mrt_constraint* y) { return MrtStatusLess(*x, *y, *plane); };
+    auto insert = [&](StatusSet& status, MrtPointLinks::List& starting, MrtPointLinks* p, StatusSet::iterator place) {
+        if (starting.size() > 1)
+            std::sort(starting.begin(), starting.end(), statusLess);
+        for (mrt_constraint* c : starting)
+            where[numberOf(c)] = status.insert(place, Element{c, p, p});
     };
 
     {
@@ -703,15 +729,15 @@ void MrtConstraintTriangulator::Regularise()
         StatusSet status(ElementLess{m_graph});
         for (auto it = m_links.begin(); it != m_links.end(); ++it) {
             MrtPointLinks* p = &it->second;
+            StatusSet::iterator place = status.end();
             if (it != m_links.begin()) {
                 if (!p->entering.empty()) {
-                    closeRun(status, p->entering, p);
-                } else if (MrtPointLinks* h = probe(status, p)) {
+                    place = closeRun(status, p->entering, p);
+                } else if (MrtPointLinks* h = probe(status, p, place)) {
                     diagonal(h, p);
                 }
             }
-            for (mrt_constraint* c : p->leaving)
-                insert(status, c, p);
+            insert(status, p->leaving, p, place);
         }
     }
     {
@@ -721,26 +747,24 @@ void MrtConstraintTriangulator::Regularise()
         for (auto it = m_links.end(); it != std::next(m_links.begin());) {
             --it;
             MrtPointLinks* p = &it->second;
+            StatusSet::iterator place = status.end();
             if (it != last) {
                 if (!p->leaving.empty()) {
-                    closeRun(status, p->leaving, p);
-                } else if (MrtPointLinks* h = probe(status, p)) {
+                    place = closeRun(status, p->leaving, p);
+                } else if (MrtPointLinks* h = probe(status, p, place)) {
                     diagonal(p, h);
                 }
             }
-            for (mrt_constraint* c : p->entering)
-                insert(status, c, p);
+            insert(status, p->entering, p, place);
         }
     }
-    m_linksHoldDiagonals = true;
 }
 
 void MrtConstraintTriangulator::TriangulateFaces()
 {
-    // Right after Regularise the links already hold its diagonals, in the list's order.
-    if (!m_linksHoldDiagonals)
+    // Right after Regularise the links already hold its diagonals.
+    if (!m_linksCurrent)
         BuildPointLinks();
-    m_linksHoldDiagonals = false;
     if (m_links.size() < 3)
         return;
     const size_t constraintCount = m_graph->GetConstraints().Size();
@@ -753,12 +777,6 @@ void MrtConstraintTriangulator::TriangulateFaces()
     }
 
     m_byEnds.clear();
-    for (mrt_constraint* c : m_graph->GetConstraints()) {
-        if (!c->IsPointConstraint())
-            m_byEnds.emplace_back(EndsKey(*c), c);
-    }
-    std::sort(m_byEnds.begin(), m_byEnds.end());
-
     std::vector<uint32_t> below(constraintCount, 0), above(constraintCount, 0);
     // (face, constraint) in sweep order: the lower and the upper chains of every face.
     std::vector<std::pair<uint32_t, mrt_constraint*>> lowerItems, upperItems;
@@ -787,23 +805,26 @@ void MrtConstraintTriangulator::TriangulateFaces()
             face = next;
         }
     }
-    auto byFace = [](const auto& x, const auto& y) { return x.first < y.first; };
-    std::stable_sort(lowerItems.begin(), lowerItems.end(), byFace);
-    std::stable_sort(upperItems.begin(), upperItems.end(), byFace);
-    std::vector<mrt_constraint*> lower, upper;
-    auto chain = [](const std::vector<std::pair<uint32_t, mrt_constraint*>>& items, size_t& at, uint32_t face,
-                    std::vector<mrt_constraint*>& out) {
-        out.clear();
-        while (at < items.size() && items[at].first < face)
-            ++at;
-        for (; at < items.size() && items[at].first == face; ++at)
-            out.push_back(items[at].second);
+    // The chains of each face in sweep order: the items counted into place by face.
+    auto byFace = [g](const std::vector<std::pair<uint32_t, mrt_constraint*>>& items, std::vector<uint32_t>& start,
+                      std::vector<mrt_constraint*>& out) {
+        start.assign(g + 3, 0);
+        for (const auto& item : items)
+            ++start[item.first + 1];
+        for (size_t f = 1; f < start.size(); ++f)
+            start[f] += start[f - 1];
+        out.resize(items.size());
+        std::vector<uint32_t> at(start.begin(), start.end() - 1);
+        for (const auto& item : items)
+            out[at[item.first]++] = item.second;
     };
-    size_t li = 0, ui = 0;
+    std::vector<uint32_t> lowerStart, upperStart;
+    std::vector<mrt_constraint*> lower, upper;
+    byFace(lowerItems, lowerStart, lower);
+    byFace(upperItems, upperStart, upper);
     for (uint32_t f = 1; f <= g; ++f) {
-        chain(lowerItems, li, f, lower);
-        chain(upperItems, ui, f, upper);
-        TriangulatePolygon(lower.data(), lower.size(), upper.data(), upper.size());
+        TriangulatePolygon(lower.data() + lowerStart[f], lowerStart[f + 1] - lowerStart[f], upper.data() + upperStart[f],
+                           upperStart[f + 1] - upperStart[f]);
     }
     m_byEnds.clear();
 }
@@ -884,7 +905,34 @@ void MrtConstraintTriangulator::TriangulatePolygon(mrt_constraint* const* lower,
 mrt_constraint* MrtConstraintTriangulator::FindConstraint(const MrtRationalStlPoint* a,
                                                           const MrtRationalStlPoint* b) const
 {
-    const uint64_t key = uint64_t(a->GetSerial()) << 32 | b->GetSerial();
+    const mrt_constraint_point* ca = m_graph->FindPoint(a);
+    const mrt_constraint_point* cb = m_graph->FindPoint(b);
+    return ca && cb && m_linksCurrent ? FindConstraint(ca, cb) : nullptr;
+}
+
+mrt_constraint* MrtConstraintTriangulator::FindConstraint(const mrt_constraint_point* a,
+                                                          const mrt_constraint_point* b) const
+{
+    const MrtPointLinks* links = a->links;
+    if (!links)
+        return nullptr;
+    // Short lists are scanned; a point with many leaving constraints is looked up in a
+    // table of all of them by their ends, made once.
+    if (links->leaving.size() <= 16) {
+        for (mrt_constraint* c : links->leaving) {
+            if (c->second == b)
+                return c;
+        }
+        return nullptr;
+    }
+    if (m_byEnds.empty()) {
+        for (const auto& [p, l] : m_links) {
+            for (mrt_constraint* c : l.leaving)
+                m_byEnds.emplace_back(EndsKey(*c), c);
+        }
+        std::sort(m_byEnds.begin(), m_byEnds.end());
+    }
+    const uint64_t key = uint64_t(a->point->GetSerial()) << 32 | b->point->GetSerial();
     const auto it = std::lower_bound(m_byEnds.begin(), m_byEnds.end(), key,
                                      [](const auto& x, uint64_t k) { return x.first < k; });
     return it != m_byEnds.end() && it->first == key ? it->second : nullptr;
@@ -892,21 +940,23 @@ mrt_constraint* MrtConstraintTriangulator::FindConstraint(const MrtRationalStlPo
 
 bool MrtConstraintTriangulator::IsIsolatedInteriorPoint(const mrt_constraint_point* cp) const
 {
+    if (cp->GetLocation() != 3 || !cp->IsToggled())
+        return false;
     if (cp->point->IsInteger()) {
         const MStlPoint* m = static_cast<const MrtRationalStlIntegerPoint*>(cp->point)->GetMeshPoint(0);
         const MStlTriangle& t = *m_graph->GetTriangle();
         if (m == t.points[0] || m == t.points[1] || m == t.points[2])
             return false;
     }
-    return cp->GetLocation() == 3 && cp->IsToggled();
+    return true;
 }
 
 void MrtConstraintTriangulator::EmitTriangle(mrt_constraint_point* a, mrt_constraint_point* b, mrt_constraint_point* c,
                                              bool reverse, bool flip)
 {
-    mrt_constraint* p = FindConstraint(a->point, b->point);
-    mrt_constraint* q = FindConstraint(b->point, c->point);
-    mrt_constraint* r = FindConstraint(a->point, c->point);
+    mrt_constraint* p = FindConstraint(a, b);
+    mrt_constraint* q = FindConstraint(b, c);
+    mrt_constraint* r = FindConstraint(a, c);
     // The first bounding cut with a side code tells on which side of it the piece lies.
     int d = 0;
     if (p && p->GetSideCode())

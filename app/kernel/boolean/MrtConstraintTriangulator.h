@@ -60,6 +60,7 @@ public:
     mrt_constraint* AddDiagonal(mrt_constraint_point* a, mrt_constraint_point* b);
     // The constraint of the point links from a to b, or null.
     mrt_constraint* FindConstraint(const MrtRationalStlPoint* a, const MrtRationalStlPoint* b) const;
+    mrt_constraint* FindConstraint(const mrt_constraint_point* a, const mrt_constraint_point* b) const;
     // Adds the piece (a, b, c), given in the point order, to the exact mesh.
     void EmitTriangle(mrt_constraint_point* a, mrt_constraint_point* b, mrt_constraint_point* c, bool reverse,
                       bool flip);
@@ -80,6 +81,8 @@ private:
     int EdgeOf(const mrt_constraint* c) const;
     // Unlinks and deletes a constraint of the graph.
     void Delete(mrt_constraint* c);
+    // Empties the links and forgets them in the constraint points.
+    void ClearLinks();
     MrtRationalStlPoint* ComputeCrossingPoint(mrt_constraint& a, mrt_constraint& b);
     mrt_constraint_point* PointOf(MrtRationalStlPoint* p) const;
     void TriangulatePolygon(mrt_constraint* const* lower, size_t lowerCount, mrt_constraint* const* upper,
@@ -99,12 +102,15 @@ private:
     uint8_t m_orientation = 0;
     mrt_constraint* m_edges[3] = {nullptr, nullptr, nullptr};
     MrtPointLinksMap m_links;
-    bool m_linksHoldDiagonals = false;
+    // The links describe the graph's list as it stands (cleared by every change to it that
+    // the links do not follow).
+    bool m_linksCurrent = false;
     uint32_t m_nextGroup = 1;
     // While the contact sweep's pairs are handled: the crossings it made.
     const MrtContactSweep* m_sweep = nullptr;
-    // While pieces are emitted: (first serial << 32 | second serial, constraint), sorted.
-    std::vector<std::pair<uint64_t, mrt_constraint*>> m_byEnds;
+    // While pieces are emitted, made when a point has many leaving constraints:
+    // (first serial << 32 | second serial, constraint), sorted.
+    mutable std::vector<std::pair<uint64_t, mrt_constraint*>> m_byEnds;
     // The stack of the face triangulation: point and chain flag (1 lower, 0 upper).
     std::vector<std::pair<mrt_constraint_point*, int>> m_stack;
     // Scratch of BuildPointLinks.
