@@ -385,3 +385,24 @@ TEST_F(Triangulator, ATriangleWithoutAreaGivesNoPieces)
     Run(Graph(across));
     EXPECT_EQ(CheckTiling(Graph(across), PiecesOf(across), cuts), "");
 }
+
+TEST_F(Triangulator, AStarOfCutsAroundOnePoint)
+{
+    // Twenty-four cuts leave one point, all towards larger x: the pieces around it find
+    // their bounding cuts among many.
+    const Point3 centre = {3, 25, 0};
+    int made = 0;
+    for (int k = 0; k < 24; ++k) {
+        const double angle = (-80.0 + k * 160.0 / 23) * 3.14159265358979 / 180;
+        const int32_t dx = int32_t(std::lround(20 * std::cos(angle))), dy = int32_t(std::lround(20 * std::sin(angle)));
+        Cut(centre, {centre[0] + dx, centre[1] + dy, 0}, 1 + k % 2);
+        ++made;
+    }
+    const auto pieces = RunChecked();
+    // 24 + 1 inner points, none on the boundary: 3 + 2 * 25 - 2 pieces.
+    EXPECT_EQ(pieces.size(), 51u);
+    int coded = 0;
+    for (const MrtRationalStlTriangle* piece : pieces)
+        coded += piece->GetSideCode() != 0 ? 1 : 0;
+    EXPECT_GE(coded, made);
+}
