@@ -406,3 +406,55 @@ TEST_F(Triangulator, AStarOfCutsAroundOnePoint)
         coded += piece->GetSideCode() != 0 ? 1 : 0;
     EXPECT_GE(coded, made);
 }
+
+TEST_F(Triangulator, DiagonalsReachExactlyThePartnersThatHoldThem)
+{
+    // A grid of 3 x 3 cells lying on T: 18 coplanar partners, found through their boxes;
+    // a short cut in each cell, so that T's diagonals run inside the cells.
+    std::vector<MStlTriangle*> grid;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            const int32_t x = 3 + 9 * i, y = 3 + 9 * j;
+            grid.push_back(Add(1, {x, y, 0}, {x + 9, y, 0}, {x + 9, y + 9, 0}));
+            grid.push_back(Add(1, {x, y, 0}, {x + 9, y + 9, 0}, {x, y + 9, 0}));
+            Cut({x + 5, y + 2, 0}, {x + 7, y + 3, 0});
+            Cut({x + 2, y + 5, 0}, {x + 3, y + 7, 0});
+        }
+    }
+    for (MStlTriangle* cell : grid)
+        Intersect(t, cell);
+    ASSERT_EQ(g->GetCoincidentGraphs().size(), grid.size());
+    RunChecked();
+    // Every diagonal of T (no generator, off T's boundary), tried against every cell.
+    auto onBoundary = [this](const mrt_constraint* c) {
+        for (int e = 0; e < 3; ++e) {
+            if (MrtOrient2D(*ctx, *g, e, *c->first->point) == 0 && MrtOrient2D(*ctx, *g, e, *c->second->point) == 0)
+                return true;
+        }
+        return false;
+    };
+    size_t diagonals = 0, copied = 0;
+    for (MStlTriangle* cell : grid) {
+        const MrtPlanarGraph& h = Graph(cell);
+        size_t expected = 0, copies = 0;
+        for (const mrt_constraint* c : g->GetConstraints()) {
+            if (c->generator || onBoundary(c))
+                continue;
+            diagonals += cell == grid[0] ? 1 : 0;
+            const int a = MrtClassifyPointInGraph(*ctx, h, *c->first->point);
+            const int b = MrtClassifyPointInGraph(*ctx, h, *c->second->point);
+            expected += a != 4 && b != 4 && !(a >= 10 && b >= 10) ? 1 : 0;
+        }
+        for (const mrt_constraint* c : h.GetConstraints())
+            copies += c->IsCopy() ? 1 : 0;
+        EXPECT_EQ(copies, expected);
+        copied += copies;
+        if (copies == 0)
+            continue; // the operator keeps such a triangle whole
+        const auto cuts = Segments(h);
+        Run(Graph(cell));
+        EXPECT_EQ(CheckTiling(h, PiecesOf(cell), cuts), "");
+    }
+    EXPECT_GT(diagonals, 10u);
+    EXPECT_GT(copied, 0u);
+}
