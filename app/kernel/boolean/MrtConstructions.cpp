@@ -53,6 +53,12 @@ LP Dot(const Vec3& a, const Vec3& b)
 
 } // namespace
 
+std::unique_ptr<MrtRationalStlRationalPoint> MrtMakeRationalPoint(__int128 x, __int128 y, __int128 z, __int128 w)
+{
+    return std::make_unique<MrtRationalStlRationalPoint>(L::FromInt128(x), L::FromInt128(y), L::FromInt128(z),
+                                                         L::FromInt128(w));
+}
+
 std::unique_ptr<MrtRationalStlRationalPoint> MrtIntersectThreePlanes(const MStlPoint* const a[3],
                                                                      const MStlPoint* const b[3],
                                                                      const MrtGraphPlane& g)

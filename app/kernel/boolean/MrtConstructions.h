@@ -9,6 +9,9 @@
 
 struct MStlPoint;
 
+// The point (x/w, y/w, z/w) for w != 0, sign of w made positive.
+std::unique_ptr<MrtRationalStlRationalPoint> MrtMakeRationalPoint(__int128 x, __int128 y, __int128 z, __int128 w);
+
 // The point where plane(A), plane(B) and the graph's plane meet; the three planes must meet
 // in one point.
 std::unique_ptr<MrtRationalStlRationalPoint> MrtIntersectThreePlanes(const MStlPoint* const a[3],

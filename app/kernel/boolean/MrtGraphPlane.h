@@ -1,6 +1,7 @@
 #pragma once
-// What the exact constructions and predicates read of a triangle's planar graph: the
-// triangle's first vertex, its integer normal (V1 - V0) x (V2 - V0) and the two kept axes.
+// What the exact constructions and predicates read of a triangle's planar graph
+// (MrtPlanarGraph): the triangle's first vertex, its integer normal (V1 - V0) x (V2 - V0)
+// and the two kept axes.
 #include <cstdint>
 
 struct MStlPoint;

@@ -190,6 +190,20 @@ MrtLongIntegerPtr MrtLongInteger::FromInt64(int64_t i)
     return x;
 }
 
+MrtLongIntegerPtr MrtLongInteger::FromInt128(__int128 i)
+{
+    using U = unsigned __int128;
+    U m = i < 0 ? U(0) - U(i) : U(i);
+    unsigned n = 1;
+    for (U t = m >> 32; t != 0; t >>= 32)
+        ++n;
+    MrtLongIntegerPtr x = Create(n);
+    for (unsigned k = 0; k < n; ++k, m >>= 32)
+        x->limbs[k] = uint32_t(m);
+    x->sign = int8_t((i > 0) - (i < 0));
+    return x;
+}
+
 MrtLongIntegerPtr MrtLongInteger::Trimmed(const MrtLongInteger& x)
 {
     const int k = x.sign == 0 ? -1 : x.TopLimb();

@@ -33,6 +33,8 @@ struct MrtLongInteger {
 
     static MrtLongIntegerPtr FromInt32(int32_t i);
     static MrtLongIntegerPtr FromInt64(int64_t i);
+    // Without leading zero limbs.
+    static MrtLongIntegerPtr FromInt128(__int128 i);
     // Without leading zero limbs; zero is one limb 0.
     static MrtLongIntegerPtr Trimmed(const MrtLongInteger& x);
     static MrtLongIntegerPtr Clone(const MrtLongInteger& x);

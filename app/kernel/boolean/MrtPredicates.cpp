@@ -86,6 +86,12 @@ int MrtOrientationFilter(int u, int v, const MrtRationalStlPoint& p0, const MrtR
 int MrtOrientation(int u, int v, const MrtRationalStlPoint& p0, const MrtRationalStlPoint& p1,
                    const MrtRationalStlPoint& p2)
 {
+    // Three input points: the exact 128-bit determinant costs less than the filter.
+    if (p0.IsInteger() && p1.IsInteger() && p2.IsInteger()) {
+        return IntegerOrientation(u, v, static_cast<const MrtRationalStlIntegerPoint&>(p0),
+                                  static_cast<const MrtRationalStlIntegerPoint&>(p1),
+                                  static_cast<const MrtRationalStlIntegerPoint&>(p2));
+    }
     const int s = MrtOrientationFilter(u, v, p0, p1, p2);
     if (s != kMrtUndecided)
         return s;
@@ -167,18 +173,39 @@ int MrtOrientationOffEnds(const MrtRationalStlPoint& q, const mrt_constraint& s,
     return MrtOrientationOffEnds(q, *s.first->point, *s.second->point, g);
 }
 
+namespace {
+
+// The bounds of a point on an axis without a virtual call: the status order asks for them
+// at every comparison.
+inline void Bounds(const MrtRationalStlPoint& p, int axis, double& lower, double& upper)
+{
+    if (p.IsInteger()) {
+        lower = upper = static_cast<const MrtRationalStlIntegerPoint&>(p).Get(axis);
+    } else {
+        const auto& r = static_cast<const MrtRationalStlRationalPoint&>(p);
+        lower = r.Lower(axis);
+        upper = r.Upper(axis);
+    }
+}
+
+} // namespace
+
 int MrtCompareVRanges(const mrt_constraint& p, const mrt_constraint& q, const MrtGraphPlane& g)
 {
     const int v = g.V();
-    auto low = [v](const mrt_constraint& c) {
-        return std::min(c.first->point->GetLowerBound(v), c.second->point->GetLowerBound(v));
+    auto range = [v](const mrt_constraint& c, double& low, double& high) {
+        double l1, h1, l2, h2;
+        Bounds(*c.first->point, v, l1, h1);
+        Bounds(*c.second->point, v, l2, h2);
+        low = std::min(l1, l2);
+        high = std::max(h1, h2);
     };
-    auto high = [v](const mrt_constraint& c) {
-        return std::max(c.first->point->GetUpperBound(v), c.second->point->GetUpperBound(v));
-    };
-    if (low(q) > high(p))
+    double pLow, pHigh, qLow, qHigh;
+    range(p, pLow, pHigh);
+    range(q, qLow, qHigh);
+    if (qLow > pHigh)
         return -1;
-    if (high(q) < low(p))
+    if (qHigh < pLow)
         return 1;
     return 0;
 }
@@ -238,4 +265,19 @@ int MrtSharedVertexCount(const MStlTriangle& s, const MStlTriangle& t)
     for (const MStlPoint* p : s.points)
         n += (p == t.points[0] || p == t.points[1] || p == t.points[2]) ? 1 : 0;
     return n;
+}
+
+int32_t MrtCoordinate(const MStlPoint& p, int axis)
+{
+    return axis == 0 ? p.x : axis == 1 ? p.y : p.z;
+}
+
+int MrtIntegerCross2D(const MStlPoint& a, const MStlPoint& b, const MStlPoint& c, int u, int v)
+{
+    const int64_t bu = int64_t(MrtCoordinate(b, u)) - MrtCoordinate(a, u);
+    const int64_t bv = int64_t(MrtCoordinate(b, v)) - MrtCoordinate(a, v);
+    const int64_t cu = int64_t(MrtCoordinate(c, u)) - MrtCoordinate(a, u);
+    const int64_t cv = int64_t(MrtCoordinate(c, v)) - MrtCoordinate(a, v);
+    const __int128 d = __int128(bu) * cv - __int128(bv) * cu;
+    return (d > 0) - (d < 0);
 }

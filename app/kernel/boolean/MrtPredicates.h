@@ -48,6 +48,11 @@ void MrtTriangleNormal(const MStlTriangle& t, int64_t& nx, int64_t& ny, int64_t&
 bool MrtCollinear(const MStlPoint* a, const MStlPoint* b, const MStlPoint* c);
 // How many of s's vertices (by identity) are vertices of t.
 int MrtSharedVertexCount(const MStlTriangle& s, const MStlTriangle& t);
+// A mesh point's coordinate on an axis (0 x, 1 y, 2 z).
+int32_t MrtCoordinate(const MStlPoint& p, int axis);
+// The sign of (b - a) x (c - a) on the axes u, v, exact: positive counter-clockwise (the
+// opposite of MrtOrientation's).
+int MrtIntegerCross2D(const MStlPoint& a, const MStlPoint& b, const MStlPoint& c, int u, int v);
 inline int MrtSign64(int64_t value)
 {
     return (value > 0) - (value < 0);

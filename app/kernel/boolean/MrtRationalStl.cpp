@@ -21,9 +21,14 @@ MrtRationalStlPoint* MrtRationalStl::AddPoint(std::unique_ptr<MrtRationalStlPoin
 {
     // Points often arrive in order (the merged input points always do).
     const auto it = m_points.insert(m_points.end(), p.get());
-    if (*it == p.get())
-        return p.release();
-    return *it;
+    if (*it != p.get())
+        return *it;
+    if (m_lastSerial == UINT32_MAX) {
+        m_points.erase(it);
+        throw std::length_error("more exact points than serials");
+    }
+    p->SetSerial(++m_lastSerial);
+    return p.release();
 }
 
 MrtRationalStlPoint* MrtRationalStl::FindPoint(const MrtRationalStlPoint& p) const
@@ -40,16 +45,18 @@ MrtRationalStlTriangle* MrtRationalStl::AddPiece(const MrtRationalStlTriangle& t
     return piece;
 }
 
+MrtRationalStlIntegerPoint* MrtRationalStl::GetIntegerPoint(const MStlPoint& p) const
+{
+    if (!m_pointMasks || p.state >= m_operandCount)
+        throw std::logic_error("mesh point of no operand");
+    MrtRationalStlIntegerPoint* v = m_pointMasks[p.state]->GetInfo(p);
+    if (!v)
+        throw std::logic_error("mesh point without its exact point");
+    return v;
+}
+
 MrtRationalStlTriangle* MrtRationalStl::AddMeshTriangle(MStlTriangle* t)
 {
-    MrtRationalStlPoint* v[3];
-    for (int k = 0; k < 3; ++k) {
-        const MStlPoint* p = t->points[k];
-        if (!m_pointMasks || p->state >= m_operandCount)
-            throw std::logic_error("mesh point of no operand");
-        v[k] = m_pointMasks[p->state]->GetInfo(*p);
-        if (!v[k])
-            throw std::logic_error("mesh point without its exact point");
-    }
-    return AddPiece(MrtRationalStlTriangle(v[0], v[1], v[2], t, 0));
+    return AddPiece(MrtRationalStlTriangle(GetIntegerPoint(*t->points[0]), GetIntegerPoint(*t->points[1]),
+                                           GetIntegerPoint(*t->points[2]), t, 0));
 }

@@ -19,7 +19,7 @@ using MrtPointMask = MDataMask<MStlPoint, MrtRationalStlIntegerPoint*>;
 
 class MrtRationalStl {
 public:
-    using PointSet = std::set<MrtRationalStlPoint*, MrtPointLess, HvnRational::PoolAllocator<MrtRationalStlPoint*>>;
+    using PointSet = MrtPointSet;
 
     // `pointMasks` (one per operand, indexed by a mesh point's operand-position byte) serve
     // AddMeshTriangle; they belong to the operator.
@@ -30,7 +30,8 @@ public:
     // Every point, then every piece, then the set's nodes.
     ~MrtRationalStl();
 
-    // The stored point at p's position: p itself when it is new; otherwise p is destroyed.
+    // The stored point at p's position: p itself when it is new (it gets the next serial);
+    // otherwise p is destroyed.
     MrtRationalStlPoint* AddPoint(std::unique_ptr<MrtRationalStlPoint> p);
     // The stored point at p's position, or null.
     MrtRationalStlPoint* FindPoint(const MrtRationalStlPoint& p) const;
@@ -39,6 +40,11 @@ public:
     MrtRationalStlTriangle* AddPiece(const MrtRationalStlTriangle& t);
     // A whole input triangle as a piece (side code 0).
     MrtRationalStlTriangle* AddMeshTriangle(MStlTriangle* t);
+
+    // The exact integer point of an operand's mesh point (its operand-position byte selects
+    // the operand's point mask); throws std::logic_error for a point of no operand or one
+    // that has none.
+    MrtRationalStlIntegerPoint* GetIntegerPoint(const MStlPoint& p) const;
 
     MrtOperatorBoolean* GetOperator() const { return m_operator; }
     const PointSet& GetPoints() const { return m_points; }
@@ -49,5 +55,6 @@ private:
     MrtPointMask* const* m_pointMasks;
     unsigned m_operandCount;
     PointSet m_points;
+    uint32_t m_lastSerial = 0;
     SingleList<MrtRationalStlTriangle> m_pieces;
 };

@@ -23,11 +23,6 @@ void MrtRationalStlPoint::SetOwner(unsigned operand, MStlPoint* point, unsigned 
         m_owners[operand] = point;
 }
 
-bool MrtRationalStlPoint::IsLess(const MrtRationalStlPoint& other) const
-{
-    return ComparePoints(*this, other) < 0;
-}
-
 // ---------------------------------------------------------------------------------------
 
 MrtRationalStlIntegerPoint::MrtRationalStlIntegerPoint(MStlPoint* first)

@@ -3,6 +3,7 @@
 // that the run computes, held as (X/W, Y/W, Z/W) with W > 0 and a double interval per axis.
 // Points are ordered by z, then x, then y, decided exactly for every pair.
 #include <cstdint>
+#include <set>
 
 #include "kernel/boolean/HvnRationalMemory.h"
 #include "kernel/boolean/MrtLongInteger.h"
@@ -30,6 +31,12 @@ public:
 
     bool IsInteger() const { return m_integer != 0; }
 
+    // Given by the exact mesh when it stores the point: 1, 2, ... in storing order, 0 for a
+    // point it does not hold. Stands for the point's identity wherever an order of identities
+    // must not depend on where the point happens to lie in memory.
+    uint32_t GetSerial() const { return m_serial; }
+    void SetSerial(uint32_t serial) { m_serial = serial; }
+
     // The pieces that use this point as a vertex; the list owns its nodes, not the pieces.
     SingleList<MrtRationalStlTriangle*>& GetIncidentPieces() { return m_incident; }
     const SingleList<MrtRationalStlTriangle*>& GetIncidentPieces() const { return m_incident; }
@@ -41,6 +48,7 @@ public:
 
 protected:
     int m_integer;
+    uint32_t m_serial = 0;
 
 private:
     SingleList<MrtRationalStlTriangle*> m_incident;
@@ -108,7 +116,25 @@ private:
 // -1, 0, +1 as a comes before, at, or after b in the point order; 0 for the same object.
 int ComparePoints(const MrtRationalStlPoint& a, const MrtRationalStlPoint& b);
 
+inline bool MrtRationalStlPoint::IsLess(const MrtRationalStlPoint& other) const
+{
+    // Two points of the input meshes, the commonest pair, without a call.
+    if (IsInteger() && other.IsInteger()) {
+        const auto& a = static_cast<const MrtRationalStlIntegerPoint&>(*this);
+        const auto& b = static_cast<const MrtRationalStlIntegerPoint&>(other);
+        if (a.Get(2) != b.Get(2))
+            return a.Get(2) < b.Get(2);
+        if (a.Get(0) != b.Get(0))
+            return a.Get(0) < b.Get(0);
+        return a.Get(1) < b.Get(1);
+    }
+    return ComparePoints(*this, other) < 0;
+}
+
 // The point order as a less-than for ordered containers.
 struct MrtPointLess {
     bool operator()(const MrtRationalStlPoint* a, const MrtRationalStlPoint* b) const { return a->IsLess(*b); }
 };
+
+// Kernel points in the point order, nodes from the pool.
+using MrtPointSet = std::set<MrtRationalStlPoint*, MrtPointLess, HvnRational::PoolAllocator<MrtRationalStlPoint*>>;

@@ -260,6 +260,50 @@ TEST_F(StatusOrder, RandomNonCrossingPairsAgreeWithCppRational)
     EXPECT_GT(compared, 500);
 }
 
+TEST_F(StatusOrder, IsAStrictWeakOrderOnStatusSets)
+{
+    // Sets of segments that all cross the sweep line u = 0 without crossing each other:
+    // one per band of width 10, some pairs from one first point, ends integer or rational.
+    for (int round = 0; round < 40; ++round) {
+        std::vector<mrt_constraint*> set;
+        for (int band = 0; band < 12; ++band) {
+            const int32_t base = 10 * band;
+            auto end = [&](int32_t u) -> MrtRationalStlPoint* {
+                const int32_t v = base + int32_t(rng() % 9) - 4;
+                if (rng() % 3)
+                    return Int(u, v);
+                return Rat(BigRat(3 * int64_t(u) + 1, 3), BigRat(7 * int64_t(v) + int64_t(rng() % 5) - 2, 7));
+            };
+            mrt_constraint* s = Segment(end(-1 - int32_t(rng() % 50)), end(1 + int32_t(rng() % 50)));
+            set.push_back(s);
+            if (rng() % 3 == 0)
+                set.push_back(Constraint(s->first, Segment(s->first->point, end(1 + int32_t(rng() % 50)))->second));
+        }
+        for (mrt_constraint* a : set) {
+            ASSERT_FALSE(MrtStatusLess(*a, *a, g));
+            for (mrt_constraint* b : set) {
+                if (a == b)
+                    continue;
+                // Total on such sets, so a strict weak order is a strict total one.
+                ASSERT_NE(MrtStatusLess(*a, *b, g), MrtStatusLess(*b, *a, g)) << round;
+                for (mrt_constraint* c : set) {
+                    if (MrtStatusLess(*a, *b, g) && MrtStatusLess(*b, *c, g)) {
+                        ASSERT_TRUE(MrtStatusLess(*a, *c, g)) << round;
+                    }
+                }
+            }
+        }
+        // The order is the one along the sweep line just after u = 0.
+        std::sort(set.begin(), set.end(), [this](const mrt_constraint* a, const mrt_constraint* b) {
+            return MrtStatusLess(*a, *b, g);
+        });
+        for (size_t i = 1; i < set.size(); ++i) {
+            const BigRat eps(1, 1000000);
+            ASSERT_LT(VAt(*set[i - 1], eps), VAt(*set[i], eps)) << round;
+        }
+    }
+}
+
 TEST(IntegerHelpers, NormalsCollinearityAndSharedVertices)
 {
     MStlPoint p[6];
