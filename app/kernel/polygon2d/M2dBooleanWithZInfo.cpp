@@ -45,12 +45,16 @@ void MZInfo::Append(int32_t value)
     if (count == UINT16_MAX)
         return;
     if (count == capacity) {
-        int32_t* grown = new int32_t[capacity + 1];
+        // One place at a time for the usual few values; beyond that doubling, so that a
+        // point shared by very many contours does not cost quadratic copying.
+        const uint32_t grownCapacity =
+            capacity < SMALL_CAPACITY ? capacity + 1u : std::min<uint32_t>(UINT16_MAX, 2u * capacity);
+        int32_t* grown = new int32_t[grownCapacity];
         if (count)
             std::memcpy(grown, values, count * sizeof(int32_t));
         delete[] values;
         values = grown;
-        ++capacity;
+        capacity = uint16_t(grownCapacity);
     }
     values[count++] = value;
 }

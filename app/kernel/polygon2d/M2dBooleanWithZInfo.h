@@ -9,8 +9,11 @@
 
 class M2dBooleanWithZInfo : public M2dBoolean {
 public:
-    // The values of one graph point; the array grows by one place per value.
+    // The values of one graph point; the array grows by one place per value up to
+    // SMALL_CAPACITY, then by doubling.
     struct MZInfo {
+        static constexpr uint16_t SMALL_CAPACITY = 8;
+
         uint16_t count = 0;
         uint16_t capacity = 0;
         int32_t* values = nullptr;
