@@ -43,15 +43,16 @@ std::vector<Ring> SelfIntersecting(int64_t n)
     return {r};
 }
 
-// A clockwise star-shaped polygon: n vertices at radii between 0.8 R and R.
+// A clockwise star-shaped polygon of n vertices: a wavy circle of radius 1e7 with a little
+// noise, so that two of them cross along their outlines at a few dozen places.
 Ring Star(int64_t n, int32_t cx, int32_t cy, uint32_t seed)
 {
     std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> radius(0.8e7, 1e7);
+    std::uniform_real_distribution<double> noise(-50, 50);
     Ring r;
     for (int64_t i = 0; i < n; ++i) {
         const double a = -2 * M_PI * double(i) / double(n);
-        const double rr = radius(rng);
+        const double rr = 1e7 * (0.9 + 0.05 * std::sin(double(seed + 4) * a)) + noise(rng);
         r.push_back({cx + int32_t(std::lround(rr * std::cos(a))), cy + int32_t(std::lround(rr * std::sin(a)))});
     }
     return r;
@@ -140,55 +141,55 @@ void BM_UnionRectangles_Corvan(benchmark::State& state)
 {
     RunCorvan(state, Rectangles(state.range(0)), {}, Op::Union);
 }
-BENCHMARK(BM_UnionRectangles_Corvan)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnionRectangles_Corvan)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void BM_SelfIntersecting_Corvan(benchmark::State& state)
 {
     RunCorvan(state, SelfIntersecting(state.range(0)), {}, Op::Union);
 }
-BENCHMARK(BM_SelfIntersecting_Corvan)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(7000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelfIntersecting_Corvan)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(7000)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void BM_IntersectStars_Corvan(benchmark::State& state)
 {
     RunCorvan(state, {Star(state.range(0), 0, 0, 1)}, {Star(state.range(0), 3000000, 1000000, 2)},
               Op::Intersection);
 }
-BENCHMARK(BM_IntersectStars_Corvan)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IntersectStars_Corvan)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void BM_SubtractStars_Corvan(benchmark::State& state)
 {
     RunCorvan(state, {Star(state.range(0), 0, 0, 1)}, {Star(state.range(0), 3000000, 1000000, 2)},
               Op::Difference);
 }
-BENCHMARK(BM_SubtractStars_Corvan)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SubtractStars_Corvan)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 #ifdef CORVAN_BENCH_CLIPPER
 void BM_UnionRectangles_Clipper(benchmark::State& state)
 {
     RunClipper(state, Rectangles(state.range(0)), {}, Op::Union, ClipperLib::pftNonZero);
 }
-BENCHMARK(BM_UnionRectangles_Clipper)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnionRectangles_Clipper)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 // Our winding-0 lines bound the regions of positive winding.
 void BM_SelfIntersecting_Clipper(benchmark::State& state)
 {
     RunClipper(state, SelfIntersecting(state.range(0)), {}, Op::Union, ClipperLib::pftPositive);
 }
-BENCHMARK(BM_SelfIntersecting_Clipper)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(7000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelfIntersecting_Clipper)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(7000)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void BM_IntersectStars_Clipper(benchmark::State& state)
 {
     RunClipper(state, {Star(state.range(0), 0, 0, 1)}, {Star(state.range(0), 3000000, 1000000, 2)},
                Op::Intersection, ClipperLib::pftNonZero);
 }
-BENCHMARK(BM_IntersectStars_Clipper)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IntersectStars_Clipper)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void BM_SubtractStars_Clipper(benchmark::State& state)
 {
     RunClipper(state, {Star(state.range(0), 0, 0, 1)}, {Star(state.range(0), 3000000, 1000000, 2)},
                Op::Difference, ClipperLib::pftNonZero);
 }
-BENCHMARK(BM_SubtractStars_Clipper)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SubtractStars_Clipper)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2);
 #endif
 
 } // namespace

@@ -44,28 +44,37 @@ void SweepBoxPairs(const std::vector<LineBox>& boxes, Pair&& pair)
         order[i] = (uint64_t(uint32_t(boxes[i].minX) ^ 0x80000000u) << 32) | uint64_t(i);
     std::sort(order.begin(), order.end());
 
-    std::vector<std::vector<uint32_t>> bands(bandCount);
+    // Each band is a chain of entries in one array; expired entries are unlinked as met.
+    struct Entry {
+        uint32_t box;
+        uint32_t next;
+    };
+    constexpr uint32_t NIL = UINT32_MAX;
+    std::vector<uint32_t> bandHead(bandCount, NIL);
+    std::vector<Entry> entries;
+    entries.reserve(n * 2);
     for (const uint64_t key : order) {
         const uint32_t i = uint32_t(key);
         const LineBox& a = boxes[i];
         const size_t b0 = bandOf(a.minY), b1 = bandOf(a.maxY);
         for (size_t b = b0; b <= b1; ++b) {
-            std::vector<uint32_t>& band = bands[b];
-            for (size_t k = 0; k < band.size();) {
-                const uint32_t j = band[k];
-                const LineBox& c = boxes[j];
+            uint32_t* link = &bandHead[b];
+            while (*link != NIL) {
+                Entry& e = entries[*link];
+                const LineBox& c = boxes[e.box];
                 if (c.maxX < a.minX) {
-                    band[k] = band.back();
-                    band.pop_back();
+                    *link = e.next;
                     continue;
                 }
-                ++k;
+                link = &e.next;
                 if (c.minY <= a.maxY && a.minY <= c.maxY && std::max(b0, bandOf(c.minY)) == b)
-                    pair(j, i);
+                    pair(e.box, i);
             }
         }
-        for (size_t b = b0; b <= b1; ++b)
-            bands[b].push_back(i);
+        for (size_t b = b0; b <= b1; ++b) {
+            entries.push_back({i, bandHead[b]});
+            bandHead[b] = uint32_t(entries.size() - 1);
+        }
     }
 }
 
@@ -215,14 +224,57 @@ void M2dBoolean::ReleaseIntersection(M2dGraphIntersection* record)
     m_intersectionPool.Free(record);
 }
 
+void M2dBoolean::AddPendingPoints(std::vector<PendingPoint>& pending)
+{
+    std::sort(pending.begin(), pending.end(), [](const PendingPoint& a, const PendingPoint& b) {
+        return CompareGraphPoints(a.position, b.position) < 0;
+    });
+    M2dGraphPoint* last = nullptr;
+    const M2dGraphPoint* lastPosition = nullptr;
+    for (PendingPoint& p : pending) {
+        if (!last || CompareGraphPoints(*lastPosition, p.position) != 0) {
+            last = AddPoint(p.position);
+            lastPosition = &p.position;
+        }
+        *p.target = last;
+    }
+}
+
+namespace {
+
+M2dGraphPoint Lattice(int32_t x, int32_t y)
+{
+    M2dGraphPoint p;
+    p.x = x;
+    p.y = y;
+    return p;
+}
+
+} // namespace
+
 void M2dBoolean::AddBorder(bool marked, const MIntBorder& border, bool reverse, bool recordRange)
 {
+    size_t total = 0;
+    for (const MIntBorderContour* c = border.head; c; c = c->next)
+        total += c->head ? c->pointCount : 0;
+    std::vector<M2dGraphPoint*> resolved(total);
+    std::vector<PendingPoint> pending;
+    pending.reserve(total);
+    size_t at = 0;
+    for (const MIntBorderContour* c = border.head; c; c = c->next) {
+        const MIntBorderPoint* p = c->head;
+        for (uint32_t i = 0; p && i < c->pointCount; ++i, p = MIntBorderContour::Next(p))
+            pending.push_back({Lattice(p->x, p->y), &resolved[at++]});
+    }
+    AddPendingPoints(pending);
+
+    at = 0;
     for (const MIntBorderContour* c = border.head; c; c = c->next) {
         if (c->pointCount == 0 || !c->head)
             continue;
         const MIntBorderPoint* p = c->head;
         int32_t lowY = p->y, highY = p->y;
-        M2dGraphPoint* first = AddPoint(p->x, p->y);
+        M2dGraphPoint* first = resolved[at++];
         M2dGraphPoint* previous = first;
         const MIntBorderPoint* previousSource = p;
         const auto join = [&](M2dGraphPoint* a, M2dGraphPoint* b, const MIntBorderPoint* aSource) {
@@ -234,7 +286,7 @@ void M2dBoolean::AddBorder(bool marked, const MIntBorder& border, bool reverse, 
         for (uint32_t i = 1; i < c->pointCount; ++i, p = MIntBorderContour::Next(p)) {
             lowY = std::min(lowY, p->y);
             highY = std::max(highY, p->y);
-            M2dGraphPoint* current = AddPoint(p->x, p->y);
+            M2dGraphPoint* current = resolved[at++];
             if (current != previous)
                 join(previous, current, previousSource);
             previous = current;
@@ -251,12 +303,26 @@ void M2dBoolean::AddContourLayer(const CONTOUR_LAYER* layer)
 {
     if (!layer)
         return;
+    size_t total = 0;
+    for (const CONTOUR* c = layer->head; c; c = c->next)
+        total += (c->count > 0 && c->points) ? size_t(c->count) : 0;
+    std::vector<M2dGraphPoint*> resolved(total);
+    std::vector<PendingPoint> pending;
+    pending.reserve(total);
+    size_t at = 0;
+    for (const CONTOUR* c = layer->head; c; c = c->next)
+        if (c->count > 0 && c->points)
+            for (int32_t i = 0; i < c->count; ++i)
+                pending.push_back({Lattice(c->points[i].x, c->points[i].y), &resolved[at++]});
+    AddPendingPoints(pending);
+
+    at = 0;
     for (const CONTOUR* c = layer->head; c; c = c->next) {
         if (c->count <= 0 || !c->points)
             continue;
         const bool reverse = (c->outer == 1 && c->clockwise == 0) || (c->outer == 0 && c->clockwise == 1);
         int32_t lowY = c->points[0].y, highY = lowY;
-        M2dGraphPoint* first = AddPoint(c->points[0].x, c->points[0].y);
+        M2dGraphPoint* first = resolved[at++];
         M2dGraphPoint* previous = first;
         const auto join = [&](M2dGraphPoint* a, M2dGraphPoint* b) {
             if (reverse)
@@ -267,7 +333,7 @@ void M2dBoolean::AddContourLayer(const CONTOUR_LAYER* layer)
         for (int32_t i = 1; i < c->count; ++i) {
             lowY = std::min(lowY, c->points[i].y);
             highY = std::max(highY, c->points[i].y);
-            M2dGraphPoint* current = AddPoint(c->points[i].x, c->points[i].y);
+            M2dGraphPoint* current = resolved[at++];
             if (current != previous)
                 join(previous, current);
             previous = current;
@@ -339,7 +405,7 @@ bool M2dBoolean::FindIntersections()
     return found;
 }
 
-M2dGraphPoint* M2dBoolean::AddIntersectionPoint(const M2dGraphIntersection& record)
+M2dGraphPoint M2dBoolean::CutPosition(const M2dGraphIntersection& record) const
 {
     const M2dGraphLine* l = record.line;
     const int64_t d = record.d, t = record.t;
@@ -354,16 +420,55 @@ M2dGraphPoint* M2dBoolean::AddIntersectionPoint(const M2dGraphIntersection& reco
         return q;
     };
     const int64_t ix = floorDiv(X, d), iy = floorDiv(Y, d);
-    intersectionPoint.x = int32_t(ix);
-    intersectionPoint.y = int32_t(iy);
-    intersectionPoint.fx = uint32_t(X - ix * d);
-    intersectionPoint.fy = uint32_t(Y - iy * d);
-    intersectionPoint.d = uint32_t(d);
+    M2dGraphPoint p;
+    p.x = int32_t(ix);
+    p.y = int32_t(iy);
+    p.fx = uint32_t(X - ix * d);
+    p.fy = uint32_t(Y - iy * d);
+    p.d = uint32_t(d);
+    return p;
+}
+
+M2dGraphPoint* M2dBoolean::AddIntersectionPoint(const M2dGraphIntersection& record)
+{
+    if (record.point)
+        return record.point;
+    intersectionPoint = CutPosition(record);
     return AddPoint(intersectionPoint);
 }
 
 void M2dBoolean::SplitAtIntersections()
 {
+    // First every line's records in order, equal ones released, and all cut points made
+    // in point order; then the lines are cut.
+    std::vector<PendingPoint> pending;
+    for (LineNode* n = lines.head; n; n = n->next) {
+        M2dGraphLine* whole = &n->value;
+        if (!whole->intersections)
+            continue;
+        m_recordBuffer.clear();
+        for (M2dGraphIntersection* r = whole->intersections; r; r = r->next)
+            m_recordBuffer.push_back(r);
+        std::sort(m_recordBuffer.begin(), m_recordBuffer.end(),
+                  [](const M2dGraphIntersection* a, const M2dGraphIntersection* b) {
+                      return i128(a->t) * b->d < i128(b->t) * a->d;
+                  });
+        M2dGraphIntersection* kept = nullptr;
+        M2dGraphIntersection** link = &whole->intersections;
+        for (M2dGraphIntersection* r : m_recordBuffer) {
+            if (kept && i128(kept->t) * r->d == i128(r->t) * kept->d) {
+                ReleaseIntersection(r);
+                continue;
+            }
+            kept = r;
+            *link = r;
+            link = &r->next;
+            pending.push_back({CutPosition(*r), &r->point});
+        }
+        *link = nullptr;
+    }
+    AddPendingPoints(pending);
+
     LineNode* n = lines.head;
     while (n) {
         LineNode* next = n->next;
@@ -372,14 +477,6 @@ void M2dBoolean::SplitAtIntersections()
             n = next;
             continue;
         }
-        m_recordBuffer.clear();
-        for (M2dGraphIntersection* r = whole->intersections; r; r = r->next)
-            m_recordBuffer.push_back(r);
-        whole->intersections = nullptr;
-        std::sort(m_recordBuffer.begin(), m_recordBuffer.end(),
-                  [](const M2dGraphIntersection* a, const M2dGraphIntersection* b) {
-                      return i128(a->t) * b->d < i128(b->t) * a->d;
-                  });
         // Out of the graph's list and its points; the pieces refer to it as their parent.
         RemoveLineFromPoint(whole->start, whole);
         RemoveLineFromPoint(whole->end, whole);
@@ -394,13 +491,8 @@ void M2dBoolean::SplitAtIntersections()
             CopyLineAttributes(whole, piece);
             piece->parent = whole;
         };
-        const M2dGraphIntersection* previous = nullptr;
-        for (M2dGraphIntersection* r : m_recordBuffer) {
-            if (previous && i128(previous->t) * r->d == i128(r->t) * previous->d) {
-                ReleaseIntersection(r);
-                continue;
-            }
-            previous = r;
+        for (M2dGraphIntersection* r = whole->intersections; r;) {
+            M2dGraphIntersection* following = r->next;
             M2dGraphPoint* cut = AddIntersectionPoint(*r);
             if (cut != pieceStart) {
                 addPiece(cut);
@@ -408,11 +500,11 @@ void M2dBoolean::SplitAtIntersections()
                 OnLineCut(whole, nullptr, nullptr);
             }
             pieceStart = cut;
+            ReleaseIntersection(r);
+            r = following;
         }
+        whole->intersections = nullptr;
         addPiece(whole->end);
-        for (M2dGraphIntersection* r : m_recordBuffer)
-            if (!r->released)
-                ReleaseIntersection(r);
         n = next;
     }
 }

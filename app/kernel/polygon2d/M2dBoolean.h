@@ -17,6 +17,8 @@ struct M2dGraphIntersection {
     int64_t d = 1;
     M2dGraphIntersection* next = nullptr;
     bool released = false;
+    // The cut point once it is in the graph.
+    M2dGraphPoint* point = nullptr;
 };
 
 using MDoubleBorderPoint = M3dBorderPoint<double, void*>;
@@ -48,6 +50,8 @@ public:
     virtual void MergeOppositeLines(bool keepAsMarked);
     // The exact cut point of a record, found or inserted.
     virtual M2dGraphPoint* AddIntersectionPoint(const M2dGraphIntersection& record);
+    // The exact position of a record's cut point.
+    M2dGraphPoint CutPosition(const M2dGraphIntersection& record) const;
     virtual void OnLineCut(M2dGraphLine* line, void* a, void* b);
 
     // Each contour's consecutive distinct points joined by lines (payload: the line's
@@ -98,6 +102,14 @@ protected:
     void ReleaseIntersection(M2dGraphIntersection* record);
     // Walks windings breadth-first from a point with a line of known winding.
     void WalkWindings(M2dGraphPoint* start);
+    // A position waiting to become a graph point, and where that point goes.
+    struct PendingPoint {
+        M2dGraphPoint position;
+        M2dGraphPoint** target;
+    };
+    // Enters the points in point order, so that each insertion lands beside the last one
+    // in the sorted list instead of at a random place.
+    void AddPendingPoints(std::vector<PendingPoint>& pending);
 
     MCyclicMemoryPool<M2dGraphIntersection> m_intersectionPool;
     std::vector<M2dGraphIntersection*> m_recordBuffer;
