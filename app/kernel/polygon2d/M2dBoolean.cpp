@@ -895,61 +895,50 @@ void M2dBoolean::RestoreMarkedPairs()
     SortLinesAtPoints();
 }
 
-void M2dBoolean::MergeSplitPieces()
+namespace {
+
+// At every point with exactly two lines of one serial (and, when asked, one parent), one
+// arriving and one leaving, the first line takes over the far end of the second, which
+// goes; the point keeps no line. The far end's array entry changes in place: the joined
+// line sorts there exactly as the piece it replaces.
+template <class Graph>
+void MergeAtDegreeTwo(Graph& g, bool sameParent)
 {
-    for (PointNode* n = points.head; n; n = n->next) {
+    for (auto* n = g.points.head; n; n = n->next) {
         M2dGraphPoint* x = &n->value;
         if (x->lineCount != 2)
             continue;
         M2dGraphLine* first = x->lines[0];
         M2dGraphLine* second = x->lines[1];
-        if (first->serial != second->serial || first->parent != second->parent)
+        if (first->serial != second->serial || (sameParent && first->parent != second->parent))
             continue;
         const bool firstLeaves = first->start == x;
-        const bool secondLeaves = second->start == x;
-        if (firstLeaves == secondLeaves)
+        if (firstLeaves == (second->start == x))
             continue;
         M2dGraphPoint* far = second->Other(x);
         if (far == first->Other(x))
             continue;
-        // The merged line has the same sort key at the far end as the piece it replaces.
-        ReplaceLineOfPoint(far, second, first);
+        M2dGraph::ReplaceLineOfPoint(far, second, first);
         if (firstLeaves)
             first->start = far;
         else
             first->end = far;
-        FreePointLines(x);
+        g.FreePointLines(x);
         second->state |= M2dGraphLine::DETACHED;
-        lines.DeleteLine(second);
+        g.lines.DeleteLine(second);
     }
+}
+
+} // namespace
+
+void M2dBoolean::MergeSplitPieces()
+{
+    MergeAtDegreeTwo(*this, true);
 }
 
 void M2dBoolean::MergeCollinearAtDegreeTwo()
 {
-    for (PointNode* n = points.head; n; n = n->next) {
-        M2dGraphPoint* x = &n->value;
-        if (x->lineCount != 2)
-            continue;
-        M2dGraphLine* first = x->lines[0];
-        M2dGraphLine* second = x->lines[1];
-        if (first->serial != second->serial)
-            continue;
-        const bool firstLeaves = first->start == x;
-        const bool secondLeaves = second->start == x;
-        if (firstLeaves == secondLeaves)
-            continue;
-        M2dGraphPoint* far = second->Other(x);
-        if (far == first->Other(x))
-            continue;
-        ReplaceLineOfPoint(far, second, first);
-        if (firstLeaves)
-            first->start = far;
-        else
-            first->end = far;
-        FreePointLines(x);
-        second->state |= M2dGraphLine::DETACHED;
-        lines.DeleteLine(second);
-    }
+    MergeAtDegreeTwo(*this, false);
 }
 
 void M2dBoolean::KeepWinding(int16_t keepWinding, int16_t keepWindingMarked)
