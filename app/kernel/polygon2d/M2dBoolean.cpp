@@ -589,17 +589,10 @@ void M2dBoolean::AddBridges()
     }
 }
 
-void M2dBoolean::DetachLine(M2dGraphLine* line)
-{
-    if (line->state & M2dGraphLine::DETACHED)
-        return;
-    RemoveLineFromPoint(line->start, line);
-    RemoveLineFromPoint(line->end, line);
-    line->state |= M2dGraphLine::DETACHED;
-}
-
 void M2dBoolean::PurgeDetached()
 {
+    for (PointNode* n = points.head; n; n = n->next)
+        DropDetachedLines(&n->value);
     for (LineNode* n = lines.head; n;) {
         LineNode* next = n->next;
         if (n->value.state & M2dGraphLine::DETACHED)
@@ -621,7 +614,7 @@ void M2dBoolean::MergeOppositeLines(bool keepAsMarked)
         joining.clear();
         for (uint32_t i = 0; i < a->lineCount; ++i) {
             M2dGraphLine* m = a->lines[i];
-            if (m != l && m->Other(a) == b)
+            if (m != l && m->Other(a) == b && !(m->state & M2dGraphLine::DETACHED))
                 joining.push_back(m);
         }
         if (joining.empty())
@@ -856,13 +849,16 @@ void M2dBoolean::ComputeWindings()
     }
     if (mergeSplitPieces)
         MergeSplitPieces();
-    if (!keepTouching)
-        for (LineNode* n = lines.head; n;) {
-            LineNode* next = n->next;
-            if (n->value.flags & M2dGraphLine::BRIDGE)
-                lines.DeleteLine(&n->value);
-            n = next;
-        }
+    if (!keepTouching) {
+        bool any = false;
+        for (LineNode* n = lines.head; n; n = n->next)
+            if (n->value.flags & M2dGraphLine::BRIDGE) {
+                DetachLine(&n->value);
+                any = true;
+            }
+        if (any)
+            PurgeDetached();
+    }
 }
 
 void M2dBoolean::RestoreMarkedPairs()
@@ -943,13 +939,16 @@ void M2dBoolean::MergeCollinearAtDegreeTwo()
 
 void M2dBoolean::KeepWinding(int16_t keepWinding, int16_t keepWindingMarked)
 {
-    for (LineNode* n = lines.head; n;) {
-        LineNode* next = n->next;
+    bool any = false;
+    for (LineNode* n = lines.head; n; n = n->next) {
         M2dGraphLine& l = n->value;
-        if (l.winding != (l.IsMarked() ? keepWindingMarked : keepWinding))
-            lines.DeleteLine(&l);
-        n = next;
+        if (l.winding != (l.IsMarked() ? keepWindingMarked : keepWinding)) {
+            DetachLine(&l);
+            any = true;
+        }
     }
+    if (any)
+        PurgeDetached();
 }
 
 void M2dBoolean::DeleteUnsidedLines()

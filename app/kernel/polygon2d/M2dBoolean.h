@@ -95,8 +95,9 @@ public:
 
 protected:
     void SetDirectionBits();
-    // Out of its points now, out of the list at the next PurgeDetached.
-    void DetachLine(M2dGraphLine* line);
+    // Flags a line for PurgeDetached, which takes every flagged line out of its points'
+    // arrays in one pass over the points and then deletes it.
+    void DetachLine(M2dGraphLine* line) { line->state |= M2dGraphLine::DETACHED; }
     void PurgeDetached();
     M2dGraphIntersection* NewIntersection(const M2dGraphIntersection& value);
     void ReleaseIntersection(M2dGraphIntersection* record);

@@ -352,6 +352,25 @@ void M2dGraph::RemoveLineFromPoint(M2dGraphPoint* point, M2dGraphLine* line)
     point->lineCount = left;
 }
 
+void M2dGraph::DropDetachedLines(M2dGraphPoint* point)
+{
+    const uint32_t n = point->lineCount;
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < n; ++i)
+        if (!(point->lines[i]->state & M2dGraphLine::DETACHED))
+            point->lines[kept++] = point->lines[i];
+    if (kept == n)
+        return;
+    if (EvenCapacity(kept) != EvenCapacity(n)) {
+        M2dGraphLine** shrunk = kept ? m_arrays->Allocate(EvenCapacity(kept)) : nullptr;
+        if (kept)
+            std::memcpy(static_cast<void*>(shrunk), point->lines, kept * sizeof(M2dGraphLine*));
+        m_arrays->Free(point->lines, EvenCapacity(n));
+        point->lines = shrunk;
+    }
+    point->lineCount = kept;
+}
+
 void M2dGraph::FreePointLines(M2dGraphPoint* point)
 {
     if (m_arrays)

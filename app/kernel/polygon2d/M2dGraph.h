@@ -115,8 +115,8 @@ public:
         // A new line from `from` to `to` at the end of the list; null when they are the
         // same point. Note the order: target first.
         M2dGraphLine* AddLine(M2dGraphPoint* to, M2dGraphPoint* from, bool marked);
-        // Out of the points (when registering) and the list, then released. A line this
-        // list does not hold is left alone.
+        // Out of the points (when registering) and the list, then released; a node the
+        // list refuses to unlink is not released.
         void DeleteLine(M2dGraphLine* line);
         // Deletes every line.
         void DeleteAll();
@@ -165,6 +165,8 @@ public:
     void AddLineToPoint(M2dGraphPoint* point, M2dGraphLine* line);
     void RemoveLineFromPoint(M2dGraphPoint* point, M2dGraphLine* line);
     void FreePointLines(M2dGraphPoint* point);
+    // Drops the lines flagged DETACHED from the point's array, keeping the others' order.
+    void DropDetachedLines(M2dGraphPoint* point);
 
     // A copy of `line`'s winding, flags, state and payload (an owned payload duplicated)
     // on `piece`, with `line`'s serial, and every enabled line mask's value copied.
