@@ -383,6 +383,8 @@ class M3dBorderContour : public M3dBorderContourBase<T, D, Point, M3dBorderConto
 template <class T, class D, class Contour>
 class M3dBorder {
 public:
+    using ContourType = Contour;
+
     M3dBorder() = default;
     M3dBorder(const M3dBorder&) = delete;
     M3dBorder& operator=(const M3dBorder&) = delete;

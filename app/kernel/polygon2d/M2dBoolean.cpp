@@ -1,0 +1,1011 @@
+#include "kernel/polygon2d/M2dBoolean.h"
+#include <algorithm>
+#include <set>
+#include "kernel/MPointerChunkQueue.h"
+
+namespace {
+
+using i128 = __int128;
+using u128 = unsigned __int128;
+
+// ---- candidate pairs: a sweep over x with adaptive y bands ----
+
+struct LineBox {
+    int32_t minX, maxX, minY, maxY;
+};
+
+// Calls `pair(i, j)` once for every two boxes that overlap (edges included). Boxes are
+// entered in order of minX; each waits in the y bands it covers until the sweep passes its
+// maxX. The band height follows the boxes' mean height, so a band holds a few boxes where
+// the boxes are spread, and a pair sharing several bands is reported in its first one.
+template <class Pair>
+void SweepBoxPairs(const std::vector<LineBox>& boxes, Pair&& pair)
+{
+    const size_t n = boxes.size();
+    if (n < 2)
+        return;
+    int64_t lowY = INT64_MAX, highY = INT64_MIN;
+    double sumH = 0;
+    for (const LineBox& b : boxes) {
+        lowY = std::min<int64_t>(lowY, b.minY);
+        highY = std::max<int64_t>(highY, b.maxY);
+        sumH += double(b.maxY) - double(b.minY);
+    }
+    const double span = double(highY - lowY) + 1;
+    double h = std::max(1.0, sumH / double(n));
+    // No more bands than boxes.
+    h = std::max(h, span / double(std::max<size_t>(1, n / 2)));
+    const int64_t bandHeight = int64_t(h);
+    const size_t bandCount = size_t((highY - lowY) / bandHeight) + 1;
+    const auto bandOf = [&](int32_t y) { return size_t((int64_t(y) - lowY) / bandHeight); };
+
+    std::vector<uint64_t> order(n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = (uint64_t(uint32_t(boxes[i].minX) ^ 0x80000000u) << 32) | uint64_t(i);
+    std::sort(order.begin(), order.end());
+
+    // Each band is a chain of entries in one array; expired entries are unlinked as met.
+    struct Entry {
+        uint32_t box;
+        uint32_t next;
+    };
+    constexpr uint32_t NIL = UINT32_MAX;
+    std::vector<uint32_t> bandHead(bandCount, NIL);
+    std::vector<Entry> entries;
+    entries.reserve(n * 2);
+    for (const uint64_t key : order) {
+        const uint32_t i = uint32_t(key);
+        const LineBox& a = boxes[i];
+        const size_t b0 = bandOf(a.minY), b1 = bandOf(a.maxY);
+        for (size_t b = b0; b <= b1; ++b) {
+            uint32_t* link = &bandHead[b];
+            while (*link != NIL) {
+                Entry& e = entries[*link];
+                const LineBox& c = boxes[e.box];
+                if (c.maxX < a.minX) {
+                    *link = e.next;
+                    continue;
+                }
+                link = &e.next;
+                if (c.minY <= a.maxY && a.minY <= c.maxY && std::max(b0, bandOf(c.minY)) == b)
+                    pair(e.box, i);
+            }
+        }
+        for (size_t b = b0; b <= b1; ++b) {
+            entries.push_back({i, bandHead[b]});
+            bandHead[b] = uint32_t(entries.size() - 1);
+        }
+    }
+}
+
+LineBox BoxOf(const M2dGraphLine* l)
+{
+    return {std::min(l->start->x, l->end->x), std::max(l->start->x, l->end->x), std::min(l->start->y, l->end->y),
+            std::max(l->start->y, l->end->y)};
+}
+
+// An exact coordinate along a ray: q + r / den with 0 <= r < den.
+struct RayCoord {
+    int64_t q = 0;
+    uint64_t r = 0;
+    uint64_t den = 1;
+};
+
+int CompareRayCoords(const RayCoord& a, const RayCoord& b)
+{
+    if (a.q != b.q)
+        return a.q < b.q ? -1 : 1;
+    const u128 l = u128(a.r) * b.den, r = u128(b.r) * a.den;
+    return l < r ? -1 : l > r ? 1 : 0;
+}
+
+// base + num / den as a ray coordinate (den != 0).
+RayCoord MakeRayCoord(int64_t base, i128 num, i128 den)
+{
+    if (den < 0) {
+        num = -num;
+        den = -den;
+    }
+    i128 q = num / den;
+    i128 r = num % den;
+    if (r < 0) {
+        r += den;
+        --q;
+    }
+    return {int64_t(base + q), uint64_t(r), uint64_t(den)};
+}
+
+// Exact coordinate of a point on one axis against a ray position: -1, 0, 1.
+int CompareExact(int32_t a, uint32_t fa, uint32_t da, int32_t b, uint32_t fb, uint32_t db)
+{
+    if (a != b)
+        return a < b ? -1 : 1;
+    const uint64_t l = uint64_t(fa) * db, r = uint64_t(fb) * da;
+    return l < r ? -1 : l > r ? 1 : 0;
+}
+
+struct RayCrossing {
+    M2dGraphLine* line;
+    RayCoord at;
+    int64_t k1, k2; // direction key: ascending by k2 / k1, k1 >= 0
+    uint32_t arrayPos;
+};
+
+} // namespace
+
+// ---- exact segment test ----
+
+int TestGraphSegments(M2dGraphLine* p, M2dGraphLine* q, M2dGraphIntersection cuts[2])
+{
+    const int64_t p0x = p->start->x, p0y = p->start->y, p1x = p->end->x, p1y = p->end->y;
+    const int64_t q0x = q->start->x, q0y = q->start->y, q1x = q->end->x, q1y = q->end->y;
+    const int64_t rx = p1x - p0x, ry = p1y - p0y, sx = q1x - q0x, sy = q1y - q0y;
+    const int64_t wx = q0x - p0x, wy = q0y - p0y;
+    i128 D = i128(rx) * sy - i128(ry) * sx;
+    if (D != 0) {
+        if (p->start == q->start || p->start == q->end || p->end == q->start || p->end == q->end)
+            return 0;
+        i128 t = i128(wx) * sy - i128(wy) * sx;
+        i128 u = i128(wx) * ry - i128(wy) * rx;
+        if (D < 0) {
+            D = -D;
+            t = -t;
+            u = -u;
+        }
+        if (t < 0 || t > D || u < 0 || u > D)
+            return 0;
+        cuts[0] = {p, int64_t(t), int64_t(D), nullptr, false};
+        cuts[1] = {q, int64_t(u), int64_t(D), nullptr, false};
+        return 2;
+    }
+    if (i128(wx) * ry - i128(wy) * rx != 0)
+        return 0;
+    // Collinear: every end point strictly inside the other line cuts it.
+    int n = 0;
+    const auto inside = [&](M2dGraphLine* line, int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t x,
+                            int64_t y) {
+        int64_t num, den;
+        if (bx != ax) {
+            num = x - ax;
+            den = bx - ax;
+        } else {
+            num = y - ay;
+            den = by - ay;
+        }
+        if (den < 0) {
+            num = -num;
+            den = -den;
+        }
+        if (num > 0 && num < den && n < 2)
+            cuts[n++] = {line, num, den, nullptr, false};
+    };
+    inside(p, p0x, p0y, p1x, p1y, q0x, q0y);
+    inside(p, p0x, p0y, p1x, p1y, q1x, q1y);
+    inside(q, q0x, q0y, q1x, q1y, p0x, p0y);
+    inside(q, q0x, q0y, q1x, q1y, p1x, p1y);
+    return n;
+}
+
+// ---- the boolean ----
+
+M2dBoolean::M2dBoolean() : cutLines(this, false) {}
+
+M2dBoolean::~M2dBoolean()
+{
+    M2dBoolean::Clear();
+    m_intersectionPool.ReleaseMemory(false);
+}
+
+void M2dBoolean::Clear()
+{
+    for (LineNode* n = lines.head; n; n = n->next)
+        for (M2dGraphIntersection* r = n->value.intersections; r;) {
+            M2dGraphIntersection* next = r->next;
+            ReleaseIntersection(r);
+            r = next;
+        }
+    cutLines.Clear();
+    ranges.clear();
+    M2dGraph::Clear();
+}
+
+void M2dBoolean::OnLineCut(M2dGraphLine*, void*, void*) {}
+
+M2dGraphIntersection* M2dBoolean::NewIntersection(const M2dGraphIntersection& value)
+{
+    M2dGraphIntersection* r = m_intersectionPool.Allocate();
+    *r = value;
+    return r;
+}
+
+void M2dBoolean::ReleaseIntersection(M2dGraphIntersection* record)
+{
+    record->released = true;
+    m_intersectionPool.Free(record);
+}
+
+void M2dBoolean::AddPendingPoints(std::vector<PendingPoint>& pending)
+{
+    std::sort(pending.begin(), pending.end(), [](const PendingPoint& a, const PendingPoint& b) {
+        return CompareGraphPoints(a.position, b.position) < 0;
+    });
+    M2dGraphPoint* last = nullptr;
+    const M2dGraphPoint* lastPosition = nullptr;
+    for (PendingPoint& p : pending) {
+        if (!last || CompareGraphPoints(*lastPosition, p.position) != 0) {
+            last = AddPoint(p.position);
+            lastPosition = &p.position;
+        }
+        *p.target = last;
+    }
+}
+
+namespace {
+
+M2dGraphPoint Lattice(int32_t x, int32_t y)
+{
+    M2dGraphPoint p;
+    p.x = x;
+    p.y = y;
+    return p;
+}
+
+} // namespace
+
+void M2dBoolean::AddBorder(bool marked, const MIntBorder& border, bool reverse, bool recordRange)
+{
+    size_t total = 0;
+    for (const MIntBorderContour* c = border.head; c; c = c->next)
+        total += c->head ? c->pointCount : 0;
+    std::vector<M2dGraphPoint*> resolved(total);
+    std::vector<PendingPoint> pending;
+    pending.reserve(total);
+    size_t at = 0;
+    for (const MIntBorderContour* c = border.head; c; c = c->next) {
+        const MIntBorderPoint* p = c->head;
+        for (uint32_t i = 0; p && i < c->pointCount; ++i, p = MIntBorderContour::Next(p))
+            pending.push_back({Lattice(p->x, p->y), &resolved[at++]});
+    }
+    AddPendingPoints(pending);
+
+    at = 0;
+    for (const MIntBorderContour* c = border.head; c; c = c->next) {
+        if (c->pointCount == 0 || !c->head)
+            continue;
+        const MIntBorderPoint* p = c->head;
+        int32_t lowY = p->y, highY = p->y;
+        M2dGraphPoint* first = resolved[at++];
+        M2dGraphPoint* previous = first;
+        const MIntBorderPoint* previousSource = p;
+        const auto join = [&](M2dGraphPoint* a, M2dGraphPoint* b, const MIntBorderPoint* aSource) {
+            M2dGraphLine* l = reverse ? AddLine(a, b, marked) : AddLine(b, a, marked);
+            if (l)
+                l->payload = aSource->data;
+        };
+        p = MIntBorderContour::Next(p);
+        for (uint32_t i = 1; i < c->pointCount; ++i, p = MIntBorderContour::Next(p)) {
+            lowY = std::min(lowY, p->y);
+            highY = std::max(highY, p->y);
+            M2dGraphPoint* current = resolved[at++];
+            if (current != previous)
+                join(previous, current, previousSource);
+            previous = current;
+            previousSource = p;
+        }
+        if (c->closed && previous != first)
+            join(previous, first, previousSource);
+        if (recordRange)
+            ranges.push_back({false, lowY, highY});
+    }
+}
+
+void M2dBoolean::AddContourLayer(const CONTOUR_LAYER* layer)
+{
+    if (!layer)
+        return;
+    size_t total = 0;
+    for (const CONTOUR* c = layer->head; c; c = c->next)
+        total += (c->count > 0 && c->points) ? size_t(c->count) : 0;
+    std::vector<M2dGraphPoint*> resolved(total);
+    std::vector<PendingPoint> pending;
+    pending.reserve(total);
+    size_t at = 0;
+    for (const CONTOUR* c = layer->head; c; c = c->next)
+        if (c->count > 0 && c->points)
+            for (int32_t i = 0; i < c->count; ++i)
+                pending.push_back({Lattice(c->points[i].x, c->points[i].y), &resolved[at++]});
+    AddPendingPoints(pending);
+
+    at = 0;
+    for (const CONTOUR* c = layer->head; c; c = c->next) {
+        if (c->count <= 0 || !c->points)
+            continue;
+        const bool reverse = (c->outer == 1 && c->clockwise == 0) || (c->outer == 0 && c->clockwise == 1);
+        int32_t lowY = c->points[0].y, highY = lowY;
+        M2dGraphPoint* first = resolved[at++];
+        M2dGraphPoint* previous = first;
+        const auto join = [&](M2dGraphPoint* a, M2dGraphPoint* b) {
+            if (reverse)
+                AddLine(a, b, false);
+            else
+                AddLine(b, a, false);
+        };
+        for (int32_t i = 1; i < c->count; ++i) {
+            lowY = std::min(lowY, c->points[i].y);
+            highY = std::max(highY, c->points[i].y);
+            M2dGraphPoint* current = resolved[at++];
+            if (current != previous)
+                join(previous, current);
+            previous = current;
+        }
+        if (c->closed && previous != first)
+            join(previous, first);
+        ranges.push_back({false, lowY, highY});
+    }
+}
+
+void M2dBoolean::Run(int16_t keepWinding, int16_t keepWindingMarked)
+{
+    FindIntersections();
+    MergeOppositeLines(!ranges.empty());
+    ComputeWindings();
+    if (keepTouching)
+        RestoreMarkedPairs();
+    KeepWinding(keepWinding, keepWindingMarked);
+    if (mergeCollinear)
+        MergeCollinearAtDegreeTwo();
+}
+
+void M2dBoolean::SetDirectionBits()
+{
+    for (LineNode* n = lines.head; n; n = n->next) {
+        M2dGraphLine& l = n->value;
+        l.state &= uint8_t(~(M2dGraphLine::START_AFTER_END | M2dGraphLine::START_Y_NOT_BELOW |
+                             M2dGraphLine::IN_SWEEP));
+        if (CompareGraphPoints(*l.start, *l.end) > 0)
+            l.state |= M2dGraphLine::START_AFTER_END;
+        if (l.start->y >= l.end->y)
+            l.state |= M2dGraphLine::START_Y_NOT_BELOW;
+    }
+}
+
+bool M2dBoolean::FindIntersections()
+{
+    if (ranges.size() > 1)
+        AddBridges();
+    SubdivideLongLines(MAX_LINE_LENGTH);
+    if (!boundsValid)
+        ComputeBounds();
+    SetDirectionBits();
+
+    std::vector<M2dGraphLine*> all;
+    std::vector<LineBox> boxes;
+    all.reserve(lines.count);
+    boxes.reserve(lines.count);
+    for (LineNode* n = lines.head; n; n = n->next) {
+        all.push_back(&n->value);
+        boxes.push_back(BoxOf(&n->value));
+    }
+    bool found = false;
+    SweepBoxPairs(boxes, [&](uint32_t i, uint32_t j) {
+        M2dGraphLine* p = all[i];
+        M2dGraphLine* q = all[j];
+        if (p->IsMarked() && q->IsMarked() && !keepTouching)
+            return;
+        M2dGraphIntersection cuts[2];
+        const int n = TestGraphSegments(p, q, cuts);
+        for (int k = 0; k < n; ++k) {
+            M2dGraphIntersection* r = NewIntersection(cuts[k]);
+            r->next = cuts[k].line->intersections;
+            cuts[k].line->intersections = r;
+            found = true;
+        }
+    });
+    SplitAtIntersections();
+    return found;
+}
+
+M2dGraphPoint M2dBoolean::CutPosition(const M2dGraphIntersection& record) const
+{
+    const M2dGraphLine* l = record.line;
+    const int64_t d = record.d, t = record.t;
+    const int64_t x0 = l->start->x, y0 = l->start->y;
+    const int64_t X = x0 * d + (int64_t(l->end->x) - x0) * t;
+    const int64_t Y = y0 * d + (int64_t(l->end->y) - y0) * t;
+    // Floor division: the fraction stays in [0, d).
+    const auto floorDiv = [](int64_t a, int64_t b) {
+        int64_t q = a / b;
+        if ((a % b != 0) && ((a < 0) != (b < 0)))
+            --q;
+        return q;
+    };
+    const int64_t ix = floorDiv(X, d), iy = floorDiv(Y, d);
+    M2dGraphPoint p;
+    p.x = int32_t(ix);
+    p.y = int32_t(iy);
+    p.fx = uint32_t(X - ix * d);
+    p.fy = uint32_t(Y - iy * d);
+    p.d = uint32_t(d);
+    return p;
+}
+
+M2dGraphPoint* M2dBoolean::AddIntersectionPoint(const M2dGraphIntersection& record)
+{
+    if (record.point)
+        return record.point;
+    intersectionPoint = CutPosition(record);
+    return AddPoint(intersectionPoint);
+}
+
+void M2dBoolean::SplitAtIntersections()
+{
+    // First every line's records in order, equal ones released, and all cut points made
+    // in point order; then the lines are cut.
+    std::vector<PendingPoint> pending;
+    for (LineNode* n = lines.head; n; n = n->next) {
+        M2dGraphLine* whole = &n->value;
+        if (!whole->intersections)
+            continue;
+        m_recordBuffer.clear();
+        for (M2dGraphIntersection* r = whole->intersections; r; r = r->next)
+            m_recordBuffer.push_back(r);
+        std::sort(m_recordBuffer.begin(), m_recordBuffer.end(),
+                  [](const M2dGraphIntersection* a, const M2dGraphIntersection* b) {
+                      return i128(a->t) * b->d < i128(b->t) * a->d;
+                  });
+        M2dGraphIntersection* kept = nullptr;
+        M2dGraphIntersection** link = &whole->intersections;
+        for (M2dGraphIntersection* r : m_recordBuffer) {
+            if (kept && i128(kept->t) * r->d == i128(r->t) * kept->d) {
+                ReleaseIntersection(r);
+                continue;
+            }
+            kept = r;
+            *link = r;
+            link = &r->next;
+            pending.push_back({CutPosition(*r), &r->point});
+        }
+        *link = nullptr;
+    }
+    AddPendingPoints(pending);
+
+    LineNode* n = lines.head;
+    while (n) {
+        LineNode* next = n->next;
+        M2dGraphLine* whole = &n->value;
+        if (!whole->intersections) {
+            n = next;
+            continue;
+        }
+        // Out of the graph's list and its points; the pieces refer to it as their parent.
+        RemoveLineFromPoint(whole->start, whole);
+        RemoveLineFromPoint(whole->end, whole);
+        lines.Remove(n);
+        cutLines.LinkTail(n);
+
+        M2dGraphPoint* pieceStart = whole->start;
+        const auto addPiece = [&](M2dGraphPoint* to) {
+            M2dGraphLine* piece = lines.AddLine(to, pieceStart, false);
+            if (!piece)
+                return;
+            CopyLineAttributes(whole, piece);
+            piece->parent = whole;
+        };
+        for (M2dGraphIntersection* r = whole->intersections; r;) {
+            M2dGraphIntersection* following = r->next;
+            M2dGraphPoint* cut = AddIntersectionPoint(*r);
+            if (cut != pieceStart) {
+                addPiece(cut);
+                OnLineSplitAt(cut, pieceStart, whole->end);
+                OnLineCut(whole, nullptr, nullptr);
+            }
+            pieceStart = cut;
+            ReleaseIntersection(r);
+            r = following;
+        }
+        whole->intersections = nullptr;
+        addPiece(whole->end);
+        n = next;
+    }
+}
+
+void M2dBoolean::AddBridges()
+{
+    if (!boundsValid)
+        ComputeBounds();
+    const int64_t left = int64_t(minX) - 10, right = int64_t(maxX) + 10;
+    const auto clamp = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    const int32_t bridgeX = clamp(left);
+
+    // Ranges by lowY under a max tree of highY, so a bridge finds the ranges it stabs
+    // without visiting the others.
+    std::vector<uint32_t> byLow;
+    for (uint32_t i = 0; i < ranges.size(); ++i)
+        if (!ranges[i].bridged)
+            byLow.push_back(i);
+    std::sort(byLow.begin(), byLow.end(), [&](uint32_t a, uint32_t b) {
+        return ranges[a].lowY != ranges[b].lowY ? ranges[a].lowY < ranges[b].lowY : a < b;
+    });
+    size_t size = 1;
+    while (size < byLow.size())
+        size *= 2;
+    std::vector<int64_t> tree(2 * size, INT64_MIN);
+    for (size_t k = 0; k < byLow.size(); ++k)
+        tree[size + k] = ranges[byLow[k]].highY;
+    for (size_t k = size; k-- > 1;)
+        tree[k] = std::max(tree[2 * k], tree[2 * k + 1]);
+    const auto clear = [&](size_t k) {
+        k += size;
+        tree[k] = INT64_MIN;
+        for (k /= 2; k >= 1; k /= 2)
+            tree[k] = std::max(tree[2 * k], tree[2 * k + 1]);
+    };
+    // Leftmost leaf below `limit` whose value is >= y; npos when none.
+    const auto findFirst = [&](size_t limit, int64_t y) -> size_t {
+        if (limit == 0 || tree[1] < y)
+            return SIZE_MAX;
+        size_t k = 1, lo = 0, width = size;
+        while (k < size) {
+            width /= 2;
+            if (tree[2 * k] >= y) {
+                k = 2 * k;
+            } else {
+                k = 2 * k + 1;
+                lo += width;
+            }
+            if (lo >= limit)
+                return SIZE_MAX;
+        }
+        return lo < limit ? lo : SIZE_MAX;
+    };
+
+    std::set<int32_t> ys;
+    for (Range& range : ranges) {
+        if (range.bridged)
+            continue;
+        const int32_t y = int32_t((int64_t(range.lowY) + range.highY) / 2);
+        for (int64_t x = left; x < right; x += MAX_LINE_LENGTH) {
+            M2dGraphPoint* a = AddPoint(clamp(x), y);
+            M2dGraphPoint* b = AddPoint(clamp(std::min(x + MAX_LINE_LENGTH, right)), y);
+            if (M2dGraphLine* l = AddLine(b, a, true))
+                l->flags |= M2dGraphLine::BRIDGE;
+        }
+        range.bridged = true;
+        const size_t limit = size_t(std::upper_bound(byLow.begin(), byLow.end(), y,
+                                                     [&](int32_t v, uint32_t i) { return v < ranges[i].lowY; }) -
+                                    byLow.begin());
+        for (size_t k; (k = findFirst(limit, y)) != SIZE_MAX;) {
+            ranges[byLow[k]].bridged = true;
+            clear(k);
+        }
+        ys.insert(y);
+    }
+    const int32_t* previous = nullptr;
+    for (const int32_t& y : ys) {
+        if (previous)
+            if (M2dGraphLine* l = AddLine(AddPoint(bridgeX, y), AddPoint(bridgeX, *previous), true))
+                l->flags |= M2dGraphLine::BRIDGE;
+        previous = &y;
+    }
+}
+
+void M2dBoolean::PurgeDetached()
+{
+    for (PointNode* n = points.head; n; n = n->next)
+        DropDetachedLines(&n->value);
+    for (LineNode* n = lines.head; n;) {
+        LineNode* next = n->next;
+        if (n->value.state & M2dGraphLine::DETACHED)
+            lines.DeleteLine(&n->value);
+        n = next;
+    }
+}
+
+void M2dBoolean::MergeOppositeLines(bool keepAsMarked)
+{
+    std::vector<M2dGraphLine*> joining;
+    bool any = false;
+    for (LineNode* n = lines.head; n; n = n->next) {
+        M2dGraphLine* l = &n->value;
+        if (l->IsMarked() || (l->state & M2dGraphLine::DETACHED))
+            continue;
+        M2dGraphPoint* a = l->start;
+        M2dGraphPoint* b = l->end;
+        joining.clear();
+        for (uint32_t i = 0; i < a->lineCount; ++i) {
+            M2dGraphLine* m = a->lines[i];
+            if (m != l && m->Other(a) == b && !(m->state & M2dGraphLine::DETACHED))
+                joining.push_back(m);
+        }
+        if (joining.empty())
+            continue;
+        M2dGraphLine* opposite = nullptr;
+        for (M2dGraphLine* m : joining) {
+            if (m->IsMarked()) {
+                DetachLine(m);
+                any = true;
+            } else if (!opposite && m->start == b) {
+                opposite = m;
+            }
+        }
+        if (opposite) {
+            DetachLine(opposite);
+            any = true;
+            if (keepAsMarked)
+                l->flags |= M2dGraphLine::MARKED;
+            else
+                DetachLine(l);
+        }
+    }
+    if (any)
+        PurgeDetached();
+}
+
+void M2dBoolean::SortLinesAt(M2dGraphPoint* point)
+{
+    const uint32_t n = point->lineCount;
+    if (n < 2)
+        return;
+    struct Key {
+        M2dGraphLine* line;
+        int64_t dx, dy;
+        int half;
+        bool leaving;
+    };
+    Key local[16];
+    std::vector<Key> heap;
+    Key* keys = local;
+    if (n > 16) {
+        heap.resize(n);
+        keys = heap.data();
+    }
+    for (uint32_t i = 0; i < n; ++i) {
+        M2dGraphLine* l = point->lines[i];
+        const M2dGraphLine* p = l->parent ? l->parent : l;
+        int64_t dx = int64_t(p->end->x) - p->start->x, dy = int64_t(p->end->y) - p->start->y;
+        const bool leaving = l->start == point;
+        if (!leaving) {
+            dx = -dx;
+            dy = -dy;
+        }
+        keys[i] = {l, dx, dy, (dx > 0 || (dx == 0 && dy < 0)) ? 0 : 1, leaving};
+    }
+    std::sort(keys, keys + n, [](const Key& a, const Key& b) {
+        if (a.half != b.half)
+            return a.half < b.half;
+        const i128 c = i128(a.dx) * b.dy - i128(a.dy) * b.dx;
+        if (c != 0)
+            return c > 0;
+        if (a.leaving != b.leaving)
+            return a.leaving;
+        if (a.line->serial != b.line->serial)
+            return a.half == 0 ? a.line->serial > b.line->serial : a.line->serial < b.line->serial;
+        return a.line->id < b.line->id;
+    });
+    for (uint32_t i = 0; i < n; ++i)
+        point->lines[i] = keys[i].line;
+}
+
+void M2dBoolean::SortLinesAtPoints()
+{
+    for (PointNode* n = points.head; n; n = n->next)
+        SortLinesAt(&n->value);
+}
+
+void M2dBoolean::ClassifyByRay(M2dGraphLine* line, M2dGraphPoint*& start)
+{
+    const M2dGraphLine* pl = line->parent ? line->parent : line;
+    const bool vertical = pl->start->x == pl->end->x;
+    M2dGraphPoint* a = line->start;
+    M2dGraphPoint* b = line->end;
+    if (!vertical) {
+        // The ray x = X through the end with the smaller exact x.
+        if (CompareExact(b->x, b->fx, b->d, a->x, a->fx, a->d) < 0)
+            std::swap(a, b);
+    } else {
+        // The ray y = Y through the end with the larger exact y.
+        if (CompareExact(b->y, b->fy, b->d, a->y, a->fy, a->d) > 0)
+            std::swap(a, b);
+    }
+    start = a;
+    const M2dGraphPoint ray = *a;
+    for (PointNode* n = points.head; n; n = n->next) {
+        M2dGraphPoint& p = n->value;
+        p.side = vertical ? uint8_t(CompareExact(p.y, p.fy, p.d, ray.y, ray.fy, ray.d) < 0)
+                          : uint8_t(CompareExact(p.x, p.fx, p.d, ray.x, ray.fx, ray.d) > 0);
+    }
+    std::vector<RayCrossing> crossings;
+    for (LineNode* n = lines.head; n; n = n->next) {
+        M2dGraphLine* l = &n->value;
+        if (l->start->side == l->end->side)
+            continue;
+        // Computed on the parent's integer line, on which every piece lies exactly.
+        const M2dGraphLine* p = l->parent ? l->parent : l;
+        const int64_t x0 = p->start->x, y0 = p->start->y;
+        const int64_t dx = int64_t(p->end->x) - x0, dy = int64_t(p->end->y) - y0;
+        RayCrossing c{l, {}, 0, 0, 0};
+        if (!vertical) {
+            // y at X = ray.x + fx/d: y0 + ((X - x0) d) dy / (d dx)
+            const i128 num = (i128(int64_t(ray.x) - x0) * ray.d + ray.fx) * dy;
+            c.at = MakeRayCoord(y0, num, i128(ray.d) * dx);
+            c.k1 = dx;
+            c.k2 = dy;
+        } else {
+            const i128 num = (i128(int64_t(ray.y) - y0) * ray.d + ray.fy) * dx;
+            c.at = MakeRayCoord(x0, num, i128(ray.d) * dy);
+            c.k1 = -dy;
+            c.k2 = dx;
+        }
+        if (c.k1 < 0) {
+            c.k1 = -c.k1;
+            c.k2 = -c.k2;
+        }
+        M2dGraphPoint* s = l->start;
+        for (uint32_t i = 0; i < s->lineCount; ++i)
+            if (s->lines[i] == l)
+                c.arrayPos = i;
+        crossings.push_back(c);
+    }
+    std::sort(crossings.begin(), crossings.end(), [](const RayCrossing& x, const RayCrossing& y) {
+        if (int r = CompareRayCoords(x.at, y.at))
+            return r < 0;
+        const i128 c = i128(x.k2) * y.k1 - i128(y.k2) * x.k1;
+        if (c != 0)
+            return c < 0;
+        const uint8_t sx = x.line->start->side, sy = y.line->start->side;
+        if (sx != sy)
+            return sx < sy;
+        if (x.line->start == y.line->start && x.line->end == y.line->end && x.arrayPos != y.arrayPos)
+            return sx ? x.arrayPos > y.arrayPos : x.arrayPos < y.arrayPos;
+        return x.line->id < y.line->id;
+    });
+    int32_t sum = 0;
+    for (const RayCrossing& c : crossings) {
+        M2dGraphLine* l = c.line;
+        const int32_t step = l->IsMarked() ? 0 : 1;
+        if (l->start->side) {
+            l->winding = int16_t(sum);
+            sum += step;
+        } else {
+            sum -= step;
+            l->winding = int16_t(sum);
+        }
+        l->state |= M2dGraphLine::WINDING_KNOWN;
+    }
+}
+
+void M2dBoolean::WalkWindings(M2dGraphPoint* start)
+{
+    MPointerChunkQueue queue;
+    start->visited = 1;
+    queue.Append(start);
+    while (void* item = queue.Take()) {
+        M2dGraphPoint* p = static_cast<M2dGraphPoint*>(item);
+        const uint32_t n = p->lineCount;
+        uint32_t k = 0;
+        while (k < n && !(p->lines[k]->state & M2dGraphLine::WINDING_KNOWN))
+            ++k;
+        if (k == n)
+            continue;
+        const M2dGraphLine* known = p->lines[k];
+        int32_t a = known->winding;
+        if (known->start != p && !known->IsMarked())
+            a += 1;
+        for (uint32_t i = 0; i < n; ++i) {
+            M2dGraphLine* m = p->lines[(k + i) % n];
+            if (i > 0) {
+                const int32_t step = m->IsMarked() ? 0 : 1;
+                if (m->start == p) {
+                    a -= step;
+                    m->winding = int16_t(a);
+                } else {
+                    m->winding = int16_t(a);
+                    a += step;
+                }
+                m->state |= M2dGraphLine::WINDING_KNOWN;
+            }
+            M2dGraphPoint* far = m->Other(p);
+            if (!far->visited) {
+                far->visited = 1;
+                queue.Append(far);
+            }
+        }
+    }
+}
+
+void M2dBoolean::ComputeWindings()
+{
+    SortLinesAtPoints();
+    for (PointNode* n = points.head; n; n = n->next)
+        n->value.visited = 0;
+    for (LineNode* n = lines.head; n; n = n->next)
+        n->value.state &= uint8_t(~(M2dGraphLine::PASS_BITS | M2dGraphLine::WINDING_KNOWN));
+    bool first = true;
+    for (PointNode* n = points.head; n; n = n->next) {
+        M2dGraphPoint* p = &n->value;
+        if (p->lineCount == 0)
+            continue;
+        const bool isFirst = first;
+        first = false;
+        if (p->visited)
+            continue;
+        bool known = false;
+        for (uint32_t i = 0; i < p->lineCount && !known; ++i)
+            known = (p->lines[i]->state & M2dGraphLine::WINDING_KNOWN) != 0;
+        M2dGraphPoint* start = p;
+        if (!known) {
+            M2dGraphLine* l = p->lines[0];
+            // Nothing lies left of or straight below the lowest lattice point.
+            if (isFirst && p->IsLattice()) {
+                l->winding = int16_t((l->start == p && !l->IsMarked()) ? -1 : 0);
+                l->state |= M2dGraphLine::WINDING_KNOWN;
+            } else {
+                ClassifyByRay(l, start);
+            }
+        }
+        WalkWindings(start);
+        if (start != p && !p->visited)
+            WalkWindings(p);
+    }
+    if (mergeSplitPieces)
+        MergeSplitPieces();
+    if (!keepTouching) {
+        bool any = false;
+        for (LineNode* n = lines.head; n; n = n->next)
+            if (n->value.flags & M2dGraphLine::BRIDGE) {
+                DetachLine(&n->value);
+                any = true;
+            }
+        if (any)
+            PurgeDetached();
+    }
+}
+
+void M2dBoolean::RestoreMarkedPairs()
+{
+    LineNode* last = lines.tail;
+    for (LineNode* n = lines.head; n;) {
+        LineNode* next = n == last ? nullptr : n->next;
+        M2dGraphLine* l = &n->value;
+        if (l->IsMarked()) {
+            if (l->flags & M2dGraphLine::BRIDGE) {
+                // Bridges only joined the contours for the winding walk.
+                lines.DeleteLine(l);
+            } else {
+                l->flags &= uint8_t(~M2dGraphLine::MARKED);
+                l->winding = int16_t(l->winding - 1);
+                M2dGraphLine* back = lines.AddLine(l->start, l->end, false);
+                back->flags = l->flags;
+                back->payload = l->OwnsPayload() ? NewOwnedPayload(l->payload) : l->payload;
+                back->winding = l->winding;
+                back->state = l->state;
+                if (l->parent != l) {
+                    M2dGraphLine* reversed = cutLines.AddLine(l->parent->start, l->parent->end, false);
+                    reversed->serial = back->serial;
+                    back->parent = reversed;
+                }
+            }
+        }
+        n = next;
+    }
+    SortLinesAtPoints();
+}
+
+namespace {
+
+// At every point with exactly two lines of one serial (and, when asked, one parent), one
+// arriving and one leaving, the first line takes over the far end of the second, which
+// goes; the point keeps no line. The far end's array entry changes in place: the joined
+// line sorts there exactly as the piece it replaces.
+template <class Graph>
+void MergeAtDegreeTwo(Graph& g, bool sameParent)
+{
+    for (auto* n = g.points.head; n; n = n->next) {
+        M2dGraphPoint* x = &n->value;
+        if (x->lineCount != 2)
+            continue;
+        M2dGraphLine* first = x->lines[0];
+        M2dGraphLine* second = x->lines[1];
+        if (first->serial != second->serial || (sameParent && first->parent != second->parent))
+            continue;
+        const bool firstLeaves = first->start == x;
+        if (firstLeaves == (second->start == x))
+            continue;
+        M2dGraphPoint* far = second->Other(x);
+        if (far == first->Other(x))
+            continue;
+        M2dGraph::ReplaceLineOfPoint(far, second, first);
+        if (firstLeaves)
+            first->start = far;
+        else
+            first->end = far;
+        g.FreePointLines(x);
+        second->state |= M2dGraphLine::DETACHED;
+        g.lines.DeleteLine(second);
+    }
+}
+
+} // namespace
+
+void M2dBoolean::MergeSplitPieces()
+{
+    MergeAtDegreeTwo(*this, true);
+}
+
+void M2dBoolean::MergeCollinearAtDegreeTwo()
+{
+    MergeAtDegreeTwo(*this, false);
+}
+
+void M2dBoolean::KeepWinding(int16_t keepWinding, int16_t keepWindingMarked)
+{
+    bool any = false;
+    for (LineNode* n = lines.head; n; n = n->next) {
+        M2dGraphLine& l = n->value;
+        if (l.winding != (l.IsMarked() ? keepWindingMarked : keepWinding)) {
+            DetachLine(&l);
+            any = true;
+        }
+    }
+    if (any)
+        PurgeDetached();
+}
+
+void M2dBoolean::DeleteUnsidedLines()
+{
+    for (LineNode* n = lines.head; n;) {
+        LineNode* next = n->next;
+        if ((n->value.flags & M2dGraphLine::USER_BITS) == 0)
+            lines.DeleteLine(&n->value);
+        n = next;
+    }
+}
+
+void M2dBoolean::SnapToLattice()
+{
+    for (uint32_t pass = 0; pass < maxSnapPasses; ++pass) {
+        LineNode* last = lines.tail;
+        for (LineNode* n = lines.head; n;) {
+            LineNode* next = n == last ? nullptr : n->next;
+            M2dGraphLine* l = &n->value;
+            if (!l->start->IsLattice() || !l->end->IsLattice()) {
+                M2dGraphPoint* a = AddPoint(l->start->x, l->start->y);
+                M2dGraphPoint* b = AddPoint(l->end->x, l->end->y);
+                if (M2dGraphLine* snapped = lines.AddLine(b, a, l->IsMarked())) {
+                    snapped->flags = l->flags;
+                    snapped->payload = l->payload;
+                    snapped->winding = l->winding;
+                }
+                // The payload moved with the flags.
+                l->flags &= uint8_t(~M2dGraphLine::OWNERSHIP_BITS);
+                l->payload = nullptr;
+                lines.DeleteLine(l);
+            }
+            n = next;
+        }
+        const bool found = FindIntersections();
+        MergeOppositeLines(!ranges.empty());
+        if (!found)
+            break;
+    }
+    ComputeWindings();
+    KeepWinding(0, NO_WINDING);
+}
+
+uint64_t M2dBoolean::CountCrossings()
+{
+    SetDirectionBits();
+    std::vector<M2dGraphLine*> all;
+    std::vector<LineBox> boxes;
+    for (LineNode* n = lines.head; n; n = n->next) {
+        all.push_back(&n->value);
+        boxes.push_back(BoxOf(&n->value));
+    }
+    uint64_t count = 0;
+    SweepBoxPairs(boxes, [&](uint32_t i, uint32_t j) {
+        M2dGraphIntersection cuts[2];
+        if (TestGraphSegments(all[i], all[j], cuts) > 0)
+            ++count;
+    });
+    return count;
+}

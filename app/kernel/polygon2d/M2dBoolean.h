@@ -1,0 +1,117 @@
+#pragma once
+// Exact boolean of integer 2D contours on the planar graph: contours enter as directed
+// lines, a run cuts every line at its exact crossings, gives each line the winding number
+// of the region on its left and keeps the lines of one winding. For every unmarked line
+// the region on its right winds one more than the region on its left, so a clockwise
+// contour (y up) encloses winding 1. Marked lines do not change windings; their winding
+// is that of the region they run through.
+#include <cstdint>
+#include <vector>
+#include "kernel/polygon2d/ContourLayer.h"
+#include "kernel/polygon2d/M2dGraph.h"
+
+// A cut found on a line: the point start + (end - start) * t / d, d > 0.
+struct M2dGraphIntersection {
+    M2dGraphLine* line = nullptr;
+    int64_t t = 0;
+    int64_t d = 1;
+    M2dGraphIntersection* next = nullptr;
+    bool released = false;
+    // The cut point once it is in the graph.
+    M2dGraphPoint* point = nullptr;
+};
+
+using MDoubleBorderPoint = M3dBorderPoint<double, void*>;
+using MDoubleBorderContour = M3dBorderContour<double, void*, MDoubleBorderPoint>;
+using MDoubleBorder = M3dBorder<double, void*, MDoubleBorderContour>;
+
+// The exact test of two lines on their integer parts. Writes up to two cuts (line and
+// parameter) and returns how many: a proper or touching crossing gives one cut on each
+// line (none when they share an end point); collinear overlapping lines give a cut for
+// each end point strictly inside the other line.
+int TestGraphSegments(M2dGraphLine* p, M2dGraphLine* q, M2dGraphIntersection cuts[2]);
+
+class M2dBoolean : public M2dGraph {
+public:
+    struct Range {
+        bool bridged = false;
+        int32_t lowY = 0;
+        int32_t highY = 0;
+    };
+    static constexpr int16_t NO_WINDING = 0x7fff;
+    static constexpr int32_t MAX_LINE_LENGTH = 50000;
+
+    M2dBoolean();
+    ~M2dBoolean() override;
+
+    void Clear() override;
+    // Opposite unmarked lines between the same points cancel (or leave one marked line);
+    // marked lines alongside an unmarked one go.
+    virtual void MergeOppositeLines(bool keepAsMarked);
+    // The exact cut point of a record, found or inserted.
+    virtual M2dGraphPoint* AddIntersectionPoint(const M2dGraphIntersection& record);
+    // The exact position of a record's cut point.
+    M2dGraphPoint CutPosition(const M2dGraphIntersection& record) const;
+    virtual void OnLineCut(M2dGraphLine* line, void* a, void* b);
+
+    // Each contour's consecutive distinct points joined by lines (payload: the line's
+    // start point's data; reversed lines run from the current point to the previous).
+    void AddBorder(bool marked, const MIntBorder& border, bool reverse, bool recordRange);
+    // Outer contours enter clockwise, holes counter-clockwise; every y range is recorded.
+    void AddContourLayer(const CONTOUR_LAYER* layer);
+    void Run(int16_t keepWinding, int16_t keepWindingMarked);
+
+    bool FindIntersections();
+    void SplitAtIntersections();
+    void AddBridges();
+    void ComputeWindings();
+    void SortLinesAtPoints();
+    void SortLinesAt(M2dGraphPoint* point);
+    // Windings of every line crossing a ray through an end point of `line`; that end
+    // point is returned through `start`.
+    void ClassifyByRay(M2dGraphLine* line, M2dGraphPoint*& start);
+    void RestoreMarkedPairs();
+    void MergeSplitPieces();
+    void MergeCollinearAtDegreeTwo();
+    void KeepWinding(int16_t keepWinding, int16_t keepWindingMarked);
+    void SnapToLattice();
+    void DeleteUnsidedLines();
+    // Pairs of lines that cross or touch (end points shared by both excepted).
+    uint64_t CountCrossings();
+
+    // Conversion of the kept lines (M2dGraphBorderConvert.cpp).
+    void ExtractBorder(MIntBorder& border);
+    void ExtractPolylines(MIntBorder& border, bool matchPayloads);
+    void ExtractDoubleBorder(int16_t winding, MDoubleBorder& border);
+
+    MLineList cutLines;
+    std::vector<Range> ranges;
+    bool mergeSplitPieces = true;
+    bool keepTouching = false;
+    bool mergeCollinear = true;
+    M2dGraphPoint intersectionPoint;
+    // Passes of SnapToLattice before it gives up on a graph that keeps changing.
+    uint32_t maxSnapPasses = 64;
+
+protected:
+    void SetDirectionBits();
+    // Flags a line for PurgeDetached, which takes every flagged line out of its points'
+    // arrays in one pass over the points and then deletes it.
+    void DetachLine(M2dGraphLine* line) { line->state |= M2dGraphLine::DETACHED; }
+    void PurgeDetached();
+    M2dGraphIntersection* NewIntersection(const M2dGraphIntersection& value);
+    void ReleaseIntersection(M2dGraphIntersection* record);
+    // Walks windings breadth-first from a point with a line of known winding.
+    void WalkWindings(M2dGraphPoint* start);
+    // A position waiting to become a graph point, and where that point goes.
+    struct PendingPoint {
+        M2dGraphPoint position;
+        M2dGraphPoint** target;
+    };
+    // Enters the points in point order, so that each insertion lands beside the last one
+    // in the sorted list instead of at a random place.
+    void AddPendingPoints(std::vector<PendingPoint>& pending);
+
+    MCyclicMemoryPool<M2dGraphIntersection> m_intersectionPool;
+    std::vector<M2dGraphIntersection*> m_recordBuffer;
+};

@@ -1,0 +1,457 @@
+#include "kernel/polygon2d/M2dGraph.h"
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+// Line arrays of points in size classes of 2, 4, ... 32 entries, carved from pages of the
+// shared page list; larger arrays come from the heap. Most points hold two or four lines,
+// so the common arrays never reach the system allocator.
+class M2dGraph::LineArrayPool {
+public:
+    static constexpr uint32_t MAX_POOLED = 32;
+    static constexpr uint32_t CLASSES = MAX_POOLED / 2;
+
+    LineArrayPool() = default;
+    LineArrayPool(const LineArrayPool&) = delete;
+    LineArrayPool& operator=(const LineArrayPool&) = delete;
+    ~LineArrayPool() { ReleaseAll(); }
+
+    M2dGraphLine** Allocate(uint32_t capacity)
+    {
+        if (capacity > MAX_POOLED)
+            return new M2dGraphLine*[capacity];
+        const uint32_t c = capacity / 2 - 1;
+        if (void* f = m_free[c]) {
+            std::memcpy(&m_free[c], f, sizeof(void*));
+            return static_cast<M2dGraphLine**>(f);
+        }
+        const size_t bytes = size_t(capacity) * sizeof(M2dGraphLine*);
+        if (m_left < bytes) {
+            void* page = m3dpages::AcquireZeroedPage();
+            std::memcpy(page, &m_pages, sizeof(void*));
+            m_pages = page;
+            m_cursor = static_cast<char*>(page) + sizeof(void*);
+            m_left = m3dpages::PAGE_SIZE - sizeof(void*);
+        }
+        void* block = m_cursor;
+        m_cursor += bytes;
+        m_left -= bytes;
+        return static_cast<M2dGraphLine**>(block);
+    }
+    void Free(M2dGraphLine** block, uint32_t capacity)
+    {
+        if (!block)
+            return;
+        if (capacity > MAX_POOLED) {
+            delete[] block;
+            return;
+        }
+        const uint32_t c = capacity / 2 - 1;
+        std::memcpy(static_cast<void*>(block), &m_free[c], sizeof(void*));
+        m_free[c] = block;
+    }
+    // Every pooled array goes at once; callers drop their pointers first.
+    void ReleaseAll()
+    {
+        if (m_pages)
+            m3dpages::ReleasePages(m_pages);
+        m_pages = nullptr;
+        m_cursor = nullptr;
+        m_left = 0;
+        std::fill(std::begin(m_free), std::end(m_free), nullptr);
+    }
+
+private:
+    void* m_free[CLASSES] = {};
+    void* m_pages = nullptr;
+    char* m_cursor = nullptr;
+    size_t m_left = 0;
+};
+
+namespace {
+
+int Sign3(uint64_t a, uint64_t b)
+{
+    return a < b ? -1 : a > b ? 1 : 0;
+}
+
+int ComparePointNodes(const M2dGraphPoint* data, const SLIST_ELEMENT<M2dGraphPoint>* node)
+{
+    return CompareGraphPoints(*data, node->value);
+}
+
+uint32_t EvenCapacity(uint32_t count)
+{
+    return (count + 1) & ~1u;
+}
+
+} // namespace
+
+int CompareGraphPoints(const M2dGraphPoint& a, const M2dGraphPoint& b)
+{
+    if (a.x != b.x)
+        return a.x < b.x ? -1 : 1;
+    if (a.y != b.y)
+        return a.y < b.y ? -1 : 1;
+    if (int r = Sign3(uint64_t(a.fx) * b.d, uint64_t(b.fx) * a.d))
+        return r;
+    return Sign3(uint64_t(a.fy) * b.d, uint64_t(b.fy) * a.d);
+}
+
+// ---- lists bound to the graph ----
+
+M2dGraph::MPointList::Node* M2dGraph::MPointList::NewNode()
+{
+    if (!graph)
+        return S_LIST::NewNode();
+    return graph->m_pointPool.Allocate();
+}
+
+void M2dGraph::MPointList::DeleteNode(Node* node)
+{
+    if (!graph) {
+        S_LIST::DeleteNode(node);
+        return;
+    }
+    M2dGraphPoint& p = node->value;
+    graph->masks.pointContainer.SetElement(p.id, nullptr);
+    graph->masks.pointContainer.ReleaseIndex(p.id);
+    graph->FreePointLines(&p);
+    graph->m_pointPool.Free(node);
+}
+
+M2dGraph::MLineList::~MLineList()
+{
+    // The base destructor would free pool nodes with `delete`.
+    Clear();
+}
+
+M2dGraph::MLineList::Node* M2dGraph::MLineList::NewNode()
+{
+    if (!graph)
+        return D_LIST::NewNode();
+    Node* node = graph->m_linePool.Allocate();
+    M2dGraphLine& l = node->value;
+    l.id = graph->masks.lineContainer.TakeIndex();
+    graph->masks.lineContainer.SetElement(l.id, &l);
+    graph->OnLineCreated(&l);
+    return node;
+}
+
+void M2dGraph::MLineList::DeleteNode(Node* node)
+{
+    M2dGraphLine& l = node->value;
+    if (!graph) {
+        if (l.OwnsPayload())
+            delete[] static_cast<void**>(l.payload);
+        D_LIST::DeleteNode(node);
+        return;
+    }
+    graph->masks.lineContainer.SetElement(l.id, nullptr);
+    graph->masks.lineContainer.ReleaseIndex(l.id);
+    graph->OnLineDestroyed(&l);
+    graph->m_linePool.Free(node);
+}
+
+M2dGraphLine* M2dGraph::MLineList::AddLine(M2dGraphPoint* to, M2dGraphPoint* from, bool marked)
+{
+    if (from == to)
+        return nullptr;
+    Node* node = NewNode();
+    if (!node)
+        throw std::bad_alloc();
+    LinkTail(node);
+    M2dGraphLine& l = node->value;
+    l.start = from;
+    l.end = to;
+    l.flags = marked ? M2dGraphLine::MARKED : 0;
+    l.parent = &l;
+    if (graph) {
+        l.serial = graph->nextSerial++;
+        if (registers) {
+            graph->AddLineToPoint(from, &l);
+            graph->AddLineToPoint(to, &l);
+        }
+    }
+    return &l;
+}
+
+void M2dGraph::MLineList::DeleteLine(M2dGraphLine* line)
+{
+    if (!line)
+        return;
+    Node* node = Node::FromValue(line);
+    const bool detached = (line->state & M2dGraphLine::DETACHED) != 0;
+    if (Remove(node) != 0)
+        return;
+    if (registers && graph && !detached) {
+        graph->RemoveLineFromPoint(line->start, line);
+        graph->RemoveLineFromPoint(line->end, line);
+    }
+    DeleteNode(node);
+}
+
+void M2dGraph::MLineList::DeleteAll()
+{
+    while (head)
+        DeleteLine(&head->value);
+    Clear();
+}
+
+// ---- masks ----
+
+bool M2dGraph::MDataMaskOwner::RegisterMask(IDataMask* mask)
+{
+    if (dynamic_cast<MDataMaskBase<M2dGraphPoint>*>(mask)) {
+        pointContainer.Accept(mask);
+        return true;
+    }
+    if (dynamic_cast<MDataMaskBase<M2dGraphLine>*>(mask)) {
+        lineContainer.Accept(mask);
+        return true;
+    }
+    return false;
+}
+
+void M2dGraph::MDataMaskOwner::UnregisterMask(IDataMask* mask)
+{
+    if (!lineContainer.Drop(mask))
+        pointContainer.Drop(mask);
+}
+
+// ---- the graph ----
+
+M2dGraph::M2dGraph() : points(this), lines(this, true), m_arrays(new LineArrayPool())
+{
+    points.EnableSortedIndex(&ComparePointNodes);
+}
+
+M2dGraph::~M2dGraph()
+{
+    // The lists go before the pools they draw from.
+    M2dGraph::Clear();
+    lines.Clear();
+    points.Clear();
+    delete m_arrays;
+    m_arrays = nullptr;
+}
+
+void M2dGraph::Clear()
+{
+    // The points go too, so the lines need not leave their arrays one by one.
+    lines.Clear();
+    points.Clear();
+    points.EnableSortedIndex(&ComparePointNodes);
+    m_arrays->ReleaseAll();
+    nextSerial = 1;
+    boundsValid = false;
+}
+
+M2dGraphPoint* M2dGraph::AddPoint(const M2dGraphPoint& position)
+{
+    boundsValid = false;
+    M2dGraphPoint value{};
+    value.x = position.x;
+    value.y = position.y;
+    value.fx = position.fx;
+    value.fy = position.fy;
+    value.d = position.d == 0 ? 1 : position.d;
+    const int32_t before = points.count;
+    PointNode* node = points.InsertSorted(value);
+    if (!node)
+        throw std::bad_alloc();
+    M2dGraphPoint* p = &node->value;
+    if (points.count != before) {
+        p->id = masks.pointContainer.TakeIndex();
+        masks.pointContainer.SetElement(p->id, p);
+    }
+    return p;
+}
+
+M2dGraphPoint* M2dGraph::AddPoint(int32_t x, int32_t y)
+{
+    templatePoint.x = x;
+    templatePoint.y = y;
+    templatePoint.fx = templatePoint.fy = 0;
+    templatePoint.d = 1;
+    return AddPoint(templatePoint);
+}
+
+bool M2dGraph::Validate()
+{
+    return true;
+}
+
+void M2dGraph::OnLineCreated(M2dGraphLine*) {}
+
+void M2dGraph::OnLineDestroyed(M2dGraphLine* line)
+{
+    if (line->OwnsPayload())
+        delete[] static_cast<void**>(line->payload);
+    line->flags &= uint8_t(~M2dGraphLine::OWNERSHIP_BITS);
+    line->payload = nullptr;
+}
+
+void M2dGraph::OnLineSplitAt(M2dGraphPoint*, M2dGraphPoint*, M2dGraphPoint*) {}
+
+void* M2dGraph::NewOwnedPayload(const void* words)
+{
+    void** copy = new void*[2];
+    std::memcpy(static_cast<void*>(copy), words, 2 * sizeof(void*));
+    return copy;
+}
+
+void M2dGraph::CopyLineAttributes(const M2dGraphLine* line, M2dGraphLine* piece)
+{
+    piece->winding = line->winding;
+    piece->flags = line->flags;
+    piece->state = line->state;
+    piece->payload = line->OwnsPayload() ? NewOwnedPayload(line->payload) : line->payload;
+    piece->serial = line->serial;
+    masks.lineContainer.CopyElement(line->id, piece->id);
+}
+
+void M2dGraph::AddLineToPoint(M2dGraphPoint* point, M2dGraphLine* line)
+{
+    const uint32_t n = point->lineCount;
+    if ((n & 1u) == 0) {
+        M2dGraphLine** grown = m_arrays->Allocate(n + 2);
+        if (n)
+            std::memcpy(static_cast<void*>(grown), point->lines, n * sizeof(M2dGraphLine*));
+        m_arrays->Free(point->lines, n);
+        point->lines = grown;
+    }
+    point->lines[n] = line;
+    point->lineCount = n + 1;
+}
+
+void M2dGraph::RemoveLineFromPoint(M2dGraphPoint* point, M2dGraphLine* line)
+{
+    const uint32_t n = point->lineCount;
+    uint32_t at = 0;
+    while (at < n && point->lines[at] != line)
+        ++at;
+    if (at == n)
+        return;
+    const uint32_t left = n - 1;
+    if ((left & 1u) == 0) {
+        // Shrinks to exactly the remaining count (nothing at 0).
+        M2dGraphLine** shrunk = left ? m_arrays->Allocate(left) : nullptr;
+        if (left) {
+            std::memcpy(static_cast<void*>(shrunk), point->lines, at * sizeof(M2dGraphLine*));
+            std::memcpy(static_cast<void*>(shrunk + at), point->lines + at + 1,
+                        (left - at) * sizeof(M2dGraphLine*));
+        }
+        m_arrays->Free(point->lines, EvenCapacity(n));
+        point->lines = shrunk;
+    } else {
+        std::memmove(static_cast<void*>(point->lines + at), point->lines + at + 1,
+                     (left - at) * sizeof(M2dGraphLine*));
+    }
+    point->lineCount = left;
+}
+
+void M2dGraph::DropDetachedLines(M2dGraphPoint* point)
+{
+    const uint32_t n = point->lineCount;
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < n; ++i)
+        if (!(point->lines[i]->state & M2dGraphLine::DETACHED))
+            point->lines[kept++] = point->lines[i];
+    if (kept == n)
+        return;
+    if (EvenCapacity(kept) != EvenCapacity(n)) {
+        M2dGraphLine** shrunk = kept ? m_arrays->Allocate(EvenCapacity(kept)) : nullptr;
+        if (kept)
+            std::memcpy(static_cast<void*>(shrunk), point->lines, kept * sizeof(M2dGraphLine*));
+        m_arrays->Free(point->lines, EvenCapacity(n));
+        point->lines = shrunk;
+    }
+    point->lineCount = kept;
+}
+
+void M2dGraph::FreePointLines(M2dGraphPoint* point)
+{
+    if (m_arrays)
+        m_arrays->Free(point->lines, EvenCapacity(point->lineCount));
+    point->lines = nullptr;
+    point->lineCount = 0;
+}
+
+void M2dGraph::ReplaceLineOfPoint(M2dGraphPoint* point, M2dGraphLine* oldLine, M2dGraphLine* newLine)
+{
+    for (uint32_t i = 0; i < point->lineCount; ++i)
+        if (point->lines[i] == oldLine) {
+            point->lines[i] = newLine;
+            return;
+        }
+}
+
+void M2dGraph::ComputeBounds()
+{
+    minX = minY = INT32_MAX;
+    maxX = maxY = INT32_MIN;
+    for (PointNode* n = points.head; n; n = n->next) {
+        const M2dGraphPoint& p = n->value;
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    boundsValid = true;
+}
+
+void M2dGraph::SplitLine(M2dGraphPoint* point, M2dGraphLine* line)
+{
+    if (!point || !line || point == line->start || point == line->end)
+        return;
+    M2dGraphPoint* oldEnd = line->end;
+    M2dGraphLine* piece = lines.AddLine(oldEnd, point, false);
+    CopyLineAttributes(line, piece);
+    RemoveLineFromPoint(oldEnd, line);
+    line->end = point;
+    AddLineToPoint(point, line);
+}
+
+void M2dGraph::SplitLine(const std::vector<M2dGraphPoint*>& cuts, M2dGraphLine* line)
+{
+    // Each cut works on the piece the previous one left at the end.
+    M2dGraphLine* piece = line;
+    for (M2dGraphPoint* p : cuts) {
+        if (p == piece->start || p == piece->end)
+            continue;
+        SplitLine(p, piece);
+        piece = &lines.tail->value;
+    }
+}
+
+void M2dGraph::SubdivideLongLines(int32_t maxLength)
+{
+    for (LineNode* n = lines.head; n; n = n->next) {
+        M2dGraphLine* l = &n->value;
+        for (;;) {
+            const int64_t x0 = l->start->x, y0 = l->start->y;
+            const int64_t dx = int64_t(l->end->x) - x0, dy = int64_t(l->end->y) - y0;
+            const double len = std::sqrt(double(dx) * double(dx) + double(dy) * double(dy));
+            if (!(len > double(maxLength)))
+                break;
+            // 64-bit sums: the midpoint of two int32 values never overflows.
+            int64_t mx = (x0 + l->end->x) / 2, my = (y0 + l->end->y) / 2;
+            if ((mx - x0) * dy - (my - y0) * dx > 0) {
+                double fx = double(mx), fy = double(my);
+                const double nx = -double(dy) / len, ny = double(dx) / len;
+                do {
+                    fx += nx;
+                    fy += ny;
+                    mx = int64_t(std::trunc(fx));
+                    my = int64_t(std::trunc(fy));
+                } while ((mx - x0) * dy - (my - y0) * dx > 0);
+            }
+            M2dGraphPoint* m = AddPoint(int32_t(mx), int32_t(my));
+            if (m == l->start || m == l->end)
+                break; // too short to cut further
+            SplitLine(m, l);
+        }
+    }
+}

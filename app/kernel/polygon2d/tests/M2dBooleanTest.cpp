@@ -1,0 +1,488 @@
+// The exact 2D boolean: cuts, windings (checked against exact rational arithmetic), the
+// ordering at points and along rays, the merges, the lattice snap and crossing counts.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <map>
+#include <set>
+#include "PolygonBooleanSupport.h"
+#include "kernel/polygon2d/M2dGraphBorderConvert.h"
+
+using namespace booltest;
+
+namespace {
+
+using Segment = std::pair<XY, XY>;
+
+// Lines of lattice end points as (start, end) pairs.
+std::multiset<Segment> Segments(M2dGraph& g)
+{
+    std::multiset<Segment> s;
+    for (M2dGraphLine* l : LinesOf(g)) {
+        EXPECT_TRUE(l->start->IsLattice() && l->end->IsLattice());
+        s.insert({{l->start->x, l->start->y}, {l->end->x, l->end->y}});
+    }
+    return s;
+}
+
+M2dGraphLine* Line(M2dGraph& g, XY from, XY to, bool marked = false)
+{
+    return g.AddLine(g.AddPoint(to.first, to.second), g.AddPoint(from.first, from.second), marked);
+}
+
+TEST(M2dBoolean, CutsAtCrossingsTouchesAndInnerOverlapEnds)
+{
+    struct Case {
+        const char* name;
+        std::vector<Segment> in;
+        std::multiset<Segment> out;
+    };
+    const std::vector<Case> cases = {
+        {"T-junction", {{{0, 0}, {10, 0}}, {{5, 5}, {5, 0}}},
+         {{{0, 0}, {5, 0}}, {{5, 0}, {10, 0}}, {{5, 5}, {5, 0}}}},
+        {"collinear overlap", {{{0, 0}, {10, 0}}, {{4, 0}, {14, 0}}},
+         {{{0, 0}, {4, 0}}, {{4, 0}, {10, 0}}, {{4, 0}, {10, 0}}, {{10, 0}, {14, 0}}}},
+        {"contained", {{{0, 0}, {10, 0}}, {{8, 0}, {2, 0}}},
+         {{{0, 0}, {2, 0}}, {{2, 0}, {8, 0}}, {{8, 0}, {10, 0}}, {{8, 0}, {2, 0}}}},
+        {"shared end", {{{0, 0}, {10, 0}}, {{10, 0}, {10, 10}}}, {{{0, 0}, {10, 0}}, {{10, 0}, {10, 10}}}},
+        {"cross", {{{0, 0}, {10, 10}}, {{0, 10}, {10, 0}}},
+         {{{0, 0}, {5, 5}}, {{5, 5}, {10, 10}}, {{0, 10}, {5, 5}}, {{5, 5}, {10, 0}}}},
+        {"parallel", {{{0, 0}, {10, 0}}, {{0, 1}, {10, 1}}}, {{{0, 0}, {10, 0}}, {{0, 1}, {10, 1}}}},
+        {"apart", {{{0, 0}, {10, 10}}, {{20, 0}, {11, 9}}}, {{{0, 0}, {10, 10}}, {{20, 0}, {11, 9}}}},
+    };
+    for (const Case& c : cases) {
+        M2dBoolean b;
+        for (const Segment& s : c.in)
+            Line(b, s.first, s.second);
+        b.FindIntersections();
+        EXPECT_EQ(Segments(b), c.out) << c.name;
+        for (M2dGraphLine* l : LinesOf(b)) {
+            EXPECT_EQ(l->intersections, nullptr);
+            if (l->parent != l) {
+                EXPECT_EQ(l->serial, l->parent->serial) << c.name;
+            }
+        }
+    }
+    // Two marked lines do not cut each other unless touching contours are kept.
+    for (bool touching : {false, true}) {
+        M2dBoolean b;
+        b.keepTouching = touching;
+        Line(b, {0, 0}, {10, 10}, true);
+        Line(b, {0, 10}, {10, 0}, true);
+        EXPECT_EQ(b.FindIntersections(), touching);
+        EXPECT_EQ(b.lines.count, touching ? 4u : 2u);
+    }
+}
+
+TEST(M2dBoolean, OverlappingSquaresGiveUnionAndOverlapOutlines)
+{
+    const std::multiset<Segment> unionOutline = {{{0, 0}, {0, 10}},   {{0, 10}, {5, 10}},   {{5, 10}, {5, 15}},
+                                                 {{5, 15}, {15, 15}}, {{15, 15}, {15, 5}}, {{15, 5}, {10, 5}},
+                                                 {{10, 5}, {10, 0}},  {{10, 0}, {0, 0}}};
+    const std::multiset<Segment> overlap = {{{5, 5}, {5, 10}}, {{5, 10}, {10, 10}}, {{10, 10}, {10, 5}}, {{10, 5}, {5, 5}}};
+    for (bool ranges : {false, true}) {
+        for (int16_t keep : {0, 1}) {
+            M2dBoolean b;
+            MIntBorder in;
+            AddRing(in, Square(0, 0, 10));
+            AddRing(in, Square(5, 5, 10));
+            b.AddBorder(false, in, false, ranges);
+            b.Run(keep, M2dBoolean::NO_WINDING);
+            EXPECT_EQ(Segments(b), keep == 0 ? unionOutline : overlap);
+            for (M2dGraphLine* l : LinesOf(b))
+                EXPECT_EQ(l->winding, keep);
+            MIntBorder out;
+            b.ExtractBorder(out);
+            ASSERT_EQ(out.contourCount, 1u);
+            EXPECT_EQ(out.head->pointCount, keep == 0 ? 8u : 4u);
+            EXPECT_TRUE(out.head->outer);
+        }
+    }
+}
+
+TEST(M2dBoolean, FarApartContoursAreBridgedAndTheBridgesRemoved)
+{
+    for (bool ranges : {false, true}) {
+        M2dBoolean b;
+        MIntBorder in;
+        AddRing(in, Square(0, 0, 10));
+        AddRing(in, Square(300000, 200000, 10));
+        AddRing(in, Square(150000, -90000, 1000));
+        b.AddBorder(false, in, false, ranges);
+        b.FindIntersections();
+        uint32_t bridges = 0;
+        for (M2dGraphLine* l : LinesOf(b))
+            bridges += (l->flags & M2dGraphLine::BRIDGE) ? 1 : 0;
+        EXPECT_EQ(bridges > 0, ranges);
+        b.MergeOppositeLines(ranges);
+        b.ComputeWindings();
+        b.KeepWinding(0, M2dBoolean::NO_WINDING);
+        b.MergeCollinearAtDegreeTwo();
+        EXPECT_EQ(b.lines.count, 12u);
+        for (M2dGraphLine* l : LinesOf(b)) {
+            EXPECT_EQ(l->flags & M2dGraphLine::BRIDGE, 0);
+            EXPECT_EQ(l->winding, 0);
+        }
+        MIntBorder out;
+        b.ExtractBorder(out);
+        EXPECT_EQ(out.contourCount, 3u);
+        for (auto* c = out.head; c; c = c->next)
+            EXPECT_EQ(c->pointCount, 4u);
+    }
+}
+
+// Random self-intersecting polygons: every cut point is an exact crossing of two input
+// edges, and every line's winding is the winding number just left of it.
+TEST(M2dBoolean, RandomPolygonsMatchExactRationalCutsAndWindings)
+{
+    std::mt19937 rng(48);
+    for (int round = 0; round < 12; ++round) {
+        const bool ranges = round % 2 == 1;
+        std::vector<std::vector<XY>> rings = {RandomPolygon(rng, 9, 0, 0, 1000),
+                                              RandomPolygon(rng, 7, 500, 300, 800),
+                                              RandomPolygon(rng, 5, 5000, round * 100, 300)};
+        if (round % 3 == 0) // a contour entirely inside another one's area
+            rings.push_back(RandomPolygon(rng, 4, 400, 400, 50));
+        MIntBorder in;
+        for (const auto& r : rings)
+            AddRing(in, r);
+        M2dBoolean b;
+        b.AddBorder(false, in, false, ranges);
+        b.FindIntersections();
+        b.MergeOppositeLines(ranges);
+        b.ComputeWindings();
+        // Where bridges crossed edges only two pieces of one line are left.
+        b.MergeCollinearAtDegreeTwo();
+
+        const std::vector<Edge> edges = EdgesOf(rings);
+        std::set<QPoint> vertices;
+        for (const auto& r : rings)
+            for (const XY& p : r)
+                vertices.insert({Q(p.first), Q(p.second)});
+        std::set<QPoint> expected;
+        for (const QPoint& p : ExpectedCuts(edges))
+            if (!vertices.count(p))
+                expected.insert(p);
+        std::set<QPoint> cuts;
+        for (auto* n = b.points.head; n; n = n->next) {
+            const QPoint p = ExactOf(n->value);
+            if (n->value.lineCount > 0 && !vertices.count(p))
+                cuts.insert(p);
+        }
+        std::vector<QPoint> missing, extra;
+        std::set_difference(expected.begin(), expected.end(), cuts.begin(), cuts.end(), std::back_inserter(missing));
+        std::set_difference(cuts.begin(), cuts.end(), expected.begin(), expected.end(), std::back_inserter(extra));
+        EXPECT_TRUE(missing.empty() && extra.empty())
+            << "round " << round << ": " << missing.size() << " missing, e.g. "
+            << (missing.empty() ? 0.0 : double(missing[0].x)) << "," << (missing.empty() ? 0.0 : double(missing[0].y))
+            << "; " << extra.size() << " extra, e.g. " << (extra.empty() ? 0.0 : double(extra[0].x)) << ","
+            << (extra.empty() ? 0.0 : double(extra[0].y));
+
+        std::map<std::pair<const void*, const void*>, int> twins;
+        for (M2dGraphLine* l : LinesOf(b))
+            ++twins[{l->start, l->end}];
+        for (M2dGraphLine* l : LinesOf(b)) {
+            EXPECT_EQ(l->flags & M2dGraphLine::BRIDGE, 0);
+            EXPECT_TRUE(l->state & M2dGraphLine::WINDING_KNOWN);
+            if (twins[{l->start, l->end}] > 1)
+                continue; // zero-width regions between equal lines go by convention
+            EXPECT_EQ(l->winding, WindingAt(BesideLeft(*l), edges)) << "round " << round;
+        }
+        // The kept lines of a run are exactly those of the winding asked for.
+        std::multiset<int> windings;
+        for (M2dGraphLine* l : LinesOf(b))
+            windings.insert(l->winding);
+        b.KeepWinding(1, M2dBoolean::NO_WINDING);
+        EXPECT_EQ(b.lines.count, windings.count(1));
+    }
+}
+
+TEST(M2dBoolean, LinesAtAPointSortCounterClockwiseFromStraightDown)
+{
+    M2dBoolean b;
+    const XY o{0, 0};
+    std::vector<M2dGraphLine*> expected;
+    expected.push_back(Line(b, o, {0, -5}));
+    expected.push_back(Line(b, o, {5, -5}));
+    M2dGraphLine* right1 = Line(b, o, {5, 0});
+    M2dGraphLine* right2 = Line(b, o, {5, 0});
+    M2dGraphLine* rightFar = Line(b, o, {10, 0});
+    M2dGraphLine* rightIn = Line(b, {7, 0}, o);
+    // Same direction: leaving first, then serial descending on the right.
+    expected.insert(expected.end(), {rightFar, right2, right1, rightIn});
+    expected.push_back(Line(b, o, {0, 5}));
+    expected.push_back(Line(b, o, {-5, 5}));
+    M2dGraphLine* left1 = Line(b, o, {-5, 0});
+    M2dGraphLine* left2 = Line(b, o, {-9, 0});
+    M2dGraphLine* leftIn = Line(b, {-3, 0}, o);
+    // On the left serials ascend.
+    expected.insert(expected.end(), {left1, left2, leftIn});
+    expected.push_back(Line(b, {-5, -5}, o)); // arriving: points away towards the lower left
+    expected.push_back(Line(b, o, {-5, -6}));
+    std::vector<M2dGraphLine*> shuffled = expected;
+    std::reverse(shuffled.begin(), shuffled.end());
+    M2dGraphPoint* p = b.AddPoint(0, 0);
+    std::copy(shuffled.begin(), shuffled.end(), p->lines);
+    b.SortLinesAt(p);
+    EXPECT_EQ(std::vector<M2dGraphLine*>(p->lines, p->lines + p->lineCount), expected);
+}
+
+TEST(M2dBoolean, RayClassificationCountsCrossingsInOrder)
+{
+    M2dBoolean b;
+    M2dGraphLine* l = Line(b, {0, 0}, {10, 0});
+    M2dGraphLine* a = Line(b, {-5, 10}, {5, 10});
+    M2dGraphLine* c1 = Line(b, {5, 20}, {-5, 20});
+    M2dGraphLine* c2 = Line(b, {5, 30}, {-5, 30});
+    M2dGraphLine* m = Line(b, {-5, 40}, {5, 40}, true);
+    M2dGraphLine* f3 = Line(b, {0, 50}, {5, 55});
+    M2dGraphLine* f1 = Line(b, {0, 50}, {5, 45});
+    M2dGraphLine* f2 = Line(b, {0, 50}, {5, 50});
+    M2dGraphLine* d1 = Line(b, {0, 60}, {5, 60});
+    M2dGraphLine* d2 = Line(b, {0, 60}, {5, 60});
+    M2dGraphLine* onRay = Line(b, {0, 70}, {0, 80});
+    M2dGraphLine* leftOnly = Line(b, {-9, 0}, {-1, 90});
+    b.SortLinesAtPoints();
+    M2dGraphPoint* start = nullptr;
+    b.ClassifyByRay(l, start);
+    EXPECT_EQ(start, b.AddPoint(0, 0));
+    const std::vector<std::pair<M2dGraphLine*, int>> want = {{l, -1},  {a, -2},  {c1, -2}, {c2, -1}, {m, 0},
+                                                             {f1, -1}, {f2, -2}, {f3, -3}, {d2, -4}, {d1, -5}};
+    for (const auto& [line, w] : want) {
+        EXPECT_TRUE(line->state & M2dGraphLine::WINDING_KNOWN);
+        EXPECT_EQ(line->winding, w) << line->serial;
+    }
+    EXPECT_FALSE(onRay->state & M2dGraphLine::WINDING_KNOWN);
+    EXPECT_FALSE(leftOnly->state & M2dGraphLine::WINDING_KNOWN);
+
+    // A vertical start line casts a horizontal ray through its upper end.
+    M2dBoolean h;
+    M2dGraphLine* v = Line(h, {0, 0}, {0, -10});
+    M2dGraphLine* up = Line(h, {5, -5}, {5, 5});
+    M2dGraphLine* down = Line(h, {10, 5}, {10, -5});
+    h.SortLinesAtPoints();
+    h.ClassifyByRay(v, start);
+    EXPECT_EQ(start, h.AddPoint(0, 0));
+    EXPECT_EQ(v->winding, -1);
+    EXPECT_EQ(up->winding, -1);
+    EXPECT_EQ(down->winding, -1);
+}
+
+std::vector<uint32_t> ContourSizes(const MIntBorder& border)
+{
+    std::vector<uint32_t> v;
+    for (auto* c = border.head; c; c = c->next)
+        v.push_back(c->pointCount);
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+TEST(M2dBoolean, TouchingContoursMergeOrStayApart)
+{
+    struct Case {
+        bool keepTouching;
+        std::vector<std::vector<XY>> rings;
+        std::vector<uint32_t> sizes;
+    };
+    const Case cases[] = {
+        {false, {Square(0, 0, 10), Square(0, 10, 10)}, {6}},
+        {true, {Square(0, 0, 10), Square(0, 10, 10)}, {4, 4}},
+        // Far apart with bridges: the bridges leave no slits behind.
+        {true, {Square(0, 0, 10), Square(100000, 0, 10)}, {4, 4}},
+        {true, {Square(0, 0, 30), Square(10, 10, 10)}, {4}},
+    };
+    for (const Case& c : cases) {
+        M2dBoolean b;
+        b.keepTouching = c.keepTouching;
+        MIntBorder in;
+        for (const auto& r : c.rings)
+            AddRing(in, r);
+        b.AddBorder(false, in, false, true);
+        b.Run(0, M2dBoolean::NO_WINDING);
+        for (M2dGraphLine* l : LinesOf(b))
+            EXPECT_EQ(l->flags & (M2dGraphLine::BRIDGE | M2dGraphLine::MARKED), 0);
+        MIntBorder out;
+        b.ExtractBorder(out);
+        EXPECT_EQ(ContourSizes(out), c.sizes);
+    }
+    // The restored pair runs both ways with winding 0.
+    M2dBoolean b;
+    MIntBorder in;
+    AddRing(in, Square(0, 0, 10));
+    AddRing(in, Square(0, 10, 10));
+    b.AddBorder(false, in, false, true);
+    b.FindIntersections();
+    b.MergeOppositeLines(true);
+    b.ComputeWindings();
+    b.RestoreMarkedPairs();
+    M2dGraphPoint* top = b.AddPoint(0, 10);
+    M2dGraphPoint* bottom = b.AddPoint(10, 10);
+    int ways = 0;
+    for (M2dGraphLine* l : LinesOf(b))
+        if ((l->start == top && l->end == bottom) || (l->start == bottom && l->end == top)) {
+            ++ways;
+            EXPECT_EQ(l->winding, 0);
+            EXPECT_FALSE(l->IsMarked());
+        }
+    EXPECT_EQ(ways, 2);
+}
+
+TEST(M2dBoolean, SplitPiecesAndCollinearPiecesMergeBack)
+{
+    // A bridge-like marked line cuts an edge; once it is gone the pieces join again.
+    M2dBoolean b;
+    MIntBorder in;
+    AddRing(in, Square(0, 0, 10));
+    b.AddBorder(false, in, false, false);
+    Line(b, {5, 5}, {5, 20}, true);
+    b.FindIntersections();
+    EXPECT_EQ(b.lines.count, 7u);
+    for (M2dGraphLine* l : LinesOf(b))
+        if (l->IsMarked())
+            b.DeleteLine(l);
+    b.SortLinesAtPoints();
+    b.MergeSplitPieces();
+    EXPECT_EQ(b.lines.count, 4u);
+    EXPECT_EQ(b.AddPoint(5, 10)->lineCount, 0u);
+    EXPECT_EQ(Segments(b).count({{0, 10}, {10, 10}}), 1u);
+
+    // Subdivision pieces share the serial but not the parent: only the collinear merge
+    // takes them.
+    M2dBoolean s;
+    Line(s, {0, 0}, {120000, 0});
+    s.SubdivideLongLines(50000);
+    EXPECT_EQ(s.lines.count, 4u);
+    s.SortLinesAtPoints();
+    s.MergeSplitPieces();
+    EXPECT_EQ(s.lines.count, 4u);
+    s.MergeCollinearAtDegreeTwo();
+    ASSERT_EQ(s.lines.count, 1u);
+    EXPECT_EQ(Segments(s), (std::multiset<Segment>{{{0, 0}, {120000, 0}}}));
+    // Lines of different serials are left alone.
+    M2dBoolean d;
+    Line(d, {0, 0}, {5, 0});
+    Line(d, {5, 0}, {10, 0});
+    d.MergeCollinearAtDegreeTwo();
+    EXPECT_EQ(d.lines.count, 2u);
+}
+
+TEST(M2dBoolean, SnapToLatticeLeavesLatticePointsOnly)
+{
+    std::mt19937 rng(4848);
+    for (int round = 0; round < 6; ++round) {
+        M2dBoolean b;
+        MIntBorder in;
+        AddRing(in, RandomPolygon(rng, 12, 0, 0, 300));
+        AddRing(in, RandomPolygon(rng, 6, 100, 100, 300));
+        b.AddBorder(false, in, false, round % 2 == 0);
+        b.SnapToLattice();
+        for (M2dGraphLine* l : LinesOf(b)) {
+            EXPECT_TRUE(l->start->IsLattice());
+            EXPECT_TRUE(l->end->IsLattice());
+            EXPECT_EQ(l->winding, 0);
+            EXPECT_FALSE(l->IsMarked());
+        }
+        // Nothing crosses any more.
+        EXPECT_EQ(b.CountCrossings(), 0u);
+    }
+}
+
+TEST(M2dBoolean, CountCrossingsEqualsBruteForce)
+{
+    std::mt19937 rng(12);
+    std::uniform_int_distribution<int32_t> d(0, 400);
+    for (int round = 0; round < 5; ++round) {
+        M2dBoolean b;
+        std::vector<Segment> segs;
+        for (int i = 0; i < 150; ++i) {
+            XY a{d(rng), d(rng)}, c{d(rng), d(rng)};
+            if (round == 4) {
+                // Short segments on a coarse grid: many touches and overlaps.
+                a = {a.first / 20 * 20, a.second / 20 * 20};
+                c = {a.first + (d(rng) % 3 - 1) * 20, a.second + (d(rng) % 3 - 1) * 20};
+            }
+            if (Line(b, a, c))
+                segs.push_back({a, c});
+        }
+        // Brute force on orientations: closed segments meet, except at a shared end point
+        // unless they overlap beyond it.
+        const auto orient = [](XY p, XY q, XY r) {
+            const int64_t v = int64_t(q.first - p.first) * (r.second - p.second) -
+                              int64_t(q.second - p.second) * (r.first - p.first);
+            return v > 0 ? 1 : v < 0 ? -1 : 0;
+        };
+        const auto onSeg = [](XY p, XY q, XY r) {
+            return std::min(p.first, q.first) <= r.first && r.first <= std::max(p.first, q.first) &&
+                   std::min(p.second, q.second) <= r.second && r.second <= std::max(p.second, q.second);
+        };
+        uint64_t expected = 0;
+        for (size_t i = 0; i < segs.size(); ++i)
+            for (size_t j = i + 1; j < segs.size(); ++j) {
+                const auto [p1, p2] = segs[i];
+                const auto [q1, q2] = segs[j];
+                const int o1 = orient(p1, p2, q1), o2 = orient(p1, p2, q2), o3 = orient(q1, q2, p1),
+                          o4 = orient(q1, q2, p2);
+                const bool shared = p1 == q1 || p1 == q2 || p2 == q1 || p2 == q2;
+                bool meet;
+                if (o1 == 0 && o2 == 0) {
+                    // Collinear: an end point strictly inside the other segment.
+                    const auto strictly = [&](XY a, XY b2, XY r) { return onSeg(a, b2, r) && r != a && r != b2; };
+                    meet = strictly(p1, p2, q1) || strictly(p1, p2, q2) || strictly(q1, q2, p1) ||
+                           strictly(q1, q2, p2);
+                } else if (shared) {
+                    meet = false;
+                } else {
+                    meet = (o1 != o2 && o3 != o4) || (o1 == 0 && onSeg(p1, p2, q1)) ||
+                           (o2 == 0 && onSeg(p1, p2, q2)) || (o3 == 0 && onSeg(q1, q2, p1)) ||
+                           (o4 == 0 && onSeg(q1, q2, p2));
+                }
+                expected += meet ? 1 : 0;
+            }
+        const uint32_t before = b.lines.count;
+        EXPECT_EQ(b.CountCrossings(), expected) << round;
+        EXPECT_EQ(b.lines.count, before);
+    }
+}
+
+TEST(M2dBoolean, ContourLayersEnterOrientedAndDegenerateInputCancels)
+{
+    // An outer contour stored counter-clockwise enters reversed.
+    CONTOUR_LAYER layer;
+    InitContourLayer(&layer);
+    CONTOUR* c = AppendContour(&layer, 4, true);
+    const std::vector<XY> ccw = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    for (int i = 0; i < 4; ++i)
+        c->points[i] = {ccw[i].first, ccw[i].second};
+    c->outer = 1;
+    c->clockwise = 0;
+    M2dBoolean b;
+    b.AddContourLayer(&layer);
+    EXPECT_EQ(b.ranges.size(), 1u);
+    b.Run(0, M2dBoolean::NO_WINDING);
+    EXPECT_EQ(b.lines.count, 4u);
+    MIntBorder out;
+    b.ExtractBorder(out);
+    ASSERT_EQ(out.contourCount, 1u);
+    EXPECT_GT(out.head->GetArea(), 0);
+    ClearContourLayer(&layer);
+
+    // A square and its reverse cancel; an empty graph stays empty.
+    M2dBoolean e;
+    MIntBorder sq;
+    AddRing(sq, Square(0, 0, 10));
+    e.AddBorder(false, sq, false, false);
+    e.AddBorder(false, sq, true, false);
+    e.Run(0, M2dBoolean::NO_WINDING);
+    EXPECT_EQ(e.lines.count, 0u);
+    M2dBoolean empty;
+    empty.Run(0, M2dBoolean::NO_WINDING);
+    EXPECT_EQ(empty.lines.count, 0u);
+    // Repeated points and single-point contours add nothing.
+    M2dBoolean r;
+    MIntBorder rep;
+    AddRing(rep, {{1, 1}, {1, 1}, {5, 1}, {5, 1}, {5, 5}});
+    AddRing(rep, {{7, 7}});
+    r.AddBorder(false, rep, false, false);
+    EXPECT_EQ(r.lines.count, 3u);
+}
+
+} // namespace

@@ -1,0 +1,195 @@
+// The exact 2D boolean beside Clipper (libpolyclipping, for this comparison only): union of
+// many small rectangles spread over an area that grows with their number, the positive fill
+// of random self-intersecting polygons, and intersection and difference of two large
+// star-shaped polygons. Each pair of benchmarks runs the same input; items are input edges,
+// so the per-item time shows how the cost grows with the input.
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <random>
+#include <vector>
+#include "kernel/polygon2d/M2dBoolean.h"
+
+#ifdef CORVAN_BENCH_CLIPPER
+#include <polyclipping/clipper.hpp>
+#endif
+
+namespace {
+
+using Ring = std::vector<std::pair<int32_t, int32_t>>;
+
+// Clockwise (y up) rectangles of 1000 to 10000 units in a square holding about 25e6
+// units of area per rectangle, so that they overlap in chains.
+std::vector<Ring> Rectangles(int64_t n)
+{
+    std::mt19937 rng{uint32_t(n)};
+    const int32_t side = int32_t(std::sqrt(double(n) * 25e6));
+    std::uniform_int_distribution<int32_t> pos(0, side), size(1000, 10000);
+    std::vector<Ring> rings;
+    for (int64_t i = 0; i < n; ++i) {
+        const int32_t x = pos(rng), y = pos(rng), w = size(rng), h = size(rng);
+        rings.push_back({{x, y}, {x, y + h}, {x + w, y + h}, {x + w, y}});
+    }
+    return rings;
+}
+
+// Vertices anywhere in a square of 1e6 units: every edge crosses many others.
+std::vector<Ring> SelfIntersecting(int64_t n)
+{
+    std::mt19937 rng{uint32_t(n) * 7u};
+    std::uniform_int_distribution<int32_t> pos(0, 1000000);
+    Ring r;
+    for (int64_t i = 0; i < n; ++i)
+        r.push_back({pos(rng), pos(rng)});
+    return {r};
+}
+
+// A clockwise star-shaped polygon of n vertices: a wavy circle of radius 1e7 with a little
+// noise, so that two of them cross along their outlines at a few dozen places.
+Ring Star(int64_t n, int32_t cx, int32_t cy, uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> noise(-50, 50);
+    Ring r;
+    for (int64_t i = 0; i < n; ++i) {
+        const double a = -2 * M_PI * double(i) / double(n);
+        const double rr = 1e7 * (0.9 + 0.05 * std::sin(double(seed + 4) * a)) + noise(rng);
+        r.push_back({cx + int32_t(std::lround(rr * std::cos(a))), cy + int32_t(std::lround(rr * std::sin(a)))});
+    }
+    return r;
+}
+
+int64_t EdgeCount(const std::vector<Ring>& rings)
+{
+    int64_t n = 0;
+    for (const Ring& r : rings)
+        n += int64_t(r.size());
+    return n;
+}
+
+void Fill(MIntBorder& border, const std::vector<Ring>& rings, bool reverse = false)
+{
+    for (const Ring& r : rings) {
+        MIntBorderContour* c = border.AddContour();
+        for (size_t i = 0; i < r.size(); ++i) {
+            const auto& p = r[reverse ? r.size() - 1 - i : i];
+            c->AddPoint(nullptr, p.first, p.second);
+        }
+    }
+}
+
+enum class Op { Union, Intersection, Difference };
+
+// Our boolean: enter the contours (the second operand reversed for a difference), run,
+// write the result border.
+void RunCorvan(benchmark::State& state, const std::vector<Ring>& a, const std::vector<Ring>& b, Op op)
+{
+    MIntBorder first, second;
+    Fill(first, a);
+    Fill(second, b, op == Op::Difference);
+    size_t contours = 0;
+    for (auto _ : state) {
+        M2dBoolean boolean;
+        boolean.AddBorder(false, first, false, true);
+        boolean.AddBorder(false, second, false, true);
+        boolean.Run(op == Op::Intersection ? 1 : 0, M2dBoolean::NO_WINDING);
+        MIntBorder out;
+        boolean.ExtractBorder(out);
+        contours = out.contourCount;
+        benchmark::DoNotOptimize(contours);
+    }
+    state.counters["contours"] = double(contours);
+    state.SetItemsProcessed(state.iterations() * (EdgeCount(a) + EdgeCount(b)));
+}
+
+#ifdef CORVAN_BENCH_CLIPPER
+ClipperLib::Paths ToPaths(const std::vector<Ring>& rings)
+{
+    ClipperLib::Paths paths;
+    for (const Ring& r : rings) {
+        ClipperLib::Path p;
+        for (const auto& q : r)
+            p.push_back({q.first, q.second});
+        paths.push_back(std::move(p));
+    }
+    return paths;
+}
+
+void RunClipper(benchmark::State& state, const std::vector<Ring>& a, const std::vector<Ring>& b, Op op,
+                ClipperLib::PolyFillType fill)
+{
+    const ClipperLib::Paths subject = ToPaths(a), clip = ToPaths(b);
+    size_t contours = 0;
+    for (auto _ : state) {
+        ClipperLib::Clipper c;
+        c.AddPaths(subject, ClipperLib::ptSubject, true);
+        if (!clip.empty())
+            c.AddPaths(clip, ClipperLib::ptClip, true);
+        ClipperLib::Paths out;
+        const ClipperLib::ClipType type = op == Op::Union          ? ClipperLib::ctUnion
+                                          : op == Op::Intersection ? ClipperLib::ctIntersection
+                                                                   : ClipperLib::ctDifference;
+        c.Execute(type, out, fill, fill);
+        contours = out.size();
+        benchmark::DoNotOptimize(contours);
+    }
+    state.counters["contours"] = double(contours);
+    state.SetItemsProcessed(state.iterations() * (EdgeCount(a) + EdgeCount(b)));
+}
+#endif
+
+void BM_UnionRectangles_Corvan(benchmark::State& state)
+{
+    RunCorvan(state, Rectangles(state.range(0)), {}, Op::Union);
+}
+BENCHMARK(BM_UnionRectangles_Corvan)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+void BM_SelfIntersecting_Corvan(benchmark::State& state)
+{
+    RunCorvan(state, SelfIntersecting(state.range(0)), {}, Op::Union);
+}
+BENCHMARK(BM_SelfIntersecting_Corvan)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(7000)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+void BM_IntersectStars_Corvan(benchmark::State& state)
+{
+    RunCorvan(state, {Star(state.range(0), 0, 0, 1)}, {Star(state.range(0), 3000000, 1000000, 2)},
+              Op::Intersection);
+}
+BENCHMARK(BM_IntersectStars_Corvan)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+void BM_SubtractStars_Corvan(benchmark::State& state)
+{
+    RunCorvan(state, {Star(state.range(0), 0, 0, 1)}, {Star(state.range(0), 3000000, 1000000, 2)},
+              Op::Difference);
+}
+BENCHMARK(BM_SubtractStars_Corvan)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+#ifdef CORVAN_BENCH_CLIPPER
+void BM_UnionRectangles_Clipper(benchmark::State& state)
+{
+    RunClipper(state, Rectangles(state.range(0)), {}, Op::Union, ClipperLib::pftNonZero);
+}
+BENCHMARK(BM_UnionRectangles_Clipper)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// Our winding-0 lines bound the regions of positive winding.
+void BM_SelfIntersecting_Clipper(benchmark::State& state)
+{
+    RunClipper(state, SelfIntersecting(state.range(0)), {}, Op::Union, ClipperLib::pftPositive);
+}
+BENCHMARK(BM_SelfIntersecting_Clipper)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(7000)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+void BM_IntersectStars_Clipper(benchmark::State& state)
+{
+    RunClipper(state, {Star(state.range(0), 0, 0, 1)}, {Star(state.range(0), 3000000, 1000000, 2)},
+               Op::Intersection, ClipperLib::pftNonZero);
+}
+BENCHMARK(BM_IntersectStars_Clipper)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+void BM_SubtractStars_Clipper(benchmark::State& state)
+{
+    RunClipper(state, {Star(state.range(0), 0, 0, 1)}, {Star(state.range(0), 3000000, 1000000, 2)},
+               Op::Difference, ClipperLib::pftNonZero);
+}
+BENCHMARK(BM_SubtractStars_Clipper)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2);
+#endif
+
+} // namespace
