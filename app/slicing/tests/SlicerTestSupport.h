@@ -138,11 +138,18 @@ inline Polylines Canonical(Polylines lines)
         }
         if (l.points.size() > 1 && l.points.front() == l.points.back())
             l.points.pop_back();
-        auto best = l.points;
-        for (size_t k = 1; k < l.points.size(); ++k) {
+        if (l.points.empty())
+            continue;
+        // Among the rotations starting at the smallest point, the smallest.
+        const auto smallest = *std::min_element(l.points.begin(), l.points.end());
+        std::vector<std::pair<int32_t, int32_t>> best;
+        for (size_t k = 0; k < l.points.size(); ++k) {
+            if (l.points[k] != smallest)
+                continue;
             std::vector<std::pair<int32_t, int32_t>> r(l.points.begin() + k, l.points.end());
             r.insert(r.end(), l.points.begin(), l.points.begin() + k);
-            best = std::min(best, r);
+            if (best.empty() || r < best)
+                best = r;
         }
         l.points = best;
     }
