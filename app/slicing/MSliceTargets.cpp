@@ -15,7 +15,7 @@ int32_t SliceCoordinate(float v)
 
 // ---- contour records ----
 
-void MSliceContourRecordWriter::Begin(CONTOUR_LAYER* layer, uint32_t count, bool closed)
+void MSliceContourRecordWriter::Begin(CONTOUR_LAYER* layer, uint32_t count)
 {
     m_contour = nullptr;
     m_capacity = int32_t(std::min<uint32_t>(count, uint32_t(INT32_MAX / sizeof(CONTOUR_POINT))));
@@ -27,7 +27,6 @@ void MSliceContourRecordWriter::Begin(CONTOUR_LAYER* layer, uint32_t count, bool
             throw std::bad_alloc();
         }
     }
-    c->closed = closed ? 1 : 0;
     c->layer = layer;
     PrependContour(layer, c);
     m_contour = c;
@@ -169,7 +168,7 @@ void MSliceTargetLayer::BeginPolyline(bool closed, uint32_t count)
 {
     if (closed) {
         m_polyline = nullptr;
-        m_contour.Begin(&m_layer->contours, count, true);
+        m_contour.Begin(&m_layer->contours, count);
         return;
     }
     // Room for every point twice, and one more segment.
@@ -229,7 +228,7 @@ int MSliceTargetLayer::Finish()
 
 void MSliceTargetContourLayer::Clear() { ClearContourLayer(m_layer); }
 
-void MSliceTargetContourLayer::BeginPolyline(bool closed, uint32_t count) { m_contour.Begin(m_layer, count, closed); }
+void MSliceTargetContourLayer::BeginPolyline(bool, uint32_t count) { m_contour.Begin(m_layer, count); }
 
 void MSliceTargetContourLayer::AddPoint(float x, float y) { m_contour.Add(SliceCoordinate(x), SliceCoordinate(y)); }
 

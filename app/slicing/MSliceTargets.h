@@ -56,7 +56,7 @@ private:
 // for the announced points; ending it stores the closed byte and S > 0 in both outer bytes.
 class MSliceContourRecordWriter {
 public:
-    void Begin(CONTOUR_LAYER* layer, uint32_t count, bool closed);
+    void Begin(CONTOUR_LAYER* layer, uint32_t count);
     void Add(int32_t x, int32_t y);
     void End(bool closed);
 

@@ -1,8 +1,8 @@
 #pragma once
 // The slicer: cuts the triangles that cross one level, links the cut segments through the
 // mesh's adjacency into polylines and hands each one to a target; and the graph slicer, which
-// clips the mesh's graph edges to a Z range. One algorithm for every source (Part of
-// MSliceSources.h) and target (MSliceTargets.h); standard and compact meshes differ only in
+// clips the mesh's graph edges to a Z range. One algorithm for every source
+// (MSliceSources.h) and target (MSliceTargets.h); standard and compact meshes differ only in
 // how corners and the triangles around a point are found.
 //
 // A point lies above the level when its Z is strictly greater, below otherwise. An edge from
@@ -14,7 +14,9 @@
 // oriented mesh gives outer boundaries clockwise seen from above and holes counter-clockwise.
 //
 // Side and visited bytes live in the slicer, by point and triangle index (mask indices of a
-// standard mesh), so slicers never disturb each other's runs on one mesh.
+// standard mesh), so slicers never disturb each other's runs on one mesh: runs of distinct
+// slicers and sources may overlap once each has made its first run after the mesh's last
+// change (that one may build fans, sweeps and cache states).
 #include <algorithm>
 #include <cstdint>
 #include <vector>
