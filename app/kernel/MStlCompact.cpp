@@ -373,6 +373,13 @@ void FanRange(const A& start, size_t points, size_t total, uint32_t p, uint32_t&
 
 } // namespace
 
+void MStlCompact::GetFanRange(uint32_t p, uint32_t& first, uint32_t& last) const
+{
+    first = last = 0;
+    if (m_fanStart && p < m_points.size())
+        FanRange(*m_fanStart, m_points.size(), m_fanTriangles->size(), p, first, last);
+}
+
 const MStlCompactTriangle* MStlCompact::GetNeighbourAcrossEdge(const MStlCompactTriangle& t, int edge) const
 {
     if (!m_fanStart || edge < 0 || edge > 2)

@@ -81,6 +81,10 @@ public:
     void SetValence(bool on);
     void SetFans(bool on);
     bool HasFans() const { return m_fanStart != nullptr; }
+    // The triangles around point p are GetFanTriangle(f) for f in [first, last); an empty
+    // range without fans.
+    void GetFanRange(uint32_t p, uint32_t& first, uint32_t& last) const;
+    uint32_t GetFanTriangle(uint32_t f) const { return (*m_fanTriangles)[f]; }
     // Fans must exist.
     const MStlCompactTriangle* GetNeighbourAcrossEdge(const MStlCompactTriangle& t, int edge) const;
     void GetSmoothedNormal(uint32_t point, const MStlCompactTriangle& t, float out[3]) const;
