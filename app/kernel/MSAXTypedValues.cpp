@@ -1,5 +1,7 @@
 #include "kernel/MSAXTypedValues.h"
+#include <algorithm>
 #include <istream>
+#include <vector>
 #include <ostream>
 #include "kernel/geometry/MMTransform.h"
 #include "xmlpersist/MSAXReader.h"
@@ -135,6 +137,22 @@ bool SaxReadValue(MSAXReader& reader, MColor& value)
     if (!ParseNumbers(text, v, 4))
         return false;
     value = MColor(v[0], v[1], v[2], v[3]);
+    return true;
+}
+
+bool SaxReadValues(MSAXReader& reader, double* values, int count)
+{
+    std::wstring text;
+    std::vector<double> v(size_t(count > 0 ? count : 0));
+    if (count <= 0 || !ReadText(reader, text) || !ParseNumbers(text, v.data(), count))
+        return false;
+    std::copy(v.begin(), v.end(), values);
+    return true;
+}
+
+bool SaxWriteValues(MSAXWriter& writer, const double* values, int count)
+{
+    writer._WriteTrimmedCharData(FormatNumbers(values, count));
     return true;
 }
 

@@ -14,9 +14,8 @@ using Heard = std::vector<std::wstring>;
 
 namespace {
 
-Machine Rectangular(int32_t sx, int32_t sy, int32_t h, int32_t ox = 0, int32_t oy = 0, int32_t oz = 0)
+void Rectangular(Machine& m, int32_t sx, int32_t sy, int32_t h, int32_t ox = 0, int32_t oy = 0, int32_t oz = 0)
 {
-    Machine m;
     MSAXMachinePlatform& p = m.definition.GetPlatform();
     p.shape = MSAXMachinePlatform::Box;
     p.envelope.Dx = sx;
@@ -26,14 +25,14 @@ Machine Rectangular(int32_t sx, int32_t sy, int32_t h, int32_t ox = 0, int32_t o
     p.position[0] = ox;
     p.position[1] = oy;
     p.position[2] = oz;
-    return m;
 }
 
 } // namespace
 
 TEST(MachineLayer, RectangularEnvelope)
 {
-    Machine m = Rectangular(100, 50, 30, 0, 0, -10);
+    Machine m;
+    Rectangular(m, 100, 50, 30, 0, 0, -10);
     IntegerBox box;
     GetEnvelopeBox(box, &m);
     EXPECT_EQ(box, IntegerBox(0, 100, 0, 50, -10, 20));
@@ -61,7 +60,8 @@ TEST(MachineLayer, RectangularEnvelope)
     EXPECT_EQ(origin[2], -10);
 
     // The bounds are single-precision values: no odd integer beyond 2^24.
-    Machine far = Rectangular(3, 3, 3, -16777217, 0, 0);
+    Machine far;
+    Rectangular(far, 3, 3, 3, -16777217, 0, 0);
     GetEnvelopeBox(box, &far);
     EXPECT_EQ(box[0], -16777216);
     EXPECT_EQ(box[1], -16777213);
@@ -75,7 +75,8 @@ TEST(MachineLayer, RectangularEnvelope)
 
 TEST(MachineLayer, RoundAndOtherEnvelopes)
 {
-    Machine m = Rectangular(0, 0, 100, 1000, 1000, 0);
+    Machine m;
+    Rectangular(m, 0, 0, 100, 1000, 1000, 0);
     m.definition.GetPlatform().shape = MSAXMachinePlatform::Circle;
     m.definition.GetPlatform().envelope.D = 200; // radius 100
     m.definition.GetPlatform().envelope.Dx = 7;  // sizes do not count for a round platform
