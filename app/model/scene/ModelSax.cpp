@@ -550,12 +550,12 @@ void SAXPart::InitAfterLoading()
     using namespace MStlRevisionSystem;
     if (!m_mesh && !m_revisionGuid.empty()) {
         MGuid g;
-        if (g.FromString(m_revisionGuid))
+        if (g.FromString(m_revisionGuid) && g.IsSet())
             m_mesh = FindDatabaseMesh(db, [&g](MStlBase* m) { return GetRevisionGuid(m, false) == g; });
     }
     if (!m_mesh && !m_globalGuid.empty()) {
         MGuid g;
-        if (g.FromString(m_globalGuid))
+        if (g.FromString(m_globalGuid) && g.IsSet())
             m_mesh = FindDatabaseMesh(db, [&g](MStlBase* m) { return MGuid(GetGlobalGuid(m)) == g; });
     }
     if (!m_mesh && !m_meshName.empty())
@@ -608,7 +608,13 @@ void SAXPartItem::OnItemLoaded(Part* part)
         return;
     for (IDataItem* item : std::vector<IDataItem*>(m_set->GetItems()))
         if (auto* other = dynamic_cast<Part*>(item); other && other != part && other->GetStl() == part->GetStl()) {
-            db->DetachItem(other, false);
+            // Only the replaced part goes: Database::DetachItem would take its platform
+            // copies with it, which share the loaded part's mesh and stay.
+            UndoPersistItems* registry = db->GetUndoPersistItems();
+            if (registry->IsLive(other))
+                registry->MarkRemoved(other);
+            m_set->RemoveItem(other, false);
+            registry->Release(other);
             break;
         }
 }
