@@ -182,18 +182,45 @@ bool SaxWriteValue(MSAXWriter& writer, const MMTransformMatrix& value)
     return true;
 }
 
-bool SaxWriteValue(MSAXWriter& writer, const wchar_t* tag, int32_t value)
+namespace {
+
+template <class... Value>
+bool WriteElement(MSAXWriter& writer, const wchar_t* tag, const Value&... value)
 {
     writer.WriteStartTag(tag);
-    SaxWriteValue(writer, value);
+    const bool written = [&] {
+        if constexpr (sizeof...(Value) == 1)
+            return SaxWriteValue(writer, value...);
+        else
+            return SaxWriteValues(writer, value...);
+    }();
     writer.WriteEndTag(tag);
-    return true;
+    return written;
+}
+
+} // namespace
+
+bool SaxWriteValue(MSAXWriter& writer, const wchar_t* tag, int32_t value)
+{
+    return WriteElement(writer, tag, value);
 }
 
 bool SaxWriteValue(MSAXWriter& writer, const wchar_t* tag, const MMTransformMatrix& value)
 {
-    writer.WriteStartTag(tag);
-    SaxWriteValue(writer, value);
-    writer.WriteEndTag(tag);
-    return true;
+    return WriteElement(writer, tag, value);
+}
+
+bool SaxWriteValue(MSAXWriter& writer, const wchar_t* tag, const MMPoint3d<double>& value)
+{
+    return WriteElement(writer, tag, value);
+}
+
+bool SaxWriteValue(MSAXWriter& writer, const wchar_t* tag, const MColor& value)
+{
+    return WriteElement(writer, tag, value);
+}
+
+bool SaxWriteValues(MSAXWriter& writer, const wchar_t* tag, const double* values, int count)
+{
+    return WriteElement(writer, tag, values, count);
 }

@@ -48,3 +48,6 @@ bool SaxWriteValues(MSAXWriter& writer, const double* values, int count);
 // The value as the whole content of an element named `tag`.
 bool SaxWriteValue(MSAXWriter& writer, const wchar_t* tag, int32_t value);
 bool SaxWriteValue(MSAXWriter& writer, const wchar_t* tag, const MMTransformMatrix& value);
+bool SaxWriteValue(MSAXWriter& writer, const wchar_t* tag, const MMPoint3d<double>& value);
+bool SaxWriteValue(MSAXWriter& writer, const wchar_t* tag, const MColor& value);
+bool SaxWriteValues(MSAXWriter& writer, const wchar_t* tag, const double* values, int count);

@@ -21,11 +21,9 @@ float Quantised(float c)
     return float(std::trunc(double(c) * 255.0)) / 255.0f;
 }
 
-void WriteColour(MSAXWriter& writer, const wchar_t* tag, float r, float g, float b, float a)
+bool WriteColour(MSAXWriter& writer, const wchar_t* tag, float r, float g, float b, float a)
 {
-    writer.WriteStartTag(tag);
-    SaxWriteValue(writer, MColor(Quantised(r), Quantised(g), Quantised(b), Quantised(a)));
-    writer.WriteEndTag(tag);
+    return SaxWriteValue(writer, tag, MColor(Quantised(r), Quantised(g), Quantised(b), Quantised(a)));
 }
 
 MColor PreferenceColour(const wchar_t* chapter, const wchar_t* name, MColor fallback)
@@ -200,8 +198,7 @@ bool PartMaterial::Write(MSAXWriter& writer) const
     WriteColour(writer, L"Specular", v[8], v[9], v[10], v[11]);
     if (!writer.WriteValue(L"Shininess", v[12], 8, false))
         return false;
-    WriteColour(writer, L"Emissive", v[13], v[14], v[15], v[16]);
-    return true;
+    return WriteColour(writer, L"Emissive", v[13], v[14], v[15], v[16]);
 }
 
 void PartMaterial::SaveUndoState(UndoStreamOut& stream, const UndoStateInfo&) const

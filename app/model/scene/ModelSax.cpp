@@ -606,17 +606,17 @@ void SAXPartItem::OnItemLoaded(Part* part)
     Database* db = m_set->GetDatabase();
     if (m_set != db->GetMainDataSet())
         return;
-    for (IDataItem* item : std::vector<IDataItem*>(m_set->GetItems()))
-        if (auto* other = dynamic_cast<Part*>(item); other && other != part && other->GetStl() == part->GetStl()) {
-            // Only the replaced part goes: Database::DetachItem would take its platform
-            // copies with it, which share the loaded part's mesh and stay.
-            UndoPersistItems* registry = db->GetUndoPersistItems();
-            if (registry->IsLive(other))
-                registry->MarkRemoved(other);
-            m_set->RemoveItem(other, false);
-            registry->Release(other);
-            break;
-        }
+    // The loaded part is not in the data set yet, so the part found is the one it replaces.
+    Part* other = Database::FindMainPartByMesh(part->GetStl(), db);
+    if (!other || other == part)
+        return;
+    // Only the replaced part goes: Database::DetachItem would take its platform copies with
+    // it, which share the loaded part's mesh and stay.
+    UndoPersistItems* registry = db->GetUndoPersistItems();
+    if (registry->IsLive(other))
+        registry->MarkRemoved(other);
+    m_set->RemoveItem(other, false);
+    registry->Release(other);
 }
 
 // ---- SAXGroup ----

@@ -13,18 +13,6 @@ namespace {
 
 const wchar_t* const SECTIONS = L"Sections";
 
-void WriteBool(MSAXWriter& writer, const wchar_t* tag, bool value)
-{
-    writer.WriteValue(tag, value);
-}
-
-void WriteColour(MSAXWriter& writer, const wchar_t* tag, const MColor& c)
-{
-    writer.WriteStartTag(tag);
-    SaxWriteValue(writer, c);
-    writer.WriteEndTag(tag);
-}
-
 } // namespace
 
 SectionData::SectionData()
@@ -84,17 +72,15 @@ bool SAXSectionParameters::Write(MSAXWriter& writer) const
     const SectionParameters* s = GetObject();
     if (!s)
         return true;
-    WriteBool(writer, L"Enable", s->Enable);
-    WriteBool(writer, L"FlipFront", s->FlipFront);
-    WriteBool(writer, L"HideFront", s->HideFront);
+    writer.WriteValue(L"Enable", s->Enable);
+    writer.WriteValue(L"FlipFront", s->FlipFront);
+    writer.WriteValue(L"HideFront", s->HideFront);
     SaxWriteValue(writer, L"Position", s->Position);
     SaxWriteValue(writer, L"SliderMax", s->SliderMax);
     SaxWriteValue(writer, L"SliderMin", s->SliderMin);
     SaxWriteValue(writer, L"Step", s->Step);
-    WriteColour(writer, L"Color", s->Color);
-    writer.WriteStartTag(L"NormalVector");
-    SaxWriteValue(writer, s->NormalVector);
-    writer.WriteEndTag(L"NormalVector");
+    SaxWriteValue(writer, L"Color", s->Color);
+    SaxWriteValue(writer, L"NormalVector", s->NormalVector);
     return true;
 }
 
@@ -128,9 +114,9 @@ bool SAXSectionData::Write(MSAXWriter& writer) const
     if (!d)
         return true;
     SaxWriteValue(writer, L"ActiveSection", d->ActiveSection);
-    WriteBool(writer, L"SectionsOnly", d->SectionsOnly);
-    WriteBool(writer, L"SolidSections", d->SolidSections);
-    WriteBool(writer, L"SliceOnly", d->SliceOnly);
+    writer.WriteValue(L"SectionsOnly", d->SectionsOnly);
+    writer.WriteValue(L"SolidSections", d->SolidSections);
+    writer.WriteValue(L"SliceOnly", d->SliceOnly);
     MSAXTagWriter list(writer, L"List");
     for (const SectionParameters& s : d->sections) {
         MSAXTagWriter item(writer, L"Item");

@@ -285,15 +285,9 @@ bool SAXViewPoint::Write(MSAXWriter& writer) const
     vp->GetAngles(a[0], a[1], a[2]);
     double w[6];
     vp->GetViewWindow(w);
-    writer.WriteStartTag(L"Angles");
-    SaxWriteValues(writer, a, 3);
-    writer.WriteEndTag(L"Angles");
-    writer.WriteStartTag(L"Center");
-    SaxWriteValue(writer, vp->GetCenter());
-    writer.WriteEndTag(L"Center");
-    writer.WriteStartTag(L"ViewBox");
-    SaxWriteValues(writer, w, 6);
-    writer.WriteEndTag(L"ViewBox");
+    SaxWriteValues(writer, L"Angles", a, 3);
+    SaxWriteValue(writer, L"Center", vp->GetCenter());
+    SaxWriteValues(writer, L"ViewBox", w, 6);
     return true;
 }
 
