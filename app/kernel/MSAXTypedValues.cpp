@@ -1,5 +1,7 @@
 #include "kernel/MSAXTypedValues.h"
+#include <algorithm>
 #include <istream>
+#include <vector>
 #include <ostream>
 #include "kernel/geometry/MMTransform.h"
 #include "xmlpersist/MSAXReader.h"
@@ -138,6 +140,22 @@ bool SaxReadValue(MSAXReader& reader, MColor& value)
     return true;
 }
 
+bool SaxReadValues(MSAXReader& reader, double* values, int count)
+{
+    std::wstring text;
+    std::vector<double> v(size_t(count > 0 ? count : 0));
+    if (count <= 0 || !ReadText(reader, text) || !ParseNumbers(text, v.data(), count))
+        return false;
+    std::copy(v.begin(), v.end(), values);
+    return true;
+}
+
+bool SaxWriteValues(MSAXWriter& writer, const double* values, int count)
+{
+    writer._WriteTrimmedCharData(FormatNumbers(values, count));
+    return true;
+}
+
 bool SaxWriteValue(MSAXWriter& writer, int32_t value)
 {
     writer._WriteTrimmedCharData(FormatNumbers(&value, 1));
@@ -164,18 +182,45 @@ bool SaxWriteValue(MSAXWriter& writer, const MMTransformMatrix& value)
     return true;
 }
 
-bool SaxWriteValue(MSAXWriter& writer, const wchar_t* tag, int32_t value)
+namespace {
+
+template <class... Value>
+bool WriteElement(MSAXWriter& writer, const wchar_t* tag, const Value&... value)
 {
     writer.WriteStartTag(tag);
-    SaxWriteValue(writer, value);
+    const bool written = [&] {
+        if constexpr (sizeof...(Value) == 1)
+            return SaxWriteValue(writer, value...);
+        else
+            return SaxWriteValues(writer, value...);
+    }();
     writer.WriteEndTag(tag);
-    return true;
+    return written;
+}
+
+} // namespace
+
+bool SaxWriteValue(MSAXWriter& writer, const wchar_t* tag, int32_t value)
+{
+    return WriteElement(writer, tag, value);
 }
 
 bool SaxWriteValue(MSAXWriter& writer, const wchar_t* tag, const MMTransformMatrix& value)
 {
-    writer.WriteStartTag(tag);
-    SaxWriteValue(writer, value);
-    writer.WriteEndTag(tag);
-    return true;
+    return WriteElement(writer, tag, value);
+}
+
+bool SaxWriteValue(MSAXWriter& writer, const wchar_t* tag, const MMPoint3d<double>& value)
+{
+    return WriteElement(writer, tag, value);
+}
+
+bool SaxWriteValue(MSAXWriter& writer, const wchar_t* tag, const MColor& value)
+{
+    return WriteElement(writer, tag, value);
+}
+
+bool SaxWriteValues(MSAXWriter& writer, const wchar_t* tag, const double* values, int count)
+{
+    return WriteElement(writer, tag, values, count);
 }

@@ -36,12 +36,18 @@ bool SaxReadValue(MSAXReader& reader, MMTransformMatrix& value);
 // low byte, each byte / 255); else four floats red, green, blue, alpha. False, `value`
 // unchanged, when the text is empty or the numbers cannot be read.
 bool SaxReadValue(MSAXReader& reader, MColor& value);
+// Exactly `count` doubles.
+bool SaxReadValues(MSAXReader& reader, double* values, int count);
 
 bool SaxWriteValue(MSAXWriter& writer, int32_t value);
 bool SaxWriteValue(MSAXWriter& writer, const MMPoint3d<double>& value);
 bool SaxWriteValue(MSAXWriter& writer, const MMTransformMatrix& value);
 // The four components, each followed by a blank (the last one trimmed).
 bool SaxWriteValue(MSAXWriter& writer, const MColor& value);
+bool SaxWriteValues(MSAXWriter& writer, const double* values, int count);
 // The value as the whole content of an element named `tag`.
 bool SaxWriteValue(MSAXWriter& writer, const wchar_t* tag, int32_t value);
 bool SaxWriteValue(MSAXWriter& writer, const wchar_t* tag, const MMTransformMatrix& value);
+bool SaxWriteValue(MSAXWriter& writer, const wchar_t* tag, const MMPoint3d<double>& value);
+bool SaxWriteValue(MSAXWriter& writer, const wchar_t* tag, const MColor& value);
+bool SaxWriteValues(MSAXWriter& writer, const wchar_t* tag, const double* values, int count);

@@ -1,9 +1,14 @@
 #pragma once
-// A machine definition, so far as its platform: shape, build envelope, platform position
-// and default part position, with the size queries the scene reads. Lengths are int32
-// internal units; the queries answer single-precision floats.
+// A machine definition, so far its names, unit and platform: shape, build envelope,
+// platform position, default part position and an optional platform mesh, with the size
+// queries the scene reads. Lengths are int32 internal units; the queries answer
+// single-precision floats. A definition is a value: copies hold their own platform mesh.
 #include <cstdint>
+#include <memory>
 #include <string>
+
+class MFile;
+class MStlBase;
 
 // The build envelope: extents along x, y and z, and the reference size (the diameter of a
 // round platform), which follows "Dx" whenever that is read.
@@ -20,25 +25,64 @@ public:
     enum Shape : int32_t { Box = 0, Circle = 1 };
 
     MSAXMachinePlatform();
+    // The platform mesh is copied when the source has one and dropped when it has none.
+    MSAXMachinePlatform(const MSAXMachinePlatform& other);
+    MSAXMachinePlatform& operator=(const MSAXMachinePlatform& other);
+    ~MSAXMachinePlatform();
     // Shape box, position (0, 0, 4 mm), default part position 10 mm on each axis; the
-    // envelope stays.
+    // envelope and the platform mesh stay.
     void SetDefaults();
-    // The reference size is not compared.
+    // The reference size is not compared; of the platform mesh only whether there is one.
     bool operator==(const MSAXMachinePlatform& o) const;
     bool operator!=(const MSAXMachinePlatform& o) const { return !(*this == o); }
+
+    // Null when the platform has no mesh of its own.
+    MStlBase* GetPlatformMesh() const { return m_mesh.get(); }
+    // Takes the mesh (null removes it).
+    void SetPlatformMesh(MStlBase* mesh);
 
     int32_t shape = Box;
     int32_t position[3] = {0, 0, 0};
     int32_t defaultPartPosition[3] = {0, 0, 0};
     MSAXMachineEnvelope envelope;
+
+private:
+    std::unique_ptr<MStlBase> m_mesh;
 };
 
 class MSAXMachine {
 public:
+    enum Unit : int32_t { Millimetre = 0, Inch = 1 };
+
+    // Name "Untitled", class "General", the unit of the current user unit.
     MSAXMachine();
+    MSAXMachine(const MSAXMachine& other);
+    MSAXMachine& operator=(const MSAXMachine& other);
+    ~MSAXMachine();
+
+    // Names, comments, material, unit, class and the platform, in that order.
+    bool operator==(const MSAXMachine& o) const;
+    bool operator!=(const MSAXMachine& o) const { return !(*this == o); }
+    void Assign(const MSAXMachine& other);
+
+    // The definition as a binary record at the file's position: values in the file's
+    // byte order, texts as counted UTF-8, the platform mesh as a native mesh image. False
+    // when the file refused a write.
+    bool Serialize(MFile& file) const;
+    // Reads such a record; false on a short, damaged or oversized record, and then the
+    // definition keeps what it had.
+    bool Load(MFile& file);
 
     const std::wstring& GetName() const { return m_name; }
     void SetName(const std::wstring& name) { m_name = name; }
+    const std::wstring& GetComments() const { return m_comments; }
+    void SetComments(const std::wstring& text) { m_comments = text; }
+    const std::wstring& GetMaterialName() const { return m_materialName; }
+    void SetMaterialName(const std::wstring& name) { m_materialName = name; }
+    const std::wstring& GetMachineClass() const { return m_machineClass; }
+    void SetMachineClass(const std::wstring& name) { m_machineClass = name; }
+    int32_t GetUnit() const { return m_unit; }
+    void SetUnit(int32_t unit) { m_unit = unit; }
     MSAXMachinePlatform& GetPlatform() { return m_platform; }
     const MSAXMachinePlatform& GetPlatform() const { return m_platform; }
 
@@ -59,6 +103,10 @@ public:
     void GetOriginPoint(int32_t out[3]) const;
 
 private:
+    std::wstring m_materialName;
+    std::wstring m_comments;
+    int32_t m_unit = Millimetre;
     std::wstring m_name = L"Untitled";
+    std::wstring m_machineClass = L"General";
     MSAXMachinePlatform m_platform;
 };

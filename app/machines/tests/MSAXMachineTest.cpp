@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "common/MFileMemory.h"
+#include "kernel/MStlBase.h"
 #include "machines/MSAXMachine.h"
 
 TEST(MSAXMachine, PlatformDefaultsAndQueries)
@@ -39,4 +43,86 @@ TEST(MSAXMachine, PlatformDefaultsAndQueries)
     copy.SetDefaults();
     EXPECT_EQ(copy.envelope.Dx, 2500000);
     EXPECT_NE(copy, m.GetPlatform());
+}
+
+namespace {
+
+MSAXMachine Sample()
+{
+    MSAXMachine m;
+    m.SetName(L"Big SLA");
+    m.SetComments(L"line two\nÜmlaut");
+    m.SetMaterialName(L"resin");
+    m.SetMachineClass(L"Stereo");
+    m.SetUnit(MSAXMachine::Inch);
+    MSAXMachinePlatform& p = m.GetPlatform();
+    p.shape = MSAXMachinePlatform::Circle;
+    p.position[0] = -5;
+    p.defaultPartPosition[2] = 7;
+    p.envelope.Dx = 123;
+    p.envelope.D = 99;
+    auto* mesh = new MStlBase();
+    const int32_t a[3] = {0, 0, 0}, b[3] = {10, 0, 0}, c[3] = {0, 10, 0};
+    mesh->AddTriangle(a, b, c);
+    p.SetPlatformMesh(mesh);
+    return m;
+}
+
+} // namespace
+
+TEST(MSAXMachine, CopiesOwnTheirPlatformMesh)
+{
+    const MSAXMachine source = Sample();
+    MSAXMachine copy(source);
+    EXPECT_EQ(copy, source);
+    ASSERT_NE(copy.GetPlatform().GetPlatformMesh(), nullptr);
+    EXPECT_NE(copy.GetPlatform().GetPlatformMesh(), source.GetPlatform().GetPlatformMesh());
+    EXPECT_EQ(copy.GetPlatform().GetPlatformMesh()->CountTriangles(), 1u);
+
+    // Assignment from a machine without a mesh drops the target's.
+    copy = MSAXMachine();
+    EXPECT_EQ(copy.GetPlatform().GetPlatformMesh(), nullptr);
+    EXPECT_NE(copy, source);
+    copy = copy;
+    EXPECT_EQ(copy.GetName(), L"Untitled");
+    EXPECT_EQ(copy.GetMachineClass(), L"General");
+}
+
+TEST(MSAXMachine, SerializedRecordLoadsBackOrRefusesDamage)
+{
+    const MSAXMachine source = Sample();
+    MFileMemory file;
+    ASSERT_TRUE(file.OPEN_WRITE(64, nullptr));
+    ASSERT_TRUE(source.Serialize(file));
+    file.FLUSH();
+    const int64_t size = file.SIZE();
+    ASSERT_GT(size, 64);
+    std::vector<unsigned char> bytes(file.GET_BUFFER(), file.GET_BUFFER() + size);
+
+    MSAXMachine back;
+    MFileMemory in;
+    ASSERT_TRUE(in.OPEN_READ(int32_t(bytes.size()), bytes.data()));
+    ASSERT_TRUE(back.Load(in));
+    EXPECT_EQ(back, source);
+    EXPECT_EQ(back.GetComments(), source.GetComments());
+    EXPECT_EQ(back.GetPlatform().envelope.D, 99);
+    ASSERT_NE(back.GetPlatform().GetPlatformMesh(), nullptr);
+    EXPECT_EQ(back.GetPlatform().GetPlatformMesh()->CountTriangles(), 1u);
+
+    // Every cut of the record, and a foreign version, is refused and changes nothing.
+    for (size_t cut : {size_t(0), size_t(3), size_t(10), bytes.size() / 2, bytes.size() - 1}) {
+        MSAXMachine target;
+        target.SetName(L"kept");
+        MFileMemory part;
+        ASSERT_TRUE(part.OPEN_READ(int32_t(cut), bytes.data()));
+        EXPECT_FALSE(target.Load(part)) << cut;
+        EXPECT_EQ(target.GetName(), L"kept");
+        EXPECT_EQ(target.GetPlatform().GetPlatformMesh(), nullptr);
+    }
+    std::vector<unsigned char> foreign = bytes;
+    foreign[0] ^= 0x40;
+    MFileMemory other;
+    ASSERT_TRUE(other.OPEN_READ(int32_t(foreign.size()), foreign.data()));
+    MSAXMachine target;
+    EXPECT_FALSE(target.Load(other));
 }

@@ -7,6 +7,7 @@
 #include <log4cxx/mdc.h>
 
 #include "model/operations/Operation.h"
+#include "model/scene/Part.h"
 
 namespace CorvanCore::LogUtilities {
 
@@ -126,6 +127,38 @@ void ScopedLogOperation::LogOperation(const std::wstring& type, const std::wstri
         log4cxx::MDC::remove(kTypeKey);
     else
         log4cxx::MDC::put(kTypeKey, previous);
+}
+
+namespace {
+
+void Trace(const log4cxx::LoggerPtr& logger, const std::wstring& message)
+{
+    logger->forcedLog(log4cxx::Level::getTrace(), message,
+                      log4cxx::spi::LocationInfo("LogUtilities", "LogUtilities", "Trace", 0));
+}
+
+} // namespace
+
+void LogParameters(const std::wstring& text)
+{
+    log4cxx::LoggerPtr logger = Log();
+    if (!logger->isTraceEnabled())
+        return;
+    std::wstring line = L"... " + text;
+    for (size_t at = line.find(L'\n'); at != std::wstring::npos; at = line.find(L'\n', at + 2))
+        line.replace(at, 1, L"; ");
+    Trace(logger, line);
+}
+
+void LogPartNames(const std::vector<Part*>& parts)
+{
+    if (Log()->isTraceEnabled())
+        Trace(Log(), L"... on Parts:");
+    for (const Part* part : parts) {
+        log4cxx::LoggerPtr logger = Log();
+        if (part && logger->isTraceEnabled())
+            Trace(logger, L"... - " + part->GetName());
+    }
 }
 
 } // namespace CorvanCore::LogUtilities

@@ -5,12 +5,14 @@
 // sequence number, "|" and the text.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <boost/noncopyable.hpp>
 
 namespace CorvanCore {
 
 class IOperation;
+class Part;
 
 namespace LogUtilities {
 
@@ -44,6 +46,12 @@ private:
     bool m_active = false;
     int32_t m_sequenceNumber = 0;
 };
+
+// At trace level on "Log": "... " and the text as one line, every line feed turned into
+// "; ".
+void LogParameters(const std::wstring& text);
+// At trace level: "... on Parts:", then "... - " and each part's name.
+void LogPartNames(const std::vector<Part*>& parts);
 
 } // namespace LogUtilities
 

@@ -1,5 +1,9 @@
 #include "model/projectmodel/ObjectSax.h"
 
+#include "kernel/MIDCardSax.h"
+#include "xmlpersist/MSAXReader.h"
+#include "xmlpersist/MSAXWriter.h"
+
 #include "common/MFile.h"
 #include "kernel/MIDCardFileIO.h"
 #include "kernel/formats/MStlFileIO.h"
@@ -101,6 +105,53 @@ bool ReadObjectUndo(Object& object, MFile& file)
     ObjectSaxRead reader(&object);
     reader.SetStream(&file);
     return reader.ReadUndo();
+}
+
+} // namespace HvnAM
+
+namespace HvnAM {
+
+bool ObjectSaxWrite::Write(MSAXWriter& writer) const
+{
+    if (!m_object)
+        return true;
+    if (!m_object->GetName().empty())
+        writer.WriteValue(L"Name", m_object->GetName());
+    bool ok = true;
+    if (IDCard* card = m_object->GetIDCard()) {
+        MSAXTagWriter tag(writer, L"IDCard");
+        ok = MStlRevisionSystem::MIDCardSax(card).Write(writer) && ok;
+    }
+    if (PersistentProperties* properties = m_object->GetProperties()) {
+        MSAXTagWriter tag(writer, L"Properties");
+        ok = PersistentPropertiesSax(properties).Write(writer) && ok;
+    }
+    return ok;
+}
+
+bool ObjectSaxRead::HandleTag(const std::wstring& tag, MSAXReader& reader)
+{
+    if (!m_object)
+        return false;
+    if (tag == L"Name") {
+        std::wstring name;
+        reader.ReadValue(name);
+        m_object->SetName(name);
+        return true;
+    }
+    if (tag == L"Properties") {
+        if (!m_object->GetProperties())
+            return false;
+        reader.PushTagHandlerHelper(new PersistentPropertiesSax(m_object->GetProperties()));
+        return true;
+    }
+    if (tag == L"IDCard") {
+        if (!m_object->GetIDCard())
+            return false;
+        reader.PushTagHandlerHelper(new MStlRevisionSystem::MIDCardSax(m_object->GetIDCard()));
+        return true;
+    }
+    return false;
 }
 
 } // namespace HvnAM

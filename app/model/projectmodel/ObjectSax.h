@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "xmlpersist/SAXPersist.h"
+
 class MFile;
 class MStlFileIO;
 
@@ -49,22 +51,25 @@ public:
 };
 
 // Name, a presence byte and the property set's record, a presence byte and the card's
-// record (with its history).
-class ObjectSaxWrite : public IUndoPersistWrite {
+// record (with its history). As XML: "Name" (when not empty), "IDCard", "Properties".
+class ObjectSaxWrite : public IUndoPersistWrite, public ISAXPersistHelper {
 public:
     explicit ObjectSaxWrite(const Object* object) : m_object(object) {}
     bool WriteUndo() override;
+    bool Write(MSAXWriter& writer) const override;
 
 private:
     const Object* m_object;
 };
 
 // Reads the same into an existing object; a member the object lacks is read and dropped,
-// so the stream stays in step. False on a short or damaged record.
-class ObjectSaxRead : public IUndoPersistRead {
+// so the stream stays in step. False on a short or damaged record. As XML, an element the
+// object has no member for is declined.
+class ObjectSaxRead : public IUndoPersistRead, public ISAXPersistHelper {
 public:
     explicit ObjectSaxRead(Object* object) : m_object(object) {}
     bool ReadUndo() override;
+    bool HandleTag(const std::wstring& tag, MSAXReader& reader) override;
 
 private:
     Object* m_object;

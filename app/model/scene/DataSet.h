@@ -12,6 +12,7 @@
 
 #include "model/scene/PropertyCollection.h"
 #include "model/scene/UndoPersist.h"
+#include "model/scene/ViewPoint.h"
 
 namespace HvnAM {
 class Object;
@@ -61,6 +62,10 @@ public:
 
     Database* GetDatabase() const { return m_database; }
     HvnAM::Object* GetObject() const { return m_object.get(); }
+    // The camera of the data set.
+    ViewPoint& GetViewPoint() { return m_viewPoint; }
+    const ViewPoint& GetViewPoint() const { return m_viewPoint; }
+    void SetViewPoint(const ViewPoint& viewPoint) { m_viewPoint = viewPoint; }
 
     // The parts of the data set, or the selected ones (PartUtilities.cpp).
     static uint32_t CountParts(const DataSet* set, bool selectedOnly);
@@ -83,6 +88,7 @@ private:
     Database* m_database = nullptr;
     std::vector<IDataItem*> m_items;
     std::unique_ptr<HvnAM::Object> m_object;
+    ViewPoint m_viewPoint;
 };
 
 // The items of a data set that are of type T, by index; the list must not change meanwhile.

@@ -7,9 +7,12 @@
 #include <string>
 #include <variant>
 
+#include "base/MMaterial.h"
+#include "guicontrols/drawing/MColor.h"
+
 namespace CorvanCore {
 
-using PreferenceValue = std::variant<bool, int32_t, uint32_t, float, double, std::wstring>;
+using PreferenceValue = std::variant<bool, int32_t, uint32_t, float, double, std::wstring, MColor, MMaterial>;
 
 class IPreferences {
 public:
@@ -27,6 +30,9 @@ public:
     virtual std::optional<PreferenceValue> FindValue(const std::wstring& chapter, const std::wstring& name) const = 0;
     // False when there is no such element or it holds another type.
     virtual bool SetValue(const std::wstring& chapter, const std::wstring& name, const PreferenceValue& value) = 0;
+    // The part material the material chapter's counter stands on, without advancing it;
+    // empty when the preferences keep no part materials.
+    virtual std::optional<MMaterial> GetCurrentPartMaterial() const { return std::nullopt; }
 
     // The element's value when it holds a T, else the fallback.
     template <class T>

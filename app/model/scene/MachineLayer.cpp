@@ -1,10 +1,16 @@
 #include "model/scene/MachineLayer.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "common/MFileMemory.h"
+#include "common/MInternalUnits.h"
+#include "kernel/MStlBase.h"
+#include "kernel/MStlPrimitiveCreator.h"
 #include "machines/MSAXMachine.h"
 #include "model/scene/Database.h"
 #include "model/scene/DataSet.h"
+#include "model/scene/UndoPersist.h"
 
 using CorvanCore::DataSet;
 using CorvanCore::IntegerBox;
@@ -23,7 +29,149 @@ int32_t RoundAway(float v)
     return r > 2147483647.0 ? INT32_MAX : int32_t(r);
 }
 
+// Internal units rounded half away from zero, then millimetres.
+double ToMillimetres(double units, double unitsPerMm)
+{
+    return std::round(units) / unitsPerMm;
+}
+
+// The in-memory file of a serialized definition starts this large and grows as needed.
+constexpr int32_t UNDO_FILE_SIZE = 262144;
+
 } // namespace
+
+void MachineRenderer::Render(CorvanCore::IRenderingContext*, IMachine*) {}
+
+MachineBase::MachineBase() : m_platform(std::make_unique<MStlBase>()), m_renderer(std::make_shared<MachineRenderer>())
+{
+    m_platform->EnsureWireframe();
+}
+
+MachineBase::MachineBase(const MachineBase& other)
+    : IMachine(other), m_definition(other.m_definition), m_platform(std::make_unique<MStlBase>()),
+      m_renderer(other.m_renderer)
+{
+    m_platform->CopyFrom(*other.m_platform);
+}
+
+MachineBase::~MachineBase() = default;
+
+MStlBase& MachineBase::GetPlatformMesh(bool update)
+{
+    if (update)
+        UpdateIfNeeded(false);
+    return *m_platform;
+}
+
+void MachineBase::UpdateIfNeeded(bool force)
+{
+    if (force || NeedsUpdate())
+        RebuildPlatform();
+    SetNeedsUpdate(false);
+}
+
+void MachineBase::AnnounceChanged()
+{
+    DataSet* set = GetDataSet();
+    CorvanCore::Database* db = set ? set->GetDatabase() : nullptr;
+    if (!db)
+        return;
+    CorvanCore::Notifications::ChangeNotificationT<DataSet> changed(set);
+    db->Notify(&changed);
+}
+
+void MachineBase::SetMachineDefinition(const MSAXMachine& definition)
+{
+    m_definition = definition;
+    SetNeedsUpdate(true);
+    AnnounceChanged();
+}
+
+void MachineBase::RebuildPlatform()
+{
+    const MSAXMachine& d = m_definition;
+    if (const MStlBase* own = d.GetPlatform().GetPlatformMesh()) {
+        m_platform->CopyFrom(*own);
+    } else {
+        const double units = StdBase::MInternalUnits::Get();
+        const double halfMm = double(int32_t(units) / 2);
+        const double oneMm = ToMillimetres(units, units);
+        switch (d.IsRoundPlatform()) {
+        case 0: {
+            const double sx = d.GetPlatformSizeX(), sy = d.GetPlatformSizeY();
+            const double centre[3] = {ToMillimetres(double(d.GetOriginX()) + sx / 2, units),
+                                      ToMillimetres(double(d.GetOriginY()) + sy / 2, units),
+                                      ToMillimetres(double(d.GetOriginZ()) - halfMm, units)};
+            CreateBoxPrimitive(m_platform.get(), centre, MStlPrimitiveBoxOptions(), ToMillimetres(sx, units),
+                               ToMillimetres(sy, units), oneMm);
+            break;
+        }
+        case 1: {
+            const double centre[3] = {ToMillimetres(d.GetOriginX(), units), ToMillimetres(d.GetOriginY(), units),
+                                      ToMillimetres(double(d.GetOriginZ()) - halfMm, units)};
+            CreateCylinderPrimitive(-1.0, m_platform.get(), centre, ToMillimetres(d.GetPlatformRadius(), units),
+                                    oneMm, ToMillimetres(units / 10, units));
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    AnnounceChanged();
+}
+
+void MachineBase::SaveUndoState(CorvanCore::UndoStreamOut& stream, const CorvanCore::UndoStateInfo&)
+{
+    MFileMemory file;
+    if (!file.OPEN_WRITE(UNDO_FILE_SIZE, nullptr) || !m_definition.Serialize(file)) {
+        stream.WriteDword(0);
+        return;
+    }
+    file.FLUSH();
+    const int64_t size = file.SIZE();
+    if (size <= 0 || size > int64_t(UINT32_MAX)) {
+        stream.WriteDword(0);
+        return;
+    }
+    stream.WriteDword(uint32_t(size));
+    stream.WriteBytes(file.GET_BUFFER(), size_t(size));
+}
+
+void MachineBase::LoadUndoState(CorvanCore::UndoStreamIn& stream, const CorvanCore::UndoStateInfo&)
+{
+    uint32_t size = 0;
+    if (!stream.ReadValue(size) || size == 0)
+        return;
+    // The count comes from the file: nothing is allocated beyond what it still holds.
+    if (!stream.CanHold(size, 1))
+        return;
+    std::vector<unsigned char> bytes(size);
+    if (!stream.ReadBytes(bytes.data(), bytes.size()))
+        return;
+    MFileMemory file;
+    if (file.OPEN_READ(int32_t(std::min<uint32_t>(size, INT32_MAX)), bytes.data()))
+        m_definition.Load(file);
+    DataSet* set = GetDataSet();
+    std::unique_ptr<CorvanCore::ViewPoint> kept;
+    if (set)
+        kept = std::make_unique<CorvanCore::ViewPoint>(set->GetViewPoint());
+    UpdateIfNeeded(true);
+    if (set && kept)
+        set->SetViewPoint(*kept);
+}
+
+void MachineBase::Render(CorvanCore::IRenderingContext* context)
+{
+    if (m_renderer)
+        m_renderer->Render(context, this);
+}
+
+IMachine* MachineRP::Clone() const
+{
+    auto* copy = new MachineRP(*this);
+    copy->UpdateIfNeeded(false);
+    return copy;
+}
 
 IMachine* GetMachine(const DataSet* set)
 {

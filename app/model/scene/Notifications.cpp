@@ -162,4 +162,23 @@ bool PostDocumentNotificationValue(int32_t code, intptr_t value)
     return PostDocumentNotification(code, reinterpret_cast<void*>(value));
 }
 
+namespace {
+std::function<void()>& RedrawHandler()
+{
+    static auto* handler = new std::function<void()>();
+    return *handler;
+}
+} // namespace
+
+void SetRedrawAllViewsHandler(std::function<void()> handler)
+{
+    RedrawHandler() = std::move(handler);
+}
+
+void RedrawAllViews()
+{
+    if (RedrawHandler())
+        RedrawHandler()();
+}
+
 } // namespace CorvanCore

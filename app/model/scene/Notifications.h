@@ -3,6 +3,7 @@
 // each of its enabled listeners a notification object whose class says what happened.
 // Everything runs on the user-interface thread; nothing here takes a lock.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <boost/noncopyable.hpp>
@@ -174,6 +175,7 @@ enum DocumentNotificationCode : int32_t {
     DocUndoFileRestored = 6, // value: the operation kind whose undo file was read back
     DocPartsAdded = 7,
     DocPartsChanged = 9,
+    DocMarkingChanged = 20, // data: the part whose marks changed
     DocPartsCut = 33,
 };
 
@@ -185,5 +187,10 @@ MNotifier* GetDocumentNotifier();
 bool PostDocumentNotification(int32_t code, void* data);
 // The same with a number as datum.
 bool PostDocumentNotificationValue(int32_t code, intptr_t value);
+
+// A full redraw of the views, as the main frame installs it while it lives; nothing
+// without one. An empty function removes it.
+void SetRedrawAllViewsHandler(std::function<void()> handler);
+void RedrawAllViews();
 
 } // namespace CorvanCore

@@ -11,7 +11,9 @@
 #include "model/scene/Database.h"
 #include "model/scene/Group.h"
 #include "model/scene/ItemPlacement.h"
+#include "model/scene/Material.h"
 #include "model/scene/StlMarking.h"
+#include "model/scene/SubPart.h"
 #include "model/scene/UniquePart.h"
 #include "platform/win/Format.h"
 #include "slicing/properties/PersistentProperties.h"
@@ -19,8 +21,6 @@
 namespace CorvanCore {
 
 namespace {
-
-IPartUndoAspect* g_materialUndo = nullptr;
 
 std::wstring IdentityText(const IUndoPersist* object)
 {
@@ -31,11 +31,6 @@ std::wstring IdentityText(const IUndoPersist* object)
 constexpr size_t MARK_BLOCK = 65536;
 
 } // namespace
-
-void SetPartMaterialUndo(IPartUndoAspect* aspect)
-{
-    g_materialUndo = aspect;
-}
 
 MStlBase* PartSectionInfo::GetStl() const
 {
@@ -82,6 +77,7 @@ Part::~Part()
     m_cornerBoxCache.Clear();
     m_exactBoxCache.Clear();
     m_sectionInfo.reset();
+    m_subPart.reset();
     m_marking.reset();
 }
 
@@ -138,6 +134,18 @@ const MStlRevisionSystem::MGlobalGuid& Part::GetGlobalGuid() const
 bool Part::HasSubPartData() const
 {
     return HvnAM::GetAssemblyInfo(GetStl(), false) != nullptr;
+}
+
+SubPart* Part::GetSubPart()
+{
+    HvnAM::AssemblyComponent* root = HvnAM::GetAssemblyComponent(GetStl());
+    if (!root) {
+        m_subPart.reset();
+        return nullptr;
+    }
+    if (!m_subPart || m_subPart->GetComponent() != root || !m_subPart->IsUpToDate())
+        m_subPart = std::make_unique<SubPart>(this, root);
+    return m_subPart.get();
 }
 
 uint32_t Part::CountOtherVirtualCopies() const
@@ -261,6 +269,7 @@ void Part::SetUniquePart(UniquePart* uniquePart)
     m_uniquePart->AddPart(this);
     InvalidateBoundingBoxes();
     m_sectionInfo.reset();
+    m_subPart.reset();
     ResetMarking(nullptr);
 }
 
@@ -274,6 +283,7 @@ void Part::DetachToEmptyMesh()
 {
     m_marking.reset();
     m_sectionInfo.reset();
+    m_subPart.reset();
     LeaveUniquePart();
     m_uniquePart = new UniquePart(new MStlBase());
     m_uniquePart->AddPart(this);
@@ -290,6 +300,7 @@ void Part::ReplaceMesh(MStlBase* mesh)
         return;
     IDataItem::RemoveProperty(L"RenderingData");
     m_sectionInfo.reset();
+    m_subPart.reset();
     m_uniquePart->SetStl(owned.release());
     InvalidateBoundingBoxes();
 }
@@ -300,6 +311,7 @@ MStlBase* Part::TakeMesh()
         return nullptr;
     IDataItem::RemoveProperty(L"RenderingData");
     m_sectionInfo.reset();
+    m_subPart.reset();
     MStlBase* previous = m_uniquePart->TakeStl();
     InvalidateBoundingBoxes();
     return previous;
@@ -324,6 +336,8 @@ void Part::SwapContents(Part& other)
     std::swap(m_name, other.m_name);
     std::swap(m_sectionInfo, other.m_sectionInfo);
     for (Part* p : {this, &other}) {
+        // Sub-parts follow the mesh's assembly and are made again on request.
+        p->m_subPart.reset();
         if (p->m_sectionInfo)
             p->m_sectionInfo->SetPart(p);
         p->InvalidateBoundingBoxes();
@@ -393,6 +407,7 @@ void Part::OnUnregister()
     LeaveUniquePart();
     LeaveGroup();
     m_sectionInfo.reset();
+    m_subPart.reset();
 }
 
 void Part::WriteMarkingToUndo(UndoStreamOut& stream) const
@@ -474,8 +489,11 @@ void Part::SaveUndoState(UndoStreamOut& stream, const UndoStateInfo& infos)
         stream.WriteWord(IsSelected() ? 1 : 0);
     if (info->Has(UndoStateInfoPart::Visibility))
         stream.WriteWord(IsVisible() ? 1 : 0);
-    if (info->Has(UndoStateInfoPart::Material) && g_materialUndo)
-        g_materialUndo->Save(*this, stream);
+    if (info->Has(UndoStateInfoPart::Material)) {
+        // A foreign value under "Material" still gets a record, so the stream stays in step.
+        const PartMaterial* material = GetOrCreatePartMaterial(*this);
+        (material ? *material : PartMaterial()).SaveUndoState(stream, infos);
+    }
     const UndoStateInfoUniquePart* unique = infos.Find<UndoStateInfoUniquePart>();
     if ((unique && unique->Has(UndoStateInfoUniquePart::Mesh)) || info->Has(UndoStateInfoPart::Marking))
         WriteMarkingToUndo(stream);
@@ -529,8 +547,11 @@ void Part::LoadUndoState(UndoStreamIn& stream, const UndoStateInfo& infos)
             SetVisible(flag == 1);
         }
     }
-    if (info->Has(UndoStateInfoPart::Material) && g_materialUndo)
-        g_materialUndo->Load(*this, stream);
+    if (info->Has(UndoStateInfoPart::Material)) {
+        PartMaterial scratch;
+        PartMaterial* material = GetOrCreatePartMaterial(*this);
+        (material ? *material : scratch).LoadUndoState(stream, infos);
+    }
     const UndoStateInfoUniquePart* unique = infos.Find<UndoStateInfoUniquePart>();
     if ((unique && unique->Has(UndoStateInfoUniquePart::Mesh)) || info->Has(UndoStateInfoPart::Marking))
         ReadMarkingFromUndo(stream);

@@ -24,6 +24,7 @@ namespace CorvanCore {
 
 class Group;
 class StlMarking;
+class SubPart;
 class UniquePart;
 struct OriginalFileInfo;
 class Part;
@@ -39,16 +40,6 @@ public:
 private:
     Part* m_part;
 };
-
-// The part's aspects that other subsystems save for undo (the material, mask 0x10).
-class IPartUndoAspect {
-public:
-    virtual ~IPartUndoAspect() = default;
-    virtual void Save(Part& part, UndoStreamOut& stream) = 0;
-    virtual void Load(Part& part, UndoStreamIn& stream) = 0;
-};
-// Null removes it; without one the aspect is neither written nor read.
-void SetPartMaterialUndo(IPartUndoAspect* aspect);
 
 class Part : public IDataItem,
              public IRenderable,
@@ -111,6 +102,9 @@ public:
     HvnAM::Object* GetObject() const { return m_object.get(); }
     const MStlRevisionSystem::MGlobalGuid& GetGlobalGuid() const;
     bool HasSubPartData() const;
+    // The root of the mesh's assembly tree, made (again) when missing or out of date; null
+    // when the mesh carries no assembly.
+    SubPart* GetSubPart();
     const MMTransformMatrix& GetTransformation() const { return m_transformation; }
     MChangeTracker& GetTransformationTracker() { return m_transformationTracker; }
     // Empty when the part belongs to no group.
@@ -138,6 +132,12 @@ public:
     // The mesh goes to the caller; the unique part keeps an empty one of the same name.
     MStlBase* TakeMesh();
     void ResetMarking(IStlMarkTriangles* copyFrom);
+    // Marks between the part and its mesh (MarkingTransfer.cpp): the mesh's marks cleared
+    // and set from the part's; the part's set from the mesh's; and that followed by
+    // clearing the mesh's, so the marks live on the part only.
+    static void SyncMarkingToMesh(Part* part);
+    static void CopyMarkingFromMesh(Part* part);
+    static void SyncMarkingFromMesh(Part* part);
     void TakeUniquePartOf(Part& other);
     // The unique parts exchange meshes and the parts names, section infos and sub-parts;
     // placements, markings and identities stay.
@@ -166,6 +166,7 @@ private:
     std::wstring m_name;
     std::unique_ptr<StlMarking> m_marking;
     std::unique_ptr<PartSectionInfo> m_sectionInfo;
+    std::unique_ptr<SubPart> m_subPart;
     std::shared_ptr<Group> m_group;
     IntegerBox m_cornerBox;
     MCacheSlotSet m_cornerBoxCache;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kernel/MChangeTracker.h"
+#include "model/scene/SaxMeshReference.h"
 #include "model/scene/PropertyCollection.h"
 #include "model/scene/UndoPersist.h"
 
@@ -42,7 +43,7 @@ struct OriginalFileInfo {
     void SetSyncState(bool differ);
 };
 
-class UniquePart : public PropertyCollection, public IUndoPersist {
+class UniquePart : public PropertyCollection, public IUndoPersist, public ISaxMeshReference {
 public:
     // Takes the mesh; folder and extension come from its name read as a path.
     explicit UniquePart(MStlBase* mesh);
@@ -51,6 +52,8 @@ public:
     UniquePart* Clone() const;
 
     MStlBase* GetStl() const { return m_stl; }
+    // The project file names the mesh by the unique part that owns it.
+    MStlBase* GetSaxMesh() const override { return m_stl; }
     const std::vector<Part*>& GetParts() const { return m_parts; }
     OriginalFileInfo& GetOriginalFileInfo() { return m_originalFile; }
     HvnAM::Object* GetObject() const { return m_object.get(); }

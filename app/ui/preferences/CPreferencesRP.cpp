@@ -6,6 +6,9 @@ CPreferencesRP* g_root = nullptr;
 
 CPreferencesRP::CPreferencesRP() : CPreferenceRoot(L"preferences")
 {
+    AddChapter(MakeViewChapter());
+    AddChapter(MakeVisualisationChapter(&m_materials));
+    AddChapter(MakeCadOperationsChapter());
     g_root = this;
 }
 
@@ -72,4 +75,11 @@ bool CPreferencesRP::SetValue(const std::wstring& chapter, const std::wstring& n
 {
     IPreferenceValueRP* e = FindValueElement(chapter, name);
     return e && e->SetPreferenceValue(value);
+}
+
+std::optional<MMaterial> CPreferencesRP::GetCurrentPartMaterial() const
+{
+    if (!m_materials)
+        return std::nullopt;
+    return m_materials->GetCurrentMaterial();
 }

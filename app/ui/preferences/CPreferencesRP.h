@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "model/scene/IPreferences.h"
+#include "ui/preferences/PreferenceChapters.h"
 #include "ui/preferences/PreferenceElements.h"
 #include "xmlpersist/PreferenceTree.h"
 
 class CPreferencesRP : public CPreferenceRoot, public CorvanCore::IPreferences {
 public:
-    // The root is "preferences"; it becomes the registered preferences.
+    // The root is "preferences" with the application chapters; it becomes the registered
+    // preferences.
     CPreferencesRP();
     ~CPreferencesRP() override;
 
@@ -29,9 +31,12 @@ public:
                                                          const std::wstring& name) const override;
     bool SetValue(const std::wstring& chapter, const std::wstring& name,
                   const CorvanCore::PreferenceValue& value) override;
+    std::optional<MMaterial> GetCurrentPartMaterial() const override;
+    CPreferencesRPMaterials* GetMaterials() const { return m_materials; }
 
 private:
     IPreferenceValueRP* FindValueElement(const std::wstring& chapter, const std::wstring& name) const;
 
     std::vector<std::unique_ptr<CPreferencesChapterRP>> m_chapters;
+    CPreferencesRPMaterials* m_materials = nullptr;
 };

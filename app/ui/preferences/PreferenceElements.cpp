@@ -61,6 +61,47 @@ T ParseFloating(const std::wstring& text)
     return r.ec == std::errc() ? v : T(0);
 }
 
+// scanf-style conversions from a cursor: blanks are skipped, then the longest number is
+// taken; false (cursor unchanged) when none starts there.
+bool ScanDouble(const std::wstring& text, size_t& pos, double& out)
+{
+    size_t i = pos;
+    while (i < text.size() && (text[i] == L' ' || text[i] == L'\t' || text[i] == L'\n' || text[i] == L'\r'))
+        ++i;
+    const std::string n = LeadingNumber(text.substr(i), true);
+    if (n.empty())
+        return false;
+    const auto r = std::from_chars(n.data(), n.data() + n.size(), out);
+    if (r.ec != std::errc() && r.ec != std::errc::result_out_of_range)
+        return false;
+    // The sign LeadingNumber dropped counts toward the consumed length.
+    size_t used = size_t(r.ptr - n.data());
+    if (i < text.size() && text[i] == L'+')
+        ++used;
+    pos = i + used;
+    return true;
+}
+
+bool ScanUnsigned(const std::wstring& text, size_t& pos, uint32_t& out)
+{
+    size_t i = pos;
+    while (i < text.size() && (text[i] == L' ' || text[i] == L'\t' || text[i] == L'\n' || text[i] == L'\r'))
+        ++i;
+    size_t j = i;
+    uint64_t v = 0;
+    while (j < text.size() && text[j] >= L'0' && text[j] <= L'9') {
+        v = v * 10 + uint64_t(text[j] - L'0');
+        if (v > 0xFFFFFFFFull)
+            v = 0xFFFFFFFFull;
+        ++j;
+    }
+    if (j == i)
+        return false;
+    out = uint32_t(v);
+    pos = j;
+    return true;
+}
+
 } // namespace
 
 std::wstring ToText(bool v)
@@ -126,6 +167,68 @@ void FromText(const std::wstring& text, double& v)
 void FromText(const std::wstring& text, std::wstring& v)
 {
     v = text;
+}
+
+std::wstring ToText(const MColor& v)
+{
+    return hvn::win::FormatW(L"%f %f %f %f", double(v.red), double(v.green), double(v.blue), double(v.alpha));
+}
+
+void FromText(const std::wstring& text, MColor& v)
+{
+    double c[4] = {0, 0, 0, 1};
+    size_t pos = 0;
+    int n = 0;
+    while (n < 4 && ScanDouble(text, pos, c[n]))
+        ++n;
+    if (n < 3) {
+        v = MColor(0, 0, 0, -1);
+        return;
+    }
+    if (n == 3)
+        c[3] = 1;
+    for (double& x : c)
+        if (x > 1.0)
+            x /= 255.0;
+    v = MColor(float(c[0]), float(c[1]), float(c[2]), float(c[3]));
+}
+
+std::wstring ToText(const MMaterial& v)
+{
+    return hvn::win::FormatW(L"%u %u %u %u %f", uint32_t(v.GetAmbient()), uint32_t(v.GetDiffuse()),
+                             uint32_t(v.GetSpecular()), uint32_t(v.GetEmissive()), double(v.GetShininess()));
+}
+
+void FromText(const std::wstring& text, MMaterial& v)
+{
+    size_t pos = 0;
+    uint32_t packed[4];
+    double shininess = 0;
+    if (ScanUnsigned(text, pos, packed[0]) && ScanUnsigned(text, pos, packed[1]) && ScanUnsigned(text, pos, packed[2]) &&
+        ScanUnsigned(text, pos, packed[3]) && ScanDouble(text, pos, shininess)) {
+        v.SetAmbient(packed[0]);
+        v.SetDiffuse(packed[1]);
+        v.SetSpecular(packed[2], float(shininess));
+        v.SetEmissive(packed[3]);
+        return;
+    }
+    double f[17];
+    pos = 0;
+    int n = 0;
+    while (n < 17 && ScanDouble(text, pos, f[n]))
+        ++n;
+    if (n == 17) {
+        const auto at = [&f](int i) { return float(f[i]); };
+        v.SetAmbient(at(0), at(1), at(2), at(3));
+        v.SetDiffuse(at(4), at(5), at(6), at(7));
+        v.SetSpecular(at(8), at(9), at(10), at(11), at(16));
+        v.SetEmissive(at(12), at(13), at(14), at(15));
+        return;
+    }
+    v.SetAmbient(0, 0, 0, 0);
+    v.SetDiffuse(0, 0, 0, 0);
+    v.SetSpecular(0, 0, 0, 0, 0);
+    v.SetEmissive(0, 0, 0, 0);
 }
 
 bool InchesAreCurrent()

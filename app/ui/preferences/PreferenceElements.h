@@ -31,6 +31,16 @@ void FromText(const std::wstring& text, uint32_t& v);
 void FromText(const std::wstring& text, float& v);
 void FromText(const std::wstring& text, double& v);
 void FromText(const std::wstring& text, std::wstring& v);
+// Colour: "%f %f %f %f". Read: with at least three numbers every component above 1 is
+// divided by 255 and a missing alpha is 1; with fewer, red, green and blue 0 and alpha -1.
+std::wstring ToText(const MColor& v);
+void FromText(const std::wstring& text, MColor& v);
+// Material: ambient, diffuse, specular and emissive packed (red in the low byte, each
+// channel times 255 truncated), then the shininess with six decimals. Read: that form, or
+// seventeen floats (the four colours, then the shininess); anything else gives four
+// colours of 0 and shininess 0.
+std::wstring ToText(const MMaterial& v);
+void FromText(const std::wstring& text, MMaterial& v);
 // The current length unit is inches.
 bool InchesAreCurrent();
 } // namespace preferencetext

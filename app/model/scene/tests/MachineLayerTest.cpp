@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "SceneTestSupport.h"
+#include "model/scene/Application.h"
 #include "model/scene/MachineLayer.h"
+#include "model/scene/UndoPersist.h"
 
 using namespace CorvanCore;
 using namespace MachineLayer;
@@ -14,9 +18,8 @@ using Heard = std::vector<std::wstring>;
 
 namespace {
 
-Machine Rectangular(int32_t sx, int32_t sy, int32_t h, int32_t ox = 0, int32_t oy = 0, int32_t oz = 0)
+void Rectangular(Machine& m, int32_t sx, int32_t sy, int32_t h, int32_t ox = 0, int32_t oy = 0, int32_t oz = 0)
 {
-    Machine m;
     MSAXMachinePlatform& p = m.definition.GetPlatform();
     p.shape = MSAXMachinePlatform::Box;
     p.envelope.Dx = sx;
@@ -26,14 +29,14 @@ Machine Rectangular(int32_t sx, int32_t sy, int32_t h, int32_t ox = 0, int32_t o
     p.position[0] = ox;
     p.position[1] = oy;
     p.position[2] = oz;
-    return m;
 }
 
 } // namespace
 
 TEST(MachineLayer, RectangularEnvelope)
 {
-    Machine m = Rectangular(100, 50, 30, 0, 0, -10);
+    Machine m;
+    Rectangular(m, 100, 50, 30, 0, 0, -10);
     IntegerBox box;
     GetEnvelopeBox(box, &m);
     EXPECT_EQ(box, IntegerBox(0, 100, 0, 50, -10, 20));
@@ -61,7 +64,8 @@ TEST(MachineLayer, RectangularEnvelope)
     EXPECT_EQ(origin[2], -10);
 
     // The bounds are single-precision values: no odd integer beyond 2^24.
-    Machine far = Rectangular(3, 3, 3, -16777217, 0, 0);
+    Machine far;
+    Rectangular(far, 3, 3, 3, -16777217, 0, 0);
     GetEnvelopeBox(box, &far);
     EXPECT_EQ(box[0], -16777216);
     EXPECT_EQ(box[1], -16777213);
@@ -75,7 +79,8 @@ TEST(MachineLayer, RectangularEnvelope)
 
 TEST(MachineLayer, RoundAndOtherEnvelopes)
 {
-    Machine m = Rectangular(0, 0, 100, 1000, 1000, 0);
+    Machine m;
+    Rectangular(m, 0, 0, 100, 1000, 1000, 0);
     m.definition.GetPlatform().shape = MSAXMachinePlatform::Circle;
     m.definition.GetPlatform().envelope.D = 200; // radius 100
     m.definition.GetPlatform().envelope.Dx = 7;  // sizes do not count for a round platform
@@ -118,4 +123,81 @@ TEST(MachineLayer, OneMachinePerPlatform)
     SetMachine(platform, nullptr);
     EXPECT_EQ(heard.Take(), (Heard{L"-item:machine", L"set-changed"}));
     EXPECT_FALSE(HasMachine(platform));
+}
+
+TEST(MachineItem, PlateBuiltLazilyAndKeptByUndo)
+{
+    Application app;
+    Database* db = app.GetDatabase();
+    auto* set = new DataSet();
+    db->AddDataSet(set);
+    auto* machine = new MachineRP();
+    MSAXMachine def;
+    def.GetPlatform().envelope.Dx = 2500000;
+    def.GetPlatform().envelope.Dy = 2500000;
+    def.GetPlatform().position[2] = 0;
+    machine->SetMachineDefinition(def); // in no data set: nothing announced
+    EXPECT_TRUE(machine->NeedsUpdate());
+    EXPECT_EQ(machine->GetPlatformMesh().CountTriangles(), 0u);
+    const MStlBase& plate = machine->GetPlatformMesh(true);
+    EXPECT_FALSE(machine->NeedsUpdate());
+    EXPECT_EQ(plate.CountTriangles(), 12u);
+    IntegerBox box;
+    box.SetEmpty();
+    const_cast<MStlBase&>(plate).ForEachTriangle([&box](MStlTriangle* t) {
+        for (const MStlPoint* p : t->points) {
+            const int32_t c[3] = {p->x, p->y, p->z};
+            for (int k = 0; k < 3; ++k) {
+                box[2 * k] = std::min(box[2 * k], c[k]);
+                box[2 * k + 1] = std::max(box[2 * k + 1], c[k]);
+            }
+        }
+    });
+    EXPECT_EQ(box, IntegerBox(0, 2500000, 0, 2500000, -10000, 0));
+    EXPECT_EQ(machine->GetPickStl(), &plate);
+
+    // A round platform: a 1 mm cylinder about the origin.
+    def.GetPlatform().shape = MSAXMachinePlatform::Circle;
+    def.GetPlatform().envelope.D = 2000000;
+    machine->SetMachineDefinition(def);
+    EXPECT_TRUE(machine->NeedsUpdate());
+    EXPECT_GT(machine->GetPlatformMesh(true).CountTriangles(), 12u);
+
+    db->MoveItemToDataSet(set, machine, false);
+    Recorder heard(*db);
+    set->GetViewPoint().SetAngles(1, 2, 3);
+
+    // Undo keeps the definition, rebuilds the plate and leaves the camera.
+    Record record;
+    UndoStateInfo infos;
+    {
+        UndoStreamOut out(record.Out());
+        machine->SaveUndoState(out, infos);
+        ASSERT_TRUE(out.IsOk());
+    }
+    MSAXMachine changed = def;
+    changed.SetName(L"other");
+    machine->SetMachineDefinition(changed);
+    EXPECT_EQ(heard.Take(), (std::vector<std::wstring>{L"set-changed"}));
+    set->GetViewPoint().SetAngles(10, 20, 30);
+    UndoStreamIn in(record.In());
+    machine->LoadUndoState(in, infos);
+    EXPECT_TRUE(in.IsOk());
+    EXPECT_EQ(machine->GetMachineDefinition(), def);
+    EXPECT_FALSE(machine->NeedsUpdate());
+    double a[3];
+    set->GetViewPoint().GetAngles(a[0], a[1], a[2]);
+    EXPECT_DOUBLE_EQ(a[0], 10);
+
+    // A copy shares the renderer and owns its plate; a damaged count is refused.
+    std::unique_ptr<IMachine> clone(machine->Clone());
+    EXPECT_EQ(dynamic_cast<MachineBase*>(clone.get())->GetRenderer(), machine->GetRenderer());
+    EXPECT_NE(&clone->GetPlatformMesh(), &machine->GetPlatformMesh());
+    EXPECT_FALSE(clone->NeedsUpdate());
+    Record huge;
+    huge.Out()->WRITE(std::vector<uint32_t>{0x7FFFFFFF}.data(), 1);
+    UndoStreamIn bad(huge.In());
+    machine->LoadUndoState(bad, infos);
+    EXPECT_FALSE(bad.IsOk());
+    EXPECT_EQ(machine->GetMachineDefinition(), def);
 }

@@ -39,11 +39,11 @@ inline std::vector<MStlTriangle*> Triangles(MStlBase& m)
     return out;
 }
 
-class Machine : public CorvanCore::IDataItem, public MachineLayer::IMachine {
+class Machine : public MachineLayer::MachineRP {
 public:
-    std::wstring GetDescription() const override { return L"machine"; }
-    const MSAXMachine& GetMachineDefinition() const override { return definition; }
-    MSAXMachine definition;
+    Machine() : definition(GetMachineDefinition()) { definition.SetName(L"machine"); }
+    Machine(const Machine&) = delete;
+    MSAXMachine& definition;
 };
 
 // An item that undo does not track.

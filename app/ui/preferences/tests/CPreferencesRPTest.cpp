@@ -8,6 +8,7 @@
 
 #include "common/MUserUnit.h"
 #include "model/scene/IPreferences.h"
+#include "model/scene/Material.h"
 #include "ui/preferences/CPreferencesRP.h"
 
 using namespace CorvanCore;
@@ -101,4 +102,70 @@ TEST(CPreferencesRP, TypedElementsByChapterAndName)
 
     root.reset();
     EXPECT_EQ(IPreferences::GetInstance(), nullptr);
+}
+
+TEST(PreferenceElements, ColourAndMaterialTextForms)
+{
+    using namespace preferencetext;
+    EXPECT_EQ(ToText(MColor(1, 0.5f, 0, 1)), L"1.000000 0.500000 0.000000 1.000000");
+    const struct {
+        const wchar_t* text;
+        MColor colour;
+    } colours[] = {
+        {L"1 0.5 0 1", {1, 0.5f, 0, 1}},
+        {L"255 0 51", {1, 0, 0.2f, 1}}, // three numbers: 0..255 convert, alpha 1
+        {L"0.5 0.5", {0, 0, 0, -1}},
+        {L"", {0, 0, 0, -1}},
+    };
+    for (const auto& c : colours) {
+        MColor v;
+        FromText(c.text, v);
+        EXPECT_EQ(v, c.colour) << c.text;
+    }
+
+    MMaterial m;
+    m.SetDiffuse(1, 0.5f, 0, 1);
+    EXPECT_EQ(ToText(m), L"4286545791 4278222847 4286545791 4278190080 20.000000");
+    MMaterial back;
+    back.SetShininess(1);
+    FromText(ToText(m), back);
+    EXPECT_EQ(back.GetDiffuse(), m.GetDiffuse());
+    EXPECT_FLOAT_EQ(back.GetShininess(), 20);
+    FromText(L"0.1 0.2 0.3 1 0.4 0.5 0.6 1 0.7 0.8 0.9 1 0 0 0 1 42", back);
+    float r, g, b, a;
+    back.GetSpecular(r, g, b, a);
+    EXPECT_FLOAT_EQ(g, 0.8f);
+    EXPECT_FLOAT_EQ(back.GetShininess(), 42);
+    FromText(L"nonsense", back);
+    EXPECT_EQ(back.GetDiffuse(), 0u);
+    EXPECT_EQ(back.GetShininess(), 0);
+}
+
+TEST(CPreferencesRP, PartMaterialsInTurnReachNewParts)
+{
+    std::unique_ptr<CPreferencesRP> root(CPreferencesRP::GetInstance());
+    CPreferencesRPMaterials* materials = root->GetMaterials();
+    ASSERT_NE(materials, nullptr);
+    EXPECT_EQ(GetPreference<int32_t>(L"View/Section", L"step3", 0), 10000);
+    EXPECT_EQ(GetPreference<MColor>(L"Visualisation/Colors/Other", L"section5", MColor()), MColor(1, 0.5f, 0, 1));
+
+    // Six parts in a row take materials 1 to 5 and 1; a new part material shows the one the
+    // counter stands on without moving it.
+    const float expectedRed[] = {0.753f, 1, 0.666f, 1, 1, 0.753f};
+    for (float red : expectedRed) {
+        CorvanCore::PartMaterial material;
+        EXPECT_FLOAT_EQ(material.GetColor().red, red);
+        EXPECT_FLOAT_EQ(materials->GetNextPartMaterial()->GetShininess(), 20);
+    }
+    EXPECT_EQ(materials->GetCounter(), 1);
+    // Random colours leave the counter alone.
+    EXPECT_TRUE(root->SetValue(L"Visualisation/Materials", L"use_random_color", PreferenceValue(true)));
+    const MMaterial* random = materials->GetNextPartMaterial();
+    EXPECT_NE(random, &materials->GetCurrentMaterial());
+    EXPECT_EQ(materials->GetCounter(), 1);
+    EXPECT_TRUE(root->SetValue(L"Visualisation/Materials", L"use_random_color", PreferenceValue(false)));
+    EXPECT_FLOAT_EQ(CorvanCore::PartMaterial().GetColor().red, 1); // material2
+    // Smooth shading comes from the general chapter.
+    EXPECT_TRUE(root->SetValue(L"Visualisation/General", L"enable_smooth_shading", PreferenceValue(true)));
+    EXPECT_TRUE(CorvanCore::PartMaterial().GetSmoothShading());
 }

@@ -1,0 +1,29 @@
+#pragma once
+// Simple solids made into an emptied mesh: a box whose six faces are regular grids and a
+// closed cylinder with a mantle and two caps. Sizes are millimetres, converted with the
+// internal units per millimetre; every face is a named surface of the mesh.
+#include <cstdint>
+
+class MStlBase;
+
+struct MStlPrimitiveBoxOptions {
+    // The largest edge length in millimetres; 0 or below: no subdivision.
+    double maxEdgeLength = -1.0;
+};
+
+// Centre (cx, cy, cz) and sizes in millimetres. Faces "Right", "Left", "Bottom", "Top",
+// "Back", "Front" (x max, x min, y min, y max, z min, z max), sharing every edge point.
+bool CreateBoxPrimitive(MStlBase* mesh, const double centre[3], const MStlPrimitiveBoxOptions& options, double sizeX,
+                        double sizeY, double sizeZ);
+
+// Centre of the axis (along z) in millimetres; the mantle "Mantle", caps "Top" and "Bottom".
+// The circles have 2c - 1 segments (at least 3), c the arc count that keeps each chord
+// within `chordTolerance` of the circle over half a turn; `maxEdgeLength` above 0 also
+// splits the mantle into layers, the caps into rings and the chords into pieces.
+bool CreateCylinderPrimitive(double maxEdgeLength, MStlBase* mesh, const double centre[3], double radius, double height,
+                             double chordTolerance);
+
+// Arcs over the angle for which every chord stays within the tolerance of the circle: a
+// tolerance above the radius counts as a tenth of it, a radius of 0 gives 1, a tolerance
+// of 0 an arc angle of 1 radian.
+int32_t ArcSegmentCountClamped(double angle, double radius, double tolerance);

@@ -1,0 +1,69 @@
+#pragma once
+// The six section planes of a data set with the three global switches and the active
+// section, kept in the data set's properties under "Sections" (never copied with them) and
+// written into the project file inside the data set's "Properties".
+#include <cstdint>
+
+#include "guicontrols/drawing/MColor.h"
+#include "kernel/geometry/MMPoint.h"
+#include "xmlpersist/SAXPersist.h"
+
+namespace CorvanCore {
+
+class DataSet;
+
+class SectionParameters : public ISAXReference {
+public:
+    bool Enable = false;
+    bool HideFront = false;
+    bool FlipFront = false;
+    // Internal length units; the file keeps them as 32-bit values.
+    int32_t Position = 0;
+    int32_t Step = 10000;
+    int32_t SliderMin = 0;
+    int32_t SliderMax = 0;
+    MMPoint3d<double> NormalVector{0, 0, 0};
+    // All -1: none set.
+    MColor Color{-1, -1, -1, -1};
+};
+
+class SectionData : public ISAXReference {
+public:
+    static constexpr int COUNT = 6;
+
+    // Sections 1 to 5 take the normals x, y, z, x, y and the colours "section1" to
+    // "section5"; every section its step from "step0" to "step5" (10000 without them); the
+    // sixth keeps the zero normal and the unset colour.
+    SectionData();
+
+    bool SectionsOnly = false;
+    bool SolidSections = false;
+    bool SliceOnly = false;
+    // 0..5, or -1 for none.
+    int32_t ActiveSection = -1;
+    SectionParameters sections[COUNT];
+};
+
+// The section data of the data set's "Sections" property (also inside a complex property);
+// made and stored on first request; null when the name holds another type.
+SectionData* GetOrCreateSectionData(DataSet& set);
+
+class SAXSectionParameters : public MSAXPersistHelper<SectionParameters> {
+public:
+    explicit SAXSectionParameters(SectionParameters* section) : MSAXPersistHelper<SectionParameters>(section) {}
+    bool HandleTag(const std::wstring& tag, MSAXReader& reader) override;
+    bool Write(MSAXWriter& writer) const override;
+};
+
+// Items beyond the sixth are declined: the data has exactly six sections.
+class SAXSectionData : public MSAXPersistHelper<SectionData> {
+public:
+    explicit SAXSectionData(SectionData* data) : MSAXPersistHelper<SectionData>(data) {}
+    bool HandleTag(const std::wstring& tag, MSAXReader& reader) override;
+    bool Write(MSAXWriter& writer) const override;
+
+private:
+    int m_itemsRead = 0;
+};
+
+} // namespace CorvanCore
