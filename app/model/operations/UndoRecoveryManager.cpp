@@ -185,7 +185,12 @@ bool UndoRecoveryManagerFile::CheckForRecovery()
     if (!TakeNumber(found))
         return false;
     DeleteInstanceFiles(own);
-    return m_client->RestoreRecoveryFile(m_recoveryFile.GET());
+    if (m_client->RestoreRecoveryFile(m_recoveryFile.GET()))
+        return true;
+    // Leaving with the crashed number would delete its work at exit: give the number back
+    // and take a free one, so the files stay for a later attempt.
+    ChooseInstance();
+    return false;
 }
 
 bool UndoRecoveryManagerFile::SaveRecoveryPoint()
