@@ -14,6 +14,8 @@
 
 #include "model/operations/CorvanException.h"
 #include "model/scene/Part.h"
+#include "platform/mfc/CDialog.h"
+#include "platform/win/Prompter.h"
 #include "model/scene/UniquePart.h"
 #include "platform/win/Clock.h"
 #include "platform/win/CodePage.h"
@@ -25,6 +27,8 @@
 namespace {
 
 constexpr size_t kMaxPath = 260;
+// What no Windows file name may hold.
+constexpr std::wstring_view kReservedCharacters = L"\\/:*?\"<>|";
 
 wchar_t Lower(wchar_t c)
 {
@@ -97,7 +101,7 @@ LONG WriteDefault(HKEY key, const std::wstring& value)
 void MakeValidFileName(std::wstring& name)
 {
     for (wchar_t& c : name)
-        if (std::wstring_view(L"\\/:*?\"<>|").find(c) != std::wstring_view::npos)
+        if (kReservedCharacters.find(c) != std::wstring_view::npos)
             c = L' ';
     if (name.empty()) {
         name = L"_";
@@ -151,6 +155,23 @@ std::wstring AppendPath(const std::wstring& base, const std::wstring& more)
         out += L'\\';
     out += tail;
     return out.size() < kMaxPath ? out : std::wstring();
+}
+
+bool ValidateComponentName(const std::wstring& name, const std::wstring& previousName)
+{
+    if (name == previousName)
+        return true;
+    if (name.empty()) {
+        AfxMessageBox(37464, MB_OK | MB_ICONERROR);
+        return false;
+    }
+    for (wchar_t c : name) {
+        if (c < 32 || kReservedCharacters.find(c) != std::wstring_view::npos) {
+            AfxMessageBox(FormatSystemErrorMessage(ERROR_INVALID_NAME).c_str(), MB_OK | MB_ICONERROR);
+            return false;
+        }
+    }
+    return true;
 }
 
 // ---- folders and files ----

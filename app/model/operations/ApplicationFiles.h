@@ -28,6 +28,12 @@ MFileName GetPartFileName(CorvanCore::Part* part);
 // (empty when the result would not fit).
 std::wstring AppendPath(const std::wstring& base, const std::wstring& more);
 
+// The rename check of an assembly component: an unchanged name passes; an empty one shows
+// the error box of text 37464 and is refused; a name that no file could carry (a path
+// separator, a wildcard, a reserved character or a control character) shows the system
+// text of ERROR_INVALID_NAME and is refused. Nothing is created on disk.
+bool ValidateComponentName(const std::wstring& name, const std::wstring& previousName);
+
 // Deletes the folder with its content. A path that does not exist is true; a path that is
 // not a folder, is empty, is a root or the user's home folder is refused (false). Links
 // inside are removed, never followed.

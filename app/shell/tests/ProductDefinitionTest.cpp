@@ -87,6 +87,15 @@ TEST_F(ProductFile, RefusedFiles)
     EXPECT_EQ(definition.GetLanguageCode(), 0);
 }
 
+TEST(ProductTitles, TheShippedFile)
+{
+    MProductDefinition shipped;
+    ASSERT_TRUE(shipped.Load(hvn::win::Utf8ToWide(CORVAN_TEST_DATA "/../../../../resources/Corvan.mpd")));
+    EXPECT_EQ(shipped.GetProductLineCode(), MProductDefinition::CorvanProductLine);
+    EXPECT_EQ(shipped.GetLanguageCode(), 1);
+    EXPECT_EQ(shipped.GetTitleWithVersion(), L"Corvan  1.0");
+}
+
 TEST(ProductTitles, PlaceholderPositions)
 {
     struct Case {

@@ -23,6 +23,7 @@
 #include "platform/win/CodePage.h"
 #include "platform/win/Errors.h"
 #include "platform/win/Paths.h"
+#include "platform/win/Prompter.h"
 #include "platform/win/Registry.h"
 #include "../../scene/tests/SceneTestSupport.h"
 
@@ -122,6 +123,20 @@ TEST(FileNames, MakeValidFileName)
     EXPECT_EQ(AppendPath(L"C:\\a", L"b.txt"), L"C:\\a\\b.txt");
     EXPECT_EQ(AppendPath(L"C:\\a\\", L"\\b.txt"), L"C:\\a\\b.txt");
     EXPECT_EQ(AppendPath(std::wstring(255, L'x'), L"abcdef"), L"");
+}
+
+TEST(FileNames, ComponentNames)
+{
+    hvn::win::Prompter::ClearLog();
+    EXPECT_TRUE(ValidateComponentName(L"Frame", L"Frame"));
+    EXPECT_TRUE(ValidateComponentName(L"Frame 2", L"Frame"));
+    EXPECT_TRUE(hvn::win::Prompter::Log().empty());
+    EXPECT_FALSE(ValidateComponentName(L"", L"Frame"));
+    for (const wchar_t* bad : {L"a/b", L"a\\b", L"x?", L"tab\tname"})
+        EXPECT_FALSE(ValidateComponentName(bad, L"Frame"));
+    ASSERT_EQ(hvn::win::Prompter::Log().size(), 5u);
+    EXPECT_EQ(hvn::win::Prompter::Log()[1].text, L"The file name, folder name or volume label syntax is incorrect.");
+    EXPECT_EQ(hvn::win::Prompter::Log()[1].icon, MB_ICONERROR);
 }
 
 TEST(FileNames, PartFileRecord)
