@@ -29,8 +29,6 @@ public:
 
     // The path the previous session logged to, read at session start.
     const CString& GetPreviousLogFile() const { return m_previousLogFile; }
-    // Keeps the plug-in settings out of the registry.
-    void SetNoRegistryPlugInSettings(bool on) { m_noRegistryPlugInSettings = on; }
 
     // Deletes the oldest "Corvan_*.log" files of the folder while their total exceeds the
     // limit; never the file `keep`, and it stops at the first file it cannot delete.
@@ -45,6 +43,5 @@ protected:
 private:
     bool OpenSessionFile();
 
-    bool m_noRegistryPlugInSettings = false;
     CString m_previousLogFile;
 };

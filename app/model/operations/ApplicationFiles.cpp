@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/StringMaps.h"
 #include "model/operations/CorvanException.h"
 #include "model/scene/Part.h"
 #include "platform/mfc/CDialog.h"
@@ -33,16 +34,6 @@ constexpr std::wstring_view kReservedCharacters = L"\\/:*?\"<>|";
 wchar_t Lower(wchar_t c)
 {
     return c >= L'A' && c <= L'Z' ? wchar_t(c + 32) : c;
-}
-
-bool EqualNoCase(const std::wstring& a, const std::wstring& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (hvn::win::NameUpcase(a[i]) != hvn::win::NameUpcase(b[i]))
-            return false;
-    return true;
 }
 
 std::string Fs(const std::wstring& path)

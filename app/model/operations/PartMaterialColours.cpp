@@ -24,13 +24,23 @@ void UnpackMaterialColours(const MStlDisplayAttributes& record, MMaterial& colou
     colours.SetEmissive(record.material3);
 }
 
+namespace {
+
+// The part's mesh and material (made when missing); false when either cannot be had.
+bool MeshAndMaterial(Part* part, MStlBase*& mesh, PartMaterial*& material)
+{
+    mesh = part ? part->GetStl() : nullptr;
+    material = mesh ? GetOrCreatePartMaterial(*part) : nullptr;
+    return material != nullptr;
+}
+
+} // namespace
+
 void ApplyPartMaterialToMesh(Part* part)
 {
-    MStlBase* mesh = part ? part->GetStl() : nullptr;
-    if (!mesh)
-        return;
-    PartMaterial* material = GetOrCreatePartMaterial(*part);
-    if (!material)
+    MStlBase* mesh = nullptr;
+    PartMaterial* material = nullptr;
+    if (!MeshAndMaterial(part, mesh, material))
         return;
     MStlDisplayAttributes record = mesh->GetDisplayAttributes();
     PackMaterialColours(material->GetColors(), record);
@@ -39,11 +49,9 @@ void ApplyPartMaterialToMesh(Part* part)
 
 void TakeMeshMaterialIntoPart(Part* part)
 {
-    MStlBase* mesh = part ? part->GetStl() : nullptr;
-    if (!mesh)
-        return;
-    PartMaterial* material = GetOrCreatePartMaterial(*part);
-    if (!material)
+    MStlBase* mesh = nullptr;
+    PartMaterial* material = nullptr;
+    if (!MeshAndMaterial(part, mesh, material))
         return;
     MMaterial colours = material->GetColors();
     UnpackMaterialColours(mesh->GetDisplayAttributes(), colours);

@@ -1,6 +1,9 @@
 #include "model/operations/UndoRecoveryManager.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <vector>
@@ -197,6 +200,14 @@ bool UndoRecoveryManagerFile::SaveRecoveryPoint()
 {
     if (!m_client || m_instance == 0)
         return false;
+    // The file exists, for this user only, before the client writes into it (a project
+    // writer truncating it keeps its mode); a link in its place is refused.
+    const std::string path = FsPath(m_recoveryFile);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    ::fchmod(fd, 0600);
+    ::close(fd);
     return m_client->SaveRecoveryFile(m_recoveryFile.GET());
 }
 

@@ -119,6 +119,8 @@ TEST_F(Session, OneUtf16FileWithHeaderStartAndEndInOrder)
         manager.SetLogModule(0);
         manager.StopSession();
     }
+    // An outside decoder reads it as UTF-16 too.
+    EXPECT_EQ(std::system(("iconv -f UTF-16 -t UTF-8 '" + file + "' | grep -q 'Normal Session Termination'").c_str()), 0);
     const std::vector<std::wstring> lines = Utf16Lines(ReadBytes(file));
     ASSERT_EQ(lines.size(), 13u);
     // The time column, then module, type, operation and the message.

@@ -1,6 +1,7 @@
 // Instance numbers and recovery files across real processes: a running instance keeps its
 // number, a killed one leaves its files, and the next instance offers them.
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -100,6 +101,9 @@ struct Processes : ::testing::Test {
                   0);
         for (const char* name : {"rps_1_0.tmp", "rps_1_1.tmp", "CorvanRecoveryFile_1.tmp"})
             EXPECT_TRUE(Exists(folder + name)) << name;
+        struct stat st {};
+        ASSERT_EQ(::stat((folder + "CorvanRecoveryFile_1.tmp").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
         ::kill(first, SIGKILL);
         ::waitpid(first, nullptr, 0);
     }
