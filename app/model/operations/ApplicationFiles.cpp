@@ -198,11 +198,11 @@ bool DeleteFolder(const std::wstring& path)
 
 std::vector<std::wstring> ListFiles(const std::wstring& pattern)
 {
-    std::wstring folder, spec = pattern;
+    std::wstring folder, wildcard = pattern;
     const size_t slash = pattern.find_last_of(L"\\/");
     if (slash != std::wstring::npos) {
         folder = pattern.substr(0, slash + 1);
-        spec = pattern.substr(slash + 1);
+        wildcard = pattern.substr(slash + 1);
     }
     const std::string fsFolder = folder.empty() ? std::string(".") : Fs(folder);
     DIR* dir = ::opendir(fsFolder.c_str());
@@ -211,7 +211,7 @@ std::vector<std::wstring> ListFiles(const std::wstring& pattern)
     std::vector<std::wstring> found;
     while (dirent* e = ::readdir(dir)) {
         const std::wstring name = hvn::win::Utf8ToWide(e->d_name);
-        if (name == L"." || name == L".." || !hvn::win::WildcardMatch(spec.c_str(), name.c_str()))
+        if (name == L"." || name == L".." || !hvn::win::WildcardMatch(wildcard.c_str(), name.c_str()))
             continue;
         struct stat st {};
         if (::stat((fsFolder + "/" + e->d_name).c_str(), &st) != 0 || S_ISDIR(st.st_mode))
