@@ -341,6 +341,11 @@ MLogManager* MLogManager::GetManager()
     return dynamic_cast<MLogManager*>(GetCurrentManager());
 }
 
+std::shared_ptr<log4cxx::Logger> MLogManager::GetLogger()
+{
+    return log4cxx::Logger::getLogger("Log");
+}
+
 MLogPlugIn& MLogManager::GetPlugIn()
 {
     MLogManager* manager = GetManager();

@@ -15,6 +15,7 @@
 #include "platform/win/Types.h"
 
 namespace log4cxx {
+class Logger;
 class Appender;
 class PatternLayout;
 namespace filter {
@@ -45,6 +46,8 @@ public:
     MLogManager& operator=(const MLogManager&) = delete;
 
     static MLogManager* GetManager();
+    // The application's logger "Log", which every operation and session line goes to.
+    static std::shared_ptr<log4cxx::Logger> GetLogger();
     // The current manager's current plug-in, else a dummy ("Log", "Dummy plugin") that writes nothing.
     static MLogPlugIn& GetPlugIn();
 
@@ -116,6 +119,8 @@ protected:
 
     // The conversion pattern an output's layout holds now (MLogPlugIn::Output codes).
     std::wstring _GetConversionPattern(int output) const;
+    // The file output's appender, for options of the application's layer (its encoding).
+    std::shared_ptr<log4cxx::Appender> _GetFileAppender() const { return m_fileAppender; }
 
 private:
     friend class MLogPlugIn;

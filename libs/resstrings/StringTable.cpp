@@ -14,6 +14,7 @@ const hvn::win::StringTableEntry kStringTable[] = {
     HVN_STRING(127, L" for "),
     HVN_STRING(128, L" - "),
     HVN_STRING(129, L" MB "),
+    HVN_STRING(130, L" "),
     HVN_STRING(672, L"mm"),
     HVN_STRING(673, L"\uFF90\uFF98\uFF92\uFF70\uFF84\uFF99"), // ﾐﾘﾒｰﾄﾙ
     HVN_STRING(674, L"\uFF72\uFF9D\uFF81"),                   // ｲﾝﾁ

@@ -7,6 +7,12 @@
 class CException : public std::runtime_error {
 public:
     explicit CException(const char* what = "framework exception") : std::runtime_error(what) {}
+    // The message for the user into a buffer of `size` characters; false when there is
+    // none. The framework's own exceptions have none.
+    virtual BOOL GetErrorMessage(LPWSTR /*buffer*/, UINT /*size*/, UINT* /*helpContext*/ = nullptr) const
+    {
+        return FALSE;
+    }
 };
 
 // A check that already told the user (a data-exchange failure).

@@ -496,3 +496,43 @@ TEST_F(Registry, ParallelProcessesLoseNoUpdate)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Registry, ClassesRootMergesUserOverMachine)
+{
+    ASSERT_EQ(SetString(Create(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Classes\\.stl"), L"", L"Machine.Type"), ERROR_SUCCESS);
+    ASSERT_EQ(SetString(Create(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Classes\\.obj"), L"", L"Machine.Obj"), ERROR_SUCCESS);
+    ASSERT_EQ(SetString(Create(HKEY_CURRENT_USER, L"Software\\classes\\.STL"), L"", L"User.Type"), ERROR_SUCCESS);
+    EXPECT_EQ(GetString(Open(HKEY_CLASSES_ROOT, L".stl"), L""), L"User.Type");
+    EXPECT_EQ(GetString(Open(HKEY_CLASSES_ROOT, L".obj"), L""), L"Machine.Obj");
+    // A change through the merged view lands where the key was found.
+    ASSERT_EQ(SetString(Open(HKEY_CLASSES_ROOT, L".obj", KEY_ALL_ACCESS), L"", L"Changed"), ERROR_SUCCESS);
+    EXPECT_EQ(GetString(Open(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Classes\\.obj"), L""), L"Changed");
+    // Keys of neither tree live in the classes root's own.
+    Create(HKEY_CLASSES_ROOT, L"CLSID\\{X}");
+    HKEY none = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Classes\\CLSID", 0, KEY_READ, &none), ERROR_FILE_NOT_FOUND);
+    Open(HKEY_CLASSES_ROOT, L"CLSID\\{X}");
+}
+
+TEST_F(Registry, ADeniedTreeRefusesEveryChangeAndStillReads)
+{
+    ASSERT_EQ(SetString(Create(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Corvan"), L"v", L"kept"), ERROR_SUCCESS);
+    hvn::win::SetRegistryWriteDenied(HKEY_LOCAL_MACHINE, true);
+    HKEY key = nullptr;
+    EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\New", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Corvan", 0, KEY_WRITE, &key), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Corvan"), ERROR_ACCESS_DENIED);
+    const wchar_t text[] = L"x";
+    EXPECT_EQ(RegSetValueExW(HKEY_LOCAL_MACHINE, L"v", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), 4),
+              ERROR_ACCESS_DENIED);
+    EXPECT_EQ(GetString(Open(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Corvan"), L"v"), L"kept");
+    // The user's tree is not touched by it.
+    Create(HKEY_CURRENT_USER, L"SOFTWARE\\Corvan");
+    hvn::win::SetRegistryWriteDenied(HKEY_LOCAL_MACHINE, false);
+    Create(HKEY_LOCAL_MACHINE, L"SOFTWARE\\New");
+}
+
+} // namespace

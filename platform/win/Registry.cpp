@@ -234,6 +234,8 @@ struct Store {
     bool hasOverride = false;
     std::string folderOverride;
     Tree trees[4];
+    // Trees that refuse every change (tests: a user without rights on the machine's tree).
+    bool writeDenied[4] = {false, false, false, false};
     std::unordered_map<uintptr_t, Handle> handles;
     uintptr_t next = kFirstHandle;
 };
@@ -525,6 +527,8 @@ LONG Save(Store& st, int index)
 template <class Fn>
 LONG Mutate(Store& st, int index, Fn fn)
 {
+    if (st.writeDenied[index])
+        return ERROR_ACCESS_DENIED;
     const std::string folder = FolderLocked(st);
     if (!hvn::win::MakeFolders(folder))
         return ERROR_CANTWRITE;
@@ -559,12 +563,14 @@ int PredefinedIndex(HKEY key)
     return v >= 0x80000000u && v <= 0x80000003u ? static_cast<int>(v - 0x80000000u) : -1;
 }
 
+constexpr REGSAM kChangeAccess = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK;
+
 LONG Resolve(Store& st, HKEY key, Handle& out)
 {
     if (const int i = PredefinedIndex(key); i >= 0) {
         out.tree = i;
         out.path.clear();
-        out.access = kAllAccess;
+        out.access = st.writeDenied[i] ? (kAllAccess & ~kChangeAccess) : kAllAccess;
         return ERROR_SUCCESS;
     }
     const auto it = st.handles.find(reinterpret_cast<uintptr_t>(key));
@@ -678,6 +684,29 @@ LONG OpenOrCreate(HKEY key, LPCWSTR subKey, REGSAM access, PHKEY result, LPDWORD
         return r;
     if (parent.path.size() + names.size() > kMaxDepth)
         return ERROR_INVALID_PARAMETER;
+
+    if ((create || (EffectiveAccess(access) & kChangeAccess)) && st.writeDenied[parent.tree])
+        return ERROR_ACCESS_DENIED;
+    // The classes root is a merged view: a key that the user's "SOFTWARE\Classes" holds is
+    // opened there, else one the machine's holds; anything else lives in the classes tree.
+    if (PredefinedIndex(key) == 0 && !names.empty()) {
+        for (int tree : {1, 2}) {
+            std::vector<std::wstring> full = {L"SOFTWARE", L"Classes"};
+            full.insert(full.end(), names.begin(), names.end());
+            if (Refresh(st, tree) != ERROR_SUCCESS || !Walk(*st.trees[tree].root, full))
+                continue;
+            if ((create || (EffectiveAccess(access) & kChangeAccess)) && st.writeDenied[tree])
+                return ERROR_ACCESS_DENIED;
+            Handle merged;
+            merged.tree = tree;
+            merged.path = std::move(full);
+            merged.access = EffectiveAccess(access);
+            if (disposition)
+                *disposition = REG_OPENED_EXISTING_KEY;
+            *result = NewHandle(st, std::move(merged));
+            return ERROR_SUCCESS;
+        }
+    }
 
     Handle h;
     h.tree = parent.tree;
@@ -794,6 +823,14 @@ void SetRegistryFolder(const std::string& fsFolder)
     st.folderOverride = fsFolder;
     for (Tree& t : st.trees)
         t.state = State::Unloaded;
+}
+
+void SetRegistryWriteDenied(HKEY root, bool denied)
+{
+    Store& st = TheStore();
+    std::lock_guard guard(st.mutex);
+    if (const int i = PredefinedIndex(root); i >= 0)
+        st.writeDenied[i] = denied;
 }
 
 std::string RegistryFolder()

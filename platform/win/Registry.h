@@ -1,6 +1,8 @@
 #pragma once
 // The registry: a file-backed key store with the Win32 calls over it.
 // HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE are each a tree of keys with typed values;
+// HKEY_CLASSES_ROOT opens a key from the user's "SOFTWARE\Classes" when that holds it,
+// else from the machine's, else from a tree of its own (where keys made through it go);
 // names of keys and values compare without letter case. Each tree is one file under
 // $CORVAN_REGISTRY_DIR, else <user configuration folder>/registry, saved atomically
 // (write, fsync, rename) after every change; changes by other processes are picked up,
@@ -94,6 +96,9 @@ namespace hvn::win {
 // Points the store at another folder (tests); the next call loads from there.
 HVN_PLATFORM_API void SetRegistryFolder(const std::string& fsFolder);
 HVN_PLATFORM_API std::string RegistryFolder();
+// Makes a root tree refuse every change with ERROR_ACCESS_DENIED (tests: a user without
+// rights on HKEY_LOCAL_MACHINE); reading goes on.
+HVN_PLATFORM_API void SetRegistryWriteDenied(HKEY root, bool denied);
 // Upper case of one character as key, value, section and entry names compare.
 HVN_PLATFORM_API wchar_t NameUpcase(wchar_t c);
 } // namespace hvn::win

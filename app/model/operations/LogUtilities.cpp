@@ -6,7 +6,11 @@
 #include <log4cxx/logger.h>
 #include <log4cxx/mdc.h>
 
+#include "base/MLogManager.h"
 #include "model/operations/Operation.h"
+#include "model/operations/PartCollection.h"
+#include "model/scene/Application.h"
+#include "model/scene/Database.h"
 #include "model/scene/Part.h"
 
 namespace CorvanCore::LogUtilities {
@@ -45,7 +49,7 @@ void PopOperation()
 
 log4cxx::LoggerPtr Log()
 {
-    return log4cxx::Logger::getLogger("Log");
+    return MLogManager::GetLogger();
 }
 
 } // namespace
@@ -131,10 +135,22 @@ void ScopedLogOperation::LogOperation(const std::wstring& type, const std::wstri
 
 namespace {
 
+void Write(const log4cxx::LoggerPtr& logger, const log4cxx::LevelPtr& level, const std::wstring& message)
+{
+    logger->forcedLog(level, message, log4cxx::spi::LocationInfo("LogUtilities", "LogUtilities", "Write", 0));
+}
+
 void Trace(const log4cxx::LoggerPtr& logger, const std::wstring& message)
 {
-    logger->forcedLog(log4cxx::Level::getTrace(), message,
-                      log4cxx::spi::LocationInfo("LogUtilities", "LogUtilities", "Trace", 0));
+    Write(logger, log4cxx::Level::getTrace(), message);
+}
+
+// INFO when the scope guard can write, tested first so nothing is built in vain.
+void Info(const std::wstring& message)
+{
+    log4cxx::LoggerPtr logger = Log();
+    if (logger->isInfoEnabled())
+        Write(logger, log4cxx::Level::getInfo(), message);
 }
 
 } // namespace
@@ -158,6 +174,47 @@ void LogPartNames(const std::vector<Part*>& parts)
         log4cxx::LoggerPtr logger = Log();
         if (part && logger->isTraceEnabled())
             Trace(logger, L"... - " + part->GetName());
+    }
+}
+
+void LogSelectedPartNames()
+{
+    std::vector<Part*> parts;
+    Application* app = Application::Instance();
+    Database* db = app ? app->GetDatabase() : nullptr;
+    if (db && db->GetActiveDataSet())
+        CollectSelectedPartsOfDataSet(parts, db->GetActiveDataSet());
+    LogPartNames(parts);
+}
+
+void LogMultilineMessage(const std::wstring& text, int level)
+{
+    const log4cxx::LevelPtr levelPtr = log4cxx::Level::toLevel(level);
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(L'\n', start);
+        if (end == std::wstring::npos)
+            end = text.size();
+        if (end > start) {
+            log4cxx::LoggerPtr logger = Log();
+            if (logger->isEnabledFor(levelPtr))
+                Write(logger, levelPtr, text.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+}
+
+ScopedLog::ScopedLog(const wchar_t* title) : m_title(title ? title : L"")
+{
+    Info(L"Started: " + m_title);
+}
+
+ScopedLog::~ScopedLog()
+{
+    try {
+        Info(L"Finished: " + m_title);
+    } catch (...) {
+        // Logging never stops an unwinding.
     }
 }
 

@@ -52,6 +52,22 @@ private:
 void LogParameters(const std::wstring& text);
 // At trace level: "... on Parts:", then "... - " and each part's name.
 void LogPartNames(const std::vector<Part*>& parts);
+// As LogPartNames for the selected parts of the active data set, in its order.
+void LogSelectedPartNames();
+// One line at `level` (a log4cxx level number) for each non-empty piece between line
+// feeds; nothing else separates or is trimmed.
+void LogMultilineMessage(const std::wstring& text, int level);
+
+// "Started: " and the title at info level now, "Finished: " and the title when the scope
+// ends, also by an exception.
+class ScopedLog : private boost::noncopyable {
+public:
+    explicit ScopedLog(const wchar_t* title);
+    ~ScopedLog();
+
+private:
+    std::wstring m_title;
+};
 
 } // namespace LogUtilities
 

@@ -357,12 +357,14 @@ void OperationManagerBase::SetUndoBudget(uint64_t bytes)
     EnforceUndoBudget();
 }
 
-void OperationManagerBase::UndoEntry(const EntryPointer& entry)
+bool OperationManagerBase::UndoEntry(const EntryPointer& entry)
 {
     IOperation* op = entry->GetOperation();
     LogUtilities::ScopedLogOperation log(LogUtilities::ScopedLogOperation::Undo);
     log.Begin(op, entry->GetSequenceNumber());
-    log.End(op->RestoreStateBefore());
+    const bool ok = op->RestoreStateBefore();
+    log.End(ok);
+    return ok;
 }
 
 bool OperationManagerBase::UndoStep(bool discard)
@@ -377,6 +379,8 @@ bool OperationManagerBase::UndoStep(bool discard)
         DropRedoEntries();
     Notifications::BeforeUndo before;
     Notify(&before);
+    // A failed step is reported to the caller; the history moves on as if it had worked.
+    bool ok = true;
     while (!m_undoList.empty()) {
         EntryPointer entry = m_undoList.back();
         m_undoList.pop_back();
@@ -384,7 +388,7 @@ bool OperationManagerBase::UndoStep(bool discard)
             m_redoList.push_back(entry);
             entry->GetOperation()->SaveStateAfter();
         }
-        UndoEntry(entry);
+        ok = UndoEntry(entry) && ok;
         if (discard)
             DiscardUndoneEntry(entry);
         if (!entry->IsGroupedWithPrevious())
@@ -393,7 +397,7 @@ bool OperationManagerBase::UndoStep(bool discard)
     EnforceUndoBudget();
     Notifications::AfterUndo after;
     Notify(&after);
-    return true;
+    return ok;
 }
 
 bool OperationManagerBase::Undo()
@@ -418,16 +422,17 @@ bool OperationManagerBase::RevertTo(IOperation* operation)
         CloseLastEntry();
     Notifications::BeforeUndo before;
     Notify(&before);
+    bool ok = true;
     while (!m_undoList.empty() && m_undoList.back()->GetOperation() != operation) {
         EntryPointer entry = m_undoList.back();
         m_undoList.pop_back();
-        UndoEntry(entry);
+        ok = UndoEntry(entry) && ok;
         DiscardUndoneEntry(entry);
     }
     EnforceUndoBudget();
     Notifications::AfterUndo after;
     Notify(&after);
-    return true;
+    return ok;
 }
 
 bool OperationManagerBase::Redo()
@@ -438,6 +443,7 @@ bool OperationManagerBase::Redo()
         return true;
     Notifications::BeforeUndo before;
     Notify(&before);
+    bool ok = true;
     while (!m_redoList.empty()) {
         EntryPointer entry = m_redoList.back();
         m_redoList.pop_back();
@@ -446,7 +452,9 @@ bool OperationManagerBase::Redo()
         {
             LogUtilities::ScopedLogOperation log(LogUtilities::ScopedLogOperation::Redo);
             log.Begin(op, entry->GetSequenceNumber());
-            log.End(op->RestoreStateAfter());
+            const bool restored = op->RestoreStateAfter();
+            log.End(restored);
+            ok = restored && ok;
         }
         if (m_redoList.empty() || !m_redoList.back()->IsGroupedWithPrevious())
             break;
@@ -454,7 +462,7 @@ bool OperationManagerBase::Redo()
     EnforceUndoBudget();
     Notifications::AfterUndo after;
     Notify(&after);
-    return true;
+    return ok;
 }
 
 void OperationManagerBase::GroupEntriesSince(IOperation* operation)
@@ -466,9 +474,20 @@ void OperationManagerBase::GroupEntriesSince(IOperation* operation)
     }
 }
 
+void OperationManagerBase::JoinLastEntryWithPrevious()
+{
+    if (!m_undoList.empty())
+        m_undoList.back()->SetGroupedWithPrevious(true);
+}
+
 IOperation* OperationManagerBase::GetLastOperation() const
 {
     return m_undoList.empty() ? nullptr : m_undoList.back()->GetOperation();
+}
+
+bool OperationManagerBase::IsLastEntryGrouped() const
+{
+    return !m_undoList.empty() && m_undoList.back()->IsGroupedWithPrevious();
 }
 
 // ---- services ----

@@ -81,7 +81,8 @@ public:
     void SetUndoBudget(uint64_t bytes);
     uint64_t GetUndoBudget() const { return m_undoBudget; }
 
-    // One user step back, kept for redo; false only while undo is disabled.
+    // One user step back, kept for redo. False while undo is disabled and when a step's
+    // restore failed (the history moves on regardless); true also with nothing to undo.
     bool Undo();
     // One user step back, not kept for redo (an operation rolling back its own run).
     bool UndoAndDiscard();
@@ -91,8 +92,12 @@ public:
     // Every entry newer than the operation's becomes one step with it (all when none
     // holds it).
     void GroupEntriesSince(IOperation* operation);
+    // The newest undo entry becomes one step with the one before it.
+    void JoinLastEntryWithPrevious();
     // The operation of the newest undo entry, null when there is none.
     IOperation* GetLastOperation() const;
+    // The grouped flag of the newest undo entry; false when there is none.
+    bool IsLastEntryGrouped() const;
 
     void SetRecoveryManager(std::shared_ptr<IUndoRecoveryManager> manager);
     IUndoRecoveryManager* GetRecoveryManager() const { return m_recoveryManager.get(); }
@@ -118,7 +123,8 @@ public:
 
 private:
     bool UndoStep(bool discard);
-    void UndoEntry(const EntryPointer& entry);
+    // The restore's result.
+    bool UndoEntry(const EntryPointer& entry);
     void CloseLastEntry();
     void CloseEntry(OperationEntry& entry);
     void RefreshSnapshot();

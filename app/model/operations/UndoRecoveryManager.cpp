@@ -1,6 +1,9 @@
 #include "model/operations/UndoRecoveryManager.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <vector>
@@ -185,13 +188,26 @@ bool UndoRecoveryManagerFile::CheckForRecovery()
     if (!TakeNumber(found))
         return false;
     DeleteInstanceFiles(own);
-    return m_client->RestoreRecoveryFile(m_recoveryFile.GET());
+    if (m_client->RestoreRecoveryFile(m_recoveryFile.GET()))
+        return true;
+    // Leaving with the crashed number would delete its work at exit: give the number back
+    // and take a free one, so the files stay for a later attempt.
+    ChooseInstance();
+    return false;
 }
 
 bool UndoRecoveryManagerFile::SaveRecoveryPoint()
 {
     if (!m_client || m_instance == 0)
         return false;
+    // The file exists, for this user only, before the client writes into it (a project
+    // writer truncating it keeps its mode); a link in its place is refused.
+    const std::string path = FsPath(m_recoveryFile);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    ::fchmod(fd, 0600);
+    ::close(fd);
     return m_client->SaveRecoveryFile(m_recoveryFile.GET());
 }
 

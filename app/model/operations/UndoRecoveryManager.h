@@ -27,7 +27,8 @@ public:
     void SetEnabled(bool enabled) override;
     // Offers the recovery file of a crashed instance: declined, its files go; accepted, this
     // instance gives up its own files, takes over the crashed instance's number and reads
-    // the file back through the client.
+    // the file back through the client. A failed read gives that number back (its files
+    // stay) and takes a free one.
     bool CheckForRecovery() override;
     // The client writes the model under this instance's recovery file name.
     bool SaveRecoveryPoint() override;

@@ -293,6 +293,38 @@ void BatchOfScopedEvents::Discard()
     m_events.clear();
 }
 
+HistoryWriterForFixWizard::HistoryWriterForFixWizard()
+{
+    Application* app = Application::Instance();
+    Database* db = app ? app->GetDatabase() : nullptr;
+    if (DataSet* set = db ? db->GetActiveDataSet() : nullptr)
+        for (uint32_t i = 0; i < set->GetItemCount(); ++i)
+            if (auto* part = dynamic_cast<Part*>(set->GetItem(i)); part && part->IsSelected())
+                m_parts.push_back(part);
+    m_batch = std::make_unique<BatchOfScopedEvents>(m_parts, 14);
+}
+
+HistoryWriterForFixWizard::~HistoryWriterForFixWizard()
+{
+    m_batch.reset();
+}
+
+void HistoryWriterForFixWizard::SetDescription(const std::wstring& text)
+{
+    m_batch->SetDescription(text);
+}
+
+void RecordDataSetCreation(DataSet* created, DataSet* source)
+{
+    if (!created)
+        return;
+    ScopedPlatformEvent event(created, source ? 18 : 1);
+    if (source) {
+        MStlRevisionSystem::MIDCard* card = GetOrCreateDataSetIDCard(*source);
+        event.SetDescription(MakeParameterLine(L"From", card ? GuidText(card->globalGuid) : L""));
+    }
+}
+
 // ---- history copies ----
 
 void CopyHistoryFromCard(MStlBase* target, MStlRevisionSystem::MIDCard* source)

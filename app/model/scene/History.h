@@ -187,6 +187,24 @@ private:
     std::list<std::unique_ptr<ScopedOperationEvent>> m_events;
 };
 
+// The form the repair wizard's pages use: one event of type 14 per distinct mesh of the
+// active data set's selected parts, for the writer's life.
+class HistoryWriterForFixWizard : private boost::noncopyable {
+public:
+    HistoryWriterForFixWizard();
+    virtual ~HistoryWriterForFixWizard();
+    virtual void SetDescription(const std::wstring& text);
+    const std::vector<Part*>& GetParts() const { return m_parts; }
+
+private:
+    std::vector<Part*> m_parts;
+    std::unique_ptr<BatchOfScopedEvents> m_batch;
+};
+
+// A platform entry on a new data set: type 18 with the line "[From] = <global GUID of the
+// source's card>" when it was copied, else type 1.
+void RecordDataSetCreation(DataSet* created, DataSet* source);
+
 // The target card takes a deep copy of the source's card as a new ancestor (only while
 // recording).
 void CopyHistory(MStlBase* target, MStlBase* source);

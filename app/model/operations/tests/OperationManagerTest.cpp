@@ -127,7 +127,8 @@ TEST_F(ManagerTest, RefusalsFailuresAndKindZeroLeaveNoEntry)
 
 TEST_F(ManagerTest, LogLinesCarryTypeKindAndVirtualTimes)
 {
-    hvn::win::VirtualClockScope clock;
+    // The tick count wraps during the first operation: differences stay right.
+    hvn::win::VirtualClockScope clock(0xFFFFFFFFull - 60);
     testlog::Capture log("Log");
     manager.SetTimingLog(true);
     Run("Hollow", 57, [](FakeOperation& o) {
@@ -175,6 +176,115 @@ TEST_F(ManagerTest, LogLinesCarryTypeKindAndVirtualTimes)
         EXPECT_EQ(log.Events()[i].type, expected[i].type);
         EXPECT_EQ(log.Events()[i].operation, expected[i].operation);
         EXPECT_EQ(log.Events()[i].message, expected[i].message);
+    }
+}
+
+TEST_F(ManagerTest, AnExceptionLeavesTheScopeFinishedAndStillNotifies)
+{
+    testlog::Capture log("Log");
+    struct Thrown {};
+    EXPECT_THROW(Run("Throws", 57, [](FakeOperation& o) { o.onDo = [] { throw Thrown(); }; }), Thrown);
+    ASSERT_EQ(log.Events().size(), 2u);
+    EXPECT_EQ(log.Events()[0].type + log.Events()[0].message, "D1|Throws");
+    EXPECT_EQ(log.Events()[1].type + log.Events()[1].operation + log.Events()[1].message, "?571|Finished");
+    EXPECT_EQ(heard.Take(), (Strings{"before-execute", "after-execute"}));
+    // The recorded entry stays; the operation was never asked to clean up.
+    EXPECT_EQ(manager.GetUndoList().size(), 1u);
+    EXPECT_EQ(manager.GetEntryMapSize(), 1u);
+    EXPECT_EQ(Take(), (Strings{"Throws:CanExecute", "Throws:_PreOperation", "Throws:SaveStateBefore"}));
+}
+
+TEST_F(ManagerTest, FailedRestoresAreReportedAndTheHistoryMovesOn)
+{
+    testlog::Capture log("Log");
+    Run("a", 50);
+    Run("b", 51, [](FakeOperation& o) { o.restoreResult = false; });
+    EXPECT_FALSE(manager.Undo());
+    EXPECT_EQ(manager.GetRedoList().size(), 1u);
+    EXPECT_EQ(log.Events()[log.Events().size() - 2].message, "2|Undo - b");
+    EXPECT_EQ(log.Events().back().type + log.Events().back().message, "F2|Failed");
+    EXPECT_FALSE(manager.Redo());
+    EXPECT_EQ(manager.GetUndoList().size(), 2u);
+    EXPECT_FALSE(manager.RevertTo(nullptr));
+    EXPECT_TRUE(manager.GetUndoList().empty());
+}
+
+// Each case runs operations a, b, c (kinds 50, 51, 52) and then the steps; the lists'
+// operations by name afterwards.
+TEST_F(ManagerTest, HistoryStepsAsATable)
+{
+    using Step = std::function<bool(OperationManagerBase&, IOperation* a, IOperation* b)>;
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        Strings undo, redo;
+        bool lastGrouped;
+    };
+    const Step undo = [](OperationManagerBase& m, IOperation*, IOperation*) { return m.Undo(); };
+    const Step redo = [](OperationManagerBase& m, IOperation*, IOperation*) { return m.Redo(); };
+    const Step discard = [](OperationManagerBase& m, IOperation*, IOperation*) { return m.UndoAndDiscard(); };
+    const Step join = [](OperationManagerBase& m, IOperation*, IOperation*) {
+        m.JoinLastEntryWithPrevious();
+        return true;
+    };
+    const Step groupSinceA = [](OperationManagerBase& m, IOperation* a, IOperation*) {
+        m.GroupEntriesSince(a);
+        return true;
+    };
+    const Step groupSinceNone = [](OperationManagerBase& m, IOperation*, IOperation*) {
+        m.GroupEntriesSince(nullptr);
+        return true;
+    };
+    const Step revertToA = [](OperationManagerBase& m, IOperation* a, IOperation*) { return m.RevertTo(a); };
+    const Step revertToB = [](OperationManagerBase& m, IOperation*, IOperation* b) { return m.RevertTo(b); };
+    const Step clear = [](OperationManagerBase& m, IOperation*, IOperation*) {
+        m.ClearUndoHistory();
+        return true;
+    };
+    const Case cases[] = {
+        {"nothing", {}, {"a", "b", "c"}, {}, false},
+        {"undo", {undo}, {"a", "b"}, {"c"}, false},
+        {"undo twice, redo", {undo, undo, redo}, {"a", "b"}, {"c"}, false},
+        {"undo and discard", {discard}, {"a", "b"}, {}, false},
+        {"undo then discard drops the redo", {undo, discard}, {"a"}, {}, false},
+        {"join: one undo takes two", {join, undo}, {"a"}, {"c", "b"}, false},
+        {"join: one redo brings both", {join, undo, redo}, {"a", "b", "c"}, {}, true},
+        {"group since a: down to and with a", {groupSinceA, undo}, {}, {"c", "b", "a"}, false},
+        {"group since b: a stays", {[](OperationManagerBase& m, IOperation*, IOperation* b) {
+                                        m.GroupEntriesSince(b);
+                                        return true;
+                                    },
+                                    undo},
+         {"a"}, {"c", "b"}, false},
+        {"group since none: everything", {groupSinceNone, undo}, {}, {"c", "b", "a"}, false},
+        {"revert to a", {revertToA}, {"a"}, {}, false},
+        {"revert to b after an undo", {undo, revertToB}, {"a", "b"}, {}, false},
+        {"revert to an absent operation", {clear, revertToA}, {}, {}, false},
+        {"empty history: undo and redo succeed", {clear, undo, redo}, {}, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        manager.ClearUndoHistory();
+        Run("a", 50);
+        IOperation* a = manager.GetLastOperation();
+        Run("b", 51);
+        IOperation* b = manager.GetLastOperation();
+        Run("c", 52);
+        for (const Step& step : c.steps)
+            EXPECT_TRUE(step(manager, a, b));
+        auto names = [](const OperationManagerBase::EntryList& list) {
+            Strings out;
+            for (const auto& e : list) {
+                std::wstring name;
+                e->GetOperation()->GetName(name);
+                out.emplace_back(name.begin(), name.end());
+            }
+            return out;
+        };
+        EXPECT_EQ(names(manager.GetUndoList()), c.undo);
+        EXPECT_EQ(names(manager.GetRedoList()), c.redo);
+        EXPECT_EQ(manager.IsLastEntryGrouped(), c.lastGrouped);
+        EXPECT_EQ(manager.GetEntryMapSize(), c.undo.size() + c.redo.size());
     }
 }
 

@@ -31,6 +31,7 @@
 #include "model/operations/PluginUndoProviders.h"
 #include "model/operations/UndoRecoveryManager.h"
 #include "model/operations/UndoableAction.h"
+#include "platform/win/Paths.h"
 #include "../../scene/tests/SceneTestSupport.h"
 
 using namespace CorvanCore;
@@ -618,7 +619,7 @@ public:
     explicit Client(bool accept) : m_accept(accept) {}
     bool SaveRecoveryFile(const std::wstring& path) override
     {
-        std::ofstream(std::string(path.begin(), path.end())) << "project";
+        std::ofstream(hvn::win::ToFsPath(std::wstring_view(path))) << "project";
         return true;
     }
     bool AskToRecover() override { return m_accept; }

@@ -9,6 +9,8 @@
 #include "common/LoadResourceText.h"
 #include "kernel/MStlRevision.h"
 #include "model/scene/Application.h"
+#include "model/scene/DataSet.h"
+#include "model/scene/Database.h"
 #include "model/scene/History.h"
 #include "model/scene/IPreferences.h"
 #include "model/scene/UniquePart.h"
@@ -240,6 +242,45 @@ TEST(HistoryScopes, BatchesUserCommentsAndTheirTexts)
     ASSERT_EQ(history->GetCount(), before + 2);
     EXPECT_EQ(Last(history)->key, L"UserComments");
     EXPECT_EQ(Last(history)->header, L"Comment: checked");
+}
+
+TEST(HistoryScopes, DataSetCreationAndTheFixWizardWriter)
+{
+    Application app;
+    Database& db = *app.GetDatabase();
+    auto* source = new DataSet();
+    auto* copy = new DataSet();
+    auto* fresh = new DataSet();
+    db.AddDataSet(source);
+    db.AddDataSet(copy);
+    db.AddDataSet(fresh);
+    RecordDataSetCreation(copy, source);
+    RecordDataSetCreation(fresh, nullptr);
+    MStlRevisionSystem::MIDCard* card = GetOrCreateDataSetIDCard(*source);
+    ASSERT_NE(card, nullptr);
+    ASSERT_NE(Last(GetPlatformHistory(copy)), nullptr);
+    EXPECT_EQ(Last(GetPlatformHistory(copy))->comment, Line(L"From", card->globalGuid.ToString()));
+    const size_t freshCount = GetPlatformHistory(fresh)->GetCount();
+    EXPECT_GE(freshCount, 1u);
+    EXPECT_EQ(Last(GetPlatformHistory(fresh))->comment, L"");
+
+    // The wizard's writer: the selected parts of the active set, one milestone per mesh.
+    Part* a = NewPart(L"a");
+    Part* b = NewPart(L"b");
+    db.MoveItemToDataSet(db.GetMainDataSet(), a, false);
+    db.MoveItemToDataSet(db.GetMainDataSet(), b, false);
+    db.ActivateDataSet(db.GetMainDataSet());
+    a->SetSelected(true);
+    const size_t aBefore = GetMeshHistory(a->GetStl())->GetCount();
+    const size_t bBefore = GetMeshHistory(b->GetStl())->GetCount();
+    {
+        HistoryWriterForFixWizard writer;
+        EXPECT_EQ(writer.GetParts(), std::vector<Part*>{a});
+        writer.SetDescription(L"fixed\n");
+    }
+    EXPECT_EQ(GetMeshHistory(a->GetStl())->GetCount(), aBefore + 1);
+    EXPECT_EQ(Last(GetMeshHistory(a->GetStl()))->comment, L"fixed\n");
+    EXPECT_EQ(GetMeshHistory(b->GetStl())->GetCount(), bBefore);
 }
 
 } // namespace

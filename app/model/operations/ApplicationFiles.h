@@ -1,0 +1,84 @@
+#pragma once
+// File-system and registry chores of the document, import, export and start-up: valid
+// file names from part names, where a part's file came from, path joining, folder
+// deletion, file listing, self-deleting unique temporary files, and the registration of
+// the program's document type and file extensions with the desktop.
+#include <string>
+#include <vector>
+
+#include "common/MFileName.h"
+#include "platform/win/Registry.h"
+
+namespace CorvanCore {
+class Part;
+}
+
+// The program's document type.
+constexpr const wchar_t* CorvanDocumentProgId = L"CorvanRP.Document";
+
+// In place: \ / : * ? " < > | become spaces; the device names con, prn, aux, nul and
+// com1..com9, lpt1..lpt9 (any letter case) get "_" appended; an empty name becomes "_".
+void MakeValidFileName(std::wstring& name);
+// Stores the path's drive and folder and its extension as the part's loaded-file record;
+// the part takes the file's base name when its own differs.
+void SetPartFileInfoFromPath(CorvanCore::Part* part, const std::wstring& path);
+// The record's folder, the part's name and the record's extension.
+MFileName GetPartFileName(CorvanCore::Part* part);
+// `more` appended to `base` with one backslash between them, within 260 characters
+// (empty when the result would not fit).
+std::wstring AppendPath(const std::wstring& base, const std::wstring& more);
+
+// The rename check of an assembly component: an unchanged name passes; an empty one shows
+// the error box of text 37464 and is refused; a name that no file could carry (a path
+// separator, a wildcard, a reserved character or a control character) shows the system
+// text of ERROR_INVALID_NAME and is refused. Nothing is created on disk.
+bool ValidateComponentName(const std::wstring& name, const std::wstring& previousName);
+
+// Deletes the folder with its content. A path that does not exist is true; a path that is
+// not a folder, is empty, is a root or the user's home folder is refused (false). Links
+// inside are removed, never followed.
+bool DeleteFolder(const std::wstring& path);
+// The full paths of the plain entries that match the pattern ("<folder>\<wildcards>"),
+// sorted. Nothing matching raises CorvanException with the system text of
+// ERROR_FILE_NOT_FOUND; a folder that cannot be read, that of ERROR_PATH_NOT_FOUND.
+std::vector<std::wstring> ListFiles(const std::wstring& pattern);
+// A new empty file "<prefix><8 hex digits><suffix>" in the user's temporary folder,
+// created exclusively for this user; the counter starts at the tick count and moves on
+// past names already taken. Empty when none can be made.
+std::wstring CreateUniqueTempFile(const std::wstring& prefix, const std::wstring& suffix);
+
+// A temporary file's path; the file is deleted when the object ends.
+class TempFile {
+public:
+    TempFile() = default;
+    explicit TempFile(std::wstring path) : m_path(std::move(path)) {}
+    ~TempFile();
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    TempFile& operator=(std::wstring path);
+    const std::wstring& GetPath() const { return m_path; }
+
+private:
+    std::wstring m_path;
+};
+
+// Document type registration. Roots are HKEY_CLASSES_ROOT (the merged view, reading only),
+// HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE (below "SOFTWARE\Classes"); values compare
+// without letter case. None of them throws.
+bool ReadClassesDefaultValue(HKEY root, const std::wstring& keyPath, std::wstring& value);
+// Writes the default value unless it is already equal. Access denied counts as success
+// under HKEY_LOCAL_MACHINE (the user's tree carries the registration) and as failure
+// under HKEY_CURRENT_USER. `changed` is set when something was written.
+bool SetClassesDefaultValue(const std::wstring& keyPath, HKEY root, const std::wstring& value, bool* changed);
+// Empties the default value when it is `value`; another value or none is left alone.
+bool ClearClassesDefaultValueIfOwned(const std::wstring& keyPath, HKEY root, const std::wstring& value,
+                                     bool* changed);
+// Creates the key below the root and writes `value` (when given) as its default value.
+bool SetKeyDefaultValue(const std::wstring* value, HKEY root, const std::wstring& keyPath);
+// "<progId>\shell\open\command" = "\"exe\" \"%1\"" in both trees; then, when both
+// worked, "<progId>\DefaultIcon" = "\"exe\",1".
+bool RegisterShellOpenCommand(const std::wstring& progId, const std::wstring& exe);
+bool RegisterFileExtension(const std::wstring& extension, const std::wstring& progId, bool* changed);
+bool UnregisterFileExtension(const std::wstring& extension, const std::wstring& progId, bool* changed);
+// The extension's default value in the merged view is the program's type.
+bool IsFileExtensionRegistered(const std::wstring& extension, const std::wstring& progId);

@@ -1,0 +1,76 @@
+#include "shell/LanguageLibrary.h"
+
+#include "platform/mfc/CDialog.h"
+#include "platform/mfc/CWinApp.h"
+#include "platform/win/Module.h"
+#include "platform/win/Prompter.h"
+#include "shell/MProductDefinition.h"
+
+namespace {
+
+const wchar_t* const kLanguageNames[10] = {L"Unknown", L"English", L"French", L"German", L"Spanish",
+                                           L"Italian", L"Japanese", L"Dutch", L"Polish", L"Chinese"};
+const wchar_t* const kLibraries[10] = {nullptr,
+                                       L"Corvan_English.dll",
+                                       L"Corvan_French.dll",
+                                       L"Corvan_German.dll",
+                                       L"Corvan_Spanish.dll",
+                                       L"Corvan_Italian.dll",
+                                       L"Corvan_Japanese.dll",
+                                       L"Corvan_Dutch.dll",
+                                       nullptr,
+                                       L"Corvan_Chinese.dll"};
+
+void Tell(const std::wstring& text)
+{
+    MessageBoxW(nullptr, text.c_str(), L"Corvan", MB_OK);
+}
+
+} // namespace
+
+const wchar_t* GetLanguageName(int32_t code)
+{
+    return code >= 0 && code < 10 ? kLanguageNames[code] : L"";
+}
+
+const wchar_t* GetLanguageLibraryFile(int32_t code)
+{
+    return code >= 0 && code < 10 ? kLibraries[code] : nullptr;
+}
+
+int32_t FindLanguageCode(const std::wstring& name)
+{
+    for (int32_t i = 0; i < 10; ++i)
+        if (name == kLanguageNames[i])
+            return i;
+    return -1;
+}
+
+bool LoadLanguageLibrary()
+{
+    return LoadLanguageLibrary(MProductDefinition::GetInstance().GetLanguageCode());
+}
+
+bool LoadLanguageLibrary(int32_t code)
+{
+    const wchar_t* file = GetLanguageLibraryFile(code);
+    HMODULE library = file ? LoadLibraryW(file) : nullptr;
+    if (!library) {
+        Tell(L"Resource Dll not found!");
+        return false;
+    }
+    AfxSetResourceHandle(library);
+    CString name;
+    LoadResourceString(name, 139);
+    if (std::wstring(name.GetString()) == GetLanguageName(code))
+        return true;
+    Tell(std::wstring(L"Resource Dll is not the ") + GetLanguageName(code) + L" Dll!");
+    return false;
+}
+
+CString& LoadResourceString(CString& text, UINT id)
+{
+    if (!text.LoadString(id))
+        text = L"";
+    return text;
+}

@@ -1,0 +1,84 @@
+// The program's command-line keywords over the framework's record.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "shell/CorvanCommandLineInfo.h"
+
+namespace {
+
+using Args = std::vector<std::wstring>;
+
+CorvanCommandLineInfo Parse(const Args& args)
+{
+    CorvanCommandLineInfo info;
+    hvn::mfc::ParseCommandLine(info, args);
+    return info;
+}
+
+std::vector<std::wstring> Files(const CorvanCommandLineInfo& info)
+{
+    std::vector<std::wstring> out;
+    for (const CString& f : info.m_files)
+        out.emplace_back(f.GetString());
+    return out;
+}
+
+TEST(CommandLine, Keywords)
+{
+    struct Case {
+        const char* what;
+        Args args;
+        std::vector<std::wstring> files;
+        std::wstring command, module, caller, event, first, second;
+        bool crash;
+        int shell;
+    };
+    const int open = CCommandLineInfo::FileOpen, none = CCommandLineInfo::FileNew;
+    const Case cases[] = {
+        {"command", {L"command", L"C:\\job.xml"}, {}, L"C:\\job.xml", L"", L"", L"", L"", L"", false, none},
+        {"switched command", {L"/COMMAND", L"job.xml"}, {}, L"job.xml", L"", L"", L"", L"", L"", false, none},
+        {"quoted file", {L" \"a b.stl\" "}, {L"a b.stl"}, L"", L"", L"", L"", L"", L"", false, open},
+        {"in appends, a keyword value stays a file",
+         {L"x.stl", L"-in", L"command", L"in", L"y.stl"},
+         {L"x.stl", L"command", L"y.stl"}, L"", L"", L"", L"", L"", L"", false, open},
+        {"module, caller, event", {L"mod", L"tl", L"caller", L"trivex", L"event", L"/Go"}, {}, L"", L"tl", L"trivex",
+         L"Go", L"", L"", false, none},
+        {"call", {L"-call", L"medrix"}, {}, L"", L"", L"medrix", L"", L"", L"", false, none},
+        {"switches", {L"/BugTrap", L"/test:ExportPlatform", L"a.corvan", L"b.xml"}, {}, L"", L"", L"", L"", L"a.corvan",
+         L"b.xml", true, none},
+        {"one test file", {L"/test:ExportPlatform", L"a.corvan"}, {}, L"", L"", L"", L"", L"a.corvan", L"", false, none},
+        {"switches without a prefix are files", {L"BugTrap", L"test:ExportPlatform"},
+         {L"BugTrap", L"test:ExportPlatform"}, L"", L"", L"", L"", L"", L"", false, open},
+        {"a keyword last keeps its field empty", {L"event"}, {}, L"", L"", L"", L"", L"", L"", false, none},
+        {"repeated keywords overwrite", {L"mod", L"tl", L"mod", L"pq"}, {}, L"", L"pq", L"", L"", L"", L"", false, none},
+        {"register is a file and the framework's", {L"/Register"}, {L"Register"}, L"", L"", L"", L"", L"", L"", false,
+         CCommandLineInfo::AppRegister},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CorvanCommandLineInfo info = Parse(c.args);
+        EXPECT_EQ(Files(info), c.files);
+        EXPECT_EQ(std::wstring(info.m_commandFile.GetString()), c.command);
+        EXPECT_EQ(std::wstring(info.m_module.GetString()), c.module);
+        EXPECT_EQ(std::wstring(info.m_caller.GetString()), c.caller);
+        EXPECT_EQ(std::wstring(info.m_event.GetString()), c.event);
+        EXPECT_EQ(std::wstring(info.m_firstTestFile.GetString()), c.first);
+        EXPECT_EQ(std::wstring(info.m_secondTestFile.GetString()), c.second);
+        EXPECT_EQ(info.HasExportPlatformTest(), !c.second.empty());
+        EXPECT_EQ(info.m_crashReport, c.crash);
+        EXPECT_EQ(info.m_nShellCommand, c.shell);
+    }
+}
+
+TEST(CommandLine, KeywordValuesNeverReachTheFramework)
+{
+    const CorvanCommandLineInfo info = Parse({L"command", L"/Unregister", L"event", L"/Embedding", L"doc.corvan"});
+    EXPECT_EQ(std::wstring(info.m_strFileName.GetString()), L"doc.corvan");
+    EXPECT_EQ(info.m_nShellCommand, CCommandLineInfo::FileOpen);
+    EXPECT_FALSE(info.m_bRunEmbedded);
+    EXPECT_EQ(std::wstring(info.m_commandFile.GetString()), L"Unregister");
+}
+
+} // namespace
