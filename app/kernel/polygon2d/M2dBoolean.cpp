@@ -252,7 +252,7 @@ M2dGraphPoint Lattice(int32_t x, int32_t y)
 
 } // namespace
 
-void M2dBoolean::AddBorder(bool marked, const MIntBorder& border, bool reverse, bool recordRange)
+std::vector<M2dGraphPoint*> M2dBoolean::ResolveBorderPoints(const MIntBorder& border)
 {
     size_t total = 0;
     for (const MIntBorderContour* c = border.head; c; c = c->next)
@@ -267,8 +267,13 @@ void M2dBoolean::AddBorder(bool marked, const MIntBorder& border, bool reverse, 
             pending.push_back({Lattice(p->x, p->y), &resolved[at++]});
     }
     AddPendingPoints(pending);
+    return resolved;
+}
 
-    at = 0;
+void M2dBoolean::AddBorder(bool marked, const MIntBorder& border, bool reverse, bool recordRange)
+{
+    const std::vector<M2dGraphPoint*> resolved = ResolveBorderPoints(border);
+    size_t at = 0;
     for (const MIntBorderContour* c = border.head; c; c = c->next) {
         if (c->pointCount == 0 || !c->head)
             continue;
