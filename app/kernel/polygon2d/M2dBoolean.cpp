@@ -254,14 +254,23 @@ M2dGraphPoint Lattice(int32_t x, int32_t y)
 
 std::vector<M2dGraphPoint*> M2dBoolean::ResolveBorderPoints(const MIntBorder& border)
 {
-    size_t total = 0;
+    std::vector<const MIntBorderContour*> contours;
+    contours.reserve(border.contourCount);
     for (const MIntBorderContour* c = border.head; c; c = c->next)
+        contours.push_back(c);
+    return ResolveContourPoints(contours);
+}
+
+std::vector<M2dGraphPoint*> M2dBoolean::ResolveContourPoints(const std::vector<const MIntBorderContour*>& contours)
+{
+    size_t total = 0;
+    for (const MIntBorderContour* c : contours)
         total += c->head ? c->pointCount : 0;
     std::vector<M2dGraphPoint*> resolved(total);
     std::vector<PendingPoint> pending;
     pending.reserve(total);
     size_t at = 0;
-    for (const MIntBorderContour* c = border.head; c; c = c->next) {
+    for (const MIntBorderContour* c : contours) {
         const MIntBorderPoint* p = c->head;
         for (uint32_t i = 0; p && i < c->pointCount; ++i, p = MIntBorderContour::Next(p))
             pending.push_back({Lattice(p->x, p->y), &resolved[at++]});
