@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <map>
 #include <random>
 #include "PolygonBooleanSupport.h"
 #include "kernel/geometry/MMArc.h"
@@ -232,5 +233,300 @@ TEST(M2dOffsetter, VanishingContoursGoBeforeOffsetting)
         M2dOffsetter o;
         const auto out = OffsetRings(o, {Square(0, 0, 1000), Reversed(Square(100, 100, 20))}, -15);
         EXPECT_EQ(out.size(), 1u);
+    }
+}
+
+namespace {
+
+// The records of one contour after the engine's passes, with tags and distances per point.
+struct EngineRun {
+    MIntBorder border;
+    M2dContourOffset engine;
+    EngineRun(const std::vector<XY>& ring, int32_t d, std::vector<int32_t> tags = {},
+              std::vector<intptr_t> distances = {})
+    {
+        MIntBorderContour* c = AddRing(border, ring, true, distances);
+        MIntBorderPoint* p = c->head;
+        for (size_t i = 0; i < tags.size(); ++i, p = MIntBorderContour::Next(p))
+            p->tag = tags[i];
+        engine.contour = c;
+        engine.distance = d;
+        engine.markedOnly = !tags.empty();
+        engine.perPointDistance = !distances.empty();
+        engine.BuildPointRecords();
+        engine.ComputePointOffsets();
+        engine.MarkReversedSegments();
+        engine.RepairConcaveCorners();
+    }
+    std::vector<XY> Points(int vertex)
+    {
+        MIntBorderPoint* p = border.head->head;
+        for (int i = 0; i < vertex; ++i)
+            p = MIntBorderContour::Next(p);
+        const M2dSinglePointOffset* r = M2dContourOffset::RecordOf(p);
+        std::vector<XY> v;
+        for (int i = 0; i < r->count; ++i)
+            v.push_back({r->x[i], r->y[i]});
+        return v;
+    }
+};
+
+} // namespace
+
+TEST(M2dContourOffset, MarkedPointsOnly)
+{
+    // Square (0,0) (0,100) (100,100) (100,0): only the edges starting at marked points
+    // move (here the left and top edges, which start at vertices 0 and 1).
+    EngineRun run(Square(0, 0, 100), 10, {1, 1, 0, 0});
+    EXPECT_EQ(run.Points(3), (std::vector<XY>{{100, 0}})); // fixed after fixed
+    // Fixed after moving: first on the incoming offset line (y = 90), then the vertex.
+    const auto two = run.Points(2);
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_EQ(two[0].second, 90);
+    EXPECT_EQ(two[1], XY(100, 100));
+    // Moving after fixed: the vertex, then the fixed edge's line one unit beyond where it
+    // meets the outgoing offset line (x = 10), so that the two surely cross.
+    const auto zero = run.Points(0);
+    ASSERT_EQ(zero.size(), 2u);
+    EXPECT_EQ(zero[0], XY(0, 0));
+    EXPECT_EQ(zero[1], XY(11, 0));
+    EXPECT_EQ(run.Points(1), (std::vector<XY>{{10, 90}})); // both moving: the miter
+
+    // An outer contour with an unmarked point is never removed as vanishing and stays
+    // where it is when nothing is marked.
+    M2dOffsetter o;
+    o.markedPointsOnly = true;
+    const auto out = OffsetRings(o, {Square(0, 0, 20)}, 15);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(Sorted(out[0]), Sorted(Square(0, 0, 20)));
+}
+
+TEST(M2dContourOffset, PerPointDistances)
+{
+    // A convex corner (grown outward) below the miter limit with distances -10 then -20:
+    // the five-point step through the vertex itself.
+    EngineRun below(Square(0, 0, 100), 0, {}, {-10, -20, -20, -20});
+    const auto five = below.Points(1); // vertex (0, 100): previous distance -10, own -20
+    ASSERT_EQ(five.size(), 5u);
+    EXPECT_EQ(five[0], XY(-10, 100)); // incoming offset at the previous distance
+    EXPECT_EQ(five[1], XY(0, 110));   // incoming edge extended by 10
+    EXPECT_EQ(five[2], XY(0, 100));   // the vertex
+    EXPECT_EQ(five[3], XY(-20, 100)); // before the vertex on the outgoing edge, 20
+    EXPECT_EQ(five[4], XY(0, 120));   // outgoing offset at its own distance
+
+    // Beyond the limit (a 30-degree tip grown outward): three points, the middle one on
+    // the bisector at the smaller distance.
+    const double half = 15 * PI / 180;
+    const XY a{int32_t(std::lround(-1000 * std::sin(half))), int32_t(std::lround(1000 * std::cos(half)))};
+    const XY b{-a.first, a.second};
+    EngineRun beyond({{0, 0}, a, b}, 0, {}, {-30, -10, -10});
+    const auto three = beyond.Points(0); // the tip: previous distance -10, own -30
+    ASSERT_EQ(three.size(), 3u);
+    EXPECT_EQ(three[1], XY(0, -10));
+}
+
+TEST(M2dOffsetter, OpenPolylineWithAndWithoutBand)
+{
+    // A straight polyline offset by 10 to its right (below it): without band only the
+    // copy's line remains, running the polyline's way; with band the whole rectangle.
+    {
+        M2dOffsetter o;
+        AddRing(o.input, {{0, 0}, {100, 0}}, false);
+        o.Offset(10);
+        ASSERT_EQ(o.result.contourCount, 1u);
+        EXPECT_FALSE(o.result.head->closed);
+        EXPECT_EQ(Ring(o.result.head), (std::vector<XY>{{0, -10}, {100, -10}}));
+    }
+    {
+        M2dOffsetter o;
+        o.band = true;
+        AddRing(o.input, {{0, 0}, {50, 0}, {100, 0}}, false);
+        o.Offset(10);
+        ASSERT_EQ(o.result.contourCount, 1u);
+        EXPECT_TRUE(o.result.head->closed);
+        EXPECT_EQ(Sorted(Ring(o.result.head)), Sorted(std::vector<XY>{{0, 0}, {100, 0}, {100, -10}, {0, -10}}));
+        EXPECT_GT(o.result.head->GetArea(), 0);
+    }
+    {
+        // Results are appended after what the output held; a closed contour next to the
+        // polyline keeps its orientation.
+        M2dOffsetter o;
+        AddRing(o.result, {{500, 500}, {500, 600}}, false);
+        AddRing(o.input, {{0, 0}, {100, 0}}, false);
+        AddRing(o.input, Square(200, 0, 100));
+        AddRing(o.input, Reversed(Square(400, 0, 100)))->outer = 0;
+        o.Offset(10);
+        ASSERT_EQ(o.result.contourCount, 4u);
+        const MIntBorderContour* c = o.result.head->next->next;
+        EXPECT_EQ(Sorted(Ring(c)), Sorted(Square(210, 10, 80)));
+        EXPECT_GT(c->GetArea(), 0);
+        EXPECT_EQ(Sorted(Ring(c->next)), Sorted(Square(390, -10, 120)));
+        EXPECT_LT(c->next->GetArea(), 0);
+    }
+}
+
+TEST(M2dOffsetter, DistanceZeroUnitesAndExternalBooleanKeepsTheResult)
+{
+    {
+        M2dOffsetter o;
+        const auto out = OffsetRings(o, {Square(0, 0, 100), Square(50, 50, 100)}, 0);
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(out[0].size(), 8u);
+        EXPECT_DOUBLE_EQ(Area(out[0]), 2 * 10000 - 2500);
+    }
+    {
+        M2dOffsetter o;
+        EXPECT_TRUE(OffsetRings(o, {Reversed(Square(0, 0, 100))}, 0).empty());
+    }
+    {
+        M2dBoolean external;
+        M2dOffsetter o;
+        o.externalBoolean = &external;
+        EXPECT_TRUE(OffsetRings(o, {Square(0, 0, 100)}, 10).empty());
+        MIntBorder extracted;
+        external.ExtractBorder(extracted);
+        ASSERT_EQ(extracted.contourCount, 1u);
+        EXPECT_EQ(Sorted(Ring(extracted.head)), Sorted(Square(10, 10, 80)));
+    }
+}
+
+TEST(M2dOffsetter, ZValuesAndPayloadModes)
+{
+    {
+        M2dOffsetter o;
+        o.keepZInfo = true;
+        AddRing(o.input, Square(0, 0, 100), true, {10, 20, 30, 40});
+        o.Offset(10);
+        ASSERT_EQ(o.result.contourCount, 1u);
+        std::map<XY, intptr_t> z;
+        const MIntBorderPoint* p = o.result.head->head;
+        for (uint32_t i = 0; i < o.result.head->pointCount; ++i, p = MIntBorderContour::Next(p))
+            z[{p->x, p->y}] = reinterpret_cast<intptr_t>(p->data);
+        EXPECT_EQ(z, (std::map<XY, intptr_t>{{{10, 10}, 10}, {{10, 90}, 20}, {{90, 90}, 30}, {{90, 10}, 40}}));
+    }
+    // Write-back payloads: mode 1 keeps the payload on every point; mode 0 marks a
+    // vertex's first point 1, the middle ones 0 and its last the payload.
+    for (const bool mark : {false, true}) {
+        M2dOffsetter o;
+        o.markVertexPoints = mark;
+        o.writeBack = true;
+        MIntBorderContour* c = AddRing(o.input, Square(0, 0, 100), true, {7, 7, 7, 7});
+        o.roundCorners = true;
+        o.chordTolerance = 1;
+        o.noSimplify = true;
+        o.distance = -10;
+        o.worker.SetRatio(2);
+        o.worker.roundCorners = true;
+        o.worker.chordTolerance = 1;
+        o.OffsetContour(c);
+        ASSERT_EQ(c->pointCount, 12u);
+        std::vector<intptr_t> data;
+        const MIntBorderPoint* p = c->head;
+        for (uint32_t i = 0; i < 3; ++i, p = MIntBorderContour::Next(p))
+            data.push_back(reinterpret_cast<intptr_t>(p->data));
+        EXPECT_EQ(data, mark ? (std::vector<intptr_t>{1, 0, 7}) : (std::vector<intptr_t>{7, 7, 7}));
+    }
+}
+
+namespace {
+
+struct HookReader : M2dOffsetter {
+    std::vector<int> counts;
+    void OnContourOffset(MIntBorderContour* c) override
+    {
+        // The record pointers are only valid until the next contour: read them here.
+        const MIntBorderPoint* p = c->head;
+        for (uint32_t i = 0; i < c->pointCount; ++i, p = MIntBorderContour::Next(p))
+            counts.push_back(M2dContourOffset::RecordOf(p)->count);
+    }
+};
+
+} // namespace
+
+TEST(M2dOffsetter, WithoutWriteBackTheContoursKeepTheirPoints)
+{
+    HookReader o;
+    o.writeBack = false;
+    o.roundCorners = true;
+    o.chordTolerance = 1;
+    MIntBorderContour* c = AddRing(o.input, Square(0, 0, 100));
+    AddRing(o.input, Square(1000, 0, 100));
+    o.distance = -10;
+    o.worker.roundCorners = true;
+    o.worker.chordTolerance = 1;
+    o.OffsetContour(c);
+    o.OffsetContour(c->next);
+    EXPECT_EQ(o.counts, (std::vector<int>{3, 3, 3, 3, 3, 3, 3, 3}));
+    EXPECT_EQ(Sorted(Ring(c)), Sorted(Square(0, 0, 100)));
+}
+
+TEST(M2dOffsetter, RandomPolygonsOpeningAndRoundGrowth)
+{
+    std::mt19937 rng(7);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        // A star-shaped simple polygon, clockwise.
+        const int n = 5 + int(rng() % 30);
+        std::vector<double> angles(n);
+        std::uniform_real_distribution<double> angle(0, 2 * PI), radius(3000, 10000);
+        for (double& a : angles)
+            a = angle(rng);
+        std::sort(angles.begin(), angles.end(), std::greater<>());
+        std::vector<XY> poly;
+        for (double a : angles) {
+            const double r = radius(rng);
+            const XY p{int32_t(r * std::cos(a)), int32_t(r * std::sin(a))};
+            if (poly.empty() || poly.back() != p)
+                poly.push_back(p);
+        }
+        ASSERT_GT(Area(poly), 0);
+        const int32_t d = 200 + int32_t(rng() % 800);
+
+        // Shrunk with sharp corners, whose miters and bevels stay beyond the circles around
+        // the polygon's reflex vertices, grown back with round corners (a miter grown back
+        // from a collapsed blunt end would overshoot it); no collinear simplification,
+        // which may move the shrunk outline out by up to its tolerance.
+        M2dOffsetter shrink, grow;
+        shrink.noSimplify = grow.noSimplify = true;
+        grow.roundCorners = true;
+        grow.chordTolerance = 10;
+        const auto inner = OffsetRings(shrink, {poly}, d);
+        const auto opened = OffsetRings(grow, inner, -d);
+        for (const auto& r : opened)
+            for (const XY& p : r)
+                // Each of the two passes truncates its points by less than a unit per
+                // coordinate (at most sqrt 2 away).
+                EXPECT_TRUE(Inside(p.first, p.second, poly) || DistanceToRing(p.first, p.second, poly) <= 2.83)
+                    << p.first << "," << p.second << " off by " << DistanceToRing(p.first, p.second, poly);
+    }
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        // A convex polygon: a regular one with jittered corners.
+        const int n = 3 + int(rng() % 12);
+        std::vector<XY> poly;
+        for (int i = 0; i < n; ++i) {
+            const double a = -2 * PI * i / n;
+            poly.push_back({int32_t(20000 * std::cos(a)), int32_t(20000 * std::sin(a))});
+        }
+        double perimeter = 0;
+        for (int i = 0; i < n; ++i)
+            perimeter += std::hypot(double(poly[(i + 1) % n].first - poly[i].first),
+                                    double(poly[(i + 1) % n].second - poly[i].second));
+        const double a0 = Area(poly);
+        ASSERT_GT(a0, 0);
+        const int32_t d = 1000 + int32_t(rng() % 4000);
+        const int32_t tolerance = 20;
+        M2dOffsetter o;
+        o.roundCorners = true;
+        o.chordTolerance = tolerance;
+        const auto out = OffsetRings(o, {poly}, -d);
+        ASSERT_EQ(out.size(), 1u);
+        const double exact = a0 + perimeter * d + PI * double(d) * d;
+        const double area = Area(out[0]);
+        // Chords cut at most the tolerance off the arcs (a ring of width tolerance around
+        // the arcs' length), truncation at most a unit along the outline.
+        const double outline = perimeter + 2 * PI * d;
+        EXPECT_LE(area, exact + outline);
+        EXPECT_GE(area, exact - (tolerance + 2) * outline);
     }
 }
