@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include "kernel/MDataMask.h"
 #include "kernel/polygon2d/M2dBoolean.h"
+#include "kernel/polygon2d/M2dOffsetter.h"
 
 bool OrientBorderByNesting(MIntBorder& border)
 {
@@ -69,4 +70,161 @@ bool OrientBorderByNesting(MIntBorder& border)
         c->outer = outer ? 1 : 0;
     }
     return true;
+}
+
+namespace {
+
+constexpr int16_t ANY = M2dBoolean::NO_WINDING;
+
+bool HasPoints(const MIntBorder& border)
+{
+    for (const MIntBorderContour* c = border.head; c; c = c->next)
+        if (c->head && c->pointCount > 0)
+            return true;
+    return false;
+}
+
+BorderOperationOptions OptionsOf(const BorderOperationOptions* options)
+{
+    return options ? *options : BorderOperationOptions{};
+}
+
+// The kept lines into out, cleaned when asked. out may be one of the operands: they are
+// all in the graph by now.
+void Finish(M2dBoolean& boolean, MIntBorder& out, bool clean)
+{
+    boolean.ExtractBorder(out);
+    if (clean)
+        RemoveDegenerateContours(out);
+}
+
+void Combine(const MIntBorder& a, const MIntBorder& b, bool reverseB, int16_t keep, MIntBorder& out,
+             const BorderOperationOptions* options)
+{
+    const BorderOperationOptions o = OptionsOf(options);
+    M2dBoolean boolean;
+    boolean.keepTouching = o.keepTouching;
+    boolean.AddBorder(false, a, false, true);
+    boolean.AddBorder(false, b, reverseB, true);
+    boolean.Run(keep, ANY);
+    Finish(boolean, out, o.cleanResult);
+}
+
+} // namespace
+
+void UniteBorder(MIntBorder& border, const BorderOperationOptions* options)
+{
+    M2dBoolean boolean;
+    boolean.AddBorder(false, border, false, true);
+    boolean.Run(0, ANY);
+    Finish(boolean, border, OptionsOf(options).cleanResult);
+}
+
+void RegulariseBorder(MIntBorder& border)
+{
+    M2dBoolean boolean;
+    boolean.AddBorder(false, border, false, true);
+    boolean.SnapToLattice();
+    boolean.ExtractBorder(border);
+}
+
+void UniteBorders(const MIntBorder& a, const MIntBorder& b, MIntBorder& out, const BorderOperationOptions* options)
+{
+    Combine(a, b, false, 0, out, options);
+}
+
+void IntersectBorders(const MIntBorder& a, const MIntBorder& b, MIntBorder& out,
+                      const BorderOperationOptions* options)
+{
+    if (!HasPoints(a) || !HasPoints(b)) {
+        out.DeleteAllContours();
+        return;
+    }
+    Combine(a, b, false, 1, out, options);
+}
+
+void SubtractBorders(const MIntBorder& a, const MIntBorder& b, MIntBorder& out, const BorderOperationOptions* options)
+{
+    if (!HasPoints(a)) {
+        out.DeleteAllContours();
+        return;
+    }
+    Combine(a, b, true, 0, out, options);
+}
+
+void ClipPolylines(const MIntBorder& clip, MIntBorder& polylines, bool keepInside)
+{
+    if (!HasPoints(polylines))
+        return;
+    if (!HasPoints(clip)) {
+        if (keepInside)
+            polylines.DeleteAllContours();
+        return;
+    }
+    // Every point carries its contour, so that a piece follows only its own polyline.
+    for (MIntBorderContour* c = polylines.head; c; c = c->next) {
+        MIntBorderPoint* p = c->head;
+        for (uint32_t i = 0; p && i < c->pointCount; ++i, p = MIntBorderContour::Next(p))
+            p->data = c;
+    }
+    M2dBoolean boolean;
+    boolean.AddBorder(true, polylines, false, false);
+    boolean.AddBorder(false, clip, false, true);
+    boolean.Run(ANY, keepInside ? 1 : 0);
+    boolean.ExtractPolylines(polylines, true);
+    for (MIntBorderContour* c = polylines.head; c; c = c->next) {
+        MIntBorderPoint* p = c->head;
+        for (uint32_t i = 0; p && i < c->pointCount; ++i, p = MIntBorderContour::Next(p))
+            p->data = nullptr;
+    }
+}
+
+bool PointsInsideBorder(const MIntBorder& border, const std::vector<CONTOUR_POINT>& points, std::vector<bool>& inside)
+{
+    inside.assign(points.size(), false);
+    if (points.empty())
+        return true;
+    if (!HasPoints(border))
+        return false;
+    M2dBoolean boolean;
+    boolean.AddBorder(false, border, false, true);
+    int32_t minX = INT32_MAX, minY = INT32_MAX;
+    for (const MIntBorderContour* c = border.head; c; c = c->next) {
+        const MIntBorderPoint* p = c->head;
+        for (uint32_t i = 0; p && i < c->pointCount; ++i, p = MIntBorderContour::Next(p)) {
+            minX = std::min(minX, p->x);
+            minY = std::min(minY, p->y);
+        }
+    }
+    for (const CONTOUR_POINT& p : points) {
+        minX = std::min(minX, p.x);
+        minY = std::min(minY, p.y);
+    }
+    // A marked chain from a point surely outside through every point in turn: the pieces
+    // inside keep winding 1, and an inside point keeps a line.
+    const auto low = [](int32_t v) { return int32_t(std::max<int64_t>(int64_t(v) - 10, INT32_MIN)); };
+    M2dGraphPoint* previous = boolean.AddPoint(low(minX), low(minY));
+    std::vector<M2dGraphPoint*> at(points.size());
+    for (size_t i = 0; i < points.size(); ++i) {
+        at[i] = boolean.AddPoint(points[i].x, points[i].y);
+        boolean.AddLine(at[i], previous, true);
+        previous = at[i];
+    }
+    boolean.Run(0, 1);
+    bool all = true;
+    for (size_t i = 0; i < points.size(); ++i) {
+        inside[i] = at[i]->lineCount > 0;
+        all = all && inside[i];
+    }
+    return all;
+}
+
+bool OffsetContourLayer(int32_t distance, const CONTOUR_LAYER* source, CONTOUR_LAYER* target)
+{
+    if (!source || !target)
+        return false;
+    M2dOffsetter offsetter;
+    ContourLayerToBorder(offsetter.input, source);
+    offsetter.Offset(-distance);
+    return BorderToContourLayer(offsetter.result, target);
 }

@@ -84,3 +84,181 @@ TEST(OrientBorderByNesting, OpenContourReversesFromItsSuccessor)
     EXPECT_EQ(open->outer, 0);
     EXPECT_EQ(Ring(open), (std::vector<XY>{{20, 10}, {20, 20}, {10, 20}, {10, 10}}));
 }
+
+namespace {
+
+std::vector<std::vector<XY>> Rings(const MIntBorder& b)
+{
+    std::vector<std::vector<XY>> v;
+    for (const MIntBorderContour* c = b.head; c; c = c->next)
+        v.push_back(Ring(c));
+    return v;
+}
+
+std::vector<XY> Sorted(std::vector<XY> v)
+{
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+} // namespace
+
+TEST(BorderOperations, UniteIntersectSubtract)
+{
+    MIntBorder a, b;
+    AddRing(a, Square(0, 0, 100));
+    AddRing(b, Square(50, 50, 100));
+    {
+        MIntBorder out;
+        UniteBorders(a, b, out);
+        ASSERT_EQ(out.contourCount, 1u);
+        EXPECT_EQ(Sorted(Ring(out.head)), Sorted({{0, 0}, {0, 100}, {50, 100}, {50, 150}, {150, 150}, {150, 50},
+                                                  {100, 50}, {100, 0}}));
+        EXPECT_GT(out.head->GetArea(), 0);
+        EXPECT_EQ(out.head->outer, 1);
+    }
+    {
+        MIntBorder out;
+        IntersectBorders(a, b, out);
+        ASSERT_EQ(out.contourCount, 1u);
+        EXPECT_EQ(Sorted(Ring(out.head)), Sorted(Square(50, 50, 50)));
+        MIntBorder empty;
+        IntersectBorders(a, empty, out);
+        EXPECT_EQ(out.contourCount, 0u);
+    }
+    {
+        MIntBorder out;
+        SubtractBorders(a, a, out);
+        EXPECT_EQ(out.contourCount, 0u);
+        SubtractBorders(a, b, out);
+        ASSERT_EQ(out.contourCount, 1u);
+        EXPECT_DOUBLE_EQ(out.head->GetArea(), 7500);
+    }
+    {
+        // Counter-clockwise squares enclose negative winding: nothing survives a keep of 0.
+        MIntBorder ccw;
+        AddRing(ccw, Reversed(Square(0, 0, 100)));
+        AddRing(ccw, Reversed(Square(50, 50, 100)));
+        UniteBorder(ccw);
+        EXPECT_EQ(ccw.contourCount, 0u);
+    }
+    {
+        // The same squares in one border: one outline.
+        MIntBorder both;
+        AddRing(both, Square(0, 0, 100));
+        AddRing(both, Square(50, 50, 100));
+        UniteBorder(both);
+        ASSERT_EQ(both.contourCount, 1u);
+        EXPECT_EQ(both.head->pointCount, 8u);
+    }
+}
+
+TEST(BorderOperations, SharedEdgeKeepsItsEndsOrStaysTouching)
+{
+    MIntBorder a, b;
+    AddRing(a, Square(0, 0, 100));
+    AddRing(b, Square(100, 0, 100));
+    {
+        const BorderOperationOptions noClean{false, false};
+        MIntBorder out;
+        UniteBorders(a, b, out, &noClean);
+        ASSERT_EQ(out.contourCount, 1u);
+        EXPECT_EQ(Sorted(Ring(out.head)), Sorted({{0, 0}, {0, 100}, {100, 100}, {200, 100}, {200, 0}, {100, 0}}));
+    }
+    {
+        const BorderOperationOptions touching{true, true};
+        MIntBorder out;
+        UniteBorders(a, b, out, &touching);
+        ASSERT_EQ(out.contourCount, 2u);
+        std::set<std::vector<XY>> got;
+        for (const auto& r : Rings(out))
+            got.insert(Sorted(r));
+        EXPECT_EQ(got, (std::set<std::vector<XY>>{Sorted(Square(0, 0, 100)), Sorted(Square(100, 0, 100))}));
+    }
+}
+
+TEST(BorderOperations, ClipPolylines)
+{
+    MIntBorder clip;
+    AddRing(clip, Square(0, 0, 100));
+    {
+        MIntBorder lines;
+        AddRing(lines, {{-50, 50}, {50, 50}, {150, 50}}, false);
+        ClipPolylines(clip, lines, true);
+        ASSERT_EQ(lines.contourCount, 1u);
+        EXPECT_FALSE(lines.head->closed);
+        EXPECT_EQ(Ring(lines.head), (std::vector<XY>{{0, 50}, {50, 50}, {100, 50}}));
+        EXPECT_EQ(lines.head->head->data, nullptr);
+    }
+    {
+        MIntBorder lines;
+        AddRing(lines, {{-50, 50}, {50, 50}, {150, 50}}, false);
+        AddRing(lines, {{20, -10}, {20, 200}}, false);
+        ClipPolylines(clip, lines, false);
+        std::set<std::vector<XY>> got;
+        for (const auto& r : Rings(lines))
+            got.insert(r);
+        EXPECT_EQ(got, (std::set<std::vector<XY>>{{{-50, 50}, {0, 50}},
+                                                  {{100, 50}, {150, 50}},
+                                                  {{20, -10}, {20, 0}},
+                                                  {{20, 100}, {20, 200}}}));
+    }
+    {
+        MIntBorder none, lines;
+        AddRing(lines, {{0, 0}, {1, 1}}, false);
+        ClipPolylines(none, lines, false);
+        EXPECT_EQ(lines.contourCount, 1u);
+        ClipPolylines(none, lines, true);
+        EXPECT_EQ(lines.contourCount, 0u);
+    }
+}
+
+TEST(BorderOperations, PointsInsideBorder)
+{
+    MIntBorder border;
+    AddRing(border, Square(0, 0, 100));
+    AddRing(border, Reversed(Square(40, 40, 20))); // a hole
+    const std::vector<CONTOUR_POINT> points = {{50, 10}, {0, 50}, {50, 50}, {200, 50}, {100, 100}, {40, 45}, {-5, -5}};
+    std::vector<bool> inside;
+    EXPECT_FALSE(PointsInsideBorder(border, points, inside));
+    EXPECT_EQ(inside, (std::vector<bool>{true, true, false, false, true, true, false}));
+    EXPECT_TRUE(PointsInsideBorder(border, {{10, 10}, {90, 90}, {100, 50}}, inside));
+    EXPECT_EQ(inside, (std::vector<bool>{true, true, true}));
+    MIntBorder empty;
+    EXPECT_FALSE(PointsInsideBorder(empty, {{1, 1}}, inside));
+    EXPECT_EQ(inside, (std::vector<bool>{false}));
+    EXPECT_TRUE(PointsInsideBorder(border, {}, inside));
+    EXPECT_TRUE(inside.empty());
+}
+
+TEST(BorderOperations, RegulariseAndLayerOffset)
+{
+    // Two crossing thin triangles cut each other at fractional points; regularised, every
+    // point is integer and the outline is one clockwise contour.
+    MIntBorder b;
+    AddRing(b, {{0, 0}, {3, 10}, {7, 0}});
+    AddRing(b, {{0, 5}, {7, 7}, {7, 3}});
+    RegulariseBorder(b);
+    ASSERT_GE(b.contourCount, 1u);
+    for (const MIntBorderContour* c = b.head; c; c = c->next)
+        EXPECT_GT(c->GetArea(), 0);
+
+    LIST_CONTOUR list;
+    InitListContour(&list);
+    CONTOUR* c = AppendContour(&list.contours, 4, true);
+    const auto sq = Square(0, 0, 100);
+    for (int i = 0; i < 4; ++i)
+        c->points[i] = {sq[i].first, sq[i].second};
+    c->outer = c->clockwise = 1;
+    CONTOUR_LAYER grown;
+    InitContourLayer(&grown);
+    EXPECT_TRUE(OffsetContourLayer(10, &list.contours, &grown));
+    ASSERT_EQ(grown.count, 1);
+    std::vector<XY> pts;
+    for (int i = 0; i < grown.head->count; ++i)
+        pts.push_back({grown.head->points[i].x, grown.head->points[i].y});
+    EXPECT_EQ(Sorted(pts), Sorted(Square(-10, -10, 120)));
+    EXPECT_EQ(grown.head->outer, 1);
+    ClearContourLayer(&grown);
+    ClearListContour(&list);
+}
