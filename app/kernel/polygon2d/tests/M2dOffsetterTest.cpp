@@ -530,3 +530,101 @@ TEST(M2dOffsetter, RandomPolygonsOpeningAndRoundGrowth)
         EXPECT_GE(area, exact - (tolerance + 2) * outline);
     }
 }
+
+TEST(M2dContourOffset, ArcPointsAreCappedPerVertex)
+{
+    // A chord tolerance of 1 on a radius of 1e6 would need hundreds of points per
+    // quarter circle: the vertex keeps 127, still on the circle.
+    EngineRun run(Square(0, 0, 10000000), 0);
+    run.engine.roundCorners = true;
+    run.engine.chordTolerance = 1;
+    run.engine.distance = -1000000;
+    run.engine.BuildPointRecords();
+    run.engine.ComputePointOffsets();
+    const auto arc = run.Points(1);
+    ASSERT_EQ(arc.size(), 127u);
+    for (const XY& p : arc)
+        EXPECT_NEAR(std::hypot(double(p.first), double(p.second) - 10000000), 1000000, 1.5);
+    EXPECT_EQ(arc.front(), XY(-1000000, 10000000));
+    EXPECT_EQ(arc.back(), XY(0, 11000000));
+}
+
+TEST(M2dContourOffset, PreCleaningAndSimplification)
+{
+    MIntBorder border;
+    // Duplicates, a needle turning back (toward a positive offset) and a collinear run.
+    MIntBorderContour* c = AddRing(border, {{0, 0}, {0, 0}, {0, 50}, {0, 100}, {0, 100}, {50, 101}, {100, 100},
+                                            {100, 0}, {60, 0}, {200, 0}, {50, 0}});
+    M2dContourOffset engine;
+    engine.contour = c;
+    engine.RemoveDegeneratePoints(10, true);
+    const std::vector<XY> cleaned = Ring(c);
+    EXPECT_EQ(std::count(cleaned.begin(), cleaned.end(), XY(0, 100)), 1);
+    EXPECT_EQ(std::count(cleaned.begin(), cleaned.end(), XY(0, 0)), 1);
+    EXPECT_EQ(std::count(cleaned.begin(), cleaned.end(), XY(200, 0)), 0); // the needle tip
+
+    // A run along the line through the first two points, within the tolerance and
+    // advancing, keeps only those two and its last point.
+    MIntBorderContour* run = AddRing(border, {{0, 0}, {0, 20}, {0, 40}, {1, 60}, {0, 80}, {0, 100}, {100, 100},
+                                              {100, 0}});
+    engine.contour = run;
+    engine.SimplifyCollinear(-5);
+    EXPECT_EQ(run->pointCount, 8u);
+    engine.SimplifyCollinear(5);
+    EXPECT_EQ(Ring(run), (std::vector<XY>{{0, 0}, {0, 20}, {0, 100}, {100, 100}, {100, 0}}));
+
+    // An open contour keeps its ends.
+    MIntBorderContour* open = AddRing(border, {{0, 0}, {0, 0}, {5, 0}, {5, 0}}, false);
+    engine.contour = open;
+    engine.RemoveDegeneratePoints(10, false);
+    EXPECT_EQ(Ring(open), (std::vector<XY>{{0, 0}, {5, 0}, {5, 0}}));
+}
+
+TEST(M2dOffsetter, CleanUpCopiesAndCornerStyles)
+{
+    // 0.0005 mm at 10000 units per mm: 5 units.
+    MIntBorder border;
+    MIntBorderContour* c = AddRing(border, {{0, 0}, {0, 50}, {4, 100}, {0, 150}, {0, 200}, {200, 200}, {200, 200},
+                                            {200, 0}, {100, -6}});
+    EXPECT_TRUE(RemoveCollinearContourPoints(*c));
+    EXPECT_EQ(Ring(c), (std::vector<XY>{{0, 0}, {0, 200}, {200, 200}, {200, 0}, {100, -6}}));
+    AddRing(border, {{0, 0}, {10, 0}, {20, 0}});           // collapses to a line: deleted
+    AddRing(border, {{0, 0}, {10, 0}, {20, 0}}, false);    // open: kept
+    EXPECT_TRUE(RemoveDegenerateContours(border));
+    EXPECT_EQ(border.contourCount, 2u);
+    EXPECT_FALSE(border.tail->closed);
+
+    // The input copy keeps points, payloads, tags and flags, and skips empty contours.
+    MIntBorder source;
+    MIntBorderContour* s = AddRing(source, Square(0, 0, 100), true, {1, 2, 3, 4});
+    s->head->tag = 9;
+    s->outer = 0;
+    s->group = 3;
+    s->spare = 4;
+    s->userValue = 5;
+    source.AddContour();
+    M2dOffsetter o;
+    AddRing(o.input, Square(0, 0, 1));
+    o.SetInputContours(source);
+    ASSERT_EQ(o.input.contourCount, 1u);
+    const MIntBorderContour* copy = o.input.head;
+    EXPECT_EQ(Ring(copy), Square(0, 0, 100));
+    EXPECT_EQ(copy->head->tag, 9);
+    EXPECT_EQ(reinterpret_cast<intptr_t>(MIntBorderContour::Next(copy->head)->data), 2);
+    EXPECT_EQ(copy->outer, 0);
+    EXPECT_EQ(copy->group, 3);
+    EXPECT_EQ(copy->spare, 4);
+    EXPECT_EQ(copy->userValue, 0);
+
+    // Corner styles: null keeps the miter defaults; round uses the record's tolerance.
+    MIntBorder square, out;
+    AddRing(square, Square(0, 0, 100000));
+    AddRing(out, Square(0, 0, 1));
+    EXPECT_TRUE(OffsetBorderWithCornerStyle(nullptr, square, out, -10000));
+    ASSERT_EQ(out.contourCount, 1u);
+    EXPECT_EQ(out.head->pointCount, 4u);
+    const OffsetCornerStyle round{true, false, 100, 2.0};
+    EXPECT_TRUE(OffsetBorderWithCornerStyle(&round, square, out, -10000));
+    ASSERT_EQ(out.contourCount, 1u);
+    EXPECT_EQ(out.head->pointCount, 4u * (ArcSegmentCount(PI / 2, 10000, 100) + 1));
+}
