@@ -1,5 +1,7 @@
 #include "kernel/polygon2d/M2dBorderOperations.h"
+#include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include "kernel/MDataMask.h"
 #include "kernel/polygon2d/M2dBoolean.h"
 #include "kernel/polygon2d/M2dOffsetter.h"
@@ -75,6 +77,25 @@ bool OrientBorderByNesting(MIntBorder& border)
 namespace {
 
 constexpr int16_t ANY = M2dBoolean::NO_WINDING;
+
+// Position along a Hilbert curve over a 2^16 grid.
+uint64_t HilbertIndex(uint32_t x, uint32_t y)
+{
+    constexpr uint32_t n = 1u << 16;
+    uint64_t d = 0;
+    for (uint32_t s = n / 2; s > 0; s /= 2) {
+        const uint32_t rx = (x & s) ? 1 : 0, ry = (y & s) ? 1 : 0;
+        d += uint64_t(s) * s * ((3 * rx) ^ ry);
+        if (ry == 0) {
+            if (rx == 1) {
+                x = n - 1 - x;
+                y = n - 1 - y;
+            }
+            std::swap(x, y);
+        }
+    }
+    return d;
+}
 
 bool HasPoints(const MIntBorder& border)
 {
@@ -187,6 +208,10 @@ bool PointsInsideBorder(const MIntBorder& border, const std::vector<CONTOUR_POIN
     if (!HasPoints(border))
         return false;
     M2dBoolean boolean;
+    // A point on the border is known by the border pieces that meet there: they must not
+    // be joined again once the chain's lines along the border are gone.
+    boolean.mergeSplitPieces = false;
+    boolean.mergeCollinear = false;
     boolean.AddBorder(false, border, false, true);
     int32_t minX = INT32_MAX, minY = INT32_MAX;
     for (const MIntBorderContour* c = border.head; c; c = c->next) {
@@ -200,12 +225,27 @@ bool PointsInsideBorder(const MIntBorder& border, const std::vector<CONTOUR_POIN
         minX = std::min(minX, p.x);
         minY = std::min(minY, p.y);
     }
-    // A marked chain from a point surely outside through every point in turn: the pieces
-    // inside keep winding 1, and an inside point keeps a line.
+    // A marked chain from a point surely outside through every point: the pieces inside
+    // keep winding 1, and an inside point keeps a line. Which point follows which does not
+    // change that, so the chain visits them along a Hilbert curve: its links stay short
+    // and cross few lines, where the given order could cross the whole border each time.
     const auto low = [](int32_t v) { return int32_t(std::max<int64_t>(int64_t(v) - 10, INT32_MIN)); };
+    int32_t maxX = INT32_MIN, maxY = INT32_MIN;
+    for (const CONTOUR_POINT& p : points) {
+        maxX = std::max(maxX, p.x);
+        maxY = std::max(maxY, p.y);
+    }
+    const double span = std::max(1.0, std::max(double(maxX) - minX, double(maxY) - minY));
+    std::vector<std::pair<uint64_t, uint32_t>> order(points.size());
+    for (size_t i = 0; i < points.size(); ++i) {
+        const uint32_t gx = uint32_t((double(points[i].x) - minX) / span * 65535.0);
+        const uint32_t gy = uint32_t((double(points[i].y) - minY) / span * 65535.0);
+        order[i] = {HilbertIndex(gx, gy), uint32_t(i)};
+    }
+    std::sort(order.begin(), order.end());
     M2dGraphPoint* previous = boolean.AddPoint(low(minX), low(minY));
     std::vector<M2dGraphPoint*> at(points.size());
-    for (size_t i = 0; i < points.size(); ++i) {
+    for (const auto& [key, i] : order) {
         at[i] = boolean.AddPoint(points[i].x, points[i].y);
         boolean.AddLine(at[i], previous, true);
         previous = at[i];

@@ -2,6 +2,7 @@
 // inside, regularise and the contour-layer offset.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <random>
 #include <set>
 #include "PolygonBooleanSupport.h"
 #include "kernel/polygon2d/M2dBorderOperations.h"
@@ -224,6 +225,20 @@ TEST(BorderOperations, PointsInsideBorder)
     EXPECT_EQ(inside, (std::vector<bool>{true, true, false, false, true, true, false}));
     EXPECT_TRUE(PointsInsideBorder(border, {{10, 10}, {90, 90}, {100, 50}}, inside));
     EXPECT_EQ(inside, (std::vector<bool>{true, true, true}));
+    // Many points in any order, boundary coordinates among them, against the exact answer.
+    std::mt19937 rng(3);
+    std::uniform_int_distribution<int32_t> coord(-20, 120);
+    std::vector<CONTOUR_POINT> many(2000);
+    for (CONTOUR_POINT& p : many)
+        p = {coord(rng) / 10 * 10, coord(rng)};
+    PointsInsideBorder(border, many, inside);
+    for (size_t i = 0; i < many.size(); ++i) {
+        const auto [x, y] = many[i];
+        const bool inSquare = x >= 0 && x <= 100 && y >= 0 && y <= 100;
+        const bool inHole = x > 40 && x < 60 && y > 40 && y < 60;
+        EXPECT_EQ(inside[i], inSquare && !inHole) << x << "," << y;
+    }
+
     MIntBorder empty;
     EXPECT_FALSE(PointsInsideBorder(empty, {{1, 1}}, inside));
     EXPECT_EQ(inside, (std::vector<bool>{false}));
