@@ -28,7 +28,9 @@ void Fill(MIntBorder& border, int64_t n)
     }
 }
 
-void BM_UniteBorder(benchmark::State& state)
+// Times `run` on a fresh copy of n contours per iteration.
+template <class Run>
+void OnCopies(benchmark::State& state, Run&& run)
 {
     MIntBorder source;
     Fill(source, state.range(0));
@@ -37,26 +39,21 @@ void BM_UniteBorder(benchmark::State& state)
         MIntBorder b;
         b.CopyFrom(source);
         state.ResumeTiming();
-        UniteBorder(b);
-        benchmark::DoNotOptimize(b.contourCount);
+        run(b);
+        benchmark::DoNotOptimize(b.head);
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
+}
+
+void BM_UniteBorder(benchmark::State& state)
+{
+    OnCopies(state, [](MIntBorder& b) { UniteBorder(b); });
 }
 BENCHMARK(BM_UniteBorder)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 void BM_OrientBorderByNesting(benchmark::State& state)
 {
-    MIntBorder source;
-    Fill(source, state.range(0));
-    for (auto _ : state) {
-        state.PauseTiming();
-        MIntBorder b;
-        b.CopyFrom(source);
-        state.ResumeTiming();
-        OrientBorderByNesting(b);
-        benchmark::DoNotOptimize(b.head);
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
+    OnCopies(state, [](MIntBorder& b) { OrientBorderByNesting(b); });
 }
 BENCHMARK(BM_OrientBorderByNesting)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 

@@ -23,15 +23,9 @@ bool OrientBorderByNesting(MIntBorder& border)
         if (!c->head || c->pointCount == 0)
             continue;
         // Every contour is taken as a closed ring here, whatever its flag says.
-        double sum = 0;
-        const MIntBorderPoint* p = c->head;
-        for (uint32_t i = 0; i < c->pointCount; ++i, p = MIntBorderContour::Next(p)) {
-            const MIntBorderPoint* q = MIntBorderContour::Next(p);
-            sum += (double(p->y) + double(q->y)) * (double(q->x) - double(p->x)) / 2;
-        }
-        clockwise.back() = sum > 0 ? 1 : 0;
+        clockwise.back() = c->GetArea() > 0 ? 1 : 0;
         int32_t lowY = c->head->y, highY = c->head->y;
-        p = c->head;
+        const MIntBorderPoint* p = c->head;
         M2dGraphPoint* const* ring = &resolved[at];
         for (uint32_t i = 0; i < c->pointCount; ++i, p = MIntBorderContour::Next(p)) {
             lowY = std::min(lowY, p->y);

@@ -9,17 +9,6 @@
 
 namespace {
 
-double TrapezoidSum(const MIntBorderContour& c)
-{
-    double sum = 0;
-    const MIntBorderPoint* p = c.head;
-    for (uint32_t i = 0; p && i < c.pointCount; ++i, p = MIntBorderContour::Next(p)) {
-        const MIntBorderPoint* q = MIntBorderContour::Next(p);
-        sum += (double(p->y) + double(q->y)) * (double(q->x) - double(p->x)) / 2;
-    }
-    return sum;
-}
-
 struct RingInput {
     const MIntBorderContour* contour;
     uint8_t sideBits;
@@ -201,7 +190,7 @@ void M2dOffsetter::RemoveVanishingContours()
                 maxY = std::max(maxY, p->y);
                 allMarked = allMarked && p->tag != 0;
             }
-            const double area = std::fabs(TrapezoidSum(*c));
+            const double area = std::fabs(c->GetArea());
             const bool keep = markedPointsOnly && !allMarked;
             if (!keep && (double(maxX) - minX <= 2 * d || double(maxY) - minY <= 2 * d ||
                           area <= std::numbers::pi * d * d)) {
@@ -260,7 +249,7 @@ void M2dOffsetter::MergeOffsetContours()
             bool flag;
             if (closedAlone) {
                 // A hole enters reversed, so that it does not vanish on its own.
-                flag = TrapezoidSum(*c) < 0;
+                flag = c->GetArea() < 0;
                 b->AddOffsetContour(*w, 0, flag, false);
                 b->Run(0, ANY);
             } else {
@@ -288,7 +277,6 @@ void M2dOffsetter::MergeOffsetContours()
                 output->AppendContour(piece);
             }
         }
-        b->Clear();
         return;
     }
     if (band) {

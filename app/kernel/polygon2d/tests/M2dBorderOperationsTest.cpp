@@ -11,21 +11,6 @@ using namespace booltest;
 
 namespace {
 
-std::vector<XY> Ring(const MIntBorderContour* c)
-{
-    std::vector<XY> v;
-    const MIntBorderPoint* p = c->head;
-    for (uint32_t i = 0; i < c->pointCount; ++i, p = MIntBorderContour::Next(p))
-        v.push_back({p->x, p->y});
-    return v;
-}
-
-std::vector<XY> Reversed(std::vector<XY> v)
-{
-    std::reverse(v.begin(), v.end());
-    return v;
-}
-
 double Sum(const MIntBorderContour* c)
 {
     return c->GetArea();
@@ -55,7 +40,7 @@ TEST(OrientBorderByNesting, NestedSquaresOfMixedOrientation)
         EXPECT_EQ(c->pointCount, 4u);
     }
     // A correctly oriented contour keeps its ring untouched.
-    EXPECT_EQ(Ring(b.head->next->next), Square(20, 20, 60));
+    EXPECT_EQ(PointsOf(b.head->next->next), Square(20, 20, 60));
 }
 
 TEST(OrientBorderByNesting, TouchingAndOverlappingContours)
@@ -83,7 +68,7 @@ TEST(OrientBorderByNesting, OpenContourReversesFromItsSuccessor)
     MIntBorderContour* open = AddRing(b, {{10, 10}, {10, 20}, {20, 20}, {20, 10}}, false); // clockwise
     EXPECT_TRUE(OrientBorderByNesting(b));
     EXPECT_EQ(open->outer, 0);
-    EXPECT_EQ(Ring(open), (std::vector<XY>{{20, 10}, {20, 20}, {10, 20}, {10, 10}}));
+    EXPECT_EQ(PointsOf(open), (std::vector<XY>{{20, 10}, {20, 20}, {10, 20}, {10, 10}}));
 }
 
 namespace {
@@ -92,13 +77,7 @@ std::vector<std::vector<XY>> Rings(const MIntBorder& b)
 {
     std::vector<std::vector<XY>> v;
     for (const MIntBorderContour* c = b.head; c; c = c->next)
-        v.push_back(Ring(c));
-    return v;
-}
-
-std::vector<XY> Sorted(std::vector<XY> v)
-{
-    std::sort(v.begin(), v.end());
+        v.push_back(PointsOf(c));
     return v;
 }
 
@@ -113,7 +92,7 @@ TEST(BorderOperations, UniteIntersectSubtract)
         MIntBorder out;
         UniteBorders(a, b, out);
         ASSERT_EQ(out.contourCount, 1u);
-        EXPECT_EQ(Sorted(Ring(out.head)), Sorted({{0, 0}, {0, 100}, {50, 100}, {50, 150}, {150, 150}, {150, 50},
+        EXPECT_EQ(Sorted(PointsOf(out.head)), Sorted({{0, 0}, {0, 100}, {50, 100}, {50, 150}, {150, 150}, {150, 50},
                                                   {100, 50}, {100, 0}}));
         EXPECT_GT(out.head->GetArea(), 0);
         EXPECT_EQ(out.head->outer, 1);
@@ -122,7 +101,7 @@ TEST(BorderOperations, UniteIntersectSubtract)
         MIntBorder out;
         IntersectBorders(a, b, out);
         ASSERT_EQ(out.contourCount, 1u);
-        EXPECT_EQ(Sorted(Ring(out.head)), Sorted(Square(50, 50, 50)));
+        EXPECT_EQ(Sorted(PointsOf(out.head)), Sorted(Square(50, 50, 50)));
         MIntBorder empty;
         IntersectBorders(a, empty, out);
         EXPECT_EQ(out.contourCount, 0u);
@@ -164,7 +143,7 @@ TEST(BorderOperations, SharedEdgeKeepsItsEndsOrStaysTouching)
         MIntBorder out;
         UniteBorders(a, b, out, &noClean);
         ASSERT_EQ(out.contourCount, 1u);
-        EXPECT_EQ(Sorted(Ring(out.head)), Sorted({{0, 0}, {0, 100}, {100, 100}, {200, 100}, {200, 0}, {100, 0}}));
+        EXPECT_EQ(Sorted(PointsOf(out.head)), Sorted({{0, 0}, {0, 100}, {100, 100}, {200, 100}, {200, 0}, {100, 0}}));
     }
     {
         const BorderOperationOptions touching{true, true};
@@ -188,7 +167,7 @@ TEST(BorderOperations, ClipPolylines)
         ClipPolylines(clip, lines, true);
         ASSERT_EQ(lines.contourCount, 1u);
         EXPECT_FALSE(lines.head->closed);
-        EXPECT_EQ(Ring(lines.head), (std::vector<XY>{{0, 50}, {50, 50}, {100, 50}}));
+        EXPECT_EQ(PointsOf(lines.head), (std::vector<XY>{{0, 50}, {50, 50}, {100, 50}}));
         EXPECT_EQ(lines.head->head->data, nullptr);
     }
     {

@@ -18,27 +18,6 @@ namespace {
 
 constexpr double PI = std::numbers::pi;
 
-std::vector<XY> Ring(const MIntBorderContour* c)
-{
-    std::vector<XY> v;
-    const MIntBorderPoint* p = c->head;
-    for (uint32_t i = 0; i < c->pointCount; ++i, p = MIntBorderContour::Next(p))
-        v.push_back({p->x, p->y});
-    return v;
-}
-
-std::vector<XY> Sorted(std::vector<XY> v)
-{
-    std::sort(v.begin(), v.end());
-    return v;
-}
-
-std::vector<XY> Reversed(std::vector<XY> v)
-{
-    std::reverse(v.begin(), v.end());
-    return v;
-}
-
 double Area(const std::vector<XY>& r)
 {
     double s = 0;
@@ -88,7 +67,7 @@ std::vector<std::vector<XY>> OffsetRings(M2dOffsetter& o, const std::vector<std:
     o.Offset(d);
     std::vector<std::vector<XY>> out;
     for (const MIntBorderContour* c = o.output->head; c; c = c->next)
-        out.push_back(Ring(c));
+        out.push_back(PointsOf(c));
     return out;
 }
 
@@ -192,7 +171,7 @@ TEST(M2dOffsetter, MiterRatioFloorAndBevelBeyondTheLimit)
     const XY b{int32_t(std::lround(len * std::sin(half))), int32_t(std::lround(len * std::cos(half)))};
     MIntBorder border;
     MIntBorderContour* c = AddRing(border, {tip, a, b}); // clockwise: tip, left, right
-    ASSERT_GT(Area(Ring(c)), 0);
+    ASSERT_GT(Area(PointsOf(c)), 0);
     M2dContourOffset engine;
     engine.contour = c;
     engine.distance = -10;
@@ -204,9 +183,12 @@ TEST(M2dOffsetter, MiterRatioFloorAndBevelBeyondTheLimit)
     for (int i = 0; i < 2; ++i)
         EXPECT_NEAR(-double(r->y[i]), 20, 1.0); // the bisector points down from the tip
     EXPECT_NEAR(double(r->x[0]), -double(r->x[1]), 1.0);
-    // Each bevel end lies on its offset edge line, 10 from the edge.
-    const double e0 = SegmentDistance(r->x[0], r->y[0], {0, 0}, {-2 * a.first, -2 * a.second});
-    EXPECT_GT(e0, 0);
+    // Each bevel end lies on an offset edge line, 10 from its edge's line, one on each.
+    const auto lineDistance = [](XY dir, double x, double y) {
+        return std::fabs(dir.first * y - dir.second * x) / std::hypot(dir.first, dir.second);
+    };
+    EXPECT_NEAR(lineDistance(b, r->x[0], r->y[0]), 10, 1.0);
+    EXPECT_NEAR(lineDistance(a, r->x[1], r->y[1]), 10, 1.0);
 }
 
 TEST(M2dOffsetter, VanishingContoursGoBeforeOffsetting)
@@ -335,7 +317,7 @@ TEST(M2dOffsetter, OpenPolylineWithAndWithoutBand)
         o.Offset(10);
         ASSERT_EQ(o.result.contourCount, 1u);
         EXPECT_FALSE(o.result.head->closed);
-        EXPECT_EQ(Ring(o.result.head), (std::vector<XY>{{0, -10}, {100, -10}}));
+        EXPECT_EQ(PointsOf(o.result.head), (std::vector<XY>{{0, -10}, {100, -10}}));
     }
     {
         M2dOffsetter o;
@@ -344,7 +326,7 @@ TEST(M2dOffsetter, OpenPolylineWithAndWithoutBand)
         o.Offset(10);
         ASSERT_EQ(o.result.contourCount, 1u);
         EXPECT_TRUE(o.result.head->closed);
-        EXPECT_EQ(Sorted(Ring(o.result.head)), Sorted(std::vector<XY>{{0, 0}, {100, 0}, {100, -10}, {0, -10}}));
+        EXPECT_EQ(Sorted(PointsOf(o.result.head)), Sorted(std::vector<XY>{{0, 0}, {100, 0}, {100, -10}, {0, -10}}));
         EXPECT_GT(o.result.head->GetArea(), 0);
     }
     {
@@ -358,9 +340,9 @@ TEST(M2dOffsetter, OpenPolylineWithAndWithoutBand)
         o.Offset(10);
         ASSERT_EQ(o.result.contourCount, 4u);
         const MIntBorderContour* c = o.result.head->next->next;
-        EXPECT_EQ(Sorted(Ring(c)), Sorted(Square(210, 10, 80)));
+        EXPECT_EQ(Sorted(PointsOf(c)), Sorted(Square(210, 10, 80)));
         EXPECT_GT(c->GetArea(), 0);
-        EXPECT_EQ(Sorted(Ring(c->next)), Sorted(Square(390, -10, 120)));
+        EXPECT_EQ(Sorted(PointsOf(c->next)), Sorted(Square(390, -10, 120)));
         EXPECT_LT(c->next->GetArea(), 0);
     }
 }
@@ -386,7 +368,7 @@ TEST(M2dOffsetter, DistanceZeroUnitesAndExternalBooleanKeepsTheResult)
         MIntBorder extracted;
         external.ExtractBorder(extracted);
         ASSERT_EQ(extracted.contourCount, 1u);
-        EXPECT_EQ(Sorted(Ring(extracted.head)), Sorted(Square(10, 10, 80)));
+        EXPECT_EQ(Sorted(PointsOf(extracted.head)), Sorted(Square(10, 10, 80)));
     }
 }
 
@@ -457,7 +439,7 @@ TEST(M2dOffsetter, WithoutWriteBackTheContoursKeepTheirPoints)
     o.OffsetContour(c);
     o.OffsetContour(c->next);
     EXPECT_EQ(o.counts, (std::vector<int>{3, 3, 3, 3, 3, 3, 3, 3}));
-    EXPECT_EQ(Sorted(Ring(c)), Sorted(Square(0, 0, 100)));
+    EXPECT_EQ(Sorted(PointsOf(c)), Sorted(Square(0, 0, 100)));
 }
 
 TEST(M2dOffsetter, RandomPolygonsOpeningAndRoundGrowth)
@@ -558,7 +540,7 @@ TEST(M2dContourOffset, PreCleaningAndSimplification)
     M2dContourOffset engine;
     engine.contour = c;
     engine.RemoveDegeneratePoints(10, true);
-    const std::vector<XY> cleaned = Ring(c);
+    const std::vector<XY> cleaned = PointsOf(c);
     EXPECT_EQ(std::count(cleaned.begin(), cleaned.end(), XY(0, 100)), 1);
     EXPECT_EQ(std::count(cleaned.begin(), cleaned.end(), XY(0, 0)), 1);
     EXPECT_EQ(std::count(cleaned.begin(), cleaned.end(), XY(200, 0)), 0); // the needle tip
@@ -571,13 +553,13 @@ TEST(M2dContourOffset, PreCleaningAndSimplification)
     engine.SimplifyCollinear(-5);
     EXPECT_EQ(run->pointCount, 8u);
     engine.SimplifyCollinear(5);
-    EXPECT_EQ(Ring(run), (std::vector<XY>{{0, 0}, {0, 20}, {0, 100}, {100, 100}, {100, 0}}));
+    EXPECT_EQ(PointsOf(run), (std::vector<XY>{{0, 0}, {0, 20}, {0, 100}, {100, 100}, {100, 0}}));
 
     // An open contour keeps its ends.
     MIntBorderContour* open = AddRing(border, {{0, 0}, {0, 0}, {5, 0}, {5, 0}}, false);
     engine.contour = open;
     engine.RemoveDegeneratePoints(10, false);
-    EXPECT_EQ(Ring(open), (std::vector<XY>{{0, 0}, {5, 0}, {5, 0}}));
+    EXPECT_EQ(PointsOf(open), (std::vector<XY>{{0, 0}, {5, 0}, {5, 0}}));
 }
 
 TEST(M2dOffsetter, CleanUpCopiesAndCornerStyles)
@@ -587,7 +569,7 @@ TEST(M2dOffsetter, CleanUpCopiesAndCornerStyles)
     MIntBorderContour* c = AddRing(border, {{0, 0}, {0, 50}, {4, 100}, {0, 150}, {0, 200}, {200, 200}, {200, 200},
                                             {200, 0}, {100, -6}});
     EXPECT_TRUE(RemoveCollinearContourPoints(*c));
-    EXPECT_EQ(Ring(c), (std::vector<XY>{{0, 0}, {0, 200}, {200, 200}, {200, 0}, {100, -6}}));
+    EXPECT_EQ(PointsOf(c), (std::vector<XY>{{0, 0}, {0, 200}, {200, 200}, {200, 0}, {100, -6}}));
     AddRing(border, {{0, 0}, {10, 0}, {20, 0}});           // collapses to a line: deleted
     AddRing(border, {{0, 0}, {10, 0}, {20, 0}}, false);    // open: kept
     EXPECT_TRUE(RemoveDegenerateContours(border));
@@ -608,7 +590,7 @@ TEST(M2dOffsetter, CleanUpCopiesAndCornerStyles)
     o.SetInputContours(source);
     ASSERT_EQ(o.input.contourCount, 1u);
     const MIntBorderContour* copy = o.input.head;
-    EXPECT_EQ(Ring(copy), Square(0, 0, 100));
+    EXPECT_EQ(PointsOf(copy), Square(0, 0, 100));
     EXPECT_EQ(copy->head->tag, 9);
     EXPECT_EQ(reinterpret_cast<intptr_t>(MIntBorderContour::Next(copy->head)->data), 2);
     EXPECT_EQ(copy->outer, 0);
