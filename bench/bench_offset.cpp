@@ -64,6 +64,7 @@ void RunOffsetter(benchmark::State& state, bool round, bool open)
     MIntBorder input;
     Fill(input, rings, open);
     size_t points = 0;
+    double area = 0;
     for (auto _ : state) {
         M2dOffsetter o;
         o.SetInputContours(input);
@@ -75,9 +76,13 @@ void RunOffsetter(benchmark::State& state, bool round, bool open)
         points = 0;
         for (const MIntBorderContour* c = o.result.head; c; c = c->next)
             points += c->pointCount;
+        area = o.result.GetArea();
         benchmark::DoNotOptimize(points);
     }
+    // The area of the closed outlines lets the two sides' results be compared.
     state.counters["out_points"] = double(points);
+    if (!open)
+        state.counters["out_area"] = area;
     state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
 }
 
@@ -110,17 +115,23 @@ void RunClipper(benchmark::State& state, ClipperLib::JoinType join, bool open)
         paths.push_back(std::move(p));
     }
     size_t points = 0;
+    double area = 0;
     for (auto _ : state) {
         ClipperLib::ClipperOffset co(2.0, TOLERANCE);
         co.AddPaths(paths, join, open ? ClipperLib::etOpenButt : ClipperLib::etClosedPolygon);
         ClipperLib::Paths solution;
         co.Execute(solution, DISTANCE);
         points = 0;
-        for (const auto& p : solution)
+        area = 0;
+        for (const auto& p : solution) {
             points += p.size();
+            area += ClipperLib::Area(p);
+        }
         benchmark::DoNotOptimize(points);
     }
     state.counters["out_points"] = double(points);
+    if (!open)
+        state.counters["out_area"] = area;
     state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
 }
 
