@@ -610,3 +610,38 @@ TEST(M2dOffsetter, CleanUpCopiesAndCornerStyles)
     ASSERT_EQ(out.contourCount, 1u);
     EXPECT_EQ(out.head->pointCount, 4u * (ArcSegmentCount(PI / 2, 10000, 100) + 1));
 }
+
+TEST(M2dOffsetter, DegenerateAndExtremeInput)
+{
+    struct Case {
+        const char* name;
+        std::vector<XY> ring;
+        bool closed;
+        int32_t distance;
+    };
+    const std::vector<Case> cases = {
+        {"empty closed", {}, true, 10},
+        {"one point", {{5, 5}}, true, -10},
+        {"two points", {{0, 0}, {100, 0}}, true, -10},
+        {"all duplicates", {{3, 3}, {3, 3}, {3, 3}}, true, -10},
+        {"open single point", {{5, 5}}, false, 10},
+        {"open duplicates", {{0, 0}, {0, 0}, {0, 0}}, false, 10},
+        {"needle", {{0, 0}, {0, 100}, {0, 0}, {0, 100}}, true, -10},
+        // Constructions far outside the 32-bit range are clamped, not wrapped.
+        {"near the limit", Square(2147000000, 2147000000, 400000), true, -200000000},
+        {"beyond the limit", Square(-2147400000, -2147400000, 400000), true, -200000000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool round : {false, true}) {
+            M2dOffsetter o;
+            o.roundCorners = round;
+            o.chordTolerance = 1000;
+            AddRing(o.input, c.ring, c.closed);
+            o.input.AddContour(); // an empty contour beside it
+            o.Offset(c.distance);
+            for (const MIntBorderContour* r = o.result.head; r; r = r->next)
+                EXPECT_TRUE(!r->closed || r->pointCount >= 3);
+        }
+    }
+}
