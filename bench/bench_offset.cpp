@@ -21,15 +21,14 @@ using Ring = std::vector<std::pair<int32_t, int32_t>>;
 
 constexpr int32_t DISTANCE = 2000;
 constexpr int32_t TOLERANCE = 50;
-constexpr int VERTICES_PER_POLYGON = 1000;
 
-// n vertices in clockwise (y up) star-shaped polygons of 1000 vertices: wavy circles of
-// radius about 8e4 with a little noise (edges about 500 long), spread over a square that
-// grows with their number so that neighbours overlap once grown.
-std::vector<Ring> Polygons(int64_t n, bool open)
+// n vertices in clockwise (y up) star-shaped polygons of `each` vertices: wavy circles of
+// radius about 8e4 with a little noise (1000 vertices give edges about 500 long), spread
+// over a square that grows with their number so that neighbours overlap once grown.
+std::vector<Ring> Polygons(int64_t n, bool open, int each = 1000)
 {
     std::mt19937 rng{uint32_t(n) + (open ? 1u : 0u)};
-    const int64_t count = std::max<int64_t>(1, n / VERTICES_PER_POLYGON);
+    const int64_t count = std::max<int64_t>(1, n / each);
     const int32_t side = int32_t(std::sqrt(double(count)) * 150000);
     std::uniform_int_distribution<int32_t> pos(0, side);
     std::uniform_real_distribution<double> noise(-50, 50), phase(0, 2 * M_PI);
@@ -38,8 +37,8 @@ std::vector<Ring> Polygons(int64_t n, bool open)
         const int32_t cx = pos(rng), cy = pos(rng);
         const double shift = phase(rng);
         Ring r;
-        for (int i = 0; i < VERTICES_PER_POLYGON; ++i) {
-            const double a = -2 * M_PI * i / VERTICES_PER_POLYGON;
+        for (int i = 0; i < each; ++i) {
+            const double a = -2 * M_PI * i / each;
             const double rr = 80000 * (1 + 0.1 * std::sin(5 * a + shift)) + noise(rng);
             r.push_back({cx + int32_t(rr * std::cos(a)), cy + int32_t(rr * std::sin(a))});
         }
@@ -58,9 +57,9 @@ void Fill(MIntBorder& border, const std::vector<Ring>& rings, bool open)
     }
 }
 
-void RunOffsetter(benchmark::State& state, bool round, bool open)
+void RunOffsetter(benchmark::State& state, bool round, bool open, int each = 1000)
 {
-    const auto rings = Polygons(state.range(0), open);
+    const auto rings = Polygons(state.range(0), open, each);
     MIntBorder input;
     Fill(input, rings, open);
     size_t points = 0;
@@ -98,6 +97,12 @@ void BM_OffsetOpen(benchmark::State& s)
 {
     RunOffsetter(s, false, true);
 }
+// Many small contours: what each contour costs beside its vertices.
+void BM_OffsetManySmall(benchmark::State& s)
+{
+    RunOffsetter(s, false, false, 8);
+}
+BENCHMARK(BM_OffsetManySmall)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OffsetMiter)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OffsetRound)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OffsetOpen)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond);
