@@ -184,6 +184,19 @@ TEST(BorderOperations, ClipPolylines)
                                                   {{20, 100}, {20, 200}}}));
     }
     {
+        // A closed polyline wholly inside comes back whole and closed; one crossing the
+        // edge is cut into its inner piece.
+        MIntBorder lines;
+        AddRing(lines, Square(10, 10, 20));
+        AddRing(lines, Square(90, 10, 20));
+        ClipPolylines(clip, lines, true);
+        ASSERT_EQ(lines.contourCount, 2u);
+        EXPECT_TRUE(lines.head->closed);
+        EXPECT_EQ(Sorted(PointsOf(lines.head)), Sorted(Square(10, 10, 20)));
+        EXPECT_FALSE(lines.tail->closed);
+        EXPECT_EQ(PointsOf(lines.tail), (std::vector<XY>{{100, 10}, {90, 10}, {90, 30}, {100, 30}}));
+    }
+    {
         MIntBorder none, lines;
         AddRing(lines, {{0, 0}, {1, 1}}, false);
         ClipPolylines(none, lines, false);
