@@ -252,23 +252,37 @@ M2dGraphPoint Lattice(int32_t x, int32_t y)
 
 } // namespace
 
-void M2dBoolean::AddBorder(bool marked, const MIntBorder& border, bool reverse, bool recordRange)
+std::vector<M2dGraphPoint*> M2dBoolean::ResolveBorderPoints(const MIntBorder& border)
+{
+    std::vector<const MIntBorderContour*> contours;
+    contours.reserve(border.contourCount);
+    for (const MIntBorderContour* c = border.head; c; c = c->next)
+        contours.push_back(c);
+    return ResolveContourPoints(contours);
+}
+
+std::vector<M2dGraphPoint*> M2dBoolean::ResolveContourPoints(const std::vector<const MIntBorderContour*>& contours)
 {
     size_t total = 0;
-    for (const MIntBorderContour* c = border.head; c; c = c->next)
+    for (const MIntBorderContour* c : contours)
         total += c->head ? c->pointCount : 0;
     std::vector<M2dGraphPoint*> resolved(total);
     std::vector<PendingPoint> pending;
     pending.reserve(total);
     size_t at = 0;
-    for (const MIntBorderContour* c = border.head; c; c = c->next) {
+    for (const MIntBorderContour* c : contours) {
         const MIntBorderPoint* p = c->head;
         for (uint32_t i = 0; p && i < c->pointCount; ++i, p = MIntBorderContour::Next(p))
             pending.push_back({Lattice(p->x, p->y), &resolved[at++]});
     }
     AddPendingPoints(pending);
+    return resolved;
+}
 
-    at = 0;
+void M2dBoolean::AddBorder(bool marked, const MIntBorder& border, bool reverse, bool recordRange)
+{
+    const std::vector<M2dGraphPoint*> resolved = ResolveBorderPoints(border);
+    size_t at = 0;
     for (const MIntBorderContour* c = border.head; c; c = c->next) {
         if (c->pointCount == 0 || !c->head)
             continue;

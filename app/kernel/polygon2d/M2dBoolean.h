@@ -56,9 +56,23 @@ public:
 
     // Each contour's consecutive distinct points joined by lines (payload: the line's
     // start point's data; reversed lines run from the current point to the previous).
+    // The graph point of every point of the border's contours, in contour and ring order
+    // (contours without a head give none), entered in point order.
+    std::vector<M2dGraphPoint*> ResolveBorderPoints(const MIntBorder& border);
+    std::vector<M2dGraphPoint*> ResolveContourPoints(const std::vector<const MIntBorderContour*>& contours);
     void AddBorder(bool marked, const MIntBorder& border, bool reverse, bool recordRange);
     // Outer contours enter clockwise, holes counter-clockwise; every y range is recorded.
     void AddContourLayer(const CONTOUR_LAYER* layer);
+    // Offset contours (M2dOffsetter.cpp): one line per edge between distinct graph points,
+    // from the edge's first point to its second (or back when reversing), with the first
+    // point's data as payload and `sideBits` in flag bits 2-3. A boolean with Z values
+    // also takes every point's data as the value of its graph point.
+    void AddOffsetContour(const MIntBorderContour& contour, uint8_t sideBits, bool reverse, bool recordRange);
+    // c with side 0 (reversed when `reverse`), w with side 1 (reversed when not); an open
+    // c is joined to w by two unsided lines into one loop.
+    void AddOffsetPair(const MIntBorderContour& c, const MIntBorderContour& w, bool reverse);
+    // Every contour as AddOffsetContour with side 0.
+    void AddOffsetBorder(const MIntBorder& border, bool reverse, bool recordRanges);
     void Run(int16_t keepWinding, int16_t keepWindingMarked);
 
     bool FindIntersections();

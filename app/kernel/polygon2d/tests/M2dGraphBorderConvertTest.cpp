@@ -10,15 +10,6 @@ namespace {
 
 using IntConvert = M2dGraphBorderConvert<M2dGraphBorderExtractSource2dGraph, M2dGraphExtractTargetBorderLongVoid>;
 
-std::vector<XY> PointsOf(const MIntBorderContour* c)
-{
-    std::vector<XY> v;
-    const MIntBorderPoint* p = c->head;
-    for (uint32_t i = 0; i < c->pointCount; ++i, p = MIntBorderContour::Next(p))
-        v.push_back({p->x, p->y});
-    return v;
-}
-
 std::vector<intptr_t> DataOf(const MIntBorderContour* c)
 {
     std::vector<intptr_t> v;

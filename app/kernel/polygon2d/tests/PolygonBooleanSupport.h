@@ -1,6 +1,7 @@
 #pragma once
 // Integer borders and exact checks for the tests of the 2D boolean.
 #include <boost/multiprecision/cpp_int.hpp>
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <utility>
@@ -20,6 +21,28 @@ inline MIntBorderContour* AddRing(MIntBorder& b, const std::vector<XY>& pts, boo
     for (size_t i = 0; i < pts.size(); ++i)
         c->AddPoint(reinterpret_cast<void*>(i < data.size() ? data[i] : intptr_t(0)), pts[i].first, pts[i].second);
     return c;
+}
+
+// The points of a contour in ring order from its head.
+inline std::vector<XY> PointsOf(const MIntBorderContour* c)
+{
+    std::vector<XY> v;
+    const MIntBorderPoint* p = c->head;
+    for (uint32_t i = 0; i < c->pointCount; ++i, p = MIntBorderContour::Next(p))
+        v.push_back({p->x, p->y});
+    return v;
+}
+
+inline std::vector<XY> Sorted(std::vector<XY> v)
+{
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+inline std::vector<XY> Reversed(std::vector<XY> v)
+{
+    std::reverse(v.begin(), v.end());
+    return v;
 }
 
 // Clockwise (y up) square with lower left corner (x, y).
