@@ -127,25 +127,42 @@ void M3DTriangleTree::Split(Node* node, std::vector<Node*>& next)
         if (!m_boxes.empty())
             std::swap_ranges(&m_boxes[size_t(i) * 6], &m_boxes[size_t(i) * 6 + 6], &m_boxes[size_t(j) * 6]);
     };
-    // Three-way partition: below | straddling | above.
+    // Three-way partition: below | straddling | above; every triangle is classified once,
+    // and its box joins the box of its run then.
+    int32_t boxes[3][6];
+    for (auto& box : boxes)
+        for (int a = 0; a < 3; ++a) {
+            box[2 * a] = INT32_MAX;
+            box[2 * a + 1] = -INT32_MAX;
+        }
+    const auto join = [](int32_t into[6], const int32_t b[6]) {
+        for (int a = 0; a < 3; ++a) {
+            into[2 * a] = std::min(into[2 * a], b[2 * a]);
+            into[2 * a + 1] = std::max(into[2 * a + 1], b[2 * a + 1]);
+        }
+    };
     uint32_t low = node->first, i = node->first, high = node->last;
     int32_t b[6];
     while (i < high) {
         GetTriangleBox(i, b);
         if (double(b[2 * axis + 1]) < split) {
+            join(boxes[0], b);
             swapAt(low++, i++);
         } else if (double(b[2 * axis]) > split) {
+            join(boxes[2], b);
             swapAt(i, --high);
         } else {
+            join(boxes[1], b);
             ++i;
         }
     }
     const struct {
         uint32_t first, last;
         uint8_t exhausted;
-    } runs[3] = {{node->first, low, node->exhausted},
-                 {low, high, uint8_t(node->exhausted | (1 << axis))},
-                 {high, node->last, node->exhausted}};
+        const int32_t* box;
+    } runs[3] = {{node->first, low, node->exhausted, boxes[0]},
+                 {low, high, uint8_t(node->exhausted | (1 << axis)), boxes[1]},
+                 {high, node->last, node->exhausted, boxes[2]}};
     int k = 0;
     for (const auto& run : runs) {
         if (run.first == run.last)
@@ -155,7 +172,7 @@ void M3DTriangleTree::Split(Node* node, std::vector<Node*>& next)
         child->last = run.last;
         child->exhausted = run.exhausted;
         child->nextAxis = uint8_t((axis + 1) % 3);
-        UniteBoxes(child);
+        std::copy_n(run.box, 6, child->box);
         node->children[k++] = child;
         next.push_back(child);
     }
