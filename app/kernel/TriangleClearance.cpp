@@ -102,6 +102,31 @@ bool FindWithinClearance(const MeshQueries::M3DTriangleTree& tree, const double 
     return false;
 }
 
+// Marks every triangle of the list for which `query` (triangle, its corners out) finds a
+// partner; the marking is called from one thread at a time.
+template <class Query>
+void MarkMatching(const std::vector<MStlTriangle*>& triangles, IStlMarkTriangles& marking, Query&& query)
+{
+    std::mutex marks;
+    const int64_t n = int64_t(triangles.size());
+#pragma omp parallel for schedule(dynamic, 100) if (n > 100)
+    for (int64_t k = 0; k < n; ++k) {
+        MStlTriangle* tri = triangles[size_t(k)];
+        if (query(tri)) {
+            std::lock_guard<std::mutex> guard(marks);
+            marking.Mark(tri);
+        }
+    }
+}
+
+std::vector<MStlTriangle*> TrianglesOf(MStlBase* mesh)
+{
+    std::vector<MStlTriangle*> triangles;
+    triangles.reserve(mesh->CountTriangles());
+    mesh->ForEachTriangle([&](MStlTriangle* tri) { triangles.push_back(tri); });
+    return triangles;
+}
+
 // Marks the triangles of the query mesh within the clearance of the tree mesh.
 void MarkOneDirection(MStlBase* treeMesh, const MMTransformMatrix& treeTransform, MStlBase* queryMesh,
                       IStlMarkTriangles& marking, const MMTransformMatrix& queryTransform, double clearance)
@@ -112,26 +137,16 @@ void MarkOneDirection(MStlBase* treeMesh, const MMTransformMatrix& treeTransform
     MMTransformMatrix t = treeTransform;
     t.Invert();
     t.PostMultiply(queryTransform, false);
-    std::vector<MStlTriangle*> triangles;
-    triangles.reserve(queryMesh->CountTriangles());
-    queryMesh->ForEachTriangle([&](MStlTriangle* tri) { triangles.push_back(tri); });
     const double clearance2 = clearance * clearance;
-    std::mutex marks;
-    const int64_t n = int64_t(triangles.size());
-#pragma omp parallel for schedule(dynamic, 100) if (n > 100)
-    for (int64_t k = 0; k < n; ++k) {
-        MStlTriangle* tri = triangles[size_t(k)];
+    MarkMatching(TrianglesOf(queryMesh), marking, [&](MStlTriangle* tri) {
         double query[3][3];
         for (int c = 0; c < 3; ++c) {
             const MMPoint3d<double> p = t.Transformed(
                 MMPoint3d<double>(tri->points[c]->x, tri->points[c]->y, tri->points[c]->z), false);
             query[c][0] = p.x, query[c][1] = p.y, query[c][2] = p.z;
         }
-        if (FindWithinClearance(*tree, query, clearance2, [](MStlTriangle*, const double[3][3]) { return true; })) {
-            std::lock_guard<std::mutex> guard(marks);
-            marking.Mark(tri);
-        }
-    }
+        return FindWithinClearance(*tree, query, clearance2, [](MStlTriangle*, const double[3][3]) { return true; });
+    });
 }
 
 } // namespace
@@ -210,14 +225,8 @@ void ClearanceCheckSingle(MStlBase* mesh, IStlMarkTriangles* marking, double cle
         return;
     IStlMarkTriangles& marks = marking ? *marking : mesh->GetMarking();
     const std::shared_ptr<MeshQueries::M3DTriangleTree> tree = MeshQueries::GetTriangleTree(mesh);
-    std::vector<MStlTriangle*> triangles;
-    mesh->ForEachTriangle([&](MStlTriangle* t) { triangles.push_back(t); });
     const double clearance2 = clearance * clearance;
-    std::mutex guardMarks;
-    const int64_t n = int64_t(triangles.size());
-#pragma omp parallel for schedule(dynamic, 100) if (n > 100)
-    for (int64_t k = 0; k < n; ++k) {
-        MStlTriangle* tri = triangles[size_t(k)];
+    MarkMatching(TrianglesOf(mesh), marks, [&](MStlTriangle* tri) {
         double query[3][3], normal[3];
         Corners(tri, query);
         UnitNormal(query, normal);
@@ -237,9 +246,6 @@ void ClearanceCheckSingle(MStlBase* mesh, IStlMarkTriangles* marking, double cle
             }
             return false;
         };
-        if (FindWithinClearance(*tree, query, clearance2, facing)) {
-            std::lock_guard<std::mutex> guard(guardMarks);
-            marks.Mark(tri);
-        }
-    }
+        return FindWithinClearance(*tree, query, clearance2, facing);
+    });
 }

@@ -50,27 +50,6 @@ IStlMarkTriangles* MarkingOf(Part* part)
     return part->GetStl() ? &part->GetStl()->GetMarking() : nullptr;
 }
 
-// Scope and records shared by both detections.
-template <class Op>
-bool SaveDetectionState(Op& op, bool before, const std::vector<Part*>& parts, bool all, bool meshes)
-{
-    UndoScope scope;
-    if (all) {
-        if (!parts.empty() && parts.front())
-            for (Part* p : DataSetQuery<Part>(parts.front()->GetDataSet()))
-                scope.insert(p);
-    } else {
-        for (Part* p : parts)
-            if (p)
-                scope.insert(p);
-    }
-    UndoStateInfo infos;
-    if (meshes)
-        infos.Add(new UndoStateInfoUniquePart(1));
-    infos.Add(new UndoStateInfoPart(14));
-    return op.SaveDetectionScope(before, scope, infos);
-}
-
 // Marked parts are shown; the others keep their visibility.
 void ShowMarkedParts(const std::vector<Part*>& parts)
 {
@@ -81,18 +60,25 @@ void ShowMarkedParts(const std::vector<Part*>& parts)
 
 } // namespace
 
+void FillDetectionScope(UndoScope& scope, const std::vector<Part*>& parts, bool allOfDataSet)
+{
+    if (allOfDataSet) {
+        if (!parts.empty() && parts.front())
+            for (Part* p : DataSetQuery<Part>(parts.front()->GetDataSet()))
+                scope.insert(p);
+        return;
+    }
+    for (Part* p : parts)
+        if (p)
+            scope.insert(p);
+}
+
 void IntersectedTrianglesPredicate::operator()(MStlTriangle* first, MStlTriangle* second)
 {
     if (m_first)
         m_first->Mark(first);
     if (m_second)
         m_second->Mark(second);
-}
-
-OperationCollisionDetection::OperationCollisionDetection(int32_t kind, std::shared_ptr<IUserInterface> ui)
-    : OperationUndoFile(kind), userInterface(std::move(ui))
-{
-    m_name = LoadResourceText(35095);
 }
 
 bool OperationCollisionDetection::_PreOperation()
@@ -166,17 +152,6 @@ bool OperationCollisionDetection::ClearancePass()
     return true;
 }
 
-bool OperationCollisionDetection::SaveState(bool before)
-{
-    return SaveDetectionState(*this, before, m_parameters.parts, scopeAllParts, saveUniqueParts);
-}
-
-OperationClearanceDetection::OperationClearanceDetection(int32_t kind, std::shared_ptr<IUserInterface> ui)
-    : OperationUndoFile(kind), userInterface(std::move(ui))
-{
-    m_name = LoadResourceText(1421);
-}
-
 bool OperationClearanceDetection::_PreOperation()
 {
     const ClearanceDetectionParameters& p = m_parameters;
@@ -227,9 +202,4 @@ bool OperationClearanceDetection::_DoOperation()
     }
     ShowMarkedParts(parts);
     return true;
-}
-
-bool OperationClearanceDetection::SaveState(bool before)
-{
-    return SaveDetectionState(*this, before, m_parameters.parts, scopeAllParts, saveUniqueParts);
 }

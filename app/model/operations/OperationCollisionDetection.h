@@ -51,46 +51,60 @@ public:
     virtual void CollidedPartsNumber(int32_t number) = 0;
 };
 
-class OperationCollisionDetection : public CorvanCore::OperationUndoFile<CollisionDetectionParameters> {
+// The parts, or every part of the data set of the first one.
+void FillDetectionScope(CorvanCore::UndoScope& scope, const std::vector<CorvanCore::Part*>& parts, bool allOfDataSet);
+
+// What both detections share: the reporting channel, the undo scope (the parts, or every part
+// of the first part's data set) with their marks, selection and visibility, and their meshes
+// when asked.
+template <class P>
+class DetectionOperation : public CorvanCore::OperationUndoFile<P> {
 public:
     using IUserInterface = DetectionUserInterface;
 
-    OperationCollisionDetection(int32_t kind, std::shared_ptr<IUserInterface> userInterface);
-    bool _PreOperation() override;
-    bool _DoOperation() override;
-    // The scope's parts (or all parts of the first part's data set) with their marks,
-    // selection and visibility, and their meshes when asked.
-    bool SaveState(bool before) override;
-    bool SaveDetectionScope(bool before, const CorvanCore::UndoScope& scope, const CorvanCore::UndoStateInfo& infos)
+    DetectionOperation(int32_t kind, std::shared_ptr<IUserInterface> ui, uint32_t captionId)
+        : CorvanCore::OperationUndoFile<P>(kind), userInterface(std::move(ui))
     {
-        return SaveScope(before, scope, infos);
+        this->m_name = LoadResourceText(captionId);
+    }
+    bool SaveState(bool before) override
+    {
+        CorvanCore::UndoScope scope;
+        FillDetectionScope(scope, this->m_parameters.parts, scopeAllParts);
+        CorvanCore::UndoStateInfo infos;
+        if (saveUniqueParts)
+            infos.Add(new CorvanCore::UndoStateInfoUniquePart(1));
+        infos.Add(new CorvanCore::UndoStateInfoPart(14));
+        return this->SaveScope(before, scope, infos);
     }
 
     std::shared_ptr<IUserInterface> userInterface;
     bool saveUniqueParts = false;
     bool scopeAllParts = false;
+};
+
+class OperationCollisionDetection : public DetectionOperation<CollisionDetectionParameters> {
+public:
+    OperationCollisionDetection(int32_t kind, std::shared_ptr<IUserInterface> userInterface)
+        : DetectionOperation(kind, std::move(userInterface), 35095)
+    {
+    }
+    bool _PreOperation() override;
+    bool _DoOperation() override;
 
 private:
     bool IntersectionPass();
     bool ClearancePass();
 };
 
-class OperationClearanceDetection : public CorvanCore::OperationUndoFile<ClearanceDetectionParameters> {
+class OperationClearanceDetection : public DetectionOperation<ClearanceDetectionParameters> {
 public:
-    using IUserInterface = DetectionUserInterface;
-
-    OperationClearanceDetection(int32_t kind, std::shared_ptr<IUserInterface> userInterface);
+    OperationClearanceDetection(int32_t kind, std::shared_ptr<IUserInterface> userInterface)
+        : DetectionOperation(kind, std::move(userInterface), 1421)
+    {
+    }
     bool _PreOperation() override;
     // Every pair within the clearance, or each part against itself when it is alone;
     // marked parts are shown.
     bool _DoOperation() override;
-    bool SaveState(bool before) override;
-    bool SaveDetectionScope(bool before, const CorvanCore::UndoScope& scope, const CorvanCore::UndoStateInfo& infos)
-    {
-        return SaveScope(before, scope, infos);
-    }
-
-    std::shared_ptr<IUserInterface> userInterface;
-    bool saveUniqueParts = false;
-    bool scopeAllParts = false;
 };
