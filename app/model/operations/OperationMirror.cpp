@@ -96,14 +96,17 @@ MMTransformMatrix BuildMirrorTransform(OperationMirrorParameters& p, int32_t& sh
 
 } // namespace CorvanCore
 
+bool OperationMirror::_PreOperation()
+{
+    const OperationMirrorParameters& p = m_parameters;
+    const bool indicated = !(p.planeKind >= 0 && p.planeKind <= 2);
+    return !(indicated && p.plane.v[0] == 0.0 && p.plane.v[1] == 0.0 && p.plane.v[2] == 0.0);
+}
+
 bool OperationMirror::_DoOperation()
 {
     OperationMirrorParameters& p = m_parameters;
     const PartOperationServices& services = GetPartOperationServices();
-    const bool indicated = !(p.planeKind >= 0 && p.planeKind <= 2);
-    // An indicated plane without a normal is no plane: nothing is mirrored.
-    if (indicated && p.plane.v[0] == 0.0 && p.plane.v[1] == 0.0 && p.plane.v[2] == 0.0)
-        return false;
     const bool zChange = p.planeKind == 2 || (p.planeKind == 3 && p.plane.v[2] != 0.0);
     const bool copyMode = m_kind == 46;
 

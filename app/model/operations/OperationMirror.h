@@ -26,6 +26,8 @@ class OperationMirror : public CorvanCore::OperationUndoFile<OperationMirrorPara
 public:
     // 43 in place, 46 into copies.
     explicit OperationMirror(int32_t kind) : OperationUndoFile(kind) {}
+    // An indicated plane without a normal is no plane: refused before anything is recorded.
+    bool _PreOperation() override;
     bool _DoOperation() override;
 };
 

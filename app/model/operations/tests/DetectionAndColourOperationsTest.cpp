@@ -6,6 +6,7 @@
 
 #include "PartOperationsTestSupport.h"
 #include "common/LoadResourceText.h"
+#include "kernel/MStlHybrid.h"
 #include "kernel/MStlTriangleColors.h"
 #include "model/operations/ColorOperations.h"
 #include "model/operations/OperationCenterParts.h"
@@ -90,6 +91,16 @@ TEST_F(Scene, CollisionMarksBothSidesShowsThemAndUndoes)
         ASSERT_TRUE(manager.Undo());
     }
     EXPECT_TRUE(reports->heard.empty());
+
+    // With the whole data set as scope, undo restores the marks of a part not tested too.
+    far->GetMarking()->Mark(scenetest::Triangles(*far->GetStl())[0]);
+    auto* all = new OperationCollisionDetection(53, reports);
+    all->GetParameters().parts = {a, b};
+    all->scopeAllParts = true;
+    ASSERT_TRUE(Run(all, {}));
+    far->GetMarking()->UnmarkAll();
+    ASSERT_TRUE(manager.Undo());
+    EXPECT_EQ(Marked(far), 1u);
 }
 
 TEST_F(Scene, DetectionRefusalsRecordNothing)
@@ -120,6 +131,22 @@ TEST_F(Scene, DetectionRefusalsRecordNothing)
     single->GetParameters().parts = {a};
     single->GetParameters().clearance = 10;
     EXPECT_TRUE(Run(single, {}));
+
+    // Declining to bring a stored mesh back into memory ends the clearance tool.
+    b->GetStl()->GetHybrid().SetStorageState(OnDisk);
+    reports->heard.clear();
+    const size_t entries = manager.GetUndoList().size();
+    {
+        optest::ScriptedAnswers no({IDNO});
+        auto* stored = new OperationClearanceDetection(163, reports);
+        stored->GetParameters().parts = {a, b};
+        stored->GetParameters().clearance = 10;
+        EXPECT_FALSE(Run(stored, {}));
+    }
+    EXPECT_EQ(reports->heard, std::vector<std::wstring>{L"invalid cancelled memory state switch"});
+    EXPECT_EQ(manager.GetUndoList().size(), entries);
+    b->GetStl()->GetHybrid().SetStorageState(Standard);
+
     manager.GetContractValidators().Register(std::make_shared<Refuse>(), ContractUnkinded);
     const size_t before = log.Events().size();
     auto* refused = new OperationClearanceDetection(163, reports);

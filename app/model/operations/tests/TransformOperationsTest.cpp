@@ -281,6 +281,13 @@ TEST_F(Scene, MirrorAndSupports)
         EXPECT_EQ(events, c.events) << c.what;
         EXPECT_EQ(supported.count(part->GetStl()) != 0, c.sourceKeeps) << c.what;
     }
+    // An indicated plane without a normal is refused before anything is recorded.
+    Part* part = Add(Block(10000, 10000, 10000), L"q");
+    const size_t entries = manager.GetUndoList().size();
+    auto* none = new OperationMirror(43);
+    none->GetParameters().planeKind = 3;
+    EXPECT_FALSE(Run(none, {part}));
+    EXPECT_EQ(manager.GetUndoList().size(), entries);
 }
 
 TEST_F(Scene, UnitConversionBothWays)
