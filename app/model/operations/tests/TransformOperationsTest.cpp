@@ -172,7 +172,11 @@ TEST_F(Scene, MirrorOfARotatedPartAboutYZ)
     auto* op = new OperationMirror(43);
     op->GetParameters().planeKind = 0;
     op->GetParameters().positionX = 5.0f; // s = 50000
+    Lines();
     ASSERT_TRUE(Run(op, {part}));
+    const std::vector<std::string> lines = Lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Mirror around YZ plane, plane shift along perpendicular axis: 50000"),
+              lines.end());
     std::vector<std::array<int64_t, 3>> expected;
     for (auto p : before)
         expected.push_back({100000 - p[0], p[1], p[2]});
