@@ -9,6 +9,7 @@
 #include "model/operations/OperationRescale.h"
 #include "model/operations/OperationRotateBottomPlane.h"
 #include "model/operations/OperationUnitConversion.h"
+#include "model/projectmodel/Assembly.h"
 #include "model/scene/Group.h"
 #include "model/scene/History.h"
 
@@ -111,6 +112,29 @@ TEST_F(Scene, RescaleOfAGroupKeepsTheArrangement)
     // About the group's centre x 15000: the gap between the parts doubles too.
     EXPECT_EQ(Box(a), IntegerBox(-15000, 5000, -5000, 15000, -5000, 15000));
     EXPECT_EQ(Box(b), IntegerBox(25000, 45000, -5000, 15000, -5000, 15000));
+}
+
+TEST_F(Scene, RescaleAndMirrorReachSubPartMeshes)
+{
+    Part* part = Add(Block(10000, 10000, 10000), L"assembly");
+    part->Translate(10000, 0, 0);
+    HvnAM::Assembly* assembly = HvnAM::GetAssemblyInfo(part->GetStl(), true);
+    HvnAM::AssemblyComponent* component = assembly->GetMainComponent()->AddSubComponent();
+    component->SetMesh(Block(2000, 2000, 2000, 4000, 4000, 4000), true);
+    MStlBase* sub = component->GetMesh();
+    auto* op = new OperationRescale();
+    op->GetParameters().uniform = true;
+    ASSERT_TRUE(Run(op, {part}));
+    // About the part's centre in the scene (15000, 5000, 5000), where the sub-part shows.
+    EXPECT_EQ(sub->GetBoundingBoxMinX(), 3000);
+    EXPECT_EQ(sub->GetBoundingBoxMaxX(), 7000);
+    EXPECT_EQ(sub->GetBoundingBoxMinZ(), 3000);
+
+    auto* mirror = new OperationMirror(43);
+    mirror->GetParameters().planeKind = 2; // the XY plane at 0
+    ASSERT_TRUE(Run(mirror, {part}));
+    EXPECT_EQ(sub->GetBoundingBoxMinZ(), -7000);
+    EXPECT_EQ(sub->GetBoundingBoxMaxZ(), -3000);
 }
 
 TEST_F(Scene, RescaleQuestionsAndRefusals)
