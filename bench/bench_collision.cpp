@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 
+#include "StlBenchMeshes.h"
 #include "kernel/M3DTriangleTree.h"
 #include "kernel/MStlBase.h"
 #include "kernel/MStlTriangleColors.h"
@@ -14,45 +15,27 @@
 
 namespace {
 
-// A UV sphere of about n triangles.
-MStlBase* Sphere(int64_t n)
+// A torus of about n triangles.
+MStlBase* Torus(int64_t n)
 {
-    const int rings = std::max(4, int(std::sqrt(double(n) / 4.0)));
-    const int segments = 2 * rings;
     auto* m = new MStlBase();
-    m->PreallocateTriangles(uint32_t(2 * rings * segments));
-    const int32_t r = 1000000;
-    const auto point = [&](int i, int j, int32_t out[3]) {
-        const double theta = M_PI * i / rings, phi = 2 * M_PI * j / segments;
-        out[0] = int32_t(std::lround(r * std::sin(theta) * std::cos(phi)));
-        out[1] = int32_t(std::lround(r * std::sin(theta) * std::sin(phi)));
-        out[2] = int32_t(std::lround(r * std::cos(theta)));
-    };
-    for (int i = 0; i < rings; ++i)
-        for (int j = 0; j < segments; ++j) {
-            int32_t a[3], b[3], c[3], d[3];
-            point(i, j, a), point(i + 1, j, b), point(i + 1, j + 1, c), point(i, j + 1, d);
-            if (i > 0)
-                m->AddTriangle(a, b, d);
-            if (i + 1 < rings)
-                m->AddTriangle(b, c, d);
-        }
+    benchmeshes::Build(*m, benchmeshes::TorusSoup(n, false));
     return m;
 }
 
 // One mesh per size for the whole program.
-MStlBase* SharedSphere(int64_t n)
+MStlBase* SharedTorus(int64_t n)
 {
     static std::map<int64_t, std::unique_ptr<MStlBase>> meshes;
     auto& m = meshes[n];
     if (!m)
-        m.reset(Sphere(n));
+        m.reset(Torus(n));
     return m.get();
 }
 
 void BM_TriangleTreeBuild(benchmark::State& state)
 {
-    MStlBase* mesh = SharedSphere(state.range(0));
+    MStlBase* mesh = SharedTorus(state.range(0));
     MeshQueries::M3DTriangleTree tree{MeshQueries::M3DTriangleTree::Handle(mesh)};
     for (auto _ : state) {
         tree.Build();
@@ -70,14 +53,14 @@ struct CountPairs : MeshQueries::CollisionPredicate {
     int64_t pairs = 0;
 };
 
-// Two copies of one mesh, the second moved by half a radius: the query runs along the
-// whole circle where they cross.
+// Two copies of one mesh, the second moved by a tube radius: the query runs along the
+// curves where they cross.
 void BM_IntersectPlacedCopies(benchmark::State& state)
 {
-    MStlBase* mesh = SharedSphere(state.range(0));
+    MStlBase* mesh = SharedTorus(state.range(0));
     const auto tree = MeshQueries::GetTriangleTree(mesh);
     MMTransformMatrix a, b;
-    b.SetTranslation(MMPoint3d<double>(500000, 0, 0));
+    b.SetTranslation(MMPoint3d<double>(2000000, 0, 0));
     for (auto _ : state) {
         CountPairs pairs(state.range(1) != 0);
         MeshQueries::IntersectTrees(a, &pairs, *tree, *tree, b);
@@ -94,7 +77,7 @@ BENCHMARK(BM_IntersectPlacedCopies)
 
 void BM_ColourAdjustment(benchmark::State& state)
 {
-    MStlBase* mesh = SharedSphere(state.range(0));
+    MStlBase* mesh = SharedTorus(state.range(0));
     mesh->ForEachTriangle([mesh](MStlTriangle* t) { SetTriangleColor(*mesh, t, 0x00336699u); });
     for (auto _ : state)
         mesh->ForEachTriangle([mesh](MStlTriangle* t) {
@@ -110,7 +93,7 @@ void BM_RemoveIdenticalTriangles(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        std::unique_ptr<MStlBase> mesh(Sphere(state.range(0) / 2));
+        std::unique_ptr<MStlBase> mesh(Torus(state.range(0) / 2));
         std::vector<MStlTriangle*> triangles;
         mesh->ForEachTriangle([&](MStlTriangle* t) { triangles.push_back(t); });
         for (MStlTriangle* t : triangles)
