@@ -386,4 +386,16 @@ TEST_F(Scene, CentringOnBasePlates)
     EXPECT_EQ(Box(part), IntegerBox(-5000, 5000, -5000, 5000, 7000, 17000));
     ASSERT_TRUE(manager.Undo());
     EXPECT_EQ(Box(part), before);
+
+    // With the translation tool present, the move is its nested run of kind 0.
+    std::vector<std::string> moves;
+    s.translateCompositeObjects = [&](const std::vector<Part*>& parts, const int32_t o[3], const uint8_t opt[4],
+                                      int32_t kind) {
+        moves.push_back(hvn::win::FormatA("%d parts %d %d %d options %d%d%d%d kind %d", int(parts.size()), o[0], o[1],
+                                          o[2], opt[0], opt[1], opt[2], opt[3], kind));
+        return true;
+    };
+    ASSERT_TRUE(Run(new Holdrex::OperationCenterParts(), {part}));
+    EXPECT_EQ(moves, std::vector<std::string>{"1 parts -8000 -9000 2000 options 1000 kind 0"});
+    EXPECT_EQ(Box(part), before);
 }
