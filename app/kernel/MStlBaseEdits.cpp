@@ -334,14 +334,14 @@ void MStlBase::SplitEdge(MStlPoint* p, MStlPoint* a, MStlPoint* b)
     m_surfaceList->PointInsertedOnEdge(p, a, b);
 }
 
-void MStlBase::ColourByAngle(double degrees)
+uint32_t AutoColorByAngle(MStlBase& mesh, double degrees)
 {
     const double threshold = std::cos(degrees * 3.141592654 / 180);
-    FansForCall fans(this);
-    MStlTriangleColors& colours = *m_triangleColors;
+    FansForCall fans(&mesh);
+    MStlTriangleColors& colours = mesh.GetTriangleColors();
     MDataMask<MStlTriangle, MStlColor>* mask = colours.GetMask() ? colours.GetMask() : colours.CreateMask();
     std::vector<MStlTriangle*> order;
-    ForEachTriangle([&](MStlTriangle* t) {
+    mesh.ForEachTriangle([&](MStlTriangle* t) {
         mask->SetInfo(*t, 0);
         order.push_back(t);
     });
@@ -351,7 +351,9 @@ void MStlBase::ColourByAngle(double degrees)
         if (mask->GetInfo(*seed) & 0xFFFFFFu)
             continue;
         ++groups;
-        mask->SetInfo(*seed, groups & 0xFFFFFFu);
+        // Past 2^24 regions the numbers wrap; a region never gets 0, which means none yet.
+        const uint32_t number = (groups & 0xFFFFFFu) ? (groups & 0xFFFFFFu) : 1u;
+        mask->SetInfo(*seed, number);
         queue.push_back(seed);
         while (!queue.empty()) {
             MStlTriangle* t = queue.front();
@@ -366,18 +368,30 @@ void MStlBase::ColourByAngle(double degrees)
                                    double(t->normal[2]) * n->normal[2];
                 if (dot < threshold)
                     continue;
-                mask->SetInfo(*n, groups & 0xFFFFFFu);
+                mask->SetInfo(*n, number);
                 queue.push_back(n);
             }
         }
     }
-    const uint32_t n = groups;
-    for (MStlTriangle* t : order) {
+    colours.GetTracker().MarkChanged();
+    return groups;
+}
+
+void RemoveIdenticalTriangles(MStlBase& mesh, int8_t sameOrientationMode, int32_t oppositeOrientationMode)
+{
+    mesh.RemoveDoubleTriangles(sameOrientationMode, oppositeOrientationMode);
+}
+
+void MStlBase::ColourByAngle(double degrees)
+{
+    const uint32_t n = AutoColorByAngle(*this, degrees);
+    MDataMask<MStlTriangle, MStlColor>* mask = m_triangleColors->GetMask();
+    ForEachTriangle([&](MStlTriangle* t) {
         const uint32_t g = mask->GetInfo(*t) & 0xFFFFFFu;
         const uint32_t g2 = n <= 6 ? g - 1 : (g - 1) / 7 + ((g - 1) % 7) * (n / 7);
         MStlColor c = 0;
         HlsToColorRef(c, float(g2) / float(n), 0.5f, 1.0f);
         mask->SetInfo(*t, c);
-    }
-    colours.GetTracker().MarkChanged();
+    });
+    m_triangleColors->GetTracker().MarkChanged();
 }

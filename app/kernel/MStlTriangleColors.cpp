@@ -182,3 +182,22 @@ void HlsToColorRef(MStlColor& colour, float hue, float lightness, float saturati
     const uint32_t B = uint32_t(int32_t(float(b * 255)));
     colour = (R + G * 256 + B * 65536) & 0x00FFFFFFu;
 }
+
+void SetTriangleColor(MStlBase& mesh, MStlTriangle* t, MStlColor colour)
+{
+    MStlTriangleColors& colours = mesh.GetTriangleColors();
+    MDataMask<MStlTriangle, MStlColor>* mask = colours.GetMask() ? colours.GetMask() : colours.CreateMask();
+    mask->SetInfo(*t, colour);
+    colours.GetTracker().MarkChanged();
+}
+
+MStlColor GetTriangleColor(MStlBase& mesh, const MStlTriangle* t)
+{
+    MDataMask<MStlTriangle, MStlColor>* mask = mesh.GetTriangleColors().GetMask();
+    return mask ? mask->GetInfo(*t) : STL_NO_COLOR;
+}
+
+bool HasTriangleColors(MStlBase& mesh)
+{
+    return mesh.HasColours();
+}

@@ -47,6 +47,20 @@ private:
 };
 
 void CopyTriangleColor(const MStlTriangle* source, MStlTriangle* target);
+// The colour-mask writer: the value stored for the triangle (the mask made when the mesh
+// has none), after which the holder counts its coloured triangles again.
+void SetTriangleColor(MStlBase& mesh, MStlTriangle* t, MStlColor colour);
+// The triangle's mask value; STL_NO_COLOR without a mask.
+MStlColor GetTriangleColor(MStlBase& mesh, const MStlTriangle* t);
+// Some triangle has a colour of its own.
+bool HasTriangleColors(MStlBase& mesh);
+// Clears the triangle colours, then gives every region of triangles connected across
+// manifold edges whose normals differ by no more than the angle (degrees) the next number
+// from 1 (kept to 24 bits). The number of regions.
+uint32_t AutoColorByAngle(MStlBase& mesh, double degrees);
+// 0 keep, 1 remove the repetitions and keep one, 2 remove every copy including the first;
+// for triangles with the same corners in the same and in the reversed order.
+void RemoveIdenticalTriangles(MStlBase& mesh, int8_t sameOrientationMode, int32_t oppositeOrientationMode);
 // Seedable stand-in for the run-time library's rand: 0..32767.
 void SeedPartColorRandom(uint32_t seed);
 int PartColorRandom();

@@ -1,0 +1,35 @@
+#pragma once
+// Where placed meshes come closer than a clearance: the triangles of each mesh within the
+// clearance of the other are marked, or, for one mesh, the triangles that face another
+// region of the same mesh within the clearance. Both stand on the cached triangle search
+// tree of the mesh that is searched.
+#include "kernel/geometry/MMTransform.h"
+
+class IStlMarkTriangles;
+class MStlBase;
+
+struct ClearanceRequest {
+    MStlBase* meshA = nullptr;
+    MStlBase* meshB = nullptr;
+    // Null: the mesh's own marking.
+    IStlMarkTriangles* markingA = nullptr;
+    IStlMarkTriangles* markingB = nullptr;
+    MMTransformMatrix transformA;
+    MMTransformMatrix transformB;
+    // In internal length units.
+    double clearance = 0.0;
+};
+
+// Marks in A's marking every triangle of A within the clearance of B, and the other way
+// round. Without B, the single-mesh check of A runs.
+void ClearanceCheckPair(const ClearanceRequest& request);
+// Marks the triangles of the mesh that lie within the clearance of a triangle of the same
+// mesh that shares no corner with it, faces it (normals more than 90 degrees apart) and
+// lies in front of it.
+void ClearanceCheckSingle(MStlBase* mesh, IStlMarkTriangles* marking, double clearance);
+
+// Squared distance between two triangles given by their corners; 0 when they touch or
+// cross.
+double TriangleDistance2(const double a[3][3], const double b[3][3]);
+// Squared distance between the segments p0-p1 and q0-q1.
+double SegmentDistance2(const double p0[3], const double p1[3], const double q0[3], const double q1[3]);
