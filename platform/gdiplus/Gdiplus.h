@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/win/Export.h"
+#include "platform/win/Guid.h"
 #include "platform/win/Types.h"
 
 namespace Gdiplus {
@@ -85,6 +86,43 @@ struct GdiplusStartupOutput {
     void* NotificationUnhook = nullptr;
 };
 
+using CLSID = GUID;
+
+// What an encoder offers; strings live as long as the process.
+struct ImageCodecInfo {
+    CLSID Clsid;
+    GUID FormatID;
+    const WCHAR* CodecName;
+    const WCHAR* DllName;
+    const WCHAR* FormatDescription;
+    const WCHAR* FilenameExtension; // "*.BMP;*.DIB;*.RLE" style
+    const WCHAR* MimeType;
+    DWORD Flags;
+    DWORD Version;
+    DWORD SigCount;
+    DWORD SigSize;
+    const BYTE* SigPattern;
+    const BYTE* SigMask;
+};
+
+// Encoder parameters: only the JPEG quality (a LONG from 0 to 100) is read.
+struct EncoderParameter {
+    GUID Guid;
+    ULONG NumberOfValues;
+    ULONG Type;
+    void* Value;
+};
+struct EncoderParameters {
+    UINT Count;
+    EncoderParameter Parameter[1];
+};
+constexpr ULONG EncoderParameterValueTypeLong = 4;
+HVN_PLATFORM_API extern const GUID EncoderQuality;
+
+// The encoders: BMP, JPEG and PNG.
+HVN_PLATFORM_API Status GetImageEncodersSize(UINT* count, UINT* size);
+HVN_PLATFORM_API Status GetImageEncoders(UINT count, UINT size, ImageCodecInfo* encoders);
+
 // Counted: images can only be made between a startup and its shutdown.
 HVN_PLATFORM_API Status GdiplusStartup(ULONG_PTR* token, const GdiplusStartupInput* input, GdiplusStartupOutput* output);
 HVN_PLATFORM_API void GdiplusShutdown(ULONG_PTR token);
@@ -104,6 +142,9 @@ public:
     PixelFormat GetPixelFormat() const;
     Status GetBounds(RectF* rect, Unit* unit) const;
     Status GetLastStatus() const;
+    // Writes the picture with the encoder (alpha kept in PNG and BMP for the alpha formats);
+    // an unknown encoder answers FileNotFound as GDI+ does for a missing codec.
+    Status Save(const WCHAR* filename, const CLSID* encoder, const EncoderParameters* parameters = nullptr);
 
 protected:
     Image() = default;
