@@ -591,7 +591,7 @@ BOOL wglUseFontBitmapsW(HDC dc, DWORD first, DWORD count, DWORD base)
             for (int x = 0; x < g.width; ++x)
                 if (g.coverage[size_t(y) * size_t(g.width) + size_t(x)] >= 128)
                     bits[size_t(g.height - 1 - y) * size_t(rowBytes) + size_t(x / 8)] |= GLubyte(0x80 >> (x % 8));
-        glBitmap(g.width, g.height, GLfloat(-g.left), GLfloat(g.height - g.top), GLfloat(g.advance), 0,
+        glBitmap(g.width, g.height, GLfloat(-g.left), GLfloat(g.height - g.top), GLfloat(g.advanceX), 0,
                  bits.data());
         glEndList();
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cwchar>
 
 #include "platform/gdiplus/ImageDecode.h"
 
@@ -20,6 +21,21 @@ Gdi::Gdi()
         b.stock = true;
     for (auto& p : stockPens)
         p.stock = true;
+    auto stockFont = [this](int index, LONG height, LONG weight, BYTE pitch, const wchar_t* face) {
+        Font& f = stockFonts[index - OEM_FIXED_FONT];
+        f.stock = true;
+        f.log.lfHeight = height;
+        f.log.lfWeight = weight;
+        f.log.lfPitchAndFamily = pitch;
+        f.log.lfCharSet = ANSI_CHARSET;
+        std::wcsncpy(f.log.lfFaceName, face, 31);
+    };
+    for (int i = OEM_FIXED_FONT; i <= DEFAULT_GUI_FONT; ++i)
+        stockFont(i, -11, FW_NORMAL, VARIABLE_PITCH | FF_SWISS, L"MS Shell Dlg");
+    stockFont(OEM_FIXED_FONT, 12, FW_NORMAL, FIXED_PITCH | FF_MODERN, L"Terminal");
+    stockFont(ANSI_FIXED_FONT, 12, FW_NORMAL, FIXED_PITCH | FF_MODERN, L"Courier");
+    stockFont(SYSTEM_FIXED_FONT, 15, FW_NORMAL, FIXED_PITCH | FF_MODERN, L"Fixedsys");
+    stockFont(SYSTEM_FONT, 16, FW_BOLD, VARIABLE_PITCH | FF_SWISS, L"System");
     std::fill(std::begin(sysColours), std::end(sysColours), RGB(0, 0, 0));
     sysColours[COLOR_SCROLLBAR] = RGB(200, 200, 200);
     sysColours[COLOR_BACKGROUND] = RGB(0, 0, 0);
@@ -144,6 +160,9 @@ Object* ToObject(HGDIOBJ h)
             return o;
     for (auto& p : g.stockPens)
         if (o == &p)
+            return o;
+    for (auto& f : g.stockFonts)
+        if (o == &f)
             return o;
     for (auto& b : g.sysBrushes)
         if (o == b.get())

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win/Gdi.h"
+#include "platform/win/GdiText.h"
 
 namespace hvn::win::gdi {
 
@@ -86,6 +86,14 @@ struct Region : Object {
     std::vector<RECT> rects;
 };
 
+struct FontFace; // made on first use by the text code
+
+struct Font : Object {
+    Font() : Object(Kind::Font) {}
+    LOGFONTW log{};
+    std::shared_ptr<FontFace> face;
+};
+
 enum class DcKind { Display, Memory, Printer, Window };
 
 struct Context {
@@ -94,6 +102,7 @@ struct Context {
     Raster* raster = nullptr;
     Brush* brush = nullptr;
     Pen* pen = nullptr;
+    Font* font = nullptr;
     Region* selectedRegion = nullptr; // the region object last selected (for GetCurrentObject)
     bool clipped = false;
     std::vector<RECT> clip; // device coordinates, a banded region
@@ -123,6 +132,7 @@ struct Gdi {
     Brush stockBrushes[6] = {{false, RGB(255, 255, 255)}, {false, RGB(192, 192, 192)}, {false, RGB(128, 128, 128)},
                              {false, RGB(64, 64, 64)},     {false, RGB(0, 0, 0)},       {true, 0}};
     Pen stockPens[3] = {{PS_SOLID, 1, RGB(255, 255, 255)}, {PS_SOLID, 1, RGB(0, 0, 0)}, {PS_NULL, 1, 0}};
+    Font stockFonts[8]; // OEM_FIXED_FONT .. DEFAULT_GUI_FONT
     COLORREF sysColours[31];
     std::vector<std::unique_ptr<Brush>> sysBrushes;
     // Failures tests ask for (CreateDIBSection, CreateCompatibleDC).

@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <cmath>
+
 #include "platform/win/Module.h"
 
 namespace hvn::win::gdi {
@@ -23,7 +25,25 @@ std::string FontFile(bool bold, bool italic, bool fixedPitch)
     return {};
 }
 
-GlyphSource::GlyphSource(int pixelHeight, bool bold, bool italic, bool fixedPitch)
+int GlyphSource::EmForCell(int cellHeight, bool bold, bool italic, bool fixedPitch)
+{
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library))
+        return cellHeight;
+    int em = cellHeight;
+    FT_Face face = nullptr;
+    const std::string path = FontFile(bold, italic, fixedPitch);
+    if (!path.empty() && !FT_New_Face(library, path.c_str(), 0, &face)) {
+        const int units = face->ascender - face->descender;
+        if (units > 0)
+            em = int((int64_t(cellHeight) * face->units_per_EM + units / 2) / units);
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+    return em > 0 ? em : 1;
+}
+
+GlyphSource::GlyphSource(int pixelHeight, bool bold, bool italic, bool fixedPitch, int escapement)
 {
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library))
@@ -36,6 +56,15 @@ GlyphSource::GlyphSource(int pixelHeight, bool bold, bool italic, bool fixedPitc
     if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixelHeight > 0 ? pixelHeight : 1))) {
         FT_Done_Face(face);
         return;
+    }
+    if (escapement % 3600 != 0) {
+        const double a = escapement * 3.14159265358979323846 / 1800.0;
+        FT_Matrix m;
+        m.xx = FT_Fixed(std::lround(std::cos(a) * 65536.0));
+        m.xy = FT_Fixed(std::lround(-std::sin(a) * 65536.0));
+        m.yx = FT_Fixed(std::lround(std::sin(a) * 65536.0));
+        m.yy = FT_Fixed(std::lround(std::cos(a) * 65536.0));
+        FT_Set_Transform(face, &m, nullptr);
     }
     m_face = face;
 }
@@ -62,7 +91,9 @@ Glyph GlyphSource::Render(char32_t c)
     g.height = int(b.rows);
     g.left = face->glyph->bitmap_left;
     g.top = face->glyph->bitmap_top;
-    g.advance = int((face->glyph->advance.x + 32) >> 6);
+    g.advanceX = int((face->glyph->advance.x + 32) >> 6);
+    g.advanceY = int((face->glyph->advance.y + 32) >> 6);
+    g.advance = int((face->glyph->linearHoriAdvance + 32768) >> 16);
     g.coverage.resize(size_t(g.width) * size_t(g.height));
     for (int y = 0; y < g.height; ++y)
         for (int x = 0; x < g.width; ++x)
@@ -73,6 +104,11 @@ Glyph GlyphSource::Render(char32_t c)
 int GlyphSource::Ascent() const
 {
     return m_face ? int((static_cast<FT_Face>(m_face)->size->metrics.ascender + 63) >> 6) : 0;
+}
+
+int GlyphSource::MaxAdvance() const
+{
+    return m_face ? int((static_cast<FT_Face>(m_face)->size->metrics.max_advance + 63) >> 6) : 0;
 }
 
 int GlyphSource::Descent() const

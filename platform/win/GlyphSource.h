@@ -11,7 +11,8 @@ namespace hvn::win::gdi {
 struct Glyph {
     int width = 0, height = 0; // coverage raster
     int left = 0, top = 0;     // pen position to the raster's left edge and top row (up)
-    int advance = 0;           // pixels
+    int advance = 0;           // pixels along the baseline
+    int advanceX = 0, advanceY = 0; // the pen's move, y up (turned with the baseline)
     std::vector<uint8_t> coverage;
 };
 
@@ -20,8 +21,12 @@ std::string FontFile(bool bold, bool italic, bool fixedPitch);
 
 class GlyphSource {
 public:
-    // pixelHeight: the em height in pixels.
-    explicit GlyphSource(int pixelHeight, bool bold = false, bool italic = false, bool fixedPitch = false);
+    // pixelHeight: the em height in pixels; escapement turns the baseline (tenths of a
+    // degree, counter-clockwise).
+    explicit GlyphSource(int pixelHeight, bool bold = false, bool italic = false, bool fixedPitch = false,
+                         int escapement = 0);
+    // The em height in pixels for a cell height (ascent + descent).
+    static int EmForCell(int cellHeight, bool bold, bool italic, bool fixedPitch);
     ~GlyphSource();
     GlyphSource(const GlyphSource&) = delete;
     GlyphSource& operator=(const GlyphSource&) = delete;
@@ -30,6 +35,7 @@ public:
     Glyph Render(char32_t c);
     int Ascent() const;
     int Descent() const;
+    int MaxAdvance() const;
 
 private:
     void* m_library = nullptr;

@@ -37,6 +37,7 @@ Context* NewContext(DcKind kind, HWND window, Raster* raster)
     c->raster = raster;
     c->brush = &g.stockBrushes[WHITE_BRUSH];
     c->pen = &g.stockPens[1];
+    c->font = &g.stockFonts[SYSTEM_FONT - OEM_FIXED_FONT];
     raster->selectedIn++;
     g.contexts.insert(c);
     return c;
@@ -224,7 +225,11 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
         const int kind = ExtSelectClipRgn(dc, static_cast<HRGN>(object), RGN_COPY);
         return kind == RGN_ERROR ? nullptr : reinterpret_cast<HGDIOBJ>(intptr_t(kind));
     }
-    case Kind::Font: return nullptr;
+    case Kind::Font: {
+        Font* old = c->font;
+        c->font = static_cast<Font*>(o);
+        return static_cast<Object*>(old);
+    }
     }
     return nullptr;
 }
@@ -239,6 +244,7 @@ HGDIOBJ GetCurrentObject(HDC dc, UINT type)
     case OBJ_BITMAP: return static_cast<Object*>(c->raster);
     case OBJ_BRUSH: return static_cast<Object*>(c->brush);
     case OBJ_PEN: return static_cast<Object*>(c->pen);
+    case OBJ_FONT: return static_cast<Object*>(c->font);
     default: return nullptr;
     }
 }
@@ -255,7 +261,7 @@ BOOL DeleteObject(HGDIOBJ object)
     if (o->kind == Kind::Bitmap && static_cast<Raster*>(o)->selectedIn > 0)
         return FALSE;
     for (Context* c : g.contexts)
-        if (c->brush == o || c->pen == o)
+        if (c->brush == o || c->pen == o || c->font == o)
             return FALSE;
     g.objects.erase(o);
     delete o;
@@ -265,6 +271,15 @@ BOOL DeleteObject(HGDIOBJ object)
 int GetObjectW(HGDIOBJ object, int size, LPVOID buffer)
 {
     std::lock_guard<std::recursive_mutex> guard(G().lock);
+    Object* o = ToObject(object);
+    if (o && o->kind == Kind::Font) {
+        if (!buffer)
+            return int(sizeof(LOGFONTW));
+        if (size < int(sizeof(LOGFONTW)))
+            return 0;
+        std::memcpy(buffer, &static_cast<Font*>(o)->log, sizeof(LOGFONTW));
+        return int(sizeof(LOGFONTW));
+    }
     Raster* r = ToRaster(object);
     if (!r)
         return 0;
@@ -284,6 +299,8 @@ HGDIOBJ GetStockObject(int index)
         return static_cast<Object*>(&g.stockBrushes[index]);
     if (index >= WHITE_PEN && index <= NULL_PEN)
         return static_cast<Object*>(&g.stockPens[index - WHITE_PEN]);
+    if (index >= OEM_FIXED_FONT && index <= DEFAULT_GUI_FONT && index != 15)
+        return static_cast<Object*>(&g.stockFonts[index - OEM_FIXED_FONT]);
     return nullptr;
 }
 
