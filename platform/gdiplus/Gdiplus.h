@@ -446,7 +446,7 @@ private:
     friend struct Canvas;
     bool LoadFromDC();
     void StoreToDC();
-    Status Paint(const Brush* brush, const Pen* pen, const std::function<void(void*)>& path);
+    Status Paint(const char* op, const Brush* brush, const Pen* pen, const std::function<void(void*)>& path);
 
     Image* m_target = nullptr;
     HDC m_dc = nullptr;

@@ -338,7 +338,7 @@ Status Graphics::SetTextRenderingHint(TextRenderingHint hint)
     return Ok;
 }
 
-Status Graphics::Paint(const Brush* brush, const Pen* pen, const std::function<void(void*)>& path)
+Status Graphics::Paint(const char* op, const Brush* brush, const Pen* pen, const std::function<void(void*)>& path)
 {
     if ((!brush && !pen) || (m_dc && !LoadFromDC()) || !m_target || m_target->m_pixels.empty())
         return m_lastStatus = InvalidParameter;
@@ -360,15 +360,30 @@ Status Graphics::Paint(const Brush* brush, const Pen* pen, const std::function<v
             cairo_stroke(cr);
         }
     }
-    if (m_dc)
+    if (m_dc) {
         StoreToDC();
+        // A recording context logs the GDI+ primitive with its colour.
+        using namespace hvn::win::gdi;
+        std::lock_guard<std::recursive_mutex> guard(G().lock);
+        if (Context* c = ToContext(m_dc); c && c->log) {
+            Record(*c, op, {});
+            Color colour;
+            if (brush && brush->GetType() == BrushTypeSolidColor)
+                static_cast<const SolidBrush*>(brush)->GetColor(&colour);
+            else if (pen)
+                colour = pen->GetColor();
+            const ARGB v = colour.GetValue();
+            c->log->back().brush = RGB(BYTE(v >> 16), BYTE(v >> 8), BYTE(v));
+            c->log->back().rop = v >> 24; // the alpha
+        }
+    }
     return Ok;
 }
 
 Status Graphics::Clear(const Color& colour)
 {
     SolidBrush b(colour);
-    return Paint(&b, nullptr, [this](void* p) {
+    return Paint("Clear", &b, nullptr, [this](void* p) {
         auto* cr = static_cast<cairo_t*>(p);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_rectangle(cr, 0, 0, m_target->m_width, m_target->m_height);
@@ -379,7 +394,7 @@ Status Graphics::FillRectangle(const Brush* brush, REAL x, REAL y, REAL w, REAL 
 {
     if (!brush || !Finite({x, y, w, h}))
         return m_lastStatus = InvalidParameter;
-    return Paint(brush, nullptr, [=](void* p) { cairo_rectangle(static_cast<cairo_t*>(p), x, y, w, h); });
+    return Paint("FillRectangle", brush, nullptr, [=](void* p) { cairo_rectangle(static_cast<cairo_t*>(p), x, y, w, h); });
 }
 
 namespace {
@@ -399,28 +414,28 @@ Status Graphics::FillEllipse(const Brush* brush, REAL x, REAL y, REAL w, REAL h)
 {
     if (!brush || !Finite({x, y, w, h}) || w <= 0 || h <= 0)
         return m_lastStatus = InvalidParameter;
-    return Paint(brush, nullptr, [=](void* p) { Ellipse(static_cast<cairo_t*>(p), x, y, w, h); });
+    return Paint("FillEllipse", brush, nullptr, [=](void* p) { Ellipse(static_cast<cairo_t*>(p), x, y, w, h); });
 }
 
 Status Graphics::DrawRectangle(const Pen* pen, REAL x, REAL y, REAL w, REAL h)
 {
     if (!pen || !Finite({x, y, w, h}))
         return m_lastStatus = InvalidParameter;
-    return Paint(nullptr, pen, [=](void* p) { cairo_rectangle(static_cast<cairo_t*>(p), x + 0.5, y + 0.5, w, h); });
+    return Paint("DrawRectangle", nullptr, pen, [=](void* p) { cairo_rectangle(static_cast<cairo_t*>(p), x + 0.5, y + 0.5, w, h); });
 }
 
 Status Graphics::DrawEllipse(const Pen* pen, REAL x, REAL y, REAL w, REAL h)
 {
     if (!pen || !Finite({x, y, w, h}) || w <= 0 || h <= 0)
         return m_lastStatus = InvalidParameter;
-    return Paint(nullptr, pen, [=](void* p) { Ellipse(static_cast<cairo_t*>(p), x + 0.5, y + 0.5, w, h); });
+    return Paint("DrawEllipse", nullptr, pen, [=](void* p) { Ellipse(static_cast<cairo_t*>(p), x + 0.5, y + 0.5, w, h); });
 }
 
 Status Graphics::DrawLine(const Pen* pen, REAL x1, REAL y1, REAL x2, REAL y2)
 {
     if (!pen || !Finite({x1, y1, x2, y2}))
         return m_lastStatus = InvalidParameter;
-    return Paint(nullptr, pen, [=](void* p) {
+    return Paint("DrawLine", nullptr, pen, [=](void* p) {
         auto* cr = static_cast<cairo_t*>(p);
         cairo_move_to(cr, x1 + 0.5, y1 + 0.5);
         cairo_line_to(cr, x2 + 0.5, y2 + 0.5);
@@ -533,7 +548,7 @@ Status Graphics::DrawString(const WCHAR* text, INT length, const Font* font, con
     const double top = Align(v, layout.Y, layout.Height, double(t.lineHeight) * double(t.lines.size()));
     const bool smooth = m_textHint != TextRenderingHintSingleBitPerPixel &&
                         m_textHint != TextRenderingHintSingleBitPerPixelGridFit;
-    return Paint(brush, nullptr, [&](void* p) {
+    return Paint("DrawString", brush, nullptr, [&](void* p) {
         auto* cr = static_cast<cairo_t*>(p);
         const int w = int(m_target->m_width), hgt = int(m_target->m_height);
         // The glyphs' coverage as a mask over the whole target.

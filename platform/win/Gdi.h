@@ -214,7 +214,33 @@ HVN_PLATFORM_API BOOL LPtoDP(HDC dc, LPPOINT points, int count);
 HVN_PLATFORM_API BOOL DPtoLP(HDC dc, LPPOINT points, int count);
 }
 
+#include <string>
+#include <vector>
+
 namespace hvn::win {
+// One primitive drawn on a recording context, with what it was drawn with (device
+// coordinates). Colours are COLORREFs; the brush is CLR_INVALID when null, the pen too.
+struct DrawRecord {
+    std::string op;            // "FillRect", "Rectangle", "LineTo", "BitBlt", "TextOut", ...
+    std::vector<POINT> points; // corners or line ends
+    COLORREF pen = CLR_INVALID;
+    COLORREF brush = CLR_INVALID;
+    COLORREF textColour = 0;
+    COLORREF bkColour = 0;
+    int bkMode = 0;
+    int rop2 = 0;
+    DWORD rop = 0;
+    std::wstring text;
+    std::wstring fontFace;
+    LONG fontHeight = 0;
+};
+// A context that draws into its own 32-bit page like a memory context holding a bitmap of
+// the size, and logs each primitive; DeleteDC ends it.
+HVN_PLATFORM_API HDC CreateRecordingDC(int width, int height);
+// The log so far (empty for other contexts); Graphics on such a context logs too.
+HVN_PLATFORM_API std::vector<DrawRecord> RecordedPrimitives(HDC dc);
+HVN_PLATFORM_API void ClearRecordedPrimitives(HDC dc);
+
 // Test hooks: the next `count` calls of CreateDIBSection / CreateCompatibleDC fail
 // (null, ERROR_NOT_ENOUGH_MEMORY).
 HVN_PLATFORM_API void FailNextDibSections(int count);

@@ -130,6 +130,8 @@ bool Blit(HDC dest, int x, int y, int w, int h, HDC src, int xs, int ys, int ws,
         hs = h;
     }
     Mapping m = MapRects(*d, x, y, w, h, s, xs, ys, ws, hs);
+    Record(*d, !s ? "PatBlt" : stretch ? "StretchBlt" : "BitBlt",
+           {POINT{m.dx0, m.dy0}, POINT{m.dx0 + m.dw, m.dy0 + m.dh}}, rop);
     if (m.dw == 0 || m.dh == 0 || (s && (m.sw == 0 || m.sh == 0)))
         return true;
     Raster* dr = d->raster;
@@ -266,6 +268,8 @@ BOOL AlphaBlend(HDC dest, int x, int y, int width, int height, HDC src, int xSrc
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    Record(*d, "AlphaBlend", {POINT{m.dx0, m.dy0}, POINT{m.dx0 + m.dw, m.dy0 + m.dh}},
+           DWORD(blend.SourceConstantAlpha) | DWORD(blend.AlphaFormat) << 8);
     if (m.dw == 0 || m.dh == 0 || m.sw == 0 || m.sh == 0)
         return TRUE;
     Raster* dr = d->raster;

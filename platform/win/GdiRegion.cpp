@@ -232,6 +232,13 @@ BOOL FillRgn(HDC dc, HRGN region, HBRUSH brush)
     if (!c || !r || !o || o->kind != Kind::Brush)
         return FALSE;
     auto* b = static_cast<Brush*>(o);
+    if (c->log) {
+        Brush* saved = c->brush;
+        c->brush = b;
+        const RECT box = BoxOf(r->rects);
+        Record(*c, "FillRgn", {POINT{box.left, box.top}, POINT{box.right, box.bottom}});
+        c->brush = saved;
+    }
     if (!b->null)
         for (const RECT& a : r->rects)
             Fill(*c, ToDevice(*c, a), b->colour);
@@ -379,7 +386,9 @@ BOOL LineTo(HDC dc, int x, int y)
     Context* c = ToContext(dc);
     if (!c)
         return FALSE;
-    Line(*c, ToDevice(*c, c->position), ToDevice(*c, POINT{x, y}));
+    const POINT from = ToDevice(*c, c->position), to = ToDevice(*c, POINT{x, y});
+    Record(*c, "LineTo", {from, to});
+    Line(*c, from, to);
     c->position = POINT{x, y};
     return TRUE;
 }
@@ -390,8 +399,12 @@ BOOL Polyline(HDC dc, const POINT* points, int count)
     Context* c = ToContext(dc);
     if (!c || !points || count < 2)
         return FALSE;
+    std::vector<POINT> device;
+    for (int i = 0; i < count; ++i)
+        device.push_back(ToDevice(*c, points[i]));
+    Record(*c, "Polyline", device);
     for (int i = 1; i < count; ++i)
-        Line(*c, ToDevice(*c, points[i - 1]), ToDevice(*c, points[i]));
+        Line(*c, device[size_t(i) - 1], device[size_t(i)]);
     return TRUE;
 }
 

@@ -503,6 +503,26 @@ RECT BoxOf(const std::vector<RECT>& rects)
     return box;
 }
 
+void Record(Context& c, const char* op, std::vector<POINT> points, DWORD rop, std::wstring text)
+{
+    if (!c.log)
+        return;
+    hvn::win::DrawRecord r;
+    r.op = op;
+    r.points = std::move(points);
+    r.pen = c.pen->Null() ? CLR_INVALID : c.pen->colour;
+    r.brush = c.brush->null ? CLR_INVALID : c.brush->colour;
+    r.textColour = c.textColour;
+    r.bkColour = c.bkColour;
+    r.bkMode = c.bkMode;
+    r.rop2 = c.rop2;
+    r.rop = rop;
+    r.text = std::move(text);
+    r.fontFace = std::wstring(c.font->log.lfFaceName, wcsnlen(c.font->log.lfFaceName, 32));
+    r.fontHeight = c.font->log.lfHeight;
+    c.log->push_back(std::move(r));
+}
+
 uint32_t Rop3(uint8_t code, uint32_t p, uint32_t s, uint32_t d)
 {
     // Bit i of the code is the result for pattern bit (i >> 2), source bit (i >> 1) & 1 and

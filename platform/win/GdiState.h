@@ -118,6 +118,7 @@ struct Context {
     SIZE windowExt{1, 1}, viewportExt{1, 1};
     int pixelFormat = 0;
     int printerDpi = 96;
+    std::vector<hvn::win::DrawRecord>* log = nullptr; // recording contexts only (owned)
     std::unique_ptr<Raster> ownRaster; // a printer's page
     bool memory() const { return kind == DcKind::Memory; }
 };
@@ -173,6 +174,9 @@ RECT ToDevice(const Context& c, RECT r);
 std::vector<RECT> NormaliseRects(std::vector<RECT> rects);
 std::vector<RECT> Combine(const std::vector<RECT>& a, const std::vector<RECT>& b, int mode);
 RECT BoxOf(const std::vector<RECT>& rects);
+
+// Appends a primitive to a recording context's log (nothing for other contexts).
+void Record(Context& c, const char* op, std::vector<POINT> points, DWORD rop = 0, std::wstring text = {});
 
 // Raster ops on raw values.
 uint32_t Rop3(uint8_t code, uint32_t p, uint32_t s, uint32_t d);

@@ -216,6 +216,7 @@ BOOL Output(Context& c, int x, int y, UINT options, const RECT* rect, std::wstri
     }
     const int ox = ref.x + int(std::lround(along * ux + across * nx));
     const int oy = ref.y + int(std::lround(along * uy + across * ny));
+    Record(c, "TextOut", {ref, POINT{ox, oy}}, options, std::wstring(text));
     const bool saved = c.clipped;
     const std::vector<RECT> savedClip = c.clip;
     if (rect && (options & (ETO_OPAQUE | ETO_CLIPPED))) {
@@ -556,6 +557,9 @@ int DrawTextW(HDC dc, const wchar_t* text, int count, LPRECT rect, UINT format)
         c->clipped = true;
     }
     c->raster->Flush();
+    Record(*c, "DrawText", {POINT{rect->left, rect->top}, POINT{rect->right, rect->bottom}}, format, all);
+    std::vector<hvn::win::DrawRecord>* log = c->log;
+    c->log = nullptr; // the lines are part of this record
     const UINT savedAlign = c->textAlign;
     c->textAlign = TA_LEFT | TA_TOP;
     int underlineLeft = stripped.underline; // in characters, counted through the lines
@@ -583,6 +587,7 @@ int DrawTextW(HDC dc, const wchar_t* text, int count, LPRECT rect, UINT format)
         }
     }
     c->textAlign = savedAlign;
+    c->log = log;
     c->clip = savedClip;
     c->clipped = saved;
     if (format & DT_SINGLELINE && (format & (DT_VCENTER | DT_BOTTOM)))

@@ -45,6 +45,7 @@ Context* NewContext(DcKind kind, HWND window, Raster* raster)
 
 void FreeContext(Context* c)
 {
+    delete c->log;
     c->raster->selectedIn--;
     G().contexts.erase(c);
     delete c;
@@ -457,8 +458,15 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush)
     if (!c || !rect || !o || o->kind != Kind::Brush)
         return 0;
     auto* b = static_cast<Brush*>(o);
+    const RECT d = ToDevice(*c, *rect);
+    if (c->log) {
+        Brush* saved = c->brush;
+        c->brush = b; // the brush given, not the selected one
+        Record(*c, "FillRect", {POINT{d.left, d.top}, POINT{d.right, d.bottom}});
+        c->brush = saved;
+    }
     if (!b->null)
-        Fill(*c, ToDevice(*c, *rect), b->colour);
+        Fill(*c, d, b->colour);
     return 1;
 }
 
@@ -480,6 +488,7 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom)
         std::swap(left, right);
     if (top > bottom)
         std::swap(top, bottom);
+    Record(*c, "Rectangle", {POINT{left, top}, POINT{right, bottom}});
     const bool outline = !c->pen->Null();
     const int inset = outline ? 1 : 0;
     if (!c->brush->null)
@@ -504,6 +513,7 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour)
     if (!Visible(*c, p.x, p.y))
         return CLR_INVALID;
     c->raster->Flush();
+    Record(*c, "SetPixel", {p});
     c->raster->Put(p.x, p.y, colour & 0xFFFFFFu);
     return c->raster->Get(p.x, p.y);
 }
@@ -757,6 +767,33 @@ HDC CreatePrinterDC(int width, int height, int dpi)
     c->printerDpi = dpi;
     c->ownRaster = std::move(page);
     return reinterpret_cast<HDC>(c);
+}
+
+HDC CreateRecordingDC(int width, int height)
+{
+    HDC dc = CreatePrinterDC(width, height, 96);
+    if (!dc)
+        return nullptr;
+    std::lock_guard<std::recursive_mutex> guard(G().lock);
+    Context* c = ToContext(dc);
+    c->kind = DcKind::Memory;
+    c->log = new std::vector<DrawRecord>;
+    return dc;
+}
+
+std::vector<DrawRecord> RecordedPrimitives(HDC dc)
+{
+    std::lock_guard<std::recursive_mutex> guard(G().lock);
+    Context* c = ToContext(dc);
+    return c && c->log ? *c->log : std::vector<DrawRecord>{};
+}
+
+void ClearRecordedPrimitives(HDC dc)
+{
+    std::lock_guard<std::recursive_mutex> guard(G().lock);
+    Context* c = ToContext(dc);
+    if (c && c->log)
+        c->log->clear();
 }
 
 } // namespace hvn::win
