@@ -93,6 +93,7 @@ using HRGN = HRGN__*;
 #define BITSPIXEL 12
 #define PLANES 14
 #define NUMCOLORS 24
+#define SIZEPALETTE 104
 #define RASTERCAPS 38
 #define LOGPIXELSX 88
 #define LOGPIXELSY 90
@@ -103,6 +104,7 @@ using HRGN = HRGN__*;
 #define DT_RASDISPLAY 1
 #define DT_RASPRINTER 2
 #define RC_BITBLT 1
+#define RC_PALETTE 0x0100
 #define RC_STRETCHBLT 0x0800
 #define RC_DI_BITMAP 0x0080
 #define RC_STRETCHDIB 0x2000

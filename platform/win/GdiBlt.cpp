@@ -373,6 +373,8 @@ int GetDeviceCaps(HDC dc, int index)
     if (!c)
         return 0;
     const bool printer = c->kind == DcKind::Printer;
+    // Display and memory contexts report the screen of the system facts.
+    const hvn::win::SystemFacts facts = hvn::win::GetSystemFacts();
     const int dpi = printer ? c->printerDpi : 96;
     const int width = printer ? c->raster->width : GetSystemMetrics(SM_CXSCREEN);
     const int height = printer ? c->raster->height : GetSystemMetrics(SM_CYSCREEN);
@@ -385,10 +387,12 @@ int GetDeviceCaps(HDC dc, int index)
     case PHYSICALHEIGHT: return height;
     case HORZSIZE: return int(std::lround(width * 25.4 / dpi));
     case VERTSIZE: return int(std::lround(height * 25.4 / dpi));
-    case BITSPIXEL: return printer ? 24 : 32;
-    case PLANES: return 1;
-    case NUMCOLORS: return -1;
-    case RASTERCAPS: return RC_BITBLT | RC_STRETCHBLT | RC_DI_BITMAP | RC_STRETCHDIB;
+    case BITSPIXEL: return printer ? 24 : facts.bitsPerPixel;
+    case PLANES: return printer ? 1 : facts.planes;
+    case NUMCOLORS: return printer || !(facts.rasterCaps & RC_PALETTE) ? -1 : facts.paletteSize;
+    case SIZEPALETTE: return printer ? 0 : facts.paletteSize;
+    case RASTERCAPS:
+        return RC_BITBLT | RC_STRETCHBLT | RC_DI_BITMAP | RC_STRETCHDIB | (printer ? 0 : (facts.rasterCaps & RC_PALETTE));
     case LOGPIXELSX:
     case LOGPIXELSY: return dpi;
     case PHYSICALOFFSETX:

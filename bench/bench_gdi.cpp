@@ -1,0 +1,111 @@
+// Raster operations on full-HD pictures and an OpenGL frame read into a DIB section.
+#include <GL/gl.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "platform/gl/Wgl.h"
+
+namespace {
+
+constexpr int W = 1920, H = 1080;
+
+struct Dib {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ old = nullptr;
+    void* bits = nullptr;
+    Dib()
+    {
+        BITMAPINFO bi{};
+        bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        bi.bmiHeader.biWidth = W;
+        bi.bmiHeader.biHeight = H;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        bitmap = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        old = SelectObject(dc, bitmap);
+        std::memset(bits, 0x5A, size_t(W) * H * 4);
+    }
+    ~Dib()
+    {
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+};
+
+void BM_Memcpy1080p(benchmark::State& state)
+{
+    std::vector<uint8_t> a(size_t(W) * H * 4, 1), b(a.size());
+    for (auto _ : state) {
+        std::memcpy(b.data(), a.data(), a.size());
+        benchmark::DoNotOptimize(b.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(a.size()));
+}
+BENCHMARK(BM_Memcpy1080p)->Unit(benchmark::kMillisecond);
+
+void BM_BitBlt1080p(benchmark::State& state)
+{
+    Dib src, dst;
+    const DWORD rop = DWORD(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BitBlt(dst.dc, 0, 0, W, H, src.dc, 0, 0, rop));
+    state.SetBytesProcessed(int64_t(state.iterations()) * W * H * 4);
+}
+BENCHMARK(BM_BitBlt1080p)->Arg(int64_t(SRCCOPY))->Arg(int64_t(SRCAND))->Unit(benchmark::kMillisecond);
+
+void BM_AlphaBlend1080p(benchmark::State& state)
+{
+    Dib src, dst;
+    const BLENDFUNCTION blend{AC_SRC_OVER, 0, 180, BYTE(state.range(0))};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(AlphaBlend(dst.dc, 0, 0, W, H, src.dc, 0, 0, W, H, blend));
+}
+BENCHMARK(BM_AlphaBlend1080p)->Arg(0)->Arg(AC_SRC_ALPHA)->Unit(benchmark::kMillisecond);
+
+// Clear, one triangle and the pixels into the DIB section (the release reads them back).
+void BM_GlFrameIntoDib1080p(benchmark::State& state)
+{
+    ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    Dib target;
+    PIXELFORMATDESCRIPTOR want{};
+    want.nSize = sizeof want;
+    want.nVersion = 1;
+    want.dwFlags = PFD_DRAW_TO_BITMAP | PFD_SUPPORT_OPENGL;
+    want.cColorBits = 32;
+    want.cDepthBits = 24;
+    if (!SetPixelFormat(target.dc, ChoosePixelFormat(target.dc, &want), nullptr)) {
+        state.SkipWithError("no pixel format");
+        return;
+    }
+    HGLRC rc = wglCreateContext(target.dc);
+    if (!rc) {
+        state.SkipWithError("no context");
+        return;
+    }
+    for (auto _ : state) {
+        wglMakeCurrent(target.dc, rc);
+        glViewport(0, 0, W, H);
+        glClearColor(0, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glColor3f(1, 0, 0);
+        glBegin(GL_TRIANGLES);
+        glVertex2f(-0.8f, -0.8f);
+        glVertex2f(0.8f, -0.8f);
+        glVertex2f(0.0f, 0.8f);
+        glEnd();
+        SwapBuffers(target.dc);
+    }
+    wglMakeCurrent(nullptr, nullptr);
+    wglDeleteContext(rc);
+}
+BENCHMARK(BM_GlFrameIntoDib1080p)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
