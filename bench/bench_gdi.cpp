@@ -8,34 +8,15 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/gl/Wgl.h"
+#include "platform/tests/GdiFixtures.h"
 
 namespace {
 
 constexpr int W = 1920, H = 1080;
 
-struct Dib {
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ old = nullptr;
-    void* bits = nullptr;
-    Dib()
-    {
-        BITMAPINFO bi{};
-        bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        bi.bmiHeader.biWidth = W;
-        bi.bmiHeader.biHeight = H;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        bitmap = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-        old = SelectObject(dc, bitmap);
-        std::memset(bits, 0x5A, size_t(W) * H * 4);
-    }
-    ~Dib()
-    {
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
+// A full-HD bottom-up DIB section filled with a pattern.
+struct Dib : gdi_test::Dib {
+    Dib() : gdi_test::Dib(W, H, true) { std::memset(bits, 0x5A, size_t(W) * H * 4); }
 };
 
 void BM_Memcpy1080p(benchmark::State& state)

@@ -5,40 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/win/Errors.h"
+#include "platform/tests/GdiFixtures.h"
 #include "platform/win/Gdi.h"
 
 namespace {
 
 constexpr int W = 7, H = 5;
 
-// A 32-bit DIB section selected into its own memory context, top-down.
-struct Dib {
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ old = nullptr;
-    uint32_t* bits = nullptr;
-    int w, h;
-    Dib(int width, int height, int bpp = 32) : w(width), h(height)
-    {
-        BITMAPINFO bi{};
-        bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        bi.bmiHeader.biWidth = width;
-        bi.bmiHeader.biHeight = -height;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = WORD(bpp);
-        void* p = nullptr;
-        bitmap = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
-        bits = static_cast<uint32_t*>(p);
-        old = SelectObject(dc, bitmap);
-    }
-    ~Dib()
-    {
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
-    uint32_t& At(int x, int y) { return bits[y * w + x]; }
-};
+using gdi_test::Dib;
 
 // The truth table read bit by bit: result bit = code bit number (P << 2 | S << 1 | D).
 uint32_t Reference(uint8_t code, uint32_t p, uint32_t s, uint32_t d)

@@ -4,28 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/tests/GdiFixtures.h"
 #include "platform/win/Gdi.h"
 
 namespace {
 
-struct Canvas {
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ old = nullptr;
-    Canvas(int w, int h)
-    {
-        HDC screen = GetDC(nullptr);
-        bitmap = CreateCompatibleBitmap(screen, w, h);
-        ReleaseDC(nullptr, screen);
-        old = SelectObject(dc, bitmap);
-    }
-    ~Canvas()
-    {
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
-};
+using gdi_test::Canvas;
 
 HRGN Random(std::mt19937& rng, int rects)
 {

@@ -5,49 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/tests/GdiFixtures.h"
 #include "platform/win/GdiText.h"
 
 namespace {
 
-struct Canvas {
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ old = nullptr;
-    int w, h;
-    Canvas(int width, int height) : w(width), h(height)
-    {
-        HDC screen = GetDC(nullptr);
-        bitmap = CreateCompatibleBitmap(screen, w, h);
-        ReleaseDC(nullptr, screen);
-        old = SelectObject(dc, bitmap);
-        Clear();
-    }
-    ~Canvas()
-    {
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
-    void Clear()
-    {
-        RECT all{0, 0, w, h};
-        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    }
-    // The box around every non-white pixel (right and bottom exclusive).
-    RECT Ink() const
-    {
-        RECT r{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                if (GetPixel(dc, x, y) != RGB(255, 255, 255)) {
-                    r.left = std::min<LONG>(r.left, x);
-                    r.top = std::min<LONG>(r.top, y);
-                    r.right = std::max<LONG>(r.right, x + 1);
-                    r.bottom = std::max<LONG>(r.bottom, y + 1);
-                }
-        return r;
-    }
-};
+using gdi_test::Canvas;
 
 HFONT Font(const wchar_t* face, int height, int weight = FW_NORMAL, int escapement = 0)
 {

@@ -8,6 +8,7 @@
 #include "platform/com/ComBase.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/gdiplus/ImageEncode.h"
+#include "platform/tests/GdiFixtures.h"
 #include "platform/win/Gdi.h"
 
 namespace {
@@ -23,26 +24,7 @@ protected:
     ULONG_PTR m_token = 0;
 };
 
-struct Canvas {
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ old = nullptr;
-    Canvas(int w, int h)
-    {
-        HDC screen = GetDC(nullptr);
-        bitmap = CreateCompatibleBitmap(screen, w, h);
-        ReleaseDC(nullptr, screen);
-        old = SelectObject(dc, bitmap);
-        RECT all{0, 0, w, h};
-        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    }
-    ~Canvas()
-    {
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
-};
+using gdi_test::Canvas;
 
 TEST_F(GdiplusPaint, AntiAliasedEllipseOnAnHdcHasAnExactInteriorAndAPartialEdge)
 {

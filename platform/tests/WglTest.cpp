@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/gl/Wgl.h"
+#include "platform/tests/GdiFixtures.h"
 #include "platform/win/Errors.h"
 #include "platform/win/RecordingWindow.h"
 
@@ -20,30 +21,10 @@ const bool kSoftware = [] {
     return true;
 }();
 
-struct DibDC {
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ old = nullptr;
-    uint8_t* bits = nullptr;
-    DibDC(int w, int h)
-    {
-        BITMAPINFO bi{};
-        bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        bi.bmiHeader.biWidth = w;
-        bi.bmiHeader.biHeight = h; // bottom-up
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        void* p = nullptr;
-        bitmap = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
-        bits = static_cast<uint8_t*>(p);
-        old = SelectObject(dc, bitmap);
-    }
-    ~DibDC()
-    {
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
+// A bottom-up 32-bit DIB section with its bytes.
+struct DibDC : gdi_test::Dib {
+    uint8_t* bytes;
+    DibDC(int w, int h) : Dib(w, h, true), bytes(reinterpret_cast<uint8_t*>(bits)) {}
 };
 
 PIXELFORMATDESCRIPTOR Want(DWORD flags, BYTE depth)
@@ -101,11 +82,11 @@ TEST(Wgl, TriangleReachesTheDibSectionOnRelease)
     ASSERT_TRUE(wglMakeCurrent(nullptr, nullptr));
     EXPECT_EQ(wglGetCurrentContext(), nullptr);
     // Bottom-up BGRA: the centre is red, a corner blue.
-    const uint8_t* centre = m.bits + (24 * 64 + 32) * 4;
+    const uint8_t* centre = m.bytes + (24 * 64 + 32) * 4;
     EXPECT_EQ(centre[0], 0);
     EXPECT_EQ(centre[1], 0);
     EXPECT_EQ(centre[2], 255);
-    const uint8_t* corner = m.bits;
+    const uint8_t* corner = m.bytes;
     EXPECT_EQ(corner[0], 255);
     EXPECT_EQ(corner[2], 0);
     EXPECT_EQ(GetPixel(m.dc, 63, 0), RGB(0, 0, 255));

@@ -440,6 +440,8 @@ int GetMapMode(HDC dc)
     return c ? c->mapMode : 0;
 }
 
+} // extern "C"
+
 namespace {
 
 // MM_ISOTROPIC keeps one scale on both axes: the viewport extent shrinks on the axis that
@@ -459,102 +461,88 @@ void Isotropic(Context& c)
     }
 }
 
-} // namespace
-
-BOOL SetWindowExtEx(HDC dc, int x, int y, LPSIZE previous)
+// The extents and origins: member of the context, value, previous value out.
+template <class T> BOOL SetValue(HDC dc, T Context::*field, T value, T* previous, bool extent)
 {
     std::lock_guard<std::recursive_mutex> guard(G().lock);
     Context* c = ToContext(dc);
-    if (!c || x == 0 || y == 0)
+    if (!c)
         return FALSE;
     if (previous)
-        *previous = c->windowExt;
-    if (c->mapMode == MM_ISOTROPIC || c->mapMode == MM_ANISOTROPIC) {
-        c->windowExt = SIZE{x, y};
+        *previous = c->*field;
+    if (!extent) {
+        c->*field = value;
+    } else if (c->mapMode == MM_ISOTROPIC || c->mapMode == MM_ANISOTROPIC) {
+        // Extents count only in the scalable modes.
+        c->*field = value;
         Isotropic(*c);
     }
     return TRUE;
+}
+
+BOOL GetExtent(HDC dc, SIZE Context::*field, LPSIZE size)
+{
+    std::lock_guard<std::recursive_mutex> guard(G().lock);
+    Context* c = ToContext(dc);
+    if (!c || !size)
+        return FALSE;
+    *size = c->*field;
+    return TRUE;
+}
+
+BOOL MapPoints(HDC dc, LPPOINT points, int count, POINT (*map)(const Context&, POINT))
+{
+    std::lock_guard<std::recursive_mutex> guard(G().lock);
+    Context* c = ToContext(dc);
+    if (!c || (!points && count > 0))
+        return FALSE;
+    for (int i = 0; i < count; ++i)
+        points[i] = map(*c, points[i]);
+    return TRUE;
+}
+
+} // namespace
+
+extern "C" {
+
+BOOL SetWindowExtEx(HDC dc, int x, int y, LPSIZE previous)
+{
+    return x && y ? SetValue(dc, &Context::windowExt, SIZE{x, y}, previous, true) : FALSE;
 }
 
 BOOL SetViewportExtEx(HDC dc, int x, int y, LPSIZE previous)
 {
-    std::lock_guard<std::recursive_mutex> guard(G().lock);
-    Context* c = ToContext(dc);
-    if (!c || x == 0 || y == 0)
-        return FALSE;
-    if (previous)
-        *previous = c->viewportExt;
-    if (c->mapMode == MM_ISOTROPIC || c->mapMode == MM_ANISOTROPIC) {
-        c->viewportExt = SIZE{x, y};
-        Isotropic(*c);
-    }
-    return TRUE;
+    return x && y ? SetValue(dc, &Context::viewportExt, SIZE{x, y}, previous, true) : FALSE;
 }
 
 BOOL SetWindowOrgEx(HDC dc, int x, int y, LPPOINT previous)
 {
-    std::lock_guard<std::recursive_mutex> guard(G().lock);
-    Context* c = ToContext(dc);
-    if (!c)
-        return FALSE;
-    if (previous)
-        *previous = c->windowOrg;
-    c->windowOrg = POINT{x, y};
-    return TRUE;
+    return SetValue(dc, &Context::windowOrg, POINT{x, y}, previous, false);
 }
 
 BOOL SetViewportOrgEx(HDC dc, int x, int y, LPPOINT previous)
 {
-    std::lock_guard<std::recursive_mutex> guard(G().lock);
-    Context* c = ToContext(dc);
-    if (!c)
-        return FALSE;
-    if (previous)
-        *previous = c->viewportOrg;
-    c->viewportOrg = POINT{x, y};
-    return TRUE;
+    return SetValue(dc, &Context::viewportOrg, POINT{x, y}, previous, false);
 }
 
 BOOL GetWindowExtEx(HDC dc, LPSIZE size)
 {
-    std::lock_guard<std::recursive_mutex> guard(G().lock);
-    Context* c = ToContext(dc);
-    if (!c || !size)
-        return FALSE;
-    *size = c->windowExt;
-    return TRUE;
+    return GetExtent(dc, &Context::windowExt, size);
 }
 
 BOOL GetViewportExtEx(HDC dc, LPSIZE size)
 {
-    std::lock_guard<std::recursive_mutex> guard(G().lock);
-    Context* c = ToContext(dc);
-    if (!c || !size)
-        return FALSE;
-    *size = c->viewportExt;
-    return TRUE;
+    return GetExtent(dc, &Context::viewportExt, size);
 }
 
 BOOL LPtoDP(HDC dc, LPPOINT points, int count)
 {
-    std::lock_guard<std::recursive_mutex> guard(G().lock);
-    Context* c = ToContext(dc);
-    if (!c || (!points && count > 0))
-        return FALSE;
-    for (int i = 0; i < count; ++i)
-        points[i] = ToDevice(*c, points[i]);
-    return TRUE;
+    return MapPoints(dc, points, count, [](const Context& c, POINT p) { return ToDevice(c, p); });
 }
 
 BOOL DPtoLP(HDC dc, LPPOINT points, int count)
 {
-    std::lock_guard<std::recursive_mutex> guard(G().lock);
-    Context* c = ToContext(dc);
-    if (!c || (!points && count > 0))
-        return FALSE;
-    for (int i = 0; i < count; ++i)
-        points[i] = ToLogical(*c, points[i]);
-    return TRUE;
+    return MapPoints(dc, points, count, [](const Context& c, POINT p) { return ToLogical(c, p); });
 }
 
 } // extern "C"
