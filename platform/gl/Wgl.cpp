@@ -150,12 +150,19 @@ void ReadBack(GlContext& g)
     glGetIntegerv(GL_PACK_ALIGNMENT, &pack);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     if (r->bpp == 32) {
-        // OpenGL's rows run bottom-up.
-        for (int y = 0; y < r->height; ++y)
-            glReadPixels(0, r->height - 1 - y, r->width, 1, GL_BGRA, GL_UNSIGNED_BYTE, r->Row(y));
-        for (int y = 0; y < r->height; ++y)
-            for (int x = 0; x < r->width; ++x)
-                r->SetAlpha(x, y, 0);
+        // OpenGL's rows run bottom-up like a bottom-up DIB's: one read; a top-down raster
+        // is read whole and its rows reversed in place.
+        glReadPixels(0, 0, r->width, r->height, GL_BGRA, GL_UNSIGNED_BYTE, r->bytes.data());
+        if (r->topDown) {
+            std::vector<uint8_t> row(r->stride);
+            for (int y = 0; y < r->height / 2; ++y) {
+                uint8_t* a = r->bytes.data() + size_t(y) * r->stride;
+                uint8_t* b = r->bytes.data() + size_t(r->height - 1 - y) * r->stride;
+                std::memcpy(row.data(), a, r->stride);
+                std::memcpy(a, b, r->stride);
+                std::memcpy(b, row.data(), r->stride);
+            }
+        }
     } else {
         std::vector<uint8_t> row(size_t(r->width) * 4);
         for (int y = 0; y < r->height; ++y) {

@@ -219,9 +219,11 @@ bool Blit(HDC dest, int x, int y, int w, int h, HDC src, int xs, int ys, int ws,
     return true;
 }
 
+// a * b / 255 rounded to the nearest, without a division.
 uint8_t Mul(unsigned a, unsigned b)
 {
-    return uint8_t((a * b + 127) / 255);
+    const unsigned t = a * b + 128;
+    return uint8_t((t + (t >> 8)) >> 8);
 }
 
 } // namespace
@@ -277,6 +279,22 @@ BOOL AlphaBlend(HDC dest, int x, int y, int width, int height, HDC src, int xSrc
     dr->Flush();
     sr->Flush();
     const unsigned constant = blend.SourceConstantAlpha;
+    if (sr->bpp == 32 && dr->bpp == 32 && m.sw == m.dw && m.sh == m.dh && !m.mirrorX && !m.mirrorY && sr != dr) {
+        // One to one between 32-bit rasters: straight over the bytes.
+        ForEachVisible(*d, RECT{m.dx0, m.dy0, m.dx0 + m.dw, m.dy0 + m.dh}, [&](const RECT& p) {
+            for (int yy = p.top; yy < p.bottom; ++yy) {
+                const uint8_t* in = sr->Row(m.sy0 + (yy - m.dy0)) + size_t(m.sx0 + (p.left - m.dx0)) * 4;
+                uint8_t* out = dr->Row(yy) + size_t(p.left) * 4;
+                for (int xx = p.left; xx < p.right; ++xx, in += 4, out += 4) {
+                    const unsigned sa = perPixel ? Mul(in[3], constant) : constant;
+                    for (int k = 0; k < 3; ++k)
+                        out[k] = uint8_t(std::min(255u, unsigned(Mul(in[k], constant)) + Mul(out[k], 255 - sa)));
+                    out[3] = uint8_t(std::min(255u, sa + Mul(out[3], 255 - sa)));
+                }
+            }
+        });
+        return TRUE;
+    }
     ForEachVisible(*d, RECT{m.dx0, m.dy0, m.dx0 + m.dw, m.dy0 + m.dh}, [&](const RECT& p) {
         for (int yy = p.top; yy < p.bottom; ++yy) {
             const int sy = m.SourceY(yy);
