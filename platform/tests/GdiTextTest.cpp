@@ -151,6 +151,34 @@ TEST_F(Fixed, TextOutAlignmentAndOpaqueBackground)
     EXPECT_EQ(ink.bottom, 53);
 }
 
+TEST(LogFont, PacksToTheWindowsLayout)
+{
+    LOGFONTW f{};
+    f.lfHeight = -13;
+    f.lfWeight = FW_BOLD;
+    f.lfItalic = 1;
+    f.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+    std::wcsncpy(f.lfFaceName, L"Tahoma \U0001F600", 31);
+    uint8_t bytes[hvn::win::kLogFontBytes];
+    hvn::win::PackLogFont(f, bytes);
+    EXPECT_EQ(bytes[0], 0xF3);
+    EXPECT_EQ(bytes[3], 0xFF) << "-13, little-endian";
+    EXPECT_EQ(bytes[16], 0xBC);
+    EXPECT_EQ(bytes[17], 0x02) << "700";
+    EXPECT_EQ(bytes[20], 1);
+    EXPECT_EQ(bytes[27], FIXED_PITCH | FF_MODERN);
+    EXPECT_EQ(bytes[28], 'T');
+    EXPECT_EQ(bytes[29], 0);
+    EXPECT_EQ(bytes[28 + 2 * 7] | bytes[29 + 2 * 7] << 8, 0xD83D) << "a surrogate pair";
+    EXPECT_EQ(bytes[28 + 2 * 9] | bytes[29 + 2 * 9] << 8, 0) << "terminated";
+    LOGFONTW back{};
+    ASSERT_TRUE(hvn::win::UnpackLogFont(bytes, sizeof bytes, back));
+    EXPECT_EQ(back.lfHeight, -13);
+    EXPECT_EQ(back.lfWeight, FW_BOLD);
+    EXPECT_EQ(std::wstring(back.lfFaceName), std::wstring(f.lfFaceName));
+    EXPECT_FALSE(hvn::win::UnpackLogFont(bytes, 91, back));
+}
+
 TEST(ShippedFont, TahomaInksInsideItsExtentBoldIsWiderEscapementRunsUp)
 {
     Canvas c(200, 200);

@@ -250,3 +250,64 @@ HVN_PLATFORM_API void FailNextCompatibleDCs(int count);
 // A printer context of the given page size in pixels and resolution, for tests.
 HVN_PLATFORM_API HDC CreatePrinterDC(int width, int height, int dpi);
 } // namespace hvn::win
+
+// Shapes and frames.
+#define ALTERNATE 1
+#define WINDING 2
+
+#define BDR_RAISEDOUTER 0x0001
+#define BDR_SUNKENOUTER 0x0002
+#define BDR_RAISEDINNER 0x0004
+#define BDR_SUNKENINNER 0x0008
+#define EDGE_RAISED (BDR_RAISEDOUTER | BDR_RAISEDINNER)
+#define EDGE_SUNKEN (BDR_SUNKENOUTER | BDR_SUNKENINNER)
+#define EDGE_ETCHED (BDR_SUNKENOUTER | BDR_RAISEDINNER)
+#define EDGE_BUMP (BDR_RAISEDOUTER | BDR_SUNKENINNER)
+#define BF_LEFT 0x0001
+#define BF_TOP 0x0002
+#define BF_RIGHT 0x0004
+#define BF_BOTTOM 0x0008
+#define BF_RECT (BF_LEFT | BF_TOP | BF_RIGHT | BF_BOTTOM)
+#define BF_MIDDLE 0x0800
+#define BF_SOFT 0x1000
+#define BF_ADJUST 0x2000
+#define BF_FLAT 0x4000
+#define BF_MONO 0x8000
+
+#define GRADIENT_FILL_RECT_H 0x00000000
+#define GRADIENT_FILL_RECT_V 0x00000001
+#define GRADIENT_FILL_TRIANGLE 0x00000002
+
+using COLOR16 = unsigned short;
+struct TRIVERTEX {
+    LONG x;
+    LONG y;
+    COLOR16 Red;
+    COLOR16 Green;
+    COLOR16 Blue;
+    COLOR16 Alpha;
+};
+struct GRADIENT_RECT {
+    ULONG UpperLeft;
+    ULONG LowerRight;
+};
+
+extern "C" {
+// Pixels whose centres lie inside the ellipse of the box (right and bottom excluded) take
+// the brush; those on its border the pen.
+HVN_PLATFORM_API BOOL Ellipse(HDC dc, int left, int top, int right, int bottom);
+// Rounded corners are drawn as ellipse quarters of the given size.
+HVN_PLATFORM_API BOOL RoundRect(HDC dc, int left, int top, int right, int bottom, int width, int height);
+// Filled by the polygon fill mode at pixel centres, outlined with the pen.
+HVN_PLATFORM_API BOOL Polygon(HDC dc, const POINT* points, int count);
+HVN_PLATFORM_API int SetPolyFillMode(HDC dc, int mode);
+HVN_PLATFORM_API int FrameRect(HDC dc, const RECT* rect, HBRUSH brush);
+HVN_PLATFORM_API BOOL InvertRect(HDC dc, const RECT* rect);
+// A dotted outline combined with XOR: drawing it twice removes it.
+HVN_PLATFORM_API BOOL DrawFocusRect(HDC dc, const RECT* rect);
+// Three-dimensional edges in the system colours.
+HVN_PLATFORM_API BOOL DrawEdge(HDC dc, LPRECT rect, UINT edge, UINT flags);
+// Rectangles with colours interpolated across (H) or down (V); triangles are refused.
+HVN_PLATFORM_API BOOL GradientFill(HDC dc, const TRIVERTEX* vertices, ULONG vertexCount, void* mesh, ULONG meshCount,
+                                   ULONG mode);
+}

@@ -111,6 +111,7 @@ struct Context {
     int bkMode = OPAQUE;
     int rop2 = R2_COPYPEN;
     int stretchMode = BLACKONWHITE;
+    int polyFillMode = ALTERNATE;
     UINT textAlign = 0;
     POINT position{0, 0};
     int mapMode = MM_TEXT;

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "platform/win/CodePage.h"
 #include "platform/win/Errors.h"
 #include "platform/win/GdiState.h"
 #include "platform/win/GlyphSource.h"
@@ -596,3 +597,67 @@ int DrawTextW(HDC dc, const wchar_t* text, int count, LPRECT rect, UINT format)
 }
 
 } // extern "C"
+
+namespace hvn::win {
+
+void PackLogFont(const LOGFONTW& f, uint8_t out[kLogFontBytes])
+{
+    std::memset(out, 0, kLogFontBytes);
+    size_t at = 0;
+    for (LONG v : {f.lfHeight, f.lfWidth, f.lfEscapement, f.lfOrientation, f.lfWeight}) {
+        const uint32_t u = uint32_t(v);
+        for (int k = 0; k < 4; ++k)
+            out[at++] = uint8_t(u >> (8 * k));
+    }
+    for (BYTE b : {f.lfItalic, f.lfUnderline, f.lfStrikeOut, f.lfCharSet, f.lfOutPrecision, f.lfClipPrecision,
+                   f.lfQuality, f.lfPitchAndFamily})
+        out[at++] = b;
+    // The face in UTF-16, cut at a whole character so 31 units and the terminator fit.
+    const std::u16string face = WideToUtf16(std::wstring_view(f.lfFaceName, wcsnlen(f.lfFaceName, 32)));
+    size_t units = std::min<size_t>(face.size(), 31);
+    if (units > 0 && units < face.size() && face[units - 1] >= 0xD800 && face[units - 1] < 0xDC00)
+        --units; // no half of a surrogate pair
+    for (size_t i = 0; i < units; ++i) {
+        out[28 + 2 * i] = uint8_t(face[i]);
+        out[29 + 2 * i] = uint8_t(face[i] >> 8);
+    }
+}
+
+bool UnpackLogFont(const uint8_t* data, std::size_t size, LOGFONTW& out)
+{
+    if (!data || size < kLogFontBytes)
+        return false;
+    LOGFONTW f{};
+    auto number = [data](size_t at) {
+        return LONG(uint32_t(data[at]) | uint32_t(data[at + 1]) << 8 | uint32_t(data[at + 2]) << 16 |
+                    uint32_t(data[at + 3]) << 24);
+    };
+    f.lfHeight = number(0);
+    f.lfWidth = number(4);
+    f.lfEscapement = number(8);
+    f.lfOrientation = number(12);
+    f.lfWeight = number(16);
+    f.lfItalic = data[20];
+    f.lfUnderline = data[21];
+    f.lfStrikeOut = data[22];
+    f.lfCharSet = data[23];
+    f.lfOutPrecision = data[24];
+    f.lfClipPrecision = data[25];
+    f.lfQuality = data[26];
+    f.lfPitchAndFamily = data[27];
+    std::u16string face;
+    for (size_t i = 0; i < 32; ++i) {
+        const char16_t u = char16_t(data[28 + 2 * i] | data[29 + 2 * i] << 8);
+        if (!u)
+            break;
+        face += u;
+    }
+    const std::wstring wide = Utf16ToWide(face);
+    const size_t n = std::min<size_t>(wide.size(), 31);
+    std::copy_n(wide.data(), n, f.lfFaceName);
+    f.lfFaceName[n] = 0;
+    out = f;
+    return true;
+}
+
+} // namespace hvn::win

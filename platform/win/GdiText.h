@@ -115,3 +115,16 @@ HVN_PLATFORM_API BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT
 // failure. DT_CALCRECT sets the rectangle's right and bottom without drawing.
 HVN_PLATFORM_API int DrawTextW(HDC dc, const wchar_t* text, int count, LPRECT rect, UINT format);
 }
+
+#include <cstddef>
+#include <cstdint>
+
+namespace hvn::win {
+// The Windows layout of a LOGFONTW, field by field: 28 bytes of numbers (little-endian)
+// and the face in 32 UTF-16 units, zero-terminated; 92 bytes in all. In memory the face is
+// wchar_t like all our text.
+constexpr std::size_t kLogFontBytes = 92;
+HVN_PLATFORM_API void PackLogFont(const LOGFONTW& font, uint8_t out[kLogFontBytes]);
+// False (and out untouched) when fewer than 92 bytes are given.
+HVN_PLATFORM_API bool UnpackLogFont(const uint8_t* data, std::size_t size, LOGFONTW& out);
+} // namespace hvn::win
