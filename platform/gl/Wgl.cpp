@@ -35,8 +35,10 @@ struct GlContext {
 
 struct Gl {
     bool initialised = false;
+    hvn::win::WglDriverOptions options;
     EGLDisplay display = EGL_NO_DISPLAY;
     std::vector<Format> formats; // index + 1 is the format number
+    std::vector<Format> eight;   // the 8-bit EGL configurations the table is made of
     std::map<HWND, int> windowFormats;
     std::set<GlContext*> contexts;
     int failContexts = 0;
@@ -84,6 +86,8 @@ Format MakeFormat(EGLDisplay d, EGLConfig config, bool window)
     return f;
 }
 
+void BuildTable(Gl& gl);
+
 // Made on first use: the display and the format table.
 bool Initialise(Gl& gl)
 {
@@ -114,20 +118,32 @@ bool Initialise(Gl& gl)
             (f.pfd.cAlphaBits == 8 || f.pfd.cAlphaBits == 0))
             eight.push_back(f);
     }
-    for (const Format& f : eight)
-        gl.formats.push_back(f);
-    for (const Format& f : eight)
-        if (f.samples == 0)
-            gl.formats.push_back(MakeFormat(d, f.config, false));
+    gl.eight = eight;
+    BuildTable(gl);
+    return true;
+}
+
+void BuildTable(Gl& gl)
+{
+    gl.formats.clear();
+    const std::vector<Format>& eight = gl.eight;
+    if (gl.options.driverFormats) {
+        for (const Format& f : eight)
+            if (f.samples == 0 || gl.options.multisample)
+                gl.formats.push_back(f);
+        for (const Format& f : eight)
+            if (f.samples == 0)
+                gl.formats.push_back(MakeFormat(gl.display, f.config, false));
+    }
     // The generic software format: RGBA, 24-bit depth, 8-bit stencil, for windows.
     for (const Format& f : eight)
-        if (f.samples == 0 && f.pfd.cAlphaBits == 8 && f.pfd.cDepthBits == 24 && f.pfd.cStencilBits == 8) {
+        if (gl.options.genericFormat && f.samples == 0 && f.pfd.cAlphaBits == 8 && f.pfd.cDepthBits == 24 &&
+            f.pfd.cStencilBits == 8) {
             Format generic = f;
             generic.pfd.dwFlags |= PFD_GENERIC_FORMAT | PFD_SUPPORT_GDI;
             gl.formats.push_back(generic);
             break;
         }
-    return true;
 }
 
 int FormatOf(Context& c)
@@ -231,17 +247,22 @@ int Score(const PIXELFORMATDESCRIPTOR& have, const PIXELFORMATDESCRIPTOR& want)
     return s;
 }
 
-const char kWglExtensions[] = "WGL_ARB_extensions_string WGL_EXT_extensions_string WGL_ARB_pixel_format "
-                              "WGL_ARB_multisample WGL_EXT_swap_control";
+const char* Extensions()
+{
+    return State().options.multisample ? "WGL_ARB_extensions_string WGL_EXT_extensions_string WGL_ARB_pixel_format "
+                                         "WGL_ARB_multisample WGL_EXT_swap_control"
+                                       : "WGL_ARB_extensions_string WGL_EXT_extensions_string WGL_ARB_pixel_format "
+                                         "WGL_EXT_swap_control";
+}
 
 const char* GetExtensionsStringARB(HDC)
 {
-    return kWglExtensions;
+    return Extensions();
 }
 
 const char* GetExtensionsStringEXT()
 {
-    return kWglExtensions;
+    return Extensions();
 }
 
 BOOL SwapIntervalEXT(int)
@@ -614,6 +635,15 @@ void FailNextGlContexts(int count)
 {
     std::lock_guard<std::recursive_mutex> guard(G().lock);
     State().failContexts = std::max(count, 0);
+}
+
+void SetWglDriverOptions(const WglDriverOptions& options)
+{
+    std::lock_guard<std::recursive_mutex> guard(G().lock);
+    Gl& gl = State();
+    gl.options = options;
+    if (gl.initialised && gl.display != EGL_NO_DISPLAY)
+        BuildTable(gl);
 }
 
 } // namespace hvn::win

@@ -113,4 +113,13 @@ HVN_PLATFORM_API BOOL wglUseFontBitmapsW(HDC dc, DWORD first, DWORD count, DWORD
 namespace hvn::win {
 // Test hook: the next `count` calls of wglCreateContext fail.
 HVN_PLATFORM_API void FailNextGlContexts(int count);
+// Test hook: what the driver offers. Without multisampling the sample formats and
+// "WGL_ARB_multisample" go; without the generic or the driver formats those go from the
+// table. Contexts made before keep their formats' numbers only when the table is unchanged.
+struct WglDriverOptions {
+    bool multisample = true;
+    bool genericFormat = true;
+    bool driverFormats = true;
+};
+HVN_PLATFORM_API void SetWglDriverOptions(const WglDriverOptions& options);
 } // namespace hvn::win

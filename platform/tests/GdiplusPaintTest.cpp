@@ -50,6 +50,16 @@ TEST_F(GdiplusPaint, AntiAliasedEllipseOnAnHdcHasAnExactInteriorAndAPartialEdge)
                 ++partial;
         }
     EXPECT_GT(partial, 20) << "the edge is blended";
+    // Pictures drawn on the context land in its bitmap too.
+    {
+        Gdiplus::Bitmap blue(2, 2, Gdiplus::PixelFormat32bppARGB);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x)
+                blue.SetPixel(x, y, 0xFF0000FFu);
+        Gdiplus::Graphics g(c.dc);
+        ASSERT_EQ(g.DrawImage(&blue, Gdiplus::Rect{0, 0, 4, 4}, 0, 0, 2, 2, Gdiplus::UnitPixel), Gdiplus::Ok);
+    }
+    EXPECT_EQ(GetPixel(c.dc, 2, 2), RGB(0, 0, 255)); // edges blend with the outside, as in GDI+
     SelectClipRgn(c.dc, nullptr);
     EXPECT_EQ(GetPixel(c.dc, 20, 35), RGB(255, 255, 255)) << "outside the clip";
     EXPECT_EQ(GetPixel(c.dc, 20, 25), RGB(255, 0, 0));

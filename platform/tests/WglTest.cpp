@@ -75,7 +75,10 @@ TEST(Wgl, TriangleReachesTheDibSectionOnRelease)
     EXPECT_EQ(wglGetCurrentDC(), m.dc);
     const std::string version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     EXPECT_NE(version.find("Compatibility"), std::string::npos) << version;
-    EXPECT_GE(std::atoi(version.c_str()), 3) << version;
+    EXPECT_GE(std::atof(version.c_str()), 4.5) << version;
+    const std::string extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    for (const char* name : {"GL_ARB_texture_cube_map ", "GL_EXT_bgra ", "GL_ARB_vertex_buffer_object "})
+        EXPECT_NE((extensions + " ").find(name), std::string::npos) << name;
     DrawRedTriangleOnBlue(64, 48);
     // GDI reading the bitmap while the context is current sees what was drawn.
     EXPECT_EQ(GetPixel(m.dc, 32, 30), RGB(255, 0, 0));
@@ -167,6 +170,16 @@ TEST(Wgl, ExtensionPathFindsMultisamplingAndEnumerationFindsTheGenericFormat)
     EXPECT_GT(generic, 0);
     // A memory context refuses a window-only format.
     EXPECT_FALSE(SetPixelFormat(m.dc, generic, nullptr));
+
+    // A driver without multisampling: neither the extension nor a sample format.
+    hvn::win::SetWglDriverOptions({false, true, true});
+    EXPECT_EQ(std::string(extensions(screen)).find("WGL_ARB_multisample"), std::string::npos);
+    ASSERT_TRUE(choose(screen, attributes, none, 1, &format, &count));
+    EXPECT_EQ(count, 0u);
+    hvn::win::SetWglDriverOptions({true, false, true});
+    EXPECT_EQ(DescribePixelFormat(screen, 1, 0, nullptr), total - 1) << "no generic format";
+    hvn::win::SetWglDriverOptions({});
+    EXPECT_EQ(DescribePixelFormat(screen, 1, 0, nullptr), total);
     ReleaseDC(nullptr, screen);
 }
 
