@@ -454,7 +454,7 @@ int RunWidth(hvn::win::gdi::GlyphSource& glyphs, std::wstring_view s)
 {
     int w = 0;
     for (wchar_t c : s)
-        w += glyphs.Render(char32_t(c)).advance;
+        w += glyphs.Advance(char32_t(c));
     return w;
 }
 
@@ -474,18 +474,27 @@ TextLayout LayOut(hvn::win::gdi::GlyphSource& glyphs, const std::wstring& text, 
         if (!wrap || width <= 0) {
             t.lines.push_back(para);
         } else {
+            // Widths grow word by word, so a long paragraph costs one pass.
             std::wstring line;
+            int lineWidth = 0;
+            const int space = glyphs.Advance(U' ');
             size_t i = 0;
             while (i < para.size()) {
                 size_t j = para.find(L' ', i);
                 j = j == std::wstring::npos ? para.size() : j;
-                const std::wstring word = para.substr(i, j - i);
-                const std::wstring candidate = line.empty() ? word : line + L" " + word;
-                if (!line.empty() && RunWidth(glyphs, candidate) > width) {
+                const std::wstring_view word = std::wstring_view(para).substr(i, j - i);
+                const int wordWidth = RunWidth(glyphs, word);
+                if (!line.empty() && lineWidth + space + wordWidth > width) {
                     t.lines.push_back(line);
                     line = word;
+                    lineWidth = wordWidth;
                 } else {
-                    line = candidate;
+                    if (!line.empty()) {
+                        line += L' ';
+                        lineWidth += space;
+                    }
+                    line += word;
+                    lineWidth += wordWidth;
                 }
                 i = j + 1;
             }

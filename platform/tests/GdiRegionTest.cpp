@@ -168,6 +168,14 @@ TEST(GdiRegion, LinesLeaveOutTheLastPixelAndNotXorTwiceRestores)
     EXPECT_EQ(GetPixel(c.dc, 2, 5), RGB(0, 0, 0));
     EXPECT_EQ(GetPixel(c.dc, 4, 3), RGB(255, 255, 255));
 
+    // Far-away end points are cut, not walked: the row is drawn at once.
+    MoveToEx(c.dc, -2000000000, 4, nullptr);
+    LineTo(c.dc, 2000000000, 4);
+    for (int x = 0; x < 8; ++x)
+        ASSERT_EQ(GetPixel(c.dc, x, 4), RGB(0, 0, 0)) << x;
+    RECT row{0, 4, 8, 5};
+    FillRect(c.dc, &row, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+
     // A rubber band: the same rectangle outline twice with NOT-XOR leaves the picture as it was.
     SetPixel(c.dc, 3, 6, RGB(10, 200, 30));
     std::vector<COLORREF> before;

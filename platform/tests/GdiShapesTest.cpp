@@ -52,6 +52,10 @@ TEST(GdiShapes, FocusRectTwiceRestoresAndEdgesTakeSystemColours)
     EXPECT_EQ(GetPixel(c.dc, 3, 2), RGB(255, 255, 255)) << "dotted";
     DrawFocusRect(c.dc, &r);
     EXPECT_EQ(c.Ink().left, INT_MAX) << "gone again";
+    RECT huge{-2000000000, 3, 2000000000, 2000000000};
+    DrawFocusRect(c.dc, &huge); // walks only the raster
+    EXPECT_EQ(GetPixel(c.dc, 1, 3), RGB(0, 0, 0));
+    DrawFocusRect(c.dc, &huge);
 
     RECT e{0, 0, 10, 10};
     ASSERT_TRUE(DrawEdge(c.dc, &e, EDGE_SUNKEN, BF_RECT | BF_ADJUST | BF_MIDDLE));

@@ -82,6 +82,20 @@ TEST_F(Fixed, CalcRectGivesPinnedRectangles)
     }
 }
 
+TEST_F(Fixed, LongTextsAreCutAndWrappedInOnePass)
+{
+    const std::wstring longLine(200000, L'a');
+    RECT r{0, 0, 55, 0};
+    EXPECT_EQ(DrawTextW(c.dc, longLine.c_str(), -1, &r, DT_SINGLELINE | DT_END_ELLIPSIS | DT_CALCRECT), 20);
+    EXPECT_EQ(r.right, 50) << "two letters and the dots";
+    std::wstring words;
+    for (int i = 0; i < 20000; ++i)
+        words += L"ab ";
+    r = RECT{0, 0, 75, 0};
+    EXPECT_EQ(DrawTextW(c.dc, words.c_str(), -1, &r, DT_WORDBREAK | DT_CALCRECT), 20 * 10000);
+    EXPECT_EQ(r.right, 50) << "two words a line";
+}
+
 TEST_F(Fixed, DrawnLinesAlignAndUnderlineTheirPrefix)
 {
     // Two lines from word breaking: ink of "aaa bbb" then "ccc".

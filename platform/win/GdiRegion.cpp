@@ -35,21 +35,14 @@ void Plot(Context& c, int x, int y, uint32_t pen)
 }
 
 // Bresenham from a to b, b itself left out.
-void Line(Context& c, POINT a, POINT b)
+void Walk(Context& c, POINT a, POINT b, bool last, uint32_t pen)
 {
-    if (c.pen->Null())
-        return;
-    c.raster->Flush();
-    const uint32_t pen = c.raster->RawOf(c.pen->colour);
     int64_t x = a.x, y = a.y;
     const int64_t dx = std::llabs(int64_t(b.x) - a.x), dy = -std::llabs(int64_t(b.y) - a.y);
     const int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
     int64_t err = dx + dy;
-    // Points far outside the raster are walked only while they can still reach it.
-    const int64_t limit = int64_t(c.raster->width) + c.raster->height + dx - dy + 2;
-    for (int64_t steps = 0; !(x == b.x && y == b.y) && steps < limit; ++steps) {
-        if (x >= INT32_MIN && x <= INT32_MAX && y >= INT32_MIN && y <= INT32_MAX)
-            Plot(c, int(x), int(y), pen);
+    while (!(x == b.x && y == b.y)) {
+        Plot(c, int(x), int(y), pen);
         const int64_t e2 = 2 * err;
         if (e2 >= dy) {
             err += dy;
@@ -60,6 +53,44 @@ void Line(Context& c, POINT a, POINT b)
             y += sy;
         }
     }
+    if (last)
+        Plot(c, int(x), int(y), pen);
+}
+
+// Bresenham from a to b, b itself left out. A line much longer than the raster is first
+// cut to a margin around it, so the walk never runs through far-away pixels.
+void Line(Context& c, POINT a, POINT b)
+{
+    if (c.pen->Null())
+        return;
+    c.raster->Flush();
+    const uint32_t pen = c.raster->RawOf(c.pen->colour);
+    const int64_t w = c.raster->width, h = c.raster->height;
+    const int64_t reach = 4 * (w + h) + 1024;
+    const int64_t length = std::max(std::llabs(int64_t(b.x) - a.x), std::llabs(int64_t(b.y) - a.y));
+    if (length <= reach) {
+        Walk(c, a, b, false, pen);
+        return;
+    }
+    // Parametric cut to [-2, w + 2] x [-2, h + 2].
+    double t0 = 0, t1 = 1;
+    const double x0 = a.x, y0 = a.y, ddx = double(b.x) - a.x, ddy = double(b.y) - a.y;
+    auto clip = [&](double p, double q) {
+        if (p == 0)
+            return q >= 0;
+        const double r = q / p;
+        if (p < 0)
+            t0 = std::max(t0, r);
+        else
+            t1 = std::min(t1, r);
+        return t0 <= t1;
+    };
+    if (!clip(-ddx, x0 + 2) || !clip(ddx, double(w) + 2 - x0) || !clip(-ddy, y0 + 2) || !clip(ddy, double(h) + 2 - y0))
+        return;
+    const POINT from{LONG(std::lround(x0 + t0 * ddx)), LONG(std::lround(y0 + t0 * ddy))};
+    const POINT to{LONG(std::lround(x0 + t1 * ddx)), LONG(std::lround(y0 + t1 * ddy))};
+    // The original end point stays out only when the cut kept it.
+    Walk(c, from, to, t1 < 1, pen);
 }
 
 } // namespace

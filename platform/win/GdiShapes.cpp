@@ -209,12 +209,15 @@ BOOL DrawFocusRect(HDC dc, const RECT* rect)
         if (((x + y) & 1) == 0 && Visible(*c, x, y))
             ras.SetRaw(x, y, ~ras.Raw(x, y) & mask);
     };
-    for (int x = r.left; x < r.right; ++x) {
+    // Only the part over the raster is walked.
+    const int xFrom = std::max<int>(r.left, 0), xTo = std::min<int>(r.right, ras.width);
+    const int yFrom = std::max<int>(r.top + 1, 0), yTo = std::min<int>(r.bottom - 1, ras.height);
+    for (int x = xFrom; x < xTo; ++x) {
         dot(x, r.top);
         if (r.bottom - 1 > r.top)
             dot(x, r.bottom - 1);
     }
-    for (int y = r.top + 1; y < r.bottom - 1; ++y) {
+    for (int y = yFrom; y < yTo; ++y) {
         dot(r.left, y);
         if (r.right - 1 > r.left)
             dot(r.right - 1, y);

@@ -161,10 +161,13 @@ int DrawRun(Context& c, FontFace& face, int ox, int oy, std::wstring_view text, 
     for (size_t i = 0; i < text.size(); ++i) {
         const Glyph& g = face.Get(char32_t(text[i]));
         const int px = ox + int(std::lround(pen * ux)), py = oy + int(std::lround(pen * uy));
-        for (int yy = 0; yy < g.height; ++yy)
-            for (int xx = 0; xx < g.width; ++xx)
-                Blend(c, px + g.left + xx, py - g.top + yy, g.coverage[size_t(yy) * size_t(g.width) + size_t(xx)],
-                      c.textColour);
+        // Only the glyph's rows and columns over the raster.
+        const int gx = px + g.left, gy = py - g.top;
+        const int yFrom = std::max(0, -gy), yTo = std::min(g.height, c.raster->height - gy);
+        const int xFrom = std::max(0, -gx), xTo = std::min(g.width, c.raster->width - gx);
+        for (int yy = yFrom; yy < yTo; ++yy)
+            for (int xx = xFrom; xx < xTo; ++xx)
+                Blend(c, gx + xx, gy + yy, g.coverage[size_t(yy) * size_t(g.width) + size_t(xx)], c.textColour);
         const int step = dx ? dx[i] : g.advance;
         pen += step;
         advance += step;
@@ -296,40 +299,54 @@ std::wstring ExpandTabs(FontFace& face, const std::wstring& s, UINT format, int 
 
 // Shortens text to fit width with "..." at the end, in the middle of a path, or after a
 // whole word.
+// Widths of every prefix of s: prefix[i] is the width of its first i characters.
+std::vector<int64_t> Prefixes(FontFace& face, std::wstring_view s)
+{
+    std::vector<int64_t> prefix(s.size() + 1, 0);
+    for (size_t i = 0; i < s.size(); ++i)
+        prefix[i + 1] = prefix[i] + face.Advance(char32_t(s[i]));
+    return prefix;
+}
+
+// The longest prefix length k in [0, limit] with prefix[k] + extra <= width (0 if none).
+size_t Fit(const std::vector<int64_t>& prefix, size_t limit, int64_t extra, int64_t width)
+{
+    const auto end = prefix.begin() + std::ptrdiff_t(limit) + 1;
+    const auto it = std::upper_bound(prefix.begin(), end, width - extra);
+    return it == prefix.begin() ? 0 : size_t(it - prefix.begin()) - 1;
+}
+
+// Shortens text to fit width with "..." at the end, in the middle of a path, or after a
+// whole word. Widths are summed once, so long texts cost one pass.
 std::wstring Ellipsis(FontFace& face, const std::wstring& s, int width, UINT format)
 {
-    if (Width(face, s) <= width)
+    const std::vector<int64_t> prefix = Prefixes(face, s);
+    if (prefix.back() <= width)
         return s;
     const std::wstring dots = L"...";
+    const int64_t dotsWidth = Width(face, dots);
     if (format & DT_PATH_ELLIPSIS) {
         const size_t slash = s.find_last_of(L"\\/");
         if (slash != std::wstring::npos) {
             const std::wstring tail = s.substr(slash);
-            for (size_t keep = slash; keep-- > 0;) {
-                const std::wstring candidate = s.substr(0, keep) + dots + tail;
-                if (Width(face, candidate) <= width)
-                    return candidate;
+            const int64_t tailWidth = prefix.back() - prefix[slash];
+            if (slash > 0 && prefix[0] + dotsWidth + tailWidth <= width) {
+                const size_t keep = Fit(prefix, slash - 1, dotsWidth + tailWidth, width);
+                return s.substr(0, keep) + dots + tail;
             }
             // Even the last part does not fit: end ellipsis on it.
             return Ellipsis(face, dots + tail, width, DT_END_ELLIPSIS);
         }
     }
     if (format & DT_WORD_ELLIPSIS) {
-        for (size_t end = s.size(); end > 0;) {
-            end = s.find_last_of(L' ', end - 1);
-            if (end == std::wstring::npos)
-                break;
-            const std::wstring candidate = s.substr(0, end) + dots;
-            if (Width(face, candidate) <= width)
-                return candidate;
-        }
+        // The last space whose words before it fit with the dots.
+        const size_t fit = Fit(prefix, s.size(), dotsWidth, width);
+        const size_t space = fit > 0 ? s.find_last_of(L' ', fit) : std::wstring::npos;
+        if (space != std::wstring::npos && space <= fit)
+            return s.substr(0, space) + dots;
     }
-    for (size_t keep = s.size(); keep-- > 0;) {
-        const std::wstring candidate = s.substr(0, keep) + dots;
-        if (Width(face, candidate) <= width)
-            return candidate;
-    }
-    return dots;
+    const size_t keep = Fit(prefix, s.size() - 1, dotsWidth, width);
+    return keep > 0 || dotsWidth <= width ? s.substr(0, keep) + dots : dots;
 }
 
 // Splits at line ends and, with DT_WORDBREAK, at spaces so lines fit the width; a word
@@ -361,6 +378,7 @@ std::vector<std::wstring> Layout(FontFace& face, const std::wstring& text, int w
         return paragraphs;
     std::vector<std::wstring> lines;
     for (const std::wstring& p : paragraphs) {
+        const std::vector<int64_t> prefix = Prefixes(face, p);
         size_t lineStart = 0, lineEnd = 0, i = 0;
         bool hasWord = false;
         while (i < p.size() && p[i] == L' ')
@@ -370,7 +388,7 @@ std::vector<std::wstring> Layout(FontFace& face, const std::wstring& text, int w
             size_t j = p.find(L' ', i);
             if (j == std::wstring::npos)
                 j = p.size();
-            if (!hasWord || Width(face, std::wstring_view(p).substr(lineStart, j - lineStart)) <= width) {
+            if (!hasWord || prefix[j] - prefix[lineStart] <= width) {
                 lineEnd = j;
                 hasWord = true;
             } else {

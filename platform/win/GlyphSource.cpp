@@ -101,6 +101,19 @@ Glyph GlyphSource::Render(char32_t c)
     return g;
 }
 
+int GlyphSource::Advance(char32_t c)
+{
+    auto it = m_advances.find(c);
+    if (it != m_advances.end())
+        return it->second;
+    auto face = static_cast<FT_Face>(m_face);
+    int advance = 0;
+    if (face && !FT_Load_Glyph(face, FT_Get_Char_Index(face, FT_ULong(c)), FT_LOAD_DEFAULT))
+        advance = int((face->glyph->linearHoriAdvance + 32768) >> 16);
+    m_advances.emplace(c, advance);
+    return advance;
+}
+
 int GlyphSource::Ascent() const
 {
     return m_face ? int((static_cast<FT_Face>(m_face)->size->metrics.ascender + 63) >> 6) : 0;

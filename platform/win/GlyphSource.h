@@ -4,6 +4,7 @@
 // program, then in the system's DejaVu folder.
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace hvn::win::gdi {
@@ -33,11 +34,14 @@ public:
     bool Valid() const { return m_face != nullptr; }
     // Anti-aliased coverage of one character; an empty glyph when the font lacks it.
     Glyph Render(char32_t c);
+    // The advance along the baseline in pixels, remembered per character.
+    int Advance(char32_t c);
     int Ascent() const;
     int Descent() const;
     int MaxAdvance() const;
 
 private:
+    std::unordered_map<char32_t, int> m_advances;
     void* m_library = nullptr;
     void* m_face = nullptr;
 };
