@@ -9,6 +9,7 @@
 
 #include "platform/gl/Wgl.h"
 #include "platform/tests/GdiFixtures.h"
+#include "platform/tests/GlFixtures.h"
 
 namespace {
 
@@ -71,15 +72,7 @@ void BM_GlFrameIntoDib1080p(benchmark::State& state)
     }
     for (auto _ : state) {
         wglMakeCurrent(target.dc, rc);
-        glViewport(0, 0, W, H);
-        glClearColor(0, 0, 1, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glColor3f(1, 0, 0);
-        glBegin(GL_TRIANGLES);
-        glVertex2f(-0.8f, -0.8f);
-        glVertex2f(0.8f, -0.8f);
-        glVertex2f(0.0f, 0.8f);
-        glEnd();
+        gdi_test::DrawRedTriangleOnBlue(W, H);
         SwapBuffers(target.dc);
     }
     wglMakeCurrent(nullptr, nullptr);

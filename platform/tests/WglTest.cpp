@@ -8,6 +8,7 @@
 
 #include "platform/gl/Wgl.h"
 #include "platform/tests/GdiFixtures.h"
+#include "platform/tests/GlFixtures.h"
 #include "platform/win/Errors.h"
 #include "platform/win/RecordingWindow.h"
 
@@ -39,22 +40,7 @@ PIXELFORMATDESCRIPTOR Want(DWORD flags, BYTE depth)
     return pfd;
 }
 
-void DrawRedTriangleOnBlue(int w, int h)
-{
-    glViewport(0, 0, w, h);
-    glClearColor(0, 0, 1, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glColor3f(1, 0, 0);
-    glBegin(GL_TRIANGLES);
-    glVertex2f(-0.8f, -0.8f);
-    glVertex2f(0.8f, -0.8f);
-    glVertex2f(0.0f, 0.8f);
-    glEnd();
-}
+using gdi_test::DrawRedTriangleOnBlue;
 
 TEST(Wgl, TriangleReachesTheDibSectionOnRelease)
 {

@@ -308,7 +308,6 @@ int ExtSelectClipRgn(HDC dc, HRGN region, int mode)
     Context* c = ToContext(dc);
     if (!c)
         return RGN_ERROR;
-    const std::vector<RECT> whole{RECT{0, 0, c->raster->width, c->raster->height}};
     if (!region) {
         if (mode != RGN_COPY)
             return RGN_ERROR;
@@ -320,11 +319,7 @@ int ExtSelectClipRgn(HDC dc, HRGN region, int mode)
     Region* r = ToRegion(region);
     if (!r || mode < RGN_AND || mode > RGN_COPY)
         return RGN_ERROR;
-    const std::vector<RECT>& current = c->clipped ? c->clip : whole;
-    std::vector<RECT> next = mode == RGN_COPY ? r->rects : Combine(current, r->rects, mode);
-    c->clip = Combine(next, whole, RGN_AND);
-    c->clipped = true;
-    return KindOf(c->clip);
+    return ClipWith(*c, r->rects, mode);
 }
 
 int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom)
@@ -333,11 +328,7 @@ int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom)
     Context* c = ToContext(dc);
     if (!c)
         return RGN_ERROR;
-    const std::vector<RECT> whole{RECT{0, 0, c->raster->width, c->raster->height}};
-    const std::vector<RECT> current = c->clipped ? c->clip : whole;
-    c->clip = Combine(current, NormaliseRects({ToDevice(*c, RECT{left, top, right, bottom})}), RGN_DIFF);
-    c->clipped = true;
-    return KindOf(c->clip);
+    return ClipWith(*c, NormaliseRects({ToDevice(*c, RECT{left, top, right, bottom})}), RGN_DIFF);
 }
 
 int GetClipRgn(HDC dc, HRGN region)

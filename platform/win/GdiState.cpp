@@ -263,6 +263,15 @@ bool Visible(Context& c, int x, int y)
     return false;
 }
 
+int ClipWith(Context& c, const std::vector<RECT>& rects, int mode)
+{
+    const std::vector<RECT> whole{RECT{0, 0, c.raster->width, c.raster->height}};
+    const std::vector<RECT> next = mode == RGN_COPY ? rects : Combine(c.clipped ? c.clip : whole, rects, mode);
+    c.clip = Combine(next, whole, RGN_AND);
+    c.clipped = true;
+    return c.clip.empty() ? NULLREGION : c.clip.size() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
 void Fill(Context& c, RECT r, COLORREF colour)
 {
     c.raster->Flush();

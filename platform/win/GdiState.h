@@ -164,6 +164,9 @@ RECT Bounds(Context& c);
 // Calls f with each visible piece of r (device coordinates).
 void ForEachVisible(Context& c, RECT r, const std::function<void(const RECT&)>& f);
 bool Visible(Context& c, int x, int y);
+// Combines the clip (the whole raster when there is none) with rects by mode; the result
+// stays inside the raster. Answers the region kind.
+int ClipWith(Context& c, const std::vector<RECT>& rects, int mode);
 void Fill(Context& c, RECT r, COLORREF colour);
 
 // Logical to device coordinates of the context's mapping mode.

@@ -227,11 +227,8 @@ BOOL Output(Context& c, int x, int y, UINT options, const RECT* rect, std::wstri
         const RECT r = ToDevice(c, *rect);
         if (options & ETO_OPAQUE)
             Fill(c, r, c.bkColour);
-        if (options & ETO_CLIPPED) {
-            const std::vector<RECT> whole{RECT{0, 0, c.raster->width, c.raster->height}};
-            c.clip = Combine(saved ? savedClip : whole, NormaliseRects({r}), RGN_AND);
-            c.clipped = true;
-        }
+        if (options & ETO_CLIPPED)
+            ClipWith(c, NormaliseRects({r}), RGN_AND);
     }
     if (c.bkMode == OPAQUE && !face.escapement && !(options & ETO_OPAQUE))
         Fill(c, RECT{ox, oy - face.ascent, ox + width, oy + face.descent}, c.bkColour);
@@ -570,11 +567,8 @@ int DrawTextW(HDC dc, const wchar_t* text, int count, LPRECT rect, UINT format)
     }
     const bool saved = c->clipped;
     const std::vector<RECT> savedClip = c->clip;
-    if (!(format & DT_NOCLIP)) {
-        const std::vector<RECT> whole{RECT{0, 0, c->raster->width, c->raster->height}};
-        c->clip = Combine(saved ? savedClip : whole, NormaliseRects({ToDevice(*c, *rect)}), RGN_AND);
-        c->clipped = true;
-    }
+    if (!(format & DT_NOCLIP))
+        ClipWith(*c, NormaliseRects({ToDevice(*c, *rect)}), RGN_AND);
     c->raster->Flush();
     Record(*c, "DrawText", {POINT{rect->left, rect->top}, POINT{rect->right, rect->bottom}}, format, all);
     std::vector<hvn::win::DrawRecord>* log = c->log;

@@ -537,12 +537,7 @@ int IntersectClipRect(HDC dc, int left, int top, int right, int bottom)
     Context* c = ToContext(dc);
     if (!c)
         return RGN_ERROR;
-    const RECT b = Bounds(*c);
-    const RECT area = ToDevice(*c, RECT{left, top, right, bottom});
-    const std::vector<RECT> current = c->clipped ? c->clip : std::vector<RECT>{b};
-    c->clip = Combine(current, NormaliseRects({area}), RGN_AND);
-    c->clipped = true;
-    return c->clip.empty() ? NULLREGION : c->clip.size() == 1 ? SIMPLEREGION : COMPLEXREGION;
+    return ClipWith(*c, NormaliseRects({ToDevice(*c, RECT{left, top, right, bottom})}), RGN_AND);
 }
 
 int SelectClipRgn(HDC dc, void* region)
