@@ -433,17 +433,35 @@ void MSystemInfo::GET_RESOLUTION(int& width, int& height)
     height = f.screenHeight;
 }
 
+namespace {
+
+MSystemInfo::COLOR_TYPES DepthOf(int rasterCaps, int paletteSize, int bitsPerPixel, int planes)
+{
+    using C = MSystemInfo;
+    if (rasterCaps & RC_PALETTE)
+        return paletteSize < 16 ? C::COLOR_16 : paletteSize < 256 ? C::COLOR_256 : C::COLOR_PALETTE;
+    switch (bitsPerPixel * planes) {
+    case 1: return C::COLOR_16;
+    case 24: return C::COLOR_24;
+    case 32: return C::COLOR_32;
+    default: return C::COLOR_OTHER;
+    }
+}
+
+} // namespace
+
 MSystemInfo::COLOR_TYPES MSystemInfo::GET_COLOR_DEPTH()
 {
     const hvn::win::SystemFacts f = hvn::win::GetSystemFacts();
-    if (f.rasterCaps & 0x0100)
-        return f.paletteSize < 16 ? COLOR_16 : f.paletteSize < 256 ? COLOR_256 : COLOR_PALETTE;
-    switch (f.bitsPerPixel * f.planes) {
-    case 1: return COLOR_16;
-    case 24: return COLOR_24;
-    case 32: return COLOR_32;
-    default: return COLOR_OTHER;
-    }
+    return DepthOf(f.rasterCaps, f.paletteSize, f.bitsPerPixel, f.planes);
+}
+
+MSystemInfo::COLOR_TYPES MSystemInfo::GET_COLOR_DEPTH(HDC dc)
+{
+    if (!dc)
+        return GET_COLOR_DEPTH();
+    return DepthOf(GetDeviceCaps(dc, RASTERCAPS), GetDeviceCaps(dc, SIZEPALETTE), GetDeviceCaps(dc, BITSPIXEL),
+                   GetDeviceCaps(dc, PLANES));
 }
 
 bool MSystemInfo::IS_HTML_HELP_INSTALLED()

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/BaseExport.h"
+#include "platform/win/Gdi.h"
 #include "platform/win/Types.h"
 #include "platform/win/Version.h"
 
@@ -46,6 +47,8 @@ public:
     static int64_t GET_FREE_VIRTUAL_MEMORY();
     static void GET_RESOLUTION(int& width, int& height);
     static COLOR_TYPES GET_COLOR_DEPTH();
+    // The given device context's depth; the screen's for a null one.
+    static COLOR_TYPES GET_COLOR_DEPTH(HDC dc);
     static bool IS_HTML_HELP_INSTALLED();
 
     uint64_t GET_FREE_DISK_SPACE(const wchar_t* path) const;

@@ -459,6 +459,20 @@ Status Graphics::DrawImage(Image* image, const Rect& dest, INT srcX, INT srcY, I
 Status Graphics::DrawImage(Image* image, const RectF& dest, REAL srcX, REAL srcY, REAL srcWidth, REAL srcHeight,
                            Unit srcUnit, const ImageAttributes* attributes)
 {
+    // On a device context: draw into its pixels, then hand them back.
+    struct Store {
+        Graphics* g;
+        ~Store()
+        {
+            if (g)
+                g->StoreToDC();
+        }
+    } store{nullptr};
+    if (m_dc) {
+        if (!LoadFromDC())
+            return m_lastStatus = InvalidParameter;
+        store.g = this;
+    }
     if (!m_target || m_target->m_pixels.empty() || !image || image->m_pixels.empty())
         return m_lastStatus = InvalidParameter;
     if (srcUnit != UnitPixel && srcUnit != UnitWorld && srcUnit != UnitDisplay)

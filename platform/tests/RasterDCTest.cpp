@@ -9,11 +9,21 @@
 
 namespace {
 
+// A memory context with a colour bitmap compatible with the screen (one compatible with a
+// fresh memory context would be monochrome).
+HBITMAP ScreenBitmap(int w, int h)
+{
+    HDC screen = GetDC(nullptr);
+    HBITMAP b = CreateCompatibleBitmap(screen, w, h);
+    ReleaseDC(nullptr, screen);
+    return b;
+}
+
 struct MemoryDC {
     HDC dc = CreateCompatibleDC(nullptr);
     HBITMAP bitmap;
     HGDIOBJ old;
-    MemoryDC(int w, int h) : bitmap(CreateCompatibleBitmap(dc, w, h)), old(SelectObject(dc, bitmap)) {}
+    MemoryDC(int w, int h) : bitmap(ScreenBitmap(w, h)), old(SelectObject(dc, bitmap)) {}
     ~MemoryDC()
     {
         SelectObject(dc, old);

@@ -2,6 +2,8 @@
 
 #include "platform/win/CommCtrl.h"
 
+#include "platform/d3d/D3D9.h"
+
 #include <atomic>
 #include <cstring>
 #include <cwctype>
@@ -34,6 +36,8 @@ Module g_modules[] = {
     {L"dwmapi",
      {{"DwmIsCompositionEnabled", reinterpret_cast<void*>(&DwmIsCompositionEnabled)},
       {"DwmEnableComposition", reinterpret_cast<void*>(&DwmEnableComposition)}}},
+    // Present only while a test has installed the fake.
+    {L"d3d9", {{"Direct3DCreate9", reinterpret_cast<void*>(&hvn::d3d::detail::Direct3DCreate9)}}},
 };
 
 std::mutex g_lock;
@@ -99,8 +103,11 @@ HMODULE BuiltInModule(const std::wstring& name)
     const std::wstring stem = Stem(name);
     std::lock_guard<std::mutex> guard(g_lock);
     for (Module& m : g_modules)
-        if (stem == m.name)
+        if (stem == m.name) {
+            if (stem == L"d3d9" && !hvn::d3d::FakeDirect3D9Installed())
+                return nullptr;
             return g_missingModules.count(stem) ? nullptr : reinterpret_cast<HMODULE>(&m);
+        }
     return nullptr;
 }
 

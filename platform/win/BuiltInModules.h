@@ -1,6 +1,7 @@
 #pragma once
 // System modules that exist inside the platform library: LoadLibraryW("user32.dll"),
-// "uxtheme.dll", "dwmapi.dll" and "comctl32.dll" (DllGetVersion) give built-in modules whose GetProcAddress finds the
+// "uxtheme.dll", "dwmapi.dll" and "comctl32.dll" (DllGetVersion) give built-in modules (and
+// "d3d9.dll" while a test has installed its fake, platform/d3d/D3D9.h) whose GetProcAddress finds the
 // entries the program looks up by name. Tests can take a module or an entry away, as on
 // a system that lacks them (LoadLibraryW then fails with 126, GetProcAddress with 127).
 #include <string>

@@ -1,5 +1,9 @@
 #include "platform/win/RasterDC.h"
 
+#include "platform/win/Gdi.h"
+
+#include "platform/win/GdiState.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -16,240 +20,24 @@
 
 namespace {
 
-enum class Kind { Bitmap, Brush, Pen };
+using namespace hvn::win::gdi;
 
-struct Object {
-    explicit Object(Kind k) : kind(k) {}
-    virtual ~Object() = default;
-    Kind kind;
-    bool stock = false;
-};
-
-struct Raster : Object {
-    Raster() : Object(Kind::Bitmap) {}
-    int width = 0;
-    int height = 0;
-    int bpp = 32;
-    bool topDown = true;
-    size_t stride = 0;
-    std::vector<uint8_t> bytes;
-    int selectedIn = 0; // contexts holding it
-
-    uint8_t* Row(int y) // y from the top
-    {
-        return bytes.data() + size_t(topDown ? y : height - 1 - y) * stride;
-    }
-    COLORREF Get(int x, int y)
-    {
-        const uint8_t* p = Row(y) + size_t(x) * size_t(bpp / 8);
-        return RGB(p[2], p[1], p[0]);
-    }
-    void Put(int x, int y, COLORREF c)
-    {
-        uint8_t* p = Row(y) + size_t(x) * size_t(bpp / 8);
-        p[0] = GetBValue(c);
-        p[1] = GetGValue(c);
-        p[2] = GetRValue(c);
-        if (bpp == 32)
-            p[3] = 0;
-    }
-};
-
-struct Brush : Object {
-    Brush(bool n, COLORREF c) : Object(Kind::Brush), null(n), colour(c) {}
-    bool null;
-    COLORREF colour;
-};
-
-struct Pen : Object {
-    Pen(bool n, COLORREF c) : Object(Kind::Pen), null(n), colour(c) {}
-    bool null;
-    COLORREF colour;
-};
-
-struct Context {
-    bool memory = false;
-    HWND window = nullptr;
-    Raster* raster = nullptr;
-    Brush* brush = nullptr;
-    Pen* pen = nullptr;
-    bool clipped = false;
-    RECT clip{0, 0, 0, 0};
-};
-
-struct Surface {
-    std::unique_ptr<Raster> raster;
-};
-
-struct Gdi {
-    std::recursive_mutex lock;
-    std::set<Object*> objects;
-    std::set<Context*> contexts;
-    std::map<HWND, Surface> surfaces;
-    Raster screen; // what a null window's context draws into
-    Raster defaultBitmap;
-    Brush stockBrushes[6] = {{false, RGB(255, 255, 255)}, {false, RGB(192, 192, 192)}, {false, RGB(128, 128, 128)},
-                             {false, RGB(64, 64, 64)},     {false, RGB(0, 0, 0)},       {true, 0}};
-    Pen stockPens[3] = {{false, RGB(255, 255, 255)}, {false, RGB(0, 0, 0)}, {true, 0}};
-    COLORREF sysColours[31];
-    std::vector<std::unique_ptr<Brush>> sysBrushes;
-
-    Gdi()
-    {
-        for (Raster* r : {&screen, &defaultBitmap}) {
-            r->width = r->height = 1;
-            r->stride = 4;
-            r->bytes.assign(4, 0);
-            r->stock = true;
-        }
-        for (auto& b : stockBrushes)
-            b.stock = true;
-        for (auto& p : stockPens)
-            p.stock = true;
-        std::fill(std::begin(sysColours), std::end(sysColours), RGB(0, 0, 0));
-        sysColours[COLOR_SCROLLBAR] = RGB(200, 200, 200);
-        sysColours[COLOR_BACKGROUND] = RGB(0, 0, 0);
-        sysColours[COLOR_ACTIVECAPTION] = RGB(153, 180, 209);
-        sysColours[COLOR_INACTIVECAPTION] = RGB(191, 205, 219);
-        sysColours[COLOR_MENU] = RGB(240, 240, 240);
-        sysColours[COLOR_WINDOW] = RGB(255, 255, 255);
-        sysColours[COLOR_WINDOWFRAME] = RGB(100, 100, 100);
-        sysColours[COLOR_MENUTEXT] = RGB(0, 0, 0);
-        sysColours[COLOR_WINDOWTEXT] = RGB(0, 0, 0);
-        sysColours[COLOR_CAPTIONTEXT] = RGB(0, 0, 0);
-        sysColours[COLOR_ACTIVEBORDER] = RGB(180, 180, 180);
-        sysColours[COLOR_INACTIVEBORDER] = RGB(244, 247, 252);
-        sysColours[COLOR_APPWORKSPACE] = RGB(171, 171, 171);
-        sysColours[COLOR_HIGHLIGHT] = RGB(0, 120, 215);
-        sysColours[COLOR_HIGHLIGHTTEXT] = RGB(255, 255, 255);
-        sysColours[COLOR_BTNFACE] = RGB(240, 240, 240);
-        sysColours[COLOR_BTNSHADOW] = RGB(160, 160, 160);
-        sysColours[COLOR_GRAYTEXT] = RGB(109, 109, 109);
-        sysColours[COLOR_BTNTEXT] = RGB(0, 0, 0);
-        sysColours[COLOR_INACTIVECAPTIONTEXT] = RGB(0, 0, 0);
-        sysColours[COLOR_BTNHIGHLIGHT] = RGB(255, 255, 255);
-        sysColours[COLOR_3DDKSHADOW] = RGB(105, 105, 105);
-        sysColours[COLOR_3DLIGHT] = RGB(227, 227, 227);
-        sysColours[COLOR_INFOTEXT] = RGB(0, 0, 0);
-        sysColours[COLOR_INFOBK] = RGB(255, 255, 225);
-        sysColours[COLOR_HOTLIGHT] = RGB(0, 102, 204);
-        sysColours[COLOR_GRADIENTACTIVECAPTION] = RGB(185, 209, 234);
-        sysColours[COLOR_GRADIENTINACTIVECAPTION] = RGB(215, 228, 242);
-        sysColours[COLOR_MENUHILIGHT] = RGB(0, 120, 215);
-        sysColours[COLOR_MENUBAR] = RGB(240, 240, 240);
-        for (int i = 0; i < 31; ++i) {
-            sysBrushes.push_back(std::make_unique<Brush>(false, sysColours[i]));
-            sysBrushes.back()->stock = true;
-        }
-    }
-};
-
-Gdi& G()
+bool ValidDibHeader(const BITMAPINFOHEADER& h, bool palettes)
 {
-    static Gdi* gdi = new Gdi; // lives past static destruction: handles may be used late
-    return *gdi;
+    const bool depth = h.biBitCount == 24 || h.biBitCount == 32 || (palettes && (h.biBitCount == 1 || h.biBitCount == 8));
+    return h.biWidth > 0 && h.biHeight != 0 && h.biHeight != INT32_MIN && depth && h.biCompression == BI_RGB;
 }
 
-Context* ToContext(HDC dc)
-{
-    auto* c = reinterpret_cast<Context*>(dc);
-    return c && G().contexts.count(c) ? c : nullptr;
-}
-
-Object* ToObject(HGDIOBJ h)
-{
-    auto* o = static_cast<Object*>(h);
-    if (!o)
-        return nullptr;
-    Gdi& g = G();
-    if (g.objects.count(o) || o == &g.screen || o == &g.defaultBitmap)
-        return o;
-    for (auto& b : g.stockBrushes)
-        if (o == &b)
-            return o;
-    for (auto& p : g.stockPens)
-        if (o == &p)
-            return o;
-    for (auto& b : g.sysBrushes)
-        if (o == b.get())
-            return o;
-    return nullptr;
-}
-
-Raster* ToRaster(HGDIOBJ h)
-{
-    Object* o = ToObject(h);
-    return o && o->kind == Kind::Bitmap ? static_cast<Raster*>(o) : nullptr;
-}
-
-size_t StrideOf(int width, int bpp)
-{
-    return (size_t(width) * size_t(bpp) / 8 + 3) & ~size_t(3);
-}
-
-bool Allocate(Raster& r, int width, int height, int bpp, bool topDown)
-{
-    if (width <= 0 || height <= 0 || (bpp != 24 && bpp != 32) ||
-        !hvn::gdiplus::ImageSizeAllowed(uint64_t(width), uint64_t(height)))
-        return false;
-    r.width = width;
-    r.height = height;
-    r.bpp = bpp;
-    r.topDown = topDown;
-    r.stride = StrideOf(width, bpp);
-    try {
-        r.bytes.assign(r.stride * size_t(height), 0);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    return true;
-}
-
-// The drawable part of the raster as a rectangle.
-RECT Bounds(const Context& c)
-{
-    RECT b{0, 0, c.raster->width, c.raster->height};
-    if (c.clipped) {
-        b.left = std::max(b.left, c.clip.left);
-        b.top = std::max(b.top, c.clip.top);
-        b.right = std::min(b.right, c.clip.right);
-        b.bottom = std::min(b.bottom, c.clip.bottom);
-    }
-    return b;
-}
-
-bool Inside(const RECT& b, int x, int y)
-{
-    return x >= b.left && x < b.right && y >= b.top && y < b.bottom;
-}
-
-void Fill(Context& c, RECT r, COLORREF colour)
-{
-    const RECT b = Bounds(c);
-    r.left = std::max(r.left, b.left);
-    r.top = std::max(r.top, b.top);
-    r.right = std::min(r.right, b.right);
-    r.bottom = std::min(r.bottom, b.bottom);
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x)
-            c.raster->Put(x, y, colour);
-}
-
-bool ValidDibHeader(const BITMAPINFOHEADER& h)
-{
-    return h.biWidth > 0 && h.biHeight != 0 && h.biHeight != INT32_MIN && (h.biBitCount == 24 || h.biBitCount == 32) &&
-           h.biCompression == BI_RGB;
-}
-
-Context* NewContext(bool memory, HWND window, Raster* raster)
+Context* NewContext(DcKind kind, HWND window, Raster* raster)
 {
     Gdi& g = G();
     auto* c = new Context;
-    c->memory = memory;
+    c->kind = kind;
     c->window = window;
     c->raster = raster;
     c->brush = &g.stockBrushes[WHITE_BRUSH];
     c->pen = &g.stockPens[1];
+    c->font = &g.stockFonts[SYSTEM_FONT - OEM_FIXED_FONT];
     raster->selectedIn++;
     g.contexts.insert(c);
     return c;
@@ -257,6 +45,7 @@ Context* NewContext(bool memory, HWND window, Raster* raster)
 
 void FreeContext(Context* c)
 {
+    delete c->log;
     c->raster->selectedIn--;
     G().contexts.erase(c);
     delete c;
@@ -285,7 +74,7 @@ Raster* SurfaceLocked(Gdi& g, HWND window)
 {
     auto it = g.surfaces.find(window);
     if (it != g.surfaces.end())
-        return it->second.raster.get();
+        return it->second.get();
     RECT client;
     if (!::GetClientRect(window, &client))
         return nullptr;
@@ -295,7 +84,7 @@ Raster* SurfaceLocked(Gdi& g, HWND window)
         return nullptr;
     r->stock = true; // owned by the window system
     Raster* raw = r.get();
-    g.surfaces[window].raster = std::move(r);
+    g.surfaces[window] = std::move(r);
     return raw;
 }
 
@@ -308,20 +97,20 @@ HDC GetDC(HWND window)
     Gdi& g = G();
     std::lock_guard<std::recursive_mutex> guard(g.lock);
     if (!window)
-        return reinterpret_cast<HDC>(NewContext(false, nullptr, &g.screen));
+        return reinterpret_cast<HDC>(NewContext(DcKind::Display, nullptr, &g.screen));
     Raster* r = IsWindow(window) ? SurfaceLocked(g, window) : nullptr;
     if (!r) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
     }
-    return reinterpret_cast<HDC>(NewContext(false, window, r));
+    return reinterpret_cast<HDC>(NewContext(DcKind::Window, window, r));
 }
 
 int ReleaseDC(HWND, HDC dc)
 {
     std::lock_guard<std::recursive_mutex> guard(G().lock);
     Context* c = ToContext(dc);
-    if (!c || c->memory)
+    if (!c || c->memory() || c->kind == DcKind::Printer)
         return 0;
     FreeContext(c);
     return 1;
@@ -331,25 +120,34 @@ HDC CreateCompatibleDC(HDC)
 {
     Gdi& g = G();
     std::lock_guard<std::recursive_mutex> guard(g.lock);
-    return reinterpret_cast<HDC>(NewContext(true, nullptr, &g.defaultBitmap));
+    if (g.failCompatibleDCs > 0) {
+        g.failCompatibleDCs--;
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    return reinterpret_cast<HDC>(NewContext(DcKind::Memory, nullptr, &g.defaultBitmap));
 }
 
 BOOL DeleteDC(HDC dc)
 {
     std::lock_guard<std::recursive_mutex> guard(G().lock);
     Context* c = ToContext(dc);
-    if (!c || !c->memory)
+    if (!c || (!c->memory() && c->kind != DcKind::Printer))
         return FALSE;
     FreeContext(c);
     return TRUE;
 }
 
-HBITMAP CreateCompatibleBitmap(HDC, int width, int height)
+HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height)
 {
     Gdi& g = G();
     std::lock_guard<std::recursive_mutex> guard(g.lock);
     auto r = std::make_unique<Raster>();
-    if (!Allocate(*r, width, height, 32, true)) {
+    // Compatible with what the context holds: a memory context with its default bitmap is
+    // monochrome.
+    Context* c = ToContext(dc);
+    const int bpp = c && c->memory() && c->raster->Mono() ? 1 : 32;
+    if (!Allocate(*r, width, height, bpp, true)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
@@ -363,8 +161,13 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, H
     std::lock_guard<std::recursive_mutex> guard(g.lock);
     if (bits)
         *bits = nullptr;
-    if (!info || usage != DIB_RGB_COLORS || section || !ValidDibHeader(info->bmiHeader)) {
+    if (!info || usage != DIB_RGB_COLORS || section || !ValidDibHeader(info->bmiHeader, true)) {
         SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (g.failDibSections > 0) {
+        g.failDibSections--;
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
     const BITMAPINFOHEADER& h = info->bmiHeader;
@@ -372,6 +175,14 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, H
     if (!Allocate(*r, h.biWidth, h.biHeight < 0 ? -h.biHeight : h.biHeight, h.biBitCount, h.biHeight < 0)) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
+    }
+    r->dibSection = true;
+    if (h.biBitCount <= 8) {
+        // The colour table follows the header; missing entries are black.
+        const uint32_t entries = 1u << h.biBitCount;
+        const uint32_t given = h.biClrUsed ? std::min<uint32_t>(h.biClrUsed, entries) : entries;
+        for (uint32_t i = 0; i < given; ++i)
+            r->palette[i] = info->bmiColors[i];
     }
     if (bits)
         *bits = r->bytes.data();
@@ -390,13 +201,14 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
     switch (o->kind) {
     case Kind::Bitmap: {
         auto* r = static_cast<Raster*>(o);
-        if (!c->memory || (r->selectedIn > 0 && r != c->raster && r != &g.defaultBitmap))
+        if (!c->memory() || (r->selectedIn > 0 && r != c->raster && r != &g.defaultBitmap))
             return nullptr;
         Raster* old = c->raster;
         old->selectedIn--;
         r->selectedIn++;
         c->raster = r;
         c->clipped = false;
+        c->clip.clear();
         return static_cast<Object*>(old);
     }
     case Kind::Brush: {
@@ -407,6 +219,16 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
     case Kind::Pen: {
         Pen* old = c->pen;
         c->pen = static_cast<Pen*>(o);
+        return static_cast<Object*>(old);
+    }
+    case Kind::Region: {
+        // Selecting a region clips to a copy of it; the answer is the region's kind.
+        const int kind = ExtSelectClipRgn(dc, static_cast<HRGN>(object), RGN_COPY);
+        return kind == RGN_ERROR ? nullptr : reinterpret_cast<HGDIOBJ>(intptr_t(kind));
+    }
+    case Kind::Font: {
+        Font* old = c->font;
+        c->font = static_cast<Font*>(o);
         return static_cast<Object*>(old);
     }
     }
@@ -423,6 +245,7 @@ HGDIOBJ GetCurrentObject(HDC dc, UINT type)
     case OBJ_BITMAP: return static_cast<Object*>(c->raster);
     case OBJ_BRUSH: return static_cast<Object*>(c->brush);
     case OBJ_PEN: return static_cast<Object*>(c->pen);
+    case OBJ_FONT: return static_cast<Object*>(c->font);
     default: return nullptr;
     }
 }
@@ -439,7 +262,7 @@ BOOL DeleteObject(HGDIOBJ object)
     if (o->kind == Kind::Bitmap && static_cast<Raster*>(o)->selectedIn > 0)
         return FALSE;
     for (Context* c : g.contexts)
-        if (c->brush == o || c->pen == o)
+        if (c->brush == o || c->pen == o || c->font == o)
             return FALSE;
     g.objects.erase(o);
     delete o;
@@ -449,6 +272,15 @@ BOOL DeleteObject(HGDIOBJ object)
 int GetObjectW(HGDIOBJ object, int size, LPVOID buffer)
 {
     std::lock_guard<std::recursive_mutex> guard(G().lock);
+    Object* o = ToObject(object);
+    if (o && o->kind == Kind::Font) {
+        if (!buffer)
+            return int(sizeof(LOGFONTW));
+        if (size < int(sizeof(LOGFONTW)))
+            return 0;
+        std::memcpy(buffer, &static_cast<Font*>(o)->log, sizeof(LOGFONTW));
+        return int(sizeof(LOGFONTW));
+    }
     Raster* r = ToRaster(object);
     if (!r)
         return 0;
@@ -468,6 +300,8 @@ HGDIOBJ GetStockObject(int index)
         return static_cast<Object*>(&g.stockBrushes[index]);
     if (index >= WHITE_PEN && index <= NULL_PEN)
         return static_cast<Object*>(&g.stockPens[index - WHITE_PEN]);
+    if (index >= OEM_FIXED_FONT && index <= DEFAULT_GUI_FONT && index != 15)
+        return static_cast<Object*>(&g.stockFonts[index - OEM_FIXED_FONT]);
     return nullptr;
 }
 
@@ -480,15 +314,15 @@ HBRUSH CreateSolidBrush(COLORREF colour)
     return reinterpret_cast<HBRUSH>(static_cast<Object*>(b));
 }
 
-HPEN CreatePen(int style, int, COLORREF colour)
+HPEN CreatePen(int style, int width, COLORREF colour)
 {
     Gdi& g = G();
     std::lock_guard<std::recursive_mutex> guard(g.lock);
-    if (style != PS_SOLID && style != PS_NULL) {
+    if (style < PS_SOLID || style > PS_INSIDEFRAME) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    auto* p = new Pen(style == PS_NULL, colour & 0xFFFFFFu);
+    auto* p = new Pen(style, width, colour & 0xFFFFFFu);
     g.objects.insert(p);
     return reinterpret_cast<HPEN>(static_cast<Object*>(p));
 }
@@ -535,6 +369,7 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, BITMA
         return 0;
     }
     BITMAPINFOHEADER& h = info->bmiHeader;
+    r->Flush();
     if (!bits) {
         if (h.biBitCount == 0) {
             h.biWidth = r->width;
@@ -566,12 +401,11 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, BITMA
         const int y = bottomUp ? r->height - 1 - int(line) : int(line);
         uint8_t* dst = out + size_t(i) * stride;
         std::memset(dst, 0, stride);
-        const uint8_t* src = r->Row(y);
-        const size_t inBytes = size_t(r->bpp / 8);
         for (int x = 0; x < r->width; ++x) {
-            dst[size_t(x) * outBytes] = src[size_t(x) * inBytes];
-            dst[size_t(x) * outBytes + 1] = src[size_t(x) * inBytes + 1];
-            dst[size_t(x) * outBytes + 2] = src[size_t(x) * inBytes + 2];
+            const COLORREF colour = r->Get(x, y);
+            dst[size_t(x) * outBytes] = GetBValue(colour);
+            dst[size_t(x) * outBytes + 1] = GetGValue(colour);
+            dst[size_t(x) * outBytes + 2] = GetRValue(colour);
         }
     }
     return int(count);
@@ -582,7 +416,7 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, i
 {
     std::lock_guard<std::recursive_mutex> guard(G().lock);
     Context* c = ToContext(dc);
-    if (!c || !bits || !info || usage != DIB_RGB_COLORS || rop != SRCCOPY || !ValidDibHeader(info->bmiHeader) ||
+    if (!c || !bits || !info || usage != DIB_RGB_COLORS || rop != SRCCOPY || !ValidDibHeader(info->bmiHeader, false) ||
         destWidth == 0 || destHeight == 0 || srcWidth <= 0 || srcHeight <= 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
@@ -598,19 +432,21 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, i
     const int srcTop = bottomUp ? ht - (ySrc + srcHeight) : ySrc;
     const int x0 = std::min(xDest, xDest + destWidth), x1 = std::max(xDest, xDest + destWidth);
     const int y0 = std::min(yDest, yDest + destHeight), y1 = std::max(yDest, yDest + destHeight);
-    const RECT b = Bounds(*c);
-    for (int y = std::max(y0, int(b.top)); y < std::min(y1, int(b.bottom)); ++y) {
-        // Sample the source at the destination pixel's centre.
-        const double ty = (double(y) + 0.5 - double(yDest)) / double(destHeight);
-        const int sy = srcTop + std::clamp(int(std::floor(ty * srcHeight)), 0, srcHeight - 1);
-        const uint8_t* row = src + size_t(bottomUp ? ht - 1 - sy : sy) * stride;
-        for (int x = std::max(x0, int(b.left)); x < std::min(x1, int(b.right)); ++x) {
-            const double tx = (double(x) + 0.5 - double(xDest)) / double(destWidth);
-            const int sx = xSrc + std::clamp(int(std::floor(tx * srcWidth)), 0, srcWidth - 1);
-            const uint8_t* p = row + size_t(sx) * px;
-            c->raster->Put(x, y, RGB(p[2], p[1], p[0]));
+    c->raster->Flush();
+    ForEachVisible(*c, RECT{x0, y0, x1, y1}, [&](const RECT& b) {
+        for (int y = b.top; y < b.bottom; ++y) {
+            // Sample the source at the destination pixel's centre.
+            const double ty = (double(y) + 0.5 - double(yDest)) / double(destHeight);
+            const int sy = srcTop + std::clamp(int(std::floor(ty * srcHeight)), 0, srcHeight - 1);
+            const uint8_t* row = src + size_t(bottomUp ? ht - 1 - sy : sy) * stride;
+            for (int x = b.left; x < b.right; ++x) {
+                const double tx = (double(x) + 0.5 - double(xDest)) / double(destWidth);
+                const int sx = xSrc + std::clamp(int(std::floor(tx * srcWidth)), 0, srcWidth - 1);
+                const uint8_t* p = row + size_t(sx) * px;
+                c->raster->Put(x, y, RGB(p[2], p[1], p[0]));
+            }
         }
-    }
+    });
     return srcHeight;
 }
 
@@ -622,8 +458,15 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush)
     if (!c || !rect || !o || o->kind != Kind::Brush)
         return 0;
     auto* b = static_cast<Brush*>(o);
+    const RECT d = ToDevice(*c, *rect);
+    if (c->log) {
+        Brush* saved = c->brush;
+        c->brush = b; // the brush given, not the selected one
+        Record(*c, "FillRect", {POINT{d.left, d.top}, POINT{d.right, d.bottom}});
+        c->brush = saved;
+    }
     if (!b->null)
-        Fill(*c, *rect, b->colour);
+        Fill(*c, d, b->colour);
     return 1;
 }
 
@@ -639,7 +482,14 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom)
         std::swap(top, bottom);
     if (right - left < 1 || bottom - top < 1)
         return TRUE;
-    const bool outline = !c->pen->null;
+    POINT a = ToDevice(*c, POINT{left, top}), z = ToDevice(*c, POINT{right, bottom});
+    left = a.x, top = a.y, right = z.x, bottom = z.y;
+    if (left > right)
+        std::swap(left, right);
+    if (top > bottom)
+        std::swap(top, bottom);
+    Record(*c, "Rectangle", {POINT{left, top}, POINT{right, bottom}});
+    const bool outline = !c->pen->Null();
     const int inset = outline ? 1 : 0;
     if (!c->brush->null)
         Fill(*c, RECT{left + inset, top + inset, right - inset, bottom - inset}, c->brush->colour);
@@ -657,19 +507,28 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour)
 {
     std::lock_guard<std::recursive_mutex> guard(G().lock);
     Context* c = ToContext(dc);
-    if (!c || !Inside(Bounds(*c), x, y))
+    if (!c)
         return CLR_INVALID;
-    c->raster->Put(x, y, colour & 0xFFFFFFu);
-    return colour & 0xFFFFFFu;
+    const POINT p = ToDevice(*c, POINT{x, y});
+    if (!Visible(*c, p.x, p.y))
+        return CLR_INVALID;
+    c->raster->Flush();
+    Record(*c, "SetPixel", {p});
+    c->raster->Put(p.x, p.y, colour & 0xFFFFFFu);
+    return c->raster->Get(p.x, p.y);
 }
 
 COLORREF GetPixel(HDC dc, int x, int y)
 {
     std::lock_guard<std::recursive_mutex> guard(G().lock);
     Context* c = ToContext(dc);
-    if (!c || !Inside(Bounds(*c), x, y))
+    if (!c)
         return CLR_INVALID;
-    return c->raster->Get(x, y);
+    const POINT p = ToDevice(*c, POINT{x, y});
+    if (!Visible(*c, p.x, p.y))
+        return CLR_INVALID;
+    c->raster->Flush();
+    return c->raster->Get(p.x, p.y);
 }
 
 int IntersectClipRect(HDC dc, int left, int top, int right, int bottom)
@@ -678,21 +537,12 @@ int IntersectClipRect(HDC dc, int left, int top, int right, int bottom)
     Context* c = ToContext(dc);
     if (!c)
         return RGN_ERROR;
-    const RECT b = Bounds(*c);
-    c->clip = RECT{std::max(b.left, LONG(left)), std::max(b.top, LONG(top)), std::min(b.right, LONG(right)),
-                   std::min(b.bottom, LONG(bottom))};
-    c->clipped = true;
-    return c->clip.left < c->clip.right && c->clip.top < c->clip.bottom ? SIMPLEREGION : NULLREGION;
+    return ClipWith(*c, NormaliseRects({ToDevice(*c, RECT{left, top, right, bottom})}), RGN_AND);
 }
 
 int SelectClipRgn(HDC dc, void* region)
 {
-    std::lock_guard<std::recursive_mutex> guard(G().lock);
-    Context* c = ToContext(dc);
-    if (!c || region)
-        return RGN_ERROR;
-    c->clipped = false;
-    return SIMPLEREGION;
+    return ExtSelectClipRgn(dc, static_cast<HRGN>(region), RGN_COPY);
 }
 
 int GetClipBox(HDC dc, LPRECT rect)
@@ -701,8 +551,12 @@ int GetClipBox(HDC dc, LPRECT rect)
     Context* c = ToContext(dc);
     if (!c || !rect)
         return RGN_ERROR;
-    *rect = Bounds(*c);
-    return rect->left < rect->right && rect->top < rect->bottom ? SIMPLEREGION : NULLREGION;
+    const RECT b = Bounds(*c);
+    const POINT a = ToLogical(*c, POINT{b.left, b.top}), z = ToLogical(*c, POINT{b.right, b.bottom});
+    *rect = RECT{std::min(a.x, z.x), std::min(a.y, z.y), std::max(a.x, z.x), std::max(a.y, z.y)};
+    if (b.left >= b.right || b.top >= b.bottom)
+        return NULLREGION;
+    return !c->clipped || c->clip.size() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
 
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase)
@@ -832,9 +686,9 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint)
         Raster* r = SurfaceLocked(g, window);
         if (!r)
             return nullptr;
-        Context* c = NewContext(false, window, r);
+        Context* c = NewContext(DcKind::Window, window, r);
         c->clipped = true;
-        c->clip = area;
+        c->clip = Combine(NormaliseRects({area}), NormaliseRects({RECT{0, 0, r->width, r->height}}), RGN_AND);
         dc = reinterpret_cast<HDC>(c);
     }
     paint->hdc = dc;
@@ -848,7 +702,7 @@ BOOL EndPaint(HWND, const PAINTSTRUCT* paint)
 {
     std::lock_guard<std::recursive_mutex> guard(G().lock);
     Context* c = paint ? ToContext(paint->hdc) : nullptr;
-    if (!c || c->memory)
+    if (!c || c->memory())
         return FALSE;
     FreeContext(c);
     return TRUE;
@@ -886,9 +740,55 @@ HBITMAP GetClientSurface(HWND window)
     auto it = g.surfaces.find(window);
     if (it == g.surfaces.end())
         return nullptr;
-    Raster* r = it->second.raster.get();
+    Raster* r = it->second.get();
     g.objects.insert(r); // readable through GetDIBits / GetObjectW; DeleteObject ignores it
     return reinterpret_cast<HBITMAP>(static_cast<Object*>(r));
+}
+
+HDC CreatePrinterDC(int width, int height, int dpi)
+{
+    Gdi& g = G();
+    std::lock_guard<std::recursive_mutex> guard(g.lock);
+    auto page = std::make_unique<Raster>();
+    if (dpi <= 0 || !Allocate(*page, width, height, 32, true)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    page->stock = true;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            page->Put(x, y, RGB(255, 255, 255));
+    Context* c = NewContext(DcKind::Printer, nullptr, page.get());
+    c->printerDpi = dpi;
+    c->ownRaster = std::move(page);
+    return reinterpret_cast<HDC>(c);
+}
+
+HDC CreateRecordingDC(int width, int height)
+{
+    HDC dc = CreatePrinterDC(width, height, 96);
+    if (!dc)
+        return nullptr;
+    std::lock_guard<std::recursive_mutex> guard(G().lock);
+    Context* c = ToContext(dc);
+    c->kind = DcKind::Memory;
+    c->log = new std::vector<DrawRecord>;
+    return dc;
+}
+
+std::vector<DrawRecord> RecordedPrimitives(HDC dc)
+{
+    std::lock_guard<std::recursive_mutex> guard(G().lock);
+    Context* c = ToContext(dc);
+    return c && c->log ? *c->log : std::vector<DrawRecord>{};
+}
+
+void ClearRecordedPrimitives(HDC dc)
+{
+    std::lock_guard<std::recursive_mutex> guard(G().lock);
+    Context* c = ToContext(dc);
+    if (c && c->log)
+        c->log->clear();
 }
 
 } // namespace hvn::win
@@ -901,7 +801,7 @@ void FollowClientSize(HWND window, int width, int height)
     std::lock_guard<std::recursive_mutex> guard(g.lock);
     auto it = g.surfaces.find(window);
     if (it != g.surfaces.end())
-        ResizeRaster(*it->second.raster, width, height);
+        ResizeRaster(*it->second, width, height);
 }
 
 void DropSurface(HWND window)
@@ -920,7 +820,7 @@ void ReleaseClientSurface(HWND window)
     auto it = g.surfaces.find(window);
     if (it == g.surfaces.end())
         return;
-    Raster* r = it->second.raster.get();
+    Raster* r = it->second.get();
     for (auto c = g.contexts.begin(); c != g.contexts.end();) {
         if ((*c)->raster == r) {
             delete *c;

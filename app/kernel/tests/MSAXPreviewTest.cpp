@@ -62,7 +62,9 @@ protected:
     void MakePreview(MSAXPreview& p)
     {
         HDC dc = CreateCompatibleDC(nullptr);
-        HBITMAP bm = CreateCompatibleBitmap(dc, 128, 128);
+        HDC screen = GetDC(nullptr); // a fresh memory context's compatible bitmap is monochrome
+        HBITMAP bm = CreateCompatibleBitmap(screen, 128, 128);
+        ReleaseDC(nullptr, screen);
         HGDIOBJ old = SelectObject(dc, bm);
         HBRUSH top = CreateSolidBrush(kTop), bottom = CreateSolidBrush(kBottom);
         RECT upper{0, 0, 128, 64}, lower{0, 64, 128, 128};

@@ -150,6 +150,13 @@ TEST_F(SystemInfoTest, ScreenMemoryAndHelp)
     {
         FactsScope scope(facts);
         EXPECT_EQ(MSystemInfo::GET_COLOR_DEPTH(), MSystemInfo::COLOR_24);
+        EXPECT_EQ(MSystemInfo::GET_COLOR_DEPTH(nullptr), MSystemInfo::COLOR_24);
+        HDC screen = GetDC(nullptr);
+        EXPECT_EQ(MSystemInfo::GET_COLOR_DEPTH(screen), MSystemInfo::COLOR_24) << "the screen's context";
+        ReleaseDC(nullptr, screen);
+        HDC printer = hvn::win::CreatePrinterDC(100, 100, 300);
+        EXPECT_EQ(MSystemInfo::GET_COLOR_DEPTH(printer), MSystemInfo::COLOR_24);
+        DeleteDC(printer);
         EXPECT_EQ(MSystemInfo::GET_PHYSICAL_MEMORY(), 1 << 30);
         int w = 0, h = 0;
         MSystemInfo::GET_RESOLUTION(w, h);
@@ -160,6 +167,9 @@ TEST_F(SystemInfoTest, ScreenMemoryAndHelp)
     {
         FactsScope scope(facts);
         EXPECT_EQ(MSystemInfo::GET_COLOR_DEPTH(), MSystemInfo::COLOR_PALETTE);
+        HDC screen = GetDC(nullptr);
+        EXPECT_EQ(MSystemInfo::GET_COLOR_DEPTH(screen), MSystemInfo::COLOR_PALETTE);
+        ReleaseDC(nullptr, screen);
     }
     EXPECT_GT(MSystemInfo::GET_PHYSICAL_MEMORY(), 0);
     EXPECT_GT(MSystemInfo().GET_FREE_DISK_SPACE(root.WPath().c_str()), 0u);

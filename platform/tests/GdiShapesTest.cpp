@@ -1,0 +1,84 @@
+#include <cmath>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/tests/GdiFixtures.h"
+#include "platform/win/Gdi.h"
+
+namespace {
+
+using gdi_test::Canvas;
+
+TEST(GdiShapes, EllipseAndPolygonFillAtPixelCentres)
+{
+    Canvas c(30, 30);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    SelectObject(c.dc, red);
+    SelectObject(c.dc, GetStockObject(NULL_PEN));
+    Ellipse(c.dc, 0, 0, 20, 10);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 22; ++x) {
+            const double dx = (x + 0.5 - 10) / 10, dy = (y + 0.5 - 5) / 5;
+            ASSERT_EQ(GetPixel(c.dc, x, y) == RGB(255, 0, 0), dx * dx + dy * dy <= 1) << x << "," << y;
+        }
+    // A right triangle: the hypotenuse decides at pixel centres; right and bottom excluded.
+    c.Clear();
+    const POINT tri[] = {{0, 0}, {10, 0}, {0, 10}};
+    Polygon(c.dc, tri, 3);
+    EXPECT_EQ(GetPixel(c.dc, 0, 0), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(c.dc, 8, 0), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(c.dc, 9, 1), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(c.dc, 0, 10), RGB(255, 255, 255));
+    // A self-overlapping star: the middle is empty when alternating, full when winding.
+    const POINT star[] = {{15, 0}, {24, 29}, {0, 10}, {29, 10}, {6, 29}};
+    c.Clear();
+    Polygon(c.dc, star, 5);
+    EXPECT_EQ(GetPixel(c.dc, 15, 15), RGB(255, 255, 255));
+    SetPolyFillMode(c.dc, WINDING);
+    Polygon(c.dc, star, 5);
+    EXPECT_EQ(GetPixel(c.dc, 15, 15), RGB(255, 0, 0));
+    SelectObject(c.dc, GetStockObject(WHITE_BRUSH));
+    SelectObject(c.dc, GetStockObject(BLACK_PEN));
+    DeleteObject(red);
+}
+
+TEST(GdiShapes, FocusRectTwiceRestoresAndEdgesTakeSystemColours)
+{
+    Canvas c(20, 20);
+    RECT r{2, 2, 12, 9};
+    DrawFocusRect(c.dc, &r);
+    EXPECT_EQ(GetPixel(c.dc, 2, 2), RGB(0, 0, 0));
+    EXPECT_EQ(GetPixel(c.dc, 3, 2), RGB(255, 255, 255)) << "dotted";
+    DrawFocusRect(c.dc, &r);
+    EXPECT_EQ(c.Ink().left, INT_MAX) << "gone again";
+    RECT huge{-2000000000, 3, 2000000000, 2000000000};
+    DrawFocusRect(c.dc, &huge); // walks only the raster
+    EXPECT_EQ(GetPixel(c.dc, 1, 3), RGB(0, 0, 0));
+    DrawFocusRect(c.dc, &huge);
+
+    RECT e{0, 0, 10, 10};
+    ASSERT_TRUE(DrawEdge(c.dc, &e, EDGE_SUNKEN, BF_RECT | BF_ADJUST | BF_MIDDLE));
+    EXPECT_EQ(e.left, 2);
+    EXPECT_EQ(e.bottom, 8);
+    EXPECT_EQ(GetPixel(c.dc, 0, 5), GetSysColor(COLOR_3DSHADOW));
+    EXPECT_EQ(GetPixel(c.dc, 9, 5), GetSysColor(COLOR_3DHILIGHT));
+    EXPECT_EQ(GetPixel(c.dc, 1, 5), GetSysColor(COLOR_3DDKSHADOW));
+    EXPECT_EQ(GetPixel(c.dc, 5, 5), GetSysColor(COLOR_3DFACE));
+}
+
+TEST(GdiShapes, GradientRectanglesRunBetweenTheirColours)
+{
+    Canvas c(11, 3);
+    TRIVERTEX v[2] = {{0, 0, 0xFF00, 0, 0, 0}, {11, 3, 0, 0, 0xFF00, 0}};
+    GRADIENT_RECT g{0, 1};
+    ASSERT_TRUE(GradientFill(c.dc, v, 2, &g, 1, GRADIENT_FILL_RECT_H));
+    EXPECT_EQ(GetPixel(c.dc, 0, 1), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(c.dc, 10, 1), RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(c.dc, 5, 1), RGB(128, 0, 128));
+    GRADIENT_RECT bad{0, 7};
+    EXPECT_FALSE(GradientFill(c.dc, v, 2, &bad, 1, GRADIENT_FILL_RECT_H)) << "vertex index out of range";
+    EXPECT_FALSE(GradientFill(c.dc, v, 2, &g, 1, GRADIENT_FILL_TRIANGLE));
+}
+
+} // namespace
