@@ -375,8 +375,10 @@ bool MrtOperatorBoolean::ComputeIntersections()
         ++m_counter;
     }
     m_triangulator.reset();
+    // Polled while the stage still exists, so that a cancel asked during it is seen.
+    const bool cancelled = IsCancelled();
     EndProgressStage();
-    return !IsCancelled();
+    return !cancelled;
 }
 
 void MrtOperatorBoolean::OnCandidatePairs(std::vector<MrtTriangleRecord>&) {}

@@ -59,11 +59,20 @@ bool MrtOperatorMarkIntersections::Prepare()
 
 void MrtOperatorMarkIntersections::OnCandidatePairs(std::vector<MrtTriangleRecord>& records)
 {
+    const MrtIntersectionContext& ctx = *GetIntersectionContext();
     for (MrtTriangleRecord& r : records) {
         if (!r.graph)
             continue;
+        const MStlTriangle& t = *r.triangle;
+        const MrtRationalStlPoint* corners[3] = {ctx.GetVertexPoint(*t.points[0]), ctx.GetVertexPoint(*t.points[1]),
+                                                 ctx.GetVertexPoint(*t.points[2])};
+        // Location 3 stands for a vertex and for the inside alike: only a vertex is contact.
+        auto atVertex = [&](const mrt_constraint_point* cp) {
+            return cp->GetLocation() == 3 &&
+                   (cp->point == corners[0] || cp->point == corners[1] || cp->point == corners[2]);
+        };
         for (mrt_constraint* c = r.graph->GetConstraints().First(); c; c = c->next) {
-            if (c->first->GetLocation() != 3 || c->second->GetLocation() != 3) {
+            if (!atVertex(c->first) || !atVertex(c->second)) {
                 m_masks[OperandOf(*r.triangle)].second->SetInfo(*r.triangle, true);
                 ++m_markedCount;
                 break;

@@ -215,8 +215,8 @@ TEST(MrtOperatorBoolean, LateCancelAfterWritingStillSucceeds)
     Tetrahedron(a, 0, 0, 0, 100);
     MrtOperandSet set;
     set.AddMesh(&a, true, false);
-    auto delegate = boost::shared_ptr<CancellingDelegate>(new CancellingDelegate("never"));
     for (const bool target : {true, false}) {
+        auto delegate = boost::shared_ptr<CancellingDelegate>(new CancellingDelegate("never"));
         ProbingOperator op;
         op.SetOperandSet(&set);
         op.SetProgressDelegate(delegate);
@@ -276,9 +276,9 @@ TEST(MrtOperandSet, LabelsAndFlags)
 {
     MStlBase a, b;
     MStlTriangle* ta = Tri(a, {0, 0, 0, 10, 0, 0, 0, 10, 0});
+    MStlTriangle* other = Tri(b, {0, 0, 9, 1, 0, 9, 0, 1, 9});
     MStlSurface* s = b.GetSurfaceList().AddSurface();
     MStlTriangle* tb = b.AddTriangle(b.AddPoint(0, 0, 5), b.AddPoint(1, 0, 5), b.AddPoint(0, 1, 5), s);
-    MStlTriangle* other = Tri(b, {0, 0, 9, 1, 0, 9, 0, 1, 9});
     MrtOperandSet set;
     EXPECT_EQ(set.AddMesh(&a, true, true, 255), 1);
     EXPECT_EQ(set.GetFlags(*ta), MRT_TRI_TAKE_PART | MRT_TRI_FIXED);
