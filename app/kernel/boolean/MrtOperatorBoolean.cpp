@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <new>
-#include <queue>
 
 #include "common/ProgressReporter.h"
 #include "kernel/MStlBase.h"
@@ -227,31 +226,9 @@ void MrtOperatorBoolean::MergeOperandPoints()
     std::vector<std::vector<MStlPoint*>> lists(m_count);
     for (unsigned i = 0; i < m_count; ++i)
         lists[i] = MrtOrderedPoints(m_meshes[i], false);
-    struct Head {
-        MStlPoint* p;
-        unsigned operand;
-        size_t next;
-    };
-    // A heap of the operands' heads: O(P log k) instead of a scan of all k per point.
-    auto later = [](const Head& a, const Head& b) {
-        if (MrtPointOrderLess(a.p, b.p))
-            return false;
-        if (MrtPointOrderLess(b.p, a.p))
-            return true;
-        return a.operand > b.operand;
-    };
-    std::priority_queue<Head, std::vector<Head>, decltype(later)> heads(later);
-    for (unsigned i = 0; i < m_count; ++i) {
-        if (!lists[i].empty())
-            heads.push({lists[i][0], i, 1});
-    }
     MrtRationalStlIntegerPoint* group = nullptr;
-    while (!heads.empty()) {
-        const Head h = heads.top();
-        heads.pop();
-        if (h.next < lists[h.operand].size())
-            heads.push({lists[h.operand][h.next], h.operand, h.next + 1});
-        MStlPoint* p = h.p;
+    // Equal positions of several operands become one exact point.
+    MrtMergePointLists(lists, [&](MStlPoint* p, unsigned operand) {
         const MStlPoint* first = group ? group->GetMeshPoint(0) : nullptr;
         if (first && first->x == p->x && first->y == p->y && first->z == p->z) {
             group->AddMeshPoint(p);
@@ -260,9 +237,9 @@ void MrtOperatorBoolean::MergeOperandPoints()
             group = created.get();
             m_exact->AddPoint(std::move(created));
         }
-        group->SetOwner(h.operand, p, m_count);
-        m_pointMasks[h.operand]->SetInfo(*p, group);
-    }
+        group->SetOwner(operand, p, m_count);
+        m_pointMasks[operand]->SetInfo(*p, group);
+    });
 }
 
 // ---- the intersection step ----

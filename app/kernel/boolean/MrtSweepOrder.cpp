@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <queue>
 
 #include "kernel/MStlBase.h"
 #include "kernel/MStlPointContainer.h"
@@ -63,31 +62,9 @@ void MrtSweepPrepare(MrtGridSetup& setup, MStlBase* const* meshes, unsigned coun
     std::vector<std::vector<MStlPoint*>> lists(count);
     for (unsigned i = 0; i < count; ++i)
         lists[i] = MrtOrderedPoints(meshes[i], true);
-    struct Head {
-        MStlPoint* p;
-        unsigned operand;
-        size_t next;
-    };
-    auto later = [](const Head& a, const Head& b) {
-        if (PointLess(a.p, b.p))
-            return false;
-        if (PointLess(b.p, a.p))
-            return true;
-        return a.operand > b.operand;
-    };
-    std::priority_queue<Head, std::vector<Head>, decltype(later)> heads(later);
-    for (unsigned i = 0; i < count; ++i) {
-        if (!lists[i].empty())
-            heads.push({lists[i][0], i, 1});
-    }
     uint32_t open = 0;
-    while (!heads.empty()) {
-        Head h = heads.top();
-        heads.pop();
-        if (h.next < lists[h.operand].size())
-            heads.push({lists[h.operand][h.next], h.operand, h.next + 1});
-        MStlPoint* p = h.p;
-        MrtTriangleByteMask& visit = *visits[h.operand];
+    MrtMergePointLists(lists, [&](MStlPoint* p, unsigned operand) {
+        MrtTriangleByteMask& visit = *visits[operand];
         bool any = false;
         auto step = [&](MStlTriangle* t) {
             uint8_t& counter = visit.GetInfo(*t);
@@ -99,7 +76,7 @@ void MrtSweepPrepare(MrtGridSetup& setup, MStlBase* const* meshes, unsigned coun
                 setup.maxOpen = std::max(setup.maxOpen, open);
                 MrtTriangleRecord r;
                 r.triangle = t;
-                r.label = labels[h.operand]->GetInfo(*t);
+                r.label = labels[operand]->GetInfo(*t);
                 setup.records.push_back(r);
             }
             if (++counter == 4)
@@ -117,7 +94,7 @@ void MrtSweepPrepare(MrtGridSetup& setup, MStlBase* const* meshes, unsigned coun
             setup.minZ = std::min(setup.minZ, p->z);
             setup.maxZ = std::max(setup.maxZ, p->z);
         }
-    }
+    });
 
     const uint32_t n = MrtGridCellCount(setup.maxOpen);
     setup.nx = setup.ny = n;

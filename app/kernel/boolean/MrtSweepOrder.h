@@ -4,6 +4,7 @@
 // lowest vertex and closes at its highest, and the widest front of open triangles sizes an
 // n x n grid over x and y.
 #include <cstdint>
+#include <queue>
 #include <vector>
 
 #include "kernel/MStlElements.h"
@@ -55,3 +56,34 @@ inline bool MrtPointOrderLess(const MStlPoint* a, const MStlPoint* b)
 // A mesh's points in that order (only those with triangles when `usedOnly`): the point
 // list itself when it is kept in that order, else sorted once.
 std::vector<MStlPoint*> MrtOrderedPoints(MStlBase* mesh, bool usedOnly);
+
+// Visits (point, list number) for the points of all lists, each list in the point order, in
+// the merged point order; equal points in list order. A heap of the list heads: O(P log k).
+template <class F>
+void MrtMergePointLists(const std::vector<std::vector<MStlPoint*>>& lists, F&& visit)
+{
+    struct Head {
+        MStlPoint* p;
+        unsigned list;
+        size_t next;
+    };
+    auto later = [](const Head& a, const Head& b) {
+        if (MrtPointOrderLess(a.p, b.p))
+            return false;
+        if (MrtPointOrderLess(b.p, a.p))
+            return true;
+        return a.list > b.list;
+    };
+    std::priority_queue<Head, std::vector<Head>, decltype(later)> heads(later);
+    for (unsigned i = 0; i < lists.size(); ++i) {
+        if (!lists[i].empty())
+            heads.push({lists[i][0], i, 1});
+    }
+    while (!heads.empty()) {
+        const Head h = heads.top();
+        heads.pop();
+        if (h.next < lists[h.list].size())
+            heads.push({lists[h.list][h.next], h.list, h.next + 1});
+        visit(h.p, h.list);
+    }
+}
