@@ -4,6 +4,8 @@
 
 #include <boost/multiprecision/cpp_int.hpp>
 #include <cmath>
+#include <functional>
+#include <random>
 #include <set>
 
 #include "ChunkRefusal.h"
@@ -439,6 +441,90 @@ TEST(MrtOperatorMarkIntersections, InterpenetratingToriMatchExactBruteForce)
     EXPECT_EQ(r.degenerate, 0);
     EXPECT_EQ(r.marked, int(expected.size()));
     EXPECT_TRUE(r.triangles == expected);
+}
+
+// The exact pairs of distinct triangles of `tris` that meet, without shared vertices.
+std::set<const MStlTriangle*> BruteForce(const std::vector<MStlTriangle*>& tris,
+                                         const std::function<bool(const MStlTriangle*, const MStlTriangle*)>& consider)
+{
+    std::set<const MStlTriangle*> expected;
+    for (size_t i = 0; i < tris.size(); ++i) {
+        int32_t bi[6];
+        tris[i]->GetBoundingBox(bi);
+        for (size_t j = i + 1; j < tris.size(); ++j) {
+            int32_t bj[6];
+            tris[j]->GetBoundingBox(bj);
+            if (bi[0] > bj[1] || bj[0] > bi[1] || bi[2] > bj[3] || bj[2] > bi[3] || bi[4] > bj[5] || bj[4] > bi[5])
+                continue;
+            if (!consider(tris[i], tris[j]))
+                continue;
+            if (TrianglesIntersect(*tris[i], *tris[j])) {
+                expected.insert(tris[i]);
+                expected.insert(tris[j]);
+            }
+        }
+    }
+    return expected;
+}
+
+std::vector<MStlTriangle*> TrianglesOf(MStlBase& m)
+{
+    std::vector<MStlTriangle*> out;
+    MStlTriangleCursor cursor(&m);
+    while (MStlTriangle* t = cursor.Take())
+        out.push_back(t);
+    return out;
+}
+
+// Two operands: the first pass pairs only triangles of different operands.
+TEST(MrtOperatorMarkIntersections, TwoOperandsMarkTheirCrossings)
+{
+    MStlBase a, b;
+    const double c1[3] = {0, 0, 0}, c2[3] = {4100, 300, 200};
+    Torus(a, c1, 6000, 1700, 30, 12, false);
+    Torus(b, c2, 5000, 1500, 28, 10, true);
+    std::vector<MStlTriangle*> tris = TrianglesOf(a);
+    for (MStlTriangle* t : TrianglesOf(b))
+        tris.push_back(t);
+    const auto expected =
+        BruteForce(tris, [](const MStlTriangle* s, const MStlTriangle* t) { return s->GetMesh() != t->GetMesh(); });
+    ASSERT_GT(expected.size(), 20u);
+    MrtOperandSet set;
+    set.AddMesh(&a, true, false);
+    set.AddMesh(&b, true, false);
+    MrtOperatorMarkIntersections op;
+    op.SetOperandSet(&set);
+    EXPECT_EQ(op.Execute(), 0);
+    std::set<const MStlTriangle*> marked;
+    for (MStlTriangle* t : tris) {
+        if (op.IsMarked(*t))
+            marked.insert(t);
+    }
+    EXPECT_EQ(op.GetMarkedCount(), int(expected.size()));
+    EXPECT_TRUE(marked == expected);
+}
+
+// Random soups: no pair the exact test finds meeting is lost to the sweep or its filters.
+TEST(MrtOperatorMarkIntersections, RandomSoupsMatchExactBruteForce)
+{
+    std::mt19937 rng(5252);
+    for (const int count : {60, 600}) {
+        MStlBase m;
+        std::uniform_int_distribution<int> pos(0, 100000), off(-9000, 9000);
+        while (int(m.CountTriangles()) < count) {
+            const int x = pos(rng), y = pos(rng), z = pos(rng);
+            Tri(m, {x, y, z, x + off(rng), y + off(rng), z + off(rng), x + off(rng), y + off(rng), z + off(rng)});
+        }
+        const std::vector<MStlTriangle*> tris = TrianglesOf(m);
+        const auto expected = BruteForce(tris, [](const MStlTriangle*, const MStlTriangle*) { return true; });
+        if (count == 600) {
+            EXPECT_GT(expected.size(), 10u);
+        }
+        const MarkResult r = Mark(m);
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.marked, int(expected.size())) << count;
+        EXPECT_TRUE(r.triangles == expected) << count;
+    }
 }
 
 } // namespace
