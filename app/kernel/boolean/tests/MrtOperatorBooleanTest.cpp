@@ -350,9 +350,12 @@ TEST(MrtOperatorMarkIntersections, CrossedTriangleMarkedOnce)
     MStlTriangle* big = Tri(m, {0, 0, 0, 100, 0, 0, 0, 100, 0});
     MStlTriangle* c1 = Tri(m, {10, 10, -10, 20, 10, 10, 10, 20, 10});
     MStlTriangle* c2 = Tri(m, {40, 10, -10, 50, 10, 10, 40, 20, 10});
+    // A collinear triangle (a segment) through another: collinear triangles never pair.
     Tri(m, {500, 500, 0, 510, 500, 0, 500, 510, 0});
+    Tri(m, {502, 502, -10, 502, 502, 0, 502, 502, 10});
     const MarkResult r = Mark(m);
     EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.degenerate, 1);
     EXPECT_EQ(r.marked, 3);
     EXPECT_EQ(r.triangles, (std::set<const MStlTriangle*>{big, c1, c2}));
 }
