@@ -6,9 +6,11 @@
 #include <cmath>
 #include <functional>
 #include <random>
+#include <map>
 #include <set>
 
 #include "ChunkRefusal.h"
+#include "ExactTestSupport.h"
 #include "common/ProgressDelegate.h"
 #include "kernel/MStlBase.h"
 #include "kernel/MStlTriangleWalk.h"
@@ -19,6 +21,7 @@
 namespace {
 
 using BigInt = boost::multiprecision::cpp_int;
+using BigRat = boost::multiprecision::cpp_rational;
 
 MStlTriangle* Tri(MStlBase& m, std::array<int32_t, 9> c)
 {
@@ -82,9 +85,16 @@ public:
     std::function<void(ProbingOperator&)> atIntersections;
     std::function<void(ProbingOperator&)> beforeRun;
     std::function<void(ProbingOperator&)> onWrite;
+    std::function<void(ProbingOperator&)> onAssemble;
     bool cleanedUp = false;
 
 protected:
+    bool AssembleResult() override
+    {
+        if (onAssemble)
+            onAssemble(*this);
+        return MrtOperatorBoolean::AssembleResult();
+    }
     void BeforeRun() override
     {
         if (beforeRun)
@@ -272,6 +282,64 @@ TEST(MrtOperatorBoolean, SharedPointsBecomeOneIntegerPoint)
     };
     EXPECT_EQ(op.Execute(), 0);
     EXPECT_TRUE(checked);
+}
+
+// Two overlapping operands: every cut triangle is replaced by pieces of its own, with the
+// pieces covering exactly its area; the others stay whole.
+TEST(MrtOperatorBoolean, CutTrianglesBecomePieces)
+{
+    MStlBase a, b;
+    Tetrahedron(a, 0, 0, 0, 120);
+    Tetrahedron(b, 30, 25, 20, 120);
+    MrtOperandSet set;
+    set.AddMesh(&a, true, false);
+    set.AddMesh(&b, true, false);
+    ProbingOperator op;
+    op.SetOperandSet(&set);
+    int replaced = 0;
+    op.onAssemble = [&](ProbingOperator& o) {
+        std::map<const MStlTriangle*, std::vector<const MrtRationalStlTriangle*>> pieces;
+        for (auto* e = o.GetExactMesh()->GetPieces().GetHead(); e; e = e->next)
+            pieces[e->value.source].push_back(&e->value);
+        for (MStlBase* m : {&a, &b}) {
+            MStlTriangleCursor cursor(m);
+            while (MStlTriangle* t = cursor.Take()) {
+                const bool cut = (o.GetTriangleFlags(*t) & MRT_TRI_REPLACED) != 0;
+                replaced += cut;
+                EXPECT_EQ(cut, pieces.count(t) != 0);
+                if (!cut)
+                    continue;
+                // Twice the area, exactly, through the cross products of the pieces.
+                auto twiceArea = [](const std::array<BigRat, 3>& p, const std::array<BigRat, 3>& q,
+                                    const std::array<BigRat, 3>& r) {
+                    const BigRat u[3] = {q[0] - p[0], q[1] - p[1], q[2] - p[2]};
+                    const BigRat v[3] = {r[0] - p[0], r[1] - p[1], r[2] - p[2]};
+                    return std::array<BigRat, 3>{u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                                                 u[0] * v[1] - u[1] * v[0]};
+                };
+                auto exact = [](const MrtRationalStlPoint* p) {
+                    return std::array<BigRat, 3>{exact_test::ExactCoordinate(*p, 0), exact_test::ExactCoordinate(*p, 1),
+                                                 exact_test::ExactCoordinate(*p, 2)};
+                };
+                std::array<BigRat, 3> sum = {0, 0, 0};
+                for (const MrtRationalStlTriangle* piece : pieces[t]) {
+                    const auto n = twiceArea(exact(piece->vertices[0]), exact(piece->vertices[1]),
+                                             exact(piece->vertices[2]));
+                    for (int k = 0; k < 3; ++k)
+                        sum[k] += n[k];
+                }
+                auto corner = [](const MStlPoint* p) {
+                    return std::array<BigRat, 3>{BigRat(p->x), BigRat(p->y), BigRat(p->z)};
+                };
+                EXPECT_EQ(sum, twiceArea(corner(t->points[0]), corner(t->points[1]), corner(t->points[2])));
+            }
+        }
+    };
+    EXPECT_EQ(op.Execute(), 0);
+    EXPECT_GT(replaced, 2);
+    // The operands themselves are unchanged.
+    EXPECT_EQ(a.CountTriangles(), 4u);
+    EXPECT_EQ(b.CountTriangles(), 4u);
 }
 
 TEST(MrtOperandSet, LabelsAndFlags)
