@@ -283,15 +283,9 @@ void MrtOperatorBoolean::IntersectPair(MrtTriangleRecord& s, MrtTriangleRecord& 
     MrtPlanarGraph& go = *o.graph;
     const MStlTriangle& ts = *s.triangle;
     const MStlTriangle& to = *o.triangle;
-    // x-y boxes from the extreme vertices; touching counts as overlap.
-    for (int axis = 0; axis < 2; ++axis) {
-        const int32_t sLo = MrtCoordinate(*ts.points[gs.GetExtremeIndex(axis, false)], axis);
-        const int32_t sHi = MrtCoordinate(*ts.points[gs.GetExtremeIndex(axis, true)], axis);
-        const int32_t oLo = MrtCoordinate(*to.points[go.GetExtremeIndex(axis, false)], axis);
-        const int32_t oHi = MrtCoordinate(*to.points[go.GetExtremeIndex(axis, true)], axis);
-        if (sHi < oLo || oHi < sLo)
-            return;
-    }
+    // x-y boxes (kept by the sweep from the vertices); touching counts as overlap.
+    if (s.box[1] < o.box[0] || o.box[1] < s.box[0] || s.box[3] < o.box[2] || o.box[3] < s.box[2])
+        return;
     if (MrtIsTrivialContact(*m_context, gs, go))
         return;
     if (!TrianglesMayOverlap(AsDouble(ts.points[0]), AsDouble(ts.points[1]), AsDouble(ts.points[2]),

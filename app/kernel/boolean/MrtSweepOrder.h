@@ -17,6 +17,9 @@ class MrtPlanarGraph;
 struct MrtTriangleRecord {
     uint8_t x0 = 0, x1 = 0, y0 = 0, y1 = 0; // cell range, set when it becomes a source
     uint8_t label = 0; // the triangle's group label
+    // The triangle's x-y box (minimum x, maximum x, minimum y, maximum y), set with the cell
+    // range: the pair filter reads it for every candidate.
+    int32_t box[4] = {0, 0, 0, 0};
     MStlTriangle* triangle = nullptr;
     MrtPlanarGraph* graph = nullptr; // null until first needed and after deletion
 };

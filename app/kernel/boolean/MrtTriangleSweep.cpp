@@ -1,6 +1,7 @@
 #include "kernel/boolean/MrtTriangleSweep.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "kernel/MStlElements.h"
 #include "kernel/boolean/MrtPlanarGraph.h"
@@ -39,22 +40,29 @@ MrtTriangleSweep::MrtTriangleSweep(MrtGridSetup& setup, bool sameLabel, bool cro
       m_zMargin(zMargin), m_xyMargin(xyMargin), m_groupLimit(uint8_t(setup.groupLimit)),
       m_total(setup.records.size()), m_period(PurgePeriod(setup.records.size()))
 {
-    const uint32_t nx = std::clamp<uint32_t>(setup.nx, 1, 256);
-    const uint32_t ny = std::clamp<uint32_t>(setup.ny, 1, 256);
-    m_setup.nx = nx;
-    m_setup.ny = ny;
-    m_setup.cx = std::max<uint32_t>(setup.cx, 1);
-    m_setup.cy = std::max<uint32_t>(setup.cy, 1);
-    m_cells.resize(size_t(nx) * ny);
+    // The set-up's n x n cells are refined kRefinement times and shaped after the box
+    // (cell indices stay bytes): the front's records then spread over cells that hold a few
+    // each, also on a long narrow box, so a source scans few records that are not partners.
+    const double w = std::max(double(setup.maxX) - setup.minX, 1.0);
+    const double h = std::max(double(setup.maxY) - setup.minY, 1.0);
+    const double cells = double(std::max<uint32_t>(setup.nx, 1)) * kRefinement;
+    const double aspect = std::sqrt(w / h);
+    m_nx = uint32_t(std::clamp(std::lround(cells * aspect), 1L, 256L));
+    m_ny = uint32_t(std::clamp(std::lround(cells / aspect), 1L, 256L));
+    m_cx = uint32_t((int64_t(setup.maxX) - setup.minX) / m_nx + 1);
+    m_cy = uint32_t((int64_t(setup.maxY) - setup.minY) / m_ny + 1);
+    if (setup.maxX < setup.minX || setup.maxY < setup.minY)
+        m_cx = m_cy = 1;
+    m_cells.resize(size_t(m_nx) * m_ny);
     m_nextPurge = m_period ? m_period - 1 : size_t(-1);
     AdvanceSource();
 }
 
 MrtTriangleSweep::~MrtTriangleSweep()
 {
-    for (uint32_t cy = 0; cy < m_setup.ny; ++cy) {
-        for (uint32_t cx = 0; cx < m_setup.nx; ++cx) {
-            for (Slot& slot : m_cells[size_t(cy) * m_setup.nx + cx]) {
+    for (uint32_t cy = 0; cy < m_ny; ++cy) {
+        for (uint32_t cx = 0; cx < m_nx; ++cx) {
+            for (Slot& slot : m_cells[size_t(cy) * m_nx + cx]) {
                 for (const Entry& e : slot.entries) {
                     if (e.x0 == cx && e.y0 == cy && e.record->graph && m_visitor)
                         m_visitor(*e.record);
@@ -117,8 +125,12 @@ void MrtTriangleSweep::BecomeSource(MrtTriangleRecord& r)
     const int32_t maxX = std::max({t.points[0]->x, t.points[1]->x, t.points[2]->x});
     const int32_t minY = std::min({t.points[0]->y, t.points[1]->y, t.points[2]->y});
     const int32_t maxY = std::max({t.points[0]->y, t.points[1]->y, t.points[2]->y});
-    CellRange(minX, maxX, m_xyMargin, m_setup.minX, m_setup.maxX, m_setup.cx, m_setup.nx, r.x0, r.x1);
-    CellRange(minY, maxY, m_xyMargin, m_setup.minY, m_setup.maxY, m_setup.cy, m_setup.ny, r.y0, r.y1);
+    r.box[0] = minX;
+    r.box[1] = maxX;
+    r.box[2] = minY;
+    r.box[3] = maxY;
+    CellRange(minX, maxX, m_xyMargin, m_setup.minX, m_setup.maxX, m_cx, m_nx, r.x0, r.x1);
+    CellRange(minY, maxY, m_xyMargin, m_setup.minY, m_setup.maxY, m_cy, m_ny, r.y0, r.y1);
     m_choice = m_listFilter ? uint8_t(m_listFilter(r) ? 1 : 0) : 1;
 }
 
@@ -127,31 +139,25 @@ void MrtTriangleSweep::CollectPairs()
     m_pairs.clear();
     m_pair = 0;
     const MrtTriangleRecord& s = *m_source;
-    // The (label, list) keys present in the range, in the order labels and lists are met.
-    m_keys.clear();
+    // The slots to scan in the range, cell by cell; then in the order labels and lists are
+    // met (key first, cells in range order within a key).
+    m_scan.clear();
     for (unsigned cy = s.y0; cy <= s.y1; ++cy) {
         for (unsigned cx = s.x0; cx <= s.x1; ++cx) {
-            for (const Slot& slot : m_cells[size_t(cy) * m_setup.nx + cx]) {
+            for (Slot& slot : m_cells[size_t(cy) * m_nx + cx]) {
                 const unsigned k = slot.key >> 1, l = slot.key & 1;
                 if (LabelScanned(k) && l >= 1u - m_choice)
-                    m_keys.push_back(slot.key);
+                    m_scan.push_back({&slot, uint8_t(cx), uint8_t(cy)});
             }
         }
     }
-    std::sort(m_keys.begin(), m_keys.end());
-    m_keys.erase(std::unique(m_keys.begin(), m_keys.end()), m_keys.end());
-    for (const uint16_t key : m_keys) {
-        for (unsigned cy = s.y0; cy <= s.y1; ++cy) {
-            for (unsigned cx = s.x0; cx <= s.x1; ++cx) {
-                Cell& cell = m_cells[size_t(cy) * m_setup.nx + cx];
-                const auto it = std::lower_bound(cell.begin(), cell.end(), key,
-                                                 [](const Slot& a, uint16_t k) { return a.key < k; });
-                if (it != cell.end() && it->key == key)
-                    Scan(*it, cx, cy, true);
-            }
-        }
-    }
+    auto byKey = [](const SlotRef& a, const SlotRef& b) { return a.slot->key < b.slot->key; };
+    if (!std::is_sorted(m_scan.begin(), m_scan.end(), byKey))
+        std::stable_sort(m_scan.begin(), m_scan.end(), byKey);
+    for (const SlotRef& r : m_scan)
+        Scan(*r.slot, r.cx, r.cy, true);
 }
+
 
 void MrtTriangleSweep::Scan(Slot& slot, unsigned cx, unsigned cy, bool report)
 {
@@ -160,10 +166,15 @@ void MrtTriangleSweep::Scan(Slot& slot, unsigned cx, unsigned cy, bool report)
     auto& entries = slot.entries;
     for (size_t i = 0, n = entries.size(); i < n; ++i) {
         const Entry e = entries[i];
-        const bool open = e.record->graph && int64_t(e.highZ) + m_zMargin >= m_lowZ;
+        // Sources come in ascending lowest z, so a record closed once stays closed; a record
+        // whose graph the visitor deleted was closed then and needs no look.
+        const bool open = int64_t(e.highZ) + m_zMargin >= m_lowZ;
         if (open) {
             entries[w++] = e;
-            if (report && !((e.x0 < cx && s->x0 < cx) || (e.y0 < cy && s->y0 < cy)))
+            // The box test here spares the caller a look at every record of the cell.
+            if (report && !((e.x0 < cx && s->x0 < cx) || (e.y0 < cy && s->y0 < cy)) &&
+                int64_t(s->box[1]) + m_xyMargin >= e.box[0] && int64_t(e.box[1]) + m_xyMargin >= s->box[0] &&
+                int64_t(s->box[3]) + m_xyMargin >= e.box[2] && int64_t(e.box[3]) + m_xyMargin >= s->box[2])
                 m_pairs.push_back(e.record);
         } else if (e.x0 == cx && e.y0 == cy && e.record->graph && m_visitor) {
             m_visitor(*e.record);
@@ -176,10 +187,10 @@ void MrtTriangleSweep::EnterSource()
 {
     MrtTriangleRecord& s = *m_source;
     const uint16_t key = uint16_t(s.label * 2 + m_choice);
-    const Entry e{&s, HighestZ(*s.triangle), s.x0, s.y0};
+    const Entry e{&s, {s.box[0], s.box[1], s.box[2], s.box[3]}, HighestZ(*s.triangle), s.x0, s.y0};
     for (unsigned cy = s.y0; cy <= s.y1; ++cy) {
         for (unsigned cx = s.x0; cx <= s.x1; ++cx) {
-            Cell& cell = m_cells[size_t(cy) * m_setup.nx + cx];
+            Cell& cell = m_cells[size_t(cy) * m_nx + cx];
             auto it = std::lower_bound(cell.begin(), cell.end(), key,
                                        [](const Slot& a, uint16_t k) { return a.key < k; });
             if (it == cell.end() || it->key != key)
@@ -193,9 +204,9 @@ void MrtTriangleSweep::EnterSource()
 
 void MrtTriangleSweep::Purge()
 {
-    for (uint32_t cy = 0; cy < m_setup.ny; ++cy) {
-        for (uint32_t cx = 0; cx < m_setup.nx; ++cx) {
-            Cell& cell = m_cells[size_t(cy) * m_setup.nx + cx];
+    for (uint32_t cy = 0; cy < m_ny; ++cy) {
+        for (uint32_t cx = 0; cx < m_nx; ++cx) {
+            Cell& cell = m_cells[size_t(cy) * m_nx + cx];
             for (Slot& slot : cell)
                 Scan(slot, cx, cy, false);
             cell.erase(std::remove_if(cell.begin(), cell.end(), [](const Slot& s) { return s.entries.empty(); }),

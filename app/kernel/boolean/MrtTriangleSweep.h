@@ -1,8 +1,8 @@
 #pragma once
 // The candidate-pair sweep: records in sweep order become sources one after another; each
 // source meets the records still open (their highest z not below its lowest z) in the grid
-// cells its x-y box covers, and every pair is reported once, in the first cell the two cell
-// ranges share. Lists exist only for occupied (cell, label, list) slots, so the grid costs
+// cells its x-y box covers, and every pair whose x-y boxes (widened by the margin) overlap is
+// reported once, in the first cell the two cell ranges share. Lists exist only for occupied (cell, label, list) slots, so the grid costs
 // what the open records take, not n^2 x labels; closed records leave lazily when met and
 // all together about 16 times per sweep.
 #include <cstdint>
@@ -36,10 +36,16 @@ public:
     void Next();
 
     static uint32_t PurgePeriod(size_t total) { return uint32_t((total + 15) / 16); }
+    // The split of each set-up cell along x and y.
+    static constexpr uint32_t kRefinement = 4;
+    // The sweep's own grid: cell counts and sizes.
+    uint32_t GetCellCountX() const { return m_nx; }
+    uint32_t GetCellSizeX() const { return m_cx; }
 
 private:
     struct Entry {
         MrtTriangleRecord* record;
+        int32_t box[4]; // the record's x-y box
         int32_t highZ;
         uint8_t x0, y0;
     };
@@ -69,6 +75,7 @@ private:
     int32_t m_zMargin;
     int32_t m_xyMargin;
     unsigned m_groupLimit;
+    uint32_t m_nx, m_ny, m_cx, m_cy;
     std::vector<Cell> m_cells;
     size_t m_total;
     size_t m_position = 0;
@@ -79,5 +86,9 @@ private:
     uint8_t m_choice = 1;
     std::vector<MrtTriangleRecord*> m_pairs;
     size_t m_pair = 0;
-    std::vector<uint16_t> m_keys;
+    struct SlotRef {
+        Slot* slot;
+        uint8_t cx, cy;
+    };
+    std::vector<SlotRef> m_scan;
 };

@@ -240,8 +240,8 @@ TEST_F(SweepTest, PurgePeriod)
     EXPECT_EQ(purges, 9);
 }
 
-// Random soups: the reported pairs whose boxes overlap are exactly the overlapping pairs,
-// each once, for every grid size the fronts give.
+// Random soups: the reported pairs are exactly the pairs whose boxes overlap, each once,
+// for every grid size the fronts give.
 TEST_F(SweepTest, RandomSoupsMatchBruteForce)
 {
     std::mt19937 rng(52);
@@ -282,17 +282,11 @@ TEST_F(SweepTest, RandomSoupsMatchBruteForce)
                     expected.insert(Ordered(tris[i], tris[j]));
             }
         }
+        // Exactly the overlapping pairs, each once.
         std::set<Pair> found;
         for (const auto& [p, n] : pairs) {
             EXPECT_EQ(n, 1);
-            int32_t a[6], b[6];
-            p.first->GetBoundingBox(a);
-            p.second->GetBoundingBox(b);
-            bool overlap = true;
-            for (int axis = 0; axis < 3; ++axis)
-                overlap = overlap && a[2 * axis] <= b[2 * axis + 1] && b[2 * axis] <= a[2 * axis + 1];
-            if (overlap)
-                found.insert(p);
+            found.insert(p);
         }
         EXPECT_EQ(found, expected) << count << " triangles, grid " << setup.nx;
         if (count == 3000) {
