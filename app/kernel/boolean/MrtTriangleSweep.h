@@ -37,7 +37,7 @@ public:
 
     static uint32_t PurgePeriod(size_t total) { return uint32_t((total + 15) / 16); }
     // The split of each set-up cell along x and y.
-    static constexpr uint32_t kRefinement = 4;
+    static constexpr uint32_t kRefinement = 2;
     // The sweep's own grid: cell counts and sizes.
     uint32_t GetCellCountX() const { return m_nx; }
     uint32_t GetCellSizeX() const { return m_cx; }
