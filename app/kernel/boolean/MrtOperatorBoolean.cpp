@@ -1,6 +1,7 @@
 #include "kernel/boolean/MrtOperatorBoolean.h"
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 
 #include "common/ProgressReporter.h"
@@ -18,6 +19,8 @@ namespace {
 
 // Per thread: one operator runs at a time on a thread.
 thread_local MrtOperatorBoolean* t_current = nullptr;
+
+std::atomic<bool> s_copyFeatures{true};
 
 // Deletes the graphs of the records on every exit of the intersection step.
 struct RecordRelease {
@@ -39,7 +42,8 @@ MMPoint3d<double> AsDouble(const MStlPoint* p)
 
 } // namespace
 
-MrtOperatorBoolean::MrtOperatorBoolean() : m_memory(std::make_shared<HvnRational::MemoryManager>())
+MrtOperatorBoolean::MrtOperatorBoolean()
+    : m_memory(std::make_shared<HvnRational::MemoryManager>()), m_copyFeatures(s_copyFeatures.load())
 {
     t_current = this;
 }
@@ -64,6 +68,16 @@ MrtOperatorBoolean::~MrtOperatorBoolean()
 MrtOperatorBoolean* MrtOperatorBoolean::GetCurrent()
 {
     return t_current;
+}
+
+bool MrtOperatorBoolean::GetDefaultCopyFeatures()
+{
+    return s_copyFeatures.load();
+}
+
+void MrtOperatorBoolean::SetDefaultCopyFeatures(bool copy)
+{
+    s_copyFeatures.store(copy);
 }
 
 void MrtOperatorBoolean::AddTarget(MStlBase* mesh)

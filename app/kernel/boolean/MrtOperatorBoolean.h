@@ -66,6 +66,12 @@ public:
     const std::vector<MStlBase*>& GetTargets() const { return m_targets; }
     void SetProgressDelegate(boost::shared_ptr<IProgressDelegate> delegate);
     void SetProgressEnabled(bool enabled) { m_progressEnabled = enabled; }
+    // Whether the result writing copies the sources' features; taken at construction from
+    // the process-wide default (initially on).
+    bool GetCopyFeatures() const { return m_copyFeatures; }
+    void SetCopyFeatures(bool copy) { m_copyFeatures = copy; }
+    static bool GetDefaultCopyFeatures();
+    static void SetDefaultCopyFeatures(bool copy);
 
     // Runs once; the result code also goes to `result` when given.
     int Execute(int* result = nullptr);
@@ -137,6 +143,7 @@ private:
     boost::shared_ptr<IProgressDelegate> m_delegate;
     std::unique_ptr<IncrementalProgressReporter> m_progress;
     bool m_progressEnabled = true;
+    bool m_copyFeatures;
     int m_keepMode = 1;
     int32_t m_keepLabel = 0;
     std::shared_ptr<HvnRational::MemoryManager> m_memory;

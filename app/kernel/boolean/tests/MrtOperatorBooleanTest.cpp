@@ -8,6 +8,7 @@
 #include <random>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "ChunkRefusal.h"
 #include "ExactTestSupport.h"
@@ -269,6 +270,11 @@ TEST(MrtOperatorBoolean, SharedPointsBecomeOneIntegerPoint)
         EXPECT_EQ(ia->GetMeshPoint(1), pa);
         EXPECT_EQ(ia->GetOwner(0), pb);
         EXPECT_EQ(ia->GetOwner(1), pa);
+        EXPECT_EQ(MrtOperatorBoolean::GetCurrent(), &o);
+        // Per thread: another thread has none.
+        MrtOperatorBoolean* elsewhere = &o;
+        std::thread([&] { elsewhere = MrtOperatorBoolean::GetCurrent(); }).join();
+        EXPECT_EQ(elsewhere, nullptr);
         EXPECT_EQ(pb->state, 0);
         EXPECT_EQ(pa->state, 1);
         // Five distinct positions, in the point order.
@@ -340,6 +346,34 @@ TEST(MrtOperatorBoolean, CutTrianglesBecomePieces)
     // The operands themselves are unchanged.
     EXPECT_EQ(a.CountTriangles(), 4u);
     EXPECT_EQ(b.CountTriangles(), 4u);
+}
+
+// Without classification every piece keeps label 0 and its side code; with no piece of the
+// counted side code, choosing the level fails and nothing is written.
+TEST(MrtOperatorBoolean, ChoosingTheLevel)
+{
+    struct Case {
+        int keepMode;
+        bool overlapping;
+        int expected;
+    };
+    const Case cases[] = {{0, true, 0}, {1, true, 0}, {2, false, 6}, {3, false, 6}};
+    for (const Case& c : cases) {
+        MStlBase a, b;
+        Tetrahedron(a, 0, 0, 0, 120);
+        Tetrahedron(b, c.overlapping ? 30 : 500, 25, 20, 120);
+        MrtOperandSet set;
+        set.AddMesh(&a, true, false);
+        set.AddMesh(&b, true, false);
+        ProbingOperator op;
+        op.SetOperandSet(&set);
+        op.SetKeepMode(c.keepMode);
+        op.AddTarget(&a);
+        bool written = false;
+        op.onWrite = [&](ProbingOperator&) { written = true; };
+        EXPECT_EQ(op.Execute(), c.expected) << c.keepMode << " " << c.overlapping;
+        EXPECT_EQ(written, c.expected == 0);
+    }
 }
 
 TEST(MrtOperandSet, LabelsAndFlags)
