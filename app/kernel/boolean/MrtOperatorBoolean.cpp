@@ -300,7 +300,11 @@ void MrtOperatorBoolean::IntersectPair(MrtTriangleRecord& s, MrtTriangleRecord& 
     // x-y boxes (kept by the sweep from the vertices); touching counts as overlap.
     if (s.box[1] < o.box[0] || o.box[1] < s.box[0] || s.box[3] < o.box[2] || o.box[3] < s.box[2])
         return;
-    if (MrtIsTrivialContact(*m_context, gs, go))
+    // Triangles without a common vertex are never a trivial contact: no need to ask.
+    bool shared = false;
+    for (const MStlPoint* p : ts.points)
+        shared = shared || p == to.points[0] || p == to.points[1] || p == to.points[2];
+    if (shared && MrtIsTrivialContact(*m_context, gs, go))
         return;
     if (!TrianglesMayOverlap(AsDouble(ts.points[0]), AsDouble(ts.points[1]), AsDouble(ts.points[2]),
                              AsDouble(to.points[0]), AsDouble(to.points[1]), AsDouble(to.points[2])))

@@ -156,6 +156,12 @@ void MrtTriangleSweep::CollectPairs()
         std::stable_sort(m_scan.begin(), m_scan.end(), byKey);
     for (const SlotRef& r : m_scan)
         Scan(*r.slot, r.cx, r.cy, true);
+    // The caller reads each partner's graph and triangle next: ask for them all at once, so
+    // that the memory waits overlap instead of coming one pair at a time.
+    for (const MrtTriangleRecord* r : m_pairs) {
+        __builtin_prefetch(r->graph);
+        __builtin_prefetch(r->triangle);
+    }
 }
 
 
