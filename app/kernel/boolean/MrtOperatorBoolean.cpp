@@ -216,7 +216,13 @@ void MrtOperatorBoolean::CollectOperands()
         o.mesh->MergeCoincidentPoints();
         // The pair tests and the sweep order walk point fans.
         m_fans.push_back(std::make_unique<MStlFansForWalk>(o.mesh));
-        for (MStlPoint* p = o.mesh->GetPointContainer().GetHead(); p; p = p->Next())
+    }
+    // One walk of each point list: the order for the point merge and the sweep order, and
+    // every point's operand position.
+    m_orderedPoints.assign(m_count, {});
+    for (unsigned i = 0; i < m_count; ++i) {
+        m_orderedPoints[i] = MrtOrderedPoints(m_meshes[i], false);
+        for (MStlPoint* p : m_orderedPoints[i])
             p->state = uint8_t(i);
     }
 }
@@ -237,12 +243,9 @@ bool MrtOperatorBoolean::Prepare()
 
 void MrtOperatorBoolean::MergeOperandPoints()
 {
-    std::vector<std::vector<MStlPoint*>> lists(m_count);
-    for (unsigned i = 0; i < m_count; ++i)
-        lists[i] = MrtOrderedPoints(m_meshes[i], false);
     MrtRationalStlIntegerPoint* group = nullptr;
     // Equal positions of several operands become one exact point.
-    MrtMergePointLists(lists, [&](MStlPoint* p, unsigned operand) {
+    MrtMergePointLists(m_orderedPoints, [&](MStlPoint* p, unsigned operand) {
         const MStlPoint* first = group ? group->GetMeshPoint(0) : nullptr;
         if (first && first->x == p->x && first->y == p->y && first->z == p->z) {
             group->AddMeshPoint(p);
@@ -320,7 +323,7 @@ bool MrtOperatorBoolean::ComputeIntersections()
     MrtGridSetup setup;
     RecordRelease release{setup.records};
     setup.groupLimit = m_operandSet->GetHighestLabel();
-    MrtSweepPrepare(setup, m_meshes.data(), m_count, m_labels.data(), m_winding.data());
+    MrtSweepPrepare(setup, m_meshes.data(), m_count, m_labels.data(), m_winding.data(), &m_orderedPoints);
     m_counter = 1;
 
     auto step = [this] { StepProgressStage(); };
@@ -465,6 +468,7 @@ bool MrtOperatorBoolean::Cleanup()
     m_pointMasks.clear();
     m_pointMaskList.clear();
     m_fans.clear();
+    m_orderedPoints.clear();
     m_meshes.clear();
     m_labels.clear();
     m_flags.clear();

@@ -155,6 +155,8 @@ private:
     std::vector<std::unique_ptr<MrtPointMask>> m_pointMasks;
     std::vector<MrtPointMask*> m_pointMaskList;
     std::vector<std::unique_ptr<MStlFansForWalk>> m_fans;
+    // Each operand's points in the point order, from the merge of coincident points on.
+    std::vector<std::vector<MStlPoint*>> m_orderedPoints;
     std::unique_ptr<MrtRationalStl> m_exact;
     std::unique_ptr<MrtIntersectionContext> m_context;
     std::unique_ptr<MrtConstraintTriangulator> m_triangulator;

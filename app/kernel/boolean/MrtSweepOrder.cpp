@@ -43,7 +43,8 @@ uint32_t MrtGridCellCount(uint32_t maxOpen)
 }
 
 void MrtSweepPrepare(MrtGridSetup& setup, MStlBase* const* meshes, unsigned count,
-                     MrtTriangleByteMask* const* labels, MrtTriangleByteMask* const* visits)
+                     MrtTriangleByteMask* const* labels, MrtTriangleByteMask* const* visits,
+                     const std::vector<std::vector<MStlPoint*>>* orderedPoints)
 {
     setup.records.clear();
     setup.maxOpen = 0;
@@ -59,11 +60,17 @@ void MrtSweepPrepare(MrtGridSetup& setup, MStlBase* const* meshes, unsigned coun
     setup.records.reserve(participating);
 
     // k-way merge of the operands' point lists; on equal points the operand listed first.
-    std::vector<std::vector<MStlPoint*>> lists(count);
-    for (unsigned i = 0; i < count; ++i)
-        lists[i] = MrtOrderedPoints(meshes[i], true);
+    std::vector<std::vector<MStlPoint*>> own;
+    if (!orderedPoints || orderedPoints->size() != count) {
+        own.resize(count);
+        for (unsigned i = 0; i < count; ++i)
+            own[i] = MrtOrderedPoints(meshes[i], true);
+        orderedPoints = &own;
+    }
     uint32_t open = 0;
-    MrtMergePointLists(lists, [&](MStlPoint* p, unsigned operand) {
+    MrtMergePointLists(*orderedPoints, [&](MStlPoint* p, unsigned operand) {
+        if (!p->fanCount)
+            return;
         MrtTriangleByteMask& visit = *visits[operand];
         bool any = false;
         auto step = [&](MStlTriangle* t) {

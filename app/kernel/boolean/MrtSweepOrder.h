@@ -44,8 +44,11 @@ uint32_t MrtGridCellCount(uint32_t maxOpen);
 // in `labels` (one mask per operand); `visits` (the winding-label bytes) end as 0 for
 // triangles of label 0 and are used as visit counters otherwise. The operands must keep
 // their point fans (MStlFansForWalk).
+// `orderedPoints`, when given, holds each operand's points in the point order already (as
+// MrtOrderedPoints gives them), so the point lists are not walked again.
 void MrtSweepPrepare(MrtGridSetup& setup, MStlBase* const* meshes, unsigned count,
-                     MrtTriangleByteMask* const* labels, MrtTriangleByteMask* const* visits);
+                     MrtTriangleByteMask* const* labels, MrtTriangleByteMask* const* visits,
+                     const std::vector<std::vector<MStlPoint*>>* orderedPoints = nullptr);
 
 // (z, x, y) order of two mesh points.
 inline bool MrtPointOrderLess(const MStlPoint* a, const MStlPoint* b)
