@@ -111,6 +111,10 @@ protected:
     virtual bool Cleanup();
     virtual bool KeepMeshTriangle(MStlTriangle* t, MStlBase* target);
     virtual bool KeepPiece(MrtRationalStlTriangle* piece, MStlBase* target);
+    // Write one kept triangle or piece into a target (the target's operand position given);
+    // the result stage provides them, nothing is written here.
+    virtual MStlTriangle* CopyMeshTriangle(MStlTriangle*, MStlBase*, unsigned) { return nullptr; }
+    virtual MStlTriangle* WritePiece(MrtRationalStlTriangle*, MStlBase*, unsigned) { return nullptr; }
     // Writes the kept elements into the targets; nothing here.
     virtual void WriteResult() {}
     virtual bool AssembleResult();
