@@ -43,7 +43,7 @@ MMPoint3d<double> AsDouble(const MStlPoint* p)
 } // namespace
 
 MrtOperatorBoolean::MrtOperatorBoolean()
-    : m_memory(std::make_shared<HvnRational::MemoryManager>()), m_copyFeatures(s_copyFeatures.load())
+    : m_copyFeatures(s_copyFeatures.load()), m_memory(std::make_shared<HvnRational::MemoryManager>())
 {
     t_current = this;
 }
