@@ -48,12 +48,18 @@ void MrtSweepPrepare(MrtGridSetup& setup, MStlBase* const* meshes, unsigned coun
 {
     setup.records.clear();
     setup.maxOpen = 0;
+    // The visit counters run in plain arrays by triangle index and go to the winding bytes
+    // at the end: the fan walk meets triangles in no order, and a mask costs a second lookup.
+    std::vector<std::vector<uint8_t>> counters(count);
     size_t participating = 0;
     for (unsigned i = 0; i < count; ++i) {
+        counters[i].assign(visits[i]->GetCount(), 0);
         MStlTriangleCursor cursor(meshes[i]);
         while (MStlTriangle* t = cursor.Take()) {
             const bool takesPart = labels[i]->GetInfo(*t) != 0;
-            visits[i]->SetInfo(*t, takesPart ? 1 : 0);
+            if (t->index >= counters[i].size())
+                counters[i].resize(size_t(t->index) + 1, 0);
+            counters[i][t->index] = takesPart ? 1 : 0;
             participating += takesPart;
         }
     }
@@ -71,10 +77,10 @@ void MrtSweepPrepare(MrtGridSetup& setup, MStlBase* const* meshes, unsigned coun
     MrtMergePointLists(*orderedPoints, [&](MStlPoint* p, unsigned operand) {
         if (!p->fanCount)
             return;
-        MrtTriangleByteMask& visit = *visits[operand];
+        std::vector<uint8_t>& visit = counters[operand];
         bool any = false;
         auto step = [&](MStlTriangle* t) {
-            uint8_t& counter = visit.GetInfo(*t);
+            uint8_t& counter = visit[t->index];
             if (!counter)
                 return;
             any = true;
@@ -102,6 +108,12 @@ void MrtSweepPrepare(MrtGridSetup& setup, MStlBase* const* meshes, unsigned coun
             setup.maxZ = std::max(setup.maxZ, p->z);
         }
     });
+
+    for (unsigned i = 0; i < count; ++i) {
+        MStlTriangleCursor cursor(meshes[i]);
+        while (MStlTriangle* t = cursor.Take())
+            visits[i]->SetInfo(*t, counters[i][t->index]);
+    }
 
     const uint32_t n = MrtGridCellCount(setup.maxOpen);
     setup.nx = setup.ny = n;

@@ -80,6 +80,11 @@ void MrtMergePointLists(const std::vector<std::vector<MStlPoint*>>& lists, F&& v
             return true;
         return a.list > b.list;
     };
+    if (lists.size() == 1) {
+        for (MStlPoint* p : lists[0])
+            visit(p, 0u);
+        return;
+    }
     std::priority_queue<Head, std::vector<Head>, decltype(later)> heads(later);
     for (unsigned i = 0; i < lists.size(); ++i) {
         if (!lists[i].empty())
