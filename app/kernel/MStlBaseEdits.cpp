@@ -100,23 +100,30 @@ void MStlBase::RemoveUnusedPointsAndUpdate(bool force)
     if (!m_surfaceList->GetBadEdges().GetCacheSlot().IsValid())
         m_surfaceList->GetBadEdges().Clear();
     MStlPointContainer& c = m_points.Container();
-    const int mode = c.GetMode();
-    c.SetIndexMode(0, false);
     // Graph edges hold their end points: such a point stays even without triangles.
     const MStlGraphVertexMask* graphUse = m_graphFeature ? m_graphFeature->GetVertexMask() : nullptr;
-    MStlPointNode* pred = nullptr;
-    for (MStlPointNode* n = c.GetHeadNode(); n;) {
-        MStlPoint& p = n->value;
-        const bool keep = p.fanCount != 0 || p.users || (!force && (p.flags & STL_POINT_KEEP)) ||
-                          (graphUse && graphUse->GetInfo(p).GetCount() != 0);
-        if (keep) {
-            pred = n;
-            n = n->next;
-        } else {
-            n = c.RemovePoint(pred, true);
+    auto keep = [&](const MStlPoint& p) {
+        return p.fanCount != 0 || p.users || (!force && (p.flags & STL_POINT_KEEP)) ||
+               (graphUse && graphUse->GetInfo(p).GetCount() != 0);
+    };
+    // Leaving the index mode costs a full re-sort on return: only when a point goes.
+    bool any = false;
+    for (MStlPoint* p = c.GetHead(); p && !any; p = p->Next())
+        any = !keep(*p);
+    if (any) {
+        const int mode = c.GetMode();
+        c.SetIndexMode(0, false);
+        MStlPointNode* pred = nullptr;
+        for (MStlPointNode* n = c.GetHeadNode(); n;) {
+            if (keep(n->value)) {
+                pred = n;
+                n = n->next;
+            } else {
+                n = c.RemovePoint(pred, true);
+            }
         }
+        c.SetIndexMode(mode, false);
     }
-    c.SetIndexMode(mode, false);
     UpdateProperties(true, true);
 }
 

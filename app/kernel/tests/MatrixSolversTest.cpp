@@ -1,3 +1,4 @@
+#include "kernel/geometry/MMCramer.h"
 #include "kernel/geometry/MatrixSolvers.h"
 
 #include <gtest/gtest.h>
@@ -324,4 +325,30 @@ TEST(MatrixSolvers, Solve2x2FailsOnlyAtZeroDeterminant)
     EXPECT_FALSE(Solve2x2(m, r, x, y));
     EXPECT_EQ(x, 7);
     EXPECT_EQ(y, 7);
+}
+
+TEST(MatrixSolvers, CramerKeepsTheDeterminantNonNegative)
+{
+    struct Case {
+        double c0[2], c1[2], b[2];
+        double det, n0, n1;
+    };
+    const Case cases[] = {
+        {{2, 0}, {0, 3}, {4, 9}, 6, 12, 18},
+        {{0, 2}, {3, 0}, {9, 4}, 6, 12, 18},
+        {{1, 2}, {2, 4}, {3, 5}, 0, 2, -1}, // parallel columns: numerators still made
+    };
+    for (const Case& c : cases) {
+        MMCramer2d s;
+        s.columns[0] = {c.c0[0], c.c0[1]};
+        s.columns[1] = {c.c1[0], c.c1[1]};
+        s.rhs = {c.b[0], c.b[1]};
+        s.Solve();
+        EXPECT_EQ(s.determinant, c.det);
+        EXPECT_EQ(s.numerators[0], c.n0);
+        EXPECT_EQ(s.numerators[1], c.n1);
+        // The system itself is left as given.
+        EXPECT_EQ(s.rhs[0], c.b[0]);
+        EXPECT_EQ(s.columns[0][0], c.c0[0]);
+    }
 }

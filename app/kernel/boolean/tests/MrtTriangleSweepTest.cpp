@@ -1,0 +1,298 @@
+// Sweep order and grid size; the candidate-pair sweep against brute force.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <set>
+#include <utility>
+
+#include "ExactTestSupport.h"
+#include "kernel/MStlBase.h"
+#include "kernel/MStlSurface.h"
+#include "kernel/MStlTriangleWalk.h"
+#include "kernel/boolean/MrtOperandSet.h"
+#include "kernel/boolean/MrtPlanarGraph.h"
+#include "kernel/boolean/MrtSweepOrder.h"
+#include "kernel/boolean/MrtTriangleSweep.h"
+
+namespace {
+
+using Pair = std::pair<MStlTriangle*, MStlTriangle*>;
+
+Pair Ordered(MStlTriangle* a, MStlTriangle* b)
+{
+    return a->index < b->index || (a->index == b->index && a->GetMesh() < b->GetMesh()) ? Pair{a, b} : Pair{b, a};
+}
+
+class SweepTest : public exact_test::PoolTest {
+protected:
+    MStlBase* NewMesh()
+    {
+        meshes.push_back(std::make_unique<MStlBase>());
+        return meshes.back().get();
+    }
+    static MStlTriangle* Tri(MStlBase* m, std::array<int32_t, 9> c)
+    {
+        return m->AddTriangle(&c[0], &c[3], &c[6]);
+    }
+    // The sweep order of the operand set's meshes.
+    void Prepare()
+    {
+        std::vector<MStlBase*> list;
+        labels.clear();
+        visits.clear();
+        for (size_t i = 0; i < set->GetCount(); ++i) {
+            auto& o = set->GetOperand(i);
+            list.push_back(o.mesh);
+            labels.push_back(o.labels.get());
+            visits.push_back(o.winding.get());
+            fans.push_back(std::make_unique<MStlFansForWalk>(o.mesh));
+        }
+        setup = MrtGridSetup();
+        setup.groupLimit = set->GetHighestLabel();
+        MrtSweepPrepare(setup, list.data(), unsigned(list.size()), labels.data(), visits.data());
+    }
+    // Every reported pair of one sweep, counted.
+    std::map<Pair, int> Sweep(bool same, bool cross, int* purges = nullptr)
+    {
+        std::map<Pair, int> pairs;
+        int steps = 0;
+        {
+            MrtTriangleSweep sweep(
+                setup, same, cross, nullptr, nullptr, nullptr, [&] { ++steps; });
+            for (; !sweep.AtEnd(); sweep.Next())
+                ++pairs[Ordered(sweep.GetSource().triangle, sweep.GetOther().triangle)];
+        }
+        for (auto& r : setup.records) {
+            delete r.graph;
+            r.graph = nullptr;
+        }
+        if (purges)
+            *purges = steps;
+        return pairs;
+    }
+
+    std::vector<std::unique_ptr<MStlBase>> meshes;
+    std::unique_ptr<MrtOperandSet> set = std::make_unique<MrtOperandSet>();
+    std::vector<std::unique_ptr<MStlFansForWalk>> fans;
+    std::vector<MrtTriangleByteMask*> labels, visits;
+    MrtGridSetup setup;
+
+    void TearDown() override
+    {
+        for (auto& r : setup.records)
+            delete r.graph;
+    }
+};
+
+TEST(MrtSweepOrder, GridCellCount)
+{
+    const std::pair<uint32_t, uint32_t> cases[] = {{0, 1},        {24, 1},      {99, 1},       {100, 2},
+                                                   {224, 2},      {225, 3},     {1638400, 256}, {1638399, 255},
+                                                   {50000000, 256}};
+    for (auto [open, n] : cases)
+        EXPECT_EQ(MrtGridCellCount(open), n) << open;
+}
+
+TEST_F(SweepTest, WidestFrontSizesTheGrid)
+{
+    for (const int count : {99, 100}) {
+        fans.clear();
+        set = std::make_unique<MrtOperandSet>();
+        MStlBase* m = NewMesh();
+        // Disjoint triangles over the same z range: all open at once.
+        for (int i = 0; i < count; ++i)
+            Tri(m, {i * 100, 0, 0, i * 100 + 50, 0, 10, i * 100, 50, 5});
+        set->AddMesh(m, true, false);
+        Prepare();
+        EXPECT_EQ(setup.maxOpen, uint32_t(count));
+        EXPECT_EQ(setup.nx, count == 99 ? 1u : 2u);
+        EXPECT_EQ(setup.minX, -10);
+        EXPECT_EQ(setup.maxX, (count - 1) * 100 + 50 + 10);
+        EXPECT_EQ(setup.cx, uint32_t(setup.maxX - setup.minX) / setup.nx + 1);
+        EXPECT_EQ(setup.minZ, 0);
+        EXPECT_EQ(setup.maxZ, 10);
+        std::set<MStlTriangle*> once;
+        for (auto& r : setup.records)
+            EXPECT_TRUE(once.insert(r.triangle).second);
+        EXPECT_EQ(once.size(), size_t(count));
+    }
+}
+
+TEST_F(SweepTest, RecordsFollowLowestVertexAndOperandOrder)
+{
+    MStlBase* a = NewMesh();
+    MStlBase* b = NewMesh();
+    MStlTriangle* high = Tri(a, {0, 0, 20, 10, 0, 30, 0, 10, 25});
+    MStlTriangle* sharedA = Tri(a, {0, 0, 0, 10, 0, 5, 0, 10, 5});
+    MStlTriangle* sharedB = Tri(b, {0, 0, 0, 10, 5, 5, 5, 10, 5});
+    MStlTriangle* low = Tri(b, {3, 3, -5, 10, 5, 15, 5, 10, 2});
+    // b first: on the shared lowest point, its triangle comes first.
+    set->AddMesh(b, true, false);
+    set->AddMesh(a, true, false);
+    Prepare();
+    ASSERT_EQ(setup.records.size(), 4u);
+    EXPECT_EQ(setup.records[0].triangle, low);
+    EXPECT_EQ(setup.records[1].triangle, sharedB);
+    EXPECT_EQ(setup.records[2].triangle, sharedA);
+    EXPECT_EQ(setup.records[3].triangle, high);
+    EXPECT_EQ(setup.records[0].label, 1);
+    EXPECT_EQ(setup.records[2].label, 2);
+    EXPECT_EQ(setup.maxOpen, 3u);
+}
+
+TEST_F(SweepTest, NothingParticipating)
+{
+    MStlBase* m = NewMesh();
+    MStlTriangle* t = Tri(m, {0, 0, 0, 10, 0, 0, 0, 10, 0});
+    MStlSurface* empty = m->GetSurfaceList().AddSurface();
+    set->AddSurface(empty, MrtOperandSet::kNextLabel, true, false);
+    Prepare();
+    EXPECT_TRUE(setup.records.empty());
+    EXPECT_EQ(setup.nx, 1u);
+    EXPECT_EQ(set->GetOperand(0).winding->GetInfo(*t), 0);
+    EXPECT_TRUE(Sweep(true, false).empty());
+}
+
+TEST_F(SweepTest, LabelZeroTrianglesAreNoRecords)
+{
+    MStlBase* m = NewMesh();
+    MStlTriangle* out = Tri(m, {0, 0, 2, 10, 10, 2, 0, 10, 2});
+    MStlSurface* s = m->GetSurfaceList().AddSurface();
+    MStlTriangle* in = m->AddTriangle(m->AddPoint(0, 0, 0), m->AddPoint(10, 0, 0), m->AddPoint(0, 10, 5), s);
+    set->AddSurface(s, MrtOperandSet::kNextLabel, true, false);
+    Prepare();
+    ASSERT_EQ(setup.records.size(), 1u);
+    EXPECT_EQ(setup.records[0].triangle, in);
+    EXPECT_EQ(set->GetOperand(0).winding->GetInfo(*out), 0);
+    EXPECT_TRUE(Sweep(true, false).empty());
+}
+
+TEST_F(SweepTest, PairSharingCellsReportedOnce)
+{
+    MStlBase* m = NewMesh();
+    MStlTriangle* a = Tri(m, {0, 0, 0, 1000, 0, 10, 0, 1000, 10});
+    MStlTriangle* b = Tri(m, {10, 10, 5, 990, 20, 15, 20, 990, 15});
+    set->AddMesh(m, true, false);
+    Prepare();
+    // A fine grid: both ranges cover many cells.
+    setup.nx = setup.ny = 8;
+    setup.cx = uint32_t(setup.maxX - setup.minX) / 8 + 1;
+    setup.cy = uint32_t(setup.maxY - setup.minY) / 8 + 1;
+    const auto pairs = Sweep(true, false);
+    ASSERT_EQ(pairs.size(), 1u);
+    EXPECT_EQ(pairs.begin()->first, Ordered(a, b));
+    EXPECT_EQ(pairs.begin()->second, 1);
+}
+
+TEST_F(SweepTest, ZRangeTouchingStillPairs)
+{
+    for (const int gap : {0, 1}) {
+        meshes.clear();
+        MStlBase* m = NewMesh();
+        Tri(m, {0, 0, 0, 10, 0, 10, 0, 10, 10});
+        Tri(m, {0, 0, 10 + gap, 10, 0, 20, 0, 10, 20});
+        auto local = std::make_unique<MrtOperandSet>();
+        local->AddMesh(m, true, false);
+        std::vector<MStlBase*> list{m};
+        std::vector<MrtTriangleByteMask*> l{local->GetOperand(0).labels.get()}, v{local->GetOperand(0).winding.get()};
+        MStlFansForWalk keep(m);
+        setup = MrtGridSetup();
+        setup.groupLimit = 1;
+        MrtSweepPrepare(setup, list.data(), 1, l.data(), v.data());
+        EXPECT_EQ(Sweep(true, false).size(), gap == 0 ? 1u : 0u) << gap;
+    }
+}
+
+TEST_F(SweepTest, LabelsChooseThePartners)
+{
+    MStlBase* a = NewMesh();
+    MStlBase* b = NewMesh();
+    MStlTriangle* a1 = Tri(a, {0, 0, 0, 10, 0, 10, 0, 10, 10});
+    MStlTriangle* a2 = Tri(a, {1, 1, 1, 10, 1, 10, 1, 10, 10});
+    MStlTriangle* b1 = Tri(b, {2, 2, 2, 10, 2, 10, 2, 10, 10});
+    set->AddMesh(a, true, false);
+    set->AddMesh(b, true, false);
+    Prepare();
+    const auto cross = Sweep(false, true);
+    EXPECT_EQ(cross.size(), 2u);
+    EXPECT_TRUE(cross.count(Ordered(a1, b1)) && cross.count(Ordered(a2, b1)));
+    const auto same = Sweep(true, false);
+    ASSERT_EQ(same.size(), 1u);
+    EXPECT_TRUE(same.count(Ordered(a1, a2)));
+    EXPECT_EQ(Sweep(true, true).size(), 3u);
+}
+
+TEST_F(SweepTest, PurgePeriod)
+{
+    EXPECT_EQ(MrtTriangleSweep::PurgePeriod(15), 1u);
+    EXPECT_EQ(MrtTriangleSweep::PurgePeriod(16), 1u);
+    EXPECT_EQ(MrtTriangleSweep::PurgePeriod(17), 2u);
+    MStlBase* m = NewMesh();
+    for (int i = 0; i < 17; ++i)
+        Tri(m, {i * 100, 0, i, i * 100 + 10, 0, i + 1, i * 100, 10, i});
+    set->AddMesh(m, true, false);
+    Prepare();
+    int purges = 0;
+    Sweep(true, false, &purges);
+    // Positions 1, 3, ..., 17.
+    EXPECT_EQ(purges, 9);
+}
+
+// Random soups: the reported pairs are exactly the pairs whose boxes overlap, each once,
+// for every grid size the fronts give.
+TEST_F(SweepTest, RandomSoupsMatchBruteForce)
+{
+    std::mt19937 rng(52);
+    for (const int count : {50, 400, 3000}) {
+        meshes.clear();
+        auto local = std::make_unique<MrtOperandSet>();
+        MStlBase* m = NewMesh();
+        const int extent = 4000, size = count < 1000 ? 600 : 300;
+        std::uniform_int_distribution<int> pos(0, extent), off(-size, size);
+        std::vector<MStlTriangle*> tris;
+        while (int(tris.size()) < count) {
+            const int x = pos(rng), y = pos(rng), z = pos(rng);
+            std::array<int32_t, 9> c{x, y, z, x + off(rng), y + off(rng), z + off(rng), x + off(rng), y + off(rng),
+                                     z + off(rng)};
+            if (MStlTriangle* t = Tri(m, c))
+                tris.push_back(t);
+        }
+        local->AddMesh(m, true, false);
+        std::vector<MStlBase*> list{m};
+        std::vector<MrtTriangleByteMask*> l{local->GetOperand(0).labels.get()}, v{local->GetOperand(0).winding.get()};
+        MStlFansForWalk keep(m);
+        setup = MrtGridSetup();
+        setup.groupLimit = 1;
+        MrtSweepPrepare(setup, list.data(), 1, l.data(), v.data());
+        ASSERT_EQ(setup.records.size(), tris.size());
+        const auto pairs = Sweep(true, false);
+        std::set<Pair> expected;
+        int32_t boxes[2][6];
+        for (size_t i = 0; i < tris.size(); ++i) {
+            tris[i]->GetBoundingBox(boxes[0]);
+            for (size_t j = i + 1; j < tris.size(); ++j) {
+                tris[j]->GetBoundingBox(boxes[1]);
+                bool overlap = true;
+                for (int axis = 0; axis < 3; ++axis)
+                    overlap = overlap && boxes[0][2 * axis] <= boxes[1][2 * axis + 1] &&
+                              boxes[1][2 * axis] <= boxes[0][2 * axis + 1];
+                if (overlap)
+                    expected.insert(Ordered(tris[i], tris[j]));
+            }
+        }
+        // Exactly the overlapping pairs, each once.
+        std::set<Pair> found;
+        for (const auto& [p, n] : pairs) {
+            EXPECT_EQ(n, 1);
+            found.insert(p);
+        }
+        EXPECT_EQ(found, expected) << count << " triangles, grid " << setup.nx;
+        if (count == 3000) {
+            EXPECT_GT(setup.nx, 1u);
+        }
+    }
+}
+
+} // namespace
