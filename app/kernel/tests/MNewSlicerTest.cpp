@@ -4,21 +4,10 @@
 #include <tuple>
 
 #include "kernel/MNewSlicer.h"
+#include "MeshFixtures.h"
 #include "kernel/MStlBase.h"
 
-namespace {
-
-void AddCube(MStlBase& m, int32_t s, int32_t x, int32_t y, int32_t z)
-{
-    const int32_t v[8][3] = {{x, y, z},         {x + s, y, z},         {x + s, y + s, z},     {x, y + s, z},
-                             {x, y, z + s},     {x + s, y, z + s},     {x + s, y + s, z + s}, {x, y + s, z + s}};
-    const int f[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
-                          {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
-    for (const auto& t : f)
-        m.AddTriangle(v[t[0]], v[t[1]], v[t[2]]);
-}
-
-} // namespace
+using fixtures::AddCube;
 
 TEST(MNewSlicer, EachShellGivesOneClosedContourOnThePlane)
 {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../../scene/tests/SceneTestSupport.h"
 #include "common/LoadResourceText.h"
 #include "common/MFileName.h"
 #include "common/MInternalUnits.h"
@@ -52,17 +53,6 @@ std::wstring Wide(const std::string& s)
     return std::wstring(s.begin(), s.end());
 }
 
-MStlBase* Cube(int32_t s, const wchar_t* name)
-{
-    auto* m = new MStlBase();
-    m->SetName(name);
-    const int32_t v[8][3] = {{0, 0, 0}, {s, 0, 0}, {s, s, 0}, {0, s, 0}, {0, 0, s}, {s, 0, s}, {s, s, s}, {0, s, s}};
-    const int f[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
-                          {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
-    for (const auto& t : f)
-        m->AddTriangle(v[t[0]], v[t[1]], v[t[2]]);
-    return m;
-}
 
 const std::vector<MMPoint3d<float>> POINTS = {{1.5f, -2.25f, 0}, {3, 4, 0}, {-1, 0.125f, 0}, {9, 9, 9},
                                               {0, 0, 0},         {10, 0, 0}, {10, 10, 0}};
@@ -76,7 +66,7 @@ struct Scene {
 
     Part* Add(const wchar_t* name, bool selected)
     {
-        auto* part = new Part(Cube(20000, name));
+        auto* part = new Part(scenetest::Cube(20000, 0, 0, 0, name));
         part->SetName(name);
         db.MoveItemToDataSet(&set, part, false);
         part->SetSelected(selected);
