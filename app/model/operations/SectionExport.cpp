@@ -8,6 +8,8 @@
 #include "common/LoadResourceText.h"
 #include "common/MFile.h"
 #include "common/MFileName.h"
+#include "kernel/MStlBase.h"
+#include "kernel/MStlHybrid.h"
 #include "model/scene/Application.h"
 #include "model/scene/Database.h"
 #include "model/scene/DataSet.h"
@@ -143,8 +145,20 @@ bool CollectSectionContours(DataSet& set, const std::vector<Part*>& parts, std::
         if (!info)
             return false;
         info->SetSectionData(sections);
-        if (!info->GetActiveSectionPoints(points, counts))
+        // The cut walks the standard storage; a compact or parked mesh is switched for it.
+        MStlBase* mesh = part->GetStl();
+        const int32_t state = mesh ? int32_t(mesh->GetStorageState()) : int32_t(Standard);
+        try {
+            if (mesh && state != Standard)
+                mesh->GetHybrid().SetStorageState(Standard);
+            const bool ok = info->GetActiveSectionPoints(points, counts);
+            if (mesh && state != Standard)
+                mesh->GetHybrid().SetStorageState(state);
+            if (!ok)
+                return false;
+        } catch (const std::exception&) {
             return false;
+        }
     }
     return true;
 }

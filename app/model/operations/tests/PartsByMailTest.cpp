@@ -167,3 +167,18 @@ TEST_F(Mail, OnlyAnUnchangedOriginalIsAttachedAsItIs)
     EXPECT_EQ(hvn::win::WideToUtf8(files[1].path), original);
     EXPECT_TRUE(Exists(files[1].path)); // the user's own file stays
 }
+
+TEST_F(Mail, WithoutAMailSystemTheFailureIsKeptAndTheFilesGo)
+{
+    Part* a = Add(L"gear");
+    hvn::win::SetMailTransport(nullptr);
+    MailAttachmentChoice choice;
+    choice.parts = {a};
+    Choose(choice);
+    CMapiMessage message;
+    EXPECT_TRUE(SendPartsByMail(&message));
+    EXPECT_EQ(message.result, ULONG(MAPI_E_FAILURE));
+    ASSERT_EQ(message.Attachments().size(), 1u);
+    EXPECT_EQ(message.Attachments()[0].first, L"gear.stl");
+    EXPECT_FALSE(Exists(message.Attachments()[0].second));
+}

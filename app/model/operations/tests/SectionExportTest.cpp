@@ -209,3 +209,21 @@ TEST(SectionIges, WriterFailuresShowTheirWarnings)
     EXPECT_EQ(Prompter::Log().back().text, LoadResourceText(34963));
     Prompter::ClearScript();
 }
+
+TEST(SectionDxf, CompactMeshesAreCutAndStayCompact)
+{
+    Scene s;
+    Part* part = s.Add(L"packed", true);
+    SectionData* sections = GetOrCreateSectionData(s.set);
+    sections->sections[2].Enable = true;
+    sections->sections[2].NormalVector = {0, 0, 1};
+    sections->sections[2].Position = 10000;
+    sections->ActiveSection = 2;
+    part->GetStl()->GetHybrid().SetStorageState(Compact);
+    ASSERT_EQ(part->GetStl()->GetStorageState(), Compact);
+    std::vector<MMPoint3d<float>> points;
+    std::vector<uint32_t> counts;
+    ASSERT_TRUE(CollectSectionContours(s.set, {part}, points, counts));
+    EXPECT_EQ(counts, std::vector<uint32_t>{9});
+    EXPECT_EQ(part->GetStl()->GetStorageState(), Compact);
+}
