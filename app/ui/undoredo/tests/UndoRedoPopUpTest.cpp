@@ -11,6 +11,7 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/Input.h"
 #include "platform/win/Module.h"
+#include "platform/win/SystemFacts.h"
 #include "platform/win/Window.h"
 #include "ui/undoredo/UndoRedoPopUp.h"
 
@@ -162,4 +163,44 @@ TEST_F(PopUps, ResizingStoresTheHeightTheNextShowingUses)
     EXPECT_EQ(info.ptMinTrackSize.x, window.right - window.left);
     EXPECT_EQ(info.ptMaxTrackSize.x, window.right - window.left);
     popUp.DestroyWindow();
+}
+
+TEST_F(PopUps, OnlyTheBottomResizesFocusLossClosesAndTheScreenHoldsIt)
+{
+    hvn::win::SetMonitorsForTesting({{RECT{0, 0, 1000, 800}, RECT{0, 0, 1000, 760}, true, L"\\\\.\\DISPLAY1"}});
+    hvn::win::SetSystemMetricForTesting(SM_XVIRTUALSCREEN, 0);
+    hvn::win::SetSystemMetricForTesting(SM_YVIRTUALSCREEN, 0);
+    hvn::win::SetSystemMetricForTesting(SM_CXVIRTUALSCREEN, 1000);
+    hvn::win::SetSystemMetricForTesting(SM_CYVIRTUALSCREEN, 800);
+    CDlgUndoRedoPopUp popUp(true, &main, &manager);
+    ASSERT_TRUE(popUp.Create(CDlgUndoRedoPopUp::IDD, &main));
+    popUp.SetWindowPos(nullptr, 950, 780, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    popUp.ShowWindow(SW_SHOW);
+    RECT r;
+    popUp.GetWindowRect(&r);
+    EXPECT_LE(r.right, 1000);
+    EXPECT_LE(r.bottom, 760);
+    EXPECT_GE(r.left, 0);
+
+    const struct {
+        LONG x, y;
+        bool resizes;
+    } points[] = {{r.left, (r.top + r.bottom) / 2, false}, {r.right - 1, (r.top + r.bottom) / 2, false},
+                  {(r.left + r.right) / 2, r.top, false}, {r.left, r.top, false}, {r.left, r.bottom - 1, false}};
+    // The frame itself would resize from the left border.
+    EXPECT_EQ(DefWindowProcW(popUp.GetSafeHwnd(), WM_NCHITTEST, 0, MAKELPARAM(r.left, (r.top + r.bottom) / 2)),
+              LRESULT(HTLEFT));
+    EXPECT_EQ(popUp.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(r.right - 1, r.bottom - 1)), LRESULT(HTBOTTOMRIGHT));
+    for (const auto& p : points) {
+        const LRESULT hit = popUp.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y));
+        EXPECT_TRUE(hit != HTLEFT && hit != HTRIGHT && hit != HTTOP && hit != HTTOPLEFT && hit != HTTOPRIGHT &&
+                    hit != HTBOTTOMLEFT)
+            << p.x << "," << p.y << " -> " << hit;
+    }
+
+    popUp.GetList().SendMessage(WM_KILLFOCUS, 0, 0);
+    EXPECT_FALSE(popUp.IsWindowVisible());
+    EXPECT_TRUE(g_commands.empty());
+    popUp.DestroyWindow();
+    hvn::win::ResetSystemTables();
 }
