@@ -21,6 +21,7 @@
 #include "model/scene/UniquePart.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/Mail.h"
+#include "platform/win/Prompter.h"
 
 using namespace CorvanCore;
 
@@ -113,6 +114,35 @@ std::wstring DisplayTitle(Part* part)
     return MakeFileTitle(name);
 }
 
+// The attachment dialog through the prompter: the candidates' names one a line; OK takes
+// every candidate, the answer text naming the format ("stl", "cvx", "exe") and, after '|',
+// the name of one file for all parts.
+bool AskAttachments(const std::vector<Part*>& candidates, MailAttachmentChoice& choice)
+{
+    hvn::win::Prompt question;
+    question.kind = L"AttachmentSelect";
+    question.type = MB_OKCANCEL;
+    for (Part* part : candidates)
+        question.text += part->GetName() + L"\n";
+    const hvn::win::Prompt asked = hvn::win::Ask(question, IDCANCEL);
+    if (asked.answer != IDOK)
+        return false;
+    choice = MailAttachmentChoice();
+    choice.parts = candidates;
+    const std::wstring& answer = asked.answerText;
+    const size_t bar = answer.find(L'|');
+    const std::wstring format = answer.substr(0, bar);
+    if (format == L"cvx" || format == L"exe") {
+        choice.format = MailAttachmentChoice::Compressed;
+        choice.selfExtracting = format == L"exe";
+    }
+    if (bar != std::wstring::npos) {
+        choice.oneFile = true;
+        choice.fileName = answer.substr(bar + 1);
+    }
+    return true;
+}
+
 } // namespace
 
 std::wstring MakeFileTitle(const std::wstring& name)
@@ -176,7 +206,8 @@ bool SendPartsByMail(CMapiMessage* out)
         return false;
     PartsByMailServices& services = GetPartsByMailServices();
     MailAttachmentChoice choice;
-    if (!services.chooseAttachments || !services.chooseAttachments(candidates, choice))
+    if (!(services.chooseAttachments ? services.chooseAttachments(candidates, choice)
+                                     : AskAttachments(candidates, choice)))
         return false;
 
     OperationContract contract;

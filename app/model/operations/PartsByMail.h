@@ -51,7 +51,8 @@ struct MailAttachmentChoice {
 // The attachment dialog and the compressed part-container writer belong to the tool
 // dialogs and the document; they install these.
 struct PartsByMailServices {
-    // False: cancelled.
+    // False: cancelled. Unset: a prompter question of kind "AttachmentSelect" (see
+    // SendPartsByMail).
     std::function<bool(const std::vector<CorvanCore::Part*>& candidates, MailAttachmentChoice& choice)> chooseAttachments;
     std::function<bool(const std::vector<CorvanCore::Part*>& parts, const std::wstring& path,
                        const std::wstring& password, bool selfExtracting)>
@@ -61,7 +62,9 @@ PartsByMailServices& GetPartsByMailServices();
 
 // The command's UI state: at least one part in the active data set.
 bool CanSendPartsByMail();
-// The command. Returns whether a message was handed to the mail interface; `message`
+// The command: the attachment choice, the contract (no assemblies), the files, the message.
+// Without an installed attachment dialog the prompter is asked: OK takes every part, its
+// text names the format ("stl", "cvx" or "exe") and, after '|', one file for all. Returns whether a message was handed to the mail interface; `message`
 // receives it when given.
 bool SendPartsByMail(CMapiMessage* message = nullptr);
 // A part name as a file title: path separators and characters a file name cannot hold

@@ -16,6 +16,7 @@
 #include "model/scene/UniquePart.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/Mail.h"
+#include "platform/win/Prompter.h"
 
 using namespace CorvanCore;
 
@@ -181,4 +182,26 @@ TEST_F(Mail, WithoutAMailSystemTheFailureIsKeptAndTheFilesGo)
     ASSERT_EQ(message.Attachments().size(), 1u);
     EXPECT_EQ(message.Attachments()[0].first, L"gear.stl");
     EXPECT_FALSE(Exists(message.Attachments()[0].second));
+}
+
+TEST_F(Mail, TheAttachmentQuestionGoesThroughThePrompter)
+{
+    Add(L"gear");
+    Add(L"shaft");
+    GetPartsByMailServices().writePartContainer = [](const std::vector<Part*>& parts, const std::wstring& path,
+                                                     const std::wstring&, bool selfExtracting) {
+        EXPECT_EQ(parts.size(), 2u);
+        EXPECT_TRUE(selfExtracting);
+        std::ofstream(hvn::win::WideToUtf8(path)) << "x";
+        return true;
+    };
+    hvn::win::Prompter::ClearLog();
+    hvn::win::Prompter::ScriptSteps({hvn::win::PromptStep{IDOK, nullptr, L"exe|both"}});
+    ASSERT_TRUE(SendPartsByMail());
+    ASSERT_EQ(transport.sent.size(), 1u);
+    ASSERT_EQ(transport.sent[0].attachments.size(), 1u);
+    EXPECT_EQ(transport.sent[0].attachments[0].name, L"both.exe");
+    EXPECT_EQ(hvn::win::Prompter::Log().at(0).kind, L"AttachmentSelect");
+    EXPECT_EQ(hvn::win::Prompter::Log().at(0).text, L"gear\nshaft\n");
+    hvn::win::Prompter::ClearScript();
 }
