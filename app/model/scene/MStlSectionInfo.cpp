@@ -119,7 +119,11 @@ bool MStlSectionInfo::IsSectionCurrent(int section)
     }
     const MMTransformMatrix placement = GetTransformation();
     if (!SameMatrix(placement, m_cachedPlacement)) {
+        // The planes moved against the mesh: every section's cut is stale, not only the one
+        // asked first.
         m_cachedPlacement = placement;
+        InvalidateAllSections();
+        m_crossingsValid = false;
         return false;
     }
     return m_contoursValid[Index(section)];

@@ -228,3 +228,23 @@ TEST(SectionInfo, CentreSectionsOnPartsLeavesSectionFourActive)
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(sections->sections[i].Position, expected[i]) << i;
 }
+
+TEST(SectionInfo, AMoveStalesEverySectionNotOnlyTheFirstAsked)
+{
+    Scene s(Cube(10));
+    s.Section(0, 1, 0, 0, 5);
+    s.Section(2, 0, 0, 1, 5);
+    s.sections->SolidSections = true;
+    s.info->GetSectionContours(0, true);
+    s.info->GetSectionContours(2, true);
+    ASSERT_FALSE(s.info->GetSectionFaces(2).empty());
+    MMTransformMatrix shift;
+    shift.SetTranslation(MMPoint3d<double>(0, 0, 100));
+    s.part->SetTransformation(shift);
+    EXPECT_FALSE(s.info->IsSectionCurrent(0));
+    EXPECT_FALSE(s.info->IsSectionCurrent(2));
+    // Moved up by 100, the plane z = 5 misses the cube; x = 5 still cuts it.
+    EXPECT_EQ(s.info->GetSectionContours(2, true).contourCount, 0u);
+    EXPECT_TRUE(s.info->GetSectionFaces(2).empty());
+    EXPECT_EQ(s.info->GetSectionContours(0, true).contourCount, 1u);
+}
