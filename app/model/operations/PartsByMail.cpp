@@ -9,7 +9,8 @@
 
 #include <log4cxx/logger.h>
 
-#include "common/MInternalUnits.h"
+#include "common/MFile.h"
+#include "common/MFileName.h"
 #include "kernel/MStlBase.h"
 #include "kernel/TextConversion.h"
 #include "model/operations/PartCollection.h"
@@ -261,7 +262,13 @@ bool SendPartsByMail(CMapiMessage* out)
             bool ok = false;
             if (MStlBase* mesh = part->GetStl()) {
                 Utilities::TempTransformedStl placed(part, true);
-                ok = mesh->WriteStlFile(StdBase::MInternalUnits::Get(), path.c_str());
+                // In millimetres, through a stream with a 0x40000-byte buffer.
+                MFile file(0x40000);
+                if (file.OPEN_WRITE(MFileName(path.c_str()))) {
+                    ok = mesh->WriteBinaryStl(file, true);
+                    file.CLOSE();
+                    ok = ok && file.GET_RESULT() == 0;
+                }
             }
             if (!ok) {
                 Log(L"Parts by mail: cannot write " + display);

@@ -29,12 +29,16 @@ struct Recording : hvn::win::IMailTransport {
     {
         sent.push_back(message);
         // The files must be there while the mail program takes them.
-        for (const auto& a : message.attachments)
+        for (const auto& a : message.attachments) {
             present.push_back(!a.path.empty() && ::access(hvn::win::WideToUtf8(a.path).c_str(), R_OK) == 0);
+            std::ifstream in(hvn::win::WideToUtf8(a.path), std::ios::binary | std::ios::ate);
+            sizes.push_back(in ? int64_t(in.tellg()) : -1);
+        }
         return SUCCESS_SUCCESS;
     }
     std::vector<hvn::win::MailMessage> sent;
     std::vector<bool> present;
+    std::vector<int64_t> sizes;
 };
 
 bool Exists(const std::wstring& path)
@@ -118,6 +122,7 @@ TEST_F(Mail, AttachmentsByFormatAreSentWithFlagsNineAndRemoved)
     for (const auto& c : cases) {
         transport.sent.clear();
         transport.present.clear();
+        transport.sizes.clear();
         MailAttachmentChoice choice;
         choice.parts = {a, b};
         choice.format = c.format;
@@ -138,6 +143,8 @@ TEST_F(Mail, AttachmentsByFormatAreSentWithFlagsNineAndRemoved)
         }
         EXPECT_EQ(names, c.names);
         EXPECT_EQ(transport.present, std::vector<bool>(c.names.size(), true));
+        if (c.format == MailAttachmentChoice::Stl) // binary STL of the 12 triangles of each cube
+            EXPECT_EQ(transport.sizes, (std::vector<int64_t>{84 + 12 * 50, 84 + 12 * 50}));
     }
 }
 
