@@ -240,12 +240,22 @@ bool WriteSectionDxf(const MFileName& name, const std::string& text)
     return true;
 }
 
+namespace {
+
+// The chosen file and the active data set; null on Cancel or without one.
+DataSet* ChooseExport(int32_t kind, std::wstring& fileName)
+{
+    if (!ChooseSectionExportFile(kind, fileName))
+        return nullptr;
+    return ActiveDataSet();
+}
+
+} // namespace
+
 bool ExportSectionToDxf()
 {
     std::wstring fileName;
-    if (!ChooseSectionExportFile(KIND_DXF, fileName))
-        return false;
-    DataSet* set = ActiveDataSet();
+    DataSet* set = ChooseExport(KIND_DXF, fileName);
     if (!set)
         return false;
     std::vector<MMPoint3d<float>> points;
@@ -262,9 +272,7 @@ bool ExportSectionToDxf()
 bool ExportSectionToIges()
 {
     std::wstring fileName;
-    if (!ChooseSectionExportFile(KIND_IGES, fileName))
-        return false;
-    DataSet* set = ActiveDataSet();
+    DataSet* set = ChooseExport(KIND_IGES, fileName);
     if (!set)
         return false;
     std::unique_ptr<IIgesPolylineWriter> writer = WriterFactory() ? WriterFactory()() : nullptr;
