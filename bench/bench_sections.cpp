@@ -4,6 +4,7 @@
 // edges and on long edges overlapping in X.
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <random>
 #include <vector>
@@ -210,5 +211,99 @@ void BM_SweepLongOverlappingEdges(benchmark::State& state)
     RunSweep(state, sweep, check, edges);
 }
 BENCHMARK(BM_SweepLongOverlappingEdges)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+// Section contours, segments and cut faces of items: the torus cut across its ring by a
+// horizontal plane, 1 to 4 million triangles; a repeated request for a current section
+// computes nothing.
+#include "model/scene/MStlSectionInfo.h"
+#include "model/scene/SectionData.h"
+
+namespace {
+
+MStlBase& SectionTorus(int64_t triangles)
+{
+    // Kept to the end of the process, one per size.
+    static std::map<int64_t, MStlBase*> meshes;
+    MStlBase*& mesh = meshes[triangles];
+    if (!mesh) {
+        mesh = new MStlBase;
+        benchmeshes::Build(*mesh, benchmeshes::TorusSoup(triangles, false));
+    }
+    return *mesh;
+}
+
+class BenchSectionInfo : public CorvanCore::MStlSectionInfo {
+public:
+    BenchSectionInfo(MStlBase* mesh, CorvanCore::SectionData* sections) : MStlSectionInfo(mesh, sections), m_mesh(mesh)
+    {
+        sections->SolidSections = true;
+        sections->sections[2].Enable = true;
+        sections->sections[2].NormalVector = {0, 0, 1};
+        sections->sections[2].Position = 1234;
+    }
+    MStlBase* GetStl() const override { return m_mesh; }
+    MMTransformMatrix GetTransformation() const override { return MMTransformMatrix(); }
+
+private:
+    MStlBase* m_mesh;
+};
+
+void BM_SectionInfoContours(benchmark::State& state)
+{
+    MStlBase& mesh = SectionTorus(state.range(0));
+    CorvanCore::SectionData sections;
+    BenchSectionInfo info(&mesh, &sections);
+    for (auto _ : state) {
+        info.ComputeSectionContours(2);
+        benchmark::DoNotOptimize(info.GetSectionContours(2, false).contourCount);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(mesh.CountTriangles()));
+}
+BENCHMARK(BM_SectionInfoContours)->Arg(1000000)->Arg(2000000)->Arg(4000000)->Unit(benchmark::kMillisecond);
+
+void BM_SectionInfoSegments(benchmark::State& state)
+{
+    MStlBase& mesh = SectionTorus(state.range(0));
+    CorvanCore::SectionData sections;
+    BenchSectionInfo info(&mesh, &sections);
+    for (auto _ : state) {
+        info.ComputeSectionSegments(2);
+        benchmark::DoNotOptimize(info.GetSectionSegments(2).size());
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(mesh.CountTriangles()));
+}
+BENCHMARK(BM_SectionInfoSegments)->Arg(1000000)->Arg(2000000)->Arg(4000000)->Unit(benchmark::kMillisecond);
+
+// Everything of a stale section: contours, crossings, segments and the cut faces.
+void BM_SectionInfoWholeSection(benchmark::State& state)
+{
+    MStlBase& mesh = SectionTorus(state.range(0));
+    CorvanCore::SectionData sections;
+    BenchSectionInfo info(&mesh, &sections);
+    size_t faces = 0;
+    for (auto _ : state) {
+        info.InvalidateSection(2);
+        faces = info.GetSectionFaces(2).size() / 3;
+    }
+    state.counters["faces"] = double(faces);
+    state.SetItemsProcessed(state.iterations() * int64_t(mesh.CountTriangles()));
+}
+BENCHMARK(BM_SectionInfoWholeSection)->Arg(1000000)->Arg(2000000)->Arg(4000000)->Unit(benchmark::kMillisecond);
+
+// A current section asked again, as every paint does.
+void BM_SectionInfoCurrent(benchmark::State& state)
+{
+    MStlBase& mesh = SectionTorus(state.range(0));
+    CorvanCore::SectionData sections;
+    BenchSectionInfo info(&mesh, &sections);
+    info.GetSectionContours(2, true);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(info.GetSectionContours(2, true).contourCount);
+        benchmark::DoNotOptimize(info.GetSectionFaces(2).size());
+    }
+}
+BENCHMARK(BM_SectionInfoCurrent)->Arg(1000000)->Arg(4000000);
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "model/scene/Database.h"
+#include "model/scene/TreeItems.h"
 
 #include <algorithm>
 
@@ -33,6 +34,7 @@ Database::Database() : m_registry(std::make_unique<UndoPersistItems>())
 
 Database::~Database()
 {
+    UILayer::NotifyTreeObjectDestroyed(this);
     SetEnabled(false);
     m_main = m_active = nullptr;
     m_dataSets.clear();

@@ -7,6 +7,7 @@
 #include "model/scene/BoxOverlays.h"
 #include "model/scene/ItemPlacement.h"
 #include "model/scene/Part.h"
+#include "model/scene/TreeItems.h"
 #include "model/scene/UndoPersist.h"
 
 namespace CorvanCore {
@@ -47,7 +48,10 @@ std::map<uint32_t, PendingRecord>& Pending()
 
 Group::Group() : m_identity(++g_lastIdentity) {}
 
-Group::~Group() = default;
+Group::~Group()
+{
+    UILayer::NotifyTreeObjectDestroyed(this);
+}
 
 std::shared_ptr<Group> Group::Create(const std::vector<Part*>& parts)
 {

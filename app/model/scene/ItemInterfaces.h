@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "kernel/geometry/MMTransform.h"
+#include "model/scene/MStlSectionInfo.h"
 
 class MStlBase;
 
@@ -106,18 +107,6 @@ public:
     // Degrees about the point, in scene coordinates: about Z first, then Y, then X, each
     // counter-clockwise about the positive axis.
     void RotateAroundPoint(double ax, double ay, double az, int32_t px, int32_t py, int32_t pz);
-};
-
-// The section information of an item, kept while its mesh stays; the section planes fill
-// it with contours and cut faces.
-class MStlSectionInfo {
-public:
-    MStlSectionInfo() = default;
-    MStlSectionInfo(const MStlSectionInfo&) = delete;
-    MStlSectionInfo& operator=(const MStlSectionInfo&) = delete;
-    virtual ~MStlSectionInfo() = default;
-    virtual MStlBase* GetStl() const = 0;
-    virtual MMTransformMatrix GetTransformation() const = 0;
 };
 
 class ISliceable {

@@ -4,6 +4,7 @@
 
 #include "common/MFile.h"
 #include "kernel/geometry/MMTransform.h"
+#include "model/scene/TreeItems.h"
 #include "platform/win/CodePage.h"
 
 namespace CorvanCore {
@@ -12,6 +13,7 @@ namespace CorvanCore {
 
 IUndoPersist::~IUndoPersist()
 {
+    UILayer::NotifyTreeObjectDestroyed(this);
     if (m_registry)
         m_registry->Forget(this);
     ReleaseRegisteredEntry(this);
@@ -50,6 +52,9 @@ UndoReference IUndoPersist::GetUndoReference() const
 
 UndoPersistItems::~UndoPersistItems()
 {
+    for (const void* shown : {static_cast<const void*>(this), static_cast<const void*>(&m_live),
+                              static_cast<const void*>(&m_removed)})
+        UILayer::NotifyTreeObjectDestroyed(shown);
     for (UndoPersistSet* set : {&m_live, &m_removed, &m_untracked})
         while (!set->empty())
             Release(*set->begin());

@@ -1,0 +1,104 @@
+#include "model/operations/SceneOperations.h"
+
+#include <memory>
+
+#include "common/LoadResourceText.h"
+#include "model/operations/ContractValidators.h"
+#include "model/operations/OperationManager.h"
+#include "model/operations/MarkingOperations.h"
+#include "model/scene/Part.h"
+
+using namespace CorvanCore;
+
+namespace Operations {
+
+OperationActivateScene::OperationActivateScene() : OperationUndoFileBase<OperationActivateSceneParams>(KIND)
+{
+    SetName(LoadResourceText(35470));
+}
+
+bool OperationActivateScene::_DoOperation()
+{
+    Application* app = Application::Instance();
+    Database* db = app ? app->GetDatabase() : nullptr;
+    if (!db)
+        return false;
+    db->ActivateDataSet(m_parameters.dataSet);
+    return true;
+}
+
+bool ActivateScene(DataSet* set)
+{
+    auto op = std::make_unique<OperationActivateScene>();
+    op->GetParameters().dataSet = set;
+    std::unique_ptr<IOperation> owned(op.release());
+    return ExecuteOperation(owned);
+}
+
+AssemblyConversionServices& GetAssemblyConversionServices()
+{
+    static AssemblyConversionServices services;
+    return services;
+}
+
+OperationAssemblyConvertToRegular::OperationAssemblyConvertToRegular()
+    : OperationUndoFileBase<OperationAssemblyParameters>(KIND)
+{
+    m_infos.Add(new UndoStateInfoPart(140));
+    m_infos.Add(new UndoStateInfoUniquePart(1));
+    m_infos.Add(new UndoStateInfoDataSet(1));
+    m_recoveryPoint = true;
+    m_merge = false;
+    SetName(LoadResourceText(2165));
+}
+
+bool OperationAssemblyConvertToRegular::_DoOperation()
+{
+    std::vector<Part*> parts, withComponents, plain;
+    CollectPartsOfUndoSet(parts, m_undoScope);
+    for (Part* p : parts)
+        (GetAssemblyTypeName(p).empty() ? withComponents : plain).push_back(p);
+    AssemblyConversionServices& services = GetAssemblyConversionServices();
+    if (!withComponents.empty() && services.convertWithComponents)
+        services.convertWithComponents(withComponents);
+    if (!plain.empty() && services.convertPlain)
+        services.convertPlain(plain);
+    return true;
+}
+
+bool OperationAssemblyConvertToRegular::SaveState(bool before)
+{
+    Application* app = Application::Instance();
+    Database* db = app ? app->GetDatabase() : nullptr;
+    if (!db)
+        return false;
+    UndoScope scope;
+    std::vector<DataSet*> sets;
+    if (db->GetMainDataSet())
+        sets.push_back(db->GetMainDataSet());
+    for (DataSet* s : db->GetDataSets())
+        if (s && s != db->GetMainDataSet())
+            sets.push_back(s);
+    for (DataSet* s : sets)
+        for (IDataItem* item : s->GetItems())
+            if (dynamic_cast<Part*>(item))
+                scope.insert(item);
+    if (db->GetMainDataSet())
+        scope.insert(db->GetMainDataSet());
+    if (db->GetActiveDataSet())
+        scope.insert(db->GetActiveDataSet());
+    return SaveScope(before, scope, m_infos);
+}
+
+bool ConvertAssembliesToRegular(const std::vector<IDataItem*>& items, const OperationAssemblyParameters& parameters)
+{
+    auto op = std::make_unique<OperationAssemblyConvertToRegular>();
+    for (IDataItem* item : items)
+        if (item)
+            op->AddToUndoScope(item);
+    op->GetParameters() = parameters;
+    std::unique_ptr<IOperation> owned(op.release());
+    return ExecuteOperation(owned);
+}
+
+} // namespace Operations
