@@ -77,6 +77,9 @@ struct RectF {
 struct PointF {
     REAL X = 0, Y = 0;
 };
+struct Point {
+    INT X = 0, Y = 0;
+};
 struct SizeF {
     REAL Width = 0, Height = 0;
 };
@@ -410,6 +413,7 @@ public:
     Status SetSmoothingMode(SmoothingMode mode);
     SmoothingMode GetSmoothingMode() const { return m_smoothing; }
     Status SetTextRenderingHint(TextRenderingHint hint);
+    TextRenderingHint GetTextRenderingHint() const { return m_textHint; }
     Status Clear(const Color& colour);
     Status FillRectangle(const Brush* brush, REAL x, REAL y, REAL width, REAL height);
     Status FillRectangle(const Brush* brush, const RectF& rect)
