@@ -348,6 +348,13 @@ public:
     Font(const WCHAR* familyName, REAL emSize, INT style = FontStyleRegular, Unit unit = UnitPoint,
          const FontCollection* collection = nullptr);
     Font* Clone() const { return new (std::nothrow) Font(*this); }
+    Status GetFamily(FontFamily* family) const
+    {
+        if (!family)
+            return InvalidParameter;
+        *family = m_family;
+        return Ok;
+    }
     REAL GetSize() const { return m_size; }
     INT GetStyle() const { return m_style; }
     Unit GetUnit() const { return m_unit; }
