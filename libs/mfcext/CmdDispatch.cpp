@@ -103,13 +103,10 @@ namespace {
 template <class Dispatcher, class Msg>
 Private::MessageHandlerFunctor<Msg> DispatcherFunctor(Dispatcher* d)
 {
-    Private::MessageHandlerFunctor<Msg> f;
-    f.object = d;
-    f.invoker = [](const Private::MessageHandlerFunctor<Msg>& self, const Private::MessageHandlerCall<Msg>& call) {
-        return static_cast<Dispatcher*>(self.object)->DispatchMessage(call);
-    };
-    f.Store(f.invoker);
-    return f;
+    return Private::MakeChainFunctor<Msg>(
+        d, [](const Private::MessageHandlerFunctor<Msg>& self, const Private::MessageHandlerCall<Msg>& call) {
+            return static_cast<Dispatcher*>(self.object)->DispatchMessage(call);
+        });
 }
 } // namespace
 
@@ -144,29 +141,19 @@ int CmdMessageProcessor::ProcessMessage(Frame*& active, const CmdCallBridges& br
                                         CCmdTarget& target, UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info)
 {
     CmdFrame frame;
-    frame.active = &active;
-    frame.below = active;
     frame.bridges = &bridges;
     frame.id = id;
     frame.code = code;
-    active = &frame;
-    try {
-        CmdMessage message(target, id, code, extra, info);
-        if (message.GetKind() == CmdMessage::Other) {
+    Private::FrameLink<CmdCallBridges> link(frame, active);
+    CmdMessage message(target, id, code, extra, info);
+    if (message.GetKind() == CmdMessage::Other) {
+        CmdDefaultStep(&frame, message);
+    } else if (frame.pending && frame.bridges) {
+        CmdMessageCall call(message, &CmdDefaultStep, &frame);
+        frame.handled = chain(call);
+        if (!frame.handled)
             CmdDefaultStep(&frame, message);
-        } else if (frame.pending && frame.bridges) {
-            CmdMessageCall call(message, &CmdDefaultStep, &frame);
-            frame.handled = chain(call);
-            if (!frame.handled)
-                CmdDefaultStep(&frame, message);
-        }
-    } catch (...) {
-        if (frame.bridges)
-            active = frame.below;
-        throw;
     }
-    if (frame.bridges)
-        active = frame.below;
     return frame.handled ? 1 : 0;
 }
 

@@ -66,14 +66,7 @@ struct WndExtras::Impl {
         return handled;
     }
 
-    WndMessageFunctor Watcher()
-    {
-        WndMessageFunctor f;
-        f.object = this;
-        f.invoker = &WatchSize;
-        f.Store(&WatchSize);
-        return f;
-    }
+    WndMessageFunctor Watcher() { return Private::MakeChainFunctor<WndMessage>(this, &WatchSize); }
 };
 
 WndExtras::WndExtras(const WndMessageProcessor::WndCallBridges& bridges) : impl_(new Impl(bridges))

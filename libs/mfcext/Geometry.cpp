@@ -106,41 +106,37 @@ CWnd* ChildWindowFromPoint(const CWnd& window, POINT point, UINT flags, UINT dep
     return found ? CWnd::FromHandle(found) : nullptr;
 }
 
-void GetWindowRect(const CWnd& window, Gdiplus::Rect& rect)
+namespace {
+template <class R>
+void AsGdiplus(const RECT& r, R& out)
+{
+    using V = decltype(out.X);
+    out = R{V(r.left), V(r.top), V(r.right - r.left), V(r.bottom - r.top)};
+}
+template <class R>
+void WindowRectOf(const CWnd& window, R& rect)
 {
     if (!window.m_hWnd)
         return;
     RECT r;
     window.GetWindowRect(&r);
-    rect = Gdiplus::Rect{r.left, r.top, r.right - r.left, r.bottom - r.top};
+    AsGdiplus(r, rect);
 }
-
-void GetWindowRect(const CWnd& window, Gdiplus::RectF& rect)
-{
-    if (!window.m_hWnd)
-        return;
-    Gdiplus::Rect r;
-    GetWindowRect(window, r);
-    rect = Gdiplus::RectF{float(r.X), float(r.Y), float(r.Width), float(r.Height)};
-}
-
-void GetClientRect(const CWnd& window, Gdiplus::Rect& rect)
+template <class R>
+void ClientRectOf(const CWnd& window, R& rect)
 {
     if (!window.m_hWnd)
         return;
     RECT r;
     window.GetClientRect(&r);
-    rect = Gdiplus::Rect{r.left, r.top, r.right - r.left, r.bottom - r.top};
+    AsGdiplus(r, rect);
 }
+} // namespace
 
-void GetClientRect(const CWnd& window, Gdiplus::RectF& rect)
-{
-    if (!window.m_hWnd)
-        return;
-    Gdiplus::Rect r;
-    GetClientRect(window, r);
-    rect = Gdiplus::RectF{float(r.X), float(r.Y), float(r.Width), float(r.Height)};
-}
+void GetWindowRect(const CWnd& window, Gdiplus::Rect& rect) { WindowRectOf(window, rect); }
+void GetWindowRect(const CWnd& window, Gdiplus::RectF& rect) { WindowRectOf(window, rect); }
+void GetClientRect(const CWnd& window, Gdiplus::Rect& rect) { ClientRectOf(window, rect); }
+void GetClientRect(const CWnd& window, Gdiplus::RectF& rect) { ClientRectOf(window, rect); }
 
 namespace {
 template <class T>

@@ -140,13 +140,9 @@ bool HandlerChain<Msg>::ProcessMessage(const Call& call)
 template <class Msg>
 typename HandlerChain<Msg>::Functor HandlerChain<Msg>::AsFunctor()
 {
-    Functor f;
-    f.object = this;
-    f.invoker = [](const Functor& self, const Call& call) {
+    return MakeChainFunctor<Msg>(this, [](const Functor& self, const Call& call) {
         return static_cast<HandlerChain*>(self.object)->ProcessMessage(call);
-    };
-    f.Store(f.invoker);
-    return f;
+    });
 }
 
 } // namespace MFCA::Private

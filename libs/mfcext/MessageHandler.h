@@ -96,6 +96,17 @@ struct MessageHandlerFunctor {
     }
 };
 
+// A chain-level handler: `invoker` called with a functor whose object is `object`.
+template <class Msg>
+MessageHandlerFunctor<Msg> MakeChainFunctor(void* object, typename MessageHandlerFunctor<Msg>::Invoker invoker)
+{
+    MessageHandlerFunctor<Msg> f;
+    f.object = object;
+    f.invoker = invoker;
+    f.Store(invoker);
+    return f;
+}
+
 // One call of one handler: the message and what passing the call on does.
 template <class Msg>
 class MessageHandlerCall {
@@ -152,6 +163,31 @@ struct ProcessorFrame {
         for (ProcessorFrame* f = this; f; f = f->below)
             f->bridges = nullptr;
     }
+};
+
+// Pushes a frame on its target's stack for one message and pops it again, also on
+// exceptions, unless the target died meanwhile.
+template <class Bridges>
+class FrameLink {
+public:
+    using Frame = ProcessorFrame<Bridges>;
+    FrameLink(Frame& frame, Frame*& active) : frame_(frame), active_(active)
+    {
+        frame.active = &active;
+        frame.below = active;
+        active = &frame;
+    }
+    ~FrameLink()
+    {
+        if (frame_.bridges)
+            active_ = frame_.below;
+    }
+    FrameLink(const FrameLink&) = delete;
+    FrameLink& operator=(const FrameLink&) = delete;
+
+private:
+    Frame& frame_;
+    Frame*& active_;
 };
 
 // Turns a handler with tagged arguments into a chain-level answer, through the traits.

@@ -63,13 +63,9 @@ bool WndMessageDispatcher::DispatchMessage(const WndMessageCall& call)
 namespace {
 WndMessageFunctor DispatcherFunctor(WndMessageDispatcher* d)
 {
-    WndMessageFunctor f;
-    f.object = d;
-    f.invoker = [](const WndMessageFunctor& self, const WndMessageCall& call) {
+    return Private::MakeChainFunctor<WndMessage>(d, [](const WndMessageFunctor& self, const WndMessageCall& call) {
         return static_cast<WndMessageDispatcher*>(self.object)->DispatchMessage(call);
-    };
-    f.Store(f.invoker);
-    return f;
+    });
 }
 } // namespace
 
@@ -98,12 +94,10 @@ int WndMessageProcessor::ProcessMessage(Frame*& active, const WndCallBridges& br
                                         CWnd& window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
     Frame frame;
-    frame.active = &active;
-    frame.below = active;
     frame.bridges = &bridges;
-    active = &frame;
+    Private::FrameLink<WndCallBridges> link(frame, active);
     LRESULT local = 0;
-    try {
+    {
         switch (message) {
         case WM_COMMAND:
             if (bridges.OnCommand(window, wParam, lParam)) {
@@ -156,13 +150,7 @@ int WndMessageProcessor::ProcessMessage(Frame*& active, const WndCallBridges& br
         } else if (frame.handled && result) {
             *result = local;
         }
-    } catch (...) {
-        if (frame.bridges)
-            active = frame.below;
-        throw;
     }
-    if (frame.bridges)
-        active = frame.below;
     return frame.handled ? 1 : 0;
 }
 

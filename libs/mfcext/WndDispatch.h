@@ -76,6 +76,20 @@ struct HVN_MFCA_API WndMessageTraitsBase {
 template <UINT N>
 struct WndMessageTraits : WndMessageTraitsBase {};
 
+// Messages whose handlers answer true with 1 and whose nonzero results count as handled.
+struct HVN_MFCA_API WndMessageOneZeroTraits : WndMessageTraitsBase {
+    static bool ProcessResult(WndMessage& m, bool r)
+    {
+        Store(m, r ? 1 : 0);
+        return r;
+    }
+    static bool ProcessResult(WndMessage& m, LRESULT r)
+    {
+        Store(m, r);
+        return r != 0;
+    }
+};
+
 template <>
 struct WndMessageTraits<WM_MOVE> : WndMessageTraitsBase {
     using WndMessageTraitsBase::ParamFromMessage;
@@ -108,7 +122,7 @@ struct WndMessageTraits<WM_ERASEBKGND> : WndMessageTraitsBase {
 };
 
 template <>
-struct WndMessageTraits<WM_SETCURSOR> : WndMessageTraitsBase {
+struct WndMessageTraits<WM_SETCURSOR> : WndMessageOneZeroTraits {
     using WndMessageTraitsBase::ParamFromMessage;
     static UINT ParamFromMessage(WndMessage& m, Param::HotSpot*) { return static_cast<UINT>(m.GetLParam() & 0xFFFF); }
     static CWnd* ParamFromMessage(WndMessage& m, Param::MouseWindow*)
@@ -116,16 +130,6 @@ struct WndMessageTraits<WM_SETCURSOR> : WndMessageTraitsBase {
         return m.GetWParam() ? CWnd::FromHandle(reinterpret_cast<HWND>(m.GetWParam())) : nullptr;
     }
     static UINT ParamFromMessage(WndMessage& m, Param::MouseMessageID*) { return static_cast<UINT>((m.GetLParam() >> 16) & 0xFFFF); }
-    static bool ProcessResult(WndMessage& m, bool r)
-    {
-        Store(m, r ? 1 : 0);
-        return r;
-    }
-    static bool ProcessResult(WndMessage& m, LRESULT r)
-    {
-        Store(m, r);
-        return r != 0;
-    }
 };
 
 template <>
@@ -199,23 +203,13 @@ struct WndMessageTraits<WM_MOUSEWHEEL> : WndMessageTraitsBase {
 };
 
 template <>
-struct WndMessageTraits<WM_GDIPLUS_PAINT> : WndMessageTraitsBase {
+struct WndMessageTraits<WM_GDIPLUS_PAINT> : WndMessageOneZeroTraits {
     using WndMessageTraitsBase::ParamFromMessage;
     static Gdiplus::Graphics& ParamFromMessage(WndMessage& m, Param::Graphics*)
     {
         return *reinterpret_cast<Gdiplus::Graphics*>(m.GetWParam());
     }
     static bool ParamFromMessage(WndMessage& m, Param::IsBackBuffer*) { return m.GetLParam() != 0; }
-    static bool ProcessResult(WndMessage& m, bool r)
-    {
-        Store(m, r ? 1 : 0);
-        return r;
-    }
-    static bool ProcessResult(WndMessage& m, LRESULT r)
-    {
-        Store(m, r);
-        return r != 0;
-    }
 };
 
 class HVN_MFCA_API WndMessageDispatcher {

@@ -24,14 +24,7 @@ public:
         int saved_;
     };
 
-    WndMessageFunctor Handler()
-    {
-        WndMessageFunctor f;
-        f.object = this;
-        f.invoker = &Handle;
-        f.Store(&Handle);
-        return f;
-    }
+    WndMessageFunctor Handler() { return Private::MakeChainFunctor<WndMessage>(this, &Handle); }
 
 private:
     static bool Handle(const WndMessageFunctor& self, const WndMessageCall& call)

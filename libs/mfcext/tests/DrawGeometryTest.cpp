@@ -1,6 +1,8 @@
 // The image and text drawers and the window geometry helpers.
 #include <gtest/gtest.h>
 
+#include "libs/mfcext/tests/GdiplusSession.h"
+
 #include <climits>
 #include <string>
 #include <vector>
@@ -13,16 +15,7 @@ using namespace MFCA;
 
 namespace {
 
-class Gdip : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        Gdiplus::GdiplusStartupInput input;
-        ASSERT_EQ(Gdiplus::GdiplusStartup(&token, &input, nullptr), Gdiplus::Ok);
-    }
-    void TearDown() override { Gdiplus::GdiplusShutdown(token); }
-    ULONG_PTR token = 0;
-};
+using Gdip = GdiplusSession;
 
 using D = ViewImageDrawer;
 

@@ -1,6 +1,8 @@
 // GDI+ parameter holders, memory and resource streams, bitmap sets.
 #include <gtest/gtest.h>
 
+#include "libs/mfcext/tests/GdiplusSession.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,16 +18,7 @@ using namespace MFCA;
 
 namespace {
 
-class Gdip : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        Gdiplus::GdiplusStartupInput input;
-        ASSERT_EQ(Gdiplus::GdiplusStartup(&token, &input, nullptr), Gdiplus::Ok);
-    }
-    void TearDown() override { Gdiplus::GdiplusShutdown(token); }
-    ULONG_PTR token = 0;
-};
+using Gdip = GdiplusSession;
 
 // ---------------------------------------------------------------- holders
 

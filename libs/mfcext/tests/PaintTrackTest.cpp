@@ -1,6 +1,8 @@
 // GDI+ painting through the library's paint messages, and mouse tracking.
 #include <gtest/gtest.h>
 
+#include "libs/mfcext/tests/GdiplusSession.h"
+
 #include <string>
 #include <vector>
 
@@ -22,12 +24,11 @@ LPARAM Point(int x, int y) { return static_cast<LPARAM>(static_cast<uint32_t>(st
 
 class Window : public WndAdapter<CWnd> {};
 
-class Painting : public ::testing::Test {
+class Painting : public GdiplusSession {
 protected:
     void SetUp() override
     {
-        Gdiplus::GdiplusStartupInput input;
-        ASSERT_EQ(Gdiplus::GdiplusStartup(&token, &input, nullptr), Gdiplus::Ok);
+        GdiplusSession::SetUp();
         g_trace.clear();
         ASSERT_TRUE(window.CreateEx(0, nullptr, L"", WS_POPUP | WS_VISIBLE, 0, 0, 40, 30, nullptr, nullptr));
         ::UpdateWindow(window.m_hWnd); // settle the creation paint
@@ -43,10 +44,9 @@ protected:
     void TearDown() override
     {
         window.DestroyWindow();
-        Gdiplus::GdiplusShutdown(token);
+        GdiplusSession::TearDown();
     }
     Window window;
-    ULONG_PTR token = 0;
 };
 
 TEST_F(Painting, OnePaintMessagePerUpdateThatHasARectangle)
