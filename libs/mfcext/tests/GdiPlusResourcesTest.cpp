@@ -143,6 +143,36 @@ TEST(ComStream, ReadSeekAndStatKeepToTheBlock)
     EXPECT_EQ(CreateMemoryComStream(nullptr, 3), nullptr);
 }
 
+TEST(ComStream, CopiesIntoAnotherStreamAndFindsResources)
+{
+    const char data[] = "abcdef";
+    char sink[8] = {};
+    IStream* target = CreateMemoryComStream(sink, 8); // refuses writes
+    IStream* s = CreateMemoryComStream(data, 6);
+    ULARGE_INTEGER count, read{}, written{};
+    count.QuadPart = uint64_t(1) << 40; // more than 32 bits: as much as there is
+    EXPECT_EQ(s->CopyTo(target, count, &read, &written), STG_E_ACCESSDENIED);
+    EXPECT_EQ(read.QuadPart, 6u);
+    EXPECT_EQ(written.QuadPart, 0u);
+    void* none = reinterpret_cast<void*>(1);
+    EXPECT_EQ(s->QueryInterface(IID(), &none), E_NOINTERFACE);
+    EXPECT_EQ(none, nullptr);
+    s->Release();
+    target->Release();
+
+    const HINSTANCE module = reinterpret_cast<HINSTANCE>(0x5A5B0);
+    hvn::win::RegisterResource(module, L"PNG", L"HERE", data, 6);
+    IStream* found = CreateResourceComStream(L"PNG", L"HERE", module, 0);
+    ASSERT_NE(found, nullptr);
+    char buffer[6];
+    ULONG n = 0;
+    found->Read(buffer, 6, &n);
+    EXPECT_EQ(std::string(buffer, n), "abcdef");
+    found->Release();
+    EXPECT_EQ(CreateResourceComStream(L"PNG", L"MISSING", module, 0), nullptr);
+    hvn::win::UnregisterResources(module);
+}
+
 TEST(ComStream, AnEmptyBlock)
 {
     const char byte = 0;
