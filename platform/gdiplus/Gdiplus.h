@@ -77,6 +77,9 @@ struct RectF {
 struct PointF {
     REAL X = 0, Y = 0;
 };
+struct Point {
+    INT X = 0, Y = 0;
+};
 struct SizeF {
     REAL Width = 0, Height = 0;
 };
@@ -345,6 +348,13 @@ public:
     Font(const WCHAR* familyName, REAL emSize, INT style = FontStyleRegular, Unit unit = UnitPoint,
          const FontCollection* collection = nullptr);
     Font* Clone() const { return new (std::nothrow) Font(*this); }
+    Status GetFamily(FontFamily* family) const
+    {
+        if (!family)
+            return InvalidParameter;
+        *family = m_family;
+        return Ok;
+    }
     REAL GetSize() const { return m_size; }
     INT GetStyle() const { return m_style; }
     Unit GetUnit() const { return m_unit; }
@@ -410,6 +420,7 @@ public:
     Status SetSmoothingMode(SmoothingMode mode);
     SmoothingMode GetSmoothingMode() const { return m_smoothing; }
     Status SetTextRenderingHint(TextRenderingHint hint);
+    TextRenderingHint GetTextRenderingHint() const { return m_textHint; }
     Status Clear(const Color& colour);
     Status FillRectangle(const Brush* brush, REAL x, REAL y, REAL width, REAL height);
     Status FillRectangle(const Brush* brush, const RectF& rect)

@@ -1406,6 +1406,8 @@ LRESULT AfxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         }
         return result;
     }
-    wnd->m_current = saved;
+    // A handler may have destroyed and deleted the window object.
+    if (CWnd::FromHandlePermanent(hwnd) == wnd)
+        wnd->m_current = saved;
     return result;
 }

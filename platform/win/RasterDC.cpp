@@ -116,6 +116,32 @@ int ReleaseDC(HWND, HDC dc)
     return 1;
 }
 
+HDC GetDCEx(HWND window, void* region, DWORD flags)
+{
+    if (flags & DCX_WINDOW) {
+        RECT outer{}, client{};
+        if (!GetWindowRect(window, &outer) || !GetClientRect(window, &client))
+            return nullptr;
+        if (outer.right - outer.left != client.right || outer.bottom - outer.top != client.bottom) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+    }
+    HDC dc = GetDC(window);
+    if (dc && (flags & DCX_INTERSECTRGN) && region && reinterpret_cast<uintptr_t>(region) != 1) {
+        RECT box{};
+        if (GetRgnBox(static_cast<HRGN>(region), &box) == RGN_ERROR) {
+            ReleaseDC(window, dc);
+            return nullptr;
+        }
+        POINT a{box.left, box.top}, z{box.right, box.bottom};
+        ScreenToClient(window, &a);
+        ScreenToClient(window, &z);
+        IntersectClipRect(dc, a.x, a.y, z.x, z.y);
+    }
+    return dc;
+}
+
 HDC CreateCompatibleDC(HDC)
 {
     Gdi& g = G();

@@ -153,10 +153,20 @@ struct PAINTSTRUCT {
 #define RDW_FRAME 0x0400
 #define RDW_NOFRAME 0x0800
 
+#define DCX_WINDOW 0x00000001L
+#define DCX_CACHE 0x00000002L
+#define DCX_CLIPCHILDREN 0x00000008L
+#define DCX_CLIPSIBLINGS 0x00000010L
+#define DCX_INTERSECTRGN 0x00000080L
+
 extern "C" {
 // The screen's context for a null window, else one onto the window's client surface.
 HVN_PLATFORM_API HDC GetDC(HWND window);
 HVN_PLATFORM_API int ReleaseDC(HWND window, HDC dc);
+// A context onto the client surface like GetDC; DCX_INTERSECTRGN clips it to the bounding
+// box of `region` (screen coordinates; 1 or null means the whole window). There is no
+// surface for the frame: DCX_WINDOW answers null for a window whose frame has a size.
+HVN_PLATFORM_API HDC GetDCEx(HWND window, void* region, DWORD flags);
 // A memory context with a 1 x 1 monochrome-sized default bitmap selected.
 HVN_PLATFORM_API HDC CreateCompatibleDC(HDC dc);
 HVN_PLATFORM_API BOOL DeleteDC(HDC dc);
