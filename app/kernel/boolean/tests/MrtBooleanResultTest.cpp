@@ -1,0 +1,214 @@
+// Exact booleans end to end: winding labels, the radial order, ray seeds and the writing of
+// the result into the target mesh, checked for closedness, Euler characteristic and exact
+// volume.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "kernel/MStlBase.h"
+#include "kernel/MStlTriangleWalk.h"
+#include "kernel/boolean/MrtOperatorBoolean.h"
+#include "kernel/boolean/MrtRationalStl.h"
+#include "kernel/boolean/MrtWindingLabels.h"
+
+namespace {
+
+// An axis-parallel box with outward triangles.
+void Box(MStlBase& m, int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1, int32_t z1)
+{
+    const int32_t c[8][3] = {{x0, y0, z0}, {x1, y0, z0}, {x1, y1, z0}, {x0, y1, z0},
+                             {x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}};
+    const int q[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {2, 3, 7, 6}, {1, 2, 6, 5}, {0, 4, 7, 3}};
+    for (const auto& f : q) {
+        m.AddTriangle(c[f[0]], c[f[1]], c[f[2]]);
+        m.AddTriangle(c[f[0]], c[f[2]], c[f[3]]);
+    }
+}
+
+// A tetrahedron with outward triangles.
+void Tetrahedron(MStlBase& m, int32_t x, int32_t y, int32_t z, int32_t s)
+{
+    const std::array<int32_t, 3> p[4] = {{x, y, z}, {x + s, y, z}, {x, y + s, z}, {x, y, z + s}};
+    auto t = [&](int a, int b, int c) { m.AddTriangle(p[a].data(), p[b].data(), p[c].data()); };
+    t(0, 2, 1);
+    t(0, 1, 3);
+    t(1, 2, 3);
+    t(0, 3, 2);
+}
+
+struct Shape {
+    bool closed = true;         // every directed edge has its reverse exactly once
+    long euler = 0;             // V - E + F over the used points
+    __int128 sixVolume = 0;     // six times the enclosed volume, exactly
+    size_t triangles = 0;
+};
+
+Shape Measure(MStlBase& m)
+{
+    Shape s;
+    std::map<std::pair<const MStlPoint*, const MStlPoint*>, int> edges;
+    std::set<const MStlPoint*> points;
+    MStlTriangleCursor cursor(&m);
+    while (MStlTriangle* t = cursor.Take()) {
+        ++s.triangles;
+        for (int i = 0; i < 3; ++i) {
+            points.insert(t->points[i]);
+            ++edges[{t->points[i], t->points[(i + 1) % 3]}];
+        }
+        const MStlPoint &a = *t->points[0], &b = *t->points[1], &c = *t->points[2];
+        s.sixVolume += __int128(a.x) * (__int128(b.y) * c.z - __int128(b.z) * c.y) -
+                       __int128(a.y) * (__int128(b.x) * c.z - __int128(b.z) * c.x) +
+                       __int128(a.z) * (__int128(b.x) * c.y - __int128(b.y) * c.x);
+    }
+    std::set<std::pair<const MStlPoint*, const MStlPoint*>> undirected;
+    for (const auto& [e, n] : edges) {
+        auto r = edges.find({e.second, e.first});
+        if (n != 1 || r == edges.end() || r->second != 1)
+            s.closed = false;
+        undirected.insert(std::minmax(e.first, e.second));
+    }
+    s.euler = long(points.size()) - long(undirected.size()) + long(s.triangles);
+    return s;
+}
+
+// Runs the boolean of the meshes into the first with keep mode 0; `inverted` meshes take
+// part turned inside out and are turned back afterwards.
+int Combine(std::vector<MStlBase*> meshes, std::vector<bool> inverted, int keepLabel)
+{
+    MrtOperandSet set;
+    for (size_t i = 0; i < meshes.size(); ++i) {
+        if (inverted[i])
+            meshes[i]->InvertNormals();
+        set.AddMesh(meshes[i], true, false);
+    }
+    int code;
+    {
+        MrtOperatorBoolean op;
+        op.SetOperandSet(&set);
+        op.SetKeepMode(0);
+        op.SetKeepLabel(keepLabel);
+        op.AddTarget(meshes[0]);
+        code = op.Execute();
+    }
+    for (size_t i = 0; i < meshes.size(); ++i) {
+        if (inverted[i])
+            meshes[i]->InvertNormals();
+    }
+    return code;
+}
+
+TEST(MrtBooleanResult, CubeConfigurations)
+{
+    struct Case {
+        std::string name;
+        int offset;          // of the second cube along x, y and z
+        bool invertSecond;
+        int keepLabel;
+        long volume;
+    };
+    // Cubes of side 10; the second moved by 5 on every axis shares a cube of side 5.
+    const Case cases[] = {
+        {"union", 5, false, 0, 1000 + 1000 - 125},
+        {"intersection", 5, false, 1, 125},
+        {"difference", 5, true, 0, 1000 - 125},
+        {"union of disjoint cubes", 20, false, 0, 2000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MStlBase a, b;
+        Box(a, 0, 0, 0, 10, 10, 10);
+        Box(b, c.offset, c.offset, c.offset, c.offset + 10, c.offset + 10, c.offset + 10);
+        ASSERT_EQ(Combine({&a, &b}, {false, c.invertSecond}, c.keepLabel), 0);
+        const Shape s = Measure(a);
+        EXPECT_TRUE(s.closed);
+        EXPECT_EQ(s.euler, c.offset == 20 ? 4 : 2);
+        EXPECT_EQ(long(s.sixVolume), 6 * c.volume);
+    }
+}
+
+TEST(MrtBooleanResult, ThreeMeshUnion)
+{
+    MStlBase a, b, c;
+    Box(a, 0, 0, 0, 10, 10, 10);
+    Box(b, 5, 5, 5, 15, 15, 15);
+    Box(c, -5, 3, 2, 4, 8, 20);
+    ASSERT_EQ(Combine({&a, &b, &c}, {false, false, false}, 0), 0);
+    const Shape s = Measure(a);
+    EXPECT_TRUE(s.closed);
+    EXPECT_EQ(s.euler, 2);
+    // Inclusion-exclusion of the three boxes.
+    const long va = 1000, vb = 1000, vc = 9 * 5 * 18;
+    const long ab = 5 * 5 * 5, ac = 4 * 5 * 8, bc = 0, abc = 0;
+    EXPECT_EQ(long(s.sixVolume), 6 * (va + vb + vc - ab - ac - bc + abc));
+}
+
+TEST(MrtBooleanResult, TetrahedraUnionIsClosed)
+{
+    MStlBase a, b;
+    Tetrahedron(a, 0, 0, 0, 120);
+    Tetrahedron(b, 30, 25, 20, 120);
+    ASSERT_EQ(Combine({&a, &b}, {false, false}, 0), 0);
+    const Shape s = Measure(a);
+    EXPECT_TRUE(s.closed);
+    EXPECT_EQ(s.euler, 2);
+}
+
+// A probe that reads the labels after classification.
+class LabelProbe : public MrtOperatorBoolean {
+public:
+    std::function<void(LabelProbe&)> onWrite;
+
+protected:
+    void WriteResult() override
+    {
+        if (onWrite)
+            onWrite(*this);
+    }
+};
+
+TEST(MrtBooleanResult, LabelsOfSeparateShells)
+{
+    // A closed cube that touches nothing ends with one label on all its triangles; a shell
+    // inside another operand's volume labels 1.
+    MStlBase outer, inner;
+    Box(outer, 0, 0, 0, 100, 100, 100);
+    Box(inner, 20, 30, 40, 60, 70, 80);
+    MrtOperandSet set;
+    set.AddMesh(&outer, true, false);
+    set.AddMesh(&inner, true, false);
+    LabelProbe op;
+    op.SetOperandSet(&set);
+    op.SetKeepMode(0);
+    op.SetKeepLabel(0);
+    op.AddTarget(&outer);
+    op.onWrite = [&](LabelProbe& o) {
+        for (unsigned i = 0; i < o.GetOperandCount(); ++i) {
+            MStlTriangleCursor cursor(o.GetOperandMesh(i));
+            while (MStlTriangle* t = cursor.Take())
+                EXPECT_EQ(int(int8_t(o.GetWindingMask(i)->GetInfo(*t))), o.GetOperandMesh(i) == &inner ? 1 : 0);
+        }
+    };
+    EXPECT_EQ(op.Execute(), 0);
+}
+
+TEST(MrtBooleanResult, ThreadCountsGiveSameResult)
+{
+    auto run = [](int threads) {
+        MrtWindingLabels::SetThreadCount(threads);
+        MStlBase a, b;
+        Box(a, 0, 0, 0, 1000, 1000, 1000);
+        Box(b, 300, 400, 500, 1300, 1400, 1500);
+        EXPECT_EQ(Combine({&a, &b}, {false, false}, 0), 0);
+        const Shape s = Measure(a);
+        MrtWindingLabels::SetThreadCount(0);
+        return std::make_pair(s.triangles, s.sixVolume);
+    };
+    EXPECT_EQ(run(1), run(4));
+}
+
+} // namespace
