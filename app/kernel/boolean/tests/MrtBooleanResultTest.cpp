@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -39,6 +41,26 @@ void Tetrahedron(MStlBase& m, int32_t x, int32_t y, int32_t z, int32_t s)
     t(0, 1, 3);
     t(1, 2, 3);
     t(0, 3, 2);
+}
+
+// A closed UV sphere, corners rounded to integers.
+void Sphere(MStlBase& m, double cx, double cy, double cz, double r, int slices, int stacks)
+{
+    auto at = [&](int i, int j) {
+        const double th = M_PI * j / stacks, ph = 2 * M_PI * i / slices;
+        return std::array<int32_t, 3>{int32_t(std::lround(cx + r * std::sin(th) * std::cos(ph))),
+                                      int32_t(std::lround(cy + r * std::sin(th) * std::sin(ph))),
+                                      int32_t(std::lround(cz + r * std::cos(th)))};
+    };
+    for (int j = 0; j < stacks; ++j) {
+        for (int i = 0; i < slices; ++i) {
+            const auto a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
+            if (j > 0)
+                m.AddTriangle(a.data(), d.data(), b.data());
+            if (j < stacks - 1)
+                m.AddTriangle(b.data(), d.data(), c.data());
+        }
+    }
 }
 
 struct Shape {
@@ -145,6 +167,77 @@ TEST(MrtBooleanResult, ThreeMeshUnion)
     const long va = 1000, vb = 1000, vc = 9 * 5 * 18;
     const long ab = 5 * 5 * 5, ac = 4 * 5 * 8, bc = 0, abc = 0;
     EXPECT_EQ(long(s.sixVolume), 6 * (va + vb + vc - ab - ac - bc + abc));
+}
+
+TEST(MrtBooleanResult, CubeMinusSphere)
+{
+    MStlBase a, b;
+    Box(a, 0, 0, 0, 1000, 1000, 1000);
+    Sphere(b, 1000, 500, 500, 400, 24, 12);
+    const Shape sphere = Measure(b);
+    ASSERT_TRUE(sphere.closed);
+    ASSERT_EQ(Combine({&a, &b}, {false, true}, 0), 0);
+    const Shape s = Measure(a);
+    EXPECT_TRUE(s.closed);
+    EXPECT_EQ(s.euler, 2);
+    // Half the sphere is taken away; its volume is known from the sphere mesh itself only
+    // approximately, so the bounds are loose but exclude the untouched cube.
+    EXPECT_LT(s.sixVolume, __int128(6) * 1000 * 1000 * 1000 - sphere.sixVolume / 3);
+    EXPECT_GT(s.sixVolume, __int128(6) * 1000 * 1000 * 1000 - sphere.sixVolume * 2 / 3);
+}
+
+TEST(MrtBooleanResult, SelfUnionOfOneMesh)
+{
+    // Two overlapping cubes in one mesh: the self-union leaves the outer hull.
+    MStlBase a;
+    Box(a, 0, 0, 0, 10, 10, 10);
+    Box(a, 5, 5, 5, 15, 15, 15);
+    ASSERT_EQ(Combine({&a}, {false}, 0), 0);
+    const Shape s = Measure(a);
+    EXPECT_TRUE(s.closed);
+    EXPECT_EQ(s.euler, 2);
+    EXPECT_EQ(long(s.sixVolume), 6 * 1875);
+}
+
+TEST(MrtBooleanResult, ImprintKeepsEverything)
+{
+    // Keep mode 1 with one target: the target loses its cut triangles, receives every piece
+    // and a copy of every uncut triangle of the other operand; nothing else is removed.
+    MStlBase a, b;
+    Box(a, 0, 0, 0, 10, 10, 10);
+    Box(b, 5, 5, 5, 15, 15, 15);
+    MrtOperandSet set;
+    set.AddMesh(&a, true, false);
+    set.AddMesh(&b, true, false);
+    {
+        MrtOperatorBoolean op;
+        op.SetOperandSet(&set);
+        op.SetKeepMode(1);
+        op.AddTarget(&a);
+        ASSERT_EQ(op.Execute(), 0);
+    }
+    const Shape s = Measure(a);
+    // Both surfaces, cut along the curves: the sum of both volumes.
+    EXPECT_EQ(long(s.sixVolume), 6 * 2000);
+    EXPECT_FALSE(s.closed);
+    EXPECT_EQ(b.CountTriangles(), 12u);
+}
+
+TEST(MrtBooleanResult, ChooseLevelWithoutSideTwoPiecesLeavesMeshesUntouched)
+{
+    MStlBase a, b;
+    Box(a, 0, 0, 0, 10, 10, 10);
+    Box(b, 20, 20, 20, 30, 30, 30); // touching nothing: no pieces at all
+    MrtOperandSet set;
+    set.AddMesh(&a, true, false);
+    set.AddMesh(&b, true, false);
+    MrtOperatorBoolean op;
+    op.SetOperandSet(&set);
+    op.SetKeepMode(2);
+    op.AddTarget(&a);
+    EXPECT_EQ(op.Execute(), 6);
+    EXPECT_EQ(a.CountTriangles(), 12u);
+    EXPECT_EQ(long(Measure(a).sixVolume), 6 * 1000);
 }
 
 TEST(MrtBooleanResult, TetrahedraUnionIsClosed)
