@@ -287,7 +287,9 @@ bool MrtWindingLabels::Spread(MrtElement start, MrtEdgeContext& context)
         if (n > 9) {
             // Reads only; each iteration writes its own task.
 #ifdef _OPENMP
-            const int threads = s_threads > 0 ? s_threads : omp_get_max_threads();
+            // A batch is about a hundred short owner walks: more than two threads spend
+            // longer meeting at the barrier than searching, above all on a busy machine.
+            const int threads = s_threads > 0 ? s_threads : std::min(omp_get_max_threads(), std::max(1, int(n / 50)));
 #pragma omp parallel for schedule(static) num_threads(threads)
 #endif
             for (long k = 0; k < n; ++k)
