@@ -14,6 +14,8 @@
 
 #include "kernel/MStlBase.h"
 #include "kernel/MStlTriangleWalk.h"
+#include "kernel/boolean/HvnRationalMemory.h"
+#include "kernel/boolean/MrtConstructions.h"
 #include "kernel/boolean/MrtOperatorBoolean.h"
 #include "kernel/boolean/MrtRationalStl.h"
 #include "kernel/boolean/MrtWindingLabels.h"
@@ -302,6 +304,202 @@ TEST(MrtBooleanResult, ThreadCountsGiveSameResult)
         return std::make_pair(s.triangles, s.sixVolume);
     };
     EXPECT_EQ(run(1), run(4));
+}
+
+// Runs `check` with the run's state in place of the classification.
+class ClassifyProbe : public MrtOperatorBoolean {
+public:
+    std::function<void(ClassifyProbe&, MrtWindingLabels&)> check;
+    using MrtOperatorBoolean::MaterializePoint;
+
+protected:
+    bool Classify() override
+    {
+        MrtWindingLabels labels(*this);
+        labels.Reset();
+        check(*this, labels);
+        return true;
+    }
+    bool ChooseLevel() override
+    {
+        Classify();
+        return false;
+    }
+};
+
+void Probe(std::vector<std::pair<MStlBase*, bool>> meshes,
+           std::function<void(ClassifyProbe&, MrtWindingLabels&)> check)
+{
+    MrtOperandSet set;
+    for (auto& [m, fixed] : meshes)
+        set.AddMesh(m, true, fixed);
+    ClassifyProbe op;
+    op.SetOperandSet(&set);
+    op.SetKeepMode(0);
+    bool ran = false;
+    op.check = [&](ClassifyProbe& o, MrtWindingLabels& l) {
+        ran = true;
+        check(o, l);
+    };
+    op.Execute();
+    EXPECT_TRUE(ran);
+}
+
+MStlTriangle* First(MStlBase& m)
+{
+    MStlTriangleCursor cursor(&m);
+    return cursor.Take();
+}
+
+TEST(MrtWindingRay, EdgeHitsCountOnceOrForSilhouettesTwiceOrNever)
+{
+    // The start triangle's centroid (11, 11) lies above the diagonal (0,0)-(30,30) shared by
+    // two triangles facing +z (one hit) and by a fold facing both ways (none or two hits).
+    for (bool fold : {false, true}) {
+        MStlBase start, square;
+        const int32_t s0[3] = {3, 0, 10}, s1[3] = {30, 30, 10}, s2[3] = {0, 3, 10};
+        start.AddTriangle(s0, s1, s2);
+        const int32_t p0[3] = {0, 0, 0}, p1[3] = {30, 0, 0}, p2[3] = {30, 30, 0}, p3[3] = {0, 30, 0},
+                      p4[3] = {0, 30, 5};
+        square.AddTriangle(p0, p1, p2);
+        const int32_t p5[3] = {30, 0, 5};
+        (void)p4;
+        if (fold)
+            square.AddTriangle(p0, p2, p5); // folded back over the first, facing -z
+        else
+            square.AddTriangle(p0, p2, p3);
+        Probe({{&start, false}, {&square, false}}, [&](ClassifyProbe&, MrtWindingLabels& l) {
+            l.RaySetOrigin({First(start), true});
+            l.RayCollectHits();
+            size_t onSquare = 0;
+            for (const MrtRayHit& h : l.GetHits())
+                onSquare += h.triangle->GetMesh() == &square;
+            if (fold)
+                EXPECT_TRUE(onSquare == 0 || onSquare == 2) << onSquare;
+            else
+                EXPECT_EQ(onSquare, 1u);
+        });
+    }
+}
+
+TEST(MrtWindingRay, HitOrderOnEqualHeights)
+{
+    HvnRational::MemoryManager memory;
+    HvnRational::CurrentScope scope(&memory);
+    auto hit = [](int64_t num, int64_t den, int64_t nu, bool flipped, uint64_t serial) {
+        MrtRayHit h;
+        h.wNum = MrtLongInteger::FromInt64(num);
+        h.wDen = MrtLongInteger::FromInt64(den);
+        h.n[0] = nu;
+        h.n[2] = 1;
+        h.flipped = flipped;
+        h.serial = serial;
+        return h;
+    };
+    // Equal w (1/1 and 2/2) ordered by the slope -n_u/n_w.
+    EXPECT_TRUE(MrtWindingLabels::HitLess(hit(2, 2, 1, false, 1), hit(1, 1, -1, false, 2)));
+    EXPECT_FALSE(MrtWindingLabels::HitLess(hit(1, 1, -1, false, 2), hit(2, 2, 1, false, 1)));
+    // Full ties: facing +w first; serials ascending unflipped, descending flipped.
+    EXPECT_TRUE(MrtWindingLabels::HitLess(hit(1, 1, 0, false, 9), hit(1, 1, 0, true, 1)));
+    EXPECT_TRUE(MrtWindingLabels::HitLess(hit(1, 1, 0, false, 1), hit(1, 1, 0, false, 2)));
+    EXPECT_TRUE(MrtWindingLabels::HitLess(hit(1, 1, 0, true, 2), hit(1, 1, 0, true, 1)));
+    // Smaller w first.
+    EXPECT_TRUE(MrtWindingLabels::HitLess(hit(1, 3, 5, true, 1), hit(1, 2, -5, false, 1)));
+}
+
+TEST(MrtWindingRay, SeedStopsAtARegionMetAtCountZero)
+{
+    // Start on the upper cube's top: the ray along z first meets the lower cube's bottom,
+    // facing -z at count 0: that triangle seeds the labelling with 0.
+    MStlBase lower, upper;
+    Box(lower, 0, 0, 0, 10, 10, 10);
+    Box(upper, 0, 0, 20, 10, 10, 30);
+    Probe({{&lower, false}, {&upper, false}}, [&](ClassifyProbe& o, MrtWindingLabels& l) {
+        MStlTriangle* top = nullptr;
+        MStlTriangleCursor cursor(&upper);
+        while (MStlTriangle* t = cursor.Take()) {
+            if (t->points[0]->z == 30 && t->points[1]->z == 30 && t->points[2]->z == 30)
+                top = t;
+        }
+        ASSERT_TRUE(top);
+        const MrtElement from = l.RayClassify({top, true}, true);
+        ASSERT_TRUE(from.mesh);
+        EXPECT_EQ(from.Mesh()->GetMesh(), &lower);
+        EXPECT_EQ(l.GetLabel(from), 0);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(from.Mesh()->points[i]->z, 0);
+        EXPECT_EQ(l.GetLabel({top, true}), kMrtUnlabelled);
+        // Without the seed mode the start itself is labelled.
+        EXPECT_EQ(l.RayClassify({top, true}, false).triangle, top);
+        EXPECT_EQ(l.GetLabel({top, true}), 0);
+        (void)o;
+    });
+}
+
+TEST(MrtWindingRing, OrderConflictAndDegenerateTriangles)
+{
+    // Around P-Q (up the z axis): T1 and T2 in the plane y = 0 on opposite sides, T3 in the
+    // plane x = 0 and fixed, T4 degenerate on the edge's line.
+    MStlBase m, fixedMesh;
+    const int32_t P[3] = {0, 0, 0}, Q[3] = {0, 0, 10}, A[3] = {10, 0, 5}, B[3] = {-10, 0, 5}, C[3] = {0, 10, 5},
+                  D[3] = {0, 0, 20};
+    MStlTriangle* t1 = m.AddTriangle(P, Q, A);
+    MStlTriangle* t2 = m.AddTriangle(Q, P, B);
+    MStlTriangle* t4 = m.AddTriangle(P, Q, D);
+    MStlTriangle* t3 = fixedMesh.AddTriangle(Q, P, C);
+    ASSERT_TRUE(t1 && t2 && t3 && t4);
+    Probe({{&m, false}, {&fixedMesh, true}}, [&](ClassifyProbe& o, MrtWindingLabels& l) {
+        // The degenerate triangle makes the others whole pieces; either way they are the ring.
+        const bool pieces = o.GetExactMesh()->GetPieces().GetHead() != nullptr;
+        auto source = [](const MrtRingEntry& e) { return e.element.mesh ? e.element.Mesh() : e.element.Piece()->source; };
+        MrtEdgeContext c;
+        MrtElement start{t1, true};
+        for (auto* e = o.GetExactMesh()->GetPieces().GetHead(); e; e = e->next) {
+            if (e->value.source == t1)
+                start = {&e->value, false};
+        }
+        l.SetLabel(start, 0);
+        l.InitEdgeContext(start, 0, c);
+        // Only input triangles: the fast path gives the start label to all.
+        EXPECT_EQ(l.RingFastPath(c), !pieces);
+        l.RingSetDirection(c);
+        EXPECT_EQ(c.directionClass, 0);
+        l.RingCollect(c);
+        ASSERT_EQ(c.ring.size(), 3u);
+        EXPECT_EQ(source(c.ring[0]), t1);
+        EXPECT_EQ(source(c.ring[1]), t3);
+        EXPECT_EQ(source(c.ring[2]), t2);
+        l.SetLabel(c.ring[1].element, 5);
+        // Same plane, opposite sides: opposite vectors.
+        EXPECT_EQ(c.ring[0].direction.a, -c.ring[2].direction.a);
+        EXPECT_EQ(c.ring[0].direction.b, -c.ring[2].direction.b);
+        ASSERT_TRUE(l.RingAssignLabels(c));
+        EXPECT_TRUE(c.conflict);
+        EXPECT_EQ(c.labels, (std::vector<int8_t>{0, 0, 0}));
+        // A ring without a labelled entry has nothing to start from.
+        for (const MrtRingEntry& e : c.ring)
+            l.SetLabel(e.element, kMrtUnlabelled);
+        EXPECT_FALSE(l.RingAssignLabels(c));
+    });
+}
+
+TEST(MrtBooleanWriting, ComputedPointsTakeTheFirstFreePosition)
+{
+    MStlBase a;
+    Box(a, 0, 0, 0, 10, 10, 10);
+    Probe({{&a, false}}, [&](ClassifyProbe& o, MrtWindingLabels&) {
+        a.AddPoint(11, 0, 0);
+        // 43/4 rounds to 11, whose position is taken: the first free position of the cube
+        // of half-width 1, in x, y, z order, is (10, -1, -1).
+        auto taken = MrtMakeRationalPoint(43, 0, 0, 4);
+        MStlPoint* p = o.MaterializePoint(taken.get(), 0);
+        EXPECT_EQ((std::array<int32_t, 3>{p->x, p->y, p->z}), (std::array<int32_t, 3>{10, -1, -1}));
+        // Asked again: the same point.
+        EXPECT_EQ(o.MaterializePoint(taken.get(), 0), p);
+        auto free = MrtMakeRationalPoint(83, 0, 0, 4);
+        MStlPoint* q = o.MaterializePoint(free.get(), 0);
+        EXPECT_EQ((std::array<int32_t, 3>{q->x, q->y, q->z}), (std::array<int32_t, 3>{21, 0, 0}));
+    });
 }
 
 } // namespace
