@@ -155,6 +155,20 @@ const MrtRationalStlPoint* MrtWindingLabels::GetVertex(MrtElement e, int i) cons
 
 int MrtWindingLabels::FindVertexIndex(MrtElement e, const MrtRationalStlPoint* p) const
 {
+    if (e.mesh) {
+        // A mesh corner is at p exactly when it is one of p's mesh points: no mask lookups.
+        if (!p->IsInteger())
+            return -1;
+        const auto* ip = static_cast<const MrtRationalStlIntegerPoint*>(p);
+        const MStlTriangle& t = *e.Mesh();
+        for (int i = 0; i < 3; ++i) {
+            for (unsigned k = 0; k < ip->GetMeshPointCount(); ++k) {
+                if (t.points[i] == ip->GetMeshPoint(k))
+                    return i;
+            }
+        }
+        return -1;
+    }
     for (int i = 0; i < 3; ++i) {
         if (GetVertex(e, i) == p)
             return i;
@@ -187,21 +201,38 @@ MrtElement MrtWindingLabels::FindEdgeNeighbour(MrtElement e, int edge) const
     const MrtRationalStlPoint* q = GetVertex(e, (edge + 1) % 3);
     if (!p->IsInteger() || !q->IsInteger())
         return {};
-    MrtElement found;
-    bool ring = false;
-    ForEachOwner(p, [&](MrtElement t) {
-        if (ring || FindVertexIndex(t, q) < 0)
-            return;
-        if (!t.mesh) {
-            ring = true;
-        } else if (t != e) {
-            if (found.triangle)
-                ring = true;
-            else
-                found = t;
+    // Any piece at the edge needs the ring.
+    for (auto* n = p->GetIncidentPieces().GetHead(); n; n = n->next) {
+        if (FindVertexIndex({n->value, false}, q) >= 0)
+            return {};
+    }
+    // The triangles at the edge are the same seen from either end: walk the smaller fans.
+    const auto* ip = static_cast<const MrtRationalStlIntegerPoint*>(p);
+    const auto* iq = static_cast<const MrtRationalStlIntegerPoint*>(q);
+    auto fans = [](const MrtRationalStlIntegerPoint* x) {
+        uint64_t n = 0;
+        for (unsigned k = 0; k < x->GetMeshPointCount(); ++k)
+            n += x->GetMeshPoint(k)->fanCount;
+        return n;
+    };
+    if (fans(iq) < fans(ip))
+        std::swap(ip, iq);
+    MStlTriangle* found = nullptr;
+    for (unsigned k = 0; k < ip->GetMeshPointCount(); ++k) {
+        const MStlPoint* mp = ip->GetMeshPoint(k);
+        for (uint32_t f = 0; f < mp->fanCount; ++f) {
+            MStlTriangle* t = mp->fan[f];
+            // The cheap corner test first: most of a fan does not reach the other end.
+            if (t == e.triangle || FindVertexIndex({t, true}, iq) < 0)
+                continue;
+            if (GetGroup(*t) == 0 || IsReplaced(*t))
+                continue;
+            if (found)
+                return {};
+            found = t;
         }
-    });
-    return ring ? MrtElement{} : found;
+    }
+    return found ? MrtElement{found, true} : MrtElement{};
 }
 
 // ---- classification ----
