@@ -129,9 +129,9 @@ void BM_CgalSelfIntersections(benchmark::State& state)
 }
 BENCHMARK(BM_CgalSelfIntersections)->Arg(250000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-// A union of many operands (one torus each, every one cutting its neighbours), up to and
-// including the re-triangulation of the cut triangles.
-void BM_ManyOperandIntersectionStep(benchmark::State& state)
+// Many operands (one torus each, every one cutting its neighbours): with `write` the whole
+// union into the first, else the run up to and including the re-triangulation.
+void RunManyOperands(benchmark::State& state, bool write)
 {
     const int operands = int(state.range(0));
     const Soup soup = TorusChain(operands, 60, 12);
@@ -150,8 +150,13 @@ void BM_ManyOperandIntersectionStep(benchmark::State& state)
                 set.AddMesh(m.get(), true, false);
             MrtOperatorBoolean op;
             op.SetOperandSet(&set);
+            if (write) {
+                op.SetKeepMode(0);
+                op.SetKeepLabel(0);
+                op.AddTarget(meshes[0].get());
+            }
             if (op.Execute() != 0)
-                state.SkipWithError("intersection step failed");
+                state.SkipWithError("boolean failed");
         }
         state.PauseTiming();
         meshes.clear();
@@ -159,6 +164,11 @@ void BM_ManyOperandIntersectionStep(benchmark::State& state)
     }
     state.counters["per_operand"] = benchmark::Counter(
         double(operands), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_ManyOperandIntersectionStep(benchmark::State& state)
+{
+    RunManyOperands(state, false);
 }
 BENCHMARK(BM_ManyOperandIntersectionStep)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
 
@@ -327,33 +337,7 @@ BENCHMARK(BM_CgalBoxAgainstFineSphere)->Arg(1000000)->Unit(benchmark::kMilliseco
 // The whole union of many tori, written into the first.
 void BM_ManyOperandUnion(benchmark::State& state)
 {
-    const int operands = int(state.range(0));
-    const Soup soup = TorusChain(operands, 60, 12);
-    const size_t per = 60 * 12 * 2;
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::vector<std::unique_ptr<MStlBase>> meshes;
-        for (int i = 0; i < operands; ++i) {
-            meshes.push_back(std::make_unique<MStlBase>());
-            Fill(*meshes.back(), soup, i * per, (i + 1) * per);
-        }
-        state.ResumeTiming();
-        {
-            MrtOperandSet set;
-            for (auto& m : meshes)
-                set.AddMesh(m.get(), true, false);
-            MrtOperatorBoolean op;
-            op.SetOperandSet(&set);
-            op.SetKeepMode(0);
-            op.SetKeepLabel(0);
-            op.AddTarget(meshes[0].get());
-            if (op.Execute() != 0)
-                state.SkipWithError("union failed");
-        }
-        state.PauseTiming();
-        meshes.clear();
-        state.ResumeTiming();
-    }
+    RunManyOperands(state, true);
 }
 BENCHMARK(BM_ManyOperandUnion)->Arg(100)->Unit(benchmark::kMillisecond);
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "ExactTestSupport.h"
 #include "kernel/MStlBase.h"
 #include "kernel/MStlTriangleWalk.h"
 #include "kernel/boolean/HvnRationalMemory.h"
@@ -34,16 +35,7 @@ void Box(MStlBase& m, int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1
     }
 }
 
-// A tetrahedron with outward triangles.
-void Tetrahedron(MStlBase& m, int32_t x, int32_t y, int32_t z, int32_t s)
-{
-    const std::array<int32_t, 3> p[4] = {{x, y, z}, {x + s, y, z}, {x, y + s, z}, {x, y, z + s}};
-    auto t = [&](int a, int b, int c) { m.AddTriangle(p[a].data(), p[b].data(), p[c].data()); };
-    t(0, 2, 1);
-    t(0, 1, 3);
-    t(1, 2, 3);
-    t(0, 3, 2);
-}
+using exact_test::Tetrahedron;
 
 // A closed UV sphere, corners rounded to integers.
 void Sphere(MStlBase& m, double cx, double cy, double cz, double r, int slices, int stacks)
