@@ -234,6 +234,37 @@ TEST(MrtBooleanResult, ChooseLevelWithoutSideTwoPiecesLeavesMeshesUntouched)
     EXPECT_EQ(long(Measure(a).sixVolume), 6 * 1000);
 }
 
+TEST(MrtBooleanWriting, ColoursFollowTheirSources)
+{
+    // The second cube's triangles are red; in the union they keep red (copied and cut alike)
+    // and the first cube's keep the default 0x80FFFFFF.
+    MStlBase a, b;
+    Box(a, 0, 0, 0, 10, 10, 10);
+    Box(b, 5, 5, 5, 15, 15, 15);
+    {
+        MStlTriangleCursor cursor(&b);
+        while (MStlTriangle* t = cursor.Take())
+            t->SetColor(0x00FF0000u);
+    }
+    ASSERT_EQ(Combine({&a, &b}, {false, false}, 0), 0);
+    size_t red = 0, plain = 0;
+    MStlTriangleCursor cursor(&a);
+    while (MStlTriangle* t = cursor.Take()) {
+        const bool inB = t->points[0]->x >= 5 && t->points[1]->x >= 5 && t->points[2]->x >= 5 &&
+                         t->points[0]->y >= 5 && t->points[1]->y >= 5 && t->points[2]->y >= 5 &&
+                         t->points[0]->z >= 5 && t->points[1]->z >= 5 && t->points[2]->z >= 5;
+        if (*t->GetColor() == 0x00FF0000u) {
+            ++red;
+            EXPECT_TRUE(inB);
+        } else {
+            ++plain;
+            EXPECT_EQ(*t->GetColor(), 0x80FFFFFFu);
+        }
+    }
+    EXPECT_GT(red, 0u);
+    EXPECT_GT(plain, 0u);
+}
+
 TEST(MrtBooleanResult, TetrahedraUnionIsClosed)
 {
     MStlBase a, b;
