@@ -1,16 +1,20 @@
-// The exact boolean's intersection step: the intersection marker on a self-intersecting mesh
-// (a chain of interpenetrating tori) beside CGAL's self-intersection search on the same
-// triangles, and the intersection step of a many-operand union. CGAL is used here only,
-// never by the product.
+// The exact boolean: the intersection marker on a self-intersecting mesh (a chain of
+// interpenetrating tori) beside CGAL's self-intersection search on the same triangles, the
+// intersection step and the whole union of many operands, and whole unions and differences
+// of spheres (and of a coarse box with a fine sphere) beside CGAL's corefinement with exact
+// constructions. CGAL is used here only, never by the product.
 #include <benchmark/benchmark.h>
 
+#include <CGAL/Exact_predicates_exact_constructions_kernel.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Polygon_mesh_processing/corefinement.h>
 #include <CGAL/Polygon_mesh_processing/self_intersections.h>
 #include <CGAL/Surface_mesh.h>
 
 #include <array>
 #include <cmath>
 #include <iterator>
+#include <malloc.h>
 #include <memory>
 #include <vector>
 
@@ -125,9 +129,9 @@ void BM_CgalSelfIntersections(benchmark::State& state)
 }
 BENCHMARK(BM_CgalSelfIntersections)->Arg(250000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-// A union of many operands (one torus each, every one cutting its neighbours), up to and
-// including the re-triangulation of the cut triangles.
-void BM_ManyOperandIntersectionStep(benchmark::State& state)
+// Many operands (one torus each, every one cutting its neighbours): with `write` the whole
+// union into the first, else the run up to and including the re-triangulation.
+void RunManyOperands(benchmark::State& state, bool write)
 {
     const int operands = int(state.range(0));
     const Soup soup = TorusChain(operands, 60, 12);
@@ -146,8 +150,13 @@ void BM_ManyOperandIntersectionStep(benchmark::State& state)
                 set.AddMesh(m.get(), true, false);
             MrtOperatorBoolean op;
             op.SetOperandSet(&set);
+            if (write) {
+                op.SetKeepMode(0);
+                op.SetKeepLabel(0);
+                op.AddTarget(meshes[0].get());
+            }
             if (op.Execute() != 0)
-                state.SkipWithError("intersection step failed");
+                state.SkipWithError("boolean failed");
         }
         state.PauseTiming();
         meshes.clear();
@@ -156,6 +165,180 @@ void BM_ManyOperandIntersectionStep(benchmark::State& state)
     state.counters["per_operand"] = benchmark::Counter(
         double(operands), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
+
+void BM_ManyOperandIntersectionStep(benchmark::State& state)
+{
+    RunManyOperands(state, false);
+}
 BENCHMARK(BM_ManyOperandIntersectionStep)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// A closed UV sphere of about `triangles` triangles, corners rounded to integers.
+Soup SphereSoup(int64_t triangles, double cx, double r)
+{
+    const int stacks = std::max(4, int(std::sqrt(double(triangles) / 4)));
+    const int slices = std::max(6, int(triangles / (2 * stacks)));
+    Soup s;
+    s.points.push_back({int32_t(std::lround(cx)), 0, int32_t(std::lround(r))});
+    for (int j = 1; j < stacks; ++j) {
+        for (int i = 0; i < slices; ++i) {
+            const double th = M_PI * j / stacks, ph = 2 * M_PI * i / slices;
+            s.points.push_back({int32_t(std::lround(cx + r * std::sin(th) * std::cos(ph))),
+                                int32_t(std::lround(r * std::sin(th) * std::sin(ph))),
+                                int32_t(std::lround(r * std::cos(th)))});
+        }
+    }
+    s.points.push_back({int32_t(std::lround(cx)), 0, int32_t(std::lround(-r))});
+    const uint32_t south = uint32_t(s.points.size() - 1);
+    auto at = [&](int i, int j) { return uint32_t(1 + (j - 1) * slices + (i % slices)); };
+    for (int i = 0; i < slices; ++i) {
+        s.triangles.push_back({0, at(i, 1), at(i + 1, 1)});
+        s.triangles.push_back({south, at(i + 1, stacks - 1), at(i, stacks - 1)});
+        for (int j = 1; j < stacks - 1; ++j) {
+            s.triangles.push_back({at(i, j), at(i, j + 1), at(i + 1, j + 1)});
+            s.triangles.push_back({at(i, j), at(i + 1, j + 1), at(i + 1, j)});
+        }
+    }
+    return s;
+}
+
+Soup BoxSoup(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1, int32_t z1)
+{
+    Soup s;
+    s.points = {{x0, y0, z0}, {x1, y0, z0}, {x1, y1, z0}, {x0, y1, z0},
+                {x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}};
+    const uint32_t q[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {2, 3, 7, 6}, {1, 2, 6, 5}, {0, 4, 7, 3}};
+    for (const auto& f : q) {
+        s.triangles.push_back({f[0], f[1], f[2]});
+        s.triangles.push_back({f[0], f[2], f[3]});
+    }
+    return s;
+}
+
+size_t HeapInUse()
+{
+    return mallinfo2().uordblks;
+}
+
+// Keep mode 0, label 0, into the first mesh; `invertSecond` subtracts the second.
+void RunOurs(benchmark::State& state, const Soup& a, const Soup& b, bool invertSecond)
+{
+    size_t result = 0;
+    double bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        MStlBase ma, mb;
+        Fill(ma, a);
+        Fill(mb, b);
+        if (invertSecond)
+            mb.InvertNormals();
+        const size_t before = HeapInUse();
+        state.ResumeTiming();
+        {
+            MrtOperandSet set;
+            set.AddMesh(&ma, true, false);
+            set.AddMesh(&mb, true, false);
+            MrtOperatorBoolean op;
+            op.SetOperandSet(&set);
+            op.SetKeepMode(0);
+            op.SetKeepLabel(0);
+            op.AddTarget(&ma);
+            if (op.Execute() != 0)
+                state.SkipWithError("boolean failed");
+            bytes = double(HeapInUse()) - double(before);
+        }
+        state.PauseTiming();
+        result = ma.CountTriangles();
+        state.ResumeTiming();
+    }
+    state.counters["result_triangles"] = double(result);
+    // Heap held at the end of the run (exact points and pieces included), per million
+    // result triangles.
+    state.counters["bytes_per_M_result"] = result ? bytes * 1e6 / double(result) : 0;
+    state.counters["per_triangle"] = benchmark::Counter(
+        double(a.triangles.size() + b.triangles.size()),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+using Epeck = CGAL::Exact_predicates_exact_constructions_kernel;
+using ExactMesh = CGAL::Surface_mesh<Epeck::Point_3>;
+
+ExactMesh ToExactMesh(const Soup& s)
+{
+    ExactMesh m;
+    std::vector<ExactMesh::Vertex_index> v;
+    for (const auto& p : s.points)
+        v.push_back(m.add_vertex(Epeck::Point_3(p[0], p[1], p[2])));
+    for (const auto& t : s.triangles)
+        m.add_face(v[t[0]], v[t[1]], v[t[2]]);
+    return m;
+}
+
+void RunCgal(benchmark::State& state, const Soup& a, const Soup& b, int op)
+{
+    size_t result = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ExactMesh ma = ToExactMesh(a), mb = ToExactMesh(b), out;
+        state.ResumeTiming();
+        bool ok = op == 0   ? CGAL::Polygon_mesh_processing::corefine_and_compute_union(ma, mb, out)
+                  : op == 1 ? CGAL::Polygon_mesh_processing::corefine_and_compute_difference(ma, mb, out)
+                            : CGAL::Polygon_mesh_processing::corefine_and_compute_intersection(ma, mb, out);
+        if (!ok)
+            state.SkipWithError("CGAL boolean failed");
+        result = out.number_of_faces();
+    }
+    state.counters["result_triangles"] = double(result);
+    state.counters["per_triangle"] = benchmark::Counter(
+        double(a.triangles.size() + b.triangles.size()),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// Two spheres of the given total size, offset by half a radius.
+void BM_SphereUnion(benchmark::State& state)
+{
+    RunOurs(state, SphereSoup(state.range(0) / 2, 0, 100000), SphereSoup(state.range(0) / 2, 50000, 100000), false);
+}
+BENCHMARK(BM_SphereUnion)->Arg(20000)->Arg(2000000)->Unit(benchmark::kMillisecond);
+
+void BM_CgalSphereUnion(benchmark::State& state)
+{
+    RunCgal(state, SphereSoup(state.range(0) / 2, 0, 100000), SphereSoup(state.range(0) / 2, 50000, 100000), 0);
+}
+BENCHMARK(BM_CgalSphereUnion)->Arg(20000)->Arg(2000000)->Unit(benchmark::kMillisecond);
+
+// A sphere minus an offset sphere, 2k to 2M triangles: the time per triangle should stay flat.
+void BM_SphereDifference(benchmark::State& state)
+{
+    RunOurs(state, SphereSoup(state.range(0) / 2, 0, 100000), SphereSoup(state.range(0) / 2, 50000, 100000), true);
+}
+BENCHMARK(BM_SphereDifference)->RangeMultiplier(10)->Range(2000, 2000000)->Unit(benchmark::kMillisecond);
+
+void BM_CgalSphereDifference(benchmark::State& state)
+{
+    RunCgal(state, SphereSoup(state.range(0) / 2, 0, 100000), SphereSoup(state.range(0) / 2, 50000, 100000), 1);
+}
+BENCHMARK(BM_CgalSphereDifference)->RangeMultiplier(10)->Range(2000, 2000000)->Unit(benchmark::kMillisecond);
+
+// A coarse box against a fine sphere (a scan stand-in) of 1M triangles.
+void BM_BoxAgainstFineSphere(benchmark::State& state)
+{
+    RunOurs(state, SphereSoup(state.range(0), 0, 100000), BoxSoup(-30000, -40000, -50000, 150000, 150000, 150000),
+            true);
+}
+BENCHMARK(BM_BoxAgainstFineSphere)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_CgalBoxAgainstFineSphere(benchmark::State& state)
+{
+    RunCgal(state, SphereSoup(state.range(0), 0, 100000), BoxSoup(-30000, -40000, -50000, 150000, 150000, 150000),
+            1);
+}
+BENCHMARK(BM_CgalBoxAgainstFineSphere)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The whole union of many tori, written into the first.
+void BM_ManyOperandUnion(benchmark::State& state)
+{
+    RunManyOperands(state, true);
+}
+BENCHMARK(BM_ManyOperandUnion)->Arg(100)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -54,6 +54,7 @@ MrtOperatorBoolean::~MrtOperatorBoolean()
         t_current = nullptr;
     {
         HvnRational::CurrentScope scope(m_memory.get());
+        m_resultSources.clear();
         m_triangulator.reset();
         m_context.reset();
         m_exact.reset();

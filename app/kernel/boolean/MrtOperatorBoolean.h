@@ -27,6 +27,8 @@ class MStlSurface;
 class MStlFansForWalk;
 class MrtConstraintTriangulator;
 class MrtRationalStlTriangle;
+class MrtRationalStlPoint;
+struct MStlPoint;
 
 class MrtOperatorBoolean {
 public:
@@ -105,20 +107,30 @@ protected:
     virtual void BeforeRun() {}
     virtual void OnCandidatePairs(std::vector<MrtTriangleRecord>& records);
     virtual bool ComputeIntersections();
-    // Gives every piece its winding label; true here (nothing is classified yet).
-    virtual bool Classify() { return true; }
+    // Gives every uncut operand triangle and every piece its winding label; false when
+    // cancelled.
+    virtual bool Classify();
     virtual bool ChooseLevel();
     virtual bool Cleanup();
     virtual bool KeepMeshTriangle(MStlTriangle* t, MStlBase* target);
     virtual bool KeepPiece(MrtRationalStlTriangle* piece, MStlBase* target);
     // Write one kept triangle or piece into a target (the target's operand position given);
-    // the result stage provides them, nothing is written here.
-    virtual MStlTriangle* CopyMeshTriangle(MStlTriangle*, MStlBase*, unsigned) { return nullptr; }
-    virtual MStlTriangle* WritePiece(MrtRationalStlTriangle*, MStlBase*, unsigned) { return nullptr; }
-    // Writes the kept elements into the targets; nothing here.
-    virtual void WriteResult() {}
+    // null when its corners would not be three different points.
+    virtual MStlTriangle* CopyMeshTriangle(MStlTriangle* source, MStlBase* target, unsigned operand);
+    virtual MStlTriangle* WritePiece(MrtRationalStlTriangle* piece, MStlBase* target, unsigned operand);
+    // Writes the kept elements into the targets and removes what they lose.
+    virtual void WriteResult();
     virtual bool AssembleResult();
     virtual void UpdateCurves() {}
+
+    // The mesh point of operand `operand` that stands for an exact point: its own owner, a
+    // copy of another operand's, or for a computed point the first free integer position
+    // around its rounded position (never merged with an existing point).
+    MStlPoint* MaterializePoint(MrtRationalStlPoint* p, unsigned operand);
+    // The index of a mesh among the operands, or -1.
+    int FindOperandIndex(const MStlBase* mesh) const;
+    // Per target: where a written triangle came from (operand triangles map to themselves).
+    MStlTriangle* GetResultSource(unsigned operand, const MStlTriangle& t) const;
 
     // Per record of the intersection step: re-triangulates a cut triangle.
     void ProcessTriangleRecord(MrtTriangleRecord& record);
@@ -165,4 +177,5 @@ private:
     std::unique_ptr<MrtIntersectionContext> m_context;
     std::unique_ptr<MrtConstraintTriangulator> m_triangulator;
     uint64_t m_counter = 1;
+    std::vector<std::unique_ptr<MDataMask<MStlTriangle, MStlTriangle*>>> m_resultSources;
 };

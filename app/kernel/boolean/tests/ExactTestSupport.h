@@ -8,6 +8,9 @@
 #include <limits>
 #include <random>
 
+#include <array>
+
+#include "kernel/MStlBase.h"
 #include "kernel/MStlElements.h"
 #include "kernel/boolean/HvnRationalMemory.h"
 #include "kernel/boolean/MrtLongInteger.h"
@@ -126,6 +129,17 @@ inline BigRat ExactCoordinate(const MrtRationalStlPoint& p, int axis)
         return BigRat(static_cast<const MrtRationalStlIntegerPoint&>(p).Get(axis));
     const auto& r = static_cast<const MrtRationalStlRationalPoint&>(p);
     return BigRat(ToBig(r.GetNumerator(axis)), ToBig(r.GetDenominator()));
+}
+
+// A closed tetrahedron with outward triangles.
+inline void Tetrahedron(MStlBase& m, int32_t x, int32_t y, int32_t z, int32_t s)
+{
+    const std::array<int32_t, 3> p[4] = {{x, y, z}, {x + s, y, z}, {x, y + s, z}, {x, y, z + s}};
+    auto t = [&](int a, int b, int c) { m.AddTriangle(p[a].data(), p[b].data(), p[c].data()); };
+    t(0, 2, 1);
+    t(0, 1, 3);
+    t(1, 2, 3);
+    t(0, 3, 2);
 }
 
 } // namespace exact_test

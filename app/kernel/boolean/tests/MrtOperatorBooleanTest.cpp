@@ -29,16 +29,7 @@ MStlTriangle* Tri(MStlBase& m, std::array<int32_t, 9> c)
     return m.AddTriangle(&c[0], &c[3], &c[6]);
 }
 
-// A closed tetrahedron.
-void Tetrahedron(MStlBase& m, int32_t x, int32_t y, int32_t z, int32_t s)
-{
-    const std::array<int32_t, 3> p[4] = {{x, y, z}, {x + s, y, z}, {x, y + s, z}, {x, y, z + s}};
-    auto t = [&](int a, int b, int c) { m.AddTriangle(p[a].data(), p[b].data(), p[c].data()); };
-    t(0, 2, 1);
-    t(0, 1, 3);
-    t(1, 2, 3);
-    t(0, 3, 2);
-}
+using exact_test::Tetrahedron;
 
 // A torus around `centre` whose axis is z (or x when `tilted`), vertices rounded to integers.
 void Torus(MStlBase& m, const double centre[3], double big, double small, int n, int k, bool tilted)

@@ -1,0 +1,528 @@
+// Exact booleans end to end: winding labels, the radial order, ray seeds and the writing of
+// the result into the target mesh, checked for closedness, Euler characteristic and exact
+// volume.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "ExactTestSupport.h"
+#include "kernel/MStlBase.h"
+#include "kernel/MStlTriangleWalk.h"
+#include "kernel/boolean/HvnRationalMemory.h"
+#include "kernel/boolean/MrtConstructions.h"
+#include "kernel/boolean/MrtOperatorBoolean.h"
+#include "kernel/boolean/MrtRationalStl.h"
+#include "kernel/boolean/MrtWindingLabels.h"
+
+namespace {
+
+// An axis-parallel box with outward triangles.
+void Box(MStlBase& m, int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1, int32_t z1)
+{
+    const int32_t c[8][3] = {{x0, y0, z0}, {x1, y0, z0}, {x1, y1, z0}, {x0, y1, z0},
+                             {x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}};
+    const int q[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {2, 3, 7, 6}, {1, 2, 6, 5}, {0, 4, 7, 3}};
+    for (const auto& f : q) {
+        m.AddTriangle(c[f[0]], c[f[1]], c[f[2]]);
+        m.AddTriangle(c[f[0]], c[f[2]], c[f[3]]);
+    }
+}
+
+using exact_test::Tetrahedron;
+
+// A closed UV sphere, corners rounded to integers.
+void Sphere(MStlBase& m, double cx, double cy, double cz, double r, int slices, int stacks)
+{
+    auto at = [&](int i, int j) {
+        const double th = M_PI * j / stacks, ph = 2 * M_PI * i / slices;
+        return std::array<int32_t, 3>{int32_t(std::lround(cx + r * std::sin(th) * std::cos(ph))),
+                                      int32_t(std::lround(cy + r * std::sin(th) * std::sin(ph))),
+                                      int32_t(std::lround(cz + r * std::cos(th)))};
+    };
+    for (int j = 0; j < stacks; ++j) {
+        for (int i = 0; i < slices; ++i) {
+            const auto a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
+            if (j > 0)
+                m.AddTriangle(a.data(), d.data(), b.data());
+            if (j < stacks - 1)
+                m.AddTriangle(b.data(), d.data(), c.data());
+        }
+    }
+}
+
+struct Shape {
+    bool closed = true;         // every directed edge has its reverse exactly once
+    long euler = 0;             // V - E + F over the used points
+    __int128 sixVolume = 0;     // six times the enclosed volume, exactly
+    size_t triangles = 0;
+};
+
+Shape Measure(MStlBase& m)
+{
+    Shape s;
+    std::map<std::pair<const MStlPoint*, const MStlPoint*>, int> edges;
+    std::set<const MStlPoint*> points;
+    MStlTriangleCursor cursor(&m);
+    while (MStlTriangle* t = cursor.Take()) {
+        ++s.triangles;
+        for (int i = 0; i < 3; ++i) {
+            points.insert(t->points[i]);
+            ++edges[{t->points[i], t->points[(i + 1) % 3]}];
+        }
+        const MStlPoint &a = *t->points[0], &b = *t->points[1], &c = *t->points[2];
+        s.sixVolume += __int128(a.x) * (__int128(b.y) * c.z - __int128(b.z) * c.y) -
+                       __int128(a.y) * (__int128(b.x) * c.z - __int128(b.z) * c.x) +
+                       __int128(a.z) * (__int128(b.x) * c.y - __int128(b.y) * c.x);
+    }
+    std::set<std::pair<const MStlPoint*, const MStlPoint*>> undirected;
+    for (const auto& [e, n] : edges) {
+        auto r = edges.find({e.second, e.first});
+        if (n != 1 || r == edges.end() || r->second != 1)
+            s.closed = false;
+        undirected.insert(std::minmax(e.first, e.second));
+    }
+    s.euler = long(points.size()) - long(undirected.size()) + long(s.triangles);
+    return s;
+}
+
+// Runs the boolean of the meshes into the first with keep mode 0; `inverted` meshes take
+// part turned inside out and are turned back afterwards.
+int Combine(std::vector<MStlBase*> meshes, std::vector<bool> inverted, int keepLabel)
+{
+    MrtOperandSet set;
+    for (size_t i = 0; i < meshes.size(); ++i) {
+        if (inverted[i])
+            meshes[i]->InvertNormals();
+        set.AddMesh(meshes[i], true, false);
+    }
+    int code;
+    {
+        MrtOperatorBoolean op;
+        op.SetOperandSet(&set);
+        op.SetKeepMode(0);
+        op.SetKeepLabel(keepLabel);
+        op.AddTarget(meshes[0]);
+        code = op.Execute();
+    }
+    for (size_t i = 0; i < meshes.size(); ++i) {
+        if (inverted[i])
+            meshes[i]->InvertNormals();
+    }
+    return code;
+}
+
+TEST(MrtBooleanResult, CubeConfigurations)
+{
+    struct Case {
+        std::string name;
+        int offset;          // of the second cube along x, y and z
+        bool invertSecond;
+        int keepLabel;
+        long volume;
+    };
+    // Cubes of side 10; the second moved by 5 on every axis shares a cube of side 5.
+    const Case cases[] = {
+        {"union", 5, false, 0, 1000 + 1000 - 125},
+        {"intersection", 5, false, 1, 125},
+        {"difference", 5, true, 0, 1000 - 125},
+        {"union of disjoint cubes", 20, false, 0, 2000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MStlBase a, b;
+        Box(a, 0, 0, 0, 10, 10, 10);
+        Box(b, c.offset, c.offset, c.offset, c.offset + 10, c.offset + 10, c.offset + 10);
+        ASSERT_EQ(Combine({&a, &b}, {false, c.invertSecond}, c.keepLabel), 0);
+        const Shape s = Measure(a);
+        EXPECT_TRUE(s.closed);
+        EXPECT_EQ(s.euler, c.offset == 20 ? 4 : 2);
+        EXPECT_EQ(long(s.sixVolume), 6 * c.volume);
+    }
+}
+
+TEST(MrtBooleanResult, ThreeMeshUnion)
+{
+    MStlBase a, b, c;
+    Box(a, 0, 0, 0, 10, 10, 10);
+    Box(b, 5, 5, 5, 15, 15, 15);
+    Box(c, -5, 3, 2, 4, 8, 20);
+    ASSERT_EQ(Combine({&a, &b, &c}, {false, false, false}, 0), 0);
+    const Shape s = Measure(a);
+    EXPECT_TRUE(s.closed);
+    EXPECT_EQ(s.euler, 2);
+    // Inclusion-exclusion of the three boxes.
+    const long va = 1000, vb = 1000, vc = 9 * 5 * 18;
+    const long ab = 5 * 5 * 5, ac = 4 * 5 * 8, bc = 0, abc = 0;
+    EXPECT_EQ(long(s.sixVolume), 6 * (va + vb + vc - ab - ac - bc + abc));
+}
+
+TEST(MrtBooleanResult, CubeMinusSphere)
+{
+    MStlBase a, b;
+    Box(a, 0, 0, 0, 1000, 1000, 1000);
+    Sphere(b, 1000, 500, 500, 400, 24, 12);
+    const Shape sphere = Measure(b);
+    ASSERT_TRUE(sphere.closed);
+    ASSERT_EQ(Combine({&a, &b}, {false, true}, 0), 0);
+    const Shape s = Measure(a);
+    EXPECT_TRUE(s.closed);
+    EXPECT_EQ(s.euler, 2);
+    // Half the sphere is taken away; its volume is known from the sphere mesh itself only
+    // approximately, so the bounds are loose but exclude the untouched cube.
+    EXPECT_LT(s.sixVolume, __int128(6) * 1000 * 1000 * 1000 - sphere.sixVolume / 3);
+    EXPECT_GT(s.sixVolume, __int128(6) * 1000 * 1000 * 1000 - sphere.sixVolume * 2 / 3);
+}
+
+TEST(MrtBooleanResult, SelfUnionOfOneMesh)
+{
+    // Two overlapping cubes in one mesh: the self-union leaves the outer hull.
+    MStlBase a;
+    Box(a, 0, 0, 0, 10, 10, 10);
+    Box(a, 5, 5, 5, 15, 15, 15);
+    ASSERT_EQ(Combine({&a}, {false}, 0), 0);
+    const Shape s = Measure(a);
+    EXPECT_TRUE(s.closed);
+    EXPECT_EQ(s.euler, 2);
+    EXPECT_EQ(long(s.sixVolume), 6 * 1875);
+}
+
+TEST(MrtBooleanResult, ImprintKeepsEverything)
+{
+    // Keep mode 1 with one target: the target loses its cut triangles, receives every piece
+    // and a copy of every uncut triangle of the other operand; nothing else is removed.
+    MStlBase a, b;
+    Box(a, 0, 0, 0, 10, 10, 10);
+    Box(b, 5, 5, 5, 15, 15, 15);
+    MrtOperandSet set;
+    set.AddMesh(&a, true, false);
+    set.AddMesh(&b, true, false);
+    {
+        MrtOperatorBoolean op;
+        op.SetOperandSet(&set);
+        op.SetKeepMode(1);
+        op.AddTarget(&a);
+        ASSERT_EQ(op.Execute(), 0);
+    }
+    const Shape s = Measure(a);
+    // Both surfaces, cut along the curves: the sum of both volumes.
+    EXPECT_EQ(long(s.sixVolume), 6 * 2000);
+    EXPECT_FALSE(s.closed);
+    EXPECT_EQ(b.CountTriangles(), 12u);
+}
+
+TEST(MrtBooleanResult, ChooseLevelWithoutSideTwoPiecesLeavesMeshesUntouched)
+{
+    MStlBase a, b;
+    Box(a, 0, 0, 0, 10, 10, 10);
+    Box(b, 20, 20, 20, 30, 30, 30); // touching nothing: no pieces at all
+    MrtOperandSet set;
+    set.AddMesh(&a, true, false);
+    set.AddMesh(&b, true, false);
+    MrtOperatorBoolean op;
+    op.SetOperandSet(&set);
+    op.SetKeepMode(2);
+    op.AddTarget(&a);
+    EXPECT_EQ(op.Execute(), 6);
+    EXPECT_EQ(a.CountTriangles(), 12u);
+    EXPECT_EQ(long(Measure(a).sixVolume), 6 * 1000);
+}
+
+TEST(MrtBooleanWriting, ColoursFollowTheirSources)
+{
+    // The second cube's triangles are red; in the union they keep red (copied and cut alike)
+    // and the first cube's keep the default 0x80FFFFFF.
+    MStlBase a, b;
+    Box(a, 0, 0, 0, 10, 10, 10);
+    Box(b, 5, 5, 5, 15, 15, 15);
+    {
+        MStlTriangleCursor cursor(&b);
+        while (MStlTriangle* t = cursor.Take())
+            t->SetColor(0x00FF0000u);
+    }
+    ASSERT_EQ(Combine({&a, &b}, {false, false}, 0), 0);
+    size_t red = 0, plain = 0;
+    MStlTriangleCursor cursor(&a);
+    while (MStlTriangle* t = cursor.Take()) {
+        const bool inB = t->points[0]->x >= 5 && t->points[1]->x >= 5 && t->points[2]->x >= 5 &&
+                         t->points[0]->y >= 5 && t->points[1]->y >= 5 && t->points[2]->y >= 5 &&
+                         t->points[0]->z >= 5 && t->points[1]->z >= 5 && t->points[2]->z >= 5;
+        if (*t->GetColor() == 0x00FF0000u) {
+            ++red;
+            EXPECT_TRUE(inB);
+        } else {
+            ++plain;
+            EXPECT_EQ(*t->GetColor(), 0x80FFFFFFu);
+        }
+    }
+    EXPECT_GT(red, 0u);
+    EXPECT_GT(plain, 0u);
+}
+
+TEST(MrtBooleanResult, TetrahedraUnionIsClosed)
+{
+    MStlBase a, b;
+    Tetrahedron(a, 0, 0, 0, 120);
+    Tetrahedron(b, 30, 25, 20, 120);
+    ASSERT_EQ(Combine({&a, &b}, {false, false}, 0), 0);
+    const Shape s = Measure(a);
+    EXPECT_TRUE(s.closed);
+    EXPECT_EQ(s.euler, 2);
+}
+
+// A probe that reads the labels after classification.
+class LabelProbe : public MrtOperatorBoolean {
+public:
+    std::function<void(LabelProbe&)> onWrite;
+
+protected:
+    void WriteResult() override
+    {
+        if (onWrite)
+            onWrite(*this);
+    }
+};
+
+TEST(MrtBooleanResult, LabelsOfSeparateShells)
+{
+    // A closed cube that touches nothing ends with one label on all its triangles; a shell
+    // inside another operand's volume labels 1.
+    MStlBase outer, inner;
+    Box(outer, 0, 0, 0, 100, 100, 100);
+    Box(inner, 20, 30, 40, 60, 70, 80);
+    MrtOperandSet set;
+    set.AddMesh(&outer, true, false);
+    set.AddMesh(&inner, true, false);
+    LabelProbe op;
+    op.SetOperandSet(&set);
+    op.SetKeepMode(0);
+    op.SetKeepLabel(0);
+    op.AddTarget(&outer);
+    op.onWrite = [&](LabelProbe& o) {
+        for (unsigned i = 0; i < o.GetOperandCount(); ++i) {
+            MStlTriangleCursor cursor(o.GetOperandMesh(i));
+            while (MStlTriangle* t = cursor.Take())
+                EXPECT_EQ(int(int8_t(o.GetWindingMask(i)->GetInfo(*t))), o.GetOperandMesh(i) == &inner ? 1 : 0);
+        }
+    };
+    EXPECT_EQ(op.Execute(), 0);
+}
+
+TEST(MrtBooleanResult, ThreadCountsGiveSameResult)
+{
+    auto run = [](int threads) {
+        MrtWindingLabels::SetThreadCount(threads);
+        MStlBase a, b;
+        Box(a, 0, 0, 0, 1000, 1000, 1000);
+        Box(b, 300, 400, 500, 1300, 1400, 1500);
+        EXPECT_EQ(Combine({&a, &b}, {false, false}, 0), 0);
+        const Shape s = Measure(a);
+        MrtWindingLabels::SetThreadCount(0);
+        return std::make_pair(s.triangles, s.sixVolume);
+    };
+    EXPECT_EQ(run(1), run(4));
+}
+
+// Runs `check` with the run's state in place of the classification.
+class ClassifyProbe : public MrtOperatorBoolean {
+public:
+    std::function<void(ClassifyProbe&, MrtWindingLabels&)> check;
+    using MrtOperatorBoolean::MaterializePoint;
+
+protected:
+    bool Classify() override
+    {
+        MrtWindingLabels labels(*this);
+        labels.Reset();
+        check(*this, labels);
+        return true;
+    }
+    bool ChooseLevel() override
+    {
+        Classify();
+        return false;
+    }
+};
+
+void Probe(std::vector<std::pair<MStlBase*, bool>> meshes,
+           std::function<void(ClassifyProbe&, MrtWindingLabels&)> check)
+{
+    MrtOperandSet set;
+    for (auto& [m, fixed] : meshes)
+        set.AddMesh(m, true, fixed);
+    ClassifyProbe op;
+    op.SetOperandSet(&set);
+    op.SetKeepMode(0);
+    bool ran = false;
+    op.check = [&](ClassifyProbe& o, MrtWindingLabels& l) {
+        ran = true;
+        check(o, l);
+    };
+    op.Execute();
+    EXPECT_TRUE(ran);
+}
+
+MStlTriangle* First(MStlBase& m)
+{
+    MStlTriangleCursor cursor(&m);
+    return cursor.Take();
+}
+
+TEST(MrtWindingRay, EdgeHitsCountOnceOrForSilhouettesTwiceOrNever)
+{
+    // The start triangle's centroid (11, 11) lies above the diagonal (0,0)-(30,30) shared by
+    // two triangles facing +z (one hit) and by a fold facing both ways (none or two hits).
+    for (bool fold : {false, true}) {
+        MStlBase start, square;
+        const int32_t s0[3] = {3, 0, 10}, s1[3] = {30, 30, 10}, s2[3] = {0, 3, 10};
+        start.AddTriangle(s0, s1, s2);
+        const int32_t p0[3] = {0, 0, 0}, p1[3] = {30, 0, 0}, p2[3] = {30, 30, 0}, p3[3] = {0, 30, 0},
+                      p4[3] = {0, 30, 5};
+        square.AddTriangle(p0, p1, p2);
+        const int32_t p5[3] = {30, 0, 5};
+        (void)p4;
+        if (fold)
+            square.AddTriangle(p0, p2, p5); // folded back over the first, facing -z
+        else
+            square.AddTriangle(p0, p2, p3);
+        Probe({{&start, false}, {&square, false}}, [&](ClassifyProbe&, MrtWindingLabels& l) {
+            l.RaySetOrigin({First(start), true});
+            l.RayCollectHits();
+            size_t onSquare = 0;
+            for (const MrtRayHit& h : l.GetHits())
+                onSquare += h.triangle->GetMesh() == &square;
+            if (fold)
+                EXPECT_TRUE(onSquare == 0 || onSquare == 2) << onSquare;
+            else
+                EXPECT_EQ(onSquare, 1u);
+        });
+    }
+}
+
+TEST(MrtWindingRay, HitOrderOnEqualHeights)
+{
+    HvnRational::MemoryManager memory;
+    HvnRational::CurrentScope scope(&memory);
+    auto hit = [](int64_t num, int64_t den, int64_t nu, bool flipped, uint64_t serial) {
+        MrtRayHit h;
+        h.wNum = MrtLongInteger::FromInt64(num);
+        h.wDen = MrtLongInteger::FromInt64(den);
+        h.n[0] = nu;
+        h.n[2] = 1;
+        h.flipped = flipped;
+        h.serial = serial;
+        return h;
+    };
+    // Equal w (1/1 and 2/2) ordered by the slope -n_u/n_w.
+    EXPECT_TRUE(MrtWindingLabels::HitLess(hit(2, 2, 1, false, 1), hit(1, 1, -1, false, 2)));
+    EXPECT_FALSE(MrtWindingLabels::HitLess(hit(1, 1, -1, false, 2), hit(2, 2, 1, false, 1)));
+    // Full ties: facing +w first; serials ascending unflipped, descending flipped.
+    EXPECT_TRUE(MrtWindingLabels::HitLess(hit(1, 1, 0, false, 9), hit(1, 1, 0, true, 1)));
+    EXPECT_TRUE(MrtWindingLabels::HitLess(hit(1, 1, 0, false, 1), hit(1, 1, 0, false, 2)));
+    EXPECT_TRUE(MrtWindingLabels::HitLess(hit(1, 1, 0, true, 2), hit(1, 1, 0, true, 1)));
+    // Smaller w first.
+    EXPECT_TRUE(MrtWindingLabels::HitLess(hit(1, 3, 5, true, 1), hit(1, 2, -5, false, 1)));
+}
+
+TEST(MrtWindingRay, SeedStopsAtARegionMetAtCountZero)
+{
+    // Start on the upper cube's top: the ray along z first meets the lower cube's bottom,
+    // facing -z at count 0: that triangle seeds the labelling with 0.
+    MStlBase lower, upper;
+    Box(lower, 0, 0, 0, 10, 10, 10);
+    Box(upper, 0, 0, 20, 10, 10, 30);
+    Probe({{&lower, false}, {&upper, false}}, [&](ClassifyProbe& o, MrtWindingLabels& l) {
+        MStlTriangle* top = nullptr;
+        MStlTriangleCursor cursor(&upper);
+        while (MStlTriangle* t = cursor.Take()) {
+            if (t->points[0]->z == 30 && t->points[1]->z == 30 && t->points[2]->z == 30)
+                top = t;
+        }
+        ASSERT_TRUE(top);
+        const MrtElement from = l.RayClassify({top, true}, true);
+        ASSERT_TRUE(from.mesh);
+        EXPECT_EQ(from.Mesh()->GetMesh(), &lower);
+        EXPECT_EQ(l.GetLabel(from), 0);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(from.Mesh()->points[i]->z, 0);
+        EXPECT_EQ(l.GetLabel({top, true}), kMrtUnlabelled);
+        // Without the seed mode the start itself is labelled.
+        EXPECT_EQ(l.RayClassify({top, true}, false).triangle, top);
+        EXPECT_EQ(l.GetLabel({top, true}), 0);
+        (void)o;
+    });
+}
+
+TEST(MrtWindingRing, OrderConflictAndDegenerateTriangles)
+{
+    // Around P-Q (up the z axis): T1 and T2 in the plane y = 0 on opposite sides, T3 in the
+    // plane x = 0 and fixed, T4 degenerate on the edge's line.
+    MStlBase m, fixedMesh;
+    const int32_t P[3] = {0, 0, 0}, Q[3] = {0, 0, 10}, A[3] = {10, 0, 5}, B[3] = {-10, 0, 5}, C[3] = {0, 10, 5},
+                  D[3] = {0, 0, 20};
+    MStlTriangle* t1 = m.AddTriangle(P, Q, A);
+    MStlTriangle* t2 = m.AddTriangle(Q, P, B);
+    MStlTriangle* t4 = m.AddTriangle(P, Q, D);
+    MStlTriangle* t3 = fixedMesh.AddTriangle(Q, P, C);
+    ASSERT_TRUE(t1 && t2 && t3 && t4);
+    Probe({{&m, false}, {&fixedMesh, true}}, [&](ClassifyProbe& o, MrtWindingLabels& l) {
+        // The degenerate triangle makes the others whole pieces; either way they are the ring.
+        const bool pieces = o.GetExactMesh()->GetPieces().GetHead() != nullptr;
+        auto source = [](const MrtRingEntry& e) { return e.element.mesh ? e.element.Mesh() : e.element.Piece()->source; };
+        MrtEdgeContext c;
+        MrtElement start{t1, true};
+        for (auto* e = o.GetExactMesh()->GetPieces().GetHead(); e; e = e->next) {
+            if (e->value.source == t1)
+                start = {&e->value, false};
+        }
+        l.SetLabel(start, 0);
+        l.InitEdgeContext(start, 0, c);
+        // Only input triangles: the fast path gives the start label to all.
+        EXPECT_EQ(l.RingFastPath(c), !pieces);
+        l.RingSetDirection(c);
+        EXPECT_EQ(c.directionClass, 0);
+        l.RingCollect(c);
+        ASSERT_EQ(c.ring.size(), 3u);
+        EXPECT_EQ(source(c.ring[0]), t1);
+        EXPECT_EQ(source(c.ring[1]), t3);
+        EXPECT_EQ(source(c.ring[2]), t2);
+        l.SetLabel(c.ring[1].element, 5);
+        // Same plane, opposite sides: opposite vectors.
+        EXPECT_EQ(c.ring[0].direction.a, -c.ring[2].direction.a);
+        EXPECT_EQ(c.ring[0].direction.b, -c.ring[2].direction.b);
+        ASSERT_TRUE(l.RingAssignLabels(c));
+        EXPECT_TRUE(c.conflict);
+        EXPECT_EQ(c.labels, (std::vector<int8_t>{0, 0, 0}));
+        // A ring without a labelled entry has nothing to start from.
+        for (const MrtRingEntry& e : c.ring)
+            l.SetLabel(e.element, kMrtUnlabelled);
+        EXPECT_FALSE(l.RingAssignLabels(c));
+    });
+}
+
+TEST(MrtBooleanWriting, ComputedPointsTakeTheFirstFreePosition)
+{
+    MStlBase a;
+    Box(a, 0, 0, 0, 10, 10, 10);
+    Probe({{&a, false}}, [&](ClassifyProbe& o, MrtWindingLabels&) {
+        a.AddPoint(11, 0, 0);
+        // 43/4 rounds to 11, whose position is taken: the first free position of the cube
+        // of half-width 1, in x, y, z order, is (10, -1, -1).
+        auto taken = MrtMakeRationalPoint(43, 0, 0, 4);
+        MStlPoint* p = o.MaterializePoint(taken.get(), 0);
+        EXPECT_EQ((std::array<int32_t, 3>{p->x, p->y, p->z}), (std::array<int32_t, 3>{10, -1, -1}));
+        // Asked again: the same point.
+        EXPECT_EQ(o.MaterializePoint(taken.get(), 0), p);
+        auto free = MrtMakeRationalPoint(83, 0, 0, 4);
+        MStlPoint* q = o.MaterializePoint(free.get(), 0);
+        EXPECT_EQ((std::array<int32_t, 3>{q->x, q->y, q->z}), (std::array<int32_t, 3>{21, 0, 0}));
+    });
+}
+
+} // namespace
