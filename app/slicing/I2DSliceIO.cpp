@@ -1,5 +1,6 @@
 #include "slicing/I2DSliceIO.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -119,14 +120,15 @@ bool I2DSliceIO::WriteSlices(ISliceContainer& source, const MFileName& name)
     if (!m_file.OPEN_WRITE(name))
         return false;
     m_written = 1;
-    if (!WriteHeader(nullptr))
-        return false;
-    for (uint32_t i = 0; i < n; ++i) {
+    bool ok = WriteHeader(nullptr);
+    for (uint32_t i = 0; ok && i < n; ++i) {
         M2DSlice* s = source.GetSlice(i);
-        if (s && !WriteLayer({true}, s->GetHeight(), {s}))
-            return false;
+        ok = !s || WriteLayer({true}, s->GetHeight(), {s});
     }
-    return WriteEnd(0) && CloseFinish();
+    ok = ok && WriteEnd(0) && CloseFinish();
+    // Formats without placeholders leave the stream open.
+    m_file.CLOSE();
+    return ok;
 }
 
 std::unique_ptr<I2DSliceIO> I2DSliceIO::Create(int16_t formatCode)
