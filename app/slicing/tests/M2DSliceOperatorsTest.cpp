@@ -102,7 +102,13 @@ TEST(M2DSliceBooleans, ClipKeepsOpenPiecesAndVectorsInTheirBlocks)
     a->push_back({200, 200, 300, 300}); // wholly outside
     M2DSliceVectorBlock* b = vectors.AddBlock();
     b->push_back({50, -10, 50, 50});
+    M2DSliceVectorBlock* joined = vectors.AddBlock(); // one vector starts where the last ended
+    joined->push_back({10, 80, 30, 80});
+    joined->push_back({30, 80, 30, 95});
     ClipVectors(vectors, region);
+    ASSERT_EQ(joined->size(), 2u);
+    EXPECT_EQ((*joined)[0], (M2DSliceVector{10, 80, 30, 80}));
+    EXPECT_EQ((*joined)[1], (M2DSliceVector{30, 80, 30, 95}));
     ASSERT_EQ(a->size(), 1u);
     EXPECT_EQ((*a)[0].y1, 10);
     EXPECT_EQ(std::min((*a)[0].x1, (*a)[0].x2), 0);
