@@ -116,6 +116,37 @@ void SliceToKernelLayer(M2DSlice& slice, LIST_CONTOUR* kernel)
     UpdateListContourBounds(kernel);
 }
 
+namespace {
+
+template <class From, class To>
+void CopyContourFields(const From& from, To& to)
+{
+    const auto* p = from.head;
+    for (uint32_t k = 0; k < from.pointCount; ++k, p = From::Next(p))
+        to.AddPoint(p->data, p->x, p->y);
+    to.closed = from.closed;
+    to.outer = from.outer;
+    to.group = from.group;
+    to.spare = from.spare;
+    to.userValue = from.userValue;
+}
+
+} // namespace
+
+void ContoursToOffsetContours(const M2DSliceContourLayer& layer, MIntBorder& contours)
+{
+    contours.DeleteAllContours();
+    for (const M2DSliceContour* c = layer.head; c; c = c->next)
+        CopyContourFields(*c, *contours.AddContour());
+}
+
+void ContoursFromOffsetContours(const MIntBorder& contours, M2DSliceContourLayer& layer)
+{
+    layer.DeleteAllContours();
+    for (const MIntBorderContour* c = contours.head; c; c = c->next)
+        CopyContourFields(*c, *layer.AddContour());
+}
+
 namespace M2DSliceUtilities {
 
 M2DSliceVectorTypeInfoBeamCompensatedBorder::M2DSliceVectorTypeInfoBeamCompensatedBorder() { type = VT::Border; }

@@ -29,6 +29,11 @@ void ContoursToKernel(const M2DSliceContourLayer& layer, CONTOUR_LAYER* kernel);
 // The list emptied, then a record per block with vectors.
 void VectorsToKernel(const M2DSliceVectorLayer& layer, POLYLINE_LIST* kernel);
 
+// Around an offset: the target emptied, then every contour with its points (coordinates
+// and payload), closed and outer flags, the two further flag bytes and the 32-bit value.
+void ContoursToOffsetContours(const M2DSliceContourLayer& layer, MIntBorder& contours);
+void ContoursFromOffsetContours(const MIntBorder& contours, M2DSliceContourLayer& layer);
+
 namespace M2DSliceUtilities {
 
 // Ready-made tags: each starts from "General", every index -1 and no flag.

@@ -90,6 +90,35 @@ TEST(M2DSliceKernel, SliceToKernelLayerPutsAdditionalContoursFirstAndDropsPoints
     EXPECT_EQ(back.EditPoints()->GetCount(), 0u);
 }
 
+TEST(M2DSliceKernel, OffsetContoursKeepPointsFlagsAndValues)
+{
+    M2DSliceContourLayer layer;
+    M2DSliceContour* c = layer.AddContour();
+    int payload = 0;
+    c->AddPoint(static_cast<void*>(&payload), 1, 2);
+    c->AddPoint(3, 4);
+    c->closed = 0;
+    c->outer = 0;
+    c->group = 5;
+    c->spare = 6;
+    c->userValue = -7;
+    MIntBorder border;
+    border.AddContour(); // replaced
+    ContoursToOffsetContours(layer, border);
+    M2DSliceContourLayer back;
+    ContoursFromOffsetContours(border, back);
+    ASSERT_EQ(back.GetCount(), 1u);
+    const M2DSliceContour* b = back.head;
+    EXPECT_EQ(b->pointCount, 2u);
+    EXPECT_EQ(b->head->data, &payload);
+    EXPECT_EQ(M2DSliceContour::Next(b->head)->y, 4);
+    EXPECT_EQ(b->closed, 0);
+    EXPECT_EQ(b->outer, 0);
+    EXPECT_EQ(b->group, 5);
+    EXPECT_EQ(b->spare, 6);
+    EXPECT_EQ(b->userValue, -7);
+}
+
 TEST(M2DSliceKernel, FiltersRecogniseTheirTags)
 {
     EXPECT_TRUE(VectorTypeFilterQuadrantSkin().Test(M2DSliceVectorTypeInfoQuadrantSkin(3)));
