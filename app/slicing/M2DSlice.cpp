@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cstdint>
 
 #include "common/IStatusCallback.h"
 #include "common/MFile.h"
@@ -493,6 +494,23 @@ bool M2DSliceComponent<Layer>::AddStoredItem(const int32_t* values)
 }
 
 template <class Layer>
+bool M2DSliceComponent<Layer>::AddStoredItems(const int32_t* values, uint32_t count)
+{
+    constexpr unsigned n = LayerTraits<Layer>::VALUES;
+    M2DSliceTempFile::Lock lock = M2DSliceTempFile::LockRegistry();
+    MFile* f = m_file && !m_directory.empty() && m_streamEnd >= 0 ? m_file->Access() : nullptr;
+    if (!f || count > UINT32_MAX - m_directory.back().count)
+        return false;
+    if (f->TELL() != m_streamEnd && (!f->SEEK(0, 2) || f->TELL() != m_streamEnd))
+        return false;
+    if (count && f->WRITE(values, count * n) != count * n)
+        return false;
+    m_streamEnd += int64_t(count) * n * 4;
+    m_directory.back().count += count;
+    return true;
+}
+
+template <class Layer>
 bool M2DSliceComponent<Layer>::ReadStoredItem(uint32_t entry, uint32_t item, int32_t* values)
 {
     constexpr unsigned n = LayerTraits<Layer>::VALUES;
@@ -505,6 +523,24 @@ bool M2DSliceComponent<Layer>::ReadStoredItem(uint32_t entry, uint32_t item, int
     f->FLUSH();
     const int64_t at = m_directory[entry].position + int64_t(item) * n * 4;
     return (f->TELL() == at || f->SEEK(at, 0)) && f->READ(values, n) == n;
+}
+
+template <class Layer>
+bool M2DSliceComponent<Layer>::ReadStoredItems(uint32_t entry, uint32_t first, uint32_t count, int32_t* values)
+{
+    constexpr unsigned n = LayerTraits<Layer>::VALUES;
+    M2DSliceTempFile::Lock lock = M2DSliceTempFile::LockRegistry();
+    if (!m_storedValid || entry >= m_directory.size() || first > m_directory[entry].count ||
+        count > m_directory[entry].count - first)
+        return false;
+    if (count == 0)
+        return true;
+    MFile* f = m_file ? m_file->Access() : nullptr;
+    if (!f)
+        return false;
+    f->FLUSH();
+    const int64_t at = m_directory[entry].position + int64_t(first) * n * 4;
+    return (f->TELL() == at || f->SEEK(at, 0)) && f->READ(values, count * n) == count * n;
 }
 
 template <class Layer>

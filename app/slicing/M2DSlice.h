@@ -203,8 +203,12 @@ public:
     const std::vector<M2DSliceStoredEntry>& GetDirectory() const { return m_directory; }
     // An item of the last entry (points and contours: two values; vectors: four).
     bool AddStoredItem(const int32_t* values);
+    // `count` items of the last entry in one write.
+    bool AddStoredItems(const int32_t* values, uint32_t count);
     // Item `item` of entry `entry` straight from the record.
     bool ReadStoredItem(uint32_t entry, uint32_t item, int32_t* values);
+    // Items [first, first + count) of entry `entry` in one read.
+    bool ReadStoredItems(uint32_t entry, uint32_t first, uint32_t count, int32_t* values);
 
     uint32_t GetCount() const;
     Layer& GetLayer() { return m_layer; }

@@ -50,6 +50,11 @@ public:
     M2DSliceVectorTypeInfo(const M2DSliceVectorTypeInfo& other);
     M2DSliceVectorTypeInfo& operator=(const M2DSliceVectorTypeInfo& other);
 
+    // The content of a "VectorTypeInfo" element: the type's name, the set indices and the
+    // set flags (M2DSliceSax.cpp).
+    bool Write(MSAXWriter& writer) const override;
+    bool HandleTag(const std::wstring& tag, MSAXReader& reader) override;
+
     bool operator==(const M2DSliceVectorTypeInfo& other) const;
     bool operator!=(const M2DSliceVectorTypeInfo& other) const { return !(*this == other); }
 

@@ -1,0 +1,141 @@
+// Saving and loading a stack of 5000 parked slices in a project container, beside writing
+// and reading the same number of bytes as one raw blob of that container: the stack's
+// bytes per second should stay within half of the raw ones, with no slice loaded.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+#include "platform/win/CodePage.h"
+#include "slicing/M2DSliceSax.h"
+#include "slicing/M2DSliceStack.h"
+#include "xmlpersist/MSAXReader.h"
+#include "xmlpersist/MSAXWriter.h"
+#include "xmlpersist/SAXStreamBinary.h"
+
+namespace {
+
+constexpr int SLICES = 5000;
+constexpr int POINTS = 400; // per slice: one contour of 400 points, 100 vectors
+
+std::string Folder()
+{
+    static const std::string dir = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "bench-slicexml-XXXXXX").string();
+        return std::string(mkdtemp(pattern.data()));
+    }();
+    return dir;
+}
+
+std::unique_ptr<M2DSliceStack> MakeStack()
+{
+    auto stack = std::make_unique<M2DSliceStack>();
+    stack->SetCachingStrategy(M2DSliceStack::SingleTempFile);
+    for (int i = 1; i <= SLICES; ++i) {
+        M2DSlice s(M2DSliceZRange(i * 30));
+        {
+            M2DSliceContoursAccess c = s.EditContours();
+            M2DSliceContour* k = c->AddContour();
+            for (int p = 0; p < POINTS; ++p)
+                k->AddPoint(p * 10 + i, (p * 7919) % 100000);
+        }
+        {
+            M2DSliceVectorsAccess v = s.EditVectors();
+            M2DSliceVectorBlock* b = v->AddBlock();
+            for (int p = 0; p < POINTS / 4; ++p)
+                b->push_back({p, i, p + 1000, i + 5});
+        }
+        stack->AddSlice(s, true);
+    }
+    return stack;
+}
+
+constexpr int64_t BYTES = int64_t(SLICES) * (POINTS * 8 + POINTS / 4 * 16);
+
+bool Open(MSAXWriter& w, const std::wstring& path)
+{
+    w.SetXMLEncoding(XML_ENCODING_UTF8);
+    w.SetProjectTag(L"P");
+    w.SetProjectNamespaceName(L"");
+    return w.Open(path.c_str(), SAX_ENCRYPTION_NONE, SAX_COMPRESSION_NONE, false);
+}
+
+struct StackRoot : ISAXPersist {
+    M2DSliceStack* stack = nullptr;
+    bool HandleTag(const std::wstring& tag, MSAXReader& r) override
+    {
+        if (tag == L"SliceStack")
+            r.PushTagHandlerHelper(new MSaxM2DSliceStack(stack));
+        return true;
+    }
+};
+
+void BM_SaveLoadParkedStack(benchmark::State& state)
+{
+    auto stack = MakeStack();
+    const std::wstring path = hvn::win::Utf8ToWide(Folder() + "/stack.corvan");
+    for (auto _ : state) {
+        {
+            MSAXWriter w;
+            if (!Open(w, path))
+                state.SkipWithError("open");
+            w.WriteStartTag(L"SliceStack");
+            MSaxM2DSliceStack(stack.get()).Write(w);
+            w.WriteEndTag(L"SliceStack");
+            w.Close();
+        }
+        M2DSliceStack back;
+        back.SetCachingStrategy(M2DSliceStack::SingleTempFile);
+        StackRoot root;
+        root.stack = &back;
+        MSAXReader reader;
+        reader.Parse(path.c_str(), &root);
+        benchmark::DoNotOptimize(back.GetSliceCount());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * BYTES);
+}
+BENCHMARK(BM_SaveLoadParkedStack)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+struct BlobRoot : ISAXPersist {
+    std::vector<int32_t> buffer = std::vector<int32_t>(1 << 16);
+    int64_t read = 0;
+    bool HandleTag(const std::wstring& tag, MSAXReader& r) override
+    {
+        if (tag != L"Data")
+            return true;
+        ISAXBlobRead* blob = nullptr;
+        if (r.ReadValue(blob) && blob && blob->GetStream())
+            while (int n = blob->GetStream()->ReadBuffer(buffer.data(), int(buffer.size())))
+                read += n;
+        return true;
+    }
+};
+
+void BM_RawBlob(benchmark::State& state)
+{
+    const std::wstring path = hvn::win::Utf8ToWide(Folder() + "/raw.corvan");
+    std::vector<int32_t> chunk(POINTS * 2 + POINTS);
+    for (size_t i = 0; i < chunk.size(); ++i)
+        chunk[i] = int32_t(i * 31);
+    for (auto _ : state) {
+        {
+            MSAXWriter w;
+            if (!Open(w, path))
+                state.SkipWithError("open");
+            ISAXBlobWrite* blob = w.GetBlob("raw");
+            for (int i = 0; i < SLICES; ++i)
+                blob->GetStream()->WriteBuffer(chunk.data(), int(chunk.size()));
+            w.WriteValue(L"Data", blob);
+            w.Close();
+        }
+        BlobRoot root;
+        MSAXReader reader;
+        reader.Parse(path.c_str(), &root);
+        benchmark::DoNotOptimize(root.read);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * BYTES);
+}
+BENCHMARK(BM_RawBlob)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
