@@ -4,37 +4,15 @@
 
 #include "libs/mfcext/Geometry.h"
 #include "libs/mfcext/MouseTracker.h"
+#include "libs/mfcext/ViewClass.h"
 #include "libs/mfcext/WndGdiPlus.h"
 #include "platform/win/Controls.h"
 #include "platform/win/Input.h"
-#include "platform/win/Module.h"
 
 namespace MFCA {
 
 namespace {
-// Registered while the library is loaded; the atom names the class.
-const int g_moduleAnchor = 0;
-struct ButtonClass {
-    ATOM atom = 0;
-    HINSTANCE instance = nullptr;
-    ButtonClass()
-    {
-        instance = reinterpret_cast<HINSTANCE>(hvn::win::ModuleOfAddress(reinterpret_cast<const void*>(&g_moduleAnchor)));
-        WNDCLASSW wc{};
-        wc.style = CS_GLOBALCLASS;
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.hInstance = instance;
-        wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-        wc.lpszClassName = L"MFCA.Views.Button";
-        atom = ::RegisterClassW(&wc);
-    }
-    ~ButtonClass()
-    {
-        if (atom)
-            ::UnregisterClassW(MAKEINTATOM(atom), instance);
-    }
-};
-ButtonClass g_buttonClass;
+Private::ViewClass g_buttonClass(L"MFCA.Views.Button", CS_GLOBALCLASS);
 
 [[noreturn]] void IllegalAccess() { throw std::logic_error("illegal access to Button"); }
 } // namespace
@@ -200,7 +178,7 @@ Button::~Button()
     delete impl_;
 }
 
-const wchar_t* Button::GetClassNameW() { return MAKEINTATOM(g_buttonClass.atom); }
+const wchar_t* Button::GetClassNameW() { return g_buttonClass.Name(); }
 
 Button::IDrawDelegate* Button::GetDrawDelegate() const { return impl_->delegate; }
 void Button::SetDrawDelegate(IDrawDelegate* delegate) { impl_->SetDelegate(delegate); }
