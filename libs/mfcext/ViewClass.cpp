@@ -9,12 +9,12 @@ namespace {
 const int g_moduleAnchor = 0;
 }
 
-ViewClass::ViewClass(const wchar_t* name, UINT style)
+ViewClass::ViewClass(const wchar_t* name, UINT style, WNDPROC procedure)
     : instance_(reinterpret_cast<HINSTANCE>(hvn::win::ModuleOfAddress(&g_moduleAnchor)))
 {
     WNDCLASSW wc{};
     wc.style = style;
-    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpfnWndProc = procedure;
     wc.hInstance = instance_;
     wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
     wc.lpszClassName = name;

@@ -7,12 +7,13 @@ namespace MFCA::Private {
 
 class ViewClass {
 public:
-    ViewClass(const wchar_t* name, UINT style);
+    ViewClass(const wchar_t* name, UINT style, WNDPROC procedure = DefWindowProcW);
     ~ViewClass();
     ViewClass(const ViewClass&) = delete;
     ViewClass& operator=(const ViewClass&) = delete;
     // The atom as a class-name pointer.
     const wchar_t* Name() const { return MAKEINTATOM(atom_); }
+    HINSTANCE Instance() const { return instance_; }
 
 private:
     ATOM atom_ = 0;
