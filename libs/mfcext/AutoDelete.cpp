@@ -2,6 +2,7 @@
 #include <deque>
 #include <memory>
 
+#include "libs/mfcext/BehaviourInstall.h"
 #include "libs/mfcext/Layout.h"
 #include "libs/mfcext/ViewClass.h"
 
@@ -117,21 +118,10 @@ void BeAutoDeletable(WndExtras& window, bool on)
 {
     Impl* present = window.FindExtension<Impl>();
     if (on) {
-        if (present)
-            return;
-        auto impl = std::make_unique<Impl>();
-        const WndMessageFunctor handler = impl->Handler();
-        window.GetWndMessageHandlerChain().AppendHandlerFunctor(handler);
-        try {
-            window.InsertExtension(impl.get());
-        } catch (...) {
-            window.GetWndMessageHandlerChain().RemoveHandlerFunctor(handler);
-            throw;
-        }
-        impl.release();
+        if (!present)
+            Private::InstallBehaviour(window, std::make_unique<Impl>());
     } else if (present) {
-        window.GetWndMessageHandlerChain().RemoveHandlerFunctor(present->Handler());
-        window.RemoveExtension<Impl>(); // takes it out of the queue
+        Private::RemoveBehaviour(window, present); // takes it out of the queue
     }
 }
 

@@ -2,6 +2,7 @@
 #include <memory>
 #include <optional>
 
+#include "libs/mfcext/BehaviourInstall.h"
 #include "libs/mfcext/Layout.h"
 
 namespace MFCA::WndAutoResize {
@@ -161,10 +162,8 @@ void SetFlags(WndExtras& child, unsigned flags)
     flags &= 0x3F;
     Impl* present = child.FindExtension<Impl>();
     if (!flags) {
-        if (present) {
-            child.GetWndMessageHandlerChain().RemoveHandlerFunctor(present->Handler());
-            child.RemoveExtension<Impl>();
-        }
+        if (present)
+            Private::RemoveBehaviour(child, present);
         return;
     }
     if (present) {
@@ -173,17 +172,9 @@ void SetFlags(WndExtras& child, unsigned flags)
         return;
     }
     auto impl = std::make_unique<Impl>();
-    const WndMessageFunctor handler = impl->Handler();
-    child.GetWndMessageHandlerChain().AppendHandlerFunctor(handler);
-    try {
-        impl->flags = flags;
-        impl->Rebuild(child.CWndCast());
-        child.InsertExtension(impl.get());
-    } catch (...) {
-        child.GetWndMessageHandlerChain().RemoveHandlerFunctor(handler);
-        throw;
-    }
-    impl.release();
+    impl->flags = flags;
+    impl->Rebuild(child.CWndCast());
+    Private::InstallBehaviour(child, std::move(impl));
 }
 
 unsigned GetFlags(const WndExtras& child)

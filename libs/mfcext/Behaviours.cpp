@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "libs/mfcext/BehaviourInstall.h"
 #include "libs/mfcext/Geometry.h"
 #include "libs/mfcext/WndGdiPlus.h"
 #include "platform/gdiplus/Gdiplus.h"
@@ -10,34 +11,6 @@
 namespace MFCA {
 
 namespace {
-
-// A behaviour: an extension of type Impl with one chain-level handler, Impl::Handle.
-template <class Impl>
-WndMessageFunctor HandlerOf(Impl* impl)
-{
-    return Private::MakeChainFunctor<WndMessage>(impl, &Impl::Handle);
-}
-
-template <class Impl>
-void Install(WndExtras& window, std::unique_ptr<Impl> impl)
-{
-    const WndMessageFunctor handler = HandlerOf(impl.get());
-    window.GetWndMessageHandlerChain().AppendHandlerFunctor(handler);
-    try {
-        window.InsertExtension(impl.get());
-    } catch (...) {
-        window.GetWndMessageHandlerChain().RemoveHandlerFunctor(handler);
-        throw;
-    }
-    impl.release();
-}
-
-template <class Impl>
-void Uninstall(WndExtras& window, Impl* present)
-{
-    window.GetWndMessageHandlerChain().RemoveHandlerFunctor(HandlerOf(present));
-    window.RemoveExtension<Impl>();
-}
 
 void Invalidate(WndExtras& window, bool erase)
 {
@@ -95,6 +68,7 @@ AutoCursor::~AutoCursor()
 
 namespace {
 struct CursorImpl {
+    WndMessageFunctor Handler() { return Private::MakeChainFunctor<WndMessage>(this, &Handle); }
     std::unique_ptr<Cursor> cursor;
     static bool Handle(const WndMessageFunctor& self, const WndMessageCall& call)
     {
@@ -113,7 +87,7 @@ void WndCursor::SetCursor(WndExtras& window, Cursor* cursor)
     CursorImpl* present = window.FindExtension<CursorImpl>();
     if (!cursor || !*cursor) {
         if (present)
-            Uninstall(window, present);
+            Private::RemoveBehaviour(window, present);
         return;
     }
     if (present) {
@@ -123,7 +97,7 @@ void WndCursor::SetCursor(WndExtras& window, Cursor* cursor)
     }
     auto impl = std::make_unique<CursorImpl>();
     impl->cursor.reset(cursor);
-    Install(window, std::move(impl));
+    Private::InstallBehaviour(window, std::move(impl));
 }
 
 const Cursor* WndCursor::GetCursor(const WndExtras& window)
@@ -134,6 +108,7 @@ const Cursor* WndCursor::GetCursor(const WndExtras& window)
 
 namespace {
 struct BackgroundImpl {
+    WndMessageFunctor Handler() { return Private::MakeChainFunctor<WndMessage>(this, &Handle); }
     std::unique_ptr<Gdiplus::Brush> brush;
 
     void Fill(CWnd& window, Gdiplus::Graphics& g) const
@@ -175,9 +150,8 @@ void WndBackground::SetBrush(WndExtras& window, GdiPlusParamBrush brush)
     BackgroundImpl* present = window.FindExtension<BackgroundImpl>();
     if (!brush) {
         if (present) {
-            window.GetWndMessageHandlerChain().RemoveHandlerFunctor(HandlerOf(present));
+            Private::RemoveBehaviour(window, present);
             Invalidate(window, false);
-            window.RemoveExtension<BackgroundImpl>();
         }
         return;
     }
@@ -191,17 +165,8 @@ void WndBackground::SetBrush(WndExtras& window, GdiPlusParamBrush brush)
     }
     auto impl = std::make_unique<BackgroundImpl>();
     impl->brush = std::move(owned);
-    const WndMessageFunctor handler = HandlerOf(impl.get());
-    window.GetWndMessageHandlerChain().AppendHandlerFunctor(handler);
+    Private::InstallBehaviour(window, std::move(impl));
     Invalidate(window, true);
-    try {
-        window.InsertExtension(impl.get());
-        impl.release();
-    } catch (...) {
-        window.GetWndMessageHandlerChain().RemoveHandlerFunctor(handler);
-        Invalidate(window, false);
-        throw;
-    }
 }
 
 const Gdiplus::Brush* WndBackground::GetBrush(const WndExtras& window)
@@ -212,6 +177,7 @@ const Gdiplus::Brush* WndBackground::GetBrush(const WndExtras& window)
 
 namespace {
 struct MinMaxImpl {
+    WndMessageFunctor Handler() { return Private::MakeChainFunctor<WndMessage>(this, &Handle); }
     MINMAXINFO info{};
     static bool Handle(const WndMessageFunctor& self, const WndMessageCall& call)
     {
@@ -234,7 +200,7 @@ void WndMinMaxInfo::SetInfo(WndExtras& window, const MINMAXINFO* info)
     MinMaxImpl* present = window.FindExtension<MinMaxImpl>();
     if (!info) {
         if (present)
-            Uninstall(window, present);
+            Private::RemoveBehaviour(window, present);
         return;
     }
     if (present) {
@@ -243,7 +209,7 @@ void WndMinMaxInfo::SetInfo(WndExtras& window, const MINMAXINFO* info)
     }
     auto impl = std::make_unique<MinMaxImpl>();
     impl->info = *info;
-    Install(window, std::move(impl));
+    Private::InstallBehaviour(window, std::move(impl));
 }
 
 const MINMAXINFO* WndMinMaxInfo::GetInfo(const WndExtras& window)

@@ -26,13 +26,7 @@ protected:
         window.DestroyWindow();
         GdiplusSession::TearDown();
     }
-    COLORREF Pixel(int x, int y)
-    {
-        HDC dc = ::GetDC(window.m_hWnd);
-        COLORREF c = ::GetPixel(dc, x, y);
-        ::ReleaseDC(window.m_hWnd, dc);
-        return c;
-    }
+    COLORREF Pixel(int x, int y) { return ScreenPixel(window.m_hWnd, x, y); }
     Window window;
 };
 

@@ -71,11 +71,7 @@ protected:
     COLORREF PixelOf(CWnd& w, int x, int y)
     {
         ::InvalidateRect(w.m_hWnd, nullptr, TRUE);
-        ::UpdateWindow(w.m_hWnd);
-        HDC dc = ::GetDC(w.m_hWnd);
-        COLORREF c = ::GetPixel(dc, x, y);
-        ::ReleaseDC(w.m_hWnd, dc);
-        return c;
+        return ScreenPixel(w.m_hWnd, x, y);
     }
     Owner owner;
     std::map<std::string, int> asked;

@@ -35,14 +35,7 @@ protected:
         parent.DestroyWindow();
         GdiplusSession::TearDown();
     }
-    static COLORREF Pixel(CWnd& w, int x, int y)
-    {
-        ::UpdateWindow(w.m_hWnd);
-        HDC dc = ::GetDC(w.m_hWnd);
-        COLORREF c = ::GetPixel(dc, x, y);
-        ::ReleaseDC(w.m_hWnd, dc);
-        return c;
-    }
+    static COLORREF Pixel(CWnd& w, int x, int y) { return ScreenPixel(w.m_hWnd, x, y); }
     CWnd parent;
 };
 
