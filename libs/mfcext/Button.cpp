@@ -140,6 +140,11 @@ public:
 
     void OnEndTracking(CWnd&, CPoint, CPoint) override
     {
+        if (dying) {
+            // The derived parts are gone: no hot-spot calls, no notification.
+            state = State::Normal;
+            return;
+        }
         bool shown = inside;
         bool in = inside && button.IsWindowEnabled();
         bool notify = button._HotSpotResult(in);
@@ -158,6 +163,7 @@ public:
     bool inside = false;
     DrawState pressedLook = DRAW_NORMAL;
     unsigned hoverSerial = 0;
+    bool dying = false;
 };
 
 IMPLEMENT_DYNAMIC(Button, CWnd)
@@ -172,8 +178,10 @@ Button::Button() : impl_(new Impl(*this)) { WndGdiPlus::BeCompatible(*this, true
 
 Button::~Button()
 {
-    // The window may outlive the object only as a plain window: end any tracking first.
-    if (impl_->state == Impl::State::Tracking && ::GetCapture() == m_hWnd && m_hWnd)
+    // Deleted while pressed and its window still alive: end the tracking now, while its
+    // delegate exists, without calling into the parts already destroyed.
+    impl_->dying = true;
+    if (impl_->state == Impl::State::Tracking && m_hWnd && ::GetCapture() == m_hWnd)
         ::ReleaseCapture();
     delete impl_;
 }

@@ -244,6 +244,20 @@ TEST_F(Buttons, HoverAndTheDelegateGuard)
     EXPECT_EQ(b.GetDrawDelegate(), nullptr);
 }
 
+TEST_F(Buttons, DeletedWhilePressedEndsTrackingQuietly)
+{
+    for (int kind = 0; kind < 2; ++kind) {
+        Button* b = kind ? static_cast<Button*>(new TouchButton(100)) : new CheckBox;
+        Make(*b);
+        Send(*b, WM_LBUTTONDOWN, 5, 5);
+        ASSERT_EQ(::GetCapture(), b->m_hWnd);
+        owner.heard.clear();
+        delete b;
+        EXPECT_EQ(::GetCapture(), nullptr);
+        EXPECT_TRUE(owner.heard.empty());
+    }
+}
+
 TEST(ButtonClasses, CreatedByNameAndRegistered)
 {
     for (const char* name : {"PushButton", "TouchButton", "CheckBox", "RadioButton"}) {
