@@ -118,6 +118,18 @@ TEST_F(Behaviours, TrackingSizeLimitsHoldAndLeaveTheRestAlone)
     EXPECT_EQ(asked.ptMinTrackSize.y, 100);
     EXPECT_EQ(asked.ptMaxTrackSize.x, 800);
     EXPECT_EQ(asked.ptMaxSize.x, 1024) << "the maximised size is the system's";
+
+    // A window the user resizes cannot get smaller than the minimum.
+    Window framed;
+    ASSERT_TRUE(framed.CreateEx(0, nullptr, L"", WS_POPUP | WS_THICKFRAME, 0, 0, 400, 300, nullptr, nullptr));
+    WndMinMaxInfo::SetInfo(framed, &limits);
+    ::SetWindowPos(framed.m_hWnd, nullptr, 0, 0, 50, 50, SWP_NOMOVE | SWP_NOZORDER);
+    CRect r;
+    ::GetWindowRect(framed.m_hWnd, &r);
+    EXPECT_EQ(r.Width(), 200);
+    EXPECT_EQ(r.Height(), 100);
+    framed.DestroyWindow();
+
     WndMinMaxInfo::SetInfo(window, nullptr);
     EXPECT_EQ(WndMinMaxInfo::GetInfo(window), nullptr);
 }
