@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "libs/mfcext/BehaviourInstall.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/RasterDC.h"
@@ -131,19 +132,9 @@ void BeCompatible(WndExtras& window, bool on)
     if (on) {
         if (present)
             return;
-        auto impl = std::make_unique<Impl>();
-        const WndMessageFunctor handler = impl->Handler();
-        window.GetWndMessageHandlerChain().AppendHandlerFunctor(handler);
-        try {
-            window.InsertExtension(impl.get());
-            impl.release();
-        } catch (...) {
-            window.GetWndMessageHandlerChain().RemoveHandlerFunctor(handler);
-            throw;
-        }
+        Private::InstallBehaviour(window, std::make_unique<Impl>());
     } else if (present) {
-        window.GetWndMessageHandlerChain().RemoveHandlerFunctor(present->Handler());
-        window.RemoveExtension<Impl>();
+        Private::RemoveBehaviour(window, present);
     }
 }
 

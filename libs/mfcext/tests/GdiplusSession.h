@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/gdiplus/Gdiplus.h"
+#include "platform/win/Gdi.h"
+#include "platform/win/Window.h"
 
 class GdiplusSession : public ::testing::Test {
 protected:
@@ -16,3 +18,13 @@ protected:
 private:
     ULONG_PTR token_ = 0;
 };
+
+// The colour on screen at a client point of a window, after its pending paint.
+inline COLORREF ScreenPixel(HWND window, int x, int y)
+{
+    ::UpdateWindow(window);
+    HDC dc = ::GetDC(window);
+    COLORREF c = ::GetPixel(dc, x, y);
+    ::ReleaseDC(window, dc);
+    return c;
+}
