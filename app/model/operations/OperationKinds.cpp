@@ -11,6 +11,17 @@
 
 namespace CorvanCore {
 
+std::vector<DataSet*> AllDataSets(Database& db)
+{
+    std::vector<DataSet*> sets;
+    if (db.GetMainDataSet())
+        sets.push_back(db.GetMainDataSet());
+    for (DataSet* s : db.GetDataSets())
+        if (s && s != db.GetMainDataSet())
+            sets.push_back(s);
+    return sets;
+}
+
 namespace {
 
 struct KindRange {
@@ -171,18 +182,6 @@ const std::vector<ScopeRow>& ScopeRows()
         {{{2000, 2000}}, When::Always, {I::AI}, {{Rec::P, 140}, {Rec::U, 1}}},
     };
     return rows;
-}
-
-// The data sets in saving order: the main one first, then the database's list.
-std::vector<DataSet*> AllDataSets(Database& db)
-{
-    std::vector<DataSet*> sets;
-    if (db.GetMainDataSet())
-        sets.push_back(db.GetMainDataSet());
-    for (DataSet* s : db.GetDataSets())
-        if (s && s != db.GetMainDataSet())
-            sets.push_back(s);
-    return sets;
 }
 
 template <class Test>

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "model/operations/Operation.h"
 
@@ -14,6 +15,7 @@ class MStlBase;
 namespace CorvanCore {
 
 class Database;
+class DataSet;
 class IDataItem;
 class Part;
 
@@ -38,6 +40,9 @@ struct KindScopeServices {
     std::function<void(MStlBase*)> refreshSupportRenderer;
 };
 KindScopeServices& GetKindScopeServices();
+
+// The data sets in saving order: the main one first, then the database's list.
+std::vector<DataSet*> AllDataSets(Database& db);
 
 // The items and records an undo file of the kind holds, in the table's order; `own` is the
 // operation's own scope (used by kind 6). Kinds outside the table give nothing.

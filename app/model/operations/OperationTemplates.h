@@ -164,12 +164,7 @@ private:
         if (!db)
             return false;
         UndoScope scope;
-        std::vector<DataSet*> sets;
-        if (db->GetMainDataSet())
-            sets.push_back(db->GetMainDataSet());
-        for (DataSet* s : db->GetDataSets())
-            if (s && s != db->GetMainDataSet())
-                sets.push_back(s);
+        const std::vector<DataSet*> sets = AllDataSets(*db);
         for (DataSet* s : sets)
             for (IDataItem* item : s->GetItems())
                 if (item)

@@ -6,6 +6,7 @@
 #include "model/operations/ContractValidators.h"
 #include "model/operations/OperationManager.h"
 #include "model/operations/MarkingOperations.h"
+#include "model/operations/OperationKinds.h"
 #include "model/scene/Part.h"
 
 using namespace CorvanCore;
@@ -73,13 +74,7 @@ bool OperationAssemblyConvertToRegular::SaveState(bool before)
     if (!db)
         return false;
     UndoScope scope;
-    std::vector<DataSet*> sets;
-    if (db->GetMainDataSet())
-        sets.push_back(db->GetMainDataSet());
-    for (DataSet* s : db->GetDataSets())
-        if (s && s != db->GetMainDataSet())
-            sets.push_back(s);
-    for (DataSet* s : sets)
+    for (DataSet* s : AllDataSets(*db))
         for (IDataItem* item : s->GetItems())
             if (dynamic_cast<Part*>(item))
                 scope.insert(item);
