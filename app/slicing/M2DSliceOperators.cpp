@@ -199,33 +199,37 @@ void UniteContours(M2DSliceContourLayer& layer)
     FromBorder(border, layer);
 }
 
-void UniteContourLayers(const M2DSliceContourLayer& a, const M2DSliceContourLayer& b, M2DSliceContourLayer& result)
+namespace {
+
+// Runs a two-border operation on slice layers through the 2D kernel's borders.
+template <class Operation>
+void CombineLayers(const M2DSliceContourLayer& a, const M2DSliceContourLayer& b, M2DSliceContourLayer& result,
+                   Operation operation)
 {
     MIntBorder ba, bb, out;
     ToBorder(a, ba);
     ToBorder(b, bb);
-    UniteBorders(ba, bb, out, &kRaw);
+    operation(ba, bb, out, &kRaw);
     FromBorder(out, result);
+}
+
+} // namespace
+
+void UniteContourLayers(const M2DSliceContourLayer& a, const M2DSliceContourLayer& b, M2DSliceContourLayer& result)
+{
+    CombineLayers(a, b, result, UniteBorders);
 }
 
 void IntersectContourLayers(const M2DSliceContourLayer& a, const M2DSliceContourLayer& b,
                             M2DSliceContourLayer& result)
 {
-    MIntBorder ba, bb, out;
-    ToBorder(a, ba);
-    ToBorder(b, bb);
-    IntersectBorders(ba, bb, out, &kRaw);
-    FromBorder(out, result);
+    CombineLayers(a, b, result, IntersectBorders);
 }
 
 void SubtractContourLayers(const M2DSliceContourLayer& a, const M2DSliceContourLayer& b,
                            M2DSliceContourLayer& result)
 {
-    MIntBorder ba, bb, out;
-    ToBorder(a, ba);
-    ToBorder(b, bb);
-    SubtractBorders(ba, bb, out, &kRaw);
-    FromBorder(out, result);
+    CombineLayers(a, b, result, SubtractBorders);
 }
 
 void ClipContours(const M2DSliceContourLayer& a, M2DSliceContourLayer& result, const M2DSliceContourLayer& region,
