@@ -16,7 +16,7 @@
 #include <tuple>
 #include <vector>
 
-#include "kernel/MStlBase.h"
+#include "kernel/mesh/core/MStlBase.h"
 #include "kernel/boolean/HvnRationalMemory.h"
 #include "kernel/boolean/MrtConstraintTriangulator.h"
 #include "kernel/boolean/MrtIntersectionContext.h"

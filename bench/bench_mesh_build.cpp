@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 #include "common/PagedAllocator.h"
-#include "kernel/MStlBase.h"
+#include "kernel/mesh/core/MStlBase.h"
 
 namespace {
 

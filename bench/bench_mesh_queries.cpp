@@ -6,8 +6,8 @@
 #include <omp.h>
 #endif
 #include "StlBenchMeshes.h"
-#include "kernel/MStlBase.h"
-#include "kernel/MStlEdgeQuery.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/elements/MStlEdgeQuery.h"
 
 namespace {
 

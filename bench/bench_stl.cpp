@@ -11,7 +11,7 @@
 #include "StlBenchMeshes.h"
 #include "common/MFile.h"
 #include "common/MFileName.h"
-#include "kernel/MStlBase.h"
+#include "kernel/mesh/core/MStlBase.h"
 #include "kernel/formats/MStlBinaryStlPlacement.h"
 
 namespace {

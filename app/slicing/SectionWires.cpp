@@ -4,8 +4,8 @@
 #include <cmath>
 #include <new>
 #include "common/IStatusCallback.h"
-#include "kernel/MStlBase.h"
-#include "kernel/MStlTriangleWalk.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlTriangleWalk.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <iterator>
 
-#include "kernel/MBlockArray.h"
+#include "stdbase/MBlockArray.h"
 #include "stdbase/SelfTest.h"
 
 SUITE(MBlockArray)

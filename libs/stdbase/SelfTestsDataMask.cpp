@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "common/Locking.h"
-#include "kernel/MDataMask.h"
-#include "kernel/MDataMaskContainer.h"
+#include "stdbase/MDataMask.h"
+#include "stdbase/MDataMaskContainer.h"
 #include "stdbase/SelfTest.h"
 
 SUITE(DataMaskTests)

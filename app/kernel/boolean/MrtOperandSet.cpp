@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "kernel/MStlBase.h"
-#include "kernel/MStlSurface.h"
-#include "kernel/MStlTriangleWalk.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/features/MStlSurface.h"
+#include "kernel/mesh/core/MStlTriangleWalk.h"
 
 MrtOperandSet::~MrtOperandSet()
 {

@@ -5,8 +5,8 @@
 #include <new>
 
 #include "common/ProgressReporter.h"
-#include "kernel/MStlBase.h"
-#include "kernel/MStlTriangleWalk.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/boolean/MrtConstraintTriangulator.h"
 #include "kernel/boolean/MrtPlanarGraph.h"
 #include "kernel/boolean/MrtPredicates.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include "kernel/MStlIndexing.h"
+#include "kernel/mesh/elements/MStlIndexing.h"
 #include "kernel/formats/MStlSaxArrays.h"
 #include "xmlpersist/SAXPersist.h"
 

@@ -2,10 +2,10 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include "kernel/MLittleEndian.h"
-#include "kernel/MStlBase.h"
-#include "kernel/MStlProgress.h"
-#include "kernel/MStlTriangleWalk.h"
+#include "kernel/mesh/containers/MLittleEndian.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/elements/MStlProgress.h"
+#include "kernel/mesh/core/MStlTriangleWalk.h"
 
 namespace compressedblock {
 

@@ -7,12 +7,12 @@
 #include <stdexcept>
 #include "common/MFile.h"
 #include "common/MSwap.h"
-#include "kernel/MStlBase.h"
-#include "kernel/MStlFeature.h"
-#include "kernel/MStlProgress.h"
-#include "kernel/MStlSurface.h"
-#include "kernel/MStlSurfaceBorder.h"
-#include "kernel/formats/MStlOnDiskStore.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/features/MStlFeature.h"
+#include "kernel/mesh/elements/MStlProgress.h"
+#include "kernel/mesh/features/MStlSurface.h"
+#include "kernel/mesh/features/MStlSurfaceBorder.h"
+#include "kernel/mesh/storage/MStlOnDiskStore.h"
 #include "platform/win/CodePage.h"
 
 namespace {

@@ -3,14 +3,14 @@
 #include <cstring>
 #include "common/MFile.h"
 #include "common/MSwap.h"
-#include "kernel/MStlBase.h"
-#include "kernel/MStlFeature.h"
-#include "kernel/MStlMarkTriangles.h"
-#include "kernel/MStlProgress.h"
-#include "kernel/MStlSurface.h"
-#include "kernel/MStlSurfaceBorder.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/features/MStlFeature.h"
+#include "kernel/mesh/regions/MStlMarkTriangles.h"
+#include "kernel/mesh/elements/MStlProgress.h"
+#include "kernel/mesh/features/MStlSurface.h"
+#include "kernel/mesh/features/MStlSurfaceBorder.h"
 #include "kernel/formats/MStlFileIO.h"
-#include "kernel/formats/MStlOnDiskStore.h"
+#include "kernel/mesh/storage/MStlOnDiskStore.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 #include <memory>
 #include <type_traits>
 #include <typeinfo>
-#include "kernel/MStlBase.h"
-#include "kernel/MStlHybrid.h"
-#include "kernel/MStlNamedMaskList.h"
-#include "kernel/MStlSurface.h"
-#include "kernel/formats/MStlOnDiskStore.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
+#include "kernel/mesh/regions/MStlNamedMaskList.h"
+#include "kernel/mesh/features/MStlSurface.h"
+#include "kernel/mesh/storage/MStlOnDiskStore.h"
 #include "kernel/formats/MStlSaxArrays.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"

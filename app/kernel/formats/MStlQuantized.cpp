@@ -4,8 +4,8 @@
 #include <new>
 #include <vector>
 #include "common/MFile.h"
-#include "kernel/MStlBase.h"
-#include "kernel/MStlProgress.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/elements/MStlProgress.h"
 #include "kernel/formats/MStlCompressedMeshBlock.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cwctype>
 #include <locale>
 #include <sstream>
-#include "kernel/MStlBase.h"
-#include "kernel/MStlSurface.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/features/MStlSurface.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
 #include "xmlpersist/SAXStreamBinary.h"

@@ -1,7 +1,7 @@
 #include "kernel/polygon2d/M2dBoolean.h"
 #include <algorithm>
 #include <set>
-#include "kernel/MPointerChunkQueue.h"
+#include "kernel/mesh/containers/MPointerChunkQueue.h"
 
 namespace {
 

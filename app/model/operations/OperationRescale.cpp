@@ -3,7 +3,7 @@
 #include <map>
 #include <vector>
 
-#include "kernel/MStlBase.h"
+#include "kernel/mesh/core/MStlBase.h"
 #include "model/operations/LogUtilities.h"
 #include "model/operations/MarkingOperations.h"
 #include "model/operations/PartOperationServices.h"

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "common/MInternalUnits.h"
-#include "kernel/MStlBase.h"
+#include "kernel/mesh/core/MStlBase.h"
 #include "model/operations/MarkingOperations.h"
 #include "model/operations/OperationManager.h"
 #include "model/operations/PartCollection.h"

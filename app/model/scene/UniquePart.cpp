@@ -5,9 +5,9 @@
 
 #include "common/MFile.h"
 #include "common/MFileName.h"
-#include "kernel/MStlBase.h"
-#include "kernel/MStlPosition.h"
-#include "kernel/MStlRevision.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlPosition.h"
+#include "kernel/mesh/tracking/MStlRevision.h"
 #include "kernel/formats/MStlFileIO.h"
 #include "model/projectmodel/ObjectSax.h"
 #include "model/projectmodel/Object.h"

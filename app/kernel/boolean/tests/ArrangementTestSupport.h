@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ExactTestSupport.h"
-#include "kernel/MStlBase.h"
+#include "kernel/mesh/core/MStlBase.h"
 #include "kernel/boolean/MrtConstraintTriangulator.h"
 #include "kernel/boolean/MrtCoplanarPair.h"
 #include "kernel/boolean/MrtIntersectionContext.h"

@@ -11,7 +11,7 @@
 #include "common/LoadResourceText.h"
 #include "common/MFileName.h"
 #include "common/MInternalUnits.h"
-#include "kernel/MStlBase.h"
+#include "kernel/mesh/core/MStlBase.h"
 #include "model/operations/SectionExport.h"
 #include "model/scene/Application.h"
 #include "model/scene/Database.h"

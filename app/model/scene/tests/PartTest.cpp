@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "SceneTestSupport.h"
-#include "kernel/MStlPosition.h"
-#include "kernel/MStlRevision.h"
+#include "kernel/mesh/core/MStlPosition.h"
+#include "kernel/mesh/tracking/MStlRevision.h"
 #include "kernel/formats/MStlFileIO.h"
 #include "model/projectmodel/Assembly.h"
 #include "model/projectmodel/Object.h"
