@@ -1,4 +1,4 @@
-// The mesh side of STL: header attributes, reading and writing.
+// The mesh side of STL files: reading and writing; the header attributes are the mesh's own.
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -12,89 +12,6 @@
 #include "kernel/mesh/core/MStlTemporaryTransformation.h"
 #include "kernel/formats/MStlFiles.h"
 #include "kernel/formats/MStlRawTriangleImport.h"
-
-namespace {
-inline uint32_t GetU32(const char* p)
-{
-    const auto* b = reinterpret_cast<const unsigned char*>(p);
-    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-}
-inline void PutU32(char* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = char(uint8_t(v >> (8 * i)));
-}
-} // namespace
-
-const char* MStlBase::FindInHeader(const char* text, const char* header, size_t length)
-{
-    const size_t n = std::strlen(text);
-    const size_t limit = std::min<size_t>(80, length);
-    if (n == 0)
-        return nullptr;
-    for (size_t i = 0; i + n <= limit; ++i)
-        if (header[i] == text[0] && std::memcmp(header + i, text, n) == 0)
-            return header + i;
-    return nullptr;
-}
-
-void MStlBase::ReadHeaderAttributes(const char* header, size_t length)
-{
-    StlHeaderAttributes h;
-    ReadStlHeaderAttributes(reinterpret_cast<const unsigned char*>(header), length, h);
-    ApplyHeaderAttributes(h);
-}
-
-void MStlBase::ApplyHeaderAttributes(const StlHeaderAttributes& h)
-{
-    // The header is the whole statement of the part's look and flags: what it does not
-    // hold takes its default. Colour or material data past the caller's buffer was not
-    // read and is the default too.
-    MStlDisplayAttributes a;
-    a.colour = h.material.diffuse;
-    a.material0 = h.material.ambient;
-    a.material2 = h.material.specular;
-    a.material3 = h.material.emissive;
-    a.materialValue = h.material.shininess;
-    SetDisplayAttributes(a);
-    SetHasColour(h.colourFound);
-    m_properties->isSupport = h.support;
-    // "SOLID" sets the flag, which is also its default; "FACES" clears it and wins.
-    m_properties->isSupposedSolid = !h.faces;
-}
-
-int MStlBase::WriteHeaderAttributes(char* buffer, size_t& position, bool withColour, size_t capacity)
-{
-    int last = 0;
-    auto put = [&](const char* text, size_t n) {
-        if (position + n + 1 > capacity)
-            return false;
-        std::memcpy(buffer + position, text, n);
-        position += n;
-        buffer[position] = 0;
-        last = int(n);
-        return true;
-    };
-    if (withColour) {
-        const MStlDisplayAttributes& d = *m_displayAttributes;
-        char block[36];
-        std::memcpy(block, "COLOR=", 6);
-        PutU32(block + 6, d.colour);
-        std::memcpy(block + 10, ",MATERIAL=", 10);
-        PutU32(block + 20, d.material0);
-        PutU32(block + 24, d.material2);
-        PutU32(block + 28, d.material3);
-        uint32_t v;
-        std::memcpy(&v, &d.materialValue, 4);
-        PutU32(block + 32, v);
-        if (!put(block, 36))
-            return last;
-    }
-    if (m_properties->isSupport && !put(";ISSUP", 6))
-        return last;
-    put(m_properties->isSupposedSolid ? ";SOLID" : ";FACES", 6);
-    return last;
-}
 
 int MStlBase::ReadStl(MFile& file, int sameOrientation, int oppositeOrientation, StlImportPlacement* placement,
                       IncrementalProgress* progress)
