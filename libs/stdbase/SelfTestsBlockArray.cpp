@@ -1,4 +1,4 @@
-// Built-in tests of the mesh kernel's block array, instantiated here for plain ints
+// Built-in tests of the block array, instantiated here for plain ints
 // (the template is header-only).
 #include <algorithm>
 #include <cstddef>
