@@ -10,6 +10,7 @@ function(corvan_publish target prefix)
   if(NOT P_FOLDER)
     set(P_FOLDER ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
+  get_filename_component(P_FOLDER ${P_FOLDER} ABSOLUTE)
   set(root ${CMAKE_BINARY_DIR}/include/${target})
   set(link ${root}/${prefix})
   # A folder on the way that is still a link of an older layout would put the new link
