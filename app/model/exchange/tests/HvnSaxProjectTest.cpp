@@ -13,7 +13,7 @@
 #include "kernel/mesh/tests/MeshFixtures.h"
 #include "kernel/formats/tests/MeshXmlTestSupport.h"
 #include "automation/HvnAutoTestingSuite.h"
-#include "automation/tests/LogCapture.h"
+#include "base/tests/LogCapture.h"
 #include "kernel/mesh/elements/MSAXTypedValues.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/exchange/HvnSaxProjectReader.h"
