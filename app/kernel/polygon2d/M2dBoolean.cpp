@@ -6,6 +6,9 @@
 namespace {
 
 using i128 = __int128;
+
+// How many elements ahead the passes over scattered points and lines fetch memory.
+constexpr size_t PREFETCH_DISTANCE = 8;
 using u128 = unsigned __int128;
 
 // ---- candidate pairs: a sweep over x with adaptive y bands ----
@@ -135,8 +138,10 @@ struct RayCrossing {
 
 // ---- exact segment test ----
 
-int TestGraphSegments(M2dGraphLine* p, M2dGraphLine* q, M2dGraphIntersection cuts[2])
+int TestGraphSegments(M2dGraphLine* p, M2dGraphLine* q, M2dGraphIntersection cuts[2], bool* crossing)
 {
+    if (crossing)
+        *crossing = false;
     const int64_t p0x = p->start->x, p0y = p->start->y, p1x = p->end->x, p1y = p->end->y;
     const int64_t q0x = q->start->x, q0y = q->start->y, q1x = q->end->x, q1y = q->end->y;
     const int64_t rx = p1x - p0x, ry = p1y - p0y, sx = q1x - q0x, sy = q1y - q0y;
@@ -156,6 +161,8 @@ int TestGraphSegments(M2dGraphLine* p, M2dGraphLine* q, M2dGraphIntersection cut
             return 0;
         cuts[0] = {p, int64_t(t), int64_t(D), nullptr, false};
         cuts[1] = {q, int64_t(u), int64_t(D), nullptr, false};
+        if (crossing)
+            *crossing = true;
         return 2;
     }
     if (i128(wx) * ry - i128(wy) * rx != 0)
@@ -193,17 +200,14 @@ M2dBoolean::M2dBoolean() : cutLines(this, false) {}
 M2dBoolean::~M2dBoolean()
 {
     M2dBoolean::Clear();
-    m_intersectionPool.ReleaseMemory(false);
 }
 
 void M2dBoolean::Clear()
 {
-    for (LineNode* n = lines.head; n; n = n->next)
-        for (M2dGraphIntersection* r = n->value.intersections; r;) {
-            M2dGraphIntersection* next = r->next;
-            ReleaseIntersection(r);
-            r = next;
-        }
+    m_found.clear();
+    m_sweptLines.clear();
+    m_cutPositions.clear();
+    m_cutPoints.clear();
     cutLines.Clear();
     ranges.clear();
     M2dGraph::Clear();
@@ -211,27 +215,24 @@ void M2dBoolean::Clear()
 
 void M2dBoolean::OnLineCut(M2dGraphLine*, void*, void*) {}
 
-M2dGraphIntersection* M2dBoolean::NewIntersection(const M2dGraphIntersection& value)
-{
-    M2dGraphIntersection* r = m_intersectionPool.Allocate();
-    *r = value;
-    return r;
-}
-
-void M2dBoolean::ReleaseIntersection(M2dGraphIntersection* record)
-{
-    record->released = true;
-    m_intersectionPool.Free(record);
-}
-
 void M2dBoolean::AddPendingPoints(std::vector<PendingPoint>& pending)
 {
-    std::sort(pending.begin(), pending.end(), [](const PendingPoint& a, const PendingPoint& b) {
-        return CompareGraphPoints(a.position, b.position) < 0;
+    // Sorted by a key of the integer parts; the fractions decide only between equal keys.
+    std::vector<std::pair<uint64_t, uint32_t>> order(pending.size());
+    for (size_t i = 0; i < pending.size(); ++i) {
+        const M2dGraphPoint& p = pending[i].position;
+        order[i] = {(uint64_t(uint32_t(p.x) ^ 0x80000000u) << 32) | uint64_t(uint32_t(p.y) ^ 0x80000000u),
+                    uint32_t(i)};
+    }
+    std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
+        if (a.first != b.first)
+            return a.first < b.first;
+        return CompareGraphPoints(pending[a.second].position, pending[b.second].position) < 0;
     });
     M2dGraphPoint* last = nullptr;
     const M2dGraphPoint* lastPosition = nullptr;
-    for (PendingPoint& p : pending) {
+    for (const auto& o : order) {
+        PendingPoint& p = pending[o.second];
         if (!last || CompareGraphPoints(*lastPosition, p.position) != 0) {
             last = AddPoint(p.position);
             lastPosition = &p.position;
@@ -392,7 +393,10 @@ bool M2dBoolean::FindIntersections()
         ComputeBounds();
     SetDirectionBits();
 
-    std::vector<M2dGraphLine*> all;
+    std::vector<M2dGraphLine*>& all = m_sweptLines;
+    all.clear();
+    m_found.clear();
+    m_cutPositions.clear();
     std::vector<LineBox> boxes;
     all.reserve(lines.count);
     boxes.reserve(lines.count);
@@ -400,21 +404,22 @@ bool M2dBoolean::FindIntersections()
         all.push_back(&n->value);
         boxes.push_back(BoxOf(&n->value));
     }
-    bool found = false;
     SweepBoxPairs(boxes, [&](uint32_t i, uint32_t j) {
         M2dGraphLine* p = all[i];
         M2dGraphLine* q = all[j];
         if (p->IsMarked() && q->IsMarked() && !keepTouching)
             return;
         M2dGraphIntersection cuts[2];
-        const int n = TestGraphSegments(p, q, cuts);
+        bool crossing = false;
+        const int n = TestGraphSegments(p, q, cuts, &crossing);
         for (int k = 0; k < n; ++k) {
-            M2dGraphIntersection* r = NewIntersection(cuts[k]);
-            r->next = cuts[k].line->intersections;
-            cuts[k].line->intersections = r;
-            found = true;
+            // Both lines of a crossing meet at one exact point.
+            if (k == 0 || !crossing)
+                m_cutPositions.push_back(CutPosition(cuts[k]));
+            m_found.push_back({cuts[k].line == p ? i : j, uint32_t(m_cutPositions.size() - 1), cuts[k].t, cuts[k].d});
         }
     });
+    const bool found = !m_found.empty();
     SplitAtIntersections();
     return found;
 }
@@ -453,49 +458,48 @@ M2dGraphPoint* M2dBoolean::AddIntersectionPoint(const M2dGraphIntersection& reco
 
 void M2dBoolean::SplitAtIntersections()
 {
-    // First every line's records in order, equal ones released, and all cut points made
-    // in point order; then the lines are cut.
-    std::vector<PendingPoint> pending;
-    for (LineNode* n = lines.head; n; n = n->next) {
-        M2dGraphLine* whole = &n->value;
-        if (!whole->intersections)
-            continue;
-        m_recordBuffer.clear();
-        for (M2dGraphIntersection* r = whole->intersections; r; r = r->next)
-            m_recordBuffer.push_back(r);
-        std::sort(m_recordBuffer.begin(), m_recordBuffer.end(),
-                  [](const M2dGraphIntersection* a, const M2dGraphIntersection* b) {
-                      return i128(a->t) * b->d < i128(b->t) * a->d;
-                  });
-        M2dGraphIntersection* kept = nullptr;
-        M2dGraphIntersection** link = &whole->intersections;
-        for (M2dGraphIntersection* r : m_recordBuffer) {
-            if (kept && i128(kept->t) * r->d == i128(r->t) * kept->d) {
-                ReleaseIntersection(r);
-                continue;
-            }
-            kept = r;
-            *link = r;
-            link = &r->next;
-            pending.push_back({CutPosition(*r), &r->point});
-        }
-        *link = nullptr;
+    const size_t lineCount = m_sweptLines.size();
+    if (m_found.empty() || lineCount == 0) {
+        m_found.clear();
+        return;
     }
-    AddPendingPoints(pending);
+    // The cut points first, all in point order.
+    m_cutPoints.assign(m_cutPositions.size(), nullptr);
+    {
+        std::vector<PendingPoint> pending;
+        pending.reserve(m_cutPositions.size());
+        for (size_t k = 0; k < m_cutPositions.size(); ++k)
+            pending.push_back({m_cutPositions[k], &m_cutPoints[k]});
+        AddPendingPoints(pending);
+    }
+    // The cuts grouped by line (counting sort keeps the lines in list order), each line's
+    // in order along it with equal ones dropped.
+    std::vector<uint32_t> first(lineCount + 1, 0);
+    for (const FoundCut& c : m_found)
+        ++first[c.line + 1];
+    for (size_t i = 0; i < lineCount; ++i)
+        first[i + 1] += first[i];
+    std::vector<FoundCut> byLine(m_found.size());
+    {
+        std::vector<uint32_t> at(first.begin(), first.end() - 1);
+        for (const FoundCut& c : m_found)
+            byLine[at[c.line]++] = c;
+    }
+    m_found.clear();
 
-    LineNode* n = lines.head;
-    while (n) {
-        LineNode* next = n->next;
-        M2dGraphLine* whole = &n->value;
-        if (!whole->intersections) {
-            n = next;
+    for (size_t i = 0; i < lineCount; ++i) {
+        FoundCut* const begin = byLine.data() + first[i];
+        FoundCut* const end = byLine.data() + first[i + 1];
+        if (begin == end)
             continue;
-        }
+        std::sort(begin, end, [](const FoundCut& a, const FoundCut& b) { return i128(a.t) * b.d < i128(b.t) * a.d; });
+        M2dGraphLine* whole = m_sweptLines[i];
         // Out of the graph's list and its points; the pieces refer to it as their parent.
         RemoveLineFromPoint(whole->start, whole);
         RemoveLineFromPoint(whole->end, whole);
-        lines.Remove(n);
-        cutLines.LinkTail(n);
+        LineNode* node = NodeOf(whole);
+        lines.Remove(node);
+        cutLines.LinkTail(node);
 
         M2dGraphPoint* pieceStart = whole->start;
         const auto addPiece = [&](M2dGraphPoint* to) {
@@ -505,21 +509,25 @@ void M2dBoolean::SplitAtIntersections()
             CopyLineAttributes(whole, piece);
             piece->parent = whole;
         };
-        for (M2dGraphIntersection* r = whole->intersections; r;) {
-            M2dGraphIntersection* following = r->next;
-            M2dGraphPoint* cut = AddIntersectionPoint(*r);
+        const FoundCut* kept = nullptr;
+        for (const FoundCut* c = begin; c != end; ++c) {
+            // The cut points are spread over memory: fetch those of the next cuts early.
+            const size_t ahead = size_t(c - byLine.data()) + PREFETCH_DISTANCE;
+            if (ahead < byLine.size())
+                __builtin_prefetch(m_cutPoints[byLine[ahead].point]);
+            if (kept && i128(kept->t) * c->d == i128(c->t) * kept->d)
+                continue;
+            kept = c;
+            const M2dGraphIntersection record{whole, c->t, c->d, nullptr, false, m_cutPoints[c->point]};
+            M2dGraphPoint* cut = AddIntersectionPoint(record);
             if (cut != pieceStart) {
                 addPiece(cut);
                 OnLineSplitAt(cut, pieceStart, whole->end);
                 OnLineCut(whole, nullptr, nullptr);
             }
             pieceStart = cut;
-            ReleaseIntersection(r);
-            r = following;
         }
-        whole->intersections = nullptr;
         addPiece(whole->end);
-        n = next;
     }
 }
 
@@ -605,54 +613,90 @@ void M2dBoolean::AddBridges()
 
 void M2dBoolean::PurgeDetached()
 {
-    for (PointNode* n = points.head; n; n = n->next)
-        DropDetachedLines(&n->value);
-    for (LineNode* n = lines.head; n;) {
-        LineNode* next = n->next;
-        if (n->value.state & M2dGraphLine::DETACHED)
-            lines.DeleteLine(&n->value);
-        n = next;
+    for (M2dGraphLine* l : m_detached) {
+        DropDetachedLines(l->start);
+        DropDetachedLines(l->end);
     }
+    for (M2dGraphLine* l : m_detached)
+        lines.DeleteLine(l);
+    m_detached.clear();
 }
 
 void M2dBoolean::MergeOppositeLines(bool keepAsMarked)
 {
-    std::vector<M2dGraphLine*> joining;
-    bool any = false;
-    for (LineNode* n = lines.head; n; n = n->next) {
+    // Only lines between the same two points act on each other. Such groups are found by
+    // sorting the lines on a hash of their unordered end-point pair, without visiting the
+    // points; each group then follows the rule in list order.
+    struct Key {
+        uint64_t hash;
+        uint32_t index;
+        M2dGraphLine* line;
+    };
+    std::vector<Key> keys;
+    keys.reserve(lines.count);
+    uint32_t index = 0;
+    for (LineNode* n = lines.head; n; n = n->next, ++index) {
         M2dGraphLine* l = &n->value;
-        if (l->IsMarked() || (l->state & M2dGraphLine::DETACHED))
-            continue;
-        M2dGraphPoint* a = l->start;
-        M2dGraphPoint* b = l->end;
-        joining.clear();
-        for (uint32_t i = 0; i < a->lineCount; ++i) {
-            M2dGraphLine* m = a->lines[i];
-            if (m != l && m->Other(a) == b && !(m->state & M2dGraphLine::DETACHED))
-                joining.push_back(m);
-        }
-        if (joining.empty())
-            continue;
-        M2dGraphLine* opposite = nullptr;
-        for (M2dGraphLine* m : joining) {
-            if (m->IsMarked()) {
-                DetachLine(m);
-                any = true;
-            } else if (!opposite && m->start == b) {
-                opposite = m;
+        const uint64_t a = uint64_t(uintptr_t(l->start)), b = uint64_t(uintptr_t(l->end));
+        const uint64_t lo = std::min(a, b), hi = std::max(a, b);
+        uint64_t h = (lo ^ (hi * 0x9E3779B97F4A7C15ull)) * 0xD6E8FEB86659FD93ull;
+        h ^= h >> 32;
+        keys.push_back({h, index, l});
+    }
+    std::sort(keys.begin(), keys.end(), [](const Key& x, const Key& y) {
+        return x.hash != y.hash ? x.hash < y.hash : x.index < y.index;
+    });
+
+    std::vector<std::pair<uint32_t, M2dGraphLine*>> detached;
+    std::vector<M2dGraphLine*> joining;
+    for (size_t g = 0; g < keys.size();) {
+        size_t e = g + 1;
+        while (e < keys.size() && keys[e].hash == keys[g].hash)
+            ++e;
+        for (size_t k = g; e - g > 1 && k < e; ++k) {
+            M2dGraphLine* l = keys[k].line;
+            if (l->IsMarked() || (l->state & M2dGraphLine::DETACHED))
+                continue;
+            M2dGraphPoint* a = l->start;
+            M2dGraphPoint* b = l->end;
+            joining.clear();
+            for (uint32_t i = 0; i < a->lineCount; ++i) {
+                M2dGraphLine* m = a->lines[i];
+                if (m != l && m->Other(a) == b && !(m->state & M2dGraphLine::DETACHED))
+                    joining.push_back(m);
+            }
+            // List positions of the group's lines, for deleting in list order.
+            const auto detach = [&](M2dGraphLine* m) {
+                m->state |= M2dGraphLine::DETACHED;
+                for (size_t j = g; j < e; ++j)
+                    if (keys[j].line == m) {
+                        detached.push_back({keys[j].index, m});
+                        return;
+                    }
+            };
+            M2dGraphLine* opposite = nullptr;
+            for (M2dGraphLine* m : joining) {
+                if (m->IsMarked())
+                    detach(m);
+                else if (!opposite && m->start == b)
+                    opposite = m;
+            }
+            if (opposite) {
+                detach(opposite);
+                if (keepAsMarked)
+                    l->flags |= M2dGraphLine::MARKED;
+                else
+                    detach(l);
             }
         }
-        if (opposite) {
-            DetachLine(opposite);
-            any = true;
-            if (keepAsMarked)
-                l->flags |= M2dGraphLine::MARKED;
-            else
-                DetachLine(l);
-        }
+        g = e;
     }
-    if (any)
-        PurgeDetached();
+    if (detached.empty())
+        return;
+    std::sort(detached.begin(), detached.end());
+    for (const auto& d : detached)
+        m_detached.push_back(d.second);
+    PurgeDetached();
 }
 
 void M2dBoolean::SortLinesAt(M2dGraphPoint* point)
