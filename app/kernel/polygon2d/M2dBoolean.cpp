@@ -613,7 +613,25 @@ void M2dBoolean::AddBridges()
 
 void M2dBoolean::PurgeDetached()
 {
-    for (M2dGraphLine* l : m_detached) {
+    const size_t count = m_detached.size();
+    constexpr size_t D = PREFETCH_DISTANCE;
+    for (size_t i = 0; i < count; ++i) {
+        // The end points, their arrays and the lines in them, fetched a few lines ahead.
+        if (i + 3 * D < count)
+            __builtin_prefetch(m_detached[i + 3 * D]);
+        if (i + 2 * D < count) {
+            __builtin_prefetch(m_detached[i + 2 * D]->start);
+            __builtin_prefetch(m_detached[i + 2 * D]->end);
+        }
+        if (i + D < count) {
+            __builtin_prefetch(m_detached[i + D]->start->lines);
+            __builtin_prefetch(m_detached[i + D]->end->lines);
+        }
+        if (i + D / 2 < count)
+            for (const M2dGraphPoint* p : {m_detached[i + D / 2]->start, m_detached[i + D / 2]->end})
+                for (uint32_t k = 0; k < p->lineCount; ++k)
+                    __builtin_prefetch(p->lines[k]);
+        M2dGraphLine* l = m_detached[i];
         DropDetachedLines(l->start);
         DropDetachedLines(l->end);
     }
@@ -746,8 +764,40 @@ void M2dBoolean::SortLinesAt(M2dGraphPoint* point)
 
 void M2dBoolean::SortLinesAtPoints()
 {
+    // The lines at a point and their parents lie anywhere in memory: each point's memory
+    // is fetched in steps while the points before it are sorted.
+    std::vector<M2dGraphPoint*> busy;
     for (PointNode* n = points.head; n; n = n->next)
-        SortLinesAt(&n->value);
+        if (n->value.lineCount > 1)
+            busy.push_back(&n->value);
+    const size_t count = busy.size();
+    constexpr size_t D = PREFETCH_DISTANCE;
+    for (size_t i = 0; i < count; ++i) {
+        if (i + 3 * D < count)
+            __builtin_prefetch(busy[i + 3 * D]->lines);
+        if (i + 2 * D < count) {
+            const M2dGraphPoint* p = busy[i + 2 * D];
+            for (uint32_t k = 0; k < p->lineCount; ++k)
+                __builtin_prefetch(p->lines[k]);
+        }
+        if (i + D < count) {
+            const M2dGraphPoint* p = busy[i + D];
+            for (uint32_t k = 0; k < p->lineCount; ++k) {
+                const M2dGraphLine* l = p->lines[k];
+                __builtin_prefetch(l->parent);
+                __builtin_prefetch(l->start == p ? l->end : l->start);
+            }
+        }
+        if (i + D / 2 < count) {
+            const M2dGraphPoint* p = busy[i + D / 2];
+            for (uint32_t k = 0; k < p->lineCount; ++k) {
+                const M2dGraphLine* parent = p->lines[k]->parent;
+                __builtin_prefetch(parent->start);
+                __builtin_prefetch(parent->end);
+            }
+        }
+        SortLinesAt(busy[i]);
+    }
 }
 
 void M2dBoolean::ClassifyByRay(M2dGraphLine* line, M2dGraphPoint*& start)
