@@ -1,7 +1,6 @@
 #include "kernel/polygon2d/M2dBoolean.h"
 #include <algorithm>
 #include <set>
-#include "kernel/MPointerChunkQueue.h"
 
 namespace {
 
@@ -494,6 +493,10 @@ void M2dBoolean::SplitAtIntersections()
             continue;
         std::sort(begin, end, [](const FoundCut& a, const FoundCut& b) { return i128(a.t) * b.d < i128(b.t) * a.d; });
         M2dGraphLine* whole = m_sweptLines[i];
+        if (i + 1 < lineCount) {
+            __builtin_prefetch(m_sweptLines[i + 1]);
+            __builtin_prefetch(m_sweptLines[i + 1]->end);
+        }
         // Out of the graph's list and its points; the pieces refer to it as their parent.
         RemoveLineFromPoint(whole->start, whole);
         RemoveLineFromPoint(whole->end, whole);
@@ -511,10 +514,16 @@ void M2dBoolean::SplitAtIntersections()
         };
         const FoundCut* kept = nullptr;
         for (const FoundCut* c = begin; c != end; ++c) {
-            // The cut points are spread over memory: fetch those of the next cuts early.
-            const size_t ahead = size_t(c - byLine.data()) + PREFETCH_DISTANCE;
-            if (ahead < byLine.size())
-                __builtin_prefetch(m_cutPoints[byLine[ahead].point]);
+            // The cut points are spread over memory: the table entry, the point and its
+            // line array of the next cuts are fetched in steps.
+            const size_t at = size_t(c - byLine.data());
+            constexpr size_t D = PREFETCH_DISTANCE;
+            if (at + 3 * D < byLine.size())
+                __builtin_prefetch(&m_cutPoints[byLine[at + 3 * D].point]);
+            if (at + 2 * D < byLine.size())
+                __builtin_prefetch(m_cutPoints[byLine[at + 2 * D].point]);
+            if (at + D < byLine.size())
+                __builtin_prefetch(m_cutPoints[byLine[at + D].point]->lines);
             if (kept && i128(kept->t) * c->d == i128(c->t) * kept->d)
                 continue;
             kept = c;
@@ -884,11 +893,27 @@ void M2dBoolean::ClassifyByRay(M2dGraphLine* line, M2dGraphPoint*& start)
 
 void M2dBoolean::WalkWindings(M2dGraphPoint* start)
 {
-    MPointerChunkQueue queue;
+    // A first-in first-out array rather than a chunk queue: the points waiting in it are
+    // fetched in steps before their turn.
+    std::vector<M2dGraphPoint*>& queue = m_walkQueue;
+    queue.clear();
     start->visited = 1;
-    queue.Append(start);
-    while (void* item = queue.Take()) {
-        M2dGraphPoint* p = static_cast<M2dGraphPoint*>(item);
+    queue.push_back(start);
+    constexpr size_t D = PREFETCH_DISTANCE;
+    for (size_t taken = 0; taken < queue.size(); ++taken) {
+        if (taken + 2 * D < queue.size())
+            __builtin_prefetch(queue[taken + 2 * D]->lines);
+        if (taken + D < queue.size()) {
+            const M2dGraphPoint* q = queue[taken + D];
+            for (uint32_t i = 0; i < q->lineCount; ++i)
+                __builtin_prefetch(q->lines[i]);
+        }
+        if (taken + D / 2 < queue.size()) {
+            const M2dGraphPoint* q = queue[taken + D / 2];
+            for (uint32_t i = 0; i < q->lineCount; ++i)
+                __builtin_prefetch(q->lines[i]->Other(q));
+        }
+        M2dGraphPoint* p = queue[taken];
         const uint32_t n = p->lineCount;
         uint32_t k = 0;
         while (k < n && !(p->lines[k]->state & M2dGraphLine::WINDING_KNOWN))
@@ -915,7 +940,7 @@ void M2dBoolean::WalkWindings(M2dGraphPoint* start)
             M2dGraphPoint* far = m->Other(p);
             if (!far->visited) {
                 far->visited = 1;
-                queue.Append(far);
+                queue.push_back(far);
             }
         }
     }

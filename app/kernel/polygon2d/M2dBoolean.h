@@ -148,4 +148,5 @@ protected:
     std::vector<M2dGraphPoint> m_cutPositions;
     std::vector<M2dGraphPoint*> m_cutPoints;
     std::vector<M2dGraphLine*> m_detached;
+    std::vector<M2dGraphPoint*> m_walkQueue;
 };
