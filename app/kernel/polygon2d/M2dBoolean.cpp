@@ -47,8 +47,11 @@ void SweepBoxPairs(const std::vector<LineBox>& boxes, Pair&& pair)
     std::sort(order.begin(), order.end());
 
     // Each band is a chain of entries in one array; expired entries are unlinked as met.
+    // Entries carry a copy of their box, so a band's chain is walked without reaching
+    // into the box array.
     struct Entry {
-        uint32_t box;
+        LineBox box;
+        uint32_t index;
         uint32_t next;
     };
     constexpr uint32_t NIL = UINT32_MAX;
@@ -63,18 +66,18 @@ void SweepBoxPairs(const std::vector<LineBox>& boxes, Pair&& pair)
             uint32_t* link = &bandHead[b];
             while (*link != NIL) {
                 Entry& e = entries[*link];
-                const LineBox& c = boxes[e.box];
+                const LineBox& c = e.box;
                 if (c.maxX < a.minX) {
                     *link = e.next;
                     continue;
                 }
                 link = &e.next;
                 if (c.minY <= a.maxY && a.minY <= c.maxY && std::max(b0, bandOf(c.minY)) == b)
-                    pair(e.box, i);
+                    pair(e.index, i);
             }
         }
         for (size_t b = b0; b <= b1; ++b) {
-            entries.push_back({i, bandHead[b]});
+            entries.push_back({a, i, bandHead[b]});
             bandHead[b] = uint32_t(entries.size() - 1);
         }
     }
@@ -370,17 +373,20 @@ void M2dBoolean::Run(int16_t keepWinding, int16_t keepWindingMarked)
         MergeCollinearAtDegreeTwo();
 }
 
+void M2dBoolean::SetDirectionBits(M2dGraphLine* line)
+{
+    M2dGraphLine& l = *line;
+    l.state &= uint8_t(~(M2dGraphLine::START_AFTER_END | M2dGraphLine::START_Y_NOT_BELOW | M2dGraphLine::IN_SWEEP));
+    if (CompareGraphPoints(*l.start, *l.end) > 0)
+        l.state |= M2dGraphLine::START_AFTER_END;
+    if (l.start->y >= l.end->y)
+        l.state |= M2dGraphLine::START_Y_NOT_BELOW;
+}
+
 void M2dBoolean::SetDirectionBits()
 {
-    for (LineNode* n = lines.head; n; n = n->next) {
-        M2dGraphLine& l = n->value;
-        l.state &= uint8_t(~(M2dGraphLine::START_AFTER_END | M2dGraphLine::START_Y_NOT_BELOW |
-                             M2dGraphLine::IN_SWEEP));
-        if (CompareGraphPoints(*l.start, *l.end) > 0)
-            l.state |= M2dGraphLine::START_AFTER_END;
-        if (l.start->y >= l.end->y)
-            l.state |= M2dGraphLine::START_Y_NOT_BELOW;
-    }
+    for (LineNode* n = lines.head; n; n = n->next)
+        SetDirectionBits(&n->value);
 }
 
 bool M2dBoolean::FindIntersections()
@@ -390,7 +396,6 @@ bool M2dBoolean::FindIntersections()
     SubdivideLongLines(MAX_LINE_LENGTH);
     if (!boundsValid)
         ComputeBounds();
-    SetDirectionBits();
 
     std::vector<M2dGraphLine*>& all = m_sweptLines;
     all.clear();
@@ -399,7 +404,17 @@ bool M2dBoolean::FindIntersections()
     std::vector<LineBox> boxes;
     all.reserve(lines.count);
     boxes.reserve(lines.count);
+    // Direction bits and boxes in one pass, the end points fetched a few lines ahead.
+    LineNode* ahead = lines.head;
+    for (size_t k = 0; ahead && k < PREFETCH_DISTANCE; ++k)
+        ahead = ahead->next;
     for (LineNode* n = lines.head; n; n = n->next) {
+        if (ahead) {
+            __builtin_prefetch(ahead->value.start);
+            __builtin_prefetch(ahead->value.end);
+            ahead = ahead->next;
+        }
+        SetDirectionBits(&n->value);
         all.push_back(&n->value);
         boxes.push_back(BoxOf(&n->value));
     }
@@ -670,9 +685,28 @@ void M2dBoolean::MergeOppositeLines(bool keepAsMarked)
         h ^= h >> 32;
         keys.push_back({h, index, l});
     }
-    std::sort(keys.begin(), keys.end(), [](const Key& x, const Key& y) {
-        return x.hash != y.hash ? x.hash < y.hash : x.index < y.index;
-    });
+    // Distributed on the hash's top bits into about one bucket per line; only the rare
+    // bucket holding more than one line is sorted.
+    unsigned bits = 1;
+    while (bits < 30 && (size_t(1) << bits) < keys.size())
+        ++bits;
+    std::vector<uint32_t> bucketEnd((size_t(1) << bits) + 1, 0);
+    for (const Key& k : keys)
+        ++bucketEnd[(k.hash >> (64 - bits)) + 1];
+    for (size_t b = 1; b < bucketEnd.size(); ++b)
+        bucketEnd[b] += bucketEnd[b - 1];
+    {
+        std::vector<Key> sorted(keys.size());
+        std::vector<uint32_t> at(bucketEnd.begin(), bucketEnd.end() - 1);
+        for (const Key& k : keys)
+            sorted[at[k.hash >> (64 - bits)]++] = k;
+        keys.swap(sorted);
+    }
+    for (size_t b = 0; b + 1 < bucketEnd.size(); ++b)
+        if (bucketEnd[b + 1] - bucketEnd[b] > 1)
+            std::sort(keys.begin() + bucketEnd[b], keys.begin() + bucketEnd[b + 1], [](const Key& x, const Key& y) {
+                return x.hash != y.hash ? x.hash < y.hash : x.index < y.index;
+            });
 
     std::vector<std::pair<uint32_t, M2dGraphLine*>> detached;
     std::vector<M2dGraphLine*> joining;

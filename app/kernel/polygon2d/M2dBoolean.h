@@ -111,6 +111,7 @@ public:
 
 protected:
     void SetDirectionBits();
+    void SetDirectionBits(M2dGraphLine* line);
     // Flags a line for PurgeDetached, which takes the flagged lines out of their points'
     // arrays and then deletes them, in the order they were flagged (callers flag in list
     // order, so ids are given back as a walk of the list would).
