@@ -58,8 +58,17 @@ void SweepBoxPairs(const std::vector<LineBox>& boxes, Pair&& pair)
     std::vector<uint32_t> bandHead(bandCount, NIL);
     std::vector<Entry> entries;
     entries.reserve(n * 2);
-    for (const uint64_t key : order) {
-        const uint32_t i = uint32_t(key);
+    for (size_t k = 0; k < n; ++k) {
+        // The boxes are read in x order and the bands' newest entries likewise: fetched
+        // a few boxes ahead.
+        if (k + 2 * PREFETCH_DISTANCE < n)
+            __builtin_prefetch(&boxes[uint32_t(order[k + 2 * PREFETCH_DISTANCE])]);
+        if (k + PREFETCH_DISTANCE < n) {
+            const uint32_t head = bandHead[bandOf(boxes[uint32_t(order[k + PREFETCH_DISTANCE])].minY)];
+            if (head != NIL)
+                __builtin_prefetch(&entries[head]);
+        }
+        const uint32_t i = uint32_t(order[k]);
         const LineBox& a = boxes[i];
         const size_t b0 = bandOf(a.minY), b1 = bandOf(a.maxY);
         for (size_t b = b0; b <= b1; ++b) {
@@ -418,21 +427,48 @@ bool M2dBoolean::FindIntersections()
         all.push_back(&n->value);
         boxes.push_back(BoxOf(&n->value));
     }
-    SweepBoxPairs(boxes, [&](uint32_t i, uint32_t j) {
-        M2dGraphLine* p = all[i];
-        M2dGraphLine* q = all[j];
-        if (p->IsMarked() && q->IsMarked() && !keepTouching)
-            return;
-        M2dGraphIntersection cuts[2];
-        bool crossing = false;
-        const int n = TestGraphSegments(p, q, cuts, &crossing);
-        for (int k = 0; k < n; ++k) {
-            // Both lines of a crossing meet at one exact point.
-            if (k == 0 || !crossing)
-                m_cutPositions.push_back(CutPosition(cuts[k]));
-            m_found.push_back({cuts[k].line == p ? i : j, uint32_t(m_cutPositions.size() - 1), cuts[k].t, cuts[k].d});
+    // Candidate pairs are tested in batches, in the order found, so that the lines and
+    // points of the pairs ahead can be fetched while a pair is tested.
+    constexpr size_t BATCH = 4096;
+    std::vector<std::pair<uint32_t, uint32_t>> batch;
+    batch.reserve(BATCH);
+    const auto testBatch = [&]() {
+        constexpr size_t D = PREFETCH_DISTANCE;
+        const size_t count = batch.size();
+        for (size_t k = 0; k < count; ++k) {
+            if (k + 2 * D < count) {
+                __builtin_prefetch(all[batch[k + 2 * D].first]);
+                __builtin_prefetch(all[batch[k + 2 * D].second]);
+            }
+            if (k + D < count)
+                for (const M2dGraphLine* l : {all[batch[k + D].first], all[batch[k + D].second]}) {
+                    __builtin_prefetch(l->start);
+                    __builtin_prefetch(l->end);
+                }
+            const uint32_t i = batch[k].first, j = batch[k].second;
+            M2dGraphLine* p = all[i];
+            M2dGraphLine* q = all[j];
+            if (p->IsMarked() && q->IsMarked() && !keepTouching)
+                continue;
+            M2dGraphIntersection cuts[2];
+            bool crossing = false;
+            const int n = TestGraphSegments(p, q, cuts, &crossing);
+            for (int c = 0; c < n; ++c) {
+                // Both lines of a crossing meet at one exact point.
+                if (c == 0 || !crossing)
+                    m_cutPositions.push_back(CutPosition(cuts[c]));
+                m_found.push_back(
+                    {cuts[c].line == p ? i : j, uint32_t(m_cutPositions.size() - 1), cuts[c].t, cuts[c].d});
+            }
         }
+        batch.clear();
+    };
+    SweepBoxPairs(boxes, [&](uint32_t i, uint32_t j) {
+        batch.push_back({i, j});
+        if (batch.size() == BATCH)
+            testBatch();
     });
+    testBatch();
     const bool found = !m_found.empty();
     SplitAtIntersections();
     return found;
