@@ -568,7 +568,8 @@ void M2dBoolean::SplitAtIntersections()
             // The cut points are spread over memory: the table entry, the point and its
             // line array of the next cuts are fetched in steps.
             const size_t at = size_t(c - byLine.data());
-            constexpr size_t D = PREFETCH_DISTANCE;
+            // Little work per cut: a longer reach.
+            constexpr size_t D = 2 * PREFETCH_DISTANCE;
             if (at + 3 * D < byLine.size())
                 __builtin_prefetch(&m_cutPoints[byLine[at + 3 * D].point]);
             if (at + 2 * D < byLine.size())
@@ -879,6 +880,62 @@ void M2dBoolean::SortLinesAtPoints()
     }
 }
 
+void M2dBoolean::BuildExtentIndex(ExtentIndex& index, bool onY)
+{
+    struct Extent {
+        int32_t low, high;
+        M2dGraphLine* line;
+    };
+    std::vector<Extent> extents;
+    extents.reserve(lines.count);
+    for (LineNode* n = lines.head; n; n = n->next) {
+        M2dGraphLine* l = &n->value;
+        const int32_t a = onY ? l->start->y : l->start->x, b = onY ? l->end->y : l->end->x;
+        extents.push_back({std::min(a, b), std::max(a, b), l});
+    }
+    std::sort(extents.begin(), extents.end(), [](const Extent& x, const Extent& y) { return x.low < y.low; });
+    size_t leaves = 1;
+    while (leaves < extents.size())
+        leaves *= 2;
+    index.leaves = leaves;
+    index.lines.resize(extents.size());
+    index.low.resize(extents.size());
+    index.highTree.assign(2 * leaves, INT32_MIN);
+    for (size_t k = 0; k < extents.size(); ++k) {
+        index.lines[k] = extents[k].line;
+        index.low[k] = extents[k].low;
+        index.highTree[leaves + k] = extents[k].high;
+    }
+    for (size_t k = leaves; k-- > 1;)
+        index.highTree[k] = std::max(index.highTree[2 * k], index.highTree[2 * k + 1]);
+    index.built = true;
+}
+
+void M2dBoolean::StabExtentIndex(const ExtentIndex& index, int32_t v, std::vector<M2dGraphLine*>& out) const
+{
+    // Lines with low <= v form a prefix; in it, the subtrees whose highest end reaches v.
+    const size_t limit = size_t(std::upper_bound(index.low.begin(), index.low.end(), v) - index.low.begin());
+    if (limit == 0)
+        return;
+    struct Span {
+        size_t node, begin, width;
+    };
+    std::vector<Span> stack{{1, 0, index.leaves}};
+    while (!stack.empty()) {
+        const Span s = stack.back();
+        stack.pop_back();
+        if (s.begin >= limit || index.highTree[s.node] < v)
+            continue;
+        if (s.width == 1) {
+            out.push_back(index.lines[s.begin]);
+            continue;
+        }
+        const size_t half = s.width / 2;
+        stack.push_back({2 * s.node + 1, s.begin + half, half});
+        stack.push_back({2 * s.node, s.begin, half});
+    }
+}
+
 void M2dBoolean::ClassifyByRay(M2dGraphLine* line, M2dGraphPoint*& start)
 {
     const M2dGraphLine* pl = line->parent ? line->parent : line;
@@ -896,14 +953,32 @@ void M2dBoolean::ClassifyByRay(M2dGraphLine* line, M2dGraphPoint*& start)
     }
     start = a;
     const M2dGraphPoint ray = *a;
-    for (PointNode* n = points.head; n; n = n->next) {
-        M2dGraphPoint& p = n->value;
-        p.side = vertical ? uint8_t(CompareExact(p.y, p.fy, p.d, ray.y, ray.fy, ray.d) < 0)
-                          : uint8_t(CompareExact(p.x, p.fx, p.d, ray.x, ray.fx, ray.d) > 0);
+    const auto sideOf = [&](const M2dGraphPoint& p) {
+        return vertical ? uint8_t(CompareExact(p.y, p.fy, p.d, ray.y, ray.fy, ray.d) < 0)
+                        : uint8_t(CompareExact(p.x, p.fx, p.d, ray.x, ray.fx, ray.d) > 0);
+    };
+    // A line crossing the ray has integer parts on both sides of the ray's (or on it), so
+    // during a winding pass the extent index gives every candidate; otherwise all lines
+    // and points are visited.
+    std::vector<M2dGraphLine*>& candidates = m_rayCandidates;
+    candidates.clear();
+    if (m_extentIndexActive) {
+        ExtentIndex& index = m_extent[vertical ? 1 : 0];
+        if (!index.built)
+            BuildExtentIndex(index, vertical);
+        StabExtentIndex(index, vertical ? ray.y : ray.x, candidates);
+        for (M2dGraphLine* l : candidates) {
+            l->start->side = sideOf(*l->start);
+            l->end->side = sideOf(*l->end);
+        }
+    } else {
+        for (PointNode* n = points.head; n; n = n->next)
+            n->value.side = sideOf(n->value);
+        for (LineNode* n = lines.head; n; n = n->next)
+            candidates.push_back(&n->value);
     }
     std::vector<RayCrossing> crossings;
-    for (LineNode* n = lines.head; n; n = n->next) {
-        M2dGraphLine* l = &n->value;
+    for (M2dGraphLine* l : candidates) {
         if (l->start->side == l->end->side)
             continue;
         // Computed on the parent's integer line, on which every piece lies exactly.
@@ -1023,6 +1098,9 @@ void M2dBoolean::ComputeWindings()
         n->value.visited = 0;
     for (LineNode* n = lines.head; n; n = n->next)
         n->value.state &= uint8_t(~(M2dGraphLine::PASS_BITS | M2dGraphLine::WINDING_KNOWN));
+    // The graph keeps its lines through the walk: rays may use an index of line extents.
+    m_extentIndexActive = true;
+    m_extent[0].built = m_extent[1].built = false;
     bool first = true;
     for (PointNode* n = points.head; n; n = n->next) {
         M2dGraphPoint* p = &n->value;
@@ -1050,6 +1128,9 @@ void M2dBoolean::ComputeWindings()
         if (start != p && !p->visited)
             WalkWindings(p);
     }
+    m_extentIndexActive = false;
+    for (ExtentIndex& index : m_extent)
+        index = ExtentIndex();
     if (mergeSplitPieces)
         MergeSplitPieces();
     if (!keepTouching) {

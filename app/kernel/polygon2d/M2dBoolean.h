@@ -150,4 +150,19 @@ protected:
     std::vector<M2dGraphPoint*> m_cutPoints;
     std::vector<M2dGraphLine*> m_detached;
     std::vector<M2dGraphPoint*> m_walkQueue;
+    // Lines ascending by the low end of their integer extent on one axis, under a tree of
+    // the highest high end per subtree: the lines spanning a value without a visit to all.
+    struct ExtentIndex {
+        std::vector<M2dGraphLine*> lines;
+        std::vector<int32_t> low;
+        std::vector<int32_t> highTree;
+        size_t leaves = 0;
+        bool built = false;
+    };
+    void BuildExtentIndex(ExtentIndex& index, bool onY);
+    void StabExtentIndex(const ExtentIndex& index, int32_t v, std::vector<M2dGraphLine*>& out) const;
+    // Set while ComputeWindings walks (the lines do not change): rays use m_extent (x, y).
+    bool m_extentIndexActive = false;
+    ExtentIndex m_extent[2];
+    std::vector<M2dGraphLine*> m_rayCandidates;
 };
