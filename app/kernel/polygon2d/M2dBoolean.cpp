@@ -458,7 +458,7 @@ bool M2dBoolean::FindIntersections()
                 if (c == 0 || !crossing)
                     m_cutPositions.push_back(CutPosition(cuts[c]));
                 m_found.push_back(
-                    {cuts[c].line == p ? i : j, uint32_t(m_cutPositions.size() - 1), cuts[c].t, cuts[c].d});
+                    {cuts[c].line == p ? i : j, uint32_t(m_cutPositions.size() - 1), cuts[c].t, cuts[c].d, nullptr});
             }
         }
         batch.clear();
@@ -522,6 +522,9 @@ void M2dBoolean::SplitAtIntersections()
             pending.push_back({m_cutPositions[k], &m_cutPoints[k]});
         AddPendingPoints(pending);
     }
+    // Found in the order their points were listed: a sequential pass.
+    for (FoundCut& c : m_found)
+        c.at = m_cutPoints[c.point];
     // The cuts grouped by line (counting sort keeps the lines in list order), each line's
     // in order along it with equal ones dropped.
     std::vector<uint32_t> first(lineCount + 1, 0);
@@ -565,21 +568,19 @@ void M2dBoolean::SplitAtIntersections()
         };
         const FoundCut* kept = nullptr;
         for (const FoundCut* c = begin; c != end; ++c) {
-            // The cut points are spread over memory: the table entry, the point and its
-            // line array of the next cuts are fetched in steps.
+            // The cut points are spread over memory: the points and their line arrays of
+            // the next cuts are fetched in steps.
             const size_t at = size_t(c - byLine.data());
             // Little work per cut: a longer reach.
             constexpr size_t D = 2 * PREFETCH_DISTANCE;
-            if (at + 3 * D < byLine.size())
-                __builtin_prefetch(&m_cutPoints[byLine[at + 3 * D].point]);
             if (at + 2 * D < byLine.size())
-                __builtin_prefetch(m_cutPoints[byLine[at + 2 * D].point]);
+                __builtin_prefetch(byLine[at + 2 * D].at);
             if (at + D < byLine.size())
-                __builtin_prefetch(m_cutPoints[byLine[at + D].point]->lines);
+                __builtin_prefetch(byLine[at + D].at->lines);
             if (kept && i128(kept->t) * c->d == i128(c->t) * kept->d)
                 continue;
             kept = c;
-            const M2dGraphIntersection record{whole, c->t, c->d, nullptr, false, m_cutPoints[c->point]};
+            const M2dGraphIntersection record{whole, c->t, c->d, nullptr, false, c->at};
             M2dGraphPoint* cut = AddIntersectionPoint(record);
             if (cut != pieceStart) {
                 addPiece(cut);

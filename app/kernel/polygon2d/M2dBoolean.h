@@ -143,6 +143,7 @@ protected:
         uint32_t point;
         int64_t t;
         int64_t d;
+        M2dGraphPoint* at; // the cut point once the points are made
     };
     std::vector<FoundCut> m_found;
     std::vector<M2dGraphLine*> m_sweptLines;
