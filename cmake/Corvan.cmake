@@ -1,5 +1,51 @@
 # Helpers shared by every module of the tree.
 
+# corvan_publish(<target> <prefix> [FOLDER <dir>])
+# Makes the module folder (default: the calling folder) includable as "<prefix>/..." for
+# <target> and whatever links it, and for nothing else: <build>/include/<target>/<prefix> is
+# a symbolic link to the folder, and <build>/include/<target> the target's include root.
+# A target may publish several prefixes; tools/layers.txt says who may use which.
+function(corvan_publish target prefix)
+  cmake_parse_arguments(P "" "FOLDER" "" ${ARGN})
+  if(NOT P_FOLDER)
+    set(P_FOLDER ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  get_filename_component(P_FOLDER ${P_FOLDER} ABSOLUTE)
+  set(root ${CMAKE_BINARY_DIR}/include/${target})
+  set(link ${root}/${prefix})
+  # A folder on the way that is still a link of an older layout would put the new link
+  # into the source tree: replace it by a real folder.
+  string(REPLACE "/" ";" parts ${prefix})
+  list(POP_BACK parts)
+  set(path ${root})
+  foreach(part IN LISTS parts)
+    set(path ${path}/${part})
+    if(IS_SYMLINK ${path})
+      file(REMOVE ${path})
+    endif()
+  endforeach()
+  if(IS_SYMLINK ${link})
+    file(READ_SYMLINK ${link} old)
+    if(NOT old STREQUAL P_FOLDER)
+      file(REMOVE ${link})
+    endif()
+  elseif(EXISTS ${link})
+    # A real folder left by an older layout; it holds only links, which are removed, not followed.
+    file(REMOVE_RECURSE ${link})
+  endif()
+  if(NOT IS_SYMLINK ${link})
+    get_filename_component(parent ${link} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${P_FOLDER} ${link} SYMBOLIC)
+  endif()
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${target} INTERFACE ${root})
+  else()
+    target_include_directories(${target} PUBLIC ${root})
+  endif()
+endfunction()
+
 # corvan_tests(<prefix> LIBS <targets...>)
 # Each tests/*.cpp of the calling folder is one GoogleTest program, <prefix>_<file>,
 # whose cases are registered with CTest.
@@ -24,20 +70,23 @@ function(corvan_tests prefix)
 endfunction()
 
 # corvan_shared_library(<name> <export-define> LIBS <targets...>)
-# A deliverable shared library built from every *.cpp of the calling folder.
+# A deliverable shared library built from every *.cpp of the calling folder, published
+# under the folder's name ("libs/common" as "common/...").
 function(corvan_shared_library name export_define)
   cmake_parse_arguments(L "" "" "LIBS" ${ARGN})
+  get_filename_component(prefix ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT _srcs)
     # A module whose first sources are still to come.
     add_library(${name} INTERFACE)
     target_link_libraries(${name} INTERFACE ${L_LIBS})
+    corvan_publish(${name} ${prefix})
     return()
   endif()
   add_library(${name} SHARED ${_srcs})
   target_compile_definitions(${name} PRIVATE ${export_define})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/libs ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${L_LIBS})
+  corvan_publish(${name} ${prefix})
 endfunction()
 
 # corvan_resources(<target> <source>)

@@ -2,9 +2,9 @@
 #include <deque>
 #include <memory>
 
-#include "libs/mfcext/BehaviourInstall.h"
-#include "libs/mfcext/Layout.h"
-#include "libs/mfcext/ViewClass.h"
+#include "mfcext/BehaviourInstall.h"
+#include "mfcext/Layout.h"
+#include "mfcext/ViewClass.h"
 
 namespace MFCA::WndAutoDelete {
 

@@ -2,8 +2,8 @@
 #include <memory>
 #include <optional>
 
-#include "libs/mfcext/BehaviourInstall.h"
-#include "libs/mfcext/Layout.h"
+#include "mfcext/BehaviourInstall.h"
+#include "mfcext/Layout.h"
 
 namespace MFCA::WndAutoResize {
 

@@ -3,7 +3,7 @@
 // chain-level handler, Impl::Handler(); these put both in place, or neither.
 #include <memory>
 
-#include "libs/mfcext/Extras.h"
+#include "mfcext/Extras.h"
 
 namespace MFCA::Private {
 

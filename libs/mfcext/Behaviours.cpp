@@ -1,10 +1,10 @@
-#include "libs/mfcext/Behaviours.h"
+#include "mfcext/Behaviours.h"
 
 #include <memory>
 
-#include "libs/mfcext/BehaviourInstall.h"
-#include "libs/mfcext/Geometry.h"
-#include "libs/mfcext/WndGdiPlus.h"
+#include "mfcext/BehaviourInstall.h"
+#include "mfcext/Geometry.h"
+#include "mfcext/WndGdiPlus.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/mfc/CWinApp.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // Cursors, and window behaviours attached to a window's extras: a cursor shown over the
 // window, a brush background and tracking-size limits.
-#include "libs/mfcext/Extras.h"
-#include "libs/mfcext/GdiPlusParams.h"
+#include "mfcext/Extras.h"
+#include "mfcext/GdiPlusParams.h"
 #include "platform/win/Input.h"
 
 namespace MFCA {

@@ -1,4 +1,4 @@
-#include "libs/mfcext/BitmapButton.h"
+#include "mfcext/BitmapButton.h"
 
 #include "platform/win/Controls.h"
 

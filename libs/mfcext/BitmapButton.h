@@ -6,9 +6,9 @@
 #include <string>
 #include <type_traits>
 
-#include "libs/mfcext/BitmapSet.h"
-#include "libs/mfcext/Button.h"
-#include "libs/mfcext/Drawers.h"
+#include "mfcext/BitmapSet.h"
+#include "mfcext/Button.h"
+#include "mfcext/Drawers.h"
 
 namespace MFCA {
 

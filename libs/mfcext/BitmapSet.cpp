@@ -1,10 +1,10 @@
-#include "libs/mfcext/BitmapSet.h"
+#include "mfcext/BitmapSet.h"
 
 #include <cstring>
 #include <new>
 #include <stdexcept>
 
-#include "libs/mfcext/ComStream.h"
+#include "mfcext/ComStream.h"
 
 namespace MFCA {
 

@@ -6,7 +6,7 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "libs/mfcext/MfcExtExport.h"
+#include "mfcext/MfcExtExport.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/win/Resource.h"
 

@@ -1,11 +1,11 @@
-#include "libs/mfcext/Button.h"
+#include "mfcext/Button.h"
 
 #include <stdexcept>
 
-#include "libs/mfcext/Geometry.h"
-#include "libs/mfcext/MouseTracker.h"
-#include "libs/mfcext/ViewClass.h"
-#include "libs/mfcext/WndGdiPlus.h"
+#include "mfcext/Geometry.h"
+#include "mfcext/MouseTracker.h"
+#include "mfcext/ViewClass.h"
+#include "mfcext/WndGdiPlus.h"
 #include "platform/win/Controls.h"
 #include "platform/win/Input.h"
 

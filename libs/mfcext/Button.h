@@ -2,7 +2,7 @@
 // The library's own buttons: a child window that paints nothing itself; a draw delegate
 // draws one of four looks, and a state machine driven by the mouse messages picks the
 // look, redraws and tells the owner of clicks with WM_COMMAND / BN_CLICKED.
-#include "libs/mfcext/Extras.h"
+#include "mfcext/Extras.h"
 
 namespace Gdiplus {
 class Graphics;

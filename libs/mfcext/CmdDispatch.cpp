@@ -1,9 +1,9 @@
-#include "libs/mfcext/CmdDispatch.h"
+#include "mfcext/CmdDispatch.h"
 
 #include <map>
 #include <utility>
 
-#include "libs/mfcext/HandlerChainImpl.h"
+#include "mfcext/HandlerChainImpl.h"
 
 namespace MFCA {
 

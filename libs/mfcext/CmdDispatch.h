@@ -2,7 +2,7 @@
 // Commands, control notifications, WM_NOTIFY notifications and command-UI requests as the
 // framework routes them through OnCmdMsg, dispatched to handlers bound by identifier and
 // code.
-#include "libs/mfcext/MessageHandler.h"
+#include "mfcext/MessageHandler.h"
 #include "platform/mfc/CCmdTarget.h"
 
 namespace MFCA {

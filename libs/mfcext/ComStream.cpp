@@ -1,4 +1,4 @@
-#include "libs/mfcext/ComStream.h"
+#include "mfcext/ComStream.h"
 
 #include <algorithm>
 #include <atomic>

@@ -4,7 +4,7 @@
 // release callback hears when that reference goes.
 #include <boost/function.hpp>
 
-#include "libs/mfcext/MfcExtExport.h"
+#include "mfcext/MfcExtExport.h"
 #include "platform/com/ComBase.h"
 #include "platform/win/Resource.h"
 

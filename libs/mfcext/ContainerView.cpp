@@ -1,6 +1,6 @@
-#include "libs/mfcext/ContainerView.h"
+#include "mfcext/ContainerView.h"
 
-#include "libs/mfcext/ViewClass.h"
+#include "mfcext/ViewClass.h"
 
 namespace MFCA {
 

@@ -1,7 +1,7 @@
 #pragma once
 // A plain child window that holds controls: their commands and notifications reach the
 // handlers bound by identifier on its command dispatcher; it paints nothing itself.
-#include "libs/mfcext/Extras.h"
+#include "mfcext/Extras.h"
 
 namespace MFCA {
 

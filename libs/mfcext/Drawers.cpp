@@ -1,4 +1,4 @@
-#include "libs/mfcext/Drawers.h"
+#include "mfcext/Drawers.h"
 
 #include <limits>
 #include <stdexcept>

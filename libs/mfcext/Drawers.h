@@ -4,7 +4,7 @@
 // long) or is scaled, from bind and stretch flags.
 #include <memory>
 
-#include "libs/mfcext/GdiPlusParams.h"
+#include "mfcext/GdiPlusParams.h"
 #include "platform/mfc/CWnd.h"
 
 namespace MFCA {

@@ -1,4 +1,4 @@
-#include "libs/mfcext/ExtensibleObject.h"
+#include "mfcext/ExtensibleObject.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -6,7 +6,7 @@
 
 #include <boost/any.hpp>
 
-#include "libs/mfcext/MfcExtExport.h"
+#include "mfcext/MfcExtExport.h"
 
 namespace MFCA {
 

@@ -1,4 +1,4 @@
-#include "libs/mfcext/Extras.h"
+#include "mfcext/Extras.h"
 
 #include <climits>
 

@@ -3,9 +3,9 @@
 // CmdTargetAdapter<Base> or WndAdapter<Base> offers its commands and window messages to its
 // own handler chain first; the framework's own handling runs afterwards, once, only when
 // no bound handler took the message.
-#include "libs/mfcext/CmdDispatch.h"
-#include "libs/mfcext/ExtensibleObject.h"
-#include "libs/mfcext/WndDispatch.h"
+#include "mfcext/CmdDispatch.h"
+#include "mfcext/ExtensibleObject.h"
+#include "mfcext/WndDispatch.h"
 
 namespace MFCA {
 

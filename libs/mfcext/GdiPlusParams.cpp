@@ -1,4 +1,4 @@
-#include "libs/mfcext/GdiPlusParams.h"
+#include "mfcext/GdiPlusParams.h"
 
 #include <new>
 

@@ -4,7 +4,7 @@
 // a holder by value moves the object; the receiver takes it with Detach.
 #include <stdexcept>
 
-#include "libs/mfcext/MfcExtExport.h"
+#include "mfcext/MfcExtExport.h"
 #include "platform/gdiplus/Gdiplus.h"
 
 namespace MFCA {

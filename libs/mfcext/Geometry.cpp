@@ -1,4 +1,4 @@
-#include "libs/mfcext/Geometry.h"
+#include "mfcext/Geometry.h"
 
 #include "platform/win/RasterDC.h"
 

@@ -2,7 +2,7 @@
 // Moving and sizing windows in screen terms, children under a point, GDI+ coordinates of
 // windows, and invalidation that repaints transparent children through their parent.
 // Every function does nothing for a CWnd without a window.
-#include "libs/mfcext/MfcExtExport.h"
+#include "mfcext/MfcExtExport.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/mfc/CWnd.h"
 

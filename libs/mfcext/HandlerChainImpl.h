@@ -2,7 +2,7 @@
 // The walking rules of handler chains; included by the sources that instantiate them.
 #include <list>
 
-#include "libs/mfcext/MessageHandler.h"
+#include "mfcext/MessageHandler.h"
 
 namespace MFCA::Private {
 

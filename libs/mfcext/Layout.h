@@ -1,7 +1,7 @@
 #pragma once
 // Child windows that follow their parent's size, and window objects deleted after their
 // window is gone, outside the message that destroyed it.
-#include "libs/mfcext/Extras.h"
+#include "mfcext/Extras.h"
 
 namespace MFCA {
 

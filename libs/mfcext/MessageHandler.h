@@ -8,7 +8,7 @@
 #include <typeinfo>
 #include <utility>
 
-#include "libs/mfcext/MfcExtExport.h"
+#include "mfcext/MfcExtExport.h"
 #include "platform/win/Types.h"
 
 namespace MFCA {

@@ -1,4 +1,4 @@
-#include "libs/mfcext/MouseTracker.h"
+#include "mfcext/MouseTracker.h"
 
 #include <memory>
 #include <stdexcept>

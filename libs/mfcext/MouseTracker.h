@@ -1,7 +1,7 @@
 #pragma once
 // Follows a pressed mouse button on one window until it is released, the capture or the
 // focus is lost, or the window is disabled; other buttons are swallowed meanwhile.
-#include "libs/mfcext/Extras.h"
+#include "mfcext/Extras.h"
 
 namespace MFCA {
 

@@ -1,4 +1,4 @@
-#include "libs/mfcext/Region.h"
+#include "mfcext/Region.h"
 
 #include <cstdint>
 #include <cstring>

@@ -3,7 +3,7 @@
 // become a region in a single ExtCreateRegion call.
 #include <boost/function.hpp>
 
-#include "libs/mfcext/MfcExtExport.h"
+#include "mfcext/MfcExtExport.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/mfc/AfxTypes.h"
 #include "platform/win/Gdi.h"

@@ -1,13 +1,13 @@
-#include "libs/mfcext/Static.h"
+#include "mfcext/Static.h"
 
 #include <algorithm>
 #include <new>
 #include <stdexcept>
 
-#include "libs/mfcext/BitmapSet.h"
-#include "libs/mfcext/Geometry.h"
-#include "libs/mfcext/ViewClass.h"
-#include "libs/mfcext/WndGdiPlus.h"
+#include "mfcext/BitmapSet.h"
+#include "mfcext/Geometry.h"
+#include "mfcext/ViewClass.h"
+#include "mfcext/WndGdiPlus.h"
 #include "platform/gdiplus/Gdiplus.h"
 
 namespace MFCA {

@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "libs/mfcext/Drawers.h"
-#include "libs/mfcext/Extras.h"
-#include "libs/mfcext/GdiPlusParams.h"
+#include "mfcext/Drawers.h"
+#include "mfcext/Extras.h"
+#include "mfcext/GdiPlusParams.h"
 
 namespace Gdiplus {
 class Graphics;

@@ -1,4 +1,4 @@
-#include "libs/mfcext/ViewClass.h"
+#include "mfcext/ViewClass.h"
 
 #include "platform/win/Input.h"
 #include "platform/win/Module.h"

@@ -1,9 +1,9 @@
-#include "libs/mfcext/WndDispatch.h"
+#include "mfcext/WndDispatch.h"
 
 #include <map>
 #include <utility>
 
-#include "libs/mfcext/HandlerChainImpl.h"
+#include "mfcext/HandlerChainImpl.h"
 #include "platform/win/Input.h"
 
 namespace MFCA {

@@ -2,7 +2,7 @@
 // Window messages as the framework's window procedure gives them to OnWndMsg, dispatched to
 // handlers bound by message number; per-message traits convert arguments and results.
 // WPARAM, LPARAM and LRESULT keep their pointer size: several messages carry pointers.
-#include "libs/mfcext/MessageHandler.h"
+#include "mfcext/MessageHandler.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/win/Gdi.h"
 

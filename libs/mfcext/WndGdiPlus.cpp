@@ -1,8 +1,8 @@
-#include "libs/mfcext/WndGdiPlus.h"
+#include "mfcext/WndGdiPlus.h"
 
 #include <memory>
 
-#include "libs/mfcext/BehaviourInstall.h"
+#include "mfcext/BehaviourInstall.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/RasterDC.h"

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "LogCapture.h"
 #include "automation/HvnAutoTestingSuite.h"
+#include "base/tests/LogCapture.h"
 
 namespace {
 

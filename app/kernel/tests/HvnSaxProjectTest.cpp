@@ -13,7 +13,7 @@
 #include "MeshFixtures.h"
 #include "MeshXmlTestSupport.h"
 #include "automation/HvnAutoTestingSuite.h"
-#include "automation/tests/LogCapture.h"
+#include "base/tests/LogCapture.h"
 #include "kernel/MSAXTypedValues.h"
 #include "kernel/MStlBase.h"
 #include "kernel/formats/HvnSaxProjectReader.h"

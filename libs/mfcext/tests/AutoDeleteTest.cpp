@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "libs/mfcext/Layout.h"
+#include "mfcext/Layout.h"
 #include "platform/win/Clock.h"
 
 using namespace MFCA;

@@ -1,7 +1,7 @@
 // Child windows following their parent's size.
 #include <gtest/gtest.h>
 
-#include "libs/mfcext/Layout.h"
+#include "mfcext/Layout.h"
 
 using namespace MFCA;
 

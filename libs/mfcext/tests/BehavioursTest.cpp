@@ -1,10 +1,10 @@
 // Cursors, brush backgrounds and tracking-size limits.
 #include <gtest/gtest.h>
 
-#include "libs/mfcext/tests/GdiplusSession.h"
+#include "mfcext/tests/GdiplusSession.h"
 
-#include "libs/mfcext/Behaviours.h"
-#include "libs/mfcext/WndGdiPlus.h"
+#include "mfcext/Behaviours.h"
+#include "mfcext/WndGdiPlus.h"
 #include "platform/win/Gdi.h"
 
 using namespace MFCA;

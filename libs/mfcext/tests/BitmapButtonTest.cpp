@@ -1,14 +1,14 @@
 // Bitmap buttons: per-look images from a set, fallbacks and the lookup cache.
 #include <gtest/gtest.h>
 
-#include "libs/mfcext/tests/GdiplusSession.h"
+#include "mfcext/tests/GdiplusSession.h"
 
 #include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
-#include "libs/mfcext/BitmapButton.h"
+#include "mfcext/BitmapButton.h"
 #include "platform/win/Controls.h"
 #include "platform/win/Gdi.h"
 

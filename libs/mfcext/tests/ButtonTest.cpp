@@ -1,13 +1,13 @@
 // Buttons driven by simulated mouse messages and the virtual clock.
 #include <gtest/gtest.h>
 
-#include "libs/mfcext/tests/GdiplusSession.h"
+#include "mfcext/tests/GdiplusSession.h"
 
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "libs/mfcext/Button.h"
+#include "mfcext/Button.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Controls.h"
 #include "platform/win/Input.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "libs/mfcext/Extras.h"
+#include "mfcext/Extras.h"
 
 using namespace MFCA;
 

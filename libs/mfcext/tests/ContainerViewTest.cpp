@@ -1,12 +1,12 @@
 // The container view: a child window whose controls' commands reach bound handlers.
 #include <gtest/gtest.h>
 
-#include "libs/mfcext/tests/GdiplusSession.h"
+#include "mfcext/tests/GdiplusSession.h"
 
 #include <memory>
 
-#include "libs/mfcext/Button.h"
-#include "libs/mfcext/ContainerView.h"
+#include "mfcext/Button.h"
+#include "mfcext/ContainerView.h"
 #include "platform/win/Controls.h"
 
 using namespace MFCA;

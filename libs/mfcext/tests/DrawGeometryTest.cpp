@@ -1,14 +1,14 @@
 // The image and text drawers and the window geometry helpers.
 #include <gtest/gtest.h>
 
-#include "libs/mfcext/tests/GdiplusSession.h"
+#include "mfcext/tests/GdiplusSession.h"
 
 #include <climits>
 #include <string>
 #include <vector>
 
-#include "libs/mfcext/Drawers.h"
-#include "libs/mfcext/Geometry.h"
+#include "mfcext/Drawers.h"
+#include "mfcext/Geometry.h"
 #include "platform/win/RasterDC.h"
 
 using namespace MFCA;

@@ -3,7 +3,7 @@
 
 #include <stdexcept>
 
-#include "libs/mfcext/ExtensibleObject.h"
+#include "mfcext/ExtensibleObject.h"
 
 using MFCA::ExtensibleObject;
 using Key = ExtensibleObject::PropKey;

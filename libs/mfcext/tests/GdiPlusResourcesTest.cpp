@@ -1,7 +1,7 @@
 // GDI+ parameter holders, memory and resource streams, bitmap sets.
 #include <gtest/gtest.h>
 
-#include "libs/mfcext/tests/GdiplusSession.h"
+#include "mfcext/tests/GdiplusSession.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -9,9 +9,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "libs/mfcext/BitmapSet.h"
-#include "libs/mfcext/ComStream.h"
-#include "libs/mfcext/GdiPlusParams.h"
+#include "mfcext/BitmapSet.h"
+#include "mfcext/ComStream.h"
+#include "mfcext/GdiPlusParams.h"
 #include "platform/win/RasterDC.h"
 
 using namespace MFCA;

@@ -1,13 +1,13 @@
 // GDI+ painting through the library's paint messages, and mouse tracking.
 #include <gtest/gtest.h>
 
-#include "libs/mfcext/tests/GdiplusSession.h"
+#include "mfcext/tests/GdiplusSession.h"
 
 #include <string>
 #include <vector>
 
-#include "libs/mfcext/MouseTracker.h"
-#include "libs/mfcext/WndGdiPlus.h"
+#include "mfcext/MouseTracker.h"
+#include "mfcext/WndGdiPlus.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Input.h"

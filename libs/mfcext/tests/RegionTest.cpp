@@ -1,13 +1,13 @@
 // Regions built from points and from bitmap pixels.
 #include <gtest/gtest.h>
 
-#include "libs/mfcext/tests/GdiplusSession.h"
+#include "mfcext/tests/GdiplusSession.h"
 
 #include <new>
 #include <stdexcept>
 #include <vector>
 
-#include "libs/mfcext/Region.h"
+#include "mfcext/Region.h"
 
 using namespace MFCA;
 

@@ -1,11 +1,11 @@
 // Static boxes, images and texts.
 #include <gtest/gtest.h>
 
-#include "libs/mfcext/tests/GdiplusSession.h"
+#include "mfcext/tests/GdiplusSession.h"
 
 #include <stdexcept>
 
-#include "libs/mfcext/Static.h"
+#include "mfcext/Static.h"
 #include "platform/win/Gdi.h"
 #include "platform/win/Resource.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "libs/mfcext/Extras.h"
+#include "mfcext/Extras.h"
 #include "platform/win/Input.h"
 
 using namespace MFCA;

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "automation/tests/LogCapture.h"
+#include "base/tests/LogCapture.h"
 #include "base/MLogManager.h"
 #include "model/operations/LogUtilities.h"
 #include "model/scene/Application.h"

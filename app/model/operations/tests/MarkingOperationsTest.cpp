@@ -7,7 +7,7 @@
 #include "../../scene/tests/SaxTestSupport.h"
 #include "../../scene/tests/SceneTestSupport.h"
 #include "OperationsTestSupport.h"
-#include "automation/tests/LogCapture.h"
+#include "base/tests/LogCapture.h"
 #include "common/MUserUnit.h"
 #include "kernel/MStlSurfaceBorder.h"
 #include "model/operations/MarkingOperations.h"

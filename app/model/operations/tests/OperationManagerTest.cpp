@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "OperationsTestSupport.h"
-#include "automation/tests/LogCapture.h"
+#include "base/tests/LogCapture.h"
 #include "common/MProgress.h"
 #include "model/operations/LogUtilities.h"
 #include "model/operations/OperationManager.h"

@@ -11,7 +11,7 @@
 #include "../../scene/tests/SaxTestSupport.h"
 #include "../../scene/tests/SceneTestSupport.h"
 #include "OperationsTestSupport.h"
-#include "automation/tests/LogCapture.h"
+#include "base/tests/LogCapture.h"
 #include "kernel/MStlBase.h"
 #include "model/operations/OperationManager.h"
 #include "model/operations/PartOperationServices.h"

@@ -18,7 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "OperationsTestSupport.h"
-#include "automation/tests/LogCapture.h"
+#include "base/tests/LogCapture.h"
 #include "common/LoadResourceText.h"
 #include "common/MFile.h"
 #include "kernel/MStlBase.h"

@@ -1,0 +1,88 @@
+#!/usr/bin/env python3
+"""The layer check on small trees: what it must refuse, and what it must let through."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CHECK = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'check-layers')
+
+RULES = """
+set gui
+  low/Window.h
+module low
+folder low
+targets Low
+uses -
+module mid
+folder mid
+targets Mid
+uses low
+forbids @gui
+module high
+folder high
+targets High
+uses mid
+# nested in low's folder, but above everything
+module low/inner
+folder low/inner
+targets Inner
+uses high
+"""
+
+# (name, extra rules, {file: text}, exit code, text the output must hold)
+CASES = [
+    ('own and lower modules', '',
+     {'mid/A.cpp': '#include "mid/A.h"\n#include "low/X.h"\n#include "A.h"\n'}, 0, ''),
+    ('a module two layers down', '', {'high/A.cpp': '#include "low/X.h"\n'}, 0, ''),
+    ('include upward', '', {'mid/A.h': '#pragma once\n#include "high/X.h"\n'}, 1,
+     'mid/A.h:2: mid may not include "high/X.h"'),
+    ('include upward from a test', '', {'low/tests/T.cpp': '#include "mid/X.h"\n'}, 1,
+     'low/tests/T.cpp:1: low may not include "mid/X.h"'),
+    ('include upward by a relative path', '', {'mid/A.cpp': '#include "../high/X.h"\n'}, 1,
+     'mid/A.cpp:1: mid may not include "../high/X.h"'),
+    ('include of a module nested in the own folder', '', {'low/A.cpp': '#include "low/inner/B.h"\n'}, 1,
+     'low may not include "low/inner/B.h" (low/inner is not below it)'),
+    ('forbidden header of an allowed module', '', {'mid/A.cpp': '#include "low/Window.h"\n'}, 1,
+     'mid/A.cpp:1: mid may not include "low/Window.h" (forbidden header)'),
+    ('link upward', '', {'mid/CMakeLists.txt': 'add_library(Mid STATIC a.cpp)\n'
+                                             'target_link_libraries(Mid PUBLIC Low\n  High)\n'}, 1,
+     'mid/CMakeLists.txt:2: mid may not link High'),
+    ('test program linking upward', '', {'low/CMakeLists.txt': 'corvan_tests(low LIBS Low Mid)\n'}, 1,
+     'low/CMakeLists.txt:1: low may not link Mid'),
+    ('links downward; comments, variables and outside targets ignored', '',
+     {'high/CMakeLists.txt': '# target_link_libraries(High PUBLIC Inner)\n'
+                             'target_link_libraries(High PUBLIC Mid ${LIBS} GTest::gtest # Inner\n)\n'
+                             'corvan_shared_library(High X_EXPORTS LIBS Low Mid)\n'}, 0, ''),
+    ('listed exceptions', 'allow mid high/X.h High\n',
+     {'mid/A.cpp': '#include "high/X.h"\n', 'mid/CMakeLists.txt': 'target_link_libraries(Mid PUBLIC High)\n'},
+     0, ''),
+    ('exception of another module does not help', 'allow low high/X.h\n',
+     {'mid/A.cpp': '#include "high/X.h"\n'}, 1, 'mid may not include "high/X.h"'),
+    ('uses naming a module not above it', 'module top\nfolder top\nuses nowhere\n', {}, 2,
+     '"top" uses "nowhere", which is not a module named above it'),
+]
+
+
+class CheckLayersTest(unittest.TestCase):
+    def test_cases(self):
+        for name, extra, files, code, expected in CASES:
+            with self.subTest(name), tempfile.TemporaryDirectory() as root:
+                with open(os.path.join(root, 'rules.txt'), 'w') as f:
+                    f.write(RULES + extra)
+                for path, text in files.items():
+                    os.makedirs(os.path.join(root, os.path.dirname(path)), exist_ok=True)
+                    with open(os.path.join(root, path), 'w') as f:
+                        f.write(text)
+                run = subprocess.run([sys.executable, CHECK, '--root', root,
+                                      '--rules', os.path.join(root, 'rules.txt')],
+                                     capture_output=True, text=True)
+                output = run.stdout + run.stderr
+                self.assertEqual(run.returncode, code, output)
+                self.assertIn(expected, output)
+
+
+if __name__ == '__main__':
+    unittest.main()
