@@ -284,6 +284,24 @@ TEST(HvnSaxProjectReader, ReportsAreSilentWhenLoggingIsOff)
     EXPECT_TRUE(reports.Empty());
 }
 
+TEST(HvnSaxProjectReader, ReportsGoToTheLastInstalledReceiverOnly)
+{
+    Scratch dir;
+    const std::wstring missing = dir.File("nothing.qvkn");
+    const std::wstring failed = L"The error has occured during project file reading";
+    ReportRecorder first;
+    {
+        ReportRecorder second;
+        // Removing a receiver that is no longer installed leaves the installed one alone.
+        RemoveHvnSaxProjectReporting(&first);
+        HvnSaxProjectReader().Read(missing.c_str());
+        EXPECT_TRUE(second.Has(ReportRecorder::Problem, failed));
+    }
+    // Receivers do not stack: once the second is gone, nothing receives.
+    HvnSaxProjectReader().Read(missing.c_str());
+    EXPECT_TRUE(first.Empty());
+}
+
 TEST(HvnSaxProjectReader, CorruptFilesFailAsReadErrors)
 {
     Scratch dir;
