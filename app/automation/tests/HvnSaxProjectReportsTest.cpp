@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-include "base/tests/LogCapture.h"
+#include "base/tests/LogCapture.h"
 #include "automation/HvnAutoTestingSuite.h"
 #include "kernel/formats/HvnSaxProjectReader.h"
 #include "kernel/formats/HvnSaxProjectWriter.h"
