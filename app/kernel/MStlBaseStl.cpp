@@ -7,24 +7,12 @@
 #include "common/MFileName.h"
 #include "common/MInternalUnits.h"
 #include "common/ProgressReporter.h"
+#include "kernel/MLittleEndian.h"
 #include "kernel/MStlBase.h"
 #include "kernel/MStlBulkInsert.h"
 #include "kernel/MStlTemporaryTransformation.h"
 #include "kernel/formats/MStlFiles.h"
 #include "kernel/formats/MStlRawTriangleImport.h"
-
-namespace {
-inline uint32_t GetU32(const char* p)
-{
-    const auto* b = reinterpret_cast<const unsigned char*>(p);
-    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-}
-inline void PutU32(char* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = char(uint8_t(v >> (8 * i)));
-}
-} // namespace
 
 const char* MStlBase::FindInHeader(const char* text, const char* header, size_t length)
 {
@@ -59,8 +47,7 @@ void MStlBase::ApplyHeaderAttributes(const StlHeaderAttributes& h)
     SetDisplayAttributes(a);
     SetHasColour(h.colourFound);
     m_properties->isSupport = h.support;
-    // "SOLID" sets the flag, which is also its default; "FACES" clears it and wins.
-    m_properties->isSupposedSolid = !h.faces;
+    m_properties->isSupposedSolid = h.SupposedSolid();
 }
 
 int MStlBase::WriteHeaderAttributes(char* buffer, size_t& position, bool withColour, size_t capacity)
@@ -77,17 +64,15 @@ int MStlBase::WriteHeaderAttributes(char* buffer, size_t& position, bool withCol
     };
     if (withColour) {
         const MStlDisplayAttributes& d = *m_displayAttributes;
-        char block[36];
+        uint8_t block[36];
         std::memcpy(block, "COLOR=", 6);
-        PutU32(block + 6, d.colour);
+        PutLE(block + 6, d.colour);
         std::memcpy(block + 10, ",MATERIAL=", 10);
-        PutU32(block + 20, d.material0);
-        PutU32(block + 24, d.material2);
-        PutU32(block + 28, d.material3);
-        uint32_t v;
-        std::memcpy(&v, &d.materialValue, 4);
-        PutU32(block + 32, v);
-        if (!put(block, 36))
+        PutLE(block + 20, d.material0);
+        PutLE(block + 24, d.material2);
+        PutLE(block + 28, d.material3);
+        PutLEFloat(block + 32, d.materialValue);
+        if (!put(reinterpret_cast<const char*>(block), 36))
             return last;
     }
     if (m_properties->isSupport && !put(";ISSUP", 6))
