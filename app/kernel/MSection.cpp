@@ -1,6 +1,7 @@
 #include "kernel/MSection.h"
 #include <algorithm>
 #include "kernel/MStlBase.h"
+#include "kernel/MStlScratchClaim.h"
 
 namespace {
 constexpr uint8_t kVisited = 1;
@@ -62,6 +63,7 @@ void MSection::Calculate()
     ClearContours();
     if (!m_mesh)
         return;
+    MStlScratchClaim claim(m_mesh, MStlScratch::TriangleByte, "section", this);
     if (m_recompute || m_side.empty()) {
         m_mesh->ForEachTriangle([](MStlTriangle* t) { t->attributes[3] &= uint8_t(~kVisited); });
         uint32_t size = 0;

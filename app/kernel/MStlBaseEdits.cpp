@@ -12,6 +12,7 @@
 #include "kernel/MStlTriangleWalk.h"
 #include "kernel/MStlWireframe.h"
 #include "kernel/MStlZeroAreaRemover.h"
+#include "kernel/MStlScratchClaim.h"
 
 namespace {
 
@@ -228,11 +229,13 @@ void MStlBase::InvertMarked()
 
 void MStlBase::ClearScratch()
 {
+    MStlScratchClaim claim(this, MStlScratch::TriangleByte, "scratch clearing", this);
     ForEachTriangle([](MStlTriangle* t) { t->attributes[3] = 0; });
 }
 
 void MStlBase::InvertShell(MStlTriangle* seed)
 {
+    MStlScratchClaim claim(this, MStlScratch::TriangleByte, "shell inversion", this);
     ClearScratch();
     if (seed) {
         FansForCall fans(this);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include "kernel/MStlBase.h"
 #include "kernel/MStlSurfaceBorder.h"
+#include "kernel/MStlScratchClaim.h"
 
 namespace contour_trace {
 
@@ -20,6 +21,7 @@ inline void Set(MStlTriangle* t, int bit) { t->attributes[3] |= uint8_t(1u << bi
 template <class IsContour, class Step>
 void TraceContours(MStlBase& mesh, MStlSurfaceBorder& border, IsContour&& isContour, Step&& step)
 {
+    MStlScratchClaim claim(&mesh, MStlScratch::TriangleByte, "contour trace");
     uint64_t triangles = 0;
     mesh.ForEachTriangle([&triangles](MStlTriangle* t) {
         t->attributes[3] = 0;

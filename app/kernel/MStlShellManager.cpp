@@ -4,6 +4,7 @@
 #include <memory>
 #include "kernel/MStlBase.h"
 #include "kernel/MStlEdgeQuery.h"
+#include "kernel/MStlScratchClaim.h"
 
 // ---- shells ----
 
@@ -54,6 +55,7 @@ void MStlShellManager::ComputeShells()
     if (m_slot.IsValid() || m_suspended || !m_mesh || !m_mask)
         return;
     FreeCollections();
+    MStlScratchClaim claim(m_mesh, MStlScratch::TriangleByte, "shell search", this);
     MStlCollectionMask& mask = *m_mask;
     m_mesh->ForEachTriangle([&mask](MStlTriangle* t) {
         mask.SetInfo(*t, nullptr);

@@ -38,6 +38,9 @@ public:
 private:
     std::unique_ptr<testsupport::TempFolder> m_temp;
 };
+// Registered once for the whole test program.
+[[maybe_unused]] inline auto* const g_tempFolderEnvironment =
+    ::testing::AddGlobalTestEnvironment(new TempFolderEnvironment);
 
 // The files of the undo folder, sorted.
 inline std::vector<std::string> UndoFolderFiles()
