@@ -11,14 +11,42 @@
 
 namespace benchmeshes {
 
-// Point (i, j) of a u x v grid on a torus of radii 500 mm and 200 mm (internal units).
-inline void TorusPoint(int i, int j, int u, int v, int32_t out[3])
+// A torus: radii and the centre in the xy plane, internal units.
+struct TorusShape {
+    double R = 5000000, r = 2000000; // 500 mm and 200 mm
+    double cx = 0, cy = 0;
+};
+
+// Point (i, j) of a u x v grid on the torus.
+inline void TorusPoint(int i, int j, int u, int v, int32_t out[3], const TorusShape& s = {})
 {
     const double a = 2 * M_PI * (i % u) / u, b = 2 * M_PI * (j % v) / v;
-    const double R = 5000000, r = 2000000;
-    out[0] = int32_t(std::lround((R + r * std::cos(b)) * std::cos(a)));
-    out[1] = int32_t(std::lround((R + r * std::cos(b)) * std::sin(a)));
-    out[2] = int32_t(std::lround(r * std::sin(b)));
+    out[0] = int32_t(std::lround(s.cx + (s.R + s.r * std::cos(b)) * std::cos(a)));
+    out[1] = int32_t(std::lround(s.cy + (s.R + s.r * std::cos(b)) * std::sin(a)));
+    out[2] = int32_t(std::lround(s.r * std::sin(b)));
+}
+
+// The two triangles of every grid quad of a u x v torus appended to the soup, quad by quad;
+// with `holed` every 50th triangle (counted from 0 over the whole soup) is left out.
+inline void AppendTorus(std::vector<int32_t>& soup, int u, int v, const TorusShape& s = {}, bool holed = false)
+{
+    int64_t n = 0;
+    for (int i = 0; i < u; ++i)
+        for (int j = 0; j < v; ++j) {
+            int32_t p[4][3];
+            TorusPoint(i, j, u, v, p[0], s);
+            TorusPoint(i + 1, j, u, v, p[1], s);
+            TorusPoint(i + 1, j + 1, u, v, p[2], s);
+            TorusPoint(i, j + 1, u, v, p[3], s);
+            for (int t = 0; t < 2; ++t, ++n) {
+                if (holed && n % 50 == 7)
+                    continue;
+                static const int corners[2][3] = {{0, 1, 2}, {0, 2, 3}};
+                const int* k = corners[t];
+                for (int c = 0; c < 3; ++c)
+                    soup.insert(soup.end(), p[k[c]], p[k[c]] + 3);
+            }
+        }
 }
 
 // A new empty file in the temporary folder ($TMPDIR or /tmp); its path.
@@ -34,30 +62,14 @@ inline std::string TempPath(const char* stem)
     return buf.data();
 }
 
-inline std::vector<int32_t> TorusSoup(int64_t triangles, bool holed)
+// A 500-row torus of about `triangles` triangles.
+inline std::vector<int32_t> TorusSoup(int64_t triangles, bool holed, const TorusShape& shape = {})
 {
     const int v = 500;
     const int u = int(triangles / (2 * v));
     std::vector<int32_t> soup;
     soup.reserve(size_t(u) * v * 18);
-    auto at = [&](int i, int j, int32_t out[3]) { TorusPoint(i, j, u, v, out); };
-    int64_t n = 0;
-    for (int i = 0; i < u; ++i)
-        for (int j = 0; j < v; ++j) {
-            int32_t p[4][3];
-            at(i, j, p[0]);
-            at(i + 1, j, p[1]);
-            at(i + 1, j + 1, p[2]);
-            at(i, j + 1, p[3]);
-            for (int t = 0; t < 2; ++t, ++n) {
-                if (holed && n % 50 == 7)
-                    continue;
-                static const int corners[2][3] = {{0, 1, 2}, {0, 2, 3}};
-                const int* k = corners[t];
-                for (int c = 0; c < 3; ++c)
-                    soup.insert(soup.end(), p[k[c]], p[k[c]] + 3);
-            }
-        }
+    AppendTorus(soup, u, v, shape, holed);
     return soup;
 }
 

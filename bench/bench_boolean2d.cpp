@@ -96,6 +96,18 @@ void RunCorvan(benchmark::State& state, const std::vector<Ring>& a, const std::v
         boolean.ExtractBorder(out);
         contours = out.contourCount;
         benchmark::DoNotOptimize(contours);
+        // A fingerprint of the output, untimed: two builds that print the same one wrote
+        // the same contours in the same order.
+        state.PauseTiming();
+        uint64_t h = 1469598103934665603ull;
+        for (const MIntBorderContour* c = out.head; c; c = c->next) {
+            const MIntBorderPoint* p = c->head;
+            for (uint32_t i = 0; i < c->pointCount; ++i, p = MIntBorderContour::Next(p))
+                h = (h ^ uint64_t(uint32_t(p->x)) ^ (uint64_t(uint32_t(p->y)) << 32)) * 1099511628211ull;
+            h = (h ^ 77) * 1099511628211ull;
+        }
+        state.counters["hash"] = double(h % 1000000007ull);
+        state.ResumeTiming();
     }
     state.counters["contours"] = double(contours);
     state.SetItemsProcessed(state.iterations() * (EdgeCount(a) + EdgeCount(b)));

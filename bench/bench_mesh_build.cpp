@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 #include "common/PagedAllocator.h"
+#include "StlBenchMeshes.h"
 #include "kernel/mesh/core/MStlBase.h"
 
 namespace {
@@ -17,27 +18,7 @@ const std::vector<int32_t>& Soup(int64_t triangles)
     static int64_t made = 0;
     if (made == triangles)
         return soup;
-    const int v = 500;
-    const int u = int(triangles / (2 * v));
-    soup.clear();
-    soup.reserve(size_t(u) * v * 18);
-    auto at = [&](int i, int j, int32_t out[3]) {
-        const double a = 2 * M_PI * (i % u) / u, b = 2 * M_PI * (j % v) / v;
-        const double R = 500000, r = 200000;
-        out[0] = int32_t(std::lround((R + r * std::cos(b)) * std::cos(a)));
-        out[1] = int32_t(std::lround((R + r * std::cos(b)) * std::sin(a)));
-        out[2] = int32_t(std::lround(r * std::sin(b)));
-    };
-    for (int i = 0; i < u; ++i)
-        for (int j = 0; j < v; ++j) {
-            int32_t p[4][3];
-            at(i, j, p[0]);
-            at(i + 1, j, p[1]);
-            at(i + 1, j + 1, p[2]);
-            at(i, j + 1, p[3]);
-            for (int k : {0, 1, 2, 0, 2, 3})
-                soup.insert(soup.end(), p[k], p[k] + 3);
-        }
+    soup = benchmeshes::TorusSoup(triangles, false, {500000, 200000});
     made = triangles;
     return soup;
 }

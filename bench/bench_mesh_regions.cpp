@@ -112,28 +112,8 @@ std::vector<int32_t> PiecesSoup(int64_t n)
     const int u = std::max<int>(3, int(perPiece / (2 * v)));
     std::vector<int32_t> soup;
     soup.reserve(size_t(pieces) * u * v * 18);
-    for (int piece = 0; piece < pieces; ++piece) {
-        const double cx = 200000.0 * (piece % 100), cy = 200000.0 * (piece / 100);
-        auto at = [&](int i, int j, int32_t out[3]) {
-            const double a = 2 * M_PI * (i % u) / u, b = 2 * M_PI * (j % v) / v;
-            const double R = 50000, r = 20000;
-            out[0] = int32_t(std::lround(cx + (R + r * std::cos(b)) * std::cos(a)));
-            out[1] = int32_t(std::lround(cy + (R + r * std::cos(b)) * std::sin(a)));
-            out[2] = int32_t(std::lround(r * std::sin(b)));
-        };
-        for (int i = 0; i < u; ++i)
-            for (int j = 0; j < v; ++j) {
-                int32_t p[4][3];
-                at(i, j, p[0]);
-                at(i + 1, j, p[1]);
-                at(i + 1, j + 1, p[2]);
-                at(i, j + 1, p[3]);
-                static const int corners[2][3] = {{0, 1, 2}, {0, 2, 3}};
-                for (const int* k : corners)
-                    for (int c = 0; c < 3; ++c)
-                        soup.insert(soup.end(), p[k[c]], p[k[c]] + 3);
-            }
-    }
+    for (int piece = 0; piece < pieces; ++piece)
+        benchmeshes::AppendTorus(soup, u, v, {50000, 20000, 200000.0 * (piece % 100), 200000.0 * (piece / 100)});
     return soup;
 }
 

@@ -47,26 +47,27 @@ function(corvan_publish target prefix)
 endfunction()
 
 # corvan_tests(<prefix> LIBS <targets...>)
-# Each tests/*.cpp of the calling folder is one GoogleTest program, <prefix>_<file>,
-# whose cases are registered with CTest.
+# All tests/*.cpp of the calling folder make one GoogleTest program, <prefix>_tests, whose
+# cases are registered with CTest one by one. Helpers of a test file that are not meant for
+# the other files of the folder live in an anonymous namespace.
 function(corvan_tests prefix)
   if(NOT CORVAN_TESTS)
     return()
   endif()
   cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
-  foreach(src ${_srcs})
-    get_filename_component(stem ${src} NAME_WE)
-    set(name ${prefix}_${stem})
-    add_executable(${name} ${src})
-    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
-    target_compile_definitions(${name} PRIVATE
-      CORVAN_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
-    gtest_discover_tests(${name}
-      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-      DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "CORVAN_REGISTRY_DIR=${CMAKE_BINARY_DIR}/test-registry;CORVAN_CONFIG_DIR=${CMAKE_BINARY_DIR}/test-config")
-  endforeach()
+  if(NOT _srcs)
+    return()
+  endif()
+  set(name ${prefix}_tests)
+  add_executable(${name} ${_srcs})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_compile_definitions(${name} PRIVATE
+    CORVAN_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES ENVIRONMENT "CORVAN_REGISTRY_DIR=${CMAKE_BINARY_DIR}/test-registry;CORVAN_CONFIG_DIR=${CMAKE_BINARY_DIR}/test-config")
 endfunction()
 
 # corvan_shared_library(<name> <export-define> LIBS <targets...>)

@@ -25,8 +25,15 @@ HvnAutoTestingSuite& HvnAutoTestingSuite::Instance()
     return suite;
 }
 
+HvnAutoTestingSuite::HvnAutoTestingSuite()
+{
+    InstallHvnSaxProjectReporting(this);
+}
+
 HvnAutoTestingSuite::~HvnAutoTestingSuite()
 {
+    // Exchange files read or written during exit must not reach a destroyed suite.
+    RemoveHvnSaxProjectReporting(this);
     for (auto& [name, factory] : m_factories)
         delete factory;
     m_factories.clear();

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include "model/exchange/IHvnSaxProjectReporting.h"
 
 class ITestableOperator;
 
@@ -21,9 +22,10 @@ public:
     virtual ~IAutoTestingRunObject() = default;
 };
 
-class HvnAutoTestingSuite {
+class HvnAutoTestingSuite : public IHvnSaxProjectReporting {
 public:
-    // Built on first use, destroyed at exit.
+    // Built on first use, destroyed at exit. From its first use on, the project exchange
+    // reader and writer report through it.
     static HvnAutoTestingSuite& Instance();
 
     HvnAutoTestingSuite(const HvnAutoTestingSuite&) = delete;
@@ -34,14 +36,14 @@ public:
     ITestableOperatorFactoryBase* FindFactory(const std::wstring& testName) const;
 
     // Error and information level on "Lib.AutoTesting"; nothing when the level is off.
-    void ReportProblem(const wchar_t* text) const;
-    void ReportIssue(const wchar_t* text) const;
+    void ReportProblem(const wchar_t* text) const override;
+    void ReportIssue(const wchar_t* text) const override;
 
     static const char* const LoggerName;
 
 private:
-    HvnAutoTestingSuite() = default;
-    ~HvnAutoTestingSuite();
+    HvnAutoTestingSuite();
+    ~HvnAutoTestingSuite() override;
 
     std::map<std::wstring, ITestableOperatorFactoryBase*> m_factories;
     // State of a test run, owned by the runner; this program only keeps it.

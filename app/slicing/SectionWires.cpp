@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 #include "common/IStatusCallback.h"
+#include "kernel/mesh/elements/MStlScratchClaim.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
 
@@ -359,6 +360,7 @@ uint32_t CountCrossingTriangles(MStlBase& mesh, SectionAxis axis, int32_t c)
 {
     const int k = int(axis);
     uint32_t count = 0;
+    MStlScratchClaim claim(&mesh, MStlScratch::TriangleByte, "section classes");
     mesh.ForEachTriangle([&](MStlTriangle* t) {
         const int32_t a[3] = {Coordinate(t->points[0], k), Coordinate(t->points[1], k), Coordinate(t->points[2], k)};
         const SectionTriangleClass s = ClassifySectionTriangle(a, c);
@@ -370,6 +372,7 @@ uint32_t CountCrossingTriangles(MStlBase& mesh, SectionAxis axis, int32_t c)
 
 void TraceSectionWires(MStlBase& mesh, std::vector<int32_t>& buffer, size_t& written, SectionAxis axis, int32_t c)
 {
+    MStlScratchClaim claim(&mesh, MStlScratch::TriangleByte, "section wires");
     MStlFansForWalk fans(&mesh);
     Tracer tracer(buffer, written, axis, c);
     mesh.ForEachTriangle([&](MStlTriangle* t) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/win/FileHandle.h"
+#include "platform/tests/TempFolder.h"
 #include "platform/win/GlobalMemory.h"
 #include "platform/win/Prompter.h"
 
@@ -14,15 +15,15 @@ class FileHandleTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/hvnplatform-files-XXXXXX";
-        m_dir = mkdtemp(pattern);
+        ASSERT_TRUE(m_temp.IsValid());
+        m_dir = m_temp.Path();
     }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
     std::wstring Path(const char* name) const
     {
         const std::string p = m_dir + "/" + name;
         return std::wstring(p.begin(), p.end());
     }
+    testsupport::TempFolder m_temp{"hvnplatform-files-"};
     std::string m_dir;
 };
 

@@ -10,6 +10,7 @@
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/gdiplus/ImageEncode.h"
 #include "platform/mfc/AtlImage.h"
+#include "platform/tests/TempFolder.h"
 
 namespace {
 
@@ -17,16 +18,14 @@ class ImageEncode : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/corvan-encode-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        m_dir = tmpl;
+        ASSERT_TRUE(m_temp.IsValid());
+        m_dir = m_temp.Path();
         Gdiplus::GdiplusStartupInput in;
         ASSERT_EQ(Gdiplus::GdiplusStartup(&m_token, &in, nullptr), Gdiplus::Ok);
     }
     void TearDown() override
     {
         Gdiplus::GdiplusShutdown(m_token);
-        std::system(("rm -rf " + m_dir).c_str());
     }
     std::wstring Path(const std::string& name) const
     {
@@ -50,6 +49,7 @@ protected:
         return buf;
     }
 
+    testsupport::TempFolder m_temp{"corvan-encode-"};
     std::string m_dir;
     ULONG_PTR m_token = 0;
 };

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
 
 namespace {
@@ -17,14 +18,11 @@ class Profile : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/corvan-ini-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
+        ASSERT_TRUE(temp_.IsValid());
+        folder_ = temp_.Path();
         fsFile_ = folder_ + "/test.ini";
         file_ = hvn::win::Utf8ToWide(fsFile_);
     }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
 
     void WriteBytes(const std::string& bytes) { std::ofstream(fsFile_, std::ios::binary | std::ios::trunc) << bytes; }
     std::string ReadBytes() const
@@ -43,6 +41,7 @@ protected:
         return WritePrivateProfileStringW(section, key, value, file_.c_str());
     }
 
+    testsupport::TempFolder temp_{"corvan-ini-"};
     std::string folder_;
     std::string fsFile_;
     std::wstring file_;

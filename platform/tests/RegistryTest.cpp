@@ -12,22 +12,16 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+#include "platform/tests/TempFolder.h"
 
-std::string MakeTempFolder()
-{
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/corvan-reg-XXXXXX";
-    const char* made = ::mkdtemp(pattern.data());
-    return made ? std::string(made) : std::string();
-}
+namespace {
 
 class Registry : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder_ = MakeTempFolder();
-        ASSERT_FALSE(folder_.empty());
+        ASSERT_TRUE(temp_.IsValid());
+        folder_ = temp_.Path();
         hvn::win::SetRegistryFolder(folder_);
     }
     void TearDown() override
@@ -35,7 +29,6 @@ protected:
         for (HKEY k : open_)
             RegCloseKey(k);
         hvn::win::SetRegistryFolder("");
-        std::filesystem::remove_all(folder_);
     }
 
     HKEY Create(HKEY root, const wchar_t* path, REGSAM access = KEY_ALL_ACCESS, DWORD* disposition = nullptr)
@@ -53,6 +46,7 @@ protected:
         return k;
     }
 
+    testsupport::TempFolder temp_{"corvan-reg-"};
     std::string folder_;
     std::vector<HKEY> open_;
 };

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/win/Clipboard.h"
+#include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/Errors.h"
 #include "platform/win/FileHandle.h"
@@ -92,17 +93,10 @@ class Launching : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char dir[] = "/tmp/corvan-shell-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        m_dir = dir;
+        ASSERT_TRUE(m_temp.IsValid());
+        m_dir = m_temp.Path();
     }
-    void TearDown() override
-    {
-        hvn::win::SetLauncherForTesting(nullptr);
-        for (const char* f : {"/doc.pdf", "/tool.sh", "/setup.exe"})
-            unlink((m_dir + f).c_str());
-        rmdir(m_dir.c_str());
-    }
+    void TearDown() override { hvn::win::SetLauncherForTesting(nullptr); }
     std::wstring W(const std::string& s) { return hvn::win::Utf8ToWide(s); }
     void Touch(const char* name, mode_t mode)
     {
@@ -112,6 +106,7 @@ protected:
         std::fclose(f);
         chmod(path.c_str(), mode);
     }
+    testsupport::TempFolder m_temp{"corvan-shell-"};
     std::string m_dir;
 };
 

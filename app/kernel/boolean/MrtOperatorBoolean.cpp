@@ -14,6 +14,7 @@
 #include "kernel/boolean/MrtTrianglePair.h"
 #include "kernel/boolean/MrtTriangleSweep.h"
 #include "kernel/geometry/RobustPredicates.h"
+#include "kernel/mesh/elements/MStlScratchClaim.h"
 
 namespace {
 
@@ -130,6 +131,14 @@ void MrtOperatorBoolean::EndProgressStage()
 int MrtOperatorBoolean::Execute(int* result)
 {
     t_current = this;
+    // Every operand point's state byte holds its operand position for the whole run.
+#ifndef NDEBUG
+    std::vector<std::unique_ptr<MStlScratchClaim>> claims;
+    if (m_operandSet && m_operandSet->GetCount() <= kMaxOperands)
+        for (size_t i = 0; i < m_operandSet->GetCount(); ++i)
+            claims.push_back(std::make_unique<MStlScratchClaim>(m_operandSet->GetOperand(i).mesh, MStlScratch::PointByte,
+                                                                "boolean operation", this));
+#endif
     HvnRational::CurrentScope scope(m_memory.get());
     m_cancelled = false;
     m_written = false;

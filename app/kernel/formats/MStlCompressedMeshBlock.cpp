@@ -489,76 +489,39 @@ bool MStlCompressedStreamerIn<Stream>::MakeTriangle(MStlPoint* a, MStlPoint* b, 
 template <class Stream>
 bool MStlCompressedStreamerIn<Stream>::ReadGrowth(uint8_t code, MStlTriangle* placeholder, MStlSurface* surface)
 {
-    Contour* contour = m_currentContour;
-    Point* p = m_currentPoint;
-    if (!contour || !p || contour->pointCount < 3)
-        return false;
-    const uint32_t nodes = contour->pointCount;
-    Point* n = Contour::Next(p);
-    Point* q = Contour::Next(n);
-    Point* v = Contour::Previous(p);
     const int kase = code & 7;
     const int k = m_header.version < CompressedMeshHeader::CURRENT_VERSION ? 0 : code >> 6;
     if (k > 2)
         return false;
-
     const uint32_t pib = m_header.pointIndexBytes;
-    uint8_t data[12];
-    MStlPoint* r = nullptr;
-    m_foundPoint = nullptr;
-    m_foundContour = nullptr;
-    switch (kase) {
-    case CASE_NEW_POINT:
-        if (code & m_knownPointBit) {
-            if (!ReadBytes(data, int(pib)) || !(r = TablePoint(GetLE(data, pib))))
-                return false;
-        } else {
+    auto third = [&](Point* p, Point*, Contour*, Point*& found, Contour*& foundContour) -> MStlPoint* {
+        uint8_t data[12];
+        if (kase == CASE_NEW_POINT && !(code & m_knownPointBit)) {
             const uint32_t w = ((code >> 3) & 3u) + 1;
             if (!ReadBytes(data, int(3 * w)))
-                return false;
+                return nullptr;
             const MStlPoint* from = p->data.point;
-            r = RegisterNewPoint(WrappingAdd(from->x, DecodeOffset(GetLE(data, w), w)),
-                                 WrappingAdd(from->y, DecodeOffset(GetLE(data + w, w), w)),
-                                 WrappingAdd(from->z, DecodeOffset(GetLE(data + 2 * w, w), w)));
+            return RegisterNewPoint(WrappingAdd(from->x, DecodeOffset(GetLE(data, w), w)),
+                                    WrappingAdd(from->y, DecodeOffset(GetLE(data + w, w), w)),
+                                    WrappingAdd(from->z, DecodeOffset(GetLE(data + 2 * w, w), w)));
         }
-        break;
-    case CASE_REMOVE_NEXT:
-        if (nodes < 4)
-            return false;
-        r = q->data.point;
-        break;
-    case CASE_REMOVE_START:
-        if (nodes < 4)
-            return false;
-        r = v->data.point;
-        break;
-    case CASE_CLOSE:
-        if (nodes != 3)
-            return false;
-        r = q->data.point;
-        break;
-    case CASE_SPLIT:
-    case CASE_MERGE:
+        MStlPoint* r = nullptr;
         if (!ReadBytes(data, int(pib)) || !(r = TablePoint(GetLE(data, pib))))
-            return false;
-        m_foundPoint = kase == CASE_SPLIT ? FindLaterInContour(r) : FindInAnyContour(r, m_foundContour);
-        if (!m_foundPoint)
-            return false;
-        break;
-    default:
-        return false;
-    }
-    MStlPoint* corners[3];
-    corners[k] = r;
-    corners[(k + 1) % 3] = n->data.point;
-    corners[(k + 2) % 3] = p->data.point;
-    MStlTriangle* t = nullptr;
-    if (!MakeTriangle(corners[0], corners[1], corners[2], placeholder, surface, t))
-        return false;
-    m_case = kase;
-    m_candidate = t;
-    m_thirdPoint = r;
-    return ApplyChange();
+            return nullptr;
+        if (kase == CASE_NEW_POINT)
+            return r;
+        found = kase == CASE_SPLIT ? FindLaterInContour(r) : FindInAnyContour(r, foundContour);
+        return found ? r : nullptr;
+    };
+    auto make = [&](MStlPoint* r, MStlPoint* n, MStlPoint* p) -> MStlTriangle* {
+        MStlPoint* corners[3];
+        corners[k] = r;
+        corners[(k + 1) % 3] = n;
+        corners[(k + 2) % 3] = p;
+        MStlTriangle* t = nullptr;
+        return MakeTriangle(corners[0], corners[1], corners[2], placeholder, surface, t) ? t : nullptr;
+    };
+    return ReplayGrowth(kase, third, make);
 }
 
 template <class Stream>

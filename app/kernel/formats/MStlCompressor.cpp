@@ -235,81 +235,45 @@ bool MStlCompressor::ReadIn(uint8_t* data, unsigned n)
 
 bool MStlCompressor::DecodeGrowth(uint8_t code)
 {
-    Contour* contour = m_border.GetCurrentContour();
-    Point* p = m_border.GetCurrentPoint();
-    if (!contour || !p || contour->pointCount < 3)
-        return false;
-    const uint32_t nodes = contour->pointCount;
-    Point* n = Contour::Next(p);
-    Point* q = Contour::Next(n);
-    Point* v = Contour::Previous(p);
     MStlBase& mesh = *GetMesh();
     const int32_t kase = code & 7;
-    MStlPoint* r = nullptr;
-    Point* found = nullptr;
-    Contour* foundContour = nullptr;
-    uint8_t data[12];
-    switch (kase) {
-    case MStlGrowBorder::CASE_NEW_POINT: {
-        const uint32_t w = ((code >> 3) & 3u) + 1;
-        if (!ReadIn(data, 3 * w))
-            return false;
-        int32_t xyz[3];
-        if (w == 4) {
-            for (int i = 0; i < 3; ++i)
-                xyz[i] = int32_t(GetLE(data + 4 * i, 4));
-        } else {
-            const MStlPoint* from = p->data.point;
-            const int32_t base[3] = {from->x, from->y, from->z};
-            const uint8_t signs[3] = {SIGN_X, SIGN_Y, SIGN_Z};
-            for (int i = 0; i < 3; ++i) {
-                const int64_t d = GetLE(data + i * w, w);
-                const int64_t c = base[i] + ((code & signs[i]) ? -d : d);
-                if (c < INT32_MIN || c > INT32_MAX)
-                    return false; // an offset that leaves the coordinate range
-                xyz[i] = int32_t(c);
+    auto third = [&](Point* p, Point* n, Contour* contour, Point*& found, Contour*& foundContour) -> MStlPoint* {
+        uint8_t data[12];
+        if (kase == MStlGrowBorder::CASE_NEW_POINT) {
+            const uint32_t w = ((code >> 3) & 3u) + 1;
+            if (!ReadIn(data, 3 * w))
+                return nullptr;
+            int32_t xyz[3];
+            if (w == 4) {
+                for (int i = 0; i < 3; ++i)
+                    xyz[i] = int32_t(GetLE(data + 4 * i, 4));
+            } else {
+                const MStlPoint* from = p->data.point;
+                const int32_t base[3] = {from->x, from->y, from->z};
+                const uint8_t signs[3] = {SIGN_X, SIGN_Y, SIGN_Z};
+                for (int i = 0; i < 3; ++i) {
+                    const int64_t d = GetLE(data + i * w, w);
+                    const int64_t c = base[i] + ((code & signs[i]) ? -d : d);
+                    if (c < INT32_MIN || c > INT32_MAX)
+                        return nullptr; // an offset that leaves the coordinate range
+                    xyz[i] = int32_t(c);
+                }
             }
+            return mesh.AddPoint(xyz[0], xyz[1], xyz[2], true);
         }
-        r = mesh.AddPoint(xyz[0], xyz[1], xyz[2], true);
-        break;
-    }
-    case MStlGrowBorder::CASE_REMOVE_NEXT:
-        if (nodes < 4)
-            return false;
-        r = q->data.point;
-        break;
-    case MStlGrowBorder::CASE_REMOVE_START:
-        if (nodes < 4)
-            return false;
-        r = v->data.point;
-        break;
-    case MStlGrowBorder::CASE_CLOSE:
-        if (nodes != 3)
-            return false;
-        r = q->data.point;
-        break;
-    case MStlGrowBorder::CASE_SPLIT:
-    case MStlGrowBorder::CASE_MERGE: {
         if (!ReadIn(data, 4))
-            return false;
+            return nullptr;
         found = m_border.NodeAt(GetLE(data, 4), foundContour);
         if (!found)
-            return false;
+            return nullptr;
         // A split point lies on the current contour beyond the edge; a merge point on another.
         if (kase == MStlGrowBorder::CASE_SPLIT ? foundContour != contour || found == p || found == n
                                                : foundContour == contour)
-            return false;
-        r = found->data.point;
-        break;
-    }
-    default:
-        return false;
-    }
-    MStlTriangle* made = mesh.AddTriangle(n->data.point, p->data.point, r);
-    if (!made)
-        return false;
-    m_border.Prepare(kase, made, r, found, foundContour);
-    return m_border.ApplyChange();
+            return nullptr;
+        return found->data.point;
+    };
+    auto make = [&](MStlPoint* r, MStlPoint* n, MStlPoint* p) { return mesh.AddTriangle(n, p, r); };
+    return m_border.ReplayGrowth(kase, third, make);
 }
 
 bool MStlCompressor::Decode()

@@ -55,15 +55,6 @@ private:
             m_currentContour = nullptr;
             m_currentPoint = m_stopPoint = nullptr;
         }
-        // Sets up the change that ApplyChange then makes, as the classification would.
-        void Prepare(int32_t kase, MStlTriangle* made, MStlPoint* r, Point* found, Contour* foundContour)
-        {
-            m_case = kase;
-            m_candidate = made;
-            m_thirdPoint = r;
-            m_foundPoint = found;
-            m_foundContour = foundContour;
-        }
         Point* GetFoundPoint() const { return m_foundPoint; }
         Contour* GetFoundContour() const { return m_foundContour; }
         // Nodes from the first contour, each from its head, up to the node; the

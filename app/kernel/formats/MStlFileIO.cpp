@@ -493,19 +493,19 @@ NativeMeshOptions MStlFileIO::EffectiveOptions() const
 
 void MStlFileIO::DoWriteHeader()
 {
-    PutU8(0x00);
+    PutU8(NativeMarker::HeaderBegin);
     char text[64];
     std::snprintf(text, sizeof text, "%s%02u_%02u_", VERSION_PREFIX, unsigned(Major), unsigned(Minor));
     PutString(hvn::win::Utf8ToWide(text));
     if (!IsVersionAtLeast(1, 4))
         WriteStatistics();
-    PutU8(0x01);
+    PutU8(NativeMarker::HeaderEnd);
 }
 
 void MStlFileIO::DoReadHeader()
 {
     m_streamEnd = -1;
-    ExpectMarker(0x00);
+    ExpectMarker(NativeMarker::HeaderBegin);
     const std::string text = hvn::win::WideToUtf8(GetString());
     const size_t prefix = std::strlen(VERSION_PREFIX);
     if (text.compare(0, prefix, VERSION_PREFIX) != 0)
@@ -528,7 +528,7 @@ void MStlFileIO::DoReadHeader()
     Minor = uint8_t(values[1]);
     if (!IsVersionAtLeast(1, 4))
         ReadStatistics();
-    ExpectMarker(0x01);
+    ExpectMarker(NativeMarker::HeaderEnd);
 }
 
 void MStlFileIO::DoWriteOptions()
@@ -704,11 +704,11 @@ void MStlFileIO::DoWriteGroup(MeshGroupNode* node, int depth)
 {
     if (depth > MAX_FEATURE_DEPTH)
         Fail();
-    PutU8(22);
+    PutU8(NativeMarker::GroupBegin);
     DoWriteGroupRecord(node->record);
     PutU32(uint32_t(node->parts.size()));
     for (auto& part : node->parts) {
-        PutU8(24);
+        PutU8(NativeMarker::GroupPartBegin);
         DoWriteGroupRecord(part->record);
         MStlBase* saved = Mesh;
         Mesh = part->mesh.get();
@@ -719,19 +719,19 @@ void MStlFileIO::DoWriteGroup(MeshGroupNode* node, int depth)
             throw;
         }
         Mesh = saved;
-        PutU8(25);
+        PutU8(NativeMarker::GroupPartEnd);
     }
     PutU32(uint32_t(node->children.size()));
     for (auto& child : node->children)
         DoWriteGroup(child.get(), depth + 1);
-    PutU8(23);
+    PutU8(NativeMarker::GroupEnd);
 }
 
 void MStlFileIO::DoReadGroup(MeshGroupNode* node, int depth)
 {
     if (depth > MAX_FEATURE_DEPTH)
         Fail();
-    ExpectMarker(22);
+    ExpectMarker(NativeMarker::GroupBegin);
     node->Clear();
     DoReadGroupRecord(node->record);
     const uint32_t parts = GetU32();
@@ -739,7 +739,7 @@ void MStlFileIO::DoReadGroup(MeshGroupNode* node, int depth)
     NeedElements(parts, 9);
     for (uint32_t i = 0; i < parts; ++i) {
         MeshGroupNode::Part* part = node->AppendPart();
-        ExpectMarker(24);
+        ExpectMarker(NativeMarker::GroupPartBegin);
         DoReadGroupRecord(part->record);
         MStlBase* saved = Mesh;
         Mesh = part->mesh.get();
@@ -750,13 +750,13 @@ void MStlFileIO::DoReadGroup(MeshGroupNode* node, int depth)
             throw;
         }
         Mesh = saved;
-        ExpectMarker(25);
+        ExpectMarker(NativeMarker::GroupPartEnd);
     }
     const uint32_t children = GetU32();
     NeedElements(children, 13);
     for (uint32_t i = 0; i < children; ++i)
         DoReadGroup(node->AppendChild(), depth + 1);
-    ExpectMarker(23);
+    ExpectMarker(NativeMarker::GroupEnd);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -776,10 +776,10 @@ void MStlFileIO::DoWriteMesh(MStlBase* mesh)
         m_step = std::make_unique<MStlProgressSteps>(
             Progress, "Saving part ...", uint64_t(m_statistics.PointCount) + m_statistics.TriangleCount);
     DoWriteMeshBody(mesh);
-    PutU8(4);
-    PutU8(5);
-    PutU8(6);
-    PutU8(7);
+    PutU8(NativeMarker::FormerSection1Begin);
+    PutU8(NativeMarker::FormerSection1End);
+    PutU8(NativeMarker::FormerSection2Begin);
+    PutU8(NativeMarker::FormerSection2End);
     if (m_pointNumberingMesh) {
         MStlIndexScope scope = mesh->GetIndexing().Scope();
         mesh->GetIndexing().EndStlPointIndexing(scope);
@@ -816,10 +816,10 @@ void MStlFileIO::DoReadMesh(MStlBase* mesh)
         m_step = std::make_unique<MStlProgressSteps>(
             Progress, "Loading part ...", uint64_t(m_statistics.PointCount) + m_statistics.TriangleCount);
     DoReadMeshBody(mesh);
-    ExpectMarker(4);
-    ExpectMarker(5);
-    ExpectMarker(6);
-    ExpectMarker(7);
+    ExpectMarker(NativeMarker::FormerSection1Begin);
+    ExpectMarker(NativeMarker::FormerSection1End);
+    ExpectMarker(NativeMarker::FormerSection2Begin);
+    ExpectMarker(NativeMarker::FormerSection2End);
     if (IsVersionAtLeast(1, 18)) {
         if (m_options.PointIdSection)
             ReadPointIds(mesh);
@@ -840,7 +840,7 @@ void MStlFileIO::DoReadMesh(MStlBase* mesh)
 void MStlFileIO::DoWriteMeshBody(MStlBase* mesh)
 {
     const NativeMeshOptions o = EffectiveOptions();
-    PutU8(2);
+    PutU8(NativeMarker::BodyBegin);
     MStlBaseProperties& props = mesh->GetProperties();
     for (int k = 0; k < 6; ++k)
         PutI32(props.box[k]);
@@ -873,7 +873,7 @@ void MStlFileIO::DoWriteMeshBody(MStlBase* mesh)
         if (o.SurfaceListSection) {
             WriteTriangles();
             if (!IsVersionAtLeast(1, 2))
-                PutU8(3);
+                PutU8(NativeMarker::BodyEnd);
             DoWriteSurfaceListSection(mesh, false);
             if (IsVersionAtLeast(3, 0) && !m_triangleTableMesh) {
                 mesh->GetIndexing().BeginStlTriangleTable(true);
@@ -896,7 +896,7 @@ void MStlFileIO::DoWriteMeshBody(MStlBase* mesh)
         } else if (IsVersionAtLeast(1, 1))
             WriteColors(mesh);
         if (IsVersionAtLeast(1, 2))
-            PutU8(3);
+            PutU8(NativeMarker::BodyEnd);
     } catch (...) {
         if (onDisk)
             hybrid.GetStore().CloseFiles();
@@ -909,7 +909,7 @@ void MStlFileIO::DoWriteMeshBody(MStlBase* mesh)
 void MStlFileIO::DoReadMeshBody(MStlBase* mesh)
 {
     const NativeMeshOptions& o = m_options;
-    ExpectMarker(2);
+    ExpectMarker(NativeMarker::BodyBegin);
     for (int k = 0; k < 6; ++k)
         GetI32();
     FileStorageKind = Standard;
@@ -937,7 +937,7 @@ void MStlFileIO::DoReadMeshBody(MStlBase* mesh)
         if (o.SurfaceListSection) {
             ReadTriangles(mesh);
             if (!IsVersionAtLeast(1, 2))
-                ExpectMarker(3);
+                ExpectMarker(NativeMarker::BodyEnd);
             DoReadSurfaceListSection(mesh);
             if (IsVersionAtLeast(3, 0)) {
                 if (m_triangleTableMesh) {
@@ -965,7 +965,7 @@ void MStlFileIO::DoReadMeshBody(MStlBase* mesh)
         } else if (IsVersionAtLeast(1, 1))
             ReadColors(mesh);
         if (IsVersionAtLeast(1, 2))
-            ExpectMarker(3);
+            ExpectMarker(NativeMarker::BodyEnd);
     } catch (...) {
         if (onDisk)
             hybrid.GetStore().CloseFiles();

@@ -32,6 +32,67 @@ class MStlFileIO;
 class MStlProgressSteps;
 class IProgressDelegate;
 
+// The one-byte markers that open and close the sections and records of the native file
+// (an id record closes with its opening byte + 1; mask kinds carry theirs in their table).
+namespace NativeMarker {
+inline constexpr uint8_t HeaderBegin = 0;
+inline constexpr uint8_t HeaderEnd = 1;
+inline constexpr uint8_t BodyBegin = 2;
+inline constexpr uint8_t BodyEnd = 3;
+inline constexpr uint8_t FormerSection1Begin = 4;
+inline constexpr uint8_t FormerSection1End = 5;
+inline constexpr uint8_t FormerSection2Begin = 6;
+inline constexpr uint8_t FormerSection2End = 7;
+inline constexpr uint8_t PointsBegin = 8;
+inline constexpr uint8_t PointsEnd = 9;
+inline constexpr uint8_t TrianglesBegin = 10;
+inline constexpr uint8_t TrianglesEnd = 11;
+inline constexpr uint8_t SurfaceListBegin = 12;
+inline constexpr uint8_t SurfaceListEnd = 13;
+inline constexpr uint8_t SurfaceBegin = 14;
+inline constexpr uint8_t SurfaceEnd = 15;
+inline constexpr uint8_t SurfaceBorderBegin = 16;
+inline constexpr uint8_t SurfaceBorderEnd = 17;
+inline constexpr uint8_t ColoursBegin = 18;
+inline constexpr uint8_t ColoursEnd = 19;
+inline constexpr uint8_t MarksBegin = 20;
+inline constexpr uint8_t MarksEnd = 21;
+inline constexpr uint8_t GroupBegin = 22;
+inline constexpr uint8_t GroupEnd = 23;
+inline constexpr uint8_t GroupPartBegin = 24;
+inline constexpr uint8_t GroupPartEnd = 25;
+inline constexpr uint8_t HistoryBegin = 0x32;
+inline constexpr uint8_t HistoryEnd = 0x33;
+inline constexpr uint8_t FeatureItemsBegin = 60;
+inline constexpr uint8_t FeatureItemsEnd = 61;
+inline constexpr uint8_t CurveSetBegin = 70;
+inline constexpr uint8_t CurveSetEnd = 71;
+inline constexpr uint8_t GraphsFeatureBegin = 72;
+inline constexpr uint8_t GraphsFeatureEnd = 73;
+inline constexpr uint8_t GraphBegin = 74;
+inline constexpr uint8_t GraphEnd = 75;
+inline constexpr uint8_t BorderContourBegin = 110;
+inline constexpr uint8_t BorderContourEnd = 111;
+inline constexpr uint8_t CurveBegin = 120;
+inline constexpr uint8_t CurveEnd = 121;
+inline constexpr uint8_t CurvesFeatureBegin = 130;
+inline constexpr uint8_t CurvesFeatureEnd = 131;
+inline constexpr uint8_t SubContoursBegin = 0x8C;
+inline constexpr uint8_t SubContoursEnd = 0x8D;
+inline constexpr uint8_t PointIdsBegin = 0x96;
+inline constexpr uint8_t TriangleIdsBegin = 0x98;
+inline constexpr uint8_t MasksBegin = 0xA0;
+inline constexpr uint8_t MasksEnd = 0xA1;
+inline constexpr uint8_t PluginsBegin = 0xC2;
+inline constexpr uint8_t PluginsEnd = 0xC3;
+inline constexpr uint8_t SurfaceVisibilityBegin = 0xC6;
+inline constexpr uint8_t SurfaceVisibilityEnd = 0xC7;
+inline constexpr uint8_t HiddenBegin = 200;
+inline constexpr uint8_t HiddenEnd = 201;
+inline constexpr uint8_t FaceGroupsBegin = 0xCA;
+inline constexpr uint8_t FaceGroupsEnd = 0xCB;
+} // namespace NativeMarker
+
 enum NativeMeshError : int32_t {
     NATIVE_OK = 0,
     NATIVE_FORMAT = 7,

@@ -80,7 +80,7 @@ void MStlFileIO::WritePlugins(MStlBase* mesh)
 {
     BuiltInPlugins builtIn(*this, Plugins);
 
-    PutU8(0xC2);
+    PutU8(NativeMarker::PluginsBegin);
     PutI32(int32_t(Plugins.size()));
     for (MStlFileIOPlugin* plugin : Plugins) {
         PutString(plugin->GetName());
@@ -91,14 +91,14 @@ void MStlFileIO::WritePlugins(MStlBase* mesh)
         if (!PatchEnd(at))
             Fail();
     }
-    PutU8(0xC3);
+    PutU8(NativeMarker::PluginsEnd);
 }
 
 void MStlFileIO::ReadPlugins(MStlBase* mesh)
 {
     BuiltInPlugins builtIn(*this, Plugins);
 
-    ExpectMarker(0xC2);
+    ExpectMarker(NativeMarker::PluginsBegin);
     const int32_t count = GetI32();
     if (count < 0)
         Fail();
@@ -123,7 +123,7 @@ void MStlFileIO::ReadPlugins(MStlBase* mesh)
         if (!Stream->SEEK(end, 0))
             Fail();
     }
-    ExpectMarker(0xC3);
+    ExpectMarker(NativeMarker::PluginsEnd);
 }
 
 // ---------------------------------------------------------------------------------------

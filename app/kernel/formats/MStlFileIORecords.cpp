@@ -55,7 +55,7 @@ private:
 void MStlFileIO::WriteHistory(MStlBase* mesh)
 {
     MHistory& h = mesh->GetHistory();
-    PutU8(0x32);
+    PutU8(NativeMarker::HistoryBegin);
     PutU32(uint32_t(h.GetCount()));
     for (size_t i = 0; i < h.GetCount(); ++i) {
         const MHistoryMilestone* m = h.Get(i);
@@ -71,12 +71,12 @@ void MStlFileIO::WriteHistory(MStlBase* mesh)
         if (IsVersionAtLeast(4, 8))
             PutString(m->guid.ToString());
     }
-    PutU8(0x33);
+    PutU8(NativeMarker::HistoryEnd);
 }
 
 void MStlFileIO::ReadHistory(MStlBase* mesh)
 {
-    ExpectMarker(0x32);
+    ExpectMarker(NativeMarker::HistoryBegin);
     const uint32_t count = GetU32();
     NeedElements(count, 8 + 2 * 5);
     MHistory& h = mesh->GetHistory();
@@ -92,7 +92,7 @@ void MStlFileIO::ReadHistory(MStlBase* mesh)
         h.AddMilestone(key, header, comment, int64_t((uint64_t(high) << 32) | low), user, computer, application,
                        guid);
     }
-    ExpectMarker(0x33);
+    ExpectMarker(NativeMarker::HistoryEnd);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -107,7 +107,7 @@ void MStlFileIO::WritePointIds(MStlBase* mesh)
             if (const uint32_t id = MRegisteredID<MStlPoint>(p).value)
                 entries.emplace_back(i, id);
     }
-    PutIdRecord(0x96, entries);
+    PutIdRecord(NativeMarker::PointIdsBegin, entries);
 }
 
 void MStlFileIO::PutIdRecord(uint8_t begin, const std::vector<std::pair<int32_t, uint32_t>>& entries)
@@ -145,7 +145,7 @@ void MStlFileIO::ReadIdRecord(MStlBase* mesh, uint8_t begin)
 
 void MStlFileIO::ReadPointIds(MStlBase* mesh)
 {
-    ReadIdRecord<MStlPoint>(mesh, 0x96);
+    ReadIdRecord<MStlPoint>(mesh, NativeMarker::PointIdsBegin);
 }
 
 void MStlFileIO::WriteTriangleIds(MStlBase* mesh)
@@ -159,12 +159,12 @@ void MStlFileIO::WriteTriangleIds(MStlBase* mesh)
             ++i;
         });
     }
-    PutIdRecord(0x98, entries);
+    PutIdRecord(NativeMarker::TriangleIdsBegin, entries);
 }
 
 void MStlFileIO::ReadTriangleIds(MStlBase* mesh)
 {
-    ReadIdRecord<MStlTriangle>(mesh, 0x98);
+    ReadIdRecord<MStlTriangle>(mesh, NativeMarker::TriangleIdsBegin);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -355,19 +355,19 @@ void MStlFileIO::WriteMasks(MStlBase* mesh)
         const MaskKind* kinds[] = {&KIND_VECTOR_POINTS,   &KIND_SCALAR_TRIANGLES,      &KIND_SCALAR_POINTS,
                                    &KIND_COLOR_POINTS,    &KIND_COLOR_TRIANGLES,       &KIND_COLOR_TRIANGLE_POINTS,
                                    &KIND_COLOR_SURFACES};
-        PutU8(0xA0);
+        PutU8(NativeMarker::MasksBegin);
         for (const MaskKind* k : kinds) {
             PutU8(k->groupStart);
             PutI32(0);
             PutU8(k->groupEnd);
         }
-        PutU8(0xA1);
+        PutU8(NativeMarker::MasksEnd);
         return;
     }
     TableScope triangles(mesh, false);
     TableScope points(mesh, true);
     const std::vector<MStlSurface*> surfaces = SurfacesOf(mesh);
-    PutU8(0xA0);
+    PutU8(NativeMarker::MasksBegin);
     WriteMaskKind<MStlVectorMaskPoints, MMPoint3d<float>, MStlPoint>(mesh, &KIND_VECTOR_POINTS, surfaces);
     WriteMaskKind<MStlScalarMaskTriangles, float, MStlTriangle>(mesh, &KIND_SCALAR_TRIANGLES, surfaces);
     WriteMaskKind<MStlScalarMaskPoints, float, MStlPoint>(mesh, &KIND_SCALAR_POINTS, surfaces);
@@ -375,12 +375,12 @@ void MStlFileIO::WriteMasks(MStlBase* mesh)
     WriteMaskKind<MStlColorMaskTriangles, uint32_t, MStlTriangle>(mesh, &KIND_COLOR_TRIANGLES, surfaces);
     WriteMaskKind<MStlColorMaskTrianglePoints, MStlColorTrianglePoints, MStlTriangle>(mesh, &KIND_COLOR_TRIANGLE_POINTS, surfaces);
     WriteMaskKind<MStlColorMaskSurfaces, uint32_t, MStlSurface>(mesh, &KIND_COLOR_SURFACES, surfaces);
-    PutU8(0xA1);
+    PutU8(NativeMarker::MasksEnd);
 }
 
 void MStlFileIO::ReadMasks(MStlBase* mesh)
 {
-    ExpectMarker(0xA0);
+    ExpectMarker(NativeMarker::MasksBegin);
     TableScope triangles(mesh, false);
     TableScope points(mesh, true);
     const std::vector<MStlSurface*> surfaces = SurfacesOf(mesh);
@@ -391,7 +391,7 @@ void MStlFileIO::ReadMasks(MStlBase* mesh)
     ReadMaskKind<MStlColorMaskTriangles, uint32_t, MStlTriangle>(mesh, &KIND_COLOR_TRIANGLES, surfaces);
     ReadMaskKind<MStlColorMaskTrianglePoints, MStlColorTrianglePoints, MStlTriangle>(mesh, &KIND_COLOR_TRIANGLE_POINTS, surfaces);
     ReadMaskKind<MStlColorMaskSurfaces, uint32_t, MStlSurface>(mesh, &KIND_COLOR_SURFACES, surfaces);
-    ExpectMarker(0xA1);
+    ExpectMarker(NativeMarker::MasksEnd);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -399,7 +399,7 @@ void MStlFileIO::ReadMasks(MStlBase* mesh)
 
 void MStlFileIO::WriteFaceGroups(MStlBase* mesh)
 {
-    PutU8(0xCA);
+    PutU8(NativeMarker::FaceGroupsBegin);
     MStlBaseFaceGroupInfo* info = MStlBaseFaceGroupInfo::Find(mesh);
     PutU8(info ? 1 : 0);
     if (info) {
@@ -411,12 +411,12 @@ void MStlFileIO::WriteFaceGroups(MStlBase* mesh)
                        ? info->Get(*static_cast<MStlTriangle*>(table->Get(i)))
                        : 0u);
     }
-    PutU8(0xCB);
+    PutU8(NativeMarker::FaceGroupsEnd);
 }
 
 void MStlFileIO::ReadFaceGroups(MStlBase* mesh)
 {
-    ExpectMarker(0xCA);
+    ExpectMarker(NativeMarker::FaceGroupsBegin);
     MStlBaseFaceGroupInfo::Remove(mesh);
     if (GetU8() != 0) {
         const uint32_t n = m_statistics.TriangleCount;
@@ -431,5 +431,5 @@ void MStlFileIO::ReadFaceGroups(MStlBase* mesh)
                 info->Set(*static_cast<MStlTriangle*>(table->Get(i)), v);
         }
     }
-    ExpectMarker(0xCB);
+    ExpectMarker(NativeMarker::FaceGroupsEnd);
 }

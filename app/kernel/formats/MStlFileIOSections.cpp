@@ -59,7 +59,7 @@ constexpr uint32_t CHUNK = 8192;
 
 void MStlFileIO::WritePoints(MStlBase* mesh)
 {
-    PutU8(8);
+    PutU8(NativeMarker::PointsBegin);
     const unsigned n = m_statistics.CoordinateWidth;
     const unsigned swap = Swap();
     const uint32_t mn[3] = {uint32_t(m_statistics.MinX), uint32_t(m_statistics.MinY), uint32_t(m_statistics.MinZ)};
@@ -91,12 +91,12 @@ void MStlFileIO::WritePoints(MStlBase* mesh)
         }
     }
     PutBytes(buffer, used);
-    PutU8(9);
+    PutU8(NativeMarker::PointsEnd);
 }
 
 void MStlFileIO::ReadPoints(MStlBase* mesh)
 {
-    ExpectMarker(8);
+    ExpectMarker(NativeMarker::PointsBegin);
     const uint32_t count = GetU32();
     const unsigned n = m_statistics.CoordinateWidth;
     if (n < 1 || n > 4)
@@ -133,7 +133,7 @@ void MStlFileIO::ReadPoints(MStlBase* mesh)
         m_pointsRead = done;
         Step(k);
     }
-    ExpectMarker(9);
+    ExpectMarker(NativeMarker::PointsEnd);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -141,14 +141,14 @@ void MStlFileIO::ReadPoints(MStlBase* mesh)
 
 void MStlFileIO::WriteTriangles()
 {
-    PutU8(10);
+    PutU8(NativeMarker::TrianglesBegin);
     PutU32(0);
-    PutU8(11);
+    PutU8(NativeMarker::TrianglesEnd);
 }
 
 void MStlFileIO::ReadTriangles(MStlBase* mesh)
 {
-    ExpectMarker(10);
+    ExpectMarker(NativeMarker::TrianglesBegin);
     const uint32_t count = GetU32();
     const unsigned w = m_statistics.PointIndexWidth;
     NeedElements(count, 3 * w);
@@ -168,7 +168,7 @@ void MStlFileIO::ReadTriangles(MStlBase* mesh)
             mesh->GetHybrid().AddTriangle(c[0], c[1], c[2]);
         Step();
     }
-    ExpectMarker(11);
+    ExpectMarker(NativeMarker::TrianglesEnd);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -202,7 +202,7 @@ uint32_t MStlFileIO::BodyTriangleCount(MStlBase* mesh)
 
 void MStlFileIO::WriteColors(MStlBase* mesh)
 {
-    PutU8(18);
+    PutU8(NativeMarker::ColoursBegin);
     PutU8(1);
     PutU32(mesh->GetDisplayAttributes().colour & 0xFFFFFFu);
     MStlHybrid& hybrid = mesh->GetHybrid();
@@ -235,14 +235,14 @@ void MStlFileIO::WriteColors(MStlBase* mesh)
             }
         }
     }
-    PutU8(19);
+    PutU8(NativeMarker::ColoursEnd);
 }
 
 void MStlFileIO::ReadColors(MStlBase* mesh)
 {
-    ExpectMarker(18);
+    ExpectMarker(NativeMarker::ColoursBegin);
     if (GetU8() == 0) {
-        ExpectMarker(19);
+        ExpectMarker(NativeMarker::ColoursEnd);
         return;
     }
     const uint32_t colour = GetU32();
@@ -281,40 +281,40 @@ void MStlFileIO::ReadColors(MStlBase* mesh)
             }
         }
     }
-    ExpectMarker(19);
+    ExpectMarker(NativeMarker::ColoursEnd);
 }
 
 void MStlFileIO::WriteTriangleMarks(MStlBase* mesh)
 {
-    PutU8(20);
+    PutU8(NativeMarker::MarksBegin);
     PutU32(BodyTriangleCount(mesh));
     ForEachBodyTriangle(mesh, [&](MStlTriangle* t) { PutU8(t->attributes[0]); });
-    PutU8(21);
+    PutU8(NativeMarker::MarksEnd);
 }
 
 void MStlFileIO::ReadTriangleMarks(MStlBase* mesh)
 {
-    ExpectMarker(20);
+    ExpectMarker(NativeMarker::MarksBegin);
     const uint32_t count = GetU32();
     if (count != mesh->CountTriangles())
         Fail(NATIVE_MARKS_COUNT);
     NeedElements(count, 1);
     mesh->ForEachTriangle([&](MStlTriangle* t) { t->attributes[0] = GetU8(); });
     mesh->GetMarking().GetTracker().MarkChanged();
-    ExpectMarker(21);
+    ExpectMarker(NativeMarker::MarksEnd);
 }
 
 void MStlFileIO::WriteHiddenTriangles(MStlBase* mesh)
 {
-    PutU8(200);
+    PutU8(NativeMarker::HiddenBegin);
     PutU32(BodyTriangleCount(mesh));
     ForEachBodyTriangle(mesh, [&](MStlTriangle* t) { PutU8(t->IsVisible() ? 0 : 1); });
-    PutU8(201);
+    PutU8(NativeMarker::HiddenEnd);
 }
 
 void MStlFileIO::ReadHiddenTriangles(MStlBase* mesh)
 {
-    ExpectMarker(200);
+    ExpectMarker(NativeMarker::HiddenBegin);
     const uint32_t count = GetU32();
     if (count != mesh->CountTriangles())
         Fail(NATIVE_HIDDEN_COUNT);
@@ -333,7 +333,7 @@ void MStlFileIO::ReadHiddenTriangles(MStlBase* mesh)
         visibility.MarkChanged();
     });
     visibility.MarkChanged();
-    ExpectMarker(201);
+    ExpectMarker(NativeMarker::HiddenEnd);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -410,11 +410,11 @@ void MStlFileIO::WriteFeatureItems(MStlFeature* f, bool withoutTriangles, bool m
             WriteCurve(f->Curves().Get(i));
     }
     if (main) {
-        PutU8(60);
+        PutU8(NativeMarker::FeatureItemsBegin);
         PutU32(uint32_t(f->Features().Count()));
         for (size_t i = 0; i < f->Features().Count(); ++i)
             WriteFeature(f->Features().Get(i), withoutTriangles, depth + 1);
-        PutU8(61);
+        PutU8(NativeMarker::FeatureItemsEnd);
     } else if (full) {
         PutU32(uint32_t(f->Features().Count()));
         for (size_t i = 0; i < f->Features().Count(); ++i)
@@ -459,7 +459,7 @@ void MStlFileIO::ReadFeatureItems(MStlFeature* f, bool main, int depth)
         }
     }
     if (main)
-        ExpectMarker(60);
+        ExpectMarker(NativeMarker::FeatureItemsBegin);
     if (full) {
         const uint32_t n = GetU32();
         NeedElements(n, 2);
@@ -471,23 +471,23 @@ void MStlFileIO::ReadFeatureItems(MStlFeature* f, bool main, int depth)
         }
     }
     if (main)
-        ExpectMarker(61);
+        ExpectMarker(NativeMarker::FeatureItemsEnd);
 }
 
 void MStlFileIO::DoWriteSurfaceList(MStlFeature* list, bool withoutTriangles)
 {
-    PutU8(12);
+    PutU8(NativeMarker::SurfaceListBegin);
     WriteFeatureItems(list, withoutTriangles, true, 0);
-    PutU8(13);
+    PutU8(NativeMarker::SurfaceListEnd);
 }
 
 void MStlFileIO::DoReadSurfaceList(MStlFeature* list)
 {
     if (!m_current)
         m_current = list->GetMesh();
-    ExpectMarker(12);
+    ExpectMarker(NativeMarker::SurfaceListBegin);
     ReadFeatureItems(list, true, 0);
-    ExpectMarker(13);
+    ExpectMarker(NativeMarker::SurfaceListEnd);
 }
 
 void MStlFileIO::WriteFeature(MStlFeature* f, bool withoutTriangles, int depth)
@@ -557,30 +557,30 @@ void MStlFileIO::ReadFeature(MStlFeature* f, int depth)
 
 void MStlFileIO::WriteCurvesFeature(MStlBase* mesh)
 {
-    PutU8(130);
+    PutU8(NativeMarker::CurvesFeatureBegin);
     WriteFeature(mesh->GetCurveList(), false, 0);
-    PutU8(131);
+    PutU8(NativeMarker::CurvesFeatureEnd);
 }
 
 void MStlFileIO::ReadCurvesFeature(MStlBase* mesh)
 {
-    ExpectMarker(130);
+    ExpectMarker(NativeMarker::CurvesFeatureBegin);
     ReadFeature(mesh->GetCurveList(), 0);
-    ExpectMarker(131);
+    ExpectMarker(NativeMarker::CurvesFeatureEnd);
 }
 
 void MStlFileIO::WriteGraphsFeature(MStlBase* mesh)
 {
-    PutU8(72);
+    PutU8(NativeMarker::GraphsFeatureBegin);
     WriteFeature(mesh->GetGraphFeature(), false, 0);
-    PutU8(73);
+    PutU8(NativeMarker::GraphsFeatureEnd);
 }
 
 void MStlFileIO::ReadGraphsFeature(MStlBase* mesh)
 {
-    ExpectMarker(72);
+    ExpectMarker(NativeMarker::GraphsFeatureBegin);
     ReadFeature(mesh->GetGraphFeature(), 0);
-    ExpectMarker(73);
+    ExpectMarker(NativeMarker::GraphsFeatureEnd);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -588,7 +588,7 @@ void MStlFileIO::ReadGraphsFeature(MStlBase* mesh)
 
 void MStlFileIO::WriteSurface(MStlSurface* s, bool withoutTriangles)
 {
-    PutU8(14);
+    PutU8(NativeMarker::SurfaceBegin);
     if (IsVersionAtLeast(1, 17)) {
         IStlSurfaceAttributeBlock* block = StlSurfaceAttributeProvider::Create(s);
         std::unique_ptr<IStlSurfaceAttributeBlock> owned(block);
@@ -645,12 +645,12 @@ void MStlFileIO::WriteSurface(MStlSurface* s, bool withoutTriangles)
     WriteSurfaceBorder(&border, !current);
     if (IsVersionAtLeast(4, 3))
         WriteSurfaceVisibility(s);
-    PutU8(15);
+    PutU8(NativeMarker::SurfaceEnd);
 }
 
 void MStlFileIO::ReadSurface(MStlSurface* s)
 {
-    ExpectMarker(14);
+    ExpectMarker(NativeMarker::SurfaceBegin);
     if (IsVersionAtLeast(1, 17)) {
         if (!IsVersionAtLeast(2, 1)) {
             if (GetU8() != 0) {
@@ -711,21 +711,21 @@ void MStlFileIO::ReadSurface(MStlSurface* s)
         border.GetCacheSlot().Validate();
     if (IsVersionAtLeast(4, 3))
         ReadSurfaceVisibility(s);
-    ExpectMarker(15);
+    ExpectMarker(NativeMarker::SurfaceEnd);
 }
 
 void MStlFileIO::WriteSurfaceVisibility(MStlSurface* s)
 {
-    PutU8(0xC6);
+    PutU8(NativeMarker::SurfaceVisibilityBegin);
     PutU8(s->IsVisible() ? 1 : 0);
-    PutU8(0xC7);
+    PutU8(NativeMarker::SurfaceVisibilityEnd);
 }
 
 void MStlFileIO::ReadSurfaceVisibility(MStlSurface* s)
 {
-    ExpectMarker(0xC6);
+    ExpectMarker(NativeMarker::SurfaceVisibilityBegin);
     s->SetVisible(GetU8() != 0);
-    ExpectMarker(0xC7);
+    ExpectMarker(NativeMarker::SurfaceVisibilityEnd);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -733,11 +733,11 @@ void MStlFileIO::ReadSurfaceVisibility(MStlSurface* s)
 
 void MStlFileIO::WriteSurfaceBorder(MStlSurfaceBorder* b, bool empty)
 {
-    PutU8(16);
+    PutU8(NativeMarker::SurfaceBorderBegin);
     WriteItemId(IdOf<MStlSurfaceBorder>(b));
     if (empty) {
         PutU32(0);
-        PutU8(17);
+        PutU8(NativeMarker::SurfaceBorderEnd);
         return;
     }
     PutU32(uint32_t(b->GetCount()));
@@ -755,12 +755,12 @@ void MStlFileIO::WriteSurfaceBorder(MStlSurfaceBorder* b, bool empty)
         if (IsVersionAtLeast(1, 12))
             WriteSubContours(c);
     }
-    PutU8(17);
+    PutU8(NativeMarker::SurfaceBorderEnd);
 }
 
 void MStlFileIO::ReadSurfaceBorder(MStlSurfaceBorder* b)
 {
-    ExpectMarker(16);
+    ExpectMarker(NativeMarker::SurfaceBorderBegin);
     const uint32_t id = ReadItemId();
     RestoreId<MStlSurfaceBorder>(b, id);
     const uint32_t count = GetU32();
@@ -781,13 +781,13 @@ void MStlFileIO::ReadSurfaceBorder(MStlSurfaceBorder* b)
         if (IsVersionAtLeast(1, 12))
             ReadSubContours(c);
     }
-    ExpectMarker(17);
+    ExpectMarker(NativeMarker::SurfaceBorderEnd);
 }
 
 void MStlFileIO::WriteBorderContour(MStlSurfaceBorderContour* c)
 {
     if (IsVersionAtLeast(1, 10))
-        PutU8(110);
+        PutU8(NativeMarker::BorderContourBegin);
     // Outside standard storage a contour's points come from the storage's record of it.
     std::vector<int32_t> stored;
     bool fromStorage = false;
@@ -823,13 +823,13 @@ void MStlFileIO::WriteBorderContour(MStlSurfaceBorderContour* c)
             WriteSubContours(c);
     }
     if (IsVersionAtLeast(1, 10))
-        PutU8(111);
+        PutU8(NativeMarker::BorderContourEnd);
 }
 
 void MStlFileIO::ReadBorderContour(MStlSurfaceBorderContour* c)
 {
     if (IsVersionAtLeast(1, 10))
-        ExpectMarker(110);
+        ExpectMarker(NativeMarker::BorderContourBegin);
     const uint32_t points = GetU32();
     RestoreId<MStlSurfaceBorderContour>(c, ReadItemId());
     if (IsVersionAtLeast(1, 8))
@@ -840,7 +840,7 @@ void MStlFileIO::ReadBorderContour(MStlSurfaceBorderContour* c)
     if (IsVersionAtLeast(1, 12))
         ReadSubContours(c);
     if (IsVersionAtLeast(1, 10))
-        ExpectMarker(111);
+        ExpectMarker(NativeMarker::BorderContourEnd);
 }
 
 void MStlFileIO::WriteContourPoints(MStlSurfaceBorderContour* c)
@@ -878,7 +878,7 @@ void MStlFileIO::WriteSubContours(MStlSurfaceBorderContour* c)
     const auto& list = c->GetSubContours();
     PutI32(int32_t(list.size()));
     for (MStlSubContour* s : list) {
-        PutU8(0x8C);
+        PutU8(NativeMarker::SubContoursBegin);
         if (IsVersionAtLeast(2, 4))
             PutString(s->GetName() ? s->GetName() : L"Subcontour");
         if (IsVersionAtLeast(1, 16))
@@ -892,7 +892,7 @@ void MStlFileIO::WriteSubContours(MStlSurfaceBorderContour* c)
             PutI32(s->start && s->start->point ? s->start->point->GetListIndex() : -1);
             PutI32(s->end && s->end->point ? s->end->point->GetListIndex() : -1);
         }
-        PutU8(0x8D);
+        PutU8(NativeMarker::SubContoursEnd);
     }
 }
 
@@ -903,7 +903,7 @@ void MStlFileIO::ReadSubContours(MStlSurfaceBorderContour* c)
         Fail();
     NeedElements(uint32_t(count), 3);
     for (int32_t i = 0; i < count; ++i) {
-        ExpectMarker(0x8C);
+        ExpectMarker(NativeMarker::SubContoursBegin);
         std::wstring name;
         if (IsVersionAtLeast(2, 4))
             name = GetString();
@@ -933,7 +933,7 @@ void MStlFileIO::ReadSubContours(MStlSurfaceBorderContour* c)
                     s->SetName(name.c_str());
                 RestoreId<MStlSubContour>(s, id);
             }
-        ExpectMarker(0x8D);
+        ExpectMarker(NativeMarker::SubContoursEnd);
     }
 }
 
@@ -942,7 +942,7 @@ void MStlFileIO::ReadSubContours(MStlSurfaceBorderContour* c)
 
 void MStlFileIO::WriteCurveSet(MStlFeatureItemCurveSet* c)
 {
-    PutU8(70);
+    PutU8(NativeMarker::CurveSetBegin);
     PutString(c->GetName());
     if (!IsVersionAtLeast(1, 15)) {
         WriteSurfaceBorder(c, false);
@@ -952,12 +952,12 @@ void MStlFileIO::WriteCurveSet(MStlFeatureItemCurveSet* c)
         for (MStlSurfaceBorderContour* k = c->GetFirst(); k; k = k->next)
             WriteCurve(static_cast<MStlFeatureItemCurve*>(k));
     }
-    PutU8(71);
+    PutU8(NativeMarker::CurveSetEnd);
 }
 
 void MStlFileIO::ReadCurveSet(MStlFeatureItemCurveSet* c)
 {
-    ExpectMarker(70);
+    ExpectMarker(NativeMarker::CurveSetBegin);
     c->SetName(GetString().c_str());
     if (!IsVersionAtLeast(1, 15)) {
         // The set is a border whose new contours are curve items.
@@ -971,28 +971,28 @@ void MStlFileIO::ReadCurveSet(MStlFeatureItemCurveSet* c)
         for (uint32_t i = 0; i < n; ++i)
             ReadCurve(c->AddCurve());
     }
-    ExpectMarker(71);
+    ExpectMarker(NativeMarker::CurveSetEnd);
 }
 
 void MStlFileIO::WriteCurve(MStlFeatureItemCurve* c)
 {
-    PutU8(120);
+    PutU8(NativeMarker::CurveBegin);
     PutString(c->GetName());
     WriteBorderContour(c);
-    PutU8(121);
+    PutU8(NativeMarker::CurveEnd);
 }
 
 void MStlFileIO::ReadCurve(MStlFeatureItemCurve* c)
 {
-    ExpectMarker(120);
+    ExpectMarker(NativeMarker::CurveBegin);
     c->SetName(GetString().c_str());
     ReadBorderContour(c);
-    ExpectMarker(121);
+    ExpectMarker(NativeMarker::CurveEnd);
 }
 
 void MStlFileIO::WriteGraph(MStlGraph* g, bool withoutTriangles)
 {
-    PutU8(74);
+    PutU8(NativeMarker::GraphBegin);
     PutString(g->GetName());
     PutI32(g->GetPosition());
     const unsigned w = m_statistics.PointIndexWidth;
@@ -1017,12 +1017,12 @@ void MStlFileIO::WriteGraph(MStlGraph* g, bool withoutTriangles)
             Step();
         }
     }
-    PutU8(75);
+    PutU8(NativeMarker::GraphEnd);
 }
 
 void MStlFileIO::ReadGraph(MStlGraph* g)
 {
-    ExpectMarker(74);
+    ExpectMarker(NativeMarker::GraphBegin);
     g->SetName(GetString().c_str());
     GetI32();
     const uint32_t n = GetU32();
@@ -1051,5 +1051,5 @@ void MStlFileIO::ReadGraph(MStlGraph* g)
         for (uint32_t i = 0; i < n; ++i)
             hybrid.AddEdge(ends[2 * size_t(i)], ends[2 * size_t(i) + 1]);
     }
-    ExpectMarker(75);
+    ExpectMarker(NativeMarker::GraphEnd);
 }

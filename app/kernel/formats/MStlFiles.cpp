@@ -7,16 +7,10 @@
 #include "common/MFileName.h"
 #include "common/MInternalUnits.h"
 #include "common/ProgressReporter.h"
+#include "kernel/mesh/containers/MLittleEndian.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "platform/win/Format.h"
 
-
-namespace {
-inline uint32_t GetLE32(const unsigned char* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-} // namespace
 
 bool IsAsciiStlFile(MFile& file)
 {
@@ -26,7 +20,7 @@ bool IsAsciiStlFile(MFile& file)
     const unsigned got = file.READ(buffer, 300);
     file.SEEK(0, 0);
     // A binary file whose header happens to hold the words: its size gives it away.
-    if (got >= 84 && size >= 84 && uint64_t(size) == 84 + 50 * uint64_t(GetLE32(buffer + 80)))
+    if (got >= 84 && size >= 84 && uint64_t(size) == 84 + 50 * uint64_t(GetLE(buffer + 80)))
         return false;
     auto matches = [&](size_t i, const char* word) {
         for (size_t k = 0; word[k]; ++k) {
@@ -200,20 +194,6 @@ bool WriteAsciiStlFacet(const MStlTriangle* t, MFile& file)
 
 namespace {
 constexpr size_t FACETS_PER_BLOCK = 4096;
-
-inline void PutU32(unsigned char* p, uint32_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
-inline void PutF32(unsigned char* p, float f)
-{
-    uint32_t v;
-    std::memcpy(&v, &f, 4);
-    PutU32(p, v);
-}
 } // namespace
 
 MStlBinaryWriter::MStlBinaryWriter(MFile* file, bool writeColours)
@@ -317,17 +297,16 @@ bool MStlBinaryWriter::WriteTriangle(MStlBase* mesh, const MStlTriangle* t, doub
     if (!r)
         return false;
     for (int i = 0; i < 3; ++i)
-        PutF32(r + 4 * i, t->normal[i]);
+        PutLEFloat(r + 4 * i, t->normal[i]);
     const double d = Units() * scale;
     for (int k = 0; k < 3; ++k) {
         const MStlPoint* p = t->points[k];
-        PutF32(r + 12 + 12 * k, float(p->x / d));
-        PutF32(r + 16 + 12 * k, float(p->y / d));
-        PutF32(r + 20 + 12 * k, float(p->z / d));
+        PutLEFloat(r + 12 + 12 * k, float(p->x / d));
+        PutLEFloat(r + 16 + 12 * k, float(p->y / d));
+        PutLEFloat(r + 20 + 12 * k, float(p->z / d));
     }
     const uint16_t w = m_writeColours ? FacetColorWord(mesh, t) : 0;
-    r[48] = uint8_t(w);
-    r[49] = uint8_t(w >> 8);
+    PutLE(r + 48, w, 2);
     return true;
 }
 
@@ -357,14 +336,13 @@ bool MStlBinaryWriter::WriteStoredTriangles(MStlBase* mesh, double scale)
         double n[3] = {uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx};
         const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
         for (int i = 0; i < 3; ++i)
-            PutF32(r + 4 * i, len > 0 ? float(n[i] / len) : 0.0f);
+            PutLEFloat(r + 4 * i, len > 0 ? float(n[i] / len) : 0.0f);
         for (int i = 0; i < 9; ++i)
-            PutF32(r + 12 + 4 * i, float(c[i] / d));
+            PutLEFloat(r + 12 + 4 * i, float(c[i] / d));
         uint16_t w = 0;
         if (m_writeColours)
             w = PackStlFacetColor(colours && stored < colours->GetCount() ? colours->GetInfoAt(stored) : 0x80FFFFFFu);
-        r[48] = uint8_t(w);
-        r[49] = uint8_t(w >> 8);
+        PutLE(r + 48, w, 2);
         if (m_progress)
             m_progress->IncValue();
     });
@@ -406,7 +384,7 @@ bool MStlBinaryWriter::WriteFacetCount()
         return false;
     const int64_t end = m_file->TELL();
     unsigned char count[4];
-    PutU32(count, m_count);
+    PutLE(count, m_count);
     const bool ok = m_file->SEEK(m_start + 80, 0) && m_file->WRITE(count, 4) == 4;
     return m_file->SEEK(end, 0) && ok;
 }

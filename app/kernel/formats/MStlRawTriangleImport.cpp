@@ -8,24 +8,13 @@
 #include "common/MFileName.h"
 #include "common/MInternalUnits.h"
 #include "common/ProgressReporter.h"
+#include "kernel/mesh/containers/MLittleEndian.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlBulkInsert.h"
 
 namespace {
 
 constexpr size_t RECORDS_PER_BLOCK = 2000;
-
-inline uint32_t GetU32(const unsigned char* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-inline float GetF32(const unsigned char* p)
-{
-    const uint32_t v = GetU32(p);
-    float f;
-    std::memcpy(&f, &v, 4);
-    return f;
-}
 
 } // namespace
 
@@ -63,7 +52,7 @@ void MStlRawTriangleSourceBinaryStlFile::Begin(StlRawTriangleInfo& info)
         // Embedded in another stream: the header is not interpreted.
         unsigned char count[4];
         if (m_file->SEEK(m_start + 80, 0) && m_file->READ(count, 4) == 4) {
-            const int32_t c = int32_t(GetU32(count));
+            const int32_t c = GetLEInt32(count);
             const int64_t room = std::max<int64_t>(0, (size - m_start - 84) / 50);
             m_records = c > 0 ? std::min<int64_t>(c, room) : 0;
         }
@@ -73,16 +62,10 @@ void MStlRawTriangleSourceBinaryStlFile::Begin(StlRawTriangleInfo& info)
         unsigned char count[4] = {};
         m_file->READ(m_header, 80);
         m_file->READ(count, 4);
-        const int32_t c = int32_t(GetU32(count));
+        const int32_t c = GetLEInt32(count);
         m_records = r == 0 ? n : std::max<int64_t>(0, std::min<int64_t>(c, n));
-        StlHeaderAttributes& h = m_attributes;
-        ReadStlHeaderAttributes(m_header, 80, h);
+        ReadStlHeaderAttributes(m_header, 80, m_attributes);
         m_headerRead = true;
-        colourFound = h.colourFound;
-        headerMaterial = h.material;
-        support = h.support;
-        // "SOLID" sets the flag, which is also its default; "FACES" clears it and wins.
-        supposedSolid = !h.faces;
     }
     m_file->SET_BUFFER_SIZE(5000);
     // Placement.
@@ -90,7 +73,7 @@ void MStlRawTriangleSourceBinaryStlFile::Begin(StlRawTriangleInfo& info)
     const bool scan = placement.mode == 1 || placement.mode == 2 || (placement.mode != 0 && placement.boxWanted);
     if (scan)
         PlaceFromExtent(size);
-    info.colourPresent = colourFound;
+    info.colourPresent = m_attributes.colourFound;
     info.second = true;
     info.count = int32_t(std::min<int64_t>(m_records, INT32_MAX));
     info.boxValid = placement.boxWanted || placement.mode == 1 || placement.mode == 2;
@@ -162,12 +145,12 @@ bool MStlRawTriangleSourceBinaryStlFile::Next(StlRawTriangle& t)
         bool ok = true;
         for (int k = 0; k < 3; ++k)
             for (int a = 0; a < 3; ++a) {
-                const float v = GetF32(r + 12 + 12 * k + 4 * a);
+                const float v = GetLEFloat(r + 12 + 12 * k + 4 * a);
                 ok &= StlFileToInternal((double(v) + m_offset[a]) * m_units * m_scale, t.corners[3 * k + a]);
             }
         if (!ok)
             continue;
-        t.colour = UnpackStlFacetColor(uint16_t(r[48] | r[49] << 8));
+        t.colour = UnpackStlFacetColor(uint16_t(GetLE(r + 48, 2)));
         return true;
     }
     return false;

@@ -61,12 +61,9 @@ public:
     void End() override;
 
     StlImportPlacement placement;
-    // What the header says, once it was read (a file at position 0); null otherwise.
+    // What the header says, once it was read (a file at position 0); null otherwise. The
+    // mesh applies it by its one rule (MStlBase::ApplyHeaderAttributes).
     const StlHeaderAttributes* GetHeaderAttributes() const { return m_headerRead ? &m_attributes : nullptr; }
-    bool colourFound = false;
-    bool supposedSolid = true;
-    bool support = false;
-    MStlMaterial headerMaterial;
     int64_t GetRecordCount() const { return m_records; }
     // Whether the file was given open or could be opened.
     bool IsOpen() const { return m_open; }

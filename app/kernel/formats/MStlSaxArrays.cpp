@@ -4,6 +4,7 @@
 #include <cwctype>
 #include <locale>
 #include <sstream>
+#include "kernel/mesh/containers/MLittleEndian.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/features/MStlSurface.h"
 #include "xmlpersist/MSAXReader.h"
@@ -180,7 +181,7 @@ bool MeshXmlBlobIn::GetU32(uint32_t& v)
     if (!Fill(4))
         return false;
     const uint8_t* p = m_buffer + m_next;
-    v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    v = GetLE(p);
     m_next += 4;
     return true;
 }

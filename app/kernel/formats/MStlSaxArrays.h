@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include "kernel/mesh/containers/MLittleEndian.h"
 
 class MSAXReader;
 class MSAXWriter;
@@ -56,10 +57,7 @@ public:
     {
         if (m_used + 4 > sizeof m_buffer)
             Flush();
-        m_buffer[m_used] = uint8_t(v);
-        m_buffer[m_used + 1] = uint8_t(v >> 8);
-        m_buffer[m_used + 2] = uint8_t(v >> 16);
-        m_buffer[m_used + 3] = uint8_t(v >> 24);
+        PutLE(m_buffer + m_used, v);
         m_used += 4;
     }
     void PutI32(int32_t v) { PutU32(uint32_t(v)); }

@@ -3,20 +3,25 @@
 #include <cwctype>
 #include "kernel/geometry/MMFloatTransform.h"
 
-namespace
-{
+namespace {
 // The opposite letter (upper case), or 0 for a character that names no direction.
 wchar_t Opposite(wchar_t upper)
 {
-    switch (upper)
-    {
-    case L'A': return L'P';
-    case L'P': return L'A';
-    case L'L': return L'R';
-    case L'R': return L'L';
-    case L'T': return L'B';
-    case L'B': return L'T';
-    default: return 0;
+    switch (upper) {
+    case L'A':
+        return L'P';
+    case L'P':
+        return L'A';
+    case L'L':
+        return L'R';
+    case L'R':
+        return L'L';
+    case L'T':
+        return L'B';
+    case L'B':
+        return L'T';
+    default:
+        return 0;
     }
 }
 
@@ -33,17 +38,14 @@ void AxisLettersToMatrix(const std::wstring& letters, const std::wstring& refere
             matrix[r][c] = 0.0f;
     bool used[3] = {false, false, false};
     bool specified[3] = {false, false, false};
-    for (int j = 0; j < 3 && size_t(j) < letters.size(); ++j)
-    {
+    for (int j = 0; j < 3 && size_t(j) < letters.size(); ++j) {
         const wchar_t letter = Upper(letters[size_t(j)]);
         const wchar_t opposite = Opposite(letter);
         if (!opposite)
             continue;
-        for (int d = 0; d < 3 && size_t(d) < reference.size(); ++d)
-        {
+        for (int d = 0; d < 3 && size_t(d) < reference.size(); ++d) {
             const wchar_t ref = Upper(reference[size_t(d)]);
-            if (ref == letter || ref == opposite)
-            {
+            if (ref == letter || ref == opposite) {
                 used[d] = true;
                 specified[j] = true;
                 matrix[d][j] = ref == letter ? 1.0f : -1.0f;
@@ -51,13 +53,11 @@ void AxisLettersToMatrix(const std::wstring& letters, const std::wstring& refere
             }
         }
     }
-    for (int j = 0; j < 3; ++j)
-    {
+    for (int j = 0; j < 3; ++j) {
         if (specified[j])
             continue;
         for (int d = 0; d < 3; ++d)
-            if (!used[d])
-            {
+            if (!used[d]) {
                 used[d] = true;
                 matrix[d][j] = 1.0f;
                 break;
@@ -70,20 +70,16 @@ void AxisLettersToTransform(const std::wstring& letters, MMFloatTransform& trans
     float m[3][3];
     AxisLettersToMatrix(letters, L"RBP", m);
     bool permutation = true;
-    for (int r = 0; r < 3; ++r)
-    {
+    for (int r = 0; r < 3; ++r) {
         int rowEntries = 0, columnEntries = 0;
-        for (int c = 0; c < 3; ++c)
-        {
+        for (int c = 0; c < 3; ++c) {
             rowEntries += m[r][c] != 0.0f;
             columnEntries += m[c][r] != 0.0f;
         }
         permutation = permutation && rowEntries == 1 && columnEntries == 1;
     }
-    for (int r = 0; r < 3; ++r)
-    {
-        for (int c = 0; c < 3; ++c)
-        {
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
             transform.linear[r][c] = m[c][r];
             // A signed permutation is inverted by its transpose.
             transform.inverseLinear[r][c] = m[r][c];

@@ -33,7 +33,9 @@ void Project(const V& axis, const V& centre, const V half[3], double& low, doubl
 bool BoxesOverlapUnderTransform(const MMTransformMatrix& transform, const double boxA[6], const double boxB[6])
 {
     const V centreA{(boxA[0] + boxA[1]) / 2, (boxA[2] + boxA[3]) / 2, (boxA[4] + boxA[5]) / 2};
-    const V halfA[3] = {{(boxA[1] - boxA[0]) / 2, 0, 0}, {0, (boxA[3] - boxA[2]) / 2, 0}, {0, 0, (boxA[5] - boxA[4]) / 2}};
+    const V halfA[3] = {{(boxA[1] - boxA[0]) / 2, 0, 0},
+                        {0, (boxA[3] - boxA[2]) / 2, 0},
+                        {0, 0, (boxA[5] - boxA[4]) / 2}};
     // B's centre and half edges mapped: the matrix acts on column vectors.
     const double cb[3] = {(boxB[0] + boxB[1]) / 2, (boxB[2] + boxB[3]) / 2, (boxB[4] + boxB[5]) / 2};
     const double hb[3] = {(boxB[1] - boxB[0]) / 2, (boxB[3] - boxB[2]) / 2, (boxB[5] - boxB[4]) / 2};

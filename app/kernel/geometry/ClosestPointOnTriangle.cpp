@@ -3,8 +3,7 @@
 #include <cmath>
 #include "kernel/geometry/VectorMath.h"
 
-namespace
-{
+namespace {
 struct Candidate {
     MMPoint3d<double> point;
     int region = 0;

@@ -3,8 +3,7 @@
 // A . p + dA is the coordinate of p along A.
 #include "kernel/geometry/MMPoint.h"
 
-class M3DAxesBinded
-{
+class M3DAxesBinded {
 public:
     MMPoint3d<double> origin;
     MMPoint3d<double> axisX;

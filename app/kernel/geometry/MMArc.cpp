@@ -6,8 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
+namespace {
 constexpr double kTwoPi = 6.283185307179586;
 }
 
@@ -38,8 +37,7 @@ void MMArc::SetEnd(const MMPoint3d<double>& p)
 void MMArc::ProjectOntoCircle(MMPoint3d<double>& p) const
 {
     const double d = VectorLength(normal);
-    if (d == 0.0)
-    {
+    if (d == 0.0) {
         p = centre;
         return;
     }
@@ -102,12 +100,10 @@ void MMArc::Tessellate(std::vector<MMPoint3d<double>>& out, double tolerance) co
     const unsigned n = static_cast<unsigned>(ArcSegmentCount(sweep, radius, tolerance));
     out.reserve(out.size() + n + 1);
     out.push_back(start);
-    if (n > 1)
-    {
+    if (n > 1) {
         MMTransformMatrix t;
         t.SetIdentity();
-        for (unsigned i = 1; i < n; ++i)
-        {
+        for (unsigned i = 1; i < n; ++i) {
             t.SetRotationAroundAxis(centre, normal, sweep * i / n);
             MMPoint3d<double> p;
             t.Transform(p, start, false);

@@ -7,8 +7,7 @@
 
 // The arc runs counter-clockwise seen from the tip of `normal`, from `start` to
 // `end`; `end` equal to `start` is the full circle.
-struct MMArc
-{
+struct MMArc {
     MMPoint3d<double> centre;
     MMPoint3d<double> normal;
     double radius = 0.0;

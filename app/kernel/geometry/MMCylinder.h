@@ -3,8 +3,7 @@
 // and picking tools hand it on.
 #include "kernel/geometry/MMLine.h"
 
-class MMCylinder
-{
+class MMCylinder {
 public:
     MMLine axis;
     double radius = 0.0;

@@ -8,13 +8,18 @@
 #include <cmath>
 #include <cstring>
 
-namespace
-{
+namespace {
 // The single-precision routines use this value of pi.
 constexpr double kPiF = 3.14159265359;
 
-double DegToRadF(double degrees) { return degrees * kPiF / 180.0; }
-double RadToDegF(double radians) { return radians * 180.0 / kPiF; }
+double DegToRadF(double degrees)
+{
+    return degrees * kPiF / 180.0;
+}
+double RadToDegF(double radians)
+{
+    return radians * 180.0 / kPiF;
+}
 
 void SetIdentity3(float m[3][3])
 {
@@ -63,8 +68,7 @@ void MMOrthoTransform::Assign(const MMOrthoTransform& other)
 
 void MMOrthoTransform::SetMatrix3x4(const double m[12])
 {
-    for (int i = 0; i < 3; ++i)
-    {
+    for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j)
             rotation[i][j] = m[i * 4 + j];
         translation[i] = m[i * 4 + 3];
@@ -95,8 +99,7 @@ void RotateMatrixF(int axis, float m[3][3], float degrees)
     const double a = DegToRadF(degrees);
     const float c = static_cast<float>(std::cos(a)), s = static_cast<float>(std::sin(a));
     const int i = (axis + 1) % 3, j = (axis + 2) % 3;
-    for (int k = 0; k < 3; ++k)
-    {
+    for (int k = 0; k < 3; ++k) {
         const float ri = m[i][k], rj = m[j][k];
         m[i][k] = c * ri - s * rj;
         m[j][k] = s * ri + c * rj;
@@ -113,8 +116,7 @@ void RotateVectorF(int axis, float v[3], float degrees)
     v[j] = s * vi + c * vj;
 }
 
-namespace
-{
+namespace {
 float AngleToZero(int axis, int k, double mi, double mj)
 {
     constexpr float kSmall = 1e-05f;
@@ -122,8 +124,7 @@ float AngleToZero(int axis, int k, double mi, double mj)
     constexpr double kPiSingle = 3.1415927410125732;
     const int i = (axis + 1) % 3, j = (axis + 2) % 3;
     double e = 0.0;
-    if (k == i)
-    {
+    if (k == i) {
         if (static_cast<float>(std::fabs(mj)) < kSmall)
             e = 0.0;
         else if (static_cast<float>(std::fabs(mi)) < kSmall)
@@ -132,9 +133,7 @@ float AngleToZero(int axis, int k, double mi, double mj)
             e = std::atan(-mj / mi);
         if (std::cos(e) * mi - std::sin(e) * mj < 0.0)
             e += kPiSingle;
-    }
-    else if (k == j)
-    {
+    } else if (k == j) {
         if (static_cast<float>(std::fabs(mi)) < kSmall)
             e = 0.0;
         else if (static_cast<float>(std::fabs(mj)) < kSmall)
@@ -143,9 +142,7 @@ float AngleToZero(int axis, int k, double mi, double mj)
             e = std::atan(mi / mj);
         if (std::sin(e) * mi + std::cos(e) * mj < 0.0)
             e += kPiSingle;
-    }
-    else
-    {
+    } else {
         return 0.0f; // the column is the axis itself: no turn about it changes it
     }
     return static_cast<float>(RadToDegF(e));
@@ -167,8 +164,7 @@ float AxisAngleToZeroF(int component, const float v[3], int axis)
 void PerpendicularVectorD(double x, double y, double z, double& ox, double& oy, double& oz)
 {
     const double yz = y * y + z * z;
-    if (yz > 1.1920928955078125e-07)
-    {
+    if (yz > 1.1920928955078125e-07) {
         const double r = std::sqrt(yz);
         ox = 0.0;
         oy = z / r;
@@ -176,8 +172,7 @@ void PerpendicularVectorD(double x, double y, double z, double& ox, double& oy, 
         return;
     }
     const double r = std::sqrt(x * x + y * y);
-    if (r == 0.0)
-    {
+    if (r == 0.0) {
         ox = 1.0;
         oy = 0.0;
         oz = 0.0;
@@ -203,8 +198,7 @@ void MMFloatTransform::SetFromMatrix(const MMTransformMatrix& m)
     valid = true;
     float f[16];
     m.GetMatrix(f);
-    for (int i = 0; i < 3; ++i)
-    {
+    for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j)
             linear[i][j] = f[i * 4 + j];
         translation[i] = f[i * 4 + 3];
@@ -221,8 +215,7 @@ MMTransformMatrix& MMFloatTransform::ToMatrix(MMTransformMatrix& out) const
 {
     out.SetIdentity();
     MMOrthoTransform o;
-    for (int i = 0; i < 3; ++i)
-    {
+    for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j)
             o.rotation[i][j] = linear[i][j];
         o.translation[i] = translation[i];

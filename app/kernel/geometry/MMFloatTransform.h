@@ -6,8 +6,7 @@
 
 class MMTransformMatrix;
 
-class MMOrthoTransform
-{
+class MMOrthoTransform {
 public:
     double rotation[3][3] = {};
     double translation[3] = {};
@@ -25,8 +24,7 @@ public:
 // A single-precision transform: p maps to linear.p + translation, with the
 // inverse of `linear` kept alongside (never found by a general inversion).
 // Angles are degrees.
-struct MMFloatTransform
-{
+struct MMFloatTransform {
     bool valid = false;
     float linear[3][3] = {};
     float inverseLinear[3][3] = {};
@@ -67,8 +65,7 @@ float AxisAngleToZeroF(int component, const float v[3], int axis);
 // A unit vector perpendicular to (x, y, z) (threshold 2^-23 on y^2 + z^2).
 void PerpendicularVectorD(double x, double y, double z, double& ox, double& oy, double& oz);
 
-class MMatrix3x3
-{
+class MMatrix3x3 {
 public:
     double m[3][3] = {};
 
@@ -83,8 +80,7 @@ public:
     bool SymmetricEigen(double lambda[3], MMPoint3d<double> vectors[3]) const;
 };
 
-class MMatrix2x2
-{
+class MMatrix2x2 {
 public:
     double m[2][2] = {};
 

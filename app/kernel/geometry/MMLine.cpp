@@ -7,8 +7,8 @@ MMPoint3d<double> LineDirection(const MMLine& line)
     return d;
 }
 
-bool IntersectPlaneLine(const MMPlane& plane, double& t, MMPoint3d<double>& point,
-                        const MMPoint3d<double>& linePoint, const MMPoint3d<double>& direction)
+bool IntersectPlaneLine(const MMPlane& plane, double& t, MMPoint3d<double>& point, const MMPoint3d<double>& linePoint,
+                        const MMPoint3d<double>& direction)
 {
     const MMPlaneEquation eq{plane.normal, -DotProduct(plane.normal, plane.point)};
     return IntersectPlaneLine(eq, t, point, linePoint, direction);
@@ -18,8 +18,8 @@ bool MMPlane::IsParallel(const MMPlane& other, double tolerance) const
 {
     const MMPoint3d<double>& n = normal;
     const MMPoint3d<double>& m = other.normal;
-    const double g = std::fabs(n.y * m.z - n.z * m.y) + std::fabs(n.z * m.x - n.x * m.z) +
-                     std::fabs(n.x * m.y - n.y * m.x);
+    const double g =
+        std::fabs(n.y * m.z - n.z * m.y) + std::fabs(n.z * m.x - n.x * m.z) + std::fabs(n.x * m.y - n.y * m.x);
     return -tolerance < g && g < tolerance;
 }
 
@@ -59,8 +59,7 @@ bool IntersectLines(const MMLine& p, const MMLine& q, MMPoint3d<double>& out, do
     return true;
 }
 
-bool IsNearLine(const MMPoint3d<double>& u, const MMPoint3d<double>& a, const MMPoint3d<double>& x,
-                double tolerance)
+bool IsNearLine(const MMPoint3d<double>& u, const MMPoint3d<double>& a, const MMPoint3d<double>& x, double tolerance)
 {
     const MMPoint3d<double> w = a - x;
     const MMPoint3d<double> r = w - u * DotProduct(w, u);

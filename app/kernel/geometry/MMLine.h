@@ -6,8 +6,7 @@
 #include "kernel/geometry/VectorMath.h"
 
 // A line through two points (also used as the segment A-B); direction B - A.
-class MMLine
-{
+class MMLine {
 public:
     MMPoint3d<double> A;
     MMPoint3d<double> B;
@@ -23,8 +22,7 @@ public:
 };
 
 // A plane through `point` with `normal` (unit length when set by a pick).
-class MMPlane
-{
+class MMPlane {
 public:
     MMPoint3d<double> point;
     MMPoint3d<double> normal;
@@ -47,8 +45,8 @@ public:
 MMPoint3d<double> LineDirection(const MMLine& line);
 
 // Intersection of the line linePoint + t * direction with the plane.
-bool IntersectPlaneLine(const MMPlane& plane, double& t, MMPoint3d<double>& point,
-                        const MMPoint3d<double>& linePoint, const MMPoint3d<double>& direction);
+bool IntersectPlaneLine(const MMPlane& plane, double& t, MMPoint3d<double>& point, const MMPoint3d<double>& linePoint,
+                        const MMPoint3d<double>& direction);
 
 // |u2 x u1| < tolerance for the unit directions (a zero-length line is
 // parallel to every line).
@@ -58,6 +56,5 @@ bool GetClosestPoints(const MMLine& p, const MMLine& q, MMLine& out, double tole
 // The point of q nearest to p when the lines come within maxDistance.
 bool IntersectLines(const MMLine& p, const MMLine& q, MMPoint3d<double>& out, double maxDistance);
 // Whether x lies within tolerance of the line through a with unit direction u.
-bool IsNearLine(const MMPoint3d<double>& u, const MMPoint3d<double>& a, const MMPoint3d<double>& x,
-                double tolerance);
+bool IsNearLine(const MMPoint3d<double>& u, const MMPoint3d<double>& a, const MMPoint3d<double>& x, double tolerance);
 bool IsPointOnLine(const MMLine& line, const MMPoint3d<double>& x, bool segmentOnly, double tolerance);

@@ -5,8 +5,7 @@
 #include <cstdint>
 
 template <class T>
-struct MMPoint3d
-{
+struct MMPoint3d {
     T x{};
     T y{};
     T z{};
@@ -25,9 +24,27 @@ struct MMPoint3d
     constexpr MMPoint3d operator+(const MMPoint3d& q) const { return {x + q.x, y + q.y, z + q.z}; }
     constexpr MMPoint3d operator-(const MMPoint3d& q) const { return {x - q.x, y - q.y, z - q.z}; }
     constexpr MMPoint3d operator-() const { return {-x, -y, -z}; }
-    MMPoint3d& operator+=(const MMPoint3d& q) { x += q.x; y += q.y; z += q.z; return *this; }
-    MMPoint3d& operator-=(const MMPoint3d& q) { x -= q.x; y -= q.y; z -= q.z; return *this; }
-    MMPoint3d& operator*=(T s) { x *= s; y *= s; z *= s; return *this; }
+    MMPoint3d& operator+=(const MMPoint3d& q)
+    {
+        x += q.x;
+        y += q.y;
+        z += q.z;
+        return *this;
+    }
+    MMPoint3d& operator-=(const MMPoint3d& q)
+    {
+        x -= q.x;
+        y -= q.y;
+        z -= q.z;
+        return *this;
+    }
+    MMPoint3d& operator*=(T s)
+    {
+        x *= s;
+        y *= s;
+        z *= s;
+        return *this;
+    }
     // Exact, component by component (a NaN equals nothing).
     constexpr bool operator==(const MMPoint3d& q) const { return x == q.x && y == q.y && z == q.z; }
     constexpr bool operator!=(const MMPoint3d& q) const { return !(*this == q); }
@@ -45,8 +62,7 @@ struct MMPoint3d
 };
 
 template <class T>
-struct MMPoint2d
-{
+struct MMPoint2d {
     T x{};
     T y{};
 

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <limits>
 
-bool MMSphere::SetFromThreePoints(const MMPoint3d<double>& p0, const MMPoint3d<double>& p1,
-                                  const MMPoint3d<double>& p2, const MMPoint3d<double>& direction)
+bool MMSphere::SetFromThreePoints(const MMPoint3d<double>& p0, const MMPoint3d<double>& p1, const MMPoint3d<double>& p2,
+                                  const MMPoint3d<double>& direction)
 {
     MMPoint3d<double> e1 = Cross(p2 - p0, direction);
     if (!NormalizeVector(e1))
@@ -49,8 +49,7 @@ bool MMSphere::SetCircumsphere(const MMPoint3d<double> points[3])
     return SetCircumsphere(points[0], points[1], points[2]);
 }
 
-namespace
-{
+namespace {
 // The plane perpendicular to start->end through the midpoint, as (q, d).
 void BisectorPlane(const MMPoint3d<double>& start, const MMPoint3d<double>& end, MMPoint3d<double>& q, double& d)
 {
@@ -58,8 +57,7 @@ void BisectorPlane(const MMPoint3d<double>& start, const MMPoint3d<double>& end,
     const MMPoint3d<double> mid = (start + end) * 0.5;
     d = -DotProduct(q, mid);
     const double len = VectorLength(q);
-    if (len != 0.0)
-    {
+    if (len != 0.0) {
         q = q / len;
         d /= len;
     }
@@ -76,15 +74,13 @@ bool MMSphere::SetCircumsphere(const MMPoint3d<double>& p0, const MMPoint3d<doub
     NormalizeVector(n);
     double d = -DotProduct(n, p0);
     const double len = VectorLength(n);
-    if (len != 0.0)
-    {
+    if (len != 0.0) {
         n = n / len;
         d /= len;
     }
     MMatrix3x3 system;
     const MMPoint3d<double> rows[3] = {q0, q1, n};
-    for (int i = 0; i < 3; ++i)
-    {
+    for (int i = 0; i < 3; ++i) {
         system.m[i][0] = rows[i].x;
         system.m[i][1] = rows[i].y;
         system.m[i][2] = rows[i].z;
@@ -110,8 +106,7 @@ bool MMSphere::SetThroughFourPoints(const MMPoint3d<double>& p0, const MMPoint3d
     auto det = [&](int c0, int c1, int c2, int c3) {
         MGeneralMatrix m(4, 4);
         const int cols[4] = {c0, c1, c2, c3};
-        for (unsigned i = 0; i < 4; ++i)
-        {
+        for (unsigned i = 0; i < 4; ++i) {
             const double values[5] = {r2[i], p[i].x, p[i].y, p[i].z, 1.0};
             for (unsigned j = 0; j < 4; ++j)
                 m.Element(i, j) = values[cols[j]];
@@ -159,8 +154,7 @@ bool GetCentroid(const MMPoint3d<double>* first, const MMPoint3d<double>* last, 
     return true;
 }
 
-namespace
-{
+namespace {
 int32_t RoundCoordinate(double v)
 {
     if (std::isnan(v))

@@ -7,8 +7,7 @@
 
 class MMTransform;
 
-class MMSphere
-{
+class MMSphere {
 public:
     MMPoint3d<double> centre;
     double radius = 0.0;
@@ -28,8 +27,7 @@ public:
     virtual bool SetFromThreePoints(const MMPoint3d<double> points[3], const MMPoint3d<double>& direction);
     virtual bool SetCircumsphere(const MMPoint3d<double> points[3]);
     // Centre in the plane of the points, equally far from all three.
-    virtual bool SetCircumsphere(const MMPoint3d<double>& p0, const MMPoint3d<double>& p1,
-                                 const MMPoint3d<double>& p2);
+    virtual bool SetCircumsphere(const MMPoint3d<double>& p0, const MMPoint3d<double>& p1, const MMPoint3d<double>& p2);
     virtual bool SetThroughFourPoints(const MMPoint3d<double>& p0, const MMPoint3d<double>& p1,
                                       const MMPoint3d<double>& p2, const MMPoint3d<double>& p3);
     // Centre at the centroid, radius the largest distance to a point.

@@ -43,7 +43,6 @@ void MMTransformAllocator::operator delete(void* p, std::size_t size) noexcept
     Release(p, size);
 }
 
-
 // ---------------------------------------------------------------- MMTransform
 
 bool MMTransform::GetMatrix(double m[16]) const
@@ -88,7 +87,8 @@ MMPoint3d<double> MMTransform::Transformed(const MMPoint3d<double>& in, bool isV
     return out;
 }
 
-bool MMTransform::TransformPointList(std::vector<MMPoint3d<double>>& out, const std::vector<MMPoint3d<double>>& in) const
+bool MMTransform::TransformPointList(std::vector<MMPoint3d<double>>& out,
+                                     const std::vector<MMPoint3d<double>>& in) const
 {
     return TransformPoints(out, in);
 }
@@ -108,9 +108,8 @@ bool MMTransform::TransformTriangle(MMTriangleImages& out, const MMPoint3d<doubl
 
 // ---------------------------------------------------------------- helpers
 
-namespace
-{
-constexpr double kKindEps = 2.220446049250313e-15;  // ten times the double epsilon
+namespace {
+constexpr double kKindEps = 2.220446049250313e-15; // ten times the double epsilon
 constexpr double kKindDelta = 2.220446049250313e-16; // the double epsilon
 
 constexpr double kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -196,14 +195,12 @@ inline void Apply(const double m[16], bool projective, MMPoint3d<double>& out, c
     double ox = m[0] * x + m[1] * y + m[2] * z;
     double oy = m[4] * x + m[5] * y + m[6] * z;
     double oz = m[8] * x + m[9] * y + m[10] * z;
-    if (!isVector)
-    {
+    if (!isVector) {
         ox += m[3];
         oy += m[7];
         oz += m[11];
     }
-    if (projective)
-    {
+    if (projective) {
         double w = m[12] * x + m[13] * y + m[14] * z;
         if (!isVector)
             w += m[15];
@@ -246,15 +243,13 @@ MMPoint3d<double> TurnVector(const MMPoint3d<double>& v, const MMPoint3d<double>
 void PerpendicularVector(const MMPoint3d<double>& v, MMPoint3d<double>& out)
 {
     const double yz = v.y * v.y + v.z * v.z;
-    if (yz > 2.220446049250313e-16)
-    {
+    if (yz > 2.220446049250313e-16) {
         const double r = std::sqrt(yz);
         out = {0.0, v.z / r, -v.y / r};
         return;
     }
     const double r = std::sqrt(v.x * v.x + v.y * v.y);
-    if (r == 0.0)
-    {
+    if (r == 0.0) {
         out = {1.0, 0.0, 0.0};
         return;
     }
@@ -280,8 +275,7 @@ MMTransformMatrix& MMTransformMatrix::operator=(const MMTransformMatrix& other)
 
 bool MMTransformMatrix::Transform(MMPoint3d<double>& out, const MMPoint3d<double>& in, bool isVector) const
 {
-    if (kind == kKindIdentity)
-    {
+    if (kind == kKindIdentity) {
         out = in;
         return true;
     }
@@ -293,8 +287,7 @@ bool MMTransformMatrix::InverseTransform(MMPoint3d<double>& out, const MMPoint3d
 {
     if (!invertible)
         return false;
-    if (kind == kKindIdentity)
-    {
+    if (kind == kKindIdentity) {
         out = in;
         return true;
     }
@@ -307,24 +300,20 @@ bool MMTransformMatrix::TransformPoints(std::vector<MMPoint3d<double>>& out,
 {
     if (&out == &in)
         return TransformPoints(out);
-    if (kind == kKindIdentity)
-    {
+    if (kind == kKindIdentity) {
         out = in;
         return true;
     }
     const std::size_t n = in.size();
-    if (!projective)
-    {
+    if (!projective) {
         // Nothing can fail here and every element is written: no need to
         // zero the list first.
-        if (out.size() != n)
-        {
+        if (out.size() != n) {
             out.clear();
             out.resize(n);
         }
         const double* m = matrix;
-        for (std::size_t i = 0; i < n; ++i)
-        {
+        for (std::size_t i = 0; i < n; ++i) {
             const double x = in[i].x, y = in[i].y, z = in[i].z;
             out[i].x = m[0] * x + m[1] * y + m[2] * z + m[3];
             out[i].y = m[4] * x + m[5] * y + m[6] * z + m[7];
@@ -343,11 +332,9 @@ bool MMTransformMatrix::TransformPoints(std::vector<MMPoint3d<double>>& points) 
 {
     if (kind == kKindIdentity)
         return true;
-    if (!projective)
-    {
+    if (!projective) {
         const double* m = matrix;
-        for (auto& p : points)
-        {
+        for (auto& p : points) {
             const double x = p.x, y = p.y, z = p.z;
             p.x = m[0] * x + m[1] * y + m[2] * z + m[3];
             p.y = m[4] * x + m[5] * y + m[6] * z + m[7];
@@ -409,16 +396,31 @@ void MMTransformMatrix::Update()
 bool MMTransformMatrix::ComputeInverse()
 {
     bool ok = false;
-    switch (kind)
-    {
-    case kKindIdentity: ok = ComputeInverseIdentity(); break;
-    case kKindTranslation: ok = ComputeInverseTranslation(); break;
-    case kKindGeneral: ok = ComputeInverseGeneral(); break;
-    case kKindRigid: ok = ComputeInverseRigid(); break;
-    case kKindSimilarity: ok = ComputeInverseSimilarity(); break;
-    case kKindUniformScale: ok = ComputeInverseUniformScale(); break;
-    case kKindDiagonalScale: ok = ComputeInverseDiagonal(); break;
-    default: ok = false; break;
+    switch (kind) {
+    case kKindIdentity:
+        ok = ComputeInverseIdentity();
+        break;
+    case kKindTranslation:
+        ok = ComputeInverseTranslation();
+        break;
+    case kKindGeneral:
+        ok = ComputeInverseGeneral();
+        break;
+    case kKindRigid:
+        ok = ComputeInverseRigid();
+        break;
+    case kKindSimilarity:
+        ok = ComputeInverseSimilarity();
+        break;
+    case kKindUniformScale:
+        ok = ComputeInverseUniformScale();
+        break;
+    case kKindDiagonalScale:
+        ok = ComputeInverseDiagonal();
+        break;
+    default:
+        ok = false;
+        break;
     }
     invertible = ok;
     return ok;
@@ -481,8 +483,7 @@ bool MMTransformMatrix::ComputeInverseUniformScale()
 
 bool MMTransformMatrix::ComputeInverseDiagonal()
 {
-    for (int i = 0; i < 4; ++i)
-    {
+    for (int i = 0; i < 4; ++i) {
         if (matrix[i * 5] == 0.0)
             return false;
         inverse[i * 5] = 1.0 / matrix[i * 5];
@@ -499,13 +500,11 @@ bool MMTransformMatrix::ComputeInverseGeneral()
 {
     double a[4][8];
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-        {
+        for (int c = 0; c < 4; ++c) {
             a[r][c] = matrix[r * 4 + c];
             a[r][c + 4] = kIdentity[r * 4 + c];
         }
-    for (int i = 0; i < 4; ++i)
-    {
+    for (int i = 0; i < 4; ++i) {
         int best = i;
         for (int r = i + 1; r < 4; ++r)
             if (std::fabs(a[r][i]) > std::fabs(a[best][i]))
@@ -519,8 +518,7 @@ bool MMTransformMatrix::ComputeInverseGeneral()
         a[i][i] = 1.0;
         for (int k = i + 1; k < 8; ++k)
             a[i][k] /= pivot;
-        for (int j = 0; j < 4; ++j)
-        {
+        for (int j = 0; j < 4; ++j) {
             if (j == i)
                 continue;
             const double x = a[j][i];
@@ -646,14 +644,12 @@ bool MMTransformMatrix::GetNormalizedRotation(const MMTransformMatrix& source, M
     double* m = target.matrix;
     double* inv = target.inverse;
     m[3] = m[7] = m[11] = 0.0;
-    for (int i = 0; i < 3; ++i)
-    {
+    for (int i = 0; i < 3; ++i) {
         const double len = static_cast<float>(
             std::sqrt(m[i * 4] * m[i * 4] + m[i * 4 + 1] * m[i * 4 + 1] + m[i * 4 + 2] * m[i * 4 + 2]));
         if (len == 0.0)
             continue; // a zero row stays as it is
-        for (int j = 0; j < 3; ++j)
-        {
+        for (int j = 0; j < 3; ++j) {
             m[i * 4 + j] /= len;
             inv[j * 4 + i] *= len;
         }
@@ -747,9 +743,8 @@ bool MMTransformMatrix::SetRotationAroundAxis(const MMPoint3d<double>& point, co
         return false;
     const double x = k.x, y = k.y, z = k.z;
     const double c = std::cos(radians), s = std::sin(radians), g = 1.0 - c;
-    const double r[9] = {c + g * x * x,     g * x * y - s * z, g * x * z + s * y,
-                         g * x * y + s * z, c + g * y * y,     g * y * z - s * x,
-                         g * x * z - s * y, g * y * z + s * x, c + g * z * z};
+    const double r[9] = {c + g * x * x,     g * x * y - s * z, g * x * z + s * y, g * x * y + s * z, c + g * y * y,
+                         g * y * z - s * x, g * x * z - s * y, g * y * z + s * x, c + g * z * z};
     SetRotationPart(r);
     Update();
     SetFixedPoint(point);
@@ -885,13 +880,11 @@ bool TransformBoxF(const MMTransform& t, float xmin, float xmax, float ymin, flo
 {
     float lo[3] = {3.4028235e38f, 3.4028235e38f, 3.4028235e38f};
     float hi[3] = {-3.4028235e38f, -3.4028235e38f, -3.4028235e38f};
-    for (int i = 0; i < 8; ++i)
-    {
+    for (int i = 0; i < 8; ++i) {
         MMPoint3d<float> p;
         if (!TransformPointF(t, (i & 1) ? xmax : xmin, (i & 2) ? ymax : ymin, (i & 4) ? zmax : zmin, p))
             return false;
-        for (int a = 0; a < 3; ++a)
-        {
+        for (int a = 0; a < 3; ++a) {
             lo[a] = std::min(lo[a], p[a]);
             hi[a] = std::max(hi[a], p[a]);
         }

@@ -13,8 +13,7 @@ class MMOrthoTransform;
 
 // Heap transform objects are created and released only here, so that they can
 // come from one allocator shared by all threads.
-class MMTransformAllocator
-{
+class MMTransformAllocator {
 public:
     // A copy of `source` in the allocator; null when it has no memory. When
     // the copy throws, the memory goes back before the exception travels on.
@@ -24,12 +23,9 @@ public:
         void* mem = Allocate(sizeof(T));
         if (!mem)
             return nullptr;
-        try
-        {
+        try {
             return ::new (mem) T(source);
-        }
-        catch (...)
-        {
+        } catch (...) {
             Release(mem, sizeof(T));
             throw;
         }
@@ -43,19 +39,16 @@ public:
     static void Release(void* p, std::size_t size) noexcept;
 };
 
-struct MMTransformException
-{
+struct MMTransformException {
     int32_t code = 0;
 };
 
 // Receives one image per corner from MMTransform::TransformTriangle.
-struct MMTriangleImages
-{
+struct MMTriangleImages {
     std::vector<MMPoint3d<double>> lists[3];
 };
 
-class MMTransform : public MMTransformAllocator
-{
+class MMTransform : public MMTransformAllocator {
 public:
     virtual bool Transform(MMPoint3d<double>& out, const MMPoint3d<double>& in, bool isVector) const = 0;
     virtual bool InverseTransform(MMPoint3d<double>& out, const MMPoint3d<double>& in, bool isVector) const = 0;
@@ -67,7 +60,8 @@ public:
     virtual bool TransformPoints(std::vector<MMPoint3d<double>>& points) const;
     virtual MMPoint3d<float> Transformed(const MMPoint3d<float>& in, bool isVector) const;
     virtual MMPoint3d<double> Transformed(const MMPoint3d<double>& in, bool isVector) const;
-    virtual bool TransformPointList(std::vector<MMPoint3d<double>>& out, const std::vector<MMPoint3d<double>>& in) const;
+    virtual bool TransformPointList(std::vector<MMPoint3d<double>>& out,
+                                    const std::vector<MMPoint3d<double>>& in) const;
     virtual bool TransformTriangle(MMTriangleImages& out, const MMPoint3d<double> in[3]) const;
     virtual bool Invert() = 0;
     virtual bool IsIdentity() const = 0;
@@ -79,8 +73,7 @@ protected:
 };
 
 // Kind codes of MMTransformMatrix.
-enum MMTransformKind : int32_t
-{
+enum MMTransformKind : int32_t {
     kKindIdentity = 0,
     kKindTranslation = 1,
     kKindGeneral = 2,
@@ -90,8 +83,7 @@ enum MMTransformKind : int32_t
     kKindDiagonalScale = 6,
 };
 
-struct MMTransformMatrixData
-{
+struct MMTransformMatrixData {
     double matrix[16];
     double inverse[16];
     bool projective;
@@ -99,8 +91,7 @@ struct MMTransformMatrixData
     int32_t kind;
 };
 
-class MMTransformMatrix : public MMTransform, public MMTransformMatrixData
-{
+class MMTransformMatrix : public MMTransform, public MMTransformMatrixData {
 public:
     MMTransformMatrix();
     MMTransformMatrix(const MMTransformMatrix& other);
@@ -140,8 +131,8 @@ public:
     bool SetTranslation(const MMPoint3d<double>& t);
     bool SetScale(const double& sx, const double& sy, const double& sz);
     bool SetUniformScale(double s);
-    bool SetFromFrame(const MMPoint3d<double>& xAxis, const MMPoint3d<double>& yAxis,
-                      const MMPoint3d<double>& zAxis, const MMPoint3d<double>& origin);
+    bool SetFromFrame(const MMPoint3d<double>& xAxis, const MMPoint3d<double>& yAxis, const MMPoint3d<double>& zAxis,
+                      const MMPoint3d<double>& origin);
     bool SetFromOrtho(const MMOrthoTransform& o);
     bool SetTranslationPart(const MMPoint3d<double>& p);
     static bool GetNormalizedRotation(const MMTransformMatrix& source, MMTransformMatrix& target);
@@ -177,8 +168,14 @@ private:
 };
 
 // Degrees to radians and back, as the transforms convert them.
-inline double DegreesToRadians(double degrees) { return degrees * 3.141592653589793 / 180.0; }
-inline double RadiansToDegrees(double radians) { return radians * 180.0 / 3.141592653589793; }
+inline double DegreesToRadians(double degrees)
+{
+    return degrees * 3.141592653589793 / 180.0;
+}
+inline double RadiansToDegrees(double radians)
+{
+    return radians * 180.0 / 3.141592653589793;
+}
 
 // A unit vector perpendicular to v (the zero vector gives (1, 0, 0)).
 void PerpendicularVector(const MMPoint3d<double>& v, MMPoint3d<double>& out);

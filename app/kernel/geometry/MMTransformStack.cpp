@@ -5,18 +5,14 @@
 
 MMTransformStack::MMTransformStack(const MMTransformStack& other) : MMTransform(other)
 {
-    try
-    {
-        for (const MMTransform* t : other.m_elements)
-        {
+    try {
+        for (const MMTransform* t : other.m_elements) {
             MMTransform* copy = t->Clone();
             if (!copy)
                 throw std::bad_alloc();
             m_elements.push_back(copy);
         }
-    }
-    catch (...)
-    {
+    } catch (...) {
         Clear();
         throw;
     }
@@ -24,8 +20,7 @@ MMTransformStack::MMTransformStack(const MMTransformStack& other) : MMTransform(
 
 MMTransformStack& MMTransformStack::operator=(const MMTransformStack& other)
 {
-    if (this != &other)
-    {
+    if (this != &other) {
         MMTransformStack copy(other);
         std::swap(m_elements, copy.m_elements);
     }
@@ -82,8 +77,7 @@ bool MMTransformStack::GetMatrix(float m[16]) const
 bool MMTransformStack::Invert()
 {
     std::size_t i = 0, j = m_elements.size();
-    while (i + 1 < j)
-    {
+    while (i + 1 < j) {
         --j;
         if (!m_elements[i]->Invert() || !m_elements[j]->Invert())
             return false;

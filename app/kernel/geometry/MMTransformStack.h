@@ -6,8 +6,7 @@
 
 #include <deque>
 
-class MMTransformStack : public MMTransform
-{
+class MMTransformStack : public MMTransform {
 public:
     MMTransformStack() = default;
     // Clones every element, so that the copy shares nothing.

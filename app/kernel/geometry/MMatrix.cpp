@@ -8,19 +8,13 @@
 
 bool MMatrix::ResizeStorage(unsigned rows, unsigned cols, std::size_t count)
 {
-    if (count != m_data.size())
-    {
-        try
-        {
+    if (count != m_data.size()) {
+        try {
             std::vector<double> fresh(count, 0.0);
             m_data.swap(fresh);
-        }
-        catch (const std::bad_alloc&)
-        {
+        } catch (const std::bad_alloc&) {
             return false;
-        }
-        catch (const std::length_error&)
-        {
+        } catch (const std::length_error&) {
             return false;
         }
     }
@@ -65,8 +59,7 @@ double MGeneralMatrix::Determinant(unsigned n) const
         return Value(0, 0) * Value(1, 1) - Value(1, 0) * Value(0, 1);
     double det = 0.0;
     MGeneralMatrix minor(n - 1, n - 1);
-    for (unsigned j = 0; j < n; ++j)
-    {
+    for (unsigned j = 0; j < n; ++j) {
         for (unsigned r = 1; r < n; ++r)
             for (unsigned c = 0, mc = 0; c < n; ++c)
                 if (c != j)

@@ -8,8 +8,7 @@
 class MLUMatrix;
 class MLowerTriangularMatrix;
 
-class MMatrix
-{
+class MMatrix {
 public:
     MMatrix() = default;
     MMatrix(const MMatrix&) = default;
@@ -40,8 +39,7 @@ protected:
     std::vector<double> m_data;
 };
 
-class MGeneralMatrix : public MMatrix
-{
+class MGeneralMatrix : public MMatrix {
 public:
     MGeneralMatrix() = default;
     MGeneralMatrix(unsigned rows, unsigned cols) { Resize(rows, cols); }
@@ -57,8 +55,7 @@ public:
     friend bool LUDecompose(MGeneralMatrix& a, MLUMatrix& lu);
 };
 
-class MSymmetricMatrix : public MMatrix
-{
+class MSymmetricMatrix : public MMatrix {
 public:
     MSymmetricMatrix() = default;
     explicit MSymmetricMatrix(unsigned n) { Resize(n, n); }
@@ -77,8 +74,7 @@ public:
     friend bool CholeskyDecompose(MSymmetricMatrix& n, MLowerTriangularMatrix& l);
 };
 
-class MLowerTriangularMatrix : public MMatrix
-{
+class MLowerTriangularMatrix : public MMatrix {
 public:
     MLowerTriangularMatrix() = default;
     explicit MLowerTriangularMatrix(unsigned n) { Resize(n, n); }
@@ -87,8 +83,7 @@ public:
     // Above the diagonal: a scratch zero, so that a write there changes nothing.
     double& Element(unsigned row, unsigned col) override
     {
-        if (col > row)
-        {
+        if (col > row) {
             m_scratch = 0.0;
             return m_scratch;
         }
@@ -109,8 +104,7 @@ private:
 
 // The result of an LU factorisation: the factors in one general matrix and the
 // pivot row chosen for each column.
-class MLUMatrix : public MGeneralMatrix
-{
+class MLUMatrix : public MGeneralMatrix {
 public:
     std::vector<unsigned> pivots;
 

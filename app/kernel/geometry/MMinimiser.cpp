@@ -3,8 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
-namespace
-{
+namespace {
 // Below this the line search counts as not having moved (2^-26).
 constexpr double kMoved = 1.4901161193847656e-8;
 constexpr double kGolden = 0.38196601;
@@ -31,8 +30,7 @@ double MMinimiserConjugateGradient::Minimise(MTargetFunctionParameter& point, co
 
     int failed = 0;
     unsigned iterations = 0;
-    for (;;)
-    {
+    for (;;) {
         if (failed >= m_target->MaxFailedLineSearches(*m_work))
             break;
         if (++iterations >= m_maxIterations)
@@ -52,8 +50,7 @@ double MMinimiserConjugateGradient::Minimise(MTargetFunctionParameter& point, co
         // Polak-Ribiere.
         const double beta = m_work->SetDifference(*g, *h).Dot(*g) / h->Dot(*h);
         d->SetSum(*g, m_work->SetScaled(*d, beta));
-        if (d->Norm() < tolerance)
-        {
+        if (d->Norm() < tolerance) {
             d->CopyFrom(*g);
             m_gradient.AdjustGradient(*d, point);
         }
@@ -81,25 +78,21 @@ bool MMinimiserConjugateGradient::LineMinimise(MTargetFunctionParameter& point,
     double l1 = -0.2, l2 = -0.1, l3 = 0.0, step = 0.1;
     double f3 = f(l3), f2 = f(l2), f1 = f(l1);
     int moves = 0, growths = 0;
-    for (;;)
-    {
+    for (;;) {
         if (!defined(l1, f1) || !defined(l2, f2) || !defined(l3, f3))
             return false;
         // After twenty growths only moves to the right remain.
         const double left = growths > 20 ? f2 : f1;
         if (f2 <= left && f2 <= f3)
             break;
-        if (f2 > left && f2 <= f3)
-        {
+        if (f2 > left && f2 <= f3) {
             l3 = l2;
             f3 = f2;
             l2 = l1;
             f2 = f1;
             l1 -= step;
             f1 = f(l1);
-        }
-        else
-        {
+        } else {
             l1 = l2;
             f1 = f2;
             l2 = l3;
@@ -107,8 +100,7 @@ bool MMinimiserConjugateGradient::LineMinimise(MTargetFunctionParameter& point,
             l3 += step;
             f3 = f(l3);
         }
-        if (++moves > 3)
-        {
+        if (++moves > 3) {
             step *= 10.0;
             ++growths;
             moves = 0;
@@ -124,15 +116,13 @@ bool MMinimiserConjugateGradient::LineMinimise(MTargetFunctionParameter& point,
     double x = l2, w = l2, v = l2;
     double fx = f2, fw = f2, fv = f2;
     double e = 0.0, delta = 0.0;
-    for (int iteration = 0; iteration < kBrentIterations; ++iteration)
-    {
+    for (int iteration = 0; iteration < kBrentIterations; ++iteration) {
         const double xm = 0.5 * (a + b);
         const double tol1 = tolerance * std::fabs(x) + 1e-20, tol2 = 2.0 * tol1;
         if (std::fabs(x - xm) <= tol2 - 0.5 * (b - a))
             break;
         bool golden = true;
-        if (std::fabs(e) > tol1)
-        {
+        if (std::fabs(e) > tol1) {
             // A parabola through x, w and v.
             const double r = (x - w) * (fx - fv);
             double q = (x - v) * (fx - fw);
@@ -143,8 +133,7 @@ bool MMinimiserConjugateGradient::LineMinimise(MTargetFunctionParameter& point,
             q = std::fabs(q);
             const double previous = e;
             e = delta;
-            if (!(std::fabs(p) >= std::fabs(0.5 * q * previous) || p <= q * (a - x) || p >= q * (b - x)))
-            {
+            if (!(std::fabs(p) >= std::fabs(0.5 * q * previous) || p <= q * (a - x) || p >= q * (b - x))) {
                 golden = false;
                 delta = p / q;
                 const double u = x + delta;
@@ -152,15 +141,13 @@ bool MMinimiserConjugateGradient::LineMinimise(MTargetFunctionParameter& point,
                     delta = std::copysign(tol1, xm - x);
             }
         }
-        if (golden)
-        {
+        if (golden) {
             e = x >= xm ? a - x : b - x;
             delta = kGolden * e;
         }
         const double u = std::fabs(delta) >= tol1 ? x + delta : x + std::copysign(tol1, delta);
         const double fu = f(u);
-        if (fu <= fx)
-        {
+        if (fu <= fx) {
             if (u >= x)
                 a = x;
             else
@@ -171,22 +158,17 @@ bool MMinimiserConjugateGradient::LineMinimise(MTargetFunctionParameter& point,
             fw = fx;
             x = u;
             fx = fu;
-        }
-        else
-        {
+        } else {
             if (u < x)
                 a = u;
             else
                 b = u;
-            if (fu <= fw || w == x)
-            {
+            if (fu <= fw || w == x) {
                 v = w;
                 fv = fw;
                 w = u;
                 fw = fu;
-            }
-            else if (fu <= fv || v == x || v == w)
-            {
+            } else if (fu <= fv || v == x || v == w) {
                 v = u;
                 fv = fu;
             }
@@ -208,15 +190,13 @@ double MMinimiserGradient::Minimise(MTargetFunctionParameter& point, const MTarg
     double lambda = -1.0;
     double value = m_target->Value(point);
     unsigned iterations = 0;
-    while (std::fabs(lambda) > tolerance)
-    {
+    while (std::fabs(lambda) > tolerance) {
         if (++iterations >= m_maxIterations)
             break;
         t->SetSum(point, s->SetScaled(*g, lambda));
         m_target->Apply(*t);
         const double trial = m_target->Value(*t);
-        if (trial - value > 0.0)
-        {
+        if (trial - value > 0.0) {
             lambda *= 0.5;
             continue;
         }
@@ -237,8 +217,7 @@ double MMinimiserContext::Run(MTargetFunctionParameter& parameter, double tolera
     m_minimiser->GetTarget().Initialise(parameter);
     const double value = m_minimiser->Minimise(parameter, parameter, tolerance);
     m_lastMinimum = value;
-    if (remember)
-    {
+    if (remember) {
         if (m_remembered)
             m_remembered->CopyFrom(parameter);
         else

@@ -6,8 +6,7 @@
 #include <memory>
 #include "kernel/geometry/MTargetFunction.h"
 
-class MMinimiser
-{
+class MMinimiser {
 public:
     explicit MMinimiser(MTargetFunction& target) : m_target(&target) {}
     MMinimiser(const MMinimiser&) = delete;
@@ -25,8 +24,7 @@ protected:
     MTargetFunction* m_target; // not owned
 };
 
-class MMinimiserConjugateGradient : public MMinimiser
-{
+class MMinimiserConjugateGradient : public MMinimiser {
 public:
     // What a search returns when the gradient or the parameter grows past kDivergence.
     static constexpr double kDiverged = 1.7976931348623157e308;
@@ -55,8 +53,7 @@ private:
     std::unique_ptr<MTargetFunctionParameter> m_work;
 };
 
-class MMinimiserGradient : public MMinimiser
-{
+class MMinimiserGradient : public MMinimiser {
 public:
     MMinimiserGradient(MTargetFunctionWithGradient& target, unsigned maxIterations)
         : MMinimiser(target), m_gradient(target), m_maxIterations(maxIterations)
@@ -76,8 +73,7 @@ private:
 };
 
 // The base of objects that minimise repeatedly and keep the best parameter found.
-class MMinimiserContext
-{
+class MMinimiserContext {
 public:
     explicit MMinimiserContext(MMinimiser* minimiser = nullptr) : m_minimiser(minimiser) {}
     MMinimiserContext(const MMinimiserContext&) = delete;

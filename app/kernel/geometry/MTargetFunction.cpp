@@ -2,8 +2,7 @@
 
 #include <cmath>
 
-namespace
-{
+namespace {
 const MParameter3dDouble& As3d(const MTargetFunctionParameter& p)
 {
     return dynamic_cast<const MParameter3dDouble&>(p);

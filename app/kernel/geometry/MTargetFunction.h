@@ -3,8 +3,7 @@
 // and the vector operations they need of that parameter.
 #include <memory>
 
-class MTargetFunctionParameter
-{
+class MTargetFunctionParameter {
 public:
     virtual ~MTargetFunctionParameter() = default;
 
@@ -27,8 +26,7 @@ protected:
     MTargetFunctionParameter& operator=(const MTargetFunctionParameter&) = default;
 };
 
-class MTargetFunction
-{
+class MTargetFunction {
 public:
     virtual ~MTargetFunction() = default;
 
@@ -42,8 +40,7 @@ public:
     virtual void Apply(MTargetFunctionParameter& p) { (void)p; }
 };
 
-class MTargetFunctionWithGradient : public MTargetFunction
-{
+class MTargetFunctionWithGradient : public MTargetFunction {
 public:
     // Writes the gradient at p into g.
     virtual void Gradient(MTargetFunctionParameter& g, const MTargetFunctionParameter& p) = 0;
@@ -56,8 +53,7 @@ public:
 };
 
 // A parameter of three doubles with the Euclidean norm.
-class MParameter3dDouble : public MTargetFunctionParameter
-{
+class MParameter3dDouble : public MTargetFunctionParameter {
 public:
     double x = 0.0;
     double y = 0.0;

@@ -5,12 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
+namespace {
 constexpr double kEps = 2.220446049250313e-16;
 constexpr double kCoefficientZero = 1.1102230246251565e-15; // 5 eps
-constexpr double kImaginaryZero = 8.881784197001252e-15;   // 40 eps
-constexpr double kEigenTol = 2.220446049250313e-15;        // 10 eps
+constexpr double kImaginaryZero = 8.881784197001252e-15; // 40 eps
+constexpr double kEigenTol = 2.220446049250313e-15; // 10 eps
 
 // The tolerance scale of a matrix: its largest entry by magnitude. (The signed
 // largest entry would make the tolerance negative for a matrix whose entries
@@ -41,11 +40,9 @@ int LongestRow(const MMatrix3x3& b)
 {
     int best = 0;
     double bestLen = VectorLength2(Row(b, 0));
-    for (int r = 1; r < 3; ++r)
-    {
+    for (int r = 1; r < 3; ++r) {
         const double len = VectorLength2(Row(b, r));
-        if (len > bestLen)
-        {
+        if (len > bestLen) {
             best = r;
             bestLen = len;
         }
@@ -68,8 +65,7 @@ bool FormNormalMatrix(const MMatrix& a, MSymmetricMatrix& n)
     if (!n.Resize(cols, cols))
         return false;
     for (unsigned i = 0; i < cols; ++i)
-        for (unsigned j = 0; j <= i; ++j)
-        {
+        for (unsigned j = 0; j <= i; ++j) {
             double sum = 0.0;
             for (unsigned k = 0; k < a.Rows(); ++k)
                 sum += a.Value(k, j) * a.Value(k, i);
@@ -83,8 +79,7 @@ bool FormNormalVector(std::vector<double>& out, const MMatrix& a, const std::vec
     if (b.size() < a.Rows())
         return false;
     out.assign(a.Cols(), 0.0);
-    for (unsigned i = 0; i < a.Cols(); ++i)
-    {
+    for (unsigned i = 0; i < a.Cols(); ++i) {
         double sum = 0.0;
         for (unsigned j = 0; j < a.Rows(); ++j)
             sum += a.Value(j, i) * b[j];
@@ -96,10 +91,8 @@ bool FormNormalVector(std::vector<double>& out, const MMatrix& a, const std::vec
 bool CholeskyDecompose(MSymmetricMatrix& n, MLowerTriangularMatrix& l)
 {
     const unsigned size = n.Rows();
-    for (unsigned i = 0; i < size; ++i)
-    {
-        for (unsigned a = i; a < size; ++a)
-        {
+    for (unsigned i = 0; i < size; ++i) {
+        for (unsigned a = i; a < size; ++a) {
             double sum = 0.0;
             for (unsigned j = 0; j < i; ++j)
                 sum += n.Value(a, j) * n.Value(i, j);
@@ -123,8 +116,7 @@ bool SolveLower(const MLowerTriangularMatrix& l, std::vector<double>& v)
         return false;
     // The first diagonal is checked like the others: a zero there would
     // otherwise spread infinities through a "successful" solve.
-    for (unsigned i = 0; i < n; ++i)
-    {
+    for (unsigned i = 0; i < n; ++i) {
         const double d = l.Value(i, i);
         if (std::fabs(d) < kEps)
             return false;
@@ -141,8 +133,7 @@ bool SolveLowerTransposed(const MLowerTriangularMatrix& l, std::vector<double>& 
     const unsigned n = l.Rows();
     if (v.size() < n)
         return false;
-    for (unsigned ii = n; ii-- > 0;)
-    {
+    for (unsigned ii = n; ii-- > 0;) {
         const double d = l.Value(ii, ii);
         if (std::fabs(d) < kEps)
             return false;
@@ -162,15 +153,12 @@ bool LUDecompose(MGeneralMatrix& a, MLUMatrix& lu)
     if (lu.pivots.size() != n)
         lu.pivots.assign(n, 0u);
     bool regular = true;
-    for (unsigned k = 0; k < n; ++k)
-    {
+    for (unsigned k = 0; k < n; ++k) {
         unsigned best = k;
         double bestMag = std::fabs(a.Value(k, k));
-        for (unsigned r = k + 1; r < n; ++r)
-        {
+        for (unsigned r = k + 1; r < n; ++r) {
             const double mag = std::fabs(a.Value(r, k));
-            if (mag > bestMag)
-            {
+            if (mag > bestMag) {
                 best = r;
                 bestMag = mag;
             }
@@ -178,16 +166,13 @@ bool LUDecompose(MGeneralMatrix& a, MLUMatrix& lu)
         a.SwapRows(k, best);
         lu.pivots[k] = best;
         const double pivot = a.Value(k, k);
-        if (std::fabs(pivot) > 3.0 * k * kEps)
-        {
+        if (std::fabs(pivot) > 3.0 * k * kEps) {
             for (unsigned i = k + 1; i < n; ++i)
                 a.Element(i, k) /= pivot;
             for (unsigned i = k + 1; i < n; ++i)
                 for (unsigned j = k + 1; j < n; ++j)
                     a.Element(i, j) -= a.Value(i, k) * a.Value(k, j);
-        }
-        else
-        {
+        } else {
             regular = false;
         }
     }
@@ -200,8 +185,7 @@ bool SolveFactorised(std::vector<double>& b, const MLUMatrix& lu)
     const unsigned n = lu.Rows();
     if (n == 0 || lu.Cols() != n || b.size() != n || lu.pivots.size() + 1 < n)
         return false;
-    for (unsigned i = 0; i + 1 < n; ++i)
-    {
+    for (unsigned i = 0; i + 1 < n; ++i) {
         if (lu.pivots[i] >= n)
             return false;
         std::swap(b[i], b[lu.pivots[i]]);
@@ -209,8 +193,7 @@ bool SolveFactorised(std::vector<double>& b, const MLUMatrix& lu)
     for (unsigned i = 0; i + 1 < n; ++i)
         for (unsigned j = i + 1; j < n; ++j)
             b[j] -= lu.Value(j, i) * b[i];
-    for (unsigned i = n; i-- > 0;)
-    {
+    for (unsigned i = n; i-- > 0;) {
         const double pivot = lu.Value(i, i);
         if (std::fabs(pivot) < kEps)
             return false;
@@ -274,20 +257,17 @@ bool SolvePolynomial(const std::vector<double>& coefficients, std::vector<std::c
         c[k] = coefficients[k];
     int degree = -1;
     for (int k = 3; k >= 0; --k)
-        if (std::fabs(c[k]) > kCoefficientZero)
-        {
+        if (std::fabs(c[k]) > kCoefficientZero) {
             degree = k;
             break;
         }
     if (degree < 1)
         return false;
-    if (degree == 1)
-    {
+    if (degree == 1) {
         roots.emplace_back(-c[0] / c[1], 0.0);
         return true;
     }
-    if (degree == 2)
-    {
+    if (degree == 2) {
         const C s = std::sqrt(C(c[1] * c[1] - 4.0 * c[2] * c[0], 0.0));
         roots.push_back((-c[1] + s) / (2.0 * c[2]));
         roots.push_back((-c[1] - s) / (2.0 * c[2]));
@@ -300,13 +280,10 @@ bool SolvePolynomial(const std::vector<double>& coefficients, std::vector<std::c
     const C s = std::sqrt(C(q * q + 4.0 * p * p * p / 27.0, 0.0));
     C u = (s - q) / 2.0;
     C v(0.0, 0.0);
-    if (std::abs(u) > kCoefficientZero)
-    {
+    if (std::abs(u) > kCoefficientZero) {
         u = std::exp(std::log(u) / 3.0);
         v = C(-p, 0.0) / (3.0 * u);
-    }
-    else
-    {
+    } else {
         u = C(0.0, 0.0);
     }
     const C w(-0.5, std::sqrt(3.0) / 2.0);
@@ -328,8 +305,7 @@ bool GetSymmetricEigenvalues(const MMatrix3x3& m, double lambda[3])
         return false;
     const double limit = kImaginaryZero * ToleranceScale(m);
     bool ok = true;
-    for (int i = 0; i < 3; ++i)
-    {
+    for (int i = 0; i < 3; ++i) {
         lambda[i] = roots[i].real();
         if (std::fabs(roots[i].imag()) > limit)
             ok = false;
@@ -347,8 +323,7 @@ bool GetNullVector(const MMatrix3x3& b, MMPoint3d<double>& x)
         if (VectorLength2(crosses[i]) > VectorLength2(crosses[best]))
             best = i;
     x = crosses[best];
-    if (AllBelow(x, t))
-    {
+    if (AllBelow(x, t)) {
         x = GetPerpendicular(Row(b, LongestRow(b)));
         if (AllBelow(x, t))
             x = MMPoint3d<double>(1.0, 0.0, 0.0);
@@ -362,8 +337,7 @@ bool GetNullVector(const MMatrix3x3& b, MMPoint3d<double>& x)
 bool GetSecondEigenvector(const MMatrix3x3& b, const MMPoint3d<double>& w, MMPoint3d<double>& x)
 {
     const MMPoint3d<double> row = Row(b, LongestRow(b));
-    if (AllBelow(row, kEigenTol))
-    {
+    if (AllBelow(row, kEigenTol)) {
         x = GetPerpendicular(w);
         NormalizeVector(x);
         return true;
@@ -379,8 +353,7 @@ bool GetSymmetricEigenvectors(const MMatrix3x3& m, const double lambda[3], MMPoi
 {
     const double d10 = std::fabs(lambda[1] - lambda[0]);
     const double d21 = std::fabs(lambda[2] - lambda[1]);
-    if (d10 < kEigenTol && d21 < kEigenTol)
-    {
+    if (d10 < kEigenTol && d21 < kEigenTol) {
         e[0] = {1.0, 0.0, 0.0};
         e[1] = {0.0, 1.0, 0.0};
         e[2] = {0.0, 0.0, 1.0};
@@ -388,17 +361,13 @@ bool GetSymmetricEigenvectors(const MMatrix3x3& m, const double lambda[3], MMPoi
     }
     GetNullVector(Shifted(m, lambda[0]), e[0]);
     bool secondFromNull = false;
-    if (d10 > kEigenTol)
-    {
+    if (d10 > kEigenTol) {
         GetNullVector(Shifted(m, lambda[1]), e[1]);
         secondFromNull = true;
-    }
-    else if (!GetSecondEigenvector(Shifted(m, lambda[0]), e[0], e[1]))
-    {
+    } else if (!GetSecondEigenvector(Shifted(m, lambda[0]), e[0], e[1])) {
         return false;
     }
-    if (d21 > kEigenTol)
-    {
+    if (d21 > kEigenTol) {
         GetNullVector(Shifted(m, lambda[2]), e[2]);
         return true;
     }

@@ -5,8 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
+namespace {
 constexpr double kEps = 2.220446049250313e-16;
 
 double Dot2(const MMPoint2d<double>& u, const MMPoint2d<double>& v)
@@ -44,8 +43,7 @@ double DistanceToDirection2D(const MMPoint2d<double>& d, const MMPoint2d<double>
 double DistanceToLine2D(const MMPoint2d<double>& p, const MMPoint2d<double>& d, const MMPoint2d<double>& o)
 {
     const double len = d.Length();
-    if (len > kEps)
-    {
+    if (len > kEps) {
         const MMPoint2d<double> v = p - o;
         return std::fabs(d.x * v.y - v.x * d.y) / len;
     }
@@ -106,31 +104,23 @@ bool LineIntersection2D(const double l1[4], const double l2[4], double tolerance
 void LineEquation2D(const double l[4], double tolerance, double& a, double& b, double& c)
 {
     const double x0 = l[0], y0 = l[1], x1 = l[2], y1 = l[3];
-    if (tolerance > std::fabs(x1 - x0))
-    {
+    if (tolerance > std::fabs(x1 - x0)) {
         b = 0.0;
-        if (tolerance > std::fabs(x0))
-        {
+        if (tolerance > std::fabs(x0)) {
             a = 1.0;
             c = 0.0;
-        }
-        else
-        {
+        } else {
             a = -1.0 / x0;
             c = 1.0;
         }
         return;
     }
-    if (tolerance > std::fabs(y1 - y0))
-    {
+    if (tolerance > std::fabs(y1 - y0)) {
         a = 0.0;
-        if (tolerance > std::fabs(y0))
-        {
+        if (tolerance > std::fabs(y0)) {
             b = 1.0;
             c = 0.0;
-        }
-        else
-        {
+        } else {
             b = -1.0 / y0;
             c = 1.0;
         }

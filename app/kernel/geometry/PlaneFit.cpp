@@ -8,8 +8,7 @@
 #include <cmath>
 #include <vector>
 
-namespace
-{
+namespace {
 // Index of the eigenvalue of smallest magnitude; ties keep the lower index.
 int SmallestMagnitude(const double lambda[3])
 {
@@ -65,15 +64,13 @@ void MMPlaneFit::AddPoint(double x, double y, double z)
 
 MMPoint3d<double> MMPlaneFit::ComputePlane()
 {
-    if (count <= 2)
-    {
+    if (count <= 2) {
         valid = false;
         statisticsValid = false;
         degenerate = true;
     }
     MMPoint3d<double> centroid;
-    if (count > 0)
-    {
+    if (count > 0) {
         const double n = count;
         MMatrix3x3 c;
         c.m[0][0] = sumXX - sumX * sumX / n;
@@ -86,8 +83,7 @@ MMPoint3d<double> MMPlaneFit::ComputePlane()
         centroid = MMPoint3d<double>(sumX / n, sumY / n, sumZ / n);
     }
     offset = -DotProduct(normal, centroid);
-    if (count > 2)
-    {
+    if (count > 2) {
         valid = true;
         statisticsValid = false;
         degenerate = false;
@@ -104,8 +100,7 @@ void MMPlaneFit::FitPlane(const MMPoint3d<double>* first, const MMPoint3d<double
         AddPoint(p->x, p->y, p->z);
     ComputePlane();
     double sum2 = 0.0, largest = 0.0;
-    for (const MMPoint3d<double>* p = first; p != last; ++p)
-    {
+    for (const MMPoint3d<double>* p = first; p != last; ++p) {
         const double e = DotProduct(normal, *p) + offset;
         sum2 += e * e;
         if (std::fabs(e) > largest)
@@ -119,8 +114,7 @@ void MMPlaneFit::FitPlane(const MMPoint3d<double>* first, const MMPoint3d<double
 void MMPlaneFit::ComputePlaneUncentred()
 {
     const bool tooFew = count <= 2;
-    if (tooFew)
-    {
+    if (tooFew) {
         valid = false;
         statisticsValid = false;
         degenerate = true;
@@ -133,12 +127,10 @@ void MMPlaneFit::ComputePlaneUncentred()
     m.m[0][2] = m.m[2][0] = sumXZ;
     m.m[1][2] = m.m[2][1] = sumYZ;
     const double det = Determinant3x3(m);
-    if (det > geo::kSqrtFloatEpsilon)
-    {
+    if (det > geo::kSqrtFloatEpsilon) {
         normal = SmallestEigenvector(m);
         offset = 0.0;
-        if (!tooFew)
-        {
+        if (!tooFew) {
             valid = true;
             statisticsValid = false;
             degenerate = false;
@@ -148,8 +140,7 @@ void MMPlaneFit::ComputePlaneUncentred()
     // Cramer's rule on M n = (sumX, sumY, sumZ), scaled by det.
     const double s[3] = {sumX, sumY, sumZ};
     double numerators[3];
-    for (int col = 0; col < 3; ++col)
-    {
+    for (int col = 0; col < 3; ++col) {
         MMatrix3x3 r(m);
         for (int row = 0; row < 3; ++row)
             r.m[row][col] = s[row];
@@ -162,8 +153,7 @@ void MMPlaneFit::ComputePlaneUncentred()
     normal = MMPoint3d<double>(numerators[0], numerators[1], numerators[2]);
     offset = -det;
     const double len = VectorLength(normal);
-    if (len == 0.0)
-    {
+    if (len == 0.0) {
         offset = 0.0;
         if (sumXX == 0.0 && sumYY != 0.0 && sumZZ != 0.0)
             normal = MMPoint3d<double>(1.0, 0.0, 0.0);
@@ -171,14 +161,11 @@ void MMPlaneFit::ComputePlaneUncentred()
             normal = MMPoint3d<double>(0.0, 1.0, 0.0);
         else if (sumZZ == 0.0 && sumXX != 0.0 && sumYY != 0.0)
             normal = MMPoint3d<double>(0.0, 0.0, 1.0);
-        else
-        {
+        else {
             normal = MMPoint3d<double>();
             degenerate = true;
         }
-    }
-    else
-    {
+    } else {
         normal = normal / len;
         offset /= len;
     }
@@ -204,8 +191,7 @@ void MMCircleFit::Fit(const MMPoint3d<double>* first, const MMPoint3d<double>* l
     const MMPlaneEquation plane1 = Equation(p1);
     std::vector<MMPoint3d<double>> list;
     list.reserve(static_cast<std::size_t>(last - first));
-    for (const MMPoint3d<double>* p = first; p != last; ++p)
-    {
+    for (const MMPoint3d<double>* p = first; p != last; ++p) {
         double t = 0.0;
         MMPoint3d<double> q = *p;
         IntersectPlaneLine(plane1, t, q, *p, p1.normal);
@@ -219,11 +205,9 @@ void MMCircleFit::Fit(const MMPoint3d<double>* first, const MMPoint3d<double>* l
     // A frame in the plane, scaled by the farthest point.
     std::size_t farIdx = 0;
     double rho = -1.0;
-    for (std::size_t k = 0; k < list.size(); ++k)
-    {
+    for (std::size_t k = 0; k < list.size(); ++k) {
         const double d = list[k].Distance(c);
-        if (d > rho)
-        {
+        if (d > rho) {
             rho = d;
             farIdx = k;
         }
@@ -246,8 +230,7 @@ void MMCircleFit::Fit(const MMPoint3d<double>* first, const MMPoint3d<double>* l
     std::vector<MMPoint3d<double>> lifted;
     lifted.reserve(list.size());
     double maxH = 0.0;
-    for (const auto& p : list)
-    {
+    for (const auto& p : list) {
         double h = 0.0;
         lifted.push_back(lift(p, h));
         maxH = std::max(maxH, std::fabs(h));
@@ -283,8 +266,7 @@ void MMCircleFit::Fit(const MMPoint3d<double>* first, const MMPoint3d<double>* l
 
     // Back to the plane by the stereographic projection.
     double x[3], y[3];
-    for (int k = 0; k < 3; ++k)
-    {
+    for (int k = 0; k < 3; ++k) {
         x[k] = q[k].x / (1.0 - q[k].z);
         y[k] = q[k].y / (1.0 - q[k].z);
     }
@@ -305,8 +287,7 @@ void MMCircleFit::Fit(const MMPoint3d<double>* first, const MMPoint3d<double>* l
     centre = fitted;
     radius = fittedRadius;
     double sumE = 0.0, largest = 0.0;
-    for (const auto& p : list)
-    {
+    for (const auto& p : list) {
         const double e = std::fabs(p.Distance(centre) - radius);
         sumE += e;
         if (e > largest)

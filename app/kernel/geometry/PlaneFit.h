@@ -6,8 +6,7 @@
 
 #include <cstdint>
 
-struct MMPlaneFit
-{
+struct MMPlaneFit {
     MMPoint3d<double> normal;
     double offset = 0.0; // normal . p + offset = 0
     bool valid = false;
@@ -32,8 +31,7 @@ private:
     void ResetSums();
 };
 
-struct MMCircleFit
-{
+struct MMCircleFit {
     MMPoint3d<double> centre;
     MMPoint3d<double> normal;
     double radius = 0.0;

@@ -5,8 +5,7 @@
 double FindRootRidders(const std::function<double(double)>& f, double x1, double x2, double accuracy)
 {
     double fl = f(x1), fh = f(x2);
-    if (!((fl > 0.0 && fh < 0.0) || (fl < 0.0 && fh > 0.0)))
-    {
+    if (!((fl > 0.0 && fh < 0.0) || (fl < 0.0 && fh > 0.0))) {
         if (fl == 0.0)
             return x1;
         if (fh == 0.0)
@@ -15,8 +14,7 @@ double FindRootRidders(const std::function<double(double)>& f, double x1, double
     }
     double xl = x1, xh = x2;
     double answer = -1.1111e30; // no estimate yet
-    for (int iteration = 0; iteration < 60; ++iteration)
-    {
+    for (int iteration = 0; iteration < 60; ++iteration) {
         const double xm = 0.5 * (xl + xh);
         const double fm = f(xm);
         const double s = std::sqrt(fm * fm - fl * fh);
@@ -30,20 +28,15 @@ double FindRootRidders(const std::function<double(double)>& f, double x1, double
         if (fnew == 0.0)
             return answer;
         // Keep a bracket: the new point against whichever old end it has a sign change with.
-        if (std::copysign(fm, fnew) != fm)
-        {
+        if (std::copysign(fm, fnew) != fm) {
             xl = xm;
             fl = fm;
             xh = answer;
             fh = fnew;
-        }
-        else if (std::copysign(fl, fnew) != fl)
-        {
+        } else if (std::copysign(fl, fnew) != fl) {
             xh = answer;
             fh = fnew;
-        }
-        else if (std::copysign(fh, fnew) != fh)
-        {
+        } else if (std::copysign(fh, fnew) != fh) {
             xl = answer;
             fl = fnew;
         }
@@ -58,8 +51,7 @@ bool SolveQuadratic(MQuadratic& q)
     q.root1 = q.root2 = 0.0;
     q.discriminant = q.b * q.b - 4.0 * q.a * q.c;
     // Dividing by 2a would give infinite or undefined roots.
-    if (q.a == 0.0 || !(q.discriminant >= 0.0))
-    {
+    if (q.a == 0.0 || !(q.discriminant >= 0.0)) {
         q.rootCount = 0;
         return false;
     }

@@ -9,8 +9,7 @@
 double FindRootRidders(const std::function<double(double)>& f, double x1, double x2, double accuracy);
 
 // a x^2 + b x + c = 0.
-struct MQuadratic
-{
+struct MQuadratic {
     double a = 0.0;
     double b = 0.0;
     double c = 0.0;

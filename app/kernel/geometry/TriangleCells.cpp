@@ -6,8 +6,7 @@
 #include <cmath>
 #include <limits>
 
-namespace
-{
+namespace {
 constexpr double kTau = geo::kSqrtFloatEpsilon;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr int kMaxPolygon = 32;
@@ -21,8 +20,7 @@ int32_t Saturate(int64_t v)
     return static_cast<int32_t>(v);
 }
 
-struct Polygon
-{
+struct Polygon {
     MMPoint3d<double> v[kMaxPolygon];
     int n = 0;
 
@@ -39,8 +37,7 @@ void ClipPolygon(const Polygon& in, Polygon& out, int axis, double plane, bool u
 {
     out.n = 0;
     auto inside = [&](const MMPoint3d<double>& p) { return upper ? p[axis] - kTau < plane : p[axis] + kTau > plane; };
-    for (int i = 0; i < in.n; ++i)
-    {
+    for (int i = 0; i < in.n; ++i) {
         const MMPoint3d<double>& p = in.v[i];
         const MMPoint3d<double>& q = in.v[(i + 1) % in.n];
         const bool pin = inside(p), qin = inside(q);
@@ -71,8 +68,7 @@ bool SetupRange(TriangleCellIterator& it, int level, bool lowerByTau)
     const CellGrid& g = it.grid;
     double low[3] = {-kInf, -kInf, -kInf};
     double high[3] = {kInf, kInf, kInf};
-    for (int l = 0; l < level; ++l)
-    {
+    for (int l = 0; l < level; ++l) {
         const int ax = it.axisOrder[l];
         low[ax] = g.start[ax] + double(it.current[ax]) * g.size[ax] - g.margin[ax];
         high[ax] = g.start[ax] + (double(it.current[ax]) + 1.0) * g.size[ax] + g.margin[ax];
@@ -82,8 +78,7 @@ bool SetupRange(TriangleCellIterator& it, int level, bool lowerByTau)
     const int ax = it.axisOrder[level];
     double mn = box[ax];
     const double mx = box[ax + 3];
-    if (!(mn <= mx))
-    {
+    if (!(mn <= mx)) {
         it.first[ax] = 0;
         it.last[ax] = -1;
         return false;
@@ -105,22 +100,18 @@ void EndWalk(TriangleCellIterator& it)
 void AdvanceMiddle(TriangleCellIterator& it)
 {
     const int o = it.axisOrder[0], m = it.axisOrder[1], i = it.axisOrder[2];
-    for (;;)
-    {
+    for (;;) {
         ++it.current[m];
-        while (it.current[m] > it.last[m])
-        {
+        while (it.current[m] > it.last[m]) {
             ++it.current[o];
-            if (it.current[o] > it.last[o])
-            {
+            if (it.current[o] > it.last[o]) {
                 EndWalk(it);
                 return;
             }
             SetupRange(it, 1, false);
             it.current[m] = it.first[m];
         }
-        if (SetupRange(it, 2, false))
-        {
+        if (SetupRange(it, 2, false)) {
             it.current[i] = it.first[i];
             return;
         }
@@ -132,8 +123,7 @@ void InitCellGrid(const MMPoint3d<int32_t>& upper, CellGrid& grid, const MMPoint
                   int32_t sizeY, int32_t sizeZ)
 {
     const int32_t sizes[3] = {sizeX, sizeY, sizeZ};
-    for (int a = 0; a < 3; ++a)
-    {
+    for (int a = 0; a < 3; ++a) {
         const int64_t size = std::max<int64_t>(sizes[a], 1);
         const int64_t low = lower[a], high = upper[a];
         const int64_t diff = high - low;
@@ -164,12 +154,10 @@ void ClipTriangleToBox(double box[6], const MMPoint3d<double>& a, const MMPoint3
                        const MMPoint3d<double>& c, const double low[3], const double high[3])
 {
     double tmin[3], tmax[3];
-    for (int ax = 0; ax < 3; ++ax)
-    {
+    for (int ax = 0; ax < 3; ++ax) {
         tmin[ax] = std::min({a[ax], b[ax], c[ax]});
         tmax[ax] = std::max({a[ax], b[ax], c[ax]});
-        if (tmax[ax] < low[ax] || tmin[ax] > high[ax])
-        {
+        if (tmax[ax] < low[ax] || tmin[ax] > high[ax]) {
             EmptyBox(box);
             return;
         }
@@ -180,28 +168,23 @@ void ClipTriangleToBox(double box[6], const MMPoint3d<double>& a, const MMPoint3
     p1.Add(c);
     Polygon* cur = &p1;
     Polygon* next = &p2;
-    for (int ax = 0; ax < 3; ++ax)
-    {
-        if (tmin[ax] < low[ax])
-        {
+    for (int ax = 0; ax < 3; ++ax) {
+        if (tmin[ax] < low[ax]) {
             ClipPolygon(*cur, *next, ax, low[ax], false);
             std::swap(cur, next);
         }
-        if (tmax[ax] > high[ax])
-        {
+        if (tmax[ax] > high[ax]) {
             ClipPolygon(*cur, *next, ax, high[ax], true);
             std::swap(cur, next);
         }
     }
-    if (cur->n == 0)
-    {
+    if (cur->n == 0) {
         EmptyBox(box);
         return;
     }
     EmptyBox(box);
     for (int k = 0; k < cur->n; ++k)
-        for (int ax = 0; ax < 3; ++ax)
-        {
+        for (int ax = 0; ax < 3; ++ax) {
             box[ax] = std::min(box[ax], cur->v[k][ax]);
             box[ax + 3] = std::max(box[ax + 3], cur->v[k][ax]);
         }
@@ -215,13 +198,11 @@ void BeginTriangleCells(const MMPoint3d<double>& c, const MMPoint3d<double>& b, 
     it.corners[1] = b;
     it.corners[2] = c;
     double lo[3], hi[3], extent[3];
-    for (int ax = 0; ax < 3; ++ax)
-    {
+    for (int ax = 0; ax < 3; ++ax) {
         lo[ax] = std::min({a[ax], b[ax], c[ax]}) - grid.margin[ax];
         hi[ax] = std::max({a[ax], b[ax], c[ax]}) + grid.margin[ax];
         extent[ax] = hi[ax] - lo[ax];
-        if (hi[ax] < grid.start[ax] || lo[ax] > grid.end[ax] || !(lo[ax] <= hi[ax]))
-        {
+        if (hi[ax] < grid.start[ax] || lo[ax] > grid.end[ax] || !(lo[ax] <= hi[ax])) {
             EndWalk(it);
             return;
         }
@@ -233,17 +214,13 @@ void BeginTriangleCells(const MMPoint3d<double>& c, const MMPoint3d<double>& b, 
     it.first[o] = CellOfCoordinate(grid, o, lo[o]);
     it.last[o] = CellOfCoordinate(grid, o, hi[o]);
     it.current[o] = it.first[o];
-    if (SetupRange(it, 1, true))
-    {
+    if (SetupRange(it, 1, true)) {
         it.current[m] = it.first[m];
-        if (SetupRange(it, 2, true))
-        {
+        if (SetupRange(it, 2, true)) {
             it.current[i] = it.first[i];
             return;
         }
-    }
-    else
-    {
+    } else {
         it.current[m] = it.last[m];
     }
     AdvanceMiddle(it);

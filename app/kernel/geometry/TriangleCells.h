@@ -5,8 +5,7 @@
 
 #include <cstdint>
 
-struct CellGrid
-{
+struct CellGrid {
     int32_t count[3] = {1, 1, 1};
     int32_t size[3] = {1, 1, 1};
     int32_t start[3] = {0, 0, 0};
@@ -28,8 +27,7 @@ int32_t CellOfCoordinate(const CellGrid& grid, int axis, double x);
 void ClipTriangleToBox(double box[6], const MMPoint3d<double>& a, const MMPoint3d<double>& b,
                        const MMPoint3d<double>& c, const double low[3], const double high[3]);
 
-struct TriangleCellIterator
-{
+struct TriangleCellIterator {
     CellGrid grid;
     // Outer, middle and inner axis (smallest extent outermost).
     uint8_t axisOrder[3] = {0, 1, 2};

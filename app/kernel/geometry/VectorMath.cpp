@@ -66,8 +66,7 @@ bool IntersectPlaneLine(const MMPlaneEquation& plane, double& t, MMPoint3d<doubl
                         const MMPoint3d<double>& linePoint, const MMPoint3d<double>& direction)
 {
     const double denom = DotProduct(plane.normal, direction);
-    if (denom == 0.0)
-    {
+    if (denom == 0.0) {
         t = 0.0;
         point = MMPoint3d<double>();
         return false;

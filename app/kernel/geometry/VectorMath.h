@@ -4,8 +4,7 @@
 // to be normalised.
 #include "kernel/geometry/MMPoint.h"
 
-namespace geo
-{
+namespace geo {
 // 2^-26: below this length a vector is not normalised.
 inline constexpr double kZeroLength = 1.4901161193847656e-08;
 // sqrt(2) times the double epsilon: the 2D zero length.
@@ -72,8 +71,7 @@ inline double ProjectionParameterOnLine(const MMPoint3d<double>& end, const MMPo
 double CosAngleBetweenVectors(const MMPoint3d<double>& a, const MMPoint3d<double>& b);
 
 // A plane as normal . p + offset = 0.
-struct MMPlaneEquation
-{
+struct MMPlaneEquation {
     MMPoint3d<double> normal;
     double offset = 0.0;
 };

@@ -1,11 +1,14 @@
 #include "kernel/polygon2d/M2dBoolean.h"
 #include <algorithm>
 #include <set>
-#include "kernel/mesh/containers/MPointerChunkQueue.h"
+
 
 namespace {
 
 using i128 = __int128;
+
+// How many elements ahead the passes over scattered points and lines fetch memory.
+constexpr size_t PREFETCH_DISTANCE = 8;
 using u128 = unsigned __int128;
 
 // ---- candidate pairs: a sweep over x with adaptive y bands ----
@@ -45,34 +48,46 @@ void SweepBoxPairs(const std::vector<LineBox>& boxes, Pair&& pair)
     std::sort(order.begin(), order.end());
 
     // Each band is a chain of entries in one array; expired entries are unlinked as met.
+    // Entries carry a copy of their box, so a band's chain is walked without reaching
+    // into the box array.
     struct Entry {
-        uint32_t box;
+        LineBox box;
+        uint32_t index;
         uint32_t next;
     };
     constexpr uint32_t NIL = UINT32_MAX;
     std::vector<uint32_t> bandHead(bandCount, NIL);
     std::vector<Entry> entries;
     entries.reserve(n * 2);
-    for (const uint64_t key : order) {
-        const uint32_t i = uint32_t(key);
+    for (size_t k = 0; k < n; ++k) {
+        // The boxes are read in x order and the bands' newest entries likewise: fetched
+        // a few boxes ahead.
+        if (k + 2 * PREFETCH_DISTANCE < n)
+            __builtin_prefetch(&boxes[uint32_t(order[k + 2 * PREFETCH_DISTANCE])]);
+        if (k + PREFETCH_DISTANCE < n) {
+            const uint32_t head = bandHead[bandOf(boxes[uint32_t(order[k + PREFETCH_DISTANCE])].minY)];
+            if (head != NIL)
+                __builtin_prefetch(&entries[head]);
+        }
+        const uint32_t i = uint32_t(order[k]);
         const LineBox& a = boxes[i];
         const size_t b0 = bandOf(a.minY), b1 = bandOf(a.maxY);
         for (size_t b = b0; b <= b1; ++b) {
             uint32_t* link = &bandHead[b];
             while (*link != NIL) {
                 Entry& e = entries[*link];
-                const LineBox& c = boxes[e.box];
+                const LineBox& c = e.box;
                 if (c.maxX < a.minX) {
                     *link = e.next;
                     continue;
                 }
                 link = &e.next;
                 if (c.minY <= a.maxY && a.minY <= c.maxY && std::max(b0, bandOf(c.minY)) == b)
-                    pair(e.box, i);
+                    pair(e.index, i);
             }
         }
         for (size_t b = b0; b <= b1; ++b) {
-            entries.push_back({i, bandHead[b]});
+            entries.push_back({a, i, bandHead[b]});
             bandHead[b] = uint32_t(entries.size() - 1);
         }
     }
@@ -135,8 +150,10 @@ struct RayCrossing {
 
 // ---- exact segment test ----
 
-int TestGraphSegments(M2dGraphLine* p, M2dGraphLine* q, M2dGraphIntersection cuts[2])
+int TestGraphSegments(M2dGraphLine* p, M2dGraphLine* q, M2dGraphIntersection cuts[2], bool* crossing)
 {
+    if (crossing)
+        *crossing = false;
     const int64_t p0x = p->start->x, p0y = p->start->y, p1x = p->end->x, p1y = p->end->y;
     const int64_t q0x = q->start->x, q0y = q->start->y, q1x = q->end->x, q1y = q->end->y;
     const int64_t rx = p1x - p0x, ry = p1y - p0y, sx = q1x - q0x, sy = q1y - q0y;
@@ -156,6 +173,8 @@ int TestGraphSegments(M2dGraphLine* p, M2dGraphLine* q, M2dGraphIntersection cut
             return 0;
         cuts[0] = {p, int64_t(t), int64_t(D), nullptr, false};
         cuts[1] = {q, int64_t(u), int64_t(D), nullptr, false};
+        if (crossing)
+            *crossing = true;
         return 2;
     }
     if (i128(wx) * ry - i128(wy) * rx != 0)
@@ -193,17 +212,14 @@ M2dBoolean::M2dBoolean() : cutLines(this, false) {}
 M2dBoolean::~M2dBoolean()
 {
     M2dBoolean::Clear();
-    m_intersectionPool.ReleaseMemory(false);
 }
 
 void M2dBoolean::Clear()
 {
-    for (LineNode* n = lines.head; n; n = n->next)
-        for (M2dGraphIntersection* r = n->value.intersections; r;) {
-            M2dGraphIntersection* next = r->next;
-            ReleaseIntersection(r);
-            r = next;
-        }
+    m_found.clear();
+    m_sweptLines.clear();
+    m_cutPositions.clear();
+    m_cutPoints.clear();
     cutLines.Clear();
     ranges.clear();
     M2dGraph::Clear();
@@ -211,27 +227,24 @@ void M2dBoolean::Clear()
 
 void M2dBoolean::OnLineCut(M2dGraphLine*, void*, void*) {}
 
-M2dGraphIntersection* M2dBoolean::NewIntersection(const M2dGraphIntersection& value)
-{
-    M2dGraphIntersection* r = m_intersectionPool.Allocate();
-    *r = value;
-    return r;
-}
-
-void M2dBoolean::ReleaseIntersection(M2dGraphIntersection* record)
-{
-    record->released = true;
-    m_intersectionPool.Free(record);
-}
-
 void M2dBoolean::AddPendingPoints(std::vector<PendingPoint>& pending)
 {
-    std::sort(pending.begin(), pending.end(), [](const PendingPoint& a, const PendingPoint& b) {
-        return CompareGraphPoints(a.position, b.position) < 0;
+    // Sorted by a key of the integer parts; the fractions decide only between equal keys.
+    std::vector<std::pair<uint64_t, uint32_t>> order(pending.size());
+    for (size_t i = 0; i < pending.size(); ++i) {
+        const M2dGraphPoint& p = pending[i].position;
+        order[i] = {(uint64_t(uint32_t(p.x) ^ 0x80000000u) << 32) | uint64_t(uint32_t(p.y) ^ 0x80000000u),
+                    uint32_t(i)};
+    }
+    std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
+        if (a.first != b.first)
+            return a.first < b.first;
+        return CompareGraphPoints(pending[a.second].position, pending[b.second].position) < 0;
     });
     M2dGraphPoint* last = nullptr;
     const M2dGraphPoint* lastPosition = nullptr;
-    for (PendingPoint& p : pending) {
+    for (const auto& o : order) {
+        PendingPoint& p = pending[o.second];
         if (!last || CompareGraphPoints(*lastPosition, p.position) != 0) {
             last = AddPoint(p.position);
             lastPosition = &p.position;
@@ -370,17 +383,20 @@ void M2dBoolean::Run(int16_t keepWinding, int16_t keepWindingMarked)
         MergeCollinearAtDegreeTwo();
 }
 
+void M2dBoolean::SetDirectionBits(M2dGraphLine* line)
+{
+    M2dGraphLine& l = *line;
+    l.state &= uint8_t(~(M2dGraphLine::START_AFTER_END | M2dGraphLine::START_Y_NOT_BELOW | M2dGraphLine::IN_SWEEP));
+    if (CompareGraphPoints(*l.start, *l.end) > 0)
+        l.state |= M2dGraphLine::START_AFTER_END;
+    if (l.start->y >= l.end->y)
+        l.state |= M2dGraphLine::START_Y_NOT_BELOW;
+}
+
 void M2dBoolean::SetDirectionBits()
 {
-    for (LineNode* n = lines.head; n; n = n->next) {
-        M2dGraphLine& l = n->value;
-        l.state &= uint8_t(~(M2dGraphLine::START_AFTER_END | M2dGraphLine::START_Y_NOT_BELOW |
-                             M2dGraphLine::IN_SWEEP));
-        if (CompareGraphPoints(*l.start, *l.end) > 0)
-            l.state |= M2dGraphLine::START_AFTER_END;
-        if (l.start->y >= l.end->y)
-            l.state |= M2dGraphLine::START_Y_NOT_BELOW;
-    }
+    for (LineNode* n = lines.head; n; n = n->next)
+        SetDirectionBits(&n->value);
 }
 
 bool M2dBoolean::FindIntersections()
@@ -390,31 +406,71 @@ bool M2dBoolean::FindIntersections()
     SubdivideLongLines(MAX_LINE_LENGTH);
     if (!boundsValid)
         ComputeBounds();
-    SetDirectionBits();
 
-    std::vector<M2dGraphLine*> all;
+    std::vector<M2dGraphLine*>& all = m_sweptLines;
+    all.clear();
+    m_found.clear();
+    m_cutPositions.clear();
     std::vector<LineBox> boxes;
     all.reserve(lines.count);
     boxes.reserve(lines.count);
+    // Direction bits and boxes in one pass, the end points fetched a few lines ahead.
+    LineNode* ahead = lines.head;
+    for (size_t k = 0; ahead && k < PREFETCH_DISTANCE; ++k)
+        ahead = ahead->next;
     for (LineNode* n = lines.head; n; n = n->next) {
+        if (ahead) {
+            __builtin_prefetch(ahead->value.start);
+            __builtin_prefetch(ahead->value.end);
+            ahead = ahead->next;
+        }
+        SetDirectionBits(&n->value);
         all.push_back(&n->value);
         boxes.push_back(BoxOf(&n->value));
     }
-    bool found = false;
-    SweepBoxPairs(boxes, [&](uint32_t i, uint32_t j) {
-        M2dGraphLine* p = all[i];
-        M2dGraphLine* q = all[j];
-        if (p->IsMarked() && q->IsMarked() && !keepTouching)
-            return;
-        M2dGraphIntersection cuts[2];
-        const int n = TestGraphSegments(p, q, cuts);
-        for (int k = 0; k < n; ++k) {
-            M2dGraphIntersection* r = NewIntersection(cuts[k]);
-            r->next = cuts[k].line->intersections;
-            cuts[k].line->intersections = r;
-            found = true;
+    // Candidate pairs are tested in batches, in the order found, so that the lines and
+    // points of the pairs ahead can be fetched while a pair is tested.
+    constexpr size_t BATCH = 4096;
+    std::vector<std::pair<uint32_t, uint32_t>> batch;
+    batch.reserve(BATCH);
+    const auto testBatch = [&]() {
+        constexpr size_t D = PREFETCH_DISTANCE;
+        const size_t count = batch.size();
+        for (size_t k = 0; k < count; ++k) {
+            if (k + 2 * D < count) {
+                __builtin_prefetch(all[batch[k + 2 * D].first]);
+                __builtin_prefetch(all[batch[k + 2 * D].second]);
+            }
+            if (k + D < count)
+                for (const M2dGraphLine* l : {all[batch[k + D].first], all[batch[k + D].second]}) {
+                    __builtin_prefetch(l->start);
+                    __builtin_prefetch(l->end);
+                }
+            const uint32_t i = batch[k].first, j = batch[k].second;
+            M2dGraphLine* p = all[i];
+            M2dGraphLine* q = all[j];
+            if (p->IsMarked() && q->IsMarked() && !keepTouching)
+                continue;
+            M2dGraphIntersection cuts[2];
+            bool crossing = false;
+            const int n = TestGraphSegments(p, q, cuts, &crossing);
+            for (int c = 0; c < n; ++c) {
+                // Both lines of a crossing meet at one exact point.
+                if (c == 0 || !crossing)
+                    m_cutPositions.push_back(CutPosition(cuts[c]));
+                m_found.push_back(
+                    {cuts[c].line == p ? i : j, uint32_t(m_cutPositions.size() - 1), cuts[c].t, cuts[c].d, nullptr});
+            }
         }
+        batch.clear();
+    };
+    SweepBoxPairs(boxes, [&](uint32_t i, uint32_t j) {
+        batch.push_back({i, j});
+        if (batch.size() == BATCH)
+            testBatch();
     });
+    testBatch();
+    const bool found = !m_found.empty();
     SplitAtIntersections();
     return found;
 }
@@ -453,49 +509,55 @@ M2dGraphPoint* M2dBoolean::AddIntersectionPoint(const M2dGraphIntersection& reco
 
 void M2dBoolean::SplitAtIntersections()
 {
-    // First every line's records in order, equal ones released, and all cut points made
-    // in point order; then the lines are cut.
-    std::vector<PendingPoint> pending;
-    for (LineNode* n = lines.head; n; n = n->next) {
-        M2dGraphLine* whole = &n->value;
-        if (!whole->intersections)
-            continue;
-        m_recordBuffer.clear();
-        for (M2dGraphIntersection* r = whole->intersections; r; r = r->next)
-            m_recordBuffer.push_back(r);
-        std::sort(m_recordBuffer.begin(), m_recordBuffer.end(),
-                  [](const M2dGraphIntersection* a, const M2dGraphIntersection* b) {
-                      return i128(a->t) * b->d < i128(b->t) * a->d;
-                  });
-        M2dGraphIntersection* kept = nullptr;
-        M2dGraphIntersection** link = &whole->intersections;
-        for (M2dGraphIntersection* r : m_recordBuffer) {
-            if (kept && i128(kept->t) * r->d == i128(r->t) * kept->d) {
-                ReleaseIntersection(r);
-                continue;
-            }
-            kept = r;
-            *link = r;
-            link = &r->next;
-            pending.push_back({CutPosition(*r), &r->point});
-        }
-        *link = nullptr;
+    const size_t lineCount = m_sweptLines.size();
+    if (m_found.empty() || lineCount == 0) {
+        m_found.clear();
+        return;
     }
-    AddPendingPoints(pending);
+    // The cut points first, all in point order.
+    m_cutPoints.assign(m_cutPositions.size(), nullptr);
+    {
+        std::vector<PendingPoint> pending;
+        pending.reserve(m_cutPositions.size());
+        for (size_t k = 0; k < m_cutPositions.size(); ++k)
+            pending.push_back({m_cutPositions[k], &m_cutPoints[k]});
+        AddPendingPoints(pending);
+    }
+    // Found in the order their points were listed: a sequential pass.
+    for (FoundCut& c : m_found)
+        c.at = m_cutPoints[c.point];
+    // The cuts grouped by line (counting sort keeps the lines in list order), each line's
+    // in order along it with equal ones dropped.
+    std::vector<uint32_t> first(lineCount + 1, 0);
+    for (const FoundCut& c : m_found)
+        ++first[c.line + 1];
+    for (size_t i = 0; i < lineCount; ++i)
+        first[i + 1] += first[i];
+    std::vector<FoundCut> byLine(m_found.size());
+    {
+        std::vector<uint32_t> at(first.begin(), first.end() - 1);
+        for (const FoundCut& c : m_found)
+            byLine[at[c.line]++] = c;
+    }
+    m_found.clear();
 
-    LineNode* n = lines.head;
-    while (n) {
-        LineNode* next = n->next;
-        M2dGraphLine* whole = &n->value;
-        if (!whole->intersections) {
-            n = next;
+    for (size_t i = 0; i < lineCount; ++i) {
+        FoundCut* const begin = byLine.data() + first[i];
+        FoundCut* const end = byLine.data() + first[i + 1];
+        if (begin == end)
             continue;
+        std::sort(begin, end, [](const FoundCut& a, const FoundCut& b) { return i128(a.t) * b.d < i128(b.t) * a.d; });
+        M2dGraphLine* whole = m_sweptLines[i];
+        if (i + 1 < lineCount) {
+            __builtin_prefetch(m_sweptLines[i + 1]);
+            __builtin_prefetch(m_sweptLines[i + 1]->end);
         }
         // Out of the graph's list and its points; the pieces refer to it as their parent.
         RemoveLineFromPoint(whole->start, whole);
         RemoveLineFromPoint(whole->end, whole);
-        lines.Remove(n);
-        cutLines.LinkTail(n);
+        LineNode* node = NodeOf(whole);
+        lines.Remove(node);
+        cutLines.LinkTail(node);
 
         M2dGraphPoint* pieceStart = whole->start;
         const auto addPiece = [&](M2dGraphPoint* to) {
@@ -505,21 +567,30 @@ void M2dBoolean::SplitAtIntersections()
             CopyLineAttributes(whole, piece);
             piece->parent = whole;
         };
-        for (M2dGraphIntersection* r = whole->intersections; r;) {
-            M2dGraphIntersection* following = r->next;
-            M2dGraphPoint* cut = AddIntersectionPoint(*r);
+        const FoundCut* kept = nullptr;
+        for (const FoundCut* c = begin; c != end; ++c) {
+            // The cut points are spread over memory: the points and their line arrays of
+            // the next cuts are fetched in steps.
+            const size_t at = size_t(c - byLine.data());
+            // Little work per cut: a longer reach.
+            constexpr size_t D = 2 * PREFETCH_DISTANCE;
+            if (at + 2 * D < byLine.size())
+                __builtin_prefetch(byLine[at + 2 * D].at);
+            if (at + D < byLine.size())
+                __builtin_prefetch(byLine[at + D].at->lines);
+            if (kept && i128(kept->t) * c->d == i128(c->t) * kept->d)
+                continue;
+            kept = c;
+            const M2dGraphIntersection record{whole, c->t, c->d, nullptr, false, c->at};
+            M2dGraphPoint* cut = AddIntersectionPoint(record);
             if (cut != pieceStart) {
                 addPiece(cut);
                 OnLineSplitAt(cut, pieceStart, whole->end);
                 OnLineCut(whole, nullptr, nullptr);
             }
             pieceStart = cut;
-            ReleaseIntersection(r);
-            r = following;
         }
-        whole->intersections = nullptr;
         addPiece(whole->end);
-        n = next;
     }
 }
 
@@ -605,54 +676,127 @@ void M2dBoolean::AddBridges()
 
 void M2dBoolean::PurgeDetached()
 {
-    for (PointNode* n = points.head; n; n = n->next)
-        DropDetachedLines(&n->value);
-    for (LineNode* n = lines.head; n;) {
-        LineNode* next = n->next;
-        if (n->value.state & M2dGraphLine::DETACHED)
-            lines.DeleteLine(&n->value);
-        n = next;
+    const size_t count = m_detached.size();
+    constexpr size_t D = PREFETCH_DISTANCE;
+    for (size_t i = 0; i < count; ++i) {
+        // The end points, their arrays and the lines in them, fetched a few lines ahead.
+        if (i + 3 * D < count)
+            __builtin_prefetch(m_detached[i + 3 * D]);
+        if (i + 2 * D < count) {
+            __builtin_prefetch(m_detached[i + 2 * D]->start);
+            __builtin_prefetch(m_detached[i + 2 * D]->end);
+        }
+        if (i + D < count) {
+            __builtin_prefetch(m_detached[i + D]->start->lines);
+            __builtin_prefetch(m_detached[i + D]->end->lines);
+        }
+        if (i + D / 2 < count)
+            for (const M2dGraphPoint* p : {m_detached[i + D / 2]->start, m_detached[i + D / 2]->end})
+                for (uint32_t k = 0; k < p->lineCount; ++k)
+                    __builtin_prefetch(p->lines[k]);
+        M2dGraphLine* l = m_detached[i];
+        DropDetachedLines(l->start);
+        DropDetachedLines(l->end);
     }
+    for (M2dGraphLine* l : m_detached)
+        lines.DeleteLine(l);
+    m_detached.clear();
 }
 
 void M2dBoolean::MergeOppositeLines(bool keepAsMarked)
 {
-    std::vector<M2dGraphLine*> joining;
-    bool any = false;
-    for (LineNode* n = lines.head; n; n = n->next) {
+    // Only lines between the same two points act on each other. Such groups are found by
+    // sorting the lines on a hash of their unordered end-point pair, without visiting the
+    // points; each group then follows the rule in list order.
+    struct Key {
+        uint64_t hash;
+        uint32_t index;
+        M2dGraphLine* line;
+    };
+    std::vector<Key> keys;
+    keys.reserve(lines.count);
+    uint32_t index = 0;
+    for (LineNode* n = lines.head; n; n = n->next, ++index) {
         M2dGraphLine* l = &n->value;
-        if (l->IsMarked() || (l->state & M2dGraphLine::DETACHED))
-            continue;
-        M2dGraphPoint* a = l->start;
-        M2dGraphPoint* b = l->end;
-        joining.clear();
-        for (uint32_t i = 0; i < a->lineCount; ++i) {
-            M2dGraphLine* m = a->lines[i];
-            if (m != l && m->Other(a) == b && !(m->state & M2dGraphLine::DETACHED))
-                joining.push_back(m);
-        }
-        if (joining.empty())
-            continue;
-        M2dGraphLine* opposite = nullptr;
-        for (M2dGraphLine* m : joining) {
-            if (m->IsMarked()) {
-                DetachLine(m);
-                any = true;
-            } else if (!opposite && m->start == b) {
-                opposite = m;
+        const uint64_t a = uint64_t(uintptr_t(l->start)), b = uint64_t(uintptr_t(l->end));
+        const uint64_t lo = std::min(a, b), hi = std::max(a, b);
+        uint64_t h = (lo ^ (hi * 0x9E3779B97F4A7C15ull)) * 0xD6E8FEB86659FD93ull;
+        h ^= h >> 32;
+        keys.push_back({h, index, l});
+    }
+    // Distributed on the hash's top bits into about one bucket per line; only the rare
+    // bucket holding more than one line is sorted.
+    unsigned bits = 1;
+    while (bits < 30 && (size_t(1) << bits) < keys.size())
+        ++bits;
+    std::vector<uint32_t> bucketEnd((size_t(1) << bits) + 1, 0);
+    for (const Key& k : keys)
+        ++bucketEnd[(k.hash >> (64 - bits)) + 1];
+    for (size_t b = 1; b < bucketEnd.size(); ++b)
+        bucketEnd[b] += bucketEnd[b - 1];
+    {
+        std::vector<Key> sorted(keys.size());
+        std::vector<uint32_t> at(bucketEnd.begin(), bucketEnd.end() - 1);
+        for (const Key& k : keys)
+            sorted[at[k.hash >> (64 - bits)]++] = k;
+        keys.swap(sorted);
+    }
+    for (size_t b = 0; b + 1 < bucketEnd.size(); ++b)
+        if (bucketEnd[b + 1] - bucketEnd[b] > 1)
+            std::sort(keys.begin() + bucketEnd[b], keys.begin() + bucketEnd[b + 1], [](const Key& x, const Key& y) {
+                return x.hash != y.hash ? x.hash < y.hash : x.index < y.index;
+            });
+
+    std::vector<std::pair<uint32_t, M2dGraphLine*>> detached;
+    std::vector<M2dGraphLine*> joining;
+    for (size_t g = 0; g < keys.size();) {
+        size_t e = g + 1;
+        while (e < keys.size() && keys[e].hash == keys[g].hash)
+            ++e;
+        for (size_t k = g; e - g > 1 && k < e; ++k) {
+            M2dGraphLine* l = keys[k].line;
+            if (l->IsMarked() || (l->state & M2dGraphLine::DETACHED))
+                continue;
+            M2dGraphPoint* a = l->start;
+            M2dGraphPoint* b = l->end;
+            joining.clear();
+            for (uint32_t i = 0; i < a->lineCount; ++i) {
+                M2dGraphLine* m = a->lines[i];
+                if (m != l && m->Other(a) == b && !(m->state & M2dGraphLine::DETACHED))
+                    joining.push_back(m);
+            }
+            // List positions of the group's lines, for deleting in list order.
+            const auto detach = [&](M2dGraphLine* m) {
+                m->state |= M2dGraphLine::DETACHED;
+                for (size_t j = g; j < e; ++j)
+                    if (keys[j].line == m) {
+                        detached.push_back({keys[j].index, m});
+                        return;
+                    }
+            };
+            M2dGraphLine* opposite = nullptr;
+            for (M2dGraphLine* m : joining) {
+                if (m->IsMarked())
+                    detach(m);
+                else if (!opposite && m->start == b)
+                    opposite = m;
+            }
+            if (opposite) {
+                detach(opposite);
+                if (keepAsMarked)
+                    l->flags |= M2dGraphLine::MARKED;
+                else
+                    detach(l);
             }
         }
-        if (opposite) {
-            DetachLine(opposite);
-            any = true;
-            if (keepAsMarked)
-                l->flags |= M2dGraphLine::MARKED;
-            else
-                DetachLine(l);
-        }
+        g = e;
     }
-    if (any)
-        PurgeDetached();
+    if (detached.empty())
+        return;
+    std::sort(detached.begin(), detached.end());
+    for (const auto& d : detached)
+        m_detached.push_back(d.second);
+    PurgeDetached();
 }
 
 void M2dBoolean::SortLinesAt(M2dGraphPoint* point)
@@ -702,8 +846,96 @@ void M2dBoolean::SortLinesAt(M2dGraphPoint* point)
 
 void M2dBoolean::SortLinesAtPoints()
 {
+    // The lines at a point and their parents lie anywhere in memory: each point's memory
+    // is fetched in steps while the points before it are sorted.
+    std::vector<M2dGraphPoint*> busy;
     for (PointNode* n = points.head; n; n = n->next)
-        SortLinesAt(&n->value);
+        if (n->value.lineCount > 1)
+            busy.push_back(&n->value);
+    const size_t count = busy.size();
+    constexpr size_t D = PREFETCH_DISTANCE;
+    for (size_t i = 0; i < count; ++i) {
+        if (i + 3 * D < count)
+            __builtin_prefetch(busy[i + 3 * D]->lines);
+        if (i + 2 * D < count) {
+            const M2dGraphPoint* p = busy[i + 2 * D];
+            for (uint32_t k = 0; k < p->lineCount; ++k)
+                __builtin_prefetch(p->lines[k]);
+        }
+        if (i + D < count) {
+            const M2dGraphPoint* p = busy[i + D];
+            for (uint32_t k = 0; k < p->lineCount; ++k) {
+                const M2dGraphLine* l = p->lines[k];
+                __builtin_prefetch(l->parent);
+                __builtin_prefetch(l->start == p ? l->end : l->start);
+            }
+        }
+        if (i + D / 2 < count) {
+            const M2dGraphPoint* p = busy[i + D / 2];
+            for (uint32_t k = 0; k < p->lineCount; ++k) {
+                const M2dGraphLine* parent = p->lines[k]->parent;
+                __builtin_prefetch(parent->start);
+                __builtin_prefetch(parent->end);
+            }
+        }
+        SortLinesAt(busy[i]);
+    }
+}
+
+void M2dBoolean::BuildExtentIndex(ExtentIndex& index, bool onY)
+{
+    struct Extent {
+        int32_t low, high;
+        M2dGraphLine* line;
+    };
+    std::vector<Extent> extents;
+    extents.reserve(lines.count);
+    for (LineNode* n = lines.head; n; n = n->next) {
+        M2dGraphLine* l = &n->value;
+        const int32_t a = onY ? l->start->y : l->start->x, b = onY ? l->end->y : l->end->x;
+        extents.push_back({std::min(a, b), std::max(a, b), l});
+    }
+    std::sort(extents.begin(), extents.end(), [](const Extent& x, const Extent& y) { return x.low < y.low; });
+    size_t leaves = 1;
+    while (leaves < extents.size())
+        leaves *= 2;
+    index.leaves = leaves;
+    index.lines.resize(extents.size());
+    index.low.resize(extents.size());
+    index.highTree.assign(2 * leaves, INT32_MIN);
+    for (size_t k = 0; k < extents.size(); ++k) {
+        index.lines[k] = extents[k].line;
+        index.low[k] = extents[k].low;
+        index.highTree[leaves + k] = extents[k].high;
+    }
+    for (size_t k = leaves; k-- > 1;)
+        index.highTree[k] = std::max(index.highTree[2 * k], index.highTree[2 * k + 1]);
+    index.built = true;
+}
+
+void M2dBoolean::StabExtentIndex(const ExtentIndex& index, int32_t v, std::vector<M2dGraphLine*>& out) const
+{
+    // Lines with low <= v form a prefix; in it, the subtrees whose highest end reaches v.
+    const size_t limit = size_t(std::upper_bound(index.low.begin(), index.low.end(), v) - index.low.begin());
+    if (limit == 0)
+        return;
+    struct Span {
+        size_t node, begin, width;
+    };
+    std::vector<Span> stack{{1, 0, index.leaves}};
+    while (!stack.empty()) {
+        const Span s = stack.back();
+        stack.pop_back();
+        if (s.begin >= limit || index.highTree[s.node] < v)
+            continue;
+        if (s.width == 1) {
+            out.push_back(index.lines[s.begin]);
+            continue;
+        }
+        const size_t half = s.width / 2;
+        stack.push_back({2 * s.node + 1, s.begin + half, half});
+        stack.push_back({2 * s.node, s.begin, half});
+    }
 }
 
 void M2dBoolean::ClassifyByRay(M2dGraphLine* line, M2dGraphPoint*& start)
@@ -723,14 +955,32 @@ void M2dBoolean::ClassifyByRay(M2dGraphLine* line, M2dGraphPoint*& start)
     }
     start = a;
     const M2dGraphPoint ray = *a;
-    for (PointNode* n = points.head; n; n = n->next) {
-        M2dGraphPoint& p = n->value;
-        p.side = vertical ? uint8_t(CompareExact(p.y, p.fy, p.d, ray.y, ray.fy, ray.d) < 0)
-                          : uint8_t(CompareExact(p.x, p.fx, p.d, ray.x, ray.fx, ray.d) > 0);
+    const auto sideOf = [&](const M2dGraphPoint& p) {
+        return vertical ? uint8_t(CompareExact(p.y, p.fy, p.d, ray.y, ray.fy, ray.d) < 0)
+                        : uint8_t(CompareExact(p.x, p.fx, p.d, ray.x, ray.fx, ray.d) > 0);
+    };
+    // A line crossing the ray has integer parts on both sides of the ray's (or on it), so
+    // during a winding pass the extent index gives every candidate; otherwise all lines
+    // and points are visited.
+    std::vector<M2dGraphLine*>& candidates = m_rayCandidates;
+    candidates.clear();
+    if (m_extentIndexActive) {
+        ExtentIndex& index = m_extent[vertical ? 1 : 0];
+        if (!index.built)
+            BuildExtentIndex(index, vertical);
+        StabExtentIndex(index, vertical ? ray.y : ray.x, candidates);
+        for (M2dGraphLine* l : candidates) {
+            l->start->side = sideOf(*l->start);
+            l->end->side = sideOf(*l->end);
+        }
+    } else {
+        for (PointNode* n = points.head; n; n = n->next)
+            n->value.side = sideOf(n->value);
+        for (LineNode* n = lines.head; n; n = n->next)
+            candidates.push_back(&n->value);
     }
     std::vector<RayCrossing> crossings;
-    for (LineNode* n = lines.head; n; n = n->next) {
-        M2dGraphLine* l = &n->value;
+    for (M2dGraphLine* l : candidates) {
         if (l->start->side == l->end->side)
             continue;
         // Computed on the parent's integer line, on which every piece lies exactly.
@@ -790,11 +1040,27 @@ void M2dBoolean::ClassifyByRay(M2dGraphLine* line, M2dGraphPoint*& start)
 
 void M2dBoolean::WalkWindings(M2dGraphPoint* start)
 {
-    MPointerChunkQueue queue;
+    // A first-in first-out array rather than a chunk queue: the points waiting in it are
+    // fetched in steps before their turn.
+    std::vector<M2dGraphPoint*>& queue = m_walkQueue;
+    queue.clear();
     start->visited = 1;
-    queue.Append(start);
-    while (void* item = queue.Take()) {
-        M2dGraphPoint* p = static_cast<M2dGraphPoint*>(item);
+    queue.push_back(start);
+    constexpr size_t D = PREFETCH_DISTANCE;
+    for (size_t taken = 0; taken < queue.size(); ++taken) {
+        if (taken + 2 * D < queue.size())
+            __builtin_prefetch(queue[taken + 2 * D]->lines);
+        if (taken + D < queue.size()) {
+            const M2dGraphPoint* q = queue[taken + D];
+            for (uint32_t i = 0; i < q->lineCount; ++i)
+                __builtin_prefetch(q->lines[i]);
+        }
+        if (taken + D / 2 < queue.size()) {
+            const M2dGraphPoint* q = queue[taken + D / 2];
+            for (uint32_t i = 0; i < q->lineCount; ++i)
+                __builtin_prefetch(q->lines[i]->Other(q));
+        }
+        M2dGraphPoint* p = queue[taken];
         const uint32_t n = p->lineCount;
         uint32_t k = 0;
         while (k < n && !(p->lines[k]->state & M2dGraphLine::WINDING_KNOWN))
@@ -821,7 +1087,7 @@ void M2dBoolean::WalkWindings(M2dGraphPoint* start)
             M2dGraphPoint* far = m->Other(p);
             if (!far->visited) {
                 far->visited = 1;
-                queue.Append(far);
+                queue.push_back(far);
             }
         }
     }
@@ -834,6 +1100,9 @@ void M2dBoolean::ComputeWindings()
         n->value.visited = 0;
     for (LineNode* n = lines.head; n; n = n->next)
         n->value.state &= uint8_t(~(M2dGraphLine::PASS_BITS | M2dGraphLine::WINDING_KNOWN));
+    // The graph keeps its lines through the walk: rays may use an index of line extents.
+    m_extentIndexActive = true;
+    m_extent[0].built = m_extent[1].built = false;
     bool first = true;
     for (PointNode* n = points.head; n; n = n->next) {
         M2dGraphPoint* p = &n->value;
@@ -861,6 +1130,9 @@ void M2dBoolean::ComputeWindings()
         if (start != p && !p->visited)
             WalkWindings(p);
     }
+    m_extentIndexActive = false;
+    for (ExtentIndex& index : m_extent)
+        index = ExtentIndex();
     if (mergeSplitPieces)
         MergeSplitPieces();
     if (!keepTouching) {

@@ -29,7 +29,9 @@ using MDoubleBorder = M3dBorder<double, void*, MDoubleBorderContour>;
 // parameter) and returns how many: a proper or touching crossing gives one cut on each
 // line (none when they share an end point); collinear overlapping lines give a cut for
 // each end point strictly inside the other line.
-int TestGraphSegments(M2dGraphLine* p, M2dGraphLine* q, M2dGraphIntersection cuts[2]);
+// `crossing` (when given) tells a crossing of the two lines (one shared cut point) from
+// collinear cuts.
+int TestGraphSegments(M2dGraphLine* p, M2dGraphLine* q, M2dGraphIntersection cuts[2], bool* crossing = nullptr);
 
 class M2dBoolean : public M2dGraph {
 public:
@@ -109,12 +111,18 @@ public:
 
 protected:
     void SetDirectionBits();
-    // Flags a line for PurgeDetached, which takes every flagged line out of its points'
-    // arrays in one pass over the points and then deletes it.
-    void DetachLine(M2dGraphLine* line) { line->state |= M2dGraphLine::DETACHED; }
+    void SetDirectionBits(M2dGraphLine* line);
+    // Flags a line for PurgeDetached, which takes the flagged lines out of their points'
+    // arrays and then deletes them, in the order they were flagged (callers flag in list
+    // order, so ids are given back as a walk of the list would).
+    void DetachLine(M2dGraphLine* line)
+    {
+        if (!(line->state & M2dGraphLine::DETACHED)) {
+            line->state |= M2dGraphLine::DETACHED;
+            m_detached.push_back(line);
+        }
+    }
     void PurgeDetached();
-    M2dGraphIntersection* NewIntersection(const M2dGraphIntersection& value);
-    void ReleaseIntersection(M2dGraphIntersection* record);
     // Walks windings breadth-first from a point with a line of known winding.
     void WalkWindings(M2dGraphPoint* start);
     // A position waiting to become a graph point, and where that point goes.
@@ -126,6 +134,36 @@ protected:
     // in the sorted list instead of at a random place.
     void AddPendingPoints(std::vector<PendingPoint>& pending);
 
-    MCyclicMemoryPool<M2dGraphIntersection> m_intersectionPool;
-    std::vector<M2dGraphIntersection*> m_recordBuffer;
+    // Cuts found by the last sweep, flat: the line (an index into m_sweptLines), the cut
+    // point (an index into m_cutPoints, one for both lines of a crossing) and the
+    // parameter t / d along the line. Flat arrays grouped by line afterwards keep the
+    // split pass in cache where per-line chains of records would not.
+    struct FoundCut {
+        uint32_t line;
+        uint32_t point;
+        int64_t t;
+        int64_t d;
+        M2dGraphPoint* at; // the cut point once the points are made
+    };
+    std::vector<FoundCut> m_found;
+    std::vector<M2dGraphLine*> m_sweptLines;
+    std::vector<M2dGraphPoint> m_cutPositions;
+    std::vector<M2dGraphPoint*> m_cutPoints;
+    std::vector<M2dGraphLine*> m_detached;
+    std::vector<M2dGraphPoint*> m_walkQueue;
+    // Lines ascending by the low end of their integer extent on one axis, under a tree of
+    // the highest high end per subtree: the lines spanning a value without a visit to all.
+    struct ExtentIndex {
+        std::vector<M2dGraphLine*> lines;
+        std::vector<int32_t> low;
+        std::vector<int32_t> highTree;
+        size_t leaves = 0;
+        bool built = false;
+    };
+    void BuildExtentIndex(ExtentIndex& index, bool onY);
+    void StabExtentIndex(const ExtentIndex& index, int32_t v, std::vector<M2dGraphLine*>& out) const;
+    // Set while ComputeWindings walks (the lines do not change): rays use m_extent (x, y).
+    bool m_extentIndexActive = false;
+    ExtentIndex m_extent[2];
+    std::vector<M2dGraphLine*> m_rayCandidates;
 };

@@ -1,6 +1,6 @@
 #include "model/exchange/HvnSaxProjectReader.h"
 
-#include "automation/HvnAutoTestingSuite.h"
+#include "model/exchange/IHvnSaxProjectReporting.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/SAXError.h"
@@ -69,34 +69,34 @@ bool HvnSaxProjectReader::Read(const wchar_t* path)
         return false;
     m_readDone = true;
 
-    HvnAutoTestingSuite& suite = HvnAutoTestingSuite::Instance();
+    const IHvnSaxProjectReporting& reports = GetHvnSaxProjectReporting();
     const std::wstring file = path ? path : L"";
     try {
         MSAXReader reader;
         if (LogEnabled)
-            suite.ReportIssue((L"HvnSaxProjectReader::Read - parsing " + file).c_str());
+            reports.ReportIssue((L"HvnSaxProjectReader::Read - parsing " + file).c_str());
         reader.Parse(file.c_str(), this);
         reader.InitHelpersAfterLoading();
         m_fileInfo.IsFileCompatibilityWithApplication(m_ownInfo);
         if (LogEnabled)
-            suite.ReportIssue(L"HvnSaxProjectReader::Read - parse successful");
+            reports.ReportIssue(L"HvnSaxProjectReader::Read - parse successful");
         return true;
     } catch (const MSAXError::MSAXIncompatibleVersion& e) {
         ErrorCode = ErrorIncompatibleVersion;
         LibraryErrorCode = e.code;
         LibraryErrorText = e.message;
         if (LogEnabled)
-            suite.ReportProblem(L"Incompatible version of the project file");
+            reports.ReportProblem(L"Incompatible version of the project file");
     } catch (const MSAXError::MGenericRead& e) {
         ErrorCode = ErrorRead;
         LibraryErrorCode = e.code;
         LibraryErrorText = e.message;
         if (LogEnabled)
-            suite.ReportProblem(L"The error has occured during project file reading");
+            reports.ReportProblem(L"The error has occured during project file reading");
     } catch (...) {
         ErrorCode = ErrorRead;
         if (LogEnabled)
-            suite.ReportProblem(L"Unknown exception is thrown");
+            reports.ReportProblem(L"Unknown exception is thrown");
     }
     return false;
 }

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "automation/HvnAutoTestingSuite.h"
+#include "model/exchange/IHvnSaxProjectReporting.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/exchange/HvnSaxProjectReader.h"
 #include "platform/win/Environment.h"
@@ -74,13 +74,13 @@ void HvnSaxProjectWriter::AddMesh(const MRegisteredID<MStlBase>& mesh)
 bool HvnSaxProjectWriter::Write(const wchar_t* path, bool plainXml)
 {
     const std::wstring file = path ? path : L"";
-    HvnAutoTestingSuite& suite = HvnAutoTestingSuite::Instance();
+    const IHvnSaxProjectReporting& reports = GetHvnSaxProjectReporting();
     m_writer = std::make_unique<MSAXWriter>();
     const bool opened = plainXml ? m_writer->OpenXMLBase64(file.c_str())
                                  : m_writer->Open(file.c_str(), SAX_ENCRYPTION_HVN32, SAX_COMPRESSION_DEFAULT, true);
     if (!opened) {
         if (LogEnabled)
-            suite.ReportProblem(
+            reports.ReportProblem(
                 hvn::win::FormatW(L"HvnSaxProjectWriter::Write - cannot open %s for writing ", file.c_str()).c_str());
         return false;
     }
@@ -97,7 +97,7 @@ bool HvnSaxProjectWriter::Write(const wchar_t* path, bool plainXml)
     m_writer->WriteEndTag(L"Database");
     m_writer->Close();
     if (LogEnabled)
-        suite.ReportIssue(L"HvnSaxProjectWriter::Write - successful");
+        reports.ReportIssue(L"HvnSaxProjectWriter::Write - successful");
     if (ValidateAfterWrite && !plainXml)
         ValidateHeader(file);
     return true;
@@ -136,11 +136,11 @@ bool HvnSaxProjectWriter::WriteTransforms()
 
 bool HvnSaxProjectWriter::WriteObjects()
 {
-    HvnAutoTestingSuite& suite = HvnAutoTestingSuite::Instance();
+    const IHvnSaxProjectReporting& reports = GetHvnSaxProjectReporting();
     for (auto& [object, owned] : ExchangeObjectList) {
         if (!object || !object->IsValid()) {
             if (LogEnabled)
-                suite.ReportProblem(L"HvnSaxProjectWriter::Write - one of the objects is invalid, skipping");
+                reports.ReportProblem(L"HvnSaxProjectWriter::Write - one of the objects is invalid, skipping");
             continue;
         }
         m_writer->WriteStartTag(L"Object");
@@ -150,7 +150,7 @@ bool HvnSaxProjectWriter::WriteObjects()
         m_writer->WriteEndTag(type.c_str());
         if (!ok) {
             if (LogEnabled)
-                suite.ReportProblem(L"HvnSaxProjectWriter::Write - failure during STL writing");
+                reports.ReportProblem(L"HvnSaxProjectWriter::Write - failure during STL writing");
             return false;
         }
         m_writer->WriteEndTag(L"Object");

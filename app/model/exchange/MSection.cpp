@@ -1,5 +1,6 @@
 #include "model/exchange/MSection.h"
 #include <algorithm>
+#include "kernel/mesh/elements/MStlScratchClaim.h"
 #include "kernel/mesh/core/MStlBase.h"
 
 namespace {
@@ -62,6 +63,7 @@ void MSection::Calculate()
     ClearContours();
     if (!m_mesh)
         return;
+    MStlScratchClaim claim(m_mesh, MStlScratch::TriangleByte, "section", this);
     if (m_recompute || m_side.empty()) {
         m_mesh->ForEachTriangle([](MStlTriangle* t) { t->attributes[3] &= uint8_t(~kVisited); });
         uint32_t size = 0;

@@ -15,6 +15,7 @@
 #include "model/operations/LogUtilities.h"
 #include "model/scene/tests/SaxTestSupport.h"
 #include "platform/mfc/CWinApp.h"
+#include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/Paths.h"
 #include "platform/win/Registry.h"
@@ -70,10 +71,8 @@ std::wstring Tail(const std::wstring& line)
 struct Session : ::testing::Test {
     void SetUp() override
     {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/corvan-log-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        temp = pattern;
+        ASSERT_TRUE(m_temp.IsValid());
+        temp = m_temp.Path();
         logs = temp + "/Logs";
         ::mkdir((temp + "/registry").c_str(), 0700);
         hvn::win::SetRegistryFolder(temp + "/registry");
@@ -94,8 +93,8 @@ struct Session : ::testing::Test {
     {
         hvn::win::ReleaseLocalTime();
         hvn::win::SetRegistryFolder("");
-        std::system(("rm -rf '" + temp + "'").c_str());
     }
+    testsupport::TempFolder m_temp{"corvan-log-"};
     std::string temp, logs;
     saxtest::MapPreferences prefs;
 };

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/win/CodePage.h"
+#include "platform/tests/TempFolder.h"
 #include "shell/MProductDefinition.h"
 
 namespace {
@@ -15,13 +16,10 @@ namespace {
 struct ProductFile : ::testing::Test {
     void SetUp() override
     {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/corvan-mpd-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
+        ASSERT_TRUE(m_temp.IsValid());
+        folder = m_temp.Path();
         file = folder + "/Corvan.mpd";
     }
-    void TearDown() override { std::system(("rm -rf '" + folder + "'").c_str()); }
     bool Load(const std::string& body)
     {
         std::ofstream(file) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ProductDefinition>" << body
@@ -29,6 +27,7 @@ struct ProductFile : ::testing::Test {
         definition.Clear();
         return definition.Load(hvn::win::Utf8ToWide(file));
     }
+    testsupport::TempFolder m_temp{"corvan-mpd-"};
     std::string folder, file;
     MProductDefinition definition;
 };

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "SliceFixtures.h"
+#include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
 #include "slicing/M2DSliceStack.h"
 #include "slicing/M2DSliceStackCaching.h"
@@ -28,27 +29,12 @@ namespace {
 
 class Scratch {
 public:
-    Scratch()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "slicesax-XXXXXX").string();
-        char* made = mkdtemp(pattern.data());
-        m_path = made ? made : "";
-    }
-    ~Scratch()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    std::string Path(const char* name) const { return m_path + "/" + name; }
-    std::wstring File(const char* name) const { return hvn::win::Utf8ToWide(Path(name)); }
-    std::string Read(const char* name) const
-    {
-        std::ifstream in(Path(name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::string Path(const char* name) const { return m_folder.File(name); }
+    std::wstring File(const char* name) const { return m_folder.WFile(name); }
+    std::string Read(const char* name) const { return m_folder.Read(name); }
 
 private:
-    std::string m_path;
+    testsupport::TempFolder m_folder{"slicesax-"};
 };
 
 // A plain XML document whose root "P" holds one `element` with the given content.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -43,6 +44,19 @@ std::wstring ToText(const MMaterial& v);
 void FromText(const std::wstring& text, MMaterial& v);
 // The current length unit is inches.
 bool InchesAreCurrent();
+
+// An element as its start tag, its text and its end tag, through either writer; whether
+// all three writes succeeded.
+template <class Writer>
+bool WriteElement(Writer& writer, const std::wstring& tag, const std::wstring& text)
+{
+    bool ok = writer.WriteStartTag(tag.c_str());
+    if constexpr (std::is_same_v<Writer, MSAXWriter>)
+        ok &= writer.WriteValue(text);
+    else
+        ok &= writer.WriteCharacterData(text.c_str());
+    return ok & writer.WriteEndTag(tag.c_str());
+}
 } // namespace preferencetext
 
 template <class T>
@@ -50,20 +64,9 @@ class CPreferenceElementSimple : public CPreferenceElementSimpleBase {
 public:
     CPreferenceElementSimple(const wchar_t* tag, T value) : CPreferenceElementSimpleBase(tag), m_value(std::move(value)) {}
 
-    bool Save(MSAXWriter& writer) override
-    {
-        writer.WriteStartTag(m_tag.c_str());
-        writer.WriteValue(preferencetext::ToText(m_value));
-        writer.WriteEndTag(m_tag.c_str());
-        return true;
-    }
-    bool Save(MXMLWriter& writer) override
-    {
-        writer.WriteStartTag(m_tag.c_str());
-        writer.WriteCharacterData(preferencetext::ToText(m_value).c_str());
-        writer.WriteEndTag(m_tag.c_str());
-        return true;
-    }
+    // A simple element reports success whatever the writer says.
+    bool Save(MSAXWriter& writer) override { preferencetext::WriteElement(writer, m_tag, Text()); return true; }
+    bool Save(MXMLWriter& writer) override { preferencetext::WriteElement(writer, m_tag, Text()); return true; }
     bool Load(const std::wstring& text) override
     {
         preferencetext::FromText(text, m_value);
@@ -74,6 +77,8 @@ public:
     void SetValue(T value) { m_value = std::move(value); }
 
 protected:
+    std::wstring Text() const { return preferencetext::ToText(m_value); }
+
     T m_value;
 };
 
@@ -86,15 +91,8 @@ public:
     {
     }
 
-    bool Save(MSAXWriter& writer) override
-    {
-        return writer.WriteStartTag(m_tag.c_str()) & writer.WriteValue(Text()) & writer.WriteEndTag(m_tag.c_str());
-    }
-    bool Save(MXMLWriter& writer) override
-    {
-        return writer.WriteStartTag(m_tag.c_str()) & writer.WriteCharacterData(Text().c_str()) &
-               writer.WriteEndTag(m_tag.c_str());
-    }
+    bool Save(MSAXWriter& writer) override { return preferencetext::WriteElement(writer, m_tag, Text()); }
+    bool Save(MXMLWriter& writer) override { return preferencetext::WriteElement(writer, m_tag, Text()); }
     // The first value from the start, the second from just behind the first blank (from
     // the start when there is none).
     bool Load(const std::wstring& text) override

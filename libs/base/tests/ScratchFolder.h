@@ -1,35 +1,15 @@
 #pragma once
 // A private folder for one test, removed with everything in it at the end.
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        char pattern[] = "/tmp/hvnbase-scratch-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        m_path = made ? made : "/tmp";
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
+#include "platform/tests/TempFolder.h"
 
-    std::string File(const std::string& name) const { return m_path + "/" + name; }
-    std::wstring WFile(const std::string& name) const
-    {
-        const std::string f = File(name);
-        return std::wstring(f.begin(), f.end());
-    }
-    const std::string& Path() const { return m_path; }
+class ScratchFolder : public testsupport::TempFolder {
+public:
+    ScratchFolder() : TempFolder("hvnbase-scratch-") {}
 
     static std::vector<unsigned char> ReadAll(const std::string& path)
     {
@@ -41,7 +21,4 @@ public:
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
-
-private:
-    std::string m_path;
 };

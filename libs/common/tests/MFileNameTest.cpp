@@ -1,4 +1,5 @@
 #include "common/MFileName.h"
+#include "platform/tests/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -49,18 +50,13 @@ class MFileNameOnDisk : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/mfilename-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
+        ASSERT_TRUE(m_temp.IsValid());
+        m_dir = m_temp.Path();
     }
     std::string Path(const std::string& rest) const { return m_dir + "/" + rest; }
     std::wstring WPath(const std::string& rest) const { return Wide(Path(rest)); }
 
+    testsupport::TempFolder m_temp{"mfilename-"};
     std::string m_dir;
 };
 

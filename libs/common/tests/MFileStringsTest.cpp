@@ -11,6 +11,7 @@
 
 #include "common/MFileMemory.h"
 #include "common/StringRecord.h"
+#include "platform/tests/TempFolder.h"
 
 namespace {
 
@@ -35,15 +36,8 @@ class MFileStringsDisk : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/mfstrXXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
+        ASSERT_TRUE(m_temp.IsValid());
+        m_dir = m_temp.Path();
     }
     MFileName Name() const
     {
@@ -55,6 +49,7 @@ protected:
         std::ifstream in(m_dir + "/t.txt", std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
+    testsupport::TempFolder m_temp{"mfstr"};
     std::string m_dir;
 };
 

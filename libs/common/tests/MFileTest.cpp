@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/MFileMemory.h"
+#include "platform/tests/TempFolder.h"
 
 namespace {
 
@@ -23,17 +24,10 @@ class MFileTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/mfileXXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
+        ASSERT_TRUE(m_temp.IsValid());
+        m_dir = m_temp.Path();
     }
-    void TearDown() override
-    {
-        MFile::SetFileAccessReporter(nullptr);
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
-    }
+    void TearDown() override { MFile::SetFileAccessReporter(nullptr); }
 
     std::string Path(const char* leaf) const { return m_dir + "/" + leaf; }
     MFileName Name(const char* leaf) const
@@ -53,6 +47,7 @@ protected:
     }
     void Put(const char* leaf, const std::string& text) const { Put(leaf, Bytes(text.begin(), text.end())); }
 
+    testsupport::TempFolder m_temp{"mfile"};
     std::string m_dir;
 };
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/MFileMemory.h"
+#include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/Registry.h"
 
@@ -36,23 +37,11 @@ MString Keep(const wchar_t* text, uint32_t room)
 class TempFolder
 {
 public:
-    TempFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "mstring-XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            path_ = pattern;
-    }
-    ~TempFolder()
-    {
-        std::error_code ec;
-        if (!path_.empty())
-            std::filesystem::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-    std::wstring Wide(const std::string& name) const { return hvn::win::Utf8ToWide(path_ + "/" + name); }
+    const std::string& path() const { return folder_.Path(); }
+    std::wstring Wide(const std::string& name) const { return folder_.WFile(name); }
 
 private:
-    std::string path_;
+    testsupport::TempFolder folder_{"mstring-"};
 };
 
 } // namespace

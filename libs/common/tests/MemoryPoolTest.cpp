@@ -11,6 +11,7 @@
 #include "common/MSharedMemoryBlockPool.h"
 #include "common/PagedAllocator.h"
 #include "common/SizeMappedAllocator.h"
+#include "platform/tests/TempFolder.h"
 #include "platform/win/Registry.h"
 #include "platform/win/VirtualMemory.h"
 
@@ -233,10 +234,10 @@ TEST(PagedAllocator, SettingsAreRounded)
 
 TEST(PagedAllocator, SettingsComeFromTheRegistry)
 {
-    char folderTemplate[] = "/tmp/h6-registry-XXXXXX";
-    ASSERT_NE(mkdtemp(folderTemplate), nullptr);
+    testsupport::TempFolder folder("h6-registry-");
+    ASSERT_TRUE(folder.IsValid());
     const std::string previous = hvn::win::RegistryFolder();
-    hvn::win::SetRegistryFolder(folderTemplate);
+    hvn::win::SetRegistryFolder(folder.Path());
     auto put = [](HKEY root, const wchar_t* name, DWORD value) {
         HKEY key = nullptr;
         ASSERT_EQ(RegCreateKeyExW(root, L"SOFTWARE\\Harrowgrove\\MemoryManagement", 0, nullptr, 0, KEY_ALL_ACCESS,
@@ -267,7 +268,6 @@ TEST(PagedAllocator, SettingsComeFromTheRegistry)
     pages.ReleasePage(p);
 
     hvn::win::SetRegistryFolder(previous);
-    std::system((std::string("rm -rf ") + folderTemplate).c_str());
 }
 
 TEST(PagedAllocator, ReleasedRegionsKeepTheirPageNumbers)

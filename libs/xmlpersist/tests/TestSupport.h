@@ -1,36 +1,24 @@
 #pragma once
 // Shared bits of the persistence tests: a scratch folder per test and whole-file I/O.
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
 
 namespace testsupport {
 
+// The test's folder, named by what lies in it.
 class ScratchFolder {
 public:
-    ScratchFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "xmlpersist-test-XXXXXX").string();
-        char* made = mkdtemp(pattern.data());
-        m_path = made ? made : "";
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ec;
-        if (!m_path.empty())
-            std::filesystem::remove_all(m_path, ec);
-    }
-    std::string Path(const std::string& name) const { return m_path + "/" + name; }
-    std::wstring WPath(const std::string& name) const { return hvn::win::Utf8ToWide(Path(name)); }
-    const std::string& Root() const { return m_path; }
+    std::string Path(const std::string& name) const { return m_folder.File(name); }
+    std::wstring WPath(const std::string& name) const { return m_folder.WFile(name); }
+    const std::string& Root() const { return m_folder.Path(); }
 
 private:
-    std::string m_path;
+    TempFolder m_folder{"xmlpersist-test-"};
 };
 
 inline std::string ReadAll(const std::string& path)

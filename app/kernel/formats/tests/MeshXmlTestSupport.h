@@ -15,6 +15,7 @@
 #include "kernel/formats/MStlDependencyParsers.h"
 #include "kernel/formats/MStlBaseSax.h"
 #include "kernel/formats/MStlFileIO.h"
+#include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
@@ -24,27 +25,12 @@ namespace meshxml {
 
 class Scratch {
 public:
-    Scratch()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "meshxml-XXXXXX").string();
-        char* made = mkdtemp(pattern.data());
-        m_path = made ? made : "";
-    }
-    ~Scratch()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    std::wstring File(const char* name) const { return hvn::win::Utf8ToWide(m_path + "/" + name); }
-    std::string Read(const char* name) const
-    {
-        std::ifstream in(m_path + "/" + name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    const std::string& Path() const { return m_path; }
+    std::wstring File(const char* name) const { return m_folder.WFile(name); }
+    std::string Read(const char* name) const { return m_folder.Read(name); }
+    const std::string& Path() const { return m_folder.Path(); }
 
 private:
-    std::string m_path;
+    testsupport::TempFolder m_folder{"meshxml-"};
 };
 
 // A document whose root "P" holds one `element` with the given content; plain XML or zip.

@@ -1,6 +1,7 @@
 #pragma once
 // Integers as little-endian bytes in buffers bound for files and blobs.
 #include <cstdint>
+#include <cstring>
 
 // The n (1 to 4) low bytes of v.
 inline void PutLE(uint8_t* at, uint32_t v, uint32_t n = 4)
@@ -20,4 +21,20 @@ inline uint32_t GetLE(const uint8_t* at, uint32_t n = 4)
 inline int32_t GetLEInt32(const uint8_t* at)
 {
     return int32_t(GetLE(at, 4));
+}
+
+// A 32-bit float by its IEEE bits.
+inline void PutLEFloat(uint8_t* at, float f)
+{
+    uint32_t v;
+    std::memcpy(&v, &f, 4);
+    PutLE(at, v);
+}
+
+inline float GetLEFloat(const uint8_t* at)
+{
+    const uint32_t v = GetLE(at);
+    float f;
+    std::memcpy(&f, &v, 4);
+    return f;
 }

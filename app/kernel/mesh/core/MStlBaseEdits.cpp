@@ -4,12 +4,13 @@
 #include <map>
 #include <memory>
 #include <vector>
+#include "kernel/mesh/elements/MStlScratchClaim.h"
 #include "kernel/mesh/core/MStlBase.h"
-#include "kernel/mesh/regions/MStlMarkTriangles.h"
-#include "kernel/mesh/core/MStlPosition.h"
 #include "kernel/mesh/core/MStlCloner.h"
-#include "kernel/mesh/elements/MStlEdgeQuery.h"
+#include "kernel/mesh/core/MStlPosition.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
+#include "kernel/mesh/elements/MStlEdgeQuery.h"
+#include "kernel/mesh/regions/MStlMarkTriangles.h"
 #include "kernel/mesh/regions/MStlWireframe.h"
 #include "kernel/mesh/regions/MStlZeroAreaRemover.h"
 
@@ -228,11 +229,13 @@ void MStlBase::InvertMarked()
 
 void MStlBase::ClearScratch()
 {
+    MStlScratchClaim claim(this, MStlScratch::TriangleByte, "scratch clearing", this);
     ForEachTriangle([](MStlTriangle* t) { t->attributes[3] = 0; });
 }
 
 void MStlBase::InvertShell(MStlTriangle* seed)
 {
+    MStlScratchClaim claim(this, MStlScratch::TriangleByte, "shell inversion", this);
     ClearScratch();
     if (seed) {
         FansForCall fans(this);

@@ -39,8 +39,7 @@ void ReadStlHeaderAttributes(const unsigned char* header, size_t length, StlHead
                 out.material.ambient = GetLE(header + mat);
                 out.material.specular = GetLE(header + mat + 4);
                 out.material.emissive = GetLE(header + mat + 8);
-                const uint32_t v = GetLE(header + mat + 12);
-                std::memcpy(&out.material.shininess, &v, 4);
+                out.material.shininess = GetLEFloat(header + mat + 12);
                 for (size_t k = mat; k < mat + 16 && k < 80; ++k)
                     data[k] = true;
             }
@@ -96,8 +95,7 @@ void MStlBase::ApplyHeaderAttributes(const StlHeaderAttributes& h)
     SetDisplayAttributes(a);
     SetHasColour(h.colourFound);
     m_properties->isSupport = h.support;
-    // "SOLID" sets the flag, which is also its default; "FACES" clears it and wins.
-    m_properties->isSupposedSolid = !h.faces;
+    m_properties->isSupposedSolid = h.SupposedSolid();
 }
 
 int MStlBase::WriteHeaderAttributes(char* buffer, size_t& position, bool withColour, size_t capacity)
@@ -114,17 +112,15 @@ int MStlBase::WriteHeaderAttributes(char* buffer, size_t& position, bool withCol
     };
     if (withColour) {
         const MStlDisplayAttributes& d = *m_displayAttributes;
-        char block[36];
+        uint8_t block[36];
         std::memcpy(block, "COLOR=", 6);
-        PutLE(reinterpret_cast<uint8_t*>(block) + 6, d.colour);
+        PutLE(block + 6, d.colour);
         std::memcpy(block + 10, ",MATERIAL=", 10);
-        PutLE(reinterpret_cast<uint8_t*>(block) + 20, d.material0);
-        PutLE(reinterpret_cast<uint8_t*>(block) + 24, d.material2);
-        PutLE(reinterpret_cast<uint8_t*>(block) + 28, d.material3);
-        uint32_t v;
-        std::memcpy(&v, &d.materialValue, 4);
-        PutLE(reinterpret_cast<uint8_t*>(block) + 32, v);
-        if (!put(block, 36))
+        PutLE(block + 20, d.material0);
+        PutLE(block + 24, d.material2);
+        PutLE(block + 28, d.material3);
+        PutLEFloat(block + 32, d.materialValue);
+        if (!put(reinterpret_cast<const char*>(block), 36))
             return last;
     }
     if (m_properties->isSupport && !put(";ISSUP", 6))

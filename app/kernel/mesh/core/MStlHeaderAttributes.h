@@ -22,6 +22,8 @@ struct StlHeaderAttributes {
     bool support = false;        // "ISSUP"
     bool solid = false;          // "SOLID"
     bool faces = false;          // "FACES"
+    // "SOLID" sets the flag, which is also its default; "FACES" clears it and wins.
+    bool SupposedSolid() const { return !faces; }
 };
 // "COLOR=" and ",MATERIAL=" are searched over all bytes (their data only where it lies
 // inside); the flags as text up to the first zero byte, with the colour and material data

@@ -92,7 +92,60 @@ void MStlChunkMemory<Node, CHUNK>::Add(std::vector<Node*>& chunks, size_t k, Ini
     }
 }
 
+template <class Node, uint32_t CHUNK>
+template <class Masks, class Element>
+void MStlChunkMemory<Node, CHUNK>::ReleaseLast(std::vector<Node*>& chunks, Masks& masks, Element*& last)
+{
+    if (chunks.empty())
+        return;
+    Node* chunk = chunks.back();
+    for (uint32_t i = CHUNK; i-- > 0;) {
+        ReleaseElementEntry(&chunk[i].value);
+        ReleaseIndex(masks, chunk[i].value.index);
+        if (last == &chunk[i].value)
+            last = nullptr;
+    }
+    FreeLast(chunks);
+}
 
+template <class Node, uint32_t CHUNK>
+template <class Masks>
+void MStlChunkMemory<Node, CHUNK>::TakeIndices(Node* chunk, Masks& masks)
+{
+    uint32_t indices[CHUNK];
+    masks.TakeIndices(indices, CHUNK);
+    const bool table = masks.HasIndexTable();
+    for (uint32_t i = 0; i < CHUNK; ++i) {
+        chunk[i].value.index = indices[i];
+        if (table)
+            masks.SetElement(indices[i], &chunk[i].value);
+    }
+}
+
+template <class Node, uint32_t CHUNK>
+template <class Masks>
+void MStlChunkMemory<Node, CHUNK>::ReleaseIndex(Masks& masks, uint32_t index)
+{
+    masks.ReleaseIndex(index);
+    masks.SetElement(index, nullptr);
+}
+
+template <class Node, uint32_t CHUNK>
+std::vector<Node*> MStlChunkMemory<Node, CHUNK>::NewChunks(uint32_t slots, size_t capacity)
+{
+    const size_t count = (size_t(slots) + CHUNK - 1) / CHUNK;
+    std::vector<Node*> chunks;
+    chunks.reserve(std::max(capacity, count));
+    try {
+        for (size_t c = 0; c < count; ++c)
+            chunks.push_back(new Node[CHUNK]);
+    } catch (...) {
+        for (Node* c : chunks)
+            delete[] c;
+        throw;
+    }
+    return chunks;
+}
 
 // ---- triangles ----
 
@@ -106,17 +159,9 @@ MStlTriangleStore::~MStlTriangleStore()
 
 void MStlTriangleStore::InitChunk(MStlTriangleNode* chunk)
 {
-    MStlTriangleMaskContainer& masks = m_mesh->GetMasks().Triangles();
-    uint32_t indices[CHUNK_SIZE];
-    masks.TakeIndices(indices, CHUNK_SIZE);
-    const bool table = masks.HasIndexTable();
-    for (uint32_t i = 0; i < CHUNK_SIZE; ++i) {
-        MStlTriangle* t = &chunk[i].value;
-        t->index = indices[i];
-        if (table)
-            masks.SetElement(t->index, t);
-        m_free->LinkTail(t);
-    }
+    m_memory.TakeIndices(chunk, m_mesh->GetMasks().Triangles());
+    for (uint32_t i = 0; i < CHUNK_SIZE; ++i)
+        m_free->LinkTail(&chunk[i].value);
 }
 
 void MStlTriangleStore::AddChunk()
@@ -159,19 +204,7 @@ void MStlTriangleStore::Preallocate(uint32_t n)
 
 void MStlTriangleStore::ReleaseLastChunk()
 {
-    if (m_chunks.empty())
-        return;
-    MStlTriangleNode* chunk = m_chunks.back();
-    MStlTriangleMaskContainer& masks = m_mesh->GetMasks().Triangles();
-    for (uint32_t i = CHUNK_SIZE; i-- > 0;) {
-        ReleaseElementEntry(&chunk[i].value);
-        const uint32_t index = chunk[i].value.index;
-        masks.ReleaseIndex(index);
-        masks.SetElement(index, nullptr);
-        if (m_last == &chunk[i].value)
-            m_last = nullptr;
-    }
-    m_memory.FreeLast(m_chunks);
+    m_memory.ReleaseLast(m_chunks, m_mesh->GetMasks().Triangles(), m_last);
 }
 
 void MStlTriangleStore::Clear()
@@ -273,24 +306,14 @@ void MStlTriangleStore::Defragment()
     // Whole chunks of free slots at the end go back.
     const uint32_t freeCount = n - used;
     const uint32_t kept = n - (freeCount / CHUNK_SIZE) * CHUNK_SIZE;
-    std::vector<MStlTriangleNode*> chunks;
-    chunks.reserve(std::max<size_t>(m_chunks.capacity(), (kept + CHUNK_SIZE - 1) / CHUNK_SIZE));
-    try {
-        for (uint32_t c = 0; c < (kept + CHUNK_SIZE - 1) / CHUNK_SIZE; ++c)
-            chunks.push_back(new MStlTriangleNode[CHUNK_SIZE]);
-    } catch (...) {
-        for (MStlTriangleNode* c : chunks)
-            delete[] c;
-        throw;
-    }
+    std::vector<MStlTriangleNode*> chunks = m_memory.NewChunks(kept, m_chunks.capacity());
     auto slot = [&chunks](uint32_t r) { return &chunks[r / CHUNK_SIZE][r % CHUNK_SIZE]; };
     for (uint32_t r = 0; r < kept; ++r)
         std::memcpy(static_cast<void*>(slot(r)), static_cast<void*>(order[r]), sizeof(MStlTriangleNode));
     // Forward addresses; dropped slots give their indices back, last slot first.
     MStlTriangleMaskContainer& masks = m_mesh->GetMasks().Triangles();
     for (uint32_t r = n; r-- > kept;) {
-        masks.ReleaseIndex(order[r]->value.index);
-        masks.SetElement(order[r]->value.index, nullptr);
+        m_memory.ReleaseIndex(masks, order[r]->value.index);
         order[r]->next = nullptr;
     }
     for (uint32_t r = 0; r < kept; ++r)
@@ -332,16 +355,7 @@ void MStlTriangleStore::Defragment()
 
 void MStlPointStore::InitChunk(MStlPointNode* chunk)
 {
-    MStlPointMaskContainer& masks = m_mesh->GetMasks().Points();
-    uint32_t indices[CHUNK_SIZE];
-    masks.TakeIndices(indices, CHUNK_SIZE);
-    const bool table = masks.HasIndexTable();
-    for (uint32_t i = 0; i < CHUNK_SIZE; ++i) {
-        MStlPoint* p = &chunk[i].value;
-        p->index = indices[i];
-        if (table)
-            masks.SetElement(p->index, p);
-    }
+    m_memory.TakeIndices(chunk, m_mesh->GetMasks().Points());
     for (uint32_t i = 0; i < CHUNK_SIZE; ++i) {
         chunk[i].next = nullptr;
         if (m_freeTail)
@@ -399,19 +413,7 @@ void MStlPointStore::ReturnSlot(MStlPoint* p)
 
 void MStlPointStore::ReleaseLastChunk()
 {
-    if (m_chunks.empty())
-        return;
-    MStlPointNode* chunk = m_chunks.back();
-    MStlPointMaskContainer& masks = m_mesh->GetMasks().Points();
-    for (uint32_t i = CHUNK_SIZE; i-- > 0;) {
-        ReleaseElementEntry(&chunk[i].value);
-        const uint32_t index = chunk[i].value.index;
-        masks.ReleaseIndex(index);
-        masks.SetElement(index, nullptr);
-        if (m_last == &chunk[i].value)
-            m_last = nullptr;
-    }
-    m_memory.FreeLast(m_chunks);
+    m_memory.ReleaseLast(m_chunks, m_mesh->GetMasks().Points(), m_last);
 }
 
 void MStlPointStore::Clear()
@@ -456,16 +458,7 @@ void MStlPointStore::Defragment()
         return; // a point in no list: leave the store as it is
     const uint32_t freeCount = n - live;
     const uint32_t kept = n - (freeCount / CHUNK_SIZE) * CHUNK_SIZE;
-    std::vector<MStlPointNode*> chunks;
-    chunks.reserve(std::max<size_t>(m_chunks.capacity(), (kept + CHUNK_SIZE - 1) / CHUNK_SIZE));
-    try {
-        for (uint32_t c = 0; c < (kept + CHUNK_SIZE - 1) / CHUNK_SIZE; ++c)
-            chunks.push_back(new MStlPointNode[CHUNK_SIZE]);
-    } catch (...) {
-        for (MStlPointNode* c : chunks)
-            delete[] c;
-        throw;
-    }
+    std::vector<MStlPointNode*> chunks = m_memory.NewChunks(kept, m_chunks.capacity());
     auto slot = [&chunks](uint32_t r) { return &chunks[r / CHUNK_SIZE][r % CHUNK_SIZE]; };
     for (uint32_t r = 0; r < kept; ++r) {
         if (r + 8 < kept)
@@ -477,8 +470,7 @@ void MStlPointStore::Defragment()
     }
     MStlPointMaskContainer& masks = m_mesh->GetMasks().Points();
     for (uint32_t r = n; r-- > kept;) {
-        masks.ReleaseIndex(order[r]->value.index);
-        masks.SetElement(order[r]->value.index, nullptr);
+        m_memory.ReleaseIndex(masks, order[r]->value.index);
         order[r]->value.ReleaseStorage();
         order[r]->next = nullptr;
     }

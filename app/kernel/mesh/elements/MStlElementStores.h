@@ -24,6 +24,19 @@ public:
     void FreeAll(std::vector<Node*>& chunks);
     // Every chunk at once, the registered identities of their slots released first.
     void DropAll(std::vector<Node*>& chunks);
+    // The last chunk goes, its slots' identities and mask indices given back, last slot
+    // first; `last` forgets a slot of it.
+    template <class Masks, class Element>
+    void ReleaseLast(std::vector<Node*>& chunks, Masks& masks, Element*& last);
+    // Mask indices for a new chunk's slots, entered in the container's table when it keeps one.
+    template <class Masks>
+    static void TakeIndices(Node* chunk, Masks& masks);
+    // A slot's mask index goes back to the container.
+    template <class Masks>
+    static void ReleaseIndex(Masks& masks, uint32_t index);
+    // Heap chunks for `slots` slots, the vector's capacity at least `capacity`; nothing is
+    // left allocated when one fails.
+    static std::vector<Node*> NewChunks(uint32_t slots, size_t capacity);
 
 private:
     void AllocateBlock(std::vector<Node*>& chunks, size_t k);

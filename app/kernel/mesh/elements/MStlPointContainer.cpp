@@ -1,6 +1,8 @@
 #include "kernel/mesh/elements/MStlPointContainer.h"
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include "kernel/mesh/elements/MStlScratchClaim.h"
 #include "kernel/mesh/core/MStlBase.h"
 
 namespace {
@@ -518,6 +520,10 @@ void MStlPointContainer::RebuildIndex()
 
 void MStlPointContainer::Resort(bool merge)
 {
+    // A merge parks points with a flag in their state byte.
+    std::optional<MStlScratchClaim> claim;
+    if (merge)
+        claim.emplace(m_mesh, MStlScratch::PointByte, "point merge", this);
     const int32_t n = m_count;
     const bool big = n > BIG_LIST;
     // Many merges would move fans one triangle at a time: without fans the merged

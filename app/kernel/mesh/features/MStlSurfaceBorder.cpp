@@ -6,6 +6,7 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlEdgeQuery.h"
 #include "kernel/geometry/VectorMath.h"
+#include "kernel/mesh/elements/MStlScratchClaim.h"
 
 const double STL_CORNER_COSINE = std::cos(30.0);
 
@@ -723,6 +724,7 @@ void MStlSurfaceBorder::Calculate()
     MStlBase* m = GetMesh();
     if (!m)
         return;
+    MStlScratchClaim claim(m, MStlScratch::TriangleByte, "surface border", this);
     m->GetNeighbourCache().Refresh();
     Clear();
     MStlSurface* source = surface;
@@ -952,6 +954,7 @@ void MStlSurfaceBorderBadEdges::Calculate()
     MStlBase* m = GetMesh();
     if (!m)
         return;
+    MStlScratchClaim claim(m, MStlScratch::TriangleByte, "bad edge border", this);
     m->GetNeighbourCache().Refresh();
     uint64_t triangles = 0;
     m->ForEachTriangle([&triangles](MStlTriangle* t) {

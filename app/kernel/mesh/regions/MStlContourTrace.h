@@ -2,6 +2,7 @@
 // Tracing the contours of a region of triangles, for borders whose region is decided edge
 // by edge (wireframe, marked triangles, textured triangles).
 #include <cstdint>
+#include "kernel/mesh/elements/MStlScratchClaim.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/features/MStlSurfaceBorder.h"
 
@@ -20,6 +21,7 @@ inline void Set(MStlTriangle* t, int bit) { t->attributes[3] |= uint8_t(1u << bi
 template <class IsContour, class Step>
 void TraceContours(MStlBase& mesh, MStlSurfaceBorder& border, IsContour&& isContour, Step&& step)
 {
+    MStlScratchClaim claim(&mesh, MStlScratch::TriangleByte, "contour trace");
     uint64_t triangles = 0;
     mesh.ForEachTriangle([&triangles](MStlTriangle* t) {
         t->attributes[3] = 0;

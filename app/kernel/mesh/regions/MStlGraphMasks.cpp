@@ -2,6 +2,7 @@
 #include <cstring>
 #include <type_traits>
 #include <typeinfo>
+#include "kernel/mesh/containers/MLittleEndian.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/features/MStlGraph.h"
 #include "xmlpersist/SAXStreamBinary.h"
@@ -17,16 +18,13 @@ void PutValue(unsigned char* out, V v)
     static_assert(sizeof(V) == 4, "graph-edge mask values are 4 bytes");
     uint32_t bits;
     std::memcpy(&bits, &v, 4);
-    out[0] = uint8_t(bits);
-    out[1] = uint8_t(bits >> 8);
-    out[2] = uint8_t(bits >> 16);
-    out[3] = uint8_t(bits >> 24);
+    PutLE(out, bits);
 }
 
 template <class V>
 V GetValue(const unsigned char* in)
 {
-    const uint32_t bits = uint32_t(in[0]) | (uint32_t(in[1]) << 8) | (uint32_t(in[2]) << 16) | (uint32_t(in[3]) << 24);
+    const uint32_t bits = GetLE(in);
     V v;
     std::memcpy(&v, &bits, 4);
     return v;

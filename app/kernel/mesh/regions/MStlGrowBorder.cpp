@@ -8,6 +8,7 @@
 #include "kernel/mesh/regions/MStlMarkTriangles.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/geometry/SegmentCrossing.h"
+#include "kernel/mesh/elements/MStlScratchClaim.h"
 
 namespace {
 
@@ -51,6 +52,8 @@ void MStlGrowBorder::Grow(MStlTriangle* seed)
         return;
     if (!m_mesh)
         m_mesh = seed->GetMesh();
+    MStlScratchClaim triangles(m_mesh, MStlScratch::TriangleByte, "grow border", this);
+    MStlScratchClaim points(m_mesh, MStlScratch::PointByte, "grow border", this);
     MStlFansForWalk fans(m_mesh);
     Start(seed);
     Run();
@@ -640,6 +643,8 @@ bool MStlGrowBorder::CanTake(MStlTriangle* t)
 void MStlGrowBorder::GrowAll()
 {
     MStlBorder gathered;
+    MStlScratchClaim triangles(m_mesh, MStlScratch::TriangleByte, "grow border", this);
+    MStlScratchClaim points(m_mesh, MStlScratch::PointByte, "grow border", this);
     ClearGrowState(*this, true);
     DeleteAllContours();
     if (!m_mesh)
@@ -683,6 +688,8 @@ void ClearGrowState(MStlGrowBorder& border, bool clearTriangles)
     MStlBase* mesh = border.GetMesh();
     if (!mesh)
         return;
+    MStlScratchClaim triangles(mesh, MStlScratch::TriangleByte, "grow border", &border);
+    MStlScratchClaim points(mesh, MStlScratch::PointByte, "grow border", &border);
     if (clearTriangles)
         ClearTriangleScratch(*mesh);
     ClearPointCounters(*mesh);

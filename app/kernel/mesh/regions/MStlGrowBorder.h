@@ -62,6 +62,15 @@ public:
 
     // Applies the change of the last successful classification.
     bool ApplyChange();
+    // A decoder's replay of one recorded growth across the current edge (current point p,
+    // its next point n): the border gives the third corner r for the remove and close
+    // cases; for a new point, a split and a merge `third(p, n, contour, found,
+    // foundContour)` gives it from the record (null: corrupt), naming the border node found
+    // for a split or merge. `make(r, n, p)` adds the triangle (null: refused); then the
+    // change is applied as after a classification. False, with the border unchanged, when
+    // the record does not fit the border.
+    template <class Third, class Make>
+    bool ReplayGrowth(int32_t kase, Third&& third, Make&& make);
 
     void SetMesh(MStlBase* mesh) { m_mesh = mesh; }
     MStlBase* GetMesh() const { return m_mesh; }
@@ -173,6 +182,49 @@ private:
     bool m_openWalk = false;  // GrowAll runs
     bool m_openLists = false; // the lists are live
 };
+
+template <class Third, class Make>
+bool MStlGrowBorder::ReplayGrowth(int32_t kase, Third&& third, Make&& make)
+{
+    Contour* contour = m_currentContour;
+    Point* p = m_currentPoint;
+    if (!contour || !p || contour->pointCount < 3)
+        return false;
+    const uint32_t nodes = contour->pointCount;
+    Point* n = Contour::Next(p);
+    Point* found = nullptr;
+    Contour* foundContour = nullptr;
+    MStlPoint* r = nullptr;
+    switch (kase) {
+    case CASE_NEW_POINT:
+    case CASE_SPLIT:
+    case CASE_MERGE:
+        r = third(p, n, contour, found, foundContour);
+        break;
+    case CASE_REMOVE_NEXT:
+        r = nodes < 4 ? nullptr : Contour::Next(n)->data.point;
+        break;
+    case CASE_REMOVE_START:
+        r = nodes < 4 ? nullptr : Contour::Previous(p)->data.point;
+        break;
+    case CASE_CLOSE:
+        r = nodes != 3 ? nullptr : Contour::Next(n)->data.point;
+        break;
+    default:
+        break;
+    }
+    if (!r)
+        return false;
+    MStlTriangle* t = make(r, n->data.point, p->data.point);
+    if (!t)
+        return false;
+    m_case = kase;
+    m_candidate = t;
+    m_thirdPoint = r;
+    m_foundPoint = found;
+    m_foundContour = foundContour;
+    return ApplyChange();
+}
 
 // Adds the turn guards (the border seen in a 2D projection keeps turning consistently)
 // and the crossing guard (it does not cross itself). In sweep mode the crossing test

@@ -1,12 +1,10 @@
 #include "kernel/mesh/regions/MStlShellManager.h"
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <memory>
-#include "common/MInternalUnits.h"
+#include "kernel/mesh/elements/MStlScratchClaim.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlEdgeQuery.h"
-#include "platform/win/Format.h"
 
 // ---- shells ----
 
@@ -57,6 +55,7 @@ void MStlShellManager::ComputeShells()
     if (m_slot.IsValid() || m_suspended || !m_mesh || !m_mask)
         return;
     FreeCollections();
+    MStlScratchClaim claim(m_mesh, MStlScratch::TriangleByte, "shell search", this);
     MStlCollectionMask& mask = *m_mask;
     m_mesh->ForEachTriangle([&mask](MStlTriangle* t) {
         mask.SetInfo(*t, nullptr);
@@ -184,83 +183,4 @@ bool MStlShellManager::RegroupShells(MStlShellManager* manager, const std::vecto
     // The next update that is not suspended computes the shells afresh.
     manager->m_slot.Invalidate();
     return true;
-}
-
-// ---- the shell list ----
-
-namespace {
-
-int g_sortColumn = 0;
-bool g_sortFlag = false;
-
-double CellValue(const MMShell* shell, int column)
-{
-    const std::wstring text = ShellColumnText(shell, column);
-    if (text.empty())
-        return 0;
-    std::string narrow(text.begin(), text.end());
-    double v = 0;
-    std::from_chars(narrow.data(), narrow.data() + narrow.size(), v);
-    return v;
-}
-
-} // namespace
-
-std::wstring ShellColumnText(const MMShell* shell, int column)
-{
-    if (!shell || shell->GetCount() == 0)
-        return std::wstring();
-    const int32_t length = GetUserUnitLength();
-    const double u = length;
-    const wchar_t* real = length == 254000 ? L"%.4f" : L"%.0f";
-    switch (column) {
-    case SHELL_COLUMN_VISIBLE:
-        return shell->IsVisible() ? L"1" : L"0";
-    case SHELL_COLUMN_CLOSED:
-        return shell->GetOpenEdgeCount() == 0 ? L"1" : L"0";
-    case SHELL_COLUMN_TRIANGLES:
-        return hvn::win::FormatW(L"%d", int32_t(shell->GetCount()));
-    case SHELL_COLUMN_AREA:
-        return hvn::win::FormatW(real, shell->GetArea() / (u * u));
-    case SHELL_COLUMN_VOLUME:
-        return hvn::win::FormatW(real, shell->GetVolume() / (u * u * u));
-    default:
-        return std::wstring();
-    }
-}
-
-void SetShellListSort(int column, bool flag)
-{
-    g_sortColumn = column;
-    g_sortFlag = flag;
-}
-
-int GetShellListSortColumn()
-{
-    return g_sortColumn;
-}
-
-bool GetShellListSortFlag()
-{
-    return g_sortFlag;
-}
-
-bool CompareShellRows(const MMShell* first, const MMShell* second)
-{
-    const int column = g_sortColumn;
-    switch (column) {
-    case SHELL_COLUMN_VISIBLE:
-    case SHELL_COLUMN_CLOSED:
-    case SHELL_COLUMN_TRIANGLES:
-    case SHELL_COLUMN_AREA:
-    case SHELL_COLUMN_VOLUME:
-        break;
-    default:
-        return false;
-    }
-    const double x = CellValue(first, column);
-    const double y = CellValue(second, column);
-    if (column == SHELL_COLUMN_VISIBLE)
-        return g_sortFlag ? x < y : y < x;
-    return g_sortFlag ? y < x : x < y;
 }

@@ -1,9 +1,8 @@
 #pragma once
 // Shells: the connected pieces of a mesh, computed on demand and kept until the mesh's
-// triangle topology changes; their list texts and row order for the repair interface.
+// triangle topology changes.
 #include <cstdint>
 #include <functional>
-#include <string>
 #include <vector>
 #include "kernel/mesh/regions/MMTriangleCollection.h"
 
@@ -77,21 +76,3 @@ private:
     bool m_connectAnyEdge = false;
     bool m_reserved = false;
 };
-
-// Columns of the shell list.
-enum : int {
-    SHELL_COLUMN_VISIBLE = 1,
-    SHELL_COLUMN_CLOSED = 2,
-    SHELL_COLUMN_TRIANGLES = 4,
-    SHELL_COLUMN_AREA = 8,
-    SHELL_COLUMN_VOLUME = 16
-};
-
-// One cell of the shell list; empty for a shell without triangles or another column.
-std::wstring ShellColumnText(const MMShell* shell, int column);
-// The shell page's sort column and direction flag, process-wide.
-void SetShellListSort(int column, bool flag);
-int GetShellListSortColumn();
-bool GetShellListSortFlag();
-// Whether the first row goes before the second in the list's current order.
-bool CompareShellRows(const MMShell* first, const MMShell* second);

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstring>
 #include <mutex>
+#include "kernel/mesh/containers/MLittleEndian.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/storage/MProcessSlots.h"
 #include "platform/win/CodePage.h"
@@ -284,7 +285,8 @@ int64_t MStlOnDiskStore::Tell(int k)
 
 void MStlOnDiskStore::WriteInt(int k, uint32_t v)
 {
-    const unsigned char b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+    unsigned char b[4];
+    PutLE(b, v);
     Write(k, b, 4);
 }
 
@@ -292,7 +294,7 @@ uint32_t MStlOnDiskStore::ReadInt(int k)
 {
     unsigned char b[4];
     Read(k, b, 4);
-    return uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
+    return GetLE(b);
 }
 
 uint32_t MStlOnDiskStore::WritePoint(int32_t x, int32_t y, int32_t z)
@@ -300,8 +302,7 @@ uint32_t MStlOnDiskStore::WritePoint(int32_t x, int32_t y, int32_t z)
     unsigned char b[12];
     const uint32_t v[3] = {uint32_t(x), uint32_t(y), uint32_t(z)};
     for (int k = 0; k < 3; ++k)
-        for (int j = 0; j < 4; ++j)
-            b[4 * k + j] = uint8_t(v[k] >> (8 * j));
+        PutLE(b + 4 * k, v[k]);
     Write(0, b, 12);
     const int32_t p[3] = {x, y, z};
     for (int k = 0; k < 3; ++k) {
@@ -326,8 +327,7 @@ uint32_t MStlOnDiskStore::WriteTriangle(uint32_t a, uint32_t b, uint32_t c)
     unsigned char buf[12];
     const uint32_t v[3] = {a, b, c};
     for (int k = 0; k < 3; ++k)
-        for (int j = 0; j < 4; ++j)
-            buf[4 * k + j] = uint8_t(v[k] >> (8 * j));
+        PutLE(buf + 4 * k, v[k]);
     Write(1, buf, 12);
     ++m_currentSurface->count;
     return m_triangleCount++;
@@ -463,8 +463,7 @@ void MStlOnDiskStore::ReadSurfaceTriangle(uint32_t i, uint32_t& a, uint32_t& b, 
     Read(1, buf, 12);
     uint32_t v[3];
     for (int j = 0; j < 3; ++j)
-        v[j] = uint32_t(buf[4 * j]) | (uint32_t(buf[4 * j + 1]) << 8) | (uint32_t(buf[4 * j + 2]) << 16) |
-               (uint32_t(buf[4 * j + 3]) << 24);
+        v[j] = GetLE(buf + 4 * j);
     a = inverted ? v[1] : v[0];
     b = inverted ? v[0] : v[1];
     c = v[2];
@@ -507,12 +506,8 @@ void Pack(const uint32_t* v, size_t n, unsigned char* out)
         std::memcpy(out, v, n * 4);
         return;
     }
-    for (size_t i = 0; i < n; ++i) {
-        out[4 * i] = uint8_t(v[i]);
-        out[4 * i + 1] = uint8_t(v[i] >> 8);
-        out[4 * i + 2] = uint8_t(v[i] >> 16);
-        out[4 * i + 3] = uint8_t(v[i] >> 24);
-    }
+    for (size_t i = 0; i < n; ++i)
+        PutLE(out + 4 * i, v[i]);
 }
 
 // In place: the bytes read into v become the values they encode.
@@ -522,8 +517,7 @@ void UnpackInPlace(uint32_t* v, size_t n)
         return;
     auto* in = reinterpret_cast<unsigned char*>(v);
     for (size_t i = 0; i < n; ++i) {
-        const unsigned char b[4] = {in[4 * i], in[4 * i + 1], in[4 * i + 2], in[4 * i + 3]};
-        v[i] = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+        v[i] = GetLE(in + 4 * i);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include "kernel/mesh/elements/MSAXTypedValues.h"
+#include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
@@ -31,11 +32,9 @@ class ColorText : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_folder = (std::filesystem::temp_directory_path() / "color-XXXXXX").string();
-        ASSERT_NE(mkdtemp(m_folder.data()), nullptr);
-        m_file = m_folder + "/c.xml";
+        ASSERT_TRUE(m_folder.IsValid());
+        m_file = m_folder.File("c.xml");
     }
-    void TearDown() override { std::filesystem::remove_all(m_folder); }
 
     std::wstring Path() const { return hvn::win::Utf8ToWide(m_file); }
     std::string Text() const
@@ -44,7 +43,7 @@ protected:
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
 
-    std::string m_folder;
+    testsupport::TempFolder m_folder{"color-"};
     std::string m_file;
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 #include "kernel/mesh/elements/MSAXTypedValues.h"
 #include "kernel/geometry/MMTransform.h"
+#include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
@@ -95,9 +96,9 @@ TEST(SAXTypedValues, TransformTextForm)
 
 TEST(SAXTypedValues, ElementsWriteAndReadBack)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "typed-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const std::string file = pattern + "/v.xml";
+    testsupport::TempFolder folder("typed-");
+    ASSERT_TRUE(folder.IsValid());
+    const std::string file = folder.File("v.xml");
     {
         MSAXWriter w;
         w.SetXMLEncoding(XML_ENCODING_UTF8);
@@ -125,7 +126,6 @@ TEST(SAXTypedValues, ElementsWriteAndReadBack)
         MSAXReader reader;
         reader.Parse(hvn::win::Utf8ToWide(file).c_str(), &root);
     }
-    std::filesystem::remove_all(pattern);
     EXPECT_TRUE(root.intOk[L"I"]);
     EXPECT_EQ(root.ints[L"I"], INT32_MIN);
     EXPECT_TRUE(root.pointOk[L"Pt"]);

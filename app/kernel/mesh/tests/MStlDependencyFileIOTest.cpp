@@ -70,15 +70,16 @@ TEST(MStlDependencyFileIO, HandlersWriteInKeyOrderAndEmptyNamesAreSkipped)
 
 TEST(MStlDependencyFileIO, FirstRegisteredParserWinsThenHandlers)
 {
+    // Section names of its own: the program's parsers may be registered already.
     MStlBase mesh;
     std::vector<int> log;
-    Parser p1(L"AssemblyInfo", 1, &log);
-    Parser p2(L"AssemblyInfo", 2, &log);
-    Handler h(&mesh, 0, L"ElementInfo");
+    Parser p1(L"TestSectionA", 1, &log);
+    Parser p2(L"TestSectionA", 2, &log);
+    Handler h(&mesh, 0, L"TestSectionB");
     MSAXReader r;
-    EXPECT_TRUE(DispatchDependencyElement(mesh.GetDependencies(), L"AssemblyInfo", r, nullptr));
+    EXPECT_TRUE(DispatchDependencyElement(mesh.GetDependencies(), L"TestSectionA", r, nullptr));
     EXPECT_EQ(log, std::vector<int>{1});
-    EXPECT_TRUE(DispatchDependencyElement(mesh.GetDependencies(), L"ElementInfo", r, nullptr));
+    EXPECT_TRUE(DispatchDependencyElement(mesh.GetDependencies(), L"TestSectionB", r, nullptr));
     EXPECT_FALSE(DispatchDependencyElement(mesh.GetDependencies(), L"Nobody", r, nullptr));
 }
 

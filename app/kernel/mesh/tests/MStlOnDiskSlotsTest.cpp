@@ -8,9 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/storage/MStlOnDiskStore.h"
+#include "platform/tests/TempFolder.h"
 #include "MeshFixtures.h"
 
 namespace {
@@ -21,19 +23,16 @@ class PrivateTemp : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/stlslotsXXXXXX";
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back(0);
-        ASSERT_NE(mkdtemp(buf.data()), nullptr);
-        g_tmp = buf.data();
+        m_folder = std::make_unique<testsupport::TempFolder>("stlslots");
+        ASSERT_TRUE(m_folder->IsValid());
+        g_tmp = m_folder->Path();
         setenv("TMP", g_tmp.c_str(), 1);
         mkdir((g_tmp + "/~StlOnDisk~").c_str(), 0700);
     }
-    void TearDown() override
-    {
-        std::system(("rm -rf '" + g_tmp + "'").c_str());
-    }
+    void TearDown() override { m_folder.reset(); }
+
+private:
+    std::unique_ptr<testsupport::TempFolder> m_folder;
 };
 const auto* const g_env = ::testing::AddGlobalTestEnvironment(new PrivateTemp);
 

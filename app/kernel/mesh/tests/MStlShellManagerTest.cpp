@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 #include "MeshFixtures.h"
-#include "common/MInternalUnits.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/regions/MStlShellManager.h"
 
@@ -23,19 +22,6 @@ std::vector<MMShell*> Shells(MStlBase& m)
     return shells;
 }
 
-// The user unit as a factor of the millimetre for one test.
-class UserUnitScope {
-public:
-    explicit UserUnitScope(double factor) : m_was(StdBase::MInternalUnits::GetInstance().GetConversionFactor())
-    {
-        StdBase::MInternalUnits::GetInstance().SetConversionFactor(factor);
-    }
-    ~UserUnitScope() { StdBase::MInternalUnits::GetInstance().SetConversionFactor(m_was); }
-
-private:
-    double m_was;
-};
-
 } // namespace
 
 TEST(MStlShellManager, ClosedBoxIsOneClosedShell)
@@ -50,9 +36,7 @@ TEST(MStlShellManager, ClosedBoxIsOneClosedShell)
     EXPECT_TRUE(s->GetOpenEdges().empty());
     EXPECT_DOUBLE_EQ(s->GetArea(), 6e8);
     EXPECT_NEAR(s->GetVolume(), 1e12, 1.0);
-    EXPECT_EQ(ShellColumnText(s, SHELL_COLUMN_VISIBLE), L"1");
-    EXPECT_EQ(ShellColumnText(s, SHELL_COLUMN_CLOSED), L"1");
-    EXPECT_EQ(ShellColumnText(s, SHELL_COLUMN_TRIANGLES), L"12");
+    EXPECT_TRUE(s->IsVisible());
     // Every triangle knows its shell.
     MStlShellManager* manager = MStlShellManager::Get(&m);
     for (MStlTriangle* t : Triangles(m))
@@ -87,7 +71,6 @@ TEST(MStlShellManager, BoxesOnOneEdgeAreTwoShellsUnlessAnyEdgeConnects)
         // Both sides of the shared edge, one per triangle of the shell on it.
         EXPECT_EQ(s->GetOpenEdgeCount(), 2u);
         EXPECT_TRUE(s->HasOpenEdge(low, high) || s->HasOpenEdge(high, low));
-        EXPECT_EQ(ShellColumnText(s, SHELL_COLUMN_CLOSED), L"0");
     }
 
     manager->SetConnectAnyEdge(true);
@@ -169,10 +152,7 @@ TEST(MStlShellManager, RegroupMakesOneShellPerGroupNumber)
         EXPECT_EQ(shells[i]->GetIndex(), i);
         EXPECT_EQ(shells[i]->GetCount(), counts[i]);
     }
-    EXPECT_EQ(ShellColumnText(shells[1], SHELL_COLUMN_TRIANGLES), L"");
-    EXPECT_EQ(ShellColumnText(shells[1], SHELL_COLUMN_VISIBLE), L"");
-    EXPECT_EQ(ShellColumnText(shells[0], SHELL_COLUMN_CLOSED), L"1");
-    EXPECT_EQ(ShellColumnText(shells[2], SHELL_COLUMN_CLOSED), L"0");
+    EXPECT_EQ(shells[0]->GetOpenEdgeCount(), 0u);
     EXPECT_EQ(shells[2]->GetOpenEdgeCount(), 3u);
     EXPECT_DOUBLE_EQ(shells[0]->GetArea(), 6 * 400.0);
     for (size_t i = 0; i < all.size(); ++i)
@@ -212,78 +192,4 @@ TEST(MStlShellManager, EqualAreasKeepAStrictOrder)
         EXPECT_GT(reinterpret_cast<uintptr_t>(shells[i]), reinterpret_cast<uintptr_t>(shells[i + 1]));
     }
     EXPECT_EQ(MStlShellManager::GetShell(MStlShellManager::Get(&m), 3), nullptr);
-}
-
-TEST(MStlShellManager, ColumnTextsFollowTheUserUnit)
-{
-    MStlBase m;
-    fixtures::AddCube(m, 20000); // 2 mm: area 24 mm², volume 8 mm³
-    const MMShell* s = Shells(m)[0];
-    struct Case {
-        double factor;
-        int column;
-        const wchar_t* text;
-    };
-    const Case cases[] = {
-        {1.0, SHELL_COLUMN_TRIANGLES, L"12"},
-        {1.0, SHELL_COLUMN_AREA, L"24"},
-        {1.0, SHELL_COLUMN_VOLUME, L"8"},
-        {25.4, SHELL_COLUMN_TRIANGLES, L"12"},
-        {25.4, SHELL_COLUMN_AREA, L"0.0372"},   // 24 / 25.4²
-        {25.4, SHELL_COLUMN_VOLUME, L"0.0005"}, // 8 / 25.4³
-        {10.0, SHELL_COLUMN_AREA, L"0"},        // centimetres: not the inch format
-        {1.0, 3, L""},
-        {1.0, 32, L""},
-    };
-    for (const Case& c : cases) {
-        UserUnitScope unit(c.factor);
-        EXPECT_EQ(ShellColumnText(s, c.column), c.text) << c.factor << " " << c.column;
-    }
-    EXPECT_EQ(ShellColumnText(nullptr, SHELL_COLUMN_TRIANGLES), L"");
-}
-
-TEST(MStlShellManager, HiddenShellShowsZeroInTheVisibleColumn)
-{
-    MStlBase m;
-    fixtures::AddCube(m, 10);
-    MMShell* s = Shells(m)[0];
-    s->SetVisible(false);
-    EXPECT_EQ(ShellColumnText(s, SHELL_COLUMN_VISIBLE), L"0");
-}
-
-TEST(MStlShellManager, RowOrderFollowsColumnAndDirection)
-{
-    MStlBase m;
-    fixtures::AddCube(m, 20000);
-    fixtures::AddCube(m, 10000, 100000, 0, 0);
-    m.RemoveTriangle(Triangles(m)[12]);
-    const auto shells = Shells(m);
-    ASSERT_EQ(shells.size(), 2u);
-    const MMShell* big = shells[0];   // 12 triangles, closed
-    const MMShell* small = shells[1]; // 11 triangles, open
-    struct Case {
-        int column;
-        bool flag;
-        bool bigFirst;
-        bool smallFirst;
-    };
-    const Case cases[] = {
-        {SHELL_COLUMN_TRIANGLES, false, false, true}, {SHELL_COLUMN_TRIANGLES, true, true, false},
-        {SHELL_COLUMN_AREA, false, false, true},      {SHELL_COLUMN_AREA, true, true, false},
-        {SHELL_COLUMN_CLOSED, false, false, true},    {SHELL_COLUMN_CLOSED, true, true, false},
-        {SHELL_COLUMN_VISIBLE, false, false, false},  {SHELL_COLUMN_VISIBLE, true, false, false},
-        {0, false, false, false},                     {5, true, false, false},
-    };
-    for (const Case& c : cases) {
-        SetShellListSort(c.column, c.flag);
-        EXPECT_EQ(CompareShellRows(big, small), c.bigFirst) << c.column << " " << c.flag;
-        EXPECT_EQ(CompareShellRows(small, big), c.smallFirst) << c.column << " " << c.flag;
-    }
-    // The visible column sorts the other way round.
-    const_cast<MMShell*>(small)->SetVisible(false);
-    SetShellListSort(SHELL_COLUMN_VISIBLE, false);
-    EXPECT_TRUE(CompareShellRows(big, small));
-    SetShellListSort(SHELL_COLUMN_VISIBLE, true);
-    EXPECT_TRUE(CompareShellRows(small, big));
-    SetShellListSort(0, false);
 }

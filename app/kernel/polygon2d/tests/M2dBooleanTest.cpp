@@ -196,6 +196,43 @@ TEST(M2dBoolean, RandomPolygonsMatchExactRationalCutsAndWindings)
     }
 }
 
+// Marked segments without bridges: each is a part of its own, whose windings come from a
+// ray (vertical, or horizontal for a vertical segment) crossing the other parts.
+TEST(M2dBoolean, UnbridgedMarkedSegmentsTakeTheWindingOfTheRegionTheyCross)
+{
+    std::mt19937 rng(4848);
+    std::uniform_int_distribution<int32_t> pos(-200, 1400), len(1, 600);
+    for (int round = 0; round < 8; ++round) {
+        const std::vector<std::vector<XY>> rings = {RandomPolygon(rng, 9, 0, 0, 1000),
+                                                    RandomPolygon(rng, 6, 300, 200, 700)};
+        MIntBorder region, segments;
+        for (const auto& r : rings)
+            AddRing(region, r);
+        for (int k = 0; k < 30; ++k) {
+            const int32_t x = pos(rng), y = pos(rng), l = len(rng);
+            const XY to = k % 3 == 0 ? XY{x, y + l} : k % 3 == 1 ? XY{x + l, y} : XY{x + l, y - len(rng)};
+            AddRing(segments, {{x, y}, to}, false);
+        }
+        M2dBoolean b;
+        b.AddBorder(true, segments, false, false);
+        b.AddBorder(false, region, false, false);
+        b.FindIntersections();
+        b.MergeOppositeLines(false);
+        b.ComputeWindings();
+
+        const std::vector<Edge> edges = EdgesOf(rings);
+        std::map<std::pair<const void*, const void*>, int> twins;
+        for (M2dGraphLine* l : LinesOf(b))
+            ++twins[{std::min<const void*>(l->start, l->end), std::max<const void*>(l->start, l->end)}];
+        for (M2dGraphLine* l : LinesOf(b)) {
+            ASSERT_TRUE(l->state & M2dGraphLine::WINDING_KNOWN);
+            if (twins[{std::min<const void*>(l->start, l->end), std::max<const void*>(l->start, l->end)}] > 1)
+                continue;
+            EXPECT_EQ(l->winding, WindingAt(BesideLeft(*l), edges)) << "round " << round << (l->IsMarked() ? " marked" : "");
+        }
+    }
+}
+
 TEST(M2dBoolean, LinesAtAPointSortCounterClockwiseFromStraightDown)
 {
     M2dBoolean b;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -10,12 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "kernel/mesh/tests/MeshFixtures.h"
+#include "model/exchange/IHvnSaxProjectReporting.h"
 #include "kernel/formats/tests/MeshXmlTestSupport.h"
-#include "automation/HvnAutoTestingSuite.h"
-#include "base/tests/LogCapture.h"
-#include "kernel/mesh/elements/MSAXTypedValues.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/elements/MSAXTypedValues.h"
+#include "kernel/mesh/tests/MeshFixtures.h"
 #include "model/exchange/HvnSaxProjectReader.h"
 #include "model/exchange/HvnSaxProjectWriter.h"
 #include "platform/win/CodePage.h"
@@ -40,6 +40,25 @@ public:
         }
         return bytes;
     }
+};
+
+// Keeps what the reader and writer report while it is installed.
+class ReportRecorder : public IHvnSaxProjectReporting {
+public:
+    enum Kind { Problem, Issue };
+    ReportRecorder() { InstallHvnSaxProjectReporting(this); }
+    ~ReportRecorder() override { RemoveHvnSaxProjectReporting(this); }
+    void ReportProblem(const wchar_t* text) const override { m_reports.push_back({Problem, text}); }
+    void ReportIssue(const wchar_t* text) const override { m_reports.push_back({Issue, text}); }
+
+    bool Has(Kind kind, const std::wstring& text) const
+    {
+        return std::find(m_reports.begin(), m_reports.end(), std::make_pair(kind, text)) != m_reports.end();
+    }
+    bool Empty() const { return m_reports.empty(); }
+
+private:
+    mutable std::vector<std::pair<Kind, std::wstring>> m_reports;
 };
 
 // Removes white space between elements, so that the written layout can be matched.
@@ -210,7 +229,7 @@ TEST(HvnSaxProjectWriter, EmptyListWritesTheFrame)
 TEST(HvnSaxProjectWriter, InvalidObjectIsSkippedAndReported)
 {
     Scratch dir;
-    testlog::Capture capture(HvnAutoTestingSuite::LoggerName);
+    ReportRecorder reports;
     auto* gone = new MStlBase();
     fixtures::AddCube(*gone, 10);
     MStlBase kept;
@@ -220,9 +239,9 @@ TEST(HvnSaxProjectWriter, InvalidObjectIsSkippedAndReported)
     writer.AddMesh(&kept);
     delete gone;
     ASSERT_TRUE(writer.Write(dir.File("skip.xml").c_str(), true));
-    EXPECT_TRUE(capture.Has(log4cxx::Level::ERROR_INT,
-                            "HvnSaxProjectWriter::Write - one of the objects is invalid, skipping"));
-    EXPECT_TRUE(capture.Has(log4cxx::Level::INFO_INT, "HvnSaxProjectWriter::Write - successful"));
+    EXPECT_TRUE(reports.Has(ReportRecorder::Problem,
+                            L"HvnSaxProjectWriter::Write - one of the objects is invalid, skipping"));
+    EXPECT_TRUE(reports.Has(ReportRecorder::Issue, L"HvnSaxProjectWriter::Write - successful"));
     HvnSaxProjectReader reader;
     ASSERT_TRUE(reader.Read(dir.File("skip.xml").c_str()));
     EXPECT_EQ(reader.GetObjects().size(), 1u);
@@ -231,13 +250,12 @@ TEST(HvnSaxProjectWriter, InvalidObjectIsSkippedAndReported)
 TEST(HvnSaxProjectWriter, OpenFailureIsReported)
 {
     Scratch dir;
-    testlog::Capture capture(HvnAutoTestingSuite::LoggerName);
+    ReportRecorder reports;
     HvnSaxProjectWriter writer;
     const std::wstring path = dir.File("missing/folder/x.qvkn");
     EXPECT_FALSE(writer.Write(path.c_str(), true));
-    EXPECT_TRUE(capture.Has(log4cxx::Level::ERROR_INT,
-                            "HvnSaxProjectWriter::Write - cannot open " + hvn::win::WideToUtf8(path) +
-                                " for writing "));
+    EXPECT_TRUE(reports.Has(ReportRecorder::Problem,
+                            L"HvnSaxProjectWriter::Write - cannot open " + path + L" for writing "));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -246,11 +264,11 @@ TEST(HvnSaxProjectWriter, OpenFailureIsReported)
 TEST(HvnSaxProjectReader, MissingFileAndSecondRead)
 {
     Scratch dir;
-    testlog::Capture capture(HvnAutoTestingSuite::LoggerName);
+    ReportRecorder reports;
     HvnSaxProjectReader reader;
     EXPECT_FALSE(reader.Read(dir.File("nothing.qvkn").c_str()));
     EXPECT_EQ(reader.ErrorCode, 1);
-    EXPECT_TRUE(capture.Has(log4cxx::Level::ERROR_INT, "The error has occured during project file reading"));
+    EXPECT_TRUE(reports.Has(ReportRecorder::Problem, L"The error has occured during project file reading"));
     EXPECT_FALSE(reader.Read(dir.File("nothing.qvkn").c_str()));
     EXPECT_EQ(reader.ErrorCode, 0);
 }
@@ -258,12 +276,30 @@ TEST(HvnSaxProjectReader, MissingFileAndSecondRead)
 TEST(HvnSaxProjectReader, ReportsAreSilentWhenLoggingIsOff)
 {
     Scratch dir;
-    testlog::Capture capture(HvnAutoTestingSuite::LoggerName);
+    ReportRecorder reports;
     HvnSaxProjectReader reader;
     reader.LogEnabled = false;
     EXPECT_FALSE(reader.Read(dir.File("nothing.qvkn").c_str()));
     EXPECT_EQ(reader.ErrorCode, 1);
-    EXPECT_TRUE(capture.Events().empty());
+    EXPECT_TRUE(reports.Empty());
+}
+
+TEST(HvnSaxProjectReader, ReportsGoToTheLastInstalledReceiverOnly)
+{
+    Scratch dir;
+    const std::wstring missing = dir.File("nothing.qvkn");
+    const std::wstring failed = L"The error has occured during project file reading";
+    ReportRecorder first;
+    {
+        ReportRecorder second;
+        // Removing a receiver that is no longer installed leaves the installed one alone.
+        RemoveHvnSaxProjectReporting(&first);
+        HvnSaxProjectReader().Read(missing.c_str());
+        EXPECT_TRUE(second.Has(ReportRecorder::Problem, failed));
+    }
+    // Receivers do not stack: once the second is gone, nothing receives.
+    HvnSaxProjectReader().Read(missing.c_str());
+    EXPECT_TRUE(first.Empty());
 }
 
 TEST(HvnSaxProjectReader, CorruptFilesFailAsReadErrors)
@@ -317,12 +353,12 @@ TEST(HvnSaxProjectReader, CompatibilityOfTheWriterAndReadableBy)
             Tag point(w, L"Point3D");
             w.WriteValue(L"Point", std::wstring(L"1 2 3"));
         }));
-        testlog::Capture capture(HvnAutoTestingSuite::LoggerName);
+        ReportRecorder reports;
         HvnSaxProjectReader reader;
         EXPECT_EQ(reader.Read(dir.File(name.c_str()).c_str()), c.ok) << name;
         EXPECT_EQ(reader.ErrorCode, c.ok ? 0 : 3) << name;
         EXPECT_EQ(reader.LibraryErrorCode, c.code) << name;
-        EXPECT_EQ(capture.Has(log4cxx::Level::ERROR_INT, "Incompatible version of the project file"), !c.ok);
+        EXPECT_EQ(reports.Has(ReportRecorder::Problem, L"Incompatible version of the project file"), !c.ok);
         // What was read before the check stays.
         EXPECT_EQ(reader.GetObjects().size(), 1u) << name;
     }

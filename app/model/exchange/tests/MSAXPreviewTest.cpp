@@ -12,6 +12,7 @@
 #include <jpeglib.h>
 #include "model/exchange/CWndSAXPreview.h"
 #include "platform/gdiplus/ImageDecode.h"
+#include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/Paths.h"
 #include "xmlpersist/MSAXReader.h"
@@ -26,9 +27,8 @@ class PreviewTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/corvan-preview-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_dir = pattern;
+        ASSERT_TRUE(m_temp.IsValid());
+        m_dir = m_temp.Path();
         const char* old = std::getenv("TMP");
         m_oldTmp = old ? old : "";
         m_hadTmp = old != nullptr;
@@ -40,7 +40,6 @@ protected:
             ::setenv("TMP", m_oldTmp.c_str(), 1);
         else
             ::unsetenv("TMP");
-        std::system(("rm -rf '" + m_dir + "'").c_str());
     }
 
     std::wstring WDir() const { return hvn::win::Utf8ToWide(m_dir); }
@@ -94,6 +93,7 @@ protected:
         ASSERT_TRUE(w.Close());
     }
 
+    testsupport::TempFolder m_temp{"corvan-preview-"};
     std::string m_dir, m_oldTmp;
     bool m_hadTmp = false;
 };

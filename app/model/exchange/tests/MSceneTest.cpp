@@ -10,6 +10,7 @@
 #include "model/exchange/MScene.h"
 #include "model/exchange/MSceneManager.h"
 #include "model/exchange/MSceneProperty.h"
+#include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
@@ -58,11 +59,9 @@ class ScenePersistence : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_folder = (std::filesystem::temp_directory_path() / "scene-XXXXXX").string();
-        ASSERT_NE(mkdtemp(m_folder.data()), nullptr);
-        m_file = m_folder + "/s.xml";
+        ASSERT_TRUE(m_folder.IsValid());
+        m_file = m_folder.File("s.xml");
     }
-    void TearDown() override { std::filesystem::remove_all(m_folder); }
 
     std::wstring Path() const { return hvn::win::Utf8ToWide(m_file); }
     std::string Text() const
@@ -91,7 +90,7 @@ protected:
         root.manager->InitAfterLoading();
     }
 
-    std::string m_folder;
+    testsupport::TempFolder m_folder{"scene-"};
     std::string m_file;
 };
 

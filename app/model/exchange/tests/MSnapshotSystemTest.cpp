@@ -14,6 +14,7 @@
 #include "common/MFileName.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/formats/MStlFileIO.h"
+#include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
 
 using namespace MSnapshotSystem;
@@ -26,11 +27,9 @@ class SnapshotTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/corvan-snapshot-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_dir = pattern;
+        ASSERT_TRUE(m_temp.IsValid());
+        m_dir = m_temp.Path();
     }
-    void TearDown() override { std::system(("rm -rf '" + m_dir + "'").c_str()); }
 
     void InChild(const std::function<void()>& body)
     {
@@ -63,6 +62,7 @@ protected:
         return out;
     }
 
+    testsupport::TempFolder m_temp{"corvan-snapshot-"};
     std::string m_dir;
 };
 

@@ -19,6 +19,7 @@
 #include "model/scene/Database.h"
 #include "model/scene/Material.h"
 #include "model/scene/Part.h"
+#include "platform/tests/TempFolder.h"
 #include "platform/win/Clock.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/Errors.h"
@@ -35,10 +36,8 @@ namespace {
 struct Files : ::testing::Test {
     void SetUp() override
     {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/corvan-files-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        temp = pattern;
+        ASSERT_TRUE(m_temp.IsValid());
+        temp = m_temp.Path();
         ::setenv("TMP", temp.c_str(), 1);
         ::mkdir((temp + "/registry").c_str(), 0700);
         hvn::win::SetRegistryFolder(temp + "/registry");
@@ -47,9 +46,9 @@ struct Files : ::testing::Test {
     {
         hvn::win::SetRegistryWriteDenied(HKEY_LOCAL_MACHINE, false);
         hvn::win::SetRegistryFolder("");
-        std::system(("rm -rf '" + temp + "'").c_str());
     }
     std::wstring W(const std::string& s) const { return hvn::win::Utf8ToWide(s); }
+    testsupport::TempFolder m_temp{"corvan-files-"};
     std::string temp;
 };
 

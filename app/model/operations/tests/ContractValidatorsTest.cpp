@@ -23,8 +23,6 @@ using namespace CorvanCore;
 
 namespace {
 
-[[maybe_unused]] auto* const g_env = ::testing::AddGlobalTestEnvironment(new optest::TempFolderEnvironment);
-
 class Recording : public IContractValidator {
 public:
     Recording(std::vector<std::string>& calls, std::string name, std::wstring id, bool byDefault, bool answer = true)

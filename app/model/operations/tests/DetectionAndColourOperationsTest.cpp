@@ -20,8 +20,6 @@ using partops::Box;
 
 namespace {
 
-[[maybe_unused]] auto* const g_env = ::testing::AddGlobalTestEnvironment(new optest::TempFolderEnvironment);
-
 using Scene = partops::Scene;
 
 MStlBase* Cube(int32_t s, int32_t x = 0, int32_t y = 0, int32_t z = 0)

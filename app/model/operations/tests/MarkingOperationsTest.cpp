@@ -19,8 +19,6 @@ using namespace CorvanCore;
 
 namespace {
 
-[[maybe_unused]] auto* const g_env = ::testing::AddGlobalTestEnvironment(new optest::TempFolderEnvironment);
-
 // A 3 x 3 grid of 1 mm cells whose point (2, 2) stands `raise` units above the others.
 MStlBase* RaisedGrid(int32_t raise)
 {

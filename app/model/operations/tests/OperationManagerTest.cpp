@@ -22,8 +22,6 @@ using optest::FakeOperation;
 
 namespace {
 
-[[maybe_unused]] auto* const g_env = ::testing::AddGlobalTestEnvironment(new optest::TempFolderEnvironment);
-
 struct ManagerTest : ::testing::Test {
     std::vector<std::string> trace;
     OperationManagerBase manager;

@@ -22,8 +22,6 @@ using hvn::win::Prompter;
 
 namespace {
 
-[[maybe_unused]] auto* const g_env = ::testing::AddGlobalTestEnvironment(new optest::TempFolderEnvironment);
-
 class Shells : public ::testing::Test {
 protected:
     Shells()

@@ -16,10 +16,6 @@ using namespace CorvanCore;
 using namespace UILayer;
 using Labels = std::vector<std::wstring>;
 
-namespace {
-[[maybe_unused]] auto* const g_env = ::testing::AddGlobalTestEnvironment(new optest::TempFolderEnvironment);
-}
-
 TEST(OperationTreeItems, UndoAndRedoListsWithTheirEntries)
 {
     saxtest::MapPreferences prefs;

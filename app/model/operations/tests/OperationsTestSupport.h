@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 
 #include "model/operations/OperationManagerBase.h"
 #include "model/scene/Notifications.h"
+#include "platform/tests/TempFolder.h"
 #include "platform/win/Clock.h"
 #include "platform/win/Prompter.h"
 
@@ -25,19 +27,20 @@ class TempFolderEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/corvan-ops-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
+        m_temp = std::make_unique<testsupport::TempFolder>("corvan-ops-");
+        ASSERT_TRUE(m_temp->IsValid());
+        folder = m_temp->Path();
         ::setenv("TMP", folder.c_str(), 1);
     }
-    void TearDown() override
-    {
-        if (!folder.empty())
-            std::system(("rm -rf '" + folder + "'").c_str());
-    }
+    void TearDown() override { m_temp.reset(); }
     static inline std::string folder;
+
+private:
+    std::unique_ptr<testsupport::TempFolder> m_temp;
 };
+// Registered once for the whole test program.
+[[maybe_unused]] inline auto* const g_tempFolderEnvironment =
+    ::testing::AddGlobalTestEnvironment(new TempFolderEnvironment);
 
 // The files of the undo folder, sorted.
 inline std::vector<std::string> UndoFolderFiles()

@@ -23,8 +23,6 @@ using hvn::win::Prompter;
 
 namespace {
 
-[[maybe_unused]] auto* const g_env = ::testing::AddGlobalTestEnvironment(new optest::TempFolderEnvironment);
-
 MMTransformMatrix Shift(double x, double y, double z)
 {
     MMTransformMatrix t;

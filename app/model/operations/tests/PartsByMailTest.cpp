@@ -22,8 +22,6 @@ using namespace CorvanCore;
 
 namespace {
 
-[[maybe_unused]] auto* const g_env = ::testing::AddGlobalTestEnvironment(new optest::TempFolderEnvironment);
-
 struct Recording : hvn::win::IMailTransport {
     ULONG Send(const hvn::win::MailMessage& message) override
     {

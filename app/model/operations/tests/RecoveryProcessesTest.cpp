@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "model/operations/UndoRecoveryManager.h"
+#include "platform/tests/TempFolder.h"
 #include "platform/win/Paths.h"
 
 using namespace CorvanCore;
@@ -59,14 +60,11 @@ int InChild(const std::function<int()>& body)
 struct Processes : ::testing::Test {
     void SetUp() override
     {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/corvan-rp-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        temp = pattern;
+        ASSERT_TRUE(m_temp.IsValid());
+        temp = m_temp.Path();
         ::setenv("TMP", temp.c_str(), 1);
         folder = temp + "/Corvan RP Undo/";
     }
-    void TearDown() override { std::system(("rm -rf '" + temp + "'").c_str()); }
 
     // Instance 1 writes two undo files and its recovery file, a second instance meanwhile
     // gets 2, then instance 1 is killed.
@@ -108,6 +106,7 @@ struct Processes : ::testing::Test {
         ::waitpid(first, nullptr, 0);
     }
 
+    testsupport::TempFolder m_temp{"corvan-rp-"};
     std::string temp, folder;
 };
 

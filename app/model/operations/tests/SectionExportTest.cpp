@@ -18,6 +18,7 @@
 #include "model/scene/DataSet.h"
 #include "model/scene/Part.h"
 #include "model/scene/SectionData.h"
+#include "platform/tests/TempFolder.h"
 #include "platform/win/Prompter.h"
 
 using namespace CorvanCore;
@@ -40,14 +41,6 @@ bool Exists(const std::string& path)
     return ::access(path.c_str(), F_OK) == 0;
 }
 
-std::string TempFolder()
-{
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/corvan-section-XXXXXX";
-    EXPECT_NE(::mkdtemp(pattern.data()), nullptr);
-    return pattern;
-}
-
 std::wstring Wide(const std::string& s)
 {
     return std::wstring(s.begin(), s.end());
@@ -62,7 +55,8 @@ struct Scene {
     Application app;
     Database& db = *app.GetDatabase();
     DataSet& set = *db.GetMainDataSet();
-    std::string folder = TempFolder();
+    testsupport::TempFolder temp{"corvan-section-"};
+    std::string folder = temp.Path();
 
     Part* Add(const wchar_t* name, bool selected)
     {
@@ -75,7 +69,6 @@ struct Scene {
     ~Scene()
     {
         Prompter::ClearScript();
-        std::system(("rm -rf '" + folder + "'").c_str());
     }
 };
 

@@ -17,8 +17,6 @@ using namespace Structures;
 
 namespace {
 
-[[maybe_unused]] auto* const g_env = ::testing::AddGlobalTestEnvironment(new optest::TempFolderEnvironment);
-
 struct Observer : IModuleObserver {
     void OnModuleReset() override { ++resets; }
     int resets = 0;

@@ -20,8 +20,6 @@ using partops::SignedVolume;
 
 namespace {
 
-[[maybe_unused]] auto* const g_env = ::testing::AddGlobalTestEnvironment(new optest::TempFolderEnvironment);
-
 // A closed box of the sizes at the corner.
 MStlBase* Block(int32_t sx, int32_t sy, int32_t sz, int32_t x = 0, int32_t y = 0, int32_t z = 0)
 {

@@ -22,8 +22,6 @@ using namespace CorvanCore;
 
 namespace {
 
-[[maybe_unused]] auto* const g_env = ::testing::AddGlobalTestEnvironment(new optest::TempFolderEnvironment);
-
 TEST(UndoFileLayout, SectionsInOrder)
 {
     Application app;

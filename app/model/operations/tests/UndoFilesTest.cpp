@@ -38,8 +38,6 @@ using namespace CorvanCore;
 
 namespace {
 
-[[maybe_unused]] auto* const g_env = ::testing::AddGlobalTestEnvironment(new optest::TempFolderEnvironment);
-
 // "a-b, c" lists of kinds.
 std::set<int32_t> Kinds(const std::string& text)
 {

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "model/scene/IPreferences.h"
+#include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
@@ -23,23 +24,10 @@ namespace saxtest {
 
 class TempDir {
 public:
-    TempDir()
-    {
-        m_path = (std::filesystem::temp_directory_path() / "corvan-model-XXXXXX").string();
-        if (!mkdtemp(m_path.data()))
-            m_path.clear();
-    }
-    ~TempDir()
-    {
-        if (!m_path.empty())
-            std::filesystem::remove_all(m_path);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::string File(const char* name) const { return m_path + "/" + name; }
+    std::string File(const char* name) const { return m_folder.File(name); }
 
 private:
-    std::string m_path;
+    testsupport::TempFolder m_folder{"corvan-model-"};
 };
 
 // The body inside the project element "P": plain XML, or the zip container.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/MFileMemory.h"
+#include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
 #include "slicing/properties/PersistentProperties.h"
 #include "xmlpersist/MSAXReader.h"
@@ -247,13 +248,10 @@ class PropertiesXml : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "properties-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
+        ASSERT_TRUE(m_dir.IsValid());
     }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
 
-    std::string Path() const { return m_dir + "/p.xml"; }
+    std::string Path() const { return m_dir.File("p.xml"); }
 
     std::string Write(const PersistentProperties& set, bool elementForm)
     {
@@ -292,7 +290,7 @@ protected:
         return set;
     }
 
-    std::string m_dir;
+    testsupport::TempFolder m_dir{"properties-"};
 };
 
 PersistentProperties Sample()

@@ -9,6 +9,7 @@
 #include "common/MUserUnit.h"
 #include "model/scene/IPreferences.h"
 #include "model/scene/Material.h"
+#include "platform/tests/TempFolder.h"
 #include "ui/preferences/CPreferencesRP.h"
 
 using namespace CorvanCore;
@@ -88,17 +89,15 @@ TEST(CPreferencesRP, TypedElementsByChapterAndName)
     EXPECT_FALSE(GetPreference<bool>(L"History", L"enable_history", true));
 
     // The file keeps values; a reset brings the defaults back, a load the file's.
-    char dir[] = "/tmp/corvan-prefs-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string file = std::string(dir) + "/mpf_test.xml";
+    testsupport::TempFolder folder("corvan-prefs-");
+    ASSERT_TRUE(folder.IsValid());
+    const std::string file = folder.File("mpf_test.xml");
     const std::wstring path(file.begin(), file.end());
     ASSERT_TRUE(root->Save(path));
     root->ResetToDefaults();
     EXPECT_TRUE(GetPreference<bool>(L"History", L"enable_history", false));
     ASSERT_TRUE(root->Load(path));
     EXPECT_FALSE(GetPreference<bool>(L"History", L"enable_history", true));
-    std::remove(file.c_str());
-    ::rmdir(dir);
 
     root.reset();
     EXPECT_EQ(IPreferences::GetInstance(), nullptr);
