@@ -12,6 +12,7 @@
 #include "kernel/MStlTriangleWalk.h"
 #include "kernel/MStlWireframe.h"
 #include "kernel/MStlZeroAreaRemover.h"
+#include "kernel/MStlGraph.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ MStlBase* MStlBase::Clone() const
 {
     std::unique_ptr<MStlBase> copy(CreateEmpty());
     copy->m_history.CopyFrom(m_history);
-    MStlDisplayAttributes a = *m_displayAttributes;
+    MStlDisplayAttributes a = m_displayAttributes;
     a.hasColour = false;
     copy->SetDisplayAttributes(a);
     // The copy gets a fresh tag box of its own, not this one's data.

@@ -12,6 +12,8 @@
 #include "kernel/MStlTemporaryTransformation.h"
 #include "kernel/formats/MStlFiles.h"
 #include "kernel/formats/MStlRawTriangleImport.h"
+#include "kernel/MStlBaseProperties.h"
+#include "kernel/MStlHybrid.h"
 
 namespace {
 inline uint32_t GetU32(const char* p)
@@ -76,7 +78,7 @@ int MStlBase::WriteHeaderAttributes(char* buffer, size_t& position, bool withCol
         return true;
     };
     if (withColour) {
-        const MStlDisplayAttributes& d = *m_displayAttributes;
+        const MStlDisplayAttributes& d = m_displayAttributes;
         char block[36];
         std::memcpy(block, "COLOR=", 6);
         PutU32(block + 6, d.colour);
@@ -114,7 +116,7 @@ int MStlBase::ReadStl(MFile& file, int sameOrientation, int oppositeOrientation,
         if (const StlHeaderAttributes* h = source->GetHeaderAttributes())
             ApplyHeaderAttributes(*h);
     // Outside the standard state the triangles went straight into the compact or the store.
-    if (GetStorageState() == Standard) {
+    if (GetStorageState() == MStlStorageState::Standard) {
         RemoveDoubleTriangles(sameOrientation, oppositeOrientation);
         // UpdateAll without its normals: every triangle got its normal from its integer
         // corners as it was added.
@@ -149,7 +151,7 @@ void MStlBase::ReadAsciiStlEntry(ReadStlArguments* a)
 int MStlBase::ReadAsciiStl(MFile& file, int sameOrientation, int oppositeOrientation, IncrementalProgress* progress)
 {
     // Text facets are added to the standard mesh; any other state is left and re-entered.
-    MStlStorageStateScope standard(this, Standard);
+    MStlStorageStateScope standard(this, MStlStorageState::Standard);
     StlTextTokenizer tokens(file);
     tokens.Rewind();
     std::string word;

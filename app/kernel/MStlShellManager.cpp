@@ -6,6 +6,7 @@
 #include "common/MInternalUnits.h"
 #include "kernel/MStlBase.h"
 #include "kernel/MStlEdgeQuery.h"
+#include "kernel/MStlBaseMasks.h"
 #include "platform/win/Format.h"
 
 // ---- shells ----

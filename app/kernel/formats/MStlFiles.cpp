@@ -8,6 +8,8 @@
 #include "common/MInternalUnits.h"
 #include "common/ProgressReporter.h"
 #include "kernel/MStlBase.h"
+#include "kernel/MStlHybrid.h"
+#include "kernel/MStlTriangleColors.h"
 #include "platform/win/Format.h"
 
 
@@ -392,7 +394,7 @@ bool MStlBinaryWriter::WriteStoredTriangles(MStlBase* mesh, double scale)
     if (!m_file)
         return false;
     MStlHybrid& h = mesh->GetHybrid();
-    if (h.GetState() == Standard)
+    if (h.GetState() == MStlStorageState::Standard)
         return true;
     const double d = Units() * scale;
     auto* colours = m_writeColours ? mesh->GetTriangleColors().GetMask() : nullptr;

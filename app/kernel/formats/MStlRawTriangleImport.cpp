@@ -10,6 +10,9 @@
 #include "common/ProgressReporter.h"
 #include "kernel/MStlBase.h"
 #include "kernel/MStlBulkInsert.h"
+#include "kernel/MStlBaseMasks.h"
+#include "kernel/MStlHybrid.h"
+#include "kernel/MStlTriangleColors.h"
 
 namespace {
 
@@ -227,13 +230,13 @@ void MStlRawTriangleTargetStandard::End()
 void MStlRawTriangleTargetStlBase::Begin(const StlRawTriangleInfo& info)
 {
     switch (m_mesh->GetStorageState()) {
-    case Standard:
+    case MStlStorageState::Standard:
         m_target = std::make_shared<MStlRawTriangleTargetStandard>(m_mesh);
         break;
-    case Compact:
+    case MStlStorageState::Compact:
         m_target = std::make_shared<MStlRawTriangleTargetCompact>(m_mesh);
         break;
-    case OnDisk:
+    case MStlStorageState::OnDisk:
         m_target = std::make_shared<MStlRawTriangleTargetOnDisk>(m_mesh);
         break;
     }

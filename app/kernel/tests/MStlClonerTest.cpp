@@ -3,6 +3,8 @@
 #include "MeshFixtures.h"
 #include "kernel/MStlCloner.h"
 #include "kernel/MStlRevision.h"
+#include "kernel/MStlBaseProperties.h"
+#include "kernel/MStlHybrid.h"
 
 namespace {
 

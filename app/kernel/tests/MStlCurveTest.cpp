@@ -3,6 +3,7 @@
 #include "MeshFixtures.h"
 #include "kernel/MStlBase.h"
 #include "kernel/MStlCurve.h"
+#include "kernel/MStlHybrid.h"
 
 TEST(MStlCurve, DefaultAndOwnNames)
 {
@@ -115,8 +116,8 @@ TEST(MStlCurve, TagBoxSurvivesARealStorageRoundTrip)
     fixtures::AddCube(mesh, 10);
     MStlBaseTagBox* box = mesh.EnsureTagBox();
     box->GetCacheSlot().Validate();
-    mesh.GetHybrid().SetStorageState(Compact);
-    mesh.GetHybrid().SetStorageState(Standard);
+    mesh.GetHybrid().SetStorageState(MStlStorageState::Compact);
+    mesh.GetHybrid().SetStorageState(MStlStorageState::Standard);
     EXPECT_TRUE(box->GetCacheSlot().IsValid());
 }
 
