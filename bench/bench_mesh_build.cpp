@@ -7,6 +7,7 @@
 #include <vector>
 #include "common/PagedAllocator.h"
 #include "kernel/MStlBase.h"
+#include "kernel/MStlBaseMasks.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kernel/geometry/MMTransform.h"
+#include "kernel/MStlBaseMasks.h"
 
 namespace {
 

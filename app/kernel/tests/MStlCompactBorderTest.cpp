@@ -177,7 +177,7 @@ TEST(MStlCompactBorder, BadEdgesSurviveEveryPathOfStates)
         ASSERT_EQ(m.GetProperties().GetBadEdgeCount(), 8);
         for (int state : path) {
             m.GetHybrid().SetStorageState(state);
-            if (state != MStlStorageState::OnDisk) {
+            if (state != int(MStlStorageState::OnDisk)) {
                 EXPECT_EQ(m.GetProperties().GetBadEdgeCount(), 8) << state;
                 EXPECT_EQ(m.GetProperties().GetBadContourCount(), 1) << state;
             }
@@ -205,7 +205,7 @@ TEST(MStlCompactBorder, BadEdgeContoursTravelThroughTheStore)
         const auto before = StandardContours(m);
         for (int state : path) {
             m.GetHybrid().SetStorageState(state);
-            if (state == MStlStorageState::Compact) {
+            if (state == int(MStlStorageState::Compact)) {
                 EXPECT_EQ(RecordedContours(m), before);
             }
         }

@@ -198,7 +198,7 @@ TEST(MStlFileIO, CompactAndOnDiskStorageRoundTrip)
         EXPECT_EQ(r.bytes[90], 4); // four bytes per coordinate outside standard storage
         MStlBase back;
         ASSERT_EQ(ReadMesh(r.bytes, &back), 0);
-        EXPECT_EQ(back.GetStorageState(), state);
+        EXPECT_EQ(int(back.GetStorageState()), state);
         EXPECT_EQ(back.GetHybrid().GetTriangleCount(), 30u);
         back.GetHybrid().SetStorageState(0);
         EXPECT_EQ(TriangleSet(back), expected);

@@ -244,7 +244,7 @@ TEST(MStlGraphStorage, NativeFileRoundTripFromEveryStorage)
         const Bytes bytes = WriteNative(s.mesh);
         MStlBase back;
         ASSERT_EQ(ReadNative(bytes, back), 0);
-        EXPECT_EQ(back.GetStorageState(), state);
+        EXPECT_EQ(int(back.GetStorageState()), state);
         back.GetHybrid().SetStorageState(MStlStorageState::Standard);
         MStlGraphFeature* graphs = back.GetGraphFeature();
         ASSERT_EQ(graphs->CountGraphs(true), 2);

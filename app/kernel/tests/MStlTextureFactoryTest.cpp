@@ -52,7 +52,7 @@ TEST(MStlTextureFactory, RemovalsDuringAStorageChangeKeepLinks)
     auto tris = Triangles(mesh);
     t->AddTriangle(tris[0], kUV, true);
     t->AddTriangle(tris[1], kUV, true);
-    MStlEventStorage record{0, 1};
+    MStlEventStorage record{MStlStorageState::Standard, MStlStorageState::Compact};
     mesh.Notify(STL_EVENT_STORAGE_MOVED, &record);
     mesh.RemoveTriangle(tris[0]);
     EXPECT_EQ(t->GetTriangleCount(), 2u);

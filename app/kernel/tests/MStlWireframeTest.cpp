@@ -247,7 +247,7 @@ TEST(MStlDataWireFrame, ContoursSurviveStorageStates)
         const MStlSurfaceBorderContour* first = w.GetFirst();
         for (int state : path) {
             m.GetHybrid().SetStorageState(state);
-            if (state != MStlStorageState::Standard) {
+            if (state != int(MStlStorageState::Standard)) {
                 EXPECT_TRUE(m.GetHybrid().HasWireframe(false));
             }
         }

@@ -85,7 +85,7 @@ bool ContractValidatorNoAssembly::Validate(const std::vector<IDataItem*>& items)
     bool onDisk = false;
     for (Part* p : members)
         onDisk = onDisk || (p->GetStl() && p->GetStl()->GetStorageState() == MStlStorageState::OnDisk);
-    if (onDisk && !SwitchPartsMemoryState(members, MStlStorageState::Standard))
+    if (onDisk && !SwitchPartsMemoryState(members, int32_t(MStlStorageState::Standard)))
         return false;
     const ContractValidatorServices& services = GetContractValidatorServices();
     if (services.convertAssemblyPartsToRegular && services.convertAssemblyPartsToRegular(members)) {

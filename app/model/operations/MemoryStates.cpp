@@ -98,7 +98,7 @@ bool EnsurePartsInMemory(const std::vector<Part*>& parts, bool ask)
         if (!AskMemoryStateConversion(message))
             return false;
     }
-    return SwitchPartsMemoryState(parts, MStlStorageState::Standard);
+    return SwitchPartsMemoryState(parts, int32_t(MStlStorageState::Standard));
 }
 
 } // namespace CorvanCore

@@ -147,7 +147,7 @@ bool CollectSectionContours(DataSet& set, const std::vector<Part*>& parts, std::
         info->SetSectionData(sections);
         // The cut walks the standard storage; a compact or parked mesh is switched for it.
         MStlBase* mesh = part->GetStl();
-        const int32_t state = mesh ? int32_t(mesh->GetStorageState()) : int32_t(MStlStorageState::Standard);
+        const MStlStorageState state = mesh ? mesh->GetStorageState() : MStlStorageState::Standard;
         try {
             if (mesh && state != MStlStorageState::Standard)
                 mesh->GetHybrid().SetStorageState(MStlStorageState::Standard);

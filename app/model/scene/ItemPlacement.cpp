@@ -13,6 +13,7 @@
 #include "kernel/MStlCallback.h"
 #include "kernel/geometry/MMPoint.h"
 #include "kernel/MStlBaseProperties.h"
+#include "kernel/MStlBaseMasks.h"
 #include "model/scene/Application.h"
 #include "model/scene/Database.h"
 #include "model/scene/Part.h"

@@ -12,6 +12,7 @@
 #include "common/MFileName.h"
 #include "common/MInternalUnits.h"
 #include "kernel/MStlBase.h"
+#include "kernel/MStlHybrid.h"
 #include "model/operations/SectionExport.h"
 #include "model/scene/Application.h"
 #include "model/scene/Database.h"

@@ -8,6 +8,8 @@
 #include "kernel/MStlPosition.h"
 #include "kernel/MStlRevision.h"
 #include "kernel/formats/MStlFileIO.h"
+#include "kernel/MStlBaseProperties.h"
+#include "kernel/MStlHybrid.h"
 #include "model/projectmodel/Assembly.h"
 #include "model/projectmodel/Object.h"
 #include "model/projectmodel/ObjectSax.h"
