@@ -8,6 +8,7 @@
 #include "common/PagedAllocator.h"
 #include "kernel/MStlBase.h"
 #include "StlBenchMeshes.h"
+#include "kernel/MStlBaseMasks.h"
 
 namespace {
 

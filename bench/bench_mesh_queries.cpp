@@ -8,6 +8,8 @@
 #include "StlBenchMeshes.h"
 #include "kernel/MStlBase.h"
 #include "kernel/MStlEdgeQuery.h"
+#include "kernel/MStlNeighbourCache.h"
+#include "kernel/MStlBaseProperties.h"
 
 namespace {
 

@@ -9,6 +9,8 @@
 #include "kernel/MStlBase.h"
 #include "kernel/MStlCompact.h"
 #include "kernel/formats/MStlOnDiskStore.h"
+#include "kernel/MStlHybrid.h"
+#include "kernel/MStlBaseMasks.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "common/MFileName.h"
 #include "kernel/MStlBase.h"
 #include "kernel/formats/MStlBinaryStlPlacement.h"
+#include "kernel/MStlHybrid.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include "kernel/MStlBase.h"
 #include "kernel/MStlMarkTriangles.h"
+#include "kernel/MStlBaseMasks.h"
 
 // ---- one collection ----
 

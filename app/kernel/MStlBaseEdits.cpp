@@ -13,6 +13,7 @@
 #include "kernel/MStlWireframe.h"
 #include "kernel/MStlZeroAreaRemover.h"
 #include "kernel/MStlScratchClaim.h"
+#include "kernel/MStlGraph.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ MStlBase* MStlBase::Clone() const
 {
     std::unique_ptr<MStlBase> copy(CreateEmpty());
     copy->m_history.CopyFrom(m_history);
-    MStlDisplayAttributes a = *m_displayAttributes;
+    MStlDisplayAttributes a = m_displayAttributes;
     a.hasColour = false;
     copy->SetDisplayAttributes(a);
     // The copy gets a fresh tag box of its own, not this one's data.

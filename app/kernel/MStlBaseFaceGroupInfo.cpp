@@ -1,5 +1,6 @@
 #include "kernel/MStlBaseFaceGroupInfo.h"
 #include "kernel/MStlBase.h"
+#include "kernel/MStlBaseMasks.h"
 
 namespace {
 using FaceGroupDependency = MStlDependency<MStlBaseFaceGroupInfo>;

@@ -13,6 +13,8 @@
 #include "kernel/MStlTemporaryTransformation.h"
 #include "kernel/formats/MStlFiles.h"
 #include "kernel/formats/MStlRawTriangleImport.h"
+#include "kernel/MStlBaseProperties.h"
+#include "kernel/MStlHybrid.h"
 
 const char* MStlBase::FindInHeader(const char* text, const char* header, size_t length)
 {
@@ -63,7 +65,7 @@ int MStlBase::WriteHeaderAttributes(char* buffer, size_t& position, bool withCol
         return true;
     };
     if (withColour) {
-        const MStlDisplayAttributes& d = *m_displayAttributes;
+        const MStlDisplayAttributes& d = m_displayAttributes;
         uint8_t block[36];
         std::memcpy(block, "COLOR=", 6);
         PutLE(block + 6, d.colour);
@@ -99,7 +101,7 @@ int MStlBase::ReadStl(MFile& file, int sameOrientation, int oppositeOrientation,
         if (const StlHeaderAttributes* h = source->GetHeaderAttributes())
             ApplyHeaderAttributes(*h);
     // Outside the standard state the triangles went straight into the compact or the store.
-    if (GetStorageState() == Standard) {
+    if (GetStorageState() == MStlStorageState::Standard) {
         RemoveDoubleTriangles(sameOrientation, oppositeOrientation);
         // UpdateAll without its normals: every triangle got its normal from its integer
         // corners as it was added.
@@ -134,7 +136,7 @@ void MStlBase::ReadAsciiStlEntry(ReadStlArguments* a)
 int MStlBase::ReadAsciiStl(MFile& file, int sameOrientation, int oppositeOrientation, IncrementalProgress* progress)
 {
     // Text facets are added to the standard mesh; any other state is left and re-entered.
-    MStlStorageStateScope standard(this, Standard);
+    MStlStorageStateScope standard(this, MStlStorageState::Standard);
     StlTextTokenizer tokens(file);
     tokens.Rewind();
     std::string word;

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 #include "kernel/MStlBase.h"
+#include "kernel/MStlBaseProperties.h"
+#include "kernel/MStlElementStores.h"
 
 namespace {
 

@@ -7,6 +7,10 @@
 #include "kernel/MStlNamedMasks.h"
 #include "kernel/MStlProgress.h"
 #include "kernel/MStlTextureFactory.h"
+#include "kernel/MStlGraph.h"
+#include "kernel/MStlHybrid.h"
+#include "kernel/MStlTriangleColors.h"
+#include "kernel/MStlBaseMasks.h"
 
 namespace {
 
@@ -397,8 +401,9 @@ void MStlCloner::Copy()
     // for the copy and returns to its state, and the target takes that state afterwards.
     const MStlStorageState state = m_source->GetStorageState();
     {
-        MStlStorageStateScope sourceStandard(state == Standard ? nullptr : m_source, Standard);
-        m_target->GetHybrid().SetStorageState(Standard, progressDelegate);
+        MStlStorageStateScope sourceStandard(state == MStlStorageState::Standard ? nullptr : m_source,
+                                             MStlStorageState::Standard);
+        m_target->GetHybrid().SetStorageState(MStlStorageState::Standard, progressDelegate);
         // Released on every path, so the delegate hears the end even when a copy throws.
         struct Release {
             std::unique_ptr<MStlProgressSteps>& p;

@@ -6,6 +6,7 @@
 #include "kernel/MStlBase.h"
 #include "kernel/MLargeArray.h"
 #include "kernel/MStlRegisteredIDs.h"
+#include "kernel/MStlBaseMasks.h"
 
 // ---- chunk memory ----
 

@@ -1,6 +1,7 @@
 #include "kernel/MStlGraph.h"
 #include <algorithm>
 #include "kernel/MStlBase.h"
+#include "kernel/MStlBaseMasks.h"
 
 // ---- vertex info ----
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 #include "kernel/MStlBase.h"
+#include "kernel/MStlBaseMasks.h"
 
 namespace HvnMesh::StlBase::Handle {
 

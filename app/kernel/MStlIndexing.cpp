@@ -1,5 +1,7 @@
 #include "kernel/MStlIndexing.h"
 #include "kernel/MStlBase.h"
+#include "kernel/MStlBaseMasks.h"
+#include "kernel/MStlGraph.h"
 
 MStlIndexing::~MStlIndexing()
 {

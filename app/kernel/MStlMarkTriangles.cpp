@@ -3,6 +3,7 @@
 #include <vector>
 #include "kernel/MStlBase.h"
 #include "kernel/MStlTriangleWalk.h"
+#include "kernel/MStlBaseMasks.h"
 
 // ---- the mesh's own marking: the triangle's mark byte ----
 

@@ -1,6 +1,7 @@
 #include "kernel/MStlNamedMaskList.h"
 #include <algorithm>
 #include "kernel/MStlBase.h"
+#include "kernel/MStlTriangleColors.h"
 
 MStlNamedMaskList::~MStlNamedMaskList()
 {

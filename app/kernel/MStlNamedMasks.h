@@ -7,6 +7,9 @@
 #include "kernel/MStlBase.h"
 #include "kernel/MStlNamedMaskList.h"
 #include "kernel/geometry/MMPoint.h"
+#include "kernel/MStlGraph.h"
+#include "kernel/MStlTriangleColors.h"
+#include "kernel/MStlBaseMasks.h"
 
 struct MStlColorTrianglePoints {
     MStlColor colors[3] = {STL_NO_COLOR, STL_NO_COLOR, STL_NO_COLOR};

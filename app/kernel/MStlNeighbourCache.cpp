@@ -1,5 +1,6 @@
 #include "kernel/MStlNeighbourCache.h"
 #include "kernel/MStlBase.h"
+#include "kernel/MStlBaseMasks.h"
 
 MStlNeighbourCache::MStlNeighbourCache(MStlBase* mesh)
     : m_mesh(mesh), m_slot(&mesh->GetTracker(TrackTopology), L"Neighbour Cache")

@@ -4,6 +4,7 @@
 #include <optional>
 #include "kernel/MStlBase.h"
 #include "kernel/MStlScratchClaim.h"
+#include "kernel/MStlElementStores.h"
 
 namespace {
 
@@ -714,10 +715,13 @@ int MStlPointContainer::CompareKeys(const MStlPoint& a, const MStlPoint& b) cons
     return IsZFirst() ? CompareZXY(a, b) : CompareXYZ(a, b);
 }
 
-MStlBasePoints::MStlBasePoints(MStlBase* mesh) : m_container(new MStlPointContainer(mesh, this)), m_mesh(mesh) {}
+MStlBasePoints::MStlBasePoints(MStlBase* mesh)
+    : m_container(std::make_unique<MStlPointContainer>(mesh, this)), m_mesh(mesh)
+{
+}
 
 MStlBasePoints::~MStlBasePoints()
 {
-    delete m_container;
+    m_container.reset(); // its points go before the key's storage
     m_key.ReleaseStorage();
 }

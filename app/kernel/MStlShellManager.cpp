@@ -5,6 +5,7 @@
 #include "kernel/MStlBase.h"
 #include "kernel/MStlEdgeQuery.h"
 #include "kernel/MStlScratchClaim.h"
+#include "kernel/MStlBaseMasks.h"
 
 // ---- shells ----
 

@@ -3,6 +3,7 @@
 #include "kernel/MStlBase.h"
 #include "kernel/MStlEdgeQuery.h"
 #include "kernel/MStlMarkTriangles.h"
+#include "kernel/MStlBaseMasks.h"
 
 MStlSurface::MStlSurface(MStlBase* mesh) : MStlFeatureItem(mesh), m_triangles(mesh), m_border(mesh, true, true)
 {

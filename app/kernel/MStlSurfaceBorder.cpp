@@ -7,6 +7,8 @@
 #include "kernel/MStlEdgeQuery.h"
 #include "kernel/geometry/VectorMath.h"
 #include "kernel/MStlScratchClaim.h"
+#include "kernel/MStlNeighbourCache.h"
+#include "common/MInternalUnits.h"
 
 const double STL_CORNER_COSINE = std::cos(30.0);
 

@@ -6,6 +6,9 @@
 #include "common/MInternalUnits.h"
 #include "kernel/MStlBase.h"
 #include "kernel/geometry/MMTransform.h"
+#include "kernel/MStlCompact.h"
+#include "kernel/MStlHybrid.h"
+#include "kernel/MStlBaseMasks.h"
 
 namespace {
 

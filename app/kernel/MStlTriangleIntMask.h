@@ -4,6 +4,7 @@
 #include <string>
 #include "kernel/MDataMask.h"
 #include "kernel/MStlBase.h"
+#include "kernel/MStlBaseMasks.h"
 
 using MStlTriangleIntMask = MDataMask<MStlTriangle, int32_t>;
 

@@ -1,5 +1,6 @@
 #include "kernel/MStlTriangleList.h"
 #include "kernel/MStlBase.h"
+#include "kernel/MStlElementStores.h"
 
 MStlTriangleList::~MStlTriangleList()
 {

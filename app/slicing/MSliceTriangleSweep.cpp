@@ -6,6 +6,7 @@
 #include "kernel/MStlBase.h"
 #include "kernel/MStlCompact.h"
 #include "kernel/geometry/MMTransform.h"
+#include "kernel/MStlBaseMasks.h"
 
 namespace {
 

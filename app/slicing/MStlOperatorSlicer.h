@@ -24,6 +24,7 @@
 #include "kernel/MStlBase.h"
 #include "kernel/MStlCompact.h"
 #include "kernel/MStlGraph.h"
+#include "kernel/MStlBaseMasks.h"
 #include "slicing/MSliceSources.h"
 #include "slicing/MSliceTargets.h"
 

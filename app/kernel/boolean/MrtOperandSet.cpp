@@ -5,6 +5,7 @@
 #include "kernel/MStlBase.h"
 #include "kernel/MStlSurface.h"
 #include "kernel/MStlTriangleWalk.h"
+#include "kernel/MStlBaseMasks.h"
 
 MrtOperandSet::~MrtOperandSet()
 {

@@ -15,6 +15,7 @@
 #include "kernel/boolean/MrtTriangleSweep.h"
 #include "kernel/geometry/RobustPredicates.h"
 #include "kernel/MStlScratchClaim.h"
+#include "kernel/MStlBaseMasks.h"
 
 namespace {
 

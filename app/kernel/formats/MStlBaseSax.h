@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include "kernel/MStlIndexing.h"
+#include "kernel/MStlStorageState.h"
 #include "kernel/formats/MStlSaxArrays.h"
 #include "xmlpersist/SAXPersist.h"
 
@@ -82,7 +83,7 @@ private:
     void EndScope(MStlIndexScope& scope, void (MStlIndexing::*end)(MStlIndexScope&));
 
     MStlBase* m_mesh;
-    int32_t m_kindRead = 0;
+    MStlStorageState m_kindRead = MStlStorageState::Standard;
     bool m_sharedRead = true;
     bool m_verticesFinished = false;
     bool m_converted = false;

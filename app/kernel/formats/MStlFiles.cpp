@@ -9,6 +9,8 @@
 #include "common/ProgressReporter.h"
 #include "kernel/MLittleEndian.h"
 #include "kernel/MStlBase.h"
+#include "kernel/MStlHybrid.h"
+#include "kernel/MStlTriangleColors.h"
 #include "platform/win/Format.h"
 
 
@@ -373,7 +375,7 @@ bool MStlBinaryWriter::WriteStoredTriangles(MStlBase* mesh, double scale)
     if (!m_file)
         return false;
     MStlHybrid& h = mesh->GetHybrid();
-    if (h.GetState() == Standard)
+    if (h.GetState() == MStlStorageState::Standard)
         return true;
     const double d = Units() * scale;
     auto* colours = m_writeColours ? mesh->GetTriangleColors().GetMask() : nullptr;

@@ -11,6 +11,9 @@
 #include "kernel/MStlBase.h"
 #include "kernel/MLittleEndian.h"
 #include "kernel/MStlBulkInsert.h"
+#include "kernel/MStlBaseMasks.h"
+#include "kernel/MStlHybrid.h"
+#include "kernel/MStlTriangleColors.h"
 
 namespace {
 
@@ -210,13 +213,13 @@ void MStlRawTriangleTargetStandard::End()
 void MStlRawTriangleTargetStlBase::Begin(const StlRawTriangleInfo& info)
 {
     switch (m_mesh->GetStorageState()) {
-    case Standard:
+    case MStlStorageState::Standard:
         m_target = std::make_shared<MStlRawTriangleTargetStandard>(m_mesh);
         break;
-    case Compact:
+    case MStlStorageState::Compact:
         m_target = std::make_shared<MStlRawTriangleTargetCompact>(m_mesh);
         break;
-    case OnDisk:
+    case MStlStorageState::OnDisk:
         m_target = std::make_shared<MStlRawTriangleTargetOnDisk>(m_mesh);
         break;
     }

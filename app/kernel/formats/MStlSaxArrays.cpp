@@ -7,6 +7,7 @@
 #include "kernel/MLittleEndian.h"
 #include "kernel/MStlBase.h"
 #include "kernel/MStlSurface.h"
+#include "kernel/MStlIndexing.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
 #include "xmlpersist/SAXStreamBinary.h"

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include "kernel/MStlBase.h"
+#include "kernel/MStlBaseMasks.h"
+#include "kernel/MStlElementStores.h"
 
 namespace {
 

@@ -10,6 +10,8 @@
 #include "kernel/MStlBase.h"
 #include "kernel/formats/MStlFiles.h"
 #include "kernel/formats/MStlRawTriangleImport.h"
+#include "kernel/MStlBaseProperties.h"
+#include "kernel/MStlElementStores.h"
 #include "MeshFixtures.h"
 #include "StlFileTestSupport.h"
 

@@ -3,6 +3,7 @@
 #include "common/MInternalUnits.h"
 #include "kernel/MStlBase.h"
 #include "kernel/geometry/MMTransform.h"
+#include "kernel/MStlBaseProperties.h"
 #include "MeshFixtures.h"
 
 TEST(MStlBaseProperties, EmptyBox)

@@ -5,6 +5,10 @@
 #include "common/MInternalUnits.h"
 #include "kernel/MStlBase.h"
 #include "kernel/geometry/MMTransform.h"
+#include "kernel/MStlBaseMasks.h"
+#include "kernel/MStlBaseProperties.h"
+#include "kernel/MStlDependency.h"
+#include "kernel/MStlElementStores.h"
 
 namespace {
 

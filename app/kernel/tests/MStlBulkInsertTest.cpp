@@ -10,6 +10,8 @@
 #include "kernel/MStlBase.h"
 #include "kernel/MStlBulkInsert.h"
 #include "kernel/MStlRegisteredIDs.h"
+#include "kernel/MStlBaseMasks.h"
+#include "kernel/MStlElementStores.h"
 #include "MeshFixtures.h"
 
 namespace {

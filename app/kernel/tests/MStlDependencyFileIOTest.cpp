@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 #include "kernel/MStlBase.h"
+#include "kernel/MStlDependency.h"
 
 class MSAXWriter {};
 class MSAXReader {};

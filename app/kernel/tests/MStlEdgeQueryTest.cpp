@@ -2,6 +2,8 @@
 #include <cmath>
 #include "kernel/MStlBase.h"
 #include "kernel/MStlEdgeQuery.h"
+#include "kernel/MStlNeighbourCache.h"
+#include "kernel/MStlTriangleColors.h"
 #include "MeshFixtures.h"
 
 namespace {

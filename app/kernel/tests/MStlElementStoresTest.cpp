@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <vector>
 #include "kernel/MStlBase.h"
+#include "kernel/MStlBaseMasks.h"
+#include "kernel/MStlElementStores.h"
 
 namespace {
 

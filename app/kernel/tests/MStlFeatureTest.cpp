@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <thread>
 #include "kernel/MStlBase.h"
+#include "kernel/MStlCurve.h"
 #include "MeshFixtures.h"
 
 TEST(MStlFeature, DefaultNames)

@@ -7,6 +7,8 @@
 #include "kernel/MStlCloner.h"
 #include "kernel/MStlGraph.h"
 #include "kernel/MStlNamedMasks.h"
+#include "kernel/MStlBaseMasks.h"
+#include "kernel/MStlHybrid.h"
 
 namespace {
 
@@ -225,9 +227,9 @@ TEST(MStlGraph, StorageSwitchMovesEdgesToTheNewPoints)
     MStlPoint* a = mesh.GetPointContainer().GetHead();
     MStlGraph* g = mesh.GetGraphFeature()->NewGraph();
     g->GetEdges().AddEdge(a, a->Next());
-    mesh.GetHybrid().SetStorageState(Compact);
+    mesh.GetHybrid().SetStorageState(MStlStorageState::Compact);
     EXPECT_EQ(g->GetEdgeCount(), 0);
-    mesh.GetHybrid().SetStorageState(Standard);
+    mesh.GetHybrid().SetStorageState(MStlStorageState::Standard);
     ASSERT_EQ(g->GetEdgeCount(), 1);
     MStlPoint* b = mesh.GetPointContainer().GetHead();
     EXPECT_EQ(g->GetEdges().GetFirst()->first, b);

@@ -4,6 +4,8 @@
 #include <vector>
 #include "MeshFixtures.h"
 #include "kernel/MStlNamedMasks.h"
+#include "kernel/MStlBaseMasks.h"
+#include "kernel/MStlTriangleColors.h"
 
 namespace {
 

@@ -19,6 +19,8 @@
 #include "kernel/MStlShellManager.h"
 #include "kernel/formats/MStlFiles.h"
 #include "kernel/formats/MStlRawTriangleImport.h"
+#include "kernel/MStlBaseProperties.h"
+#include "kernel/MStlHybrid.h"
 #include "MeshFixtures.h"
 #include "StlFileTestSupport.h"
 

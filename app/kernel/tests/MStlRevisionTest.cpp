@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "MeshFixtures.h"
 #include "kernel/MStlRevision.h"
+#include "kernel/MStlHybrid.h"
 
 using namespace MStlRevisionSystem;
 

@@ -4,6 +4,8 @@
 #include <map>
 #include <random>
 #include "kernel/MStlBase.h"
+#include "kernel/MStlBaseProperties.h"
+#include "kernel/MStlNeighbourCache.h"
 #include "MeshFixtures.h"
 
 namespace {

@@ -6,6 +6,8 @@
 #include "kernel/MStlBase.h"
 #include "kernel/MStlMarkTriangles.h"
 #include "kernel/MStlWireframe.h"
+#include "kernel/MStlHybrid.h"
+#include "kernel/MStlNeighbourCache.h"
 #include "MeshFixtures.h"
 
 namespace {
@@ -245,7 +247,7 @@ TEST(MStlDataWireFrame, ContoursSurviveStorageStates)
         const MStlSurfaceBorderContour* first = w.GetFirst();
         for (int state : path) {
             m.GetHybrid().SetStorageState(state);
-            if (state != Standard) {
+            if (state != int(MStlStorageState::Standard)) {
                 EXPECT_TRUE(m.GetHybrid().HasWireframe(false));
             }
         }

@@ -7,6 +7,7 @@
 #include <vector>
 #include "kernel/MStlBase.h"
 #include "kernel/geometry/VectorMath.h"
+#include "kernel/MStlBaseProperties.h"
 
 namespace fixtures {
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "kernel/MStlBase.h"
+#include "common/MInternalUnits.h"
 #include "model/operations/LogUtilities.h"
 #include "model/operations/MarkingOperations.h"
 #include "model/operations/PartOperationServices.h"

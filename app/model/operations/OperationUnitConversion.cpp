@@ -4,6 +4,7 @@
 
 #include "common/MInternalUnits.h"
 #include "kernel/MStlBase.h"
+#include "kernel/MStlBaseProperties.h"
 #include "model/operations/MarkingOperations.h"
 #include "model/operations/OperationManager.h"
 #include "model/operations/PartCollection.h"

@@ -9,6 +9,7 @@
 #include "kernel/MStlPosition.h"
 #include "kernel/MStlRevision.h"
 #include "kernel/formats/MStlFileIO.h"
+#include "kernel/MStlBaseProperties.h"
 #include "model/projectmodel/ObjectSax.h"
 #include "model/projectmodel/Object.h"
 #include "model/scene/Part.h"

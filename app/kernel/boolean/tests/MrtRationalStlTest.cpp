@@ -1,6 +1,7 @@
 #include "ExactTestSupport.h"
 #include "kernel/MStlBase.h"
 #include "kernel/boolean/MrtRationalStl.h"
+#include "kernel/MStlBaseMasks.h"
 
 using namespace exact_test;
 

@@ -6,6 +6,7 @@
 #include "kernel/polygon2d/SegmentTriangleHelpers.h"
 #include "kernel/polygon2d/SurfacePath.h"
 #include "kernel/tests/MeshFixtures.h"
+#include "kernel/MStlEdgeQuery.h"
 
 namespace {
 
