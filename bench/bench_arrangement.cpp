@@ -23,6 +23,7 @@
 #include "kernel/boolean/MrtPlanarGraph.h"
 #include "kernel/boolean/MrtRationalStl.h"
 #include "kernel/boolean/MrtTrianglePair.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
 
 namespace {
 

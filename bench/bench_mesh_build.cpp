@@ -8,6 +8,7 @@
 #include "common/PagedAllocator.h"
 #include "StlBenchMeshes.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
 
 namespace {
 

@@ -7,6 +7,8 @@
 #endif
 #include "StlBenchMeshes.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseProperties.h"
+#include "kernel/mesh/core/MStlNeighbourCache.h"
 #include "kernel/mesh/elements/MStlEdgeQuery.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include "common/MFileName.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/formats/MStlBinaryStlPlacement.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/formats/MStlFiles.h"
 #include "kernel/formats/MStlRawTriangleImport.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kernel/geometry/MMTransform.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
 
 namespace {
 
@@ -141,7 +142,7 @@ void MSliceSourceStlStandardZOptimized::Pass(MStlPoint* p, int step)
 
 void MSliceSourceStlStandardZOptimized::Advance(int32_t lowerZ, int32_t upperZ)
 {
-    if (!m_mesh || m_mesh->GetStorageState() != Standard) {
+    if (!m_mesh || m_mesh->GetStorageState() != MStlStorageState::Standard) {
         m_current.clear();
         m_spare.clear();
         m_started = false;
@@ -193,7 +194,7 @@ MSliceSourceStlStandardTransformedZOptimized::MSliceSourceStlStandardTransformed
 
 void MSliceSourceStlStandardTransformedZOptimized::Bind()
 {
-    if (!m_mesh || m_mesh->GetStorageState() != Standard) {
+    if (!m_mesh || m_mesh->GetStorageState() != MStlStorageState::Standard) {
         m_sweep.Unbind();
         return;
     }

@@ -6,6 +6,7 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/storage/MStlCompact.h"
 #include "kernel/geometry/MMTransform.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
 
 namespace {
 

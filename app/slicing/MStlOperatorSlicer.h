@@ -22,8 +22,9 @@
 #include <vector>
 
 #include "kernel/mesh/core/MStlBase.h"
-#include "kernel/mesh/storage/MStlCompact.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
 #include "kernel/mesh/features/MStlGraph.h"
+#include "kernel/mesh/storage/MStlCompact.h"
 #include "slicing/MSliceSources.h"
 #include "slicing/MSliceTargets.h"
 

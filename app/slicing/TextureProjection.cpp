@@ -18,7 +18,7 @@ constexpr float kTwoPi = 6.28318531f;
 bool HasWork(const TextureProjection& job)
 {
     return job.mesh && job.texture && job.texture->GetTriangleCount() > 0 &&
-           job.mesh->GetStorageState() == Standard;
+           job.mesh->GetStorageState() == MStlStorageState::Standard;
 }
 
 MMPoint3d<double> Corner(const MStlTriangle* t, int k)
@@ -237,7 +237,7 @@ void RemoveTexture(MStlTexture* texture, MStlBase& mesh)
     if (!texture)
         return;
     // Detached first, so that deleting it does not search every triangle of the mesh.
-    if (mesh.GetStorageState() == Standard) {
+    if (mesh.GetStorageState() == MStlStorageState::Standard) {
         const std::vector<MStlTriangle*> triangles = texture->GetTriangles();
         for (MStlTriangle* t : triangles)
             texture->RemoveTriangle(t);

@@ -8,7 +8,7 @@ std::shared_ptr<StlUVParameterization> BuildUVMask(MStlTexture& texture, bool ra
     if (!mesh)
         return nullptr;
     auto mask = MakeUVParameterisation(*mesh);
-    if (mesh->GetStorageState() != Standard)
+    if (mesh->GetStorageState() != MStlStorageState::Standard)
         return mask;
     for (MStlTriangle* t : texture.GetTriangles()) {
         float c[6];

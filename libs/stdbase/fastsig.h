@@ -9,6 +9,7 @@
 #include <boost/shared_ptr.hpp>
 #include <boost/make_shared.hpp>
 #include <cstddef>
+#include <memory>
 #include <type_traits>
 #include <utility>
 
@@ -125,9 +126,12 @@ protected:
     template <class Functor>
     node_type* append(const Functor& f)
     {
-        auto* n = new node_type;
-        n->slot = new slot_impl<Functor, Signature>(f);
-        n->conn = boost::make_shared<connection_impl<Signature>>(this, n);
+        // Held until linked, so that a failing allocation leaves nothing behind.
+        std::unique_ptr<node_type> made(new node_type);
+        std::unique_ptr<slot_base<Signature>> slot(new slot_impl<Functor, Signature>(f));
+        made->conn = boost::make_shared<connection_impl<Signature>>(this, made.get());
+        made->slot = slot.release();
+        node_type* n = made.release();
         n->prev = m_sentinel.prev;
         n->next = &m_sentinel;
         m_sentinel.prev->next = n;

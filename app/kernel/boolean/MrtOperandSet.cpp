@@ -3,8 +3,9 @@
 #include <algorithm>
 
 #include "kernel/mesh/core/MStlBase.h"
-#include "kernel/mesh/features/MStlSurface.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
+#include "kernel/mesh/features/MStlSurface.h"
 
 MrtOperandSet::~MrtOperandSet()
 {

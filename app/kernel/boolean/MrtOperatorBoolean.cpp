@@ -14,6 +14,7 @@
 #include "kernel/boolean/MrtTrianglePair.h"
 #include "kernel/boolean/MrtTriangleSweep.h"
 #include "kernel/geometry/RobustPredicates.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
 #include "kernel/mesh/elements/MStlScratchClaim.h"
 
 namespace {

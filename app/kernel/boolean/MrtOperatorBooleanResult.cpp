@@ -11,6 +11,7 @@
 #include "kernel/boolean/MrtPredicates.h"
 #include "kernel/boolean/MrtRationalStlTriangle.h"
 #include "kernel/boolean/MrtWindingLabels.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
 
 bool MrtOperatorBoolean::Classify()
 {

@@ -5,6 +5,7 @@
 #include "kernel/boolean/MrtConstraint.h"
 #include "kernel/boolean/MrtPlanarGraph.h"
 #include "kernel/boolean/MrtPredicates.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
 
 MrtOperatorMarkIntersections::MrtOperatorMarkIntersections()
 {

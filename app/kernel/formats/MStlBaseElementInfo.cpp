@@ -10,6 +10,10 @@
 #include "kernel/mesh/features/MStlGraph.h"
 #include "kernel/formats/MStlFileIO.h"
 #include "kernel/geometry/MMTransform.h"
+#include "kernel/mesh/storage/MStlCompact.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
+#include "kernel/mesh/elements/MStlIndexing.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
 #include "xmlpersist/SAXStreamBinary.h"
@@ -118,10 +122,10 @@ void MStlBaseElementInfo::ForEachEdgeIndex(const std::function<void(uint32_t)>& 
     if (!m_mesh)
         return;
     switch (m_mesh->GetStorageState()) {
-    case Standard:
+    case MStlStorageState::Standard:
         VisitStlGraphEdges(m_mesh->GetGraphFeature(), [&f](MStlGraphEdge* e) { f(e->index); });
         break;
-    case Compact:
+    case MStlStorageState::Compact:
         for (uint32_t i = 0, n = m_mesh->GetHybrid().GetCompact().GetEdgeCount(); i < n; ++i)
             f(i);
         break;
@@ -170,7 +174,7 @@ void MStlBaseElementInfoStlDependency::ExtendBoundingBox(int32_t* minX, int32_t*
         Widen(v[2], r, minZ, maxZ);
     };
     switch (m_mesh->GetStorageState()) {
-    case Standard:
+    case MStlStorageState::Standard:
         VisitStlGraphEdges(m_mesh->GetGraphFeature(), [&](MStlGraphEdge* e) {
             const MStlGraphEdgeThickness t = GetThickness(*e);
             if (e->first)
@@ -179,7 +183,7 @@ void MStlBaseElementInfoStlDependency::ExtendBoundingBox(int32_t* minX, int32_t*
                 visitEnd(e->second->x, e->second->y, e->second->z, t.second);
         });
         break;
-    case Compact: {
+    case MStlStorageState::Compact: {
         const MStlCompact& c = m_mesh->GetHybrid().GetCompact();
         const uint32_t points = c.GetPointCount();
         for (uint32_t i = 0, n = c.GetEdgeCount(); i < n; ++i) {
@@ -250,7 +254,7 @@ bool MStlBaseElementInfoSax::Write(MSAXWriter& writer) const
     if (!blob)
         return true;
     MStlBase* mesh = m_write->GetInfoMesh();
-    if (mesh && mesh->GetStorageState() == Standard) {
+    if (mesh && mesh->GetStorageState() == MStlStorageState::Standard) {
         MSAXStreamBinaryOut& out = *blob->GetStream();
         unsigned char buffer[CHUNK * 8];
         uint32_t used = 0;
@@ -292,7 +296,7 @@ bool MStlBaseElementInfoSax::HandleTag(const std::wstring& tag, MSAXReader& read
     ISAXBlobRead* blob = nullptr;
     if (!reader.ReadValue(blob) || !blob || !blob->GetStream())
         return false;
-    if (!mesh || mesh->GetStorageState() != Standard)
+    if (!mesh || mesh->GetStorageState() != MStlStorageState::Standard)
         return true;
     MSAXStreamBinaryIn& in = *blob->GetStream();
     const uint32_t count = CountXmlEdges(*m_read);
@@ -334,7 +338,8 @@ bool MStlBaseElementInfoSax::WriteToFile(MStlFileIO& io)
         return false;
     MStlBase* mesh = m_write->GetInfoMesh();
     // On disk the edges cannot be walked: no values rather than values for no edges.
-    const uint8_t has = m_write->GetEdgeThicknessMask() && mesh && mesh->GetStorageState() != OnDisk ? 1 : 0;
+    const uint8_t has =
+        m_write->GetEdgeThicknessMask() && mesh && mesh->GetStorageState() != MStlStorageState::OnDisk ? 1 : 0;
     bool ok = f->WRITE(&m_write->Diameter1, 1) == 1 && f->WRITE(&m_write->Diameter2, 1) == 1 && f->WRITE(&has, 1) == 1;
     if (ok && has) {
         int32_t pairs[CHUNK * 2];

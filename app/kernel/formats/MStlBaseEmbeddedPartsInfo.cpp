@@ -6,6 +6,8 @@
 #include "kernel/mesh/core/MStlCloner.h"
 #include "kernel/formats/MStlFileIO.h"
 #include "kernel/formats/MStlFileIOPlugins.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
 #include "platform/win/CodePage.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
@@ -176,7 +178,7 @@ void MStlBaseEmbeddedPartsInfo::CopyTo(MStlBaseEmbeddedPartsInfo& target)
 template <class F>
 void MStlBaseEmbeddedPartsInfo::ForEachTriangleIndex(F&& f) const
 {
-    if (m_mesh->GetStorageState() == Standard) {
+    if (m_mesh->GetStorageState() == MStlStorageState::Standard) {
         m_mesh->ForEachTriangle([&f](MStlTriangle* t) { f(t->index); });
         return;
     }
@@ -187,7 +189,8 @@ void MStlBaseEmbeddedPartsInfo::ForEachTriangleIndex(F&& f) const
 
 uint32_t MStlBaseEmbeddedPartsInfo::CountFileTriangles() const
 {
-    return m_mesh->GetStorageState() == Standard ? m_mesh->CountTriangles() : m_mesh->GetHybrid().GetTriangleCount();
+    return m_mesh->GetStorageState() == MStlStorageState::Standard
+           ? m_mesh->CountTriangles() : m_mesh->GetHybrid().GetTriangleCount();
 }
 
 bool MStlBaseEmbeddedPartsInfo::WriteRecords(MFile& stream) const

@@ -50,7 +50,7 @@ struct WriteScopes {
 
 // An on-disk store open for reading while the element is written.
 struct StoreReading {
-    explicit StoreReading(MStlBase* m) : mesh(m->GetStorageState() == OnDisk ? m : nullptr)
+    explicit StoreReading(MStlBase* m) : mesh(m->GetStorageState() == MStlStorageState::OnDisk ? m : nullptr)
     {
         if (mesh)
             mesh->GetHybrid().GetStore().OpenForReading();
@@ -170,7 +170,7 @@ void MSaxStlBase::EndPointTable()
 
 void MSaxStlBase::SetDefaults()
 {
-    m_kindRead = Standard;
+    m_kindRead = MStlStorageState::Standard;
     m_sharedRead = true;
 }
 
@@ -181,7 +181,7 @@ bool MSaxStlBase::Write(MSAXWriter& writer) const
         return false;
     const MeshXmlSettings& s = Settings;
     const bool compressed = s.Compression != 0;
-    MStlStorageStateScope storage(compressed ? mesh : nullptr, Standard);
+    MStlStorageStateScope storage(compressed ? mesh : nullptr, MStlStorageState::Standard);
     if (s.WriteId)
         writer.RegisterReference(MeshXmlReferenceKey(mesh));
 
@@ -189,12 +189,12 @@ bool MSaxStlBase::Write(MSAXWriter& writer) const
     MStlHybrid& hybrid = mesh->GetHybrid();
     const MStlStorageState state = mesh->GetStorageState();
     writer.WriteValue(L"Label", std::wstring(mesh->GetName()));
-    if (state != Standard)
-        writer.WriteValue(L"HybridState", std::wstring(state == Compact ? L"Compact" : L"OnDisk"));
+    if (state != MStlStorageState::Standard)
+        writer.WriteValue(L"HybridState", std::wstring(state == MStlStorageState::Compact ? L"Compact" : L"OnDisk"));
     bool shared = true;
-    if (state == Compact)
+    if (state == MStlStorageState::Compact)
         shared = hybrid.GetCompact().GetVerticesShared();
-    else if (state == OnDisk)
+    else if (state == MStlStorageState::OnDisk)
         shared = hybrid.GetStore().verticesShared;
     writer.WriteValue(L"VerticesShared", shared);
 
@@ -206,7 +206,7 @@ bool MSaxStlBase::Write(MSAXWriter& writer) const
         uint32_t n = 0;
         if (!compressed && blob) {
             MeshXmlBlobOut out(blob->GetStream());
-            if (state == Standard) {
+            if (state == MStlStorageState::Standard) {
                 for (MStlPoint* p = mesh->GetPointContainer().GetHead(); p; p = p->Next(), ++n) {
                     out.PutI32(p->x);
                     out.PutI32(p->y);
@@ -223,7 +223,7 @@ bool MSaxStlBase::Write(MSAXWriter& writer) const
                 }
             }
         }
-        if (!compressed && state == Standard) {
+        if (!compressed && state == MStlStorageState::Standard) {
             ix.BeginStlPointIndexing();
             scopes.pointIndexing = ix.Scope();
         }
@@ -309,33 +309,33 @@ void MSaxStlBase::DecideStorage()
 {
     MStlHybrid& hybrid = m_mesh->GetHybrid();
     const MStlStorageState current = m_mesh->GetStorageState();
-    int target = current;
+    MStlStorageState target = current;
     switch (Settings.StorageOnRead) {
     case 0:
         target = m_kindRead;
         break;
     case 1:
-        target = m_sharedRead ? Standard : Compact;
+        target = m_sharedRead ? MStlStorageState::Standard : MStlStorageState::Compact;
         m_converted = !m_sharedRead;
         break;
     case 2:
-        target = Compact;
+        target = MStlStorageState::Compact;
         break;
     case 3:
-        target = OnDisk;
+        target = MStlStorageState::OnDisk;
         break;
     default:
-        if (current == Standard && !m_sharedRead) {
-            target = Compact;
+        if (current == MStlStorageState::Standard && !m_sharedRead) {
+            target = MStlStorageState::Compact;
             m_converted = true;
         }
         break;
     }
     if (target != current)
         hybrid.SetStorageState(target);
-    if (m_mesh->GetStorageState() != Standard) {
+    if (m_mesh->GetStorageState() != MStlStorageState::Standard) {
         hybrid.ResetForLoading(m_sharedRead);
-        m_storeOpen = m_mesh->GetStorageState() == OnDisk;
+        m_storeOpen = m_mesh->GetStorageState() == MStlStorageState::OnDisk;
         hybrid.ResetStoredBoundingBox();
     }
 }
@@ -351,7 +351,7 @@ bool MSaxStlBase::ReadVertices(MSAXReader& reader)
     if (!in.Has(count, 12))
         return false;
     MStlHybrid& hybrid = m_mesh->GetHybrid();
-    const bool standard = m_mesh->GetStorageState() == Standard;
+    const bool standard = m_mesh->GetStorageState() == MStlStorageState::Standard;
     if (standard && !m_lookupDropped) {
         // Appended in file order without a coordinate search; the index comes back once the
         // point table holds the file order.
@@ -373,8 +373,8 @@ bool MSaxStlBase::ReadVertices(MSAXReader& reader)
 
 bool MSaxStlBase::ReadCompressedBlock(MSAXReader& reader)
 {
-    if (m_mesh->GetStorageState() != Standard)
-        m_mesh->GetHybrid().SetStorageState(Standard);
+    if (m_mesh->GetStorageState() != MStlStorageState::Standard)
+        m_mesh->GetHybrid().SetStorageState(MStlStorageState::Standard);
     MStlIndexing& ix = m_mesh->GetIndexing();
     if (!m_triangleTable.active) {
         ix.BeginStlTriangleTable(false);
@@ -403,12 +403,12 @@ void MSaxStlBase::FinishVertices()
     }
     MStlHybrid& hybrid = m_mesh->GetHybrid();
     const MStlStorageState state = m_mesh->GetStorageState();
-    if (state == Compact) {
+    if (state == MStlStorageState::Compact) {
         hybrid.GetCompact().SetVerticesShared(m_sharedRead);
         hybrid.GetCompact().UpdateMeshBox();
-    } else if (state == OnDisk)
+    } else if (state == MStlStorageState::OnDisk)
         hybrid.GetStore().verticesShared = m_sharedRead;
-    if (state == Standard) {
+    if (state == MStlStorageState::Standard) {
         if (!m_triangleTable.active) {
             ix.BeginStlTriangleTable(false);
             m_triangleTable = ix.Scope();
@@ -440,11 +440,11 @@ bool MSaxStlBase::HandleTag(const std::wstring& tag, MSAXReader& reader)
         std::wstring text;
         reader.ReadValue(text);
         if (text == L"Standard")
-            m_kindRead = Standard;
+            m_kindRead = MStlStorageState::Standard;
         else if (text == L"Compact")
-            m_kindRead = Compact;
+            m_kindRead = MStlStorageState::Compact;
         else if (text == L"OnDisk")
-            m_kindRead = OnDisk;
+            m_kindRead = MStlStorageState::OnDisk;
         return true;
     }
     if (tag == L"VerticesShared")
@@ -464,8 +464,8 @@ bool MSaxStlBase::HandleTag(const std::wstring& tag, MSAXReader& reader)
         const bool accepted = m_vertexLayout.HandleLayout(tag, reader, known);
         if (known) {
             if (tag == L"Count" && accepted && m_vertexLayout.count > OnDiskVertexThreshold &&
-                mesh->GetStorageState() != OnDisk) {
-                mesh->GetHybrid().SetStorageState(OnDisk);
+                mesh->GetStorageState() != MStlStorageState::OnDisk) {
+                mesh->GetHybrid().SetStorageState(MStlStorageState::OnDisk);
                 mesh->GetHybrid().ResetForLoading(m_sharedRead);
                 mesh->GetHybrid().ResetStoredBoundingBox();
                 m_storeOpen = true;
@@ -521,7 +521,7 @@ bool MSaxStlBase::HandleTag(const std::wstring& tag, MSAXReader& reader)
     if (m_textures && m_textures->HandleTag(tag, reader))
         return true;
     if (tag == L"FaceIDs") {
-        if (mesh->GetStorageState() != Standard)
+        if (mesh->GetStorageState() != MStlStorageState::Standard)
             return false;
         MStlBaseFaceGroupInfo::Replace(mesh);
         reader.PushTagHandlerHelper(new MStlBaseFaceGroupInfoSaxPersist(mesh));
@@ -547,10 +547,10 @@ void MSaxStlBase::HandleEndTag(const std::wstring& tag)
     if (tag == L"Vertices")
         FinishVertices();
     else if (tag == L"Wireframe") {
-        if (m_mesh->GetStorageState() == Standard && m_mesh->GetWireframe())
+        if (m_mesh->GetStorageState() == MStlStorageState::Standard && m_mesh->GetWireframe())
             m_mesh->GetWireframe()->GetCacheSlot().Validate();
     } else if (tag == L"BadEdges") {
-        if (m_mesh->GetStorageState() == Standard)
+        if (m_mesh->GetStorageState() == MStlStorageState::Standard)
             m_mesh->GetSurfaceBorder(false).GetCacheSlot().Validate();
     }
 }
@@ -562,16 +562,16 @@ void MSaxStlBase::InitAfterLoading()
     MStlHybrid& hybrid = m_mesh->GetHybrid();
     if (m_storeOpen) {
         m_storeOpen = false;
-        if (m_mesh->GetStorageState() == OnDisk)
+        if (m_mesh->GetStorageState() == MStlStorageState::OnDisk)
             hybrid.EndStoreImport();
     }
-    if (m_mesh->GetStorageState() == Compact)
+    if (m_mesh->GetStorageState() == MStlStorageState::Compact)
         hybrid.GetCompact().UpdateMeshBox();
     if (m_textures)
         m_textures->InitAfterLoading();
     if (m_converted) {
         m_converted = false;
-        hybrid.SetStorageState(Standard);
+        hybrid.SetStorageState(MStlStorageState::Standard);
     }
     EndScope(m_triangleTable, &MStlIndexing::EndStlTriangleTable);
 }

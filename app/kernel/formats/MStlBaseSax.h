@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include "kernel/mesh/tracking/MStlStorageState.h"
 #include "kernel/mesh/elements/MStlIndexing.h"
 #include "kernel/formats/MStlSaxArrays.h"
 #include "xmlpersist/SAXPersist.h"
@@ -82,7 +83,7 @@ private:
     void EndScope(MStlIndexScope& scope, void (MStlIndexing::*end)(MStlIndexScope&));
 
     MStlBase* m_mesh;
-    int32_t m_kindRead = 0;
+    MStlStorageState m_kindRead = MStlStorageState::Standard;
     bool m_sharedRead = true;
     bool m_verticesFinished = false;
     bool m_converted = false;

@@ -12,6 +12,8 @@
 #include "kernel/mesh/core/MStlTemporaryTransformation.h"
 #include "kernel/formats/MStlFiles.h"
 #include "kernel/formats/MStlRawTriangleImport.h"
+#include "kernel/mesh/core/MStlBaseProperties.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 
 int MStlBase::ReadStl(MFile& file, int sameOrientation, int oppositeOrientation, StlImportPlacement* placement,
                       IncrementalProgress* progress)
@@ -31,7 +33,7 @@ int MStlBase::ReadStl(MFile& file, int sameOrientation, int oppositeOrientation,
         if (const StlHeaderAttributes* h = source->GetHeaderAttributes())
             ApplyHeaderAttributes(*h);
     // Outside the standard state the triangles went straight into the compact or the store.
-    if (GetStorageState() == Standard) {
+    if (GetStorageState() == MStlStorageState::Standard) {
         RemoveDoubleTriangles(sameOrientation, oppositeOrientation);
         // UpdateAll without its normals: every triangle got its normal from its integer
         // corners as it was added.
@@ -66,7 +68,7 @@ void MStlBase::ReadAsciiStlEntry(ReadStlArguments* a)
 int MStlBase::ReadAsciiStl(MFile& file, int sameOrientation, int oppositeOrientation, IncrementalProgress* progress)
 {
     // Text facets are added to the standard mesh; any other state is left and re-entered.
-    MStlStorageStateScope standard(this, Standard);
+    MStlStorageStateScope standard(this, MStlStorageState::Standard);
     StlTextTokenizer tokens(file);
     tokens.Rewind();
     std::string word;

@@ -4,8 +4,9 @@
 #include <new>
 #include "kernel/mesh/containers/MLittleEndian.h"
 #include "kernel/mesh/core/MStlBase.h"
-#include "kernel/mesh/elements/MStlProgress.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
+#include "kernel/mesh/elements/MStlIndexing.h"
+#include "kernel/mesh/elements/MStlProgress.h"
 
 namespace compressedblock {
 
@@ -338,7 +339,7 @@ template <class Stream>
 bool MStlCompressedStreamerOut<Stream>::Write(bool withSurfaceIndices, bool withTriangleIds,
                                               boost::shared_ptr<IProgressDelegate> progress)
 {
-    if (!m_mesh || !m_stream || m_mesh->GetStorageState() != Standard)
+    if (!m_mesh || !m_stream || m_mesh->GetStorageState() != MStlStorageState::Standard)
         return false;
     MStlBase& mesh = *m_mesh;
     MStlIndexing& ix = mesh.GetIndexing();
@@ -712,7 +713,7 @@ bool MStlCompressedStreamerIn<Stream>::ReadBlock()
 template <class Stream>
 bool MStlCompressedStreamerIn<Stream>::Read()
 {
-    if (!m_mesh || !m_stream || m_mesh->GetStorageState() != Standard)
+    if (!m_mesh || !m_stream || m_mesh->GetStorageState() != MStlStorageState::Standard)
         return false;
     m_consumed = 0;
     try {

@@ -101,7 +101,7 @@ bool MStlCompressor::Run()
     if (!m_writeMode && !m_readMode)
         return true;
     MStlBase* mesh = GetMesh();
-    if (!mesh || !m_stream || mesh->GetStorageState() != Standard)
+    if (!mesh || !m_stream || mesh->GetStorageState() != MStlStorageState::Standard)
         return false;
     m_failed = false;
     try {

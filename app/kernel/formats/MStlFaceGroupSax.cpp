@@ -1,8 +1,9 @@
 #include "kernel/formats/MStlFaceGroupSax.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/elements/MStlIndexing.h"
 #include "kernel/mesh/regions/MStlBaseFaceGroupInfo.h"
-#include "kernel/mesh/storage/MStlHybrid.h"
 #include "kernel/mesh/regions/MStlMarkTriangles.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
 #include "xmlpersist/SAXStreamBinary.h"
@@ -27,7 +28,8 @@ private:
 
 uint32_t StorageTriangleCount(MStlBase* mesh)
 {
-    return mesh->GetStorageState() == Standard ? CountMeshXmlTriangles(*mesh) : mesh->GetHybrid().GetTriangleCount();
+    return mesh->GetStorageState() == MStlStorageState::Standard
+           ? CountMeshXmlTriangles(*mesh) : mesh->GetHybrid().GetTriangleCount();
 }
 
 } // namespace
@@ -47,7 +49,7 @@ bool MStlBaseFaceGroupInfoSaxPersist::Write(MSAXWriter& writer) const
     uint32_t n = 0;
     if (blob) {
         MeshXmlBlobOut out(blob->GetStream());
-        if (m_mesh->GetStorageState() == Standard)
+        if (m_mesh->GetStorageState() == MStlStorageState::Standard)
             VisitMeshXmlTriangles(*m_mesh, [&](MStlTriangle* t) {
                 out.PutU32(t ? m_info->Get(*t) : 0);
                 ++n;
@@ -103,7 +105,7 @@ bool MStlBaseFaceGroupInfoSaxPersist::ReadIds(MSAXReader& reader)
     const uint32_t n = StorageTriangleCount(m_mesh);
     if (!in.Has(n, 4))
         return false;
-    if (m_mesh->GetStorageState() != Standard)
+    if (m_mesh->GetStorageState() != MStlStorageState::Standard)
         return true;
     return VisitMeshXmlTriangles(*m_mesh, [&](MStlTriangle* t) {
         uint32_t id = 0;
@@ -119,7 +121,7 @@ bool MStlMarkTrianglesSax::Write(MSAXWriter& writer) const
 {
     if (!m_mesh)
         return false;
-    const bool standard = m_mesh->GetStorageState() == Standard;
+    const bool standard = m_mesh->GetStorageState() == MStlStorageState::Standard;
     const uint32_t count = standard ? m_mesh->CountTriangles() : m_mesh->GetHybrid().GetTriangleCount();
     ISAXBlobWrite* blob = writer.GetBlob();
     if (blob) {
@@ -160,7 +162,7 @@ bool MStlMarkTrianglesSax::HandleTag(const std::wstring& tag, MSAXReader& reader
 
 void MStlMarkTrianglesSax::Apply(IStlMarkTriangles* marking, MStlBase* mesh) const
 {
-    if (!marking || !mesh || mesh->GetStorageState() != Standard)
+    if (!marking || !mesh || mesh->GetStorageState() != MStlStorageState::Standard)
         return;
     FilledTriangleTable table(mesh);
     MStlIndexTable* t = mesh->GetIndexing().GetTriangleTable();

@@ -1,10 +1,11 @@
 #include "kernel/formats/MStlFeatureSax.h"
 #include <vector>
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/elements/MStlIndexing.h"
 #include "kernel/mesh/features/MStlCurve.h"
 #include "kernel/mesh/features/MStlGraph.h"
-#include "kernel/mesh/storage/MStlHybrid.h"
 #include "kernel/mesh/features/MStlSurface.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 #include "kernel/mesh/storage/MStlOnDiskStore.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
@@ -222,7 +223,7 @@ bool MSaxStlSurface::WriteItem(MSAXWriter& writer, bool compressed) const
         uint32_t n = 0;
         if (!compressed && blob) {
             MeshXmlBlobOut out(blob->GetStream());
-            if (mesh->GetStorageState() == Standard) {
+            if (mesh->GetStorageState() == MStlStorageState::Standard) {
                 MStlIndexing& ix = mesh->GetIndexing();
                 MStlIndexTable* table = ix.GetTriangleTable();
                 const int32_t depth = ix.GetTriangleTableDepth();
@@ -284,7 +285,7 @@ bool MSaxStlSurface::ReadTriangles(MSAXReader& reader)
     // A blob shorter than its records is refused before anything is made.
     if (!in.Has(count, 12))
         return false;
-    if (mesh->GetStorageState() == Standard) {
+    if (mesh->GetStorageState() == MStlStorageState::Standard) {
         MStlIndexing& ix = mesh->GetIndexing();
         MStlIndexTable* table = ix.GetTriangleTable();
         const int32_t depth = ix.GetTriangleTableDepth();
@@ -344,11 +345,11 @@ bool MSaxStlSurfaceBorderContour::WriteItem(MSAXWriter& writer, bool compressed)
     if (!compressed && blob && m_mesh) {
         MeshXmlBlobOut out(blob->GetStream());
         const MStlStorageState state = m_mesh->GetStorageState();
-        if (state == Standard) {
+        if (state == MStlStorageState::Standard) {
             const MStlContourPoint* r = c->GetFirst();
             for (int32_t i = 0; i < c->GetCount() && r; ++i, r = r->next, ++n)
                 out.PutI32(r->point ? r->point->GetListIndex() : -1);
-        } else if (state == Compact) {
+        } else if (state == MStlStorageState::Compact) {
             MStlCompactHybrid& compact = m_mesh->GetHybrid().GetCompact();
             if (const MStlCompactContourRange* range = compact.FindContour(c))
                 for (; n < range->count; ++n)
@@ -402,7 +403,7 @@ bool MSaxStlSurfaceBorderContour::ReadPoints(MSAXReader& reader)
         return false;
     MStlSurfaceBorderContour* c = m_contour;
     const MStlStorageState state = m_mesh->GetStorageState();
-    if (state == Standard) {
+    if (state == MStlStorageState::Standard) {
         MStlIndexing& ix = m_mesh->GetIndexing();
         for (uint32_t i = 0; i < count; ++i) {
             int32_t v = 0;
@@ -417,7 +418,7 @@ bool MSaxStlSurfaceBorderContour::ReadPoints(MSAXReader& reader)
     MStlHybrid& hybrid = m_mesh->GetHybrid();
     const uint32_t points = hybrid.GetPointCount();
     c->Clear();
-    if (state == Compact)
+    if (state == MStlStorageState::Compact)
         hybrid.GetCompact().StartContour(c);
     else
         hybrid.GetStore().BeginContour(c);
@@ -427,7 +428,7 @@ bool MSaxStlSurfaceBorderContour::ReadPoints(MSAXReader& reader)
             return false;
         if (v < -1 || (v >= 0 && uint32_t(v) >= points))
             return false;
-        if (state == Compact)
+        if (state == MStlStorageState::Compact)
             hybrid.GetCompact().AddContourIndex(v);
         else
             hybrid.GetStore().WriteContourIndex(v);
@@ -500,7 +501,7 @@ bool MStlGraphSax::WriteItem(MSAXWriter& writer, bool compressed) const
         uint32_t n = 0;
         if (!compressed && blob) {
             MeshXmlBlobOut out(blob->GetStream());
-            if (mesh->GetStorageState() == Standard) {
+            if (mesh->GetStorageState() == MStlStorageState::Standard) {
                 MStlIndexing& ix = mesh->GetIndexing();
                 MStlIndexTable* table = ix.GetGraphEdgeTable();
                 const int32_t depth = ix.GetGraphEdgeTableDepth();
@@ -564,7 +565,7 @@ bool MStlGraphSax::ReadEdges(MSAXReader& reader)
     for (int32_t& v : ends)
         if (!in.GetI32(v))
             return false;
-    if (mesh->GetStorageState() == Standard) {
+    if (mesh->GetStorageState() == MStlStorageState::Standard) {
         MStlIndexing& ix = mesh->GetIndexing();
         for (size_t i = 0; i < ends.size(); ++i)
             if (!TablePoint(ix, ends[i]))

@@ -8,10 +8,13 @@
 #include "common/MFile.h"
 #include "common/MSwap.h"
 #include "kernel/mesh/core/MStlBase.h"
-#include "kernel/mesh/features/MStlFeature.h"
+#include "kernel/mesh/core/MStlBaseProperties.h"
+#include "kernel/mesh/elements/MStlIndexing.h"
 #include "kernel/mesh/elements/MStlProgress.h"
+#include "kernel/mesh/features/MStlFeature.h"
 #include "kernel/mesh/features/MStlSurface.h"
 #include "kernel/mesh/features/MStlSurfaceBorder.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 #include "kernel/mesh/storage/MStlOnDiskStore.h"
 #include "platform/win/CodePage.h"
 
@@ -393,7 +396,7 @@ void MStlFileIO::ComputeStatistics(MStlBase* mesh)
 {
     NativeMeshStatistics& s = m_statistics;
     const MStlStorageState state = mesh->GetStorageState();
-    if (state == Standard) {
+    if (state == MStlStorageState::Standard) {
         int32_t mn[3] = {INT32_MAX, INT32_MAX, INT32_MAX}, mx[3] = {INT32_MIN, INT32_MIN, INT32_MIN};
         for (MStlPoint* p = mesh->GetPointContainer().GetHead(); p; p = p->Next()) {
             const int32_t c[3] = {p->x, p->y, p->z};
@@ -642,8 +645,8 @@ int32_t MStlFileIO::Write()
         m_options.TargetKind = Mesh ? 1 : 2;
         if (!IsVersionAtLeast(1, 4)) {
             if (Mesh) {
-                if (Mesh->GetStorageState() != Standard)
-                    Mesh->GetHybrid().SetStorageState(Standard, Progress);
+                if (Mesh->GetStorageState() != MStlStorageState::Standard)
+                    Mesh->GetHybrid().SetStorageState(MStlStorageState::Standard, Progress);
                 ComputeStatistics(Mesh);
             } else {
                 // One block serves every mesh of the tree: widths that hold any mesh.
@@ -765,8 +768,8 @@ void MStlFileIO::DoReadGroup(MeshGroupNode* node, int depth)
 void MStlFileIO::DoWriteMesh(MStlBase* mesh)
 {
     m_current = mesh;
-    if (!IsVersionAtLeast(2, 0) && mesh->GetStorageState() != Standard)
-        mesh->GetHybrid().SetStorageState(Standard, Progress);
+    if (!IsVersionAtLeast(2, 0) && mesh->GetStorageState() != MStlStorageState::Standard)
+        mesh->GetHybrid().SetStorageState(MStlStorageState::Standard, Progress);
     if (IsVersionAtLeast(1, 4)) {
         ComputeStatistics(mesh);
         WriteStatistics();
@@ -844,28 +847,28 @@ void MStlFileIO::DoWriteMeshBody(MStlBase* mesh)
     MStlBaseProperties& props = mesh->GetProperties();
     for (int k = 0; k < 6; ++k)
         PutI32(props.box[k]);
-    FileStorageKind = 0;
+    FileStorageKind = MStlStorageState::Standard;
     if (IsVersionAtLeast(2, 0)) {
         FileStorageKind = mesh->GetStorageState();
         static const wchar_t* const names[3] = {L"Standard", L"Compact", L"OnDisk"};
-        PutString(names[FileStorageKind]);
+        PutString(names[int(FileStorageKind)]);
     }
     MStlHybrid& hybrid = mesh->GetHybrid();
-    const bool onDisk = FileStorageKind == OnDisk;
+    const bool onDisk = FileStorageKind == MStlStorageState::OnDisk;
     if (onDisk)
         hybrid.GetStore().OpenForReading();
     try {
         if (o.PointsSection) {
             if (IsVersionAtLeast(2, 2)) {
                 uint8_t shared = 1;
-                if (FileStorageKind == Compact)
+                if (FileStorageKind == MStlStorageState::Compact)
                     shared = hybrid.GetCompact().GetVerticesShared() ? 1 : 0;
                 else if (onDisk)
                     shared = hybrid.GetStore().verticesShared ? 1 : 0;
                 PutU8(shared);
             }
             WritePoints(mesh);
-            if (FileStorageKind == Standard && !m_pointNumberingMesh) {
+            if (FileStorageKind == MStlStorageState::Standard && !m_pointNumberingMesh) {
                 mesh->GetIndexing().BeginStlPointIndexing();
                 m_pointNumberingMesh = mesh;
             }
@@ -912,26 +915,28 @@ void MStlFileIO::DoReadMeshBody(MStlBase* mesh)
     ExpectMarker(NativeMarker::BodyBegin);
     for (int k = 0; k < 6; ++k)
         GetI32();
-    FileStorageKind = Standard;
+    FileStorageKind = MStlStorageState::Standard;
     if (IsVersionAtLeast(2, 0)) {
         const std::wstring kind = GetString();
-        FileStorageKind = kind == L"Compact" ? Compact : kind == L"OnDisk" ? OnDisk : Standard;
+        FileStorageKind = kind == L"Compact"  ? MStlStorageState::Compact
+                          : kind == L"OnDisk" ? MStlStorageState::OnDisk
+                                              : MStlStorageState::Standard;
     }
     MStlHybrid& hybrid = mesh->GetHybrid();
     if (mesh->GetStorageState() != FileStorageKind)
         hybrid.SetStorageState(FileStorageKind, Progress);
-    const bool onDisk = FileStorageKind == OnDisk;
+    const bool onDisk = FileStorageKind == MStlStorageState::OnDisk;
     if (onDisk)
         hybrid.ResetForLoading(true);
     try {
         if (o.PointsSection) {
             const bool shared = IsVersionAtLeast(2, 2) ? GetU8() != 0 : true;
-            if (FileStorageKind == Compact)
+            if (FileStorageKind == MStlStorageState::Compact)
                 hybrid.ResetForLoading(shared);
             else if (onDisk)
                 hybrid.GetStore().verticesShared = shared;
             ReadPoints(mesh);
-            if (FileStorageKind == Compact)
+            if (FileStorageKind == MStlStorageState::Compact)
                 hybrid.ResetForLoading(shared);
         }
         if (o.SurfaceListSection) {
@@ -973,6 +978,6 @@ void MStlFileIO::DoReadMeshBody(MStlBase* mesh)
     }
     if (onDisk)
         hybrid.EndStoreImport();
-    else if (FileStorageKind == Compact)
+    else if (FileStorageKind == MStlStorageState::Compact)
         hybrid.GetCompact().UpdateMeshBox();
 }

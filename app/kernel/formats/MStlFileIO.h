@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 #include <boost/shared_ptr.hpp>
+#include "kernel/mesh/tracking/MStlStorageState.h"
 
 class MFile;
 struct MStlColorTrianglePoints;
@@ -237,7 +238,7 @@ public:
     uint8_t GetMajor() const { return Major; }
     uint8_t GetMinor() const { return Minor; }
     int32_t GetErrorCode() const { return ErrorCode; }
-    int32_t GetFileStorageKind() const { return FileStorageKind; }
+    int32_t GetFileStorageKind() const { return int32_t(FileStorageKind); }
     const std::vector<MStlFileIOPlugin*>& GetPlugins() const { return Plugins; }
 
     // Appends the plug-in and binds it to this object and its stream (set the stream first).
@@ -429,7 +430,7 @@ public:
 private:
     NativeMeshOptions m_options;
     NativeMeshStatistics m_statistics;
-    int32_t FileStorageKind = 0;
+    MStlStorageState FileStorageKind = MStlStorageState::Standard;
     MStlBase* m_pointNumberingMesh = nullptr;
     MStlBase* m_pointTableMesh = nullptr;
     MStlBase* m_triangleTableMesh = nullptr;

@@ -8,6 +8,8 @@
 #include "kernel/mesh/regions/MStlNamedMasks.h"
 #include "kernel/mesh/elements/MStlRegisteredIDs.h"
 #include "kernel/formats/MStlFileIO.h"
+#include "kernel/mesh/elements/MStlIndexing.h"
+#include "kernel/mesh/features/MStlTriangleColors.h"
 
 namespace {
 
@@ -101,7 +103,7 @@ void MStlFileIO::ReadHistory(MStlBase* mesh)
 void MStlFileIO::WritePointIds(MStlBase* mesh)
 {
     std::vector<std::pair<int32_t, uint32_t>> entries;
-    if (mesh->GetStorageState() == Standard && !PointEntryTable::Instance().IsEmpty()) {
+    if (mesh->GetStorageState() == MStlStorageState::Standard && !PointEntryTable::Instance().IsEmpty()) {
         int32_t i = 0;
         for (MStlPoint* p = mesh->GetPointContainer().GetHead(); p; p = p->Next(), ++i)
             if (const uint32_t id = MRegisteredID<MStlPoint>(p).value)
@@ -151,7 +153,7 @@ void MStlFileIO::ReadPointIds(MStlBase* mesh)
 void MStlFileIO::WriteTriangleIds(MStlBase* mesh)
 {
     std::vector<std::pair<int32_t, uint32_t>> entries;
-    if (mesh->GetStorageState() == Standard && !TriangleEntryTable::Instance().IsEmpty()) {
+    if (mesh->GetStorageState() == MStlStorageState::Standard && !TriangleEntryTable::Instance().IsEmpty()) {
         int32_t i = 0;
         mesh->ForEachTriangle([&](MStlTriangle* t) {
             if (const uint32_t id = MRegisteredID<MStlTriangle>(t).value)
@@ -233,7 +235,7 @@ void MStlFileIO::WriteMaskKind(MStlBase* mesh, const void* kindPtr, const std::v
             masks.push_back(static_cast<M*>(m));
     PutU8(kind.groupStart);
     PutI32(int32_t(masks.size()));
-    const bool standard = FileStorageKind == Standard;
+    const bool standard = FileStorageKind == MStlStorageState::Standard;
     MStlIndexTable* table = kind.elements == MaskElements::Points ? mesh->GetIndexing().GetPointTable()
                                                                   : mesh->GetIndexing().GetTriangleTable();
     const uint32_t n = kind.elements == MaskElements::Points    ? m_statistics.PointCount
@@ -272,7 +274,7 @@ void MStlFileIO::ReadMaskKind(MStlBase* mesh, const void* kindPtr, const std::ve
     if (count < 0)
         Fail();
     NeedElements(uint32_t(count), 4);
-    const bool standard = FileStorageKind == Standard;
+    const bool standard = FileStorageKind == MStlStorageState::Standard;
     MStlIndexTable* table = kind.elements == MaskElements::Points ? mesh->GetIndexing().GetPointTable()
                                                                   : mesh->GetIndexing().GetTriangleTable();
     const uint32_t n = kind.elements == MaskElements::Points    ? m_statistics.PointCount
@@ -405,7 +407,7 @@ void MStlFileIO::WriteFaceGroups(MStlBase* mesh)
     if (info) {
         TableScope scope(mesh, false);
         MStlIndexTable* table = scope.Table();
-        const bool standard = FileStorageKind == Standard;
+        const bool standard = FileStorageKind == MStlStorageState::Standard;
         for (uint32_t i = 0, n = m_statistics.TriangleCount; i < n; ++i)
             PutU32(standard && table && i < table->GetCount()
                        ? info->Get(*static_cast<MStlTriangle*>(table->Get(i)))
@@ -424,7 +426,7 @@ void MStlFileIO::ReadFaceGroups(MStlBase* mesh)
         MStlBaseFaceGroupInfo* info = MStlBaseFaceGroupInfo::Replace(mesh);
         TableScope scope(mesh, false);
         MStlIndexTable* table = scope.Table();
-        const bool standard = FileStorageKind == Standard;
+        const bool standard = FileStorageKind == MStlStorageState::Standard;
         for (uint32_t i = 0; i < n; ++i) {
             const uint32_t v = GetU32();
             if (standard && table && i < table->GetCount())

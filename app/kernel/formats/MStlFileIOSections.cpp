@@ -10,6 +10,11 @@
 #include "kernel/mesh/features/MStlSurface.h"
 #include "kernel/mesh/features/MStlSurfaceBorder.h"
 #include "kernel/formats/MStlFileIO.h"
+#include "kernel/mesh/elements/MStlIndexing.h"
+#include "kernel/mesh/features/MStlCurve.h"
+#include "kernel/mesh/features/MStlGraph.h"
+#include "kernel/mesh/features/MStlTriangleColors.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 #include "kernel/mesh/storage/MStlOnDiskStore.h"
 
 namespace {
@@ -76,7 +81,7 @@ void MStlFileIO::WritePoints(MStlBase* mesh)
         }
         Step();
     };
-    if (FileStorageKind == Standard) {
+    if (FileStorageKind == MStlStorageState::Standard) {
         PutU32(uint32_t(mesh->CountPoints()));
         for (MStlPoint* p = mesh->GetPointContainer().GetHead(); p; p = p->Next())
             put(p->x, p->y, p->z);
@@ -106,14 +111,14 @@ void MStlFileIO::ReadPoints(MStlBase* mesh)
     const uint32_t mn[3] = {uint32_t(m_statistics.MinX), uint32_t(m_statistics.MinY), uint32_t(m_statistics.MinZ)};
     MStlHybrid& hybrid = mesh->GetHybrid();
     MStlIndexTable* table = nullptr;
-    if (FileStorageKind == Standard) {
+    if (FileStorageKind == MStlStorageState::Standard) {
         if (!m_pointTableMesh) {
             if (!mesh->GetIndexing().BeginStlPointTable(false))
                 Fail();
             m_pointTableMesh = mesh;
         }
         table = mesh->GetIndexing().GetPointTable();
-    } else if (FileStorageKind == OnDisk)
+    } else if (FileStorageKind == MStlStorageState::OnDisk)
         hybrid.ResetStoredBoundingBox();
     m_in.resize(size_t(CHUNK) * 3 * n);
     for (uint32_t done = 0; done < count;) {
@@ -153,7 +158,7 @@ void MStlFileIO::ReadTriangles(MStlBase* mesh)
     const unsigned w = m_statistics.PointIndexWidth;
     NeedElements(count, 3 * w);
     MStlSurface* target = count ? mesh->GetDefaultSurface() : nullptr;
-    if (count && FileStorageKind != Standard)
+    if (count && FileStorageKind != MStlStorageState::Standard)
         mesh->GetHybrid().BeginSurface(target);
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t c[3];
@@ -162,7 +167,7 @@ void MStlFileIO::ReadTriangles(MStlBase* mesh)
             if (v >= m_pointsRead)
                 Fail();
         }
-        if (FileStorageKind == Standard)
+        if (FileStorageKind == MStlStorageState::Standard)
             mesh->AddTriangle(TablePoint(c[0]), TablePoint(c[1]), TablePoint(c[2]), target);
         else
             mesh->GetHybrid().AddTriangle(c[0], c[1], c[2]);
@@ -206,15 +211,16 @@ void MStlFileIO::WriteColors(MStlBase* mesh)
     PutU8(1);
     PutU32(mesh->GetDisplayAttributes().colour & 0xFFFFFFu);
     MStlHybrid& hybrid = mesh->GetHybrid();
-    const uint32_t count = FileStorageKind == Standard ? BodyTriangleCount(mesh) : hybrid.GetTriangleCount();
+    const uint32_t count = FileStorageKind == MStlStorageState::Standard
+                           ? BodyTriangleCount(mesh) : hybrid.GetTriangleCount();
     if (IsVersionAtLeast(1, 4))
         PutU32(count);
     if (!IsVersionAtLeast(3, 0)) {
         auto* mask = mesh->GetTriangleColors().GetMask();
         bool has = false;
-        if (FileStorageKind == Standard)
+        if (FileStorageKind == MStlStorageState::Standard)
             has = mask != nullptr;
-        else if (FileStorageKind == Compact)
+        else if (FileStorageKind == MStlStorageState::Compact)
             has = hybrid.HasColorValues();
         else
             has = hybrid.GetStore().HasColors();
@@ -222,9 +228,9 @@ void MStlFileIO::WriteColors(MStlBase* mesh)
         if (flagged)
             PutU8(has ? 1 : 0);
         if (!flagged || has) {
-            if (FileStorageKind == Standard)
+            if (FileStorageKind == MStlStorageState::Standard)
                 ForEachBodyTriangle(mesh, [&](MStlTriangle* t) { PutU32(mask ? mask->GetInfo(*t) : STL_NO_COLOR); });
-            else if (FileStorageKind == Compact) {
+            else if (FileStorageKind == MStlStorageState::Compact) {
                 for (uint32_t i = 0; i < count; ++i)
                     PutU32(mask && i < mask->GetCount() ? mask->GetInfoAt(i) : STL_NO_COLOR);
             } else {
@@ -253,7 +259,8 @@ void MStlFileIO::ReadColors(MStlBase* mesh)
     }
     mesh->GetTracker(TrackColours).MarkChanged();
     MStlHybrid& hybrid = mesh->GetHybrid();
-    const uint32_t meshCount = FileStorageKind == Standard ? mesh->CountTriangles() : hybrid.GetTriangleCount();
+    const uint32_t meshCount = FileStorageKind == MStlStorageState::Standard
+                               ? mesh->CountTriangles() : hybrid.GetTriangleCount();
     if (IsVersionAtLeast(1, 4) && GetU32() != meshCount)
         Fail(NATIVE_COLOR_COUNT);
     if (!IsVersionAtLeast(3, 0)) {
@@ -262,7 +269,7 @@ void MStlFileIO::ReadColors(MStlBase* mesh)
             has = GetU8() != 0;
         if (has) {
             NeedElements(meshCount, 4);
-            if (FileStorageKind == Standard) {
+            if (FileStorageKind == MStlStorageState::Standard) {
                 MStlTriangleColors& colours = mesh->GetTriangleColors();
                 mesh->ForEachTriangle([&](MStlTriangle* t) {
                     const uint32_t v = GetU32();
@@ -612,7 +619,7 @@ void MStlFileIO::WriteSurface(MStlSurface* s, bool withoutTriangles)
     const unsigned swap = Swap();
     if (withoutTriangles)
         PutU32(0);
-    else if (FileStorageKind == Standard) {
+    else if (FileStorageKind == MStlStorageState::Standard) {
         PutU32(s->GetTriangles().GetCount());
         uint8_t buffer[CHUNK * 12];
         size_t used = 0;
@@ -641,7 +648,8 @@ void MStlFileIO::WriteSurface(MStlSurface* s, bool withoutTriangles)
     }
     // Only a current border describes the triangles; any other is written empty.
     MStlSurfaceBorder& border = s->GetBorder();
-    const bool current = !withoutTriangles && FileStorageKind == Standard && border.GetCacheSlot().IsValid();
+    const bool current =
+        !withoutTriangles && FileStorageKind == MStlStorageState::Standard && border.GetCacheSlot().IsValid();
     WriteSurfaceBorder(&border, !current);
     if (IsVersionAtLeast(4, 3))
         WriteSurfaceVisibility(s);
@@ -679,7 +687,7 @@ void MStlFileIO::ReadSurface(MStlSurface* s)
     }
     MStlBase* mesh = m_current;
     MStlHybrid& hybrid = mesh->GetHybrid();
-    if (FileStorageKind != Standard)
+    if (FileStorageKind != MStlStorageState::Standard)
         hybrid.BeginSurface(s);
     const uint32_t count = GetU32();
     const unsigned w = m_statistics.PointIndexWidth;
@@ -697,7 +705,7 @@ void MStlFileIO::ReadSurface(MStlSurface* s)
                 if (c[j] >= m_pointsRead)
                     Fail();
             }
-            if (FileStorageKind == Standard)
+            if (FileStorageKind == MStlStorageState::Standard)
                 mesh->AddTriangle(TablePoint(c[0]), TablePoint(c[1]), TablePoint(c[2]), s);
             else
                 hybrid.AddTriangle(c[0], c[1], c[2]);
@@ -791,14 +799,14 @@ void MStlFileIO::WriteBorderContour(MStlSurfaceBorderContour* c)
     // Outside standard storage a contour's points come from the storage's record of it.
     std::vector<int32_t> stored;
     bool fromStorage = false;
-    if (FileStorageKind == Compact) {
+    if (FileStorageKind == MStlStorageState::Compact) {
         MStlCompactHybrid& compact = m_current->GetHybrid().GetCompact();
         if (const MStlCompactContourRange* r = compact.FindContour(c)) {
             for (uint32_t i = 0; i < r->count; ++i)
                 stored.push_back(compact.GetContourIndex(r->start + i));
         }
         fromStorage = true;
-    } else if (FileStorageKind == OnDisk) {
+    } else if (FileStorageKind == MStlStorageState::OnDisk) {
         MStlOnDiskStore& store = m_current->GetHybrid().GetStore();
         if (store.HasContour(c))
             store.ReadContour(c, stored);
@@ -855,17 +863,17 @@ void MStlFileIO::ReadContourPoints(MStlSurfaceBorderContour* c, uint32_t count)
     NeedElements(count, 4);
     c->Clear();
     MStlHybrid& hybrid = m_current->GetHybrid();
-    if (FileStorageKind == Compact)
+    if (FileStorageKind == MStlStorageState::Compact)
         hybrid.GetCompact().StartContour(c);
-    else if (FileStorageKind == OnDisk)
+    else if (FileStorageKind == MStlStorageState::OnDisk)
         hybrid.GetStore().BeginContour(c);
     for (uint32_t i = 0; i < count; ++i) {
         const int32_t v = GetI32();
         if (v < -1 || (v >= 0 && uint32_t(v) >= m_pointsRead))
             Fail();
-        if (FileStorageKind == Compact)
+        if (FileStorageKind == MStlStorageState::Compact)
             hybrid.GetCompact().AddContourIndex(v);
-        else if (FileStorageKind == OnDisk) {
+        else if (FileStorageKind == MStlStorageState::OnDisk) {
             hybrid.GetStore().WriteContourIndex(v);
             Step();
         } else if (v >= 0)
@@ -998,7 +1006,7 @@ void MStlFileIO::WriteGraph(MStlGraph* g, bool withoutTriangles)
     const unsigned w = m_statistics.PointIndexWidth;
     if (withoutTriangles) {
         PutU32(0);
-    } else if (FileStorageKind == Standard) {
+    } else if (FileStorageKind == MStlStorageState::Standard) {
         PutU32(g->GetEdges().GetCount());
         for (MStlGraphEdge* e = g->GetEdges().GetFirst(); e; e = e->Next()) {
             PutWidth(uint32_t(e->first->GetListIndex()), w);
@@ -1037,7 +1045,7 @@ void MStlFileIO::ReadGraph(MStlGraph* g)
         ends[2 * size_t(i) + 1] = b;
         Step();
     }
-    if (FileStorageKind == Standard) {
+    if (FileStorageKind == MStlStorageState::Standard) {
         // Edges go in at the front of the list: the last first, so the list reads as written.
         for (uint32_t i = n; i-- > 0;) {
             MStlPoint* p = TablePoint(ends[2 * size_t(i)]);

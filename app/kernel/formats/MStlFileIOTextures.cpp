@@ -13,6 +13,7 @@
 #include "kernel/mesh/textures/MStlTextureFactory.h"
 #include "kernel/formats/MStlFileIO.h"
 #include "kernel/formats/MStlFileIOPlugins.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 #include "platform/win/CodePage.h"
 
 namespace {
@@ -74,7 +75,7 @@ bool WriteTexture(MStlTextureFileIO& io, MStlBase* mesh, MStlTexture* t)
         ok = Put<int32_t>(f, index) && ok;
         ok = f->WRITE(c, 6) == 6 && ok;
     };
-    if (mesh->GetStorageState() == Standard) {
+    if (mesh->GetStorageState() == MStlStorageState::Standard) {
         const std::vector<MStlTriangle*>& tris = t->GetTriangles();
         ok = Put<int32_t>(f, int32_t(tris.size())) && ok;
         for (MStlTriangle* tri : tris)
@@ -180,7 +181,7 @@ bool ReadTexture(MStlTextureFileIO& io, MStlBase* mesh, MStlTexture* t, const MS
     int32_t count = 0;
     if (!Get(f, count) || count < 0 || uint64_t(count) * kTriangleEntryBytes > Owner->BytesLeft())
         return false;
-    const bool standard = mesh->GetStorageState() == Standard;
+    const bool standard = mesh->GetStorageState() == MStlStorageState::Standard;
     const uint32_t positions = standard ? 0 : mesh->GetHybrid().GetTriangleCount();
     static const float zero[6] = {0, 0, 0, 0, 0, 0};
     for (int32_t k = 0; k < count; ++k) {

@@ -9,6 +9,8 @@
 #include "common/ProgressReporter.h"
 #include "kernel/mesh/containers/MLittleEndian.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/features/MStlTriangleColors.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 #include "platform/win/Format.h"
 
 
@@ -315,7 +317,7 @@ bool MStlBinaryWriter::WriteStoredTriangles(MStlBase* mesh, double scale)
     if (!m_file)
         return false;
     MStlHybrid& h = mesh->GetHybrid();
-    if (h.GetState() == Standard)
+    if (h.GetState() == MStlStorageState::Standard)
         return true;
     const double d = Units() * scale;
     auto* colours = m_writeColours ? mesh->GetTriangleColors().GetMask() : nullptr;

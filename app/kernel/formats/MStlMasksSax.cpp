@@ -8,6 +8,7 @@
 #include "kernel/mesh/features/MStlSurface.h"
 #include "kernel/mesh/storage/MStlOnDiskStore.h"
 #include "kernel/formats/MStlSaxArrays.h"
+#include "kernel/mesh/features/MStlTriangleColors.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
 #include "xmlpersist/SAXStreamBinary.h"
@@ -146,7 +147,7 @@ bool MSaxStlElementMask<M>::ReadData(MSAXStreamBinaryIn& stream)
 {
     if (!m_mesh)
         return false;
-    if (m_mesh->GetStorageState() != Standard && !m_everyStorage)
+    if (m_mesh->GetStorageState() != MStlStorageState::Standard && !m_everyStorage)
         return true;
     const uint32_t required = RequiredCount();
     if (m_countFirst && m_count != required)
@@ -171,7 +172,7 @@ template <class M>
 bool MSaxStlElementMask<M>::WriteData(MSAXStreamBinaryOut& stream) const
 {
     M* mask = GetTypedMask();
-    if (!m_mesh || !mask || m_mesh->GetStorageState() != Standard)
+    if (!m_mesh || !mask || m_mesh->GetStorageState() != MStlStorageState::Standard)
         return true;
     MeshXmlBlobOut out(&stream);
     uint32_t n = 0;
@@ -212,7 +213,7 @@ bool MSaxStlColorMaskTriangles::ReadData(MSAXStreamBinaryIn& stream)
 {
     if (!m_mesh)
         return false;
-    if (m_mesh->GetStorageState() == Standard) {
+    if (m_mesh->GetStorageState() == MStlStorageState::Standard) {
         const bool ok = MSaxStlElementMask::ReadData(stream);
         if (m_main)
             m_mesh->GetTriangleColors().GetTracker().MarkChanged();
@@ -245,14 +246,14 @@ bool MSaxStlColorMaskTriangles::WriteData(MSAXStreamBinaryOut& stream) const
     if (!m_mesh)
         return true;
     const MStlStorageState state = m_mesh->GetStorageState();
-    if (state == Standard)
+    if (state == MStlStorageState::Standard)
         return MSaxStlElementMask::WriteData(stream);
     if (!m_main)
         return true;
     MStlHybrid& hybrid = m_mesh->GetHybrid();
     const uint32_t n = hybrid.GetTriangleCount();
     MeshXmlBlobOut out(&stream);
-    if (state == Compact) {
+    if (state == MStlStorageState::Compact) {
         auto* mask = m_mesh->GetTriangleColors().GetMask();
         for (uint32_t i = 0; i < n; ++i)
             out.PutU32(mask && i < mask->GetCount() ? mask->GetInfoAt(i) : STL_NO_COLOR);
@@ -385,9 +386,9 @@ bool MSaxStlMasks::HandleTag(const std::wstring& tag, MSAXReader& reader)
 bool MSaxStlMasks::HasColorMasksToWrite(MStlBase* mesh)
 {
     switch (mesh->GetStorageState()) {
-    case Standard:
+    case MStlStorageState::Standard:
         return !mesh->GetNamedMaskList().GetColorMasks().empty() || mesh->GetTriangleColors().GetMask();
-    case Compact:
+    case MStlStorageState::Compact:
         return mesh->GetHybrid().HasColorValues();
     default:
         return mesh->GetHybrid().GetStore().HasColors();
@@ -396,15 +397,15 @@ bool MSaxStlMasks::HasColorMasksToWrite(MStlBase* mesh)
 
 bool MSaxStlMasks::HasDataMasksToWrite(MStlBase* mesh)
 {
-    return mesh->GetStorageState() == Standard && !mesh->GetNamedMaskList().GetOtherMasks().empty();
+    return mesh->GetStorageState() == MStlStorageState::Standard && !mesh->GetNamedMaskList().GetOtherMasks().empty();
 }
 
 bool MSaxStlMasks::WriteColorMasks(MSAXWriter& writer) const
 {
     const MStlStorageState state = m_mesh->GetStorageState();
     auto* main = static_cast<MStlColorMaskTriangles*>(m_mesh->GetTriangleColors().GetMask());
-    const bool hasMain = state == Standard ? main != nullptr
-                         : state == Compact ? m_mesh->GetHybrid().HasColorValues()
+    const bool hasMain = state == MStlStorageState::Standard ? main != nullptr
+                         : state == MStlStorageState::Compact ? m_mesh->GetHybrid().HasColorValues()
                                             : m_mesh->GetHybrid().GetStore().HasColors();
     if (hasMain) {
         MSaxStlColorMaskTriangles handler(m_mesh, main, true);
@@ -412,14 +413,14 @@ bool MSaxStlMasks::WriteColorMasks(MSAXWriter& writer) const
         handler.Write(writer);
         writer.WriteEndTag(L"MainTrianglesColorMask");
     }
-    if (state == Standard)
+    if (state == MStlStorageState::Standard)
         WriteListed(writer, L"ColorMask", true);
     return true;
 }
 
 bool MSaxStlMasks::WriteDataMasks(MSAXWriter& writer) const
 {
-    if (m_mesh->GetStorageState() == Standard)
+    if (m_mesh->GetStorageState() == MStlStorageState::Standard)
         WriteListed(writer, L"DataMask", false);
     return true;
 }

@@ -7,6 +7,8 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlProgress.h"
 #include "kernel/formats/MStlCompressedMeshBlock.h"
+#include "kernel/mesh/core/MStlBaseProperties.h"
+#include "kernel/mesh/elements/MStlIndexing.h"
 
 namespace {
 
@@ -284,7 +286,7 @@ uint32_t QuantizedIndexWidth(uint32_t pointCount) { return CountWidth(pointCount
 
 bool WriteStlQuantized(MStlBase* mesh, MFile* stream, boost::shared_ptr<IProgressDelegate> progress)
 {
-    if (!mesh || !stream || mesh->GetStorageState() != Standard)
+    if (!mesh || !stream || mesh->GetStorageState() != MStlStorageState::Standard)
         return false;
     try {
         return Write(*mesh, *stream, progress);
@@ -298,7 +300,7 @@ bool ReadStlQuantized(MStlBase* mesh, MFile* stream, boost::shared_ptr<IProgress
     if (!mesh || !stream)
         return false;
     mesh->Clear(true);
-    if (mesh->GetStorageState() != Standard)
+    if (mesh->GetStorageState() != MStlStorageState::Standard)
         return false;
     bool ok = false;
     try {

@@ -10,7 +10,10 @@
 #include "common/ProgressReporter.h"
 #include "kernel/mesh/containers/MLittleEndian.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
 #include "kernel/mesh/core/MStlBulkInsert.h"
+#include "kernel/mesh/features/MStlTriangleColors.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 
 namespace {
 
@@ -210,13 +213,13 @@ void MStlRawTriangleTargetStandard::End()
 void MStlRawTriangleTargetStlBase::Begin(const StlRawTriangleInfo& info)
 {
     switch (m_mesh->GetStorageState()) {
-    case Standard:
+    case MStlStorageState::Standard:
         m_target = std::make_shared<MStlRawTriangleTargetStandard>(m_mesh);
         break;
-    case Compact:
+    case MStlStorageState::Compact:
         m_target = std::make_shared<MStlRawTriangleTargetCompact>(m_mesh);
         break;
-    case OnDisk:
+    case MStlStorageState::OnDisk:
         m_target = std::make_shared<MStlRawTriangleTargetOnDisk>(m_mesh);
         break;
     }

@@ -6,6 +6,7 @@
 #include <sstream>
 #include "kernel/mesh/containers/MLittleEndian.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/elements/MStlIndexing.h"
 #include "kernel/mesh/features/MStlSurface.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"

@@ -170,7 +170,7 @@ void MSaxStlTexture::WriteGeometry(MSAXWriter& writer) const
 {
     MStlTexture* t = m_object;
     const std::string name = MeshXmlBlobName(kBlobPrefix, t);
-    const bool standard = m_mesh->GetStorageState() == Standard;
+    const bool standard = m_mesh->GetStorageState() == MStlStorageState::Standard;
     // Both arrays list the covered triangles in the same order.
     auto forEachLink = [&](auto&& f) {
         if (standard) {
@@ -364,7 +364,7 @@ bool MSaxStlTexture::ReadTriangleIndices(MSAXReader& reader)
     // Every index must name a triangle before the texture is touched.
     MStlTexture* t = m_object;
     static const float zero[6] = {0, 0, 0, 0, 0, 0};
-    if (m_mesh->GetStorageState() == Standard) {
+    if (m_mesh->GetStorageState() == MStlStorageState::Standard) {
         MStlTriangleTableScope table(m_mesh);
         for (uint32_t i : indices)
             if (!table.At(i))
@@ -395,7 +395,7 @@ bool MSaxStlTexture::ReadCoordinates(MSAXReader& reader)
     MStlTexture* t = m_object;
     std::vector<MStlTextureCoordinatesEx*> links;
     links.reserve(m_count);
-    if (m_mesh->GetStorageState() == Standard) {
+    if (m_mesh->GetStorageState() == MStlStorageState::Standard) {
         MStlTriangleTableScope table(m_mesh);
         for (uint32_t i = 0; i < m_count; ++i)
             links.push_back(t->FindLink(table.At(m_indices[i])));

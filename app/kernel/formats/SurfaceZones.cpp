@@ -8,6 +8,8 @@
 #include "kernel/mesh/core/MStlIndexScopes.h"
 #include "kernel/mesh/features/MStlSurfaceBorder.h"
 #include "kernel/formats/MStlFileIO.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
 #include "xmlpersist/SAXStreamBinary.h"
@@ -41,7 +43,7 @@ SurfaceZone::~SurfaceZone()
 bool SurfaceZone::Resolve(const MStlTriangleRef& ref, uint32_t& index, MStlTriangle*& triangle) const
 {
     triangle = nullptr;
-    if (m_mesh->GetStorageState() != Standard) {
+    if (m_mesh->GetStorageState() != MStlStorageState::Standard) {
         index = ref.kind == MStlTriangleRef::Triangle && ref.triangle ? ref.triangle->index : ref.maskIndex;
         return index < m_mesh->GetHybrid().GetTriangleCount();
     }
@@ -102,7 +104,7 @@ void SurfaceZone::Remove(const MStlTriangleRef& ref)
 void SurfaceZone::RebuildTriangleList()
 {
     m_list.clear();
-    if (m_mesh->GetStorageState() != Standard) {
+    if (m_mesh->GetStorageState() != MStlStorageState::Standard) {
         m_listSlot.Invalidate();
         return;
     }
@@ -272,7 +274,7 @@ bool SurfaceZoneSax::Write(MSAXWriter& writer) const
             used = 0;
         }
     };
-    if (mesh->GetStorageState() == Standard) {
+    if (mesh->GetStorageState() == MStlStorageState::Standard) {
         mesh->ForEachTriangle([&](MStlTriangle* t) {
             if (t->index < n && members.GetInfoAt(t->index))
                 put(t->GetListIndex());
@@ -322,7 +324,7 @@ bool SurfaceZoneSax::HandleTag(const std::wstring& tag, MSAXReader& reader)
     if (in.GetSize() < 0 || uint64_t(in.GetSize()) != uint64_t(m_count) * 4)
         return false;
     MStlBase* mesh = m_zone->GetMesh();
-    const bool standard = mesh->GetStorageState() == Standard;
+    const bool standard = mesh->GetStorageState() == MStlStorageState::Standard;
     std::unique_ptr<MStlTriangleTableScope> table;
     if (standard)
         table = std::make_unique<MStlTriangleTableScope>(mesh);
@@ -350,7 +352,7 @@ bool SurfaceZoneSax::WriteToFile(MStlFileIO& io)
     MFile* f = io.GetStream();
     if (!m_zone || !f)
         return false;
-    if (m_zone->GetMesh()->GetStorageState() != Standard)
+    if (m_zone->GetMesh()->GetStorageState() != MStlStorageState::Standard)
         return true;
     m_zone->EnsureTriangleList();
     const auto& list = m_zone->GetTriangleList();
@@ -376,7 +378,7 @@ bool SurfaceZoneSax::ReadFromFile(MStlFileIO& io)
     if (!m_zone || !f)
         return false;
     MStlBase* mesh = m_zone->GetMesh();
-    if (mesh->GetStorageState() != Standard)
+    if (mesh->GetStorageState() != MStlStorageState::Standard)
         return true;
     MStlTriangleTableScope table(mesh);
     uint32_t count = 0;

@@ -84,8 +84,8 @@ bool ContractValidatorNoAssembly::Validate(const std::vector<IDataItem*>& items)
     CleanupStaleStlOnDiskFiles();
     bool onDisk = false;
     for (Part* p : members)
-        onDisk = onDisk || (p->GetStl() && p->GetStl()->GetStorageState() == OnDisk);
-    if (onDisk && !SwitchPartsMemoryState(members, Standard))
+        onDisk = onDisk || (p->GetStl() && p->GetStl()->GetStorageState() == MStlStorageState::OnDisk);
+    if (onDisk && !SwitchPartsMemoryState(members, int32_t(MStlStorageState::Standard)))
         return false;
     const ContractValidatorServices& services = GetContractValidatorServices();
     if (services.convertAssemblyPartsToRegular && services.convertAssemblyPartsToRegular(members)) {

@@ -87,7 +87,7 @@ bool EnsurePartsInMemory(const std::vector<Part*>& parts, bool ask)
 {
     bool allStandard = true;
     for (Part* p : parts)
-        if (p && p->GetStl() && p->GetStl()->GetStorageState() != Standard)
+        if (p && p->GetStl() && p->GetStl()->GetStorageState() != MStlStorageState::Standard)
             allStandard = false;
     if (allStandard)
         return true;
@@ -98,7 +98,7 @@ bool EnsurePartsInMemory(const std::vector<Part*>& parts, bool ask)
         if (!AskMemoryStateConversion(message))
             return false;
     }
-    return SwitchPartsMemoryState(parts, Standard);
+    return SwitchPartsMemoryState(parts, int32_t(MStlStorageState::Standard));
 }
 
 } // namespace CorvanCore

@@ -3,6 +3,7 @@
 #include <map>
 #include <vector>
 
+#include "common/MInternalUnits.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/operations/LogUtilities.h"
 #include "model/operations/MarkingOperations.h"

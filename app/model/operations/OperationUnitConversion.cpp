@@ -4,6 +4,7 @@
 
 #include "common/MInternalUnits.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseProperties.h"
 #include "model/operations/MarkingOperations.h"
 #include "model/operations/OperationManager.h"
 #include "model/operations/PartCollection.h"

@@ -147,12 +147,12 @@ bool CollectSectionContours(DataSet& set, const std::vector<Part*>& parts, std::
         info->SetSectionData(sections);
         // The cut walks the standard storage; a compact or parked mesh is switched for it.
         MStlBase* mesh = part->GetStl();
-        const int32_t state = mesh ? int32_t(mesh->GetStorageState()) : int32_t(Standard);
+        const MStlStorageState state = mesh ? mesh->GetStorageState() : MStlStorageState::Standard;
         try {
-            if (mesh && state != Standard)
-                mesh->GetHybrid().SetStorageState(Standard);
+            if (mesh && state != MStlStorageState::Standard)
+                mesh->GetHybrid().SetStorageState(MStlStorageState::Standard);
             const bool ok = info->GetActiveSectionPoints(points, counts);
-            if (mesh && state != Standard)
+            if (mesh && state != MStlStorageState::Standard)
                 mesh->GetHybrid().SetStorageState(state);
             if (!ok)
                 return false;

@@ -12,6 +12,8 @@
 #include "stdbase/MDataMask.h"
 #include "kernel/mesh/tracking/MStlCallback.h"
 #include "kernel/geometry/MMPoint.h"
+#include "kernel/mesh/core/MStlBaseProperties.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
 #include "model/scene/Application.h"
 #include "model/scene/Database.h"
 #include "model/scene/Part.h"
@@ -284,7 +286,7 @@ TempTransformedStl::TempTransformedStl(MStlBase* mesh, const MMTransformMatrix& 
 void TempTransformedStl::Begin(bool applyNow)
 {
     for (const Entry& e : m_entries)
-        m_storage.push_back(std::make_unique<MStlStorageStateScope>(e.mesh, Standard));
+        m_storage.push_back(std::make_unique<MStlStorageStateScope>(e.mesh, MStlStorageState::Standard));
     CollectVirtualCopies();
     if (applyNow) {
         Apply(false);

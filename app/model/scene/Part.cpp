@@ -371,7 +371,7 @@ void Part::_GetBoundingBox(IntegerBox& box, bool exact, const MMTransformMatrix&
         box.SetEmpty();
         return;
     }
-    const bool useExact = exact && mesh->GetStorageState() != OnDisk;
+    const bool useExact = exact && mesh->GetStorageState() != MStlStorageState::OnDisk;
     IntegerBox& cached = useExact ? m_exactBox : m_cornerBox;
     MCacheSlotSet& cache = useExact ? m_exactBoxCache : m_cornerBoxCache;
     if (!cache.CheckEntriesUpToDate() || !cached.IsNonEmpty()) {

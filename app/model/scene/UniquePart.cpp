@@ -9,6 +9,7 @@
 #include "kernel/mesh/core/MStlPosition.h"
 #include "kernel/mesh/tracking/MStlRevision.h"
 #include "kernel/formats/MStlFileIO.h"
+#include "kernel/mesh/core/MStlBaseProperties.h"
 #include "model/projectmodel/ObjectSax.h"
 #include "model/projectmodel/Object.h"
 #include "model/scene/Part.h"

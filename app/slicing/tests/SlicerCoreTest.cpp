@@ -318,8 +318,8 @@ TEST(SlicerCore, HybridCompactMeshSlicesLikeTheStandardOne)
         MSliceSourceStlStandard s(&mesh);
         expected.push_back(Canonical(RunInto<StandardSlicer<MSliceSourceStlStandard>>(TargetKind::ContourLayer, s, level)));
     }
-    mesh.GetHybrid().SetStorageState(Compact);
-    ASSERT_EQ(Compact, mesh.GetStorageState());
+    mesh.GetHybrid().SetStorageState(MStlStorageState::Compact);
+    ASSERT_EQ(MStlStorageState::Compact, mesh.GetStorageState());
     MStlCompact& compact = mesh.GetHybrid().GetCompact();
     MSliceTriangleSweep sweep;
     size_t k = 0;

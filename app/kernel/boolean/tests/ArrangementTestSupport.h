@@ -18,6 +18,7 @@
 #include "kernel/boolean/MrtPredicates.h"
 #include "kernel/boolean/MrtRationalStl.h"
 #include "kernel/boolean/MrtTrianglePair.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
 
 namespace exact_test {
 

@@ -1,6 +1,7 @@
 #include "ExactTestSupport.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/boolean/MrtRationalStl.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
 
 using namespace exact_test;
 

@@ -10,6 +10,8 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/formats/MStlFiles.h"
 #include "kernel/formats/MStlRawTriangleImport.h"
+#include "kernel/mesh/core/MStlBaseProperties.h"
+#include "kernel/mesh/elements/MStlElementStores.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
 #include "StlFileTestSupport.h"
 

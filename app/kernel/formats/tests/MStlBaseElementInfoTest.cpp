@@ -3,9 +3,11 @@
 #include <cstring>
 #include <map>
 #include "MeshXmlTestSupport.h"
-#include "kernel/mesh/tests/MeshFixtures.h"
 #include "kernel/formats/MStlBaseElementInfo.h"
+#include "kernel/mesh/core/MStlBaseProperties.h"
 #include "kernel/mesh/features/MStlGraph.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
+#include "kernel/mesh/tests/MeshFixtures.h"
 
 using meshxml::Scratch;
 
@@ -108,15 +110,15 @@ TEST(MStlBaseElementInfo, CompactMeshesUseEachEdgesOwnEntry)
     auto edges = BuildBeams(mesh);
     MStlBaseElementInfoStlDependency* info = GetElementInfo(&mesh, true)->data;
     info->SetThickness(*edges[0], {40, 0}); // (0, 0, 0) to (100, 0, 0)
-    mesh.GetHybrid().SetStorageState(Compact);
-    ASSERT_EQ(mesh.GetStorageState(), Compact);
+    mesh.GetHybrid().SetStorageState(MStlStorageState::Compact);
+    ASSERT_EQ(mesh.GetStorageState(), MStlStorageState::Compact);
     int32_t plain[6], extended[6];
     mesh.GetTracker(TrackBoundingBox).MarkChanged();
     mesh.GetProperties().GetBoundingBox(plain, extended, nullptr);
     EXPECT_EQ(plain[0], 0);
     EXPECT_EQ(extended[0], -20);
     EXPECT_EQ(extended[1], 100);
-    mesh.GetHybrid().SetStorageState(Standard);
+    mesh.GetHybrid().SetStorageState(MStlStorageState::Standard);
     EXPECT_EQ(Thicknesses(mesh).size(), 3u);
     EXPECT_EQ(info->GetThickness(*mesh.GetGraphFeature()->FindEdge(mesh.FindPoint(0, 0, 0), mesh.FindPoint(100, 0, 0))),
               (MStlGraphEdgeThickness{40, 0}));

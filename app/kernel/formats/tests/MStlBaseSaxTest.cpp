@@ -52,7 +52,7 @@ using Tri = std::array<int32_t, 9>;
 std::vector<Tri> Triangles(MStlBase& m)
 {
     std::vector<Tri> out;
-    if (m.GetStorageState() != Standard) {
+    if (m.GetStorageState() != MStlStorageState::Standard) {
         m.GetHybrid().VisitTriangles([&](const int32_t c[9]) {
             Tri t;
             std::copy(c, c + 9, t.begin());
@@ -186,9 +186,9 @@ TEST(MStlBaseSax, BlobNamesInZipContainer)
 }
 
 struct StorageCase {
-    int32_t sourceState;
+    MStlStorageState sourceState;
     int32_t storageOnRead;
-    int32_t expectedState;
+    MStlStorageState expectedState;
     bool zip;
 };
 
@@ -210,7 +210,7 @@ TEST_P(MeshXmlStorage, RoundTripKeepsGeometryAndTree)
     ReadMesh(dir.File("m.x"), target, s);
     EXPECT_EQ(target.GetStorageState(), c.expectedState);
     EXPECT_EQ(target.GetHybrid().GetTriangleCount(), 20u);
-    target.GetHybrid().SetStorageState(Standard);
+    target.GetHybrid().SetStorageState(MStlStorageState::Standard);
     EXPECT_EQ(Triangles(target), expected);
     EXPECT_EQ(target.GetSurfaceList().Features().Count(), 1u);
     MStlSurface* grid = target.GetSurfaceList().Features().Get(0)->Surfaces().Get(0);
@@ -233,11 +233,16 @@ TEST_P(MeshXmlStorage, RoundTripKeepsGeometryAndTree)
 
 INSTANTIATE_TEST_SUITE_P(
     AllStorages, MeshXmlStorage,
-    ::testing::Values(StorageCase{Standard, 0, Standard, false}, StorageCase{Standard, 1, Standard, true},
-                      StorageCase{Standard, 2, Compact, false}, StorageCase{Standard, 3, OnDisk, true},
-                      StorageCase{Standard, 4, Standard, false}, StorageCase{Compact, 0, Compact, true},
-                      StorageCase{Compact, 1, Standard, false}, StorageCase{OnDisk, 0, OnDisk, false},
-                      StorageCase{OnDisk, 2, Compact, true}, StorageCase{Compact, 3, OnDisk, false}));
+    ::testing::Values(StorageCase{MStlStorageState::Standard, 0, MStlStorageState::Standard, false},
+                      StorageCase{MStlStorageState::Standard, 1, MStlStorageState::Standard, true},
+                      StorageCase{MStlStorageState::Standard, 2, MStlStorageState::Compact, false},
+                      StorageCase{MStlStorageState::Standard, 3, MStlStorageState::OnDisk, true},
+                      StorageCase{MStlStorageState::Standard, 4, MStlStorageState::Standard, false},
+                      StorageCase{MStlStorageState::Compact, 0, MStlStorageState::Compact, true},
+                      StorageCase{MStlStorageState::Compact, 1, MStlStorageState::Standard, false},
+                      StorageCase{MStlStorageState::OnDisk, 0, MStlStorageState::OnDisk, false},
+                      StorageCase{MStlStorageState::OnDisk, 2, MStlStorageState::Compact, true},
+                      StorageCase{MStlStorageState::Compact, 3, MStlStorageState::OnDisk, false}));
 
 struct CompressionCase {
     int32_t mode;
@@ -275,7 +280,7 @@ TEST_P(MeshXmlCompression, CompressedBlockCarriesTheGeometry)
     canonical(want);
     EXPECT_EQ(got, want);
     EXPECT_EQ(target.GetGraphFeature()->Graphs().Count(), 1u);
-    EXPECT_EQ(source.GetStorageState(), Standard);
+    EXPECT_EQ(source.GetStorageState(), MStlStorageState::Standard);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, MeshXmlCompression,
@@ -288,12 +293,12 @@ TEST(MStlBaseSax, CompressionWritesEmptyArraysAndRestoresStorage)
     Scratch dir;
     MStlBase source;
     BuildSample(source);
-    source.GetHybrid().SetStorageState(Compact);
+    source.GetHybrid().SetStorageState(MStlStorageState::Compact);
     MeshXmlSettings s;
     s.Compression = 1;
     s.WriteWireframe = s.WriteBadEdges = true;
     ASSERT_TRUE(WriteMesh(dir.File("m.xml"), source, s));
-    EXPECT_EQ(source.GetStorageState(), Compact);
+    EXPECT_EQ(source.GetStorageState(), MStlStorageState::Compact);
     const std::string xml = dir.Read("m.xml");
     EXPECT_NE(xml.find("<Dim>3</Dim><DataType>long</DataType><Count>0</Count>"), std::string::npos);
     EXPECT_EQ(xml.find("<Wireframe>"), std::string::npos);
@@ -334,8 +339,8 @@ TEST(MStlBaseSax, VertexCountAboveThresholdGoesOnDisk)
     MStlBase equal, above;
     ReadMesh(dir.File("m.xml"), equal, s, n);
     ReadMesh(dir.File("m.xml"), above, s, n - 1);
-    EXPECT_EQ(equal.GetStorageState(), Standard);
-    EXPECT_EQ(above.GetStorageState(), OnDisk);
+    EXPECT_EQ(equal.GetStorageState(), MStlStorageState::Standard);
+    EXPECT_EQ(above.GetStorageState(), MStlStorageState::OnDisk);
     EXPECT_EQ(above.GetHybrid().GetTriangleCount(), 12u);
     EXPECT_EQ(above.GetHybrid().GetPointCount(), n);
 }

@@ -12,6 +12,7 @@
 #include "kernel/mesh/regions/MStlNamedMasks.h"
 #include "kernel/formats/MStlFileIO.h"
 #include "kernel/formats/MStlFileIOPlugins.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
 #include "MeshXmlTestSupport.h"
 
@@ -197,7 +198,7 @@ TEST(MStlFileIO, CompactAndOnDiskStorageRoundTrip)
         EXPECT_EQ(r.bytes[90], 4); // four bytes per coordinate outside standard storage
         MStlBase back;
         ASSERT_EQ(ReadMesh(r.bytes, &back), 0);
-        EXPECT_EQ(back.GetStorageState(), state);
+        EXPECT_EQ(int(back.GetStorageState()), state);
         EXPECT_EQ(back.GetHybrid().GetTriangleCount(), 30u);
         back.GetHybrid().SetStorageState(0);
         EXPECT_EQ(TriangleSet(back), expected);
@@ -211,7 +212,7 @@ TEST(MStlFileIO, BelowTwoPointZeroWritesStandardStorage)
     source.GetHybrid().SetStorageState(1);
     const WriteResult r = WriteMesh(&source, 1, 3);
     ASSERT_EQ(r.code, 0);
-    EXPECT_EQ(source.GetStorageState(), Standard);
+    EXPECT_EQ(source.GetStorageState(), MStlStorageState::Standard);
     MStlBase back;
     ASSERT_EQ(ReadMesh(r.bytes, &back), 0);
     EXPECT_EQ(back.CountTriangles(), 12u); // the main feature's surfaces

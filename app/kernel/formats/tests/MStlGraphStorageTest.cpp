@@ -13,6 +13,8 @@
 #include "kernel/mesh/features/MStlCurve.h"
 #include "kernel/mesh/features/MStlGraph.h"
 #include "kernel/formats/MStlFileIO.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 
 namespace {
 
@@ -226,8 +228,8 @@ TEST(MStlGraphStorage, EdgeBetweenMergedPointsIsDropped)
     MStlGraph* g = m.GetGraphFeature()->NewGraph();
     g->GetEdges().AddEdge(a, twin);
     g->GetEdges().AddEdge(a, b);
-    m.GetHybrid().SetStorageState(Compact);
-    m.GetHybrid().SetStorageState(Standard);
+    m.GetHybrid().SetStorageState(MStlStorageState::Compact);
+    m.GetHybrid().SetStorageState(MStlStorageState::Standard);
     ASSERT_EQ(g->GetEdgeCount(), 1);
     EXPECT_EQ(EdgesOf(g)[0], EdgeCoords({5, 5, 50}, {5, 5, 60}));
 }
@@ -242,8 +244,8 @@ TEST(MStlGraphStorage, NativeFileRoundTripFromEveryStorage)
         const Bytes bytes = WriteNative(s.mesh);
         MStlBase back;
         ASSERT_EQ(ReadNative(bytes, back), 0);
-        EXPECT_EQ(back.GetStorageState(), state);
-        back.GetHybrid().SetStorageState(Standard);
+        EXPECT_EQ(int(back.GetStorageState()), state);
+        back.GetHybrid().SetStorageState(MStlStorageState::Standard);
         MStlGraphFeature* graphs = back.GetGraphFeature();
         ASSERT_EQ(graphs->CountGraphs(true), 2);
         EXPECT_STREQ(graphs->Graphs().Get(0)->GetName(), L"Lattice");
@@ -271,11 +273,11 @@ TEST(MStlGraphStorage, OnDiskReadKeepsSurfacesApartFromInterleavedRecords)
     const int32_t a[3] = {0, 0, 500}, b[3] = {10, 0, 500}, c[3] = {0, 10, 500};
     m.AddTriangle(a, b, c, grid);
     const std::vector<Coords> curve = PointsOf(*rim);
-    m.GetHybrid().SetStorageState(OnDisk);
+    m.GetHybrid().SetStorageState(MStlStorageState::OnDisk);
     const Bytes bytes = WriteNative(m);
     MStlBase back;
     ASSERT_EQ(ReadNative(bytes, back), 0);
-    back.GetHybrid().SetStorageState(Standard);
+    back.GetHybrid().SetStorageState(MStlStorageState::Standard);
     std::vector<int> counts;
     back.GetSurfaceList().VisitSurfaces([&](MStlSurface* s) { counts.push_back(int(s->GetTriangles().GetCount())); });
     EXPECT_EQ(counts, (std::vector<int>{12, 1}));

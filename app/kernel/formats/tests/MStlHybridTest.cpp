@@ -10,6 +10,10 @@
 #include "kernel/mesh/tests/MeshFixtures.h"
 #include "common/MFile.h"
 #include "common/MFileName.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
+#include "kernel/mesh/core/MStlBaseProperties.h"
+#include "kernel/mesh/features/MStlCurve.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 #include "kernel/mesh/storage/MStlOnDiskStore.h"
 
 namespace {
@@ -90,7 +94,7 @@ public:
     void Notify(int event, void* data) override
     {
         auto* r = static_cast<MStlEventStorage*>(data);
-        seen.push_back({event, r->current, r->target});
+        seen.push_back({event, int(r->current), int(r->target)});
     }
     std::vector<std::array<int, 3>> seen;
 };
@@ -108,7 +112,7 @@ TEST(MStlHybrid, EveryPairOfStatesRoundTripsTheFixture)
             if (s < 0)
                 break;
             f.mesh.GetHybrid().SetStorageState(s);
-            ASSERT_EQ(f.mesh.GetStorageState(), s);
+            ASSERT_EQ(int(f.mesh.GetStorageState()), s);
             if (s != 0) {
                 EXPECT_EQ(f.mesh.CountTriangles(), 0u);
                 EXPECT_EQ(f.mesh.GetHybrid().GetTriangleCount(), 12u);
@@ -237,14 +241,14 @@ TEST(MStlStorageStateScope, RestoresTheEntryStateAndIgnoresANullMesh)
     Fixture f;
     {
         MStlStorageStateScope outer(&f.mesh, 1);
-        EXPECT_EQ(f.mesh.GetStorageState(), Compact);
+        EXPECT_EQ(f.mesh.GetStorageState(), MStlStorageState::Compact);
         {
             MStlStorageStateScope inner(&f.mesh, 2);
-            EXPECT_EQ(f.mesh.GetStorageState(), OnDisk);
+            EXPECT_EQ(f.mesh.GetStorageState(), MStlStorageState::OnDisk);
         }
-        EXPECT_EQ(f.mesh.GetStorageState(), Compact);
+        EXPECT_EQ(f.mesh.GetStorageState(), MStlStorageState::Compact);
     }
-    EXPECT_EQ(f.mesh.GetStorageState(), Standard);
+    EXPECT_EQ(f.mesh.GetStorageState(), MStlStorageState::Standard);
     MStlStorageStateScope none(nullptr, 2);
     EXPECT_FALSE(none.active);
     RestoreStlStorageState(none);
@@ -258,7 +262,7 @@ TEST(MStlOnDiskStore, FailingReadsThrowAndLeaveTheStateUnchanged)
     // A truncated point file: the conversion fails and the mesh stays on disk.
     ASSERT_EQ(::truncate(h.GetStore().GetFileName(0).c_str(), 20), 0);
     EXPECT_THROW(h.SetStorageState(0), MStlOnDiskError);
-    EXPECT_EQ(f.mesh.GetStorageState(), OnDisk);
+    EXPECT_EQ(f.mesh.GetStorageState(), MStlStorageState::OnDisk);
     EXPECT_EQ(f.mesh.CountTriangles(), 0u);
     EXPECT_EQ(f.mesh.CountPoints(), 0);
 }

@@ -17,6 +17,7 @@
 #include "kernel/mesh/features/MStlSurface.h"
 #include "kernel/formats/MStlBaseSax.h"
 #include "kernel/formats/MStlMasksSax.h"
+#include "kernel/mesh/features/MStlTriangleColors.h"
 #include "platform/win/CodePage.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
@@ -226,7 +227,7 @@ TEST(MStlMasksSax, CompactStorageTakesMainColoursInStoredOrderAndPadsTheRest)
     });
     MStlBase r;
     ReadMesh(dir.File("m.xml"), r, 2);
-    ASSERT_EQ(r.GetStorageState(), Compact);
+    ASSERT_EQ(r.GetStorageState(), MStlStorageState::Compact);
     auto* mask = r.GetTriangleColors().GetMask();
     ASSERT_NE(mask, nullptr);
     ASSERT_GE(mask->GetCount(), 12u);

@@ -19,6 +19,8 @@
 #include "kernel/mesh/regions/MStlShellManager.h"
 #include "kernel/formats/MStlFiles.h"
 #include "kernel/formats/MStlRawTriangleImport.h"
+#include "kernel/mesh/core/MStlBaseProperties.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
 #include "StlFileTestSupport.h"
 

@@ -16,6 +16,8 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTemporaryTransformation.h"
 #include "kernel/geometry/MMTransform.h"
+#include "kernel/mesh/storage/MStlCompact.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 #include "platform/win/CodePage.h"
 
 namespace {
@@ -203,8 +205,8 @@ TEST(MStlTempTransformation, CompactPointsComeBack)
 {
     MStlBase mesh;
     fixtures::AddCube(mesh, 7, 1, 3, 5);
-    mesh.GetHybrid().SetStorageState(Compact);
-    ASSERT_EQ(mesh.GetStorageState(), Compact);
+    mesh.GetHybrid().SetStorageState(MStlStorageState::Compact);
+    ASSERT_EQ(mesh.GetStorageState(), MStlStorageState::Compact);
     const std::vector<Xyz> original = CompactPoints(mesh);
     ASSERT_FALSE(original.empty());
     const auto half = Diagonal(0.5);

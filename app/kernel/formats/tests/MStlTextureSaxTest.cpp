@@ -584,8 +584,8 @@ TEST(MStlTextureSax, CompactStorageByStoragePosition)
     ASSERT_TRUE(WriteDoc(dir.File("a.xml"), d));
     MStlBase mesh;
     fixtures::AddCube(mesh, 100);
-    mesh.GetHybrid().SetStorageState(Compact);
-    ASSERT_EQ(mesh.GetStorageState(), Compact);
+    mesh.GetHybrid().SetStorageState(MStlStorageState::Compact);
+    ASSERT_EQ(mesh.GetStorageState(), MStlStorageState::Compact);
     MStlTexture* t = ReadDoc(dir.File("a.xml"), mesh);
     EXPECT_EQ(t->GetTriangleCount(), 2u);
     const MStlTextureCoordinatesEx* link = t->FindLinkByIndex(3);

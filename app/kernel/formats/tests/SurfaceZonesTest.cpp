@@ -2,8 +2,9 @@
 #include <memory>
 #include <vector>
 #include "MeshXmlTestSupport.h"
-#include "kernel/mesh/tests/MeshFixtures.h"
 #include "kernel/formats/SurfaceZones.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
+#include "kernel/mesh/tests/MeshFixtures.h"
 
 using meshxml::Scratch;
 
@@ -191,8 +192,8 @@ TEST(SurfaceZones, CompactMeshesUseMaskIndices)
     MStlBase mesh;
     fixtures::AddCube(mesh, 10);
     Zone(mesh, {2, 5});
-    mesh.GetHybrid().SetStorageState(Compact);
-    ASSERT_EQ(mesh.GetStorageState(), Compact);
+    mesh.GetHybrid().SetStorageState(MStlStorageState::Compact);
+    ASSERT_EQ(mesh.GetStorageState(), MStlStorageState::Compact);
     SurfaceZone* zone = GetSurfaceZone(&mesh, false);
     EXPECT_EQ(zone->CountMembers(), 2u);
     zone->Add(MStlTriangleRef::AtMaskIndex(7));
@@ -201,7 +202,7 @@ TEST(SurfaceZones, CompactMeshesUseMaskIndices)
     meshxml::WriteXml(dir.File("c.xml"), [&](MSAXWriter& w) { meshxml::WriteDependencies(w, mesh); });
     MStlBase back;
     fixtures::AddCube(back, 10);
-    back.GetHybrid().SetStorageState(Compact);
+    back.GetHybrid().SetStorageState(MStlStorageState::Compact);
     meshxml::ReadDependencies(dir.File("c.xml"), back);
     ASSERT_NE(GetSurfaceZone(&back, false), nullptr);
     EXPECT_EQ(GetSurfaceZone(&back, false)->CountMembers(), 3u);

@@ -4,12 +4,22 @@
 #include <new>
 #include <vector>
 #include "kernel/mesh/containers/MLargeArray.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
+#include "kernel/mesh/core/MStlBaseProperties.h"
+#include "kernel/mesh/core/MStlNeighbourCache.h"
+#include "kernel/mesh/core/MStlPosition.h"
+#include "kernel/mesh/elements/MStlElementStores.h"
+#include "kernel/mesh/elements/MStlIndexing.h"
+#include "kernel/mesh/features/MStlCurve.h"
+#include "kernel/mesh/features/MStlGraph.h"
+#include "kernel/mesh/features/MStlTriangleColors.h"
 #include "kernel/mesh/regions/MStlMarkTriangles.h"
 #include "kernel/mesh/regions/MStlNamedMaskList.h"
-#include "kernel/mesh/core/MStlPosition.h"
 #include "kernel/mesh/regions/MStlTrianglesInView.h"
-#include "kernel/mesh/textures/MStlTextureFactory.h"
 #include "kernel/mesh/regions/MStlWireframe.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
+#include "kernel/mesh/textures/MStlTextureFactory.h"
+#include "kernel/mesh/tracking/MStlDependency.h"
 #include "kernel/geometry/MMTransform.h"
 
 // ---- construction ----
@@ -22,107 +32,85 @@ IStlMarkTriangles& MStlBase::GetMarking()
 MStlBaseTagBox* MStlBase::EnsureTagBox()
 {
     if (!m_tagBox)
-        m_tagBox = new MStlBaseTagBox(this);
-    return m_tagBox;
+        m_tagBox = std::make_unique<MStlBaseTagBox>(this);
+    return m_tagBox.get();
 }
 
-MStlBase::MStlBase() : m_points(this)
+MStlBase::MaskIndexSlot::MaskIndexSlot(MStlBase* m) : mesh(m)
 {
     MStlBaseMaskContainer& meshes = GetStlBaseMaskContainer();
-    m_maskIndex = meshes.TakeIndex();
-    meshes.SetElement(m_maskIndex, this);
-    try {
-        m_dependencies = new MStlDependencyList(this);
-        m_callbacks = new MStlCallbackTable(this);
-        m_elementStores = new MStlElementStores(this);
-        m_contourPoints = new MStlContourPointStore();
-        m_surfaceList = new MStlSurfaceList(this);
-        m_masks = new MStlBaseMasks(this);
-        m_curveList = new MStlFeature(this, false, false, true, false);
-        m_graphFeature = new MStlGraphFeature(this);
-        m_triangleColors = new MStlTriangleColors(this);
-        m_namedMasks = new MStlNamedMaskList(this);
-        m_marking = new MStlMarkTrianglesDefault(this);
-        m_markedBorder = new MStlMarkedTrianglesInfo(this, nullptr);
-        m_neighbourCache = new MStlNeighbourCache(this);
-        m_properties = new MStlBaseProperties(this);
-        m_position = new MStlBasePosition(this);
-        m_surfaceBordersSlot.RegisterCacheSlot(&m_trackers[TrackTopology], L"Surface Borders");
-        m_displayAttributes = new MStlDisplayAttributes();
-        m_indexing = new MStlIndexing(this);
-        m_trianglesInView = new MStlTrianglesInView(this);
-        m_hybrid = new MStlHybrid(this);
-        MStlDependency<MInternalUnitObserverStlBase>::Create(this);
-    } catch (...) {
-        MStlDependency<MInternalUnitObserverStlBase>::DetachAll(this);
-        delete m_trianglesInView;
-        delete m_hybrid;
-        delete m_indexing;
-        delete m_displayAttributes;
-        delete m_position;
-        delete m_properties;
-        delete m_neighbourCache;
-        delete m_markedBorder;
-        delete m_marking;
-        delete m_namedMasks;
-        delete m_triangleColors;
-        delete m_graphFeature;
-        delete m_curveList;
-        delete m_surfaceList;
-        delete m_contourPoints;
-        delete m_elementStores;
-        delete m_masks;
-        delete m_callbacks;
-        delete m_dependencies;
-        meshes.SetElement(m_maskIndex, nullptr);
-        meshes.ReleaseIndex(m_maskIndex);
-        throw;
-    }
+    mesh->m_maskIndex = meshes.TakeIndex();
+    meshes.SetElement(mesh->m_maskIndex, mesh);
+}
+
+MStlBase::MaskIndexSlot::~MaskIndexSlot()
+{
+    MStlBaseMaskContainer& meshes = GetStlBaseMaskContainer();
+    meshes.SetElement(mesh->m_maskIndex, nullptr);
+    meshes.ReleaseIndex(mesh->m_maskIndex);
+}
+
+MStlBase::MStlBase() : m_points(this), m_maskIndexSlot(this)
+{
+    // A part that throws leaves the members made so far to their own destructors.
+    m_dependencies = std::make_unique<MStlDependencyList>(this);
+    m_callbacks = std::make_unique<MStlCallbackTable>(this);
+    m_elementStores = std::make_unique<MStlElementStores>(this);
+    m_contourPoints = std::make_unique<MStlContourPointStore>();
+    m_surfaceList = std::make_unique<MStlSurfaceList>(this);
+    m_masks = std::make_unique<MStlBaseMasks>(this);
+    m_curveList = std::make_unique<MStlFeature>(this, false, false, true, false);
+    m_graphFeature = std::make_unique<MStlGraphFeature>(this);
+    m_triangleColors = std::make_unique<MStlTriangleColors>(this);
+    m_namedMasks = std::make_unique<MStlNamedMaskList>(this);
+    m_marking = std::make_unique<MStlMarkTrianglesDefault>(this);
+    m_markedBorder = std::make_unique<MStlMarkedTrianglesInfo>(this, nullptr);
+    m_neighbourCache = std::make_unique<MStlNeighbourCache>(this);
+    m_properties = std::make_unique<MStlBaseProperties>(this);
+    m_position = std::make_unique<MStlBasePosition>(this);
+    m_surfaceBordersSlot.RegisterCacheSlot(&m_trackers[TrackTopology], L"Surface Borders");
+    m_indexing = std::make_unique<MStlIndexing>(this);
+    m_trianglesInView = std::make_unique<MStlTrianglesInView>(this);
+    m_hybrid = std::make_unique<MStlHybrid>(this);
+    // Last: on failure it leaves nothing registered for this mesh.
+    MStlDependency<MInternalUnitObserverStlBase>::Create(this);
 }
 
 MStlBase::~MStlBase()
 {
     MStlDependency<MInternalUnitObserverStlBase>::DetachAll(this);
-    delete m_wireframe;
-    m_wireframe = nullptr;
-    delete m_tagBox;
-    m_tagBox = nullptr;
+    m_wireframe.reset();
+    m_tagBox.reset();
     // Textures go while the mesh and its masks are whole.
-    delete m_textureFactory;
-    m_textureFactory = nullptr;
-    NotifyMeshDestroyed(m_callbacks);
+    m_textureFactory.reset();
+    NotifyMeshDestroyed(m_callbacks.get());
     // Without fans the triangles leave their points without a search; a mesh dropped
     // whole needs neither.
     if (!CanDropElementsWholesale())
         SetKeepFans(false);
     Clear(true);
     ReleaseRegisteredEntry(this);
-    delete m_hybrid;
-    delete m_indexing;
-    delete m_trianglesInView;
-    m_trianglesInView = nullptr;
-    delete m_displayAttributes;
-    delete m_neighbourCache;
-    delete m_markedBorder;
-    m_markedBorder = nullptr;
-    delete m_marking;
-    m_marking = nullptr;
-    delete m_namedMasks;
-    m_namedMasks = nullptr;
-    delete m_triangleColors;
-    delete m_graphFeature;
-    delete m_curveList;
-    delete m_surfaceList;
-    delete m_contourPoints;
-    delete m_elementStores;
-    delete m_properties;
-    delete m_masks;
-    delete m_position;
-    delete m_callbacks;
-    MStlBaseMaskContainer& meshes = GetStlBaseMaskContainer();
-    meshes.SetElement(m_maskIndex, nullptr);
-    meshes.ReleaseIndex(m_maskIndex);
-    delete m_dependencies;
+    // The parts go now, in the reverse of their declaration.
+}
+
+MStlStorageState MStlBase::GetStorageState() const
+{
+    return m_hybrid->GetState();
+}
+
+void MStlBase::PreallocateTriangles(uint32_t n)
+{
+    m_elementStores->Triangles().Preallocate(n);
+}
+
+MChangeTracker& MStlBase::GetColourTracker()
+{
+    return m_triangleColors->GetTracker();
+}
+
+bool MStlBase::HasColours()
+{
+    return m_triangleColors->HasColours();
 }
 
 bool MStlBase::CanDropElementsWholesale() const
@@ -146,8 +134,8 @@ void MStlBase::Clear(bool releaseStorage)
     // Every slot goes with its chunk below: nothing is unlinked one by one.
     if (releaseStorage && CanDropElementsWholesale())
         DropElementsWholesale();
-    for (MStlFeature* f : {static_cast<MStlFeature*>(m_surfaceList), static_cast<MStlFeature*>(m_surfaceList),
-                           m_curveList, static_cast<MStlFeature*>(m_graphFeature)}) {
+    MStlFeature* const surfaces = m_surfaceList.get();
+    for (MStlFeature* f : {surfaces, surfaces, m_curveList.get(), static_cast<MStlFeature*>(m_graphFeature.get())}) {
         f->ClearSurfaces();
         f->ClearCurveSets();
         f->ClearFeatures();
@@ -618,7 +606,7 @@ double MStlBase::GetBoundingBoxMaxZ() { m_properties->UpdateBoundingBox(false); 
 
 void MStlBase::SetDisplayAttributes(const MStlDisplayAttributes& a)
 {
-    MStlDisplayAttributes& d = *m_displayAttributes;
+    MStlDisplayAttributes& d = m_displayAttributes;
     if (d.material0 == a.material0 && d.colour == a.colour && d.material2 == a.material2 &&
         d.material3 == a.material3 && d.materialValue == a.materialValue)
         return;

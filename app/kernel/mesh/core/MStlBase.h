@@ -9,26 +9,28 @@
 #include <vector>
 #include "common/Locking.h"
 #include "common/SizeMappedAllocator.h"
-#include "kernel/mesh/tracking/MChangeTracker.h"
-#include "stdbase/MDataMask.h"
-#include "kernel/mesh/core/MStlBaseMasks.h"
-#include "kernel/mesh/tracking/MStlCallback.h"
-#include "kernel/mesh/tracking/MStlDependency.h"
-#include "kernel/mesh/elements/MStlElementStores.h"
+#include "kernel/mesh/tracking/MStlStorageState.h"
 #include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/mesh/elements/MStlPointContainer.h"
-#include "kernel/mesh/features/MStlSurface.h"
 #include "kernel/mesh/elements/MStlTriangleList.h"
-#include "kernel/mesh/features/MStlTriangleColors.h"
-#include "kernel/mesh/core/MStlNeighbourCache.h"
-#include "kernel/mesh/core/MStlBaseProperties.h"
-#include "kernel/mesh/elements/MStlIndexing.h"
-#include "kernel/mesh/storage/MStlHybrid.h"
+#include "kernel/mesh/features/MStlSurface.h"
+#include "kernel/mesh/tracking/MChangeTracker.h"
 #include "kernel/mesh/tracking/MHistory.h"
-#include "kernel/mesh/features/MStlCurve.h"
-#include "kernel/mesh/features/MStlGraph.h"
+#include "kernel/mesh/tracking/MRegisteredID.h"
+#include "kernel/mesh/tracking/MStlCallback.h"
+#include "stdbase/MDataMask.h"
 
 class MMTransform;
+class MStlBaseMasks;
+class MStlBaseProperties;
+class MStlBaseTagBox;
+class MStlDependencyList;
+class MStlElementStores;
+class MStlGraphFeature;
+class MStlHybrid;
+class MStlIndexing;
+class MStlNeighbourCache;
+class MStlTriangleColors;
 class MStlNamedMaskList;
 class MStlTextureFactory;
 class MStlBasePosition;
@@ -173,13 +175,13 @@ public:
 
     MStlSurface* GetDefaultSurface();
     void SetDisplayAttributes(const MStlDisplayAttributes& a);
-    const MStlDisplayAttributes& GetDisplayAttributes() const { return *m_displayAttributes; }
-    void SetHasColour(bool v) { m_displayAttributes->hasColour = v; }
+    const MStlDisplayAttributes& GetDisplayAttributes() const { return m_displayAttributes; }
+    void SetHasColour(bool v) { m_displayAttributes.hasColour = v; }
     void SetKeepFans(bool keep);
     // Every fan with room to spare is cut to its exact size.
     void ShrinkFans();
     bool GetKeepFans() const { return m_keepFans; }
-    void PreallocateTriangles(uint32_t n) { m_elementStores->Triangles().Preallocate(n); }
+    void PreallocateTriangles(uint32_t n);
     // Memory optimisation: slots follow list order, trailing free chunks go back, indices
     // are compacted.
     void Defragment();
@@ -196,17 +198,17 @@ public:
     MStlPointContainer& GetPointContainer() { return m_points.Container(); }
     MStlBasePoints& GetPoints() { return m_points; }
     MStlSurfaceList& GetSurfaceList() { return *m_surfaceList; }
-    MStlFeature* GetCurveList() const { return m_curveList; }
-    MStlGraphFeature* GetGraphFeature() const { return m_graphFeature; }
+    MStlFeature* GetCurveList() const { return m_curveList.get(); }
+    MStlGraphFeature* GetGraphFeature() const { return m_graphFeature.get(); }
     // The tag box, created on the first call; null from GetTagBox until then.
     MStlBaseTagBox* EnsureTagBox();
-    MStlBaseTagBox* GetTagBox() const { return m_tagBox; }
+    MStlBaseTagBox* GetTagBox() const { return m_tagBox.get(); }
     MStlTriangleColors& GetTriangleColors() { return *m_triangleColors; }
     MStlNamedMaskList& GetNamedMaskList() { return *m_namedMasks; }
     // The mesh's own marking, in the triangles' mark bytes.
     IStlMarkTriangles& GetMarking();
-    MChangeTracker& GetColourTracker() { return m_triangleColors->GetTracker(); }
-    bool HasColours() { return m_triangleColors->HasColours(); }
+    MChangeTracker& GetColourTracker();
+    bool HasColours();
     MStlNeighbourCache& GetNeighbourCache() { return *m_neighbourCache; }
     MStlTrianglesInView& GetTrianglesInView() { return *m_trianglesInView; }
     MStlContourPointStore& GetContourPoints() { return *m_contourPoints; }
@@ -216,7 +218,7 @@ public:
     // The border of bad edges, recalculated first when asked to refresh and not valid.
     MStlSurfaceBorderBadEdges& GetSurfaceBorder(bool refresh);
     // The wireframe, null until EnsureWireframe made it.
-    MStlDataWireFrame* GetWireframe() const { return m_wireframe; }
+    MStlDataWireFrame* GetWireframe() const { return m_wireframe.get(); }
     MStlDataWireFrame& EnsureWireframe();
     // The marked triangles of the mesh's own marking and their border.
     MStlMarkedTrianglesInfo& GetMarkedTrianglesInfo() { return *m_markedBorder; }
@@ -232,11 +234,11 @@ public:
                 f(t);
         });
     }
-    MStlCallbackTable* GetCallbackTable() const { return m_callbacks; }
+    MStlCallbackTable* GetCallbackTable() const { return m_callbacks.get(); }
     MStlBaseMasks& GetMasks() { return *m_masks; }
     // The mesh's textures: created on first request; null from Find until then.
     MStlTextureFactory& GetTextureFactory();
-    MStlTextureFactory* FindTextureFactory() const { return m_textureFactory; }
+    MStlTextureFactory* FindTextureFactory() const { return m_textureFactory.get(); }
     // Deletes the factory with every texture; the mesh has none afterwards.
     void DeleteTextureFactory();
     // Placement of the part: world transformation, preferred and user positions.
@@ -248,7 +250,7 @@ public:
     MStlIndexing& GetIndexing() { return *m_indexing; }
     MStlHybrid& GetHybrid() { return *m_hybrid; }
     MHistory& GetHistory() { return m_history; }
-    MStlStorageState GetStorageState() const { return m_hybrid->GetState(); }
+    MStlStorageState GetStorageState() const;
     MChangeTracker& GetTracker(MStlChangeKind kind) { return m_trackers[kind]; }
     MCacheSlot& GetSurfaceBordersSlot() { return m_surfaceBordersSlot; }
     SizeMappedAllocator<StdBase::LocalLocking>& GetAllocator() { return m_allocator; }
@@ -265,8 +267,8 @@ public:
     void ReleaseFan(MStlTriangle** fan);
 
     // Sends an event to the mesh's and the global observers.
-    void Notify(int event, void* data) { NotifyStlCallbacks(event, m_callbacks, data); }
-    bool HasObservers(int event) const { return !HasNoStlCallbacks(event, m_callbacks); }
+    void Notify(int event, void* data) { NotifyStlCallbacks(event, m_callbacks.get(), data); }
+    bool HasObservers(int event) const { return !HasNoStlCallbacks(event, m_callbacks.get()); }
 
 private:
     void ReallocateFan(MStlPoint* p, uint32_t capacity);
@@ -281,6 +283,20 @@ private:
     void RotatePoints(float ax, float ay, float az, const int32_t centre[3]);
     void InvertAll();
 
+    // Takes the mesh's number among all meshes first and gives it back last but one.
+    struct MaskIndexSlot {
+        explicit MaskIndexSlot(MStlBase* mesh);
+        ~MaskIndexSlot();
+        MaskIndexSlot(const MaskIndexSlot&) = delete;
+        MaskIndexSlot& operator=(const MaskIndexSlot&) = delete;
+        MStlBase* mesh;
+    };
+
+    // Members go in the reverse of their order here. The plain values outlive every part
+    // (parts keep cache slots on the trackers and fans in the allocator); the parts are
+    // made in the constructor's body, each seeing only those made before it, and go in an
+    // order where none outlives what it uses: the dependency list last, the mesh's number
+    // just before it, the observer table after everything that observes.
     SizeMappedAllocator<StdBase::LocalLocking> m_allocator;
     struct FanBlock {
         MStlTriangle** data;
@@ -289,34 +305,37 @@ private:
     std::vector<FanBlock> m_fanBlocks;
     // Fans too large for the allocator's pools, which only a walk over the points frees.
     uint32_t m_heapFans = 0;
-    MStlDisplayAttributes* m_displayAttributes = nullptr;
+    MStlDisplayAttributes m_displayAttributes;
     MStlBasePoints m_points;
-    MStlSurfaceList* m_surfaceList = nullptr;
-    MStlFeature* m_curveList = nullptr;
-    MStlGraphFeature* m_graphFeature = nullptr;
-    MStlBaseTagBox* m_tagBox = nullptr;
-    MStlTriangleColors* m_triangleColors = nullptr;
-    MStlNamedMaskList* m_namedMasks = nullptr;
-    MStlMarkTrianglesDefault* m_marking = nullptr;
-    MStlMarkedTrianglesInfo* m_markedBorder = nullptr;
-    MStlDataWireFrame* m_wireframe = nullptr;
-    MStlNeighbourCache* m_neighbourCache = nullptr;
-    MStlContourPointStore* m_contourPoints = nullptr;
-    MStlTriangleList* m_removedTriangles = nullptr;
-    MStlBaseMasks* m_masks = nullptr;
-    MStlElementStores* m_elementStores = nullptr;
-    MStlCallbackTable* m_callbacks = nullptr;
-    MStlBaseProperties* m_properties = nullptr;
-    MStlIndexing* m_indexing = nullptr;
-    MStlTrianglesInView* m_trianglesInView = nullptr;
-    MStlHybrid* m_hybrid = nullptr;
+    MStlTriangleList* m_removedTriangles = nullptr; // the caller's, see SetRemovalMode
     MHistory m_history;
     uint32_t m_removalMode = 0;
     MChangeTracker m_trackers[TrackKindCount];
     MCacheSlot m_surfaceBordersSlot;
     bool m_keepFans = true;
-    MStlDependencyList* m_dependencies = nullptr;
-    MStlTextureFactory* m_textureFactory = nullptr;
-    MStlBasePosition* m_position = nullptr;
     std::wstring m_name;
+
+    std::unique_ptr<MStlDependencyList> m_dependencies;
+    MaskIndexSlot m_maskIndexSlot;
+    std::unique_ptr<MStlCallbackTable> m_callbacks;
+    std::unique_ptr<MStlBasePosition> m_position;
+    std::unique_ptr<MStlBaseMasks> m_masks;
+    std::unique_ptr<MStlBaseProperties> m_properties;
+    std::unique_ptr<MStlElementStores> m_elementStores;
+    std::unique_ptr<MStlContourPointStore> m_contourPoints;
+    std::unique_ptr<MStlSurfaceList> m_surfaceList;
+    std::unique_ptr<MStlFeature> m_curveList;
+    std::unique_ptr<MStlGraphFeature> m_graphFeature;
+    std::unique_ptr<MStlTriangleColors> m_triangleColors;
+    std::unique_ptr<MStlNamedMaskList> m_namedMasks;
+    std::unique_ptr<MStlMarkTrianglesDefault> m_marking;
+    std::unique_ptr<MStlMarkedTrianglesInfo> m_markedBorder;
+    std::unique_ptr<MStlNeighbourCache> m_neighbourCache;
+    std::unique_ptr<MStlTrianglesInView> m_trianglesInView;
+    std::unique_ptr<MStlIndexing> m_indexing;
+    std::unique_ptr<MStlHybrid> m_hybrid;
+    // Made on demand; the destructor drops them first, while the mesh is whole.
+    std::unique_ptr<MStlTextureFactory> m_textureFactory;
+    std::unique_ptr<MStlBaseTagBox> m_tagBox;
+    std::unique_ptr<MStlDataWireFrame> m_wireframe;
 };

@@ -4,12 +4,13 @@
 #include <map>
 #include <memory>
 #include <vector>
-#include "kernel/mesh/elements/MStlScratchClaim.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlCloner.h"
 #include "kernel/mesh/core/MStlPosition.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/mesh/elements/MStlEdgeQuery.h"
+#include "kernel/mesh/elements/MStlScratchClaim.h"
+#include "kernel/mesh/features/MStlGraph.h"
 #include "kernel/mesh/regions/MStlMarkTriangles.h"
 #include "kernel/mesh/regions/MStlWireframe.h"
 #include "kernel/mesh/regions/MStlZeroAreaRemover.h"
@@ -69,7 +70,7 @@ MStlBase* MStlBase::Clone() const
 {
     std::unique_ptr<MStlBase> copy(CreateEmpty());
     copy->m_history.CopyFrom(m_history);
-    MStlDisplayAttributes a = *m_displayAttributes;
+    MStlDisplayAttributes a = m_displayAttributes;
     a.hasColour = false;
     copy->SetDisplayAttributes(a);
     // The copy gets a fresh tag box of its own, not this one's data.

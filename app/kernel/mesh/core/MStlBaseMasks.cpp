@@ -1,6 +1,8 @@
 #include "kernel/mesh/core/MStlBaseMasks.h"
 #include <algorithm>
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/elements/MStlElementStores.h"
+#include "kernel/mesh/features/MStlGraph.h"
 
 namespace {
 
@@ -130,22 +132,12 @@ void MStlGraphEdgeMaskContainer::BuildIndexTable()
 
 MStlBaseMasks::MStlBaseMasks(MStlBase* mesh)
     : m_mesh(mesh), m_triangles(mesh), m_points(mesh), m_surfaces(mesh),
-      m_graphEdges(new MStlGraphEdgeMaskContainer(mesh)), m_parkedTriangles(mesh), m_parkedPoints(mesh),
-      m_parkedGraphEdges(nullptr)
+      m_graphEdges(std::make_unique<MStlGraphEdgeMaskContainer>(mesh)), m_parkedTriangles(mesh), m_parkedPoints(mesh),
+      m_parkedGraphEdges(std::make_unique<MStlGraphEdgeMaskContainer>(mesh))
 {
-    try {
-        m_parkedGraphEdges = new MStlGraphEdgeMaskContainer(mesh);
-    } catch (...) {
-        delete m_graphEdges;
-        throw;
-    }
 }
 
-MStlBaseMasks::~MStlBaseMasks()
-{
-    delete m_graphEdges;
-    delete m_parkedGraphEdges;
-}
+MStlBaseMasks::~MStlBaseMasks() = default;
 
 bool MStlBaseMasks::RegisterMask(IDataMask* mask)
 {

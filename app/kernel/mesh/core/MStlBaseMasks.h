@@ -1,6 +1,7 @@
 #pragma once
 // The mask containers of one mesh's elements, the mesh's mask owner, and the one
 // process-wide container that gives every mesh its own mask index.
+#include <memory>
 #include <vector>
 #include "common/Locking.h"
 #include "stdbase/MDataMaskContainer.h"
@@ -80,11 +81,11 @@ private:
     MStlTriangleMaskContainer m_triangles;
     MStlPointMaskContainer m_points;
     MStlSurfaceMaskContainer m_surfaces;
-    MStlGraphEdgeMaskContainer* m_graphEdges;
+    std::unique_ptr<MStlGraphEdgeMaskContainer> m_graphEdges;
     std::vector<IDataMask*> m_all;
     MStlTriangleMaskContainer m_parkedTriangles;
     MStlPointMaskContainer m_parkedPoints;
-    MStlGraphEdgeMaskContainer* m_parkedGraphEdges;
+    std::unique_ptr<MStlGraphEdgeMaskContainer> m_parkedGraphEdges;
     // Set while the mesh is not in the standard storage state.
     bool m_parked = false;
 };

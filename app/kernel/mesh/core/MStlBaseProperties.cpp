@@ -4,6 +4,8 @@
 #include "common/MInternalUnits.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/geometry/MMTransform.h"
+#include "kernel/mesh/tracking/MStlDependency.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 
 MStlBaseProperties::MStlBaseProperties(MStlBase* mesh)
     : m_mesh(mesh)
@@ -97,7 +99,7 @@ void MStlBaseProperties::CalculateBoundingBox(int32_t out[6], int32_t* extended,
             return;
         widen(v[0], v[1], v[2]);
     };
-    if (m_mesh->GetStorageState() != Standard)
+    if (m_mesh->GetStorageState() != MStlStorageState::Standard)
         m_mesh->GetHybrid().VisitPoints(visit);
     else
         for (MStlPoint* p = m_mesh->GetPointContainer().GetHead(); p; p = p->Next())
@@ -186,7 +188,7 @@ void MStlBaseProperties::CalculateStatistics(MStlBaseStatistics& out, const MMTr
         out.sideArea += s.sideArea;
         out.volume += s.prismVolume;
     };
-    if (m_mesh->GetStorageState() != Standard) {
+    if (m_mesh->GetStorageState() != MStlStorageState::Standard) {
         m_mesh->GetHybrid().VisitTriangles([&](const int32_t c[9]) {
             double p[9];
             for (int k = 0; k < 3; ++k) {
@@ -305,7 +307,7 @@ void MStlBaseProperties::CountTrianglesAndSurfaces()
 {
     m_triangleCount = 0;
     m_surfaceCount = 0;
-    if (m_mesh->GetStorageState() != Standard) {
+    if (m_mesh->GetStorageState() != MStlStorageState::Standard) {
         m_triangleCount = int32_t(m_mesh->GetHybrid().GetTriangleCount());
         m_surfaceCount = int32_t(m_mesh->GetHybrid().GetSurfaceRecordCount());
         m_countsSlot.Validate();
@@ -354,7 +356,7 @@ void MStlBaseProperties::CountBadEdges()
 {
     m_badEdgeCount = 0;
     m_badContourCount = 0;
-    if (m_mesh->GetStorageState() == Compact) {
+    if (m_mesh->GetStorageState() == MStlStorageState::Compact) {
         // The contours live in the compact: their points are the recorded indices.
         MStlCompactHybrid& compact = m_mesh->GetHybrid().GetCompact();
         MStlSurfaceBorderBadEdges& b = m_mesh->GetSurfaceBorder(false);
@@ -367,7 +369,7 @@ void MStlBaseProperties::CountBadEdges()
         m_badEdgesSlot.Validate();
         return;
     }
-    if (m_mesh->GetStorageState() == OnDisk)
+    if (m_mesh->GetStorageState() == MStlStorageState::OnDisk)
         return; // recomputed at every request
     MStlSurfaceBorderBadEdges& b = m_mesh->GetSurfaceBorder(true);
     m_badContourCount = b.GetCount();

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseProperties.h"
+#include "kernel/mesh/elements/MStlElementStores.h"
 
 namespace {
 

@@ -3,9 +3,13 @@
 #include <typeinfo>
 #include <utility>
 #include "kernel/mesh/core/MStlBase.h"
-#include "kernel/mesh/features/MStlCurve.h"
-#include "kernel/mesh/regions/MStlNamedMasks.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
 #include "kernel/mesh/elements/MStlProgress.h"
+#include "kernel/mesh/features/MStlCurve.h"
+#include "kernel/mesh/features/MStlGraph.h"
+#include "kernel/mesh/features/MStlTriangleColors.h"
+#include "kernel/mesh/regions/MStlNamedMasks.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 #include "kernel/mesh/textures/MStlTextureFactory.h"
 
 namespace {
@@ -397,8 +401,9 @@ void MStlCloner::Copy()
     // for the copy and returns to its state, and the target takes that state afterwards.
     const MStlStorageState state = m_source->GetStorageState();
     {
-        MStlStorageStateScope sourceStandard(state == Standard ? nullptr : m_source, Standard);
-        m_target->GetHybrid().SetStorageState(Standard, progressDelegate);
+        MStlStorageStateScope sourceStandard(state == MStlStorageState::Standard ? nullptr : m_source,
+                                             MStlStorageState::Standard);
+        m_target->GetHybrid().SetStorageState(MStlStorageState::Standard, progressDelegate);
         // Released on every path, so the delegate hears the end even when a copy throws.
         struct Release {
             std::unique_ptr<MStlProgressSteps>& p;

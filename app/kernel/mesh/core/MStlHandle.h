@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
 
 namespace HvnMesh::StlBase::Handle {
 

@@ -111,7 +111,7 @@ int MStlBase::WriteHeaderAttributes(char* buffer, size_t& position, bool withCol
         return true;
     };
     if (withColour) {
-        const MStlDisplayAttributes& d = *m_displayAttributes;
+        const MStlDisplayAttributes& d = m_displayAttributes;
         uint8_t block[36];
         std::memcpy(block, "COLOR=", 6);
         PutLE(block + 6, d.colour);

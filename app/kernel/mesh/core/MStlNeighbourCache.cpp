@@ -1,5 +1,6 @@
-#include "kernel/mesh/core/MStlNeighbourCache.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
+#include "kernel/mesh/core/MStlNeighbourCache.h"
 
 MStlNeighbourCache::MStlNeighbourCache(MStlBase* mesh)
     : m_mesh(mesh), m_slot(&mesh->GetTracker(TrackTopology), L"Neighbour Cache")

@@ -6,6 +6,9 @@
 #include "common/MInternalUnits.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/geometry/MMTransform.h"
+#include "kernel/mesh/storage/MStlCompact.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
 
 namespace {
 

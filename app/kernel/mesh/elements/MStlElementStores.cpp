@@ -3,8 +3,9 @@
 #include <cstring>
 #include <set>
 #include <type_traits>
-#include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/containers/MLargeArray.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
 #include "kernel/mesh/elements/MStlRegisteredIDs.h"
 
 // ---- chunk memory ----

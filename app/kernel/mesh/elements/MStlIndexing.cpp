@@ -1,5 +1,7 @@
-#include "kernel/mesh/elements/MStlIndexing.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
+#include "kernel/mesh/elements/MStlIndexing.h"
+#include "kernel/mesh/features/MStlGraph.h"
 
 MStlIndexing::~MStlIndexing()
 {

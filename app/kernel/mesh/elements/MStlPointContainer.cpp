@@ -2,8 +2,9 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
-#include "kernel/mesh/elements/MStlScratchClaim.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/elements/MStlElementStores.h"
+#include "kernel/mesh/elements/MStlScratchClaim.h"
 
 namespace {
 
@@ -714,10 +715,13 @@ int MStlPointContainer::CompareKeys(const MStlPoint& a, const MStlPoint& b) cons
     return IsZFirst() ? CompareZXY(a, b) : CompareXYZ(a, b);
 }
 
-MStlBasePoints::MStlBasePoints(MStlBase* mesh) : m_container(new MStlPointContainer(mesh, this)), m_mesh(mesh) {}
+MStlBasePoints::MStlBasePoints(MStlBase* mesh)
+    : m_container(std::make_unique<MStlPointContainer>(mesh, this)), m_mesh(mesh)
+{
+}
 
 MStlBasePoints::~MStlBasePoints()
 {
-    delete m_container;
+    m_container.reset(); // its points go before the key's storage
     m_key.ReleaseStorage();
 }

@@ -3,6 +3,7 @@
 // index of buckets (about 20 nodes each) over it, held in a segmented array.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 #include "kernel/mesh/containers/DList.h"
 #include "kernel/mesh/containers/MSegmentedArray.h"
@@ -142,7 +143,7 @@ public:
     MStlPoint& Key() { return m_key; }
 
 private:
-    MStlPointContainer* m_container;
+    std::unique_ptr<MStlPointContainer> m_container;
     MStlBase* m_mesh;
     MStlPoint m_key;
 };

@@ -1,5 +1,6 @@
-#include "kernel/mesh/elements/MStlTriangleList.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/elements/MStlElementStores.h"
+#include "kernel/mesh/elements/MStlTriangleList.h"
 
 MStlTriangleList::~MStlTriangleList()
 {

@@ -1,6 +1,7 @@
 #include "kernel/mesh/features/MStlGraph.h"
 #include <algorithm>
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
 
 // ---- vertex info ----
 

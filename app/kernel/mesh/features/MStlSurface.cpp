@@ -1,6 +1,7 @@
 #include "kernel/mesh/features/MStlSurface.h"
 #include <cmath>
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
 #include "kernel/mesh/elements/MStlEdgeQuery.h"
 #include "kernel/mesh/regions/MStlMarkTriangles.h"
 

@@ -6,6 +6,8 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlEdgeQuery.h"
 #include "kernel/geometry/VectorMath.h"
+#include "common/MInternalUnits.h"
+#include "kernel/mesh/core/MStlNeighbourCache.h"
 #include "kernel/mesh/elements/MStlScratchClaim.h"
 
 const double STL_CORNER_COSINE = std::cos(30.0);

@@ -1,9 +1,10 @@
 #include "kernel/mesh/features/MStlTriangleColors.h"
 #include <algorithm>
 #include <atomic>
-#include "kernel/mesh/regions/IAmANamedStlMask.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/regions/IAmANamedStlMask.h"
 #include "kernel/mesh/regions/MStlNamedMasks.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 
 MStlTriangleColors::MStlTriangleColors(MStlBase* mesh)
     : m_mesh(mesh), m_countSlot(&m_tracker, L"Stl Number of Colored Triangles")
@@ -54,13 +55,13 @@ void MStlTriangleColors::CountColoredTriangles()
 {
     m_coloredCount = 0;
     const MStlStorageState state = m_mesh->GetStorageState();
-    if (m_mask && state == Compact) {
+    if (m_mask && state == MStlStorageState::Compact) {
         // The (parked) mask is held by compact triangle index.
         const uint32_t n = std::min(m_mesh->GetHybrid().GetTriangleCount(), m_mask->GetCount());
         for (uint32_t i = 0; i < n; ++i)
             if (!(m_mask->GetInfoAt(i) & 0x80000000u))
                 ++m_coloredCount;
-    } else if (m_mask && state == Standard)
+    } else if (m_mask && state == MStlStorageState::Standard)
         m_mesh->GetSurfaceList().VisitSurfaces([this](MStlSurface* s) {
             for (MStlTriangle* t = s->GetTriangles().GetHead(); t; t = t->Next())
                 if (!(m_mask->GetInfo(*t) & 0x80000000u))

@@ -1,6 +1,7 @@
 #include "kernel/mesh/regions/MMTriangleCollection.h"
 #include <algorithm>
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
 #include "kernel/mesh/regions/MStlMarkTriangles.h"
 
 // ---- one collection ----

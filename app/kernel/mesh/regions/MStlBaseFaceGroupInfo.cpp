@@ -1,5 +1,6 @@
-#include "kernel/mesh/regions/MStlBaseFaceGroupInfo.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
+#include "kernel/mesh/regions/MStlBaseFaceGroupInfo.h"
 
 namespace {
 using FaceGroupDependency = MStlDependency<MStlBaseFaceGroupInfo>;

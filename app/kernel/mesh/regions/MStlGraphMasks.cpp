@@ -36,7 +36,7 @@ template <class M>
 bool MSaxStlGraphEdgeMaskBase<M>::WriteData(MSAXStreamBinaryOut& stream) const
 {
     M* mask = GetEdgeMask();
-    if (!m_mesh || !mask || m_mesh->GetStorageState() != Standard)
+    if (!m_mesh || !mask || m_mesh->GetStorageState() != MStlStorageState::Standard)
         return true;
     m_count = 0;
     unsigned char buffer[kChunk * 4];
@@ -59,7 +59,7 @@ bool MSaxStlGraphEdgeMaskBase<M>::ReadData(MSAXStreamBinaryIn& stream)
 {
     if (!m_mesh)
         return false;
-    if (m_mesh->GetStorageState() != Standard)
+    if (m_mesh->GetStorageState() != MStlStorageState::Standard)
         return true;
     if (!m_mask) {
         // An ID taken by another mask is not ours to fill; one of this kind is reused.

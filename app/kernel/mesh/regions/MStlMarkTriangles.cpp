@@ -2,6 +2,7 @@
 #include <utility>
 #include <vector>
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
 
 // ---- the mesh's own marking: the triangle's mark byte ----

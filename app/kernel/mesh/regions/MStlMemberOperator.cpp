@@ -43,7 +43,7 @@ void MRuzIvoerOperator::RebuildBorder()
     m_border.DeleteAllContours();
     if (!mesh)
         return;
-    MStlSurfaceBorderBadEdges& bad = mesh->GetSurfaceBorder(mesh->GetStorageState() == Standard);
+    MStlSurfaceBorderBadEdges& bad = mesh->GetSurfaceBorder(mesh->GetStorageState() == MStlStorageState::Standard);
     for (MStlSurfaceBorderContour* c = bad.GetFirst(); c; c = c->next) {
         MStlBorderContour* copy = m_border.AddContour();
         MStlContourPoint* r = c->GetFirst();

@@ -1,6 +1,7 @@
 #include "kernel/mesh/regions/MStlNamedMaskList.h"
 #include <algorithm>
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/features/MStlTriangleColors.h"
 
 MStlNamedMaskList::~MStlNamedMaskList()
 {

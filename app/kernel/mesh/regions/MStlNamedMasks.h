@@ -7,6 +7,9 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/regions/MStlNamedMaskList.h"
 #include "kernel/geometry/MMPoint.h"
+#include "kernel/mesh/features/MStlGraph.h"
+#include "kernel/mesh/features/MStlTriangleColors.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
 
 struct MStlColorTrianglePoints {
     MStlColor colors[3] = {STL_NO_COLOR, STL_NO_COLOR, STL_NO_COLOR};

@@ -2,9 +2,10 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include "kernel/mesh/elements/MStlScratchClaim.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
 #include "kernel/mesh/elements/MStlEdgeQuery.h"
+#include "kernel/mesh/elements/MStlScratchClaim.h"
 
 // ---- shells ----
 

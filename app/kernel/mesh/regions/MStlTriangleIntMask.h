@@ -2,8 +2,9 @@
 // The per-triangle integer attribute of the operators, and a holder that gives a mesh one
 // such mask under a name.
 #include <string>
-#include "stdbase/MDataMask.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
+#include "stdbase/MDataMask.h"
 
 using MStlTriangleIntMask = MDataMask<MStlTriangle, int32_t>;
 

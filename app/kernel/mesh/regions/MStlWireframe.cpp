@@ -2,9 +2,12 @@
 #include <cmath>
 #include <mutex>
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlNeighbourCache.h"
+#include "kernel/mesh/elements/MStlEdgeQuery.h"
+#include "kernel/mesh/elements/MStlProgress.h"
 #include "kernel/mesh/regions/MStlContourTrace.h"
 #include "kernel/mesh/regions/MStlMarkTriangles.h"
-#include "kernel/mesh/elements/MStlProgress.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 
 // ---- wireframe ----
 
@@ -133,12 +136,12 @@ MStlMarkedTrianglesInfo::MStlMarkedTrianglesInfo(MStlBase* mesh, IStlMarkTriangl
     m_infoSlots.AddSlot(&mesh->GetTracker(TrackTopology), L"Marked Triangles Info");
     m_borderSlots.AddSlot(&m_marking->GetTracker(), L"Border of Marked Triangles");
     m_borderSlots.AddSlot(&mesh->GetTracker(TrackTopology), L"Border of Marked Triangles");
-    m_border = new MStlSurfaceBorder(mesh);
+    m_border = std::make_unique<MStlSurfaceBorder>(mesh);
 }
 
 MStlMarkedTrianglesInfo::~MStlMarkedTrianglesInfo()
 {
-    delete m_border;
+    m_border.reset();
     m_marked.Free();
     m_infoSlots.Clear();
     m_borderSlots.Clear();
@@ -249,7 +252,7 @@ bool IsMarkedBorderEdge(MStlMarkedTrianglesInfo& info, MStlTriangle* t, int e, M
 MStlDataWireFrame& MStlBase::EnsureWireframe()
 {
     if (!m_wireframe)
-        m_wireframe = new MStlDataWireFrame(this);
+        m_wireframe = std::make_unique<MStlDataWireFrame>(this);
     return *m_wireframe;
 }
 
@@ -266,7 +269,7 @@ bool MStlHybrid::HasWireframe(bool refresh)
     MStlDataWireFrame* w = m_mesh->GetWireframe();
     if (!w)
         return false;
-    if (m_state != Standard)
+    if (m_state != MStlStorageState::Standard)
         return w->GetCount() > 0;
     if (refresh)
         w->Refresh();

@@ -3,6 +3,7 @@
 // and open edges of a mesh (followed through triangle insertions and removals), and the
 // border around the regions of marked triangles (traced on request).
 #include <cstdint>
+#include <memory>
 #include <boost/shared_ptr.hpp>
 #include "stdbase/MBlockArray.h"
 #include "kernel/mesh/tracking/MChangeTracker.h"
@@ -70,7 +71,7 @@ public:
 
     IStlMarkTriangles* GetMarking() const { return m_marking; }
     MStlBase* GetMesh() const { return m_mesh; }
-    MStlSurfaceBorder* GetBorder() const { return m_border; }
+    MStlSurfaceBorder* GetBorder() const { return m_border.get(); }
     uint32_t GetMarkedCount() const { return m_markedCount; }
     MStlTriangle* GetMarkedTriangle(uint32_t i) const { return m_marked[i]; }
     MCacheSlotSet& GetInfoSlots() { return m_infoSlots; }
@@ -83,7 +84,7 @@ private:
     MCacheSlotSet m_infoSlots;
     MCacheSlotSet m_borderSlots;
     MStlBase* m_mesh;
-    MStlSurfaceBorder* m_border = nullptr;
+    std::unique_ptr<MStlSurfaceBorder> m_border;
     uint32_t m_markedCount = 0;
     MBlockArray<MStlTriangle*, 1024> m_marked;
 };

@@ -9,6 +9,13 @@
 #include "kernel/mesh/regions/MStlWireframe.h"
 #include "kernel/mesh/storage/MStlOnDiskStore.h"
 #include "kernel/geometry/MMTransform.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
+#include "kernel/mesh/core/MStlBaseProperties.h"
+#include "kernel/mesh/features/MStlCurve.h"
+#include "kernel/mesh/elements/MStlElementStores.h"
+#include "kernel/mesh/features/MStlGraph.h"
+#include "kernel/mesh/elements/MStlIndexing.h"
+#include "kernel/mesh/features/MStlTriangleColors.h"
 
 namespace {
 // The borders whose contours travel with the geometry between the storage states (null
@@ -634,24 +641,15 @@ void Append(double a[12], const double b[12])
 MStlHybrid::MStlHybrid(MStlBase* mesh) : m_mesh(mesh)
 {
     ResetTransformation();
-    m_compact = new MStlCompactHybrid(mesh);
-    try {
-        m_store = new MStlOnDiskStore(mesh);
-    } catch (...) {
-        delete m_compact;
-        throw;
-    }
+    m_compact = std::make_unique<MStlCompactHybrid>(mesh);
+    m_store = std::make_unique<MStlOnDiskStore>(mesh);
     Attach(mesh);
     for (int e : {STL_EVENT_DESTROYED, STL_EVENT_CLEARED, STL_EVENT_TRANSLATED, STL_EVENT_TRANSFORMED,
                   STL_EVENT_SCALED, STL_EVENT_NORMALS_INVERTED})
         Subscribe(e);
 }
 
-MStlHybrid::~MStlHybrid()
-{
-    delete m_compact;
-    delete m_store;
-}
+MStlHybrid::~MStlHybrid() = default;
 
 void MStlHybrid::ResetTransformation()
 {
@@ -690,9 +688,9 @@ void MStlHybrid::Notify(int event, void* data)
         const auto* r = static_cast<MStlEventTranslated*>(data);
         if (!r)
             break;
-        if (m_state == Compact)
+        if (m_state == MStlStorageState::Compact)
             m_compact->Translate(r->dx, r->dy, r->dz);
-        else if (m_state == OnDisk) {
+        else if (m_state == MStlStorageState::OnDisk) {
             const double t[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, double(r->dx), double(r->dy), double(r->dz)};
             Append(m_toWorld, t);
         }
@@ -703,9 +701,9 @@ void MStlHybrid::Notify(int event, void* data)
         if (!r || !r->factors || !r->centre)
             break;
         const float* f = r->factors;
-        if (m_state == Compact)
+        if (m_state == MStlStorageState::Compact)
             m_compact->Scale(f[0], f[1], f[2], r->centre);
-        else if (m_state == OnDisk) {
+        else if (m_state == MStlStorageState::OnDisk) {
             const double* dummy = nullptr;
             (void)dummy;
             double s[12] = {f[0], 0, 0, 0, f[1], 0, 0, 0, f[2], 0, 0, 0};
@@ -721,9 +719,9 @@ void MStlHybrid::Notify(int event, void* data)
         const auto* r = static_cast<MStlEventTransformed*>(data);
         if (!r || !r->transform)
             break;
-        if (m_state == Compact)
+        if (m_state == MStlStorageState::Compact)
             m_compact->Transform(*r->transform);
-        else if (m_state == OnDisk && !r->transform->IsIdentity()) {
+        else if (m_state == MStlStorageState::OnDisk && !r->transform->IsIdentity()) {
             double m16[16];
             if (r->transform->GetMatrix(m16)) {
                 // Row-major 4x4 with the translation in the last column.
@@ -735,9 +733,9 @@ void MStlHybrid::Notify(int event, void* data)
         break;
     }
     case STL_EVENT_NORMALS_INVERTED:
-        if (m_state == Compact)
+        if (m_state == MStlStorageState::Compact)
             m_compact->InvertTriangles();
-        else if (m_state == OnDisk)
+        else if (m_state == MStlStorageState::OnDisk)
             m_store->inverted = !m_store->inverted;
         break;
     default:
@@ -754,13 +752,20 @@ void MStlHybrid::WatchEdits(bool on)
             Unsubscribe(e);
 }
 
-void MStlHybrid::Send(int event, int32_t from, int32_t to)
+void MStlHybrid::Send(int event, MStlStorageState from, MStlStorageState to)
 {
     MStlEventStorage record{from, to};
     m_mesh->Notify(event, &record);
 }
 
 void MStlHybrid::SetStorageState(int state, boost::shared_ptr<IProgressDelegate> progress)
+{
+    MStlStorageState s;
+    if (StlStorageStateFromInt(state, s))
+        SetStorageState(s, std::move(progress));
+}
+
+void MStlHybrid::SetStorageState(MStlStorageState state, boost::shared_ptr<IProgressDelegate> progress)
 {
     // Released on every path, a throwing conversion included.
     struct Release {
@@ -770,16 +775,14 @@ void MStlHybrid::SetStorageState(int state, boost::shared_ptr<IProgressDelegate>
     } release{m_progress, m_progress};
     m_progress = std::move(progress);
     switch (state) {
-    case Standard:
+    case MStlStorageState::Standard:
         ConvertToStandard();
         break;
-    case Compact:
+    case MStlStorageState::Compact:
         ConvertToCompact();
         break;
-    case OnDisk:
+    case MStlStorageState::OnDisk:
         ConvertToOnDisk();
-        break;
-    default:
         break;
     }
 }
@@ -840,12 +843,12 @@ void MStlHybrid::KeepMarks(const std::function<void(std::function<void(uint8_t)>
 
 void MStlHybrid::ConvertToCompact()
 {
-    if (m_state == Compact)
+    if (m_state == MStlStorageState::Compact)
         return;
     MStlBase& m = *m_mesh;
-    if (m_state == Standard) {
+    if (m_state == MStlStorageState::Standard) {
         m_compact->SetTrackers(m_compact->GetOwnTrackers());
-        Send(STL_EVENT_STORAGE_BEGIN, Standard, Compact);
+        Send(STL_EVENT_STORAGE_BEGIN, MStlStorageState::Standard, MStlStorageState::Compact);
         try {
             m_compact->Clear();
             m_compact->SetPointLookup(true);
@@ -854,16 +857,16 @@ void MStlHybrid::ConvertToCompact()
         } catch (...) {
             m_compact->Clear();
             m_compact->SetTrackers(&m.GetTracker(MStlChangeKind(0)));
-            Send(STL_EVENT_STORAGE_END, Standard, Standard);
+            Send(STL_EVENT_STORAGE_END, MStlStorageState::Standard, MStlStorageState::Standard);
             throw;
         }
-        Send(STL_EVENT_STORAGE_MOVED, Standard, Compact);
+        Send(STL_EVENT_STORAGE_MOVED, MStlStorageState::Standard, MStlStorageState::Compact);
         m_compact->SetTrackers(&m.GetTracker(MStlChangeKind(0)));
         FreeStandardData(true);
-        Send(STL_EVENT_STORAGE_END, Standard, Compact);
+        Send(STL_EVENT_STORAGE_END, MStlStorageState::Standard, MStlStorageState::Compact);
     } else {
         const bool wasValid = m_store->IsValid();
-        Send(STL_EVENT_STORAGE_BEGIN, OnDisk, Compact);
+        Send(STL_EVENT_STORAGE_BEGIN, MStlStorageState::OnDisk, MStlStorageState::Compact);
         try {
             m_compact->Clear();
             // A mesh cleared while on disk has no files left: nothing to load.
@@ -878,7 +881,7 @@ void MStlHybrid::ConvertToCompact()
                 m_store->CloseFiles();
             } catch (...) {
             }
-            Send(STL_EVENT_STORAGE_END, OnDisk, OnDisk);
+            Send(STL_EVENT_STORAGE_END, MStlStorageState::OnDisk, MStlStorageState::OnDisk);
             throw;
         }
         if (wasValid && !HasTransformation())
@@ -886,30 +889,30 @@ void MStlHybrid::ConvertToCompact()
         else
             m_store->validSlot.Invalidate();
         ResetTransformation();
-        Send(STL_EVENT_STORAGE_MOVED, OnDisk, Compact);
-        Send(STL_EVENT_STORAGE_END, OnDisk, Compact);
+        Send(STL_EVENT_STORAGE_MOVED, MStlStorageState::OnDisk, MStlStorageState::Compact);
+        Send(STL_EVENT_STORAGE_END, MStlStorageState::OnDisk, MStlStorageState::Compact);
     }
-    m_state = Compact;
+    m_state = MStlStorageState::Compact;
     WatchEdits(true);
 }
 
 void MStlHybrid::ConvertToOnDisk()
 {
-    if (m_state == OnDisk)
+    if (m_state == MStlStorageState::OnDisk)
         return;
     const MStlStorageState from = m_state;
-    Send(STL_EVENT_STORAGE_BEGIN, from, OnDisk);
+    Send(STL_EVENT_STORAGE_BEGIN, from, MStlStorageState::OnDisk);
     const bool write = !m_store->IsValid();
     try {
         if (write) {
-            m_store->OpenForWriting(from == Compact ? m_compact->GetVerticesShared() : true);
-            if (from == Standard)
+            m_store->OpenForWriting(from == MStlStorageState::Compact ? m_compact->GetVerticesShared() : true);
+            if (from == MStlStorageState::Standard)
                 WriteStoreFromStandard();
             else
                 WriteStoreFromCompact();
             m_store->CloseFiles();
             m_store->validSlot.Validate();
-        } else if (from == Standard) {
+        } else if (from == MStlStorageState::Standard) {
             KeepMarks([this](const std::function<void(uint8_t)>& put) {
                 m_mesh->ForEachTriangle([&put](MStlTriangle* t) { put(t->attributes[0]); });
             });
@@ -924,10 +927,10 @@ void MStlHybrid::ConvertToOnDisk()
         Send(STL_EVENT_STORAGE_END, from, from);
         throw;
     }
-    Send(STL_EVENT_STORAGE_MOVED, from, OnDisk);
+    Send(STL_EVENT_STORAGE_MOVED, from, MStlStorageState::OnDisk);
     // Written stores hold the bad-edge contours' points; a reused one may not know the
     // contours of now, which are then found again later.
-    if (from == Standard)
+    if (from == MStlStorageState::Standard)
         FreeStandardData(write);
     else {
         m_compact->Clear();
@@ -937,8 +940,8 @@ void MStlHybrid::ConvertToOnDisk()
                     border->Clear();
     }
     m_store->validSlot.Validate();
-    Send(STL_EVENT_STORAGE_END, from, OnDisk);
-    m_state = OnDisk;
+    Send(STL_EVENT_STORAGE_END, from, MStlStorageState::OnDisk);
+    m_state = MStlStorageState::OnDisk;
     WatchEdits(true);
 }
 
@@ -957,17 +960,17 @@ void MStlHybrid::KeepCompactMarks()
 
 void MStlHybrid::ConvertToStandard()
 {
-    if (m_state == Standard)
+    if (m_state == MStlStorageState::Standard)
         return;
-    if (m_state == OnDisk && !m_store->verticesShared)
+    if (m_state == MStlStorageState::OnDisk && !m_store->verticesShared)
         ConvertToCompact();
     WatchEdits(false);
     MStlBase& m = *m_mesh;
     const MStlStorageState from = m_state;
     const bool wasValid = m_store->IsValid();
-    Send(STL_EVENT_STORAGE_BEGIN, from, Standard);
+    Send(STL_EVENT_STORAGE_BEGIN, from, MStlStorageState::Standard);
     try {
-        if (from == Compact) {
+        if (from == MStlStorageState::Compact) {
             m_compact->UpgradeToMesh(m, m_progress);
         } else if (m_store->HasFiles()) {
             m_store->OpenForReading();
@@ -985,21 +988,21 @@ void MStlHybrid::ConvertToStandard()
         Send(STL_EVENT_STORAGE_END, from, from);
         throw;
     }
-    if (from == OnDisk) {
+    if (from == MStlStorageState::OnDisk) {
         if (wasValid && !HasTransformation() && !m_loadDropped)
             m_store->validSlot.Validate();
         else
             m_store->validSlot.Invalidate();
         ResetTransformation();
     }
-    Send(STL_EVENT_STORAGE_MOVED, from, Standard);
+    Send(STL_EVENT_STORAGE_MOVED, from, MStlStorageState::Standard);
     m.GetMasks().RestoreMasks();
     m.GetColourTracker().MarkChanged();
-    if (from == Compact)
+    if (from == MStlStorageState::Compact)
         m_compact->Clear();
     std::vector<uint8_t>().swap(m_marks);
-    m_state = Standard;
-    Send(STL_EVENT_STORAGE_END, from, Standard);
+    m_state = MStlStorageState::Standard;
+    Send(STL_EVENT_STORAGE_END, from, MStlStorageState::Standard);
 }
 
 void MStlHybrid::WriteStoreFromStandard()
@@ -1310,9 +1313,9 @@ void MStlHybrid::EndStoreImport()
 uint32_t MStlHybrid::GetPointCount()
 {
     switch (m_state) {
-    case Compact:
+    case MStlStorageState::Compact:
         return m_compact->GetPointCount();
-    case OnDisk:
+    case MStlStorageState::OnDisk:
         return m_store->GetPointCount();
     default:
         return uint32_t(m_mesh->CountPoints());
@@ -1322,9 +1325,9 @@ uint32_t MStlHybrid::GetPointCount()
 uint32_t MStlHybrid::GetTriangleCount()
 {
     switch (m_state) {
-    case Compact:
+    case MStlStorageState::Compact:
         return m_compact->GetTriangleCount();
-    case OnDisk:
+    case MStlStorageState::OnDisk:
         return m_store->GetTriangleCount();
     default:
         return m_mesh->CountTriangles();
@@ -1333,14 +1336,14 @@ uint32_t MStlHybrid::GetTriangleCount()
 
 bool MStlHybrid::GetPoint(uint32_t i, int32_t& x, int32_t& y, int32_t& z)
 {
-    if (m_state == Compact && i < m_compact->GetPointCount()) {
+    if (m_state == MStlStorageState::Compact && i < m_compact->GetPointCount()) {
         const MStlCompactPoint& p = m_compact->GetPoint(i);
         x = p.x;
         y = p.y;
         z = p.z;
         return true;
     }
-    if (m_state == OnDisk) {
+    if (m_state == MStlStorageState::OnDisk) {
         m_store->ReadPoint(i, x, y, z);
         ApplyTransformation(x, y, z);
         return true;
@@ -1350,16 +1353,16 @@ bool MStlHybrid::GetPoint(uint32_t i, int32_t& x, int32_t& y, int32_t& z)
 
 uint32_t MStlHybrid::GetSurfaceTriangleCount(MStlSurface* s)
 {
-    if (m_state == Compact)
+    if (m_state == MStlStorageState::Compact)
         return m_compact->SelectSurface(s);
-    if (m_state == OnDisk)
+    if (m_state == MStlStorageState::OnDisk)
         return uint32_t(std::max(0, m_store->SelectSurface(s)));
     return 0;
 }
 
 bool MStlHybrid::GetSurfaceTriangle(uint32_t i, uint32_t& a, uint32_t& b, uint32_t& c)
 {
-    if (m_state == Compact) {
+    if (m_state == MStlStorageState::Compact) {
         const uint32_t k = m_compact->GetCurrentFirst() + i;
         if (k >= m_compact->GetTriangleCount())
             return false;
@@ -1369,7 +1372,7 @@ bool MStlHybrid::GetSurfaceTriangle(uint32_t i, uint32_t& a, uint32_t& b, uint32
         c = t.corners[2];
         return true;
     }
-    if (m_state == OnDisk) {
+    if (m_state == MStlStorageState::OnDisk) {
         m_store->ReadSurfaceTriangle(i, a, b, c);
         return true;
     }
@@ -1378,16 +1381,16 @@ bool MStlHybrid::GetSurfaceTriangle(uint32_t i, uint32_t& a, uint32_t& b, uint32
 
 uint32_t MStlHybrid::GetGraphEdgeCount(MStlGraph* g)
 {
-    if (m_state == Compact)
+    if (m_state == MStlStorageState::Compact)
         return m_compact->SelectGraph(g);
-    if (m_state == OnDisk)
+    if (m_state == MStlStorageState::OnDisk)
         return uint32_t(std::max(0, m_store->SelectGraph(g)));
     return 0;
 }
 
 bool MStlHybrid::GetGraphEdge(uint32_t i, uint32_t& a, uint32_t& b)
 {
-    if (m_state == Compact) {
+    if (m_state == MStlStorageState::Compact) {
         const uint32_t k = m_compact->GetCurrentGraphFirst() + i;
         if (k >= m_compact->GetEdgeCount())
             return false;
@@ -1396,7 +1399,7 @@ bool MStlHybrid::GetGraphEdge(uint32_t i, uint32_t& a, uint32_t& b)
         b = e.b;
         return true;
     }
-    if (m_state == OnDisk) {
+    if (m_state == MStlStorageState::OnDisk) {
         uint32_t ab[2];
         m_store->ReadGraphEdges(i, 1, ab);
         a = ab[0];
@@ -1408,20 +1411,20 @@ bool MStlHybrid::GetGraphEdge(uint32_t i, uint32_t& a, uint32_t& b)
 
 void MStlHybrid::BeginGraph(MStlGraph* g)
 {
-    if (m_state == Compact)
+    if (m_state == MStlStorageState::Compact)
         m_compact->BeginGraph(g);
-    else if (m_state == OnDisk)
+    else if (m_state == MStlStorageState::OnDisk)
         m_store->BeginGraph(g);
 }
 
 void MStlHybrid::AddEdge(uint32_t a, uint32_t b)
 {
     const uint32_t np = GetPointCount();
-    if (m_state == Standard)
+    if (m_state == MStlStorageState::Standard)
         return;
     if (a >= np || b >= np)
         throw std::out_of_range("graph edge end outside the points");
-    if (m_state == Compact)
+    if (m_state == MStlStorageState::Compact)
         m_compact->AddEdge(a, b);
     else {
         m_store->WriteEdge(a, b);
@@ -1431,10 +1434,10 @@ void MStlHybrid::AddEdge(uint32_t a, uint32_t b)
 
 void MStlHybrid::ResetForLoading(bool verticesShared)
 {
-    if (m_state == Compact) {
+    if (m_state == MStlStorageState::Compact) {
         m_compact->SetPointLookup(false);
         m_compact->SetVerticesShared(verticesShared);
-    } else if (m_state == OnDisk) {
+    } else if (m_state == MStlStorageState::OnDisk) {
         std::vector<uint8_t>().swap(m_marks);
         ResetTransformation();
         m_store->OpenForWriting(verticesShared);
@@ -1443,15 +1446,15 @@ void MStlHybrid::ResetForLoading(bool verticesShared)
 
 void MStlHybrid::ResetStoredBoundingBox()
 {
-    if (m_state == OnDisk)
+    if (m_state == MStlStorageState::OnDisk)
         m_store->ResetBox();
 }
 
 void MStlHybrid::AddPoint(int32_t x, int32_t y, int32_t z)
 {
-    if (m_state == Compact)
+    if (m_state == MStlStorageState::Compact)
         m_compact->AddCompactPoint(x, y, z);
-    else if (m_state == OnDisk) {
+    else if (m_state == MStlStorageState::OnDisk) {
         m_store->WritePoint(x, y, z);
         m_mesh->GetMasks().ParkedPoints().EnsureCount(m_store->GetPointCount());
     }
@@ -1459,20 +1462,20 @@ void MStlHybrid::AddPoint(int32_t x, int32_t y, int32_t z)
 
 void MStlHybrid::BeginSurface(MStlSurface* s)
 {
-    if (m_state == Compact)
+    if (m_state == MStlStorageState::Compact)
         m_compact->BeginSurface(s);
-    else if (m_state == OnDisk)
+    else if (m_state == MStlStorageState::OnDisk)
         m_store->BeginSurface(s);
 }
 
 void MStlHybrid::AddTriangle(uint32_t a, uint32_t b, uint32_t c)
 {
-    if (m_state == Compact) {
+    if (m_state == MStlStorageState::Compact) {
         const uint32_t n = m_compact->GetPointCount();
         if (a >= n || b >= n || c >= n)
             throw std::out_of_range("triangle corner outside the compact points");
         m_compact->AddTriangle(a, b, c);
-    } else if (m_state == OnDisk) {
+    } else if (m_state == MStlStorageState::OnDisk) {
         m_store->WriteTriangle(a, b, c);
         m_mesh->GetMasks().ParkedTriangles().EnsureCount(m_store->GetTriangleCount());
     }
@@ -1480,22 +1483,22 @@ void MStlHybrid::AddTriangle(uint32_t a, uint32_t b, uint32_t c)
 
 bool MStlHybrid::EnsureVerticesShared()
 {
-    if (m_state == Compact) {
+    if (m_state == MStlStorageState::Compact) {
         m_compact->ShareVertices();
         return true;
     }
-    return m_state == OnDisk ? m_store->verticesShared : true;
+    return m_state == MStlStorageState::OnDisk ? m_store->verticesShared : true;
 }
 
 void MStlHybrid::BeginColorValues()
 {
-    if (m_state != Standard && !m_mesh->GetTriangleColors().GetMask())
+    if (m_state != MStlStorageState::Standard && !m_mesh->GetTriangleColors().GetMask())
         m_mesh->GetTriangleColors().CreateMask();
 }
 
 void MStlHybrid::SetTriangleColor(uint32_t value, uint32_t index)
 {
-    if (m_state == Standard)
+    if (m_state == MStlStorageState::Standard)
         return;
     auto* mask = m_mesh->GetTriangleColors().GetMask();
     if (!mask)
@@ -1506,15 +1509,15 @@ void MStlHybrid::SetTriangleColor(uint32_t value, uint32_t index)
 
 bool MStlHybrid::HasColorValues()
 {
-    return m_state != Standard && m_mesh->GetTriangleColors().GetMask() != nullptr;
+    return m_state != MStlStorageState::Standard && m_mesh->GetTriangleColors().GetMask() != nullptr;
 }
 
 uint32_t MStlHybrid::GetSurfaceRecordCount()
 {
     switch (m_state) {
-    case Compact:
+    case MStlStorageState::Compact:
         return uint32_t(m_compact->GetSurfaceRanges().size());
-    case OnDisk:
+    case MStlStorageState::OnDisk:
         return uint32_t(m_store->GetSurfaceGroups().size());
     default:
         return uint32_t(m_mesh->GetSurfaceList().CountSurfaces(true));
@@ -1523,12 +1526,12 @@ uint32_t MStlHybrid::GetSurfaceRecordCount()
 
 void MStlHybrid::VisitPoints(const std::function<void(int32_t, int32_t, int32_t)>& f)
 {
-    if (m_state == Compact) {
+    if (m_state == MStlStorageState::Compact) {
         for (uint32_t i = 0, n = m_compact->GetPointCount(); i < n; ++i) {
             const MStlCompactPoint& p = m_compact->GetPoint(i);
             f(p.x, p.y, p.z);
         }
-    } else if (m_state == OnDisk && m_store->GetPointCount() > 0) {
+    } else if (m_state == MStlStorageState::OnDisk && m_store->GetPointCount() > 0) {
         m_store->OpenForReading();
         try {
             for (uint32_t i = 0, n = m_store->GetPointCount(); i < n; ++i) {
@@ -1548,7 +1551,7 @@ void MStlHybrid::VisitPoints(const std::function<void(int32_t, int32_t, int32_t)
 void MStlHybrid::VisitTriangles(const std::function<void(const int32_t c[9])>& f)
 {
     int32_t c[9];
-    if (m_state == Compact) {
+    if (m_state == MStlStorageState::Compact) {
         for (uint32_t t = 0, n = m_compact->GetTriangleCount(); t < n; ++t) {
             const MStlCompactTriangle& tri = m_compact->GetTriangle(t);
             for (int k = 0; k < 3; ++k) {
@@ -1561,7 +1564,7 @@ void MStlHybrid::VisitTriangles(const std::function<void(const int32_t c[9])>& f
         }
         return;
     }
-    if (m_state != OnDisk || m_store->GetTriangleCount() == 0)
+    if (m_state != MStlStorageState::OnDisk || m_store->GetTriangleCount() == 0)
         return;
     // The points once into memory (12 bytes each), then the triangles surface by surface.
     std::vector<int32_t> xyz;
@@ -1593,6 +1596,14 @@ void MStlHybrid::VisitTriangles(const std::function<void(const int32_t c[9])>& f
 
 void EnterStlStorageState(MStlBase* mesh, int state, MStlStorageStateScope& scope)
 {
+    MStlStorageState s;
+    if (!StlStorageStateFromInt(state, s) && mesh)
+        s = mesh->GetStorageState(); // entering the state it is in converts nothing
+    EnterStlStorageState(mesh, s, scope);
+}
+
+void EnterStlStorageState(MStlBase* mesh, MStlStorageState state, MStlStorageStateScope& scope)
+{
     scope.mesh = mesh;
     if (!mesh)
         return;
@@ -1610,6 +1621,11 @@ void RestoreStlStorageState(MStlStorageStateScope& scope)
     MStlBase* mesh = scope.mesh;
     scope.mesh = nullptr;
     mesh->GetHybrid().SetStorageState(scope.previousState);
+}
+
+MStlStorageStateScope::MStlStorageStateScope(MStlBase* m, MStlStorageState state)
+{
+    EnterStlStorageState(m, state, *this);
 }
 
 MStlStorageStateScope::MStlStorageStateScope(MStlBase* m, int state)

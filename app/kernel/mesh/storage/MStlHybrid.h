@@ -8,16 +8,15 @@
 #include <unordered_map>
 #include <vector>
 #include <boost/shared_ptr.hpp>
-#include "kernel/mesh/tracking/MStlCallback.h"
+#include "kernel/mesh/tracking/MStlStorageState.h"
 #include "kernel/mesh/storage/MStlCompact.h"
+#include "kernel/mesh/tracking/MStlCallback.h"
 
 class MStlBase;
 class MStlSurface;
 class MStlGraph;
 class MStlOnDiskStore;
 class IProgressDelegate;
-
-enum MStlStorageState : int32_t { Standard = 0, Compact = 1, OnDisk = 2 };
 
 class MStlSurfaceBorderContour;
 
@@ -123,7 +122,9 @@ public:
     void Notify(int event, void* data) override;
 
     MStlStorageState GetState() const { return m_state; }
-    // 0, 1, 2; anything else does nothing. A failing conversion leaves the old state and throws.
+    // A failing conversion leaves the old state and throws.
+    void SetStorageState(MStlStorageState state, boost::shared_ptr<IProgressDelegate> progress = {});
+    // 0, 1, 2; anything else does nothing.
     void SetStorageState(int state, boost::shared_ptr<IProgressDelegate> progress = {});
     void WatchEdits(bool on);
 
@@ -189,7 +190,7 @@ private:
     void ApplyTransformation(int32_t& x, int32_t& y, int32_t& z) const;
     void KeepMarks(const std::function<void(std::function<void(uint8_t)>)>& walk);
     void KeepCompactMarks();
-    void Send(int event, int32_t from, int32_t to);
+    void Send(int event, MStlStorageState from, MStlStorageState to);
     void WriteStoreFromStandard();
     void WriteStoreFromCompact();
     void LoadStandardFromStore();
@@ -199,9 +200,10 @@ private:
     void LoadContours(const std::function<void(MStlSurfaceBorderContour*, const std::vector<int32_t>&)>& put);
 
     MStlBase* m_mesh;
-    MStlCompactHybrid* m_compact = nullptr;
-    MStlOnDiskStore* m_store = nullptr;
-    MStlStorageState m_state = Standard;
+    // The compact goes before the store, as it was made first.
+    std::unique_ptr<MStlOnDiskStore> m_store;
+    std::unique_ptr<MStlCompactHybrid> m_compact;
+    MStlStorageState m_state = MStlStorageState::Standard;
     double m_toWorld[12];
     // The triangles' marking bytes while outside the standard state (empty when none is set).
     std::vector<uint8_t> m_marks;
@@ -211,16 +213,19 @@ private:
 };
 
 struct MStlStorageStateScope {
+    MStlStorageStateScope(MStlBase* mesh, MStlStorageState state);
+    // An unknown number converts nothing; the state found is still restored.
     MStlStorageStateScope(MStlBase* mesh, int state);
     ~MStlStorageStateScope();
     MStlStorageStateScope(const MStlStorageStateScope&) = delete;
     MStlStorageStateScope& operator=(const MStlStorageStateScope&) = delete;
 
-    int32_t previousState = 0;
-    int32_t requestedState = 0;
+    MStlStorageState previousState = MStlStorageState::Standard;
+    MStlStorageState requestedState = MStlStorageState::Standard;
     MStlBase* mesh = nullptr;
     bool active = false;
 };
 
+void EnterStlStorageState(MStlBase* mesh, MStlStorageState state, MStlStorageStateScope& scope);
 void EnterStlStorageState(MStlBase* mesh, int state, MStlStorageStateScope& scope);
 void RestoreStlStorageState(MStlStorageStateScope& scope);

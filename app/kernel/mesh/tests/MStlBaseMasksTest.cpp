@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
+#include "kernel/mesh/elements/MStlElementStores.h"
 
 TEST(MStlBaseMasks, RoutesMasksByElementTypeAndParks)
 {

@@ -3,6 +3,7 @@
 #include "common/MInternalUnits.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/geometry/MMTransform.h"
+#include "kernel/mesh/core/MStlBaseProperties.h"
 #include "MeshFixtures.h"
 
 TEST(MStlBaseProperties, EmptyBox)

@@ -5,6 +5,10 @@
 #include "common/MInternalUnits.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/geometry/MMTransform.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
+#include "kernel/mesh/core/MStlBaseProperties.h"
+#include "kernel/mesh/tracking/MStlDependency.h"
+#include "kernel/mesh/elements/MStlElementStores.h"
 
 namespace {
 

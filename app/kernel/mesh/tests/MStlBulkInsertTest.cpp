@@ -8,7 +8,9 @@
 #include <unordered_map>
 #include <vector>
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
 #include "kernel/mesh/core/MStlBulkInsert.h"
+#include "kernel/mesh/elements/MStlElementStores.h"
 #include "kernel/mesh/elements/MStlRegisteredIDs.h"
 #include "MeshFixtures.h"
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <vector>
 #include "MeshFixtures.h"
+#include "kernel/mesh/core/MStlBaseProperties.h"
 #include "kernel/mesh/core/MStlCloner.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 #include "kernel/mesh/tracking/MStlRevision.h"
 
 namespace {
@@ -133,8 +135,8 @@ TEST(MStlCloner, CloneAndCopyFromAnyStorageState)
     for (int state : {0, 1, 2}) {
         s.mesh.GetHybrid().SetStorageState(state);
         std::unique_ptr<MStlBase> c(s.mesh.Clone());
-        EXPECT_EQ(c->GetStorageState(), state);
-        EXPECT_EQ(s.mesh.GetStorageState(), state);
+        EXPECT_EQ(int(c->GetStorageState()), state);
+        EXPECT_EQ(int(s.mesh.GetStorageState()), state);
         c->GetHybrid().SetStorageState(0);
         EXPECT_EQ(c->CountTriangles(), 12u) << state;
         EXPECT_EQ(c->CountPoints(), 9) << state;

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 #include "MeshFixtures.h"
+#include "kernel/mesh/core/MStlBaseProperties.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
 
 namespace {
@@ -90,7 +91,7 @@ TEST(MStlCompactBorder, ContourCountsOfSimpleMeshes)
     for (const Case& k : cases) {
         MStlBase m;
         k.build(m);
-        m.GetHybrid().SetStorageState(Compact);
+        m.GetHybrid().SetStorageState(MStlStorageState::Compact);
         EXPECT_EQ(m.GetProperties().GetBadEdgeCount(), k.points) << k.name;
         EXPECT_EQ(m.GetProperties().GetBadContourCount(), k.contours) << k.name;
         for (const auto& contour : RecordedContours(m))
@@ -103,7 +104,7 @@ TEST(MStlCompactBorder, ContourStartsAtTheFirstBorderEdgeInTriangleOrder)
     MStlBase m;
     const int32_t a[3] = {0, 0, 0}, b[3] = {10, 0, 0}, c[3] = {0, 10, 0};
     m.AddTriangle(a, b, c);
-    m.GetHybrid().SetStorageState(Compact);
+    m.GetHybrid().SetStorageState(MStlStorageState::Compact);
     m.GetHybrid().GetCompact().ComputeBorderContours();
     const auto contours = RecordedContours(m);
     ASSERT_EQ(contours.size(), 1u);
@@ -128,7 +129,7 @@ TEST(MStlCompactBorder, NonManifoldNeighbourhoodsEndTheWalk)
     const int32_t d[3] = {20, 0, 0}, e[3] = {20, 10, 0}, f[3] = {30, 0, 0}, g[3] = {30, -10, 0};
     m.AddTriangle(b, d, e);
     m.AddTriangle(b, g, f);
-    m.GetHybrid().SetStorageState(Compact);
+    m.GetHybrid().SetStorageState(MStlStorageState::Compact);
     m.GetHybrid().GetCompact().ComputeBorderContours();
     const auto contours = RecordedContours(m);
     EXPECT_FALSE(contours.empty());
@@ -149,14 +150,14 @@ TEST(MStlCompactBorder, BadEdgeContoursMoveIntoTheCompactAndBack)
     const MStlSurfaceBorderContour* first = border.GetFirst();
     const auto before = StandardContours(m);
 
-    m.GetHybrid().SetStorageState(Compact);
+    m.GetHybrid().SetStorageState(MStlStorageState::Compact);
     ASSERT_EQ(border.GetCount(), 2);
     EXPECT_EQ(border.GetFirst(), first) << "the contour objects stay";
     EXPECT_EQ(first->GetCount(), 0) << "emptied: the compact holds their points";
     EXPECT_EQ(RecordedContours(m), before);
     EXPECT_EQ(m.GetProperties().GetBadEdgeCount(), 8 + 3);
 
-    m.GetHybrid().SetStorageState(Standard);
+    m.GetHybrid().SetStorageState(MStlStorageState::Standard);
     EXPECT_EQ(border.GetFirst(), first);
     EXPECT_EQ(StandardContours(m), before);
 }
@@ -176,7 +177,7 @@ TEST(MStlCompactBorder, BadEdgesSurviveEveryPathOfStates)
         ASSERT_EQ(m.GetProperties().GetBadEdgeCount(), 8);
         for (int state : path) {
             m.GetHybrid().SetStorageState(state);
-            if (state != OnDisk) {
+            if (state != int(MStlStorageState::OnDisk)) {
                 EXPECT_EQ(m.GetProperties().GetBadEdgeCount(), 8) << state;
                 EXPECT_EQ(m.GetProperties().GetBadContourCount(), 1) << state;
             }
@@ -204,7 +205,7 @@ TEST(MStlCompactBorder, BadEdgeContoursTravelThroughTheStore)
         const auto before = StandardContours(m);
         for (int state : path) {
             m.GetHybrid().SetStorageState(state);
-            if (state == Compact) {
+            if (state == int(MStlStorageState::Compact)) {
                 EXPECT_EQ(RecordedContours(m), before);
             }
         }

@@ -3,6 +3,7 @@
 #include "MeshFixtures.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/features/MStlCurve.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 
 TEST(MStlCurve, DefaultAndOwnNames)
 {
@@ -97,10 +98,10 @@ TEST(MStlCurve, TagBoxStaysValidAcrossStorageEvents)
         EXPECT_EQ(box->GetOrientation()[0][1], 0.0);
         if (c.validAtBegin)
             box->GetCacheSlot().Validate();
-        MStlEventStorage begin{0, 1};
+        MStlEventStorage begin{MStlStorageState::Standard, MStlStorageState::Compact};
         mesh.Notify(STL_EVENT_STORAGE_BEGIN, &begin);
         MovePoints(mesh);
-        MStlEventStorage end{0, 1};
+        MStlEventStorage end{MStlStorageState::Standard, MStlStorageState::Compact};
         mesh.Notify(STL_EVENT_STORAGE_END, &end);
         EXPECT_EQ(box->GetCacheSlot().IsValid(), c.validAfterEnd);
         // Outside the bracket a point move invalidates the box.
@@ -115,8 +116,8 @@ TEST(MStlCurve, TagBoxSurvivesARealStorageRoundTrip)
     fixtures::AddCube(mesh, 10);
     MStlBaseTagBox* box = mesh.EnsureTagBox();
     box->GetCacheSlot().Validate();
-    mesh.GetHybrid().SetStorageState(Compact);
-    mesh.GetHybrid().SetStorageState(Standard);
+    mesh.GetHybrid().SetStorageState(MStlStorageState::Compact);
+    mesh.GetHybrid().SetStorageState(MStlStorageState::Standard);
     EXPECT_TRUE(box->GetCacheSlot().IsValid());
 }
 

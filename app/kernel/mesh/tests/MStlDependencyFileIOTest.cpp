@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/tracking/MStlDependency.h"
 
 class MSAXWriter {};
 class MSAXReader {};

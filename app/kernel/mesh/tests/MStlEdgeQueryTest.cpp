@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlNeighbourCache.h"
 #include "kernel/mesh/elements/MStlEdgeQuery.h"
+#include "kernel/mesh/features/MStlTriangleColors.h"
 #include "MeshFixtures.h"
 
 namespace {

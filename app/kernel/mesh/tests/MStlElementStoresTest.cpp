@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <vector>
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
+#include "kernel/mesh/elements/MStlElementStores.h"
 
 namespace {
 

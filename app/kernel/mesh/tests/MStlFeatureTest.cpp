@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <thread>
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/features/MStlCurve.h"
 #include "MeshFixtures.h"
 
 TEST(MStlFeature, DefaultNames)

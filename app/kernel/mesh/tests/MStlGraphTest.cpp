@@ -4,9 +4,11 @@
 #include <vector>
 #include "MeshFixtures.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
 #include "kernel/mesh/core/MStlCloner.h"
 #include "kernel/mesh/features/MStlGraph.h"
 #include "kernel/mesh/regions/MStlNamedMasks.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 
 namespace {
 
@@ -225,9 +227,9 @@ TEST(MStlGraph, StorageSwitchMovesEdgesToTheNewPoints)
     MStlPoint* a = mesh.GetPointContainer().GetHead();
     MStlGraph* g = mesh.GetGraphFeature()->NewGraph();
     g->GetEdges().AddEdge(a, a->Next());
-    mesh.GetHybrid().SetStorageState(Compact);
+    mesh.GetHybrid().SetStorageState(MStlStorageState::Compact);
     EXPECT_EQ(g->GetEdgeCount(), 0);
-    mesh.GetHybrid().SetStorageState(Standard);
+    mesh.GetHybrid().SetStorageState(MStlStorageState::Standard);
     ASSERT_EQ(g->GetEdgeCount(), 1);
     MStlPoint* b = mesh.GetPointContainer().GetHead();
     EXPECT_EQ(g->GetEdges().GetFirst()->first, b);

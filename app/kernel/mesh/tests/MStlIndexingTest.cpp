@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "MeshFixtures.h"
+#include "kernel/mesh/elements/MStlIndexing.h"
 
 namespace {
 

@@ -3,6 +3,8 @@
 #include <memory>
 #include <vector>
 #include "MeshFixtures.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
+#include "kernel/mesh/features/MStlTriangleColors.h"
 #include "kernel/mesh/regions/MStlNamedMasks.h"
 
 namespace {

@@ -117,7 +117,7 @@ TEST(MStlProgress, CloneReportsCopyingWithoutTotal)
 TEST(MStlProgress, CompactCloneConvertsWithTheCopysDelegate)
 {
     Mesh source;
-    source.mesh.GetHybrid().SetStorageState(Compact);
+    source.mesh.GetHybrid().SetStorageState(MStlStorageState::Compact);
     MStlBase target;
     auto rec = boost::make_shared<Recorder>();
     {
@@ -129,7 +129,7 @@ TEST(MStlProgress, CompactCloneConvertsWithTheCopysDelegate)
     ASSERT_FALSE(starts.empty());
     EXPECT_EQ(starts.front(), "Copying stl/0");
     EXPECT_EQ(starts.back(), "Compressing STL/40");
-    EXPECT_EQ(target.GetHybrid().GetState(), Compact);
+    EXPECT_EQ(target.GetHybrid().GetState(), MStlStorageState::Compact);
     EXPECT_EQ(rec.use_count(), 1);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "MeshFixtures.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 #include "kernel/mesh/tracking/MStlRevision.h"
 
 using namespace MStlRevisionSystem;

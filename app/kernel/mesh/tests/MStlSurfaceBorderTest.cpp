@@ -4,6 +4,8 @@
 #include <map>
 #include <random>
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseProperties.h"
+#include "kernel/mesh/core/MStlNeighbourCache.h"
 #include "MeshFixtures.h"
 
 namespace {

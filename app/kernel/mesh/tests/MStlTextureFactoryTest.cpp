@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlCloner.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 #include "kernel/mesh/textures/MStlTexture.h"
 #include "kernel/mesh/textures/MStlTextureFactory.h"
 #include "MeshFixtures.h"
@@ -51,7 +52,7 @@ TEST(MStlTextureFactory, RemovalsDuringAStorageChangeKeepLinks)
     auto tris = Triangles(mesh);
     t->AddTriangle(tris[0], kUV, true);
     t->AddTriangle(tris[1], kUV, true);
-    MStlEventStorage record{0, 1};
+    MStlEventStorage record{MStlStorageState::Standard, MStlStorageState::Compact};
     mesh.Notify(STL_EVENT_STORAGE_MOVED, &record);
     mesh.RemoveTriangle(tris[0]);
     EXPECT_EQ(t->GetTriangleCount(), 2u);
@@ -69,7 +70,7 @@ TEST(MStlTextureFactory, LinksSurviveCompactStorageAndBack)
     auto tris = Triangles(mesh);
     for (size_t i = 0; i < tris.size(); i += 3)
         t->AddTriangle(tris[i], kUV, true);
-    mesh.GetHybrid().SetStorageState(Compact);
+    mesh.GetHybrid().SetStorageState(MStlStorageState::Compact);
     EXPECT_EQ(t->GetTriangleCount(), 4u);
     EXPECT_EQ(t->GetTriangleIndices().size(), 4u);
     EXPECT_TRUE(t->GetTriangles().empty());
@@ -79,7 +80,7 @@ TEST(MStlTextureFactory, LinksSurviveCompactStorageAndBack)
         ASSERT_TRUE(t->GetTriangleUVByIndex(i, back));
         EXPECT_FLOAT_EQ(back[4], 0.5f);
     }
-    mesh.GetHybrid().SetStorageState(Standard);
+    mesh.GetHybrid().SetStorageState(MStlStorageState::Standard);
     EXPECT_EQ(t->GetTriangleCount(), 4u);
     EXPECT_EQ(t->GetTriangles().size(), 4u);
     for (MStlTriangle* tri : t->GetTriangles())

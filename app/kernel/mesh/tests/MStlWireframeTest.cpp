@@ -4,8 +4,10 @@
 #include <random>
 #include <vector>
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlNeighbourCache.h"
 #include "kernel/mesh/regions/MStlMarkTriangles.h"
 #include "kernel/mesh/regions/MStlWireframe.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 #include "MeshFixtures.h"
 
 namespace {
@@ -245,7 +247,7 @@ TEST(MStlDataWireFrame, ContoursSurviveStorageStates)
         const MStlSurfaceBorderContour* first = w.GetFirst();
         for (int state : path) {
             m.GetHybrid().SetStorageState(state);
-            if (state != Standard) {
+            if (state != int(MStlStorageState::Standard)) {
                 EXPECT_TRUE(m.GetHybrid().HasWireframe(false));
             }
         }

@@ -7,6 +7,7 @@
 #include <vector>
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/geometry/VectorMath.h"
+#include "kernel/mesh/core/MStlBaseProperties.h"
 
 namespace fixtures {
 

@@ -3,10 +3,12 @@
 #include <limits>
 #include "common/MInternalUnits.h"
 #include "kernel/mesh/core/MStlBase.h"
-#include "kernel/mesh/regions/MStlContourTrace.h"
+#include "kernel/mesh/core/MStlNeighbourCache.h"
 #include "kernel/mesh/features/MStlSurfaceBorder.h"
-#include "kernel/mesh/textures/MStlTextureFactory.h"
 #include "kernel/mesh/features/MStlTriangleColors.h"
+#include "kernel/mesh/regions/MStlContourTrace.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
+#include "kernel/mesh/textures/MStlTextureFactory.h"
 
 MStlTexture::MStlTexture(MStlTextureFactory* factory, MStlBase* mesh) : m_mesh(mesh), m_factory(factory)
 {
@@ -273,7 +275,7 @@ void MStlTexture::RebuildTriangleList()
     m_triangles.clear();
     m_triangleIndices.clear();
     if (m_mesh && m_factory && m_triangleCount) {
-        if (m_mesh->GetStorageState() == Standard) {
+        if (m_mesh->GetStorageState() == MStlStorageState::Standard) {
             m_mesh->ForEachTriangle([this](MStlTriangle* t) {
                 if (FindLink(t))
                     m_triangles.push_back(t);
@@ -351,7 +353,7 @@ MStlSurfaceBorder* MStlTexture::GetBorder()
 void MStlTexture::TraceBorder()
 {
     m_border->Clear();
-    if (m_triangleCount == 0 || m_mesh->GetStorageState() != Standard)
+    if (m_triangleCount == 0 || m_mesh->GetStorageState() != MStlStorageState::Standard)
         return;
     MStlNeighbourCache& cache = m_mesh->GetNeighbourCache();
     cache.Refresh();

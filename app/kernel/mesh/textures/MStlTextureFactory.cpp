@@ -3,7 +3,9 @@
 #include <map>
 #include <utility>
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
 #include "kernel/mesh/core/MStlCloner.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 
 MStlTextureFactory::MStlTextureFactory(MStlBase* mesh) : m_mesh(mesh), m_coordinates(&mesh->GetMasks(), nullptr)
 {
@@ -113,7 +115,7 @@ const std::vector<MStlTriangle*>& MStlTextureFactory::GetPlainTriangles(int list
         return m_plainTriangles[k];
     m_plainTriangles[k].clear();
     m_plainIndices[k].clear();
-    if (!m_mesh || m_mesh->GetStorageState() != Standard)
+    if (!m_mesh || m_mesh->GetStorageState() != MStlStorageState::Standard)
         return m_plainTriangles[k];
     if (k == 0) {
         m_mesh->ForEachTriangle([this](MStlTriangle* t) {
@@ -145,7 +147,7 @@ const std::vector<uint32_t>& MStlTextureFactory::GetPlainTriangleIndices(int lis
         return m_plainIndices[k];
     m_plainTriangles[k].clear();
     m_plainIndices[k].clear();
-    if (!m_mesh || m_mesh->GetStorageState() != Compact)
+    if (!m_mesh || m_mesh->GetStorageState() != MStlStorageState::Compact)
         return m_plainIndices[k];
     if (k == 0) {
         const uint32_t n = m_mesh->GetHybrid().GetTriangleCount();
@@ -322,13 +324,11 @@ void MStlTextureFactory::GetTexturesOfTriangle(std::vector<MStlTexture*>& textur
 MStlTextureFactory& MStlBase::GetTextureFactory()
 {
     if (!m_textureFactory)
-        m_textureFactory = new MStlTextureFactory(this);
+        m_textureFactory = std::make_unique<MStlTextureFactory>(this);
     return *m_textureFactory;
 }
 
 void MStlBase::DeleteTextureFactory()
 {
-    MStlTextureFactory* factory = m_textureFactory;
-    m_textureFactory = nullptr;
-    delete factory;
+    m_textureFactory.reset(); // unset while its textures go
 }

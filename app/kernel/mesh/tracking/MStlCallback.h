@@ -5,6 +5,7 @@
 #include <mutex>
 #include <set>
 #include <vector>
+#include "kernel/mesh/tracking/MStlStorageState.h"
 
 class MStlBase;
 class MStlCallbackTable;
@@ -46,7 +47,7 @@ struct MStlEventTriangleCreated { MStlTriangle* triangle; MStlTriangle* source; 
 struct MStlEventTranslated { int32_t dx, dy, dz; };                                     // 9
 struct MStlEventScaled { const float* factors; const int32_t* centre; };                // 10
 struct MStlEventTransformed { const MMTransform* transform; bool flag; };               // 11
-struct MStlEventStorage { int32_t current, target; };                                   // 12-14
+struct MStlEventStorage { MStlStorageState current, target; };                          // 12-14
 struct MStlEventPoint { MStlPoint* point; };                                            // 17, 18
 struct MStlEventPointMoved { MStlPoint* point; int32_t oldX, oldY, oldZ; };             // 19
 struct MStlEventPointReplaced { MStlPoint* oldPoint; MStlPoint* replacement; };         // 20

@@ -5,6 +5,7 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/polygon2d/SegmentTriangleHelpers.h"
 #include "kernel/polygon2d/SurfacePath.h"
+#include "kernel/mesh/elements/MStlEdgeQuery.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
 
 namespace {

@@ -276,23 +276,23 @@ TEST_F(ValidatorTest, StdModeBringsMeshesBackAfterAsking)
 {
     OperationManager manager;
     Part* stored = Add(scenetest::NewPart(L"stored"));
-    stored->GetStl()->GetHybrid().SetStorageState(OnDisk);
-    ASSERT_EQ(stored->GetStl()->GetStorageState(), OnDisk);
+    stored->GetStl()->GetHybrid().SetStorageState(MStlStorageState::OnDisk);
+    ASSERT_EQ(stored->GetStl()->GetStorageState(), MStlStorageState::OnDisk);
     ContractValidatorStdMode validator(true);
     {
         optest::ScriptedAnswers answers({IDNO});
         EXPECT_FALSE(validator.Validate({stored}));
         EXPECT_EQ(optest::ScriptedAnswers::Questions(), std::vector<std::wstring>{L"bring stored back?"});
-        EXPECT_EQ(stored->GetStl()->GetStorageState(), OnDisk);
+        EXPECT_EQ(stored->GetStl()->GetStorageState(), MStlStorageState::OnDisk);
     }
     optest::ScriptedAnswers answers({IDYES});
     EXPECT_TRUE(validator.Validate({stored}));
-    EXPECT_EQ(stored->GetStl()->GetStorageState(), Standard);
+    EXPECT_EQ(stored->GetStl()->GetStorageState(), MStlStorageState::Standard);
     // The switch is one undo step.
     manager.Undo();
-    EXPECT_EQ(stored->GetStl()->GetStorageState(), OnDisk);
+    EXPECT_EQ(stored->GetStl()->GetStorageState(), MStlStorageState::OnDisk);
     manager.Redo();
-    EXPECT_EQ(stored->GetStl()->GetStorageState(), Standard);
+    EXPECT_EQ(stored->GetStl()->GetStorageState(), MStlStorageState::Standard);
 }
 
 TEST(ManagerSetUp, RegistersTheFiveValidators)

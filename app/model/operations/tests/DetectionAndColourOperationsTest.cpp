@@ -131,7 +131,7 @@ TEST_F(Scene, DetectionRefusalsRecordNothing)
     EXPECT_TRUE(Run(single, {}));
 
     // Declining to bring a stored mesh back into memory ends the clearance tool.
-    b->GetStl()->GetHybrid().SetStorageState(OnDisk);
+    b->GetStl()->GetHybrid().SetStorageState(MStlStorageState::OnDisk);
     reports->heard.clear();
     const size_t entries = manager.GetUndoList().size();
     {
@@ -143,7 +143,7 @@ TEST_F(Scene, DetectionRefusalsRecordNothing)
     }
     EXPECT_EQ(reports->heard, std::vector<std::wstring>{L"invalid cancelled memory state switch"});
     EXPECT_EQ(manager.GetUndoList().size(), entries);
-    b->GetStl()->GetHybrid().SetStorageState(Standard);
+    b->GetStl()->GetHybrid().SetStorageState(MStlStorageState::Standard);
 
     manager.GetContractValidators().Register(std::make_shared<Refuse>(), ContractUnkinded);
     const size_t before = log.Events().size();

@@ -12,6 +12,7 @@
 #include "common/MFileName.h"
 #include "common/MInternalUnits.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 #include "model/operations/SectionExport.h"
 #include "model/scene/Application.h"
 #include "model/scene/Database.h"
@@ -212,11 +213,11 @@ TEST(SectionDxf, CompactMeshesAreCutAndStayCompact)
     sections->sections[2].NormalVector = {0, 0, 1};
     sections->sections[2].Position = 10000;
     sections->ActiveSection = 2;
-    part->GetStl()->GetHybrid().SetStorageState(Compact);
-    ASSERT_EQ(part->GetStl()->GetStorageState(), Compact);
+    part->GetStl()->GetHybrid().SetStorageState(MStlStorageState::Compact);
+    ASSERT_EQ(part->GetStl()->GetStorageState(), MStlStorageState::Compact);
     std::vector<MMPoint3d<float>> points;
     std::vector<uint32_t> counts;
     ASSERT_TRUE(CollectSectionContours(s.set, {part}, points, counts));
     EXPECT_EQ(counts, std::vector<uint32_t>{9});
-    EXPECT_EQ(part->GetStl()->GetStorageState(), Compact);
+    EXPECT_EQ(part->GetStl()->GetStorageState(), MStlStorageState::Compact);
 }

@@ -8,6 +8,8 @@
 #include "kernel/mesh/core/MStlPosition.h"
 #include "kernel/mesh/tracking/MStlRevision.h"
 #include "kernel/formats/MStlFileIO.h"
+#include "kernel/mesh/core/MStlBaseProperties.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 #include "model/projectmodel/Assembly.h"
 #include "model/projectmodel/Object.h"
 #include "model/projectmodel/ObjectSax.h"
@@ -157,7 +159,7 @@ TEST(Part, BoxesAreComputedOncePerChange)
     far.SetTransformation(r60);
     const IntegerBox farCorner = BoxOf(far, false);
     far.GetStl()->GetHybrid().SetStorageState(2);
-    ASSERT_EQ(far.GetStl()->GetStorageState(), OnDisk);
+    ASSERT_EQ(far.GetStl()->GetStorageState(), MStlStorageState::OnDisk);
     EXPECT_EQ(BoxOf(far, true), farCorner);
     far.GetStl()->GetHybrid().SetStorageState(0);
     // An empty mesh has the empty box.

@@ -154,24 +154,24 @@ TEST(Placement, TempTransformedStlPutsEverythingBack)
     MStlRevisionSystem::MStlIDCard* card = MStlRevisionSystem::GetIDCard(&mesh);
     const MStlRevisionSystem::MRevGuid revision = MStlRevisionSystem::GetRevisionGuid(&mesh, true);
     const MStlRevisionSystem::MGlobalGuid global = card->globalGuid;
-    mesh.GetHybrid().SetStorageState(Compact);
-    ASSERT_EQ(mesh.GetStorageState(), Compact);
+    mesh.GetHybrid().SetStorageState(MStlStorageState::Compact);
+    ASSERT_EQ(mesh.GetStorageState(), MStlStorageState::Compact);
     {
         Utilities::TempTransformedStl unused(w.a, false);
-        EXPECT_EQ(mesh.GetStorageState(), Standard);
+        EXPECT_EQ(mesh.GetStorageState(), MStlStorageState::Standard);
         EXPECT_TRUE(AreTransformsEqual(w.a->GetTransformation(), aPlace));
     }
-    EXPECT_EQ(mesh.GetStorageState(), Compact);
+    EXPECT_EQ(mesh.GetStorageState(), MStlStorageState::Compact);
     {
         Utilities::TempTransformedStl moved(w.a, true);
         EXPECT_TRUE(moved.IsApplied());
-        EXPECT_EQ(mesh.GetStorageState(), Standard);
+        EXPECT_EQ(mesh.GetStorageState(), MStlStorageState::Standard);
         // The mesh holds scene coordinates; every copy still shows it where it did.
         EXPECT_TRUE(w.a->GetTransformation().IsIdentity());
         EXPECT_EQ(Copies::World(w.a), aBox);
         EXPECT_EQ(Copies::World(w.c), cBox);
     }
-    EXPECT_EQ(mesh.GetStorageState(), Compact);
+    EXPECT_EQ(mesh.GetStorageState(), MStlStorageState::Compact);
     EXPECT_TRUE(AreTransformsEqual(w.a->GetTransformation(), aPlace));
     EXPECT_TRUE(AreTransformsEqual(w.c->GetTransformation(), cPlace));
     EXPECT_TRUE(w.m->GetTransformation().IsIdentity());
@@ -179,7 +179,7 @@ TEST(Placement, TempTransformedStlPutsEverythingBack)
     EXPECT_EQ(card->globalGuid, global);
     EXPECT_EQ(card->revisionGuid, revision);
     EXPECT_TRUE(card->IsUpToDate());
-    mesh.GetHybrid().SetStorageState(Standard);
+    mesh.GetHybrid().SetStorageState(MStlStorageState::Standard);
     EXPECT_EQ(SortedPoints(mesh), points);
     {
         // An algorithm moves a point while the mesh is moved: it goes back through the
