@@ -7,12 +7,12 @@
 #include "common/MFileName.h"
 #include "common/MInternalUnits.h"
 #include "common/ProgressReporter.h"
-#include "kernel/mesh/core/MStlBase.h"
-#include "kernel/mesh/core/MStlBulkInsert.h"
-#include "kernel/mesh/core/MStlTemporaryTransformation.h"
 #include "kernel/formats/MStlFiles.h"
 #include "kernel/formats/MStlRawTriangleImport.h"
+#include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlBaseProperties.h"
+#include "kernel/mesh/core/MStlBulkInsert.h"
+#include "kernel/mesh/core/MStlTemporaryTransformation.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
 
 int MStlBase::ReadStl(MFile& file, int sameOrientation, int oppositeOrientation, StlImportPlacement* placement,

@@ -3,6 +3,7 @@
 #include <cstring>
 #include "kernel/mesh/containers/MLittleEndian.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseProperties.h"
 
 namespace {
 const unsigned char* FindBytes(const char* text, const unsigned char* data, size_t length)
