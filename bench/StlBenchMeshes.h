@@ -7,7 +7,7 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
-#include "kernel/MStlBase.h"
+#include "kernel/mesh/core/MStlBase.h"
 
 namespace benchmeshes {
 

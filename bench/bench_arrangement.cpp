@@ -16,14 +16,14 @@
 #include <tuple>
 #include <vector>
 
-#include "kernel/MStlBase.h"
+#include "kernel/mesh/core/MStlBase.h"
 #include "kernel/boolean/HvnRationalMemory.h"
 #include "kernel/boolean/MrtConstraintTriangulator.h"
 #include "kernel/boolean/MrtIntersectionContext.h"
 #include "kernel/boolean/MrtPlanarGraph.h"
 #include "kernel/boolean/MrtRationalStl.h"
 #include "kernel/boolean/MrtTrianglePair.h"
-#include "kernel/MStlBaseMasks.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <omp.h>
 #endif
 #include "StlBenchMeshes.h"
-#include "kernel/BoxTree.h"
-#include "kernel/MStlBase.h"
-#include "kernel/TriangleBoxTree.h"
+#include "kernel/geometry/BoxTree.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/queries/TriangleBoxTree.h"
 #ifdef CORVAN_BENCH_CGAL
 #include <CGAL/box_intersection_d.h>
 #endif

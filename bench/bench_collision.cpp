@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "StlBenchMeshes.h"
-#include "kernel/M3DTriangleTree.h"
-#include "kernel/MStlBase.h"
-#include "kernel/MStlTriangleColors.h"
+#include "kernel/mesh/queries/M3DTriangleTree.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/features/MStlTriangleColors.h"
 #include "model/operations/ColorOperations.h"
 
 namespace {

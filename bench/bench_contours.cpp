@@ -7,8 +7,8 @@
 #include <random>
 #include <set>
 #include <vector>
-#include "kernel/DList.h"
-#include "kernel/M3dBorder.h"
+#include "kernel/mesh/containers/DList.h"
+#include "kernel/mesh/containers/M3dBorder.h"
 #include "kernel/polygon2d/ContourLayer.h"
 #include "kernel/polygon2d/MEarClipping.h"
 

@@ -12,7 +12,7 @@
 #include <random>
 #include <vector>
 
-#include "kernel/MStlElements.h"
+#include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/boolean/HvnRationalMemory.h"
 #include "kernel/boolean/MrtConstructions.h"
 #include "kernel/boolean/MrtPredicates.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 #include "StlBenchMeshes.h"
-#include "kernel/MStlBase.h"
+#include "kernel/mesh/core/MStlBase.h"
 #include "kernel/formats/MStlCompressedMeshBlock.h"
 
 namespace {

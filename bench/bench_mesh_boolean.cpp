@@ -18,7 +18,7 @@
 #include <memory>
 #include <vector>
 
-#include "kernel/MStlBase.h"
+#include "kernel/mesh/core/MStlBase.h"
 #include "kernel/boolean/MrtOperandSet.h"
 #include "kernel/boolean/MrtOperatorBoolean.h"
 #include "kernel/boolean/MrtOperatorMarkIntersections.h"

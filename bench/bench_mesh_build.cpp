@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 #include "common/PagedAllocator.h"
-#include "kernel/MStlBase.h"
 #include "StlBenchMeshes.h"
-#include "kernel/MStlBaseMasks.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 #include "StlBenchMeshes.h"
-#include "kernel/MSection.h"
-#include "kernel/MStlBase.h"
-#include "kernel/MStlNeighbourCache.h"
-#include "kernel/MStlZeroAreaRemover.h"
+#include "model/exchange/MSection.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlNeighbourCache.h"
+#include "kernel/mesh/regions/MStlZeroAreaRemover.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <omp.h>
 #endif
 #include "StlBenchMeshes.h"
-#include "kernel/MStlBase.h"
-#include "kernel/MStlEdgeQuery.h"
-#include "kernel/MStlNeighbourCache.h"
-#include "kernel/MStlBaseProperties.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseProperties.h"
+#include "kernel/mesh/core/MStlNeighbourCache.h"
+#include "kernel/mesh/elements/MStlEdgeQuery.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <new>
 #include <vector>
 #include "StlBenchMeshes.h"
-#include "kernel/MStlBase.h"
-#include "kernel/MStlWireframe.h"
-#include "kernel/MStlMarkTriangles.h"
-#include "kernel/MStlShellManager.h"
-#include "kernel/MStlGrowBorder.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/regions/MStlWireframe.h"
+#include "kernel/mesh/regions/MStlMarkTriangles.h"
+#include "kernel/mesh/regions/MStlShellManager.h"
+#include "kernel/mesh/regions/MStlGrowBorder.h"
 
 // Every allocation of the program is counted, so that a benchmark can show that its work
 // does not allocate per triangle.

@@ -6,11 +6,11 @@
 #include <memory>
 #include <vector>
 #include "StlBenchMeshes.h"
-#include "kernel/MStlBase.h"
-#include "kernel/MStlCompact.h"
-#include "kernel/formats/MStlOnDiskStore.h"
-#include "kernel/MStlHybrid.h"
-#include "kernel/MStlBaseMasks.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
+#include "kernel/mesh/storage/MStlCompact.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
+#include "kernel/mesh/storage/MStlOnDiskStore.h"
 
 namespace {
 

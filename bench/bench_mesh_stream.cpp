@@ -7,9 +7,9 @@
 #include <vector>
 #include "StlBenchMeshes.h"
 #include "common/MFileMemory.h"
-#include "kernel/MStlBase.h"
+#include "kernel/mesh/core/MStlBase.h"
 #include "kernel/formats/MStlGlobalFileIO.h"
-#include "kernel/formats/MSnapshotSystem.h"
+#include "model/exchange/MSnapshotSystem.h"
 
 namespace {
 

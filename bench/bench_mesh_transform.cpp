@@ -5,8 +5,8 @@
 #include <cstdint>
 #include "StlBenchMeshes.h"
 #include "common/MInternalUnits.h"
-#include "kernel/MStlBase.h"
-#include "kernel/MStlTemporaryTransformation.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlTemporaryTransformation.h"
 #include "kernel/geometry/MMTransform.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 #include "StlBenchMeshes.h"
-#include "kernel/MStlBase.h"
+#include "kernel/mesh/core/MStlBase.h"
 #include "kernel/formats/MStlBaseSax.h"
 #include "platform/win/CodePage.h"
 #include "xmlpersist/MSAXReader.h"

@@ -6,7 +6,7 @@
 #include <vector>
 #include "StlBenchMeshes.h"
 #include "common/MFileMemory.h"
-#include "kernel/MStlBase.h"
+#include "kernel/mesh/core/MStlBase.h"
 #include "kernel/formats/MStlFileIO.h"
 
 namespace {

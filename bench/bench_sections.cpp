@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 #include "StlBenchMeshes.h"
-#include "kernel/MStlBase.h"
+#include "kernel/mesh/core/MStlBase.h"
 #include "slicing/M2dSweepAlgorithm.h"
 #include "slicing/MinMaxGrid.h"
 #include "slicing/SectionWires.h"

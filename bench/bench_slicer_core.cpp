@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "StlBenchMeshes.h"
-#include "kernel/MStlBase.h"
-#include "kernel/MStlCompact.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/storage/MStlCompact.h"
 #include "kernel/geometry/MMTransform.h"
 #include "slicing/MStlOperatorSlicer.h"
 

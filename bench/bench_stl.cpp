@@ -11,9 +11,9 @@
 #include "StlBenchMeshes.h"
 #include "common/MFile.h"
 #include "common/MFileName.h"
-#include "kernel/MStlBase.h"
+#include "kernel/mesh/core/MStlBase.h"
 #include "kernel/formats/MStlBinaryStlPlacement.h"
-#include "kernel/MStlHybrid.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 
 namespace {
 

@@ -27,7 +27,7 @@ extern "C" {
 #include "StlBenchMeshes.h"
 #include "common/MFile.h"
 #include "common/MFileName.h"
-#include "kernel/MStlBase.h"
+#include "kernel/mesh/core/MStlBase.h"
 #include "kernel/formats/MStlFiles.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <benchmark/benchmark.h>
 #include <cfloat>
 #include <random>
-#include "kernel/M2DTriangleTree.h"
+#include "kernel/geometry/M2DTriangleTree.h"
 
 namespace {
 

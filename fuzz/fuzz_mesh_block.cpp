@@ -3,7 +3,7 @@
 // again and read back: the copy must hold as many triangles.
 #include <cstdint>
 #include <cstdlib>
-#include "kernel/MStlBase.h"
+#include "kernel/mesh/core/MStlBase.h"
 #include "kernel/formats/MStlCompressedMeshBlock.h"
 
 namespace {

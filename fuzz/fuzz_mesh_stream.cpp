@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 #include "common/MFileMemory.h"
-#include "kernel/MStlBase.h"
+#include "kernel/mesh/core/MStlBase.h"
 #include "kernel/formats/MStlCompressor.h"
 #include "kernel/formats/MStlGlobalFileIO.h"
 #include "kernel/formats/MStlQuantized.h"

@@ -4,10 +4,10 @@
 #include "FuzzSupport.h"
 #include "common/MFile.h"
 #include "common/MFileName.h"
-#include "kernel/MStlBase.h"
+#include "kernel/mesh/core/MStlBase.h"
 #include "kernel/formats/MStlFiles.h"
 #include "kernel/formats/MStlRawTriangleImport.h"
-#include "kernel/MStlHybrid.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

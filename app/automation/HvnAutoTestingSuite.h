@@ -5,7 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
-#include "kernel/formats/IHvnSaxProjectReporting.h"
+#include "model/exchange/IHvnSaxProjectReporting.h"
 
 class ITestableOperator;
 

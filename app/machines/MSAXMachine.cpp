@@ -3,7 +3,7 @@
 #include "common/MFile.h"
 #include "common/MInternalUnits.h"
 #include "common/MUserUnit.h"
-#include "kernel/MStlBase.h"
+#include "kernel/mesh/core/MStlBase.h"
 #include "kernel/formats/MStlFileIO.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "kernel/M3dBorder.h"
-#include "kernel/MBlockArray.h"
+#include "kernel/mesh/containers/M3dBorder.h"
+#include "stdbase/MBlockArray.h"
 #include "slicing/M2DSliceTempFile.h"
 #include "slicing/M2DSliceVectorType.h"
 

@@ -12,7 +12,7 @@
 
 #include "common/MFile.h"
 #include "common/MFileName.h"
-#include "kernel/formats/MProcessSlots.h"
+#include "kernel/mesh/storage/MProcessSlots.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/Format.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "kernel/geometry/MMTransform.h"
-#include "kernel/MStlBaseMasks.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
 
 namespace {
 

@@ -15,12 +15,12 @@
 #include <memory>
 #include <vector>
 
-#include "kernel/MChangeTracker.h"
-#include "kernel/MDataMask.h"
-#include "kernel/MStlBase.h"
-#include "kernel/MStlCallback.h"
-#include "kernel/MStlCompact.h"
-#include "kernel/MStlElements.h"
+#include "kernel/mesh/tracking/MChangeTracker.h"
+#include "stdbase/MDataMask.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/tracking/MStlCallback.h"
+#include "kernel/mesh/storage/MStlCompact.h"
+#include "kernel/mesh/elements/MStlElements.h"
 #include "slicing/MSliceTriangleSweep.h"
 
 class MMTransform;

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "kernel/MStlElements.h"
+#include "kernel/mesh/elements/MStlElements.h"
 
 int32_t SliceCoordinate(float v)
 {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "kernel/MStlBase.h"
-#include "kernel/MStlCompact.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/storage/MStlCompact.h"
 #include "kernel/geometry/MMTransform.h"
-#include "kernel/MStlBaseMasks.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "kernel/MChangeTracker.h"
+#include "kernel/mesh/tracking/MChangeTracker.h"
 
 class MMTransform;
 class MStlBase;

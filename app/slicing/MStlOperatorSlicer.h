@@ -21,10 +21,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "kernel/MStlBase.h"
-#include "kernel/MStlCompact.h"
-#include "kernel/MStlGraph.h"
-#include "kernel/MStlBaseMasks.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
+#include "kernel/mesh/features/MStlGraph.h"
+#include "kernel/mesh/storage/MStlCompact.h"
 #include "slicing/MSliceSources.h"
 #include "slicing/MSliceTargets.h"
 

@@ -1,7 +1,7 @@
 #include "slicing/PositionMatrixProperty.h"
 
 #include "common/MFile.h"
-#include "kernel/MSAXTypedValues.h"
+#include "kernel/mesh/elements/MSAXTypedValues.h"
 
 namespace persistentproperties {
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <new>
 #include "common/IStatusCallback.h"
-#include "kernel/MStlBase.h"
-#include "kernel/MStlTriangleWalk.h"
-#include "kernel/MStlScratchClaim.h"
+#include "kernel/mesh/elements/MStlScratchClaim.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlTriangleWalk.h"
 
 namespace {
 

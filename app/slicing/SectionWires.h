@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <vector>
-#include "kernel/DList.h"
+#include "kernel/mesh/containers/DList.h"
 
 class MStlBase;
 struct MStlTriangle;

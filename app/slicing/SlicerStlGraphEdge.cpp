@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "kernel/MStlElements.h"
+#include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/geometry/VectorMath.h"
 #include "slicing/MSliceTargets.h"
 

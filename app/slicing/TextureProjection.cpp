@@ -3,10 +3,10 @@
 #include <cmath>
 #include <vector>
 #include "common/MInternalUnits.h"
-#include "kernel/MStlBase.h"
-#include "kernel/MStlCylinderFit.h"
-#include "kernel/MStlTexture.h"
-#include "kernel/MStlTextureFactory.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/queries/MStlCylinderFit.h"
+#include "kernel/mesh/textures/MStlTexture.h"
+#include "kernel/mesh/textures/MStlTextureFactory.h"
 #include "kernel/geometry/PlaneFit.h"
 #include "kernel/geometry/VectorMath.h"
 

@@ -1,6 +1,6 @@
 #include "slicing/UVMappingSupport.h"
-#include "kernel/MStlBase.h"
-#include "kernel/MStlTexture.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/textures/MStlTexture.h"
 
 std::shared_ptr<StlUVParameterization> BuildUVMask(MStlTexture& texture, bool raw)
 {

@@ -3,7 +3,7 @@
 // coordinates of one texture gathered into a parameterisation (flag and (u, v) masks),
 // a fresh parameterisation of a mesh, and emptying a working mesh's surfaces.
 #include <memory>
-#include "kernel/UVParameterization.h"
+#include "kernel/mesh/textures/UVParameterization.h"
 
 class MStlBase;
 class MStlTexture;

@@ -1,10 +1,10 @@
-// Built-in tests of the mesh kernel's block array, instantiated here for plain ints
+// Built-in tests of the block array, instantiated here for plain ints
 // (the template is header-only).
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
 
-#include "kernel/MBlockArray.h"
+#include "stdbase/MBlockArray.h"
 #include "stdbase/SelfTest.h"
 
 SUITE(MBlockArray)

@@ -1,4 +1,4 @@
-// Built-in tests of the mesh kernel's per-element data masks and their index containers,
+// Built-in tests of the per-element data masks and their index containers,
 // instantiated here for test element types (the templates are header-only).
 #include <algorithm>
 #include <cstdint>
@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "common/Locking.h"
-#include "kernel/MDataMask.h"
-#include "kernel/MDataMaskContainer.h"
+#include "stdbase/MDataMask.h"
+#include "stdbase/MDataMaskContainer.h"
 #include "stdbase/SelfTest.h"
 
 SUITE(DataMaskTests)

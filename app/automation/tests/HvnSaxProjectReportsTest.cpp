@@ -7,9 +7,9 @@
 
 #include "base/tests/LogCapture.h"
 #include "automation/HvnAutoTestingSuite.h"
-#include "kernel/formats/HvnSaxProjectReader.h"
-#include "kernel/formats/HvnSaxProjectWriter.h"
-#include "kernel/tests/MeshXmlTestSupport.h"
+#include "model/exchange/HvnSaxProjectReader.h"
+#include "model/exchange/HvnSaxProjectWriter.h"
+#include "kernel/formats/tests/MeshXmlTestSupport.h"
 #include "platform/win/CodePage.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <tuple>
 
-#include "kernel/MStlElements.h"
+#include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/boolean/MrtConstructions.h"
 #include "kernel/boolean/MrtCoplanarPair.h"
 #include "kernel/boolean/MrtIntersectionContext.h"

@@ -1,6 +1,6 @@
 #include "kernel/boolean/MrtConstructions.h"
 
-#include "kernel/MStlElements.h"
+#include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/boolean/MrtHomogeneousPoint.h"
 #include "kernel/boolean/MrtPredicates.h"
 

@@ -5,7 +5,7 @@
 #include <tuple>
 #include <utility>
 
-#include "kernel/MStlElements.h"
+#include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/boolean/MrtConstraint.h"
 #include "kernel/boolean/MrtIntersectionContext.h"
 #include "kernel/boolean/MrtConstructions.h"

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "kernel/MStlElements.h"
+#include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/boolean/MrtRationalStl.h"
 
 MrtIntersectionEdge::MrtIntersectionEdge(MrtRationalStlPoint* first_, MrtRationalStlPoint* second_,

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "kernel/MDataMask.h"
+#include "stdbase/MDataMask.h"
 #include "kernel/boolean/HvnRationalMemory.h"
 #include "kernel/boolean/MrtRationalStlPoint.h"
 

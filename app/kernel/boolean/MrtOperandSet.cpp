@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "kernel/MStlBase.h"
-#include "kernel/MStlSurface.h"
-#include "kernel/MStlTriangleWalk.h"
-#include "kernel/MStlBaseMasks.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
+#include "kernel/mesh/core/MStlTriangleWalk.h"
+#include "kernel/mesh/features/MStlSurface.h"
 
 MrtOperandSet::~MrtOperandSet()
 {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "kernel/MDataMask.h"
+#include "stdbase/MDataMask.h"
 
 class MStlBase;
 class MStlSurface;

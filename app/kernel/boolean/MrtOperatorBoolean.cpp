@@ -5,8 +5,8 @@
 #include <new>
 
 #include "common/ProgressReporter.h"
-#include "kernel/MStlBase.h"
-#include "kernel/MStlTriangleWalk.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/boolean/MrtConstraintTriangulator.h"
 #include "kernel/boolean/MrtPlanarGraph.h"
 #include "kernel/boolean/MrtPredicates.h"
@@ -14,8 +14,8 @@
 #include "kernel/boolean/MrtTrianglePair.h"
 #include "kernel/boolean/MrtTriangleSweep.h"
 #include "kernel/geometry/RobustPredicates.h"
-#include "kernel/MStlScratchClaim.h"
-#include "kernel/MStlBaseMasks.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
+#include "kernel/mesh/elements/MStlScratchClaim.h"
 
 namespace {
 

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "kernel/MStlBase.h"
-#include "kernel/MStlSurface.h"
-#include "kernel/MStlTriangleList.h"
-#include "kernel/MStlTriangleWalk.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/features/MStlSurface.h"
+#include "kernel/mesh/elements/MStlTriangleList.h"
+#include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/boolean/MrtOperatorBoolean.h"
 #include "kernel/boolean/MrtPredicates.h"
 #include "kernel/boolean/MrtRationalStlTriangle.h"
 #include "kernel/boolean/MrtWindingLabels.h"
-#include "kernel/MStlBaseMasks.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
 
 bool MrtOperatorBoolean::Classify()
 {

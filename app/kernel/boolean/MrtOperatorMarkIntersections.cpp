@@ -1,11 +1,11 @@
 #include "kernel/boolean/MrtOperatorMarkIntersections.h"
 
-#include "kernel/MStlBase.h"
-#include "kernel/MStlTriangleWalk.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/boolean/MrtConstraint.h"
 #include "kernel/boolean/MrtPlanarGraph.h"
 #include "kernel/boolean/MrtPredicates.h"
-#include "kernel/MStlBaseMasks.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
 
 MrtOperatorMarkIntersections::MrtOperatorMarkIntersections()
 {

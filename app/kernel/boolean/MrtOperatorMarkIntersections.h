@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "kernel/MDataMask.h"
+#include "stdbase/MDataMask.h"
 #include "kernel/boolean/MrtOperatorBoolean.h"
 
 class MrtOperatorMarkIntersections : public MrtOperatorBoolean {

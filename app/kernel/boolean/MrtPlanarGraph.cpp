@@ -4,7 +4,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "kernel/MStlElements.h"
+#include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/boolean/MrtPredicates.h"
 
 MrtPlanarGraph::MrtPlanarGraph(MStlTriangle* triangle) : m_triangle(triangle)

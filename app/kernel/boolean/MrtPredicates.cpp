@@ -4,7 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "kernel/MStlElements.h"
+#include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/boolean/MrtConstraint.h"
 #include "kernel/boolean/MrtHomogeneousPoint.h"
 #include "kernel/boolean/MrtRationalStlPoint.h"

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "kernel/MStlElements.h"
+#include "kernel/mesh/elements/MStlElements.h"
 
 MrtRationalStl::MrtRationalStl(MrtOperatorBoolean* op, MrtPointMask* const* pointMasks, unsigned operandCount)
     : m_operator(op), m_pointMasks(pointMasks), m_operandCount(operandCount)

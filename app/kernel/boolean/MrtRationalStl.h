@@ -4,7 +4,7 @@
 #include <memory>
 #include <set>
 
-#include "kernel/MDataMask.h"
+#include "stdbase/MDataMask.h"
 #include "kernel/boolean/HvnRationalMemory.h"
 #include "kernel/boolean/MrtRationalStlPoint.h"
 #include "kernel/boolean/MrtRationalStlTriangle.h"

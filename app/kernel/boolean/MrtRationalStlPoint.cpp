@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "kernel/MStlElements.h"
+#include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/boolean/MrtRational.h"
 
 MrtRationalStlPoint::~MrtRationalStlPoint()

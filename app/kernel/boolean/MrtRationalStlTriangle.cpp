@@ -1,6 +1,6 @@
 #include "kernel/boolean/MrtRationalStlTriangle.h"
 
-#include "kernel/MStlElements.h"
+#include "kernel/mesh/elements/MStlElements.h"
 
 MrtRationalStlTriangle::MrtRationalStlTriangle(MrtRationalStlPoint* v0, MrtRationalStlPoint* v1,
                                                MrtRationalStlPoint* v2, MStlTriangle* source_, int sideCode)

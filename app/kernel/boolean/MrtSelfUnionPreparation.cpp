@@ -2,8 +2,8 @@
 
 #include <set>
 
-#include "kernel/MStlBase.h"
-#include "kernel/MStlTriangleWalk.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/boolean/MrtOperatorBoolean.h"
 #include "kernel/boolean/MrtPredicates.h"
 

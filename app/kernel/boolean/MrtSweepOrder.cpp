@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kernel/MStlBase.h"
-#include "kernel/MStlPointContainer.h"
-#include "kernel/MStlTriangleWalk.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/elements/MStlPointContainer.h"
+#include "kernel/mesh/core/MStlTriangleWalk.h"
 
 namespace {
 const auto PointLess = MrtPointOrderLess;

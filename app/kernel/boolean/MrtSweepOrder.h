@@ -7,7 +7,7 @@
 #include <queue>
 #include <vector>
 
-#include "kernel/MStlElements.h"
+#include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/boolean/MrtOperandSet.h"
 
 class MStlBase;

@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <tuple>
 
-#include "kernel/MStlEdgeQuery.h"
-#include "kernel/MStlElements.h"
+#include "kernel/mesh/elements/MStlEdgeQuery.h"
+#include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/boolean/MrtConstructions.h"
 #include "kernel/boolean/MrtCoplanarPair.h"
 #include "kernel/boolean/MrtIntersectionContext.h"

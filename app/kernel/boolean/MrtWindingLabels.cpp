@@ -4,9 +4,9 @@
 #include <cmath>
 #include <deque>
 
-#include "kernel/MStlBase.h"
-#include "kernel/MStlTriangleWalk.h"
-#include "kernel/TriangleBoxTree.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlTriangleWalk.h"
+#include "kernel/mesh/queries/TriangleBoxTree.h"
 #include "kernel/boolean/MrtOperatorBoolean.h"
 #include "kernel/boolean/MrtPredicates.h"
 #include "kernel/boolean/MrtRational.h"

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include "kernel/MStlIndexing.h"
-#include "kernel/MStlStorageState.h"
+#include "kernel/mesh/tracking/MStlStorageState.h"
+#include "kernel/mesh/elements/MStlIndexing.h"
 #include "kernel/formats/MStlSaxArrays.h"
 #include "xmlpersist/SAXPersist.h"
 

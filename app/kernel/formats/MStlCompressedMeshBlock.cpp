@@ -2,11 +2,11 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include "kernel/MLittleEndian.h"
-#include "kernel/MStlBase.h"
-#include "kernel/MStlProgress.h"
-#include "kernel/MStlTriangleWalk.h"
-#include "kernel/MStlIndexing.h"
+#include "kernel/mesh/containers/MLittleEndian.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlTriangleWalk.h"
+#include "kernel/mesh/elements/MStlIndexing.h"
+#include "kernel/mesh/elements/MStlProgress.h"
 
 namespace compressedblock {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 #include <boost/shared_ptr.hpp>
-#include "kernel/MStlGrowBorder.h"
+#include "kernel/mesh/regions/MStlGrowBorder.h"
 #include "xmlpersist/SAXStreamBinary.h"
 
 class IProgressDelegate;

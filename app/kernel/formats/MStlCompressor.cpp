@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <new>
 #include "common/MFile.h"
-#include "kernel/MLittleEndian.h"
-#include "kernel/MStlBase.h"
-#include "kernel/MStlProgress.h"
-#include "kernel/MStlTriangleWalk.h"
+#include "kernel/mesh/containers/MLittleEndian.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/elements/MStlProgress.h"
+#include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/formats/MStlCompressedMeshBlock.h"
 
 namespace {

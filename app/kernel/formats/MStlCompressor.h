@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 #include <boost/shared_ptr.hpp>
-#include "kernel/MStlGrowBorder.h"
-#include "kernel/MStlOperand.h"
+#include "kernel/mesh/regions/MStlGrowBorder.h"
+#include "kernel/mesh/elements/MStlOperand.h"
 
 class MFile;
 class IProgressDelegate;

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 #include <boost/shared_ptr.hpp>
-#include "kernel/MStlStorageState.h"
+#include "kernel/mesh/tracking/MStlStorageState.h"
 
 class MFile;
 struct MStlColorTrianglePoints;

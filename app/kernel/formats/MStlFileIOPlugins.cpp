@@ -3,11 +3,11 @@
 #include <limits>
 #include <set>
 #include "common/MFile.h"
-#include "kernel/MIDCardFileIO.h"
-#include "kernel/MStlBase.h"
-#include "kernel/MStlDependency.h"
-#include "kernel/MStlDependencyParsers.h"
-#include "kernel/MStlRevision.h"
+#include "kernel/mesh/tracking/MIDCardFileIO.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/tracking/MStlDependency.h"
+#include "kernel/formats/MStlDependencyParsers.h"
+#include "kernel/mesh/tracking/MStlRevision.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 #include <type_traits>
 #include <typeinfo>
 #include "common/MFile.h"
-#include "kernel/MStlBase.h"
-#include "kernel/MStlBaseFaceGroupInfo.h"
-#include "kernel/MStlNamedMasks.h"
-#include "kernel/MStlRegisteredIDs.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/regions/MStlBaseFaceGroupInfo.h"
+#include "kernel/mesh/regions/MStlNamedMasks.h"
+#include "kernel/mesh/elements/MStlRegisteredIDs.h"
 #include "kernel/formats/MStlFileIO.h"
-#include "kernel/MStlIndexing.h"
-#include "kernel/MStlTriangleColors.h"
+#include "kernel/mesh/elements/MStlIndexing.h"
+#include "kernel/mesh/features/MStlTriangleColors.h"
 
 namespace {
 

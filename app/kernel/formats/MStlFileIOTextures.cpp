@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 #include "common/MFile.h"
-#include "kernel/MStlBase.h"
-#include "kernel/MStlIndexScopes.h"
-#include "kernel/MStlTexture.h"
-#include "kernel/MStlTextureFactory.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlIndexScopes.h"
+#include "kernel/mesh/textures/MStlTexture.h"
+#include "kernel/mesh/textures/MStlTextureFactory.h"
 #include "kernel/formats/MStlFileIO.h"
 #include "kernel/formats/MStlFileIOPlugins.h"
-#include "kernel/MStlHybrid.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 #include "platform/win/CodePage.h"
 
 namespace {

@@ -7,70 +7,12 @@
 #include "common/MFileName.h"
 #include "common/MInternalUnits.h"
 #include "common/ProgressReporter.h"
-#include "kernel/MLittleEndian.h"
-#include "kernel/MStlBase.h"
-#include "kernel/MStlHybrid.h"
-#include "kernel/MStlTriangleColors.h"
+#include "kernel/mesh/containers/MLittleEndian.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/features/MStlTriangleColors.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 #include "platform/win/Format.h"
 
-
-namespace {
-const unsigned char* FindBytes(const char* text, const unsigned char* data, size_t length)
-{
-    const size_t n = std::strlen(text);
-    if (n == 0 || n > length)
-        return nullptr;
-    for (size_t i = 0; i + n <= length; ++i)
-        if (data[i] == uint8_t(text[0]) && std::memcmp(data + i, text, n) == 0)
-            return data + i;
-    return nullptr;
-}
-} // namespace
-
-void ReadStlHeaderAttributes(const unsigned char* header, size_t length, StlHeaderAttributes& out)
-{
-    out = StlHeaderAttributes();
-    const size_t searched = std::min<size_t>(length, 80);
-    // Bytes that hold colour or material data, not text.
-    bool data[80] = {};
-    if (const unsigned char* c = FindBytes("COLOR=", header, searched)) {
-        out.colourFound = true;
-        const size_t at = size_t(c - header) + 6;
-        if (at + 4 <= length) {
-            out.colourData = true;
-            out.material.diffuse = GetLE(header + at);
-            for (size_t k = at; k < at + 4 && k < 80; ++k)
-                data[k] = true;
-        }
-        if (const unsigned char* m = FindBytes(",MATERIAL=", header, searched)) {
-            const size_t mat = size_t(m - header) + 10;
-            if (mat + 16 <= length) {
-                out.materialFound = true;
-                out.material.ambient = GetLE(header + mat);
-                out.material.specular = GetLE(header + mat + 4);
-                out.material.emissive = GetLE(header + mat + 8);
-                out.material.shininess = GetLEFloat(header + mat + 12);
-                for (size_t k = mat; k < mat + 16 && k < 80; ++k)
-                    data[k] = true;
-            }
-        }
-    }
-    char text[81];
-    size_t n = 0;
-    for (size_t i = 0; i < searched; ++i) {
-        if (data[i]) {
-            text[n++] = ' ';
-            continue;
-        }
-        if (header[i] == 0)
-            break;
-        text[n++] = char(header[i]);
-    }
-    text[n] = 0;
-    out.support = std::strstr(text, "ISSUP") != nullptr;
-    out.solid = std::strstr(text, "SOLID") != nullptr;
-    out.faces = std::strstr(text, "FACES") != nullptr;
-}
 
 bool IsAsciiStlFile(MFile& file)
 {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include "kernel/mesh/core/MStlHeaderAttributes.h"
 
 class MFile;
 class MFileName;
@@ -12,14 +13,6 @@ class MStlBase;
 struct MStlTriangle;
 class IncrementalProgress;
 
-struct MStlMaterial {
-    uint32_t ambient = 0xFF808080u;
-    uint32_t diffuse = 0xFFC0C0C0u;
-    uint32_t specular = 0xFF808080u;
-    uint32_t emissive = 0xFF000000u;
-    float shininess = 20.0f;
-    bool hasColour = false;
-};
 
 // Bits 0-4 red, 5-9 green, 10-14 blue, bit 15: no colour of its own.
 inline uint16_t PackStlFacetColor(uint32_t c)
@@ -46,22 +39,6 @@ inline bool StlFileToInternal(double product, int32_t& out)
     return true;
 }
 
-// The application's attributes in an 80-byte binary header.
-struct StlHeaderAttributes {
-    bool colourFound = false;    // "COLOR="
-    bool colourData = false;     // its four colour bytes lie inside the buffer
-    bool materialFound = false;  // ",MATERIAL=" with its sixteen bytes
-    MStlMaterial material;       // defaults where not found
-    bool support = false;        // "ISSUP"
-    bool solid = false;          // "SOLID"
-    bool faces = false;          // "FACES"
-    // "SOLID" sets the flag, which is also its default; "FACES" clears it and wins.
-    bool SupposedSolid() const { return !faces; }
-};
-// "COLOR=" and ",MATERIAL=" are searched over all bytes (their data only where it lies
-// inside); the flags as text up to the first zero byte, with the colour and material data
-// passed over so that a zero byte in a colour does not hide them.
-void ReadStlHeaderAttributes(const unsigned char* header, size_t length, StlHeaderAttributes& out);
 
 // True when "facet normal" or "outer loop" (any case) is in the first 300 bytes, unless
 // the file's size is exactly that of a binary file with the count stored at byte 80.

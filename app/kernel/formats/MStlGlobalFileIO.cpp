@@ -6,7 +6,7 @@
 #include <vector>
 #include "common/MFileMemory.h"
 #include "common/MString.h"
-#include "kernel/MStlBase.h"
+#include "kernel/mesh/core/MStlBase.h"
 #include "kernel/formats/MStlCompressor.h"
 #include "kernel/formats/MStlFileIO.h"
 #include "kernel/formats/MStlQuantized.h"

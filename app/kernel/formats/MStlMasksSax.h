@@ -5,9 +5,9 @@
 // keeps open while its children are written and read.
 #include <cstdint>
 #include <string>
-#include "kernel/MStlGraphMasks.h"
-#include "kernel/MStlNamedMaskPersister.h"
-#include "kernel/MStlNamedMasks.h"
+#include "kernel/mesh/regions/MStlGraphMasks.h"
+#include "kernel/mesh/regions/MStlNamedMaskPersister.h"
+#include "kernel/mesh/regions/MStlNamedMasks.h"
 
 class MStlBase;
 class IAmANamedStlMask;

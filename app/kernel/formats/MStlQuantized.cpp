@@ -4,11 +4,11 @@
 #include <new>
 #include <vector>
 #include "common/MFile.h"
-#include "kernel/MStlBase.h"
-#include "kernel/MStlProgress.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/elements/MStlProgress.h"
 #include "kernel/formats/MStlCompressedMeshBlock.h"
-#include "kernel/MStlBaseProperties.h"
-#include "kernel/MStlIndexing.h"
+#include "kernel/mesh/core/MStlBaseProperties.h"
+#include "kernel/mesh/elements/MStlIndexing.h"
 
 namespace {
 

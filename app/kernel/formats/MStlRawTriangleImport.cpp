@@ -1,5 +1,5 @@
 #include "kernel/formats/MStlRawTriangleImport.h"
-#include "kernel/formats/MStlOnDiskStore.h"
+#include "kernel/mesh/storage/MStlOnDiskStore.h"
 #include "kernel/formats/MStlBinaryStlPlacement.h"
 #include <algorithm>
 #include <cmath>
@@ -8,12 +8,12 @@
 #include "common/MFileName.h"
 #include "common/MInternalUnits.h"
 #include "common/ProgressReporter.h"
-#include "kernel/MStlBase.h"
-#include "kernel/MLittleEndian.h"
-#include "kernel/MStlBulkInsert.h"
-#include "kernel/MStlBaseMasks.h"
-#include "kernel/MStlHybrid.h"
-#include "kernel/MStlTriangleColors.h"
+#include "kernel/mesh/containers/MLittleEndian.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
+#include "kernel/mesh/core/MStlBulkInsert.h"
+#include "kernel/mesh/features/MStlTriangleColors.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <cwctype>
 #include <locale>
 #include <sstream>
-#include "kernel/MLittleEndian.h"
-#include "kernel/MStlBase.h"
-#include "kernel/MStlSurface.h"
-#include "kernel/MStlIndexing.h"
+#include "kernel/mesh/containers/MLittleEndian.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/elements/MStlIndexing.h"
+#include "kernel/mesh/features/MStlSurface.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
 #include "xmlpersist/SAXStreamBinary.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include "kernel/MLittleEndian.h"
+#include "kernel/mesh/containers/MLittleEndian.h"
 
 class MSAXReader;
 class MSAXWriter;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 #include <vector>
-#include "kernel/MStlElements.h"
+#include "kernel/mesh/elements/MStlElements.h"
 
 namespace {
 

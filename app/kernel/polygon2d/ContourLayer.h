@@ -7,7 +7,7 @@
 // same users share. Point arrays and polyline data are malloc'ed and freed; the records
 // themselves are new'ed and deleted.
 #include <cstdint>
-#include "kernel/M3dBorder.h"
+#include "kernel/mesh/containers/M3dBorder.h"
 
 struct CONTOUR_LAYER;
 

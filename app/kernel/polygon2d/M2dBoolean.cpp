@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <set>
 
+
 namespace {
 
 using i128 = __int128;

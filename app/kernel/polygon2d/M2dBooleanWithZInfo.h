@@ -4,7 +4,7 @@
 // points and subdivision midpoints get values interpolated along their line, and the
 // extraction gives each output point the mean of its graph point's values.
 #include <cstdint>
-#include "kernel/MDataMask.h"
+#include "stdbase/MDataMask.h"
 #include "kernel/polygon2d/M2dBoolean.h"
 
 class M2dBooleanWithZInfo : public M2dBoolean {

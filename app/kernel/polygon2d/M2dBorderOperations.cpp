@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
-#include "kernel/MDataMask.h"
+#include "stdbase/MDataMask.h"
 #include "kernel/polygon2d/M2dBoolean.h"
 #include "kernel/polygon2d/M2dOffsetter.h"
 

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 #include "common/Locking.h"
-#include "kernel/DList.h"
-#include "kernel/M3dBorder.h"
-#include "kernel/MDataMaskContainer.h"
+#include "kernel/mesh/containers/DList.h"
+#include "kernel/mesh/containers/M3dBorder.h"
+#include "stdbase/MDataMaskContainer.h"
 #include "xmlpersist/SAXPersist.h"
 
 struct M2dGraphLine;

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
-#include "kernel/M3dBorder.h"
+#include "kernel/mesh/containers/M3dBorder.h"
 #include "kernel/polygon2d/M2dEdgeIndex.h"
 
 // The caller's data of a point, handed back in the triangles, and the point's score while

@@ -2,7 +2,7 @@
 // Closest points of two 3D segments and a strict order of triangles by their corners, for
 // the remeshing operators.
 #include <cstdint>
-#include "kernel/MStlElements.h"
+#include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/geometry/MMPoint.h"
 
 // Parameters s on Q0 -> Q1 and u on P0 -> P1 of the closest points of the two lines (not

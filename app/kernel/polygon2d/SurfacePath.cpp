@@ -2,9 +2,9 @@
 #include <cmath>
 #include <functional>
 #include <set>
-#include "kernel/MStlBase.h"
-#include "kernel/MStlEdgeQuery.h"
-#include "kernel/MStlTriangleWalk.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/elements/MStlEdgeQuery.h"
+#include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/geometry/PointTriangleDistance.h"
 
 namespace {

@@ -7,7 +7,7 @@
 // paths need neither deep recursion nor a copy of the set per step.
 #include <cstdint>
 #include <vector>
-#include "kernel/MStlElements.h"
+#include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/geometry/MMPoint.h"
 #include "kernel/geometry/VectorMath.h"
 

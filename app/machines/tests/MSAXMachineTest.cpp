@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "common/MFileMemory.h"
-#include "kernel/MStlBase.h"
+#include "kernel/mesh/core/MStlBase.h"
 #include "machines/MSAXMachine.h"
 
 TEST(MSAXMachine, PlatformDefaultsAndQueries)

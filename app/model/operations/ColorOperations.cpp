@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kernel/MStlBase.h"
-#include "kernel/MStlTriangleColors.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/features/MStlTriangleColors.h"
 #include "model/operations/LogUtilities.h"
 #include "model/operations/MarkingOperations.h"
 #include "model/operations/OperationManager.h"

@@ -1,9 +1,9 @@
 #include "model/operations/ContractValidators.h"
 
 #include "common/LoadResourceText.h"
-#include "kernel/MStlBase.h"
-#include "kernel/MStlHybrid.h"
-#include "kernel/formats/MStlOnDiskStore.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
+#include "kernel/mesh/storage/MStlOnDiskStore.h"
 #include "model/operations/MemoryStates.h"
 #include "model/operations/OperationKinds.h"
 #include "model/operations/UndoableAction.h"

@@ -1,7 +1,7 @@
 #include "model/operations/MemoryStates.h"
 
-#include "kernel/MStlBase.h"
-#include "kernel/MStlHybrid.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 #include "model/operations/OperationManager.h"
 #include "model/scene/IPreferences.h"
 #include "model/scene/Part.h"

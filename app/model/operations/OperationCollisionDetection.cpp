@@ -4,8 +4,8 @@
 
 #include <log4cxx/logger.h>
 
-#include "kernel/MStlBase.h"
-#include "kernel/TriangleClearance.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/queries/TriangleClearance.h"
 #include "model/operations/MemoryStates.h"
 #include "model/operations/PartOperationServices.h"
 #include "model/scene/Part.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/M3DTriangleTree.h"
+#include "kernel/mesh/queries/M3DTriangleTree.h"
 #include "model/operations/OperationTemplates.h"
 
 class IStlMarkTriangles;

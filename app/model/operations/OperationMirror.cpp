@@ -6,7 +6,7 @@
 
 #include "common/MInternalUnits.h"
 #include "common/MUserUnit.h"
-#include "kernel/MStlBase.h"
+#include "kernel/mesh/core/MStlBase.h"
 #include "model/operations/LogUtilities.h"
 #include "model/operations/MarkingOperations.h"
 #include "model/operations/PartOperationServices.h"

@@ -3,8 +3,8 @@
 #include <map>
 #include <vector>
 
-#include "kernel/MStlBase.h"
 #include "common/MInternalUnits.h"
+#include "kernel/mesh/core/MStlBase.h"
 #include "model/operations/LogUtilities.h"
 #include "model/operations/MarkingOperations.h"
 #include "model/operations/PartOperationServices.h"

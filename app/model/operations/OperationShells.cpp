@@ -5,8 +5,8 @@
 
 #include "common/LoadResourceText.h"
 #include "common/MUserUnit.h"
-#include "kernel/MStlBase.h"
-#include "kernel/MStlTextureFactory.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/textures/MStlTextureFactory.h"
 #include "model/operations/MarkingOperations.h"
 #include "model/scene/History.h"
 #include "model/scene/Part.h"

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "common/MInternalUnits.h"
-#include "kernel/MStlBase.h"
-#include "kernel/MStlBaseProperties.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseProperties.h"
 #include "model/operations/MarkingOperations.h"
 #include "model/operations/OperationManager.h"
 #include "model/operations/PartCollection.h"

@@ -5,9 +5,9 @@
 #include <cstdlib>
 
 #include "common/MInternalUnits.h"
-#include "kernel/MNewSlicer.h"
-#include "kernel/MStlBase.h"
-#include "kernel/MStlElements.h"
+#include "kernel/mesh/queries/MNewSlicer.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/elements/MStlElements.h"
 #include "model/scene/Part.h"
 
 using namespace CorvanCore;

@@ -4,8 +4,8 @@
 #include <set>
 
 #include "common/LoadResourceText.h"
-#include "kernel/MStlBase.h"
-#include "kernel/MStlPosition.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlPosition.h"
 #include "model/operations/ContractValidators.h"
 #include "model/operations/OperationKinds.h"
 #include "model/operations/OperationManager.h"

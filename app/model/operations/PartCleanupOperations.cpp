@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "kernel/MStlBase.h"
-#include "kernel/MStlTriangleColors.h"
-#include "kernel/MStlWireframe.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/features/MStlTriangleColors.h"
+#include "kernel/mesh/regions/MStlWireframe.h"
 #include "model/operations/LogUtilities.h"
 #include "model/operations/MarkingOperations.h"
 #include "model/operations/PartOperationServices.h"

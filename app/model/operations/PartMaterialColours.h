@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "base/MMaterial.h"
-#include "kernel/MStlBase.h"
+#include "kernel/mesh/core/MStlBase.h"
 
 namespace CorvanCore {
 

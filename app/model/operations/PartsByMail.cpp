@@ -11,8 +11,8 @@
 
 #include "common/MFile.h"
 #include "common/MFileName.h"
-#include "kernel/MStlBase.h"
-#include "kernel/TextConversion.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "model/exchange/TextConversion.h"
 #include "model/operations/PartCollection.h"
 #include "model/scene/Application.h"
 #include "model/scene/Database.h"

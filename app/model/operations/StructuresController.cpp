@@ -1,8 +1,8 @@
 #include "model/operations/StructuresController.h"
 
 #include "common/MInternalUnits.h"
-#include "kernel/MStlBase.h"
-#include "kernel/MStlRevisionGuid.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/tracking/MStlRevisionGuid.h"
 #include "model/operations/OperationManager.h"
 #include "model/scene/Application.h"
 #include "model/scene/Database.h"

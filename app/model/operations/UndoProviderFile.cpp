@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/MFile.h"
-#include "kernel/formats/MProcessSlots.h"
+#include "kernel/mesh/storage/MProcessSlots.h"
 #include "model/operations/OperationManager.h"
 #include "model/scene/Application.h"
 #include "model/scene/Database.h"

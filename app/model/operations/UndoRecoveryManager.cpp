@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "kernel/formats/MProcessSlots.h"
+#include "kernel/mesh/storage/MProcessSlots.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/Errors.h"
 #include "platform/win/LockFile.h"

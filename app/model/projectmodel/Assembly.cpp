@@ -1,7 +1,7 @@
 #include "model/projectmodel/Assembly.h"
 
-#include "kernel/MStlBase.h"
-#include "kernel/MStlRevisionGuid.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/tracking/MStlRevisionGuid.h"
 #include "slicing/properties/PersistentProperties.h"
 
 namespace HvnAM {

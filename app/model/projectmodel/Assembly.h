@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "kernel/MChangeTracker.h"
-#include "kernel/MStlDependency.h"
+#include "kernel/mesh/tracking/MChangeTracker.h"
+#include "kernel/mesh/tracking/MStlDependency.h"
 #include "kernel/geometry/MMTransform.h"
 #include "model/projectmodel/Object.h"
 

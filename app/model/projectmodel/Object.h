@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/MStlRevision.h"
+#include "kernel/mesh/tracking/MStlRevision.h"
 
 class PersistentProperties;
 

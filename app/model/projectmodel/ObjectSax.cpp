@@ -1,11 +1,11 @@
 #include "model/projectmodel/ObjectSax.h"
 
-#include "kernel/MIDCardSax.h"
+#include "kernel/mesh/tracking/MIDCardSax.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
 
 #include "common/MFile.h"
-#include "kernel/MIDCardFileIO.h"
+#include "kernel/mesh/tracking/MIDCardFileIO.h"
 #include "kernel/formats/MStlFileIO.h"
 #include "model/projectmodel/Object.h"
 #include "slicing/properties/PersistentProperties.h"

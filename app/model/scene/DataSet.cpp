@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "kernel/MIDCardFileIO.h"
+#include "kernel/mesh/tracking/MIDCardFileIO.h"
 #include "model/projectmodel/Object.h"
 #include "model/projectmodel/ObjectSax.h"
 #include "model/scene/Database.h"

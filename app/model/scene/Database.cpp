@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "kernel/MStlBase.h"
+#include "kernel/mesh/core/MStlBase.h"
 #include "model/scene/DataSet.h"
 #include "model/scene/Part.h"
 

@@ -2,8 +2,8 @@
 
 #include <set>
 
-#include "kernel/MStlBase.h"
-#include "kernel/MStlRevision.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/tracking/MStlRevision.h"
 #include "model/projectmodel/Object.h"
 #include "model/scene/Application.h"
 #include "model/scene/DataSet.h"

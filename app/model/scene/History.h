@@ -13,7 +13,7 @@
 
 #include <boost/noncopyable.hpp>
 
-#include "kernel/MHistory.h"
+#include "kernel/mesh/tracking/MHistory.h"
 #include "model/scene/Database.h"
 #include "model/scene/Notifications.h"
 #include "model/scene/UndoPersist.h"

@@ -5,15 +5,15 @@
 
 #include <optional>
 
-#include "kernel/MStlBase.h"
-#include "kernel/MStlHybrid.h"
-#include "kernel/MStlPosition.h"
-#include "kernel/MStlRevision.h"
-#include "kernel/MDataMask.h"
-#include "kernel/MStlCallback.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
+#include "kernel/mesh/core/MStlPosition.h"
+#include "kernel/mesh/tracking/MStlRevision.h"
+#include "stdbase/MDataMask.h"
+#include "kernel/mesh/tracking/MStlCallback.h"
 #include "kernel/geometry/MMPoint.h"
-#include "kernel/MStlBaseProperties.h"
-#include "kernel/MStlBaseMasks.h"
+#include "kernel/mesh/core/MStlBaseProperties.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
 #include "model/scene/Application.h"
 #include "model/scene/Database.h"
 #include "model/scene/Part.h"

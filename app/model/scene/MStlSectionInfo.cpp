@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "common/MInternalUnits.h"
-#include "kernel/MStlBase.h"
-#include "kernel/MStlElements.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/polygon2d/MMBaseTriangleFiller.h"
 #include "model/scene/DataSet.h"
 #include "model/scene/Part.h"

@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "kernel/M3dBorder.h"
-#include "kernel/MChangeTracker.h"
-#include "kernel/MNewSlicer.h"
+#include "kernel/mesh/containers/M3dBorder.h"
+#include "kernel/mesh/tracking/MChangeTracker.h"
+#include "kernel/mesh/queries/MNewSlicer.h"
 #include "kernel/geometry/MMPoint.h"
 #include "kernel/geometry/MMTransform.h"
 

@@ -5,8 +5,8 @@
 
 #include "common/MFileMemory.h"
 #include "common/MInternalUnits.h"
-#include "kernel/MStlBase.h"
-#include "kernel/MStlPrimitiveCreator.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlPrimitiveCreator.h"
 #include "machines/MSAXMachine.h"
 #include "model/scene/Database.h"
 #include "model/scene/DataSet.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "kernel/MStlBase.h"
+#include "kernel/mesh/core/MStlBase.h"
 #include "model/scene/Database.h"
 #include "model/scene/DataSet.h"
 #include "model/scene/Group.h"

@@ -3,7 +3,7 @@
 #include <bit>
 #include <cmath>
 
-#include "kernel/MSAXTypedValues.h"
+#include "kernel/mesh/elements/MSAXTypedValues.h"
 #include "model/scene/IPreferences.h"
 #include "model/scene/UndoPersist.h"
 #include "xmlpersist/MSAXReader.h"

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "common/MInternalUnits.h"
-#include "kernel/MIDCardSax.h"
-#include "kernel/MSAXTypedValues.h"
-#include "kernel/MStlBase.h"
-#include "kernel/MStlRevision.h"
-#include "kernel/formats/MSaxReferences.h"
+#include "kernel/mesh/tracking/MIDCardSax.h"
+#include "kernel/mesh/elements/MSAXTypedValues.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/tracking/MStlRevision.h"
+#include "model/exchange/MSaxReferences.h"
 #include "kernel/formats/MStlFaceGroupSax.h"
 #include "model/projectmodel/ObjectSax.h"
 #include "model/scene/Database.h"

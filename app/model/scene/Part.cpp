@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "common/MFile.h"
-#include "kernel/MStlBase.h"
+#include "kernel/mesh/core/MStlBase.h"
 #include "model/projectmodel/Assembly.h"
 #include "model/projectmodel/Object.h"
 #include "model/projectmodel/ObjectSax.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "kernel/MChangeTracker.h"
-#include "kernel/MStlRevisionGuid.h"
+#include "kernel/mesh/tracking/MChangeTracker.h"
+#include "kernel/mesh/tracking/MStlRevisionGuid.h"
 #include "kernel/geometry/MMTransform.h"
 #include "model/scene/DataSet.h"
 #include "model/scene/ItemInterfaces.h"

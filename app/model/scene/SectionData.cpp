@@ -1,6 +1,6 @@
 #include "model/scene/SectionData.h"
 
-#include "kernel/MSAXTypedValues.h"
+#include "kernel/mesh/elements/MSAXTypedValues.h"
 #include "model/scene/DataSet.h"
 #include "model/scene/IPreferences.h"
 #include "model/scene/PropertyCollection.h"

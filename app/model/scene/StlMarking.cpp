@@ -1,6 +1,6 @@
 #include "model/scene/StlMarking.h"
 
-#include "kernel/MStlBase.h"
+#include "kernel/mesh/core/MStlBase.h"
 
 namespace CorvanCore {
 

@@ -5,8 +5,8 @@
 // marks or the mesh.
 #include <cstdint>
 
-#include "kernel/MStlMarkTriangles.h"
-#include "kernel/MStlWireframe.h"
+#include "kernel/mesh/regions/MStlMarkTriangles.h"
+#include "kernel/mesh/regions/MStlWireframe.h"
 
 namespace CorvanCore {
 

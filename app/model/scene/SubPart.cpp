@@ -1,6 +1,6 @@
 #include "model/scene/SubPart.h"
 
-#include "kernel/MStlBase.h"
+#include "kernel/mesh/core/MStlBase.h"
 #include "model/projectmodel/Assembly.h"
 #include "model/scene/Database.h"
 #include "model/scene/DataSet.h"

@@ -13,7 +13,7 @@
 
 #include <boost/noncopyable.hpp>
 
-#include "kernel/MChangeTracker.h"
+#include "kernel/mesh/tracking/MChangeTracker.h"
 #include "model/scene/ItemInterfaces.h"
 #include "model/scene/PropertyCollection.h"
 

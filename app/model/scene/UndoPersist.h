@@ -13,7 +13,7 @@
 
 #include <boost/noncopyable.hpp>
 
-#include "kernel/MRegisteredID.h"
+#include "kernel/mesh/tracking/MRegisteredID.h"
 
 class MFile;
 class MMTransform;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/MChangeTracker.h"
+#include "kernel/mesh/tracking/MChangeTracker.h"
 #include "model/scene/SaxMeshReference.h"
 #include "model/scene/PropertyCollection.h"
 #include "model/scene/UndoPersist.h"

@@ -6,7 +6,7 @@
 #include <map>
 #include <utility>
 
-#include "kernel/MSAXTypedValues.h"
+#include "kernel/mesh/elements/MSAXTypedValues.h"
 #include "model/scene/ItemInterfaces.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"

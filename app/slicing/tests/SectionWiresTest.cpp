@@ -4,8 +4,8 @@
 #include <set>
 #include <vector>
 #include "StatusRecorder.h"
-#include "kernel/MStlBase.h"
-#include "kernel/tests/MeshFixtures.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/tests/MeshFixtures.h"
 #include "slicing/SectionWires.h"
 
 namespace {

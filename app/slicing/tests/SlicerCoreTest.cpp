@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "SlicerTestSupport.h"
-#include "kernel/MStlGraph.h"
-#include "kernel/MStlHybrid.h"
+#include "kernel/mesh/features/MStlGraph.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 #include "kernel/geometry/MMTransform.h"
 #include "slicing/MStlOperatorSlicer.h"
 

@@ -12,9 +12,9 @@
 #include <tuple>
 #include <vector>
 
-#include "kernel/MStlBase.h"
-#include "kernel/MStlCompact.h"
-#include "kernel/tests/MeshFixtures.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/storage/MStlCompact.h"
+#include "kernel/mesh/tests/MeshFixtures.h"
 #include "slicing/MSliceTargets.h"
 
 namespace slicertest {

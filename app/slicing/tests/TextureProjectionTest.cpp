@@ -2,12 +2,12 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
-#include "kernel/MStlBase.h"
-#include "kernel/MStlTexture.h"
-#include "kernel/MStlTextureFactory.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/textures/MStlTexture.h"
+#include "kernel/mesh/textures/MStlTextureFactory.h"
 #include "kernel/geometry/VectorMath.h"
 #include "slicing/TextureProjection.h"
-#include "kernel/tests/MeshFixtures.h"
+#include "kernel/mesh/tests/MeshFixtures.h"
 
 using fixtures::Triangles;
 

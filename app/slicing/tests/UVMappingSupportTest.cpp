@@ -3,10 +3,10 @@
 #include <random>
 #include <stdexcept>
 #include <vector>
-#include "kernel/MStlBase.h"
-#include "kernel/MStlTexture.h"
-#include "kernel/MStlTextureFactory.h"
-#include "kernel/tests/MeshFixtures.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/textures/MStlTexture.h"
+#include "kernel/mesh/textures/MStlTextureFactory.h"
+#include "kernel/mesh/tests/MeshFixtures.h"
 #include "slicing/MinMaxGrid.h"
 #include "slicing/UVMappingSupport.h"
 

@@ -1,6 +1,6 @@
 #include "ui/preferences/PreferenceChapters.h"
 
-#include "kernel/MStlTriangleColors.h"
+#include "kernel/mesh/features/MStlTriangleColors.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include "common/MInternalUnits.h"
-#include "kernel/MStlShellManager.h"
+#include "kernel/mesh/regions/MStlShellManager.h"
 #include "platform/win/Format.h"
 
 namespace {

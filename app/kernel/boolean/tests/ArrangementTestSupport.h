@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ExactTestSupport.h"
-#include "kernel/MStlBase.h"
+#include "kernel/mesh/core/MStlBase.h"
 #include "kernel/boolean/MrtConstraintTriangulator.h"
 #include "kernel/boolean/MrtCoplanarPair.h"
 #include "kernel/boolean/MrtIntersectionContext.h"
@@ -18,7 +18,7 @@
 #include "kernel/boolean/MrtPredicates.h"
 #include "kernel/boolean/MrtRationalStl.h"
 #include "kernel/boolean/MrtTrianglePair.h"
-#include "kernel/MStlBaseMasks.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
 
 namespace exact_test {
 

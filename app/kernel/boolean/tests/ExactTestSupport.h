@@ -10,8 +10,8 @@
 
 #include <array>
 
-#include "kernel/MStlBase.h"
-#include "kernel/MStlElements.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/boolean/HvnRationalMemory.h"
 #include "kernel/boolean/MrtLongInteger.h"
 #include "kernel/boolean/MrtRationalStlPoint.h"

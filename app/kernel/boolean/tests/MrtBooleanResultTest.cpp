@@ -13,8 +13,8 @@
 #include <utility>
 
 #include "ExactTestSupport.h"
-#include "kernel/MStlBase.h"
-#include "kernel/MStlTriangleWalk.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/boolean/HvnRationalMemory.h"
 #include "kernel/boolean/MrtConstructions.h"
 #include "kernel/boolean/MrtOperatorBoolean.h"

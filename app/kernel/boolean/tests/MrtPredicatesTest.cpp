@@ -1,5 +1,5 @@
 #include "ExactTestSupport.h"
-#include "kernel/MStlBase.h"
+#include "kernel/mesh/core/MStlBase.h"
 #include "kernel/boolean/MrtConstraint.h"
 #include "kernel/boolean/MrtPredicates.h"
 

@@ -1,7 +1,7 @@
 #include "ExactTestSupport.h"
-#include "kernel/MStlBase.h"
+#include "kernel/mesh/core/MStlBase.h"
 #include "kernel/boolean/MrtRationalStl.h"
-#include "kernel/MStlBaseMasks.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
 
 using namespace exact_test;
 

@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "kernel/MEmptyFeatureRemover.h"
-#include "kernel/MStlBase.h"
-#include "kernel/MStlFeature.h"
-#include "kernel/MStlSurface.h"
-#include "kernel/MStlTriangleWalk.h"
+#include "kernel/mesh/regions/MEmptyFeatureRemover.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/features/MStlFeature.h"
+#include "kernel/mesh/features/MStlSurface.h"
+#include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/boolean/MrtPredicates.h"
 #include "kernel/boolean/MrtSelfUnionPreparation.h"
 

@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "ExactTestSupport.h"
-#include "kernel/MStlBase.h"
-#include "kernel/MStlSurface.h"
-#include "kernel/MStlTriangleWalk.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/features/MStlSurface.h"
+#include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/boolean/MrtOperandSet.h"
 #include "kernel/boolean/MrtPlanarGraph.h"
 #include "kernel/boolean/MrtSweepOrder.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <vector>
-#include "kernel/MDataMask.h"
+#include "stdbase/MDataMask.h"
 #include "kernel/polygon2d/M2dGraph.h"
 
 namespace {

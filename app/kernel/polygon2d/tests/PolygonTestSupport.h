@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <random>
 #include <vector>
-#include "kernel/M3dBorder.h"
+#include "kernel/mesh/containers/M3dBorder.h"
 
 namespace polytest {
 

@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <random>
-#include "kernel/MStlBase.h"
+#include "kernel/mesh/core/MStlBase.h"
 #include "kernel/polygon2d/SegmentTriangleHelpers.h"
 #include "kernel/polygon2d/SurfacePath.h"
-#include "kernel/tests/MeshFixtures.h"
-#include "kernel/MStlEdgeQuery.h"
+#include "kernel/mesh/elements/MStlEdgeQuery.h"
+#include "kernel/mesh/tests/MeshFixtures.h"
 
 namespace {
 

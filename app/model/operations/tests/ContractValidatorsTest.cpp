@@ -8,8 +8,8 @@
 
 #include "OperationsTestSupport.h"
 #include "common/LoadResourceText.h"
-#include "kernel/MStlBase.h"
-#include "kernel/MStlHybrid.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 #include "model/operations/ContractValidators.h"
 #include "model/operations/MemoryStates.h"
 #include "model/operations/OperationKinds.h"

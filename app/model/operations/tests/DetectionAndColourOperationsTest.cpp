@@ -6,8 +6,8 @@
 
 #include "PartOperationsTestSupport.h"
 #include "common/LoadResourceText.h"
-#include "kernel/MStlHybrid.h"
-#include "kernel/MStlTriangleColors.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
+#include "kernel/mesh/features/MStlTriangleColors.h"
 #include "model/operations/ColorOperations.h"
 #include "model/operations/OperationCenterParts.h"
 #include "model/operations/OperationCollisionDetection.h"

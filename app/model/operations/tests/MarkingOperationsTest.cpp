@@ -9,7 +9,7 @@
 #include "OperationsTestSupport.h"
 #include "base/tests/LogCapture.h"
 #include "common/MUserUnit.h"
-#include "kernel/MStlSurfaceBorder.h"
+#include "kernel/mesh/features/MStlSurfaceBorder.h"
 #include "model/operations/MarkingOperations.h"
 #include "model/operations/OperationManager.h"
 #include "model/scene/Application.h"

@@ -9,7 +9,7 @@
 #include "OperationsTestSupport.h"
 #include "common/LoadResourceText.h"
 #include "common/MUserUnit.h"
-#include "kernel/MStlTextureFactory.h"
+#include "kernel/mesh/textures/MStlTextureFactory.h"
 #include "model/operations/OperationKinds.h"
 #include "model/operations/OperationManager.h"
 #include "model/operations/OperationShells.h"

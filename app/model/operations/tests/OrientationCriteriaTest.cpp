@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/MInternalUnits.h"
-#include "kernel/MStlBase.h"
+#include "kernel/mesh/core/MStlBase.h"
 #include "model/operations/OrientationCriteria.h"
 #include "model/scene/Part.h"
 

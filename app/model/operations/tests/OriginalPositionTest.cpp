@@ -8,7 +8,7 @@
 #include "../../scene/tests/SceneTestSupport.h"
 #include "OperationsTestSupport.h"
 #include "common/LoadResourceText.h"
-#include "kernel/MStlPosition.h"
+#include "kernel/mesh/core/MStlPosition.h"
 #include "model/operations/ContractValidators.h"
 #include "model/operations/OperationKinds.h"
 #include "model/operations/OperationManager.h"

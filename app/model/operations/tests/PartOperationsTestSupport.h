@@ -12,7 +12,7 @@
 #include "../../scene/tests/SceneTestSupport.h"
 #include "OperationsTestSupport.h"
 #include "base/tests/LogCapture.h"
-#include "kernel/MStlBase.h"
+#include "kernel/mesh/core/MStlBase.h"
 #include "model/operations/OperationManager.h"
 #include "model/operations/PartOperationServices.h"
 #include "model/scene/Application.h"

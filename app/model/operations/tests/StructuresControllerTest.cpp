@@ -6,7 +6,7 @@
 #include "../../scene/tests/SaxTestSupport.h"
 #include "../../scene/tests/SceneTestSupport.h"
 #include "OperationsTestSupport.h"
-#include "kernel/MStlRevisionGuid.h"
+#include "kernel/mesh/tracking/MStlRevisionGuid.h"
 #include "model/operations/OperationManager.h"
 #include "model/operations/SceneOperations.h"
 #include "model/operations/StructuresController.h"

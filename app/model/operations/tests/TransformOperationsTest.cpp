@@ -4,7 +4,7 @@
 
 #include "PartOperationsTestSupport.h"
 #include "common/LoadResourceText.h"
-#include "kernel/MHistory.h"
+#include "kernel/mesh/tracking/MHistory.h"
 #include "model/operations/OperationMirror.h"
 #include "model/operations/OperationRescale.h"
 #include "model/operations/OperationRotateBottomPlane.h"

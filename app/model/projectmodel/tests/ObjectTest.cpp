@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "common/MFileMemory.h"
-#include "kernel/MStlBase.h"
+#include "kernel/mesh/core/MStlBase.h"
 #include "model/projectmodel/Assembly.h"
 #include "model/projectmodel/Object.h"
 #include "model/projectmodel/ObjectSax.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "SceneTestSupport.h"
-#include "kernel/MStlRevision.h"
+#include "kernel/mesh/tracking/MStlRevision.h"
 #include "model/scene/Application.h"
 #include "model/scene/IPreferences.h"
 #include "model/scene/UniquePart.h"

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "common/LoadResourceText.h"
-#include "kernel/MStlRevision.h"
+#include "kernel/mesh/tracking/MStlRevision.h"
 #include "model/scene/Application.h"
 #include "model/scene/DataSet.h"
 #include "model/scene/Database.h"

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "SceneTestSupport.h"
-#include "kernel/MStlPosition.h"
-#include "kernel/MStlRevision.h"
+#include "kernel/mesh/core/MStlPosition.h"
+#include "kernel/mesh/tracking/MStlRevision.h"
 #include "kernel/formats/MStlFileIO.h"
-#include "kernel/MStlBaseProperties.h"
-#include "kernel/MStlHybrid.h"
+#include "kernel/mesh/core/MStlBaseProperties.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 #include "model/projectmodel/Assembly.h"
 #include "model/projectmodel/Object.h"
 #include "model/projectmodel/ObjectSax.h"

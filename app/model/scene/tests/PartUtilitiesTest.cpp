@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kernel/MStlRevision.h"
+#include "kernel/mesh/tracking/MStlRevision.h"
 #include "model/scene/Application.h"
 #include "model/scene/Group.h"
 #include "model/scene/History.h"

@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include "kernel/MStlBase.h"
-#include "kernel/MStlHybrid.h"
-#include "kernel/MStlPosition.h"
-#include "kernel/MStlRevision.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
+#include "kernel/mesh/core/MStlPosition.h"
+#include "kernel/mesh/tracking/MStlRevision.h"
 #include "model/scene/Application.h"
 #include "model/scene/BoxOverlays.h"
 #include "model/scene/Group.h"

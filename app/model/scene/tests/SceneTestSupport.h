@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/MFileMemory.h"
-#include "kernel/MStlBase.h"
+#include "kernel/mesh/core/MStlBase.h"
 #include "machines/MSAXMachine.h"
 #include "model/scene/Database.h"
 #include "model/scene/DataSet.h"

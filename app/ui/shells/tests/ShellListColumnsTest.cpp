@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 #include "common/MInternalUnits.h"
-#include "kernel/MStlBase.h"
-#include "kernel/MStlShellManager.h"
-#include "kernel/tests/MeshFixtures.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/regions/MStlShellManager.h"
+#include "kernel/mesh/tests/MeshFixtures.h"
 #include "ui/shells/ShellListColumns.h"
 
 namespace {

@@ -1,0 +1,174 @@
+// The mesh side of STL files: reading and writing; the header attributes are the mesh's own.
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "common/MFile.h"
+#include "common/MFileName.h"
+#include "common/MInternalUnits.h"
+#include "common/ProgressReporter.h"
+#include "kernel/formats/MStlFiles.h"
+#include "kernel/formats/MStlRawTriangleImport.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseProperties.h"
+#include "kernel/mesh/core/MStlBulkInsert.h"
+#include "kernel/mesh/core/MStlTemporaryTransformation.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
+
+int MStlBase::ReadStl(MFile& file, int sameOrientation, int oppositeOrientation, StlImportPlacement* placement,
+                      IncrementalProgress* progress)
+{
+    auto target = std::make_shared<MStlRawTriangleTargetStlBase>(this);
+    MStlRawTriangleImporter importer;
+    importer.SetTarget(target);
+    importer.SetFile(&file);
+    importer.SetProgress(progress);
+    if (placement)
+        importer.SetPlacement(*placement);
+    const bool ok = importer.Run();
+    if (placement)
+        *placement = importer.GetPlacement();
+    // A header that was not read (an STL inside another stream) changes nothing.
+    if (MStlRawTriangleSourceBinaryStlFile* source = importer.GetSource())
+        if (const StlHeaderAttributes* h = source->GetHeaderAttributes())
+            ApplyHeaderAttributes(*h);
+    // Outside the standard state the triangles went straight into the compact or the store.
+    if (GetStorageState() == MStlStorageState::Standard) {
+        RemoveDoubleTriangles(sameOrientation, oppositeOrientation);
+        // UpdateAll without its normals: every triangle got its normal from its integer
+        // corners as it was added.
+        OnUpdateTopology(false);
+        UpdateProperties(false, true);
+        OnUpdateData(false);
+    }
+    OnGeometryChanged(true);
+    return ok ? 1 : 0;
+}
+
+void MStlBase::ReadStlEntry(ReadStlArguments* a)
+{
+    if (!a)
+        return;
+    a->result = a->mesh && a->file ? a->mesh->ReadStl(*a->file, a->sameOrientation, a->oppositeOrientation,
+                                                      a->placement, a->progress.get())
+                                   : 0;
+    a->progress.reset();
+}
+
+void MStlBase::ReadAsciiStlEntry(ReadStlArguments* a)
+{
+    if (!a)
+        return;
+    a->result = a->mesh && a->file ? a->mesh->ReadAsciiStl(*a->file, a->sameOrientation, a->oppositeOrientation,
+                                                           a->progress.get())
+                                   : 0;
+    a->progress.reset();
+}
+
+int MStlBase::ReadAsciiStl(MFile& file, int sameOrientation, int oppositeOrientation, IncrementalProgress* progress)
+{
+    // Text facets are added to the standard mesh; any other state is left and re-entered.
+    MStlStorageStateScope standard(this, MStlStorageState::Standard);
+    StlTextTokenizer tokens(file);
+    tokens.Rewind();
+    std::string word;
+    bool normals = false;
+    for (int i = 0; i < 40 && tokens.Next(word); ++i) {
+        std::string lower(word);
+        for (char& c : lower)
+            if (c >= 'A' && c <= 'Z')
+                c = char(c - 'A' + 'a');
+        if (lower == "normal") {
+            normals = true;
+            break;
+        }
+    }
+    tokens.Rewind();
+    if (!tokens.SkipTo("solid"))
+        return 0;
+    float n[3] = {0, 0, 0}, v[3][3] = {};
+    auto facet = [&]() {
+        if (!tokens.SkipTo("facet"))
+            return false;
+        if (normals && (!tokens.SkipTo("normal") || !tokens.ReadNumbers(n)))
+            return false;
+        if (!tokens.SkipTo("outer") || !tokens.SkipTo("loop"))
+            return false;
+        for (auto& c : v)
+            if (!tokens.SkipTo("vertex") || !tokens.ReadNumbers(c))
+                return false;
+        return tokens.SkipTo("endloop") && tokens.SkipTo("endfacet");
+    };
+    m_properties->ResetBoundingBox();
+    const double u = std::trunc(StdBase::MInternalUnits::Get());
+    // Facets go into the mesh as they are read; equal corners meet there.
+    MStlBulkTriangleInsert bulk(*this, 0);
+    while (facet()) {
+        if (progress)
+            progress->IncValue();
+        int32_t c[9];
+        bool ok = true;
+        for (int i = 0; i < 9 && ok; ++i)
+            ok = StlFileToInternal(double(v[i / 3][i % 3]) * u, c[i]);
+        // A coordinate the mesh cannot hold drops the facet, as binary reading does.
+        if (ok)
+            bulk.Add(c, normals ? n : nullptr);
+    }
+    bulk.Finish();
+    RemoveDoubleTriangles(sameOrientation, oppositeOrientation);
+    ShrinkFans();
+    UpdateProperties(true, true);
+    OnUpdateTopology(false);
+    OnUpdateData(false);
+    OnGeometryChanged(true);
+    return 1;
+}
+
+int MStlBase::WriteAsciiStl(MFile& file, IncrementalProgress* progress)
+{
+    int written = 0;
+    // Facets gather in one buffer that is written in blocks.
+    std::string text = "solid\n";
+    text.reserve(1 << 17);
+    auto flush = [&] {
+        file.WRITE(text.data(), unsigned(text.size()));
+        text.clear();
+    };
+    ForEachTriangle([&](MStlTriangle* t) {
+        if (AppendAsciiStlFacet(t, text))
+            ++written;
+        if (text.size() >= (1 << 16))
+            flush();
+        if (progress)
+            progress->IncValue();
+    });
+    text += "endsolid\n";
+    flush();
+    return written;
+}
+
+bool MStlBase::WriteBinaryStl(MFile& file, bool withColour)
+{
+    MStlBinaryWriter writer(&file, withColour);
+    const bool ok = writer.WriteMesh(this, 1.0);
+    // The caller's file stays open; a count that could not be patched is a failure too.
+    const bool counted = writer.WriteFacetCount();
+    writer.Close();
+    return ok && counted;
+}
+
+bool MStlBase::WriteStlFile(double unitsPerFileUnit, const wchar_t* fileName)
+{
+    if (!(unitsPerFileUnit > 0) || !std::isfinite(unitsPerFileUnit) || !fileName)
+        return false;
+    // The mesh is scaled for the write and put back exactly afterwards.
+    const double f = 1.0 / unitsPerFileUnit;
+    const double scale[16] = {f, 0, 0, 0, 0, f, 0, 0, 0, 0, f, 0, 0, 0, 0, 1};
+    MStlTempTransformation scaled(this, scale);
+    MFile file(262144);
+    if (!file.OPEN_WRITE(MFileName(fileName)))
+        return false;
+    const bool ok = WriteBinaryStl(file, true);
+    file.CLOSE();
+    return ok && file.GET_RESULT() == 0;
+}

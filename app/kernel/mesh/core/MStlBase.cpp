@@ -1,0 +1,919 @@
+#include "kernel/mesh/core/MStlBase.h"
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
+#include "kernel/mesh/containers/MLargeArray.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
+#include "kernel/mesh/core/MStlBaseProperties.h"
+#include "kernel/mesh/core/MStlNeighbourCache.h"
+#include "kernel/mesh/core/MStlPosition.h"
+#include "kernel/mesh/elements/MStlElementStores.h"
+#include "kernel/mesh/elements/MStlIndexing.h"
+#include "kernel/mesh/features/MStlCurve.h"
+#include "kernel/mesh/features/MStlGraph.h"
+#include "kernel/mesh/features/MStlTriangleColors.h"
+#include "kernel/mesh/regions/MStlMarkTriangles.h"
+#include "kernel/mesh/regions/MStlNamedMaskList.h"
+#include "kernel/mesh/regions/MStlTrianglesInView.h"
+#include "kernel/mesh/regions/MStlWireframe.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
+#include "kernel/mesh/textures/MStlTextureFactory.h"
+#include "kernel/mesh/tracking/MStlDependency.h"
+#include "kernel/geometry/MMTransform.h"
+
+// ---- construction ----
+
+IStlMarkTriangles& MStlBase::GetMarking()
+{
+    return *m_marking;
+}
+
+MStlBaseTagBox* MStlBase::EnsureTagBox()
+{
+    if (!m_tagBox)
+        m_tagBox = std::make_unique<MStlBaseTagBox>(this);
+    return m_tagBox.get();
+}
+
+MStlBase::MaskIndexSlot::MaskIndexSlot(MStlBase* m) : mesh(m)
+{
+    MStlBaseMaskContainer& meshes = GetStlBaseMaskContainer();
+    mesh->m_maskIndex = meshes.TakeIndex();
+    meshes.SetElement(mesh->m_maskIndex, mesh);
+}
+
+MStlBase::MaskIndexSlot::~MaskIndexSlot()
+{
+    MStlBaseMaskContainer& meshes = GetStlBaseMaskContainer();
+    meshes.SetElement(mesh->m_maskIndex, nullptr);
+    meshes.ReleaseIndex(mesh->m_maskIndex);
+}
+
+MStlBase::MStlBase() : m_points(this), m_maskIndexSlot(this)
+{
+    // A part that throws leaves the members made so far to their own destructors.
+    m_dependencies = std::make_unique<MStlDependencyList>(this);
+    m_callbacks = std::make_unique<MStlCallbackTable>(this);
+    m_elementStores = std::make_unique<MStlElementStores>(this);
+    m_contourPoints = std::make_unique<MStlContourPointStore>();
+    m_surfaceList = std::make_unique<MStlSurfaceList>(this);
+    m_masks = std::make_unique<MStlBaseMasks>(this);
+    m_curveList = std::make_unique<MStlFeature>(this, false, false, true, false);
+    m_graphFeature = std::make_unique<MStlGraphFeature>(this);
+    m_triangleColors = std::make_unique<MStlTriangleColors>(this);
+    m_namedMasks = std::make_unique<MStlNamedMaskList>(this);
+    m_marking = std::make_unique<MStlMarkTrianglesDefault>(this);
+    m_markedBorder = std::make_unique<MStlMarkedTrianglesInfo>(this, nullptr);
+    m_neighbourCache = std::make_unique<MStlNeighbourCache>(this);
+    m_properties = std::make_unique<MStlBaseProperties>(this);
+    m_position = std::make_unique<MStlBasePosition>(this);
+    m_surfaceBordersSlot.RegisterCacheSlot(&m_trackers[TrackTopology], L"Surface Borders");
+    m_indexing = std::make_unique<MStlIndexing>(this);
+    m_trianglesInView = std::make_unique<MStlTrianglesInView>(this);
+    m_hybrid = std::make_unique<MStlHybrid>(this);
+    // Last: on failure it leaves nothing registered for this mesh.
+    MStlDependency<MInternalUnitObserverStlBase>::Create(this);
+}
+
+MStlBase::~MStlBase()
+{
+    MStlDependency<MInternalUnitObserverStlBase>::DetachAll(this);
+    m_wireframe.reset();
+    m_tagBox.reset();
+    // Textures go while the mesh and its masks are whole.
+    m_textureFactory.reset();
+    NotifyMeshDestroyed(m_callbacks.get());
+    // Without fans the triangles leave their points without a search; a mesh dropped
+    // whole needs neither.
+    if (!CanDropElementsWholesale())
+        SetKeepFans(false);
+    Clear(true);
+    ReleaseRegisteredEntry(this);
+    // The parts go now, in the reverse of their declaration.
+}
+
+MStlStorageState MStlBase::GetStorageState() const
+{
+    return m_hybrid->GetState();
+}
+
+void MStlBase::PreallocateTriangles(uint32_t n)
+{
+    m_elementStores->Triangles().Preallocate(n);
+}
+
+MChangeTracker& MStlBase::GetColourTracker()
+{
+    return m_triangleColors->GetTracker();
+}
+
+bool MStlBase::HasColours()
+{
+    return m_triangleColors->HasColours();
+}
+
+bool MStlBase::CanDropElementsWholesale() const
+{
+    // Observers of removals hear them one by one; fans from the heap need their point.
+    return !HasObservers(STL_EVENT_TRIANGLE_REMOVED) && m_heapFans == 0;
+}
+
+void MStlBase::DropElementsWholesale()
+{
+    m_surfaceList->VisitSurfaces([](MStlSurface* s) { s->GetTriangles().ForgetAll(); });
+    m_points.Container().ForgetAll();
+    m_allocator.ReleaseAll();
+    FreeFanBlocks();
+}
+
+void MStlBase::Clear(bool releaseStorage)
+{
+    ReleaseTracedContours();
+    m_surfaceList->GetBadEdges().Clear();
+    // Every slot goes with its chunk below: nothing is unlinked one by one.
+    if (releaseStorage && CanDropElementsWholesale())
+        DropElementsWholesale();
+    MStlFeature* const surfaces = m_surfaceList.get();
+    for (MStlFeature* f : {surfaces, surfaces, m_curveList.get(), static_cast<MStlFeature*>(m_graphFeature.get())}) {
+        f->ClearSurfaces();
+        f->ClearCurveSets();
+        f->ClearFeatures();
+        f->ClearCurves();
+        f->ClearGraphs();
+    }
+    m_surfaceList->ClearFeatures();
+    m_points.Container().RemoveAll();
+    FreeFanBlocks();
+    if (m_triangleColors->GetMask())
+        m_triangleColors->RemoveMask();
+    m_namedMasks->Clear();
+    if (releaseStorage) {
+        m_contourPoints->Clear();
+        m_elementStores->Triangles().DropAll();
+        m_elementStores->Points().DropAll();
+        // Every slot has gone, so every index is free again.
+        m_masks->Triangles().Reset();
+        m_masks->Points().Reset();
+    }
+    for (MStlChangeKind k : {TrackGeometry, TrackTopology, TrackPoints, TrackBoundingBox})
+        m_trackers[k].MarkChanged();
+    m_properties->ResetBoundingBox();
+    m_position->Reset();
+    MStlEventMesh record{this};
+    Notify(STL_EVENT_CLEARED, &record);
+}
+
+void MStlBase::UpdateSurfaceBorders(bool force, const MStlSurfaceBorder* keep)
+{
+    bool all = true;
+    m_surfaceList->VisitSurfaces([&](MStlSurface* s) {
+        MStlSurfaceBorder& b = s->GetBorder();
+        if (!force && b.GetCacheSlot().IsValid())
+            return;
+        if (&b == keep) {
+            all = false;
+            return;
+        }
+        b.Calculate();
+    });
+    if (all)
+        m_surfaceBordersSlot.Validate();
+}
+
+MStlSurfaceBorderBadEdges& MStlBase::GetSurfaceBorder(bool refresh)
+{
+    MStlSurfaceBorderBadEdges& b = m_surfaceList->GetBadEdges();
+    if (refresh && !b.GetCacheSlot().IsValid())
+        b.Calculate();
+    return b;
+}
+
+// ---- points ----
+
+MStlPoint* MStlBase::AddPoint(const double xyz[3], bool forceNew)
+{
+    int32_t v[3];
+    for (int i = 0; i < 3; ++i)
+        if (!RoundToInt32(xyz[i], v[i]))
+            return nullptr;
+    return AddPoint(v[0], v[1], v[2], forceNew);
+}
+
+MStlPoint* MStlBase::AddPoint(const int32_t xyz[3], bool forceNew)
+{
+    return AddPoint(xyz[0], xyz[1], xyz[2], forceNew);
+}
+
+MStlPoint* MStlBase::AddPoint(const MStlPoint* p, bool forceNew)
+{
+    return p ? AddPoint(p->x, p->y, p->z, forceNew) : nullptr;
+}
+
+MStlPoint* MStlBase::AddPoint(int32_t x, int32_t y, int32_t z, bool forceNew)
+{
+    bool inserted = false;
+    MStlPoint* p = InsertPoint(x, y, z, forceNew, inserted);
+    if ((inserted || forceNew) && HasObservers(STL_EVENT_POINT_ADDED)) {
+        MStlEventPoint record{p};
+        Notify(STL_EVENT_POINT_ADDED, &record);
+    }
+    return p;
+}
+
+MStlPoint* MStlBase::InsertPoint(int32_t x, int32_t y, int32_t z, bool forceNew, bool& inserted)
+{
+    MStlPointContainer& c = m_points.Container();
+    MStlPoint& key = m_points.Key();
+    key.x = x;
+    key.y = y;
+    key.z = z;
+    key.duplicateRank = 0;
+    key.state = 0;
+    m_properties->Widen(x, y, z);
+    MStlPointNode* node;
+    if (c.GetMode() == 0) {
+        if (MStlPointNode* tail = c.GetTailNode()) {
+            const MStlPoint& t = tail->value;
+            const int order = key.z != t.z ? (key.z < t.z ? -1 : 1)
+                              : key.x != t.x ? (key.x < t.x ? -1 : 1)
+                              : key.y != t.y ? (key.y < t.y ? -1 : 1) : 0;
+            if (order < 0)
+                c.SetUnsorted();
+            // Only a duplicate asked for is ranked apart: a repeated corner keeps rank 0 so
+            // that the merge when indexing comes back meets its twin.
+            else if (order == 0 && forceNew)
+                key.duplicateRank = uint16_t(t.duplicateRank + 1);
+        }
+        node = c.PushBack(key);
+        inserted = true;
+    } else {
+        inserted = false;
+        node = c.FindOrInsert(key, inserted);
+        while (!inserted && forceNew && key.duplicateRank < UINT16_MAX) {
+            ++key.duplicateRank;
+            node = c.FindOrInsert(key, inserted);
+        }
+        if (inserted || forceNew) {
+            m_trackers[TrackGeometry].MarkChanged();
+            m_trackers[TrackPoints].MarkChanged();
+        }
+    }
+    node->value.flags &= uint8_t(~STL_POINT_LIST_BITS);
+    node->value.owner = &m_points;
+    return &node->value;
+}
+
+MStlPoint* MStlBase::FindPoint(int32_t x, int32_t y, int32_t z)
+{
+    MStlPoint& key = m_points.Key();
+    key.x = x;
+    key.y = y;
+    key.z = z;
+    key.duplicateRank = 0;
+    key.state = 0;
+    MStlPointNode* node = m_points.Container().FindNode(key);
+    return node ? &node->value : nullptr;
+}
+
+MStlPoint* MStlBase::MovePoint(MStlPoint* p, int32_t x, int32_t y, int32_t z, bool resort, bool merge)
+{
+    if (!p)
+        return nullptr;
+    const int32_t oldX = p->x, oldY = p->y, oldZ = p->z;
+    m_trackers[TrackGeometry].MarkChanged();
+    m_trackers[TrackPoints].MarkChanged();
+    MStlPointContainer& c = m_points.Container();
+    MStlPoint* result = p;
+    MStlPointNode* node = MStlPointNode::FromValue(p);
+    if (resort && c.GetMode() != 0 && c.IsSorted()) {
+        MStlPointNode* pred = c.Find(*p);
+        if ((pred ? pred->next : c.GetHeadNode()) != node) {
+            // Not where the order says: find its link by walking.
+            pred = nullptr;
+            for (MStlPointNode* n = c.GetHeadNode(); n && n != node; n = n->next)
+                pred = n;
+        }
+        c.RemovePoint(pred, false);
+        p->x = x;
+        p->y = y;
+        p->z = z;
+        p->duplicateRank = 0;
+        result = &c.InsertNodeResolving(node, merge)->value;
+    } else {
+        p->x = x;
+        p->y = y;
+        p->z = z;
+        c.SetUnsorted();
+    }
+    m_properties->Widen(x, y, z);
+    m_trackers[TrackBoundingBox].MarkChanged();
+    if (HasObservers(STL_EVENT_POINT_MOVED)) {
+        MStlEventPointMoved record{result, oldX, oldY, oldZ};
+        Notify(STL_EVENT_POINT_MOVED, &record);
+    }
+    return result;
+}
+
+// ---- fans ----
+
+void MStlBase::ReallocateFan(MStlPoint* p, uint32_t capacity)
+{
+    MStlTriangle** fan = nullptr;
+    if (capacity) {
+        fan = static_cast<MStlTriangle**>(m_allocator.NewObject(capacity * unsigned(sizeof(MStlTriangle*))));
+        if (!fan)
+            throw std::bad_alloc();
+        if (!m_allocator.IsPooled(fan))
+            ++m_heapFans;
+        if (p->fanCount)
+            std::memcpy(fan, p->fan, std::min(p->fanCount, capacity) * sizeof(MStlTriangle*));
+    }
+    ReleaseFan(p->fan);
+    p->fan = fan;
+    p->fanCapacity = capacity;
+}
+
+void MStlBase::ReserveFan(MStlPoint* p, uint32_t n)
+{
+    if (p->fanCapacity < n)
+        ReallocateFan(p, n);
+}
+
+MStlTriangle** MStlBase::AllocateFanBlock(size_t n)
+{
+    if (n == 0)
+        return nullptr;
+    m_fanBlocks.reserve(m_fanBlocks.size() + 1);
+    m_fanBlocks.push_back({static_cast<MStlTriangle**>(LargeAllocate(n * sizeof(MStlTriangle*))), n});
+    return m_fanBlocks.back().data;
+}
+
+void MStlBase::ReleaseFan(MStlTriangle** fan)
+{
+    if (!fan)
+        return;
+    for (const FanBlock& b : m_fanBlocks)
+        if (fan >= b.data && fan < b.data + b.size)
+            return;
+    if (!m_allocator.IsPooled(fan))
+        --m_heapFans;
+    m_allocator.ReleaseObject(fan);
+}
+
+void MStlBase::FreeFanBlocks()
+{
+    for (const FanBlock& b : m_fanBlocks)
+        LargeFree(b.data, b.size * sizeof(MStlTriangle*));
+    m_fanBlocks.clear();
+    m_fanBlocks.shrink_to_fit();
+}
+
+void MStlBase::AddToFan(MStlPoint* p, MStlTriangle* t)
+{
+    if (p->fanCapacity == p->fanCount)
+        ReallocateFan(p, p->fanCapacity + 6);
+    p->fan[p->fanCount++] = t;
+}
+
+void MStlBase::RemoveFromFan(MStlPoint* p, MStlTriangle* t)
+{
+    if (!p->fan) {
+        if (p->fanCount)
+            --p->fanCount;
+        return;
+    }
+    for (uint32_t i = 0; i < p->fanCount; ++i) {
+        if (p->fan[i] != t)
+            continue;
+        std::memmove(p->fan + i, p->fan + i + 1, (p->fanCount - i - 1) * sizeof(MStlTriangle*));
+        --p->fanCount;
+        if (p->fanCapacity - p->fanCount == 6 || p->fanCount == 0)
+            ReallocateFan(p, p->fanCount);
+        return;
+    }
+}
+
+void MStlBase::ShrinkFans()
+{
+    if (!m_keepFans)
+        return;
+    for (MStlPoint* p = m_points.Container().GetHead(); p; p = p->Next())
+        if (p->fan && p->fanCapacity > p->fanCount)
+            ReallocateFan(p, p->fanCount);
+}
+
+void MStlBase::SetKeepFans(bool keep)
+{
+    if (keep == m_keepFans)
+        return;
+    if (!keep) {
+        for (MStlPoint* p = m_points.Container().GetHead(); p; p = p->Next()) {
+            ReleaseFan(p->fan);
+            p->fan = nullptr;
+            p->fanCapacity = 0;
+        }
+        FreeFanBlocks();
+        m_keepFans = false;
+        return;
+    }
+    m_keepFans = true;
+    try {
+        RebuildFans();
+    } catch (const std::bad_alloc&) {
+        SetKeepFans(false);
+        throw;
+    }
+}
+
+void MStlBase::RebuildFans()
+{
+    for (MStlPoint* p = m_points.Container().GetHead(); p; p = p->Next()) {
+        p->flags |= STL_POINT_FAN_CHANGED;
+        const uint32_t n = p->fanCount;
+        p->fanCount = 0;
+        ReallocateFan(p, n);
+    }
+    ForEachTriangle([this](MStlTriangle* t) {
+        for (MStlPoint* p : t->points)
+            AddToFan(p, t);
+    });
+}
+
+// ---- triangles ----
+
+MStlSurface* MStlBase::GetDefaultSurface()
+{
+    if (m_surfaceList->GetCount())
+        return m_surfaceList->GetSurface(0);
+    return m_surfaceList->AddSurface();
+}
+
+MStlTriangle* MStlBase::AddTriangle(const int32_t a[3], const int32_t b[3], const int32_t c[3],
+                                    MStlSurface* surface)
+{
+    MStlPoint* pc = AddPoint(c);
+    MStlPoint* pb = AddPoint(b);
+    MStlPoint* pa = AddPoint(a);
+    return AddTriangle(pa, pb, pc, surface);
+}
+
+MStlTriangle* MStlBase::AddTriangle(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1, int32_t z1,
+                                    int32_t x2, int32_t y2, int32_t z2, MStlSurface* surface)
+{
+    const int32_t a[3] = {x0, y0, z0}, b[3] = {x1, y1, z1}, c[3] = {x2, y2, z2};
+    return AddTriangle(a, b, c, surface);
+}
+
+MStlTriangle* MStlBase::AddTriangle(MStlPoint* a, MStlPoint* b, MStlPoint* c, MStlSurface* surface)
+{
+    if (!a || !b || !c || a == b || b == c || a == c)
+        return nullptr;
+    if (!surface)
+        surface = GetDefaultSurface();
+    MStlTriangleList& list = surface->GetTriangles();
+    MStlTriangle* t = list.NewTriangle();
+    t->points[0] = a;
+    t->points[1] = b;
+    t->points[2] = c;
+    t->CalculateNormal();
+    list.Append(t);
+    return t;
+}
+
+void MStlBase::RemoveTriangle(MStlTriangle* t)
+{
+    if (!t)
+        return;
+    if (m_removalMode == 0) {
+        if (t->owner)
+            t->owner->Remove(t);
+        m_elementStores->Triangles().ReturnSlot(t);
+    } else if (m_removalMode == 1 && m_removedTriangles) {
+        m_removedTriangles->Splice(t);
+    }
+}
+
+bool MStlBase::ReplaceCorner(MStlPoint* oldPoint, MStlPoint* newPoint, MStlTriangle* t)
+{
+    if (oldPoint == newPoint)
+        return true;
+    const int k = t->CornerOf(oldPoint);
+    if (k < 0)
+        return false;
+    if (t->CornerOf(newPoint) >= 0) {
+        RemoveTriangle(t);
+        return false;
+    }
+    m_trackers[TrackGeometry].MarkChanged();
+    m_trackers[TrackTopology].MarkChanged();
+    const bool live = t->owner && t->owner->IsLive();
+    if (t->owner && t->owner->GetItem())
+        t->owner->GetItem()->GetTracker().MarkChanged();
+    if (HasObservers(STL_EVENT_CORNER_REPLACED)) {
+        MStlEventCorner record{t, newPoint, uint8_t(k)};
+        Notify(STL_EVENT_CORNER_REPLACED, &record);
+    }
+    t->points[k] = newPoint;
+    if (live) {
+        RemoveFromFan(oldPoint, t);
+        if (m_keepFans)
+            AddToFan(newPoint, t);
+        else
+            ++newPoint->fanCount;
+    }
+    // A merge of coinciding points leaves the normal as it was.
+    if (oldPoint->x != newPoint->x || oldPoint->y != newPoint->y || oldPoint->z != newPoint->z)
+        t->CalculateNormal();
+    for (MStlPoint* p : t->points)
+        p->flags |= STL_POINT_FAN_CHANGED;
+    return true;
+}
+
+void MStlBase::ReplacePoint(MStlPoint* oldPoint, MStlPoint* replacement)
+{
+    if (!oldPoint || !replacement || oldPoint == replacement)
+        return;
+    if (oldPoint->fan) {
+        uint32_t i = 0;
+        while (i < oldPoint->fanCount) {
+            MStlTriangle* t = oldPoint->fan[i];
+            ReplaceCorner(oldPoint, replacement, t);
+            // A triangle the mesh would not remove stays in the fan: go past it.
+            if (i < oldPoint->fanCount && oldPoint->fan[i] == t)
+                ++i;
+        }
+    } else if (oldPoint->fanCount) {
+        std::vector<MStlTriangle*> users;
+        ForEachTriangle([&](MStlTriangle* t) {
+            if (t->CornerOf(oldPoint) >= 0)
+                users.push_back(t);
+        });
+        for (MStlTriangle* t : users)
+            ReplaceCorner(oldPoint, replacement, t);
+    }
+    m_surfaceList->PointMerged(oldPoint, replacement, true);
+    if (HasObservers(STL_EVENT_POINT_REPLACED)) {
+        MStlEventPointReplaced record{oldPoint, replacement};
+        Notify(STL_EVENT_POINT_REPLACED, &record);
+    }
+}
+
+// ---- updates ----
+
+void MStlBase::RecalculateNormals(bool)
+{
+    ForEachTriangle([](MStlTriangle* t) { t->CalculateNormal(); });
+}
+
+void MStlBase::UpdateProperties(bool full, bool)
+{
+    if (full)
+        m_trackers[TrackBoundingBox].MarkChanged();
+    m_properties->UpdateBoundingBox(full);
+}
+
+void MStlBase::Update(uint32_t flags)
+{
+    if (flags & 0x10)
+        OnUpdateTopology(true);
+    else if (flags & 0x08)
+        OnUpdateTopology(false);
+    if (flags & 0x40)
+        RecalculateNormals(true);
+    if (flags & 0x01)
+        UpdateProperties(true, true);
+    if (flags & 0x04)
+        OnUpdateData(true);
+    if (flags & 0x20)
+        UpdateSurfaceBorders(true);
+}
+
+void MStlBase::UpdateAll(bool value)
+{
+    OnUpdateTopology(value);
+    RecalculateNormals(value);
+    UpdateProperties(value, true);
+    OnUpdateData(value);
+}
+
+double MStlBase::GetBoundingBoxMinX() { m_properties->UpdateBoundingBox(false); return m_properties->box[0]; }
+double MStlBase::GetBoundingBoxMaxX() { m_properties->UpdateBoundingBox(false); return m_properties->box[1]; }
+double MStlBase::GetBoundingBoxMinY() { m_properties->UpdateBoundingBox(false); return m_properties->box[2]; }
+double MStlBase::GetBoundingBoxMaxY() { m_properties->UpdateBoundingBox(false); return m_properties->box[3]; }
+double MStlBase::GetBoundingBoxMinZ() { m_properties->UpdateBoundingBox(false); return m_properties->box[4]; }
+double MStlBase::GetBoundingBoxMaxZ() { m_properties->UpdateBoundingBox(false); return m_properties->box[5]; }
+
+void MStlBase::SetDisplayAttributes(const MStlDisplayAttributes& a)
+{
+    MStlDisplayAttributes& d = m_displayAttributes;
+    if (d.material0 == a.material0 && d.colour == a.colour && d.material2 == a.material2 &&
+        d.material3 == a.material3 && d.materialValue == a.materialValue)
+        return;
+    d.material0 = a.material0;
+    d.colour = a.colour;
+    d.material2 = a.material2;
+    d.material3 = a.material3;
+    d.materialValue = a.materialValue;
+    d.hasColour = false;
+    m_trackers[TrackColours].MarkChanged();
+}
+
+void MStlBase::ResortPoints(bool)
+{
+    MStlPointContainer& c = m_points.Container();
+    for (MStlPoint* p = c.GetHead(); p; p = p->Next()) {
+        p->duplicateRank = 0;
+        p->flags |= STL_POINT_FAN_CHANGED;
+    }
+    c.Resort(false);
+    UpdateProperties(true, true);
+    OnUpdateTopology(true);
+}
+
+void MStlBase::Defragment()
+{
+    const bool keep = m_keepFans;
+    m_elementStores->Triangles().Defragment();
+    m_elementStores->Points().Defragment();
+    SetKeepFans(keep);
+    m_masks->Triangles().CompactIndices();
+    m_masks->GraphEdges().CompactIndices();
+    m_masks->Points().CompactIndices();
+    m_masks->Surfaces().CompactIndices();
+}
+
+// ---- transforms ----
+
+template <class F>
+void MStlBase::MovePoints(F f, bool perPointEvent, bool keepsOrder)
+{
+    m_properties->ResetBoundingBox();
+    MStlPointContainer& c = m_points.Container();
+    bool exact = true;
+    for (MStlPoint* p = c.GetHead(); p; p = p->Next()) {
+        const int32_t oldX = p->x, oldY = p->y, oldZ = p->z;
+        double out[3];
+        f(double(p->x), double(p->y), double(p->z), out);
+        for (int i = 0; i < 3; ++i) {
+            int32_t v;
+            if (!TruncateToInt32(out[i], v)) {
+                exact = false; // NaN: the coordinate stays
+                continue;
+            }
+            if (double(v) != std::trunc(out[i]))
+                exact = false; // saturated
+            (i == 0 ? p->x : i == 1 ? p->y : p->z) = v;
+        }
+        m_properties->Widen(p->x, p->y, p->z);
+        if (perPointEvent && HasObservers(STL_EVENT_POINT_MOVED)) {
+            MStlEventPointMoved record{p, oldX, oldY, oldZ};
+            Notify(STL_EVENT_POINT_MOVED, &record);
+        }
+    }
+    if (!keepsOrder || !exact)
+        c.SetUnsorted();
+    m_trackers[TrackGeometry].MarkChanged();
+    m_trackers[TrackPoints].MarkChanged();
+}
+
+void MStlBase::InvertAll()
+{
+    ForEachTriangle([](MStlTriangle* t) {
+        t->Invert(0);
+        t->CalculateNormal();
+    });
+}
+
+void MStlBase::RotateAroundAxis(const double axisPoint[3], const double axisDirection[3], float degrees)
+{
+    if (degrees == 0.0f)
+        return;
+    MMTransformMatrix m;
+    if (!m.SetRotationAroundAxis(MMPoint3d<double>(axisPoint[0], axisPoint[1], axisPoint[2]),
+                                 MMPoint3d<double>(axisDirection[0], axisDirection[1], axisDirection[2]),
+                                 double(degrees) * 3.141592653589793 / 180))
+        return;
+    MovePoints(
+        [&m](double x, double y, double z, double out[3]) {
+            MMPoint3d<double> q;
+            m.Transform(q, MMPoint3d<double>(x, y, z), false);
+            out[0] = q.x;
+            out[1] = q.y;
+            out[2] = q.z;
+        },
+        true);
+    RecalculateNormals(true);
+    ResortPoints(true);
+    MStlEventTransformed record{&m, false};
+    Notify(STL_EVENT_TRANSFORMED, &record);
+    OnUpdateData(true);
+    OnGeometryChanged(false);
+}
+
+namespace {
+struct FloatRotation {
+    float cx, sx, cy, sy, cz, sz;
+    FloatRotation(float ax, float ay, float az)
+    {
+        const double k = 0.017453292519943295;
+        cx = float(std::cos(ax * k));
+        sx = float(std::sin(ax * k));
+        cy = float(std::cos(ay * k));
+        sy = float(std::sin(ay * k));
+        cz = float(std::cos(az * k));
+        sz = float(std::sin(az * k));
+    }
+    void Apply(float dx, float dy, float dz, float& ox, float& oy, float& oz) const
+    {
+        const float x1 = dx * cz - dy * sz;
+        const float y1 = dx * sz + dy * cz;
+        const float x2 = x1 * cy + dz * sy;
+        const float z2 = dz * cy - x1 * sy;
+        const float y3 = y1 * cx - z2 * sx;
+        const float z3 = y1 * sx + z2 * cx;
+        ox = x2;
+        oy = y3;
+        oz = z3;
+    }
+};
+} // namespace
+
+void MStlBase::RotatePoints(float ax, float ay, float az, const int32_t centre[3])
+{
+    const FloatRotation rot(ax, ay, az);
+    MovePoints(
+        [&](double x, double y, double z, double out[3]) {
+            float ox, oy, oz;
+            rot.Apply(float(x - centre[0]), float(y - centre[1]), float(z - centre[2]), ox, oy, oz);
+            out[0] = double(centre[0]) + ox;
+            out[1] = double(centre[1]) + oy;
+            out[2] = double(centre[2]) + oz;
+        },
+        true);
+    ForEachTriangle([&rot](MStlTriangle* t) {
+        float n[3];
+        rot.Apply(t->normal[0], t->normal[1], t->normal[2], n[0], n[1], n[2]);
+        std::memcpy(t->normal, n, sizeof n);
+    });
+}
+
+void MStlBase::Rotate(float ax, float ay, float az, const int32_t centre[3])
+{
+    if (ax == 0.0f && ay == 0.0f && az == 0.0f)
+        return;
+    RotatePoints(ax, ay, az, centre);
+    RecalculateNormals(true);
+    ResortPoints(true);
+    MMTransformMatrix m, r, back;
+    m.SetTranslation(MMPoint3d<double>(-centre[0], -centre[1], -centre[2]));
+    r.SetIdentity();
+    r.RotateZYX(ax, ay, az);
+    m.PreMultiply(r);
+    back.SetTranslation(MMPoint3d<double>(centre[0], centre[1], centre[2]));
+    m.PreMultiply(back);
+    MStlEventTransformed record{&m, false};
+    Notify(STL_EVENT_TRANSFORMED, &record);
+    OnGeometryChanged(false);
+}
+
+void MStlBase::RotateKeepNormals(float ax, float ay, float az, const int32_t centre[3])
+{
+    if (ax == 0.0f && ay == 0.0f && az == 0.0f)
+        return;
+    RotatePoints(ax, ay, az, centre);
+    ResortPoints(true);
+}
+
+void MStlBase::Translate(int32_t dx, int32_t dy, int32_t dz)
+{
+    if (dx == 0 && dy == 0 && dz == 0)
+        return;
+    MovePoints(
+        [&](double x, double y, double z, double out[3]) {
+            out[0] = x + dx;
+            out[1] = y + dy;
+            out[2] = z + dz;
+        },
+        false, true);
+    MStlEventTranslated record{dx, dy, dz};
+    Notify(STL_EVENT_TRANSLATED, &record);
+    m_trackers[TrackBoundingBox].MarkChanged();
+    OnGeometryChanged(false);
+}
+
+void MStlBase::Scale(float sx, float sy, float sz, const int32_t centre[3])
+{
+    if (!(sx > 0 && sy > 0 && sz > 0) || (sx == 1.0f && sy == 1.0f && sz == 1.0f))
+        return;
+    MovePoints(
+        [&](double x, double y, double z, double out[3]) {
+            out[0] = double(sx) * (x - centre[0]) + centre[0];
+            out[1] = double(sy) * (y - centre[1]) + centre[1];
+            out[2] = double(sz) * (z - centre[2]) + centre[2];
+        },
+        true);
+    ResortPoints(true);
+    const float factors[3] = {sx, sy, sz};
+    MStlEventScaled record{factors, centre};
+    Notify(STL_EVENT_SCALED, &record);
+    m_trackers[TrackBoundingBox].MarkChanged();
+    OnUpdateData(true);
+    OnGeometryChanged(false);
+}
+
+void MStlBase::MirrorPlane(double nx, double ny, double nz, double d)
+{
+    MovePoints(
+        [&](double x, double y, double z, double out[3]) {
+            const double t = x * nx + y * ny + z * nz + d;
+            out[0] = x - 2 * t * nx;
+            out[1] = y - 2 * t * ny;
+            out[2] = z - 2 * t * nz;
+        },
+        true);
+    InvertAll();
+    ResortPoints(true);
+    OnUpdateData(true);
+    OnGeometryChanged(false);
+}
+
+void MStlBase::MirrorAxis(int axis, int32_t coordinate)
+{
+    if (axis < 0 || axis > 2)
+        return;
+    MovePoints(
+        [&](double x, double y, double z, double out[3]) {
+            out[0] = x;
+            out[1] = y;
+            out[2] = z;
+            out[axis] = 2.0 * coordinate - out[axis];
+        },
+        true);
+    InvertAll();
+    ResortPoints(true);
+    float factors[3] = {1, 1, 1};
+    factors[axis] = -1;
+    int32_t centre[3] = {0, 0, 0};
+    centre[axis] = coordinate;
+    MStlEventScaled record{factors, centre};
+    Notify(STL_EVENT_SCALED, &record);
+    m_trackers[TrackBoundingBox].MarkChanged();
+    OnUpdateData(true);
+    OnGeometryChanged(false);
+}
+
+void MStlBase::Transform(const MMTransformMatrix& m)
+{
+    Transform(static_cast<const MMTransform&>(m));
+}
+
+void MStlBase::Transform(const MMTransform& t)
+{
+    if (t.IsIdentity())
+        return;
+    MovePoints(
+        [&t](double x, double y, double z, double out[3]) {
+            MMPoint3d<double> q(x, y, z);
+            try {
+                t.Transform(q, MMPoint3d<double>(x, y, z), false);
+            } catch (...) {
+                q = MMPoint3d<double>(NAN, NAN, NAN); // a point the transform cannot map stays
+            }
+            out[0] = q.x;
+            out[1] = q.y;
+            out[2] = q.z;
+        },
+        true);
+    ResortPoints(true);
+    RecalculateNormals(true);
+    MStlEventTransformed record{&t, false};
+    Notify(STL_EVENT_TRANSFORMED, &record);
+    OnUpdateData(true);
+    OnGeometryChanged(false);
+}
+
+void MStlBase::TransformByMatrix(const double m[12])
+{
+    MovePoints(
+        [m](double x, double y, double z, double out[3]) {
+            for (int r = 0; r < 3; ++r)
+                out[r] = m[r * 3] * x + m[r * 3 + 1] * y + m[r * 3 + 2] * z + m[9 + r];
+        },
+        true);
+    ResortPoints(true);
+    RecalculateNormals(true);
+}
+
+void MStlBase::TransformInverseRigid(const double m[12])
+{
+    MovePoints(
+        [m](double x, double y, double z, double out[3]) {
+            const double d[3] = {x - m[9], y - m[10], z - m[11]};
+            for (int r = 0; r < 3; ++r)
+                out[r] = m[r] * d[0] + m[3 + r] * d[1] + m[6 + r] * d[2];
+        },
+        true);
+    ResortPoints(true);
+    RecalculateNormals(true);
+}

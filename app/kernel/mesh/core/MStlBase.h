@@ -1,0 +1,341 @@
+#pragma once
+// The triangle mesh of one part: points with integer coordinates in internal units,
+// triangles in the live lists of its surfaces, per-element masks, observers and
+// dependencies. A mesh is edited by one thread at a time.
+#include <climits>
+#include <memory>
+#include <cstdint>
+#include <string>
+#include <vector>
+#include "common/Locking.h"
+#include "common/SizeMappedAllocator.h"
+#include "kernel/mesh/tracking/MStlStorageState.h"
+#include "kernel/mesh/elements/MStlElements.h"
+#include "kernel/mesh/elements/MStlPointContainer.h"
+#include "kernel/mesh/elements/MStlTriangleList.h"
+#include "kernel/mesh/features/MStlSurface.h"
+#include "kernel/mesh/tracking/MChangeTracker.h"
+#include "kernel/mesh/tracking/MHistory.h"
+#include "kernel/mesh/tracking/MRegisteredID.h"
+#include "kernel/mesh/tracking/MStlCallback.h"
+#include "stdbase/MDataMask.h"
+
+class MMTransform;
+class MStlBaseMasks;
+class MStlBaseProperties;
+class MStlBaseTagBox;
+class MStlDependencyList;
+class MStlElementStores;
+class MStlGraphFeature;
+class MStlHybrid;
+class MStlIndexing;
+class MStlNeighbourCache;
+class MStlTriangleColors;
+class MStlNamedMaskList;
+class MStlTextureFactory;
+class MStlBasePosition;
+class IStlMarkTriangles;
+class MStlDataWireFrame;
+class MStlMarkedTrianglesInfo;
+class MStlMarkTrianglesDefault;
+class MStlTrianglesInView;
+class MMTransformMatrix;
+class MFile;
+class IncrementalProgress;
+struct StlImportPlacement;
+struct StlHeaderAttributes;
+
+struct MStlDisplayAttributes {
+    uint32_t material0 = 0xFF808080u;
+    uint32_t colour = 0xFFC0C0C0u;
+    uint32_t material2 = 0xFF808080u;
+    uint32_t material3 = 0xFF000000u;
+    float materialValue = 20.0f;
+    bool hasColour = false;
+};
+
+class MStlBase : public MDataMaskIndex, public MRegisteredObject<MRegisteredID<MStlBase>, MStlBase> {
+public:
+    MStlBase();
+    MStlBase(const MStlBase&) = delete;
+    MStlBase& operator=(const MStlBase&) = delete;
+    virtual ~MStlBase();
+
+    virtual void SetName(const wchar_t* name) { m_name = name ? name : L""; }
+    virtual const wchar_t* GetName() const { return m_name.c_str(); }
+    virtual MStlBase* CreateEmpty() const { return new MStlBase(); }
+    virtual void Clear(bool releaseStorage);
+
+    virtual MStlPoint* AddPoint(const double xyz[3], bool forceNew = false);
+    virtual MStlPoint* AddPoint(const int32_t xyz[3], bool forceNew = false);
+    virtual MStlPoint* AddPoint(const MStlPoint* p, bool forceNew = false);
+    virtual MStlPoint* AddPoint(int32_t x, int32_t y, int32_t z, bool forceNew = false);
+    // AddPoint without event 17; `inserted` tells whether the point is new.
+    MStlPoint* InsertPoint(int32_t x, int32_t y, int32_t z, bool forceNew, bool& inserted);
+    virtual MStlPoint* FindPoint(int32_t x, int32_t y, int32_t z);
+    virtual MStlPoint* MovePoint(MStlPoint* p, int32_t x, int32_t y, int32_t z, bool resort, bool merge = false);
+
+    virtual MStlTriangle* AddTriangle(const int32_t a[3], const int32_t b[3], const int32_t c[3],
+                                      MStlSurface* surface = nullptr);
+    virtual MStlTriangle* AddTriangle(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1, int32_t z1,
+                                      int32_t x2, int32_t y2, int32_t z2, MStlSurface* surface = nullptr);
+    virtual MStlTriangle* AddTriangle(MStlPoint* a, MStlPoint* b, MStlPoint* c, MStlSurface* surface = nullptr);
+    virtual void RemoveTriangle(MStlTriangle* t);
+
+    virtual void OnGeometryChanged(bool) {}
+    virtual void Update(uint32_t flags);
+    virtual void UpdateAll(bool value);
+    virtual void RecalculateNormals(bool);
+    virtual void UpdateProperties(bool full, bool);
+    virtual void OnUpdateData(bool) {}
+    virtual void OnUpdateTopology(bool) {}
+
+    virtual void RotateAroundAxis(const double axisPoint[3], const double axisDirection[3], float degrees);
+    virtual void Rotate(float ax, float ay, float az, const int32_t centre[3]);
+    virtual void RotateKeepNormals(float ax, float ay, float az, const int32_t centre[3]);
+    virtual void Translate(int32_t dx, int32_t dy, int32_t dz);
+    virtual void Scale(float sx, float sy, float sz, const int32_t centre[3]);
+    virtual void MirrorPlane(double nx, double ny, double nz, double d);
+    virtual void MirrorAxis(int axis, int32_t coordinate);
+    virtual void Transform(const MMTransformMatrix& m);
+    // m: the rotation by rows (nine doubles), then the translation (three).
+    virtual void TransformByMatrix(const double m[12]);
+    virtual void Transform(const MMTransform& t);
+    virtual void TransformInverseRigid(const double m[12]);
+
+    // ---- whole-mesh edits ----
+    // The source cloned into this cleared mesh (features, attributes, colours; event 8).
+    void CopyFrom(const MStlBase& source);
+    // A new mesh with this one's history and geometry.
+    virtual MStlBase* Clone() const;
+    virtual void MoveTo(MStlBase* target);
+    void RemoveUnusedPointsAndUpdate(bool force);
+    void MarkDuplicatePoints();
+    void MergeCoincidentPoints();
+    // 0 off, 1 remove the duplicates, 2 remove the duplicates and the triangle itself.
+    void RemoveDoubleTriangles(int sameOrientation, int oppositeOrientation);
+    bool RemoveZeroAreaTriangles(bool remove);
+    void InvertNormals();
+    void InvertMarked();
+    void InvertShell(MStlTriangle* seed);
+    void ClearScratch();
+    MStlTriangle* FindTriangle(MStlPoint* a, MStlPoint* b, MStlPoint* c);
+    virtual MStlBase* ExtractMarked(bool remove);
+    // Through the mesh's marking, every triangle.
+    virtual void MarkAllTriangles();
+    virtual void UnmarkAllTriangles();
+    virtual void AppendMesh(MStlBase* other, MStlSurface* target);
+    virtual void SplitEdge(MStlPoint* p, MStlPoint* a, MStlPoint* b);
+    void ColourByAngle(double degrees);
+    // The first place in the header's first 80 bytes (and inside `length`) where the whole
+    // text stands; null when none.
+    static const char* FindInHeader(const char* text, const char* header, size_t length);
+    // `header` is zero-terminated within `length` bytes; nothing outside it is read.
+    virtual void ReadHeaderAttributes(const char* header, size_t length);
+    // The one rule by which a read header sets the material, the colour flag and the
+    // support and solid flags.
+    void ApplyHeaderAttributes(const StlHeaderAttributes& h);
+    // Writes at buffer + position (never past `capacity`) and advances position; the result
+    // is the length of the last text written.
+    virtual int WriteHeaderAttributes(char* buffer, size_t& position, bool withColour, size_t capacity = 80);
+    // Binary STL through the raw-triangle pipeline.
+    int ReadStl(MFile& file, int sameOrientation, int oppositeOrientation, StlImportPlacement* placement = nullptr,
+                IncrementalProgress* progress = nullptr);
+    int ReadAsciiStl(MFile& file, int sameOrientation, int oppositeOrientation, IncrementalProgress* progress = nullptr);
+    int WriteAsciiStl(MFile& file, IncrementalProgress* progress = nullptr);
+    // Thread entries: the arguments packed in one record so that a read can be the body
+    // of a worker thread; the shared progress is released when the read is done.
+    struct ReadStlArguments {
+        MStlBase* mesh = nullptr;
+        MFile* file = nullptr;
+        int sameOrientation = 0;
+        int oppositeOrientation = 0;
+        StlImportPlacement* placement = nullptr;
+        std::shared_ptr<IncrementalProgress> progress;
+        int result = 0;
+    };
+    static void ReadStlEntry(ReadStlArguments* arguments);
+    static void ReadAsciiStlEntry(ReadStlArguments* arguments);
+    bool WriteBinaryStl(MFile& file, bool withColour);
+    bool WriteStlFile(double unitsPerFileUnit, const wchar_t* fileName);
+
+    virtual void ResortPoints(bool);
+    virtual void ReplacePoint(MStlPoint* oldPoint, MStlPoint* replacement);
+
+    // Corner k of the triangle becomes `newPoint`; a triangle that already has it as a
+    // corner is removed instead (false).
+    bool ReplaceCorner(MStlPoint* oldPoint, MStlPoint* newPoint, MStlTriangle* t);
+
+    double GetBoundingBoxMinX();
+    double GetBoundingBoxMaxX();
+    double GetBoundingBoxMinY();
+    double GetBoundingBoxMaxY();
+    double GetBoundingBoxMinZ();
+    double GetBoundingBoxMaxZ();
+
+    MStlSurface* GetDefaultSurface();
+    void SetDisplayAttributes(const MStlDisplayAttributes& a);
+    const MStlDisplayAttributes& GetDisplayAttributes() const { return m_displayAttributes; }
+    void SetHasColour(bool v) { m_displayAttributes.hasColour = v; }
+    void SetKeepFans(bool keep);
+    // Every fan with room to spare is cut to its exact size.
+    void ShrinkFans();
+    bool GetKeepFans() const { return m_keepFans; }
+    void PreallocateTriangles(uint32_t n);
+    // Memory optimisation: slots follow list order, trailing free chunks go back, indices
+    // are compacted.
+    void Defragment();
+
+    uint32_t GetRemovalMode() const { return m_removalMode; }
+    void SetRemovalMode(uint32_t mode, MStlTriangleList* removed)
+    {
+        m_removalMode = mode;
+        m_removedTriangles = removed;
+    }
+
+    uint32_t CountTriangles() const { return m_surfaceList->CountTriangles(); }
+    int32_t CountPoints() const { return m_points.Container().GetCount(); }
+    MStlPointContainer& GetPointContainer() { return m_points.Container(); }
+    MStlBasePoints& GetPoints() { return m_points; }
+    MStlSurfaceList& GetSurfaceList() { return *m_surfaceList; }
+    MStlFeature* GetCurveList() const { return m_curveList.get(); }
+    MStlGraphFeature* GetGraphFeature() const { return m_graphFeature.get(); }
+    // The tag box, created on the first call; null from GetTagBox until then.
+    MStlBaseTagBox* EnsureTagBox();
+    MStlBaseTagBox* GetTagBox() const { return m_tagBox.get(); }
+    MStlTriangleColors& GetTriangleColors() { return *m_triangleColors; }
+    MStlNamedMaskList& GetNamedMaskList() { return *m_namedMasks; }
+    // The mesh's own marking, in the triangles' mark bytes.
+    IStlMarkTriangles& GetMarking();
+    MChangeTracker& GetColourTracker();
+    bool HasColours();
+    MStlNeighbourCache& GetNeighbourCache() { return *m_neighbourCache; }
+    MStlTrianglesInView& GetTrianglesInView() { return *m_trianglesInView; }
+    MStlContourPointStore& GetContourPoints() { return *m_contourPoints; }
+    // Recalculates every surface's border (all when `force`, else those not valid), except
+    // `keep`, whose records a caller is standing on.
+    void UpdateSurfaceBorders(bool force, const MStlSurfaceBorder* keep = nullptr);
+    // The border of bad edges, recalculated first when asked to refresh and not valid.
+    MStlSurfaceBorderBadEdges& GetSurfaceBorder(bool refresh);
+    // The wireframe, null until EnsureWireframe made it.
+    MStlDataWireFrame* GetWireframe() const { return m_wireframe.get(); }
+    MStlDataWireFrame& EnsureWireframe();
+    // The marked triangles of the mesh's own marking and their border.
+    MStlMarkedTrianglesInfo& GetMarkedTrianglesInfo() { return *m_markedBorder; }
+    // Empties the wireframe's and the marked border's contours (their records use points).
+    void ReleaseTracedContours();
+    MStlTriangleList* GetRemovedTriangles() const { return m_removedTriangles; }
+    // Every triangle of the feature tree, surface by surface; f may not remove triangles.
+    template <class F>
+    void ForEachTriangle(F&& f)
+    {
+        m_surfaceList->VisitSurfaces([&f](MStlSurface* s) {
+            for (MStlTriangle* t = s->GetTriangles().GetHead(); t; t = t->Next())
+                f(t);
+        });
+    }
+    MStlCallbackTable* GetCallbackTable() const { return m_callbacks.get(); }
+    MStlBaseMasks& GetMasks() { return *m_masks; }
+    // The mesh's textures: created on first request; null from Find until then.
+    MStlTextureFactory& GetTextureFactory();
+    MStlTextureFactory* FindTextureFactory() const { return m_textureFactory.get(); }
+    // Deletes the factory with every texture; the mesh has none afterwards.
+    void DeleteTextureFactory();
+    // Placement of the part: world transformation, preferred and user positions.
+    MStlBasePosition& GetPosition() { return *m_position; }
+    const MStlBasePosition& GetPosition() const { return *m_position; }
+    MStlElementStores& GetElementStores() { return *m_elementStores; }
+    MStlDependencyList& GetDependencies() { return *m_dependencies; }
+    MStlBaseProperties& GetProperties() { return *m_properties; }
+    MStlIndexing& GetIndexing() { return *m_indexing; }
+    MStlHybrid& GetHybrid() { return *m_hybrid; }
+    MHistory& GetHistory() { return m_history; }
+    MStlStorageState GetStorageState() const;
+    MChangeTracker& GetTracker(MStlChangeKind kind) { return m_trackers[kind]; }
+    MCacheSlot& GetSurfaceBordersSlot() { return m_surfaceBordersSlot; }
+    SizeMappedAllocator<StdBase::LocalLocking>& GetAllocator() { return m_allocator; }
+
+    // Fan maintenance (the growth and shrink rules of the point fans).
+    void AddToFan(MStlPoint* p, MStlTriangle* t);
+    void RemoveFromFan(MStlPoint* p, MStlTriangle* t);
+    // Room for at least n triangles in the point's fan.
+    void ReserveFan(MStlPoint* p, uint32_t n);
+    // One block for the fans of many new points; it lives until no point can use it any
+    // more (fans dropped, points emptied). A fan that grows out of it moves to the allocator.
+    MStlTriangle** AllocateFanBlock(size_t n);
+    // A fan array back to the allocator (nothing for one inside a fan block).
+    void ReleaseFan(MStlTriangle** fan);
+
+    // Sends an event to the mesh's and the global observers.
+    void Notify(int event, void* data) { NotifyStlCallbacks(event, m_callbacks.get(), data); }
+    bool HasObservers(int event) const { return !HasNoStlCallbacks(event, m_callbacks.get()); }
+
+private:
+    void ReallocateFan(MStlPoint* p, uint32_t capacity);
+    void FreeFanBlocks();
+    // Clear(true) may drop every element with its chunk, without unlinking one by one.
+    bool CanDropElementsWholesale() const;
+    void DropElementsWholesale();
+    void RebuildFans();
+    // Applies f to every point, moving it to the truncated double result (NaN refused).
+    template <class F>
+    void MovePoints(F f, bool perPointEvent, bool keepsOrder = false);
+    void RotatePoints(float ax, float ay, float az, const int32_t centre[3]);
+    void InvertAll();
+
+    // Takes the mesh's number among all meshes first and gives it back last but one.
+    struct MaskIndexSlot {
+        explicit MaskIndexSlot(MStlBase* mesh);
+        ~MaskIndexSlot();
+        MaskIndexSlot(const MaskIndexSlot&) = delete;
+        MaskIndexSlot& operator=(const MaskIndexSlot&) = delete;
+        MStlBase* mesh;
+    };
+
+    // Members go in the reverse of their order here. The plain values outlive every part
+    // (parts keep cache slots on the trackers and fans in the allocator); the parts are
+    // made in the constructor's body, each seeing only those made before it, and go in an
+    // order where none outlives what it uses: the dependency list last, the mesh's number
+    // just before it, the observer table after everything that observes.
+    SizeMappedAllocator<StdBase::LocalLocking> m_allocator;
+    struct FanBlock {
+        MStlTriangle** data;
+        size_t size;
+    };
+    std::vector<FanBlock> m_fanBlocks;
+    // Fans too large for the allocator's pools, which only a walk over the points frees.
+    uint32_t m_heapFans = 0;
+    MStlDisplayAttributes m_displayAttributes;
+    MStlBasePoints m_points;
+    MStlTriangleList* m_removedTriangles = nullptr; // the caller's, see SetRemovalMode
+    MHistory m_history;
+    uint32_t m_removalMode = 0;
+    MChangeTracker m_trackers[TrackKindCount];
+    MCacheSlot m_surfaceBordersSlot;
+    bool m_keepFans = true;
+    std::wstring m_name;
+
+    std::unique_ptr<MStlDependencyList> m_dependencies;
+    MaskIndexSlot m_maskIndexSlot;
+    std::unique_ptr<MStlCallbackTable> m_callbacks;
+    std::unique_ptr<MStlBasePosition> m_position;
+    std::unique_ptr<MStlBaseMasks> m_masks;
+    std::unique_ptr<MStlBaseProperties> m_properties;
+    std::unique_ptr<MStlElementStores> m_elementStores;
+    std::unique_ptr<MStlContourPointStore> m_contourPoints;
+    std::unique_ptr<MStlSurfaceList> m_surfaceList;
+    std::unique_ptr<MStlFeature> m_curveList;
+    std::unique_ptr<MStlGraphFeature> m_graphFeature;
+    std::unique_ptr<MStlTriangleColors> m_triangleColors;
+    std::unique_ptr<MStlNamedMaskList> m_namedMasks;
+    std::unique_ptr<MStlMarkTrianglesDefault> m_marking;
+    std::unique_ptr<MStlMarkedTrianglesInfo> m_markedBorder;
+    std::unique_ptr<MStlNeighbourCache> m_neighbourCache;
+    std::unique_ptr<MStlTrianglesInView> m_trianglesInView;
+    std::unique_ptr<MStlIndexing> m_indexing;
+    std::unique_ptr<MStlHybrid> m_hybrid;
+    // Made on demand; the destructor drops them first, while the mesh is whole.
+    std::unique_ptr<MStlTextureFactory> m_textureFactory;
+    std::unique_ptr<MStlBaseTagBox> m_tagBox;
+    std::unique_ptr<MStlDataWireFrame> m_wireframe;
+};

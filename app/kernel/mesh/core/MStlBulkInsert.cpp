@@ -1,0 +1,350 @@
+#include "kernel/mesh/core/MStlBulkInsert.h"
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseProperties.h"
+#include "kernel/mesh/elements/MStlElementStores.h"
+
+namespace {
+
+// Point numbers ride in the corner pointers until the points exist.
+inline MStlPoint* NumberAsCorner(uint32_t id)
+{
+    return reinterpret_cast<MStlPoint*>(uintptr_t(id));
+}
+inline uint32_t CornerAsNumber(const MStlPoint* p)
+{
+    return uint32_t(reinterpret_cast<uintptr_t>(p));
+}
+
+// Linear probing stays short below this load.
+constexpr double MAX_LOAD = 0.6;
+
+size_t TableSizeFor(uint64_t points)
+{
+    size_t size = 1024;
+    while (double(size) * MAX_LOAD < double(points))
+        size *= 2;
+    return size;
+}
+
+int ShiftFor(size_t size)
+{
+    int bits = 0;
+    while ((size_t(1) << bits) < size)
+        ++bits;
+    return 64 - bits;
+}
+
+constexpr size_t BATCH = 8192;
+// Corners whose table slot is fetched ahead of the one being resolved.
+constexpr size_t AHEAD = 32;
+
+} // namespace
+
+MStlBulkTriangleInsert::MStlBulkTriangleInsert(MStlBase& mesh, int64_t expected) : m_mesh(mesh), m_pending(&mesh)
+{
+    const uint32_t n = uint32_t(std::clamp<int64_t>(expected, 0, INT32_MAX));
+    if (n)
+        m_mesh.PreallocateTriangles(n);
+    // A closed mesh has about half as many points as triangles.
+    m_keys.Reserve(n / 2 + 1024);
+    m_uses.Reserve(n / 2 + 1024);
+    m_table.Resize(TableSizeFor(n / 2));
+    m_shift = ShiftFor(m_table.Size());
+    m_batch.reserve(std::min<size_t>(BATCH, std::max<size_t>(n, 64)));
+}
+
+MStlBulkTriangleInsert::~MStlBulkTriangleInsert()
+{
+    // Unfinished slots forget their point numbers; the list gives them back to the store.
+    for (MStlTriangle* t = m_pending.GetHead(); t; t = t->Next())
+        t->points[0] = t->points[1] = t->points[2] = nullptr;
+}
+
+uint64_t MStlBulkTriangleInsert::Hash(const Key& k)
+{
+    uint64_t h = uint64_t(uint32_t(k.x)) * 0x9E3779B97F4A7C15ull;
+    h ^= uint64_t(uint32_t(k.y)) * 0xC2B2AE3D27D4EB4Full;
+    h ^= uint64_t(uint32_t(k.z)) * 0x165667B19E3779F9ull;
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 32;
+    return h;
+}
+
+MStlTriangle* MStlBulkTriangleInsert::Add(const int32_t c[9], const float* normal)
+{
+    if (m_finished)
+        return nullptr;
+    auto same = [c](int a, int b) { return c[a] == c[b] && c[a + 1] == c[b + 1] && c[a + 2] == c[b + 2]; };
+    if (same(0, 3) || same(0, 6) || same(3, 6))
+        return nullptr;
+    MStlTriangle* t = m_mesh.GetElementStores().Triangles().TakeSlot();
+    m_pending.LinkTail(t);
+    if (normal)
+        std::memcpy(t->normal, normal, sizeof t->normal);
+    m_batch.push_back(Waiting{t, {}, normal == nullptr});
+    std::memcpy(m_batch.back().corners, c, sizeof(int32_t) * 9);
+    if (m_batch.size() == BATCH)
+        Flush();
+    return t;
+}
+
+void MStlBulkTriangleInsert::Flush()
+{
+    const size_t n = m_batch.size();
+    m_hashes.resize(3 * n);
+    Waiting* batch = m_batch.data();
+    uint64_t* hashes = m_hashes.data();
+    // Normals and hashes first, for the whole batch, so that the table slots are fetched
+    // ahead below.
+    for (size_t i = 0; i < n; ++i) {
+        Waiting& w = batch[i];
+        if (w.computeNormal)
+            CalculateStlNormal(w.corners, w.corners + 3, w.corners + 6, w.t->normal);
+        for (int k = 0; k < 3; ++k)
+            hashes[3 * i + size_t(k)] = Hash(Key{w.corners[3 * k], w.corners[3 * k + 1], w.corners[3 * k + 2]});
+    }
+    const size_t corners = 3 * n;
+    for (size_t j = 0; j < std::min(AHEAD, corners); ++j)
+        __builtin_prefetch(&m_table[size_t(hashes[j] >> m_shift)]);
+    for (size_t j = 0; j < corners; ++j) {
+        if (j + AHEAD < corners)
+            __builtin_prefetch(&m_table[size_t(hashes[j + AHEAD] >> m_shift)]);
+        Waiting& w = batch[j / 3];
+        const int k = int(j % 3);
+        const Key key{w.corners[3 * k], w.corners[3 * k + 1], w.corners[3 * k + 2]};
+        w.t->points[k] = NumberAsCorner(Resolve(key, hashes[j]));
+    }
+    m_batch.clear();
+}
+
+uint32_t MStlBulkTriangleInsert::Resolve(const Key& k, uint64_t hash)
+{
+    const size_t mask = m_table.Size() - 1;
+    for (size_t i = size_t(hash >> m_shift);; i = (i + 1) & mask) {
+        const uint32_t e = m_table[i];
+        if (e == 0) {
+            const uint32_t id = uint32_t(m_keys.Size());
+            m_keys.PushBack(k);
+            m_uses.PushBack(1);
+            m_table[i] = id + 1;
+            if (double(m_keys.Size()) > double(m_table.Size()) * MAX_LOAD)
+                Grow();
+            return id;
+        }
+        const Key& o = m_keys[e - 1];
+        if (o.x == k.x && o.y == k.y && o.z == k.z) {
+            ++m_uses[e - 1];
+            return e - 1;
+        }
+    }
+}
+
+void MStlBulkTriangleInsert::Grow()
+{
+    MLargeArray<uint32_t> table(m_table.Size() * 2);
+    m_shift = ShiftFor(table.Size());
+    const size_t mask = table.Size() - 1;
+    for (uint32_t id = 0; id < m_keys.Size(); ++id) {
+        size_t i = size_t(Hash(m_keys[id]) >> m_shift);
+        while (table[i])
+            i = (i + 1) & mask;
+        table[i] = id + 1;
+    }
+    m_table = std::move(table);
+}
+
+void MStlBulkTriangleInsert::SortKeys(MLargeArray<Record>& a)
+{
+    // A radix sort of the biased coordinates, eleven bits a pass, least significant
+    // first; passes whose digit is the same everywhere are left out.
+    const size_t n = m_keys.Size();
+    const bool zFirst = m_mesh.GetPointContainer().IsZFirst();
+    a.Resize(n);
+    constexpr uint32_t bias = 0x80000000u;
+    for (size_t i = 0; i < n; ++i) {
+        const Key& k = m_keys[i];
+        a[i] = zFirst ? Record{{uint32_t(k.z) ^ bias, uint32_t(k.x) ^ bias, uint32_t(k.y) ^ bias}, uint32_t(i)}
+                      : Record{{uint32_t(k.x) ^ bias, uint32_t(k.y) ^ bias, uint32_t(k.z) ^ bias}, uint32_t(i)};
+    }
+    m_keys.Release();
+    constexpr int DIGITS = 9;
+    constexpr uint32_t RADIX = 2048;
+    auto digit = [](const Record& r, int d) { return (r.k[2 - d / 3] >> ((d % 3) * 11)) & (RADIX - 1); };
+    std::vector<std::array<uint32_t, RADIX>> counts(DIGITS);
+    for (auto& c : counts)
+        c.fill(0);
+    for (const Record& r : a)
+        for (int d = 0; d < DIGITS; ++d)
+            ++counts[size_t(d)][digit(r, d)];
+    MLargeArray<Record> b;
+    for (int d = 0; d < DIGITS; ++d) {
+        std::array<uint32_t, RADIX>& c = counts[size_t(d)];
+        if (std::find(c.begin(), c.end(), uint32_t(n)) != c.end())
+            continue;
+        if (b.Empty())
+            b.Resize(n);
+        uint32_t sum = 0;
+        for (uint32_t& v : c) {
+            const uint32_t here = v;
+            v = sum;
+            sum += here;
+        }
+        for (const Record& r : a)
+            b[c[digit(r, d)]++] = r;
+        a.Swap(b);
+    }
+}
+
+void MStlBulkTriangleInsert::Finish(MStlSurface* surface)
+{
+    if (m_finished)
+        return;
+    Flush();
+    m_table.Release();
+    if (m_pending.GetCount() == 0) {
+        m_finished = true;
+        return;
+    }
+    {
+        MLargeArray<Record> sorted;
+        SortKeys(sorted);
+        MakePoints(sorted);
+    }
+    m_uses.Release();
+    LinkTriangles(surface);
+    m_targets.Release();
+    std::vector<bool>().swap(m_announce);
+    m_finished = true;
+}
+
+void MStlBulkTriangleInsert::MakePoints(const MLargeArray<Record>& sorted)
+{
+    MStlPointContainer& c = m_mesh.GetPointContainer();
+    const bool fans = m_mesh.GetKeepFans();
+    const bool zFirst = c.IsZFirst();
+    const size_t n = sorted.Size();
+    m_targets.Resize(n);
+    if (m_mesh.HasObservers(STL_EVENT_POINT_ADDED))
+        m_announce.assign(n, false);
+    auto keyOf = [zFirst](const Record& r) {
+        constexpr uint32_t bias = 0x80000000u;
+        const int32_t a = int32_t(r.k[0] ^ bias), b = int32_t(r.k[1] ^ bias), d = int32_t(r.k[2] ^ bias);
+        return zFirst ? Key{b, d, a} : Key{a, b, d};
+    };
+    MStlBaseProperties& properties = m_mesh.GetProperties();
+    if (c.GetCount() == 0) {
+        // An empty list takes the new nodes as one chain, in its order. Their fans share one
+        // block, laid out in the order the points were met, which is the order the triangles
+        // fill them in.
+        if (fans) {
+            size_t total = 0;
+            for (uint32_t u : m_uses)
+                total += u;
+            MStlTriangle** block = m_mesh.AllocateFanBlock(total);
+            for (size_t id = 0; id < n; ++id) {
+                m_targets[id].fan = block;
+                block += m_uses[id];
+            }
+        }
+        m_mesh.GetElementStores().Points().Reserve(uint32_t(n));
+        MStlPointNode* head = nullptr;
+        MStlPointNode* tail = nullptr;
+        MStlBasePoints* owner = &m_mesh.GetPoints();
+        for (size_t i = 0; i < n; ++i) {
+            // The point numbers come in no order: their entries are fetched ahead.
+            if (i + AHEAD < n) {
+                __builtin_prefetch(&m_targets[sorted[i + AHEAD].id]);
+                __builtin_prefetch(&m_uses[sorted[i + AHEAD].id]);
+            }
+            const Record& r = sorted[i];
+            MStlPointNode* node = c.NewNode();
+            MStlPoint& p = node->value;
+            const Key k = keyOf(r);
+            p.x = k.x;
+            p.y = k.y;
+            p.z = k.z;
+            p.flags = uint8_t((p.flags & ~STL_POINT_LIST_BITS) | STL_POINT_FAN_CHANGED);
+            p.owner = owner;
+            Target& target = m_targets[r.id];
+            const uint32_t uses = m_uses[r.id];
+            p.fanCount = uses;
+            if (fans) {
+                p.fan = target.fan;
+                p.fanCapacity = uses;
+            }
+            target.point = &p;
+            if (!m_announce.empty())
+                m_announce[r.id] = true;
+            properties.Widen(k.x, k.y, k.z);
+            if (tail)
+                tail->next = node;
+            else
+                head = node;
+            tail = node;
+        }
+        c.AdoptChain(head, tail, int32_t(n));
+    } else {
+        // Points already there are found as AddPoint finds them.
+        for (const Record& r : sorted) {
+            const Key k = keyOf(r);
+            bool inserted = false;
+            MStlPoint* p = m_mesh.InsertPoint(k.x, k.y, k.z, false, inserted);
+            const uint32_t uses = m_uses[r.id];
+            if (fans)
+                m_mesh.ReserveFan(p, p->fanCount + uses);
+            m_targets[r.id] = {p, fans ? p->fan + p->fanCount : nullptr};
+            p->fanCount += uses;
+            p->flags |= STL_POINT_FAN_CHANGED;
+            if (!m_announce.empty())
+                m_announce[r.id] = inserted;
+        }
+    }
+    m_mesh.GetTracker(TrackGeometry).MarkChanged();
+    m_mesh.GetTracker(TrackPoints).MarkChanged();
+}
+
+void MStlBulkTriangleInsert::LinkTriangles(MStlSurface* surface)
+{
+    if (!surface)
+        surface = m_mesh.GetDefaultSurface();
+    MStlTriangleList& list = surface->GetTriangles();
+    MStlTriangleNodes& to = list.Nodes();
+    MStlTriangleNodes& from = m_pending.Nodes();
+    const bool tellPoints = !m_announce.empty();
+    const bool tellTriangles = m_mesh.HasObservers(STL_EVENT_TRIANGLE_ADDED);
+    MStlTriangleNode* node = from.head;
+    from.head = from.tail = from.current = nullptr;
+    from.count = 0;
+    while (node) {
+        MStlTriangleNode* next = node->next;
+        MStlTriangle& t = node->value;
+        for (MStlPoint*& corner : t.points) {
+            const uint32_t id = CornerAsNumber(corner);
+            Target& target = m_targets[id];
+            corner = target.point;
+            if (target.fan)
+                *target.fan++ = &t;
+            if (tellPoints && m_announce[id]) {
+                m_announce[id] = false;
+                MStlEventPoint record{target.point};
+                m_mesh.Notify(STL_EVENT_POINT_ADDED, &record);
+            }
+        }
+        to.LinkTail(node);
+        t.attributes[1] &= uint8_t(~STL_TRI_LIST_BITS);
+        t.owner = &list;
+        if (tellTriangles) {
+            MStlEventTriangle record{&t};
+            m_mesh.Notify(STL_EVENT_TRIANGLE_ADDED, &record);
+        }
+        node = next;
+    }
+    m_mesh.GetTracker(TrackGeometry).MarkChanged();
+    m_mesh.GetTracker(TrackTopology).MarkChanged();
+    if (MStlFeatureItem* item = list.GetItem())
+        item->GetTracker().MarkChanged();
+}

@@ -1,0 +1,83 @@
+#pragma once
+// Many triangles added to a standard mesh at once, given by their corner coordinates.
+// Equal corners become one point, as adding them one by one with AddPoint does, but
+// without a node per corner: the corners meet in a hash table as they come, the distinct
+// positions are sorted once, their nodes are made in the point list's order (walks along
+// the list then run through memory in order), and triangles and fans are linked in one
+// pass. The mesh ends as AddPoint and AddTriangle on the default surface would leave it:
+// the same points, triangles in the order given, fans in triangle order, events 17 and 1
+// in the same order when someone listens.
+#include <cstdint>
+#include <memory>
+#include <vector>
+#include "kernel/mesh/containers/MLargeArray.h"
+#include "kernel/mesh/elements/MStlTriangleList.h"
+
+class MStlBase;
+class MStlSurface;
+
+class MStlBulkTriangleInsert {
+public:
+    // `expected`: the triangles announced; slots for them are made up front.
+    MStlBulkTriangleInsert(MStlBase& mesh, int64_t expected);
+    MStlBulkTriangleInsert(const MStlBulkTriangleInsert&) = delete;
+    MStlBulkTriangleInsert& operator=(const MStlBulkTriangleInsert&) = delete;
+    // Triangles taken but not finished go back to the store.
+    ~MStlBulkTriangleInsert();
+
+    // The triangle on three corners (x, y, z each, corner 0 first), or null when two
+    // corners coincide (nothing is taken then). Its normal is `normal` when given, else
+    // computed from the corners; its mask index is valid at once, its corners only after
+    // Finish.
+    MStlTriangle* Add(const int32_t corners[9], const float* normal = nullptr);
+    // Points, fans and lists: the triangles join `surface` (the default surface for null)
+    // in the order they were added. The mesh's trackers hear one change.
+    void Finish(MStlSurface* surface = nullptr);
+    uint32_t GetCount() const { return m_pending.GetCount(); }
+    uint32_t GetDistinctCorners() const { return uint32_t(m_keys.Size()); }
+
+private:
+    struct Key {
+        int32_t x, y, z;
+    };
+    // A triangle whose corners wait for their point numbers.
+    struct Waiting {
+        MStlTriangle* t;
+        int32_t corners[9];
+        bool computeNormal;
+    };
+    struct Record {
+        uint32_t k[3]; // biased coordinates, most significant first in the list's order
+        uint32_t id;
+    };
+    static uint64_t Hash(const Key& k);
+    uint32_t Resolve(const Key& k, uint64_t hash);
+    void Grow();
+    void Flush();
+    void SortKeys(MLargeArray<Record>& sorted);
+    void MakePoints(const MLargeArray<Record>& sorted);
+    void LinkTriangles(MStlSurface* surface);
+
+    MStlBase& m_mesh;
+    // Taken slots wait here, their corners holding point numbers, until Finish.
+    MStlTriangleList m_pending;
+    // Distinct positions in the order they were met, and how many corners each has.
+    MLargeArray<Key> m_keys;
+    MLargeArray<uint32_t> m_uses;
+    // Open addressing: point number + 1, 0 for an empty slot.
+    MLargeArray<uint32_t> m_table;
+    int m_shift = 64;
+    // Triangles are taken in batches: normals and hashes for a whole batch, then the
+    // corners meet the table with its slots fetched ahead.
+    std::vector<Waiting> m_batch;
+    std::vector<uint64_t> m_hashes;
+    // Per point number after Finish made the points: the point and where its next fan
+    // entry goes (null without fans).
+    struct Target {
+        MStlPoint* point;
+        MStlTriangle** fan;
+    };
+    MLargeArray<Target> m_targets;
+    std::vector<bool> m_announce;
+    bool m_finished = false;
+};

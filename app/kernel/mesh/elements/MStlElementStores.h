@@ -1,0 +1,142 @@
+#pragma once
+// The mesh's chunk stores: triangle and point slots come in chunks of 1000, each slot
+// carrying its mask index from its chunk's creation to its chunk's release.
+#include <cstdint>
+#include <vector>
+#include "kernel/mesh/elements/MStlElements.h"
+
+class MStlBase;
+class MStlTriangleList;
+
+// The memory of a store's chunks: one chunk at a time from the heap, or many in one block
+// (huge pages where the system has them) when many are wanted at once. A block goes when
+// its first chunk goes; chunks are released last first.
+template <class Node, uint32_t CHUNK>
+class MStlChunkMemory {
+public:
+    MStlChunkMemory() = default;
+    MStlChunkMemory(const MStlChunkMemory&) = delete;
+    MStlChunkMemory& operator=(const MStlChunkMemory&) = delete;
+    // k chunks appended to `chunks` (in one block when many), each readied by `init`.
+    template <class Init>
+    void Add(std::vector<Node*>& chunks, size_t k, Init init);
+    void FreeLast(std::vector<Node*>& chunks);
+    void FreeAll(std::vector<Node*>& chunks);
+    // Every chunk at once, the registered identities of their slots released first.
+    void DropAll(std::vector<Node*>& chunks);
+    // The last chunk goes, its slots' identities and mask indices given back, last slot
+    // first; `last` forgets a slot of it.
+    template <class Masks, class Element>
+    void ReleaseLast(std::vector<Node*>& chunks, Masks& masks, Element*& last);
+    // Mask indices for a new chunk's slots, entered in the container's table when it keeps one.
+    template <class Masks>
+    static void TakeIndices(Node* chunk, Masks& masks);
+    // A slot's mask index goes back to the container.
+    template <class Masks>
+    static void ReleaseIndex(Masks& masks, uint32_t index);
+    // Heap chunks for `slots` slots, the vector's capacity at least `capacity`; nothing is
+    // left allocated when one fails.
+    static std::vector<Node*> NewChunks(uint32_t slots, size_t capacity);
+
+private:
+    void AllocateBlock(std::vector<Node*>& chunks, size_t k);
+
+    struct Block {
+        size_t first, count;
+        void* memory;
+        size_t bytes;
+    };
+    std::vector<Block> m_blocks;
+};
+
+class MStlTriangleStore {
+public:
+    static constexpr uint32_t CHUNK_SIZE = 1000;
+
+    explicit MStlTriangleStore(MStlBase* mesh);
+    MStlTriangleStore(const MStlTriangleStore&) = delete;
+    MStlTriangleStore& operator=(const MStlTriangleStore&) = delete;
+    ~MStlTriangleStore();
+
+    MStlTriangle* TakeSlot();
+    void ReturnSlot(MStlTriangle* t);
+    void Preallocate(uint32_t n);
+    void AddChunk();
+    // k chunks at once, in one block.
+    void AddChunks(size_t k);
+    void ReleaseLastChunk();
+    void Clear();
+    // Every chunk goes at once, without giving the slots' mask indices back one by one:
+    // the owner resets the triangle mask container afterwards.
+    void DropAll();
+    void Defragment();
+    // Exchanges the complete contents of two slots, list links included.
+    void SwapSlots(MStlTriangle* a, MStlTriangle* b);
+
+    MStlTriangleList& GetFreeList() { return *m_free; }
+    size_t GetChunkCount() const { return m_chunks.size(); }
+    MStlTriangleNode* GetChunk(size_t i) const { return m_chunks[i]; }
+    uint32_t GetSlotCount() const { return uint32_t(m_chunks.size()) * CHUNK_SIZE; }
+    MStlTriangle* GetLastSlot() const { return m_last; }
+
+private:
+    void InitChunk(MStlTriangleNode* chunk);
+
+    MStlBase* m_mesh;
+    MStlTriangleList* m_free;
+    MStlTriangle* m_last = nullptr;
+    std::vector<MStlTriangleNode*> m_chunks;
+    MStlChunkMemory<MStlTriangleNode, CHUNK_SIZE> m_memory;
+};
+
+class MStlPointStore {
+public:
+    static constexpr uint32_t CHUNK_SIZE = 1000;
+
+    explicit MStlPointStore(MStlBase* mesh) : m_mesh(mesh) {}
+    MStlPointStore(const MStlPointStore&) = delete;
+    MStlPointStore& operator=(const MStlPointStore&) = delete;
+    ~MStlPointStore() { Clear(); }
+
+    MStlPoint* TakeSlot();
+    void ReturnSlot(MStlPoint* p);
+    void AddChunk();
+    void AddChunks(size_t k);
+    void ReleaseLastChunk();
+    void Clear();
+    // As the triangle store's DropAll.
+    void DropAll();
+    // Chunks are added until the free list holds at least n slots.
+    void Reserve(uint32_t n);
+    void Defragment();
+
+    size_t GetChunkCount() const { return m_chunks.size(); }
+    MStlPointNode* GetChunk(size_t i) const { return m_chunks[i]; }
+    uint32_t GetSlotCount() const { return uint32_t(m_chunks.size()) * CHUNK_SIZE; }
+    uint32_t GetFreeCount() const { return m_freeCount; }
+
+private:
+    void InitChunk(MStlPointNode* chunk);
+
+    MStlBase* m_mesh;
+    // Free list: taken from the front, returned at the back.
+    MStlPointNode* m_freeHead = nullptr;
+    MStlPointNode* m_freeTail = nullptr;
+    uint32_t m_freeCount = 0;
+    MStlPoint* m_last = nullptr;
+    std::vector<MStlPointNode*> m_chunks;
+    MStlChunkMemory<MStlPointNode, CHUNK_SIZE> m_memory;
+};
+
+class MStlElementStores {
+public:
+    explicit MStlElementStores(MStlBase* mesh) : m_triangles(mesh), m_points(mesh), m_mesh(mesh) {}
+    MStlTriangleStore& Triangles() { return m_triangles; }
+    MStlPointStore& Points() { return m_points; }
+    MStlBase* GetMesh() const { return m_mesh; }
+
+private:
+    MStlTriangleStore m_triangles;
+    MStlPointStore m_points;
+    MStlBase* m_mesh;
+};

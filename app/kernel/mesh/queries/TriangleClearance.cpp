@@ -1,0 +1,251 @@
+#include "kernel/mesh/queries/TriangleClearance.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <mutex>
+#include <vector>
+
+#include "kernel/mesh/queries/M3DTriangleTree.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/regions/MStlMarkTriangles.h"
+#include "kernel/geometry/PointTriangleDistance.h"
+
+namespace {
+
+using Node = MeshQueries::M3DTriangleTree::Node;
+
+double Dot3(const double a[3], const double b[3])
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+void UnitNormal(const double t[3][3], double n[3])
+{
+    const double u[3] = {t[1][0] - t[0][0], t[1][1] - t[0][1], t[1][2] - t[0][2]};
+    const double v[3] = {t[2][0] - t[0][0], t[2][1] - t[0][1], t[2][2] - t[0][2]};
+    n[0] = u[1] * v[2] - u[2] * v[1];
+    n[1] = u[2] * v[0] - u[0] * v[2];
+    n[2] = u[0] * v[1] - u[1] * v[0];
+    const double length = std::sqrt(Dot3(n, n));
+    for (int k = 0; k < 3; ++k)
+        n[k] = length > 0.0 ? n[k] / length : 0.0;
+}
+
+MMPoint3d<double> P(const double p[3])
+{
+    return MMPoint3d<double>(p[0], p[1], p[2]);
+}
+
+void Corners(const MStlTriangle* t, double out[3][3])
+{
+    for (int k = 0; k < 3; ++k) {
+        out[k][0] = t->points[k]->x;
+        out[k][1] = t->points[k]->y;
+        out[k][2] = t->points[k]->z;
+    }
+}
+
+// Squared gap between two boxes (0 when they overlap).
+double BoxGap2(const double query[6], const int32_t box[6])
+{
+    double sum = 0.0;
+    for (int a = 0; a < 3; ++a) {
+        double gap = 0.0;
+        if (query[2 * a + 1] < box[2 * a])
+            gap = box[2 * a] - query[2 * a + 1];
+        else if (double(box[2 * a + 1]) < query[2 * a])
+            gap = query[2 * a] - box[2 * a + 1];
+        sum += gap * gap;
+    }
+    return sum;
+}
+
+// Searches the tree for one triangle within the clearance of the query triangle (already
+// in the tree's coordinates) that `accept` allows; true when found.
+template <class Accept>
+bool FindWithinClearance(const MeshQueries::M3DTriangleTree& tree, const double query[3][3], double clearance2,
+                         Accept&& accept)
+{
+    const Node* root = tree.GetRoot();
+    if (!root || root->Count() == 0)
+        return false;
+    double box[6];
+    for (int a = 0; a < 3; ++a) {
+        box[2 * a] = std::min({query[0][a], query[1][a], query[2][a]}) - 1.0;
+        box[2 * a + 1] = std::max({query[0][a], query[1][a], query[2][a]}) + 1.0;
+    }
+    std::vector<const Node*> stack{root};
+    while (!stack.empty()) {
+        const Node* node = stack.back();
+        stack.pop_back();
+        if (BoxGap2(box, node->box) > clearance2)
+            continue;
+        if (!node->IsLeaf()) {
+            for (int i = 0; i < 3 && node->children[i]; ++i)
+                stack.push_back(node->children[i]);
+            continue;
+        }
+        for (uint32_t i = node->first; i < node->last; ++i) {
+            int32_t tbox[6];
+            tree.GetTriangleBox(i, tbox);
+            if (BoxGap2(box, tbox) > clearance2)
+                continue;
+            MStlTriangle* t = tree.GetTriangle(i);
+            double corners[3][3];
+            Corners(t, corners);
+            const double d = TriangleDistance2(query, corners);
+            if (std::isfinite(d) && d <= clearance2 && accept(t, corners))
+                return true;
+        }
+    }
+    return false;
+}
+
+// Marks every triangle of the list for which `query` (triangle, its corners out) finds a
+// partner; the marking is called from one thread at a time.
+template <class Query>
+void MarkMatching(const std::vector<MStlTriangle*>& triangles, IStlMarkTriangles& marking, Query&& query)
+{
+    std::mutex marks;
+    const int64_t n = int64_t(triangles.size());
+#pragma omp parallel for schedule(dynamic, 100) if (n > 100)
+    for (int64_t k = 0; k < n; ++k) {
+        MStlTriangle* tri = triangles[size_t(k)];
+        if (query(tri)) {
+            std::lock_guard<std::mutex> guard(marks);
+            marking.Mark(tri);
+        }
+    }
+}
+
+std::vector<MStlTriangle*> TrianglesOf(MStlBase* mesh)
+{
+    std::vector<MStlTriangle*> triangles;
+    triangles.reserve(mesh->CountTriangles());
+    mesh->ForEachTriangle([&](MStlTriangle* tri) { triangles.push_back(tri); });
+    return triangles;
+}
+
+// Marks the triangles of the query mesh within the clearance of the tree mesh.
+void MarkOneDirection(MStlBase* treeMesh, const MMTransformMatrix& treeTransform, MStlBase* queryMesh,
+                      IStlMarkTriangles& marking, const MMTransformMatrix& queryTransform, double clearance)
+{
+    const std::shared_ptr<MeshQueries::M3DTriangleTree> tree = MeshQueries::GetTriangleTree(treeMesh);
+    if (!tree)
+        return;
+    MMTransformMatrix t = treeTransform;
+    t.Invert();
+    t.PostMultiply(queryTransform, false);
+    const double clearance2 = clearance * clearance;
+    MarkMatching(TrianglesOf(queryMesh), marking, [&](MStlTriangle* tri) {
+        double query[3][3];
+        for (int c = 0; c < 3; ++c) {
+            const MMPoint3d<double> p = t.Transformed(
+                MMPoint3d<double>(tri->points[c]->x, tri->points[c]->y, tri->points[c]->z), false);
+            query[c][0] = p.x, query[c][1] = p.y, query[c][2] = p.z;
+        }
+        return FindWithinClearance(*tree, query, clearance2, [](MStlTriangle*, const double[3][3]) { return true; });
+    });
+}
+
+} // namespace
+
+double SegmentDistance2(const double p0[3], const double p1[3], const double q0[3], const double q1[3])
+{
+    const double d1[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
+    const double d2[3] = {q1[0] - q0[0], q1[1] - q0[1], q1[2] - q0[2]};
+    const double r[3] = {p0[0] - q0[0], p0[1] - q0[1], p0[2] - q0[2]};
+    const double a = Dot3(d1, d1), e = Dot3(d2, d2), f = Dot3(d2, r);
+    double s = 0.0, t = 0.0;
+    if (a <= 0.0 && e <= 0.0) {
+        s = t = 0.0;
+    } else if (a <= 0.0) {
+        t = std::clamp(f / e, 0.0, 1.0);
+    } else {
+        const double c = Dot3(d1, r);
+        if (e <= 0.0) {
+            s = std::clamp(-c / a, 0.0, 1.0);
+        } else {
+            const double b = Dot3(d1, d2);
+            const double denominator = a * e - b * b;
+            s = denominator > 0.0 ? std::clamp((b * f - c * e) / denominator, 0.0, 1.0) : 0.0;
+            t = (b * s + f) / e;
+            if (t < 0.0) {
+                t = 0.0;
+                s = std::clamp(-c / a, 0.0, 1.0);
+            } else if (t > 1.0) {
+                t = 1.0;
+                s = std::clamp((b - c) / a, 0.0, 1.0);
+            }
+        }
+    }
+    double sum = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        const double d = (p0[k] + d1[k] * s) - (q0[k] + d2[k] * t);
+        sum += d * d;
+    }
+    return sum;
+}
+
+double TriangleDistance2(const double a[3][3], const double b[3][3])
+{
+    double na[3], nb[3];
+    UnitNormal(a, na);
+    UnitNormal(b, nb);
+    if (MeshQueries::TrianglesIntersect(a, na, b, nb))
+        return 0.0;
+    double best = std::numeric_limits<double>::infinity();
+    for (int k = 0; k < 3; ++k) {
+        best = std::min(best, GetPointTriangleDistance2(P(b[0]), P(a[k]), P(b[1]), P(b[2]), nullptr));
+        best = std::min(best, GetPointTriangleDistance2(P(a[0]), P(b[k]), P(a[1]), P(a[2]), nullptr));
+        for (int j = 0; j < 3; ++j)
+            best = std::min(best, SegmentDistance2(a[k], a[(k + 1) % 3], b[j], b[(j + 1) % 3]));
+    }
+    return best;
+}
+
+void ClearanceCheckPair(const ClearanceRequest& request)
+{
+    if (!request.meshA)
+        return;
+    IStlMarkTriangles& markingA = request.markingA ? *request.markingA : request.meshA->GetMarking();
+    if (!request.meshB) {
+        ClearanceCheckSingle(request.meshA, &markingA, request.clearance);
+        return;
+    }
+    IStlMarkTriangles& markingB = request.markingB ? *request.markingB : request.meshB->GetMarking();
+    MarkOneDirection(request.meshB, request.transformB, request.meshA, markingA, request.transformA, request.clearance);
+    MarkOneDirection(request.meshA, request.transformA, request.meshB, markingB, request.transformB, request.clearance);
+}
+
+void ClearanceCheckSingle(MStlBase* mesh, IStlMarkTriangles* marking, double clearance)
+{
+    if (!mesh)
+        return;
+    IStlMarkTriangles& marks = marking ? *marking : mesh->GetMarking();
+    const std::shared_ptr<MeshQueries::M3DTriangleTree> tree = MeshQueries::GetTriangleTree(mesh);
+    const double clearance2 = clearance * clearance;
+    MarkMatching(TrianglesOf(mesh), marks, [&](MStlTriangle* tri) {
+        double query[3][3], normal[3];
+        Corners(tri, query);
+        UnitNormal(query, normal);
+        const auto facing = [&](MStlTriangle* other, const double corners[3][3]) {
+            for (MStlPoint* p : other->points)
+                if (p == tri->points[0] || p == tri->points[1] || p == tri->points[2])
+                    return false;
+            double otherNormal[3];
+            UnitNormal(corners, otherNormal);
+            if (Dot3(normal, otherNormal) >= 0.0)
+                return false;
+            for (int c = 0; c < 3; ++c) {
+                const double d[3] = {corners[c][0] - query[0][0], corners[c][1] - query[0][1],
+                                     corners[c][2] - query[0][2]};
+                if (Dot3(normal, d) > 0.0)
+                    return true;
+            }
+            return false;
+        };
+        return FindWithinClearance(*tree, query, clearance2, facing);
+    });
+}

@@ -1,0 +1,149 @@
+#pragma once
+// Unnamed groups of a mesh's triangles (shells are the main kind) and the manager that
+// owns the groups of one mesh, knows each triangle's group and applies the repair
+// interface's operations to whole groups.
+#include <cstdint>
+#include <vector>
+#include "kernel/mesh/tracking/MChangeTracker.h"
+#include "stdbase/MDataMask.h"
+#include "kernel/mesh/tracking/MStlDependency.h"
+#include "kernel/mesh/elements/MStlElements.h"
+#include "kernel/mesh/core/MStlTriangleWalk.h"
+
+class MStlBase;
+class MStlTriangleCollectionManagerBase;
+
+class MMTriangleCollection {
+public:
+    explicit MMTriangleCollection(MStlTriangleCollectionManagerBase* manager) : m_manager(manager) {}
+    MMTriangleCollection(const MMTriangleCollection&) = delete;
+    MMTriangleCollection& operator=(const MMTriangleCollection&) = delete;
+    virtual ~MMTriangleCollection() = default;
+
+    // Count, area and volume (against the mesh's mid height), and the array when kept.
+    void AddTriangle(MStlTriangle* t);
+    void AddTriangle(MStlTriangle* t, int32_t midHeight);
+    // Null when i is not below the count. Without the array this walks the mesh.
+    MStlTriangle* GetTriangle(uint32_t i) const;
+
+    void SetMarked(bool marked);
+    void SetVisible(bool visible);
+    void InvertTriangles();
+
+    MStlTriangleCollectionManagerBase* GetManager() const { return m_manager; }
+    uint32_t GetIndex() const { return m_index; }
+    void SetIndex(uint32_t index) { m_index = index; }
+    uint32_t GetCount() const { return m_count; }
+    bool IsMarked() const { return m_marked; }
+    void SetMarkedField(bool marked) { m_marked = marked; }
+    bool IsVisible() const { return m_visible; }
+    double GetArea() const { return m_area; }
+    double GetVolume() const { return m_volume; }
+    bool KeepsArray() const { return m_keepArray; }
+    const std::vector<MStlTriangle*>& GetTriangles() const { return m_triangles; }
+
+private:
+    friend class MStlTriangleCollectionManagerBase;
+    // Every triangle whose group is this one, by the group mask as it stands (no update):
+    // safe while f changes the topology or removes the triangle it is given.
+    template <class F>
+    void VisitByMask(F&& f);
+
+    MStlTriangleCollectionManagerBase* m_manager;
+    uint32_t m_index = 0;
+    uint32_t m_count = 0;
+    bool m_marked = false;
+    bool m_visible = true;
+    double m_area = 0;
+    double m_volume = 0;
+    bool m_keepArray = false;
+    std::vector<MStlTriangle*> m_triangles;
+};
+
+using MStlCollectionMask = MDataMask<MStlTriangle, MMTriangleCollection*>;
+
+class MStlTriangleCollectionManagerBase : public IStlDependency {
+public:
+    static constexpr uint32_t ARRAY_LIMIT = 500000;
+
+    explicit MStlTriangleCollectionManagerBase(MStlBase* mesh);
+    ~MStlTriangleCollectionManagerBase() override;
+
+    // Brings the collections up to date; nothing in the base.
+    virtual void Update() {}
+
+    MStlBase* GetMesh() const { return m_mesh; }
+    MCacheSlot& GetCacheSlot() { return m_slot; }
+    bool IsSuspended() const { return m_suspended; }
+    void SetSuspended(bool suspended) { m_suspended = suspended; }
+    uint32_t GetArrayLimit() const { return m_arrayLimit; }
+
+    const std::vector<MMTriangleCollection*>& GetCollections() const { return m_collections; }
+    size_t GetCollectionCount() const { return m_collections.size(); }
+    // The triangle's collection as the mask holds it (no update); null for none.
+    MMTriangleCollection* GetCollectionOf(const MStlTriangle* t) const;
+    MStlCollectionMask& GetCollectionMask() { return *m_mask; }
+    // Counts every replacement of the collections, so that a walk can tell that the
+    // collection it follows has gone.
+    uint64_t GetGeneration() const { return m_generation; }
+
+    void DeleteCollections();
+    void FillCollectionArrays();
+    void DeleteCollectionTriangles(uint32_t index);
+    void CopyCollectionToMesh(uint32_t index, MStlBase* target);
+    // Through shared corners, over visible triangles of the seed's collection.
+    void MarkConnectedCollection(MStlTriangle* seed);
+    void UnmarkConnectedCollection(MStlTriangle* seed);
+
+    // The mid height that volumes are measured against: half the sum of the lowest and
+    // highest Z of the mesh's box, truncated toward zero.
+    static int32_t MidHeight(MStlBase* mesh);
+    static bool IsNoCollection(const MMTriangleCollection* c)
+    {
+        return !c || reinterpret_cast<uintptr_t>(c) == ~uintptr_t(0);
+    }
+
+protected:
+    // Deletes the collections and leaves the mask to the caller.
+    void FreeCollections();
+    // Takes a new mask in place of the current one (deleted).
+    void ReplaceMask(MStlCollectionMask* mask);
+    void AppendCollection(MMTriangleCollection* c) { m_collections.push_back(c); }
+    void SortCollections(bool (*before)(const MMTriangleCollection*, const MMTriangleCollection*));
+
+    MStlBase* m_mesh;
+    MCacheSlot m_slot;
+    bool m_suspended = false;
+    std::vector<MMTriangleCollection*> m_collections;
+    MStlCollectionMask* m_mask = nullptr;
+    uint32_t m_arrayLimit = ARRAY_LIMIT;
+    uint64_t m_generation = 0;
+
+private:
+    template <class Apply, class Wanted>
+    void WalkConnected(MStlTriangle* seed, Apply&& apply, Wanted&& wanted);
+};
+
+// The triangles of a collection in order: the array when it is kept, else the mesh's
+// triangles in list order whose mask names the collection, the manager brought up to date
+// before each look-up. The walk ends early when the collections were replaced meanwhile.
+class MMTriangleCollectionIterator {
+public:
+    explicit MMTriangleCollectionIterator(const MMTriangleCollection* collection);
+    // The next triangle, or null at the end.
+    MStlTriangle* Next();
+
+private:
+    const MMTriangleCollection* m_collection;
+    MStlTriangleCollectionManagerBase* m_manager;
+    uint64_t m_generation;
+    uint32_t m_count;
+    uint32_t m_given = 0;
+    MStlTriangleCursor m_cursor;
+};
+
+// The repair pages' current collection manager; cleared when that manager dies.
+MStlTriangleCollectionManagerBase* GetCurrentCollectionManager();
+void SetCurrentCollectionManager(MStlTriangleCollectionManagerBase* manager);
+// Collections 0 to `last` of the current manager, marked or unmarked.
+void MarkCollectionsUpTo(bool marked, uint32_t last);

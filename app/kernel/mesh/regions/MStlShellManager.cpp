@@ -1,0 +1,187 @@
+#include "kernel/mesh/regions/MStlShellManager.h"
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
+#include "kernel/mesh/elements/MStlEdgeQuery.h"
+#include "kernel/mesh/elements/MStlScratchClaim.h"
+
+// ---- shells ----
+
+bool MMShell::HasOpenEdge(MStlPoint* start, MStlPoint* end) const
+{
+    return std::binary_search(m_openEdges.begin(), m_openEdges.end(), MStlDirectedEdge{start, end});
+}
+
+void MMShell::SettleOpenEdges()
+{
+    std::sort(m_openEdges.begin(), m_openEdges.end());
+    m_openEdges.erase(std::unique(m_openEdges.begin(), m_openEdges.end()), m_openEdges.end());
+    m_openEdges.shrink_to_fit();
+}
+
+// ---- the manager ----
+
+namespace {
+
+enum : uint8_t { SCRATCH_UNVISITED = 0, SCRATCH_QUEUED = 1, SCRATCH_DONE = 2 };
+
+// Largest area first; equal areas by address, higher first, so the order is strict.
+bool LargerShellFirst(const MMTriangleCollection* a, const MMTriangleCollection* b)
+{
+    if (a->GetArea() != b->GetArea())
+        return a->GetArea() > b->GetArea();
+    return std::greater<const MMTriangleCollection*>()(a, b);
+}
+
+} // namespace
+
+MStlShellManager* MStlShellManager::Get(MStlBase* mesh)
+{
+    return mesh ? MStlDependency<MStlShellManager>::GetOrCreate(mesh)->data : nullptr;
+}
+
+void MStlShellManager::SetConnectAnyEdge(bool any)
+{
+    if (any == m_connectAnyEdge)
+        return;
+    m_connectAnyEdge = any;
+    // Shells of the other kind must not be served from the cache.
+    m_slot.Invalidate();
+}
+
+void MStlShellManager::ComputeShells()
+{
+    if (m_slot.IsValid() || m_suspended || !m_mesh || !m_mask)
+        return;
+    FreeCollections();
+    MStlScratchClaim claim(m_mesh, MStlScratch::TriangleByte, "shell search", this);
+    MStlCollectionMask& mask = *m_mask;
+    m_mesh->ForEachTriangle([&mask](MStlTriangle* t) {
+        mask.SetInfo(*t, nullptr);
+        t->attributes[3] = SCRATCH_UNVISITED;
+    });
+    const int32_t midHeight = MidHeight(m_mesh);
+    MStlFansForWalk fans(m_mesh);
+    MStlTriangleStack stack;
+    const bool anyEdge = m_connectAnyEdge;
+    MStlBase* mesh = m_mesh;
+    m_mesh->ForEachTriangle([&](MStlTriangle* seed) {
+        if (mask.GetInfo(*seed))
+            return;
+        auto shell = std::make_unique<MMShell>(this);
+        stack.Push(seed);
+        seed->attributes[3] = SCRATCH_QUEUED;
+        while (!stack.Empty()) {
+            MStlTriangle* h = stack.Pop();
+            mask.SetInfo(*h, shell.get());
+            shell->AddTriangle(h, midHeight);
+            h->attributes[3] = SCRATCH_DONE;
+            for (int k = 0; k < 3; ++k) {
+                MStlPoint* a = h->points[k];
+                MStlPoint* b = h->points[(k + 1) % 3];
+                if (!anyEdge) {
+                    MStlTriangle* n = h->GetConsistentNeighbourAcrossEdge(k);
+                    if (!n) {
+                        shell->AddOpenEdge(a, b);
+                    } else if (n->attributes[3] == SCRATCH_UNVISITED) {
+                        n->attributes[3] = SCRATCH_QUEUED;
+                        stack.Push(n);
+                    }
+                    continue;
+                }
+                for (MStlTriangle* n : EdgeTrianglesBegin(mesh, a, b))
+                    if (n->attributes[3] == SCRATCH_UNVISITED) {
+                        n->attributes[3] = SCRATCH_QUEUED;
+                        stack.Push(n);
+                    }
+            }
+        }
+        shell->SettleOpenEdges();
+        shell->SetIndex(uint32_t(m_collections.size()));
+        AppendCollection(shell.get());
+        shell.release();
+    });
+    SortCollections(LargerShellFirst);
+    FillCollectionArrays();
+    m_slot.Validate();
+}
+
+void MStlShellManager::GetShells(std::vector<MMShell*>& shells, MStlShellManager* manager)
+{
+    shells.clear();
+    if (!manager)
+        return;
+    manager->ComputeShells();
+    shells.reserve(manager->m_collections.size());
+    for (MMTriangleCollection* c : manager->m_collections)
+        shells.push_back(static_cast<MMShell*>(c));
+}
+
+uint32_t MStlShellManager::GetShellCount(MStlShellManager* manager)
+{
+    if (!manager)
+        return 0;
+    manager->Update();
+    return uint32_t(manager->m_collections.size());
+}
+
+MMShell* MStlShellManager::GetShell(MStlShellManager* manager, uint32_t index)
+{
+    if (!manager)
+        return nullptr;
+    manager->Update();
+    return index < manager->m_collections.size() ? static_cast<MMShell*>(manager->m_collections[index]) : nullptr;
+}
+
+bool MStlShellManager::RegroupShells(MStlShellManager* manager, const std::vector<uint32_t>& groups)
+{
+    if (!manager || !manager->m_mesh || !manager->m_mask)
+        return false;
+    MStlBase* mesh = manager->m_mesh;
+    manager->Update();
+    const size_t shellCount = manager->m_collections.size();
+    if (shellCount == 0 || groups.size() < shellCount)
+        return false;
+    const uint32_t largest = *std::max_element(groups.begin(), groups.begin() + ptrdiff_t(shellCount));
+    // Group numbers need not be contiguous, but one shell per number up to the largest
+    // is made: bound them by what the mesh could ever fill.
+    if (uint64_t(largest) >= uint64_t(shellCount) + mesh->CountTriangles())
+        return false;
+
+    auto mask = std::make_unique<MStlCollectionMask>(&mesh->GetMasks(), nullptr);
+    std::vector<std::unique_ptr<MMShell>> regrouped(size_t(largest) + 1);
+    for (uint32_t g = 0; g <= largest; ++g) {
+        regrouped[g] = std::make_unique<MMShell>(manager);
+        regrouped[g]->SetIndex(g);
+    }
+    // A group is open where its members were.
+    for (size_t i = 0; i < shellCount; ++i) {
+        const auto* old = static_cast<const MMShell*>(manager->m_collections[i]);
+        MMShell* to = regrouped[groups[i]].get();
+        to->m_openEdgeCount += old->m_openEdgeCount;
+        to->m_openEdges.insert(to->m_openEdges.end(), old->m_openEdges.begin(), old->m_openEdges.end());
+    }
+    const int32_t midHeight = MidHeight(mesh);
+    mesh->ForEachTriangle([&](MStlTriangle* t) {
+        const MMTriangleCollection* old = manager->GetCollectionOf(t);
+        // Triangles added since the shells were computed have none.
+        if (!old || old->GetIndex() >= shellCount)
+            return;
+        MMShell* to = regrouped[groups[old->GetIndex()]].get();
+        mask->SetInfo(*t, to);
+        to->AddTriangle(t, midHeight);
+    });
+    manager->FreeCollections();
+    for (auto& s : regrouped) {
+        s->SettleOpenEdges();
+        s->SetIndex(uint32_t(manager->m_collections.size()));
+        manager->AppendCollection(s.release());
+    }
+    manager->ReplaceMask(mask.release());
+    manager->FillCollectionArrays();
+    // The next update that is not suspended computes the shells afresh.
+    manager->m_slot.Invalidate();
+    return true;
+}

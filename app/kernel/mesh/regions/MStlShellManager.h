@@ -1,0 +1,78 @@
+#pragma once
+// Shells: the connected pieces of a mesh, computed on demand and kept until the mesh's
+// triangle topology changes.
+#include <cstdint>
+#include <functional>
+#include <vector>
+#include "kernel/mesh/regions/MMTriangleCollection.h"
+
+struct MStlDirectedEdge {
+    MStlPoint* start;
+    MStlPoint* end;
+    friend bool operator<(const MStlDirectedEdge& a, const MStlDirectedEdge& b)
+    {
+        std::less<const MStlPoint*> less;
+        if (a.start != b.start)
+            return less(a.start, b.start);
+        return less(a.end, b.end);
+    }
+    friend bool operator==(const MStlDirectedEdge& a, const MStlDirectedEdge& b)
+    {
+        return a.start == b.start && a.end == b.end;
+    }
+};
+
+class MMShell : public MMTriangleCollection {
+public:
+    explicit MMShell(MStlTriangleCollectionManagerBase* manager) : MMTriangleCollection(manager) {}
+
+    // Triangle sides without a single consistently oriented neighbour, each side counted.
+    uint32_t GetOpenEdgeCount() const { return m_openEdgeCount; }
+    // Those sides as directed edges, ordered by start then end, each edge once.
+    const std::vector<MStlDirectedEdge>& GetOpenEdges() const { return m_openEdges; }
+    bool HasOpenEdge(MStlPoint* start, MStlPoint* end) const;
+    // A second edge set of the same kind for the shell's users; empty here.
+    std::vector<MStlDirectedEdge>& GetSecondEdgeSet() { return m_secondEdges; }
+
+private:
+    friend class MStlShellManager;
+    void AddOpenEdge(MStlPoint* start, MStlPoint* end)
+    {
+        m_openEdges.push_back({start, end});
+        ++m_openEdgeCount;
+    }
+    // Sorted and made distinct once the shell is complete.
+    void SettleOpenEdges();
+
+    uint32_t m_openEdgeCount = 0;
+    std::vector<MStlDirectedEdge> m_openEdges;
+    std::vector<MStlDirectedEdge> m_secondEdges;
+};
+
+class MStlShellManager : public MStlTriangleCollectionManagerBase {
+public:
+    explicit MStlShellManager(MStlBase* mesh) : MStlTriangleCollectionManagerBase(mesh) {}
+
+    void Update() override { ComputeShells(); }
+    void ComputeShells();
+
+    // The manager of the mesh, made and attached on first use; it dies with the mesh.
+    static MStlShellManager* Get(MStlBase* mesh);
+
+    static void GetShells(std::vector<MMShell*>& shells, MStlShellManager* manager);
+    static uint32_t GetShellCount(MStlShellManager* manager);
+    static MMShell* GetShell(MStlShellManager* manager, uint32_t index);
+    // groups[i]: the group of current shell i. One shell per group number up to the
+    // largest, empty where no shell went. Refused (false, nothing changed) when a shell
+    // has no group or the largest group number is out of all proportion to the mesh.
+    // The shells stay as regrouped until the next update while suspended is clear.
+    static bool RegroupShells(MStlShellManager* manager, const std::vector<uint32_t>& groups);
+
+    // Connect through any shared edge, whatever its orientation or number of triangles.
+    bool GetConnectAnyEdge() const { return m_connectAnyEdge; }
+    void SetConnectAnyEdge(bool any);
+
+private:
+    bool m_connectAnyEdge = false;
+    bool m_reserved = false;
+};

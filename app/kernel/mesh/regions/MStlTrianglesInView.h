@@ -1,0 +1,26 @@
+#pragma once
+// Counts the triangles whose three corners are all flagged as in view (point state bits
+// 0..3 together), following triangles as they join and leave the live lists.
+#include <cstdint>
+#include "kernel/mesh/tracking/MChangeTracker.h"
+#include "kernel/mesh/tracking/MStlCallback.h"
+
+class MStlBase;
+
+class MStlTrianglesInView : public MStlCallback {
+public:
+    explicit MStlTrianglesInView(MStlBase* mesh);
+    ~MStlTrianglesInView() override;
+
+    void Notify(int event, void* data) override;
+
+    int32_t GetInViewCount() const { return m_inViewCount; }
+    MCacheSlot& GetCacheSlot() { return m_slot; }
+
+private:
+    MStlBase* m_mesh;
+    MCacheSlot m_slot;
+    uint32_t m_words[4] = {0, 0, 0, 0};
+    int32_t m_inViewCount = 0;
+    uint8_t m_flags = 0;
+};

@@ -1,0 +1,276 @@
+// Contour containers, block pools, the pointer chunk queue and the temporary element pools.
+#include <gtest/gtest.h>
+#include <functional>
+#include <random>
+#include <set>
+#include <vector>
+#include "kernel/mesh/containers/M3dBorder.h"
+#include "kernel/mesh/containers/MPointerChunkQueue.h"
+#include "kernel/mesh/containers/MTempListElement.h"
+
+namespace {
+
+using Point = M3dBorderPoint<double, void*>;
+using Contour = M3dBorderContour<double, void*, Point>;
+using Border = M3dBorder<double, void*, Contour>;
+
+struct Twelve {
+    int32_t a, b, c;
+};
+
+struct Case {
+    const char* name;
+    std::function<void()> run;
+};
+
+TEST(ContourContainers, EdgeCases)
+{
+    const std::vector<Case> cases = {
+        {"one-point ring links to itself, removing it gives the page back",
+         [] {
+             Contour c;
+             Point* p = c.AddPoint(nullptr, 1, 2);
+             EXPECT_EQ(p->next, p);
+             EXPECT_EQ(p->previous, p);
+             const size_t freeBefore = m3dpages::FreePageCount();
+             c.RemovePoint(p);
+             EXPECT_EQ(c.head, nullptr);
+             EXPECT_EQ(c.pointCount, 0u);
+             EXPECT_EQ(c.pool.GetBlockCount(), 0u);
+             EXPECT_EQ(m3dpages::FreePageCount(), freeBefore + 1);
+         }},
+        {"removing head moves head on and keeps the ring closed",
+         [] {
+             Contour c;
+             for (int i = 0; i < 3; ++i)
+                 c.AddPoint(nullptr, i, 0);
+             Point* second = Contour::Next(c.head);
+             Point* last = Contour::Previous(c.head);
+             c.RemovePoint(c.head);
+             EXPECT_EQ(c.head, second);
+             EXPECT_EQ(second->previous, last);
+             EXPECT_EQ(last->next, second);
+         }},
+        {"one page all but one freed: the next element starts a new page",
+         [] {
+             MCyclicMemoryPool<Point> pool;
+             const uint32_t n = MCyclicMemoryPool<Point>::BLOCK_SIZE;
+             std::vector<Point*> e;
+             for (uint32_t i = 0; i < n; ++i)
+                 e.push_back(pool.Allocate());
+             for (uint32_t i = 1; i < n; ++i)
+                 pool.Free(e[i]);
+             Point* next = pool.Allocate();
+             EXPECT_EQ(pool.GetBlockCount(), 2u);
+             EXPECT_EQ(std::count(e.begin(), e.end(), next), 0);
+         }},
+        {"two pages with a page and one freed: the first freed element of page one comes back",
+         [] {
+             MCyclicMemoryPool<Point> pool;
+             const uint32_t n = MCyclicMemoryPool<Point>::BLOCK_SIZE;
+             std::vector<Point*> e;
+             for (uint32_t i = 0; i < 2 * n; ++i)
+                 e.push_back(pool.Allocate());
+             // Freed from the second page backwards, so address order and free order differ.
+             for (uint32_t i = 2 * n - 2; i >= n - 3; --i)
+                 pool.Free(e[i]);
+             EXPECT_EQ(pool.Allocate(), e[n - 3]);
+             EXPECT_EQ(pool.Allocate(), e[n - 2]);
+             EXPECT_EQ(pool.GetBlockCount(), 2u);
+         }},
+        {"a double free is counted once",
+         [] {
+             MCyclicMemoryPool<Point> pool;
+             Point* a = pool.Allocate();
+             pool.Allocate();
+             pool.Free(a);
+             pool.Free(a);
+             pool.Free(nullptr);
+             EXPECT_EQ(pool.GetLiveCount(), 1u);
+         }},
+        {"elements per page are 4096 over the padded slot size",
+         [] {
+             // Twelve bytes aligned to 4 plus the word: 16. The border point of doubles and a
+             // pointer payload: 48 bytes aligned to 8, plus the word padded to 8: 56.
+             EXPECT_EQ(MCyclicMemoryPool<Twelve>::BLOCK_SIZE, 4096u / 16u);
+             EXPECT_EQ(sizeof(Point), 48u);
+             EXPECT_EQ(MCyclicMemoryPool<Point>::BLOCK_SIZE, 4096u / 56u);
+             EXPECT_EQ(MCyclicMemoryPool<char>::BLOCK_SIZE, 4096u / 8u);
+         }},
+        {"the queue changes chunk on the 1023rd append and frees it after 1023 takes",
+         [] {
+             MPointerChunkQueue q;
+             MPointerChunkQueue::Chunk* first = q.writeChunk;
+             int dummy[1023] = {};
+             for (int i = 0; i < 1022; ++i)
+                 AppendToBlockList(q, &dummy[i]);
+             EXPECT_EQ(q.writeChunk, first);
+             AppendToBlockList(q, &dummy[1022]);
+             EXPECT_NE(q.writeChunk, first);
+             EXPECT_EQ(q.writeIndex, 0u);
+             EXPECT_EQ(first->slots[1023], q.writeChunk);
+             for (int i = 0; i < 1022; ++i)
+                 EXPECT_EQ(TakeFromBlockList(q), &dummy[i]);
+             EXPECT_EQ(q.readChunk, first);
+             EXPECT_EQ(TakeFromBlockList(q), &dummy[1022]);
+             EXPECT_EQ(q.readChunk, q.writeChunk);
+             EXPECT_EQ(q.readIndex, 0u);
+             EXPECT_EQ(TakeFromBlockList(q), nullptr);
+             EXPECT_EQ(q.count, 0u);
+         }},
+        {"IndexOfPointerInTriple: first position of a repeated pointer, 255 when absent",
+         [] {
+             int a = 0, b = 0, c = 0;
+             EXPECT_EQ(IndexOfPointerInTriple(&b, &a, &b, &b), 1);
+             EXPECT_EQ(IndexOfPointerInTriple(&c, &a, &b, &c), 2);
+             EXPECT_EQ(IndexOfPointerInTriple(&a, &a, &a, &a), 0);
+             EXPECT_EQ(IndexOfPointerInTriple(&c, &a, &b, &a), 255);
+         }},
+        {"RemoveContour of a contour in no list still deletes it; one of another border stays",
+         [] {
+             Border b, other;
+             Contour* kept = b.AddContour();
+             b.RemoveContour(new Contour, true); // LeakSanitizer would report it otherwise
+             EXPECT_EQ(b.contourCount, 1u);
+             EXPECT_EQ(b.head, kept);
+             EXPECT_EQ(b.tail, kept);
+             other.AddContour();
+             Contour* theirs = other.AddContour();
+             b.RemoveContour(theirs, true); // AddressSanitizer would report its use below
+             EXPECT_EQ(other.tail, theirs);
+             EXPECT_EQ(theirs->previous, other.head);
+             EXPECT_EQ(b.contourCount, 1u);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.run();
+    }
+}
+
+// The pool against a model of the plain algorithm (a full sweep of every page whenever a
+// page's worth and one are free): both must hand out the same elements in the same order.
+struct PoolModel {
+    const uint32_t B;
+    std::vector<std::vector<uint8_t>> freed; // per page
+    std::vector<std::pair<uint32_t, uint32_t>> freeList;
+    size_t freePos = 0;
+    uint32_t cursor = 0, live = 0;
+
+    explicit PoolModel(uint32_t b) : B(b) {}
+    std::pair<uint32_t, uint32_t> Allocate()
+    {
+        const uint32_t n = live++;
+        std::pair<uint32_t, uint32_t> e;
+        if (freePos < freeList.size()) {
+            e = freeList[freePos++];
+        } else if (!freed.empty() && cursor < B) {
+            e = {uint32_t(freed.size() - 1), cursor++};
+        } else if (freed.size() * B >= size_t(n) + B + 1) {
+            freeList.clear();
+            freePos = 0;
+            for (uint32_t p = 0; p < freed.size(); ++p)
+                for (uint32_t i = 0; i < B; ++i)
+                    if (freed[p][i])
+                        freeList.push_back({p, i});
+            e = freeList[freePos++];
+        } else {
+            freed.emplace_back(B, 0);
+            cursor = 1;
+            e = {uint32_t(freed.size() - 1), 0};
+        }
+        freed[e.first][e.second] = 0;
+        return e;
+    }
+    void Free(std::pair<uint32_t, uint32_t> e)
+    {
+        if (freed[e.first][e.second])
+            return;
+        freed[e.first][e.second] = 1;
+        if (--live == 0) {
+            freed.clear();
+            freeList.clear();
+            freePos = 0;
+            cursor = 0;
+        }
+    }
+};
+
+TEST(ContourContainers, PoolReuseOrderMatchesFullSweep)
+{
+    using T = M3dBorderPoint<int32_t, int32_t>;
+    const uint32_t B = MCyclicMemoryPool<T>::BLOCK_SIZE;
+    for (const uint32_t liveTarget : {B / 2, 3 * B, 12 * B}) {
+        SCOPED_TRACE(liveTarget);
+        MCyclicMemoryPool<T> pool;
+        PoolModel model(B);
+        std::mt19937 rng(liveTarget);
+        std::vector<T*> live;
+        std::vector<std::pair<uint32_t, uint32_t>> liveModel;
+        // Element identity in the pool: page by first-seen order of page addresses.
+        std::vector<uintptr_t> pages;
+        const size_t slot = (sizeof(T) + 4 + alignof(T) - 1) / alignof(T) * alignof(T);
+        auto idOf = [&](T* e) {
+            const uintptr_t a = reinterpret_cast<uintptr_t>(e);
+            for (uint32_t p = 0; p < pages.size(); ++p)
+                if (a >= pages[p] && a < pages[p] + 4096)
+                    return std::pair<uint32_t, uint32_t>{p, uint32_t((a - pages[p]) / slot)};
+            return std::pair<uint32_t, uint32_t>{~0u, ~0u};
+        };
+        for (int step = 0; step < 40000; ++step) {
+            const bool alloc = live.empty() || (live.size() < liveTarget ? rng() % 3 != 0 : rng() % 3 == 0);
+            if (alloc) {
+                T* e = pool.Allocate();
+                if (pool.GetBlockCount() > pages.size())
+                    pages.push_back(reinterpret_cast<uintptr_t>(e));
+                const auto m = model.Allocate();
+                ASSERT_EQ(idOf(e), m) << "step " << step;
+                live.push_back(e);
+                liveModel.push_back(m);
+            } else {
+                const size_t k = rng() % live.size();
+                pool.Free(live[k]);
+                model.Free(liveModel[k]);
+                live[k] = live.back();
+                live.pop_back();
+                liveModel[k] = liveModel.back();
+                liveModel.pop_back();
+                if (pool.GetBlockCount() == 0)
+                    pages.clear();
+            }
+            ASSERT_EQ(pool.GetLiveCount(), live.size());
+        }
+    }
+}
+
+TEST(ContourContainers, TempPoolsAreProcessWideAndClearedElements)
+{
+    auto& pool = GetTempElementPool<M2dTempElement>();
+    EXPECT_EQ(&pool, &GetTempElementPool<M2dTempElement>());
+    auto* e = pool.Allocate();
+    e->value.minX = 5;
+    e->next = e;
+    pool.Free(e);
+    EXPECT_EQ(pool.GetLiveCount(), 0u);
+    auto* again = pool.Allocate();
+    EXPECT_EQ(again->value.minX, 0);
+    EXPECT_EQ(again->next, nullptr);
+    pool.Free(again);
+
+    struct Other {
+        double v;
+    };
+    MTempList<Other>& list = GetProcessTempList<Other>();
+    list.AddTail({1.0});
+    list.AddTail({2.0});
+    auto* middle = list.current;
+    list.AddTail({3.0});
+    list.Remove(middle);
+    list.DeleteNode(middle);
+    ASSERT_EQ(list.count, 2u);
+    EXPECT_EQ(list.head->next, list.tail);
+    EXPECT_EQ(GetTempElementPool<Other>().GetLiveCount(), 2u);
+    // What is left is given back at exit (LeakSanitizer would report it otherwise).
+}
+
+} // namespace

@@ -1,0 +1,299 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "kernel/mesh/queries/M3DTriangleTree.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/regions/MStlMarkTriangles.h"
+#include "kernel/mesh/queries/TriangleClearance.h"
+#include "kernel/geometry/BoxOverlap.h"
+
+using namespace MeshQueries;
+
+namespace {
+
+// A closed box from (x, y, z) of the sizes.
+MStlBase* Block(int32_t sx, int32_t sy, int32_t sz, int32_t x = 0, int32_t y = 0, int32_t z = 0,
+                MStlBase* into = nullptr)
+{
+    MStlBase* m = into ? into : new MStlBase();
+    const int32_t v[8][3] = {{x, y, z},           {x + sx, y, z},           {x + sx, y + sy, z},
+                             {x, y + sy, z},      {x, y, z + sz},           {x + sx, y, z + sz},
+                             {x + sx, y + sy, z + sz}, {x, y + sy, z + sz}};
+    const int f[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                          {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+    for (const auto& t : f)
+        m->AddTriangle(v[t[0]], v[t[1]], v[t[2]]);
+    return m;
+}
+
+// A UV sphere of radius r: 2 * rings * segments triangles.
+MStlBase* Sphere(int32_t r, int rings, int segments)
+{
+    auto* m = new MStlBase();
+    const auto point = [&](int i, int j, int32_t out[3]) {
+        const double theta = M_PI * i / rings, phi = 2 * M_PI * j / segments;
+        out[0] = int32_t(std::lround(r * std::sin(theta) * std::cos(phi)));
+        out[1] = int32_t(std::lround(r * std::sin(theta) * std::sin(phi)));
+        out[2] = int32_t(std::lround(r * std::cos(theta)));
+    };
+    for (int i = 0; i < rings; ++i)
+        for (int j = 0; j < segments; ++j) {
+            int32_t a[3], b[3], c[3], d[3];
+            point(i, j, a), point(i + 1, j, b), point(i + 1, j + 1, c), point(i, j + 1, d);
+            if (i > 0)
+                m->AddTriangle(a, b, d);
+            if (i + 1 < rings)
+                m->AddTriangle(b, c, d);
+        }
+    return m;
+}
+
+MMTransformMatrix Moved(double x, double y, double z)
+{
+    MMTransformMatrix t;
+    t.SetTranslation(MMPoint3d<double>(x, y, z));
+    return t;
+}
+
+struct Collect : CollisionPredicate {
+    explicit Collect(bool parallel) : parallel(parallel) {}
+    void operator()(MStlTriangle* a, MStlTriangle* b) override { pairs.emplace(a, b); }
+    bool IsParallel() const override { return parallel; }
+    bool parallel;
+    std::set<std::pair<MStlTriangle*, MStlTriangle*>> pairs;
+};
+
+bool Intersect(const double a[3][3], const double b[3][3])
+{
+    const auto normal = [](const double t[3][3], double n[3]) {
+        const double u[3] = {t[1][0] - t[0][0], t[1][1] - t[0][1], t[1][2] - t[0][2]};
+        const double v[3] = {t[2][0] - t[0][0], t[2][1] - t[0][1], t[2][2] - t[0][2]};
+        n[0] = u[1] * v[2] - u[2] * v[1], n[1] = u[2] * v[0] - u[0] * v[2], n[2] = u[0] * v[1] - u[1] * v[0];
+        const double l = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        for (int k = 0; k < 3; ++k)
+            n[k] /= l;
+    };
+    double na[3], nb[3];
+    normal(a, na);
+    normal(b, nb);
+    return TrianglesIntersect(a, na, b, nb);
+}
+
+} // namespace
+
+TEST(TriangleTest, SeparatingAxesWithTouchTolerance)
+{
+    const double t = TRIANGLE_TOUCH_TOLERANCE;
+    const double base[3][3] = {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}};
+    struct Case {
+        const char* what;
+        double other[3][3];
+        bool intersects;
+    };
+    const Case cases[] = {
+        {"crossing", {{2, 2, -5}, {2, 2, 5}, {3, 8, 5}}, true},
+        {"coplanar overlap", {{1, 1, 0}, {11, 1, 0}, {1, 11, 0}}, true},
+        {"same triangle", {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}}, true},
+        {"coplanar apart beyond t", {{10 + 4 * t, 0, 0}, {20, 0, 0}, {10 + 4 * t, 10, 0}}, false},
+        {"coplanar touching", {{10, 0, 0}, {20, 0, 0}, {10, 10, 0}}, true},
+        {"above within t", {{0, 0, t / 2}, {10, 0, t / 2}, {0, 10, 1}}, true},
+        {"above beyond t", {{0, 0, 2 * t}, {10, 0, 2 * t}, {0, 10, 1}}, false},
+        {"parallel plane", {{0, 0, 1}, {10, 0, 1}, {0, 10, 1}}, false},
+        {"edge against edge, apart", {{5 + 1e-3, 5 + 1e-3, -1}, {20, 20, -1}, {5 + 1e-3, 5 + 1e-3, 1}}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Intersect(base, c.other), c.intersects) << c.what;
+        EXPECT_EQ(Intersect(c.other, base), c.intersects) << c.what << " (swapped)";
+    }
+}
+
+TEST(TriangleTest, DistancesOfSegmentsAndTriangles)
+{
+    const double p0[3] = {0, 0, 0}, p1[3] = {10, 0, 0};
+    const double q0[3] = {5, 3, 4}, q1[3] = {5, 3, 10};
+    EXPECT_DOUBLE_EQ(SegmentDistance2(p0, p1, q0, q1), 25.0);
+    const double a[3][3] = {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}};
+    const double above[3][3] = {{1, 1, 3}, {2, 1, 3}, {1, 2, 3}};
+    const double crossing[3][3] = {{1, 1, -1}, {2, 1, 1}, {1, 2, 1}};
+    EXPECT_DOUBLE_EQ(TriangleDistance2(a, above), 9.0);
+    EXPECT_DOUBLE_EQ(TriangleDistance2(a, crossing), 0.0);
+}
+
+TEST(BoxOverlapTest, RotatedBoxes)
+{
+    const double a[6] = {0, 10, 0, 10, 0, 10};
+    const double b[6] = {-1, 1, -1, 1, 0, 10};
+    MMTransformMatrix turn;
+    turn.SetRotationZYX(0, 0, 45);
+    struct Case {
+        double x, y;
+        bool overlap;
+    };
+    // A unit square turned by 45 degrees reaches sqrt(2) from its centre.
+    const Case cases[] = {{-1.3, 5, true}, {-1.5, 5, false}, {11.4, 5, true}, {5, 5, true}, {-1.3, -1.3, false}};
+    for (const Case& c : cases) {
+        MMTransformMatrix t = turn;
+        t.PreMultiply(Moved(c.x, c.y, 0));
+        EXPECT_EQ(BoxesOverlapUnderTransform(t, a, b), c.overlap) << c.x << " " << c.y;
+    }
+}
+
+TEST(M3DTriangleTreeTest, LeavesStraddlingAndTheCache)
+{
+    // At most 30 triangles: one leaf.
+    std::unique_ptr<MStlBase> small(Block(10, 10, 10));
+    auto tree = GetTriangleTree(small.get());
+    ASSERT_TRUE(tree && tree->GetRoot());
+    EXPECT_TRUE(tree->GetRoot()->IsLeaf());
+    EXPECT_EQ(tree->CountTriangles(), 12u);
+
+    // Forty thin triangles through one point straddle the middle on every axis: a leaf
+    // after three splits that keep them all together, whatever their number.
+    std::unique_ptr<MStlBase> star(new MStlBase());
+    for (int k = 0; k < 40; ++k) {
+        const double a = 2 * M_PI * k / 40;
+        const int32_t p[3] = {int32_t(1000 * std::cos(a)), int32_t(1000 * std::sin(a)), -1000};
+        const int32_t q[3] = {-p[0], -p[1], 1000};
+        const int32_t r[3] = {-p[0] + 1, -p[1], 1000};
+        star->AddTriangle(p, q, r);
+    }
+    auto starTree = GetTriangleTree(star.get());
+    const M3DTriangleTree::Node* node = starTree->GetRoot();
+    int depth = 0;
+    while (!node->IsLeaf()) {
+        ASSERT_EQ(node->children[1], nullptr) << "a single straddling child";
+        node = node->children[0];
+        ++depth;
+    }
+    EXPECT_EQ(depth, 3);
+    EXPECT_EQ(node->Count(), 40u);
+    EXPECT_EQ(node->exhausted, 7);
+
+    // A large mesh splits; every node's triangles lie inside its box.
+    std::unique_ptr<MStlBase> ball(Sphere(100000, 40, 80));
+    auto ballTree = GetTriangleTree(ball.get());
+    EXPECT_GT(ballTree->CountNodes(), 10u);
+    std::vector<const M3DTriangleTree::Node*> stack{ballTree->GetRoot()};
+    while (!stack.empty()) {
+        const M3DTriangleTree::Node* n = stack.back();
+        stack.pop_back();
+        // A leaf holds at most 30 triangles unless a straddling run used up every axis
+        // (the fans round the poles).
+        if (n->IsLeaf() && n->exhausted != 7)
+            EXPECT_LE(n->Count(), 30u);
+        for (uint32_t i = n->first; i < n->last; ++i) {
+            int32_t b[6];
+            ballTree->GetTriangleBox(i, b);
+            for (int a = 0; a < 3; ++a) {
+                EXPECT_GE(b[2 * a], n->box[2 * a]);
+                EXPECT_LE(b[2 * a + 1], n->box[2 * a + 1]);
+            }
+        }
+        for (int c = 0; c < 3 && n->children[c]; ++c)
+            stack.push_back(n->children[c]);
+    }
+
+    // Reused until the mesh changes, then rebuilt once.
+    EXPECT_EQ(GetTriangleTree(ball.get()), ballTree);
+    EXPECT_EQ(ballTree->GetBuildCount(), 1u);
+    ball->Translate(5, 0, 0);
+    GetTriangleTree(ball.get());
+    GetTriangleTree(ball.get());
+    EXPECT_EQ(ballTree->GetBuildCount(), 2u);
+
+    // The cached tree dies with its mesh.
+    MStlBase* gone = ball.release();
+    EXPECT_TRUE(HasCachedTriangleTree(gone));
+    delete gone;
+    EXPECT_EQ(MStlDependency<M3DTriangleTreeProperty>::CountFor(gone), 0u);
+}
+
+TEST(M3DTriangleTreeTest, ParallelEqualsSequential)
+{
+    std::unique_ptr<MStlBase> a(Sphere(100000, 30, 60)), b(Sphere(80000, 24, 48));
+    auto treeA = GetTriangleTree(a.get());
+    auto treeB = GetTriangleTree(b.get());
+    const MMTransformMatrix placeA = Moved(1000, 0, 0);
+    MMTransformMatrix placeB = Moved(120000, 20000, 0);
+    placeB.PreMultiply(MMTransformMatrix()); // a plain placement
+    Collect sequential(false), parallel(true);
+    EXPECT_TRUE(IntersectTrees(placeA, &sequential, *treeA, *treeB, placeB));
+    EXPECT_TRUE(IntersectTrees(placeA, &parallel, *treeA, *treeB, placeB));
+    EXPECT_FALSE(sequential.pairs.empty());
+    EXPECT_EQ(sequential.pairs, parallel.pairs);
+    EXPECT_TRUE(IntersectTrees(placeA, nullptr, *treeA, *treeB, placeB));
+    EXPECT_FALSE(IntersectTrees(placeA, nullptr, *treeA, *treeB, Moved(500000, 0, 0)));
+
+    // Two copies of one mesh placed alike: every triangle meets its copy.
+    Collect same(false);
+    IntersectTrees(placeA, &same, *treeA, *treeA, placeA);
+    std::set<MStlTriangle*> met;
+    for (const auto& [x, y] : same.pairs)
+        if (x == y)
+            met.insert(x);
+    EXPECT_EQ(met.size(), size_t(treeA->CountTriangles()));
+}
+
+TEST(ClearanceTest, CubesHalfAUnitApart)
+{
+    std::unique_ptr<MStlBase> a(Block(10000, 10000, 10000)), b(Block(10000, 10000, 10000));
+    struct Case {
+        double clearance;
+        bool marked;
+    };
+    const Case cases[] = {{0.25, false}, {1.0, true}};
+    for (const Case& c : cases) {
+        MStlMarkTrianglesDefault ma(a.get()), mb(b.get());
+        ClearanceRequest request;
+        request.meshA = a.get();
+        request.meshB = b.get();
+        request.markingA = &ma;
+        request.markingB = &mb;
+        request.transformB = Moved(10000.5, 0, 0);
+        request.clearance = c.clearance;
+        ClearanceCheckPair(request);
+        int countA = 0, countB = 0;
+        bool facingA = true, facingB = true;
+        a->ForEachTriangle([&](MStlTriangle* t) {
+            const bool onFace = t->points[0]->x == 10000 && t->points[1]->x == 10000 && t->points[2]->x == 10000;
+            countA += ma.IsMarked(t);
+            if (onFace)
+                facingA = facingA && ma.IsMarked(t);
+        });
+        b->ForEachTriangle([&](MStlTriangle* t) {
+            const bool onFace = t->points[0]->x == 0 && t->points[1]->x == 0 && t->points[2]->x == 0;
+            countB += mb.IsMarked(t);
+            if (onFace)
+                facingB = facingB && mb.IsMarked(t);
+        });
+        EXPECT_EQ(countA > 0, c.marked) << c.clearance;
+        EXPECT_EQ(countB > 0, c.marked) << c.clearance;
+        if (c.marked)
+            EXPECT_TRUE(facingA && facingB);
+    }
+
+    // One part alone: two regions of the same mesh 50 units apart face each other.
+    std::unique_ptr<MStlBase> pair(Block(10000, 10000, 10000));
+    Block(10000, 10000, 10000, 10050, 0, 0, pair.get());
+    MStlMarkTrianglesDefault marks(pair.get());
+    ClearanceCheckSingle(pair.get(), &marks, 10.0);
+    int none = 0;
+    pair->ForEachTriangle([&](MStlTriangle* t) { none += marks.IsMarked(t); });
+    EXPECT_EQ(none, 0);
+    ClearanceCheckSingle(pair.get(), &marks, 100.0);
+    int facing = 0, far = 0;
+    pair->ForEachTriangle([&](MStlTriangle* t) {
+        const int32_t x = t->points[0]->x;
+        const bool flat = t->points[1]->x == x && t->points[2]->x == x;
+        facing += marks.IsMarked(t) && flat && (x == 10000 || x == 10050);
+        far += marks.IsMarked(t) && flat && (x == 0 || x == 20050);
+    });
+    EXPECT_EQ(facing, 4);
+    EXPECT_EQ(far, 0);
+}

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+#include <dlfcn.h>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
+#include "kernel/mesh/tracking/MStlDependency.h"
+
+// A countdown that makes one chosen allocation of this thread fail. Every allocation goes on
+// to the run-time's own operator new, so the sanitizers keep pairing news and deletes.
+namespace {
+thread_local long t_failAfter = 0;
+
+void* ForwardNew(std::size_t size)
+{
+    using NewFunction = void* (*)(std::size_t);
+    static const NewFunction next = reinterpret_cast<NewFunction>(dlsym(RTLD_NEXT, "_Znwm"));
+    if (!next)
+        std::abort();
+    return next(size);
+}
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    if (t_failAfter > 0 && --t_failAfter == 0)
+        throw std::bad_alloc();
+    return ForwardNew(size);
+}
+
+namespace {
+
+uint32_t LiveMeshNumbers()
+{
+    MStlBaseMaskContainer& meshes = GetStlBaseMaskContainer();
+    return meshes.GetCount() - meshes.GetFreeCount();
+}
+
+} // namespace
+
+// Whichever allocation of the constructor fails, the parts made before it go, the mesh's
+// number is given back and no dependency stays registered for its address; the sanitizers
+// see every release (no leak, no double delete, no use of a released part).
+TEST(MStlBaseConstruction, AFailedAllocationAnywhereReleasesEverything)
+{
+    {
+        MStlBase warmUp; // process-wide tables made once, outside the count
+    }
+    const uint32_t live = LiveMeshNumbers();
+    alignas(MStlBase) unsigned char storage[sizeof(MStlBase)];
+    MStlBase* const at = reinterpret_cast<MStlBase*>(storage);
+    long failures = 0;
+    for (long n = 1;; ++n) {
+        t_failAfter = n;
+        MStlBase* mesh = nullptr;
+        try {
+            mesh = new (storage) MStlBase();
+        } catch (const std::bad_alloc&) {
+            ++failures;
+        }
+        t_failAfter = 0;
+        if (mesh) {
+            // Made with fewer than n allocations: every one of them has been failed once.
+            mesh->AddTriangle(0, 0, 0, 10, 0, 0, 0, 10, 0);
+            EXPECT_EQ(mesh->CountTriangles(), 1u);
+            mesh->~MStlBase();
+            break;
+        }
+        ASSERT_EQ(LiveMeshNumbers(), live) << "allocation " << n;
+        ASSERT_EQ(MStlDependency<MInternalUnitObserverStlBase>::CountFor(at), 0u) << "allocation " << n;
+    }
+    EXPECT_GT(failures, 0);
+    EXPECT_EQ(LiveMeshNumbers(), live);
+}

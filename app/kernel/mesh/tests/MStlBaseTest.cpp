@@ -1,0 +1,504 @@
+#include <gtest/gtest.h>
+#include <climits>
+#include <cmath>
+#include <vector>
+#include "common/MInternalUnits.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/geometry/MMTransform.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
+#include "kernel/mesh/core/MStlBaseProperties.h"
+#include "kernel/mesh/tracking/MStlDependency.h"
+#include "kernel/mesh/elements/MStlElementStores.h"
+
+namespace {
+
+// Records every event it is subscribed to.
+class Recorder : public MStlCallback {
+public:
+    explicit Recorder(MStlBase* mesh, std::vector<int> events = {})
+    {
+        Attach(mesh);
+        for (int e : events)
+            Subscribe(e);
+    }
+    void Notify(int event, void* data) override
+    {
+        events.push_back(event);
+        if (event == STL_EVENT_POINT_MOVED)
+            moved.push_back(*static_cast<MStlEventPointMoved*>(data));
+    }
+    int Count(int e) const { return int(std::count(events.begin(), events.end(), e)); }
+    std::vector<int> events;
+    std::vector<MStlEventPointMoved> moved;
+};
+
+} // namespace
+
+TEST(MStlBase, NewMeshDefaults)
+{
+    MStlBase mesh;
+    const MStlDisplayAttributes& a = mesh.GetDisplayAttributes();
+    EXPECT_EQ(a.colour, 0xFFC0C0C0u);
+    EXPECT_EQ(a.material0, 0xFF808080u);
+    EXPECT_EQ(a.material2, 0xFF808080u);
+    EXPECT_EQ(a.material3, 0xFF000000u);
+    EXPECT_EQ(a.materialValue, 20.0f);
+    EXPECT_FALSE(a.hasColour);
+    EXPECT_TRUE(mesh.GetKeepFans());
+    EXPECT_STREQ(mesh.GetName(), L"");
+    const int32_t* box = mesh.GetProperties().box;
+    EXPECT_EQ(box[0], INT_MAX);
+    EXPECT_EQ(box[1], INT_MIN);
+    EXPECT_EQ(box[4], INT_MAX);
+    EXPECT_EQ(box[5], INT_MIN);
+    EXPECT_EQ(mesh.GetRemovalMode(), 0u);
+    // "Surface Borders", "Neighbour Cache", the hidden-triangle count, the border of bad
+    // edges and its counts, the marked triangles and their border watch topology.
+    EXPECT_EQ(mesh.GetTracker(TrackTopology).GetSlotCount(), 7u);
+}
+
+TEST(MStlBase, FreshTriangleBytes)
+{
+    MStlBase mesh;
+    MStlTriangle* t = mesh.AddTriangle(0, 0, 0, 10, 0, 0, 0, 10, 0);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->attributes[0], 0x00);
+    EXPECT_EQ(t->attributes[1], 0x80);
+    EXPECT_EQ(t->attributes[2], 0x00);
+    EXPECT_EQ(t->attributes[3], 0x00);
+    EXPECT_FLOAT_EQ(t->normal[2], 1.0f);
+    MStlTriangleNodes nodes;
+    MStlTriangleNode* fresh = nodes.NewNode();
+    EXPECT_EQ(fresh->value.attributes[1], 0x80);
+    EXPECT_EQ(fresh->value.owner, nullptr);
+    nodes.DeleteNode(fresh);
+}
+
+TEST(MStlBase, DestructionSendsEventZeroMeshFirstThenGlobal)
+{
+    std::vector<std::string> order;
+    struct Obs : MStlCallback {
+        std::vector<std::string>* log;
+        std::string name;
+        void Notify(int e, void* data) override
+        {
+            if (e == 0 && static_cast<MStlEventMesh*>(data)->mesh)
+                log->push_back(name);
+        }
+    };
+    Obs global;
+    global.log = &order;
+    global.name = "global";
+    global.SubscribeGlobal(0);
+    Obs local;
+    local.log = &order;
+    local.name = "mesh";
+    {
+        MStlBase mesh;
+        local.Attach(&mesh);
+        local.Subscribe(0);
+        EXPECT_EQ(local.GetMesh(), &mesh);
+    }
+    EXPECT_EQ(local.GetMesh(), nullptr);
+    ASSERT_EQ(order.size(), 2u);
+    EXPECT_EQ(order[0], "mesh");
+    EXPECT_EQ(order[1], "global");
+}
+
+TEST(MStlBase, AddPointRoundsHalvesAwayFromZero)
+{
+    MStlBase mesh;
+    struct Case {
+        double in;
+        int32_t out;
+    } cases[] = {{2.5, 3}, {-2.5, -3}, {2.4999, 2}, {-2.4999, -2}, {0.0, 0}, {1e12, INT32_MAX}, {-1e12, INT32_MIN}};
+    for (const Case& c : cases) {
+        const double xyz[3] = {c.in, 0, 0};
+        MStlPoint* p = mesh.AddPoint(xyz);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->x, c.out) << c.in;
+    }
+    const double bad[3] = {NAN, 0, 0};
+    EXPECT_EQ(mesh.AddPoint(bad), nullptr);
+}
+
+TEST(MStlBase, SamePointTwiceGivesOneEventAndForceNewADuplicate)
+{
+    MStlBase mesh;
+    Recorder rec(&mesh, {STL_EVENT_POINT_ADDED});
+    MStlPoint* a = mesh.AddPoint(1, 2, 3);
+    MStlPoint* b = mesh.AddPoint(1, 2, 3);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(rec.Count(STL_EVENT_POINT_ADDED), 1);
+    MStlPoint* c = mesh.AddPoint(1, 2, 3, true);
+    EXPECT_NE(c, a);
+    EXPECT_EQ(c->duplicateRank, 1);
+    EXPECT_EQ(rec.Count(STL_EVENT_POINT_ADDED), 2);
+    EXPECT_EQ(mesh.FindPoint(1, 2, 3), a);
+    EXPECT_EQ(mesh.FindPoint(1, 2, 4), nullptr);
+}
+
+TEST(MStlBase, IndexModesOrderPoints)
+{
+    for (int mode : {1, 2}) {
+        MStlBase mesh;
+        mesh.GetPointContainer().SetIndexMode(mode, false);
+        MStlPoint* a = mesh.AddPoint(9, 0, 1);
+        MStlPoint* b = mesh.AddPoint(0, 5, 2);
+        MStlPoint* head = mesh.GetPointContainer().GetHead();
+        EXPECT_EQ(head, mode == 1 ? a : b) << mode;
+    }
+}
+
+TEST(MStlBase, MovePointWithMergeReturnsTheExistingPoint)
+{
+    MStlBase mesh;
+    MStlTriangle* t = mesh.AddTriangle(0, 0, 0, 100, 0, 0, 0, 100, 0);
+    MStlPoint* existing = mesh.AddPoint(50, 50, 0);
+    MStlPoint* moved = t->points[1];
+    Recorder rec(&mesh, {STL_EVENT_POINT_MOVED, STL_EVENT_POINT_REPLACED});
+    MStlPoint* r = mesh.MovePoint(moved, 50, 50, 0, true, true);
+    EXPECT_EQ(r, existing);
+    EXPECT_EQ(t->points[1], existing);
+    EXPECT_EQ(existing->fanCount, 1u);
+    EXPECT_EQ(mesh.CountPoints(), 3);
+    EXPECT_EQ(rec.Count(STL_EVENT_POINT_REPLACED), 1);
+    EXPECT_EQ(rec.Count(STL_EVENT_POINT_MOVED), 1);
+}
+
+TEST(MStlBase, DegenerateTriangleChangesNothing)
+{
+    MStlBase mesh;
+    MStlPoint* a = mesh.AddPoint(0, 0, 0);
+    MStlPoint* b = mesh.AddPoint(1, 0, 0);
+    EXPECT_EQ(mesh.AddTriangle(a, a, b), nullptr);
+    EXPECT_EQ(a->fanCount, 0u);
+    EXPECT_EQ(mesh.CountTriangles(), 0u);
+}
+
+TEST(MStlBase, FansGrowBySixAndShrinkWhenSixAreFree)
+{
+    MStlBase mesh;
+    MStlPoint* c = mesh.AddPoint(0, 0, 0);
+    std::vector<MStlTriangle*> fan;
+    for (int i = 0; i < 13; ++i)
+        fan.push_back(mesh.AddTriangle(c, mesh.AddPoint(100, i * 10, 0), mesh.AddPoint(100, i * 10 + 5, 1)));
+    EXPECT_EQ(c->fanCount, 13u);
+    EXPECT_EQ(c->fanCapacity, 18u);
+    mesh.RemoveTriangle(fan[0]); // 12 in 18: six free
+    EXPECT_EQ(c->fanCapacity, 12u);
+    mesh.RemoveTriangle(fan[1]);
+    EXPECT_EQ(c->fanCount, 11u);
+    EXPECT_EQ(c->fanCapacity, 12u);
+    for (int i = 2; i < 7; ++i)
+        mesh.RemoveTriangle(fan[i]);
+    EXPECT_EQ(c->fanCount, 6u);
+    EXPECT_EQ(c->fanCapacity, 6u);
+    for (int i = 7; i < 13; ++i)
+        mesh.RemoveTriangle(fan[i]);
+    EXPECT_EQ(c->fanCount, 0u);
+    EXPECT_EQ(c->fan, nullptr);
+}
+
+
+TEST(MStlBase, SpliceBetweenLiveListsSendsOneMoveEvent)
+{
+    MStlBase mesh;
+    MStlSurface* s1 = mesh.GetDefaultSurface();
+    MStlSurface* s2 = mesh.GetSurfaceList().AddSurface();
+    MStlTriangle* t = mesh.AddTriangle(0, 0, 0, 10, 0, 0, 0, 10, 0);
+    Recorder rec(&mesh, {1, 2, 5});
+    s2->GetTriangles().Splice(t);
+    EXPECT_EQ(rec.events, std::vector<int>{5});
+    EXPECT_EQ(t->owner, &s2->GetTriangles());
+    EXPECT_EQ(t->points[0]->fanCount, 1u);
+    EXPECT_EQ(s1->GetTriangles().GetCount(), 0u);
+
+    MStlTriangleList working(&mesh);
+    working.Splice(t);
+    EXPECT_EQ(rec.events, (std::vector<int>{5, 2}));
+    EXPECT_EQ(t->points[0]->fanCount, 0u);
+    // Appending to a plain list: owner set, no fans, no events.
+    MStlTriangleList other(&mesh);
+    working.Remove(t);
+    other.Append(t);
+    EXPECT_EQ(t->owner, &other);
+    EXPECT_EQ(rec.events.size(), 2u);
+    EXPECT_EQ(t->points[0]->fanCount, 0u);
+}
+
+TEST(MStlBase, RemoveAllSendsOneEventPerTriangleAndRecyclesInReleaseOrder)
+{
+    MStlBase mesh;
+    std::vector<MStlTriangle*> made;
+    for (int i = 0; i < 5; ++i)
+        made.push_back(mesh.AddTriangle(0, 0, i, 10, 0, i, 0, 10, i));
+    MStlTriangleStore& store = mesh.GetElementStores().Triangles();
+    const uint32_t freeBefore = store.GetFreeList().GetCount();
+    Recorder rec(&mesh, {2});
+    mesh.GetDefaultSurface()->GetTriangles().RemoveAll();
+    EXPECT_EQ(rec.Count(2), 5);
+    EXPECT_EQ(store.GetFreeList().GetCount(), freeBefore + 5);
+    // The already free slots come first, then ours in release order with their indices.
+    std::vector<uint32_t> indices;
+    for (MStlTriangle* t : made)
+        indices.push_back(t->index);
+    for (uint32_t i = 0; i < freeBefore; ++i)
+        store.TakeSlot();
+    for (int i = 0; i < 5; ++i) {
+        MStlTriangle* t = store.TakeSlot();
+        EXPECT_EQ(t, made[i]);
+        EXPECT_EQ(t->index, indices[i]);
+    }
+}
+
+TEST(MStlBase, RemovalModes)
+{
+    MStlBase mesh;
+    MStlTriangle* t = mesh.AddTriangle(0, 0, 0, 10, 0, 0, 0, 10, 0);
+    MStlTriangleList removed(&mesh);
+    mesh.SetRemovalMode(2, &removed);
+    mesh.RemoveTriangle(t);
+    EXPECT_EQ(mesh.CountTriangles(), 1u);
+    mesh.SetRemovalMode(1, &removed);
+    mesh.RemoveTriangle(t);
+    EXPECT_EQ(mesh.CountTriangles(), 0u);
+    EXPECT_EQ(t->owner, &removed);
+    removed.RemoveAll();
+    mesh.SetRemovalMode(0, nullptr);
+}
+
+TEST(MStlBase, HiddenTriangleRemovalMarksVisibility)
+{
+    MStlBase mesh;
+    MStlTriangle* a = mesh.AddTriangle(0, 0, 0, 10, 0, 0, 0, 10, 0);
+    MStlTriangle* b = mesh.AddTriangle(0, 0, 1, 10, 0, 1, 0, 10, 1);
+    MCacheSlot slot(&mesh.GetTracker(TrackVisibility));
+    slot.Validate();
+    mesh.RemoveTriangle(a);
+    EXPECT_TRUE(slot.IsValid());
+    b->attributes[1] &= uint8_t(~STL_TRI_VISIBLE);
+    mesh.RemoveTriangle(b);
+    EXPECT_FALSE(slot.IsValid());
+}
+
+TEST(MStlBase, RotateTruncatesTowardZero)
+{
+    MStlBase mesh;
+    MStlPoint* p = mesh.AddPoint(10000, 0, 0);
+    Recorder rec(&mesh, {STL_EVENT_TRANSFORMED});
+    const int32_t origin[3] = {0, 0, 0};
+    mesh.Rotate(0, 0, 90, origin);
+    EXPECT_EQ(p->x, 0);
+    EXPECT_EQ(p->y, 10000);
+    EXPECT_EQ(p->z, 0);
+    EXPECT_EQ(rec.Count(STL_EVENT_TRANSFORMED), 1);
+    mesh.Rotate(0, 0, 0, origin);
+    EXPECT_EQ(rec.Count(STL_EVENT_TRANSFORMED), 1);
+}
+
+TEST(MStlBase, ScaleSendsOneEventPerPointAndOneScaleEvent)
+{
+    MStlBase mesh;
+    mesh.AddTriangle(1, 2, 3, 10, 0, 0, 0, 10, 0);
+    Recorder rec(&mesh, {STL_EVENT_POINT_MOVED, STL_EVENT_SCALED});
+    const int32_t origin[3] = {0, 0, 0};
+    mesh.Scale(1, 1, 1, origin);
+    mesh.Scale(0, 1, 1, origin);
+    mesh.Scale(NAN, 1, 1, origin);
+    EXPECT_TRUE(rec.events.empty());
+    mesh.Scale(2, 2, 2, origin);
+    EXPECT_EQ(rec.Count(STL_EVENT_POINT_MOVED), 3);
+    EXPECT_EQ(rec.Count(STL_EVENT_SCALED), 1);
+    EXPECT_NE(mesh.FindPoint(2, 4, 6), nullptr);
+    EXPECT_NE(mesh.FindPoint(20, 0, 0), nullptr);
+}
+
+TEST(MStlBase, MirrorsInvertTriangles)
+{
+    MStlBase mesh;
+    MStlTriangle* t = mesh.AddTriangle(0, 0, 0, 10, 0, 0, 0, 10, 0);
+    MStlPoint* p0 = t->points[0];
+    MStlPoint* p1 = t->points[1];
+    mesh.MirrorAxis(0, 5);
+    EXPECT_EQ(t->points[0], p1);
+    EXPECT_EQ(t->points[1], p0);
+    EXPECT_EQ(p1->x, 0);
+    EXPECT_EQ(p0->x, 10);
+    EXPECT_FLOAT_EQ(t->normal[2], 1.0f); // mirrored and inverted: still facing +z
+    mesh.MirrorPlane(0, 0, 1, -5); // z -> 10 - z
+    EXPECT_EQ(p0->z, 10);
+    EXPECT_FLOAT_EQ(t->normal[2], -1.0f);
+}
+
+TEST(MStlBase, TranslateAndTransforms)
+{
+    MStlBase mesh;
+    MStlPoint* p = mesh.AddPoint(100, 200, 300);
+    Recorder rec(&mesh, {STL_EVENT_TRANSLATED, STL_EVENT_POINT_MOVED});
+    mesh.Translate(0, 0, 0);
+    mesh.Translate(1, -2, 3);
+    EXPECT_EQ(rec.events, std::vector<int>{STL_EVENT_TRANSLATED});
+    EXPECT_EQ(p->x, 101);
+    EXPECT_EQ(p->y, 198);
+    EXPECT_EQ(mesh.FindPoint(101, 198, 303), p);
+    const double m[12] = {0, -1, 0, 1, 0, 0, 0, 0, 1, 10, 20, 30};
+    mesh.TransformByMatrix(m);
+    EXPECT_EQ(p->x, -198 + 10);
+    EXPECT_EQ(p->y, 101 + 20);
+    mesh.TransformInverseRigid(m);
+    EXPECT_EQ(p->x, 101);
+    EXPECT_EQ(p->y, 198);
+    MMTransformMatrix shift;
+    shift.SetTranslation(MMPoint3d<double>(0.5, -0.5, 0));
+    mesh.Transform(shift);
+    EXPECT_EQ(p->x, 101); // 101.5 truncated
+    EXPECT_EQ(p->y, 197); // 197.5 truncated
+}
+
+TEST(MStlBase, UnitChangeRescalesMeshes)
+{
+    MStlBase mesh;
+    MStlPoint* p = mesh.AddPoint(12345, -12345, 7);
+    StdBase::MInternalUnits& units = StdBase::MInternalUnits::GetInstance();
+    const double before = StdBase::MInternalUnits::Get();
+    ASSERT_EQ(before, 10000.0);
+    Recorder rec(&mesh, {STL_EVENT_POINT_MOVED});
+    ASSERT_TRUE(units.Set(10000.0)); // factor 1: nothing
+    EXPECT_TRUE(rec.events.empty());
+    ASSERT_TRUE(units.Set(1000.0));
+    EXPECT_EQ(p->x, 1234);
+    EXPECT_EQ(p->y, -1234);
+    EXPECT_EQ(p->z, 0);
+    ASSERT_TRUE(units.Set(10000.0));
+    EXPECT_EQ(p->x, 12340);
+}
+
+TEST(MStlBase, DependencyDataDiesWithItsMesh)
+{
+    static int alive = 0;
+    struct Data : IStlDependency {
+        explicit Data(MStlBase* mesh) : IStlDependency(mesh) { ++alive; }
+        ~Data() override { --alive; }
+    };
+    MStlBase* mesh = new MStlBase();
+    MStlBase other;
+    auto* d1 = MStlDependency<Data>::GetOrCreate(mesh);
+    EXPECT_EQ(MStlDependency<Data>::GetOrCreate(mesh), d1);
+    EXPECT_NE(MStlDependency<Data>::GetOrCreate(&other), d1);
+    EXPECT_EQ(alive, 2);
+    EXPECT_EQ(mesh->GetDependencies().GetDependencies().size(), 1u);
+    EXPECT_EQ(MStlDependency<MInternalUnitObserverStlBase>::CountFor(mesh), 1u);
+    delete mesh;
+    EXPECT_EQ(alive, 1);
+    EXPECT_EQ(MStlDependency<Data>::CountFor(mesh), 0u);
+    EXPECT_EQ(MStlDependency<MInternalUnitObserverStlBase>::CountFor(mesh), 0u);
+}
+
+TEST(MStlBase, DefragmentKeepsMaskValuesAndOrder)
+{
+    MStlBase mesh;
+    std::vector<MStlTriangle*> made;
+    for (int i = 0; i < 2000; ++i)
+        made.push_back(mesh.AddTriangle(i, 0, 0, i, 10, 0, i, 0, 10));
+    MDataMask<MStlTriangle, int> tm(&mesh.GetMasks(), -1);
+    MDataMask<MStlPoint, int> pm(&mesh.GetMasks(), -1);
+    // Remove every other triangle and reverse the list order of the rest.
+    MStlTriangleList& list = mesh.GetDefaultSurface()->GetTriangles();
+    for (int i = 0; i < 2000; i += 2)
+        mesh.RemoveTriangle(made[i]);
+    std::vector<MStlTriangle*> rest;
+    for (MStlTriangle* t = list.GetHead(); t; t = t->Next())
+        rest.push_back(t);
+    for (MStlTriangle* t : rest)
+        list.Splice(t, list.GetHead());
+    int k = 0;
+    for (MStlTriangle* t = list.GetHead(); t; t = t->Next())
+        tm.SetInfo(*t, k++);
+    for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next())
+        pm.SetInfo(*p, p->x * 100 + p->y + p->z * 7);
+    mesh.Defragment();
+    EXPECT_TRUE(mesh.GetKeepFans());
+    EXPECT_EQ(mesh.GetElementStores().Triangles().GetChunkCount(), 1u);
+    EXPECT_EQ(mesh.CountTriangles(), 1000u);
+    MStlTriangleNode* chunk = mesh.GetElementStores().Triangles().GetChunk(0);
+    k = 0;
+    for (MStlTriangle* t = list.GetHead(); t; t = t->Next(), ++k) {
+        ASSERT_EQ(t, &chunk[k].value);
+        ASSERT_EQ(tm.GetInfo(*t), k);
+        ASSERT_EQ(t->points[0]->x, 1999 - 2 * k);
+        for (MStlPoint* p : t->points)
+            ASSERT_EQ(pm.GetInfo(*p), p->x * 100 + p->y + p->z * 7);
+        ASSERT_GE(t->points[0]->fanCount, 1u);
+        ASSERT_EQ(t->points[0]->fan[0], t);
+    }
+    EXPECT_EQ(mesh.GetMasks().Triangles().GetCount(), 1000u);
+    EXPECT_EQ(mesh.GetElementStores().Points().GetChunkCount(), 6u);
+    EXPECT_EQ(mesh.GetPointContainer().GetCount(), 6000); // points stay
+    // The sorted container still finds them.
+    EXPECT_NE(mesh.FindPoint(1999, 10, 0), nullptr);
+}
+
+TEST(MStlBase, ClearKeepsOrFreesTheStores)
+{
+    MStlBase mesh;
+    for (int i = 0; i < 1500; ++i)
+        mesh.AddTriangle(i, 0, 0, i, 10, 0, i, 0, 10);
+    Recorder rec(&mesh, {STL_EVENT_CLEARED});
+    mesh.Clear(false);
+    EXPECT_EQ(rec.Count(STL_EVENT_CLEARED), 1);
+    EXPECT_EQ(mesh.CountTriangles(), 0u);
+    EXPECT_EQ(mesh.CountPoints(), 0);
+    EXPECT_EQ(mesh.GetElementStores().Triangles().GetChunkCount(), 2u);
+    EXPECT_EQ(mesh.GetElementStores().Points().GetChunkCount(), 5u);
+    mesh.Clear(true);
+    EXPECT_EQ(mesh.GetElementStores().Triangles().GetChunkCount(), 0u);
+    EXPECT_EQ(mesh.GetElementStores().Points().GetChunkCount(), 0u);
+    EXPECT_EQ(mesh.GetMasks().Triangles().GetCount(), 0u);
+    ASSERT_NE(mesh.AddTriangle(0, 0, 0, 10, 0, 0, 0, 10, 0), nullptr);
+    EXPECT_EQ(mesh.GetDefaultSurface()->GetTriangles().GetHead()->index, 0u);
+}
+
+TEST(MStlBase, WrittenBackCoordinatesSaturate)
+{
+    MStlBase mesh;
+    MStlPoint* p = mesh.AddPoint(INT32_MAX - 5, INT32_MIN + 5, 0);
+    mesh.Translate(10, -10, 0);
+    EXPECT_EQ(p->x, INT32_MAX);
+    EXPECT_EQ(p->y, INT32_MIN);
+    const int32_t origin[3] = {0, 0, 0};
+    MStlPoint* q = mesh.AddPoint(1000, 1000, 1000);
+    mesh.Scale(3e9f, 1, 1, origin);
+    EXPECT_EQ(q->x, INT32_MAX);
+    EXPECT_EQ(mesh.CountPoints(), 2);
+}
+
+TEST(MStlBase, BoundingBoxFollowsPoints)
+{
+    MStlBase mesh;
+    mesh.AddTriangle(-5, 2, 3, 10, 0, 0, 0, 10, -7);
+    EXPECT_EQ(mesh.GetBoundingBoxMinX(), -5);
+    EXPECT_EQ(mesh.GetBoundingBoxMaxY(), 10);
+    EXPECT_EQ(mesh.GetBoundingBoxMinZ(), -7);
+    mesh.Translate(1, 1, 1);
+    EXPECT_EQ(mesh.GetBoundingBoxMinX(), -4);
+    EXPECT_EQ(mesh.GetBoundingBoxMaxZ(), 4);
+}
+
+TEST(MStlBase, SetKeepFansRebuildsExactFans)
+{
+    MStlBase mesh;
+    MStlPoint* c = mesh.AddPoint(0, 0, 0);
+    for (int i = 0; i < 7; ++i)
+        mesh.AddTriangle(c, mesh.AddPoint(100, i * 10, 0), mesh.AddPoint(100, i * 10 + 5, 1));
+    EXPECT_EQ(c->fanCapacity, 12u);
+    mesh.SetKeepFans(false);
+    EXPECT_EQ(c->fan, nullptr);
+    EXPECT_EQ(c->fanCount, 7u);
+    mesh.AddTriangle(c, mesh.AddPoint(200, 0, 0), mesh.AddPoint(200, 5, 1));
+    EXPECT_EQ(c->fanCount, 8u);
+    mesh.SetKeepFans(true);
+    EXPECT_EQ(c->fanCount, 8u);
+    EXPECT_EQ(c->fanCapacity, 8u);
+    EXPECT_TRUE(c->flags & STL_POINT_FAN_CHANGED);
+}

@@ -1,0 +1,292 @@
+// The bulk triangle insert against adding the same triangles one by one, and the store and
+// clearing paths it stands on.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <map>
+#include <unordered_map>
+#include <vector>
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
+#include "kernel/mesh/core/MStlBulkInsert.h"
+#include "kernel/mesh/elements/MStlElementStores.h"
+#include "kernel/mesh/elements/MStlRegisteredIDs.h"
+#include "MeshFixtures.h"
+
+namespace {
+
+using Corners = std::array<int32_t, 9>;
+
+// A grid of quads in two layers with shared corners, every other quad's corners rotated,
+// a repeated triangle and two degenerate ones.
+std::vector<Corners> Soup(int n)
+{
+    std::vector<Corners> out;
+    for (int layer = 0; layer < 2; ++layer)
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                const int32_t z = layer * 70, x0 = i * 10, x1 = x0 + 10, y0 = j * 10 - 50, y1 = y0 + 10;
+                if ((i + j) % 2)
+                    out.push_back({x1, y0, z, x1, y1, z, x0, y0, z});
+                else
+                    out.push_back({x0, y0, z, x1, y0, z, x1, y1, z});
+                out.push_back({x0, y0, z, x1, y1, z, x0, y1, z});
+            }
+    out.push_back(out[3]);
+    out.push_back({5, 5, 5, 5, 5, 5, 1, 2, 3});
+    out.push_back({1, 2, 3, 4, 5, 6, 4, 5, 6});
+    return out;
+}
+
+// The events that adding points and triangles sends.
+struct Recorder : MStlCallback {
+    std::vector<std::array<int64_t, 4>> events;
+    void Notify(int event, void* data) override
+    {
+        if (event == STL_EVENT_POINT_ADDED) {
+            const MStlPoint* p = static_cast<MStlEventPoint*>(data)->point;
+            events.push_back({event, p->x, p->y, p->z});
+        } else if (event == STL_EVENT_TRIANGLE_ADDED) {
+            const MStlTriangle* t = static_cast<MStlEventTriangle*>(data)->triangle;
+            events.push_back({event, t->points[0]->x, t->points[1]->y, t->points[2]->z});
+        }
+    }
+};
+
+struct Variant {
+    const char* name;
+    int mode;         // point index mode
+    bool fans;        // keep fans
+    bool prefilled;   // the mesh holds points and triangles before
+};
+
+void Prepare(MStlBase& m, const Variant& s)
+{
+    m.GetPointContainer().SetIndexMode(s.mode, false);
+    m.SetKeepFans(s.fans);
+    if (s.prefilled) {
+        // Corners shared with the soup (the cube's lower face lies on its grid) and others.
+        fixtures::AddCube(m, 10, 0, -50, -10);
+        fixtures::AddCube(m, 10, 1000, 1000, 1000);
+    }
+}
+
+} // namespace
+
+TEST(MStlBulkInsert, LeavesWhatAddingOneByOneLeaves)
+{
+    const Variant setups[] = {
+        {"empty", 1, true, false},         {"x first", 2, true, false},          {"without fans", 1, false, false},
+        {"prefilled", 1, true, true},      {"prefilled x first", 2, true, true}, {"prefilled without fans", 1, false, true},
+    };
+    const std::vector<Corners> soup = Soup(12);
+    for (const Variant& s : setups) {
+        SCOPED_TRACE(s.name);
+        MStlBase bulk, single;
+        Prepare(bulk, s);
+        Prepare(single, s);
+        Recorder heardBulk, heardSingle;
+        for (auto [mesh, heard] : {std::pair{&bulk, &heardBulk}, std::pair{&single, &heardSingle}}) {
+            heard->Attach(mesh);
+            heard->Subscribe(STL_EVENT_POINT_ADDED);
+            heard->Subscribe(STL_EVENT_TRIANGLE_ADDED);
+        }
+        {
+            MStlBulkTriangleInsert insert(bulk, int64_t(soup.size()));
+            for (const Corners& c : soup) {
+                // As the readers add: nothing for coinciding corners, else corner 0 first.
+                const bool degenerate = std::equal(c.begin(), c.begin() + 3, c.begin() + 3) ||
+                                        std::equal(c.begin(), c.begin() + 3, c.begin() + 6) ||
+                                        std::equal(c.begin() + 3, c.begin() + 6, c.begin() + 6);
+                EXPECT_EQ(insert.Add(c.data()) == nullptr, degenerate);
+                if (degenerate)
+                    continue;
+                MStlPoint* a = single.AddPoint(c[0], c[1], c[2]);
+                MStlPoint* b = single.AddPoint(c[3], c[4], c[5]);
+                MStlPoint* d = single.AddPoint(c[6], c[7], c[8]);
+                EXPECT_NE(single.AddTriangle(a, b, d), nullptr);
+            }
+            insert.Finish();
+        }
+        EXPECT_EQ(fixtures::Layout(bulk), fixtures::Layout(single));
+        EXPECT_EQ(heardBulk.events, heardSingle.events);
+        EXPECT_EQ(bulk.CountPoints(), single.CountPoints());
+    }
+}
+
+TEST(MStlBulkInsert, WithoutIndexNewPointsAreAppendedMerged)
+{
+    // An unindexed list is not searched: the new distinct corners follow the points already
+    // there, one point each.
+    MStlBase mesh;
+    mesh.GetPointContainer().SetIndexMode(0, false);
+    fixtures::AddCube(mesh, 10, 0, -50, -10);
+    const int32_t before = mesh.CountPoints();
+    const std::vector<Corners> soup = Soup(4);
+    {
+        MStlBulkTriangleInsert insert(mesh, 0);
+        for (const Corners& c : soup)
+            insert.Add(c.data());
+        insert.Finish();
+    }
+    EXPECT_EQ(mesh.GetPointContainer().GetMode(), 0);
+    EXPECT_EQ(mesh.CountPoints(), before + 2 * 25);
+    mesh.GetPointContainer().SetIndexMode(1, true);
+    EXPECT_EQ(mesh.CountPoints(), 2 * 25 + 4);
+}
+
+TEST(MStlBulkInsert, GivenNormalsAreKeptAndUnfinishedTrianglesGoBack)
+{
+    MStlBase mesh;
+    const Corners c{0, 0, 0, 10, 0, 0, 0, 10, 0};
+    const float n[3] = {0.25f, 0.5f, 0.75f};
+    {
+        MStlBulkTriangleInsert insert(mesh, 5000);
+        insert.Add(c.data(), n);
+        insert.Finish();
+    }
+    ASSERT_EQ(mesh.CountTriangles(), 1u);
+    EXPECT_EQ(mesh.GetDefaultSurface()->GetTriangles().GetHead()->normal[1], 0.5f);
+    // The slots made for the announced count stay free for later use.
+    EXPECT_GE(mesh.GetElementStores().Triangles().GetFreeList().GetCount(), 4999u);
+    const uint32_t free = mesh.GetElementStores().Triangles().GetFreeList().GetCount();
+    {
+        MStlBulkTriangleInsert insert(mesh, 0);
+        for (int i = 1; i <= 100; ++i) {
+            const Corners d{i, 0, 0, i + 10, 0, 0, i, 10, 0};
+            insert.Add(d.data());
+        }
+    }
+    EXPECT_EQ(mesh.CountTriangles(), 1u);
+    EXPECT_EQ(mesh.CountPoints(), 3);
+    EXPECT_EQ(mesh.GetElementStores().Triangles().GetFreeList().GetCount(), free);
+}
+
+TEST(MStlBulkInsert, FansOfTheBlockGrowAndShrinkLikeOthers)
+{
+    MStlBase mesh;
+    {
+        MStlBulkTriangleInsert insert(mesh, 0);
+        for (const Corners& c : Soup(6))
+            insert.Add(c.data());
+        insert.Finish();
+    }
+    // Growing a fan out of the shared block, removing triangles, dropping and rebuilding fans.
+    MStlPoint* p = mesh.FindPoint(30, -20, 0);
+    ASSERT_NE(p, nullptr);
+    const uint32_t before = p->fanCount;
+    for (int i = 0; i < 20; ++i)
+        mesh.AddTriangle(p, mesh.AddPoint(500 + i, 500, 0), mesh.AddPoint(500 + i, 501, 0));
+    EXPECT_EQ(p->fanCount, before + 20);
+    while (MStlTriangle* t = mesh.GetDefaultSurface()->GetTriangles().GetHead())
+        if (mesh.CountTriangles() > 30)
+            mesh.RemoveTriangle(t);
+        else
+            break;
+    mesh.SetKeepFans(false);
+    mesh.SetKeepFans(true);
+    mesh.ShrinkFans();
+    uint32_t uses = 0;
+    mesh.ForEachTriangle([&](MStlTriangle* t) { uses += t->CornerOf(p) >= 0; });
+    EXPECT_EQ(p->fanCount, uses);
+}
+
+TEST(MStlBulkInsert, ClearingWholeTellsEveryoneWhoAsked)
+{
+    // Registered identities die with their elements; an observer of removals hears each.
+    struct Removals : MStlCallback {
+        int heard = 0;
+        void Notify(int, void*) override { ++heard; }
+    };
+    for (bool observed : {false, true}) {
+        SCOPED_TRACE(observed);
+        MStlBase mesh;
+        fixtures::AddGrid(mesh, 30);
+        Removals removals;
+        if (observed) {
+            removals.Attach(&mesh);
+            removals.Subscribe(STL_EVENT_TRIANGLE_REMOVED);
+        }
+        MStlTriangle* t = mesh.GetDefaultSurface()->GetTriangles().GetHead();
+        MStlTriangleHandle th(t);
+        MStlPointHandle ph(t->points[0]);
+        mesh.Clear(true);
+        EXPECT_EQ(th.Get(), nullptr);
+        EXPECT_EQ(ph.Get(), nullptr);
+        EXPECT_EQ(removals.heard, observed ? 1800 : 0);
+        EXPECT_EQ(mesh.CountPoints(), 0);
+        EXPECT_EQ(mesh.GetElementStores().Triangles().GetChunkCount(), 0u);
+        fixtures::AddCube(mesh, 10);
+        EXPECT_EQ(mesh.CountTriangles(), 12u);
+    }
+}
+
+TEST(MStlBulkInsert, ManyChunksAtOnceAreReleasedOneByOneOrWhole)
+{
+    MStlBase mesh;
+    MStlTriangleStore& triangles = mesh.GetElementStores().Triangles();
+    MStlPointStore& points = mesh.GetElementStores().Points();
+    triangles.Preallocate(3);
+    triangles.Preallocate(40000); // a block of chunks behind a single one
+    points.Reserve(25000);
+    EXPECT_EQ(triangles.GetChunkCount(), 40u);
+    EXPECT_EQ(points.GetChunkCount(), 25u);
+    // Every slot's mask index is its own.
+    std::vector<bool> seen(triangles.GetSlotCount(), false);
+    for (size_t c = 0; c < triangles.GetChunkCount(); ++c)
+        for (uint32_t i = 0; i < MStlTriangleStore::CHUNK_SIZE; ++i) {
+            const uint32_t index = triangles.GetChunk(c)[i].value.index;
+            ASSERT_LT(index, seen.size());
+            EXPECT_FALSE(seen[index]);
+            seen[index] = true;
+        }
+    fixtures::AddGrid(mesh, 10);
+    mesh.Defragment();
+    EXPECT_EQ(mesh.CountTriangles(), 200u);
+    while (points.GetChunkCount() > 1)
+        points.ReleaseLastChunk();
+    triangles.Preallocate(30000);
+    mesh.Clear(true);
+    EXPECT_EQ(triangles.GetChunkCount(), 0u);
+}
+
+TEST(MStlBulkInsert, IndicesTakenAtOnceAreThoseTakenOneByOne)
+{
+    MStlBase a, b;
+    MStlTriangleMaskContainer& one = a.GetMasks().Triangles();
+    MStlTriangleMaskContainer& many = b.GetMasks().Triangles();
+    for (MStlTriangleMaskContainer* c : {&one, &many}) {
+        for (int i = 0; i < 300; ++i)
+            c->TakeIndex();
+        for (uint32_t i : {17u, 250u, 3u})
+            c->ReleaseIndex(i);
+    }
+    std::vector<uint32_t> expected(1000), got(1000);
+    for (uint32_t& i : expected)
+        i = one.TakeIndex();
+    many.TakeIndices(got.data(), 1000);
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(many.GetCount(), one.GetCount());
+    EXPECT_EQ(many.TakeIndex(), one.TakeIndex());
+}
+
+TEST(MStlBulkInsert, UnindexedCornersMeetTheirTwinsWhenIndexingComesBack)
+{
+    // Without the index a repeated corner keeps rank 0, so the merge finds it; a duplicate
+    // asked for keeps its rank and stays.
+    MStlBase mesh;
+    mesh.GetPointContainer().SetIndexMode(0, false);
+    const int32_t corners[6][3] = {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {0, 10, 0}, {10, 0, 0}, {10, 10, 0}};
+    MStlPoint* p[6];
+    for (int i = 0; i < 6; ++i)
+        p[i] = mesh.AddPoint(corners[i]);
+    mesh.AddTriangle(p[0], p[1], p[2]);
+    mesh.AddTriangle(p[3], p[4], p[5]);
+    EXPECT_EQ(p[3]->duplicateRank, 0);
+    MStlPoint* forced = mesh.AddPoint(10, 10, 0, true);
+    EXPECT_EQ(forced->duplicateRank, 1);
+    mesh.GetPointContainer().SetIndexMode(1, true);
+    EXPECT_EQ(mesh.CountPoints(), 5);
+    EXPECT_EQ(mesh.CountTriangles(), 2u);
+}

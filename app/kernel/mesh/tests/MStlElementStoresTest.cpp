@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+#include <vector>
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
+#include "kernel/mesh/elements/MStlElementStores.h"
+
+namespace {
+
+// n live triangles and `freeSlots` free ones.
+void Fill(MStlBase& mesh, int live, int freeSlots)
+{
+    std::vector<MStlTriangle*> extra;
+    for (int i = 0; i < live + freeSlots; ++i) {
+        MStlTriangle* t = mesh.AddTriangle(i, 0, 0, i, 10, 0, i, 0, 10);
+        if (i >= live)
+            extra.push_back(t);
+    }
+    for (MStlTriangle* t : extra)
+        mesh.RemoveTriangle(t);
+}
+
+} // namespace
+
+TEST(MStlElementStores, DefragmentReleasesOnlyWholeFreeChunks)
+{
+    struct Case {
+        int live, freeSlots;
+        size_t chunksAfter;
+    } cases[] = {{2500, 500, 3}, {2500, 1500, 3}, {0, 1000, 0}, {1000, 1000, 1}};
+    for (const Case& c : cases) {
+        MStlBase mesh;
+        Fill(mesh, c.live, c.freeSlots);
+        MStlTriangleStore& store = mesh.GetElementStores().Triangles();
+        ASSERT_EQ(store.GetChunkCount(), size_t((c.live + c.freeSlots + 999) / 1000));
+        mesh.Defragment();
+        EXPECT_EQ(store.GetChunkCount(), c.chunksAfter) << c.live << " " << c.freeSlots;
+        EXPECT_EQ(mesh.CountTriangles(), uint32_t(c.live));
+        EXPECT_EQ(store.GetFreeList().GetCount(), store.GetSlotCount() - uint32_t(c.live));
+        // New triangles still come from the store after the release.
+        ASSERT_NE(mesh.AddTriangle(-1, 0, 0, -1, 10, 0, -1, 0, 10), nullptr);
+    }
+}
+
+TEST(MStlElementStores, ReversedTwoChunkListEndsInSlotOrder)
+{
+    MStlBase mesh;
+    std::vector<MStlTriangle*> made;
+    for (int i = 0; i < 2000; ++i)
+        made.push_back(mesh.AddTriangle(i, 0, 0, i, 10, 0, i, 0, 10));
+    MStlTriangleList& list = mesh.GetDefaultSurface()->GetTriangles();
+    for (MStlTriangle* t : made)
+        list.Splice(t, list.GetHead());
+    MDataMask<MStlTriangle, int> m(&mesh.GetMasks(), 0);
+    for (MStlTriangle* t : made)
+        m.SetInfo(*t, t->points[0]->x);
+    mesh.Defragment();
+    MStlTriangleStore& store = mesh.GetElementStores().Triangles();
+    ASSERT_EQ(store.GetChunkCount(), 2u);
+    int i = 0;
+    for (MStlTriangle* t = list.GetHead(); t; t = t->Next(), ++i) {
+        ASSERT_EQ(t, &store.GetChunk(size_t(i) / 1000)[i % 1000].value);
+        ASSERT_EQ(m.GetInfo(*t), 1999 - i);
+        ASSERT_EQ(t->points[0]->x, 1999 - i);
+    }
+    EXPECT_EQ(i, 2000);
+}
+
+TEST(MStlElementStores, SwapSlotsKeepsListsAndValues)
+{
+    MStlBase mesh;
+    MStlTriangle* a = mesh.AddTriangle(1, 0, 0, 1, 10, 0, 1, 0, 10);
+    MStlTriangle* b = mesh.AddTriangle(2, 0, 0, 2, 10, 0, 2, 0, 10);
+    MStlTriangle* c = mesh.AddTriangle(3, 0, 0, 3, 10, 0, 3, 0, 10);
+    MDataMask<MStlTriangle, int> m(&mesh.GetMasks(), 0);
+    m.SetInfo(*a, 1);
+    m.SetInfo(*b, 2);
+    m.SetInfo(*c, 3);
+    MStlTriangleStore& store = mesh.GetElementStores().Triangles();
+    store.SwapSlots(a, b); // neighbours
+    store.SwapSlots(a, c);
+    MStlTriangleList& list = mesh.GetDefaultSurface()->GetTriangles();
+    std::vector<int> xs, values;
+    for (MStlTriangle* t = list.GetHead(); t; t = t->Next()) {
+        xs.push_back(t->points[0]->x);
+        values.push_back(m.GetInfo(*t));
+    }
+    EXPECT_EQ(xs, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(values, (std::vector<int>{1, 2, 3}));
+    int back = 0;
+    for (MStlTriangle* t = list.GetTail(); t; t = t->Previous())
+        ++back;
+    EXPECT_EQ(back, 3);
+}
+
+TEST(MStlElementStores, ReleasingAChunkClearsItsIndexTableEntries)
+{
+    MStlBase mesh;
+    mesh.PreallocateTriangles(1);
+    MStlTriangleMaskContainer& c = mesh.GetMasks().Triangles();
+    c.BuildIndexTable();
+    MStlTriangle* first = &mesh.GetElementStores().Triangles().GetChunk(0)[0].value;
+    EXPECT_EQ(c.GetElement(first->index), first);
+    const uint32_t index = first->index;
+    mesh.GetElementStores().Triangles().Clear();
+    EXPECT_EQ(c.GetElement(index), nullptr);
+    c.FreeIndexTable();
+}
+
+TEST(MStlElementStores, DefragmentAfterWeldGivesFreePointChunksBack)
+{
+    MStlBase mesh;
+    mesh.GetPointContainer().SetIndexMode(0, false);
+    // A strip of 3000 triangles over 1502 distinct points, corners repeated.
+    for (int i = 0; i < 1500; ++i) {
+        mesh.AddTriangle(mesh.AddPoint(i, 0, 0), mesh.AddPoint(i + 1, 0, 0), mesh.AddPoint(i, 10, 0));
+        mesh.AddTriangle(mesh.AddPoint(i + 1, 0, 0), mesh.AddPoint(i + 1, 10, 0), mesh.AddPoint(i, 10, 0));
+    }
+    mesh.GetPointContainer().SetIndexMode(1, true);
+    ASSERT_EQ(mesh.CountPoints(), 3002);
+    MDataMask<MStlPoint, int> m(&mesh.GetMasks(), 0);
+    for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next())
+        m.SetInfo(*p, p->x + 7 * p->y);
+    MStlPointStore& points = mesh.GetElementStores().Points();
+    EXPECT_EQ(points.GetChunkCount(), 9u);
+    mesh.Defragment();
+    EXPECT_EQ(points.GetChunkCount(), 4u);
+    EXPECT_EQ(points.GetFreeCount(), 998u);
+    EXPECT_EQ(mesh.GetMasks().Points().GetCount(), 4000u);
+    int k = 0;
+    for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next(), ++k) {
+        ASSERT_EQ(p, &points.GetChunk(size_t(k) / 1000)[k % 1000].value);
+        ASSERT_EQ(m.GetInfo(*p), p->x + 7 * p->y);
+        for (uint32_t f = 0; f < p->fanCount; ++f)
+            ASSERT_GE(p->fan[f]->CornerOf(p), 0);
+    }
+    EXPECT_EQ(mesh.FindPoint(750, 10, 0)->fanCount, 3u);
+    ASSERT_NE(mesh.AddTriangle(mesh.AddPoint(0, 0, 0), mesh.AddPoint(0, 0, 5), mesh.AddPoint(0, 5, 5)), nullptr);
+}

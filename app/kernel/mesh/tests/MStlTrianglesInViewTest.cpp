@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/regions/MStlTrianglesInView.h"
+
+namespace {
+
+TEST(MStlTrianglesInView, CountsTrianglesWithAllViewBitsOverTheirCorners)
+{
+    MStlBase m;
+    MStlTrianglesInView view(&m);
+    view.Attach(&m);
+    view.Subscribe(STL_EVENT_TRIANGLE_ADDED);
+    view.Subscribe(STL_EVENT_TRIANGLE_REMOVED);
+    MStlPoint* a = m.AddPoint(0, 0, 0, true);
+    MStlPoint* b = m.AddPoint(10, 0, 0, true);
+    MStlPoint* c = m.AddPoint(0, 10, 0, true);
+    MStlPoint* d = m.AddPoint(10, 10, 0, true);
+    a->state = 1;
+    b->state = 2;
+    c->state = 12;
+    d->state = 3;
+    MStlTriangle* in = m.AddTriangle(a, b, c);
+    MStlTriangle* out = m.AddTriangle(b, d, a); // 1 | 2 | 3 = 3
+    ASSERT_NE(in, nullptr);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(view.GetInViewCount(), 1);
+    EXPECT_EQ(in->attributes[1] & STL_TRI_ATTR_BITS, 1);
+    EXPECT_EQ(out->attributes[1] & STL_TRI_ATTR_BITS, 0);
+    EXPECT_TRUE(view.GetCacheSlot().IsValid());
+    m.RemoveTriangle(in);
+    EXPECT_EQ(view.GetInViewCount(), 0);
+    view.UnsubscribeAll();
+}
+
+TEST(MStlTrianglesInView, EveryMeshOwnsOneOnItsGeometryTracker)
+{
+    MStlBase m;
+    MStlTrianglesInView& view = m.GetTrianglesInView();
+    EXPECT_EQ(view.GetInViewCount(), 0);
+    EXPECT_EQ(view.GetCacheSlot().GetTracker(), &m.GetTracker(TrackGeometry));
+    MStlBase other;
+    EXPECT_NE(&other.GetTrianglesInView(), &view);
+}
+
+} // namespace

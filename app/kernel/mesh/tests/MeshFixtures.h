@@ -1,0 +1,114 @@
+#pragma once
+// Small meshes for the kernel tests.
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/geometry/VectorMath.h"
+#include "kernel/mesh/core/MStlBaseProperties.h"
+
+namespace fixtures {
+
+// Axis-aligned closed cube of side s at (x, y, z), outward normals, 12 triangles.
+inline void AddCube(MStlBase& m, int32_t s, int32_t x = 0, int32_t y = 0, int32_t z = 0)
+{
+    const int32_t v[8][3] = {{x, y, z},         {x + s, y, z},         {x + s, y + s, z},     {x, y + s, z},
+                             {x, y, z + s},     {x + s, y, z + s},     {x + s, y + s, z + s}, {x, y + s, z + s}};
+    const int f[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                          {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+    for (const auto& t : f)
+        m.AddTriangle(v[t[0]], v[t[1]], v[t[2]]);
+}
+
+// An n x n grid of unit squares (step d) in the plane z = 0, two triangles per square,
+// facing +z.
+inline void AddGrid(MStlBase& m, int n, int32_t d = 10)
+{
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const int32_t a[3] = {i * d, j * d, 0}, b[3] = {(i + 1) * d, j * d, 0};
+            const int32_t c[3] = {(i + 1) * d, (j + 1) * d, 0}, e[3] = {i * d, (j + 1) * d, 0};
+            m.AddTriangle(a, b, c);
+            m.AddTriangle(a, c, e);
+        }
+}
+
+using Corner = std::array<int32_t, 3>;
+using CornerTriangle = std::array<Corner, 3>;
+
+// Every triangle as its three corners, in triangle order.
+inline std::vector<CornerTriangle> CornerTriangles(MStlBase& m)
+{
+    std::vector<CornerTriangle> out;
+    m.ForEachTriangle([&](MStlTriangle* t) {
+        CornerTriangle tri;
+        for (int k = 0; k < 3; ++k)
+            tri[k] = {t->points[k]->x, t->points[k]->y, t->points[k]->z};
+        out.push_back(tri);
+    });
+    return out;
+}
+
+// The mesh's triangles in triangle order.
+inline std::vector<MStlTriangle*> Triangles(MStlBase& m)
+{
+    std::vector<MStlTriangle*> out;
+    m.ForEachTriangle([&out](MStlTriangle* t) { out.push_back(t); });
+    return out;
+}
+
+// The side of a tube (no caps), lengths in internal units: `segments` quads of two triangles
+// around the unit `axis` from `base`, covering `span` radians from the angle `from` (measured
+// from GetPerpendicular(axis)); a full turn closes the tube.
+inline void AddTube(MStlBase& m, const MMPoint3d<double>& base, const MMPoint3d<double>& axis, double radius,
+                    double height, int segments, double from = -M_PI, double span = 2 * M_PI)
+{
+    MMPoint3d<double> u = GetPerpendicular(axis);
+    NormalizeVector(u);
+    const MMPoint3d<double> v = Cross(axis, u);
+    const bool closed = span >= 2 * M_PI;
+    auto at = [&](int i, double h) {
+        const double a = from + span * (closed ? i % segments : i) / segments;
+        const MMPoint3d<double> p = base + axis * h + u * (radius * std::cos(a)) + v * (radius * std::sin(a));
+        return m.AddPoint(int32_t(std::lround(p.x)), int32_t(std::lround(p.y)), int32_t(std::lround(p.z)));
+    };
+    for (int i = 0; i < segments; ++i) {
+        MStlPoint* a = at(i, 0);
+        MStlPoint* b = at(i + 1, 0);
+        MStlPoint* c = at(i + 1, height);
+        MStlPoint* d = at(i, height);
+        m.AddTriangle(a, b, c);
+        m.AddTriangle(a, c, d);
+    }
+}
+
+// Every triangle's corners (with their ranks) and normal, then every point in list order
+// with its fan (as triangle positions), the bounding box and the sorted flag: what two ways
+// of building the same mesh must leave alike.
+inline std::vector<int64_t> Layout(MStlBase& m)
+{
+    std::vector<int64_t> out;
+    std::unordered_map<const MStlTriangle*, int64_t> order;
+    m.ForEachTriangle([&](MStlTriangle* t) {
+        order.emplace(t, int64_t(order.size()));
+        for (const MStlPoint* p : t->points)
+            out.insert(out.end(), {p->x, p->y, p->z, p->duplicateRank});
+        for (float v : t->normal)
+            out.push_back(int64_t(v * 1e6f));
+    });
+    for (MStlPoint* p = m.GetPointContainer().GetHead(); p; p = p->Next()) {
+        out.insert(out.end(), {p->x, p->y, p->z, int64_t(p->fanCount), p->fan ? 1 : 0,
+                               int64_t(p->flags & STL_POINT_FAN_CHANGED)});
+        for (uint32_t i = 0; p->fan && i < p->fanCount; ++i)
+            out.push_back(order.count(p->fan[i]) ? order.at(p->fan[i]) : -1);
+    }
+    int32_t box[6];
+    m.GetProperties().GetBoundingBox(box, nullptr, nullptr);
+    out.insert(out.end(), box, box + 6);
+    out.push_back(m.GetPointContainer().IsSorted());
+    return out;
+}
+
+} // namespace fixtures

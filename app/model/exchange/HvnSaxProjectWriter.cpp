@@ -1,0 +1,189 @@
+#include "model/exchange/HvnSaxProjectWriter.h"
+
+#include <cstdio>
+#include <sstream>
+
+#include "model/exchange/IHvnSaxProjectReporting.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "model/exchange/HvnSaxProjectReader.h"
+#include "platform/win/Environment.h"
+#include "platform/win/Format.h"
+#include "platform/win/Paths.h"
+#include "platform/win/Prompter.h"
+#include "platform/win/Registry.h"
+#include "xmlpersist/MSAXReader.h"
+#include "xmlpersist/MSAXWriter.h"
+#include "xmlpersist/MXMLValidate.h"
+#include "xmlpersist/SAXCompatibility.h"
+
+namespace {
+
+// The string value, or false when the key or the value is missing or no string.
+bool ReadSchemaSetting(std::wstring& schema)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\Harrowgrove\\Validation", 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    DWORD type = 0;
+    DWORD size = 0;
+    bool ok = RegQueryValueExW(key, L"Schema", nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
+              (type == REG_SZ || type == REG_EXPAND_SZ);
+    if (ok) {
+        std::wstring buffer(size / 2 + 1, L'\0');
+        DWORD bytes = DWORD(buffer.size() * 2);
+        ok = RegQueryValueExW(key, L"Schema", nullptr, &type, reinterpret_cast<LPBYTE>(buffer.data()), &bytes) ==
+             ERROR_SUCCESS;
+        if (ok) {
+            buffer.resize(std::min<size_t>(bytes / 2, buffer.size()));
+            while (!buffer.empty() && buffer.back() == L'\0')
+                buffer.pop_back();
+            schema = buffer;
+        }
+    }
+    RegCloseKey(key);
+    return ok;
+}
+
+} // namespace
+
+HvnSaxProjectWriter::HvnSaxProjectWriter() = default;
+
+HvnSaxProjectWriter::~HvnSaxProjectWriter()
+{
+    for (auto& [object, owned] : ExchangeObjectList)
+        if (owned)
+            delete object;
+    ExchangeObjectList.clear();
+}
+
+void HvnSaxProjectWriter::AddMesh(MStlBase* mesh)
+{
+    MMTransformMatrix identity;
+    auto* object = new MSaxProjectObjectStl(&identity, mesh, false);
+    object->Settings.Compression = MeshCompression;
+    ExchangeObjectList.emplace_back(object, true);
+}
+
+void HvnSaxProjectWriter::AddMesh(const MRegisteredID<MStlBase>& mesh)
+{
+    MRegisteredIDRegistry<MStlBase>* registry = MRegisteredIDRegistry<MStlBase>::Instance();
+    MRegisteredEntry<MStlBase>* entry = registry ? registry->FindEntry(mesh.value) : nullptr;
+    AddMesh(entry ? entry->object : nullptr);
+}
+
+bool HvnSaxProjectWriter::Write(const wchar_t* path, bool plainXml)
+{
+    const std::wstring file = path ? path : L"";
+    const IHvnSaxProjectReporting& reports = GetHvnSaxProjectReporting();
+    m_writer = std::make_unique<MSAXWriter>();
+    const bool opened = plainXml ? m_writer->OpenXMLBase64(file.c_str())
+                                 : m_writer->Open(file.c_str(), SAX_ENCRYPTION_HVN32, SAX_COMPRESSION_DEFAULT, true);
+    if (!opened) {
+        if (LogEnabled)
+            reports.ReportProblem(
+                hvn::win::FormatW(L"HvnSaxProjectWriter::Write - cannot open %s for writing ", file.c_str()).c_str());
+        return false;
+    }
+    WriteCompatibilityInfo();
+    m_writer->WriteStartTag(L"Database");
+    WriteTransforms();
+    m_writer->WriteStartTag(L"Objects");
+    if (!WriteObjects()) {
+        m_writer->Close();
+        return false;
+    }
+    m_writer->WriteEndTag(L"Objects");
+    WriteDatabaseTail();
+    m_writer->WriteEndTag(L"Database");
+    m_writer->Close();
+    if (LogEnabled)
+        reports.ReportIssue(L"HvnSaxProjectWriter::Write - successful");
+    if (ValidateAfterWrite && !plainXml)
+        ValidateHeader(file);
+    return true;
+}
+
+bool HvnSaxProjectWriter::WriteCompatibilityInfo()
+{
+    MSAXCompatibilityInfo info;
+    FillExchangeCompatibilityInfo(info);
+    info.Write(*m_writer);
+    return true;
+}
+
+bool HvnSaxProjectWriter::WriteTransforms()
+{
+    for (auto& [object, owned] : ExchangeObjectList) {
+        if (!object || !object->GetTransform())
+            continue;
+        auto system = std::make_unique<HvnSaxCoordinateSystem>();
+        system->Transform = *object->GetTransform();
+        system->To = &m_world;
+        object->SetCoordinateSystem(system.get());
+        m_coordinateSystems.push_back(std::move(system));
+    }
+    m_writer->WriteStartTag(L"Transforms");
+    m_writer->WriteStartTag(L"CoordinateSystems");
+    for (const auto& system : m_coordinateSystems)
+        system->Write(*m_writer);
+    m_writer->WriteEndTag(L"CoordinateSystems");
+    m_writer->WriteStartTag(L"World");
+    m_world.Write(*m_writer);
+    m_writer->WriteEndTag(L"World");
+    m_writer->WriteEndTag(L"Transforms");
+    return true;
+}
+
+bool HvnSaxProjectWriter::WriteObjects()
+{
+    const IHvnSaxProjectReporting& reports = GetHvnSaxProjectReporting();
+    for (auto& [object, owned] : ExchangeObjectList) {
+        if (!object || !object->IsValid()) {
+            if (LogEnabled)
+                reports.ReportProblem(L"HvnSaxProjectWriter::Write - one of the objects is invalid, skipping");
+            continue;
+        }
+        m_writer->WriteStartTag(L"Object");
+        const std::wstring& type = object->GetTypeName();
+        m_writer->WriteStartTag(type.c_str());
+        const bool ok = object->Write(*m_writer);
+        m_writer->WriteEndTag(type.c_str());
+        if (!ok) {
+            if (LogEnabled)
+                reports.ReportProblem(L"HvnSaxProjectWriter::Write - failure during STL writing");
+            return false;
+        }
+        m_writer->WriteEndTag(L"Object");
+    }
+    return true;
+}
+
+bool HvnSaxProjectWriter::RunValidation(const std::wstring& documentPath, const std::wstring& schemaPath,
+                                        const std::wstring& nameSpace, std::wostream& out)
+{
+    MXMLValidate validator(documentPath, schemaPath, nameSpace);
+    return validator.Validate(out);
+}
+
+void HvnSaxProjectWriter::ValidateHeader(const std::wstring& containerPath)
+{
+    std::wstring schema;
+    if (!ReadSchemaSetting(schema))
+        return;
+    wchar_t folder[4096] = {};
+    wchar_t name[4096] = {};
+    if (GetTempPathW(4096, folder) == 0 || GetTempFileNameW(folder, L"hdr", 0, name) == 0)
+        return;
+    const std::wstring header = name;
+    std::wostringstream messages;
+    bool valid = false;
+    if (MSAXReader::ExtractXMLHeader(containerPath.c_str(), header.c_str()))
+        valid = RunValidation(header, schema, L"urn:harrowgrove", messages);
+    else
+        messages << L"The XML header could not be extracted from " << containerPath;
+    if (valid)
+        MessageBoxW(nullptr, L"XML Header validated", L"Validation Result", MB_OK);
+    else
+        MessageBoxW(nullptr, messages.str().c_str(), L"Validation Result", MB_OK | MB_ICONERROR);
+    std::remove(hvn::win::ToFsPath(header).c_str());
+}

@@ -1,0 +1,39 @@
+#include "model/exchange/MSaxReferences.h"
+
+#include <cwctype>
+#include <string>
+
+#include "xmlpersist/MSAXReader.h"
+
+bool ReadReferenceID(uint32_t& target, ISAXPersist* handler, MSAXReader& reader)
+{
+    std::wstring text;
+    reader.ReadValue(text);
+    size_t i = 0;
+    const size_t n = text.size();
+    while (i < n && std::iswspace(text[i]))
+        ++i;
+    if (i == n || text[i] < L'0' || text[i] > L'9')
+        return false;
+    uint64_t value = 0;
+    for (; i < n && text[i] >= L'0' && text[i] <= L'9'; ++i) {
+        value = value * 10 + uint64_t(text[i] - L'0');
+        if (value > 0xFFFFFFFFull)
+            return false;
+    }
+    while (i < n && std::iswspace(text[i]))
+        ++i;
+    // Trailing text makes the reference unreadable rather than a number nothing defines.
+    if (i != n)
+        return false;
+    target = uint32_t(value);
+    reader.AddToReferenceResolver(handler);
+    return true;
+}
+
+ISAXReference* FindReference(MSAXReader& reader, uint32_t number)
+{
+    if (number == 0)
+        return nullptr;
+    return reader.GetReferenceForIndex(number);
+}
