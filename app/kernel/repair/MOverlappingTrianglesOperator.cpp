@@ -21,11 +21,20 @@ __int128 ExactCross(const int64_t a[3], const int64_t b[3], const int64_t c[3])
     return ux * vy - uy * vx;
 }
 
-void Corner(const MStlTriangle* t, int k, double out[3])
+void Corner(const int32_t* c, int k, double out[3])
 {
-    out[0] = t->points[k]->x;
-    out[1] = t->points[k]->y;
-    out[2] = t->points[k]->z;
+    out[0] = c[k * 3];
+    out[1] = c[k * 3 + 1];
+    out[2] = c[k * 3 + 2];
+}
+
+void Gather(const MStlTriangle* t, int32_t out[9])
+{
+    for (int k = 0; k < 3; ++k) {
+        out[k * 3] = t->points[k]->x;
+        out[k * 3 + 1] = t->points[k]->y;
+        out[k * 3 + 2] = t->points[k]->z;
+    }
 }
 
 } // namespace
@@ -64,16 +73,24 @@ bool MOverlappingTrianglesOperator::Run()
 {
     if (!triangleA || !triangleB)
         return false;
-    if (!ComputePlanes())
+    int32_t a[9], b[9];
+    Gather(triangleA, a);
+    Gather(triangleB, b);
+    return RunOnCorners(a, b);
+}
+
+bool MOverlappingTrianglesOperator::RunOnCorners(const int32_t a[9], const int32_t b[9])
+{
+    const int32_t* const c[2] = {a, b};
+    if (!ComputePlanes(c))
         return false;
     ComputeFrame();
-    TransformCorners();
+    TransformCorners(c);
     return TestOverlap();
 }
 
-bool MOverlappingTrianglesOperator::ComputePlanes()
+bool MOverlappingTrianglesOperator::ComputePlanes(const int32_t* const t[2])
 {
-    const MStlTriangle* t[2] = {triangleA, triangleB};
     double* plane[2] = {planeA, planeB};
     double unit[2][3];
     for (int i = 0; i < 2; ++i) {
@@ -127,9 +144,8 @@ void MOverlappingTrianglesOperator::ComputeFrame()
         frame.kind = frame.c >= 0 ? 1 : 2;
 }
 
-void MOverlappingTrianglesOperator::TransformCorners()
+void MOverlappingTrianglesOperator::TransformCorners(const int32_t* const t[2])
 {
-    const MStlTriangle* t[2] = {triangleA, triangleB};
     for (int i = 0; i < 2; ++i) {
         for (int k = 0; k < 3; ++k) {
             double p[3], q[3];
@@ -201,12 +217,10 @@ bool MOverlappingTrianglesOperator::EdgesCrossNear(int i, int j) const
 {
     const int i1 = (i + 1) % 3, j1 = (j + 1) % 3;
     // B's edge j against A's edge i, and A's edge i against B's edge j: strictly apart.
+    if (sides[0][j][i] * sides[0][j1][i] >= 0 || sides[1][i][j] * sides[1][i1][j] >= 0)
+        return false;
     const __int128 bP = sideValues[0][j][i], bQ = sideValues[0][j1][i];
     const __int128 aP = sideValues[1][i][j], aQ = sideValues[1][i1][j];
-    if (!((bP > 0 && bQ < 0) || (bP < 0 && bQ > 0)))
-        return false;
-    if (!((aP > 0 && aQ < 0) || (aP < 0 && aQ > 0)))
-        return false;
     auto heightAtCrossing = [](const int64_t* p, const int64_t* q, __int128 vP, __int128 vQ) {
         const long double s = static_cast<long double>(vP) / static_cast<long double>(vP - vQ);
         return static_cast<long double>(p[2]) + s * static_cast<long double>(q[2] - p[2]);

@@ -25,6 +25,9 @@ public:
 
     // True when triangleA and triangleB overlap within the tolerances.
     bool Run() override;
+    // The same test on corners given directly (x, y, z of corner 0, 1, 2), for callers that
+    // keep the corners of many triangles together.
+    bool RunOnCorners(const int32_t a[9], const int32_t b[9]);
 
     MStlBase* mesh = nullptr;
     uint32_t faceMode = 0;
@@ -52,9 +55,9 @@ public:
     int8_t orientation[2] = {0, 0};
 
 private:
-    bool ComputePlanes();
+    bool ComputePlanes(const int32_t* const c[2]);
     void ComputeFrame();
-    void TransformCorners();
+    void TransformCorners(const int32_t* const c[2]);
     bool TestOverlap();
     bool EdgesCrossNear(int i, int j) const;
 };

@@ -105,22 +105,35 @@ void MStlBaseOperatorDoubleSurfaces::Search()
     // as that span.
     const double bounded = std::isfinite(distance) ? std::clamp(distance, 0.0, 1e12) : 0.0;
     const int64_t zTol = int64_t(bounded);
-    TrianglePairCursor cursor(collection, grid, zTol, bounded);
+    TrianglePairCursor cursor(grid, zTol, bounded);
 
-    // Found triangles by collection index: the first check outside the critical section
-    // reads these, never the marking's shared bytes.
-    std::unique_ptr<std::atomic<uint8_t>[]> found(new std::atomic<uint8_t>[collection.Size()]);
-    for (size_t i = 0; i < collection.Size(); ++i)
+    // The corners of the triangles taking part, in sweep order: a pair's partners lie close together
+    // in it, so the tests read memory nearby.
+    const size_t n = grid.order.size();
+    std::vector<int32_t> corners(n * 9);
+    for (size_t i = 0; i < n; ++i) {
+        const MStlTriangle* t = collection.GetTriangle(grid.order[i]);
+        for (int k = 0; k < 3; ++k) {
+            corners[i * 9 + k * 3] = t->points[k]->x;
+            corners[i * 9 + k * 3 + 1] = t->points[k]->y;
+            corners[i * 9 + k * 3 + 2] = t->points[k]->z;
+        }
+    }
+
+    // Found triangles by sweep position: the first check outside the critical section reads
+    // these, never the marking's shared bytes.
+    std::unique_ptr<std::atomic<uint8_t>[]> found(new std::atomic<uint8_t>[n]);
+    for (size_t i = 0; i < n; ++i)
         found[i].store(0, std::memory_order_relaxed);
     int32_t total = 0;
-    auto markTriangle = [&](uint32_t i) {
-        if (found[i].load(std::memory_order_relaxed))
+    auto markTriangle = [&](uint32_t position) {
+        if (found[position].load(std::memory_order_relaxed))
             return;
 #pragma omp critical
         {
-            if (!found[i].load(std::memory_order_relaxed)) {
-                found[i].store(1, std::memory_order_relaxed);
-                MStlTriangle* t = collection.GetTriangle(i);
+            if (!found[position].load(std::memory_order_relaxed)) {
+                found[position].store(1, std::memory_order_relaxed);
+                MStlTriangle* t = collection.GetTriangle(grid.order[position]);
                 if (marking)
                     marking->SetInfo(*t, 1);
                 ++total;
@@ -131,7 +144,7 @@ void MStlBaseOperatorDoubleSurfaces::Search()
     };
 
     std::vector<TrianglePair> buffer;
-    buffer.reserve(std::min(kBatchPairs, collection.Size() * 4));
+    buffer.reserve(std::min(kBatchPairs, n * 4));
     for (;;) {
         buffer.clear();
         cursor.Fill(buffer, kBatchPairs);
@@ -144,9 +157,7 @@ void MStlBaseOperatorDoubleSurfaces::Search()
 #pragma omp for schedule(static)
             for (int64_t k = 0; k < pairs; ++k) {
                 const TrianglePair& p = buffer[size_t(k)];
-                test.triangleA = collection.GetTriangle(p.first);
-                test.triangleB = collection.GetTriangle(p.second);
-                if (test.Run()) {
+                if (test.RunOnCorners(&corners[size_t(p.first) * 9], &corners[size_t(p.second) * 9])) {
                     markTriangle(p.first);
                     markTriangle(p.second);
                 }

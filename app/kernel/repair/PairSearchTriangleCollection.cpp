@@ -31,13 +31,6 @@ void PairSearchTriangleCollection::Add(MStlTriangle* t, unsigned mesh, uint8_t g
     item.triangle = t;
     item.mesh = uint16_t(mesh);
     item.group = group;
-    const MStlPoint* p[3] = {t->points[0], t->points[1], t->points[2]};
-    item.box[0] = std::min({p[0]->x, p[1]->x, p[2]->x});
-    item.box[1] = std::max({p[0]->x, p[1]->x, p[2]->x});
-    item.box[2] = std::min({p[0]->y, p[1]->y, p[2]->y});
-    item.box[3] = std::max({p[0]->y, p[1]->y, p[2]->y});
-    item.box[4] = std::min({p[0]->z, p[1]->z, p[2]->z});
-    item.box[5] = std::max({p[0]->z, p[1]->z, p[2]->z});
     table[t->index] = uint32_t(m_items.size());
     m_items.push_back(item);
     m_maxGroup = std::max(m_maxGroup, group);
@@ -70,6 +63,18 @@ void PairSearchTriangleCollection::Clear()
     m_meshes.clear();
     m_indexOf.clear();
     m_maxGroup = 0;
+}
+
+void PairSearchTriangleCollection::GetBox(size_t i, int32_t box[6]) const
+{
+    const MStlTriangle* t = m_items[i].triangle;
+    const MStlPoint* p[3] = {t->points[0], t->points[1], t->points[2]};
+    box[0] = std::min({p[0]->x, p[1]->x, p[2]->x});
+    box[1] = std::max({p[0]->x, p[1]->x, p[2]->x});
+    box[2] = std::min({p[0]->y, p[1]->y, p[2]->y});
+    box[3] = std::max({p[0]->y, p[1]->y, p[2]->y});
+    box[4] = std::min({p[0]->z, p[1]->z, p[2]->z});
+    box[5] = std::max({p[0]->z, p[1]->z, p[2]->z});
 }
 
 uint32_t PairSearchTriangleCollection::IndexOf(unsigned mesh, const MStlTriangle* t) const

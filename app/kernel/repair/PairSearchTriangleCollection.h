@@ -1,6 +1,6 @@
 #pragma once
 // The triangles taking part in a pairwise search, from one or more meshes: each with a
-// group number, a visit counter for the sweep and its box, found by collection index.
+// group number; its box is computed when asked for.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -15,11 +15,8 @@ public:
 
     struct Item {
         MStlTriangle* triangle;
-        // Minimum x, maximum x, minimum y, maximum y, minimum z, maximum z of the corners.
-        int32_t box[6];
         uint16_t mesh; // number among GetMeshes()
         uint8_t group;
-        uint8_t visits;
     };
 
     // Every triangle of the mesh (in list order).
@@ -32,7 +29,8 @@ public:
     Item& operator[](size_t i) { return m_items[i]; }
     const Item& operator[](size_t i) const { return m_items[i]; }
     MStlTriangle* GetTriangle(size_t i) const { return m_items[i].triangle; }
-    const int32_t* GetBox(size_t i) const { return m_items[i].box; }
+    // Minimum x, maximum x, minimum y, maximum y, minimum z, maximum z of the corners.
+    void GetBox(size_t i, int32_t box[6]) const;
     uint8_t GetMaxGroup() const { return m_maxGroup; }
     const std::vector<MStlBase*>& GetMeshes() const { return m_meshes; }
     // The collection index of a triangle of mesh number `mesh`, or kNone.

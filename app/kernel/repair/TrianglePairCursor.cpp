@@ -2,13 +2,11 @@
 
 #include <algorithm>
 
-#include "kernel/repair/PairSearchTriangleCollection.h"
 #include "kernel/repair/TriangleSweepGrid.h"
 
-TrianglePairCursor::TrianglePairCursor(const PairSearchTriangleCollection& collection, const TriangleSweepGrid& grid,
-                                       int64_t zTol, double distance)
-    : m_collection(collection),
-      m_order(grid.order),
+TrianglePairCursor::TrianglePairCursor(const TriangleSweepGrid& grid, int64_t zTol, double distance)
+    : m_order(grid.order),
+      m_boxes(grid.boxes),
       m_zTol(zTol),
       m_half(zTol / 2),
       m_distance(distance),
@@ -62,10 +60,9 @@ bool TrianglePairCursor::Fill(std::vector<TrianglePair>& buffer, size_t limit)
 
 void TrianglePairCursor::NextSource()
 {
-    const uint32_t index = m_order[m_position];
-    const PairSearchTriangleCollection::Item& item = m_collection[index];
-    Entry source{index, item.box[5], {item.box[0], item.box[1], item.box[2], item.box[3]}, item.group};
-    m_lowZ = item.box[4];
+    const TriangleSweepGrid::Box& b = m_boxes[m_position];
+    Entry source{uint32_t(m_position), b.box[5], {b.box[0], b.box[1], b.box[2], b.box[3]}, b.group};
+    m_lowZ = b.box[4];
     if (m_position == m_nextPurge) {
         Purge(m_lowZ);
         m_nextPurge += m_period;
@@ -121,7 +118,7 @@ void TrianglePairCursor::Scan(uint32_t index, const Entry& source, const Range& 
         const int32_t* a = e.box;
         const int32_t* b = source.box;
         if (a[0] < b[1] + d && b[0] - d < a[1] && a[2] < b[3] + d && b[2] - d < a[3])
-            m_pending.push_back({e.index, source.index});
+            m_pending.push_back({e.position, source.position});
     }
 }
 
@@ -153,20 +150,14 @@ void TrianglePairCursor::Split(uint32_t index)
         return;
     }
     const int64_t mx = node.x0 + (node.x1 - node.x0) / 2, my = node.y0 + (node.y1 - node.y0) / 2;
-    // Split only when the halves separate the entries; otherwise wait until the cell has
-    // doubled.
-    size_t counts[4] = {0, 0, 0, 0};
+    // Split only when the halves separate the entries: when most of them reach over the
+    // middle, the children would each hold nearly all; wait until the cell has doubled.
+    size_t across = 0;
     for (const Entry& e : node.entries) {
         const Range r = RangeOf(e.box);
-        const bool lowX = r.x0 <= mx, highX = nx == 2 && r.x1 > mx;
-        const bool lowY = r.y0 <= my, highY = ny == 2 && r.y1 > my;
-        counts[0] += lowX && lowY;
-        counts[1] += highX && lowY;
-        counts[2] += lowX && highY;
-        counts[3] += highX && highY;
+        across += (nx == 2 && r.x0 <= mx && r.x1 > mx) || (ny == 2 && r.y0 <= my && r.y1 > my);
     }
-    const size_t most = *std::max_element(counts, counts + 4);
-    if (most * 4 > node.entries.size() * 3) {
+    if (across * 4 > node.entries.size() * 3) {
         node.splitAt = uint32_t(std::min<size_t>(node.entries.size() * 2, 0xFFFFFFFEu));
         return;
     }

@@ -15,20 +15,19 @@
 #include <vector>
 
 #include "kernel/boolean/HvnRationalMemory.h"
+#include "kernel/repair/TriangleSweepGrid.h"
 
-class PairSearchTriangleCollection;
-class TriangleSweepGrid;
 
+// Positions in the sweep order (grid.order[first] is the collection index).
 struct TrianglePair {
-    uint32_t first;  // collection indices
+    uint32_t first;
     uint32_t second;
 };
 
 class TrianglePairCursor {
 public:
     // The pool current now must stay current for the cursor's life.
-    TrianglePairCursor(const PairSearchTriangleCollection& collection, const TriangleSweepGrid& grid, int64_t zTol,
-                       double distance);
+    TrianglePairCursor(const TriangleSweepGrid& grid, int64_t zTol, double distance);
     TrianglePairCursor(const TrianglePairCursor&) = delete;
     TrianglePairCursor& operator=(const TrianglePairCursor&) = delete;
 
@@ -44,7 +43,7 @@ public:
 
 private:
     struct Entry {
-        uint32_t index;
+        uint32_t position; // in the sweep order
         int32_t maxZ;
         int32_t box[4]; // minimum x, maximum x, minimum y, maximum y
         uint8_t group;
@@ -69,8 +68,8 @@ private:
     void Split(uint32_t node);
     void Purge(int64_t lowZ);
 
-    const PairSearchTriangleCollection& m_collection;
     const std::vector<uint32_t>& m_order;
+    const std::vector<TriangleSweepGrid::Box>& m_boxes;
     int64_t m_zTol;
     int64_t m_half;
     double m_distance;

@@ -3,6 +3,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
 #include <set>
@@ -236,11 +237,14 @@ void AddSoup(MStlBase& mesh, unsigned seed, int n)
 
 std::vector<std::pair<uint32_t, uint32_t>> BrutePairs(const PairSearchTriangleCollection& c, int64_t zTol, double d)
 {
+    std::vector<std::array<int32_t, 6>> boxes(c.Size());
+    for (uint32_t i = 0; i < c.Size(); ++i)
+        c.GetBox(i, boxes[i].data());
     std::vector<std::pair<uint32_t, uint32_t>> out;
     for (uint32_t i = 0; i < c.Size(); ++i)
         for (uint32_t j = i + 1; j < c.Size(); ++j) {
-            const int32_t* a = c.GetBox(i);
-            const int32_t* b = c.GetBox(j);
+            const int32_t* a = boxes[i].data();
+            const int32_t* b = boxes[j].data();
             if (c[i].group != c[j].group)
                 continue;
             if (int64_t(std::max(a[4], b[4])) - std::min(a[5], b[5]) > zTol)
@@ -274,7 +278,7 @@ TEST(DoubleSurfaces, CursorYieldsEachPairOnce)
         const int64_t zTol = int64_t(c.distance);
         std::vector<TrianglePair> pairs;
         {
-            TrianglePairCursor cursor(collection, grid, zTol, c.distance);
+            TrianglePairCursor cursor(grid, zTol, c.distance);
             // Small batches, so that a source's pairs are cut between them.
             std::vector<TrianglePair> batch;
             while (true) {
@@ -287,8 +291,10 @@ TEST(DoubleSurfaces, CursorYieldsEachPairOnce)
             EXPECT_GT(cursor.GetCellCount(), size_t(grid.cells) * grid.cells) << "no crowded cell was split";
         }
         std::vector<std::pair<uint32_t, uint32_t>> found;
-        for (const TrianglePair& p : pairs)
-            found.emplace_back(std::min(p.first, p.second), std::max(p.first, p.second));
+        for (const TrianglePair& p : pairs) {
+            const uint32_t a = grid.order[p.first], b = grid.order[p.second];
+            found.emplace_back(std::min(a, b), std::max(a, b));
+        }
         std::sort(found.begin(), found.end());
         EXPECT_EQ(std::adjacent_find(found.begin(), found.end()), found.end()) << "a pair came twice";
         const auto expected = BrutePairs(collection, zTol, c.distance);
