@@ -39,10 +39,14 @@ void Insert(MStlBase& mesh, const std::vector<int32_t>& soup)
     bulk.Finish();
 }
 
-// A torus with every triangle of a band of quads repeated 0.03 mm outside, same facing.
+// A torus of u x u/2 quads (the same shape of triangles at every size) with every 97th
+// triangle repeated 0.03 mm higher, same facing.
 std::unique_ptr<MStlBase> TorusWithPatch(int64_t triangles)
 {
-    std::vector<int32_t> soup = benchmeshes::TorusSoup(triangles, false);
+    const int v = int(std::lround(std::sqrt(double(triangles) / 4)));
+    std::vector<int32_t> soup;
+    soup.reserve(size_t(4) * v * v * 9 * 102 / 100);
+    benchmeshes::AppendTorus(soup, 2 * v, v);
     const size_t n = soup.size() / 9;
     for (size_t t = 0; t < n; t += 97) {
         int32_t copy[9];
