@@ -371,3 +371,18 @@ TEST(DoubleSurfaces, OnlyTheGivenSurfacesTakePart)
         marked += t->IsMarked() ? 1 : 0;
     EXPECT_EQ(marked, 0);
 }
+
+TEST(DoubleSurfaces, PutsBackThePoolAndSkipsFlatTriangles)
+{
+    MStlBase mesh;
+    AddBox(mesh, 10 * kMm, 0, 0, 0);
+    // Collinear corners: no plane, never a double surface.
+    const int32_t a[3] = {0, 0, 5 * kMm}, b[3] = {5 * kMm, 0, 5 * kMm}, c[3] = {10 * kMm, 0, 5 * kMm};
+    mesh.AddTriangle(a, b, c);
+    mesh.AddTriangle(c, b, a);
+    HvnRational::MemoryManager outer;
+    HvnRational::CurrentScope current(&outer);
+    EXPECT_EQ(RunSearch(mesh, 3, 1000, 90).count, 0);
+    EXPECT_EQ(HvnRational::MemoryManager::GetCurrent(), &outer);
+    EXPECT_EQ(outer.GetBlockCount(), 0u);
+}
