@@ -1,5 +1,6 @@
 #include "xmlpersist/MSAXReader.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "platform/win/Paths.h"
@@ -110,6 +111,51 @@ bool MSAXReader::ReadValue(bool& value)
     return true;
 }
 
+bool MSAXReader::ReadValue(int& value)
+{
+    const std::wstring& text = m_implementation->GetCharacterData();
+    if (text.empty())
+        return false;
+    MStreamTextIn in(text);
+    int read = 0;
+    in >> read;
+    if (in.fail())
+        return false;
+    value = read;
+    return true;
+}
+
+bool MSAXReader::ReadValue(float& value)
+{
+    const std::wstring& text = m_implementation->GetCharacterData();
+    if (text.empty())
+        return false;
+    MStreamTextIn in(text);
+    float read = 0;
+    in >> read;
+    if (in.fail() || !std::isfinite(read))
+        return false;
+    value = read;
+    return true;
+}
+
+bool MSAXReader::ReadValue(double (&values)[3])
+{
+    const std::wstring& text = m_implementation->GetCharacterData();
+    if (text.empty())
+        return false;
+    MStreamTextIn in(text);
+    double read[3] = {0, 0, 0};
+    for (double& v : read) {
+        in >> v;
+        if (in.fail() || !std::isfinite(v))
+            return false;
+    }
+    for (int i = 0; i < 3; ++i)
+        values[i] = read[i];
+    return true;
+}
+
 std::wstring MSAXReader::ReadAttribute(const std::wstring& name)
 {
     return m_implementation->ReadAttribute(name);
@@ -150,4 +196,10 @@ ISAXReference* MSAXReader::GetReferenceForIndex(unsigned int id)
 bool MSAXReader::ExtractXMLHeader(const wchar_t* containerPath, const wchar_t* outputPath)
 {
     return HvnSAXUtilities::ExtractXMLHeader(containerPath, outputPath);
+}
+
+void ParseFileIntoHandler(const wchar_t* path, ISAXPersist* root)
+{
+    MSAXReader reader;
+    reader.Parse(path, root);
 }

@@ -35,6 +35,12 @@ public:
     bool ReadValue(ISAXBlobRead*& blob);
     bool ReadValue(unsigned int& value);
     bool ReadValue(bool& value);
+    // Numbers as MStreamTextIn reads them; false and the value unchanged when the text is
+    // empty or holds no number (or no finite one).
+    bool ReadValue(int& value);
+    bool ReadValue(float& value);
+    // Three reals separated by blanks; all three or none are taken.
+    bool ReadValue(double (&values)[3]);
     std::wstring ReadAttribute(const std::wstring& name);
 
     std::wstring GetParentTag(int level);
@@ -56,3 +62,7 @@ private:
     std::unique_ptr<HvnSAX::ReaderReferenceTable> m_references;
     bool m_zipIsOwnDefault;
 };
+
+// Parses the file at `path` into the root handler: throws MSAXError::MFileOpenRead when the
+// file cannot be opened, and the MSAXError::MGeneric family for whatever the reading meets.
+HVN_FILEIO_API void ParseFileIntoHandler(const wchar_t* path, ISAXPersist* root);

@@ -86,3 +86,12 @@ public:
 protected:
     MStlOperand m_operand;
 };
+
+// Base of the operators over one kind of kernel object (MStlBaseOperator for meshes).
+template <class T>
+class MOperator : public MOperatorBase {
+public:
+    using Target = T;
+};
+
+using MStlBaseOperator = MOperator<MStlBase>;
