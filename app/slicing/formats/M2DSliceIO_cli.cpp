@@ -195,16 +195,13 @@ bool M2DSliceIO_cli::Read(M2DSlice* slice, M2DSliceLayerSummary& summary, bool w
                     ok = false;
                     break;
                 }
+                // Hatch commands of one id in a row share their block.
                 M2DSliceVectorTypeInfo hatching;
                 hatching.type = M2DSliceVectorTypeInfo::Hatching;
+                hatching.indices[M2DSliceVectorTypeInfo::IndexModel] = index;
                 sink.EnsureBlock(hatching);
                 for (int64_t k = 0; k < n; ++k)
                     sink.AddVector({xy[4 * k], xy[4 * k + 1], xy[4 * k + 2], xy[4 * k + 3]});
-                if (slice) {
-                    M2DSliceVectorsAccess v = slice->EditVectors();
-                    if (v->tail)
-                        v->tail->GetVectorType().indices[M2DSliceVectorTypeInfo::IndexModel] = index;
-                }
             }
         }
         anyCommand = true;

@@ -123,7 +123,8 @@ bool M2DSliceIO_slc::WriteHeader(const void*)
         unit = "-UNIT MM ";
     else if (header.resolution == UnitsPerInch())
         unit = "-UNIT INCH ";
-    if (!unit)
+    // The file has no divisor: its units are millimetres or inches only.
+    if (!unit || header.divisor != 1)
         return false;
     std::string text = unit;
     text += "-TYPE WEB -PACKAGE HARROWGROVE -EXTENTS ";
