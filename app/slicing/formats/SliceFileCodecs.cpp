@@ -109,6 +109,26 @@ bool ReadPacked(MFile& file, uint64_t& value, int64_t* left)
     return true;
 }
 
+bool ReadRecordHead(MFile& file, uint64_t& type, uint64_t& length)
+{
+    return ReadPacked(file, type) && ReadPacked(file, length);
+}
+
+void AppendRecord(std::string& out, uint64_t type, std::string_view payload)
+{
+    AppendPacked(out, type);
+    AppendPacked(out, payload.size());
+    out.append(payload);
+}
+
+void AppendFloat(std::string& out, float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    for (int i = 0; i < 4; ++i)
+        out.push_back(char((bits >> (8 * i)) & 0xFF));
+}
+
 void AppendPackedWide(std::string& out, uint64_t value, int follow)
 {
     out.push_back(char((follow << 5) | int((value >> (8 * follow)) & 0x1F)));

@@ -43,10 +43,17 @@ bool PutText(MFile& file, std::string_view text);
 // follow (0 to 7), the rest of it and those bytes hold the value, most significant first.
 // `left`, when given, loses the bytes taken.
 bool ReadPacked(MFile& file, uint64_t& value, int64_t* left = nullptr);
+// A record head: packed type, packed length.
+bool ReadRecordHead(MFile& file, uint64_t& type, uint64_t& length);
 // The shortest form.
 void AppendPacked(std::string& out, uint64_t value);
 // The form with `follow` bytes after the first (0 to 7); the value must fit.
 void AppendPackedWide(std::string& out, uint64_t value, int follow);
+
+// A record: packed type, packed length, payload.
+void AppendRecord(std::string& out, uint64_t type, std::string_view payload);
+// Floats of a payload, little-endian.
+void AppendFloat(std::string& out, float value);
 
 // Adds a layer's geometry to a slice (accesses held for the layer) or, without a slice,
 // measures it into the summary through the slice builder.

@@ -6,6 +6,7 @@
 #include "slicing/formats/M2DSliceIO_kbl.h"
 #include "slicing/formats/M2DSliceIO_slc.h"
 #include "slicing/formats/M2DSliceIO_sli.h"
+#include "slicing/formats/M2DSliceIO_zuv.h"
 
 void RegisterSliceFileFormats()
 {
@@ -22,5 +23,6 @@ void RegisterSliceFileFormats()
                 kbl->optionFlag = true;
                 return kbl;
             });
+        I2DSliceIO::RegisterFormat(46, [] { return std::make_unique<M2DSliceIO_zuv>(); });
     });
 }
