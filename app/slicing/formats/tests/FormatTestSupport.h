@@ -12,6 +12,7 @@
 #include "platform/tests/TempFolder.h"
 #include "slicing/I2DSliceIO.h"
 #include "slicing/M2DSlice.h"
+#include "slicing/M2DSliceBuildHelpers.h"
 #include "slicing/M2DSliceStack.h"
 #include "slicing/M2DSliceStackCaching.h"
 
