@@ -304,53 +304,33 @@ bool M2DSliceIO_cli::WriteLayer(const std::vector<bool>& contoursFirst, int32_t 
             return false;
     }
     std::vector<int32_t> xy;
-    for (size_t i = 0; i < slices.size(); ++i) {
-        M2DSlice* slice = slices[i];
-        if (!slice)
-            continue;
-        const int32_t id = int32_t(i);
-        slice->LoadContours();
-        slice->LoadVectors();
-        auto contours = [&] {
-            for (const M2DSliceContour* c = slice->GetContours().GetLayer().head; c; c = c->next) {
-                if (c->pointCount == 0)
-                    continue;
-                ContourPoints(*c, xy);
-                if (c->closed) {
-                    xy.push_back(xy[0]);
-                    xy.push_back(xy[1]);
+    auto contours = [&](const M2DSliceContourLayer& layer, size_t i) {
+        for (const M2DSliceContour* c = layer.head; c; c = c->next) {
+            if (c->pointCount == 0)
+                continue;
+            ContourPoints(*c, xy, true);
+            if (!WritePolyline(int32_t(i), c->closed ? (c->outer ? 0 : 1) : 2, xy))
+                return false;
+        }
+        return true;
+    };
+    auto blocks = [&](const M2DSliceVectorLayer& layer, size_t i) {
+        bool ok = true;
+        for (const M2DSliceVectorBlock* b = layer.head; b && ok; b = b->next)
+            ForEachChain(*b, [&](size_t first, size_t n) {
+                if (!ok)
+                    return;
+                if (n == 1) {
+                    ok = WriteHatch(int32_t(i), (*b)[first]);
+                    return;
                 }
-                if (!WritePolyline(id, c->closed ? (c->outer ? 0 : 1) : 2, xy))
-                    return false;
-            }
-            return true;
-        };
-        auto blocks = [&] {
-            bool ok = true;
-            for (const M2DSliceVectorBlock* b = slice->GetVectors().GetLayer().head; b && ok; b = b->next)
-                ForEachChain(*b, [&](size_t first, size_t n) {
-                    if (!ok)
-                        return;
-                    if (n == 1) {
-                        ok = WriteHatch(id, (*b)[first]);
-                        return;
-                    }
-                    xy.clear();
-                    xy.push_back((*b)[first].x1);
-                    xy.push_back((*b)[first].y1);
-                    for (size_t k = first; k < first + n; ++k) {
-                        xy.push_back((*b)[k].x2);
-                        xy.push_back((*b)[k].y2);
-                    }
-                    ok = WritePolyline(id, 2, xy);
-                });
-            return ok;
-        };
-        const bool first = i < contoursFirst.size() ? contoursFirst[i] : true;
-        if (first ? !(contours() && blocks()) : !(blocks() && contours()))
-            return false;
-    }
-    return true;
+                ChainPoints(*b, first, n, xy);
+                ok = WritePolyline(int32_t(i), 2, xy);
+            });
+        return ok;
+    };
+    // The id of a slice's commands is its place in the list, from 0.
+    return ForEachSlicePart(contoursFirst, slices, contours, blocks);
 }
 
 bool M2DSliceIO_cli::CloseFinish()

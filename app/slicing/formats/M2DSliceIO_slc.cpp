@@ -160,52 +160,42 @@ bool M2DSliceIO_slc::WriteLayer(const std::vector<bool>& contoursFirst, int32_t 
     auto boundary = [&](uint32_t vertices) {
         return Put(f, vertices) && Put(f, uint32_t(0)) && (xy.empty() || f.WRITE(xy.data(), unsigned(xy.size())) == xy.size());
     };
-    for (size_t i = 0; i < slices.size(); ++i) {
-        M2DSlice* slice = slices[i];
-        if (!slice)
-            continue;
-        auto contours = [&] {
-            for (const M2DSliceContour* c = slice->GetContours().GetLayer().head; c; c = c->next) {
-                xy.clear();
-                const uint32_t n = c->pointCount;
-                if (n > 0) {
-                    // Outer contours forward from their first point, holes backward from their last.
-                    const M2DSliceContourPoint* p = c->outer ? c->head : M2DSliceContour::Previous(c->head);
-                    for (uint32_t k = 0; k < n; ++k) {
-                        xy.push_back(float(p->x / s));
-                        xy.push_back(float(p->y / s));
-                        p = c->outer ? M2DSliceContour::Next(p) : M2DSliceContour::Previous(p);
-                    }
-                    if (c->closed) {
-                        xy.push_back(xy[0]);
-                        xy.push_back(xy[1]);
-                    }
+    auto contours = [&](const M2DSliceContourLayer& layer, size_t) {
+        for (const M2DSliceContour* c = layer.head; c; c = c->next) {
+            xy.clear();
+            const uint32_t n = c->pointCount;
+            if (n > 0) {
+                // Outer contours forward from their first point, holes backward from their last.
+                const M2DSliceContourPoint* p = c->outer ? c->head : M2DSliceContour::Previous(c->head);
+                for (uint32_t k = 0; k < n; ++k) {
+                    xy.push_back(float(p->x / s));
+                    xy.push_back(float(p->y / s));
+                    p = c->outer ? M2DSliceContour::Next(p) : M2DSliceContour::Previous(p);
                 }
-                if (uint64_t(xy.size()) / 2 >= kEndRecord || !boundary(uint32_t(xy.size() / 2)))
-                    return false;
+                if (c->closed) {
+                    xy.push_back(xy[0]);
+                    xy.push_back(xy[1]);
+                }
             }
-            return true;
-        };
-        auto blocks = [&] {
-            bool ok = true;
-            for (const M2DSliceVectorBlock* b = slice->GetVectors().GetLayer().head; b && ok; b = b->next)
-                ForEachChain(*b, [&](size_t first, size_t n) {
-                    xy.clear();
-                    xy.push_back(float((*b)[first].x1 / s));
-                    xy.push_back(float((*b)[first].y1 / s));
-                    for (size_t k = first; k < first + n; ++k) {
-                        xy.push_back(float((*b)[k].x2 / s));
-                        xy.push_back(float((*b)[k].y2 / s));
-                    }
-                    ok = ok && n + 1 < kEndRecord && boundary(uint32_t(n + 1));
-                });
-            return ok;
-        };
-        const bool first = i < contoursFirst.size() ? contoursFirst[i] : true;
-        if (first ? !(contours() && blocks()) : !(blocks() && contours()))
-            return false;
-    }
-    return true;
+            if (uint64_t(xy.size()) / 2 >= kEndRecord || !boundary(uint32_t(xy.size() / 2)))
+                return false;
+        }
+        return true;
+    };
+    std::vector<int32_t> chain;
+    auto blocks = [&](const M2DSliceVectorLayer& layer, size_t) {
+        bool ok = true;
+        for (const M2DSliceVectorBlock* b = layer.head; b && ok; b = b->next)
+            ForEachChain(*b, [&](size_t first, size_t n) {
+                ChainPoints(*b, first, n, chain);
+                xy.clear();
+                for (int32_t v : chain)
+                    xy.push_back(float(v / s));
+                ok = ok && n + 1 < kEndRecord && boundary(uint32_t(n + 1));
+            });
+        return ok;
+    };
+    return ForEachSlicePart(contoursFirst, slices, contours, blocks);
 }
 
 bool M2DSliceIO_slc::WriteEnd(int)

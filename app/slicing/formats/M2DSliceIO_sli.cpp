@@ -226,43 +226,33 @@ bool M2DSliceIO_sli_3ds::WriteLayer(const std::vector<bool>& contoursFirst, int3
     if (!Put(f, uint8_t(0)) || !Put(f, uint16_t(zf)))
         return false;
     std::vector<M2DSliceVector> segments;
-    for (size_t i = 0; i < slices.size(); ++i) {
-        M2DSlice* slice = slices[i];
-        if (!slice)
-            continue;
-        slice->LoadContours();
-        slice->LoadVectors();
-        auto contours = [&] {
-            for (const M2DSliceContour* c = slice->GetContours().GetLayer().head; c; c = c->next) {
-                if (c->pointCount < 2)
-                    continue;
-                segments.clear();
-                const uint32_t n = c->closed ? c->pointCount : c->pointCount - 1;
-                const M2DSliceContourPoint* p = c->head;
-                for (uint32_t k = 0; k < n; ++k, p = M2DSliceContour::Next(p)) {
-                    const M2DSliceContourPoint* q = M2DSliceContour::Next(p);
-                    segments.push_back({p->x, p->y, q->x, q->y});
-                }
-                for (size_t k = 0; k < segments.size(); k += MAX_BLOCK_VECTORS)
-                    if (!WriteBlock(1, segments.data() + k, std::min<size_t>(MAX_BLOCK_VECTORS, segments.size() - k)))
-                        return false;
+    auto contours = [&](const M2DSliceContourLayer& layer, size_t) {
+        for (const M2DSliceContour* c = layer.head; c; c = c->next) {
+            if (c->pointCount < 2)
+                continue;
+            segments.clear();
+            const uint32_t n = c->closed ? c->pointCount : c->pointCount - 1;
+            const M2DSliceContourPoint* p = c->head;
+            for (uint32_t k = 0; k < n; ++k, p = M2DSliceContour::Next(p)) {
+                const M2DSliceContourPoint* q = M2DSliceContour::Next(p);
+                segments.push_back({p->x, p->y, q->x, q->y});
             }
-            return true;
-        };
-        auto blocks = [&] {
-            for (const M2DSliceVectorBlock* b = slice->GetVectors().GetLayer().head; b; b = b->next) {
-                const uint8_t type = BlockTypeOf(b->GetVectorType().type);
-                for (size_t k = 0; k < b->size(); k += MAX_BLOCK_VECTORS)
-                    if (!WriteBlock(type, b->data() + k, std::min<size_t>(MAX_BLOCK_VECTORS, b->size() - k)))
-                        return false;
-            }
-            return true;
-        };
-        const bool first = i < contoursFirst.size() ? contoursFirst[i] : true;
-        if (first ? !(contours() && blocks()) : !(blocks() && contours()))
-            return false;
-    }
-    return true;
+            for (size_t k = 0; k < segments.size(); k += MAX_BLOCK_VECTORS)
+                if (!WriteBlock(1, segments.data() + k, std::min<size_t>(MAX_BLOCK_VECTORS, segments.size() - k)))
+                    return false;
+        }
+        return true;
+    };
+    auto blocks = [&](const M2DSliceVectorLayer& layer, size_t) {
+        for (const M2DSliceVectorBlock* b = layer.head; b; b = b->next) {
+            const uint8_t type = BlockTypeOf(b->GetVectorType().type);
+            for (size_t k = 0; k < b->size(); k += MAX_BLOCK_VECTORS)
+                if (!WriteBlock(type, b->data() + k, std::min<size_t>(MAX_BLOCK_VECTORS, b->size() - k)))
+                    return false;
+        }
+        return true;
+    };
+    return ForEachSlicePart(contoursFirst, slices, contours, blocks);
 }
 
 bool M2DSliceIO_sli_3ds::CloseFinish()

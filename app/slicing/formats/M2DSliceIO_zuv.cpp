@@ -317,57 +317,36 @@ bool M2DSliceIO_zuv::WriteLayer(const std::vector<bool>& contoursFirst, int32_t 
         AppendRecord(body, kPolylineBlock, block);
     };
     std::vector<int32_t> xy;
-    for (size_t i = 0; i < slices.size(); ++i) {
-        M2DSlice* slice = slices[i];
-        if (!slice)
-            continue;
-        slice->LoadContours();
-        slice->LoadVectors();
-        auto contours = [&] {
-            for (const M2DSliceContour* c = slice->GetContours().GetLayer().head; c; c = c->next) {
-                if (c->pointCount < 2)
-                    continue;
-                ContourPoints(*c, xy);
-                if (c->closed) {
-                    xy.push_back(xy[0]);
-                    xy.push_back(xy[1]);
-                }
+    auto contours = [&](const M2DSliceContourLayer& layer, size_t) {
+        for (const M2DSliceContour* c = layer.head; c; c = c->next)
+            if (c->pointCount >= 2) {
+                ContourPoints(*c, xy, true);
                 polyline(xy);
             }
-        };
-        auto blocks = [&] {
-            for (const M2DSliceVectorBlock* b = slice->GetVectors().GetLayer().head; b; b = b->next) {
-                if (b->empty())
-                    continue;
-                if (IsHatchType(b->GetVectorType().type)) {
-                    coordinates.clear();
-                    for (const M2DSliceVector& v : *b)
-                        for (int32_t c : {v.x1, v.y1, v.x2, v.y2})
-                            AppendFloat(coordinates, float(c / s));
-                    block.clear();
-                    AppendRecord(block, kHatches, coordinates);
-                    AppendRecord(body, kHatchBlock, block);
-                    continue;
-                }
+        return true;
+    };
+    auto blocks = [&](const M2DSliceVectorLayer& layer, size_t) {
+        for (const M2DSliceVectorBlock* b = layer.head; b; b = b->next) {
+            if (b->empty())
+                continue;
+            if (!IsHatchType(b->GetVectorType().type)) {
                 ForEachChain(*b, [&](size_t first, size_t n) {
-                    xy = {(*b)[first].x1, (*b)[first].y1};
-                    for (size_t k = first; k < first + n; ++k) {
-                        xy.push_back((*b)[k].x2);
-                        xy.push_back((*b)[k].y2);
-                    }
+                    ChainPoints(*b, first, n, xy);
                     polyline(xy);
                 });
+                continue;
             }
-        };
-        const bool first = i < contoursFirst.size() ? contoursFirst[i] : true;
-        if (first) {
-            contours();
-            blocks();
-        } else {
-            blocks();
-            contours();
+            coordinates.clear();
+            for (const M2DSliceVector& v : *b)
+                for (int32_t c : {v.x1, v.y1, v.x2, v.y2})
+                    AppendFloat(coordinates, float(c / s));
+            block.clear();
+            AppendRecord(block, kHatches, coordinates);
+            AppendRecord(body, kHatchBlock, block);
         }
-    }
+        return true;
+    };
+    ForEachSlicePart(contoursFirst, slices, contours, blocks);
     MFile& f = GetFile();
     m_written.emplace_back(uint64_t(f.TELL()), uint64_t(z));
     std::string record;

@@ -247,14 +247,29 @@ void LayerSink::Finish(bool setHeight)
     }
 }
 
-void ContourPoints(const M2DSliceContour& contour, std::vector<int32_t>& xy)
+void ContourPoints(const M2DSliceContour& contour, std::vector<int32_t>& xy, bool repeatFirst)
 {
     xy.clear();
-    xy.reserve(size_t(contour.pointCount) * 2);
+    xy.reserve(size_t(contour.pointCount) * 2 + 2);
     const M2DSliceContourPoint* p = contour.head;
     for (uint32_t k = 0; k < contour.pointCount; ++k, p = M2DSliceContour::Next(p)) {
         xy.push_back(p->x);
         xy.push_back(p->y);
+    }
+    if (repeatFirst && contour.closed && contour.pointCount > 0) {
+        xy.push_back(xy[0]);
+        xy.push_back(xy[1]);
+    }
+}
+
+void ChainPoints(const M2DSliceVectorBlock& block, size_t first, size_t count, std::vector<int32_t>& xy)
+{
+    xy.clear();
+    xy.push_back(block[first].x1);
+    xy.push_back(block[first].y1);
+    for (size_t k = first; k < first + count; ++k) {
+        xy.push_back(block[k].x2);
+        xy.push_back(block[k].y2);
     }
 }
 

@@ -104,7 +104,32 @@ void ForEachChain(const M2DSliceVectorBlock& block, F&& chain)
         }
 }
 
-// Points of a contour in order, into a flat list of x, y.
-void ContourPoints(const M2DSliceContour& contour, std::vector<int32_t>& xy);
+// Points of a contour in order, into a flat list of x, y; a closed contour repeats its
+// first point at the end when `repeatFirst`.
+void ContourPoints(const M2DSliceContour& contour, std::vector<int32_t>& xy, bool repeatFirst = false);
+// A chain's start point, then the end of each of its vectors.
+void ChainPoints(const M2DSliceVectorBlock& block, size_t first, size_t count, std::vector<int32_t>& xy);
+
+// The parts of one layer for a writer: per slice (loaded first) `contours(layer, index)` and
+// `blocks(layer, index)`, the contours first when the slice's flag says so (or no flag is
+// given). Stops at the first false.
+template <class C, class B>
+bool ForEachSlicePart(const std::vector<bool>& contoursFirst, const std::vector<M2DSlice*>& slices, C&& contours,
+                      B&& blocks)
+{
+    for (size_t i = 0; i < slices.size(); ++i) {
+        M2DSlice* slice = slices[i];
+        if (!slice)
+            continue;
+        slice->LoadContours();
+        slice->LoadVectors();
+        const M2DSliceContourLayer& c = slice->GetContours().GetLayer();
+        const M2DSliceVectorLayer& v = slice->GetVectors().GetLayer();
+        const bool first = i < contoursFirst.size() ? contoursFirst[i] : true;
+        if (first ? !(contours(c, i) && blocks(v, i)) : !(blocks(v, i) && contours(c, i)))
+            return false;
+    }
+    return true;
+}
 
 } // namespace slicefile
