@@ -35,23 +35,7 @@ Bytes& PolylineLong(Bytes& b, int32_t id, int32_t dir, const std::vector<std::pa
     return b;
 }
 
-class CliReader : public ::testing::Test {
-protected:
-    bool Open(const std::string& bytes)
-    {
-        reader.GetFile().CLOSE();
-        folder.Write("a.cli", bytes);
-        return reader.GetFile().OPEN_READ(Name(folder, "a.cli")) && reader.ReadHeaderStep(nullptr);
-    }
-    bool Layer(bool withHatches = true)
-    {
-        slice.Clear();
-        return reader.ReadLayer(slice, nullptr, withHatches);
-    }
-    testsupport::TempFolder folder{"cli-"};
-    M2DSliceIO_cli reader;
-    M2DSlice slice;
-};
+class CliReader : public ReaderTest<M2DSliceIO_cli> {};
 
 TEST_F(CliReader, UnitsGiveTheScale)
 {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "platform/tests/TempFolder.h"
 #include "slicing/I2DSliceIO.h"
 #include "slicing/M2DSlice.h"
@@ -136,6 +138,27 @@ inline MFileName Name(const testsupport::TempFolder& folder, const std::string& 
 // A stack that keeps its slices in memory.
 struct Stack : M2DSliceStack {
     Stack() { SetCachingStrategy(M2DSliceStack::NoTempFiles); }
+};
+
+// A reader opened on bytes, its header read; layers then come one by one into `slice`.
+template <class Reader>
+class ReaderTest : public ::testing::Test {
+protected:
+    bool Open(const std::string& bytes, ITarget2DSlices* target = nullptr)
+    {
+        reader.GetFile().CLOSE();
+        folder.Write("in", bytes);
+        return reader.GetFile().OPEN_READ(Name(folder, "in")) && reader.ReadHeaderStep(target);
+    }
+    bool Layer(bool withHatches = true, ITarget2DSlices* target = nullptr)
+    {
+        slice.Clear();
+        return reader.ReadLayer(slice, target, withHatches);
+    }
+
+    testsupport::TempFolder folder{"slicefile-"};
+    Reader reader;
+    M2DSlice slice;
 };
 
 } // namespace formattest

@@ -29,7 +29,7 @@ Bytes Group(uint16_t groupType, uint16_t dataType, const std::vector<float>& val
     return b;
 }
 
-Bytes Layer(int32_t height, const std::vector<Bytes>& records)
+Bytes LayerRecord(int32_t height, const std::vector<Bytes>& records)
 {
     Bytes body;
     Head(body, 12, 4).I32(height);
@@ -53,22 +53,11 @@ IndexedProperties<PersistentProperties>* List(PersistentProperties& p, const wch
     return list ? &list->GetValue() : nullptr;
 }
 
-class KblReader : public ::testing::Test {
+class KblReader : public ReaderTest<M2DSliceIO_kbl> {
 protected:
-    bool Open(const std::string& bytes)
-    {
-        folder.Write("a.kbl", bytes);
-        return reader.GetFile().OPEN_READ(Name(folder, "a.kbl")) && reader.ReadHeaderStep(&stack);
-    }
-    bool NextLayer()
-    {
-        slice.Clear();
-        return reader.ReadLayer(slice, &stack, true);
-    }
-    testsupport::TempFolder folder{"kbl-"};
-    M2DSliceIO_kbl reader;
+    bool Open(const std::string& bytes) { return ReaderTest::Open(bytes, &stack); }
+    bool NextLayer() { return Layer(true, &stack); }
     Stack stack;
-    M2DSlice slice;
 };
 
 TEST_F(KblReader, HeaderValuesAndParts)
@@ -113,10 +102,10 @@ TEST_F(KblReader, GroupsScanSetsAndAttributes)
     Head(attributes, 99, 2).U16(0); // unknown: passed over by its length
     Bytes file;
     file.Text(KblHeader("<Zunit>1000</Zunit>"));
-    file.Text(Layer(50, {Group(2, 3, {0, 0, 1, 0, 1, 1}), Group(4, 5, {0, 0, 2, 2}, attributes),
+    file.Text(LayerRecord(50, {Group(2, 3, {0, 0, 1, 0, 1, 1}), Group(4, 5, {0, 0, 2, 2}, attributes),
                          Group(4, 5, {3, 3, 4, 4}, Attribute(7, 500)), Group(2, 3, {})})
                   .data);
-    file.Text(Layer(60, {}).data);
+    file.Text(LayerRecord(60, {}).data);
     ASSERT_TRUE(Open(file.data));
     ASSERT_TRUE(NextLayer());
     EXPECT_EQ(SliceText(slice), "h500\n"
@@ -137,7 +126,7 @@ TEST_F(KblReader, GroupsScanSetsAndAttributes)
 TEST_F(KblReader, NoUnitNoLayersAndDamagedRecords)
 {
     Bytes file;
-    file.Text(KblHeader("")).Text(Layer(1, {}).data);
+    file.Text(KblHeader("")).Text(LayerRecord(1, {}).data);
     ASSERT_TRUE(Open(file.data));
     EXPECT_FALSE(NextLayer()) << "no Zunit";
     reader.GetFile().CLOSE();

@@ -25,23 +25,7 @@ void Boundary(Bytes& b, const std::vector<std::pair<float, float>>& vertices)
         b.F32(x).F32(y);
 }
 
-class SlcReader : public ::testing::Test {
-protected:
-    bool Open(const std::string& bytes)
-    {
-        reader.GetFile().CLOSE();
-        folder.Write("a.slc", bytes);
-        return reader.GetFile().OPEN_READ(Name(folder, "a.slc")) && reader.ReadHeaderStep(nullptr);
-    }
-    bool Layer()
-    {
-        slice.Clear();
-        return reader.ReadLayer(slice, nullptr, true);
-    }
-    testsupport::TempFolder folder{"slc-"};
-    M2DSliceIO_slc reader;
-    M2DSlice slice;
-};
+class SlcReader : public ReaderTest<M2DSliceIO_slc> {};
 
 TEST_F(SlcReader, InchAnywhereInTheHeader)
 {

@@ -24,24 +24,7 @@ void Block(Bytes& b, uint8_t type, const std::vector<M2DSliceVector>& vectors)
 
 const std::vector<M2DSliceVector> kSquare = {{0, 0, 10, 0}, {10, 0, 10, 10}, {10, 10, 0, 10}, {0, 10, 0, 0}};
 
-class SliReader : public ::testing::Test {
-protected:
-    // Opens the bytes and reads the header; the layers are then read one by one.
-    bool Open(const std::string& bytes)
-    {
-        folder.Write("a.sli", bytes);
-        return reader.GetFile().OPEN_READ(Name(folder, "a.sli")) && reader.ReadHeaderStep(nullptr);
-    }
-    bool Layer(bool withHatches = true)
-    {
-        slice.Clear();
-        return reader.ReadLayer(slice, nullptr, withHatches);
-    }
-
-    testsupport::TempFolder folder{"sli-"};
-    M2DSliceIO_sli_3ds reader;
-    M2DSlice slice;
-};
+class SliReader : public ReaderTest<M2DSliceIO_sli_3ds> {};
 
 TEST_F(SliReader, HeaderFieldsScaledByTheResolution)
 {

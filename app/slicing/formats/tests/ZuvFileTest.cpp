@@ -36,23 +36,7 @@ TEST(PackedIntegers, ShortestFormsAndLongerFormsRead)
     EXPECT_FALSE(slicefile::ReadPacked(f, v)) << "cut short";
 }
 
-class ZuvReader : public ::testing::Test {
-protected:
-    bool Open(const std::string& bytes)
-    {
-        reader.GetFile().CLOSE();
-        folder.Write("a.zuv", bytes);
-        return reader.GetFile().OPEN_READ(Name(folder, "a.zuv")) && reader.ReadHeaderStep(nullptr);
-    }
-    bool Layer(bool withHatches = true)
-    {
-        slice.Clear();
-        return reader.ReadLayer(slice, nullptr, withHatches);
-    }
-    testsupport::TempFolder folder{"zuv-"};
-    M2DSliceIO_zuv reader;
-    M2DSlice slice;
-};
+class ZuvReader : public ReaderTest<M2DSliceIO_zuv> {};
 
 TEST_F(ZuvReader, Identification)
 {
