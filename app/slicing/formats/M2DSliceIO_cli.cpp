@@ -200,6 +200,7 @@ bool M2DSliceIO_cli::Read(M2DSlice* slice, M2DSliceLayerSummary& summary, bool w
                 hatching.type = M2DSliceVectorTypeInfo::Hatching;
                 hatching.indices[M2DSliceVectorTypeInfo::IndexModel] = index;
                 sink.EnsureBlock(hatching);
+                sink.Reserve(size_t(n));
                 for (int64_t k = 0; k < n; ++k)
                     sink.AddVector({xy[4 * k], xy[4 * k + 1], xy[4 * k + 2], xy[4 * k + 3]});
             }

@@ -18,25 +18,6 @@ namespace {
 const char kPrefix[] = "<Header type=\"Kerbel Buildfile\"";
 constexpr uint16_t kLayer = 1, kBorderGroup = 2, kPoints = 3, kHatchGroup = 4, kHatches = 5, kHeight = 12;
 
-void AppendU16(std::string& out, uint16_t v)
-{
-    out.push_back(char(v & 0xFF));
-    out.push_back(char(v >> 8));
-}
-
-void AppendU32(std::string& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(char((v >> (8 * i)) & 0xFF));
-}
-
-void AppendF32(std::string& out, float f)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &f, 4);
-    AppendU32(out, bits);
-}
-
 void AppendHead(std::string& out, uint16_t type, uint32_t length)
 {
     AppendU16(out, type);
@@ -196,26 +177,22 @@ bool M2DSliceIO_kbl::WriteLayer(const std::vector<bool>&, int32_t z, const std::
     AppendHead(record, kLayer, uint32_t(length));
     AppendHead(record, kHeight, 4);
     AppendU32(record, uint32_t(z));
+    std::vector<int32_t> xy;
     for (const M2DSliceContour* c : contours) {
         const uint32_t n = 8 * c->pointCount;
         AppendHead(record, kBorderGroup, n);
         AppendHead(record, kPoints, n);
-        const M2DSliceContourPoint* p = c->head;
-        for (uint32_t k = 0; k < c->pointCount; ++k, p = M2DSliceContour::Next(p)) {
-            AppendF32(record, float(p->x / s));
-            AppendF32(record, float(p->y / s));
-        }
+        ContourPoints(*c, xy);
+        AppendScaledFloats(record, xy.data(), xy.size(), s);
     }
     for (const M2DSliceVectorBlock* b : blocks) {
         const uint32_t m = uint32_t(16 * b->size());
         AppendHead(record, kHatchGroup, m);
         AppendHead(record, kHatches, m);
-        for (const M2DSliceVector& v : *b) {
-            AppendF32(record, float(v.x1 / s));
-            AppendF32(record, float(v.y1 / s));
-            AppendF32(record, float(v.x2 / s));
-            AppendF32(record, float(v.y2 / s));
-        }
+        xy.clear();
+        for (const M2DSliceVector& v : *b)
+            xy.insert(xy.end(), {v.x1, v.y1, v.x2, v.y2});
+        AppendScaledFloats(record, xy.data(), xy.size(), s);
     }
     return record.size() == length + 6 && PutText(GetFile(), record);
 }
@@ -345,8 +322,10 @@ bool M2DSliceIO_kbl::Read(M2DSlice* slice, M2DSliceLayerSummary& summary, ITarge
                 if (!readPoints(2 * n))
                     return false;
                 vt.type = M2DSliceVectorTypeInfo::Border;
-                if (n > 1)
+                if (n > 1) {
                     sink.EnsureBlock(vt);
+                    sink.Reserve(n - 1);
+                }
                 for (uint32_t k = 1; k < n; ++k)
                     sink.AddVector({xy[2 * k - 2], xy[2 * k - 1], xy[2 * k], xy[2 * k + 1]});
             } else if (t == kHatches) {
@@ -354,8 +333,10 @@ bool M2DSliceIO_kbl::Read(M2DSlice* slice, M2DSliceLayerSummary& summary, ITarge
                 if (!readPoints(4 * m))
                     return false;
                 vt.type = M2DSliceVectorTypeInfo::Hatching;
-                if (m > 0)
+                if (m > 0) {
                     sink.EnsureBlock(vt);
+                    sink.Reserve(m);
+                }
                 for (uint32_t k = 0; k < m; ++k)
                     sink.AddVector({xy[4 * k], xy[4 * k + 1], xy[4 * k + 2], xy[4 * k + 3]});
             }

@@ -123,8 +123,10 @@ bool M2DSliceIO_sli_3ds::Read(M2DSlice* slice, M2DSliceLayerSummary& summary, bo
             const size_t count = n / 4;
             M2DSliceVectorTypeInfo vt;
             vt.type = border ? int32_t(M2DSliceVectorTypeInfo::Border) : M2DSliceVectorTypeInfo::GetTypeFromKernelCode(code);
-            if ((!border || bordersAsVectors) && count > 0)
+            if ((!border || bordersAsVectors) && count > 0) {
                 sink.EnsureBlock(vt);
+                sink.Reserve(count);
+            }
             if (border) {
                 startX = startY = 0;
             }

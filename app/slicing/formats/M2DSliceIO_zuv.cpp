@@ -207,8 +207,10 @@ bool M2DSliceIO_zuv::ReadBlock(bool hatches, int64_t blockEnd, LayerSink& sink)
         if (!ToInternal(coordinates[k], s, c[k]))
             return false;
     const size_t vectors = hatches ? c.size() / 4 : (c.size() / 2 > 0 ? c.size() / 2 - 1 : 0);
-    if (vectors > 0)
+    if (vectors > 0) {
         sink.EnsureBlock(vt);
+        sink.Reserve(vectors);
+    }
     for (size_t k = 0; k < vectors; ++k) {
         if (hatches)
             sink.AddVector({c[4 * k], c[4 * k + 1], c[4 * k + 2], c[4 * k + 3]});
@@ -310,8 +312,7 @@ bool M2DSliceIO_zuv::WriteLayer(const std::vector<bool>& contoursFirst, int32_t 
     std::string body, coordinates, block;
     auto polyline = [&](const std::vector<int32_t>& xy) {
         coordinates.clear();
-        for (int32_t v : xy)
-            AppendFloat(coordinates, float(v / s));
+        AppendScaledFloats(coordinates, xy.data(), xy.size(), s);
         block.clear();
         AppendRecord(block, kPolyline, coordinates);
         AppendRecord(body, kPolylineBlock, block);
@@ -336,10 +337,11 @@ bool M2DSliceIO_zuv::WriteLayer(const std::vector<bool>& contoursFirst, int32_t 
                 });
                 continue;
             }
-            coordinates.clear();
+            xy.clear();
             for (const M2DSliceVector& v : *b)
-                for (int32_t c : {v.x1, v.y1, v.x2, v.y2})
-                    AppendFloat(coordinates, float(c / s));
+                xy.insert(xy.end(), {v.x1, v.y1, v.x2, v.y2});
+            coordinates.clear();
+            AppendScaledFloats(coordinates, xy.data(), xy.size(), s);
             block.clear();
             AppendRecord(block, kHatches, coordinates);
             AppendRecord(body, kHatchBlock, block);

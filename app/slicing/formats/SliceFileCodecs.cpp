@@ -56,18 +56,6 @@ bool SearchBytes(MFile& file, std::string_view pattern, int64_t limit, bool case
     return false;
 }
 
-bool ToInternal(double value, double scale, int32_t& out)
-{
-    const double v = value * scale;
-    if (!std::isfinite(v))
-        return false;
-    const double r = std::round(v);
-    if (r < -2147483648.0 || r > 2147483647.0)
-        return false;
-    out = int32_t(r);
-    return true;
-}
-
 bool ToFileUnit16(int32_t internal, double scale, uint16_t& out)
 {
     const double v = double(internal) / scale + 0.5;
@@ -121,12 +109,47 @@ void AppendRecord(std::string& out, uint64_t type, std::string_view payload)
     out.append(payload);
 }
 
-void AppendFloat(std::string& out, float value)
+namespace {
+
+inline void Store32(char* p, uint32_t v)
+{
+    p[0] = char(v & 0xFF);
+    p[1] = char((v >> 8) & 0xFF);
+    p[2] = char((v >> 16) & 0xFF);
+    p[3] = char(v >> 24);
+}
+
+inline uint32_t FloatBits(float f)
 {
     uint32_t bits;
-    std::memcpy(&bits, &value, 4);
-    for (int i = 0; i < 4; ++i)
-        out.push_back(char((bits >> (8 * i)) & 0xFF));
+    std::memcpy(&bits, &f, 4);
+    return bits;
+}
+
+} // namespace
+
+void AppendFloat(std::string& out, float value) { AppendU32(out, FloatBits(value)); }
+
+void AppendU16(std::string& out, uint16_t value)
+{
+    out.push_back(char(value & 0xFF));
+    out.push_back(char(value >> 8));
+}
+
+void AppendU32(std::string& out, uint32_t value)
+{
+    const size_t at = out.size();
+    out.resize(at + 4);
+    Store32(out.data() + at, value);
+}
+
+void AppendScaledFloats(std::string& out, const int32_t* values, size_t count, double scale)
+{
+    const size_t at = out.size();
+    out.resize(at + 4 * count);
+    char* p = out.data() + at;
+    for (size_t k = 0; k < count; ++k, p += 4)
+        Store32(p, FloatBits(float(values[k] / scale)));
 }
 
 void AppendPackedWide(std::string& out, uint64_t value, int follow)
@@ -181,7 +204,7 @@ void LayerSink::NewContour(bool closed, bool outer)
 void LayerSink::AddPoint(int32_t x, int32_t y)
 {
     if (m_slice) {
-        summary.Extend(x, y);
+        Extend(x, y);
         if (m_contour)
             m_contour->AddPoint(x, y);
         return;
@@ -207,14 +230,6 @@ void LayerSink::EnsureBlock(const M2DSliceVectorTypeInfo& type)
         return;
     m_block = m_vectors->AddBlock();
     m_block->SetVectorType(type);
-}
-
-void LayerSink::AddVector(const M2DSliceVector& v)
-{
-    summary.Extend(v.x1, v.y1);
-    summary.Extend(v.x2, v.y2);
-    if (m_block)
-        m_block->push_back(v);
 }
 
 void LayerSink::DropEmptyLastBlock()

@@ -20,7 +20,22 @@ bool SearchBytes(MFile& file, std::string_view pattern, int64_t limit, bool case
 
 // value (file units) times scale, rounded half away from zero; false when the value is
 // not finite or the result does not fit into 32 bits.
-bool ToInternal(double value, double scale, int32_t& out);
+inline bool ToInternal(double value, double scale, int32_t& out)
+{
+    const double v = value * scale;
+    // Also false for NaN.
+    if (!(v > -2147483648.5 && v < 2147483647.5))
+        return false;
+    // The fraction is exact at this size, so halves are found exactly.
+    int64_t t = int64_t(v);
+    const double fraction = v - double(t);
+    if (fraction >= 0.5)
+        ++t;
+    else if (fraction <= -0.5)
+        --t;
+    out = int32_t(t);
+    return true;
+}
 // internal / scale + 0.5, truncated: false outside 0 to 65535.
 bool ToFileUnit16(int32_t internal, double scale, uint16_t& out);
 
@@ -52,8 +67,12 @@ void AppendPackedWide(std::string& out, uint64_t value, int follow);
 
 // A record: packed type, packed length, payload.
 void AppendRecord(std::string& out, uint64_t type, std::string_view payload);
-// Floats of a payload, little-endian.
+// Little-endian fields at the end of a byte string.
 void AppendFloat(std::string& out, float value);
+void AppendU16(std::string& out, uint16_t value);
+void AppendU32(std::string& out, uint32_t value);
+// Floats of internal values divided by the scale, little-endian, in one append.
+void AppendScaledFloats(std::string& out, const int32_t* values, size_t count, double scale);
 
 // Adds a layer's geometry to a slice (accesses held for the layer) or, without a slice,
 // measures it into the summary through the slice builder.
@@ -73,7 +92,19 @@ public:
     M2DSliceContour* CurrentContour() const { return m_contour; }
     // A last block of exactly this type exists afterwards (a new one otherwise).
     void EnsureBlock(const M2DSliceVectorTypeInfo& type);
-    void AddVector(const M2DSliceVector& v);
+    void AddVector(const M2DSliceVector& v)
+    {
+        Extend(v.x1, v.y1);
+        Extend(v.x2, v.y2);
+        if (m_block)
+            m_block->push_back(v);
+    }
+    // Room for `count` more vectors in the last block.
+    void Reserve(size_t count)
+    {
+        if (m_block)
+            m_block->reserve(m_block->size() + count);
+    }
     void DropEmptyLastBlock();
     // Finishes the measured polyline and releases the accesses. With a slice: bounds
     // brought up to date and, when `setHeight`, the height from the summary.
@@ -82,6 +113,14 @@ public:
     M2DSliceLayerSummary& summary;
 
 private:
+    void Extend(int32_t x, int32_t y)
+    {
+        summary.minX = x < summary.minX ? x : summary.minX;
+        summary.maxX = x > summary.maxX ? x : summary.maxX;
+        summary.minY = y < summary.minY ? y : summary.minY;
+        summary.maxY = y > summary.maxY ? y : summary.maxY;
+    }
+
     M2DSlice* m_slice;
     M2DSliceBuilder m_builder;
     M2DSliceContoursAccess m_contours;
