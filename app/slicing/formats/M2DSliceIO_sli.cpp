@@ -234,6 +234,7 @@ bool M2DSliceIO_sli_3ds::WriteLayer(const std::vector<bool>& contoursFirst, int3
                 continue;
             segments.clear();
             const uint32_t n = c->closed ? c->pointCount : c->pointCount - 1;
+            segments.reserve(n);
             const M2DSliceContourPoint* p = c->head;
             for (uint32_t k = 0; k < n; ++k, p = M2DSliceContour::Next(p)) {
                 const M2DSliceContourPoint* q = M2DSliceContour::Next(p);

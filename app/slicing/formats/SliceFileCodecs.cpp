@@ -56,15 +56,6 @@ bool SearchBytes(MFile& file, std::string_view pattern, int64_t limit, bool case
     return false;
 }
 
-bool ToFileUnit16(int32_t internal, double scale, uint16_t& out)
-{
-    const double v = double(internal) / scale + 0.5;
-    if (!(v >= 0 && v < 65536))
-        return false;
-    out = uint16_t(v);
-    return true;
-}
-
 int64_t BytesLeft(MFile& file)
 {
     if (!file.IS_OPEN())

@@ -37,7 +37,14 @@ inline bool ToInternal(double value, double scale, int32_t& out)
     return true;
 }
 // internal / scale + 0.5, truncated: false outside 0 to 65535.
-bool ToFileUnit16(int32_t internal, double scale, uint16_t& out);
+inline bool ToFileUnit16(int32_t internal, double scale, uint16_t& out)
+{
+    const double v = double(internal) / scale + 0.5;
+    if (!(v >= 0 && v < 65536))
+        return false;
+    out = uint16_t(v);
+    return true;
+}
 
 // Bytes from the current position to the end of the file (0 when closed).
 int64_t BytesLeft(MFile& file);
