@@ -1,0 +1,282 @@
+#include "slicing/formats/SliceFileCodecs.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace slicefile {
+
+namespace {
+
+unsigned char Fold(unsigned char c, bool caseSensitive)
+{
+    return !caseSensitive && c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
+
+} // namespace
+
+bool SearchBytes(MFile& file, std::string_view pattern, int64_t limit, bool caseSensitive)
+{
+    const size_t m = pattern.size();
+    if (m == 0)
+        return true;
+    std::vector<unsigned char> p(m);
+    for (size_t i = 0; i < m; ++i)
+        p[i] = Fold(static_cast<unsigned char>(pattern[i]), caseSensitive);
+    // Failure links, so that no byte is read twice.
+    std::vector<size_t> fail(m, 0);
+    for (size_t i = 1, k = 0; i < m; ++i) {
+        while (k > 0 && p[i] != p[k])
+            k = fail[k - 1];
+        if (p[i] == p[k])
+            ++k;
+        fail[i] = k;
+    }
+    int64_t budget = limit < 0 ? INT64_MAX : limit;
+    const int64_t start = file.TELL();
+    int64_t consumed = 0;
+    size_t matched = 0;
+    unsigned char chunk[65536];
+    while (budget > 0) {
+        const unsigned want = unsigned(std::min<int64_t>(budget, sizeof chunk));
+        const unsigned got = file.READ(chunk, want);
+        if (got == 0)
+            return false;
+        for (unsigned i = 0; i < got; ++i) {
+            const unsigned char c = Fold(chunk[i], caseSensitive);
+            while (matched > 0 && c != p[matched])
+                matched = fail[matched - 1];
+            if (c == p[matched] && ++matched == m)
+                return file.SEEK(start + consumed + i + 1, 0);
+        }
+        consumed += got;
+        budget -= got;
+        if (got < want)
+            return false;
+    }
+    return false;
+}
+
+int64_t BytesLeft(MFile& file)
+{
+    if (!file.IS_OPEN())
+        return 0;
+    const int64_t size = file.SIZE();
+    const int64_t pos = file.TELL();
+    return size > pos ? size - pos : 0;
+}
+
+bool PutText(MFile& file, std::string_view text)
+{
+    return text.empty() || file.WRITE(text.data(), unsigned(text.size())) == text.size();
+}
+
+bool ReadPacked(MFile& file, uint64_t& value, int64_t* left)
+{
+    unsigned char first = 0;
+    if (file.READ(&first, 1) != 1)
+        return false;
+    const unsigned follow = first >> 5;
+    unsigned char rest[7];
+    if (follow && file.READ(rest, follow) != follow)
+        return false;
+    uint64_t v = first & 0x1F;
+    for (unsigned i = 0; i < follow; ++i)
+        v = (v << 8) | rest[i];
+    value = v;
+    if (left)
+        *left -= 1 + follow;
+    return true;
+}
+
+bool ReadRecordHead(MFile& file, uint64_t& type, uint64_t& length)
+{
+    return ReadPacked(file, type) && ReadPacked(file, length);
+}
+
+void AppendRecord(std::string& out, uint64_t type, std::string_view payload)
+{
+    AppendPacked(out, type);
+    AppendPacked(out, payload.size());
+    out.append(payload);
+}
+
+namespace {
+
+inline void Store32(char* p, uint32_t v)
+{
+    p[0] = char(v & 0xFF);
+    p[1] = char((v >> 8) & 0xFF);
+    p[2] = char((v >> 16) & 0xFF);
+    p[3] = char(v >> 24);
+}
+
+inline uint32_t FloatBits(float f)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    return bits;
+}
+
+} // namespace
+
+void AppendFloat(std::string& out, float value) { AppendU32(out, FloatBits(value)); }
+
+void AppendU16(std::string& out, uint16_t value)
+{
+    out.push_back(char(value & 0xFF));
+    out.push_back(char(value >> 8));
+}
+
+void AppendU32(std::string& out, uint32_t value)
+{
+    const size_t at = out.size();
+    out.resize(at + 4);
+    Store32(out.data() + at, value);
+}
+
+void AppendScaledFloats(std::string& out, const int32_t* values, size_t count, double scale)
+{
+    const size_t at = out.size();
+    out.resize(at + 4 * count);
+    char* p = out.data() + at;
+    for (size_t k = 0; k < count; ++k, p += 4)
+        Store32(p, FloatBits(float(values[k] / scale)));
+}
+
+void AppendPackedWide(std::string& out, uint64_t value, int follow)
+{
+    out.push_back(char((follow << 5) | int((value >> (8 * follow)) & 0x1F)));
+    for (int i = follow - 1; i >= 0; --i)
+        out.push_back(char((value >> (8 * i)) & 0xFF));
+}
+
+void AppendPacked(std::string& out, uint64_t value)
+{
+    int follow = 0;
+    while (follow < 7 && (value >> (8 * follow)) > 0x1F)
+        ++follow;
+    AppendPackedWide(out, value, follow);
+}
+
+// ---------------------------------------------------------------- layer sink
+
+LayerSink::LayerSink(M2DSlice* slice, M2DSliceLayerSummary& s) : summary(s), m_slice(slice)
+{
+    m_builder.Start(&summary, nullptr);
+    if (m_slice) {
+        m_contours = m_slice->EditContours();
+        m_vectors = m_slice->EditVectors();
+        m_block = m_vectors->tail;
+    }
+}
+
+LayerSink::~LayerSink()
+{
+    if (!m_finished)
+        Finish(false);
+}
+
+void LayerSink::NewContour(bool closed, bool outer)
+{
+    if (m_slice) {
+        M2DSliceVectorTypeInfo border;
+        border.type = M2DSliceVectorTypeInfo::Border;
+        m_contour = m_contours->AddContour();
+        m_contour->SetVectorType(border);
+        m_contour->closed = closed;
+        m_contour->outer = outer;
+        return;
+    }
+    m_builder.FinishPolyline();
+    m_builder.SetPolylineClosed(closed);
+    m_builder.SetPolylineOuter(outer);
+}
+
+void LayerSink::AddPoint(int32_t x, int32_t y)
+{
+    if (m_slice) {
+        Extend(x, y);
+        if (m_contour)
+            m_contour->AddPoint(x, y);
+        return;
+    }
+    m_builder.AddMeasuredPoint(x, y);
+}
+
+void LayerSink::SetClosed(bool closed)
+{
+    if (m_slice) {
+        if (m_contour)
+            m_contour->closed = closed;
+        return;
+    }
+    m_builder.SetPolylineClosed(closed);
+}
+
+void LayerSink::EnsureBlock(const M2DSliceVectorTypeInfo& type)
+{
+    if (!m_slice)
+        return;
+    if (m_block && m_block->GetVectorType() == type)
+        return;
+    m_block = m_vectors->AddBlock();
+    m_block->SetVectorType(type);
+}
+
+void LayerSink::DropEmptyLastBlock()
+{
+    if (m_slice && m_block && m_block->empty() && m_block == m_vectors->tail) {
+        m_vectors->UnlinkBlock(m_block);
+        delete m_block;
+        m_block = m_vectors->tail;
+    }
+}
+
+void LayerSink::Finish(bool setHeight)
+{
+    m_finished = true;
+    if (!m_slice) {
+        m_builder.FinishPolyline();
+        return;
+    }
+    m_contours.Release();
+    m_vectors.Release();
+    m_contour = nullptr;
+    m_block = nullptr;
+    if (!m_slice->AreBoundsValid())
+        m_slice->UpdateBounds();
+    if (setHeight) {
+        M2DSliceZRange range = m_slice->GetZRange();
+        range.height = summary.height;
+        range.UpdateLayerZRange();
+        m_slice->SetZRange(range);
+    }
+}
+
+void ContourPoints(const M2DSliceContour& contour, std::vector<int32_t>& xy, bool repeatFirst)
+{
+    xy.clear();
+    xy.reserve(size_t(contour.pointCount) * 2 + 2);
+    const M2DSliceContourPoint* p = contour.head;
+    for (uint32_t k = 0; k < contour.pointCount; ++k, p = M2DSliceContour::Next(p)) {
+        xy.push_back(p->x);
+        xy.push_back(p->y);
+    }
+    if (repeatFirst && contour.closed && contour.pointCount > 0) {
+        xy.push_back(xy[0]);
+        xy.push_back(xy[1]);
+    }
+}
+
+void ChainPoints(const M2DSliceVectorBlock& block, size_t first, size_t count, std::vector<int32_t>& xy)
+{
+    xy.clear();
+    xy.push_back(block[first].x1);
+    xy.push_back(block[first].y1);
+    for (size_t k = first; k < first + count; ++k) {
+        xy.push_back(block[k].x2);
+        xy.push_back(block[k].y2);
+    }
+}
+
+} // namespace slicefile

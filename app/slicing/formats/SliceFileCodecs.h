@@ -1,0 +1,181 @@
+#pragma once
+// Low-level pieces the slice-file formats share: bounded text searches, checked conversion
+// of file values into internal units, field-by-field little-endian transfers, the packed
+// integers of layer files, and a sink that adds a layer's geometry to a slice or measures
+// it into a layer summary.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/MFile.h"
+#include "slicing/M2DSlice.h"
+#include "slicing/M2DSliceBuildHelpers.h"
+
+namespace slicefile {
+
+// Searches the pattern from the current position, reading at most `limit` bytes (-1: to
+// the end); leaves the position just behind the match. Linear in the bytes read.
+bool SearchBytes(MFile& file, std::string_view pattern, int64_t limit, bool caseSensitive);
+
+// value (file units) times scale, rounded half away from zero; false when the value is
+// not finite or the result does not fit into 32 bits.
+inline bool ToInternal(double value, double scale, int32_t& out)
+{
+    const double v = value * scale;
+    // Also false for NaN.
+    if (!(v > -2147483648.5 && v < 2147483647.5))
+        return false;
+    // The fraction is exact at this size, so halves are found exactly.
+    int64_t t = int64_t(v);
+    const double fraction = v - double(t);
+    if (fraction >= 0.5)
+        ++t;
+    else if (fraction <= -0.5)
+        --t;
+    out = int32_t(t);
+    return true;
+}
+// internal / scale + 0.5, truncated: false outside 0 to 65535.
+inline bool ToFileUnit16(int32_t internal, double scale, uint16_t& out)
+{
+    const double v = double(internal) / scale + 0.5;
+    if (!(v >= 0 && v < 65536))
+        return false;
+    out = uint16_t(v);
+    return true;
+}
+
+// Bytes from the current position to the end of the file (0 when closed).
+int64_t BytesLeft(MFile& file);
+
+template <class T>
+inline bool Get(MFile& file, T& value)
+{
+    return file.READ(&value, 1) == 1;
+}
+template <class T>
+inline bool Put(MFile& file, const T& value)
+{
+    return file.WRITE(&value, 1) == 1;
+}
+bool PutText(MFile& file, std::string_view text);
+
+// Packed unsigned integers: the top three bits of the first byte count the bytes that
+// follow (0 to 7), the rest of it and those bytes hold the value, most significant first.
+// `left`, when given, loses the bytes taken.
+bool ReadPacked(MFile& file, uint64_t& value, int64_t* left = nullptr);
+// A record head: packed type, packed length.
+bool ReadRecordHead(MFile& file, uint64_t& type, uint64_t& length);
+// The shortest form.
+void AppendPacked(std::string& out, uint64_t value);
+// The form with `follow` bytes after the first (0 to 7); the value must fit.
+void AppendPackedWide(std::string& out, uint64_t value, int follow);
+
+// A record: packed type, packed length, payload.
+void AppendRecord(std::string& out, uint64_t type, std::string_view payload);
+// Little-endian fields at the end of a byte string.
+void AppendFloat(std::string& out, float value);
+void AppendU16(std::string& out, uint16_t value);
+void AppendU32(std::string& out, uint32_t value);
+// Floats of internal values divided by the scale, little-endian, in one append.
+void AppendScaledFloats(std::string& out, const int32_t* values, size_t count, double scale);
+
+// Adds a layer's geometry to a slice (accesses held for the layer) or, without a slice,
+// measures it into the summary through the slice builder.
+class LayerSink {
+public:
+    LayerSink(M2DSlice* slice, M2DSliceLayerSummary& summary);
+    ~LayerSink();
+    LayerSink(const LayerSink&) = delete;
+    LayerSink& operator=(const LayerSink&) = delete;
+
+    bool HasSlice() const { return m_slice != nullptr; }
+    // A new "Border" polyline (the previous measured one is finished).
+    void NewContour(bool closed, bool outer);
+    void AddPoint(int32_t x, int32_t y);
+    void SetClosed(bool closed);
+    // The contour being built, or null (summary only).
+    M2DSliceContour* CurrentContour() const { return m_contour; }
+    // A last block of exactly this type exists afterwards (a new one otherwise).
+    void EnsureBlock(const M2DSliceVectorTypeInfo& type);
+    void AddVector(const M2DSliceVector& v)
+    {
+        Extend(v.x1, v.y1);
+        Extend(v.x2, v.y2);
+        if (m_block)
+            m_block->push_back(v);
+    }
+    // Room for `count` more vectors in the last block.
+    void Reserve(size_t count)
+    {
+        if (m_block)
+            m_block->reserve(m_block->size() + count);
+    }
+    void DropEmptyLastBlock();
+    // Finishes the measured polyline and releases the accesses. With a slice: bounds
+    // brought up to date and, when `setHeight`, the height from the summary.
+    void Finish(bool setHeight = true);
+
+    M2DSliceLayerSummary& summary;
+
+private:
+    void Extend(int32_t x, int32_t y)
+    {
+        summary.minX = x < summary.minX ? x : summary.minX;
+        summary.maxX = x > summary.maxX ? x : summary.maxX;
+        summary.minY = y < summary.minY ? y : summary.minY;
+        summary.maxY = y > summary.maxY ? y : summary.maxY;
+    }
+
+    M2DSlice* m_slice;
+    M2DSliceBuilder m_builder;
+    M2DSliceContoursAccess m_contours;
+    M2DSliceVectorsAccess m_vectors;
+    M2DSliceContour* m_contour = nullptr;
+    M2DSliceVectorBlock* m_block = nullptr;
+    bool m_finished = false;
+};
+
+// Vectors of a block cut into chains: runs in which each vector starts where the previous
+// one ends. Calls `chain(first, count)` per chain.
+template <class F>
+void ForEachChain(const M2DSliceVectorBlock& block, F&& chain)
+{
+    size_t start = 0;
+    for (size_t k = 1; k <= block.size(); ++k)
+        if (k == block.size() || block[k].x1 != block[k - 1].x2 || block[k].y1 != block[k - 1].y2) {
+            chain(start, k - start);
+            start = k;
+        }
+}
+
+// Points of a contour in order, into a flat list of x, y; a closed contour repeats its
+// first point at the end when `repeatFirst`.
+void ContourPoints(const M2DSliceContour& contour, std::vector<int32_t>& xy, bool repeatFirst = false);
+// A chain's start point, then the end of each of its vectors.
+void ChainPoints(const M2DSliceVectorBlock& block, size_t first, size_t count, std::vector<int32_t>& xy);
+
+// The parts of one layer for a writer: per slice (loaded first) `contours(layer, index)` and
+// `blocks(layer, index)`, the contours first when the slice's flag says so (or no flag is
+// given). Stops at the first false.
+template <class C, class B>
+bool ForEachSlicePart(const std::vector<bool>& contoursFirst, const std::vector<M2DSlice*>& slices, C&& contours,
+                      B&& blocks)
+{
+    for (size_t i = 0; i < slices.size(); ++i) {
+        M2DSlice* slice = slices[i];
+        if (!slice)
+            continue;
+        slice->LoadContours();
+        slice->LoadVectors();
+        const M2DSliceContourLayer& c = slice->GetContours().GetLayer();
+        const M2DSliceVectorLayer& v = slice->GetVectors().GetLayer();
+        const bool first = i < contoursFirst.size() ? contoursFirst[i] : true;
+        if (first ? !(contours(c, i) && blocks(v, i)) : !(blocks(v, i) && contours(c, i)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace slicefile

@@ -1,0 +1,153 @@
+// Slice files of 2000 layers of 10^4 points, written and read layer by layer through each
+// format class (SLI, SLC, CLI long and short, KBL, ZUV/SLM), beside sequential MFile writes
+// and reads of the same number of bytes in 64 KiB pieces: each format should move its bytes
+// at half of the plain file's rate or better.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/MFile.h"
+#include "platform/win/CodePage.h"
+#include "slicing/I2DSliceIO.h"
+#include "slicing/M2DSlice.h"
+#include "slicing/formats/SliceFileFormats.h"
+
+namespace {
+
+constexpr int LAYERS = 2000;
+constexpr int POINTS = 10000;
+
+std::string Folder()
+{
+    static const std::string dir = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "bench-slicefiles-XXXXXX").string();
+        return std::string(mkdtemp(pattern.data()));
+    }();
+    return dir;
+}
+
+MFileName File(const std::string& name) { return MFileName(hvn::win::Utf8ToWide(Folder() + "/" + name).c_str()); }
+
+// One closed contour of POINTS points on a circle, on the 16-bit grid of the short formats
+// (file units of 0.01 mm).
+M2DSlice& Layer()
+{
+    static M2DSlice slice;
+    static const bool made = [] {
+        M2DSliceContoursAccess c = slice.EditContours();
+        M2DSliceContour* k = c->AddContour();
+        for (int i = 0; i < POINTS; ++i) {
+            const double a = 2 * M_PI * i / POINTS;
+            k->AddPoint(100 * int32_t(32768 + 30000 * std::cos(a)), 100 * int32_t(32768 + 30000 * std::sin(a)));
+        }
+        return true;
+    }();
+    (void)made;
+    return slice;
+}
+
+std::unique_ptr<I2DSliceIO> Make(int16_t code)
+{
+    RegisterSliceFileFormats();
+    auto io = I2DSliceIO::Create(code);
+    io->header.divisor = code == 4 || code == 44 || code == 46 ? 1 : 100;
+    io->header.hatchSpacingX = io->header.hatchSpacingY = 1000;
+    io->header.layerThickness = 1000;
+    io->header.layerCount = LAYERS;
+    return io;
+}
+
+std::string Name(int16_t code) { return "layers." + std::to_string(code); }
+
+int64_t WriteFile(int16_t code)
+{
+    auto io = Make(code);
+    const MFileName name = File(Name(code));
+    io->SetFileName(name);
+    io->GetFile().OPEN_WRITE(name);
+    io->SetWritten(true);
+    bool ok = io->WriteHeader(nullptr);
+    M2DSlice* slice = &Layer();
+    for (int i = 0; ok && i < LAYERS; ++i)
+        ok = io->WriteLayer({true}, 1000 * (i + 1), {slice});
+    ok = ok && io->WriteEnd(0) && io->CloseFinish();
+    io->GetFile().CLOSE();
+    return ok ? int64_t(std::filesystem::file_size(Folder() + "/" + Name(code))) : 0;
+}
+
+void BM_Write(benchmark::State& state)
+{
+    const int16_t code = int16_t(state.range(0));
+    int64_t bytes = 0;
+    for (auto _ : state)
+        bytes += WriteFile(code);
+    if (bytes == 0)
+        state.SkipWithError("writing failed");
+    state.SetBytesProcessed(bytes);
+}
+
+void BM_Read(benchmark::State& state)
+{
+    const int16_t code = int16_t(state.range(0));
+    const int64_t size = WriteFile(code);
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        auto io = Make(code);
+        const MFileName name = File(Name(code));
+        int layers = 0;
+        if (io->GetFile().OPEN_READ(name) && io->ReadHeaderStep(nullptr)) {
+            M2DSlice slice;
+            for (; layers < LAYERS + 1; ++layers) {
+                slice.Clear();
+                if (!io->ReadLayer(slice, nullptr, true))
+                    break;
+            }
+        }
+        if (layers != LAYERS) {
+            state.SkipWithError("reading failed");
+            return;
+        }
+        bytes += size;
+    }
+    state.SetBytesProcessed(bytes);
+}
+
+constexpr int64_t PLAIN_BYTES = int64_t(LAYERS) * POINTS * 8;
+
+void BM_MFileWrite(benchmark::State& state)
+{
+    std::vector<unsigned char> block(65536, 7);
+    for (auto _ : state) {
+        MFile f;
+        f.OPEN_WRITE(File("plain"));
+        for (int64_t n = 0; n < PLAIN_BYTES; n += int64_t(block.size()))
+            f.WRITE(block.data(), unsigned(block.size()));
+        f.CLOSE();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * PLAIN_BYTES);
+}
+
+void BM_MFileRead(benchmark::State& state)
+{
+    std::vector<unsigned char> block(65536);
+    for (auto _ : state) {
+        MFile f;
+        f.OPEN_READ(File("plain"));
+        while (f.READ(block.data(), unsigned(block.size())) == block.size()) {
+        }
+        f.CLOSE();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * PLAIN_BYTES);
+}
+
+} // namespace
+
+BENCHMARK(BM_MFileWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MFileRead)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Write)->ArgName("code")->Arg(3)->Arg(4)->Arg(0)->Arg(35)->Arg(44)->Arg(46)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Read)->ArgName("code")->Arg(3)->Arg(4)->Arg(0)->Arg(35)->Arg(44)->Arg(46)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -1,0 +1,88 @@
+#!/usr/bin/env python3
+"""Seed files for the slice-file fuzz targets, made from the formats' descriptions:
+SLI, SLC, binary CLI (long and short), KBL, ZUV/SLM layer files and ZUV build profiles."""
+import os
+import struct
+import sys
+
+out = sys.argv[1] if len(sys.argv) > 1 else "build/fuzz/corpus"
+
+
+def put(folder, name, data):
+    os.makedirs(os.path.join(out, folder), exist_ok=True)
+    with open(os.path.join(out, folder, name), "wb") as f:
+        f.write(data)
+
+
+def u16(*v): return struct.pack("<%dH" % len(v), *v)
+def u32(*v): return struct.pack("<%dI" % len(v), *v)
+def i32(*v): return struct.pack("<%di" % len(v), *v)
+def f32(*v): return struct.pack("<%df" % len(v), *v)
+
+
+marker = bytes([1, 2, 1, 2, 3, 4, 127])
+sli = b"!SLICE= -VER 3.822 -RES 100 -HX 5 -HY 5 -ZS 10 -SLA 250\r\n\x1a" + marker
+sli += b"\0" + u16(5) + b"\x01" + u16(16) + u16(0, 0, 10, 0, 10, 0, 10, 10, 10, 10, 0, 10, 0, 10, 0, 0)
+sli += b"\x02" + u16(4) + u16(1, 2, 3, 4) + b"\0" + u16(6)
+put("sli", "seed1.sli", sli)
+
+slc = b"-SLCVER 2.0 -UNIT MM -TYPE PART\r\n\x1a" + bytes(256) + b"\x01" + f32(0, 0.1, 0.1, 0.1)
+slc += f32(0.5) + u32(2) + u32(5, 0) + f32(0, 0, 1, 0, 1, 1, 0, 1, 0, 0) + u32(2, 0) + f32(0, 0, 2, 2)
+slc += f32(0.6) + u32(0xFFFFFFFF)
+put("slc", "seed1.slc", slc)
+
+cli = b"$$HEADERSTART\n$$BINARY\n$$UNITS/0.01\n$$VERSION/200\n$$LAYERS/2\n$$HEADEREND"
+cli_short = cli + u16(128, 50) + u16(129, 1, 2, 3, 0, 0, 1000, 0, 1000, 1000) + u16(131, 1, 1, 0, 0, 5, 5)
+cli_long = cli + u16(127) + f32(0.5) + u16(130) + i32(1, 0, 4) + f32(0, 0, 1, 0, 1, 1, 0, 0)
+cli_long += u16(132) + i32(2, 1) + f32(0, 0, 3, 3) + u16(127) + f32(0.6)
+put("cli", "seed1.cli", cli_short)
+put("cli", "seed2.cli", cli_long)
+
+kbl = (b'<Header type="Kerbel Buildfile" version="1.0">\r\n<Layers>1</Layers>\r\n<Zunit>10000</Zunit>\r\n'
+       b'<LayerThickness>300</LayerThickness>\r\n<Part name="a" id="2"></Part>\r\n</Header>\r\n')
+group = u16(7) + u32(4) + f32(500) + u16(3) + u32(24) + f32(0, 0, 1, 0, 1, 1)
+hatch = u16(5) + u32(16) + f32(0, 0, 2, 2)
+body = u16(12) + u32(4) + i32(1000) + u16(2) + u32(len(group) - 6) + group + u16(4) + u32(16) + hatch
+kbl += u16(1) + u32(len(body)) + body
+put("kbl", "seed1.kbl", kbl)
+
+
+def packed(v):
+    follow = 0
+    while follow < 7 and (v >> (8 * follow)) > 0x1F:
+        follow += 1
+    return bytes([(follow << 5) | ((v >> (8 * follow)) & 0x1F)]) + bytes(
+        (v >> (8 * i)) & 0xFF for i in range(follow - 1, -1, -1))
+
+
+def rec(t, payload): return packed(t) + packed(len(payload)) + payload
+
+
+def layer_file(ident):
+    scan = rec(13, rec(14, packed(1)) + rec(15, f32(100)) + rec(16, f32(200)) + rec(25, packed(5)))
+    sets = rec(5, rec(6, packed(1)) + rec(7, b"set") + scan)
+    content = rec(2, ident) + rec(3, packed(1) + packed(0)) + rec(27, packed(10000)) + sets
+    field = len(content) + 2
+    content += b"\x04\x08" + bytes(8)
+    head = packed(1) + packed(len(content))
+    data = bytearray(head + content)
+    layer_pos = len(data)
+    ref = rec(18, packed(1) + packed(1))
+    data += rec(10, rec(11, ref + rec(19, f32(0, 0, 1, 0, 1, 1, 0, 0))) + rec(12, ref + rec(20, f32(0, 0, 1, 1))))
+    index = len(data)
+    data += rec(8, rec(9, rec(23, packed(layer_pos)) + rec(24, packed(1500))))
+    at = len(head) + field
+    data[at] = 0xE0 | ((index >> 56) & 0x1F)
+    for i in range(7):
+        data[at + 1 + i] = (index >> (8 * (6 - i))) & 0xFF
+    return bytes(data)
+
+
+put("zuv", "seed1.slm", layer_file(b"SLM-Layerfile\0"))
+put("zuvimport", "seed1.zuv", layer_file(b"ZUV-Layerfile\0"))
+put("zuvprofile", "seed1.xml",
+    b"<P><ZUVSlicer><DefaultProfile>a</DefaultProfile><SliceThickness>0.1</SliceThickness><ZUVComplexProfiles>"
+    b"<ZUVComplexProfile><PartProfile><ID>a</ID><VolumeParameters><Enabled>true</Enabled><StripeParameters>"
+    b"<HatchParameters><NumPasses>2</NumPasses></HatchParameters></StripeParameters></VolumeParameters>"
+    b"</PartProfile><SupportProfile><ID>s</ID></SupportProfile></ZUVComplexProfile></ZUVComplexProfiles>"
+    b"</ZUVSlicer></P>")
