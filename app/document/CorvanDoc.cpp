@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <utility>
 #include <vector>
 
 #include "base/MLogManager.h"
@@ -284,6 +285,15 @@ BOOL CCorvanDoc::OnOpenDocument(LPCWSTR pathArgument)
     }
     host.DestroySplashWindow();
     return loaded ? TRUE : FALSE;
+}
+
+BOOL CCorvanDoc::OpenPendingFile()
+{
+    if (m_pendingFile.empty())
+        return FALSE;
+    const std::wstring path = std::move(m_pendingFile);
+    m_pendingFile.clear();
+    return OnOpenDocument(path.c_str());
 }
 
 BOOL CCorvanDoc::OpenPartFile(const std::wstring& path)

@@ -218,3 +218,19 @@ TEST_F(DocumentCommands, ContinueRoutingLetsTheUpdateGoOn)
     EXPECT_FALSE(MFCA::CmdMessageUIStatusTraits::DefaultResult(message));
     EXPECT_FALSE(ui.m_bContinueRouting);
 }
+
+TEST_F(DocumentOpen, PendingFileOpensOnceAndCurrentDocumentPosts)
+{
+    EXPECT_EQ(CCorvanDoc::GetCurrent(), document.get());
+    EXPECT_FALSE(document->OpenPendingFile()); // nothing pending
+    document->SetPendingFile(W(Stl("pending.stl", BinaryStl(Cube(0, 0, 0, 3)))));
+    EXPECT_TRUE(document->OpenPendingFile());
+    EXPECT_EQ(Parts().size(), 1u);
+    EXPECT_TRUE(document->GetPendingFile().empty());
+    CodeRecorder codes(*document);
+    EXPECT_TRUE(PostCurrentDocumentNotification(31, nullptr));
+    EXPECT_EQ(codes.codes, std::vector<int32_t>{31});
+    document.reset();
+    EXPECT_EQ(CCorvanDoc::GetCurrent(), nullptr);
+    EXPECT_FALSE(PostCurrentDocumentNotification(31, nullptr));
+}
