@@ -96,6 +96,24 @@ void PlatformPoint(const CorvanCore::Database* database, double point[3])
             point[i] = machine->GetMachineDefinition().GetPlatform().position[i];
 }
 
+// Every vertex of a text STL is finite and within the mesh coordinates at `units`.
+bool AsciiCoordinatesFit(MFile& file, double units)
+{
+    file.SEEK(0, 0);
+    StlTextTokenizer tokens(file);
+    std::string token;
+    float v[3] = {0, 0, 0};
+    bool fits = true;
+    while (fits && tokens.SkipTo("vertex")) {
+        if (!tokens.ReadNumbers(v))
+            break;
+        for (float c : v)
+            fits = fits && std::isfinite(c) && std::fabs(double(c) * units) < kLimit;
+    }
+    file.SEEK(0, 0);
+    return fits;
+}
+
 } // namespace
 
 bool LoadStlFileAsPart(const std::wstring& fileName, CorvanCore::Part*& part, bool readUcsFile, bool addToDatabase,
@@ -119,6 +137,10 @@ bool LoadStlFileAsPart(const std::wstring& fileName, CorvanCore::Part*& part, bo
     std::unique_ptr<CorvanCore::Part> created;
 
     if (IsAsciiStlFile(file)) {
+        // The text reader drops a facet whose coordinate the mesh cannot hold; such a file
+        // is refused whole instead of losing part of it.
+        if (!AsciiCoordinatesFit(file, units))
+            return false;
         file.CLOSE();
         created = std::make_unique<CorvanCore::Part>();
         MFile text;

@@ -175,3 +175,15 @@ TEST_F(PartImport, AsciiFilesBecomePartsToo)
     EXPECT_EQ(part->GetStl()->CountTriangles(), 1u);
     EXPECT_EQ(part->GetName(), L"tri");
 }
+
+TEST_F(PartImport, AsciiFileWithCoordinatesOutOfRangeIsRefusedWhole)
+{
+    const std::string text = "solid t\n facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n   vertex 1 0 0\n"
+                             "   vertex 0 1 0\n  endloop\n endfacet\n facet normal 0 0 1\n  outer loop\n"
+                             "   vertex 1e30 0 0\n   vertex 1 0 0\n   vertex 0 1 0\n  endloop\n endfacet\nendsolid t\n";
+    Prompter::ScriptSteps({hvn::win::PromptStep{IDOK, nullptr, L""}});
+    CorvanCore::Part* part = nullptr;
+    EXPECT_FALSE(Import(Stl("far.stl", text), part));
+    EXPECT_EQ(part, nullptr);
+    EXPECT_EQ(MessageBoxes(), 1u);
+}
