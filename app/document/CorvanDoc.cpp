@@ -10,6 +10,7 @@
 #include "common/MUserUnit.h"
 #include "document/DocumentCommands.h"
 #include "document/DocumentHooks.h"
+#include "document/DocumentPreferences.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/operations/LogUtilities.h"
 #include "model/operations/OperationManager.h"
@@ -144,6 +145,8 @@ bool IsPartFile(const std::wstring& path)
 CCorvanDoc::CCorvanDoc()
 {
     g_current = this;
+    if (CPreferencesRP* preferences = CPreferencesRP::GetInstance())
+        AddDocumentPreferences(*preferences);
     RegisterDocumentCommandHandlers(_GetDefaultCmdMessageDispatcher());
     ResetProjectLoadSelection(m_projectLoadSelection);
     ConfigureOperationManager();

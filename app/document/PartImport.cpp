@@ -70,7 +70,7 @@ int StorageStateFor(int storageKind, int64_t records)
         records > int64_t(GetPreference<int32_t>(kImportStl, L"on_disk_triangle_threshold", 5000000)))
         return 2;
     if (storageKind == -1)
-        storageKind = GetPreference<int32_t>(kImportStl, L"memory_state_stl", 0);
+        storageKind = GetPreference<int32_t>(L"Import", L"memory_state_stl", 0);
     return storageKind == 1 || storageKind == 2 ? storageKind : 0;
 }
 
