@@ -193,3 +193,24 @@ TEST(ConfirmerAuto, AnswersByRule)
     EXPECT_TRUE(WrongUnitsAuto(true).Confirm());
     EXPECT_FALSE(WrongUnitsAuto(false).Confirm());
 }
+
+TEST_F(ConfirmerDialogs, PercentageEditFollowsItsLabelsText)
+{
+    RECT label{}, edit{}, sign{};
+    DialogStep step;
+    step.button = IDCANCEL;
+    step.inspect = [&](HWND d) {
+        const auto rectOf = [d](int id, RECT& r) {
+            GetWindowRect(GetDlgItem(d, id), &r);
+            MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&r), 2);
+        };
+        rectOf(CDlgPartOversized::IDC_PERCENT_LABEL, label);
+        rectOf(CDlgPartOversized::IDC_PERCENTAGE, edit);
+        rectOf(CDlgPartOversized::IDC_PERCENT_SIGN, sign);
+    };
+    Prompter::ScriptSteps({MakeStep(step)});
+    CDlgPartOversized dialog;
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_GT(edit.left, label.left + 20); // after the text ("Scale:") and the gap
+    EXPECT_EQ(sign.left, edit.right + 7);
+}
