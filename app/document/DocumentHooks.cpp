@@ -72,13 +72,37 @@ IApplicationUtilities* g_utilities = nullptr;
 
 } // namespace
 
-void InstallApplicationHost(IApplicationHost* host) { g_host = host; }
-IApplicationHost& GetApplicationHost() { return g_host ? *g_host : g_defaultHost; }
-void InstallStatusMessages(IStatusMessages* status) { g_status = status; }
-IStatusMessages& GetStatusMessages() { return g_status ? *g_status : g_defaultStatus; }
-void InstallPartMemoryStates(IPartMemoryStates* states) { g_memoryStates = states; }
-IPartMemoryStates& GetPartMemoryStates() { return g_memoryStates ? *g_memoryStates : g_defaultMemoryStates; }
-void InstallApplicationUtilities(IApplicationUtilities* utilities) { g_utilities = utilities; }
-IApplicationUtilities& GetApplicationUtilities() { return g_utilities ? *g_utilities : g_defaultUtilities; }
+void InstallApplicationHost(IApplicationHost* host)
+{
+    g_host = host;
+}
+IApplicationHost& GetApplicationHost()
+{
+    return g_host ? *g_host : g_defaultHost;
+}
+void InstallStatusMessages(IStatusMessages* status)
+{
+    g_status = status;
+}
+IStatusMessages& GetStatusMessages()
+{
+    return g_status ? *g_status : g_defaultStatus;
+}
+void InstallPartMemoryStates(IPartMemoryStates* states)
+{
+    g_memoryStates = states;
+}
+IPartMemoryStates& GetPartMemoryStates()
+{
+    return g_memoryStates ? *g_memoryStates : g_defaultMemoryStates;
+}
+void InstallApplicationUtilities(IApplicationUtilities* utilities)
+{
+    g_utilities = utilities;
+}
+IApplicationUtilities& GetApplicationUtilities()
+{
+    return g_utilities ? *g_utilities : g_defaultUtilities;
+}
 
 } // namespace DocumentHooks

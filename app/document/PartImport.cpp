@@ -50,7 +50,10 @@ std::wstring FileNameWithExtension(const std::wstring& path)
 }
 
 // The two options of double-triangle removal while reading.
-int SameOrientationOption() { return CorvanCore::GetPreference<int32_t>(kImportStl, L"remove_double_triangles", 0); }
+int SameOrientationOption()
+{
+    return CorvanCore::GetPreference<int32_t>(kImportStl, L"remove_double_triangles", 0);
+}
 int OppositeOrientationOption()
 {
     return CorvanCore::GetPreference<int32_t>(kImportStl, L"remove_opposite_double_triangles", 0);
@@ -210,7 +213,8 @@ bool LoadStlFileAsPart(const std::wstring& fileName, CorvanCore::Part*& part, bo
         file.SEEK(0, 0);
         MStlBinaryStlExtent extent;
         // A record with a coordinate that is not a number cannot become a mesh point.
-        if (records > 0 && ScanBinaryStlRecords(extent, file, int64_t(STL_BINARY_HEADER_SIZE), records, true) != records)
+        if (records > 0 &&
+            ScanBinaryStlRecords(extent, file, int64_t(STL_BINARY_HEADER_SIZE), records, true) != records)
             return false;
         StlImportPlacement placement;
         placement.mode = 2;

@@ -18,7 +18,10 @@ protected:
     ConfirmerDialogs()
     {
         Prompter::ClearLog();
-        Prompter::SetOverrunHandler([](const hvn::win::Prompt& p) { ADD_FAILURE() << "unexpected question"; (void)p; });
+        Prompter::SetOverrunHandler([](const hvn::win::Prompt& p) {
+            ADD_FAILURE() << "unexpected question";
+            (void)p;
+        });
     }
     ~ConfirmerDialogs() override
     {
@@ -47,15 +50,16 @@ TEST(ConfirmerProposal, LargestPowerOfTenThatFits)
     struct Case {
         double proposal, extent, expected;
     } cases[] = {
-        {1.0, 500000000.0, 0.1},    // 2.5e9 does not fit, 2.5e8 does
-        {1.0, 400000000.0, 1.0},    // 2.0e9 fits
-        {0.005, 500000000.0, 0.1},  // below 0.01: start again from 1
-        {0.5, 500000000.0, 0.5},    // a proposal that fits is kept
-        {0.9, 500000000.0, 0.1},    // one that does not fit starts again from 1
+        {1.0, 500000000.0, 0.1}, // 2.5e9 does not fit, 2.5e8 does
+        {1.0, 400000000.0, 1.0}, // 2.0e9 fits
+        {0.005, 500000000.0, 0.1}, // below 0.01: start again from 1
+        {0.5, 500000000.0, 0.5}, // a proposal that fits is kept
+        {0.9, 500000000.0, 0.1}, // one that does not fit starts again from 1
         {1.0, 5e12, 0.00001},
     };
     for (const Case& c : cases)
-        EXPECT_NEAR(ProposeOversizedScale(c.proposal, c.extent, 5.0), c.expected, c.expected * 1e-9) << c.proposal << " " << c.extent;
+        EXPECT_NEAR(ProposeOversizedScale(c.proposal, c.extent, 5.0), c.expected, c.expected * 1e-9)
+            << c.proposal << " " << c.extent;
     EXPECT_EQ(ProposeOversizedScale(1.0, std::numeric_limits<double>::infinity(), 5.0), 0.0);
 }
 

@@ -51,10 +51,9 @@ TEST_F(DocumentOpen, DispatchesOnSubstringsOfThePath)
         bool opened;
         size_t parts;
     } cases[] = {
-        {"part.STL", true, 1},   // the part branch
-        {"part.stl", true, 1},
-        {"a.stl.bak", true, 1},  // a substring test: the extension need not end the name
-        {"PART.Stl", false, 0},  // project branch: neither a project nor a part file
+        {"part.STL", true, 1}, // the part branch
+        {"part.stl", true, 1},   {"a.stl.bak", true, 1}, // a substring test: the extension need not end the name
+        {"PART.Stl", false, 0}, // project branch: neither a project nor a part file
         {"notes.txt", false, 0},
     };
     for (const Case& c : cases) {
@@ -108,8 +107,8 @@ TEST_F(DocumentNotifications, UndoIsFramedByFourAndFiveAndNewProjectPostsThirtyT
     EXPECT_EQ(codes.codes, std::vector<int32_t>{33});
     codes.codes.clear();
     CorvanCore::Part* part = nullptr;
-    ASSERT_TRUE(document->IMPORT_STL_EX(W(Stl("u.stl", BinaryStl(Cube(0, 0, 0, 5)))), false, true, part, -1, true,
-                                        true, nullptr, 1, nullptr));
+    ASSERT_TRUE(document->IMPORT_STL_EX(W(Stl("u.stl", BinaryStl(Cube(0, 0, 0, 5)))), false, true, part, -1, true, true,
+                                        nullptr, 1, nullptr));
     ASSERT_EQ(Parts().size(), 1u);
     codes.codes.clear();
     EXPECT_TRUE(manager.Undo());
