@@ -254,3 +254,34 @@ TEST_F(DocumentOpen, FileAssociationPromptStoresItsBoxes)
     EXPECT_TRUE(CorvanCore::GetPreference<bool>(L"File_Associations", L"associate_stl_files", false));
     EXPECT_FALSE(CorvanCore::GetPreference<bool>(L"File_Associations", L"associate_cvx_files", true));
 }
+
+TEST_F(DocumentOpen, ProjectOpenResetsFirstAndModifiedCloseAsks)
+{
+    CorvanCore::Part* part = nullptr;
+    ASSERT_TRUE(document->IMPORT_STL_EX(W(Stl("p.stl", BinaryStl(Cube(0, 0, 0, 3)))), false, true, part, -1, true,
+                                        true, nullptr, 1, nullptr));
+    EXPECT_TRUE(document->IsModified());
+    // No project reader is installed: the open fails, but the model was reset before.
+    EXPECT_EQ(document->OnOpenDocument(W(folder.File("project.corvan")).c_str()), FALSE);
+    EXPECT_TRUE(Parts().empty());
+
+    // A project reader that is installed is handed the path.
+    std::wstring handed;
+    DocumentProjectFiles files;
+    files.loadProject = [&](CCorvanDoc&, const std::wstring& path, bool partFile) {
+        handed = path + (partFile ? L"|parts" : L"|project");
+        return true;
+    };
+    SetDocumentProjectFiles(files);
+    EXPECT_EQ(document->OnOpenDocument(W(folder.File("b.CORVAN")).c_str()), TRUE);
+    EXPECT_EQ(handed, W(folder.File("b.CORVAN")) + L"|project");
+    EXPECT_EQ(document->OnOpenDocument(W(folder.File("c.corvanPart")).c_str()), TRUE);
+    EXPECT_EQ(handed, W(folder.File("c.corvanPart")) + L"|parts");
+    SetDocumentProjectFiles({});
+
+    // The framework's save question: Cancel keeps the document, No lets it go.
+    document->SetModifiedFlag(TRUE);
+    hvn::win::Prompter::Script({IDCANCEL, IDNO});
+    EXPECT_FALSE(document->SaveModified());
+    EXPECT_TRUE(document->SaveModified());
+}
