@@ -189,9 +189,11 @@ bool LoadStlFileAsPart(const std::wstring& fileName, CorvanCore::Part*& part, bo
         text.CLOSE();
         const double bounds[6] = {mesh->GetBoundingBoxMinX(), mesh->GetBoundingBoxMaxX(), mesh->GetBoundingBoxMinY(),
                                   mesh->GetBoundingBoxMaxY(), mesh->GetBoundingBoxMinZ(), mesh->GetBoundingBoxMaxZ()};
+        // An empty mesh has no box to measure.
         double m = 0;
-        for (double b : bounds)
-            m = std::max(m, std::fabs(b));
+        if (mesh->CountTriangles() > 0)
+            for (double b : bounds)
+                m = std::max(m, std::fabs(b));
         Confirmers::OversizedPartBox box;
         if (mesh->CountTriangles() > 0) {
             // The dialog shows millimetres.
@@ -236,7 +238,7 @@ bool LoadStlFileAsPart(const std::wstring& fileName, CorvanCore::Part*& part, bo
         const double unitFactor = inches ? 25.4 : 1.0;
         const double eConverted = e * unitFactor;
         // Fits, but lies too far from the origin.
-        if (records > 0 && eConverted * kSafety * units < kLimit && a * unitFactor * kSafety * units > kLimit &&
+        if (records > 0 && eConverted * kSafety * units < kLimit && a * kSafety * units > kLimit &&
             translateMode != 1) {
             CDlgPartTranslate dialog;
             if (dialog.DoModal() != IDOK)

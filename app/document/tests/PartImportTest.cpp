@@ -176,6 +176,13 @@ TEST_F(PartImport, AsciiFilesBecomePartsToo)
     ASSERT_NE(part, nullptr);
     EXPECT_EQ(part->GetStl()->CountTriangles(), 1u);
     EXPECT_EQ(part->GetName(), L"tri");
+
+    // A facet whose corners coincide leaves an empty mesh: nothing to measure or ask about.
+    const std::string degenerate = "solid d\n facet normal 0 0 1\n  outer loop\n   vertex 1 1 1\n"
+                                   "   vertex 1 1 1\n   vertex 1 1 1\n  endloop\n endfacet\nendsolid d\n";
+    ASSERT_TRUE(Import(Stl("degenerate.stl", degenerate), part));
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->GetStl()->CountTriangles(), 0u);
 }
 
 TEST_F(PartImport, AsciiFileWithCoordinatesOutOfRangeIsRefusedWhole)
