@@ -1,5 +1,6 @@
 #include "document/DocumentHooks.h"
 
+#include "kernel/mesh/core/MStlBase.h"
 #include "model/operations/MemoryStates.h"
 #include "model/scene/Application.h"
 #include "model/scene/DataSet.h"
@@ -32,6 +33,8 @@ public:
 };
 
 // Without the application's questions: the model's switch, asking nothing.
+// Without the application's questions: the model's switch, asking nothing; parts already
+// in the state are never switched (no empty undo step).
 class DefaultMemoryStates : public IPartMemoryStates {
 public:
     bool EnsureActivePartsInMemory(bool selectedOnly, int32_t state, bool) override
@@ -42,15 +45,24 @@ public:
                 for (CorvanCore::Part* p : CorvanCore::DataSetQuery<CorvanCore::Part>(set))
                     if (!selectedOnly || p->IsSelected())
                         parts.push_back(p);
-        return CorvanCore::SwitchPartsMemoryState(parts, state);
+        return Switch(parts, state);
     }
     bool EnsurePartsInMemory(const std::vector<CorvanCore::Part*>& parts, bool) override
     {
-        return CorvanCore::EnsurePartsInMemory(parts, false);
+        return Switch(parts, 0);
     }
     bool EnsurePartMemoryState(CorvanCore::Part* part, int32_t state, bool) override
     {
-        return CorvanCore::SwitchPartsMemoryState({part}, state);
+        return Switch({part}, state);
+    }
+
+private:
+    static bool Switch(const std::vector<CorvanCore::Part*>& parts, int32_t state)
+    {
+        bool all = true;
+        for (CorvanCore::Part* p : parts)
+            all = all && (!p || !p->GetStl() || int32_t(p->GetStl()->GetStorageState()) == state);
+        return all || CorvanCore::SwitchPartsMemoryState(parts, state);
     }
 };
 

@@ -285,3 +285,18 @@ TEST_F(DocumentOpen, ProjectOpenResetsFirstAndModifiedCloseAsks)
     EXPECT_FALSE(document->SaveModified());
     EXPECT_TRUE(document->SaveModified());
 }
+
+TEST_F(DocumentOpen, DefaultMemoryStatesSwitchOnlyWhatDiffers)
+{
+    CorvanCore::Part* part = nullptr;
+    ASSERT_TRUE(document->IMPORT_STL_EX(W(Stl("m.stl", BinaryStl(Cube(0, 0, 0, 3)))), false, true, part, 0, false,
+                                        true, nullptr, 1, nullptr));
+    DocumentHooks::IPartMemoryStates& states = DocumentHooks::GetPartMemoryStates();
+    const size_t entries = manager.GetUndoList().size();
+    EXPECT_TRUE(states.EnsureActivePartsInMemory(false, 0, true));
+    EXPECT_EQ(manager.GetUndoList().size(), entries); // already standard: nothing recorded
+    EXPECT_TRUE(states.EnsurePartMemoryState(part, 1, true));
+    EXPECT_EQ(int(part->GetStl()->GetStorageState()), 1);
+    EXPECT_TRUE(states.EnsurePartsInMemory({part}, true));
+    EXPECT_EQ(int(part->GetStl()->GetStorageState()), 0);
+}
