@@ -72,49 +72,30 @@ public:
     int DeleteAllMeasurements(bool) override { return 1; }
 };
 
-DefaultHost g_defaultHost;
-DefaultStatus g_defaultStatus;
-DefaultMemoryStates g_defaultMemoryStates;
-DefaultUtilities g_defaultUtilities;
+// One installed implementation per interface, with the quiet default behind it.
+template <class Interface, class Default>
+struct Hook {
+    Interface* installed = nullptr;
+    Default fallback;
+    Interface& Get() { return installed ? *installed : fallback; }
+};
 
-IApplicationHost* g_host = nullptr;
-IStatusMessages* g_status = nullptr;
-IPartMemoryStates* g_memoryStates = nullptr;
-IApplicationUtilities* g_utilities = nullptr;
+Hook<IApplicationHost, DefaultHost> g_host;
+Hook<IStatusMessages, DefaultStatus> g_status;
+Hook<IPartMemoryStates, DefaultMemoryStates> g_memoryStates;
+Hook<IApplicationUtilities, DefaultUtilities> g_utilities;
 
 } // namespace
 
-void InstallApplicationHost(IApplicationHost* host)
-{
-    g_host = host;
-}
-IApplicationHost& GetApplicationHost()
-{
-    return g_host ? *g_host : g_defaultHost;
-}
-void InstallStatusMessages(IStatusMessages* status)
-{
-    g_status = status;
-}
-IStatusMessages& GetStatusMessages()
-{
-    return g_status ? *g_status : g_defaultStatus;
-}
-void InstallPartMemoryStates(IPartMemoryStates* states)
-{
-    g_memoryStates = states;
-}
-IPartMemoryStates& GetPartMemoryStates()
-{
-    return g_memoryStates ? *g_memoryStates : g_defaultMemoryStates;
-}
-void InstallApplicationUtilities(IApplicationUtilities* utilities)
-{
-    g_utilities = utilities;
-}
-IApplicationUtilities& GetApplicationUtilities()
-{
-    return g_utilities ? *g_utilities : g_defaultUtilities;
-}
+// clang-format off
+void InstallApplicationHost(IApplicationHost* host) { g_host.installed = host; }
+IApplicationHost& GetApplicationHost() { return g_host.Get(); }
+void InstallStatusMessages(IStatusMessages* status) { g_status.installed = status; }
+IStatusMessages& GetStatusMessages() { return g_status.Get(); }
+void InstallPartMemoryStates(IPartMemoryStates* states) { g_memoryStates.installed = states; }
+IPartMemoryStates& GetPartMemoryStates() { return g_memoryStates.Get(); }
+void InstallApplicationUtilities(IApplicationUtilities* utilities) { g_utilities.installed = utilities; }
+IApplicationUtilities& GetApplicationUtilities() { return g_utilities.Get(); }
+// clang-format on
 
 } // namespace DocumentHooks
