@@ -1,0 +1,101 @@
+#include "document/DocumentHooks.h"
+
+#include "kernel/mesh/core/MStlBase.h"
+#include "model/operations/MemoryStates.h"
+#include "model/scene/Application.h"
+#include "model/scene/DataSet.h"
+#include "model/scene/Database.h"
+#include "model/scene/Part.h"
+
+namespace DocumentHooks {
+namespace {
+
+class DefaultHost : public IApplicationHost {
+public:
+    bool IsStartingUp() const override { return false; }
+    void DestroySplashWindow() override {}
+    void SetCurrentProjectName(const std::wstring&) override {}
+    bool HasMainFrame() const override { return false; }
+    void CloseModelessToolWindows() override {}
+    bool HasActiveView() const override { return false; }
+    bool SetActiveViewRedrawEnabled(bool) override { return true; }
+    int32_t GetTopMouseMode() const override { return 65; }
+    void PopAllMouseModes() override {}
+    void RefreshUnitControls() override {}
+    std::unique_ptr<StlUnitsSizeChecker> CreateUnitsChecker() override { return nullptr; }
+};
+
+class DefaultStatus : public IStatusMessages {
+public:
+    void BeginStatusMessage(const std::wstring&) override {}
+    void SetStatusMessage(const std::wstring&) override {}
+    void PostIdleStatusMessage() override {}
+};
+
+// Without the application's questions: the model's switch, asking nothing.
+// Without the application's questions: the model's switch, asking nothing; parts already
+// in the state are never switched (no empty undo step).
+class DefaultMemoryStates : public IPartMemoryStates {
+public:
+    bool EnsureActivePartsInMemory(bool selectedOnly, int32_t state, bool) override
+    {
+        std::vector<CorvanCore::Part*> parts;
+        if (auto* app = CorvanCore::Application::Instance())
+            if (auto* set = app->GetDatabase()->GetActiveDataSet())
+                for (CorvanCore::Part* p : CorvanCore::DataSetQuery<CorvanCore::Part>(set))
+                    if (!selectedOnly || p->IsSelected())
+                        parts.push_back(p);
+        return Switch(parts, state);
+    }
+    bool EnsurePartsInMemory(const std::vector<CorvanCore::Part*>& parts, bool) override
+    {
+        return Switch(parts, 0);
+    }
+    bool EnsurePartMemoryState(CorvanCore::Part* part, int32_t state, bool) override
+    {
+        return Switch({part}, state);
+    }
+
+private:
+    static bool Switch(const std::vector<CorvanCore::Part*>& parts, int32_t state)
+    {
+        bool all = true;
+        for (CorvanCore::Part* p : parts)
+            all = all && (!p || !p->GetStl() || int32_t(p->GetStl()->GetStorageState()) == state);
+        return all || CorvanCore::SwitchPartsMemoryState(parts, state);
+    }
+};
+
+class DefaultUtilities : public IApplicationUtilities {
+public:
+    void UpdateUserUnitFromActiveDataSet() override {}
+    int DeleteAllMeasurements(bool) override { return 1; }
+};
+
+// One installed implementation per interface, with the quiet default behind it.
+template <class Interface, class Default>
+struct Hook {
+    Interface* installed = nullptr;
+    Default fallback;
+    Interface& Get() { return installed ? *installed : fallback; }
+};
+
+Hook<IApplicationHost, DefaultHost> g_host;
+Hook<IStatusMessages, DefaultStatus> g_status;
+Hook<IPartMemoryStates, DefaultMemoryStates> g_memoryStates;
+Hook<IApplicationUtilities, DefaultUtilities> g_utilities;
+
+} // namespace
+
+// clang-format off
+void InstallApplicationHost(IApplicationHost* host) { g_host.installed = host; }
+IApplicationHost& GetApplicationHost() { return g_host.Get(); }
+void InstallStatusMessages(IStatusMessages* status) { g_status.installed = status; }
+IStatusMessages& GetStatusMessages() { return g_status.Get(); }
+void InstallPartMemoryStates(IPartMemoryStates* states) { g_memoryStates.installed = states; }
+IPartMemoryStates& GetPartMemoryStates() { return g_memoryStates.Get(); }
+void InstallApplicationUtilities(IApplicationUtilities* utilities) { g_utilities.installed = utilities; }
+IApplicationUtilities& GetApplicationUtilities() { return g_utilities.Get(); }
+// clang-format on
+
+} // namespace DocumentHooks
