@@ -5,6 +5,7 @@
 // the command dispatcher, posts coded notifications on its own notifier and turns the
 // model's notifications into document notifications and view state.
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <string>
 #include <vector>
@@ -137,9 +138,6 @@ public:
     {
         ui->Enable(FALSE);
     }
-    void OnFilePartImport();
-    void OnDesignLinkImport();
-    void OnLoadQuotationPart();
     void OnUpdateEnabled(CCmdUI* ui);
     void OnUpdateUndo(CCmdUI* ui);
     void OnUpdateRedo(CCmdUI* ui);
@@ -167,6 +165,17 @@ private:
     // Registered with the database's notification proxy and the operation manager.
     bool m_attached = false;
 };
+
+// The project-file readers and writer, installed by the module that builds them; an absent
+// one fails. `partFile`: the file holds parts to import into the project.
+struct DocumentProjectFiles {
+    std::function<bool(CCorvanDoc& document, const std::wstring& path, bool partFile)> loadProject;
+    std::function<bool(CCorvanDoc& document, const std::wstring& path)> loadPartContainer;
+    std::function<bool(CCorvanDoc& document)> saveProject;
+};
+void SetDocumentProjectFiles(const DocumentProjectFiles& files);
+// The extension is the part-file extension (resource 40606) or ".corvanPart", any case.
+bool IsPartFile(const std::wstring& path);
 
 // Posts a coded notification on the current document's notifier; false without one.
 bool PostCurrentDocumentNotification(int32_t code, void* data);
