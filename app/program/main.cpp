@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/win/CodePage.h"
+#include "platform/win/Prompter.h"
 #include "shell/CorvanApp.h"
 
 namespace {
@@ -38,6 +39,14 @@ bool LoadInputScript(CWinApp& app)
 
 int main(int argc, char** argv)
 {
+    // Nobody sits before a headless run: every question shows on the error stream and
+    // takes its default answer (unless the input script answers it).
+    hvn::win::Prompter::SetResponder([](const hvn::win::Prompt& question) {
+        const int answer = hvn::win::Prompter::DefaultAnswer(question.type);
+        std::fprintf(stderr, "Corvan: %s: %s [answer %d]\n", hvn::win::WideToUtf8(question.caption).c_str(),
+                     hvn::win::WideToUtf8(question.text).c_str(), answer);
+        return answer;
+    });
     CCorvanApp app;
     std::vector<std::wstring> arguments;
     for (int i = 1; i < argc; ++i)

@@ -126,10 +126,17 @@ void RegisterStringTable(HMODULE module, const StringTableEntry* entries, std::s
     for (std::size_t i = 0; i < count; ++i)
         if (entries[i].text != nullptr && entries[i].length != 0)
             table.push_back(entries[i]);
+    std::unique_lock lock(TablesLock());
+    // A module may register several tables (one per source of its resources): they add
+    // up, and a later text of the same id replaces the earlier one.
+    std::vector<StringTableEntry>& held = StringTables()[module];
+    table.insert(table.end(), held.begin(), held.end());
     std::stable_sort(table.begin(), table.end(),
                      [](const StringTableEntry& a, const StringTableEntry& b) { return a.id < b.id; });
-    std::unique_lock lock(TablesLock());
-    StringTables()[module] = std::move(table);
+    table.erase(std::unique(table.begin(), table.end(),
+                            [](const StringTableEntry& a, const StringTableEntry& b) { return a.id == b.id; }),
+                table.end());
+    held = std::move(table);
 }
 
 void UnregisterStringTable(HMODULE module)

@@ -42,6 +42,7 @@ struct StringTableEntry {
 
 // A module registers its string table from its static initialisation and removes it when
 // it unloads; the entries must outlive the registration. Empty texts count as absent.
+// Tables of one module add up; a later text of an id replaces the earlier one.
 HVN_PLATFORM_API void RegisterStringTable(HMODULE module, const StringTableEntry* entries, std::size_t count);
 HVN_PLATFORM_API void UnregisterStringTable(HMODULE module);
 
