@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "common/ResStringHooks.h"
 #include "document/CorvanDoc.h"
 #include "model/operations/ApplicationFiles.h"
 #include "model/operations/OperationManager.h"
@@ -17,6 +18,7 @@
 #include "platform/win/SystemNames.h"
 #include "platform/win/Window.h"
 #include "shell/ApplicationHooks.h"
+#include "shell/ApplicationPreferences.h"
 #include "shell/ApplicationUtilities.h"
 #include "shell/LanguageLibrary.h"
 #include "shell/MExternalCommandFile.h"
@@ -146,6 +148,8 @@ CCorvanApp::CCorvanApp()
     : CWinApp(nullptr), m_programFolder(hvn::win::Utf8ToWide(hvn::win::ProgramFolder())),
       m_startupMutex(FALSE, L"Corvan Mutex"), m_commandFile(std::make_unique<MExternalCommandFile>())
 {
+    // Every library loads its texts through the program's wrapper.
+    SetMResStringWrapper(GetProgramTextWrapper());
 }
 
 CCorvanApp::~CCorvanApp()
@@ -154,6 +158,8 @@ CCorvanApp::~CCorvanApp()
     m_recentParts.reset();
     m_commandFile.reset();
     Corvan::RemoveApplicationHooks();
+    if (GetMResStringWrapper() == GetProgramTextWrapper())
+        SetMResStringWrapper(nullptr);
 }
 
 void CCorvanApp::FillProcessTexts()
@@ -246,6 +252,7 @@ BOOL CCorvanApp::InitInstance()
     m_logManager = std::make_unique<MLogManagerRP>();
     m_preferences.reset();
     m_preferences = std::make_unique<CPreferencesRP>();
+    Corvan::AddApplicationPreferences(*m_preferences);
     m_logManager->StartSession();
     // 7, 8, 9. Names, language, log header.
     FillProcessTexts();
