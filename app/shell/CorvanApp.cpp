@@ -267,6 +267,14 @@ BOOL CCorvanApp::InitInstance()
     }
     // 12. The preference set.
     LoadPreferenceSet();
+    // The framework's application name (the profile's key under the company key): the
+    // program's title.
+    if (!m_pszAppName || !*m_pszAppName) {
+        LoadResourceString(m_appTitle, 57344);
+        if (m_appTitle.IsEmpty())
+            m_appTitle = L"Corvan";
+        m_pszAppName = m_appTitle.GetString();
+    }
     // 16, 17, 18. Registry key, recent lists, the application's key.
     SetRegistryKey(L"Harrowgrove\\CorvanV");
     CreateRecentLists();

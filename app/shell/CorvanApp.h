@@ -92,6 +92,7 @@ private:
     CorvanCommandLineInfo m_commandLine;
     std::vector<std::wstring> m_arguments;
     std::wstring m_programFolder;
+    CString m_appTitle;
     bool m_showPartName = true;
     bool m_showPathInName = false;
     std::unique_ptr<MLogManagerRP> m_logManager;

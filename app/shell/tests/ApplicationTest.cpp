@@ -351,3 +351,31 @@ TEST_F(Startup, MemoryStateQuestionsAskOnceAndRememberNeverAgain)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Startup, TheFirstFileOpensTheOthersAreImportedAndPartsAreRemembered)
+{
+    for (const char* f : {"a.stl", "b.stl", "c.stl"})
+        WriteStl(temp.File(f));
+    ASSERT_TRUE(Make({hvn::win::Utf8ToWide(temp.File("a.stl")), hvn::win::Utf8ToWide(temp.File("b.stl")),
+                      hvn::win::Utf8ToWide(temp.File("c.stl"))})
+                    .InitInstance());
+    EXPECT_EQ(ActiveParts().size(), 3u);
+    ASSERT_NE(app->GetRecentParts(), nullptr);
+    EXPECT_EQ((*app->GetRecentParts())[0], CString(hvn::win::Utf8ToWide(temp.File("a.stl")).c_str()));
+    app->ExitInstance();
+    app.reset();
+    // The lists live in the application's profile key.
+    HKEY h = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Harrowgrove\\CorvanV\\Corvan\\Recent Parts", 0, KEY_READ, &h),
+              ERROR_SUCCESS);
+    wchar_t value[1024] = {};
+    DWORD size = sizeof value;
+    DWORD type = 0;
+    EXPECT_EQ(RegQueryValueExW(h, L"Part1", nullptr, &type, reinterpret_cast<BYTE*>(value), &size), ERROR_SUCCESS);
+    RegCloseKey(h);
+    EXPECT_EQ(std::wstring(value), hvn::win::Utf8ToWide(temp.File("a.stl")));
+}
+
+} // namespace
