@@ -79,7 +79,7 @@ TEST(UserUnits, NamesAndConversions)
     EXPECT_DOUBLE_EQ(Corvan::UserToMillimetres(2.0), 50.8);
     EXPECT_DOUBLE_EQ(Corvan::MillimetresToUser(25.4), 1.0);
     EXPECT_EQ(Corvan::UserToInternal(1.0), 254000);
-    EXPECT_EQ(Corvan::UserToInternal(-0.00002), -1); // -0.508 internal units: half away from zero
+    EXPECT_EQ(Corvan::UserToInternal(-0.000002), -1); // -0.508 internal units: half away from zero
     Corvan::SetUserUnit(Corvan::UnitMillimetres);
     EXPECT_EQ(Corvan::UserToInternal(0.00005), 1);
     EXPECT_EQ(Corvan::UserToInternal(-0.00005), -1);
