@@ -191,9 +191,13 @@ bool LoadStlFileAsPart(const std::wstring& fileName, CorvanCore::Part*& part, bo
                 PlatformPoint(database, point);
                 for (int i = 0; i < 3; ++i)
                     placement.target[i] = float(point[i] / units + axisExtent[i] / 2.0);
+            } else {
+                // Centred about the origin: measured by the centred box, so that a part
+                // that fits is never proposed for scaling because of where it lay.
+                placement.mode = 1;
             }
         }
-        const double checked = (translateMode == 1 ? e / 2.0 : a) * units * unitFactor;
+        const double checked = (translateMode == 1 || placement.mode == 1 ? e / 2.0 : a) * units * unitFactor;
         Confirmers::OversizedPart confirmer(checked, kSafety, shortName, box, oversizedState);
         if (!confirmer.Confirm())
             return true;
