@@ -29,6 +29,7 @@
 #include "platform/win/Registry.h"
 #include "platform/win/Window.h"
 #include "shell/CorvanApp.h"
+#include "shell/MExternalCommandsCorvan.h"
 #include "shell/MainFrame.h"
 #include "shell/MStatusInfo.h"
 #include "shell/PartMemoryStates.h"
@@ -376,6 +377,39 @@ TEST_F(Startup, TheFirstFileOpensTheOthersAreImportedAndPartsAreRemembered)
     EXPECT_EQ(RegQueryValueExW(h, L"Part1", nullptr, &type, reinterpret_cast<BYTE*>(value), &size), ERROR_SUCCESS);
     RegCloseKey(h);
     EXPECT_EQ(std::wstring(value), hvn::win::Utf8ToWide(temp.File("a.stl")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Startup, OrdrixSetupIsKeptButItsSecretsNeverReachTheLog)
+{
+    const std::string path = temp.File("ordrix.xml");
+    std::ofstream(path) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ExternalCommands><Caller>Ordrix</Caller>"
+                           "<Commands><Command><OrdrixSetup><Login>login-3141</Login><Password>pass-2718</Password>"
+                           "<ElementIds><ElementId>5</ElementId></ElementIds></OrdrixSetup></Command>"
+                           "<Command><ToolingLoadFile><CallerPath>relative/caller</CallerPath></ToolingLoadFile>"
+                           "</Command></Commands></ExternalCommands>\n";
+    // The tooling command refuses a caller that is not an executable by an absolute path.
+    EXPECT_FALSE(Make({L"-command", hvn::win::Utf8ToWide(path)}).InitInstance());
+    app->ExitInstance();
+    app.reset();
+    std::string text;
+    for (const auto& entry : std::filesystem::directory_iterator(LogFolder())) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // UTF-16 of ASCII text: its bytes with the zero bytes dropped, whatever the order.
+        for (char b : bytes)
+            if (b != 0)
+                text += b;
+    }
+    EXPECT_NE(text.find("relative/caller"), std::string::npos);
+    EXPECT_EQ(text.find("login-3141"), std::string::npos);
+    EXPECT_EQ(text.find("pass-2718"), std::string::npos);
+    EXPECT_TRUE(IsExecutableCallerPath(L"/bin/sh"));
+    EXPECT_FALSE(IsExecutableCallerPath(L"sh"));
+    EXPECT_FALSE(IsExecutableCallerPath(hvn::win::Utf8ToWide(path)));
 }
 
 } // namespace
