@@ -14,6 +14,8 @@
 #include "platform/win/Format.h"
 #include "platform/win/Module.h"
 #include "platform/win/Prompter.h"
+#include "platform/win/Registry.h"
+#include "platform/win/Controls.h"
 #include "platform/win/Shell.h"
 #include "platform/win/Window.h"
 #include "shell/LanguageLibrary.h"
@@ -159,6 +161,72 @@ void OpenHelpDocument(const wchar_t* name)
         return;
     }
     OpenFileWithShell(CString((folder + name).c_str()), 1463);
+}
+
+void SetComboBoxDropDownHeight(HWND comboBox, int n)
+{
+    if (!comboBox)
+        return;
+    n = std::min(n, 50);
+    const int item = int(SendMessageW(comboBox, CB_GETITEMHEIGHT, 0, 0));
+    RECT r {};
+    GetWindowRect(comboBox, &r);
+    MapWindowPoints(nullptr, GetParent(comboBox), reinterpret_cast<LPPOINT>(&r), 2);
+    MoveWindow(comboBox, r.left, r.top, r.right - r.left, (r.bottom - r.top) + item * (n + 1), TRUE);
+    ShowWindow(comboBox, SW_HIDE);
+    ShowWindow(comboBox, SW_SHOW);
+}
+
+bool ReadRegistryString(std::wstring& value, HKEY key, const wchar_t* name)
+{
+    DWORD type = 0;
+    DWORD size = 0;
+    if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
+        return false;
+    // Byte sizes count two bytes a character; the buffer holds whole wide characters.
+    std::vector<wchar_t> buffer(size / 2 + 1, 0);
+    DWORD bytes = DWORD(buffer.size() * 2);
+    if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &bytes) != ERROR_SUCCESS)
+        return false;
+    buffer.back() = 0;
+    value = buffer.data();
+    return true;
+}
+
+bool EnumerateRegistrySubKeys(DWORD access, const std::function<bool(HKEY key, const std::wstring& name)>& visitor,
+                              const std::wstring& path)
+{
+    HKEY root = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, access, &root) != ERROR_SUCCESS)
+        return false;
+    DWORD count = 0;
+    bool ok = RegQueryInfoKeyW(root, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr, nullptr,
+                               nullptr, nullptr) == ERROR_SUCCESS;
+    for (DWORD i = 0; ok && i < count; ++i) {
+        wchar_t name[4096] = {};
+        DWORD chars = 4095;
+        if (RegEnumKeyExW(root, i, name, &chars, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
+            ok = false;
+            break;
+        }
+        HKEY sub = nullptr;
+        const std::wstring subPath = path + L"\\" + name;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, subPath.c_str(), 0, access, &sub) != ERROR_SUCCESS) {
+            ok = false;
+            break;
+        }
+        const bool more = visitor(sub, name);
+        RegCloseKey(sub);
+        if (!more)
+            break;
+    }
+    RegCloseKey(root);
+    return ok;
+}
+
+void AddWow64RegistryView(std::vector<DWORD>&)
+{
+    // A 64-bit process on a 64-bit system: there is only the one view.
 }
 
 } // namespace Corvan

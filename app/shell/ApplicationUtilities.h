@@ -3,7 +3,9 @@
 // (which applies, its names, conversions between user values, millimetres and internal
 // units) and opening documents with their associated programs.
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/mfc/CString.h"
 #include "platform/win/Types.h"
@@ -46,5 +48,19 @@ CString GetUserUnitVolumeName();
 void OpenFileWithShell(const CString& path, UINT nameId);
 // "<program folder>/help/" and the name, "Manual.pdf" (display name 1463) without one.
 void OpenHelpDocument(const wchar_t* name);
+
+// Sizes the drop-down list of a combo box for n items (at most 50): its present height plus
+// n + 1 item heights, at the same place and width; hidden and shown again to take effect.
+void SetComboBoxDropDownHeight(HWND comboBox, int n);
+
+// A string value of an open key; false when it is missing or not a string.
+bool ReadRegistryString(std::wstring& value, HKEY key, const wchar_t* name);
+// Visits the sub-keys of HKEY_LOCAL_MACHINE\<path> (opened with `access`), each opened with
+// the same rights and handed over with its name, while the visitor answers true. False
+// when a key cannot be opened, counted or read.
+bool EnumerateRegistrySubKeys(DWORD access, const std::function<bool(HKEY key, const std::wstring& name)>& visitor,
+                              const std::wstring& path);
+// Adds KEY_WOW64_64KEY (0x100) when a 32-bit process runs on a 64-bit system; nothing here.
+void AddWow64RegistryView(std::vector<DWORD>& accessFlags);
 
 } // namespace Corvan

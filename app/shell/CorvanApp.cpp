@@ -109,6 +109,47 @@ void UnregisterTypeLibrary()
     }
 }
 
+// The IGES converter's install path beside the program: written only when the import key
+// exists and names none yet, and the converter file is there.
+void RegisterIgesConverterPath(const std::wstring& programFolder)
+{
+    const wchar_t* const keys[3] = {L"SOFTWARE\\Harrowgrove", L"SOFTWARE\\Harrowgrove\\CorvanV",
+                                    L"SOFTWARE\\Harrowgrove\\CorvanV\\Import"};
+    HKEY open[3] = {nullptr, nullptr, nullptr};
+    bool all = true;
+    for (int i = 0; i < 3 && all; ++i)
+        all = RegOpenKeyExW(HKEY_CURRENT_USER, keys[i], 0, KEY_READ, &open[i]) == ERROR_SUCCESS;
+    bool wanted = false;
+    if (all) {
+        wchar_t value[1024] = {};
+        DWORD size = sizeof value - sizeof(wchar_t);
+        DWORD type = 0;
+        const LONG r = RegQueryValueExW(open[2], L"InstallPath", nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
+        wanted = r != ERROR_SUCCESS || value[0] == 0;
+    }
+    for (HKEY h : open)
+        if (h)
+            RegCloseKey(h);
+    if (!wanted)
+        return;
+    const std::wstring folder = programFolder + L"/dexel";
+    const std::wstring converter = folder + L"/igtostld";
+    if (!FileExists(converter))
+        return;
+    HKEY key = nullptr;
+    for (const wchar_t* path : keys) {
+        if (key)
+            RegCloseKey(key);
+        key = nullptr;
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+            ERROR_SUCCESS)
+            return;
+    }
+    RegSetValueExW(key, L"InstallPath", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                   DWORD((folder.size() + 1) * 2));
+    RegCloseKey(key);
+}
+
 } // namespace
 
 CString CCorvanApp::s_userName;
@@ -288,6 +329,8 @@ BOOL CCorvanApp::InitInstance()
     // 20. Display options of the part list.
     m_showPartName = CorvanCore::GetPreference<bool>(L"View", L"show_part_name", true);
     m_showPathInName = CorvanCore::GetPreference<int32_t>(L"View", L"show_path_in_name", 0) == 1;
+    // 21. The IGES converter beside the program.
+    RegisterIgesConverterPath(m_programFolder);
     // 23, 24. The model root and the user unit.
     m_model.reset();
     m_model = std::make_unique<CorvanCore::Application>();
@@ -329,6 +372,10 @@ BOOL CCorvanApp::InitInstance()
     RestoreWindowPlacement();
     if (m_automationStart)
         m_pMainWnd->ShowWindow(SW_HIDE);
+    // The active view hears that start-up has shown it.
+    if (auto* frame = dynamic_cast<CFrameWnd*>(m_pMainWnd))
+        if (CView* view = frame->GetActiveView())
+            view->SendMessage(0x06D9, 0, 0);
     ApplyModuleKeyword();
     if (!m_commandLine.m_commandFile.IsEmpty() && !RunCommandLineCommandFile())
         return FALSE;
@@ -338,6 +385,10 @@ BOOL CCorvanApp::InitInstance()
         m_startupEvent->SetEvent();
         m_startupEvent.reset();
     }
+    // 34.17. Looked up by name: present on every system this runs on, but asked as there.
+    if (HMODULE user32 = GetModuleHandleW(L"user32.dll"))
+        if (auto disable = reinterpret_cast<void (*)()>(GetProcAddress(user32, "DisableProcessWindowsGhosting")))
+            disable();
     return TRUE;
 }
 

@@ -62,6 +62,27 @@ bool WriteFloat(MSAXWriter& writer, const wchar_t* tag, float value)
     return writer.WriteValue(tag, value, 6, false);
 }
 
+// "Filenames" and each "Filename" in it (appended in file order); false for another tag.
+bool HandleFilenames(const std::wstring& tag, MSAXReader& reader, std::vector<std::wstring>& names)
+{
+    if (tag == L"Filenames")
+        return true;
+    std::wstring name;
+    if (tag != L"Filename" || !reader.ReadValue(name))
+        return false;
+    names.push_back(name);
+    return true;
+}
+
+bool WriteFilenames(MSAXWriter& writer, const std::vector<std::wstring>& names)
+{
+    MSAXTagWriter element(writer, L"Filenames");
+    for (const std::wstring& name : names)
+        if (!WriteText(writer, L"Filename", name))
+            return false;
+    return true;
+}
+
 // The tolerance's reset value: a tenth of a millimetre in internal units, rounded down.
 uint32_t DefaultTolerance()
 {
@@ -140,26 +161,15 @@ bool MExternalCommandOrdrixSetup::Write(MSAXWriter& writer) const
 
 bool MExternalCommandLoadParts::HandleTag(const std::wstring& tag, MSAXReader& reader)
 {
-    if (tag == GetName() || tag == L"Filenames")
+    if (tag == GetName())
         return true;
-    if (tag == L"Filename") {
-        std::wstring name;
-        if (!reader.ReadValue(name))
-            return Refuse();
-        m_filenames.push_back(name);
-        return true;
-    }
-    return Refuse();
+    return HandleFilenames(tag, reader, m_filenames) || Refuse();
 }
 
 bool MExternalCommandLoadParts::Write(MSAXWriter& writer) const
 {
     MSAXTagWriter element(writer, GetName());
-    MSAXTagWriter names(writer, L"Filenames");
-    for (const std::wstring& name : m_filenames)
-        if (!WriteText(writer, L"Filename", name))
-            return false;
-    return true;
+    return WriteFilenames(writer, m_filenames);
 }
 
 void MExternalCommandLoadProjects::Reset()
@@ -171,30 +181,17 @@ void MExternalCommandLoadProjects::Reset()
 
 bool MExternalCommandLoadProjects::HandleTag(const std::wstring& tag, MSAXReader& reader)
 {
-    if (tag == GetName() || tag == L"Filenames")
+    if (tag == GetName())
         return true;
-    if (tag == L"Filename") {
-        std::wstring name;
-        if (!reader.ReadValue(name))
-            return Refuse();
-        m_filenames.push_back(name);
-        return true;
-    }
     if (tag == L"ProjectClass")
         return reader.ReadValue(m_projectClass) || Refuse();
-    return Refuse();
+    return HandleFilenames(tag, reader, m_filenames) || Refuse();
 }
 
 bool MExternalCommandLoadProjects::Write(MSAXWriter& writer) const
 {
     MSAXTagWriter element(writer, GetName());
-    {
-        MSAXTagWriter names(writer, L"Filenames");
-        for (const std::wstring& name : m_filenames)
-            if (!WriteText(writer, L"Filename", name))
-                return false;
-    }
-    return WriteText(writer, L"ProjectClass", m_projectClass);
+    return WriteFilenames(writer, m_filenames) && WriteText(writer, L"ProjectClass", m_projectClass);
 }
 
 void MExternalCommandToolingLoadFile::Reset()

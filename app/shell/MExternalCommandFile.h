@@ -59,7 +59,11 @@ public:
 class MExternalCommandLoadParts : public IExternalCommand {
 public:
     MExternalCommandLoadParts() { Reset(); }
-    void Reset() override { m_filenames.clear(); }
+    void Reset() override
+    {
+        m_filenames.clear();
+        m_refused = false;
+    }
     const wchar_t* GetName() const override { return L"LoadParts"; }
     bool HandleTag(const std::wstring& tag, MSAXReader& reader) override;
     bool Write(MSAXWriter& writer) const override;

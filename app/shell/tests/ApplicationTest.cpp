@@ -413,3 +413,36 @@ TEST_F(Startup, OrdrixSetupIsKeptButItsSecretsNeverReachTheLog)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Startup, TheIgesConverterBesideTheProgramIsRegisteredOnlyUnderAnImportKey)
+{
+    std::filesystem::create_directories(temp.Path() + "/program/dexel");
+    std::ofstream(temp.Path() + "/program/dexel/igtostld") << "converter";
+    auto installPath = []() -> std::wstring {
+        HKEY h = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\Harrowgrove\\CorvanV\\Import", 0, KEY_READ, &h) != ERROR_SUCCESS)
+            return L"<no key>";
+        wchar_t value[1024] = {};
+        DWORD size = sizeof value - sizeof(wchar_t);
+        const LONG r = RegQueryValueExW(h, L"InstallPath", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size);
+        RegCloseKey(h);
+        return r == ERROR_SUCCESS ? std::wstring(value) : L"<none>";
+    };
+    // Without the import key nothing is written.
+    ASSERT_TRUE(Make().InitInstance());
+    app->ExitInstance();
+    app.reset();
+    EXPECT_EQ(installPath(), L"<no key>");
+    // With it, the folder beside the program.
+    HKEY h = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\Harrowgrove\\CorvanV\\Import", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &h, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(h);
+    ASSERT_TRUE(Make().InitInstance());
+    EXPECT_EQ(installPath(), hvn::win::Utf8ToWide(temp.Path() + "/program/dexel"));
+}
+
+} // namespace
