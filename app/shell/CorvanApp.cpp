@@ -18,6 +18,7 @@
 #include "platform/win/SystemNames.h"
 #include "platform/win/Window.h"
 #include "shell/ApplicationHooks.h"
+#include "shell/ApplicationStatusCallback.h"
 #include "shell/ApplicationPreferences.h"
 #include "shell/ApplicationUtilities.h"
 #include "shell/LanguageLibrary.h"
@@ -341,6 +342,8 @@ BOOL CCorvanApp::InitInstance()
     m_model->SetOperationManager(m_operationManager.get());
     m_operationManager->SetTimingLog(true);
     Corvan::InstallApplicationHooks(&m_startingUp);
+    m_statusCallback = std::make_unique<ApplicationStatusCallback>();
+    m_statusCallback->StartListen();
     // 28. The document template.
     AddDocTemplate(new CCorvanSingleDocTemplate);
     // 29. Imports start in the preferences' storage state.
@@ -538,6 +541,7 @@ int CCorvanApp::ExitInstance()
         m_pMainWnd->DestroyWindow();
     m_pMainWnd = nullptr;
     Corvan::RemoveApplicationHooks();
+    m_statusCallback.reset();
     if (m_model)
         m_model->SetOperationManager(nullptr);
     m_operationManager.reset();

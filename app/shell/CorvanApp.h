@@ -19,6 +19,7 @@
 namespace CorvanCore {
 class Application;
 }
+class ApplicationStatusCallback;
 class CPreferencesRP;
 class MExternalCommandFile;
 class MLogManagerRP;
@@ -100,6 +101,7 @@ private:
     std::unique_ptr<CEvent> m_startupEvent;
     std::unique_ptr<OperationManager> m_operationManager;
     std::unique_ptr<CPreferencesRP> m_preferences;
+    std::unique_ptr<ApplicationStatusCallback> m_statusCallback;
     CMutex m_startupMutex;
     std::list<std::pair<CString, int>> m_defaultPlatforms;
     int32_t m_activeModule = ModuleNone;

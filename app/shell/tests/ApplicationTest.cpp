@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/IStatusCallback.h"
 #include "document/CorvanDoc.h"
 #include "document/DocumentHooks.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -300,6 +301,15 @@ TEST_F(Startup, StatusTextsTravelToTheFrameAsMessage2524)
     record->m_flags = 0;
     EXPECT_EQ(record->m_text, CString(L"3 parts"));
     EXPECT_EQ(frame->GetStatusHistory().size(), shown);
+
+    // A text of any library's status callback shows, and idle time puts the idle text back.
+    IStatusCallback::STATUS(L"Reading %d parts", 5);
+    EXPECT_EQ(frame->GetStatusHistory().back(), CString(L"Reading 5 parts"));
+    EXPECT_TRUE(record->m_textSetByCallback);
+    for (LONG n = 0; app->OnIdle(n); ++n) {
+    }
+    EXPECT_EQ(frame->GetStatusHistory().back(), idle);
+    EXPECT_FALSE(record->m_textSetByCallback);
 }
 
 TEST_F(Startup, MemoryStateQuestionsAskOnceAndRememberNeverAgain)
