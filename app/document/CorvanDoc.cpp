@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <utility>
 #include <vector>
 
 #include "base/MLogManager.h"
@@ -9,6 +10,7 @@
 #include "common/MUserUnit.h"
 #include "document/DocumentCommands.h"
 #include "document/DocumentHooks.h"
+#include "document/DocumentPreferences.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/operations/LogUtilities.h"
 #include "model/operations/OperationManager.h"
@@ -143,6 +145,8 @@ bool IsPartFile(const std::wstring& path)
 CCorvanDoc::CCorvanDoc()
 {
     g_current = this;
+    if (CPreferencesRP* preferences = CPreferencesRP::GetInstance())
+        AddDocumentPreferences(*preferences);
     RegisterDocumentCommandHandlers(_GetDefaultCmdMessageDispatcher());
     ResetProjectLoadSelection(m_projectLoadSelection);
     ConfigureOperationManager();
@@ -284,6 +288,15 @@ BOOL CCorvanDoc::OnOpenDocument(LPCWSTR pathArgument)
     }
     host.DestroySplashWindow();
     return loaded ? TRUE : FALSE;
+}
+
+BOOL CCorvanDoc::OpenPendingFile()
+{
+    if (m_pendingFile.empty())
+        return FALSE;
+    const std::wstring path = std::move(m_pendingFile);
+    m_pendingFile.clear();
+    return OnOpenDocument(path.c_str());
 }
 
 BOOL CCorvanDoc::OpenPartFile(const std::wstring& path)

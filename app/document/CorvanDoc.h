@@ -122,6 +122,12 @@ public:
     MToolingGlobal* GetToolingGlobal() override { return nullptr; }
     bool FormatQuotationPrice(CString& text, int index) override;
 
+    // A file to open once the application is up (a path handed over before the window
+    // existed); OpenPendingFile opens it when the path is not empty and forgets it.
+    void SetPendingFile(const std::wstring& path) { m_pendingFile = path; }
+    const std::wstring& GetPendingFile() const { return m_pendingFile; }
+    BOOL OpenPendingFile();
+
     // The tooling exchange file opened last in quotation mode.
     const CString& GetToolingExchangePath() const { return m_toolingExchangePath; }
 
@@ -161,6 +167,7 @@ private:
 
     CMapStringToString m_userInformation;
     CString m_toolingExchangePath;
+    std::wstring m_pendingFile;
     ProjectLoadSelection m_projectLoadSelection;
     // Registered with the database's notification proxy and the operation manager.
     bool m_attached = false;

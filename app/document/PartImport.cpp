@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <memory>
+#include <set>
 
 #include "common/MFile.h"
 #include "common/MFileName.h"
@@ -28,6 +29,7 @@
 #include "model/scene/MachineLayer.h"
 #include "model/scene/Material.h"
 #include "model/scene/Part.h"
+#include "model/scene/PropertyCollection.h"
 #include "model/scene/UniquePart.h"
 #include "ui/preferences/CPreferencesRP.h"
 
@@ -38,6 +40,8 @@ constexpr double kLimit = Confirmers::MESH_COORDINATE_LIMIT;
 constexpr int64_t kMinimumFileSize = 85;
 constexpr UINT kScaleSuffix = 37588;
 constexpr const wchar_t* kImportStl = L"Import/STL";
+constexpr UINT kEjectorPinExtension = 37043;
+constexpr const wchar_t* kEjectorPinProperty = L"EjectorPin.Id";
 
 std::wstring FileNameWithExtension(const std::wstring& path)
 {
@@ -70,7 +74,7 @@ int StorageStateFor(int storageKind, int64_t records)
         records > int64_t(GetPreference<int32_t>(kImportStl, L"on_disk_triangle_threshold", 5000000)))
         return 2;
     if (storageKind == -1)
-        storageKind = GetPreference<int32_t>(kImportStl, L"memory_state_stl", 0);
+        storageKind = GetPreference<int32_t>(L"Import", L"memory_state_stl", 0);
     return storageKind == 1 || storageKind == 2 ? storageKind : 0;
 }
 
@@ -96,6 +100,53 @@ void PlatformPoint(const CorvanCore::Database* database, double point[3])
             point[i] = machine->GetMachineDefinition().GetPlatform().position[i];
 }
 
+// Every vertex of a text STL is finite and within the mesh coordinates at `units`.
+bool AsciiCoordinatesFit(MFile& file, double units)
+{
+    file.SEEK(0, 0);
+    StlTextTokenizer tokens(file);
+    std::string token;
+    float v[3] = {0, 0, 0};
+    bool fits = true;
+    while (fits && tokens.SkipTo("vertex")) {
+        if (!tokens.ReadNumbers(v))
+            break;
+        for (float c : v)
+            fits = fits && std::isfinite(c) && std::fabs(double(c) * units) < kLimit;
+    }
+    file.SEEK(0, 0);
+    return fits;
+}
+
+// The ejector-pin side file (same base name, extension of resource 37043): its first four
+// bytes are the pin's identifier, made unique among the pins of the part's data set.
+void ReadEjectorPinSideFile(const std::wstring& fileName, CorvanCore::Part* part, CorvanCore::DataSet* set)
+{
+    CString extension;
+    extension.LoadString(kEjectorPinExtension);
+    if (extension.IsEmpty() || !set)
+        return;
+    const size_t dot = fileName.rfind(L'.');
+    const size_t slash = fileName.find_last_of(L"/\\");
+    const std::wstring stem =
+        dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash) ? fileName : fileName.substr(0, dot);
+    MFile side;
+    if (!side.OPEN_READ(MFileName((stem + static_cast<LPCWSTR>(extension)).c_str())))
+        return;
+    int32_t id = 0;
+    if (side.READ(&id, 1) != 1)
+        return;
+    using PinId = CorvanCore::SimplePropertyValue<int32_t>;
+    std::set<int32_t> taken;
+    for (CorvanCore::Part* other : CorvanCore::DataSetQuery<CorvanCore::Part>(set))
+        if (other != part)
+            if (auto* value = dynamic_cast<PinId*>(other->GetProperty(kEjectorPinProperty)))
+                taken.insert(value->GetValue());
+    while (taken.count(id))
+        id = id == INT32_MAX ? INT32_MIN : id + 1;
+    part->SetProperty(kEjectorPinProperty, new PinId(id));
+}
+
 } // namespace
 
 bool LoadStlFileAsPart(const std::wstring& fileName, CorvanCore::Part*& part, bool readUcsFile, bool addToDatabase,
@@ -119,6 +170,10 @@ bool LoadStlFileAsPart(const std::wstring& fileName, CorvanCore::Part*& part, bo
     std::unique_ptr<CorvanCore::Part> created;
 
     if (IsAsciiStlFile(file)) {
+        // The text reader drops a facet whose coordinate the mesh cannot hold; such a file
+        // is refused whole instead of losing part of it.
+        if (!AsciiCoordinatesFit(file, units))
+            return false;
         file.CLOSE();
         created = std::make_unique<CorvanCore::Part>();
         MFile text;
@@ -233,6 +288,7 @@ bool LoadStlFileAsPart(const std::wstring& fileName, CorvanCore::Part*& part, bo
         CorvanCore::Part* p = created.release();
         database->MoveItemToDataSet(target, p, true);
         part = p;
+        ReadEjectorPinSideFile(fileName, p, target);
         p->SetSelected(true);
         if (CorvanCore::UniquePart* unique = p->GetUniquePart())
             unique->SetOriginalFileSyncState(false);

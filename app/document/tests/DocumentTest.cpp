@@ -7,6 +7,8 @@
 #include "DocumentFixture.h"
 #include "common/MUserUnit.h"
 #include "document/DocumentCommands.h"
+#include "document/PartDialogs.h"
+#include "model/scene/IPreferences.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "mfcext/CmdDispatch.h"
 
@@ -217,4 +219,39 @@ TEST_F(DocumentCommands, ContinueRoutingLetsTheUpdateGoOn)
     ui.m_bContinueRouting = TRUE; // as a handler that asked for it leaves it
     EXPECT_FALSE(MFCA::CmdMessageUIStatusTraits::DefaultResult(message));
     EXPECT_FALSE(ui.m_bContinueRouting);
+}
+
+TEST_F(DocumentOpen, PendingFileOpensOnceAndCurrentDocumentPosts)
+{
+    EXPECT_EQ(CCorvanDoc::GetCurrent(), document.get());
+    EXPECT_FALSE(document->OpenPendingFile()); // nothing pending
+    document->SetPendingFile(W(Stl("pending.stl", BinaryStl(Cube(0, 0, 0, 3)))));
+    EXPECT_TRUE(document->OpenPendingFile());
+    EXPECT_EQ(Parts().size(), 1u);
+    EXPECT_TRUE(document->GetPendingFile().empty());
+    CodeRecorder codes(*document);
+    EXPECT_TRUE(PostCurrentDocumentNotification(31, nullptr));
+    EXPECT_EQ(codes.codes, std::vector<int32_t>{31});
+    document.reset();
+    EXPECT_EQ(CCorvanDoc::GetCurrent(), nullptr);
+    EXPECT_FALSE(PostCurrentDocumentNotification(31, nullptr));
+}
+
+TEST_F(DocumentOpen, FileAssociationPromptStoresItsBoxes)
+{
+    // The document made the elements; clearing "do not ask" asks again at start-up.
+    CorvanCore::IPreferences* p = CorvanCore::IPreferences::GetInstance();
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(p->SetValue(L"File_Associations", L"associate_stl_files_ask_at_startup", false));
+    bool dontAskShown = false;
+    DialogStep step;
+    step.inspect = [&](HWND d) { dontAskShown = IsDlgButtonChecked(d, CDlgPromptFileAssociation::IDC_DONT_ASK) != 0; };
+    step.checks = {{CDlgPromptFileAssociation::IDC_DONT_ASK, false}, {CDlgPromptFileAssociation::IDC_STL, true}};
+    hvn::win::Prompter::ScriptSteps({MakeStep(step)});
+    CDlgPromptFileAssociation dialog;
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_TRUE(dontAskShown);
+    EXPECT_TRUE(CorvanCore::GetPreference<bool>(L"File_Associations", L"associate_stl_files_ask_at_startup", false));
+    EXPECT_TRUE(CorvanCore::GetPreference<bool>(L"File_Associations", L"associate_stl_files", false));
+    EXPECT_FALSE(CorvanCore::GetPreference<bool>(L"File_Associations", L"associate_cvx_files", true));
 }

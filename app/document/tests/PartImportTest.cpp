@@ -5,6 +5,7 @@
 #include "document/Confirmers.h"
 #include "document/PartDialogs.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "model/scene/PropertyCollection.h"
 
 using namespace doctest_support;
 using hvn::win::Prompter;
@@ -174,4 +175,40 @@ TEST_F(PartImport, AsciiFilesBecomePartsToo)
     ASSERT_NE(part, nullptr);
     EXPECT_EQ(part->GetStl()->CountTriangles(), 1u);
     EXPECT_EQ(part->GetName(), L"tri");
+}
+
+TEST_F(PartImport, AsciiFileWithCoordinatesOutOfRangeIsRefusedWhole)
+{
+    const std::string text = "solid t\n facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n   vertex 1 0 0\n"
+                             "   vertex 0 1 0\n  endloop\n endfacet\n facet normal 0 0 1\n  outer loop\n"
+                             "   vertex 1e30 0 0\n   vertex 1 0 0\n   vertex 0 1 0\n  endloop\n endfacet\nendsolid t\n";
+    Prompter::ScriptSteps({hvn::win::PromptStep{IDOK, nullptr, L""}});
+    CorvanCore::Part* part = nullptr;
+    EXPECT_FALSE(Import(Stl("far.stl", text), part));
+    EXPECT_EQ(part, nullptr);
+    EXPECT_EQ(MessageBoxes(), 1u);
+}
+
+TEST_F(PartImport, EjectorPinSideFileGivesUniqueIds)
+{
+    const std::string path = Stl("pin.stl", BinaryStl(Cube(0, 0, 0, 4)));
+    std::string id;
+    PutU32(id, 41);
+    WriteFile(folder.File("pin.ejp"), id);
+    CorvanCore::Part* first = nullptr;
+    CorvanCore::Part* second = nullptr;
+    ASSERT_TRUE(Import(path, first));
+    ASSERT_TRUE(Import(path, second));
+    using PinId = CorvanCore::SimplePropertyValue<int32_t>;
+    auto* a = dynamic_cast<PinId*>(first->GetProperty(L"EjectorPin.Id"));
+    auto* b = dynamic_cast<PinId*>(second->GetProperty(L"EjectorPin.Id"));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a->GetValue(), 41);
+    EXPECT_EQ(b->GetValue(), 42);
+    // A short side file changes nothing.
+    WriteFile(folder.File("short.ejp"), "ab");
+    CorvanCore::Part* third = nullptr;
+    ASSERT_TRUE(Import(Stl("short.stl", BinaryStl(Cube(0, 0, 0, 4))), third));
+    EXPECT_EQ(third->GetProperty(L"EjectorPin.Id"), nullptr);
 }

@@ -1,0 +1,54 @@
+#include "document/DocumentPreferences.h"
+
+#include <cstdint>
+#include <memory>
+
+#include "ui/preferences/CPreferencesRP.h"
+
+namespace {
+
+// The chapter of that tag below the parent (the root when null), made where missing.
+CPreferencesChapterRP* Chapter(CPreferencesRP& root, CPreferencesChapterRP* parent, const wchar_t* tag)
+{
+    CPreferenceChapter* found = parent ? parent->FindChapter(tag) : root.FindChapter(tag);
+    if (auto* chapter = dynamic_cast<CPreferencesChapterRP*>(found))
+        return chapter;
+    if (found)
+        return nullptr; // a chapter of another kind holds the tag: leave it alone
+    auto made = std::make_unique<CPreferencesChapterRP>(tag);
+    return parent ? parent->AddChapter(std::move(made)) : root.AddChapter(std::move(made));
+}
+
+template <class T>
+void Element(CPreferencesChapterRP* chapter, const wchar_t* tag, T value)
+{
+    if (chapter && !chapter->FindElement(tag))
+        chapter->AddElement<CPreferencesElementSimpleRP<T>>(value, tag);
+}
+
+} // namespace
+
+void AddDocumentPreferences(CPreferencesRP& root)
+{
+    CPreferencesChapterRP* import = Chapter(root, nullptr, L"Import");
+    Element<int32_t>(import, L"memory_state_stl", 0);
+    if (CPreferencesChapterRP* stl = import ? Chapter(root, import, L"STL") : nullptr) {
+        Element<bool>(stl, L"large_files_on_disk", false);
+        Element<int32_t>(stl, L"on_disk_triangle_threshold", 5000000);
+        Element<int32_t>(stl, L"remove_double_triangles", 0);
+        Element<int32_t>(stl, L"remove_opposite_double_triangles", 0);
+        Element<double>(stl, L"oversized_scale", 1.0);
+        Element<bool>(stl, L"oversized_append_scale", true);
+    }
+    CPreferencesChapterRP* undo = Chapter(root, nullptr, L"Undo_Recovery");
+    Element<bool>(undo, L"enable_undo", true);
+    Element<bool>(undo, L"enable_autorecovery", true);
+    Element<float>(undo, L"undo_file_size", 1000.0f);
+    CPreferencesChapterRP* associations = Chapter(root, nullptr, L"File_Associations");
+    Element<bool>(associations, L"associate_stl_files", false);
+    Element<bool>(associations, L"associate_cvx_files", false);
+    Element<bool>(associations, L"associate_hvnamx_files", false);
+    Element<bool>(associations, L"associate_stl_files_ask_at_startup", true);
+    if (CPreferencesChapterRP* view = Chapter(root, nullptr, L"View"))
+        Element<bool>(Chapter(root, view, L"Mode"), L"file_new_dialog", false);
+}
