@@ -29,7 +29,8 @@ build: deps $(REL_DIR)/build.ninja
 
 # The program's main job, headless, with everything it writes under build/run/:
 # `make run` imports a generated part, `make run FILE=some.stl` the user's file.
-run: build
+run: deps $(REL_DIR)/build.ninja
+	cmake --build $(REL_DIR) -j $(JOBS) --target Corvan
 	tools/run-corvan $(REL_DIR)/bin/Corvan build/run $(FILE)
 
 bench: build
