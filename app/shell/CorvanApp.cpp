@@ -2,10 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <functional>
+
 #include "common/ResStringHooks.h"
 #include "document/CorvanDoc.h"
 #include "model/operations/ApplicationFiles.h"
 #include "model/operations/OperationManager.h"
+#include "model/operations/OperationTemplates.h"
 #include "model/scene/Application.h"
 #include "model/scene/Database.h"
 #include "model/scene/IPreferences.h"
@@ -150,6 +153,33 @@ void RegisterIgesConverterPath(const std::wstring& programFolder)
                    DWORD((folder.size() + 1) * 2));
     RegCloseKey(key);
 }
+
+struct ParametersModuleSwitch {
+    int32_t previous = -1;
+    int32_t next = 0;
+};
+
+// The switch between modules: kind 0, so it runs through the manager but is never kept for
+// undo nor logged; its main step prepares the modules.
+class OperationModuleSwitch : public CorvanCore::Operation<CorvanCore::IUndoProviderImpl<1>, ParametersModuleSwitch> {
+public:
+    explicit OperationModuleSwitch(std::function<void()> prepare)
+        : CorvanCore::Operation<CorvanCore::IUndoProviderImpl<1>, ParametersModuleSwitch>(0), m_prepare(std::move(prepare))
+    {
+    }
+    void GetName(std::wstring& name) override { name.clear(); }
+    bool _DoOperation() override
+    {
+        if (m_prepare)
+            m_prepare();
+        return true;
+    }
+    bool RestoreStateBefore() override { return true; }
+    bool RestoreStateAfter() override { return true; }
+
+private:
+    std::function<void()> m_prepare;
+};
 
 } // namespace
 
@@ -463,10 +493,19 @@ void CCorvanApp::RestoreWindowPlacement()
 
 void CCorvanApp::SwitchModule(int32_t previous, int32_t next)
 {
-    (void)previous;
     m_activeModule = next;
+    auto operation = std::make_unique<OperationModuleSwitch>([this] { PrepareModules(); });
+    operation->GetParameters() = ParametersModuleSwitch{previous, next};
+    std::unique_ptr<CorvanCore::IOperation> owned(std::move(operation));
+    if (!ExecuteOperation(owned))
+        m_activeModule = previous;
     if (m_logManager)
         m_logManager->SetLogModule(m_activeModule);
+}
+
+void CCorvanApp::PrepareModules()
+{
+    // The vendor module object comes with the edition front ends.
 }
 
 void CCorvanApp::SetDocumentTitleFromPath(const CString& path)

@@ -52,6 +52,8 @@ public:
     // it fails. The log's module column follows.
     void SwitchModule(int32_t previous, int32_t next);
     int32_t GetActiveModule() const { return m_activeModule; }
+    // Called by the module switch's main step after every switch.
+    void PrepareModules();
     // The document's title from a project path (resource 138 and no path when empty).
     void SetDocumentTitleFromPath(const CString& path);
 

@@ -456,3 +456,19 @@ TEST_F(Startup, TheIgesConverterBesideTheProgramIsRegisteredOnlyUnderAnImportKey
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Startup, AModuleSwitchThatCannotRunLeavesThePreviousModule)
+{
+    // No operation manager before start-up: the switch does not run.
+    Make().SwitchModule(-1, 3);
+    EXPECT_EQ(app->GetActiveModule(), -1);
+    app.reset();
+    ASSERT_TRUE(Make().InitInstance());
+    EXPECT_EQ(app->GetActiveModule(), 0);
+    app->SwitchModule(0, 4);
+    EXPECT_EQ(app->GetActiveModule(), 4);
+}
+
+} // namespace
