@@ -22,11 +22,16 @@ CFrameWnd* MainFrame()
 class Host : public DocumentHooks::IApplicationHost {
 public:
     const bool* startingUp = nullptr;
+    std::function<void()> destroySplash;
     std::wstring projectName;
     bool redrawEnabled = true;
 
     bool IsStartingUp() const override { return startingUp && *startingUp; }
-    void DestroySplashWindow() override {}
+    void DestroySplashWindow() override
+    {
+        if (destroySplash)
+            destroySplash();
+    }
     void SetCurrentProjectName(const std::wstring& name) override { projectName = name; }
     bool HasMainFrame() const override { return MainFrame() != nullptr; }
     void CloseModelessToolWindows() override {}
@@ -106,9 +111,10 @@ Utilities g_utilities;
 
 } // namespace
 
-void InstallApplicationHooks(const bool* startingUp)
+void InstallApplicationHooks(const bool* startingUp, std::function<void()> destroySplash)
 {
     g_host.startingUp = startingUp;
+    g_host.destroySplash = std::move(destroySplash);
     DocumentHooks::InstallApplicationHost(&g_host);
     DocumentHooks::InstallStatusMessages(&g_status);
     DocumentHooks::InstallPartMemoryStates(&g_memoryStates);
@@ -123,6 +129,7 @@ void RemoveApplicationHooks()
     DocumentHooks::InstallPartMemoryStates(nullptr);
     DocumentHooks::InstallApplicationUtilities(nullptr);
     g_host.startingUp = nullptr;
+    g_host.destroySplash = nullptr;
 }
 
 const std::wstring& GetCurrentProjectName()

@@ -6,6 +6,7 @@
 
 #include "common/ResStringHooks.h"
 #include "document/CorvanDoc.h"
+#include "document/PartDialogs.h"
 #include "model/operations/ApplicationFiles.h"
 #include "model/operations/OperationManager.h"
 #include "model/operations/OperationTemplates.h"
@@ -347,6 +348,9 @@ BOOL CCorvanApp::InitInstance()
             m_appTitle = L"Corvan";
         m_pszAppName = m_appTitle.GetString();
     }
+    // 15. The splash, unless another program's caller shows its own.
+    if (m_commandLine.m_bShowSplash)
+        ShowSplashScreen();
     // 16, 17, 18. Registry key, recent lists, the application's key.
     SetRegistryKey(L"Harrowgrove\\CorvanV");
     CreateRecentLists();
@@ -371,7 +375,7 @@ BOOL CCorvanApp::InitInstance()
     m_operationManager = std::make_unique<OperationManager>();
     m_model->SetOperationManager(m_operationManager.get());
     m_operationManager->SetTimingLog(true);
-    Corvan::InstallApplicationHooks(&m_startingUp);
+    Corvan::InstallApplicationHooks(&m_startingUp, [this] { DestroySplashScreen(); });
     m_statusCallback = std::make_unique<ApplicationStatusCallback>();
     m_statusCallback->StartListen();
     // 28. The document template.
@@ -491,6 +495,36 @@ void CCorvanApp::RestoreWindowPlacement()
     m_pMainWnd->SetWindowPlacement(&placement);
 }
 
+void CCorvanApp::ShowSplashScreen()
+{
+    const CString& caller = m_commandLine.m_caller;
+    if (caller.CompareNoCase(L"trivex") == 0 || caller.CompareNoCase(L"medrix") == 0)
+        return;
+    DestroySplashScreen();
+    // The Japanese product shows its own picture.
+    m_splash = std::make_unique<CDlgSplashScreen>(MProductDefinition::GetInstance().GetLanguageCode() == 6);
+    if (!m_splash->Create(CDlgSplashScreen::IDD)) {
+        m_splash.reset();
+        return;
+    }
+    m_splash->ShowWindow(SW_SHOW);
+    m_splashShown = true;
+}
+
+void CCorvanApp::DestroySplashScreen()
+{
+    if (!m_splash)
+        return;
+    if (m_splash->m_hWnd)
+        m_splash->DestroyWindow();
+    m_splash.reset();
+}
+
+CWnd* CCorvanApp::GetSplashWindow() const
+{
+    return m_splash && m_splash->m_hWnd ? m_splash.get() : nullptr;
+}
+
 void CCorvanApp::SwitchModule(int32_t previous, int32_t next)
 {
     m_activeModule = next;
@@ -571,6 +605,7 @@ int CCorvanApp::ExitInstance()
         preferences->SetValue(L"View", L"show_part_name", CorvanCore::PreferenceValue(m_showPartName));
         preferences->SetValue(L"View", L"show_path_in_name", CorvanCore::PreferenceValue(int32_t(m_showPathInName ? 1 : 0)));
     }
+    DestroySplashScreen();
     if (m_recentProjects)
         m_recentProjects->WriteList();
     if (m_recentParts)

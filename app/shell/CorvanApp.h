@@ -20,6 +20,7 @@ namespace CorvanCore {
 class Application;
 }
 class ApplicationStatusCallback;
+class CDlgSplashScreen;
 class CPreferencesRP;
 class MExternalCommandFile;
 class MLogManagerRP;
@@ -70,6 +71,9 @@ public:
     bool IsStartupNewDocument() const { return m_startupNewDocument; }
     bool IsAutomationStart() const { return m_automationStart; }
     bool IsStartingUp() const { return m_startingUp; }
+    // The start-up splash window while it shows, else null; whether this run showed one.
+    CWnd* GetSplashWindow() const;
+    bool SplashWasShown() const { return m_splashShown; }
     // True when the run only registered or unregistered the automation server.
     bool WasRegistrationRun() const { return m_registrationRun; }
 
@@ -89,6 +93,8 @@ private:
     void FillProcessTexts();
     void CreateStartupEvent();
     void RestoreWindowPlacement();
+    void ShowSplashScreen();
+    void DestroySplashScreen();
     void LoadPreferenceSet();
     void SavePreferenceSet();
 
@@ -104,6 +110,7 @@ private:
     std::unique_ptr<OperationManager> m_operationManager;
     std::unique_ptr<CPreferencesRP> m_preferences;
     std::unique_ptr<ApplicationStatusCallback> m_statusCallback;
+    std::unique_ptr<CDlgSplashScreen> m_splash;
     CMutex m_startupMutex;
     std::list<std::pair<CString, int>> m_defaultPlatforms;
     int32_t m_activeModule = ModuleNone;
@@ -114,4 +121,5 @@ private:
     bool m_automationStart = false;
     bool m_startingUp = false;
     bool m_registrationRun = false;
+    bool m_splashShown = false;
 };

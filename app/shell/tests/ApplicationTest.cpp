@@ -472,3 +472,26 @@ TEST_F(Startup, AModuleSwitchThatCannotRunLeavesThePreviousModule)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Startup, TheSplashShowsUnlessACallerWithItsOwnStartsTheProgram)
+{
+    struct Case {
+        std::vector<std::wstring> arguments;
+        bool shown;
+    };
+    const Case cases[] = {{{}, true}, {{L"-caller", L"TriVex"}, false}, {{L"-call", L"medrix"}, false},
+                          {{L"-caller", L"other"}, true}, {{L"/Automation"}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.empty() ? L"" : c.arguments.back());
+        ASSERT_TRUE(Make(c.arguments).InitInstance());
+        EXPECT_EQ(app->SplashWasShown(), c.shown);
+        // The new document closed it.
+        EXPECT_EQ(app->GetSplashWindow(), nullptr);
+        app->ExitInstance();
+        app.reset();
+    }
+}
+
+} // namespace
