@@ -1,5 +1,9 @@
 #include "shell/MainFrame.h"
 
+#include <cstdint>
+
+#include "platform/mfc/CWinApp.h"
+
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 
 BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
@@ -22,6 +26,27 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
 
 void CMainFrame::OnDestroy()
 {
+    // The next start comes up where this window was (44 bytes, little-endian fields).
+    WINDOWPLACEMENT placement {};
+    placement.length = sizeof placement;
+    if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd == this && GetWindowPlacement(&placement)) {
+        const int32_t fields[11] = {int32_t(placement.length),
+                                    int32_t(placement.flags),
+                                    int32_t(placement.showCmd),
+                                    placement.ptMinPosition.x,
+                                    placement.ptMinPosition.y,
+                                    placement.ptMaxPosition.x,
+                                    placement.ptMaxPosition.y,
+                                    placement.rcNormalPosition.left,
+                                    placement.rcNormalPosition.top,
+                                    placement.rcNormalPosition.right,
+                                    placement.rcNormalPosition.bottom};
+        BYTE bytes[44];
+        for (int i = 0; i < 11; ++i)
+            for (int b = 0; b < 4; ++b)
+                bytes[4 * i + b] = BYTE(uint32_t(fields[i]) >> (8 * b));
+        app->WriteProfileBinary(L"Settings", L"WindowPlacement", bytes, sizeof bytes);
+    }
     m_statusInfo.reset();
     CFrameWnd::OnDestroy();
 }

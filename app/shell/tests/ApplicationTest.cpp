@@ -495,3 +495,38 @@ TEST_F(Startup, TheSplashShowsUnlessACallerWithItsOwnStartsTheProgram)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Startup, TheWindowComesBackWhereItWas)
+{
+    ASSERT_TRUE(Make().InitInstance());
+    WINDOWPLACEMENT moved {};
+    moved.length = sizeof moved;
+    ASSERT_TRUE(AfxGetMainWnd()->GetWindowPlacement(&moved));
+    moved.rcNormalPosition = RECT{40, 30, 840, 630};
+    moved.showCmd = SW_SHOWNORMAL;
+    ASSERT_TRUE(AfxGetMainWnd()->SetWindowPlacement(&moved));
+    app->ExitInstance();
+    app.reset();
+    BYTE* data = nullptr;
+    UINT size = 0;
+    {
+        CWinApp probe(L"Corvan");
+        probe.SetRegistryKey(L"Harrowgrove\\CorvanV");
+        ASSERT_TRUE(probe.GetProfileBinary(L"Settings", L"WindowPlacement", &data, &size));
+    }
+    delete[] data;
+    EXPECT_EQ(size, 44u);
+    ASSERT_TRUE(Make().InitInstance());
+    WINDOWPLACEMENT back {};
+    back.length = sizeof back;
+    ASSERT_TRUE(AfxGetMainWnd()->GetWindowPlacement(&back));
+    EXPECT_EQ(back.rcNormalPosition.left, 40);
+    EXPECT_EQ(back.rcNormalPosition.top, 30);
+    EXPECT_EQ(back.rcNormalPosition.right, 840);
+    EXPECT_EQ(back.rcNormalPosition.bottom, 630);
+    EXPECT_EQ(back.showCmd, UINT(SW_SHOWNORMAL));
+}
+
+} // namespace
