@@ -360,12 +360,16 @@ bool MExternalCommandFile::HandleTag(const std::wstring& tag, MSAXReader& reader
     if (tag == L"Commands")
         return true;
     if (tag == L"Command") {
+        m_commandsInElement = 0;
         if (reader.GetParentTag(1) == L"Commands")
             return true;
         m_refused = true;
         return false;
     }
-    IExternalCommand* command = m_factory && reader.GetParentTag(1) == L"Command" ? m_factory->Create(tag) : nullptr;
+    // Exactly one command in each "Command".
+    IExternalCommand* command = m_factory && reader.GetParentTag(1) == L"Command" && m_commandsInElement++ == 0
+                                    ? m_factory->Create(tag)
+                                    : nullptr;
     if (!command) {
         m_refused = true;
         return false;

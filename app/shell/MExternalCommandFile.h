@@ -160,6 +160,7 @@ private:
     std::list<std::unique_ptr<IExternalCommand>> m_commands;
     IExternalCommandFactory* m_factory = nullptr;
     bool m_refused = false;
+    int m_commandsInElement = 0;
 };
 
 // Writes the command file to a new private temporary file (mode 0600) and starts the

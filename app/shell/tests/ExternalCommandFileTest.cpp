@@ -189,6 +189,8 @@ TEST_F(CommandFile, ReadsWhatItAcceptsAndRefusesTheRest)
         {"<Commands><Command><OrdrixSetup><ElementIds><ElementId>x</ElementId></ElementIds></OrdrixSetup>"
          "</Command></Commands>",
          false, 1},
+        // Two commands in one "Command".
+        {"<Commands><Command><LoadParts/><OrdrixSetup/></Command></Commands>", false, 1},
         // The first command stays when a later one is refused.
         {"<Commands><Command><LoadParts/></Command><Command><Nope/></Command></Commands>", false, 1},
     };
