@@ -89,8 +89,28 @@ void BM_ImportStlEx(benchmark::State& state)
         if (!document.IMPORT_STL_EX(f.wpath, false, true, part, 0, true, true, nullptr, 0, nullptr) || !part)
             state.SkipWithError("import failed");
         state.PauseTiming();
-        manager.ClearUndoHistory();
+        // The part leaves the model and, with no undo entry left to bring it back, its
+        // mesh is freed here rather than inside the next import.
         application.GetDatabase()->Clear();
+        manager.ClearUndoHistory();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * f.triangles);
+}
+
+// The part layer alone: measuring, the part, its name and colour, without the document's
+// undo entry, history and refresh.
+void BM_LoadStlFileAsPart(benchmark::State& state)
+{
+    ImportFile& f = FileOf(state.range(0));
+    CorvanCore::Application application;
+    OperationManager manager;
+    for (auto _ : state) {
+        CorvanCore::Part* part = nullptr;
+        if (!LoadStlFileAsPart(f.wpath, part, false, false, 0, true, 0, nullptr) || !part)
+            state.SkipWithError("load failed");
+        state.PauseTiming();
+        delete part;
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * f.triangles);
@@ -98,5 +118,6 @@ void BM_ImportStlEx(benchmark::State& state)
 
 } // namespace
 
+BENCHMARK(BM_LoadStlFileAsPart)->Arg(1000000)->Arg(4000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StlReaderAlone)->Arg(1000000)->Arg(2000000)->Arg(4000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportStlEx)->Arg(1000000)->Arg(2000000)->Arg(4000000)->Unit(benchmark::kMillisecond);

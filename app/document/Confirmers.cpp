@@ -87,9 +87,15 @@ bool OversizedPart::Confirm()
     return m_state->result == OversizedPartState::Rescale;
 }
 
-double OversizedPart::GetScale() { return m_oversized ? m_state->scale : 1.0; }
+double OversizedPart::GetScale()
+{
+    return m_oversized ? m_state->scale : 1.0;
+}
 
-bool OversizedPart::GetAppendScaleToName() { return m_oversized && m_state->appendScaleToName; }
+bool OversizedPart::GetAppendScaleToName()
+{
+    return m_oversized && m_state->appendScaleToName;
+}
 
 void OversizedPartAuto::SetInput(double extent, double scale, double factor)
 {

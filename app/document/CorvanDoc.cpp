@@ -128,7 +128,10 @@ bool PostCurrentDocumentNotification(int32_t code, void* data)
     return PostDocumentNotification(code, CCorvanDoc::GetCurrent(), data);
 }
 
-void SetDocumentProjectFiles(const DocumentProjectFiles& files) { g_projectFiles = files; }
+void SetDocumentProjectFiles(const DocumentProjectFiles& files)
+{
+    g_projectFiles = files;
+}
 
 bool IsPartFile(const std::wstring& path)
 {
@@ -169,10 +172,19 @@ CCorvanDoc::~CCorvanDoc()
         g_current = nullptr;
 }
 
-CCorvanDoc* CCorvanDoc::GetCurrent() { return g_current; }
+CCorvanDoc* CCorvanDoc::GetCurrent()
+{
+    return g_current;
+}
 
-void CCorvanDoc::SetQuotationMode(bool on) { g_quotationMode = on; }
-bool CCorvanDoc::IsQuotationMode() { return g_quotationMode; }
+void CCorvanDoc::SetQuotationMode(bool on)
+{
+    g_quotationMode = on;
+}
+bool CCorvanDoc::IsQuotationMode()
+{
+    return g_quotationMode;
+}
 
 void CCorvanDoc::ConfigureOperationManager()
 {
@@ -340,8 +352,8 @@ void CCorvanDoc::SetModifiedAndRefresh()
         std::vector<CorvanCore::IDataItem*> selected;
         if (CorvanCore::DataSet* set = database->GetActiveDataSet())
             for (CorvanCore::IDataItem* item : set->GetItems())
-                if (auto* s = dynamic_cast<CorvanCore::ISelectable*>(item); s && s->IsSelected() &&
-                                                                         dynamic_cast<CorvanCore::Part*>(item))
+                if (auto* s = dynamic_cast<CorvanCore::ISelectable*>(item);
+                    s && s->IsSelected() && dynamic_cast<CorvanCore::Part*>(item))
                     selected.push_back(item);
         if (selected.size() == 1) {
             if (auto* v = dynamic_cast<CorvanCore::IVisible*>(selected.front()))
@@ -505,8 +517,17 @@ void CCorvanDoc::RestoreRedrawState()
 
 // ---- ICorvanDoc -------------------------------------------------------------------------------
 
-bool CCorvanDoc::ReadToolingExchangeFile(MFile&, const CString&) { return false; }
+bool CCorvanDoc::ReadToolingExchangeFile(MFile&, const CString&)
+{
+    return false;
+}
 
-bool CCorvanDoc::HasQuotationData() { return false; }
+bool CCorvanDoc::HasQuotationData()
+{
+    return false;
+}
 
-bool CCorvanDoc::FormatQuotationPrice(CString&, int) { return false; }
+bool CCorvanDoc::FormatQuotationPrice(CString&, int)
+{
+    return false;
+}

@@ -249,11 +249,17 @@ END_MESSAGE_MAP()
 
 void CCorvanDoc::OnCommandRange(UINT) {}
 
-void CCorvanDoc::OnUpdateCommandRange(CCmdUI* ui) { ui->Enable(FALSE); }
+void CCorvanDoc::OnUpdateCommandRange(CCmdUI* ui)
+{
+    ui->Enable(FALSE);
+}
 
 // ---- handlers built so far --------------------------------------------------------------------
 
-void CCorvanDoc::OnUpdateEnabled(CCmdUI* ui) { ui->Enable(TRUE); }
+void CCorvanDoc::OnUpdateEnabled(CCmdUI* ui)
+{
+    ui->Enable(TRUE);
+}
 
 void CCorvanDoc::OnEditUndo()
 {

@@ -1,5 +1,6 @@
 #include "document/DocumentHooks.h"
 
+#include "kernel/mesh/core/MStlBase.h"
 #include "model/operations/MemoryStates.h"
 #include "model/scene/Application.h"
 #include "model/scene/DataSet.h"
@@ -32,6 +33,8 @@ public:
 };
 
 // Without the application's questions: the model's switch, asking nothing.
+// Without the application's questions: the model's switch, asking nothing; parts already
+// in the state are never switched (no empty undo step).
 class DefaultMemoryStates : public IPartMemoryStates {
 public:
     bool EnsureActivePartsInMemory(bool selectedOnly, int32_t state, bool) override
@@ -42,15 +45,24 @@ public:
                 for (CorvanCore::Part* p : CorvanCore::DataSetQuery<CorvanCore::Part>(set))
                     if (!selectedOnly || p->IsSelected())
                         parts.push_back(p);
-        return CorvanCore::SwitchPartsMemoryState(parts, state);
+        return Switch(parts, state);
     }
     bool EnsurePartsInMemory(const std::vector<CorvanCore::Part*>& parts, bool) override
     {
-        return CorvanCore::EnsurePartsInMemory(parts, false);
+        return Switch(parts, 0);
     }
     bool EnsurePartMemoryState(CorvanCore::Part* part, int32_t state, bool) override
     {
-        return CorvanCore::SwitchPartsMemoryState({part}, state);
+        return Switch({part}, state);
+    }
+
+private:
+    static bool Switch(const std::vector<CorvanCore::Part*>& parts, int32_t state)
+    {
+        bool all = true;
+        for (CorvanCore::Part* p : parts)
+            all = all && (!p || !p->GetStl() || int32_t(p->GetStl()->GetStorageState()) == state);
+        return all || CorvanCore::SwitchPartsMemoryState(parts, state);
     }
 };
 
@@ -60,25 +72,30 @@ public:
     int DeleteAllMeasurements(bool) override { return 1; }
 };
 
-DefaultHost g_defaultHost;
-DefaultStatus g_defaultStatus;
-DefaultMemoryStates g_defaultMemoryStates;
-DefaultUtilities g_defaultUtilities;
+// One installed implementation per interface, with the quiet default behind it.
+template <class Interface, class Default>
+struct Hook {
+    Interface* installed = nullptr;
+    Default fallback;
+    Interface& Get() { return installed ? *installed : fallback; }
+};
 
-IApplicationHost* g_host = nullptr;
-IStatusMessages* g_status = nullptr;
-IPartMemoryStates* g_memoryStates = nullptr;
-IApplicationUtilities* g_utilities = nullptr;
+Hook<IApplicationHost, DefaultHost> g_host;
+Hook<IStatusMessages, DefaultStatus> g_status;
+Hook<IPartMemoryStates, DefaultMemoryStates> g_memoryStates;
+Hook<IApplicationUtilities, DefaultUtilities> g_utilities;
 
 } // namespace
 
-void InstallApplicationHost(IApplicationHost* host) { g_host = host; }
-IApplicationHost& GetApplicationHost() { return g_host ? *g_host : g_defaultHost; }
-void InstallStatusMessages(IStatusMessages* status) { g_status = status; }
-IStatusMessages& GetStatusMessages() { return g_status ? *g_status : g_defaultStatus; }
-void InstallPartMemoryStates(IPartMemoryStates* states) { g_memoryStates = states; }
-IPartMemoryStates& GetPartMemoryStates() { return g_memoryStates ? *g_memoryStates : g_defaultMemoryStates; }
-void InstallApplicationUtilities(IApplicationUtilities* utilities) { g_utilities = utilities; }
-IApplicationUtilities& GetApplicationUtilities() { return g_utilities ? *g_utilities : g_defaultUtilities; }
+// clang-format off
+void InstallApplicationHost(IApplicationHost* host) { g_host.installed = host; }
+IApplicationHost& GetApplicationHost() { return g_host.Get(); }
+void InstallStatusMessages(IStatusMessages* status) { g_status.installed = status; }
+IStatusMessages& GetStatusMessages() { return g_status.Get(); }
+void InstallPartMemoryStates(IPartMemoryStates* states) { g_memoryStates.installed = states; }
+IPartMemoryStates& GetPartMemoryStates() { return g_memoryStates.Get(); }
+void InstallApplicationUtilities(IApplicationUtilities* utilities) { g_utilities.installed = utilities; }
+IApplicationUtilities& GetApplicationUtilities() { return g_utilities.Get(); }
+// clang-format on
 
 } // namespace DocumentHooks

@@ -5,6 +5,9 @@
 
 #include "common/MUserUnit.h"
 #include "model/scene/IPreferences.h"
+#include "platform/mfc/AfxTypes.h"
+#include "platform/win/GdiText.h"
+#include "platform/win/RasterDC.h"
 
 namespace {
 
@@ -71,6 +74,7 @@ BOOL CDlgPartOversized::OnInitDialog()
         box->ShowWindow(m_severalParts ? SW_SHOW : SW_HIDE);
     CheckDlgButton(IDC_APPLY_TO_ALL, m_applyToAll ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(IDC_SCALE_CHOICE, m_scaleChoice ? BST_CHECKED : BST_UNCHECKED);
+    PlacePercentageEdit();
     CString percent;
     percent.Format(L"%.3f", m_percentage);
     SetDlgItemText(IDC_PERCENTAGE, percent);
@@ -78,6 +82,38 @@ BOOL CDlgPartOversized::OnInitDialog()
         SetDlgItemText(IDC_EXTENT_X + axis, FormatExtent(m_extents[axis]));
     ShowScaledExtents(m_percentage);
     return TRUE;
+}
+
+void CDlgPartOversized::PlacePercentageEdit()
+{
+    // The edit starts 20 pixels after the end of its label's text, whatever the language's
+    // text length; the percent sign follows the edit at 7 pixels.
+    CWnd* label = GetDlgItem(IDC_PERCENT_LABEL);
+    CWnd* edit = GetDlgItem(IDC_PERCENTAGE);
+    if (!label || !edit)
+        return;
+    CString text;
+    label->GetWindowText(text);
+    SIZE extent{0, 0};
+    if (HDC dc = ::GetDC(label->m_hWnd)) {
+        const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(label->SendMessage(WM_GETFONT)));
+        GetTextExtentPoint32W(dc, text, text.GetLength(), &extent);
+        SelectObject(dc, old);
+        ::ReleaseDC(label->m_hWnd, dc);
+    }
+    CRect labelRect, editRect;
+    label->GetWindowRect(&labelRect);
+    ScreenToClient(&labelRect);
+    edit->GetWindowRect(&editRect);
+    ScreenToClient(&editRect);
+    const int x = labelRect.left + extent.cx + 20;
+    edit->SetWindowPos(nullptr, x, editRect.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    if (CWnd* sign = GetDlgItem(IDC_PERCENT_SIGN)) {
+        CRect signRect;
+        sign->GetWindowRect(&signRect);
+        ScreenToClient(&signRect);
+        sign->SetWindowPos(nullptr, x + editRect.Width() + 7, signRect.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    }
 }
 
 void CDlgPartOversized::ShowScaledExtents(double percentage)

@@ -46,6 +46,7 @@ protected:
 
 private:
     void ShowScaledExtents(double percentage);
+    void PlacePercentageEdit();
 };
 
 // A part far from the origin: move it onto the platform (OK, result 1) or leave it to the

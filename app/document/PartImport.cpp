@@ -50,7 +50,10 @@ std::wstring FileNameWithExtension(const std::wstring& path)
 }
 
 // The two options of double-triangle removal while reading.
-int SameOrientationOption() { return CorvanCore::GetPreference<int32_t>(kImportStl, L"remove_double_triangles", 0); }
+int SameOrientationOption()
+{
+    return CorvanCore::GetPreference<int32_t>(kImportStl, L"remove_double_triangles", 0);
+}
 int OppositeOrientationOption()
 {
     return CorvanCore::GetPreference<int32_t>(kImportStl, L"remove_opposite_double_triangles", 0);
@@ -186,9 +189,11 @@ bool LoadStlFileAsPart(const std::wstring& fileName, CorvanCore::Part*& part, bo
         text.CLOSE();
         const double bounds[6] = {mesh->GetBoundingBoxMinX(), mesh->GetBoundingBoxMaxX(), mesh->GetBoundingBoxMinY(),
                                   mesh->GetBoundingBoxMaxY(), mesh->GetBoundingBoxMinZ(), mesh->GetBoundingBoxMaxZ()};
+        // An empty mesh has no box to measure.
         double m = 0;
-        for (double b : bounds)
-            m = std::max(m, std::fabs(b));
+        if (mesh->CountTriangles() > 0)
+            for (double b : bounds)
+                m = std::max(m, std::fabs(b));
         Confirmers::OversizedPartBox box;
         if (mesh->CountTriangles() > 0) {
             // The dialog shows millimetres.
@@ -210,7 +215,8 @@ bool LoadStlFileAsPart(const std::wstring& fileName, CorvanCore::Part*& part, bo
         file.SEEK(0, 0);
         MStlBinaryStlExtent extent;
         // A record with a coordinate that is not a number cannot become a mesh point.
-        if (records > 0 && ScanBinaryStlRecords(extent, file, int64_t(STL_BINARY_HEADER_SIZE), records, true) != records)
+        if (records > 0 &&
+            ScanBinaryStlRecords(extent, file, int64_t(STL_BINARY_HEADER_SIZE), records, true) != records)
             return false;
         StlImportPlacement placement;
         placement.mode = 2;
@@ -232,7 +238,7 @@ bool LoadStlFileAsPart(const std::wstring& fileName, CorvanCore::Part*& part, bo
         const double unitFactor = inches ? 25.4 : 1.0;
         const double eConverted = e * unitFactor;
         // Fits, but lies too far from the origin.
-        if (records > 0 && eConverted * kSafety * units < kLimit && a * unitFactor * kSafety * units > kLimit &&
+        if (records > 0 && eConverted * kSafety * units < kLimit && a * kSafety * units > kLimit &&
             translateMode != 1) {
             CDlgPartTranslate dialog;
             if (dialog.DoModal() != IDOK)

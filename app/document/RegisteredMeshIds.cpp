@@ -1,15 +1,24 @@
 #include "document/RegisteredMeshIds.h"
 
-MStlBaseIdRegistry* GetMeshIdRegistry() { return MStlBaseIdRegistry::Instance(); }
+MStlBaseIdRegistry* GetMeshIdRegistry()
+{
+    return MStlBaseIdRegistry::Instance();
+}
 
 MStlBaseIdRecord* RegisterMesh(MStlBaseIdRegistry& registry, MStlBase* mesh)
 {
     return mesh ? registry.GetOrCreateEntry(mesh) : nullptr;
 }
 
-void AssignRegisteredMeshId(MStlBaseIdHolder& holder, MStlBaseIdRecord* record) { holder.Assign(record); }
+void AssignRegisteredMeshId(MStlBaseIdHolder& holder, MStlBaseIdRecord* record)
+{
+    holder.Assign(record);
+}
 
-void ResetRegisteredMeshId(MStlBaseIdHolder& holder) { holder.Assign(nullptr); }
+void ResetRegisteredMeshId(MStlBaseIdHolder& holder)
+{
+    holder.Assign(nullptr);
+}
 
 MStlBaseIdHolder& AssignMeshToHolder(MStlBase* mesh, MStlBaseIdHolder& holder)
 {

@@ -6,6 +6,7 @@
 
 #include "common/ResStringHooks.h"
 #include "document/CorvanDoc.h"
+#include "document/DocumentPreferences.h"
 #include "document/PartDialogs.h"
 #include "model/operations/ApplicationFiles.h"
 #include "model/operations/OperationManager.h"
@@ -325,7 +326,9 @@ BOOL CCorvanApp::InitInstance()
     m_logManager = std::make_unique<MLogManagerRP>();
     m_preferences.reset();
     m_preferences = std::make_unique<CPreferencesRP>();
+    // Every element exists before the saved set is read, so that saved values reach it.
     Corvan::AddApplicationPreferences(*m_preferences);
+    AddDocumentPreferences(*m_preferences);
     m_logManager->StartSession();
     // 7, 8, 9. Names, language, log header.
     FillProcessTexts();

@@ -18,7 +18,10 @@ protected:
     ConfirmerDialogs()
     {
         Prompter::ClearLog();
-        Prompter::SetOverrunHandler([](const hvn::win::Prompt& p) { ADD_FAILURE() << "unexpected question"; (void)p; });
+        Prompter::SetOverrunHandler([](const hvn::win::Prompt& p) {
+            ADD_FAILURE() << "unexpected question";
+            (void)p;
+        });
     }
     ~ConfirmerDialogs() override
     {
@@ -47,15 +50,16 @@ TEST(ConfirmerProposal, LargestPowerOfTenThatFits)
     struct Case {
         double proposal, extent, expected;
     } cases[] = {
-        {1.0, 500000000.0, 0.1},    // 2.5e9 does not fit, 2.5e8 does
-        {1.0, 400000000.0, 1.0},    // 2.0e9 fits
-        {0.005, 500000000.0, 0.1},  // below 0.01: start again from 1
-        {0.5, 500000000.0, 0.5},    // a proposal that fits is kept
-        {0.9, 500000000.0, 0.1},    // one that does not fit starts again from 1
+        {1.0, 500000000.0, 0.1}, // 2.5e9 does not fit, 2.5e8 does
+        {1.0, 400000000.0, 1.0}, // 2.0e9 fits
+        {0.005, 500000000.0, 0.1}, // below 0.01: start again from 1
+        {0.5, 500000000.0, 0.5}, // a proposal that fits is kept
+        {0.9, 500000000.0, 0.1}, // one that does not fit starts again from 1
         {1.0, 5e12, 0.00001},
     };
     for (const Case& c : cases)
-        EXPECT_NEAR(ProposeOversizedScale(c.proposal, c.extent, 5.0), c.expected, c.expected * 1e-9) << c.proposal << " " << c.extent;
+        EXPECT_NEAR(ProposeOversizedScale(c.proposal, c.extent, 5.0), c.expected, c.expected * 1e-9)
+            << c.proposal << " " << c.extent;
     EXPECT_EQ(ProposeOversizedScale(1.0, std::numeric_limits<double>::infinity(), 5.0), 0.0);
 }
 
@@ -192,4 +196,25 @@ TEST(ConfirmerAuto, AnswersByRule)
     EXPECT_FALSE(infinite.Confirm());
     EXPECT_TRUE(WrongUnitsAuto(true).Confirm());
     EXPECT_FALSE(WrongUnitsAuto(false).Confirm());
+}
+
+TEST_F(ConfirmerDialogs, PercentageEditFollowsItsLabelsText)
+{
+    RECT label{}, edit{}, sign{};
+    DialogStep step;
+    step.button = IDCANCEL;
+    step.inspect = [&](HWND d) {
+        const auto rectOf = [d](int id, RECT& r) {
+            GetWindowRect(GetDlgItem(d, id), &r);
+            MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&r), 2);
+        };
+        rectOf(CDlgPartOversized::IDC_PERCENT_LABEL, label);
+        rectOf(CDlgPartOversized::IDC_PERCENTAGE, edit);
+        rectOf(CDlgPartOversized::IDC_PERCENT_SIGN, sign);
+    };
+    Prompter::ScriptSteps({MakeStep(step)});
+    CDlgPartOversized dialog;
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_GT(edit.left, label.left + 20); // after the text ("Scale:") and the gap
+    EXPECT_EQ(sign.left, edit.right + 7);
 }

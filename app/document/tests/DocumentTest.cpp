@@ -51,10 +51,9 @@ TEST_F(DocumentOpen, DispatchesOnSubstringsOfThePath)
         bool opened;
         size_t parts;
     } cases[] = {
-        {"part.STL", true, 1},   // the part branch
-        {"part.stl", true, 1},
-        {"a.stl.bak", true, 1},  // a substring test: the extension need not end the name
-        {"PART.Stl", false, 0},  // project branch: neither a project nor a part file
+        {"part.STL", true, 1}, // the part branch
+        {"part.stl", true, 1},   {"a.stl.bak", true, 1}, // a substring test: the extension need not end the name
+        {"PART.Stl", false, 0}, // project branch: neither a project nor a part file
         {"notes.txt", false, 0},
     };
     for (const Case& c : cases) {
@@ -108,8 +107,8 @@ TEST_F(DocumentNotifications, UndoIsFramedByFourAndFiveAndNewProjectPostsThirtyT
     EXPECT_EQ(codes.codes, std::vector<int32_t>{33});
     codes.codes.clear();
     CorvanCore::Part* part = nullptr;
-    ASSERT_TRUE(document->IMPORT_STL_EX(W(Stl("u.stl", BinaryStl(Cube(0, 0, 0, 5)))), false, true, part, -1, true,
-                                        true, nullptr, 1, nullptr));
+    ASSERT_TRUE(document->IMPORT_STL_EX(W(Stl("u.stl", BinaryStl(Cube(0, 0, 0, 5)))), false, true, part, -1, true, true,
+                                        nullptr, 1, nullptr));
     ASSERT_EQ(Parts().size(), 1u);
     codes.codes.clear();
     EXPECT_TRUE(manager.Undo());
@@ -254,4 +253,50 @@ TEST_F(DocumentOpen, FileAssociationPromptStoresItsBoxes)
     EXPECT_TRUE(CorvanCore::GetPreference<bool>(L"File_Associations", L"associate_stl_files_ask_at_startup", false));
     EXPECT_TRUE(CorvanCore::GetPreference<bool>(L"File_Associations", L"associate_stl_files", false));
     EXPECT_FALSE(CorvanCore::GetPreference<bool>(L"File_Associations", L"associate_cvx_files", true));
+}
+
+TEST_F(DocumentOpen, ProjectOpenResetsFirstAndModifiedCloseAsks)
+{
+    CorvanCore::Part* part = nullptr;
+    ASSERT_TRUE(document->IMPORT_STL_EX(W(Stl("p.stl", BinaryStl(Cube(0, 0, 0, 3)))), false, true, part, -1, true,
+                                        true, nullptr, 1, nullptr));
+    EXPECT_TRUE(document->IsModified());
+    // No project reader is installed: the open fails, but the model was reset before.
+    EXPECT_EQ(document->OnOpenDocument(W(folder.File("project.corvan")).c_str()), FALSE);
+    EXPECT_TRUE(Parts().empty());
+
+    // A project reader that is installed is handed the path.
+    std::wstring handed;
+    DocumentProjectFiles files;
+    files.loadProject = [&](CCorvanDoc&, const std::wstring& path, bool partFile) {
+        handed = path + (partFile ? L"|parts" : L"|project");
+        return true;
+    };
+    SetDocumentProjectFiles(files);
+    EXPECT_EQ(document->OnOpenDocument(W(folder.File("b.CORVAN")).c_str()), TRUE);
+    EXPECT_EQ(handed, W(folder.File("b.CORVAN")) + L"|project");
+    EXPECT_EQ(document->OnOpenDocument(W(folder.File("c.corvanPart")).c_str()), TRUE);
+    EXPECT_EQ(handed, W(folder.File("c.corvanPart")) + L"|parts");
+    SetDocumentProjectFiles({});
+
+    // The framework's save question: Cancel keeps the document, No lets it go.
+    document->SetModifiedFlag(TRUE);
+    hvn::win::Prompter::Script({IDCANCEL, IDNO});
+    EXPECT_FALSE(document->SaveModified());
+    EXPECT_TRUE(document->SaveModified());
+}
+
+TEST_F(DocumentOpen, DefaultMemoryStatesSwitchOnlyWhatDiffers)
+{
+    CorvanCore::Part* part = nullptr;
+    ASSERT_TRUE(document->IMPORT_STL_EX(W(Stl("m.stl", BinaryStl(Cube(0, 0, 0, 3)))), false, true, part, 0, false,
+                                        true, nullptr, 1, nullptr));
+    DocumentHooks::IPartMemoryStates& states = DocumentHooks::GetPartMemoryStates();
+    const size_t entries = manager.GetUndoList().size();
+    EXPECT_TRUE(states.EnsureActivePartsInMemory(false, 0, true));
+    EXPECT_EQ(manager.GetUndoList().size(), entries); // already standard: nothing recorded
+    EXPECT_TRUE(states.EnsurePartMemoryState(part, 1, true));
+    EXPECT_EQ(int(part->GetStl()->GetStorageState()), 1);
+    EXPECT_TRUE(states.EnsurePartsInMemory({part}, true));
+    EXPECT_EQ(int(part->GetStl()->GetStorageState()), 0);
 }

@@ -17,7 +17,8 @@ protected:
     PartImport()
     {
         Prompter::SetOverrunHandler([](const hvn::win::Prompt& p) {
-            ADD_FAILURE() << "unexpected question " << std::string(p.kind.begin(), p.kind.end()) << ":" << std::string(p.text.begin(), p.text.end());
+            ADD_FAILURE() << "unexpected question " << std::string(p.kind.begin(), p.kind.end()) << ":"
+                          << std::string(p.text.begin(), p.text.end());
         });
     }
     ~PartImport() override { EXPECT_EQ(Prompter::StepsLeft(), 0u); }
@@ -169,12 +170,19 @@ TEST_F(PartImport, NamesSideFileAndUndo)
 TEST_F(PartImport, AsciiFilesBecomePartsToo)
 {
     const std::string text = "solid t\n facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n   vertex 1 0 0\n"
-                              "   vertex 0 1 0\n  endloop\n endfacet\nendsolid t\n";
+                             "   vertex 0 1 0\n  endloop\n endfacet\nendsolid t\n";
     CorvanCore::Part* part = nullptr;
     ASSERT_TRUE(Import(Stl("tri.stl", text), part));
     ASSERT_NE(part, nullptr);
     EXPECT_EQ(part->GetStl()->CountTriangles(), 1u);
     EXPECT_EQ(part->GetName(), L"tri");
+
+    // A facet whose corners coincide leaves an empty mesh: nothing to measure or ask about.
+    const std::string degenerate = "solid d\n facet normal 0 0 1\n  outer loop\n   vertex 1 1 1\n"
+                                   "   vertex 1 1 1\n   vertex 1 1 1\n  endloop\n endfacet\nendsolid d\n";
+    ASSERT_TRUE(Import(Stl("degenerate.stl", degenerate), part));
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->GetStl()->CountTriangles(), 0u);
 }
 
 TEST_F(PartImport, AsciiFileWithCoordinatesOutOfRangeIsRefusedWhole)
