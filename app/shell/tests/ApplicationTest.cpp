@@ -530,3 +530,19 @@ TEST_F(Startup, TheWindowComesBackWhereItWas)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Startup, PreferencesChangedInOneRunHoldInTheNext)
+{
+    ASSERT_TRUE(Make().InitInstance());
+    ASSERT_TRUE(CorvanCore::IPreferences::GetInstance()->SetValue(L"Import/STL", L"ask_mem_state_conversions",
+                                                                  CorvanCore::PreferenceValue(false)));
+    app->ExitInstance();
+    app.reset();
+    EXPECT_TRUE(std::filesystem::exists(temp.Path() + "/config/mpf_Corvan.xml"));
+    ASSERT_TRUE(Make().InitInstance());
+    EXPECT_FALSE(CorvanCore::GetPreference<bool>(L"Import/STL", L"ask_mem_state_conversions", true));
+}
+
+} // namespace
