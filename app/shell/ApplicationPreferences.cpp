@@ -1,6 +1,7 @@
 #include "shell/ApplicationPreferences.h"
 
 #include <cstdint>
+#include <string>
 
 #include "ui/preferences/CPreferencesRP.h"
 
@@ -14,6 +15,7 @@ void AddApplicationPreferences(CPreferencesRP& root)
     root.EnsureElement<bool>(L"Import/Auto_Unit_Conversion", L"link_to_machine_setup", true);
     root.EnsureElement<bool>(L"View", L"show_part_name", true);
     root.EnsureElement<int32_t>(L"View", L"show_path_in_name", 0);
+    root.EnsureElement<std::wstring>(L"General", L"working_folder", std::wstring());
 }
 
 } // namespace Corvan

@@ -373,6 +373,9 @@ TEST_F(Startup, TheFirstFileOpensTheOthersAreImportedAndPartsAreRemembered)
                       hvn::win::Utf8ToWide(temp.File("c.stl"))})
                     .InitInstance());
     EXPECT_EQ(ActiveParts().size(), 3u);
+    // The first file's folder becomes the working folder.
+    EXPECT_EQ(CorvanCore::GetPreference<std::wstring>(L"General", L"working_folder", L""),
+              hvn::win::Utf8ToWide(temp.Path()));
     ASSERT_NE(app->GetRecentParts(), nullptr);
     EXPECT_EQ((*app->GetRecentParts())[0], CString(hvn::win::Utf8ToWide(temp.File("a.stl")).c_str()));
     app->ExitInstance();
