@@ -55,6 +55,11 @@ public:
     int32_t GetActiveModule() const { return m_activeModule; }
     // Called by the module switch's main step after every switch.
     void PrepareModules();
+    // The part list's display options (read from and written back to the view preferences).
+    bool GetShowPartName() const { return m_showPartName; }
+    void SetShowPartName(bool on) { m_showPartName = on; }
+    bool GetShowPathInName() const { return m_showPathInName; }
+    void SetShowPathInName(bool on) { m_showPathInName = on; }
     // The document's title from a project path (resource 138 and no path when empty).
     void SetDocumentTitleFromPath(const CString& path);
 

@@ -549,3 +549,26 @@ TEST_F(Startup, PreferencesChangedInOneRunHoldInTheNext)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Startup, ProjectPathsNameTheDocument)
+{
+    ASSERT_TRUE(Make().InitInstance());
+    CCorvanDoc* document = CCorvanDoc::GetCurrent();
+    ASSERT_NE(document, nullptr);
+    app->SetDocumentTitleFromPath(L"/work/jobs/bracket.corvan");
+    EXPECT_EQ(document->GetTitle(), CString(L"bracket.corvan"));
+    EXPECT_EQ(document->CDocument::GetPathName(), CString(L"/work/jobs/bracket.corvan"));
+    app->SetDocumentTitleFromPath(CString());
+    EXPECT_EQ(document->GetTitle(), CString(L"Untitled"));
+    EXPECT_TRUE(document->CDocument::GetPathName().IsEmpty());
+    // The part list's options go back into the view preferences at the end.
+    app->SetShowPathInName(true);
+    app->ExitInstance();
+    app.reset();
+    ASSERT_TRUE(Make().InitInstance());
+    EXPECT_TRUE(app->GetShowPathInName());
+}
+
+} // namespace
