@@ -137,8 +137,13 @@ TEST_F(NamedObjects, AnEventIsFreshOnceItsLastHandleCloses)
     again.Set();
     EXPECT_EQ(again.Wait(0), WAIT_OBJECT_0);
     EXPECT_EQ(again.Wait(0), WAIT_TIMEOUT);
-    // Names never reach another folder.
+    // Names never reach another folder, and long ones still make a file name.
     EXPECT_EQ(hvn::win::NamedObjectPath(L"../x/y", ".event").find("/../"), std::string::npos);
+    const std::wstring longName(400, L'n');
+    hvn::win::NamedEvent longEvent(longName, true, true);
+    EXPECT_TRUE(longEvent.IsValid());
+    EXPECT_TRUE(longEvent.IsSignalled());
+    EXPECT_NE(hvn::win::NamedObjectPath(longName + L"a", ".event"), hvn::win::NamedObjectPath(longName + L"b", ".event"));
 }
 
 TEST(SystemNames, ComputerNamesOverFifteenCharactersAreRefused)

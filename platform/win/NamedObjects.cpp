@@ -62,6 +62,15 @@ std::string NamedObjectPath(const std::wstring& name, const char* suffix)
             file += buf;
         }
     }
+    // A file name has room for 255 bytes: a long name keeps its start and a hash of the rest.
+    if (file.size() > 160) {
+        uint64_t hash = 1469598103934665603ull; // FNV-1a over the whole encoded name
+        for (unsigned char c : file)
+            hash = (hash ^ c) * 1099511628211ull;
+        char tail[24];
+        std::snprintf(tail, sizeof tail, "~%016llx", static_cast<unsigned long long>(hash));
+        file = file.substr(0, 128) + tail;
+    }
     return folder + "/" + file + suffix;
 }
 
