@@ -572,3 +572,30 @@ TEST_F(Startup, ProjectPathsNameTheDocument)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ExternalCommandsCorvan, TheFactoryKnowsExactlyTheCommandsThisProgramExecutes)
+{
+    MExternalCommandFactoryCorvan factory(nullptr);
+    struct Case {
+        const wchar_t* name;
+        bool known;
+    };
+    const Case cases[] = {{L"LoadParts", true},       {L"ToolingLoadFile", true}, {L"ToolingMoldSetup", true},
+                          {L"OrdrixSetup", true},     {L"LoadProjects", false},   {L"loadparts", false},
+                          {L"LoadParts ", false},     {L"", false}};
+    for (const Case& c : cases) {
+        std::unique_ptr<IExternalCommand> command(factory.Create(c.name));
+        EXPECT_EQ(command != nullptr, c.known) << hvn::win::WideToUtf8(c.name);
+    }
+    std::unique_ptr<IExternalCommand> ordrix(factory.Create(L"OrdrixSetup"));
+    EXPECT_TRUE(ordrix->Execute());
+    // Without a document, only an empty list of files succeeds.
+    std::unique_ptr<IExternalCommand> parts(factory.Create(L"LoadParts"));
+    EXPECT_TRUE(parts->Execute());
+    static_cast<MExternalCommandLoadParts*>(parts.get())->m_filenames.push_back(L"a.stl");
+    EXPECT_FALSE(parts->Execute());
+}
+
+} // namespace
