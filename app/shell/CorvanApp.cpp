@@ -206,14 +206,32 @@ CDocument* CCorvanSingleDocTemplate::OpenDocumentFile(LPCWSTR path, BOOL addToRe
                 if (auto* pane = dynamic_cast<CView*>(CWnd::FromHandle(::GetDlgItem(frame->m_hWnd, AFX_IDW_PANE_FIRST))))
                     frame->SetActiveView(pane);
     }
-    const bool hadDocument = m_pOnlyDoc != nullptr;
-    CDocument* document = CSingleDocTemplate::OpenDocumentFile(path, addToRecent, makeVisible);
-    if (!document && !hadDocument && !m_pOnlyDoc) {
-        CString text;
-        LoadResourceString(text, 61700);
-        MessageBoxW(nullptr, text, nullptr, MB_OK | MB_ICONERROR);
-    }
+    return CSingleDocTemplate::OpenDocumentFile(path, addToRecent, makeVisible);
+}
+
+namespace {
+void TellFailure(UINT id)
+{
+    CString text;
+    LoadResourceString(text, id);
+    MessageBoxW(nullptr, text, nullptr, MB_OK | MB_ICONERROR);
+}
+} // namespace
+
+CDocument* CCorvanSingleDocTemplate::CreateNewDocument()
+{
+    CDocument* document = CSingleDocTemplate::CreateNewDocument();
+    if (!document)
+        TellFailure(61700);
     return document;
+}
+
+CFrameWnd* CCorvanSingleDocTemplate::CreateNewFrame(CDocument* document, CFrameWnd* other)
+{
+    CFrameWnd* frame = CSingleDocTemplate::CreateNewFrame(document, other);
+    if (!frame)
+        TellFailure(36736);
+    return frame;
 }
 
 // ---------------------------------------------------------------- application

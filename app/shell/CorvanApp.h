@@ -32,6 +32,9 @@ public:
     CCorvanSingleDocTemplate();
     CDocument* OpenDocumentFile(LPCWSTR path, BOOL addToRecent, BOOL makeVisible) override;
     using CSingleDocTemplate::OpenDocumentFile;
+    // Failures are told: 61700 (no document), 36736 (no main window).
+    CDocument* CreateNewDocument() override;
+    CFrameWnd* CreateNewFrame(CDocument* document, CFrameWnd* other) override;
 };
 
 class CCorvanApp : public CWinApp {
