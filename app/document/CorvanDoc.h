@@ -144,7 +144,6 @@ public:
     {
         ui->Enable(FALSE);
     }
-    void OnUpdateEnabled(CCmdUI* ui);
     void OnUpdateUndo(CCmdUI* ui);
     void OnUpdateRedo(CCmdUI* ui);
     void OnEditUndo();

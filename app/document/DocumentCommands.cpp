@@ -256,11 +256,6 @@ void CCorvanDoc::OnUpdateCommandRange(CCmdUI* ui)
 
 // ---- handlers built so far --------------------------------------------------------------------
 
-void CCorvanDoc::OnUpdateEnabled(CCmdUI* ui)
-{
-    ui->Enable(TRUE);
-}
-
 void CCorvanDoc::OnEditUndo()
 {
     if (OperationManager* manager = GetGlobalOperationManager())
