@@ -27,12 +27,11 @@ $(REL_DIR)/build.ninja: CMakeLists.txt | deps
 build: deps $(REL_DIR)/build.ninja
 	cmake --build $(REL_DIR) -j $(JOBS)
 
-run: build
-	@if [ -x $(REL_DIR)/bin/Corvan ]; then \
-	  $(REL_DIR)/bin/Corvan $(ARGS); \
-	else \
-	  echo "The libraries are built in $(REL_DIR)/bin; the program Corvan is not built yet."; \
-	fi
+# The program's main job, headless, with everything it writes under build/run/:
+# `make run` imports a generated part, `make run FILE=some.stl` the user's file.
+run: deps $(REL_DIR)/build.ninja
+	cmake --build $(REL_DIR) -j $(JOBS) --target Corvan
+	tools/run-corvan $(REL_DIR)/bin/Corvan build/run $(FILE)
 
 bench: build
 	@set -e; for b in $(REL_DIR)/bin/bench_*; do \

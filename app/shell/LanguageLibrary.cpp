@@ -1,9 +1,13 @@
 #include "shell/LanguageLibrary.h"
 
+#include <algorithm>
+
+#include "common/ResStringHooks.h"
 #include "platform/mfc/CDialog.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/Module.h"
 #include "platform/win/Prompter.h"
+#include "resstrings/HvnResString.h"
 #include "shell/MProductDefinition.h"
 
 namespace {
@@ -73,4 +77,55 @@ CString& LoadResourceString(CString& text, UINT id)
     if (!text.LoadString(id))
         text = L"";
     return text;
+}
+
+namespace {
+
+class ProgramTextWrapper : public IResStringWrapper {
+public:
+    bool LoadStringEx(std::wstring& text, unsigned int id) override
+    {
+        CString loaded;
+        if (LoadCStringEx(loaded, id)) {
+            text = loaded.str();
+            return true;
+        }
+        text.clear();
+        return false;
+    }
+    int LoadCharEx(wchar_t* buffer, int bufferChars, unsigned int id) override
+    {
+        if (!buffer || bufferChars <= 0)
+            return 0;
+        std::wstring text;
+        LoadStringEx(text, id);
+        const size_t n = std::min(text.size(), size_t(bufferChars - 1));
+        text.copy(buffer, n);
+        buffer[n] = 0;
+        return int(n);
+    }
+    CString LoadCString(unsigned int id) override
+    {
+        CString text;
+        LoadCStringEx(text, id);
+        return text;
+    }
+    bool LoadCStringEx(CString& text, unsigned int id) override
+    {
+        CString loaded;
+        if (loaded.LoadString(id) && !loaded.IsEmpty()) {
+            text = loaded;
+            return true;
+        }
+        IResStringWrapper* libraries = GetHvnResStringWrapper();
+        return libraries && libraries->LoadCStringEx(text, id);
+    }
+};
+
+} // namespace
+
+IResStringWrapper* GetProgramTextWrapper()
+{
+    static ProgramTextWrapper wrapper;
+    return &wrapper;
 }

@@ -23,3 +23,8 @@ bool LoadLanguageLibrary();
 bool LoadLanguageLibrary(int32_t code);
 // The string resource of the id into `text` (empty when there is none); returns it.
 CString& LoadResourceString(CString& text, UINT id);
+
+class IResStringWrapper;
+// The texts every library loads by id (the common library's hook): the language library's
+// string first, then the libraries' own table of the resource-string library.
+IResStringWrapper* GetProgramTextWrapper();

@@ -24,6 +24,7 @@
 #include "platform/win/CodePage.h"
 #include "platform/win/Format.h"
 #include "platform/win/Paths.h"
+#include "platform/win/ShellFolders.h"
 #include "platform/win/Registry.h"
 #include "platform/win/WallClock.h"
 #include "resstrings/HvnResString.h"
@@ -138,7 +139,10 @@ std::wstring MLogManagerRP::_GetLayoutString(bool timeStamp, bool pluginId, bool
 
 std::wstring MLogManagerRP::GetLogFolderPreference()
 {
-    const std::wstring fallback = MDirectory::GetApplicationData(true) + L"\\Harrowgrove\\Corvan\\Logs";
+    // The common application-data folder whether it exists yet or not (the session makes the
+    // log folder), never a folder at the file-system root.
+    const std::wstring fallback =
+        hvn::win::Utf8ToWide(hvn::win::SpecialFolderPath(CSIDL_COMMON_APPDATA)) + L"\\Harrowgrove\\Corvan\\Logs";
     return CorvanCore::GetPreference<std::wstring>(L"Logging", L"folder", fallback);
 }
 

@@ -16,8 +16,10 @@ struct ProductRow {
     int32_t productCode;
 };
 
-// The maker's product lines this program knows: its own, with its editions.
+// The maker's product lines this program knows: its own, with its editions, and the
+// maker's development kit, whose definition files this program must refuse.
 const ProductRow kProducts[] = {
+    {L"HvnSDK", L"HvnSDK", 1, 1},
     {L"Corvan", L"Corvan", MProductDefinition::CorvanProductLine, 1},
     {L"Corvan", L"Corvan Light", MProductDefinition::CorvanProductLine, 2},
     {L"Corvan", L"Corvan Professional", MProductDefinition::CorvanProductLine, 3},

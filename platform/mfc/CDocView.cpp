@@ -477,6 +477,10 @@ BOOL CFrameWnd::PreTranslateMessage(MSG* msg)
 
 void CFrameWnd::PostNcDestroy()
 {
+    // The application no longer has this main window.
+    if (CWinApp* app = AfxGetApp())
+        if (app->m_pMainWnd == this)
+            app->m_pMainWnd = nullptr;
     delete this;
 }
 
@@ -496,8 +500,13 @@ void CFrameWnd::OnClose()
     CWinApp* app = AfxGetApp();
     if (app && app->m_pMainWnd == this && !app->SaveAllModified())
         return;
-    if (app && app->m_pMainWnd == this)
+    if (app && app->m_pMainWnd == this) {
+        // Closing the documents may destroy (and delete) this frame already.
+        const HWND self = m_hWnd;
         app->CloseAllDocuments(FALSE);
+        if (!::IsWindow(self))
+            return;
+    }
     DestroyWindow();
 }
 

@@ -473,3 +473,59 @@ int CWinApp::Run()
     m_nExitCode = exitCode;
     return ExitInstance();
 }
+
+namespace hvn::mfc {
+
+bool ParseInputScript(const std::wstring& text, std::vector<AfxInputStep>& steps, int& badLine)
+{
+    steps.clear();
+    badLine = 0;
+    size_t start = 0;
+    int number = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(L'\n', start);
+        if (end == std::wstring::npos)
+            end = text.size();
+        std::wstring line = text.substr(start, end - start);
+        start = end + 1;
+        ++number;
+        while (!line.empty() && (line.back() == L'\r' || line.back() == L' ' || line.back() == L'\t'))
+            line.pop_back();
+        const size_t first = line.find_first_not_of(L" \t");
+        if (first == std::wstring::npos || line[first] == L'#')
+            continue;
+        line = line.substr(first);
+        const size_t blank = line.find_first_of(L" \t");
+        const std::wstring word = line.substr(0, blank);
+        std::wstring rest = blank == std::wstring::npos ? std::wstring() : line.substr(blank);
+        rest.erase(0, rest.find_first_not_of(L" \t") == std::wstring::npos ? rest.size() : rest.find_first_not_of(L" \t"));
+        // The number: decimal digits within 32 bits.
+        const size_t digits = rest.find_first_not_of(L"0123456789");
+        const std::wstring value = rest.substr(0, digits);
+        if (value.empty() || value.size() > 9) {
+            badLine = number;
+            return false;
+        }
+        const long n = std::stol(value);
+        std::wstring tail = digits == std::wstring::npos ? std::wstring() : rest.substr(digits);
+        tail.erase(0, tail.find_first_not_of(L" \t") == std::wstring::npos ? tail.size() : tail.find_first_not_of(L" \t"));
+        if (word == L"command" && tail.empty() && n > 0 && n <= 0xFFFF) {
+            steps.push_back(AfxInputStep{UINT(n), {}, nullptr});
+        } else if (word == L"answer") {
+            if (steps.empty())
+                steps.push_back(AfxInputStep{});
+            hvn::win::PromptStep step;
+            step.answer = int(n);
+            step.text = tail;
+            steps.back().answers.push_back(step);
+        } else {
+            badLine = number;
+            return false;
+        }
+        if (end == text.size())
+            break;
+    }
+    return true;
+}
+
+} // namespace hvn::mfc

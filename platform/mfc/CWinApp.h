@@ -150,3 +150,12 @@ HVN_PLATFORM_API HINSTANCE AfxFindStringResourceHandle(UINT id);
 // The idle-time cleanup of temporary wrappers.
 HVN_PLATFORM_API void AfxLockTempMaps();
 HVN_PLATFORM_API BOOL AfxUnlockTempMaps();
+
+namespace hvn::mfc {
+// A headless run's script from text, one step per line: "command <id>" posts a command to
+// the main window; "answer <n> [text]" answers the next question (a button id, with a text
+// for questions that take one) and belongs to the step before it. Blank lines and lines
+// starting with '#' are skipped. False, with the line's number in `badLine`, for anything
+// else.
+HVN_PLATFORM_API bool ParseInputScript(const std::wstring& text, std::vector<AfxInputStep>& steps, int& badLine);
+} // namespace hvn::mfc

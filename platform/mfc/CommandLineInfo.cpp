@@ -1,5 +1,9 @@
 #include "platform/mfc/CommandLineInfo.h"
 
+#include <unistd.h>
+
+#include "platform/win/Paths.h"
+
 CCommandLineInfo::CCommandLineInfo()
     : m_bShowSplash(TRUE), m_bRunEmbedded(FALSE), m_bRunAutomated(FALSE), m_nShellCommand(FileNew)
 {
@@ -62,7 +66,11 @@ void ParseCommandLine(CCommandLineInfo& info, const std::vector<std::wstring>& a
 {
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::wstring& a = arguments[i];
-        const bool flag = !a.empty() && (a[0] == L'/' || a[0] == L'-');
+        // A '/' starts a flag the Windows way unless the argument is a path here: one with
+        // a further '/', or a file or folder that exists.
+        const bool slashFlag = !a.empty() && a[0] == L'/' && a.find(L'/', 1) == std::wstring::npos &&
+                               ::access(hvn::win::ToFsPath(std::wstring_view(a)).c_str(), F_OK) != 0;
+        const bool flag = !a.empty() && (a[0] == L'-' || slashFlag);
         const std::wstring param = flag ? a.substr(1) : a;
         info.ParseParam(param.c_str(), flag ? TRUE : FALSE, i + 1 == arguments.size() ? TRUE : FALSE);
     }

@@ -38,7 +38,8 @@ private:
 };
 
 namespace hvn::mfc {
-// Hands each argument (the program name excluded) to the record, with its '/' or '-'
-// removed and the flag set for such an argument.
+// Hands each argument (the program name excluded) to the record, with its leading "-" (or
+// "/", unless the argument is a path: one with a further "/", or one that exists) removed
+// and the flag set for such an argument.
 HVN_PLATFORM_API void ParseCommandLine(CCommandLineInfo& info, const std::vector<std::wstring>& arguments);
 } // namespace hvn::mfc

@@ -20,12 +20,25 @@ Part* FindPart(UndoReference reference)
     return app ? dynamic_cast<Part*>(app->GetDatabase()->GetUndoPersistItems()->Find(reference)) : nullptr;
 }
 
-bool AskMemoryStateConversion(const std::wstring& message)
+std::function<bool(const std::wstring&)>& Question()
 {
-    return MessageBoxW(nullptr, message.c_str(), LoadResourceText(36800).c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES;
+    static std::function<bool(const std::wstring&)> question;
+    return question;
 }
 
 } // namespace
+
+void SetMemoryStateQuestion(std::function<bool(const std::wstring& message)> question)
+{
+    Question() = std::move(question);
+}
+
+bool AskMemoryStateConversion(const std::wstring& message)
+{
+    if (Question())
+        return Question()(message);
+    return MessageBoxW(nullptr, message.c_str(), LoadResourceText(36800).c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
 
 OperationMemoryStateSwitch::OperationMemoryStateSwitch(int32_t targetState)
     : Operation<IUndoProviderImpl<1>, ParametersDummy>(kMemoryStateKind), m_targetState(targetState)

@@ -2,6 +2,8 @@
 // Meshes brought into the storage state a command needs (standard: the whole mesh in
 // memory), after asking the user when the preference says so, as one undoable operation.
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -32,6 +34,11 @@ private:
     // By reference: a part released meanwhile is skipped.
     std::vector<std::pair<UndoReference, int32_t>> m_parts;
 };
+
+// The question before a conversion: true when the user agreed. The application installs
+// its own (with a never-ask-again box); an empty function returns to a plain Yes/No box.
+void SetMemoryStateQuestion(std::function<bool(const std::wstring& message)> question);
+bool AskMemoryStateConversion(const std::wstring& message);
 
 // Executes the switch for the parts through the operation manager; the manager's result.
 bool SwitchPartsMemoryState(const std::vector<Part*>& parts, int32_t state);

@@ -50,6 +50,29 @@ CPreferenceChapter* CPreferencesRP::FindChapterPath(const std::wstring& path) co
     return const_cast<CPreferenceChapter*>(at);
 }
 
+CPreferencesChapterRP* CPreferencesRP::EnsureChapterPath(const std::wstring& path)
+{
+    CPreferencesChapterRP* at = nullptr;
+    size_t start = 0;
+    while (start <= path.size()) {
+        const size_t slash = path.find(L'/', start);
+        const std::wstring tag = path.substr(start, slash == std::wstring::npos ? std::wstring::npos : slash - start);
+        CPreferenceChapter* found = at ? at->FindChapter(tag) : FindChapter(tag);
+        auto* chapter = dynamic_cast<CPreferencesChapterRP*>(found);
+        if (found && !chapter)
+            return nullptr;
+        if (!chapter) {
+            auto made = std::make_unique<CPreferencesChapterRP>(tag.c_str());
+            chapter = at ? at->AddChapter(std::move(made)) : AddChapter(std::move(made));
+        }
+        at = chapter;
+        if (slash == std::wstring::npos)
+            break;
+        start = slash + 1;
+    }
+    return at;
+}
+
 void CPreferencesRP::ResetToDefaults()
 {
     for (auto& chapter : m_chapters)

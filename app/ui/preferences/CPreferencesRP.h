@@ -25,6 +25,17 @@ public:
     CPreferencesChapterRP* AddChapter(std::unique_ptr<CPreferencesChapterRP> chapter);
     // The chapter at a path of tags joined by '/'; null when any step is missing.
     CPreferenceChapter* FindChapterPath(const std::wstring& path) const;
+    // The chapter at the path, each missing step made; null when a chapter of another kind
+    // holds a step's tag (it is left alone).
+    CPreferencesChapterRP* EnsureChapterPath(const std::wstring& path);
+    // Adds the element with its default to the chapter at the path unless it holds one.
+    template <class T>
+    void EnsureElement(const std::wstring& path, const wchar_t* tag, T value)
+    {
+        CPreferencesChapterRP* chapter = EnsureChapterPath(path);
+        if (chapter && !chapter->FindElement(tag))
+            chapter->AddElement<CPreferencesElementSimpleRP<T>>(value, tag);
+    }
     void ResetToDefaults();
 
     std::optional<CorvanCore::PreferenceValue> FindValue(const std::wstring& chapter,

@@ -168,3 +168,16 @@ TEST(CPreferencesRP, PartMaterialsInTurnReachNewParts)
     EXPECT_TRUE(root->SetValue(L"Visualisation/General", L"enable_smooth_shading", PreferenceValue(true)));
     EXPECT_TRUE(CorvanCore::PartMaterial().GetSmoothShading());
 }
+
+TEST(PreferenceRoot, EnsuredChaptersAndElementsAreMadeOnceAndKeepTheirValues)
+{
+    CPreferencesRP root;
+    root.EnsureElement<bool>(L"Import/STL", L"ask", true);
+    ASSERT_TRUE(root.SetValue(L"Import/STL", L"ask", CorvanCore::PreferenceValue(false)));
+    // A second caller finds both the chapters and the element: nothing is replaced.
+    root.EnsureElement<bool>(L"Import/STL", L"ask", true);
+    root.EnsureElement<int32_t>(L"Import", L"count", 3);
+    EXPECT_EQ(root.EnsureChapterPath(L"Import/STL"), root.FindChapterPath(L"Import/STL"));
+    EXPECT_FALSE(root.Get<bool>(L"Import/STL", L"ask", true));
+    EXPECT_EQ(root.Get<int32_t>(L"Import", L"count", 0), 3);
+}

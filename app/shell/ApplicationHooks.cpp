@@ -1,0 +1,140 @@
+#include "shell/ApplicationHooks.h"
+
+#include "document/DocumentHooks.h"
+#include "platform/mfc/CWinApp.h"
+#include "shell/ApplicationUtilities.h"
+#include "shell/LanguageLibrary.h"
+#include "shell/MStatusInfo.h"
+#include "shell/MainFrame.h"
+#include "shell/PartMemoryStates.h"
+
+namespace Corvan {
+
+namespace {
+
+constexpr int32_t kNoMouseMode = 65;
+
+CFrameWnd* MainFrame()
+{
+    return dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
+}
+
+class Host : public DocumentHooks::IApplicationHost {
+public:
+    const bool* startingUp = nullptr;
+    std::function<void()> destroySplash;
+    std::wstring projectName;
+    bool redrawEnabled = true;
+
+    bool IsStartingUp() const override { return startingUp && *startingUp; }
+    void DestroySplashWindow() override
+    {
+        if (destroySplash)
+            destroySplash();
+    }
+    void SetCurrentProjectName(const std::wstring& name) override { projectName = name; }
+    bool HasMainFrame() const override { return MainFrame() != nullptr; }
+    void CloseModelessToolWindows() override {}
+    bool HasActiveView() const override
+    {
+        CFrameWnd* frame = MainFrame();
+        return frame && frame->GetActiveView();
+    }
+    bool SetActiveViewRedrawEnabled(bool enabled) override
+    {
+        const bool previous = redrawEnabled;
+        redrawEnabled = enabled;
+        CFrameWnd* frame = MainFrame();
+        if (enabled && !previous && frame && frame->GetActiveView())
+            frame->GetActiveView()->Invalidate();
+        return previous;
+    }
+    int32_t GetTopMouseMode() const override { return kNoMouseMode; }
+    void PopAllMouseModes() override {}
+    void RefreshUnitControls() override {}
+    std::unique_ptr<StlUnitsSizeChecker> CreateUnitsChecker() override { return nullptr; }
+};
+
+class Status : public DocumentHooks::IStatusMessages {
+public:
+    void BeginStatusMessage(const std::wstring& text) override { SetStatusMessage(text); }
+    void SetStatusMessage(const std::wstring& text) override
+    {
+        if (MStatusInfo* record = MStatusInfo::GetInstance())
+            record->SetStatusText(CString(text.c_str()));
+    }
+    void PostIdleStatusMessage() override
+    {
+        MStatusInfo* record = MStatusInfo::GetInstance();
+        if (!record)
+            return;
+        // The idle text is posted: the frame shows it once the current work is done.
+        CString idle;
+        LoadResourceString(idle, 57345);
+        const uint32_t flags = record->m_flags;
+        record->m_flags = MStatusInfo::FormatOnly;
+        record->SetStatusText(idle);
+        record->m_kind = 1;
+        if (record->m_target)
+            PostMessageW(record->m_target, WM_STATUS_INFO, 0, reinterpret_cast<LPARAM>(record));
+        record->m_flags = flags;
+    }
+};
+
+class MemoryStates : public DocumentHooks::IPartMemoryStates {
+public:
+    bool EnsureActivePartsInMemory(bool selectedOnly, int32_t state, bool ask) override
+    {
+        return Corvan::EnsureActivePartsInMemory(selectedOnly, state, ask);
+    }
+    bool EnsurePartsInMemory(const std::vector<CorvanCore::Part*>& parts, bool ask) override
+    {
+        return Corvan::EnsurePartsInMemory(parts, ask);
+    }
+    bool EnsurePartMemoryState(CorvanCore::Part* part, int32_t state, bool ask) override
+    {
+        return Corvan::EnsurePartMemoryState(part, state, ask);
+    }
+};
+
+class Utilities : public DocumentHooks::IApplicationUtilities {
+public:
+    void UpdateUserUnitFromActiveDataSet() override { Corvan::UpdateUserUnitFromActiveDataSet(); }
+    // No measurements exist before the measuring tools do.
+    int DeleteAllMeasurements(bool) override { return 1; }
+};
+
+Host g_host;
+Status g_status;
+MemoryStates g_memoryStates;
+Utilities g_utilities;
+
+} // namespace
+
+void InstallApplicationHooks(const bool* startingUp, std::function<void()> destroySplash)
+{
+    g_host.startingUp = startingUp;
+    g_host.destroySplash = std::move(destroySplash);
+    DocumentHooks::InstallApplicationHost(&g_host);
+    DocumentHooks::InstallStatusMessages(&g_status);
+    DocumentHooks::InstallPartMemoryStates(&g_memoryStates);
+    DocumentHooks::InstallApplicationUtilities(&g_utilities);
+    InstallMemoryStateQuestion();
+}
+
+void RemoveApplicationHooks()
+{
+    DocumentHooks::InstallApplicationHost(nullptr);
+    DocumentHooks::InstallStatusMessages(nullptr);
+    DocumentHooks::InstallPartMemoryStates(nullptr);
+    DocumentHooks::InstallApplicationUtilities(nullptr);
+    g_host.startingUp = nullptr;
+    g_host.destroySplash = nullptr;
+}
+
+const std::wstring& GetCurrentProjectName()
+{
+    return g_host.projectName;
+}
+
+} // namespace Corvan

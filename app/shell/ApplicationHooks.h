@@ -1,0 +1,17 @@
+#pragma once
+// The application's answers to what the document asks of the layers above it: start-up
+// state, frame and view, status texts (through the status record, WM_USER+1500), the
+// memory-state questions and the unit utilities. Installed while the application runs.
+#include <functional>
+#include <string>
+
+namespace Corvan {
+
+// Installs every hook; null-safe to call again. `startingUp` tells whether start-up runs;
+// `destroySplash` closes the start-up splash window when it still shows.
+void InstallApplicationHooks(const bool* startingUp, std::function<void()> destroySplash = {});
+void RemoveApplicationHooks();
+// The current project name the document last set.
+const std::wstring& GetCurrentProjectName();
+
+} // namespace Corvan

@@ -1,0 +1,21 @@
+#include "shell/ApplicationPreferences.h"
+
+#include <cstdint>
+#include <string>
+
+#include "ui/preferences/CPreferencesRP.h"
+
+namespace Corvan {
+
+void AddApplicationPreferences(CPreferencesRP& root)
+{
+    root.EnsureElement<int32_t>(L"Import", L"memory_state_stl", 0);
+    root.EnsureElement<int32_t>(L"Import", L"memory_state_project", 0);
+    root.EnsureElement<bool>(L"Import/STL", L"ask_mem_state_conversions", true);
+    root.EnsureElement<bool>(L"Import/Auto_Unit_Conversion", L"link_to_machine_setup", true);
+    root.EnsureElement<bool>(L"View", L"show_part_name", true);
+    root.EnsureElement<int32_t>(L"View", L"show_path_in_name", 0);
+    root.EnsureElement<std::wstring>(L"General", L"working_folder", std::wstring());
+}
+
+} // namespace Corvan

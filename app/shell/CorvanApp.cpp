@@ -1,0 +1,652 @@
+#include "shell/CorvanApp.h"
+
+#include <sys/stat.h>
+
+#include <functional>
+
+#include "common/ResStringHooks.h"
+#include "document/CorvanDoc.h"
+#include "document/DocumentPreferences.h"
+#include "document/PartDialogs.h"
+#include "model/operations/ApplicationFiles.h"
+#include "model/operations/OperationManager.h"
+#include "model/operations/OperationTemplates.h"
+#include "model/scene/Application.h"
+#include "model/scene/Database.h"
+#include "model/scene/IPreferences.h"
+#include "platform/win/CodePage.h"
+#include "platform/win/Format.h"
+#include "platform/win/Module.h"
+#include "platform/win/Paths.h"
+#include "platform/win/Prompter.h"
+#include "platform/win/Registry.h"
+#include "platform/win/SystemNames.h"
+#include "platform/win/Window.h"
+#include "shell/ApplicationHooks.h"
+#include "shell/ApplicationStatusCallback.h"
+#include "shell/ApplicationPreferences.h"
+#include "shell/ApplicationUtilities.h"
+#include "shell/LanguageLibrary.h"
+#include "shell/MExternalCommandFile.h"
+#include "shell/MExternalCommandsCorvan.h"
+#include "shell/MLogManagerRP.h"
+#include "shell/MProductDefinition.h"
+#include "shell/MStatusInfo.h"
+#include "shell/MainFrame.h"
+#include "ui/preferences/CPreferencesRP.h"
+
+namespace {
+
+const wchar_t* const kTypeLibrary = L"{B06DF4E5-5106-4B45-B57A-889873800493}";
+const wchar_t* const kTypeLibraryVersion = L"11.0";
+constexpr UINT kIdleMessage = 57345;
+constexpr UINT kProjectExtension = 36780;
+
+bool FileExists(const std::wstring& path)
+{
+    struct stat st {};
+    return ::stat(hvn::win::ToFsPath(std::wstring_view(path)).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::wstring ExtensionOf(const std::wstring& path)
+{
+    const size_t slash = path.find_last_of(L"\\/");
+    const size_t dot = path.rfind(L'.');
+    if (dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash))
+        return std::wstring();
+    return path.substr(dot);
+}
+
+std::wstring FolderOf(const std::wstring& path)
+{
+    const size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+
+// A WINDOWPLACEMENT from the 44 bytes of its Windows layout (eleven 32-bit fields).
+bool UnpackPlacement(const std::vector<BYTE>& bytes, WINDOWPLACEMENT& placement)
+{
+    if (bytes.size() != sizeof(WINDOWPLACEMENT))
+        return false;
+    int32_t v[11];
+    for (int i = 0; i < 11; ++i)
+        v[i] = int32_t(uint32_t(bytes[4 * i]) | uint32_t(bytes[4 * i + 1]) << 8 | uint32_t(bytes[4 * i + 2]) << 16 |
+                       uint32_t(bytes[4 * i + 3]) << 24);
+    placement.length = UINT(v[0]);
+    placement.flags = UINT(v[1]);
+    placement.showCmd = UINT(v[2]);
+    placement.ptMinPosition = POINT{v[3], v[4]};
+    placement.ptMaxPosition = POINT{v[5], v[6]};
+    placement.rcNormalPosition = RECT{v[7], v[8], v[9], v[10]};
+    return placement.length == sizeof(WINDOWPLACEMENT);
+}
+
+// The type library's registry entries under the classes root.
+bool RegisterTypeLibrary(const std::wstring& programPath)
+{
+    const std::wstring base = std::wstring(L"TypeLib\\") + kTypeLibrary + L"\\" + kTypeLibraryVersion;
+    auto set = [](const std::wstring& key, const wchar_t* name, const std::wstring& value) {
+        HKEY h = nullptr;
+        if (RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr) !=
+            ERROR_SUCCESS)
+            return false;
+        const LONG r = RegSetValueExW(h, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                                      DWORD((value.size() + 1) * 2));
+        RegCloseKey(h);
+        return r == ERROR_SUCCESS;
+    };
+    return set(base, nullptr, L"Corvan Type Library") && set(base + L"\\0\\win32", nullptr, programPath) &&
+           set(base + L"\\FLAGS", nullptr, L"0") && set(base + L"\\HELPDIR", nullptr, FolderOf(programPath));
+}
+
+void UnregisterTypeLibrary()
+{
+    const std::wstring library = std::wstring(L"TypeLib\\") + kTypeLibrary;
+    RegDeleteTreeW(HKEY_CLASSES_ROOT, (library + L"\\" + kTypeLibraryVersion).c_str());
+    // The library's key goes with its last version.
+    HKEY h = nullptr;
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, library.c_str(), 0, KEY_READ, &h) == ERROR_SUCCESS) {
+        DWORD subKeys = 0;
+        const LONG r = RegQueryInfoKeyW(h, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+        RegCloseKey(h);
+        if (r == ERROR_SUCCESS && subKeys == 0)
+            RegDeleteKeyW(HKEY_CLASSES_ROOT, library.c_str());
+    }
+}
+
+// The IGES converter's install path beside the program: written only when the import key
+// exists and names none yet, and the converter file is there.
+void RegisterIgesConverterPath(const std::wstring& programFolder)
+{
+    const wchar_t* const keys[3] = {L"SOFTWARE\\Harrowgrove", L"SOFTWARE\\Harrowgrove\\CorvanV",
+                                    L"SOFTWARE\\Harrowgrove\\CorvanV\\Import"};
+    HKEY open[3] = {nullptr, nullptr, nullptr};
+    bool all = true;
+    for (int i = 0; i < 3 && all; ++i)
+        all = RegOpenKeyExW(HKEY_CURRENT_USER, keys[i], 0, KEY_READ, &open[i]) == ERROR_SUCCESS;
+    bool wanted = false;
+    if (all) {
+        wchar_t value[1024] = {};
+        DWORD size = sizeof value - sizeof(wchar_t);
+        DWORD type = 0;
+        const LONG r = RegQueryValueExW(open[2], L"InstallPath", nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
+        wanted = r != ERROR_SUCCESS || value[0] == 0;
+    }
+    for (HKEY h : open)
+        if (h)
+            RegCloseKey(h);
+    if (!wanted)
+        return;
+    const std::wstring folder = programFolder + L"/dexel";
+    const std::wstring converter = folder + L"/igtostld";
+    if (!FileExists(converter))
+        return;
+    HKEY key = nullptr;
+    for (const wchar_t* path : keys) {
+        if (key)
+            RegCloseKey(key);
+        key = nullptr;
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+            ERROR_SUCCESS)
+            return;
+    }
+    RegSetValueExW(key, L"InstallPath", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                   DWORD((folder.size() + 1) * 2));
+    RegCloseKey(key);
+}
+
+struct ParametersModuleSwitch {
+    int32_t previous = -1;
+    int32_t next = 0;
+};
+
+// The switch between modules: kind 0, so it runs through the manager but is never kept for
+// undo nor logged; its main step prepares the modules.
+class OperationModuleSwitch : public CorvanCore::Operation<CorvanCore::IUndoProviderImpl<1>, ParametersModuleSwitch> {
+public:
+    explicit OperationModuleSwitch(std::function<void()> prepare)
+        : CorvanCore::Operation<CorvanCore::IUndoProviderImpl<1>, ParametersModuleSwitch>(0), m_prepare(std::move(prepare))
+    {
+    }
+    void GetName(std::wstring& name) override { name.clear(); }
+    bool _DoOperation() override
+    {
+        if (m_prepare)
+            m_prepare();
+        return true;
+    }
+    bool RestoreStateBefore() override { return true; }
+    bool RestoreStateAfter() override { return true; }
+
+private:
+    std::function<void()> m_prepare;
+};
+
+} // namespace
+
+CString CCorvanApp::s_userName;
+CString CCorvanApp::s_productText;
+CString CCorvanApp::s_computerName;
+
+// ---------------------------------------------------------------- template
+
+CCorvanSingleDocTemplate::CCorvanSingleDocTemplate()
+    : CSingleDocTemplate(128, RUNTIME_CLASS(CCorvanDoc), RUNTIME_CLASS(CMainFrame), RUNTIME_CLASS(CCorvanView))
+{
+}
+
+CDocument* CCorvanSingleDocTemplate::OpenDocumentFile(LPCWSTR path, BOOL addToRecent, BOOL makeVisible)
+{
+    // The view of the first pane is the active one before the document reads its file.
+    if (path && m_pOnlyDoc) {
+        POSITION pos = m_pOnlyDoc->GetFirstViewPosition();
+        if (CView* view = m_pOnlyDoc->GetNextView(pos))
+            if (auto* frame = dynamic_cast<CFrameWnd*>(CWnd::FromHandle(::GetParent(view->m_hWnd))))
+                if (auto* pane = dynamic_cast<CView*>(CWnd::FromHandle(::GetDlgItem(frame->m_hWnd, AFX_IDW_PANE_FIRST))))
+                    frame->SetActiveView(pane);
+    }
+    return CSingleDocTemplate::OpenDocumentFile(path, addToRecent, makeVisible);
+}
+
+namespace {
+void TellFailure(UINT id)
+{
+    CString text;
+    LoadResourceString(text, id);
+    MessageBoxW(nullptr, text, nullptr, MB_OK | MB_ICONERROR);
+}
+} // namespace
+
+CDocument* CCorvanSingleDocTemplate::CreateNewDocument()
+{
+    CDocument* document = CSingleDocTemplate::CreateNewDocument();
+    if (!document)
+        TellFailure(61700);
+    return document;
+}
+
+CFrameWnd* CCorvanSingleDocTemplate::CreateNewFrame(CDocument* document, CFrameWnd* other)
+{
+    CFrameWnd* frame = CSingleDocTemplate::CreateNewFrame(document, other);
+    if (!frame)
+        TellFailure(36736);
+    return frame;
+}
+
+// ---------------------------------------------------------------- application
+
+CCorvanApp::CCorvanApp()
+    : CWinApp(nullptr), m_programFolder(hvn::win::Utf8ToWide(hvn::win::ProgramFolder())),
+      m_startupMutex(FALSE, L"Corvan Mutex"), m_commandFile(std::make_unique<MExternalCommandFile>())
+{
+    // Every library loads its texts through the program's wrapper.
+    SetMResStringWrapper(GetProgramTextWrapper());
+}
+
+CCorvanApp::~CCorvanApp()
+{
+    m_recentProjects.reset();
+    m_recentParts.reset();
+    m_commandFile.reset();
+    Corvan::RemoveApplicationHooks();
+    if (GetMResStringWrapper() == GetProgramTextWrapper())
+        SetMResStringWrapper(nullptr);
+}
+
+void CCorvanApp::FillProcessTexts()
+{
+    wchar_t user[257] = {};
+    DWORD size = 257;
+    if (GetUserNameW(user, &size))
+        s_userName = user;
+    const int32_t* v = MProductDefinition::GetInstance().GetBuildVersion();
+    s_productText = CString(hvn::win::FormatW(L"Corvan V%d.%d.%d.%d", v[0], v[1], v[2], v[3]).c_str());
+    wchar_t computer[16] = {};
+    size = 16;
+    if (GetComputerNameW(computer, &size))
+        s_computerName = computer;
+}
+
+bool CCorvanApp::ReadProductDefinition()
+{
+    std::wstring path = m_programFolder;
+    if (!path.empty() && path.back() != L'/' && path.back() != L'\\')
+        path += L'/';
+    path += L"Corvan.mpd";
+    MProductDefinition& definition = MProductDefinition::GetInstance();
+    definition.Clear();
+    // Fixed English: no language library is loaded yet.
+    if (!definition.Load(path)) {
+        MessageBoxW(nullptr, L"File 'Corvan.mpd' not found or invalid!", nullptr, MB_OK);
+        return false;
+    }
+    if (definition.GetProductLineCode() != MProductDefinition::CorvanProductLine) {
+        MessageBoxW(nullptr, L"File 'Corvan.mpd' not valid!", nullptr, MB_OK);
+        return false;
+    }
+    return true;
+}
+
+bool CCorvanApp::HandleRegistrationSwitches()
+{
+    if (m_commandLine.m_nShellCommand == CCommandLineInfo::AppUnregister) {
+        UnregisterTypeLibrary();
+        return true;
+    }
+    if (m_commandLine.m_nShellCommand == CCommandLineInfo::AppRegister) {
+        wchar_t program[1024] = {};
+        GetModuleFileNameW(nullptr, program, 1024);
+        RegisterTypeLibrary(program);
+        return true;
+    }
+    return false;
+}
+
+bool CCorvanApp::CreateRecentLists()
+{
+    m_recentProjects = std::make_unique<CRecentFileList>(ID_FILE_MRU_FILE1, L"Recent Projects", L"Project%d", 4, 30);
+    m_recentProjects->ReadList();
+    m_recentParts = std::make_unique<CRecentFileList>(ID_FILE_MRU_FILE1 + 4, L"Recent Parts", L"Part%d", 4, 30);
+    m_recentParts->ReadList();
+    return true;
+}
+
+void CCorvanApp::LoadPreferenceSet()
+{
+    const std::string file = hvn::win::UserConfigFolder() + "/mpf_Corvan.xml";
+    struct stat st {};
+    if (m_preferences && ::stat(file.c_str(), &st) == 0)
+        m_preferences->Load(hvn::win::Utf8ToWide(file));
+}
+
+void CCorvanApp::SavePreferenceSet()
+{
+    if (m_preferences)
+        m_preferences->Save(hvn::win::Utf8ToWide(hvn::win::UserConfigFolder() + "/mpf_Corvan.xml"));
+}
+
+BOOL CCorvanApp::InitInstance()
+{
+    m_startingUp = true;
+    struct EndOfStartUp {
+        bool& flag;
+        ~EndOfStartUp() { flag = false; }
+    } endOfStartUp{m_startingUp};
+
+    // 1. Which product this is; nothing is logged before it is known.
+    if (!ReadProductDefinition())
+        return FALSE;
+    // 2. Start-up of copies started together runs one after the other.
+    CSingleLock startupLock(&m_startupMutex, TRUE);
+
+    // 4, 5. The log session and the preferences.
+    m_logManager = std::make_unique<MLogManagerRP>();
+    m_preferences.reset();
+    m_preferences = std::make_unique<CPreferencesRP>();
+    // Every element exists before the saved set is read, so that saved values reach it.
+    Corvan::AddApplicationPreferences(*m_preferences);
+    AddDocumentPreferences(*m_preferences);
+    m_logManager->StartSession();
+    // 7, 8, 9. Names, language, log header.
+    FillProcessTexts();
+    if (!LoadLanguageLibrary())
+        return FALSE;
+    m_logManager->WriteLogHeader();
+    // 10, 11. The command line; the registration switches do their work and end the run.
+    hvn::mfc::ParseCommandLine(m_commandLine, m_arguments);
+    if (HandleRegistrationSwitches()) {
+        m_registrationRun = true;
+        return FALSE;
+    }
+    // 12. The preference set.
+    LoadPreferenceSet();
+    // The framework's application name (the profile's key under the company key): the
+    // program's title.
+    if (!m_pszAppName || !*m_pszAppName) {
+        LoadResourceString(m_appTitle, 57344);
+        if (m_appTitle.IsEmpty())
+            m_appTitle = L"Corvan";
+        m_pszAppName = m_appTitle.GetString();
+    }
+    // 15. The splash, unless another program's caller shows its own.
+    if (m_commandLine.m_bShowSplash)
+        ShowSplashScreen();
+    // 16, 17, 18. Registry key, recent lists, the application's key.
+    SetRegistryKey(L"Harrowgrove\\CorvanV");
+    CreateRecentLists();
+    {
+        HKEY key = nullptr;
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\Harrowgrove\\CorvanV", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &key, nullptr) != ERROR_SUCCESS)
+            return FALSE;
+        RegCloseKey(key);
+    }
+    // 20. Display options of the part list.
+    m_showPartName = CorvanCore::GetPreference<bool>(L"View", L"show_part_name", true);
+    m_showPathInName = CorvanCore::GetPreference<int32_t>(L"View", L"show_path_in_name", 0) == 1;
+    // 21. The IGES converter beside the program.
+    RegisterIgesConverterPath(m_programFolder);
+    // 23, 24. The model root and the user unit.
+    m_model.reset();
+    m_model = std::make_unique<CorvanCore::Application>();
+    Corvan::UpdateUserUnitFromActiveDataSet();
+    // 26. The operation manager, timing each operation in the log.
+    m_operationManager.reset();
+    m_operationManager = std::make_unique<OperationManager>();
+    m_model->SetOperationManager(m_operationManager.get());
+    m_operationManager->SetTimingLog(true);
+    Corvan::InstallApplicationHooks(&m_startingUp, [this] { DestroySplashScreen(); });
+    m_statusCallback = std::make_unique<ApplicationStatusCallback>();
+    m_statusCallback->StartListen();
+    // 28. The document template.
+    AddDocTemplate(new CCorvanSingleDocTemplate);
+    // 29. Imports start in the preferences' storage state.
+    if (CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance()) {
+        preferences->SetValue(L"Import", L"memory_state_stl", CorvanCore::PreferenceValue(int32_t(0)));
+        preferences->SetValue(L"Import", L"memory_state_project", CorvanCore::PreferenceValue(int32_t(0)));
+    }
+    // 31. The shell's open command for the document type.
+    {
+        wchar_t program[1024] = {};
+        if (GetModuleFileNameW(nullptr, program, 1024))
+            RegisterShellOpenCommand(CorvanDocumentProgId, program);
+    }
+    // 32. The first document.
+    if (m_commandLine.m_bRunEmbedded || m_commandLine.m_bRunAutomated) {
+        m_automationStart = true;
+        OnFileNew();
+    } else if (!OpenCommandLineFiles()) {
+        return FALSE;
+    }
+    // 33. The event a starting program waits on.
+    CreateStartupEvent();
+    // 34. The main window and the command-line work.
+    if (!m_pMainWnd || !m_pMainWnd->m_hWnd)
+        return FALSE;
+    m_pMainWnd->DragAcceptFiles(TRUE);
+    SwitchModule(ModuleNone, ModuleMain);
+    m_startupNewDocument = false;
+    RestoreWindowPlacement();
+    if (m_automationStart)
+        m_pMainWnd->ShowWindow(SW_HIDE);
+    // The active view hears that start-up has shown it.
+    if (auto* frame = dynamic_cast<CFrameWnd*>(m_pMainWnd))
+        if (CView* view = frame->GetActiveView())
+            view->SendMessage(0x06D9, 0, 0);
+    ApplyModuleKeyword();
+    if (!m_commandLine.m_commandFile.IsEmpty() && !RunCommandLineCommandFile())
+        return FALSE;
+    if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
+        document->SetModifiedFlag(FALSE);
+    if (m_startupEvent) {
+        m_startupEvent->SetEvent();
+        m_startupEvent.reset();
+    }
+    // 34.17. Looked up by name: present on every system this runs on, but asked as there.
+    if (HMODULE user32 = GetModuleHandleW(L"user32.dll"))
+        if (auto disable = reinterpret_cast<void (*)()>(GetProcAddress(user32, "DisableProcessWindowsGhosting")))
+            disable();
+    return TRUE;
+}
+
+bool CCorvanApp::OpenCommandLineFiles()
+{
+    m_startupNewDocument = true;
+    const std::vector<CString>& files = m_commandLine.m_files;
+    if (files.empty()) {
+        OnFileNew();
+        return m_pMainWnd != nullptr;
+    }
+    m_startupNewDocument = false;
+    if (!OpenDocumentFile(files.front()))
+        return false;
+    const std::wstring folder = FolderOf(files.front().GetString());
+    if (CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance())
+        preferences->SetValue(L"General", L"working_folder", CorvanCore::PreferenceValue(folder));
+    CCorvanDoc* document = CCorvanDoc::GetCurrent();
+    for (size_t i = 1; i < files.size() && document; ++i) {
+        CorvanCore::Part* part = nullptr;
+        document->IMPORT_STL_EX(files[i].GetString(), false, true, part, -1, true, true, nullptr, 0, nullptr);
+    }
+    return true;
+}
+
+bool CCorvanApp::RunCommandLineCommandFile()
+{
+    MExternalCommandFactoryCorvan factory(dynamic_cast<CFrameWnd*>(m_pMainWnd));
+    if (!m_commandFile->Read(m_commandLine.m_commandFile.GetString(), &factory))
+        return false;
+    return m_commandFile->ExecuteAll();
+}
+
+void CCorvanApp::ApplyModuleKeyword()
+{
+    // The tooling, fixture, concept-machine and quotation modules come with their own
+    // subsystems; until then every keyword leaves the main module.
+    const CString& keyword = m_commandLine.m_module;
+    if (keyword == L"tl" || keyword == L"hj" || keyword == L"concept" || keyword == L"pq")
+        return;
+}
+
+void CCorvanApp::CreateStartupEvent()
+{
+    if (m_commandLine.m_event.IsEmpty() || m_startupEvent)
+        return;
+    m_startupEvent = std::make_unique<CEvent>(FALSE, TRUE, m_commandLine.m_event);
+}
+
+void CCorvanApp::RestoreWindowPlacement()
+{
+    WINDOWPLACEMENT placement {};
+    placement.length = sizeof placement;
+    std::vector<BYTE> bytes;
+    BYTE* data = nullptr;
+    UINT size = 0;
+    if (GetProfileBinary(L"Settings", L"WindowPlacement", &data, &size) && data) {
+        bytes.assign(data, data + size);
+        delete[] data;
+    }
+    if (!UnpackPlacement(bytes, placement) && !m_pMainWnd->GetWindowPlacement(&placement))
+        return;
+    const UINT show = placement.showCmd;
+    placement.showCmd = SW_SHOWMINIMIZED;
+    m_pMainWnd->SetWindowPlacement(&placement);
+    placement.showCmd = show == SW_HIDE ? SW_SHOWNORMAL : show;
+    m_pMainWnd->SetWindowPlacement(&placement);
+}
+
+void CCorvanApp::ShowSplashScreen()
+{
+    const CString& caller = m_commandLine.m_caller;
+    if (caller.CompareNoCase(L"trivex") == 0 || caller.CompareNoCase(L"medrix") == 0)
+        return;
+    DestroySplashScreen();
+    // The Japanese product shows its own picture.
+    m_splash = std::make_unique<CDlgSplashScreen>(MProductDefinition::GetInstance().GetLanguageCode() == 6);
+    if (!m_splash->Create(CDlgSplashScreen::IDD)) {
+        m_splash.reset();
+        return;
+    }
+    m_splash->ShowWindow(SW_SHOW);
+    m_splashShown = true;
+}
+
+void CCorvanApp::DestroySplashScreen()
+{
+    if (!m_splash)
+        return;
+    if (m_splash->m_hWnd)
+        m_splash->DestroyWindow();
+    m_splash.reset();
+}
+
+CWnd* CCorvanApp::GetSplashWindow() const
+{
+    return m_splash && m_splash->m_hWnd ? m_splash.get() : nullptr;
+}
+
+void CCorvanApp::SwitchModule(int32_t previous, int32_t next)
+{
+    m_activeModule = next;
+    auto operation = std::make_unique<OperationModuleSwitch>([this] { PrepareModules(); });
+    operation->GetParameters() = ParametersModuleSwitch{previous, next};
+    std::unique_ptr<CorvanCore::IOperation> owned(std::move(operation));
+    if (!ExecuteOperation(owned))
+        m_activeModule = previous;
+    if (m_logManager)
+        m_logManager->SetLogModule(m_activeModule);
+}
+
+void CCorvanApp::PrepareModules()
+{
+    // The vendor module object comes with the edition front ends.
+}
+
+void CCorvanApp::SetDocumentTitleFromPath(const CString& path)
+{
+    CCorvanDoc* document = CCorvanDoc::GetCurrent();
+    if (!document)
+        return;
+    if (!path.IsEmpty()) {
+        const std::wstring p = path.GetString();
+        const size_t slash = p.find_last_of(L"\\/");
+        document->SetTitle(slash == std::wstring::npos ? p.c_str() : p.substr(slash + 1).c_str());
+        document->SetPathName(path, TRUE);
+    } else {
+        CString title;
+        LoadResourceString(title, 138);
+        document->SetTitle(title);
+        document->ClearPathName();
+    }
+}
+
+CDocument* CCorvanApp::OpenDocumentFile(LPCWSTR path)
+{
+    CDocument* document = CWinApp::OpenDocumentFile(path);
+    if (!document || !path)
+        return document;
+    CString projectExtension;
+    LoadResourceString(projectExtension, kProjectExtension);
+    if (CString(ExtensionOf(path).c_str()).CompareNoCase(projectExtension) != 0) {
+        if (!m_recentParts)
+            m_recentParts = std::make_unique<CRecentFileList>(ID_FILE_MRU_FILE1 + 4, L"Recent Parts", L"Part%d", 4, 30);
+        m_recentParts->Add(path);
+    }
+    return document;
+}
+
+void CCorvanApp::FireOperationCompleted()
+{
+    CorvanCore::Application* model = CorvanCore::Application::Instance();
+    CorvanCore::Database* database = model ? model->GetDatabase() : nullptr;
+    if (CorvanCore::Database::NotificationProxy* proxy = database ? database->GetNotificationProxy() : nullptr)
+        CorvanCore::SendOperationCompleted(*proxy);
+}
+
+BOOL CCorvanApp::OnIdle(LONG count)
+{
+    MStatusInfo* record = MStatusInfo::GetInstance();
+    if (record && record->m_textSetByCallback && record->m_level < 1) {
+        CString idle;
+        LoadResourceString(idle, kIdleMessage);
+        record->SetStatusText(idle);
+        record->m_textSetByCallback = false;
+    }
+    const BOOL more = CWinApp::OnIdle(count);
+    if (!more)
+        FireOperationCompleted();
+    return more;
+}
+
+int CCorvanApp::ExitInstance()
+{
+    // Each step skips what start-up never made.
+    if (CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance()) {
+        preferences->SetValue(L"View", L"show_part_name", CorvanCore::PreferenceValue(m_showPartName));
+        preferences->SetValue(L"View", L"show_path_in_name", CorvanCore::PreferenceValue(int32_t(m_showPathInName ? 1 : 0)));
+    }
+    DestroySplashScreen();
+    if (m_recentProjects)
+        m_recentProjects->WriteList();
+    if (m_recentParts)
+        m_recentParts->WriteList();
+    // The document and its frame go while the model still exists.
+    if (m_pMainWnd && m_pMainWnd->m_hWnd)
+        m_pMainWnd->DestroyWindow();
+    m_pMainWnd = nullptr;
+    Corvan::RemoveApplicationHooks();
+    m_statusCallback.reset();
+    if (m_model)
+        m_model->SetOperationManager(nullptr);
+    m_operationManager.reset();
+    m_model.reset();
+    SavePreferenceSet();
+    m_preferences.reset();
+    if (m_logManager) {
+        m_logManager->StopSession();
+        m_logManager.reset();
+    }
+    AfxSetResourceHandle(nullptr);
+    return CWinApp::ExitInstance();
+}

@@ -1,0 +1,133 @@
+#pragma once
+// The program's one application object. InitInstance brings the process up in a fixed
+// order (product definition, start-up lock, log session, preferences, language, command
+// line, registry settings, the model's singletons, the document template, the first
+// document, the start-up event, the main window and the command file); ExitInstance saves
+// what must survive the run and frees the singletons in a fixed order, also after a start
+// that failed. OnIdle restores the idle status text and reports completed operations.
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "platform/mfc/AfxSync.h"
+#include "platform/mfc/CDocView.h"
+#include "platform/mfc/CWinApp.h"
+#include "shell/CorvanCommandLineInfo.h"
+
+namespace CorvanCore {
+class Application;
+}
+class ApplicationStatusCallback;
+class CDlgSplashScreen;
+class CPreferencesRP;
+class MExternalCommandFile;
+class MLogManagerRP;
+class OperationManager;
+
+// The template joining the document, the main frame and the view (resource 128).
+class CCorvanSingleDocTemplate : public CSingleDocTemplate {
+public:
+    CCorvanSingleDocTemplate();
+    CDocument* OpenDocumentFile(LPCWSTR path, BOOL addToRecent, BOOL makeVisible) override;
+    using CSingleDocTemplate::OpenDocumentFile;
+    // Failures are told: 61700 (no document), 36736 (no main window).
+    CDocument* CreateNewDocument() override;
+    CFrameWnd* CreateNewFrame(CDocument* document, CFrameWnd* other) override;
+};
+
+class CCorvanApp : public CWinApp {
+public:
+    // Module codes of the active module.
+    enum Module : int32_t { ModuleNone = -1, ModuleMain = 0 };
+
+    CCorvanApp();
+    ~CCorvanApp() override;
+
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+    BOOL OnIdle(LONG count) override;
+    CDocument* OpenDocumentFile(LPCWSTR path) override;
+
+    // Sends one OperationCompleted with the change bits collected since the last one.
+    void FireOperationCompleted();
+    // Makes the module active through an undoable operation; the previous one stays when
+    // it fails. The log's module column follows.
+    void SwitchModule(int32_t previous, int32_t next);
+    int32_t GetActiveModule() const { return m_activeModule; }
+    // Called by the module switch's main step after every switch.
+    void PrepareModules();
+    // The part list's display options (read from and written back to the view preferences).
+    bool GetShowPartName() const { return m_showPartName; }
+    void SetShowPartName(bool on) { m_showPartName = on; }
+    bool GetShowPathInName() const { return m_showPathInName; }
+    void SetShowPathInName(bool on) { m_showPathInName = on; }
+    // The document's title from a project path (resource 138 and no path when empty).
+    void SetDocumentTitleFromPath(const CString& path);
+
+    // Where "Corvan.mpd" and the language library are looked for (the program's folder).
+    void SetProgramFolder(const std::wstring& folder) { m_programFolder = folder; }
+    const std::wstring& GetProgramFolder() const { return m_programFolder; }
+    // The arguments InitInstance parses (the program name excluded).
+    void SetArguments(std::vector<std::wstring> arguments) { m_arguments = std::move(arguments); }
+
+    CorvanCommandLineInfo& GetCommandLine() { return m_commandLine; }
+    MLogManagerRP* GetLogManager() const { return m_logManager.get(); }
+    CRecentFileList* GetRecentParts() const { return m_recentParts.get(); }
+    CRecentFileList* GetRecentProjects() const { return m_recentProjects.get(); }
+    bool IsStartupNewDocument() const { return m_startupNewDocument; }
+    bool IsAutomationStart() const { return m_automationStart; }
+    bool IsStartingUp() const { return m_startingUp; }
+    // The start-up splash window while it shows, else null; whether this run showed one.
+    CWnd* GetSplashWindow() const;
+    bool SplashWasShown() const { return m_splashShown; }
+    // True when the run only registered or unregistered the automation server.
+    bool WasRegistrationRun() const { return m_registrationRun; }
+
+    // The texts start-up fills for the log header; each stays as it was when its query
+    // fails.
+    static CString s_userName;
+    static CString s_productText;
+    static CString s_computerName;
+
+private:
+    bool ReadProductDefinition();
+    bool HandleRegistrationSwitches();
+    bool CreateRecentLists();
+    bool OpenCommandLineFiles();
+    bool RunCommandLineCommandFile();
+    void ApplyModuleKeyword();
+    void FillProcessTexts();
+    void CreateStartupEvent();
+    void RestoreWindowPlacement();
+    void ShowSplashScreen();
+    void DestroySplashScreen();
+    void LoadPreferenceSet();
+    void SavePreferenceSet();
+
+    CorvanCommandLineInfo m_commandLine;
+    std::vector<std::wstring> m_arguments;
+    std::wstring m_programFolder;
+    CString m_appTitle;
+    bool m_showPartName = true;
+    bool m_showPathInName = false;
+    std::unique_ptr<MLogManagerRP> m_logManager;
+    std::unique_ptr<CorvanCore::Application> m_model;
+    std::unique_ptr<CEvent> m_startupEvent;
+    std::unique_ptr<OperationManager> m_operationManager;
+    std::unique_ptr<CPreferencesRP> m_preferences;
+    std::unique_ptr<ApplicationStatusCallback> m_statusCallback;
+    std::unique_ptr<CDlgSplashScreen> m_splash;
+    CMutex m_startupMutex;
+    std::list<std::pair<CString, int>> m_defaultPlatforms;
+    int32_t m_activeModule = ModuleNone;
+    std::unique_ptr<MExternalCommandFile> m_commandFile;
+    std::unique_ptr<CRecentFileList> m_recentParts;
+    std::unique_ptr<CRecentFileList> m_recentProjects;
+    bool m_startupNewDocument = false;
+    bool m_automationStart = false;
+    bool m_startingUp = false;
+    bool m_registrationRun = false;
+    bool m_splashShown = false;
+};

@@ -1,0 +1,477 @@
+#include "shell/MExternalCommandFile.h"
+
+#include <cmath>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "base/Directory.h"
+#include "common/MInternalUnits.h"
+#include "platform/win/CodePage.h"
+#include "platform/win/GlobalMemory.h"
+#include "platform/win/Paths.h"
+#include "platform/win/Process.h"
+#include "platform/win/Prompter.h"
+#include "platform/win/Shell.h"
+#include "xmlpersist/MSAXReader.h"
+#include "xmlpersist/MSAXWriter.h"
+#include "xmlpersist/MStreamText.h"
+#include "xmlpersist/SAXError.h"
+
+namespace {
+
+// Values in the library's text forms; false for a text that is not one.
+template <typename T>
+bool ReadNumber(MSAXReader& reader, T& value)
+{
+    std::wstring text;
+    if (!reader.ReadValue(text))
+        return false;
+    MStreamTextIn in(text);
+    T read{};
+    in >> read;
+    if (in.fail())
+        return false;
+    value = read;
+    return true;
+}
+
+bool ReadFlag(MSAXReader& reader, bool& value)
+{
+    std::wstring text;
+    if (!reader.ReadValue(text))
+        return false;
+    MStreamTextIn in(text);
+    in >> value;
+    return true;
+}
+
+bool WriteText(MSAXWriter& writer, const wchar_t* tag, const std::wstring& value)
+{
+    return writer.WriteValue(tag, value);
+}
+
+bool WriteInt(MSAXWriter& writer, const wchar_t* tag, int32_t value)
+{
+    MStreamTextOut out;
+    out << value << L' ';
+    return writer.WriteValue(tag, out.str());
+}
+
+bool WriteFloat(MSAXWriter& writer, const wchar_t* tag, float value)
+{
+    return writer.WriteValue(tag, value, 6, false);
+}
+
+// "Filenames" and each "Filename" in it (appended in file order); false for another tag.
+bool HandleFilenames(const std::wstring& tag, MSAXReader& reader, std::vector<std::wstring>& names)
+{
+    if (tag == L"Filenames")
+        return true;
+    std::wstring name;
+    if (tag != L"Filename" || !reader.ReadValue(name))
+        return false;
+    names.push_back(name);
+    return true;
+}
+
+bool WriteFilenames(MSAXWriter& writer, const std::vector<std::wstring>& names)
+{
+    MSAXTagWriter element(writer, L"Filenames");
+    for (const std::wstring& name : names)
+        if (!WriteText(writer, L"Filename", name))
+            return false;
+    return true;
+}
+
+// The tolerance's reset value: a tenth of a millimetre in internal units, rounded down.
+uint32_t DefaultTolerance()
+{
+    return uint32_t(std::floor(StdBase::MInternalUnits::Get() * 0.1 + 1e-9));
+}
+
+// Shows a library error's text once, with the file's path.
+void ShowLibraryError(const std::wstring& message, const std::wstring& path)
+{
+    if (message.empty())
+        return;
+    const std::wstring text = message + L" (" + path + L")";
+    MessageBoxW(nullptr, text.c_str(), nullptr, MB_OK | MB_ICONERROR);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- commands
+
+IExternalCommand::~IExternalCommand() = default;
+
+bool IExternalCommand::Execute()
+{
+    return false;
+}
+
+bool IExternalCommand::Refuse()
+{
+    m_refused = true;
+    return false;
+}
+
+IExternalCommandFactory::~IExternalCommandFactory() = default;
+
+void MExternalCommandOrdrixSetup::Reset()
+{
+    m_partsOrPlatform = true;
+    m_login.clear();
+    m_password.clear();
+    m_elementIds.clear();
+    m_refused = false;
+}
+
+bool MExternalCommandOrdrixSetup::HandleTag(const std::wstring& tag, MSAXReader& reader)
+{
+    if (tag == GetName() || tag == L"ElementIds")
+        return true;
+    if (tag == L"PartsOrPlatfrom")
+        return ReadFlag(reader, m_partsOrPlatform) || Refuse();
+    if (tag == L"Login")
+        return reader.ReadValue(m_login) || Refuse();
+    if (tag == L"Password")
+        return reader.ReadValue(m_password) || Refuse();
+    if (tag == L"ElementId") {
+        int32_t id = 0;
+        if (!ReadNumber(reader, id))
+            return Refuse();
+        m_elementIds.push_back(id);
+        return true;
+    }
+    return Refuse();
+}
+
+bool MExternalCommandOrdrixSetup::Write(MSAXWriter& writer) const
+{
+    MSAXTagWriter element(writer, GetName());
+    if (!writer.WriteValue(L"PartsOrPlatfrom", m_partsOrPlatform) || !WriteText(writer, L"Login", m_login) ||
+        !WriteText(writer, L"Password", m_password))
+        return false;
+    MSAXTagWriter ids(writer, L"ElementIds");
+    for (int32_t id : m_elementIds)
+        if (!WriteInt(writer, L"ElementId", id))
+            return false;
+    return true;
+}
+
+bool MExternalCommandLoadParts::HandleTag(const std::wstring& tag, MSAXReader& reader)
+{
+    if (tag == GetName())
+        return true;
+    return HandleFilenames(tag, reader, m_filenames) || Refuse();
+}
+
+bool MExternalCommandLoadParts::Write(MSAXWriter& writer) const
+{
+    MSAXTagWriter element(writer, GetName());
+    return WriteFilenames(writer, m_filenames);
+}
+
+void MExternalCommandLoadProjects::Reset()
+{
+    m_filenames.clear();
+    m_projectClass.clear();
+    m_refused = false;
+}
+
+bool MExternalCommandLoadProjects::HandleTag(const std::wstring& tag, MSAXReader& reader)
+{
+    if (tag == GetName())
+        return true;
+    if (tag == L"ProjectClass")
+        return reader.ReadValue(m_projectClass) || Refuse();
+    return HandleFilenames(tag, reader, m_filenames) || Refuse();
+}
+
+bool MExternalCommandLoadProjects::Write(MSAXWriter& writer) const
+{
+    MSAXTagWriter element(writer, GetName());
+    return WriteFilenames(writer, m_filenames) && WriteText(writer, L"ProjectClass", m_projectClass);
+}
+
+void MExternalCommandToolingLoadFile::Reset()
+{
+    m_toolingFilename.clear();
+    m_projectFilename.clear();
+    m_callerPath.clear();
+    m_refused = false;
+}
+
+bool MExternalCommandToolingLoadFile::HandleTag(const std::wstring& tag, MSAXReader& reader)
+{
+    if (tag == L"ToolingFilename")
+        return reader.ReadValue(m_toolingFilename) || Refuse();
+    if (tag == L"ProjectFilename")
+        return reader.ReadValue(m_projectFilename) || Refuse();
+    if (tag == L"CallerPath")
+        return reader.ReadValue(m_callerPath) || Refuse();
+    return Refuse();
+}
+
+bool MExternalCommandToolingLoadFile::Write(MSAXWriter& writer) const
+{
+    MSAXTagWriter element(writer, GetName());
+    return WriteText(writer, L"ToolingFilename", m_toolingFilename) &&
+           WriteText(writer, L"ProjectFilename", m_projectFilename) && WriteText(writer, L"CallerPath", m_callerPath);
+}
+
+void MExternalCommandToolingMoldSetup::Reset()
+{
+    m_projectFilename.clear();
+    m_labelPart.clear();
+    m_topSurfaceSetIndex = -1;
+    m_generatePart = false;
+    m_generateLowerCavity = true;
+    m_generateUpperCavity = true;
+    m_generateUndercuts = false;
+    m_automaticSplit = false;
+    m_filterDistance = 0.01f;
+    m_filterAngle = 1.0f;
+    m_moldLimits = MExternalMoldLimits{};
+    m_moldLimits.tolerance = DefaultTolerance();
+    m_callerPath.clear();
+    m_refused = false;
+}
+
+bool MExternalCommandToolingMoldSetup::HandleTag(const std::wstring& tag, MSAXReader& reader)
+{
+    if (tag == GetName() || tag == L"Input" || tag == L"SetupParameters" || tag == L"MoldLimits")
+        return true;
+    if (tag == L"ProjectFilename")
+        return reader.ReadValue(m_projectFilename) || Refuse();
+    if (tag == L"LabelPart")
+        return reader.ReadValue(m_labelPart) || Refuse();
+    if (tag == L"CallerPath")
+        return reader.ReadValue(m_callerPath) || Refuse();
+    if (tag == L"TopSurfaceSetIndex")
+        return ReadNumber(reader, m_topSurfaceSetIndex) || Refuse();
+    struct Flag {
+        const wchar_t* tag;
+        bool MExternalCommandToolingMoldSetup::*member;
+    };
+    static const Flag flags[] = {
+        {L"GeneratePart", &MExternalCommandToolingMoldSetup::m_generatePart},
+        {L"GenerateLowerCavity", &MExternalCommandToolingMoldSetup::m_generateLowerCavity},
+        {L"GenerateUpperCavity", &MExternalCommandToolingMoldSetup::m_generateUpperCavity},
+        {L"GenerateUndercuts", &MExternalCommandToolingMoldSetup::m_generateUndercuts},
+        {L"AutomaticSplit", &MExternalCommandToolingMoldSetup::m_automaticSplit},
+    };
+    for (const Flag& f : flags)
+        if (tag == f.tag)
+            return ReadFlag(reader, this->*f.member) || Refuse();
+    if (tag == L"FilterDistance")
+        return ReadNumber(reader, m_filterDistance) || Refuse();
+    if (tag == L"FilterAngle")
+        return ReadNumber(reader, m_filterAngle) || Refuse();
+    if (tag == L"MoldType") {
+        uint32_t type = 0;
+        if (!ReadNumber(reader, type) || type > 0xFF)
+            return Refuse();
+        m_moldLimits.moldType = uint8_t(type);
+        return true;
+    }
+    MExternalMoldLimits& m = m_moldLimits;
+    const std::pair<const wchar_t*, uint32_t*> limits[] = {
+        {L"X1", &m.x1},           {L"X2", &m.x2},           {L"Y1", &m.y1},
+        {L"Y2", &m.y2},           {L"Z1", &m.z1},           {L"Z2", &m.z2},
+        {L"XRadius", &m.xRadius}, {L"YRadius", &m.yRadius}, {L"NumberOfEdges", &m.numberOfEdges},
+        {L"Tolerance", &m.tolerance},
+    };
+    for (const auto& [name, value] : limits)
+        if (tag == name)
+            return ReadNumber(reader, *value) || Refuse();
+    return Refuse();
+}
+
+bool MExternalCommandToolingMoldSetup::Write(MSAXWriter& writer) const
+{
+    MSAXTagWriter element(writer, GetName());
+    {
+        MSAXTagWriter input(writer, L"Input");
+        if (!WriteText(writer, L"ProjectFilename", m_projectFilename) || !WriteText(writer, L"LabelPart", m_labelPart))
+            return false;
+    }
+    {
+        MSAXTagWriter setup(writer, L"SetupParameters");
+        if (!WriteInt(writer, L"TopSurfaceSetIndex", m_topSurfaceSetIndex) ||
+            !writer.WriteValue(L"GeneratePart", m_generatePart) ||
+            !writer.WriteValue(L"GenerateLowerCavity", m_generateLowerCavity) ||
+            !writer.WriteValue(L"GenerateUpperCavity", m_generateUpperCavity) ||
+            !writer.WriteValue(L"GenerateUndercuts", m_generateUndercuts) ||
+            !writer.WriteValue(L"AutomaticSplit", m_automaticSplit) ||
+            !WriteFloat(writer, L"FilterDistance", m_filterDistance) || !WriteFloat(writer, L"FilterAngle", m_filterAngle))
+            return false;
+        MSAXTagWriter limits(writer, L"MoldLimits");
+        const MExternalMoldLimits& m = m_moldLimits;
+        const std::pair<const wchar_t*, uint32_t> values[] = {
+            {L"MoldType", m.moldType}, {L"X1", m.x1},           {L"X2", m.x2},
+            {L"Y1", m.y1},             {L"Y2", m.y2},           {L"Z1", m.z1},
+            {L"Z2", m.z2},             {L"XRadius", m.xRadius}, {L"YRadius", m.yRadius},
+            {L"NumberOfEdges", m.numberOfEdges}, {L"Tolerance", m.tolerance},
+        };
+        for (const auto& [name, value] : values)
+            if (!writer.WriteValue(name, value))
+                return false;
+    }
+    return WriteText(writer, L"CallerPath", m_callerPath);
+}
+
+// ---------------------------------------------------------------- the file
+
+MExternalCommandFile::MExternalCommandFile() = default;
+
+MExternalCommandFile::~MExternalCommandFile()
+{
+    Reset();
+}
+
+void MExternalCommandFile::Reset()
+{
+    m_commands.clear();
+    m_caller.clear();
+}
+
+void MExternalCommandFile::AddCommand(IExternalCommand* command)
+{
+    if (command)
+        m_commands.emplace_back(command);
+}
+
+bool MExternalCommandFile::ExecuteAll()
+{
+    for (const auto& command : m_commands)
+        if (!command->Execute())
+            return false;
+    return true;
+}
+
+bool MExternalCommandFile::HandleTag(const std::wstring& tag, MSAXReader& reader)
+{
+    // The document element the library puts around the file.
+    if (reader.GetNumParentTags() == 0)
+        return true;
+    if (tag == L"Caller")
+        return reader.ReadValue(m_caller) || (m_refused = true, false);
+    if (tag == L"Commands")
+        return true;
+    if (tag == L"Command") {
+        m_commandsInElement = 0;
+        if (reader.GetParentTag(1) == L"Commands")
+            return true;
+        m_refused = true;
+        return false;
+    }
+    // Exactly one command in each "Command".
+    IExternalCommand* command = m_factory && reader.GetParentTag(1) == L"Command" && m_commandsInElement++ == 0
+                                    ? m_factory->Create(tag)
+                                    : nullptr;
+    if (!command) {
+        m_refused = true;
+        return false;
+    }
+    m_commands.emplace_back(command);
+    // The command handles the rest of its element (the reader resets it first).
+    reader.PushTagHandler(command);
+    return true;
+}
+
+bool MExternalCommandFile::Read(const std::wstring& path, IExternalCommandFactory* factory)
+{
+    m_factory = factory;
+    m_refused = false;
+    bool ok = true;
+    try {
+        MSAXReader reader;
+        reader.Parse(path.c_str(), this);
+    } catch (const MSAXError::MGeneric& error) {
+        ShowLibraryError(error.message, path);
+        ok = false;
+    } catch (...) {
+        ok = false;
+    }
+    m_factory = nullptr;
+    if (m_refused)
+        ok = false;
+    for (const auto& command : m_commands)
+        if (command->WasRefused())
+            ok = false;
+    return ok;
+}
+
+bool MExternalCommandFile::Write(MSAXWriter& writer) const
+{
+    if (!writer.WriteValue(L"Caller", m_caller))
+        return false;
+    MSAXTagWriter commands(writer, L"Commands");
+    for (const auto& command : m_commands) {
+        MSAXTagWriter element(writer, L"Command");
+        if (!command->Write(writer))
+            return false;
+    }
+    return true;
+}
+
+bool MExternalCommandFile::Write(const std::wstring& path) const
+{
+    try {
+        MSAXWriter writer;
+        writer.SetXMLEncoding(XML_ENCODING_UTF8);
+        writer.SetProjectTag(L"ExternalCommands");
+        writer.SetProjectNamespaceName(L"");
+        if (!writer.OpenXMLBase64(path.c_str()))
+            return false;
+        const bool ok = Write(writer);
+        return writer.Close() && ok;
+    } catch (const MSAXError::MGeneric& error) {
+        ShowLibraryError(error.message, path);
+        return false;
+    } catch (...) {
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------- hand-over
+
+bool HandOverCommandFile(const std::wstring& programPath, const std::wstring& arguments, const MExternalCommandFile& file,
+                         bool passCaller)
+{
+    // Only a program named by an absolute path that exists and may run: the caller's path
+    // comes from a file another program wrote.
+    const std::string program = hvn::win::ToFsPath(std::wstring_view(programPath));
+    struct stat st {};
+    if (program.empty() || program.front() != '/' || ::stat(program.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        ::access(program.c_str(), X_OK) != 0)
+        return false;
+
+    const std::wstring temporary = MDirectory::GetTemporaryFileName(L"cmd");
+    if (temporary.empty())
+        return false;
+    if (!file.Write(temporary)) {
+        ::unlink(hvn::win::ToFsPath(std::wstring_view(temporary)).c_str());
+        return false;
+    }
+    std::vector<std::wstring> argv{programPath};
+    if (!arguments.empty()) {
+        int count = 0;
+        if (LPWSTR* words = CommandLineToArgvW((L"x " + arguments).c_str(), &count)) {
+            for (int i = 1; i < count; ++i)
+                argv.emplace_back(words[i]);
+            LocalFree(words);
+        }
+    }
+    argv.push_back(temporary);
+    if (passCaller) {
+        argv.emplace_back(L"-caller");
+        argv.push_back(file.GetCaller());
+    }
+    if (!hvn::win::StartProgram(programPath, argv, std::wstring())) {
+        ::unlink(hvn::win::ToFsPath(std::wstring_view(temporary)).c_str());
+        return false;
+    }
+    return true;
+}

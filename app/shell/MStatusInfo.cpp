@@ -1,0 +1,90 @@
+#include "shell/MStatusInfo.h"
+
+#include <atomic>
+#include <cstdarg>
+
+#include "platform/win/Format.h"
+#include "platform/win/Window.h"
+
+namespace {
+std::atomic<MStatusInfo*> g_instance{nullptr};
+} // namespace
+
+MStatusInfo::MStatusInfo(HWND target) : m_target(target)
+{
+    g_instance = this;
+}
+
+MStatusInfo::~MStatusInfo()
+{
+    m_progress.reset();
+    MStatusInfo* self = this;
+    g_instance.compare_exchange_strong(self, nullptr);
+}
+
+MStatusInfo* MStatusInfo::GetInstance()
+{
+    return g_instance;
+}
+
+bool MStatusInfo::SendStatus(int16_t kind)
+{
+    if (m_progress && (m_level == 0 || m_level == 1)) {
+        const int level = m_level;
+        const bool cancelled = m_progress->PumpAndCancelled();
+        m_progress->SetLevel(level, m_positions[level], m_levelTexts[level]);
+        return cancelled;
+    }
+    m_kind = kind;
+    if (m_target)
+        SendMessageW(m_target, WM_STATUS_INFO, 0, reinterpret_cast<LPARAM>(this));
+    return false;
+}
+
+void MStatusInfo::ApplyText(const std::wstring& text)
+{
+    if (!(m_flags & KeepText))
+        m_text = text.c_str();
+    if (m_flags & ProgressMode) {
+        if (m_level == 1) {
+            m_levelTexts[1] = m_text;
+            if (m_progress)
+                m_progress->SetLevel(1, m_positions[1], m_levelTexts[1]);
+        }
+        return;
+    }
+    if (!(m_flags & FormatOnly))
+        SendStatus(1);
+}
+
+void MStatusInfo::FormatStatus(const wchar_t* format, ...)
+{
+    std::wstring text;
+    if (format && !(m_flags & KeepText)) {
+        va_list args;
+        va_start(args, format);
+        text = hvn::win::VFormatW(format, args);
+        va_end(args);
+    }
+    ApplyText(text);
+}
+
+void MStatusInfo::SetStatusText(const CString& text)
+{
+    ApplyText(text.GetString());
+}
+
+bool MStatusInfo::StepProgress(int step, const wchar_t* format, ...)
+{
+    if (!(m_flags & ProgressMode) || m_level != 1)
+        return false;
+    if (format) {
+        va_list args;
+        va_start(args, format);
+        m_levelTexts[1] = hvn::win::VFormatW(format, args).c_str();
+        va_end(args);
+    }
+    if (m_progress && step >= m_stepThreshold)
+        return m_progress->Step(step, m_levelTexts[1]);
+    return false;
+}

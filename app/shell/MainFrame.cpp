@@ -1,0 +1,68 @@
+#include "shell/MainFrame.h"
+
+#include <cstdint>
+
+#include "platform/mfc/CWinApp.h"
+
+IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
+
+BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
+ON_WM_CREATE()
+ON_WM_DESTROY()
+ON_MESSAGE(WM_STATUS_INFO, OnStatusInfo)
+END_MESSAGE_MAP()
+
+CMainFrame::CMainFrame() = default;
+
+CMainFrame::~CMainFrame() = default;
+
+int CMainFrame::OnCreate(LPCREATESTRUCT cs)
+{
+    if (CFrameWnd::OnCreate(cs) == -1)
+        return -1;
+    m_statusInfo = std::make_unique<MStatusInfo>(m_hWnd);
+    return 0;
+}
+
+void CMainFrame::OnDestroy()
+{
+    // The next start comes up where this window was (44 bytes, little-endian fields).
+    WINDOWPLACEMENT placement {};
+    placement.length = sizeof placement;
+    if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd == this && GetWindowPlacement(&placement)) {
+        const int32_t fields[11] = {int32_t(placement.length),
+                                    int32_t(placement.flags),
+                                    int32_t(placement.showCmd),
+                                    placement.ptMinPosition.x,
+                                    placement.ptMinPosition.y,
+                                    placement.ptMaxPosition.x,
+                                    placement.ptMaxPosition.y,
+                                    placement.rcNormalPosition.left,
+                                    placement.rcNormalPosition.top,
+                                    placement.rcNormalPosition.right,
+                                    placement.rcNormalPosition.bottom};
+        BYTE bytes[44];
+        for (int i = 0; i < 11; ++i)
+            for (int b = 0; b < 4; ++b)
+                bytes[4 * i + b] = BYTE(uint32_t(fields[i]) >> (8 * b));
+        app->WriteProfileBinary(L"Settings", L"WindowPlacement", bytes, sizeof bytes);
+    }
+    m_statusInfo.reset();
+    CFrameWnd::OnDestroy();
+}
+
+LRESULT CMainFrame::OnStatusInfo(WPARAM, LPARAM lParam)
+{
+    // The record travels by address; only the process's own record is read.
+    auto* record = reinterpret_cast<MStatusInfo*>(lParam);
+    if (!record || record != MStatusInfo::GetInstance())
+        return 0;
+    SetMessageText(record->m_text);
+    m_history.push_back(record->m_text);
+    // A bounded memory of recent texts.
+    if (m_history.size() > 64)
+        m_history.erase(m_history.begin());
+    return 1;
+}
+
+IMPLEMENT_DYNCREATE(CCorvanView, CView)

@@ -1,0 +1,35 @@
+#pragma once
+// The main window as far as start-up and the status texts need it: the frame that the
+// document template makes around the view. It creates the process's status record when it
+// is built and shows each text the record sends (WM_USER+1500) in its status line.
+#include <memory>
+
+#include "platform/mfc/CDocView.h"
+#include "shell/MStatusInfo.h"
+
+class CMainFrame : public CFrameWnd {
+    DECLARE_DYNCREATE(CMainFrame)
+public:
+    CMainFrame();
+    ~CMainFrame() override;
+
+    // The texts shown, oldest first (headless runs and tests read them).
+    const std::vector<CString>& GetStatusHistory() const { return m_history; }
+
+protected:
+    int OnCreate(LPCREATESTRUCT cs);
+    void OnDestroy();
+    LRESULT OnStatusInfo(WPARAM wParam, LPARAM lParam);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    std::unique_ptr<MStatusInfo> m_statusInfo;
+    std::vector<CString> m_history;
+};
+
+// The 3D view's place in the frame; drawing comes with the render layers.
+class CCorvanView : public CView {
+    DECLARE_DYNCREATE(CCorvanView)
+public:
+    void OnDraw(CDC*) override {}
+};

@@ -1,0 +1,601 @@
+// The application's start-up and shut-down: the product definition checked before any log,
+// the registration switches, the start-up lock across processes, the start-up event, the
+// command file, idle reports, the status record and the memory-state questions.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "common/IStatusCallback.h"
+#include "document/CorvanDoc.h"
+#include "document/DocumentHooks.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
+#include "model/operations/PartCollection.h"
+#include "model/scene/Application.h"
+#include "model/scene/Database.h"
+#include "model/scene/IPreferences.h"
+#include "model/scene/Part.h"
+#include "platform/mfc/AfxSync.h"
+#include "platform/tests/TempFolder.h"
+#include "platform/win/CodePage.h"
+#include "platform/win/NamedObjects.h"
+#include "platform/win/Prompter.h"
+#include "platform/win/Registry.h"
+#include "platform/win/Window.h"
+#include "shell/CorvanApp.h"
+#include "shell/MExternalCommandsCorvan.h"
+#include "shell/MainFrame.h"
+#include "shell/MStatusInfo.h"
+#include "shell/PartMemoryStates.h"
+
+namespace {
+
+const char* kDefinition = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ProductDefinition><ProductLine>%LINE%"
+                          "</ProductLine><Product>%LINE%</Product><Title>Corvan %v</Title><Language>English</Language>"
+                          "<BuildVersion><Major>2</Major><Minor>1</Minor><Fixed>0</Fixed><Build>7</Build></BuildVersion>"
+                          "<DistrVersion><Major>2</Major><Minor>1</Minor><Fixed>0</Fixed></DistrVersion>"
+                          "</ProductDefinition>\n";
+
+// Four triangles of a closed tetrahedron as binary STL.
+void WriteStl(const std::string& path)
+{
+    std::ofstream f(path, std::ios::binary);
+    std::string header(80, '\0');
+    f.write(header.data(), 80);
+    const float p[4][3] = {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {0, 0, 10}};
+    const int faces[4][3] = {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}};
+    const uint32_t count = 4;
+    f.write(reinterpret_cast<const char*>(&count), 4); // little-endian hosts only run this
+    for (const auto& face : faces) {
+        const float normal[3] = {0, 0, 0};
+        f.write(reinterpret_cast<const char*>(normal), 12);
+        for (int v : face)
+            f.write(reinterpret_cast<const char*>(p[v]), 12);
+        f.write("\0\0", 2);
+    }
+}
+
+struct Startup : ::testing::Test {
+    void SetUp() override
+    {
+        ASSERT_TRUE(temp.IsValid());
+        for (const char* d : {"/program", "/config", "/registry", "/home"})
+            std::filesystem::create_directories(temp.Path() + d);
+        Save("CORVAN_CONFIG_DIR", temp.Path() + "/config");
+        Save("CORVAN_SHELL_ROOT", temp.Path() + "/home");
+        hvn::win::SetRegistryFolder(temp.Path() + "/registry");
+        WriteDefinition("Corvan");
+        hvn::win::Prompter::ClearScript();
+        hvn::win::Prompter::ClearLog();
+    }
+    void TearDown() override
+    {
+        if (app) {
+            app->ExitInstance();
+            app.reset();
+        }
+        MSG quit;
+        while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
+        hvn::win::Prompter::ClearScript();
+        hvn::win::SetRegistryFolder("");
+        for (auto& [name, value] : saved) {
+            if (value.second)
+                ::setenv(name.c_str(), value.first.c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+    }
+    void Save(const std::string& name, const std::string& value)
+    {
+        const char* old = std::getenv(name.c_str());
+        saved[name] = {old ? old : "", old != nullptr};
+        ::setenv(name.c_str(), value.c_str(), 1);
+    }
+    void WriteDefinition(const std::string& line)
+    {
+        std::string text = kDefinition;
+        for (size_t at; (at = text.find("%LINE%")) != std::string::npos;)
+            text.replace(at, 6, line);
+        std::ofstream(temp.Path() + "/program/Corvan.mpd") << text;
+    }
+    CCorvanApp& Make(std::vector<std::wstring> arguments = {})
+    {
+        app = std::make_unique<CCorvanApp>();
+        app->SetProgramFolder(hvn::win::Utf8ToWide(temp.Path() + "/program"));
+        app->SetArguments(std::move(arguments));
+        return *app;
+    }
+    std::string LogFolder() const { return temp.Path() + "/home/ProgramData/Harrowgrove/Corvan/Logs"; }
+    size_t LogFiles() const
+    {
+        std::error_code ec;
+        size_t n = 0;
+        for (auto it = std::filesystem::directory_iterator(LogFolder(), ec); !ec && it != std::filesystem::end(it);
+             ++it)
+            ++n;
+        return n;
+    }
+    std::wstring CommandFile(const std::vector<std::string>& files)
+    {
+        std::string body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ExternalCommands><Caller>test</Caller>"
+                           "<Commands><Command><LoadParts><Filenames>";
+        for (const std::string& f : files)
+            body += "<Filename>" + f + "</Filename>";
+        body += "</Filenames></LoadParts></Command></Commands></ExternalCommands>\n";
+        const std::string path = temp.File("commands.xml");
+        std::ofstream(path) << body;
+        return hvn::win::Utf8ToWide(path);
+    }
+    std::vector<CorvanCore::Part*> ActiveParts() const
+    {
+        std::vector<CorvanCore::Part*> parts;
+        CorvanCore::CollectPartsOfDataSet(parts, CorvanCore::Application::Instance()->GetDatabase()->GetActiveDataSet());
+        return parts;
+    }
+    testsupport::TempFolder temp{"corvan-app-"};
+    std::map<std::string, std::pair<std::string, bool>> saved;
+    std::unique_ptr<CCorvanApp> app;
+};
+
+TEST_F(Startup, AWrongProductDefinitionStopsBeforeAnyLog)
+{
+    struct Case {
+        const char* content; // null: no file
+        const wchar_t* message;
+    };
+    const Case cases[] = {
+        {nullptr, L"File 'Corvan.mpd' not found or invalid!"},
+        {"<ProductDefinition><ProductLine>Corvan", L"File 'Corvan.mpd' not found or invalid!"},
+        {"SDK", L"File 'Corvan.mpd' not valid!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::filesystem::remove(temp.Path() + "/program/Corvan.mpd");
+        if (c.content && std::string(c.content) == "SDK")
+            WriteDefinition("HvnSDK");
+        else if (c.content)
+            std::ofstream(temp.Path() + "/program/Corvan.mpd") << c.content;
+        hvn::win::Prompter::ClearLog();
+        EXPECT_FALSE(Make().InitInstance());
+        const auto asked = hvn::win::Prompter::Log();
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].text, c.message);
+        EXPECT_EQ(LogFiles(), 0u);
+        // Shutting down after the failed start touches nothing that was never made.
+        app->ExitInstance();
+        app.reset();
+    }
+}
+
+TEST_F(Startup, RegistrationSwitchesEditTheKeyStoreAndEnd)
+{
+    const wchar_t* key = L"TypeLib\\{B06DF4E5-5106-4B45-B57A-889873800493}\\11.0\\0\\win32";
+    EXPECT_FALSE(Make({L"/Register"}).InitInstance());
+    EXPECT_TRUE(app->WasRegistrationRun());
+    EXPECT_EQ(AfxGetMainWnd(), nullptr);
+    HKEY h = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, key, 0, KEY_READ, &h), ERROR_SUCCESS);
+    RegCloseKey(h);
+    app->ExitInstance();
+    app.reset();
+
+    EXPECT_FALSE(Make({L"-Unregister"}).InitInstance());
+    EXPECT_TRUE(app->WasRegistrationRun());
+    EXPECT_NE(RegOpenKeyExW(HKEY_CLASSES_ROOT, L"TypeLib\\{B06DF4E5-5106-4B45-B57A-889873800493}", 0, KEY_READ, &h),
+              ERROR_SUCCESS);
+}
+
+TEST_F(Startup, ASecondCopyWaitsUntilTheFirstLeavesStartUp)
+{
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // The first copy, still inside its start-up.
+        hvn::win::NamedMutex mutex(L"Corvan Mutex");
+        mutex.Lock(INFINITE);
+        (void)!::write(fds[1], "x", 1);
+        ::usleep(300000);
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(fds[0], &c, 1), 1);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(Make().InitInstance());
+    EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.2);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    // Start-up is over: the lock is free for the next copy.
+    CMutex mutex(FALSE, L"Corvan Mutex");
+    EXPECT_TRUE(mutex.Lock(0));
+    mutex.Unlock();
+}
+
+TEST_F(Startup, TheEventOfTheStartingProgramIsSignalledAfterStartUp)
+{
+    CEvent waiting(FALSE, TRUE, L"corvan-test-started");
+    EXPECT_TRUE(Make({L"-event", L"corvan-test-started"}).InitInstance());
+    EXPECT_TRUE(waiting.Lock(0));
+    // With no file, one empty document was made while start-up marked it as its own.
+    EXPECT_NE(CCorvanDoc::GetCurrent(), nullptr);
+    EXPECT_FALSE(app->IsStartupNewDocument());
+    EXPECT_EQ(app->GetActiveModule(), 0);
+}
+
+TEST_F(Startup, TheCommandFileImportsAndIdleReportsEachBatchOnce)
+{
+    WriteStl(temp.File("a.stl"));
+    EXPECT_TRUE(Make({L"-command", CommandFile({temp.File("a.stl")})}).InitInstance());
+    ASSERT_EQ(ActiveParts().size(), 1u);
+    EXPECT_FALSE(CCorvanDoc::GetCurrent()->IsModified());
+
+    struct Counter : MListener {
+        int completed = 0;
+        void OnNotify(INotification* n) override
+        {
+            if (dynamic_cast<CorvanCore::Notifications::OperationCompleted*>(n))
+                ++completed;
+        }
+    } counter;
+    CorvanCore::Database::NotificationProxy* proxy =
+        CorvanCore::Application::Instance()->GetDatabase()->GetNotificationProxy();
+    proxy->AddListener(&counter);
+    counter.SetEnabled(true);
+    auto idle = [&] {
+        for (LONG n = 0; app->OnIdle(n); ++n) {
+        }
+    };
+    idle();
+    EXPECT_EQ(counter.completed, 1);
+    idle();
+    EXPECT_EQ(counter.completed, 1);
+    proxy->RemoveListener(&counter);
+}
+
+TEST_F(Startup, AMissingSecondFileKeepsTheFirstAndStopsStartUp)
+{
+    WriteStl(temp.File("a.stl"));
+    hvn::win::Prompter::Script({IDOK, IDOK, IDOK});
+    EXPECT_FALSE(Make({L"-command", CommandFile({temp.File("a.stl"), temp.File("missing.stl")})}).InitInstance());
+    EXPECT_EQ(ActiveParts().size(), 1u);
+    CString unreadable;
+    unreadable.LoadString(34826);
+    bool told = false;
+    for (const auto& p : hvn::win::Prompter::Log())
+        told = told || p.text.find(unreadable.GetString()) != std::wstring::npos;
+    EXPECT_TRUE(told);
+    hvn::win::Prompter::ClearScript();
+}
+
+TEST_F(Startup, StatusTextsTravelToTheFrameAsMessage2524)
+{
+    ASSERT_TRUE(Make().InitInstance());
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(MStatusInfo::GetInstance(), nullptr);
+    EXPECT_EQ(WM_STATUS_INFO, 2524u);
+    DocumentHooks::GetStatusMessages().SetStatusMessage(L"Busy");
+    EXPECT_EQ(frame->GetStatusHistory().back(), CString(L"Busy"));
+    // The idle text is posted: it shows once the messages are handled.
+    DocumentHooks::GetStatusMessages().PostIdleStatusMessage();
+    EXPECT_EQ(frame->GetStatusHistory().back(), CString(L"Busy"));
+    hvn::win::PumpMessages();
+    CString idle;
+    idle.LoadString(57345);
+    EXPECT_EQ(frame->GetStatusHistory().back(), idle);
+    // The record's format-only flag sends nothing.
+    MStatusInfo* record = MStatusInfo::GetInstance();
+    const size_t shown = frame->GetStatusHistory().size();
+    record->m_flags = MStatusInfo::FormatOnly;
+    record->FormatStatus(L"%d parts", 3);
+    record->m_flags = 0;
+    EXPECT_EQ(record->m_text, CString(L"3 parts"));
+    EXPECT_EQ(frame->GetStatusHistory().size(), shown);
+
+    // A text of any library's status callback shows, and idle time puts the idle text back.
+    IStatusCallback::STATUS(L"Reading %d parts", 5);
+    EXPECT_EQ(frame->GetStatusHistory().back(), CString(L"Reading 5 parts"));
+    EXPECT_TRUE(record->m_textSetByCallback);
+    for (LONG n = 0; app->OnIdle(n); ++n) {
+    }
+    EXPECT_EQ(frame->GetStatusHistory().back(), idle);
+    EXPECT_FALSE(record->m_textSetByCallback);
+}
+
+TEST_F(Startup, MemoryStateQuestionsAskOnceAndRememberNeverAgain)
+{
+    WriteStl(temp.File("a.stl"));
+    ASSERT_TRUE(Make({L"-command", CommandFile({temp.File("a.stl")})}).InitInstance());
+    std::vector<CorvanCore::Part*> parts = ActiveParts();
+    ASSERT_EQ(parts.size(), 1u);
+    CorvanCore::Part* part = parts[0];
+    auto state = [&] { return int32_t(part->GetStl()->GetStorageState()); };
+    part->GetStl()->GetHybrid().SetStorageState(1);
+    ASSERT_EQ(state(), 1);
+    auto asked = [] { return hvn::win::Prompter::Log().size(); };
+
+    // Already in the state: nothing is asked.
+    hvn::win::Prompter::ClearLog();
+    EXPECT_TRUE(Corvan::EnsurePartMemoryState(part, 1, true));
+    EXPECT_TRUE(Corvan::EnsureActivePartsInMemory(false, 1, true));
+    EXPECT_EQ(asked(), 0u);
+
+    // No, with the never-ask-again box ticked: declined, and the question is off.
+    hvn::win::PromptStep no;
+    no.answer = IDNO;
+    no.text = L"1";
+    hvn::win::Prompter::ScriptSteps({no});
+    EXPECT_FALSE(Corvan::EnsurePartsInMemory(parts, true));
+    ASSERT_EQ(asked(), 1u);
+    EXPECT_NE(hvn::win::Prompter::Log()[0].text.find(part->GetName()), std::wstring::npos)
+        << hvn::win::WideToUtf8(hvn::win::Prompter::Log()[0].text) << " / " << hvn::win::WideToUtf8(part->GetName());
+    EXPECT_EQ(state(), 1);
+    EXPECT_FALSE(CorvanCore::GetPreference<bool>(L"Import/STL", L"ask_mem_state_conversions", true));
+
+    // Now it converts at once, and one undo puts the compact state back.
+    EXPECT_TRUE(Corvan::EnsureActivePartsInMemory(true, 0, true) || Corvan::EnsurePartsInMemory(parts, true));
+    EXPECT_EQ(asked(), 1u);
+    EXPECT_EQ(state(), 0);
+
+    // Asked again once the preference is on: Yes converts.
+    CorvanCore::IPreferences::GetInstance()->SetValue(L"Import/STL", L"ask_mem_state_conversions",
+                                                      CorvanCore::PreferenceValue(true));
+    hvn::win::Prompter::ScriptSteps({hvn::win::PromptStep{IDYES, nullptr, L""}});
+    EXPECT_TRUE(Corvan::EnsurePartMemoryState(part, 1, true));
+    EXPECT_EQ(asked(), 2u);
+    EXPECT_EQ(state(), 1);
+    EXPECT_TRUE(CorvanCore::GetPreference<bool>(L"Import/STL", L"ask_mem_state_conversions", false));
+    // Without the ask flag nothing is asked.
+    EXPECT_TRUE(Corvan::EnsurePartMemoryState(part, 0, false));
+    EXPECT_EQ(asked(), 2u);
+    hvn::win::Prompter::ClearScript();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Startup, TheFirstFileOpensTheOthersAreImportedAndPartsAreRemembered)
+{
+    for (const char* f : {"a.stl", "b.stl", "c.stl"})
+        WriteStl(temp.File(f));
+    ASSERT_TRUE(Make({hvn::win::Utf8ToWide(temp.File("a.stl")), hvn::win::Utf8ToWide(temp.File("b.stl")),
+                      hvn::win::Utf8ToWide(temp.File("c.stl"))})
+                    .InitInstance());
+    EXPECT_EQ(ActiveParts().size(), 3u);
+    // The first file's folder becomes the working folder.
+    EXPECT_EQ(CorvanCore::GetPreference<std::wstring>(L"General", L"working_folder", L""),
+              hvn::win::Utf8ToWide(temp.Path()));
+    ASSERT_NE(app->GetRecentParts(), nullptr);
+    EXPECT_EQ((*app->GetRecentParts())[0], CString(hvn::win::Utf8ToWide(temp.File("a.stl")).c_str()));
+    app->ExitInstance();
+    app.reset();
+    // The lists live in the application's profile key.
+    HKEY h = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Harrowgrove\\CorvanV\\Corvan\\Recent Parts", 0, KEY_READ, &h),
+              ERROR_SUCCESS);
+    wchar_t value[1024] = {};
+    DWORD size = sizeof value;
+    DWORD type = 0;
+    EXPECT_EQ(RegQueryValueExW(h, L"Part1", nullptr, &type, reinterpret_cast<BYTE*>(value), &size), ERROR_SUCCESS);
+    RegCloseKey(h);
+    EXPECT_EQ(std::wstring(value), hvn::win::Utf8ToWide(temp.File("a.stl")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Startup, OrdrixSetupIsKeptButItsSecretsNeverReachTheLog)
+{
+    const std::string path = temp.File("ordrix.xml");
+    std::ofstream(path) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ExternalCommands><Caller>Ordrix</Caller>"
+                           "<Commands><Command><OrdrixSetup><Login>login-3141</Login><Password>pass-2718</Password>"
+                           "<ElementIds><ElementId>5</ElementId></ElementIds></OrdrixSetup></Command>"
+                           "<Command><ToolingLoadFile><CallerPath>relative/caller</CallerPath></ToolingLoadFile>"
+                           "</Command></Commands></ExternalCommands>\n";
+    // The tooling command refuses a caller that is not an executable by an absolute path.
+    EXPECT_FALSE(Make({L"-command", hvn::win::Utf8ToWide(path)}).InitInstance());
+    app->ExitInstance();
+    app.reset();
+    std::string text;
+    for (const auto& entry : std::filesystem::directory_iterator(LogFolder())) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // UTF-16 of ASCII text: its bytes with the zero bytes dropped, whatever the order.
+        for (char b : bytes)
+            if (b != 0)
+                text += b;
+    }
+    EXPECT_NE(text.find("relative/caller"), std::string::npos);
+    EXPECT_EQ(text.find("login-3141"), std::string::npos);
+    EXPECT_EQ(text.find("pass-2718"), std::string::npos);
+    EXPECT_TRUE(IsExecutableCallerPath(L"/bin/sh"));
+    EXPECT_FALSE(IsExecutableCallerPath(L"sh"));
+    EXPECT_FALSE(IsExecutableCallerPath(hvn::win::Utf8ToWide(path)));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Startup, TheIgesConverterBesideTheProgramIsRegisteredOnlyUnderAnImportKey)
+{
+    std::filesystem::create_directories(temp.Path() + "/program/dexel");
+    std::ofstream(temp.Path() + "/program/dexel/igtostld") << "converter";
+    auto installPath = []() -> std::wstring {
+        HKEY h = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\Harrowgrove\\CorvanV\\Import", 0, KEY_READ, &h) != ERROR_SUCCESS)
+            return L"<no key>";
+        wchar_t value[1024] = {};
+        DWORD size = sizeof value - sizeof(wchar_t);
+        const LONG r = RegQueryValueExW(h, L"InstallPath", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size);
+        RegCloseKey(h);
+        return r == ERROR_SUCCESS ? std::wstring(value) : L"<none>";
+    };
+    // Without the import key nothing is written.
+    ASSERT_TRUE(Make().InitInstance());
+    app->ExitInstance();
+    app.reset();
+    EXPECT_EQ(installPath(), L"<no key>");
+    // With it, the folder beside the program.
+    HKEY h = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\Harrowgrove\\CorvanV\\Import", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &h, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(h);
+    ASSERT_TRUE(Make().InitInstance());
+    EXPECT_EQ(installPath(), hvn::win::Utf8ToWide(temp.Path() + "/program/dexel"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Startup, AModuleSwitchThatCannotRunLeavesThePreviousModule)
+{
+    // No operation manager before start-up: the switch does not run.
+    Make().SwitchModule(-1, 3);
+    EXPECT_EQ(app->GetActiveModule(), -1);
+    app.reset();
+    ASSERT_TRUE(Make().InitInstance());
+    EXPECT_EQ(app->GetActiveModule(), 0);
+    app->SwitchModule(0, 4);
+    EXPECT_EQ(app->GetActiveModule(), 4);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Startup, TheSplashShowsUnlessACallerWithItsOwnStartsTheProgram)
+{
+    struct Case {
+        std::vector<std::wstring> arguments;
+        bool shown;
+    };
+    const Case cases[] = {{{}, true}, {{L"-caller", L"TriVex"}, false}, {{L"-call", L"medrix"}, false},
+                          {{L"-caller", L"other"}, true}, {{L"/Automation"}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.empty() ? L"" : c.arguments.back());
+        ASSERT_TRUE(Make(c.arguments).InitInstance());
+        EXPECT_EQ(app->SplashWasShown(), c.shown);
+        // The new document closed it.
+        EXPECT_EQ(app->GetSplashWindow(), nullptr);
+        app->ExitInstance();
+        app.reset();
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Startup, TheWindowComesBackWhereItWas)
+{
+    ASSERT_TRUE(Make().InitInstance());
+    WINDOWPLACEMENT moved {};
+    moved.length = sizeof moved;
+    ASSERT_TRUE(AfxGetMainWnd()->GetWindowPlacement(&moved));
+    moved.rcNormalPosition = RECT{40, 30, 840, 630};
+    moved.showCmd = SW_SHOWNORMAL;
+    ASSERT_TRUE(AfxGetMainWnd()->SetWindowPlacement(&moved));
+    app->ExitInstance();
+    app.reset();
+    BYTE* data = nullptr;
+    UINT size = 0;
+    {
+        CWinApp probe(L"Corvan");
+        probe.SetRegistryKey(L"Harrowgrove\\CorvanV");
+        ASSERT_TRUE(probe.GetProfileBinary(L"Settings", L"WindowPlacement", &data, &size));
+    }
+    delete[] data;
+    EXPECT_EQ(size, 44u);
+    ASSERT_TRUE(Make().InitInstance());
+    WINDOWPLACEMENT back {};
+    back.length = sizeof back;
+    ASSERT_TRUE(AfxGetMainWnd()->GetWindowPlacement(&back));
+    EXPECT_EQ(back.rcNormalPosition.left, 40);
+    EXPECT_EQ(back.rcNormalPosition.top, 30);
+    EXPECT_EQ(back.rcNormalPosition.right, 840);
+    EXPECT_EQ(back.rcNormalPosition.bottom, 630);
+    EXPECT_EQ(back.showCmd, UINT(SW_SHOWNORMAL));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Startup, PreferencesChangedInOneRunHoldInTheNext)
+{
+    ASSERT_TRUE(Make().InitInstance());
+    ASSERT_TRUE(CorvanCore::IPreferences::GetInstance()->SetValue(L"Import/STL", L"ask_mem_state_conversions",
+                                                                  CorvanCore::PreferenceValue(false)));
+    app->ExitInstance();
+    app.reset();
+    EXPECT_TRUE(std::filesystem::exists(temp.Path() + "/config/mpf_Corvan.xml"));
+    ASSERT_TRUE(Make().InitInstance());
+    EXPECT_FALSE(CorvanCore::GetPreference<bool>(L"Import/STL", L"ask_mem_state_conversions", true));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Startup, ProjectPathsNameTheDocument)
+{
+    ASSERT_TRUE(Make().InitInstance());
+    CCorvanDoc* document = CCorvanDoc::GetCurrent();
+    ASSERT_NE(document, nullptr);
+    app->SetDocumentTitleFromPath(L"/work/jobs/bracket.corvan");
+    EXPECT_EQ(document->GetTitle(), CString(L"bracket.corvan"));
+    EXPECT_EQ(document->CDocument::GetPathName(), CString(L"/work/jobs/bracket.corvan"));
+    app->SetDocumentTitleFromPath(CString());
+    EXPECT_EQ(document->GetTitle(), CString(L"Untitled"));
+    EXPECT_TRUE(document->CDocument::GetPathName().IsEmpty());
+    // The part list's options go back into the view preferences at the end.
+    app->SetShowPathInName(true);
+    app->ExitInstance();
+    app.reset();
+    ASSERT_TRUE(Make().InitInstance());
+    EXPECT_TRUE(app->GetShowPathInName());
+}
+
+} // namespace
+
+namespace {
+
+TEST(ExternalCommandsCorvan, TheFactoryKnowsExactlyTheCommandsThisProgramExecutes)
+{
+    MExternalCommandFactoryCorvan factory(nullptr);
+    struct Case {
+        const wchar_t* name;
+        bool known;
+    };
+    const Case cases[] = {{L"LoadParts", true},       {L"ToolingLoadFile", true}, {L"ToolingMoldSetup", true},
+                          {L"OrdrixSetup", true},     {L"LoadProjects", false},   {L"loadparts", false},
+                          {L"LoadParts ", false},     {L"", false}};
+    for (const Case& c : cases) {
+        std::unique_ptr<IExternalCommand> command(factory.Create(c.name));
+        EXPECT_EQ(command != nullptr, c.known) << hvn::win::WideToUtf8(c.name);
+    }
+    std::unique_ptr<IExternalCommand> ordrix(factory.Create(L"OrdrixSetup"));
+    EXPECT_TRUE(ordrix->Execute());
+    // Without a document, only an empty list of files succeeds.
+    std::unique_ptr<IExternalCommand> parts(factory.Create(L"LoadParts"));
+    EXPECT_TRUE(parts->Execute());
+    static_cast<MExternalCommandLoadParts*>(parts.get())->m_filenames.push_back(L"a.stl");
+    EXPECT_FALSE(parts->Execute());
+}
+
+} // namespace
