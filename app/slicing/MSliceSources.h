@@ -146,7 +146,18 @@ public:
     MSliceSourceStlStandardTransformedZOptimized(MStlBase* mesh, const MMTransform* placement);
 
     void Advance(int32_t lowerZ, int32_t upperZ);
-    void Read(const MStlPoint* p, int32_t out[3]) const;
+    // Inline: the slicer reads every candidate corner through it.
+    void Read(const MStlPoint* p, int32_t out[3]) const
+    {
+        if (m_sweep.IsPlaced()) {
+            const int32_t* q = m_sweep.GetPlacedPoint(p->index);
+            out[0] = q[0];
+            out[1] = q[1];
+            out[2] = q[2];
+        } else {
+            MSliceSourceStlStandard::Read(p, out);
+        }
+    }
     // The placed Z extent widened by 200 units each way, rounded down to multiples of 100.
     int32_t GetExtentLowerBound() const { return m_lowerBound; }
     int32_t GetExtentUpperBound() const { return m_upperBound; }
@@ -246,8 +257,20 @@ public:
                                       MSliceTriangleSweep* sweep = nullptr);
 
     const MMTransform* GetPlacement() const { return m_placement; }
-    void Read(uint32_t p, int32_t out[3]) const;
+    void Read(uint32_t p, int32_t out[3]) const
+    {
+        if (m_sweep && m_sweep->IsPlaced()) {
+            const int32_t* q = m_sweep->GetPlacedPoint(p);
+            out[0] = q[0];
+            out[1] = q[1];
+            out[2] = q[2];
+        } else {
+            ReadUnswept(p, out);
+        }
+    }
 
 private:
+    void ReadUnswept(uint32_t p, int32_t out[3]) const;
+
     const MMTransform* m_placement;
 };

@@ -103,8 +103,12 @@ int MStlBaseOperatorCreateSlice::Run(bool clearTarget)
 {
     if (!mesh || !target)
         return 0;
-    if (clearTarget)
+    if (clearTarget) {
+        // Clearing a free slice forgets its height; the caller's layer stays the slice's.
+        const M2DSliceZRange range = target->GetZRange();
         target->Clear();
+        target->SetZRange(range);
+    }
     // A mesh that changed its storage since (brought in from disk, compacted) gets slicers
     // for what it is now; the old ones would read storage that is gone.
     if (!m_slicers || m_setUpState != int(mesh->GetStorageState()))

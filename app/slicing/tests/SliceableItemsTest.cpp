@@ -143,8 +143,11 @@ TEST(SliceOperator, OnDiskMeshGivesNoTrianglesAndRunsAppendWithoutClear)
     EXPECT_EQ(2u, slice.GetContours().GetCount());
     ASSERT_EQ(2u, slice.GetVectors().GetCount());
     EXPECT_EQ((M2DSliceVector{50, 50, 100, 100}), (*slice.GetVectors().GetLayer().head)[0]);
+    slice.SetZRange(M2DSliceZRange(50, 50));
     ASSERT_EQ(0, op.Run(true));
     EXPECT_EQ(1u, slice.GetContours().GetCount());
+    // A cleared free slice keeps the layer it was given.
+    EXPECT_EQ(50, slice.GetHeight());
 }
 
 // A cube with a vertical beam through a corner and a short beam low down.
