@@ -262,7 +262,7 @@ void BM_BeamUnion(benchmark::State& state)
     for (auto _ : state) {
         M2DSliceContourLayer layer;
         CopyContours(sections, layer);
-        UniteContours(layer);
+        UniteOverlappingContours(layer);
         out = layer.GetCount();
     }
     state.counters["sections"] = double(sections.GetCount());

@@ -48,6 +48,7 @@ struct TemporarySlice {
     MSliceTargetM2DSlice writer;
 };
 
+
 } // namespace
 
 // The slicer made for the storage and placement found at set-up, with the sources it keeps.
@@ -64,6 +65,105 @@ struct MStlBaseOperatorCreateSlice::Slicers {
     std::unique_ptr<PlacedGraphSlicer> placedGraph;
     MSliceMediumZ medium;
 };
+
+// The union of a layer's closed contours, run only over groups whose boxes overlap: a
+// contour that overlaps nothing (a lone beam section, a separate island) is already its own
+// union. Nested contours share a group, as a hole lies in its outline's box.
+namespace {
+
+// Large groups are united half by half (split at the median box centre along the longer
+// side), then the two results together: the halves' outlines are much smaller than their
+// inputs, and the boolean grows faster than its input.
+void UniteGroup(std::vector<M2DSliceContour*>& group, M2DSliceContourLayer& into, const M2DSliceVectorTypeInfo& type)
+{
+    constexpr size_t kLeaf = 64;
+    M2DSliceContourLayer united;
+    united.SetDefaultVectorType(type);
+    if (group.size() <= kLeaf) {
+        for (M2DSliceContour* c : group)
+            united.AppendContour(c);
+    } else {
+        auto centre = [](const M2DSliceContour* c, bool x) {
+            const M2DSliceContourPoint* p = c->head;
+            return x ? int64_t(p->x) : int64_t(p->y);
+        };
+        int64_t lo[2] = {INT64_MAX, INT64_MAX}, hi[2] = {INT64_MIN, INT64_MIN};
+        for (const M2DSliceContour* c : group)
+            for (int k = 0; k < 2; ++k) {
+                lo[k] = std::min(lo[k], centre(c, k == 0));
+                hi[k] = std::max(hi[k], centre(c, k == 0));
+            }
+        const bool alongX = hi[0] - lo[0] >= hi[1] - lo[1];
+        const size_t half = group.size() / 2;
+        std::nth_element(group.begin(), group.begin() + half, group.end(),
+                         [&](const M2DSliceContour* a, const M2DSliceContour* b) {
+                             return centre(a, alongX) < centre(b, alongX);
+                         });
+        std::vector<M2DSliceContour*> first(group.begin(), group.begin() + half), second(group.begin() + half, group.end());
+        UniteGroup(first, united, type);
+        UniteGroup(second, united, type);
+    }
+    UniteContours(united);
+    TransferContours(united, into, true);
+}
+
+} // namespace
+
+void UniteOverlappingContours(M2DSliceContourLayer& layer)
+{
+    struct Box {
+        M2DSliceContour* contour;
+        int32_t minX, maxX, minY, maxY;
+    };
+    std::vector<Box> boxes;
+    for (M2DSliceContour* c = layer.head; c; c = c->next) {
+        if (!c->closed) {
+            UniteContours(layer);
+            return;
+        }
+        Box b{c, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN};
+        const M2DSliceContourPoint* p = c->head;
+        for (uint32_t k = 0; k < c->pointCount; ++k, p = M2DSliceContour::Next(p)) {
+            b.minX = std::min(b.minX, p->x);
+            b.maxX = std::max(b.maxX, p->x);
+            b.minY = std::min(b.minY, p->y);
+            b.maxY = std::max(b.maxY, p->y);
+        }
+        boxes.push_back(b);
+    }
+    std::sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.minX < b.minX; });
+    std::vector<uint32_t> parent(boxes.size());
+    for (uint32_t i = 0; i < parent.size(); ++i)
+        parent[i] = i;
+    auto root = [&](uint32_t i) {
+        while (parent[i] != i)
+            i = parent[i] = parent[parent[i]];
+        return i;
+    };
+    std::vector<uint32_t> active;
+    for (uint32_t i = 0; i < boxes.size(); ++i) {
+        size_t kept = 0;
+        for (uint32_t j : active)
+            if (boxes[j].maxX >= boxes[i].minX)
+                active[kept++] = j;
+        active.resize(kept);
+        for (uint32_t j : active)
+            if (boxes[j].minY <= boxes[i].maxY && boxes[i].minY <= boxes[j].maxY)
+                parent[root(i)] = root(j);
+        active.push_back(i);
+    }
+    std::vector<std::vector<M2DSliceContour*>> groups(boxes.size());
+    for (uint32_t i = 0; i < boxes.size(); ++i)
+        groups[root(i)].push_back(boxes[i].contour);
+    for (std::vector<M2DSliceContour*>& group : groups) {
+        if (group.size() < 2)
+            continue;
+        for (M2DSliceContour* c : group)
+            layer.UnlinkContour(c);
+        std::vector<M2DSliceContour*> members = group;
+        UniteGroup(members, layer, layer.GetDefaultVectorType());
+    }
+}
 
 MStlBaseOperatorCreateSlice::MStlBaseOperatorCreateSlice() = default;
 
@@ -353,5 +453,5 @@ void MStlBaseOperatorCreateSlice::BeamPass(int32_t z)
             degenerate.push_back(c);
     DeleteContours(*contours, degenerate);
     if (contours->GetCount() > 0)
-        UniteContours(*contours);
+        UniteOverlappingContours(*contours);
 }

@@ -13,6 +13,7 @@
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "slicing/M2DSliceBuildHelpers.h"
 #include "slicing/M2DSliceOffset.h"
+#include "slicing/M2DSliceOperators.h"
 #include "slicing/MSliceFrontEnds.h"
 #include "slicing/MSliceableStlBase.h"
 
@@ -502,6 +503,55 @@ TEST(SliceFrontEnds, ThreadsCutDifferentMeshesAtOnce)
     for (auto& t : threads)
         t.join();
     EXPECT_EQ(expected, got);
+}
+
+} // namespace
+
+namespace {
+
+Polylines ReadLayer(const M2DSliceContourLayer& layer)
+{
+    Polylines out;
+    for (const M2DSliceContour* c = layer.head; c; c = c->next) {
+        Polyline l{c->closed != 0, c->outer != 0, {}};
+        const M2DSliceContourPoint* p = c->head;
+        for (uint32_t i = 0; i < c->pointCount; ++i, p = M2DSliceContour::Next(p))
+            l.points.push_back({p->x, p->y});
+        out.push_back(l);
+    }
+    return Canonical(out);
+}
+
+void AddSquare(M2DSliceContourLayer& layer, int32_t x, int32_t y, int32_t s, bool clockwise = true)
+{
+    M2DSliceContour* c = layer.AddContour();
+    c->outer = clockwise;
+    if (clockwise)
+        for (auto [dx, dy] : {std::pair{0, 0}, {0, s}, {s, s}, {s, 0}})
+            c->AddPoint(x + dx, y + dy);
+    else
+        for (auto [dx, dy] : {std::pair{0, 0}, {s, 0}, {s, s}, {0, s}})
+            c->AddPoint(x + dx, y + dy);
+}
+
+TEST(SliceOperator, UnionByOverlappingGroupsEqualsTheWholeUnion)
+{
+    M2DSliceContourLayer layer;
+    // A chain of 150 overlapping squares (split into halves on the way), a square with a
+    // hole, and lone squares.
+    for (int i = 0; i < 150; ++i)
+        AddSquare(layer, i * 700, (i % 3) * 300, 1000);
+    AddSquare(layer, 0, 100000, 5000);
+    AddSquare(layer, 1000, 101000, 1000, false);
+    AddSquare(layer, 50000, 50000, 300);
+    AddSquare(layer, 60000, 50000, 300);
+    M2DSliceContourLayer whole;
+    CopyContours(layer, whole);
+    UniteContours(whole);
+    UniteOverlappingContours(layer);
+    EXPECT_EQ(5u, layer.GetCount());
+    EXPECT_EQ(5u, whole.GetCount());
+    EXPECT_EQ(ReadLayer(whole), ReadLayer(layer));
 }
 
 } // namespace
