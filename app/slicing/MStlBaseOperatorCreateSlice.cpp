@@ -7,6 +7,7 @@
 #include "kernel/formats/MStlBaseElementInfo.h"
 #include "kernel/geometry/MMTransform.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
+#include "kernel/mesh/storage/MStlOnDiskStore.h"
 #include "slicing/M2DSliceOperators.h"
 
 namespace {
@@ -265,7 +266,9 @@ void MStlBaseOperatorCreateSlice::GraphPass(int32_t z)
     s.medium.level = z;
     s.medium.lowerZ = graphEdgesAsPoints ? z : layerZRange.lowerZ;
     s.medium.upperZ = graphEdgesAsPoints ? z : layerZRange.upperZ;
-    if (s.placedGraph) {
+    if (m_setUpState != int(MStlStorageState::Standard)) {
+        StoredGraphEdges(temp.writer, s.medium);
+    } else if (s.placedGraph) {
         MSliceSourceStlStandardTransformed source(mesh, transform);
         s.placedGraph->SetTarget(&temp.writer);
         s.placedGraph->SetSource(&source);
@@ -279,6 +282,60 @@ void MStlBaseOperatorCreateSlice::GraphPass(int32_t z)
         s.graph->SetSource(nullptr);
     }
     temp.MoveInto(*target);
+}
+
+void MStlBaseOperatorCreateSlice::StoredGraphEdges(MSliceTargetM2DSlice& writer, const MSliceMediumZ& medium)
+{
+    // Compact and on-disk meshes keep their graph edges as point-index pairs in the storage,
+    // not in the graphs' edge lists.
+    std::vector<MStlGraph*> graphs;
+    CollectStlGraphs(mesh->GetGraphFeature(), graphs);
+    if (graphs.empty())
+        return;
+    MStlHybrid& hybrid = mesh->GetHybrid();
+    const bool onDisk = m_setUpState == int(MStlStorageState::OnDisk);
+    struct Reading {
+        MStlHybrid* hybrid;
+        ~Reading()
+        {
+            if (hybrid)
+                hybrid->GetStore().CloseFiles();
+        }
+    } reading{onDisk ? &hybrid : nullptr};
+    if (onDisk)
+        hybrid.GetStore().OpenForReading();
+    const uint32_t points = hybrid.GetPointCount();
+    const bool placed = IsPlaced();
+    auto read = [&](uint32_t i, float out[3]) {
+        int32_t x = 0, y = 0, z = 0;
+        if (i >= points || !hybrid.GetPoint(i, x, y, z))
+            return false;
+        if (placed) {
+            PlaceSlicePoint(*transform, x, y, z, out);
+        } else {
+            out[0] = float(x);
+            out[1] = float(y);
+            out[2] = float(z);
+        }
+        return true;
+    };
+    std::vector<GraphSlicer::Segment> segments;
+    for (MStlGraph* g : graphs) {
+        const uint32_t count = hybrid.GetGraphEdgeCount(g);
+        for (uint32_t i = 0; i < count; ++i) {
+            uint32_t a = 0, b = 0;
+            GraphSlicer::Segment seg{};
+            if (!hybrid.GetGraphEdge(i, a, b) || !read(a, seg.first) || !read(b, seg.second))
+                continue;
+            if (GraphSlicer::Clip(seg, medium.lowerZ, medium.upperZ))
+                segments.push_back(seg);
+        }
+    }
+    if (segments.empty())
+        return;
+    writer.BeginBlock(uint32_t(segments.size()));
+    for (const GraphSlicer::Segment& seg : segments)
+        writer.WriteSegment(seg.first, seg.second);
 }
 
 // ---- beams ----

@@ -58,6 +58,7 @@ private:
     void SetUp();
     void ContourPass(int32_t z);
     void GraphPass(int32_t z);
+    void StoredGraphEdges(MSliceTargetM2DSlice& writer, const MSliceMediumZ& medium);
     void BeamPass(int32_t z);
     // Edges and their Z extents, ordered by lowest and by highest Z; rebuilt when the mesh
     // or the placement changed.

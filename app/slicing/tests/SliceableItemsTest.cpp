@@ -122,33 +122,48 @@ TEST(SliceOperator, IdentityReportedByThePlacementUsesTheMeshCoordinates)
     EXPECT_NE(own, OperatorCut(mesh, &shifted, 500));
 }
 
-TEST(SliceOperator, OnDiskMeshGivesNoTrianglesAndRunsAppendWithoutClear)
+TEST(SliceOperator, OnDiskMeshGivesOnlyGraphEdgesAndRunsAppendWithoutClear)
 {
     MStlBase mesh;
     fixtures::AddCube(mesh, 100);
     mesh.GetGraphFeature()->NewGraph()->GetEdges().AddEdge(mesh.FindPoint(0, 0, 0), mesh.FindPoint(100, 100, 100));
-    mesh.GetHybrid().SetStorageState(MStlStorageState::OnDisk);
+    const M2DSliceVector clipped{50, 50, 100, 100};
+    const MMTransformMatrix shift = Translation(1000, 0, 0);
+    for (int storage : {1, 2}) {
+        mesh.GetHybrid().SetStorageState(storage);
+        MStlBaseOperatorCreateSlice op;
+        op.mesh = &mesh;
+        M2DSlice slice(M2DSliceZRange(50, 50));
+        op.target = &slice;
+        op.layerZRange = slice.GetZRange();
+        ASSERT_EQ(0, op.Run(true));
+        EXPECT_EQ(storage, op.GetSetUpState());
+        EXPECT_EQ(storage == 1 ? 1u : 0u, slice.GetContours().GetCount());
+        ASSERT_EQ(1u, slice.GetVectors().GetCount());
+        EXPECT_EQ(clipped, (*slice.GetVectors().GetLayer().head)[0]);
+        // Placed, and without a clear after what is there.
+        op.transform = &shift;
+        ASSERT_EQ(0, op.Run(false));
+        ASSERT_EQ(2u, slice.GetVectors().GetCount());
+        EXPECT_EQ((M2DSliceVector{1050, 50, 1100, 100}), (*slice.GetVectors().GetLayer().tail)[0]);
+        // A cleared free slice keeps the layer it was given.
+        EXPECT_EQ(50, slice.GetHeight());
+    }
+    // Back in memory the operator sets up again.
+    mesh.GetHybrid().SetStorageState(MStlStorageState::Standard);
     MStlBaseOperatorCreateSlice op;
     op.mesh = &mesh;
+    mesh.GetHybrid().SetStorageState(MStlStorageState::OnDisk);
     M2DSlice slice;
     op.target = &slice;
     op.layerZRange = M2DSliceZRange(50, 50);
     ASSERT_EQ(0, op.Run(true));
-    EXPECT_EQ(int(MStlStorageState::OnDisk), op.GetSetUpState());
-    EXPECT_EQ(0u, slice.GetContours().GetCount());
-    // Back in memory the operator sets up again; without a clear each run appends.
     mesh.GetHybrid().SetStorageState(MStlStorageState::Standard);
     ASSERT_EQ(0, op.Run(false));
     EXPECT_EQ(int(MStlStorageState::Standard), op.GetSetUpState());
-    ASSERT_EQ(0, op.Run(false));
-    EXPECT_EQ(2u, slice.GetContours().GetCount());
-    ASSERT_EQ(2u, slice.GetVectors().GetCount());
-    EXPECT_EQ((M2DSliceVector{50, 50, 100, 100}), (*slice.GetVectors().GetLayer().head)[0]);
-    slice.SetZRange(M2DSliceZRange(50, 50));
-    ASSERT_EQ(0, op.Run(true));
     EXPECT_EQ(1u, slice.GetContours().GetCount());
-    // A cleared free slice keeps the layer it was given.
-    EXPECT_EQ(50, slice.GetHeight());
+    ASSERT_EQ(2u, slice.GetVectors().GetCount());
+    EXPECT_EQ(clipped, (*slice.GetVectors().GetLayer().tail)[0]);
 }
 
 // A cube with a vertical beam through a corner and a short beam low down.
