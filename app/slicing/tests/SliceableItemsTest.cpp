@@ -524,19 +524,6 @@ TEST(SliceFrontEnds, ThreadsCutDifferentMeshesAtOnce)
 
 namespace {
 
-Polylines ReadLayer(const M2DSliceContourLayer& layer)
-{
-    Polylines out;
-    for (const M2DSliceContour* c = layer.head; c; c = c->next) {
-        Polyline l{c->closed != 0, c->outer != 0, {}};
-        const M2DSliceContourPoint* p = c->head;
-        for (uint32_t i = 0; i < c->pointCount; ++i, p = M2DSliceContour::Next(p))
-            l.points.push_back({p->x, p->y});
-        out.push_back(l);
-    }
-    return Canonical(out);
-}
-
 void AddSquare(M2DSliceContourLayer& layer, int32_t x, int32_t y, int32_t s, bool clockwise = true)
 {
     M2DSliceContour* c = layer.AddContour();
@@ -566,7 +553,7 @@ TEST(SliceOperator, UnionByOverlappingGroupsEqualsTheWholeUnion)
     UniteOverlappingContours(layer);
     EXPECT_EQ(5u, layer.GetCount());
     EXPECT_EQ(5u, whole.GetCount());
-    EXPECT_EQ(ReadLayer(whole), ReadLayer(layer));
+    EXPECT_EQ(Canonical(Read(whole)), Canonical(Read(layer)));
 }
 
 } // namespace
