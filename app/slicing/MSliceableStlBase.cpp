@@ -15,14 +15,6 @@
 
 namespace {
 
-// One lock per item would do, but items are light and many: one lock for all of them guards
-// their preparation, caches and direct slicing of meshes held on disk.
-std::recursive_mutex& ItemLock()
-{
-    static std::recursive_mutex lock;
-    return lock;
-}
-
 int32_t Truncated(double v)
 {
     if (!(v == v))
@@ -48,15 +40,18 @@ MSliceableStlBase::~MSliceableStlBase() = default;
 
 void MSliceableStlBase::Prepare()
 {
-    std::lock_guard<std::recursive_mutex> guard(ItemLock());
-    if (m_prepared)
+    if (m_prepared.load(std::memory_order_acquire))
         return;
-    m_prepared = true;
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (m_prepared.load(std::memory_order_relaxed))
+        return;
     m_operator = std::make_unique<MStlBaseOperatorCreateSlice>();
     m_operator->mesh = m_mesh;
     m_operator->transform = m_transform;
-    if (!m_mesh)
+    if (!m_mesh) {
+        m_prepared.store(true, std::memory_order_release);
         return;
+    }
     const MStlStorageState state = m_mesh->GetStorageState();
     if (state == MStlStorageState::Compact) {
         MStlCompact& c = m_mesh->GetHybrid().GetCompact();
@@ -97,6 +92,7 @@ void MSliceableStlBase::Prepare()
             m_bounds[k + 3] = int32_t(std::min<int64_t>(INT32_MAX, m_bounds[k + 3] + half));
         }
     }
+    m_prepared.store(true, std::memory_order_release);
 }
 
 void MSliceableStlBase::GetBoundingBox(int32_t& minX, int32_t& maxX, int32_t& minY, int32_t& maxY, int32_t& minZ,
@@ -145,20 +141,20 @@ bool MSliceableStlBase::Slice(ContextSlice& context)
     if (context.layerZRange.upperZ < m_bounds[2])
         return true;
     if (context.layerZRange.lowerZ > m_bounds[5]) {
-        std::lock_guard<std::recursive_mutex> guard(ItemLock());
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
         m_cache.reset();
         return true;
     }
     std::shared_ptr<SliceableCached> cache;
     {
-        std::lock_guard<std::recursive_mutex> guard(ItemLock());
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
         cache = m_cache;
     }
     bool result = true;
     if (cache) {
         return cache->Slice(context);
     } else if (m_mesh && m_mesh->GetStorageState() == MStlStorageState::OnDisk) {
-        std::unique_lock<std::recursive_mutex> guard(ItemLock());
+        std::unique_lock<std::recursive_mutex> guard(m_lock);
         cache = m_cache;
         if (!cache) {
             // In memory for the fill only; the scope puts it back on disk. The fill slices
@@ -307,7 +303,7 @@ bool SliceableCached::Slice(ContextSlice& context)
         return true;
     }
     // Off the stored grid: that layer is sliced from the mesh, brought in for it.
-    std::lock_guard<std::recursive_mutex> guard(ItemLock());
+    std::lock_guard<std::recursive_mutex> guard(m_sliceable.m_lock);
     MStlBase* mesh = m_sliceable.GetMesh();
     if (mesh && mesh->GetStorageState() == MStlStorageState::OnDisk) {
         MStlStorageStateScope inMemory(mesh, MStlStorageState::Standard);

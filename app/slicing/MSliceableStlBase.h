@@ -4,7 +4,9 @@
 // every line of a slice into a band, and answers a mesh held on disk from a whole-stack
 // cache (SliceableCached) filled while the mesh is in memory once.
 #include <cstdint>
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,8 @@ public:
                         int32_t& maxZ) override;
     // True unless the mesh has bad edges ("Bad edges detected."); always true with asVectors.
     bool Check(std::vector<std::wstring>* messages) override;
+    // A mesh in memory is sliced by one thread at a time; a mesh held on disk is answered from
+    // its cache on any number of threads.
     bool Slice(ContextSlice& context) override;
 
     MStlBase* GetMesh() const { return m_mesh; }
@@ -53,7 +57,9 @@ private:
 
     MStlBase* m_mesh;
     const MMTransform* m_transform;
-    bool m_prepared = false;
+    std::atomic<bool> m_prepared{false};
+    // Guards preparation, the cache and the slicing of a mesh held on disk.
+    std::recursive_mutex m_lock;
     std::unique_ptr<MStlBaseOperatorCreateSlice> m_operator;
     int32_t m_bounds[6] = {0, 0, 0, 0, 0, 0}; // minX, minY, minZ, maxX, maxY, maxZ
     std::shared_ptr<SliceableCached> m_cache;

@@ -390,7 +390,7 @@ void MStlBaseOperatorCreateSlice::IndexBeams()
         transform->GetMatrix(matrix);
     bool current = m_beamsIndexed && m_beamMesh == mesh && m_beamState == m_setUpState && m_beamPlaced == placed &&
                    std::memcmp(matrix, m_beamMatrix, sizeof(matrix)) == 0;
-    if (current && state == MStlStorageState::Standard)
+    if (current && state != MStlStorageState::OnDisk)
         current = m_beamGeometry.IsRegistered() && m_beamGeometry.IsValid() && m_beamTopology.IsValid();
     if (current)
         return;
@@ -418,6 +418,10 @@ void MStlBaseOperatorCreateSlice::IndexBeams()
         const MStlCompact& c = mesh->GetHybrid().GetCompact();
         for (uint32_t i = 0, n = c.GetEdgeCount(); i < n; ++i)
             add(nullptr, i);
+        m_beamGeometry.RegisterCacheSlot(&c.GetTrackers()[TrackGeometry], L"Beam index");
+        m_beamTopology.RegisterCacheSlot(&c.GetTrackers()[TrackTopology], L"Beam index");
+        m_beamGeometry.Validate();
+        m_beamTopology.Validate();
     }
     const uint32_t n = uint32_t(m_beamEdges.size());
     m_byMin.resize(n);

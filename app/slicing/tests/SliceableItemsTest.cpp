@@ -213,6 +213,21 @@ TEST(SliceOperator, BeamsAreKeptWhileLayersCrossThemAndUnitedWithThePart)
     EXPECT_EQ(4u, op.GetBeamBuildCount());
 }
 
+TEST(SliceOperator, BeamsOfACompactMeshEqualThoseOfTheStandardMesh)
+{
+    BeamMesh standard, compact;
+    compact.mesh.GetHybrid().SetStorageState(MStlStorageState::Compact);
+    MStlBaseOperatorCreateSlice a, b;
+    a.mesh = &standard.mesh;
+    b.mesh = &compact.mesh;
+    M2DSlice sa, sb;
+    for (int32_t z : {2000, 20000, 2500}) {
+        const Polylines expected = RunOperator(a, sa, z);
+        EXPECT_EQ(expected, RunOperator(b, sb, z)) << z;
+        EXPECT_EQ(a.GetBeamCount(), b.GetBeamCount());
+    }
+}
+
 TEST(SliceOperator, ClosedContoursUnderThreePointsGoBeforeTheUnion)
 {
     BeamMesh b;
