@@ -160,7 +160,13 @@ bool MSliceableStlBase::Slice(ContextSlice& context)
             // In memory for the fill only; the scope puts it back on disk. The fill slices
             // through the operator, never through this branch again.
             MStlStorageStateScope inMemory(m_mesh, MStlStorageState::Standard);
-            if (m_mesh->GetStorageState() != MStlStorageState::OnDisk) {
+            const M2DSliceZRange& r = context.layerZRange;
+            const int64_t layers = r.thickness > 0 ? (int64_t(m_bounds[5]) - m_bounds[2]) / r.thickness + 3 : 1;
+            if (m_mesh->GetStorageState() == MStlStorageState::OnDisk || layers > kMaxCachedLayers) {
+                // Still on disk (only graph edges come), or a grid too fine to hold whole:
+                // this layer alone.
+                SliceThroughOperator(context);
+            } else {
                 cache = std::make_shared<SliceableCached>(*this, context);
                 m_cache = cache;
             }
@@ -168,8 +174,6 @@ bool MSliceableStlBase::Slice(ContextSlice& context)
         guard.unlock();
         if (cache)
             result = cache->Slice(context);
-        else
-            SliceThroughOperator(context);
     } else {
         SliceThroughOperator(context);
     }

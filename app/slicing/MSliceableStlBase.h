@@ -20,6 +20,10 @@ class SliceableCached;
 
 class MSliceableStlBase : public ISliceable {
 public:
+    // A mesh held on disk is cached whole only on a grid of at most this many layers; finer
+    // grids are answered layer by layer.
+    static constexpr int64_t kMaxCachedLayers = 200000;
+
     // Neither is owned; both must outlive the item and stay unchanged while it is used.
     MSliceableStlBase(const MMTransform* transform, MStlBase* mesh);
     ~MSliceableStlBase() override;

@@ -476,6 +476,27 @@ TEST(SliceableCache, OnDiskMeshIsSlicedOnceIntoItsStack)
     EXPECT_NE(nullptr, item.GetCache());
 }
 
+TEST(SliceableCache, GridTooFineToHoldIsSlicedLayerByLayer)
+{
+    MStlBase mesh;
+    fixtures::AddCube(mesh, 300000);
+    MStlBase reference;
+    fixtures::AddCube(reference, 300000);
+    mesh.GetHybrid().SetStorageState(MStlStorageState::OnDisk);
+    MSliceableStlBase item(nullptr, &mesh);
+    for (int32_t thickness : {1, 0}) {
+        M2DSlice slice;
+        ISliceable::ContextSlice context;
+        context.target = &slice;
+        context.layerZRange = M2DSliceZRange(150000, thickness);
+        EXPECT_TRUE(item.Slice(context));
+        EXPECT_EQ(OperatorCut(reference, nullptr, context.layerZRange.reportedValue), Canonical(Read(slice)));
+        // Thickness 0 has no grid: the one layer is the whole cache.
+        EXPECT_EQ(thickness == 0, item.GetCache() != nullptr);
+        EXPECT_EQ(MStlStorageState::OnDisk, mesh.GetStorageState());
+    }
+}
+
 TEST(SliceFrontEnds, GiveTheOperatorsContours)
 {
     const MMTransformMatrix turned = Turned();
