@@ -12,6 +12,7 @@
 #include "slicing/M2DSliceOffset.h"
 #include "slicing/M2DSliceOperators.h"
 #include "slicing/M2DSliceStackCaching.h"
+#include "slicing/MSliceTriangleSweep.h"
 
 namespace {
 
@@ -68,9 +69,8 @@ void MSliceableStlBase::Prepare()
     } else {
         int32_t b[6] = {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN, INT32_MIN};
         auto widen = [&](int32_t x, int32_t y, int32_t z) {
-            MMPoint3d<double> placed;
-            m_transform->Transform(placed, MMPoint3d<double>(x, y, z), false);
-            const int32_t v[3] = {Truncated(placed.x), Truncated(placed.y), Truncated(placed.z)};
+            int32_t v[3];
+            PlaceSlicePoint(*m_transform, x, y, z, v);
             for (int k = 0; k < 3; ++k) {
                 b[k] = std::min(b[k], v[k]);
                 b[k + 3] = std::max(b[k + 3], v[k]);

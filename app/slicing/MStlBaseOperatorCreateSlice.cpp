@@ -49,7 +49,6 @@ struct TemporarySlice {
     MSliceTargetM2DSlice writer;
 };
 
-
 } // namespace
 
 // The slicer made for the storage and placement found at set-up, with the sources it keeps.
