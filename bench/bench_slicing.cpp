@@ -289,3 +289,39 @@ BENCHMARK(BM_BeamUnionClipper)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 #endif
 
 } // namespace
+
+namespace {
+
+// The item's time per layer through a cylinder of one cross-section (2000 crossing triangles
+// a layer) 125 mm to 500 mm tall (250k to 1M triangles), at 1 mm: flat when no layer looks at
+// the whole mesh.
+void BM_ItemHeight(benchmark::State& state)
+{
+    static int built = 0;
+    static MStlBase* mesh = nullptr;
+    const int scale = int(state.range(0));
+    if (built != scale) {
+        mesh = new MStlBase; // kept: meshes stand on process-wide stores
+        benchmeshes::Build(*mesh, benchmeshes::CylinderSoup(1000, 125 * scale, 10000, 500000));
+        built = scale;
+    }
+    std::vector<int32_t> heights;
+    for (int32_t h = 1234; h < 125 * scale * 10000; h += 10000)
+        heights.push_back(h);
+    for (auto _ : state) {
+        MSliceableStlBase item(nullptr, mesh);
+        for (int32_t h : heights) {
+            M2DSlice slice(M2DSliceZRange(h, 10000));
+            ISliceable::ContextSlice context;
+            context.target = &slice;
+            context.layerZRange = slice.GetZRange();
+            item.Slice(context);
+        }
+    }
+    state.counters["triangles"] = double(mesh->CountTriangles());
+    state.counters["per layer"] = benchmark::Counter(double(heights.size()) * double(state.iterations()),
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ItemHeight)->DenseRange(1, 4)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace
