@@ -1,7 +1,6 @@
 #include "slicing/MSliceableStlBase.h"
 
 #include <algorithm>
-#include <exception>
 #include <mutex>
 
 #include "kernel/formats/MStlBaseElementInfo.h"
