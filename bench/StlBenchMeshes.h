@@ -83,4 +83,43 @@ inline void Build(MStlBase& mesh, const std::vector<int32_t>& soup)
     mesh.GetPointContainer().SetIndexMode(1, true);
 }
 
+// A closed cylinder around the Z axis from 0 to bands * band: `segments` sides, one ring of
+// quads per band, fans on both caps.
+inline std::vector<int32_t> CylinderSoup(int segments, int bands, int32_t band, double radius)
+{
+    std::vector<int32_t> soup;
+    soup.reserve(size_t(segments) * (2 * bands + 2) * 9);
+    auto at = [&](int i, int j, int32_t* out) {
+        const double a = 2 * M_PI * (i % segments) / segments;
+        out[0] = int32_t(std::lround(radius * std::cos(a)));
+        out[1] = int32_t(std::lround(radius * std::sin(a)));
+        out[2] = j * band;
+    };
+    auto add = [&](const int32_t* a, const int32_t* b, const int32_t* c) {
+        soup.insert(soup.end(), a, a + 3);
+        soup.insert(soup.end(), b, b + 3);
+        soup.insert(soup.end(), c, c + 3);
+    };
+    const int32_t bottom[3] = {0, 0, 0}, top[3] = {0, 0, bands * band};
+    for (int i = 0; i < segments; ++i) {
+        for (int j = 0; j < bands; ++j) {
+            int32_t p[4][3];
+            at(i, j, p[0]);
+            at(i + 1, j, p[1]);
+            at(i + 1, j + 1, p[2]);
+            at(i, j + 1, p[3]);
+            add(p[0], p[1], p[2]);
+            add(p[0], p[2], p[3]);
+        }
+        int32_t a[3], b[3];
+        at(i, 0, a);
+        at(i + 1, 0, b);
+        add(bottom, b, a);
+        at(i, bands, a);
+        at(i + 1, bands, b);
+        add(top, a, b);
+    }
+    return soup;
+}
+
 } // namespace benchmeshes

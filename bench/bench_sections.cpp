@@ -18,6 +18,8 @@
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_slicer.h>
 #include <CGAL/Surface_mesh.h>
+
+#include "CgalBenchMeshes.h"
 #endif
 
 namespace {
@@ -67,16 +69,7 @@ CgalMesh& CgalTorus()
 {
     static CgalMesh& mesh = [] () -> CgalMesh& {
         auto* m = new CgalMesh;
-        MStlBase& source = Torus();
-        std::vector<CgalMesh::Vertex_index> vertex;
-        for (MStlPoint* p = source.GetPointContainer().GetHead(); p; p = p->Next()) {
-            if (p->index >= vertex.size())
-                vertex.resize(p->index + 1);
-            vertex[p->index] = m->add_vertex(Kernel::Point_3(p->x, p->y, p->z));
-        }
-        source.ForEachTriangle([&](MStlTriangle* t) {
-            m->add_face(vertex[t->points[0]->index], vertex[t->points[1]->index], vertex[t->points[2]->index]);
-        });
+        benchmeshes::CopyToCgal<CgalMesh, Kernel::Point_3>(Torus(), *m);
         return *m;
     }();
     return mesh;

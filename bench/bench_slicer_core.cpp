@@ -24,42 +24,7 @@ constexpr int32_t kBand = 10000;   // 1 mm
 constexpr int32_t kLayer = 2500;   // 0.25 mm
 constexpr double kRadius = 500000; // 50 mm
 
-std::vector<int32_t> CylinderSoup(int bands)
-{
-    std::vector<int32_t> soup;
-    soup.reserve(size_t(kSegments) * (2 * bands + 2) * 9);
-    auto at = [](int i, int j, int32_t* out) {
-        const double a = 2 * M_PI * (i % kSegments) / kSegments;
-        out[0] = int32_t(std::lround(kRadius * std::cos(a)));
-        out[1] = int32_t(std::lround(kRadius * std::sin(a)));
-        out[2] = j * kBand;
-    };
-    auto add = [&](const int32_t* a, const int32_t* b, const int32_t* c) {
-        soup.insert(soup.end(), a, a + 3);
-        soup.insert(soup.end(), b, b + 3);
-        soup.insert(soup.end(), c, c + 3);
-    };
-    const int32_t bottom[3] = {0, 0, 0}, top[3] = {0, 0, bands * kBand};
-    for (int i = 0; i < kSegments; ++i) {
-        for (int j = 0; j < bands; ++j) {
-            int32_t p[4][3];
-            at(i, j, p[0]);
-            at(i + 1, j, p[1]);
-            at(i + 1, j + 1, p[2]);
-            at(i, j + 1, p[3]);
-            add(p[0], p[1], p[2]);
-            add(p[0], p[2], p[3]);
-        }
-        int32_t a[3], b[3];
-        at(i, 0, a);
-        at(i + 1, 0, b);
-        add(bottom, b, a);
-        at(i, bands, a);
-        at(i + 1, bands, b);
-        add(top, a, b);
-    }
-    return soup;
-}
+std::vector<int32_t> CylinderSoup(int bands) { return benchmeshes::CylinderSoup(kSegments, bands, kBand, kRadius); }
 
 struct Cylinder {
     int scale = 0;

@@ -58,12 +58,9 @@ MSliceSourceStlCompactTransformed::MSliceSourceStlCompactTransformed(MStlCompact
 {
 }
 
-void MSliceSourceStlCompactTransformed::Read(uint32_t p, int32_t out[3]) const
+void MSliceSourceStlCompactTransformed::ReadUnswept(uint32_t p, int32_t out[3]) const
 {
-    if (m_sweep && m_sweep->IsPlaced()) {
-        const int32_t* q = m_sweep->GetPlacedPoint(p);
-        std::copy(q, q + 3, out);
-    } else if (m_placement) {
+    if (m_placement) {
         const MStlCompactPoint& q = m_compact->GetPoint(p);
         PlaceSlicePoint(*m_placement, q.x, q.y, q.z, out);
     } else {
@@ -218,12 +215,3 @@ void MSliceSourceStlStandardTransformedZOptimized::Advance(int32_t lowerZ, int32
     m_sweep.Advance(lowerZ, upperZ);
 }
 
-void MSliceSourceStlStandardTransformedZOptimized::Read(const MStlPoint* p, int32_t out[3]) const
-{
-    if (m_sweep.IsPlaced()) {
-        const int32_t* q = m_sweep.GetPlacedPoint(p->index);
-        std::copy(q, q + 3, out);
-    } else {
-        MSliceSourceStlStandard::Read(p, out);
-    }
-}

@@ -4,8 +4,7 @@
 // (truncated toward zero), from a standard or a compact mesh. The slicer templates call the
 // sources' members directly:
 //   Advance(lowerZ, upperZ)   the candidates for a level (nothing for the plain sources)
-//   ForEachPoint(f)           every point that gets a side
-//   ForEachCandidate(f)       every triangle tested for crossing
+//   ForEachCandidate(f)       every triangle tested for crossing (its corners are read)
 //   Read(point, xyz)          a point's coordinates
 //
 // Z-optimised sources keep the candidates near the level across layers. The standard one
@@ -59,8 +58,6 @@ public:
         out[2] = float(p->z);
     }
     template <class F>
-    void ForEachPoint(F&& f) const;
-    template <class F>
     void ForEachCandidate(F&& f) const;
 
 protected:
@@ -103,13 +100,6 @@ public:
     uint32_t GetRestartCount() const { return m_restarts; }
 
     template <class F>
-    void ForEachPoint(F&& f) const
-    {
-        for (MStlTriangle* t : m_current)
-            for (MStlPoint* p : t->points)
-                f(p);
-    }
-    template <class F>
     void ForEachCandidate(F&& f) const
     {
         for (MStlTriangle* t : m_current)
@@ -146,19 +136,23 @@ public:
     MSliceSourceStlStandardTransformedZOptimized(MStlBase* mesh, const MMTransform* placement);
 
     void Advance(int32_t lowerZ, int32_t upperZ);
-    void Read(const MStlPoint* p, int32_t out[3]) const;
+    // Inline: the slicer reads every candidate corner through it.
+    void Read(const MStlPoint* p, int32_t out[3]) const
+    {
+        if (m_sweep.IsPlaced()) {
+            const int32_t* q = m_sweep.GetPlacedPoint(p->index);
+            out[0] = q[0];
+            out[1] = q[1];
+            out[2] = q[2];
+        } else {
+            MSliceSourceStlStandard::Read(p, out);
+        }
+    }
     // The placed Z extent widened by 200 units each way, rounded down to multiples of 100.
     int32_t GetExtentLowerBound() const { return m_lowerBound; }
     int32_t GetExtentUpperBound() const { return m_upperBound; }
     const MSliceTriangleSweep& GetSweep() const { return m_sweep; }
 
-    template <class F>
-    void ForEachPoint(F&& f) const
-    {
-        for (uint32_t n : m_sweep.GetCandidates())
-            for (MStlPoint* p : m_sweep.GetTriangle(n)->points)
-                f(p);
-    }
     template <class F>
     void ForEachCandidate(F&& f) const
     {
@@ -175,13 +169,6 @@ private:
 };
 
 template <class F>
-void MSliceSourceStlStandard::ForEachPoint(F&& f) const
-{
-    for (MStlPoint* p = m_mesh ? m_mesh->GetPointContainer().GetHead() : nullptr; p; p = p->Next())
-        f(p);
-}
-
-template <class F>
 void MSliceSourceStlStandard::ForEachCandidate(F&& f) const
 {
     if (m_mesh)
@@ -190,7 +177,7 @@ void MSliceSourceStlStandard::ForEachCandidate(F&& f) const
 
 // ---- compact meshes ----
 
-// Without a sweep every point and every triangle is classified; with one (kept by the caller
+// Without a sweep every triangle is classified; with one (kept by the caller
 // across layers) only the triangles near the level.
 class MSliceSourceStlCompact : public ITemplateSliceArgument {
 public:
@@ -208,18 +195,6 @@ public:
         out[0] = q.x;
         out[1] = q.y;
         out[2] = q.z;
-    }
-    template <class F>
-    void ForEachPoint(F&& f) const
-    {
-        if (m_sweep) {
-            for (uint32_t t : m_sweep->GetCandidates())
-                for (uint32_t p : m_compact->GetTriangle(t).corners)
-                    f(p);
-        } else {
-            for (uint32_t p = 0, n = m_compact->GetPointCount(); p < n; ++p)
-                f(p);
-        }
     }
     template <class F>
     void ForEachCandidate(F&& f) const
@@ -246,8 +221,20 @@ public:
                                       MSliceTriangleSweep* sweep = nullptr);
 
     const MMTransform* GetPlacement() const { return m_placement; }
-    void Read(uint32_t p, int32_t out[3]) const;
+    void Read(uint32_t p, int32_t out[3]) const
+    {
+        if (m_sweep && m_sweep->IsPlaced()) {
+            const int32_t* q = m_sweep->GetPlacedPoint(p);
+            out[0] = q[0];
+            out[1] = q[1];
+            out[2] = q[2];
+        } else {
+            ReadUnswept(p, out);
+        }
+    }
 
 private:
+    void ReadUnswept(uint32_t p, int32_t out[3]) const;
+
     const MMTransform* m_placement;
 };

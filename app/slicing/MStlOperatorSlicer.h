@@ -230,18 +230,23 @@ void MSliceTriangleSlicer<Topology, Source, Target, Medium, Coord>::Classify(int
         m_above.resize(m_topology.GetPointKeyCount());
     if (m_visited.size() < m_topology.GetTriangleKeyCount())
         m_visited.resize(m_topology.GetTriangleKeyCount());
-    m_source->ForEachPoint([this, level](Point p) {
-        int32_t c[3];
-        m_source->Read(p, c);
-        m_above[Topology::Key(p)] = c[2] > level ? 1 : 0;
-    });
-    m_source->ForEachCandidate([this](Triangle t) {
-        const bool a = Above(m_topology.Corner(t, 0)), b = Above(m_topology.Corner(t, 1)),
-                   c = Above(m_topology.Corner(t, 2));
-        if (a == b && b == c) {
+    // One pass: a candidate's corners are read once; only the corners of crossing
+    // triangles get a side, as the walk never leaves the crossing triangles.
+    m_source->ForEachCandidate([this, level](Triangle t) {
+        Point k[3];
+        bool above[3];
+        for (int i = 0; i < 3; ++i) {
+            k[i] = m_topology.Corner(t, i);
+            int32_t c[3];
+            m_source->Read(k[i], c);
+            above[i] = c[2] > level;
+        }
+        if (above[0] == above[1] && above[1] == above[2]) {
             Visited(t) = 1;
         } else {
             Visited(t) = 0;
+            for (int i = 0; i < 3; ++i)
+                m_above[Topology::Key(k[i])] = above[i] ? 1 : 0;
             m_crossing.push_back(t);
         }
     });

@@ -157,10 +157,9 @@ inline Polylines Canonical(Polylines lines)
     return lines;
 }
 
-inline Polylines Read(M2DSlice& slice)
+inline Polylines Read(const M2DSliceContourLayer& layer)
 {
     Polylines out;
-    const M2DSliceContourLayer& layer = slice.GetContours().GetLayer();
     for (const M2DSliceContour* c = layer.head; c; c = c->next) {
         Polyline l{c->closed != 0, c->outer != 0, {}};
         const M2DSliceContourPoint* p = c->head;
@@ -170,6 +169,8 @@ inline Polylines Read(M2DSlice& slice)
     }
     return out;
 }
+
+inline Polylines Read(M2DSlice& slice) { return Read(slice.GetContours().GetLayer()); }
 
 inline Polylines Read(const CONTOUR_LAYER& layer)
 {
