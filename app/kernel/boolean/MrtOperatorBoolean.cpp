@@ -16,6 +16,7 @@
 #include "kernel/geometry/RobustPredicates.h"
 #include "kernel/mesh/core/MStlBaseMasks.h"
 #include "kernel/mesh/elements/MStlScratchClaim.h"
+#include "kernel/mesh/features/MStlSurfaceMap.h"
 
 namespace {
 
@@ -66,6 +67,8 @@ MrtOperatorBoolean::~MrtOperatorBoolean()
     m_progress.reset();
     m_delegate.reset();
     m_targets.clear();
+    m_createdFeatures.clear();
+    ClearSurfaceMaps();
 }
 
 MrtOperatorBoolean* MrtOperatorBoolean::GetCurrent()
@@ -418,10 +421,6 @@ void MrtOperatorBoolean::ProcessTriangleRecord(MrtTriangleRecord& r)
 
 // ---- result ----
 
-MStlSurface* MrtOperatorBoolean::GetTargetSurface(MStlBase*, MStlSurface* source)
-{
-    return source;
-}
 
 bool MrtOperatorBoolean::ChooseLevel()
 {

@@ -8,8 +8,10 @@
 // 4 a coordinate out of range, 5 out of memory, 6 assembly failed, 10 intersection step
 // failed (also when cancelled inside it).
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
@@ -23,7 +25,10 @@
 class IProgressDelegate;
 class IncrementalProgressReporter;
 class MStlBase;
+class MStlFeature;
+class MStlFeatureItem;
 class MStlSurface;
+class MStlSurfaceMap;
 class MStlFansForWalk;
 class MrtConstraintTriangulator;
 class MrtRationalStlTriangle;
@@ -121,7 +126,15 @@ protected:
     // Writes the kept elements into the targets and removes what they lose.
     virtual void WriteResult();
     virtual bool AssembleResult();
-    virtual void UpdateCurves() {}
+    // Puts the points where intersection curves cross the operands' curves into those curves.
+    virtual void UpdateCurves();
+
+    // A surface map from the mesh of the source list (a root surface list or a surface) to
+    // the target, unless one exists; its receiving feature stands for the source list.
+    void PrepareSurfaceMap(MStlFeatureItem* source, MStlBase* target);
+    void ClearSurfaceMaps();
+    // Features the run created that received nothing leave their meshes again.
+    void RemoveEmptyCreatedFeatures();
 
     // The mesh point of operand `operand` that stands for an exact point: its own owner, a
     // copy of another operand's, or for a computed point the first free integer position
@@ -178,4 +191,7 @@ private:
     std::unique_ptr<MrtConstraintTriangulator> m_triangulator;
     uint64_t m_counter = 1;
     std::vector<std::unique_ptr<MDataMask<MStlTriangle, MStlTriangle*>>> m_resultSources;
+    // Keyed by (source mesh, target mesh).
+    std::map<std::pair<const MStlBase*, const MStlBase*>, std::unique_ptr<MStlSurfaceMap>> m_surfaceMaps;
+    std::vector<MStlFeature*> m_createdFeatures;
 };

@@ -286,15 +286,30 @@ bool MrtWindingLabels::Classify(MrtEdgeContext& context)
     return ok;
 }
 
+bool MrtWindingLabels::FindEdgeNeighbours(std::vector<MrtEdgeTask>& batch) const
+{
+    const long n = long(batch.size());
+    if (n <= 9) {
+        for (MrtEdgeTask& task : batch)
+            task.neighbour = FindEdgeNeighbour(task.element, task.edge);
+        return false;
+    }
+    // Reads only; each iteration writes its own task.
+#ifdef _OPENMP
+    // A batch is about a hundred short owner walks: more than two threads spend longer
+    // meeting at the barrier than searching, above all on a busy machine.
+    const int threads = s_threads > 0 ? s_threads : std::min(omp_get_max_threads(), std::max(1, int(n / 50)));
+#pragma omp parallel for schedule(static) num_threads(threads)
+#endif
+    for (long k = 0; k < n; ++k)
+        batch[size_t(k)].neighbour = FindEdgeNeighbour(batch[size_t(k)].element, batch[size_t(k)].edge);
+    return true;
+}
+
 bool MrtWindingLabels::Spread(MrtElement start, MrtEdgeContext& context)
 {
-    struct Task {
-        MrtElement element;
-        int edge;
-        MrtElement neighbour;
-    };
     std::deque<MrtElement> queue;
-    std::vector<Task> batch;
+    std::vector<MrtEdgeTask> batch;
     batch.reserve(100);
     SetWaiting(start, false);
     queue.push_back(start);
@@ -314,22 +329,8 @@ bool MrtWindingLabels::Spread(MrtElement start, MrtEdgeContext& context)
         if (counter % 16 == 0 && m_op.IsCancelled())
             return false;
         ++counter;
-        const long n = long(batch.size());
-        if (n > 9) {
-            // Reads only; each iteration writes its own task.
-#ifdef _OPENMP
-            // A batch is about a hundred short owner walks: more than two threads spend
-            // longer meeting at the barrier than searching, above all on a busy machine.
-            const int threads = s_threads > 0 ? s_threads : std::min(omp_get_max_threads(), std::max(1, int(n / 50)));
-#pragma omp parallel for schedule(static) num_threads(threads)
-#endif
-            for (long k = 0; k < n; ++k)
-                batch[size_t(k)].neighbour = FindEdgeNeighbour(batch[size_t(k)].element, batch[size_t(k)].edge);
-        } else {
-            for (Task& task : batch)
-                task.neighbour = FindEdgeNeighbour(task.element, task.edge);
-        }
-        for (const Task& task : batch) {
+        FindEdgeNeighbours(batch);
+        for (const MrtEdgeTask& task : batch) {
             const int8_t label = GetLabel(task.element);
             if (task.neighbour.triangle) {
                 SetLabel(task.neighbour, label);

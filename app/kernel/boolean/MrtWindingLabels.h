@@ -50,6 +50,13 @@ struct MrtEdgeContext {
     bool seedMode = true;
 };
 
+// One edge of the spreading: an element's edge and, once searched, its neighbour across it.
+struct MrtEdgeTask {
+    MrtElement element;
+    int edge = 0;
+    MrtElement neighbour;
+};
+
 // One hit of a ray along axis w.
 struct MrtRayHit {
     MStlTriangle* triangle = nullptr;
@@ -89,6 +96,9 @@ public:
     // The one other mesh triangle across edge i when exactly two mesh triangles share it
     // and no piece touches it; reads only, so it may run on several threads.
     MrtElement FindEdgeNeighbour(MrtElement e, int edge) const;
+    // Every task's neighbour: a batch of more than 9 tasks is shared out on threads (true),
+    // a smaller one is searched on the calling thread.
+    bool FindEdgeNeighbours(std::vector<MrtEdgeTask>& batch) const;
     // Calls visit(element) for the mesh triangles (taking part, not replaced) and the pieces
     // that have p as a vertex.
     template <class F>
