@@ -97,11 +97,6 @@ void MrtOperatorBoolean::SetProgressDelegate(boost::shared_ptr<IProgressDelegate
     m_delegate = std::move(delegate);
 }
 
-unsigned MrtOperatorBoolean::OperandOf(const MStlTriangle& t)
-{
-    return MrtIntersectionContext::GetOperand(t);
-}
-
 // ---- progress and cancellation ----
 
 bool MrtOperatorBoolean::IsCancelled()
@@ -277,8 +272,14 @@ void MrtOperatorBoolean::MergeOperandPoints()
 
 bool MrtOperatorBoolean::AcceptAnySource(MrtTriangleRecord& r)
 {
-    const MStlTriangle& t = *r.triangle;
-    return !MrtCollinear(t.points[0], t.points[1], t.points[2]);
+    // Known after the first pass: later passes need not read the corners.
+    if (!(r.known & MRT_RECORD_COLLINEAR_KNOWN)) {
+        const MStlTriangle& t = *r.triangle;
+        r.known |= MRT_RECORD_COLLINEAR_KNOWN;
+        if (MrtCollinear(t.points[0], t.points[1], t.points[2]))
+            r.known |= MRT_RECORD_COLLINEAR;
+    }
+    return !(r.known & MRT_RECORD_COLLINEAR);
 }
 
 bool MrtOperatorBoolean::AcceptChangedSource(MrtTriangleRecord& r)

@@ -101,7 +101,7 @@ public:
     MrtIntersectionContext* GetIntersectionContext() const { return m_context.get(); }
     HvnRational::MemoryManager* GetMemoryManager() const { return m_memory.get(); }
     // The operand position of a triangle (its first corner's operand byte during a run).
-    static unsigned OperandOf(const MStlTriangle& t);
+    static unsigned OperandOf(const MStlTriangle& t) { return MrtIntersectionContext::GetOperand(t); }
     uint8_t GetTriangleFlags(const MStlTriangle& t) const { return m_flags[OperandOf(t)]->GetInfo(t); }
     void SetTriangleFlags(const MStlTriangle& t, uint8_t flags) { m_flags[OperandOf(t)]->SetInfo(t, flags); }
 

@@ -14,12 +14,22 @@ class MStlBase;
 class MrtPlanarGraph;
 
 // One participating triangle of the sweep.
+// What a record has learnt of its triangle (which stays put during the sweeps).
+enum : uint8_t {
+    MRT_RECORD_BOX_KNOWN = 0x01,       // box, lowZ and highZ are set
+    MRT_RECORD_COLLINEAR_KNOWN = 0x02, // the collinear bit is set
+    MRT_RECORD_COLLINEAR = 0x04
+};
+
 struct MrtTriangleRecord {
     uint8_t x0 = 0, x1 = 0, y0 = 0, y1 = 0; // cell range, set when it becomes a source
     uint8_t label = 0; // the triangle's group label
+    uint8_t known = 0; // MRT_RECORD_* bits
     // The triangle's x-y box (minimum x, maximum x, minimum y, maximum y), set with the cell
     // range: the pair filter reads it for every candidate.
     int32_t box[4] = {0, 0, 0, 0};
+    // Its lowest and highest z: a later pass need not read the corners again.
+    int32_t lowZ = 0, highZ = 0;
     MStlTriangle* triangle = nullptr;
     MrtPlanarGraph* graph = nullptr; // null until first needed and after deletion
 };

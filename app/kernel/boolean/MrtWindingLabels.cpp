@@ -195,8 +195,60 @@ void MrtWindingLabels::ForEachOwner(const MrtRationalStlPoint* p, F&& visit) con
         visit(MrtElement{e->value, false});
 }
 
+inline bool MrtWindingLabels::IsPlain(const MStlPoint& p) const
+{
+    if (p.state >= m_plain.size())
+        return false;
+    const std::vector<uint64_t>& bits = m_plain[p.state];
+    return (p.index >> 6) < bits.size() && ((bits[p.index >> 6] >> (p.index & 63)) & 1) != 0;
+}
+
+void MrtWindingLabels::MarkPlainPoints()
+{
+    const unsigned n = m_op.GetOperandCount();
+    m_plain.assign(n, {});
+    for (unsigned i = 0; i < n; ++i) {
+        const MrtPointMask* mask = m_op.GetPointMask(i);
+        if (!mask)
+            continue;
+        std::vector<uint64_t>& bits = m_plain[i];
+        bits.assign((size_t(mask->GetCount()) + 63) / 64, 0);
+        for (MStlPoint* p = m_op.GetOperandMesh(i)->GetPointContainer().GetHead(); p; p = p->Next()) {
+            const MrtRationalStlIntegerPoint* ip = mask->GetInfo(*p);
+            if (p->state != i || !ip || ip->GetMeshPointCount() != 1 || ip->GetIncidentPieces().GetHead())
+                continue;
+            if ((p->index >> 6) >= bits.size())
+                bits.resize((size_t(p->index) >> 6) + 1, 0);
+            bits[p->index >> 6] |= uint64_t(1) << (p->index & 63);
+        }
+    }
+}
+
 MrtElement MrtWindingLabels::FindEdgeNeighbour(MrtElement e, int edge) const
 {
+    if (e.mesh) {
+        // Where the edge's first end stands for its own mesh point only and no piece touches
+        // it, the triangles at the edge are the triangles of that mesh with both ends.
+        const MStlTriangle& t = *e.Mesh();
+        const MStlPoint* a = t.points[edge];
+        const MStlPoint* b = t.points[(edge + 1) % 3];
+        if (IsPlain(*a)) {
+            if (b->fanCount < a->fanCount)
+                std::swap(a, b);
+            MStlTriangle* found = nullptr;
+            for (uint32_t f = 0; f < a->fanCount; ++f) {
+                MStlTriangle* n = a->fan[f];
+                if (n == &t || (n->points[0] != b && n->points[1] != b && n->points[2] != b))
+                    continue;
+                if (GetGroup(*n) == 0 || IsReplaced(*n))
+                    continue;
+                if (found)
+                    return {};
+                found = n;
+            }
+            return found ? MrtElement{found, true} : MrtElement{};
+        }
+    }
     const MrtRationalStlPoint* p = GetVertex(e, edge);
     const MrtRationalStlPoint* q = GetVertex(e, (edge + 1) % 3);
     if (!p->IsInteger() || !q->IsInteger())
@@ -239,6 +291,7 @@ MrtElement MrtWindingLabels::FindEdgeNeighbour(MrtElement e, int edge) const
 
 void MrtWindingLabels::Reset()
 {
+    MarkPlainPoints();
     for (auto* e = m_op.GetExactMesh()->GetPieces().GetHead(); e; e = e->next) {
         e->value.flags |= MRT_PIECE_WAITING;
         e->value.winding = kMrtUnlabelled;
@@ -296,9 +349,10 @@ bool MrtWindingLabels::FindEdgeNeighbours(std::vector<MrtEdgeTask>& batch) const
     }
     // Reads only; each iteration writes its own task.
 #ifdef _OPENMP
-    // A batch is about a hundred short owner walks: more than two threads spend longer
-    // meeting at the barrier than searching, above all on a busy machine.
-    const int threads = s_threads > 0 ? s_threads : std::min(omp_get_max_threads(), std::max(1, int(n / 50)));
+    // A batch is about a hundred short owner walks, a few microseconds together: a second
+    // thread costs more in waking and meeting at the barrier than it saves, above all on a
+    // busy machine, so each thread takes at least 200 tasks.
+    const int threads = s_threads > 0 ? s_threads : std::min(omp_get_max_threads(), std::max(1, int(n / 200)));
 #pragma omp parallel for schedule(static) num_threads(threads)
 #endif
     for (long k = 0; k < n; ++k)

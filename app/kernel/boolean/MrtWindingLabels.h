@@ -12,6 +12,7 @@
 #include "kernel/boolean/MrtLongInteger.h"
 
 class MStlBase;
+struct MStlPoint;
 class MrtOperatorBoolean;
 class MrtRationalStlPoint;
 class MrtRationalStlTriangle;
@@ -128,6 +129,10 @@ public:
     static void SetThreadCount(int n) { s_threads = n; }
 
 private:
+    // Marks the mesh points whose exact point stands for no other mesh point and has no
+    // piece: an edge leaving such a point has only mesh triangles of its own mesh around it.
+    void MarkPlainPoints();
+    bool IsPlain(const MStlPoint& p) const;
     void MakeHit(MStlTriangle* t, MrtRayHit& hit) const;
     MrtDirectionRecord MakeDirection(MrtElement e, bool forward, int directionClass) const;
 
@@ -140,5 +145,7 @@ private:
     MrtLongIntegerPtr m_U, m_V, m_D0;
     double m_u0 = 0, m_v0 = 0;
     std::vector<MrtRayHit> m_hits;
+    // Per operand, one bit per point mask index.
+    std::vector<std::vector<uint64_t>> m_plain;
     static int s_threads;
 };
