@@ -100,6 +100,17 @@ void MrtTriangleSweep::AdvanceSource()
         }
         if (m_position >= m_total)
             return;
+        // The filter and the box read the corners of records in no memory order: ask for
+        // them ahead (the triangle first, its corners once it has arrived).
+        if (m_position + 16 < m_total)
+            __builtin_prefetch(m_setup.records[m_position + 16].triangle);
+        if (m_position + 8 < m_total) {
+            const MrtTriangleRecord& ahead = m_setup.records[m_position + 8];
+            if (!(ahead.known & MRT_RECORD_BOX_KNOWN)) {
+                for (const MStlPoint* p : ahead.triangle->points)
+                    __builtin_prefetch(p);
+            }
+        }
         MrtTriangleRecord& r = m_setup.records[m_position];
         if (m_sourceFilter && !m_sourceFilter(r)) {
             ++m_position;

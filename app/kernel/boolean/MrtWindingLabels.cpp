@@ -342,6 +342,25 @@ bool MrtWindingLabels::Classify(MrtEdgeContext& context)
 bool MrtWindingLabels::FindEdgeNeighbours(std::vector<MrtEdgeTask>& batch) const
 {
     const long n = long(batch.size());
+    // The walks are memory bound: ask for every task's corners, then fans, then fan
+    // triangles, a stage at a time, so that the waits of a batch overlap.
+    for (const MrtEdgeTask& task : batch) {
+        if (task.element.mesh) {
+            __builtin_prefetch(task.element.Mesh()->points[task.edge]);
+            __builtin_prefetch(task.element.Mesh()->points[(task.edge + 1) % 3]);
+        }
+    }
+    for (const MrtEdgeTask& task : batch) {
+        if (task.element.mesh)
+            __builtin_prefetch(task.element.Mesh()->points[task.edge]->fan);
+    }
+    for (const MrtEdgeTask& task : batch) {
+        if (!task.element.mesh)
+            continue;
+        const MStlPoint* a = task.element.Mesh()->points[task.edge];
+        for (uint32_t f = 0; f < a->fanCount; ++f)
+            __builtin_prefetch(a->fan[f]);
+    }
     if (n <= 9) {
         for (MrtEdgeTask& task : batch)
             task.neighbour = FindEdgeNeighbour(task.element, task.edge);
