@@ -252,11 +252,14 @@ bool MrtOperatorBoolean::Prepare()
 
 void MrtOperatorBoolean::MergeOperandPoints()
 {
+    m_sharedPoints.clear();
     MrtRationalStlIntegerPoint* group = nullptr;
     // Equal positions of several operands become one exact point.
     MrtMergePointLists(m_orderedPoints, [&](MStlPoint* p, unsigned operand) {
         const MStlPoint* first = group ? group->GetMeshPoint(0) : nullptr;
         if (first && first->x == p->x && first->y == p->y && first->z == p->z) {
+            if (group->GetMeshPointCount() == 1)
+                m_sharedPoints.push_back(group);
             group->AddMeshPoint(p);
         } else {
             auto created = std::make_unique<MrtRationalStlIntegerPoint>(p);
@@ -480,6 +483,7 @@ bool MrtOperatorBoolean::Cleanup()
     m_pointMaskList.clear();
     m_fans.clear();
     m_orderedPoints.clear();
+    m_sharedPoints.clear();
     m_meshes.clear();
     m_labels.clear();
     m_flags.clear();

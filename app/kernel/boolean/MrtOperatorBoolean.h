@@ -98,6 +98,8 @@ public:
     MrtTriangleByteMask* GetFlagMask(unsigned i) const { return m_flags[i]; }
     MrtTriangleByteMask* GetWindingMask(unsigned i) const { return m_winding[i]; }
     MrtRationalStl* GetExactMesh() const { return m_exact.get(); }
+    // The exact points that stand for mesh points of several operands (from the point merge).
+    const std::vector<MrtRationalStlIntegerPoint*>& GetSharedPoints() const { return m_sharedPoints; }
     MrtIntersectionContext* GetIntersectionContext() const { return m_context.get(); }
     HvnRational::MemoryManager* GetMemoryManager() const { return m_memory.get(); }
     // The operand position of a triangle (its first corner's operand byte during a run).
@@ -186,6 +188,7 @@ private:
     std::vector<std::unique_ptr<MStlFansForWalk>> m_fans;
     // Each operand's points in the point order, from the merge of coincident points on.
     std::vector<std::vector<MStlPoint*>> m_orderedPoints;
+    std::vector<MrtRationalStlIntegerPoint*> m_sharedPoints;
     std::unique_ptr<MrtRationalStl> m_exact;
     std::unique_ptr<MrtIntersectionContext> m_context;
     std::unique_ptr<MrtConstraintTriangulator> m_triangulator;

@@ -90,9 +90,15 @@ void MrtMergePointLists(const std::vector<std::vector<MStlPoint*>>& lists, F&& v
             return true;
         return a.list > b.list;
     };
+    // Points lie in no memory order: each list asks for its point a few places ahead.
+    constexpr size_t kAhead = 8;
     if (lists.size() == 1) {
-        for (MStlPoint* p : lists[0])
-            visit(p, 0u);
+        const std::vector<MStlPoint*>& list = lists[0];
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (i + kAhead < list.size())
+                __builtin_prefetch(list[i + kAhead]);
+            visit(list[i], 0u);
+        }
         return;
     }
     std::priority_queue<Head, std::vector<Head>, decltype(later)> heads(later);
@@ -105,6 +111,8 @@ void MrtMergePointLists(const std::vector<std::vector<MStlPoint*>>& lists, F&& v
         heads.pop();
         if (h.next < lists[h.list].size())
             heads.push({lists[h.list][h.next], h.list, h.next + 1});
+        if (h.next + kAhead < lists[h.list].size())
+            __builtin_prefetch(lists[h.list][h.next + kAhead]);
         visit(h.p, h.list);
     }
 }

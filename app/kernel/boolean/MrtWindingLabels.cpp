@@ -205,22 +205,29 @@ inline bool MrtWindingLabels::IsPlain(const MStlPoint& p) const
 
 void MrtWindingLabels::MarkPlainPoints()
 {
+    // Every operand point has its exact point from the merge: all are plain but those the
+    // merge shared between operands and the corners of pieces.
     const unsigned n = m_op.GetOperandCount();
     m_plain.assign(n, {});
     for (unsigned i = 0; i < n; ++i) {
-        const MrtPointMask* mask = m_op.GetPointMask(i);
-        if (!mask)
-            continue;
-        std::vector<uint64_t>& bits = m_plain[i];
-        bits.assign((size_t(mask->GetCount()) + 63) / 64, 0);
-        for (MStlPoint* p = m_op.GetOperandMesh(i)->GetPointContainer().GetHead(); p; p = p->Next()) {
-            const MrtRationalStlIntegerPoint* ip = mask->GetInfo(*p);
-            if (p->state != i || !ip || ip->GetMeshPointCount() != 1 || ip->GetIncidentPieces().GetHead())
-                continue;
-            if ((p->index >> 6) >= bits.size())
-                bits.resize((size_t(p->index) >> 6) + 1, 0);
-            bits[p->index >> 6] |= uint64_t(1) << (p->index & 63);
+        if (const MrtPointMask* mask = m_op.GetPointMask(i))
+            m_plain[i].assign((size_t(mask->GetCount()) + 63) / 64, ~uint64_t(0));
+    }
+    auto clear = [this](const MrtRationalStlPoint* p) {
+        if (!p->IsInteger())
+            return;
+        const auto* ip = static_cast<const MrtRationalStlIntegerPoint*>(p);
+        for (unsigned k = 0; k < ip->GetMeshPointCount(); ++k) {
+            const MStlPoint* mp = ip->GetMeshPoint(k);
+            if (mp->state < m_plain.size() && (mp->index >> 6) < m_plain[mp->state].size())
+                m_plain[mp->state][mp->index >> 6] &= ~(uint64_t(1) << (mp->index & 63));
         }
+    };
+    for (const MrtRationalStlIntegerPoint* p : m_op.GetSharedPoints())
+        clear(p);
+    for (auto* e = m_op.GetExactMesh()->GetPieces().GetHead(); e; e = e->next) {
+        for (const MrtRationalStlPoint* v : e->value.vertices)
+            clear(v);
     }
 }
 
