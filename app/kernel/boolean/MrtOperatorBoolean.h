@@ -197,4 +197,8 @@ private:
     // Keyed by (source mesh, target mesh).
     std::map<std::pair<const MStlBase*, const MStlBase*>, std::unique_ptr<MStlSurfaceMap>> m_surfaceMaps;
     std::vector<MStlFeature*> m_createdFeatures;
+    // The last answer of GetTargetSurface (cleared with the surface maps).
+    MStlSurface* m_lastSource = nullptr;
+    MStlSurface* m_lastSurface = nullptr;
+    MStlBase* m_lastTarget = nullptr;
 };

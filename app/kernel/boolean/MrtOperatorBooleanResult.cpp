@@ -133,10 +133,15 @@ MStlSurface* MrtOperatorBoolean::GetTargetSurface(MStlBase* target, MStlSurface*
 {
     if (!source)
         return nullptr;
+    // Triangles come surface by surface: the last answer usually serves again.
+    if (source == m_lastSource && target == m_lastTarget)
+        return m_lastSurface;
     const auto it = m_surfaceMaps.find({source->GetMesh(), target});
-    if (it == m_surfaceMaps.end())
-        return source;
-    return it->second->MapSurface(source, true);
+    MStlSurface* surface = it == m_surfaceMaps.end() ? source : it->second->MapSurface(source, true);
+    m_lastSource = source;
+    m_lastTarget = target;
+    m_lastSurface = surface;
+    return surface;
 }
 
 void MrtOperatorBoolean::PrepareSurfaceMap(MStlFeatureItem* source, MStlBase* target)
@@ -146,6 +151,7 @@ void MrtOperatorBoolean::PrepareSurfaceMap(MStlFeatureItem* source, MStlBase* ta
     if (slot)
         return;
     slot = std::make_unique<MStlSurfaceMap>(from, target);
+    m_lastSource = nullptr;
     const bool sourceIsMesh = source == &from->GetSurfaceList();
     MStlFeature* root = &target->GetSurfaceList();
     MStlFeature* receiver = nullptr;
@@ -169,6 +175,8 @@ void MrtOperatorBoolean::PrepareSurfaceMap(MStlFeatureItem* source, MStlBase* ta
 void MrtOperatorBoolean::ClearSurfaceMaps()
 {
     m_surfaceMaps.clear();
+    m_lastSource = m_lastSurface = nullptr;
+    m_lastTarget = nullptr;
 }
 
 void MrtOperatorBoolean::RemoveEmptyCreatedFeatures()

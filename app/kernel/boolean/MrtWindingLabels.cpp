@@ -233,6 +233,16 @@ void MrtWindingLabels::MarkPlainPoints()
 
 MrtElement MrtWindingLabels::FindEdgeNeighbour(MrtElement e, int edge) const
 {
+    // Another mesh triangle at the edge; false once it is the second (more than two meet).
+    MStlTriangle* found = nullptr;
+    auto take = [this, &found](MStlTriangle* n) {
+        if (GetGroup(*n) == 0 || IsReplaced(*n))
+            return true;
+        if (found)
+            return false;
+        found = n;
+        return true;
+    };
     if (e.mesh) {
         // Where the edge's first end stands for its own mesh point only and no piece touches
         // it, the triangles at the edge are the triangles of that mesh with both ends.
@@ -242,16 +252,12 @@ MrtElement MrtWindingLabels::FindEdgeNeighbour(MrtElement e, int edge) const
         if (IsPlain(*a)) {
             if (b->fanCount < a->fanCount)
                 std::swap(a, b);
-            MStlTriangle* found = nullptr;
             for (uint32_t f = 0; f < a->fanCount; ++f) {
                 MStlTriangle* n = a->fan[f];
                 if (n == &t || (n->points[0] != b && n->points[1] != b && n->points[2] != b))
                     continue;
-                if (GetGroup(*n) == 0 || IsReplaced(*n))
-                    continue;
-                if (found)
+                if (!take(n))
                     return {};
-                found = n;
             }
             return found ? MrtElement{found, true} : MrtElement{};
         }
@@ -276,7 +282,6 @@ MrtElement MrtWindingLabels::FindEdgeNeighbour(MrtElement e, int edge) const
     };
     if (fans(iq) < fans(ip))
         std::swap(ip, iq);
-    MStlTriangle* found = nullptr;
     for (unsigned k = 0; k < ip->GetMeshPointCount(); ++k) {
         const MStlPoint* mp = ip->GetMeshPoint(k);
         for (uint32_t f = 0; f < mp->fanCount; ++f) {
@@ -284,11 +289,8 @@ MrtElement MrtWindingLabels::FindEdgeNeighbour(MrtElement e, int edge) const
             // The cheap corner test first: most of a fan does not reach the other end.
             if (t == e.triangle || FindVertexIndex({t, true}, iq) < 0)
                 continue;
-            if (GetGroup(*t) == 0 || IsReplaced(*t))
-                continue;
-            if (found)
+            if (!take(t))
                 return {};
-            found = t;
         }
     }
     return found ? MrtElement{found, true} : MrtElement{};
