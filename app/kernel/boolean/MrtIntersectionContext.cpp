@@ -46,11 +46,6 @@ MrtRationalStlPoint* MrtIntersectionContext::StorePoint(std::unique_ptr<MrtRatio
     return m_exact.AddPoint(std::move(p));
 }
 
-uint8_t MrtIntersectionContext::GetOperand(const MStlTriangle& t)
-{
-    return t.points[0]->state;
-}
-
 uint8_t MrtIntersectionContext::GetGroupLabel(const MStlTriangle& t) const
 {
     const unsigned operand = GetOperand(t);

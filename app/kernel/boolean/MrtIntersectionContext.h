@@ -14,6 +14,7 @@
 #include "stdbase/MDataMask.h"
 #include "kernel/boolean/HvnRationalMemory.h"
 #include "kernel/boolean/MrtRationalStlPoint.h"
+#include "kernel/mesh/elements/MStlElements.h"
 
 struct MStlPoint;
 struct MStlTriangle;
@@ -74,7 +75,7 @@ public:
     // The triangle's group label; throws std::logic_error for a triangle of no operand.
     uint8_t GetGroupLabel(const MStlTriangle& t) const;
     // The operand of a triangle: its first vertex's operand-position byte.
-    static uint8_t GetOperand(const MStlTriangle& t);
+    static uint8_t GetOperand(const MStlTriangle& t) { return t.points[0]->state; }
     // G: selects which intersection edges are recorded.
     int8_t GetGroupLimit() const { return m_groupLimit; }
     void SetGroupLimit(int8_t g) { m_groupLimit = g; }

@@ -16,6 +16,7 @@
 #include "kernel/geometry/RobustPredicates.h"
 #include "kernel/mesh/core/MStlBaseMasks.h"
 #include "kernel/mesh/elements/MStlScratchClaim.h"
+#include "kernel/mesh/features/MStlSurfaceMap.h"
 
 namespace {
 
@@ -66,6 +67,8 @@ MrtOperatorBoolean::~MrtOperatorBoolean()
     m_progress.reset();
     m_delegate.reset();
     m_targets.clear();
+    m_createdFeatures.clear();
+    ClearSurfaceMaps();
 }
 
 MrtOperatorBoolean* MrtOperatorBoolean::GetCurrent()
@@ -92,11 +95,6 @@ void MrtOperatorBoolean::AddTarget(MStlBase* mesh)
 void MrtOperatorBoolean::SetProgressDelegate(boost::shared_ptr<IProgressDelegate> delegate)
 {
     m_delegate = std::move(delegate);
-}
-
-unsigned MrtOperatorBoolean::OperandOf(const MStlTriangle& t)
-{
-    return MrtIntersectionContext::GetOperand(t);
 }
 
 // ---- progress and cancellation ----
@@ -254,11 +252,14 @@ bool MrtOperatorBoolean::Prepare()
 
 void MrtOperatorBoolean::MergeOperandPoints()
 {
+    m_sharedPoints.clear();
     MrtRationalStlIntegerPoint* group = nullptr;
     // Equal positions of several operands become one exact point.
     MrtMergePointLists(m_orderedPoints, [&](MStlPoint* p, unsigned operand) {
         const MStlPoint* first = group ? group->GetMeshPoint(0) : nullptr;
         if (first && first->x == p->x && first->y == p->y && first->z == p->z) {
+            if (group->GetMeshPointCount() == 1)
+                m_sharedPoints.push_back(group);
             group->AddMeshPoint(p);
         } else {
             auto created = std::make_unique<MrtRationalStlIntegerPoint>(p);
@@ -274,8 +275,14 @@ void MrtOperatorBoolean::MergeOperandPoints()
 
 bool MrtOperatorBoolean::AcceptAnySource(MrtTriangleRecord& r)
 {
-    const MStlTriangle& t = *r.triangle;
-    return !MrtCollinear(t.points[0], t.points[1], t.points[2]);
+    // Known after the first pass: later passes need not read the corners.
+    if (!(r.known & MRT_RECORD_COLLINEAR_KNOWN)) {
+        const MStlTriangle& t = *r.triangle;
+        r.known |= MRT_RECORD_COLLINEAR_KNOWN;
+        if (MrtCollinear(t.points[0], t.points[1], t.points[2]))
+            r.known |= MRT_RECORD_COLLINEAR;
+    }
+    return !(r.known & MRT_RECORD_COLLINEAR);
 }
 
 bool MrtOperatorBoolean::AcceptChangedSource(MrtTriangleRecord& r)
@@ -418,10 +425,6 @@ void MrtOperatorBoolean::ProcessTriangleRecord(MrtTriangleRecord& r)
 
 // ---- result ----
 
-MStlSurface* MrtOperatorBoolean::GetTargetSurface(MStlBase*, MStlSurface* source)
-{
-    return source;
-}
 
 bool MrtOperatorBoolean::ChooseLevel()
 {
@@ -480,6 +483,7 @@ bool MrtOperatorBoolean::Cleanup()
     m_pointMaskList.clear();
     m_fans.clear();
     m_orderedPoints.clear();
+    m_sharedPoints.clear();
     m_meshes.clear();
     m_labels.clear();
     m_flags.clear();

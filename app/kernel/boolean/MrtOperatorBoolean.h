@@ -8,8 +8,10 @@
 // 4 a coordinate out of range, 5 out of memory, 6 assembly failed, 10 intersection step
 // failed (also when cancelled inside it).
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
@@ -23,7 +25,10 @@
 class IProgressDelegate;
 class IncrementalProgressReporter;
 class MStlBase;
+class MStlFeature;
+class MStlFeatureItem;
 class MStlSurface;
+class MStlSurfaceMap;
 class MStlFansForWalk;
 class MrtConstraintTriangulator;
 class MrtRationalStlTriangle;
@@ -93,10 +98,12 @@ public:
     MrtTriangleByteMask* GetFlagMask(unsigned i) const { return m_flags[i]; }
     MrtTriangleByteMask* GetWindingMask(unsigned i) const { return m_winding[i]; }
     MrtRationalStl* GetExactMesh() const { return m_exact.get(); }
+    // The exact points that stand for mesh points of several operands (from the point merge).
+    const std::vector<MrtRationalStlIntegerPoint*>& GetSharedPoints() const { return m_sharedPoints; }
     MrtIntersectionContext* GetIntersectionContext() const { return m_context.get(); }
     HvnRational::MemoryManager* GetMemoryManager() const { return m_memory.get(); }
     // The operand position of a triangle (its first corner's operand byte during a run).
-    static unsigned OperandOf(const MStlTriangle& t);
+    static unsigned OperandOf(const MStlTriangle& t) { return MrtIntersectionContext::GetOperand(t); }
     uint8_t GetTriangleFlags(const MStlTriangle& t) const { return m_flags[OperandOf(t)]->GetInfo(t); }
     void SetTriangleFlags(const MStlTriangle& t, uint8_t flags) { m_flags[OperandOf(t)]->SetInfo(t, flags); }
 
@@ -121,7 +128,15 @@ protected:
     // Writes the kept elements into the targets and removes what they lose.
     virtual void WriteResult();
     virtual bool AssembleResult();
-    virtual void UpdateCurves() {}
+    // Puts the points where intersection curves cross the operands' curves into those curves.
+    virtual void UpdateCurves();
+
+    // A surface map from the mesh of the source list (a root surface list or a surface) to
+    // the target, unless one exists; its receiving feature stands for the source list.
+    void PrepareSurfaceMap(MStlFeatureItem* source, MStlBase* target);
+    void ClearSurfaceMaps();
+    // Features the run created that received nothing leave their meshes again.
+    void RemoveEmptyCreatedFeatures();
 
     // The mesh point of operand `operand` that stands for an exact point: its own owner, a
     // copy of another operand's, or for a computed point the first free integer position
@@ -173,9 +188,17 @@ private:
     std::vector<std::unique_ptr<MStlFansForWalk>> m_fans;
     // Each operand's points in the point order, from the merge of coincident points on.
     std::vector<std::vector<MStlPoint*>> m_orderedPoints;
+    std::vector<MrtRationalStlIntegerPoint*> m_sharedPoints;
     std::unique_ptr<MrtRationalStl> m_exact;
     std::unique_ptr<MrtIntersectionContext> m_context;
     std::unique_ptr<MrtConstraintTriangulator> m_triangulator;
     uint64_t m_counter = 1;
     std::vector<std::unique_ptr<MDataMask<MStlTriangle, MStlTriangle*>>> m_resultSources;
+    // Keyed by (source mesh, target mesh).
+    std::map<std::pair<const MStlBase*, const MStlBase*>, std::unique_ptr<MStlSurfaceMap>> m_surfaceMaps;
+    std::vector<MStlFeature*> m_createdFeatures;
+    // The last answer of GetTargetSurface (cleared with the surface maps).
+    MStlSurface* m_lastSource = nullptr;
+    MStlSurface* m_lastSurface = nullptr;
+    MStlBase* m_lastTarget = nullptr;
 };

@@ -2,6 +2,7 @@
 // the kept elements into the target meshes.
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/features/MStlSurface.h"
@@ -12,6 +13,9 @@
 #include "kernel/boolean/MrtRationalStlTriangle.h"
 #include "kernel/boolean/MrtWindingLabels.h"
 #include "kernel/mesh/core/MStlBaseMasks.h"
+#include "kernel/mesh/features/MStlCurve.h"
+#include "kernel/mesh/features/MStlSurfaceMap.h"
+#include "kernel/mesh/textures/MStlTextureTransfer.h"
 
 bool MrtOperatorBoolean::Classify()
 {
@@ -81,15 +85,20 @@ MStlPoint* MrtOperatorBoolean::MaterializePoint(MrtRationalStlPoint* p, unsigned
 
 namespace {
 
-// A new triangle in the list of `like` when that belongs to the target, else in the
-// target's default surface.
-MStlTriangle* NewTriangle(MStlBase* target, const MStlTriangle* like, MStlPoint* a, MStlPoint* b, MStlPoint* c)
+// The surface that holds a triangle (null for a triangle outside the feature tree).
+MStlSurface* SurfaceOf(const MStlTriangle* t)
+{
+    return t->owner ? dynamic_cast<MStlSurface*>(t->owner->GetItem()) : nullptr;
+}
+
+// A new triangle a-b-c in the surface; null when two corners are the same point.
+MStlTriangle* NewTriangle(MStlBase* target, MStlSurface* surface, MStlPoint* a, MStlPoint* b, MStlPoint* c)
 {
     if (a == b || b == c || a == c)
         return nullptr;
-    if (like->GetMesh() != target)
+    if (!surface || surface->GetMesh() != target)
         return target->AddTriangle(a, b, c);
-    MStlTriangleList& list = *like->owner;
+    MStlTriangleList& list = surface->GetTriangles();
     MStlTriangle* t = list.NewTriangle();
     t->points[0] = a;
     t->points[1] = b;
@@ -99,7 +108,88 @@ MStlTriangle* NewTriangle(MStlBase* target, const MStlTriangle* like, MStlPoint*
     return t;
 }
 
+// Visits every contour of the curves below a feature: surface borders, curve items and the
+// contours of curve sets, then the sub-features'.
+template <class F>
+void VisitFeatureCurves(MStlFeature* feature, F& f)
+{
+    for (size_t i = 0, n = feature->Surfaces().Count(); i < n; ++i) {
+        for (MStlSurfaceBorderContour* c = feature->Surfaces().Get(i)->GetBorder().GetFirst(); c; c = c->next)
+            f(*c);
+    }
+    for (size_t i = 0, n = feature->Curves().Count(); i < n; ++i)
+        f(feature->Curves().Get(i)->GetContour());
+    for (size_t i = 0, n = feature->CurveSets().Count(); i < n; ++i) {
+        for (MStlSurfaceBorderContour* c = feature->CurveSets().Get(i)->GetFirst(); c; c = c->next)
+            f(*c);
+    }
+    for (size_t i = 0, n = feature->Features().Count(); i < n; ++i)
+        VisitFeatureCurves(feature->Features().Get(i), f);
+}
+
 } // namespace
+
+MStlSurface* MrtOperatorBoolean::GetTargetSurface(MStlBase* target, MStlSurface* source)
+{
+    if (!source)
+        return nullptr;
+    // Triangles come surface by surface: the last answer usually serves again.
+    if (source == m_lastSource && target == m_lastTarget)
+        return m_lastSurface;
+    const auto it = m_surfaceMaps.find({source->GetMesh(), target});
+    MStlSurface* surface = it == m_surfaceMaps.end() ? source : it->second->MapSurface(source, true);
+    m_lastSource = source;
+    m_lastTarget = target;
+    m_lastSurface = surface;
+    return surface;
+}
+
+void MrtOperatorBoolean::PrepareSurfaceMap(MStlFeatureItem* source, MStlBase* target)
+{
+    MStlBase* from = source->GetMesh();
+    auto& slot = m_surfaceMaps[{from, target}];
+    if (slot)
+        return;
+    slot = std::make_unique<MStlSurfaceMap>(from, target);
+    m_lastSource = nullptr;
+    const bool sourceIsMesh = source == &from->GetSurfaceList();
+    MStlFeature* root = &target->GetSurfaceList();
+    MStlFeature* receiver = nullptr;
+    if (!m_copyFeatures && sourceIsMesh)
+        receiver = root;
+    else if ((receiver = root->NewFeature()) != nullptr)
+        m_createdFeatures.push_back(receiver);
+    else
+        receiver = root;
+    if (receiver != root) {
+        std::wstring name = sourceIsMesh ? std::wstring(from->GetName())
+                                         : (source->HasOwnName() ? std::wstring(source->GetName()) : std::wstring());
+        if (name.empty())
+            name = target->GetName();
+        if (!name.empty())
+            receiver->SetName(name.c_str());
+    }
+    slot->SetImage(source, receiver);
+}
+
+void MrtOperatorBoolean::ClearSurfaceMaps()
+{
+    m_surfaceMaps.clear();
+    m_lastSource = m_lastSurface = nullptr;
+    m_lastTarget = nullptr;
+}
+
+void MrtOperatorBoolean::RemoveEmptyCreatedFeatures()
+{
+    for (MStlFeature* f : m_createdFeatures) {
+        if (f->Surfaces().Count() || f->CurveSets().Count() || f->Curves().Count() || f->Graphs().Count() ||
+            f->Features().Count())
+            continue;
+        if (MStlFeature* parent = f->GetParent())
+            parent->DeleteFeature(f);
+    }
+    m_createdFeatures.clear();
+}
 
 MStlTriangle* MrtOperatorBoolean::WritePiece(MrtRationalStlTriangle* piece, MStlBase* target, unsigned operand)
 {
@@ -109,7 +199,7 @@ MStlTriangle* MrtOperatorBoolean::WritePiece(MrtRationalStlTriangle* piece, MStl
     for (int i = 2; i >= 0; --i)
         p[i] = MaterializePoint(piece->vertices[i], operand);
     MStlTriangle* source = piece->source;
-    MStlTriangle* t = NewTriangle(target, source, p[0], p[1], p[2]);
+    MStlTriangle* t = NewTriangle(target, GetTargetSurface(target, SurfaceOf(source)), p[0], p[1], p[2]);
     if (!t)
         return nullptr;
     m_resultSources[operand]->SetInfo(*t, source);
@@ -137,7 +227,7 @@ MStlTriangle* MrtOperatorBoolean::CopyMeshTriangle(MStlTriangle* source, MStlBas
         p[i] = own;
     }
     const unsigned from = OperandOf(*source);
-    MStlTriangle* t = NewTriangle(target, source, p[0], p[1], p[2]);
+    MStlTriangle* t = NewTriangle(target, GetTargetSurface(target, SurfaceOf(source)), p[0], p[1], p[2]);
     if (!t)
         return nullptr;
     m_resultSources[operand]->SetInfo(*t, source);
@@ -151,6 +241,41 @@ MStlTriangle* MrtOperatorBoolean::CopyMeshTriangle(MStlTriangle* source, MStlBas
 
 void MrtOperatorBoolean::WriteResult()
 {
+    // The operand lists: each operand's root surface list, or the surfaces it was given as.
+    std::vector<MStlFeatureItem*> lists;
+    for (size_t i = 0; i < m_operandSet->GetCount(); ++i) {
+        MrtOperandSet::Operand& o = m_operandSet->GetOperand(i);
+        if (o.wholeMesh)
+            lists.push_back(&o.mesh->GetSurfaceList());
+        else
+            lists.insert(lists.end(), o.surfaces.begin(), o.surfaces.end());
+    }
+    std::vector<MStlBase*> targets;
+    for (MStlBase* target : m_targets) {
+        if (FindOperandIndex(target) >= 0)
+            targets.push_back(target);
+    }
+    // Every source mesh gets a feature in every other target, and an attribute copier that
+    // lives until the writing ends. Operands in operand order, so features never follow
+    // addresses.
+    std::vector<std::unique_ptr<MStlBaseCopyTriangleAttributes>> copiers;
+    for (unsigned a = 0; a < m_count; ++a) {
+        MStlBase* source = m_meshes[a];
+        for (MStlBase* target : targets) {
+            if (target == source)
+                continue;
+            auto& slot = m_surfaceMaps[{source, target}];
+            if (!slot) {
+                slot = std::make_unique<MStlSurfaceMap>(source, target);
+                if (MStlFeature* f = target->GetSurfaceList().NewFeature()) {
+                    f->SetName(source->GetName());
+                    slot->SetImage(&source->GetSurfaceList(), f);
+                    m_createdFeatures.push_back(f);
+                }
+            }
+            copiers.push_back(std::make_unique<MStlBaseCopyTriangleAttributes>(source, target));
+        }
+    }
     m_resultSources.clear();
     for (unsigned i = 0; i < m_count; ++i) {
         m_resultSources.push_back(
@@ -166,9 +291,7 @@ void MrtOperatorBoolean::WriteResult()
     };
     std::vector<Work> work;
     std::vector<MStlTriangle*> removals;
-    for (MStlBase* target : m_targets) {
-        if (FindOperandIndex(target) < 0)
-            continue;
+    for (MStlBase* target : targets) {
         Work w{target, {}, {}};
         for (auto* e = m_exact->GetPieces().GetHead(); e; e = e->next) {
             if (KeepPiece(&e->value, target))
@@ -196,6 +319,11 @@ void MrtOperatorBoolean::WriteResult()
     }
     for (Work& w : work) {
         const unsigned operand = unsigned(FindOperandIndex(w.target));
+        ClearSurfaceMaps();
+        for (MStlFeatureItem* list : lists) {
+            if (list != &w.target->GetSurfaceList())
+                PrepareSurfaceMap(list, w.target);
+        }
         for (MrtRationalStlTriangle* piece : w.pieces)
             WritePiece(piece, w.target, operand);
         for (MStlTriangle* t : w.copies)
@@ -203,4 +331,60 @@ void MrtOperatorBoolean::WriteResult()
     }
     for (MStlTriangle* t : removals)
         t->GetMesh()->RemoveTriangle(t);
+    copiers.clear();
+    RemoveEmptyCreatedFeatures();
+    ClearSurfaceMaps();
+}
+
+void MrtOperatorBoolean::UpdateCurves()
+{
+    const MrtEdgeChainMap& chains = m_context->GetEdgeChains();
+    if (chains.empty())
+        return;
+    std::vector<MStlContourPoint*> points;
+    for (unsigned operand = 0; operand < m_count; ++operand) {
+        MStlBase* mesh = m_meshes[operand];
+        MrtPointMask& mask = *m_pointMasks[operand];
+        auto update = [&](MStlSurfaceBorderContour& contour) {
+            points.clear();
+            MStlContourPoint* first = contour.GetFirst();
+            for (MStlContourPoint* r = first; r; r = r->next == first ? nullptr : r->next)
+                points.push_back(r);
+            const size_t n = points.size();
+            const size_t pairs = n < 2 ? 0 : contour.IsClosed() ? n : n - 1;
+            for (size_t k = 0; k < pairs; ++k) {
+                MStlContourPoint* a = points[k];
+                MStlContourPoint* b = points[(k + 1) % n];
+                if (!a->point || !b->point || a->point->state != operand || b->point->state != operand)
+                    continue;
+                MrtRationalStlPoint* pa = mask.GetInfo(*a->point);
+                MrtRationalStlPoint* pb = mask.GetInfo(*b->point);
+                if (!pa || !pb || pa == pb)
+                    continue;
+                const bool aLater = pb->IsLess(*pa);
+                MrtEdgeChain key(HvnRational::PoolAllocator<MrtRationalStlPoint*>{});
+                key.push_back(aLater ? pb : pa);
+                key.push_back(aLater ? pa : pb);
+                const auto it = chains.find(key);
+                if (it == chains.end() || it->first.size() < 3)
+                    continue;
+                const MrtEdgeChain& chain = it->first;
+                MStlContourPoint* after = a;
+                auto insert = [&](MrtRationalStlPoint* p) {
+                    if (MStlPoint* own = p->GetOwner(operand))
+                        after = contour.InsertPointAfter(own, after);
+                };
+                if (!aLater) {
+                    for (size_t i = 1; i + 1 < chain.size(); ++i)
+                        insert(chain[i]);
+                } else {
+                    for (size_t i = chain.size() - 2; i >= 1; --i)
+                        insert(chain[i]);
+                }
+            }
+        };
+        VisitFeatureCurves(&mesh->GetSurfaceList(), update);
+        if (MStlFeature* curves = mesh->GetCurveList())
+            VisitFeatureCurves(curves, update);
+    }
 }

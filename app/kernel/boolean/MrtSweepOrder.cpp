@@ -74,7 +74,19 @@ void MrtSweepPrepare(MrtGridSetup& setup, MStlBase* const* meshes, unsigned coun
         orderedPoints = &own;
     }
     uint32_t open = 0;
+    // The fans and their triangles are asked for a few points ahead in each list (the merge
+    // asks for the points themselves).
+    std::vector<size_t> reached(count, 0);
     MrtMergePointLists(*orderedPoints, [&](MStlPoint* p, unsigned operand) {
+        const std::vector<MStlPoint*>& list = (*orderedPoints)[operand];
+        const size_t k = reached[operand]++;
+        if (k + 4 < list.size())
+            __builtin_prefetch(list[k + 4]->fan);
+        if (k + 2 < list.size()) {
+            const MStlPoint* q = list[k + 2];
+            for (uint32_t f = 0; f < q->fanCount && q->fan; ++f)
+                __builtin_prefetch(q->fan[f]);
+        }
         if (!p->fanCount)
             return;
         std::vector<uint8_t>& visit = counters[operand];

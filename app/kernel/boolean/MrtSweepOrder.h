@@ -14,12 +14,22 @@ class MStlBase;
 class MrtPlanarGraph;
 
 // One participating triangle of the sweep.
+// What a record has learnt of its triangle (which stays put during the sweeps).
+enum : uint8_t {
+    MRT_RECORD_BOX_KNOWN = 0x01,       // box, lowZ and highZ are set
+    MRT_RECORD_COLLINEAR_KNOWN = 0x02, // the collinear bit is set
+    MRT_RECORD_COLLINEAR = 0x04
+};
+
 struct MrtTriangleRecord {
     uint8_t x0 = 0, x1 = 0, y0 = 0, y1 = 0; // cell range, set when it becomes a source
     uint8_t label = 0; // the triangle's group label
+    uint8_t known = 0; // MRT_RECORD_* bits
     // The triangle's x-y box (minimum x, maximum x, minimum y, maximum y), set with the cell
     // range: the pair filter reads it for every candidate.
     int32_t box[4] = {0, 0, 0, 0};
+    // Its lowest and highest z: a later pass need not read the corners again.
+    int32_t lowZ = 0, highZ = 0;
     MStlTriangle* triangle = nullptr;
     MrtPlanarGraph* graph = nullptr; // null until first needed and after deletion
 };
@@ -80,9 +90,15 @@ void MrtMergePointLists(const std::vector<std::vector<MStlPoint*>>& lists, F&& v
             return true;
         return a.list > b.list;
     };
+    // Points lie in no memory order: each list asks for its point a few places ahead.
+    constexpr size_t kAhead = 8;
     if (lists.size() == 1) {
-        for (MStlPoint* p : lists[0])
-            visit(p, 0u);
+        const std::vector<MStlPoint*>& list = lists[0];
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (i + kAhead < list.size())
+                __builtin_prefetch(list[i + kAhead]);
+            visit(list[i], 0u);
+        }
         return;
     }
     std::priority_queue<Head, std::vector<Head>, decltype(later)> heads(later);
@@ -95,6 +111,8 @@ void MrtMergePointLists(const std::vector<std::vector<MStlPoint*>>& lists, F&& v
         heads.pop();
         if (h.next < lists[h.list].size())
             heads.push({lists[h.list][h.next], h.list, h.next + 1});
+        if (h.next + kAhead < lists[h.list].size())
+            __builtin_prefetch(lists[h.list][h.next + kAhead]);
         visit(h.p, h.list);
     }
 }

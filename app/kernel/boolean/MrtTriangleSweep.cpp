@@ -100,6 +100,17 @@ void MrtTriangleSweep::AdvanceSource()
         }
         if (m_position >= m_total)
             return;
+        // The filter and the box read the corners of records in no memory order: ask for
+        // them ahead (the triangle first, its corners once it has arrived).
+        if (m_position + 16 < m_total)
+            __builtin_prefetch(m_setup.records[m_position + 16].triangle);
+        if (m_position + 8 < m_total) {
+            const MrtTriangleRecord& ahead = m_setup.records[m_position + 8];
+            if (!(ahead.known & MRT_RECORD_BOX_KNOWN)) {
+                for (const MStlPoint* p : ahead.triangle->points)
+                    __builtin_prefetch(p);
+            }
+        }
         MrtTriangleRecord& r = m_setup.records[m_position];
         if (m_sourceFilter && !m_sourceFilter(r)) {
             ++m_position;
@@ -117,20 +128,20 @@ void MrtTriangleSweep::AdvanceSource()
 void MrtTriangleSweep::BecomeSource(MrtTriangleRecord& r)
 {
     m_source = &r;
-    const MStlTriangle& t = *r.triangle;
-    if (!r.graph)
-        r.graph = new MrtPlanarGraph(r.triangle);
-    m_lowZ = LowestZ(t);
-    const int32_t minX = std::min({t.points[0]->x, t.points[1]->x, t.points[2]->x});
-    const int32_t maxX = std::max({t.points[0]->x, t.points[1]->x, t.points[2]->x});
-    const int32_t minY = std::min({t.points[0]->y, t.points[1]->y, t.points[2]->y});
-    const int32_t maxY = std::max({t.points[0]->y, t.points[1]->y, t.points[2]->y});
-    r.box[0] = minX;
-    r.box[1] = maxX;
-    r.box[2] = minY;
-    r.box[3] = maxY;
-    CellRange(minX, maxX, m_xyMargin, m_setup.minX, m_setup.maxX, m_cx, m_nx, r.x0, r.x1);
-    CellRange(minY, maxY, m_xyMargin, m_setup.minY, m_setup.maxY, m_cy, m_ny, r.y0, r.y1);
+    if (!(r.known & MRT_RECORD_BOX_KNOWN)) {
+        const MStlTriangle& t = *r.triangle;
+        r.box[0] = std::min({t.points[0]->x, t.points[1]->x, t.points[2]->x});
+        r.box[1] = std::max({t.points[0]->x, t.points[1]->x, t.points[2]->x});
+        r.box[2] = std::min({t.points[0]->y, t.points[1]->y, t.points[2]->y});
+        r.box[3] = std::max({t.points[0]->y, t.points[1]->y, t.points[2]->y});
+        r.lowZ = LowestZ(t);
+        r.highZ = HighestZ(t);
+        r.known |= MRT_RECORD_BOX_KNOWN;
+    }
+    m_lowZ = r.lowZ;
+    CellRange(r.box[0], r.box[1], m_xyMargin, m_setup.minX, m_setup.maxX, m_cx, m_nx, r.x0, r.x1);
+    CellRange(r.box[2], r.box[3], m_xyMargin, m_setup.minY, m_setup.maxY, m_cy, m_ny, r.y0, r.y1);
+    // A source without a graph is on list 0, as one with a new graph would be.
     m_choice = m_listFilter ? uint8_t(m_listFilter(r) ? 1 : 0) : 1;
 }
 
@@ -156,11 +167,15 @@ void MrtTriangleSweep::CollectPairs()
         std::stable_sort(m_scan.begin(), m_scan.end(), byKey);
     for (const SlotRef& r : m_scan)
         Scan(*r.slot, r.cx, r.cy, true);
-    // The caller reads each partner's graph and triangle next: ask for them all at once, so
-    // that the memory waits overlap instead of coming one pair at a time.
-    for (const MrtTriangleRecord* r : m_pairs) {
-        __builtin_prefetch(r->graph);
-        __builtin_prefetch(r->triangle);
+    if (m_pairs.empty())
+        return;
+    // Graphs are made when a record first meets a partner: most records meet none, and a
+    // graph that received nothing would only be deleted again when its record leaves.
+    if (!s.graph)
+        m_source->graph = new MrtPlanarGraph(m_source->triangle);
+    for (MrtTriangleRecord* r : m_pairs) {
+        if (!r->graph)
+            r->graph = new MrtPlanarGraph(r->triangle);
     }
 }
 
@@ -193,7 +208,7 @@ void MrtTriangleSweep::EnterSource()
 {
     MrtTriangleRecord& s = *m_source;
     const uint16_t key = uint16_t(s.label * 2 + m_choice);
-    const Entry e{&s, {s.box[0], s.box[1], s.box[2], s.box[3]}, HighestZ(*s.triangle), s.x0, s.y0};
+    const Entry e{&s, {s.box[0], s.box[1], s.box[2], s.box[3]}, s.highZ, s.x0, s.y0};
     for (unsigned cy = s.y0; cy <= s.y1; ++cy) {
         for (unsigned cx = s.x0; cx <= s.x1; ++cx) {
             Cell& cell = m_cells[size_t(cy) * m_nx + cx];

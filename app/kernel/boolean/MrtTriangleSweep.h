@@ -18,10 +18,12 @@ public:
     using Step = std::function<void()>;
 
     // `sameLabel`: sources meet records of their own label; `crossLabel`: of the other labels.
-    // The visitor hears every record that leaves the grid, once, at its home cell (the first
-    // cell of its range), while it has a graph. A record the source filter rejects is neither
-    // a source nor entered; the list filter (evaluated once the source's graph exists) picks
-    // its list: a source of list 0 meets only list 1, one of list 1 meets both. The progress
+    // A record gets its graph when it first meets a partner (as a source or as the other of
+    // a pair). The visitor hears every record that leaves the grid, once, at its home cell
+    // (the first cell of its range), while it has a graph. A record the source filter rejects
+    // is neither a source nor entered; the list filter picks a source's list (a record
+    // without a graph is on the list a new graph would give): a source of list 0 meets only
+    // list 1, one of list 1 meets both. The progress
     // step is called at every purge. The current pool must stay current for the sweep's life.
     MrtTriangleSweep(MrtGridSetup& setup, bool sameLabel, bool crossLabel, Visitor visitor, Filter sourceFilter,
                      Filter listFilter, Step progress, int32_t zMargin = 0, int32_t xyMargin = 0);

@@ -195,8 +195,73 @@ void MrtWindingLabels::ForEachOwner(const MrtRationalStlPoint* p, F&& visit) con
         visit(MrtElement{e->value, false});
 }
 
+inline bool MrtWindingLabels::IsPlain(const MStlPoint& p) const
+{
+    if (p.state >= m_plain.size())
+        return false;
+    const std::vector<uint64_t>& bits = m_plain[p.state];
+    return (p.index >> 6) < bits.size() && ((bits[p.index >> 6] >> (p.index & 63)) & 1) != 0;
+}
+
+void MrtWindingLabels::MarkPlainPoints()
+{
+    // Every operand point has its exact point from the merge: all are plain but those the
+    // merge shared between operands and the corners of pieces.
+    const unsigned n = m_op.GetOperandCount();
+    m_plain.assign(n, {});
+    for (unsigned i = 0; i < n; ++i) {
+        if (const MrtPointMask* mask = m_op.GetPointMask(i))
+            m_plain[i].assign((size_t(mask->GetCount()) + 63) / 64, ~uint64_t(0));
+    }
+    auto clear = [this](const MrtRationalStlPoint* p) {
+        if (!p->IsInteger())
+            return;
+        const auto* ip = static_cast<const MrtRationalStlIntegerPoint*>(p);
+        for (unsigned k = 0; k < ip->GetMeshPointCount(); ++k) {
+            const MStlPoint* mp = ip->GetMeshPoint(k);
+            if (mp->state < m_plain.size() && (mp->index >> 6) < m_plain[mp->state].size())
+                m_plain[mp->state][mp->index >> 6] &= ~(uint64_t(1) << (mp->index & 63));
+        }
+    };
+    for (const MrtRationalStlIntegerPoint* p : m_op.GetSharedPoints())
+        clear(p);
+    for (auto* e = m_op.GetExactMesh()->GetPieces().GetHead(); e; e = e->next) {
+        for (const MrtRationalStlPoint* v : e->value.vertices)
+            clear(v);
+    }
+}
+
 MrtElement MrtWindingLabels::FindEdgeNeighbour(MrtElement e, int edge) const
 {
+    // Another mesh triangle at the edge; false once it is the second (more than two meet).
+    MStlTriangle* found = nullptr;
+    auto take = [this, &found](MStlTriangle* n) {
+        if (GetGroup(*n) == 0 || IsReplaced(*n))
+            return true;
+        if (found)
+            return false;
+        found = n;
+        return true;
+    };
+    if (e.mesh) {
+        // Where the edge's first end stands for its own mesh point only and no piece touches
+        // it, the triangles at the edge are the triangles of that mesh with both ends.
+        const MStlTriangle& t = *e.Mesh();
+        const MStlPoint* a = t.points[edge];
+        const MStlPoint* b = t.points[(edge + 1) % 3];
+        if (IsPlain(*a)) {
+            if (b->fanCount < a->fanCount)
+                std::swap(a, b);
+            for (uint32_t f = 0; f < a->fanCount; ++f) {
+                MStlTriangle* n = a->fan[f];
+                if (n == &t || (n->points[0] != b && n->points[1] != b && n->points[2] != b))
+                    continue;
+                if (!take(n))
+                    return {};
+            }
+            return found ? MrtElement{found, true} : MrtElement{};
+        }
+    }
     const MrtRationalStlPoint* p = GetVertex(e, edge);
     const MrtRationalStlPoint* q = GetVertex(e, (edge + 1) % 3);
     if (!p->IsInteger() || !q->IsInteger())
@@ -217,7 +282,6 @@ MrtElement MrtWindingLabels::FindEdgeNeighbour(MrtElement e, int edge) const
     };
     if (fans(iq) < fans(ip))
         std::swap(ip, iq);
-    MStlTriangle* found = nullptr;
     for (unsigned k = 0; k < ip->GetMeshPointCount(); ++k) {
         const MStlPoint* mp = ip->GetMeshPoint(k);
         for (uint32_t f = 0; f < mp->fanCount; ++f) {
@@ -225,11 +289,8 @@ MrtElement MrtWindingLabels::FindEdgeNeighbour(MrtElement e, int edge) const
             // The cheap corner test first: most of a fan does not reach the other end.
             if (t == e.triangle || FindVertexIndex({t, true}, iq) < 0)
                 continue;
-            if (GetGroup(*t) == 0 || IsReplaced(*t))
-                continue;
-            if (found)
+            if (!take(t))
                 return {};
-            found = t;
         }
     }
     return found ? MrtElement{found, true} : MrtElement{};
@@ -239,6 +300,7 @@ MrtElement MrtWindingLabels::FindEdgeNeighbour(MrtElement e, int edge) const
 
 void MrtWindingLabels::Reset()
 {
+    MarkPlainPoints();
     for (auto* e = m_op.GetExactMesh()->GetPieces().GetHead(); e; e = e->next) {
         e->value.flags |= MRT_PIECE_WAITING;
         e->value.winding = kMrtUnlabelled;
@@ -286,15 +348,50 @@ bool MrtWindingLabels::Classify(MrtEdgeContext& context)
     return ok;
 }
 
+bool MrtWindingLabels::FindEdgeNeighbours(std::vector<MrtEdgeTask>& batch) const
+{
+    const long n = long(batch.size());
+    // The walks are memory bound: ask for every task's corners, then fans, then fan
+    // triangles, a stage at a time, so that the waits of a batch overlap.
+    for (const MrtEdgeTask& task : batch) {
+        if (task.element.mesh) {
+            __builtin_prefetch(task.element.Mesh()->points[task.edge]);
+            __builtin_prefetch(task.element.Mesh()->points[(task.edge + 1) % 3]);
+        }
+    }
+    for (const MrtEdgeTask& task : batch) {
+        if (task.element.mesh)
+            __builtin_prefetch(task.element.Mesh()->points[task.edge]->fan);
+    }
+    for (const MrtEdgeTask& task : batch) {
+        if (!task.element.mesh)
+            continue;
+        const MStlPoint* a = task.element.Mesh()->points[task.edge];
+        for (uint32_t f = 0; f < a->fanCount; ++f)
+            __builtin_prefetch(a->fan[f]);
+    }
+    if (n <= 9) {
+        for (MrtEdgeTask& task : batch)
+            task.neighbour = FindEdgeNeighbour(task.element, task.edge);
+        return false;
+    }
+    // Reads only; each iteration writes its own task.
+#ifdef _OPENMP
+    // A batch is about a hundred short owner walks, a few microseconds together: a second
+    // thread costs more in waking and meeting at the barrier than it saves, above all on a
+    // busy machine, so each thread takes at least 200 tasks.
+    const int threads = s_threads > 0 ? s_threads : std::min(omp_get_max_threads(), std::max(1, int(n / 200)));
+#pragma omp parallel for schedule(static) num_threads(threads)
+#endif
+    for (long k = 0; k < n; ++k)
+        batch[size_t(k)].neighbour = FindEdgeNeighbour(batch[size_t(k)].element, batch[size_t(k)].edge);
+    return true;
+}
+
 bool MrtWindingLabels::Spread(MrtElement start, MrtEdgeContext& context)
 {
-    struct Task {
-        MrtElement element;
-        int edge;
-        MrtElement neighbour;
-    };
     std::deque<MrtElement> queue;
-    std::vector<Task> batch;
+    std::vector<MrtEdgeTask> batch;
     batch.reserve(100);
     SetWaiting(start, false);
     queue.push_back(start);
@@ -314,22 +411,8 @@ bool MrtWindingLabels::Spread(MrtElement start, MrtEdgeContext& context)
         if (counter % 16 == 0 && m_op.IsCancelled())
             return false;
         ++counter;
-        const long n = long(batch.size());
-        if (n > 9) {
-            // Reads only; each iteration writes its own task.
-#ifdef _OPENMP
-            // A batch is about a hundred short owner walks: more than two threads spend
-            // longer meeting at the barrier than searching, above all on a busy machine.
-            const int threads = s_threads > 0 ? s_threads : std::min(omp_get_max_threads(), std::max(1, int(n / 50)));
-#pragma omp parallel for schedule(static) num_threads(threads)
-#endif
-            for (long k = 0; k < n; ++k)
-                batch[size_t(k)].neighbour = FindEdgeNeighbour(batch[size_t(k)].element, batch[size_t(k)].edge);
-        } else {
-            for (Task& task : batch)
-                task.neighbour = FindEdgeNeighbour(task.element, task.edge);
-        }
-        for (const Task& task : batch) {
+        FindEdgeNeighbours(batch);
+        for (const MrtEdgeTask& task : batch) {
             const int8_t label = GetLabel(task.element);
             if (task.neighbour.triangle) {
                 SetLabel(task.neighbour, label);

@@ -12,6 +12,7 @@
 #include "kernel/boolean/MrtLongInteger.h"
 
 class MStlBase;
+struct MStlPoint;
 class MrtOperatorBoolean;
 class MrtRationalStlPoint;
 class MrtRationalStlTriangle;
@@ -48,6 +49,13 @@ struct MrtEdgeContext {
     bool conflict = false;
     // A ray seed may stop at a triangle outside every operand instead of labelling the start.
     bool seedMode = true;
+};
+
+// One edge of the spreading: an element's edge and, once searched, its neighbour across it.
+struct MrtEdgeTask {
+    MrtElement element;
+    int edge = 0;
+    MrtElement neighbour;
 };
 
 // One hit of a ray along axis w.
@@ -89,6 +97,9 @@ public:
     // The one other mesh triangle across edge i when exactly two mesh triangles share it
     // and no piece touches it; reads only, so it may run on several threads.
     MrtElement FindEdgeNeighbour(MrtElement e, int edge) const;
+    // Every task's neighbour: a batch of more than 9 tasks is shared out on threads (true),
+    // a smaller one is searched on the calling thread.
+    bool FindEdgeNeighbours(std::vector<MrtEdgeTask>& batch) const;
     // Calls visit(element) for the mesh triangles (taking part, not replaced) and the pieces
     // that have p as a vertex.
     template <class F>
@@ -118,6 +129,10 @@ public:
     static void SetThreadCount(int n) { s_threads = n; }
 
 private:
+    // Marks the mesh points whose exact point stands for no other mesh point and has no
+    // piece: an edge leaving such a point has only mesh triangles of its own mesh around it.
+    void MarkPlainPoints();
+    bool IsPlain(const MStlPoint& p) const;
     void MakeHit(MStlTriangle* t, MrtRayHit& hit) const;
     MrtDirectionRecord MakeDirection(MrtElement e, bool forward, int directionClass) const;
 
@@ -130,5 +145,7 @@ private:
     MrtLongIntegerPtr m_U, m_V, m_D0;
     double m_u0 = 0, m_v0 = 0;
     std::vector<MrtRayHit> m_hits;
+    // Per operand, one bit per point mask index.
+    std::vector<std::vector<uint64_t>> m_plain;
     static int s_threads;
 };

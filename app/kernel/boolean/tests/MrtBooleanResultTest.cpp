@@ -15,6 +15,8 @@
 #include "ExactTestSupport.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
+#include "kernel/mesh/features/MStlCurve.h"
+#include "kernel/mesh/tracking/MStlCallback.h"
 #include "kernel/boolean/HvnRationalMemory.h"
 #include "kernel/boolean/MrtConstructions.h"
 #include "kernel/boolean/MrtOperatorBoolean.h"
@@ -523,6 +525,221 @@ TEST(MrtBooleanWriting, ComputedPointsTakeTheFirstFreePosition)
         MStlPoint* q = o.MaterializePoint(free.get(), 0);
         EXPECT_EQ((std::array<int32_t, 3>{q->x, q->y, q->z}), (std::array<int32_t, 3>{21, 0, 0}));
     });
+}
+
+// The names of the features right under a mesh's surface list, and per feature the names of
+// its surfaces with their triangle counts.
+std::map<std::wstring, std::map<std::wstring, uint32_t>> FeaturesOf(MStlBase& m)
+{
+    std::map<std::wstring, std::map<std::wstring, uint32_t>> out;
+    MStlFeatureFeatureList& features = m.GetSurfaceList().Features();
+    for (size_t i = 0; i < features.Count(); ++i) {
+        MStlFeature* f = features.Get(i);
+        auto& surfaces = out[f->GetName()];
+        for (size_t k = 0; k < f->Surfaces().Count(); ++k)
+            surfaces[f->Surfaces().Get(k)->GetName()] += f->Surfaces().Get(k)->GetTriangles().GetCount();
+    }
+    return out;
+}
+
+// Runs keep mode 1 or 0 with the given targets.
+int RunInto(std::vector<MStlBase*> meshes, std::vector<MStlBase*> targets, int keepMode, int keepLabel = 0,
+        bool copyFeatures = true)
+{
+    MrtOperandSet set;
+    for (MStlBase* m : meshes)
+        set.AddMesh(m, true, false);
+    MrtOperatorBoolean op;
+    op.SetOperandSet(&set);
+    op.SetKeepMode(keepMode);
+    op.SetKeepLabel(keepLabel);
+    op.SetCopyFeatures(copyFeatures);
+    for (MStlBase* t : targets)
+        op.AddTarget(t);
+    return op.Execute();
+}
+
+TEST(MrtBooleanWriting, TwoTargetsReceiveEachOtherInFeaturesNamedAfterThem)
+{
+    // Imprint into both: each mesh gets the other's triangles (cut and uncut) in a feature
+    // named after the other, in surfaces named after the source surfaces; its own triangles
+    // stay in its own surface.
+    MStlBase a, b;
+    a.SetName(L"Alpha");
+    b.SetName(L"Beta");
+    Box(a, 0, 0, 0, 10, 10, 10);
+    Box(b, 5, 5, 5, 15, 15, 15);
+    b.GetDefaultSurface()->SetName(L"Shell");
+    ASSERT_EQ(RunInto({&a, &b}, {&a, &b}, 1), 0);
+    const auto fa = FeaturesOf(a), fb = FeaturesOf(b);
+    ASSERT_EQ(fa.size(), 1u);
+    ASSERT_EQ(fb.size(), 1u);
+    ASSERT_TRUE(fa.count(L"Beta"));
+    ASSERT_TRUE(fb.count(L"Alpha"));
+    // Beta's surface keeps its name; Alpha's unnamed one shows the default.
+    ASSERT_EQ(fa.at(L"Beta").size(), 1u);
+    EXPECT_TRUE(fa.at(L"Beta").count(L"Shell"));
+    EXPECT_TRUE(fb.at(L"Alpha").count(L"Surface"));
+    // Both meshes now hold the same surfaces: equal volumes, all of b's pieces in a's feature.
+    const uint32_t inFeatureA = fa.at(L"Beta").at(L"Shell");
+    EXPECT_EQ(a.CountTriangles(), a.GetSurfaceList().GetSurface(0)->GetTriangles().GetCount() + inFeatureA);
+    EXPECT_EQ(a.GetSurfaceList().GetCount(), 1u);
+    EXPECT_EQ(long(Measure(a).sixVolume), 6 * 2000);
+    EXPECT_EQ(long(Measure(b).sixVolume), 6 * 2000);
+    EXPECT_EQ(a.CountTriangles(), b.CountTriangles());
+}
+
+TEST(MrtBooleanWriting, CreatedFeaturesThatStayEmptyDisappear)
+{
+    // A minus a cube it does not touch: nothing of the second is kept, so the feature made
+    // for it goes again; the mesh keeps one surface and no feature.
+    MStlBase a, b;
+    b.SetName(L"Tool");
+    Box(a, 0, 0, 0, 10, 10, 10);
+    Box(b, 20, 0, 0, 30, 10, 10);
+    b.InvertNormals();
+    ASSERT_EQ(RunInto({&a, &b}, {&a}, 0, 0), 0);
+    EXPECT_TRUE(FeaturesOf(a).empty());
+    EXPECT_EQ(a.GetSurfaceList().GetCount(), 1u);
+    EXPECT_EQ(a.CountTriangles(), 12u);
+}
+
+TEST(MrtBooleanWriting, WithoutCopiedFeaturesSourceSurfacesLandInTheTargetsRoot)
+{
+    MStlBase a, b;
+    Box(a, 0, 0, 0, 10, 10, 10);
+    Box(b, 5, 5, 5, 15, 15, 15);
+    b.GetDefaultSurface()->SetName(L"Lid");
+    ASSERT_EQ(RunInto({&a, &b}, {&a}, 0, 0, false), 0);
+    EXPECT_TRUE(FeaturesOf(a).empty());
+    ASSERT_EQ(a.GetSurfaceList().GetCount(), 2u);
+    EXPECT_STREQ(a.GetSurfaceList().GetSurface(1)->GetName(), L"Lid");
+    EXPECT_GT(a.GetSurfaceList().GetSurface(1)->GetTriangles().GetCount(), 0u);
+    EXPECT_TRUE(Measure(a).closed);
+    EXPECT_EQ(long(Measure(a).sixVolume), 6 * (2000 - 125));
+}
+
+// Records the pairs of event 6 on one mesh.
+class CreatedRecorder : public MStlCallback {
+public:
+    explicit CreatedRecorder(MStlBase* mesh)
+    {
+        Attach(mesh);
+        Subscribe(STL_EVENT_TRIANGLE_CREATED);
+    }
+    void Notify(int event, void* data) override
+    {
+        if (event == STL_EVENT_TRIANGLE_CREATED)
+            pairs.push_back(*static_cast<MStlEventTriangleCreated*>(data));
+    }
+    std::vector<MStlEventTriangleCreated> pairs;
+};
+
+TEST(MrtBooleanWriting, EveryWrittenTriangleIsAnnouncedWithItsSource)
+{
+    // Event 6 reaches the target's observers once per written triangle, with the operand
+    // triangle it comes from; the attribute byte travels with it.
+    MStlBase a, b;
+    Box(a, 0, 0, 0, 10, 10, 10);
+    Box(b, 5, 5, 5, 15, 15, 15);
+    std::set<const MStlTriangle*> sourcesA, sourcesB;
+    {
+        MStlTriangleCursor cursor(&b);
+        while (MStlTriangle* t = cursor.Take()) {
+            t->attributes[2] = 0x5A;
+            sourcesB.insert(t);
+        }
+        MStlTriangleCursor ca(&a);
+        while (MStlTriangle* t = ca.Take())
+            sourcesA.insert(t);
+    }
+    CreatedRecorder recorder(&a);
+    const uint32_t before = 12;
+    ASSERT_EQ(Combine({&a, &b}, {false, false}, 0), 0);
+    ASSERT_FALSE(recorder.pairs.empty());
+    size_t fromB = 0;
+    std::set<const MStlTriangle*> created;
+    for (const MStlEventTriangleCreated& e : recorder.pairs) {
+        EXPECT_TRUE(created.insert(e.triangle).second);
+        EXPECT_EQ(e.triangle->GetMesh(), &a);
+        const bool isB = sourcesB.count(e.source) != 0;
+        EXPECT_TRUE(isB || sourcesA.count(e.source)) << "source is no operand triangle";
+        if (isB) {
+            ++fromB;
+            EXPECT_EQ(e.triangle->attributes[2], 0x5A);
+        }
+    }
+    EXPECT_GT(fromB, 0u);
+    // Every triangle of the result that was not there before was announced.
+    size_t fresh = 0;
+    MStlTriangleCursor cursor(&a);
+    while (MStlTriangle* t = cursor.Take())
+        fresh += created.count(t);
+    EXPECT_EQ(fresh, recorder.pairs.size());
+    EXPECT_GT(a.CountTriangles(), before);
+}
+
+// The points of a curve in walking order.
+std::vector<std::array<int32_t, 3>> CurvePoints(MStlFeatureItemCurve* c)
+{
+    std::vector<std::array<int32_t, 3>> out;
+    MStlContourPoint* first = c->GetFirst();
+    for (MStlContourPoint* r = first; r; r = r->next == first ? nullptr : r->next)
+        out.push_back({r->point->x, r->point->y, r->point->z});
+    return out;
+}
+
+TEST(MrtBooleanWriting, CurvesGainTheCutPointsInWalkingOrder)
+{
+    // The second cube's face z = 5 cuts the first cube's vertical edge at x = y = 10: the
+    // curves along that edge gain (10, 10, 5) between their ends, in either direction; a
+    // curve along an edge nothing cuts stays as it was.
+    MStlBase a, b;
+    Box(a, 0, 0, 0, 10, 10, 10);
+    Box(b, 5, 5, 5, 15, 15, 15);
+    auto curve = [&](std::array<int32_t, 3> p, std::array<int32_t, 3> q) {
+        MStlFeatureItemCurve* c = a.GetCurveList()->NewCurve();
+        c->AppendPoint(a.FindPoint(p[0], p[1], p[2]));
+        c->AppendPoint(a.FindPoint(q[0], q[1], q[2]));
+        c->SetClosed(false);
+        return c;
+    };
+    MStlFeatureItemCurve* up = curve({10, 10, 0}, {10, 10, 10});
+    MStlFeatureItemCurve* down = curve({10, 10, 10}, {10, 10, 0});
+    MStlFeatureItemCurve* plain = curve({0, 0, 0}, {10, 0, 0});
+    ASSERT_EQ(RunInto({&a, &b}, {&a}, 1), 0);
+    using P = std::vector<std::array<int32_t, 3>>;
+    EXPECT_EQ(CurvePoints(up), (P{{10, 10, 0}, {10, 10, 5}, {10, 10, 10}}));
+    EXPECT_EQ(CurvePoints(down), (P{{10, 10, 10}, {10, 10, 5}, {10, 10, 0}}));
+    EXPECT_EQ(CurvePoints(plain), (P{{0, 0, 0}, {10, 0, 0}}));
+    EXPECT_EQ(up->GetCount(), 3);
+}
+
+TEST(MrtWindingSpread, NineTasksOnTheCallingThreadTenInTheParallelLoop)
+{
+    // Both ways give each task the neighbour the single search gives it.
+    MStlBase a;
+    Box(a, 0, 0, 0, 10, 10, 10);
+    MrtWindingLabels::SetThreadCount(4);
+    Probe({{&a, false}}, [&](ClassifyProbe&, MrtWindingLabels& l) {
+        std::vector<MrtEdgeTask> tasks;
+        MStlTriangleCursor cursor(&a);
+        while (MStlTriangle* t = cursor.Take()) {
+            for (int i = 0; i < 3; ++i)
+                tasks.push_back({{t, true}, i, {}});
+        }
+        for (size_t n : {size_t(9), size_t(10)}) {
+            std::vector<MrtEdgeTask> batch(tasks.begin(), tasks.begin() + long(n));
+            EXPECT_EQ(l.FindEdgeNeighbours(batch), n == 10) << n;
+            for (const MrtEdgeTask& task : batch) {
+                const MrtElement single = l.FindEdgeNeighbour(task.element, task.edge);
+                ASSERT_NE(single.triangle, nullptr);
+                EXPECT_EQ(task.neighbour, single);
+                EXPECT_NE(task.neighbour, task.element);
+            }
+        }
+    });
+    MrtWindingLabels::SetThreadCount(0);
 }
 
 } // namespace

@@ -428,11 +428,20 @@ void MStlBase::SetKeepFans(bool keep)
 
 void MStlBase::RebuildFans()
 {
+    // The fans share one block laid out in point order: one allocation instead of one per
+    // point, and fans of neighbouring points lie side by side for the walks that follow.
+    size_t total = 0;
+    for (MStlPoint* p = m_points.Container().GetHead(); p; p = p->Next())
+        total += p->fanCount;
+    MStlTriangle** block = AllocateFanBlock(total);
     for (MStlPoint* p = m_points.Container().GetHead(); p; p = p->Next()) {
         p->flags |= STL_POINT_FAN_CHANGED;
         const uint32_t n = p->fanCount;
         p->fanCount = 0;
-        ReallocateFan(p, n);
+        ReleaseFan(p->fan);
+        p->fan = n ? block : nullptr;
+        p->fanCapacity = n;
+        block += n;
     }
     ForEachTriangle([this](MStlTriangle* t) {
         for (MStlPoint* p : t->points)
