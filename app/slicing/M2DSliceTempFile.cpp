@@ -181,6 +181,9 @@ bool M2DSliceTempFile::Access()
     Registry& r = R();
     if (m_path.empty())
         return false;
+    // Already the most recent one: nothing to reorder.
+    if (m_fd >= 0 && m_accessNumber == r.accessCounter)
+        return true;
     if (m_accessNumber != 0)
         r.open.erase(m_accessNumber);
     m_accessNumber = ++r.accessCounter;
