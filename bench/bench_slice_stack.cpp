@@ -138,6 +138,51 @@ void BM_ParkAndLoadComponents(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * slices);
 }
 
+// The floor under parking and loading: the same contours copied point by point into one
+// array and rebuilt from it, with no file in between.
+void BM_ContourCopyInMemory(benchmark::State& state)
+{
+    const int slices = int(state.range(0));
+    double outSeconds = 0, inSeconds = 0;
+    std::vector<int32_t> values(kPoints * 2);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<std::unique_ptr<M2DSlice>> all;
+        for (int i = 0; i < slices; ++i) {
+            all.push_back(std::make_unique<M2DSlice>(M2DSliceZRange(i)));
+            FillSlice(*all.back(), i);
+        }
+        state.ResumeTiming();
+        auto start = std::chrono::steady_clock::now();
+        for (auto& s : all) {
+            const M2DSliceContour* c = s->GetContours().GetLayer().head;
+            const M2DSliceContourPoint* p = c->head;
+            for (uint32_t k = 0; k < c->pointCount; ++k, p = M2DSliceContour::Next(p)) {
+                values[2 * k] = p->x;
+                values[2 * k + 1] = p->y;
+            }
+            benchmark::DoNotOptimize(values.data());
+            s->GetContours().ClearData();
+        }
+        auto middle = std::chrono::steady_clock::now();
+        for (auto& s : all) {
+            M2DSliceContour* c = s->GetContours().GetLayer().AddContour();
+            for (uint32_t k = 0; k < kPoints; ++k)
+                c->AddPoint(values[2 * k], values[2 * k + 1]);
+        }
+        auto end = std::chrono::steady_clock::now();
+        outSeconds += std::chrono::duration<double>(middle - start).count();
+        inSeconds += std::chrono::duration<double>(end - middle).count();
+        state.PauseTiming();
+        all.clear();
+        state.ResumeTiming();
+    }
+    const double bytes = double(state.iterations()) * slices * kRecordBytes;
+    state.counters["out_MB/s"] = bytes / outSeconds / 1e6;
+    state.counters["in_MB/s"] = bytes / inSeconds / 1e6;
+    state.SetItemsProcessed(int64_t(state.iterations()) * slices);
+}
+
 struct TempDir {
     TempDir()
     {
@@ -213,4 +258,5 @@ BENCHMARK_CAPTURE(BM_ReloadPass, SingleTempFile, M2DSliceStack::SingleTempFile)
     ->Arg(5000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParkAndLoadComponents)->Arg(1250)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContourCopyInMemory)->Arg(1250)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MFileSequential)->Arg(1250)->Arg(5000)->Unit(benchmark::kMillisecond);

@@ -1,11 +1,11 @@
 #include "slicing/M2DSlice.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <cstdint>
 
 #include "common/IStatusCallback.h"
-#include "common/MFile.h"
 
 // ---- Z range ----
 
@@ -61,35 +61,125 @@ void M2DSliceBounds::Add(const M2DSliceBounds& other)
 
 namespace {
 
-// 32-bit values per file transfer.
-constexpr size_t kChunk = 8192;
+// Bytes per file transfer.
+constexpr size_t kChunkBytes = M2DSliceTempFile::BUFFER_SIZE;
+constexpr size_t kChunk = kChunkBytes / 4;
 
-// Values go out through a buffer, one write per chunk.
-struct ValueWriter {
-    explicit ValueWriter(MFile& file) : f(file) {}
+// Records hold little-endian values.
+inline int32_t LittleEndian(int32_t v)
+{
+    if constexpr (std::endian::native == std::endian::big)
+        return int32_t(__builtin_bswap32(uint32_t(v)));
+    return v;
+}
+
+inline void LittleEndian(int32_t* v, size_t n)
+{
+    if constexpr (std::endian::native == std::endian::big)
+        for (size_t k = 0; k < n; ++k)
+            v[k] = LittleEndian(v[k]);
+}
+
+// Transfer buffers, used under the registry lock only (all record I/O runs under it), so
+// that parks and loads allocate nothing of their own.
+unsigned char* ByteScratch()
+{
+    static unsigned char* buffer = new unsigned char[kChunkBytes];
+    return buffer;
+}
+
+int32_t* ValueScratch()
+{
+    static int32_t* buffer = new int32_t[kChunk];
+    return buffer;
+}
+
+// A record goes out through a buffer, one positioned write per full buffer.
+struct RecordWriter {
+    RecordWriter(M2DSliceTempFile& file, int64_t position) : f(file), at(position) {}
+    void Bytes(const void* data, size_t bytes)
+    {
+        if (n + bytes > kChunkBytes)
+            Flush();
+        std::memcpy(buffer + n, data, bytes);
+        n += bytes;
+    }
     void Put(int32_t a, int32_t b)
     {
-        if (n + 2 > kChunk)
-            Flush();
-        buffer[n++] = a;
-        buffer[n++] = b;
+        const int32_t v[2] = {LittleEndian(a), LittleEndian(b)};
+        Bytes(v, sizeof v);
     }
     void Flush()
     {
-        if (n != 0 && f.WRITE(buffer, unsigned(n)) != n)
-            ok = false;
+        if (n != 0 && ok)
+            ok = f.WriteAt(at, buffer, n);
+        at += int64_t(n);
         n = 0;
     }
-    MFile& f;
-    int32_t buffer[kChunk];
+    M2DSliceTempFile& f;
+    int64_t at;
+    unsigned char* buffer = ByteScratch();
     size_t n = 0;
     bool ok = true;
 };
 
-// Compares values with the next `left` values of the file; stops looking at the first
+// Reads the bytes of a record in [position, end) front to back through large positioned
+// reads; a jump moves the window. Reading past the end fails.
+struct RecordReader {
+    RecordReader(M2DSliceTempFile& file, int64_t position, int64_t end) : f(file), start(position), end(end) {}
+    bool Read(void* out, size_t bytes)
+    {
+        auto* o = static_cast<unsigned char*>(out);
+        while (bytes > 0) {
+            if (at == n && !Fill())
+                return false;
+            const size_t take = std::min(bytes, n - at);
+            std::memcpy(o, buffer + at, take);
+            at += take;
+            o += take;
+            bytes -= take;
+        }
+        return true;
+    }
+    bool ReadValues(int32_t* out, size_t count)
+    {
+        if (!Read(out, count * 4))
+            return false;
+        LittleEndian(out, count);
+        return true;
+    }
+    void Seek(int64_t position)
+    {
+        if (position >= start && position - start <= int64_t(n)) {
+            at = size_t(position - start);
+        } else {
+            start = position;
+            n = at = 0;
+        }
+    }
+    bool Fill()
+    {
+        start += int64_t(n);
+        n = at = 0;
+        if (start < 0 || start >= end)
+            return false;
+        const size_t want = size_t(std::min<int64_t>(end - start, int64_t(kChunkBytes)));
+        if (!f.ReadAt(start, buffer, want))
+            return false;
+        n = want;
+        return true;
+    }
+    M2DSliceTempFile& f;
+    int64_t start;
+    int64_t end;
+    unsigned char* buffer = ByteScratch();
+    size_t n = 0, at = 0;
+};
+
+// Compares values with the next `left` values of the record; stops looking at the first
 // difference.
 struct ValueComparer {
-    ValueComparer(MFile& file, uint64_t values) : f(file), left(values) {}
+    ValueComparer(RecordReader& reader, uint64_t values) : r(reader), left(values) {}
     void Put(int32_t a, int32_t b)
     {
         ok = ok && Next(a) && Next(b);
@@ -99,16 +189,16 @@ struct ValueComparer {
         if (at == n) {
             n = size_t(std::min<uint64_t>(left, kChunk));
             at = 0;
-            if (n == 0 || f.READ(buffer, unsigned(n)) != n)
+            if (n == 0 || !r.ReadValues(buffer, n))
                 return false;
             left -= n;
         }
         return buffer[at++] == v;
     }
     bool Done() const { return ok && at == n && left == 0; }
-    MFile& f;
+    RecordReader& r;
     uint64_t left;
-    int32_t buffer[kChunk];
+    int32_t* buffer = ValueScratch();
     size_t n = 0, at = 0;
     bool ok = true;
 };
@@ -292,23 +382,37 @@ void M2DSliceComponent<Layer>::Warn(const wchar_t* what, const M2DSliceTempFile:
 }
 
 template <class Layer>
-bool M2DSliceComponent<Layer>::WriteHeader(MFile& f)
+size_t M2DSliceComponent<Layer>::HeaderSize()
 {
-    const char* letters = LayerTraits<Layer>::LETTERS;
-    const unsigned n = unsigned(std::strlen(letters));
-    const int32_t height = m_slice ? m_slice->GetHeight() : M2DSliceZRange::UNSET_HEIGHT;
-    return f.WRITE(letters, n) == n && f.WRITE(&height, 1) == 1;
+    return std::strlen(LayerTraits<Layer>::LETTERS) + 4;
 }
 
 template <class Layer>
-bool M2DSliceComponent<Layer>::CheckHeader(MFile& f)
+size_t M2DSliceComponent<Layer>::MakeHeader(unsigned char* out) const
 {
     const char* letters = LayerTraits<Layer>::LETTERS;
-    const unsigned n = unsigned(std::strlen(letters));
-    char read[8];
-    int32_t height = 0;
-    return f.READ(read, n) == n && std::memcmp(read, letters, n) == 0 && f.READ(&height, 1) == 1 &&
-           height == (m_slice ? m_slice->GetHeight() : M2DSliceZRange::UNSET_HEIGHT);
+    const size_t n = std::strlen(letters);
+    const int32_t height = LittleEndian(m_slice ? m_slice->GetHeight() : M2DSliceZRange::UNSET_HEIGHT);
+    std::memcpy(out, letters, n);
+    std::memcpy(out + n, &height, 4);
+    return n + 4;
+}
+
+template <class Layer>
+bool M2DSliceComponent<Layer>::CheckHeader(const unsigned char* header) const
+{
+    unsigned char expected[16];
+    const size_t n = MakeHeader(expected);
+    return std::memcmp(header, expected, n) == 0;
+}
+
+template <class Layer>
+int64_t M2DSliceComponent<Layer>::StoredEnd() const
+{
+    int64_t end = m_position + int64_t(HeaderSize());
+    for (const M2DSliceStoredEntry& e : m_directory)
+        end = std::max(end, e.position + int64_t(e.count) * LayerTraits<Layer>::VALUES * 4);
+    return end;
 }
 
 template <class Layer>
@@ -316,30 +420,25 @@ bool M2DSliceComponent<Layer>::WriteStoredCopy(const M2DSliceTempFile::Ptr& file
 {
     using T = LayerTraits<Layer>;
     M2DSliceTempFile::Lock lock = M2DSliceTempFile::LockRegistry();
-    MFile* f = file ? file->Access() : nullptr;
-    if (!f)
+    if (!file || !file->Access())
         return false;
-    f->RESET_RESULT();
-    if (!f->SEEK(0, 2))
-        return false;
-    const int64_t position = f->TELL();
-    bool ok = position >= 0 && WriteHeader(*f);
+    const int64_t position = file->GetEnd();
+    RecordWriter writer(*file, position);
+    unsigned char header[16];
+    writer.Bytes(header, MakeHeader(header));
     std::vector<M2DSliceStoredEntry> directory;
     directory.reserve(m_layer.GetCount());
-    int64_t at = position + int64_t(std::strlen(T::LETTERS)) + 4;
-    auto writer = std::make_unique<ValueWriter>(*f);
-    for (auto* i = T::First(m_layer); i && ok; i = T::Next(i)) {
+    int64_t at = position + int64_t(HeaderSize());
+    for (auto* i = T::First(m_layer); i && writer.ok; i = T::Next(i)) {
         M2DSliceStoredEntry& e = directory.emplace_back();
         T::Describe(*i, e);
         e.position = at;
         at += int64_t(e.count) * T::VALUES * 4;
-        T::Emit(*i, *writer);
+        T::Emit(*i, writer);
     }
-    writer->Flush();
-    // Stored now, so that a failed write is known before the data goes. Storing through a
-    // fresh buffer starting here keeps the next record's store from writing this one again.
-    f->SET_BUFFER_SIZE(M2DSliceTempFile::BUFFER_SIZE);
-    if (!ok || !writer->ok || f->GET_RESULT() != 0)
+    // Written through to the file before the data may go, so that a failure is known.
+    writer.Flush();
+    if (!writer.ok)
         return false;
     m_file = file;
     m_position = position;
@@ -352,25 +451,22 @@ bool M2DSliceComponent<Layer>::ReadStoredCopy()
 {
     using T = LayerTraits<Layer>;
     M2DSliceTempFile::Lock lock = M2DSliceTempFile::LockRegistry();
-    MFile* f = m_file ? m_file->Access() : nullptr;
-    if (!f)
+    if (!m_file || !m_file->Access())
         return false;
-    f->FLUSH();
     ClearData();
-    bool ok = f->SEEK(m_position, 0) && CheckHeader(*f);
-    std::unique_ptr<int32_t[]> buffer(new int32_t[kChunk]);
+    RecordReader reader(*m_file, m_position, StoredEnd());
+    unsigned char header[16];
+    bool ok = reader.Read(header, HeaderSize()) && CheckHeader(header);
+    int32_t* buffer = ValueScratch();
     for (size_t k = 0; k < m_directory.size() && ok; ++k) {
         const M2DSliceStoredEntry& e = m_directory[k];
         auto* item = T::Create(m_layer, e);
-        if (f->TELL() != e.position && !f->SEEK(e.position, 0)) {
-            ok = false;
-            break;
-        }
+        reader.Seek(e.position);
         for (uint64_t left = uint64_t(e.count) * T::VALUES; left > 0 && ok;) {
             const size_t n = size_t(std::min<uint64_t>(left, kChunk));
-            ok = f->READ(buffer.get(), unsigned(n)) == n;
+            ok = reader.ReadValues(buffer, n);
             if (ok)
-                T::AddValues(*item, buffer.get(), n);
+                T::AddValues(*item, buffer, n);
             left -= n;
         }
     }
@@ -384,11 +480,11 @@ bool M2DSliceComponent<Layer>::EqualsStoredCopy()
 {
     using T = LayerTraits<Layer>;
     M2DSliceTempFile::Lock lock = M2DSliceTempFile::LockRegistry();
-    MFile* f = m_file && m_loaded ? m_file->Access() : nullptr;
-    if (!f)
+    if (!m_file || !m_loaded || !m_file->Access() || m_layer.GetCount() != m_directory.size())
         return false;
-    f->FLUSH();
-    if (!f->SEEK(m_position, 0) || !CheckHeader(*f) || m_layer.GetCount() != m_directory.size())
+    RecordReader reader(*m_file, m_position, StoredEnd());
+    unsigned char header[16];
+    if (!reader.Read(header, HeaderSize()) || !CheckHeader(header))
         return false;
     auto* i = T::First(m_layer);
     for (const M2DSliceStoredEntry& stored : m_directory) {
@@ -397,11 +493,10 @@ bool M2DSliceComponent<Layer>::EqualsStoredCopy()
         if (e.outer != stored.outer || e.closed != stored.closed || e.vectorType != stored.vectorType ||
             e.count != stored.count)
             return false;
-        if (f->TELL() != stored.position && !f->SEEK(stored.position, 0))
-            return false;
-        auto comparer = std::make_unique<ValueComparer>(*f, uint64_t(stored.count) * T::VALUES);
-        T::Emit(*i, *comparer);
-        if (!comparer->Done())
+        reader.Seek(stored.position);
+        ValueComparer comparer(reader, uint64_t(stored.count) * T::VALUES);
+        T::Emit(*i, comparer);
+        if (!comparer.Done())
             return false;
         i = T::Next(i);
     }
@@ -450,17 +545,17 @@ template <class Layer>
 bool M2DSliceComponent<Layer>::BeginOnDisk(const M2DSliceTempFile::Ptr& file)
 {
     M2DSliceTempFile::Lock lock = M2DSliceTempFile::LockRegistry();
-    MFile* f = file ? file->Access() : nullptr;
-    if (!f || !f->SEEK(0, 2))
+    if (!file)
         return false;
-    const int64_t position = f->TELL();
-    if (position < 0 || !WriteHeader(*f))
+    unsigned char header[16];
+    const int64_t position = file->Append(header, MakeHeader(header));
+    if (position < 0)
         return false;
     ClearData();
     m_directory.clear();
     m_file = file;
     m_position = position;
-    m_streamEnd = position + int64_t(std::strlen(LayerTraits<Layer>::LETTERS)) + 4;
+    m_streamEnd = position + int64_t(HeaderSize());
     m_loaded = false;
     m_storedValid = true;
     return true;
@@ -478,19 +573,7 @@ uint32_t M2DSliceComponent<Layer>::AddStoredEntry()
 template <class Layer>
 bool M2DSliceComponent<Layer>::AddStoredItem(const int32_t* values)
 {
-    constexpr unsigned n = LayerTraits<Layer>::VALUES;
-    M2DSliceTempFile::Lock lock = M2DSliceTempFile::LockRegistry();
-    MFile* f = m_file && !m_directory.empty() && m_streamEnd >= 0 ? m_file->Access() : nullptr;
-    if (!f)
-        return false;
-    // Only while this record is still the last thing in the file.
-    if (f->TELL() != m_streamEnd && (!f->SEEK(0, 2) || f->TELL() != m_streamEnd))
-        return false;
-    if (f->WRITE(values, n) != n)
-        return false;
-    m_streamEnd += n * 4;
-    ++m_directory.back().count;
-    return true;
+    return AddStoredItems(values, 1);
 }
 
 template <class Layer>
@@ -498,14 +581,27 @@ bool M2DSliceComponent<Layer>::AddStoredItems(const int32_t* values, uint32_t co
 {
     constexpr unsigned n = LayerTraits<Layer>::VALUES;
     M2DSliceTempFile::Lock lock = M2DSliceTempFile::LockRegistry();
-    MFile* f = m_file && !m_directory.empty() && m_streamEnd >= 0 ? m_file->Access() : nullptr;
-    if (!f || count > UINT32_MAX - m_directory.back().count)
+    // Only while this record is still the last thing in the file.
+    if (!m_file || m_directory.empty() || m_streamEnd < 0 || m_file->GetEnd() != m_streamEnd ||
+        count > UINT32_MAX - m_directory.back().count)
         return false;
-    if (f->TELL() != m_streamEnd && (!f->SEEK(0, 2) || f->TELL() != m_streamEnd))
+    const uint64_t total = uint64_t(count) * n;
+    bool ok = true;
+    if constexpr (std::endian::native == std::endian::little) {
+        ok = total == 0 || m_file->WriteAt(m_streamEnd, values, total * 4);
+    } else {
+        int32_t* buffer = ValueScratch();
+        for (uint64_t done = 0; done < total && ok;) {
+            const size_t k = size_t(std::min<uint64_t>(total - done, kChunk));
+            for (size_t j = 0; j < k; ++j)
+                buffer[j] = LittleEndian(values[done + j]);
+            ok = m_file->WriteAt(m_streamEnd + int64_t(done) * 4, buffer, k * 4);
+            done += k;
+        }
+    }
+    if (!ok)
         return false;
-    if (count && f->WRITE(values, count * n) != count * n)
-        return false;
-    m_streamEnd += int64_t(count) * n * 4;
+    m_streamEnd += int64_t(total) * 4;
     m_directory.back().count += count;
     return true;
 }
@@ -513,16 +609,7 @@ bool M2DSliceComponent<Layer>::AddStoredItems(const int32_t* values, uint32_t co
 template <class Layer>
 bool M2DSliceComponent<Layer>::ReadStoredItem(uint32_t entry, uint32_t item, int32_t* values)
 {
-    constexpr unsigned n = LayerTraits<Layer>::VALUES;
-    M2DSliceTempFile::Lock lock = M2DSliceTempFile::LockRegistry();
-    if (!m_storedValid || entry >= m_directory.size() || item >= m_directory[entry].count)
-        return false;
-    MFile* f = m_file ? m_file->Access() : nullptr;
-    if (!f)
-        return false;
-    f->FLUSH();
-    const int64_t at = m_directory[entry].position + int64_t(item) * n * 4;
-    return (f->TELL() == at || f->SEEK(at, 0)) && f->READ(values, n) == n;
+    return ReadStoredItems(entry, item, 1, values);
 }
 
 template <class Layer>
@@ -535,12 +622,13 @@ bool M2DSliceComponent<Layer>::ReadStoredItems(uint32_t entry, uint32_t first, u
         return false;
     if (count == 0)
         return true;
-    MFile* f = m_file ? m_file->Access() : nullptr;
-    if (!f)
+    if (!m_file)
         return false;
-    f->FLUSH();
     const int64_t at = m_directory[entry].position + int64_t(first) * n * 4;
-    return (f->TELL() == at || f->SEEK(at, 0)) && f->READ(values, count * n) == count * n;
+    if (!m_file->ReadAt(at, values, size_t(count) * n * 4))
+        return false;
+    LittleEndian(values, size_t(count) * n);
+    return true;
 }
 
 template <class Layer>

@@ -237,8 +237,12 @@ public:
     void Forget();
 
 private:
-    bool CheckHeader(MFile& f);
-    bool WriteHeader(MFile& f);
+    // The record header (the kind's letters, no NUL, and the slice height); its length.
+    static size_t HeaderSize();
+    size_t MakeHeader(unsigned char* out) const;
+    bool CheckHeader(const unsigned char* header) const;
+    // Where the record's last byte ends by its directory.
+    int64_t StoredEnd() const;
     void Warn(const wchar_t* what, const M2DSliceTempFile::Ptr& file) const;
 
     M2DSlice* m_slice;

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,8 +11,6 @@
 #include <map>
 #include <set>
 
-#include "common/MFile.h"
-#include "common/MFileName.h"
 #include "kernel/mesh/storage/MProcessSlots.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/Format.h"
@@ -170,55 +169,102 @@ void M2DSliceTempFile::CloseStream()
     if (m_accessNumber != 0)
         R().open.erase(m_accessNumber);
     m_accessNumber = 0;
-    if (m_stream) {
-        m_stream->CLOSE();
-        m_stream.reset();
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
     }
 }
 
-MFile* M2DSliceTempFile::Access()
+bool M2DSliceTempFile::Access()
 {
     Lock lock = LockRegistry();
     Registry& r = R();
     if (m_path.empty())
-        return nullptr;
+        return false;
+    // Already the most recent one: nothing to reorder.
+    if (m_fd >= 0 && m_accessNumber == r.accessCounter)
+        return true;
     if (m_accessNumber != 0)
         r.open.erase(m_accessNumber);
     m_accessNumber = ++r.accessCounter;
     r.open.emplace(m_accessNumber, this);
     while (r.open.size() > MAX_OPEN_FILES)
         r.open.begin()->second->CloseStream();
-    if (m_stream)
-        return m_stream.get();
+    if (m_fd >= 0)
+        return true;
 
     const std::string path = hvn::win::WideToUtf8(m_path);
+    int fd = -1;
     if (!m_created) {
         // Made here and now or not at all: a file of that name is not ours to reuse.
-        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            CloseStream();
-            return nullptr;
-        }
-        ::close(fd);
-        m_created = true;
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        m_created = fd >= 0;
+    } else {
+        // The folder is ours alone, so the name still leads to the file made before.
+        fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     }
-    auto stream = std::make_unique<MFile>(BUFFER_SIZE);
-    // The folder is ours alone, so the name still leads to the file made above.
-    if (::access(path.c_str(), F_OK) != 0 || !stream->OPEN_UPDATE(MFileName(m_path.c_str()))) {
+    if (fd < 0) {
         CloseStream();
-        return nullptr;
+        return false;
     }
-    m_stream = std::move(stream);
-    return m_stream.get();
+    m_fd = fd;
+    return true;
+}
+
+bool M2DSliceTempFile::WriteAt(int64_t position, const void* data, size_t bytes)
+{
+    Lock lock = LockRegistry();
+    if (position < 0 || !Access())
+        return false;
+    const char* p = static_cast<const char*>(data);
+    while (bytes > 0) {
+        const ssize_t n = ::pwrite(m_fd, p, bytes, off_t(position));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        bytes -= size_t(n);
+        position += n;
+        if (position > m_end)
+            m_end = position;
+    }
+    return true;
+}
+
+int64_t M2DSliceTempFile::Append(const void* data, size_t bytes)
+{
+    Lock lock = LockRegistry();
+    const int64_t at = m_end;
+    return WriteAt(at, data, bytes) ? at : -1;
+}
+
+bool M2DSliceTempFile::ReadAt(int64_t position, void* data, size_t bytes)
+{
+    Lock lock = LockRegistry();
+    if (position < 0 || !Access())
+        return false;
+    char* p = static_cast<char*>(data);
+    while (bytes > 0) {
+        const ssize_t n = ::pread(m_fd, p, bytes, off_t(position));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        bytes -= size_t(n);
+        position += n;
+    }
+    return true;
 }
 
 int64_t M2DSliceTempFile::GetSize()
 {
     Lock lock = LockRegistry();
-    // The length on disk: records are stored as they are written, and the buffer stays
-    // where it is (a read that follows finds it still in place).
-    MFile* f = Access();
-    return f ? f->SIZE() : -1;
+    struct stat st {};
+    if (!Access() || ::fstat(m_fd, &st) != 0)
+        return -1;
+    return int64_t(st.st_size);
 }
 
 size_t M2DSliceTempFile::GetOpenFileCount()

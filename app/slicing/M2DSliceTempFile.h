@@ -7,7 +7,9 @@
 //
 // A file is created (exclusively) at its first access and deleted when its last shared
 // reference goes. At most 20 files keep an open stream; the least recently accessed one
-// is closed when a 21st is opened.
+// is closed when a 21st is opened. Reads and writes go straight to the descriptor at a
+// given position, unbuffered: a write that returns true is in the file, and no seek or
+// buffer state is shared between the components using one file.
 //
 // All registry state and all reading and writing of the files happens under one
 // process-wide lock (Lock below): loads run on many threads.
@@ -15,8 +17,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-
-class MFile;
 
 class M2DSliceTempFile {
 public:
@@ -29,6 +29,7 @@ public:
     static constexpr uint32_t SHARED_FILE_STRATEGY = 9999;
     static constexpr uint64_t FILE_SIZE_LIMIT = 200000000;
     static constexpr size_t MAX_OPEN_FILES = 20;
+    // Bytes per transfer that the users of the files aim at.
     static constexpr unsigned BUFFER_SIZE = 262144;
 
     // A new file of the strategy (nothing on disk yet); clears stale files first, once
@@ -42,10 +43,19 @@ public:
     M2DSliceTempFile(const M2DSliceTempFile&) = delete;
     M2DSliceTempFile& operator=(const M2DSliceTempFile&) = delete;
 
-    // Makes the file the most recently used and answers its open stream; null when the
-    // file cannot be created or opened. Call under LockRegistry.
-    MFile* Access();
-    // The file's length, through an access; -1 when it cannot be opened.
+    // Makes the file the most recently used and opens it when needed; false when the file
+    // cannot be created or opened. Call under LockRegistry (as every call below).
+    bool Access();
+    // Writes all bytes at the position; false when any of them could not be written.
+    bool WriteAt(int64_t position, const void* data, size_t bytes);
+    // Writes all bytes at the end of what was written so far and answers where they start;
+    // -1 when they could not all be written.
+    int64_t Append(const void* data, size_t bytes);
+    // Reads exactly `bytes` bytes at the position; false on a short or failed read.
+    bool ReadAt(int64_t position, void* data, size_t bytes);
+    // The end of what was written through this object (where Append writes).
+    int64_t GetEnd() const { return m_end; }
+    // The file's length on disk, through an access; -1 when it cannot be opened.
     int64_t GetSize();
 
     const std::wstring& GetPath() const { return m_path; }
@@ -53,7 +63,7 @@ public:
     const std::wstring& GetName() const { return m_name; }
     // 0 while the file has no open stream.
     uint64_t GetAccessNumber() const { return m_accessNumber; }
-    bool HasStream() const { return m_stream != nullptr; }
+    bool HasStream() const { return m_fd >= 0; }
 
     // This process's instance number (its slot), 0 when none could be had; then no
     // temporary slice file can be made.
@@ -70,7 +80,8 @@ private:
     M2DSliceTempFile() = default;
     void CloseStream();
 
-    std::unique_ptr<MFile> m_stream;
+    int m_fd = -1;
+    int64_t m_end = 0;
     std::wstring m_path;
     std::wstring m_name;
     uint64_t m_accessNumber = 0;

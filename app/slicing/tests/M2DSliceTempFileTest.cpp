@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include "SliceFixtures.h"
-#include "common/MFile.h"
 #include "platform/win/CodePage.h"
 
 using slicefixtures::ChildTest;
@@ -98,7 +97,7 @@ TEST_F(M2DSliceTempFileTest, NamesCarryInstanceStrategyAndIndexInThePrivateFolde
         EXPECT_EQ(::access((Folder() + "~SliceFile_03_00012_0345.tmp").c_str(), F_OK), -1);
         {
             M2DSliceTempFile::Lock lock = M2DSliceTempFile::LockRegistry();
-            ASSERT_NE(file->Access(), nullptr);
+            ASSERT_TRUE(file->Access());
         }
         ASSERT_EQ(::lstat((Folder() + "~SliceFile_03_00012_0345.tmp").c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -114,21 +113,17 @@ TEST_F(M2DSliceTempFileTest, TwentyStreamsStayOpen)
         std::vector<M2DSliceTempFile::Ptr> files;
         for (uint32_t i = 0; i < 21; ++i) {
             files.push_back(M2DSliceTempFile::Create(1, i));
-            MFile* f = files.back()->Access();
-            ASSERT_NE(f, nullptr);
+            ASSERT_TRUE(files.back()->Access());
             const int32_t v = int32_t(i);
-            ASSERT_EQ(f->WRITE(&v, 1), 1u);
+            ASSERT_EQ(files.back()->Append(&v, 4), 0);
         }
         EXPECT_EQ(M2DSliceTempFile::GetOpenFileCount(), 20u);
         EXPECT_FALSE(files[0]->HasStream());
         EXPECT_EQ(files[0]->GetAccessNumber(), 0u);
         EXPECT_TRUE(files[1]->HasStream());
         // Reopened with what was written before its stream closed; the next oldest goes.
-        MFile* f = files[0]->Access();
-        ASSERT_NE(f, nullptr);
         int32_t v = -1;
-        ASSERT_TRUE(f->SEEK(0, 0));
-        ASSERT_EQ(f->READ(&v, 1), 1u);
+        ASSERT_TRUE(files[0]->ReadAt(0, &v, 4));
         EXPECT_EQ(v, 0);
         EXPECT_FALSE(files[1]->HasStream());
         EXPECT_GT(files[0]->GetAccessNumber(), files[20]->GetAccessNumber());

@@ -12,7 +12,6 @@
 
 #include "SliceFixtures.h"
 #include "StatusRecorder.h"
-#include "common/MFile.h"
 #include "platform/win/CodePage.h"
 
 using namespace slicefixtures;
@@ -351,8 +350,7 @@ TEST_F(M2DSliceFailures, ADamagedRecordLoadsNothingAndWarns)
         auto evict = [&others] {
             M2DSliceTempFile::Lock lock = M2DSliceTempFile::LockRegistry();
             for (int i = 0; i < 20; ++i)
-                ASSERT_NE((others.emplace_back(M2DSliceTempFile::Create(7, uint32_t(others.size()))))->Access(),
-                          nullptr);
+                ASSERT_TRUE((others.emplace_back(M2DSliceTempFile::Create(7, uint32_t(others.size()))))->Access());
         };
         evict();
         ASSERT_FALSE(file->HasStream());
