@@ -36,6 +36,39 @@ inline bool ToInternal(double value, double scale, int32_t& out)
     out = int32_t(t);
     return true;
 }
+// ToInternal over an array, without a branch per value so that the loops stay tight: false
+// when any value fails (the outputs are then unspecified).
+template <class T>
+inline bool ToInternalArray(const T* values, size_t count, double scale, int32_t* out)
+{
+    // Checked first, so that the conversion below needs no branch and stays defined.
+    bool ok = true;
+    for (size_t k = 0; k < count; ++k) {
+        const double v = double(values[k]) * scale;
+        ok &= (v > -2147483648.5) & (v < 2147483647.5);
+    }
+    if (!ok)
+        return false;
+    for (size_t k = 0; k < count; ++k) {
+        const double v = double(values[k]) * scale;
+        // Truncation, then the exact fraction rounds halves away from zero.
+        const int64_t t = int64_t(v);
+        const double fraction = v - double(t);
+        out[k] = int32_t(t + int64_t(fraction >= 0.5) - int64_t(fraction <= -0.5));
+    }
+    return ok;
+}
+// The number of leading values that convert (all of them when none fails), converted.
+template <class T>
+inline size_t ToInternalPrefix(const T* values, size_t count, double scale, int32_t* out)
+{
+    if (ToInternalArray(values, count, scale, out))
+        return count;
+    size_t k = 0;
+    while (k < count && ToInternal(double(values[k]), scale, out[k]))
+        ++k;
+    return k;
+}
 // internal / scale + 0.5, truncated: false outside 0 to 65535.
 inline bool ToFileUnit16(int32_t internal, double scale, uint16_t& out)
 {
@@ -94,6 +127,8 @@ public:
     // A new "Border" polyline (the previous measured one is finished).
     void NewContour(bool closed, bool outer);
     void AddPoint(int32_t x, int32_t y);
+    // `count` points, x and y side by side, each `stride` values after the previous one.
+    void AddPoints(const int32_t* xy, size_t count, size_t stride = 2);
     void SetClosed(bool closed);
     // The contour being built, or null (summary only).
     M2DSliceContour* CurrentContour() const { return m_contour; }
@@ -106,6 +141,10 @@ public:
         if (m_block)
             m_block->push_back(v);
     }
+    // `count` vectors given as x1, y1, x2, y2, into the last block.
+    void AddVectors(const int32_t* xyxy, size_t count);
+    // The vectors between `count` consecutive points (x, y pairs), into the last block.
+    void AddChain(const int32_t* xy, size_t count);
     // Room for `count` more vectors in the last block.
     void Reserve(size_t count)
     {
@@ -120,6 +159,8 @@ public:
     M2DSliceLayerSummary& summary;
 
 private:
+    // Bounds of the points, `stride` values apart, taken into the summary.
+    void ExtendAll(const int32_t* xy, size_t count, size_t stride);
     void Extend(int32_t x, int32_t y)
     {
         summary.minX = x < summary.minX ? x : summary.minX;
