@@ -1,0 +1,44 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "slicing/formats/SliceFileCodecs.h"
+
+namespace {
+
+// The array conversion must give what the single-value one gives, value by value, and fail
+// exactly when one of them fails.
+TEST(ValueConversion, ArrayMatchesSingleValues)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<double> good = {0.0,           0.5,           -0.5,          1.5,          -1.5,
+                                      2.4999999,     -2.5000001,    0.49999999999999994,         2147483647.0,
+                                      2147483647.49, -2147483648.0, -2147483648.49, 1e-300,     -7.5};
+    for (const double scale : {1.0, 100.0, 0.01, 1.0 / 3.0}) {
+        std::vector<double> values;
+        for (const double v : good)
+            if (std::fabs(v * scale) < 2147483647.0)
+                values.push_back(v);
+        std::vector<int32_t> out(values.size()), one(values.size());
+        ASSERT_TRUE(slicefile::ToInternalArray(values.data(), values.size(), scale, out.data())) << scale;
+        for (size_t k = 0; k < values.size(); ++k) {
+            ASSERT_TRUE(slicefile::ToInternal(values[k], scale, one[k])) << values[k];
+            EXPECT_EQ(out[k], one[k]) << values[k] << " * " << scale;
+        }
+    }
+    for (const double bad : {2147483647.5, -2147483648.5, inf, -inf, std::nan("")}) {
+        const double values[] = {1.0, bad, 2.0};
+        int32_t out[3];
+        EXPECT_FALSE(slicefile::ToInternalArray(values, 3, 1.0, out)) << bad;
+        EXPECT_EQ(slicefile::ToInternalPrefix(values, 3, 1.0, out), 1u) << bad;
+        EXPECT_EQ(out[0], 1);
+    }
+    const uint16_t words[] = {0, 1, 65535};
+    int32_t out[3];
+    ASSERT_TRUE(slicefile::ToInternalArray(words, 3, 100.0, out));
+    EXPECT_EQ(out[2], 6553500);
+}
+
+} // namespace
