@@ -8,6 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "common/MFile.h"
 #include "slicing/M2DSlice.h"
 #include "slicing/M2DSliceBuildHelpers.h"
@@ -36,27 +40,50 @@ inline bool ToInternal(double value, double scale, int32_t& out)
     out = int32_t(t);
     return true;
 }
-// ToInternal over an array, without a branch per value so that the loops stay tight: false
-// when any value fails (the outputs are then unspecified).
+namespace detail {
+// Two values as doubles.
+#if defined(__SSE2__)
+inline __m128d LoadTwo(const float* v) { return _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(v)))); }
+inline __m128d LoadTwo(const double* v) { return _mm_loadu_pd(v); }
+template <class T>
+inline __m128d LoadTwo(const T* v)
+{
+    return _mm_set_pd(double(v[1]), double(v[0]));
+}
+#endif
+} // namespace detail
+
+// ToInternal over an array, two values at a time where the processor allows, without a
+// branch per value: false when any value fails (the outputs are then unspecified).
 template <class T>
 inline bool ToInternalArray(const T* values, size_t count, double scale, int32_t* out)
 {
-    // Checked first, so that the conversion below needs no branch and stays defined.
-    bool ok = true;
-    for (size_t k = 0; k < count; ++k) {
-        const double v = double(values[k]) * scale;
-        ok &= (v > -2147483648.5) & (v < 2147483647.5);
+    size_t k = 0;
+#if defined(__SSE2__)
+    const __m128d s = _mm_set1_pd(scale);
+    const __m128d low = _mm_set1_pd(-2147483648.5), high = _mm_set1_pd(2147483647.5);
+    const __m128d half = _mm_set1_pd(0.5), minusHalf = _mm_set1_pd(-0.5);
+    __m128d passed = _mm_castsi128_pd(_mm_set1_epi32(-1));
+    for (; k + 2 <= count; k += 2) {
+        const __m128d v = _mm_mul_pd(detail::LoadTwo(values + k), s);
+        // Both comparisons are false for NaN.
+        passed = _mm_and_pd(passed, _mm_and_pd(_mm_cmpgt_pd(v, low), _mm_cmplt_pd(v, high)));
+        // Truncation (the processor's marker value for failed ones), then the exact
+        // fraction rounds halves away from zero.
+        const __m128i t = _mm_cvttpd_epi32(v);
+        const __m128d fraction = _mm_sub_pd(v, _mm_cvtepi32_pd(t));
+        const __m128i up = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmpge_pd(fraction, half)), _MM_SHUFFLE(3, 3, 2, 0));
+        const __m128i down = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmple_pd(fraction, minusHalf)), _MM_SHUFFLE(3, 3, 2, 0));
+        // Masks are -1 where true.
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), _mm_add_epi32(_mm_sub_epi32(t, up), down));
     }
-    if (!ok)
+    if (_mm_movemask_pd(passed) != 3)
         return false;
-    for (size_t k = 0; k < count; ++k) {
-        const double v = double(values[k]) * scale;
-        // Truncation, then the exact fraction rounds halves away from zero.
-        const int64_t t = int64_t(v);
-        const double fraction = v - double(t);
-        out[k] = int32_t(t + int64_t(fraction >= 0.5) - int64_t(fraction <= -0.5));
-    }
-    return ok;
+#endif
+    for (; k < count; ++k)
+        if (!ToInternal(double(values[k]), scale, out[k]))
+            return false;
+    return true;
 }
 // The number of leading values that convert (all of them when none fails), converted.
 template <class T>

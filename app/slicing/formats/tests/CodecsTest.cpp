@@ -28,13 +28,22 @@ TEST(ValueConversion, ArrayMatchesSingleValues)
             EXPECT_EQ(out[k], one[k]) << values[k] << " * " << scale;
         }
     }
-    for (const double bad : {2147483647.5, -2147483648.5, inf, -inf, std::nan("")}) {
-        const double values[] = {1.0, bad, 2.0};
-        int32_t out[3];
-        EXPECT_FALSE(slicefile::ToInternalArray(values, 3, 1.0, out)) << bad;
-        EXPECT_EQ(slicefile::ToInternalPrefix(values, 3, 1.0, out), 1u) << bad;
-        EXPECT_EQ(out[0], 1);
-    }
+    // A failing value in each place: within a pair or in the odd last place.
+    for (const double bad : {2147483647.5, -2147483648.5, inf, -inf, std::nan("")})
+        for (size_t at = 0; at < 3; ++at) {
+            double values[] = {1.0, 2.0, 3.0};
+            values[at] = bad;
+            int32_t out[3];
+            EXPECT_FALSE(slicefile::ToInternalArray(values, 3, 1.0, out)) << bad << " at " << at;
+            EXPECT_EQ(slicefile::ToInternalPrefix(values, 3, 1.0, out), at) << bad;
+            for (size_t k = 0; k < at; ++k)
+                EXPECT_EQ(out[k], int32_t(k + 1));
+        }
+    const float floats[] = {0.5f, -0.5f, 2.5f, 1e9f, -1e9f};
+    int32_t fromFloats[5];
+    ASSERT_TRUE(slicefile::ToInternalArray(floats, 5, 2.0, fromFloats));
+    EXPECT_EQ(std::vector<int32_t>(fromFloats, fromFloats + 5), (std::vector<int32_t>{1, -1, 5, 2000000000, -2000000000}));
+    EXPECT_FALSE(slicefile::ToInternalArray(floats, 5, 4.0, fromFloats)) << "beyond 32 bits once scaled";
     const uint16_t words[] = {0, 1, 65535};
     int32_t out[3];
     ASSERT_TRUE(slicefile::ToInternalArray(words, 3, 100.0, out));
