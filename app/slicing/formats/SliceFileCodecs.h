@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -58,6 +59,15 @@ inline __m128d LoadTwo(const T* v)
 template <class T>
 inline bool ToInternalArray(const T* values, size_t count, double scale, int32_t* out)
 {
+    if constexpr (std::is_integral_v<T> && sizeof(T) <= 2) {
+        // 16-bit values times a whole scale are exact in 32 bits: nothing to round or check.
+        if (scale >= 1 && scale <= 32767 && scale == double(int32_t(scale))) {
+            const int32_t m = int32_t(scale);
+            for (size_t k = 0; k < count; ++k)
+                out[k] = int32_t(values[k]) * m;
+            return true;
+        }
+    }
     size_t k = 0;
 #if defined(__SSE2__)
     const __m128d s = _mm_set1_pd(scale);

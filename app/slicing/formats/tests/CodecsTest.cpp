@@ -44,10 +44,18 @@ TEST(ValueConversion, ArrayMatchesSingleValues)
     ASSERT_TRUE(slicefile::ToInternalArray(floats, 5, 2.0, fromFloats));
     EXPECT_EQ(std::vector<int32_t>(fromFloats, fromFloats + 5), (std::vector<int32_t>{1, -1, 5, 2000000000, -2000000000}));
     EXPECT_FALSE(slicefile::ToInternalArray(floats, 5, 4.0, fromFloats)) << "beyond 32 bits once scaled";
-    const uint16_t words[] = {0, 1, 65535};
-    int32_t out[3];
-    ASSERT_TRUE(slicefile::ToInternalArray(words, 3, 100.0, out));
-    EXPECT_EQ(out[2], 6553500);
+    // 16-bit words: whole scales (multiplied in 32 bits) and others give the single values.
+    const uint16_t words[] = {0, 1, 3, 32767, 65535};
+    for (const double scale : {1.0, 100.0, 32767.0, 32768.0, 0.5, 2.5, 1e-3}) {
+        int32_t out[5], one[5];
+        ASSERT_TRUE(slicefile::ToInternalArray(words, 5, scale, out)) << scale;
+        for (size_t k = 0; k < 5; ++k) {
+            ASSERT_TRUE(slicefile::ToInternal(words[k], scale, one[k]));
+            EXPECT_EQ(out[k], one[k]) << words[k] << " * " << scale;
+        }
+    }
+    int32_t out[5];
+    EXPECT_FALSE(slicefile::ToInternalArray(words, 5, 40000.0, out)) << "beyond 32 bits";
 }
 
 } // namespace
