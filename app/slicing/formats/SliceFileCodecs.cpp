@@ -195,7 +195,6 @@ void LayerSink::NewContour(bool closed, bool outer)
 void LayerSink::AddPoint(int32_t x, int32_t y)
 {
     if (m_slice) {
-        Extend(x, y);
         if (m_contour)
             m_contour->AddPoint(x, y);
         return;
@@ -211,7 +210,6 @@ void LayerSink::AddPoints(const int32_t* xy, size_t count, size_t stride)
             m_builder.AddMeasuredPoint(xy[k], xy[k + 1]);
         return;
     }
-    ExtendAll(xy, count, stride);
     if (M2DSliceContour* c = m_contour)
         for (size_t k = 0; k < end; k += stride)
             c->AddPoint(xy[k], xy[k + 1]);
@@ -236,7 +234,10 @@ void LayerSink::ExtendAll(const int32_t* xy, size_t count, size_t stride)
 
 void LayerSink::AddVectors(const int32_t* xyxy, size_t count)
 {
-    ExtendAll(xyxy, 2 * count, 2);
+    if (!m_slice) {
+        ExtendAll(xyxy, 2 * count, 2);
+        return;
+    }
     if (!m_block || count == 0)
         return;
     const size_t at = m_block->size();
@@ -250,7 +251,10 @@ void LayerSink::AddChain(const int32_t* xy, size_t count)
 {
     if (count < 2)
         return;
-    ExtendAll(xy, count, 2);
+    if (!m_slice) {
+        ExtendAll(xy, count, 2);
+        return;
+    }
     if (!m_block)
         return;
     const size_t at = m_block->size();

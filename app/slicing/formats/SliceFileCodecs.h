@@ -152,7 +152,8 @@ void AppendU32(std::string& out, uint32_t value);
 void AppendScaledFloats(std::string& out, const int32_t* values, size_t count, double scale);
 
 // Adds a layer's geometry to a slice (accesses held for the layer) or, without a slice,
-// measures it into the summary through the slice builder.
+// measures it into the summary through the slice builder. With a slice the summary only
+// gives the height: the slice's bounds are recomputed once at the end.
 class LayerSink {
 public:
     LayerSink(M2DSlice* slice, M2DSliceLayerSummary& summary);
@@ -173,10 +174,12 @@ public:
     void EnsureBlock(const M2DSliceVectorTypeInfo& type);
     void AddVector(const M2DSliceVector& v)
     {
-        Extend(v.x1, v.y1);
-        Extend(v.x2, v.y2);
-        if (m_block)
+        if (!m_slice) {
+            Extend(v.x1, v.y1);
+            Extend(v.x2, v.y2);
+        } else if (m_block) {
             m_block->push_back(v);
+        }
     }
     // `count` vectors given as x1, y1, x2, y2, into the last block.
     void AddVectors(const int32_t* xyxy, size_t count);
