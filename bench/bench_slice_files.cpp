@@ -134,8 +134,23 @@ void BM_MFileWrite(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * PLAIN_BYTES);
 }
 
+// The plain file of PLAIN_BYTES, written when a read comes first (filtered runs).
+void EnsurePlainFile()
+{
+    std::error_code error;
+    if (std::filesystem::file_size(Folder() + "/plain", error) == uint64_t(PLAIN_BYTES))
+        return;
+    std::vector<unsigned char> block(65536, 7);
+    MFile f;
+    f.OPEN_WRITE(File("plain"));
+    for (int64_t n = 0; n < PLAIN_BYTES; n += int64_t(block.size()))
+        f.WRITE(block.data(), unsigned(block.size()));
+    f.CLOSE();
+}
+
 void BM_MFileRead(benchmark::State& state)
 {
+    EnsurePlainFile();
     std::vector<unsigned char> block(65536);
     for (auto _ : state) {
         MFile f;
@@ -149,6 +164,7 @@ void BM_MFileRead(benchmark::State& state)
 
 void BM_MFileReadToSlice(benchmark::State& state)
 {
+    EnsurePlainFile();
     std::vector<int32_t> xy(size_t(POINTS) * 2);
     M2DSlice slice;
     for (auto _ : state) {

@@ -20,7 +20,7 @@ bool M2DSliceIO_cli::ReadHeader(ITarget2DSlices*)
 {
     MFile& f = GetFile();
     m_scale = 0;
-    if (!f.SEEK(0, 0) || !SearchBytes(f, "$$HEADEREND", -1, true))
+    if (!f.SEEK(0, 0) || !SearchBytes(f, "$$HEADEREND", MAX_TEXT_HEADER_BYTES, true))
         return false;
     const int64_t headerEnd = f.TELL();
     for (const char* key : {"$$HEADERSTART", "$$BINARY", "$$UNITS/"})
@@ -352,7 +352,7 @@ bool M2DSliceIO_cli::CloseFinish()
     MFile& f = GetFile();
     if (!f.OPEN_UPDATE(GetFileName()))
         return false;
-    bool ok = f.SEEK(0, 0) && SearchBytes(f, "$$DIMENSION/", -1, true) && PutText(f, text);
+    bool ok = f.SEEK(0, 0) && SearchBytes(f, "$$DIMENSION/", MAX_TEXT_HEADER_BYTES, true) && PutText(f, text);
     ok = ok && f.GET_RESULT() == 0;
     f.CLOSE();
     return ok;

@@ -23,7 +23,7 @@ int32_t UnitsPerInch() { return int32_t(std::round(double(UnitsPerMillimetre()) 
 bool M2DSliceIO_slc::ReadHeader(ITarget2DSlices*)
 {
     MFile& f = GetFile();
-    if (!f.SEEK(0, 0) || !SearchBytes(f, std::string_view(kHeaderEnd, 3), -1, true))
+    if (!f.SEEK(0, 0) || !SearchBytes(f, std::string_view(kHeaderEnd, 3), MAX_TEXT_HEADER_BYTES, true))
         return false;
     const int64_t headerEnd = f.TELL();
     if (!f.SEEK(0, 0))
@@ -221,8 +221,8 @@ bool M2DSliceIO_slc::CloseFinish()
     MFile& f = GetFile();
     if (!f.OPEN_UPDATE(GetFileName()))
         return false;
-    bool ok = f.SEEK(0, 0) && SearchBytes(f, "-EXTENTS ", -1, true) && PutText(f, extents) && f.SEEK(0, 0) &&
-              SearchBytes(f, std::string_view(kHeaderEnd, 3), -1, true) && f.SEEK(256, 1) && Put(f, uint8_t(1)) &&
+    bool ok = f.SEEK(0, 0) && SearchBytes(f, "-EXTENTS ", MAX_TEXT_HEADER_BYTES, true) && PutText(f, extents) && f.SEEK(0, 0) &&
+              SearchBytes(f, std::string_view(kHeaderEnd, 3), MAX_TEXT_HEADER_BYTES, true) && f.SEEK(256, 1) && Put(f, uint8_t(1)) &&
               Put(f, float(header.zMin / s)) && Put(f, float(header.layerThickness / s));
     ok = ok && f.GET_RESULT() == 0;
     f.CLOSE();

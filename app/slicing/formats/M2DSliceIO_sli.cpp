@@ -46,7 +46,7 @@ uint8_t M2DSliceIO_sli_3ds::BlockTypeOf(int32_t vectorType)
 bool M2DSliceIO_sli_3ds::ReadHeader(ITarget2DSlices*)
 {
     MFile& f = GetFile();
-    if (!f.SEEK(0, 0) || !SearchBytes(f, std::string_view(kMarker, sizeof kMarker), -1, true))
+    if (!f.SEEK(0, 0) || !SearchBytes(f, std::string_view(kMarker, sizeof kMarker), MAX_TEXT_HEADER_BYTES, true))
         return false;
     const int64_t headerEnd = f.TELL();
     uint16_t number = 0;
@@ -279,7 +279,7 @@ bool M2DSliceIO_sli_3ds::CloseFinish()
         return false;
     if (!f.OPEN_UPDATE(GetFileName()))
         return false;
-    bool ok = f.SEEK(0, 0) && SearchBytes(f, "-ZS ", -1, true);
+    bool ok = f.SEEK(0, 0) && SearchBytes(f, "-ZS ", MAX_TEXT_HEADER_BYTES, true);
     if (ok) {
         std::string digits = std::to_string(thickness);
         digits.resize(7, ' ');

@@ -19,6 +19,10 @@
 
 namespace slicefile {
 
+// How far the text headers of slice files are searched for their end: the formats' headers
+// are a few lines, and a file without the end marker is refused without being read whole.
+constexpr int64_t MAX_TEXT_HEADER_BYTES = int64_t(1) << 20;
+
 // Searches the pattern from the current position, reading at most `limit` bytes (-1: to
 // the end); leaves the position just behind the match. Linear in the bytes read.
 bool SearchBytes(MFile& file, std::string_view pattern, int64_t limit, bool caseSensitive);

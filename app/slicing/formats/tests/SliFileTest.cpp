@@ -2,6 +2,7 @@
 
 #include "FormatTestSupport.h"
 #include "slicing/formats/M2DSliceIO_sli.h"
+#include "slicing/formats/SliceFileCodecs.h"
 
 using namespace formattest;
 
@@ -34,7 +35,8 @@ TEST_F(SliReader, HeaderFieldsScaledByTheResolution)
     EXPECT_EQ(reader.header.hatchSpacingY, 600);
     EXPECT_EQ(reader.header.layerThickness, 1000);
     for (const std::string& bad : {SliHeader("0"), std::string("-RES 100 -HX 5 -HY 6 -ZS 10"), std::string("-HX 5 ") + kSliMarker,
-                                  "-RES 100 -HX 5 -ZS 10 " + kSliMarker}) {
+                                  "-RES 100 -HX 5 -ZS 10 " + kSliMarker,
+                                  std::string(size_t(slicefile::MAX_TEXT_HEADER_BYTES), ' ') + SliHeader()}) {
         M2DSliceIO_sli_3ds other;
         folder.Write("b.sli", bad);
         ASSERT_TRUE(other.GetFile().OPEN_READ(Name(folder, "b.sli")));
