@@ -48,7 +48,11 @@ inline bool ToInternal(double value, double scale, int32_t& out)
 namespace detail {
 // Two values as doubles.
 #if defined(__SSE2__)
-inline __m128d LoadTwo(const float* v) { return _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(v)))); }
+inline __m128d LoadTwo(const float* v)
+{
+    // An unaligned 8-byte load that may alias the floats.
+    return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(v))));
+}
 inline __m128d LoadTwo(const double* v) { return _mm_loadu_pd(v); }
 template <class T>
 inline __m128d LoadTwo(const T* v)
