@@ -1,7 +1,9 @@
 // Slice files of 2000 layers of 10^4 points, written and read layer by layer through each
 // format class (SLI, SLC, CLI long and short, KBL, ZUV/SLM), beside sequential MFile writes
 // and reads of the same number of bytes in 64 KiB pieces: each format should move its bytes
-// at half of the plain file's rate or better.
+// at half of the plain file's rate or better. The plain read does no work per value, so a
+// like-for-like read is measured too: the same bytes read layer by layer as 32-bit x, y
+// pairs into one contour of a cleared slice, bounds brought up to date, as a reader must.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -132,8 +134,23 @@ void BM_MFileWrite(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * PLAIN_BYTES);
 }
 
+// The plain file of PLAIN_BYTES, written when a read comes first (filtered runs).
+void EnsurePlainFile()
+{
+    std::error_code error;
+    if (std::filesystem::file_size(Folder() + "/plain", error) == uint64_t(PLAIN_BYTES))
+        return;
+    std::vector<unsigned char> block(65536, 7);
+    MFile f;
+    f.OPEN_WRITE(File("plain"));
+    for (int64_t n = 0; n < PLAIN_BYTES; n += int64_t(block.size()))
+        f.WRITE(block.data(), unsigned(block.size()));
+    f.CLOSE();
+}
+
 void BM_MFileRead(benchmark::State& state)
 {
+    EnsurePlainFile();
     std::vector<unsigned char> block(65536);
     for (auto _ : state) {
         MFile f;
@@ -145,9 +162,38 @@ void BM_MFileRead(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * PLAIN_BYTES);
 }
 
+void BM_MFileReadToSlice(benchmark::State& state)
+{
+    EnsurePlainFile();
+    std::vector<int32_t> xy(size_t(POINTS) * 2);
+    M2DSlice slice;
+    for (auto _ : state) {
+        MFile f;
+        f.OPEN_READ(File("plain"));
+        int layers = 0;
+        for (; f.READ(xy.data(), unsigned(xy.size())) == xy.size(); ++layers) {
+            slice.Clear();
+            {
+                M2DSliceContoursAccess c = slice.EditContours();
+                M2DSliceContour* k = c->AddContour();
+                for (size_t i = 0; i < xy.size(); i += 2)
+                    k->AddPoint(xy[i], xy[i + 1]);
+            }
+            slice.UpdateBounds();
+        }
+        f.CLOSE();
+        if (layers != LAYERS) {
+            state.SkipWithError("reading failed");
+            return;
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * PLAIN_BYTES);
+}
+
 } // namespace
 
 BENCHMARK(BM_MFileWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_MFileRead)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MFileReadToSlice)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Write)->ArgName("code")->Arg(3)->Arg(4)->Arg(0)->Arg(35)->Arg(44)->Arg(46)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Read)->ArgName("code")->Arg(3)->Arg(4)->Arg(0)->Arg(35)->Arg(44)->Arg(46)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -20,7 +20,7 @@ bool M2DSliceIO_cli::ReadHeader(ITarget2DSlices*)
 {
     MFile& f = GetFile();
     m_scale = 0;
-    if (!f.SEEK(0, 0) || !SearchBytes(f, "$$HEADEREND", -1, true))
+    if (!f.SEEK(0, 0) || !SearchBytes(f, "$$HEADEREND", MAX_TEXT_HEADER_BYTES, true))
         return false;
     const int64_t headerEnd = f.TELL();
     for (const char* key : {"$$HEADERSTART", "$$BINARY", "$$UNITS/"})
@@ -98,16 +98,14 @@ bool M2DSliceIO_cli::Read(M2DSlice* slice, M2DSliceLayerSummary& summary, bool w
             floats.resize(size_t(count));
             if (count && f.READ(floats.data(), unsigned(count)) != uint64_t(count))
                 return false;
-            for (int64_t k = 0; k < count; ++k)
-                if (!ToInternal(floats[k], s, xy[k]))
-                    return false;
+            if (!ToInternalArray(floats.data(), size_t(count), s, xy.data()))
+                return false;
         } else {
             shorts.resize(size_t(count));
             if (count && f.READ(shorts.data(), unsigned(count)) != uint64_t(count))
                 return false;
-            for (int64_t k = 0; k < count; ++k)
-                if (!ToInternal(shorts[k], s, xy[k]))
-                    return false;
+            if (!ToInternalArray(shorts.data(), size_t(count), s, xy.data()))
+                return false;
         }
         return true;
     };
@@ -151,8 +149,7 @@ bool M2DSliceIO_cli::Read(M2DSlice* slice, M2DSliceLayerSummary& summary, bool w
             }
             if (dir == 0 || dir == 1) {
                 sink.NewContour(true, false);
-                for (int64_t k = 0; k < n; ++k)
-                    sink.AddPoint(xy[2 * k], xy[2 * k + 1]);
+                sink.AddPoints(xy.data(), size_t(n));
             } else if (dir == 2) {
                 if (n >= 1) {
                     if (xy[0] != m_endX || xy[1] != m_endY) {
@@ -161,8 +158,8 @@ bool M2DSliceIO_cli::Read(M2DSlice* slice, M2DSliceLayerSummary& summary, bool w
                         m_startY = xy[1];
                         sink.AddPoint(xy[0], xy[1]);
                     }
-                    for (int64_t k = 1; k + 1 < n; ++k)
-                        sink.AddPoint(xy[2 * k], xy[2 * k + 1]);
+                    if (n > 2)
+                        sink.AddPoints(xy.data() + 2, size_t(n - 2));
                     if (n >= 2) {
                         m_endX = xy[2 * n - 2];
                         m_endY = xy[2 * n - 1];
@@ -355,7 +352,7 @@ bool M2DSliceIO_cli::CloseFinish()
     MFile& f = GetFile();
     if (!f.OPEN_UPDATE(GetFileName()))
         return false;
-    bool ok = f.SEEK(0, 0) && SearchBytes(f, "$$DIMENSION/", -1, true) && PutText(f, text);
+    bool ok = f.SEEK(0, 0) && SearchBytes(f, "$$DIMENSION/", MAX_TEXT_HEADER_BYTES, true) && PutText(f, text);
     ok = ok && f.GET_RESULT() == 0;
     f.CLOSE();
     return ok;

@@ -284,10 +284,7 @@ bool M2DSliceIO_kbl::Read(M2DSlice* slice, M2DSliceLayerSummary& summary, ITarge
         xy.resize(count);
         if (count && f.READ(floats.data(), count) != count)
             return false;
-        for (uint32_t k = 0; k < count; ++k)
-            if (!ToInternal(floats[k], s, xy[k]))
-                return false;
-        return true;
+        return ToInternalArray(floats.data(), count, s, xy.data());
     };
     auto readGroup = [&](uint32_t g) {
         const int64_t groupEnd = std::min<int64_t>(f.TELL() + int64_t(g), size);
@@ -324,10 +321,8 @@ bool M2DSliceIO_kbl::Read(M2DSlice* slice, M2DSliceLayerSummary& summary, ITarge
                 vt.type = M2DSliceVectorTypeInfo::Border;
                 if (n > 1) {
                     sink.EnsureBlock(vt);
-                    sink.Reserve(n - 1);
+                    sink.AddChain(xy.data(), n);
                 }
-                for (uint32_t k = 1; k < n; ++k)
-                    sink.AddVector({xy[2 * k - 2], xy[2 * k - 1], xy[2 * k], xy[2 * k + 1]});
             } else if (t == kHatches) {
                 const uint32_t m = len / 16;
                 if (!readPoints(4 * m))
@@ -335,10 +330,8 @@ bool M2DSliceIO_kbl::Read(M2DSlice* slice, M2DSliceLayerSummary& summary, ITarge
                 vt.type = M2DSliceVectorTypeInfo::Hatching;
                 if (m > 0) {
                     sink.EnsureBlock(vt);
-                    sink.Reserve(m);
+                    sink.AddVectors(xy.data(), m);
                 }
-                for (uint32_t k = 0; k < m; ++k)
-                    sink.AddVector({xy[4 * k], xy[4 * k + 1], xy[4 * k + 2], xy[4 * k + 3]});
             }
             // Remainders and unknown records are passed over by their length.
             if (!f.SEEK(recordEnd, 0))

@@ -23,7 +23,7 @@ int32_t UnitsPerInch() { return int32_t(std::round(double(UnitsPerMillimetre()) 
 bool M2DSliceIO_slc::ReadHeader(ITarget2DSlices*)
 {
     MFile& f = GetFile();
-    if (!f.SEEK(0, 0) || !SearchBytes(f, std::string_view(kHeaderEnd, 3), -1, true))
+    if (!f.SEEK(0, 0) || !SearchBytes(f, std::string_view(kHeaderEnd, 3), MAX_TEXT_HEADER_BYTES, true))
         return false;
     const int64_t headerEnd = f.TELL();
     if (!f.SEEK(0, 0))
@@ -67,6 +67,7 @@ bool M2DSliceIO_slc::Read(M2DSlice* slice, M2DSliceLayerSummary& summary)
     sink.EnsureBlock(border);
     const bool contourMode = !bordersAsVectors;
     std::vector<float> xy;
+    std::vector<int32_t> p;
     bool ok = true;
     for (int32_t b = int32_t(count); b > 0 && ok; --b) {
         uint32_t v = 0, gaps = 0;
@@ -81,19 +82,18 @@ bool M2DSliceIO_slc::Read(M2DSlice* slice, M2DSliceLayerSummary& summary)
         }
         if (v < 2)
             continue; // a lone vertex is consumed and carries no geometry
-        std::vector<int32_t> p(xy.size());
-        for (size_t k = 0; k < xy.size() && ok; ++k)
-            ok = ToInternal(xy[k], s, p[k]);
-        if (!ok)
+        p.resize(xy.size());
+        if (!ToInternalArray(xy.data(), xy.size(), s, p.data())) {
+            ok = false;
             break;
+        }
         if (v == 2) {
             sink.AddVector({p[0], p[1], p[2], p[3]});
             continue;
         }
         if (contourMode) {
             sink.NewContour(false, false);
-            for (uint32_t k = 0; k + 1 < v; ++k)
-                sink.AddPoint(p[2 * k], p[2 * k + 1]);
+            sink.AddPoints(p.data(), v - 1);
             const int32_t lx = p[2 * (v - 1)], ly = p[2 * (v - 1) + 1];
             if (lx == p[0] && ly == p[1]) {
                 sink.SetClosed(true);
@@ -221,8 +221,8 @@ bool M2DSliceIO_slc::CloseFinish()
     MFile& f = GetFile();
     if (!f.OPEN_UPDATE(GetFileName()))
         return false;
-    bool ok = f.SEEK(0, 0) && SearchBytes(f, "-EXTENTS ", -1, true) && PutText(f, extents) && f.SEEK(0, 0) &&
-              SearchBytes(f, std::string_view(kHeaderEnd, 3), -1, true) && f.SEEK(256, 1) && Put(f, uint8_t(1)) &&
+    bool ok = f.SEEK(0, 0) && SearchBytes(f, "-EXTENTS ", MAX_TEXT_HEADER_BYTES, true) && PutText(f, extents) && f.SEEK(0, 0) &&
+              SearchBytes(f, std::string_view(kHeaderEnd, 3), MAX_TEXT_HEADER_BYTES, true) && f.SEEK(256, 1) && Put(f, uint8_t(1)) &&
               Put(f, float(header.zMin / s)) && Put(f, float(header.layerThickness / s));
     ok = ok && f.GET_RESULT() == 0;
     f.CLOSE();

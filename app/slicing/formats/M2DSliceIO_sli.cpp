@@ -46,7 +46,7 @@ uint8_t M2DSliceIO_sli_3ds::BlockTypeOf(int32_t vectorType)
 bool M2DSliceIO_sli_3ds::ReadHeader(ITarget2DSlices*)
 {
     MFile& f = GetFile();
-    if (!f.SEEK(0, 0) || !SearchBytes(f, std::string_view(kMarker, sizeof kMarker), -1, true))
+    if (!f.SEEK(0, 0) || !SearchBytes(f, std::string_view(kMarker, sizeof kMarker), MAX_TEXT_HEADER_BYTES, true))
         return false;
     const int64_t headerEnd = f.TELL();
     uint16_t number = 0;
@@ -97,6 +97,7 @@ bool M2DSliceIO_sli_3ds::Read(M2DSlice* slice, M2DSliceLayerSummary& summary, bo
     int32_t endX = kNoPoint, endY = kNoPoint;
     int32_t startX = 0, startY = 0;
     std::vector<uint16_t> words;
+    std::vector<int32_t> values;
     bool ok = true;
     while (type != 0) {
         uint16_t n = 0;
@@ -130,31 +131,41 @@ bool M2DSliceIO_sli_3ds::Read(M2DSlice* slice, M2DSliceLayerSummary& summary, bo
             if (border) {
                 startX = startY = 0;
             }
-            for (size_t k = 0; k < count && ok; ++k) {
-                M2DSliceVector v;
-                ok = ToInternal(words[4 * k], s, v.x1) && ToInternal(words[4 * k + 1], s, v.y1) &&
-                     ToInternal(words[4 * k + 2], s, v.x2) && ToInternal(words[4 * k + 3], s, v.y2);
-                if (!ok)
-                    break;
-                if (!border || bordersAsVectors) {
-                    sink.AddVector(v);
-                } else if (v.x1 == endX && v.y1 == endY) {
-                    if (v.x2 == startX && v.y2 == startY) {
-                        sink.SetClosed(true);
-                        endX = endY = kNoPoint;
+            // Vectors up to the first value that fails are still taken, then the layer fails.
+            values.resize(4 * count);
+            const size_t good = ToInternalPrefix(words.data(), 4 * count, s, values.data()) / 4;
+            ok = good == count;
+            const int32_t* w = values.data();
+            if (!border || bordersAsVectors) {
+                sink.AddVectors(w, good);
+            } else {
+                for (size_t k = 0; k < good;) {
+                    const int32_t* v = w + 4 * k;
+                    if (v[0] == endX && v[1] == endY) {
+                        if (v[2] == startX && v[3] == startY) {
+                            sink.SetClosed(true);
+                            endX = endY = kNoPoint;
+                            ++k;
+                            continue;
+                        }
+                        // The run of segments continuing the chain without closing it.
+                        size_t e = k + 1;
+                        while (e < good && w[4 * e] == w[4 * e - 2] && w[4 * e + 1] == w[4 * e - 1] &&
+                               !(w[4 * e + 2] == startX && w[4 * e + 3] == startY))
+                            ++e;
+                        sink.AddPoints(v + 2, e - k, 4);
+                        endX = w[4 * e - 2];
+                        endY = w[4 * e - 1];
+                        k = e;
                     } else {
-                        sink.AddPoint(v.x2, v.y2);
-                        endX = v.x2;
-                        endY = v.y2;
+                        startX = v[0];
+                        startY = v[1];
+                        sink.NewContour(false, false);
+                        sink.AddPoints(v, 2);
+                        endX = v[2];
+                        endY = v[3];
+                        ++k;
                     }
-                } else {
-                    startX = v.x1;
-                    startY = v.y1;
-                    sink.NewContour(false, false);
-                    sink.AddPoint(v.x1, v.y1);
-                    sink.AddPoint(v.x2, v.y2);
-                    endX = v.x2;
-                    endY = v.y2;
                 }
             }
             if (!ok)
@@ -268,7 +279,7 @@ bool M2DSliceIO_sli_3ds::CloseFinish()
         return false;
     if (!f.OPEN_UPDATE(GetFileName()))
         return false;
-    bool ok = f.SEEK(0, 0) && SearchBytes(f, "-ZS ", -1, true);
+    bool ok = f.SEEK(0, 0) && SearchBytes(f, "-ZS ", MAX_TEXT_HEADER_BYTES, true);
     if (ok) {
         std::string digits = std::to_string(thickness);
         digits.resize(7, ' ');

@@ -203,19 +203,15 @@ bool M2DSliceIO_zuv::ReadBlock(bool hatches, int64_t blockEnd, LayerSink& sink)
     vt.type = hatches ? M2DSliceVectorTypeInfo::Hatching : M2DSliceVectorTypeInfo::Border;
     vt.indices[M2DSliceVectorTypeInfo::IndexModel] = int16_t(uint16_t(part & 0xFFFF));
     std::vector<int32_t> c(coordinates.size());
-    for (size_t k = 0; k < c.size(); ++k)
-        if (!ToInternal(coordinates[k], s, c[k]))
-            return false;
+    if (!ToInternalArray(coordinates.data(), c.size(), s, c.data()))
+        return false;
     const size_t vectors = hatches ? c.size() / 4 : (c.size() / 2 > 0 ? c.size() / 2 - 1 : 0);
     if (vectors > 0) {
         sink.EnsureBlock(vt);
-        sink.Reserve(vectors);
-    }
-    for (size_t k = 0; k < vectors; ++k) {
         if (hatches)
-            sink.AddVector({c[4 * k], c[4 * k + 1], c[4 * k + 2], c[4 * k + 3]});
+            sink.AddVectors(c.data(), vectors);
         else
-            sink.AddVector({c[2 * k], c[2 * k + 1], c[2 * k + 2], c[2 * k + 3]});
+            sink.AddChain(c.data(), vectors + 1);
     }
     return ok;
 }

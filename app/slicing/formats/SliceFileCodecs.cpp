@@ -195,12 +195,73 @@ void LayerSink::NewContour(bool closed, bool outer)
 void LayerSink::AddPoint(int32_t x, int32_t y)
 {
     if (m_slice) {
-        Extend(x, y);
         if (m_contour)
             m_contour->AddPoint(x, y);
         return;
     }
     m_builder.AddMeasuredPoint(x, y);
+}
+
+void LayerSink::AddPoints(const int32_t* xy, size_t count, size_t stride)
+{
+    const size_t end = count * stride;
+    if (!m_slice) {
+        for (size_t k = 0; k < end; k += stride)
+            m_builder.AddMeasuredPoint(xy[k], xy[k + 1]);
+        return;
+    }
+    if (M2DSliceContour* c = m_contour)
+        for (size_t k = 0; k < end; k += stride)
+            c->AddPoint(xy[k], xy[k + 1]);
+}
+
+void LayerSink::ExtendAll(const int32_t* xy, size_t count, size_t stride)
+{
+    int32_t minX = summary.minX, maxX = summary.maxX, minY = summary.minY, maxY = summary.maxY;
+    const size_t end = count * stride;
+    for (size_t k = 0; k < end; k += stride) {
+        const int32_t x = xy[k], y = xy[k + 1];
+        minX = x < minX ? x : minX;
+        maxX = x > maxX ? x : maxX;
+        minY = y < minY ? y : minY;
+        maxY = y > maxY ? y : maxY;
+    }
+    summary.minX = minX;
+    summary.maxX = maxX;
+    summary.minY = minY;
+    summary.maxY = maxY;
+}
+
+void LayerSink::AddVectors(const int32_t* xyxy, size_t count)
+{
+    if (!m_slice) {
+        ExtendAll(xyxy, 2 * count, 2);
+        return;
+    }
+    if (!m_block || count == 0)
+        return;
+    const size_t at = m_block->size();
+    m_block->resize(at + count);
+    M2DSliceVector* out = m_block->data() + at;
+    for (size_t k = 0; k < count; ++k)
+        out[k] = {xyxy[4 * k], xyxy[4 * k + 1], xyxy[4 * k + 2], xyxy[4 * k + 3]};
+}
+
+void LayerSink::AddChain(const int32_t* xy, size_t count)
+{
+    if (count < 2)
+        return;
+    if (!m_slice) {
+        ExtendAll(xy, count, 2);
+        return;
+    }
+    if (!m_block)
+        return;
+    const size_t at = m_block->size();
+    m_block->resize(at + count - 1);
+    M2DSliceVector* out = m_block->data() + at;
+    for (size_t k = 0; k + 1 < count; ++k)
+        out[k] = {xy[2 * k], xy[2 * k + 1], xy[2 * k + 2], xy[2 * k + 3]};
 }
 
 void LayerSink::SetClosed(bool closed)

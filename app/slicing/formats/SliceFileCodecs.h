@@ -6,13 +6,22 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "common/MFile.h"
 #include "slicing/M2DSlice.h"
 #include "slicing/M2DSliceBuildHelpers.h"
 
 namespace slicefile {
+
+// How far the text headers of slice files are searched for their end: the formats' headers
+// are a few lines, and a file without the end marker is refused without being read whole.
+constexpr int64_t MAX_TEXT_HEADER_BYTES = int64_t(1) << 20;
 
 // Searches the pattern from the current position, reading at most `limit` bytes (-1: to
 // the end); leaves the position just behind the match. Linear in the bytes read.
@@ -35,6 +44,75 @@ inline bool ToInternal(double value, double scale, int32_t& out)
         --t;
     out = int32_t(t);
     return true;
+}
+namespace detail {
+// Two values as doubles.
+#if defined(__SSE2__)
+inline __m128d LoadTwo(const float* v)
+{
+    // An unaligned 8-byte load that may alias the floats.
+    return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(v))));
+}
+inline __m128d LoadTwo(const double* v) { return _mm_loadu_pd(v); }
+template <class T>
+inline __m128d LoadTwo(const T* v)
+{
+    return _mm_set_pd(double(v[1]), double(v[0]));
+}
+#endif
+} // namespace detail
+
+// ToInternal over an array, two values at a time where the processor allows, without a
+// branch per value: false when any value fails (the outputs are then unspecified).
+template <class T>
+inline bool ToInternalArray(const T* values, size_t count, double scale, int32_t* out)
+{
+    if constexpr (std::is_integral_v<T> && sizeof(T) <= 2) {
+        // 16-bit values times a whole scale are exact in 32 bits: nothing to round or check.
+        if (scale >= 1 && scale <= 32767 && scale == double(int32_t(scale))) {
+            const int32_t m = int32_t(scale);
+            for (size_t k = 0; k < count; ++k)
+                out[k] = int32_t(values[k]) * m;
+            return true;
+        }
+    }
+    size_t k = 0;
+#if defined(__SSE2__)
+    const __m128d s = _mm_set1_pd(scale);
+    const __m128d low = _mm_set1_pd(-2147483648.5), high = _mm_set1_pd(2147483647.5);
+    const __m128d half = _mm_set1_pd(0.5), minusHalf = _mm_set1_pd(-0.5);
+    __m128d passed = _mm_castsi128_pd(_mm_set1_epi32(-1));
+    for (; k + 2 <= count; k += 2) {
+        const __m128d v = _mm_mul_pd(detail::LoadTwo(values + k), s);
+        // Both comparisons are false for NaN.
+        passed = _mm_and_pd(passed, _mm_and_pd(_mm_cmpgt_pd(v, low), _mm_cmplt_pd(v, high)));
+        // Truncation (the processor's marker value for failed ones), then the exact
+        // fraction rounds halves away from zero.
+        const __m128i t = _mm_cvttpd_epi32(v);
+        const __m128d fraction = _mm_sub_pd(v, _mm_cvtepi32_pd(t));
+        const __m128i up = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmpge_pd(fraction, half)), _MM_SHUFFLE(3, 3, 2, 0));
+        const __m128i down = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmple_pd(fraction, minusHalf)), _MM_SHUFFLE(3, 3, 2, 0));
+        // Masks are -1 where true.
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), _mm_add_epi32(_mm_sub_epi32(t, up), down));
+    }
+    if (_mm_movemask_pd(passed) != 3)
+        return false;
+#endif
+    for (; k < count; ++k)
+        if (!ToInternal(double(values[k]), scale, out[k]))
+            return false;
+    return true;
+}
+// The number of leading values that convert (all of them when none fails), converted.
+template <class T>
+inline size_t ToInternalPrefix(const T* values, size_t count, double scale, int32_t* out)
+{
+    if (ToInternalArray(values, count, scale, out))
+        return count;
+    size_t k = 0;
+    while (k < count && ToInternal(double(values[k]), scale, out[k]))
+        ++k;
+    return k;
 }
 // internal / scale + 0.5, truncated: false outside 0 to 65535.
 inline bool ToFileUnit16(int32_t internal, double scale, uint16_t& out)
@@ -82,7 +160,8 @@ void AppendU32(std::string& out, uint32_t value);
 void AppendScaledFloats(std::string& out, const int32_t* values, size_t count, double scale);
 
 // Adds a layer's geometry to a slice (accesses held for the layer) or, without a slice,
-// measures it into the summary through the slice builder.
+// measures it into the summary through the slice builder. With a slice the summary only
+// gives the height: the slice's bounds are recomputed once at the end.
 class LayerSink {
 public:
     LayerSink(M2DSlice* slice, M2DSliceLayerSummary& summary);
@@ -94,6 +173,8 @@ public:
     // A new "Border" polyline (the previous measured one is finished).
     void NewContour(bool closed, bool outer);
     void AddPoint(int32_t x, int32_t y);
+    // `count` points, x and y side by side, each `stride` values after the previous one.
+    void AddPoints(const int32_t* xy, size_t count, size_t stride = 2);
     void SetClosed(bool closed);
     // The contour being built, or null (summary only).
     M2DSliceContour* CurrentContour() const { return m_contour; }
@@ -101,11 +182,17 @@ public:
     void EnsureBlock(const M2DSliceVectorTypeInfo& type);
     void AddVector(const M2DSliceVector& v)
     {
-        Extend(v.x1, v.y1);
-        Extend(v.x2, v.y2);
-        if (m_block)
+        if (!m_slice) {
+            Extend(v.x1, v.y1);
+            Extend(v.x2, v.y2);
+        } else if (m_block) {
             m_block->push_back(v);
+        }
     }
+    // `count` vectors given as x1, y1, x2, y2, into the last block.
+    void AddVectors(const int32_t* xyxy, size_t count);
+    // The vectors between `count` consecutive points (x, y pairs), into the last block.
+    void AddChain(const int32_t* xy, size_t count);
     // Room for `count` more vectors in the last block.
     void Reserve(size_t count)
     {
@@ -120,6 +207,8 @@ public:
     M2DSliceLayerSummary& summary;
 
 private:
+    // Bounds of the points, `stride` values apart, taken into the summary.
+    void ExtendAll(const int32_t* xy, size_t count, size_t stride);
     void Extend(int32_t x, int32_t y)
     {
         summary.minX = x < summary.minX ? x : summary.minX;

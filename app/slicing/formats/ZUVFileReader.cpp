@@ -191,9 +191,12 @@ private:
         out.resize(count);
         if (count && m_file.READ(m_floats.data(), unsigned(count)) != count)
             return false;
-        for (size_t k = 0; k < count; ++k)
-            if (!ToInternal(double(float(m_floats[k] * float(m_units))), 1.0, out[k]))
-                return false;
+        // Scaled in single precision, as the file's values are, then rounded.
+        const float units = float(m_units);
+        for (float& v : m_floats)
+            v *= units;
+        if (!ToInternalArray(m_floats.data(), count, 1.0, out.data()))
+            return false;
         return m_file.SEEK(start + int64_t(length), 0);
     }
 
@@ -248,11 +251,11 @@ private:
                     M2DSliceContour* contour = contours->AddContour();
                     contour->SetVectorType(vt);
                     const size_t n = c.size() / 2;
-                    for (size_t k = 0; k < n; ++k)
-                        contour->AddPoint(c[2 * k], c[2 * k + 1]);
+                    // A closed polyline repeats its first point at the end; the contour does not.
                     contour->closed = n >= 2 && c[0] == c[2 * n - 2] && c[1] == c[2 * n - 1];
-                    if (contour->closed)
-                        contour->RemovePoint(M2DSliceContour::Previous(contour->head));
+                    const size_t kept = contour->closed ? n - 1 : n;
+                    for (size_t k = 0; k < kept; ++k)
+                        contour->AddPoint(c[2 * k], c[2 * k + 1]);
                 } else {
                     if (!Coordinates(length, 16, c))
                         return false;

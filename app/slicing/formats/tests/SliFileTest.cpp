@@ -2,6 +2,7 @@
 
 #include "FormatTestSupport.h"
 #include "slicing/formats/M2DSliceIO_sli.h"
+#include "slicing/formats/SliceFileCodecs.h"
 
 using namespace formattest;
 
@@ -33,8 +34,9 @@ TEST_F(SliReader, HeaderFieldsScaledByTheResolution)
     EXPECT_EQ(reader.header.hatchSpacingX, 500);
     EXPECT_EQ(reader.header.hatchSpacingY, 600);
     EXPECT_EQ(reader.header.layerThickness, 1000);
-    for (const std::string bad : {SliHeader("0"), std::string("-RES 100 -HX 5 -HY 6 -ZS 10"), std::string("-HX 5 ") + kSliMarker,
-                                  "-RES 100 -HX 5 -ZS 10 " + kSliMarker}) {
+    for (const std::string& bad : {SliHeader("0"), std::string("-RES 100 -HX 5 -HY 6 -ZS 10"), std::string("-HX 5 ") + kSliMarker,
+                                  "-RES 100 -HX 5 -ZS 10 " + kSliMarker,
+                                  std::string(size_t(slicefile::MAX_TEXT_HEADER_BYTES), ' ') + SliHeader()}) {
         M2DSliceIO_sli_3ds other;
         folder.Write("b.sli", bad);
         ASSERT_TRUE(other.GetFile().OPEN_READ(Name(folder, "b.sli")));
@@ -55,6 +57,9 @@ TEST_F(SliReader, BorderChainsBecomeContoursOrBorderVectors)
          "h500\nBt1/m-1/p-1: 0,0-1000,0 1000,0-1000,1000 1000,1000-0,1000 0,1000-0,0\n"},
         {"open chain and a new chain", {{0, 0, 10, 0}, {10, 0, 10, 10}, {20, 20, 30, 30}}, false,
          "h500\nC00t1/m-1/p-1: 0,0 1000,0 1000,1000\nC00t1/m-1/p-1: 2000,2000 3000,3000\n"},
+        {"closed square, then a chain from its corner",
+         {{0, 0, 10, 0}, {10, 0, 10, 10}, {10, 10, 0, 10}, {0, 10, 0, 0}, {0, 0, 5, 5}, {5, 5, 6, 6}, {6, 6, 0, 0}}, false,
+         "h500\nC10t1/m-1/p-1: 0,0 1000,0 1000,1000 0,1000\nC10t1/m-1/p-1: 0,0 500,500 600,600\n"},
     };
     for (const Case& c : cases) {
         Bytes b;
@@ -102,7 +107,7 @@ TEST_F(SliReader, BlocksAndLayerBoundaries)
 
 TEST_F(SliReader, TruncatedAndHostileLayersFail)
 {
-    for (const std::string tail : {std::string("\x01", 1), std::string("\0\x05", 2), std::string("\0\x05\0\x02\xff\xff", 6),
+    for (const std::string& tail : {std::string("\x01", 1), std::string("\0\x05", 2), std::string("\0\x05\0\x02\xff\xff", 6),
                                    std::string("\0\x05\0\x02\x08\0\x01\0", 8)}) {
         M2DSliceIO_sli_3ds r;
         folder.Write("t.sli", SliHeader() + tail);
