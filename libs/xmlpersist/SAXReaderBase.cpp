@@ -86,6 +86,12 @@ bool MSAXReaderImpBase::_HandleTag(const std::wstring& tag)
     return top ? top->HandleTag(tag, *m_reader) : false;
 }
 
+void MSAXReaderImpBase::_OnChunkParsed()
+{
+    if (m_reader)
+        m_reader->OnBlockParsed();
+}
+
 void MSAXReaderImpBase::_HandleEndTag(const std::wstring& tag)
 {
     if (m_handlers.size() != m_tagStack.size() + 1)
