@@ -105,11 +105,14 @@ bool CorvanSAXDatabase::Write(MSAXWriter& writer) const
     writer.WriteEndTag(L"AnnotationDependencies");
     writer.WriteStartTag(L"CorvanCore");
     if (updateCards)
-        if (Database* database = m_writeContext->GetDatabase())
-            for (DataSet* set : database->GetDataSets())
+        if (Database* database = m_writeContext->GetDatabase()) {
+            std::vector<DataSet*> sets{database->GetMainDataSet()};
+            sets.insert(sets.end(), database->GetDataSets().begin(), database->GetDataSets().end());
+            for (DataSet* set : sets)
                 if (set && m_writeContext->IsDataSetIncluded(set))
                     if (IDCardPointer card = GetOrCreateDataSetIDCard(*set))
                         card->NewRevision();
+        }
     SAXCorvanCore(m_writeContext).Write(writer);
     writer.WriteEndTag(L"CorvanCore");
     writer.WriteEndTag(L"Corvan");
@@ -239,6 +242,8 @@ bool CorvanSAXStl::HandleTag(const std::wstring& tag, MSAXReader& reader)
             if (Part* part = Database::FindMainPartByMesh(m_mesh, m_database))
                 part->SetName(label);
         m_mesh->SetName(label.c_str());
+        m_label = label;
+        m_hasLabel = true;
         return false;
     }
     if (tag == L"Mesh") {
@@ -261,7 +266,12 @@ bool CorvanSAXStl::HandleTag(const std::wstring& tag, MSAXReader& reader)
     return false;
 }
 
-void CorvanSAXStl::HandleEndTag(const std::wstring&) {}
+void CorvanSAXStl::HandleEndTag(const std::wstring& tag)
+{
+    // The mesh element carries a name of its own; the object's label wins.
+    if (tag == L"Mesh" && m_hasLabel && m_mesh)
+        m_mesh->SetName(m_label.c_str());
+}
 
 bool CorvanSAXStl::Write(MSAXWriter& writer) const
 {

@@ -80,4 +80,6 @@ private:
     CorvanCore::UniquePart* m_unique;
     CorvanCore::Database* m_database = nullptr;
     CorvanCore::ISAXReadContext* m_readContext = nullptr;
+    std::wstring m_label;
+    bool m_hasLabel = false;
 };
