@@ -397,7 +397,7 @@ bool Save(ISAXWriteContext& context, CorvanSAXProjectFile& file, const std::wstr
     const std::string target = hvn::win::ToFsPath(path);
     const bool exists = ::access(target.c_str(), F_OK) == 0;
     if (exists && ::access(target.c_str(), W_OK) != 0) {
-        ShowError(37548, L"Access denied: " + path);
+        ShowError(37548, L"The file cannot be written: access denied.");
         return false;
     }
     const std::wstring temporary = CreateSibling(path);
@@ -409,7 +409,7 @@ bool Save(ISAXWriteContext& context, CorvanSAXProjectFile& file, const std::wstr
         if (!temporary.empty())
             std::remove(hvn::win::ToFsPath(temporary).c_str());
         if (error == ERROR_ACCESS_DENIED)
-            ShowError(37548, L"Access denied: " + path);
+            ShowError(37548, L"The file cannot be written: access denied.");
         return false;
     }
     bool ok = false;
@@ -436,7 +436,7 @@ bool Save(ISAXWriteContext& context, CorvanSAXProjectFile& file, const std::wstr
         SetLastError(hvn::win::MapErrno(errno));
         std::remove(hvn::win::ToFsPath(temporary).c_str());
         if (GetLastError() == ERROR_ACCESS_DENIED)
-            ShowError(37548, L"Access denied: " + path);
+            ShowError(37548, L"The file cannot be written: access denied.");
         return false;
     }
     const ProjectSchemaResult validation = ValidateProjectHeader(

@@ -37,7 +37,7 @@ struct ProductVersion {
     uint16_t fixed;
     uint16_t build;
 };
-inline constexpr ProductVersion kProductVersion{16, 0, 0, 1};
+inline constexpr ProductVersion kProductVersion{16, 1, 0, 0};
 
 // What the product definition tells about the running program; the shell fills it at start.
 struct ProgramIdentity {

@@ -14,6 +14,7 @@
 #include "model/scene/Part.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
+#include "platform/win/Paths.h"
 #include "platform/win/Prompter.h"
 #include "platform/win/Registry.h"
 #include "xmlpersist/MSAXReader.h"
