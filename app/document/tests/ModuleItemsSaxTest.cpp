@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "DocumentTestSupport.h"
+#include "ProjectTestSupport.h"
 #include "document/ModuleItemsSax.h"
 #include "document/ProjectContexts.h"
 #include "document/ProjectFile.h"
@@ -167,7 +167,7 @@ TEST(ModuleItems, PropertyReaders)
     Application app;
     Database* db = app.GetDatabase();
     DataSet* set = db->GetMainDataSet();
-    Part* part = doctest::CubePart(L"p");
+    Part* part = projecttest::CubePart(L"p");
     db->MoveItemToDataSet(set, part, false);
     CorvanTemporarySaxHandler handler;
 
@@ -203,7 +203,7 @@ TEST(ModuleItems, PropertyReaders)
 
 TEST(ModuleItems, MachineAndTextPropertyRoundTrip)
 {
-    doctest::Sandbox sandbox;
+    projecttest::Sandbox sandbox;
     const std::wstring path = sandbox.WFile("machine.corvan");
     {
         Application app;
@@ -213,7 +213,7 @@ TEST(ModuleItems, MachineAndTextPropertyRoundTrip)
         auto* machine = new MachineLayer::MachineRP();
         machine->SetVisible(false);
         db->MoveItemToDataSet(platform, machine, false);
-        Part* part = doctest::CubePart(L"tagged");
+        Part* part = projecttest::CubePart(L"tagged");
         db->MoveItemToDataSet(db->GetMainDataSet(), part, false);
         part->SetProperty(L"ZUVProfileId", new SimplePersistPropertyValue<std::wstring>(L"ZUVProfileId", L"fine"));
         CorvanSAXProjectFile root;

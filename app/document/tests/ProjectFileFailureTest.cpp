@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "DocumentTestSupport.h"
+#include "ProjectTestSupport.h"
 #include "document/ProjectContexts.h"
 #include "document/ProjectDatabaseSax.h"
 #include "document/ProjectFile.h"
@@ -12,7 +12,7 @@
 #include "xmlpersist/MSAXWriter.h"
 
 using namespace CorvanCore;
-using doctest::CubePart;
+using projecttest::CubePart;
 
 namespace {
 
@@ -23,7 +23,7 @@ struct Version {
 
 // A plain XML project written by "someone else": the given writer, readable-by list and an
 // empty database.
-std::wstring WriteVersioned(const doctest::Sandbox& sandbox, const std::string& name, Version writtenBy,
+std::wstring WriteVersioned(const projecttest::Sandbox& sandbox, const std::string& name, Version writtenBy,
                             std::vector<Version> readableBy = {})
 {
     const std::wstring path = sandbox.WFile(name);
@@ -43,7 +43,7 @@ std::wstring WriteVersioned(const doctest::Sandbox& sandbox, const std::string& 
 }
 
 // The temporary copies of a project header the validation makes ("hdr" files).
-int HeaderCopies(const doctest::Sandbox& sandbox)
+int HeaderCopies(const projecttest::Sandbox& sandbox)
 {
     int count = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(sandbox.TempPath()))
@@ -60,7 +60,7 @@ struct Counted {
 
 TEST(ProjectFileLoad, VersionCheckRefusesOldNewerAndUnknownFiles)
 {
-    doctest::Sandbox sandbox;
+    projecttest::Sandbox sandbox;
     struct Row {
         Version writtenBy;
         std::vector<Version> readableBy;
@@ -114,7 +114,7 @@ TEST(ProjectFileLoad, FixUpsFollowTheWritingVersion)
     }
 
     // A load runs them over the database it filled.
-    doctest::Sandbox sandbox;
+    projecttest::Sandbox sandbox;
     Counted counted;
     GetProjectFileSlots().angleMeasurementFixUp = [&counted](Database*) { ++counted.angle; };
     for (Version v : {Version{L"Corvan", 15, 0, 0, 15}, Version{L"Corvan", 15, 0, 0, 16}}) {
@@ -130,14 +130,14 @@ TEST(ProjectFileLoad, FixUpsFollowTheWritingVersion)
 
 TEST(ProjectFileSave, AccessDeniedWritesNothing)
 {
-    doctest::Sandbox sandbox;
+    projecttest::Sandbox sandbox;
     Application app;
     app.GetDatabase()->MoveItemToDataSet(app.GetDatabase()->GetMainDataSet(), CubePart(L"p"), false);
     // /sys refuses new files even to the administrator; elsewhere a read-only file does.
     std::wstring path = L"/sys/corvan-denied.corvan";
     if (!std::filesystem::is_directory("/sys")) {
         const std::string file = sandbox.File("readonly.corvan");
-        doctest::WriteBytes(file, "old");
+        projecttest::WriteBytes(file, "old");
         std::filesystem::permissions(file, std::filesystem::perms::owner_read);
         path = hvn::win::Utf8ToWide(file);
     }
@@ -147,17 +147,17 @@ TEST(ProjectFileSave, AccessDeniedWritesNothing)
     ASSERT_EQ(prompts.size(), 1u);
     EXPECT_NE(prompts[0].text.find(L"access denied"), std::wstring::npos);
     EXPECT_FALSE(std::filesystem::exists(hvn::win::ToFsPath(path)) &&
-                 doctest::ReadBytes(hvn::win::ToFsPath(path)) != "old");
+                 projecttest::ReadBytes(hvn::win::ToFsPath(path)) != "old");
 }
 
 TEST(ProjectFileSave, MissingReferenceRemovesTheFileAndKeepsTheOldOne)
 {
-    doctest::Sandbox sandbox;
+    projecttest::Sandbox sandbox;
     Application app;
     Part* part = CubePart(L"p");
     app.GetDatabase()->MoveItemToDataSet(app.GetDatabase()->GetMainDataSet(), part, false);
     const std::string file = sandbox.File("broken.corvan");
-    doctest::WriteBytes(file, "the previous project");
+    projecttest::WriteBytes(file, "the previous project");
     // A support that refers to an object nobody writes.
     struct Dangling : ISAXPersist {
         bool Write(MSAXWriter& writer) const override
@@ -180,7 +180,7 @@ TEST(ProjectFileSave, MissingReferenceRemovesTheFileAndKeepsTheOldOne)
     ASSERT_EQ(prompts.size(), 1u);
     EXPECT_EQ(prompts[0].text,
               L"An object referenced in the file hasn't been resolved. The resulting file is invalid.");
-    EXPECT_EQ(doctest::ReadBytes(file), "the previous project");
+    EXPECT_EQ(projecttest::ReadBytes(file), "the previous project");
     // Nothing is left beside it.
     size_t files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(sandbox.File("")))
@@ -190,7 +190,7 @@ TEST(ProjectFileSave, MissingReferenceRemovesTheFileAndKeepsTheOldOne)
 
 TEST(ProjectFileSave, SchemaValidationOnlyWhenConfigured)
 {
-    doctest::Sandbox sandbox;
+    projecttest::Sandbox sandbox;
     Application app;
     app.GetDatabase()->MoveItemToDataSet(app.GetDatabase()->GetMainDataSet(), CubePart(L"p"), false);
     const std::wstring path = sandbox.WFile("checked.corvan");
@@ -206,7 +206,7 @@ TEST(ProjectFileSave, SchemaValidationOnlyWhenConfigured)
     // A schema the file does not satisfy: the errors are shown, the save still succeeds and
     // the temporary copy of the header is gone.
     const std::string schema = sandbox.File("other.xsd");
-    doctest::WriteBytes(schema, R"(<?xml version="1.0"?>
+    projecttest::WriteBytes(schema, R"(<?xml version="1.0"?>
 <xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema" targetNamespace="urn:harrowgrove"
            elementFormDefault="qualified">
   <xs:element name="SomethingElse" type="xs:string"/>
@@ -231,7 +231,7 @@ TEST(ProjectFileSave, SchemaValidationOnlyWhenConfigured)
 
 TEST(ProjectFileLoad, AFailedLoadTakesBackWhatItAdded)
 {
-    doctest::Sandbox sandbox;
+    projecttest::Sandbox sandbox;
     std::wstring path;
     {
         Application app;
@@ -245,10 +245,10 @@ TEST(ProjectFileLoad, AFailedLoadTakesBackWhatItAdded)
         ASSERT_TRUE(Save(context, root, path));
     }
     // The document cut off in the middle of its objects.
-    const std::string header = doctest::ExtractHeader(hvn::win::ToFsPath(path), sandbox.File("whole.xml"));
+    const std::string header = projecttest::ExtractHeader(hvn::win::ToFsPath(path), sandbox.File("whole.xml"));
     ASSERT_GT(header.size(), 1000u);
     const std::string cut = sandbox.File("cut.xml");
-    doctest::WriteBytes(cut, header.substr(0, header.size() * 3 / 4));
+    projecttest::WriteBytes(cut, header.substr(0, header.size() * 3 / 4));
 
     Database target;
     Part* kept = CubePart(L"kept");

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <set>
 
-#include "DocumentTestSupport.h"
+#include "ProjectTestSupport.h"
 #include "document/ProjectContexts.h"
 #include "document/ProjectDatabaseSax.h"
 #include "document/ProjectFile.h"
@@ -15,7 +15,7 @@
 #include "xmlpersist/MSAXWriter.h"
 
 using namespace CorvanCore;
-using doctest::CubePart;
+using projecttest::CubePart;
 
 namespace {
 
@@ -44,7 +44,7 @@ public:
 
 // Two parts, a platform with a virtual copy of the first, a support on the second.
 struct TwoParts {
-    doctest::Sandbox sandbox;
+    projecttest::Sandbox sandbox;
     Application app;
     Database* db = app.GetDatabase();
     Part* a = CubePart(L"", 10);
@@ -95,13 +95,13 @@ TEST(ProjectFile, TwoPartsACopyAndASupportRoundTrip)
 
     // The header as another XML tool sees it.
     const std::string header = scene.sandbox.File("header.xml");
-    ASSERT_FALSE(doctest::ExtractHeader(scene.sandbox.File("two.corvan"), header).empty());
-    const std::string lint = doctest::XmlLint("--noout " + header);
+    ASSERT_FALSE(projecttest::ExtractHeader(scene.sandbox.File("two.corvan"), header).empty());
+    const std::string lint = projecttest::XmlLint("--noout " + header);
     EXPECT_TRUE(lint.empty() || lint == "missing") << lint;
     if (lint != "missing") {
-        EXPECT_EQ(doctest::XmlLint("--xpath \"count(//*[local-name()='Object'])\" " + header), "3\n");
-        EXPECT_EQ(doctest::XmlLint("--xpath \"count(/*/*[local-name()='Database']/*)\" " + header), "3\n");
-        EXPECT_EQ(doctest::XmlLint("--xpath \"string(//*[local-name()='ProjectFileType']/*[local-name()='Type'])\" " +
+        EXPECT_EQ(projecttest::XmlLint("--xpath \"count(//*[local-name()='Object'])\" " + header), "3\n");
+        EXPECT_EQ(projecttest::XmlLint("--xpath \"count(/*/*[local-name()='Database']/*)\" " + header), "3\n");
+        EXPECT_EQ(projecttest::XmlLint("--xpath \"string(//*[local-name()='ProjectFileType']/*[local-name()='Type'])\" " +
                                    header),
                   "ProjectFile\n");
     }
@@ -190,9 +190,9 @@ TEST(ProjectFile, PlainSaveIsUnencipheredWithEmptyProjectInfo)
     context.plainFile = true;
     CorvanSAXProjectFile root;
     ASSERT_TRUE(Save(context, root, hvn::win::Utf8ToWide(file)));
-    const std::string header = doctest::ExtractHeader(file, scene.sandbox.File("plain.xml"));
+    const std::string header = projecttest::ExtractHeader(file, scene.sandbox.File("plain.xml"));
     ASSERT_FALSE(header.empty());
-    const std::string lint = doctest::XmlLint("--xpath \"count(//*[local-name()='ProjectInfo']/*)\" " +
+    const std::string lint = projecttest::XmlLint("--xpath \"count(//*[local-name()='ProjectInfo']/*)\" " +
                                               scene.sandbox.File("plain.xml"));
     if (lint != "missing")
         EXPECT_EQ(lint, "0\n");

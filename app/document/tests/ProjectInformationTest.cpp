@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "DocumentTestSupport.h"
+#include "ProjectTestSupport.h"
 #include "document/ProjectInformation.h"
 
 namespace {
@@ -39,9 +39,9 @@ const char* kTwoPartsSecondSupported =
 
 TEST(ProjectInformation, ScanFollowsOnlyThePathsItNeeds)
 {
-    doctest::Sandbox sandbox;
+    projecttest::Sandbox sandbox;
     const std::string file = sandbox.File("scan.corvan");
-    doctest::WriteBytes(file, ProjectText("Corvan", 1, 1, "ProjectFile", kTwoPartsSecondSupported));
+    projecttest::WriteBytes(file, ProjectText("Corvan", 1, 1, "ProjectFile", kTwoPartsSecondSupported));
     Corvan::ProjectFileInformation information;
     ASSERT_TRUE(information.Scan(hvn::win::Utf8ToWide(file)));
     const ProjectSAXHandler& scan = information.GetHandler();
@@ -63,20 +63,20 @@ TEST(ProjectInformation, ScanFollowsOnlyThePathsItNeeds)
     EXPECT_TRUE(information.HasPlatformsOption());
 
     // A second scan starts from nothing.
-    doctest::WriteBytes(file, ProjectText("Corvan", 1, 1, "ProjectFile", ""));
+    projecttest::WriteBytes(file, ProjectText("Corvan", 1, 1, "ProjectFile", ""));
     ASSERT_TRUE(information.Scan(hvn::win::Utf8ToWide(file)));
     EXPECT_TRUE(information.GetHandler().entries.empty());
     EXPECT_EQ(information.GetHandler().machineCount, 0);
     EXPECT_FALSE(information.GetHandler().hasFixtures);
 
-    doctest::WriteBytes(file, "<not a project");
+    projecttest::WriteBytes(file, "<not a project");
     EXPECT_FALSE(information.Scan(hvn::win::Utf8ToWide(file)));
     EXPECT_FALSE(information.Scan(sandbox.WFile("missing.corvan")));
 }
 
 TEST(ProjectInformation, OptionsOfLegacyScenesAndPlatforms)
 {
-    doctest::Sandbox sandbox;
+    projecttest::Sandbox sandbox;
     auto scenes = [](int count) {
         std::string text = "<Scenes>";
         for (int i = 0; i < count; ++i)
@@ -109,7 +109,7 @@ TEST(ProjectInformation, OptionsOfLegacyScenesAndPlatforms)
     int n = 0;
     for (const Row& row : rows) {
         const std::string file = sandbox.File("options" + std::to_string(n++) + ".corvan");
-        doctest::WriteBytes(file, ProjectText(row.line, row.major, row.minor, row.type, row.database));
+        projecttest::WriteBytes(file, ProjectText(row.line, row.major, row.minor, row.type, row.database));
         Corvan::ProjectFileInformation information;
         ASSERT_TRUE(information.Scan(hvn::win::Utf8ToWide(file))) << n;
         EXPECT_EQ(information.HasLegacyScenesOption(), row.legacyScenes) << n;
@@ -119,20 +119,20 @@ TEST(ProjectInformation, OptionsOfLegacyScenesAndPlatforms)
 
 TEST(ProjectInformation, ProbeFileByExtension)
 {
-    doctest::Sandbox sandbox;
-    doctest::WriteBytes(sandbox.File("gear.stl"), "solid gear\nendsolid gear\n");
-    doctest::WriteBytes(sandbox.File("GEAR.STL"), "solid gear\nendsolid gear\n");
-    doctest::WriteBytes(sandbox.File("project.CORVAN"), ProjectText("Corvan", 1, 1, "ProjectFile",
+    projecttest::Sandbox sandbox;
+    projecttest::WriteBytes(sandbox.File("gear.stl"), "solid gear\nendsolid gear\n");
+    projecttest::WriteBytes(sandbox.File("GEAR.STL"), "solid gear\nendsolid gear\n");
+    projecttest::WriteBytes(sandbox.File("project.CORVAN"), ProjectText("Corvan", 1, 1, "ProjectFile",
                                                                     kTwoPartsSecondSupported));
-    doctest::WriteBytes(sandbox.File("broken.corvan"), "<oops");
-    doctest::WriteBytes(sandbox.File("zip.cvx"), std::string("HVNZIP") + std::string(100, '\x01'));
-    doctest::WriteBytes(sandbox.File("com.cvx"), "HVNCOM and more");
-    doctest::WriteBytes(sandbox.File("locked.cvx"), "HVNZ\x02\x03 enciphered");
-    doctest::WriteBytes(sandbox.File("lockedc.cvx"), "HVNCxxxx");
-    doctest::WriteBytes(sandbox.File("other.cvx"), "PK\x03\x04");
-    doctest::WriteBytes(sandbox.File("empty.cvx"), "");
-    doctest::WriteBytes(sandbox.File("UPPER.CVX"), "HVNZ\x02\x03");
-    doctest::WriteBytes(sandbox.File("notes.txt"), "text");
+    projecttest::WriteBytes(sandbox.File("broken.corvan"), "<oops");
+    projecttest::WriteBytes(sandbox.File("zip.cvx"), std::string("HVNZIP") + std::string(100, '\x01'));
+    projecttest::WriteBytes(sandbox.File("com.cvx"), "HVNCOM and more");
+    projecttest::WriteBytes(sandbox.File("locked.cvx"), "HVNZ\x02\x03 enciphered");
+    projecttest::WriteBytes(sandbox.File("lockedc.cvx"), "HVNCxxxx");
+    projecttest::WriteBytes(sandbox.File("other.cvx"), "PK\x03\x04");
+    projecttest::WriteBytes(sandbox.File("empty.cvx"), "");
+    projecttest::WriteBytes(sandbox.File("UPPER.CVX"), "HVNZ\x02\x03");
+    projecttest::WriteBytes(sandbox.File("notes.txt"), "text");
     struct Row {
         const char* name;
         bool valid;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "DocumentTestSupport.h"
+#include "ProjectTestSupport.h"
 #include "common/MUserUnit.h"
 #include "document/ProjectInformation.h"
 #include "document/StlFileToPart.h"
@@ -63,9 +63,9 @@ struct UnitScope {
 
 TEST(StlFileToPart, BinaryAndAsciiFilesBecomeNamedScaledParts)
 {
-    doctest::Sandbox sandbox;
-    doctest::WriteBytes(sandbox.File("tetra.stl"), BinaryStl(Tetrahedron(1)));
-    doctest::WriteBytes(sandbox.File("flat.STL"), kAsciiTriangle);
+    projecttest::Sandbox sandbox;
+    projecttest::WriteBytes(sandbox.File("tetra.stl"), BinaryStl(Tetrahedron(1)));
+    projecttest::WriteBytes(sandbox.File("flat.STL"), kAsciiTriangle);
 
     StlImportFile binary{sandbox.WFile("tetra.stl")};
     binary.scaleFactor = 2.0;
@@ -84,8 +84,8 @@ TEST(StlFileToPart, BinaryAndAsciiFilesBecomeNamedScaledParts)
 
 TEST(StlFileToPart, LargeMeshLimitBeatsTheStorageOption)
 {
-    doctest::Sandbox sandbox;
-    doctest::WriteBytes(sandbox.File("big.stl"), BinaryStl(Tetrahedron(5)));
+    projecttest::Sandbox sandbox;
+    projecttest::WriteBytes(sandbox.File("big.stl"), BinaryStl(Tetrahedron(5)));
     StlImportSettings& settings = GetStlImportSettings();
     settings.largeMeshStorage = true;
     settings.largeMeshLimit = 3;
@@ -111,9 +111,9 @@ TEST(StlFileToPart, LargeMeshLimitBeatsTheStorageOption)
 
 TEST(StlFileToPart, BoundsInInternalUnits)
 {
-    doctest::Sandbox sandbox;
-    doctest::WriteBytes(sandbox.File("unit.stl"), BinaryStl(Tetrahedron(1)));
-    doctest::WriteBytes(sandbox.File("text.stl"), kAsciiTriangle);
+    projecttest::Sandbox sandbox;
+    projecttest::WriteBytes(sandbox.File("unit.stl"), BinaryStl(Tetrahedron(1)));
+    projecttest::WriteBytes(sandbox.File("text.stl"), kAsciiTriangle);
     {
         const std::array<double, 6> bounds = ReadStlBounds(StlImportFile{sandbox.WFile("unit.stl")});
         EXPECT_EQ(bounds, (std::array<double, 6>{0, 10000, 0, 10000, 0, 10000}));
@@ -131,8 +131,8 @@ TEST(StlFileToPart, BoundsInInternalUnits)
 
 TEST(StlFileToPart, RejectedFilesGiveNoPart)
 {
-    doctest::Sandbox sandbox;
-    doctest::WriteBytes(sandbox.File("short.stl"), "tiny");
+    projecttest::Sandbox sandbox;
+    projecttest::WriteBytes(sandbox.File("short.stl"), "tiny");
     for (const char* name : {"short.stl", "absent.stl"}) {
         EXPECT_EQ(LoadStlFile(StlImportFile{sandbox.WFile(name)}), nullptr) << name;
         EXPECT_THROW(ReadStlBounds(StlImportFile{sandbox.WFile(name)}), BadFileException) << name;

@@ -19,7 +19,7 @@
 #include "platform/win/Registry.h"
 #include "xmlpersist/MSAXReader.h"
 
-namespace doctest {
+namespace projecttest {
 
 // A private folder that also holds the registry and the temporary files of a test.
 class Sandbox {
@@ -105,4 +105,4 @@ inline std::string XmlLint(const std::string& arguments)
     return status == 0 ? output : "failed: " + output;
 }
 
-} // namespace doctest
+} // namespace projecttest
