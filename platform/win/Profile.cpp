@@ -443,6 +443,24 @@ std::optional<std::wstring> FromAnsi(const char* s)
 
 extern "C" {
 
+DWORD GetPrivateProfileSectionW(LPCWSTR section, LPWSTR buffer, DWORD size, LPCWSTR fileName)
+{
+    if (!buffer || size == 0 || !section)
+        return 0;
+    IniText ini;
+    const int err = Load(FsPath(FileArg(fileName)), ini);
+    std::wstring list;
+    size_t header, end;
+    if (err == 0 && FindSection(ini, section, header, end))
+        for (size_t i = header + 1; i < end; ++i)
+            if (const Line l = Classify(ini.lines[i]); l.kind == Kind::Entry) {
+                list += Trim(ini.lines[i]);
+                list += L'\0';
+            }
+    SetLastError(err == 0 ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+    return Emit(list, true, buffer, size);
+}
+
 DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR buffer, DWORD size,
                                LPCWSTR fileName)
 {

@@ -16,6 +16,9 @@ HVN_PLATFORM_API DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LP
                                                 LPWSTR buffer, DWORD size, LPCWSTR fileName);
 HVN_PLATFORM_API DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
                                                 DWORD size, LPCSTR fileName);
+// The lines of a section ("key=value", comments and blank lines left out) as zero-terminated
+// texts followed by one more zero, cut as lists are; returns the characters copied.
+HVN_PLATFORM_API DWORD GetPrivateProfileSectionW(LPCWSTR section, LPWSTR buffer, DWORD size, LPCWSTR fileName);
 HVN_PLATFORM_API UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT defaultValue, LPCWSTR fileName);
 // A null key removes the section, a null value removes the key. TRUE on success.
 HVN_PLATFORM_API BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR fileName);

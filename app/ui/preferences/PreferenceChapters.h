@@ -20,6 +20,8 @@ public:
     // The material the counter stands on ("material1" for 0 ... "material5" for 4).
     const MMaterial& GetCurrentMaterial() const;
     uint8_t GetCounter() const { return m_counter; }
+    // The next new part takes the first material again.
+    void ResetCounter() { m_counter = 0; }
 
 private:
     CPreferencesElementSimpleRP<MMaterial>* m_materials[5] = {};

@@ -1,0 +1,499 @@
+#include "document/CorvanDoc.h"
+
+#include <algorithm>
+#include <cwchar>
+#include <vector>
+
+#include "base/MLogManager.h"
+#include "base/MLogPlugIn.h"
+#include "common/MUserUnit.h"
+#include "document/DocumentCommands.h"
+#include "document/DocumentHooks.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "model/operations/LogUtilities.h"
+#include "model/operations/OperationManager.h"
+#include "model/operations/UndoableAction.h"
+#include "model/scene/Application.h"
+#include "model/scene/DataSet.h"
+#include "model/scene/Database.h"
+#include "model/scene/History.h"
+#include "model/scene/IPreferences.h"
+#include "model/scene/Part.h"
+#include "model/scene/UniquePart.h"
+#include "platform/mfc/CDialog.h"
+#include "platform/mfc/CWinApp.h"
+#include "platform/win/Profile.h"
+#include "ui/preferences/CPreferencesRP.h"
+
+IMPLEMENT_DYNCREATE(CCorvanDoc, CDocument)
+
+namespace {
+
+constexpr UINT kLoadingText = 34824;
+constexpr UINT kCannotRead = 34826;
+constexpr UINT kProjectExtension = 36780;
+constexpr UINT kUntitled = 138;
+
+CCorvanDoc* g_current = nullptr;
+bool g_quotationMode = false;
+DocumentProjectFiles g_projectFiles;
+
+// Per running operation: was the active view's redrawing on before it started.
+std::vector<bool>& SavedRedrawStates()
+{
+    static std::vector<bool> states;
+    return states;
+}
+
+CString LoadText(UINT id)
+{
+    CString s;
+    s.LoadString(id);
+    return s;
+}
+
+CString FormatText(UINT id, const std::wstring& argument)
+{
+    CString text;
+    text.Format(LoadText(id), argument.c_str());
+    return text;
+}
+
+CorvanCore::Database* GetDatabase()
+{
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    return application ? application->GetDatabase() : nullptr;
+}
+
+void LogInfo(const std::wstring& text)
+{
+    MLogPlugIn& logger = MLogManager::GetPlugIn();
+    if (logger.CanInfo())
+        logger.Info(text.c_str());
+}
+
+void LogTrace(const std::wstring& text)
+{
+    MLogPlugIn& logger = MLogManager::GetPlugIn();
+    if (logger.CanTrace())
+        logger.Trace(text.c_str());
+}
+
+std::wstring FileNameWithExtension(const std::wstring& path)
+{
+    const size_t slash = path.find_last_of(L"/\\");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+std::wstring Extension(const std::wstring& path)
+{
+    const std::wstring name = FileNameWithExtension(path);
+    const size_t dot = name.rfind(L'.');
+    return dot == std::wstring::npos ? std::wstring() : name.substr(dot);
+}
+
+bool SameTextNoCase(const std::wstring& a, const std::wstring& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
+               return std::towlower(x) == std::towlower(y);
+           });
+}
+
+} // namespace
+
+// ---- process-wide ---------------------------------------------------------------------------
+
+void ResetProjectLoadSelection(ProjectLoadSelection& selection)
+{
+    selection.partCounter = -1;
+    selection.second = -1;
+    selection.flags[0] = selection.flags[1] = selection.flags[2] = true;
+    selection.skippedPartIndices.clear();
+    selection.chosenPartIndices.clear();
+}
+
+bool PostDocumentNotification(int32_t code, CCorvanDoc* document, void* data)
+{
+    if (!document)
+        return false;
+    CCorvanDoc::Notification notification(data, code);
+    document->Notify(&notification);
+    return true;
+}
+
+bool PostCurrentDocumentNotification(int32_t code, void* data)
+{
+    return PostDocumentNotification(code, CCorvanDoc::GetCurrent(), data);
+}
+
+void SetDocumentProjectFiles(const DocumentProjectFiles& files) { g_projectFiles = files; }
+
+bool IsPartFile(const std::wstring& path)
+{
+    const std::wstring extension = Extension(path);
+    if (extension.empty())
+        return false;
+    const CString partExtension = LoadText(40606);
+    return (!partExtension.IsEmpty() && SameTextNoCase(extension, static_cast<LPCWSTR>(partExtension))) ||
+           SameTextNoCase(extension, L".corvanPart");
+}
+
+// ---- construction ---------------------------------------------------------------------------
+
+CCorvanDoc::CCorvanDoc()
+{
+    g_current = this;
+    RegisterDocumentCommandHandlers(_GetDefaultCmdMessageDispatcher());
+    ResetProjectLoadSelection(m_projectLoadSelection);
+    ConfigureOperationManager();
+    MListener::SetEnabled(true);
+}
+
+CCorvanDoc::~CCorvanDoc()
+{
+    if (m_attached) {
+        if (CorvanCore::Database* database = GetDatabase())
+            if (auto* proxy = database->GetNotificationProxy())
+                proxy->RemoveListener(this);
+        if (OperationManager* manager = GetGlobalOperationManager())
+            manager->RemoveListener(this);
+        m_attached = false;
+    }
+    if (CorvanCore::GetDocumentNotifier() == this)
+        CorvanCore::SetDocumentNotifier(nullptr);
+    if (g_current == this)
+        g_current = nullptr;
+}
+
+CCorvanDoc* CCorvanDoc::GetCurrent() { return g_current; }
+
+void CCorvanDoc::SetQuotationMode(bool on) { g_quotationMode = on; }
+bool CCorvanDoc::IsQuotationMode() { return g_quotationMode; }
+
+void CCorvanDoc::ConfigureOperationManager()
+{
+    OperationManager* manager = GetGlobalOperationManager();
+    if (!manager)
+        return;
+    using CorvanCore::GetPreference;
+    const bool undo = GetPreference<bool>(L"Undo_Recovery", L"enable_undo", true);
+    const bool recovery = GetPreference<bool>(L"Undo_Recovery", L"enable_autorecovery", true);
+    const double megabytes = double(GetPreference<float>(L"Undo_Recovery", L"undo_file_size", 1000.0f));
+    manager->EnableUndo(undo);
+    manager->SetAutoRecoveryEnabled(undo && recovery);
+    const double bytes = megabytes * 1024.0 * 1024.0;
+    manager->SetUndoBudget(bytes > 0 ? uint64_t(std::min(bytes, 1.8e19)) : 0);
+}
+
+// ---- new and open ---------------------------------------------------------------------------
+
+BOOL CCorvanDoc::ResetDocument()
+{
+    if (CPreferencesRP* preferences = CPreferencesRP::GetInstance())
+        if (CPreferencesRPMaterials* materials = preferences->GetMaterials())
+            materials->ResetCounter();
+    if (!CDocument::OnNewDocument())
+        return FALSE;
+    MNotifier::SetEnabled(true);
+    CorvanCore::SetDocumentNotifier(this);
+    OperationManager* manager = GetGlobalOperationManager();
+    if (manager)
+        manager->ClearUndoHistory();
+    DocumentHooks::IApplicationHost& host = DocumentHooks::GetApplicationHost();
+    if (host.HasMainFrame())
+        host.CloseModelessToolWindows();
+    if (host.HasActiveView())
+        DocumentHooks::GetApplicationUtilities().DeleteAllMeasurements(true);
+    host.PopAllMouseModes();
+    if (CorvanCore::Database* database = GetDatabase())
+        database->Clear();
+    return TRUE;
+}
+
+BOOL CCorvanDoc::OnNewDocument()
+{
+    const BOOL result = ResetDocument();
+    LogTrace(L"New Project");
+    PostDocumentNotification(DocCodeNewProject, this, nullptr);
+    OperationManager* manager = GetGlobalOperationManager();
+    if (manager)
+        manager->ClearUndoHistory();
+    DocumentHooks::IApplicationHost& host = DocumentHooks::GetApplicationHost();
+    host.DestroySplashWindow();
+    host.SetCurrentProjectName(L"");
+    ClearPathName();
+    SetTitle(LoadText(kUntitled));
+    if (!g_quotationMode && host.IsStartingUp() && manager)
+        manager->CheckForRecovery();
+    if (!m_attached) {
+        CorvanCore::Database* database = GetDatabase();
+        if (database && manager) {
+            if (auto* proxy = database->GetNotificationProxy())
+                proxy->AddListener(this);
+            manager->AddListener(this);
+            m_attached = true;
+        }
+    }
+    SetModifiedFlag(FALSE);
+    return result;
+}
+
+BOOL CCorvanDoc::OnOpenDocument(LPCWSTR pathArgument)
+{
+    const std::wstring path = pathArgument ? pathArgument : L"";
+    DocumentHooks::IApplicationHost& host = DocumentHooks::GetApplicationHost();
+    if (!OnNewDocument()) {
+        host.DestroySplashWindow();
+        return FALSE;
+    }
+    DocumentHooks::ScopedStatusMessage status(static_cast<LPCWSTR>(FormatText(kLoadingText, path)));
+    const auto has = [&path](const wchar_t* part) { return std::wcsstr(path.c_str(), part) != nullptr; };
+
+    if (has(L".stl") || has(L".STL") || has(L".cvx") || has(L".CVX") || has(L".mgr") || has(L".MGR")) {
+        if (CorvanCore::Database* database = GetDatabase())
+            CorvanCore::DataSet::DeselectAllParts(database->GetActiveDataSet());
+        BOOL ok = FALSE;
+        if (!has(L".cvx") && !has(L".CVX") && !has(L".mgr") && !has(L".MGR"))
+            ok = OpenPartFile(path);
+        else if (g_projectFiles.loadPartContainer)
+            ok = g_projectFiles.loadPartContainer(*this, path) ? TRUE : FALSE;
+        if (!ok) {
+            AfxMessageBox(kCannotRead, MB_OK | MB_ICONERROR);
+            host.DestroySplashWindow();
+            return FALSE;
+        }
+        host.DestroySplashWindow();
+        return TRUE;
+    }
+    if (has(L".mte") || has(L".mts") || has(L".MTE") || has(L".MTS")) {
+        if (!g_quotationMode)
+            return FALSE;
+        m_toolingExchangePath = path.c_str();
+        return TRUE;
+    }
+    const std::wstring extension = Extension(path);
+    const std::wstring projectExtension = static_cast<LPCWSTR>(LoadText(kProjectExtension));
+    bool loaded = true;
+    if (!projectExtension.empty() && SameTextNoCase(extension, projectExtension)) {
+        loaded = g_projectFiles.loadProject && g_projectFiles.loadProject(*this, path, false);
+    } else if (IsPartFile(path)) {
+        loaded = g_projectFiles.loadProject && g_projectFiles.loadProject(*this, path, true);
+    } else {
+        host.DestroySplashWindow();
+        return FALSE;
+    }
+    host.DestroySplashWindow();
+    return loaded ? TRUE : FALSE;
+}
+
+BOOL CCorvanDoc::OpenPartFile(const std::wstring& path)
+{
+    CorvanCore::Part* part = nullptr;
+    bool ok = false;
+    {
+        CorvanCore::UndoableActionScope action(7);
+        LogInfo(L"Loading STL: " + path);
+        ok = LoadStlFileAsPart(path, part, true, true, -1, true, 0, nullptr);
+        action.End(ok);
+    }
+    if (!ok)
+        return FALSE;
+    if (part) {
+        std::unique_ptr<StlUnitsSizeChecker> checker = DocumentHooks::GetApplicationHost().CreateUnitsChecker();
+        if (!CheckImportedPartUnits(checker.get(), part))
+            if (CorvanCore::Database* database = GetDatabase())
+                database->RemoveItem(part, true);
+    }
+    return TRUE;
+}
+
+BOOL CCorvanDoc::SaveModified()
+{
+    // Quotation data does not exist in this program yet: the project's question.
+    return CDocument::SaveModified();
+}
+
+BOOL CCorvanDoc::DoSave(LPCWSTR, BOOL)
+{
+    return g_projectFiles.saveProject && g_projectFiles.saveProject(*this) ? TRUE : FALSE;
+}
+
+// ---- state ------------------------------------------------------------------------------------
+
+void CCorvanDoc::SetModifiedAndRefresh()
+{
+    SetModifiedFlag(TRUE);
+    if (CorvanCore::Database* database = GetDatabase()) {
+        std::vector<CorvanCore::IDataItem*> selected;
+        if (CorvanCore::DataSet* set = database->GetActiveDataSet())
+            for (CorvanCore::IDataItem* item : set->GetItems())
+                if (auto* s = dynamic_cast<CorvanCore::ISelectable*>(item); s && s->IsSelected() &&
+                                                                         dynamic_cast<CorvanCore::Part*>(item))
+                    selected.push_back(item);
+        if (selected.size() == 1) {
+            if (auto* v = dynamic_cast<CorvanCore::IVisible*>(selected.front()))
+                v->SetVisible(true);
+            dynamic_cast<CorvanCore::ISelectable*>(selected.front())->SetSelected(true);
+        }
+    }
+    UpdateAllViews(nullptr, 0, nullptr);
+}
+
+void CCorvanDoc::UpdateModifiedFromParts(bool resetFirst)
+{
+    if (resetFirst)
+        SetModifiedFlag(FALSE);
+    CorvanCore::Database* database = GetDatabase();
+    if (!database)
+        return;
+    for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(database->GetActiveDataSet()))
+        if (CorvanCore::UniquePart* unique = part->GetUniquePart())
+            if (unique->GetOriginalFileInfo().DiffersFromFile())
+                SetModifiedFlag(TRUE);
+}
+
+bool CCorvanDoc::CheckImportedPartUnits(StlUnitsSizeChecker* checker, CorvanCore::Part* part)
+{
+    if (!checker || !part)
+        return true;
+    const int answer = checker->Check(part);
+    if (answer == 2)
+        return false;
+    if (answer != 1)
+        return true;
+    const bool millimetres = MUserUnit::GetInstance().GetUnit() != MUserUnit::UNIT_INCH;
+    MStlBase* mesh = part->GetStl();
+    {
+        CorvanCore::HistoryUtilities::ScopedOperationEvent event(mesh, millimetres ? 63 : 64);
+        const float factor = millimetres ? 25.4f : float(1.0 / 25.4);
+        const int32_t origin[3] = {0, 0, 0};
+        mesh->Scale(factor, factor, factor, origin);
+        mesh->OnGeometryChanged(true);
+        mesh->OnUpdateData(true);
+        event.Close();
+    }
+    part->InvalidateBoundingBoxes();
+    SetModifiedAndRefresh();
+    PostDocumentNotification(DocCodePartConvertedToUnit, this, nullptr);
+    return true;
+}
+
+// ---- import -----------------------------------------------------------------------------------
+
+bool CCorvanDoc::IMPORT_STL_EX(const std::wstring& fileName, bool readUcsFile, bool addToDatabase,
+                               CorvanCore::Part*& part, int storageKind, bool recordUndo, bool intoActiveDataSet,
+                               StlUnitsSizeChecker* unitsChecker, int translateMode,
+                               Confirmers::OversizedPartState* oversizedState)
+{
+    DocumentHooks::ScopedStatusMessage status(static_cast<LPCWSTR>(FormatText(kLoadingText, fileName)));
+    CorvanCore::LogUtilities::ScopedLogOperation scope(CorvanCore::LogUtilities::ScopedLogOperation::Execution);
+    if (recordUndo) {
+        CorvanCore::RegisterUndoableAction(7, scope);
+        LogInfo(L"Loading STL: " + fileName);
+    }
+    (void)addToDatabase; // every caller adds the part to the database
+    if (!LoadStlFileAsPart(fileName, part, readUcsFile, true, storageKind, intoActiveDataSet, translateMode,
+                           oversizedState)) {
+        AfxMessageBox(kCannotRead, MB_OK | MB_ICONERROR);
+        scope.End(false);
+        return false;
+    }
+    if (part) {
+        if (!CheckImportedPartUnits(unitsChecker, part)) {
+            if (CorvanCore::Database* database = GetDatabase())
+                database->RemoveItem(part, true);
+            part = nullptr;
+        } else {
+            {
+                CorvanCore::HistoryUtilities::ScopedOperationEvent event =
+                    CorvanCore::HistoryUtilities::ScopedOperationEvent::ScopedOperationEventForPart(part, 2);
+                event.SetDescription(L"[Filename] = " + FileNameWithExtension(fileName));
+                event.Close();
+            }
+            if (CWinApp* app = AfxGetApp())
+                app->AddToRecentFileList(fileName.c_str());
+            ReadUserInformation(fileName);
+            UpdateAllViews(nullptr, 0, nullptr);
+            SetModifiedAndRefresh();
+        }
+    }
+    scope.End(true);
+    return true;
+}
+
+void CCorvanDoc::ReadUserInformation(const std::wstring& fileName)
+{
+    m_userInformation.RemoveAll();
+    const size_t dot = fileName.rfind(L'.');
+    const size_t slash = fileName.find_last_of(L"/\\");
+    const std::wstring stem =
+        dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash) ? fileName : fileName.substr(0, dot);
+    const std::wstring side = stem + L".inf";
+    wchar_t block[1024] = {};
+    const DWORD n = GetPrivateProfileSectionW(L"User Info", block, 1024, side.c_str());
+    for (DWORD at = 0; at < n && block[at];) {
+        const std::wstring line(block + at);
+        at += DWORD(line.size()) + 1;
+        const size_t eq = line.find(L'=');
+        if (eq == std::wstring::npos)
+            continue;
+        m_userInformation.SetAt(line.substr(0, eq).c_str(), line.substr(eq + 1).c_str());
+    }
+}
+
+// ---- notifications --------------------------------------------------------------------------
+
+void CCorvanDoc::OnNotify(INotification* notification)
+{
+    if (notification)
+        OnNotification(*notification);
+}
+
+void CCorvanDoc::OnNotification(const INotification& n)
+{
+    namespace N = CorvanCore::Notifications;
+    DocumentHooks::IApplicationHost& host = DocumentHooks::GetApplicationHost();
+    if (dynamic_cast<const N::BeforeUndo*>(&n)) {
+        PostDocumentNotification(DocCodeBeforeUndo, this, nullptr);
+    } else if (dynamic_cast<const N::AfterUndo*>(&n)) {
+        PostDocumentNotification(DocCodeAfterUndo, this, nullptr);
+    } else if (dynamic_cast<const N::BeforeExecuteOperation*>(&n)) {
+        SavedRedrawStates().push_back(host.SetActiveViewRedrawEnabled(false));
+    } else if (dynamic_cast<const N::AfterExecuteOperation*>(&n)) {
+        RestoreRedrawState();
+    } else if (dynamic_cast<const N::DataSetActivated*>(&n)) {
+        DocumentHooks::GetApplicationUtilities().UpdateUserUnitFromActiveDataSet();
+    } else if (dynamic_cast<const N::ChangeNotificationT<CorvanCore::DataSet>*>(&n)) {
+        DocumentHooks::GetApplicationUtilities().UpdateUserUnitFromActiveDataSet();
+        SetModifiedAndRefresh();
+    } else if (const auto* completed = dynamic_cast<const N::OperationCompleted*>(&n)) {
+        const uint32_t mask = completed->GetChanges();
+        if (mask & 0x10) {
+            static constexpr int32_t kKeptModes[] = {11, 38, 42, 52, 57, 58, 59, 60, 61};
+            const int32_t top = host.GetTopMouseMode();
+            if (std::find(std::begin(kKeptModes), std::end(kKeptModes), top) == std::end(kKeptModes))
+                host.PopAllMouseModes();
+        }
+        if (mask & 0x400)
+            DocumentHooks::GetApplicationUtilities().UpdateUserUnitFromActiveDataSet();
+    }
+}
+
+void CCorvanDoc::RestoreRedrawState()
+{
+    std::vector<bool>& states = SavedRedrawStates();
+    // An end without its start (a listener attached mid-operation) restores nothing.
+    if (states.empty())
+        return;
+    const bool previous = states.back();
+    states.pop_back();
+    DocumentHooks::GetApplicationHost().SetActiveViewRedrawEnabled(previous);
+}
+
+// ---- ICorvanDoc -------------------------------------------------------------------------------
+
+bool CCorvanDoc::ReadToolingExchangeFile(MFile&, const CString&) { return false; }
+
+bool CCorvanDoc::HasQuotationData() { return false; }
+
+bool CCorvanDoc::FormatQuotationPrice(CString&, int) { return false; }

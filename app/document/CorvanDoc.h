@@ -1,0 +1,194 @@
+#pragma once
+// The program's one document. The model lives in the application's database; the document
+// is the gateway between the user's file and edit commands and that model: it opens files
+// by type, resets the model for a new project, imports STL parts, binds its commands on
+// the command dispatcher, posts coded notifications on its own notifier and turns the
+// model's notifications into document notifications and view state.
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <string>
+#include <vector>
+
+#include "mfcext/Extras.h"
+#include "model/scene/Notifications.h"
+#include "platform/mfc/CDocView.h"
+#include "platform/mfc/Collections.h"
+
+namespace CorvanCore {
+class Part;
+}
+namespace Confirmers {
+struct OversizedPartState;
+}
+class StlUnitsSizeChecker;
+class MFile;
+class MPricoraData;
+class MToolingGlobal;
+
+// What other subsystems reach of the document without knowing its class.
+class ICorvanDoc {
+public:
+    virtual ~ICorvanDoc() = default;
+    // Reads the tooling exchange records of an opened tooling exchange file into the
+    // quotation data; false without quotation data.
+    virtual bool ReadToolingExchangeFile(MFile& container, const CString& fileName) = 0;
+    virtual bool HasQuotationData() = 0;
+    virtual MPricoraData* GetQuotationData() = 0;
+    virtual CString GetPathName() = 0;
+    virtual MToolingGlobal* GetToolingGlobal() = 0;
+    // "%.2f %s" with the active machine's currency; false without a price.
+    virtual bool FormatQuotationPrice(CString& text, int index) = 0;
+};
+
+// The parts the project loader adds or skips.
+struct ProjectLoadSelection {
+    int32_t partCounter = -1;
+    int32_t second = -1;
+    bool flags[3] = {true, true, true};
+    std::list<int32_t> skippedPartIndices;
+    std::list<int32_t> chosenPartIndices;
+};
+void ResetProjectLoadSelection(ProjectLoadSelection& selection);
+
+// Codes the document posts (the space is shared with other senders).
+enum CorvanDocNotificationCode : int32_t {
+    DocCodePartsLoaded = 1,
+    DocCodeBeforeUndo = 4,
+    DocCodeAfterUndo = 5,
+    DocCodePartConvertedToUnit = 11,
+    DocCodeFocusToView = 31,
+    DocCodeNewProject = 33,
+};
+
+class CCorvanDoc : public MFCA::CmdTargetAdapter<CDocument>, public MNotifier, public MListener, public ICorvanDoc {
+    DECLARE_DYNCREATE(CCorvanDoc)
+public:
+    // The document's coded notification: an item (usually a part) or null, and a code.
+    class Notification : public CorvanCore::Notifications::Old::Notification {
+    public:
+        using CorvanCore::Notifications::Old::Notification::Notification;
+    };
+
+    CCorvanDoc();
+    ~CCorvanDoc() override;
+    CCorvanDoc(const CCorvanDoc&) = delete;
+    CCorvanDoc& operator=(const CCorvanDoc&) = delete;
+
+    // The one document while it lives, else null.
+    static CCorvanDoc* GetCurrent();
+
+    // The framework's document operations.
+    BOOL OnNewDocument() override;
+    BOOL OnOpenDocument(LPCWSTR path) override;
+    BOOL SaveModified() override;
+    // Ignores both arguments: the project save of the document.
+    BOOL DoSave(LPCWSTR path, BOOL replace = TRUE) override;
+
+    // Resets the model for a new project (the first step of OnNewDocument).
+    BOOL ResetDocument();
+
+    // Marks the document modified, reselects a single selected item, updates the views.
+    void SetModifiedAndRefresh();
+    // Re-derives the modified flag from the parts' sync state with their files.
+    void UpdateModifiedFromParts(bool resetFirst);
+    // The unit question of a newly read part; false: the caller removes the part.
+    bool CheckImportedPartUnits(StlUnitsSizeChecker* checker, CorvanCore::Part* part);
+
+    // Reads an STL file into a new part (see LoadStlFileAsPart) with status text, log
+    // line, undo entry of kind 7 (when asked), unit check, history event, recent list and
+    // the ".inf" side file. False only when the file could not be read as STL.
+    bool IMPORT_STL_EX(const std::wstring& fileName, bool readUcsFile, bool addToDatabase, CorvanCore::Part*& part,
+                       int storageKind, bool recordUndo, bool intoActiveDataSet, StlUnitsSizeChecker* unitsChecker,
+                       int translateMode, Confirmers::OversizedPartState* oversizedState);
+
+    // Key/value texts of the last import's ".inf" side file.
+    const CMapStringToString& GetUserInformation() const { return m_userInformation; }
+    ProjectLoadSelection& GetProjectLoadSelection() { return m_projectLoadSelection; }
+
+    // The listener side: model notifications become document notifications and view state.
+    void OnNotify(INotification* notification) override;
+    void OnNotification(const INotification& notification);
+
+    // Quotation mode is fixed before the document is made.
+    static void SetQuotationMode(bool on);
+    static bool IsQuotationMode();
+
+    // ICorvanDoc
+    bool ReadToolingExchangeFile(MFile& container, const CString& fileName) override;
+    bool HasQuotationData() override;
+    MPricoraData* GetQuotationData() override { return nullptr; }
+    CString GetPathName() override { return CDocument::GetPathName(); }
+    MToolingGlobal* GetToolingGlobal() override { return nullptr; }
+    bool FormatQuotationPrice(CString& text, int index) override;
+
+    // The tooling exchange file opened last in quotation mode.
+    const CString& GetToolingExchangePath() const { return m_toolingExchangePath; }
+
+    // Command handlers (bound by RegisterDocumentCommandHandlers; see DocumentCommands.h).
+    void OnCommandEmpty() {}
+    void OnUpdateEmpty(CCmdUI*) {}
+    // A command whose work is not built yet: it does nothing and its status is disabled.
+    template <unsigned Id>
+    void OnCommandPending()
+    {
+    }
+    template <unsigned Id>
+    void OnUpdatePending(CCmdUI* ui)
+    {
+        ui->Enable(FALSE);
+    }
+    void OnUpdateEnabled(CCmdUI* ui);
+    void OnUpdateUndo(CCmdUI* ui);
+    void OnUpdateRedo(CCmdUI* ui);
+    void OnEditUndo();
+    void OnEditRedo();
+    // The message map's handlers of later work.
+    void OnMessageMapCommandPending() {}
+    void OnMessageMapUpdatePending(CCmdUI* ui) { ui->Enable(FALSE); }
+    void OnCommandRange(UINT id);
+    void OnUpdateCommandRange(CCmdUI* ui);
+
+protected:
+    DECLARE_MESSAGE_MAP()
+
+private:
+    // Pops the saved redraw state of the active view.
+    void RestoreRedrawState();
+    void ConfigureOperationManager();
+    void ReadUserInformation(const std::wstring& fileName);
+    BOOL OpenPartFile(const std::wstring& path);
+
+    CMapStringToString m_userInformation;
+    CString m_toolingExchangePath;
+    ProjectLoadSelection m_projectLoadSelection;
+    // Registered with the database's notification proxy and the operation manager.
+    bool m_attached = false;
+};
+
+// The project-file readers and writer, installed by the module that builds them; an absent
+// one fails. `partFile`: the file holds parts to import into the project.
+struct DocumentProjectFiles {
+    std::function<bool(CCorvanDoc& document, const std::wstring& path, bool partFile)> loadProject;
+    std::function<bool(CCorvanDoc& document, const std::wstring& path)> loadPartContainer;
+    std::function<bool(CCorvanDoc& document)> saveProject;
+};
+void SetDocumentProjectFiles(const DocumentProjectFiles& files);
+// The extension is the part-file extension (resource 40606) or ".corvanPart", any case.
+bool IsPartFile(const std::wstring& path);
+
+// Posts a coded notification on the current document's notifier; false without one.
+bool PostCurrentDocumentNotification(int32_t code, void* data);
+// The same on the given document's notifier.
+bool PostDocumentNotification(int32_t code, CCorvanDoc* document, void* data);
+
+// Turns one STL file into a new part: measures the file, asks about a far-away or
+// oversized part, reads the triangles, names and colours the part and (with
+// addToDatabase) moves it into a data set, makes its name unique and selects it. False
+// only when the file could not be read as STL; true with no part when the user declined.
+bool LoadStlFileAsPart(const std::wstring& fileName, CorvanCore::Part*& part, bool readUcsFile, bool addToDatabase,
+                       int storageKind, bool intoActiveDataSet, int translateMode,
+                       Confirmers::OversizedPartState* oversizedState);
+
+// The interactive import of one file into the active data set, with undo.
+bool ImportStlFile(CCorvanDoc* document, const std::wstring& fileName, bool readUcsFile, int storageKind);

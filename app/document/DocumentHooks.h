@@ -1,0 +1,117 @@
+#pragma once
+// What the document needs of the layers above it (the application, its frame, views and
+// mouse manager, the status bar, the memory-state questions and the unit utilities). The
+// document never includes their headers: the application installs an implementation of
+// each interface here at start-up and removes it (null) before it goes. Without one, the
+// document gets the quiet defaults named with each operation.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace CorvanCore {
+class Part;
+}
+
+// The question whether a newly read part is in the wrong unit: 0 keep it, 1 convert it to
+// the current unit, 2 remove it.
+class StlUnitsSizeChecker {
+public:
+    virtual ~StlUnitsSizeChecker() = default;
+    virtual int Check(CorvanCore::Part* part) = 0;
+};
+
+namespace DocumentHooks {
+
+// The application around the document: its start-up state, frame, active view and mouse
+// manager.
+class IApplicationHost {
+public:
+    virtual ~IApplicationHost() = default;
+
+    // True while the application is still starting up (default false).
+    virtual bool IsStartingUp() const = 0;
+    // Destroys the start-up splash window when it still exists (default: nothing).
+    virtual void DestroySplashWindow() = 0;
+    // The application's current project name; the document clears it for a new project.
+    virtual void SetCurrentProjectName(const std::wstring& name) = 0;
+    // True when a main frame exists (default false).
+    virtual bool HasMainFrame() const = 0;
+    // Closes the frame's modeless tool windows (default: nothing).
+    virtual void CloseModelessToolWindows() = 0;
+    // True when a 3D view is active (default false).
+    virtual bool HasActiveView() const = 0;
+    // Sets the active view's redraw-enabled state and answers the previous one; a view
+    // that is enabled again redraws at once when a redraw was asked for meanwhile
+    // (default: no view; answers true).
+    virtual bool SetActiveViewRedrawEnabled(bool enabled) = 0;
+    // The number of the mouse mode on top of the mouse manager's stack, 65 when the stack
+    // is empty (default 65).
+    virtual int32_t GetTopMouseMode() const = 0;
+    // Pops every mode off the mouse manager's stack and shows the arrow cursor.
+    virtual void PopAllMouseModes() = 0;
+    // Lets the main frame refresh its unit-dependent controls after a unit change.
+    virtual void RefreshUnitControls() = 0;
+    // The interactive wrong-unit question of an opened part file (default: none, the part
+    // is kept as read).
+    virtual std::unique_ptr<StlUnitsSizeChecker> CreateUnitsChecker() = 0;
+};
+
+// The status bar text of long document actions.
+class IStatusMessages {
+public:
+    virtual ~IStatusMessages() = default;
+    // Shows the text for the duration of an action.
+    virtual void BeginStatusMessage(const std::wstring& text) = 0;
+    // Replaces the shown text.
+    virtual void SetStatusMessage(const std::wstring& text) = 0;
+    // Restores the idle text (resource 57345).
+    virtual void PostIdleStatusMessage() = 0;
+};
+
+// Making sure the parts a command works on have their meshes in the storage state it needs
+// (0 standard, 1 compact, 2 on disk), asking first when the user wants to be asked. Each
+// answers true when the parts are (now) in the state, false when the user declined or the
+// switch failed. Default: the model's switch without a question.
+class IPartMemoryStates {
+public:
+    virtual ~IPartMemoryStates() = default;
+    virtual bool EnsureActivePartsInMemory(bool selectedOnly, int32_t state, bool ask) = 0;
+    virtual bool EnsurePartsInMemory(const std::vector<CorvanCore::Part*>& parts, bool ask) = 0;
+    virtual bool EnsurePartMemoryState(CorvanCore::Part* part, int32_t state, bool ask) = 0;
+};
+
+// The application's small utilities the document calls.
+class IApplicationUtilities {
+public:
+    virtual ~IApplicationUtilities() = default;
+    // Makes the user unit follow the active data set (its machine's unit when the unit is
+    // linked to the machine, else the unit preference) (default: nothing).
+    virtual void UpdateUserUnitFromActiveDataSet() = 0;
+    // Deletes the measurements of the active data set: 1 none existed, 0 the user declined,
+    // 2 deleted (default 1).
+    virtual int DeleteAllMeasurements(bool suppressQuestion) = 0;
+};
+
+// Installing: the previous one is replaced; null restores the default. Getting never
+// answers null.
+void InstallApplicationHost(IApplicationHost* host);
+IApplicationHost& GetApplicationHost();
+void InstallStatusMessages(IStatusMessages* status);
+IStatusMessages& GetStatusMessages();
+void InstallPartMemoryStates(IPartMemoryStates* states);
+IPartMemoryStates& GetPartMemoryStates();
+void InstallApplicationUtilities(IApplicationUtilities* utilities);
+IApplicationUtilities& GetApplicationUtilities();
+
+// Shows a status text for a scope and restores the idle text when the scope ends, also on
+// an exception.
+class ScopedStatusMessage {
+public:
+    explicit ScopedStatusMessage(const std::wstring& text) { GetStatusMessages().BeginStatusMessage(text); }
+    ~ScopedStatusMessage() { GetStatusMessages().PostIdleStatusMessage(); }
+    ScopedStatusMessage(const ScopedStatusMessage&) = delete;
+    ScopedStatusMessage& operator=(const ScopedStatusMessage&) = delete;
+};
+
+} // namespace DocumentHooks

@@ -1,0 +1,253 @@
+// STL files become parts: the file is measured first (so that placement and size are
+// decided before any triangle is stored), then read into a new part that is named, coloured
+// and moved into the model.
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <memory>
+
+#include "common/MFile.h"
+#include "common/MFileName.h"
+#include "common/MInternalUnits.h"
+#include "common/MUserUnit.h"
+#include "document/Confirmers.h"
+#include "document/CorvanDoc.h"
+#include "document/DocumentHooks.h"
+#include "document/PartDialogs.h"
+#include "kernel/formats/MStlBinaryStlPlacement.h"
+#include "kernel/formats/MStlFiles.h"
+#include "kernel/formats/MStlRawTriangleImport.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
+#include "machines/MSAXMachine.h"
+#include "model/operations/ApplicationFiles.h"
+#include "model/operations/PartMaterialColours.h"
+#include "model/scene/Application.h"
+#include "model/scene/Database.h"
+#include "model/scene/IPreferences.h"
+#include "model/scene/MachineLayer.h"
+#include "model/scene/Material.h"
+#include "model/scene/Part.h"
+#include "model/scene/UniquePart.h"
+#include "ui/preferences/CPreferencesRP.h"
+
+namespace {
+
+constexpr double kSafety = 5.0;
+constexpr double kLimit = Confirmers::MESH_COORDINATE_LIMIT;
+constexpr int64_t kMinimumFileSize = 85;
+constexpr UINT kScaleSuffix = 37588;
+constexpr const wchar_t* kImportStl = L"Import/STL";
+
+std::wstring FileNameWithExtension(const std::wstring& path)
+{
+    const size_t slash = path.find_last_of(L"/\\");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+// The two options of double-triangle removal while reading.
+int SameOrientationOption() { return CorvanCore::GetPreference<int32_t>(kImportStl, L"remove_double_triangles", 0); }
+int OppositeOrientationOption()
+{
+    return CorvanCore::GetPreference<int32_t>(kImportStl, L"remove_opposite_double_triangles", 0);
+}
+
+void AppendScaleToName(CorvanCore::Part* part, double factor)
+{
+    CString format;
+    format.LoadString(kScaleSuffix);
+    if (format.IsEmpty())
+        format = L" (scaled %g)";
+    CString suffix;
+    suffix.Format(format, factor);
+    part->SetName(part->GetName() + static_cast<LPCWSTR>(suffix));
+}
+
+int StorageStateFor(int storageKind, int64_t records)
+{
+    using CorvanCore::GetPreference;
+    if (GetPreference<bool>(kImportStl, L"large_files_on_disk", false) &&
+        records > int64_t(GetPreference<int32_t>(kImportStl, L"on_disk_triangle_threshold", 5000000)))
+        return 2;
+    if (storageKind == -1)
+        storageKind = GetPreference<int32_t>(kImportStl, L"memory_state_stl", 0);
+    return storageKind == 1 || storageKind == 2 ? storageKind : 0;
+}
+
+void GiveNextPartColour(CorvanCore::Part* part)
+{
+    CorvanCore::PartMaterial* material = CorvanCore::GetOrCreatePartMaterial(*part);
+    if (!material)
+        return;
+    if (CPreferencesRP* preferences = CPreferencesRP::GetInstance())
+        if (CPreferencesRPMaterials* materials = preferences->GetMaterials())
+            if (const MMaterial* next = materials->GetNextPartMaterial())
+                material->SetColors(*next);
+    CorvanCore::ApplyPartMaterialToMesh(part);
+}
+
+// The platform reference point of the active machine in internal units; the origin
+// without one.
+void PlatformPoint(const CorvanCore::Database* database, double point[3])
+{
+    point[0] = point[1] = point[2] = 0;
+    if (MachineLayer::IMachine* machine = MachineLayer::GetActiveMachine(database))
+        for (int i = 0; i < 3; ++i)
+            point[i] = machine->GetMachineDefinition().GetPlatform().position[i];
+}
+
+} // namespace
+
+bool LoadStlFileAsPart(const std::wstring& fileName, CorvanCore::Part*& part, bool readUcsFile, bool addToDatabase,
+                       int storageKind, bool intoActiveDataSet, int translateMode,
+                       Confirmers::OversizedPartState* oversizedState)
+{
+    (void)readUcsFile; // no coordinate-system manager exists to load "ucs" side files into
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
+    const MFileName name(fileName.c_str());
+    MFile file(0x40000);
+    if (!file.OPEN_READ(name))
+        return false;
+    const int64_t size = file.SIZE();
+    if (size < kMinimumFileSize)
+        return false;
+    const int64_t records = CountBinaryStlRecords(size);
+    const std::wstring shortName = FileNameWithExtension(fileName);
+    const double units = std::round(StdBase::MInternalUnits::Get());
+    const bool inches = MUserUnit::GetInstance().GetUnit() == MUserUnit::UNIT_INCH;
+    std::unique_ptr<CorvanCore::Part> created;
+
+    if (IsAsciiStlFile(file)) {
+        file.CLOSE();
+        created = std::make_unique<CorvanCore::Part>();
+        MFile text;
+        if (!text.OPEN_READ(name))
+            return false;
+        MStlBase* mesh = created->GetStl();
+        if (!mesh->ReadAsciiStl(text, SameOrientationOption(), OppositeOrientationOption(), nullptr))
+            return false;
+        SetPartFileInfoFromPath(created.get(), fileName);
+        text.CLOSE();
+        const double bounds[6] = {mesh->GetBoundingBoxMinX(), mesh->GetBoundingBoxMaxX(), mesh->GetBoundingBoxMinY(),
+                                  mesh->GetBoundingBoxMaxY(), mesh->GetBoundingBoxMinZ(), mesh->GetBoundingBoxMaxZ()};
+        double m = 0;
+        for (double b : bounds)
+            m = std::max(m, std::fabs(b));
+        Confirmers::OversizedPartBox box;
+        if (mesh->CountTriangles() > 0) {
+            // The dialog shows millimetres.
+            box.minX = int32_t(bounds[0] / units), box.maxX = int32_t(bounds[1] / units);
+            box.minY = int32_t(bounds[2] / units), box.maxY = int32_t(bounds[3] / units);
+            box.minZ = int32_t(bounds[4] / units), box.maxZ = int32_t(bounds[5] / units);
+        }
+        Confirmers::OversizedPart confirmer(m, kSafety, shortName, box, oversizedState);
+        if (!confirmer.Confirm())
+            return true;
+        if (confirmer.IsOversized()) {
+            const double f = confirmer.GetScale();
+            if (confirmer.GetAppendScaleToName())
+                AppendScaleToName(created.get(), f);
+            const int32_t origin[3] = {0, 0, 0};
+            mesh->Scale(float(f), float(f), float(f), origin);
+        }
+    } else {
+        file.SEEK(0, 0);
+        MStlBinaryStlExtent extent;
+        // A record with a coordinate that is not a number cannot become a mesh point.
+        if (records > 0 && ScanBinaryStlRecords(extent, file, int64_t(STL_BINARY_HEADER_SIZE), records, true) != records)
+            return false;
+        StlImportPlacement placement;
+        placement.mode = 2;
+        double a = 0, e = 0, axisExtent[3] = {0, 0, 0};
+        Confirmers::OversizedPartBox box;
+        if (records > 0) {
+            const double mn[3] = {extent.minX, extent.minY, extent.minZ};
+            const double mx[3] = {extent.maxX, extent.maxY, extent.maxZ};
+            for (int i = 0; i < 3; ++i) {
+                a = std::max({a, std::fabs(mn[i]), std::fabs(mx[i])});
+                axisExtent[i] = mx[i] - mn[i];
+                e = std::max(e, axisExtent[i]);
+            }
+            const auto clamp = [](double v) { return int32_t(std::clamp(v, -kLimit, kLimit)); };
+            box.minX = clamp(mn[0]), box.maxX = clamp(mx[0]);
+            box.minY = clamp(mn[1]), box.maxY = clamp(mx[1]);
+            box.minZ = clamp(mn[2]), box.maxZ = clamp(mx[2]);
+        }
+        const double unitFactor = inches ? 25.4 : 1.0;
+        const double eConverted = e * unitFactor;
+        // Fits, but lies too far from the origin.
+        if (records > 0 && eConverted * kSafety * units < kLimit && a * unitFactor * kSafety * units > kLimit &&
+            translateMode != 1) {
+            CDlgPartTranslate dialog;
+            if (dialog.DoModal() != IDOK)
+                dialog.m_result = 0;
+            if (dialog.m_result == 0)
+                return true;
+            if (dialog.m_result == 1) {
+                translateMode = 1;
+                placement.mode = 1;
+                double point[3];
+                PlatformPoint(database, point);
+                for (int i = 0; i < 3; ++i)
+                    placement.target[i] = float(point[i] / units + axisExtent[i] / 2.0);
+            } else {
+                // Centred about the origin: measured by the centred box, so that a part
+                // that fits is never proposed for scaling because of where it lay.
+                placement.mode = 1;
+            }
+        }
+        const double checked = (translateMode == 1 || placement.mode == 1 ? e / 2.0 : a) * units * unitFactor;
+        Confirmers::OversizedPart confirmer(checked, kSafety, shortName, box, oversizedState);
+        if (!confirmer.Confirm())
+            return true;
+        const double f = confirmer.GetScale();
+        // What the reader will make of the box must fit the mesh coordinates; a scale the
+        // user chose too small for the file leaves it unreadable.
+        const double reach = (placement.mode == 1 ? e / 2.0 : std::min(a, e / 2.0)) * units * f;
+        if (!(reach <= kLimit))
+            return false;
+        created = std::make_unique<CorvanCore::Part>();
+        MStlBase* mesh = created->GetStl();
+        const int state = StorageStateFor(storageKind, records);
+        if (state != 0)
+            mesh->GetHybrid().SetStorageState(state);
+        placement.scale = float(f);
+        file.SEEK(0, 0);
+        if (!mesh->ReadStl(file, SameOrientationOption(), OppositeOrientationOption(), &placement, nullptr))
+            return false;
+        SetPartFileInfoFromPath(created.get(), fileName);
+        if (confirmer.GetAppendScaleToName())
+            AppendScaleToName(created.get(), f);
+        file.CLOSE();
+    }
+
+    if (created->GetStl()->GetDisplayAttributes().hasColour)
+        CorvanCore::TakeMeshMaterialIntoPart(created.get());
+    else
+        GiveNextPartColour(created.get());
+
+    if (addToDatabase && database) {
+        CorvanCore::Part::MakeNameUnique(created.get(), database);
+        CorvanCore::DataSet* target = intoActiveDataSet ? database->GetActiveDataSet() : database->GetMainDataSet();
+        CorvanCore::Part* p = created.release();
+        database->MoveItemToDataSet(target, p, true);
+        part = p;
+        p->SetSelected(true);
+        if (CorvanCore::UniquePart* unique = p->GetUniquePart())
+            unique->SetOriginalFileSyncState(false);
+    } else {
+        part = created.release();
+    }
+    return true;
+}
+
+bool ImportStlFile(CCorvanDoc* document, const std::wstring& fileName, bool readUcsFile, int storageKind)
+{
+    if (!document)
+        return false;
+    std::unique_ptr<StlUnitsSizeChecker> checker = DocumentHooks::GetApplicationHost().CreateUnitsChecker();
+    CorvanCore::Part* part = nullptr;
+    return document->IMPORT_STL_EX(fileName, readUcsFile, true, part, storageKind, true, true, checker.get(), 0,
+                                   nullptr);
+}

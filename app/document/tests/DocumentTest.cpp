@@ -1,0 +1,220 @@
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <stdexcept>
+#include <typeinfo>
+
+#include "DocumentFixture.h"
+#include "common/MUserUnit.h"
+#include "document/DocumentCommands.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "mfcext/CmdDispatch.h"
+
+using namespace doctest_support;
+
+namespace {
+
+class WrongUnits : public StlUnitsSizeChecker {
+public:
+    explicit WrongUnits(int answer) : m_answer(answer) {}
+    int Check(CorvanCore::Part*) override { return m_answer; }
+
+private:
+    int m_answer;
+};
+
+class UnitScope {
+public:
+    explicit UnitScope(MUserUnit::UNIT_TYPE unit) : m_old(MUserUnit::GetInstance().GetUnit())
+    {
+        MUserUnit::GetInstance().SetUnit(unit);
+    }
+    ~UnitScope() { MUserUnit::GetInstance().SetUnit(m_old); }
+
+private:
+    MUserUnit::UNIT_TYPE m_old;
+};
+
+using DocumentOpen = DocumentTest;
+using DocumentNotifications = DocumentTest;
+using DocumentCommands = DocumentTest;
+
+} // namespace
+
+TEST_F(DocumentOpen, DispatchesOnSubstringsOfThePath)
+{
+    const std::string cube = BinaryStl(Cube(0, 0, 0, 10));
+    struct Case {
+        const char* name;
+        bool opened;
+        size_t parts;
+    } cases[] = {
+        {"part.STL", true, 1},   // the part branch
+        {"part.stl", true, 1},
+        {"a.stl.bak", true, 1},  // a substring test: the extension need not end the name
+        {"PART.Stl", false, 0},  // project branch: neither a project nor a part file
+        {"notes.txt", false, 0},
+    };
+    for (const Case& c : cases) {
+        hvn::win::Prompter::ClearLog();
+        const std::string path = Stl(c.name, cube);
+        EXPECT_EQ(document->OnOpenDocument(W(path).c_str()), c.opened ? TRUE : FALSE) << c.name;
+        EXPECT_EQ(Parts().size(), c.parts) << c.name;
+        EXPECT_EQ(MessageBoxes(), 0u) << c.name; // the failures here come without a message
+    }
+    // An unreadable part file is refused with a message, after the model was reset.
+    hvn::win::Prompter::ClearLog();
+    EXPECT_EQ(document->OnOpenDocument(W(folder.File("missing.stl")).c_str()), FALSE);
+    EXPECT_EQ(MessageBoxes(), 1u);
+    EXPECT_TRUE(Parts().empty());
+}
+
+TEST_F(DocumentOpen, ConvertedPartIsScaledAndAnnounced)
+{
+    struct Case {
+        MUserUnit::UNIT_TYPE unit;
+        double factor;
+    } cases[] = {{MUserUnit::UNIT_MM, 25.4}, {MUserUnit::UNIT_INCH, 1 / 25.4}};
+    for (const Case& c : cases) {
+        UnitScope unit(c.unit);
+        document->OnNewDocument();
+        CodeRecorder codes(*document);
+        WrongUnits convert(1);
+        CorvanCore::Part* part = nullptr;
+        const std::string path = Stl("unit.stl", BinaryStl(Cube(0, 0, 0, 10)));
+        ASSERT_TRUE(document->IMPORT_STL_EX(W(path), false, true, part, -1, true, true, &convert, 1, nullptr));
+        ASSERT_NE(part, nullptr);
+        const double expected = 10.0 * 10000.0 * (c.unit == MUserUnit::UNIT_MM ? 1.0 : 1.0) * c.factor;
+        EXPECT_NEAR(part->GetStl()->GetBoundingBoxMaxX(), expected, 2.0);
+        EXPECT_NE(std::find(codes.codes.begin(), codes.codes.end(), 11), codes.codes.end());
+        EXPECT_TRUE(document->IsModified());
+    }
+    // Answer 2 removes the part again; the import still succeeds.
+    WrongUnits remove(2);
+    CorvanCore::Part* part = nullptr;
+    const std::string path = Stl("remove.stl", BinaryStl(Cube(0, 0, 0, 10)));
+    document->OnNewDocument();
+    EXPECT_TRUE(document->IMPORT_STL_EX(W(path), false, true, part, -1, true, true, &remove, 1, nullptr));
+    EXPECT_EQ(part, nullptr);
+    EXPECT_TRUE(Parts().empty());
+}
+
+TEST_F(DocumentNotifications, UndoIsFramedByFourAndFiveAndNewProjectPostsThirtyThree)
+{
+    CodeRecorder codes(*document);
+    document->OnNewDocument();
+    EXPECT_EQ(codes.codes, std::vector<int32_t>{33});
+    codes.codes.clear();
+    CorvanCore::Part* part = nullptr;
+    ASSERT_TRUE(document->IMPORT_STL_EX(W(Stl("u.stl", BinaryStl(Cube(0, 0, 0, 5)))), false, true, part, -1, true,
+                                        true, nullptr, 1, nullptr));
+    ASSERT_EQ(Parts().size(), 1u);
+    codes.codes.clear();
+    EXPECT_TRUE(manager.Undo());
+    ASSERT_GE(codes.codes.size(), 2u);
+    EXPECT_EQ(codes.codes.front(), 4);
+    EXPECT_EQ(codes.codes.back(), 5);
+    EXPECT_TRUE(Parts().empty()); // one undo removes the imported part
+}
+
+TEST_F(DocumentNotifications, NestedOperationsRestoreRedrawInReverseOrder)
+{
+    namespace N = CorvanCore::Notifications;
+    host.redrawEnabled = false; // already off before the outer operation
+    document->OnNotification(N::BeforeExecuteOperation());
+    host.redrawEnabled = true; // something turned it on inside
+    document->OnNotification(N::BeforeExecuteOperation());
+    EXPECT_FALSE(host.redrawEnabled);
+    document->OnNotification(N::AfterExecuteOperation());
+    EXPECT_TRUE(host.redrawEnabled); // the inner state
+    document->OnNotification(N::AfterExecuteOperation());
+    EXPECT_FALSE(host.redrawEnabled); // the outer state, last
+    document->OnNotification(N::AfterExecuteOperation()); // unmatched: nothing
+    EXPECT_FALSE(host.redrawEnabled);
+}
+
+TEST_F(DocumentNotifications, SelectionChangeDropsTheMouseModeUnlessItIsKept)
+{
+    namespace N = CorvanCore::Notifications;
+    struct Case {
+        int32_t mode;
+        uint32_t mask;
+        int pops;
+    } cases[] = {{65, 0x10, 1}, {11, 0x10, 0}, {61, 0x10, 0}, {12, 0x10, 1}, {12, 0x400, 0}};
+    for (const Case& c : cases) {
+        host.topMouseMode = c.mode;
+        host.mouseModesPopped = 0;
+        document->OnNotification(N::OperationCompleted(c.mask));
+        EXPECT_EQ(host.mouseModesPopped, c.pops) << c.mode;
+    }
+}
+
+TEST_F(DocumentCommands, BindsAllCommandsOnTheDispatcher)
+{
+    size_t count = 0;
+    const DocumentCommandBinding* table = GetDocumentCommandBindings(count);
+    std::set<unsigned> ids;
+    size_t commands = 0, statuses = 0;
+    for (size_t i = 0; i < count; ++i) {
+        ids.insert(table[i].id);
+        commands += table[i].command != nullptr;
+        statuses += table[i].status != nullptr;
+    }
+    EXPECT_EQ(ids.size(), 123u);
+    EXPECT_EQ(commands, 122u);
+    EXPECT_EQ(statuses, 107u);
+    EXPECT_EQ(commands + statuses, 229u);
+
+    // Each bound status is answered by the dispatcher; the document's map answers 38500
+    // (command from the dispatcher), the dispatcher 32959 (command from the map).
+    for (size_t i = 0; i < count; ++i) {
+        CCmdUI ui;
+        ui.m_nID = table[i].id;
+        const BOOL handled = document->OnCmdMsg(table[i].id, int(CN_UPDATE_COMMAND_UI), &ui, nullptr);
+        if (table[i].status)
+            EXPECT_TRUE(handled) << table[i].id;
+    }
+    CCmdUI ui;
+    EXPECT_TRUE(document->OnCmdMsg(38500, int(CN_UPDATE_COMMAND_UI), &ui, nullptr));
+    EXPECT_TRUE(document->OnCmdMsg(38500, int(CN_COMMAND), nullptr, nullptr));
+    EXPECT_TRUE(document->OnCmdMsg(32959, int(CN_COMMAND), nullptr, nullptr));
+    EXPECT_TRUE(document->OnCmdMsg(33360, int(CN_COMMAND), nullptr, nullptr)); // the map's range
+    CCmdUI none;
+    EXPECT_FALSE(document->OnCmdMsg(32800, int(CN_UPDATE_COMMAND_UI), &none, nullptr)); // no status anywhere
+    CCmdUI unknown;
+    EXPECT_FALSE(document->OnCmdMsg(12345, int(CN_COMMAND), nullptr, nullptr));
+
+    // Undo's status follows the undo list.
+    CCmdUI undo;
+    document->OnCmdMsg(57643, int(CN_UPDATE_COMMAND_UI), &undo, nullptr);
+    EXPECT_FALSE(undo.m_bEnabled);
+}
+
+TEST_F(DocumentCommands, ForeignTargetIsABadCast)
+{
+    MFCA::CmdMessageDispatcher dispatcher;
+    RegisterDocumentCommandHandlers(dispatcher);
+    CCmdTarget other;
+    for (int code : {int(CN_COMMAND), int(CN_UPDATE_COMMAND_UI)}) {
+        CCmdUI ui;
+        MFCA::CmdMessage message(other, 32775, code, code == int(CN_COMMAND) ? nullptr : &ui, nullptr);
+        try {
+            dispatcher.DispatchMessage(MFCA::CmdMessageCall(message, nullptr, nullptr));
+            ADD_FAILURE() << "no exception";
+        } catch (const std::bad_cast& e) {
+            EXPECT_STREQ(e.what(), "bad cast");
+        }
+    }
+}
+
+TEST_F(DocumentCommands, ContinueRoutingLetsTheUpdateGoOn)
+{
+    MFCA::CmdMessageDispatcher dispatcher;
+    BindDocumentUIStatus(dispatcher, 4242, &CCorvanDoc::OnUpdateEmpty);
+    CCmdUI ui;
+    MFCA::CmdMessage message(*document, 4242, int(CN_UPDATE_COMMAND_UI), &ui, nullptr);
+    EXPECT_TRUE(dispatcher.DispatchMessage(MFCA::CmdMessageCall(message, nullptr, nullptr)));
+    ui.m_bContinueRouting = TRUE; // as a handler that asked for it leaves it
+    EXPECT_FALSE(MFCA::CmdMessageUIStatusTraits::DefaultResult(message));
+    EXPECT_FALSE(ui.m_bContinueRouting);
+}
