@@ -84,20 +84,6 @@ void ShowError(UINT id, const std::wstring& fallback)
     MessageBoxW(nullptr, ResourceText(id, fallback).c_str(), nullptr, MB_OK | MB_ICONERROR);
 }
 
-std::wstring FileNameOf(const std::wstring& path)
-{
-    const size_t slash = path.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? path : path.substr(slash + 1);
-}
-
-bool EndsWithNoCase(const std::wstring& text, const std::wstring& ending)
-{
-    if (ending.empty() || text.size() < ending.size())
-        return false;
-    return std::equal(ending.begin(), ending.end(), text.end() - std::ptrdiff_t(ending.size()),
-                      [](wchar_t a, wchar_t b) { return towlower(a) == towlower(b); });
-}
-
 // A new empty file beside the target, created exclusively; empty when none can be made
 // (the system error tells why).
 std::wstring CreateSibling(const std::wstring& path)
@@ -489,11 +475,4 @@ bool LoadProjectFile(const std::wstring& path, CorvanSAXProjectFile& file)
         return false;
     CorvanReadContext context(application->GetDatabase());
     return Load(context, file, path);
-}
-
-bool IsPartFile(const std::wstring& path)
-{
-    const std::wstring name = FileNameOf(path);
-    const std::wstring resource = ResourceText(40606, L"");
-    return EndsWithNoCase(name, resource) || EndsWithNoCase(name, L".corvanPart");
 }

@@ -117,5 +117,3 @@ bool Load(CorvanCore::ISAXReadContext& context, CorvanSAXProjectFile& file, cons
 // With the contexts' defaults over the application's database.
 bool SaveProjectFile(CorvanSAXProjectFile& file, const std::wstring& path);
 bool LoadProjectFile(const std::wstring& path, CorvanSAXProjectFile& file);
-// The part-file extension (string 40606) or ".corvanPart", either in any case.
-bool IsPartFile(const std::wstring& path);

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "ProjectTestSupport.h"
+#include "document/CorvanDoc.h"
 #include "document/ProjectContexts.h"
 #include "document/ProjectDatabaseSax.h"
 #include "document/ProjectFile.h"
