@@ -230,6 +230,69 @@ bool PartSelection::IsNextObjectIncluded()
     return std::find(excludedObjects.begin(), excludedObjects.end(), objectCounter) == excludedObjects.end();
 }
 
+// ---- the selection dialog's choices -------------------------------------------------------
+
+void PartSelectChoices::Fill(const Corvan::ProjectFileInformation& information, bool scanned)
+{
+    rows.clear();
+    fixtures = fixturesEnabled = legacyScenes = platforms = false;
+    if (!scanned)
+        return;
+    const ProjectSAXHandler& scan = information.GetHandler();
+    legacyScenes = information.HasLegacyScenesOption();
+    platforms = information.HasPlatformsOption();
+    // Files of versions before 11 offer neither option.
+    const MSAXProductInfo& writtenBy = scan.compatibility.GetProductInfo();
+    if (writtenBy.m_productLine == L"Corvan" && writtenBy.m_major < 11)
+        legacyScenes = platforms = false;
+    for (size_t i = 0; i < scan.entries.size(); ++i) {
+        Row row;
+        row.entry = int32_t(i);
+        row.part = !platforms;
+        row.hasSupports = scan.entries[i].supported;
+        row.supports = row.hasSupports && row.part;
+        rows.push_back(row);
+    }
+    fixtures = fixturesEnabled = scan.hasFixtures;
+}
+
+void PartSelectChoices::SetPart(size_t row, bool checked)
+{
+    if (row >= rows.size())
+        return;
+    rows[row].part = checked;
+    if (rows[row].hasSupports)
+        rows[row].supports = checked;
+}
+
+void PartSelectChoices::SetSupports(size_t row, bool checked)
+{
+    if (row >= rows.size() || !rows[row].hasSupports)
+        return;
+    rows[row].supports = checked;
+    if (checked)
+        rows[row].part = true;
+}
+
+void PartSelectChoices::ApplyTo(PartSelection& record, const Corvan::ProjectFileInformation& information) const
+{
+    record.Reset();
+    const ProjectSAXHandler& scan = information.GetHandler();
+    for (const Row& row : rows) {
+        if (row.entry < 0 || size_t(row.entry) >= scan.entries.size())
+            continue;
+        const ProjectSAXHandler::Entry& entry = scan.entries[size_t(row.entry)];
+        // Imported platforms bring all their parts; only without them the part boxes decide.
+        if (!row.part && !platforms)
+            record.excludedParts.push_back(entry.partIndex);
+        if (row.hasSupports && !row.supports && entry.supportIndex >= 0)
+            record.excludedObjects.push_back(entry.supportIndex);
+    }
+    record.importFixtures = fixtures;
+    record.importScenes = legacyScenes;
+    record.importPlatforms = platforms;
+}
+
 // ---- the probe ------------------------------------------------------------------------------
 
 std::wstring GetProjectExtension()

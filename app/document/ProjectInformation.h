@@ -102,6 +102,36 @@ struct PartSelection {
     bool IsNextObjectIncluded();
 };
 
+// What the part selection dialog shows and the user ticks: one row per part of the scan, a
+// part box and, for supported parts, a supports box, and the three option boxes. Ticking a
+// supports box ticks its part, ticking a part ticks its supports, clearing a part clears
+// them.
+class PartSelectChoices {
+public:
+    struct Row {
+        int32_t entry = 0; // position in the scan
+        bool part = true;
+        bool hasSupports = false;
+        bool supports = false;
+    };
+
+    // Rows of the scan, ticked unless the platforms option is taken (platforms bring
+    // their own parts); the options as the file offers them.
+    void Fill(const Corvan::ProjectFileInformation& information, bool scanned);
+    void SetPart(size_t row, bool checked);
+    void SetSupports(size_t row, bool checked);
+    // The choices into the record: reset, unticked parts into excludedParts (unless the
+    // platforms, which bring all their parts, are taken), unticked supports into
+    // excludedObjects, the three boxes into the flags.
+    void ApplyTo(PartSelection& record, const Corvan::ProjectFileInformation& information) const;
+
+    std::vector<Row> rows;
+    bool fixtures = false;
+    bool fixturesEnabled = false;
+    bool legacyScenes = false;
+    bool platforms = false;
+};
+
 struct ProbeResult {
     bool valid = false;
     std::vector<std::wstring> partNames;

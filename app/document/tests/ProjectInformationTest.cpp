@@ -202,3 +202,55 @@ TEST(ProjectInformation, SelectionRecordAndPartIndex)
     EXPECT_EQ(Corvan::GetPartIndex(next), -1);
     delete next;
 }
+
+TEST(ProjectInformation, SelectionChoicesReachTheRecord)
+{
+    projecttest::Sandbox sandbox;
+    const std::string file = sandbox.File("choose.corvan");
+    // Two parts, the second supported; a fixture; no platform.
+    projecttest::WriteBytes(file, ProjectText("Corvan", 1, 1, "ProjectFile",
+                                              "<Corvan><CorvanCore><Database><DataSet><Objects><Beam/></Objects>"
+                                              "</DataSet></Database></CorvanCore></Corvan><Objects>"
+                                              "<Object><Stl><id>3</id><Label>a</Label></Stl></Object>"
+                                              "<Object><Stl><id>5</id><Label>b</Label></Stl></Object>"
+                                              "<Object><Support><SupportedStl>5</SupportedStl></Support></Object>"
+                                              "</Objects>"));
+    Corvan::ProjectFileInformation information;
+    PartSelectChoices choices;
+    choices.Fill(information, information.Scan(hvn::win::Utf8ToWide(file)));
+    ASSERT_EQ(choices.rows.size(), 2u);
+    EXPECT_FALSE(choices.rows[0].hasSupports);
+    EXPECT_TRUE(choices.rows[1].hasSupports && choices.rows[1].supports && choices.rows[1].part);
+    EXPECT_TRUE(choices.fixtures && choices.fixturesEnabled);
+    EXPECT_FALSE(choices.platforms);
+
+    // Unticking the supports of the second part excludes the file's first support.
+    choices.SetSupports(1, false);
+    EXPECT_TRUE(choices.rows[1].part);
+    PartSelection record;
+    record.excludedParts = {9};
+    choices.ApplyTo(record, information);
+    EXPECT_TRUE(record.excludedParts.empty());
+    EXPECT_EQ(record.excludedObjects, std::vector<int32_t>{0});
+    EXPECT_TRUE(record.importFixtures);
+    EXPECT_FALSE(record.importScenes);
+    EXPECT_FALSE(record.importPlatforms);
+
+    // Ticking supports ticks the part; clearing the part clears its supports; an unticked
+    // part is left out.
+    choices.SetPart(1, false);
+    EXPECT_FALSE(choices.rows[1].supports);
+    choices.SetSupports(1, true);
+    EXPECT_TRUE(choices.rows[1].part);
+    choices.SetPart(0, false);
+    choices.fixtures = false;
+    choices.ApplyTo(record, information);
+    EXPECT_EQ(record.excludedParts, std::vector<int32_t>{0});
+    EXPECT_TRUE(record.excludedObjects.empty());
+    EXPECT_FALSE(record.importFixtures);
+
+    // A file that cannot be scanned offers nothing.
+    choices.Fill(information, false);
+    EXPECT_TRUE(choices.rows.empty());
+    EXPECT_FALSE(choices.fixturesEnabled);
+}
