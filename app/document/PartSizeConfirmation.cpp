@@ -6,6 +6,7 @@
 
 #include "common/MInternalUnits.h"
 #include "common/MUserUnit.h"
+#include "document/FileNameParts.h"
 #include "document/ProjectInformation.h"
 #include "document/StlFileToPart.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -61,19 +62,6 @@ bool IsInch()
     return MUserUnit::GetInstance().GetUnit() == MUserUnit::UNIT_INCH;
 }
 
-bool HasStlExtension(const std::wstring& path)
-{
-    const size_t slash = path.find_last_of(L"\\/");
-    const std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
-    const size_t dot = name.rfind(L'.');
-    if (dot == std::wstring::npos)
-        return false;
-    std::wstring extension = name.substr(dot);
-    for (wchar_t& c : extension)
-        c = wchar_t(towlower(c));
-    return extension == L".stl";
-}
-
 void ScaleAboutOrigin(CorvanCore::Part& part, double factor)
 {
     const int32_t origin[3] = {0, 0, 0};
@@ -92,7 +80,7 @@ bool IsOversizedExtent(double extent)
 PreCheckResult PreCheckStlFile(const StlImportFile& file, const PartSizeConfirmers& confirmers)
 {
     PreCheckResult result;
-    if (!HasStlExtension(file.path)) {
+    if (!filenameparts::EqualsNoCase(filenameparts::ExtensionOf(file.path), L".stl")) {
         result.decision = 1;
         return result;
     }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "document/FileNameParts.h"
 #include "platform/mfc/CString.h"
 #include "platform/win/Paths.h"
 #include "xmlpersist/MSAXReader.h"
@@ -24,32 +25,6 @@ std::wstring EnclosingPath(MSAXReader& reader)
         path += reader.GetParentTag(int(level));
     }
     return path;
-}
-
-std::wstring FileNameOf(const std::wstring& path)
-{
-    const size_t slash = path.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? path : path.substr(slash + 1);
-}
-
-std::wstring Extension(const std::wstring& path)
-{
-    const std::wstring name = FileNameOf(path);
-    const size_t dot = name.rfind(L'.');
-    return dot == std::wstring::npos ? std::wstring() : name.substr(dot);
-}
-
-std::wstring Stem(const std::wstring& path)
-{
-    const std::wstring name = FileNameOf(path);
-    const size_t dot = name.rfind(L'.');
-    return dot == std::wstring::npos ? name : name.substr(0, dot);
-}
-
-bool EqualsNoCase(const std::wstring& a, const std::wstring& b)
-{
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) { return towlower(x) == towlower(y); });
 }
 
 } // namespace
@@ -305,7 +280,7 @@ std::wstring GetProjectExtension()
 
 bool IsPasswordProtectedContainer(const std::wstring& path)
 {
-    if (Extension(path) != L".cvx")
+    if (filenameparts::ExtensionOf(path) != L".cvx")
         throw BadFileException("not a part container");
     // The signature is all that decides: six bytes, never the whole file.
     std::ifstream in(hvn::win::ToFsPath(path), std::ios::binary);
@@ -329,11 +304,11 @@ ProbeResult ProbeFile(const std::wstring& path)
     std::error_code error;
     if (!std::filesystem::is_regular_file(hvn::win::ToFsPath(path), error))
         return result;
-    const std::wstring extension = Extension(path);
+    const std::wstring extension = filenameparts::ExtensionOf(path);
     if (extension == L".stl") {
-        result.partNames.push_back(Stem(path));
+        result.partNames.push_back(filenameparts::TitleOf(path));
         result.valid = true;
-    } else if (EqualsNoCase(extension, GetProjectExtension())) {
+    } else if (filenameparts::EqualsNoCase(extension, GetProjectExtension())) {
         Corvan::ProjectFileInformation information;
         if (information.Scan(path)) {
             for (const ProjectSAXHandler::Entry& entry : information.GetHandler().entries)

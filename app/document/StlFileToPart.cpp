@@ -6,6 +6,7 @@
 #include "common/MFileName.h"
 #include "common/MInternalUnits.h"
 #include "common/MUserUnit.h"
+#include "document/FileNameParts.h"
 #include "document/ProjectInformation.h"
 #include "kernel/formats/MStlBinaryStlPlacement.h"
 #include "kernel/formats/MStlFiles.h"
@@ -22,14 +23,6 @@ StlImportSettings& GetStlImportSettings()
 }
 
 namespace {
-
-std::wstring TitleOf(const std::wstring& path)
-{
-    const size_t slash = path.find_last_of(L"\\/");
-    std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
-    const size_t dot = name.rfind(L'.');
-    return dot == std::wstring::npos ? name : name.substr(0, dot);
-}
 
 MStlStorageState StorageOfMode(int32_t mode)
 {
@@ -95,8 +88,8 @@ Part* LoadStlFile(const StlImportFile& import)
     file.CLOSE();
     if (result != 1)
         return nullptr;
-    part->SetName(TitleOf(import.path));
-    mesh->SetName(TitleOf(import.path).c_str());
+    part->SetName(filenameparts::TitleOf(import.path));
+    mesh->SetName(filenameparts::TitleOf(import.path).c_str());
     if (import.scaleFactor != 1.0) {
         const int32_t origin[3] = {0, 0, 0};
         const float factor = float(import.scaleFactor);
