@@ -40,8 +40,12 @@ MStlBase& MeshOf(int64_t n)
     static std::map<int64_t, std::unique_ptr<MStlBase>> meshes;
     auto& mesh = meshes[n];
     if (!mesh) {
+        // Copied once, as the project benches copy it into their parts, so that both sides
+        // write and read the same mesh.
+        MStlBase built;
+        benchmeshes::Build(built, benchmeshes::TorusSoup(n, false));
         mesh = std::make_unique<MStlBase>();
-        benchmeshes::Build(*mesh, benchmeshes::TorusSoup(n, false));
+        mesh->CopyFrom(built);
     }
     return *mesh;
 }
@@ -74,6 +78,7 @@ void BM_MeshElementSave(benchmark::State& state)
 {
     MStlBase& mesh = MeshOf(state.range(0));
     const std::string path = benchmeshes::TempPath("corvan-mesh-");
+    WriteMeshElement(mesh, Wide(path)); // what the mesh computes once on its first write
     for (auto _ : state)
         if (!WriteMeshElement(mesh, Wide(path)))
             state.SkipWithError("write failed");
@@ -88,7 +93,12 @@ void BM_ProjectSave(benchmark::State& state)
     auto* copy = new MStlBase();
     copy->CopyFrom(MeshOf(state.range(0)));
     db->MoveItemToDataSet(db->GetMainDataSet(), new CorvanCore::Part(copy), false);
-    const std::string path = benchmeshes::TempPath("corvan-project-") + ".corvan";
+    const std::string path = benchmeshes::TempPath("corvan-project-");
+    {
+        ProjectFileWriteContext context(db);
+        CorvanSAXProjectFile root;
+        Save(context, root, Wide(path));
+    }
     for (auto _ : state) {
         ProjectFileWriteContext context(db);
         CorvanSAXProjectFile root;
@@ -106,11 +116,13 @@ void BM_MeshElementLoad(benchmark::State& state)
     WriteMeshElement(source, Wide(path));
     for (auto _ : state) {
         auto mesh = std::make_unique<MStlBase>();
-        MeshRoot root;
-        root.mesh = mesh.get();
-        MSAXReader reader;
-        reader.Parse(Wide(path).c_str(), &root);
-        reader.InitHelpersAfterLoading();
+        {
+            MeshRoot root;
+            root.mesh = mesh.get();
+            MSAXReader reader;
+            reader.Parse(Wide(path).c_str(), &root);
+            reader.InitHelpersAfterLoading();
+        }
         if (mesh->CountTriangles() != source.CountTriangles())
             state.SkipWithError("mesh not read");
         state.PauseTiming();
@@ -123,7 +135,7 @@ void BM_MeshElementLoad(benchmark::State& state)
 
 void BM_ProjectLoad(benchmark::State& state)
 {
-    const std::string path = benchmeshes::TempPath("corvan-project-") + ".corvan";
+    const std::string path = benchmeshes::TempPath("corvan-project-");
     uint32_t triangles = 0;
     {
         CorvanCore::Application application;
@@ -151,11 +163,16 @@ void BM_ProjectLoad(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * int64_t(triangles));
 }
 
-// A binary STL of the torus, written once per size.
+// A binary STL of the torus, written once per size and removed at exit.
+struct TempFile {
+    std::string path;
+    ~TempFile() { std::remove(path.c_str()); }
+};
+
 const std::string& StlFileOf(int64_t n)
 {
-    static std::map<int64_t, std::string> files;
-    std::string& path = files[n];
+    static std::map<int64_t, TempFile> files;
+    std::string& path = files[n].path;
     if (path.empty()) {
         const std::vector<int32_t> soup = benchmeshes::TorusSoup(n, false);
         const uint32_t count = uint32_t(soup.size() / 9);
@@ -167,7 +184,7 @@ const std::string& StlFileOf(int64_t n)
                 const float mm = float(soup[t + size_t(k)] / 10000.0);
                 std::memcpy(r + 12 + 4 * k, &mm, 4);
             }
-        path = benchmeshes::TempPath("corvan-bounds-") + ".stl";
+        path = benchmeshes::TempPath("corvan-bounds-");
         if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
             std::fwrite(bytes.data(), 1, bytes.size(), f);
             std::fclose(f);
