@@ -126,10 +126,20 @@ void RegisterStringTable(HMODULE module, const StringTableEntry* entries, std::s
     for (std::size_t i = 0; i < count; ++i)
         if (entries[i].text != nullptr && entries[i].length != 0)
             table.push_back(entries[i]);
-    std::stable_sort(table.begin(), table.end(),
-                     [](const StringTableEntry& a, const StringTableEntry& b) { return a.id < b.id; });
+    // A module built from several resource sources registers one table per source: they
+    // add up, and an id registered again takes the later text.
     std::unique_lock lock(TablesLock());
-    StringTables()[module] = std::move(table);
+    std::vector<StringTableEntry>& held = StringTables()[module];
+    std::vector<StringTableEntry> merged;
+    merged.reserve(table.size() + held.size());
+    merged.insert(merged.end(), table.begin(), table.end());
+    merged.insert(merged.end(), held.begin(), held.end());
+    std::stable_sort(merged.begin(), merged.end(),
+                     [](const StringTableEntry& a, const StringTableEntry& b) { return a.id < b.id; });
+    merged.erase(std::unique(merged.begin(), merged.end(),
+                             [](const StringTableEntry& a, const StringTableEntry& b) { return a.id == b.id; }),
+                 merged.end());
+    held = std::move(merged);
 }
 
 void UnregisterStringTable(HMODULE module)

@@ -41,7 +41,9 @@ struct StringTableEntry {
 };
 
 // A module registers its string table from its static initialisation and removes it when
-// it unloads; the entries must outlive the registration. Empty texts count as absent.
+// it unloads; the entries must outlive the registration. Empty texts count as absent. A
+// module made of several resource sources registers several tables: they add up, and an id
+// registered again takes the later text.
 HVN_PLATFORM_API void RegisterStringTable(HMODULE module, const StringTableEntry* entries, std::size_t count);
 HVN_PLATFORM_API void UnregisterStringTable(HMODULE module);
 
