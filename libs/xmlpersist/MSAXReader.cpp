@@ -26,6 +26,8 @@ MSAXReader::MSAXReader() : m_references(std::make_unique<HvnSAX::ReaderReference
 
 MSAXReader::~MSAXReader() = default;
 
+void MSAXReader::OnBlockParsed() {}
+
 void MSAXReader::Parse(const wchar_t* path, ISAXPersist* root)
 {
     if (!path)

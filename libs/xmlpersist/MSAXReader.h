@@ -57,6 +57,10 @@ public:
 
     HvnSAX::ReaderReferenceTable& GetReferenceTable() { return *m_references; }
 
+    // Called after each parsed block of 4096 bytes of the document; readers that report
+    // progress override it.
+    virtual void OnBlockParsed();
+
 private:
     std::unique_ptr<HvnSAX::ISAXReaderImp> m_implementation;
     std::unique_ptr<HvnSAX::ReaderReferenceTable> m_references;

@@ -231,7 +231,10 @@ void MXMLExpat::_ParseChunk(const char* data, int length, bool isFinal)
     }
     if (status != XML_STATUS_OK)
         throw MSAXError::MParse();
+    _OnChunkParsed();
 }
+
+void MXMLExpat::_OnChunkParsed() {}
 
 void MXMLExpat::_FreeParser()
 {

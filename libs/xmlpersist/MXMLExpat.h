@@ -49,6 +49,8 @@ protected:
     void _CreateParser();
     void _ParseChunk(const char* data, int length, bool isFinal);
     void _FreeParser();
+    // Called after each chunk the parser took (4096 bytes of a file); nothing here.
+    virtual void _OnChunkParsed();
 
     static void _BeginHandler(void* user, const char* name, const char** attributes);
     static void _EndHandler(void* user, const char* name);

@@ -16,8 +16,9 @@ MSAXReaderImpBase::~MSAXReaderImpBase()
 
 void MSAXReaderImpBase::_DeleteHelpers()
 {
-    for (ISAXPersistHelper* helper : m_helpers)
-        delete helper;
+    // Newest first: a helper nested in another's element may work on what that one owns.
+    for (auto it = m_helpers.rbegin(); it != m_helpers.rend(); ++it)
+        delete *it;
     m_helpers.clear();
 }
 
@@ -84,6 +85,12 @@ bool MSAXReaderImpBase::_HandleTag(const std::wstring& tag)
         return true;
     }
     return top ? top->HandleTag(tag, *m_reader) : false;
+}
+
+void MSAXReaderImpBase::_OnChunkParsed()
+{
+    if (m_reader)
+        m_reader->OnBlockParsed();
 }
 
 void MSAXReaderImpBase::_HandleEndTag(const std::wstring& tag)

@@ -28,6 +28,8 @@ public:
 protected:
     bool _HandleTag(const std::wstring& tag) override;
     void _HandleEndTag(const std::wstring& tag) override;
+    // Passes each parsed block on to the reader's progress hook.
+    void _OnChunkParsed() override;
 
     // Clears the handler stack, deletes the helpers, pushes the root, resets references.
     void _StartParse(ISAXPersist* root);

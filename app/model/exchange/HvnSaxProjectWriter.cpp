@@ -165,25 +165,40 @@ bool HvnSaxProjectWriter::RunValidation(const std::wstring& documentPath, const 
     return validator.Validate(out);
 }
 
-void HvnSaxProjectWriter::ValidateHeader(const std::wstring& containerPath)
+ProjectSchemaResult ValidateProjectHeader(const std::wstring& containerPath, const ProjectSchemaRunner& run)
 {
+    ProjectSchemaResult result;
     std::wstring schema;
     if (!ReadSchemaSetting(schema))
-        return;
+        return result;
+    result.ran = true;
     wchar_t folder[4096] = {};
     wchar_t name[4096] = {};
-    if (GetTempPathW(4096, folder) == 0 || GetTempFileNameW(folder, L"hdr", 0, name) == 0)
-        return;
+    // GetTempFileNameW creates the file exclusively, so nobody else's file is written.
+    if (GetTempPathW(4096, folder) == 0 || GetTempFileNameW(folder, L"hdr", 0, name) == 0) {
+        result.messages = L"No temporary file for the XML header could be created";
+        return result;
+    }
     const std::wstring header = name;
     std::wostringstream messages;
-    bool valid = false;
     if (MSAXReader::ExtractXMLHeader(containerPath.c_str(), header.c_str()))
-        valid = RunValidation(header, schema, L"urn:harrowgrove", messages);
+        result.valid = run(header, schema, L"urn:harrowgrove", messages);
     else
         messages << L"The XML header could not be extracted from " << containerPath;
-    if (valid)
+    result.messages = messages.str();
+    std::remove(hvn::win::ToFsPath(header).c_str());
+    return result;
+}
+
+void HvnSaxProjectWriter::ValidateHeader(const std::wstring& containerPath)
+{
+    const ProjectSchemaResult result = ValidateProjectHeader(
+        containerPath, [this](const std::wstring& document, const std::wstring& schema, const std::wstring& ns,
+                              std::wostream& out) { return RunValidation(document, schema, ns, out); });
+    if (!result.ran)
+        return;
+    if (result.valid)
         MessageBoxW(nullptr, L"XML Header validated", L"Validation Result", MB_OK);
     else
-        MessageBoxW(nullptr, messages.str().c_str(), L"Validation Result", MB_OK | MB_ICONERROR);
-    std::remove(hvn::win::ToFsPath(header).c_str());
+        MessageBoxW(nullptr, result.messages.c_str(), L"Validation Result", MB_OK | MB_ICONERROR);
 }

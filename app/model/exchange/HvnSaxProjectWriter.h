@@ -2,6 +2,7 @@
 // Writes a list of objects into one project exchange file, each object with a transform
 // in a coordinate system of its own that maps to the world.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -13,6 +14,19 @@
 
 class MSAXWriter;
 class MStlBase;
+
+// The schema check of written project files: the XML header of the container, extracted
+// into an exclusively created temporary file that is removed afterwards, against the schema
+// that HKCU "SOFTWARE\Harrowgrove\Validation" "Schema" names, in the namespace
+// "urn:harrowgrove". Without the setting nothing runs (ran false) and no file is made.
+struct ProjectSchemaResult {
+    bool ran = false;
+    bool valid = false;
+    std::wstring messages;
+};
+using ProjectSchemaRunner = std::function<bool(const std::wstring& document, const std::wstring& schema,
+                                               const std::wstring& nameSpace, std::wostream& out)>;
+ProjectSchemaResult ValidateProjectHeader(const std::wstring& containerPath, const ProjectSchemaRunner& run);
 
 class HvnSaxProjectWriter {
 public:

@@ -37,3 +37,14 @@ ISAXReference* FindReference(MSAXReader& reader, uint32_t number)
         return nullptr;
     return reader.GetReferenceForIndex(number);
 }
+
+bool ResolveMeshReference(MSAXReader& reader, uint32_t number, MStlBase*& mesh)
+{
+    const auto& objects = reader.GetReferenceTable().objects;
+    const auto it = objects.find(number);
+    if (number == 0 || it == objects.end())
+        return false;
+    const auto* holder = dynamic_cast<const CorvanCore::ISaxMeshReference*>(it->second);
+    mesh = holder ? holder->GetSaxMesh() : nullptr;
+    return true;
+}

@@ -4,9 +4,22 @@
 // handler that holds it is told ResolveReferences once the whole file has been read.
 #include <cstdint>
 
-class ISAXPersist;
-class ISAXReference;
+#include "xmlpersist/SAXPersist.h"
+
 class MSAXReader;
+class MStlBase;
+
+namespace CorvanCore {
+
+// What names a mesh in a project file: an object that holds one. Unique parts are written
+// as the reference of their mesh; the document's mesh reader registers such an object for
+// each mesh it reads.
+class ISaxMeshReference : public virtual ISAXReference {
+public:
+    virtual MStlBase* GetSaxMesh() const = 0;
+};
+
+} // namespace CorvanCore
 
 // The current element's text as an unsigned 32-bit number into `target`, and `handler`
 // registered for resolution. False, nothing changed and nothing registered, when the text
@@ -22,3 +35,8 @@ T* ResolveReferenceAs(MSAXReader& reader, uint32_t number)
 {
     return dynamic_cast<T*>(FindReference(reader, number));
 }
+
+// The mesh a reference number names. True when an "id" registered the number: `mesh` is
+// then the named object's mesh, or null when the object holds none. False, `mesh`
+// unchanged, when nothing registered the number.
+bool ResolveMeshReference(MSAXReader& reader, uint32_t number, MStlBase*& mesh);

@@ -97,4 +97,64 @@ TEST(ReadReferenceID, ForwardReferenceResolvesAfterTheFile)
     EXPECT_EQ(root.resolvedTo[1], nullptr);
 }
 
+// A mesh object of a file: its "id" names the holder of the mesh.
+struct MeshHolder : ISAXPersist, CorvanCore::ISaxMeshReference {
+    MStlBase* mesh = nullptr;
+    MStlBase* GetSaxMesh() const override { return mesh; }
+    ISAXReference* GetReference() override { return static_cast<CorvanCore::ISaxMeshReference*>(this); }
+};
+
+struct MeshRoot : ISAXPersist {
+    MeshHolder holder;
+    Target other;
+    std::vector<uint32_t> numbers;
+    struct Result {
+        bool found;
+        MStlBase* mesh;
+    };
+    std::vector<Result> results;
+    bool HandleTag(const std::wstring& tag, MSAXReader& reader) override
+    {
+        if (tag == L"Ref") {
+            uint32_t number = 0;
+            if (ReadReferenceID(number, this, reader))
+                numbers.push_back(number);
+        } else if (tag == L"Mesh") {
+            reader.PushTagHandler(&holder);
+        } else if (tag == L"Scene") {
+            reader.PushTagHandler(&other);
+        }
+        return true;
+    }
+    void ResolveReferences(MSAXReader& reader) override
+    {
+        MStlBase* const untouched = reinterpret_cast<MStlBase*>(&other);
+        for (uint32_t number : numbers) {
+            MStlBase* mesh = untouched;
+            const bool found = ResolveMeshReference(reader, number, mesh);
+            results.push_back({found, mesh});
+        }
+    }
+};
+
+TEST(ResolveMeshReference, MeshesOtherObjectsAndUnknownNumbers)
+{
+    const std::string path = WriteFile("<Ref>3</Ref><Ref>4</Ref><Ref>9</Ref><Mesh><id>3</id></Mesh>"
+                                       "<Scene><id>4</id></Scene>");
+    MeshRoot root;
+    root.holder.mesh = reinterpret_cast<MStlBase*>(&root.holder); // any address stands for the mesh
+    MSAXReader reader;
+    reader.Parse(hvn::win::Utf8ToWide(path).c_str(), &root);
+    std::remove(path.c_str());
+    ASSERT_EQ(root.results.size(), 3u);
+    EXPECT_TRUE(root.results[0].found);
+    EXPECT_EQ(root.results[0].mesh, root.holder.mesh);
+    // A number that names something else resolves to no mesh.
+    EXPECT_TRUE(root.results[1].found);
+    EXPECT_EQ(root.results[1].mesh, nullptr);
+    // A number nobody registered leaves the target alone.
+    EXPECT_FALSE(root.results[2].found);
+    EXPECT_EQ(root.results[2].mesh, reinterpret_cast<MStlBase*>(&root.other));
+}
+
 } // namespace
