@@ -318,15 +318,17 @@ namespace {
 class ComplexProfileReader : public ISAXPersistHelper {
 public:
     explicit ComplexProfileReader(MSAXZuvSlicer* owner)
-        : m_owner(owner), m_profile(std::make_unique<MSAXZuvSlicer::ZUVComplexProfile>())
+        : m_owner(owner), m_profile(std::make_unique<MSAXZuvSlicer::ZUVComplexProfile>()),
+          m_position(owner->NextReadPosition())
     {
     }
-    ~ComplexProfileReader() override { m_owner->AddProfile(std::move(m_profile)); }
+    ~ComplexProfileReader() override { m_owner->AddReadProfile(std::move(m_profile), m_position); }
     bool HandleTag(const std::wstring& tag, MSAXReader& r) override { return m_profile->HandleTag(tag, r); }
 
 private:
     MSAXZuvSlicer* m_owner;
     std::unique_ptr<MSAXZuvSlicer::ZUVComplexProfile> m_profile;
+    unsigned m_position;
 };
 
 } // namespace
@@ -343,6 +345,25 @@ bool MSAXZuvSlicer::AddProfile(std::unique_ptr<ZUVComplexProfile> profile)
         return false;
     const std::wstring id = profile->PartProfile.ID;
     return Profiles.try_emplace(id, std::move(profile)).second;
+}
+
+bool MSAXZuvSlicer::AddReadProfile(std::unique_ptr<ZUVComplexProfile> profile, unsigned position)
+{
+    if (!profile)
+        return false;
+    const std::wstring id = profile->PartProfile.ID;
+    auto read = m_readPositions.find(id);
+    if (read == m_readPositions.end()) {
+        if (!Profiles.try_emplace(id, std::move(profile)).second)
+            return false;
+        m_readPositions.emplace(id, position);
+        return true;
+    }
+    if (position > read->second)
+        return false;
+    read->second = position;
+    Profiles[id] = std::move(profile);
+    return true;
 }
 
 bool MSAXZuvSlicer::HandleTag(const std::wstring& tag, MSAXReader& r)

@@ -147,11 +147,19 @@ public:
     bool Write(MSAXWriter& writer) const override;
     // Keeps the first profile of an ID.
     bool AddProfile(std::unique_ptr<ZUVComplexProfile> profile);
+    // A profile read from a file, by its position among the profiles read: the earliest of an
+    // ID wins whatever order the readers finish in; a profile present before reading stays.
+    bool AddReadProfile(std::unique_ptr<ZUVComplexProfile> profile, unsigned position);
+    unsigned NextReadPosition() { return m_nextReadPosition++; }
 
     std::map<std::wstring, std::unique_ptr<ZUVComplexProfile>> Profiles;
     std::wstring DefaultProfile;
     double SliceThickness = 0.1;
     bool SliceToSingleFile = true;
+
+private:
+    std::map<std::wstring, unsigned> m_readPositions;
+    unsigned m_nextReadPosition = 0;
 };
 
 template <>
