@@ -7,6 +7,7 @@
 #include <vector>
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlBaseMasks.h"
+#include "kernel/mesh/features/MStlSurfaceBorder.h"
 
 namespace HvnMesh::StlBase::Handle {
 
@@ -89,5 +90,61 @@ private:
 };
 
 using StlConstHandle = StlConstImpl<StlBasePolicy>;
+
+// The writable handle: the elementary edits through which edit processors change a mesh.
+// Points and triangles are named by pointer; null is the handle of no triangle.
+template <class Policy>
+class StlImpl : public StlConstImpl<Policy> {
+public:
+    using Mesh = typename Policy::Mesh;
+    using Triangle = typename Policy::Triangle;
+    using Point = typename Policy::Point;
+
+    StlImpl() = default;
+    explicit StlImpl(Mesh* mesh) : StlConstImpl<Policy>(mesh) {}
+
+    // The surface whose list holds the triangle; null when it is in none.
+    static MStlSurface* SurfaceOf(const Triangle* t)
+    {
+        return t && t->owner ? dynamic_cast<MStlSurface*>(t->owner->GetItem()) : nullptr;
+    }
+    // Null when the mesh refuses the corners (two equal ones); the default surface for none.
+    Triangle* AddTriangle(Point* a, Point* b, Point* c, MStlSurface* surface) const
+    {
+        return this->GetMesh()->AddTriangle(a, b, c, surface);
+    }
+    void RemoveTriangle(Triangle* t) const { this->GetMesh()->RemoveTriangle(t); }
+    // Every corner at `from` goes to `into`; triangles that would get two equal corners go.
+    void MergePoint(Point* from, Point* into) const { this->GetMesh()->ReplacePoint(from, into); }
+    // Without triangles and unused by any border or curve contour.
+    static bool IsOrphan(const Point* p) { return p->fanCount == 0 && (!p->users || p->users->GetCount() == 0); }
+    // Takes the point out of the mesh's point container and frees it.
+    void RemovePoint(Point* p) const
+    {
+        MStlPointContainer& c = this->GetMesh()->GetPointContainer();
+        MStlPointNode* node = MStlPointNode::FromValue(p);
+        MStlPointNode* pred = c.GetHeadNode() == node ? nullptr : c.Find(*p);
+        if ((pred ? pred->next : c.GetHeadNode()) != node) {
+            // Not where the order says (unsorted list): find its link by walking.
+            pred = nullptr;
+            MStlPointNode* n = c.GetHeadNode();
+            while (n && n != node)
+                pred = n, n = n->next;
+            if (!n)
+                return;
+        }
+        p->ReleaseStorage();
+        c.RemovePoint(pred, true);
+    }
+    // The point keeps its identity; the normals of its triangles follow.
+    void MovePoint(Point* p, int32_t x, int32_t y, int32_t z) const
+    {
+        this->GetMesh()->MovePoint(p, x, y, z, true, false);
+        for (uint32_t i = 0; i < p->fanCount; ++i)
+            p->fan[i]->CalculateNormal();
+    }
+};
+
+using StlHandle = StlImpl<StlBasePolicy>;
 
 } // namespace HvnMesh::StlBase::Handle

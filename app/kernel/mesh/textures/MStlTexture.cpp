@@ -413,15 +413,8 @@ void MStlTexture::CopyFrom(const MStlTexture& s)
 
 // ---- interpolation ----
 
-bool InterpolateTriangleUV(float& u, float& v, const MStlTriangle* t, const MStlTextureCoordinatesEx* link,
-                           const float p[3])
+bool SolveTriangleParameters(const float c[3][3], const float p[3], float& sOut, float& tOut)
 {
-    float c[3][3];
-    for (int i = 0; i < 3; ++i) {
-        c[i][0] = float(t->points[i]->x);
-        c[i][1] = float(t->points[i]->y);
-        c[i][2] = float(t->points[i]->z);
-    }
     float e1[3], e2[3], d[3];
     for (int k = 0; k < 3; ++k) {
         e1[k] = c[1][k] - c[0][k];
@@ -458,6 +451,23 @@ bool InterpolateTriangleUV(float& u, float& v, const MStlTriangle* t, const MStl
         }
     }
     if (!found)
+        return false;
+    sOut = bestS;
+    tOut = bestT;
+    return true;
+}
+
+bool InterpolateTriangleUV(float& u, float& v, const MStlTriangle* t, const MStlTextureCoordinatesEx* link,
+                           const float p[3])
+{
+    float c[3][3];
+    for (int i = 0; i < 3; ++i) {
+        c[i][0] = float(t->points[i]->x);
+        c[i][1] = float(t->points[i]->y);
+        c[i][2] = float(t->points[i]->z);
+    }
+    float bestS = 0, bestT = 0;
+    if (!SolveTriangleParameters(c, p, bestS, bestT))
         return false;
     u = link->u[0] + bestS * (link->u[1] - link->u[0]) + bestT * (link->u[2] - link->u[0]);
     v = link->v[0] + bestS * (link->v[1] - link->v[0]) + bestT * (link->v[2] - link->v[0]);

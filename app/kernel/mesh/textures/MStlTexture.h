@@ -137,6 +137,9 @@ private:
     bool m_trianglesValid = false;
 };
 
+// (s, t) with p - c0 = s (c1 - c0) + t (c2 - c0) after p is projected into the corners'
+// plane, solved in the coordinate plane that fits best; false for corners too thin to solve.
+bool SolveTriangleParameters(const float corners[3][3], const float p[3], float& s, float& t);
 // Texture coordinates at point p (x, y, z) of the triangle from the link's coordinates:
 // p is projected into the triangle's plane and expressed in its two edges from corner 0.
 // False when the triangle is too thin to solve in any coordinate plane.
