@@ -53,8 +53,9 @@ MCtrlReportColumn* MCtrlReport::ADD_COLUMN(const wchar_t* text, int width, bool 
 
 int MCtrlReport::GetColumnCount() const
 {
-    CHeaderCtrl* header = GetHeaderCtrl();
-    return header ? header->GetItemCount() : int(m_columns.size());
+    // Asked of the header window itself: the header is no CHeaderCtrl object of ours.
+    const HWND header = reinterpret_cast<HWND>(SendMessage(LVM_GETHEADER));
+    return header ? int(::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : int(m_columns.size());
 }
 
 void MCtrlReport::ADD_ROW(MCtrlReportRow& row)
