@@ -1,0 +1,3 @@
+#pragma once
+// What HvnGUI exports; everything else stays hidden.
+#define HVN_GUI_API __attribute__((visibility("default")))
