@@ -3,7 +3,9 @@
 // every 50th triangle left out (holed), as a soup of nine coordinates per triangle.
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -71,6 +73,26 @@ inline std::vector<int32_t> TorusSoup(int64_t triangles, bool holed, const Torus
     soup.reserve(size_t(u) * v * 18);
     AppendTorus(soup, u, v, shape, holed);
     return soup;
+}
+
+// The soup (internal units, 10000 to the millimetre) as a binary STL in millimetres; the
+// number of triangles written, or -1 when the file cannot be written.
+inline int64_t WriteBinaryStlMm(const std::string& path, const std::vector<int32_t>& soup)
+{
+    const uint32_t count = uint32_t(soup.size() / 9);
+    std::string bytes(84 + size_t(count) * 50, '\0');
+    std::memcpy(&bytes[80], &count, 4); // little-endian machines only, as the benches run
+    char* r = &bytes[84];
+    for (size_t t = 0; t < soup.size(); t += 9, r += 50)
+        for (int k = 0; k < 9; ++k) {
+            const float mm = float(soup[t + size_t(k)] / 10000.0);
+            std::memcpy(r + 12 + 4 * k, &mm, 4);
+        }
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return -1;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && written ? int64_t(count) : -1;
 }
 
 // Welded mesh from a soup (append without index, then sort and merge).

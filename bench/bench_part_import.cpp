@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,24 +28,9 @@ struct ImportFile {
     int64_t triangles = 0;
     explicit ImportFile(int64_t n)
     {
-        const std::vector<int32_t> soup = benchmeshes::TorusSoup(n, false);
-        triangles = int64_t(soup.size() / 9);
         path = benchmeshes::TempPath("corvan-import-") + ".stl";
         wpath.assign(path.begin(), path.end());
-        std::string bytes(84 + size_t(triangles) * 50, '\0');
-        const uint32_t count = uint32_t(triangles);
-        std::memcpy(&bytes[80], &count, 4); // little-endian machines only, as the bench runs
-        char* r = &bytes[84];
-        for (size_t t = 0; t < soup.size(); t += 9, r += 50)
-            for (int k = 0; k < 9; ++k) {
-                const float mm = float(soup[t + size_t(k)] / 10000.0);
-                std::memcpy(r + 12 + 4 * k, &mm, 4);
-            }
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        if (f) {
-            std::fwrite(bytes.data(), 1, bytes.size(), f);
-            std::fclose(f);
-        }
+        triangles = benchmeshes::WriteBinaryStlMm(path, benchmeshes::TorusSoup(n, false));
     }
     ~ImportFile() { std::remove(path.c_str()); }
 };
@@ -60,20 +44,35 @@ ImportFile& FileOf(int64_t n)
     return *f;
 }
 
+int64_t TrianglesOf(const CorvanCore::Part* part)
+{
+    return part ? int64_t(part->GetStl()->CountTriangles()) : -1;
+}
+
+// Checked once the timing is over: every triangle of the file reached the mesh.
+void CheckTriangles(benchmark::State& state, const ImportFile& f, int64_t read)
+{
+    if (f.triangles <= 0)
+        state.SkipWithError("the STL file could not be written");
+    else if (read != f.triangles)
+        state.SkipWithError(("read " + std::to_string(read) + " of " + std::to_string(f.triangles) + " triangles").c_str());
+}
+
 void BM_StlReaderAlone(benchmark::State& state)
 {
     ImportFile& f = FileOf(state.range(0));
+    uint32_t read = 0;
     for (auto _ : state) {
         auto mesh = std::make_unique<MStlBase>();
         MFile file(0x40000);
         file.OPEN_READ(MFileName(f.wpath.c_str()));
         mesh->ReadStl(file, 0, 0);
-        if (mesh->GetHybrid().GetTriangleCount() == 0)
-            state.SkipWithError("nothing read");
         state.PauseTiming();
+        read = mesh->GetHybrid().GetTriangleCount();
         mesh.reset();
         state.ResumeTiming();
     }
+    CheckTriangles(state, f, read);
     state.SetItemsProcessed(state.iterations() * f.triangles);
 }
 
@@ -84,17 +83,19 @@ void BM_ImportStlEx(benchmark::State& state)
     OperationManager manager;
     CCorvanDoc document;
     document.OnNewDocument();
+    int64_t read = -1;
     for (auto _ : state) {
         CorvanCore::Part* part = nullptr;
-        if (!document.IMPORT_STL_EX(f.wpath, false, true, part, 0, true, true, nullptr, 0, nullptr) || !part)
-            state.SkipWithError("import failed");
+        const bool ok = document.IMPORT_STL_EX(f.wpath, false, true, part, 0, true, true, nullptr, 0, nullptr);
         state.PauseTiming();
+        read = ok ? TrianglesOf(part) : -1;
         // The part leaves the model and, with no undo entry left to bring it back, its
         // mesh is freed here rather than inside the next import.
         application.GetDatabase()->Clear();
         manager.ClearUndoHistory();
         state.ResumeTiming();
     }
+    CheckTriangles(state, f, read);
     state.SetItemsProcessed(state.iterations() * f.triangles);
 }
 
@@ -105,14 +106,16 @@ void BM_LoadStlFileAsPart(benchmark::State& state)
     ImportFile& f = FileOf(state.range(0));
     CorvanCore::Application application;
     OperationManager manager;
+    int64_t read = -1;
     for (auto _ : state) {
         CorvanCore::Part* part = nullptr;
-        if (!LoadStlFileAsPart(f.wpath, part, false, false, 0, true, 0, nullptr) || !part)
-            state.SkipWithError("load failed");
+        const bool ok = LoadStlFileAsPart(f.wpath, part, false, false, 0, true, 0, nullptr);
         state.PauseTiming();
+        read = ok ? TrianglesOf(part) : -1;
         delete part;
         state.ResumeTiming();
     }
+    CheckTriangles(state, f, read);
     state.SetItemsProcessed(state.iterations() * f.triangles);
 }
 

@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -74,6 +73,41 @@ struct MeshRoot : ISAXPersist {
     }
 };
 
+// The mesh element of the file at path, read back.
+std::unique_ptr<MStlBase> ReadMeshElement(const std::string& path)
+{
+    auto mesh = std::make_unique<MStlBase>();
+    MeshRoot root;
+    root.mesh = mesh.get();
+    MSAXReader reader;
+    reader.Parse(Wide(path).c_str(), &root);
+    reader.InitHelpersAfterLoading();
+    return mesh;
+}
+
+// The triangles of the one part a loaded project holds, -1 for anything else.
+int64_t ProjectTriangles(const CorvanCore::Database& db)
+{
+    const auto& items = db.GetMainDataSet()->GetItems();
+    const auto* part = items.size() == 1 ? dynamic_cast<const CorvanCore::Part*>(items[0]) : nullptr;
+    return part ? int64_t(part->GetStl()->CountTriangles()) : -1;
+}
+
+int64_t LoadedProjectTriangles(const std::string& path)
+{
+    CorvanCore::Database target;
+    CorvanReadContext context(&target);
+    CorvanSAXProjectFile root;
+    return Load(context, root, Wide(path)) ? ProjectTriangles(target) : -1;
+}
+
+// Checked once the timing is over.
+void CheckTriangles(benchmark::State& state, int64_t read, int64_t expected)
+{
+    if (read != expected)
+        state.SkipWithError(("read " + std::to_string(read) + " of " + std::to_string(expected) + " triangles").c_str());
+}
+
 void BM_MeshElementSave(benchmark::State& state)
 {
     MStlBase& mesh = MeshOf(state.range(0));
@@ -82,6 +116,7 @@ void BM_MeshElementSave(benchmark::State& state)
     for (auto _ : state)
         if (!WriteMeshElement(mesh, Wide(path)))
             state.SkipWithError("write failed");
+    CheckTriangles(state, int64_t(ReadMeshElement(path)->CountTriangles()), int64_t(mesh.CountTriangles()));
     std::remove(path.c_str());
     state.SetItemsProcessed(state.iterations() * int64_t(mesh.CountTriangles()));
 }
@@ -105,6 +140,7 @@ void BM_ProjectSave(benchmark::State& state)
         if (!Save(context, root, Wide(path)))
             state.SkipWithError("save failed");
     }
+    CheckTriangles(state, LoadedProjectTriangles(path), int64_t(copy->CountTriangles()));
     std::remove(path.c_str());
     state.SetItemsProcessed(state.iterations() * int64_t(copy->CountTriangles()));
 }
@@ -114,21 +150,15 @@ void BM_MeshElementLoad(benchmark::State& state)
     MStlBase& source = MeshOf(state.range(0));
     const std::string path = benchmeshes::TempPath("corvan-mesh-");
     WriteMeshElement(source, Wide(path));
+    int64_t read = -1;
     for (auto _ : state) {
-        auto mesh = std::make_unique<MStlBase>();
-        {
-            MeshRoot root;
-            root.mesh = mesh.get();
-            MSAXReader reader;
-            reader.Parse(Wide(path).c_str(), &root);
-            reader.InitHelpersAfterLoading();
-        }
-        if (mesh->CountTriangles() != source.CountTriangles())
-            state.SkipWithError("mesh not read");
+        auto mesh = ReadMeshElement(path);
         state.PauseTiming();
+        read = int64_t(mesh->CountTriangles());
         mesh.reset();
         state.ResumeTiming();
     }
+    CheckTriangles(state, read, int64_t(source.CountTriangles()));
     std::remove(path.c_str());
     state.SetItemsProcessed(state.iterations() * int64_t(source.CountTriangles()));
 }
@@ -149,16 +179,18 @@ void BM_ProjectLoad(benchmark::State& state)
         Save(context, root, Wide(path));
     }
     CorvanCore::Application application;
+    int64_t read = -1;
     for (auto _ : state) {
         auto target = std::make_unique<CorvanCore::Database>();
         CorvanReadContext context(target.get());
         CorvanSAXProjectFile root;
-        if (!Load(context, root, Wide(path)) || target->GetMainDataSet()->GetItems().size() != 1)
-            state.SkipWithError("load failed");
+        const bool ok = Load(context, root, Wide(path));
         state.PauseTiming();
+        read = ok ? ProjectTriangles(*target) : -1;
         target.reset();
         state.ResumeTiming();
     }
+    CheckTriangles(state, read, int64_t(triangles));
     std::remove(path.c_str());
     state.SetItemsProcessed(state.iterations() * int64_t(triangles));
 }
@@ -174,21 +206,8 @@ const std::string& StlFileOf(int64_t n)
     static std::map<int64_t, TempFile> files;
     std::string& path = files[n].path;
     if (path.empty()) {
-        const std::vector<int32_t> soup = benchmeshes::TorusSoup(n, false);
-        const uint32_t count = uint32_t(soup.size() / 9);
-        std::string bytes(84 + size_t(count) * 50, '\0');
-        std::memcpy(&bytes[80], &count, 4);
-        char* r = &bytes[84];
-        for (size_t t = 0; t < soup.size(); t += 9, r += 50)
-            for (int k = 0; k < 9; ++k) {
-                const float mm = float(soup[t + size_t(k)] / 10000.0);
-                std::memcpy(r + 12 + 4 * k, &mm, 4);
-            }
         path = benchmeshes::TempPath("corvan-bounds-");
-        if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-            std::fwrite(bytes.data(), 1, bytes.size(), f);
-            std::fclose(f);
-        }
+        benchmeshes::WriteBinaryStlMm(path, benchmeshes::TorusSoup(n, false));
     }
     return path;
 }
@@ -196,23 +215,31 @@ const std::string& StlFileOf(int64_t n)
 void BM_BinaryExtentScan(benchmark::State& state)
 {
     const std::string& path = StlFileOf(state.range(0));
+    bool spans = false;
     for (auto _ : state) {
         MFile file;
         file.OPEN_READ(MFileName(Wide(path).c_str()));
         MStlBinaryStlExtent extent;
         ScanBinaryStlExtent(extent, file);
         benchmark::DoNotOptimize(extent.maxX);
+        spans = extent.minX < extent.maxX && extent.minY < extent.maxY && extent.minZ < extent.maxZ;
     }
+    if (!spans)
+        state.SkipWithError("no extent measured");
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 void BM_ReadStlBounds(benchmark::State& state)
 {
     const std::string& path = StlFileOf(state.range(0));
+    bool spans = false;
     for (auto _ : state) {
         const std::array<double, 6> bounds = ReadStlBounds(StlImportFile{Wide(path)});
         benchmark::DoNotOptimize(bounds[1]);
+        spans = bounds[0] < bounds[1] && bounds[2] < bounds[3] && bounds[4] < bounds[5];
     }
+    if (!spans)
+        state.SkipWithError("no bounds measured");
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 

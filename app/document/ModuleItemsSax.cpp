@@ -21,14 +21,6 @@ ModuleItemSlots& GetModuleItemSlots()
     return slots;
 }
 
-bool WriteBoolElement(MSAXWriter& writer, const wchar_t* element, bool value)
-{
-    writer.WriteStartTag(element);
-    writer.WriteValue(value);
-    writer.WriteEndTag(element);
-    return true;
-}
-
 // ---- the machine --------------------------------------------------------------------------
 
 CorvanSAXMachineRP::CorvanSAXMachineRP() : m_owned(new MachineLayer::MachineRP())
@@ -86,7 +78,7 @@ bool CorvanSAXMachineRP::Write(MSAXWriter& writer) const
         writer.WriteEndTag(L"Machine");
         return false;
     }
-    WriteBoolElement(writer, L"Visible", machine->IsVisible());
+    writer.WriteValue(L"Visible", machine->IsVisible());
     writer.WriteEndTag(L"Machine");
     return true;
 }

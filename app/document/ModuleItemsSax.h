@@ -115,9 +115,6 @@ private:
 
 } // namespace CorvanCore
 
-// Opens the element, writes the bool as text, closes it; true.
-bool WriteBoolElement(MSAXWriter& writer, const wchar_t* element, bool value);
-
 // The slots of the modules that own further item kinds and properties. A writer slot answers
 // null for an item that is not of its kind; it may set the element name (measurements name
 // their own). Reader slots make the reader for the data set (or null).

@@ -4,7 +4,7 @@
 // of a flag column toggles the cell's flag, offered to the parent first (LVN_ITEMCHANGING
 // with the batch record as parameter, non-zero refuses) and reported after
 // (LVN_ITEMCHANGED).
-#include <vector>
+#include <deque>
 
 #include "guicontrols/GuiControlsExport.h"
 #include "guicontrols/MCtrlReportData.h"
@@ -67,7 +67,7 @@ private:
 
     int m_hoverItem = -1;
     int m_hoverColumn = -1;
-    std::vector<MCtrlReportColumn> m_columns;
+    std::deque<MCtrlReportColumn> m_columns; // a deque: ADD_COLUMN hands out pointers that must stay valid
     bool m_sortable = true;
     bool m_busySorting = false;
     bool m_deleteRowData = true;

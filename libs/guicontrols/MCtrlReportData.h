@@ -15,7 +15,7 @@ class HVN_GUI_API MCtrlReportCell {
 public:
     MCtrlReportCell() = default;
     void Clear();
-    bool operator==(const MCtrlReportCell& other) const;
+    bool operator==(const MCtrlReportCell& other) const = default;
 
     const MString& GetText() const { return m_text; }
     void SetText(const wchar_t* text) { m_text = text; }

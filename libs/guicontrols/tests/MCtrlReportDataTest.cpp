@@ -37,3 +37,17 @@ TEST(MCtrlReportData, CellsAndRows)
     cell.Clear();
     EXPECT_TRUE(cell == MCtrlReportCell());
 }
+
+#include "guicontrols/MCtrlReport.h"
+
+TEST(MCtrlReport, ColumnsStayWhereAddColumnLeftThem)
+{
+    // A caller may keep the column it was handed and set it up after adding the others.
+    MCtrlReport list;
+    MCtrlReportColumn* first = list.ADD_COLUMN(L"a", 10, false, LVCFMT_LEFT);
+    for (int i = 0; i < 16; ++i)
+        list.ADD_COLUMN(L"b", 10, true, LVCFMT_LEFT);
+    first->SET_TYPE(MCtrlReportColumn::CHECK);
+    EXPECT_EQ(list.GetColumn(0)->GET_TYPE(), uint32_t(MCtrlReportColumn::CHECK));
+    EXPECT_EQ(list.GetColumn(0), first);
+}
