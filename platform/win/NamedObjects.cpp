@@ -64,7 +64,7 @@ std::string NamedObjectPath(const std::wstring& name, const char* suffix)
     }
     // A file name has room for 255 bytes: a long name keeps its start and a hash of the rest.
     if (file.size() > 160) {
-        uint64_t hash = 1469598103934665603ull; // FNV-1a over the whole encoded name
+        uint64_t hash = 14695981039346656037ull; // FNV-1a over the whole encoded name
         for (unsigned char c : file)
             hash = (hash ^ c) * 1099511628211ull;
         char tail[24];
