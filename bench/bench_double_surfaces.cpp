@@ -100,6 +100,22 @@ std::unique_ptr<MStlBase> PinOnPlate()
     return mesh;
 }
 
+// Triangles of the torus that got a copy: every 97th of the 4 v^2 of the torus.
+int64_t Patches(int kind)
+{
+    const int64_t v = std::lround(std::sqrt(double(kind) * 1000000 / 4));
+    return (4 * v * v + 96) / 97;
+}
+
+// Outside the timed loop: each doubled triangle and its copy are found, and nothing on the
+// pin and plate (upright slivers against a flat plate, edge neighbours only).
+void CheckFound(benchmark::State& state, int kind, int64_t found)
+{
+    const bool ok = kind == 0 ? found == 0 : found >= 2 * Patches(kind);
+    if (!ok)
+        state.SkipWithError("double-surface count is wrong");
+}
+
 MStlBase& Mesh(int kind)
 {
     static std::map<int, std::unique_ptr<MStlBase>> cache;
@@ -129,6 +145,7 @@ void Search(benchmark::State& state, int kind, int threads)
         found = op.count;
     }
     omp_set_num_threads(saved);
+    CheckFound(state, kind, found);
     const double n = mesh.CountTriangles();
     state.counters["triangles"] = n;
     state.counters["found"] = found;
@@ -157,6 +174,9 @@ void Candidates(benchmark::State& state, int kind)
             pairs += buffer.size();
         } while (!cursor.AtEnd());
     }
+    // Every copy lies within the distance of its original, so is a candidate with it.
+    if (kind != 0 && int64_t(pairs) < Patches(kind))
+        state.SkipWithError("too few candidate pairs");
     state.counters["candidates"] = double(pairs);
     const double n = mesh.CountTriangles();
     state.counters["ns_per_triangle"] =
@@ -210,6 +230,7 @@ void SearchCgal(benchmark::State& state, int kind)
         });
         state.counters["candidates"] = double(candidates);
     }
+    CheckFound(state, kind, found);
     const double n = mesh.CountTriangles();
     state.counters["triangles"] = n;
     state.counters["found"] = found;
