@@ -100,6 +100,32 @@ std::unique_ptr<MStlBase> PinOnPlate()
     return mesh;
 }
 
+// Triangles of the torus that got a copy: every 97th of the 4 v^2 of the torus.
+int64_t Patches(int kind)
+{
+    const int64_t v = std::lround(std::sqrt(double(kind) * 1000000 / 4));
+    return (4 * v * v + 96) / 97;
+}
+
+void PerTriangle(benchmark::State& state, MStlBase& mesh)
+{
+    const double n = mesh.CountTriangles();
+    state.counters["triangles"] = n;
+    state.counters["ns_per_triangle"] =
+        benchmark::Counter(n * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// Outside the timed loop: each doubled triangle and its copy are found, and nothing on the
+// pin and plate (upright slivers against a flat plate, edge neighbours only).
+void ReportFound(benchmark::State& state, int kind, MStlBase& mesh, int64_t found)
+{
+    const bool ok = kind == 0 ? found == 0 : found >= 2 * Patches(kind);
+    if (!ok)
+        state.SkipWithError("double-surface count is wrong");
+    state.counters["found"] = double(found);
+    PerTriangle(state, mesh);
+}
+
 MStlBase& Mesh(int kind)
 {
     static std::map<int, std::unique_ptr<MStlBase>> cache;
@@ -129,11 +155,7 @@ void Search(benchmark::State& state, int kind, int threads)
         found = op.count;
     }
     omp_set_num_threads(saved);
-    const double n = mesh.CountTriangles();
-    state.counters["triangles"] = n;
-    state.counters["found"] = found;
-    state.counters["ns_per_triangle"] =
-        benchmark::Counter(n * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    ReportFound(state, kind, mesh, found);
 }
 
 // The candidate stage alone: collection, sweep order and grid, and the pair cursor.
@@ -157,10 +179,11 @@ void Candidates(benchmark::State& state, int kind)
             pairs += buffer.size();
         } while (!cursor.AtEnd());
     }
+    // Every copy lies within the distance of its original, so is a candidate with it.
+    if (kind != 0 && int64_t(pairs) < Patches(kind))
+        state.SkipWithError("too few candidate pairs");
     state.counters["candidates"] = double(pairs);
-    const double n = mesh.CountTriangles();
-    state.counters["ns_per_triangle"] =
-        benchmark::Counter(n * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    PerTriangle(state, mesh);
 }
 
 // The same boxes (x-y widened by the distance, z by its whole units) and the same exact test,
@@ -210,11 +233,7 @@ void SearchCgal(benchmark::State& state, int kind)
         });
         state.counters["candidates"] = double(candidates);
     }
-    const double n = mesh.CountTriangles();
-    state.counters["triangles"] = n;
-    state.counters["found"] = found;
-    state.counters["ns_per_triangle"] =
-        benchmark::Counter(n * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    ReportFound(state, kind, mesh, found);
 }
 
 void BM_DoubleSurfaces_Torus1M(benchmark::State& s) { Search(s, 1, 0); }

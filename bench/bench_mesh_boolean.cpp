@@ -16,9 +16,12 @@
 #include <iterator>
 #include <malloc.h>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/boolean/MrtOperandSet.h"
 #include "kernel/boolean/MrtOperatorBoolean.h"
 #include "kernel/boolean/MrtOperatorMarkIntersections.h"
@@ -78,6 +81,46 @@ Soup ChainOf(int64_t triangles)
     return triangles <= 250000 ? TorusChain(25, 250, 20) : TorusChain(25, 500, 40);
 }
 
+// Closedness of a result: every directed edge once and its reverse once; with `euler` also
+// V - E + F. Counted outside the timed loops, so a fast but broken result cannot pass.
+bool CheckClosed(benchmark::State& state, MStlBase& m, long euler)
+{
+    struct PairHash {
+        size_t operator()(const std::pair<const MStlPoint*, const MStlPoint*>& e) const
+        {
+            return std::hash<const void*>()(e.first) * 31 + std::hash<const void*>()(e.second);
+        }
+    };
+    std::unordered_map<std::pair<const MStlPoint*, const MStlPoint*>, int, PairHash> edges;
+    std::unordered_set<const MStlPoint*> points;
+    long triangles = 0;
+    MStlTriangleCursor cursor(&m);
+    while (MStlTriangle* t = cursor.Take()) {
+        ++triangles;
+        for (int i = 0; i < 3; ++i) {
+            points.insert(t->points[i]);
+            ++edges[{t->points[i], t->points[(i + 1) % 3]}];
+        }
+    }
+    long border = 0;
+    for (const auto& [e, n] : edges) {
+        auto r = edges.find({e.second, e.first});
+        if (n != 1 || r == edges.end() || r->second != 1)
+            ++border;
+    }
+    state.counters["border_edges"] = double(border);
+    const long chi = long(points.size()) - long(edges.size() / 2) + triangles;
+    if (triangles == 0 || border != 0) {
+        state.SkipWithError("boolean result is empty or not closed");
+        return false;
+    }
+    if (euler != 0 && chi != euler) {
+        state.SkipWithError("boolean result has the wrong V - E + F");
+        return false;
+    }
+    return true;
+}
+
 void BM_MarkIntersections(benchmark::State& state)
 {
     const Soup soup = ChainOf(state.range(0));
@@ -100,6 +143,9 @@ void BM_MarkIntersections(benchmark::State& state)
         mesh.reset();
         state.ResumeTiming();
     }
+    // Every torus of the chain cuts its neighbours.
+    if (marked == 0)
+        state.SkipWithError("no intersecting triangle marked");
     state.counters["marked"] = marked;
     state.counters["per_triangle"] =
         benchmark::Counter(double(soup.triangles.size()), benchmark::Counter::kIsIterationInvariantRate |
@@ -122,6 +168,8 @@ void BM_CgalSelfIntersections(benchmark::State& state)
         CGAL::Polygon_mesh_processing::self_intersections(mesh, std::back_inserter(out));
         pairs = out.size();
     }
+    if (pairs == 0)
+        state.SkipWithError("no intersecting pair found");
     state.counters["pairs"] = double(pairs);
     state.counters["per_triangle"] =
         benchmark::Counter(double(soup.triangles.size()), benchmark::Counter::kIsIterationInvariantRate |
@@ -136,9 +184,10 @@ void RunManyOperands(benchmark::State& state, bool write)
     const int operands = int(state.range(0));
     const Soup soup = TorusChain(operands, 60, 12);
     const size_t per = 60 * 12 * 2;
+    std::vector<std::unique_ptr<MStlBase>> meshes;
     for (auto _ : state) {
         state.PauseTiming();
-        std::vector<std::unique_ptr<MStlBase>> meshes;
+        meshes.clear();
         for (int i = 0; i < operands; ++i) {
             meshes.push_back(std::make_unique<MStlBase>());
             Fill(*meshes.back(), soup, i * per, (i + 1) * per);
@@ -158,10 +207,9 @@ void RunManyOperands(benchmark::State& state, bool write)
             if (op.Execute() != 0)
                 state.SkipWithError("boolean failed");
         }
-        state.PauseTiming();
-        meshes.clear();
-        state.ResumeTiming();
     }
+    if (write && !meshes.empty())
+        CheckClosed(state, *meshes[0], 0);
     state.counters["per_operand"] = benchmark::Counter(
         double(operands), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
@@ -219,36 +267,42 @@ size_t HeapInUse()
     return mallinfo2().uordblks;
 }
 
-// Keep mode 0, label 0, into the first mesh; `invertSecond` subtracts the second.
+// Keep mode 0, label 0, into the first mesh; `invertSecond` subtracts the second. Every
+// case here gives one closed shell without handles (V - E + F = 2).
 void RunOurs(benchmark::State& state, const Soup& a, const Soup& b, bool invertSecond)
 {
     size_t result = 0;
     double bytes = 0;
+    std::unique_ptr<MStlBase> ma, mb;
     for (auto _ : state) {
         state.PauseTiming();
-        MStlBase ma, mb;
-        Fill(ma, a);
-        Fill(mb, b);
+        ma.reset();
+        mb.reset();
+        ma = std::make_unique<MStlBase>();
+        mb = std::make_unique<MStlBase>();
+        Fill(*ma, a);
+        Fill(*mb, b);
         if (invertSecond)
-            mb.InvertNormals();
+            mb->InvertNormals();
         const size_t before = HeapInUse();
         state.ResumeTiming();
         {
             MrtOperandSet set;
-            set.AddMesh(&ma, true, false);
-            set.AddMesh(&mb, true, false);
+            set.AddMesh(ma.get(), true, false);
+            set.AddMesh(mb.get(), true, false);
             MrtOperatorBoolean op;
             op.SetOperandSet(&set);
             op.SetKeepMode(0);
             op.SetKeepLabel(0);
-            op.AddTarget(&ma);
+            op.AddTarget(ma.get());
             if (op.Execute() != 0)
                 state.SkipWithError("boolean failed");
             bytes = double(HeapInUse()) - double(before);
         }
-        state.PauseTiming();
-        result = ma.CountTriangles();
-        state.ResumeTiming();
+    }
+    if (ma) {
+        result = ma->CountTriangles();
+        CheckClosed(state, *ma, 2);
     }
     state.counters["result_triangles"] = double(result);
     // Heap held at the end of the run (exact points and pieces included), per million

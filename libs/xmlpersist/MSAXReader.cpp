@@ -1,5 +1,6 @@
 #include "xmlpersist/MSAXReader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -113,49 +114,41 @@ bool MSAXReader::ReadValue(bool& value)
     return true;
 }
 
-bool MSAXReader::ReadValue(int& value)
+namespace {
+
+// Reads `N` finite numbers separated by blanks into `values`: all of them, or none (false)
+// when the text is empty or any is missing or not finite.
+template <typename T, size_t N>
+bool ReadNumbers(const std::wstring& text, T* values)
 {
-    const std::wstring& text = m_implementation->GetCharacterData();
     if (text.empty())
         return false;
     MStreamTextIn in(text);
-    int read = 0;
-    in >> read;
-    if (in.fail())
-        return false;
-    value = read;
+    T read[N] = {};
+    for (T& v : read) {
+        in >> v;
+        if (in.fail() || !std::isfinite(double(v)))
+            return false;
+    }
+    std::copy(read, read + N, values);
     return true;
+}
+
+} // namespace
+
+bool MSAXReader::ReadValue(int& value)
+{
+    return ReadNumbers<int, 1>(m_implementation->GetCharacterData(), &value);
 }
 
 bool MSAXReader::ReadValue(float& value)
 {
-    const std::wstring& text = m_implementation->GetCharacterData();
-    if (text.empty())
-        return false;
-    MStreamTextIn in(text);
-    float read = 0;
-    in >> read;
-    if (in.fail() || !std::isfinite(read))
-        return false;
-    value = read;
-    return true;
+    return ReadNumbers<float, 1>(m_implementation->GetCharacterData(), &value);
 }
 
 bool MSAXReader::ReadValue(double (&values)[3])
 {
-    const std::wstring& text = m_implementation->GetCharacterData();
-    if (text.empty())
-        return false;
-    MStreamTextIn in(text);
-    double read[3] = {0, 0, 0};
-    for (double& v : read) {
-        in >> v;
-        if (in.fail() || !std::isfinite(v))
-            return false;
-    }
-    for (int i = 0; i < 3; ++i)
-        values[i] = read[i];
-    return true;
+    return ReadNumbers<double, 3>(m_implementation->GetCharacterData(), values);
 }
 
 std::wstring MSAXReader::ReadAttribute(const std::wstring& name)

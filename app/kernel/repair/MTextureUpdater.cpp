@@ -7,20 +7,17 @@ namespace OperatorsFramework::Updaters {
 
 namespace {
 
-void CornerPositions(const MStlTriangle* t, float c[3][3])
-{
-    for (int i = 0; i < 3; ++i) {
-        c[i][0] = float(t->points[i]->x);
-        c[i][1] = float(t->points[i]->y);
-        c[i][2] = float(t->points[i]->z);
-    }
-}
-
 void PositionOf(const MStlPoint* p, float x[3])
 {
     x[0] = float(p->x);
     x[1] = float(p->y);
     x[2] = float(p->z);
+}
+
+void CornerPositions(const MStlTriangle* t, float c[3][3])
+{
+    for (int i = 0; i < 3; ++i)
+        PositionOf(t->points[i], c[i]);
 }
 
 // The map of the coordinates uv (u0 u1 u2 v0 v1 v2) over the corners c, at x; false when

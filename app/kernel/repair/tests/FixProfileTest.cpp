@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -325,4 +326,37 @@ TEST(FixProfile, CopyCarriesEverything)
     EXPECT_TRUE(destination.automatic.removeNoiseShellsAfterFilter);
     EXPECT_FALSE(destination.automatic.removeNoiseShellsBeforeHoles);
     EXPECT_TRUE(destination.holes.onlyFlaggedBorders);
+}
+
+TEST(FixProfile, HostileFilesThrowOrKeepSaneValues)
+{
+    testsupport::TempFolder folder;
+    std::string deep = "<FixProfile>";
+    for (int i = 0; i < 2000; ++i)
+        deep += "<Holes>";
+    const char* cases[] = {
+        "",
+        "\x01\x02\xff\xfe garbage",
+        "<FixProfile><Holes><Holes><Holes><Distance>1 2 3</Distance></Holes></Holes></Holes></FixProfile>",
+        "<FixProfile><Normals><EdgeBasedTolerances><Iterations>99999999999999999999</Iterations>"
+        "<Angle>nan</Angle><Distance>-</Distance></EdgeBasedTolerances></Normals><Holes><Distance>1e999 2 3</Distance></Holes>"
+        "<DoubleSurfaces><Color>-99999999999999999999</Color></DoubleSurfaces></FixProfile>",
+        "<!DOCTYPE a [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+        "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
+        "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\"><!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">]>"
+        "<FixProfile><Holes><GridSize>&f;</GridSize></Holes></FixProfile>",
+        deep.c_str(),
+    };
+    for (const char* text : cases) {
+        MStlBaseOperatorFixerProfile p;
+        const std::wstring path = WriteText(folder, "hostile.fix", text);
+        try {
+            LoadFixProfile(path.c_str(), p);
+        } catch (const MSAXError::MGeneric&) {
+        }
+        EXPECT_GE(p.normals.tolerances.iterations, 0) << text;
+        EXPECT_TRUE(std::isfinite(p.normals.tolerances.angle)) << text;
+        for (double d : p.holes.distance)
+            EXPECT_TRUE(std::isfinite(d)) << text;
+    }
 }
