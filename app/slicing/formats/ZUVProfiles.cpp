@@ -29,7 +29,8 @@ bool WriteBool(MSAXWriter& w, const wchar_t* tag, bool value) { return w.WriteVa
 bool WriteText(MSAXWriter& w, const wchar_t* tag, const std::wstring& value) { return w.WriteValue(tag, value); }
 
 // A text that is not a whole number leaves the field as it was.
-void ReadNumber(MSAXReader& r, double& value)
+template <class T>
+void ReadParsed(MSAXReader& r, T& value)
 {
     std::wstring text;
     if (!r.ReadValue(text))
@@ -38,26 +39,14 @@ void ReadNumber(MSAXReader& r, double& value)
     size_t b = s.find_first_not_of(" \t\r\n"), e = s.find_last_not_of(" \t\r\n");
     if (b == std::string::npos)
         return;
-    double v = 0;
+    T v = 0;
     const auto res = std::from_chars(s.data() + b, s.data() + e + 1, v);
     if (res.ec == std::errc() && res.ptr == s.data() + e + 1)
         value = v;
 }
 
-void ReadInteger(MSAXReader& r, int32_t& value)
-{
-    std::wstring text;
-    if (!r.ReadValue(text))
-        return;
-    const std::string s = Narrow(text);
-    size_t b = s.find_first_not_of(" \t\r\n"), e = s.find_last_not_of(" \t\r\n");
-    if (b == std::string::npos)
-        return;
-    int32_t v = 0;
-    const auto res = std::from_chars(s.data() + b, s.data() + e + 1, v);
-    if (res.ec == std::errc() && res.ptr == s.data() + e + 1)
-        value = v;
-}
+void ReadNumber(MSAXReader& r, double& value) { ReadParsed(r, value); }
+void ReadInteger(MSAXReader& r, int32_t& value) { ReadParsed(r, value); }
 
 void ReadBool(MSAXReader& r, bool& value)
 {
