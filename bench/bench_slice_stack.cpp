@@ -54,7 +54,7 @@ void BM_ParkWhileFilling(benchmark::State& state, int strategy)
 {
     const int slices = int(state.range(0));
     int64_t parked = 0;
-    size_t loaded = 0;
+    size_t loaded = 0, held = 0;
     for (auto _ : state) {
         state.PauseTiming();
         std::vector<std::unique_ptr<M2DSlice>> made;
@@ -68,11 +68,14 @@ void BM_ParkWhileFilling(benchmark::State& state, int strategy)
             stack->AddSlice(*slice, true);
         state.PauseTiming();
         loaded = LoadedContours(*stack);
+        held = stack->GetSliceCount();
         parked += int64_t(slices) - int64_t(loaded);
         stack.reset();
         made.clear();
         state.ResumeTiming();
     }
+    if (held != size_t(slices) || loaded > kBudget)
+        state.SkipWithError("slices lost or more in memory than the budget");
     state.SetBytesProcessed(parked * kRecordBytes);
     state.SetItemsProcessed(int64_t(state.iterations()) * slices);
     state.counters["loaded"] = double(loaded);
@@ -89,15 +92,18 @@ void BM_ReloadPass(benchmark::State& state, int strategy)
         FillSlice(slice, i);
         stack->AddSlice(slice, true);
     }
-    int64_t reloaded = 0;
+    int64_t reloaded = 0, wrong = 0;
     for (auto _ : state) {
         for (uint32_t i = 0; i < uint32_t(slices); ++i) {
             M2DSlice* s = stack->GetSlice(i);
             reloaded += !static_cast<M2DSliceStackSlice*>(s)->IsLoaded(M2DSliceStackSlice::Contours);
             s->LoadContours();
-            benchmark::DoNotOptimize(s->GetContours().GetLayer().head->pointCount);
+            const M2DSliceContour* c = s->GetContours().GetLayer().head;
+            wrong += !c || c->pointCount != kPoints;
         }
     }
+    if (wrong || LoadedContours(*stack) > kBudget)
+        state.SkipWithError("a slice read back wrong or more in memory than the budget");
     state.SetBytesProcessed(reloaded * kRecordBytes);
     state.SetItemsProcessed(int64_t(state.iterations()) * slices);
     state.counters["loaded"] = double(LoadedContours(*stack));

@@ -74,13 +74,20 @@ std::vector<int32_t> Heights(bool up)
     return h;
 }
 
+// A layer through the part has contours, all closed: counted in the loop, checked after it.
+bool Sound(M2DSlice& slice)
+{
+    const M2DSliceContourLayer& layer = slice.GetContours().GetLayer();
+    return layer.GetCount() > 0 && AllContoursClosed(layer);
+}
+
 // range(0): 0 standard, 1 compact, 2 placed standard; range(1): 1 upward, 0 downward.
 void BM_ItemStack(benchmark::State& state)
 {
     const int kind = int(state.range(0));
     MStlBase& mesh = Part(kind == 1 ? 1 : 0);
     const std::vector<int32_t> heights = Heights(state.range(1) != 0);
-    size_t points = 0;
+    size_t points = 0, unsound = 0;
     for (auto _ : state) {
         MSliceableStlBase item(Placement(kind == 2), &mesh);
         M2DSliceStack stack;
@@ -91,10 +98,13 @@ void BM_ItemStack(benchmark::State& state)
             context.target = &slice;
             context.layerZRange = slice.GetZRange();
             item.Slice(context);
+            unsound += !Sound(slice);
             stack.AddSlice(slice, true);
         }
         points = stack.GetSliceCount();
     }
+    if (unsound || points != heights.size())
+        state.SkipWithError("a layer missing, without contours or with an open one");
     state.counters["layers"] = double(points);
     state.counters["per layer"] = benchmark::Counter(double(heights.size()) * double(state.iterations()),
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -200,6 +210,7 @@ void BM_BeamLattice(benchmark::State& state)
     std::vector<int32_t> heights;
     for (int32_t z = top / 2 - 40000; z < top / 2 + 40000; z += kLayer)
         heights.push_back(z);
+    size_t unsound = 0;
     for (auto _ : state) {
         MSliceableStlBase item(nullptr, &mesh);
         for (int32_t h : heights) {
@@ -208,9 +219,11 @@ void BM_BeamLattice(benchmark::State& state)
             context.target = &slice;
             context.layerZRange = slice.GetZRange();
             item.Slice(context);
-            benchmark::DoNotOptimize(slice.GetContours().GetCount());
+            unsound += !Sound(slice);
         }
     }
+    if (unsound)
+        state.SkipWithError("a layer without contours or with an open one");
     state.counters["edges"] = 3.0 * kLattice * kLattice * (kLattice - 1);
     state.counters["per layer"] = benchmark::Counter(double(heights.size()) * double(state.iterations()),
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -308,6 +321,7 @@ void BM_ItemHeight(benchmark::State& state)
     std::vector<int32_t> heights;
     for (int32_t h = 1234; h < 125 * scale * 10000; h += 10000)
         heights.push_back(h);
+    size_t unsound = 0;
     for (auto _ : state) {
         MSliceableStlBase item(nullptr, mesh);
         for (int32_t h : heights) {
@@ -316,8 +330,11 @@ void BM_ItemHeight(benchmark::State& state)
             context.target = &slice;
             context.layerZRange = slice.GetZRange();
             item.Slice(context);
+            unsound += !Sound(slice);
         }
     }
+    if (unsound)
+        state.SkipWithError("a layer without contours or with an open one");
     state.counters["triangles"] = double(mesh->CountTriangles());
     state.counters["per layer"] = benchmark::Counter(double(heights.size()) * double(state.iterations()),
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

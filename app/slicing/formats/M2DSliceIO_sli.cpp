@@ -101,8 +101,10 @@ bool M2DSliceIO_sli_3ds::Read(M2DSlice* slice, M2DSliceLayerSummary& summary, bo
     bool ok = true;
     while (type != 0) {
         uint16_t n = 0;
-        if (!Get(f, n))
+        if (!Get(f, n)) {
+            ok = false;
             break;
+        }
         const uint8_t code = KernelCodeOfBlock(type);
         if (code == 0 || int64_t(n) * 2 > BytesLeft(f)) {
             ok = false;

@@ -29,7 +29,8 @@ bool WriteBool(MSAXWriter& w, const wchar_t* tag, bool value) { return w.WriteVa
 bool WriteText(MSAXWriter& w, const wchar_t* tag, const std::wstring& value) { return w.WriteValue(tag, value); }
 
 // A text that is not a whole number leaves the field as it was.
-void ReadNumber(MSAXReader& r, double& value)
+template <class T>
+void ReadParsed(MSAXReader& r, T& value)
 {
     std::wstring text;
     if (!r.ReadValue(text))
@@ -38,26 +39,14 @@ void ReadNumber(MSAXReader& r, double& value)
     size_t b = s.find_first_not_of(" \t\r\n"), e = s.find_last_not_of(" \t\r\n");
     if (b == std::string::npos)
         return;
-    double v = 0;
+    T v = 0;
     const auto res = std::from_chars(s.data() + b, s.data() + e + 1, v);
     if (res.ec == std::errc() && res.ptr == s.data() + e + 1)
         value = v;
 }
 
-void ReadInteger(MSAXReader& r, int32_t& value)
-{
-    std::wstring text;
-    if (!r.ReadValue(text))
-        return;
-    const std::string s = Narrow(text);
-    size_t b = s.find_first_not_of(" \t\r\n"), e = s.find_last_not_of(" \t\r\n");
-    if (b == std::string::npos)
-        return;
-    int32_t v = 0;
-    const auto res = std::from_chars(s.data() + b, s.data() + e + 1, v);
-    if (res.ec == std::errc() && res.ptr == s.data() + e + 1)
-        value = v;
-}
+void ReadNumber(MSAXReader& r, double& value) { ReadParsed(r, value); }
+void ReadInteger(MSAXReader& r, int32_t& value) { ReadParsed(r, value); }
 
 void ReadBool(MSAXReader& r, bool& value)
 {
@@ -87,154 +76,181 @@ bool Push(MSAXReader& r, Record& record)
 
 // ---------------------------------------------------------------- records
 
+namespace {
+
+bool ReadField(MSAXReader& r, double& value)
+{
+    ReadNumber(r, value);
+    return true;
+}
+bool ReadField(MSAXReader& r, int32_t& value)
+{
+    ReadInteger(r, value);
+    return true;
+}
+bool ReadField(MSAXReader& r, bool& value)
+{
+    ReadBool(r, value);
+    return true;
+}
+bool ReadField(MSAXReader& r, std::wstring& value)
+{
+    r.ReadValue(value);
+    return true;
+}
+void WriteField(MSAXWriter& w, const wchar_t* tag, double value) { WriteNumber(w, tag, value); }
+void WriteField(MSAXWriter& w, const wchar_t* tag, int32_t value) { WriteInteger(w, tag, value); }
+void WriteField(MSAXWriter& w, const wchar_t* tag, bool value) { WriteBool(w, tag, value); }
+void WriteField(MSAXWriter& w, const wchar_t* tag, const std::wstring& value) { WriteText(w, tag, value); }
+
+// One element of a record: its tag and how its member is read and written. One list of
+// them, in file order, serves both the record's reader and its writer.
+template <class R>
+struct Field {
+    const wchar_t* tag;
+    bool (*read)(MSAXReader&, R&);
+    void (*write)(MSAXWriter&, const wchar_t*, const R&);
+};
+
+template <class>
+struct MemberOf;
+template <class R, class T>
+struct MemberOf<T R::*> {
+    using Record = R;
+};
+
+template <auto M>
+constexpr auto Value(const wchar_t* tag)
+{
+    using R = typename MemberOf<decltype(M)>::Record;
+    return Field<R>{tag, [](MSAXReader& r, R& x) { return ReadField(r, x.*M); },
+                    [](MSAXWriter& w, const wchar_t* t, const R& x) { WriteField(w, t, x.*M); }};
+}
+
+// A nested record, read and written through its own handler.
+template <class Handler, auto M>
+constexpr auto Nested(const wchar_t* tag)
+{
+    using R = typename MemberOf<decltype(M)>::Record;
+    return Field<R>{tag, [](MSAXReader& r, R& x) { return Push<Handler>(r, x.*M); },
+                    [](MSAXWriter& w, const wchar_t* t, const R& x) { WriteNested<Handler>(w, t, x.*M); }};
+}
+
+template <class R, size_t N>
+bool ReadFields(const Field<R> (&fields)[N], const std::wstring& tag, MSAXReader& r, R& record)
+{
+    for (const Field<R>& f : fields)
+        if (tag == f.tag)
+            return f.read(r, record);
+    return false;
+}
+
+template <class R, size_t N>
+bool WriteFields(const Field<R> (&fields)[N], MSAXWriter& w, const R& record)
+{
+    for (const Field<R>& f : fields)
+        f.write(w, f.tag, record);
+    return true;
+}
+
+using Process = ZUVProcessParameters;
+constexpr Field<Process> kProcessFields[] = {
+    Value<&Process::LaserFocusOffset>(L"LaserFocusOffset"), Value<&Process::LaserPower>(L"LaserPower"),
+    Value<&Process::ScanSpeed>(L"ScanSpeed"), Value<&Process::PointDistance>(L"PointDistance"),
+    Value<&Process::Exposure>(L"Exposure")};
+
+using Contour = ZUVContourParameters;
+constexpr Field<Contour> kContourFields[] = {Value<&Contour::NumPasses>(L"NumPasses"),
+                                             Value<&Contour::Offset>(L"Offset"),
+                                             Value<&Contour::MinimumLength>(L"MinimumLength")};
+
+using Hatch = ZUVHatchParameters;
+constexpr Field<Hatch> kHatchFields[] = {Value<&Hatch::NumPasses>(L"NumPasses"),
+                                         Value<&Hatch::MinimumLength>(L"MinimumLength"),
+                                         Value<&Hatch::Width>(L"Width"),
+                                         Value<&Hatch::Angle>(L"Angle"),
+                                         Value<&Hatch::Perpendicular>(L"Perpendicular"),
+                                         Value<&Hatch::AngleOffset>(L"AngleOffset")};
+
+using Stripe = ZUVStripeParameters;
+constexpr Field<Stripe> kStripeFields[] = {Value<&Stripe::Offset>(L"Offset"),
+                                           Value<&Stripe::Width>(L"Width"),
+                                           Value<&Stripe::Overlap>(L"Overlap"),
+                                           Value<&Stripe::Angle>(L"Angle"),
+                                           Value<&Stripe::Perpendicular>(L"Perpendicular"),
+                                           Value<&Stripe::AngleOffset>(L"AngleOffset"),
+                                           Nested<ZUVSaxHatchParameters, &Stripe::HatchParameters>(L"HatchParameters")};
+
+using Region = ZUVRegionParameters;
+constexpr Field<Region> kRegionFields[] = {
+    Value<&Region::Enabled>(L"Enabled"),
+    Nested<ZUVSaxProcessParameters, &Region::ProcessParameters>(L"ProcessParameters"),
+    Nested<ZUVSaxContourParameters, &Region::ContourParameters>(L"ContourParameters"),
+    Nested<ZUVSaxStripeParameters, &Region::StripeParameters>(L"StripeParameters"),
+    Value<&Region::OverlapWithVolume>(L"OverlapWithVolume"),
+    Value<&Region::MinimalWidth>(L"MinimalWidth")};
+
+using Parameters = ZUVParameters;
+constexpr Field<Parameters> kParameterFields[] = {
+    Value<&Parameters::Name>(L"Name"),
+    Value<&Parameters::ID>(L"ID"),
+    Value<&Parameters::SupportFileMask>(L"SupportFileMask"),
+    Value<&Parameters::IsEnabled>(L"IsEnabled"),
+    Nested<ZUVSaxRegionParameters, &Parameters::VolumeParameters>(L"VolumeParameters"),
+    Nested<ZUVSaxRegionParameters, &Parameters::DownfacingParameters>(L"DownfacingParameters"),
+    Nested<ZUVSaxRegionParameters, &Parameters::UpfacingParameters>(L"UpfacingParameters"),
+    Value<&Parameters::SliceThickness>(L"SliceThickness")};
+
+} // namespace
+
 bool ZUVSaxProcessParameters::HandleTag(const std::wstring& tag, MSAXReader& r)
 {
-    ZUVProcessParameters& p = *m_record;
-    if (tag == L"LaserFocusOffset")
-        ReadNumber(r, p.LaserFocusOffset);
-    else if (tag == L"LaserPower")
-        ReadNumber(r, p.LaserPower);
-    else if (tag == L"ScanSpeed")
-        ReadNumber(r, p.ScanSpeed);
-    else if (tag == L"PointDistance")
-        ReadNumber(r, p.PointDistance);
-    else if (tag == L"Exposure")
-        ReadNumber(r, p.Exposure);
-    else
-        return false;
-    return true;
+    return ReadFields(kProcessFields, tag, r, *m_record);
 }
 
 bool ZUVSaxProcessParameters::Write(MSAXWriter& w) const
 {
-    const ZUVProcessParameters& p = *m_record;
-    WriteNumber(w, L"LaserFocusOffset", p.LaserFocusOffset);
-    WriteNumber(w, L"LaserPower", p.LaserPower);
-    WriteNumber(w, L"ScanSpeed", p.ScanSpeed);
-    WriteNumber(w, L"PointDistance", p.PointDistance);
-    WriteNumber(w, L"Exposure", p.Exposure);
-    return true;
+    return WriteFields(kProcessFields, w, *m_record);
 }
 
 bool ZUVSaxContourParameters::HandleTag(const std::wstring& tag, MSAXReader& r)
 {
-    ZUVContourParameters& p = *m_record;
-    if (tag == L"NumPasses")
-        ReadInteger(r, p.NumPasses);
-    else if (tag == L"Offset")
-        ReadNumber(r, p.Offset);
-    else if (tag == L"MinimumLength")
-        ReadNumber(r, p.MinimumLength);
-    else
-        return false;
-    return true;
+    return ReadFields(kContourFields, tag, r, *m_record);
 }
 
 bool ZUVSaxContourParameters::Write(MSAXWriter& w) const
 {
-    WriteInteger(w, L"NumPasses", m_record->NumPasses);
-    WriteNumber(w, L"Offset", m_record->Offset);
-    WriteNumber(w, L"MinimumLength", m_record->MinimumLength);
-    return true;
+    return WriteFields(kContourFields, w, *m_record);
 }
 
 bool ZUVSaxHatchParameters::HandleTag(const std::wstring& tag, MSAXReader& r)
 {
-    ZUVHatchParameters& p = *m_record;
-    if (tag == L"NumPasses")
-        ReadInteger(r, p.NumPasses);
-    else if (tag == L"MinimumLength")
-        ReadNumber(r, p.MinimumLength);
-    else if (tag == L"Width")
-        ReadNumber(r, p.Width);
-    else if (tag == L"Angle")
-        ReadNumber(r, p.Angle);
-    else if (tag == L"Perpendicular")
-        ReadBool(r, p.Perpendicular);
-    else if (tag == L"AngleOffset")
-        ReadNumber(r, p.AngleOffset);
-    else
-        return false;
-    return true;
+    return ReadFields(kHatchFields, tag, r, *m_record);
 }
 
 bool ZUVSaxHatchParameters::Write(MSAXWriter& w) const
 {
-    const ZUVHatchParameters& p = *m_record;
-    WriteInteger(w, L"NumPasses", p.NumPasses);
-    WriteNumber(w, L"MinimumLength", p.MinimumLength);
-    WriteNumber(w, L"Width", p.Width);
-    WriteNumber(w, L"Angle", p.Angle);
-    WriteBool(w, L"Perpendicular", p.Perpendicular);
-    WriteNumber(w, L"AngleOffset", p.AngleOffset);
-    return true;
+    return WriteFields(kHatchFields, w, *m_record);
 }
 
 bool ZUVSaxStripeParameters::HandleTag(const std::wstring& tag, MSAXReader& r)
 {
-    ZUVStripeParameters& p = *m_record;
-    if (tag == L"Offset")
-        ReadNumber(r, p.Offset);
-    else if (tag == L"Width")
-        ReadNumber(r, p.Width);
-    else if (tag == L"Overlap")
-        ReadNumber(r, p.Overlap);
-    else if (tag == L"Angle")
-        ReadNumber(r, p.Angle);
-    else if (tag == L"Perpendicular")
-        ReadBool(r, p.Perpendicular);
-    else if (tag == L"AngleOffset")
-        ReadNumber(r, p.AngleOffset);
-    else if (tag == L"HatchParameters")
-        return Push<ZUVSaxHatchParameters>(r, p.HatchParameters);
-    else
-        return false;
-    return true;
+    return ReadFields(kStripeFields, tag, r, *m_record);
 }
 
 bool ZUVSaxStripeParameters::Write(MSAXWriter& w) const
 {
-    const ZUVStripeParameters& p = *m_record;
-    WriteNumber(w, L"Offset", p.Offset);
-    WriteNumber(w, L"Width", p.Width);
-    WriteNumber(w, L"Overlap", p.Overlap);
-    WriteNumber(w, L"Angle", p.Angle);
-    WriteBool(w, L"Perpendicular", p.Perpendicular);
-    WriteNumber(w, L"AngleOffset", p.AngleOffset);
-    WriteNested<ZUVSaxHatchParameters>(w, L"HatchParameters", p.HatchParameters);
-    return true;
+    return WriteFields(kStripeFields, w, *m_record);
 }
 
 bool ZUVSaxRegionParameters::HandleTag(const std::wstring& tag, MSAXReader& r)
 {
-    ZUVRegionParameters& p = *m_record;
-    if (tag == L"Enabled")
-        ReadBool(r, p.Enabled);
-    else if (tag == L"ProcessParameters")
-        return Push<ZUVSaxProcessParameters>(r, p.ProcessParameters);
-    else if (tag == L"ContourParameters")
-        return Push<ZUVSaxContourParameters>(r, p.ContourParameters);
-    else if (tag == L"StripeParameters")
-        return Push<ZUVSaxStripeParameters>(r, p.StripeParameters);
-    else if (tag == L"OverlapWithVolume")
-        ReadNumber(r, p.OverlapWithVolume);
-    else if (tag == L"MinimalWidth")
-        ReadNumber(r, p.MinimalWidth);
-    else
-        return false;
-    return true;
+    return ReadFields(kRegionFields, tag, r, *m_record);
 }
 
 bool ZUVSaxRegionParameters::Write(MSAXWriter& w) const
 {
-    const ZUVRegionParameters& p = *m_record;
-    WriteBool(w, L"Enabled", p.Enabled);
-    WriteNested<ZUVSaxProcessParameters>(w, L"ProcessParameters", p.ProcessParameters);
-    WriteNested<ZUVSaxContourParameters>(w, L"ContourParameters", p.ContourParameters);
-    WriteNested<ZUVSaxStripeParameters>(w, L"StripeParameters", p.StripeParameters);
-    WriteNumber(w, L"OverlapWithVolume", p.OverlapWithVolume);
-    WriteNumber(w, L"MinimalWidth", p.MinimalWidth);
-    return true;
+    return WriteFields(kRegionFields, w, *m_record);
 }
 
 void ZUVSaxParameters::SetDefaults()
@@ -250,40 +266,12 @@ void ZUVSaxParameters::SetDefaults()
 
 bool ZUVSaxParameters::HandleTag(const std::wstring& tag, MSAXReader& r)
 {
-    ZUVParameters& p = *m_record;
-    if (tag == L"Name")
-        r.ReadValue(p.Name);
-    else if (tag == L"ID")
-        r.ReadValue(p.ID);
-    else if (tag == L"SupportFileMask")
-        r.ReadValue(p.SupportFileMask);
-    else if (tag == L"IsEnabled")
-        ReadBool(r, p.IsEnabled);
-    else if (tag == L"VolumeParameters")
-        return Push<ZUVSaxRegionParameters>(r, p.VolumeParameters);
-    else if (tag == L"DownfacingParameters")
-        return Push<ZUVSaxRegionParameters>(r, p.DownfacingParameters);
-    else if (tag == L"UpfacingParameters")
-        return Push<ZUVSaxRegionParameters>(r, p.UpfacingParameters);
-    else if (tag == L"SliceThickness")
-        ReadNumber(r, p.SliceThickness);
-    else
-        return false;
-    return true;
+    return ReadFields(kParameterFields, tag, r, *m_record);
 }
 
 bool ZUVSaxParameters::Write(MSAXWriter& w) const
 {
-    const ZUVParameters& p = *m_record;
-    WriteText(w, L"Name", p.Name);
-    WriteText(w, L"ID", p.ID);
-    WriteText(w, L"SupportFileMask", p.SupportFileMask);
-    WriteBool(w, L"IsEnabled", p.IsEnabled);
-    WriteNested<ZUVSaxRegionParameters>(w, L"VolumeParameters", p.VolumeParameters);
-    WriteNested<ZUVSaxRegionParameters>(w, L"DownfacingParameters", p.DownfacingParameters);
-    WriteNested<ZUVSaxRegionParameters>(w, L"UpfacingParameters", p.UpfacingParameters);
-    WriteNumber(w, L"SliceThickness", p.SliceThickness);
-    return true;
+    return WriteFields(kParameterFields, w, *m_record);
 }
 
 // ---------------------------------------------------------------- complex profiles

@@ -1,5 +1,7 @@
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +101,57 @@ TEST(RoundTripVectors, KblAndZuv)
             for (size_t at; (at = expected.find("/p-1")) != std::string::npos;)
                 expected.replace(at, 4, "/p0");
         EXPECT_EQ(StackText(target), expected) << code;
+    }
+}
+
+// Every format, every cut of a written file: no crash or hang, and what loads is the
+// file's leading layers, never a damaged one.
+TEST(TruncatedFiles, EveryCutLoadsOnlyWholeLeadingLayers)
+{
+    RegisterSliceFileFormats();
+    for (int16_t code : {3, 4, 0, 35, 44, 46}) {
+        Stack source;
+        source.SetSliceThickness(1000);
+        for (int32_t layer = 0; layer < 2; ++layer) {
+            M2DSlice& s = *source.GetOrCreateSlice(1000 * layer + 500);
+            AddContour(s, {{0, 0}, {0, 4000}, {4000, 4000}, {4000, 0}}, true, true);
+            AddBlock(s, {{100, 100, 3000, 100}, {100, 300, 3000, 300}}, Type(6, 0));
+        }
+        testsupport::TempFolder folder{"cut-"};
+        auto writer = I2DSliceIO::Create(code);
+        writer->header.divisor = code == 3 || code == 0 || code == 35 ? 100 : 1;
+        writer->header.hatchSpacingX = writer->header.hatchSpacingY = 500;
+        ASSERT_TRUE(writer->WriteSlices(source, Name(folder, "f"))) << code;
+        Stack whole;
+        ASSERT_TRUE(LoadSlicesFromFile(I2DSliceIO::Create(code).get(), whole, Name(folder, "f"))) << code;
+        ASSERT_EQ(whole.GetSliceCount(), 2u) << code;
+        std::vector<std::string> leading{""};
+        for (uint32_t i = 0; i < whole.GetSliceCount(); ++i)
+            leading.push_back(leading.back() + SliceText(*whole.GetSlice(i)));
+        const std::string bytes = folder.Read("f");
+        for (size_t cut = 0; cut < bytes.size(); ++cut) {
+            folder.Write("c", bytes.substr(0, cut));
+            Stack target;
+            if (!LoadSlicesFromFile(I2DSliceIO::Create(code).get(), target, Name(folder, "c")))
+                continue;
+            // A CLI layer start with no command after it is a layer without a height.
+            std::string text;
+            for (uint32_t i = 0; i < target.GetSliceCount(); ++i)
+                if (target.GetSlice(i)->GetZRange().IsHeightSet())
+                    text += SliceText(*target.GetSlice(i));
+            // SLI and CLI have neither command counts nor an end record: a cut between two
+            // commands reads as a shorter last layer, but never as a damaged command.
+            // KBL layers end where their records run out: only that the load survives is checked.
+            if (code == 44)
+                continue;
+            if (code == 3 || code == 0 || code == 35) {
+                EXPECT_EQ(leading.back().rfind(text.substr(0, text.size() - !text.empty()), 0), 0u)
+                    << "code " << code << " cut " << cut;
+                continue;
+            }
+            ASSERT_LT(target.GetSliceCount(), leading.size()) << "code " << code << " cut " << cut;
+            EXPECT_EQ(text, leading[target.GetSliceCount()]) << "code " << code << " cut " << cut;
+        }
     }
 }
 

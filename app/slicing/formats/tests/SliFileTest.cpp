@@ -108,7 +108,8 @@ TEST_F(SliReader, BlocksAndLayerBoundaries)
 TEST_F(SliReader, TruncatedAndHostileLayersFail)
 {
     for (const std::string& tail : {std::string("\x01", 1), std::string("\0\x05", 2), std::string("\0\x05\0\x02\xff\xff", 6),
-                                   std::string("\0\x05\0\x02\x08\0\x01\0", 8)}) {
+                                   std::string("\0\x05\0\x02\x08\0\x01\0", 8), std::string("\0\x05\0\x01", 4),
+                                   std::string("\0\x05\0\x01\x04", 5)}) {
         M2DSliceIO_sli_3ds r;
         folder.Write("t.sli", SliHeader() + tail);
         ASSERT_TRUE(r.GetFile().OPEN_READ(Name(folder, "t.sli")));
