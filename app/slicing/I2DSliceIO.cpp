@@ -164,12 +164,21 @@ bool LoadSlicesFromFile(I2DSliceIO* reader, ITarget2DSlices& target, const MFile
         return false;
     }
     bool cancelled = false;
+    bool placeless = false;
     {
         MProgress progress(0, 1);
         progress.SetText(L"Loading slices");
         target.BeginSlices();
         M2DSlice slice;
         while (reader->ReadNextLayer(&target, true, slice)) {
+            // The stack is keyed by height: a layer that names none (a trailing layer start)
+            // is skipped when empty and refuses the file when it holds anything.
+            if (!slice.GetZRange().IsHeightSet()) {
+                if (slice.GetBounds().IsEmpty())
+                    continue;
+                placeless = true;
+                break;
+            }
             target.AddSlice(slice, true);
             if (MProgress::GetAbortFlag()) {
                 cancelled = true;
@@ -177,6 +186,11 @@ bool LoadSlicesFromFile(I2DSliceIO* reader, ITarget2DSlices& target, const MFile
             }
             progress.Increment(0);
         }
+    }
+    if (placeless) {
+        file.CLOSE();
+        target.AbortSlices();
+        return false;
     }
     if (reader->EndStep(&target)) {
         file.CLOSE();

@@ -134,11 +134,12 @@ TEST(TruncatedFiles, EveryCutLoadsOnlyWholeLeadingLayers)
             Stack target;
             if (!LoadSlicesFromFile(I2DSliceIO::Create(code).get(), target, Name(folder, "c")))
                 continue;
-            // A CLI layer start with no command after it is a layer without a height.
+            // A trailing layer start names no height: such a layer never reaches the stack.
             std::string text;
-            for (uint32_t i = 0; i < target.GetSliceCount(); ++i)
-                if (target.GetSlice(i)->GetZRange().IsHeightSet())
-                    text += SliceText(*target.GetSlice(i));
+            for (uint32_t i = 0; i < target.GetSliceCount(); ++i) {
+                ASSERT_TRUE(target.GetSlice(i)->GetZRange().IsHeightSet()) << "code " << code << " cut " << cut;
+                text += SliceText(*target.GetSlice(i));
+            }
             // SLI and CLI have neither command counts nor an end record: a cut between two
             // commands reads as a shorter last layer, but never as a damaged command.
             // KBL layers end where their records run out: only that the load survives is checked.
