@@ -79,6 +79,20 @@ TEST_F(CliReader, ShortCommandsJoinOpenPolylines)
     EXPECT_FALSE(Layer());
 }
 
+TEST_F(CliReader, LayersWithoutAHeightNeverReachTheStack)
+{
+    Bytes b = CliFile();
+    b.U16(128).U16(50);
+    PolylineShort(b, 7, 2, {{0, 0}, {1000, 0}, {1000, 1000}, {0, 0}});
+    b.U16(128).U16(60).U16(128).U16(70);
+    folder.Write("f", b.data);
+    Stack stack;
+    M2DSliceIO_cli loader;
+    ASSERT_TRUE(LoadSlicesFromFile(&loader, stack, Name(folder, "f")));
+    ASSERT_EQ(stack.GetSliceCount(), 1u);
+    EXPECT_EQ(stack.GetSlice(0)->GetHeight(), 5000);
+}
+
 TEST_F(CliReader, HatchesReadOrSkipped)
 {
     Bytes b = CliFile("1");
