@@ -76,9 +76,10 @@ MSharpTriangleClassification ClassifySharpTriangle(const MMPoint3d<double> p[3],
     }
     c.size = float(smallest);
     for (int k = 0; k < 3; ++k) {
-        const double cosine = -Dot(e[(k + 2) % 3], e[k]);
-        if (double(c.apexCosine) > cosine) {
-            c.apexCosine = float(cosine);
+        // Compared as stored, so that equal angles stay equal and the first one wins.
+        const float cosine = float(-Dot(e[(k + 2) % 3], e[k]));
+        if (c.apexCosine > cosine) {
+            c.apexCosine = cosine;
             c.apex = k;
         }
     }

@@ -221,7 +221,8 @@ void MSharpTriangleFilterBase::MergeApexIntoOppositeEdge(const MSharpTriangleCla
                 MStlPoint* pf = InsertPointIntoEdge(f, r, s);
                 if (pf && pf != apex)
                     Merge(pf, apex);
-                ConsiderFan(pg);
+                if (pg != apex || pf == apex)
+                    ConsiderFan(pg);
                 ConsiderFan(pf);
                 return;
             }
