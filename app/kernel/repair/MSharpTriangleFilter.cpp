@@ -198,6 +198,7 @@ void MSharpTriangleFilterBase::Consider(MStlTriangle* t)
         ++visits;
     }
     m_queuePosition->SetInfo(*t, m_queue.insert(MTriangleInfo{t, c.kind, c.size, t->index}).first);
+    m_largestQueue = std::max(m_largestQueue, m_queue.size());
 }
 
 void MSharpTriangleFilterBase::ConsiderFan(MStlPoint* p)
@@ -213,6 +214,7 @@ void MSharpTriangleFilterBase::ConsiderFan(MStlPoint* p)
 bool MSharpTriangleFilterBase::Run()
 {
     m_sharpCount = 0;
+    m_largestQueue = 0;
     m_queue.clear();
     m_edited = false;
     m_mesh = GetFilterMesh();

@@ -95,6 +95,8 @@ public:
     bool Run();
     // The sharp classifications met during the last run.
     int GetSharpCount() const { return m_sharpCount; }
+    // The most entries the queue held at once during the last run.
+    size_t GetLargestQueue() const { return m_largestQueue; }
 
     // The classification with the crease check: kind 0 when the surface does not fold there.
     MSharpTriangleClassification SharpTest(MStlTriangle* t) const;
@@ -137,6 +139,7 @@ private:
     MStlSmallTrianglesFilterNotifier* m_notifier = nullptr;
     MLocalOperationContext m_localOperations;
     int m_sharpCount = 0;
+    size_t m_largestQueue = 0;
     bool m_edited = false;
     boost::shared_ptr<IProgressDelegate> m_progressDelegate;
     boost::shared_ptr<IProgressDelegate> m_nestedDelegate;
