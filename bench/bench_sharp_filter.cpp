@@ -81,11 +81,11 @@ TorusCase DefectTorus(int64_t triangles)
             const V normal = Unit(Cross(Sub(p[2], p[0]), Sub(p[3], p[1])));
             const int kind = int(quad % 100);
             const bool lifted = kind == 3 || kind == 53;
-            const double lift = lifted ? 3 * kDistance : 0;
+            const double lift = lifted ? kDistance / 2 : 0; // the defect's edges stay below the distance
             if (kind == 3 || kind == 27) {
-                // q on the diagonal 0-2, half the distance from corner 0: two needles.
+                // q on the diagonal 0-2, a quarter of the distance from corner 0: two needles.
                 const V d = Unit(Sub(p[2], p[0]));
-                const V q = Add(Add(p[0], Mul(d, kDistance / 2)), Mul(normal, lift));
+                const V q = Add(Add(p[0], Mul(d, kDistance / 4)), Mul(normal, lift));
                 Triangle(out.soup, p[0], p[1], q);
                 Triangle(out.soup, q, p[1], p[2]);
                 Triangle(out.soup, q, p[2], p[3]);
@@ -218,14 +218,13 @@ void BM_SharpFilterFan(benchmark::State& state)
 BENCHMARK(BM_SharpFilterFan)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 #ifdef CORVAN_BENCH_MESHOPT
-// meshoptimizer's simplifier on the welded 1M torus, asked to remove as many triangles as the
-// filter removes: a bound on collapse throughput (different algorithms, indicative only).
+// meshoptimizer's simplifier on the welded torus, asked to remove one triangle per sharp
+// defect the filter repairs: a bound on collapse throughput (different algorithms,
+// indicative only; the filter's repairs re-triangulate and keep the count).
 void BM_MeshoptSimplifyTorus(benchmark::State& state)
 {
     const TorusCase input = DefectTorus(state.range(0));
-    MStlBase probe;
-    Insert(probe, input.soup);
-    const int64_t removed = RunFilter(probe).removed;
+    const int64_t removed = input.sharpDefects;
     std::vector<float> positions;
     std::vector<unsigned> indices;
     std::unordered_map<uint64_t, unsigned> ids;
