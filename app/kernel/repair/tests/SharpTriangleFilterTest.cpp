@@ -46,11 +46,11 @@ struct Tent {
             std::swap(b, c);
         return mesh.AddTriangle(a, b, c, surface);
     }
-    // One side (sign -1 or +1 of y) over the given ridge chain, eaves at 0..3000.
-    void Side(int sign, const std::vector<MStlPoint*>& ridge)
+    // One side (sign -1 or +1 of y) over the given ridge chain, eaves every 1000 from x0 to x1.
+    void Side(int sign, const std::vector<MStlPoint*>& ridge, int32_t x0 = 0, int32_t x1 = 3000)
     {
         std::vector<MStlPoint*> eave;
-        for (int32_t x = 0; x <= 3000; x += 1000)
+        for (int32_t x = x0; x <= x1; x += 1000)
             eave.push_back(mesh.AddPoint(x, sign * 1000, 0));
         size_t i = 0, j = 0;
         while (i + 1 < ridge.size() || j + 1 < eave.size()) {
@@ -96,32 +96,14 @@ struct TinyTent : Tent {
         MStlPoint* b = Ridge(x0 + 4);
         std::vector<MStlPoint*> left{Ridge(-3000), Ridge(-2000), a, b, Ridge(3000)};
         std::vector<MStlPoint*> right{left[0], left[1], a, m, b, left[4]};
-        SideFrom(-1, left);
-        SideFrom(+1, right);
+        Side(-1, left, -3000, 3000);
+        Side(+1, right, -3000, 3000);
         tiny = mesh.AddTriangle(a, m, b, surface);
         corner0 = a;
         for (int i = 0; a->fanCount < corner0Fan; ++i) {
             MStlPoint* p = mesh.AddPoint(x0 + 100 * i, 3000, -5000);
             MStlPoint* q = mesh.AddPoint(x0 + 100 * i + 60, 3000, -5000);
             mesh.AddTriangle(a, p, q, surface);
-        }
-    }
-    void SideFrom(int sign, const std::vector<MStlPoint*>& ridge)
-    {
-        std::vector<MStlPoint*> eave;
-        for (int32_t x = -3000; x <= 3000; x += 1000)
-            eave.push_back(mesh.AddPoint(x, sign * 1000, 0));
-        size_t i = 0, j = 0;
-        while (i + 1 < ridge.size() || j + 1 < eave.size()) {
-            const bool ridgeNext =
-                j + 1 >= eave.size() || (i + 1 < ridge.size() && ridge[i + 1]->x <= eave[j + 1]->x);
-            if (ridgeNext) {
-                Add(ridge[i], ridge[i + 1], eave[j]);
-                ++i;
-            } else {
-                Add(ridge[i], eave[j], eave[j + 1]);
-                ++j;
-            }
         }
     }
 };
@@ -529,6 +511,7 @@ TEST(SharpTriangleFilter, NoisyMeshesStayValid)
                 mesh.AddTriangle(a, b, c);
                 mesh.AddTriangle(a, c, d);
             }
+        ASSERT_GT(CountSharp(mesh, 20.0), 10) << seed;
         MStlOperatorSmallTrianglesFilter op;
         op.SetOperand(MStlOperand(&mesh, MStlOperand::KIND_MESH));
         op.distance = 20.0;
