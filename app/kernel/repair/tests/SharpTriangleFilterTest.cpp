@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -135,9 +136,12 @@ struct FakeOperations : ILocalOperations {
     bool returnCap = false; // Apply hands back the request's triangle unchanged
     std::vector<int32_t> planned;
     int applied = 0;
+    std::function<void()> onPlan;
 
     bool Plan(MLocalOperationContext& context, MLocalOperationPlan& plan) override
     {
+        if (onPlan)
+            onPlan();
         planned.push_back(context.GetRequest().kind);
         plan.cost = cost;
         return plans;
@@ -406,6 +410,32 @@ TEST(SharpTriangleFilter, CentroidTruncatesTowardZero)
     EXPECT_GT(c->fanCount, 0u);
     EXPECT_EQ(tent.mesh.FindPoint(-3, 0, 1000), nullptr);
     ExpectValid(tent.mesh, "truncation");
+}
+
+bool FactoryHearsCorners(MStlBase& mesh)
+{
+    const auto& corner = mesh.GetCallbackTable()->GetList(STL_EVENT_CORNER_REPLACED);
+    return std::count(corner.begin(), corner.end(), mesh.FindTextureFactory()) == 1;
+}
+
+// The texture factory's own corner handling would overwrite what the texture updater
+// writes on a merge: it is off while the filter edits and back afterwards.
+TEST(SharpTriangleFilter, FactoryCornerHandlingPausedForTheRun)
+{
+    InstalledOperations ops;
+    ops.fake->cost = 1e9;
+    Tent tent;
+    BuildNeedlesAndCap(tent);
+    tent.mesh.GetTextureFactory();
+    ASSERT_TRUE(FactoryHearsCorners(tent.mesh));
+    int heardDuringRun = 0;
+    ops.fake->onPlan = [&] { heardDuringRun += FactoryHearsCorners(tent.mesh); };
+    MStlBaseContainer all(&tent.mesh);
+    MSharpTriangleFilter<MStlBaseContainer> filter(all, false, 10.0);
+    EXPECT_TRUE(filter.Run());
+    EXPECT_EQ(ops.fake->planned.size(), 3u);
+    EXPECT_EQ(heardDuringRun, 0);
+    EXPECT_TRUE(FactoryHearsCorners(tent.mesh));
 }
 
 TEST(SharpTriangleFilter, AbortTearsDown)
