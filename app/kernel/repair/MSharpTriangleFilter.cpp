@@ -308,6 +308,8 @@ void MSharpTriangleFilterBase::DeleteTriangle(MStlTriangle* t)
 
 void MSharpTriangleFilterBase::Merge(MStlPoint* target, MStlPoint* p)
 {
+    if (!p || p == target)
+        return;
     m_edited = true;
     m_processor->MergePoints(target, p, target);
 }
