@@ -412,6 +412,50 @@ TEST(SharpTriangleFilter, CentroidTruncatesTowardZero)
     ExpectValid(tent.mesh, "truncation");
 }
 
+// Texture coordinates that follow x alone: every roof plane of the tent holds the x
+// direction, so a corner moved within its triangles' planes keeps the map exact.
+void XMap(const MStlPoint* p, float& u, float& v)
+{
+    u = 0.1f + 0.0003f * float(p->x);
+    v = 0.2f + 0.0001f * float(p->x);
+}
+
+// The filter's merges, splits and collapses keep every triangle showing the map at its
+// corners: the texture updater follows each edit of the processor.
+TEST(SharpTriangleFilter, RepairsKeepTextureCoordinates)
+{
+    auto check = [](Tent& tent, const char* name) {
+        MStlTexture* texture = tent.mesh.GetTextureFactory().CreateTexture();
+        tent.mesh.ForEachTriangle([&](MStlTriangle* t) {
+            float uv[6];
+            for (int k = 0; k < 3; ++k)
+                XMap(t->points[k], uv[k], uv[k + 3]);
+            texture->AddTriangle(t, uv, true);
+        });
+        const int sharp = CountSharp(tent.mesh, 10.0);
+        ASSERT_GT(sharp, 0) << name;
+        MStlBaseContainer all(&tent.mesh);
+        MSharpTriangleFilter<MStlBaseContainer> filter(all, false, 10.0);
+        EXPECT_TRUE(filter.Run()) << name;
+        EXPECT_LT(CountSharp(tent.mesh, 10.0), sharp) << name;
+        tent.mesh.ForEachTriangle([&](MStlTriangle* t) {
+            float uv[6];
+            ASSERT_TRUE(texture->GetTriangleUV(uv, t, true)) << name;
+            for (int k = 0; k < 3; ++k) {
+                float u, v;
+                XMap(t->points[k], u, v);
+                EXPECT_NEAR(uv[k], u, 1e-4) << name << " corner " << k;
+                EXPECT_NEAR(uv[k + 3], v, 1e-4) << name << " corner " << k;
+            }
+        });
+    };
+    Tent needles;
+    BuildNeedlesAndCap(needles);
+    check(needles, "needles and cap");
+    TinyTent tiny(1000, 0);
+    check(tiny, "tiny triangle");
+}
+
 bool FactoryHearsCorners(MStlBase& mesh)
 {
     const auto& corner = mesh.GetCallbackTable()->GetList(STL_EVENT_CORNER_REPLACED);
