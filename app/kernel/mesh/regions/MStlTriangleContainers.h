@@ -80,13 +80,12 @@ public:
         const MStlSurface* s = StlContainerDetail::SurfaceOf(t);
         if (!s || s->GetMesh() != GetMesh())
             return false;
+        if (s->GetParent() == m_feature)
+            return true;
         const MStlFeature* root = &GetMesh()->GetSurfaceList();
-        for (const MStlFeature* p = s->GetParent(); p; p = p->GetParent()) {
-            if (p == m_feature)
+        for (const MStlFeature* p = s->GetParent(); p && p != root; p = p->GetParent())
+            if (p->GetParent() == m_feature && m_feature != root)
                 return true;
-            if (p == root)
-                break;
-        }
         return false;
     }
     template <class F>

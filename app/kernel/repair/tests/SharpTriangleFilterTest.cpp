@@ -39,7 +39,8 @@ struct Tent {
         feature = mesh.GetSurfaceList().NewFeature();
         surface = feature->NewSurface();
     }
-    MStlPoint* Ridge(int32_t x, int32_t z = 1000) { return mesh.AddPoint(x, 0, z); }
+    int32_t lift = 0; // added to every z, for a second tent above the first
+    MStlPoint* Ridge(int32_t x, int32_t z = 1000) { return mesh.AddPoint(x, 0, z + lift); }
     MStlTriangle* Add(MStlPoint* a, MStlPoint* b, MStlPoint* c, bool up = true)
     {
         const double nz = double(b->x - a->x) * (c->y - a->y) - double(b->y - a->y) * (c->x - a->x);
@@ -52,7 +53,7 @@ struct Tent {
     {
         std::vector<MStlPoint*> eave;
         for (int32_t x = x0; x <= x1; x += 1000)
-            eave.push_back(mesh.AddPoint(x, sign * 1000, 0));
+            eave.push_back(mesh.AddPoint(x, sign * 1000, lift));
         size_t i = 0, j = 0;
         while (i + 1 < ridge.size() || j + 1 < eave.size()) {
             const bool ridgeNext =
@@ -554,6 +555,43 @@ TEST(SmallTrianglesFilterOperator, ModesOverOperandKinds)
     Op op;
     op.SetOperand(MStlOperand(&mesh, 13));
     EXPECT_FALSE(op.Run());
+}
+
+// Two tents with three sharp triangles each: one in a surface of a sub-feature, one lifted
+// into the root's default surface. Each container counts only its own.
+TEST(SmallTrianglesFilterOperator, ContainersHoldOnlyTheirTriangles)
+{
+    Tent tent;
+    BuildNeedlesAndCap(tent);
+    MStlSurface* sub = tent.surface;
+    tent.surface = tent.mesh.GetDefaultSurface();
+    tent.lift = 10000;
+    BuildNeedlesAndCap(tent);
+    for (MStlTriangle* t = sub->GetTriangles().GetHead(); t; t = t->Next())
+        t->Mark();
+    MStlFeature* root = &tent.mesh.GetSurfaceList();
+    struct Case {
+        const char* name;
+        void* target;
+        int32_t kind;
+        int sharp;
+    };
+    const Case cases[] = {
+        {"mesh", &tent.mesh, MStlOperand::KIND_MESH, 6},
+        {"sub-feature's surface", sub, MStlOperand::KIND_SURFACE, 3},
+        {"default surface's list", &tent.surface->GetTriangles(), MStlOperand::KIND_TRIANGLE_LIST, 3},
+        {"sub-feature", tent.feature, MStlOperand::KIND_FEATURE, 3},
+        {"root feature: its own surfaces only", root, MStlOperand::KIND_FEATURE, 3},
+        {"marked: the sub-feature's triangles", &tent.mesh, MStlOperand::KIND_MARKED_TRIANGLES, 3},
+    };
+    for (const Case& c : cases) {
+        MStlOperatorSmallTrianglesFilter op;
+        op.SetOperand(MStlOperand(c.target, c.kind));
+        op.distance = 10.0;
+        op.mode = MStlOperatorSmallTrianglesFilter::MODE_COUNT;
+        EXPECT_TRUE(op.Run()) << c.name;
+        EXPECT_EQ(op.sharpCount, c.sharp) << c.name;
+    }
 }
 
 // Noisy height fields with points pulled next to their neighbours: every repair run leaves
