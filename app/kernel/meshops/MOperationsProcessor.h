@@ -165,12 +165,16 @@ public:
             std::array<Triangle, 2> made;
         };
         std::vector<Split> splits;
-        if (v && a && b && a != b)
-            for (uint32_t k = 0; k < a->fanCount; ++k) {
-                Triangle t = a->fan[k];
-                if (t->CornerOf(b) >= 0)
+        if (v && a && b && a != b) {
+            // The smaller fan is walked: an edge at a point of a large fan costs its own size.
+            Vertex walked = b->fanCount < a->fanCount ? b : a;
+            Vertex other = walked == a ? b : a;
+            for (uint32_t k = 0; k < walked->fanCount; ++k) {
+                Triangle t = walked->fan[k];
+                if (t->CornerOf(other) >= 0)
                     splits.push_back(Split{t, {nullptr, nullptr}});
             }
+        }
         for (Split& s : splits) {
             Triangle t = s.replaced;
             int k = 0;

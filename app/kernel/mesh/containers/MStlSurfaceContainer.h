@@ -1,6 +1,7 @@
 #pragma once
 // The value that the reduction and lattice operators hand around inside a boost::any:
-// the mesh side it belongs to and, on demand, a pooled list of surfaces.
+// the mesh side it belongs to and, on demand, a pooled list of surfaces. The repair
+// operators use it as the operand container of one surface.
 #include <cstddef>
 #include <new>
 #include "common/MemoryAllocator.h"
@@ -54,6 +55,12 @@ public:
     }
 
     size_t Count() const { return m_count; }
+    template <class F>
+    void ForEach(F&& f) const
+    {
+        for (const Node* n = m_head->next; n != m_head; n = n->next)
+            f(n->value);
+    }
     const Node* Head() const { return m_head; }
     const Node* First() const { return m_head->next; }
     unsigned int NodesInUse() const { return m_pool.GetObjectsInUse(); }
@@ -71,6 +78,8 @@ public:
     using NodeList = MPooledNodeList<MStlSurface*>;
 
     explicit MStlSurfaceContainer(MStlBase& side) : m_side(&side) {}
+    // The container of one surface of the side: its list holds that surface alone.
+    MStlSurfaceContainer(MStlBase& side, MStlSurface* surface) : m_side(&side) { GetOrCreateNodeList().PushBack(surface); }
     // A copy (also the clone inside a boost::any) shares the side and starts without a list.
     MStlSurfaceContainer(const MStlSurfaceContainer& other) : m_side(other.m_side) {}
     MStlSurfaceContainer& operator=(const MStlSurfaceContainer& other)
