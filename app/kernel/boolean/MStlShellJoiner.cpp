@@ -106,11 +106,16 @@ void MStlShellJoiner::CollectEdges(bool orientation)
             query.Collect(p, q);
             const auto& along = query.forward;
             const auto& against = query.backward;
-            if (!against.empty() || along.empty() || along[0].triangle != t)
+            if (!against.empty() || along.empty())
                 continue;
             if (orientation ? along.size() > 2 : along.size() % 2 == 0)
                 continue;
-            Edge edge{p, q, t, orientation && along.size() == 2 ? along[1].triangle : nullptr, {}};
+            // One record per triangle on the edge: two triangles running the same way give
+            // two equal records, which pair with each other.
+            const bool mine = along[0].triangle == t || (orientation && along.size() == 2 && along[1].triangle == t);
+            if (!mine)
+                continue;
+            Edge edge{p, q, along[0].triangle, along.size() == 2 ? along[1].triangle : nullptr, {}};
             edge.box[0] = std::min(p->x, q->x), edge.box[1] = std::max(p->x, q->x);
             edge.box[2] = std::min(p->y, q->y), edge.box[3] = std::max(p->y, q->y);
             edge.box[4] = std::min(p->z, q->z), edge.box[5] = std::max(p->z, q->z);
@@ -149,6 +154,7 @@ void MStlShellJoiner::Run()
     m_paired.clear();
     shellGroups.clear();
     turnedShells.clear();
+    passTolerances.clear();
     flipTriangleCount = 0;
     opposedHistogram.assign(histogramBins, 0.0);
     alignedHistogram.assign(histogramBins, 0.0);
@@ -161,6 +167,7 @@ void MStlShellJoiner::Run()
     // Measuring only: each pass with the tolerance halved once less, the last with the full one.
     for (uint32_t p = passes; p-- > 0;) {
         const int32_t tolerance = int32_t(distance >> std::min<uint32_t>(p, 31));
+        passTolerances.push_back(tolerance);
         m_paired.clear();
         opposedHistogram.assign(histogramBins, 0.0);
         alignedHistogram.assign(histogramBins, 0.0);

@@ -54,6 +54,8 @@ public:
 
     // Results.
     std::vector<double> opposedHistogram, alignedHistogram;
+    // The tolerance of each measuring pass, in order.
+    std::vector<int32_t> passTolerances;
     // Orientation: every shell number with its group number (shells joined share one).
     std::map<uint32_t, uint32_t> shellGroups;
     // Orientation: triangles of the shells turned over (or that would be).
