@@ -2,6 +2,7 @@
 
 #include <omp.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <new>
@@ -43,15 +44,16 @@ void AddOpenBox(MStlBase& m, int32_t s, int32_t x, int32_t y)
         m.AddTriangle(v[t[0]], v[t[1]], v[t[2]]);
 }
 
-// An open strip of n triangles along x at (x, y).
+// An open zigzag strip of n triangles along x at (x, y), each sharing an edge with the next.
 void AddStrip(MStlBase& m, int n, int32_t x, int32_t y)
 {
-    for (int i = 0; i < n; ++i) {
-        const int32_t a = x + (i / 2) * kMm;
-        if (i % 2 == 0)
-            m.AddTriangle(a, y, 0, a + kMm, y, 0, a + kMm, y + kMm, 0);
+    auto p = [&](int j) { return std::array<int32_t, 3>{x + (j / 2) * kMm, y + (j % 2) * kMm, 0}; };
+    for (int j = 0; j < n; ++j) {
+        const auto a = p(j), b = p(j + 1), c = p(j + 2);
+        if (j % 2 == 0)
+            m.AddTriangle(a.data(), b.data(), c.data());
         else
-            m.AddTriangle(a, y, 0, a + kMm, y + kMm, 0, a, y + kMm, 0);
+            m.AddTriangle(b.data(), a.data(), c.data());
     }
 }
 
@@ -195,29 +197,27 @@ TEST(MStlAnalyser, SmallMeshTriesOneStitchDistance)
 
 TEST(MStlAnalyser, HolesClassifiedOncePerContourAnyThreadCount)
 {
-    MStlBase mesh;
     const int boxes = 600; // more than two chunks of contours
-    for (int i = 0; i < boxes; ++i)
-        AddOpenBox(mesh, kMm, (i % 30) * 2 * kMm, (i / 30) * 2 * kMm);
-    // A flat sheet's rim is refused: its triangles lie in the plane of the contour.
-    AddStrip(mesh, 2, 0, -10 * kMm);
     AppProfile p;
     const int saved = omp_get_max_threads();
     for (int threads : {1, 8}) {
         SCOPED_TRACE(threads);
         omp_set_num_threads(threads);
-        mesh.AddTriangle(0, 0, -kMm, 1, 0, -kMm, 0, 1, -kMm); // a change, so the count reruns
+        MStlBase mesh;
+        for (int i = 0; i < boxes; ++i)
+            AddOpenBox(mesh, kMm, (i % 30) * 2 * kMm, (i / 30) * 2 * kMm);
+        // And one outline crossing itself in its plane: a contour, but no hole.
+        mesh.AddTriangle(0, -10 * kMm, 0, 2 * kMm, -10 * kMm, 0, 2 * kMm, -8 * kMm, 0);
+        mesh.AddTriangle(2 * kMm, -10 * kMm, 0, 0, -8 * kMm, kMm, 2 * kMm, -8 * kMm, 0);
         MStlAnalyser& a = GetMeshAnalyser(&mesh);
         a.profile = &p.profile;
         const int32_t holes = a.GetHolesCount();
         const int32_t contours = mesh.GetSurfaceBorder(true).GetCount();
+        EXPECT_EQ(contours, boxes + 1);
         EXPECT_EQ(int32_t(a.holeVisits.size()), contours);
         for (uint32_t v : a.holeVisits)
             ASSERT_EQ(v, 1u);
-        // The open boxes, and of the two rims of the sheet and the stray triangle at most
-        // the ones turning against their triangles.
-        EXPECT_GE(holes, boxes);
-        EXPECT_LE(holes, boxes + 2);
+        EXPECT_EQ(holes, boxes);
     }
     omp_set_num_threads(saved);
 }
