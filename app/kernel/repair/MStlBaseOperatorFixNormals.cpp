@@ -162,7 +162,8 @@ void MStlBaseOperatorFixNormals::GroupVolumeStep()
         volume[size_t(g)] += IsMarked(t) ? -v : v;
         if (!sample[size_t(g)])
             sample[size_t(g)] = t;
-        if (open[size_t(g)])
+        // A cavity needs a second group around it.
+        if (groupCount < 2 || open[size_t(g)])
             continue;
         // Closed: every side has another triangle of the group on it, either way round.
         for (int k = 0; k < 3 && !open[size_t(g)]; ++k) {
@@ -186,7 +187,7 @@ void MStlBaseOperatorFixNormals::GroupVolumeStep()
         if (!open[g])
             closedTriangles.insert(closedTriangles.end(), members[g].begin(), members[g].end());
     std::vector<uint8_t> cavity(groupCount, 0);
-    if (!closedTriangles.empty()) {
+    if (groupCount >= 2 && !closedTriangles.empty()) {
         TriangleBoxTree tree(closedTriangles.begin(), closedTriangles.end(), false, true, 32);
         for (uint32_t g = 0; g < groupCount; ++g) {
             if (open[g] || !sample[g] || !tree.GetRoot())
