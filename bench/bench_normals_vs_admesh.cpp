@@ -7,6 +7,7 @@
 // ns per triangle.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -160,14 +161,22 @@ void BM_NormalsOurs(benchmark::State& state)
             return;
         }
     }
+    double reading = 0, fixing = 0;
     for (auto _ : state) {
+        const auto a = std::chrono::steady_clock::now();
         std::unique_ptr<MStlBase> mesh = ReadOurs(f);
+        const auto b = std::chrono::steady_clock::now();
         FixOurs(*mesh);
+        const auto c = std::chrono::steady_clock::now();
+        reading += std::chrono::duration<double>(b - a).count();
+        fixing += std::chrono::duration<double>(c - b).count();
         benchmark::DoNotOptimize(mesh.get());
         state.PauseTiming();
         mesh.reset();
         state.ResumeTiming();
     }
+    // The share of reading the file in the whole.
+    state.counters["read_share"] = reading / (reading + fixing);
     state.counters["ns_per_triangle"] =
         benchmark::Counter(double(f.triangles) * double(state.iterations()) * 1e-9,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

@@ -1,6 +1,7 @@
 #include "kernel/boolean/MStlShellJoiner.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 
@@ -92,36 +93,48 @@ bool MStlShellJoiner::MeasurePair(const Edge& A, const Edge& B, double c, double
 void MStlShellJoiner::CollectEdges(bool orientation)
 {
     m_edges.clear();
+    // The shells' open sides (no single consistent neighbour) are the only candidates; the
+    // edge query then tells the border sides among them.
+    MStlShellManager* manager = MStlShellManager::Get(mesh);
+    std::vector<MMShell*> shells;
+    MStlShellManager::GetShells(shells, manager);
     MStlEdgeQuery query;
-    MStlTriangleCursor cursor(mesh);
-    while (MStlTriangle* t = cursor.Take()) {
-        if (mode == STITCH_MARKED && !t->IsMarked())
-            continue;
-        for (int k = 0; k < 3; ++k) {
-            MStlPoint* p = t->points[k];
-            MStlPoint* q = t->points[(k + 1) % 3];
+    for (MMShell* shell : shells) {
+        for (const MStlDirectedEdge& e : shell->GetOpenEdges()) {
+            MStlPoint* p = e.start;
+            MStlPoint* q = e.end;
             if (!p || !q || p == q)
                 continue;
             query.collectBackward = true;
             query.Collect(p, q);
             const auto& along = query.forward;
-            const auto& against = query.backward;
-            if (!against.empty() || along.empty())
+            if (!query.backward.empty() || along.empty())
                 continue;
             if (orientation ? along.size() > 2 : along.size() % 2 == 0)
                 continue;
-            // One record per triangle on the edge: two triangles running the same way give
-            // two equal records, which pair with each other.
-            const bool mine = along[0].triangle == t || (orientation && along.size() == 2 && along[1].triangle == t);
-            if (!mine)
-                continue;
-            Edge edge{p, q, along[0].triangle, along.size() == 2 ? along[1].triangle : nullptr, {}};
-            edge.box[0] = std::min(p->x, q->x), edge.box[1] = std::max(p->x, q->x);
-            edge.box[2] = std::min(p->y, q->y), edge.box[3] = std::max(p->y, q->y);
-            edge.box[4] = std::min(p->z, q->z), edge.box[5] = std::max(p->z, q->z);
-            m_edges.push_back(edge);
+            // One record per triangle on the side (two triangles running the same way give
+            // two equal records, which pair with each other), from the triangle's own shell.
+            const size_t owners = orientation ? along.size() : 1;
+            for (size_t i = 0; i < owners; ++i) {
+                MStlTriangle* t = along[i].triangle;
+                if (manager->GetCollectionOf(t) != shell)
+                    continue;
+                if (mode == STITCH_MARKED && !t->IsMarked())
+                    continue;
+                Edge edge{p, q, along[0].triangle, along.size() == 2 ? along[1].triangle : nullptr, {}};
+                edge.box[0] = std::min(p->x, q->x), edge.box[1] = std::max(p->x, q->x);
+                edge.box[2] = std::min(p->y, q->y), edge.box[3] = std::max(p->y, q->y);
+                edge.box[4] = std::min(p->z, q->z), edge.box[5] = std::max(p->z, q->z);
+                m_edges.push_back(edge);
+            }
         }
     }
+    // The shells list their sides in address order: put the records in an order of their
+    // coordinates so that every run pairs them alike.
+    auto key = [](const Edge& e) {
+        return std::array<int32_t, 6>{e.a->x, e.a->y, e.a->z, e.b->x, e.b->y, e.b->z};
+    };
+    std::stable_sort(m_edges.begin(), m_edges.end(), [&](const Edge& x, const Edge& y) { return key(x) < key(y); });
 }
 
 template <class F>

@@ -11,6 +11,7 @@
 #include "kernel/mesh/elements/MStlEdgeQuery.h"
 #include "kernel/mesh/queries/TriangleBoxTree.h"
 #include "kernel/mesh/regions/MStlShellManager.h"
+#include "kernel/mesh/regions/MStlZeroAreaRemover.h"
 #include "kernel/repair/MStlAnalyser.h"
 
 namespace {
@@ -112,9 +113,16 @@ void MStlBaseOperatorFixNormals::Run()
 
 void MStlBaseOperatorFixNormals::EdgeBasedStep()
 {
-    mesh->ForEachTriangle([](MStlTriangle* t) { t->CalculateNormal(); });
-    if (!analysisOnly)
-        mesh->RemoveZeroAreaTriangles(true);
+    bool degenerate = false;
+    mesh->ForEachTriangle([&degenerate](MStlTriangle* t) {
+        if (!t->CalculateNormal())
+            degenerate = true;
+    });
+    // The normal pass has found every zero-area triangle already.
+    if (!analysisOnly && degenerate) {
+        MZeroTriangleRemover remover(mesh);
+        remover.Run();
+    }
     MStlShellJoiner joiner;
     joiner.mesh = mesh;
     joiner.mode = MStlShellJoiner::ORIENT_SHELLS;
@@ -137,14 +145,15 @@ void MStlBaseOperatorFixNormals::GroupVolumeStep()
     if (!manager || shells == 0)
         return;
     uint32_t groupCount = 0;
-    for (const auto& [shell, group] : shellGroups)
+    std::vector<int64_t> groupOfShell(shells, -1);
+    for (const auto& [shell, group] : shellGroups) {
         groupCount = std::max(groupCount, group + 1);
+        if (shell < shells)
+            groupOfShell[shell] = group;
+    }
     auto groupOf = [&](const MStlTriangle* t) -> int64_t {
         const int64_t s = ShellOf(manager, t);
-        if (s < 0)
-            return -1;
-        auto it = shellGroups.find(uint32_t(s));
-        return it == shellGroups.end() ? -1 : int64_t(it->second);
+        return s < 0 ? -1 : groupOfShell[size_t(s)];
     };
     const int32_t z0 = int32_t((int64_t(mesh->GetBoundingBoxMinZ()) + int64_t(mesh->GetBoundingBoxMaxZ())) / 2);
     std::vector<double> volume(groupCount, 0.0);
@@ -208,12 +217,18 @@ void MStlBaseOperatorFixNormals::GroupVolumeStep()
             cavity[g] = crossings % 2;
         }
     }
+    std::vector<uint8_t> turn(groupCount, 0);
+    bool any = false;
     for (uint32_t g = 0; g < groupCount; ++g) {
-        const bool turn = cavity[g] ? volume[g] > 0 : volume[g] < 0;
-        if (turn)
+        turn[g] = cavity[g] ? volume[g] > 0 : volume[g] < 0;
+        any = any || turn[g];
+    }
+    if (!any)
+        return;
+    for (uint32_t g = 0; g < groupCount; ++g)
+        if (turn[g])
             for (MStlTriangle* t : members[g])
                 Toggle(t);
-    }
 }
 
 double MStlBaseOperatorFixNormals::MeshSignedVolume() const
