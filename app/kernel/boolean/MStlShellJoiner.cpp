@@ -67,10 +67,10 @@ bool MStlShellJoiner::MeasurePair(const Edge& A, const Edge& B, double c, double
         gap = Len(Sub(x, Foot(x, lineStart, lineDir)));
         return t;
     };
-    const double tA0 = measure(a0, b0, ub, g.gaps[0]);
-    const double tA1 = measure(a1, b0, ub, g.gaps[1]);
-    const double tB0 = measure(b0, a0, ua, g.gaps[2]);
-    const double tB1 = measure(b1, a0, ua, g.gaps[3]);
+    const double tA0 = g.t[0] = measure(a0, b0, ub, g.gaps[0]);
+    const double tA1 = g.t[1] = measure(a1, b0, ub, g.gaps[1]);
+    const double tB0 = g.t[2] = measure(b0, a0, ua, g.gaps[2]);
+    const double tB1 = g.t[3] = measure(b1, a0, ua, g.gaps[3]);
     if (opposite) {
         if (!(tA1 + e > tB1 && tB0 + e > tA0))
             return false;
@@ -169,6 +169,7 @@ void MStlShellJoiner::Run()
     turnedShells.clear();
     passTolerances.clear();
     flipTriangleCount = 0;
+    weldedPoints = insertedPoints = 0;
     opposedHistogram.assign(histogramBins, 0.0);
     alignedHistogram.assign(histogramBins, 0.0);
     if (!mesh)
@@ -177,10 +178,14 @@ void MStlShellJoiner::Run()
         OrientShells();
         return;
     }
-    // Measuring only: each pass with the tolerance halved once less, the last with the full one.
+    // Each pass with the tolerance halved once less, the last with the full one.
     for (uint32_t p = passes; p-- > 0;) {
         const int32_t tolerance = int32_t(distance >> std::min<uint32_t>(p, 31));
         passTolerances.push_back(tolerance);
+        if (!analysisOnly) {
+            StitchPass(tolerance);
+            continue;
+        }
         m_paired.clear();
         opposedHistogram.assign(histogramBins, 0.0);
         alignedHistogram.assign(histogramBins, 0.0);
@@ -385,5 +390,104 @@ void MStlShellJoiner::OrientShells()
     } else if (!analysisOnly) {
         for (MStlTriangle* t : turn)
             t->Invert(0);
+    }
+}
+
+void MStlShellJoiner::StitchPass(int32_t tolerance)
+{
+    CollectEdges(false);
+    // Planned on the edges as they are, then applied: points inserted into partner edges
+    // first (the points still stand where they were found), then the welds.
+    std::map<MStlPoint*, MStlPoint*> parent;
+    std::function<MStlPoint*(MStlPoint*)> find = [&](MStlPoint* p) -> MStlPoint* {
+        auto it = parent.find(p);
+        if (it == parent.end() || it->second == p)
+            return p;
+        MStlPoint* root = find(it->second);
+        it->second = root;
+        return root;
+    };
+    auto weld = [&](MStlPoint* p, MStlPoint* q) {
+        parent.emplace(p, p);
+        parent.emplace(q, q);
+        MStlPoint* a = find(p);
+        MStlPoint* b = find(q);
+        if (a != b)
+            parent[b] = a;
+    };
+    struct Insert {
+        uint32_t edge;
+        MStlPoint* point;
+        double along; // distance from the edge's start
+    };
+    std::vector<Insert> inserts;
+    const double d = delta;
+    SweepPairs(tolerance, [&](uint32_t n, uint32_t h) {
+        const Edge& A = m_edges[n];
+        const Edge& B = m_edges[h];
+        if (A.first == B.first || A.a == A.b || B.a == B.b || (A.a == B.b && A.b == B.a))
+            return;
+        PairGeometry g;
+        // Only opposite-running sides are stitched.
+        if (!MeasurePair(A, B, cosAngle, 0.0, tolerance, weightExponent, g) || g.dot >= -cosAngle)
+            return;
+        // Each end of one side against the other side's range along the centre line: near
+        // an end it is welded to that end, strictly inside it is inserted into the side.
+        auto place = [&](MStlPoint* p, double t, uint32_t other, MStlPoint* low, double tLow, MStlPoint* high,
+                         double tHigh, MStlPoint* start) {
+            if (std::fabs(t - tLow) < d)
+                weld(p, low);
+            else if (std::fabs(t - tHigh) < d)
+                weld(p, high);
+            else if (t > tLow && t < tHigh) {
+                const V3 s = Of(start);
+                inserts.push_back({other, p, Len(Sub(Of(p), s))});
+            }
+        };
+        // B runs from B0 (towards A1) to B1 (towards A0).
+        place(B.a, g.t[2], n, A.a, g.t[0], A.b, g.t[1], A.a);
+        place(B.b, g.t[3], n, A.a, g.t[0], A.b, g.t[1], A.a);
+        place(A.a, g.t[0], h, B.b, g.t[3], B.a, g.t[2], B.a);
+        place(A.b, g.t[1], h, B.b, g.t[3], B.a, g.t[2], B.a);
+    });
+    // Inserts: along each edge from its start, each point once, not one welded to an end.
+    std::stable_sort(inserts.begin(), inserts.end(), [](const Insert& x, const Insert& y) {
+        return x.edge != y.edge ? x.edge < y.edge : x.along < y.along;
+    });
+    for (size_t i = 0; i < inserts.size();) {
+        const Edge& e = m_edges[inserts[i].edge];
+        MStlPoint* previous = e.a;
+        std::set<MStlPoint*> done;
+        size_t j = i;
+        for (; j < inserts.size() && inserts[j].edge == inserts[i].edge; ++j) {
+            MStlPoint* p = inserts[j].point;
+            if (!done.insert(p).second || find(p) == find(e.a) || find(p) == find(e.b) || p == previous)
+                continue;
+            mesh->SplitEdge(p, previous, e.b);
+            previous = p;
+            ++insertedPoints;
+        }
+        i = j;
+    }
+    // Welds: every group to its first point by coordinates, placed at the group's mean.
+    std::map<MStlPoint*, std::vector<MStlPoint*>> groups;
+    for (const auto& [p, q] : parent)
+        groups[find(p)].push_back(p);
+    for (auto& [root, members] : groups) {
+        if (members.size() < 2)
+            continue;
+        std::sort(members.begin(), members.end(), [](const MStlPoint* x, const MStlPoint* y) {
+            return std::array<int32_t, 3>{x->x, x->y, x->z} < std::array<int32_t, 3>{y->x, y->y, y->z};
+        });
+        V3 mean{0, 0, 0};
+        for (MStlPoint* p : members)
+            mean = Add(mean, Of(p));
+        mean = Mul(mean, 1.0 / double(members.size()));
+        MStlPoint* keep = mesh->MovePoint(members[0], int32_t(std::lround(mean.x)), int32_t(std::lround(mean.y)),
+                                          int32_t(std::lround(mean.z)), true, false);
+        for (size_t i = 1; i < members.size(); ++i) {
+            mesh->ReplacePoint(members[i], keep);
+            ++weldedPoints;
+        }
     }
 }

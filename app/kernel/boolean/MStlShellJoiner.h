@@ -22,7 +22,7 @@ struct MStlTriangle;
 class MStlShellJoiner {
 public:
     enum Mode : uint8_t {
-        STITCH = 0,        // measured only: closing the cracks is not done here
+        STITCH = 0,        // close the cracks (or, analysing, only measure them)
         STITCH_MARKED = 1, // as STITCH, over the edges of marked triangles only
         ORIENT_SHELLS = 2
     };
@@ -62,6 +62,9 @@ public:
     int32_t flipTriangleCount = 0;
     // Orientation: the shells turned over.
     std::vector<uint32_t> turnedShells;
+    // Stitching: points welded into others and points inserted into partner edges.
+    int32_t weldedPoints = 0;
+    int32_t insertedPoints = 0;
 
     struct Edge {
         MStlPoint* a;
@@ -75,6 +78,7 @@ public:
         double overlap = 0;
         double startGap = 0, endGap = 0;
         double gaps[4] = {0, 0, 0, 0}; // A0, A1, B0, B1
+        double t[4] = {0, 0, 0, 0};    // their parameters along the centre line
         double weight = 0;
     };
     // The common measure of a pair; false when it is not near-parallel or does not overlap
@@ -89,6 +93,7 @@ private:
     void AnalysePair(const Edge& a, const Edge& b, int32_t tolerance);
     void AddToHistogram(std::vector<double>& histogram, double g0, double g1, double overlap, int32_t tolerance);
     void OrientShells();
+    void StitchPass(int32_t tolerance);
 
     std::vector<Edge> m_edges;
     std::set<const Edge*> m_paired;

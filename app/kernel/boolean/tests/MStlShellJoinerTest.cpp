@@ -255,3 +255,53 @@ TEST(MStlShellJoiner, FlippedHalfIsTurnedAndLowerShellKept)
             EXPECT_EQ(orientation[i], uint8_t(all[i]->points[0]->x + 3 * all[i]->points[1]->y));
     }
 }
+
+TEST(MStlShellJoiner, StitchingClosesCracks)
+{
+    struct Case {
+        const char* name;
+        int splitsTop;
+        int32_t welded, inserted;
+    };
+    // The cube cut at mid height, the upper half lifted by half the tolerance.
+    const Case cases[] = {
+        {"matching corners are welded", 1, 4, 0},
+        {"unequal spacing: the other side's corners go into the edges", 2, 4, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MStlBase mesh;
+        AddHalfBox(mesh, 10 * kMm, 0, 5 * kMm, BOTTOM);
+        AddHalfBox(mesh, 10 * kMm, 5 * kMm + 1000, 10 * kMm, TOP, c.splitsTop);
+        if (c.splitsTop > 1) {
+            // Close the upper half's top over the split walls' rim points.
+            std::vector<MStlTriangle*> all;
+            MStlTriangleCursor cursor(&mesh);
+            while (MStlTriangle* t = cursor.Take())
+                all.push_back(t);
+            mesh.RemoveTriangle(all[all.size() - 1]);
+            mesh.RemoveTriangle(all[all.size() - 2]);
+            const int32_t s = 10 * kMm, h = s / 2, z = s;
+            const int32_t rim[8][2] = {{0, 0}, {h, 0}, {s, 0}, {s, h}, {s, s}, {h, s}, {0, s}, {0, h}};
+            for (int k = 0; k < 8; ++k)
+                mesh.AddTriangle(h, h, z, rim[k][0], rim[k][1], z, rim[(k + 1) % 8][0], rim[(k + 1) % 8][1], z);
+        }
+        ASSERT_GT(CountPaired(mesh, 2000), 0);
+        MStlShellJoiner j;
+        j.mesh = &mesh;
+        j.distance = 2000;
+        j.delta = 1000;
+        j.cosAngle = 0.5;
+        j.Run();
+        EXPECT_EQ(j.weldedPoints, c.welded);
+        EXPECT_EQ(j.insertedPoints, c.inserted);
+        // Closed and consistent: every side has a neighbour running it the other way, so no
+        // T-junction is left either.
+        int open = 0;
+        MStlTriangleCursor cursor(&mesh);
+        while (MStlTriangle* t = cursor.Take())
+            for (int k = 0; k < 3; ++k)
+                open += t->GetConsistentNeighbourAcrossEdge(k) ? 0 : 1;
+        EXPECT_EQ(open, 0);
+    }
+}
