@@ -213,14 +213,21 @@ void HoleContourAnalysis::TestFacing()
         facingOk = false;
     int count = 0;
     ForEachPoint(contour, [&](MStlContourPoint* r) {
-        MStlTriangle* t = r->next ? TriangleAlong(r->point, r->next->point) : nullptr;
+        MStlPoint* p = r->point;
+        MStlPoint* q = r->next ? r->next->point : nullptr;
+        MStlTriangle* t = TriangleAlong(p, q);
         if (!t)
             return;
         double m[3] = {t->normal[0], t->normal[1], t->normal[2]};
         const double ml = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
         if (ml >= kTinyLength)
             m[0] /= ml, m[1] /= ml, m[2] /= ml;
-        const double u = m[0] * n[0] + m[1] * n[1] + m[2] * n[2];
+        // The turning sense is taken along the triangles' own sides: a contour traversed
+        // against its triangle's side counts as turned the other way, so a border gives the
+        // same answer whichever way its contour runs.
+        const int k = t->CornerOf(p);
+        const double along = (k >= 0 && t->points[(k + 1) % 3] == q) ? 1.0 : -1.0;
+        const double u = along * (m[0] * n[0] + m[1] * n[1] + m[2] * n[2]);
         if ((h < 0 && u < -FACING_COSINE) || (h > 0 && u > FACING_COSINE))
             ++count;
     });

@@ -1,8 +1,8 @@
 #pragma once
 // Judges one border contour for a flat fill: fits a plane through its points, flattens it
 // onto that plane and tells whether the flat outline crosses itself, whether the triangles
-// along it already lie in the plane facing the way a fill would (then it is a rim, not a
-// hole), and which other contours of the border lie inside or around it in that plane.
+// along it lie in the plane inside the outline (then it is the rim of a sheet, not a hole),
+// and which other contours of the border lie inside or around it in that plane.
 // The caller fills in the references, chooses the steps by flags and calls Run; the
 // results stay in the object. One object per thread: it writes the 2D coordinates of the
 // points of the contours it looks at.

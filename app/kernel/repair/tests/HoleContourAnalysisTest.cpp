@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <vector>
 
 #include "kernel/mesh/core/MStlBase.h"
@@ -111,19 +112,33 @@ TEST(HoleContourAnalysis, FacingDecidesHoleOrRim)
         EXPECT_TRUE(IsHole(a));
     }
     {
-        // The hole of a flat plate whose normals (+Z) turn with the contour: a flat fill
-        // would lie in the plate, so the contour is refused; run the other way it is not.
+        // A flat plate (+Z) around a square hole: its inner contour has the triangles
+        // outside, a hole; its outer rim has them inside, in the plane: a sheet's rim, which
+        // a flat fill would double. Either way round the contour runs.
         SCOPED_TRACE("flat plate with a hole");
         MStlBase mesh;
         AddFramedHole(mesh, 20 * kMm, 5 * kMm);
         MStlSurfaceBorder border(&mesh);
         for (bool clockwise : {false, true}) {
+            SCOPED_TRACE(clockwise ? "clockwise" : "counter-clockwise");
+            HoleContourAnalysis inner, outer;
+            inner.contour = AddContour(border, mesh, Square(5 * kMm, 0, clockwise));
+            outer.contour = AddContour(border, mesh, Square(20 * kMm, 0, clockwise));
+            for (HoleContourAnalysis* a : {&inner, &outer}) {
+                a->flags = HoleContourAnalysis::TEST_SELF_INTERSECTION | HoleContourAnalysis::TEST_FACING;
+                a->Run();
+                EXPECT_FALSE(a->selfIntersecting);
+            }
+            EXPECT_TRUE(inner.facingOk);
+            EXPECT_FALSE(outer.facingOk);
+        }
+        for (MStlSurfaceBorderContour* c = mesh.GetSurfaceBorder(true).GetFirst(); c; c = c->next) {
             HoleContourAnalysis a;
-            a.contour = AddContour(border, mesh, Square(5 * kMm, 0, clockwise));
-            a.flags = HoleContourAnalysis::TEST_SELF_INTERSECTION | HoleContourAnalysis::TEST_FACING;
+            a.contour = c;
+            a.flags = HoleContourAnalysis::TEST_FACING;
             a.Run();
-            EXPECT_FALSE(a.selfIntersecting);
-            EXPECT_EQ(a.facingOk, clockwise) << (clockwise ? "clockwise" : "counter-clockwise");
+            const bool outerRim = std::abs(c->GetFirst()->point->x) == 20 * kMm;
+            EXPECT_EQ(a.facingOk, !outerRim) << "the mesh's own border";
         }
     }
     {
