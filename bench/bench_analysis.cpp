@@ -112,8 +112,10 @@ void BM_AnalysisOurs(benchmark::State& state)
     state.counters["bad_edges"] = check.badEdges;
     state.counters["holes"] = check.holes;
     if (check.badEdges != 3 * kHoles || check.holes != kHoles || check.inverted != 0) {
-        std::fprintf(stderr, "bad %d holes %d inverted %d\n", check.badEdges, check.holes, check.inverted);
-        state.SkipWithError("the analysis does not find the holes");
+        char message[128];
+        std::snprintf(message, sizeof message, "the analysis does not find the holes: bad edges %d, holes %d, inverted %d",
+                      check.badEdges, check.holes, check.inverted);
+        state.SkipWithError(message);
         return;
     }
     for (auto _ : state)
