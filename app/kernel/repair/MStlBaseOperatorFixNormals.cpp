@@ -82,9 +82,9 @@ void MStlBaseOperatorFixNormals::Run()
         return;
     MStlAnalyser& analyser = GetMeshAnalyser(mesh);
     marking = &analyser.GetNormalsMask();
+    TakeTriangles();
     if (!analyser.IsNormalsValid()) {
-        MStlTriangleCursor cursor(mesh);
-        while (MStlTriangle* t = cursor.Take())
+        for (MStlTriangle* t : m_triangles)
             marking->SetInfo(*t, 0);
         if (steps & EDGE_BASED)
             EdgeBasedStep();
@@ -97,11 +97,12 @@ void MStlBaseOperatorFixNormals::Run()
         MeshVolumeStep();
     }
     std::vector<MStlTriangle*> turn;
-    MStlTriangleCursor cursor(mesh);
-    while (MStlTriangle* t = cursor.Take())
+    for (MStlTriangle* t : m_triangles)
         if (marking->GetInfo(*t) != 0)
             turn.push_back(t);
     invertedCount = int32_t(turn.size());
+    m_triangles.clear();
+    m_triangles.shrink_to_fit();
     if (analysisOnly) {
         // The decision stays valid for a repair of the unchanged mesh.
         analyser.SetNormalsValid(true);
@@ -113,15 +114,17 @@ void MStlBaseOperatorFixNormals::Run()
 
 void MStlBaseOperatorFixNormals::EdgeBasedStep()
 {
-    bool degenerate = false;
-    mesh->ForEachTriangle([&degenerate](MStlTriangle* t) {
-        if (!t->CalculateNormal())
-            degenerate = true;
-    });
+    int degenerate = 0;
+    const int64_t n = int64_t(m_triangles.size());
+#pragma omp parallel for schedule(static) reduction(| : degenerate)
+    for (int64_t i = 0; i < n; ++i)
+        if (!m_triangles[size_t(i)]->CalculateNormal())
+            degenerate = 1;
     // The normal pass has found every zero-area triangle already.
     if (!analysisOnly && degenerate) {
         MZeroTriangleRemover remover(mesh);
         remover.Run();
+        TakeTriangles();
     }
     MStlShellJoiner joiner;
     joiner.mesh = mesh;
@@ -161,8 +164,7 @@ void MStlBaseOperatorFixNormals::GroupVolumeStep()
     std::vector<MStlTriangle*> sample(groupCount, nullptr);
     std::vector<std::vector<MStlTriangle*>> members(groupCount);
     MStlEdgeQuery query;
-    MStlTriangleCursor cursor(mesh);
-    while (MStlTriangle* t = cursor.Take()) {
+    for (MStlTriangle* t : m_triangles) {
         const int64_t g = groupOf(t);
         if (g < 0)
             continue;
@@ -231,13 +233,36 @@ void MStlBaseOperatorFixNormals::GroupVolumeStep()
                 Toggle(t);
 }
 
+void MStlBaseOperatorFixNormals::TakeTriangles()
+{
+    m_triangles.clear();
+    m_triangles.reserve(mesh->CountTriangles());
+    mesh->ForEachTriangle([this](MStlTriangle* t) { m_triangles.push_back(t); });
+}
+
 double MStlBaseOperatorFixNormals::MeshSignedVolume() const
 {
+    std::vector<MStlTriangle*> local;
+    if (m_triangles.empty())
+        mesh->ForEachTriangle([&local](MStlTriangle* t) { local.push_back(t); });
+    const std::vector<MStlTriangle*>& all = m_triangles.empty() ? local : m_triangles;
+    // Partial sums over fixed chunks, added in chunk order: the same sum for any thread count.
+    constexpr size_t kChunk = size_t(1) << 16;
+    const int64_t chunks = int64_t((all.size() + kChunk - 1) / kChunk);
+    std::vector<double> partial(size_t(chunks), 0.0);
+#pragma omp parallel for schedule(static)
+    for (int64_t c = 0; c < chunks; ++c) {
+        double sum = 0.0;
+        const size_t end = std::min(all.size(), size_t(c + 1) * kChunk);
+        for (size_t i = size_t(c) * kChunk; i < end; ++i) {
+            const double v = all[i]->GetSignedVolumeAbove(0);
+            sum += IsMarked(all[i]) ? -v : v;
+        }
+        partial[size_t(c)] = sum;
+    }
     double sum = 0.0;
-    mesh->ForEachTriangle([&](MStlTriangle* t) {
-        const double v = t->GetSignedVolumeAbove(0);
-        sum += IsMarked(t) ? -v : v;
-    });
+    for (double p : partial)
+        sum += p;
     const double u = StdBase::MInternalUnits::Get();
     return sum / (u * u * u);
 }
@@ -246,9 +271,7 @@ void MStlBaseOperatorFixNormals::MeshVolumeStep()
 {
     if (!(MeshSignedVolume() < 0))
         return;
-    std::vector<MStlTriangle*> all;
-    mesh->ForEachTriangle([&](MStlTriangle* t) { all.push_back(t); });
-    for (MStlTriangle* t : all)
+    for (MStlTriangle* t : m_triangles)
         Toggle(t);
 }
 
@@ -315,8 +338,7 @@ void MStlBaseOperatorFixNormals::RayVote(bool byGroups)
         return;
     // Each unit's triangles in list order, for picking samples by index.
     std::vector<std::vector<MStlTriangle*>> members(units);
-    MStlTriangleCursor cursor(mesh);
-    while (MStlTriangle* t = cursor.Take()) {
+    for (MStlTriangle* t : m_triangles) {
         const int64_t s = ShellOf(manager, t);
         if (s >= 0 && size_t(s) < m_unitOfShell.size())
             members[m_unitOfShell[size_t(s)]].push_back(t);

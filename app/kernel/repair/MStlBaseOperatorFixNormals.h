@@ -81,4 +81,7 @@ private:
 
     // The voting unit of each shell during a vote.
     std::vector<uint32_t> m_unitOfShell;
+    // The mesh's triangles in list order, taken once per run (again after a removal).
+    std::vector<MStlTriangle*> m_triangles;
+    void TakeTriangles();
 };
