@@ -49,6 +49,8 @@ public:
     // True when nothing stops a boolean; the triangles in the way go to problemTriangles.
     bool CanBeBooleaned();
     void InvalidateDoubleSurfaces() { m_doubleSurfacesValid = false; }
+    // Every result, as a change of the mesh does.
+    void InvalidateAll();
 
     // Whether the inverted-normals decision in normalsMask is current (the normal fixer
     // reuses it), and the fixer's way to say it has just made it.
@@ -82,8 +84,6 @@ public:
     uint32_t noiseThreshold = 0;
 
 private:
-    void InvalidateAll();
-
     MStlBase* m_mesh;
     std::unique_ptr<MDataMaskBits<MStlTriangle>> m_normalsMask;
     std::unique_ptr<MDataMaskBits<MStlTriangle>> m_doubleSurfacesMask;

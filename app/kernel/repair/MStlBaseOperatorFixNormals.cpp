@@ -108,8 +108,14 @@ void MStlBaseOperatorFixNormals::Run()
         analyser.SetNormalsValid(true);
         return;
     }
+    if (turn.empty())
+        return;
+    // One invalidation for the whole run instead of one per turned triangle.
+    analyser.Unsubscribe(STL_EVENT_TRIANGLE_INVERTED);
     for (MStlTriangle* t : turn)
         t->Invert(0);
+    analyser.Subscribe(STL_EVENT_TRIANGLE_INVERTED);
+    analyser.InvalidateAll();
 }
 
 void MStlBaseOperatorFixNormals::EdgeBasedStep()
