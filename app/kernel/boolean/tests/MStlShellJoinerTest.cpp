@@ -10,6 +10,7 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlBaseMasks.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
+#include "kernel/mesh/regions/MStlShellManager.h"
 #include "stdbase/MDataMask.h"
 
 namespace {
@@ -116,6 +117,15 @@ TEST(MStlShellJoiner, SameRunningEdgesAreNeverPartners)
         aligned += v;
     EXPECT_EQ(opposed, 0);
     EXPECT_GT(aligned, 0);
+    // Stitching leaves them alone.
+    MStlShellJoiner stitch;
+    stitch.mesh = &mesh;
+    stitch.distance = 2000;
+    stitch.delta = 1000;
+    stitch.Run();
+    EXPECT_EQ(stitch.weldedPoints, 0);
+    EXPECT_EQ(stitch.insertedPoints, 0);
+    EXPECT_EQ(mesh.CountTriangles(), 4u);
 }
 
 TEST(MStlShellJoiner, PassesDoubleTheToleranceUpToTheLast)
@@ -246,11 +256,15 @@ TEST(MStlShellJoiner, FlippedHalfIsTurnedAndLowerShellKept)
         for (MStlTriangle* t : all)
             if (mask.GetInfo(*t))
                 toggled.insert(t);
-        // Only the turned shell's bits change; no triangle is turned.
-        const std::set<MStlTriangle*> second = {all[4], all[5], all[6], all[7], all[10], all[11]};
-        const std::set<MStlTriangle*> first = {all[0], all[1], all[2], all[3], all[8], all[9]};
-        EXPECT_TRUE(toggled == second || toggled == first);
-        EXPECT_EQ(toggled.size(), 6u);
+        // Only the turned shell's bits change (the shell with the higher index); no
+        // triangle is turned.
+        MStlShellManager* shells = MStlShellManager::Get(&mesh);
+        std::set<MStlTriangle*> second;
+        for (MStlTriangle* t : all)
+            if (shells->GetCollectionOf(t)->GetIndex() == 1)
+                second.insert(t);
+        EXPECT_EQ(second.size(), 6u);
+        EXPECT_TRUE(toggled == second);
         for (size_t i = 0; i < all.size(); ++i)
             EXPECT_EQ(orientation[i], uint8_t(all[i]->points[0]->x + 3 * all[i]->points[1]->y));
     }
