@@ -1,0 +1,321 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "kernel/boolean/MStlShellJoiner.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
+#include "kernel/mesh/core/MStlTriangleWalk.h"
+#include "kernel/mesh/regions/MStlShellManager.h"
+#include "stdbase/MDataMask.h"
+
+namespace {
+
+constexpr int32_t kMm = 10000;
+
+// The four walls of an axis-aligned box from z0 to z1 (outward), with a bottom or a top
+// face or none; walls cut into `splits` columns.
+enum Face { NO_FACE, BOTTOM, TOP };
+void AddHalfBox(MStlBase& m, int32_t s, int32_t z0, int32_t z1, Face face, int splits = 1)
+{
+    const int32_t c[4][2] = {{0, 0}, {s, 0}, {s, s}, {0, s}};
+    for (int k = 0; k < 4; ++k) {
+        const int n = (k + 1) % 4;
+        for (int i = 0; i < splits; ++i) {
+            const int32_t ax = c[k][0] + (c[n][0] - c[k][0]) * i / splits;
+            const int32_t ay = c[k][1] + (c[n][1] - c[k][1]) * i / splits;
+            const int32_t bx = c[k][0] + (c[n][0] - c[k][0]) * (i + 1) / splits;
+            const int32_t by = c[k][1] + (c[n][1] - c[k][1]) * (i + 1) / splits;
+            m.AddTriangle(ax, ay, z0, bx, by, z0, bx, by, z1);
+            m.AddTriangle(ax, ay, z0, bx, by, z1, ax, ay, z1);
+        }
+    }
+    const int32_t z = face == BOTTOM ? z0 : z1;
+    if (face == BOTTOM) {
+        m.AddTriangle(0, 0, z, s, s, z, s, 0, z);
+        m.AddTriangle(0, 0, z, 0, s, z, s, s, z);
+    } else if (face == TOP) {
+        m.AddTriangle(0, 0, z, s, 0, z, s, s, z);
+        m.AddTriangle(0, 0, z, s, s, z, 0, s, z);
+    }
+}
+
+MStlShellJoiner::Edge EdgeOf(MStlBase& m, std::array<int32_t, 3> a, std::array<int32_t, 3> b)
+{
+    MStlShellJoiner::Edge e{m.AddPoint(a[0], a[1], a[2]), m.AddPoint(b[0], b[1], b[2]), nullptr, nullptr, {}};
+    return e;
+}
+
+int32_t CountPaired(MStlBase& mesh, int32_t distance, bool skipAligned = true)
+{
+    MStlShellJoiner j;
+    j.mesh = &mesh;
+    j.analysisOnly = true;
+    j.distance = distance;
+    j.delta = 0;
+    j.cosAngle = 0.5;
+    j.skipAlignedInAnalysis = skipAligned;
+    j.Run();
+    return j.GetPairedEdgeCount();
+}
+
+} // namespace
+
+TEST(MStlShellJoiner, CrackedCubeEdgesFindPartnersWithinTolerance)
+{
+    struct Case {
+        const char* name;
+        int splitsTop;
+        int32_t gap;
+        int32_t tolerance;
+        int32_t paired;
+    };
+    // A cube cut at mid height into two open halves, the upper one lifted by the gap.
+    const Case cases[] = {
+        {"gap at half the tolerance", 1, 1000, 2000, 8},
+        {"gap beyond the tolerance", 1, 3000, 2000, 0},
+        // Unequal spacing: two rim edges of the upper half (left without its top, whose rim
+        // lies far away) along each lower rim edge.
+        {"unequal spacing", 2, 1000, 2000, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MStlBase mesh;
+        AddHalfBox(mesh, 10 * kMm, 0, 5 * kMm, BOTTOM);
+        AddHalfBox(mesh, 10 * kMm, 5 * kMm + c.gap, 10 * kMm, c.splitsTop == 1 ? TOP : NO_FACE, c.splitsTop);
+        EXPECT_EQ(CountPaired(mesh, c.tolerance), c.paired);
+    }
+}
+
+TEST(MStlShellJoiner, SameRunningEdgesAreNeverPartners)
+{
+    MStlBase mesh;
+    const int32_t s = 10 * kMm, g = 1000;
+    mesh.AddTriangle(0, 0, 0, s, 0, 0, s, s, 0);
+    mesh.AddTriangle(0, 0, 0, s, s, 0, 0, s, 0);
+    // The second strip just above the first, facing the same way: each of its rim edges
+    // runs like the one below it.
+    mesh.AddTriangle(0, 0, g, s, 0, g, s, s, g);
+    mesh.AddTriangle(0, 0, g, s, s, g, 0, s, g);
+    EXPECT_EQ(CountPaired(mesh, 2000, true), 0);
+    // Measured without skipping, they land in the second histogram only.
+    MStlShellJoiner j;
+    j.mesh = &mesh;
+    j.analysisOnly = true;
+    j.distance = 2000;
+    j.delta = 0;
+    j.histogramBins = 20;
+    j.Run();
+    double opposed = 0, aligned = 0;
+    for (double v : j.opposedHistogram)
+        opposed += v;
+    for (double v : j.alignedHistogram)
+        aligned += v;
+    EXPECT_EQ(opposed, 0);
+    EXPECT_GT(aligned, 0);
+    // Stitching leaves them alone.
+    MStlShellJoiner stitch;
+    stitch.mesh = &mesh;
+    stitch.distance = 2000;
+    stitch.delta = 1000;
+    stitch.Run();
+    EXPECT_EQ(stitch.weldedPoints, 0);
+    EXPECT_EQ(stitch.insertedPoints, 0);
+    EXPECT_EQ(mesh.CountTriangles(), 4u);
+}
+
+TEST(MStlShellJoiner, PassesDoubleTheToleranceUpToTheLast)
+{
+    MStlBase mesh;
+    AddHalfBox(mesh, 10 * kMm, 0, 5 * kMm, BOTTOM);
+    MStlShellJoiner j;
+    j.mesh = &mesh;
+    j.analysisOnly = true;
+    j.distance = 8000;
+    j.passes = 3;
+    j.Run();
+    EXPECT_EQ(j.passTolerances, (std::vector<int32_t>{2000, 4000, 8000}));
+}
+
+TEST(MStlShellJoiner, ToleranceEstimates)
+{
+    const double u = 10000;
+    MStlShellJoiner j;
+    j.distance = 5000;
+    j.opposedHistogram.assign(50, 0.0);
+    j.alignedHistogram.assign(50, 0.0);
+    // Empty histograms: the first bin is quiet, w + 0.01 u with w = 5000 / 50.
+    EXPECT_EQ(j.EstimateFromHistogram(), int32_t(100 + 0.01 * u));
+    EXPECT_EQ(j.EstimateFromTail(), 0);
+    // Loud first bins: the first quiet one is bin 3.
+    for (int i = 0; i < 3; ++i)
+        j.opposedHistogram[i] = 5 * u;
+    EXPECT_EQ(j.EstimateFromHistogram(), int32_t(100 * 4 + 0.01 * u));
+    // Tail: the differences of bins 1, 2 outweigh 20 times what is left after bin 2.
+    j.opposedHistogram.assign(50, 0.0);
+    j.opposedHistogram[1] = 10, j.opposedHistogram[2] = 10, j.opposedHistogram[3] = 0.5;
+    EXPECT_EQ(j.EstimateFromTail(), int32_t(100 * 3 + 0.01 * u));
+    MStlShellJoiner single;
+    single.opposedHistogram.assign(1, 0.0);
+    single.alignedHistogram.assign(1, 0.0);
+    EXPECT_EQ(single.EstimateFromTail(), 0);
+}
+
+TEST(MStlShellJoiner, PairMeasure)
+{
+    MStlBase m;
+    const int32_t L = 10 * kMm;
+    struct Case {
+        const char* name;
+        MStlShellJoiner::Edge a, b;
+        bool used;
+        double overlap, gap; // a gap is measured from the centre line: half the distance
+    };
+    const Case cases[] = {
+        {"opposite, 1000 apart", EdgeOf(m, {0, 0, 0}, {L, 0, 0}), EdgeOf(m, {L, 1000, 0}, {0, 1000, 0}), true, L, 500},
+        {"opposite, half overlapping", EdgeOf(m, {0, 0, 0}, {L, 0, 0}), EdgeOf(m, {2 * L, 0, 500}, {L / 2, 0, 500}),
+         true, L / 2, 250},
+        {"too far", EdgeOf(m, {0, 0, 0}, {L, 0, 0}), EdgeOf(m, {L, 5000, 0}, {0, 5000, 0}), false, 0, 0},
+        {"perpendicular", EdgeOf(m, {0, 0, 0}, {L, 0, 0}), EdgeOf(m, {0, 0, 100}, {0, L, 100}), false, 0, 0},
+        {"same running", EdgeOf(m, {0, 0, 0}, {L, 0, 0}), EdgeOf(m, {0, 0, 300}, {L, 0, 300}), true, L, 150},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MStlShellJoiner::PairGeometry g;
+        const bool used = MStlShellJoiner::MeasurePair(c.a, c.b, 0.9, 0.0, 2000, 1, g);
+        EXPECT_EQ(used, c.used);
+        if (used) {
+            EXPECT_NEAR(g.overlap, c.overlap, 1e-6);
+            EXPECT_NEAR(g.startGap, c.gap, 1e-6);
+            EXPECT_NEAR(g.endGap, c.gap, 1e-6);
+            EXPECT_NEAR(g.weight, c.overlap / (c.gap + 1), 1e-6);
+        }
+    }
+}
+
+TEST(MStlShellJoiner, FlippedHalfIsTurnedAndLowerShellKept)
+{
+    // A closed cube whose last six triangles (two walls and the top) are turned over: two
+    // shells meeting along same-running edges.
+    auto build = [](MStlBase& mesh, std::vector<MStlTriangle*>& all) {
+        AddHalfBox(mesh, 10 * kMm, 0, 10 * kMm, BOTTOM);
+        mesh.AddTriangle(0, 0, 10 * kMm, 10 * kMm, 0, 10 * kMm, 10 * kMm, 10 * kMm, 10 * kMm);
+        mesh.AddTriangle(0, 0, 10 * kMm, 10 * kMm, 10 * kMm, 10 * kMm, 0, 10 * kMm, 10 * kMm);
+        MStlTriangleCursor cursor(&mesh);
+        while (MStlTriangle* t = cursor.Take())
+            all.push_back(t);
+        for (size_t i = 0; i < all.size(); ++i)
+            if (i >= 4 && i < 8)
+                all[i]->Invert(0); // the walls along y = s and x = 0
+        all[10]->Invert(0), all[11]->Invert(0); // the top
+    };
+    {
+        SCOPED_TRACE("turning the triangles");
+        MStlBase mesh;
+        std::vector<MStlTriangle*> all;
+        build(mesh, all);
+        MStlShellJoiner j;
+        j.mesh = &mesh;
+        j.mode = MStlShellJoiner::ORIENT_SHELLS;
+        j.distance = 1000;
+        j.delta = 0;
+        j.cosAngle = std::cos(10 * 3.14159265358979323846 / 180);
+        j.Run();
+        ASSERT_EQ(j.turnedShells, (std::vector<uint32_t>{1}));
+        EXPECT_EQ(j.flipTriangleCount, 6);
+        EXPECT_EQ(j.shellGroups, (std::map<uint32_t, uint32_t>{{0, 0}, {1, 0}}));
+        // Every edge now has a triangle each way: one closed, consistent shell.
+        EXPECT_EQ(CountPaired(mesh, 1000, false), 0);
+        MStlShellJoiner again;
+        again.mesh = &mesh;
+        again.mode = MStlShellJoiner::ORIENT_SHELLS;
+        again.distance = 1000;
+        again.Run();
+        EXPECT_TRUE(again.turnedShells.empty());
+    }
+    {
+        SCOPED_TRACE("toggling a mask");
+        MStlBase mesh;
+        std::vector<MStlTriangle*> all;
+        build(mesh, all);
+        MDataMaskBits<MStlTriangle> mask(1, 0, &mesh.GetMasks());
+        std::vector<uint8_t> orientation;
+        for (MStlTriangle* t : all)
+            orientation.push_back(uint8_t(t->points[0]->x + 3 * t->points[1]->y));
+        MStlShellJoiner j;
+        j.mesh = &mesh;
+        j.mode = MStlShellJoiner::ORIENT_SHELLS;
+        j.distance = 1000;
+        j.flipMask = &mask;
+        j.Run();
+        std::set<MStlTriangle*> toggled;
+        for (MStlTriangle* t : all)
+            if (mask.GetInfo(*t))
+                toggled.insert(t);
+        // Only the turned shell's bits change (the shell with the higher index); no
+        // triangle is turned.
+        MStlShellManager* shells = MStlShellManager::Get(&mesh);
+        std::set<MStlTriangle*> second;
+        for (MStlTriangle* t : all)
+            if (shells->GetCollectionOf(t)->GetIndex() == 1)
+                second.insert(t);
+        EXPECT_EQ(second.size(), 6u);
+        EXPECT_TRUE(toggled == second);
+        for (size_t i = 0; i < all.size(); ++i)
+            EXPECT_EQ(orientation[i], uint8_t(all[i]->points[0]->x + 3 * all[i]->points[1]->y));
+    }
+}
+
+TEST(MStlShellJoiner, StitchingClosesCracks)
+{
+    struct Case {
+        const char* name;
+        int splitsTop;
+        int32_t welded, inserted;
+    };
+    // The cube cut at mid height, the upper half lifted by half the tolerance.
+    const Case cases[] = {
+        {"matching corners are welded", 1, 4, 0},
+        {"unequal spacing: the other side's corners go into the edges", 2, 4, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MStlBase mesh;
+        AddHalfBox(mesh, 10 * kMm, 0, 5 * kMm, BOTTOM);
+        AddHalfBox(mesh, 10 * kMm, 5 * kMm + 1000, 10 * kMm, TOP, c.splitsTop);
+        if (c.splitsTop > 1) {
+            // Close the upper half's top over the split walls' rim points.
+            std::vector<MStlTriangle*> all;
+            MStlTriangleCursor cursor(&mesh);
+            while (MStlTriangle* t = cursor.Take())
+                all.push_back(t);
+            mesh.RemoveTriangle(all[all.size() - 1]);
+            mesh.RemoveTriangle(all[all.size() - 2]);
+            const int32_t s = 10 * kMm, h = s / 2, z = s;
+            const int32_t rim[8][2] = {{0, 0}, {h, 0}, {s, 0}, {s, h}, {s, s}, {h, s}, {0, s}, {0, h}};
+            for (int k = 0; k < 8; ++k)
+                mesh.AddTriangle(h, h, z, rim[k][0], rim[k][1], z, rim[(k + 1) % 8][0], rim[(k + 1) % 8][1], z);
+        }
+        ASSERT_GT(CountPaired(mesh, 2000), 0);
+        MStlShellJoiner j;
+        j.mesh = &mesh;
+        j.distance = 2000;
+        j.delta = 1000;
+        j.cosAngle = 0.5;
+        j.Run();
+        EXPECT_EQ(j.weldedPoints, c.welded);
+        EXPECT_EQ(j.insertedPoints, c.inserted);
+        // Closed and consistent: every side has a neighbour running it the other way, so no
+        // T-junction is left either.
+        int open = 0;
+        MStlTriangleCursor cursor(&mesh);
+        while (MStlTriangle* t = cursor.Take())
+            for (int k = 0; k < 3; ++k)
+                open += t->GetConsistentNeighbourAcrossEdge(k) ? 0 : 1;
+        EXPECT_EQ(open, 0);
+    }
+}

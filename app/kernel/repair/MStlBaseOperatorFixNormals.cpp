@@ -1,0 +1,419 @@
+#include "kernel/repair/MStlBaseOperatorFixNormals.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "common/MInternalUnits.h"
+#include "kernel/boolean/MStlShellJoiner.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlTriangleWalk.h"
+#include "kernel/mesh/elements/MStlEdgeQuery.h"
+#include "kernel/mesh/queries/TriangleBoxTree.h"
+#include "kernel/mesh/regions/MStlShellManager.h"
+#include "kernel/mesh/regions/MStlZeroAreaRemover.h"
+#include "kernel/repair/MStlAnalyser.h"
+
+namespace {
+
+constexpr double kTiny = 1.0 / (1 << 26);
+
+int64_t ShellOf(MStlShellManager* manager, const MStlTriangle* t)
+{
+    const MMTriangleCollection* c = manager ? manager->GetCollectionOf(t) : nullptr;
+    return c ? int64_t(c->GetIndex()) : -1;
+}
+
+// Whether the ray from p along +X crosses the triangle. Points on a shared edge count for
+// exactly one of the two triangles (the edge's direction, taken in the triangle's winding,
+// decides), so a ray through a closed surface crosses it an even number of times.
+bool RayCrossesAlongX(const MStlTriangle* t, double px, double py, double pz)
+{
+    double y[3], z[3], x[3];
+    for (int k = 0; k < 3; ++k)
+        x[k] = t->points[k]->x, y[k] = t->points[k]->y, z[k] = t->points[k]->z;
+    const double area = (y[1] - y[0]) * (z[2] - z[0]) - (z[1] - z[0]) * (y[2] - y[0]);
+    if (area == 0)
+        return false;
+    const double w = area > 0 ? 1.0 : -1.0;
+    double e[3];
+    for (int k = 0; k < 3; ++k) {
+        const int n = (k + 1) % 3;
+        const double dy = (y[n] - y[k]) * w, dz = (z[n] - z[k]) * w;
+        e[k] = dy * (pz - z[k]) - dz * (py - y[k]);
+        if (e[k] < 0)
+            return false;
+        if (e[k] == 0 && !(dy > 0 || (dy == 0 && dz < 0)))
+            return false;
+    }
+    const double sum = e[0] + e[1] + e[2];
+    if (sum <= 0)
+        return false;
+    const double hitX = (e[0] * x[2] + e[1] * x[0] + e[2] * x[1]) / sum;
+    return hitX > px;
+}
+
+} // namespace
+
+void MStlBaseOperatorFixNormals::Reset()
+{
+    mesh = nullptr;
+    marking = nullptr;
+    shellGroups.clear();
+}
+
+bool MStlBaseOperatorFixNormals::IsMarked(const MStlTriangle* t) const
+{
+    return marking && marking->GetInfo(*t) != 0;
+}
+
+void MStlBaseOperatorFixNormals::Toggle(MStlTriangle* t)
+{
+    if (marking)
+        marking->SetInfo(*t, uint8_t(marking->GetInfo(*t) ^ 1));
+    else
+        t->Invert(0);
+}
+
+void MStlBaseOperatorFixNormals::Run()
+{
+    invertedCount = 0;
+    if (!mesh)
+        return;
+    MStlAnalyser& analyser = GetMeshAnalyser(mesh);
+    marking = &analyser.GetNormalsMask();
+    TakeTriangles();
+    if (!analyser.IsNormalsValid()) {
+        for (MStlTriangle* t : m_triangles)
+            marking->SetInfo(*t, 0);
+        if (steps & EDGE_BASED)
+            EdgeBasedStep();
+        if (steps & RAY_VOTE)
+            RayVote(false);
+        if ((steps & RAY_VOTE_GROUPS) && raycastSamples != 0 && !shellGroups.empty())
+            RayVote(true);
+        if (steps & GROUP_VOLUME)
+            GroupVolumeStep();
+        MeshVolumeStep();
+    }
+    std::vector<MStlTriangle*> turn;
+    for (MStlTriangle* t : m_triangles)
+        if (marking->GetInfo(*t) != 0)
+            turn.push_back(t);
+    invertedCount = int32_t(turn.size());
+    m_triangles.clear();
+    m_triangles.shrink_to_fit();
+    if (analysisOnly) {
+        // The decision stays valid for a repair of the unchanged mesh.
+        analyser.SetNormalsValid(true);
+        return;
+    }
+    if (turn.empty())
+        return;
+    // One invalidation for the whole run instead of one per turned triangle.
+    analyser.Unsubscribe(STL_EVENT_TRIANGLE_INVERTED);
+    for (MStlTriangle* t : turn)
+        t->Invert(0);
+    analyser.Subscribe(STL_EVENT_TRIANGLE_INVERTED);
+    analyser.InvalidateAll();
+}
+
+void MStlBaseOperatorFixNormals::EdgeBasedStep()
+{
+    int degenerate = 0;
+    const int64_t n = int64_t(m_triangles.size());
+#pragma omp parallel for schedule(static) reduction(| : degenerate)
+    for (int64_t i = 0; i < n; ++i)
+        if (!m_triangles[size_t(i)]->CalculateNormal())
+            degenerate = 1;
+    // The normal pass has found every zero-area triangle already.
+    if (!analysisOnly && degenerate) {
+        MZeroTriangleRemover remover(mesh);
+        remover.Run();
+        TakeTriangles();
+    }
+    MStlShellJoiner joiner;
+    joiner.mesh = mesh;
+    joiner.mode = MStlShellJoiner::ORIENT_SHELLS;
+    joiner.analysisOnly = analysisOnly;
+    joiner.distance = edgeDistance;
+    joiner.delta = edgeDelta;
+    joiner.cosAngle = std::cos(edgeAngle * 3.14159265358979323846 / 180.0);
+    joiner.passes = uint32_t(std::max(edgeIterations, 1));
+    joiner.flipMask = marking;
+    joiner.Run();
+    shellGroups = joiner.shellGroups;
+}
+
+void MStlBaseOperatorFixNormals::GroupVolumeStep()
+{
+    if (shellGroups.empty())
+        return;
+    MStlShellManager* manager = MStlShellManager::Get(mesh);
+    const uint32_t shells = MStlShellManager::GetShellCount(manager);
+    if (!manager || shells == 0)
+        return;
+    uint32_t groupCount = 0;
+    std::vector<int64_t> groupOfShell(shells, -1);
+    for (const auto& [shell, group] : shellGroups) {
+        groupCount = std::max(groupCount, group + 1);
+        if (shell < shells)
+            groupOfShell[shell] = group;
+    }
+    auto groupOf = [&](const MStlTriangle* t) -> int64_t {
+        const int64_t s = ShellOf(manager, t);
+        return s < 0 ? -1 : groupOfShell[size_t(s)];
+    };
+    const int32_t z0 = int32_t((int64_t(mesh->GetBoundingBoxMinZ()) + int64_t(mesh->GetBoundingBoxMaxZ())) / 2);
+    std::vector<double> volume(groupCount, 0.0);
+    std::vector<uint8_t> open(groupCount, 0);
+    std::vector<MStlTriangle*> sample(groupCount, nullptr);
+    std::vector<std::vector<MStlTriangle*>> members(groupCount);
+    MStlEdgeQuery query;
+    for (MStlTriangle* t : m_triangles) {
+        const int64_t g = groupOf(t);
+        if (g < 0)
+            continue;
+        members[size_t(g)].push_back(t);
+        const double v = t->GetSignedVolumeAbove(z0);
+        volume[size_t(g)] += IsMarked(t) ? -v : v;
+        if (!sample[size_t(g)])
+            sample[size_t(g)] = t;
+        // A cavity needs a second group around it.
+        if (groupCount < 2 || open[size_t(g)])
+            continue;
+        // Closed: every side has another triangle of the group on it, either way round.
+        for (int k = 0; k < 3 && !open[size_t(g)]; ++k) {
+            query.collectBackward = true;
+            query.Collect(t->points[k], t->points[(k + 1) % 3]);
+            bool partner = false;
+            for (int list = 0; list < 2 && !partner; ++list)
+                for (const MStlEdgeRecord& r : query.Edges(list))
+                    if (r.triangle != t && groupOf(r.triangle) == g) {
+                        partner = true;
+                        break;
+                    }
+            if (!partner)
+                open[size_t(g)] = 1;
+        }
+    }
+    // A closed group inside an odd number of other closed groups bounds a cavity: its
+    // outward side faces into the void, so it must have a negative volume.
+    std::vector<MStlTriangle*> closedTriangles;
+    for (uint32_t g = 0; g < groupCount; ++g)
+        if (!open[g])
+            closedTriangles.insert(closedTriangles.end(), members[g].begin(), members[g].end());
+    std::vector<uint8_t> cavity(groupCount, 0);
+    if (groupCount >= 2 && !closedTriangles.empty()) {
+        TriangleBoxTree tree(closedTriangles.begin(), closedTriangles.end(), false, true, 32);
+        for (uint32_t g = 0; g < groupCount; ++g) {
+            if (open[g] || !sample[g] || !tree.GetRoot())
+                continue;
+            const MStlTriangle* s = sample[g];
+            const double px = (double(s->points[0]->x) + s->points[1]->x + s->points[2]->x) / 3;
+            const double py = (double(s->points[0]->y) + s->points[1]->y + s->points[2]->y) / 3;
+            const double pz = (double(s->points[0]->z) + s->points[1]->z + s->points[2]->z) / 3;
+            TriangleBoxTree::TriangleBox box;
+            box.v[0] = int32_t(std::floor(px)), box.v[1] = INT32_MAX;
+            box.v[2] = int32_t(std::floor(py)), box.v[3] = int32_t(std::ceil(py));
+            box.v[4] = int32_t(std::floor(pz)), box.v[5] = int32_t(std::ceil(pz));
+            uint32_t crossings = 0;
+            tree.Query(tree.GetRoot(), box, [&](MStlTriangle* t) {
+                if (groupOf(t) != int64_t(g) && RayCrossesAlongX(t, px, py, pz))
+                    ++crossings;
+            });
+            cavity[g] = crossings % 2;
+        }
+    }
+    std::vector<uint8_t> turn(groupCount, 0);
+    bool any = false;
+    for (uint32_t g = 0; g < groupCount; ++g) {
+        turn[g] = cavity[g] ? volume[g] > 0 : volume[g] < 0;
+        any = any || turn[g];
+    }
+    if (!any)
+        return;
+    for (uint32_t g = 0; g < groupCount; ++g)
+        if (turn[g])
+            for (MStlTriangle* t : members[g])
+                Toggle(t);
+}
+
+void MStlBaseOperatorFixNormals::TakeTriangles()
+{
+    m_triangles.clear();
+    m_triangles.reserve(mesh->CountTriangles());
+    mesh->ForEachTriangle([this](MStlTriangle* t) { m_triangles.push_back(t); });
+}
+
+double MStlBaseOperatorFixNormals::MeshSignedVolume() const
+{
+    std::vector<MStlTriangle*> local;
+    if (m_triangles.empty())
+        mesh->ForEachTriangle([&local](MStlTriangle* t) { local.push_back(t); });
+    const std::vector<MStlTriangle*>& all = m_triangles.empty() ? local : m_triangles;
+    // Partial sums over fixed chunks, added in chunk order: the same sum for any thread count.
+    constexpr size_t kChunk = size_t(1) << 16;
+    const int64_t chunks = int64_t((all.size() + kChunk - 1) / kChunk);
+    std::vector<double> partial(size_t(chunks), 0.0);
+#pragma omp parallel for schedule(static)
+    for (int64_t c = 0; c < chunks; ++c) {
+        double sum = 0.0;
+        const size_t end = std::min(all.size(), size_t(c + 1) * kChunk);
+        for (size_t i = size_t(c) * kChunk; i < end; ++i) {
+            const double v = all[i]->GetSignedVolumeAbove(0);
+            sum += IsMarked(all[i]) ? -v : v;
+        }
+        partial[size_t(c)] = sum;
+    }
+    double sum = 0.0;
+    for (double p : partial)
+        sum += p;
+    const double u = StdBase::MInternalUnits::Get();
+    return sum / (u * u * u);
+}
+
+void MStlBaseOperatorFixNormals::MeshVolumeStep()
+{
+    if (!(MeshSignedVolume() < 0))
+        return;
+    for (MStlTriangle* t : m_triangles)
+        Toggle(t);
+}
+
+bool MStlBaseOperatorFixNormals::AreHitsCoincident(const IMeshRayCaster::Hit& a, const IMeshRayCaster::Hit& b) const
+{
+    if (a.triangle == b.triangle && a.position == b.position)
+        return false;
+    auto unit = [](const MStlTriangle* t, double n[3]) {
+        n[0] = t->normal[0], n[1] = t->normal[1], n[2] = t->normal[2];
+        const double l = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        if (l >= kTiny)
+            n[0] /= l, n[1] /= l, n[2] /= l;
+    };
+    double na[3], nb[3];
+    unit(a.triangle, na);
+    unit(b.triangle, nb);
+    return std::fabs(a.position - b.position) < kCoincidenceDistance &&
+           std::fabs(na[0] * nb[0] + na[1] * nb[1] + na[2] * nb[2]) > std::cos(kCoincidenceAngle);
+}
+
+void MStlBaseOperatorFixNormals::AddRayVotes(const std::vector<IMeshRayCaster::Hit>& hits, MStlShellManager* manager)
+{
+    size_t crossings = 0;
+    for (size_t i = 0; i < hits.size(); ++i)
+        if (i == 0 || !AreHitsCoincident(hits[i], hits[i - 1]))
+            ++crossings;
+    if (crossings % 2 != 0)
+        return;
+    int64_t c = -1;
+    for (size_t i = 0; i < hits.size(); ++i) {
+        if (i == 0 || !AreHitsCoincident(hits[i], hits[i - 1]))
+            ++c;
+        const int64_t shell = ShellOf(manager, hits[i].triangle);
+        if (shell < 0 || size_t(shell) >= m_unitOfShell.size())
+            continue;
+        const uint32_t g = m_unitOfShell[size_t(shell)];
+        if (g >= shellVotes.size())
+            continue;
+        const bool agrees = hits[i].facing == (c % 2 == 1);
+        const bool marked = IsMarked(hits[i].triangle);
+        shellVotes[size_t(g)] += (agrees != marked) ? -1 : 1;
+    }
+}
+
+void MStlBaseOperatorFixNormals::RayVote(bool byGroups)
+{
+    MStlShellManager* manager = MStlShellManager::Get(mesh);
+    if (!manager)
+        return;
+    const uint32_t shellCount = MStlShellManager::GetShellCount(manager);
+    m_unitOfShell.assign(shellCount, 0);
+    uint32_t units = 0;
+    for (uint32_t i = 0; i < shellCount; ++i) {
+        uint32_t u = i;
+        if (byGroups) {
+            auto it = shellGroups.find(i);
+            u = it == shellGroups.end() ? shellCount + i : it->second;
+        }
+        m_unitOfShell[i] = u;
+        units = std::max(units, u + 1);
+    }
+    shellVotes.assign(units, 0);
+    if (!rayCaster)
+        return;
+    // Each unit's triangles in list order, for picking samples by index.
+    std::vector<std::vector<MStlTriangle*>> members(units);
+    for (MStlTriangle* t : m_triangles) {
+        const int64_t s = ShellOf(manager, t);
+        if (s >= 0 && size_t(s) < m_unitOfShell.size())
+            members[m_unitOfShell[size_t(s)]].push_back(t);
+    }
+    const double sinMargin = std::sin(kRayAngleMargin), cosMargin = std::cos(kRayAngleMargin);
+    std::vector<IMeshRayCaster::Hit> hits;
+    auto cast = [&](const double origin[3], const double direction[3]) {
+        hits.clear();
+        rayCaster->Cast(mesh, origin, direction, hits);
+        AddRayVotes(hits, manager);
+    };
+    for (size_t s = 0; s < members.size(); ++s) {
+        const size_t m = members[s].size();
+        const uint32_t S = raycastSamples;
+        if (m == 0 || S == 0)
+            continue;
+        double step = double(m) / double(S + 1);
+        size_t k = size_t(step);
+        uint32_t j = 1;
+        size_t last = SIZE_MAX;
+        while (k < m) {
+            bool doubleSurface = false;
+            if (k != last) {
+                last = k;
+                MStlTriangle* t = members[s][k];
+                const double c[3] = {(double(t->points[0]->x) + t->points[1]->x + t->points[2]->x) / 3,
+                                     (double(t->points[0]->y) + t->points[1]->y + t->points[2]->y) / 3,
+                                     (double(t->points[0]->z) + t->points[1]->z + t->points[2]->z) / 3};
+                const double N[3] = {t->normal[0], t->normal[1], t->normal[2]};
+                cast(c, N);
+                for (size_t i = 0; i < hits.size() && !doubleSurface; ++i) {
+                    if (hits[i].triangle != t)
+                        continue;
+                    doubleSurface = (i > 0 && AreHitsCoincident(hits[i], hits[i - 1])) ||
+                                    (i + 1 < hits.size() && AreHitsCoincident(hits[i], hits[i + 1]));
+                }
+                if (!doubleSurface) {
+                    int r = 1;
+                    const double axes[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+                    for (const auto& axis : axes) {
+                        const double d = std::fabs(N[0] * axis[0] + N[1] * axis[1] + N[2] * axis[2]);
+                        if (sinMargin <= d && d <= cosMargin) {
+                            cast(c, axis);
+                            ++r;
+                        }
+                    }
+                    while (r < 4) {
+                        ++r;
+                        double d[3] = {N[0] + 0.5 * r, N[1] - 0.5 * r, N[2] + 0.5 * (r - 1)};
+                        const double l = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+                        if (l >= kTiny)
+                            d[0] /= l, d[1] /= l, d[2] /= l;
+                        const double dn = std::fabs(d[0] * N[0] + d[1] * N[1] + d[2] * N[2]);
+                        if (sinMargin <= dn && dn <= cosMargin)
+                            cast(c, d);
+                    }
+                }
+            }
+            if (doubleSurface)
+                step += 1.0;
+            else
+                ++j;
+            if (j > S)
+                break;
+            k = size_t(double(j) * step + 0.5);
+        }
+    }
+    for (size_t s = 0; s < members.size(); ++s)
+        if (shellVotes[s] > 0)
+            for (MStlTriangle* t : members[s])
+                Toggle(t);
+}

@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <set>
+#include <vector>
+
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlTriangleWalk.h"
+#include "kernel/repair/MStlAnalyser.h"
+#include "kernel/repair/MStlBaseOperatorFixNormals.h"
+
+namespace {
+
+constexpr int32_t kMm = 10000;
+
+void AddBox(MStlBase& m, int32_t s, int32_t x, int32_t y, int32_t z, bool inward = false)
+{
+    const int32_t v[8][3] = {{x, y, z},         {x + s, y, z},         {x + s, y + s, z},     {x, y + s, z},
+                             {x, y, z + s},     {x + s, y, z + s},     {x + s, y + s, z + s}, {x, y + s, z + s}};
+    const int f[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                          {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+    for (const auto& t : f) {
+        if (inward)
+            m.AddTriangle(v[t[0]], v[t[2]], v[t[1]]);
+        else
+            m.AddTriangle(v[t[0]], v[t[1]], v[t[2]]);
+    }
+}
+
+std::vector<MStlTriangle*> Triangles(MStlBase& mesh)
+{
+    std::vector<MStlTriangle*> all;
+    MStlTriangleCursor cursor(&mesh);
+    while (MStlTriangle* t = cursor.Take())
+        all.push_back(t);
+    return all;
+}
+
+// Corner 0 and 1 of every triangle: an inversion swaps them.
+std::vector<std::array<MStlPoint*, 2>> Orientation(MStlBase& mesh)
+{
+    std::vector<std::array<MStlPoint*, 2>> o;
+    for (MStlTriangle* t : Triangles(mesh))
+        o.push_back({t->points[0], t->points[1]});
+    return o;
+}
+
+struct Result {
+    int32_t count;
+    std::vector<MStlTriangle*> marked;
+};
+
+Result RunFixer(MStlBase& mesh, bool analysisOnly, int32_t iterations = 3, uint32_t steps = 9)
+{
+    MStlBaseOperatorFixNormals fixer;
+    fixer.mesh = &mesh;
+    fixer.analysisOnly = analysisOnly;
+    fixer.steps |= steps;
+    fixer.edgeDistance = 2000;
+    fixer.edgeDelta = 0;
+    fixer.edgeAngle = 10.0;
+    fixer.edgeIterations = iterations;
+    fixer.Run();
+    Result r{fixer.invertedCount, {}};
+    MDataMaskBits<MStlTriangle>& mask = GetMeshAnalyser(&mesh).GetNormalsMask();
+    for (MStlTriangle* t : Triangles(mesh))
+        if (mask.GetInfo(*t))
+            r.marked.push_back(t);
+    return r;
+}
+
+// Every line through a mesh, crossing each triangle it passes inside; brute force.
+class BruteRayCaster : public IMeshRayCaster {
+public:
+    void Cast(MStlBase* mesh, const double o[3], const double d[3], std::vector<Hit>& hits) override
+    {
+        const double l = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        const double u[3] = {d[0] / l, d[1] / l, d[2] / l};
+        for (MStlTriangle* t : Triangles(*mesh)) {
+            double p[3][3];
+            for (int k = 0; k < 3; ++k)
+                p[k][0] = t->points[k]->x, p[k][1] = t->points[k]->y, p[k][2] = t->points[k]->z;
+            const double e1[3] = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
+            const double e2[3] = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
+            const double h[3] = {u[1] * e2[2] - u[2] * e2[1], u[2] * e2[0] - u[0] * e2[2], u[0] * e2[1] - u[1] * e2[0]};
+            const double a = e1[0] * h[0] + e1[1] * h[1] + e1[2] * h[2];
+            if (std::fabs(a) < 1e-9)
+                continue;
+            const double s[3] = {o[0] - p[0][0], o[1] - p[0][1], o[2] - p[0][2]};
+            const double bu = (s[0] * h[0] + s[1] * h[1] + s[2] * h[2]) / a;
+            const double q[3] = {s[1] * e1[2] - s[2] * e1[1], s[2] * e1[0] - s[0] * e1[2], s[0] * e1[1] - s[1] * e1[0]};
+            const double bv = (u[0] * q[0] + u[1] * q[1] + u[2] * q[2]) / a;
+            if (bu < 0 || bv < 0 || bu + bv > 1)
+                continue;
+            const double position = (e2[0] * q[0] + e2[1] * q[1] + e2[2] * q[2]) / a;
+            const bool facing = t->normal[0] * u[0] + t->normal[1] * u[1] + t->normal[2] * u[2] > 0;
+            hits.push_back({t, position, facing});
+        }
+        std::sort(hits.begin(), hits.end(), [](const Hit& x, const Hit& y) { return x.position < y.position; });
+    }
+};
+
+} // namespace
+
+TEST(FixNormals, WholeShellsTurned)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> flipped; // triangles of a closed cube turned over before the run
+        bool inward;
+        int32_t expected;
+    };
+    const std::vector<Case> cases = {
+        {"correct cube", {}, false, 0},
+        {"inside-out cube", {}, true, 12},
+        {"flipped top", {2, 3}, false, 2},
+        {"flipped half", {2, 3, 6, 7, 8, 9}, false, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MStlBase mesh;
+        AddBox(mesh, 10 * kMm, 0, 0, 0, c.inward);
+        const std::vector<MStlTriangle*> all = Triangles(mesh);
+        for (int i : c.flipped)
+            all[size_t(i)]->Invert(0);
+        const auto before = Orientation(mesh);
+        const Result analysed = RunFixer(mesh, true);
+        EXPECT_EQ(analysed.count, c.expected);
+        EXPECT_EQ(Orientation(mesh), before) << "analysis turns nothing";
+        // The repair turns exactly the analysed set.
+        const Result repaired = RunFixer(mesh, false);
+        EXPECT_EQ(repaired.count, c.expected);
+        const auto after = Orientation(mesh);
+        const std::set<MStlTriangle*> marked(analysed.marked.begin(), analysed.marked.end());
+        for (size_t i = 0; i < all.size(); ++i)
+            EXPECT_EQ(after[i] != before[i], marked.count(all[i]) == 1) << "triangle " << i;
+        EXPECT_EQ(RunFixer(mesh, true).count, 0) << "consistent and outward afterwards";
+    }
+}
+
+TEST(FixNormals, IterationsChangeNothing)
+{
+    for (int32_t iterations : {1, 3, 7}) {
+        SCOPED_TRACE(iterations);
+        MStlBase mesh;
+        AddBox(mesh, 10 * kMm, 0, 0, 0);
+        Triangles(mesh)[4]->Invert(0);
+        Triangles(mesh)[5]->Invert(0);
+        EXPECT_EQ(RunFixer(mesh, true, iterations).count, 2);
+    }
+}
+
+TEST(FixNormals, CavitiesFaceIntoTheVoid)
+{
+    struct Case {
+        const char* name;
+        bool cavityInward;
+        int32_t expected;
+    };
+    // A hollow cube: the cavity's normals point into the void when correct.
+    const Case cases[] = {
+        {"correct cavity kept", true, 0},
+        {"cavity facing into the material turned", false, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MStlBase mesh;
+        AddBox(mesh, 30 * kMm, 0, 0, 0);
+        AddBox(mesh, 10 * kMm, 10 * kMm, 10 * kMm, 10 * kMm, c.cavityInward);
+        EXPECT_EQ(RunFixer(mesh, true).count, c.expected);
+    }
+    {
+        SCOPED_TRACE("a cube inside a cavity is a part again");
+        MStlBase mesh;
+        AddBox(mesh, 50 * kMm, 0, 0, 0);
+        AddBox(mesh, 30 * kMm, 10 * kMm, 10 * kMm, 10 * kMm, true);
+        AddBox(mesh, 10 * kMm, 20 * kMm, 20 * kMm, 20 * kMm, true);
+        const Result r = RunFixer(mesh, true);
+        EXPECT_EQ(r.count, 12);
+        for (MStlTriangle* t : r.marked)
+            EXPECT_GE(t->points[0]->x, 20 * kMm);
+    }
+}
+
+TEST(FixNormals, RayVotes)
+{
+    BruteRayCaster caster;
+    struct Case {
+        const char* name;
+        bool inward;
+        uint32_t samples;
+        int expectedVoteSign; // of the only shell's vote
+    };
+    const Case cases[] = {
+        {"inside-out cube", true, 1, 1},
+        {"correct cube", false, 2, -1},
+        {"no samples", true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MStlBase mesh;
+        AddBox(mesh, 10 * kMm, 0, 0, 0, c.inward);
+        MStlBaseOperatorFixNormals fixer;
+        fixer.mesh = &mesh;
+        fixer.rayCaster = &caster;
+        fixer.steps = MStlBaseOperatorFixNormals::RAY_VOTE;
+        fixer.raycastSamples = c.samples;
+        fixer.analysisOnly = true;
+        fixer.Run();
+        ASSERT_EQ(fixer.shellVotes.size(), 1u);
+        const int sign = (fixer.shellVotes[0] > 0) - (fixer.shellVotes[0] < 0);
+        EXPECT_EQ(sign, c.expectedVoteSign);
+        // The mesh volume closes the decision either way.
+        EXPECT_EQ(fixer.invertedCount, c.inward ? 12 : 0);
+    }
+    {
+        SCOPED_TRACE("an open shell: every ray crosses it an odd number of times");
+        MStlBase mesh;
+        mesh.AddTriangle(0, 0, 0, 10 * kMm, 0, 0, 0, 10 * kMm, 0);
+        MStlBaseOperatorFixNormals fixer;
+        fixer.mesh = &mesh;
+        fixer.rayCaster = &caster;
+        fixer.steps = MStlBaseOperatorFixNormals::RAY_VOTE;
+        fixer.raycastSamples = 3;
+        fixer.analysisOnly = true;
+        fixer.Run();
+        ASSERT_EQ(fixer.shellVotes.size(), 1u);
+        EXPECT_EQ(fixer.shellVotes[0], 0);
+        EXPECT_EQ(fixer.invertedCount, 0); // a flat sheet has no volume either
+    }
+}
