@@ -151,3 +151,68 @@ TEST(LegacyAnnotations, DrawingViewPointAsBinaryData)
     EXPECT_DOUBLE_EQ(back.viewPoint.first.transform.At(2, 3), 3.0);
     EXPECT_EQ(Old::ViewDataFromRecord(back.viewPoint), Old::ViewDataFromRecord(drawing.viewPoint));
 }
+
+namespace {
+
+// x and y of the model are the screen's.
+struct Flat : Old::IViewProjection {
+    bool Project(const double p[3], POINT& s) const override
+    {
+        s.x = LONG(p[0]);
+        s.y = LONG(p[1]);
+        return true;
+    }
+};
+
+struct Canvas {
+    HDC dc;
+    HBITMAP bitmap;
+    HGDIOBJ old;
+    Canvas()
+    {
+        dc = CreateCompatibleDC(nullptr);
+        HDC screen = GetDC(nullptr);
+        bitmap = CreateCompatibleBitmap(screen, 120, 60);
+        ReleaseDC(nullptr, screen);
+        old = SelectObject(dc, bitmap);
+        RECT all{0, 0, 120, 60};
+        HBRUSH grey = CreateSolidBrush(RGB(10, 20, 30));
+        FillRect(dc, &all, grey);
+        DeleteObject(grey);
+    }
+    ~Canvas()
+    {
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+};
+
+} // namespace
+
+TEST(LegacyAnnotations, PointCrossAndAttachmentLabelBox)
+{
+    Canvas canvas;
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
+    HGDIOBJ oldPen = SelectObject(canvas.dc, pen);
+    Old::RPMeasurementPoint point;
+    point.point[0] = 20;
+    point.point[1] = 20;
+    point.Draw(canvas.dc, Flat());
+    SelectObject(canvas.dc, oldPen);
+    DeleteObject(pen);
+    // From 5 before to 10 after the point on each axis.
+    const struct {
+        int x, y;
+        bool red;
+    } pixels[] = {{15, 20, true},  {29, 20, true},  {20, 15, true},  {20, 29, true},
+                  {14, 20, false}, {31, 20, false}, {25, 25, false}};
+    for (const auto& p : pixels)
+        EXPECT_EQ(GetPixel(canvas.dc, p.x, p.y) == RGB(255, 0, 0), p.red) << p.x << "," << p.y;
+
+    Old::RPAnnotationAttachment wrapper(POINT{10, 30}, std::wstring());
+    wrapper.Attachment().DrawLabel(canvas.dc, std::wstring(200, L'W'));
+    EXPECT_EQ(GetPixel(canvas.dc, 13, 31), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(canvas.dc, 11, 31), RGB(10, 20, 30));
+    EXPECT_EQ(GetPixel(canvas.dc, 78, 31), RGB(10, 20, 30));
+}
