@@ -10,17 +10,6 @@
 
 using namespace legacytest;
 
-namespace {
-
-// The older model's object reads its own children.
-struct AnnotationHandler : ISAXPersist {
-    Old::MAnnotation& annotation;
-    explicit AnnotationHandler(Old::MAnnotation& a) : annotation(a) {}
-    bool HandleTag(const std::wstring& tag, MSAXReader& reader) override { return annotation.HandleTag(tag, reader); }
-};
-
-} // namespace
-
 TEST(LegacyAnnotations, ScreenPointPacksXLowAndSignedYHigh)
 {
     const struct {
@@ -30,7 +19,7 @@ TEST(LegacyAnnotations, ScreenPointPacksXLowAndSignedYHigh)
     } cases[] = {{"-65526", 10, -1}, {"131077", 5, 2}, {"65535", 65535, 0}};
     for (const auto& c : cases) {
         Old::RPAnnotationAttachment wrapper(POINT{0, 0}, std::wstring());
-        AnnotationHandler handler(wrapper.Attachment());
+        Forwarder<Old::MAnnotation> handler(wrapper.Attachment());
         ReadInto(L"AnnotationAttachment",
                  std::string("<AnnotationAttachment><ScreenPoint>") + c.text + "</ScreenPoint></AnnotationAttachment>",
                  handler);

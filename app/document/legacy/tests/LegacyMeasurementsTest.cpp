@@ -12,16 +12,9 @@ using namespace legacytest;
 
 namespace {
 
-// The feature reader's part: the feature reads its own children.
-struct FeatureHandler : ISAXPersist {
-    Old::IMeasurementFeature& feature;
-    explicit FeatureHandler(Old::IMeasurementFeature& f) : feature(f) {}
-    bool HandleTag(const std::wstring& tag, MSAXReader& reader) override { return feature.HandleTag(tag, reader); }
-};
-
 void ReadFeature(const wchar_t* tag, const std::string& body, Old::IMeasurementFeature& feature)
 {
-    FeatureHandler handler(feature);
+    Forwarder<Old::IMeasurementFeature> handler(feature);
     ReadInto(tag, body, handler);
 }
 

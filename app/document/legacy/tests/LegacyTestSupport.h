@@ -42,6 +42,15 @@ struct Pusher : ISAXPersist {
     }
 };
 
+// Lets an object that reads its own children but is no tag handler (features, the older
+// drawing model) stand where a handler is pushed.
+template <class T>
+struct Forwarder : ISAXPersist {
+    T& object;
+    explicit Forwarder(T& o) : object(o) {}
+    bool HandleTag(const std::wstring& tag, MSAXReader& reader) override { return object.HandleTag(tag, reader); }
+};
+
 inline std::string ReadAll(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
