@@ -148,6 +148,8 @@ TEST(LegacyFixtureParts, BaseTypesAndNormalParametersByParent)
 TEST(LegacyFixtureParts, ShapeKindTextsAndEmptyValues)
 {
     Preferences prefs;
+    EXPECT_EQ(Old::LoadLegacyText(Old::TextShapeRectangular), L"Rectangular");
+    EXPECT_EQ(Old::LoadLegacyText(Old::TextShapeRound), L"Round");
     const struct {
         std::string text;
         int32_t kind;

@@ -171,6 +171,21 @@ TEST(LegacyPlatforms, PlatformsHaveScenesAndHandOverTheActiveOne)
     EXPECT_TRUE(a->HasMachine());
     Old::LegacyPartList none;
     EXPECT_EQ(manager.CollectScenePartData(a->sceneId, none), 0u);
+    // The platform scene's update has the platform's machine build its plate.
+    sceneManager.FindLegacySceneById(a->sceneId)->Update();
+    EXPECT_GT(a->machine.GetPlatformPart()->GetMesh()->CountTriangles(), 0u);
+    // A base plate is a copy of the part data given.
+    Old::STL_DATA* plate = BoxPart(10, 10, 1);
+    plate->SetName(L"plate");
+    plate->surfaceQuality = 3;
+    a->SetBasePlate(plate);
+    ASSERT_TRUE(a->basePlate);
+    EXPECT_NE(a->basePlate->GetMesh(), plate->GetMesh());
+    EXPECT_EQ(a->basePlate->GetMesh()->CountTriangles(), 12u);
+    EXPECT_EQ(a->basePlate->GetName(), L"plate");
+    EXPECT_EQ(a->basePlate->surfaceQuality, 3);
+    a->SetBasePlate(nullptr);
+    EXPECT_FALSE(a->basePlate);
     manager.SetActivePlatform(a, false);
     EXPECT_TRUE(manager.RemovePlatform(a));
     EXPECT_EQ(manager.activePlatform, b);
