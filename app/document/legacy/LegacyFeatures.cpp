@@ -5,6 +5,7 @@
 #include <typeinfo>
 
 #include "document/legacy/LegacySax.h"
+#include "kernel/geometry/MMTransform.h"
 #include "xmlpersist/MSAXReader.h"
 
 namespace Old {
@@ -106,6 +107,20 @@ size_t Width(int kind)
 }
 
 } // namespace
+
+void IMeasurementFeature::Transformed(const double value[3], const MMTransform* transform, bool isVector,
+                                      double out[3])
+{
+    MMPoint3d<double> p(value[0], value[1], value[2]);
+    if (transform) {
+        MMPoint3d<double> q;
+        if (transform->Transform(q, p, isVector))
+            p = q;
+    }
+    out[0] = p.x;
+    out[1] = p.y;
+    out[2] = p.z;
+}
 
 void RPMeasurementFeatureBase::Draw(HDC dc, const IViewProjection& view) const
 {
@@ -335,6 +350,12 @@ void RPMeasurementCylinder::SurfacePoint(double out[3]) const
     Perpendicular(axis, u);
     for (int i = 0; i < 3; ++i)
         out[i] = point1[i] + radius * u[i];
+}
+
+void RPMeasurementCylinder::GetAxis(double out[3], const MMTransform* t) const
+{
+    const double axis[3] = {point2[0] - point1[0], point2[1] - point1[1], point2[2] - point1[2]};
+    Transformed(axis, t, true, out);
 }
 
 void RPMeasurementCylinder::Draw(HDC dc, const IViewProjection& view) const

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/win/Gdi.h"
+
+class MMTransform;
 #include "xmlpersist/SAXPersist.h"
 
 namespace Old {
@@ -63,6 +65,10 @@ public:
     // The part on which it was measured.
     STL_DATA* part = nullptr;
     MStlVirtualCopy* copy = nullptr;
+
+    // A point or vector of the geometry as the measurement interfaces hand it out: under
+    // the transform when one is given (vectors as directions).
+    static void Transformed(const double value[3], const MMTransform* transform, bool isVector, double out[3]);
 };
 
 // The features keep their values as a list of named slots, so that reading, writing,
@@ -97,6 +103,7 @@ class RPMeasurementPoint : public RPMeasurementFeatureBase {
 public:
     const wchar_t* GetTypeName() const override { return L"Point3D"; }
     void FillPickRecord(FeaturePickRecord& record) const override;
+    void GetPoint(double out[3], const MMTransform* t = nullptr) const { Transformed(point, t, false, out); }
     double point[3] = {0, 0, 0};
 
 protected:
@@ -107,6 +114,8 @@ class RPMeasurementLine : public RPMeasurementFeatureBase {
 public:
     const wchar_t* GetTypeName() const override { return L"Line3D"; }
     void FillPickRecord(FeaturePickRecord& record) const override;
+    void GetPoint1(double out[3], const MMTransform* t = nullptr) const { Transformed(point1, t, false, out); }
+    void GetPoint2(double out[3], const MMTransform* t = nullptr) const { Transformed(point2, t, false, out); }
     double point1[3] = {0, 0, 0};
     double point2[3] = {0, 0, 0};
 
@@ -118,6 +127,8 @@ class RPMeasurementPlane : public RPMeasurementFeatureBase {
 public:
     const wchar_t* GetTypeName() const override { return L"Plane3D"; }
     void FillPickRecord(FeaturePickRecord& record) const override;
+    void GetCenter(double out[3], const MMTransform* t = nullptr) const { Transformed(center, t, false, out); }
+    void GetNormal(double out[3], const MMTransform* t = nullptr) const { Transformed(normal, t, true, out); }
     double center[3] = {0, 0, 0};
     double normal[3] = {0, 0, 0};
 
@@ -130,6 +141,11 @@ public:
     const wchar_t* GetTypeName() const override { return L"Arc3D"; }
     void FillPickRecord(FeaturePickRecord& record) const override;
     void Draw(HDC dc, const IViewProjection& view) const override;
+    void GetCenter(double out[3], const MMTransform* t = nullptr) const { Transformed(center, t, false, out); }
+    void GetNormal(double out[3], const MMTransform* t = nullptr) const { Transformed(normal, t, true, out); }
+    void GetBegin(double out[3], const MMTransform* t = nullptr) const { Transformed(begin, t, false, out); }
+    void GetEnd(double out[3], const MMTransform* t = nullptr) const { Transformed(end, t, false, out); }
+    double GetRadius() const { return radius; }
     // True when begin and end are equal in all three coordinates.
     bool IsFullCircle() const;
     // The point projected onto the circle's plane and moved to the radius from the centre.
@@ -158,6 +174,11 @@ public:
     void Draw(HDC dc, const IViewProjection& view) const override;
     // Point1 moved by the radius along a unit vector perpendicular to the axis.
     void SurfacePoint(double out[3]) const;
+    void GetPoint1(double out[3], const MMTransform* t = nullptr) const { Transformed(point1, t, false, out); }
+    void GetPoint2(double out[3], const MMTransform* t = nullptr) const { Transformed(point2, t, false, out); }
+    // Point2 - Point1.
+    void GetAxis(double out[3], const MMTransform* t = nullptr) const;
+    double GetRadius() const { return radius; }
 
     double point1[3] = {0, 0, 0};
     double point2[3] = {0, 0, 0};
@@ -174,6 +195,8 @@ class RPMeasurementSphere : public RPMeasurementFeatureBase {
 public:
     const wchar_t* GetTypeName() const override { return L"Sphere"; }
     void FillPickRecord(FeaturePickRecord& record) const override;
+    void GetCenter(double out[3], const MMTransform* t = nullptr) const { Transformed(center, t, false, out); }
+    double GetRadius() const { return radius; }
     double center[3] = {0, 0, 0};
     double radius = 0;
 

@@ -7,6 +7,7 @@
 #include "document/legacy/LegacyFeatures.h"
 #include "document/legacy/LegacyMeasurements.h"
 #include "document/legacy/tests/LegacyTestSupport.h"
+#include "kernel/geometry/MMTransform.h"
 
 using namespace legacytest;
 
@@ -108,6 +109,26 @@ TEST(LegacyFeatures, BinaryFormEqualityAndPickRecords)
     a.SurfacePoint(surface);
     EXPECT_NEAR(std::hypot(surface[0], surface[1]), 3.0, 1e-12);
     EXPECT_DOUBLE_EQ(surface[2], 0.0);
+}
+
+TEST(LegacyFeatures, GeometryUnderATransform)
+{
+    Old::RPMeasurementCylinder cylinder;
+    cylinder.point1[0] = 1;
+    cylinder.point2[0] = 1;
+    cylinder.point2[2] = 4;
+    MMTransformMatrix shift;
+    shift.SetTranslation(MMPoint3d<double>(10, 0, 0));
+    double p[3], axis[3];
+    cylinder.GetPoint2(p, &shift);
+    cylinder.GetAxis(axis, &shift);
+    // Points move, directions do not.
+    EXPECT_DOUBLE_EQ(p[0], 11);
+    EXPECT_DOUBLE_EQ(p[2], 4);
+    EXPECT_DOUBLE_EQ(axis[0], 0);
+    EXPECT_DOUBLE_EQ(axis[2], 4);
+    cylinder.GetPoint2(p);
+    EXPECT_DOUBLE_EQ(p[0], 1);
 }
 
 TEST(LegacyMeasureDatabase, LetterNames)

@@ -284,3 +284,36 @@ TEST(LegacyScenes, ViewDataRoundTripsByteForByte)
     EXPECT_FLOAT_EQ(w[1], -3);
     EXPECT_FLOAT_EQ(w[2], 7);
 }
+
+TEST(LegacyPlatforms, EndingAnEditMovesTheSharedMeshWithoutMovingTheCopy)
+{
+    Scenes scenes;
+    Old::CorvanPlatform* platform = Old::GetLegacyPlatformManager().AddNewPlatform();
+    Old::STL_DATA* part = BoxPart(10, 10, 10);
+    Old::MStlVirtualCopy* copy = platform->AddVirtualCopy(part);
+    Old::MStlVirtualCopy* other = platform->AddVirtualCopy(part);
+    copy->transform.SetTranslation(MMPoint3d<double>(50000, 0, 0));
+    copy->editRecord = std::make_unique<Old::EditRecord>();
+    copy->editRecord->copy = copy;
+    copy->editRecord->active = true;
+    copy->EndEditRecord();
+    EXPECT_FALSE(copy->editRecord);
+    EXPECT_DOUBLE_EQ(part->GetMesh()->GetBoundingBoxMinX(), 50000);
+    EXPECT_DOUBLE_EQ(copy->transform.At(0, 3), 50000);
+    // Other copies of the mesh keep their placed geometry.
+    EXPECT_DOUBLE_EQ(other->transform.At(0, 3), -50000);
+
+    // An edit that owns something only lets it go.
+    struct Owned : Old::EditRecord::Owned {
+        bool* gone;
+        explicit Owned(bool* g) : gone(g) {}
+        ~Owned() override { *gone = true; }
+    };
+    bool gone = false;
+    copy->editRecord = std::make_unique<Old::EditRecord>();
+    copy->editRecord->active = true;
+    copy->editRecord->owned = std::make_unique<Owned>(&gone);
+    copy->EndEditRecord();
+    EXPECT_TRUE(gone);
+    EXPECT_DOUBLE_EQ(part->GetMesh()->GetBoundingBoxMinX(), 50000);
+}
