@@ -1,5 +1,8 @@
 #include "document/legacy/LegacyFixtureParts.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "document/legacy/LegacyPreferences.h"
 #include "document/legacy/LegacySax.h"
 #include "xmlpersist/MSAXReader.h"
@@ -23,6 +26,20 @@ int32_t* FixtureGrid::ReferencePoint()
 {
     static int32_t point[3] = {0, 0, 0};
     return point;
+}
+
+int32_t GridLength(int64_t cells, int64_t spacing)
+{
+    // Both factors are 32-bit, so the product fits in 64 bits.
+    const int64_t length = cells * spacing;
+    return int32_t(std::clamp<int64_t>(length, INT32_MIN, INT32_MAX));
+}
+
+int32_t GridCells(int64_t length, int64_t spacing)
+{
+    if (spacing == 0)
+        return 0;
+    return int32_t(std::clamp<int64_t>(length / spacing, INT32_MIN, INT32_MAX));
 }
 
 void OrientationVector(int32_t code, int32_t out[3])
@@ -183,8 +200,8 @@ void MFBase::SetDefaults()
     if (baseType == 0 || baseType == 1 || baseType == 3 || baseType == 4) {
         type = baseType == 0 ? Normal : baseType == 1 ? Caps : baseType == 3 ? Bosch : RexRoth;
         shape.kind = MFShape::Rectangular;
-        shape.dimX = PreferenceInt(kFixtureFixtures, L"base_grids_dx") * FixtureGrid::FirstSpacing();
-        shape.dimY = PreferenceInt(kFixtureFixtures, L"base_grids_dy") * FixtureGrid::FirstSpacing();
+        shape.dimX = GridLength(PreferenceInt(kFixtureFixtures, L"base_grids_dx"), FixtureGrid::FirstSpacing());
+        shape.dimY = GridLength(PreferenceInt(kFixtureFixtures, L"base_grids_dy"), FixtureGrid::FirstSpacing());
         position[2] = PreferenceInt(kFixtureFixtures, overall ? L"base_ovr_grids_z" : L"base_grids_z");
         shape.height = PreferenceInt(kFixtureFixtures, overall ? L"base_ovr_height" : L"base_height");
     }
@@ -242,8 +259,8 @@ bool MFBase::HandleTag(const std::wstring& tag, MSAXReader& reader)
         if (!ReadInts(reader, grids, 2))
             return false;
         shape.kind = MFShape::Rectangular;
-        shape.dimX = grids[0] * FixtureGrid::FirstSpacing();
-        shape.dimY = grids[1] * FixtureGrid::FirstSpacing();
+        shape.dimX = GridLength(grids[0], FixtureGrid::FirstSpacing());
+        shape.dimY = GridLength(grids[1], FixtureGrid::FirstSpacing());
         return true;
     }
     const std::wstring parent = reader.GetParentTag(1);
@@ -279,7 +296,7 @@ bool MFBase::Write(MSAXWriter& writer) const
     WriteText(writer, L"Type", TypeText());
     WriteBool(writer, L"FromFile", fromFile);
     const int32_t spacing = FixtureGrid::FirstSpacing();
-    const int32_t grids[2] = {spacing ? shape.dimX / spacing : 0, spacing ? shape.dimY / spacing : 0};
+    const int32_t grids[2] = {GridCells(shape.dimX, spacing), GridCells(shape.dimY, spacing)};
     WriteInts(writer, L"GridDimensions", grids, 2);
     WriteInts(writer, L"Position", position, 3);
     writer.WriteStartTag(L"Shape");

@@ -18,6 +18,11 @@ struct FixtureGrid {
     static int32_t* ReferencePoint();
 };
 
+// A count of grid cells times the spacing, held to the 32-bit range.
+int32_t GridLength(int64_t cells, int64_t spacing);
+// The whole cells of a length (0 without a spacing).
+int32_t GridCells(int64_t length, int64_t spacing);
+
 // Axis unit vectors by code: 0 +X, 1 -X, 2 +Y, 3 -Y, 4 +Z, 5 -Z.
 void OrientationVector(int32_t code, int32_t out[3]);
 // The code of an axis vector; only 0 to 5 are codes of axis vectors.

@@ -1,5 +1,6 @@
 #include "document/legacy/LegacyFixtures.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/MInternalUnits.h"
@@ -270,9 +271,16 @@ void BuildArrow(MStlBase* mesh)
     mesh->AppendMesh(&shaft, nullptr);
 }
 
-int32_t Extent(double min, double max)
+int64_t Extent(double min, double max)
 {
-    return int32_t(std::trunc(max) - std::trunc(min));
+    return int64_t(std::trunc(max)) - int64_t(std::trunc(min));
+}
+
+// Arrows and moves stay well inside the coordinate range, whatever a file says.
+int32_t Held(int64_t v)
+{
+    constexpr int64_t limit = 1000000000;
+    return int32_t(std::clamp<int64_t>(v, -limit, limit));
 }
 
 } // namespace
@@ -333,9 +341,9 @@ void MFBeam::Rebuild()
     if (hasMesh && Extent(mesh->GetBoundingBoxMinX(), mesh->GetBoundingBoxMaxX()) == sizeVector[0] &&
         Extent(mesh->GetBoundingBoxMinY(), mesh->GetBoundingBoxMaxY()) == sizeVector[1] &&
         Extent(mesh->GetBoundingBoxMinZ(), mesh->GetBoundingBoxMaxZ()) == sizeVector[2]) {
-        m_holder.Translate(position[0] - int32_t(std::trunc(mesh->GetBoundingBoxMinX())),
-                           position[1] - int32_t(std::trunc(mesh->GetBoundingBoxMinY())),
-                           position[2] - int32_t(std::trunc(mesh->GetBoundingBoxMinZ())));
+        m_holder.Translate(Held(position[0] - int64_t(std::trunc(mesh->GetBoundingBoxMinX()))),
+                           Held(position[1] - int64_t(std::trunc(mesh->GetBoundingBoxMinY()))),
+                           Held(position[2] - int64_t(std::trunc(mesh->GetBoundingBoxMinZ()))));
     } else {
         const double units = StdBase::MInternalUnits::Get();
         const double c[3] = {centre[0] / units, centre[1] / units, centre[2] / units};
@@ -349,10 +357,13 @@ void MFBeam::Rebuild()
         const int axis = i / 2;
         const int64_t offset = sizeVector[axis] / 2 + 120000;
         placed[axis] += i % 2 ? -offset : offset;
-        indicator.data.Translate(int32_t(placed[0] - indicator.lastCentre[0]), int32_t(placed[1] - indicator.lastCentre[1]),
-                                 int32_t(placed[2] - indicator.lastCentre[2]));
+        int32_t held[3];
         for (int k = 0; k < 3; ++k)
-            indicator.lastCentre[k] = int32_t(placed[k]);
+            held[k] = Held(placed[k]);
+        indicator.data.Translate(held[0] - indicator.lastCentre[0], held[1] - indicator.lastCentre[1],
+                                 held[2] - indicator.lastCentre[2]);
+        for (int k = 0; k < 3; ++k)
+            indicator.lastCentre[k] = held[k];
     }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdlib>
 #include <vector>
 
 #include "document/legacy/LegacyFixtureData.h"
@@ -114,6 +116,30 @@ TEST(LegacyFixtureParts, GridDimensionsInGridUnitsBothWays)
     base.shape.dimX = 760000;
     EXPECT_NE(Written([&](MSAXWriter& w) { base.Write(w); }).find("<GridDimensions>3 2</GridDimensions>"),
               std::string::npos);
+}
+
+TEST(LegacyFixtureParts, HostileGridValuesStayInRange)
+{
+    Preferences prefs;
+    Old::FixtureGrid::FirstSpacing() = 250000;
+    Old::MFBase base;
+    ReadInto(L"Base", "<Base><GridDimensions>100000 -100000</GridDimensions></Base>", base);
+    EXPECT_EQ(base.shape.dimX, INT32_MAX);
+    EXPECT_EQ(base.shape.dimY, INT32_MIN);
+    Old::FixtureGrid::FirstSpacing() = -1;
+    EXPECT_NE(Written([&](MSAXWriter& w) { base.Write(w); }).find("<GridDimensions>-2147483647 2147483647</GridDimensions>"),
+              std::string::npos);
+    Old::FixtureGrid::FirstSpacing() = 0;
+    EXPECT_NE(Written([&](MSAXWriter& w) { base.Write(w); }).find("<GridDimensions>0 0</GridDimensions>"),
+              std::string::npos);
+    Old::FixtureGrid::FirstSpacing() = 250000;
+    // A beam of the largest sizes keeps its arrows inside the coordinate range.
+    Old::MFBeam beam;
+    ReadInto(L"Beam", "<Beam><Position>2147483647 -2147483648 0</Position>"
+                      "<SizeVector>2147483647 2147483647 -2147483648</SizeVector></Beam>", beam);
+    for (int i = 0; i < 6; ++i)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_LE(std::abs(int64_t(beam.GetIndicator(i).lastCentre[k])), 1000000000);
 }
 
 TEST(LegacyFixtureParts, BaseTypesAndNormalParametersByParent)
