@@ -28,6 +28,10 @@ struct LegacyModel {
     {
         measurements.reset();
         fixtures.reset();
+        // The scenes of removed platforms stay: the scene manager goes last anyway, and
+        // nothing may reach this model through its accessors while it is destroyed.
+        if (platforms)
+            platforms->scenesEnabled = false;
         platforms.reset();
         if (header)
             header->Clear();

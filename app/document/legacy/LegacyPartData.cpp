@@ -16,11 +16,12 @@ namespace Old {
 
 namespace {
 
-// Mesh to part data; looked up, never walked.
+// Mesh to part data; looked up, never walked. Never destroyed: part data held by the
+// process-wide legacy model leave it while the program ends.
 std::unordered_map<const MStlBase*, STL_DATA*>& MeshMap()
 {
-    static std::unordered_map<const MStlBase*, STL_DATA*> map;
-    return map;
+    static auto* map = new std::unordered_map<const MStlBase*, STL_DATA*>;
+    return *map;
 }
 
 // 8 bits per channel and back.
