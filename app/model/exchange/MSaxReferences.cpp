@@ -31,20 +31,35 @@ bool ReadReferenceID(uint32_t& target, ISAXPersist* handler, MSAXReader& reader)
     return true;
 }
 
-ISAXReference* FindReference(MSAXReader& reader, uint32_t number)
-{
-    if (number == 0)
-        return nullptr;
-    return reader.GetReferenceForIndex(number);
-}
+namespace {
 
-bool ResolveMeshReference(MSAXReader& reader, uint32_t number, MStlBase*& mesh)
+// The one lookup of reference numbers: false when no "id" registered the number (0 never
+// names anything); `object` is then left alone.
+bool LookUpReference(MSAXReader& reader, uint32_t number, ISAXReference*& object)
 {
     const auto& objects = reader.GetReferenceTable().objects;
     const auto it = objects.find(number);
     if (number == 0 || it == objects.end())
         return false;
-    const auto* holder = dynamic_cast<const CorvanCore::ISaxMeshReference*>(it->second);
+    object = it->second;
+    return true;
+}
+
+} // namespace
+
+ISAXReference* FindReference(MSAXReader& reader, uint32_t number)
+{
+    ISAXReference* object = nullptr;
+    LookUpReference(reader, number, object);
+    return object;
+}
+
+bool ResolveMeshReference(MSAXReader& reader, uint32_t number, MStlBase*& mesh)
+{
+    ISAXReference* object = nullptr;
+    if (!LookUpReference(reader, number, object))
+        return false;
+    const auto* holder = dynamic_cast<const CorvanCore::ISaxMeshReference*>(object);
     mesh = holder ? holder->GetSaxMesh() : nullptr;
     return true;
 }

@@ -226,3 +226,105 @@ bool CreateCylinderPrimitive(double maxEdgeLength, MStlBase* mesh, const double 
     mesh->Update(0xffff);
     return true;
 }
+
+namespace {
+
+uint32_t CircleSegments(double r, double t)
+{
+    if (!(r > 0))
+        return 0;
+    const int32_t arcs = ArcSegmentCountClamped(PI, r, t);
+    return arcs <= 1 ? 3u : uint32_t(2 * arcs - 1);
+}
+
+std::vector<MStlPoint*> RectangleContour(MStlBase* mesh, double cx, double cy, double z, double sx, double sy)
+{
+    // Counter-clockwise seen from above, as the circles run.
+    const double xs[4] = {cx - sx / 2, cx + sx / 2, cx + sx / 2, cx - sx / 2};
+    const double ys[4] = {cy - sy / 2, cy - sy / 2, cy + sy / 2, cy + sy / 2};
+    std::vector<MStlPoint*> out;
+    for (int i = 0; i < 4; ++i)
+        out.push_back(mesh->AddPoint(Truncated(xs[i]), Truncated(ys[i]), Truncated(z)));
+    return out;
+}
+
+// Outer and inner rings at the top and bottom: the inner wall, the bottom annulus, the
+// outer wall and a lid over the outer top ring.
+void HollowShell(MStlBase* mesh, const std::vector<MStlPoint*>& outerTop, const std::vector<MStlPoint*>& outerBottom,
+                 const std::vector<MStlPoint*>& innerTop, const std::vector<MStlPoint*>& innerBottom, double cx,
+                 double cy, double topZ)
+{
+    Band(mesh, innerBottom, innerTop, 1, nullptr);
+    Band(mesh, outerBottom, innerBottom, 1, nullptr);
+    Band(mesh, outerTop, outerBottom, 1, nullptr);
+    if (outerTop.size() > 1) {
+        const std::vector<MStlPoint*> apex{PointAt(mesh, double(Truncated(cx)), double(Truncated(cy)),
+                                                   double(Truncated(topZ)))};
+        Band(mesh, apex, outerTop, 1, nullptr);
+    }
+}
+
+} // namespace
+
+bool CreateConePrimitive(MStlBase* mesh, const double centre[3], double baseRadius, double topRadius, double height,
+                         uint32_t segments)
+{
+    if (!mesh)
+        return false;
+    const double units = StdBase::MInternalUnits::Get();
+    mesh->Clear(false);
+    const double h = height * units;
+    Circle bottom{centre[0] * units, centre[1] * units, centre[2] * units - h / 2, baseRadius * units};
+    bottom.segments = std::clamp<uint32_t>(segments, 3u, 1048576u);
+    Circle top{bottom.x, bottom.y, centre[2] * units + h / 2, topRadius * units};
+    top.segments = topRadius > 0 ? bottom.segments : 0;
+    const std::vector<MStlPoint*> topRing = CircleContour(mesh, top);
+    const std::vector<MStlPoint*> bottomRing = CircleContour(mesh, bottom);
+    Band(mesh, topRing, bottomRing, 1, NamedSurface(mesh, L"Mantle"));
+    const std::vector<MStlPoint*> apexBottom{PointAt(mesh, bottom.x, bottom.y, bottom.z)};
+    Band(mesh, bottomRing, apexBottom, 1, NamedSurface(mesh, L"Bottom"));
+    if (topRing.size() > 1) {
+        const std::vector<MStlPoint*> apexTop{PointAt(mesh, top.x, top.y, top.z)};
+        Band(mesh, apexTop, topRing, 1, NamedSurface(mesh, L"Top"));
+    }
+    mesh->Update(0xffff);
+    return true;
+}
+
+bool CreateTubePrimitive(MStlBase* mesh, const double centre[3], double radius, double chordTolerance, double height)
+{
+    if (!mesh)
+        return false;
+    const double units = StdBase::MInternalUnits::Get();
+    mesh->Clear(false);
+    const double h = height * units;
+    Circle outerTop{centre[0] * units, centre[1] * units, centre[2] * units + h / 2, radius * units};
+    outerTop.segments = CircleSegments(outerTop.r, chordTolerance * units);
+    Circle outerBottom = outerTop;
+    outerBottom.z -= h;
+    // The inner circles keep the outer segment count, also when the wall fills the tube.
+    Circle innerTop = outerTop;
+    innerTop.r = std::max(0.0, outerTop.r - units);
+    Circle innerBottom = innerTop;
+    innerBottom.z = outerBottom.z;
+    HollowShell(mesh, CircleContour(mesh, outerTop), CircleContour(mesh, outerBottom), CircleContour(mesh, innerTop),
+                CircleContour(mesh, innerBottom), outerTop.x, outerTop.y, outerTop.z);
+    mesh->Update(0xffff);
+    return true;
+}
+
+bool CreateHollowBoxPrimitive(MStlBase* mesh, const double centre[3], double sizeX, double sizeY, double height)
+{
+    if (!mesh)
+        return false;
+    const double units = StdBase::MInternalUnits::Get();
+    mesh->Clear(false);
+    const double cx = centre[0] * units, cy = centre[1] * units, cz = centre[2] * units;
+    const double sx = sizeX * units, sy = sizeY * units, h = height * units;
+    const double ix = std::max(0.0, sx - 2 * units), iy = std::max(0.0, sy - 2 * units);
+    HollowShell(mesh, RectangleContour(mesh, cx, cy, cz + h / 2, sx, sy), RectangleContour(mesh, cx, cy, cz - h / 2, sx, sy),
+                RectangleContour(mesh, cx, cy, cz + h / 2, ix, iy), RectangleContour(mesh, cx, cy, cz - h / 2, ix, iy),
+                cx, cy, cz + h / 2);
+    mesh->Update(0xffff);
+    return true;
+}

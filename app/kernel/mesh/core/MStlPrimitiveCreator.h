@@ -27,3 +27,17 @@ bool CreateCylinderPrimitive(double maxEdgeLength, MStlBase* mesh, const double 
 // tolerance above the radius counts as a tenth of it, a radius of 0 gives 1, a tolerance
 // of 0 an arc angle of 1 radian.
 int32_t ArcSegmentCountClamped(double angle, double radius, double tolerance);
+
+// A cone along z centred at (cx, cy, cz) in millimetres: the base circle of `baseRadius`
+// at cz - height / 2, the top circle of `topRadius` at cz + height / 2 (a top radius of 0
+// or below is the tip), each with `segments` points (at least 3). Surfaces "Mantle",
+// "Bottom" and, with a top circle, "Top".
+bool CreateConePrimitive(MStlBase* mesh, const double centre[3], double baseRadius, double topRadius, double height,
+                         uint32_t segments);
+
+// A platform plate: a tube of `height` whose wall is 1 mm thick, closed by a lid at the
+// top. The circles are divided as the cylinder's.
+bool CreateTubePrimitive(MStlBase* mesh, const double centre[3], double radius, double chordTolerance, double height);
+
+// The same with a rectangular outline of sizeX by sizeY.
+bool CreateHollowBoxPrimitive(MStlBase* mesh, const double centre[3], double sizeX, double sizeY, double height);

@@ -160,3 +160,45 @@ TEST(SurfaceBorderContourTool, MarksAndUnmarksTheTrianglesAlongTheContour)
     tool.Run();
     m.ForEachTriangle([&](MStlTriangle* t) { EXPECT_FALSE(m.GetMarking().IsMarked(t)); });
 }
+
+TEST(MStlPrimitiveCreator, ConeIsClosedOutwardAndNamed)
+{
+    MStlBase m;
+    const double centre[3] = {0, 0, 0};
+    ASSERT_TRUE(CreateConePrimitive(&m, centre, 5, 0, 10, 24));
+    // The base ring, its centre and the tip: a mantle fan and a base fan of 24 each.
+    EXPECT_EQ(m.CountPoints(), 24 + 2);
+    EXPECT_EQ(m.CountTriangles(), 48u);
+    EXPECT_TRUE(IsClosedAndConsistent(m));
+    EXPECT_GT(SignedVolume6(m), 0);
+    EXPECT_EQ(SurfaceNames(m), (std::set<std::wstring>{L"Mantle", L"Bottom"}));
+    EXPECT_DOUBLE_EQ(m.GetBoundingBoxMinZ(), -50000);
+    EXPECT_DOUBLE_EQ(m.GetBoundingBoxMaxZ(), 50000);
+    EXPECT_DOUBLE_EQ(m.GetBoundingBoxMaxX(), 50000);
+    // With a top radius it is a frustum with a top cap; too few segments count as three.
+    ASSERT_TRUE(CreateConePrimitive(&m, centre, 5, 2, 10, 1));
+    EXPECT_EQ(m.CountPoints(), 2 * 3 + 2);
+    EXPECT_TRUE(IsClosedAndConsistent(m));
+    EXPECT_GT(SignedVolume6(m), 0);
+}
+
+TEST(MStlPrimitiveCreator, PlatesAreHollowWithALid)
+{
+    MStlBase m;
+    const double centre[3] = {50, 20, -0.5};
+    ASSERT_TRUE(CreateHollowBoxPrimitive(&m, centre, 100, 40, 1));
+    // Inner wall, bottom ring and outer wall of four quads each, and a lid of four.
+    EXPECT_EQ(m.CountTriangles(), 3u * 8 + 4);
+    EXPECT_DOUBLE_EQ(m.GetBoundingBoxMinX(), 0);
+    EXPECT_DOUBLE_EQ(m.GetBoundingBoxMaxX(), 1000000);
+    EXPECT_DOUBLE_EQ(m.GetBoundingBoxMaxY(), 400000);
+    EXPECT_DOUBLE_EQ(m.GetBoundingBoxMinZ(), -10000);
+    EXPECT_DOUBLE_EQ(m.GetBoundingBoxMaxZ(), 0);
+
+    ASSERT_TRUE(CreateTubePrimitive(&m, centre, 50, 0.1, 1));
+    const int32_t n = 2 * ArcSegmentCountClamped(PI, 500000, 1000) - 1;
+    EXPECT_EQ(m.CountTriangles(), uint32_t(3 * 2 * n + n));
+    EXPECT_NEAR(m.GetBoundingBoxMaxX(), 1000000, 1);
+    // No corner need lie straight below the centre: within the chord tolerance.
+    EXPECT_NEAR(m.GetBoundingBoxMinY(), -300000, 1000);
+}
