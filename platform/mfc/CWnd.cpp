@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <typeindex>
 #include <unordered_map>
 
 #include "platform/mfc/AfxException.h"
@@ -33,9 +34,10 @@ std::unordered_map<HWND, CWnd*>& Permanent()
 }
 
 // Temporary wrappers, per thread, until idle.
-std::map<HWND, std::unique_ptr<CWnd>>& TemporaryWindows()
+// Keyed by the wrapper's class too: one window can be wrapped as a plain CWnd and as a control.
+std::map<std::pair<HWND, std::type_index>, std::unique_ptr<CWnd>>& TemporaryWindows()
 {
-    thread_local std::map<HWND, std::unique_ptr<CWnd>> map;
+    thread_local std::map<std::pair<HWND, std::type_index>, std::unique_ptr<CWnd>> map;
     return map;
 }
 
@@ -354,15 +356,23 @@ CWnd* CWnd::FromHandle(HWND hwnd)
         return nullptr;
     if (CWnd* wnd = FromHandlePermanent(hwnd))
         return wnd;
+    return TemporaryWrapper(hwnd, typeid(CWnd), [] { return std::make_unique<CWnd>(); });
+}
+
+CWnd* CWnd::TemporaryWrapper(HWND hwnd, const std::type_info& type, std::unique_ptr<CWnd> (*make)())
+{
+    if (!hwnd)
+        return nullptr;
     auto& temp = TemporaryWindows();
-    auto it = temp.find(hwnd);
+    const auto key = std::make_pair(hwnd, std::type_index(type));
+    auto it = temp.find(key);
     if (it != temp.end())
         return it->second.get();
-    auto wrapper = std::make_unique<CWnd>();
+    std::unique_ptr<CWnd> wrapper = make();
     wrapper->m_hWnd = hwnd;
     wrapper->m_temporary = true;
     CWnd* p = wrapper.get();
-    temp.emplace(hwnd, std::move(wrapper));
+    temp.emplace(key, std::move(wrapper));
     return p;
 }
 

@@ -12,6 +12,9 @@
 #include "platform/win/RasterDC.h"
 #include "platform/win/Window.h"
 
+#include <memory>
+#include <typeinfo>
+
 class CMenu;
 class CFrameWnd;
 class CDataExchange;
@@ -104,6 +107,15 @@ public:
     operator HWND() const { return GetSafeHwnd(); }
     static CWnd* FromHandle(HWND hwnd);
     static CWnd* FromHandlePermanent(HWND hwnd);
+    // FromHandle for a window handled as class T: its permanent object when that is a T,
+    // else a temporary T wrapping it (never a plain wrapper cast to T).
+    template <class T>
+    static T* FromHandleAs(HWND hwnd)
+    {
+        if (T* own = dynamic_cast<T*>(FromHandlePermanent(hwnd)))
+            return own;
+        return static_cast<T*>(TemporaryWrapper(hwnd, typeid(T), [] { return std::unique_ptr<CWnd>(new T); }));
+    }
     // Deletes the temporary wrappers FromHandle made (the application does so when idle).
     static void DeleteTempMap();
 
@@ -275,6 +287,8 @@ protected:
     bool m_temporary = false;
 
 private:
+    static CWnd* TemporaryWrapper(HWND hwnd, const std::type_info& type, std::unique_ptr<CWnd> (*make)());
+
     // The message being handled, for Default().
     MSG m_current{};
     friend class CDialog;

@@ -350,6 +350,28 @@ TEST(Reflection, TheControlHearsItsNotificationsFirst)
     EXPECT_EQ(g_reflect, (std::vector<std::string>{"button"}));
 }
 
+// A control's inner window comes back as an object of the control's class, also when the
+// same window was wrapped as a plain CWnd before (the sanitizer checks the calls' types).
+TEST(Controls, InnerWindowsAreWrappedInTheirOwnClass)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, L"", WS_OVERLAPPED, 0, 0, 300, 200, nullptr, nullptr));
+    CListCtrl list;
+    ASSERT_TRUE(list.Create(WS_CHILD | LVS_REPORT, RECT{0, 0, 200, 100}, &parent, 5));
+    list.InsertColumn(0, L"Name", LVCFMT_LEFT, 100);
+    list.InsertColumn(1, L"Size", LVCFMT_LEFT, 60);
+    const HWND header = reinterpret_cast<HWND>(list.SendMessage(LVM_GETHEADER));
+    ASSERT_NE(header, nullptr);
+    CWnd* plain = CWnd::FromHandle(header);
+    CHeaderCtrl* typed = list.GetHeaderCtrl();
+    ASSERT_NE(typed, nullptr);
+    EXPECT_NE(static_cast<CWnd*>(typed), plain);
+    EXPECT_NE(dynamic_cast<CHeaderCtrl*>(static_cast<CWnd*>(typed)), nullptr);
+    EXPECT_EQ(typed->GetItemCount(), 2);
+    EXPECT_EQ(list.GetHeaderCtrl(), typed) << "one wrapper until idle";
+    CWnd::DeleteTempMap();
+}
+
 // ---------------------------------------------------------------- dialogs
 
 // An in-memory template: a caption, an edit, a check box, a combo, OK (default) and Cancel.

@@ -14,11 +14,14 @@ const hvn::win::StringTableEntry kTable[] = {
     {9, L"", 0}, // empty counts as absent
 };
 
+// A module of its own: this program's compiled resources stay registered beside it.
+const char kTableModule = 0;
+
 class StringTable : public ::testing::Test {
 protected:
     void SetUp() override { hvn::win::RegisterStringTable(m_module, kTable, 3); }
     void TearDown() override { hvn::win::UnregisterStringTable(m_module); }
-    HMODULE m_module = hvn::win::ModuleOfAddress(&kTable);
+    HMODULE m_module = reinterpret_cast<HMODULE>(const_cast<char*>(&kTableModule));
 };
 
 } // namespace

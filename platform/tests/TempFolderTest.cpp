@@ -31,16 +31,14 @@ TEST(TempFolder, PrivateRemovedWithItsContentAndHarmlessWhenNotMade)
     testsupport::TempFolder keep("tempfolder-");
     ASSERT_TRUE(keep.IsValid());
     keep.Write("k", "kept");
-    const char* old = std::getenv("TMPDIR");
-    const std::string saved = old ? old : "";
-    ::setenv("TMPDIR", (keep.Path() + "/missing").c_str(), 1);
+    const char* before = std::getenv("TMPDIR");
+    const std::string saved = before ? before : "<unset>";
     {
+        testsupport::ScopedEnvironment missing("TMPDIR", keep.Path() + "/missing");
         testsupport::TempFolder none;
         EXPECT_FALSE(none.IsValid());
     }
-    if (old)
-        ::setenv("TMPDIR", saved.c_str(), 1);
-    else
-        ::unsetenv("TMPDIR");
+    const char* after = std::getenv("TMPDIR");
+    EXPECT_EQ(after ? after : "<unset>", saved) << "the former value comes back";
     EXPECT_EQ(keep.Read("k"), "kept");
 }

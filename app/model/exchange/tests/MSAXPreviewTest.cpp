@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
@@ -29,18 +30,9 @@ protected:
     {
         ASSERT_TRUE(m_temp.IsValid());
         m_dir = m_temp.Path();
-        const char* old = std::getenv("TMP");
-        m_oldTmp = old ? old : "";
-        m_hadTmp = old != nullptr;
-        ::setenv("TMP", m_dir.c_str(), 1);
+        m_tmp = std::make_unique<testsupport::ScopedEnvironment>("TMP", m_dir);
     }
-    void TearDown() override
-    {
-        if (m_hadTmp)
-            ::setenv("TMP", m_oldTmp.c_str(), 1);
-        else
-            ::unsetenv("TMP");
-    }
+    void TearDown() override { m_tmp.reset(); }
 
     std::wstring WDir() const { return hvn::win::Utf8ToWide(m_dir); }
     std::wstring WPath(const char* name) const { return hvn::win::Utf8ToWide(m_dir + "/" + name); }
@@ -94,8 +86,8 @@ protected:
     }
 
     testsupport::TempFolder m_temp{"corvan-preview-"};
-    std::string m_dir, m_oldTmp;
-    bool m_hadTmp = false;
+    std::string m_dir;
+    std::unique_ptr<testsupport::ScopedEnvironment> m_tmp;
 };
 
 bool Near(COLORREF a, COLORREF b)

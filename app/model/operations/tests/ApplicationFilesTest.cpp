@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,7 @@ struct Files : ::testing::Test {
     {
         ASSERT_TRUE(m_temp.IsValid());
         temp = m_temp.Path();
-        ::setenv("TMP", temp.c_str(), 1);
+        m_tmp = std::make_unique<testsupport::ScopedEnvironment>("TMP", temp);
         ::mkdir((temp + "/registry").c_str(), 0700);
         hvn::win::SetRegistryFolder(temp + "/registry");
     }
@@ -46,9 +47,11 @@ struct Files : ::testing::Test {
     {
         hvn::win::SetRegistryWriteDenied(HKEY_LOCAL_MACHINE, false);
         hvn::win::SetRegistryFolder("");
+        m_tmp.reset();
     }
     std::wstring W(const std::string& s) const { return hvn::win::Utf8ToWide(s); }
     testsupport::TempFolder m_temp{"corvan-files-"};
+    std::unique_ptr<testsupport::ScopedEnvironment> m_tmp;
     std::string temp;
 };
 

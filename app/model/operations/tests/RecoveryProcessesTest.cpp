@@ -62,7 +62,7 @@ struct Processes : ::testing::Test {
     {
         ASSERT_TRUE(m_temp.IsValid());
         temp = m_temp.Path();
-        ::setenv("TMP", temp.c_str(), 1);
+        m_tmp = std::make_unique<testsupport::ScopedEnvironment>("TMP", temp);
         folder = temp + "/Corvan RP Undo/";
     }
 
@@ -107,6 +107,7 @@ struct Processes : ::testing::Test {
     }
 
     testsupport::TempFolder m_temp{"corvan-rp-"};
+    std::unique_ptr<testsupport::ScopedEnvironment> m_tmp;
     std::string temp, folder;
 };
 
