@@ -144,10 +144,31 @@ public:
     {
         ui->Enable(FALSE);
     }
+    // The document's own commands (DocumentEditCommands.cpp); every command with an
+    // enabling rule answers its status through OnUpdateByRule (CommandStatus.h).
+    void OnUpdateByRule(CCmdUI* ui);
     void OnUpdateUndo(CCmdUI* ui);
     void OnUpdateRedo(CCmdUI* ui);
     void OnEditUndo();
     void OnEditRedo();
+    void OnToolsMirror();
+    void OnEditSelectAll();
+    void OnEditShowAll();
+    void OnEditSelectedInvert();
+    void OnEditSelectedHide();
+    void OnAdvancedTranslate();
+    void OnRestoreOriginalPosition();
+    void OnUnloadPart();
+    void OnUnitsInchToMm();
+    void OnUnitsMmToInch();
+    void OnTriangleReduction();
+    void OnOffset();
+    void OnSmoothing();
+    void OnClipboardCut();
+    void OnClipboardCopy();
+    void OnClipboardPaste();
+    void OnGroupParts();
+    void OnUngroupParts();
     // The message map's handlers of later work.
     void OnMessageMapCommandPending() {}
     void OnMessageMapUpdatePending(CCmdUI* ui) { ui->Enable(FALSE); }

@@ -48,31 +48,32 @@ Functor MakeFunctor(Handler handler, Functor::Invoker invoker)
 #define EMPTY &CCorvanDoc::OnCommandEmpty
 #define UI_EMPTY &CCorvanDoc::OnUpdateEmpty
 #define NONE nullptr
+#define RULE &CCorvanDoc::OnUpdateByRule
 
 // Handlers whose work is not built yet are bound now (each its own pending instance, shared
 // where several identifiers share one handler) so that the command set is complete.
 const DocumentCommandBinding kBindings[] = {
     // Document commands.
     {32800, nullptr, CMD(32800), NONE},
-    {32775, L"Tools.Mirror", CMD(32775), UI(32775)},
-    {57642, L"Edit.SelectAll", CMD(57642), UI(57642)},
-    {38500, L"Edit.ShowAll", CMD(38500), NONE},
-    {38533, L"Edit.SelectedInvert", CMD(38533), NONE},
-    {38532, L"Edit.SelectedHide", CMD(38532), NONE},
-    {38449, L"Tools.AdvancedTranslate", CMD(38449), UI(38449)},
-    {41511, L"Tools.RestoreOriginalPosition", CMD(41511), UI(41511)},
-    {32879, L"File.Part.Unload", CMD(32879), NONE},
+    {32775, L"Tools.Mirror", &CCorvanDoc::OnToolsMirror, RULE},
+    {57642, L"Edit.SelectAll", &CCorvanDoc::OnEditSelectAll, RULE},
+    {38500, L"Edit.ShowAll", &CCorvanDoc::OnEditShowAll, NONE},
+    {38533, L"Edit.SelectedInvert", &CCorvanDoc::OnEditSelectedInvert, NONE},
+    {38532, L"Edit.SelectedHide", &CCorvanDoc::OnEditSelectedHide, NONE},
+    {38449, L"Tools.AdvancedTranslate", &CCorvanDoc::OnAdvancedTranslate, RULE},
+    {41511, L"Tools.RestoreOriginalPosition", &CCorvanDoc::OnRestoreOriginalPosition, RULE},
+    {32879, L"File.Part.Unload", &CCorvanDoc::OnUnloadPart, NONE},
     {32891, L"Tools.Duplicate", CMD(32891), UI(32891)},
     {32893, L"Tools.Extrude", CMD(32893), UI(32893)},
     {32897, L"Edit.Create", CMD(32897), UI(32897)},
     {32924, L"Tools.Shells.MergeParts", CMD(32924), NONE},
     {32923, L"Tools.Shells.ToParts", CMD(32923), NONE},
-    {32945, L"Edit.Units.ConversionInchMm", CMD(32945), UI(32945)},
-    {32944, L"Edit.Units.ConversionMmInch", CMD(32944), UI(32944)},
-    {32975, L"Tools.Offset", CMD(32975), UI(32975)},
+    {32945, L"Edit.Units.ConversionInchMm", &CCorvanDoc::OnUnitsInchToMm, RULE},
+    {32944, L"Edit.Units.ConversionMmInch", &CCorvanDoc::OnUnitsMmToInch, RULE},
+    {32975, L"Tools.Offset", &CCorvanDoc::OnOffset, RULE},
     {57643, L"Edit.Undo", &CCorvanDoc::OnEditUndo, &CCorvanDoc::OnUpdateUndo},
     {57644, L"Edit.Redo", &CCorvanDoc::OnEditRedo, &CCorvanDoc::OnUpdateRedo},
-    {33466, L"Tools.Smoothing", CMD(33466), UI(33466)},
+    {33466, L"Tools.Smoothing", &CCorvanDoc::OnSmoothing, RULE},
     {33522, nullptr, CMD(33522), UI(33522)},
     {38676, L"Tools.Mark.ColorSurfaces", CMD(38676), UI_EMPTY},
     {33659, L"Tools.FilterSharpTriangles", CMD(33659), UI(33659)},
@@ -81,11 +82,11 @@ const DocumentCommandBinding kBindings[] = {
     {38253, L"VudezorIri.Enter", CMD(38253), UI(38253)},
     {38480, L"Edit.Delete.Selected.TrianglesOrMeasurements", CMD(38480), UI(38480)},
     {38571, nullptr, CMD(32891), UI(38571)},
-    {38572, nullptr, CMD(38572), UI(38572)},
-    {57635, L"MultiPlatform.Edit.Cut", CMD(57635), NONE},
-    {57634, L"MultiPlatform.Edit.Copy", CMD(57634), NONE},
-    {57637, L"MultiPlatform.Edit.Paste", CMD(57637), NONE},
-    {32959, L"Tools.TriangleReduction", NONE, UI(32959)},
+    {38572, nullptr, &CCorvanDoc::OnUnloadPart, RULE},
+    {57635, L"MultiPlatform.Edit.Cut", &CCorvanDoc::OnClipboardCut, NONE},
+    {57634, L"MultiPlatform.Edit.Copy", &CCorvanDoc::OnClipboardCopy, NONE},
+    {57637, L"MultiPlatform.Edit.Paste", &CCorvanDoc::OnClipboardPaste, NONE},
+    {32959, L"Tools.TriangleReduction", NONE, RULE},
     // Document tool commands.
     {38694, L"Tools.WallThicknessAnalysis", CMD(38694), UI(38694)},
     {32834, L"Tools.ZCompensation", CMD(32834), UI(32834)},
@@ -193,6 +194,7 @@ const DocumentCommandBinding kBindings[] = {
 #undef EMPTY
 #undef UI_EMPTY
 #undef NONE
+#undef RULE
 
 } // namespace
 
@@ -225,24 +227,24 @@ void RegisterDocumentCommandHandlers(MFCA::CmdMessageDispatcher& dispatcher)
 // ---- the message map ------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CCorvanDoc, CDocument)
-ON_UPDATE_COMMAND_UI(38500, OnMessageMapUpdatePending)
-ON_UPDATE_COMMAND_UI(38533, OnMessageMapUpdatePending)
-ON_UPDATE_COMMAND_UI(38532, OnMessageMapUpdatePending)
-ON_UPDATE_COMMAND_UI(32879, OnMessageMapUpdatePending)
-ON_COMMAND(32959, OnMessageMapCommandPending)
+ON_UPDATE_COMMAND_UI(38500, OnUpdateByRule)
+ON_UPDATE_COMMAND_UI(38533, OnUpdateByRule)
+ON_UPDATE_COMMAND_UI(38532, OnUpdateByRule)
+ON_UPDATE_COMMAND_UI(32879, OnUpdateByRule)
+ON_COMMAND(32959, OnTriangleReduction)
 ON_UPDATE_COMMAND_UI(32924, OnMessageMapUpdatePending)
 ON_UPDATE_COMMAND_UI(32923, OnMessageMapUpdatePending)
 ON_COMMAND(38482, OnMessageMapCommandPending)
 ON_UPDATE_COMMAND_UI(38482, OnMessageMapUpdatePending)
-ON_COMMAND(40595, OnMessageMapCommandPending)
-ON_COMMAND(40596, OnMessageMapCommandPending)
+ON_COMMAND(40595, OnGroupParts)
+ON_COMMAND(40596, OnUngroupParts)
 ON_COMMAND(40597, OnMessageMapCommandPending)
-ON_UPDATE_COMMAND_UI(40595, OnMessageMapUpdatePending)
-ON_UPDATE_COMMAND_UI(40596, OnMessageMapUpdatePending)
+ON_UPDATE_COMMAND_UI(40595, OnUpdateByRule)
+ON_UPDATE_COMMAND_UI(40596, OnUpdateByRule)
 ON_UPDATE_COMMAND_UI(40597, OnMessageMapUpdatePending)
-ON_UPDATE_COMMAND_UI(57635, OnMessageMapUpdatePending)
-ON_UPDATE_COMMAND_UI(57634, OnMessageMapUpdatePending)
-ON_UPDATE_COMMAND_UI(57637, OnMessageMapUpdatePending)
+ON_UPDATE_COMMAND_UI(57635, OnUpdateByRule)
+ON_UPDATE_COMMAND_UI(57634, OnUpdateByRule)
+ON_UPDATE_COMMAND_UI(57637, OnUpdateByRule)
 ON_COMMAND_RANGE(33354, 33368, OnCommandRange)
 ON_UPDATE_COMMAND_UI_RANGE(33354, 33368, OnUpdateCommandRange)
 END_MESSAGE_MAP()
@@ -252,32 +254,4 @@ void CCorvanDoc::OnCommandRange(UINT) {}
 void CCorvanDoc::OnUpdateCommandRange(CCmdUI* ui)
 {
     ui->Enable(FALSE);
-}
-
-// ---- handlers built so far --------------------------------------------------------------------
-
-void CCorvanDoc::OnEditUndo()
-{
-    if (OperationManager* manager = GetGlobalOperationManager())
-        manager->Undo();
-    UpdateAllViews(nullptr, 0, nullptr);
-}
-
-void CCorvanDoc::OnEditRedo()
-{
-    if (OperationManager* manager = GetGlobalOperationManager())
-        manager->Redo();
-    UpdateAllViews(nullptr, 0, nullptr);
-}
-
-void CCorvanDoc::OnUpdateUndo(CCmdUI* ui)
-{
-    OperationManager* manager = GetGlobalOperationManager();
-    ui->Enable(manager && !manager->GetUndoList().empty());
-}
-
-void CCorvanDoc::OnUpdateRedo(CCmdUI* ui)
-{
-    OperationManager* manager = GetGlobalOperationManager();
-    ui->Enable(manager && !manager->GetRedoList().empty());
 }

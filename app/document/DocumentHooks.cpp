@@ -72,6 +72,21 @@ public:
     int DeleteAllMeasurements(bool) override { return 1; }
 };
 
+class DefaultCommandHost : public ICommandHost {
+public:
+    int32_t GetApplicationMode() const override { return 0; }
+    HWND__* GetToolSheetWindow() const override { return nullptr; }
+    bool IsToolWindowVisible(ToolWindow) const override { return false; }
+    void ShowToolWindow(ToolWindow, const ToolWindowSettings&) override {}
+    bool UndoAlignmentStep() override { return false; }
+    void AfterUndoRedo(bool, int32_t) override {}
+    bool CanUseClipboard(ClipboardAction) const override { return false; }
+    void UseClipboard(ClipboardAction) override {}
+    void RunAdvancedTranslate() override {}
+    void RedrawAllViews() override {}
+    void RefreshAllViewOverlays() override {}
+};
+
 // One installed implementation per interface, with the quiet default behind it.
 template <class Interface, class Default>
 struct Hook {
@@ -84,6 +99,7 @@ Hook<IApplicationHost, DefaultHost> g_host;
 Hook<IStatusMessages, DefaultStatus> g_status;
 Hook<IPartMemoryStates, DefaultMemoryStates> g_memoryStates;
 Hook<IApplicationUtilities, DefaultUtilities> g_utilities;
+Hook<ICommandHost, DefaultCommandHost> g_commandHost;
 
 } // namespace
 
@@ -96,6 +112,8 @@ void InstallPartMemoryStates(IPartMemoryStates* states) { g_memoryStates.install
 IPartMemoryStates& GetPartMemoryStates() { return g_memoryStates.Get(); }
 void InstallApplicationUtilities(IApplicationUtilities* utilities) { g_utilities.installed = utilities; }
 IApplicationUtilities& GetApplicationUtilities() { return g_utilities.Get(); }
+void InstallCommandHost(ICommandHost* host) { g_commandHost.installed = host; }
+ICommandHost& GetCommandHost() { return g_commandHost.Get(); }
 // clang-format on
 
 } // namespace DocumentHooks

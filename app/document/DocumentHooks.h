@@ -12,6 +12,7 @@
 namespace CorvanCore {
 class Part;
 }
+struct HWND__;
 
 // The question whether a newly read part is in the wrong unit: 0 keep it, 1 convert it to
 // the current unit, 2 remove it.
@@ -93,6 +94,54 @@ public:
     virtual int DeleteAllMeasurements(bool suppressQuestion) = 0;
 };
 
+// The frame's side of the document's own commands: the application mode they consult, the
+// tool windows and dialogs they open and the views they refresh. Default: no mode, no tool
+// sheet, nothing visible, no window opens.
+enum class ToolWindow : int32_t {
+    Mirror,
+    Offset,
+    Smoothing,
+    TriangleReduction,
+    OriginalPosition,
+    Structures,          // the structures window
+    TetraShell,          // the tetrahedral-shell dialog
+    AdvancedMeshTools,   // any modeless window of the advanced mesh tools
+};
+
+// What a tool window is shown with; each window reads only its own fields.
+struct ToolWindowSettings {
+    double reductionTolerance = 0.0; // in the current unit
+    double reductionAngle = 0.0;
+    bool offsetMarkedTriangles = false;
+    bool mirrorOptionLocked = false; // cleared and locked (quotation mode)
+};
+
+enum class ClipboardAction : int32_t { Cut, Copy, Paste };
+
+class ICommandHost {
+public:
+    virtual ~ICommandHost() = default;
+    // 0 none, 1 support editing, 2 tooling, 3 alignment (default 0).
+    virtual int32_t GetApplicationMode() const = 0;
+    // The tool-sheet manager's window (default null).
+    virtual HWND__* GetToolSheetWindow() const = 0;
+    virtual bool IsToolWindowVisible(ToolWindow window) const = 0;
+    // Creates the frame's modeless window on first use and shows it with the settings.
+    virtual void ShowToolWindow(ToolWindow window, const ToolWindowSettings& settings) = 0;
+    // Undoes the last alignment step of the active view's data set; false when it has no
+    // alignment data (default false).
+    virtual bool UndoAlignmentStep() = 0;
+    // Refreshes the mode's pages after an undo or redo (support state and pages, the
+    // tooling page's controls) (default: nothing).
+    virtual void AfterUndoRedo(bool redo, int32_t mode) = 0;
+    virtual bool CanUseClipboard(ClipboardAction action) const = 0;
+    virtual void UseClipboard(ClipboardAction action) = 0;
+    // Shows the advanced translate dialog modally (default: nothing).
+    virtual void RunAdvancedTranslate() = 0;
+    virtual void RedrawAllViews() = 0;
+    virtual void RefreshAllViewOverlays() = 0;
+};
+
 // Installing: the previous one is replaced; null restores the default. Getting never
 // answers null.
 void InstallApplicationHost(IApplicationHost* host);
@@ -103,6 +152,8 @@ void InstallPartMemoryStates(IPartMemoryStates* states);
 IPartMemoryStates& GetPartMemoryStates();
 void InstallApplicationUtilities(IApplicationUtilities* utilities);
 IApplicationUtilities& GetApplicationUtilities();
+void InstallCommandHost(ICommandHost* host);
+ICommandHost& GetCommandHost();
 
 // Shows a status text for a scope and restores the idle text when the scope ends, also on
 // an exception.
