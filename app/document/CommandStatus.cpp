@@ -48,64 +48,105 @@ const RuleEntry kRules[] = {
     // Edit.ShowAll, Edit.SelectedInvert, Edit.SelectedHide, Edit.SelectAll,
     // Tools.Shells.ToParts, Tools.Extrude, Tools.AutoColor, Tools.SmallPartFilter, 33522,
     // File.Email.Part
-    {38500, Rule::ActiveHasPart}, {38533, Rule::ActiveHasPart}, {38532, Rule::ActiveHasPart},
-    {57642, Rule::ActiveHasPart}, {32923, Rule::ActiveHasPart}, {32893, Rule::ActiveHasPart},
-    {33560, Rule::ActiveHasPart}, {33753, Rule::ActiveHasPart}, {33522, Rule::ActiveHasPart},
+    {38500, Rule::ActiveHasPart},
+    {38533, Rule::ActiveHasPart},
+    {38532, Rule::ActiveHasPart},
+    {57642, Rule::ActiveHasPart},
+    {32923, Rule::ActiveHasPart},
+    {32893, Rule::ActiveHasPart},
+    {33560, Rule::ActiveHasPart},
+    {33753, Rule::ActiveHasPart},
+    {33522, Rule::ActiveHasPart},
     {828, Rule::ActiveHasPart},
     // Tools.Mirror, Tools.WallThicknessAnalysis, Tools.TriangleReduction, Tools.Offset,
     // Tools.Smoothing, Tools.DoubleSurfaceDetection, Tools.RemoveDoubleTriangles,
     // Tools.FilterSharpTriangles, Tools.SurfaceToSolid, Tools.Shells.NoiseSelection,
     // Tools.RestoreOriginalPosition, Tools.Duplicate, the two unit conversions,
     // Tools.AdvancedTranslate
-    {32775, Rule::PartSelected}, {38694, Rule::PartSelected}, {32959, Rule::PartSelected},
-    {32975, Rule::PartSelected}, {33466, Rule::PartSelected}, {33524, Rule::PartSelected},
-    {33558, Rule::PartSelected}, {33659, Rule::PartSelected}, {38672, Rule::PartSelected},
-    {38482, Rule::PartSelected}, {41511, Rule::PartSelected}, {32891, Rule::PartSelected},
-    {32945, Rule::PartSelected}, {32944, Rule::PartSelected}, {38449, Rule::PartSelected},
+    {32775, Rule::PartSelected},
+    {38694, Rule::PartSelected},
+    {32959, Rule::PartSelected},
+    {32975, Rule::PartSelected},
+    {33466, Rule::PartSelected},
+    {33524, Rule::PartSelected},
+    {33558, Rule::PartSelected},
+    {33659, Rule::PartSelected},
+    {38672, Rule::PartSelected},
+    {38482, Rule::PartSelected},
+    {41511, Rule::PartSelected},
+    {32891, Rule::PartSelected},
+    {32945, Rule::PartSelected},
+    {32944, Rule::PartSelected},
+    {38449, Rule::PartSelected},
     {32924, Rule::TwoPartsSelected}, // Tools.Shells.MergeParts
     {32852, Rule::Boolean},
     {32834, Rule::ZCompensation},
     {32879, Rule::ItemSelected}, // File.Part.Unload
-    {38571, Rule::DuplicateOnPlatform}, {38572, Rule::DuplicateOnPlatform},
+    {38571, Rule::DuplicateOnPlatform},
+    {38572, Rule::DuplicateOnPlatform},
     {38806, Rule::MainHasPart}, // Fluxmere.AspectRatioAnalysis
     {33669, Rule::MarkedSelection}, // Tools.Mark.Connect
     {33724, Rule::BasePlate},
-    {32897, Rule::Always}, {33671, Rule::Always}, // Edit.Create, Edit.CreateFromBitmap
+    {32897, Rule::Always},
+    {33671, Rule::Always}, // Edit.Create, Edit.CreateFromBitmap
     {38253, Rule::Machine}, // VudezorIri.Enter
     {38480, Rule::DeleteTrianglesOrMeasurements},
-    {57643, Rule::Undo}, {57644, Rule::Redo},
-    {57635, Rule::Cut}, {57634, Rule::Copy}, {57637, Rule::Paste},
-    {40595, Rule::Group}, {40596, Rule::Ungroup}, {40597, Rule::RemoveFromGroup},
+    {57643, Rule::Undo},
+    {57644, Rule::Redo},
+    {57635, Rule::Cut},
+    {57634, Rule::Copy},
+    {57637, Rule::Paste},
+    {40595, Rule::Group},
+    {40596, Rule::Ungroup},
+    {40597, Rule::RemoveFromGroup},
 };
 
 bool Evaluate(Rule rule, const CommandFacts& f)
 {
     switch (rule) {
-    case Rule::ActiveHasPart: return f.activeParts > 0;
-    case Rule::PartSelected: return f.selectedParts > 0;
-    case Rule::TwoPartsSelected: return f.selectedParts >= 2;
-    case Rule::Boolean: return f.selectedParts >= 2 && !f.advancedToolWindowVisible;
-    case Rule::ZCompensation: return f.activeParts > 0 && !f.structuresOrTetraShellVisible;
-    case Rule::ItemSelected: return f.selectedItems > 0;
+    case Rule::ActiveHasPart:
+        return f.activeParts > 0;
+    case Rule::PartSelected:
+        return f.selectedParts > 0;
+    case Rule::TwoPartsSelected:
+        return f.selectedParts >= 2;
+    case Rule::Boolean:
+        return f.selectedParts >= 2 && !f.advancedToolWindowVisible;
+    case Rule::ZCompensation:
+        return f.activeParts > 0 && !f.structuresOrTetraShellVisible;
+    case Rule::ItemSelected:
+        return f.selectedItems > 0;
     case Rule::DuplicateOnPlatform:
         return !f.activeIsMain && f.selectedParts > 0 && !f.structuresOrTetraShellVisible;
-    case Rule::MainHasPart: return f.mainParts > 0;
-    case Rule::MarkedSelection: return f.selectedPartHasMarks;
-    case Rule::BasePlate: return f.activeParts > 0 && f.activeHasBasePlate;
-    case Rule::Always: return true;
-    case Rule::Machine: return f.activeHasMachine;
+    case Rule::MainHasPart:
+        return f.mainParts > 0;
+    case Rule::MarkedSelection:
+        return f.selectedPartHasMarks;
+    case Rule::BasePlate:
+        return f.activeParts > 0 && f.activeHasBasePlate;
+    case Rule::Always:
+        return true;
+    case Rule::Machine:
+        return f.activeHasMachine;
     case Rule::DeleteTrianglesOrMeasurements:
         return f.selectedParts > 0 || (f.defaultMouseModeActive && f.selectedMeasurements);
     case Rule::Undo:
         return f.hasUndo && f.undoPreference && f.applicationMode != 3 && !f.structuresOrTetraShellVisible;
-    case Rule::Redo: return f.hasRedo && f.undoPreference && !f.structuresOrTetraShellVisible;
-    case Rule::Cut: return f.canCut;
-    case Rule::Copy: return f.canCopy;
-    case Rule::Paste: return f.canPaste;
-    case Rule::Group: return !f.activeIsMain && f.canGroupSelection;
-    case Rule::Ungroup: return !f.activeIsMain && f.selectionHasGroupedPart;
+    case Rule::Redo:
+        return f.hasRedo && f.undoPreference && !f.structuresOrTetraShellVisible;
+    case Rule::Cut:
+        return f.canCut;
+    case Rule::Copy:
+        return f.canCopy;
+    case Rule::Paste:
+        return f.canPaste;
+    case Rule::Group:
+        return !f.activeIsMain && f.canGroupSelection;
+    case Rule::Ungroup:
+        return !f.activeIsMain && f.selectionHasGroupedPart;
     // The part list's selected rows are not known here: the list page is not built.
-    case Rule::RemoveFromGroup: return false;
+    case Rule::RemoveFromGroup:
+        return false;
     }
     return false;
 }

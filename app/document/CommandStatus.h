@@ -16,7 +16,7 @@ struct CommandFacts {
     bool selectedPartHasMarks = false;
     bool selectedMeasurements = false;
     bool defaultMouseModeActive = false; // mouse mode 11
-    int32_t applicationMode = 0;         // 1 support, 2 tooling, 3 alignment
+    int32_t applicationMode = 0; // 1 support, 2 tooling, 3 alignment
     bool structuresOrTetraShellVisible = false;
     bool advancedToolWindowVisible = false;
     bool hasUndo = false;

@@ -52,7 +52,10 @@ bool HaveSelectedParts(std::vector<CorvanCore::Part*>& parts)
     return false;
 }
 
-DocumentHooks::ICommandHost& Host() { return DocumentHooks::GetCommandHost(); }
+DocumentHooks::ICommandHost& Host()
+{
+    return DocumentHooks::GetCommandHost();
+}
 
 void ShowTool(DocumentHooks::ToolWindow window, const DocumentHooks::ToolWindowSettings& settings = {})
 {
@@ -66,7 +69,10 @@ void SendToToolSheet(UINT command)
         SendMessageW(window, WM_COMMAND, WPARAM(command), 0);
 }
 
-bool IsInches() { return MUserUnit::GetInstance().GetUnit() == MUserUnit::UNIT_INCH; }
+bool IsInches()
+{
+    return MUserUnit::GetInstance().GetUnit() == MUserUnit::UNIT_INCH;
+}
 
 } // namespace
 
@@ -113,9 +119,18 @@ void CCorvanDoc::OnEditSelectAll()
     UpdateAllViews(nullptr, 0, nullptr);
 }
 
-void CCorvanDoc::OnEditShowAll() { SendToToolSheet(38318); }
-void CCorvanDoc::OnEditSelectedInvert() { SendToToolSheet(38315); }
-void CCorvanDoc::OnEditSelectedHide() { SendToToolSheet(38316); }
+void CCorvanDoc::OnEditShowAll()
+{
+    SendToToolSheet(38318);
+}
+void CCorvanDoc::OnEditSelectedInvert()
+{
+    SendToToolSheet(38315);
+}
+void CCorvanDoc::OnEditSelectedHide()
+{
+    SendToToolSheet(38316);
+}
 
 void CCorvanDoc::OnAdvancedTranslate()
 {
@@ -123,7 +138,10 @@ void CCorvanDoc::OnAdvancedTranslate()
         Host().RunAdvancedTranslate();
 }
 
-void CCorvanDoc::OnRestoreOriginalPosition() { ShowTool(DocumentHooks::ToolWindow::OriginalPosition); }
+void CCorvanDoc::OnRestoreOriginalPosition()
+{
+    ShowTool(DocumentHooks::ToolWindow::OriginalPosition);
+}
 
 void CCorvanDoc::OnUnloadPart()
 {
@@ -131,8 +149,14 @@ void CCorvanDoc::OnUnloadPart()
     ExecuteOperation(operation);
 }
 
-void CCorvanDoc::OnUnitsInchToMm() { CorvanCore::ConvertSelectedPartsUnits(0); }
-void CCorvanDoc::OnUnitsMmToInch() { CorvanCore::ConvertSelectedPartsUnits(1); }
+void CCorvanDoc::OnUnitsInchToMm()
+{
+    CorvanCore::ConvertSelectedPartsUnits(0);
+}
+void CCorvanDoc::OnUnitsMmToInch()
+{
+    CorvanCore::ConvertSelectedPartsUnits(1);
+}
 
 void CCorvanDoc::OnTriangleReduction()
 {
@@ -165,9 +189,18 @@ void CCorvanDoc::OnSmoothing()
         ShowTool(DocumentHooks::ToolWindow::Smoothing);
 }
 
-void CCorvanDoc::OnClipboardCut() { Host().UseClipboard(DocumentHooks::ClipboardAction::Cut); }
-void CCorvanDoc::OnClipboardCopy() { Host().UseClipboard(DocumentHooks::ClipboardAction::Copy); }
-void CCorvanDoc::OnClipboardPaste() { Host().UseClipboard(DocumentHooks::ClipboardAction::Paste); }
+void CCorvanDoc::OnClipboardCut()
+{
+    Host().UseClipboard(DocumentHooks::ClipboardAction::Cut);
+}
+void CCorvanDoc::OnClipboardCopy()
+{
+    Host().UseClipboard(DocumentHooks::ClipboardAction::Copy);
+}
+void CCorvanDoc::OnClipboardPaste()
+{
+    Host().UseClipboard(DocumentHooks::ClipboardAction::Paste);
+}
 
 void CCorvanDoc::OnGroupParts()
 {

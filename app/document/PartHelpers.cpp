@@ -87,8 +87,14 @@ void MarkTrianglesByAngle(Part* part, double upAngle, double downAngle)
     });
 }
 
-bool HasSelectedPartsForSurfaceToSolid() { return DataSet::CountParts(ActiveDataSet(), true) > 0; }
-bool HasSelectedPartsForAdvancedTranslate() { return HasSelectedPartsForSurfaceToSolid(); }
+bool HasSelectedPartsForSurfaceToSolid()
+{
+    return DataSet::CountParts(ActiveDataSet(), true) > 0;
+}
+bool HasSelectedPartsForAdvancedTranslate()
+{
+    return HasSelectedPartsForSurfaceToSolid();
+}
 
 bool AddPartsToOperation(IOperation& operation, const std::vector<Part*>& parts)
 {

@@ -69,8 +69,7 @@ void RecordGroupingEvent(const std::vector<Part*>& parts, int32_t type, const st
 
 // ---- grouping ---------------------------------------------------------------------------------
 
-OperationGroupingBase::OperationGroupingBase()
-    : OperationUndoFileBase<OperationGroupingParameters>(kOperationGroupKind)
+OperationGroupingBase::OperationGroupingBase() : OperationUndoFileBase<OperationGroupingParameters>(kOperationGroupKind)
 {
     m_infos.Add(new UndoStateInfoDataSet(1));
     m_infos.Add(new UndoStateInfoPart(kGroupingPartMask));
@@ -85,15 +84,28 @@ std::vector<Part*> OperationGroupingBase::ScopeParts() const
 
 bool OperationGroupingBase::SaveState(bool before)
 {
-    const std::vector<Part*> parts = ScopeParts();
-    if (!parts.empty() && parts.front()->GetDataSet())
-        m_undoScope.insert(parts.front()->GetDataSet());
-    return SaveScope(before, m_undoScope, m_infos);
+    // The after-state covers the same items as the before-state.
+    if (before || m_saveScope.empty()) {
+        m_saveScope = m_undoScope;
+        const std::vector<Part*> parts = ScopeParts();
+        if (!parts.empty() && parts.front()->GetDataSet())
+            m_saveScope.insert(parts.front()->GetDataSet());
+        for (const std::shared_ptr<Group>& g : GroupsOf(AffectedParts()))
+            for (Part* member : g->GetMembers())
+                m_saveScope.insert(member);
+    }
+    return SaveScope(before, m_saveScope, m_infos);
 }
 
-void OperationGroup::GetName(std::wstring& name) { name = LoadResourceText(40241); }
+void OperationGroup::GetName(std::wstring& name)
+{
+    name = LoadResourceText(40241);
+}
 
-bool OperationGroup::_PreOperation() { return ScopeParts().size() >= 2; }
+bool OperationGroup::_PreOperation()
+{
+    return ScopeParts().size() >= 2;
+}
 
 bool OperationGroup::_DoOperation()
 {
@@ -110,11 +122,20 @@ bool OperationGroup::RestoreStateBefore()
     return RestoreState(true);
 }
 
-bool OperationGroup::RestoreStateAfter() { return _DoOperation(); }
+bool OperationGroup::RestoreStateAfter()
+{
+    return _DoOperation();
+}
 
-void OperationUnGroup::GetName(std::wstring& name) { name = LoadResourceText(40242); }
+void OperationUnGroup::GetName(std::wstring& name)
+{
+    name = LoadResourceText(40242);
+}
 
-bool OperationUnGroup::_PreOperation() { return !ScopeParts().empty(); }
+bool OperationUnGroup::_PreOperation()
+{
+    return !ScopeParts().empty();
+}
 
 bool OperationUnGroup::_DoOperation()
 {
@@ -124,11 +145,27 @@ bool OperationUnGroup::_DoOperation()
     return true;
 }
 
-bool OperationUnGroup::RestoreStateAfter() { return _DoOperation(); }
+bool OperationUnGroup::RestoreStateAfter()
+{
+    return _DoOperation();
+}
 
-void OperationRemoveFromGroup::GetName(std::wstring& name) { name = LoadResourceText(40243); }
+void OperationRemoveFromGroup::GetName(std::wstring& name)
+{
+    name = LoadResourceText(40243);
+}
 
-bool OperationRemoveFromGroup::_PreOperation() { return !ScopeParts().empty(); }
+std::vector<Part*> OperationRemoveFromGroup::AffectedParts() const
+{
+    std::vector<Part*> parts = ScopeParts();
+    parts.insert(parts.end(), m_partsToRemove.begin(), m_partsToRemove.end());
+    return parts;
+}
+
+bool OperationRemoveFromGroup::_PreOperation()
+{
+    return !ScopeParts().empty();
+}
 
 bool OperationRemoveFromGroup::_DoOperation()
 {
@@ -148,7 +185,10 @@ bool OperationRemoveFromGroup::_DoOperation()
 
 // ---- connecting marked triangles ----------------------------------------------------------------
 
-void SetMarkedTrianglesFixer(MarkedTrianglesFixer fixer) { Fixer() = std::move(fixer); }
+void SetMarkedTrianglesFixer(MarkedTrianglesFixer fixer)
+{
+    Fixer() = std::move(fixer);
+}
 
 OperationConnectMarked::OperationConnectMarked()
     : OperationUndoFileBase<ConnectMarkedParameters>(kOperationConnectMarkedKind)
@@ -156,7 +196,10 @@ OperationConnectMarked::OperationConnectMarked()
     m_name = LoadResourceText(35204);
 }
 
-bool OperationConnectMarked::_PreOperation() { return m_parameters.maxEdgeLength != 0; }
+bool OperationConnectMarked::_PreOperation()
+{
+    return m_parameters.maxEdgeLength != 0;
+}
 
 bool OperationConnectMarked::_DoOperation()
 {
@@ -199,7 +242,10 @@ bool OperationConnectMarked::SaveState(bool before)
 
 // ---- support selection ----------------------------------------------------------------------------
 
-void InstallSupportElementSelection(ISupportElementSelection* selection) { SupportSelection() = selection; }
+void InstallSupportElementSelection(ISupportElementSelection* selection)
+{
+    SupportSelection() = selection;
+}
 
 OperationSelectSupport::OperationSelectSupport() : Operation(kOperationSelectSupportKind) {}
 
@@ -222,9 +268,18 @@ bool OperationSelectSupport::Apply(bool select)
     return supports->SetElementSelected(*part, m_parameters.surfaceIndex, kind, m_parameters.elementIndex, select);
 }
 
-bool OperationSelectSupport::_DoOperation() { return Apply(m_parameters.select); }
-bool OperationSelectSupport::RestoreStateBefore() { return Apply(!m_parameters.select); }
-bool OperationSelectSupport::RestoreStateAfter() { return _DoOperation(); }
+bool OperationSelectSupport::_DoOperation()
+{
+    return Apply(m_parameters.select);
+}
+bool OperationSelectSupport::RestoreStateBefore()
+{
+    return Apply(!m_parameters.select);
+}
+bool OperationSelectSupport::RestoreStateAfter()
+{
+    return _DoOperation();
+}
 
 // ---- collision check of compact parts --------------------------------------------------------------
 

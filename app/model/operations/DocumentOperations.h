@@ -25,14 +25,22 @@ struct OperationGroupingParameters {
     int32_t unused[2] = {0, 0};
 };
 
-// Undo by file: the first part's data set (mask 1) and the parts' group records (mask 64).
+// Undo by file: the first part's data set (mask 1) and the group records (mask 64) of the
+// parts and of every other member of their groups as they were before the step, so that
+// undo rebuilds the old groups whole.
 class OperationGroupingBase : public CorvanCore::OperationUndoFileBase<OperationGroupingParameters> {
 public:
     OperationGroupingBase();
     bool SaveState(bool before) override;
 
 protected:
+    // The parts of the undo scope as the step found them.
     std::vector<CorvanCore::Part*> ScopeParts() const;
+    // The parts whose groups the step changes.
+    virtual std::vector<CorvanCore::Part*> AffectedParts() const { return ScopeParts(); }
+
+private:
+    CorvanCore::UndoScope m_saveScope;
 };
 
 // Every part of the scope joins one new group; the groups they were in are dissolved.
@@ -62,6 +70,9 @@ public:
     bool _PreOperation() override;
     bool _DoOperation() override;
     std::vector<CorvanCore::Part*>& GetPartsToRemove() { return m_partsToRemove; }
+
+protected:
+    std::vector<CorvanCore::Part*> AffectedParts() const override;
 
 private:
     std::vector<CorvanCore::Part*> m_partsToRemove;
