@@ -169,6 +169,10 @@ public:
     void OnClipboardPaste();
     void OnGroupParts();
     void OnUngroupParts();
+    // Tool commands with a dialog (DocumentToolCommands.cpp).
+    void OnZCompensation();
+    void OnMarkConnect();
+    void OnSmallPartFilter();
     // The message map's handlers of later work.
     void OnMessageMapCommandPending() {}
     void OnMessageMapUpdatePending(CCmdUI* ui) { ui->Enable(FALSE); }

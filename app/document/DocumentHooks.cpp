@@ -87,6 +87,14 @@ public:
     void RefreshAllViewOverlays() override {}
 };
 
+class DefaultToolDialogs : public IToolDialogs {
+public:
+    bool RunZCompensationDialog(ZCompensationValues&) override { return false; }
+    bool RunZCompensation(const std::vector<CorvanCore::Part*>&, const ZCompensationValues&) override { return false; }
+    bool RunMarkedTrianglesStitcher(double&, double&) override { return false; }
+    bool RunPartFilterDialog(PartFilterValues&) override { return false; }
+};
+
 // One installed implementation per interface, with the quiet default behind it.
 template <class Interface, class Default>
 struct Hook {
@@ -100,6 +108,7 @@ Hook<IStatusMessages, DefaultStatus> g_status;
 Hook<IPartMemoryStates, DefaultMemoryStates> g_memoryStates;
 Hook<IApplicationUtilities, DefaultUtilities> g_utilities;
 Hook<ICommandHost, DefaultCommandHost> g_commandHost;
+Hook<IToolDialogs, DefaultToolDialogs> g_toolDialogs;
 
 } // namespace
 
@@ -114,6 +123,8 @@ void InstallApplicationUtilities(IApplicationUtilities* utilities) { g_utilities
 IApplicationUtilities& GetApplicationUtilities() { return g_utilities.Get(); }
 void InstallCommandHost(ICommandHost* host) { g_commandHost.installed = host; }
 ICommandHost& GetCommandHost() { return g_commandHost.Get(); }
+void InstallToolDialogs(IToolDialogs* dialogs) { g_toolDialogs.installed = dialogs; }
+IToolDialogs& GetToolDialogs() { return g_toolDialogs.Get(); }
 // clang-format on
 
 } // namespace DocumentHooks

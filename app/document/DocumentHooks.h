@@ -103,9 +103,9 @@ enum class ToolWindow : int32_t {
     Smoothing,
     TriangleReduction,
     OriginalPosition,
-    Structures,          // the structures window
-    TetraShell,          // the tetrahedral-shell dialog
-    AdvancedMeshTools,   // any modeless window of the advanced mesh tools
+    Structures, // the structures window
+    TetraShell, // the tetrahedral-shell dialog
+    AdvancedMeshTools, // any modeless window of the advanced mesh tools
 };
 
 // What a tool window is shown with; each window reads only its own fields.
@@ -142,6 +142,32 @@ public:
     virtual void RefreshAllViewOverlays() = 0;
 };
 
+// The modal dialogs of the document's tool commands and the tool operations behind them,
+// which the tool subsystems supply. Each dialog answers false for Cancel. Default: every
+// dialog is cancelled, no tool operation runs.
+struct ZCompensationValues {
+    double compensation = 0.0;
+    std::wstring logText; // the dialog's text for the parts' histories
+};
+struct PartFilterValues {
+    bool allParts = false;
+    int32_t criterion = 0; // 0 surface area, 1 volume, 2 triangle count
+    double areaLimit = 0.0; // user unit squared
+    double volumeLimit = 0.0; // user unit cubed
+    int32_t triangleLimit = 0;
+    std::wstring logText;
+};
+class IToolDialogs {
+public:
+    virtual ~IToolDialogs() = default;
+    virtual bool RunZCompensationDialog(ZCompensationValues& values) = 0;
+    // The Z compensation itself on the parts, as one undoable operation; its result.
+    virtual bool RunZCompensation(const std::vector<CorvanCore::Part*>& parts, const ZCompensationValues& values) = 0;
+    // Length in the current unit and angle in degrees, shown with the given values.
+    virtual bool RunMarkedTrianglesStitcher(double& maxEdgeLength, double& angle) = 0;
+    virtual bool RunPartFilterDialog(PartFilterValues& values) = 0;
+};
+
 // Installing: the previous one is replaced; null restores the default. Getting never
 // answers null.
 void InstallApplicationHost(IApplicationHost* host);
@@ -154,6 +180,8 @@ void InstallApplicationUtilities(IApplicationUtilities* utilities);
 IApplicationUtilities& GetApplicationUtilities();
 void InstallCommandHost(ICommandHost* host);
 ICommandHost& GetCommandHost();
+void InstallToolDialogs(IToolDialogs* dialogs);
+IToolDialogs& GetToolDialogs();
 
 // Shows a status text for a scope and restores the idle text when the scope ends, also on
 // an exception.

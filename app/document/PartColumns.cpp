@@ -36,11 +36,12 @@ double InUserUnit(double value)
     return value / StdBase::MInternalUnits::GetUserUnits();
 }
 
-// Area and absolute volume of the mesh in scene coordinates, in the user unit.
-void MeasureMesh(Part* part, double& area, double& volume)
+} // namespace
+
+void MeasurePartMesh(Part* part, double& area, double& volume)
 {
     area = volume = 0.0;
-    MStlBase* mesh = part->GetStl();
+    MStlBase* mesh = part ? part->GetStl() : nullptr;
     if (!mesh)
         return;
     const MMTransformMatrix& t = part->GetTransformation();
@@ -61,6 +62,8 @@ void MeasureMesh(Part* part, double& area, double& volume)
     area /= scale * scale;
     volume = std::fabs(signedVolume) / 6.0 / (scale * scale * scale);
 }
+
+namespace {
 
 CString Text(const std::wstring& s)
 {
@@ -139,13 +142,13 @@ CString GetPartColumnText(Part* part, int index, const CCorvanDoc* document)
         return Text(FormatW(L"%ld", int32_t(part->GetStl() ? part->GetStl()->CountTriangles() : 0)));
     case 7: {
         double area, volume;
-        MeasureMesh(part, area, volume);
+        MeasurePartMesh(part, area, volume);
         return Text(inches ? FormatW(L"%.4f %s3", volume, unit.c_str())
                            : FormatW(L"%ld %s3", int32_t(volume), unit.c_str()));
     }
     case 8: {
         double area, volume;
-        MeasureMesh(part, area, volume);
+        MeasurePartMesh(part, area, volume);
         return Text(FormatW(inches ? L"%.4f %s2" : L"%.0f %s2", area, unit.c_str()));
     }
     case 9: {

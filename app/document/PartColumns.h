@@ -30,6 +30,10 @@ CString GetPartColumnName(int index);
 // The list index of the n-th user-defined column (from 0); -1 when there are fewer.
 int FindUserColumnIndex(int n);
 
+// Surface area and absolute volume of the part's mesh in the scene, in the current user
+// unit squared and cubed.
+void MeasurePartMesh(CorvanCore::Part* part, double& area, double& volume);
+
 // The name suffix of a rescale: one "%.6g" factor when the three are equal, else
 // "%.3f-%.3f-%.3f".
 std::wstring RescaleNameSuffix(const double factors[3]);
