@@ -66,8 +66,8 @@ const DocumentCommandBinding kBindings[] = {
     {32891, L"Tools.Duplicate", CMD(32891), UI(32891)},
     {32893, L"Tools.Extrude", CMD(32893), UI(32893)},
     {32897, L"Edit.Create", CMD(32897), UI(32897)},
-    {32924, L"Tools.Shells.MergeParts", CMD(32924), NONE},
-    {32923, L"Tools.Shells.ToParts", CMD(32923), NONE},
+    {32924, L"Tools.Shells.MergeParts", &CCorvanDoc::MergeSelectedParts, NONE},
+    {32923, L"Tools.Shells.ToParts", &CCorvanDoc::OnShellsToParts, NONE},
     {32945, L"Edit.Units.ConversionInchMm", &CCorvanDoc::OnUnitsInchToMm, RULE},
     {32944, L"Edit.Units.ConversionMmInch", &CCorvanDoc::OnUnitsMmToInch, RULE},
     {32975, L"Tools.Offset", &CCorvanDoc::OnOffset, RULE},
@@ -80,7 +80,7 @@ const DocumentCommandBinding kBindings[] = {
     {828, L"File.Email.Part", CMD(828), UI(828)},
     {38672, L"Tools.SurfaceToSolid", EMPTY, UI(38672)},
     {38253, L"VudezorIri.Enter", CMD(38253), UI(38253)},
-    {38480, L"Edit.Delete.Selected.TrianglesOrMeasurements", CMD(38480), UI(38480)},
+    {38480, L"Edit.Delete.Selected.TrianglesOrMeasurements", &CCorvanDoc::OnDeleteSelected, RULE},
     {38571, nullptr, CMD(32891), UI(38571)},
     {38572, nullptr, &CCorvanDoc::OnUnloadPart, RULE},
     {57635, L"MultiPlatform.Edit.Cut", &CCorvanDoc::OnClipboardCut, NONE},
@@ -130,15 +130,15 @@ const DocumentCommandBinding kBindings[] = {
     {32774, L"Help.TechSupportRequest", CMD(32774), UI_EMPTY},
     {38794, L"Tools.Lattrix.Wizard", CMD(38794), UI(38794)},
     // Document fix actions.
-    {38677, nullptr, CMD(38677), UI(38677)},
-    {33750, L"Tools.Shells.Unify", CMD(33750), UI(33750)},
+    {38677, nullptr, &CCorvanDoc::OnFixHolesProfile, RULE},
+    {33750, L"Tools.Shells.Unify", &CCorvanDoc::OnShellsUnify, RULE},
     {38088, L"Tools.Fix.CreateTriangle", CMD(38088), UI(38088)},
     {1800, L"Tools.Fix.DeleteTriangle", CMD(1800), UI(1800)},
     {1801, L"Tools.Fix.DetectIntersecting", CMD(1801), UI(1801)},
-    {1802, L"Tools.Fix.CopyMarked", CMD(1802), UI(38090)},
-    {1803, L"Tools.Fix.Stitching", CMD(1803), UI(1803)},
+    {1802, L"Tools.Fix.CopyMarked", &CCorvanDoc::OnFixCopyMarked, RULE},
+    {1803, L"Tools.Fix.Stitching", &CCorvanDoc::OnFixStitching, RULE},
     {38089, L"Tools.Fix.CreateBridge", CMD(38089), UI(38089)},
-    {38090, L"Tools.Fix.SeparateMarked", CMD(38090), UI(38090)},
+    {38090, L"Tools.Fix.SeparateMarked", &CCorvanDoc::OnFixSeparateMarked, RULE},
     {38091, L"Tools.Fix.FillHoleMode", CMD(38091), UI(38091)},
     // The rest of the document and project files.
     {38707, L"Tools.Translate_to_default_pos", CMD(38707), UI(38707)},
@@ -232,8 +232,8 @@ ON_UPDATE_COMMAND_UI(38533, OnUpdateByRule)
 ON_UPDATE_COMMAND_UI(38532, OnUpdateByRule)
 ON_UPDATE_COMMAND_UI(32879, OnUpdateByRule)
 ON_COMMAND(32959, OnTriangleReduction)
-ON_UPDATE_COMMAND_UI(32924, OnMessageMapUpdatePending)
-ON_UPDATE_COMMAND_UI(32923, OnMessageMapUpdatePending)
+ON_UPDATE_COMMAND_UI(32924, OnUpdateByRule)
+ON_UPDATE_COMMAND_UI(32923, OnUpdateByRule)
 ON_COMMAND(38482, OnMessageMapCommandPending)
 ON_UPDATE_COMMAND_UI(38482, OnMessageMapUpdatePending)
 ON_COMMAND(40595, OnGroupParts)

@@ -95,6 +95,22 @@ public:
     bool RunPartFilterDialog(PartFilterValues&) override { return false; }
 };
 
+class DefaultFixUtilities : public IFixUtilities {
+public:
+    bool IsFixWizardRunning() const override { return false; }
+    CorvanCore::Part* GetFixWizardPart() const override { return nullptr; }
+    MStlBaseOperatorFixerProfile* GetCurrentFixProfile() override { return nullptr; }
+    int FixParts(const MStlBaseOperatorFixerProfile&, const std::vector<CorvanCore::Part*>&, int32_t) override
+    {
+        return 0;
+    }
+    int UnifyShells(const std::vector<CorvanCore::Part*>&, int32_t) override { return 0; }
+    bool DeleteMarkedTriangles(const std::vector<CorvanCore::Part*>&) override { return false; }
+    bool SeparateMarkedTriangles(const std::vector<CorvanCore::Part*>&, bool) override { return false; }
+    bool MergeParts(const std::vector<CorvanCore::Part*>&) override { return false; }
+    bool DivideInShells(const std::vector<CorvanCore::Part*>&) override { return false; }
+};
+
 // One installed implementation per interface, with the quiet default behind it.
 template <class Interface, class Default>
 struct Hook {
@@ -109,6 +125,7 @@ Hook<IPartMemoryStates, DefaultMemoryStates> g_memoryStates;
 Hook<IApplicationUtilities, DefaultUtilities> g_utilities;
 Hook<ICommandHost, DefaultCommandHost> g_commandHost;
 Hook<IToolDialogs, DefaultToolDialogs> g_toolDialogs;
+Hook<IFixUtilities, DefaultFixUtilities> g_fixUtilities;
 
 } // namespace
 
@@ -125,6 +142,8 @@ void InstallCommandHost(ICommandHost* host) { g_commandHost.installed = host; }
 ICommandHost& GetCommandHost() { return g_commandHost.Get(); }
 void InstallToolDialogs(IToolDialogs* dialogs) { g_toolDialogs.installed = dialogs; }
 IToolDialogs& GetToolDialogs() { return g_toolDialogs.Get(); }
+void InstallFixUtilities(IFixUtilities* utilities) { g_fixUtilities.installed = utilities; }
+IFixUtilities& GetFixUtilities() { return g_fixUtilities.Get(); }
 // clang-format on
 
 } // namespace DocumentHooks

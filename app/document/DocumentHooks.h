@@ -13,6 +13,7 @@ namespace CorvanCore {
 class Part;
 }
 struct HWND__;
+class MStlBaseOperatorFixerProfile;
 
 // The question whether a newly read part is in the wrong unit: 0 keep it, 1 convert it to
 // the current unit, 2 remove it.
@@ -168,6 +169,27 @@ public:
     virtual bool RunPartFilterDialog(PartFilterValues& values) = 0;
 };
 
+// The repair utilities of the fix subsystem and its state: the running fix wizard and the
+// application's current fix profile. Default: no wizard, no current profile, every
+// utility changes nothing (results 0 and false).
+class IFixUtilities {
+public:
+    virtual ~IFixUtilities() = default;
+    virtual bool IsFixWizardRunning() const = 0;
+    // The one part the running wizard works on; null when it works on none.
+    virtual CorvanCore::Part* GetFixWizardPart() const = 0;
+    virtual MStlBaseOperatorFixerProfile* GetCurrentFixProfile() = 0;
+    // The profile's repair of the parts, logged under the kind; 2 when meshes changed.
+    virtual int FixParts(const MStlBaseOperatorFixerProfile& profile, const std::vector<CorvanCore::Part*>& parts,
+                         int32_t logKind) = 0;
+    virtual int UnifyShells(const std::vector<CorvanCore::Part*>& parts, int32_t logKind) = 0;
+    // True when the parts changed.
+    virtual bool DeleteMarkedTriangles(const std::vector<CorvanCore::Part*>& parts) = 0;
+    virtual bool SeparateMarkedTriangles(const std::vector<CorvanCore::Part*>& parts, bool copy) = 0;
+    virtual bool MergeParts(const std::vector<CorvanCore::Part*>& parts) = 0;
+    virtual bool DivideInShells(const std::vector<CorvanCore::Part*>& parts) = 0;
+};
+
 // Installing: the previous one is replaced; null restores the default. Getting never
 // answers null.
 void InstallApplicationHost(IApplicationHost* host);
@@ -182,6 +204,8 @@ void InstallCommandHost(ICommandHost* host);
 ICommandHost& GetCommandHost();
 void InstallToolDialogs(IToolDialogs* dialogs);
 IToolDialogs& GetToolDialogs();
+void InstallFixUtilities(IFixUtilities* utilities);
+IFixUtilities& GetFixUtilities();
 
 // Shows a status text for a scope and restores the idle text when the scope ends, also on
 // an exception.
