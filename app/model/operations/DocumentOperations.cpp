@@ -7,6 +7,7 @@
 #include "common/LoadResourceText.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/queries/M3DTriangleTree.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 #include "model/operations/LogUtilities.h"
 #include "model/operations/MarkingOperations.h"
 #include "model/scene/Group.h"
@@ -289,14 +290,65 @@ OperationCollisionDetectionForCompact::OperationCollisionDetectionForCompact()
     m_name = LoadResourceText(35095);
 }
 
+namespace {
+
+// The triangle trees stand on standard storage: a compact mesh is checked in standard
+// storage and goes back to compact afterwards, also when the check throws.
+class StandardStorageForCheck {
+public:
+    StandardStorageForCheck() = default;
+    StandardStorageForCheck(const StandardStorageForCheck&) = delete;
+    StandardStorageForCheck& operator=(const StandardStorageForCheck&) = delete;
+    ~StandardStorageForCheck()
+    {
+        for (auto it = m_switched.rbegin(); it != m_switched.rend(); ++it) {
+            try {
+                it->first->GetHybrid().SetStorageState(it->second);
+            } catch (...) {
+                // The mesh stays in standard storage, which is complete.
+            }
+        }
+    }
+    void Add(MStlBase* mesh)
+    {
+        const MStlStorageState state = mesh->GetStorageState();
+        if (state == MStlStorageState::Standard)
+            return;
+        mesh->GetHybrid().SetStorageState(MStlStorageState::Standard);
+        m_switched.push_back({mesh, state});
+    }
+
+private:
+    std::vector<std::pair<MStlBase*, MStlStorageState>> m_switched;
+};
+
+} // namespace
+
+bool FindCollidingEntries(const std::vector<CollisionEntry>& entries, std::vector<std::pair<size_t, size_t>>& pairs)
+{
+    pairs.clear();
+    if (entries.size() < 2)
+        return false;
+    StandardStorageForCheck standard;
+    std::vector<std::shared_ptr<MeshQueries::M3DTriangleTree>> trees;
+    for (const CollisionEntry& e : entries) {
+        if (e.mesh)
+            standard.Add(e.mesh);
+        trees.push_back(e.mesh ? MeshQueries::GetTriangleTree(e.mesh) : nullptr);
+    }
+    for (size_t i = 0; i < entries.size(); ++i)
+        for (size_t j = i + 1; j < entries.size(); ++j)
+            if (trees[i] && trees[j] &&
+                MeshQueries::IntersectTrees(entries[i].placement, nullptr, *trees[i], *trees[j], entries[j].placement))
+                pairs.push_back({i, j});
+    return true;
+}
+
 bool OperationCollisionDetectionForCompact::_DoOperation()
 {
     LogUtilities::LogParameters(L"Collision detection for compact mode");
-    struct Entry {
-        Part* part;
-        MStlBase* mesh;
-    };
-    std::vector<Entry> entries;
+    std::vector<CollisionEntry> entries;
+    std::vector<Part*> owners; // the part of each entry
     std::vector<Part*> parts;
     CollectPartsOfUndoSet(parts, m_undoScope);
     for (Part* part : parts) {
@@ -304,25 +356,19 @@ bool OperationCollisionDetectionForCompact::_DoOperation()
         if (!mesh || mesh->CountTriangles() == 0)
             continue;
         const int32_t storage = int32_t(mesh->GetStorageState());
-        if (storage == 0 || storage == 1)
-            entries.push_back({part, mesh});
+        if (storage != 0 && storage != 1)
+            continue;
+        entries.push_back({part->GetTransformation(), mesh});
+        owners.push_back(part);
     }
-    if (entries.size() < 2)
+    std::vector<std::pair<size_t, size_t>> pairs;
+    if (!FindCollidingEntries(entries, pairs))
         return false; // nothing to check
     std::set<Part*> colliding;
-    for (size_t i = 0; i < entries.size(); ++i)
-        for (size_t j = i + 1; j < entries.size(); ++j) {
-            if (entries[i].part == entries[j].part)
-                continue;
-            if (colliding.count(entries[i].part) && colliding.count(entries[j].part))
-                continue; // both are listed already
-            const auto a = MeshQueries::GetTriangleTree(entries[i].mesh);
-            const auto b = MeshQueries::GetTriangleTree(entries[j].mesh);
-            if (MeshQueries::IntersectTrees(entries[i].part->GetTransformation(), nullptr, *a, *b,
-                                            entries[j].part->GetTransformation())) {
-                colliding.insert(entries[i].part);
-                colliding.insert(entries[j].part);
-            }
+    for (const auto& [i, j] : pairs)
+        if (owners[i] != owners[j]) {
+            colliding.insert(owners[i]);
+            colliding.insert(owners[j]);
         }
     if (!colliding.empty() && m_parameters.collidingParts)
         m_parameters.collidingParts->assign(colliding.begin(), colliding.end());

@@ -6,6 +6,7 @@
 // current selection.
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,15 @@ private:
 };
 
 // ---- collision check of compact parts --------------------------------------------------------------
+
+// A mesh placed in the scene, for the collision checker.
+struct CollisionEntry {
+    MMTransformMatrix placement;
+    MStlBase* mesh = nullptr;
+};
+// The index pairs (first < second) of entries whose meshes intersect; false (and no pairs)
+// when there was nothing to check (fewer than two entries).
+bool FindCollidingEntries(const std::vector<CollisionEntry>& entries, std::vector<std::pair<size_t, size_t>>& pairs);
 
 struct OperationCollisionDetectionForCompactParams {
     // Receives the colliding parts, each once; left alone when nothing collides.

@@ -4,6 +4,7 @@
 
 #include "PartOperationsTestSupport.h"
 #include "model/operations/DocumentOperations.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 #include "model/scene/Group.h"
 #include "model/scene/StlMarking.h"
 
@@ -179,7 +180,9 @@ TEST_F(Scene, CompactCheckListsEachCollidingPartOnce)
         return Run(op, parts);
     };
     std::vector<Part*> result = {earlier};
+    b->GetStl()->GetHybrid().SetStorageState(MStlStorageState::Compact);
     ASSERT_TRUE(check({a, b, c, far}, result));
+    EXPECT_EQ(b->GetStl()->GetStorageState(), MStlStorageState::Compact);
     EXPECT_EQ(std::set<Part*>(result.begin(), result.end()), (std::set<Part*>{a, b, c}));
     EXPECT_EQ(result.size(), 3u);
 
