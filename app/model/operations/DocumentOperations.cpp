@@ -316,6 +316,8 @@ public:
             return;
         mesh->GetHybrid().SetStorageState(MStlStorageState::Standard);
         m_switched.push_back({mesh, state});
+        // Compact storage keeps no normals; the intersection test reads them.
+        mesh->ForEachTriangle([](MStlTriangle* t) { t->CalculateNormal(); });
     }
 
 private:
@@ -353,9 +355,8 @@ bool OperationCollisionDetectionForCompact::_DoOperation()
     CollectPartsOfUndoSet(parts, m_undoScope);
     for (Part* part : parts) {
         MStlBase* mesh = part ? part->GetStl() : nullptr;
-        if (!mesh || mesh->CountTriangles() == 0)
-            continue;
-        const int32_t storage = int32_t(mesh->GetStorageState());
+        // A compact mesh counts no triangles in its feature tree: only the storage decides.
+        const int32_t storage = mesh ? int32_t(mesh->GetStorageState()) : -1;
         if (storage != 0 && storage != 1)
             continue;
         entries.push_back({part->GetTransformation(), mesh});
