@@ -171,6 +171,7 @@ public:
     void OnGroupParts();
     void OnUngroupParts();
     // Tool commands with a dialog (DocumentToolCommands.cpp).
+    void OnHollow();
     void OnZCompensation();
     void OnMarkConnect();
     void OnSmallPartFilter();

@@ -118,7 +118,7 @@ const DocumentCommandBinding kBindings[] = {
     {38450, L"Tools.OrientationTool", CMD(38450), UI(38450)},
     {32778, L"Tools.Rescale", CMD(32778), UI(32778)},
     {32866, L"Tools.BuildTimeEstimator", CMD(32866), UI(32866)},
-    {32972, L"Tools.Hollow", CMD(32972), UI(32972)},
+    {32972, L"Tools.Hollow", &CCorvanDoc::OnHollow, RULE},
     {33521, L"Tools.CostEstimator", CMD(33521), UI(33521)},
     {33630, L"Vod.BaseRounder", CMD(33630), UI(33630)},
     {38448, L"Tools.AutoPlacement.3DNesting", CMD(38448), UI(38448)},

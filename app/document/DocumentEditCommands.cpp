@@ -25,32 +25,8 @@
 
 namespace {
 
-constexpr UINT kNoPartSelected = 37334;
 constexpr int32_t kAlignmentMode = 3;
 constexpr int32_t kSelectAllKind = 34;
-
-CorvanCore::DataSet* ActiveDataSet()
-{
-    CorvanCore::Application* app = CorvanCore::Application::Instance();
-    return app && app->GetDatabase() ? app->GetDatabase()->GetActiveDataSet() : nullptr;
-}
-
-std::vector<CorvanCore::Part*> SelectedParts()
-{
-    std::vector<CorvanCore::Part*> parts;
-    CorvanCore::CollectSelectedPartsOfDataSet(parts, ActiveDataSet());
-    return parts;
-}
-
-// The selected parts; with none the missing-selection error is shown.
-bool HaveSelectedParts(std::vector<CorvanCore::Part*>& parts)
-{
-    parts = SelectedParts();
-    if (!parts.empty())
-        return true;
-    AfxMessageBox(kNoPartSelected, MB_OK | MB_ICONERROR);
-    return false;
-}
 
 DocumentHooks::ICommandHost& Host()
 {
@@ -94,7 +70,7 @@ void CCorvanDoc::OnUpdateRedo(CCmdUI* ui)
 
 void CCorvanDoc::OnToolsMirror()
 {
-    if (SelectedParts().empty())
+    if (GetSelectedPartsOfActiveDataSet().empty())
         return;
     DocumentHooks::ToolWindowSettings settings;
     settings.mirrorOptionLocked = IsQuotationMode();
@@ -103,7 +79,7 @@ void CCorvanDoc::OnToolsMirror()
 
 void CCorvanDoc::OnEditSelectAll()
 {
-    CorvanCore::DataSet* set = ActiveDataSet();
+    CorvanCore::DataSet* set = GetActiveDataSet();
     auto selectAll = [set] {
         for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(set))
             part->SetSelected(true);
@@ -161,7 +137,7 @@ void CCorvanDoc::OnUnitsMmToInch()
 void CCorvanDoc::OnTriangleReduction()
 {
     std::vector<CorvanCore::Part*> parts;
-    if (!HaveSelectedParts(parts))
+    if (!GetSelectedPartsOrShowError(parts))
         return;
     // Set at every call, over what the user entered last time.
     DocumentHooks::ToolWindowSettings settings;
@@ -173,7 +149,7 @@ void CCorvanDoc::OnTriangleReduction()
 void CCorvanDoc::OnOffset()
 {
     std::vector<CorvanCore::Part*> parts;
-    if (!HaveSelectedParts(parts))
+    if (!GetSelectedPartsOrShowError(parts))
         return;
     DocumentHooks::ToolWindowSettings settings;
     for (CorvanCore::Part* part : parts)
@@ -185,7 +161,7 @@ void CCorvanDoc::OnOffset()
 void CCorvanDoc::OnSmoothing()
 {
     std::vector<CorvanCore::Part*> parts;
-    if (HaveSelectedParts(parts))
+    if (GetSelectedPartsOrShowError(parts))
         ShowTool(DocumentHooks::ToolWindow::Smoothing);
 }
 
@@ -204,13 +180,13 @@ void CCorvanDoc::OnClipboardPaste()
 
 void CCorvanDoc::OnGroupParts()
 {
-    RunGroupingOperation(std::make_unique<Operations::OperationGroup>(), SelectedParts());
+    RunGroupingOperation(std::make_unique<Operations::OperationGroup>(), GetSelectedPartsOfActiveDataSet());
     UpdateAllViews(nullptr, 0, nullptr);
 }
 
 void CCorvanDoc::OnUngroupParts()
 {
-    RunGroupingOperation(std::make_unique<Operations::OperationUnGroup>(), SelectedParts());
+    RunGroupingOperation(std::make_unique<Operations::OperationUnGroup>(), GetSelectedPartsOfActiveDataSet());
     UpdateAllViews(nullptr, 0, nullptr);
 }
 

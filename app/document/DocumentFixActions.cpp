@@ -5,6 +5,7 @@
 
 #include "document/CorvanDoc.h"
 #include "document/DocumentHooks.h"
+#include "document/PartHelpers.h"
 #include "kernel/repair/MStlBaseOperatorFixerProfile.h"
 #include "model/operations/PartCollection.h"
 #include "model/scene/Application.h"
@@ -21,19 +22,6 @@ constexpr int32_t kCodePartsSeparated = 14;
 constexpr int32_t kCodePartsMerged = 15;
 constexpr int32_t kCodeShellsUnified = 20;
 constexpr int kResultChanged = 2;
-
-CorvanCore::DataSet* ActiveDataSet()
-{
-    CorvanCore::Application* app = CorvanCore::Application::Instance();
-    return app && app->GetDatabase() ? app->GetDatabase()->GetActiveDataSet() : nullptr;
-}
-
-std::vector<CorvanCore::Part*> SelectedParts()
-{
-    std::vector<CorvanCore::Part*> parts;
-    CorvanCore::CollectSelectedPartsOfDataSet(parts, ActiveDataSet());
-    return parts;
-}
 
 DocumentHooks::IFixUtilities& Fix()
 {
@@ -56,7 +44,7 @@ private:
 
 bool ActiveHasParts()
 {
-    return CorvanCore::DataSet::CountParts(ActiveDataSet(), false) > 0;
+    return CorvanCore::DataSet::CountParts(GetActiveDataSet(), false) > 0;
 }
 
 } // namespace
@@ -67,7 +55,7 @@ std::vector<CorvanCore::Part*> CollectPartsToRepair()
         CorvanCore::Part* part = Fix().GetFixWizardPart();
         return part ? std::vector<CorvanCore::Part*>{part} : std::vector<CorvanCore::Part*>{};
     }
-    return SelectedParts();
+    return GetSelectedPartsOfActiveDataSet();
 }
 
 void CCorvanDoc::AfterRepair(int32_t code, bool changed)
@@ -116,7 +104,7 @@ void CCorvanDoc::SeparateMarkedTriangles(bool copy)
 void CCorvanDoc::MergeParts()
 {
     ActionStatus status(2208);
-    const std::vector<CorvanCore::Part*> parts = SelectedParts();
+    const std::vector<CorvanCore::Part*> parts = GetSelectedPartsOfActiveDataSet();
     if (!parts.empty())
         AfterRepair(kCodePartsMerged, Fix().MergeParts(parts));
 }
@@ -160,7 +148,7 @@ void CCorvanDoc::OnFixStitching()
     profile.badEdges.tolerances.delta = tolerance / 2;
     current->badEdges.tolerances.delta = tolerance / 2;
     // The selected parts' histories record the run (event 6) until the command ends.
-    CorvanCore::HistoryUtilities::BatchOfScopedEvents history(SelectedParts(), 6);
+    CorvanCore::HistoryUtilities::BatchOfScopedEvents history(GetSelectedPartsOfActiveDataSet(), 6);
     RunFixOnParts(profile, 89);
 }
 
@@ -197,7 +185,7 @@ void CCorvanDoc::OnFixHolesProfile()
 
 void CCorvanDoc::OnShellsToParts()
 {
-    const std::vector<CorvanCore::Part*> parts = SelectedParts();
+    const std::vector<CorvanCore::Part*> parts = GetSelectedPartsOfActiveDataSet();
     if (!parts.empty())
         DivideInShells(parts);
 }

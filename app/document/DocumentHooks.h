@@ -158,9 +158,17 @@ struct PartFilterValues {
     int32_t triangleLimit = 0;
     std::wstring logText;
 };
+struct HollowValues {
+    double wallThickness = 0.0; // current unit
+    std::wstring logText;
+};
 class IToolDialogs {
 public:
     virtual ~IToolDialogs() = default;
+    virtual bool RunHollowDialog(HollowValues& values) = 0;
+    // The hollowing of the parts with the wall in internal units, one undoable operation.
+    virtual bool RunHollow(const std::vector<CorvanCore::Part*>& parts, const HollowValues& values,
+                           int32_t wallThickness) = 0;
     virtual bool RunZCompensationDialog(ZCompensationValues& values) = 0;
     // The Z compensation itself on the parts, as one undoable operation; its result.
     virtual bool RunZCompensation(const std::vector<CorvanCore::Part*>& parts, const ZCompensationValues& values) = 0;

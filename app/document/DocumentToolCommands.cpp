@@ -10,12 +10,14 @@
 #include "document/PartColumns.h"
 #include "document/PartHelpers.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "model/operations/LogUtilities.h"
 #include "model/operations/PartCollection.h"
 #include "model/operations/UndoableAction.h"
 #include "model/scene/Application.h"
 #include "model/scene/DataSet.h"
 #include "model/scene/Database.h"
 #include "model/scene/History.h"
+#include "model/scene/OperationContract.h"
 #include "model/scene/Part.h"
 #include "platform/mfc/CDialog.h"
 #include "ui/preferences/CPreferencesRP.h"
@@ -23,8 +25,10 @@
 
 namespace {
 
-constexpr UINT kNoPartSelected = 37334;
 constexpr UINT kFilteringParts = 35005;
+constexpr UINT kZeroWall = 34183;
+constexpr UINT kHollowing = 2200;
+constexpr int32_t kHollowEvent = 46;
 constexpr int32_t kSmallPartFilterKind = 414;
 constexpr int32_t kZCompensationEvent = 55;
 constexpr int32_t kSmallPartFilterEvent = 16;
@@ -33,18 +37,6 @@ CorvanCore::Database* Db()
 {
     CorvanCore::Application* app = CorvanCore::Application::Instance();
     return app ? app->GetDatabase() : nullptr;
-}
-
-CorvanCore::DataSet* ActiveDataSet()
-{
-    return Db() ? Db()->GetActiveDataSet() : nullptr;
-}
-
-std::vector<CorvanCore::Part*> SelectedParts()
-{
-    std::vector<CorvanCore::Part*> parts;
-    CorvanCore::CollectSelectedPartsOfDataSet(parts, ActiveDataSet());
-    return parts;
 }
 
 bool IsInches()
@@ -61,13 +53,44 @@ std::wstring LoadText(UINT id)
 
 } // namespace
 
-void CCorvanDoc::OnZCompensation()
+void CCorvanDoc::OnHollow()
 {
-    const std::vector<CorvanCore::Part*> parts = SelectedParts();
-    if (parts.empty()) {
-        AfxMessageBox(kNoPartSelected, MB_OK | MB_ICONERROR);
+    std::vector<CorvanCore::Part*> parts;
+    if (!GetSelectedPartsOrShowError(parts))
+        return;
+    CorvanCore::OperationContract contract;
+    CorvanCore::CreateOperationContract(contract);
+    CorvanCore::SetContractRequiresStdMode(contract, true);
+    CorvanCore::SetContractRequiresNoSupport(contract, true);
+    if (!CorvanCore::ValidateOperationContract(contract,
+                                               std::vector<CorvanCore::IDataItem*>(parts.begin(), parts.end())))
+        return;
+    DocumentHooks::IToolDialogs& dialogs = DocumentHooks::GetToolDialogs();
+    DocumentHooks::HollowValues values;
+    if (!dialogs.RunHollowDialog(values))
+        return;
+    // Half away from zero, as every length the tools take in internal units.
+    const double wall = std::round(values.wallThickness * StdBase::MInternalUnits::GetUserUnits());
+    if (wall == 0.0 || !(std::fabs(wall) < 2147483647.0)) {
+        AfxMessageBox(kZeroWall, MB_OK | MB_ICONERROR);
         return;
     }
+    DocumentHooks::ScopedStatusMessage status(LoadText(kHollowing));
+    CorvanCore::LogUtilities::LogParameters(values.logText);
+    {
+        CorvanCore::HistoryUtilities::BatchOfScopedEvents batch(parts, kHollowEvent);
+        batch.SetDescription(values.logText);
+        dialogs.RunHollow(parts, values, int32_t(wall));
+    }
+    PostDocumentNotification(17, this, nullptr);
+    UpdateAllViews(nullptr, 0, nullptr);
+}
+
+void CCorvanDoc::OnZCompensation()
+{
+    std::vector<CorvanCore::Part*> parts;
+    if (!GetSelectedPartsOrShowError(parts))
+        return;
     DocumentHooks::IToolDialogs& dialogs = DocumentHooks::GetToolDialogs();
     DocumentHooks::ZCompensationValues values;
     if (!dialogs.RunZCompensationDialog(values))
@@ -85,11 +108,9 @@ void CCorvanDoc::OnZCompensation()
 
 void CCorvanDoc::OnMarkConnect()
 {
-    const std::vector<CorvanCore::Part*> parts = SelectedParts();
-    if (parts.empty()) {
-        AfxMessageBox(kNoPartSelected, MB_OK | MB_ICONERROR);
+    std::vector<CorvanCore::Part*> parts;
+    if (!GetSelectedPartsOrShowError(parts))
         return;
-    }
     double length = IsInches() ? 0.005 : 0.1;
     double angle = 5.0;
     if (!DocumentHooks::GetToolDialogs().RunMarkedTrianglesStitcher(length, angle))
@@ -109,7 +130,7 @@ void CCorvanDoc::OnSmallPartFilter()
         return;
     DocumentHooks::ScopedStatusMessage status(LoadText(kFilteringParts));
     CorvanCore::UndoableActionScope action(kSmallPartFilterKind);
-    CorvanCore::DataSet* set = ActiveDataSet();
+    CorvanCore::DataSet* set = GetActiveDataSet();
     {
         CorvanCore::HistoryUtilities::ScopedPlatformEvent event(set, kSmallPartFilterEvent);
         event.SetDescription(values.logText);

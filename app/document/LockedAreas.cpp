@@ -199,14 +199,7 @@ bool Manager::CompactCheck(const std::vector<CorvanCore::Part*>& parts, std::vec
 {
     std::vector<Operations::CollisionEntry> entries;
     std::vector<CorvanCore::Part*> owners; // null for an area's entry
-    for (CorvanCore::Part* part : parts) {
-        MStlBase* mesh = part ? part->GetStl() : nullptr;
-        const int32_t storage = mesh ? int32_t(mesh->GetStorageState()) : -1;
-        if (storage != 0 && storage != 1)
-            continue;
-        entries.push_back({part->GetTransformation(), mesh});
-        owners.push_back(part);
-    }
+    Operations::AddPartCollisionEntries(parts, entries, owners);
     for (const auto& [name, unit] : m_units)
         if (unit->GetMesh()) {
             entries.push_back({MMTransformMatrix(), unit->GetMesh()});

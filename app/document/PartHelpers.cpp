@@ -12,6 +12,7 @@
 #include "model/scene/Database.h"
 #include "model/scene/Part.h"
 #include "model/scene/StlMarking.h"
+#include "platform/mfc/CDialog.h"
 
 using namespace CorvanCore;
 
@@ -30,8 +31,7 @@ uint32_t PackComponent(float c)
 
 DataSet* ActiveDataSet()
 {
-    Application* app = Application::Instance();
-    return app && app->GetDatabase() ? app->GetDatabase()->GetActiveDataSet() : nullptr;
+    return GetActiveDataSet();
 }
 
 // The undo scope of the operations the document builds.
@@ -59,6 +59,28 @@ bool Execute(std::unique_ptr<IOperation> operation)
 }
 
 } // namespace
+
+DataSet* GetActiveDataSet()
+{
+    Application* app = Application::Instance();
+    return app && app->GetDatabase() ? app->GetDatabase()->GetActiveDataSet() : nullptr;
+}
+
+std::vector<Part*> GetSelectedPartsOfActiveDataSet()
+{
+    std::vector<Part*> parts;
+    CollectSelectedPartsOfDataSet(parts, GetActiveDataSet());
+    return parts;
+}
+
+bool GetSelectedPartsOrShowError(std::vector<Part*>& parts)
+{
+    parts = GetSelectedPartsOfActiveDataSet();
+    if (!parts.empty())
+        return true;
+    AfxMessageBox(37334, MB_OK | MB_ICONERROR);
+    return false;
+}
 
 uint32_t PackColorRGBA(const float rgba[4])
 {

@@ -15,6 +15,13 @@ namespace Operations {
 class OperationGroupingBase;
 }
 
+// The database's active data set (null without an application) and its selected parts in
+// data-set order.
+CorvanCore::DataSet* GetActiveDataSet();
+std::vector<CorvanCore::Part*> GetSelectedPartsOfActiveDataSet();
+// The selected parts; with none the missing-selection error box (37334) is shown.
+bool GetSelectedPartsOrShowError(std::vector<CorvanCore::Part*>& parts);
+
 // Four components in 0..1 (red, green, blue, alpha) into bytes 0 to 3, each rounded to
 // the nearest of 0..255. Out-of-range components are clamped and NaN counts as 0, so a
 // bad colour never wraps into another.

@@ -70,18 +70,6 @@ protected:
     RecordingCommandHost commands;
 };
 
-class UnitScope {
-public:
-    explicit UnitScope(MUserUnit::UNIT_TYPE unit) : m_old(MUserUnit::GetInstance().GetUnit())
-    {
-        MUserUnit::GetInstance().SetUnit(unit);
-    }
-    ~UnitScope() { MUserUnit::GetInstance().SetUnit(m_old); }
-
-private:
-    MUserUnit::UNIT_TYPE m_old;
-};
-
 } // namespace
 
 TEST(CommandRules, EachCommandFollowsItsRule)
@@ -181,10 +169,9 @@ TEST_F(EditCommands, MissingSelectionIsAnErrorBoxAndNoWindow)
 TEST_F(EditCommands, TriangleReductionOpensWithTheUnitsValues)
 {
     AddPart(true);
-    {
-        UnitScope inches(MUserUnit::UNIT_INCH);
-        Command(32959);
-    }
+    MUserUnit::GetInstance().SetUnit(MUserUnit::UNIT_INCH);
+    Command(32959);
+    MUserUnit::GetInstance().SetUnit(MUserUnit::UNIT_MM);
     Command(32959);
     ASSERT_EQ(commands.shown.size(), 2u);
     EXPECT_EQ(commands.shown[0].first, DocumentHooks::ToolWindow::TriangleReduction);

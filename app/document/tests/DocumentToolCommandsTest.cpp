@@ -11,6 +11,16 @@ namespace {
 
 class ScriptedDialogs : public DocumentHooks::IToolDialogs {
 public:
+    bool RunHollowDialog(DocumentHooks::HollowValues& v) override
+    {
+        v.wallThickness = wall;
+        return answer;
+    }
+    bool RunHollow(const std::vector<CorvanCore::Part*>&, const DocumentHooks::HollowValues&, int32_t w) override
+    {
+        walls.push_back(w);
+        return true;
+    }
     bool RunZCompensationDialog(DocumentHooks::ZCompensationValues& v) override
     {
         v = zValues;
@@ -36,6 +46,8 @@ public:
     }
 
     bool answer = true;
+    double wall = 0.0;
+    std::vector<int32_t> walls;
     DocumentHooks::ZCompensationValues zValues;
     std::vector<size_t> zRuns;
     std::vector<std::pair<double, double>> offered;
@@ -135,4 +147,22 @@ TEST_F(ToolCommands, SmallPartFilterByEachCriterion)
     Command(33753);
     EXPECT_TRUE(Parts().empty());
     EXPECT_EQ(codes.codes, (std::vector<int32_t>{2, 33}));
+}
+
+TEST_F(ToolCommands, HollowRefusesAWallOfNoInternalUnits)
+{
+    AddCube(10, true);
+    dialogs.wall = 0.00004; // rounds to 0 internal units
+    Command(32972);
+    ASSERT_EQ(hvn::win::Prompter::Log().size(), 1u);
+    CString text;
+    text.LoadString(34183);
+    EXPECT_EQ(hvn::win::Prompter::Log()[0].text, std::wstring(text.GetString()));
+    EXPECT_TRUE(dialogs.walls.empty());
+    EXPECT_TRUE(codes.codes.empty());
+
+    dialogs.wall = 0.00005; // half a unit: away from zero
+    Command(32972);
+    EXPECT_EQ(dialogs.walls, std::vector<int32_t>{1});
+    EXPECT_EQ(codes.codes, std::vector<int32_t>{17});
 }

@@ -326,6 +326,20 @@ private:
 
 } // namespace
 
+void AddPartCollisionEntries(const std::vector<Part*>& parts, std::vector<CollisionEntry>& entries,
+                             std::vector<Part*>& owners)
+{
+    for (Part* part : parts) {
+        MStlBase* mesh = part ? part->GetStl() : nullptr;
+        // A compact mesh counts no triangles in its feature tree: only the storage decides.
+        const int32_t storage = mesh ? int32_t(mesh->GetStorageState()) : -1;
+        if (storage != 0 && storage != 1)
+            continue;
+        entries.push_back({part->GetTransformation(), mesh});
+        owners.push_back(part);
+    }
+}
+
 bool FindCollidingEntries(const std::vector<CollisionEntry>& entries, std::vector<std::pair<size_t, size_t>>& pairs)
 {
     pairs.clear();
@@ -353,15 +367,7 @@ bool OperationCollisionDetectionForCompact::_DoOperation()
     std::vector<Part*> owners; // the part of each entry
     std::vector<Part*> parts;
     CollectPartsOfUndoSet(parts, m_undoScope);
-    for (Part* part : parts) {
-        MStlBase* mesh = part ? part->GetStl() : nullptr;
-        // A compact mesh counts no triangles in its feature tree: only the storage decides.
-        const int32_t storage = mesh ? int32_t(mesh->GetStorageState()) : -1;
-        if (storage != 0 && storage != 1)
-            continue;
-        entries.push_back({part->GetTransformation(), mesh});
-        owners.push_back(part);
-    }
+    AddPartCollisionEntries(parts, entries, owners);
     std::vector<std::pair<size_t, size_t>> pairs;
     if (!FindCollidingEntries(entries, pairs))
         return false; // nothing to check

@@ -145,6 +145,10 @@ struct CollisionEntry {
     MMTransformMatrix placement;
     MStlBase* mesh = nullptr;
 };
+// Appends an entry for each part whose mesh is in standard or compact storage (others are
+// skipped) and the part to `owners`.
+void AddPartCollisionEntries(const std::vector<CorvanCore::Part*>& parts, std::vector<CollisionEntry>& entries,
+                             std::vector<CorvanCore::Part*>& owners);
 // The index pairs (first < second) of entries whose meshes intersect; false (and no pairs)
 // when there was nothing to check (fewer than two entries).
 bool FindCollidingEntries(const std::vector<CollisionEntry>& entries, std::vector<std::pair<size_t, size_t>>& pairs);
