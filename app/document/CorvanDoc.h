@@ -170,6 +170,13 @@ public:
     void OnClipboardPaste();
     void OnGroupParts();
     void OnUngroupParts();
+    // Marks by normal angle (MarkTrianglesByAngle) the given part, which becomes the only
+    // visible one of the active data set, or every part of it with none given; posts 20
+    // with each part.
+    void MarkPartsByAngle(CorvanCore::Part* part, double upAngle, double downAngle);
+    // Shows every part of the active data set and clears the marks of the selected ones,
+    // posting 20 with each.
+    void ShowAllAndClearSelectedMarking();
     // Tool commands with a dialog (DocumentToolCommands.cpp).
     void OnHollow();
     void OnZCompensation();

@@ -215,3 +215,32 @@ void CCorvanDoc::OnEditRedo()
     if (mode == 1 || mode == 2)
         Host().AfterUndoRedo(true, mode);
 }
+
+void CCorvanDoc::MarkPartsByAngle(CorvanCore::Part* part, double upAngle, double downAngle)
+{
+    std::vector<CorvanCore::Part*> parts;
+    if (part) {
+        for (CorvanCore::Part* other : CorvanCore::DataSetQuery<CorvanCore::Part>(GetActiveDataSet()))
+            other->SetVisible(other == part);
+        parts.push_back(part);
+    } else {
+        CorvanCore::CollectPartsOfDataSet(parts, GetActiveDataSet());
+    }
+    for (CorvanCore::Part* p : parts) {
+        MarkTrianglesByAngle(p, upAngle, downAngle);
+        PostDocumentNotification(20, this, p);
+    }
+    UpdateAllViews(nullptr, 0, nullptr);
+}
+
+void CCorvanDoc::ShowAllAndClearSelectedMarking()
+{
+    for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(GetActiveDataSet())) {
+        part->SetVisible(true);
+        if (part->IsSelected() && part->GetMarking()) {
+            part->GetMarking()->UnmarkAll();
+            PostDocumentNotification(20, this, part);
+        }
+    }
+    UpdateAllViews(nullptr, 0, nullptr);
+}

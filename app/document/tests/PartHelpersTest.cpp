@@ -84,6 +84,30 @@ TEST_F(PartHelpers, MarksByAngleInThePartsPlacement)
     EXPECT_EQ(MarksByFacing(part), (std::vector<std::string>{"down:1", "side:3", "up:3"}));
 }
 
+TEST_F(PartHelpers, MarkingPartsByAngleShowsOnlyTheGivenPart)
+{
+    auto* a = new CorvanCore::Part(ThreeFacings());
+    auto* b = new CorvanCore::Part(ThreeFacings());
+    for (CorvanCore::Part* p : {a, b})
+        Db()->MoveItemToDataSet(Db()->GetActiveDataSet(), p, false);
+    CodeRecorder codes(*document);
+    document->MarkPartsByAngle(a, 30, 30);
+    EXPECT_TRUE(a->IsVisible());
+    EXPECT_FALSE(b->IsVisible());
+    EXPECT_EQ(a->GetMarking()->CountMarkedTriangles(), 2u);
+    EXPECT_EQ(b->GetMarking()->CountMarkedTriangles(), 0u);
+    document->MarkPartsByAngle(nullptr, 30, 30); // every part
+    EXPECT_EQ(b->GetMarking()->CountMarkedTriangles(), 2u);
+    EXPECT_EQ(codes.codes, (std::vector<int32_t>{20, 20, 20}));
+
+    b->SetSelected(true);
+    document->ShowAllAndClearSelectedMarking();
+    EXPECT_TRUE(b->IsVisible());
+    EXPECT_EQ(b->GetMarking()->CountMarkedTriangles(), 0u);
+    EXPECT_EQ(a->GetMarking()->CountMarkedTriangles(), 2u);
+    EXPECT_EQ(codes.codes.size(), 4u);
+}
+
 TEST_F(PartHelpers, GroupingCommandsFollowTheSelectionsGroups)
 {
     // Grouping is for platforms: a data set of its own.
