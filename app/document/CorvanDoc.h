@@ -25,6 +25,7 @@ class StlUnitsSizeChecker;
 class MFile;
 class MPricoraData;
 class MToolingGlobal;
+class MStlBaseOperatorFixerProfile;
 
 // What other subsystems reach of the document without knowing its class.
 class ICorvanDoc {
@@ -144,10 +145,60 @@ public:
     {
         ui->Enable(FALSE);
     }
+    // The document's own commands (DocumentEditCommands.cpp); every command with an
+    // enabling rule answers its status through OnUpdateByRule (CommandStatus.h).
+    void OnUpdateByRule(CCmdUI* ui);
     void OnUpdateUndo(CCmdUI* ui);
     void OnUpdateRedo(CCmdUI* ui);
     void OnEditUndo();
     void OnEditRedo();
+    void OnToolsMirror();
+    void OnEditSelectAll();
+    void OnEditShowAll();
+    void OnEditSelectedInvert();
+    void OnEditSelectedHide();
+    void OnAdvancedTranslate();
+    void OnRestoreOriginalPosition();
+    void OnUnloadPart();
+    void OnUnitsInchToMm();
+    void OnUnitsMmToInch();
+    void OnTriangleReduction();
+    void OnOffset();
+    void OnSmoothing();
+    void OnClipboardCut();
+    void OnClipboardCopy();
+    void OnClipboardPaste();
+    void OnGroupParts();
+    void OnUngroupParts();
+    // Marks by normal angle (MarkTrianglesByAngle) the given part, which becomes the only
+    // visible one of the active data set, or every part of it with none given; posts 20
+    // with each part.
+    void MarkPartsByAngle(CorvanCore::Part* part, double upAngle, double downAngle);
+    // Shows every part of the active data set and clears the marks of the selected ones,
+    // posting 20 with each.
+    void ShowAllAndClearSelectedMarking();
+    // Tool commands with a dialog (DocumentToolCommands.cpp).
+    void OnHollow();
+    void OnZCompensation();
+    void OnMarkConnect();
+    void OnSmallPartFilter();
+    // Repair actions and their commands (DocumentFixActions.cpp). The parts to repair are
+    // the fix wizard's part while it runs, else the selected parts of the active data set.
+    bool FixPartsWithProfile(const MStlBaseOperatorFixerProfile& profile, const std::vector<CorvanCore::Part*>& parts,
+                             int32_t logKind);
+    bool RunFixOnParts(const MStlBaseOperatorFixerProfile& profile, int32_t logKind);
+    void DeleteMarkedTriangles();
+    void SeparateMarkedTriangles(bool copy);
+    void MergeParts();
+    void MergeSelectedParts();
+    void DivideInShells(const std::vector<CorvanCore::Part*>& parts);
+    void OnFixCopyMarked();
+    void OnFixSeparateMarked();
+    void OnFixStitching();
+    void OnShellsUnify();
+    void OnFixHolesProfile();
+    void OnShellsToParts();
+    void OnDeleteSelected();
     // The message map's handlers of later work.
     void OnMessageMapCommandPending() {}
     void OnMessageMapUpdatePending(CCmdUI* ui) { ui->Enable(FALSE); }
@@ -158,6 +209,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // Posts the code when the parts changed, redraws and marks the document modified.
+    void AfterRepair(int32_t code, bool changed);
     // Pops the saved redraw state of the active view.
     void RestoreRedrawState();
     void ConfigureOperationManager();
@@ -182,6 +235,10 @@ struct DocumentProjectFiles {
 void SetDocumentProjectFiles(const DocumentProjectFiles& files);
 // The extension is the part-file extension (resource 40606) or ".corvanPart", any case.
 bool IsPartFile(const std::wstring& path);
+
+// The fix wizard's part while the wizard runs (none when it works on none), else the
+// selected parts of the active data set.
+std::vector<CorvanCore::Part*> CollectPartsToRepair();
 
 // Posts a coded notification on the current document's notifier; false without one.
 bool PostCurrentDocumentNotification(int32_t code, void* data);

@@ -48,56 +48,57 @@ Functor MakeFunctor(Handler handler, Functor::Invoker invoker)
 #define EMPTY &CCorvanDoc::OnCommandEmpty
 #define UI_EMPTY &CCorvanDoc::OnUpdateEmpty
 #define NONE nullptr
+#define RULE &CCorvanDoc::OnUpdateByRule
 
 // Handlers whose work is not built yet are bound now (each its own pending instance, shared
 // where several identifiers share one handler) so that the command set is complete.
 const DocumentCommandBinding kBindings[] = {
     // Document commands.
     {32800, nullptr, CMD(32800), NONE},
-    {32775, L"Tools.Mirror", CMD(32775), UI(32775)},
-    {57642, L"Edit.SelectAll", CMD(57642), UI(57642)},
-    {38500, L"Edit.ShowAll", CMD(38500), NONE},
-    {38533, L"Edit.SelectedInvert", CMD(38533), NONE},
-    {38532, L"Edit.SelectedHide", CMD(38532), NONE},
-    {38449, L"Tools.AdvancedTranslate", CMD(38449), UI(38449)},
-    {41511, L"Tools.RestoreOriginalPosition", CMD(41511), UI(41511)},
-    {32879, L"File.Part.Unload", CMD(32879), NONE},
+    {32775, L"Tools.Mirror", &CCorvanDoc::OnToolsMirror, RULE},
+    {57642, L"Edit.SelectAll", &CCorvanDoc::OnEditSelectAll, RULE},
+    {38500, L"Edit.ShowAll", &CCorvanDoc::OnEditShowAll, NONE},
+    {38533, L"Edit.SelectedInvert", &CCorvanDoc::OnEditSelectedInvert, NONE},
+    {38532, L"Edit.SelectedHide", &CCorvanDoc::OnEditSelectedHide, NONE},
+    {38449, L"Tools.AdvancedTranslate", &CCorvanDoc::OnAdvancedTranslate, RULE},
+    {41511, L"Tools.RestoreOriginalPosition", &CCorvanDoc::OnRestoreOriginalPosition, RULE},
+    {32879, L"File.Part.Unload", &CCorvanDoc::OnUnloadPart, NONE},
     {32891, L"Tools.Duplicate", CMD(32891), UI(32891)},
     {32893, L"Tools.Extrude", CMD(32893), UI(32893)},
     {32897, L"Edit.Create", CMD(32897), UI(32897)},
-    {32924, L"Tools.Shells.MergeParts", CMD(32924), NONE},
-    {32923, L"Tools.Shells.ToParts", CMD(32923), NONE},
-    {32945, L"Edit.Units.ConversionInchMm", CMD(32945), UI(32945)},
-    {32944, L"Edit.Units.ConversionMmInch", CMD(32944), UI(32944)},
-    {32975, L"Tools.Offset", CMD(32975), UI(32975)},
+    {32924, L"Tools.Shells.MergeParts", &CCorvanDoc::MergeSelectedParts, NONE},
+    {32923, L"Tools.Shells.ToParts", &CCorvanDoc::OnShellsToParts, NONE},
+    {32945, L"Edit.Units.ConversionInchMm", &CCorvanDoc::OnUnitsInchToMm, RULE},
+    {32944, L"Edit.Units.ConversionMmInch", &CCorvanDoc::OnUnitsMmToInch, RULE},
+    {32975, L"Tools.Offset", &CCorvanDoc::OnOffset, RULE},
     {57643, L"Edit.Undo", &CCorvanDoc::OnEditUndo, &CCorvanDoc::OnUpdateUndo},
     {57644, L"Edit.Redo", &CCorvanDoc::OnEditRedo, &CCorvanDoc::OnUpdateRedo},
-    {33466, L"Tools.Smoothing", CMD(33466), UI(33466)},
+    {33466, L"Tools.Smoothing", &CCorvanDoc::OnSmoothing, RULE},
     {33522, nullptr, CMD(33522), UI(33522)},
     {38676, L"Tools.Mark.ColorSurfaces", CMD(38676), UI_EMPTY},
     {33659, L"Tools.FilterSharpTriangles", CMD(33659), UI(33659)},
     {828, L"File.Email.Part", CMD(828), UI(828)},
     {38672, L"Tools.SurfaceToSolid", EMPTY, UI(38672)},
     {38253, L"VudezorIri.Enter", CMD(38253), UI(38253)},
-    {38480, L"Edit.Delete.Selected.TrianglesOrMeasurements", CMD(38480), UI(38480)},
+    {38480, L"Edit.Delete.Selected.TrianglesOrMeasurements", &CCorvanDoc::OnDeleteSelected, RULE},
     {38571, nullptr, CMD(32891), UI(38571)},
-    {38572, nullptr, CMD(38572), UI(38572)},
-    {57635, L"MultiPlatform.Edit.Cut", CMD(57635), NONE},
-    {57634, L"MultiPlatform.Edit.Copy", CMD(57634), NONE},
-    {57637, L"MultiPlatform.Edit.Paste", CMD(57637), NONE},
-    {32959, L"Tools.TriangleReduction", NONE, UI(32959)},
+    {38572, nullptr, &CCorvanDoc::OnUnloadPart, RULE},
+    {57635, L"MultiPlatform.Edit.Cut", &CCorvanDoc::OnClipboardCut, NONE},
+    {57634, L"MultiPlatform.Edit.Copy", &CCorvanDoc::OnClipboardCopy, NONE},
+    {57637, L"MultiPlatform.Edit.Paste", &CCorvanDoc::OnClipboardPaste, NONE},
+    {32959, L"Tools.TriangleReduction", NONE, RULE},
     // Document tool commands.
     {38694, L"Tools.WallThicknessAnalysis", CMD(38694), UI(38694)},
-    {32834, L"Tools.ZCompensation", CMD(32834), UI(32834)},
+    {32834, L"Tools.ZCompensation", &CCorvanDoc::OnZCompensation, RULE},
     {32852, L"Tools.Boolean", CMD(32852), UI(32852)},
     {38806, L"Fluxmere.AspectRatioAnalysis", CMD(38806), UI(38806)},
     {33524, L"Tools.DoubleSurfaceDetection", CMD(33524), UI(33524)},
     {33558, L"Tools.RemoveDoubleTriangles", CMD(33558), UI(33558)},
     {33560, L"Tools.AutoColor", CMD(33560), UI(33560)},
-    {33669, L"Tools.Mark.Connect", CMD(33669), UI(33669)},
+    {33669, L"Tools.Mark.Connect", &CCorvanDoc::OnMarkConnect, RULE},
     {33671, L"Edit.CreateFromBitmap", CMD(33671), UI(33671)},
     {33724, nullptr, CMD(33724), UI(33724)},
-    {33753, L"Tools.SmallPartFilter", CMD(33753), UI(33753)},
+    {33753, L"Tools.SmallPartFilter", &CCorvanDoc::OnSmallPartFilter, RULE},
     // Part import.
     {32925, L"File.Part.Import", CMD(32925), UI(32925)},
     {38246, L"Fluxmere.DesignLinkImport", CMD(38246), UI(38246)},
@@ -117,7 +118,7 @@ const DocumentCommandBinding kBindings[] = {
     {38450, L"Tools.OrientationTool", CMD(38450), UI(38450)},
     {32778, L"Tools.Rescale", CMD(32778), UI(32778)},
     {32866, L"Tools.BuildTimeEstimator", CMD(32866), UI(32866)},
-    {32972, L"Tools.Hollow", CMD(32972), UI(32972)},
+    {32972, L"Tools.Hollow", &CCorvanDoc::OnHollow, RULE},
     {33521, L"Tools.CostEstimator", CMD(33521), UI(33521)},
     {33630, L"Vod.BaseRounder", CMD(33630), UI(33630)},
     {38448, L"Tools.AutoPlacement.3DNesting", CMD(38448), UI(38448)},
@@ -129,15 +130,15 @@ const DocumentCommandBinding kBindings[] = {
     {32774, L"Help.TechSupportRequest", CMD(32774), UI_EMPTY},
     {38794, L"Tools.Lattrix.Wizard", CMD(38794), UI(38794)},
     // Document fix actions.
-    {38677, nullptr, CMD(38677), UI(38677)},
-    {33750, L"Tools.Shells.Unify", CMD(33750), UI(33750)},
+    {38677, nullptr, &CCorvanDoc::OnFixHolesProfile, RULE},
+    {33750, L"Tools.Shells.Unify", &CCorvanDoc::OnShellsUnify, RULE},
     {38088, L"Tools.Fix.CreateTriangle", CMD(38088), UI(38088)},
     {1800, L"Tools.Fix.DeleteTriangle", CMD(1800), UI(1800)},
     {1801, L"Tools.Fix.DetectIntersecting", CMD(1801), UI(1801)},
-    {1802, L"Tools.Fix.CopyMarked", CMD(1802), UI(38090)},
-    {1803, L"Tools.Fix.Stitching", CMD(1803), UI(1803)},
+    {1802, L"Tools.Fix.CopyMarked", &CCorvanDoc::OnFixCopyMarked, RULE},
+    {1803, L"Tools.Fix.Stitching", &CCorvanDoc::OnFixStitching, RULE},
     {38089, L"Tools.Fix.CreateBridge", CMD(38089), UI(38089)},
-    {38090, L"Tools.Fix.SeparateMarked", CMD(38090), UI(38090)},
+    {38090, L"Tools.Fix.SeparateMarked", &CCorvanDoc::OnFixSeparateMarked, RULE},
     {38091, L"Tools.Fix.FillHoleMode", CMD(38091), UI(38091)},
     // The rest of the document and project files.
     {38707, L"Tools.Translate_to_default_pos", CMD(38707), UI(38707)},
@@ -193,6 +194,7 @@ const DocumentCommandBinding kBindings[] = {
 #undef EMPTY
 #undef UI_EMPTY
 #undef NONE
+#undef RULE
 
 } // namespace
 
@@ -225,24 +227,24 @@ void RegisterDocumentCommandHandlers(MFCA::CmdMessageDispatcher& dispatcher)
 // ---- the message map ------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CCorvanDoc, CDocument)
-ON_UPDATE_COMMAND_UI(38500, OnMessageMapUpdatePending)
-ON_UPDATE_COMMAND_UI(38533, OnMessageMapUpdatePending)
-ON_UPDATE_COMMAND_UI(38532, OnMessageMapUpdatePending)
-ON_UPDATE_COMMAND_UI(32879, OnMessageMapUpdatePending)
-ON_COMMAND(32959, OnMessageMapCommandPending)
-ON_UPDATE_COMMAND_UI(32924, OnMessageMapUpdatePending)
-ON_UPDATE_COMMAND_UI(32923, OnMessageMapUpdatePending)
+ON_UPDATE_COMMAND_UI(38500, OnUpdateByRule)
+ON_UPDATE_COMMAND_UI(38533, OnUpdateByRule)
+ON_UPDATE_COMMAND_UI(38532, OnUpdateByRule)
+ON_UPDATE_COMMAND_UI(32879, OnUpdateByRule)
+ON_COMMAND(32959, OnTriangleReduction)
+ON_UPDATE_COMMAND_UI(32924, OnUpdateByRule)
+ON_UPDATE_COMMAND_UI(32923, OnUpdateByRule)
 ON_COMMAND(38482, OnMessageMapCommandPending)
 ON_UPDATE_COMMAND_UI(38482, OnMessageMapUpdatePending)
-ON_COMMAND(40595, OnMessageMapCommandPending)
-ON_COMMAND(40596, OnMessageMapCommandPending)
+ON_COMMAND(40595, OnGroupParts)
+ON_COMMAND(40596, OnUngroupParts)
 ON_COMMAND(40597, OnMessageMapCommandPending)
-ON_UPDATE_COMMAND_UI(40595, OnMessageMapUpdatePending)
-ON_UPDATE_COMMAND_UI(40596, OnMessageMapUpdatePending)
+ON_UPDATE_COMMAND_UI(40595, OnUpdateByRule)
+ON_UPDATE_COMMAND_UI(40596, OnUpdateByRule)
 ON_UPDATE_COMMAND_UI(40597, OnMessageMapUpdatePending)
-ON_UPDATE_COMMAND_UI(57635, OnMessageMapUpdatePending)
-ON_UPDATE_COMMAND_UI(57634, OnMessageMapUpdatePending)
-ON_UPDATE_COMMAND_UI(57637, OnMessageMapUpdatePending)
+ON_UPDATE_COMMAND_UI(57635, OnUpdateByRule)
+ON_UPDATE_COMMAND_UI(57634, OnUpdateByRule)
+ON_UPDATE_COMMAND_UI(57637, OnUpdateByRule)
 ON_COMMAND_RANGE(33354, 33368, OnCommandRange)
 ON_UPDATE_COMMAND_UI_RANGE(33354, 33368, OnUpdateCommandRange)
 END_MESSAGE_MAP()
@@ -252,32 +254,4 @@ void CCorvanDoc::OnCommandRange(UINT) {}
 void CCorvanDoc::OnUpdateCommandRange(CCmdUI* ui)
 {
     ui->Enable(FALSE);
-}
-
-// ---- handlers built so far --------------------------------------------------------------------
-
-void CCorvanDoc::OnEditUndo()
-{
-    if (OperationManager* manager = GetGlobalOperationManager())
-        manager->Undo();
-    UpdateAllViews(nullptr, 0, nullptr);
-}
-
-void CCorvanDoc::OnEditRedo()
-{
-    if (OperationManager* manager = GetGlobalOperationManager())
-        manager->Redo();
-    UpdateAllViews(nullptr, 0, nullptr);
-}
-
-void CCorvanDoc::OnUpdateUndo(CCmdUI* ui)
-{
-    OperationManager* manager = GetGlobalOperationManager();
-    ui->Enable(manager && !manager->GetUndoList().empty());
-}
-
-void CCorvanDoc::OnUpdateRedo(CCmdUI* ui)
-{
-    OperationManager* manager = GetGlobalOperationManager();
-    ui->Enable(manager && !manager->GetRedoList().empty());
 }

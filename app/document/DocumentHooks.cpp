@@ -72,6 +72,47 @@ public:
     int DeleteAllMeasurements(bool) override { return 1; }
 };
 
+class DefaultCommandHost : public ICommandHost {
+public:
+    int32_t GetApplicationMode() const override { return 0; }
+    HWND__* GetToolSheetWindow() const override { return nullptr; }
+    bool IsToolWindowVisible(ToolWindow) const override { return false; }
+    void ShowToolWindow(ToolWindow, const ToolWindowSettings&) override {}
+    bool UndoAlignmentStep() override { return false; }
+    void AfterUndoRedo(bool, int32_t) override {}
+    bool CanUseClipboard(ClipboardAction) const override { return false; }
+    void UseClipboard(ClipboardAction) override {}
+    void RunAdvancedTranslate() override {}
+    void RedrawAllViews() override {}
+    void RefreshAllViewOverlays() override {}
+};
+
+class DefaultToolDialogs : public IToolDialogs {
+public:
+    bool RunHollowDialog(HollowValues&) override { return false; }
+    bool RunHollow(const std::vector<CorvanCore::Part*>&, const HollowValues&, int32_t) override { return false; }
+    bool RunZCompensationDialog(ZCompensationValues&) override { return false; }
+    bool RunZCompensation(const std::vector<CorvanCore::Part*>&, const ZCompensationValues&) override { return false; }
+    bool RunMarkedTrianglesStitcher(double&, double&) override { return false; }
+    bool RunPartFilterDialog(PartFilterValues&) override { return false; }
+};
+
+class DefaultFixUtilities : public IFixUtilities {
+public:
+    bool IsFixWizardRunning() const override { return false; }
+    CorvanCore::Part* GetFixWizardPart() const override { return nullptr; }
+    MStlBaseOperatorFixerProfile* GetCurrentFixProfile() override { return nullptr; }
+    int FixParts(const MStlBaseOperatorFixerProfile&, const std::vector<CorvanCore::Part*>&, int32_t) override
+    {
+        return 0;
+    }
+    int UnifyShells(const std::vector<CorvanCore::Part*>&, int32_t) override { return 0; }
+    bool DeleteMarkedTriangles(const std::vector<CorvanCore::Part*>&) override { return false; }
+    bool SeparateMarkedTriangles(const std::vector<CorvanCore::Part*>&, bool) override { return false; }
+    bool MergeParts(const std::vector<CorvanCore::Part*>&) override { return false; }
+    bool DivideInShells(const std::vector<CorvanCore::Part*>&) override { return false; }
+};
+
 // One installed implementation per interface, with the quiet default behind it.
 template <class Interface, class Default>
 struct Hook {
@@ -84,6 +125,9 @@ Hook<IApplicationHost, DefaultHost> g_host;
 Hook<IStatusMessages, DefaultStatus> g_status;
 Hook<IPartMemoryStates, DefaultMemoryStates> g_memoryStates;
 Hook<IApplicationUtilities, DefaultUtilities> g_utilities;
+Hook<ICommandHost, DefaultCommandHost> g_commandHost;
+Hook<IToolDialogs, DefaultToolDialogs> g_toolDialogs;
+Hook<IFixUtilities, DefaultFixUtilities> g_fixUtilities;
 
 } // namespace
 
@@ -96,6 +140,12 @@ void InstallPartMemoryStates(IPartMemoryStates* states) { g_memoryStates.install
 IPartMemoryStates& GetPartMemoryStates() { return g_memoryStates.Get(); }
 void InstallApplicationUtilities(IApplicationUtilities* utilities) { g_utilities.installed = utilities; }
 IApplicationUtilities& GetApplicationUtilities() { return g_utilities.Get(); }
+void InstallCommandHost(ICommandHost* host) { g_commandHost.installed = host; }
+ICommandHost& GetCommandHost() { return g_commandHost.Get(); }
+void InstallToolDialogs(IToolDialogs* dialogs) { g_toolDialogs.installed = dialogs; }
+IToolDialogs& GetToolDialogs() { return g_toolDialogs.Get(); }
+void InstallFixUtilities(IFixUtilities* utilities) { g_fixUtilities.installed = utilities; }
+IFixUtilities& GetFixUtilities() { return g_fixUtilities.Get(); }
 // clang-format on
 
 } // namespace DocumentHooks

@@ -12,6 +12,8 @@
 namespace CorvanCore {
 class Part;
 }
+struct HWND__;
+class MStlBaseOperatorFixerProfile;
 
 // The question whether a newly read part is in the wrong unit: 0 keep it, 1 convert it to
 // the current unit, 2 remove it.
@@ -93,6 +95,109 @@ public:
     virtual int DeleteAllMeasurements(bool suppressQuestion) = 0;
 };
 
+// The frame's side of the document's own commands: the application mode they consult, the
+// tool windows and dialogs they open and the views they refresh. Default: no mode, no tool
+// sheet, nothing visible, no window opens.
+enum class ToolWindow : int32_t {
+    Mirror,
+    Offset,
+    Smoothing,
+    TriangleReduction,
+    OriginalPosition,
+    Structures, // the structures window
+    TetraShell, // the tetrahedral-shell dialog
+    AdvancedMeshTools, // any modeless window of the advanced mesh tools
+};
+
+// What a tool window is shown with; each window reads only its own fields.
+struct ToolWindowSettings {
+    double reductionTolerance = 0.0; // in the current unit
+    double reductionAngle = 0.0;
+    bool offsetMarkedTriangles = false;
+    bool mirrorOptionLocked = false; // cleared and locked (quotation mode)
+};
+
+enum class ClipboardAction : int32_t { Cut, Copy, Paste };
+
+class ICommandHost {
+public:
+    virtual ~ICommandHost() = default;
+    // 0 none, 1 support editing, 2 tooling, 3 alignment (default 0).
+    virtual int32_t GetApplicationMode() const = 0;
+    // The tool-sheet manager's window (default null).
+    virtual HWND__* GetToolSheetWindow() const = 0;
+    virtual bool IsToolWindowVisible(ToolWindow window) const = 0;
+    // Creates the frame's modeless window on first use and shows it with the settings.
+    virtual void ShowToolWindow(ToolWindow window, const ToolWindowSettings& settings) = 0;
+    // Undoes the last alignment step of the active view's data set; false when it has no
+    // alignment data (default false).
+    virtual bool UndoAlignmentStep() = 0;
+    // Refreshes the mode's pages after an undo or redo (support state and pages, the
+    // tooling page's controls) (default: nothing).
+    virtual void AfterUndoRedo(bool redo, int32_t mode) = 0;
+    virtual bool CanUseClipboard(ClipboardAction action) const = 0;
+    virtual void UseClipboard(ClipboardAction action) = 0;
+    // Shows the advanced translate dialog modally (default: nothing).
+    virtual void RunAdvancedTranslate() = 0;
+    virtual void RedrawAllViews() = 0;
+    virtual void RefreshAllViewOverlays() = 0;
+};
+
+// The modal dialogs of the document's tool commands and the tool operations behind them,
+// which the tool subsystems supply. Each dialog answers false for Cancel. Default: every
+// dialog is cancelled, no tool operation runs.
+struct ZCompensationValues {
+    double compensation = 0.0;
+    std::wstring logText; // the dialog's text for the parts' histories
+};
+struct PartFilterValues {
+    bool allParts = false;
+    int32_t criterion = 0; // 0 surface area, 1 volume, 2 triangle count
+    double areaLimit = 0.0; // user unit squared
+    double volumeLimit = 0.0; // user unit cubed
+    int32_t triangleLimit = 0;
+    std::wstring logText;
+};
+struct HollowValues {
+    double wallThickness = 0.0; // current unit
+    std::wstring logText;
+};
+class IToolDialogs {
+public:
+    virtual ~IToolDialogs() = default;
+    virtual bool RunHollowDialog(HollowValues& values) = 0;
+    // The hollowing of the parts with the wall in internal units, one undoable operation.
+    virtual bool RunHollow(const std::vector<CorvanCore::Part*>& parts, const HollowValues& values,
+                           int32_t wallThickness) = 0;
+    virtual bool RunZCompensationDialog(ZCompensationValues& values) = 0;
+    // The Z compensation itself on the parts, as one undoable operation; its result.
+    virtual bool RunZCompensation(const std::vector<CorvanCore::Part*>& parts, const ZCompensationValues& values) = 0;
+    // Length in the current unit and angle in degrees, shown with the given values.
+    virtual bool RunMarkedTrianglesStitcher(double& maxEdgeLength, double& angle) = 0;
+    virtual bool RunPartFilterDialog(PartFilterValues& values) = 0;
+};
+
+// The repair utilities of the fix subsystem and its state: the running fix wizard and the
+// application's current fix profile. Default: no wizard, no current profile, every
+// utility changes nothing (results 0 and false).
+class IFixUtilities {
+public:
+    virtual ~IFixUtilities() = default;
+    virtual bool IsFixWizardRunning() const = 0;
+    // The one part the running wizard works on; null when it works on none.
+    virtual CorvanCore::Part* GetFixWizardPart() const = 0;
+    virtual MStlBaseOperatorFixerProfile* GetCurrentFixProfile() = 0;
+    // The profile's repair of the parts, logged under the kind; 2 when meshes changed.
+    virtual int FixParts(const MStlBaseOperatorFixerProfile& profile, const std::vector<CorvanCore::Part*>& parts,
+                         int32_t logKind) = 0;
+    virtual int UnifyShells(const std::vector<CorvanCore::Part*>& parts, int32_t logKind) = 0;
+    // True when the parts changed.
+    virtual bool DeleteMarkedTriangles(const std::vector<CorvanCore::Part*>& parts) = 0;
+    virtual bool SeparateMarkedTriangles(const std::vector<CorvanCore::Part*>& parts, bool copy) = 0;
+    virtual bool MergeParts(const std::vector<CorvanCore::Part*>& parts) = 0;
+    virtual bool DivideInShells(const std::vector<CorvanCore::Part*>& parts) = 0;
+};
+
 // Installing: the previous one is replaced; null restores the default. Getting never
 // answers null.
 void InstallApplicationHost(IApplicationHost* host);
@@ -103,6 +208,12 @@ void InstallPartMemoryStates(IPartMemoryStates* states);
 IPartMemoryStates& GetPartMemoryStates();
 void InstallApplicationUtilities(IApplicationUtilities* utilities);
 IApplicationUtilities& GetApplicationUtilities();
+void InstallCommandHost(ICommandHost* host);
+ICommandHost& GetCommandHost();
+void InstallToolDialogs(IToolDialogs* dialogs);
+IToolDialogs& GetToolDialogs();
+void InstallFixUtilities(IFixUtilities* utilities);
+IFixUtilities& GetFixUtilities();
 
 // Shows a status text for a scope and restores the idle text when the scope ends, also on
 // an exception.

@@ -13,6 +13,7 @@
 #include "DocumentTestSupport.h"
 #include "document/CorvanDoc.h"
 #include "document/DocumentHooks.h"
+#include "kernel/mesh/core/MStlBase.h"
 #include "model/operations/OperationManager.h"
 #include "model/scene/Application.h"
 #include "model/scene/DataSet.h"
@@ -68,6 +69,19 @@ inline std::vector<Triangle> Cube(float x, float y, float z, float edge)
         out.push_back(tri);
     }
     return out;
+}
+
+// A closed cube mesh of `edge` internal units with its lower corner at the corner given.
+inline MStlBase* CubeMesh(int32_t edge, int32_t x = 0, int32_t y = 0, int32_t z = 0)
+{
+    auto* m = new MStlBase();
+    const int32_t X = x + edge, Y = y + edge, Z = z + edge;
+    const int32_t v[8][3] = {{x, y, z}, {X, y, z}, {X, Y, z}, {x, Y, z}, {x, y, Z}, {X, y, Z}, {X, Y, Z}, {x, Y, Z}};
+    const int f[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                          {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+    for (const auto& t : f)
+        m->AddTriangle(v[t[0]], v[t[1]], v[t[2]]);
+    return m;
 }
 
 inline void WriteFile(const std::string& path, const std::string& bytes)

@@ -1,0 +1,120 @@
+#pragma once
+// Locked areas: boxes and vertical cylinders of a machine's build volume where no part may
+// be placed. The manager turns the area definitions into closed meshes, one unit per
+// area, draws them and tells which parts intersect an area.
+#include <any>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mfcext/Extras.h"
+#include "model/scene/Notifications.h"
+
+class MStlBase;
+namespace CorvanCore {
+class Part;
+}
+
+namespace LockedAreas {
+
+// Lengths in millimetres.
+struct Rectangle {
+    double CenterX = 0, CenterY = 0, WidthX = 0, WidthY = 0, HeightZMin = 0, HeightZMax = 0;
+};
+struct Cylindrical {
+    double CenterX = 0, CenterY = 0, Radius = 0, HeightZMin = 0, HeightZMax = 0;
+};
+
+const std::wstring& RectangleKind(); // "com.harrowgrove.corvan.area.rectangle"
+const std::wstring& CylindricalKind(); // "com.harrowgrove.corvan.area.cylindrical"
+
+// One area: its kind and a Rectangle or Cylindrical by the kind.
+struct AreaDefinition {
+    std::wstring kind;
+    std::any parameters;
+};
+// The areas a machine definition declares, by name, and its "AreasEnabled" flag.
+struct AreaDefinitions {
+    std::map<std::wstring, AreaDefinition> areas;
+    bool enabled = false;
+};
+
+// Draws an area's mesh with the material (17 floats: ambient, diffuse, specular colours,
+// shininess, emission) and the render flags.
+class IAreaRenderer {
+public:
+    virtual ~IAreaRenderer() = default;
+    virtual void DrawArea(MStlBase& mesh, const float material[17], uint32_t flags) = 0;
+};
+
+// Half away from zero: 99.5 gives 100, -99.5 gives -100.
+int32_t RoundHalfAwayFromZero(double value);
+
+class AreaDataUnit : public MListener {
+public:
+    // Listens to the current document's notifications while it lives.
+    AreaDataUnit(const std::wstring& name, AreaDefinitions* owner);
+    ~AreaDataUnit() override;
+    AreaDataUnit(const AreaDataUnit&) = delete;
+    AreaDataUnit& operator=(const AreaDataUnit&) = delete;
+
+    // Document notification 30 rebuilds the drawable form.
+    void OnNotify(INotification* notification) override;
+
+    // Replaces the mesh by the area's solid, rebuilds the drawable form and the box and
+    // writes the area back into the definitions.
+    void Build(const Rectangle& area);
+    void Build(const Cylindrical& area);
+
+    const std::wstring& GetName() const { return m_name; }
+    MStlBase* GetMesh() const { return m_mesh.get(); }
+    // Minimum and maximum x, y, z of the mesh in internal units, each rounded half away
+    // from zero; empty (2147483647 / -2147483647) without a mesh.
+    const int32_t* GetBox() const { return m_box; }
+    // How often the drawable form was made.
+    uint32_t GetRenderingBuilds() const { return m_renderingBuilds; }
+
+private:
+    void AfterBuild(const std::wstring& kind, std::any parameters);
+
+    AreaDefinitions* m_owner;
+    std::wstring m_name;
+    std::unique_ptr<MStlBase> m_mesh;
+    int32_t m_box[6] = {2147483647, -2147483647, 2147483647, -2147483647, 2147483647, -2147483647};
+    uint32_t m_renderingBuilds = 0;
+    MNotifier* m_notifier = nullptr;
+};
+
+class Manager {
+public:
+    explicit Manager(AreaDefinitions* definitions);
+
+    // Drops every unit and makes one per area definition, in name order; an area of an
+    // unknown kind gets a unit without a mesh.
+    void Rebuild(AreaDefinitions* definitions);
+    // The display name of the kind; an unknown kind is added with an empty name.
+    std::wstring GetKindName(const std::wstring& kind);
+    // Draws every unit with a mesh when the areas are enabled; false when nothing was drawn.
+    bool Draw(IAreaRenderer& renderer);
+    // Appends each part that intersects an area once. With the areas disabled or none
+    // defined, nothing is added. A part mesh in compact or on-disk storage sends every part
+    // through the collision check of whole meshes (false when it had nothing to check);
+    // otherwise the intersecting triangles of the parts are marked.
+    bool FindPartsInLockedAreas(const std::vector<CorvanCore::Part*>& parts, std::vector<CorvanCore::Part*>& result);
+
+    const std::map<std::wstring, std::shared_ptr<AreaDataUnit>>& GetUnits() const { return m_units; }
+    const std::wstring& GetStatus() const { return m_status; }
+
+private:
+    bool StandardCheck(const std::vector<CorvanCore::Part*>& parts, std::vector<CorvanCore::Part*>& result);
+    bool CompactCheck(const std::vector<CorvanCore::Part*>& parts, std::vector<CorvanCore::Part*>& result);
+
+    AreaDefinitions* m_definitions = nullptr;
+    std::map<std::wstring, std::shared_ptr<AreaDataUnit>> m_units;
+    std::map<std::wstring, std::wstring> m_kindNames;
+    std::wstring m_status;
+};
+
+} // namespace LockedAreas

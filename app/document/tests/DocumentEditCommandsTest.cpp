@@ -1,0 +1,228 @@
+// The document's own commands: their enabling rules, the missing-selection error, the
+// tool windows they open, select all as an undo step and undo and redo per mode.
+#include <optional>
+
+#include "DocumentFixture.h"
+#include "common/MUserUnit.h"
+#include "document/CommandStatus.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "platform/win/RecordingWindow.h"
+
+using namespace doctest_support;
+
+namespace {
+
+class RecordingCommandHost : public DocumentHooks::ICommandHost {
+public:
+    int32_t GetApplicationMode() const override { return mode; }
+    HWND__* GetToolSheetWindow() const override { return toolSheet; }
+    bool IsToolWindowVisible(DocumentHooks::ToolWindow window) const override
+    {
+        return window == DocumentHooks::ToolWindow::Structures && structuresVisible;
+    }
+    void ShowToolWindow(DocumentHooks::ToolWindow window, const DocumentHooks::ToolWindowSettings& s) override
+    {
+        shown.push_back({window, s});
+    }
+    bool UndoAlignmentStep() override
+    {
+        ++alignmentUndos;
+        return hasAlignmentData;
+    }
+    void AfterUndoRedo(bool redo, int32_t m) override { refreshed.push_back({redo, m}); }
+    bool CanUseClipboard(DocumentHooks::ClipboardAction) const override { return false; }
+    void UseClipboard(DocumentHooks::ClipboardAction) override {}
+    void RunAdvancedTranslate() override {}
+    void RedrawAllViews() override {}
+    void RefreshAllViewOverlays() override {}
+
+    int32_t mode = 0;
+    HWND toolSheet = nullptr;
+    bool structuresVisible = false;
+    bool hasAlignmentData = false;
+    int alignmentUndos = 0;
+    std::vector<std::pair<DocumentHooks::ToolWindow, DocumentHooks::ToolWindowSettings>> shown;
+    std::vector<std::pair<bool, int32_t>> refreshed;
+};
+
+class EditCommands : public DocumentTest {
+protected:
+    EditCommands() { DocumentHooks::InstallCommandHost(&commands); }
+    ~EditCommands() override { DocumentHooks::InstallCommandHost(nullptr); }
+
+    CorvanCore::Part* AddPart(bool selected)
+    {
+        auto* part = new CorvanCore::Part(new MStlBase());
+        Db()->MoveItemToDataSet(Db()->GetActiveDataSet(), part, false);
+        part->SetSelected(selected);
+        return part;
+    }
+    BOOL Command(UINT id) { return document->OnCmdMsg(id, int(CN_COMMAND), nullptr, nullptr); }
+    std::optional<bool> Enabled(UINT id)
+    {
+        CCmdUI ui;
+        ui.m_nID = id;
+        ui.m_bEnabled = 2; // neither answer
+        document->OnCmdMsg(id, int(CN_UPDATE_COMMAND_UI), &ui, nullptr);
+        return ui.m_bEnabled == 2 ? std::nullopt : std::optional<bool>(ui.m_bEnabled != 0);
+    }
+
+    RecordingCommandHost commands;
+};
+
+} // namespace
+
+TEST(CommandRules, EachCommandFollowsItsRule)
+{
+    // One base state per row, changed by the row's setter; the command's answer.
+    using Set = void (*)(CommandFacts&);
+    const Set none = [](CommandFacts&) {};
+    const Set onePart = [](CommandFacts& f) { f.activeParts = 1; };
+    const Set oneSelected = [](CommandFacts& f) { f.activeParts = f.selectedParts = f.selectedItems = 1; };
+    const Set twoSelected = [](CommandFacts& f) { f.activeParts = f.selectedParts = f.selectedItems = 2; };
+    const Set onPlatform = [](CommandFacts& f) {
+        f.activeParts = f.selectedParts = 1;
+        f.activeIsMain = false;
+    };
+    const Set undoable = [](CommandFacts& f) { f.hasUndo = f.hasRedo = true; };
+    const struct {
+        unsigned id;
+        Set base;
+        Set change; // applied after the base
+        bool enabled;
+    } rows[] = {
+        {57642, none, none, false}, // Edit.SelectAll
+        {57642, onePart, none, true},
+        {38500, onePart, none, true}, // Edit.ShowAll
+        {32959, onePart, none, false}, // Tools.TriangleReduction
+        {32959, oneSelected, none, true},
+        {32924, oneSelected, none, false}, // Tools.Shells.MergeParts
+        {32924, twoSelected, none, true},
+        {32852, twoSelected, none, true}, // Tools.Boolean
+        {32852, twoSelected, [](CommandFacts& f) { f.advancedToolWindowVisible = true; }, false},
+        {32834, onePart, none, true}, // Tools.ZCompensation
+        {32834, onePart, [](CommandFacts& f) { f.structuresOrTetraShellVisible = true; }, false},
+        {32879, [](CommandFacts& f) { f.selectedItems = 1; }, none, true}, // File.Part.Unload
+        {38571, oneSelected, none, false}, // only off the main set
+        {38571, onPlatform, none, true},
+        {38572, onPlatform, [](CommandFacts& f) { f.structuresOrTetraShellVisible = true; }, false},
+        {38806, oneSelected, none, false}, // main set is empty
+        {38806, [](CommandFacts& f) { f.mainParts = 1; }, none, true},
+        {33669, oneSelected, none, false}, // Tools.Mark.Connect
+        {33669, oneSelected, [](CommandFacts& f) { f.selectedPartHasMarks = true; }, true},
+        {33724, onePart, none, false}, // needs a base plate
+        {32897, none, none, true}, // Edit.Create
+        {38253, onePart, [](CommandFacts& f) { f.activeHasMachine = true; }, true}, // VudezorIri.Enter
+        {38480, none, [](CommandFacts& f) { f.selectedMeasurements = true; }, false},
+        {38480, none, [](CommandFacts& f) { f.selectedMeasurements = f.defaultMouseModeActive = true; }, true},
+        {57643, undoable, none, true}, // Edit.Undo
+        {57643, undoable, [](CommandFacts& f) { f.applicationMode = 3; }, false},
+        {57643, undoable, [](CommandFacts& f) { f.undoPreference = false; }, false},
+        {57644, undoable, [](CommandFacts& f) { f.applicationMode = 3; }, true}, // Edit.Redo
+        {57644, undoable, [](CommandFacts& f) { f.structuresOrTetraShellVisible = true; }, false},
+        {40595, onPlatform, [](CommandFacts& f) { f.canGroupSelection = true; }, true}, // grouping
+        {40595, onPlatform, [](CommandFacts& f) { f.canGroupSelection = f.activeIsMain = true; }, false},
+        {40596, onPlatform, [](CommandFacts& f) { f.selectionHasGroupedPart = true; }, true},
+    };
+    for (const auto& row : rows) {
+        CommandFacts facts; // the active data set is the main one
+        row.base(facts);
+        row.change(facts);
+        EXPECT_EQ(IsDocumentCommandEnabled(row.id, facts), std::optional<bool>(row.enabled)) << row.id;
+    }
+    EXPECT_EQ(IsDocumentCommandEnabled(38676, CommandFacts()), std::nullopt); // left untouched
+}
+
+TEST_F(EditCommands, StatusComesFromTheModelAndTheHost)
+{
+    EXPECT_EQ(Enabled(57642), false); // no part
+    EXPECT_EQ(Enabled(38500), false); // through the message map
+    AddPart(false);
+    EXPECT_EQ(Enabled(57642), true);
+    EXPECT_EQ(Enabled(38500), true);
+    EXPECT_EQ(Enabled(32959), false); // nothing selected
+    AddPart(true);
+    EXPECT_EQ(Enabled(32959), true);
+    EXPECT_EQ(Enabled(32944), true);
+    EXPECT_EQ(Enabled(38571), false); // the active data set is the main one
+    EXPECT_EQ(Enabled(38676), std::nullopt); // left untouched
+}
+
+TEST_F(EditCommands, MissingSelectionIsAnErrorBoxAndNoWindow)
+{
+    AddPart(false);
+    for (UINT id : {32959u, 32975u, 33466u}) { // triangle reduction, offset, smoothing
+        hvn::win::Prompter::ClearLog();
+        EXPECT_TRUE(Command(id));
+        const auto log = hvn::win::Prompter::Log();
+        ASSERT_EQ(log.size(), 1u) << id;
+        EXPECT_EQ(log[0].icon, UINT(MB_ICONERROR));
+        CString text;
+        text.LoadString(37334);
+        EXPECT_EQ(log[0].text, std::wstring(text.GetString()));
+    }
+    Command(32775); // the mirror opens nothing without a selection, and asks nothing
+    EXPECT_TRUE(commands.shown.empty());
+    EXPECT_EQ(hvn::win::Prompter::Log().size(), 1u);
+}
+
+TEST_F(EditCommands, TriangleReductionOpensWithTheUnitsValues)
+{
+    AddPart(true);
+    MUserUnit::GetInstance().SetUnit(MUserUnit::UNIT_INCH);
+    Command(32959);
+    MUserUnit::GetInstance().SetUnit(MUserUnit::UNIT_MM);
+    Command(32959);
+    ASSERT_EQ(commands.shown.size(), 2u);
+    EXPECT_EQ(commands.shown[0].first, DocumentHooks::ToolWindow::TriangleReduction);
+    EXPECT_DOUBLE_EQ(commands.shown[0].second.reductionTolerance, 0.004);
+    EXPECT_DOUBLE_EQ(commands.shown[0].second.reductionAngle, 10.0);
+    EXPECT_DOUBLE_EQ(commands.shown[1].second.reductionTolerance, 0.1);
+    EXPECT_DOUBLE_EQ(commands.shown[1].second.reductionAngle, 10.0);
+    EXPECT_TRUE(hvn::win::Prompter::Log().empty());
+}
+
+TEST_F(EditCommands, SelectAllIsOneUndoStepOutsideAlignment)
+{
+    CorvanCore::Part* a = AddPart(true);
+    CorvanCore::Part* b = AddPart(false);
+    const size_t before = manager.GetUndoList().size();
+    Command(57642);
+    EXPECT_TRUE(a->IsSelected() && b->IsSelected());
+    ASSERT_EQ(manager.GetUndoList().size(), before + 1);
+    EXPECT_EQ(manager.GetUndoList().back()->GetOperation()->GetKind(), 34);
+    Command(57643);
+    EXPECT_TRUE(a->IsSelected());
+    EXPECT_FALSE(b->IsSelected());
+
+    // Alignment mode: selected without a step; undo goes to the alignment data.
+    commands.mode = 3;
+    commands.hasAlignmentData = true;
+    Command(57644); // no redo in alignment mode
+    EXPECT_FALSE(b->IsSelected());
+    b->SetSelected(false);
+    const size_t steps = manager.GetUndoList().size();
+    Command(57642);
+    EXPECT_TRUE(b->IsSelected());
+    EXPECT_EQ(manager.GetUndoList().size(), steps);
+    AddPart(false);
+    Command(32944); // a step to undo
+    const size_t withStep = manager.GetUndoList().size();
+    Command(57643);
+    EXPECT_EQ(commands.alignmentUndos, 1);
+    EXPECT_EQ(manager.GetUndoList().size(), withStep);
+}
+
+TEST_F(EditCommands, ToolSheetCommandsReachItsWindowAtOnce)
+{
+    hvn::win::RecordingWindow sheet(WM_COMMAND, WM_COMMAND);
+    commands.toolSheet = sheet.Handle();
+    for (UINT id : {38500u, 38533u, 38532u})
+        Command(id);
+    std::vector<WPARAM> ids;
+    for (const auto& m : sheet.Messages()) {
+        ids.push_back(m.wParam);
+        EXPECT_EQ(m.lParam, 0);
+    }
+    EXPECT_EQ(ids, (std::vector<WPARAM>{38318, 38315, 38316}));
+}

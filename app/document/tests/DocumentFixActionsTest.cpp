@@ -1,0 +1,150 @@
+// The repair actions: which parts they repair, the stitching profile, and what they post.
+#include "DocumentFixture.h"
+#include "kernel/repair/MStlBaseOperatorFixerProfile.h"
+#include "model/scene/StlMarking.h"
+
+using namespace doctest_support;
+
+namespace {
+
+class RecordingFix : public DocumentHooks::IFixUtilities {
+public:
+    bool IsFixWizardRunning() const override { return wizardRunning; }
+    CorvanCore::Part* GetFixWizardPart() const override { return wizardPart; }
+    MStlBaseOperatorFixerProfile* GetCurrentFixProfile() override { return &current; }
+    int FixParts(const MStlBaseOperatorFixerProfile& p, const std::vector<CorvanCore::Part*>& parts,
+                 int32_t kind) override
+    {
+        profiles.push_back(p);
+        Record(L"fix " + std::to_wstring(kind), parts);
+        return result;
+    }
+    int UnifyShells(const std::vector<CorvanCore::Part*>& parts, int32_t kind) override
+    {
+        Record(L"unify " + std::to_wstring(kind), parts);
+        return result;
+    }
+    bool DeleteMarkedTriangles(const std::vector<CorvanCore::Part*>& parts) override
+    {
+        Record(L"delete", parts);
+        return result == 2;
+    }
+    bool SeparateMarkedTriangles(const std::vector<CorvanCore::Part*>& parts, bool copy) override
+    {
+        Record(copy ? L"copy" : L"separate", parts);
+        return result == 2;
+    }
+    bool MergeParts(const std::vector<CorvanCore::Part*>& parts) override
+    {
+        Record(L"merge", parts);
+        return result == 2;
+    }
+    bool DivideInShells(const std::vector<CorvanCore::Part*>& parts) override
+    {
+        Record(L"divide", parts);
+        return result == 2;
+    }
+    // "what kind: part names".
+    void Record(const std::wstring& what, const std::vector<CorvanCore::Part*>& parts)
+    {
+        std::wstring line = what + L":";
+        for (CorvanCore::Part* p : parts)
+            line += L" " + p->GetName();
+        calls.push_back(line);
+    }
+
+    bool wizardRunning = false;
+    CorvanCore::Part* wizardPart = nullptr;
+    MStlBaseOperatorFixerProfile current;
+    int result = 2;
+    std::vector<std::wstring> calls;
+    std::vector<MStlBaseOperatorFixerProfile> profiles;
+};
+
+class FixActions : public DocumentTest {
+protected:
+    FixActions()
+    {
+        DocumentHooks::InstallFixUtilities(&fix);
+        for (const wchar_t* name : {L"a", L"b"}) {
+            auto* part = new CorvanCore::Part(CubeMesh(10000));
+            part->SetName(name);
+            Db()->MoveItemToDataSet(Db()->GetActiveDataSet(), part, false);
+            parts.push_back(part);
+        }
+        parts[0]->SetSelected(true);
+    }
+    ~FixActions() override { DocumentHooks::InstallFixUtilities(nullptr); }
+    void Command(UINT id) { document->OnCmdMsg(id, int(CN_COMMAND), nullptr, nullptr); }
+    void MarkOne(CorvanCore::Part* part)
+    {
+        bool first = true;
+        part->GetStl()->ForEachTriangle([&](MStlTriangle* t) {
+            if (std::exchange(first, false))
+                part->GetMarking()->Mark(t);
+        });
+    }
+
+    RecordingFix fix;
+    std::vector<CorvanCore::Part*> parts;
+    CodeRecorder codes{*document};
+};
+
+} // namespace
+
+TEST_F(FixActions, DeletingWithoutMarkedTrianglesRunsNothing)
+{
+    document->SetModifiedFlag(FALSE);
+    Command(38480);
+    EXPECT_TRUE(fix.calls.empty());
+    EXPECT_TRUE(codes.codes.empty());
+    EXPECT_FALSE(document->IsModified());
+
+    MarkOne(parts[0]);
+    parts[1]->SetSelected(true); // selected, but nothing marked
+    Command(38480);
+    EXPECT_EQ(fix.calls, std::vector<std::wstring>{L"delete: a"});
+    EXPECT_EQ(codes.codes, std::vector<int32_t>{17});
+    EXPECT_TRUE(document->IsModified());
+}
+
+TEST_F(FixActions, StitchingHalvesTheCurrentTolerance)
+{
+    fix.current.badEdges.tolerances.distance = 7;
+    fix.current.badEdges.tolerances.delta = 100;
+    Command(1803);
+    ASSERT_EQ(fix.profiles.size(), 1u);
+    const MStlBaseOperatorFixerProfile& run = fix.profiles[0];
+    EXPECT_TRUE(run.automatic.stitch);
+    EXPECT_EQ(run.badEdges.tolerances.distance, 7);
+    EXPECT_EQ(run.badEdges.tolerances.delta, 3);
+    EXPECT_EQ(fix.current.badEdges.tolerances.delta, 3);
+    EXPECT_EQ(fix.calls, std::vector<std::wstring>{L"fix 89: a"});
+}
+
+TEST_F(FixActions, UnifyAlwaysPostsTwenty)
+{
+    fix.result = 0;
+    Command(33750);
+    EXPECT_EQ(codes.codes, std::vector<int32_t>{20});
+    fix.result = 2;
+    Command(33750);
+    EXPECT_EQ(codes.codes, (std::vector<int32_t>{20, 17, 20}));
+}
+
+TEST_F(FixActions, TheRunningWizardsPartIsTheOnlyOneRepaired)
+{
+    fix.wizardRunning = true;
+    fix.wizardPart = parts[1]; // while "a" is selected
+    MarkOne(parts[1]);
+    for (UINT id : {1802u, 38090u, 33750u, 38677u, 38480u})
+        Command(id);
+    EXPECT_EQ(fix.calls,
+              (std::vector<std::wstring>{L"copy: b", L"separate: b", L"unify 21: b", L"fix 97: b", L"delete: b"}));
+    // A wizard working on no part: nothing is repaired.
+    fix.calls.clear();
+    fix.wizardPart = nullptr;
+    for (UINT id : {1802u, 33750u, 38677u})
+        Command(id);
+    EXPECT_TRUE(fix.calls.empty());
+}

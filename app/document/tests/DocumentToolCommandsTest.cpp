@@ -1,0 +1,168 @@
+// The tool commands with a dialog: Z compensation, connecting marked triangles and the
+// small-part filter.
+#include "DocumentFixture.h"
+#include "common/MInternalUnits.h"
+#include "common/MUserUnit.h"
+#include "model/operations/DocumentOperations.h"
+
+using namespace doctest_support;
+
+namespace {
+
+class ScriptedDialogs : public DocumentHooks::IToolDialogs {
+public:
+    bool RunHollowDialog(DocumentHooks::HollowValues& v) override
+    {
+        v.wallThickness = wall;
+        return answer;
+    }
+    bool RunHollow(const std::vector<CorvanCore::Part*>&, const DocumentHooks::HollowValues&, int32_t w) override
+    {
+        walls.push_back(w);
+        return true;
+    }
+    bool RunZCompensationDialog(DocumentHooks::ZCompensationValues& v) override
+    {
+        v = zValues;
+        return answer;
+    }
+    bool RunZCompensation(const std::vector<CorvanCore::Part*>& parts,
+                          const DocumentHooks::ZCompensationValues&) override
+    {
+        zRuns.push_back(parts.size());
+        return true;
+    }
+    bool RunMarkedTrianglesStitcher(double& length, double& angle) override
+    {
+        offered.push_back({length, angle});
+        if (answerLength)
+            length = *answerLength;
+        return answer;
+    }
+    bool RunPartFilterDialog(DocumentHooks::PartFilterValues& v) override
+    {
+        v = filter;
+        return answer;
+    }
+
+    bool answer = true;
+    double wall = 0.0;
+    std::vector<int32_t> walls;
+    DocumentHooks::ZCompensationValues zValues;
+    std::vector<size_t> zRuns;
+    std::vector<std::pair<double, double>> offered;
+    std::optional<double> answerLength;
+    DocumentHooks::PartFilterValues filter;
+};
+
+class ToolCommands : public DocumentTest {
+protected:
+    ToolCommands() { DocumentHooks::InstallToolDialogs(&dialogs); }
+    ~ToolCommands() override
+    {
+        DocumentHooks::InstallToolDialogs(nullptr);
+        MUserUnit::GetInstance().SetUnit(MUserUnit::UNIT_MM);
+    }
+    CorvanCore::Part* AddCube(double millimetres, bool selected)
+    {
+        auto* part = new CorvanCore::Part(CubeMesh(int32_t(millimetres * StdBase::MInternalUnits::Get())));
+        Db()->MoveItemToDataSet(Db()->GetActiveDataSet(), part, false);
+        part->SetSelected(selected);
+        return part;
+    }
+    void Command(UINT id) { document->OnCmdMsg(id, int(CN_COMMAND), nullptr, nullptr); }
+
+    ScriptedDialogs dialogs;
+    CodeRecorder codes{*document};
+};
+
+} // namespace
+
+TEST_F(ToolCommands, ZeroZCompensationDoesNothing)
+{
+    AddCube(10, true);
+    dialogs.zValues.compensation = 0.0;
+    Command(32834);
+    EXPECT_TRUE(dialogs.zRuns.empty());
+    EXPECT_TRUE(codes.codes.empty());
+    EXPECT_TRUE(manager.GetUndoList().empty());
+
+    dialogs.zValues.compensation = 0.25;
+    Command(32834);
+    EXPECT_EQ(dialogs.zRuns, std::vector<size_t>{1});
+    EXPECT_EQ(codes.codes, std::vector<int32_t>{10});
+}
+
+TEST_F(ToolCommands, ConnectOffersTheUnitsDefaultsAndRunsInInternalUnits)
+{
+    std::vector<double> lengths;
+    Operations::SetMarkedTrianglesFixer([&](MStlBase&, double, double length) { lengths.push_back(length); });
+    AddCube(10, true);
+    MUserUnit::GetInstance().SetUnit(MUserUnit::UNIT_INCH);
+    dialogs.answerLength = 0.01;
+    Command(33669);
+    MUserUnit::GetInstance().SetUnit(MUserUnit::UNIT_MM);
+    dialogs.answerLength.reset();
+    Command(33669);
+    EXPECT_EQ(dialogs.offered, (std::vector<std::pair<double, double>>{{0.005, 5.0}, {0.1, 5.0}}));
+    const double unit = StdBase::MInternalUnits::Get();
+    EXPECT_EQ(lengths, (std::vector<double>{double(std::llround(0.254 * unit)), double(std::llround(0.1 * unit))}));
+    EXPECT_EQ(codes.codes, (std::vector<int32_t>{17, 17}));
+    // Cancel: nothing runs, nothing is posted.
+    dialogs.answer = false;
+    Command(33669);
+    EXPECT_EQ(lengths.size(), 2u);
+    EXPECT_EQ(codes.codes.size(), 2u);
+    Operations::SetMarkedTrianglesFixer(nullptr);
+}
+
+TEST_F(ToolCommands, SmallPartFilterByEachCriterion)
+{
+    AddCube(1, false);
+    AddCube(10, true);
+    const struct {
+        int32_t criterion;
+        double area, volume;
+        int32_t triangles;
+        bool allParts;
+        size_t left;
+    } cases[] = {
+        {0, 7.0, 0, 0, true, 1}, // area 6 below 7, 600 not
+        {1, 0, 1000.0, 0, true, 1}, // volume 1 below 1000, 1000 not
+        {1, 0, 1000.5, 0, false, 1}, // only the selected large one: removed
+        {2, 0, 0, 12, true, 2}, // 12 triangles are not fewer than 12
+    };
+    for (const auto& c : cases) {
+        dialogs.filter = {c.allParts, c.criterion, c.area, c.volume, c.triangles, L"filter"};
+        Command(33753);
+        EXPECT_EQ(Parts().size(), c.left) << c.criterion << " " << c.allParts;
+        EXPECT_EQ(manager.GetUndoList().back()->GetOperation()->GetKind(), 414);
+        manager.Undo();
+        ASSERT_EQ(Parts().size(), 2u);
+    }
+
+    // Emptying the data set posts 2, then 33.
+    codes.codes.clear();
+    dialogs.filter = {true, 2, 0, 0, 13, L"all"};
+    Command(33753);
+    EXPECT_TRUE(Parts().empty());
+    EXPECT_EQ(codes.codes, (std::vector<int32_t>{2, 33}));
+}
+
+TEST_F(ToolCommands, HollowRefusesAWallOfNoInternalUnits)
+{
+    AddCube(10, true);
+    dialogs.wall = 0.00004; // rounds to 0 internal units
+    Command(32972);
+    ASSERT_EQ(hvn::win::Prompter::Log().size(), 1u);
+    CString text;
+    text.LoadString(34183);
+    EXPECT_EQ(hvn::win::Prompter::Log()[0].text, std::wstring(text.GetString()));
+    EXPECT_TRUE(dialogs.walls.empty());
+    EXPECT_TRUE(codes.codes.empty());
+
+    dialogs.wall = 0.00005; // half a unit: away from zero
+    Command(32972);
+    EXPECT_EQ(dialogs.walls, std::vector<int32_t>{1});
+    EXPECT_EQ(codes.codes, std::vector<int32_t>{17});
+}
