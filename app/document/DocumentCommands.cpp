@@ -166,15 +166,16 @@ const DocumentCommandBinding kBindings[] = {
     {38398, L"Support.Window.2DEdit", CMD(38398), UI(38398)},
     {38245, L"VuvivOV.Slice.All", CMD(38245), UI(38245)},
     {38247, L"VuvivOV.Slice.Selected", CMD(38245), UI(38247)},
-    {38577, L"MultiPlatform.AddPartToPlatform", CMD(38577), UI(38577)},
-    {38574, L"MultiPlatform.NewPlatform", CMD(38574), UI(38574)},
-    {38579, L"MultiPlatform.CopyPlatform", CMD(38579), UI(38579)},
-    {38575, L"MultiPlatform.MachineProperties", CMD(38575), UI(38575)},
-    {40534, L"MultiPlatform.PlatformSave", CMD(40534), UI(38579)},
-    {38695, L"MultiPlatform.SelectMachine", CMD(38695), UI(38579)},
-    {33387, L"MultiPlatform.ChangeMachine", CMD(38695), UI(38579)},
-    {38570, L"MultiPlatform.UnloadPlatform", CMD(38570), UI(38579)},
-    {38693, L"MultiPlatform.CreatePlatfromFromPartlist", CMD(38693), UI(38693)},
+    // Platform commands.
+    {38577, L"MultiPlatform.AddPartToPlatform", &CCorvanDoc::OnAddPartsToPlatform, &CCorvanDoc::OnUpdateAddPartsToPlatform},
+    {38574, L"MultiPlatform.NewPlatform", &CCorvanDoc::OnNewPlatform, &CCorvanDoc::OnUpdateNewPlatform},
+    {38579, L"MultiPlatform.CopyPlatform", &CCorvanDoc::OnCopyPlatform, &CCorvanDoc::OnUpdatePlatformNotPartList},
+    {38575, L"MultiPlatform.MachineProperties", CMD(38575), &CCorvanDoc::OnUpdateMachineProperties},
+    {40534, L"MultiPlatform.PlatformSave", &CCorvanDoc::OnSavePlatform, &CCorvanDoc::OnUpdatePlatformNotPartList},
+    {38695, L"MultiPlatform.SelectMachine", &CCorvanDoc::OnChoosePlatformMachine, &CCorvanDoc::OnUpdatePlatformNotPartList},
+    {33387, L"MultiPlatform.ChangeMachine", &CCorvanDoc::OnChoosePlatformMachine, &CCorvanDoc::OnUpdatePlatformNotPartList},
+    {38570, L"MultiPlatform.UnloadPlatform", &CCorvanDoc::OnUnloadPlatform, &CCorvanDoc::OnUpdatePlatformNotPartList},
+    {38693, L"MultiPlatform.CreatePlatfromFromPartlist", &CCorvanDoc::OnPlatformFromPartList, &CCorvanDoc::OnUpdatePlatformFromPartList},
     // Specified elsewhere.
     {32777, L"Tools.Translate", CMD(32777), UI(32777)},
     {33778, L"Support.Tools.RemoveFromSurface", EMPTY, UI(33775)},
@@ -246,13 +247,6 @@ ON_UPDATE_COMMAND_UI(57637, OnMessageMapUpdatePending)
 ON_COMMAND_RANGE(33354, 33368, OnCommandRange)
 ON_UPDATE_COMMAND_UI_RANGE(33354, 33368, OnUpdateCommandRange)
 END_MESSAGE_MAP()
-
-void CCorvanDoc::OnCommandRange(UINT) {}
-
-void CCorvanDoc::OnUpdateCommandRange(CCmdUI* ui)
-{
-    ui->Enable(FALSE);
-}
 
 // ---- handlers built so far --------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "document/FileDialogCorvan.h"
+#include "document/PlatformCommands.h"
 #include "ui/preferences/CPreferencesRP.h"
 
 namespace {
@@ -57,6 +58,7 @@ void AddDocumentPreferences(CPreferencesRP& root)
     Element<int32_t>(fileDialog, filedialogprefs::FOLDER_MODE, 1);
     Element<std::wstring>(fileDialog, filedialogprefs::WORKING_FOLDER, std::wstring());
     Element<std::wstring>(fileDialog, filedialogprefs::WORKING_FILE, std::wstring());
+    Element<bool>(Chapter(root, nullptr, PLATFORM_PREFERENCES), UNLOAD_NEVER_ASK, false);
     if (CPreferencesChapterRP* view = Chapter(root, nullptr, L"View"))
         Element<bool>(Chapter(root, view, L"Mode"), L"file_new_dialog", false);
 }
