@@ -168,6 +168,16 @@ public:
     void OnUpdatePlatformFromPartList(CCmdUI* ui);
     void OnUpdateAddPartsToPlatform(CCmdUI* ui);
     void OnUpdateMachineProperties(CCmdUI* ui);
+    // Enable rules of commands handled elsewhere, and the move to the default position
+    // (FurtherCommands.cpp).
+    void MovePartToDefaultPosition(CorvanCore::Part* part);
+    void OnUpdateSelectedParts(CCmdUI* ui);
+    void OnUpdateActiveParts(CCmdUI* ui);
+    void OnUpdateMachineAndParts(CCmdUI* ui);
+    void OnUpdateSupportedSelection(CCmdUI* ui);
+    void OnUpdateBoundingBoxPlacement(CCmdUI* ui);
+    void OnUpdateSupport2DEdit(CCmdUI* ui);
+    void OnUpdateSupportTool(CCmdUI* ui);
 
 protected:
     DECLARE_MESSAGE_MAP()
