@@ -6,6 +6,7 @@
 
 #include "document/FileDialogCorvan.h"
 #include "document/PlatformCommands.h"
+#include "document/SurfaceConverter.h"
 #include "ui/preferences/CPreferencesRP.h"
 
 namespace {
@@ -42,6 +43,16 @@ void AddDocumentPreferences(CPreferencesRP& root)
         Element<int32_t>(stl, L"remove_opposite_double_triangles", 0);
         Element<double>(stl, L"oversized_scale", 1.0);
         Element<bool>(stl, L"oversized_append_scale", true);
+    }
+    if (CPreferencesChapterRP* converter = import ? Chapter(root, import, L"Converter") : nullptr) {
+        const ConverterSettings defaults;
+        Element<float>(converter, L"tolerance_1", defaults.tolerance1);
+        Element<float>(converter, L"tolerance_2", defaults.tolerance2);
+        Element<float>(converter, L"tolerance_3", defaults.tolerance3);
+        Element<float>(converter, L"tolerance_4", defaults.tolerance4);
+        for (const wchar_t* name : {L"switch_1", L"switch_2", L"switch_3", L"switch_4", L"switch_5", L"mode",
+                                    L"choice_1", L"choice_2"})
+            Element<int32_t>(converter, name, 0);
     }
     CPreferencesChapterRP* undo = Chapter(root, nullptr, L"Undo_Recovery");
     Element<bool>(undo, L"enable_undo", true);
