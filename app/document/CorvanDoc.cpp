@@ -11,6 +11,7 @@
 #include "document/DocumentCommands.h"
 #include "document/DocumentHooks.h"
 #include "document/DocumentPreferences.h"
+#include "document/ToolingFiles.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/operations/LogUtilities.h"
 #include "model/operations/OperationManager.h"
@@ -145,7 +146,7 @@ bool IsPartFile(const std::wstring& path)
 
 // ---- construction ---------------------------------------------------------------------------
 
-CCorvanDoc::CCorvanDoc()
+CCorvanDoc::CCorvanDoc() : m_tooling(std::make_unique<MToolingGlobal>())
 {
     g_current = this;
     if (CPreferencesRP* preferences = CPreferencesRP::GetInstance())
@@ -517,14 +518,9 @@ void CCorvanDoc::RestoreRedrawState()
 
 // ---- ICorvanDoc -------------------------------------------------------------------------------
 
-bool CCorvanDoc::ReadToolingExchangeFile(MFile&, const CString&)
-{
-    return false;
-}
-
 bool CCorvanDoc::HasQuotationData()
 {
-    return false;
+    return m_quotation != nullptr;
 }
 
 bool CCorvanDoc::FormatQuotationPrice(CString&, int)

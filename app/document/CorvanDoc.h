@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ struct OversizedPartState;
 }
 class StlUnitsSizeChecker;
 class MFile;
+class MFileTagged;
 class MPricoraData;
 class MToolingGlobal;
 
@@ -118,9 +120,9 @@ public:
     // ICorvanDoc
     bool ReadToolingExchangeFile(MFile& container, const CString& fileName) override;
     bool HasQuotationData() override;
-    MPricoraData* GetQuotationData() override { return nullptr; }
+    MPricoraData* GetQuotationData() override { return m_quotation.get(); }
     CString GetPathName() override { return CDocument::GetPathName(); }
-    MToolingGlobal* GetToolingGlobal() override { return nullptr; }
+    MToolingGlobal* GetToolingGlobal() override { return m_tooling.get(); }
     bool FormatQuotationPrice(CString& text, int index) override;
 
     // A file to open once the application is up (a path handed over before the window
@@ -178,6 +180,17 @@ public:
     void OnUpdateBoundingBoxPlacement(CCmdUI* ui);
     void OnUpdateSupport2DEdit(CCmdUI* ui);
     void OnUpdateSupportTool(CCmdUI* ui);
+    // Tooling files (ToolingFiles.cpp): saved and opened through dialogs; the quotation data
+    // replaces any earlier one.
+    MPricoraData* CreateQuotationData();
+    bool SaveToolingFile();
+    bool SaveToolingFileIfModified();
+    // An empty path asks for one.
+    bool OpenToolingFile(const std::wstring& path);
+    bool ReadToolingMode(MFileTagged& file);
+    void OnSaveToolingFile();
+    void OnOpenToolingFile();
+    void OnUpdateToolingFile(CCmdUI* ui);
 
 protected:
     DECLARE_MESSAGE_MAP()
@@ -195,6 +208,8 @@ private:
     CString m_toolingExchangePath;
     std::wstring m_pendingFile;
     ProjectLoadSelection m_projectLoadSelection;
+    std::unique_ptr<MPricoraData> m_quotation;
+    std::unique_ptr<MToolingGlobal> m_tooling;
     // Registered with the database's notification proxy and the operation manager.
     bool m_attached = false;
 };

@@ -153,8 +153,9 @@ const DocumentCommandBinding kBindings[] = {
     {33005, nullptr, CMD(33005), &CCorvanDoc::OnUpdateMachineAndParts},
     {33389, nullptr, CMD(33389), NONE},
     {162, nullptr, CMD(162), &CCorvanDoc::OnUpdateMachineAndParts},
-    {33707, nullptr, CMD(33707), UI(33707)},
-    {33720, nullptr, CMD(33720), UI(33720)},
+    // Tooling files.
+    {33707, nullptr, &CCorvanDoc::OnSaveToolingFile, &CCorvanDoc::OnUpdateToolingFile},
+    {33720, nullptr, &CCorvanDoc::OnOpenToolingFile, &CCorvanDoc::OnUpdateToolingFile},
     {33743, nullptr, CMD(33743), UI(33743)},
     {38766, nullptr, CMD(38766), NONE},
     {33775, L"Support.Tools.AddToSurface", CMD(33775), &CCorvanDoc::OnUpdateActiveParts},
