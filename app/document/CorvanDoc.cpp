@@ -224,6 +224,10 @@ BOOL CCorvanDoc::ResetDocument()
     host.PopAllMouseModes();
     if (CorvanCore::Database* database = GetDatabase())
         database->Clear();
+    // The parts the tooling work and the quotation named are gone with the model.
+    m_tooling = std::make_unique<MToolingGlobal>();
+    if (m_quotation)
+        m_quotation->currentPart = nullptr;
     return TRUE;
 }
 
