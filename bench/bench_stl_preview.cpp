@@ -54,12 +54,12 @@ PreviewFile& FileOf(int64_t n, bool ascii)
 {
     static std::map<std::pair<int64_t, bool>, std::unique_ptr<PreviewFile>> files;
     // One file at a time on disk: the large ASCII files are big.
-    auto& f = files[{n, ascii}];
-    if (!f) {
+    const std::pair<int64_t, bool> key{n, ascii};
+    if (!files.count(key)) {
         files.clear();
-        f = std::make_unique<PreviewFile>(n, ascii);
+        files[key] = std::make_unique<PreviewFile>(n, ascii);
     }
-    return *files[{n, ascii}];
+    return *files[key];
 }
 
 double PeakMegabytes()

@@ -5,6 +5,7 @@
 // both kinds, told apart by the marker tag.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,13 @@ public:
 };
 void InstallToolingFrame(IToolingFrame* frame);
 IToolingFrame* GetToolingFrame();
+
+// A top-level tag of the name and major version after `after` (from the first when null),
+// the file at its content; null when absent.
+MTag* FindToolingTag(MFileTagged& file, const std::string& name, unsigned char major, MTag* after = nullptr);
+// A tag with the body's content (none when the body is empty).
+bool WriteToolingTag(MFileTagged& file, const std::string& name, unsigned char major, unsigned char minor,
+                     const std::function<bool()>& body);
 
 // The tag names of a kind: "TS" or "PE" followed by the four letters.
 std::string ToolingTagName(bool peKind, const char* suffix);
