@@ -1,12 +1,15 @@
 // STL previews drawn straight from the file at 1, 2 and 4 million triangles, binary and
 // ASCII, against reading the same file twice with plain buffered reads. The preview should
 // scale linearly, stay within three times the two reads and keep its memory flat (no mesh):
-// the peak resident size is reported after each size.
+// the most heap the preview held at once beyond what was held before is reported.
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
+#include <malloc.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,6 +19,32 @@
 #include "common/MFile.h"
 #include "common/MFileName.h"
 #include "document/StlPreview.h"
+
+// Every heap block is counted while it lives, so that the preview's peak can be read.
+std::atomic<int64_t> g_live{0}, g_peak{0};
+
+void* operator new(size_t size)
+{
+    void* p = std::malloc(size ? size : 1);
+    if (!p)
+        throw std::bad_alloc();
+    const int64_t live = g_live += int64_t(malloc_usable_size(p));
+    int64_t peak = g_peak.load();
+    while (live > peak && !g_peak.compare_exchange_weak(peak, live)) {
+    }
+    return p;
+}
+void operator delete(void* p) noexcept
+{
+    if (p) {
+        g_live -= int64_t(malloc_usable_size(p));
+        std::free(p);
+    }
+}
+void operator delete(void* p, size_t) noexcept
+{
+    operator delete(p);
+}
 
 namespace {
 
@@ -62,13 +91,6 @@ PreviewFile& FileOf(int64_t n, bool ascii)
     return *files[key];
 }
 
-double PeakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
-
 void Preview(benchmark::State& state, bool ascii)
 {
     PreviewFile& f = FileOf(state.range(0), ascii);
@@ -78,6 +100,8 @@ void Preview(benchmark::State& state, bool ascii)
     }
     PreviewDib bitmap;
     bool drawn = true;
+    const int64_t before = g_live.load();
+    g_peak = before;
     for (auto _ : state) {
         drawn = RenderStlPreview(256, 256, bitmap, f.wpath, PreviewBackground()) && drawn;
         benchmark::DoNotOptimize(bitmap.GetPixel(128, 128));
@@ -89,7 +113,7 @@ void Preview(benchmark::State& state, bool ascii)
     if (!drawn || !shaded)
         state.SkipWithError("no picture was drawn");
     state.counters["triangles"] = double(f.triangles);
-    state.counters["peak_MB"] = PeakMegabytes();
+    state.counters["heap_peak_MB"] = double(g_peak.load() - before) / (1 << 20);
 }
 
 void ReadTwice(benchmark::State& state, bool ascii)

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -206,13 +207,85 @@ bool FiniteCorners(const float* c)
     return true;
 }
 
+// A decimal number as the text gives it. Plain decimals of at most 19 significant digits
+// with a small exponent are exact in double arithmetic (the product or quotient of two
+// exactly held numbers rounds once); anything else goes to the full parser.
+bool ParseFloat(const std::string& text, float& out)
+{
+    static const double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* p = text.data();
+    const char* end = p + text.size();
+    if (p != end && *p == '+')
+        ++p;
+    const bool negative = p != end && *p == '-';
+    if (negative)
+        ++p;
+    uint64_t mantissa = 0;
+    int digits = 0, scale = 0;
+    bool any = false, truncated = false;
+    for (; p != end && *p >= '0' && *p <= '9'; ++p, any = true)
+        if (digits < 19) {
+            mantissa = mantissa * 10 + uint64_t(*p - '0');
+            digits += mantissa != 0;
+        } else {
+            ++scale;
+            truncated = truncated || *p != '0';
+        }
+    if (p != end && *p == '.')
+        for (++p; p != end && *p >= '0' && *p <= '9'; ++p, any = true)
+            if (digits < 19) {
+                mantissa = mantissa * 10 + uint64_t(*p - '0');
+                digits += mantissa != 0;
+                --scale;
+            } else {
+                truncated = truncated || *p != '0';
+            }
+    if (any && p != end && (*p == 'e' || *p == 'E')) {
+        const char* q = p + 1;
+        const bool minus = q != end && *q == '-';
+        if (q != end && (*q == '-' || *q == '+'))
+            ++q;
+        int exponent = 0;
+        const char* first = q;
+        for (; q != end && *q >= '0' && *q <= '9' && exponent < 10000; ++q)
+            exponent = exponent * 10 + (*q - '0');
+        if (q != first) {
+            scale += minus ? -exponent : exponent;
+            p = q;
+        }
+    }
+    if (any && !truncated && p == end && mantissa < (uint64_t(1) << 53) && scale >= -22 && scale <= 22) {
+        const double value = scale < 0 ? double(mantissa) / powers[-scale] : double(mantissa) * powers[scale];
+        out = float(negative ? -value : value);
+        return true;
+    }
+    const char* b = text.data();
+    if (b != text.data() + text.size() && *b == '+')
+        ++b;
+    float value = 0;
+    const auto r = std::from_chars(b, text.data() + text.size(), value);
+    if (r.ec == std::errc::result_out_of_range) {
+        // Too large for a float becomes infinite (and is left out), too small zero.
+        double wide = 0;
+        const auto w = std::from_chars(b, text.data() + text.size(), wide);
+        out = w.ec == std::errc() ? float(wide) : std::numeric_limits<float>::infinity();
+        return true;
+    }
+    if (r.ec != std::errc())
+        return false;
+    out = value;
+    return true;
+}
+
 // Facets of an ASCII file, one at a time: "facet" starts one with its normal, each
-// "vertex" gives a corner, "endfacet" hands over a facet with three corners.
+// "vertex" gives a corner, "endfacet" hands over a facet with three corners. The
+// bounding pass needs no normals: they are skipped unread.
 class AsciiFacets {
 public:
     explicit AsciiFacets(MFile& file) : m_tokens(file) {}
     void Rewind() { m_tokens.Rewind(); }
-    bool Next(PreviewFacet& f)
+    bool Next(PreviewFacet& f, bool wantNormal)
     {
         int corners = 0;
         std::fill(f.normal, f.normal + 3, 0.0f);
@@ -220,11 +293,11 @@ public:
             if (Is("facet")) {
                 corners = 0;
                 std::fill(f.normal, f.normal + 3, 0.0f);
-                if (m_tokens.Next(m_token) && Is("normal") && !m_tokens.ReadNumbers(f.normal))
+                if (m_tokens.Next(m_token) && Is("normal") && !Numbers(f.normal, wantNormal))
                     return false;
             } else if (Is("vertex")) {
                 float v[3] = {0, 0, 0};
-                if (!m_tokens.ReadNumbers(v))
+                if (!Numbers(v, true))
                     return false;
                 if (corners < 3)
                     std::copy(v, v + 3, f.corners + 3 * corners);
@@ -239,6 +312,18 @@ public:
     }
 
 private:
+    // Three numbers; an unreadable one keeps its value. False at the end of the text.
+    bool Numbers(float out[3], bool parse)
+    {
+        for (int i = 0; i < 3; ++i) {
+            if (!m_tokens.Next(m_token))
+                return false;
+            float v;
+            if (parse && ParseFloat(m_token, v))
+                out[i] = v;
+        }
+        return true;
+    }
     bool Is(const char* word) const
     {
         if (m_token.size() != std::char_traits<char>::length(word))
@@ -322,13 +407,13 @@ void DrawAscii(IPreviewRenderer& renderer, MFile& file, int32_t width, int32_t h
     AsciiFacets reader(file);
     Box box;
     PreviewFacet f;
-    while (reader.Next(f))
+    while (reader.Next(f, false))
         box.Add(f.corners);
     SetUpCamera(renderer, box, width, height);
     reader.Rewind();
     std::vector<PreviewFacet> facets;
     facets.reserve(BATCH);
-    while (reader.Next(f)) {
+    while (reader.Next(f, true)) {
         facets.push_back(f);
         if (facets.size() == BATCH) {
             renderer.DrawFacets(facets.data(), facets.size());

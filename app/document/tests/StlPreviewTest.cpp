@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -130,6 +132,34 @@ TEST_F(StlPreviewTest, FileKindDecidesWhetherAPictureIsDrawn)
         EXPECT_EQ(c.drawn ? 1 : 0, recorded.begun) << c.name;
     }
     EXPECT_FALSE(RenderStlPreview(40, 30, bitmap, W(folder.File("missing.stl")), PreviewBackground()));
+}
+
+TEST_F(StlPreviewTest, AsciiNumbersReadAsTheFullParserReadsThem)
+{
+    const char* const numbers[] = {"1e2",   "-0.5",         "+3",         "1.25E-1",     "0.1",
+                                   "-7.3e+5", "123456789012345678901234", "3.4028236e38", "1e-50",
+                                   "0.000000000000000000000012345", "12345678.901234567", "5."};
+    for (const char* n : numbers) {
+        recorded = Recorded();
+        const std::string text = std::string("solid s\nfacet normal 0 0 1\nouter loop\nvertex ") + n +
+                                 " 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\nendsolid s\n";
+        ASSERT_TRUE(RenderStlPreview(8, 8, bitmap, File("n.stl", text), PreviewBackground())) << n;
+        // The float nearest to the text; beyond the float range infinite (the facet is
+        // left out), below it zero.
+        const char* b = n[0] == '+' ? n + 1 : n;
+        float expected = 0;
+        if (std::from_chars(b, n + std::strlen(n), expected).ec != std::errc()) {
+            double wide = 0;
+            std::from_chars(b, n + std::strlen(n), wide);
+            expected = float(wide);
+        }
+        if (!std::isfinite(expected)) {
+            EXPECT_TRUE(recorded.facets.empty()) << n;
+            continue;
+        }
+        ASSERT_EQ(1u, recorded.facets.size()) << n;
+        EXPECT_EQ(expected, recorded.facets[0].corners[0]) << n;
+    }
 }
 
 TEST_F(StlPreviewTest, CameraLooksAtTheBoxFromFixedAnglesWithRoomForAnyTurn)
