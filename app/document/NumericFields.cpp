@@ -114,32 +114,37 @@ bool ReadDoubleFromWindow(double& out, HWND window)
     return true;
 }
 
-void DDX_IntInRange(CDataExchange* pDX, int editId, int minimum, int maximum)
+namespace {
+
+// The exchange of one field: nothing while loading; a text that is no number, or a value
+// the check refuses, fails it.
+template <class T, class Read, class Check>
+void ExchangeInRange(CDataExchange* pDX, int editId, Read read, Check check)
 {
     const HWND edit = pDX->PrepareEditCtrl(editId);
     if (!pDX->m_bSaveAndValidate)
         return;
-    int value = 0;
-    if (!ReadIntFromWindow(value, edit)) {
+    T value = 0;
+    if (!read(value, edit)) {
         AfxMessageBox(NumberMissing, MB_OK | MB_ICONERROR);
         pDX->Fail();
     }
-    if (!CheckIntInRange(value, minimum, maximum))
+    if (!check(value))
         pDX->Fail();
+}
+
+} // namespace
+
+void DDX_IntInRange(CDataExchange* pDX, int editId, int minimum, int maximum)
+{
+    ExchangeInRange<int>(pDX, editId, ReadIntFromWindow,
+                         [&](int value) { return CheckIntInRange(value, minimum, maximum); });
 }
 
 void DDX_DoubleInRange(int editId, bool inclusive, CDataExchange* pDX, double minimum, double maximum)
 {
-    const HWND edit = pDX->PrepareEditCtrl(editId);
-    if (!pDX->m_bSaveAndValidate)
-        return;
-    double value = 0;
-    if (!ReadDoubleFromWindow(value, edit)) {
-        AfxMessageBox(NumberMissing, MB_OK | MB_ICONERROR);
-        pDX->Fail();
-    }
-    if (!CheckDoubleRange(value, inclusive, minimum, maximum))
-        pDX->Fail();
+    ExchangeInRange<double>(pDX, editId, ReadDoubleFromWindow,
+                            [&](double value) { return CheckDoubleRange(value, inclusive, minimum, maximum); });
 }
 
 bool CheckIntInRange(int value, int minimum, int maximum)
