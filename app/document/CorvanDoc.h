@@ -191,6 +191,8 @@ public:
     void OnSaveToolingFile();
     void OnOpenToolingFile();
     void OnUpdateToolingFile(CCmdUI* ui);
+    // The parting planes of the tooling work as IGES polylines (PartingPlanes.cpp).
+    void OnExportPartingPlanes();
 
 protected:
     DECLARE_MESSAGE_MAP()

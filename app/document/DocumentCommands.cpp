@@ -151,7 +151,7 @@ const DocumentCommandBinding kBindings[] = {
     {38792, L"View.TestExportPlatform", CMD(38792), NONE},
     {33094, L"Support.File.Unload", CMD(33094), &CCorvanDoc::OnUpdateSupportedSelection},
     {33005, nullptr, CMD(33005), &CCorvanDoc::OnUpdateMachineAndParts},
-    {33389, nullptr, CMD(33389), NONE},
+    {33389, nullptr, &CCorvanDoc::OnExportPartingPlanes, NONE},
     {162, nullptr, CMD(162), &CCorvanDoc::OnUpdateMachineAndParts},
     // Tooling files.
     {33707, nullptr, &CCorvanDoc::OnSaveToolingFile, &CCorvanDoc::OnUpdateToolingFile},
