@@ -20,7 +20,8 @@ public:
     const std::vector<std::wstring>& GetSelectedPaths() const { return m_paths; }
     const std::wstring& GetSelectedFolder() const { return m_folder; }
 
-    // The default extension the dialog offers (without the dot); empty for none.
+    // The default extension the dialog offers (without the dot); empty for none. Set while
+    // the dialog runs (from OnTypeChange); the constructor's is the one it starts with.
     void SetDefaultExtension(const std::wstring& extension);
     const std::wstring& GetDefaultExtension() const { return m_defaultExt; }
 
