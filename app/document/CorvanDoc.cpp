@@ -11,6 +11,7 @@
 #include "document/DocumentCommands.h"
 #include "document/DocumentHooks.h"
 #include "document/DocumentPreferences.h"
+#include "document/ToolingFiles.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/operations/LogUtilities.h"
 #include "model/operations/OperationManager.h"
@@ -145,7 +146,7 @@ bool IsPartFile(const std::wstring& path)
 
 // ---- construction ---------------------------------------------------------------------------
 
-CCorvanDoc::CCorvanDoc()
+CCorvanDoc::CCorvanDoc() : m_tooling(std::make_unique<MToolingGlobal>())
 {
     g_current = this;
     if (CPreferencesRP* preferences = CPreferencesRP::GetInstance())
@@ -223,6 +224,10 @@ BOOL CCorvanDoc::ResetDocument()
     host.PopAllMouseModes();
     if (CorvanCore::Database* database = GetDatabase())
         database->Clear();
+    // The parts the tooling work and the quotation named are gone with the model.
+    m_tooling = std::make_unique<MToolingGlobal>();
+    if (m_quotation)
+        m_quotation->currentPart = nullptr;
     return TRUE;
 }
 
@@ -517,14 +522,9 @@ void CCorvanDoc::RestoreRedrawState()
 
 // ---- ICorvanDoc -------------------------------------------------------------------------------
 
-bool CCorvanDoc::ReadToolingExchangeFile(MFile&, const CString&)
-{
-    return false;
-}
-
 bool CCorvanDoc::HasQuotationData()
 {
-    return false;
+    return m_quotation != nullptr;
 }
 
 bool CCorvanDoc::FormatQuotationPrice(CString&, int)

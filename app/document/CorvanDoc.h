@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,13 +17,15 @@
 #include "platform/mfc/Collections.h"
 
 namespace CorvanCore {
+class DataSet;
 class Part;
-}
+} // namespace CorvanCore
 namespace Confirmers {
 struct OversizedPartState;
 }
 class StlUnitsSizeChecker;
 class MFile;
+class MFileTagged;
 class MPricoraData;
 class MToolingGlobal;
 class MStlBaseOperatorFixerProfile;
@@ -118,9 +121,9 @@ public:
     // ICorvanDoc
     bool ReadToolingExchangeFile(MFile& container, const CString& fileName) override;
     bool HasQuotationData() override;
-    MPricoraData* GetQuotationData() override { return nullptr; }
+    MPricoraData* GetQuotationData() override { return m_quotation.get(); }
     CString GetPathName() override { return CDocument::GetPathName(); }
-    MToolingGlobal* GetToolingGlobal() override { return nullptr; }
+    MToolingGlobal* GetToolingGlobal() override { return m_tooling.get(); }
     bool FormatQuotationPrice(CString& text, int index) override;
 
     // A file to open once the application is up (a path handed over before the window
@@ -202,8 +205,45 @@ public:
     // The message map's handlers of later work.
     void OnMessageMapCommandPending() {}
     void OnMessageMapUpdatePending(CCmdUI* ui) { ui->Enable(FALSE); }
+    // Platform commands (PlatformCommands.cpp); the range moves the part list's selected
+    // parts onto platform n.
     void OnCommandRange(UINT id);
     void OnUpdateCommandRange(CCmdUI* ui);
+    void OnNewPlatform();
+    void OnCopyPlatform();
+    void OnPlatformFromPartList();
+    void OnAddPartsToPlatform();
+    void OnChoosePlatformMachine();
+    void OnUnloadPlatform();
+    void OnSavePlatform();
+    void OnUpdateNewPlatform(CCmdUI* ui);
+    void OnUpdatePlatformNotPartList(CCmdUI* ui);
+    void OnUpdatePlatformFromPartList(CCmdUI* ui);
+    void OnUpdateAddPartsToPlatform(CCmdUI* ui);
+    void OnUpdateMachineProperties(CCmdUI* ui);
+    // Enable rules of commands handled elsewhere, and the move to the default position
+    // (FurtherCommands.cpp).
+    void MovePartToDefaultPosition(CorvanCore::Part* part);
+    void OnUpdateSelectedParts(CCmdUI* ui);
+    void OnUpdateActiveParts(CCmdUI* ui);
+    void OnUpdateMachineAndParts(CCmdUI* ui);
+    void OnUpdateSupportedSelection(CCmdUI* ui);
+    void OnUpdateBoundingBoxPlacement(CCmdUI* ui);
+    void OnUpdateSupport2DEdit(CCmdUI* ui);
+    void OnUpdateSupportTool(CCmdUI* ui);
+    // Tooling files (ToolingFiles.cpp): saved and opened through dialogs; the quotation data
+    // replaces any earlier one.
+    MPricoraData* CreateQuotationData();
+    bool SaveToolingFile();
+    bool SaveToolingFileIfModified();
+    // An empty path asks for one.
+    bool OpenToolingFile(const std::wstring& path);
+    bool ReadToolingMode(MFileTagged& file);
+    void OnSaveToolingFile();
+    void OnOpenToolingFile();
+    void OnUpdateToolingFile(CCmdUI* ui);
+    // The parting planes of the tooling work as IGES polylines (PartingPlanes.cpp).
+    void OnExportPartingPlanes();
 
 protected:
     DECLARE_MESSAGE_MAP()
@@ -211,6 +251,8 @@ protected:
 private:
     // Posts the code when the parts changed, redraws and marks the document modified.
     void AfterRepair(int32_t code, bool changed);
+    // The common end of the platform-creating commands.
+    void FinishNewPlatform(CorvanCore::DataSet* set);
     // Pops the saved redraw state of the active view.
     void RestoreRedrawState();
     void ConfigureOperationManager();
@@ -221,6 +263,8 @@ private:
     CString m_toolingExchangePath;
     std::wstring m_pendingFile;
     ProjectLoadSelection m_projectLoadSelection;
+    std::unique_ptr<MPricoraData> m_quotation;
+    std::unique_ptr<MToolingGlobal> m_tooling;
     // Registered with the database's notification proxy and the operation manager.
     bool m_attached = false;
 };

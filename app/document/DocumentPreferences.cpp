@@ -2,7 +2,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
+#include "document/FileDialogCorvan.h"
+#include "document/PlatformCommands.h"
+#include "document/SurfaceConverter.h"
 #include "ui/preferences/CPreferencesRP.h"
 
 namespace {
@@ -40,6 +44,16 @@ void AddDocumentPreferences(CPreferencesRP& root)
         Element<double>(stl, L"oversized_scale", 1.0);
         Element<bool>(stl, L"oversized_append_scale", true);
     }
+    if (CPreferencesChapterRP* converter = import ? Chapter(root, import, L"Converter") : nullptr) {
+        const ConverterSettings defaults;
+        Element<float>(converter, L"tolerance_1", defaults.tolerance1);
+        Element<float>(converter, L"tolerance_2", defaults.tolerance2);
+        Element<float>(converter, L"tolerance_3", defaults.tolerance3);
+        Element<float>(converter, L"tolerance_4", defaults.tolerance4);
+        for (const wchar_t* name : {L"switch_1", L"switch_2", L"switch_3", L"switch_4", L"switch_5", L"mode",
+                                    L"choice_1", L"choice_2"})
+            Element<int32_t>(converter, name, 0);
+    }
     CPreferencesChapterRP* undo = Chapter(root, nullptr, L"Undo_Recovery");
     Element<bool>(undo, L"enable_undo", true);
     Element<bool>(undo, L"enable_autorecovery", true);
@@ -49,6 +63,13 @@ void AddDocumentPreferences(CPreferencesRP& root)
     Element<bool>(associations, L"associate_cvx_files", false);
     Element<bool>(associations, L"associate_hvnamx_files", false);
     Element<bool>(associations, L"associate_stl_files_ask_at_startup", true);
+    CPreferencesChapterRP* fileDialog = Chapter(root, nullptr, filedialogprefs::CHAPTER);
+    Element<std::wstring>(fileDialog, filedialogprefs::DEFAULT_FOLDER, std::wstring());
+    Element<std::wstring>(fileDialog, filedialogprefs::LAST_FOLDER, std::wstring());
+    Element<int32_t>(fileDialog, filedialogprefs::FOLDER_MODE, 1);
+    Element<std::wstring>(fileDialog, filedialogprefs::WORKING_FOLDER, std::wstring());
+    Element<std::wstring>(fileDialog, filedialogprefs::WORKING_FILE, std::wstring());
+    Element<bool>(Chapter(root, nullptr, PLATFORM_PREFERENCES), UNLOAD_NEVER_ASK, false);
     if (CPreferencesChapterRP* view = Chapter(root, nullptr, L"View"))
         Element<bool>(Chapter(root, view, L"Mode"), L"file_new_dialog", false);
 }

@@ -1,0 +1,96 @@
+#pragma once
+// Tooling files: the state of a tooling quotation (its own tags) with the part being quoted,
+// or the flags of the tooling work's parts, in one tagged file; ".mts" in the stand-alone
+// quotation edition ("TS" tags), ".mte" in the others ("PE" tags). Either edition reads
+// both kinds, told apart by the marker tag.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class MFileTagged;
+class MTag;
+namespace CorvanCore {
+class Part;
+}
+
+// The document's mould-tooling work: its three parts (slot 0 the main part) and its mode
+// (6 while no tooling work is open).
+class MToolingGlobal {
+public:
+    static constexpr int32_t NO_WORK = 6;
+    CorvanCore::Part* GetPart(int slot) const { return slot >= 0 && slot < 3 ? m_parts[size_t(slot)] : nullptr; }
+    void SetPart(int slot, CorvanCore::Part* part)
+    {
+        if (slot >= 0 && slot < 3)
+            m_parts[size_t(slot)] = part;
+    }
+    CorvanCore::Part* GetMainPart() const { return m_parts[0]; }
+    // Also names the part's mesh after the part.
+    void SetMainPart(CorvanCore::Part* part);
+    int32_t GetMode() const { return m_mode; }
+    void SetMode(int32_t mode) { m_mode = mode; }
+
+private:
+    std::array<CorvanCore::Part*, 3> m_parts{};
+    int32_t m_mode = NO_WORK;
+};
+
+// The quotation data as far as the tooling file carries it.
+class MPricoraData {
+public:
+    std::wstring fileName;
+    CorvanCore::Part* currentPart = nullptr;
+    bool modified = false;
+    int32_t workflowStep = 1;
+    // The currency of the detailed costs (at most three letters) and the cost texts
+    // (description, unit price, quantity).
+    std::string currency = "EUR";
+    struct DetailedCost {
+        std::string description, unitPrice, quantity;
+    };
+    std::vector<DetailedCost> detailedCosts;
+
+    // Writes the quotation's tags (marker, calculation, analyses, snapshots, detailed
+    // costs, the stand-alone edition's data tag, the spreadsheet link). False with the
+    // error text on a write failure.
+    bool Save(MFileTagged& file, std::wstring& error, const std::wstring& target, bool standAlone);
+    // Reads them from a file of the kind; false with the error text (the file name is put
+    // back) when a required tag is missing or damaged.
+    bool Load(std::wstring& error, MFileTagged& file, const std::wstring& path, bool peKind);
+};
+
+// The main frame's part in the tooling commands, installed by the shell; the document
+// calls nothing without it.
+class IToolingFrame {
+public:
+    virtual ~IToolingFrame() = default;
+    virtual void RefreshToolingToolSheet() {}
+    virtual void RefreshQuotationPages() {}
+    virtual void PartingPlaneStep() {}
+    virtual void SetupStep() {}
+    virtual void DraftStep() {}
+    virtual void FeatureEditingStep() {}
+    virtual void SwitchToToolingModule() {}
+    virtual void UpdatePricingPage() {}
+};
+void InstallToolingFrame(IToolingFrame* frame);
+IToolingFrame* GetToolingFrame();
+
+// A top-level tag of the name and major version after `after` (from the first when null),
+// the file at its content; null when absent.
+MTag* FindToolingTag(MFileTagged& file, const std::string& name, unsigned char major, MTag* after = nullptr);
+// A tag with the body's content (none when the body is empty).
+bool WriteToolingTag(MFileTagged& file, const std::string& name, unsigned char major, unsigned char minor,
+                     const std::function<bool()>& body);
+
+// The tag names of a kind: "TS" or "PE" followed by the four letters.
+std::string ToolingTagName(bool peKind, const char* suffix);
+
+// The part tag's content: the mesh, the name (16-bit byte count, UTF-8) and the flag byte
+// (bit 0 visible, bit 1 selected). False for a name longer than 65535 bytes or a failed
+// write; nothing of the part is written for a null part.
+bool WriteToolingPart(MFileTagged& file, CorvanCore::Part* part);
+// A new part from the tag's content; null when the mesh or the name cannot be read.
+CorvanCore::Part* ReadToolingPart(MFileTagged& file, const MTag& tag, bool& visible, bool& selected);

@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "document/DocumentPreferences.h"
+#include "document/SurfaceConverter.h"
+#include "platform/tests/TempFolder.h"
+#include "platform/win/Paths.h"
+#include "platform/win/Process.h"
+#include "platform/win/Registry.h"
+#include "ui/preferences/CPreferencesRP.h"
+
+namespace {
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+const char* const IGES_FIXTURE =
+    "<T  11\n<F  14\n<C\n<N\n<D 16#0000\n<P 1\n<E\n"
+    "<I 11   xxxxxxxxxxxxxxxx xxxxxxxxxxxxxxxx\n"
+    "<I 27   0000000000000000 0000000000100001\n"
+    "<I  0   xxxxxxxxxxxxxxxx xxxxxxxxxxxxxxxx\n"
+    "<O 2#0000001010001001\n"
+    "[ 1]C:\\in\\PART~1.IGS\n"
+    "[ 2]C:\\in\\part.stl\n"
+    "[ 3]Y\n[ 5]\n[ 6]\n[ 7]*\n[ 8]*\n"
+    "[ 9]2\n"
+    "[10]1\n[11]\n[12]N\n[13]*\n[14]*\n[15]*\n[16]1.0\n[17]N\n[18]*\n[19]*\n[20]*\n"
+    "[22]5\n"
+    "[23]Y\n"
+    "[24]0.125000\n[25]0.500000\n[26]1.000000\n[27]2.250000\n"
+    "[28]N\n[30]\n[31]\n";
+
+const char* const VDA_CLEAR_FIXTURE =
+    "<T  11\n<F  14\n<C\n<N\n<D 16#0000\n<P 1\n<E\n"
+    "<O 2#0000000000000001\n"
+    "[ 1]/in/a.vda\n"
+    "[ 2]/in/a.stl\n"
+    "[ 3]Y\n[ 5]\n[ 6]\n[ 7]*\n[ 8]*\n"
+    "[ 9]0\n"
+    "[10]1\n[11]\n[12]N\n[13]*\n[14]*\n[15]*\n[16]1.0\n[17]N\n[18]*\n[19]*\n[20]*\n"
+    "[22]3\n"
+    "[23]N\n"
+    "[24]0.000000\n[25]0.000000\n[26]0.000000\n[27]0.000000\n"
+    "[28]N\n[30]\n[31]\n";
+
+ConverterSettings Busy()
+{
+    ConverterSettings s;
+    s.tolerance1 = 0.125f;
+    s.tolerance2 = 2.25f;
+    s.tolerance3 = 1.0f;
+    s.tolerance4 = 0.5f;
+    s.switch1 = true;
+    s.switch2 = true;
+    s.switch3 = false;
+    s.switch4 = true;
+    s.switch5 = true;
+    s.choice1 = 2;
+    s.choice2 = 5;
+    return s;
+}
+
+ConverterSettings Clear()
+{
+    ConverterSettings s;
+    s.tolerance1 = s.tolerance2 = s.tolerance3 = s.tolerance4 = 0;
+    return s;
+}
+
+TEST(SurfaceConverter, ParameterFilesAreByteExact)
+{
+    EXPECT_EQ(IGES_FIXTURE, MakeConverterParameters(L"C:\\in\\part.stl", Busy(), L"C:\\in\\PART~1.IGS", SurfaceFileIges));
+    EXPECT_EQ(VDA_CLEAR_FIXTURE, MakeConverterParameters(L"/in/a.stl", Clear(), L"/in/a.vda", SurfaceFileVda));
+    EXPECT_EQ("", MakeConverterParameters(L"/in/a.stl", Clear(), L"/in/a.vda", 3));
+    EXPECT_EQ(L"C:\\in\\part.stl", ConverterStlPath(L"C:\\in\\part.igs"));
+    EXPECT_EQ(L"/in/model.v1.stl", ConverterStlPath(L"/in/model.v1.vda"));
+}
+
+TEST(SurfaceConverter, SettingsGoThroughThePreferences)
+{
+    AddDocumentPreferences(*CPreferencesRP::GetInstance());
+    const ConverterSettings stored = Busy();
+    StoreConverterSettings(stored);
+    ConverterSettings loaded;
+    LoadConverterSettings(loaded);
+    EXPECT_TRUE(loaded.loaded);
+    EXPECT_EQ(MakeConverterParameters(L"o", stored, L"i", SurfaceFileIges),
+              MakeConverterParameters(L"o", loaded, L"i", SurfaceFileIges));
+    StoreConverterSettings(ConverterSettings());
+}
+
+// Records what would start, with the parameter file as it was at that moment.
+class RecordingLauncher : public hvn::win::ILauncher {
+public:
+    class Done : public hvn::win::IProcess {
+    public:
+        DWORD Id() const override { return 7; }
+        bool Ended(DWORD& code) override
+        {
+            code = 0;
+            return true;
+        }
+        bool Wait(DWORD) override { return true; }
+        bool Terminate(UINT) override { return true; }
+    };
+    bool Launch(const hvn::win::LaunchRequest& request, std::shared_ptr<hvn::win::IProcess>& process,
+                DWORD& error) override
+    {
+        requests.push_back(request);
+        if (request.arguments.size() == 2 && request.arguments[1].size() > 1)
+            parameters = ReadAll(hvn::win::ToFsPath(std::string_view(request.arguments[1]).substr(1)));
+        if (!starts) {
+            error = 2;
+            return false;
+        }
+        process = std::make_shared<Done>();
+        return true;
+    }
+    bool starts = true;
+    std::vector<hvn::win::LaunchRequest> requests;
+    std::string parameters;
+};
+
+class SurfaceConverterRun : public ::testing::Test {
+protected:
+    SurfaceConverterRun()
+    {
+        previous = hvn::win::SetLauncherForTesting(&launcher);
+        for (const char* program : {"IGTOSTL.EXE", "VDTOSTL.EXE"}) {
+            std::ofstream(folder.File(program)) << "converter";
+            ::chmod(folder.File(program).c_str(), 0755);
+        }
+        HKEY key = nullptr;
+        RegCreateKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\Harrowgrove\\CorvanV\\Import", 0, nullptr, 0, KEY_ALL_ACCESS,
+                        nullptr, &key, nullptr);
+        const std::string f = folder.Path();
+        const std::wstring value(f.begin(), f.end());
+        RegSetValueExW(key, L"InstallPath", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       DWORD((value.size() + 1) * 2));
+        RegCloseKey(key);
+    }
+    ~SurfaceConverterRun() override
+    {
+        hvn::win::SetLauncherForTesting(previous);
+        RegDeleteTreeW(HKEY_CURRENT_USER, L"SOFTWARE\\Harrowgrove\\CorvanV\\Import");
+    }
+
+    RecordingLauncher launcher;
+    hvn::win::ILauncher* previous = nullptr;
+    testsupport::TempFolder folder;
+};
+
+TEST_F(SurfaceConverterRun, ConverterOfTheKindRunsOnAParameterFileThatIsGoneAfterwards)
+{
+    const struct {
+        int32_t kind;
+        bool starts;
+        const char* program;
+    } cases[] = {{SurfaceFileIges, true, "IGTOSTL.EXE"}, {SurfaceFileVda, true, "VDTOSTL.EXE"},
+                 {SurfaceFileIges, false, "IGTOSTL.EXE"}};
+    for (const auto& c : cases) {
+        launcher.requests.clear();
+        launcher.starts = c.starts;
+        EXPECT_EQ(c.starts, RunSurfaceConverter(L"/in/a.stl", Busy(), L"/in/a file.igs", c.kind));
+        ASSERT_EQ(1u, launcher.requests.size());
+        const hvn::win::LaunchRequest& r = launcher.requests[0];
+        EXPECT_EQ(folder.File(c.program), r.program);
+        ASSERT_EQ(2u, r.arguments.size()) << "the path with a blank stays one argument";
+        ASSERT_EQ('@', r.arguments[1][0]);
+        EXPECT_EQ(MakeConverterParameters(L"/in/a.stl", Busy(), L"/in/a file.igs", c.kind), launcher.parameters);
+        EXPECT_FALSE(std::ifstream(hvn::win::ToFsPath(std::string_view(r.arguments[1]).substr(1))).good());
+    }
+    launcher.requests.clear();
+    EXPECT_FALSE(RunSurfaceConverter(L"/in/a.stl", Busy(), L"/in/a.igs", 0));
+    EXPECT_TRUE(launcher.requests.empty());
+}
+
+} // namespace

@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "DocumentFixture.h"
+#include "base/MTag.h"
+#include "common/MFileName.h"
+#include "document/ToolingFiles.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "platform/win/Prompter.h"
+
+namespace {
+
+using namespace doctest_support;
+using CorvanCore::Part;
+
+struct Tag {
+    std::string name;
+    int major, minor;
+    std::string content;
+};
+
+// The top-level tags of a tagged file, read from its bytes.
+std::vector<Tag> TagsOf(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<Tag> tags;
+    for (size_t at = 0; at + 12 <= bytes.size();) {
+        Tag t{bytes.substr(at, 6), uint8_t(bytes[at + 6]), uint8_t(bytes[at + 7]), {}};
+        uint32_t length = 0;
+        for (int i = 0; i < 4; ++i)
+            length |= uint32_t(uint8_t(bytes[at + 8 + size_t(i)])) << (8 * i);
+        t.content = bytes.substr(at + 12, length);
+        at += 12 + length;
+        tags.push_back(t);
+    }
+    return tags;
+}
+
+std::vector<std::string> Names(const std::vector<Tag>& tags)
+{
+    std::vector<std::string> names;
+    for (const Tag& t : tags)
+        names.push_back(t.name + " " + std::to_string(t.major) + "." + std::to_string(t.minor));
+    return names;
+}
+
+const Tag* Find(const std::vector<Tag>& tags, const std::string& name)
+{
+    for (const Tag& t : tags)
+        if (t.name == name)
+            return &t;
+    return nullptr;
+}
+
+// Records the tooling mode at each main-frame step.
+class RecordingFrame : public IToolingFrame {
+public:
+    explicit RecordingFrame(CCorvanDoc& doc) : m_doc(doc) {}
+    void SetupStep() override { steps.push_back("setup at " + std::to_string(m_doc.GetToolingGlobal()->GetMode())); }
+    void RefreshQuotationPages() override { steps.push_back("pages"); }
+    std::vector<std::string> steps;
+
+private:
+    CCorvanDoc& m_doc;
+};
+
+class ToolingFiles : public DocumentTest {
+protected:
+    ToolingFiles() : frame(*document) { InstallToolingFrame(&frame); }
+    ~ToolingFiles() override
+    {
+        InstallToolingFrame(nullptr);
+        CCorvanDoc::SetQuotationMode(false);
+    }
+    Part* AddPart(const std::string& name)
+    {
+        EXPECT_TRUE(ImportStlFile(document.get(), W(Stl(name + ".stl", BinaryStl(Cube(0, 0, 0, 10)))), false, -1));
+        return Parts().back();
+    }
+    void AnswerFile(const std::string& name)
+    {
+        hvn::win::PromptStep step;
+        step.answer = IDOK;
+        step.text = W(folder.File(name));
+        hvn::win::Prompter::ScriptSteps({step});
+    }
+
+    RecordingFrame frame;
+};
+
+TEST_F(ToolingFiles, LayoutOfBothKindsWithTheQuotedPart)
+{
+    Part* part = AddPart("bracket");
+    part->SetSelected(true);
+    const struct {
+        bool standAlone;
+        const char* answer;
+        const char* file;
+        std::vector<std::string> tags;
+    } cases[] = {
+        {false, "quote", "quote.mte",
+         {"HVNCOM 2.1", "PEFILE 7.2", "PECALC 7.15", "PEANLS 7.8", "PESSHT 7.2", "PECSTL 7.2", "PEXLLN 1.3",
+          "PESTLF 7.2"}},
+        {true, "quote.MTE", "quote.MTE",
+         {"HVNCOM 2.1", "TSFILE 7.2", "TSCALC 7.15", "TSANLS 7.8", "TSSSHT 7.2", "TSCSTL 7.2", "TSDATA 7.2",
+          "PEXLLN 1.3", "TSSTLF 7.2"}},
+        {true, "other", "other.mts", {}},
+    };
+    for (const auto& c : cases) {
+        CCorvanDoc::SetQuotationMode(c.standAlone);
+        document->CreateQuotationData()->currentPart = part;
+        AnswerFile(c.answer);
+        ASSERT_TRUE(document->SaveToolingFile()) << c.file;
+        const std::vector<Tag> tags = TagsOf(folder.File(c.file));
+        if (c.tags.empty()) {
+            EXPECT_FALSE(tags.empty()) << c.file;
+            continue;
+        }
+        EXPECT_EQ(c.tags, Names(tags));
+        EXPECT_TRUE(tags[0].content.empty() && tags[1].content.empty());
+        // The part tag ends with the name (16-bit count, UTF-8) and the flag byte.
+        const std::string& body = tags.back().content;
+        ASSERT_GT(body.size(), 10u);
+        EXPECT_EQ(std::string("\x07\x00" "bracket\x03", 10), body.substr(body.size() - 10));
+        EXPECT_EQ(c.standAlone, std::wstring(static_cast<LPCWSTR>(document->CDocument::GetPathName())).find(L"quote") !=
+                                    std::wstring::npos);
+    }
+}
+
+TEST_F(ToolingFiles, QuotedPartOffThePlatformGivesAnEmptyPartTagAndToolingWorkItsFlags)
+{
+    Part* main = AddPart("main");
+    Part* second = AddPart("second");
+    Part* third = AddPart("third");
+    main->SetSelected(true);
+    second->SetVisible(false);
+    second->SetSelected(false);
+    third->SetSelected(false);
+    document->CreateQuotationData()->currentPart = nullptr;
+    AnswerFile("a.mte");
+    ASSERT_TRUE(document->SaveToolingFile());
+    const std::vector<Tag> first = TagsOf(folder.File("a.mte"));
+    const Tag* partTag = Find(first, "PESTLF");
+    ASSERT_NE(nullptr, partTag);
+    EXPECT_TRUE(partTag->content.empty());
+
+    // Tooling work open: flags of slots 0, 2, 1, and the earlier part tag gone.
+    MToolingGlobal* tooling = document->GetToolingGlobal();
+    tooling->SetPart(0, main);
+    tooling->SetPart(1, second);
+    tooling->SetPart(2, third);
+    tooling->SetMode(4);
+    AnswerFile("a.mte");
+    ASSERT_TRUE(document->SaveToolingFile());
+    const std::vector<Tag> tags = TagsOf(folder.File("a.mte"));
+    EXPECT_EQ(nullptr, Find(tags, "PESTLF"));
+    const Tag* flags = Find(tags, "PETLFL");
+    ASSERT_NE(nullptr, flags);
+    EXPECT_EQ(1, flags->major);
+    EXPECT_EQ(0, flags->minor);
+    EXPECT_EQ(std::string("\x03\x01\x00", 3), flags->content);
+}
+
+TEST_F(ToolingFiles, ReadingBringsThePartBackAndTheKindComesFromTheMarker)
+{
+    Part* part = AddPart("bracket");
+    part->SetSelected(true);
+    CCorvanDoc::SetQuotationMode(true);
+    document->CreateQuotationData()->currentPart = part;
+    AnswerFile("q.mts");
+    ASSERT_TRUE(document->SaveToolingFile());
+
+    // A TS file opened by another edition: read as TS, the document's path stays.
+    CCorvanDoc::SetQuotationMode(false);
+    document->SetPathName(L"", FALSE);
+    document->SetModifiedFlag(FALSE);
+    ASSERT_TRUE(document->OpenToolingFile(W(folder.File("q.mts"))));
+    ASSERT_EQ(1u, Parts().size());
+    Part* read = Parts()[0];
+    EXPECT_NE(part, read);
+    EXPECT_EQ(L"bracket", read->GetName());
+    EXPECT_TRUE(read->IsVisible());
+    EXPECT_TRUE(read->IsSelected());
+    EXPECT_EQ(12u, read->GetStl()->CountTriangles());
+    EXPECT_EQ(read, document->GetQuotationData()->currentPart);
+    EXPECT_EQ(read, document->GetToolingGlobal()->GetMainPart());
+    EXPECT_TRUE(std::wstring(static_cast<LPCWSTR>(document->CDocument::GetPathName())).empty());
+}
+
+TEST_F(ToolingFiles, WithoutPartTagOrModeTheToolingWorkEndsInModeFourThroughSeven)
+{
+    Part* main = AddPart("main");
+    document->CreateQuotationData();
+    MToolingGlobal* tooling = document->GetToolingGlobal();
+    tooling->SetMainPart(main);
+    tooling->SetMode(2);
+    AnswerFile("w.mte");
+    ASSERT_TRUE(document->SaveToolingFile());
+    frame.steps.clear();
+    document->SetModifiedFlag(FALSE);
+    ASSERT_TRUE(document->OpenToolingFile(W(folder.File("w.mte"))));
+    EXPECT_EQ((std::vector<std::string>{"setup at 7", "pages"}), frame.steps);
+    EXPECT_EQ(4, document->GetToolingGlobal()->GetMode());
+}
+
+TEST_F(ToolingFiles, UntouchedTagsAreCarriedOverAndThePartTagWins)
+{
+    Part* part = AddPart("p");
+    // A file with a tag of its own and the tooling flags of an earlier save.
+    document->CreateQuotationData()->currentPart = part;
+    document->GetToolingGlobal()->SetMainPart(part);
+    document->GetToolingGlobal()->SetMode(4);
+    AnswerFile("c.mte");
+    ASSERT_TRUE(document->SaveToolingFile());
+    {
+        MFileTagged file;
+        ASSERT_TRUE(file.OPEN_WRITE(MFileName(W(folder.File("c.mte")).c_str())));
+        MTag own("OWNTAG", 3, 1);
+        ASSERT_TRUE(file.WRITE_TAG_BEGIN(own));
+        const int32_t value = 42;
+        file.WRITE(&value, 1);
+        ASSERT_TRUE(file.WRITE_TAG_END(own));
+        file.CLOSE();
+    }
+    document->GetToolingGlobal()->SetMode(MToolingGlobal::NO_WORK);
+    AnswerFile("c.mte");
+    ASSERT_TRUE(document->SaveToolingFile());
+    const std::vector<std::string> names = Names(TagsOf(folder.File("c.mte")));
+    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "OWNTAG 3.1"));
+    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "PETLFL 1.0"));
+    EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "PESTLF 7.2"));
+
+    document->SetModifiedFlag(FALSE);
+    ASSERT_TRUE(document->OpenToolingFile(W(folder.File("c.mte"))));
+    ASSERT_EQ(1u, Parts().size());
+    EXPECT_EQ(L"p", Parts()[0]->GetName());
+}
+
+TEST_F(ToolingFiles, CancelledOrFailedSavesLeaveTheModifiedFlag)
+{
+    Part* part = AddPart("p");
+    document->CreateQuotationData()->currentPart = part;
+    document->SetModifiedFlag(TRUE);
+    hvn::win::Prompter::Script({IDCANCEL});
+    EXPECT_FALSE(document->SaveToolingFile());
+    EXPECT_TRUE(document->IsModified());
+    AnswerFile("missing/x.mte");
+    EXPECT_FALSE(document->SaveToolingFile());
+    EXPECT_TRUE(document->IsModified());
+    // A written exchange file belongs beside the project: the project stays modified.
+    AnswerFile("x.mte");
+    EXPECT_TRUE(document->SaveToolingFile());
+    EXPECT_TRUE(document->IsModified());
+}
+
+TEST_F(ToolingFiles, DamagedFilesAreRefusedWithAMessage)
+{
+    Part* part = AddPart("p");
+    document->CreateQuotationData()->currentPart = part;
+    AnswerFile("good.mte");
+    ASSERT_TRUE(document->SaveToolingFile());
+    std::ifstream in(folder.File("good.mte"), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<Tag> tags = TagsOf(folder.File("good.mte"));
+    // A detailed-cost count far beyond what the tag holds.
+    std::string hugeCount = bytes;
+    const size_t costs = bytes.find("PECSTL") + 12 + 4;
+    hugeCount.replace(costs, 4, std::string("\xFF\xFF\xFF\x7F", 4));
+    // Refused before the document is emptied, or read without the part that is damaged.
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool opened;
+    } damaged[] = {
+        {"no marker", std::string("HVNCOM\x02\x01\0\0\0\0", 12), false},
+        {"truncated in the part", bytes.substr(0, bytes.size() - 30), true},
+        {"huge cost count", hugeCount, false},
+        {"not a tagged file", "hello", false},
+    };
+    for (const auto& d : damaged) {
+        WriteFile(folder.File("bad.mte"), d.bytes);
+        hvn::win::Prompter::ClearLog();
+        document->SetModifiedFlag(FALSE);
+        const size_t before = Parts().size();
+        EXPECT_EQ(d.opened, document->OpenToolingFile(W(folder.File("bad.mte")))) << d.what;
+        EXPECT_EQ(d.opened ? 0u : before, Parts().size()) << d.what;
+        EXPECT_EQ(d.opened ? 0u : 1u, MessageBoxes()) << d.what;
+        if (d.opened)
+            EXPECT_EQ(nullptr, document->GetQuotationData()->currentPart) << d.what;
+    }
+}
+
+} // namespace
