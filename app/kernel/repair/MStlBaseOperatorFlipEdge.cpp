@@ -241,7 +241,9 @@ bool MStlBaseOperatorFlipEdge::FlipCriterion(const Quad& q) const
                                (cx * cx + cy * cy) * (ax * by - bx * ay);
             return orient > 0 ? det > 0 : det < 0;
         };
-        return inside(p[0], p[3], p[2], p[1]) || inside(p[1], p[3], p[2], p[0]);
+        // The Delaunay test: the edge goes when an opposite corner lies inside the circle
+        // through the other triangle.
+        return inside(p[0], p[1], p[2], p[3]) || inside(p[1], p[0], p[3], p[2]);
     }
     case 2:
         return BendCriterion(q);
