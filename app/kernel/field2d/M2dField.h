@@ -64,6 +64,7 @@ public:
     const M2dFieldPoint& Point(uint32_t i) const { return m_points[i]; }
     const M2dFieldTriangle& Triangle(uint32_t i) const { return m_triangles[i]; }
     std::vector<M2dFieldPoint>& Points() { return m_points; }
+    const std::vector<M2dFieldPoint>& Points() const { return m_points; }
     const std::vector<M2dFieldTriangle>& Triangles() const { return m_triangles; }
 
     // The triangle across edge k (corner k to corner k + 1) of triangle t; NONE at the

@@ -3,26 +3,11 @@
 #include <vector>
 #include "kernel/field2d/M2dField.h"
 #include "kernel/field2d/MBubble.h"
+#include "kernel/field2d/tests/FieldFixtures.h"
 
 namespace {
 
-// An (n+1) x (n+1) grid of points, spacing h, two clockwise triangles per cell; the class
-// of each point comes from `cls`, its height from `z`.
-template <class Cls, class Z>
-M2dField Grid(int n, double h, Cls cls, Z z)
-{
-    M2dField f;
-    for (int j = 0; j <= n; ++j)
-        for (int i = 0; i <= n; ++i)
-            f.AddPoint(i * h, j * h, cls(i, j), z(i, j));
-    auto at = [n](int i, int j) { return uint32_t(j * (n + 1) + i); };
-    for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i) {
-            f.AddTriangle(at(i, j), at(i + 1, j + 1), at(i + 1, j));
-            f.AddTriangle(at(i, j), at(i, j + 1), at(i + 1, j + 1));
-        }
-    return f;
-}
+using fieldfixtures::Grid;
 
 } // namespace
 
@@ -57,8 +42,8 @@ TEST(M2dField, PointsTrianglesAndExactCoordinates)
 TEST(M2dField, RingWalks)
 {
     // 3 x 3 cells: point (1,1) is inner with six neighbours; (0,1) lies on the edge.
-    M2dField f = Grid(3, 1.0, [](int i, int j) { return (i == 2 && j == 2) ? FIELD_POINT_FREE : FIELD_POINT_RIM; },
-                      [](int, int) { return 0; });
+    M2dField f = Grid(3, 1.0, 0.0, [](int i, int j) { return (i == 2 && j == 2) ? FIELD_POINT_FREE : FIELD_POINT_RIM; },
+                      [](double, double) { return 0.0; });
     const uint32_t inner = 4 + 1, edge = 4;
     {
         M2dFieldPointEnvironment env(f, inner);
@@ -105,8 +90,8 @@ TEST(MBubble, InterpolatesBetweenFixedHeights)
     const int n = 8;
     auto plane = [](int i, int j) { return int32_t(1000 * i - 300 * j + 5000); };
     M2dField f = Grid(
-        n, 10.0, [n](int i, int j) { return (i == 0 || j == 0 || i == n || j == n) ? FIELD_POINT_RIM : FIELD_POINT_FREE; },
-        [&](int i, int j) { return (i == 0 || j == 0 || i == n || j == n) ? plane(i, j) : 0; });
+        n, 10.0, 0.0, [n](int i, int j) { return (i == 0 || j == 0 || i == n || j == n) ? FIELD_POINT_RIM : FIELD_POINT_FREE; },
+        [&](double x, double y) { return double(plane(int(x / 10), int(y / 10))); });
     MBubble bubble(f);
     bubble.Interpolate(0.01);
     for (int j = 0; j <= n; ++j)
@@ -117,7 +102,7 @@ TEST(MBubble, InterpolatesBetweenFixedHeights)
         }
 
     // No free points: nothing changes.
-    M2dField fixed = Grid(2, 1.0, [](int, int) { return FIELD_POINT_RIM; }, [](int i, int j) { return i * 10 + j; });
+    M2dField fixed = Grid(2, 1.0, 0.0, [](int, int) { return FIELD_POINT_RIM; }, [](double x, double y) { return x * 10 + y; });
     MBubble(fixed).Interpolate(0.01);
     for (int j = 0; j <= 2; ++j)
         for (int i = 0; i <= 2; ++i)

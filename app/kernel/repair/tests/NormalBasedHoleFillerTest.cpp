@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 #include "kernel/field2d/MBubble.h"
+#include "kernel/field2d/tests/FieldFixtures.h"
 #include "kernel/repair/MNormalBasedHoleFiller.h"
 
 namespace {
@@ -10,25 +11,9 @@ namespace {
 using Height = std::function<double(double x, double y)>;
 using Classify = std::function<int(int i, int j)>;
 
-// An (n+1) x (n+1) grid, spacing h, centred on the origin, two clockwise triangles per cell
-// (the surface faces -z). Heights come from `z` for fixed points; free points start at 0.
 M2dField Grid(int n, double h, const Classify& cls, const Height& z)
 {
-    M2dField f;
-    const double o = -0.5 * n * h;
-    for (int j = 0; j <= n; ++j)
-        for (int i = 0; i <= n; ++i) {
-            const double x = o + i * h, y = o + j * h;
-            const int c = cls(i, j);
-            f.AddPoint(x, y, c, c == FIELD_POINT_FREE ? 0 : int32_t(std::lround(z(x, y))));
-        }
-    auto at = [n](int i, int j) { return uint32_t(j * (n + 1) + i); };
-    for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i) {
-            f.AddTriangle(at(i, j), at(i + 1, j + 1), at(i + 1, j));
-            f.AddTriangle(at(i, j), at(i, j + 1), at(i + 1, j + 1));
-        }
-    return f;
+    return fieldfixtures::Grid(n, h, -0.5 * n * h, cls, z);
 }
 
 // Free inside the disc of radius r around the centre.
