@@ -1,4 +1,4 @@
-// Hole filling by profile with the conditional check on plates of 10^3 and 10^4 holes:
+// Hole filling by profile with the conditional check on 10^3 and 10^4 holes in one plane:
 // the time per hole should stay flat. The fillers are stubs, so the choosing is measured.
 #include <benchmark/benchmark.h>
 #include "kernel/mesh/core/MStlBase.h"
@@ -21,34 +21,36 @@ private:
     int64_t& m_runs;
 };
 
-// A flat plate of k x k cells with a one-cell hole in every other cell of every other row.
-void Plate(MStlBase& mesh, int k)
+// Open boxes (no lid) side by side on a k x k layout: every rim is a hole in one plane,
+// none nested in another.
+void Boxes(MStlBase& mesh, int k)
 {
-    const int32_t d = 10000;
+    const int32_t s = 10000, step = 15000;
+    const int f[10][3] = {{0, 2, 1}, {0, 3, 2}, {0, 1, 5}, {0, 5, 4}, {1, 2, 6},
+                          {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
     for (int j = 0; j < k; ++j)
         for (int i = 0; i < k; ++i) {
-            if (i % 2 == 1 && j % 2 == 1)
-                continue;
-            const int32_t a[3] = {i * d, j * d, 0}, b[3] = {(i + 1) * d, j * d, 0};
-            const int32_t c[3] = {(i + 1) * d, (j + 1) * d, 0}, e[3] = {i * d, (j + 1) * d, 0};
-            mesh.AddTriangle(a, b, c);
-            mesh.AddTriangle(a, c, e);
+            const int32_t x = i * step, y = j * step;
+            const int32_t v[8][3] = {{x, y, 0},     {x + s, y, 0},     {x + s, y + s, 0},     {x, y + s, 0},
+                                     {x, y, s},     {x + s, y, s},     {x + s, y + s, s},     {x, y + s, s}};
+            for (const auto& t : f)
+                mesh.AddTriangle(v[t[0]], v[t[1]], v[t[2]]);
         }
 }
 
 void BM_FillProfile_Conditional(benchmark::State& state)
 {
     const int64_t holes = state.range(0);
-    int k = 2;
-    while (int64_t(k / 2) * (k / 2) < holes)
-        k += 2;
+    int k = 1;
+    while (int64_t(k) * k < holes)
+        ++k;
     int64_t runs = 0;
     GetHoleFillerCreators().borderFiller = [&runs] { return std::make_unique<CountingFiller>(runs); };
     MStlBaseOperatorFixerProfile profile;
     profile.holes.holesType = 0;
     profile.holes.conditional = true;
     MStlBase mesh;
-    Plate(mesh, k + 1);
+    Boxes(mesh, k);
     mesh.GetSurfaceBorder(true);
     for (auto _ : state)
         FillHolesByProfile(&mesh, profile);

@@ -7,6 +7,7 @@
 #include "kernel/repair/HoleContourAnalysis.h"
 #include "kernel/repair/MStlBaseOperatorFixerProfile.h"
 #include "kernel/repair/MStlBaseOperatorHolefiller.h"
+#include "kernel/repair/NestedContourIndex.h"
 
 namespace {
 
@@ -67,6 +68,10 @@ void FillHolesByProfile(MStlBase* mesh, const MStlBaseOperatorFixerProfile& prof
         working.AddContour(copy.release());
     }
     const int32_t n = working.GetCount();
+    // The nested search of each contour looks only at the contours near it.
+    std::unique_ptr<NestedContourIndex> nearby;
+    if (holes.conditional)
+        nearby = std::make_unique<NestedContourIndex>(working, HoleContourAnalysis::NESTED_PLANE_DISTANCE);
 
     // A direction of no length has no unit vector: such a ruled fill leaves its holes open.
     const double dx = holes.distance[0], dy = holes.distance[1], dz = holes.distance[2];
@@ -85,6 +90,7 @@ void FillHolesByProfile(MStlBase* mesh, const MStlBaseOperatorFixerProfile& prof
             analysis.border = &working;
             analysis.contour = c;
             analysis.mesh = mesh;
+            analysis.index = nearby.get();
             analysis.Run();
             if (analysis.selfIntersecting || !analysis.facingOk)
                 continue;
