@@ -208,6 +208,8 @@ int MTargetNormalBasedHoleFiller::Propagate(Parameter& p)
                     frontier.push_back(*it);
                 }
         }
+        // In point order, so that a pass walks memory forward.
+        std::sort(frontier.begin(), frontier.end());
     }
     // Points that no plane reached start at their known neighbours' mean, else at the
     // rim's mean, so that no unset value reaches the statistics or the search.
