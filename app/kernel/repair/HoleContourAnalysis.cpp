@@ -8,6 +8,8 @@
 #include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/mesh/features/MStlSurfaceBorder.h"
 #include "kernel/polygon2d/M2dBoolean.h"
+#include "kernel/repair/NestedContourIndex.h"
+#include <unordered_map>
 
 namespace {
 
@@ -241,32 +243,46 @@ void HoleContourAnalysis::CollectNestedContours()
     nestedSet.clear();
     if (!border || !mesh)
         return;
-    // Every contour's box and its largest distance from the plane, once.
+    // A contour's box and its largest distance from the plane, once, when first met.
     struct Candidate {
         MStlSurfaceBorderContour* c;
         Box2d box;
         double distance;
     };
-    std::vector<Candidate> candidates;
     const double n[3] = {plane.normal.x, plane.normal.y, plane.normal.z};
-    for (MStlSurfaceBorderContour* d = border->GetFirst(); d; d = d->next) {
+    std::unordered_map<const MStlSurfaceBorderContour*, Candidate> seen;
+    auto candidateOf = [&](MStlSurfaceBorderContour* d) -> const Candidate& {
+        auto found = seen.find(d);
+        if (found != seen.end())
+            return found->second;
         ProjectPoints(d);
-        if (d == contour)
-            continue;
         double distance = 0.0;
         ForEachPoint(d, [&](MStlContourPoint* r) {
             if (r->point)
                 distance = std::max(distance, std::fabs(n[0] * r->point->x + n[1] * r->point->y +
                                                         n[2] * r->point->z + plane.offset));
         });
-        candidates.push_back({d, BoxOf(d), distance});
-    }
+        return seen.emplace(d, Candidate{d, BoxOf(d), distance}).first->second;
+    };
+    ProjectPoints(contour);
+    std::vector<MStlSurfaceBorderContour*> near;
     std::vector<MStlSurfaceBorderContour*> queue{contour};
     for (size_t i = 0; i < queue.size(); ++i) {
         MStlSurfaceBorderContour* c = queue[i];
         const Box2d box = BoxOf(c);
-        for (const Candidate& d : candidates) {
-            if (d.c == c || d.distance >= NESTED_PLANE_DISTANCE)
+        near.clear();
+        if (index) {
+            index->Near(c, n, plane.offset, near);
+        } else {
+            for (MStlSurfaceBorderContour* d = border->GetFirst(); d; d = d->next)
+                if (d != c)
+                    near.push_back(d);
+        }
+        for (MStlSurfaceBorderContour* dc : near) {
+            if (dc == contour)
+                continue;
+            const Candidate& d = candidateOf(dc);
+            if (d.distance >= NESTED_PLANE_DISTANCE)
                 continue;
             if (!d.box.StrictlyInside(box) && !box.StrictlyInside(d.box))
                 continue;

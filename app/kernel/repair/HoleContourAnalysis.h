@@ -12,6 +12,7 @@
 #include "kernel/geometry/PlaneFit.h"
 
 class MStlBase;
+class NestedContourIndex;
 class MStlSurfaceBorder;
 class MStlSurfaceBorderContour;
 struct MStlPoint;
@@ -59,6 +60,9 @@ public:
     MStlSurfaceBorder* border = nullptr;
     MStlSurfaceBorderContour* contour = nullptr;
     MStlBase* mesh = nullptr;
+    // When set (built over `border`), the nested search looks only at the contours near
+    // each one it grows from; without it every contour of the border is compared.
+    const NestedContourIndex* index = nullptr;
 
     // The fitted plane: unit normal . p + offset = 0 in internal units. The sums run about
     // the contour's first point so that large coordinates keep their precision.

@@ -1,7 +1,10 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
+#include "kernel/mesh/core/MStlTriangleHelpers.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/features/MStlSurface.h"
+#include "kernel/geometry/VectorMath.h"
 #include "kernel/mesh/elements/MStlEdgeQuery.h"
 #include "kernel/mesh/regions/MStlMarkTriangles.h"
 #include "kernel/mesh/features/MStlTriangleColors.h"
@@ -154,4 +157,91 @@ int MStlTriangle::GetFirstMarkBit() const
         if (m & (1u << i))
             return i;
     return 0;
+}
+
+MStlSurface* SurfaceOfTriangle(const MStlTriangle* t)
+{
+    return t && t->owner ? dynamic_cast<MStlSurface*>(t->owner->GetItem()) : nullptr;
+}
+
+namespace {
+
+bool SamePosition(const MStlPoint* a, const MStlPoint* b)
+{
+    return a->x == b->x && a->y == b->y && a->z == b->z;
+}
+
+MMPoint3d<double> Position(const MStlPoint* p)
+{
+    return {double(p->x), double(p->y), double(p->z)};
+}
+
+} // namespace
+
+double SignedBend(const MStlTriangle* t, const MStlTriangle* u)
+{
+    // The corners of t that u has too, and the corner of each that the other lacks.
+    int shared = 0;
+    int tOff = -1;
+    for (int i = 0; i < 3; ++i) {
+        bool found = false;
+        for (int j = 0; j < 3 && !found; ++j)
+            found = SamePosition(t->points[i], u->points[j]);
+        if (found)
+            ++shared;
+        else
+            tOff = i;
+    }
+    if (shared != 2 || tOff < 0)
+        return STL_NO_SHARED_EDGE_BEND;
+    int uOff = -1;
+    for (int j = 0; j < 3; ++j) {
+        bool found = false;
+        for (int i = 0; i < 3 && !found; ++i)
+            found = SamePosition(t->points[i], u->points[j]);
+        if (!found)
+            uOff = j;
+    }
+    if (uOff < 0)
+        return STL_NO_SHARED_EDGE_BEND;
+    const MMPoint3d<double> n{t->normal[0], t->normal[1], t->normal[2]};
+    const MMPoint3d<double> m{u->normal[0], u->normal[1], u->normal[2]};
+    const double angle = std::acos(std::clamp(DotProduct(n, m), -1.0, 1.0));
+    const MMPoint3d<double> edgeMid =
+        (Position(t->points[(tOff + 1) % 3]) + Position(t->points[(tOff + 2) % 3])) * 0.5;
+    const MMPoint3d<double> offMid = (Position(t->points[tOff]) + Position(u->points[uOff])) * 0.5;
+    return DotProduct(n, edgeMid - offMid) > 0 ? angle : -angle;
+}
+
+void CollectPointNeighbours(const MStlPoint* p, std::vector<MStlPoint*>& out, const MStlSurface* filter)
+{
+    out.clear();
+    out.reserve(size_t(p->fanCount) * 2);
+    for (uint32_t i = 0; i < p->fanCount; ++i) {
+        const MStlTriangle* t = p->fan[i];
+        if (filter && SurfaceOfTriangle(t) != filter)
+            continue;
+        for (MStlPoint* q : t->points)
+            if (q != p)
+                out.push_back(q);
+    }
+    // Keep the first occurrence of each point: sort positions by point, drop repeats,
+    // restore the order. Linear-logarithmic also for the apex of a large fan.
+    std::vector<std::pair<MStlPoint*, size_t>> order(out.size());
+    for (size_t i = 0; i < out.size(); ++i)
+        order[i] = {out[i], i};
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? std::less<MStlPoint*>()(a.first, b.first) : a.second < b.second;
+    });
+    std::vector<size_t> keep;
+    keep.reserve(order.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        if (i == 0 || order[i].first != order[i - 1].first)
+            keep.push_back(order[i].second);
+    std::sort(keep.begin(), keep.end());
+    std::vector<MStlPoint*> unique;
+    unique.reserve(keep.size());
+    for (const size_t i : keep)
+        unique.push_back(out[i]);
+    out.swap(unique);
 }

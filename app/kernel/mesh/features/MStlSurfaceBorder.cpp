@@ -409,6 +409,7 @@ void MStlSurfaceBorderContour::CopyFrom(const MStlSurfaceBorderContour& source)
         return;
     Clear();
     closed = source.closed;
+    marked = source.marked;
     const MStlContourPoint* s = source.first;
     for (int32_t i = 0; i < source.count; ++i, s = s->next) {
         MStlPoint* p = source.mesh == mesh ? s->point : mesh->AddPoint(s->point);

@@ -138,6 +138,12 @@ public:
     bool IsHighlighted() const { return highlighted; }
     const std::list<MStlSubContour*>& GetSubContours() const { return subContours; }
     bool IsLastPointOfOpenContour(const MStlContourPoint* r) const { return !closed && r == GetLast(); }
+    // Chosen by the user's hole selection.
+    bool IsMarked() const { return marked; }
+    void SetMarked(bool m) { marked = m; }
+    // Already handed to a hole filler during one fill run.
+    bool IsSkipped() const { return skipped; }
+    void SetSkipped(bool s) { skipped = s; }
 
     MStlSurfaceBorderContour* next = nullptr;
     MStlSurfaceBorderContour* prev = nullptr;
@@ -155,6 +161,8 @@ private:
     std::list<MStlSubContour*> subContours;
     bool highlighted = false;
     bool closed = true;
+    bool marked = false;
+    bool skipped = false;
 };
 
 class MStlSurfaceBorder : public MRegisteredObject<MRegisteredID<MStlSurfaceBorder>, MStlSurfaceBorder>,

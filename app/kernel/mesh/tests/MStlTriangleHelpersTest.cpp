@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlTriangleHelpers.h"
+#include "kernel/mesh/features/MStlSurface.h"
+#include <algorithm>
+#include <vector>
 #include "kernel/mesh/regions/MStlMarkTriangles.h"
 #include "kernel/geometry/ClosestPointOnTriangle.h"
 
@@ -185,4 +189,73 @@ TEST(ClosestPointOnTriangle, RegionsAndDistances)
     const MMPoint3d<double> line[3] = {P(0, 0, 0), P(5, 0, 0), P(10, 0, 0)};
     EXPECT_DOUBLE_EQ(ClosestPointOnTriangle(line, P(0, 0, 0), P(3, 2, 0), x, region, d), 4.0);
     EXPECT_EQ(region, 5);
+}
+
+TEST(MStlTriangleHelpers, SignedBendOfEdgePairs)
+{
+    // Two triangles on the edge (0,0,0)-(10,0,0); the second one's far corner decides the fold.
+    struct Case {
+        const char* name;
+        int32_t far[3];
+        double bend;
+    };
+    const Case cases[] = {
+        {"flat", {5, -10, 0}, 0.0},
+        {"folded down (convex)", {5, 0, -10}, M_PI / 2},
+        {"folded up (concave)", {5, 0, 10}, -M_PI / 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MStlBase m;
+        const int32_t a[3] = {0, 0, 0}, b[3] = {10, 0, 0}, top[3] = {5, 10, 0};
+        MStlTriangle* t = m.AddTriangle(a, b, top);
+        MStlTriangle* u = m.AddTriangle(b, a, c.far);
+        ASSERT_TRUE(t && u);
+        EXPECT_NEAR(SignedBend(t, u), c.bend, 1e-6);
+        EXPECT_NEAR(SignedBend(u, t), c.bend, 1e-6);
+    }
+    MStlBase m;
+    const int32_t a[3] = {0, 0, 0}, b[3] = {10, 0, 0}, c[3] = {5, 10, 0};
+    const int32_t d[3] = {50, 0, 0}, e[3] = {60, 0, 0}, f[3] = {55, 10, 0};
+    EXPECT_EQ(SignedBend(m.AddTriangle(a, b, c), m.AddTriangle(d, e, f)), STL_NO_SHARED_EDGE_BEND);
+}
+
+TEST(MStlTriangleHelpers, PointNeighboursAreDistinctAndLeaveNoTrace)
+{
+    MStlBase m;
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 2; ++i) {
+            const int32_t a[3] = {i * 10, j * 10, 0}, b[3] = {(i + 1) * 10, j * 10, 0};
+            const int32_t c[3] = {(i + 1) * 10, (j + 1) * 10, 0}, e[3] = {i * 10, (j + 1) * 10, 0};
+            m.AddTriangle(a, b, c);
+            m.AddTriangle(a, c, e);
+        }
+    MStlPoint* centre = m.FindPoint(10, 10, 0);
+    ASSERT_NE(centre, nullptr);
+    std::vector<uint8_t> states;
+    for (MStlPoint* p = m.GetPointContainer().GetHead(); p; p = p->Next())
+        states.push_back(p->state);
+
+    std::vector<MStlPoint*> around;
+    CollectPointNeighbours(centre, around);
+    // Six triangles meet at the centre of this grid; their corners are the six others.
+    EXPECT_EQ(around.size(), 6u);
+    std::vector<MStlPoint*> sorted = around;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    EXPECT_EQ(std::find(around.begin(), around.end(), centre), around.end());
+
+    // A surface filter keeps only that surface's triangles.
+    MStlSurface* other = m.GetSurfaceList().AddSurface();
+    const int32_t far[3][3] = {{100, 100, 0}, {110, 100, 0}, {100, 110, 0}};
+    MStlTriangle* lone = m.AddTriangle(far[0], far[1], far[2], other);
+    ASSERT_NE(lone, nullptr);
+    CollectPointNeighbours(lone->points[0], around, other);
+    EXPECT_EQ(around.size(), 2u);
+    CollectPointNeighbours(centre, around, other);
+    EXPECT_TRUE(around.empty());
+
+    size_t i = 0;
+    for (MStlPoint* p = m.GetPointContainer().GetHead(); p && i < states.size(); p = p->Next(), ++i)
+        EXPECT_EQ(p->state, states[i]);
 }

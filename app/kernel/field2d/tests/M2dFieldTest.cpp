@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+#include <cmath>
+#include <vector>
+#include "kernel/field2d/M2dField.h"
+#include "kernel/field2d/MBubble.h"
+#include "kernel/field2d/tests/FieldFixtures.h"
+
+namespace {
+
+using fieldfixtures::Grid;
+
+} // namespace
+
+TEST(M2dField, PointsTrianglesAndExactCoordinates)
+{
+    M2dField f;
+    const uint32_t a = f.AddPoint(0, 0, FIELD_POINT_RIM, 7);
+    const uint32_t b = f.AddPoint(1, 0, FIELD_POINT_FREE, 0);
+    const uint32_t c = f.AddPoint(0, 1, 2, 0);
+    const uint32_t d = f.AddPoint(1, 1, 3, 0);
+    EXPECT_EQ(f.Point(a).GetClass(), FIELD_POINT_RIM);
+    EXPECT_EQ(f.Point(a).GetPayloadState(), FIELD_PAYLOAD_HEIGHT);
+    EXPECT_EQ(f.Point(a).payload, 7);
+    EXPECT_TRUE(f.Point(b).IsFree());
+    EXPECT_EQ(f.Point(d).GetClass(), 3);
+    const uint32_t t = f.AddTriangle(a, c, b);
+    const uint32_t u = f.AddTriangle(b, c, d);
+    EXPECT_EQ(f.NeighbourAcross(t, 1), u);
+    EXPECT_EQ(f.NeighbourAcross(t, 0), M2dField::NONE);
+    EXPECT_THROW(f.AddTriangle(a, b, 99), std::out_of_range);
+
+    M2dFieldPoint& p = f.Point(a);
+    p.numeratorX = 3;
+    p.numeratorY = -5;
+    p.denominator = 2;
+    EXPECT_EQ(p.GetX(), 1.5);
+    EXPECT_EQ(p.GetY(), -2.5);
+    p.denominator = 0;
+    EXPECT_EQ(p.GetX(), 0.0);
+}
+
+TEST(M2dField, RingWalks)
+{
+    // 3 x 3 cells: point (1,1) is inner with six neighbours; (0,1) lies on the edge.
+    M2dField f = Grid(3, 1.0, 0.0, [](int i, int j) { return (i == 2 && j == 2) ? FIELD_POINT_FREE : FIELD_POINT_RIM; },
+                      [](double, double) { return 0.0; });
+    const uint32_t inner = 4 + 1, edge = 4;
+    {
+        M2dFieldPointEnvironment env(f, inner);
+        EXPECT_TRUE(env.CollectRing(false, 100));
+        EXPECT_FALSE(env.ReachedEdge());
+        EXPECT_FALSE(env.HitLimit());
+        const auto& ring = env.GetRing();
+        ASSERT_EQ(ring.size(), 6u);
+        // Consecutive ring points share a triangle with the centre.
+        for (size_t k = 0; k < ring.size(); ++k) {
+            const uint32_t q = ring[k], r = ring[(k + 1) % ring.size()];
+            bool shared = false;
+            for (const uint32_t t : f.Point(inner).triangles) {
+                const uint32_t* c = f.Triangle(t).corners;
+                shared |= (c[0] == q || c[1] == q || c[2] == q) && (c[0] == r || c[1] == r || c[2] == r);
+            }
+            EXPECT_TRUE(shared) << k;
+        }
+    }
+    {
+        M2dFieldPointEnvironment env(f, edge);
+        EXPECT_TRUE(env.Collect(false, 100));
+        EXPECT_TRUE(env.ReachedEdge());
+        EXPECT_TRUE(env.CollectBackward(false, 100));
+        EXPECT_EQ(env.GetRing().size(), 4u);
+        // The two neighbours along the field's edge close the ring at both ends.
+        const uint32_t ends[2] = {env.GetRing().front(), env.GetRing().back()};
+        EXPECT_TRUE((ends[0] == 0 && ends[1] == 8) || (ends[0] == 8 && ends[1] == 0));
+    }
+    {
+        // Point (2,2) is free: the ring of (2,1) meets it.
+        M2dFieldPointEnvironment env(f, 4 + 2);
+        EXPECT_FALSE(env.CollectRing(true, 100));
+        EXPECT_TRUE(env.CollectRing(false, 100));
+        M2dFieldPointEnvironment limited(f, inner);
+        limited.CollectRing(false, 3);
+        EXPECT_TRUE(limited.HitLimit());
+    }
+}
+
+TEST(MBubble, InterpolatesBetweenFixedHeights)
+{
+    // Fixed frame with heights of a plane; the membrane of a plane is the plane itself.
+    const int n = 8;
+    auto plane = [](int i, int j) { return int32_t(1000 * i - 300 * j + 5000); };
+    M2dField f = Grid(
+        n, 10.0, 0.0, [n](int i, int j) { return (i == 0 || j == 0 || i == n || j == n) ? FIELD_POINT_RIM : FIELD_POINT_FREE; },
+        [&](double x, double y) { return double(plane(int(x / 10), int(y / 10))); });
+    MBubble bubble(f);
+    bubble.Interpolate(0.01);
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) {
+            const M2dFieldPoint& p = f.Point(uint32_t(j * (n + 1) + i));
+            EXPECT_EQ(p.GetPayloadState(), FIELD_PAYLOAD_HEIGHT);
+            EXPECT_NEAR(p.payload, plane(i, j), 1) << i << "," << j;
+        }
+
+    // No free points: nothing changes.
+    M2dField fixed = Grid(2, 1.0, 0.0, [](int, int) { return FIELD_POINT_RIM; }, [](double x, double y) { return x * 10 + y; });
+    MBubble(fixed).Interpolate(0.01);
+    for (int j = 0; j <= 2; ++j)
+        for (int i = 0; i <= 2; ++i)
+            EXPECT_EQ(fixed.Point(uint32_t(j * 3 + i)).payload, i * 10 + j);
+}
+
+TEST(MBubble, PayloadConversionHoldsInt32)
+{
+    struct Case {
+        double v;
+        bool truncate;
+        int32_t out;
+    };
+    const Case cases[] = {{2.5, false, 3},   {-2.5, false, -3}, {2.9, true, 2},     {-2.9, true, -2},
+                          {1e12, true, 2147483647}, {-1e12, false, -2147483647 - 1}, {NAN, true, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(FieldHeightToPayload(c.v, c.truncate), c.out) << c.v;
+}
