@@ -1,0 +1,1 @@
+#include "document/PreviewFileDialog.h"

@@ -1,0 +1,4 @@
+#include <gtest/gtest.h>
+
+#include "common/MFileMemory.h"
+#include "visual/VisualObjects.h"
