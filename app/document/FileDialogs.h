@@ -221,6 +221,9 @@ class CFileDialogCorvanWithPreview;
 
 CFileDialogPreviewBase* CreatePreviewDialog(BOOL openDialog, DWORD flags);
 
+// Whether an application module is active (open modes are then fixed to the first).
+void SetFileDialogModuleActive(std::function<bool()> active);
+
 // Copies the text into the dialog's file-name buffer, at most the buffer's length.
 void SetDialogFileName(CFileDialogCorvan& dialog, const CString& text);
 

@@ -3,12 +3,14 @@
 // other subsystems call: the bounding box of parts, the placement restorer, the message
 // box of unattended runs, property texts and rounding.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "document/FileDialogs.h"
 #include "kernel/geometry/MMTransform.h"
+#include "model/scene/ItemInterfaces.h"
 
 namespace CorvanCore {
 class Part;
@@ -23,6 +25,11 @@ struct PreviewDib {
 // Width and height from the bitmap's header, the 40-byte form or the older 12-byte one
 // (16-bit fields); false for anything else or a block too short.
 bool PreviewDibSize(const std::vector<uint8_t>& bytes, int& width, int& height);
+
+// The STL preview of a file (from its ".mmp" side file when newer, else rendered and
+// stored there); none installed: no bitmap.
+using StlPreviewProvider = std::function<bool(const std::wstring& stlPath, PreviewDib& bitmap)>;
+void SetStlPreviewProvider(StlPreviewProvider provider);
 
 class CFileDialogCorvanWithPreview : public CFileDialogPreviewBase {
 public:
@@ -61,13 +68,9 @@ private:
 };
 
 namespace CorvanCore {
-// Six 32-bit integers in internal units: min x, max x, min y, max y, min z, max z; null
-// entries skipped; the empty box for none.
-struct PartsBox {
-    int32_t minX, maxX, minY, maxY, minZ, maxZ;
-    bool IsEmpty() const { return minX > maxX; }
-};
-PartsBox GetBoundingBoxOfParts(const std::vector<Part*>& parts);
+// The union of the parts' boxes in scene coordinates (internal units); null entries
+// skipped; the empty box for none.
+IntegerBox GetBoundingBoxOfParts(const std::vector<Part*>& parts);
 
 // Saves parts' placements and writes them back when ended (or cleared).
 class PlacementRestorer {

@@ -7,6 +7,7 @@
 // the name and extension; a buffer too small fails with FNERR_BUFFERTOOSMALL and the size
 // needed in its first two bytes.
 #include <string>
+#include <vector>
 
 #include "platform/win/Export.h"
 #include "platform/win/Types.h"
@@ -142,6 +143,18 @@ struct BROWSEINFOW {
     LPARAM lParam;
     int iImage;
 };
+
+namespace hvn::win {
+// An option of the last file dialog of this thread: the answer text may carry
+// "@<control>[=<value>]|" entries after the filter index and before the names, for the
+// customisation controls a program adds to its dialogs.
+struct FileDialogOption {
+    int id = 0;
+    int value = 0;
+    bool hasValue = false;
+};
+HVN_PLATFORM_API std::vector<FileDialogOption> LastFileDialogOptions();
+} // namespace hvn::win
 
 extern "C" {
 HVN_PLATFORM_API BOOL GetOpenFileNameW(OPENFILENAMEW* ofn);
