@@ -11,7 +11,6 @@
 #include "common/MFileMemory.h"
 #include "common/MFileName.h"
 #include "common/MInternalUnits.h"
-#include "common/WordCipher.h"
 #include "document/CorvanDoc.h"
 #include "document/FileDialogs.h"
 #include "document/PartContainer.h"
@@ -25,9 +24,8 @@
 #include "platform/mfc/CDialog.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/CodePage.h"
+#include "visual/PartContainerImage.h"
 #include "visual/VisualObjects.h"
-#include "xmlpersist/SAXCompression.h"
-#include "xmlpersist/SAXEncryption.h"
 
 namespace fs = std::filesystem;
 
@@ -185,23 +183,6 @@ bool WriteCvxScene(const std::vector<CorvanCore::Part*>& parts, MFile& file)
     return ok && scene.Write(file);
 }
 
-std::vector<uint8_t> PackPartContainer(const std::vector<uint8_t>& plain, const std::string& password8)
-{
-    std::vector<uint8_t> image(plain.begin(), plain.begin() + std::min<size_t>(8, plain.size()));
-    if (plain.size() > 8) {
-        unsigned char* block = nullptr;
-        unsigned long blockLength = 0;
-        // Below 20 bytes, or when zlib saves less than a tenth, the data are stored.
-        Compress(block, blockLength, plain.data() + 8, static_cast<unsigned long>(plain.size() - 8), 19);
-        std::unique_ptr<unsigned char[]> owned(block);
-        image.insert(image.end(), block, block + blockLength);
-    }
-    if (!password8.empty() && image.size() > 4)
-        hvn::cipher::EncryptData(image.data() + 4, uint32_t(image.size() - 4),
-                                 HvnCryptography::PDESKeyGen(password8.c_str()));
-    return image;
-}
-
 bool WriteCvxFile(const std::wstring& path, const CString& password, const std::vector<CorvanCore::Part*>& parts,
                   bool withConverter)
 {
@@ -218,7 +199,7 @@ bool WriteCvxFile(const std::wstring& path, const CString& password, const std::
     const int64_t size = memory.SIZE();
     std::vector<uint8_t> plain(memory.GET_BUFFER(), memory.GET_BUFFER() + size);
     memory.CLOSE();
-    const std::vector<uint8_t> image = PackPartContainer(plain, ContainerPasswordBytes(password));
+    const std::vector<uint8_t> image = vis::PackPartContainer(plain, ContainerPasswordBytes(password));
     if (!WriteWhole(path, image, {})) {
         ShowMessage(kContainerWriteError);
         return false;

@@ -34,10 +34,6 @@ bool WriteCvxFile(const std::wstring& path, const CString& password, const std::
 // The visual scene of the parts (orientation, one mesh visual per part) into the stream.
 bool WriteCvxScene(const std::vector<CorvanCore::Part*>& parts, MFile& file);
 
-// The container image from the plain stream (12-byte "HVNZIP" header onwards): compressed
-// from byte 8, then enciphered from byte 4 when a password is given.
-std::vector<uint8_t> PackPartContainer(const std::vector<uint8_t>& plain, const std::string& password8);
-
 // Joins the converter ("cvx2stl.exe" beside the program) in front of the container.
 bool AttachCvxConverter(const std::wstring& cvxPath, const std::wstring& exePath);
 // Where the converter is looked for; tests point it elsewhere (empty: beside the program).

@@ -10,7 +10,6 @@
 #include "base/MLogPlugIn.h"
 #include "common/MFile.h"
 #include "common/MFileMemory.h"
-#include "common/WordCipher.h"
 #include "document/CorvanDoc.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
@@ -28,25 +27,13 @@
 #include "platform/win/CodePage.h"
 #include "platform/win/Prompter.h"
 #include "ui/preferences/CPreferencesRP.h"
+#include "visual/PartContainerImage.h"
 #include "visual/VisualObjects.h"
-#include "xmlpersist/SAXCompression.h"
-#include "xmlpersist/SAXEncryption.h"
 
 namespace {
 
 CString g_ndoPassword;
 ContainerPasswordAsker g_passwordAsker = nullptr;
-
-bool StartsWith(const std::vector<uint8_t>& image, const char* text)
-{
-    const size_t n = std::strlen(text);
-    return image.size() >= n && std::memcmp(image.data(), text, n) == 0;
-}
-
-bool IsPlain(const std::vector<uint8_t>& image)
-{
-    return StartsWith(image, "HVNCOM") || StartsWith(image, "HVNZIP");
-}
 
 std::wstring Extension(const std::wstring& path)
 {
@@ -116,63 +103,9 @@ std::string ContainerPasswordBytes(const CString& password)
     return bytes;
 }
 
-ContainerUnpack UnpackPartContainer(std::vector<uint8_t>& image, const std::string& password8, bool tryEmpty)
-{
-    if (!StartsWith(image, "HVNC") && !StartsWith(image, "HVNZ"))
-        return ContainerUnpack::NotAContainer;
-    if (!IsPlain(image)) {
-        if (password8.empty() && !tryEmpty)
-            return ContainerUnpack::NeedsPassword;
-        if (image.size() < 8)
-            return ContainerUnpack::WrongPassword;
-        const uint32_t key = HvnCryptography::PDESKeyGen(password8.c_str());
-        hvn::cipher::DecryptData(image.data() + 4, 4, key);
-        if (!IsPlain(image))
-            return ContainerUnpack::WrongPassword;
-        if (image.size() > 8)
-            hvn::cipher::DecryptData(image.data() + 8, uint32_t(image.size() - 8), key);
-    }
-    if (StartsWith(image, "HVNZIP")) {
-        if (image.size() < 9)
-            return ContainerUnpack::Corrupt;
-        // Method 0 stored, 1 length and zlib stream; the inflated size never exceeds the
-        // length the block states.
-        if (image[8] != 0 && image[8] != 1)
-            return ContainerUnpack::Corrupt;
-        unsigned char* out = nullptr;
-        unsigned long outLength = 0;
-        if (!Decompress(out, outLength, image.data() + 8, static_cast<unsigned long>(image.size() - 8)))
-            return ContainerUnpack::Corrupt;
-        std::unique_ptr<unsigned char[]> owned(out);
-        image.resize(8);
-        image.insert(image.end(), out, out + outLength);
-    }
-    return ContainerUnpack::Ok;
-}
-
 // ---- loading ---------------------------------------------------------------------------------
 
 namespace {
-
-// Positions the unpacked stream at its objects: after an "MFILEP" chunk when one follows
-// the root header, else at byte 12. False when the root header is not a container's.
-bool SeekToObjects(MFile& stream)
-{
-    char name[6];
-    unsigned char version[2];
-    int32_t skip = 0;
-    if (!stream.SEEK(0, 0) || stream.READ(name, 6) != 6 || stream.READ(version, 2) != 2 || stream.READ(&skip, 1) != 1)
-        return false;
-    if (std::memcmp(name, "HVNCOM", 6) != 0 && std::memcmp(name, "HVNZIP", 6) != 0)
-        return false;
-    char next[6];
-    unsigned char nextVersion[2];
-    int32_t length = 0;
-    if (stream.READ(next, 6) == 6 && stream.READ(nextVersion, 2) == 2 && stream.READ(&length, 1) == 1 &&
-        std::memcmp(next, "MFILEP", 6) == 0 && length >= 0)
-        return stream.SEEK(12 + 12 + int64_t(length), 0);
-    return stream.SEEK(12, 0);
-}
 
 } // namespace
 
@@ -201,14 +134,14 @@ bool LoadPartContainer(CorvanCore::Database* database, CString password, CCorvan
             ShowMessage(kContainerNotAContainer);
         return false;
     }
-    if (!StartsWith(image, "HVNC") && !StartsWith(image, "HVNZ")) {
+    if (!vis::HasContainerSignature(image)) {
         if (!quiet)
             ShowMessage(kContainerNotAContainer);
         return false;
     }
     const std::wstring path = file.GET();
     bool tryEmpty = true;
-    if (!IsPlain(image) && password.IsEmpty() && !unattended) {
+    if (!vis::IsPlainContainer(image) && password.IsEmpty() && !unattended) {
         if (SameNoCase(Extension(path), L".ndo")) {
             password = g_ndoPassword;
         } else if (!noDialogs) {
@@ -219,13 +152,13 @@ bool LoadPartContainer(CorvanCore::Database* database, CString password, CCorvan
         }
     }
     const std::string password8 = ContainerPasswordBytes(password);
-    const ContainerUnpack unpacked = UnpackPartContainer(image, password8, tryEmpty);
-    if (unpacked == ContainerUnpack::WrongPassword || unpacked == ContainerUnpack::NeedsPassword) {
+    const vis::ContainerUnpack unpacked = vis::UnpackPartContainer(image, password8, tryEmpty);
+    if (unpacked == vis::ContainerUnpack::WrongPassword || unpacked == vis::ContainerUnpack::NeedsPassword) {
         if (!quiet)
             ShowMessage(kContainerWrongPassword);
         return false;
     }
-    if (unpacked != ContainerUnpack::Ok) {
+    if (unpacked != vis::ContainerUnpack::Ok) {
         if (!quiet)
             ShowMessage(kContainerNotAContainer);
         return false;
@@ -237,7 +170,7 @@ bool LoadPartContainer(CorvanCore::Database* database, CString password, CCorvan
     }
     // The unpacked stream stays in memory: deciphered content never reaches the disk.
     MFileMemory stream;
-    if (!stream.OPEN_READ(int32_t(image.size()), image.data()) || !SeekToObjects(stream))
+    if (!stream.OPEN_READ(int32_t(image.size()), image.data()) || !vis::SeekToContainerObjects(stream))
         return false;
     const bool ok = ImportCvxObjects(stream, database, document, storageKind, noDialogs, intoActiveDataSet,
                                      unattended, recordUndo);

@@ -39,13 +39,6 @@ bool ImportCvxObjects(MFile& stream, CorvanCore::Database* database, CCorvanDoc*
 void SetNdoContainerPassword(const CString& password);
 CString GetNdoContainerPassword();
 
-// The container's image unpacked in memory: the plain chunked stream from byte 0 ("HVNCOM"
-// or "HVNZIP" header) as the reader hands it on. Outcome codes for the caller's message.
-enum class ContainerUnpack { Ok, NotAContainer, WrongPassword, NeedsPassword, Corrupt };
-// `image` is the whole file; on Ok it holds the unpacked stream. An empty password with
-// an enciphered image gives NeedsPassword unless `tryEmpty`.
-ContainerUnpack UnpackPartContainer(std::vector<uint8_t>& image, const std::string& password8, bool tryEmpty);
-
 // The password as the cipher takes it: 8-bit characters of the system code page.
 std::string ContainerPasswordBytes(const CString& password);
 
