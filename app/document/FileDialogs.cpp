@@ -104,6 +104,14 @@ CFileDialogCorvan* CFileDialogCorvan::CreateInstance(BOOL openDialog, LPCWSTR de
     return new CFileDialogCorvanBase(openDialog, defaultExt, fileName, flags, filter, parent);
 }
 
+void CFileDialogCorvan::SetFilter(const std::wstring& filter)
+{
+    m_filterText = filter;
+    m_filter = filter;
+    std::replace(m_filter.begin(), m_filter.end(), L'|', L'\0');
+    m_filter.push_back(L'\0');
+}
+
 void CFileDialogCorvan::SetTitle(const std::wstring& title)
 {
     m_titleText = title;

@@ -45,6 +45,8 @@ public:
     bool IsOpenDialog() const { return m_bOpenFileDialog != FALSE; }
     const std::wstring& GetDefaultExtension() const { return m_defaultExtension; }
     const std::wstring& GetFilterText() const { return m_filterText; }
+    // The filter in the framework's form ("Text (*.txt)|*.txt||").
+    void SetFilter(const std::wstring& filter);
     void SetTitle(const std::wstring& title);
     const std::wstring& GetTitle() const { return m_titleText; }
     void SetInitialFolder(const std::wstring& folder);
