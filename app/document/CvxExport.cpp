@@ -322,7 +322,7 @@ void ExportCvx(CCorvanDoc& document)
     title.LoadString(choice.withConverter ? 35656 : 35657);
     const wchar_t* extension = choice.withConverter ? L"exe" : L"cvx";
     const std::wstring initial = parts.size() == 1 ? parts[0]->GetName() + L"." + extension : std::wstring();
-    std::unique_ptr<CFileDialogCorvan> dialog(CFileDialogCorvan::CreateInstance(
+    std::unique_ptr<CFileDialogCorvanForm> dialog(CreateFileDialogCorvan(
         FALSE, extension, initial.c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_ENABLESIZING, filter, nullptr));
     dialog->SetTitle(static_cast<LPCWSTR>(title));
     if (dialog->DoModal() != IDOK)

@@ -77,34 +77,32 @@ void SetFileDialogModuleActive(std::function<bool()> active)
 
 // ---- the program's dialog ------------------------------------------------------------------------
 
-CFileDialogCorvan::CFileDialogCorvan(BOOL openDialog, LPCWSTR defaultExt, LPCWSTR fileName, DWORD flags,
-                                     LPCWSTR filter, CWnd* parent, bool vistaStyle)
-    : CFileDialog(openDialog, defaultExt, fileName, flags, filter, parent), m_vista(vistaStyle)
+CFileDialogCorvanForm::CFileDialogCorvanForm(BOOL openDialog, LPCWSTR defaultExt, LPCWSTR fileName, DWORD flags,
+                                             LPCWSTR filter, CWnd* parent, bool vistaStyle)
+    : CFileDialogCorvan(openDialog, defaultExt, fileName, flags, filter, parent), m_vista(vistaStyle)
 {
-    if (defaultExt)
-        m_defaultExtension = defaultExt;
     if (filter)
         m_filterText = filter;
 }
 
-CFileDialogCorvan::~CFileDialogCorvan() = default;
+CFileDialogCorvanForm::~CFileDialogCorvanForm() = default;
 
-bool CFileDialogCorvan::UseVistaStyle()
+bool UseVistaFileDialogs()
 {
     OSVERSIONINFOW info{};
     info.dwOSVersionInfoSize = sizeof info;
     return GetVersionExW(&info) && info.dwMajorVersion > 5;
 }
 
-CFileDialogCorvan* CFileDialogCorvan::CreateInstance(BOOL openDialog, LPCWSTR defaultExt, LPCWSTR fileName,
-                                                     DWORD flags, LPCWSTR filter, CWnd* parent)
+CFileDialogCorvanForm* CreateFileDialogCorvan(BOOL openDialog, LPCWSTR defaultExt, LPCWSTR fileName, DWORD flags,
+                                              LPCWSTR filter, CWnd* parent)
 {
-    if (UseVistaStyle())
+    if (UseVistaFileDialogs())
         return new CFileDialogCorvanVistaImpl(openDialog, defaultExt, fileName, flags, filter, parent);
     return new CFileDialogCorvanBase(openDialog, defaultExt, fileName, flags, filter, parent);
 }
 
-void CFileDialogCorvan::SetFilter(const std::wstring& filter)
+void CFileDialogCorvanForm::SetFilter(const std::wstring& filter)
 {
     m_filterText = filter;
     m_filter = filter;
@@ -112,32 +110,25 @@ void CFileDialogCorvan::SetFilter(const std::wstring& filter)
     m_filter.push_back(L'\0');
 }
 
-void CFileDialogCorvan::SetTitle(const std::wstring& title)
+void CFileDialogCorvanForm::SetTitle(const std::wstring& title)
 {
     m_titleText = title;
-    m_title = title;
-    m_ofn.lpstrTitle = m_title.c_str();
+    m_ofn.lpstrTitle = m_titleText.c_str();
 }
 
-void CFileDialogCorvan::SetInitialFolder(const std::wstring& folder)
-{
-    m_initialFolder = folder;
-    m_ofn.lpstrInitialDir = m_initialFolder.c_str();
-}
-
-CString CFileDialogCorvan::GetFileNameBufferText() const
+CString CFileDialogCorvanForm::GetFileNameBufferText() const
 {
     return CString(m_file.data());
 }
 
-void CFileDialogCorvan::SetFileNameBufferText(const CString& text)
+void CFileDialogCorvanForm::SetFileNameBufferText(const CString& text)
 {
     const std::wstring value = static_cast<LPCWSTR>(text);
     std::fill(m_file.begin(), m_file.end(), L'\0');
     std::copy_n(value.begin(), std::min(value.size(), m_file.size() - 1), m_file.begin());
 }
 
-void CFileDialogCorvan::AddControl(const Control& control)
+void CFileDialogCorvanForm::AddControl(const Control& control)
 {
     if (Control* existing = FindControl(control.id))
         *existing = control;
@@ -145,7 +136,7 @@ void CFileDialogCorvan::AddControl(const Control& control)
         m_controls.push_back(control);
 }
 
-CFileDialogCorvan::Control* CFileDialogCorvan::FindControl(int id)
+CFileDialogCorvanForm::Control* CFileDialogCorvanForm::FindControl(int id)
 {
     for (Control& c : m_controls)
         if (c.id == id)
@@ -153,7 +144,7 @@ CFileDialogCorvan::Control* CFileDialogCorvan::FindControl(int id)
     return nullptr;
 }
 
-bool CFileDialogCorvan::ReadChosenNames()
+bool CFileDialogCorvanForm::ReadChosenNames()
 {
     m_result.Empty();
     m_chosen.clear();
@@ -165,8 +156,8 @@ bool CFileDialogCorvan::ReadChosenNames()
             return false;
         }
         std::wstring full = path;
-        if (!full.empty() && full.find(L'.') == std::wstring::npos && !m_defaultExtension.empty())
-            full += L"." + m_defaultExtension;
+        if (!full.empty() && full.find(L'.') == std::wstring::npos && !GetDefaultExtension().empty())
+            full += L"." + GetDefaultExtension();
         if (!full.empty())
             m_chosen.push_back(full);
         m_result = full.c_str();
@@ -186,23 +177,23 @@ bool CFileDialogCorvan::ReadChosenNames()
     return !m_result.IsEmpty();
 }
 
-INT_PTR CFileDialogCorvan::DoModal()
+INT_PTR CFileDialogCorvanForm::DoModal()
 {
     if (m_vista)
         return DoModalVista();
-    const INT_PTR result = CFileDialog::DoModal();
+    const INT_PTR result = CFileDialogCorvan::DoModal();
     if (result == IDOK)
         ReadChosenNames();
     return result;
 }
 
-INT_PTR CFileDialogCorvan::DoModalVista()
+INT_PTR CFileDialogCorvanForm::DoModalVista()
 {
     // Each attempt is one question; a name the dialog refuses asks again, an unanswered
     // question cancels.
     for (;;) {
         m_endCommand = 0;
-        INT_PTR result = CFileDialog::DoModal();
+        INT_PTR result = CFileDialogCorvan::DoModal();
         for (const hvn::win::FileDialogOption& option : hvn::win::LastFileDialogOptions()) {
             Control* control = FindControl(option.id);
             if (!control || !control->enabled)
@@ -250,7 +241,7 @@ INT_PTR CDlgOpenProjectBase::DoModal()
                   m_openMode, m_showOpenMode && !module, !module};
     AddControl(group);
     AddControl(combo);
-    return m_vista ? DoModalVista() : CFileDialogCorvan::DoModal();
+    return m_vista ? DoModalVista() : CFileDialogCorvanForm::DoModal();
 }
 
 void CDlgOpenProjectBase::OnControlChosen(int id, int value)
@@ -277,7 +268,7 @@ INT_PTR CDlgSaveProjectBase::DoModal()
     AddControl(Control{m_vista ? kComboMain : 5519, Control::Combo, L"", {kSaveOptions[0], kSaveOptions[1]}, 0, true,
                        true});
     m_secondOption = false;
-    return m_vista ? DoModalVista() : CFileDialogCorvan::DoModal();
+    return m_vista ? DoModalVista() : CFileDialogCorvanForm::DoModal();
 }
 
 void CDlgSaveProjectBase::OnControlChosen(int id, int value)
@@ -288,14 +279,14 @@ void CDlgSaveProjectBase::OnControlChosen(int id, int value)
 
 CDlgOpenProjectBase* CreateOpenProjectDialog(CWnd* parent)
 {
-    if (CFileDialogCorvan::UseVistaStyle())
+    if (UseVistaFileDialogs())
         return new CDlgOpenProjectVista(parent);
     return new CDlgOpenProject(parent);
 }
 
 CDlgSaveProjectBase* CreateSaveProjectDialog(LPCWSTR fileName, DWORD flags, CWnd* parent)
 {
-    if (CFileDialogCorvan::UseVistaStyle())
+    if (UseVistaFileDialogs())
         return new CDlgSaveProjectVista(fileName, flags, parent);
     return new CDlgSaveProject(fileName, flags, parent);
 }
@@ -324,7 +315,7 @@ bool FileExistenceChecker::Check(const std::wstring& path, bool allowAlternative
 }
 
 CFileDialogPreviewBase::CFileDialogPreviewBase(BOOL openDialog, DWORD flags, CWnd* parent, bool vistaStyle)
-    : CFileDialogCorvan(openDialog, nullptr, nullptr, flags, nullptr, parent, vistaStyle)
+    : CFileDialogCorvanForm(openDialog, nullptr, nullptr, flags, nullptr, parent, vistaStyle)
 {
     m_settings.dialog = this;
     m_settings.existenceChecker = std::make_unique<FileExistenceChecker>();
@@ -405,7 +396,7 @@ INT_PTR CFileDialogPreviewBase::DoModal()
         }
         return result;
     }
-    const INT_PTR result = CFileDialogCorvan::DoModal();
+    const INT_PTR result = CFileDialogCorvanForm::DoModal();
     if (open)
         return result;
     return ValidateSave(result);
@@ -466,8 +457,8 @@ INT_PTR CFileDialogPreviewBase::ResolveResult()
         if (pdot != std::wstring::npos && pattern.find(L'*', pdot) == std::wstring::npos)
             extension = pattern.substr(pdot);
     }
-    if (extension.empty() && !m_defaultExtension.empty())
-        extension = L"." + m_defaultExtension;
+    if (extension.empty() && !GetDefaultExtension().empty())
+        extension = L"." + GetDefaultExtension();
     m_resultPath = chosen.substr(0, start) + name + extension;
     if (m_settings.existenceChecker && !m_settings.existenceChecker->Check(m_resultPath, true))
         return IDCANCEL;
@@ -479,7 +470,7 @@ CFileDialogPreviewVista::CFileDialogPreviewVista(BOOL openDialog, DWORD flags, C
 {
 }
 
-void SetDialogFileName(CFileDialogCorvan& dialog, const CString& text)
+void SetDialogFileName(CFileDialogCorvanForm& dialog, const CString& text)
 {
     dialog.SetFileNameBufferText(text);
 }

@@ -12,20 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/mfc/CommonDialogs.h"
+#include "document/FileDialogCorvan.h"
 
-class CFileDialogCorvan : public CFileDialog {
+// The program's dialog in one of its two forms: Vista style (customisation controls,
+// names checked and read by the program) or classic (template dialog). Every dialog of
+// the program's file commands is one of these.
+class CFileDialogCorvanForm : public CFileDialogCorvan {
 public:
-    CFileDialogCorvan(BOOL openDialog, LPCWSTR defaultExt, LPCWSTR fileName, DWORD flags, LPCWSTR filter,
-                      CWnd* parent, bool vistaStyle);
-    ~CFileDialogCorvan() override;
-
-    // The plain dialog: Vista style (CFileDialogCorvanVistaImpl) when the system's major
-    // version is above 5, else classic (CFileDialogCorvanBase).
-    static CFileDialogCorvan* CreateInstance(BOOL openDialog, LPCWSTR defaultExt, LPCWSTR fileName, DWORD flags,
-                                             LPCWSTR filter, CWnd* parent);
-    // The system's version as GetVersionExW reports it: Vista or later.
-    static bool UseVistaStyle();
+    CFileDialogCorvanForm(BOOL openDialog, LPCWSTR defaultExt, LPCWSTR fileName, DWORD flags, LPCWSTR filter,
+                          CWnd* parent, bool vistaStyle);
+    ~CFileDialogCorvanForm() override;
 
     INT_PTR DoModal() override;
 
@@ -43,14 +39,11 @@ public:
 
     bool IsVistaStyle() const { return m_vista; }
     bool IsOpenDialog() const { return m_bOpenFileDialog != FALSE; }
-    const std::wstring& GetDefaultExtension() const { return m_defaultExtension; }
     const std::wstring& GetFilterText() const { return m_filterText; }
     // The filter in the framework's form ("Text (*.txt)|*.txt||").
     void SetFilter(const std::wstring& filter);
     void SetTitle(const std::wstring& title);
     const std::wstring& GetTitle() const { return m_titleText; }
-    void SetInitialFolder(const std::wstring& folder);
-    const std::wstring& GetInitialFolder() const { return m_initialFolder; }
 
     // Customisation controls: what the dialog offers and what was answered.
     struct Control {
@@ -76,29 +69,33 @@ protected:
     CString m_result;
     std::vector<std::wstring> m_chosen;
     std::wstring m_typedName;
-    std::wstring m_defaultExtension;
     std::wstring m_filterText;
     std::wstring m_titleText;
-    std::wstring m_initialFolder;
     std::vector<Control> m_controls;
-    std::vector<wchar_t> m_buffer;
     int m_endCommand = 0; // IDOK or IDCANCEL asked by a button
 };
 
-class CFileDialogCorvanBase : public CFileDialogCorvan {
+// The system's version as GetVersionExW reports it: Vista or later.
+bool UseVistaFileDialogs();
+// The plain dialog: Vista style (CFileDialogCorvanVistaImpl) when the system's major
+// version is above 5, else classic (CFileDialogCorvanBase).
+CFileDialogCorvanForm* CreateFileDialogCorvan(BOOL openDialog, LPCWSTR defaultExt, LPCWSTR fileName, DWORD flags,
+                                              LPCWSTR filter, CWnd* parent);
+
+class CFileDialogCorvanBase : public CFileDialogCorvanForm {
 public:
     CFileDialogCorvanBase(BOOL openDialog, LPCWSTR defaultExt, LPCWSTR fileName, DWORD flags, LPCWSTR filter,
                           CWnd* parent)
-        : CFileDialogCorvan(openDialog, defaultExt, fileName, flags, filter, parent, false)
+        : CFileDialogCorvanForm(openDialog, defaultExt, fileName, flags, filter, parent, false)
     {
     }
 };
 
-class CFileDialogCorvanVistaImpl : public CFileDialogCorvan {
+class CFileDialogCorvanVistaImpl : public CFileDialogCorvanForm {
 public:
     CFileDialogCorvanVistaImpl(BOOL openDialog, LPCWSTR defaultExt, LPCWSTR fileName, DWORD flags, LPCWSTR filter,
                                CWnd* parent)
-        : CFileDialogCorvan(openDialog, defaultExt, fileName, flags, filter, parent, true)
+        : CFileDialogCorvanForm(openDialog, defaultExt, fileName, flags, filter, parent, true)
     {
     }
 };
@@ -108,9 +105,9 @@ public:
 // Open modes of projects: open, import selected parts, add to scene, and a fourth.
 enum ProjectOpenMode : int { OpenModeOpen = 0, OpenModeImportSelected = 1, OpenModeAddToScene = 2, OpenModeFourth = 3 };
 
-class CDlgOpenProjectBase : public CFileDialogCorvan {
+class CDlgOpenProjectBase : public CFileDialogCorvanForm {
 public:
-    using CFileDialogCorvan::CFileDialogCorvan;
+    using CFileDialogCorvanForm::CFileDialogCorvanForm;
     virtual void SetOpenMode(int mode) { m_openMode = mode; }
     virtual int GetOpenMode() const { return m_openMode; }
     virtual void SetShowOpenMode(bool show) { m_showOpenMode = show; }
@@ -131,9 +128,9 @@ public:
     explicit CDlgOpenProjectVista(CWnd* parent = nullptr);
 };
 
-class CDlgSaveProjectBase : public CFileDialogCorvan {
+class CDlgSaveProjectBase : public CFileDialogCorvanForm {
 public:
-    using CFileDialogCorvan::CFileDialogCorvan;
+    using CFileDialogCorvanForm::CFileDialogCorvanForm;
     bool GetSecondSaveOption() const { return m_secondOption; }
     void SetSecondSaveOption(bool on) { m_secondOption = on; }
     INT_PTR DoModal() override;
@@ -182,7 +179,7 @@ struct PreviewDialogSettings {
     std::unique_ptr<FileExistenceChecker> existenceChecker;
 };
 
-class CFileDialogPreviewBase : public CFileDialogCorvan {
+class CFileDialogPreviewBase : public CFileDialogCorvanForm {
 public:
     CFileDialogPreviewBase(BOOL openDialog, DWORD flags, CWnd* parent, bool vistaStyle);
     ~CFileDialogPreviewBase() override;
@@ -227,7 +224,7 @@ CFileDialogPreviewBase* CreatePreviewDialog(BOOL openDialog, DWORD flags);
 void SetFileDialogModuleActive(std::function<bool()> active);
 
 // Copies the text into the dialog's file-name buffer, at most the buffer's length.
-void SetDialogFileName(CFileDialogCorvan& dialog, const CString& text);
+void SetDialogFileName(CFileDialogCorvanForm& dialog, const CString& text);
 
 // Identifiers of the customisation controls and their items.
 namespace FileDialogIds {

@@ -11,12 +11,6 @@
 
 namespace {
 
-StlPreviewProvider& Provider()
-{
-    static StlPreviewProvider provider;
-    return provider;
-}
-
 UnattendedMessageLog& MessageLog()
 {
     static UnattendedMessageLog log;
@@ -45,12 +39,7 @@ uint32_t Le32(const uint8_t* p)
 
 } // namespace
 
-void SetStlPreviewProvider(StlPreviewProvider provider)
-{
-    Provider() = std::move(provider);
-}
-
-bool PreviewDibSize(const std::vector<uint8_t>& bytes, int& width, int& height)
+bool DibHeaderSize(const std::vector<uint8_t>& bytes, int& width, int& height)
 {
     if (bytes.size() < 4)
         return false;
@@ -122,13 +111,13 @@ void CFileDialogCorvanWithPreview::UpdatePreview(const std::wstring& path)
 {
     CString projectExtension;
     projectExtension.LoadString(36780);
-    m_bitmap.bytes.clear();
+    m_bitmap.Clear();
     m_previewKind = 0;
     if (EndsWithNoCase(path, L".stl")) {
-        if (Provider() && Provider()(path, m_bitmap) && !m_bitmap.Empty())
+        // 100 by 100 pixels from the side file when it is newer, else drawn and stored.
+        if (RenderStlPreviewCached(path, m_bitmap, StlPreviewCachePath(path), 100, 100, PreviewBackground{}) ||
+            !m_bitmap.IsEmpty())
             m_previewKind = 1;
-        else
-            m_bitmap.bytes.clear();
     } else if (!path.empty() && EndsWithNoCase(path, static_cast<LPCWSTR>(projectExtension))) {
         m_previewKind = 2;
     }
@@ -136,31 +125,12 @@ void CFileDialogCorvanWithPreview::UpdatePreview(const std::wstring& path)
 
 CFileDialogPreviewBase* CreatePreviewDialog(BOOL openDialog, DWORD flags)
 {
-    if (CFileDialogCorvan::UseVistaStyle())
+    if (UseVistaFileDialogs())
         return new CFileDialogPreviewVista(openDialog, openDialog ? flags | OFN_ALLOWMULTISELECT : flags, nullptr);
     return new CFileDialogCorvanWithPreview(openDialog, flags);
 }
 
 namespace CorvanCore {
-
-IntegerBox GetBoundingBoxOfParts(const std::vector<Part*>& parts)
-{
-    IntegerBox total;
-    const MMTransformMatrix identity;
-    for (Part* part : parts) {
-        if (!part)
-            continue;
-        IntegerBox box;
-        part->GetBoundingBox(box, false, identity);
-        if (!box.IsNonEmpty())
-            continue;
-        for (int axis = 0; axis < 3; ++axis) {
-            total[2 * axis] = std::min(total[2 * axis], box[2 * axis]);
-            total[2 * axis + 1] = std::max(total[2 * axis + 1], box[2 * axis + 1]);
-        }
-    }
-    return total;
-}
 
 PlacementRestorer::~PlacementRestorer()
 {

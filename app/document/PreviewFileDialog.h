@@ -1,6 +1,6 @@
 #pragma once
 // The classic (pre-Vista) preview file dialog, and small helpers of the same unit that
-// other subsystems call: the bounding box of parts, the placement restorer, the message
+// other subsystems call: the placement restorer, the message
 // box of unattended runs, property texts and rounding.
 #include <cstdint>
 #include <functional>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "document/FileDialogs.h"
+#include "document/StlPreview.h"
 #include "kernel/geometry/MMTransform.h"
 #include "model/scene/ItemInterfaces.h"
 
@@ -17,19 +18,10 @@ class Part;
 class IDataItem;
 } // namespace CorvanCore
 
-// A device-independent bitmap as the preview shows it: header and pixels in one block.
-struct PreviewDib {
-    std::vector<uint8_t> bytes;
-    bool Empty() const { return bytes.empty(); }
-};
-// Width and height from the bitmap's header, the 40-byte form or the older 12-byte one
-// (16-bit fields); false for anything else or a block too short.
-bool PreviewDibSize(const std::vector<uint8_t>& bytes, int& width, int& height);
-
-// The STL preview of a file (from its ".mmp" side file when newer, else rendered and
-// stored there); none installed: no bitmap.
-using StlPreviewProvider = std::function<bool(const std::wstring& stlPath, PreviewDib& bitmap)>;
-void SetStlPreviewProvider(StlPreviewProvider provider);
+// Width and height from a device-independent bitmap's header, the 40-byte form or the
+// older 12-byte one (16-bit fields), read field by field; false for anything else or a
+// block too short.
+bool DibHeaderSize(const std::vector<uint8_t>& header, int& width, int& height);
 
 class CFileDialogCorvanWithPreview : public CFileDialogPreviewBase {
 public:
@@ -68,10 +60,6 @@ private:
 };
 
 namespace CorvanCore {
-// The union of the parts' boxes in scene coordinates (internal units); null entries
-// skipped; the empty box for none.
-IntegerBox GetBoundingBoxOfParts(const std::vector<Part*>& parts);
-
 // Saves parts' placements and writes them back when ended (or cleared).
 class PlacementRestorer {
 public:

@@ -72,6 +72,17 @@ hvn::win::Prompt AskFile(OPENFILENAMEW* ofn, const wchar_t* kind)
     return hvn::win::Ask(question, IDCANCEL);
 }
 
+void NotifyHook(OPENFILENAMEW* ofn, UINT code, std::wstring* file)
+{
+    if (!(ofn->Flags & OFN_ENABLEHOOK) || !ofn->lpfnHook)
+        return;
+    OFNOTIFYW notify{};
+    notify.hdr.code = code;
+    notify.lpOFN = ofn;
+    notify.pszFile = file ? file->data() : nullptr;
+    ofn->lpfnHook(nullptr, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&notify));
+}
+
 // Fills the structure from the chosen names; false with the error set when it cannot.
 BOOL FillFile(OPENFILENAMEW* ofn, const std::wstring& answer)
 {
@@ -99,6 +110,7 @@ BOOL FillFile(OPENFILENAMEW* ofn, const std::wstring& answer)
         names[0] = path;
         block = path + L'\0';
     }
+    NotifyHook(ofn, CDN_FILEOK, &block);
     if (!ofn->lpstrFile || block.size() > ofn->nMaxFile) {
         // The first two bytes of the buffer take the size needed, in characters.
         if (ofn->lpstrFile && ofn->nMaxFile >= 1) {
@@ -144,9 +156,12 @@ BOOL FileDialog(OPENFILENAMEW* ofn, const wchar_t* kind)
     std::wstring answer = asked.answerText;
     if (answer.size() > 1 && answer[0] == L'#') {
         const size_t bar = answer.find(L'|');
+        const DWORD before = ofn->nFilterIndex;
         if (asked.answer == IDOK)
             ofn->nFilterIndex = static_cast<DWORD>(std::wcstoul(answer.c_str() + 1, nullptr, 10));
         answer = bar == std::wstring::npos ? std::wstring() : answer.substr(bar + 1);
+        if (ofn->nFilterIndex != before)
+            NotifyHook(ofn, CDN_TYPECHANGE, nullptr);
     }
     TakeOptions(answer);
     if (asked.answer != IDOK) {

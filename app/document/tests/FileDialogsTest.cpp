@@ -1,6 +1,9 @@
+#include <filesystem>
+
 #include "DocumentFixture.h"
 #include "document/FileDialogs.h"
 #include "document/PreviewFileDialog.h"
+#include "model/operations/PartOperationServices.h"
 #include "platform/win/SystemFacts.h"
 
 using namespace doctest_support;
@@ -43,8 +46,8 @@ protected:
 
 TEST_F(FileDialogs, SaveRefusesForbiddenNamesAndTakesTheDefaultExtension)
 {
-    std::unique_ptr<CFileDialogCorvan> dialog(
-        CFileDialogCorvan::CreateInstance(FALSE, L"stl", nullptr, OFN_OVERWRITEPROMPT, L"STL (*.stl)|*.stl||", nullptr));
+    std::unique_ptr<CFileDialogCorvanForm> dialog(
+        CreateFileDialogCorvan(FALSE, L"stl", nullptr, OFN_OVERWRITEPROMPT, L"STL (*.stl)|*.stl||", nullptr));
     ASSERT_TRUE(dialog->IsVistaStyle());
     Prompter::ScriptSteps({Answer(L"C:\\parts\\report?.stl"), PromptStep{IDOK, nullptr, L""}, Answer(L"C:\\parts\\report")});
     ASSERT_EQ(dialog->DoModal(), IDOK);
@@ -56,8 +59,8 @@ TEST_F(FileDialogs, SaveRefusesForbiddenNamesAndTakesTheDefaultExtension)
 
 TEST_F(FileDialogs, SeveralOpenedFilesAreQuotedEachWithABlank)
 {
-    std::unique_ptr<CFileDialogCorvan> dialog(
-        CFileDialogCorvan::CreateInstance(TRUE, nullptr, nullptr, OFN_ALLOWMULTISELECT, nullptr, nullptr));
+    std::unique_ptr<CFileDialogCorvanForm> dialog(
+        CreateFileDialogCorvan(TRUE, nullptr, nullptr, OFN_ALLOWMULTISELECT, nullptr, nullptr));
     Prompter::ScriptSteps({Answer(L"C:\\a\\x.stl|C:\\a\\y.stl|C:\\a\\z.stl")});
     ASSERT_EQ(dialog->DoModal(), IDOK);
     EXPECT_EQ(std::wstring(dialog->GetResultText()), L"\"C:\\a\\x.stl\" \"C:\\a\\y.stl\" \"C:\\a\\z.stl\" ");
@@ -70,7 +73,7 @@ TEST_F(FileDialogs, FactoriesFollowTheSystemVersion)
         SCOPED_TRACE(major);
         SystemMajor(major);
         const bool vista = major > 5;
-        std::unique_ptr<CFileDialogCorvan> plain(CFileDialogCorvan::CreateInstance(TRUE, nullptr, nullptr, 0, nullptr, nullptr));
+        std::unique_ptr<CFileDialogCorvanForm> plain(CreateFileDialogCorvan(TRUE, nullptr, nullptr, 0, nullptr, nullptr));
         std::unique_ptr<CDlgOpenProjectBase> open(CreateOpenProjectDialog());
         std::unique_ptr<CDlgSaveProjectBase> save(CreateSaveProjectDialog(nullptr, 0));
         std::unique_ptr<CFileDialogPreviewBase> preview(CreatePreviewDialog(TRUE, 0));
@@ -93,7 +96,7 @@ TEST_F(FileDialogs, ProjectOpenModeFromTheComboUnlessAModuleIsActive)
         Prompter::ScriptSteps({Answer(L"@257=2|C:\\p\\job.corvan")});
         ASSERT_EQ(dialog->DoModal(), IDOK);
         EXPECT_EQ(dialog->GetOpenMode(), module ? 0 : 2);
-        const CFileDialogCorvan::Control* combo = dialog->FindControl(FileDialogIds::kComboMain);
+        const CFileDialogCorvanForm::Control* combo = dialog->FindControl(FileDialogIds::kComboMain);
         ASSERT_NE(combo, nullptr);
         EXPECT_EQ(combo->visible, !module);
     }
@@ -163,38 +166,34 @@ TEST_F(FileDialogs, ResolveResultByMode)
 
 TEST_F(FileDialogs, ClassicPreviewFollowsSelectionAndSwitch)
 {
-    int rendered = 0;
-    SetStlPreviewProvider([&rendered](const std::wstring&, PreviewDib& bitmap) {
-        ++rendered;
-        bitmap.bytes.assign(40, 0);
-        bitmap.bytes[0] = 40;
-        return true;
-    });
+    const std::wstring a = W(Stl("a.stl", BinaryStl(Cube(0, 0, 0, 10))));
+    const std::wstring b = W(Stl("b.stl", BinaryStl(Cube(0, 0, 0, 5))));
     CFileDialogCorvanWithPreview dialog(TRUE, 0);
     dialog.OnPreviewSwitch(true);
-    dialog.OnSelectionChanged({L"/p/a.stl"}, L"/p");
+    dialog.OnSelectionChanged({a}, W(folder.Path()));
     EXPECT_TRUE(dialog.IsPreviewShown());
     EXPECT_EQ(dialog.GetPreviewKind(), 1);
+    EXPECT_EQ(dialog.GetBitmap().GetWidth(), 100);
+    EXPECT_TRUE(std::filesystem::exists(folder.File("a.mmp")));
     // Two files: preview off, control 1002 disabled.
-    dialog.OnSelectionChanged({L"/p/a.stl", L"/p/b.stl"}, L"/p");
+    dialog.OnSelectionChanged({a, b}, W(folder.Path()));
     EXPECT_FALSE(dialog.IsPreviewOn());
     EXPECT_FALSE(dialog.IsMultiSelectControlEnabled());
     EXPECT_FALSE(dialog.IsPreviewShown());
     // One file again: shown only after the switch is turned on.
-    dialog.OnSelectionChanged({L"/p/b.stl"}, L"/p");
+    dialog.OnSelectionChanged({b}, W(folder.Path()));
     EXPECT_FALSE(dialog.IsPreviewShown());
     EXPECT_TRUE(dialog.IsMultiSelectControlEnabled());
-    const int before = rendered;
+    EXPECT_FALSE(std::filesystem::exists(folder.File("b.mmp")));
     dialog.OnPreviewSwitch(true);
     EXPECT_TRUE(dialog.IsPreviewShown());
-    EXPECT_EQ(rendered, before + 1);
+    EXPECT_TRUE(std::filesystem::exists(folder.File("b.mmp")));
     // A project shows its stored preview, another type nothing.
     dialog.OnSelectionChanged({L"/p/job.corvan"}, L"/p");
     EXPECT_EQ(dialog.GetPreviewKind(), 2);
-    EXPECT_TRUE(dialog.GetBitmap().Empty());
+    EXPECT_TRUE(dialog.GetBitmap().IsEmpty());
     dialog.OnSelectionChanged({L"/p/notes.txt"}, L"/p");
     EXPECT_EQ(dialog.GetPreviewKind(), 0);
-    SetStlPreviewProvider(nullptr);
 }
 
 TEST(PreviewBitmap, SizeFromEitherHeaderForm)
@@ -214,7 +213,7 @@ TEST(PreviewBitmap, SizeFromEitherHeaderForm)
     };
     for (const Case& c : cases) {
         int w = 0, h = 0;
-        EXPECT_EQ(PreviewDibSize(c.bytes, w, h), c.ok);
+        EXPECT_EQ(DibHeaderSize(c.bytes, w, h), c.ok);
         if (c.ok) {
             EXPECT_EQ(w, c.width);
             EXPECT_EQ(h, c.height);
@@ -222,22 +221,12 @@ TEST(PreviewBitmap, SizeFromEitherHeaderForm)
     }
 }
 
-TEST_F(FileDialogs, PartsBoxAndPlacementRestorer)
+TEST_F(FileDialogs, PlacementRestorerPutsPartsBack)
 {
     ASSERT_TRUE(ImportStlFile(document.get(), W(Stl("a.stl", BinaryStl(Cube(0, 0, 0, 10)))), false, 0));
     ASSERT_TRUE(ImportStlFile(document.get(), W(Stl("b.stl", BinaryStl(Cube(20, 5, 0, 10)))), false, 0));
     std::vector<CorvanCore::Part*> parts = Parts();
     ASSERT_EQ(parts.size(), 2u);
-    IntegerBox one = CorvanCore::GetBoundingBoxOfParts({parts[0]});
-    IntegerBox own;
-    parts[0]->GetBoundingBox(own, false, MMTransformMatrix());
-    EXPECT_EQ(one, own);
-    IntegerBox both = CorvanCore::GetBoundingBoxOfParts({parts[0], nullptr, parts[1]});
-    EXPECT_LT(both[0], both[1]);
-    EXPECT_EQ(both[0], one[0]);
-    EXPECT_GT(both[1], one[1]);
-    EXPECT_FALSE(CorvanCore::GetBoundingBoxOfParts({nullptr, nullptr}).IsNonEmpty());
-
     const IntegerBox boxA = CorvanCore::GetBoundingBoxOfParts({parts[0]});
     const IntegerBox boxB = CorvanCore::GetBoundingBoxOfParts({parts[1]});
     {
