@@ -11,6 +11,7 @@
 #include "document/DocumentCommands.h"
 #include "document/DocumentHooks.h"
 #include "document/DocumentPreferences.h"
+#include "document/PartContainer.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/operations/LogUtilities.h"
 #include "model/operations/OperationManager.h"
@@ -271,8 +272,10 @@ BOOL CCorvanDoc::OnOpenDocument(LPCWSTR pathArgument)
         BOOL ok = FALSE;
         if (!has(L".cvx") && !has(L".CVX") && !has(L".mgr") && !has(L".MGR"))
             ok = OpenPartFile(path);
-        else if (g_projectFiles.loadPartContainer)
-            ok = g_projectFiles.loadPartContainer(*this, path) ? TRUE : FALSE;
+        else
+            ok = LoadPartContainer(nullptr, CString(), this, MFileName(path.c_str()), -1, false, true, false, true)
+                     ? TRUE
+                     : FALSE;
         if (!ok) {
             AfxMessageBox(kCannotRead, MB_OK | MB_ICONERROR);
             host.DestroySplashWindow();

@@ -178,6 +178,14 @@ public:
     void OnUpdateBoundingBoxPlacement(CCmdUI* ui);
     void OnUpdateSupport2DEdit(CCmdUI* ui);
     void OnUpdateSupportTool(CCmdUI* ui);
+    // Part files (PartContainer.cpp): any supported file chosen by the user; STL and
+    // compressed-mesh files added to the scene (recent part files); the load command;
+    // compressed-mesh and wireframe export (CvxExport.cpp).
+    bool OpenFile(const CString& path, int storageKind);
+    bool LoadPartFile(const CString& path);
+    void OnFileProjectLoad();
+    void OnExportCvx();
+    void OnExportWireframeAsIges();
 
 protected:
     DECLARE_MESSAGE_MAP()
@@ -203,7 +211,6 @@ private:
 // one fails. `partFile`: the file holds parts to import into the project.
 struct DocumentProjectFiles {
     std::function<bool(CCorvanDoc& document, const std::wstring& path, bool partFile)> loadProject;
-    std::function<bool(CCorvanDoc& document, const std::wstring& path)> loadPartContainer;
     std::function<bool(CCorvanDoc& document)> saveProject;
 };
 void SetDocumentProjectFiles(const DocumentProjectFiles& files);

@@ -341,3 +341,13 @@ std::vector<std::vector<float>> PartWireframePolylines(CorvanCore::Part& part)
     (void)part;
     return {};
 }
+
+void CCorvanDoc::OnExportCvx()
+{
+    ExportCvx(*this);
+}
+
+void CCorvanDoc::OnExportWireframeAsIges()
+{
+    ExportWireframeAsIges(*this);
+}

@@ -11,6 +11,7 @@
 #include "common/MFile.h"
 #include "common/MFileMemory.h"
 #include "document/CorvanDoc.h"
+#include "document/FileDialogs.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "model/operations/OperationManager.h"
@@ -295,8 +296,10 @@ bool ImportCvxObjects(MFile& stream, CorvanCore::Database* database, CCorvanDoc*
         CorvanCore::Part* p = part.release();
         database->MoveItemToDataSet(target, p, true);
         GiveColour(p, objects, *mesh);
-        if (storageKind == 1 || storageKind == 2)
-            p->GetStl()->GetHybrid().SetStorageState(storageKind);
+        const int state = storageKind == -1 ? CorvanCore::GetPreference<int32_t>(L"Import", L"memory_state_stl", 0)
+                                            : storageKind;
+        if (state == 1 || state == 2)
+            p->GetStl()->GetHybrid().SetStorageState(state);
         if (scope)
             scope->End(true);
     }
@@ -396,4 +399,38 @@ bool OpenDocumentFile(CCorvanDoc& document, const std::wstring& path, int storag
     for (CorvanCore::Part* part : ActiveParts())
         part->SetSelected(true);
     return ok;
+}
+
+bool CCorvanDoc::OpenFile(const CString& path, int storageKind)
+{
+    return OpenDocumentFile(*this, static_cast<LPCWSTR>(path), storageKind);
+}
+
+bool CCorvanDoc::LoadPartFile(const CString& path)
+{
+    return LoadPartFileIntoScene(*this, static_cast<LPCWSTR>(path));
+}
+
+void CCorvanDoc::OnFileProjectLoad()
+{
+    // The filter: the entries of the language library that exist, joined by "|".
+    std::wstring filter;
+    for (unsigned id : {2264u, 1518u, 1506u, 1471u, 35668u, 35756u, 35720u, 35721u, 36959u}) {
+        CString entry;
+        entry.LoadString(id);
+        if (!entry.IsEmpty())
+            filter += static_cast<LPCWSTR>(entry) + std::wstring(L"|");
+    }
+    if (filter.empty())
+        filter = L"Projects and parts (*.corvan;*.stl;*.cvx)|*.corvan;*.stl;*.cvx|";
+    filter += L"|";
+    CString title;
+    title.LoadString(34605);
+    std::unique_ptr<CFileDialogCorvanForm> dialog(
+        CreateFileDialogCorvan(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_ENABLESIZING, filter.c_str(), nullptr));
+    if (!title.IsEmpty())
+        dialog->SetTitle(static_cast<LPCWSTR>(title));
+    if (dialog->DoModal() != IDOK)
+        return;
+    OpenFile(dialog->GetPathName(), -1);
 }

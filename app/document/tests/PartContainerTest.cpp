@@ -290,4 +290,27 @@ TEST_F(PartContainer, ScriptedExportByIndex)
     EXPECT_EQ(Parts()[0]->GetName(), L"shaft");
 }
 
+TEST_F(PartContainer, DocumentOpensAndAddsContainers)
+{
+    std::vector<CorvanCore::Part*> parts = TwoParts();
+    ASSERT_TRUE(WriteCvxFile(Path("two.cvx"), L"", parts, false));
+    ASSERT_TRUE(WriteCvxFile(Path("none.cvx"), L"", {}, false));
+    ClearParts();
+
+    // Opening starts a new document with the container's parts.
+    ASSERT_TRUE(document->OnOpenDocument(Path("two.cvx").c_str()));
+    ASSERT_EQ(Parts().size(), 2u);
+    // Adding to the scene keeps what is there, deselected, and records one undo step.
+    const size_t steps = manager.GetUndoList().size();
+    ASSERT_TRUE(document->LoadPartFile(Path("two.cvx").c_str()));
+    std::vector<CorvanCore::Part*> all = Parts();
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_FALSE(all[0]->IsSelected());
+    EXPECT_EQ(manager.GetUndoList().size(), steps + 1);
+    // A container without meshes adds nothing and leaves no undo step behind.
+    EXPECT_TRUE(document->LoadPartFile(Path("none.cvx").c_str()));
+    EXPECT_EQ(Parts().size(), 4u);
+    EXPECT_EQ(manager.GetUndoList().size(), steps + 1);
+}
+
 } // namespace
