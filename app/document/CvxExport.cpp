@@ -1,5 +1,6 @@
 #include "document/CvxExport.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +16,8 @@
 #include "document/FileDialogs.h"
 #include "document/PartContainer.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/regions/MStlWireframe.h"
+#include "model/operations/SectionExport.h"
 #include "model/scene/Application.h"
 #include "model/scene/DataSet.h"
 #include "model/scene/Database.h"
@@ -331,15 +334,96 @@ void ExportCvx(CCorvanDoc& document)
     WriteCvxFile(path, choice.password, parts, choice.withConverter);
 }
 
+namespace {
+
+void Warn(unsigned id)
+{
+    AfxMessageBox(id, MB_OK | MB_ICONWARNING);
+}
+
+// Writes the polylines through the installed writer; false after its warning.
+bool WriteIges(const std::wstring& path, const std::vector<std::vector<float>>& polylines)
+{
+    std::unique_ptr<CorvanCore::IIgesPolylineWriter> writer = CorvanCore::CreateIgesPolylineWriter();
+    if (!writer || !writer->CreateParameterFile()) {
+        Warn(kIgesParameterFile);
+        return false;
+    }
+    if (!writer->CreateDirectoryFile()) {
+        Warn(kIgesDirectoryFile);
+        writer->Finish();
+        return false;
+    }
+    bool ok = true;
+    for (const std::vector<float>& line : polylines) {
+        std::vector<MMPoint3d<float>> points;
+        for (size_t i = 0; i + 2 < line.size(); i += 3)
+            points.emplace_back(line[i], line[i + 1], line[i + 2]);
+        ok = writer->AddPolyline(uint32_t(points.size()), points, 0) && ok;
+    }
+    if (!ok)
+        Warn(kIgesWriteFailed);
+    if (!writer->FlushTemporaryFiles() || !writer->WriteIgesFile(path)) {
+        Warn(kIgesWriteFailed);
+        ok = false;
+    }
+    writer->Finish();
+    return ok;
+}
+
+} // namespace
+
 void ExportWireframeAsIges(CCorvanDoc& document)
 {
     (void)document;
+    std::wstring folder;
+    bool first = true;
+    for (CorvanCore::Part* part : MainParts()) {
+        if (!part->IsSelected())
+            continue;
+        // The part name read as a path: its extension dropped, "_wireframe.igs" added; the
+        // first part's folder stays for the others.
+        std::wstring name = part->GetName();
+        const size_t sep = name.find_last_of(L"\\/");
+        if (first && sep != std::wstring::npos)
+            folder = name.substr(0, sep + 1);
+        first = false;
+        if (sep != std::wstring::npos)
+            name = name.substr(sep + 1);
+        name = folder + WithExtension(name, L"") + L"_wireframe.igs";
+        CString filter, title;
+        filter.LoadString(35710);
+        title.LoadString(35659);
+        std::unique_ptr<CFileDialogCorvanForm> dialog(CreateFileDialogCorvan(
+            FALSE, L"igs", name.c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_ENABLESIZING, filter, nullptr));
+        dialog->SetTitle(static_cast<LPCWSTR>(title));
+        if (dialog->DoModal() != IDOK)
+            continue;
+        WriteIges(static_cast<LPCWSTR>(dialog->GetPathName()), PartWireframePolylines(*part));
+    }
 }
 
 std::vector<std::vector<float>> PartWireframePolylines(CorvanCore::Part& part)
 {
-    (void)part;
-    return {};
+    std::vector<std::vector<float>> polylines;
+    MStlBase* mesh = part.GetStl();
+    if (!mesh)
+        return polylines;
+    MStlDataWireFrame& wireframe = mesh->EnsureWireframe();
+    wireframe.Refresh();
+    const double units = std::max(1.0, std::floor(StdBase::MInternalUnits::Get()));
+    for (MStlSurfaceBorderContour* contour = wireframe.GetFirst(); contour; contour = contour->next) {
+        std::vector<float> line;
+        const MStlContourPoint* r = contour->GetFirst();
+        for (int32_t i = 0; r && i < contour->GetCount(); ++i, r = r->next)
+            line.insert(line.end(), {float(r->point->x / units), float(r->point->y / units), float(r->point->z / units)});
+        if (contour->IsClosed() && line.size() >= 3)
+            line.insert(line.end(), line.begin(), line.begin() + 3);
+        // A polyline needs two points.
+        if (line.size() >= 6)
+            polylines.push_back(std::move(line));
+    }
+    return polylines;
 }
 
 void CCorvanDoc::OnExportCvx()

@@ -5,6 +5,7 @@
 #include "common/MFileMemory.h"
 #include "document/CvxExport.h"
 #include "document/PartContainer.h"
+#include "model/operations/SectionExport.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/scene/Material.h"
 #include "visual/PartContainerImage.h"
@@ -311,6 +312,61 @@ TEST_F(PartContainer, DocumentOpensAndAddsContainers)
     EXPECT_TRUE(document->LoadPartFile(Path("none.cvx").c_str()));
     EXPECT_EQ(Parts().size(), 4u);
     EXPECT_EQ(manager.GetUndoList().size(), steps + 1);
+}
+
+// Records what the IGES export writes.
+struct RecordingIgesWriter : CorvanCore::IIgesPolylineWriter {
+    static inline std::vector<std::vector<MMPoint3d<float>>> lines;
+    static inline std::vector<std::wstring> files;
+    bool CreateParameterFile() override { return true; }
+    bool CreateDirectoryFile() override { return true; }
+    bool AddPolyline(uint32_t count, const std::vector<MMPoint3d<float>>& points, uint32_t first) override
+    {
+        lines.emplace_back(points.begin() + first, points.begin() + first + count);
+        return true;
+    }
+    bool FlushTemporaryFiles() override { return true; }
+    bool WriteIgesFile(const std::wstring& fileName) override
+    {
+        files.push_back(fileName);
+        return true;
+    }
+    bool Finish() override { return true; }
+};
+
+TEST_F(PartContainer, WireframeContoursBecomeIgesPolylines)
+{
+    const std::vector<Triangle> square = {{0, 0, 0, 10, 0, 0, 10, 10, 0}, {0, 0, 0, 10, 10, 0, 0, 10, 0}};
+    ASSERT_TRUE(ImportStlFile(document.get(), W(Stl("plate.stl", BinaryStl(square))), false, 0));
+    ASSERT_TRUE(ImportStlFile(document.get(), W(Stl("cube.stl", BinaryStl(Cube(0, 0, 0, 4)))), false, 0));
+    for (CorvanCore::Part* part : Parts())
+        part->SetSelected(true);
+    // Without a writer: the first warning; the second part's dialog is cancelled.
+    Prompter::ScriptSteps({hvn::win::PromptStep{IDOK, nullptr, Path("plate_wireframe.igs")},
+                           hvn::win::PromptStep{IDOK, nullptr, L""}, hvn::win::PromptStep{IDCANCEL, nullptr, L""}});
+    ExportWireframeAsIges(*document);
+    EXPECT_EQ(Messages(), std::vector<std::wstring>{Text(kIgesParameterFile)});
+
+    CorvanCore::SetIgesPolylineWriterFactory([] { return std::make_unique<RecordingIgesWriter>(); });
+    Prompter::ClearLog();
+    Prompter::ScriptSteps({hvn::win::PromptStep{IDOK, nullptr, Path("plate_wireframe.igs")},
+                           hvn::win::PromptStep{IDCANCEL, nullptr, L""}});
+    ExportWireframeAsIges(*document);
+    CorvanCore::SetIgesPolylineWriterFactory(nullptr);
+    // The proposed name: the part name with "_wireframe.igs".
+    ASSERT_FALSE(Prompter::Log().empty());
+    EXPECT_NE(Prompter::Log()[0].text.find(L"plate_wireframe.igs"), std::wstring::npos);
+    EXPECT_EQ(RecordingIgesWriter::files, std::vector<std::wstring>{Path("plate_wireframe.igs")});
+    // The square's closed border of four points: five points, the first repeated, in mm.
+    ASSERT_EQ(RecordingIgesWriter::lines.size(), 1u);
+    const std::vector<MMPoint3d<float>>& line = RecordingIgesWriter::lines[0];
+    ASSERT_EQ(line.size(), 5u);
+    EXPECT_EQ(line.front().x, line.back().x);
+    EXPECT_EQ(line.front().y, line.back().y);
+    for (const MMPoint3d<float>& p : line) {
+        EXPECT_TRUE(p.x == 0.0f || p.x == 10.0f);
+        EXPECT_TRUE(p.y == 0.0f || p.y == 10.0f);
+    }
 }
 
 } // namespace
