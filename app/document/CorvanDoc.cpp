@@ -10,6 +10,7 @@
 #include "common/MUserUnit.h"
 #include "document/DocumentCommands.h"
 #include "document/DocumentHooks.h"
+#include "document/CvxExport.h"
 #include "document/DocumentPreferences.h"
 #include "document/PartContainer.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -152,6 +153,7 @@ CCorvanDoc::CCorvanDoc()
     if (CPreferencesRP* preferences = CPreferencesRP::GetInstance())
         AddDocumentPreferences(*preferences);
     RegisterDocumentCommandHandlers(_GetDefaultCmdMessageDispatcher());
+    InstallCvxMailWriter();
     ResetProjectLoadSelection(m_projectLoadSelection);
     ConfigureOperationManager();
     MListener::SetEnabled(true);

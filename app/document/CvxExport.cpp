@@ -17,11 +17,13 @@
 #include "document/PartContainer.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/regions/MStlWireframe.h"
+#include "model/operations/PartsByMail.h"
 #include "model/operations/SectionExport.h"
 #include "model/scene/Application.h"
 #include "model/scene/DataSet.h"
 #include "model/scene/Database.h"
 #include "model/scene/ItemPlacement.h"
+#include "model/scene/OperationContract.h"
 #include "model/scene/Material.h"
 #include "model/scene/Part.h"
 #include "platform/mfc/CDialog.h"
@@ -210,11 +212,12 @@ bool WriteCvxFile(const std::wstring& path, const CString& password, const std::
     if (!withConverter)
         return true;
     const std::wstring exe = WithExtension(path, L".exe");
-    const bool attached = AttachCvxConverter(path, exe);
+    if (!AttachCvxConverter(path, exe))
+        return false; // the container stays: the export is not lost
     // The container was only a step towards the executable.
     std::error_code ec;
     fs::remove(ToPath(path), ec);
-    return attached;
+    return true;
 }
 
 bool AttachCvxConverter(const std::wstring& cvxPath, const std::wstring& exePath)
@@ -266,6 +269,11 @@ bool SaveCvxWithDialog(bool& cancelled, const std::wstring& path, CorvanCore::Pa
         if (choice.ticked[i])
             parts.push_back(offered[i]);
     if (parts.empty())
+        return false;
+    CorvanCore::OperationContract contract;
+    CorvanCore::CreateOperationContract(contract);
+    if (!CorvanCore::ValidateOperationContract(contract,
+                                               std::vector<CorvanCore::IDataItem*>(parts.begin(), parts.end())))
         return false;
     return WriteCvxFile(path, choice.password, parts, choice.withConverter);
 }
@@ -424,6 +432,17 @@ std::vector<std::vector<float>> PartWireframePolylines(CorvanCore::Part& part)
             polylines.push_back(std::move(line));
     }
     return polylines;
+}
+
+void InstallCvxMailWriter()
+{
+    GetPartsByMailServices().writePartContainer =
+        [](const std::vector<CorvanCore::Part*>& parts, const std::wstring& path, const std::wstring& password,
+           bool selfExtracting) {
+            // The executable is made from a container beside it.
+            const std::wstring target = selfExtracting ? WithExtension(path, L".cvx") : path;
+            return WriteCvxFile(target, CString(password.c_str()), parts, selfExtracting);
+        };
 }
 
 void CCorvanDoc::OnExportCvx()

@@ -27,7 +27,8 @@ enum CvxExportMessage : unsigned {
 // Writes the container: the "HVNZIP" header (version 2.1), the parts' scene compressed,
 // enciphered with the password when it is not empty. Written beside the target and renamed
 // over it only when complete. With the converter the ".cvx" becomes "<path>.exe" and the
-// ".cvx" is removed after a successful join. False, after its message, on a failure.
+// ".cvx" is removed after a successful join (kept when the join fails). False, after its
+// message, on a failure.
 bool WriteCvxFile(const std::wstring& path, const CString& password, const std::vector<CorvanCore::Part*>& parts,
                   bool withConverter);
 
@@ -62,6 +63,9 @@ bool SaveCvxScripted(bool stlFolder, const std::wstring& path, const CString& pa
 void ExportCvx(CCorvanDoc& document);
 // Command 33611: the selected parts' border wireframes as IGES polylines.
 void ExportWireframeAsIges(CCorvanDoc& document);
+
+// Makes the mail command write its compressed attachments with WriteCvxFile.
+void InstallCvxMailWriter();
 
 // The wireframe polylines of one part in millimetres: each border contour with more than
 // one point, closed contours repeating their first point at the end.

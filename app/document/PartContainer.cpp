@@ -306,6 +306,17 @@ bool ImportCvxObjects(MFile& stream, CorvanCore::Database* database, CCorvanDoc*
     return true;
 }
 
+uint32_t ScaleColourBytes(uint32_t colour, float factor)
+{
+    uint32_t out = colour & 0xFF000000u;
+    for (int i = 0; i < 3; ++i) {
+        const float scaled = float((colour >> (8 * i)) & 0xFF) * factor;
+        const uint32_t byte = scaled <= 0.0f ? 0u : scaled >= 255.0f ? 255u : uint32_t(scaled);
+        out |= byte << (8 * i);
+    }
+    return out;
+}
+
 int64_t PartFileSize(const std::wstring& path)
 {
     MFile file;

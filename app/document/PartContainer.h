@@ -60,5 +60,8 @@ void SetCvxMeshChooser(CvxMeshChooser chooser);
 bool OpenDocumentFile(CCorvanDoc& document, const std::wstring& path, int storageKind);
 // Adds the parts of an STL or ".cvx" file to the current scene (recent part files).
 bool LoadPartFileIntoScene(CCorvanDoc& document, const std::wstring& path);
+// The first three bytes of a four-byte colour (memory order) scaled by the factor,
+// truncated and kept within a byte; the fourth kept.
+uint32_t ScaleColourBytes(uint32_t colour, float factor);
 // 64-bit size of a file, 0 when it cannot be opened.
 int64_t PartFileSize(const std::wstring& path);

@@ -426,10 +426,9 @@ bool IVSTLData::Read(MFile& file)
         return false; // the older mesh stream is not read
     if (!ListChildren(file, cls, children))
         return false;
-    if (const Chunk* part = FindChild(children, "IVDEPD", 2, 2)) {
-        if (!file.SEEK(part->headerPos, 0) || !ReadHeader(file, cls, limit) || !ReadVisualPart(file, *part, dependency))
+    if (const Chunk* part = FindChild(children, "IVDEPD", 2, 2))
+        if (!ReadVisualPart(file, *part, dependency))
             return false;
-    }
     name = dependency.text;
     const Chunk* data = FindChild(children, "DATA", 2, 1);
     if (!data || data->major < 2)

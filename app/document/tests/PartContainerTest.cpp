@@ -263,7 +263,7 @@ TEST_F(PartContainer, SelfConvertingExecutableHoldsTheConverterSize)
     EXPECT_EQ(exe.substr(at + 21, 10), std::string(expected) + '\0');
     EXPECT_EQ(exe.size() > converter.size() ? exe.substr(converter.size(), 4) : "", "HVNZ");
 
-    // No converter: message, nothing left; an unknown converter: message, nothing left.
+    // No converter, or an unknown one: a message, no executable, the container kept.
     folder.Write("plain.exe", "MZ without the marker");
     const std::pair<std::string, unsigned> failures[] = {{"missing.exe", kCvxConverterMissing},
                                                          {"plain.exe", kCvxConverterUnknown}};
@@ -274,7 +274,10 @@ TEST_F(PartContainer, SelfConvertingExecutableHoldsTheConverterSize)
         ASSERT_TRUE(std::filesystem::create_directory(folder.File("fail")));
         EXPECT_FALSE(WriteCvxFile(Path("fail/parts.cvx"), L"", parts, true));
         EXPECT_EQ(Messages(), std::vector<std::wstring>{Text(message)});
-        EXPECT_TRUE(std::filesystem::is_empty(folder.File("fail")));
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.File("fail")))
+            left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{"parts.cvx"});
         std::filesystem::remove_all(folder.File("fail"));
     }
 }
