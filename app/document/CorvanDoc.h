@@ -232,3 +232,5 @@ bool LoadStlFileAsPart(const std::wstring& fileName, CorvanCore::Part*& part, bo
 
 // The interactive import of one file into the active data set, with undo.
 bool ImportStlFile(CCorvanDoc* document, const std::wstring& fileName, bool readUcsFile, int storageKind);
+// The part's material from the preferences' next part material, shown on its mesh.
+void GiveNextPartColour(CorvanCore::Part* part);

@@ -213,17 +213,13 @@ bool SceneColour(const CvxObjects& objects, const vis::IVSTLData& mesh, uint32_t
 
 void GiveColour(CorvanCore::Part* part, const CvxObjects& objects, const vis::IVSTLData& mesh)
 {
-    CorvanCore::PartMaterial* material = CorvanCore::GetOrCreatePartMaterial(*part);
-    if (!material)
-        return;
-    if (CPreferencesRP* preferences = CPreferencesRP::GetInstance())
-        if (CPreferencesRPMaterials* materials = preferences->GetMaterials())
-            if (const MMaterial* next = materials->GetNextPartMaterial())
-                material->SetColors(*next);
+    GiveNextPartColour(part);
     uint32_t colour = 0;
-    if (SceneColour(objects, mesh, colour))
-        material->SetColorRgb(float(colour & 0xFF) / 255.0f, float((colour >> 8) & 0xFF) / 255.0f,
-                              float((colour >> 16) & 0xFF) / 255.0f);
+    CorvanCore::PartMaterial* material = CorvanCore::GetOrCreatePartMaterial(*part);
+    if (!material || !SceneColour(objects, mesh, colour))
+        return;
+    material->SetColorRgb(float(colour & 0xFF) / 255.0f, float((colour >> 8) & 0xFF) / 255.0f,
+                          float((colour >> 16) & 0xFF) / 255.0f);
     CorvanCore::ApplyPartMaterialToMesh(part);
 }
 

@@ -57,9 +57,11 @@ ContainerUnpack UnpackPartContainer(std::vector<uint8_t>& image, const std::stri
             return ContainerUnpack::Corrupt;
         unsigned char* out = nullptr;
         unsigned long outLength = 0;
-        if (!Decompress(out, outLength, image.data() + 8, static_cast<unsigned long>(image.size() - 8)))
-            return ContainerUnpack::Corrupt;
+        const bool inflated =
+            Decompress(out, outLength, image.data() + 8, static_cast<unsigned long>(image.size() - 8));
         std::unique_ptr<unsigned char[]> owned(out);
+        if (!inflated)
+            return ContainerUnpack::Corrupt;
         image.resize(8);
         image.insert(image.end(), out, out + outLength);
     }

@@ -312,20 +312,30 @@ bool ReadParPart(MFile& file, const Chunk& chunk, IVParSTLData& p)
     return true;
 }
 
-// A parameter class: its "PAR" part when present, then its DATA through `fields`.
-template <typename F>
-bool ReadParClass(MFile& file, const Chunk& chunk, IVParSTLData& p, F fields)
+// A class chunk: its base part `baseTag` through `base` when present (a present part that
+// fails fails the class), then its DATA of major `major` through `fields` when present.
+template <typename B, typename F>
+bool ReadClassParts(MFile& file, const Chunk& chunk, const char* baseTag, B base, uint8_t major, F fields)
 {
     std::vector<Chunk> children;
     if (!ListChildren(file, chunk, children))
         return false;
-    if (const Chunk* par = FindChild(children, "PAR", 2, 2))
-        if (!ReadParPart(file, *par, p))
+    if (const Chunk* part = baseTag ? FindChild(children, baseTag, 2, 2) : nullptr)
+        if (!base(*part))
             return false;
     const Chunk* data = nullptr;
-    if (!SeekData(file, children, 2, data))
+    if (!SeekData(file, children, major, data))
         return false;
-    return !data || fields();
+    return !data || fields(*data);
+}
+
+// A parameter class: its "PAR" part, then its DATA through `fields`.
+template <typename F>
+bool ReadParClass(MFile& file, const Chunk& chunk, IVParSTLData& p, F fields)
+{
+    return ReadClassParts(
+        file, chunk, "PAR", [&](const Chunk& par) { return ReadParPart(file, par, p); }, 2,
+        [&](const Chunk&) { return fields(); });
 }
 
 } // namespace
@@ -572,16 +582,9 @@ bool IVSection::Read(MFile& file)
             return false;
         return file.READ(planePoint.data(), 3) == 3 && file.READ(planeNormal.data(), 3) == 3;
     }
-    std::vector<Chunk> children;
-    if (!ListChildren(file, cls, children))
-        return false;
-    if (const Chunk* part = FindChild(children, "IVDEPD", 2, 2))
-        if (!ReadVisualPart(file, *part, dependency))
-            return false;
-    const Chunk* data = nullptr;
-    if (!SeekData(file, children, 1, data))
-        return false;
-    return !data || (file.READ(planePoint.data(), 3) == 3 && file.READ(planeNormal.data(), 3) == 3);
+    return ReadClassParts(
+        file, cls, "IVDEPD", [&](const Chunk& part) { return ReadVisualPart(file, part, dependency); }, 1,
+        [&](const Chunk&) { return file.READ(planePoint.data(), 3) == 3 && file.READ(planeNormal.data(), 3) == 3; });
 }
 
 // ---- scene -------------------------------------------------------------------------------
