@@ -87,7 +87,10 @@ void SetNdoContainerPassword(const CString& password)
 
 CString GetNdoContainerPassword()
 {
-    return g_ndoPassword;
+    // Set by the program, else the preference "Import"/"ndo_password".
+    if (!g_ndoPassword.IsEmpty())
+        return g_ndoPassword;
+    return CorvanCore::GetPreference<std::wstring>(L"Import", L"ndo_password", std::wstring()).c_str();
 }
 
 void SetContainerPasswordAsker(ContainerPasswordAsker asker)
@@ -144,7 +147,7 @@ bool LoadPartContainer(CorvanCore::Database* database, CString password, CCorvan
     bool tryEmpty = true;
     if (!vis::IsPlainContainer(image) && password.IsEmpty() && !unattended) {
         if (SameNoCase(Extension(path), L".ndo")) {
-            password = g_ndoPassword;
+            password = GetNdoContainerPassword();
         } else if (!noDialogs) {
             const ContainerPasswordPrompt asked = (g_passwordAsker ? g_passwordAsker : AskPasswordByDialog)(path);
             if (!asked.ok)

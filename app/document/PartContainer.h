@@ -34,8 +34,9 @@ bool LoadPartContainer(CorvanCore::Database* database, CString password, CCorvan
 bool ImportCvxObjects(MFile& stream, CorvanCore::Database* database, CCorvanDoc* document, int storageKind,
                       bool noDialogs, bool intoActiveDataSet, bool unattended, bool recordUndo);
 
-// The built-in password of ".ndo" containers, a setting (six decimal digits); it only
-// reads, is never logged and never writes a container.
+// The built-in password of ".ndo" containers, a setting (six decimal digits): the value set
+// here, else the preference "Import"/"ndo_password". It only reads, is never logged and
+// never writes a container.
 void SetNdoContainerPassword(const CString& password);
 CString GetNdoContainerPassword();
 
