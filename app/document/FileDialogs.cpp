@@ -225,6 +225,29 @@ CDlgOpenProject::CDlgOpenProject(CWnd* parent)
 {
 }
 
+void CDlgOpenProject::OnSelectionChanged(const std::wstring& path)
+{
+    m_selected = path;
+    m_bitmap.Clear();
+    m_previewKind = 0;
+    std::error_code ec;
+    if (!m_previewOn || path.empty() ||
+        !std::filesystem::is_regular_file(std::filesystem::path(hvn::win::WideToUtf8(path)), ec))
+        return;
+    m_previewKind = LoadFilePreview(path, m_bitmap, 128);
+}
+
+void CDlgOpenProject::OnPreviewSwitch(bool on)
+{
+    m_previewOn = on;
+    if (on) {
+        OnSelectionChanged(m_selected);
+    } else {
+        m_bitmap.Clear();
+        m_previewKind = 0;
+    }
+}
+
 CDlgOpenProjectVista::CDlgOpenProjectVista(CWnd* parent)
     : CDlgOpenProjectBase(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_ENABLESIZING, nullptr,
                           parent, true)

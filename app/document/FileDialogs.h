@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "document/FileDialogCorvan.h"
+#include "document/StlPreview.h"
 
 // The program's dialog in one of its two forms: Vista style (customisation controls,
 // names checked and read by the program) or classic (template dialog). Every dialog of
@@ -119,9 +120,30 @@ protected:
     int m_openMode = 0;
     bool m_showOpenMode = true;
 };
+// What a preview shows for a path: 1 an STL picture (from its ".mmp" side file when that is
+// newer, else drawn at size x size pixels and stored there), 2 the project's stored
+// preview, 0 nothing.
+int LoadFilePreview(const std::wstring& path, PreviewDib& bitmap, int size);
+
 class CDlgOpenProject : public CDlgOpenProjectBase {
 public:
     explicit CDlgOpenProject(CWnd* parent = nullptr);
+
+    // A file was selected: with the preview on and an existing file, its preview.
+    void OnSelectionChanged(const std::wstring& path);
+    // Check box 5666: on refreshes the preview for the selection, off frees the bitmap.
+    void OnPreviewSwitch(bool on);
+    bool IsPreviewOn() const { return m_previewOn; }
+    // The project preview window is shown (a project is selected).
+    bool IsPreviewWindowShown() const { return m_previewKind == 2; }
+    int GetPreviewKind() const { return m_previewKind; }
+    const PreviewDib& GetBitmap() const { return m_bitmap; }
+
+private:
+    bool m_previewOn = true; // ticked when the dialog starts
+    int m_previewKind = 0;
+    std::wstring m_selected;
+    PreviewDib m_bitmap;
 };
 class CDlgOpenProjectVista : public CDlgOpenProjectBase {
 public:

@@ -107,20 +107,24 @@ void CFileDialogCorvanWithPreview::RefreshPreview()
     m_refreshedOnce = true;
 }
 
-void CFileDialogCorvanWithPreview::UpdatePreview(const std::wstring& path)
+int LoadFilePreview(const std::wstring& path, PreviewDib& bitmap, int size)
 {
+    bitmap.Clear();
     CString projectExtension;
     projectExtension.LoadString(36780);
-    m_bitmap.Clear();
-    m_previewKind = 0;
-    if (EndsWithNoCase(path, L".stl")) {
-        // 100 by 100 pixels from the side file when it is newer, else drawn and stored.
-        if (RenderStlPreviewCached(path, m_bitmap, StlPreviewCachePath(path), 100, 100, PreviewBackground{}) ||
-            !m_bitmap.IsEmpty())
-            m_previewKind = 1;
-    } else if (!path.empty() && EndsWithNoCase(path, static_cast<LPCWSTR>(projectExtension))) {
-        m_previewKind = 2;
-    }
+    if (EndsWithNoCase(path, L".stl"))
+        return RenderStlPreviewCached(path, bitmap, StlPreviewCachePath(path), size, size, PreviewBackground{}) ||
+                       !bitmap.IsEmpty()
+                   ? 1
+                   : 0;
+    if (!path.empty() && EndsWithNoCase(path, static_cast<LPCWSTR>(projectExtension)))
+        return 2;
+    return 0;
+}
+
+void CFileDialogCorvanWithPreview::UpdatePreview(const std::wstring& path)
+{
+    m_previewKind = LoadFilePreview(path, m_bitmap, 100);
 }
 
 CFileDialogPreviewBase* CreatePreviewDialog(BOOL openDialog, DWORD flags)

@@ -196,6 +196,33 @@ TEST_F(FileDialogs, ClassicPreviewFollowsSelectionAndSwitch)
     EXPECT_EQ(dialog.GetPreviewKind(), 0);
 }
 
+TEST_F(FileDialogs, ClassicProjectOpenPreviewByFileType)
+{
+    const std::wstring stl = W(Stl("gear.stl", BinaryStl(Cube(0, 0, 0, 10))));
+    const std::wstring project = W(folder.File("job.corvan"));
+    WriteFile(folder.File("job.corvan"), "not read here");
+    const std::wstring other = W(folder.File("notes.txt"));
+    WriteFile(folder.File("notes.txt"), "text");
+    CDlgOpenProject dialog;
+    dialog.OnSelectionChanged(stl);
+    EXPECT_EQ(dialog.GetPreviewKind(), 1);
+    EXPECT_EQ(dialog.GetBitmap().GetWidth(), 128);
+    dialog.OnSelectionChanged(project);
+    EXPECT_TRUE(dialog.IsPreviewWindowShown());
+    // Another type hides the preview window; so does a file that is not there.
+    dialog.OnSelectionChanged(other);
+    EXPECT_FALSE(dialog.IsPreviewWindowShown());
+    EXPECT_TRUE(dialog.GetBitmap().IsEmpty());
+    dialog.OnSelectionChanged(W(folder.File("missing.corvan")));
+    EXPECT_FALSE(dialog.IsPreviewWindowShown());
+    // Switched off: nothing; on again: the selection's preview.
+    dialog.OnSelectionChanged(project);
+    dialog.OnPreviewSwitch(false);
+    EXPECT_FALSE(dialog.IsPreviewWindowShown());
+    dialog.OnPreviewSwitch(true);
+    EXPECT_TRUE(dialog.IsPreviewWindowShown());
+}
+
 TEST(PreviewBitmap, SizeFromEitherHeaderForm)
 {
     auto header = [](std::vector<uint8_t> bytes) { return bytes; };
