@@ -20,6 +20,7 @@
 #include "model/scene/Application.h"
 #include "model/scene/DataSet.h"
 #include "model/scene/Database.h"
+#include "model/scene/History.h"
 #include "model/scene/IPreferences.h"
 #include "model/scene/Material.h"
 #include "model/scene/Part.h"
@@ -176,8 +177,10 @@ bool LoadPartContainer(CorvanCore::Database* database, CString password, CCorvan
     MFileMemory stream;
     if (!stream.OPEN_READ(int32_t(image.size()), image.data()) || !vis::SeekToContainerObjects(stream))
         return false;
+    const size_t sep = path.find_last_of(L"\\/");
+    const std::wstring sourceName = sep == std::wstring::npos ? path : path.substr(sep + 1);
     const bool ok = ImportCvxObjects(stream, database, document, storageKind, noDialogs, intoActiveDataSet,
-                                     unattended, recordUndo);
+                                     unattended, recordUndo, sourceName);
     stream.CLOSE();
     if (ok)
         if (CWinApp* app = AfxGetApp())
@@ -236,7 +239,8 @@ void SetCvxMeshChooser(CvxMeshChooser chooser)
 }
 
 bool ImportCvxObjects(MFile& stream, CorvanCore::Database* database, CCorvanDoc* document, int storageKind,
-                      bool noDialogs, bool intoActiveDataSet, bool unattended, bool recordUndo)
+                      bool noDialogs, bool intoActiveDataSet, bool unattended, bool recordUndo,
+                      const std::wstring& sourceName)
 {
     (void)document;
     CvxObjects objects;
@@ -285,6 +289,11 @@ bool ImportCvxObjects(MFile& stream, CorvanCore::Database* database, CCorvanDoc*
         auto part = std::make_unique<CorvanCore::Part>(mesh->ReleaseMesh());
         const std::wstring name = hvn::win::Utf8ToWide(mesh->name);
         part->SetName(name);
+        {
+            CorvanCore::HistoryUtilities::ScopedOperationEvent event(part->GetStl(), 2);
+            event.SetDescription(CorvanCore::HistoryUtilities::MakeParameterLine(L"Filename", sourceName));
+            event.Close();
+        }
         std::unique_ptr<CorvanCore::UndoableActionScope> scope;
         if (recordUndo) {
             scope = std::make_unique<CorvanCore::UndoableActionScope>(7);
@@ -395,8 +404,9 @@ bool OpenDocumentFile(CCorvanDoc& document, const std::wstring& path, int storag
         trimmed.erase(trimmed.begin());
     const bool stl = HasExtension(trimmed, L".stl");
     const bool cvx = HasExtension(trimmed, L".cvx");
+    // Projects and other files open through the document, after its modifications are saved.
     if (!stl && !cvx)
-        return document.OnOpenDocument(trimmed.c_str()) != FALSE;
+        return document.SaveModified() && document.OnOpenDocument(trimmed.c_str()) != FALSE;
     if (!document.SaveModified())
         return false;
     document.OnNewDocument();

@@ -30,9 +30,11 @@ enum PartContainerMessage : unsigned {
 bool LoadPartContainer(CorvanCore::Database* database, CString password, CCorvanDoc* document, MFileName file,
                        int storageKind, bool noDialogs, bool intoActiveDataSet, bool unattended, bool recordUndo);
 
-// Turns the object stream that starts at the stream's position into parts.
+// Turns the object stream that starts at the stream's position into parts. `sourceName`,
+// the container's file name with extension, goes into each new part's history.
 bool ImportCvxObjects(MFile& stream, CorvanCore::Database* database, CCorvanDoc* document, int storageKind,
-                      bool noDialogs, bool intoActiveDataSet, bool unattended, bool recordUndo);
+                      bool noDialogs, bool intoActiveDataSet, bool unattended, bool recordUndo,
+                      const std::wstring& sourceName = std::wstring());
 
 // The built-in password of ".ndo" containers, a setting (six decimal digits): the value set
 // here, else the preference "Import"/"ndo_password". It only reads, is never logged and
