@@ -10,7 +10,9 @@
 #include "common/MUserUnit.h"
 #include "document/DocumentCommands.h"
 #include "document/DocumentHooks.h"
+#include "document/CvxExport.h"
 #include "document/DocumentPreferences.h"
+#include "document/PartContainer.h"
 #include "document/ToolingFiles.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/operations/LogUtilities.h"
@@ -152,6 +154,7 @@ CCorvanDoc::CCorvanDoc() : m_tooling(std::make_unique<MToolingGlobal>())
     if (CPreferencesRP* preferences = CPreferencesRP::GetInstance())
         AddDocumentPreferences(*preferences);
     RegisterDocumentCommandHandlers(_GetDefaultCmdMessageDispatcher());
+    InstallCvxMailWriter();
     ResetProjectLoadSelection(m_projectLoadSelection);
     ConfigureOperationManager();
     MListener::SetEnabled(true);
@@ -276,8 +279,10 @@ BOOL CCorvanDoc::OnOpenDocument(LPCWSTR pathArgument)
         BOOL ok = FALSE;
         if (!has(L".cvx") && !has(L".CVX") && !has(L".mgr") && !has(L".MGR"))
             ok = OpenPartFile(path);
-        else if (g_projectFiles.loadPartContainer)
-            ok = g_projectFiles.loadPartContainer(*this, path) ? TRUE : FALSE;
+        else
+            ok = LoadPartContainer(nullptr, CString(), this, MFileName(path.c_str()), -1, false, true, false, true)
+                     ? TRUE
+                     : FALSE;
         if (!ok) {
             AfxMessageBox(kCannotRead, MB_OK | MB_ICONERROR);
             host.DestroySplashWindow();

@@ -244,6 +244,14 @@ public:
     void OnUpdateToolingFile(CCmdUI* ui);
     // The parting planes of the tooling work as IGES polylines (PartingPlanes.cpp).
     void OnExportPartingPlanes();
+    // Part files (PartContainer.cpp): any supported file chosen by the user; STL and
+    // compressed-mesh files added to the scene (recent part files); the load command;
+    // compressed-mesh and wireframe export (CvxExport.cpp).
+    bool OpenFile(const CString& path, int storageKind);
+    bool LoadPartFile(const CString& path);
+    void OnFileProjectLoad();
+    void OnExportCvx();
+    void OnExportWireframeAsIges();
 
 protected:
     DECLARE_MESSAGE_MAP()
@@ -273,7 +281,6 @@ private:
 // one fails. `partFile`: the file holds parts to import into the project.
 struct DocumentProjectFiles {
     std::function<bool(CCorvanDoc& document, const std::wstring& path, bool partFile)> loadProject;
-    std::function<bool(CCorvanDoc& document, const std::wstring& path)> loadPartContainer;
     std::function<bool(CCorvanDoc& document)> saveProject;
 };
 void SetDocumentProjectFiles(const DocumentProjectFiles& files);
@@ -299,3 +306,5 @@ bool LoadStlFileAsPart(const std::wstring& fileName, CorvanCore::Part*& part, bo
 
 // The interactive import of one file into the active data set, with undo.
 bool ImportStlFile(CCorvanDoc* document, const std::wstring& fileName, bool readUcsFile, int storageKind);
+// The part's material from the preferences' next part material, shown on its mesh.
+void GiveNextPartColour(CorvanCore::Part* part);

@@ -104,15 +104,15 @@ const DocumentCommandBinding kBindings[] = {
     {38246, L"Fluxmere.DesignLinkImport", CMD(38246), UI(38246)},
     {33503, nullptr, CMD(33503), UI(33503)},
     // Native part loading.
-    {38254, L"File.Project.Load", CMD(38254), UI(38254)},
+    {38254, L"File.Project.Load", &CCorvanDoc::OnFileProjectLoad, UI_EMPTY},
     {41532, L"MultiPlatform.LoadPlatform", CMD(41532), UI(41532)},
     {38669, L"File.BatchImport", CMD(38669), UI(38669)},
     // Saving parts to files.
     {32865, L"File.Part.Save", CMD(32865), UI(32865)},
     {38259, L"Fluxmere.UdmExport", CMD(38259), UI(38259)},
-    {33504, nullptr, CMD(33504), UI(33504)},
+    {33504, nullptr, &CCorvanDoc::OnExportCvx, &CCorvanDoc::OnUpdateActiveParts},
     // Compressed-mesh export.
-    {33611, nullptr, CMD(33611), UI(33611)},
+    {33611, nullptr, &CCorvanDoc::OnExportWireframeAsIges, &CCorvanDoc::OnUpdateActiveParts},
     {33622, L"File.Part.SaveAllInDirectory", CMD(33622), UI(33622)},
     // Tool dialog and window commands.
     {38450, L"Tools.OrientationTool", CMD(38450), UI(38450)},

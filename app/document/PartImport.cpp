@@ -81,17 +81,6 @@ int StorageStateFor(int storageKind, int64_t records)
     return storageKind == 1 || storageKind == 2 ? storageKind : 0;
 }
 
-void GiveNextPartColour(CorvanCore::Part* part)
-{
-    CorvanCore::PartMaterial* material = CorvanCore::GetOrCreatePartMaterial(*part);
-    if (!material)
-        return;
-    if (CPreferencesRP* preferences = CPreferencesRP::GetInstance())
-        if (CPreferencesRPMaterials* materials = preferences->GetMaterials())
-            if (const MMaterial* next = materials->GetNextPartMaterial())
-                material->SetColors(*next);
-    CorvanCore::ApplyPartMaterialToMesh(part);
-}
 
 // The platform reference point of the active machine in internal units; the origin
 // without one.
@@ -151,6 +140,18 @@ void ReadEjectorPinSideFile(const std::wstring& fileName, CorvanCore::Part* part
 }
 
 } // namespace
+
+void GiveNextPartColour(CorvanCore::Part* part)
+{
+    CorvanCore::PartMaterial* material = CorvanCore::GetOrCreatePartMaterial(*part);
+    if (!material)
+        return;
+    if (CPreferencesRP* preferences = CPreferencesRP::GetInstance())
+        if (CPreferencesRPMaterials* materials = preferences->GetMaterials())
+            if (const MMaterial* next = materials->GetNextPartMaterial())
+                material->SetColors(*next);
+    CorvanCore::ApplyPartMaterialToMesh(part);
+}
 
 bool LoadStlFileAsPart(const std::wstring& fileName, CorvanCore::Part*& part, bool readUcsFile, bool addToDatabase,
                        int storageKind, bool intoActiveDataSet, int translateMode,

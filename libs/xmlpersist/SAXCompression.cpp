@@ -100,8 +100,13 @@ bool Decompress(unsigned char*& out, unsigned long& outLength, const unsigned ch
     const int rc = inflate(&z, Z_FINISH);
     const unsigned long produced = z.total_out;
     inflateEnd(&z);
-    if (rc != Z_STREAM_END)
+    if (rc != Z_STREAM_END) {
+        // Nothing is handed out for a corrupt block.
+        delete[] out;
+        out = nullptr;
+        outLength = 0;
         return false;
+    }
     // A stream shorter than stated: only what it held is reported.
     outLength = produced;
     return true;

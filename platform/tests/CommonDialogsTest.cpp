@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/mfc/CommonDialogs.h"
 #include "platform/win/CommonDialogs.h"
@@ -46,6 +47,31 @@ TEST_F(CommonDialogsTest, OneFileFillsPathOffsetsAndTitle)
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0].kind, L"FileSave");
     EXPECT_NE(log[0].text.find(L"Meshes (*.stl)"), std::wstring::npos);
+}
+
+TEST_F(CommonDialogsTest, OptionsComeBeforeTheNamesAlsoOnCancel)
+{
+    wchar_t file[260] = L"";
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = 260;
+    hvn::win::Prompter::ScriptSteps(
+        {{IDOK, nullptr, L"#1|@257=2|@4195|/p/a.stl"}, {IDCANCEL, nullptr, L"@41463=0|"}});
+    ASSERT_TRUE(GetOpenFileNameW(&ofn));
+    EXPECT_STREQ(file, L"/p/a.stl");
+    std::vector<hvn::win::FileDialogOption> options = hvn::win::LastFileDialogOptions();
+    ASSERT_EQ(options.size(), 2u);
+    EXPECT_EQ(options[0].id, 257);
+    EXPECT_TRUE(options[0].hasValue);
+    EXPECT_EQ(options[0].value, 2);
+    EXPECT_EQ(options[1].id, 4195);
+    EXPECT_FALSE(options[1].hasValue);
+    EXPECT_FALSE(GetOpenFileNameW(&ofn));
+    options = hvn::win::LastFileDialogOptions();
+    ASSERT_EQ(options.size(), 1u);
+    EXPECT_EQ(options[0].id, 41463);
+    EXPECT_EQ(options[0].value, 0);
 }
 
 TEST_F(CommonDialogsTest, SeveralFilesMakeADoubleNullListAndSmallBuffersFail)

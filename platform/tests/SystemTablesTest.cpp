@@ -47,6 +47,31 @@ TEST_F(SystemTables, MetricsComeFromTheFactsAndTestsSetTheirOwn)
     EXPECT_EQ(GetDialogBaseUnits(), MAKELONG(7, 15));
 }
 
+TEST_F(SystemTables, VersionRecordReportsTheFacts)
+{
+    hvn::win::SystemFacts facts;
+    facts.majorVersion = 5;
+    facts.minorVersion = 1;
+    facts.servicePack = L"Service Pack 3";
+    facts.servicePackMajor = 3;
+    hvn::win::SetSystemFactsForTesting(&facts);
+    OSVERSIONINFOEXW ex{};
+    ex.dwOSVersionInfoSize = sizeof ex;
+    ASSERT_TRUE(GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&ex)));
+    EXPECT_EQ(ex.dwMajorVersion, 5u);
+    EXPECT_EQ(ex.dwMinorVersion, 1u);
+    EXPECT_STREQ(ex.szCSDVersion, L"Service Pack 3");
+    EXPECT_EQ(ex.wServicePackMajor, 3);
+    OSVERSIONINFOW wrong{};
+    wrong.dwOSVersionInfoSize = sizeof wrong - 4;
+    EXPECT_FALSE(GetVersionExW(&wrong));
+    facts.versionAvailable = false;
+    hvn::win::SetSystemFactsForTesting(&facts);
+    OSVERSIONINFOW plain{};
+    plain.dwOSVersionInfoSize = sizeof plain;
+    EXPECT_FALSE(GetVersionExW(&plain));
+}
+
 TEST_F(SystemTables, ParametersAnswerTheirDefaultsAndTheTestsValues)
 {
     RECT work{};

@@ -10,6 +10,7 @@
 // are taken, and CDN_FILEOK with the whole selection in pszFile (the path, or the folder and
 // the names as a double-null list) before the buffer is filled, also when it is too small.
 #include <string>
+#include <vector>
 
 #include "platform/win/Export.h"
 #include "platform/win/Types.h"
@@ -156,6 +157,18 @@ struct BROWSEINFOW {
     LPARAM lParam;
     int iImage;
 };
+
+namespace hvn::win {
+// An option of the last file dialog of this thread: the answer text may carry
+// "@<control>[=<value>]|" entries after the filter index and before the names, for the
+// customisation controls a program adds to its dialogs.
+struct FileDialogOption {
+    int id = 0;
+    int value = 0;
+    bool hasValue = false;
+};
+HVN_PLATFORM_API std::vector<FileDialogOption> LastFileDialogOptions();
+} // namespace hvn::win
 
 extern "C" {
 HVN_PLATFORM_API BOOL GetOpenFileNameW(OPENFILENAMEW* ofn);

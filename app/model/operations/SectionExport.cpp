@@ -75,6 +75,11 @@ void AppendLines(std::string& out, std::initializer_list<const char*> lines)
 
 } // namespace
 
+std::unique_ptr<IIgesPolylineWriter> CreateIgesPolylineWriter()
+{
+    return WriterFactory() ? WriterFactory()() : nullptr;
+}
+
 void SetIgesPolylineWriterFactory(std::function<std::unique_ptr<IIgesPolylineWriter>()> factory)
 {
     WriterFactory() = std::move(factory);
@@ -275,7 +280,7 @@ bool ExportSectionToIges()
     DataSet* set = ChooseExport(KIND_IGES, fileName);
     if (!set)
         return false;
-    std::unique_ptr<IIgesPolylineWriter> writer = WriterFactory() ? WriterFactory()() : nullptr;
+    std::unique_ptr<IIgesPolylineWriter> writer = CreateIgesPolylineWriter();
     if (!writer || !writer->CreateParameterFile()) {
         Warn(34963);
         return false;

@@ -33,6 +33,8 @@ public:
 };
 // Where the writer comes from; none installed: the IGES command reports 34963.
 void SetIgesPolylineWriterFactory(std::function<std::unique_ptr<IIgesPolylineWriter>()> factory);
+// A writer from the installed factory; null without one.
+std::unique_ptr<IIgesPolylineWriter> CreateIgesPolylineWriter();
 
 namespace SectionExport {
 

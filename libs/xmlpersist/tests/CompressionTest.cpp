@@ -138,6 +138,12 @@ TEST(Compression, BadBlocks)
     corrupt[5] = 0x12;
     EXPECT_FALSE(BufferDecompress(corrupt, plain));
     EXPECT_FALSE(StreamDecompress(corrupt).first);
+    // A stream that does not inflate hands nothing out.
+    unsigned char* none = reinterpret_cast<unsigned char*>(1);
+    unsigned long noneLength = 1;
+    EXPECT_FALSE(Decompress(none, noneLength, reinterpret_cast<const unsigned char*>(corrupt.data()), corrupt.size()));
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(noneLength, 0u);
     EXPECT_FALSE(StreamDecompress("").first);
 
     // A stated length far beyond what the stream could hold is refused without allocating.
