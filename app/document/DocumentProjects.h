@@ -53,9 +53,8 @@ std::wstring ResolveSavePath(const std::wstring& chosen, const std::wstring& def
 struct ProjectPathHooks {
     std::function<void(const std::wstring&)> addRecentProject;
     std::function<void(const std::wstring&)> addRecentPart;
-    // The application's current project path.
+    // The application's current project path (the host's project name sets it).
     std::function<std::wstring()> currentProjectPath;
-    std::function<void(const std::wstring&)> setCurrentProjectPath;
     // The active module (4: the fixture-design module, whose saves always ask).
     std::function<int()> activeModule;
 };

@@ -260,8 +260,6 @@ bool CCorvanDoc::LoadCurrentProject(const CString& pathText, int memoryState, Lo
 
     if (options == OpenProject) {
         ProjectPathHooks& hooks = GetProjectPathHooks();
-        if (hooks.setCurrentProjectPath)
-            hooks.setCurrentProjectPath(path);
         DocumentHooks::GetApplicationHost().SetCurrentProjectName(path);
         CDocument::SetPathName(path.c_str(), TRUE);
         SetTitle(FileTitle(path).c_str());

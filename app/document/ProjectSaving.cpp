@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "document/DocumentHooks.h"
 #include "document/ProjectContexts.h"
 #include "document/ProjectFile.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -162,8 +163,7 @@ bool CCorvanDoc::SaveProjectAs()
         if (!WriteProject(path))
             return false;
         ProjectPathHooks& hooks = GetProjectPathHooks();
-        if (hooks.setCurrentProjectPath)
-            hooks.setCurrentProjectPath(path);
+        DocumentHooks::GetApplicationHost().SetCurrentProjectName(path);
         CDocument::SetPathName(path.c_str(), TRUE);
         SetTitle(FileTitle(path).c_str());
         if (hooks.addRecentProject)
