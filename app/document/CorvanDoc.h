@@ -171,6 +171,8 @@ public:
     void OnProjectSave() { SaveProject(); }
     void OnProjectSaveAs() { SaveProjectAs(); }
     void OnUpdateProjectSave(CCmdUI* ui);
+    void OnPartSave();
+    void OnUpdatePartSave(CCmdUI* ui);
     void OnUpdateUndo(CCmdUI* ui);
     void OnUpdateRedo(CCmdUI* ui);
     void OnEditUndo();

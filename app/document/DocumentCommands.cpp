@@ -1,6 +1,11 @@
 #include "document/DocumentCommands.h"
 
 #include "document/CorvanDoc.h"
+#include "document/PartSaving.h"
+#include "model/scene/Application.h"
+#include "model/scene/DataSet.h"
+#include "model/scene/Database.h"
+#include "model/scene/Part.h"
 #include "model/operations/OperationManager.h"
 
 namespace {
@@ -107,7 +112,7 @@ const DocumentCommandBinding kBindings[] = {
     {41532, L"MultiPlatform.LoadPlatform", CMD(41532), UI(41532)},
     {38669, L"File.BatchImport", CMD(38669), UI(38669)},
     // Saving parts to files.
-    {32865, L"File.Part.Save", CMD(32865), UI(32865)},
+    {32865, L"File.Part.Save", &CCorvanDoc::OnPartSave, &CCorvanDoc::OnUpdatePartSave},
     {38259, L"Fluxmere.UdmExport", CMD(38259), UI(38259)},
     {33504, nullptr, CMD(33504), UI(33504)},
     // Compressed-mesh export.
@@ -255,6 +260,20 @@ void CCorvanDoc::OnUpdateCommandRange(CCmdUI* ui)
 }
 
 // ---- handlers built so far --------------------------------------------------------------------
+
+void CCorvanDoc::OnPartSave()
+{
+    SaveSelectedParts(*this);
+}
+
+void CCorvanDoc::OnUpdatePartSave(CCmdUI* ui)
+{
+    bool selected = false;
+    if (CorvanCore::Application* application = CorvanCore::Application::Instance())
+        for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(application->GetDatabase()->GetMainDataSet()))
+            selected = selected || part->IsSelected();
+    ui->Enable(selected);
+}
 
 void CCorvanDoc::OnEditUndo()
 {

@@ -197,22 +197,22 @@ TEST_F(ProjectDocument, SaveAsThenLoadGivesTheSceneBack)
     struct Seen {
         std::wstring name;
         uint32_t triangles;
-        double x;
+        double placement; // the translation as one number
         uint32_t colour;
     };
     const auto seen = [this] {
         std::vector<Seen> out;
         for (CorvanCore::Part* p : Parts()) {
-            MMPoint3d<double> origin(0, 0, 0);
             float m[16] = {};
             p->GetTransformation().GetMatrix(m);
-            out.push_back({p->GetName(), p->GetStl()->CountTriangles(), double(m[12]) + double(m[13]) + double(m[14]),
+            out.push_back({p->GetName(), p->GetStl()->CountTriangles(), double(m[3]) + 10 * double(m[7]) + 100 * double(m[11]),
                            CorvanCore::PackColorRounded(CorvanCore::GetOrCreatePartMaterial(*p)->GetColor())});
         }
         return out;
     };
     const std::vector<Seen> before = seen();
     ASSERT_EQ(before.size(), 2u);
+    EXPECT_DOUBLE_EQ(before[1].placement, 5 - 30 + 200);
 
     document->OnNewDocument();
     ASSERT_TRUE(Parts().empty());
@@ -223,7 +223,7 @@ TEST_F(ProjectDocument, SaveAsThenLoadGivesTheSceneBack)
     for (size_t i = 0; i < after.size(); ++i) {
         EXPECT_EQ(after[i].name, before[i].name);
         EXPECT_EQ(after[i].triangles, before[i].triangles);
-        EXPECT_DOUBLE_EQ(after[i].x, before[i].x);
+        EXPECT_DOUBLE_EQ(after[i].placement, before[i].placement);
         // The file keeps colours in steps of 1/255.
         for (int shift = 0; shift < 32; shift += 8)
             EXPECT_LE(std::abs(int((after[i].colour >> shift) & 0xFF) - int((before[i].colour >> shift) & 0xFF)), 1);
