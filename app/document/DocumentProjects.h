@@ -60,6 +60,10 @@ struct ProjectPathHooks {
 };
 ProjectPathHooks& GetProjectPathHooks();
 
+// The document takes the project's path: the application's current project, the document's
+// path and title (the file's title), the recent lists.
+void NameDocumentAfterProject(CCorvanDoc& document, const std::wstring& path);
+
 // Opens projects and part files, part containers and saves through the document's own
 // project code (SetDocumentProjectFiles).
 void InstallDocumentProjectFiles();

@@ -10,6 +10,7 @@
 #include "common/MFileName.h"
 #include "document/CorvanDoc.h"
 #include "document/DocumentProjects.h"
+#include "document/FileNameParts.h"
 #include "document/ProjectContexts.h"
 #include "document/ProjectFile.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -54,11 +55,6 @@ bool EndsWithNoCase(const std::wstring& text, const std::wstring& tail)
         if (std::towlower(text[text.size() - tail.size() + i]) != std::towlower(tail[i]))
             return false;
     return true;
-}
-
-bool SameNoCase(const std::wstring& a, const std::wstring& b)
-{
-    return a.size() == b.size() && EndsWithNoCase(a, b);
 }
 
 std::string Fs(const std::wstring& path)
@@ -151,7 +147,7 @@ bool WritePartFile(Part& part, const std::wstring& path)
 size_t FirstStlEntry(const std::vector<PartSaveType>& types)
 {
     for (size_t i = 0; i < types.size(); ++i)
-        if (SameNoCase(types[i].extension, L".stl"))
+        if (filenameparts::EqualsNoCase(types[i].extension, L".stl"))
             return i;
     return types.size();
 }
@@ -224,11 +220,11 @@ PartSaveDefaults ChoosePartSaveDefaults(Part& part, const std::vector<PartSaveTy
     if (defaults.extension.empty())
         defaults.extension = L".stl";
     for (size_t i = 0; i < types.size(); ++i)
-        if (SameNoCase(types[i].extension, defaults.extension)) {
+        if (filenameparts::EqualsNoCase(types[i].extension, defaults.extension)) {
             defaults.filterIndex = int(i) + 1;
             break;
         }
-    if (SameNoCase(defaults.extension, L".stl") && GetPreference<bool>(L"General", L"save_colors_in_stl", false))
+    if (filenameparts::EqualsNoCase(defaults.extension, L".stl") && GetPreference<bool>(L"General", L"save_colors_in_stl", false))
         defaults.filterIndex = int(FirstStlEntry(types)) + 3;
     return defaults;
 }

@@ -8,6 +8,7 @@
 #include "base/MLogManager.h"
 #include "base/MLogPlugIn.h"
 #include "document/DocumentHooks.h"
+#include "document/FileNameParts.h"
 #include "document/PartSelectDialog.h"
 #include "document/ProjectContexts.h"
 #include "document/ProjectFile.h"
@@ -50,19 +51,6 @@ std::wstring ResourceText(UINT id, const std::wstring& fallback)
     if (text.LoadString(id) && !text.IsEmpty())
         return std::wstring(text.GetString());
     return fallback;
-}
-
-std::wstring FileName(const std::wstring& path)
-{
-    const size_t slash = path.find_last_of(L"/\\");
-    return slash == std::wstring::npos ? path : path.substr(slash + 1);
-}
-
-std::wstring FileTitle(const std::wstring& path)
-{
-    const std::wstring name = FileName(path);
-    const size_t dot = name.rfind(L'.');
-    return dot == std::wstring::npos ? name : name.substr(0, dot);
 }
 
 // Drive and folder with a trailing separator, forward slashes turned into backslashes.
@@ -132,7 +120,7 @@ void RecordLoadedFromFile(Part* part, const std::wstring& path)
 {
     HistoryUtilities::ScopedOperationEvent event =
         HistoryUtilities::ScopedOperationEvent::ScopedOperationEventForPart(part, 2);
-    event.SetDescription(L"[Filename] = " + FileName(path));
+    event.SetDescription(L"[Filename] = " + filenameparts::NameOf(path));
     event.Close();
 }
 
@@ -187,6 +175,16 @@ ProjectPathHooks& GetProjectPathHooks()
 {
     static ProjectPathHooks hooks;
     return hooks;
+}
+
+void NameDocumentAfterProject(CCorvanDoc& document, const std::wstring& path)
+{
+    DocumentHooks::GetApplicationHost().SetCurrentProjectName(path);
+    document.CDocument::SetPathName(path.c_str(), TRUE);
+    document.SetTitle(filenameparts::TitleOf(path).c_str());
+    ProjectPathHooks& hooks = GetProjectPathHooks();
+    if (hooks.addRecentProject)
+        hooks.addRecentProject(path);
 }
 
 // ---- the load ------------------------------------------------------------------------------
@@ -258,14 +256,8 @@ bool CCorvanDoc::LoadCurrentProject(const CString& pathText, int memoryState, Lo
         return false;
     }
 
-    if (options == OpenProject) {
-        ProjectPathHooks& hooks = GetProjectPathHooks();
-        DocumentHooks::GetApplicationHost().SetCurrentProjectName(path);
-        CDocument::SetPathName(path.c_str(), TRUE);
-        SetTitle(FileTitle(path).c_str());
-        if (hooks.addRecentProject)
-            hooks.addRecentProject(path);
-    }
+    if (options == OpenProject)
+        NameDocumentAfterProject(*this, path);
 
     // Parts that were in the scene before an addition take names no new part has.
     if (options == AddToScene) {

@@ -1,13 +1,12 @@
 #include "document/DocumentProjects.h"
 
 #include <algorithm>
-#include <cwctype>
 #include <memory>
 #include <set>
 #include <stdexcept>
 #include <vector>
 
-#include "document/DocumentHooks.h"
+#include "document/FileNameParts.h"
 #include "document/ProjectContexts.h"
 #include "document/ProjectFile.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -33,30 +32,6 @@ CString Text(UINT id, const wchar_t* fallback)
 std::wstring ProjectExtension()
 {
     return Text(36780, L".corvan").GetString();
-}
-
-bool SameNoCase(const std::wstring& a, const std::wstring& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
-               return std::towlower(x) == std::towlower(y);
-           });
-}
-
-std::wstring ExtensionOf(const std::wstring& path)
-{
-    const size_t slash = path.find_last_of(L"/\\");
-    const size_t dot = path.rfind(L'.');
-    if (dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash))
-        return std::wstring();
-    return path.substr(dot);
-}
-
-std::wstring FileTitle(const std::wstring& path)
-{
-    const size_t slash = path.find_last_of(L"/\\");
-    std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
-    const size_t dot = name.rfind(L'.');
-    return dot == std::wstring::npos ? name : name.substr(0, dot);
 }
 
 Database* ApplicationDatabase()
@@ -119,7 +94,7 @@ std::wstring ResolveSavePath(const std::wstring& chosen, const std::wstring& def
                                                                                          : L"." + defaultExtension;
     if (!dotted.empty() && (path.size() < dotted.size() || path.compare(path.size() - dotted.size(), dotted.size(), dotted) != 0))
         path += dotted;
-    const std::wstring current = ExtensionOf(path);
+    const std::wstring current = filenameparts::ExtensionOf(path);
     return path.substr(0, path.size() - current.size()) + entryExtension;
 }
 
@@ -155,23 +130,18 @@ bool CCorvanDoc::SaveProjectAs()
     const std::wstring extension = types[index].extension;
     const std::wstring path = ResolveSavePath(dialog.GetPathName().GetString(), defaultExtension, extension);
 
-    if (SameNoCase(extension, ProjectExtension())) {
+    if (filenameparts::EqualsNoCase(extension, ProjectExtension())) {
         Database* database = ApplicationDatabase();
         if (!database)
             return false;
         RecordSavedAs(database, path);
         if (!WriteProject(path))
             return false;
-        ProjectPathHooks& hooks = GetProjectPathHooks();
-        DocumentHooks::GetApplicationHost().SetCurrentProjectName(path);
-        CDocument::SetPathName(path.c_str(), TRUE);
-        SetTitle(FileTitle(path).c_str());
-        if (hooks.addRecentProject)
-            hooks.addRecentProject(path);
+        NameDocumentAfterProject(*this, path);
         SetModifiedFlag(FALSE);
         return true;
     }
-    if (SameNoCase(extension, L".cvx")) {
+    if (filenameparts::EqualsNoCase(extension, L".cvx")) {
         const CvxExportHook& exportParts = GetCvxExportHook();
         return exportParts && exportParts(*this, path);
     }
