@@ -17,8 +17,9 @@
 #include "platform/mfc/Collections.h"
 
 namespace CorvanCore {
+class DataSet;
 class Part;
-}
+} // namespace CorvanCore
 namespace Confirmers {
 struct OversizedPartState;
 }
@@ -180,13 +181,39 @@ public:
     // The message map's handlers of later work.
     void OnMessageMapCommandPending() {}
     void OnMessageMapUpdatePending(CCmdUI* ui) { ui->Enable(FALSE); }
+    // Platform commands (PlatformCommands.cpp); the range moves the part list's selected
+    // parts onto platform n.
     void OnCommandRange(UINT id);
     void OnUpdateCommandRange(CCmdUI* ui);
+    void OnNewPlatform();
+    void OnCopyPlatform();
+    void OnPlatformFromPartList();
+    void OnAddPartsToPlatform();
+    void OnChoosePlatformMachine();
+    void OnUnloadPlatform();
+    void OnSavePlatform();
+    void OnUpdateNewPlatform(CCmdUI* ui);
+    void OnUpdatePlatformNotPartList(CCmdUI* ui);
+    void OnUpdatePlatformFromPartList(CCmdUI* ui);
+    void OnUpdateAddPartsToPlatform(CCmdUI* ui);
+    void OnUpdateMachineProperties(CCmdUI* ui);
+    // Enable rules of commands handled elsewhere, and the move to the default position
+    // (FurtherCommands.cpp).
+    void MovePartToDefaultPosition(CorvanCore::Part* part);
+    void OnUpdateSelectedParts(CCmdUI* ui);
+    void OnUpdateActiveParts(CCmdUI* ui);
+    void OnUpdateMachineAndParts(CCmdUI* ui);
+    void OnUpdateSupportedSelection(CCmdUI* ui);
+    void OnUpdateBoundingBoxPlacement(CCmdUI* ui);
+    void OnUpdateSupport2DEdit(CCmdUI* ui);
+    void OnUpdateSupportTool(CCmdUI* ui);
 
 protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The common end of the platform-creating commands.
+    void FinishNewPlatform(CorvanCore::DataSet* set);
     // Pops the saved redraw state of the active view.
     void RestoreRedrawState();
     void ConfigureOperationManager();
