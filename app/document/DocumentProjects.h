@@ -1,7 +1,6 @@
 #pragma once
 // Projects in and out of the model: the version record that decides which reader takes a
-// file, the reader of older files and the compressed-mesh save that other modules install,
-// the save types and the path a save dialog's answer resolves to, and the installation of
+// file, the reader of older files that a later module installs, the save types and the path a save dialog's answer resolves to, and the installation of
 // the document's project readers and writer behind its open and save.
 #include <functional>
 #include <string>
@@ -30,12 +29,6 @@ using LegacyProjectReader = std::function<bool(CCorvanDoc& document, const CStri
                                                CCorvanDoc::LoadOptions options, bool autoConfirm,
                                                bool intoMainDataSet, bool legacyFlag)>;
 void SetLegacyProjectReader(LegacyProjectReader reader);
-
-// The compressed-mesh save of the main data set's parts to the path, installed by the
-// module that builds it; without one ".cvx" saves fail.
-using CvxExportHook = std::function<bool(CCorvanDoc& document, const std::wstring& path)>;
-void SetCvxExportHook(CvxExportHook hook);
-const CvxExportHook& GetCvxExportHook();
 
 // The types a project save offers, in the save dialog's order.
 struct ProjectSaveType {

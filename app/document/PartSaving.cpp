@@ -9,6 +9,7 @@
 #include "common/MFile.h"
 #include "common/MFileName.h"
 #include "document/CorvanDoc.h"
+#include "document/CvxExport.h"
 #include "document/DocumentProjects.h"
 #include "document/FileNameParts.h"
 #include "document/ProjectContexts.h"
@@ -173,11 +174,8 @@ bool WriteMeshByExtension(Part& part, const std::wstring& path, int filterIndex,
         EndsWithNoCase(path, L".corvanPart"))
         return WritePartFile(part, path);
     if (EndsWithNoCase(path, L".cvx")) {
-        const CvxExportHook& cvx = GetCvxExportHook();
-        CCorvanDoc* document = CCorvanDoc::GetCurrent();
-        if (!cvx || !document)
-            return false;
-        return cvx(*document, path);
+        bool cancelled = false;
+        return SaveCvxWithDialog(cancelled, path, &part, false);
     }
     return false;
 }
@@ -197,8 +195,7 @@ std::vector<PartSaveType> PartSaveTypes()
     types.push_back({Text(36994, L"STL files, binary"), L".stl"});
     types.push_back({Text(36996, L"STL files, ASCII"), L".stl"});
     types.push_back({Text(1518, L"STL files, binary with colours"), Text(1517, L".stl")});
-    if (GetCvxExportHook())
-        types.push_back({Text(37001, L"Compressed meshes"), L".cvx"});
+    types.push_back({Text(37001, L"Compressed meshes"), L".cvx"});
     return types;
 }
 

@@ -17,7 +17,7 @@ struct PartSaveType {
     std::wstring extension;
 };
 // The entries in the dialog's order: the part file, the STL family (binary, ASCII, binary
-// with colours, each ".stl"), and the compressed mesh when its writer is installed.
+// with colours, each ".stl"), and the compressed mesh.
 std::vector<PartSaveType> PartSaveTypes();
 // "description|*ext|...|" and the closing "|".
 std::wstring PartSaveFilter(const std::vector<PartSaveType>& types);

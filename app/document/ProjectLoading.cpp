@@ -341,24 +341,6 @@ bool CCorvanDoc::LoadLegacyProject(const CString& path, int memoryState, LoadOpt
 
 // ---- installation ----------------------------------------------------------------------------
 
-namespace {
-CvxExportHook& CvxExport()
-{
-    static CvxExportHook hook;
-    return hook;
-}
-} // namespace
-
-void SetCvxExportHook(CvxExportHook hook)
-{
-    CvxExport() = std::move(hook);
-}
-
-const CvxExportHook& GetCvxExportHook()
-{
-    return CvxExport();
-}
-
 void InstallDocumentProjectFiles()
 {
     DocumentProjectFiles files = GetDocumentProjectFiles();

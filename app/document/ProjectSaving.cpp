@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "document/CvxExport.h"
+#include "document/FileDialogs.h"
 #include "document/FileNameParts.h"
 #include "document/ProjectContexts.h"
 #include "document/ProjectFile.h"
@@ -15,7 +17,6 @@
 #include "model/scene/Database.h"
 #include "model/scene/History.h"
 #include "model/scene/Part.h"
-#include "platform/mfc/CommonDialogs.h"
 
 using namespace CorvanCore;
 
@@ -119,16 +120,17 @@ bool CCorvanDoc::SaveProjectAs()
     filter += L"|";
     const std::wstring current = CurrentProjectPath();
     const CString defaultName = Text(36837, L"Project");
-    const std::wstring defaultExtension = ProjectExtension().substr(1);
-    CFileDialog dialog(FALSE, defaultExtension.c_str(), current.empty() ? defaultName.GetString() : current.c_str(),
-                       OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter.c_str());
-    if (dialog.DoModal() != IDOK)
+    std::unique_ptr<CDlgSaveProjectBase> dialog(CreateSaveProjectDialog(
+        current.empty() ? defaultName.GetString() : current.c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT));
+    dialog->SetFilter(filter);
+    if (dialog->DoModal() != IDOK)
         return false;
-    const size_t index = dialog.m_ofn.nFilterIndex == 0 ? 0 : size_t(dialog.m_ofn.nFilterIndex - 1);
+    const size_t index = dialog->m_ofn.nFilterIndex == 0 ? 0 : size_t(dialog->m_ofn.nFilterIndex - 1);
     if (index >= types.size())
         throw std::out_of_range("invalid vector<T> subscript");
     const std::wstring extension = types[index].extension;
-    const std::wstring path = ResolveSavePath(dialog.GetPathName().GetString(), defaultExtension, extension);
+    const std::wstring path =
+        ResolveSavePath(dialog->GetPathName().GetString(), dialog->GetDefaultExtension(), extension);
 
     if (filenameparts::EqualsNoCase(extension, ProjectExtension())) {
         Database* database = ApplicationDatabase();
@@ -142,8 +144,8 @@ bool CCorvanDoc::SaveProjectAs()
         return true;
     }
     if (filenameparts::EqualsNoCase(extension, L".cvx")) {
-        const CvxExportHook& exportParts = GetCvxExportHook();
-        return exportParts && exportParts(*this, path);
+        bool cancelled = false;
+        return SaveCvxWithDialog(cancelled, path, nullptr, dialog->GetSecondSaveOption());
     }
     return false;
 }

@@ -12,6 +12,7 @@
 #include "DocumentFixture.h"
 #include "PartSelectTestSupport.h"
 #include "ProjectTestSupport.h"
+#include "document/CvxExport.h"
 #include "document/DocumentProjects.h"
 #include "document/ProjectContexts.h"
 #include "document/ProjectFile.h"
@@ -177,13 +178,13 @@ TEST_F(ProjectDocument, SaveAsThenLoadGivesTheSceneBack)
 
     // A name typed with another extension becomes a project file.
     const std::wstring typed = W(folder.File("scene.txt"));
-    const std::wstring saved = W(folder.File("scene.txt.corvan"));
+    const std::wstring saved = W(folder.File("scene.corvan"));
     AnswerSaveDialog(typed);
     ASSERT_TRUE(document->SaveProjectAs());
     EXPECT_TRUE(std::filesystem::exists(hvn::win::WideToUtf8(saved)));
     EXPECT_FALSE(std::filesystem::exists(hvn::win::WideToUtf8(typed)));
     EXPECT_FALSE(document->IsModified());
-    EXPECT_EQ(std::wstring(document->GetTitle().GetString()), L"scene.txt");
+    EXPECT_EQ(std::wstring(document->GetTitle().GetString()), L"scene");
     EXPECT_EQ(std::wstring(document->GetPathName().GetString()), saved);
     EXPECT_EQ(recentProjects, std::vector<std::wstring>{saved});
 
@@ -228,10 +229,31 @@ TEST_F(ProjectDocument, SaveAsThenLoadGivesTheSceneBack)
         for (int shift = 0; shift < 32; shift += 8)
             EXPECT_LE(std::abs(int((after[i].colour >> shift) & 0xFF) - int((before[i].colour >> shift) & 0xFF)), 1);
     }
-    EXPECT_EQ(std::wstring(document->GetTitle().GetString()), L"scene.txt");
+    EXPECT_EQ(std::wstring(document->GetTitle().GetString()), L"scene");
     EXPECT_EQ(host.projectName, saved);
     EXPECT_EQ(recentProjects, std::vector<std::wstring>{saved});
     EXPECT_FALSE(document->IsModified());
+}
+
+TEST_F(ProjectDocument, SaveAsCompressedMeshWritesAContainerAndKeepsTheProjectPath)
+{
+    ASSERT_TRUE(Import("a.stl", 0));
+    SetCvxExportAsker([](const std::vector<CorvanCore::Part*>&, const std::vector<bool>& ticked) {
+        CvxExportChoice choice;
+        choice.ok = true;
+        choice.ticked = ticked;
+        return choice;
+    });
+    AnswerSaveDialog(L"#2|" + W(folder.File("mesh")));
+    EXPECT_TRUE(document->SaveProjectAs());
+    SetCvxExportAsker(nullptr);
+    EXPECT_EQ(projecttest::ReadBytes(folder.File("mesh.cvx")).substr(0, 4), "HVNZ");
+    // Not a project: the document keeps its title, path and modified state.
+    EXPECT_TRUE(recentProjects.empty());
+    EXPECT_TRUE(document->IsModified());
+    // An entry beyond the list is refused as the vector refuses it.
+    AnswerSaveDialog(L"#9|" + W(folder.File("other")));
+    EXPECT_THROW(document->SaveProjectAs(), std::out_of_range);
 }
 
 TEST_F(ProjectDocument, ImportsPickPartsAndFailuresKeepTheScene)
