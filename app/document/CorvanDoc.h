@@ -174,6 +174,8 @@ public:
     void OnUpdateProjectSave(CCmdUI* ui);
     void OnPartSave();
     void OnUpdatePartSave(CCmdUI* ui);
+    void OnSavePartsToFolder();
+    void OnUpdateSavePartsToFolder(CCmdUI* ui);
     void OnUpdateUndo(CCmdUI* ui);
     void OnUpdateRedo(CCmdUI* ui);
     void OnEditUndo();

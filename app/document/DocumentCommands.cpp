@@ -117,7 +117,7 @@ const DocumentCommandBinding kBindings[] = {
     {33504, nullptr, CMD(33504), UI(33504)},
     // Compressed-mesh export.
     {33611, nullptr, CMD(33611), UI(33611)},
-    {33622, L"File.Part.SaveAllInDirectory", CMD(33622), UI(33622)},
+    {33622, L"File.Part.SaveAllInDirectory", &CCorvanDoc::OnSavePartsToFolder, &CCorvanDoc::OnUpdateSavePartsToFolder},
     // Tool dialog and window commands.
     {38450, L"Tools.OrientationTool", CMD(38450), UI(38450)},
     {32778, L"Tools.Rescale", CMD(32778), UI(32778)},
@@ -258,6 +258,19 @@ END_MESSAGE_MAP()
 void CCorvanDoc::OnPartSave()
 {
     SaveSelectedParts(*this);
+}
+
+void CCorvanDoc::OnSavePartsToFolder()
+{
+    SavePartsToChosenFolder(*this);
+}
+
+void CCorvanDoc::OnUpdateSavePartsToFolder(CCmdUI* ui)
+{
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    const CorvanCore::DataSetQuery<CorvanCore::Part> parts(application ? application->GetDatabase()->GetMainDataSet()
+                                                                       : nullptr);
+    ui->Enable(parts.begin() != parts.end());
 }
 
 void CCorvanDoc::OnUpdatePartSave(CCmdUI* ui)

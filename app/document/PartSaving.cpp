@@ -370,3 +370,30 @@ void SavePartsAsStlToFolder(const std::wstring& folder, CCorvanDoc& document, co
     }
     document.UpdateModifiedFromParts(false);
 }
+
+void SavePartsToChosenFolder(CCorvanDoc& document)
+{
+    const std::wstring title = Text(kSaveTitle, L"Save Part");
+    BROWSEINFOW info{};
+    info.lpszTitle = title.c_str();
+    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+    PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
+    if (!chosen)
+        return;
+    std::vector<wchar_t> buffer(4096, 0);
+    const BOOL ok = SHGetPathFromIDListW(chosen, buffer.data());
+    CoTaskMemFree(chosen);
+    if (!ok || !buffer[0])
+        return;
+    const std::wstring folder(buffer.data());
+    if (IPreferences* preferences = IPreferences::GetInstance())
+        preferences->SetValue(L"General", L"working_folder", PreferenceValue(folder));
+    const bool selectedOnly = GetPreference<bool>(L"General", L"save_only_selected_parts", false);
+    std::vector<Part*> parts;
+    if (Application* application = Application::Instance())
+        for (Part* part : DataSetQuery<Part>(application->GetDatabase()->GetMainDataSet()))
+            if (!selectedOnly || part->IsSelected())
+                parts.push_back(part);
+    SavePartsAsStlToFolder(folder, document, parts);
+    document.UpdateAllViews(nullptr);
+}

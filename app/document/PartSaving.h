@@ -48,3 +48,7 @@ bool SavePartAsStl(CorvanCore::Part& part, const std::wstring& path, CCorvanDoc&
 // untouched. The document's modified flag follows.
 void SavePartsAsStlToFolder(const std::wstring& folder, CCorvanDoc& document,
                             const std::vector<CorvanCore::Part*>& parts);
+
+// Asks for a folder and saves the main data set's parts there (only the selected ones when
+// the preference says so); the folder is remembered as the working folder.
+void SavePartsToChosenFolder(CCorvanDoc& document);

@@ -149,6 +149,18 @@ TEST_F(PartSaving, BatchSaveWritesValidDistinctNamesAndSilentSaveAppendsTheExten
     }
     EXPECT_EQ(files, 2u);
 
+    // The command asks for the folder.
+    std::filesystem::create_directories(folder.File("chosen"));
+    hvn::win::PromptStep step;
+    step.answer = IDOK;
+    step.text = W(folder.File("chosen"));
+    hvn::win::Prompter::ScriptSteps({step});
+    SavePartsToChosenFolder(*document);
+    size_t chosen = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.File("chosen")))
+        chosen += entry.path().extension() == ".stl";
+    EXPECT_EQ(chosen, 2u);
+
     ASSERT_TRUE(SavePartAsStl(*a, W(folder.File("silent")), *document));
     EXPECT_EQ(projecttest::ReadBytes(folder.File("silent.stl")).size(), 84u + 50u * a->GetStl()->CountTriangles());
 }
