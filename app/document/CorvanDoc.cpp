@@ -13,6 +13,7 @@
 #include "document/CvxExport.h"
 #include "document/DocumentPreferences.h"
 #include "document/PartContainer.h"
+#include "document/ProjectInformation.h"
 #include "document/ToolingFiles.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/operations/LogUtilities.h"
@@ -136,6 +137,11 @@ void SetDocumentProjectFiles(const DocumentProjectFiles& files)
     g_projectFiles = files;
 }
 
+const DocumentProjectFiles& GetDocumentProjectFiles()
+{
+    return g_projectFiles;
+}
+
 bool IsPartFile(const std::wstring& path)
 {
     const std::wstring extension = Extension(path);
@@ -156,6 +162,7 @@ CCorvanDoc::CCorvanDoc() : m_tooling(std::make_unique<MToolingGlobal>())
     RegisterDocumentCommandHandlers(_GetDefaultCmdMessageDispatcher());
     InstallCvxMailWriter();
     ResetProjectLoadSelection(m_projectLoadSelection);
+    m_partSelection = std::make_unique<PartSelection>();
     ConfigureOperationManager();
     MListener::SetEnabled(true);
 }
@@ -351,6 +358,11 @@ BOOL CCorvanDoc::SaveModified()
 BOOL CCorvanDoc::DoSave(LPCWSTR, BOOL)
 {
     return g_projectFiles.saveProject && g_projectFiles.saveProject(*this) ? TRUE : FALSE;
+}
+
+void CCorvanDoc::OnUpdateProjectSave(CCmdUI* ui)
+{
+    ui->Enable(TRUE);
 }
 
 // ---- state ------------------------------------------------------------------------------------

@@ -26,6 +26,7 @@ struct OversizedPartState;
 class StlUnitsSizeChecker;
 class MFile;
 class MFileTagged;
+struct PartSelection;
 class MPricoraData;
 class MToolingGlobal;
 class MStlBaseOperatorFixerProfile;
@@ -74,6 +75,10 @@ public:
         using CorvanCore::Notifications::Old::Notification::Notification;
     };
 
+    // How a project load treats the model: replace it by the project, import chosen parts
+    // of it, or read the whole project into the current scene.
+    enum LoadOptions : int32_t { OpenProject = 0, ImportSelectedParts = 1, AddToScene = 2 };
+
     CCorvanDoc();
     ~CCorvanDoc() override;
     CCorvanDoc(const CCorvanDoc&) = delete;
@@ -105,6 +110,24 @@ public:
     bool IMPORT_STL_EX(const std::wstring& fileName, bool readUcsFile, bool addToDatabase, CorvanCore::Part*& part,
                        int storageKind, bool recordUndo, bool intoActiveDataSet, StlUnitsSizeChecker* unitsChecker,
                        int translateMode, Confirmers::OversizedPartState* oversizedState);
+
+    // The one entry of project files into the model: reads the version record and hands the
+    // file to the reader of its format. `memoryState` is the meshes' storage kind;
+    // `autoConfirm` confirms the part selection at once (import only); `intoMainDataSet`
+    // puts imported parts into the main data set; `legacyFlag` goes to the older format's
+    // reader. True when the reader succeeded.
+    bool LoadProject(const CString& path, int memoryState, LoadOptions options, bool autoConfirm,
+                     bool intoMainDataSet, bool legacyFlag);
+    bool LoadCurrentProject(const CString& path, int memoryState, LoadOptions options, bool autoConfirm,
+                            bool intoMainDataSet);
+    bool LoadLegacyProject(const CString& path, int memoryState, LoadOptions options, bool autoConfirm,
+                           bool intoMainDataSet, bool legacyFlag);
+    // Writes the project to its current path; a project without one asks for a path.
+    bool SaveProject();
+    // Asks for a path and a type, then writes the project there.
+    bool SaveProjectAs();
+    // The user's choice of what to take from a project (filled by the part selection).
+    PartSelection& GetPartSelection() { return *m_partSelection; }
 
     // Key/value texts of the last import's ".inf" side file.
     const CMapStringToString& GetUserInformation() const { return m_userInformation; }
@@ -151,6 +174,13 @@ public:
     // The document's own commands (DocumentEditCommands.cpp); every command with an
     // enabling rule answers its status through OnUpdateByRule (CommandStatus.h).
     void OnUpdateByRule(CCmdUI* ui);
+    void OnProjectSave() { SaveProject(); }
+    void OnProjectSaveAs() { SaveProjectAs(); }
+    void OnUpdateProjectSave(CCmdUI* ui);
+    void OnPartSave();
+    void OnUpdatePartSave(CCmdUI* ui);
+    void OnSavePartsToFolder();
+    void OnUpdateSavePartsToFolder(CCmdUI* ui);
     void OnUpdateUndo(CCmdUI* ui);
     void OnUpdateRedo(CCmdUI* ui);
     void OnEditUndo();
@@ -273,6 +303,7 @@ private:
     ProjectLoadSelection m_projectLoadSelection;
     std::unique_ptr<MPricoraData> m_quotation;
     std::unique_ptr<MToolingGlobal> m_tooling;
+    std::unique_ptr<PartSelection> m_partSelection;
     // Registered with the database's notification proxy and the operation manager.
     bool m_attached = false;
 };
@@ -284,6 +315,7 @@ struct DocumentProjectFiles {
     std::function<bool(CCorvanDoc& document)> saveProject;
 };
 void SetDocumentProjectFiles(const DocumentProjectFiles& files);
+const DocumentProjectFiles& GetDocumentProjectFiles();
 // The extension is the part-file extension (resource 40606) or ".corvanPart", any case.
 bool IsPartFile(const std::wstring& path);
 

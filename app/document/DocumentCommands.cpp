@@ -1,6 +1,11 @@
 #include "document/DocumentCommands.h"
 
 #include "document/CorvanDoc.h"
+#include "document/PartSaving.h"
+#include "model/scene/Application.h"
+#include "model/scene/DataSet.h"
+#include "model/scene/Database.h"
+#include "model/scene/Part.h"
 #include "model/operations/OperationManager.h"
 
 namespace {
@@ -108,12 +113,12 @@ const DocumentCommandBinding kBindings[] = {
     {41532, L"MultiPlatform.LoadPlatform", CMD(41532), UI(41532)},
     {38669, L"File.BatchImport", CMD(38669), UI(38669)},
     // Saving parts to files.
-    {32865, L"File.Part.Save", CMD(32865), UI(32865)},
+    {32865, L"File.Part.Save", &CCorvanDoc::OnPartSave, &CCorvanDoc::OnUpdatePartSave},
     {38259, L"Fluxmere.UdmExport", CMD(38259), UI(38259)},
     {33504, nullptr, &CCorvanDoc::OnExportCvx, &CCorvanDoc::OnUpdateActiveParts},
     // Compressed-mesh export.
     {33611, nullptr, &CCorvanDoc::OnExportWireframeAsIges, &CCorvanDoc::OnUpdateActiveParts},
-    {33622, L"File.Part.SaveAllInDirectory", CMD(33622), UI(33622)},
+    {33622, L"File.Part.SaveAllInDirectory", &CCorvanDoc::OnSavePartsToFolder, &CCorvanDoc::OnUpdateSavePartsToFolder},
     // Tool dialog and window commands.
     {38450, L"Tools.OrientationTool", CMD(38450), UI(38450)},
     {32778, L"Tools.Rescale", CMD(32778), UI(32778)},
@@ -163,8 +168,8 @@ const DocumentCommandBinding kBindings[] = {
     {33776, L"Support.Tools.NewSurface", CMD(33776), &CCorvanDoc::OnUpdateActiveParts},
     {33777, L"Support.Tools.MergeSurfaces", CMD(33777), &CCorvanDoc::OnUpdateActiveParts},
     {38481, L"Support.Tools.ChangeSurfaceAngle", CMD(38481), &CCorvanDoc::OnUpdateActiveParts},
-    {38256, L"File.Project.Save", CMD(38256), UI_EMPTY},
-    {38257, L"File.Project.SaveAs", CMD(38257), NONE},
+    {38256, L"File.Project.Save", &CCorvanDoc::OnProjectSave, &CCorvanDoc::OnUpdateProjectSave},
+    {38257, L"File.Project.SaveAs", &CCorvanDoc::OnProjectSaveAs, NONE},
     {38398, L"Support.Window.2DEdit", CMD(38398), &CCorvanDoc::OnUpdateSupport2DEdit},
     {38245, L"VuvivOV.Slice.All", CMD(38245), &CCorvanDoc::OnUpdateMachineAndParts},
     {38247, L"VuvivOV.Slice.Selected", CMD(38245), &CCorvanDoc::OnUpdateMachineAndParts},
@@ -250,4 +255,33 @@ ON_UPDATE_COMMAND_UI(57637, OnUpdateByRule)
 ON_COMMAND_RANGE(33354, 33368, OnCommandRange)
 ON_UPDATE_COMMAND_UI_RANGE(33354, 33368, OnUpdateCommandRange)
 END_MESSAGE_MAP()
+
+// ---- handlers built so far --------------------------------------------------------------------
+
+void CCorvanDoc::OnPartSave()
+{
+    SaveSelectedParts(*this);
+}
+
+void CCorvanDoc::OnSavePartsToFolder()
+{
+    SavePartsToChosenFolder(*this);
+}
+
+void CCorvanDoc::OnUpdateSavePartsToFolder(CCmdUI* ui)
+{
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    const CorvanCore::DataSetQuery<CorvanCore::Part> parts(application ? application->GetDatabase()->GetMainDataSet()
+                                                                       : nullptr);
+    ui->Enable(parts.begin() != parts.end());
+}
+
+void CCorvanDoc::OnUpdatePartSave(CCmdUI* ui)
+{
+    bool selected = false;
+    if (CorvanCore::Application* application = CorvanCore::Application::Instance())
+        for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(application->GetDatabase()->GetMainDataSet()))
+            selected = selected || part->IsSelected();
+    ui->Enable(selected);
+}
 
