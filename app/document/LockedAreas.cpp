@@ -7,9 +7,12 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlPrimitiveCreator.h"
 #include "kernel/mesh/queries/M3DTriangleTree.h"
+#include "machines/MSAXMachine.h"
 #include "model/operations/DocumentOperations.h"
 #include "model/operations/OperationCollisionDetection.h"
+#include "model/scene/MachineLayer.h"
 #include "model/scene/Part.h"
+#include "model/scene/PropertyCollection.h"
 #include "model/scene/StlMarking.h"
 
 namespace LockedAreas {
@@ -119,6 +122,36 @@ Manager::Manager(AreaDefinitions* definitions)
     m_kindNames[RectangleKind()] = LoadText(8109);
     m_kindNames[CylindricalKind()] = LoadText(8110);
     Rebuild(definitions);
+}
+
+Manager::Manager(const MSAXMachine& definition) : Manager(nullptr)
+{
+    m_machineName = definition.GetName();
+}
+
+void Manager::Update(const MSAXMachine& definition)
+{
+    m_machineName = definition.GetName();
+    Rebuild(m_definitions);
+}
+
+Manager* GetManager(MachineLayer::IMachine* machine)
+{
+    if (!machine)
+        return nullptr;
+    auto* property = dynamic_cast<CorvanCore::PropertyNoClone<Manager>*>(machine->GetProperty(PROPERTY_NAME));
+    return property ? property->GetValue() : nullptr;
+}
+
+void EnsureManager(MachineLayer::IMachine* machine)
+{
+    if (!machine)
+        return;
+    if (Manager* manager = GetManager(machine))
+        manager->Update(machine->GetMachineDefinition());
+    else
+        machine->SetProperty(PROPERTY_NAME,
+                             new CorvanCore::PropertyNoClone<Manager>(new Manager(machine->GetMachineDefinition())));
 }
 
 void Manager::Rebuild(AreaDefinitions* definitions)

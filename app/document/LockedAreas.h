@@ -12,9 +12,13 @@
 #include "mfcext/Extras.h"
 #include "model/scene/Notifications.h"
 
+class MSAXMachine;
 class MStlBase;
 namespace CorvanCore {
 class Part;
+}
+namespace MachineLayer {
+class IMachine;
 }
 
 namespace LockedAreas {
@@ -87,9 +91,15 @@ private:
     MNotifier* m_notifier = nullptr;
 };
 
+// The locked areas of a machine: kept in the machine's property "LockedAreas.Manager" and
+// never copied with it; one made from a machine's definition follows that definition.
 class Manager {
 public:
     explicit Manager(AreaDefinitions* definitions);
+    explicit Manager(const MSAXMachine& definition);
+    // Takes the definition's machine name and rebuilds the units.
+    void Update(const MSAXMachine& definition);
+    const std::wstring& GetMachineName() const { return m_machineName; }
 
     // Drops every unit and makes one per area definition, in name order; an area of an
     // unknown kind gets a unit without a mesh.
@@ -115,6 +125,13 @@ private:
     std::map<std::wstring, std::shared_ptr<AreaDataUnit>> m_units;
     std::map<std::wstring, std::wstring> m_kindNames;
     std::wstring m_status;
+    std::wstring m_machineName;
 };
+
+inline constexpr const wchar_t* PROPERTY_NAME = L"LockedAreas.Manager";
+// The machine's manager, or null.
+Manager* GetManager(MachineLayer::IMachine* machine);
+// Updates the machine's manager from its definition, or builds and attaches one.
+void EnsureManager(MachineLayer::IMachine* machine);
 
 } // namespace LockedAreas

@@ -5,6 +5,7 @@
 #include "document/CorvanDoc.h"
 #include "document/FileDialogCorvan.h"
 #include "document/FileNameParts.h"
+#include "document/LockedAreas.h"
 #include "document/ProjectContexts.h"
 #include "document/ProjectFile.h"
 #include "machines/MSAXMachine.h"
@@ -105,32 +106,6 @@ DataSet* CreatePlatform(Database* db, const MSAXMachine* definition, DataSet* so
 }
 
 } // namespace
-
-// ---- locked areas ----
-
-void LockedAreas::Manager::Update(const MSAXMachine& definition)
-{
-    m_machineName = definition.GetName();
-}
-
-LockedAreas::Manager* LockedAreas::GetManager(MachineLayer::IMachine* machine)
-{
-    if (!machine)
-        return nullptr;
-    auto* property = dynamic_cast<CorvanCore::PropertyNoClone<Manager>*>(machine->GetProperty(PROPERTY_NAME));
-    return property ? property->GetValue() : nullptr;
-}
-
-void LockedAreas::EnsureManager(MachineLayer::IMachine* machine)
-{
-    if (!machine)
-        return;
-    if (Manager* manager = GetManager(machine))
-        manager->Update(machine->GetMachineDefinition());
-    else
-        machine->SetProperty(PROPERTY_NAME,
-                             new CorvanCore::PropertyNoClone<Manager>(new Manager(machine->GetMachineDefinition())));
-}
 
 // ---- helpers ----
 

@@ -17,24 +17,6 @@ namespace MachineLayer {
 class IMachine;
 }
 
-namespace LockedAreas {
-// The locked areas of a machine, kept in the machine's property "LockedAreas.Manager" and
-// never copied with it; built from the machine's definition and brought up to date with it.
-class Manager {
-public:
-    explicit Manager(const MSAXMachine& definition) { Update(definition); }
-    void Update(const MSAXMachine& definition);
-    const std::wstring& GetMachineName() const { return m_machineName; }
-
-private:
-    std::wstring m_machineName;
-};
-inline constexpr const wchar_t* PROPERTY_NAME = L"LockedAreas.Manager";
-// The machine's manager, or null.
-Manager* GetManager(MachineLayer::IMachine* machine);
-// Updates the machine's manager from its definition, or builds and attaches one.
-void EnsureManager(MachineLayer::IMachine* machine);
-} // namespace LockedAreas
 
 class IPlatformDialogs {
 public:

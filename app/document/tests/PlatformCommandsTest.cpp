@@ -4,6 +4,7 @@
 #include <set>
 
 #include "DocumentFixture.h"
+#include "document/LockedAreas.h"
 #include "document/PlatformCommands.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "machines/MSAXMachine.h"
