@@ -33,6 +33,45 @@ std::vector<std::vector<std::pair<int32_t, int32_t>>> Circles(int64_t n)
     return out;
 }
 
+// The distance of n slightly slanted hatches spread over the square, whatever their number.
+int64_t Spacing(int64_t n)
+{
+    return 10000000 / n;
+}
+
+// A star of 1000 points around the middle of a square of 10^7 units.
+std::vector<std::pair<int32_t, int32_t>> Star()
+{
+    std::vector<std::pair<int32_t, int32_t>> s;
+    for (int k = 0; k < 1000; ++k) {
+        const double a = -2 * PI * k / 1000, r = k % 2 ? 4e6 : 3e6;
+        s.emplace_back(5000000 + int32_t(r * std::cos(a)), 5000000 + int32_t(r * std::sin(a)));
+    }
+    return s;
+}
+
+#ifdef CORVAN_BENCH_CLIPPER
+ClipperLib::Paths ToPaths(const std::vector<std::vector<std::pair<int32_t, int32_t>>>& rings)
+{
+    ClipperLib::Paths paths;
+    for (const auto& r : rings) {
+        ClipperLib::Path p;
+        for (auto [x, y] : r)
+            p.emplace_back(x, y);
+        paths.push_back(std::move(p));
+    }
+    return paths;
+}
+
+ClipperLib::Paths Hatches(int64_t n)
+{
+    ClipperLib::Paths lines;
+    for (int64_t i = 0; i < n; ++i)
+        lines.push_back({{0, i * Spacing(n)}, {10000000, i * Spacing(n) + 7}});
+    return lines;
+}
+#endif
+
 void ToLayer(const std::vector<std::vector<std::pair<int32_t, int32_t>>>& rings, M2DSliceContourLayer& layer)
 {
     for (const auto& r : rings) {
@@ -73,15 +112,8 @@ double LayerArea(const M2DSliceContourLayer& layer)
 double ReferenceUnionArea(const std::vector<std::vector<std::pair<int32_t, int32_t>>>& rings)
 {
 #ifdef CORVAN_BENCH_CLIPPER
-    ClipperLib::Paths paths;
-    for (const auto& r : rings) {
-        ClipperLib::Path p;
-        for (auto [x, y] : r)
-            p.emplace_back(x, y);
-        paths.push_back(std::move(p));
-    }
     ClipperLib::Clipper c;
-    c.AddPaths(paths, ClipperLib::ptSubject, true);
+    c.AddPaths(ToPaths(rings), ClipperLib::ptSubject, true);
     ClipperLib::Paths out;
     c.Execute(ClipperLib::ctUnion, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
     double area = 0;
@@ -124,34 +156,13 @@ void BM_UniteContours(benchmark::State& state)
 }
 BENCHMARK(BM_UniteContours)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// The distance of n slightly slanted hatches spread over the square, whatever their number.
-int64_t Spacing(int64_t n)
-{
-    return 10000000 / n;
-}
-
-// A star of 1000 points around the middle of a square of 10^7 units.
-std::vector<std::pair<int32_t, int32_t>> Star()
-{
-    std::vector<std::pair<int32_t, int32_t>> s;
-    for (int k = 0; k < 1000; ++k) {
-        const double a = -2 * PI * k / 1000, r = k % 2 ? 4e6 : 3e6;
-        s.emplace_back(5000000 + int32_t(r * std::cos(a)), 5000000 + int32_t(r * std::sin(a)));
-    }
-    return s;
-}
-
 // The length along x of the hatches inside the star, from Clipper when the benchmark has
 // it (with the number of pieces); otherwise -1.
 std::pair<double, size_t> ReferenceClippedLength(int64_t n)
 {
 #ifdef CORVAN_BENCH_CLIPPER
-    ClipperLib::Path star;
-    for (auto [x, y] : Star())
-        star.emplace_back(x, y);
-    ClipperLib::Paths lines;
-    for (int64_t i = 0; i < n; ++i)
-        lines.push_back({{0, i * Spacing(n)}, {10000000, i * Spacing(n) + 7}});
+    const ClipperLib::Path star = ToPaths({Star()})[0];
+    const ClipperLib::Paths lines = Hatches(n);
     ClipperLib::Clipper c;
     c.AddPaths(lines, ClipperLib::ptSubject, false);
     c.AddPath(star, ClipperLib::ptClip, true);
@@ -247,14 +258,7 @@ BENCHMARK(BM_CleanContourLayer)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchm
 #ifdef CORVAN_BENCH_CLIPPER
 void BM_ClipperUnion(benchmark::State& state)
 {
-    const auto rings = Circles(state.range(0));
-    ClipperLib::Paths paths;
-    for (const auto& r : rings) {
-        ClipperLib::Path p;
-        for (auto [x, y] : r)
-            p.emplace_back(x, y);
-        paths.push_back(std::move(p));
-    }
+    const ClipperLib::Paths paths = ToPaths(Circles(state.range(0)));
     for (auto _ : state) {
         ClipperLib::Clipper c;
         c.AddPaths(paths, ClipperLib::ptSubject, true);
@@ -269,12 +273,8 @@ BENCHMARK(BM_ClipperUnion)->Arg(10000)->Unit(benchmark::kMillisecond);
 void BM_ClipperClipLines(benchmark::State& state)
 {
     const int64_t n = state.range(0);
-    ClipperLib::Path star;
-    for (auto [x, y] : Star())
-        star.emplace_back(x, y);
-    ClipperLib::Paths lines;
-    for (int64_t i = 0; i < n; ++i)
-        lines.push_back({{0, i * Spacing(n)}, {10000000, i * Spacing(n) + 7}});
+    const ClipperLib::Path star = ToPaths({Star()})[0];
+    const ClipperLib::Paths lines = Hatches(n);
     for (auto _ : state) {
         ClipperLib::Clipper c;
         c.AddPaths(lines, ClipperLib::ptSubject, false);
