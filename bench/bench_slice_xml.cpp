@@ -10,6 +10,7 @@
 #include "platform/win/CodePage.h"
 #include "slicing/M2DSliceSax.h"
 #include "slicing/M2DSliceStack.h"
+#include "slicing/M2DSliceStackCaching.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
 #include "xmlpersist/SAXStreamBinary.h"
@@ -61,6 +62,36 @@ bool Open(MSAXWriter& w, const std::wstring& path)
     return w.Open(path.c_str(), SAX_ENCRYPTION_NONE, SAX_COMPRESSION_NONE, false);
 }
 
+int LoadedComponents(M2DSliceStack& stack)
+{
+    int n = 0;
+    for (uint32_t i = 0; i < stack.GetSliceCount(); ++i) {
+        auto& s = *static_cast<M2DSliceStackSlice*>(stack.GetSlice(i));
+        for (auto k : {M2DSliceStackSlice::Contours, M2DSliceStackSlice::Vectors, M2DSliceStackSlice::Points,
+                       M2DSliceStackSlice::AdditionalContours})
+            n += s.IsLoaded(k) && !s.IsEmpty(k);
+    }
+    return n;
+}
+
+// A slice's height, contour points and vectors as one list of numbers (loads the slice).
+std::vector<int64_t> Flat(M2DSlice& s)
+{
+    std::vector<int64_t> out{s.GetHeight()};
+    s.LoadContours();
+    s.LoadVectors();
+    for (const M2DSliceContour* c = s.GetContours().GetLayer().head; c; c = c->next) {
+        out.push_back(c->pointCount);
+        const M2DSliceContourPoint* p = c->head;
+        for (uint32_t k = 0; k < c->pointCount; ++k, p = M2DSliceContour::Next(p))
+            out.insert(out.end(), {p->x, p->y});
+    }
+    for (const M2DSliceVectorBlock* b = s.GetVectors().GetLayer().head; b; b = b->next)
+        for (const M2DSliceVector& v : *b)
+            out.insert(out.end(), {v.x1, v.y1, v.x2, v.y2});
+    return out;
+}
+
 struct StackRoot : ISAXPersist {
     M2DSliceStack* stack = nullptr;
     bool HandleTag(const std::wstring& tag, MSAXReader& r) override
@@ -74,6 +105,9 @@ struct StackRoot : ISAXPersist {
 void BM_SaveLoadParkedStack(benchmark::State& state)
 {
     auto stack = MakeStack();
+    std::unique_ptr<M2DSliceStack> back;
+    // The strategy keeps a few recent slices loaded; saving must not add to them.
+    const int loadedBefore = LoadedComponents(*stack);
     const std::wstring path = hvn::win::Utf8ToWide(Folder() + "/stack.corvan");
     for (auto _ : state) {
         {
@@ -85,15 +119,32 @@ void BM_SaveLoadParkedStack(benchmark::State& state)
             w.WriteEndTag(L"SliceStack");
             w.Close();
         }
-        M2DSliceStack back;
-        back.SetCachingStrategy(M2DSliceStack::SingleTempFile);
+        back = std::make_unique<M2DSliceStack>();
+        back->SetCachingStrategy(M2DSliceStack::SingleTempFile);
         StackRoot root;
-        root.stack = &back;
+        root.stack = back.get();
         MSAXReader reader;
         reader.Parse(path.c_str(), &root);
-        benchmark::DoNotOptimize(back.GetSliceCount());
+        benchmark::DoNotOptimize(back->GetSliceCount());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * BYTES);
+    // Outside the timing: every slice came back, none of them was loaded to get there,
+    // and a sample of them holds what was saved.
+    if (!back || back->GetSliceCount() != uint32_t(SLICES)) {
+        state.SkipWithError("slices lost");
+        return;
+    }
+    if (LoadedComponents(*stack) != loadedBefore) {
+        state.SkipWithError("saving loaded slices");
+        return;
+    }
+    state.counters["loaded_before"] = double(loadedBefore);
+    state.counters["loaded_back"] = double(LoadedComponents(*back));
+    for (uint32_t i = 0; i < uint32_t(SLICES); i += 251)
+        if (Flat(*back->GetSlice(i)) != Flat(*stack->GetSlice(i))) {
+            state.SkipWithError("content differs");
+            return;
+        }
 }
 BENCHMARK(BM_SaveLoadParkedStack)->Unit(benchmark::kMillisecond)->Iterations(3);
 

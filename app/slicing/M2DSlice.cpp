@@ -438,7 +438,7 @@ bool M2DSliceComponent<Layer>::WriteStoredCopy(const M2DSliceTempFile::Ptr& file
     }
     // Written through to the file before the data may go, so that a failure is known.
     writer.Flush();
-    if (!writer.ok)
+    if (!writer.ok || !file->Flush())
         return false;
     m_file = file;
     m_position = position;

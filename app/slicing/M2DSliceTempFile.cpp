@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -159,6 +160,8 @@ M2DSliceTempFile::Ptr M2DSliceTempFile::GetCurrentSharedFile()
 M2DSliceTempFile::~M2DSliceTempFile()
 {
     Lock lock = LockRegistry();
+    // The file goes: what was gathered for it need not be written.
+    m_gathered.clear();
     CloseStream();
     if (m_created)
         StlProcessSlots::RemoveOwnFile(hvn::win::WideToUtf8(m_path));
@@ -166,6 +169,9 @@ M2DSliceTempFile::~M2DSliceTempFile()
 
 void M2DSliceTempFile::CloseStream()
 {
+    FlushGathered();
+    m_gathered = {};
+    m_window = {};
     if (m_accessNumber != 0)
         R().open.erase(m_accessNumber);
     m_accessNumber = 0;
@@ -211,11 +217,8 @@ bool M2DSliceTempFile::Access()
     return true;
 }
 
-bool M2DSliceTempFile::WriteAt(int64_t position, const void* data, size_t bytes)
+bool M2DSliceTempFile::WriteThrough(int64_t position, const void* data, size_t bytes)
 {
-    Lock lock = LockRegistry();
-    if (position < 0 || !Access())
-        return false;
     const char* p = static_cast<const char*>(data);
     while (bytes > 0) {
         const ssize_t n = ::pwrite(m_fd, p, bytes, off_t(position));
@@ -226,24 +229,12 @@ bool M2DSliceTempFile::WriteAt(int64_t position, const void* data, size_t bytes)
         p += n;
         bytes -= size_t(n);
         position += n;
-        if (position > m_end)
-            m_end = position;
     }
     return true;
 }
 
-int64_t M2DSliceTempFile::Append(const void* data, size_t bytes)
+bool M2DSliceTempFile::ReadThrough(int64_t position, void* data, size_t bytes)
 {
-    Lock lock = LockRegistry();
-    const int64_t at = m_end;
-    return WriteAt(at, data, bytes) ? at : -1;
-}
-
-bool M2DSliceTempFile::ReadAt(int64_t position, void* data, size_t bytes)
-{
-    Lock lock = LockRegistry();
-    if (position < 0 || !Access())
-        return false;
     char* p = static_cast<char*>(data);
     while (bytes > 0) {
         const ssize_t n = ::pread(m_fd, p, bytes, off_t(position));
@@ -258,13 +249,96 @@ bool M2DSliceTempFile::ReadAt(int64_t position, void* data, size_t bytes)
     return true;
 }
 
+bool M2DSliceTempFile::FlushGathered()
+{
+    if (m_gathered.empty())
+        return !m_failed;
+    if (m_failed || m_fd < 0 || !WriteThrough(m_gatheredAt, m_gathered.data(), m_gathered.size()))
+        m_failed = true;
+    m_gathered.clear();
+    return !m_failed;
+}
+
+bool M2DSliceTempFile::Flush()
+{
+    Lock lock = LockRegistry();
+    return FlushGathered();
+}
+
+bool M2DSliceTempFile::WriteAt(int64_t position, const void* data, size_t bytes)
+{
+    Lock lock = LockRegistry();
+    if (position < 0 || m_failed || !Access())
+        return false;
+    if (bytes == 0)
+        return true;
+    // The window holds bytes of the file; whatever these bytes replace goes from it.
+    if (!m_window.empty() && position < m_windowAt + int64_t(m_window.size()) &&
+        m_windowAt < position + int64_t(bytes))
+        m_window.clear();
+    if (position == m_end && bytes < BUFFER_SIZE) {
+        if (m_gathered.size() + bytes > BUFFER_SIZE && !FlushGathered())
+            return false;
+        if (m_gathered.empty()) {
+            m_gathered.reserve(BUFFER_SIZE);
+            m_gatheredAt = position;
+        }
+        const auto* p = static_cast<const unsigned char*>(data);
+        m_gathered.insert(m_gathered.end(), p, p + bytes);
+        m_end += int64_t(bytes);
+        return true;
+    }
+    if (!FlushGathered() || !WriteThrough(position, data, bytes))
+        return false;
+    m_end = std::max(m_end, position + int64_t(bytes));
+    return true;
+}
+
+int64_t M2DSliceTempFile::Append(const void* data, size_t bytes)
+{
+    Lock lock = LockRegistry();
+    const int64_t at = m_end;
+    return WriteAt(at, data, bytes) ? at : -1;
+}
+
+bool M2DSliceTempFile::ReadAt(int64_t position, void* data, size_t bytes)
+{
+    Lock lock = LockRegistry();
+    if (position < 0 || m_failed || !Access())
+        return false;
+    if (bytes == 0)
+        return true;
+    const int64_t last = position + int64_t(bytes);
+    if (!m_gathered.empty() && last > m_gatheredAt && !FlushGathered())
+        return false;
+    if (!m_window.empty() && position >= m_windowAt && last <= m_windowAt + int64_t(m_window.size())) {
+        std::memcpy(data, m_window.data() + (position - m_windowAt), bytes);
+        return true;
+    }
+    // Large reads, and reads past what was written (which fail as short reads), go
+    // straight to the file.
+    if (bytes >= BUFFER_SIZE / 2 || last > m_end)
+        return ReadThrough(position, data, bytes);
+    // The window ends where the bytes still gathered begin.
+    const int64_t onDisk = m_gathered.empty() ? m_end : m_gatheredAt;
+    m_window.resize(size_t(std::min<int64_t>(onDisk - position, BUFFER_SIZE)));
+    m_windowAt = position;
+    if (!ReadThrough(position, m_window.data(), m_window.size())) {
+        m_window.clear();
+        return false;
+    }
+    std::memcpy(data, m_window.data(), bytes);
+    return true;
+}
+
 int64_t M2DSliceTempFile::GetSize()
 {
     Lock lock = LockRegistry();
     struct stat st {};
     if (!Access() || ::fstat(m_fd, &st) != 0)
         return -1;
-    return int64_t(st.st_size);
+    // Gathered bytes count: they are on their way.
+    return std::max(int64_t(st.st_size), m_end);
 }
 
 size_t M2DSliceTempFile::GetOpenFileCount()

@@ -7,9 +7,13 @@
 //
 // A file is created (exclusively) at its first access and deleted when its last shared
 // reference goes. At most 20 files keep an open stream; the least recently accessed one
-// is closed when a 21st is opened. Reads and writes go straight to the descriptor at a
-// given position, unbuffered: a write that returns true is in the file, and no seek or
-// buffer state is shared between the components using one file.
+// is closed when a 21st is opened. Reads and writes name their position, so no seek state
+// is shared between the components using one file. Small writes at the end are gathered
+// and go out together (at the latest on Flush, a read of their bytes or the stream's
+// close); small reads fetch a window ahead. Records are written and read in many small
+// pieces, and one system call each would cost more than the bytes. A gathered write that
+// fails marks the file failed: from then on every read and write of it fails, so that
+// nothing reads back a hole as data.
 //
 // All registry state and all reading and writing of the files happens under one
 // process-wide lock (Lock below): loads run on many threads.
@@ -17,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class M2DSliceTempFile {
 public:
@@ -46,16 +51,20 @@ public:
     // Makes the file the most recently used and opens it when needed; false when the file
     // cannot be created or opened. Call under LockRegistry (as every call below).
     bool Access();
-    // Writes all bytes at the position; false when any of them could not be written.
+    // Writes all bytes at the position (small ones at the end only gathered); false when
+    // any of them could not be written.
     bool WriteAt(int64_t position, const void* data, size_t bytes);
     // Writes all bytes at the end of what was written so far and answers where they start;
     // -1 when they could not all be written.
     int64_t Append(const void* data, size_t bytes);
     // Reads exactly `bytes` bytes at the position; false on a short or failed read.
     bool ReadAt(int64_t position, void* data, size_t bytes);
+    // Writes the gathered bytes out; false when they (or earlier ones) could not be written.
+    bool Flush();
     // The end of what was written through this object (where Append writes).
     int64_t GetEnd() const { return m_end; }
-    // The file's length on disk, through an access; -1 when it cannot be opened.
+    // The file's length on disk, gathered bytes included, through an access; -1 when it
+    // cannot be opened.
     int64_t GetSize();
 
     const std::wstring& GetPath() const { return m_path; }
@@ -79,6 +88,9 @@ public:
 private:
     M2DSliceTempFile() = default;
     void CloseStream();
+    bool FlushGathered();
+    bool WriteThrough(int64_t position, const void* data, size_t bytes);
+    bool ReadThrough(int64_t position, void* data, size_t bytes);
 
     int m_fd = -1;
     int64_t m_end = 0;
@@ -86,4 +98,11 @@ private:
     std::wstring m_name;
     uint64_t m_accessNumber = 0;
     bool m_created = false;
+    bool m_failed = false;
+    // Bytes written at the end but not yet to the file: [m_gatheredAt, m_end).
+    std::vector<unsigned char> m_gathered;
+    int64_t m_gatheredAt = 0;
+    // A copy of the file's bytes [m_windowAt, m_windowAt + m_window.size()).
+    std::vector<unsigned char> m_window;
+    int64_t m_windowAt = 0;
 };

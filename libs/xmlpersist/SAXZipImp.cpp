@@ -2,7 +2,8 @@
 
 #include <cstdio>
 #include <cwctype>
-#include <sstream>
+#include <cstdint>
+#include <string>
 
 #include "platform/win/Paths.h"
 #include "xmlpersist/SAXError.h"
@@ -32,6 +33,48 @@ bool IsUsableEntryName(const std::string& name)
 void RemoveFile(const std::wstring& path)
 {
     std::remove(hvn::win::ToFsPath(path).c_str());
+}
+
+bool IsBlank(wchar_t c)
+{
+    return c == L' ' || (c >= L'\t' && c <= L'\r');
+}
+
+// A blank-led decimal int with an optional sign, as a stream reads it; false when there
+// is none or it does not fit.
+bool ReadIntToken(const std::wstring& text, size_t& at, int& value)
+{
+    while (at < text.size() && IsBlank(text[at]))
+        ++at;
+    bool negative = false;
+    if (at < text.size() && (text[at] == L'-' || text[at] == L'+'))
+        negative = text[at++] == L'-';
+    const size_t first = at;
+    int64_t v = 0;
+    for (; at < text.size() && text[at] >= L'0' && text[at] <= L'9'; ++at) {
+        v = v * 10 + (text[at] - L'0');
+        if (v > int64_t(INT32_MAX) + 1)
+            return false;
+    }
+    if (at == first)
+        return false;
+    v = negative ? -v : v;
+    if (v > INT32_MAX || v < INT32_MIN)
+        return false;
+    value = static_cast<int>(v);
+    return true;
+}
+
+// The next blank-delimited word; false when there is none.
+bool ReadWordToken(const std::wstring& text, size_t& at, std::wstring& word)
+{
+    while (at < text.size() && IsBlank(text[at]))
+        ++at;
+    const size_t first = at;
+    while (at < text.size() && !IsBlank(text[at]))
+        ++at;
+    word.assign(text, first, at - first);
+    return at > first;
 }
 } // namespace
 
@@ -145,10 +188,10 @@ bool MSAXWriterImp::WriteValue(const wchar_t* tag, ISAXBlobWrite*& blob)
         return false;
     }
     own->Finish();
-    std::wostringstream text;
-    text << own->GetOffset() << L' ' << own->GetSize() << L' ' << EntryNameToWide(own->GetName());
+    const std::wstring text =
+        std::to_wstring(own->GetOffset()) + L' ' + std::to_wstring(own->GetSize()) + L' ' + EntryNameToWide(own->GetName());
     WriteStartTag(tag);
-    WriteCharacterData(text.str(), true);
+    WriteCharacterData(text, true);
     WriteEndTag(tag);
     m_blobs.erase(own);
     delete own;
@@ -226,7 +269,8 @@ bool MSAXWriterImp::Close()
         RemoveFile(header);
         return false;
     }
-    if (!_EncipherHeader(*encryptor, header)) {
+    // Without encryption the staged header is final as it is: no pass over it.
+    if (encryptor->GetLevel() != SAX_ENCRYPTION_NONE && !_EncipherHeader(*encryptor, header)) {
         m_archive.CloseArchive();
         RemoveFile(header);
         throw MSAXError::MEncryptOpen(L"header.xml");
@@ -329,11 +373,12 @@ bool MSAXReaderImp::ReadValue(ISAXBlobRead*& blob)
     const std::wstring& text = m_value;
     if (text.empty())
         return false;
-    std::wistringstream in(text);
+    // "offset size name", read by hand: a string stream per blob costs more than the blob.
+    size_t at = 0;
     int offset = 0, size = 0;
     std::wstring name;
-    in >> offset >> size >> name;
-    if (in.fail() || name.empty() || name.size() > 259 || offset < 0 || size < 0 || !m_source) {
+    const bool read = ReadIntToken(text, at, offset) && ReadIntToken(text, at, size) && ReadWordToken(text, at, name);
+    if (!read || name.empty() || name.size() > 259 || offset < 0 || size < 0 || !m_source) {
         blob = nullptr;
         return false;
     }

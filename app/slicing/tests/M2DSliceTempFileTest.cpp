@@ -1,11 +1,15 @@
 #include "slicing/M2DSliceTempFile.h"
 
 #include <dirent.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -184,5 +188,85 @@ TEST_F(M2DSliceTempFileTest, CleanUpDeletesOnlyFilesOfEndedInstancesAndOwnLeftov
                   (std::vector<std::string>{"~SliceFile_02_7.tmp", "~SliceFile_04_00001_0000.txt",
                                             "~SliceFile_05_00001_0000.tmp", "~SliceFile_06_00001_0000.tmp",
                                             "~SliceFile_x_1_2.tmp"}));
+    });
+}
+
+TEST_F(M2DSliceTempFileTest, GatheredAndWindowedBytesMatchAPlainCopy)
+{
+    // Appends small and large, overwrites behind the end, reads anywhere, flushes and
+    // stream closes (other files crowding it out), all checked against a byte copy and in
+    // the end against the file on disk.
+    InChild([] {
+        M2DSliceTempFile::Lock lock = M2DSliceTempFile::LockRegistry();
+        const M2DSliceTempFile::Ptr file = M2DSliceTempFile::Create(3, 0);
+        std::vector<M2DSliceTempFile::Ptr> crowd;
+        for (uint32_t i = 0; i < M2DSliceTempFile::MAX_OPEN_FILES; ++i)
+            crowd.push_back(M2DSliceTempFile::Create(4, i));
+        std::string model;
+        std::mt19937 rng{11};
+        const auto bytes = [&](size_t n) {
+            std::string s(n, '\0');
+            for (char& c : s)
+                c = char(rng());
+            return s;
+        };
+        for (int step = 0; step < 3000; ++step) {
+            const uint32_t op = rng() % 100;
+            if (op < 45) {
+                const std::string s = bytes(op < 2 ? 300000 : 1 + rng() % 5000);
+                ASSERT_EQ(file->Append(s.data(), s.size()), int64_t(model.size()));
+                model += s;
+            } else if (op < 55 && !model.empty()) {
+                const size_t at = rng() % model.size();
+                const std::string s = bytes(1 + rng() % 3000);
+                ASSERT_TRUE(file->WriteAt(int64_t(at), s.data(), s.size()));
+                model.resize(std::max(model.size(), at + s.size()));
+                model.replace(at, s.size(), s);
+            } else if (op < 90 && !model.empty()) {
+                const size_t at = rng() % model.size();
+                const size_t n = 1 + rng() % std::min<size_t>(model.size() - at, op < 88 ? 4000 : 400000);
+                std::string got(n, '\0');
+                ASSERT_TRUE(file->ReadAt(int64_t(at), got.data(), n)) << step;
+                ASSERT_EQ(got, model.substr(at, n)) << step;
+                // Never past what was written.
+                EXPECT_FALSE(file->ReadAt(int64_t(model.size() - 1), got.data(), 2));
+            } else if (op < 95) {
+                ASSERT_TRUE(file->Flush());
+            } else {
+                for (const auto& other : crowd)
+                    ASSERT_TRUE(other->Access());
+                ASSERT_FALSE(file->HasStream());
+            }
+            ASSERT_EQ(file->GetEnd(), int64_t(model.size()));
+            ASSERT_EQ(file->GetSize(), int64_t(model.size()));
+        }
+        ASSERT_TRUE(file->Flush());
+        std::ifstream in(hvn::win::WideToUtf8(file->GetPath()), std::ios::binary);
+        const std::string disk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(disk == model);
+    });
+}
+
+TEST_F(M2DSliceTempFileTest, AFailedGatheredWriteFailsEveryLaterAccess)
+{
+    InChild([] {
+        // Files of this process may not grow past 4096 bytes.
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{4096, 4096};
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        M2DSliceTempFile::Lock lock = M2DSliceTempFile::LockRegistry();
+        const M2DSliceTempFile::Ptr file = M2DSliceTempFile::Create(3, 0);
+        const std::string head(3000, 'a'), tail(3000, 'b');
+        ASSERT_EQ(file->Append(head.data(), head.size()), 0);
+        ASSERT_TRUE(file->Flush());
+        // Gathered: the write answers before the file refuses the bytes.
+        EXPECT_EQ(file->Append(tail.data(), tail.size()), 3000);
+        EXPECT_FALSE(file->Flush());
+        // The bytes that did reach the file are not handed out either: the file is broken.
+        std::string got(100, '\0');
+        EXPECT_FALSE(file->ReadAt(0, got.data(), got.size()));
+        EXPECT_FALSE(file->ReadAt(5000, got.data(), got.size()));
+        EXPECT_FALSE(file->WriteAt(0, got.data(), got.size()));
+        EXPECT_EQ(file->Append(got.data(), got.size()), -1);
     });
 }

@@ -192,6 +192,22 @@ TEST_F(ZipProject, BlobReferencesOfHandWrittenContainers)
     EXPECT_EQ(reader.GetFileInfoEncryption(), SAX_ENCRYPTION_NONE);
 }
 
+TEST_F(ZipProject, BlobReferenceTextIsReadLikeNumbersAndAWord)
+{
+    // Blanks of any kind between the parts, a sign, trailing words; a number that does not
+    // fit or is not one refuses the reference.
+    const std::string data = "AAAABBBBCCCCDDDD";
+    MakeContainer("t.corvan",
+                  "<P><b>\n 4\t4 data\r\n</b><b>+8 +4 data</b><b>12 4 data and more</b><b>4294967300 4 data</b>"
+                  "<b>4x 4 data</b><b>- 4 4 data</b><b>0 2147483648 data</b></P>",
+                  {{"data", data}});
+    BlobReader r;
+    MSAXReader reader;
+    reader.Parse(dir.WPath("t.corvan").c_str(), &r);
+    EXPECT_EQ(r.blobs,
+              (std::vector<std::string>{"BBBB", "CCCC", "DDDD", "<null>", "<null>", "<null>", "<null>"}));
+}
+
 TEST_F(ZipProject, ContainerFailures)
 {
     MakeContainer("noheader.corvan", "", {{"blob_0001", "x"}}, false);
