@@ -107,6 +107,10 @@ bool CorvanSAXDatabase::HandleTag(const std::wstring& tag, MSAXReader& reader)
             return true;
         }
         if (tag == L"AnnotationDependencies") {
+            // The readers of an earlier list are no longer applied, but stay alive: the
+            // library still holds them for the resolution of their references.
+            for (auto& dependency : dependencyReaders)
+                m_discardedDependencies.push_back(std::move(dependency));
             dependencyReaders.clear();
             return true;
         }

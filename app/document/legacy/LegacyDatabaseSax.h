@@ -73,6 +73,7 @@ private:
     void ShowPartsInPlatformScenes();
 
     CorvanSAXMachine m_machineReader;
+    std::vector<std::unique_ptr<CorvanSAXAnnotationDependency>> m_discardedDependencies;
     PartSelection* m_selection;
     std::unique_ptr<PartSelection> m_ownSelection;
 };

@@ -2,6 +2,7 @@
 
 #include "base/MStringTable.h"
 #include "document/ProjectFile.h"
+#include "platform/mfc/CString.h"
 #include "platform/win/Format.h"
 #include "platform/win/Prompter.h"
 #include "xmlpersist/SAXError.h"
@@ -39,6 +40,9 @@ std::unique_ptr<MSAXCompatibilityInfo> MakeOwnCompatibility()
 void ShowFailure(uint32_t id, const std::wstring& fallback)
 {
     std::wstring text = HvnResLoadStringEx(id);
+    CString loaded;
+    if (text.empty() && loaded.LoadString(id))
+        text = loaded.GetString();
     if (text.empty())
         text = fallback.empty() ? hvn::win::FormatW(L"The file cannot be read (%u).", id) : fallback;
     MessageBoxW(nullptr, text.c_str(), nullptr, MB_OK);
