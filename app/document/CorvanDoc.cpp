@@ -11,6 +11,7 @@
 #include "document/DocumentCommands.h"
 #include "document/DocumentHooks.h"
 #include "document/DocumentPreferences.h"
+#include "document/ProjectInformation.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/operations/LogUtilities.h"
 #include "model/operations/OperationManager.h"
@@ -133,6 +134,11 @@ void SetDocumentProjectFiles(const DocumentProjectFiles& files)
     g_projectFiles = files;
 }
 
+const DocumentProjectFiles& GetDocumentProjectFiles()
+{
+    return g_projectFiles;
+}
+
 bool IsPartFile(const std::wstring& path)
 {
     const std::wstring extension = Extension(path);
@@ -152,6 +158,7 @@ CCorvanDoc::CCorvanDoc()
         AddDocumentPreferences(*preferences);
     RegisterDocumentCommandHandlers(_GetDefaultCmdMessageDispatcher());
     ResetProjectLoadSelection(m_projectLoadSelection);
+    m_partSelection = std::make_unique<PartSelection>();
     ConfigureOperationManager();
     MListener::SetEnabled(true);
 }
@@ -341,6 +348,11 @@ BOOL CCorvanDoc::SaveModified()
 BOOL CCorvanDoc::DoSave(LPCWSTR, BOOL)
 {
     return g_projectFiles.saveProject && g_projectFiles.saveProject(*this) ? TRUE : FALSE;
+}
+
+void CCorvanDoc::OnUpdateProjectSave(CCmdUI* ui)
+{
+    ui->Enable(TRUE);
 }
 
 // ---- state ------------------------------------------------------------------------------------

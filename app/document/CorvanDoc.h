@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,13 +17,15 @@
 #include "platform/mfc/Collections.h"
 
 namespace CorvanCore {
+class DataSet;
 class Part;
-}
+} // namespace CorvanCore
 namespace Confirmers {
 struct OversizedPartState;
 }
 class StlUnitsSizeChecker;
 class MFile;
+struct PartSelection;
 class MPricoraData;
 class MToolingGlobal;
 
@@ -70,6 +73,10 @@ public:
         using CorvanCore::Notifications::Old::Notification::Notification;
     };
 
+    // How a project load treats the model: replace it by the project, import chosen parts
+    // of it, or read the whole project into the current scene.
+    enum LoadOptions : int32_t { OpenProject = 0, ImportSelectedParts = 1, AddToScene = 2 };
+
     CCorvanDoc();
     ~CCorvanDoc() override;
     CCorvanDoc(const CCorvanDoc&) = delete;
@@ -101,6 +108,24 @@ public:
     bool IMPORT_STL_EX(const std::wstring& fileName, bool readUcsFile, bool addToDatabase, CorvanCore::Part*& part,
                        int storageKind, bool recordUndo, bool intoActiveDataSet, StlUnitsSizeChecker* unitsChecker,
                        int translateMode, Confirmers::OversizedPartState* oversizedState);
+
+    // The one entry of project files into the model: reads the version record and hands the
+    // file to the reader of its format. `memoryState` is the meshes' storage kind;
+    // `autoConfirm` confirms the part selection at once (import only); `intoMainDataSet`
+    // puts imported parts into the main data set; `legacyFlag` goes to the older format's
+    // reader. True when the reader succeeded.
+    bool LoadProject(const CString& path, int memoryState, LoadOptions options, bool autoConfirm,
+                     bool intoMainDataSet, bool legacyFlag);
+    bool LoadCurrentProject(const CString& path, int memoryState, LoadOptions options, bool autoConfirm,
+                            bool intoMainDataSet);
+    bool LoadLegacyProject(const CString& path, int memoryState, LoadOptions options, bool autoConfirm,
+                           bool intoMainDataSet, bool legacyFlag);
+    // Writes the project to its current path; a project without one asks for a path.
+    bool SaveProject();
+    // Asks for a path and a type, then writes the project there.
+    bool SaveProjectAs();
+    // The user's choice of what to take from a project (filled by the part selection).
+    PartSelection& GetPartSelection() { return *m_partSelection; }
 
     // Key/value texts of the last import's ".inf" side file.
     const CMapStringToString& GetUserInformation() const { return m_userInformation; }
@@ -144,6 +169,13 @@ public:
     {
         ui->Enable(FALSE);
     }
+    void OnProjectSave() { SaveProject(); }
+    void OnProjectSaveAs() { SaveProjectAs(); }
+    void OnUpdateProjectSave(CCmdUI* ui);
+    void OnPartSave();
+    void OnUpdatePartSave(CCmdUI* ui);
+    void OnSavePartsToFolder();
+    void OnUpdateSavePartsToFolder(CCmdUI* ui);
     void OnUpdateUndo(CCmdUI* ui);
     void OnUpdateRedo(CCmdUI* ui);
     void OnEditUndo();
@@ -151,13 +183,39 @@ public:
     // The message map's handlers of later work.
     void OnMessageMapCommandPending() {}
     void OnMessageMapUpdatePending(CCmdUI* ui) { ui->Enable(FALSE); }
+    // Platform commands (PlatformCommands.cpp); the range moves the part list's selected
+    // parts onto platform n.
     void OnCommandRange(UINT id);
     void OnUpdateCommandRange(CCmdUI* ui);
+    void OnNewPlatform();
+    void OnCopyPlatform();
+    void OnPlatformFromPartList();
+    void OnAddPartsToPlatform();
+    void OnChoosePlatformMachine();
+    void OnUnloadPlatform();
+    void OnSavePlatform();
+    void OnUpdateNewPlatform(CCmdUI* ui);
+    void OnUpdatePlatformNotPartList(CCmdUI* ui);
+    void OnUpdatePlatformFromPartList(CCmdUI* ui);
+    void OnUpdateAddPartsToPlatform(CCmdUI* ui);
+    void OnUpdateMachineProperties(CCmdUI* ui);
+    // Enable rules of commands handled elsewhere, and the move to the default position
+    // (FurtherCommands.cpp).
+    void MovePartToDefaultPosition(CorvanCore::Part* part);
+    void OnUpdateSelectedParts(CCmdUI* ui);
+    void OnUpdateActiveParts(CCmdUI* ui);
+    void OnUpdateMachineAndParts(CCmdUI* ui);
+    void OnUpdateSupportedSelection(CCmdUI* ui);
+    void OnUpdateBoundingBoxPlacement(CCmdUI* ui);
+    void OnUpdateSupport2DEdit(CCmdUI* ui);
+    void OnUpdateSupportTool(CCmdUI* ui);
 
 protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The common end of the platform-creating commands.
+    void FinishNewPlatform(CorvanCore::DataSet* set);
     // Pops the saved redraw state of the active view.
     void RestoreRedrawState();
     void ConfigureOperationManager();
@@ -168,6 +226,7 @@ private:
     CString m_toolingExchangePath;
     std::wstring m_pendingFile;
     ProjectLoadSelection m_projectLoadSelection;
+    std::unique_ptr<PartSelection> m_partSelection;
     // Registered with the database's notification proxy and the operation manager.
     bool m_attached = false;
 };
@@ -180,6 +239,7 @@ struct DocumentProjectFiles {
     std::function<bool(CCorvanDoc& document)> saveProject;
 };
 void SetDocumentProjectFiles(const DocumentProjectFiles& files);
+const DocumentProjectFiles& GetDocumentProjectFiles();
 // The extension is the part-file extension (resource 40606) or ".corvanPart", any case.
 bool IsPartFile(const std::wstring& path);
 

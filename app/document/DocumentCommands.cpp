@@ -1,6 +1,11 @@
 #include "document/DocumentCommands.h"
 
 #include "document/CorvanDoc.h"
+#include "document/PartSaving.h"
+#include "model/scene/Application.h"
+#include "model/scene/DataSet.h"
+#include "model/scene/Database.h"
+#include "model/scene/Part.h"
 #include "model/operations/OperationManager.h"
 
 namespace {
@@ -107,12 +112,12 @@ const DocumentCommandBinding kBindings[] = {
     {41532, L"MultiPlatform.LoadPlatform", CMD(41532), UI(41532)},
     {38669, L"File.BatchImport", CMD(38669), UI(38669)},
     // Saving parts to files.
-    {32865, L"File.Part.Save", CMD(32865), UI(32865)},
+    {32865, L"File.Part.Save", &CCorvanDoc::OnPartSave, &CCorvanDoc::OnUpdatePartSave},
     {38259, L"Fluxmere.UdmExport", CMD(38259), UI(38259)},
     {33504, nullptr, CMD(33504), UI(33504)},
     // Compressed-mesh export.
     {33611, nullptr, CMD(33611), UI(33611)},
-    {33622, L"File.Part.SaveAllInDirectory", CMD(33622), UI(33622)},
+    {33622, L"File.Part.SaveAllInDirectory", &CCorvanDoc::OnSavePartsToFolder, &CCorvanDoc::OnUpdateSavePartsToFolder},
     // Tool dialog and window commands.
     {38450, L"Tools.OrientationTool", CMD(38450), UI(38450)},
     {32778, L"Tools.Rescale", CMD(32778), UI(32778)},
@@ -140,52 +145,53 @@ const DocumentCommandBinding kBindings[] = {
     {38090, L"Tools.Fix.SeparateMarked", CMD(38090), UI(38090)},
     {38091, L"Tools.Fix.FillHoleMode", CMD(38091), UI(38091)},
     // The rest of the document and project files.
-    {38707, L"Tools.Translate_to_default_pos", CMD(38707), UI(38707)},
+    {38707, L"Tools.Translate_to_default_pos", CMD(38707), &CCorvanDoc::OnUpdateSelectedParts},
     {32877, L"MultiPlatform.MachineLibrary", CMD(32877), UI(32877)},
-    {32953, L"Tools.AutoPlacement.BoundingBox", EMPTY, UI(32953)},
-    {32963, L"Tools.Slice.All", EMPTY, UI(32963)},
-    {32976, L"Tools.Slice.Selected", EMPTY, UI(32976)},
-    {33022, L"Support.File.Export", EMPTY, UI(33022)},
-    {33074, L"Support.File.Save", EMPTY, UI(33074)},
-    {33093, L"File.ExportPlatform", CMD(33093), UI(33093)},
+    {32953, L"Tools.AutoPlacement.BoundingBox", EMPTY, &CCorvanDoc::OnUpdateBoundingBoxPlacement},
+    {32963, L"Tools.Slice.All", EMPTY, &CCorvanDoc::OnUpdateMachineAndParts},
+    {32976, L"Tools.Slice.Selected", EMPTY, &CCorvanDoc::OnUpdateMachineAndParts},
+    {33022, L"Support.File.Export", EMPTY, &CCorvanDoc::OnUpdateSupportedSelection},
+    {33074, L"Support.File.Save", EMPTY, &CCorvanDoc::OnUpdateActiveParts},
+    {33093, L"File.ExportPlatform", CMD(33093), &CCorvanDoc::OnUpdateActiveParts},
     {38792, L"View.TestExportPlatform", CMD(38792), NONE},
-    {33094, L"Support.File.Unload", CMD(33094), UI(33094)},
-    {33005, nullptr, CMD(33005), UI(33005)},
+    {33094, L"Support.File.Unload", CMD(33094), &CCorvanDoc::OnUpdateSupportedSelection},
+    {33005, nullptr, CMD(33005), &CCorvanDoc::OnUpdateMachineAndParts},
     {33389, nullptr, CMD(33389), NONE},
-    {162, nullptr, CMD(162), UI(162)},
+    {162, nullptr, CMD(162), &CCorvanDoc::OnUpdateMachineAndParts},
     {33707, nullptr, CMD(33707), UI(33707)},
     {33720, nullptr, CMD(33720), UI(33720)},
     {33743, nullptr, CMD(33743), UI(33743)},
     {38766, nullptr, CMD(38766), NONE},
-    {33775, L"Support.Tools.AddToSurface", CMD(33775), UI(33775)},
-    {33776, L"Support.Tools.NewSurface", CMD(33776), UI(33775)},
-    {33777, L"Support.Tools.MergeSurfaces", CMD(33777), UI(33775)},
-    {38481, L"Support.Tools.ChangeSurfaceAngle", CMD(38481), UI(33775)},
-    {38256, L"File.Project.Save", CMD(38256), UI(38256)},
-    {38257, L"File.Project.SaveAs", CMD(38257), NONE},
-    {38398, L"Support.Window.2DEdit", CMD(38398), UI(38398)},
-    {38245, L"VuvivOV.Slice.All", CMD(38245), UI(38245)},
-    {38247, L"VuvivOV.Slice.Selected", CMD(38245), UI(38247)},
-    {38577, L"MultiPlatform.AddPartToPlatform", CMD(38577), UI(38577)},
-    {38574, L"MultiPlatform.NewPlatform", CMD(38574), UI(38574)},
-    {38579, L"MultiPlatform.CopyPlatform", CMD(38579), UI(38579)},
-    {38575, L"MultiPlatform.MachineProperties", CMD(38575), UI(38575)},
-    {40534, L"MultiPlatform.PlatformSave", CMD(40534), UI(38579)},
-    {38695, L"MultiPlatform.SelectMachine", CMD(38695), UI(38579)},
-    {33387, L"MultiPlatform.ChangeMachine", CMD(38695), UI(38579)},
-    {38570, L"MultiPlatform.UnloadPlatform", CMD(38570), UI(38579)},
-    {38693, L"MultiPlatform.CreatePlatfromFromPartlist", CMD(38693), UI(38693)},
+    {33775, L"Support.Tools.AddToSurface", CMD(33775), &CCorvanDoc::OnUpdateActiveParts},
+    {33776, L"Support.Tools.NewSurface", CMD(33776), &CCorvanDoc::OnUpdateActiveParts},
+    {33777, L"Support.Tools.MergeSurfaces", CMD(33777), &CCorvanDoc::OnUpdateActiveParts},
+    {38481, L"Support.Tools.ChangeSurfaceAngle", CMD(38481), &CCorvanDoc::OnUpdateActiveParts},
+    {38256, L"File.Project.Save", &CCorvanDoc::OnProjectSave, &CCorvanDoc::OnUpdateProjectSave},
+    {38257, L"File.Project.SaveAs", &CCorvanDoc::OnProjectSaveAs, NONE},
+    {38398, L"Support.Window.2DEdit", CMD(38398), &CCorvanDoc::OnUpdateSupport2DEdit},
+    {38245, L"VuvivOV.Slice.All", CMD(38245), &CCorvanDoc::OnUpdateMachineAndParts},
+    {38247, L"VuvivOV.Slice.Selected", CMD(38245), &CCorvanDoc::OnUpdateMachineAndParts},
+    // Platform commands.
+    {38577, L"MultiPlatform.AddPartToPlatform", &CCorvanDoc::OnAddPartsToPlatform, &CCorvanDoc::OnUpdateAddPartsToPlatform},
+    {38574, L"MultiPlatform.NewPlatform", &CCorvanDoc::OnNewPlatform, &CCorvanDoc::OnUpdateNewPlatform},
+    {38579, L"MultiPlatform.CopyPlatform", &CCorvanDoc::OnCopyPlatform, &CCorvanDoc::OnUpdatePlatformNotPartList},
+    {38575, L"MultiPlatform.MachineProperties", CMD(38575), &CCorvanDoc::OnUpdateMachineProperties},
+    {40534, L"MultiPlatform.PlatformSave", &CCorvanDoc::OnSavePlatform, &CCorvanDoc::OnUpdatePlatformNotPartList},
+    {38695, L"MultiPlatform.SelectMachine", &CCorvanDoc::OnChoosePlatformMachine, &CCorvanDoc::OnUpdatePlatformNotPartList},
+    {33387, L"MultiPlatform.ChangeMachine", &CCorvanDoc::OnChoosePlatformMachine, &CCorvanDoc::OnUpdatePlatformNotPartList},
+    {38570, L"MultiPlatform.UnloadPlatform", &CCorvanDoc::OnUnloadPlatform, &CCorvanDoc::OnUpdatePlatformNotPartList},
+    {38693, L"MultiPlatform.CreatePlatfromFromPartlist", &CCorvanDoc::OnPlatformFromPartList, &CCorvanDoc::OnUpdatePlatformFromPartList},
     // Specified elsewhere.
     {32777, L"Tools.Translate", CMD(32777), UI(32777)},
-    {33778, L"Support.Tools.RemoveFromSurface", EMPTY, UI(33775)},
+    {33778, L"Support.Tools.RemoveFromSurface", EMPTY, &CCorvanDoc::OnUpdateActiveParts},
     {40545, L"Tools.MetalStructures", EMPTY, UI(40545)},
     {41508, L"Tools.SliceBasedStructures", EMPTY, UI(41508)},
     // Empty command handlers.
     {33001, nullptr, EMPTY, NONE},
     {33554, nullptr, EMPTY, UI_EMPTY},
-    {38366, L"Support.Tools.AddPointSupport", EMPTY, UI(38366)},
-    {38367, L"Support.Tools.AddLineSupport", EMPTY, UI(38367)},
-    {38368, L"Support.Tools.AddGussetSupport", EMPTY, UI(38368)},
+    {38366, L"Support.Tools.AddPointSupport", EMPTY, &CCorvanDoc::OnUpdateSupportTool},
+    {38367, L"Support.Tools.AddLineSupport", EMPTY, &CCorvanDoc::OnUpdateSupportTool},
+    {38368, L"Support.Tools.AddGussetSupport", EMPTY, &CCorvanDoc::OnUpdateSupportTool},
 };
 
 #undef CMD
@@ -247,14 +253,34 @@ ON_COMMAND_RANGE(33354, 33368, OnCommandRange)
 ON_UPDATE_COMMAND_UI_RANGE(33354, 33368, OnUpdateCommandRange)
 END_MESSAGE_MAP()
 
-void CCorvanDoc::OnCommandRange(UINT) {}
+// ---- handlers built so far --------------------------------------------------------------------
 
-void CCorvanDoc::OnUpdateCommandRange(CCmdUI* ui)
+void CCorvanDoc::OnPartSave()
 {
-    ui->Enable(FALSE);
+    SaveSelectedParts(*this);
 }
 
-// ---- handlers built so far --------------------------------------------------------------------
+void CCorvanDoc::OnSavePartsToFolder()
+{
+    SavePartsToChosenFolder(*this);
+}
+
+void CCorvanDoc::OnUpdateSavePartsToFolder(CCmdUI* ui)
+{
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    const CorvanCore::DataSetQuery<CorvanCore::Part> parts(application ? application->GetDatabase()->GetMainDataSet()
+                                                                       : nullptr);
+    ui->Enable(parts.begin() != parts.end());
+}
+
+void CCorvanDoc::OnUpdatePartSave(CCmdUI* ui)
+{
+    bool selected = false;
+    if (CorvanCore::Application* application = CorvanCore::Application::Instance())
+        for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(application->GetDatabase()->GetMainDataSet()))
+            selected = selected || part->IsSelected();
+    ui->Enable(selected);
+}
 
 void CCorvanDoc::OnEditUndo()
 {

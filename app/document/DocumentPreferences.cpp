@@ -2,7 +2,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
+#include "document/FileDialogCorvan.h"
+#include "document/PlatformCommands.h"
 #include "ui/preferences/CPreferencesRP.h"
 
 namespace {
@@ -49,6 +52,13 @@ void AddDocumentPreferences(CPreferencesRP& root)
     Element<bool>(associations, L"associate_cvx_files", false);
     Element<bool>(associations, L"associate_hvnamx_files", false);
     Element<bool>(associations, L"associate_stl_files_ask_at_startup", true);
+    CPreferencesChapterRP* fileDialog = Chapter(root, nullptr, filedialogprefs::CHAPTER);
+    Element<std::wstring>(fileDialog, filedialogprefs::DEFAULT_FOLDER, std::wstring());
+    Element<std::wstring>(fileDialog, filedialogprefs::LAST_FOLDER, std::wstring());
+    Element<int32_t>(fileDialog, filedialogprefs::FOLDER_MODE, 1);
+    Element<std::wstring>(fileDialog, filedialogprefs::WORKING_FOLDER, std::wstring());
+    Element<std::wstring>(fileDialog, filedialogprefs::WORKING_FILE, std::wstring());
+    Element<bool>(Chapter(root, nullptr, PLATFORM_PREFERENCES), UNLOAD_NEVER_ASK, false);
     if (CPreferencesChapterRP* view = Chapter(root, nullptr, L"View"))
         Element<bool>(Chapter(root, view, L"Mode"), L"file_new_dialog", false);
 }

@@ -1,12 +1,15 @@
 #include "shell/CorvanApp.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
+#include <stdexcept>
 
 #include "common/ResStringHooks.h"
 #include "document/CorvanDoc.h"
 #include "document/DocumentPreferences.h"
+#include "document/DocumentProjects.h"
 #include "document/PartDialogs.h"
 #include "model/operations/ApplicationFiles.h"
 #include "model/operations/OperationManager.h"
@@ -26,6 +29,7 @@
 #include "shell/ApplicationStatusCallback.h"
 #include "shell/ApplicationPreferences.h"
 #include "shell/ApplicationUtilities.h"
+#include "shell/CorvanRecoveryClient.h"
 #include "shell/LanguageLibrary.h"
 #include "shell/MExternalCommandFile.h"
 #include "shell/MExternalCommandsCorvan.h"
@@ -33,6 +37,7 @@
 #include "shell/MProductDefinition.h"
 #include "shell/MStatusInfo.h"
 #include "shell/MainFrame.h"
+#include "shell/RecentAndPlatforms.h"
 #include "ui/preferences/CPreferencesRP.h"
 
 namespace {
@@ -41,6 +46,8 @@ const wchar_t* const kTypeLibrary = L"{B06DF4E5-5106-4B45-B57A-889873800493}";
 const wchar_t* const kTypeLibraryVersion = L"11.0";
 constexpr UINT kIdleMessage = 57345;
 constexpr UINT kProjectExtension = 36780;
+constexpr UINT kFirstRecentProject = 38339;
+constexpr UINT kFirstRecentPart = 38343;
 
 bool FileExists(const std::wstring& path)
 {
@@ -305,11 +312,69 @@ bool CCorvanApp::HandleRegistrationSwitches()
 
 bool CCorvanApp::CreateRecentLists()
 {
-    m_recentProjects = std::make_unique<CRecentFileList>(ID_FILE_MRU_FILE1, L"Recent Projects", L"Project%d", 4, 30);
+    m_recentProjects =
+        std::make_unique<CRecentFileList>(kFirstRecentProject, L"Recent Projects", L"Project%d", 4, 30);
     m_recentProjects->ReadList();
-    m_recentParts = std::make_unique<CRecentFileList>(ID_FILE_MRU_FILE1 + 4, L"Recent Parts", L"Part%d", 4, 30);
+    m_recentParts = std::make_unique<CRecentFileList>(kFirstRecentPart, L"Recent Parts", L"Part%d", 4, 30);
     m_recentParts->ReadList();
     return true;
+}
+
+BEGIN_MESSAGE_MAP(CCorvanApp, CWinApp)
+ON_COMMAND_RANGE(kFirstRecentProject, kFirstRecentProject + 3, OnOpenRecentProject)
+ON_COMMAND_RANGE(kFirstRecentPart, kFirstRecentPart + 3, OnOpenRecentPart)
+ON_UPDATE_COMMAND_UI_RANGE(kFirstRecentProject, kFirstRecentProject + 3, OnUpdateRecentProjects)
+ON_UPDATE_COMMAND_UI_RANGE(kFirstRecentPart, kFirstRecentPart + 3, OnUpdateRecentParts)
+END_MESSAGE_MAP()
+
+void CCorvanApp::OnOpenRecentProject(UINT id)
+{
+    const int index = int(id) - int(kFirstRecentProject);
+    if (!m_recentProjects || index < 0 || index >= m_recentProjects->GetSize())
+        throw std::invalid_argument("invalid recent-file index");
+    const CString path = (*m_recentProjects)[index];
+    if (path.IsEmpty() || ::access(hvn::win::ToFsPath(path.GetString()).c_str(), F_OK) != 0) {
+        // A file that is gone leaves the list without a word.
+        if (index < m_recentProjects->GetCount())
+            m_recentProjects->Remove(index);
+        return;
+    }
+    if (CCorvanDoc* document = CCorvanDoc::GetCurrent()) {
+        const int memoryState = CorvanCore::GetPreference<int32_t>(L"Import", L"memory_state_project", 0);
+        document->LoadProject(path, memoryState, CCorvanDoc::OpenProject, false, true, true);
+    }
+}
+
+void CCorvanApp::OnOpenRecentPart(UINT id)
+{
+    const int index = int(id) - int(kFirstRecentPart);
+    if (!m_recentParts || index < 0 || index >= m_recentParts->GetSize())
+        throw std::invalid_argument("invalid recent-file index");
+    const CString path = (*m_recentParts)[index];
+    CCorvanDoc* document = CCorvanDoc::GetCurrent();
+    bool loaded = false;
+    if (!path.IsEmpty() && document) {
+        CorvanCore::Part* part = nullptr;
+        loaded = document->IMPORT_STL_EX(path.GetString(), true, true, part, -1, true, true, nullptr, 0, nullptr);
+    }
+    if (!loaded && index < m_recentParts->GetCount())
+        m_recentParts->Remove(index);
+}
+
+void CCorvanApp::OnUpdateRecentProjects(CCmdUI* ui)
+{
+    if (m_recentProjects)
+        m_recentProjects->UpdateMenu(ui);
+    else
+        ui->Enable(FALSE);
+}
+
+void CCorvanApp::OnUpdateRecentParts(CCmdUI* ui)
+{
+    if (m_recentParts)
+        m_recentParts->UpdateMenu(ui);
+    else
+        ui->Enable(FALSE);
 }
 
 void CCorvanApp::LoadPreferenceSet()
@@ -375,13 +440,9 @@ BOOL CCorvanApp::InitInstance()
     // 16, 17, 18. Registry key, recent lists, the application's key.
     SetRegistryKey(L"Harrowgrove\\CorvanV");
     CreateRecentLists();
-    {
-        HKEY key = nullptr;
-        if (RegCreateKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\Harrowgrove\\CorvanV", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                            &key, nullptr) != ERROR_SUCCESS)
-            return FALSE;
-        RegCloseKey(key);
-    }
+    if (!Corvan::ReadDefaultPlatforms(m_defaultPlatforms))
+        return FALSE;
+    m_registryKeyReady = true;
     // 20. Display options of the part list.
     m_showPartName = CorvanCore::GetPreference<bool>(L"View", L"show_part_name", true);
     m_showPathInName = CorvanCore::GetPreference<int32_t>(L"View", L"show_path_in_name", 0) == 1;
@@ -393,13 +454,29 @@ BOOL CCorvanApp::InitInstance()
     Corvan::UpdateUserUnitFromActiveDataSet();
     // 26. The operation manager, timing each operation in the log.
     m_operationManager.reset();
+    InstallRecoveryClient();
     m_operationManager = std::make_unique<OperationManager>();
     m_model->SetOperationManager(m_operationManager.get());
     m_operationManager->SetTimingLog(true);
     Corvan::InstallApplicationHooks(&m_startingUp, [this] { DestroySplashScreen(); });
     m_statusCallback = std::make_unique<ApplicationStatusCallback>();
     m_statusCallback->StartListen();
-    // 28. The document template.
+    // 28. The document template; projects open and save through the document's code.
+    InstallDocumentProjectFiles();
+    {
+        ProjectPathHooks& hooks = GetProjectPathHooks();
+        hooks.addRecentProject = [this](const std::wstring& path) {
+            if (m_recentProjects)
+                m_recentProjects->Add(path.c_str());
+        };
+        hooks.addRecentPart = [this](const std::wstring& path) {
+            if (!m_recentParts)
+                m_recentParts = std::make_unique<CRecentFileList>(kFirstRecentPart, L"Recent Parts", L"Part%d", 4, 30);
+            m_recentParts->Add(path.c_str());
+        };
+        hooks.currentProjectPath = [] { return Corvan::GetCurrentProjectName(); };
+        hooks.activeModule = [this] { return int(m_activeModule); };
+    }
     AddDocTemplate(new CCorvanSingleDocTemplate);
     // 29. Imports start in the preferences' storage state.
     if (CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance()) {
@@ -434,6 +511,7 @@ BOOL CCorvanApp::InitInstance()
     if (auto* frame = dynamic_cast<CFrameWnd*>(m_pMainWnd))
         if (CView* view = frame->GetActiveView())
             view->SendMessage(0x06D9, 0, 0);
+    Corvan::SettleFileAssociations(m_automationStart);
     ApplyModuleKeyword();
     if (!m_commandLine.m_commandFile.IsEmpty() && !RunCommandLineCommandFile())
         return FALSE;
@@ -590,7 +668,7 @@ CDocument* CCorvanApp::OpenDocumentFile(LPCWSTR path)
     LoadResourceString(projectExtension, kProjectExtension);
     if (CString(ExtensionOf(path).c_str()).CompareNoCase(projectExtension) != 0) {
         if (!m_recentParts)
-            m_recentParts = std::make_unique<CRecentFileList>(ID_FILE_MRU_FILE1 + 4, L"Recent Parts", L"Part%d", 4, 30);
+            m_recentParts = std::make_unique<CRecentFileList>(kFirstRecentPart, L"Recent Parts", L"Part%d", 4, 30);
         m_recentParts->Add(path);
     }
     return document;
@@ -631,6 +709,9 @@ int CCorvanApp::ExitInstance()
         m_recentProjects->WriteList();
     if (m_recentParts)
         m_recentParts->WriteList();
+    if (m_registryKeyReady)
+        Corvan::WriteAssociationsAndDefaultPlatforms(m_defaultPlatforms);
+    GetProjectPathHooks() = ProjectPathHooks();
     // The document and its frame go while the model still exists.
     if (m_pMainWnd && m_pMainWnd->m_hWnd)
         m_pMainWnd->DestroyWindow();

@@ -85,11 +85,23 @@ public:
     // True when the run only registered or unregistered the automation server.
     bool WasRegistrationRun() const { return m_registrationRun; }
 
+    // The default platforms the machine library offers first.
+    std::list<std::pair<CString, int>>& GetDefaultPlatforms() { return m_defaultPlatforms; }
+
+    // A recent project (38339-38342) or part (38343-38346) chosen from the menu.
+    void OnOpenRecentProject(UINT id);
+    void OnOpenRecentPart(UINT id);
+    void OnUpdateRecentProjects(CCmdUI* ui);
+    void OnUpdateRecentParts(CCmdUI* ui);
+
     // The texts start-up fills for the log header; each stays as it was when its query
     // fails.
     static CString s_userName;
     static CString s_productText;
     static CString s_computerName;
+
+protected:
+    DECLARE_MESSAGE_MAP()
 
 private:
     bool ReadProductDefinition();
@@ -130,4 +142,6 @@ private:
     bool m_startingUp = false;
     bool m_registrationRun = false;
     bool m_splashShown = false;
+    // The application's registry key was read at start: exit writes it back.
+    bool m_registryKeyReady = false;
 };

@@ -28,7 +28,7 @@ public:
     OPENFILENAMEW m_ofn{};
     BOOL m_bOpenFileDialog;
 
-private:
+protected:
     std::vector<wchar_t> m_file;
     std::wstring m_filter;
     std::wstring m_defExt;

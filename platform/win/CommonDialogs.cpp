@@ -11,6 +11,26 @@
 namespace {
 
 thread_local DWORD t_lastError = 0;
+thread_local std::vector<hvn::win::FileDialogOption> t_options;
+
+// Takes the "@<id>[=<value>]|" entries off the front of an answer.
+void TakeOptions(std::wstring& answer)
+{
+    t_options.clear();
+    while (answer.size() > 1 && answer[0] == L'@') {
+        const size_t bar = answer.find(L'|');
+        const std::wstring token = answer.substr(1, bar == std::wstring::npos ? std::wstring::npos : bar - 1);
+        hvn::win::FileDialogOption option;
+        option.id = static_cast<int>(std::wcstol(token.c_str(), nullptr, 10));
+        const size_t eq = token.find(L'=');
+        if (eq != std::wstring::npos) {
+            option.hasValue = true;
+            option.value = static_cast<int>(std::wcstol(token.c_str() + eq + 1, nullptr, 10));
+        }
+        t_options.push_back(option);
+        answer = bar == std::wstring::npos ? std::wstring() : answer.substr(bar + 1);
+    }
+}
 
 std::vector<std::wstring> Split(const std::wstring& text)
 {
@@ -52,6 +72,17 @@ hvn::win::Prompt AskFile(OPENFILENAMEW* ofn, const wchar_t* kind)
     return hvn::win::Ask(question, IDCANCEL);
 }
 
+void NotifyHook(OPENFILENAMEW* ofn, UINT code, std::wstring* file)
+{
+    if (!(ofn->Flags & OFN_ENABLEHOOK) || !ofn->lpfnHook)
+        return;
+    OFNOTIFYW notify{};
+    notify.hdr.code = code;
+    notify.lpOFN = ofn;
+    notify.pszFile = file ? file->data() : nullptr;
+    ofn->lpfnHook(nullptr, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&notify));
+}
+
 // Fills the structure from the chosen names; false with the error set when it cannot.
 BOOL FillFile(OPENFILENAMEW* ofn, const std::wstring& answer)
 {
@@ -79,6 +110,7 @@ BOOL FillFile(OPENFILENAMEW* ofn, const std::wstring& answer)
         names[0] = path;
         block = path + L'\0';
     }
+    NotifyHook(ofn, CDN_FILEOK, &block);
     if (!ofn->lpstrFile || block.size() > ofn->nMaxFile) {
         // The first two bytes of the buffer take the size needed, in characters.
         if (ofn->lpstrFile && ofn->nMaxFile >= 1) {
@@ -120,16 +152,21 @@ BOOL FileDialog(OPENFILENAMEW* ofn, const wchar_t* kind)
         return FALSE;
     }
     const hvn::win::Prompt asked = AskFile(ofn, kind);
-    if (asked.answer != IDOK) {
-        t_lastError = 0;
-        return FALSE;
-    }
-    // A scripted filter index comes as "#<n>|" in front of the names.
+    // A scripted filter index comes as "#<n>|" in front of the names, then the options.
     std::wstring answer = asked.answerText;
     if (answer.size() > 1 && answer[0] == L'#') {
         const size_t bar = answer.find(L'|');
-        ofn->nFilterIndex = static_cast<DWORD>(std::wcstoul(answer.c_str() + 1, nullptr, 10));
+        const DWORD before = ofn->nFilterIndex;
+        if (asked.answer == IDOK)
+            ofn->nFilterIndex = static_cast<DWORD>(std::wcstoul(answer.c_str() + 1, nullptr, 10));
         answer = bar == std::wstring::npos ? std::wstring() : answer.substr(bar + 1);
+        if (ofn->nFilterIndex != before)
+            NotifyHook(ofn, CDN_TYPECHANGE, nullptr);
+    }
+    TakeOptions(answer);
+    if (asked.answer != IDOK) {
+        t_lastError = 0;
+        return FALSE;
     }
     return FillFile(ofn, answer);
 }
@@ -143,6 +180,13 @@ std::mutex g_listsLock;
 std::vector<FolderList*> g_lists;
 
 } // namespace
+
+namespace hvn::win {
+std::vector<FileDialogOption> LastFileDialogOptions()
+{
+    return t_options;
+}
+} // namespace hvn::win
 
 extern "C" {
 

@@ -5,11 +5,16 @@
 // "Arial|12"; a folder). They fill their structures as the real ones do: the file buffer
 // holds the path, or the folder and the names as a double-null list, with the offsets of
 // the name and extension; a buffer too small fails with FNERR_BUFFERTOOSMALL and the size
-// needed in its first two bytes.
+// needed in its first two bytes. With OFN_ENABLEHOOK the hook gets WM_NOTIFY: CDN_TYPECHANGE
+// when the answer picks another file type ("#<n>|" in front of the names), before the names
+// are taken, and CDN_FILEOK with the whole selection in pszFile (the path, or the folder and
+// the names as a double-null list) before the buffer is filled, also when it is too small.
 #include <string>
+#include <vector>
 
 #include "platform/win/Export.h"
 #include "platform/win/Types.h"
+#include "platform/win/Controls.h"
 #include "platform/win/Window.h"
 
 struct HFONT__;
@@ -75,6 +80,16 @@ struct OPENFILENAMEW {
     DWORD FlagsEx;
 };
 static_assert(sizeof(OPENFILENAMEW) == 152);
+
+#define CDN_FIRST (0U - 601U)
+#define CDN_FILEOK (CDN_FIRST - 0x0005)
+#define CDN_TYPECHANGE (CDN_FIRST - 0x0006)
+
+struct OFNOTIFYW {
+    NMHDR hdr;
+    OPENFILENAMEW* lpOFN;
+    LPWSTR pszFile;
+};
 
 struct CHOOSECOLORW {
     DWORD lStructSize;
@@ -142,6 +157,18 @@ struct BROWSEINFOW {
     LPARAM lParam;
     int iImage;
 };
+
+namespace hvn::win {
+// An option of the last file dialog of this thread: the answer text may carry
+// "@<control>[=<value>]|" entries after the filter index and before the names, for the
+// customisation controls a program adds to its dialogs.
+struct FileDialogOption {
+    int id = 0;
+    int value = 0;
+    bool hasValue = false;
+};
+HVN_PLATFORM_API std::vector<FileDialogOption> LastFileDialogOptions();
+} // namespace hvn::win
 
 extern "C" {
 HVN_PLATFORM_API BOOL GetOpenFileNameW(OPENFILENAMEW* ofn);

@@ -523,3 +523,29 @@ BOOL EnumDisplayMonitors(HDC, LPCRECT clip, MONITORENUMPROC proc, LPARAM data)
 }
 
 } // extern "C"
+
+extern "C" BOOL GetVersionExW(OSVERSIONINFOW* info)
+{
+    if (!info || (info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOW) &&
+                  info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOEXW)))
+        return FALSE;
+    const hvn::win::SystemFacts facts = hvn::win::GetSystemFacts();
+    if (!facts.versionAvailable)
+        return FALSE;
+    info->dwMajorVersion = facts.majorVersion;
+    info->dwMinorVersion = facts.minorVersion;
+    info->dwBuildNumber = facts.buildNumber;
+    info->dwPlatformId = facts.platformId;
+    const size_t n = std::min<size_t>(facts.servicePack.size(), 127);
+    std::copy_n(facts.servicePack.data(), n, info->szCSDVersion);
+    info->szCSDVersion[n] = 0;
+    if (info->dwOSVersionInfoSize == sizeof(OSVERSIONINFOEXW)) {
+        auto* ex = reinterpret_cast<OSVERSIONINFOEXW*>(info);
+        ex->wServicePackMajor = facts.servicePackMajor;
+        ex->wServicePackMinor = facts.servicePackMinor;
+        ex->wSuiteMask = facts.suiteMask;
+        ex->wProductType = facts.productType;
+        ex->wReserved = 0;
+    }
+    return TRUE;
+}

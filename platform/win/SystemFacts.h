@@ -149,7 +149,33 @@ struct MONITORINFOEXW {
     WCHAR szDevice[CCHDEVICENAME];
 };
 
+// The version record; the extended form is told apart by its size.
+struct OSVERSIONINFOW {
+    DWORD dwOSVersionInfoSize;
+    DWORD dwMajorVersion;
+    DWORD dwMinorVersion;
+    DWORD dwBuildNumber;
+    DWORD dwPlatformId;
+    wchar_t szCSDVersion[128];
+};
+struct OSVERSIONINFOEXW {
+    DWORD dwOSVersionInfoSize;
+    DWORD dwMajorVersion;
+    DWORD dwMinorVersion;
+    DWORD dwBuildNumber;
+    DWORD dwPlatformId;
+    wchar_t szCSDVersion[128];
+    WORD wServicePackMajor;
+    WORD wServicePackMinor;
+    WORD wSuiteMask;
+    BYTE wProductType;
+    BYTE wReserved;
+};
+
 extern "C" {
+// Reports the system facts (injectable, see SystemFacts); fails for a record of another size
+// or when the facts say the version cannot be asked.
+HVN_PLATFORM_API BOOL GetVersionExW(OSVERSIONINFOW* info);
 HVN_PLATFORM_API int GetSystemMetrics(int index);
 // Integer and BOOL parameters answer through a UINT at `param`; the work area through a
 // RECT. SPI_SETWORKAREA sets the primary monitor's, SPI_SETMOUSEHOVERTIME and

@@ -4,12 +4,14 @@
 #include <vector>
 
 #include "DocumentTestSupport.h"
+#include "PartSelectTestSupport.h"
 #include "ProjectTestSupport.h"
 #include "document/PartSelectDialog.h"
 #include "platform/win/CommCtrl.h"
 #include "platform/win/Input.h"
 
 using hvn::win::Prompter;
+using partselect_support::ClickCell;
 
 namespace {
 
@@ -29,19 +31,6 @@ const char* kProject =
     "<Object><Support><SupportedStl>5</SupportedStl></Support></Object>"
     "<Object><Support><SupportedStl>7</SupportedStl></Support></Object>"
     "</Objects></Database></hvn:ProjectFile>\n";
-
-// A click on the cell of the report list as a user makes it.
-void ClickCell(HWND dialog, int item, int column)
-{
-    HWND list = GetDlgItem(dialog, CDlgPartSelect::IDC_PART_LIST);
-    RECT row{};
-    row.left = LVIR_BOUNDS;
-    SendMessageW(list, LVM_GETITEMRECT, WPARAM(item), reinterpret_cast<LPARAM>(&row));
-    const int x = column == 0 ? 20 : 70 + 20; // both columns are 70 wide
-    const int y = (row.top + row.bottom) / 2;
-    SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-    SendMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
-}
 
 struct Shown {
     int rows = -1;

@@ -29,7 +29,7 @@ OperationManager::OperationManager()
 {
     using namespace CorvanCore;
     g_operationManager = this;
-    SetRecoveryManager(std::make_shared<UndoRecoveryManagerFile>(std::make_unique<CorvanRecoveryClient>()));
+    SetRecoveryManager(std::make_shared<UndoRecoveryManagerFile>(CreateRecoveryClient()));
     AddPluginUndoProvider(std::make_shared<SupportGeneration::SupportUndoProvider>());
     AddPluginUndoProvider(std::make_shared<ZCompensation::ZCompensateUndoProvider>());
     ContractValidatorRegistry& validators = GetContractValidators();

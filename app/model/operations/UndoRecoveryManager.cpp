@@ -71,8 +71,6 @@ std::vector<std::string> ListFolder(const std::string& folder)
     return names;
 }
 
-IRecoveryClient* g_projectHandler = nullptr;
-
 } // namespace
 
 UndoRecoveryManagerFile::UndoRecoveryManagerFile(std::unique_ptr<IRecoveryClient> client) : m_client(std::move(client))
@@ -223,22 +221,36 @@ bool UndoRecoveryManagerFile::GetNextUndoFileName(MFileName& name)
 
 } // namespace CorvanCore
 
-bool CorvanRecoveryClient::SaveRecoveryFile(const std::wstring& path)
+namespace CorvanCore {
+
+namespace {
+
+class AbsentRecoveryClient : public IRecoveryClient {
+public:
+    bool SaveRecoveryFile(const std::wstring&) override { return false; }
+    bool AskToRecover() override { return false; }
+    bool RestoreRecoveryFile(const std::wstring&) override { return false; }
+};
+
+RecoveryClientFactory& Factory()
 {
-    return CorvanCore::g_projectHandler && CorvanCore::g_projectHandler->SaveRecoveryFile(path);
+    static RecoveryClientFactory factory;
+    return factory;
 }
 
-bool CorvanRecoveryClient::AskToRecover()
+} // namespace
+
+void SetRecoveryClientFactory(RecoveryClientFactory factory)
 {
-    return CorvanCore::g_projectHandler && CorvanCore::g_projectHandler->AskToRecover();
+    Factory() = std::move(factory);
 }
 
-bool CorvanRecoveryClient::RestoreRecoveryFile(const std::wstring& path)
+std::unique_ptr<IRecoveryClient> CreateRecoveryClient()
 {
-    return CorvanCore::g_projectHandler && CorvanCore::g_projectHandler->RestoreRecoveryFile(path);
+    if (Factory())
+        if (std::unique_ptr<IRecoveryClient> client = Factory()())
+            return client;
+    return std::make_unique<AbsentRecoveryClient>();
 }
 
-void CorvanRecoveryClient::SetProjectHandler(CorvanCore::IRecoveryClient* handler)
-{
-    CorvanCore::g_projectHandler = handler;
-}
+} // namespace CorvanCore

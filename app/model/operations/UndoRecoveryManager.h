@@ -7,6 +7,7 @@
 // file exists belongs to a crashed instance, whose files a later instance can offer to
 // recover.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -63,16 +64,13 @@ private:
 
 } // namespace CorvanCore
 
-// The application's recovery client. Writing, asking and reading projects belong to the
-// document layer, which installs the handler that does them; without one nothing is
-// written or read and every answer is false.
-class CorvanRecoveryClient : public CorvanCore::IRecoveryClient {
-public:
-    CorvanRecoveryClient() = default;
-    bool SaveRecoveryFile(const std::wstring& path) override;
-    bool AskToRecover() override;
-    bool RestoreRecoveryFile(const std::wstring& path) override;
+namespace CorvanCore {
 
-    // Null removes it.
-    static void SetProjectHandler(CorvanCore::IRecoveryClient* handler);
-};
+// The application's recovery client, made by the application's factory (installed before
+// the operation manager is made). Without a factory the client writes and reads nothing
+// and answers false.
+using RecoveryClientFactory = std::function<std::unique_ptr<IRecoveryClient>()>;
+void SetRecoveryClientFactory(RecoveryClientFactory factory);
+std::unique_ptr<IRecoveryClient> CreateRecoveryClient();
+
+} // namespace CorvanCore

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -34,6 +36,9 @@
 #include "shell/MainFrame.h"
 #include "shell/MStatusInfo.h"
 #include "shell/PartMemoryStates.h"
+#include "shell/RecentAndPlatforms.h"
+#include "xmlpersist/MSAXReader.h"
+#include "shell/ApplicationHooks.h"
 
 namespace {
 
@@ -574,6 +579,112 @@ TEST_F(Startup, ProjectPathsNameTheDocument)
 } // namespace
 
 namespace {
+
+// The save dialog answers OK with the path.
+void AnswerSave(const std::wstring& path)
+{
+    hvn::win::PromptStep step;
+    step.answer = IDOK;
+    step.text = path;
+    hvn::win::Prompter::ScriptSteps({step});
+}
+
+TEST_F(Startup, RecentProjectsOpenAndDropFilesThatAreGone)
+{
+    WriteStl(temp.File("a.stl"));
+    ASSERT_TRUE(Make({hvn::win::Utf8ToWide(temp.File("a.stl"))}).InitInstance());
+    CCorvanDoc* document = CCorvanDoc::GetCurrent();
+    ASSERT_NE(document, nullptr);
+    const std::wstring first = hvn::win::Utf8ToWide(temp.File("first.corvan"));
+    const std::wstring second = hvn::win::Utf8ToWide(temp.File("second.corvan"));
+    AnswerSave(first);
+    ASSERT_TRUE(document->SaveProjectAs());
+    AnswerSave(second);
+    ASSERT_TRUE(document->SaveProjectAs());
+    CRecentFileList* recent = app->GetRecentProjects();
+    ASSERT_NE(recent, nullptr);
+    ASSERT_EQ(recent->GetCount(), 2);
+    EXPECT_EQ((*recent)[0], CString(second.c_str()));
+
+    // The second entry opens its project as the document.
+    document->OnNewDocument();
+    ASSERT_TRUE(ActiveParts().empty());
+    app->OnCmdMsg(38340, CN_COMMAND, nullptr, nullptr);
+    EXPECT_EQ(ActiveParts().size(), 1u);
+    EXPECT_EQ(Corvan::GetCurrentProjectName(), first);
+
+    // A project deleted meanwhile leaves the list without a question.
+    std::filesystem::remove(hvn::win::WideToUtf8(second));
+    hvn::win::Prompter::ClearLog();
+    const int entries = recent->GetCount();
+    const std::wstring top = (*recent)[0].GetString();
+    ASSERT_EQ(top, first);
+    std::filesystem::remove(hvn::win::WideToUtf8(first));
+    app->OnOpenRecentProject(38339);
+    EXPECT_EQ(recent->GetCount(), entries - 1);
+    EXPECT_TRUE(hvn::win::Prompter::Log().empty());
+    EXPECT_THROW(app->OnOpenRecentProject(38339 + 4), std::invalid_argument);
+
+    // A recent part that no longer loads is dropped too.
+    CRecentFileList* parts = app->GetRecentParts();
+    ASSERT_NE(parts, nullptr);
+    ASSERT_GE(parts->GetCount(), 1);
+    std::filesystem::remove(temp.File("a.stl"));
+    const int partEntries = parts->GetCount();
+    app->OnOpenRecentPart(38343);
+    EXPECT_EQ(parts->GetCount(), partEntries - 1);
+}
+
+TEST_F(Startup, WorkOfAKilledRunIsOfferedAndRestored)
+{
+    std::filesystem::create_directories(temp.Path() + "/tmp");
+    Save("TMP", temp.Path() + "/tmp");
+    WriteStl(temp.File("a.stl"));
+    WriteStl(temp.File("b.stl"));
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Opening the second file is a recovery point, which writes the first one's part;
+        // then the run dies without cleaning up.
+        auto child = std::make_unique<CCorvanApp>();
+        child->SetProgramFolder(hvn::win::Utf8ToWide(temp.Path() + "/program"));
+        child->SetArguments({hvn::win::Utf8ToWide(temp.File("a.stl")), hvn::win::Utf8ToWide(temp.File("b.stl"))});
+        const bool started = child->InitInstance();
+        ::_exit(started ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    std::string recovery;
+    for (const auto& entry : std::filesystem::directory_iterator(temp.Path() + "/tmp/Corvan RP Undo"))
+        if (entry.path().filename().string().rfind("CorvanRecoveryFile_", 0) == 0)
+            recovery = entry.path().string();
+    ASSERT_FALSE(recovery.empty());
+    // A plain project file: no previews, no product section, not enciphered.
+    const std::wstring wide = hvn::win::Utf8ToWide(recovery);
+    const std::wstring headerFile = hvn::win::Utf8ToWide(temp.File("header.xml"));
+    ASSERT_TRUE(MSAXReader::ExtractXMLHeader(wide.c_str(), headerFile.c_str()));
+    std::ifstream in(temp.File("header.xml"), std::ios::binary);
+    std::string header((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string narrow;
+    for (char c : header)
+        if (c)
+            narrow.push_back(c);
+    EXPECT_NE(narrow.find("ProjectInfo"), std::string::npos);
+    EXPECT_EQ(narrow.find("Previews"), std::string::npos);
+    EXPECT_EQ(narrow.find("ProjectFileType"), std::string::npos);
+    struct Nothing : ISAXPersist {
+        bool HandleTag(const std::wstring&, MSAXReader&) override { return false; }
+    } nothing;
+    MSAXReader reader;
+    reader.Parse(wide.c_str(), &nothing);
+    EXPECT_EQ(reader.GetFileInfoEncryption(), SAX_ENCRYPTION_NONE);
+
+    // The next start asks (the question's default is to recover) and brings the part back.
+    hvn::win::Prompter::ClearLog();
+    ASSERT_TRUE(Make().InitInstance());
+    EXPECT_EQ(ActiveParts().size(), 1u);
+}
 
 TEST(ExternalCommandsCorvan, TheFactoryKnowsExactlyTheCommandsThisProgramExecutes)
 {

@@ -28,7 +28,7 @@ TEST(UndoFileLayout, SectionsInOrder)
     Database& db = *app.GetDatabase();
     Part* part = scenetest::NewPart(L"p");
     db.MoveItemToDataSet(db.GetMainDataSet(), part, false);
-    UndoRecoveryManagerFile recovery(std::make_unique<CorvanRecoveryClient>());
+    UndoRecoveryManagerFile recovery(CreateRecoveryClient());
 
     std::vector<unsigned char> lastBytes;
     // The file's 32-bit words, read before the provider deletes it.

@@ -570,8 +570,8 @@ TEST_F(ManagedWorld, UndoableActionsByKind)
 
 TEST(RecoveryFolder, PrivateFolderInstanceNumbersAndNames)
 {
-    UndoRecoveryManagerFile first(std::make_unique<CorvanRecoveryClient>());
-    UndoRecoveryManagerFile second(std::make_unique<CorvanRecoveryClient>());
+    UndoRecoveryManagerFile first(CreateRecoveryClient());
+    UndoRecoveryManagerFile second(CreateRecoveryClient());
     EXPECT_EQ(second.GetInstanceNumber(), first.GetInstanceNumber() + 1);
     struct stat st {};
     ASSERT_EQ(::lstat((optest::TempFolderEnvironment::folder + "/Corvan RP Undo").c_str(), &st), 0);
@@ -590,7 +590,7 @@ TEST(RecoveryFolder, PrivateFolderInstanceNumbersAndNames)
 TEST(RecoveryFolder, ProvidersCreateExclusivelyAndDeleteOnlyTheirOwnFiles)
 {
     Application app;
-    auto recovery = std::make_shared<UndoRecoveryManagerFile>(std::make_unique<CorvanRecoveryClient>());
+    auto recovery = std::make_shared<UndoRecoveryManagerFile>(CreateRecoveryClient());
     const std::string folder = recovery->GetFolder();
     const std::string n = std::to_string(recovery->GetInstanceNumber());
     // A file of the next name already there (left by someone): it is skipped and kept.

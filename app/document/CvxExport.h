@@ -1,0 +1,68 @@
+#pragma once
+// Writing parts into compressed part containers (".cvx"), optionally enciphered and
+// optionally joined to the outside converter program into a self-converting executable;
+// and the border wireframe of parts as IGES polylines.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/mfc/CString.h"
+
+class CCorvanDoc;
+class MFile;
+namespace CorvanCore {
+class Part;
+}
+
+enum CvxExportMessage : unsigned {
+    kCvxConverterMissing = 35001,
+    kCvxCannotCreateExe = 35002,
+    kCvxConverterUnknown = 35003,
+    kCvxUcsQuestion = 38108,
+    kIgesParameterFile = 34963,
+    kIgesDirectoryFile = 34964,
+    kIgesWriteFailed = 34965,
+};
+
+// Writes the container: the "HVNZIP" header (version 2.1), the parts' scene compressed,
+// enciphered with the password when it is not empty. Written beside the target and renamed
+// over it only when complete. With the converter the ".cvx" becomes "<path>.exe" and the
+// ".cvx" is removed after a successful join. False, after its message, on a failure.
+bool WriteCvxFile(const std::wstring& path, const CString& password, const std::vector<CorvanCore::Part*>& parts,
+                  bool withConverter);
+
+// The visual scene of the parts (orientation, one mesh visual per part) into the stream.
+bool WriteCvxScene(const std::vector<CorvanCore::Part*>& parts, MFile& file);
+
+// Joins the converter ("cvx2stl.exe" beside the program) in front of the container.
+bool AttachCvxConverter(const std::wstring& cvxPath, const std::wstring& exePath);
+// Where the converter is looked for; tests point it elsewhere (empty: beside the program).
+void SetCvxConverterPath(const std::wstring& path);
+std::wstring GetCvxConverterPath();
+
+// The choices of the export dialog: the ticked parts, the password and the converter.
+struct CvxExportChoice {
+    bool ok = false;
+    std::vector<bool> ticked; // one per offered part
+    CString password;
+    bool withConverter = false;
+};
+// Offered parts with their initial ticks; the default shows the export dialog.
+using CvxExportAsker = CvxExportChoice (*)(const std::vector<CorvanCore::Part*>& parts,
+                                           const std::vector<bool>& ticked);
+void SetCvxExportAsker(CvxExportAsker asker);
+
+// The part save (one part) and the project save (the main data set's parts): the export
+// dialog, then WriteCvxFile. `cancelled` is set when the dialog was cancelled.
+bool SaveCvxWithDialog(bool& cancelled, const std::wstring& path, CorvanCore::Part* part, bool preselectSelected);
+// The automation entry: STL folder, or parts by index (-2 selected, -1 all, else one).
+bool SaveCvxScripted(bool stlFolder, const std::wstring& path, const CString& password, CCorvanDoc* document,
+                     int partIndex);
+// Command 33504: export compressed mesh.
+void ExportCvx(CCorvanDoc& document);
+// Command 33611: the selected parts' border wireframes as IGES polylines.
+void ExportWireframeAsIges(CCorvanDoc& document);
+
+// The wireframe polylines of one part in millimetres: each border contour with more than
+// one point, closed contours repeating their first point at the end.
+std::vector<std::vector<float>> PartWireframePolylines(CorvanCore::Part& part);

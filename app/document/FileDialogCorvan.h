@@ -1,0 +1,53 @@
+#pragma once
+// The program's file dialog: it opens in the folder the preferences choose, remembers the
+// folder in which the user confirmed, and keeps the default extension in step with the
+// chosen file type.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "guicontrols/CFileDialogEx.h"
+
+// The preference values of the dialog (chapter "File_Dialog").
+namespace filedialogprefs {
+inline constexpr const wchar_t* CHAPTER = L"File_Dialog";
+inline constexpr const wchar_t* DEFAULT_FOLDER = L"default_folder";
+inline constexpr const wchar_t* LAST_FOLDER = L"last_folder";
+// 0 start in the default folder; 1 start in the last used folder and remember it; 2 start
+// in the last used folder and hand the confirmed folder to the working folder.
+inline constexpr const wchar_t* FOLDER_MODE = L"folder_mode";
+// The working-folder setting: its folder and its second text, a file inside it.
+inline constexpr const wchar_t* WORKING_FOLDER = L"working_folder";
+inline constexpr const wchar_t* WORKING_FILE = L"working_folder_file";
+} // namespace filedialogprefs
+
+class CFileDialogCorvan : public CFileDialogEx {
+public:
+    CFileDialogCorvan(BOOL openDialog, LPCWSTR defaultExt = nullptr, LPCWSTR fileName = nullptr,
+                      DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LPCWSTR filter = nullptr,
+                      CWnd* parent = nullptr);
+
+    // An open or save dialog with its title; the caller may still change m_ofn before
+    // DoModal.
+    static std::unique_ptr<CFileDialogCorvan> CreateInstance(BOOL openDialog, const std::wstring& title, CWnd* parent,
+                                                             DWORD flags, const std::wstring& defaultExt,
+                                                             const std::wstring& filter, const std::wstring& fileName);
+
+    // One extension per entry of the type filter, each with its leading dot.
+    void SetDefaultExtensions(std::vector<std::wstring> extensions) { m_extensions = std::move(extensions); }
+
+    // OK also when the confirmed names overflowed the buffer; the confirmed folder goes
+    // where the folder mode says.
+    INT_PTR DoModal() override;
+
+    // The folder the dialog opens in; empty leaves the system's choice.
+    const std::wstring& GetInitialFolder() const { return m_initialFolder; }
+
+protected:
+    void OnTypeChange() override;
+
+private:
+    std::wstring m_title;
+    std::wstring m_initialFolder;
+    std::vector<std::wstring> m_extensions;
+};

@@ -1,0 +1,64 @@
+#pragma once
+// Part containers (".cvx", ".ndo"): a four-byte signature, optionally enciphered with a
+// password, optionally compressed, around a tagged stream of visual objects whose meshes
+// become parts. Reading unpacks into a private temporary file and imports from there.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/MFileName.h"
+#include "platform/mfc/CString.h"
+
+class CCorvanDoc;
+class MFile;
+namespace CorvanCore {
+class Database;
+class Part;
+} // namespace CorvanCore
+
+// Message numbers of the container reader.
+enum PartContainerMessage : unsigned {
+    kContainerWriteError = 1411,
+    kContainerNotAContainer = 34969,
+    kContainerWrongPassword = 34970,
+    kContainerCannotOpen = 34971,
+};
+
+// Opens a part container and adds its meshes as parts. `database` null: the document's.
+// A non-empty password is used unchanged; ".ndo" files use the built-in password
+// setting; else the password dialog asks (not with `noDialogs` or `unattended`).
+bool LoadPartContainer(CorvanCore::Database* database, CString password, CCorvanDoc* document, MFileName file,
+                       int storageKind, bool noDialogs, bool intoActiveDataSet, bool unattended, bool recordUndo);
+
+// Turns the object stream that starts at the stream's position into parts.
+bool ImportCvxObjects(MFile& stream, CorvanCore::Database* database, CCorvanDoc* document, int storageKind,
+                      bool noDialogs, bool intoActiveDataSet, bool unattended, bool recordUndo);
+
+// The built-in password of ".ndo" containers, a setting (six decimal digits); it only
+// reads, is never logged and never writes a container.
+void SetNdoContainerPassword(const CString& password);
+CString GetNdoContainerPassword();
+
+// The password as the cipher takes it: 8-bit characters of the system code page.
+std::string ContainerPasswordBytes(const CString& password);
+
+// The password question of enciphered containers (OK and text, else cancelled); the
+// default asks through the password dialog.
+struct ContainerPasswordPrompt {
+    bool ok = false;
+    CString password;
+};
+using ContainerPasswordAsker = ContainerPasswordPrompt (*)(const std::wstring& fileName);
+void SetContainerPasswordAsker(ContainerPasswordAsker asker);
+
+// Chooses among several meshes of a container (one flag per name); none installed: all.
+using CvxMeshChooser = std::vector<bool> (*)(const std::vector<std::wstring>& names);
+void SetCvxMeshChooser(CvxMeshChooser chooser);
+
+// Document routines that load part files.
+// Opens any supported file chosen by the user (project-like, STL, ".cvx", imports).
+bool OpenDocumentFile(CCorvanDoc& document, const std::wstring& path, int storageKind);
+// Adds the parts of an STL or ".cvx" file to the current scene (recent part files).
+bool LoadPartFileIntoScene(CCorvanDoc& document, const std::wstring& path);
+// 64-bit size of a file, 0 when it cannot be opened.
+int64_t PartFileSize(const std::wstring& path);

@@ -1,0 +1,54 @@
+#pragma once
+// Single parts into files of their own: the interactive save that asks for a name and a type
+// per part, the silent STL save, the batch save of parts as STL files into a folder. The
+// save dialog's filter decides the writer; afterwards the part's source-file record, the
+// thumbnail cache beside the file and the document's modified flag are brought up to date.
+#include <string>
+#include <vector>
+
+class CCorvanDoc;
+namespace CorvanCore {
+class Part;
+}
+
+// One entry of the save dialog's filter: a description and one extension.
+struct PartSaveType {
+    std::wstring description;
+    std::wstring extension;
+};
+// The entries in the dialog's order: the part file, the STL family (binary, ASCII, binary
+// with colours, each ".stl"), and the compressed mesh.
+std::vector<PartSaveType> PartSaveTypes();
+// "description|*ext|...|" and the closing "|".
+std::wstring PartSaveFilter(const std::vector<PartSaveType>& types);
+
+// The file name, extension and 1-based filter index a part's save starts with.
+struct PartSaveDefaults {
+    std::wstring fileName;
+    std::wstring extension;
+    int filterIndex = 1;
+};
+PartSaveDefaults ChoosePartSaveDefaults(CorvanCore::Part& part, const std::vector<PartSaveType>& types);
+
+// Writes the part to the path chosen with the filter entry (1-based): the entry's extension
+// is appended unless the path ends with it (any case); a write-protected file shows 37548.
+// After a write the ".mmp" thumbnail beside the file goes, the part's record takes the new
+// folder and extension and is marked as saved, and STL files join the recent parts.
+bool WritePartToChosenFile(CorvanCore::Part& part, std::wstring path, int filterIndex,
+                           const std::vector<PartSaveType>& types);
+
+// One save dialog per part; a write that fails asks again for that part, a cancelled dialog
+// leaves the part unsaved. False when nothing could be offered.
+bool SavePartsAs(const std::vector<CorvanCore::Part*>& parts, CCorvanDoc& document);
+// The selected parts of the main data set; false without one.
+bool SaveSelectedParts(CCorvanDoc& document);
+// Binary STL with colours, placed, without a question; ".stl" is appended when missing.
+bool SavePartAsStl(CorvanCore::Part& part, const std::wstring& path, CCorvanDoc& document);
+// Each part as "<valid unique name>.stl" in the folder; a file that equals its part is left
+// untouched. The document's modified flag follows.
+void SavePartsAsStlToFolder(const std::wstring& folder, CCorvanDoc& document,
+                            const std::vector<CorvanCore::Part*>& parts);
+
+// Asks for a folder and saves the main data set's parts there (only the selected ones when
+// the preference says so); the folder is remembered as the working folder.
+void SavePartsToChosenFolder(CCorvanDoc& document);

@@ -1,0 +1,67 @@
+#pragma once
+// The document's platform commands: new, copied and filled platforms, parts added or moved
+// onto a platform, the platform's machine, unloading and saving a platform. What they ask
+// through dialogs that live above the document comes through IPlatformDialogs; questions
+// are message boxes.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class MSAXMachine;
+namespace CorvanCore {
+class DataSet;
+class Part;
+} // namespace CorvanCore
+namespace MachineLayer {
+class IMachine;
+}
+
+namespace LockedAreas {
+// The locked areas of a machine, kept in the machine's property "LockedAreas.Manager" and
+// never copied with it; built from the machine's definition and brought up to date with it.
+class Manager {
+public:
+    explicit Manager(const MSAXMachine& definition) { Update(definition); }
+    void Update(const MSAXMachine& definition);
+    const std::wstring& GetMachineName() const { return m_machineName; }
+
+private:
+    std::wstring m_machineName;
+};
+inline constexpr const wchar_t* PROPERTY_NAME = L"LockedAreas.Manager";
+// The machine's manager, or null.
+Manager* GetManager(MachineLayer::IMachine* machine);
+// Updates the machine's manager from its definition, or builds and attaches one.
+void EnsureManager(MachineLayer::IMachine* machine);
+} // namespace LockedAreas
+
+class IPlatformDialogs {
+public:
+    virtual ~IPlatformDialogs() = default;
+    // The machine selection dialog for the data set: false on Cancel; on OK `machine` holds
+    // the chosen definition, or null for none.
+    virtual bool SelectMachine(CorvanCore::DataSet* set, std::unique_ptr<MSAXMachine>& machine) = 0;
+    // The add-part dialog: false on Cancel; on OK the chosen parts of the part list.
+    virtual bool ChoosePartsToAdd(std::vector<CorvanCore::Part*>& parts) = 0;
+    // Whether a modeless tool dialog that works on the active platform is visible.
+    virtual bool IsModelessPlatformDialogVisible() const { return false; }
+    // Whether the part carries a support structure.
+    virtual bool PartHasSupport(const CorvanCore::Part*) const { return false; }
+    // Asks whether the platform's supports may be deleted.
+    virtual bool ConfirmDeleteSupports(CorvanCore::DataSet*) { return true; }
+};
+// Not owned; null removes them (the commands then do nothing that needs a dialog).
+void InstallPlatformDialogs(IPlatformDialogs* dialogs);
+IPlatformDialogs* GetPlatformDialogs();
+
+// The n-th platform (counted from 0, the part list not counted); null when there is none.
+CorvanCore::DataSet* GetPlatformByIndex(uint32_t index);
+
+// Saves the data set by the file's extension: ".amf" and the additive-manufacturing
+// project type have no writer here and fail; anything else becomes a platform file.
+bool SavePlatformFile(CorvanCore::DataSet* set, const std::wstring& path);
+
+// The preference that stops the unload question ("Platforms"/"unload_never_ask").
+inline constexpr const wchar_t* PLATFORM_PREFERENCES = L"Platforms";
+inline constexpr const wchar_t* UNLOAD_NEVER_ASK = L"unload_never_ask";

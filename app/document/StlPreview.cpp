@@ -1,0 +1,531 @@
+#include "document/StlPreview.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "common/MFile.h"
+#include "common/MFileName.h"
+#include "document/FileNameParts.h"
+#include "kernel/formats/MStlBinaryStlPlacement.h"
+#include "kernel/formats/MStlFiles.h"
+#include "model/scene/ViewPoint.h"
+#include "platform/win/Paths.h"
+
+namespace {
+
+// One bitmap side at most; the previews are a few hundred pixels.
+constexpr int32_t MAX_SIDE = 16384;
+constexpr int64_t MAX_PIXELS = int64_t(64) << 20;
+constexpr unsigned STREAM_BUFFER = 5000;
+constexpr size_t BATCH = 4096;
+constexpr float FLOAT_MAX = 3.4028235e38f;
+
+void PutLE(std::vector<uint8_t>& out, uint32_t v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(uint8_t(v >> (8 * i)));
+}
+uint32_t GetLE(const uint8_t* p, int bytes)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v |= uint32_t(p[i]) << (8 * i);
+    return v;
+}
+
+// ---- the software renderer ----
+
+class SoftwarePreviewRenderer : public IPreviewRenderer {
+public:
+    bool Begin(int32_t width, int32_t height) override
+    {
+        if (width <= 0 || height <= 0 || width > MAX_SIDE || height > MAX_SIDE ||
+            int64_t(width) * height > MAX_PIXELS)
+            return false;
+        m_width = width;
+        m_height = height;
+        m_depth.assign(size_t(width) * size_t(height), -std::numeric_limits<float>::infinity());
+        m_shade.assign(size_t(width) * size_t(height), 0.0f);
+        return true;
+    }
+    void SetBackground(uint32_t colour) override { m_background = colour; }
+    void SetMaterial(float red, float green, float blue) override
+    {
+        m_material[0] = red;
+        m_material[1] = green;
+        m_material[2] = blue;
+    }
+    void SetViewPoint(const CorvanCore::ViewPoint& viewPoint) override
+    {
+        // The view matrix is affine (orthographic): its columns are the images of the unit
+        // vectors, its translation the image of the origin.
+        MMTransformMatrix view;
+        viewPoint.GetViewMatrix(view);
+        MMPoint3d<double> image;
+        view.Transform(image, MMPoint3d<double>(0, 0, 0), false);
+        m_view[3] = image.x;
+        m_view[7] = image.y;
+        m_view[11] = image.z;
+        const MMTransformMatrix& rotation = viewPoint.GetRotationMatrix();
+        for (int c = 0; c < 3; ++c) {
+            const MMPoint3d<double> unit(c == 0, c == 1, c == 2);
+            view.Transform(image, unit, true);
+            m_view[c] = image.x;
+            m_view[4 + c] = image.y;
+            m_view[8 + c] = image.z;
+            rotation.Transform(image, unit, true);
+            m_rotation[c] = image.x;
+            m_rotation[3 + c] = image.y;
+            m_rotation[6 + c] = image.z;
+        }
+    }
+    void DrawFacets(const PreviewFacet* facets, size_t count) override
+    {
+        for (size_t i = 0; i < count; ++i)
+            DrawFacet(facets[i]);
+    }
+    bool End(PreviewDib& out) override
+    {
+        if (m_width <= 0 || !out.Create(m_width, m_height))
+            return false;
+        for (int32_t y = 0; y < m_height; ++y)
+            for (int32_t x = 0; x < m_width; ++x) {
+                const size_t k = size_t(y) * size_t(m_width) + size_t(x);
+                if (m_depth[k] == -std::numeric_limits<float>::infinity()) {
+                    out.SetPixel(x, y, m_background);
+                    continue;
+                }
+                uint32_t colour = 0;
+                for (int c = 0; c < 3; ++c) {
+                    const float v = std::clamp(m_material[c] * m_shade[k], 0.0f, 1.0f);
+                    colour |= uint32_t(std::lround(v * 255.0f)) << (8 * c);
+                }
+                out.SetPixel(x, y, colour);
+            }
+        return true;
+    }
+
+private:
+    void DrawFacet(const PreviewFacet& f)
+    {
+        double p[3][3];
+        for (int k = 0; k < 3; ++k) {
+            const float* c = f.corners + 3 * k;
+            for (int r = 0; r < 3; ++r)
+                p[k][r] = m_view[4 * r] * c[0] + m_view[4 * r + 1] * c[1] + m_view[4 * r + 2] * c[2] + m_view[4 * r + 3];
+        }
+        // Flat shading: the facet's normal turned with the scene; a file without normals
+        // (all zero) gets the corners' normal.
+        double n[3] = {f.normal[0], f.normal[1], f.normal[2]};
+        double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        if (!(length > 0) || !std::isfinite(length)) {
+            const float* c = f.corners;
+            const double u[3] = {double(c[3]) - c[0], double(c[4]) - c[1], double(c[5]) - c[2]};
+            const double v[3] = {double(c[6]) - c[0], double(c[7]) - c[1], double(c[8]) - c[2]};
+            n[0] = u[1] * v[2] - u[2] * v[1];
+            n[1] = u[2] * v[0] - u[0] * v[2];
+            n[2] = u[0] * v[1] - u[1] * v[0];
+            length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        }
+        const double nz = length > 0 && std::isfinite(length)
+                              ? (m_rotation[6] * n[0] + m_rotation[7] * n[1] + m_rotation[8] * n[2]) / length
+                              : 0.0;
+        const float shade = float(0.25 + 0.75 * std::fabs(nz));
+
+        const double minX = std::min({p[0][0], p[1][0], p[2][0]}), maxX = std::max({p[0][0], p[1][0], p[2][0]});
+        const double minY = std::min({p[0][1], p[1][1], p[2][1]}), maxY = std::max({p[0][1], p[1][1], p[2][1]});
+        if (!(maxX >= 0 && maxY >= 0 && minX < m_width && minY < m_height))
+            return; // off the surface, or not finite
+        const int32_t x0 = std::max<int32_t>(0, int32_t(std::ceil(minX - 0.5)));
+        const int32_t x1 = std::min<int32_t>(m_width - 1, int32_t(std::floor(maxX - 0.5)));
+        const int32_t y0 = std::max<int32_t>(0, int32_t(std::ceil(minY - 0.5)));
+        const int32_t y1 = std::min<int32_t>(m_height - 1, int32_t(std::floor(maxY - 0.5)));
+        if (x0 > x1 || y0 > y1)
+            return;
+        const double area = (p[1][0] - p[0][0]) * (p[2][1] - p[0][1]) - (p[1][1] - p[0][1]) * (p[2][0] - p[0][0]);
+        if (area == 0 || !std::isfinite(area))
+            return;
+        for (int32_t y = y0; y <= y1; ++y) {
+            const double py = y + 0.5;
+            for (int32_t x = x0; x <= x1; ++x) {
+                const double px = x + 0.5;
+                const double w0 = ((p[2][0] - p[1][0]) * (py - p[1][1]) - (p[2][1] - p[1][1]) * (px - p[1][0])) / area;
+                const double w1 = ((p[0][0] - p[2][0]) * (py - p[2][1]) - (p[0][1] - p[2][1]) * (px - p[2][0])) / area;
+                const double w2 = 1.0 - w0 - w1;
+                if (w0 < 0 || w1 < 0 || w2 < 0)
+                    continue;
+                const float z = float(w0 * p[0][2] + w1 * p[1][2] + w2 * p[2][2]);
+                const size_t k = size_t(y) * size_t(m_width) + size_t(x);
+                if (z > m_depth[k]) {
+                    m_depth[k] = z;
+                    m_shade[k] = shade;
+                }
+            }
+        }
+    }
+
+    int32_t m_width = 0, m_height = 0;
+    uint32_t m_background = 0xFFFFFF;
+    float m_material[3] = {0.75f, 0.75f, 0.75f};
+    double m_view[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+    double m_rotation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    std::vector<float> m_depth, m_shade;
+};
+
+std::function<std::unique_ptr<IPreviewRenderer>()>& RendererFactory()
+{
+    static std::function<std::unique_ptr<IPreviewRenderer>()> factory;
+    return factory;
+}
+
+// ---- reading the file ----
+
+struct Box {
+    float min[3] = {FLOAT_MAX, FLOAT_MAX, FLOAT_MAX};
+    float max[3] = {-FLOAT_MAX, -FLOAT_MAX, -FLOAT_MAX};
+    void Add(const float* corners)
+    {
+        for (int k = 0; k < 3; ++k)
+            for (int a = 0; a < 3; ++a) {
+                min[a] = std::min(min[a], corners[3 * k + a]);
+                max[a] = std::max(max[a], corners[3 * k + a]);
+            }
+    }
+    bool IsValid() const { return min[0] <= max[0] && min[1] <= max[1] && min[2] <= max[2]; }
+};
+
+bool FiniteCorners(const float* c)
+{
+    for (int i = 0; i < 9; ++i)
+        if (!std::isfinite(c[i]))
+            return false;
+    return true;
+}
+
+// Facets of an ASCII file, one at a time: "facet" starts one with its normal, each
+// "vertex" gives a corner, "endfacet" hands over a facet with three corners.
+class AsciiFacets {
+public:
+    explicit AsciiFacets(MFile& file) : m_tokens(file) {}
+    void Rewind() { m_tokens.Rewind(); }
+    bool Next(PreviewFacet& f)
+    {
+        int corners = 0;
+        std::fill(f.normal, f.normal + 3, 0.0f);
+        while (m_tokens.Next(m_token)) {
+            if (Is("facet")) {
+                corners = 0;
+                std::fill(f.normal, f.normal + 3, 0.0f);
+                if (m_tokens.Next(m_token) && Is("normal") && !m_tokens.ReadNumbers(f.normal))
+                    return false;
+            } else if (Is("vertex")) {
+                float v[3] = {0, 0, 0};
+                if (!m_tokens.ReadNumbers(v))
+                    return false;
+                if (corners < 3)
+                    std::copy(v, v + 3, f.corners + 3 * corners);
+                ++corners;
+            } else if (Is("endfacet")) {
+                if (corners == 3 && FiniteCorners(f.corners))
+                    return true;
+                corners = 0;
+            }
+        }
+        return false;
+    }
+
+private:
+    bool Is(const char* word) const
+    {
+        if (m_token.size() != std::char_traits<char>::length(word))
+            return false;
+        for (size_t i = 0; i < m_token.size(); ++i) {
+            char c = m_token[i];
+            if (c >= 'A' && c <= 'Z')
+                c = char(c - 'A' + 'a');
+            if (c != word[i])
+                return false;
+        }
+        return true;
+    }
+    StlTextTokenizer m_tokens;
+    std::string m_token;
+};
+
+void SetUpCamera(IPreviewRenderer& renderer, const Box& box, int32_t width, int32_t height)
+{
+    CorvanCore::ViewPoint view;
+    view.SetAngles(-70, 0, 30);
+    double centre[3] = {0, 0, 0};
+    double extent = 0;
+    if (box.IsValid())
+        for (int a = 0; a < 3; ++a) {
+            centre[a] = (double(box.min[a]) + double(box.max[a])) / 2;
+            extent = std::max(extent, double(box.max[a]) - double(box.min[a]));
+        }
+    view.SetCenter(MMPoint3d<double>(centre[0], centre[1], centre[2]));
+    // Any turn of the box fits a square of its largest extent times the root of three.
+    const double half = extent * std::sqrt(3.0) / 2;
+    view.SetViewWindow(centre[0] - half, centre[1] - half, centre[0] + half, centre[1] + half);
+    view.SetViewportRect(0, 0, width, height);
+    renderer.SetViewPoint(view);
+}
+
+void DrawBinary(IPreviewRenderer& renderer, MFile& file, int32_t width, int32_t height)
+{
+    const int64_t size = file.SIZE();
+    // The box from every record the size allows; records with a coordinate that is not a
+    // number are left out, as the renderer leaves them out.
+    MStlBinaryStlExtent extent;
+    ScanBinaryStlRecords(extent, file, int64_t(STL_BINARY_HEADER_SIZE), CountBinaryStlRecords(size), true);
+    Box box;
+    box.min[0] = extent.minX, box.min[1] = extent.minY, box.min[2] = extent.minZ;
+    box.max[0] = extent.maxX, box.max[1] = extent.maxY, box.max[2] = extent.maxZ;
+    SetUpCamera(renderer, box, width, height);
+
+    // Drawing: the header's count, but never more records than the file holds.
+    uint8_t countBytes[4] = {0, 0, 0, 0};
+    file.SEEK(80, 0);
+    if (file.READ(countBytes, 4) != 4)
+        return;
+    const int64_t count = std::min<int64_t>(int64_t(GetLE(countBytes, 4)), CountBinaryStlRecords(size));
+    const unsigned difference = unsigned(file.GET_MACHINESWAP() ^ file.GET_FILESWAP()) & 7u;
+    std::vector<uint8_t> block(BATCH * STL_BINARY_RECORD_SIZE);
+    std::vector<PreviewFacet> facets;
+    facets.reserve(BATCH);
+    for (int64_t done = 0; done < count;) {
+        const size_t want = size_t(std::min<int64_t>(int64_t(BATCH), count - done));
+        const size_t got = file.READ(block.data(), unsigned(want * STL_BINARY_RECORD_SIZE)) / STL_BINARY_RECORD_SIZE;
+        facets.clear();
+        for (size_t i = 0; i < got; ++i) {
+            MStlBinaryStlRecord record;
+            if (!DecodeBinaryStlRecord(block.data() + i * STL_BINARY_RECORD_SIZE, difference, record))
+                continue;
+            PreviewFacet f;
+            std::copy(record.normal, record.normal + 3, f.normal);
+            std::copy(record.vertices, record.vertices + 9, f.corners);
+            facets.push_back(f);
+        }
+        renderer.DrawFacets(facets.data(), facets.size());
+        if (got < want)
+            break;
+        done += int64_t(got);
+    }
+}
+
+void DrawAscii(IPreviewRenderer& renderer, MFile& file, int32_t width, int32_t height)
+{
+    AsciiFacets reader(file);
+    Box box;
+    PreviewFacet f;
+    while (reader.Next(f))
+        box.Add(f.corners);
+    SetUpCamera(renderer, box, width, height);
+    reader.Rewind();
+    std::vector<PreviewFacet> facets;
+    facets.reserve(BATCH);
+    while (reader.Next(f)) {
+        facets.push_back(f);
+        if (facets.size() == BATCH) {
+            renderer.DrawFacets(facets.data(), facets.size());
+            facets.clear();
+        }
+    }
+    renderer.DrawFacets(facets.data(), facets.size());
+}
+
+// The modification time in nanoseconds; false when the file does not exist.
+bool ModificationTime(const std::wstring& path, int64_t& time)
+{
+    struct stat info{};
+    if (::stat(hvn::win::ToFsPath(path).c_str(), &info) != 0)
+        return false;
+    time = int64_t(info.st_mtim.tv_sec) * 1000000000 + int64_t(info.st_mtim.tv_nsec);
+    return true;
+}
+
+} // namespace
+
+// ---- PreviewDib ----
+
+bool PreviewDib::Create(int32_t width, int32_t height)
+{
+    Clear();
+    if (width <= 0 || height <= 0 || width > MAX_SIDE || height > MAX_SIDE || int64_t(width) * height > MAX_PIXELS)
+        return false;
+    m_width = width;
+    m_height = height;
+    m_pixels.assign(size_t(width) * size_t(height) * 3, 0);
+    return true;
+}
+
+void PreviewDib::Clear()
+{
+    m_width = m_height = 0;
+    m_pixels.clear();
+}
+
+uint32_t PreviewDib::GetPixel(int32_t x, int32_t y) const
+{
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height)
+        return 0;
+    const uint8_t* p = &m_pixels[(size_t(y) * size_t(m_width) + size_t(x)) * 3];
+    return uint32_t(p[2]) | uint32_t(p[1]) << 8 | uint32_t(p[0]) << 16;
+}
+
+void PreviewDib::SetPixel(int32_t x, int32_t y, uint32_t colour)
+{
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height)
+        return;
+    uint8_t* p = &m_pixels[(size_t(y) * size_t(m_width) + size_t(x)) * 3];
+    p[0] = uint8_t(colour >> 16);
+    p[1] = uint8_t(colour >> 8);
+    p[2] = uint8_t(colour);
+}
+
+void PreviewDib::Fill(uint32_t colour)
+{
+    for (int32_t y = 0; y < m_height; ++y)
+        for (int32_t x = 0; x < m_width; ++x)
+            SetPixel(x, y, colour);
+}
+
+bool PreviewDib::Save(const std::wstring& path) const
+{
+    if (IsEmpty())
+        return false;
+    const uint32_t stride = (uint32_t(m_width) * 3 + 3) & ~3u;
+    const uint32_t imageSize = stride * uint32_t(m_height);
+    std::vector<uint8_t> out;
+    out.reserve(54 + imageSize);
+    out.push_back('B');
+    out.push_back('M');
+    PutLE(out, 54 + imageSize, 4);
+    PutLE(out, 0, 4);        // reserved
+    PutLE(out, 54, 4);       // offset of the pixels
+    PutLE(out, 40, 4);       // info header size
+    PutLE(out, uint32_t(m_width), 4);
+    PutLE(out, uint32_t(m_height), 4); // positive: rows bottom up
+    PutLE(out, 1, 2);        // planes
+    PutLE(out, 24, 2);       // bits per pixel
+    PutLE(out, 0, 4);        // no compression
+    PutLE(out, imageSize, 4);
+    PutLE(out, 2835, 4);     // 72 dots per inch
+    PutLE(out, 2835, 4);
+    PutLE(out, 0, 4);
+    PutLE(out, 0, 4);
+    for (int32_t y = m_height - 1; y >= 0; --y) {
+        const uint8_t* row = &m_pixels[size_t(y) * size_t(m_width) * 3];
+        out.insert(out.end(), row, row + size_t(m_width) * 3);
+        out.insert(out.end(), stride - uint32_t(m_width) * 3, 0);
+    }
+    MFile file;
+    if (!file.OPEN_WRITE(MFileName(path.c_str())))
+        return false;
+    bool written = file.WRITE(out.data(), unsigned(out.size())) == out.size();
+    file.FLUSH();
+    written = written && file.GET_RESULT() == 0;
+    file.CLOSE();
+    return written;
+}
+
+bool PreviewDib::Load(const std::wstring& path)
+{
+    MFile file;
+    if (!file.OPEN_READ(MFileName(path.c_str())))
+        return false;
+    const int64_t size = file.SIZE();
+    uint8_t header[54];
+    if (size < 54 || file.READ(header, 54) != 54 || header[0] != 'B' || header[1] != 'M')
+        return false;
+    const uint32_t offset = GetLE(header + 10, 4);
+    const uint32_t infoSize = GetLE(header + 14, 4);
+    const int32_t width = int32_t(GetLE(header + 18, 4));
+    const int32_t rawHeight = int32_t(GetLE(header + 22, 4));
+    if (infoSize < 40 || GetLE(header + 26, 2) != 1 || GetLE(header + 28, 2) != 24 || GetLE(header + 30, 4) != 0)
+        return false;
+    if (rawHeight == std::numeric_limits<int32_t>::min())
+        return false;
+    const bool bottomUp = rawHeight > 0;
+    const int32_t height = bottomUp ? rawHeight : -rawHeight;
+    if (width <= 0 || height <= 0 || width > MAX_SIDE || height > MAX_SIDE || int64_t(width) * height > MAX_PIXELS)
+        return false;
+    const int64_t stride = (int64_t(width) * 3 + 3) & ~int64_t(3);
+    if (offset < 54 || int64_t(offset) + stride * height > size)
+        return false;
+    std::vector<uint8_t> rows(size_t(stride) * size_t(height));
+    if (!file.SEEK(offset, 0) || file.READ(rows.data(), unsigned(rows.size())) != rows.size())
+        return false;
+    PreviewDib loaded;
+    loaded.Create(width, height);
+    for (int32_t y = 0; y < height; ++y) {
+        const uint8_t* row = &rows[size_t(bottomUp ? height - 1 - y : y) * size_t(stride)];
+        std::copy(row, row + size_t(width) * 3, &loaded.m_pixels[size_t(y) * size_t(width) * 3]);
+    }
+    *this = std::move(loaded);
+    return true;
+}
+
+// ---- the renderer ----
+
+std::unique_ptr<IPreviewRenderer> CreateSoftwarePreviewRenderer()
+{
+    return std::make_unique<SoftwarePreviewRenderer>();
+}
+
+void SetPreviewRendererFactory(std::function<std::unique_ptr<IPreviewRenderer>()> factory)
+{
+    RendererFactory() = std::move(factory);
+}
+
+// ---- previews ----
+
+bool RenderStlPreview(int32_t width, int32_t height, PreviewDib& bitmap, const std::wstring& stlPath,
+                      const PreviewBackground& background)
+{
+    MFile file(STREAM_BUFFER);
+    if (!file.OPEN_READ(MFileName(stlPath.c_str())))
+        return false;
+    const int64_t size = file.SIZE();
+    const bool ascii = IsAsciiStlFile(file);
+    const bool binary = !ascii && size >= int64_t(STL_BINARY_HEADER_SIZE) &&
+                        (size - int64_t(STL_BINARY_HEADER_SIZE)) % int64_t(STL_BINARY_RECORD_SIZE) == 0;
+    if (!ascii && !binary)
+        return false;
+    std::unique_ptr<IPreviewRenderer> renderer =
+        RendererFactory() ? RendererFactory()() : CreateSoftwarePreviewRenderer();
+    if (!renderer || !renderer->Begin(width, height))
+        return false;
+    auto channel = [](float v) { return uint32_t(std::lround(std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f) * 255)); };
+    renderer->SetBackground(channel(background.red) | channel(background.green) << 8 | channel(background.blue) << 16);
+    renderer->SetMaterial(0.75f, 0.75f, 0.75f);
+    file.SEEK(0, 0);
+    if (ascii)
+        DrawAscii(*renderer, file, width, height);
+    else
+        DrawBinary(*renderer, file, width, height);
+    file.CLOSE();
+    return renderer->End(bitmap);
+}
+
+bool RenderStlPreviewCached(const std::wstring& stlPath, PreviewDib& bitmap, const std::wstring& cachePath,
+                            int32_t width, int32_t height, const PreviewBackground& background)
+{
+    int64_t stlTime = 0, cacheTime = 0;
+    if (ModificationTime(stlPath, stlTime) && ModificationTime(cachePath, cacheTime) && stlTime < cacheTime &&
+        bitmap.Load(cachePath))
+        return true;
+    if (!RenderStlPreview(width, height, bitmap, stlPath, background))
+        return false;
+    return bitmap.Save(cachePath);
+}
+
+std::wstring StlPreviewCachePath(const std::wstring& stlPath)
+{
+    const std::wstring extension = filenameparts::ExtensionOf(stlPath);
+    return stlPath.substr(0, stlPath.size() - extension.size()) + L".mmp";
+}

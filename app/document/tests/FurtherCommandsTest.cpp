@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "DocumentFixture.h"
+#include "document/FurtherCommands.h"
+#include "document/PlatformCommands.h"
+#include "machines/MSAXMachine.h"
+#include "model/operations/PartOperationServices.h"
+#include "model/scene/MachineLayer.h"
+#include "platform/mfc/CCmdTarget.h"
+
+namespace {
+
+using namespace doctest_support;
+using CorvanCore::Part;
+
+class FakeToolState : public IDocumentToolState {
+public:
+    int32_t GetSupportStructureType(const Part* part) const override
+    {
+        const auto it = types.find(part);
+        return it == types.end() ? -1 : it->second;
+    }
+    int32_t GetActiveMouseModeKind() const override { return mouseMode; }
+    int32_t GetActiveSupportTool() const override { return tool; }
+    int32_t GetCurrentModule() const override { return module; }
+    bool IsSupport2DEditVisible() const override { return editVisible; }
+
+    std::map<const Part*, int32_t> types;
+    int32_t mouseMode = -1, tool = -1, module = 0;
+    bool editVisible = false;
+};
+
+class FurtherCommands : public DocumentTest {
+protected:
+    FurtherCommands() { InstallDocumentToolState(&state); }
+    ~FurtherCommands() override { InstallDocumentToolState(nullptr); }
+
+    Part* AddPart(float x, float y, float z)
+    {
+        const size_t before = Parts().size();
+        EXPECT_TRUE(ImportStlFile(document.get(), W(Stl("p.stl", BinaryStl(Cube(x, y, z, 10)))), false, -1));
+        EXPECT_EQ(before + 1, Parts().size());
+        return Parts().back();
+    }
+    struct Status {
+        bool enabled;
+        int check;
+    };
+    Status StatusOf(unsigned id)
+    {
+        CCmdUI ui;
+        ui.m_nID = id;
+        EXPECT_TRUE(document->OnCmdMsg(id, int(CN_UPDATE_COMMAND_UI), &ui, nullptr)) << id;
+        return {ui.m_bEnabled != FALSE, ui.m_nCheck};
+    }
+
+    FakeToolState state;
+};
+
+TEST_F(FurtherCommands, SupportToolsNeedAnEditableStructureAndAreCheckedForTheirTool)
+{
+    Part* part = AddPart(0, 0, 0);
+    part->SetSelected(true);
+    const unsigned tools[] = {38366, 38367, 38368};
+    const struct {
+        int32_t type;
+        bool enabled;
+    } types[] = {{-1, false}, {0, true}, {12, true}, {13, false}, {14, false}, {15, false}, {16, false}, {17, true}};
+    for (const auto& t : types) {
+        state.types[part] = t.type;
+        for (unsigned id : tools)
+            EXPECT_EQ(t.enabled, StatusOf(id).enabled) << "type " << t.type << " command " << id;
+    }
+    state.types[part] = 1;
+    for (int32_t tool = 1; tool <= 3; ++tool)
+        for (int32_t mode : {9, 8}) {
+            state.mouseMode = mode;
+            state.tool = tool;
+            for (int32_t k = 0; k < 3; ++k)
+                EXPECT_EQ(mode == 9 && k + 1 == tool ? 1 : 0, StatusOf(tools[k]).check)
+                    << "mode " << mode << " tool " << tool << " command " << tools[k];
+        }
+    // Nothing selected: off.
+    part->SetSelected(false);
+    EXPECT_FALSE(StatusOf(38366).enabled);
+}
+
+TEST_F(FurtherCommands, CommandsFollowPartsSelectionMachineAndSupports)
+{
+    // Slicing, supports and placement commands in three states of the active data set.
+    const struct {
+        unsigned id;
+        bool empty, parts, partsSelectedSupported;
+    } rules[] = {
+        {38707, false, false, true},  // translate to default position: selected parts
+        {33093, false, true, true},   // export platform: parts
+        {33074, false, true, true},   // save supports: parts
+        {33022, false, false, true},  // export supports: a supported selected part
+        {33094, false, false, true},  // unload supports
+        {32953, false, true, true},   // bounding-box placement
+        {33775, false, true, true},   // add to surface
+        {32963, false, false, true},  // slice all: machine and parts
+        {162, false, false, true},
+        {38256, true, true, true},    // project save: always
+    };
+    auto check = [&](int column) {
+        for (const auto& r : rules) {
+            const bool expected = column == 0 ? r.empty : column == 1 ? r.parts : r.partsSelectedSupported;
+            EXPECT_EQ(expected, StatusOf(r.id).enabled) << "state " << column << " command " << r.id;
+        }
+    };
+    check(0);
+    Part* part = AddPart(0, 0, 0);
+    part->SetSelected(false);
+    check(1);
+    part->SetSelected(true);
+    state.types[part] = 2;
+    auto* machine = new MachineLayer::MachineRP();
+    MachineLayer::SetMachine(Db()->GetActiveDataSet(), machine);
+    check(2);
+}
+
+TEST_F(FurtherCommands, SupportEditWindowNeedsTheSupportModuleAndIsCheckedWhileShown)
+{
+    AddPart(0, 0, 0);
+    EXPECT_FALSE(StatusOf(38398).enabled);
+    state.module = 1;
+    EXPECT_TRUE(StatusOf(38398).enabled);
+    EXPECT_EQ(0, StatusOf(38398).check);
+    state.editVisible = true;
+    EXPECT_EQ(1, StatusOf(38398).check);
+}
+
+TEST_F(FurtherCommands, PartMovedToTheDefaultPositionHasItsBoxMinimumThere)
+{
+    Part* part = AddPart(-35, 12.5f, 7);
+    const struct {
+        bool machine;
+        int32_t position[3];
+    } cases[] = {
+        {false, {100000, 100000, 100000}}, // the default machine description: 10 mm each
+        {true, {-20000, 5000, 0}},
+    };
+    for (const auto& c : cases) {
+        if (c.machine) {
+            auto* machine = new MachineLayer::MachineRP();
+            MSAXMachine definition;
+            std::copy(c.position, c.position + 3, definition.GetPlatform().defaultPartPosition);
+            machine->SetMachineDefinition(definition);
+            MachineLayer::SetMachine(Db()->GetActiveDataSet(), machine);
+        }
+        document->MovePartToDefaultPosition(part);
+        const CorvanCore::IntegerBox box = CorvanCore::GetExactPartBox(part);
+        EXPECT_EQ(c.position[0], box[0]);
+        EXPECT_EQ(c.position[1], box[2]);
+        EXPECT_EQ(c.position[2], box[4]);
+        EXPECT_EQ(box[0] + 100000, box[1]) << "moved, not scaled";
+    }
+}
+
+} // namespace

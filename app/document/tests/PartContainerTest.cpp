@@ -1,0 +1,293 @@
+#include <filesystem>
+
+#include "DocumentFixture.h"
+#include "base/MTag.h"
+#include "common/MFileMemory.h"
+#include "document/CvxExport.h"
+#include "document/PartContainer.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "model/scene/Material.h"
+#include "visual/PartContainerImage.h"
+
+using namespace doctest_support;
+using hvn::win::Prompter;
+
+namespace {
+
+class PartContainer : public DocumentTest {
+protected:
+    PartContainer()
+    {
+        SetNdoContainerPassword(L"418562");
+        SetCvxConverterPath(L"");
+    }
+    ~PartContainer() override
+    {
+        SetNdoContainerPassword(L"");
+        SetCvxConverterPath(L"");
+        SetContainerPasswordAsker(nullptr);
+    }
+
+    // Two cubes imported as parts "gear" (red) and "shaft".
+    std::vector<CorvanCore::Part*> TwoParts()
+    {
+        EXPECT_TRUE(ImportStlFile(document.get(), W(Stl("gear.stl", BinaryStl(Cube(0, 0, 0, 10)))), false, 0));
+        EXPECT_TRUE(ImportStlFile(document.get(), W(Stl("shaft.stl", BinaryStl(Cube(0, 0, 0, 4)))), false, 0));
+        std::vector<CorvanCore::Part*> parts = Parts();
+        EXPECT_EQ(parts.size(), 2u);
+        CorvanCore::GetOrCreatePartMaterial(*parts[0])->SetColorRgb(1.0f, 0.0f, 0.0f);
+        return parts;
+    }
+    std::wstring Path(const std::string& name) { return W(folder.File(name)); }
+    bool Load(const std::string& name, const CString& password = CString(), bool noDialogs = false,
+              bool unattended = false)
+    {
+        return LoadPartContainer(nullptr, password, document.get(), MFileName(Path(name).c_str()), 0, noDialogs, true,
+                                 unattended, false);
+    }
+    std::vector<std::wstring> Messages() const
+    {
+        std::vector<std::wstring> texts;
+        for (const auto& p : Prompter::Log())
+            if (p.kind == L"MessageBox")
+                texts.push_back(p.text);
+        return texts;
+    }
+    static std::wstring Text(unsigned id)
+    {
+        CString text;
+        text.LoadString(id);
+        return static_cast<LPCWSTR>(text);
+    }
+    std::vector<std::string> FolderNames() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    void ClearParts()
+    {
+        for (CorvanCore::Part* part : Parts())
+            Db()->RemoveItem(part, false);
+        Prompter::ClearLog();
+    }
+};
+
+TEST_F(PartContainer, WrittenPartsReadBackWithNamesColoursAndTriangles)
+{
+    struct Case {
+        const char* file;
+        const wchar_t* password;
+    } cases[] = {{"plain.cvx", L""}, {"secret.cvx", L"opensesame"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::vector<CorvanCore::Part*> parts = TwoParts();
+        ASSERT_TRUE(WriteCvxFile(Path(c.file), c.password, parts, false));
+        const std::string bytes = folder.Read(c.file);
+        ASSERT_GT(bytes.size(), 9u);
+        EXPECT_EQ(bytes.substr(0, 4), "HVNZ");
+        if (*c.password == 0)
+            EXPECT_EQ(bytes.substr(4, 4), std::string("IP\x02\x01", 4));
+        else
+            EXPECT_NE(bytes.substr(4, 4), std::string("IP\x02\x01", 4));
+        ClearParts();
+        ASSERT_TRUE(Load(c.file, c.password));
+        std::vector<CorvanCore::Part*> loaded = Parts();
+        ASSERT_EQ(loaded.size(), 2u);
+        EXPECT_EQ(loaded[0]->GetName(), L"gear");
+        EXPECT_EQ(loaded[1]->GetName(), L"shaft");
+        EXPECT_EQ(loaded[0]->GetStl()->CountTriangles(), 12u);
+        EXPECT_EQ(loaded[1]->GetStl()->CountTriangles(), 12u);
+        const MColor red = CorvanCore::GetOrCreatePartMaterial(*loaded[0])->GetColor();
+        EXPECT_NEAR(red.red, 1.0f, 1e-6);
+        EXPECT_NEAR(red.green, 0.0f, 1e-6);
+        EXPECT_TRUE(Messages().empty());
+        ClearParts();
+    }
+}
+
+TEST_F(PartContainer, PasswordsByExtensionAndWrongPasswordLeavesNothing)
+{
+    std::vector<CorvanCore::Part*> parts = TwoParts();
+    ASSERT_TRUE(WriteCvxFile(Path("builtin.ndo"), L"418562", parts, false));
+    ASSERT_TRUE(WriteCvxFile(Path("user.cvx"), L"418562", parts, false));
+    ASSERT_TRUE(WriteCvxFile(Path("plain.cvx"), L"", parts, false));
+    const std::vector<std::string> before = FolderNames();
+    ClearParts();
+
+    // A plain container never asks, whatever the caller passed.
+    EXPECT_TRUE(Load("plain.cvx", L"ignored"));
+    EXPECT_TRUE(Prompter::Log().empty());
+    ClearParts();
+    // ".ndo" takes the built-in password without a question.
+    EXPECT_TRUE(Load("builtin.ndo"));
+    EXPECT_TRUE(Prompter::Log().empty());
+    ClearParts();
+    // ".cvx" asks; the right answer opens it.
+    Prompter::ScriptSteps({hvn::win::PromptStep{IDOK, nullptr, L"418562"}});
+    EXPECT_TRUE(Load("user.cvx"));
+    ASSERT_EQ(Prompter::Log().size(), 1u);
+    EXPECT_EQ(Prompter::Log()[0].kind, L"Password");
+    ClearParts();
+    // A wrong answer: one message, no parts, nothing new in the folder.
+    Prompter::ScriptSteps({hvn::win::PromptStep{IDOK, nullptr, L"wrong"}});
+    EXPECT_FALSE(Load("user.cvx"));
+    EXPECT_EQ(Messages(), std::vector<std::wstring>{Text(kContainerWrongPassword)});
+    EXPECT_TRUE(Parts().empty());
+    EXPECT_EQ(FolderNames(), before);
+    ClearParts();
+    // Cancelled: no message; unattended: no question and no message.
+    Prompter::ScriptSteps({hvn::win::PromptStep{IDCANCEL, nullptr, L""}});
+    EXPECT_FALSE(Load("user.cvx"));
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_FALSE(Load("user.cvx", CString(), false, true));
+    EXPECT_TRUE(Prompter::Log().size() == 1u && Messages().empty());
+}
+
+TEST_F(PartContainer, FilesThatAreNoContainersAreRefused)
+{
+    folder.Write("short.cvx", "HVN");
+    folder.Write("part.cvx", BinaryStl(Cube(0, 0, 0, 1)));
+    folder.Write("empty.cvx", "");
+    folder.Write("method.cvx", std::string("HVNZIP\x02\x01\x07\0\0\0\0", 13));
+    for (const char* name : {"short.cvx", "part.cvx", "empty.cvx", "method.cvx"}) {
+        SCOPED_TRACE(name);
+        ClearParts();
+        EXPECT_FALSE(Load(name));
+        EXPECT_EQ(Messages(), std::vector<std::wstring>{Text(kContainerNotAContainer)});
+        ClearParts();
+        EXPECT_FALSE(Load(name, CString(), false, true));
+        EXPECT_TRUE(Messages().empty());
+    }
+}
+
+// The plain stream of one cube part, as the writer makes it before packing.
+std::vector<uint8_t> PlainStream(const std::vector<CorvanCore::Part*>& parts)
+{
+    MFileMemory memory;
+    memory.OPEN_WRITE(1 << 16, nullptr);
+    MTag root("HVNZIP", 2, 1);
+    EXPECT_TRUE(root.WRITE(memory) && WriteCvxScene(parts, memory) && root.UPDATE_SKIP(memory));
+    std::vector<uint8_t> plain(memory.GET_BUFFER(), memory.GET_BUFFER() + memory.SIZE());
+    memory.CLOSE();
+    return plain;
+}
+
+TEST_F(PartContainer, ContainerFormsImportAlike)
+{
+    std::vector<CorvanCore::Part*> parts = TwoParts();
+    const std::vector<uint8_t> plain = PlainStream({parts[0]});
+    // Uncompressed "HVNCOM"; "HVNZIP" stored (method 0); with a file-properties chunk.
+    std::string uncompressed(plain.begin(), plain.end());
+    uncompressed.replace(3, 3, "COM");
+    std::string stored(plain.begin(), plain.begin() + 8);
+    stored.push_back('\0');
+    stored.append(plain.begin() + 8, plain.end());
+    std::string withProperties(uncompressed.substr(0, 12));
+    withProperties += std::string("MFILEP\x02\x01\x05\0\0\0", 12) + "props";
+    withProperties += uncompressed.substr(12);
+    // A second chunk that is no "MFILEP": read from byte 12.
+    const std::pair<const char*, std::string> forms[] = {
+        {"com.cvx", uncompressed}, {"stored.cvx", stored}, {"props.cvx", withProperties}};
+    for (const auto& [name, bytes] : forms) {
+        SCOPED_TRACE(name);
+        folder.Write(name, bytes);
+        ClearParts();
+        ASSERT_TRUE(Load(name));
+        ASSERT_EQ(Parts().size(), 1u);
+        EXPECT_EQ(Parts()[0]->GetName(), L"gear");
+        EXPECT_EQ(Parts()[0]->GetStl()->CountTriangles(), 12u);
+    }
+}
+
+TEST_F(PartContainer, PackingStoresSmallOrIncompressibleData)
+{
+    const std::vector<uint8_t> header = {'H', 'V', 'N', 'Z', 'I', 'P', 2, 1};
+    auto make = [&](std::vector<uint8_t> rest) {
+        std::vector<uint8_t> plain = header;
+        plain.insert(plain.end(), rest.begin(), rest.end());
+        return plain;
+    };
+    std::vector<uint8_t> noise(64);
+    uint32_t state = 12345;
+    for (uint8_t& b : noise)
+        b = uint8_t((state = state * 1664525u + 1013904223u) >> 24);
+    struct Case {
+        std::vector<uint8_t> rest;
+        uint8_t method;
+    } cases[] = {{std::vector<uint8_t>(19, 'a'), 0}, {std::vector<uint8_t>(20, 'a'), 1}, {noise, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rest.size());
+        const std::vector<uint8_t> plain = make(c.rest);
+        std::vector<uint8_t> image = vis::PackPartContainer(plain, "");
+        ASSERT_GT(image.size(), 8u);
+        EXPECT_EQ(image[8], c.method);
+        if (c.method == 1) // the length field holds the stored size
+            EXPECT_EQ(image[9] | image[10] << 8 | image[11] << 16 | image[12] << 24, int(c.rest.size()));
+        EXPECT_EQ(vis::UnpackPartContainer(image, "", false), vis::ContainerUnpack::Ok);
+        EXPECT_EQ(image, plain);
+    }
+    // An enciphered header of exactly eight bytes deciphers and stops there.
+    std::vector<uint8_t> eight = vis::PackPartContainer({'H', 'V', 'N', 'C', 'O', 'M', 2, 1}, "pw");
+    EXPECT_EQ(std::string(eight.begin(), eight.begin() + 4), "HVNC");
+    EXPECT_EQ(vis::UnpackPartContainer(eight, "pw", false), vis::ContainerUnpack::Ok);
+    EXPECT_EQ(std::string(eight.begin(), eight.end()), std::string("HVNCOM\x02\x01", 8));
+    // A length field larger than what the stream inflates to is corrupt.
+    std::vector<uint8_t> lying = vis::PackPartContainer(make(std::vector<uint8_t>(200, 'b')), "");
+    lying[12] = 0x40;
+    EXPECT_EQ(vis::UnpackPartContainer(lying, "", false), vis::ContainerUnpack::Corrupt);
+}
+
+TEST_F(PartContainer, SelfConvertingExecutableHoldsTheConverterSize)
+{
+    std::string converter = "MZ....";
+    converter += std::string("Invalid CVX timecode %d:%d:%d-%04d", 34) + '\0' + std::string(40, 'x');
+    folder.Write("cvx2stl.exe", converter);
+    SetCvxConverterPath(Path("cvx2stl.exe"));
+    std::vector<CorvanCore::Part*> parts = TwoParts();
+    ASSERT_TRUE(std::filesystem::create_directory(folder.File("out")));
+    ASSERT_TRUE(WriteCvxFile(Path("out/parts.cvx"), L"", parts, true));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.File("out")))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"parts.exe"});
+    const std::string exe = folder.Read("out/parts.exe");
+    const size_t at = exe.find("Invalid CVX timecode");
+    ASSERT_NE(at, std::string::npos);
+    char expected[16];
+    std::snprintf(expected, sizeof expected, " %8d", int(converter.size()));
+    EXPECT_EQ(exe.substr(at + 20, 1), " ");
+    EXPECT_EQ(exe.substr(at + 21, 10), std::string(expected) + '\0');
+    EXPECT_EQ(exe.size() > converter.size() ? exe.substr(converter.size(), 4) : "", "HVNZ");
+
+    // No converter: message, nothing left; an unknown converter: message, nothing left.
+    folder.Write("plain.exe", "MZ without the marker");
+    const std::pair<std::string, unsigned> failures[] = {{"missing.exe", kCvxConverterMissing},
+                                                         {"plain.exe", kCvxConverterUnknown}};
+    for (const auto& [converterName, message] : failures) {
+        SCOPED_TRACE(converterName);
+        SetCvxConverterPath(Path(converterName));
+        Prompter::ClearLog();
+        ASSERT_TRUE(std::filesystem::create_directory(folder.File("fail")));
+        EXPECT_FALSE(WriteCvxFile(Path("fail/parts.cvx"), L"", parts, true));
+        EXPECT_EQ(Messages(), std::vector<std::wstring>{Text(message)});
+        EXPECT_TRUE(std::filesystem::is_empty(folder.File("fail")));
+        std::filesystem::remove_all(folder.File("fail"));
+    }
+}
+
+TEST_F(PartContainer, ScriptedExportByIndex)
+{
+    TwoParts();
+    EXPECT_FALSE(SaveCvxScripted(false, Path("five.cvx"), L"", document.get(), 5));
+    EXPECT_FALSE(std::filesystem::exists(folder.File("five.cvx")));
+    ASSERT_TRUE(SaveCvxScripted(false, Path("second.cvx"), L"", document.get(), 1));
+    ClearParts();
+    ASSERT_TRUE(Load("second.cvx"));
+    ASSERT_EQ(Parts().size(), 1u);
+    EXPECT_EQ(Parts()[0]->GetName(), L"shaft");
+}
+
+} // namespace

@@ -1,0 +1,168 @@
+// Parts saved into files of their own: the filter entry decides the format, names are made
+// valid and distinct, the stale thumbnail beside a written file goes, the part's record
+// follows the file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "DocumentFixture.h"
+#include "ProjectTestSupport.h"
+#include "document/DocumentProjects.h"
+#include "document/PartSaving.h"
+#include "document/ProjectInformation.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "model/scene/UniquePart.h"
+#include "platform/win/CodePage.h"
+
+using namespace doctest_support;
+
+namespace {
+
+class PartSaving : public DocumentTest {
+protected:
+    CorvanCore::Part* Import(const std::string& file)
+    {
+        CorvanCore::Part* part = nullptr;
+        EXPECT_TRUE(document->IMPORT_STL_EX(W(Stl(file, BinaryStl(Cube(0, 0, 0, 4)))), false, true, part, -1, true,
+                                            true, nullptr, 1, nullptr));
+        return part;
+    }
+    static bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+};
+
+TEST_F(PartSaving, TheFilterEntryDecidesTheFormat)
+{
+    CorvanCore::Part* part = Import("cube.stl");
+    ASSERT_TRUE(part);
+    MMTransformMatrix placed;
+    placed.SetTranslation(MMPoint3d<double>(7, 0, 0));
+    part->SetTransformation(placed);
+    const std::vector<PartSaveType> types = PartSaveTypes();
+    ASSERT_GE(types.size(), 4u);
+    struct Case {
+        const char* typed;
+        int filterIndex;
+        const char* written;
+        const char* format; // "binary", "ascii", "project"
+    };
+    const Case cases[] = {
+        {"ascii.STL", 3, "ascii.STL", "ascii"}, // the second STL entry, whatever the case of the name
+        {"plain.stl", 2, "plain.stl", "binary"},
+        {"bare", 2, "bare.stl", "binary"}, // the entry's extension is appended
+        {"coloured.stl", 4, "coloured.stl", "binary"},
+        {"part", 1, "part.corvan", "project"},
+    };
+    for (const Case& c : cases) {
+        const std::string written = folder.File(c.written);
+        ASSERT_TRUE(WritePartToChosenFile(*part, W(folder.File(c.typed)), c.filterIndex, types)) << c.typed;
+        ASSERT_TRUE(Exists(written)) << c.written;
+        const std::string bytes = projecttest::ReadBytes(written);
+        if (std::string(c.format) == "ascii") {
+            EXPECT_EQ(bytes.rfind("solid", 0), 0u) << c.typed;
+        } else if (std::string(c.format) == "binary") {
+            EXPECT_EQ(bytes.size(), 84u + 50u * part->GetStl()->CountTriangles()) << c.typed;
+        } else {
+            // A one-part file, written at the identity placement; the part keeps its own.
+            Corvan::ProjectFileInformation information;
+            ASSERT_TRUE(information.Scan(W(written)));
+            EXPECT_EQ(information.GetHandler().projectFileType, L"PartFile");
+            EXPECT_EQ(information.GetHandler().entries.size(), 1u);
+            float m[16] = {};
+            part->GetTransformation().GetMatrix(m);
+            EXPECT_FLOAT_EQ(m[3], 7.0f);
+        }
+        // The record follows the written file.
+        EXPECT_EQ(part->GetOriginalFileInfo()->extension,
+                  W(std::filesystem::path(written).extension().string()))
+            << c.typed;
+    }
+    EXPECT_THROW(WritePartToChosenFile(*part, W(folder.File("x")), int(types.size()) + 1, types), std::out_of_range);
+}
+
+TEST_F(PartSaving, AStaleThumbnailGoesAndAProtectedFileIsRefused)
+{
+    CorvanCore::Part* part = Import("cube.stl");
+    ASSERT_TRUE(part);
+    const std::vector<PartSaveType> types = PartSaveTypes();
+    WriteFile(folder.File("out.mmp"), "old picture");
+    ASSERT_TRUE(WritePartToChosenFile(*part, W(folder.File("out.stl")), 2, types));
+    EXPECT_FALSE(Exists(folder.File("out.mmp")));
+
+    WriteFile(folder.File("locked.stl"), "keep");
+    std::filesystem::permissions(folder.File("locked.stl"), std::filesystem::perms::owner_read);
+    hvn::win::Prompter::ClearLog();
+    if (::access(folder.File("locked.stl").c_str(), W_OK) != 0) { // not when run with full rights
+        EXPECT_FALSE(WritePartToChosenFile(*part, W(folder.File("locked.stl")), 2, types));
+        EXPECT_EQ(MessageBoxes(), 1u);
+        EXPECT_EQ(projecttest::ReadBytes(folder.File("locked.stl")), "keep");
+    }
+}
+
+TEST_F(PartSaving, DefaultsRepairNamesAndTheDialogProposesDistinctNames)
+{
+    CorvanCore::Part* first = Import("cube.stl");
+    CorvanCore::Part* second = Import("cube2.stl");
+    ASSERT_TRUE(first && second);
+    first->SetName(L"bad:name?");
+    second->SetName(L"same");
+    const std::vector<PartSaveType> types = PartSaveTypes();
+    const PartSaveDefaults defaults = ChoosePartSaveDefaults(*first, types);
+    EXPECT_EQ(defaults.fileName, L"bad name ");
+    EXPECT_EQ(defaults.extension, L".stl");
+    EXPECT_EQ(defaults.filterIndex, 2);
+
+    // Two parts of one name: the dialogs propose two names; cancelled, nothing is written.
+    first->SetName(L"same");
+    hvn::win::Prompter::ClearLog();
+    EXPECT_TRUE(SavePartsAs({first, second}, *document));
+    std::vector<std::wstring> proposed;
+    for (const auto& prompt : hvn::win::Prompter::Log())
+        if (prompt.kind == L"FileSave")
+            proposed.push_back(prompt.text.substr(prompt.text.rfind(L'\n') + 1));
+    ASSERT_EQ(proposed.size(), 2u);
+    EXPECT_NE(proposed[0], proposed[1]);
+
+    // Answered: the part is written where the user said, with the entry's type.
+    hvn::win::PromptStep step;
+    step.answer = IDOK;
+    step.text = L"#3|" + W(folder.File("answered"));
+    hvn::win::Prompter::ScriptSteps({step});
+    EXPECT_TRUE(SavePartsAs({first}, *document));
+    EXPECT_EQ(projecttest::ReadBytes(folder.File("answered.stl")).rfind("solid", 0), 0u);
+}
+
+TEST_F(PartSaving, BatchSaveWritesValidDistinctNamesAndSilentSaveAppendsTheExtension)
+{
+    CorvanCore::Part* a = Import("a.stl");
+    CorvanCore::Part* b = Import("b.stl");
+    ASSERT_TRUE(a && b);
+    a->SetName(L"x/y");
+    b->SetName(L"x/y");
+    std::filesystem::create_directories(folder.File("batch"));
+    SavePartsAsStlToFolder(W(folder.File("batch")), *document, {a, b});
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.File("batch"))) {
+        ++files;
+        EXPECT_EQ(entry.path().extension(), ".stl");
+        EXPECT_EQ(entry.path().filename().string().find('/'), std::string::npos);
+    }
+    EXPECT_EQ(files, 2u);
+
+    // The command asks for the folder.
+    std::filesystem::create_directories(folder.File("chosen"));
+    hvn::win::PromptStep step;
+    step.answer = IDOK;
+    step.text = W(folder.File("chosen"));
+    hvn::win::Prompter::ScriptSteps({step});
+    SavePartsToChosenFolder(*document);
+    size_t chosen = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.File("chosen")))
+        chosen += entry.path().extension() == ".stl";
+    EXPECT_EQ(chosen, 2u);
+
+    ASSERT_TRUE(SavePartAsStl(*a, W(folder.File("silent")), *document));
+    EXPECT_EQ(projecttest::ReadBytes(folder.File("silent.stl")).size(), 84u + 50u * a->GetStl()->CountTriangles());
+}
+
+} // namespace
