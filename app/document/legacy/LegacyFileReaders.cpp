@@ -11,22 +11,29 @@
 
 namespace Old {
 
+namespace {
+
+// The element's number into `target`; false for no target or no number (nothing stored).
+bool ReadOptionalInt(MSAXReader& reader, std::optional<int32_t>* target)
+{
+    int32_t value = 0;
+    if (!target || !ReadInt(reader, value))
+        return false;
+    *target = value;
+    return true;
+}
+
+} // namespace
+
 // ---- Kyvern settings -----------------------------------------------------------------------
 
 bool CorvanSAXKyvernParams::HandleTag(const std::wstring& tag, MSAXReader& reader)
 {
     if (tag == L"Kyvern")
         return true;
-    std::optional<int32_t>* target = tag == L"BuildStyle"      ? &buildStyle
-                                     : tag == L"ModelMaterial" ? &modelMaterial
-                                                               : nullptr;
-    if (!target)
-        return false;
-    int32_t value = 0;
-    if (!ReadInt(reader, value))
-        return false;
-    *target = value;
-    return true;
+    return ReadOptionalInt(reader, tag == L"BuildStyle"      ? &buildStyle
+                                   : tag == L"ModelMaterial" ? &modelMaterial
+                                                             : nullptr);
 }
 
 void CorvanSAXKyvernParams::Apply()
@@ -52,16 +59,9 @@ bool CorvanSAXExtendedParameter::HandleTag(const std::wstring& tag, MSAXReader& 
         m_meshRead = ReadReferenceID(m_meshNumber, this, reader);
         return m_meshRead;
     }
-    std::optional<int32_t>* target = tag == L"KyvernSurfaceQuality" ? &surfaceQuality
-                                     : tag == L"KyvernSupportStyle" ? &supportStyle
-                                                                    : nullptr;
-    if (!target)
-        return false;
-    int32_t value = 0;
-    if (!ReadInt(reader, value))
-        return false;
-    *target = value;
-    return true;
+    return ReadOptionalInt(reader, tag == L"KyvernSurfaceQuality" ? &surfaceQuality
+                                   : tag == L"KyvernSupportStyle" ? &supportStyle
+                                                                  : nullptr);
 }
 
 void CorvanSAXExtendedParameter::ResolveReferences(MSAXReader& reader)

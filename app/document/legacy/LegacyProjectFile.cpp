@@ -13,20 +13,8 @@ namespace {
 
 std::unique_ptr<MSAXCompatibilityInfo> MakeOwnCompatibility()
 {
-    MSAXProductInfo product(L"Corvan", kProductVersion.major, kProductVersion.minor, kProductVersion.fixed,
-                            kProductVersion.build);
-    const ProgramIdentity& identity = GetProgramIdentity();
-    MSAXApplicationInfo application;
-    application.m_product = identity.product;
-    application.m_externalMajor = identity.externalVersion[0];
-    application.m_externalMinor = identity.externalVersion[1];
-    application.m_externalFixed = identity.externalVersion[2];
-    application.m_internalMajor = identity.internalVersion[0];
-    application.m_internalMinor = identity.internalVersion[1];
-    application.m_internalFixed = identity.internalVersion[2];
-    application.m_internalBuild = identity.internalVersion[3];
-    application.m_language = identity.language;
-    auto info = std::make_unique<MSAXCompatibilityInfo>(MSAXSystemInfo(), product, application,
+    auto info = std::make_unique<MSAXCompatibilityInfo>(MSAXSystemInfo(), GetProgramProductInfo(),
+                                                        GetProgramApplicationInfo(),
                                                         MSAXFileVersionInfo(L"Corvan", 1, 0));
     info->AddBackwardCompatibleApplication(L"Corvan", 10);
     info->AddBackwardCompatibleApplication(L"Trivex", 1);

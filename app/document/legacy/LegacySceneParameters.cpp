@@ -4,7 +4,6 @@
 #include "model/exchange/MSaxReferences.h"
 #include "model/scene/SectionData.h"
 #include "xmlpersist/MSAXReader.h"
-#include "xmlpersist/SAXStreamBinary.h"
 
 namespace Old {
 
@@ -170,12 +169,8 @@ bool CorvanSAXSceneParameterViewPoint::HandleTag(const std::wstring& tag, MSAXRe
         return true;
     }
     if (tag == L"Data") {
-        ISAXBlobRead* blob = nullptr;
-        MSAXStreamBinaryIn* in = reader.ReadValue(blob) && blob ? blob->GetStream() : nullptr;
-        if (!in || in->GetSize() < int(kViewDataSize))
-            return false;
         ViewData data{};
-        if (in->ReadBuffer(data.data(), int(kViewDataSize)) != int(kViewDataSize))
+        if (!ReadViewData(reader, data))
             return false;
         views[pendingScene] = ViewRecordFromData(data);
         reader.AddToReferenceResolver(this);
