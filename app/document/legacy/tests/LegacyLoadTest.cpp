@@ -65,7 +65,61 @@ std::string Copy(int part)
     return "<Part><PartID>" + std::to_string(part) + "</PartID><Selected>true</Selected></Part>";
 }
 
+std::string Base64(const uint8_t* data, size_t size)
+{
+    static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < size; i += 3) {
+        uint32_t n = uint32_t(data[i]) << 16;
+        if (i + 1 < size)
+            n |= uint32_t(data[i + 1]) << 8;
+        if (i + 2 < size)
+            n |= data[i + 2];
+        out += digits[(n >> 18) & 63];
+        out += digits[(n >> 12) & 63];
+        out += i + 1 < size ? digits[(n >> 6) & 63] : '=';
+        out += i + 2 < size ? digits[n & 63] : '=';
+    }
+    return out;
+}
+
+// A stored view of the given window (x from 0 to 10, y from -5 to 5 shifted by `shift`).
+std::string StoredView(float shift)
+{
+    Old::ViewRecord record;
+    const float window[4] = {-5 + shift, 0, 10, 5 + shift}; // y0, x0, x1, y1
+    std::copy(window, window + 4, record.window);
+    const Old::ViewData data = Old::ViewDataFromRecord(record);
+    return "<Data><HvnBase64Data>" + Base64(data.data(), data.size()) + "</HvnBase64Data></Data>";
+}
+
 } // namespace
+
+TEST(LegacyLoad, StoredViewsReachTheirDataSets)
+{
+    LegacyFiles files;
+    Database database;
+    PartSelection selection;
+    const std::string views = "<Corvan><SceneParameters><ViewPoints>"
+                              "<ViewPoint><SceneID>9</SceneID>" + StoredView(1) + "</ViewPoint>"
+                              "<ViewPoint>" + StoredView(2) + "</ViewPoint>"
+                              "<ViewPoint><SceneID>77</SceneID>" + StoredView(3) + "</ViewPoint>"
+                              "</ViewPoints></SceneParameters></Corvan>";
+    const std::wstring path = files.Database("<Objects>" + Stl(1, "A") +
+                                             "</Objects><Scenes><Scene><id>9</id><Label>Mine</Label></Scene></Scenes>" +
+                                             views);
+    EXPECT_EQ(Load(path, database, selection), Old::LegacyLoadResult::Loaded);
+    ASSERT_EQ(database.GetDataSets().size(), 1u);
+    double w[6] = {};
+    database.GetDataSets()[0]->GetViewPoint().GetViewWindow(w);
+    EXPECT_NEAR(w[2], -4, 1e-6);
+    EXPECT_NEAR(w[3], 6, 1e-6);
+    // The views without a scene, or of a scene that is not there, reach no data set.
+    double main[6] = {};
+    database.GetMainDataSet()->GetViewPoint().GetViewWindow(main);
+    EXPECT_NE(main[2], -3);
+    EXPECT_NE(main[2], -2);
+}
 
 TEST(LegacyLoad, PartsWithoutPlatformAndScenesAsDataSets)
 {
