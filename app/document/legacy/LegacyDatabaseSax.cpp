@@ -214,12 +214,13 @@ void CorvanSAXDatabase::FilterScenes(bool oldFile)
     }
 }
 
-void CorvanSAXDatabase::PlaceOnPlatform(bool oldFile)
+void CorvanSAXDatabase::PlaceOnPlatform(bool oldFile, bool platformSceneBefore)
 {
     CorvanPlatformManager& platforms = GetLegacyPlatformManager();
     const bool noRealMachine = !machine || Machine::IsNoneName(machine->GetName());
     const int32_t filePlatforms = info.platformCount;
-    const bool platformScene = CurrentSceneIsPlatformScene();
+    // A replacing load asks as the scenes were before the file's were merged and filtered.
+    const bool platformScene = importFlag ? CurrentSceneIsPlatformScene() : platformSceneBefore;
     CorvanPlatform* currentPlatform = platforms.FindPlatformByScene(sceneManager->currentSceneId);
 
     auto newPlatformWith = [&](const std::vector<STL_DATA*>& parts) -> CorvanPlatform* {
@@ -295,9 +296,10 @@ void CorvanSAXDatabase::InitAfterLoading()
 {
     const bool oldFile = fileCompatibility && fileCompatibility->GetProductInfo().m_productLine == L"Corvan" &&
                          fileCompatibility->GetProductInfo().m_major < 11;
+    const bool platformSceneBefore = CurrentSceneIsPlatformScene();
     sceneManager->MergeScenesNamedLikeFirstTwo();
     FilterScenes(oldFile);
-    PlaceOnPlatform(oldFile);
+    PlaceOnPlatform(oldFile, platformSceneBefore);
     sceneManager->InitAfterLoading();
     if (partsRead.size() == 1) {
         partsRead.front()->fileName = projectPath;

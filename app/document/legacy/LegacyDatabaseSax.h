@@ -68,7 +68,7 @@ private:
     bool ReadPart(const std::wstring& tag, MSAXReader& reader);
     bool CurrentSceneIsPlatformScene() const;
     void FilterScenes(bool oldFile);
-    void PlaceOnPlatform(bool oldFile);
+    void PlaceOnPlatform(bool oldFile, bool platformSceneBefore);
     void ChooseActiveScene();
     void ShowPartsInPlatformScenes();
 

@@ -302,3 +302,30 @@ TEST(LegacyConversion, ViewRecordsBecomeViewPoints)
     EXPECT_NEAR(w[0], -4, 1e-6);
     EXPECT_NEAR(w[1], 4, 1e-6);
 }
+
+TEST(LegacyLoad, FilesOfTheOlderProgramPutAllPartsOnAPlatform)
+{
+    LegacyFiles files;
+    Database database;
+    PartSelection selection;
+    const std::string compatibility =
+        "<CompatibilityInfo><WrittenBy><ProductInfo><ProductLine>Corvan</ProductLine><Version><Major>10</Major>"
+        "<Minor>5</Minor><Fixed>0</Fixed><Build>0</Build></Version></ProductInfo></WrittenBy><ReadableBy/>"
+        "<FileVersion><ProductName>Corvan</ProductName><Major>1</Major><Minor>0</Minor></FileVersion>"
+        "</CompatibilityInfo>";
+    const std::wstring path = files.File(compatibility + "<Database><Machine><Name>Printer</Name></Machine><Objects>" +
+                                         Stl(1, "A") + Stl(2, "B") +
+                                         "</Objects><Scenes><Scene><id>9</id><Label>Mine</Label></Scene></Scenes>"
+                                         "</Database>");
+    Old::LegacyLoadRequest request;
+    request.path = path;
+    request.databaseFlag = true;
+    EXPECT_EQ(Old::LoadLegacyProject(request, database, selection), Old::LegacyLoadResult::Loaded);
+    EXPECT_TRUE(hvn::win::Prompter::Log().empty());
+    // The scenes of such files are dropped; the machine's platform holds every part.
+    ASSERT_EQ(database.GetDataSets().size(), 1u);
+    DataSet* platform = database.GetDataSets()[0];
+    EXPECT_EQ(Names(platform), (std::vector<std::wstring>{L"A", L"B"}));
+    ASSERT_NE(MachineLayer::GetMachine(platform), nullptr);
+    EXPECT_EQ(MachineLayer::GetMachine(platform)->GetName(), L"Printer");
+}
