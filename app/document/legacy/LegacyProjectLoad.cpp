@@ -5,6 +5,7 @@
 
 #include "common/MProgress.h"
 #include "document/ProjectInformation.h"
+#include "document/legacy/LegacyFixtureConversion.h"
 #include "document/legacy/LegacyFixtureData.h"
 #include "document/legacy/LegacyMachine.h"
 #include "document/legacy/LegacyModel.h"
@@ -13,6 +14,7 @@
 #include "document/legacy/LegacyProjectFile.h"
 #include "document/legacy/LegacySceneParameters.h"
 #include "document/legacy/LegacyScenes.h"
+#include "fixtures/FixtureItems.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/scene/DataSet.h"
 #include "model/scene/Database.h"
@@ -340,6 +342,16 @@ LegacyLoadResult LoadLegacyProject(const LegacyLoadRequest& request, Database& d
     header.UpdateBoundingBox();
     LegacyConversionMaps maps;
     ConvertLegacyModel(database, selection, importMode, maps);
+
+    // Fixtures: a data set of their own, with copies of every part.
+    MFFixtureData& fixtures = GetLegacyFixtureData();
+    if (!fixtures.GetBeams().empty() || !fixtures.GetBasePlates().empty() || !fixtures.GetFixtures().empty()) {
+        DataSet* set = NewDataSet(database);
+        if (Holdrex::MFFixtureData* target = Holdrex::GetOrCreateFixtureData(*set))
+            ConvertLegacyFixtureData(fixtures, *target, database);
+        for (Part* part : PartsOf(database.GetMainDataSet()))
+            database.MoveItemToDataSet(set, part->CreateVirtualCopy(), true);
+    }
     ResetLegacyModel();
     DeleteLegacyPlatformManager();
     return LegacyLoadResult::Loaded;
