@@ -8,14 +8,18 @@
 #include "document/legacy/LegacyFixtureConversion.h"
 #include "document/legacy/LegacyFixtureData.h"
 #include "document/legacy/LegacyMachine.h"
+#include "document/legacy/LegacyMeasurementConversion.h"
+#include "document/legacy/LegacyMeasurements.h"
 #include "document/legacy/LegacyModel.h"
 #include "document/legacy/LegacyPartData.h"
 #include "document/legacy/LegacyPlatforms.h"
+#include "document/legacy/LegacyPreferences.h"
 #include "document/legacy/LegacyProjectFile.h"
 #include "document/legacy/LegacySceneParameters.h"
 #include "document/legacy/LegacyScenes.h"
 #include "fixtures/FixtureItems.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "measure/Measurements.h"
 #include "model/scene/DataSet.h"
 #include "model/scene/Database.h"
 #include "model/scene/MachineLayer.h"
@@ -182,8 +186,14 @@ void ConvertLegacyModel(Database& database, const PartSelection& selection, bool
     // 2. and 3. The view and sections of the scene of all parts.
     GiveViewPoint(scenes.FindLegacySceneById(1), *main);
     const bool measured = !(importMode && !selection.importPlatforms);
+    Measure::MeasurementsManager measurements(&database);
+    measurements.textAligned = PreferenceBool(kMeasurements, L"text_aligned");
+    auto measure = [&](uint32_t sceneId, DataSet& set) {
+        ConvertLegacyMeasurements(measurements, set, GetLegacyMeasureDatabase(), sceneId, maps.partOf, maps.itemOf);
+        CopySections(sceneId, set);
+    };
     if (measured)
-        CopySections(1, *main);
+        measure(1, *main);
 
     // 4. Parts imported into a platform's data set take the first platform's machine.
     if (importMode && !selection.importPlatforms) {
@@ -224,7 +234,7 @@ void ConvertLegacyModel(Database& database, const PartSelection& selection, bool
             }
             GiveViewPoint(scenes.FindLegacySceneById(corvan->sceneId), *set);
             if (measured)
-                CopySections(uint32_t(corvan->sceneId), *set);
+                measure(uint32_t(corvan->sceneId), *set);
             if (corvan == platforms.activePlatform)
                 database.ActivateDataSet(set);
         }
@@ -261,7 +271,7 @@ void ConvertLegacyModel(Database& database, const PartSelection& selection, bool
             database.MoveItemToDataSet(set, part->CreateVirtualCopy(), true);
         GiveViewPoint(q, *set);
         if (measured)
-            CopySections(q->SceneId, *set);
+            measure(q->SceneId, *set);
         if (int32_t(q->SceneId) == scenes.currentSceneId)
             database.ActivateDataSet(set);
     }
