@@ -84,8 +84,8 @@ bool NeedsAngleMeasurementFixUp(const MSAXProductInfo& v)
 
 void MSAXReaderForProgress::OnBlockParsed()
 {
-    if (!MProgressManager::back())
-        return;
+    // The innermost open scope moves (nothing moves without one); the manager's plain
+    // pointer stack says nothing about open scopes.
     MProgressManager::IncrementLast(1.0);
     if (++m_calls % 100 == 0)
         MProgressManager::IncrementLast(-100.0);

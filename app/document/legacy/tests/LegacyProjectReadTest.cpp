@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "common/MProgress.h"
 #include "document/ProjectDatabaseSax.h"
+#include "document/ProjectFile.h"
 #include "document/ProjectInformation.h"
 #include "document/legacy/LegacyFeatures.h"
 #include "document/legacy/LegacyMeasurements.h"
@@ -427,4 +429,22 @@ TEST(LegacyDatabase, ImportedMachineReplacedBySecond)
     ASSERT_NE(root.database.importedMachine, nullptr);
     EXPECT_EQ(root.database.machine, root.database.importedMachine.get());
     EXPECT_EQ(root.database.machine->GetName(), L"Second");
+}
+
+TEST(LegacyRoot, ProgressRunsOnePerBufferAndStartsAgainAtTheHundredth)
+{
+    MProgress progress(0.0, 100.0, true);
+    MSAXReaderForProgress reader;
+    const struct {
+        int blocks;
+        double position;
+    } steps[] = {{1, 1}, {98, 99}, {1, 0}, {1, 1}, {99, 0}};
+    for (const auto& step : steps) {
+        for (int i = 0; i < step.blocks; ++i)
+            reader.OnBlockParsed();
+        EXPECT_NEAR(progress.GetPosition(), step.position, 1e-9);
+    }
+    // Without a scope nothing moves and nothing fails.
+    progress.End();
+    reader.OnBlockParsed();
 }
