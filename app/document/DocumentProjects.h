@@ -23,7 +23,7 @@ ProjectFormat RouteProjectVersion(const MSAXFileVersionInfo& version);
 bool ReadProjectFileVersion(MSAXFileVersionInfo& version, const std::wstring& path,
                             CorvanCore::ISAXReadContext& context);
 
-// The reader of the older project format, installed by the module that builds it; without
+// The reader of the older project format (the legacy reader unless another is set); without
 // one such files are refused with a message.
 using LegacyProjectReader = std::function<bool(CCorvanDoc& document, const CString& path, int memoryState,
                                                CCorvanDoc::LoadOptions options, bool autoConfirm,

@@ -47,6 +47,29 @@ ProjectFileSlots& GetProjectFileSlots()
     return slots;
 }
 
+MSAXProductInfo GetProgramProductInfo()
+{
+    return MSAXProductInfo(L"Corvan", kProductVersion.major, kProductVersion.minor, kProductVersion.fixed,
+                           kProductVersion.build);
+}
+
+MSAXApplicationInfo GetProgramApplicationInfo()
+{
+    const ProgramIdentity& identity = GetProgramIdentity();
+    MSAXApplicationInfo application;
+    application.m_product = identity.product;
+    application.m_externalMajor = identity.externalVersion[0];
+    application.m_externalMinor = identity.externalVersion[1];
+    application.m_externalFixed = identity.externalVersion[2];
+    application.m_internalMajor = identity.internalVersion[0];
+    application.m_internalMinor = identity.internalVersion[1];
+    application.m_internalFixed = identity.internalVersion[2];
+    application.m_internalBuild = identity.internalVersion[3];
+    application.m_language = identity.language;
+    application.m_debug = false;
+    return application;
+}
+
 bool NeedsMachineFixUp(const MSAXProductInfo& v)
 {
     return v.m_major < 14 || (v.m_major == 14 && v.m_minor != 4) ||
@@ -61,8 +84,8 @@ bool NeedsAngleMeasurementFixUp(const MSAXProductInfo& v)
 
 void MSAXReaderForProgress::OnBlockParsed()
 {
-    if (!MProgressManager::back())
-        return;
+    // The innermost open scope moves (nothing moves without one); the manager's plain
+    // pointer stack says nothing about open scopes.
     MProgressManager::IncrementLast(1.0);
     if (++m_calls % 100 == 0)
         MProgressManager::IncrementLast(-100.0);
@@ -192,22 +215,8 @@ std::wstring GetProjectFileType(ISAXWriteContext& context)
 
 CorvanSAXProjectFile::CorvanSAXProjectFile()
 {
-    MSAXProductInfo product(L"Corvan", kProductVersion.major, kProductVersion.minor, kProductVersion.fixed,
-                            kProductVersion.build);
-    const ProgramIdentity& identity = GetProgramIdentity();
-    MSAXApplicationInfo application;
-    application.m_product = identity.product;
-    application.m_externalMajor = identity.externalVersion[0];
-    application.m_externalMinor = identity.externalVersion[1];
-    application.m_externalFixed = identity.externalVersion[2];
-    application.m_internalMajor = identity.internalVersion[0];
-    application.m_internalMinor = identity.internalVersion[1];
-    application.m_internalFixed = identity.internalVersion[2];
-    application.m_internalBuild = identity.internalVersion[3];
-    application.m_language = identity.language;
-    application.m_debug = false;
-    MSAXSystemInfo system;
-    m_program = MSAXCompatibilityInfo(system, product, application, MSAXFileVersionInfo(L"Corvan", 1, 1));
+    m_program = MSAXCompatibilityInfo(MSAXSystemInfo(), GetProgramProductInfo(), GetProgramApplicationInfo(),
+                                      MSAXFileVersionInfo(L"Corvan", 1, 1));
     m_program.AddForwardCompatibleApplication(L"Corvan", 13, 1);
     m_program.AddForwardCompatibleApplication(L"Trivex", 1, 0);
     m_program.AddForwardCompatibleApplication(L"HvnBrisarKernel", 1, 0);

@@ -48,6 +48,9 @@ struct ProgramIdentity {
     std::wstring language = L"English";
 };
 ProgramIdentity& GetProgramIdentity();
+// This program as the compatibility records of project files name it.
+MSAXProductInfo GetProgramProductInfo();
+MSAXApplicationInfo GetProgramApplicationInfo();
 
 // What later subsystems add to project files; empty slots do nothing.
 struct ProjectFileSlots {

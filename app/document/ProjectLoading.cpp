@@ -22,6 +22,7 @@
 #include "model/scene/IPreferences.h"
 #include "model/scene/Part.h"
 #include "model/scene/UniquePart.h"
+#include "document/legacy/LegacyDocumentLoad.h"
 #include "model/scene/UniquePartNames.h"
 #include "platform/win/Prompter.h"
 #include "xmlpersist/MSAXReader.h"
@@ -34,7 +35,7 @@ namespace {
 
 LegacyProjectReader& LegacyReader()
 {
-    static LegacyProjectReader reader;
+    static LegacyProjectReader reader = Old::ReadLegacyProjectIntoDocument;
     return reader;
 }
 

@@ -408,12 +408,8 @@ bool RPAnnotationDrawing::HandleTag(const std::wstring& tag, MSAXReader& reader)
     if (tag == L"ViewPoint")
         return true;
     if (tag == L"Data") {
-        ISAXBlobRead* blob = nullptr;
-        MSAXStreamBinaryIn* in = reader.ReadValue(blob) && blob ? blob->GetStream() : nullptr;
-        if (!in || in->GetSize() < int(kViewDataSize))
-            return false;
         ViewData data{};
-        if (in->ReadBuffer(data.data(), int(kViewDataSize)) != int(kViewDataSize))
+        if (!ReadViewData(reader, data))
             return false;
         viewPoint = ViewRecordFromData(data);
         return true;

@@ -107,8 +107,8 @@ bool ReadDoubles(MSAXReader& reader, double* values, size_t count)
 {
     std::wstring text;
     reader.ReadValue(text);
-    double parsed[8];
-    if (count > 8)
+    double parsed[16];
+    if (count > 16)
         return false;
     const wchar_t* p = text.c_str();
     for (size_t i = 0; i < count; ++i) {

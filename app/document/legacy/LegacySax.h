@@ -17,7 +17,7 @@ bool ReadU16(MSAXReader& reader, uint16_t& value);
 bool ReadU32(MSAXReader& reader, uint32_t& value);
 bool ReadBool(MSAXReader& reader, bool& value);
 bool ReadFloat(MSAXReader& reader, float& value);
-// `count` doubles (all or none).
+// `count` doubles, at most 16 (all or none).
 bool ReadDoubles(MSAXReader& reader, double* values, size_t count);
 bool ReadText(MSAXReader& reader, std::wstring& text);
 

@@ -9,6 +9,7 @@
 #include "document/legacy/LegacyPlatforms.h"
 #include "document/legacy/LegacyPreferences.h"
 #include "xmlpersist/MSAXReader.h"
+#include "xmlpersist/SAXStreamBinary.h"
 
 namespace Old {
 
@@ -101,6 +102,15 @@ void SquareViewWindow(float window[4])
         x0 = c - h / 2;
         x1 = c + h / 2;
     }
+}
+
+bool ReadViewData(MSAXReader& reader, ViewData& data)
+{
+    ISAXBlobRead* blob = nullptr;
+    MSAXStreamBinaryIn* in = reader.ReadValue(blob) && blob ? blob->GetStream() : nullptr;
+    if (!in || in->GetSize() < int(kViewDataSize))
+        return false;
+    return in->ReadBuffer(data.data(), int(kViewDataSize)) == int(kViewDataSize);
 }
 
 ViewRecord ViewRecordFromData(const ViewData& data)

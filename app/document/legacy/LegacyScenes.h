@@ -48,6 +48,8 @@ void SquareViewWindow(float window[4]);
 // The record of view data, its window squared.
 ViewRecord ViewRecordFromData(const ViewData& data);
 ViewData ViewDataFromRecord(const ViewRecord& record);
+// The current element's blob as view data; false when it holds no blob or too few bytes.
+bool ReadViewData(MSAXReader& reader, ViewData& data);
 
 class MSceneCorvan : public MScene {
 public:

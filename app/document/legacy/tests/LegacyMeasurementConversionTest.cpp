@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include "document/legacy/LegacyFeatures.h"
+#include "document/legacy/LegacyMeasurementConversion.h"
+#include "document/legacy/LegacyMeasurements.h"
+#include "document/legacy/tests/LegacyReadSupport.h"
+#include "measure/Measurements.h"
+#include "model/scene/Database.h"
+#include "model/scene/Part.h"
+
+using namespace legacyread;
+
+namespace {
+
+struct Fixture {
+    LegacyFiles files;
+    CorvanCore::Database database;
+    Measure::MeasurementsManager manager{&database};
+    Old::RPMeasureDatabase legacy;
+    Old::STL_DATA first, second, unmapped;
+    CorvanCore::Part* partA = new CorvanCore::Part();
+    CorvanCore::Part* partB = new CorvanCore::Part();
+    std::map<const Old::STL_DATA*, CorvanCore::Part*> partOf{{&first, partA}, {&second, partB}};
+    std::map<const Old::MStlVirtualCopy*, CorvanCore::Part*> itemOf;
+
+    Fixture()
+    {
+        database.MoveItemToDataSet(database.GetMainDataSet(), partA, false);
+        database.MoveItemToDataSet(database.GetMainDataSet(), partB, false);
+    }
+
+    template <class F>
+    F* Feature(Old::STL_DATA* part)
+    {
+        auto* feature = new F();
+        feature->part = part;
+        legacy.AddFeature(feature);
+        return feature;
+    }
+    // A legacy measurement over the features, present in scene 1 or not.
+    template <class M>
+    M* Measurement(std::vector<Old::IMeasurementFeature*> features, bool present = true)
+    {
+        auto* m = new M();
+        legacy.Add(m);
+        m->annotation->features = std::move(features);
+        m->presence.SetValue(1, present);
+        return m;
+    }
+    void Convert() { Old::ConvertLegacyMeasurements(manager, *database.GetMainDataSet(), legacy, 1, partOf, itemOf); }
+
+    template <class T>
+    std::vector<T*> Items() const
+    {
+        std::vector<T*> out;
+        for (CorvanCore::IDataItem* item : database.GetMainDataSet()->GetItems())
+            if (auto* t = dynamic_cast<T*>(item))
+                out.push_back(t);
+        return out;
+    }
+};
+
+} // namespace
+
+TEST(LegacyMeasurementConversion, DistanceBetweenTwoPartsKeepsItsPartLinks)
+{
+    Fixture f;
+    auto* p1 = f.Feature<Old::RPMeasurementPoint>(&f.first);
+    p1->point[0] = 5;
+    auto* p2 = f.Feature<Old::RPMeasurementPoint>(&f.second);
+    f.Measurement<Old::RPMeasureDistancePointToPoint>({p1, p2});
+    // Absent from the scene: neither it nor its features are converted.
+    f.Measurement<Old::RPMeasureDistancePointToPoint>({f.Feature<Old::RPMeasurementPoint>(&f.first),
+                                                       f.Feature<Old::RPMeasurementPoint>(&f.first)},
+                                                      false);
+    // A three-point angle needs three features, present or not.
+    f.Measurement<Old::RPMeasureAngle3Points>({p1, p2});
+    f.Convert();
+
+    const auto features = f.Items<Measure::RPMeasurementFeature>();
+    ASSERT_EQ(features.size(), 2u);
+    EXPECT_EQ(features[0]->part, f.partA);
+    EXPECT_EQ(features[0]->values.at(0), 5);
+    EXPECT_EQ(features[1]->part, f.partB);
+    const auto measurements = f.Items<Measure::RPMeasurement>();
+    ASSERT_EQ(measurements.size(), 1u);
+    EXPECT_EQ(measurements[0]->kind, Measure::MeasurementKind::DistancePointToPoint);
+    EXPECT_EQ(measurements[0]->name, L"A");
+    EXPECT_EQ(measurements[0]->features[0], features[0]);
+    EXPECT_EQ(measurements[0]->features[1], features[1]);
+}
+
+TEST(LegacyMeasurementConversion, TextsTakeNoLetterAndUnmappedPartsNoLink)
+{
+    Fixture f;
+    auto* anchorPoint = f.Feature<Old::RPMeasurementPoint>(&f.first);
+    auto* hangsOn = f.Feature<Old::RPMeasurementPlane>(&f.second);
+    auto* text = f.Measurement<Old::RPAnnotationText>({anchorPoint});
+    static_cast<Old::MAnnotationText&>(*text->annotation).anchor = hangsOn;
+    auto* arc = f.Feature<Old::RPMeasurementArc>(&f.unmapped);
+    arc->radius = 3;
+    f.Measurement<Old::RPMeasurementRadiusArc>({arc});
+    // A feature of the wrong kind for its slot is passed as none.
+    f.Measurement<Old::RPMeasureDistancePointToPlane>({f.Feature<Old::RPMeasurementLine>(&f.first), hangsOn});
+    f.Convert();
+
+    const auto measurements = f.Items<Measure::RPMeasurement>();
+    ASSERT_EQ(measurements.size(), 3u);
+    const Measure::RPMeasurement& textItem = *measurements[0];
+    EXPECT_TRUE(textItem.IsText());
+    EXPECT_TRUE(textItem.name.empty());
+    ASSERT_NE(textItem.features[3], nullptr);
+    EXPECT_EQ(textItem.features[3]->kind, Measure::FeatureKind::Plane);
+    // Radii are named by the next letter; the arc's part has no current part.
+    EXPECT_EQ(measurements[1]->name, L"A");
+    ASSERT_NE(measurements[1]->features[0], nullptr);
+    EXPECT_EQ(measurements[1]->features[0]->part, nullptr);
+    EXPECT_EQ(measurements[1]->features[0]->values.at(6), 3);
+    EXPECT_EQ(measurements[2]->features[0], nullptr);
+    EXPECT_NE(measurements[2]->features[1], nullptr);
+    // Text point, arc, line and plane lie in the data set; the anchor only in its text.
+    EXPECT_EQ(f.Items<Measure::RPMeasurementFeature>().size(), 4u);
+}

@@ -1,0 +1,100 @@
+#pragma once
+// Measurements of the current model: the measured features (point, line, plane, arc,
+// cylinder, sphere) linked to the part they lie on, the measurements and annotations that
+// refer to them, and the manager that names and adds them to a data set. So far they hold
+// their values; nothing measures, draws or saves them yet.
+#include <array>
+#include <memory>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/scene/DataSet.h"
+
+namespace CorvanCore {
+class Database;
+class Part;
+} // namespace CorvanCore
+
+namespace Measure {
+
+enum class FeatureKind : int32_t { Point, Line, Plane, Arc, Cylinder, Sphere };
+
+// Values by kind: point (x, y, z); line and cylinder (point 1, point 2[, radius]); plane
+// (centre, normal); arc (centre, normal, radius, begin, end); sphere (centre, radius).
+class RPMeasurementFeature : public CorvanCore::IDataItem {
+public:
+    RPMeasurementFeature(FeatureKind kind, std::vector<double> values) : kind(kind), values(std::move(values)) {}
+    std::wstring GetDescription() const override;
+
+    FeatureKind kind;
+    std::vector<double> values;
+    CorvanCore::Part* part = nullptr;
+};
+
+enum class MeasurementKind : int32_t {
+    DistanceLineToLine,
+    DistancePlaneToPlane,
+    DistanceLineToPlane,
+    DistancePointToLine,
+    DistancePointToPoint,
+    DistancePointToPlane,
+    AngleLineToLine,
+    Angle3Points,
+    AngleLineToPlane,
+    AnglePlaneToPlane,
+    Radius3Points,
+    RadiusArc,
+    RadiusSphere,
+    AnnotationText,
+    DrawingRectangle,
+    DrawingEllipse,
+    DrawingFreehand,
+    AnnotationAttachment,
+};
+
+// The feature kinds a measurement takes, in order (a slot of no kind takes none).
+std::vector<std::vector<FeatureKind>> FeatureKindsOf(MeasurementKind kind);
+
+class RPMeasurement : public CorvanCore::IDataItem {
+public:
+    explicit RPMeasurement(MeasurementKind kind) : kind(kind) {}
+    std::wstring GetDescription() const override { return name.empty() ? L"Measurement" : name; }
+    bool IsText() const { return kind == MeasurementKind::AnnotationText; }
+    bool IsAttachment() const { return kind == MeasurementKind::AnnotationAttachment; }
+
+    MeasurementKind kind;
+    // The referenced features: the measured ones, a text's point and the feature it hangs on.
+    std::array<RPMeasurementFeature*, 4> features{};
+    std::wstring name;
+    std::wstring labelFormat;
+    std::wstring label;
+    // Text annotations: 0 aligned, 4 free; -1 until added.
+    int32_t textAlignment = -1;
+    // Drawings: screen points; attachments: the screen position.
+    std::vector<std::array<int32_t, 2>> screenPoints;
+    // The feature a text hangs on lies in no data set: the text keeps it.
+    std::unique_ptr<RPMeasurementFeature> ownedAnchor;
+};
+
+// The document's measurement manager: names new measurements "A" to "Z", "AA" ... and adds
+// them to data sets.
+class MeasurementsManager {
+public:
+    explicit MeasurementsManager(CorvanCore::Database* database) : m_database(database) {}
+
+    static std::wstring LetterName(uint32_t n);
+    // A text takes its alignment (0 when `textAligned`, else 4); every other object but an
+    // attachment the next letter name and the label format; then it moves into the data set.
+    void Add(RPMeasurement* measurement, CorvanCore::DataSet& set);
+    CorvanCore::Database* GetDatabase() const { return m_database; }
+
+    bool textAligned = true;
+    std::wstring labelFormat = L"%v";
+
+private:
+    CorvanCore::Database* m_database;
+    uint32_t m_letters = 0;
+};
+
+} // namespace Measure

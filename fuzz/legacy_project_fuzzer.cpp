@@ -1,0 +1,38 @@
+// Project files of older versions through the legacy reader and the conversion into a
+// database: the information scan, the root with its compatibility check, the database
+// element tree with every reader below it, then the conversion. Whatever the bytes, the
+// legacy model is empty afterwards.
+#include <exception>
+
+#include "FuzzSupport.h"
+#include "document/ProjectInformation.h"
+#include "document/legacy/LegacyMeasurements.h"
+#include "document/legacy/LegacyModel.h"
+#include "document/legacy/LegacyPartData.h"
+#include "document/legacy/LegacyPlatforms.h"
+#include "document/legacy/LegacyProjectLoad.h"
+#include "model/scene/Application.h"
+#include "model/scene/Database.h"
+#include "platform/win/Prompter.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (!fuzz::WriteInput(data, size))
+        return 0;
+    static CorvanCore::Application application;
+    hvn::win::Prompter::ClearLog();
+    CorvanCore::Database database;
+    PartSelection selection;
+    Old::LegacyLoadRequest request;
+    request.path = hvn::win::Utf8ToWide(fuzz::InputPath());
+    request.mode = Old::LegacyAdd;
+    request.databaseFlag = (size & 1) != 0;
+    try {
+        Old::LoadLegacyProject(request, database, selection);
+    } catch (const std::exception&) {
+    }
+    if (Old::GetPartDataHeader().GetCount() != 0 || !Old::GetLegacyMeasureDatabase().GetMeasurements().empty() ||
+        !Old::GetLegacyPlatformManager().GetPlatforms().empty())
+        __builtin_trap();
+    return 0;
+}
