@@ -43,13 +43,7 @@ AssemblyConversionServices& GetAssemblyConversionServices()
 }
 
 OperationAssemblyConvertToRegular::OperationAssemblyConvertToRegular()
-    : OperationUndoFileBase<OperationAssemblyParameters>(KIND)
 {
-    m_infos.Add(new UndoStateInfoPart(140));
-    m_infos.Add(new UndoStateInfoUniquePart(1));
-    m_infos.Add(new UndoStateInfoDataSet(1));
-    m_recoveryPoint = true;
-    m_merge = false;
     SetName(LoadResourceText(2165));
 }
 
@@ -65,24 +59,6 @@ bool OperationAssemblyConvertToRegular::_DoOperation()
     if (!plain.empty() && services.convertPlain)
         services.convertPlain(plain);
     return true;
-}
-
-bool OperationAssemblyConvertToRegular::SaveState(bool before)
-{
-    Application* app = Application::Instance();
-    Database* db = app ? app->GetDatabase() : nullptr;
-    if (!db)
-        return false;
-    UndoScope scope;
-    for (DataSet* s : AllDataSets(*db))
-        for (IDataItem* item : s->GetItems())
-            if (dynamic_cast<Part*>(item))
-                scope.insert(item);
-    if (db->GetMainDataSet())
-        scope.insert(db->GetMainDataSet());
-    if (db->GetActiveDataSet())
-        scope.insert(db->GetActiveDataSet());
-    return SaveScope(before, scope, m_infos);
 }
 
 bool ConvertAssembliesToRegular(const std::vector<IDataItem*>& items, const OperationAssemblyParameters& parameters)
