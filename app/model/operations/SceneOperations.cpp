@@ -38,7 +38,15 @@ bool ActivateScene(DataSet* set)
 
 AssemblyConversionServices& GetAssemblyConversionServices()
 {
-    static AssemblyConversionServices services;
+    static AssemblyConversionServices services{
+        [](const std::vector<Part*>& parts) {
+            ConvertUntypedAssembliesToRegular(parts);
+            return true;
+        },
+        [](const std::vector<Part*>& parts) {
+            ConvertTypedAssembliesToRegular(parts);
+            return true;
+        }};
     return services;
 }
 

@@ -32,7 +32,7 @@ public:
 // Activates the data set through the global operation manager.
 bool ActivateScene(CorvanCore::DataSet* set);
 
-// The conversions themselves belong to the assembly tools; they install them here.
+// The conversions, the assembly helpers' unless a tool installs others.
 struct AssemblyConversionServices {
     // Each component of each mesh's assembly first, then the mesh's assembly goes.
     std::function<bool(const std::vector<CorvanCore::Part*>&)> convertWithComponents;

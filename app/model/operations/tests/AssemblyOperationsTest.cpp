@@ -5,9 +5,11 @@
 
 #include "PartOperationsTestSupport.h"
 #include "model/operations/AssemblyOperations.h"
+#include "model/operations/SceneOperations.h"
 #include "model/operations/OperationKinds.h"
 #include "model/projectmodel/Assembly.h"
 #include "model/scene/DataSet.h"
+#include "slicing/properties/PersistentProperties.h"
 
 using namespace CorvanCore;
 using HvnAM::AssemblyComponent;
@@ -274,4 +276,22 @@ TEST_F(Assemblies, MergingJoinsMeshesInPlace)
     EXPECT_EQ(Find(L"other"), nullptr);
     const auto all = partops::ScenePoints(merged);
     EXPECT_TRUE(std::includes(all.begin(), all.end(), points.begin(), points.end()));
+}
+
+TEST_F(Assemblies, ConvertingToRegularPartsMergesUntypedTreesOnly)
+{
+    Build();
+    Part* typed = Add(Cube(10), L"typed");
+    HvnAM::Assembly* info = HvnAM::GetAssemblyInfo(typed->GetStl(), true);
+    info->GetProperties()->SetString(L"AssemblyType", L"HullAndCore");
+    Operations::AddNamedChild(info->GetMainComponent())->SetMesh(Cube(4), true);
+    const std::vector<std::wstring> before = Describe(db);
+
+    ASSERT_TRUE(Operations::ConvertAssembliesToRegular({asmPart, typed}, {}));
+    EXPECT_EQ(HvnAM::GetAssemblyComponent(asmPart->GetStl()), nullptr);
+    EXPECT_EQ(asmPart->GetStl()->CountTriangles(), 12u + 12 + 36 + 12);
+    EXPECT_EQ(HvnAM::GetAssemblyComponent(typed->GetStl()), nullptr);
+    EXPECT_EQ(typed->GetStl()->CountTriangles(), 12u);
+    ASSERT_TRUE(manager.Undo());
+    EXPECT_EQ(Describe(db), before);
 }
