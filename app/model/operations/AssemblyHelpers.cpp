@@ -8,6 +8,7 @@
 #include "kernel/mesh/core/MStlCloner.h"
 #include "kernel/mesh/regions/MStlMarkTriangles.h"
 #include "kernel/mesh/regions/MStlShellManager.h"
+#include "kernel/mesh/tracking/MStlRevision.h"
 #include "model/operations/PartMaterialColours.h"
 #include "model/projectmodel/Assembly.h"
 #include "model/scene/Application.h"
@@ -26,6 +27,15 @@ namespace {
 
 constexpr int32_t kAssemblyEvent = 79;
 constexpr int32_t kExtractedEvent = 72;
+
+// Both meshes get a new revision; the target's history takes the source's, whose card then
+// names the source's new revision.
+void LinkRevision(MStlBase* target, MStlBase* source)
+{
+    MStlRevisionSystem::GetRevisionGuid(source, true);
+    CorvanCore::HistoryUtilities::CopyHistory(target, source);
+    MStlRevisionSystem::GetRevisionGuid(target, true);
+}
 
 size_t IndexInParent(const AssemblyComponent* component)
 {
@@ -179,7 +189,7 @@ void SplitShellsIntoComponents(MStlBase& mesh, const std::wstring& baseName, Ass
         }
         if (colours)
             copy->SetDisplayAttributes(*colours);
-        CorvanCore::HistoryUtilities::CopyHistory(copy.get(), &mesh);
+        LinkRevision(copy.get(), &mesh);
         AssemblyComponent* child = parent->AddSubComponent();
         child->SetName(baseName + L" #" + std::to_wstring(k + 1));
         child->SetMesh(copy.release(), true);
@@ -375,7 +385,7 @@ void MergeMeshIntoMesh(CorvanCore::Part* part, MStlBase* source, MStlBase* targe
 {
     if (!source || !target || source == target)
         return;
-    CorvanCore::HistoryUtilities::CopyHistory(target, source);
+    LinkRevision(target, source);
     if (part) {
         // Placed for the copy, then back: the source keeps its own coordinates.
         source->Transform(part->GetTransformation());
