@@ -317,6 +317,12 @@ AssemblyComponent* CopyComponentTree(const ComponentReference& target, const Com
 {
     if (!target.component || !source.component)
         return nullptr;
+    // Into its own subtree the copy would never end: refused.
+    if (target.part == source.part) {
+        const std::vector<AssemblyComponent*> chain = GetAncestors(target.component);
+        if (target.component == source.component || std::find(chain.begin(), chain.end(), source.component) != chain.end())
+            return nullptr;
+    }
     AssemblyComponent* child = AddNamedChild(target.component);
     CopyComponentContent({target.part, child}, source);
     for (const auto& sub : source.component->GetSubComponents())

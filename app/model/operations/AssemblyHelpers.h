@@ -82,7 +82,8 @@ ComponentReference ResolveTargetComponent(const ComponentReference& target, cons
 // target part's.
 void CopyComponentContent(const ComponentReference& target, const ComponentReference& source);
 // A new child of the target takes the source and, below it, copies of its children; the
-// source is removed afterwards when asked. Returns the new child.
+// source is removed afterwards when asked. Returns the new child; null (nothing done) when
+// the target lies in the source's own subtree.
 HvnAM::AssemblyComponent* CopyComponentTree(const ComponentReference& target, const ComponentReference& source,
                                             bool removeSource);
 // A new part "Assembly" with an empty mesh carrying an assembly, in the data set.

@@ -238,7 +238,7 @@ void UniquePart::LoadUndoState(UndoStreamIn& stream, const UndoStateInfo& infos)
             if (!stream.ReadTransform(position))
                 return;
             m_stl->GetPosition().SetPreferredPosition(position);
-            if (!HvnAM::ReadAssemblyUndo(m_stl, *file)) {
+            if (!file || !HvnAM::ReadAssemblyUndo(m_stl, *file)) {
                 stream.Fail();
                 return;
             }

@@ -196,13 +196,32 @@ TEST_F(Assemblies, ExplodingSplitsOnlySeveralShells)
 {
     Part* single = Add(Cube(10), L"single");
     Part* three = Add(Shells(3), L"three");
+    Part* two = Add(Shells(2), L"two");
+    Operations::AddNamedChild(HvnAM::GetAssemblyInfo(two->GetStl(), true)->GetMainComponent())->SetName(L"c");
     ASSERT_TRUE(RunAssembly(new Operations::OperationAssemblyExplodeShells(),
-                            {{single, true, {}}, {three, true, {}}}));
+                            {{single, true, {}}, {three, true, {}}, {two, true, {}}}));
     EXPECT_EQ(HvnAM::GetAssemblyComponent(single->GetStl()), nullptr);
     EXPECT_EQ(single->GetStl()->CountTriangles(), 12u);
     const AssemblyComponent* root = HvnAM::GetAssemblyComponent(three->GetStl());
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(Tree(root), L"Root:0(three #1:12 three #2:12 three #3:12 )");
+    // An assembly's own mesh: its shells join the children, the mesh is emptied.
+    root = HvnAM::GetAssemblyComponent(two->GetStl());
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(Tree(root), L"Root:0(c:0 two #1:12 two #2:12 )");
+}
+
+TEST_F(Assemblies, NothingMovesIntoItsOwnSubtree)
+{
+    Build();
+    const std::wstring before = Tree(HvnAM::GetAssemblyComponent(asmPart->GetStl()));
+    auto* op = new Operations::OperationAssemblyMoveToComponent();
+    op->GetParameters().targetComponent = {asmPart, b0};
+    ASSERT_TRUE(RunAssembly(op, {{asmPart, false, {b}}}));
+    op = new Operations::OperationAssemblyMoveToComponent();
+    op->GetParameters().targetComponent = {asmPart, b};
+    ASSERT_TRUE(RunAssembly(op, {{asmPart, false, {b}}}));
+    EXPECT_EQ(Tree(HvnAM::GetAssemblyComponent(asmPart->GetStl())), before);
 }
 
 TEST_F(Assemblies, MovedItemsKeepTheirPlaceInSpace)
