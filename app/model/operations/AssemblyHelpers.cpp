@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseProperties.h"
 #include "kernel/mesh/core/MStlCloner.h"
 #include "kernel/mesh/regions/MStlMarkTriangles.h"
 #include "kernel/mesh/regions/MStlShellManager.h"
@@ -454,24 +455,52 @@ void ConvertTypedAssembliesToRegular(const std::vector<CorvanCore::Part*>& parts
         MakePartRegular(part);
 }
 
-uint64_t CountComponentTriangles(const AssemblyComponent* component, bool recursive)
+namespace {
+
+double MeshStatistic(MStlBase* mesh, ComponentStatistic statistic)
+{
+    if (!mesh)
+        return 0;
+    switch (statistic) {
+    case ComponentStatistic::Triangles:
+        return mesh->CountTriangles();
+    case ComponentStatistic::Points:
+        return mesh->GetProperties().GetPointCount();
+    case ComponentStatistic::Shells: {
+        MStlShellManager* shells = MStlShellManager::Get(mesh);
+        if (!shells)
+            return 0;
+        shells->ComputeShells();
+        return MStlShellManager::GetShellCount(shells);
+    }
+    case ComponentStatistic::Volume:
+        return mesh->GetProperties().GetStatistics().volume;
+    case ComponentStatistic::SurfaceArea:
+        return mesh->GetProperties().GetStatistics().area;
+    }
+    return 0;
+}
+
+} // namespace
+
+double GetComponentStatistic(const AssemblyComponent* component, ComponentStatistic statistic, bool recursive)
 {
     if (!component)
         return 0;
-    uint64_t n = component->GetMesh() ? component->GetMesh()->CountTriangles() : 0;
+    double value = MeshStatistic(component->GetMesh(), statistic);
     if (recursive)
         for (const auto& sub : component->GetSubComponents())
-            n += CountComponentTriangles(sub.get(), true);
-    return n;
+            value += GetComponentStatistic(sub.get(), statistic, true);
+    return value;
 }
 
-uint64_t CountPartTriangles(CorvanCore::Part* part)
+double GetPartStatistic(CorvanCore::Part* part, ComponentStatistic statistic)
 {
     if (!part || !part->GetStl())
         return 0;
     if (const AssemblyComponent* root = HvnAM::GetAssemblyComponent(part->GetStl()))
-        return CountComponentTriangles(root, true);
-    return part->GetStl()->CountTriangles();
+        return GetComponentStatistic(root, statistic, true);
+    return MeshStatistic(part->GetStl(), statistic);
 }
 
 } // namespace Operations

@@ -107,9 +107,12 @@ void AddSubComponentStlToPart(HvnAM::AssemblyComponent* component, MStlBase* tar
 void ConvertUntypedAssembliesToRegular(const std::vector<CorvanCore::Part*>& parts);
 void ConvertTypedAssembliesToRegular(const std::vector<CorvanCore::Part*>& parts);
 
-// Triangle count and shell count of the component (with `recursive`, of its subtree); a
-// part reports its assembly's whole tree, a plain part its mesh.
-uint64_t CountComponentTriangles(const HvnAM::AssemblyComponent* component, bool recursive);
-uint64_t CountPartTriangles(CorvanCore::Part* part);
+// Per-mesh values that the part list and the assemblies tree show.
+enum class ComponentStatistic { Triangles, Points, Shells, Volume, SurfaceArea };
+// The component's own value or, with `recursive`, the sum over its subtree; a component
+// without a mesh counts 0. Areas and volumes in internal units.
+double GetComponentStatistic(const HvnAM::AssemblyComponent* component, ComponentStatistic statistic, bool recursive);
+// An assembly part: the sum over its whole tree; a plain part: its mesh's value.
+double GetPartStatistic(CorvanCore::Part* part, ComponentStatistic statistic);
 
 } // namespace Operations

@@ -314,3 +314,17 @@ TEST_F(Assemblies, ConvertingToRegularPartsMergesUntypedTreesOnly)
     ASSERT_TRUE(manager.Undo());
     EXPECT_EQ(Describe(db), before);
 }
+
+TEST_F(Assemblies, StatisticsSumOverTheTree)
+{
+    Build();
+    using Operations::ComponentStatistic;
+    EXPECT_EQ(Operations::GetPartStatistic(asmPart, ComponentStatistic::Triangles), 12 + 12 + 36 + 12);
+    EXPECT_EQ(Operations::GetPartStatistic(asmPart, ComponentStatistic::Shells), 1 + 1 + 3 + 1);
+    EXPECT_EQ(Operations::GetComponentStatistic(b, ComponentStatistic::Shells, false), 3);
+    EXPECT_EQ(Operations::GetComponentStatistic(b, ComponentStatistic::Shells, true), 4);
+    EXPECT_EQ(Operations::GetPartStatistic(plain, ComponentStatistic::Shells), 3);
+    b0->SetMesh(nullptr, true);
+    EXPECT_EQ(Operations::GetComponentStatistic(b0, ComponentStatistic::Volume, true), 0);
+    EXPECT_GT(Operations::GetPartStatistic(other, ComponentStatistic::SurfaceArea), 0);
+}
