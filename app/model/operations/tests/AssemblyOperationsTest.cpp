@@ -270,6 +270,10 @@ TEST_F(Assemblies, FlatteningExtractsEachComponentOnce)
     deep->SetMesh(Cube(2), true);
     ASSERT_TRUE(RunAssembly(new Operations::OperationAssemblyFlatten(),
                             {{asmPart, false, {mid, deep, b0}}, {other, true, {}}}));
+    const bool logged = std::any_of(log.Events().begin(), log.Events().end(), [](const auto& e) {
+        return e.message == "- on assembly components: asm { mid; deep; b0;  }; other {  }; ";
+    });
+    EXPECT_TRUE(logged);
     EXPECT_NE(Find(L"deep"), nullptr);
     EXPECT_NE(Find(L"b0"), nullptr);
     EXPECT_EQ(Find(L"mid"), nullptr);
