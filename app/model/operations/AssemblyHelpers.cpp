@@ -5,13 +5,20 @@
 #include <stdexcept>
 
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseProperties.h"
+#include "kernel/mesh/core/MStlCloner.h"
 #include "kernel/mesh/regions/MStlMarkTriangles.h"
 #include "kernel/mesh/regions/MStlShellManager.h"
+#include "kernel/mesh/tracking/MStlRevision.h"
+#include "model/operations/PartMaterialColours.h"
 #include "model/projectmodel/Assembly.h"
 #include "model/scene/Application.h"
 #include "model/scene/Database.h"
+#include "model/scene/DataSet.h"
 #include "model/scene/History.h"
 #include "model/scene/Part.h"
+#include "model/scene/PartUtilities.h"
+#include "model/scene/UniquePart.h"
 
 using HvnAM::AssemblyComponent;
 
@@ -20,6 +27,16 @@ namespace Operations {
 namespace {
 
 constexpr int32_t kAssemblyEvent = 79;
+constexpr int32_t kExtractedEvent = 72;
+
+// Both meshes get a new revision; the target's history takes the source's, whose card then
+// names the source's new revision.
+void LinkRevision(MStlBase* target, MStlBase* source)
+{
+    MStlRevisionSystem::GetRevisionGuid(source, true);
+    CorvanCore::HistoryUtilities::CopyHistory(target, source);
+    MStlRevisionSystem::GetRevisionGuid(target, true);
+}
 
 size_t IndexInParent(const AssemblyComponent* component)
 {
@@ -152,7 +169,8 @@ void RemoveComponent(CorvanCore::Part* part, AssemblyComponent* component)
         RemoveComponent(part, parent);
 }
 
-void SplitShellsIntoComponents(MStlBase& mesh, const std::wstring& baseName, AssemblyComponent* parent)
+void SplitShellsIntoComponents(MStlBase& mesh, const std::wstring& baseName, AssemblyComponent* parent,
+                               const MStlDisplayAttributes* colours)
 {
     if (!parent)
         return;
@@ -170,11 +188,319 @@ void SplitShellsIntoComponents(MStlBase& mesh, const std::wstring& baseName, Ass
             const MStlPoint* p[3] = {t->points[0], t->points[1], t->points[2]};
             copy->AddTriangle(p[0]->x, p[0]->y, p[0]->z, p[1]->x, p[1]->y, p[1]->z, p[2]->x, p[2]->y, p[2]->z);
         }
-        CorvanCore::HistoryUtilities::CopyHistory(copy.get(), &mesh);
+        if (colours)
+            copy->SetDisplayAttributes(*colours);
+        LinkRevision(copy.get(), &mesh);
         AssemblyComponent* child = parent->AddSubComponent();
         child->SetName(baseName + L" #" + std::to_wstring(k + 1));
         child->SetMesh(copy.release(), true);
     }
+}
+
+namespace {
+
+CorvanCore::Database* GetDatabase()
+{
+    CorvanCore::Application* app = CorvanCore::Application::Instance();
+    return app ? app->GetDatabase() : nullptr;
+}
+
+// A new mesh with the source's content; the copy keeps the source's name.
+MStlBase* CopyMesh(MStlBase* source)
+{
+    auto copy = std::make_unique<MStlBase>();
+    if (source) {
+        CopyMeshKeepingName(copy.get(), source, 0);
+        copy->SetName(source->GetName());
+        copy->SetDisplayAttributes(source->GetDisplayAttributes());
+    }
+    return copy.release();
+}
+
+// The component's mesh handed over: its own when it owns it (the component keeps an empty
+// one), else a copy.
+MStlBase* TakeComponentMesh(AssemblyComponent* component)
+{
+    MStlBase* mesh = component->GetMesh();
+    if (mesh && component->GetParent() && component->OwnsMesh()) {
+        component->ReleaseMesh();
+        return mesh;
+    }
+    return CopyMesh(mesh);
+}
+
+// From the source part's coordinates into the target part's.
+void MoveBetweenParts(MStlBase* mesh, CorvanCore::Part* from, CorvanCore::Part* to)
+{
+    if (!mesh || !from || !to || from == to)
+        return;
+    MMTransformMatrix m = from->GetTransformation();
+    MMTransformMatrix inverse = to->GetTransformation();
+    inverse.Invert();
+    m.PreMultiply(inverse);
+    mesh->Transform(m);
+}
+
+} // namespace
+
+bool IsMeshSharedOutsideMainDataSet(CorvanCore::Part* part)
+{
+    CorvanCore::Database* db = GetDatabase();
+    if (!part || !db || !part->GetUniquePart())
+        return false;
+    for (CorvanCore::Part* other : part->GetUniquePart()->GetParts())
+        if (other != part && !other->IsRemoved() && other->GetDataSet() != db->GetMainDataSet())
+            return true;
+    return false;
+}
+
+namespace {
+
+CorvanCore::Part* ResolvePart(CorvanCore::Part* part)
+{
+    std::vector<CorvanCore::Part*> out;
+    CorvanCore::ResolveSharedMeshesSecondMode(out, {part});
+    return out.empty() ? part : out.front();
+}
+
+} // namespace
+
+AssemblySelection ResolveAssemblySelection(const AssemblySelection& items)
+{
+    AssemblySelection resolved;
+    for (const AssemblySelectionItem& item : items) {
+        if (!IsMeshSharedOutsideMainDataSet(item.part)) {
+            resolved.push_back(item);
+            continue;
+        }
+        AssemblySelectionItem copy;
+        copy.part = ResolvePart(item.part);
+        copy.wholePart = item.wholePart;
+        for (AssemblyComponent* c : item.components)
+            copy.components.push_back(FindComponentByPath(copy.part, GetComponentPath(c)));
+        resolved.push_back(copy);
+    }
+    return resolved;
+}
+
+ComponentReference ResolveTargetComponent(const ComponentReference& target, const AssemblySelection& items)
+{
+    ComponentReference out = target;
+    const std::vector<size_t> path = GetComponentPath(target.component);
+    const bool listed = std::any_of(items.begin(), items.end(),
+                                    [&](const AssemblySelectionItem& i) { return i.part == target.part; });
+    if (!listed) {
+        if (IsMeshSharedOutsideMainDataSet(target.part))
+            out.part = ResolvePart(target.part);
+    } else {
+        const AssemblySelection resolved = ResolveAssemblySelection({AssemblySelectionItem{target.part, true, {}}});
+        out.part = resolved.front().part;
+    }
+    if (out.part != target.part)
+        out.component = FindComponentByPath(out.part, path);
+    return out;
+}
+
+void CopyComponentContent(const ComponentReference& target, const ComponentReference& source)
+{
+    if (!target.component || !source.component)
+        return;
+    target.component->SetName(source.component->GetName());
+    MStlBase* mesh = TakeComponentMesh(source.component);
+    HvnAM::RemoveAssemblyInfo(mesh);
+    if (target.part != source.part)
+        MoveBetweenParts(mesh, source.part, target.part);
+    target.component->SetMesh(mesh, true);
+}
+
+AssemblyComponent* CopyComponentTree(const ComponentReference& target, const ComponentReference& source,
+                                     bool removeSource)
+{
+    if (!target.component || !source.component)
+        return nullptr;
+    // Into its own subtree the copy would never end: refused.
+    if (target.part == source.part) {
+        const std::vector<AssemblyComponent*> chain = GetAncestors(target.component);
+        if (target.component == source.component || std::find(chain.begin(), chain.end(), source.component) != chain.end())
+            return nullptr;
+    }
+    AssemblyComponent* child = AddNamedChild(target.component);
+    CopyComponentContent({target.part, child}, source);
+    for (const auto& sub : source.component->GetSubComponents())
+        CopyComponentTree({target.part, child}, {source.part, sub.get()}, false);
+    if (removeSource)
+        RemoveComponent(source.part, source.component);
+    return child;
+}
+
+CorvanCore::Part* CreateAssemblyPart(CorvanCore::DataSet* dataSet)
+{
+    auto* part = new CorvanCore::Part(new MStlBase());
+    HvnAM::GetAssemblyInfo(part->GetStl(), true);
+    part->SetName(L"Assembly");
+    if (CorvanCore::Database* db = GetDatabase())
+        db->MoveItemToDataSet(dataSet ? dataSet : db->GetMainDataSet(), part, true);
+    CorvanCore::HistoryUtilities::ScopedOperationEvent event(part->GetStl(), kAssemblyEvent);
+    return part;
+}
+
+void MovePartIntoComponent(const ComponentReference& target, CorvanCore::DataSet*, CorvanCore::Part* part)
+{
+    if (!target.component || !part || !part->GetStl())
+        return;
+    CorvanCore::ApplyPartMaterialToMesh(part);
+    if (AssemblyComponent* root = HvnAM::GetAssemblyComponent(part->GetStl())) {
+        root->SetName(part->GetName());
+        CopyComponentTree(target, {part, root}, true);
+        return;
+    }
+    AssemblyComponent* child = AddNamedChild(target.component);
+    MStlBase* mesh = part->TakeMesh();
+    MoveBetweenParts(mesh, part, target.part);
+    child->SetMesh(mesh, true);
+    child->SetName(part->GetName());
+    if (CorvanCore::Database* db = GetDatabase())
+        db->RemoveItem(part, true);
+}
+
+CorvanCore::Part* ExtractComponentAsPart(CorvanCore::DataSet* dataSet, const ComponentReference& source)
+{
+    if (!source.part || !source.component)
+        return nullptr;
+    MStlBase* mesh = TakeComponentMesh(source.component);
+    HvnAM::RemoveAssemblyInfo(mesh);
+    auto* part = new CorvanCore::Part(mesh);
+    part->SetName(source.component->GetName());
+    part->SetTransformation(source.part->GetTransformation());
+    CorvanCore::TakeMeshMaterialIntoPart(part);
+    if (CorvanCore::Database* db = GetDatabase())
+        db->MoveItemToDataSet(dataSet ? dataSet : db->GetMainDataSet(), part, true);
+    {
+        CorvanCore::HistoryUtilities::ScopedOperationEvent event(part->GetStl(), kExtractedEvent);
+    }
+    if (!source.component->GetSubComponents().empty()) {
+        MakePartAssembly(part);
+        AssemblyComponent* root = HvnAM::GetAssemblyComponent(part->GetStl());
+        for (const auto& sub : source.component->GetSubComponents())
+            CopyComponentTree({part, root}, {source.part, sub.get()}, false);
+    }
+    RemoveComponent(source.part, source.component);
+    return part;
+}
+
+void MergeMeshIntoMesh(CorvanCore::Part* part, MStlBase* source, MStlBase* target)
+{
+    if (!source || !target || source == target)
+        return;
+    LinkRevision(target, source);
+    if (part) {
+        // Placed for the copy, then back: the source keeps its own coordinates.
+        source->Transform(part->GetTransformation());
+        CopyMeshKeepingName(target, source, 0);
+        MMTransformMatrix inverse = part->GetTransformation();
+        inverse.Invert();
+        source->Transform(inverse);
+    } else {
+        CopyMeshKeepingName(target, source, 0);
+    }
+}
+
+bool VisitComponentTree(AssemblyComponent* component, const std::function<bool(AssemblyComponent*)>& visitor)
+{
+    if (!component)
+        return false;
+    if (visitor(component))
+        return true;
+    for (const auto& sub : component->GetSubComponents())
+        if (VisitComponentTree(sub.get(), visitor))
+            return true;
+    return false;
+}
+
+void AddSubComponentStlToPart(AssemblyComponent* component, MStlBase* target, CorvanCore::Part* part)
+{
+    VisitComponentTree(component, [&](AssemblyComponent* c) {
+        if (c->GetMesh())
+            MergeMeshIntoMesh(part, c->GetMesh(), target);
+        return false;
+    });
+}
+
+namespace {
+
+std::vector<CorvanCore::Part*> ResolvedParts(const std::vector<CorvanCore::Part*>& parts)
+{
+    std::vector<CorvanCore::Part*> out;
+    CorvanCore::ResolveSharedMeshes(out, parts);
+    return out;
+}
+
+} // namespace
+
+void ConvertUntypedAssembliesToRegular(const std::vector<CorvanCore::Part*>& parts)
+{
+    for (CorvanCore::Part* part : ResolvedParts(parts)) {
+        AssemblyComponent* root = part ? HvnAM::GetAssemblyComponent(part->GetStl()) : nullptr;
+        if (!root)
+            continue;
+        for (const auto& sub : root->GetSubComponents())
+            AddSubComponentStlToPart(sub.get(), part->GetStl(), nullptr);
+        MakePartRegular(part);
+    }
+}
+
+void ConvertTypedAssembliesToRegular(const std::vector<CorvanCore::Part*>& parts)
+{
+    for (CorvanCore::Part* part : ResolvedParts(parts))
+        MakePartRegular(part);
+}
+
+namespace {
+
+double MeshStatistic(MStlBase* mesh, ComponentStatistic statistic)
+{
+    if (!mesh)
+        return 0;
+    switch (statistic) {
+    case ComponentStatistic::Triangles:
+        return mesh->CountTriangles();
+    case ComponentStatistic::Points:
+        return mesh->GetProperties().GetPointCount();
+    case ComponentStatistic::Shells: {
+        MStlShellManager* shells = MStlShellManager::Get(mesh);
+        if (!shells)
+            return 0;
+        shells->ComputeShells();
+        return MStlShellManager::GetShellCount(shells);
+    }
+    case ComponentStatistic::Volume:
+        return mesh->GetProperties().GetStatistics().volume;
+    case ComponentStatistic::SurfaceArea:
+        return mesh->GetProperties().GetStatistics().area;
+    }
+    return 0;
+}
+
+} // namespace
+
+double GetComponentStatistic(const AssemblyComponent* component, ComponentStatistic statistic, bool recursive)
+{
+    if (!component)
+        return 0;
+    double value = MeshStatistic(component->GetMesh(), statistic);
+    if (recursive)
+        for (const auto& sub : component->GetSubComponents())
+            value += GetComponentStatistic(sub.get(), statistic, true);
+    return value;
+}
+
+double GetPartStatistic(CorvanCore::Part* part, ComponentStatistic statistic)
+{
+    if (!part || !part->GetStl())
+        return 0;
+    if (const AssemblyComponent* root = HvnAM::GetAssemblyComponent(part->GetStl()))
+        return GetComponentStatistic(root, statistic, true);
+    return MeshStatistic(part->GetStl(), statistic);
 }
 
 } // namespace Operations

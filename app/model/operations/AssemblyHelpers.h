@@ -1,21 +1,38 @@
 #pragma once
 // Walking and changing the component trees of assemblies kept inside parts: ancestry and
 // paths of components, removal with the cascade that keeps a tree free of empty branches,
-// turning parts into assemblies and back, and splitting a mesh into one component per
-// shell.
+// turning parts into assemblies and back, splitting a mesh into one component per shell,
+// copying and moving components between parts, extracting them as parts and merging meshes.
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 class MStlBase;
+struct MStlDisplayAttributes;
 namespace HvnAM {
 class AssemblyComponent;
 }
 namespace CorvanCore {
+class DataSet;
 class Part;
 }
 
 namespace Operations {
+
+// What the user selected in one part: the part itself, or components inside it.
+struct AssemblySelectionItem {
+    CorvanCore::Part* part = nullptr;
+    bool wholePart = false;
+    std::vector<HvnAM::AssemblyComponent*> components;
+};
+using AssemblySelection = std::vector<AssemblySelectionItem>;
+
+struct ComponentReference {
+    CorvanCore::Part* part = nullptr;
+    HvnAM::AssemblyComponent* component = nullptr;
+};
 
 // The proper ancestors of the component, root first.
 std::vector<HvnAM::AssemblyComponent*> GetAncestors(const HvnAM::AssemblyComponent* component);
@@ -48,6 +65,54 @@ void RemoveComponent(CorvanCore::Part* part, HvnAM::AssemblyComponent* component
 
 // One owned child of `parent` per shell of the mesh, in shell order, named the base name
 // followed by " #" and the shell's number from 1. The mesh's triangle marks are cleared.
-void SplitShellsIntoComponents(MStlBase& mesh, const std::wstring& baseName, HvnAM::AssemblyComponent* parent);
+// With a colour record, every new mesh takes it.
+void SplitShellsIntoComponents(MStlBase& mesh, const std::wstring& baseName, HvnAM::AssemblyComponent* parent,
+                               const MStlDisplayAttributes* colours = nullptr);
+
+// Another part sharing the part's mesh lies outside the database's main data set.
+bool IsMeshSharedOutsideMainDataSet(CorvanCore::Part* part);
+// The working list: a part whose mesh is shared outside the main data set is replaced by a
+// part of its own, its components found again by their paths.
+AssemblySelection ResolveAssemblySelection(const AssemblySelection& items);
+// The target follows the resolution of its part (here or among the items).
+ComponentReference ResolveTargetComponent(const ComponentReference& target, const AssemblySelection& items);
+
+// The target takes the source's name and mesh (the source's own when it owns it, else a
+// copy), without assembly information, moved from the source part's placement into the
+// target part's.
+void CopyComponentContent(const ComponentReference& target, const ComponentReference& source);
+// A new child of the target takes the source and, below it, copies of its children; the
+// source is removed afterwards when asked. Returns the new child; null (nothing done) when
+// the target lies in the source's own subtree.
+HvnAM::AssemblyComponent* CopyComponentTree(const ComponentReference& target, const ComponentReference& source,
+                                            bool removeSource);
+// A new part "Assembly" with an empty mesh carrying an assembly, in the data set.
+CorvanCore::Part* CreateAssemblyPart(CorvanCore::DataSet* dataSet);
+// The part goes under the target (its tree when it is an assembly) and leaves the database.
+void MovePartIntoComponent(const ComponentReference& target, CorvanCore::DataSet* dataSet, CorvanCore::Part* part);
+// A new part of the component (and its children) at the source part's placement; the
+// component is removed. Returns the new part.
+CorvanCore::Part* ExtractComponentAsPart(CorvanCore::DataSet* dataSet, const ComponentReference& source);
+// Appends the source, placed by the part's placement (none for null), to the target; the
+// target takes the source's history.
+void MergeMeshIntoMesh(CorvanCore::Part* part, MStlBase* source, MStlBase* target);
+// The component, then each child's subtree in order, until the visitor returns true.
+bool VisitComponentTree(HvnAM::AssemblyComponent* component,
+                        const std::function<bool(HvnAM::AssemblyComponent*)>& visitor);
+// Every mesh of the subtree merged into the target, placed by the part's placement.
+void AddSubComponentStlToPart(HvnAM::AssemblyComponent* component, MStlBase* target, CorvanCore::Part* part);
+
+// Assemblies back to plain parts: the untyped ones keep their components' meshes merged
+// into the part's mesh, the typed ones lose them.
+void ConvertUntypedAssembliesToRegular(const std::vector<CorvanCore::Part*>& parts);
+void ConvertTypedAssembliesToRegular(const std::vector<CorvanCore::Part*>& parts);
+
+// Per-mesh values that the part list and the assemblies tree show.
+enum class ComponentStatistic { Triangles, Points, Shells, Volume, SurfaceArea };
+// The component's own value or, with `recursive`, the sum over its subtree; a component
+// without a mesh counts 0. Areas and volumes in internal units.
+double GetComponentStatistic(const HvnAM::AssemblyComponent* component, ComponentStatistic statistic, bool recursive);
+// An assembly part: the sum over its whole tree; a plain part: its mesh's value.
+double GetPartStatistic(CorvanCore::Part* part, ComponentStatistic statistic);
 
 } // namespace Operations

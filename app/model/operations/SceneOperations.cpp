@@ -38,18 +38,20 @@ bool ActivateScene(DataSet* set)
 
 AssemblyConversionServices& GetAssemblyConversionServices()
 {
-    static AssemblyConversionServices services;
+    static AssemblyConversionServices services{
+        [](const std::vector<Part*>& parts) {
+            ConvertUntypedAssembliesToRegular(parts);
+            return true;
+        },
+        [](const std::vector<Part*>& parts) {
+            ConvertTypedAssembliesToRegular(parts);
+            return true;
+        }};
     return services;
 }
 
 OperationAssemblyConvertToRegular::OperationAssemblyConvertToRegular()
-    : OperationUndoFileBase<OperationAssemblyParameters>(KIND)
 {
-    m_infos.Add(new UndoStateInfoPart(140));
-    m_infos.Add(new UndoStateInfoUniquePart(1));
-    m_infos.Add(new UndoStateInfoDataSet(1));
-    m_recoveryPoint = true;
-    m_merge = false;
     SetName(LoadResourceText(2165));
 }
 
@@ -65,24 +67,6 @@ bool OperationAssemblyConvertToRegular::_DoOperation()
     if (!plain.empty() && services.convertPlain)
         services.convertPlain(plain);
     return true;
-}
-
-bool OperationAssemblyConvertToRegular::SaveState(bool before)
-{
-    Application* app = Application::Instance();
-    Database* db = app ? app->GetDatabase() : nullptr;
-    if (!db)
-        return false;
-    UndoScope scope;
-    for (DataSet* s : AllDataSets(*db))
-        for (IDataItem* item : s->GetItems())
-            if (dynamic_cast<Part*>(item))
-                scope.insert(item);
-    if (db->GetMainDataSet())
-        scope.insert(db->GetMainDataSet());
-    if (db->GetActiveDataSet())
-        scope.insert(db->GetActiveDataSet());
-    return SaveScope(before, scope, m_infos);
 }
 
 bool ConvertAssembliesToRegular(const std::vector<IDataItem*>& items, const OperationAssemblyParameters& parameters)

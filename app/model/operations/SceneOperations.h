@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "model/operations/AssemblyOperations.h"
 #include "model/operations/OperationTemplates.h"
 
 namespace CorvanCore {
@@ -31,11 +32,7 @@ public:
 // Activates the data set through the global operation manager.
 bool ActivateScene(CorvanCore::DataSet* set);
 
-struct OperationAssemblyParameters {
-    uint32_t flags = 0;
-};
-
-// The conversions themselves belong to the assembly tools; they install them here.
+// The conversions, the assembly helpers' unless a tool installs others.
 struct AssemblyConversionServices {
     // Each component of each mesh's assembly first, then the mesh's assembly goes.
     std::function<bool(const std::vector<CorvanCore::Part*>&)> convertWithComponents;
@@ -44,13 +41,11 @@ struct AssemblyConversionServices {
 };
 AssemblyConversionServices& GetAssemblyConversionServices();
 
-// Kind 10007: a recovery point whose undo files hold every part of every data set.
-class OperationAssemblyConvertToRegular : public CorvanCore::OperationUndoFileBase<OperationAssemblyParameters> {
+// The parts of its undo scope, typed assemblies and the others apart, through the services.
+class OperationAssemblyConvertToRegular : public OperationAssemblyBase {
 public:
-    static constexpr int32_t KIND = 10007;
     OperationAssemblyConvertToRegular();
     bool _DoOperation() override;
-    bool SaveState(bool before) override;
 };
 
 // Converts the given items' parts through the global operation manager.

@@ -52,6 +52,12 @@ void AssemblyComponent::SetMesh(MStlBase* mesh, bool owned)
     m_tracker.MarkChanged();
 }
 
+void AssemblyComponent::ReleaseMesh()
+{
+    m_ownsMesh = false;
+    SetMesh(new MStlBase(), true);
+}
+
 AssemblyComponent* AssemblyComponent::AddSubComponent()
 {
     m_subComponents.push_back(std::make_shared<AssemblyComponent>(m_assembly, this));

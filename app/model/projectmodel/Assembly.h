@@ -43,6 +43,9 @@ public:
     MStlBase* const& GetMesh() const { return m_mesh; }
     // Takes the mesh; the old one goes when owned. The tracker hears of it.
     void SetMesh(MStlBase* mesh, bool owned);
+    bool OwnsMesh() const { return m_ownsMesh; }
+    // The mesh stays alive with the caller; the component keeps a new empty one.
+    void ReleaseMesh();
     const std::vector<std::shared_ptr<AssemblyComponent>>& GetSubComponents() const { return m_subComponents; }
     // A new sub-component at the end of the list.
     AssemblyComponent* AddSubComponent();

@@ -10,6 +10,7 @@
 #include "kernel/mesh/tracking/MStlRevision.h"
 #include "kernel/formats/MStlFileIO.h"
 #include "kernel/mesh/core/MStlBaseProperties.h"
+#include "model/projectmodel/AssemblyUndo.h"
 #include "model/projectmodel/ObjectSax.h"
 #include "model/projectmodel/Object.h"
 #include "model/scene/Part.h"
@@ -208,8 +209,11 @@ void UniquePart::SaveUndoState(UndoStreamOut& stream, const UndoStateInfo& infos
             stream.Fail();
             return;
         }
-        if (whole)
+        if (whole) {
             stream.WriteTransform(m_stl->GetPosition().GetPreferredPosition());
+            if (!file || !HvnAM::WriteAssemblyUndo(m_stl, *file))
+                stream.Fail();
+        }
     }
     if (!file || !HvnAM::WriteObjectUndo(*m_object, *file))
         stream.Fail();
@@ -234,6 +238,10 @@ void UniquePart::LoadUndoState(UndoStreamIn& stream, const UndoStateInfo& infos)
             if (!stream.ReadTransform(position))
                 return;
             m_stl->GetPosition().SetPreferredPosition(position);
+            if (!file || !HvnAM::ReadAssemblyUndo(m_stl, *file)) {
+                stream.Fail();
+                return;
+            }
         }
         m_stl->GetProperties().UpdateBoundingBox(true);
         EnsureWireframeData(m_stl);

@@ -77,8 +77,8 @@ public:
     // Releases or deletes the parts that still refer to it.
     void OnUnregister() override;
     // With an UndoStateInfoUniquePart record: the mesh as a native mesh file (every section
-    // with 0x01, the hidden triangles alone with 0x04), the base position with 0x01, then
-    // the project-model object.
+    // with 0x01, the hidden triangles alone with 0x04), the base position and the mesh's
+    // assembly tree with 0x01, then the project-model object.
     void SaveUndoState(UndoStreamOut& stream, const UndoStateInfo& infos) override;
     void LoadUndoState(UndoStreamIn& stream, const UndoStateInfo& infos) override;
 

@@ -390,3 +390,71 @@ TEST(PersistentProperties, IndexedSetsInTheUndoRecord)
     bytes[countAt + 3] = 0x40;
     EXPECT_FALSE(Load(back, bytes));
 }
+
+TEST_F(PropertiesXml, ElementTextReadsIntoBoolAndUnsignedOrLeavesThem)
+{
+    // Each element is read into a property that starts at "true" or 7.
+    struct Case {
+        const char* tag;
+        const char* text;
+        bool read;
+        const wchar_t* value;
+    } const cases[] = {
+        {"B", "Yes", true, L"true"}, {"B", "no", true, L"false"}, {"B", "off", true, L"false"},
+        {"B", "", false, L"true"},   {"U", "42", true, L"42"},    {"U", "", false, L"7"},
+    };
+    std::string xml = R"(<?xml version="1.0" encoding="UTF-8"?><P>)";
+    for (const Case& c : cases)
+        xml += std::string("<") + c.tag + ">" + c.text + "</" + c.tag + ">";
+    xml += "</P>";
+    std::ofstream(Path(), std::ios::binary) << xml;
+    struct Root : ISAXPersist {
+        std::vector<std::pair<bool, std::wstring>> seen;
+        bool HandleTag(const std::wstring& tag, MSAXReader& r) override
+        {
+            if (tag == L"B") {
+                PersistentProperty<bool> p(true);
+                const bool ok = p.ReadValue(r);
+                seen.push_back({ok, p.GetValue() ? L"true" : L"false"});
+            } else if (tag == L"U") {
+                PersistentProperty<uint32_t> p(7);
+                const bool ok = p.ReadValue(r);
+                seen.push_back({ok, std::to_wstring(p.GetValue())});
+            }
+            return true;
+        }
+    } root;
+    MSAXReader reader;
+    reader.Parse(hvn::win::Utf8ToWide(Path()).c_str(), &root);
+    ASSERT_EQ(root.seen.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].text);
+        EXPECT_EQ(root.seen[i].first, cases[i].read);
+        EXPECT_EQ(root.seen[i].second, cases[i].value);
+    }
+}
+
+TEST(PersistentProperties, UnsignedUndoBytesFollowEachOrderBit)
+{
+    // Against this machine's order: bit 0 exchanges the bytes in each half, bit 1 the halves.
+    const struct {
+        unsigned char order;
+        std::vector<unsigned char> value;
+    } cases[] = {
+        {MSwap::MACHINE_ORDER, {0x44, 0x33, 0x22, 0x11}},
+        {MSwap::MACHINE_ORDER ^ 1, {0x33, 0x44, 0x11, 0x22}},
+        {MSwap::MACHINE_ORDER ^ 2, {0x22, 0x11, 0x44, 0x33}},
+        {MSwap::MACHINE_ORDER ^ 3, {0x11, 0x22, 0x33, 0x44}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.order));
+        PersistentProperties set;
+        set.Insert(L"u", Prop<uint32_t>(0x11223344u));
+        const std::vector<unsigned char> bytes = Save(set, c.order);
+        ASSERT_GE(bytes.size(), 4u);
+        EXPECT_EQ(std::vector<unsigned char>(bytes.end() - 4, bytes.end()), c.value);
+        PersistentProperties back;
+        ASSERT_TRUE(Load(back, bytes, c.order));
+        EXPECT_EQ(back.GetUnsigned(L"u", 0), 0x11223344u);
+    }
+}
