@@ -80,52 +80,8 @@ MStlBase* MStlTriangle::GetMesh() const
     return owner ? owner->GetMesh() : nullptr;
 }
 
-namespace {
-
-// The normal in double precision when that gives the same floats as the extended-precision
-// rule below: sides shorter than 2^26 make the cross product exact, and a quotient whose
-// error interval (far wider than the double error) rounds to one float settles it. Near a
-// rounding boundary, or for long sides, it declines.
-bool QuickStlNormal(const int32_t a[3], const int32_t b[3], const int32_t c[3], float normal[3])
-{
-    constexpr int64_t LIMIT = int64_t(1) << 26;
-    int64_t d[6];
-    bool small = true;
-    for (int i = 0; i < 3; ++i) {
-        d[i] = int64_t(b[i]) - a[i];
-        d[3 + i] = int64_t(c[i]) - a[i];
-    }
-    for (int64_t v : d)
-        small &= v > -LIMIT && v < LIMIT;
-    if (!small)
-        return false;
-    const double ux = double(d[0]), uy = double(d[1]), uz = double(d[2]);
-    const double vx = double(d[3]), vy = double(d[4]), vz = double(d[5]);
-    const double n[3] = {uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx};
-    if (n[0] == 0 && n[1] == 0 && n[2] == 0)
-        return false;
-    const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-    float out[3];
-    for (int i = 0; i < 3; ++i) {
-        const double q = n[i] / len;
-        const double e = std::fabs(q) * 0x1p-45;
-        const float low = float(q - e);
-        if (low != float(q + e))
-            return false;
-        out[i] = low;
-    }
-    normal[0] = out[0];
-    normal[1] = out[1];
-    normal[2] = out[2];
-    return true;
-}
-
-} // namespace
-
 bool CalculateStlNormal(const int32_t a[3], const int32_t b[3], const int32_t c[3], float normal[3])
 {
-    if (QuickStlNormal(a, b, c, normal))
-        return true;
     // Exact differences; the cross product in extended precision.
     const long double ux = (long double)(int64_t(b[0]) - a[0]), uy = (long double)(int64_t(b[1]) - a[1]),
                       uz = (long double)(int64_t(b[2]) - a[2]);
