@@ -173,7 +173,7 @@ struct TorusFile {
         corners.reserve(soup.size() / 3);
         for (size_t t = 0; t < count; ++t) {
             unsigned char* r = bytes.data() + 84 + 50 * t;
-            int32_t c[9];
+            int32_t c[9] = {};
             for (int i = 0; i < 9; ++i) {
                 const float v = float(soup[9 * t + size_t(i)] / 10000.0);
                 std::memcpy(r + 12 + 4 * i, &v, 4);

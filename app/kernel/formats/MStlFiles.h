@@ -30,13 +30,13 @@ inline uint32_t UnpackStlFacetColor(uint16_t w)
 inline bool StlFileToInternal(double product, int32_t& out)
 {
     const float f = float(product);
-    if (!std::isfinite(f))
-        return false;
-    const double r = f >= 0 ? double(f) + 0.5 : double(f) - 0.5;
-    if (r >= 2147483648.0 || r <= -2147483649.0)
-        return false;
-    out = int32_t(r);
-    return true;
+    // Without branches on the sign, which is as often one as the other. A -0 rounds to 0
+    // either way; NaN fails both comparisons and infinities are out of range.
+    const double r = double(f) + std::copysign(0.5, double(f));
+    const bool ok = r < 2147483648.0 && r > -2147483649.0;
+    if (ok)
+        out = int32_t(r);
+    return ok;
 }
 
 

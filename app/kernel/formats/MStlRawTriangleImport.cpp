@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr size_t RECORDS_PER_BLOCK = 2000;
+constexpr size_t RECORDS_PER_BLOCK = 16384;
 
 } // namespace
 
@@ -124,11 +124,35 @@ void MStlRawTriangleSourceBinaryStlFile::PlaceFromExtent(int64_t size)
 
 bool MStlRawTriangleSourceBinaryStlFile::ReadBlock()
 {
-    if (!m_block)
+    if (!m_block) {
         m_block.reset(new unsigned char[RECORDS_PER_BLOCK * 50]);
+        m_decoded.reset(new StlRawTriangle[RECORDS_PER_BLOCK]);
+        m_usable.reset(new bool[RECORDS_PER_BLOCK]);
+    }
     const size_t want = size_t(std::min<int64_t>(RECORDS_PER_BLOCK, m_records - m_index));
     m_blockPos = 0;
-    m_blockEnd = want ? size_t(m_file->READ(m_block.get(), unsigned(want * 50))) / 50 * 50 : 0;
+    m_blockEnd = want ? size_t(m_file->READ(m_block.get(), unsigned(want * 50))) / 50 : 0;
+    // The block is decoded at once: a tight loop over independent records.
+    const int64_t n = int64_t(m_blockEnd);
+    const unsigned char* block = m_block.get();
+    StlRawTriangle* decoded = m_decoded.get();
+    bool* usable = m_usable.get();
+    const double offset[3] = {m_offset[0], m_offset[1], m_offset[2]};
+    const double scale = m_scale;
+    const double units = m_units;
+    for (int64_t i = 0; i < n; ++i) {
+        const unsigned char* r = block + 50 * i;
+        StlRawTriangle& t = decoded[i];
+        // A non-finite value gives a non-finite product, which the conversion refuses.
+        bool ok = true;
+        for (int k = 0; k < 3; ++k)
+            for (int a = 0; a < 3; ++a) {
+                const float v = GetLEFloat(r + 12 + 12 * k + 4 * a);
+                ok &= StlFileToInternal((double(v) + offset[a]) * units * scale, t.corners[3 * k + a]);
+            }
+        t.colour = UnpackStlFacetColor(uint16_t(GetLE(r + 48, 2)));
+        usable[i] = ok;
+    }
     return m_blockEnd != 0;
 }
 
@@ -141,19 +165,11 @@ bool MStlRawTriangleSourceBinaryStlFile::Next(StlRawTriangle& t)
             m_index = m_records; // the data ends early
             return false;
         }
-        const unsigned char* r = m_block.get() + m_blockPos;
-        m_blockPos += 50;
+        const size_t i = m_blockPos++;
         ++m_index;
-        // A non-finite value gives a non-finite product, which the conversion refuses.
-        bool ok = true;
-        for (int k = 0; k < 3; ++k)
-            for (int a = 0; a < 3; ++a) {
-                const float v = GetLEFloat(r + 12 + 12 * k + 4 * a);
-                ok &= StlFileToInternal((double(v) + m_offset[a]) * m_units * m_scale, t.corners[3 * k + a]);
-            }
-        if (!ok)
+        if (!m_usable[i])
             continue;
-        t.colour = UnpackStlFacetColor(uint16_t(GetLE(r + 48, 2)));
+        t = m_decoded[i];
         return true;
     }
     return false;

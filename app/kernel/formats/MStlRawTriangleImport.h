@@ -88,8 +88,10 @@ private:
     bool m_boxScanned = false;
     double m_units = 10000;
     int64_t m_index = 0;
-    // Records are read in blocks; m_blockPos/m_blockEnd index bytes of m_block.
+    // Records are read and decoded in blocks; m_blockPos/m_blockEnd count records of m_block.
     std::unique_ptr<unsigned char[]> m_block;
+    std::unique_ptr<StlRawTriangle[]> m_decoded;
+    std::unique_ptr<bool[]> m_usable;
     size_t m_blockPos = 0, m_blockEnd = 0;
 };
 

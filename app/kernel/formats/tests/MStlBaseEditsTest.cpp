@@ -229,6 +229,23 @@ TEST(MStlBaseEdits, RoundingAndColourWords)
     EXPECT_EQ(v, -12346);
     EXPECT_FALSE(StlFileToInternal(1e12, v));
     EXPECT_FALSE(StlFileToInternal(NAN, v));
+    // Halves away from zero on both sides, zero of either sign, the range's ends; a refused
+    // value leaves the target alone.
+    const struct {
+        double product;
+        bool ok;
+        int32_t value;
+    } cases[] = {
+        {2.5, true, 3},           {-2.5, true, -3},          {0.49, true, 0},       {-0.49, true, 0},
+        {-0.0, true, 0},          {0.5, true, 1},            {-0.5, true, -1},      {2147483520.0, true, 2147483520},
+        {-2147483648.0, true, INT32_MIN}, {2147483648.0, false, 7}, {-2147483904.0, false, 7}, {INFINITY, false, 7},
+        {-INFINITY, false, 7},    {1e39, false, 7},
+    };
+    for (const auto& c : cases) {
+        int32_t out = 7;
+        EXPECT_EQ(StlFileToInternal(c.product, out), c.ok) << c.product;
+        EXPECT_EQ(out, c.value) << c.product;
+    }
 }
 
 TEST(MStlBaseEdits, AsciiRoundTripAndNormals)

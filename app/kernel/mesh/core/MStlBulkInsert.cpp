@@ -49,7 +49,6 @@ MStlBulkTriangleInsert::MStlBulkTriangleInsert(MStlBase& mesh, int64_t expected)
     if (n)
         m_mesh.PreallocateTriangles(n);
     // A closed mesh has about half as many points as triangles.
-    m_keys.Reserve(n / 2 + 1024);
     m_uses.Reserve(n / 2 + 1024);
     m_table.Resize(TableSizeFor(n / 2));
     m_shift = ShiftFor(m_table.Size());
@@ -125,34 +124,35 @@ uint32_t MStlBulkTriangleInsert::Resolve(const Key& k, uint64_t hash)
 {
     const size_t mask = m_table.Size() - 1;
     for (size_t i = size_t(hash >> m_shift);; i = (i + 1) & mask) {
-        const uint32_t e = m_table[i];
-        if (e == 0) {
-            const uint32_t id = uint32_t(m_keys.Size());
-            m_keys.PushBack(k);
+        Slot& s = m_table[i];
+        if (s.id == 0) {
+            const uint32_t id = m_distinct++;
             m_uses.PushBack(1);
-            m_table[i] = id + 1;
-            if (double(m_keys.Size()) > double(m_table.Size()) * MAX_LOAD)
+            s = Slot{k, id + 1};
+            if (double(m_distinct) > double(m_table.Size()) * MAX_LOAD)
                 Grow();
             return id;
         }
-        const Key& o = m_keys[e - 1];
-        if (o.x == k.x && o.y == k.y && o.z == k.z) {
-            ++m_uses[e - 1];
-            return e - 1;
+        if (s.key.x == k.x && s.key.y == k.y && s.key.z == k.z) {
+            ++m_uses[s.id - 1];
+            return s.id - 1;
         }
     }
 }
 
 void MStlBulkTriangleInsert::Grow()
 {
-    MLargeArray<uint32_t> table(m_table.Size() * 2);
+    MLargeArray<Slot> table(m_table.Size() * 2);
     m_shift = ShiftFor(table.Size());
     const size_t mask = table.Size() - 1;
-    for (uint32_t id = 0; id < m_keys.Size(); ++id) {
-        size_t i = size_t(Hash(m_keys[id]) >> m_shift);
-        while (table[i])
+    for (size_t j = 0; j < m_table.Size(); ++j) {
+        const Slot& s = m_table[j];
+        if (s.id == 0)
+            continue;
+        size_t i = size_t(Hash(s.key) >> m_shift);
+        while (table[i].id)
             i = (i + 1) & mask;
-        table[i] = id + 1;
+        table[i] = s;
     }
     m_table = std::move(table);
 }
@@ -161,16 +161,22 @@ void MStlBulkTriangleInsert::SortKeys(MLargeArray<Record>& a)
 {
     // A radix sort of the biased coordinates, eleven bits a pass, least significant
     // first; passes whose digit is the same everywhere are left out.
-    const size_t n = m_keys.Size();
+    // The table's slots in table order: the sort leaves no two equal keys, so where a
+    // record starts makes no difference.
+    const size_t n = m_distinct;
     const bool zFirst = m_mesh.GetPointContainer().IsZFirst();
     a.Resize(n);
     constexpr uint32_t bias = 0x80000000u;
-    for (size_t i = 0; i < n; ++i) {
-        const Key& k = m_keys[i];
-        a[i] = zFirst ? Record{{uint32_t(k.z) ^ bias, uint32_t(k.x) ^ bias, uint32_t(k.y) ^ bias}, uint32_t(i)}
-                      : Record{{uint32_t(k.x) ^ bias, uint32_t(k.y) ^ bias, uint32_t(k.z) ^ bias}, uint32_t(i)};
+    size_t i = 0;
+    for (size_t j = 0; j < m_table.Size(); ++j) {
+        const Slot& s = m_table[j];
+        if (s.id == 0)
+            continue;
+        const Key& k = s.key;
+        a[i++] = zFirst ? Record{{uint32_t(k.z) ^ bias, uint32_t(k.x) ^ bias, uint32_t(k.y) ^ bias}, s.id - 1}
+                        : Record{{uint32_t(k.x) ^ bias, uint32_t(k.y) ^ bias, uint32_t(k.z) ^ bias}, s.id - 1};
     }
-    m_keys.Release();
+    m_table.Release();
     constexpr int DIGITS = 9;
     constexpr uint32_t RADIX = 2048;
     auto digit = [](const Record& r, int d) { return (r.k[2 - d / 3] >> ((d % 3) * 11)) & (RADIX - 1); };
@@ -204,8 +210,8 @@ void MStlBulkTriangleInsert::Finish(MStlSurface* surface)
     if (m_finished)
         return;
     Flush();
-    m_table.Release();
     if (m_pending.GetCount() == 0) {
+        m_table.Release();
         m_finished = true;
         return;
     }

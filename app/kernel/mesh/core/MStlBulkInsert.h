@@ -34,11 +34,16 @@ public:
     // in the order they were added. The mesh's trackers hear one change.
     void Finish(MStlSurface* surface = nullptr);
     uint32_t GetCount() const { return m_pending.GetCount(); }
-    uint32_t GetDistinctCorners() const { return uint32_t(m_keys.Size()); }
+    uint32_t GetDistinctCorners() const { return m_distinct; }
 
 private:
     struct Key {
         int32_t x, y, z;
+    };
+    // A table slot holds its position beside its number, so that a probe costs one fetch.
+    struct Slot {
+        Key key;
+        uint32_t id; // point number + 1, 0 for an empty slot
     };
     // A triangle whose corners wait for their point numbers.
     struct Waiting {
@@ -61,11 +66,11 @@ private:
     MStlBase& m_mesh;
     // Taken slots wait here, their corners holding point numbers, until Finish.
     MStlTriangleList m_pending;
-    // Distinct positions in the order they were met, and how many corners each has.
-    MLargeArray<Key> m_keys;
+    // Distinct positions, numbered in the order they were met, and how many corners each has.
+    uint32_t m_distinct = 0;
     MLargeArray<uint32_t> m_uses;
-    // Open addressing: point number + 1, 0 for an empty slot.
-    MLargeArray<uint32_t> m_table;
+    // Open addressing over the distinct positions.
+    MLargeArray<Slot> m_table;
     int m_shift = 64;
     // Triangles are taken in batches: normals and hashes for a whole batch, then the
     // corners meet the table with its slots fetched ahead.

@@ -115,6 +115,28 @@ TEST(MStlBulkInsert, LeavesWhatAddingOneByOneLeaves)
     }
 }
 
+TEST(MStlBulkInsert, UnannouncedCornersOutgrowingTheTableAllMeet)
+{
+    // Announced as none (as text files are), with far more distinct corners than the first
+    // table holds: every growth must keep each position found under its number.
+    const std::vector<Corners> soup = Soup(40);
+    MStlBase bulk, single;
+    {
+        MStlBulkTriangleInsert insert(bulk, 0);
+        for (const Corners& c : soup)
+            if (insert.Add(c.data())) {
+                MStlPoint* a = single.AddPoint(c[0], c[1], c[2]);
+                MStlPoint* b = single.AddPoint(c[3], c[4], c[5]);
+                MStlPoint* d = single.AddPoint(c[6], c[7], c[8]);
+                single.AddTriangle(a, b, d);
+            }
+        insert.Finish();
+        EXPECT_EQ(insert.GetDistinctCorners(), 2u * 41u * 41u);
+    }
+    EXPECT_EQ(bulk.CountPoints(), single.CountPoints());
+    EXPECT_EQ(fixtures::Layout(bulk), fixtures::Layout(single));
+}
+
 TEST(MStlBulkInsert, WithoutIndexNewPointsAreAppendedMerged)
 {
     // An unindexed list is not searched: the new distinct corners follow the points already
