@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "kernel/mesh/core/MStlBase.h"
+#include "model/operations/CorvanException.h"
+#include "model/projectmodel/Object.h"
+#include "model/scene/Application.h"
+#include "model/scene/Database.h"
+#include "model/scene/DataSet.h"
+#include "model/scene/Part.h"
+#include "platform/tests/TempFolder.h"
+#include "platform/win/CodePage.h"
+#include "shell/CorvanApiProvider.h"
+#include "slicing/PositionMatrixProperty.h"
+#include "xmlpersist/MSAXWriter.h"
+
+using CorvanCore::DataSet;
+using CorvanCore::Part;
+
+namespace {
+
+MMTransformMatrix Shift(double x)
+{
+    MMTransformMatrix matrix;
+    double values[16] = {1, 0, 0, x, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    matrix.SetMatrix(values);
+    return matrix;
+}
+
+std::string Read(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The text as UTF-16LE bytes, as the plain project XML holds it.
+std::string Utf16(const std::string& text)
+{
+    std::string bytes;
+    for (char c : text)
+        bytes += std::string{c, '\0'};
+    return bytes;
+}
+
+// A platform with a part and its virtual copy.
+struct Scene {
+    Scene()
+    {
+        CorvanCore::Database& db = *app.GetDatabase();
+        set = new DataSet();
+        db.AddDataSet(set);
+        auto* mesh = new MStlBase();
+        mesh->AddTriangle(mesh->AddPoint(0, 0, 0, true), mesh->AddPoint(10, 0, 0, true), mesh->AddPoint(0, 10, 0, true));
+        first = new Part(mesh);
+        first->SetName(L"Hinge");
+        db.MoveItemToDataSet(set, first, false);
+        second = first->CreateVirtualCopy();
+        second->SetTransformation(Shift(30));
+        db.MoveItemToDataSet(set, second, false);
+    }
+    bool CarriesState() const
+    {
+        for (const Part* part : {first, second}) {
+            const PersistentProperties& state = *part->GetObject()->GetProperties();
+            if (state.Find(L"PartPosition") || state.Find(L"Selected") || state.Find(L"PartName"))
+                return true;
+        }
+        return false;
+    }
+    CorvanCore::Application app;
+    DataSet* set;
+    Part* first;
+    Part* second;
+};
+
+std::wstring SaveError(CorvanApiProvider& provider, DataSet* set, const std::wstring& path, int level)
+{
+    try {
+        provider.SaveProject(set, path, level);
+    } catch (const CorvanException& error) {
+        return error.GetMessage();
+    }
+    return L"";
+}
+
+} // namespace
+
+TEST(CorvanApiProvider, ExportLevelsChooseTheFileFormAndLeaveNoStateBehind)
+{
+    testsupport::TempFolder temp{"corvan-api-"};
+    Scene scene;
+    CorvanApiProvider provider;
+    struct Case {
+        int level;
+        const char* start; // the packed container or UTF-16 XML; null: refused
+    };
+    for (const Case c : {Case{0, nullptr}, Case{1, "KX"}, Case{2, "\xFF\xFE<"}, Case{3, "KX"}, Case{4, "\xFF\xFE<"},
+                         Case{5, "KX"}, Case{6, nullptr}}) {
+        SCOPED_TRACE(c.level);
+        const std::string path = temp.File("level" + std::to_string(c.level) + ".HvnAMX");
+        const std::wstring error = SaveError(provider, scene.set, hvn::win::Utf8ToWide(path), c.level);
+        if (!c.start) {
+            EXPECT_EQ(error, L"Invalid export level.");
+            EXPECT_TRUE(Read(path).empty());
+        } else {
+            EXPECT_EQ(error, L"");
+            EXPECT_EQ(Read(path).rfind(c.start, 0), 0u);
+        }
+        EXPECT_FALSE(scene.CarriesState());
+    }
+    // The plain forms of levels 2 and 4 are the same file.
+    EXPECT_EQ(Read(temp.File("level2.HvnAMX")), Read(temp.File("level4.HvnAMX")));
+    const std::string plain = Read(temp.File("level2.HvnAMX"));
+    EXPECT_NE(plain.find(Utf16("PartName")), std::string::npos) << "the part states travel in the file";
+}
+
+TEST(CorvanApiProvider, AnUnwritableTargetThrowsWithItsPath)
+{
+    testsupport::TempFolder temp{"corvan-api-"};
+    Scene scene;
+    CorvanApiProvider provider;
+    const std::wstring path = hvn::win::Utf8ToWide(temp.File("missing/sub/out.HvnAMX"));
+    EXPECT_EQ(SaveError(provider, scene.set, path, 1), L"Failed to save project to \"" + path + L"\".");
+    EXPECT_FALSE(scene.CarriesState());
+}
+
+TEST(CorvanApiProvider, OutsidePropertiesMoveAndSelectPartsByIdentity)
+{
+    testsupport::TempFolder temp{"corvan-api-"};
+    Scene scene;
+    RegisterPositionMatrixProperty();
+    PersistentProperties values;
+    values.SetTransform(L"PartPosition", Shift(-12));
+    values.SetBool(L"Selected", true);
+    values.SetString(L"Order", L"A-17");
+    const std::string path = temp.File("properties.xml");
+    {
+        MSAXWriter writer;
+        writer.SetProjectTag(L"ExternalProperties");
+        writer.SetProjectNamespaceName(L"");
+        ASSERT_TRUE(writer.OpenXMLBase64(hvn::win::Utf8ToWide(path).c_str()));
+        writer.WriteStartTag(L"Properties");
+        writer.WriteAttribute(L"ID", scene.first->GetObject()->GetIDCard()->globalGuid.ToString().c_str());
+        ASSERT_TRUE(PersistentPropertiesSax(&values, true).Write(writer));
+        writer.WriteEndTag(L"Properties");
+        ASSERT_TRUE(writer.Close());
+    }
+    CorvanApiProvider provider;
+    provider.ApplyExternalProperties(scene.set, hvn::win::Utf8ToWide(path));
+
+    EXPECT_TRUE(AreTransformsEqual(scene.first->GetTransformation(), Shift(-12)));
+    EXPECT_TRUE(scene.first->IsSelected());
+    EXPECT_TRUE(AreTransformsEqual(scene.second->GetTransformation(), Shift(30)));
+    EXPECT_FALSE(scene.second->IsSelected());
+    EXPECT_FALSE(scene.CarriesState());
+    // Other properties stay with the part.
+    EXPECT_EQ(scene.first->GetObject()->GetProperties()->GetTyped<std::wstring>(L"Order", L""), L"A-17");
+
+    try {
+        provider.ApplyExternalProperties(scene.set, hvn::win::Utf8ToWide(temp.File("none.xml")));
+        ADD_FAILURE() << "a missing file must be reported";
+    } catch (const CorvanException& error) {
+        EXPECT_NE(error.GetMessage().find(L"none.xml"), std::wstring::npos);
+    }
+}
