@@ -210,7 +210,13 @@ bool CorvanApiProvider::SaveProject(CorvanCore::DataSet* set, const std::wstring
 
 void CorvanApiProvider::LoadProject(void*, const std::wstring& path, void*)
 {
-    ThrowCorvanException(hvn::win::FormatW(L"Failed to load project from \"%s\".", path.c_str()));
+    HvnAM::Database project;
+    std::wstring error;
+    if (!HvnAM::ReadProjectFile(path, project, error))
+        ThrowCorvanException(hvn::win::FormatW(L"Failed to load project from \"%s\": %s", path.c_str(), error.c_str()));
+    ProjectModelBridge bridge(project, SceneDatabase());
+    bridge.Import(path, false, true, true);
+    RedrawAllViews();
 }
 
 void CorvanApiProvider::ApplyExternalProperties(CorvanCore::DataSet* set, const std::wstring& path)

@@ -49,7 +49,8 @@ public:
     // written; true otherwise.
     virtual bool SaveProject(CorvanCore::DataSet* set, const std::wstring& path, int32_t level);
     virtual void Reserved(void*, void*, void*) {}
-    // Not available: project files are not read yet (throws CorvanException).
+    // Adds the project's parts to the main data set and its platforms as data sets (one with
+    // the same identity link is replaced). Throws CorvanException when the file cannot be read.
     virtual void LoadProject(void* unused, const std::wstring& path, void* unusedToo);
     // Merges the file's property sets into the set's parts by identity; "PartPosition"
     // moves a part and "Selected" selects it, and both are removed again. Throws

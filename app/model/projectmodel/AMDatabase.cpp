@@ -48,6 +48,12 @@ Instance* Platform::AddInstance(UniquePart* uniquePart)
     return m_instances.back().get();
 }
 
+Instance* Platform::AddInstance(std::unique_ptr<Instance> instance)
+{
+    m_instances.push_back(std::move(instance));
+    return m_instances.back().get();
+}
+
 AssemblyGroup* Platform::AddAssembly(const std::wstring& name)
 {
     m_assemblies.push_back(std::make_unique<AssemblyGroup>());
@@ -97,6 +103,12 @@ UniquePart* Database::AddUniquePart(std::unique_ptr<UniquePart> part)
 Platform* Database::AddPlatform()
 {
     m_platforms.push_back(std::make_unique<Platform>());
+    return m_platforms.back().get();
+}
+
+Platform* Database::AdoptPlatform(std::unique_ptr<Platform> platform)
+{
+    m_platforms.push_back(std::move(platform));
     return m_platforms.back().get();
 }
 

@@ -50,6 +50,7 @@ class Instance : public Object {
 public:
     explicit Instance(UniquePart* uniquePart);
     UniquePart* GetUniquePart() const { return m_uniquePart; }
+    void SetUniquePart(UniquePart* uniquePart) { m_uniquePart = uniquePart; }
     MMTransformMatrix Transform;
 
 private:
@@ -67,6 +68,7 @@ public:
     ~Platform() override;
 
     Instance* AddInstance(UniquePart* uniquePart);
+    Instance* AddInstance(std::unique_ptr<Instance> instance);
     AssemblyGroup* AddAssembly(const std::wstring& name);
     const std::vector<std::unique_ptr<Instance>>& GetInstances() const { return m_instances; }
     const std::vector<std::unique_ptr<AssemblyGroup>>& GetAssemblies() const { return m_assemblies; }
@@ -101,6 +103,7 @@ public:
     UniquePart* GetOrCreateUniquePart(MStlBase* mesh);
     UniquePart* AddUniquePart(std::unique_ptr<UniquePart> part);
     Platform* AddPlatform();
+    Platform* AdoptPlatform(std::unique_ptr<Platform> platform);
 
     const std::vector<std::unique_ptr<UniquePart>>& GetUniqueParts() const { return m_uniqueParts; }
     const std::vector<std::unique_ptr<Platform>>& GetPlatforms() const { return m_platforms; }

@@ -32,4 +32,10 @@ public:
     int32_t Result = ResultOk;
 };
 
+// Reads a file written by ProjectFileWriter into the database: its unique parts (marked
+// new, owning their meshes), meshes no unique part holds as stand-alone meshes, and its
+// platforms. False, with `error` telling why, for a file that cannot be read or whose
+// references do not resolve; the database then keeps nothing of it.
+bool ReadProjectFile(const std::wstring& path, Database& database, std::wstring& error);
+
 } // namespace HvnAM

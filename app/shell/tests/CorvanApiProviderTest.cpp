@@ -167,3 +167,42 @@ TEST(CorvanApiProvider, OutsidePropertiesMoveAndSelectPartsByIdentity)
         EXPECT_NE(error.GetMessage().find(L"none.xml"), std::wstring::npos);
     }
 }
+
+TEST(CorvanApiProvider, ASavedProjectLoadsBackAsItsPlatform)
+{
+    testsupport::TempFolder temp{"corvan-api-"};
+    const struct {
+        int level;
+        const char* file;
+    } forms[] = {{1, "packed.HvnAMX"}, {2, "plain.HvnAMX"}};
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.level);
+        const std::wstring path = hvn::win::Utf8ToWide(temp.File(form.file));
+        std::wstring name;
+        {
+            Scene saved;
+            name = saved.set->GetObject()->GetName();
+            CorvanApiProvider().SaveProject(saved.set, path, form.level);
+        }
+        Scene scene;
+        // The saved platform is a new one to this scene: it is added, not replaced.
+        const size_t before = scene.app.GetDatabase()->GetDataSets().size();
+        CorvanApiProvider().LoadProject(nullptr, path, nullptr);
+        const auto& sets = scene.app.GetDatabase()->GetDataSets();
+        ASSERT_EQ(sets.size(), before + 1);
+        std::vector<Part*> parts;
+        for (Part* part : CorvanCore::DataSetQuery<Part>(sets.back()))
+            parts.push_back(part);
+        ASSERT_EQ(parts.size(), 2u);
+        EXPECT_EQ(parts[0]->GetStl(), parts[1]->GetStl());
+        EXPECT_EQ(parts[0]->GetStl()->CountTriangles(), 1u);
+        EXPECT_TRUE(AreTransformsEqual(parts[1]->GetTransformation(), Shift(30)));
+        EXPECT_EQ(parts[0]->GetName(), L"Hinge");
+    }
+    // A file that is not a project.
+    std::ofstream(temp.File("broken.HvnAMX")) << "<Database><Objects><Object><Platform><Instance>"
+                                                  "<UniquePart>4</UniquePart></Instance></Platform>";
+    Scene scene;
+    EXPECT_THROW(CorvanApiProvider().LoadProject(nullptr, hvn::win::Utf8ToWide(temp.File("broken.HvnAMX")), nullptr),
+                 CorvanException);
+}
