@@ -186,12 +186,23 @@ bool ParseTransform(MSAXReader& reader, MMTransformMatrix& matrix)
     return ParseNumbers(reader, values, 16) && matrix.SetMatrix(values);
 }
 
+// The reader skips an element whose handler declines it; a value that does not parse is
+// therefore consumed and recorded here, so that the whole file is refused.
+bool Checked(bool parsed, bool& damaged)
+{
+    if (!parsed)
+        damaged = true;
+    return true;
+}
+
 struct ReadInstance {
+    bool damaged = false;
     uint32_t uniquePart = UINT32_MAX;
     std::unique_ptr<Instance> instance = std::make_unique<Instance>(nullptr);
 };
 
 struct ReadAssembly {
+    bool damaged = false;
     std::wstring name;
     std::vector<uint32_t> members;
 };
@@ -201,6 +212,7 @@ public:
     ReadUniquePartObject() : ISaxProjectObject(L"UniquePart") {}
     bool IsValid() const override { return false; }
     bool Write(MSAXWriter&) override { return false; }
+    bool damaged = false;
     uint32_t number = UINT32_MAX;
     uint32_t mesh = UINT32_MAX;
     std::unique_ptr<UniquePart> part = std::make_unique<UniquePart>();
@@ -223,19 +235,20 @@ public:
     bool HandleTag(const std::wstring& tag, MSAXReader& reader) override
     {
         UniquePart& part = *m_object->part;
+        bool& damaged = m_object->damaged;
         if (tag == L"Number")
-            return ParseNumber(reader, m_object->number);
+            return Checked(ParseNumber(reader, m_object->number), damaged);
         if (tag == L"Mesh")
-            return ParseNumber(reader, m_object->mesh);
+            return Checked(ParseNumber(reader, m_object->mesh), damaged);
         if (tag == L"MeshTransform")
-            return ParseTransform(reader, part.MeshTransform);
+            return Checked(ParseTransform(reader, part.MeshTransform), damaged);
         if (tag == L"Colour") {
             double values[5];
             if (!ParseNumbers(reader, values, 5))
-                return false;
+                return Checked(false, damaged);
             for (int i = 0; i < 4; ++i) {
                 if (values[i] < 0 || values[i] > UINT32_MAX)
-                    return false;
+                    return Checked(false, damaged);
                 part.Colour.colours[i] = uint32_t(values[i]);
             }
             part.Colour.shininess = float(values[4]);
@@ -255,9 +268,9 @@ public:
     bool HandleTag(const std::wstring& tag, MSAXReader& reader) override
     {
         if (tag == L"UniquePart")
-            return ParseNumber(reader, m_instance->uniquePart);
+            return Checked(ParseNumber(reader, m_instance->uniquePart), m_instance->damaged);
         if (tag == L"Transform")
-            return ParseTransform(reader, m_instance->instance->Transform);
+            return Checked(ParseTransform(reader, m_instance->instance->Transform), m_instance->damaged);
         return m_card.HandleTag(tag, reader);
     }
 
@@ -276,7 +289,7 @@ public:
         if (tag == L"Member") {
             uint32_t member = 0;
             if (!ParseNumber(reader, member))
-                return false;
+                return Checked(false, m_assembly->damaged);
             m_assembly->members.push_back(member);
             return true;
         }
@@ -363,6 +376,10 @@ bool ReadProjectFile(const std::wstring& path, Database& database, std::wstring&
         auto* part = dynamic_cast<ReadUniquePartObject*>(object.get());
         if (!part)
             continue;
+        if (part->damaged) {
+            error = L"A unique part holds a value that cannot be read.";
+            return false;
+        }
         if (part->mesh != UINT32_MAX) {
             if (part->mesh >= meshes.size() || used[part->mesh] || !meshes[part->mesh]) {
                 error = L"A unique part refers to a mesh the file does not hold.";
@@ -382,6 +399,10 @@ bool ReadProjectFile(const std::wstring& path, Database& database, std::wstring&
     for (ReadPlatformObject* object : platformObjects) {
         std::vector<Instance*> numbered;
         for (ReadInstance& read : object->instances) {
+            if (read.damaged) {
+                error = L"An instance holds a value that cannot be read.";
+                return false;
+            }
             const auto found = byNumber.find(read.uniquePart);
             if (found == byNumber.end()) {
                 error = L"An instance refers to a unique part the file does not hold.";
@@ -391,6 +412,10 @@ bool ReadProjectFile(const std::wstring& path, Database& database, std::wstring&
             numbered.push_back(object->platform->AddInstance(std::move(read.instance)));
         }
         for (const ReadAssembly& read : object->assemblies) {
+            if (read.damaged) {
+                error = L"An assembly holds a value that cannot be read.";
+                return false;
+            }
             AssemblyGroup* assembly = object->platform->AddAssembly(read.name);
             for (uint32_t member : read.members) {
                 if (member >= numbered.size()) {

@@ -199,10 +199,38 @@ TEST(CorvanApiProvider, ASavedProjectLoadsBackAsItsPlatform)
         EXPECT_TRUE(AreTransformsEqual(parts[1]->GetTransformation(), Shift(30)));
         EXPECT_EQ(parts[0]->GetName(), L"Hinge");
     }
-    // A file that is not a project.
-    std::ofstream(temp.File("broken.HvnAMX")) << "<Database><Objects><Object><Platform><Instance>"
-                                                  "<UniquePart>4</UniquePart></Instance></Platform>";
-    Scene scene;
-    EXPECT_THROW(CorvanApiProvider().LoadProject(nullptr, hvn::win::Utf8ToWide(temp.File("broken.HvnAMX")), nullptr),
-                 CorvanException);
+}
+
+TEST(CorvanApiProvider, ProjectsWithLooseReferencesOrDamageAreRefused)
+{
+    testsupport::TempFolder temp{"corvan-api-"};
+    const std::string good = temp.File("good.HvnAMX");
+    {
+        Scene saved;
+        CorvanApiProvider().SaveProject(saved.set, hvn::win::Utf8ToWide(good), 2);
+    }
+    // The plain file is UTF-16 with a byte-order mark.
+    const std::wstring text = hvn::win::Utf16LEToWide(Read(good).substr(2));
+    const auto variant = [&](const std::wstring& from, const std::wstring& to, const char* name) {
+        std::wstring changed = text;
+        const size_t at = changed.find(from);
+        EXPECT_NE(at, std::wstring::npos) << name;
+        if (at != std::wstring::npos)
+            changed.replace(at, from.size(), to);
+        std::ofstream(temp.File(name), std::ios::binary) << "\xFF\xFE" << hvn::win::WideToUtf16LE(changed);
+        return temp.File(name);
+    };
+    const std::string files[] = {
+        variant(L"<UniquePart>0</UniquePart>", L"<UniquePart>9</UniquePart>", "instance.HvnAMX"),
+        variant(L"<Mesh>0</Mesh>", L"<Mesh>5</Mesh>", "mesh.HvnAMX"),
+        variant(L"<MeshTransform>", L"<MeshTransform>1 2 ", "matrix.HvnAMX"),
+        variant(L"</Database>", L"", "cut.HvnAMX"),
+    };
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        Scene scene;
+        const size_t sets = scene.app.GetDatabase()->GetDataSets().size();
+        EXPECT_THROW(CorvanApiProvider().LoadProject(nullptr, hvn::win::Utf8ToWide(file), nullptr), CorvanException);
+        EXPECT_EQ(scene.app.GetDatabase()->GetDataSets().size(), sets);
+    }
 }
