@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "kernel/mesh/core/MStlBase.h"
+#include "model/operations/PartMaterialColours.h"
 #include "model/projectmodel/AMDatabase.h"
 #include "model/scene/Database.h"
 #include "model/scene/DataSet.h"
 #include "model/scene/Group.h"
+#include "model/scene/Material.h"
 #include "model/scene/Part.h"
 #include "model/scene/UniquePart.h"
 #include "model/scene/UniquePartNames.h"
@@ -41,6 +43,27 @@ void TakeCard(HvnAM::Object& from, HvnAM::Object& to)
 bool SameLink(const HvnAM::Object& a, const HvnAM::Object& b)
 {
     return a.GetIDCard() && b.GetIDCard() && a.GetIDCard()->globalGuid == b.GetIDCard()->globalGuid;
+}
+
+// The part's material packed as the colour record: written, and its flag cleared, only when
+// a value differs.
+void ExportColours(CorvanCore::Part& part, HvnAM::UniquePart& project)
+{
+    const auto* material = dynamic_cast<const CorvanCore::PartMaterial*>(CorvanCore::GetPartMaterialProperty(&part));
+    if (!material)
+        return;
+    MStlDisplayAttributes packed;
+    CorvanCore::PackMaterialColours(material->GetColors(), packed);
+    HvnAM::ColourRecord record;
+    record.colours[0] = packed.material0;
+    record.colours[1] = packed.colour;
+    record.colours[2] = packed.material2;
+    record.colours[3] = packed.material3;
+    record.shininess = packed.materialValue;
+    if (record == project.Colour)
+        return;
+    project.Colour = record;
+    project.ColourFromFile = false;
 }
 
 std::wstring AssemblyName(const CorvanCore::Group& group)
@@ -130,6 +153,7 @@ void ProjectModelBridge::ExportDataSet(CorvanCore::DataSet& set)
         LinkUniquePart(unique, project);
         unique->GetObject()->SetName(part->GetName());
         LendCard(*unique->GetObject(), *project);
+        ExportColours(*part, *project);
     }
     ExportPlatform(set);
     HvnAM::Platform* platform = FindPlatform(&set);
@@ -200,6 +224,7 @@ void ProjectModelBridge::Import(const std::wstring& /*sourceName*/, bool toActiv
         auto* part = new CorvanCore::Part(loose.Mesh.release());
         part->SetTransformation(loose.Transform);
         part->SetName(uniqueName(L"Part"));
+        CorvanCore::TakeMeshMaterialIntoPart(part);
         m_scene.MoveItemToDataSet(target, part, false);
     }
 
@@ -213,6 +238,7 @@ void ProjectModelBridge::Import(const std::wstring& /*sourceName*/, bool toActiv
         TakeCard(*project, *part->GetUniquePart()->GetObject());
         part->SetTransformation(project->MeshTransform);
         part->SetName(uniqueName(project->GetName()));
+        CorvanCore::TakeMeshMaterialIntoPart(part);
         m_scene.MoveItemToDataSet(target, part, false);
     }
 

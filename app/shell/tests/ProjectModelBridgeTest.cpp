@@ -9,6 +9,7 @@
 #include "model/scene/Database.h"
 #include "model/scene/DataSet.h"
 #include "model/scene/Group.h"
+#include "model/scene/Material.h"
 #include "model/scene/Part.h"
 #include "shell/ProjectModelBridge.h"
 #include "slicing/properties/PersistentProperties.h"
@@ -171,4 +172,28 @@ TEST(ProjectModelBridge, ImportActivatesNewPlatformsOnlyFromTheMainDataSet)
         EXPECT_EQ(loose[0]->GetName(), L"Part");
         EXPECT_EQ(loose[1]->GetName(), L"Bracket");
     }
+}
+
+TEST(ProjectModelBridge, ColourRecordsChangeOnlyWithTheMaterial)
+{
+    CorvanCore::Database scene;
+    auto* part = new Part(Triangle(10));
+    scene.MoveItemToDataSet(scene.GetMainDataSet(), part, false);
+    auto* material = new CorvanCore::PartMaterial();
+    material->SetColorRgb(1.0f, 0.0f, 0.0f);
+    part->SetProperty(L"Material", material);
+
+    HvnAM::Database project;
+    HvnAM::UniquePart* unique = project.GetOrCreateUniquePart(part->GetStl());
+    ASSERT_TRUE(unique->ColourFromFile);
+    ProjectModelBridge(project, scene).ExportDataSet(*scene.GetMainDataSet());
+    EXPECT_FALSE(unique->ColourFromFile);
+    EXPECT_EQ(unique->Colour.colours[1] & 0xFFFFFFu, 0x0000FFu); // red in the lowest byte
+
+    // The same colours again: the record and its flag stay as they are.
+    unique->ColourFromFile = true;
+    const HvnAM::ColourRecord before = unique->Colour;
+    ProjectModelBridge(project, scene).ExportDataSet(*scene.GetMainDataSet());
+    EXPECT_TRUE(unique->ColourFromFile);
+    EXPECT_TRUE(unique->Colour == before);
 }
