@@ -9,7 +9,9 @@
 #include "model/projectmodel/AMDatabase.h"
 #include "model/scene/Database.h"
 #include "model/scene/DataSet.h"
+#include "machines/MSAXMachine.h"
 #include "model/scene/Group.h"
+#include "model/scene/MachineLayer.h"
 #include "model/scene/Material.h"
 #include "model/scene/Part.h"
 #include "model/scene/UniquePart.h"
@@ -28,16 +30,22 @@ void LendCard(const HvnAM::Object& from, HvnAM::Object& to)
     to.SetProperties(from.GetProperties(), false);
 }
 
-// Import: the scene object takes the name, link record and property set over.
+// Import: the scene object takes the name, link record and property set over; a set the
+// project object only borrows (from an earlier export) is copied instead.
 void TakeCard(HvnAM::Object& from, HvnAM::Object& to)
 {
     to.SetName(from.GetName());
     if (from.GetIDCard() && to.GetIDCard())
         to.GetIDCard()->CopyFrom(*from.GetIDCard());
-    if (PersistentProperties* properties = from.GetProperties()) {
-        from.SetProperties(properties, false);
-        to.SetProperties(properties, true);
+    PersistentProperties* properties = from.GetProperties();
+    if (!properties)
+        return;
+    if (!from.OwnsProperties()) {
+        to.SetProperties(new PersistentProperties(*properties), true);
+        return;
     }
+    from.SetProperties(properties, false);
+    to.SetProperties(properties, true);
 }
 
 bool SameLink(const HvnAM::Object& a, const HvnAM::Object& b)
@@ -191,6 +199,10 @@ void ProjectModelBridge::ExportPlatform(CorvanCore::DataSet& set)
         LinkPlatform(&set, platform);
     }
     LendCard(*set.GetObject(), *platform);
+    for (MachineLayer::IMachine* machine : CorvanCore::DataSetQuery<MachineLayer::IMachine>(&set)) {
+        *platform->GetOrCreateMachine() = machine->GetMachineDefinition();
+        break;
+    }
 }
 
 CorvanCore::Part* ProjectModelBridge::ImportPlatformInstance(HvnAM::Instance& instance, CorvanCore::DataSet* target)
@@ -257,6 +269,11 @@ void ProjectModelBridge::Import(const std::wstring& /*sourceName*/, bool toActiv
         m_scene.AddDataSet(set);
         LinkPlatform(set, platform.get());
         TakeCard(*platform, *set->GetObject());
+        if (const MSAXMachine* definition = platform->GetMachine()) {
+            auto* machine = new MachineLayer::MachineRP();
+            machine->SetMachineDefinition(*definition);
+            m_scene.MoveItemToDataSet(set, machine, false);
+        }
 
         for (const auto& instance : platform->GetInstances())
             ImportPlatformInstance(*instance, set);

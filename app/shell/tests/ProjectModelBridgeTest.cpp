@@ -8,7 +8,9 @@
 #include "model/projectmodel/AMDatabase.h"
 #include "model/scene/Database.h"
 #include "model/scene/DataSet.h"
+#include "machines/MSAXMachine.h"
 #include "model/scene/Group.h"
+#include "model/scene/MachineLayer.h"
 #include "model/scene/Material.h"
 #include "model/scene/Part.h"
 #include "shell/ProjectModelBridge.h"
@@ -196,4 +198,30 @@ TEST(ProjectModelBridge, ColourRecordsChangeOnlyWithTheMaterial)
     ProjectModelBridge(project, scene).ExportDataSet(*scene.GetMainDataSet());
     EXPECT_TRUE(unique->ColourFromFile);
     EXPECT_TRUE(unique->Colour == before);
+}
+
+TEST(ProjectModelBridge, MachinesTravelWithTheirPlatforms)
+{
+    CorvanCore::Database scene;
+    auto* set = new DataSet();
+    scene.AddDataSet(set);
+    auto* machine = new MachineLayer::MachineRP();
+    MSAXMachine definition;
+    definition.SetName(L"Printer X");
+    machine->SetMachineDefinition(definition);
+    scene.MoveItemToDataSet(set, machine, false);
+
+    HvnAM::Database project;
+    ProjectModelBridge(project, scene).ExportDataSet(*set);
+    ASSERT_EQ(project.GetPlatforms().size(), 1u);
+    ASSERT_NE(project.GetPlatforms()[0]->GetMachine(), nullptr);
+    EXPECT_EQ(project.GetPlatforms()[0]->GetMachine()->GetName(), L"Printer X");
+
+    CorvanCore::Database other;
+    ProjectModelBridge(project, other).Import(L"x.HvnAMX", false, false, true);
+    ASSERT_EQ(other.GetDataSets().size(), 1u);
+    std::vector<std::wstring> names;
+    for (MachineLayer::IMachine* m : CorvanCore::DataSetQuery<MachineLayer::IMachine>(other.GetDataSets()[0]))
+        names.push_back(m->GetName());
+    EXPECT_EQ(names, std::vector<std::wstring>{L"Printer X"});
 }
