@@ -234,3 +234,20 @@ TEST(CorvanApiProvider, ProjectsWithLooseReferencesOrDamageAreRefused)
         EXPECT_EQ(scene.app.GetDatabase()->GetDataSets().size(), sets);
     }
 }
+
+TEST(CorvanApiProvider, DataSetsSharingANameAreNumberedAmongThemselves)
+{
+    CorvanCore::Application app;
+    CorvanCore::Database& db = *app.GetDatabase();
+    std::vector<DataSet*> sets;
+    for (const wchar_t* name : {L"Build", L"Solo", L"", L"Build"}) {
+        sets.push_back(new DataSet());
+        sets.back()->GetObject()->SetName(name);
+        db.AddDataSet(sets.back());
+    }
+    CorvanApiProvider provider;
+    EXPECT_EQ(provider.GetDataSetName(sets[0]), L"Build (1)");
+    EXPECT_EQ(provider.GetDataSetName(sets[1]), L"Solo");
+    EXPECT_EQ(provider.GetDataSetName(sets[2]), L"Platform 3");
+    EXPECT_EQ(provider.GetDataSetName(sets[3]), L"Build (2)");
+}
