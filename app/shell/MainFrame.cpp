@@ -1,8 +1,10 @@
 #include "shell/MainFrame.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/mfc/CWinApp.h"
+#include "shell/CorvanApiProvider.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 
@@ -66,3 +68,34 @@ LRESULT CMainFrame::OnStatusInfo(WPARAM, LPARAM lParam)
 }
 
 IMPLEMENT_DYNCREATE(CCorvanView, CView)
+
+void CCorvanView::RemoveCommandBlocker(ICommandBlocker* blocker)
+{
+    const auto found = std::find(m_blockers.begin(), m_blockers.end(), blocker);
+    if (found != m_blockers.end())
+        m_blockers.erase(found);
+}
+
+bool CCorvanView::IsCommandBlocked(UINT id) const
+{
+    return std::any_of(m_blockers.begin(), m_blockers.end(),
+                       [id](const ICommandBlocker* blocker) { return blocker->IsBlocked(id); });
+}
+
+CorvanApiProvider* CMainFrame::GetApiProvider()
+{
+    static CorvanApiProvider provider;
+    return &provider;
+}
+
+BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    const auto* view = dynamic_cast<const CCorvanView*>(GetActiveView());
+    if (view && !pHandlerInfo && (nCode == CN_COMMAND || nCode == CN_UPDATE_COMMAND_UI) && view->IsCommandBlocked(nID)) {
+        if (nCode == CN_UPDATE_COMMAND_UI && pExtra)
+            static_cast<CCmdUI*>(pExtra)->Enable(FALSE);
+        // A blocked command counts as handled: nothing else runs it.
+        return TRUE;
+    }
+    return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}

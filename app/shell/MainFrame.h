@@ -3,9 +3,13 @@
 // document template makes around the view. It creates the process's status record when it
 // is built and shows each text the record sends (WM_USER+1500) in its status line.
 #include <memory>
+#include <vector>
 
 #include "platform/mfc/CDocView.h"
 #include "shell/MStatusInfo.h"
+
+class CorvanApiProvider;
+class ICommandBlocker;
 
 class CMainFrame : public CFrameWnd {
     DECLARE_DYNCREATE(CMainFrame)
@@ -15,6 +19,11 @@ public:
 
     // The texts shown, oldest first (headless runs and tests read them).
     const std::vector<CString>& GetStatusHistory() const { return m_history; }
+
+    // The process's one automation service, made at the first call.
+    virtual CorvanApiProvider* GetApiProvider();
+    // A command that a blocker of the active view blocks is disabled and not executed.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
 protected:
     int OnCreate(LPCREATESTRUCT cs);
@@ -32,4 +41,12 @@ class CCorvanView : public CView {
     DECLARE_DYNCREATE(CCorvanView)
 public:
     void OnDraw(CDC*) override {}
+
+    // The view does not own its blockers; each takes itself out again.
+    void AddCommandBlocker(ICommandBlocker* blocker) { m_blockers.push_back(blocker); }
+    void RemoveCommandBlocker(ICommandBlocker* blocker);
+    bool IsCommandBlocked(UINT id) const;
+
+private:
+    std::vector<ICommandBlocker*> m_blockers;
 };

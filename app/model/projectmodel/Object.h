@@ -44,6 +44,8 @@ public:
     PersistentProperties* GetProperties() const { return m_properties; }
     // Replaces the set (the old one is deleted when owned).
     void SetProperties(PersistentProperties* properties, bool owns);
+    // False while the set is borrowed from another object.
+    bool OwnsProperties() const { return m_ownsProperties; }
 
 private:
     std::wstring m_name;

@@ -98,8 +98,15 @@ void MStlSectionInfo::InvalidateAllSections()
 
 void MStlSectionInfo::InvalidateSection(int section)
 {
-    m_contoursValid[Index(section)] = false;
-    m_facesValid[Index(section)] = false;
+    if (section < 0 || section >= SECTIONS)
+        return;
+    m_contoursValid[section] = false;
+    m_facesValid[section] = false;
+}
+
+bool MStlSectionInfo::IsSectionActive(int section) const
+{
+    return m_sectionData && section >= 0 && section < SECTIONS && m_sectionData->sections[section].Enable;
 }
 
 bool MStlSectionInfo::IsSectionCurrent(int section)

@@ -64,7 +64,10 @@ public:
 
     void InvalidateCrossings() { m_crossingsValid = false; }
     void InvalidateAllSections();
+    // Only that section's results; an index outside 0..5 changes nothing.
     void InvalidateSection(int section);
+    // The section's switch in the data set's section definitions (false without them).
+    bool IsSectionActive(int section) const;
 
     bool IsSectionCurrent(int section);
     // The section's plane a x + b y + c z + d = 0, unit normal, in the mesh's coordinates;

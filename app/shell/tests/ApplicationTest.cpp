@@ -31,6 +31,7 @@
 #include "platform/win/Prompter.h"
 #include "platform/win/Registry.h"
 #include "platform/win/Window.h"
+#include "shell/CorvanApiProvider.h"
 #include "shell/CorvanApp.h"
 #include "shell/MExternalCommandsCorvan.h"
 #include "shell/MainFrame.h"
@@ -710,3 +711,35 @@ TEST(ExternalCommandsCorvan, TheFactoryKnowsExactlyTheCommandsThisProgramExecute
 }
 
 } // namespace
+
+TEST_F(Startup, NestedUiBlockersDisableEveryCommandUntilBothAreGone)
+{
+    ASSERT_TRUE(Make().InitInstance());
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(dynamic_cast<CCorvanView*>(frame->GetActiveView()), nullptr);
+    CorvanApiProvider* provider = frame->GetApiProvider();
+    EXPECT_EQ(provider, frame->GetApiProvider());
+    const auto enabled = [frame](UINT id) {
+        CCmdUI state;
+        state.m_nID = id;
+        frame->OnCmdMsg(id, static_cast<int>(CN_UPDATE_COMMAND_UI), &state, nullptr);
+        return state.m_bEnabled == TRUE;
+    };
+    // Ends in both orders: the outer blocker first, then the inner one first.
+    for (bool outerFirst : {true, false}) {
+        SCOPED_TRACE(outerFirst);
+        std::unique_ptr<ICommandBlocker> outer;
+        std::unique_ptr<ICommandBlocker> inner;
+        provider->CreateUIBlocker(outer);
+        provider->CreateUIBlocker(inner);
+        for (UINT id : {57600u, 32771u, 40000u})
+            EXPECT_FALSE(enabled(id));
+        (outerFirst ? outer : inner).reset();
+        EXPECT_FALSE(enabled(57600));
+        // A blocked command is swallowed.
+        EXPECT_TRUE(frame->OnCmdMsg(57600, CN_COMMAND, nullptr, nullptr));
+        (outerFirst ? inner : outer).reset();
+        EXPECT_TRUE(enabled(57600));
+    }
+}

@@ -248,3 +248,24 @@ TEST(SectionInfo, AMoveStalesEverySectionNotOnlyTheFirstAsked)
     EXPECT_TRUE(s.info->GetSectionFaces(2).empty());
     EXPECT_EQ(s.info->GetSectionContours(0, true).contourCount, 1u);
 }
+
+TEST(SectionInfo, InvalidatingOneSectionLeavesTheOthersCurrent)
+{
+    Scene s(Cube(10));
+    for (int i = 0; i < 3; ++i)
+        s.Section(i, i == 0, i == 1, i == 2, 50000);
+    for (int i = 0; i < 3; ++i)
+        s.info->GetSectionContours(i, true);
+    s.info->InvalidateSection(2);
+    // Outside the six sections: nothing, not the nearest section.
+    s.info->InvalidateSection(7);
+    s.info->InvalidateSection(-1);
+    EXPECT_TRUE(s.info->IsSectionCurrent(0));
+    EXPECT_TRUE(s.info->IsSectionCurrent(1));
+    EXPECT_FALSE(s.info->IsSectionCurrent(2));
+
+    const bool active[] = {true, true, true, false, false, false};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(s.info->IsSectionActive(i), active[i]) << i;
+    EXPECT_FALSE(s.info->IsSectionActive(6));
+}

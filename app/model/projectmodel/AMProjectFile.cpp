@@ -1,0 +1,441 @@
+#include "model/projectmodel/AMProjectFile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <deque>
+#include <map>
+
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/tracking/MRegisteredID.h"
+#include "model/exchange/HvnSaxProjectReader.h"
+#include "model/exchange/HvnSaxProjectWriter.h"
+#include "model/projectmodel/AMDatabase.h"
+#include "model/projectmodel/ObjectSax.h"
+#include "platform/win/Format.h"
+#include "xmlpersist/MSAXReader.h"
+#include "xmlpersist/MSAXWriter.h"
+#include "xmlpersist/SAXPersist.h"
+
+namespace HvnAM {
+namespace {
+
+using MeshIndex = std::map<const MStlBase*, uint32_t>;
+
+std::wstring TransformText(const MMTransformMatrix& matrix)
+{
+    double values[16];
+    matrix.CopyMatrix(values);
+    std::wstring text;
+    for (double value : values) {
+        if (!text.empty())
+            text += L' ';
+        text += hvn::win::FormatW(L"%.17g", value);
+    }
+    return text;
+}
+
+bool WriteObject(MSAXWriter& writer, const Object& object)
+{
+    ObjectSaxWrite content(&object);
+    return content.Write(writer);
+}
+
+class UniquePartObject : public ISaxProjectObject {
+public:
+    UniquePartObject(const UniquePart& part, uint32_t number, const MeshIndex& meshes)
+        : ISaxProjectObject(L"UniquePart"), m_part(part), m_number(number), m_meshes(meshes)
+    {
+    }
+    bool IsValid() const override { return true; }
+    bool Write(MSAXWriter& writer) override
+    {
+        bool ok = writer.WriteValue(L"Number", hvn::win::FormatW(L"%u", m_number));
+        const auto mesh = m_meshes.find(m_part.GetMesh());
+        if (mesh != m_meshes.end())
+            ok = writer.WriteValue(L"Mesh", hvn::win::FormatW(L"%u", mesh->second)) && ok;
+        std::wstring colours;
+        for (uint32_t colour : m_part.Colour.colours)
+            colours += hvn::win::FormatW(L"%u ", colour);
+        colours += hvn::win::FormatW(L"%.9g", double(m_part.Colour.shininess));
+        ok = writer.WriteValue(L"Colour", colours) && ok;
+        ok = writer.WriteValue(L"MeshTransform", TransformText(m_part.MeshTransform)) && ok;
+        return WriteObject(writer, m_part) && ok;
+    }
+
+private:
+    const UniquePart& m_part;
+    uint32_t m_number;
+    const MeshIndex& m_meshes;
+};
+
+class PlatformObject : public ISaxProjectObject {
+public:
+    PlatformObject(const Platform& platform, const std::map<const UniquePart*, uint32_t>& parts)
+        : ISaxProjectObject(L"Platform"), m_platform(platform), m_parts(parts)
+    {
+    }
+    bool IsValid() const override { return true; }
+    bool Write(MSAXWriter& writer) override
+    {
+        bool ok = WriteObject(writer, m_platform);
+        std::map<const Instance*, uint32_t> numbers;
+        for (const auto& instance : m_platform.GetInstances()) {
+            const uint32_t number = uint32_t(numbers.size());
+            numbers.emplace(instance.get(), number);
+            MSAXTagWriter element(writer, L"Instance");
+            const auto part = m_parts.find(instance->GetUniquePart());
+            if (part != m_parts.end())
+                ok = writer.WriteValue(L"UniquePart", hvn::win::FormatW(L"%u", part->second)) && ok;
+            ok = writer.WriteValue(L"Transform", TransformText(instance->Transform)) && ok;
+            ok = WriteObject(writer, *instance) && ok;
+        }
+        for (const auto& assembly : m_platform.GetAssemblies()) {
+            MSAXTagWriter element(writer, L"Assembly");
+            ok = writer.WriteValue(L"Name", assembly->Name) && ok;
+            for (const Instance* member : assembly->Members) {
+                const auto number = numbers.find(member);
+                if (number != numbers.end())
+                    ok = writer.WriteValue(L"Member", hvn::win::FormatW(L"%u", number->second)) && ok;
+            }
+        }
+        return ok;
+    }
+
+private:
+    const Platform& m_platform;
+    const std::map<const UniquePart*, uint32_t>& m_parts;
+};
+
+} // namespace
+
+bool ProjectFileWriter::Write(const std::wstring& path)
+{
+    Result = ResultOk;
+    std::vector<Platform*> platforms = Platforms;
+    MeshIndex meshes;
+    std::map<const UniquePart*, uint32_t> partNumbers;
+    HvnSaxProjectWriter writer;
+    writer.LogEnabled = false;
+    if (Source) {
+        if (platforms.empty())
+            for (const auto& platform : Source->GetPlatforms())
+                platforms.push_back(platform.get());
+        for (const auto& part : Source->GetUniqueParts()) {
+            MStlBase* mesh = part->GetMesh();
+            if (mesh && meshes.emplace(mesh, uint32_t(meshes.size())).second) {
+                auto* object = new MSaxProjectObjectStl(nullptr, mesh, false);
+                object->Settings.WriteId = Settings.MeshOption;
+                writer.ExchangeObjectList.emplace_back(object, true);
+            }
+        }
+        for (const auto& part : Source->GetUniqueParts()) {
+            const uint32_t number = uint32_t(partNumbers.size());
+            partNumbers.emplace(part.get(), number);
+            writer.ExchangeObjectList.emplace_back(new UniquePartObject(*part, number, meshes), true);
+        }
+    }
+    for (const Platform* platform : platforms)
+        if (platform)
+            writer.ExchangeObjectList.emplace_back(new PlatformObject(*platform, partNumbers), true);
+    if (!writer.Write(path.c_str(), Settings.PlainXml))
+        Result = ResultWriteFailed;
+    return Result == ResultOk;
+}
+
+} // namespace HvnAM
+
+namespace HvnAM {
+namespace {
+
+bool ParseNumber(MSAXReader& reader, uint32_t& value)
+{
+    std::wstring text;
+    if (!reader.ReadValue(text))
+        return false;
+    wchar_t* end = nullptr;
+    const unsigned long long read = std::wcstoull(text.c_str(), &end, 10);
+    if (end == text.c_str() || read > UINT32_MAX)
+        return false;
+    value = uint32_t(read);
+    return true;
+}
+
+// `count` finite numbers separated by blanks, nothing else.
+bool ParseNumbers(MSAXReader& reader, double* values, size_t count)
+{
+    std::wstring text;
+    if (!reader.ReadValue(text))
+        return false;
+    const wchar_t* at = text.c_str();
+    for (size_t i = 0; i < count; ++i) {
+        wchar_t* end = nullptr;
+        values[i] = std::wcstod(at, &end);
+        if (end == at || !std::isfinite(values[i]))
+            return false;
+        at = end;
+    }
+    while (*at == L' ' || *at == L'\t' || *at == L'\r' || *at == L'\n')
+        ++at;
+    return *at == 0;
+}
+
+bool ParseTransform(MSAXReader& reader, MMTransformMatrix& matrix)
+{
+    double values[16];
+    return ParseNumbers(reader, values, 16) && matrix.SetMatrix(values);
+}
+
+// The reader skips an element whose handler declines it; a value that does not parse is
+// therefore consumed and recorded here, so that the whole file is refused.
+bool Checked(bool parsed, bool& damaged)
+{
+    if (!parsed)
+        damaged = true;
+    return true;
+}
+
+struct ReadInstance {
+    bool damaged = false;
+    uint32_t uniquePart = UINT32_MAX;
+    std::unique_ptr<Instance> instance = std::make_unique<Instance>(nullptr);
+};
+
+struct ReadAssembly {
+    bool damaged = false;
+    std::wstring name;
+    std::vector<uint32_t> members;
+};
+
+class ReadUniquePartObject : public ISaxProjectObject {
+public:
+    ReadUniquePartObject() : ISaxProjectObject(L"UniquePart") {}
+    bool IsValid() const override { return false; }
+    bool Write(MSAXWriter&) override { return false; }
+    bool damaged = false;
+    uint32_t number = UINT32_MAX;
+    uint32_t mesh = UINT32_MAX;
+    std::unique_ptr<UniquePart> part = std::make_unique<UniquePart>();
+};
+
+class ReadPlatformObject : public ISaxProjectObject {
+public:
+    ReadPlatformObject() : ISaxProjectObject(L"Platform") {}
+    bool IsValid() const override { return false; }
+    bool Write(MSAXWriter&) override { return false; }
+    std::unique_ptr<Platform> platform = std::make_unique<Platform>();
+    // Deques: the element readers keep pointers to the entries while more are added.
+    std::deque<ReadInstance> instances;
+    std::deque<ReadAssembly> assemblies;
+};
+
+class UniquePartReader : public ISAXPersistHelper {
+public:
+    explicit UniquePartReader(ReadUniquePartObject* object) : m_object(object), m_card(object->part.get()) {}
+    bool HandleTag(const std::wstring& tag, MSAXReader& reader) override
+    {
+        UniquePart& part = *m_object->part;
+        bool& damaged = m_object->damaged;
+        if (tag == L"Number")
+            return Checked(ParseNumber(reader, m_object->number), damaged);
+        if (tag == L"Mesh")
+            return Checked(ParseNumber(reader, m_object->mesh), damaged);
+        if (tag == L"MeshTransform")
+            return Checked(ParseTransform(reader, part.MeshTransform), damaged);
+        if (tag == L"Colour") {
+            double values[5];
+            if (!ParseNumbers(reader, values, 5))
+                return Checked(false, damaged);
+            for (int i = 0; i < 4; ++i) {
+                if (values[i] < 0 || values[i] > UINT32_MAX)
+                    return Checked(false, damaged);
+                part.Colour.colours[i] = uint32_t(values[i]);
+            }
+            part.Colour.shininess = float(values[4]);
+            return true;
+        }
+        return m_card.HandleTag(tag, reader);
+    }
+
+private:
+    ReadUniquePartObject* m_object;
+    ObjectSaxRead m_card;
+};
+
+class InstanceReader : public ISAXPersistHelper {
+public:
+    explicit InstanceReader(ReadInstance* instance) : m_instance(instance), m_card(instance->instance.get()) {}
+    bool HandleTag(const std::wstring& tag, MSAXReader& reader) override
+    {
+        if (tag == L"UniquePart")
+            return Checked(ParseNumber(reader, m_instance->uniquePart), m_instance->damaged);
+        if (tag == L"Transform")
+            return Checked(ParseTransform(reader, m_instance->instance->Transform), m_instance->damaged);
+        return m_card.HandleTag(tag, reader);
+    }
+
+private:
+    ReadInstance* m_instance;
+    ObjectSaxRead m_card;
+};
+
+class AssemblyReader : public ISAXPersistHelper {
+public:
+    explicit AssemblyReader(ReadAssembly* assembly) : m_assembly(assembly) {}
+    bool HandleTag(const std::wstring& tag, MSAXReader& reader) override
+    {
+        if (tag == L"Name")
+            return reader.ReadValue(m_assembly->name);
+        if (tag == L"Member") {
+            uint32_t member = 0;
+            if (!ParseNumber(reader, member))
+                return Checked(false, m_assembly->damaged);
+            m_assembly->members.push_back(member);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    ReadAssembly* m_assembly;
+};
+
+class PlatformReader : public ISAXPersistHelper {
+public:
+    explicit PlatformReader(ReadPlatformObject* object) : m_object(object), m_card(object->platform.get()) {}
+    bool HandleTag(const std::wstring& tag, MSAXReader& reader) override
+    {
+        if (tag == L"Instance") {
+            m_object->instances.emplace_back();
+            reader.PushTagHandlerHelper(new InstanceReader(&m_object->instances.back()));
+            return true;
+        }
+        if (tag == L"Assembly") {
+            m_object->assemblies.emplace_back();
+            reader.PushTagHandlerHelper(new AssemblyReader(&m_object->assemblies.back()));
+            return true;
+        }
+        return m_card.HandleTag(tag, reader);
+    }
+
+private:
+    ReadPlatformObject* m_object;
+    ObjectSaxRead m_card;
+};
+
+template <class ReadObject, class ElementReader>
+class Handler : public ISaxProjectObjectHandler {
+public:
+    explicit Handler(const wchar_t* type) : ISaxProjectObjectHandler(type) {}
+    bool CreateObject(MSAXReader& reader) override
+    {
+        if (!Reader)
+            return false;
+        auto object = std::make_shared<ReadObject>();
+        Reader->AddObject(object);
+        reader.PushTagHandlerHelper(new ElementReader(object.get()));
+        return true;
+    }
+};
+
+} // namespace
+
+bool ReadProjectFile(const std::wstring& path, Database& database, std::wstring& error)
+{
+    Handler<ReadUniquePartObject, UniquePartReader> uniqueParts(L"UniquePart");
+    Handler<ReadPlatformObject, PlatformReader> platforms(L"Platform");
+    HvnSaxProjectReader reader;
+    reader.LogEnabled = false;
+    reader.AppendHandler(&uniqueParts);
+    reader.AppendHandler(&platforms);
+    const bool read = reader.Read(path.c_str());
+    // The meshes are ours from here on, also after a failure.
+    auto* registry = MRegisteredIDRegistry<MStlBase>::Instance();
+    std::vector<std::unique_ptr<MStlBase>> meshes;
+    for (const auto& id : reader.GetMeshes()) {
+        auto* entry = registry->FindEntry(id.value);
+        meshes.emplace_back(entry ? entry->object : nullptr);
+    }
+    if (!read) {
+        error = reader.LibraryErrorText.empty() ? L"The file could not be read." : reader.LibraryErrorText;
+        return false;
+    }
+    std::vector<MMTransformMatrix> meshTransforms;
+    for (const auto& id : reader.GetMeshes())
+        meshTransforms.push_back(reader.GetMeshTransform(id));
+
+    std::map<uint32_t, UniquePart*> byNumber;
+    std::vector<std::unique_ptr<UniquePart>> parts;
+    std::vector<bool> used(meshes.size(), false);
+    std::vector<ReadPlatformObject*> platformObjects;
+    for (const auto& object : reader.GetObjects()) {
+        if (auto* platform = dynamic_cast<ReadPlatformObject*>(object.get())) {
+            platformObjects.push_back(platform);
+            continue;
+        }
+        auto* part = dynamic_cast<ReadUniquePartObject*>(object.get());
+        if (!part)
+            continue;
+        if (part->damaged) {
+            error = L"A unique part holds a value that cannot be read.";
+            return false;
+        }
+        if (part->mesh != UINT32_MAX) {
+            if (part->mesh >= meshes.size() || used[part->mesh] || !meshes[part->mesh]) {
+                error = L"A unique part refers to a mesh the file does not hold.";
+                return false;
+            }
+            used[part->mesh] = true;
+            part->part->SetMesh(meshes[part->mesh].release(), true);
+        }
+        if (!byNumber.emplace(part->number, part->part.get()).second) {
+            error = L"Two unique parts carry the same number.";
+            return false;
+        }
+        part->part->IsNew = true;
+        parts.push_back(std::move(part->part));
+    }
+    std::vector<std::unique_ptr<Platform>> newPlatforms;
+    for (ReadPlatformObject* object : platformObjects) {
+        std::vector<Instance*> numbered;
+        for (ReadInstance& read : object->instances) {
+            if (read.damaged) {
+                error = L"An instance holds a value that cannot be read.";
+                return false;
+            }
+            const auto found = byNumber.find(read.uniquePart);
+            if (found == byNumber.end()) {
+                error = L"An instance refers to a unique part the file does not hold.";
+                return false;
+            }
+            read.instance->SetUniquePart(found->second);
+            numbered.push_back(object->platform->AddInstance(std::move(read.instance)));
+        }
+        for (const ReadAssembly& read : object->assemblies) {
+            if (read.damaged) {
+                error = L"An assembly holds a value that cannot be read.";
+                return false;
+            }
+            AssemblyGroup* assembly = object->platform->AddAssembly(read.name);
+            for (uint32_t member : read.members) {
+                if (member >= numbered.size()) {
+                    error = L"An assembly refers to an instance the file does not hold.";
+                    return false;
+                }
+                assembly->Members.push_back(numbered[member]);
+            }
+        }
+        newPlatforms.push_back(std::move(object->platform));
+    }
+    // Everything resolved: the database takes it.
+    for (auto& part : parts)
+        database.AddUniquePart(std::move(part));
+    for (auto& platform : newPlatforms)
+        database.AdoptPlatform(std::move(platform));
+    for (size_t i = 0; i < meshes.size(); ++i)
+        if (meshes[i])
+            database.GetStandAloneMeshes().push_back({std::move(meshes[i]), meshTransforms[i], {}});
+    return true;
+}
+
+} // namespace HvnAM

@@ -1,0 +1,61 @@
+#pragma once
+// Converts between the scene model and the additive-manufacturing project database: a data
+// set becomes a platform with one unique part per distinct mesh and one instance per part;
+// a project database becomes parts, virtual copies and data sets. Identity cards travel
+// across: the exporting side lends its property sets, the importing side takes them over.
+#include <map>
+#include <string>
+
+namespace CorvanCore {
+class Database;
+class DataSet;
+class Part;
+class UniquePart;
+} // namespace CorvanCore
+
+namespace HvnAM {
+class Database;
+class Instance;
+class Platform;
+class UniquePart;
+} // namespace HvnAM
+
+class ProjectModelBridge {
+public:
+    // Both databases stay the caller's.
+    ProjectModelBridge(HvnAM::Database& project, CorvanCore::Database& scene);
+    ProjectModelBridge(const ProjectModelBridge&) = delete;
+    ProjectModelBridge& operator=(const ProjectModelBridge&) = delete;
+
+    // The distinct meshes of the main data set's parts as linked project unique parts.
+    void LinkMainDataSetParts();
+    // Fills the project database with the set: unique parts, its platform, one instance per
+    // part, one assembly group per group of parts.
+    void ExportDataSet(CorvanCore::DataSet& set);
+    // Loose meshes and new unique parts become parts of the active (toActive) or the main
+    // data set; with `platforms` each platform becomes a data set, replacing one with the
+    // same identity link. Slices are not carried (`slices` is accepted for the callers).
+    void Import(const std::wstring& sourceName, bool toActive, bool slices, bool platforms);
+
+    void LinkUniquePart(CorvanCore::UniquePart* scene, HvnAM::UniquePart* project);
+    void LinkPlatform(CorvanCore::DataSet* scene, HvnAM::Platform* project);
+
+    HvnAM::UniquePart* FindProjectUniquePart(const CorvanCore::UniquePart* scene) const;
+    HvnAM::Platform* FindPlatform(const CorvanCore::DataSet* scene) const;
+    HvnAM::Instance* FindInstance(const CorvanCore::Part* part) const;
+    CorvanCore::Part* FindPart(const HvnAM::Instance* instance) const;
+
+private:
+    void ExportPlatform(CorvanCore::DataSet& set);
+    void LinkPart(CorvanCore::Part* part, HvnAM::Instance* instance);
+    CorvanCore::Part* ImportPlatformInstance(HvnAM::Instance& instance, CorvanCore::DataSet* target);
+
+    HvnAM::Database& m_project;
+    CorvanCore::Database& m_scene;
+    std::map<const CorvanCore::UniquePart*, HvnAM::UniquePart*> m_toProjectPart;
+    std::map<const HvnAM::UniquePart*, CorvanCore::UniquePart*> m_toScenePart;
+    std::map<const CorvanCore::DataSet*, HvnAM::Platform*> m_toPlatform;
+    std::map<const HvnAM::Platform*, CorvanCore::DataSet*> m_toDataSet;
+    std::map<const CorvanCore::Part*, HvnAM::Instance*> m_toInstance;
+    std::map<const HvnAM::Instance*, CorvanCore::Part*> m_toPart;
+};
