@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchFolder.h"
 #include "platform/win/CodePage.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/SAXArchiveImp.h"
@@ -46,20 +47,7 @@ const std::vector<char>& Payload()
     return data;
 }
 
-const std::string& Folder()
-{
-    static const std::string* folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "bench-archive64-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(Folder(), ec);
-        });
-        return new std::string(pattern);
-    }();
-    return *folder;
-}
+const std::string& Folder() { return benchfolder::Folder("bench-archive64-").Path(); }
 
 std::wstring ArchivePath(int encryption, int compression)
 {

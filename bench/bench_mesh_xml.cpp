@@ -4,13 +4,12 @@
 // the per-triangle time.
 #include <benchmark/benchmark.h>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
+#include "BenchFolder.h"
 #include "StlBenchMeshes.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/formats/MStlBaseSax.h"
-#include "platform/win/CodePage.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
 
@@ -36,12 +35,7 @@ Fixture& Get(int64_t triangles)
 
 std::wstring TempFile(const char* name)
 {
-    static const std::string dir = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "benchmeshxml-XXXXXX").string();
-        char* made = mkdtemp(pattern.data());
-        return std::string(made ? made : "/tmp");
-    }();
-    return hvn::win::Utf8ToWide(dir + "/" + name);
+    return benchfolder::Folder("benchmeshxml-").WFile(name);
 }
 
 bool WriteZip(MStlBase& mesh, int32_t compression, const std::wstring& path)

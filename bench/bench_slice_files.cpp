@@ -5,7 +5,6 @@
 // like-for-like read is measured too: the same bytes read layer by layer as 32-bit x, y
 // pairs into one contour of a cleared slice, bounds brought up to date, as a reader must.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <cmath>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchFolder.h"
 #include "common/MFile.h"
 #include "platform/win/CodePage.h"
 #include "slicing/I2DSliceIO.h"
@@ -24,14 +24,7 @@ namespace {
 constexpr int LAYERS = 2000;
 constexpr int POINTS = 10000;
 
-std::string Folder()
-{
-    static const std::string dir = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "bench-slicefiles-XXXXXX").string();
-        return std::string(mkdtemp(pattern.data()));
-    }();
-    return dir;
-}
+const std::string& Folder() { return benchfolder::Folder("bench-slicefiles-").Path(); }
 
 MFileName File(const std::string& name) { return MFileName(hvn::win::Utf8ToWide(Folder() + "/" + name).c_str()); }
 

@@ -8,12 +8,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "common/MFile.h"
+#include "platform/tests/TempFolder.h"
 #include "slicing/M2DSliceStack.h"
 #include "slicing/M2DSliceStackCaching.h"
 
@@ -189,31 +189,12 @@ void BM_ContourCopyInMemory(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * slices);
 }
 
-struct TempDir {
-    TempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "benchslicesXXXXXX").string();
-        if (::mkdtemp(pattern.data()))
-            dir = pattern;
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    MFileName Name() const
-    {
-        const std::string path = dir + "/records.bin";
-        return MFileName(std::wstring(path.begin(), path.end()).c_str());
-    }
-    std::string dir;
-};
-
 // The same records written and read with MFile, one after the other.
 void BM_MFileSequential(benchmark::State& state)
 {
     const int slices = int(state.range(0));
-    TempDir tmp;
+    const testsupport::TempFolder tmp("benchslices");
+    const MFileName records(tmp.WFile("records.bin").c_str());
     std::vector<int32_t> record(kPoints * 2);
     for (uint32_t i = 0; i < record.size(); ++i)
         record[i] = int32_t(i);
@@ -221,7 +202,7 @@ void BM_MFileSequential(benchmark::State& state)
     int64_t bytes = 0;
     for (auto _ : state) {
         MFile file(M2DSliceTempFile::BUFFER_SIZE);
-        file.OPEN_UPDATE(tmp.Name());
+        file.OPEN_UPDATE(records);
         for (int i = 0; i < slices; ++i) {
             const int32_t height = i;
             file.WRITE(letters, 8);
@@ -238,7 +219,7 @@ void BM_MFileSequential(benchmark::State& state)
             file.READ(record.data(), unsigned(record.size()));
         }
         file.CLOSE();
-        std::remove((tmp.dir + "/records.bin").c_str());
+        std::remove(tmp.File("records.bin").c_str());
         bytes += 2 * int64_t(slices) * kRecordBytes;
     }
     state.SetBytesProcessed(bytes);

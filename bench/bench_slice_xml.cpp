@@ -2,11 +2,10 @@
 // and reading the same number of bytes as one raw blob of that container: the stack's
 // bytes per second should stay within half of the raw ones, with no slice loaded.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
+#include "BenchFolder.h"
 #include "platform/win/CodePage.h"
 #include "slicing/M2DSliceSax.h"
 #include "slicing/M2DSliceStack.h"
@@ -20,14 +19,7 @@ namespace {
 constexpr int SLICES = 5000;
 constexpr int POINTS = 400; // per slice: one contour of 400 points, 100 vectors
 
-std::string Folder()
-{
-    static const std::string dir = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "bench-slicexml-XXXXXX").string();
-        return std::string(mkdtemp(pattern.data()));
-    }();
-    return dir;
-}
+const std::string& Folder() { return benchfolder::Folder("bench-slicexml-").Path(); }
 
 std::unique_ptr<M2DSliceStack> MakeStack()
 {

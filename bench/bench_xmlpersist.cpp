@@ -10,6 +10,7 @@
 #include <vector>
 #include <zlib.h>
 
+#include "BenchFolder.h"
 #include "platform/win/CodePage.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
@@ -38,22 +39,8 @@ const std::vector<char>& Payload()
     return data;
 }
 
-const std::string& Folder()
-{
-    // Never destroyed, so that the clean-up at exit can still read it.
-    static const std::string* folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "bench-xmlpersist-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        // Hundreds of megabytes: gone when the program ends.
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(Folder(), ec);
-        });
-        return new std::string(pattern);
-    }();
-    return *folder;
-}
+// Hundreds of megabytes: gone when the program ends.
+const std::string& Folder() { return benchfolder::Folder("bench-xmlpersist-").Path(); }
 
 std::wstring ProjectPath(int level)
 {
