@@ -86,10 +86,10 @@ void ConvertLegacyFixture(MFFixture& legacy, Holdrex::MFFixture& target)
     target.meshReady = legacy.stlIsReady;
     if (legacy.stlIsReady)
         if (STL_DATA* holder = legacy.GetMeshHolder()) {
-            std::unique_ptr<MStlBase> swap = std::make_unique<MStlBase>();
-            holder->ExchangeMesh(swap);      // the legacy mesh is now in `swap`
-            target.ExchangeMesh(swap);       // ... and in the fixture; its old mesh in `swap`
-            holder->ExchangeMesh(swap);      // which the legacy holder keeps until its reset
+            // The holder refills itself with an empty mesh; the fixture's old one goes.
+            std::unique_ptr<MStlBase> mesh;
+            holder->ExchangeMesh(mesh);
+            target.ExchangeMesh(mesh);
         }
     target.partName = legacy.stlPartName;
     target.userLabel = legacy.labelUser;
