@@ -86,10 +86,10 @@ void ConvertLegacyFixture(MFFixture& legacy, Holdrex::MFFixture& target)
     target.meshReady = legacy.stlIsReady;
     if (legacy.stlIsReady)
         if (STL_DATA* holder = legacy.GetMeshHolder()) {
-            std::unique_ptr<MStlBase> swap = std::make_unique<MStlBase>();
-            holder->ExchangeMesh(swap);      // the legacy mesh is now in `swap`
-            target.ExchangeMesh(swap);       // ... and in the fixture; its old mesh in `swap`
-            holder->ExchangeMesh(swap);      // which the legacy holder keeps until its reset
+            // The holder refills itself with an empty mesh; the fixture's old one goes.
+            std::unique_ptr<MStlBase> mesh;
+            holder->ExchangeMesh(mesh);
+            target.ExchangeMesh(mesh);
         }
     target.partName = legacy.stlPartName;
     target.userLabel = legacy.labelUser;
@@ -112,9 +112,9 @@ void ConvertLegacyContact(const MFContact& legacy, Holdrex::MFContact& target)
     target.heightPenetration = legacy.heightPenetration;
     target.shape.height = legacy.heightToBase + Holdrex::MFContact::kOffset + legacy.heightPenetration;
     target.SetPosition(legacy.position[0], legacy.position[1], legacy.position[2]);
-    const wchar_t* indicate[] = {L"zbuf_point", L"wire_point", L"circle_center", L"none"};
-    if (legacy.indicateType < 4)
-        target.SetIndicateTypeFromText(indicate[legacy.indicateType]);
+    // Both number the indications alike.
+    if (legacy.indicateType <= MFContact::None)
+        target.indicateType = legacy.indicateType;
     for (int i = 0; i < 3; ++i)
         target.clearance[i] = legacy.clearance[i];
     target.removeUndercut = legacy.removeUndercut;

@@ -205,14 +205,14 @@ CorvanCore::Database* GetDatabase()
     return app ? app->GetDatabase() : nullptr;
 }
 
-// A new mesh with the source's content; the copy keeps the source's name.
+// A new mesh with the source's content and display attributes (a plain copy brings them);
+// the copy keeps the source's name.
 MStlBase* CopyMesh(MStlBase* source)
 {
     auto copy = std::make_unique<MStlBase>();
     if (source) {
         CopyMeshKeepingName(copy.get(), source, 0);
         copy->SetName(source->GetName());
-        copy->SetDisplayAttributes(source->GetDisplayAttributes());
     }
     return copy.release();
 }

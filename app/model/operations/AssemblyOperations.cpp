@@ -61,7 +61,8 @@ MStlDisplayAttributes PartColours(Part* part)
 }
 
 // Deepest first; the chain of single-child ancestors without mesh content above each
-// extracted component dies with it, so those are marked and skipped when they come up.
+// extracted component dies with it, and so does a root left without children (with
+// content the part turns plain), so those are marked and skipped when they come up.
 template <class Action>
 void ForEachDeepestUnmarked(std::vector<AssemblyComponent*> components, Action action)
 {
@@ -70,8 +71,8 @@ void ForEachDeepestUnmarked(std::vector<AssemblyComponent*> components, Action a
     for (AssemblyComponent* c : components) {
         if (marked.count(c))
             continue;
-        for (AssemblyComponent* p = c->GetParent(); p && p->GetParent(); p = p->GetParent()) {
-            if (p->GetSubComponents().size() != 1 || HasMeshContent(p))
+        for (AssemblyComponent* p = c->GetParent(); p; p = p->GetParent()) {
+            if (p->GetSubComponents().size() != 1 || (p->GetParent() && HasMeshContent(p)))
                 break;
             marked.insert(p);
         }

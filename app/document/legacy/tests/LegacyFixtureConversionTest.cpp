@@ -24,6 +24,7 @@ TEST(LegacyFixtureConversion, ItemsInOrderWithTheirValues)
     round->contact.heightPenetration = 20000;
     round->contact.shape.kind = Old::MFShape::Round;
     round->contact.shape.height = 120000;
+    round->contact.indicateType = Old::MFContact::CircleCenter;
     round->color = 33023;
     round->base.shape.dimX = 760000;
     round->base.shape.dimY = 249999;
@@ -62,6 +63,8 @@ TEST(LegacyFixtureConversion, ItemsInOrderWithTheirValues)
 
     EXPECT_EQ(roundItem->contact.shape.height, 120000);
     EXPECT_EQ(oddItem->contact.shape.height, 80000);
+    EXPECT_EQ(roundItem->contact.indicateType, 2);
+    EXPECT_EQ(oddItem->contact.indicateType, 3);
     // Whole grid cells of the base.
     EXPECT_EQ(roundItem->base.shape.dimX, 750000);
     EXPECT_EQ(roundItem->base.shape.dimY, 0);

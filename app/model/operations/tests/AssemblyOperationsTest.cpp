@@ -283,6 +283,17 @@ TEST_F(Assemblies, FlatteningExtractsEachComponentOnce)
     Build();
     ASSERT_TRUE(RunAssembly(new Operations::OperationAssemblyFlatten(), {{asmPart, false, {b0, a}}}));
     EXPECT_EQ(Tree(HvnAM::GetAssemblyComponent(asmPart->GetStl())), L"Root:12(a:12 b:36 b0:12 )");
+
+    // The root listed with all its children: it dies with the last of them, the part keeps
+    // its own mesh as a plain part.
+    Build();
+    AssemblyComponent* root = HvnAM::GetAssemblyComponent(asmPart->GetStl());
+    ASSERT_TRUE(RunAssembly(new Operations::OperationAssemblyFlatten(),
+                            {{asmPart, false, {root, a, b}}, {other, true, {}}}));
+    EXPECT_NE(Find(L"a"), nullptr);
+    EXPECT_NE(Find(L"b"), nullptr);
+    EXPECT_EQ(HvnAM::GetAssemblyComponent(asmPart->GetStl()), nullptr);
+    EXPECT_EQ(asmPart->GetStl()->CountTriangles(), 12u);
 }
 
 TEST_F(Assemblies, MergingJoinsMeshesInPlace)
