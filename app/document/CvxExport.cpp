@@ -15,6 +15,7 @@
 #include "document/CorvanDoc.h"
 #include "document/FileDialogs.h"
 #include "document/PartContainer.h"
+#include "document/ProjectFile.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/regions/MStlWireframe.h"
 #include "model/operations/PartsByMail.h"
@@ -58,12 +59,15 @@ std::wstring WithExtension(const std::wstring& path, const wchar_t* extension)
     return stem + extension;
 }
 
-// Writes the bytes beside the target and renames them over it only when all were written.
+// Writes the bytes into a new file beside the target (never one that was there) and renames
+// it over the target only when all were written.
 bool WriteWhole(const std::wstring& target, const std::vector<uint8_t>& head, const std::vector<uint8_t>& tail)
 {
     const fs::path final = ToPath(target);
-    fs::path temporary = final;
-    temporary += ".partial";
+    const std::wstring sibling = CreateSibling(target);
+    if (sibling.empty())
+        return false;
+    const fs::path temporary = ToPath(sibling);
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (!out)

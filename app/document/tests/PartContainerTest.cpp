@@ -282,6 +282,21 @@ TEST_F(PartContainer, SelfConvertingExecutableHoldsTheConverterSize)
     }
 }
 
+TEST_F(PartContainer, ExportLeavesOtherFilesBesideTheTargetAlone)
+{
+    // A file that happens to bear a name the export could use for its work survives it.
+    std::vector<CorvanCore::Part*> parts = TwoParts();
+    ASSERT_TRUE(std::filesystem::create_directory(folder.File("keep")));
+    folder.Write("keep/parts.cvx.partial", "mine");
+    ASSERT_TRUE(WriteCvxFile(Path("keep/parts.cvx"), L"", parts, false));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.File("keep")))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"parts.cvx", "parts.cvx.partial"}));
+    EXPECT_EQ(folder.Read("keep/parts.cvx.partial"), "mine");
+}
+
 TEST_F(PartContainer, ScriptedExportByIndex)
 {
     TwoParts();
