@@ -30,6 +30,7 @@
 #include "platform/mfc/CDialog.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/CodePage.h"
+#include "platform/win/Paths.h"
 #include "visual/PartContainerImage.h"
 #include "visual/VisualObjects.h"
 
@@ -45,9 +46,10 @@ void ShowMessage(unsigned id)
     AfxMessageBox(id, MB_OK | MB_ICONERROR);
 }
 
+// The file the program's own file layer opens for the same name (separators, drive roots).
 fs::path ToPath(const std::wstring& path)
 {
-    return fs::path(hvn::win::WideToUtf8(path));
+    return fs::path(hvn::win::ToFsPath(path));
 }
 
 // The path with its extension replaced (or added).

@@ -295,6 +295,15 @@ TEST_F(PartContainer, ExportLeavesOtherFilesBesideTheTargetAlone)
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"parts.cvx", "parts.cvx.partial"}));
     EXPECT_EQ(folder.Read("keep/parts.cvx.partial"), "mine");
+
+    // A name with the other separator lands where the program's reader looks for it.
+    const std::wstring backslashed = W(folder.Path() + "\\keep\\other.cvx");
+    ASSERT_TRUE(WriteCvxFile(backslashed, L"", parts, false));
+    EXPECT_TRUE(std::filesystem::exists(folder.File("keep/other.cvx")));
+    ClearParts();
+    EXPECT_TRUE(LoadPartContainer(nullptr, CString(), document.get(), MFileName(backslashed.c_str()), 0, true, true,
+                                  true, false));
+    EXPECT_EQ(Parts().size(), 2u);
 }
 
 TEST_F(PartContainer, ScriptedExportByIndex)
