@@ -15,6 +15,7 @@
 #include "document/CorvanDoc.h"
 #include "document/FileDialogs.h"
 #include "document/PartContainer.h"
+#include "document/ProjectFile.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/regions/MStlWireframe.h"
 #include "model/operations/PartsByMail.h"
@@ -29,6 +30,7 @@
 #include "platform/mfc/CDialog.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/CodePage.h"
+#include "platform/win/Paths.h"
 #include "visual/PartContainerImage.h"
 #include "visual/VisualObjects.h"
 
@@ -44,9 +46,10 @@ void ShowMessage(unsigned id)
     AfxMessageBox(id, MB_OK | MB_ICONERROR);
 }
 
+// The file the program's own file layer opens for the same name (separators, drive roots).
 fs::path ToPath(const std::wstring& path)
 {
-    return fs::path(hvn::win::WideToUtf8(path));
+    return fs::path(hvn::win::ToFsPath(path));
 }
 
 // The path with its extension replaced (or added).
@@ -58,12 +61,15 @@ std::wstring WithExtension(const std::wstring& path, const wchar_t* extension)
     return stem + extension;
 }
 
-// Writes the bytes beside the target and renames them over it only when all were written.
+// Writes the bytes into a new file beside the target (never one that was there) and renames
+// it over the target only when all were written.
 bool WriteWhole(const std::wstring& target, const std::vector<uint8_t>& head, const std::vector<uint8_t>& tail)
 {
     const fs::path final = ToPath(target);
-    fs::path temporary = final;
-    temporary += ".partial";
+    const std::wstring sibling = CreateSibling(target);
+    if (sibling.empty())
+        return false;
+    const fs::path temporary = ToPath(sibling);
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (!out)

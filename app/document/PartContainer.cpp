@@ -110,10 +110,6 @@ std::string ContainerPasswordBytes(const CString& password)
 
 // ---- loading ---------------------------------------------------------------------------------
 
-namespace {
-
-} // namespace
-
 bool LoadPartContainer(CorvanCore::Database* database, CString password, CCorvanDoc* document, MFileName file,
                        int storageKind, bool noDialogs, bool intoActiveDataSet, bool unattended, bool recordUndo)
 {
@@ -145,7 +141,6 @@ bool LoadPartContainer(CorvanCore::Database* database, CString password, CCorvan
         return false;
     }
     const std::wstring path = file.GET();
-    bool tryEmpty = true;
     if (!vis::IsPlainContainer(image) && password.IsEmpty() && !unattended) {
         if (SameNoCase(Extension(path), L".ndo")) {
             password = GetNdoContainerPassword();
@@ -157,7 +152,7 @@ bool LoadPartContainer(CorvanCore::Database* database, CString password, CCorvan
         }
     }
     const std::string password8 = ContainerPasswordBytes(password);
-    const vis::ContainerUnpack unpacked = vis::UnpackPartContainer(image, password8, tryEmpty);
+    const vis::ContainerUnpack unpacked = vis::UnpackPartContainer(image, password8, /*tryEmpty=*/true);
     if (unpacked == vis::ContainerUnpack::WrongPassword || unpacked == vis::ContainerUnpack::NeedsPassword) {
         if (!quiet)
             ShowMessage(kContainerWrongPassword);

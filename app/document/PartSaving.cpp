@@ -14,6 +14,7 @@
 #include "document/FileNameParts.h"
 #include "document/ProjectContexts.h"
 #include "document/ProjectFile.h"
+#include "document/StlPreview.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/operations/ApplicationFiles.h"
 #include "model/scene/Application.h"
@@ -69,17 +70,10 @@ bool FileExists(const std::wstring& path)
     return ::stat(Fs(path).c_str(), &st) == 0;
 }
 
-std::wstring WithoutExtension(const std::wstring& path)
-{
-    const size_t slash = path.find_last_of(L"/\\");
-    const size_t dot = path.rfind(L'.');
-    return dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash) ? path : path.substr(0, dot);
-}
-
 // The STL thumbnail cache beside the file is stale once the file changes.
 void RemoveThumbnailCache(const std::wstring& path)
 {
-    ::unlink(Fs(WithoutExtension(path) + L".mmp").c_str());
+    ::unlink(Fs(StlPreviewCachePath(path)).c_str());
 }
 
 void MarkSaved(Part& part)

@@ -107,32 +107,6 @@ void ShowError(UINT id, const std::wstring& fallback)
     MessageBoxW(nullptr, ResourceText(id, fallback).c_str(), nullptr, MB_OK | MB_ICONERROR);
 }
 
-// A new empty file beside the target, created exclusively; empty when none can be made
-// (the system error tells why).
-std::wstring CreateSibling(const std::wstring& path)
-{
-    static std::atomic<uint32_t> serial{0};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        uint32_t random = 0;
-        if (::getrandom(&random, sizeof random, 0) != sizeof random)
-            random = uint32_t(::getpid()) * 2654435761u;
-        const std::wstring name =
-            path + hvn::win::FormatW(L".~%08X%X", random, unsigned(serial.fetch_add(1)));
-        // The usual permissions of a new file (the process's mask applies).
-        const int fd = ::open(hvn::win::ToFsPath(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            ::close(fd);
-            return name;
-        }
-        if (errno != EEXIST) {
-            SetLastError(hvn::win::MapErrno(errno));
-            return std::wstring();
-        }
-    }
-    SetLastError(ERROR_FILE_EXISTS);
-    return std::wstring();
-}
-
 // Everything of a database before a load, to take back what a failed load added.
 struct DatabaseSnapshot {
     explicit DatabaseSnapshot(Database* database) : database(database)
@@ -201,6 +175,30 @@ private:
 };
 
 } // namespace
+
+std::wstring CreateSibling(const std::wstring& path)
+{
+    static std::atomic<uint32_t> serial{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        uint32_t random = 0;
+        if (::getrandom(&random, sizeof random, 0) != sizeof random)
+            random = uint32_t(::getpid()) * 2654435761u;
+        const std::wstring name =
+            path + hvn::win::FormatW(L".~%08X%X", random, unsigned(serial.fetch_add(1)));
+        // The usual permissions of a new file (the process's mask applies).
+        const int fd = ::open(hvn::win::ToFsPath(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return name;
+        }
+        if (errno != EEXIST) {
+            SetLastError(hvn::win::MapErrno(errno));
+            return std::wstring();
+        }
+    }
+    SetLastError(ERROR_FILE_EXISTS);
+    return std::wstring();
+}
 
 std::wstring GetProjectFileType(ISAXWriteContext& context)
 {

@@ -114,6 +114,10 @@ private:
 // "PlatformFile".
 std::wstring GetProjectFileType(CorvanCore::ISAXWriteContext& context);
 
+// A new empty file beside `path` under an unused name, created exclusively with the usual
+// permissions of a new file; empty when none can be made (the system error tells why).
+std::wstring CreateSibling(const std::wstring& path);
+
 bool Save(CorvanCore::ISAXWriteContext& context, CorvanSAXProjectFile& file, const std::wstring& path);
 // On failure the database holds nothing of what the load added.
 bool Load(CorvanCore::ISAXReadContext& context, CorvanSAXProjectFile& file, const std::wstring& path);

@@ -106,6 +106,10 @@ std::string MakeConverterParameters(const std::wstring& outputPath, const Conver
 {
     if (kind != SurfaceFileIges && kind != SurfaceFileVda)
         return std::string();
+    // One line a field: a path with a line break would add fields of its own.
+    for (const std::wstring* path : {&outputPath, &inputShortPath})
+        if (path->find_first_of(L"\r\n") != std::wstring::npos)
+            return std::string();
     std::string out = "<T  11\n<F  14\n<C\n<N\n<D 16#0000\n<P 1\n<E\n";
     if (kind == SurfaceFileIges)
         out += "<I 11   xxxxxxxxxxxxxxxx xxxxxxxxxxxxxxxx\n"

@@ -30,7 +30,8 @@ void StoreConverterSettings(const ConverterSettings& settings);
 // The input path with its extension replaced by ".stl".
 std::wstring ConverterStlPath(const std::wstring& inputPath);
 
-// The parameter file's bytes; empty for a kind that is neither IGES nor VDA-FS.
+// The parameter file's bytes; empty for a kind that is neither IGES nor VDA-FS, or for a
+// path with a line break.
 std::string MakeConverterParameters(const std::wstring& outputPath, const ConverterSettings& settings,
                                     const std::wstring& inputShortPath, int32_t kind);
 

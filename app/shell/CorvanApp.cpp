@@ -320,6 +320,13 @@ bool CCorvanApp::CreateRecentLists()
     return true;
 }
 
+void CCorvanApp::AddRecentPart(LPCWSTR path)
+{
+    if (!m_recentParts)
+        m_recentParts = std::make_unique<CRecentFileList>(kFirstRecentPart, L"Recent Parts", L"Part%d", 4, 30);
+    m_recentParts->Add(path);
+}
+
 BEGIN_MESSAGE_MAP(CCorvanApp, CWinApp)
 ON_COMMAND_RANGE(kFirstRecentProject, kFirstRecentProject + 3, OnOpenRecentProject)
 ON_COMMAND_RANGE(kFirstRecentPart, kFirstRecentPart + 3, OnOpenRecentPart)
@@ -470,9 +477,7 @@ BOOL CCorvanApp::InitInstance()
                 m_recentProjects->Add(path.c_str());
         };
         hooks.addRecentPart = [this](const std::wstring& path) {
-            if (!m_recentParts)
-                m_recentParts = std::make_unique<CRecentFileList>(kFirstRecentPart, L"Recent Parts", L"Part%d", 4, 30);
-            m_recentParts->Add(path.c_str());
+            AddRecentPart(path.c_str());
         };
         hooks.currentProjectPath = [] { return Corvan::GetCurrentProjectName(); };
         hooks.activeModule = [this] { return int(m_activeModule); };
@@ -667,9 +672,7 @@ CDocument* CCorvanApp::OpenDocumentFile(LPCWSTR path)
     CString projectExtension;
     LoadResourceString(projectExtension, kProjectExtension);
     if (CString(ExtensionOf(path).c_str()).CompareNoCase(projectExtension) != 0) {
-        if (!m_recentParts)
-            m_recentParts = std::make_unique<CRecentFileList>(kFirstRecentPart, L"Recent Parts", L"Part%d", 4, 30);
-        m_recentParts->Add(path);
+        AddRecentPart(path);
     }
     return document;
 }

@@ -107,6 +107,8 @@ private:
     bool ReadProductDefinition();
     bool HandleRegistrationSwitches();
     bool CreateRecentLists();
+    // Adds to the recent parts, making the list first when start-up has not.
+    void AddRecentPart(LPCWSTR path);
     bool OpenCommandLineFiles();
     bool RunCommandLineCommandFile();
     void ApplyModuleKeyword();

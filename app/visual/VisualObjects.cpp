@@ -183,16 +183,20 @@ bool WriteObjectPart(MFile& file, const DependencyPart& d)
            empty.End(file) && mouse.End(file);
 }
 
+// A count, then that many references.
+bool WriteReferences(MFile& file, const std::vector<Reference>& list)
+{
+    bool ok = Put(file, int32_t(list.size()));
+    for (const Reference& r : list)
+        ok = ok && PutReference(file, "MD", r);
+    return ok;
+}
+
 bool WriteDependencyLinks(MFile& file, DependencyPart& d)
 {
     return WriteLeafClass(file, "MDEPD", 2, 0, [&] {
-        bool ok = Put(file, d.linkValue1) && Put(file, d.linkValue2) && Put(file, int32_t(d.sources.size()));
-        for (const Reference& r : d.sources)
-            ok = ok && PutReference(file, "MD", r);
-        ok = ok && Put(file, int32_t(d.dependents.size()));
-        for (const Reference& r : d.dependents)
-            ok = ok && PutReference(file, "MD", r);
-        return ok;
+        return Put(file, d.linkValue1) && Put(file, d.linkValue2) && WriteReferences(file, d.sources) &&
+               WriteReferences(file, d.dependents);
     });
 }
 
@@ -214,6 +218,20 @@ bool ReadObjectVisible(MFile& file, const Chunk& obj, DependencyPart& d)
     return !data || data->size < 1 || Get(file, d.visible);
 }
 
+// A count, then that many references; a count the chunk cannot hold is refused before
+// anything is allocated.
+bool ReadReferences(MFile& file, int64_t end, std::vector<Reference>& list)
+{
+    int32_t n = 0;
+    if (!Get(file, n) || n < 0 || int64_t(n) * 16 > end - file.TELL())
+        return false;
+    list.assign(size_t(n), Reference{});
+    for (Reference& r : list)
+        if (!GetReference(file, "MD", r))
+            return false;
+    return true;
+}
+
 bool ReadLinks(MFile& file, const Chunk& chunk, DependencyPart& d)
 {
     std::vector<Chunk> children;
@@ -225,21 +243,8 @@ bool ReadLinks(MFile& file, const Chunk& chunk, DependencyPart& d)
     if (!data)
         return true;
     const int64_t end = data->End();
-    int32_t n = 0;
-    if (!Get(file, d.linkValue1) || !Get(file, d.linkValue2) || !Get(file, n) || n < 0 || int64_t(n) * 16 > end - file.TELL())
-        return false;
-    d.sources.assign(size_t(n), Reference{});
-    for (Reference& r : d.sources)
-        if (!GetReference(file, "MD", r))
-            return false;
-    int32_t m = 0;
-    if (!Get(file, m) || m < 0 || int64_t(m) * 16 > end - file.TELL())
-        return false;
-    d.dependents.assign(size_t(m), Reference{});
-    for (Reference& r : d.dependents)
-        if (!GetReference(file, "MD", r))
-            return false;
-    return true;
+    return Get(file, d.linkValue1) && Get(file, d.linkValue2) && ReadReferences(file, end, d.sources) &&
+           ReadReferences(file, end, d.dependents);
 }
 
 bool ReadVisualPart(MFile& file, const Chunk& chunk, DependencyPart& d)

@@ -282,6 +282,30 @@ TEST_F(PartContainer, SelfConvertingExecutableHoldsTheConverterSize)
     }
 }
 
+TEST_F(PartContainer, ExportLeavesOtherFilesBesideTheTargetAlone)
+{
+    // A file that happens to bear a name the export could use for its work survives it.
+    std::vector<CorvanCore::Part*> parts = TwoParts();
+    ASSERT_TRUE(std::filesystem::create_directory(folder.File("keep")));
+    folder.Write("keep/parts.cvx.partial", "mine");
+    ASSERT_TRUE(WriteCvxFile(Path("keep/parts.cvx"), L"", parts, false));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.File("keep")))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"parts.cvx", "parts.cvx.partial"}));
+    EXPECT_EQ(folder.Read("keep/parts.cvx.partial"), "mine");
+
+    // A name with the other separator lands where the program's reader looks for it.
+    const std::wstring backslashed = W(folder.Path() + "\\keep\\other.cvx");
+    ASSERT_TRUE(WriteCvxFile(backslashed, L"", parts, false));
+    EXPECT_TRUE(std::filesystem::exists(folder.File("keep/other.cvx")));
+    ClearParts();
+    EXPECT_TRUE(LoadPartContainer(nullptr, CString(), document.get(), MFileName(backslashed.c_str()), 0, true, true,
+                                  true, false));
+    EXPECT_EQ(Parts().size(), 2u);
+}
+
 TEST_F(PartContainer, ScriptedExportByIndex)
 {
     TwoParts();

@@ -80,6 +80,9 @@ TEST(SurfaceConverter, ParameterFilesAreByteExact)
     EXPECT_EQ(IGES_FIXTURE, MakeConverterParameters(L"C:\\in\\part.stl", Busy(), L"C:\\in\\PART~1.IGS", SurfaceFileIges));
     EXPECT_EQ(VDA_CLEAR_FIXTURE, MakeConverterParameters(L"/in/a.stl", Clear(), L"/in/a.vda", SurfaceFileVda));
     EXPECT_EQ("", MakeConverterParameters(L"/in/a.stl", Clear(), L"/in/a.vda", 3));
+    // A file name cannot smuggle in a field of its own.
+    EXPECT_EQ("", MakeConverterParameters(L"/in/a.stl", Clear(), L"/in/a\n[ 2]/etc/x.vda", SurfaceFileVda));
+    EXPECT_EQ("", MakeConverterParameters(L"/in/a\r.stl", Clear(), L"/in/a.vda", SurfaceFileVda));
     EXPECT_EQ(L"C:\\in\\part.stl", ConverterStlPath(L"C:\\in\\part.igs"));
     EXPECT_EQ(L"/in/model.v1.stl", ConverterStlPath(L"/in/model.v1.vda"));
 }

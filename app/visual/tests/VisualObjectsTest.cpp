@@ -70,6 +70,15 @@ TEST(VisualObjects, MeshVisualsAndSceneRoundTrip)
     visual.uid = vis::NewUid();
     visual.SetMesh(&mesh, false);
     visual.dependency.text = "b\xC3\xA4r";
+    // Links to other objects, one source and two dependents, each list read whole.
+    vis::Reference source;
+    std::memcpy(source.tag.data(), "IVSEC", 5);
+    source.uid = {7, 8};
+    vis::Reference dependent = source;
+    dependent.uid = {9, 10};
+    visual.dependency.linkValue1 = 5;
+    visual.dependency.sources = {source};
+    visual.dependency.dependents = {dependent, source};
     vis::IVParSTLData parameters;
     parameters.uid = vis::NewUid();
     parameters.colours[0] = {10, 20, 30, 2};
@@ -92,6 +101,13 @@ TEST(VisualObjects, MeshVisualsAndSceneRoundTrip)
     ASSERT_NE(readMesh, nullptr);
     EXPECT_EQ(readMesh->uid, visual.uid);
     EXPECT_EQ(readMesh->name, "b\xC3\xA4r");
+    EXPECT_EQ(readMesh->dependency.linkValue1, 5);
+    ASSERT_EQ(readMesh->dependency.sources.size(), 1u);
+    EXPECT_EQ(readMesh->dependency.sources[0].TagText(), "IVSEC");
+    EXPECT_EQ(readMesh->dependency.sources[0].uid, source.uid);
+    ASSERT_EQ(readMesh->dependency.dependents.size(), 2u);
+    EXPECT_EQ(readMesh->dependency.dependents[0].uid, dependent.uid);
+    EXPECT_EQ(readMesh->dependency.dependents[1].uid, source.uid);
     EXPECT_EQ(readMesh->GetMesh()->CountTriangles(), mesh.CountTriangles());
     EXPECT_EQ(readMesh->binarySize, int32_t(50 * mesh.CountTriangles() + 84));
     auto* readPar = dynamic_cast<vis::IVParSTLData*>(objects[1].get());
