@@ -152,7 +152,9 @@ bool GetReference(MFile& file, const char* marker, Reference& ref)
 Reference ReferenceTo(const VisObject& object)
 {
     Reference ref;
-    std::strncpy(ref.tag.data(), object.Tag(), 6);
+    // The tag field is six bytes without a terminator; shorter tags stay zero-padded.
+    const char* tag = object.Tag();
+    std::memcpy(ref.tag.data(), tag, strnlen(tag, ref.tag.size()));
     ref.uid = object.uid;
     return ref;
 }
