@@ -232,8 +232,8 @@ bool ParseFloat(const std::string& text, float& out)
             ++scale;
             truncated = truncated || *p != '0';
         }
-    if (p != end && *p == '.')
-        for (++p; p != end && *p >= '0' && *p <= '9'; ++p, any = true)
+    if (p != end && *p == '.') {
+        for (++p; p != end && *p >= '0' && *p <= '9'; ++p, any = true) {
             if (digits < 19) {
                 mantissa = mantissa * 10 + uint64_t(*p - '0');
                 digits += mantissa != 0;
@@ -241,6 +241,8 @@ bool ParseFloat(const std::string& text, float& out)
             } else {
                 truncated = truncated || *p != '0';
             }
+        }
+    }
     if (any && p != end && (*p == 'e' || *p == 'E')) {
         const char* q = p + 1;
         const bool minus = q != end && *q == '-';

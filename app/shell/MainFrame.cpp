@@ -91,8 +91,8 @@ CorvanApiProvider* CMainFrame::GetApiProvider()
 BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
     const auto* view = dynamic_cast<const CCorvanView*>(GetActiveView());
-    if (view && !pHandlerInfo && (nCode == CN_COMMAND || nCode == CN_UPDATE_COMMAND_UI) && view->IsCommandBlocked(nID)) {
-        if (nCode == CN_UPDATE_COMMAND_UI && pExtra)
+    if (view && !pHandlerInfo && (nCode == int(CN_COMMAND) || nCode == int(CN_UPDATE_COMMAND_UI)) && view->IsCommandBlocked(nID)) {
+        if (nCode == int(CN_UPDATE_COMMAND_UI) && pExtra)
             static_cast<CCmdUI*>(pExtra)->Enable(FALSE);
         // A blocked command counts as handled: nothing else runs it.
         return TRUE;

@@ -23,11 +23,6 @@ namespace {
 constexpr const wchar_t* kPartsSceneChapter = L"View";
 constexpr const wchar_t* kPartsSceneSwitch = L"parts_scene";
 
-bool Contains(const std::vector<int32_t>& list, int32_t value)
-{
-    return std::find(list.begin(), list.end(), value) != list.end();
-}
-
 void GiveMachine(CorvanPlatform& platform, Machine* machine)
 {
     if (!machine || &platform.machine == machine)
