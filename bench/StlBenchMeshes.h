@@ -6,9 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include "common/MFile.h"
+#include "common/MFileName.h"
 #include "kernel/mesh/core/MStlBase.h"
 
 namespace benchmeshes {
@@ -93,6 +96,41 @@ inline int64_t WriteBinaryStlMm(const std::string& path, const std::vector<int32
         return -1;
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     return std::fclose(f) == 0 && written ? int64_t(count) : -1;
+}
+
+// A soup written once per requested size as a binary STL in a temporary file, which goes
+// with the object.
+struct TempStlFile {
+    int64_t made = -1; // the size last asked for
+    int64_t triangles = 0;
+    std::string path;
+    std::wstring wpath;
+
+    void Write(const char* stem, const std::vector<int32_t>& soup)
+    {
+        Remove();
+        path = TempPath(stem);
+        wpath.assign(path.begin(), path.end());
+        triangles = WriteBinaryStlMm(path, soup);
+    }
+    void Remove()
+    {
+        if (!path.empty())
+            std::remove(path.c_str());
+        path.clear();
+        wpath.clear();
+    }
+    ~TempStlFile() { Remove(); }
+};
+
+// The file read into standard storage, as a user opens it; empty when it cannot be opened.
+inline std::unique_ptr<MStlBase> ReadStlFile(const std::wstring& path)
+{
+    auto mesh = std::make_unique<MStlBase>();
+    MFile file;
+    if (file.OPEN_READ(MFileName(path.c_str())))
+        mesh->ReadStl(file, 0, 0);
+    return mesh;
 }
 
 // Welded mesh from a soup (append without index, then sort and merge).

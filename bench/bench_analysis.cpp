@@ -16,8 +16,6 @@ extern "C" {
 #include <admesh/stl.h>
 }
 #include "StlBenchMeshes.h"
-#include "common/MFile.h"
-#include "common/MFileName.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlBaseProperties.h"
 #include "kernel/mesh/features/MStlSurfaceBorder.h"
@@ -30,14 +28,10 @@ namespace {
 
 constexpr int kHoles = 1000;
 
-struct HoledTorusFile {
-    int64_t triangles = 0;
-    std::string path;
-    std::wstring wpath;
-
+struct HoledTorusFile : benchmeshes::TempStlFile {
     void Make(int64_t n)
     {
-        if (triangles == n)
+        if (made == n)
             return;
         std::vector<int32_t> soup = benchmeshes::TorusSoup(n, false);
         // 1000 single triangles left out, spread evenly and never neighbours.
@@ -48,25 +42,17 @@ struct HoledTorusFile {
         for (int64_t t = 0; t < count; ++t)
             if (t % step != step / 2 || t / step >= kHoles)
                 kept.insert(kept.end(), soup.begin() + t * 9, soup.begin() + t * 9 + 9);
-        if (!path.empty())
-            std::remove(path.c_str());
-        path = benchmeshes::TempPath("analysis");
-        wpath.assign(path.begin(), path.end());
-        benchmeshes::WriteBinaryStlMm(path, kept);
-        triangles = int64_t(kept.size() / 9);
-    }
-    ~HoledTorusFile()
-    {
-        if (!path.empty())
-            std::remove(path.c_str());
+        Write("analysis", kept);
+        made = n;
     }
 };
 
 HoledTorusFile& File(int64_t n)
 {
-    static auto* file = new HoledTorusFile;
-    file->Make(n);
-    return *file;
+    // Destroyed at exit, which removes the file.
+    static HoledTorusFile file;
+    file.Make(n);
+    return file;
 }
 
 struct OurFigures {
@@ -75,10 +61,8 @@ struct OurFigures {
 
 OurFigures AnalyseOurs(const HoledTorusFile& f)
 {
-    MStlBase mesh;
-    MFile file;
-    if (file.OPEN_READ(MFileName(f.wpath.c_str())))
-        mesh.ReadStl(file, 0, 0);
+    std::unique_ptr<MStlBase> read = benchmeshes::ReadStlFile(f.wpath);
+    MStlBase& mesh = *read;
     MStlBaseOperatorFixerProfile profile;
     ResetToApplicationDefaults(profile);
     MStlAnalyser& a = GetMeshAnalyser(&mesh);

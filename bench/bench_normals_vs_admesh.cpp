@@ -18,8 +18,6 @@ extern "C" {
 #include <admesh/stl.h>
 }
 #include "StlBenchMeshes.h"
-#include "common/MFile.h"
-#include "common/MFileName.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/repair/MStlBaseOperatorFixNormals.h"
@@ -27,14 +25,10 @@ extern "C" {
 
 namespace {
 
-struct FlippedTorusFile {
-    int64_t triangles = 0;
-    std::string path;
-    std::wstring wpath;
-
+struct FlippedTorusFile : benchmeshes::TempStlFile {
     void Make(int64_t n)
     {
-        if (triangles == n)
+        if (made == n)
             return;
         const int v = 500;
         const int u = int(n / (2 * v));
@@ -54,34 +48,22 @@ struct FlippedTorusFile {
                     }
                 }
         }
-        if (!path.empty())
-            std::remove(path.c_str());
-        path = benchmeshes::TempPath("normals");
-        wpath.assign(path.begin(), path.end());
-        benchmeshes::WriteBinaryStlMm(path, soup);
-        triangles = int64_t(soup.size() / 9);
-    }
-    ~FlippedTorusFile()
-    {
-        if (!path.empty())
-            std::remove(path.c_str());
+        Write("normals", soup);
+        made = n;
     }
 };
 
 FlippedTorusFile& File(int64_t n)
 {
-    static auto* file = new FlippedTorusFile;
-    file->Make(n);
-    return *file;
+    // Destroyed at exit, which removes the file.
+    static FlippedTorusFile file;
+    file.Make(n);
+    return file;
 }
 
 std::unique_ptr<MStlBase> ReadOurs(const FlippedTorusFile& f)
 {
-    auto mesh = std::make_unique<MStlBase>();
-    MFile file;
-    if (file.OPEN_READ(MFileName(f.wpath.c_str())))
-        mesh->ReadStl(file, 0, 0);
-    return mesh;
+    return benchmeshes::ReadStlFile(f.wpath);
 }
 
 void FixOurs(MStlBase& mesh)

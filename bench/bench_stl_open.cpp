@@ -25,8 +25,6 @@ extern "C" {
 #include <admesh/stl.h>
 }
 #include "StlBenchMeshes.h"
-#include "common/MFile.h"
-#include "common/MFileName.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/formats/MStlFiles.h"
 
@@ -207,11 +205,7 @@ TorusFile& File(int64_t n)
 
 std::unique_ptr<MStlBase> OpenCorvan(const TorusFile& f)
 {
-    auto mesh = std::make_unique<MStlBase>();
-    MFile file;
-    if (file.OPEN_READ(MFileName(f.wpath.c_str())))
-        mesh->ReadStl(file, 0, 0);
-    return mesh;
+    return benchmeshes::ReadStlFile(f.wpath);
 }
 
 void OpenAdmesh(stl_file& stl, const TorusFile& f)
