@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/tests/MeshFixtures.h"
 #include "kernel/mesh/core/MStlBaseMasks.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/repair/MStlBaseOperatorDoubleSurfaces.h"
@@ -23,17 +24,6 @@
 namespace {
 
 constexpr int32_t kMm = 10000;
-
-// Closed axis-aligned box of side s at (x, y, z), outward normals.
-void AddBox(MStlBase& m, int32_t s, int32_t x, int32_t y, int32_t z)
-{
-    const int32_t v[8][3] = {{x, y, z},         {x + s, y, z},         {x + s, y + s, z},     {x, y + s, z},
-                             {x, y, z + s},     {x + s, y, z + s},     {x + s, y + s, z + s}, {x, y + s, z + s}};
-    const int f[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
-                          {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
-    for (const auto& t : f)
-        ASSERT_NE(m.AddTriangle(v[t[0]], v[t[1]], v[t[2]]), nullptr);
-}
 
 struct Search {
     int32_t count;
@@ -76,8 +66,8 @@ TEST(DoubleSurfaces, Boxes)
     {
         SCOPED_TRACE("two coincident boxes, face to back");
         MStlBase mesh;
-        AddBox(mesh, 10 * kMm, 0, 0, 0);
-        AddBox(mesh, 10 * kMm, 0, 0, 0);
+        fixtures::AddCube(mesh, 10 * kMm, 0, 0, 0);
+        fixtures::AddCube(mesh, 10 * kMm, 0, 0, 0);
         ASSERT_EQ(mesh.CountTriangles(), 24u);
         const Search s = RunSearch(mesh, 2);
         EXPECT_EQ(s.count, 24);
@@ -87,8 +77,8 @@ TEST(DoubleSurfaces, Boxes)
     {
         SCOPED_TRACE("a box on a box");
         MStlBase mesh;
-        AddBox(mesh, 10 * kMm, 0, 0, 0);
-        AddBox(mesh, 10 * kMm, 0, 0, 10 * kMm);
+        fixtures::AddCube(mesh, 10 * kMm, 0, 0, 0);
+        fixtures::AddCube(mesh, 10 * kMm, 0, 0, 10 * kMm);
         const Search faceToFace = RunSearch(mesh, 1);
         EXPECT_EQ(faceToFace.count, 4);
         // The top of the lower box (triangles 2, 3) and the bottom of the upper (12, 13).
@@ -99,11 +89,11 @@ TEST(DoubleSurfaces, Boxes)
     {
         SCOPED_TRACE("one box");
         MStlBase mesh;
-        AddBox(mesh, 10 * kMm, 0, 0, 0);
+        fixtures::AddCube(mesh, 10 * kMm, 0, 0, 0);
         EXPECT_EQ(RunSearch(mesh, 3).count, 0);
         // Smaller than the tolerance: opposite faces come closer than it.
         MStlBase tiny;
-        AddBox(tiny, 500, 0, 0, 0);
+        fixtures::AddCube(tiny, 500, 0, 0, 0);
         EXPECT_EQ(RunSearch(tiny, 1).count, 12);
     }
 }
@@ -144,8 +134,8 @@ TEST(DoubleSurfaces, ProfileTolerancesCapTheAngle)
 TEST(DoubleSurfaces, CountOnlyCountsTheMarking)
 {
     MStlBase mesh;
-    AddBox(mesh, 10 * kMm, 0, 0, 0);
-    AddBox(mesh, 10 * kMm, 0, 0, 0);
+    fixtures::AddCube(mesh, 10 * kMm, 0, 0, 0);
+    fixtures::AddCube(mesh, 10 * kMm, 0, 0, 0);
     MDataMaskBits<MStlTriangle> marking(1, 0, &mesh.GetMasks());
     int k = 0;
     MStlTriangleCursor cursor(&mesh);
@@ -352,8 +342,8 @@ TEST(DoubleSurfaces, SameResultOnOneAndEightThreads)
 TEST(DoubleSurfaces, OnlyTheGivenSurfacesTakePart)
 {
     MStlBase mesh;
-    AddBox(mesh, 10 * kMm, 0, 0, 0);
-    AddBox(mesh, 10 * kMm, 0, 0, 0);
+    fixtures::AddCube(mesh, 10 * kMm, 0, 0, 0);
+    fixtures::AddCube(mesh, 10 * kMm, 0, 0, 0);
     MDataMaskBits<MStlTriangle> marking(1, 0, &mesh.GetMasks());
     MStlBaseOperatorDoubleSurfaces op;
     op.mesh = &mesh;
@@ -375,7 +365,7 @@ TEST(DoubleSurfaces, OnlyTheGivenSurfacesTakePart)
 TEST(DoubleSurfaces, PutsBackThePoolAndSkipsFlatTriangles)
 {
     MStlBase mesh;
-    AddBox(mesh, 10 * kMm, 0, 0, 0);
+    fixtures::AddCube(mesh, 10 * kMm, 0, 0, 0);
     // Collinear corners: no plane, never a double surface.
     const int32_t a[3] = {0, 0, 5 * kMm}, b[3] = {5 * kMm, 0, 5 * kMm}, c[3] = {10 * kMm, 0, 5 * kMm};
     mesh.AddTriangle(a, b, c);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/tests/MeshFixtures.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/repair/MStlAnalyser.h"
 #include "kernel/repair/MStlBaseOperatorFixNormals.h"
@@ -14,20 +15,6 @@
 namespace {
 
 constexpr int32_t kMm = 10000;
-
-void AddBox(MStlBase& m, int32_t s, int32_t x, int32_t y, int32_t z, bool inward = false)
-{
-    const int32_t v[8][3] = {{x, y, z},         {x + s, y, z},         {x + s, y + s, z},     {x, y + s, z},
-                             {x, y, z + s},     {x + s, y, z + s},     {x + s, y + s, z + s}, {x, y + s, z + s}};
-    const int f[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
-                          {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
-    for (const auto& t : f) {
-        if (inward)
-            m.AddTriangle(v[t[0]], v[t[2]], v[t[1]]);
-        else
-            m.AddTriangle(v[t[0]], v[t[1]], v[t[2]]);
-    }
-}
 
 std::vector<MStlTriangle*> Triangles(MStlBase& mesh)
 {
@@ -121,7 +108,7 @@ TEST(FixNormals, WholeShellsTurned)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MStlBase mesh;
-        AddBox(mesh, 10 * kMm, 0, 0, 0, c.inward);
+        fixtures::AddCube(mesh, 10 * kMm, 0, 0, 0, c.inward);
         const std::vector<MStlTriangle*> all = Triangles(mesh);
         for (int i : c.flipped)
             all[size_t(i)]->Invert(0);
@@ -145,7 +132,7 @@ TEST(FixNormals, IterationsChangeNothing)
     for (int32_t iterations : {1, 3, 7}) {
         SCOPED_TRACE(iterations);
         MStlBase mesh;
-        AddBox(mesh, 10 * kMm, 0, 0, 0);
+        fixtures::AddCube(mesh, 10 * kMm, 0, 0, 0);
         Triangles(mesh)[4]->Invert(0);
         Triangles(mesh)[5]->Invert(0);
         EXPECT_EQ(RunFixer(mesh, true, iterations).count, 2);
@@ -167,16 +154,16 @@ TEST(FixNormals, CavitiesFaceIntoTheVoid)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MStlBase mesh;
-        AddBox(mesh, 30 * kMm, 0, 0, 0);
-        AddBox(mesh, 10 * kMm, 10 * kMm, 10 * kMm, 10 * kMm, c.cavityInward);
+        fixtures::AddCube(mesh, 30 * kMm, 0, 0, 0);
+        fixtures::AddCube(mesh, 10 * kMm, 10 * kMm, 10 * kMm, 10 * kMm, c.cavityInward);
         EXPECT_EQ(RunFixer(mesh, true).count, c.expected);
     }
     {
         SCOPED_TRACE("a cube inside a cavity is a part again");
         MStlBase mesh;
-        AddBox(mesh, 50 * kMm, 0, 0, 0);
-        AddBox(mesh, 30 * kMm, 10 * kMm, 10 * kMm, 10 * kMm, true);
-        AddBox(mesh, 10 * kMm, 20 * kMm, 20 * kMm, 20 * kMm, true);
+        fixtures::AddCube(mesh, 50 * kMm, 0, 0, 0);
+        fixtures::AddCube(mesh, 30 * kMm, 10 * kMm, 10 * kMm, 10 * kMm, true);
+        fixtures::AddCube(mesh, 10 * kMm, 20 * kMm, 20 * kMm, 20 * kMm, true);
         const Result r = RunFixer(mesh, true);
         EXPECT_EQ(r.count, 12);
         for (MStlTriangle* t : r.marked)
@@ -201,7 +188,7 @@ TEST(FixNormals, RayVotes)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MStlBase mesh;
-        AddBox(mesh, 10 * kMm, 0, 0, 0, c.inward);
+        fixtures::AddCube(mesh, 10 * kMm, 0, 0, 0, c.inward);
         MStlBaseOperatorFixNormals fixer;
         fixer.mesh = &mesh;
         fixer.rayCaster = &caster;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/tests/MeshFixtures.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/repair/MStlAnalyser.h"
 #include "kernel/repair/MStlBaseOperatorFixerProfile.h"
@@ -17,21 +18,6 @@
 namespace {
 
 constexpr int32_t kMm = 10000;
-
-// Closed axis-aligned box of side s at (x, y, z); outward normals unless inward.
-void AddBox(MStlBase& m, int32_t s, int32_t x, int32_t y, int32_t z, bool inward = false)
-{
-    const int32_t v[8][3] = {{x, y, z},         {x + s, y, z},         {x + s, y + s, z},     {x, y + s, z},
-                             {x, y, z + s},     {x + s, y, z + s},     {x + s, y + s, z + s}, {x, y + s, z + s}};
-    const int f[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
-                          {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
-    for (const auto& t : f) {
-        if (inward)
-            m.AddTriangle(v[t[0]], v[t[2]], v[t[1]]);
-        else
-            m.AddTriangle(v[t[0]], v[t[1]], v[t[2]]);
-    }
-}
 
 // The box without its top: one hole.
 void AddOpenBox(MStlBase& m, int32_t s, int32_t x, int32_t y)
@@ -80,7 +66,7 @@ TEST(MStlAnalyser, OnePerMeshAndGoneWithIt)
     MStlAnalyser& a = GetMeshAnalyser(mesh);
     EXPECT_EQ(&GetMeshAnalyser(mesh), &a);
     EXPECT_EQ(MStlDependency<MStlAnalyser>::CountFor(mesh), 1u);
-    AddBox(*mesh, 10 * kMm, 0, 0, 0, true);
+    fixtures::AddCube(*mesh, 10 * kMm, 0, 0, 0, true);
     AppProfile p;
     a.profile = &p.profile;
     EXPECT_EQ(a.GetInvertedNormalsCount(), 12);
@@ -91,7 +77,7 @@ TEST(MStlAnalyser, OnePerMeshAndGoneWithIt)
     MStlAnalyser& fresh = GetMeshAnalyser(mesh);
     EXPECT_EQ(fresh.profile, nullptr);
     EXPECT_FALSE(fresh.IsNormalsValid());
-    AddBox(*mesh, 10 * kMm, 0, 0, 0);
+    fixtures::AddCube(*mesh, 10 * kMm, 0, 0, 0);
     fresh.profile = &p.profile;
     EXPECT_EQ(fresh.GetInvertedNormalsCount(), 0);
     mesh->~MStlBase();
@@ -121,7 +107,7 @@ TEST(MStlAnalyser, MeshChangesClearTheResults)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MStlBase mesh;
-        AddBox(mesh, 10 * kMm, 0, 0, 0);
+        fixtures::AddCube(mesh, 10 * kMm, 0, 0, 0);
         MStlAnalyser& a = GetMeshAnalyser(&mesh);
         a.profile = &p.profile;
         a.GetInvertedNormalsCount();
@@ -134,7 +120,7 @@ TEST(MStlAnalyser, MeshChangesClearTheResults)
     {
         SCOPED_TRACE("without a profile nothing is kept");
         MStlBase mesh;
-        AddBox(mesh, 10 * kMm, 0, 0, 0, true);
+        fixtures::AddCube(mesh, 10 * kMm, 0, 0, 0, true);
         MStlAnalyser& a = GetMeshAnalyser(&mesh);
         EXPECT_EQ(a.GetInvertedNormalsCount(), 0);
         EXPECT_EQ(a.GetDoubleSurfacesCount(true), 0);
@@ -147,7 +133,7 @@ TEST(MStlAnalyser, MeshChangesClearTheResults)
 TEST(MStlAnalyser, FailedIntersectionCheckIsRetried)
 {
     MStlBase mesh;
-    AddBox(mesh, 10 * kMm, 0, 0, 0);
+    fixtures::AddCube(mesh, 10 * kMm, 0, 0, 0);
     // A corner out of the exact kernel's range makes the check fail.
     MStlTriangle* far = mesh.AddTriangle(0, 0, 600000000, kMm, 0, 600000000, 0, kMm, 600000000);
     ASSERT_NE(far, nullptr);
@@ -180,7 +166,7 @@ TEST(MStlAnalyser, NoiseShells)
     EXPECT_EQ(marked, 10);
 
     MStlBase single;
-    AddBox(single, 10 * kMm, 0, 0, 0);
+    fixtures::AddCube(single, 10 * kMm, 0, 0, 0);
     MStlAnalyser& b = GetMeshAnalyser(&single);
     b.profile = &p.profile;
     EXPECT_EQ(b.GetNoiseShellsCount(), 0);
@@ -189,7 +175,7 @@ TEST(MStlAnalyser, NoiseShells)
 TEST(MStlAnalyser, SmallMeshTriesOneStitchDistance)
 {
     MStlBase mesh;
-    AddBox(mesh, 100 * kMm, 0, 0, 0); // extents 300 mm
+    fixtures::AddCube(mesh, 100 * kMm, 0, 0, 0); // extents 300 mm
     MStlAnalyser& a = GetMeshAnalyser(&mesh);
     a.EstimateStitchDistance();
     EXPECT_EQ(a.stitchTrials, (std::vector<int32_t>{5000}));
@@ -225,8 +211,8 @@ TEST(MStlAnalyser, HolesClassifiedOncePerContourAnyThreadCount)
 TEST(MStlAnalyser, DoubleSurfacesMarkedAgainWithoutSearch)
 {
     MStlBase mesh;
-    AddBox(mesh, 10 * kMm, 0, 0, 0);
-    AddBox(mesh, 10 * kMm, 0, 0, 0);
+    fixtures::AddCube(mesh, 10 * kMm, 0, 0, 0);
+    fixtures::AddCube(mesh, 10 * kMm, 0, 0, 0);
     AppProfile p;
     MStlAnalyser& a = GetMeshAnalyser(&mesh);
     a.profile = &p.profile;
@@ -245,7 +231,7 @@ TEST(MStlAnalyser, BooleanFeasibility)
     {
         SCOPED_TRACE("closed box");
         MStlBase mesh;
-        AddBox(mesh, 10 * kMm, 0, 0, 0);
+        fixtures::AddCube(mesh, 10 * kMm, 0, 0, 0);
         MStlAnalyser& a = GetMeshAnalyser(&mesh);
         EXPECT_TRUE(a.CanBeBooleaned());
         EXPECT_TRUE(a.problemTriangles.empty());
@@ -253,7 +239,7 @@ TEST(MStlAnalyser, BooleanFeasibility)
     {
         SCOPED_TRACE("an open triangle through a face");
         MStlBase mesh;
-        AddBox(mesh, 10 * kMm, 0, 0, 0);
+        fixtures::AddCube(mesh, 10 * kMm, 0, 0, 0);
         MStlTriangle* spike = mesh.AddTriangle(5 * kMm, 5 * kMm, -5 * kMm, 6 * kMm, 5 * kMm, 5 * kMm,
                                                5 * kMm, 6 * kMm, 5 * kMm);
         MStlAnalyser& a = GetMeshAnalyser(&mesh);
