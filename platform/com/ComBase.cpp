@@ -12,6 +12,10 @@ bool IsEqualGUID(const GUID& a, const GUID& b)
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+namespace hvn::com::detail {
+HRESULT CreateFromClassObject(REFCLSID clsid, REFIID iid, void** object);
+}
+
 namespace {
 
 std::mutex g_lock;
@@ -30,6 +34,9 @@ extern "C" HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD, REFI
     *object = nullptr;
     if (outer)
         return REGDB_E_CLASSNOTREG;
+    const HRESULT registered = hvn::com::detail::CreateFromClassObject(clsid, iid, object);
+    if (registered != REGDB_E_CLASSNOTREG)
+        return registered;
     hvn::com::Creator creator;
     {
         std::lock_guard<std::mutex> guard(g_lock);

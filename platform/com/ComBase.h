@@ -1,7 +1,7 @@
 #pragma once
 // COM basics: IUnknown, sequential and seekable streams (IStream, STATSTG), HRESULT codes,
-// and the class factory entry point. No class is registered: CoCreateInstance answers
-// REGDB_E_CLASSNOTREG for every class unless a test installs a creator.
+// and the class factory entry point. CoCreateInstance asks the class objects registered in
+// this process (ComServer.h), then a creator a test installed; else REGDB_E_CLASSNOTREG.
 #include <cstdint>
 #include <functional>
 
