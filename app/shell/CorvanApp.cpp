@@ -17,6 +17,7 @@
 #include "model/scene/Application.h"
 #include "model/scene/Database.h"
 #include "model/scene/IPreferences.h"
+#include "platform/com/OleFactory.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/Format.h"
 #include "platform/win/Module.h"
@@ -29,6 +30,7 @@
 #include "shell/ApplicationStatusCallback.h"
 #include "shell/ApplicationPreferences.h"
 #include "shell/ApplicationUtilities.h"
+#include "shell/AutoTestInterface.h"
 #include "shell/CorvanRecoveryClient.h"
 #include "shell/LanguageLibrary.h"
 #include "shell/MExternalCommandFile.h"
@@ -37,6 +39,7 @@
 #include "shell/MProductDefinition.h"
 #include "shell/MStatusInfo.h"
 #include "shell/MainFrame.h"
+#include "shell/PreviewRendererServer.h"
 #include "shell/RecentAndPlatforms.h"
 #include "ui/preferences/CPreferencesRP.h"
 
@@ -298,10 +301,12 @@ bool CCorvanApp::ReadProductDefinition()
 bool CCorvanApp::HandleRegistrationSwitches()
 {
     if (m_commandLine.m_nShellCommand == CCommandLineInfo::AppUnregister) {
+        UpdateAutomationRegistry(FALSE);
         UnregisterTypeLibrary();
         return true;
     }
     if (m_commandLine.m_nShellCommand == CCommandLineInfo::AppRegister) {
+        UpdateAutomationRegistry(TRUE);
         wchar_t program[1024] = {};
         GetModuleFileNameW(nullptr, program, 1024);
         RegisterTypeLibrary(program);
@@ -411,6 +416,8 @@ BOOL CCorvanApp::InitInstance()
         return FALSE;
     // 2. Start-up of copies started together runs one after the other.
     CSingleLock startupLock(&m_startupMutex, TRUE);
+    // 3. OLE, for the automation objects and the preview server.
+    m_oleReady = SUCCEEDED(OleInitialize(nullptr));
 
     // 4, 5. The log session and the preferences.
     m_logManager = std::make_unique<MLogManagerRP>();
@@ -522,6 +529,13 @@ BOOL CCorvanApp::InitInstance()
         return FALSE;
     if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
         document->SetModifiedFlag(FALSE);
+    // 13. Automation clients may create objects from here on; a start of its own keeps
+    // the program running when the last client leaves.
+    RegisterAutomationFactories();
+    if (!m_automationStart && !m_appLocked) {
+        AfxOleLockApp();
+        m_appLocked = true;
+    }
     if (m_startupEvent) {
         m_startupEvent->SetEvent();
         m_startupEvent.reset();
@@ -530,6 +544,8 @@ BOOL CCorvanApp::InitInstance()
     if (HMODULE user32 = GetModuleHandleW(L"user32.dll"))
         if (auto disable = reinterpret_cast<void (*)()>(GetProcAddress(user32, "DisableProcessWindowsGhosting")))
             disable();
+    // 16. The preview server for the shell's preview handler.
+    m_previewServer = std::make_unique<PreviewServerRegistration>();
     return TRUE;
 }
 
@@ -703,6 +719,13 @@ BOOL CCorvanApp::OnIdle(LONG count)
 int CCorvanApp::ExitInstance()
 {
     // Each step skips what start-up never made.
+    // 1, 2. No automation client or preview handler reaches the program any more.
+    COleObjectFactory::RevokeAll();
+    m_previewServer.reset();
+    if (m_appLocked) {
+        AfxOleUnlockApp();
+        m_appLocked = false;
+    }
     if (CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance()) {
         preferences->SetValue(L"View", L"show_part_name", CorvanCore::PreferenceValue(m_showPartName));
         preferences->SetValue(L"View", L"show_path_in_name", CorvanCore::PreferenceValue(int32_t(m_showPathInName ? 1 : 0)));
@@ -732,5 +755,10 @@ int CCorvanApp::ExitInstance()
         m_logManager.reset();
     }
     AfxSetResourceHandle(nullptr);
+    // 14.
+    if (m_oleReady) {
+        OleUninitialize();
+        m_oleReady = false;
+    }
     return CWinApp::ExitInstance();
 }

@@ -25,6 +25,7 @@ class CPreferencesRP;
 class MExternalCommandFile;
 class MLogManagerRP;
 class OperationManager;
+class PreviewServerRegistration;
 
 // The template joining the document, the main frame and the view (resource 128).
 class CCorvanSingleDocTemplate : public CSingleDocTemplate {
@@ -84,6 +85,8 @@ public:
     bool SplashWasShown() const { return m_splashShown; }
     // True when the run only registered or unregistered the automation server.
     bool WasRegistrationRun() const { return m_registrationRun; }
+    // The preview server from the end of start-up to exit; null before and after.
+    PreviewServerRegistration* GetPreviewServer() const { return m_previewServer.get(); }
 
     // The default platforms the machine library offers first.
     std::list<std::pair<CString, int>>& GetDefaultPlatforms() { return m_defaultPlatforms; }
@@ -146,4 +149,7 @@ private:
     bool m_splashShown = false;
     // The application's registry key was read at start: exit writes it back.
     bool m_registryKeyReady = false;
+    bool m_oleReady = false;
+    bool m_appLocked = false;
+    std::unique_ptr<PreviewServerRegistration> m_previewServer;
 };

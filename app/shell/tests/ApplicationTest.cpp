@@ -24,10 +24,13 @@
 #include "model/scene/Database.h"
 #include "model/scene/IPreferences.h"
 #include "model/scene/Part.h"
+#include "platform/com/OleFactory.h"
 #include "platform/mfc/AfxSync.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/NamedObjects.h"
+#include "shell/AutoTestInterface.h"
+#include "shell/PreviewRendererServer.h"
 #include "platform/win/Prompter.h"
 #include "platform/win/Registry.h"
 #include "platform/win/Window.h"
@@ -190,6 +193,10 @@ TEST_F(Startup, RegistrationSwitchesEditTheKeyStoreAndEnd)
     HKEY h = nullptr;
     ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, key, 0, KEY_READ, &h), ERROR_SUCCESS);
     RegCloseKey(h);
+    // The auto-test class is found by its program id.
+    CLSID found{};
+    ASSERT_EQ(CLSIDFromProgID(u"Corvan.AutoTestInterface", &found), S_OK);
+    EXPECT_TRUE(IsEqualGUID(found, CLSID_AutoTestInterface));
     app->ExitInstance();
     app.reset();
 
@@ -197,6 +204,25 @@ TEST_F(Startup, RegistrationSwitchesEditTheKeyStoreAndEnd)
     EXPECT_TRUE(app->WasRegistrationRun());
     EXPECT_NE(RegOpenKeyExW(HKEY_CLASSES_ROOT, L"TypeLib\\{B06DF4E5-5106-4B45-B57A-889873800493}", 0, KEY_READ, &h),
               ERROR_SUCCESS);
+    EXPECT_EQ(CLSIDFromProgID(u"Corvan.AutoTestInterface", &found), CO_E_CLASSSTRING);
+}
+
+TEST_F(Startup, AutomationAndThePreviewServerAreOfferedFromTheEndOfStartUpToExit)
+{
+    const size_t running = hvn::com::RunningObjectCount();
+    const LONG locks = AfxOleGetLockCount();
+    ASSERT_TRUE(Make().InitInstance());
+    ASSERT_NE(app->GetPreviewServer(), nullptr);
+    EXPECT_NE(app->GetPreviewServer()->GetCookie(), 0u);
+    EXPECT_EQ(hvn::com::RunningObjectCount(), running + 1);
+    EXPECT_TRUE(AutoTestInterface::AutoTestInterfaceFactory.IsRegistered());
+    EXPECT_EQ(AfxOleGetLockCount(), locks + 1) << "a start of its own keeps the program running";
+    app->ExitInstance();
+    EXPECT_EQ(app->GetPreviewServer(), nullptr);
+    EXPECT_EQ(hvn::com::RunningObjectCount(), running);
+    EXPECT_FALSE(AutoTestInterface::AutoTestInterfaceFactory.IsRegistered());
+    EXPECT_EQ(AfxOleGetLockCount(), locks);
+    EXPECT_FALSE(hvn::com::IsComInitialized());
 }
 
 TEST_F(Startup, ASecondCopyWaitsUntilTheFirstLeavesStartUp)
