@@ -186,7 +186,11 @@ bool Dereference(const VARIANT& source, VARIANT& plain)
     }
     switch (base) {
     case VT_VARIANT:
-        return Dereference(*source.pvarVal, plain);
+        // One level only: a referenced variant that refers on is refused (it could loop).
+        if (source.pvarVal->vt & VT_BYREF)
+            return false;
+        plain = *source.pvarVal;
+        return true;
     case VT_I2: plain.iVal = *static_cast<int16_t*>(source.byref); break;
     case VT_I4: plain.lVal = *source.plVal; break;
     case VT_INT: plain.intVal = *static_cast<INT*>(source.byref); break;

@@ -111,6 +111,13 @@ TEST(ComAutomation, VariantConversionsFollowAutomationRules)
     OwnedVariant s;
     ASSERT_EQ(VariantChangeType(&s.v, &ref, 0, VT_BSTR), S_OK);
     EXPECT_EQ(hvn::com::BstrToWide(s.v.bstrVal), L"0.25");
+    // A variant that refers to itself is refused, not followed forever.
+    VARIANT loop;
+    VariantInit(&loop);
+    loop.vt = VT_VARIANT | VT_BYREF;
+    loop.pvarVal = &loop;
+    OwnedVariant looped;
+    EXPECT_EQ(VariantChangeType(&looped.v, &loop, 0, VT_I4), DISP_E_BADVARTYPE);
     VariantClear(&text);
     VariantClear(&junk);
 }
