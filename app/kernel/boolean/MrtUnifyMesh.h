@@ -1,0 +1,10 @@
+#pragma once
+// The union of a mesh with itself through the exact boolean: self-intersections are cut,
+// inner parts and inner walls leave, and the outer hull stays in the mesh.
+class MStlBase;
+
+// Collinear triangles are first moved apart (the boolean rejects them), the union replaces
+// the mesh's content, duplicate triangles are tidied away and the derived data recomputed.
+// Returns the boolean's result code (0 done; see MrtOperatorBoolean), also written to
+// `result` when given. A null mesh gives the no-operands code and nothing else.
+int UnifyMesh(MStlBase* mesh, int* result = nullptr);
