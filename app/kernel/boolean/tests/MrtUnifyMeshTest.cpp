@@ -97,6 +97,42 @@ TEST(UnifyMesh, BoxesInOneMesh)
     }
 }
 
+TEST(UnifyMesh, ExactCopiesLeaveWithoutOpeningTheBody)
+{
+    struct Case {
+        std::string name;
+        bool same, reversed, reversedFirst;
+    };
+    const Case cases[] = {
+        {"copies as they are", true, false, false},
+        {"reversed copies", false, true, false},
+        {"both", true, true, false},
+        {"a reversed copy before its original", false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MStlBase mesh;
+        if (c.reversedFirst)
+            mesh.AddTriangle(0, 0, 0, 10, 10, 0, 0, 10, 0); // the box's first triangle, turned
+        AddBox(mesh, 0, 0, 0, 10, 10, 10);
+        std::vector<MStlTriangle*> all;
+        mesh.ForEachTriangle([&all](MStlTriangle* t) { all.push_back(t); });
+        for (size_t i : {size_t(0), size_t(5), size_t(11)}) {
+            MStlTriangle* t = all[i];
+            if (c.same)
+                mesh.AddTriangle(t->points[0], t->points[1], t->points[2]);
+            if (c.reversed)
+                mesh.AddTriangle(t->points[0], t->points[2], t->points[1]);
+        }
+        ASSERT_EQ(UnifyMesh(&mesh), 0);
+        const Shape s = Measure(mesh);
+        EXPECT_TRUE(s.closed);
+        EXPECT_EQ(s.euler, 2);
+        EXPECT_EQ(s.triangles, 12u);
+        EXPECT_EQ(long(s.sixVolume), 6 * 1000);
+    }
+}
+
 TEST(UnifyMesh, NullMeshReportsNoOperands)
 {
     int written = -1;
