@@ -17,7 +17,21 @@ void Report(const wchar_t* text, const log4cxx::LevelPtr& level, const char* fun
                                                                   function, line));
 }
 
+// Set while the suite is destroyed or gone: the kernel's reports must not build it again.
+bool g_suiteGone = false;
+
+// Installed at program start, so that a kernel report coming first builds the suite.
+[[maybe_unused]] const bool g_kernelSourceInstalled =
+    (InstallAutoTestReportingSource(&HvnAutoTestingSuite::KernelReportingSource), true);
+
 } // namespace
+
+const IAutoTestReporting* HvnAutoTestingSuite::KernelReportingSource()
+{
+    if (g_suiteGone)
+        return nullptr;
+    return &Instance();
+}
 
 HvnAutoTestingSuite& HvnAutoTestingSuite::Instance()
 {
@@ -34,6 +48,9 @@ HvnAutoTestingSuite::~HvnAutoTestingSuite()
 {
     // Exchange files read or written during exit must not reach a destroyed suite.
     RemoveHvnSaxProjectReporting(this);
+    g_suiteGone = true;
+    if (GetAutoTestReportingSource() == &KernelReportingSource)
+        InstallAutoTestReportingSource(nullptr);
     for (auto& [name, factory] : m_factories)
         delete factory;
     m_factories.clear();

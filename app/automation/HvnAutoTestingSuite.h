@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include "kernel/repair/AutoTestHelpers.h"
 #include "model/exchange/IHvnSaxProjectReporting.h"
 
 class ITestableOperator;
@@ -22,10 +23,11 @@ public:
     virtual ~IAutoTestingRunObject() = default;
 };
 
-class HvnAutoTestingSuite : public IHvnSaxProjectReporting {
+class HvnAutoTestingSuite : public IHvnSaxProjectReporting, public IAutoTestReporting {
 public:
     // Built on first use, destroyed at exit. From its first use on, the project exchange
-    // reader and writer report through it.
+    // reader and writer report through it; the kernel's test reports build it when they
+    // come first (from program start on, while this library is linked).
     static HvnAutoTestingSuite& Instance();
 
     HvnAutoTestingSuite(const HvnAutoTestingSuite&) = delete;
@@ -38,6 +40,9 @@ public:
     // Error and information level on "Lib.AutoTesting"; nothing when the level is off.
     void ReportProblem(const wchar_t* text) const override;
     void ReportIssue(const wchar_t* text) const override;
+
+    // The source the kernel's reports take the suite from.
+    static const IAutoTestReporting* KernelReportingSource();
 
     static const char* const LoggerName;
 

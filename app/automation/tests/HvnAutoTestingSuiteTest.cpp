@@ -5,6 +5,7 @@
 #include <string>
 
 #include "automation/HvnAutoTestingSuite.h"
+#include "kernel/repair/AutoTestHelpers.h"
 #include "base/tests/LogCapture.h"
 
 namespace {
@@ -78,6 +79,23 @@ TEST(HvnAutoTestingSuiteDeathTest, ExitDeletesEveryFactoryOnceInNameOrder)
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "deleted c1\n(.|\n)*deleted a\ndeleted b\ndeleted c2\n$");
+}
+
+TEST(HvnAutoTestingSuiteDeathTest, KernelReportComingFirstBuildsTheSuite)
+{
+    // A fresh process in which nothing has used the suite yet: the kernel's first report
+    // builds it and reaches the log, at error level for a problem and info for an issue.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            testlog::Capture capture(kLogger);
+            ReportTestProblem(u"first \u00e4");
+            ReportTestIssue(u"second");
+            const bool problem = capture.Has(log4cxx::Level::ERROR_INT, "first \xC3\xA4");
+            const bool issue = capture.Has(log4cxx::Level::INFO_INT, "second");
+            std::exit(problem && issue ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -1,0 +1,11 @@
+#pragma once
+// The union of a mesh with itself through the exact boolean: self-intersections are cut,
+// inner parts and inner walls leave, and the outer hull stays in the mesh.
+class MStlBase;
+
+// Exact copies of triangles first leave (a reversed copy: the one that runs against its
+// neighbours) and collinear triangles are moved apart (the boolean rejects them); the union replaces
+// the mesh's content, duplicate triangles are tidied away and the derived data recomputed.
+// Returns the boolean's result code (0 done; see MrtOperatorBoolean), also written to
+// `result` when given. A null mesh gives the no-operands code and nothing else.
+int UnifyMesh(MStlBase* mesh, int* result = nullptr);

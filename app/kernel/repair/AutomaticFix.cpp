@@ -1,0 +1,202 @@
+#include "kernel/repair/AutomaticFix.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "kernel/boolean/MStlShellJoiner.h"
+#include "kernel/boolean/MrtUnifyMesh.h"
+#include "kernel/boolean/MrtZeroTrianglesRemover.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseProperties.h"
+#include "kernel/mesh/regions/MStlShellManager.h"
+#include "kernel/repair/FillHolesByProfile.h"
+#include "kernel/repair/MStlAnalyser.h"
+#include "kernel/repair/MStlBaseOperatorFixNormals.h"
+#include "kernel/repair/MStlOperatorSmallTrianglesFilter.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+// Beyond this many passes every further one would repeat a pass of distance 0.
+constexpr int32_t kMaxStitchPasses = 32;
+
+// Profile angles of the normals and stitching steps count in whole degrees.
+double WholeDegrees(float degrees)
+{
+    return std::trunc(double(degrees));
+}
+
+// Detaches the noise profile from the analyser also when a deletion throws.
+class AttachedProfile {
+public:
+    AttachedProfile(MStlAnalyser& analyser, const MStlBaseOperatorFixerProfile* profile) : m_analyser(analyser)
+    {
+        m_analyser.profile = profile;
+    }
+    ~AttachedProfile() { m_analyser.profile = nullptr; }
+    AttachedProfile(const AttachedProfile&) = delete;
+    AttachedProfile& operator=(const AttachedProfile&) = delete;
+
+private:
+    MStlAnalyser& m_analyser;
+};
+
+// Keeps the shells as they are while their triangles go.
+class HeldShells {
+public:
+    explicit HeldShells(MStlShellManager* manager) : m_manager(manager) { m_manager->SetSuspended(true); }
+    ~HeldShells() { m_manager->SetSuspended(false); }
+    HeldShells(const HeldShells&) = delete;
+    HeldShells& operator=(const HeldShells&) = delete;
+
+private:
+    MStlShellManager* m_manager;
+};
+
+} // namespace
+
+void SetUpNormalsFixer(MStlBaseOperatorFixNormals& fixer, const AutomaticFixTarget& target)
+{
+    const MStlBaseOperatorFixerProfile& p = *target.profile;
+    fixer.mesh = target.mesh;
+    fixer.steps |= MStlBaseOperatorFixNormals::EDGE_BASED | MStlBaseOperatorFixNormals::GROUP_VOLUME;
+    fixer.analysisOnly = false;
+    fixer.edgeDistance = p.normals.tolerances.distance;
+    fixer.edgeDelta = p.normals.tolerances.delta;
+    fixer.edgeAngle = WholeDegrees(p.normals.tolerances.angle);
+    fixer.edgeIterations = p.normals.tolerances.iterations;
+    fixer.raycastSamples = uint32_t(std::max(p.normals.raycast.samples, 0));
+}
+
+void SetUpSharpTrianglesFilter(MStlOperatorSmallTrianglesFilter& filter, const AutomaticFixTarget& target)
+{
+    const FixProfileSharpTriangles& s = target.profile->sharpTriangles;
+    filter.SetOperand(MStlOperand(target.mesh, MStlOperand::KIND_MESH));
+    filter.distance = double(s.tolerances.distance);
+    filter.angle = double(s.tolerances.angle);
+    filter.maximumMove = 100000.0;
+    filter.mode = s.mode;
+}
+
+std::vector<int32_t> StitchPassDistances(int32_t distance, int32_t iterations)
+{
+    std::vector<int32_t> out;
+    const int32_t n = std::min(iterations, kMaxStitchPasses);
+    for (int32_t k = n - 1; k >= 0; --k) {
+        const int64_t divisor = int64_t(std::pow(2.0, double(k)));
+        out.push_back(int32_t(int64_t(distance) / divisor));
+    }
+    return out;
+}
+
+void SetUpStitchPass(MStlShellJoiner& joiner, const AutomaticFixTarget& target, int32_t k)
+{
+    const FixProfileBadEdges& b = target.profile->badEdges;
+    const int32_t d = StitchPassDistances(b.tolerances.distance, std::clamp(k, 0, kMaxStitchPasses - 1) + 1).front();
+    joiner.mesh = target.mesh;
+    joiner.mode = b.stitchMarked ? MStlShellJoiner::STITCH_MARKED : MStlShellJoiner::STITCH;
+    joiner.analysisOnly = false;
+    joiner.distance = d;
+    joiner.delta = d / 2;
+    joiner.cosAngle = std::cos(WholeDegrees(b.tolerances.angle) * kPi / 180.0);
+    joiner.passes = 1;
+    joiner.weightExponent = 1;
+    joiner.skipAlignedInAnalysis = true;
+}
+
+void FixNormalsStep(AutomaticFixTarget& target)
+{
+    if (!target.mesh)
+        return;
+    target.mesh->RemoveZeroAreaTriangles(true);
+    MStlBaseOperatorFixNormals fixer;
+    SetUpNormalsFixer(fixer, target);
+    fixer.Run();
+    fixer.Reset();
+}
+
+void StitchStep(AutomaticFixTarget& target)
+{
+    if (!target.mesh)
+        return;
+    FixProfileBadEdges& b = target.profile->badEdges;
+    if (b.selfEstimate) {
+        b.tolerances.distance = GetMeshAnalyser(target.mesh).EstimateStitchDistance();
+        b.tolerances.iterations = 4;
+    }
+    const int32_t n = std::min(b.tolerances.iterations, kMaxStitchPasses);
+    for (int32_t k = n - 1; k >= 0; --k) {
+        MStlShellJoiner joiner;
+        target.mesh->RemoveZeroAreaTriangles(true);
+        SetUpStitchPass(joiner, target, k);
+        joiner.Run();
+    }
+}
+
+void RemoveNoiseShellsStep(AutomaticFixTarget& target)
+{
+    if (!target.mesh)
+        return;
+    MStlBaseOperatorFixerProfile noiseProfile;
+    noiseProfile.shells.noiseMark = true;
+    MStlAnalyser& analyser = GetMeshAnalyser(target.mesh);
+    MStlShellManager* manager = MStlShellManager::Get(target.mesh);
+    if (!manager)
+        return;
+    AttachedProfile attached(analyser, &noiseProfile);
+    analyser.GetNoiseShellsCount();
+    HeldShells held(manager);
+    std::vector<MMShell*> shells;
+    MStlShellManager::GetShells(shells, manager);
+    std::vector<uint32_t> noise;
+    for (const MMShell* s : shells)
+        if (s->IsMarked())
+            noise.push_back(s->GetIndex());
+    for (uint32_t index : noise)
+        manager->DeleteCollectionTriangles(index);
+}
+
+void UnifyStep(AutomaticFixTarget& target)
+{
+    if (!target.mesh)
+        return;
+    if (target.profile->triangles.conditionalUnify) {
+        if (!GetMeshAnalyser(target.mesh).CanBeBooleaned())
+            return;
+        if (!(target.mesh->GetProperties().GetStatistics().volume > 0))
+            return;
+    }
+    RemoveZeroTrianglesExact(target.mesh);
+    UnifyMesh(target.mesh);
+}
+
+void SharpTrianglesStep(AutomaticFixTarget& target)
+{
+    if (!target.mesh)
+        return;
+    MStlOperatorSmallTrianglesFilter filter;
+    SetUpSharpTrianglesFilter(filter, target);
+    filter.Run();
+}
+
+void RunAutomaticFix(AutomaticFixTarget& target)
+{
+    if (!target.mesh || !target.profile)
+        return;
+    const FixProfileAutomatic& a = target.profile->automatic;
+    if (a.normals)
+        FixNormalsStep(target);
+    if (a.stitch)
+        StitchStep(target);
+    if (a.removeNoiseShellsBeforeHoles)
+        RemoveNoiseShellsStep(target);
+    if (a.holes)
+        FillHolesByProfile(target.mesh, *target.profile);
+    if (a.unify)
+        UnifyStep(target);
+    if (a.sharpTriangles)
+        SharpTrianglesStep(target);
+    if (a.removeNoiseShellsAfterFilter)
+        RemoveNoiseShellsStep(target);
+}

@@ -1,0 +1,322 @@
+// How often the full repair turns a broken mesh into a sound solid: our automatic repair
+// sequence with the application's default profile against admesh's library full repair
+// (exact, nearby, unconnected, fill holes, normal directions and values), on the meshes
+// bench/make_broken_meshes.py writes from its fixed seed: five classes (holes, flipped
+// patches, duplicates, zero-area slivers at creases, self-overlaps), 20 meshes each of 10k
+// to 200k triangles, in the program's temporary folder.
+//
+// One checker judges both results after reading them into our mesh the same way: closed and
+// manifold (every edge once each way), outward (every connected body of positive volume),
+// no duplicate and no zero-area triangle, no exact self-intersection. Counters per class:
+// success_rate (the share of meshes that pass), fail_<criterion> (meshes failing it) and
+// ns_per_triangle of the repair alone.
+//
+// Smaller sets: CORVAN_BROKEN_COUNT (meshes per class), CORVAN_BROKEN_MIN and
+// CORVAN_BROKEN_MAX (triangles).
+#include <benchmark/benchmark.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <numeric>
+#include <string>
+#include <unordered_map>
+#include <vector>
+extern "C" {
+#include <admesh/stl.h>
+}
+#include "BenchFolder.h"
+#include "StlBenchMeshes.h"
+#include "kernel/boolean/MrtOperandSet.h"
+#include "kernel/boolean/MrtOperatorMarkIntersections.h"
+#include "kernel/boolean/MrtPredicates.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlTriangleWalk.h"
+#include "kernel/repair/AutomaticFix.h"
+#include "kernel/repair/MStlBaseOperatorFixerProfile.h"
+#include "kernel/repair/MStlBaseOperatorHolefiller.h"
+
+extern char** environ;
+
+namespace {
+
+const char* const kClasses[] = {"holes", "flips", "duplicates", "slivers", "overlaps"};
+
+std::string Setting(const char* name, const char* fallback)
+{
+    const char* v = std::getenv(name);
+    return v && *v ? std::string(v) : std::string(fallback);
+}
+
+int MeshesPerClass()
+{
+    return std::max(0, std::atoi(Setting("CORVAN_BROKEN_COUNT", "20").c_str()));
+}
+
+// Runs the generator once; false when it failed.
+bool GenerateMeshes(const std::string& folder)
+{
+    const std::string script = std::string(CORVAN_BENCH_SOURCE_DIR) + "/make_broken_meshes.py";
+    const std::string count = std::to_string(MeshesPerClass());
+    const std::string low = Setting("CORVAN_BROKEN_MIN", "10000");
+    const std::string high = Setting("CORVAN_BROKEN_MAX", "200000");
+    std::vector<std::string> args = {"/usr/bin/python3", script, folder, "--count", count, "--min", low, "--max", high};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid)
+        return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The meshes' folder, filled on first use; empty when the generator failed.
+const std::string& MeshFolder()
+{
+    static const std::string folder = [] {
+        const std::string path = benchfolder::Folder("repair_success").Path();
+        return GenerateMeshes(path) ? path : std::string();
+    }();
+    return folder;
+}
+
+std::string MeshPath(int cls, int number)
+{
+    char name[64];
+    std::snprintf(name, sizeof name, "/%s_%02d.stl", kClasses[cls], number);
+    return MeshFolder() + name;
+}
+
+struct Verdict {
+    bool closed = true;
+    bool outward = true;
+    bool noDuplicates = true;
+    bool noZeroArea = true;
+    bool noCrossing = true;
+    bool Ok() const { return closed && outward && noDuplicates && noZeroArea && noCrossing; }
+};
+
+int Find(std::vector<int>& parent, int i)
+{
+    while (parent[size_t(i)] != i)
+        i = parent[size_t(i)] = parent[size_t(parent[size_t(i)])];
+    return i;
+}
+
+// Adds the triangle by its corners' positions; a triangle whose corners are not three
+// distinct positions is kept as a failure of the zero-area criterion.
+void AddJudged(MStlBase& mesh, const int32_t c[3][3], bool& coincident)
+{
+    if (!mesh.AddTriangle(c[0], c[1], c[2]))
+        coincident = true;
+}
+
+// The one checker of both sides.
+Verdict Judge(MStlBase& mesh, bool coincident)
+{
+    Verdict v;
+    v.noZeroArea = !coincident;
+    std::vector<MStlTriangle*> tris;
+    mesh.ForEachTriangle([&](MStlTriangle* t) { tris.push_back(t); });
+    if (tris.empty()) {
+        v.closed = v.outward = false;
+        return v;
+    }
+    struct PairHash {
+        size_t operator()(const std::pair<const MStlPoint*, const MStlPoint*>& p) const
+        {
+            return std::hash<const void*>()(p.first) * 31 + std::hash<const void*>()(p.second);
+        }
+    };
+    std::unordered_map<std::pair<const MStlPoint*, const MStlPoint*>, std::vector<int>, PairHash> edges;
+    edges.reserve(tris.size() * 3);
+    std::map<std::array<const MStlPoint*, 3>, int> corners;
+    for (size_t i = 0; i < tris.size(); ++i) {
+        MStlTriangle* t = tris[i];
+        if (MrtCollinear(t->points[0], t->points[1], t->points[2]))
+            v.noZeroArea = false;
+        std::array<const MStlPoint*, 3> key = {t->points[0], t->points[1], t->points[2]};
+        std::sort(key.begin(), key.end());
+        if (++corners[key] > 1)
+            v.noDuplicates = false;
+        for (int k = 0; k < 3; ++k)
+            edges[{t->points[k], t->points[(k + 1) % 3]}].push_back(int(i));
+    }
+    // Bodies: triangles joined across their edges.
+    std::vector<int> parent(tris.size());
+    std::iota(parent.begin(), parent.end(), 0);
+    for (const auto& [e, users] : edges) {
+        auto r = edges.find({e.second, e.first});
+        if (users.size() != 1 || r == edges.end() || r->second.size() != 1) {
+            v.closed = false;
+            continue;
+        }
+        parent[size_t(Find(parent, users[0]))] = Find(parent, r->second[0]);
+    }
+    std::unordered_map<int, double> volume;
+    for (size_t i = 0; i < tris.size(); ++i) {
+        const MStlTriangle* t = tris[i];
+        const double a[3] = {double(t->points[0]->x), double(t->points[0]->y), double(t->points[0]->z)};
+        const double b[3] = {double(t->points[1]->x), double(t->points[1]->y), double(t->points[1]->z)};
+        const double c[3] = {double(t->points[2]->x), double(t->points[2]->y), double(t->points[2]->z)};
+        volume[Find(parent, int(i))] += a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
+                                        a[2] * (b[0] * c[1] - b[1] * c[0]);
+    }
+    for (const auto& [body, six] : volume)
+        if (!(six > 0))
+            v.outward = false;
+    MrtOperandSet set;
+    set.AddMesh(&mesh, true, false);
+    MrtOperatorMarkIntersections marker;
+    marker.SetOperandSet(&set);
+    marker.SetProgressEnabled(false);
+    if (marker.Execute() != MrtOperatorBoolean::kDone || marker.GetMarkedCount() != 0)
+        v.noCrossing = false;
+    return v;
+}
+
+struct Tally {
+    int meshes = 0, passed = 0;
+    int closed = 0, outward = 0, duplicates = 0, zeroArea = 0, crossing = 0;
+    double repairSeconds = 0;
+    double triangles = 0;
+
+    void Add(const Verdict& v)
+    {
+        ++meshes;
+        passed += v.Ok();
+        closed += !v.closed;
+        outward += !v.outward;
+        duplicates += !v.noDuplicates;
+        zeroArea += !v.noZeroArea;
+        crossing += !v.noCrossing;
+    }
+    void Report(benchmark::State& state) const
+    {
+        state.counters["meshes"] = meshes;
+        state.counters["success_rate"] = meshes ? double(passed) / meshes : 0.0;
+        state.counters["fail_closed"] = closed;
+        state.counters["fail_outward"] = outward;
+        state.counters["fail_duplicate"] = duplicates;
+        state.counters["fail_zero_area"] = zeroArea;
+        state.counters["fail_crossing"] = crossing;
+        state.counters["ns_per_triangle"] = triangles > 0 ? repairSeconds * 1e9 / triangles : 0.0;
+    }
+};
+
+double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
+{
+    return std::chrono::duration<double>(b - a).count();
+}
+
+void BM_RepairSuccessOurs(benchmark::State& state)
+{
+    const int cls = int(state.range(0));
+    state.SetLabel(kClasses[cls]);
+    if (MeshFolder().empty()) {
+        state.SkipWithError("the broken meshes could not be generated");
+        return;
+    }
+    if (std::strcmp(kClasses[cls], "holes") == 0 && !GetHoleFillerCreators().borderFiller) {
+        state.SkipWithError("skipped: no planar hole filler is registered");
+        return;
+    }
+    for (auto _ : state) {
+        Tally tally;
+        for (int i = 0; i < MeshesPerClass(); ++i) {
+            const std::string path = MeshPath(cls, i);
+            std::unique_ptr<MStlBase> mesh = benchmeshes::ReadStlFile(std::wstring(path.begin(), path.end()));
+            tally.triangles += mesh->CountTriangles();
+            AutomaticFixTarget target;
+            ResetToApplicationDefaults(target.ownProfile);
+            target.mesh = mesh.get();
+            const auto a = std::chrono::steady_clock::now();
+            RunAutomaticFix(target);
+            tally.repairSeconds += Seconds(a, std::chrono::steady_clock::now());
+            state.PauseTiming();
+            // The repaired mesh as a file would give it back: points merged by position.
+            MStlBase judged;
+            bool coincident = false;
+            mesh->ForEachTriangle([&](MStlTriangle* t) {
+                int32_t c[3][3];
+                for (int k = 0; k < 3; ++k) {
+                    c[k][0] = t->points[k]->x;
+                    c[k][1] = t->points[k]->y;
+                    c[k][2] = t->points[k]->z;
+                }
+                AddJudged(judged, c, coincident);
+            });
+            tally.Add(Judge(judged, coincident));
+            state.ResumeTiming();
+        }
+        state.PauseTiming();
+        tally.Report(state);
+        state.ResumeTiming();
+    }
+}
+
+void BM_RepairSuccessAdmesh(benchmark::State& state)
+{
+    const int cls = int(state.range(0));
+    state.SetLabel(kClasses[cls]);
+    if (MeshFolder().empty()) {
+        state.SkipWithError("the broken meshes could not be generated");
+        return;
+    }
+    for (auto _ : state) {
+        Tally tally;
+        for (int i = 0; i < MeshesPerClass(); ++i) {
+            std::string path = MeshPath(cls, i);
+            stl_file stl;
+            std::memset(&stl, 0, sizeof stl);
+            const auto a = std::chrono::steady_clock::now();
+            stl_open(&stl, path.data());
+            if (!stl.error) {
+                // Everything its command line's default run does, with two nearby passes.
+                stl_repair(&stl, 1, 1, 0, 0.0f, 0, 0.0f, 1, 2, 1, 1, 1, 1, 0, 0);
+                stl_calculate_volume(&stl);
+                if (stl.stats.volume < 0)
+                    stl_reverse_all_facets(&stl);
+            }
+            tally.repairSeconds += Seconds(a, std::chrono::steady_clock::now());
+            state.PauseTiming();
+            MStlBase judged;
+            bool coincident = false;
+            if (!stl.error) {
+                tally.triangles += stl.stats.number_of_facets;
+                for (int f = 0; f < stl.stats.number_of_facets; ++f) {
+                    int32_t c[3][3];
+                    for (int k = 0; k < 3; ++k) {
+                        c[k][0] = int32_t(std::lround(double(stl.facet_start[f].vertex[k].x) * 10000));
+                        c[k][1] = int32_t(std::lround(double(stl.facet_start[f].vertex[k].y) * 10000));
+                        c[k][2] = int32_t(std::lround(double(stl.facet_start[f].vertex[k].z) * 10000));
+                    }
+                    AddJudged(judged, c, coincident);
+                }
+            }
+            stl_close(&stl);
+            tally.Add(Judge(judged, coincident));
+            state.ResumeTiming();
+        }
+        state.PauseTiming();
+        tally.Report(state);
+        state.ResumeTiming();
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_RepairSuccessOurs)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_RepairSuccessAdmesh)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kSecond);
