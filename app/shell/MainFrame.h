@@ -46,7 +46,11 @@ public:
     void AddCommandBlocker(ICommandBlocker* blocker) { m_blockers.push_back(blocker); }
     void RemoveCommandBlocker(ICommandBlocker* blocker);
     bool IsCommandBlocked(UINT id) const;
+    // Off while a long call runs: the view then skips drawing.
+    bool IsRenderingEnabled() const { return m_renderingEnabled; }
+    void SetRenderingEnabled(bool on) { m_renderingEnabled = on; }
 
 private:
+    bool m_renderingEnabled = true;
     std::vector<ICommandBlocker*> m_blockers;
 };
