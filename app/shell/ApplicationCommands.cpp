@@ -284,3 +284,17 @@ void CDlgAbout::OnLinkClicked()
 {
     Corvan::OpenWebPage(Corvan::kMakerHomePage);
 }
+
+// ------------------------------------------------------------------ CDlgHardwareAccelerationAdvise
+
+void CDlgHardwareAccelerationAdvise::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    DDX_Check(pDX, IDC_NEVER_AGAIN, m_neverShowAgain);
+}
+
+void CDlgHardwareAccelerationAdvise::OnCancel()
+{
+    UpdateData(TRUE);
+    CDialog::OnCancel();
+}

@@ -105,3 +105,17 @@ protected:
 private:
     HICON m_icon = nullptr;
 };
+
+// The advice shown at start when the graphics card lacks hardware acceleration. Its
+// never-show-again box counts after Cancel as well as after OK.
+class CDlgHardwareAccelerationAdvise : public CDialog {
+public:
+    enum : int { IDD = 798, IDC_NEVER_AGAIN = 4678 };
+    explicit CDlgHardwareAccelerationAdvise(CWnd* parent = nullptr) : CDialog(IDD, parent) {}
+
+    int m_neverShowAgain = 0;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    void OnCancel() override;
+};

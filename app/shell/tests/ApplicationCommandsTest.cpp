@@ -14,6 +14,7 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/tests/TempFolder.h"
+#include "platform/win/Controls.h"
 #include "platform/win/Dialog.h"
 #include "platform/win/Prompter.h"
 #include "platform/win/Registry.h"
@@ -165,6 +166,25 @@ TEST(ApplicationCommands, QuillaneSoftwareNeedsItsInstallFolderValue)
     EXPECT_TRUE(Corvan::QuillaneSoftwareInstalled());
     EXPECT_EQ(Corvan::QuillaneSoftwareFolder(), value);
     hvn::win::SetRegistryFolder("");
+}
+
+TEST(ApplicationCommands, NeverShowAgainCountsAfterOkAndAfterCancel)
+{
+    CWinApp app(L"AdviseTest");
+    ASSERT_TRUE(LoadLanguageLibrary(1));
+    for (int button : {IDOK, IDCANCEL}) {
+        hvn::win::PromptStep tick;
+        tick.action = [](HWND dialog) {
+            SendMessageW(GetDlgItem(dialog, CDlgHardwareAccelerationAdvise::IDC_NEVER_AGAIN), BM_CLICK, 0, 0);
+        };
+        hvn::win::PromptStep end;
+        end.answer = button;
+        Prompter::ScriptSteps({tick, end});
+        CDlgHardwareAccelerationAdvise dialog;
+        EXPECT_EQ(dialog.DoModal(), button);
+        EXPECT_EQ(dialog.m_neverShowAgain, 1) << button;
+    }
+    AfxSetResourceHandle(nullptr);
 }
 
 TEST(ApplicationCommands, AnOpenToolDialogIsSeenOnlyWhileVisible)
