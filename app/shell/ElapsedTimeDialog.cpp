@@ -319,7 +319,15 @@ ScopedBusyUI::ScopedBusyUI(const CString& title)
             m_view->SetRenderingEnabled(false);
         }
     }
-    m_dialog = std::make_unique<ElapsedTimeDialog>(title);
+    try {
+        m_dialog = std::make_unique<ElapsedTimeDialog>(title);
+    } catch (...) {
+        // No thread could be started: nothing of the scope stays behind.
+        if (m_view)
+            m_view->SetRenderingEnabled(m_viewWasRendering);
+        g_currentScope = m_previous;
+        throw;
+    }
     m_pump.app = AfxGetApp();
     m_pump.interval = 500;
     m_pump.lastPump = GetTickCount();
