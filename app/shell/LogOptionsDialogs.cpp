@@ -255,13 +255,40 @@ ON_WM_SIZE()
 ON_WM_SHOWWINDOW()
 END_MESSAGE_MAP()
 
-CDlgLogging::CDlgLogging(CWnd* parent) : CDialog(IDD, parent) {}
+DWORD LogWindowLines::AddLog(const MLogPlugIn& source, LONG level, const wchar_t* text)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_lines.size() >= kMaxLines)
+        m_lines.pop_front();
+    m_lines.push_back(Line{source.GetID(), level, text ? text : L""});
+    return DWORD(m_lines.size());
+}
+
+void LogWindowLines::ClearAll()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_lines.clear();
+}
+
+std::vector<LogWindowLines::Line> LogWindowLines::GetLines() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return std::vector<Line>(m_lines.begin(), m_lines.end());
+}
+
+CDlgLogging::CDlgLogging(const LogWindowLines* lines, CWnd* parent) : CDialog(IDD, parent), m_lines(lines) {}
 
 BOOL CDlgLogging::OnInitDialog()
 {
     CDialog::OnInitDialog();
     m_view.SubclassDlgItem(IDC_LOG_VIEW, this);
     m_view.DeleteAllItems();
+    m_view.InsertColumn(0, L"", LVCFMT_LEFT, 1000);
+    if (m_lines) {
+        const std::vector<LogWindowLines::Line> lines = m_lines->GetLines();
+        for (size_t i = 0; i < lines.size(); ++i)
+            m_view.InsertItem(int(i), lines[i].text.c_str());
+    }
     m_margins = RECT{2, 2, 2, 2};
     SetWindowText(L"Log Window");
     m_ready = true;

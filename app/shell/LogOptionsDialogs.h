@@ -3,8 +3,12 @@
 // the file, the log window and standard output, with the log options the session fills in
 // and reads back; and the resizable "Log Window" that shows the collected log lines.
 #include <cstdint>
+#include <deque>
+#include <mutex>
 #include <string>
 #include <vector>
+
+#include "base/ILogWnd.h"
 
 #include "platform/mfc/AfxControls.h"
 #include "platform/mfc/CDialog.h"
@@ -100,13 +104,32 @@ private:
     int m_selected = -1;
 };
 
+// The log manager's window output: keeps the latest lines (at most kMaxLines) for the log
+// window, whichever thread logs them.
+class LogWindowLines : public ILogWnd {
+public:
+    static constexpr size_t kMaxLines = 10000;
+    struct Line {
+        std::wstring source;
+        LONG level;
+        std::wstring text;
+    };
+    DWORD AddLog(const MLogPlugIn& source, LONG level, const wchar_t* text) override;
+    void ClearAll() override;
+    std::vector<Line> GetLines() const;
+
+private:
+    mutable std::mutex m_lock;
+    std::deque<Line> m_lines;
+};
+
 // The modeless "Log Window": a list of the log lines the log manager's window output holds,
 // filling the client area within 2-pixel margins.
 class CDlgLogging : public CDialog {
 public:
     enum : int { IDD = 870, IDC_LOG_VIEW = 1342 };
 
-    explicit CDlgLogging(CWnd* parent = nullptr);
+    explicit CDlgLogging(const LogWindowLines* lines, CWnd* parent = nullptr);
 
     // The margins around the view, 2 each after initialisation.
     RECT GetMargins() const { return m_margins; }
@@ -120,6 +143,7 @@ protected:
 private:
     void Layout();
 
+    const LogWindowLines* m_lines;
     CListCtrl m_view;
     RECT m_margins{0, 0, 0, 0};
     bool m_ready = false;

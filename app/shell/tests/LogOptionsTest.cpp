@@ -205,14 +205,43 @@ TEST_F(LogFixture, LogFileChecksFollowTheirSwitchAndThePathIsReadOnly)
     EXPECT_EQ(dialog.m_filePath, CString(L"/tmp/session.txt"));
 }
 
+TEST(LogWindow, OutputKeepsOnlyTheLatestLines)
+{
+    LogWindowLines lines;
+    MLogPlugIn source(L"Flood", L"many lines");
+    for (size_t i = 0; i < LogWindowLines::kMaxLines + 5; ++i)
+        lines.AddLog(source, 4, std::to_wstring(i).c_str());
+    const std::vector<LogWindowLines::Line> kept = lines.GetLines();
+    ASSERT_EQ(kept.size(), LogWindowLines::kMaxLines);
+    EXPECT_EQ(kept.front().text, L"5");
+    EXPECT_EQ(kept.back().source, L"Flood");
+    lines.ClearAll();
+    EXPECT_TRUE(lines.GetLines().empty());
+}
+
 TEST(LogWindow, ViewFillsTheClientAreaWithinTwoPixelMargins)
 {
     CWinApp app(L"LogWindowTest");
     ASSERT_TRUE(LoadLanguageLibrary(1));
     CWnd parent;
     ASSERT_TRUE(parent.CreateEx(0, L"Message", L"Frame", WS_OVERLAPPED | WS_VISIBLE, 100, 80, 800, 600, nullptr, 0));
-    CDlgLogging dialog(&parent);
+    // The manager's window output collects what the plug-ins send to the window.
+    LogWindowLines lines;
+    {
+        MLogManager manager;
+        MLogPlugIn source(L"Source", L"window lines");
+        source.SetLevel(MLogPlugIn::OUTPUT_WND, 15);
+        ASSERT_TRUE(manager.OpenLogWnd(&lines));
+        source.Info(L"first line");
+        source.Error(L"second line");
+        manager.CloseLogWnd();
+    }
+    CDlgLogging dialog(&lines, &parent);
     ASSERT_TRUE(dialog.Create(CDlgLogging::IDD, &parent));
+    const HWND list = GetDlgItem(dialog.GetSafeHwnd(), CDlgLogging::IDC_LOG_VIEW);
+    ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 2);
+    EXPECT_NE(ItemText(list, 0, 0).find(L"first line"), std::wstring::npos);
+    EXPECT_NE(ItemText(list, 1, 0).find(L"second line"), std::wstring::npos);
     wchar_t title[64] = {};
     GetWindowTextW(dialog.GetSafeHwnd(), title, 64);
     EXPECT_STREQ(title, L"Log Window");
