@@ -15,6 +15,7 @@
 #include "shell/ApplicationUtilities.h"
 #include "shell/DevHotkeysHandler.h"
 #include "shell/LanguageLibrary.h"
+#include "shell/MainFrame.h"
 #include "ui/preferences/CPreferencesRP.h"
 
 namespace {
@@ -109,6 +110,23 @@ TEST_F(HotkeyFixture, AKeyHeldElsewhereIsLoggedAndLeftOut)
     hvn::win::ReserveHotKeyForTesting(3, 0x31, false);
     EXPECT_TRUE(log.Has(log4cxx::Level::INFO_INT, "Failed to register a required hotkey for Change user units"));
     EXPECT_EQ(UnitPreference(), L"");
+}
+
+TEST_F(HotkeyFixture, TheMainFrameHoldsTheKeysWhileItLives)
+{
+    auto* frame = new CMainFrame;
+    ASSERT_TRUE(frame->Create(nullptr, L"Corvan", WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+    ASSERT_NE(Corvan::DevHotkeysHandler::GetInstance(), nullptr);
+    SetForegroundWindow(frame->GetSafeHwnd());
+    hvn::win::InjectKey(VK_MENU, true);
+    hvn::win::InjectKey(VK_CONTROL, true);
+    hvn::win::InjectKeyPress(0x31);
+    hvn::win::InjectKey(VK_CONTROL, false);
+    hvn::win::InjectKey(VK_MENU, false);
+    hvn::win::PumpMessages();
+    EXPECT_EQ(UnitPreference(), L"inch");
+    frame->DestroyWindow();
+    EXPECT_EQ(Corvan::DevHotkeysHandler::GetInstance(), nullptr);
 }
 
 } // namespace
