@@ -26,6 +26,7 @@
 #include "platform/win/Registry.h"
 #include "platform/win/SystemNames.h"
 #include "platform/win/Window.h"
+#include "shell/ApplicationCommands.h"
 #include "shell/ApplicationHooks.h"
 #include "shell/ApplicationStatusCallback.h"
 #include "shell/ApplicationPreferences.h"
@@ -337,7 +338,80 @@ ON_COMMAND_RANGE(kFirstRecentProject, kFirstRecentProject + 3, OnOpenRecentProje
 ON_COMMAND_RANGE(kFirstRecentPart, kFirstRecentPart + 3, OnOpenRecentPart)
 ON_UPDATE_COMMAND_UI_RANGE(kFirstRecentProject, kFirstRecentProject + 3, OnUpdateRecentProjects)
 ON_UPDATE_COMMAND_UI_RANGE(kFirstRecentPart, kFirstRecentPart + 3, OnUpdateRecentParts)
+ON_COMMAND(Corvan::ID_HELP_TUTORIAL, OnHelpTutorial)
+ON_COMMAND(Corvan::ID_HELP_ABOUT, OnAppAbout)
+ON_COMMAND(Corvan::ID_HELP_USER_COMMUNITY, OnHelpUserCommunity)
+ON_COMMAND(Corvan::ID_HELP_REPAIR_SERVICE, OnHelpRepairService)
+ON_COMMAND(Corvan::ID_OPTIONS_OPTIONS, OnOptions)
+ON_COMMAND(Corvan::ID_VIEW_TAG_INDEX, OnTagIndex)
+ON_COMMAND(Corvan::ID_VIEW_TAG_NAMES, OnTagNames)
+ON_COMMAND(Corvan::ID_VIEW_TAG_PATHS, OnTagPaths)
+ON_COMMAND(Corvan::ID_TOOLING_MOULDED_PART, OnMouldedPart)
+ON_UPDATE_COMMAND_UI(Corvan::ID_VIEW_TAG_INDEX, OnUpdateTagIndex)
+ON_UPDATE_COMMAND_UI(Corvan::ID_VIEW_TAG_NAMES, OnUpdateTagNames)
+ON_UPDATE_COMMAND_UI(Corvan::ID_VIEW_TAG_PATHS, OnUpdateTagPaths)
 END_MESSAGE_MAP()
+
+void CCorvanApp::OnHelpTutorial()
+{
+    Corvan::OpenTutorial();
+}
+
+void CCorvanApp::OnAppAbout()
+{
+    CDlgAbout dialog;
+    dialog.DoModal();
+}
+
+void CCorvanApp::OnHelpUserCommunity()
+{
+    Corvan::OpenUserCommunityPage();
+}
+
+void CCorvanApp::OnHelpRepairService()
+{
+    Corvan::OpenRepairServicePage();
+}
+
+void CCorvanApp::OnOptions()
+{
+    Corvan::OpenPreferences();
+}
+
+void CCorvanApp::OnTagIndex()
+{
+    Corvan::ToggleTagIndex();
+}
+
+void CCorvanApp::OnTagNames()
+{
+    Corvan::ToggleTagNames();
+}
+
+void CCorvanApp::OnTagPaths()
+{
+    Corvan::ToggleTagPaths();
+}
+
+void CCorvanApp::OnMouldedPart()
+{
+    Corvan::SetMouldedPart();
+}
+
+void CCorvanApp::OnUpdateTagIndex(CCmdUI* ui)
+{
+    Corvan::UpdateTagToggle(ui, Corvan::GetPartTagDisplay().index);
+}
+
+void CCorvanApp::OnUpdateTagNames(CCmdUI* ui)
+{
+    Corvan::UpdateTagToggle(ui, Corvan::GetPartTagDisplay().names);
+}
+
+void CCorvanApp::OnUpdateTagPaths(CCmdUI* ui)
+{
+    Corvan::UpdateTagToggle(ui, Corvan::GetPartTagDisplay().paths);
+}
 
 void CCorvanApp::OnOpenRecentProject(UINT id)
 {

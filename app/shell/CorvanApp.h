@@ -96,6 +96,19 @@ public:
     void OnOpenRecentPart(UINT id);
     void OnUpdateRecentProjects(CCmdUI* ui);
     void OnUpdateRecentParts(CCmdUI* ui);
+    // Help, about, preferences, the part-tag switches and the moulded-part flag.
+    void OnHelpTutorial();
+    void OnAppAbout();
+    void OnHelpUserCommunity();
+    void OnHelpRepairService();
+    void OnOptions();
+    void OnTagIndex();
+    void OnTagNames();
+    void OnTagPaths();
+    void OnMouldedPart();
+    void OnUpdateTagIndex(CCmdUI* ui);
+    void OnUpdateTagNames(CCmdUI* ui);
+    void OnUpdateTagPaths(CCmdUI* ui);
 
     // The texts start-up fills for the log header; each stays as it was when its query
     // fails.

@@ -5,6 +5,7 @@
 
 #include "platform/mfc/CWinApp.h"
 #include "shell/CorvanApiProvider.h"
+#include "shell/DevHotkeysHandler.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 
@@ -12,6 +13,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
 ON_WM_CREATE()
 ON_WM_DESTROY()
 ON_MESSAGE(WM_STATUS_INFO, OnStatusInfo)
+ON_MESSAGE(WM_HOTKEY, OnHotKey)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() = default;
@@ -23,6 +25,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     if (CFrameWnd::OnCreate(cs) == -1)
         return -1;
     m_statusInfo = std::make_unique<MStatusInfo>(m_hWnd);
+    m_hotkeys = std::make_unique<Corvan::DevHotkeysHandler>(m_hWnd);
     return 0;
 }
 
@@ -49,8 +52,16 @@ void CMainFrame::OnDestroy()
                 bytes[4 * i + b] = BYTE(uint32_t(fields[i]) >> (8 * b));
         app->WriteProfileBinary(L"Settings", L"WindowPlacement", bytes, sizeof bytes);
     }
+    m_hotkeys.reset();
     m_statusInfo.reset();
     CFrameWnd::OnDestroy();
+}
+
+LRESULT CMainFrame::OnHotKey(WPARAM wParam, LPARAM)
+{
+    if (m_hotkeys)
+        m_hotkeys->OnHotKey(wParam);
+    return 0;
 }
 
 LRESULT CMainFrame::OnStatusInfo(WPARAM, LPARAM lParam)

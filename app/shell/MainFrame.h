@@ -9,6 +9,9 @@
 #include "shell/MStatusInfo.h"
 
 class CorvanApiProvider;
+namespace Corvan {
+class DevHotkeysHandler;
+}
 class ICommandBlocker;
 
 class CMainFrame : public CFrameWnd {
@@ -29,10 +32,13 @@ protected:
     int OnCreate(LPCREATESTRUCT cs);
     void OnDestroy();
     LRESULT OnStatusInfo(WPARAM wParam, LPARAM lParam);
+    // The developer hot keys (registered while the frame lives).
+    LRESULT OnHotKey(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:
     std::unique_ptr<MStatusInfo> m_statusInfo;
+    std::unique_ptr<Corvan::DevHotkeysHandler> m_hotkeys;
     std::vector<CString> m_history;
 };
 
@@ -46,7 +52,11 @@ public:
     void AddCommandBlocker(ICommandBlocker* blocker) { m_blockers.push_back(blocker); }
     void RemoveCommandBlocker(ICommandBlocker* blocker);
     bool IsCommandBlocked(UINT id) const;
+    // Off while a long call runs: the view then skips drawing.
+    bool IsRenderingEnabled() const { return m_renderingEnabled; }
+    void SetRenderingEnabled(bool on) { m_renderingEnabled = on; }
 
 private:
+    bool m_renderingEnabled = true;
     std::vector<ICommandBlocker*> m_blockers;
 };

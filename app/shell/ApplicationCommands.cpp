@@ -1,0 +1,300 @@
+#include "shell/ApplicationCommands.h"
+
+#include <array>
+
+#include "base/SystemInfo.h"
+#include "model/scene/Application.h"
+#include "model/scene/DataSet.h"
+#include "model/scene/Database.h"
+#include "model/scene/IPreferences.h"
+#include "model/scene/Part.h"
+#include "model/scene/UniquePart.h"
+#include "platform/mfc/CCmdTarget.h"
+#include "platform/mfc/CWinApp.h"
+#include "platform/win/CommCtrl.h"
+#include "platform/win/Controls.h"
+#include "platform/win/Format.h"
+#include "platform/win/GdiText.h"
+#include "platform/win/Input.h"
+#include "platform/win/Module.h"
+#include "platform/win/Registry.h"
+#include "platform/win/Shell.h"
+#include "shell/ApplicationUtilities.h"
+#include "shell/LanguageLibrary.h"
+#include "shell/MProductDefinition.h"
+
+namespace Corvan {
+
+const wchar_t* const kMakerHomePage = L"https://www.harrowgrove.com";
+const wchar_t* const kUserCommunityPage = L"https://community.harrowgrove.com";
+const wchar_t* const kRepairServicePage = L"https://www.mendora.com";
+
+namespace {
+
+void (*g_preferencesDialog)(const std::wstring& page) = nullptr;
+void (*g_tagRebuild)(bool show) = nullptr;
+std::array<HWND, 4> g_toolDialogs{};
+
+CString Text(UINT id)
+{
+    CString text;
+    return LoadResourceString(text, id);
+}
+
+CorvanCore::DataSet* ActiveDataSet()
+{
+    CorvanCore::Application* app = CorvanCore::Application::Instance();
+    return app && app->GetDatabase() ? app->GetDatabase()->GetActiveDataSet() : nullptr;
+}
+
+// Rebuilds the tags (shown when any flag is on) and has the view redrawn.
+void RefreshTags()
+{
+    if (g_tagRebuild)
+        g_tagRebuild(GetPartTagDisplay().Any());
+    if (CWnd* main = AfxGetMainWnd())
+        ::InvalidateRect(main->GetSafeHwnd(), nullptr, FALSE);
+}
+
+bool Visible(ToolDialog dialog)
+{
+    const HWND window = ToolDialogWindow(dialog);
+    return window && ::IsWindow(window) && ::IsWindowVisible(window);
+}
+
+} // namespace
+
+void OpenTutorial()
+{
+    OpenHelpDocument(L"Corvan_RP_Tutorial.chm");
+}
+
+bool OpenWebPage(const wchar_t* address)
+{
+    const HINSTANCE result = ShellExecuteW(nullptr, L"open", address, nullptr, nullptr, SW_SHOWNORMAL);
+    return reinterpret_cast<INT_PTR>(result) > 32;
+}
+
+void OpenUserCommunityPage()
+{
+    OpenWebPage(kUserCommunityPage);
+}
+
+void OpenRepairServicePage()
+{
+    OpenWebPage(kRepairServicePage);
+}
+
+void SetPreferencesDialog(void (*open)(const std::wstring& page))
+{
+    g_preferencesDialog = open;
+}
+
+void OpenPreferences()
+{
+    const std::wstring page =
+        CorvanCore::GetPreference<std::wstring>(L"General", L"preferences_page_last_opened", std::wstring());
+    if (g_preferencesDialog)
+        g_preferencesDialog(page);
+}
+
+void SetMouldedPart()
+{
+    if (CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance())
+        preferences->SetValue(L"Tooling", L"MouldedPart", true);
+}
+
+PartTagDisplay& GetPartTagDisplay()
+{
+    static PartTagDisplay display;
+    return display;
+}
+
+void SetPartTagRebuild(void (*rebuild)(bool show))
+{
+    g_tagRebuild = rebuild;
+}
+
+void ToggleTagIndex()
+{
+    GetPartTagDisplay().index = !GetPartTagDisplay().index;
+    RefreshTags();
+}
+
+void ToggleTagNames()
+{
+    GetPartTagDisplay().names = !GetPartTagDisplay().names;
+    RefreshTags();
+}
+
+void ToggleTagPaths()
+{
+    PartTagDisplay& display = GetPartTagDisplay();
+    if (!display.paths)
+        if (CorvanCore::DataSet* set = ActiveDataSet())
+            for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(set)) {
+                CorvanCore::UniquePart* unique = part ? part->GetUniquePart() : nullptr;
+                if (!unique || unique->GetOriginalFileInfo().folder.empty()) {
+                    AfxMessageBox(40020, MB_OK | MB_ICONINFORMATION);
+                    break;
+                }
+            }
+    display.paths = !display.paths;
+    RefreshTags();
+}
+
+void UpdateTagToggle(CCmdUI* ui, bool on)
+{
+    ui->Enable(CorvanCore::DataSet::CountParts(ActiveDataSet(), false) > 0);
+    ui->SetCheck(on ? 1 : 0);
+}
+
+std::wstring QuillaneSoftwareFolder()
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Quillane, Inc.\\General", 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return std::wstring();
+    std::wstring folder;
+    if (!ReadRegistryString(folder, key, L"Install Directory"))
+        folder.clear();
+    RegCloseKey(key);
+    return folder;
+}
+
+bool QuillaneSoftwareInstalled()
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Quillane, Inc.\\General", 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    std::wstring folder;
+    const bool readable = ReadRegistryString(folder, key, L"Install Directory");
+    RegCloseKey(key);
+    return readable;
+}
+
+HWND& ToolDialogWindow(ToolDialog dialog)
+{
+    return g_toolDialogs[size_t(dialog)];
+}
+
+bool ToolDialogVisible()
+{
+    for (int i = 0; i < 4; ++i)
+        if (Visible(ToolDialog(i)))
+            return true;
+    return false;
+}
+
+bool TetrahedralShellDialogVisible()
+{
+    return Visible(ToolDialog::TetrahedralShell);
+}
+
+bool PerforatorDialogVisible()
+{
+    return Visible(ToolDialog::Perforator);
+}
+
+} // namespace Corvan
+
+// ------------------------------------------------------------------ CDlgAbout
+
+namespace {
+std::wstring (*g_converterVersion)() = nullptr;
+} // namespace
+
+BEGIN_MESSAGE_MAP(CDlgAbout, CDialog)
+ON_WM_DESTROY()
+ON_WM_DRAWITEM()
+ON_WM_SETCURSOR()
+ON_STN_CLICKED(CDlgAbout::IDC_LINK, OnLinkClicked)
+END_MESSAGE_MAP()
+
+CDlgAbout::CDlgAbout(CWnd* parent) : CDialog(IDD, parent) {}
+
+void CDlgAbout::SetConverterVersionSource(std::wstring (*source)())
+{
+    g_converterVersion = source;
+}
+
+CString CDlgAbout::FormatMemory(int64_t bytes)
+{
+    const uint32_t mib = bytes > 0 ? uint32_t(uint64_t(bytes) / (1024u * 1024u)) : 0u;
+    CString text;
+    text.Format(L"%lu %s", mib, L"MB");
+    return text;
+}
+
+BOOL CDlgAbout::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    if (HWND picture = ::GetDlgItem(m_hWnd, IDC_PICTURE)) {
+        if (HBITMAP bitmap = LoadBitmapW(AfxGetResourceHandle(), MAKEINTRESOURCEW(467)))
+            ::SendMessageW(picture, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
+        ::ShowWindow(picture, SW_SHOW);
+    }
+    SetWindowText(Corvan::Text(123).GetString());
+
+    const MProductDefinition& product = MProductDefinition::GetInstance();
+    const int32_t* v = product.GetBuildVersion();
+    CString text = CString(product.GetTitleWithVersion().c_str()) + Corvan::Text(130) + Corvan::Text(41451) +
+                   Corvan::Text(135) + Corvan::Text(41533) + L" " +
+                   CString(hvn::win::FormatW(L"V%d.%d.%d.%d", v[0], v[1], v[2], v[3]).c_str());
+    const std::wstring converter = g_converterVersion ? g_converterVersion() : std::wstring();
+    if (!converter.empty())
+        text += Corvan::Text(135) + Corvan::Text(135) + Corvan::Text(41432) + Corvan::Text(135) + CString(converter.c_str());
+    SetDlgItemText(IDC_PRODUCT, text.GetString());
+
+    MSystemInfo system;
+    SetDlgItemText(IDC_SYSTEM, system.GET_OS_STRING().c_str());
+    SetDlgItemText(IDC_PROCESSOR, system.GET_PROCESSOR_STRING().c_str());
+    SetDlgItemText(IDC_TOTAL_MEMORY, FormatMemory(MSystemInfo::GET_PHYSICAL_MEMORY()).GetString());
+    SetDlgItemText(IDC_FREE_MEMORY, FormatMemory(MSystemInfo::GET_FREE_PHYSICAL_MEMORY()).GetString());
+    SetDlgItemText(IDC_FREE_PAGEFILE, FormatMemory(MSystemInfo::GET_FREE_VIRTUAL_MEMORY()).GetString());
+    return TRUE;
+}
+
+void CDlgAbout::OnDestroy()
+{
+    CDialog::OnDestroy();
+}
+
+void CDlgAbout::OnDrawItem(int id, LPDRAWITEMSTRUCT item)
+{
+    if (id != IDC_LINK || !item) {
+        CDialog::OnDrawItem(id, item);
+        return;
+    }
+    const COLORREF previous = SetTextColor(item->hDC, RGB(0, 0, 255));
+    const std::wstring address = Corvan::kMakerHomePage;
+    TextOutW(item->hDC, 0, 0, address.c_str(), int(address.size()));
+    SetTextColor(item->hDC, previous);
+}
+
+BOOL CDlgAbout::OnSetCursor(CWnd* window, UINT hitTest, UINT message)
+{
+    if (window && window->GetSafeHwnd() == ::GetDlgItem(m_hWnd, IDC_LINK)) {
+        ::SetCursor(LoadCursorW(AfxGetResourceHandle(), MAKEINTRESOURCEW(673)));
+        return TRUE;
+    }
+    return CDialog::OnSetCursor(window, hitTest, message);
+}
+
+void CDlgAbout::OnLinkClicked()
+{
+    Corvan::OpenWebPage(Corvan::kMakerHomePage);
+}
+
+// ------------------------------------------------------------------ CDlgHardwareAccelerationAdvise
+
+void CDlgHardwareAccelerationAdvise::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    DDX_Check(pDX, IDC_NEVER_AGAIN, m_neverShowAgain);
+}
+
+void CDlgHardwareAccelerationAdvise::OnCancel()
+{
+    UpdateData(TRUE);
+    CDialog::OnCancel();
+}

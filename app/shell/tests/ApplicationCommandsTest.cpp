@@ -1,0 +1,206 @@
+// The application object's own commands: the part-tag switches with their status, the path
+// notice, the about box's texts and the printer-software query.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "kernel/mesh/core/MStlBase.h"
+#include "model/scene/Application.h"
+#include "model/scene/DataSet.h"
+#include "model/scene/Database.h"
+#include "model/scene/Part.h"
+#include "platform/mfc/CCmdTarget.h"
+#include "platform/mfc/CWinApp.h"
+#include "platform/mfc/CWnd.h"
+#include "platform/tests/TempFolder.h"
+#include "platform/win/Controls.h"
+#include "platform/win/Dialog.h"
+#include "platform/win/Prompter.h"
+#include "platform/win/Registry.h"
+#include "shell/ApplicationCommands.h"
+#include "shell/LanguageLibrary.h"
+
+namespace {
+
+using hvn::win::Prompter;
+
+struct StatusProbe : CCmdUI {
+    BOOL enabled = TRUE;
+    int check = -1;
+    void Enable(BOOL on) override { enabled = on; }
+    void SetCheck(int c) override { check = c; }
+};
+
+std::vector<bool> g_rebuilds;
+void RecordRebuild(bool show)
+{
+    g_rebuilds.push_back(show);
+}
+
+struct CommandsFixture : ::testing::Test {
+    CWinApp app{L"CommandsTest"};
+    CorvanCore::Application model;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(LoadLanguageLibrary(1));
+        Corvan::GetPartTagDisplay() = Corvan::PartTagDisplay{};
+        g_rebuilds.clear();
+        Corvan::SetPartTagRebuild(&RecordRebuild);
+        Prompter::ClearLog();
+    }
+    void TearDown() override
+    {
+        Corvan::SetPartTagRebuild(nullptr);
+        Corvan::GetPartTagDisplay() = Corvan::PartTagDisplay{};
+        AfxSetResourceHandle(nullptr);
+    }
+
+    // A part whose mesh came from no file.
+    void AddPart()
+    {
+        auto* mesh = new MStlBase();
+        mesh->AddTriangle(mesh->AddPoint(0, 0, 0, true), mesh->AddPoint(10, 0, 0, true), mesh->AddPoint(0, 10, 0, true));
+        CorvanCore::Database& db = *model.GetDatabase();
+        db.MoveItemToDataSet(db.GetActiveDataSet(), new CorvanCore::Part(mesh), false);
+    }
+};
+
+TEST_F(CommandsFixture, TagSwitchesAreDisabledWithoutPartsAndCheckedWhenOn)
+{
+    StatusProbe none;
+    Corvan::UpdateTagToggle(&none, true);
+    EXPECT_FALSE(none.enabled);
+    EXPECT_EQ(none.check, 1);
+
+    AddPart();
+    for (bool on : {false, true}) {
+        StatusProbe probe;
+        Corvan::UpdateTagToggle(&probe, on);
+        EXPECT_TRUE(probe.enabled);
+        EXPECT_EQ(probe.check, on ? 1 : 0);
+    }
+}
+
+TEST_F(CommandsFixture, NamesOnAndOffAgainLeaveNoTags)
+{
+    AddPart();
+    Corvan::ToggleTagNames();
+    Corvan::ToggleTagNames();
+    EXPECT_EQ(g_rebuilds, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(Corvan::GetPartTagDisplay().Any());
+
+    // With the index still on, turning names off keeps the tags.
+    Corvan::ToggleTagIndex();
+    Corvan::ToggleTagNames();
+    Corvan::ToggleTagNames();
+    EXPECT_EQ(g_rebuilds, (std::vector<bool>{true, false, true, true, true}));
+}
+
+TEST_F(CommandsFixture, PathsWithoutFilesAreToldOnceAndStillShown)
+{
+    AddPart();
+    AddPart();
+    Corvan::ToggleTagPaths();
+    const std::vector<hvn::win::Prompt> asked = Prompter::Log();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].icon, MB_ICONINFORMATION);
+    EXPECT_EQ(asked[0].text, L"Some parts were not loaded from a file and have no path to show.");
+    EXPECT_TRUE(Corvan::GetPartTagDisplay().paths);
+    // Turning them off asks nothing.
+    Corvan::ToggleTagPaths();
+    EXPECT_EQ(Prompter::Log().size(), 1u);
+    EXPECT_EQ(g_rebuilds, (std::vector<bool>{true, false}));
+}
+
+TEST(ApplicationCommands, AboutBoxShowsVersionAndMemoryInMiB)
+{
+    CWinApp app(L"AboutTest");
+    ASSERT_TRUE(LoadLanguageLibrary(1));
+    EXPECT_EQ(CDlgAbout::FormatMemory(int64_t(3) * 1024 * 1024 + 1048575), CString(L"3 MB"));
+    EXPECT_EQ(CDlgAbout::FormatMemory(0), CString(L"0 MB"));
+
+    std::wstring product, title, memory;
+    hvn::win::PromptStep step;
+    step.action = [&](HWND dialog) {
+        wchar_t buffer[512] = {};
+        GetDlgItemTextW(dialog, CDlgAbout::IDC_PRODUCT, buffer, 512);
+        product = buffer;
+        GetWindowTextW(dialog, buffer, 512);
+        title = buffer;
+        GetDlgItemTextW(dialog, CDlgAbout::IDC_TOTAL_MEMORY, buffer, 512);
+        memory = buffer;
+    };
+    hvn::win::PromptStep ok;
+    ok.answer = IDOK;
+    Prompter::ScriptSteps({step, ok});
+    CDlgAbout dialog;
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(title, L"About Corvan");
+    EXPECT_NE(product.find(L"All rights reserved."), std::wstring::npos);
+    EXPECT_NE(product.find(L" V"), std::wstring::npos);
+    EXPECT_EQ(product.find(L"CAD converter"), std::wstring::npos);
+    ASSERT_GE(memory.size(), 4u);
+    EXPECT_EQ(memory.substr(memory.size() - 3), L" MB");
+    AfxSetResourceHandle(nullptr);
+}
+
+TEST(ApplicationCommands, QuillaneSoftwareNeedsItsInstallFolderValue)
+{
+    testsupport::TempFolder folder{"corvan-quillane-"};
+    hvn::win::SetRegistryFolder(folder.Path() + "/registry");
+    EXPECT_FALSE(Corvan::QuillaneSoftwareInstalled());
+    EXPECT_EQ(Corvan::QuillaneSoftwareFolder(), L"");
+
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Quillane, Inc.\\General", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_FALSE(Corvan::QuillaneSoftwareInstalled());
+    const std::wstring value = L"C:\\Quillane";
+    ASSERT_EQ(RegSetValueExW(key, L"Install Directory", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                             DWORD((value.size() + 1) * 2)),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_TRUE(Corvan::QuillaneSoftwareInstalled());
+    EXPECT_EQ(Corvan::QuillaneSoftwareFolder(), value);
+    hvn::win::SetRegistryFolder("");
+}
+
+TEST(ApplicationCommands, NeverShowAgainCountsAfterOkAndAfterCancel)
+{
+    CWinApp app(L"AdviseTest");
+    ASSERT_TRUE(LoadLanguageLibrary(1));
+    for (int button : {IDOK, IDCANCEL}) {
+        hvn::win::PromptStep tick;
+        tick.action = [](HWND dialog) {
+            SendMessageW(GetDlgItem(dialog, CDlgHardwareAccelerationAdvise::IDC_NEVER_AGAIN), BM_CLICK, 0, 0);
+        };
+        hvn::win::PromptStep end;
+        end.answer = button;
+        Prompter::ScriptSteps({tick, end});
+        CDlgHardwareAccelerationAdvise dialog;
+        EXPECT_EQ(dialog.DoModal(), button);
+        EXPECT_EQ(dialog.m_neverShowAgain, 1) << button;
+    }
+    AfxSetResourceHandle(nullptr);
+}
+
+TEST(ApplicationCommands, AnOpenToolDialogIsSeenOnlyWhileVisible)
+{
+    CWnd perforator;
+    ASSERT_TRUE(perforator.CreateEx(0, L"Message", L"Perforator", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, 0));
+    Corvan::ToolDialogWindow(Corvan::ToolDialog::Perforator) = perforator.GetSafeHwnd();
+    EXPECT_FALSE(Corvan::ToolDialogVisible());
+    perforator.ShowWindow(SW_SHOW);
+    EXPECT_TRUE(Corvan::ToolDialogVisible());
+    EXPECT_TRUE(Corvan::PerforatorDialogVisible());
+    EXPECT_FALSE(Corvan::TetrahedralShellDialogVisible());
+    // A slot that still names a destroyed window counts as closed.
+    perforator.DestroyWindow();
+    EXPECT_FALSE(Corvan::ToolDialogVisible());
+    Corvan::ToolDialogWindow(Corvan::ToolDialog::Perforator) = nullptr;
+}
+
+} // namespace

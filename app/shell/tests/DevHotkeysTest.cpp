@@ -1,0 +1,132 @@
+// The developer hot keys: registration on the main window, the unit toggle they run, and a
+// key that another program holds.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "base/tests/LogCapture.h"
+#include "common/MUserUnit.h"
+#include "model/scene/IPreferences.h"
+#include "platform/mfc/CWinApp.h"
+#include "platform/mfc/CWnd.h"
+#include "platform/win/Input.h"
+#include "platform/win/Window.h"
+#include "shell/ApplicationPreferences.h"
+#include "shell/ApplicationUtilities.h"
+#include "shell/DevHotkeysHandler.h"
+#include "shell/LanguageLibrary.h"
+#include "shell/MainFrame.h"
+#include "ui/preferences/CPreferencesRP.h"
+
+namespace {
+
+struct HotkeyFixture : ::testing::Test {
+    CWinApp app{L"HotkeysTest"};
+    CPreferencesRP preferences;
+    CWnd main;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(LoadLanguageLibrary(1));
+        Corvan::AddApplicationPreferences(preferences);
+        ASSERT_TRUE(main.CreateEx(0, L"Message", L"Main", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 300, 200, nullptr, 0));
+        SetForegroundWindow(main.GetSafeHwnd());
+        Corvan::SetUserUnit(Corvan::UnitMillimetres);
+    }
+    void TearDown() override
+    {
+        Corvan::SetUserUnit(Corvan::UnitMillimetres);
+        main.DestroyWindow();
+        hvn::win::ResetInputState();
+        AfxSetResourceHandle(nullptr);
+    }
+
+    std::wstring UnitPreference() const
+    {
+        return preferences.Get<std::wstring>(L"General/Other", L"application_units", L"?");
+    }
+
+    // Alt+Control+1 pressed by the user; the hot key's message is handed to the handler.
+    bool Press(Corvan::DevHotkeysHandler& handler)
+    {
+        hvn::win::InjectKey(VK_MENU, true);
+        hvn::win::InjectKey(VK_CONTROL, true);
+        hvn::win::InjectKeyPress(0x31);
+        hvn::win::InjectKey(VK_CONTROL, false);
+        hvn::win::InjectKey(VK_MENU, false);
+        bool handled = false;
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, WM_HOTKEY, WM_HOTKEY, PM_REMOVE)) {
+            EXPECT_EQ(msg.hwnd, main.GetSafeHwnd());
+            EXPECT_EQ(msg.lParam, MAKELPARAM(3, 0x31));
+            handled = handler.OnHotKey(msg.wParam) || handled;
+        }
+        return handled;
+    }
+};
+
+TEST_F(HotkeyFixture, AltControlOneTogglesTheUnitAndTwiceRestoresIt)
+{
+    Corvan::DevHotkeysHandler handler(main.GetSafeHwnd());
+    EXPECT_EQ(Corvan::DevHotkeysHandler::GetInstance(), &handler);
+    ASSERT_EQ(handler.GetRegisteredCount(), 1u);
+    EXPECT_TRUE(preferences.Get<bool>(L"Import/Auto_Unit_Conversion", L"link_to_machine_setup", false));
+
+    ASSERT_TRUE(Press(handler));
+    EXPECT_EQ(UnitPreference(), L"inch");
+    EXPECT_EQ(MUserUnit::GetInstance().GetUnit(), MUserUnit::UNIT_INCH);
+    // The unit no longer follows the machine once the user picked one by key.
+    EXPECT_FALSE(preferences.Get<bool>(L"Import/Auto_Unit_Conversion", L"link_to_machine_setup", true));
+
+    ASSERT_TRUE(Press(handler));
+    EXPECT_EQ(UnitPreference(), L"mm");
+    EXPECT_EQ(MUserUnit::GetInstance().GetUnit(), MUserUnit::UNIT_MM);
+
+    // A hot-key id that is not ours does nothing.
+    EXPECT_FALSE(handler.OnHotKey(0x1234));
+}
+
+TEST_F(HotkeyFixture, KeysAreGoneWithTheHandler)
+{
+    {
+        Corvan::DevHotkeysHandler handler(main.GetSafeHwnd());
+        ASSERT_EQ(handler.GetRegisteredCount(), 1u);
+    }
+    EXPECT_EQ(Corvan::DevHotkeysHandler::GetInstance(), nullptr);
+    // The combination is free again: another window may take it.
+    EXPECT_TRUE(RegisterHotKey(main.GetSafeHwnd(), 7, 3, 0x31));
+    EXPECT_TRUE(UnregisterHotKey(main.GetSafeHwnd(), 7));
+}
+
+TEST_F(HotkeyFixture, AKeyHeldElsewhereIsLoggedAndLeftOut)
+{
+    testlog::Capture log("Log");
+    hvn::win::ReserveHotKeyForTesting(3, 0x31);
+    {
+        Corvan::DevHotkeysHandler handler(main.GetSafeHwnd());
+        EXPECT_EQ(handler.GetRegisteredCount(), 0u);
+        EXPECT_FALSE(Press(handler));
+    }
+    hvn::win::ReserveHotKeyForTesting(3, 0x31, false);
+    EXPECT_TRUE(log.Has(log4cxx::Level::INFO_INT, "Failed to register a required hotkey for Change user units"));
+    EXPECT_EQ(UnitPreference(), L"");
+}
+
+TEST_F(HotkeyFixture, TheMainFrameHoldsTheKeysWhileItLives)
+{
+    auto* frame = new CMainFrame;
+    ASSERT_TRUE(frame->Create(nullptr, L"Corvan", WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+    ASSERT_NE(Corvan::DevHotkeysHandler::GetInstance(), nullptr);
+    SetForegroundWindow(frame->GetSafeHwnd());
+    hvn::win::InjectKey(VK_MENU, true);
+    hvn::win::InjectKey(VK_CONTROL, true);
+    hvn::win::InjectKeyPress(0x31);
+    hvn::win::InjectKey(VK_CONTROL, false);
+    hvn::win::InjectKey(VK_MENU, false);
+    hvn::win::PumpMessages();
+    EXPECT_EQ(UnitPreference(), L"inch");
+    frame->DestroyWindow();
+    EXPECT_EQ(Corvan::DevHotkeysHandler::GetInstance(), nullptr);
+}
+
+} // namespace
