@@ -276,26 +276,23 @@ void M2DSliceTempFile::DropWindowOver(int64_t position, size_t bytes)
 bool M2DSliceTempFile::WriteAt(int64_t position, const void* data, size_t bytes)
 {
     Lock lock = LockRegistry();
-    if (position < 0 || m_failed || !Access())
+    // Only small writes at the end are gathered.
+    if (position != m_end || bytes >= BUFFER_SIZE)
+        return WriteDirect(position, data, bytes);
+    if (m_failed || !Access())
         return false;
     if (bytes == 0)
         return true;
     DropWindowOver(position, bytes);
-    if (position == m_end && bytes < BUFFER_SIZE) {
-        if (m_gathered.size() + bytes > BUFFER_SIZE && !FlushGathered())
-            return false;
-        if (m_gathered.empty()) {
-            m_gathered.reserve(BUFFER_SIZE);
-            m_gatheredAt = position;
-        }
-        const auto* p = static_cast<const unsigned char*>(data);
-        m_gathered.insert(m_gathered.end(), p, p + bytes);
-        m_end += int64_t(bytes);
-        return true;
-    }
-    if (!FlushGathered() || !WriteThrough(position, data, bytes))
+    if (m_gathered.size() + bytes > BUFFER_SIZE && !FlushGathered())
         return false;
-    m_end = std::max(m_end, position + int64_t(bytes));
+    if (m_gathered.empty()) {
+        m_gathered.reserve(BUFFER_SIZE);
+        m_gatheredAt = position;
+    }
+    const auto* p = static_cast<const unsigned char*>(data);
+    m_gathered.insert(m_gathered.end(), p, p + bytes);
+    m_end += int64_t(bytes);
     return true;
 }
 
