@@ -500,31 +500,45 @@ int64_t M2DSliceComponent<Layer>::StoredEnd() const
 {
     int64_t end = m_position + int64_t(HeaderSize());
     for (const M2DSliceStoredEntry& e : m_directory)
-        end = std::max(end, e.position + int64_t(e.count) * LayerTraits<Layer>::VALUES * 4);
+        end = std::max(end, e.position + int64_t(e.count) * int64_t(LayerTraits<Layer>::UNIT));
     return end;
 }
+
+namespace {
+
+// A record of the layer into the writer, from where the writer stands: header, then the
+// items; the directory of what was written.
+template <class Layer>
+void EmitRecord(const Layer& layer, const unsigned char* header, size_t headerSize, RecordWriter& writer,
+                std::vector<M2DSliceStoredEntry>& directory)
+{
+    using T = LayerTraits<Layer>;
+    int64_t at = writer.at + int64_t(writer.n);
+    writer.Bytes(header, headerSize);
+    at += int64_t(headerSize);
+    directory.reserve(layer.GetCount());
+    for (auto* i = T::First(layer); i && writer.ok; i = T::Next(i)) {
+        M2DSliceStoredEntry& e = directory.emplace_back();
+        T::Describe(*i, e);
+        e.position = at;
+        at += int64_t(e.count) * int64_t(T::UNIT);
+        T::Emit(*i, writer);
+    }
+}
+
+} // namespace
 
 template <class Layer>
 bool M2DSliceComponent<Layer>::WriteStoredCopy(const M2DSliceTempFile::Ptr& file)
 {
-    using T = LayerTraits<Layer>;
     M2DSliceTempFile::Lock lock = M2DSliceTempFile::LockRegistry();
     if (!file || !file->Access())
         return false;
     const int64_t position = file->GetEnd();
     RecordWriter writer(*file, position);
     unsigned char header[16];
-    writer.Bytes(header, MakeHeader(header));
     std::vector<M2DSliceStoredEntry> directory;
-    directory.reserve(m_layer.GetCount());
-    int64_t at = position + int64_t(HeaderSize());
-    for (auto* i = T::First(m_layer); i && writer.ok; i = T::Next(i)) {
-        M2DSliceStoredEntry& e = directory.emplace_back();
-        T::Describe(*i, e);
-        e.position = at;
-        at += int64_t(e.count) * T::VALUES * 4;
-        T::Emit(*i, writer);
-    }
+    EmitRecord(m_layer, header, MakeHeader(header), writer, directory);
     // Written through to the file before the data may go, so that a failure is known.
     writer.Flush();
     if (!writer.ok || !file->Flush())
@@ -533,6 +547,65 @@ bool M2DSliceComponent<Layer>::WriteStoredCopy(const M2DSliceTempFile::Ptr& file
     m_position = position;
     m_directory.swap(directory);
     return true;
+}
+
+template <class Layer>
+size_t M2DSliceComponent<Layer>::ParkAllInTempFile(const std::vector<M2DSliceComponent*>& components,
+                                                   const M2DSliceTempFile::Ptr& file)
+{
+    M2DSliceTempFile::Lock lock = M2DSliceTempFile::LockRegistry();
+    std::vector<M2DSliceComponent*> drop, write;
+    for (M2DSliceComponent* c : components) {
+        if (!c || c->IsEmpty() || c->IsPinned())
+            continue;
+        if (!c->m_storedValid) {
+            if (!c->m_loaded)
+                continue;
+            if (!c->EqualsStoredCopy()) {
+                write.push_back(c);
+                continue;
+            }
+            c->m_storedValid = true;
+        }
+        drop.push_back(c);
+    }
+    if (!write.empty()) {
+        bool ok = file && file->Access();
+        std::vector<int64_t> positions;
+        std::vector<std::vector<M2DSliceStoredEntry>> directories(write.size());
+        if (ok) {
+            RecordWriter writer(*file, file->GetEnd());
+            for (size_t k = 0; k < write.size() && writer.ok; ++k) {
+                positions.push_back(writer.at + int64_t(writer.n));
+                unsigned char header[16];
+                EmitRecord(write[k]->m_layer, header, write[k]->MakeHeader(header), writer, directories[k]);
+            }
+            writer.Flush();
+            ok = writer.ok && file->Flush();
+        }
+        for (size_t k = 0; k < write.size(); ++k) {
+            M2DSliceComponent* c = write[k];
+            if (!ok) {
+                c->Warn(L"written to", file);
+                continue;
+            }
+            c->m_file = file;
+            c->m_position = positions[k];
+            c->m_directory.swap(directories[k]);
+            c->m_storedValid = true;
+            drop.push_back(c);
+        }
+    }
+    size_t parked = 0;
+    for (M2DSliceComponent* c : drop) {
+        // An edit may have begun meanwhile: its data stays, the record is kept until it changes.
+        if (c->IsPinned())
+            continue;
+        c->ClearData();
+        c->m_loaded = false;
+        ++parked;
+    }
+    return parked;
 }
 
 template <class Layer>
