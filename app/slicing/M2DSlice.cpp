@@ -251,8 +251,8 @@ void EmitRuns(Sink& sink, uint64_t count, size_t unit, Put put)
 constexpr size_t kRingPrefetch = 8 * sizeof(M2DSliceContourPoint) + 64;
 
 // `count` points from little-endian x, y pairs at the end of the ring, linked as AddPoint
-// links them, without the call per point.
-void AppendRecordPoints(M2DSliceContour& c, const unsigned char* data, size_t count)
+// links them, without a call per point (the pool's allocation is inlined here as well).
+[[gnu::flatten]] void AppendRecordPoints(M2DSliceContour& c, const unsigned char* data, size_t count)
 {
     M2DSliceContourPoint* first = c.head;
     M2DSliceContourPoint* last = first ? M2DSliceContour::Previous(first) : nullptr;
