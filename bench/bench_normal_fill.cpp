@@ -1,10 +1,18 @@
 // The normal-based hole filler on one round hole of 10^4 to 10^6 free points: the first
 // guess (propagated planes and smoothing) must stay close to linear in the point count;
-// the whole fill, with its search, is measured on the smaller holes.
+// the whole fill, with its search, is measured on the smaller holes, beside CGAL's
+// triangulate, refine and fair on the same hole when CGAL has Eigen (libeigen3-dev).
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <vector>
 #include "kernel/field2d/tests/FieldFixtures.h"
 #include "kernel/repair/MNormalBasedHoleFiller.h"
+
+#if defined(CGAL_EIGEN3_ENABLED)
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Polygon_mesh_processing/triangulate_hole.h>
+#include <CGAL/Surface_mesh.h>
+#endif
 
 namespace {
 
@@ -62,5 +70,67 @@ void BM_NormalFill_Whole(benchmark::State& state)
     }
 }
 BENCHMARK(BM_NormalFill_Whole)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+#if defined(CGAL_EIGEN3_ENABLED)
+using CgalKernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+using CgalMesh = CGAL::Surface_mesh<CgalKernel::Point_3>;
+
+// The rim of the same field as a CGAL mesh: every fixed point at its height and every
+// triangle without a free corner, so the free disc is a hole (the grid's outline is a
+// second border). Answers a border halfedge of the inner hole.
+CgalMesh::Halfedge_index RimMesh(const M2dField& field, CgalMesh& mesh)
+{
+    std::vector<CgalMesh::Vertex_index> vertex(field.GetPointCount());
+    for (uint32_t i = 0; i < field.GetPointCount(); ++i) {
+        const M2dFieldPoint& p = field.Point(i);
+        if (!p.IsFree())
+            vertex[i] = mesh.add_vertex(CgalKernel::Point_3(p.GetX(), p.GetY(), p.payload));
+    }
+    for (const M2dFieldTriangle& t : field.Triangles()) {
+        const uint32_t* c = t.corners;
+        if (!field.Point(c[0]).IsFree() && !field.Point(c[1]).IsFree() && !field.Point(c[2]).IsFree())
+            mesh.add_face(vertex[c[0]], vertex[c[1]], vertex[c[2]]);
+    }
+    // The inner hole's border runs nearest the field's centre (0, 0).
+    CgalMesh::Halfedge_index best;
+    double nearest = 1e300;
+    for (CgalMesh::Halfedge_index h : mesh.halfedges()) {
+        if (!mesh.is_border(h))
+            continue;
+        const CgalKernel::Point_3& q = mesh.point(mesh.target(h));
+        const double d = q.x() * q.x() + q.y() * q.y();
+        if (d < nearest) {
+            nearest = d;
+            best = h;
+        }
+    }
+    return best;
+}
+
+// CGAL on the same hole: triangulated, refined to the rim's density and faired.
+void BM_CgalRefineAndFair(benchmark::State& state)
+{
+    const M2dField base = SphereHole(state.range(0));
+    size_t inner = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        CgalMesh mesh;
+        const CgalMesh::Halfedge_index border = RimMesh(base, mesh);
+        std::vector<CgalMesh::Face_index> faces;
+        std::vector<CgalMesh::Vertex_index> vertices;
+        state.ResumeTiming();
+        const bool faired = std::get<0>(CGAL::Polygon_mesh_processing::triangulate_refine_and_fair_hole(
+            mesh, border, std::back_inserter(faces), std::back_inserter(vertices)));
+        state.PauseTiming();
+        if (!faired)
+            state.SkipWithError("CGAL could not fair the hole");
+        inner = vertices.size();
+        state.ResumeTiming();
+    }
+    // Points CGAL placed inside the hole, to set beside the field's free points.
+    state.counters["inner_points"] = double(inner);
+}
+BENCHMARK(BM_CgalRefineAndFair)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+#endif
 
 } // namespace

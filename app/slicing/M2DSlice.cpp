@@ -88,13 +88,34 @@ unsigned char* ByteScratch()
     return buffer;
 }
 
+// What a comparison emits, beside the bytes it reads.
+unsigned char* EmitScratch()
+{
+    static unsigned char* buffer = new unsigned char[kChunkBytes];
+    return buffer;
+}
+
 int32_t* ValueScratch()
 {
     static int32_t* buffer = new int32_t[kChunk];
     return buffer;
 }
 
-// A record goes out through a buffer, one positioned write per full buffer.
+inline void PutPair(unsigned char* out, int32_t a, int32_t b)
+{
+    const int32_t v[2] = {LittleEndian(a), LittleEndian(b)};
+    std::memcpy(out, v, sizeof v);
+}
+
+inline int32_t GetValue(const unsigned char* in)
+{
+    int32_t v;
+    std::memcpy(&v, in, 4);
+    return LittleEndian(v);
+}
+
+// A record goes out through a buffer that items are emitted into in runs, one write per
+// full buffer, straight to the file.
 struct RecordWriter {
     RecordWriter(M2DSliceTempFile& file, int64_t position) : f(file), at(position) {}
     void Bytes(const void* data, size_t bytes)
@@ -104,15 +125,19 @@ struct RecordWriter {
         std::memcpy(buffer + n, data, bytes);
         n += bytes;
     }
-    void Put(int32_t a, int32_t b)
+    // Room for up to `bytes` bytes (whole units, at least one) at the end of the buffer.
+    unsigned char* Reserve(size_t& bytes, size_t unit)
     {
-        const int32_t v[2] = {LittleEndian(a), LittleEndian(b)};
-        Bytes(v, sizeof v);
+        if (kChunkBytes - n < unit)
+            Flush();
+        bytes = std::min(bytes, (kChunkBytes - n) / unit * unit);
+        return buffer + n;
     }
+    void Commit(size_t bytes) { n += bytes; }
     void Flush()
     {
         if (n != 0 && ok)
-            ok = f.WriteAt(at, buffer, n);
+            ok = f.WriteDirect(at, buffer, n);
         at += int64_t(n);
         n = 0;
     }
@@ -123,30 +148,44 @@ struct RecordWriter {
     bool ok = true;
 };
 
-// Reads the bytes of a record in [position, end) front to back through large positioned
-// reads; a jump moves the window. Reading past the end fails.
+// Reads the bytes of a record in [position, end) through a window of large reads; a jump
+// within the window moves only the cursor. Reading past the end fails.
 struct RecordReader {
     RecordReader(M2DSliceTempFile& file, int64_t position, int64_t end) : f(file), start(position), end(end) {}
-    bool Read(void* out, size_t bytes)
+    // At least `bytes` (at most a buffer) readable at the cursor.
+    bool Ensure(size_t bytes)
     {
-        auto* o = static_cast<unsigned char*>(out);
-        while (bytes > 0) {
-            if (at == n && !Fill())
-                return false;
-            const size_t take = std::min(bytes, n - at);
-            std::memcpy(o, buffer + at, take);
-            at += take;
-            o += take;
-            bytes -= take;
-        }
+        if (n - at >= bytes)
+            return true;
+        const int64_t from = start + int64_t(at);
+        if (from < 0 || bytes > kChunkBytes || from + int64_t(bytes) > end)
+            return false;
+        const size_t want = size_t(std::min<int64_t>(end - from, int64_t(kChunkBytes)));
+        start = from;
+        n = at = 0;
+        if (!f.ReadDirect(from, buffer, want))
+            return false;
+        n = want;
         return true;
     }
-    bool ReadValues(int32_t* out, size_t count)
+    bool Read(void* out, size_t bytes)
     {
-        if (!Read(out, count * 4))
+        if (!Ensure(bytes))
             return false;
-        LittleEndian(out, count);
+        std::memcpy(out, buffer + at, bytes);
+        at += bytes;
         return true;
+    }
+    // Up to `bytes` bytes at the cursor in whole units (at least one), read in place; null
+    // when not even one unit is left before the end.
+    const unsigned char* Take(uint64_t bytes, size_t unit, size_t& got)
+    {
+        if (!Ensure(unit))
+            return nullptr;
+        got = size_t(std::min<uint64_t>(bytes, (n - at) / unit * unit));
+        const unsigned char* p = buffer + at;
+        at += got;
+        return p;
     }
     void Seek(int64_t position)
     {
@@ -157,18 +196,6 @@ struct RecordReader {
             n = at = 0;
         }
     }
-    bool Fill()
-    {
-        start += int64_t(n);
-        n = at = 0;
-        if (start < 0 || start >= end)
-            return false;
-        const size_t want = size_t(std::min<int64_t>(end - start, int64_t(kChunkBytes)));
-        if (!f.ReadAt(start, buffer, want))
-            return false;
-        n = want;
-        return true;
-    }
     M2DSliceTempFile& f;
     int64_t start;
     int64_t end;
@@ -176,32 +203,87 @@ struct RecordReader {
     size_t n = 0, at = 0;
 };
 
-// Compares values with the next `left` values of the record; stops looking at the first
-// difference.
-struct ValueComparer {
-    ValueComparer(RecordReader& reader, uint64_t values) : r(reader), left(values) {}
-    void Put(int32_t a, int32_t b)
+// Takes what an item emits like a writer and compares it with the next `bytes` bytes of
+// the record; stops looking at the first difference.
+struct RecordComparer {
+    RecordComparer(RecordReader& reader, uint64_t bytes) : r(reader), left(bytes) {}
+    unsigned char* Reserve(size_t& bytes, size_t unit)
     {
-        ok = ok && Next(a) && Next(b);
+        bytes = std::min(bytes, kChunkBytes / unit * unit);
+        return buffer;
     }
-    bool Next(int32_t v)
+    void Commit(size_t bytes)
     {
-        if (at == n) {
-            n = size_t(std::min<uint64_t>(left, kChunk));
-            at = 0;
-            if (n == 0 || !r.ReadValues(buffer, n))
-                return false;
-            left -= n;
+        ok = ok && bytes <= left;
+        for (size_t done = 0; ok && done < bytes;) {
+            size_t got = 0;
+            const unsigned char* stored = r.Take(bytes - done, 1, got);
+            ok = stored && std::memcmp(stored, buffer + done, got) == 0;
+            done += got;
         }
-        return buffer[at++] == v;
+        if (ok)
+            left -= bytes;
     }
-    bool Done() const { return ok && at == n && left == 0; }
+    bool Done() const { return ok && left == 0; }
     RecordReader& r;
     uint64_t left;
-    int32_t* buffer = ValueScratch();
-    size_t n = 0, at = 0;
+    unsigned char* buffer = EmitScratch();
     bool ok = true;
 };
+
+// `count` items of `unit` bytes into the sink in runs as long as it has room for;
+// put(out) writes the next item.
+template <class Sink, class Put>
+void EmitRuns(Sink& sink, uint64_t count, size_t unit, Put put)
+{
+    for (uint64_t left = count * unit; left > 0 && sink.ok;) {
+        size_t bytes = size_t(std::min<uint64_t>(left, kChunkBytes));
+        unsigned char* out = sink.Reserve(bytes, unit);
+        for (size_t k = 0; k < bytes; k += unit)
+            put(out + k);
+        sink.Commit(bytes);
+        left -= bytes;
+    }
+}
+
+// How far ahead (bytes) a walk along a ring fetches: the points of a ring mostly follow
+// one another in their pool's pages, and a walk that waits for each one in turn is slow.
+constexpr size_t kRingPrefetch = 8 * sizeof(M2DSliceContourPoint) + 64;
+
+// `count` points from little-endian x, y pairs at the end of the ring, linked as AddPoint
+// links them, without a call per point (the pool's allocation is inlined here as well).
+[[gnu::flatten]] void AppendRecordPoints(M2DSliceContour& c, const unsigned char* data, size_t count)
+{
+    M2DSliceContourPoint* first = c.head;
+    M2DSliceContourPoint* last = first ? M2DSliceContour::Previous(first) : nullptr;
+    size_t added = 0;
+    // The ring is closed again however the loop ends, a failed allocation included.
+    auto close = [&] {
+        if (!last)
+            return;
+        last->next = first;
+        first->previous = last;
+        c.head = first;
+        c.pointCount += uint32_t(added);
+    };
+    try {
+        for (; added < count; ++added, data += 8) {
+            M2DSliceContourPoint* p = c.pool.Allocate();
+            p->x = GetValue(data);
+            p->y = GetValue(data + 4);
+            p->previous = last;
+            if (last)
+                last->next = p;
+            else
+                first = p;
+            last = p;
+        }
+    } catch (...) {
+        close();
+        throw;
+    }
+    close();
+}
 
 template <class Layer>
 struct LayerTraits;
@@ -220,12 +302,16 @@ struct LayerTraits<M2DSliceContourLayer> {
         e.vectorType = i.GetVectorType();
         e.count = i.pointCount;
     }
+    static constexpr size_t UNIT = 8;
     template <class Sink>
     static void Emit(const Item& i, Sink& sink)
     {
         const M2DSliceContourPoint* p = i.head;
-        for (uint32_t k = 0; k < i.pointCount && sink.ok; ++k, p = Item::Next(p))
-            sink.Put(p->x, p->y);
+        EmitRuns(sink, i.pointCount, UNIT, [&p](unsigned char* out) {
+            __builtin_prefetch(reinterpret_cast<const char*>(p) + kRingPrefetch);
+            PutPair(out, p->x, p->y);
+            p = Item::Next(p);
+        });
     }
     static Item* Create(M2DSliceContourLayer& l, const M2DSliceStoredEntry& e)
     {
@@ -235,11 +321,7 @@ struct LayerTraits<M2DSliceContourLayer> {
         c->SetVectorType(e.vectorType);
         return c;
     }
-    static void AddValues(Item& i, const int32_t* v, size_t n)
-    {
-        for (size_t k = 0; k + 1 < n; k += 2)
-            i.AddPoint(v[k], v[k + 1]);
-    }
+    static void AddItems(Item& i, const unsigned char* data, size_t n) { AppendRecordPoints(i, data, n); }
     static void DeleteAll(M2DSliceContourLayer& l) { l.DeleteAllContours(); }
     static void Unlink(M2DSliceContourLayer& l, Item* i) { l.UnlinkContour(i); }
     static void Link(M2DSliceContourLayer& l, Item* i) { l.AppendContour(i); }
@@ -284,18 +366,21 @@ template <>
 struct LayerTraits<M2DSliceVectorLayer> : BlockTraits<M2DSliceVectorLayer, M2DSliceVectorBlock> {
     static constexpr const char* LETTERS = "Vectors";
     static constexpr unsigned VALUES = 4;
+    static constexpr size_t UNIT = 16;
     template <class Sink>
     static void Emit(const Item& i, Sink& sink)
     {
-        for (size_t k = 0; k < i.size() && sink.ok; ++k) {
-            sink.Put(i[k].x1, i[k].y1);
-            sink.Put(i[k].x2, i[k].y2);
-        }
+        const M2DSliceVector* v = i.data();
+        EmitRuns(sink, i.size(), UNIT, [&v](unsigned char* out) {
+            PutPair(out, v->x1, v->y1);
+            PutPair(out + 8, v->x2, v->y2);
+            ++v;
+        });
     }
-    static void AddValues(Item& i, const int32_t* v, size_t n)
+    static void AddItems(Item& i, const unsigned char* data, size_t n)
     {
-        for (size_t k = 0; k + 3 < n; k += 4)
-            i.push_back({v[k], v[k + 1], v[k + 2], v[k + 3]});
+        for (size_t k = 0; k < n; ++k, data += UNIT)
+            i.push_back({GetValue(data), GetValue(data + 4), GetValue(data + 8), GetValue(data + 12)});
     }
     static void Bounds(const Item& i, M2DSliceBounds& b)
     {
@@ -310,16 +395,20 @@ template <>
 struct LayerTraits<M2DSlicePointLayer> : BlockTraits<M2DSlicePointLayer, M2DSlicePointBlock> {
     static constexpr const char* LETTERS = "Points";
     static constexpr unsigned VALUES = 2;
+    static constexpr size_t UNIT = 8;
     template <class Sink>
     static void Emit(const Item& i, Sink& sink)
     {
-        for (size_t k = 0; k < i.size() && sink.ok; ++k)
-            sink.Put(i[k].x, i[k].y);
+        size_t k = 0;
+        EmitRuns(sink, i.size(), UNIT, [&](unsigned char* out) {
+            PutPair(out, i[k].x, i[k].y);
+            ++k;
+        });
     }
-    static void AddValues(Item& i, const int32_t* v, size_t n)
+    static void AddItems(Item& i, const unsigned char* data, size_t n)
     {
-        for (size_t k = 0; k + 1 < n; k += 2)
-            i.push_back({v[k], v[k + 1]});
+        for (size_t k = 0; k < n; ++k, data += UNIT)
+            i.push_back({GetValue(data), GetValue(data + 4)});
     }
     static void Bounds(const Item& i, M2DSliceBounds& b)
     {
@@ -411,31 +500,45 @@ int64_t M2DSliceComponent<Layer>::StoredEnd() const
 {
     int64_t end = m_position + int64_t(HeaderSize());
     for (const M2DSliceStoredEntry& e : m_directory)
-        end = std::max(end, e.position + int64_t(e.count) * LayerTraits<Layer>::VALUES * 4);
+        end = std::max(end, e.position + int64_t(e.count) * int64_t(LayerTraits<Layer>::UNIT));
     return end;
 }
+
+namespace {
+
+// A record of the layer into the writer, from where the writer stands: header, then the
+// items; the directory of what was written.
+template <class Layer>
+void EmitRecord(const Layer& layer, const unsigned char* header, size_t headerSize, RecordWriter& writer,
+                std::vector<M2DSliceStoredEntry>& directory)
+{
+    using T = LayerTraits<Layer>;
+    int64_t at = writer.at + int64_t(writer.n);
+    writer.Bytes(header, headerSize);
+    at += int64_t(headerSize);
+    directory.reserve(layer.GetCount());
+    for (auto* i = T::First(layer); i && writer.ok; i = T::Next(i)) {
+        M2DSliceStoredEntry& e = directory.emplace_back();
+        T::Describe(*i, e);
+        e.position = at;
+        at += int64_t(e.count) * int64_t(T::UNIT);
+        T::Emit(*i, writer);
+    }
+}
+
+} // namespace
 
 template <class Layer>
 bool M2DSliceComponent<Layer>::WriteStoredCopy(const M2DSliceTempFile::Ptr& file)
 {
-    using T = LayerTraits<Layer>;
     M2DSliceTempFile::Lock lock = M2DSliceTempFile::LockRegistry();
     if (!file || !file->Access())
         return false;
     const int64_t position = file->GetEnd();
     RecordWriter writer(*file, position);
     unsigned char header[16];
-    writer.Bytes(header, MakeHeader(header));
     std::vector<M2DSliceStoredEntry> directory;
-    directory.reserve(m_layer.GetCount());
-    int64_t at = position + int64_t(HeaderSize());
-    for (auto* i = T::First(m_layer); i && writer.ok; i = T::Next(i)) {
-        M2DSliceStoredEntry& e = directory.emplace_back();
-        T::Describe(*i, e);
-        e.position = at;
-        at += int64_t(e.count) * T::VALUES * 4;
-        T::Emit(*i, writer);
-    }
+    EmitRecord(m_layer, header, MakeHeader(header), writer, directory);
     // Written through to the file before the data may go, so that a failure is known.
     writer.Flush();
     if (!writer.ok || !file->Flush())
@@ -444,6 +547,65 @@ bool M2DSliceComponent<Layer>::WriteStoredCopy(const M2DSliceTempFile::Ptr& file
     m_position = position;
     m_directory.swap(directory);
     return true;
+}
+
+template <class Layer>
+size_t M2DSliceComponent<Layer>::ParkAllInTempFile(const std::vector<M2DSliceComponent*>& components,
+                                                   const M2DSliceTempFile::Ptr& file)
+{
+    M2DSliceTempFile::Lock lock = M2DSliceTempFile::LockRegistry();
+    std::vector<M2DSliceComponent*> drop, write;
+    for (M2DSliceComponent* c : components) {
+        if (!c || c->IsEmpty() || c->IsPinned())
+            continue;
+        if (!c->m_storedValid) {
+            if (!c->m_loaded)
+                continue;
+            if (!c->EqualsStoredCopy()) {
+                write.push_back(c);
+                continue;
+            }
+            c->m_storedValid = true;
+        }
+        drop.push_back(c);
+    }
+    if (!write.empty()) {
+        bool ok = file && file->Access();
+        std::vector<int64_t> positions;
+        std::vector<std::vector<M2DSliceStoredEntry>> directories(write.size());
+        if (ok) {
+            RecordWriter writer(*file, file->GetEnd());
+            for (size_t k = 0; k < write.size() && writer.ok; ++k) {
+                positions.push_back(writer.at + int64_t(writer.n));
+                unsigned char header[16];
+                EmitRecord(write[k]->m_layer, header, write[k]->MakeHeader(header), writer, directories[k]);
+            }
+            writer.Flush();
+            ok = writer.ok && file->Flush();
+        }
+        for (size_t k = 0; k < write.size(); ++k) {
+            M2DSliceComponent* c = write[k];
+            if (!ok) {
+                c->Warn(L"written to", file);
+                continue;
+            }
+            c->m_file = file;
+            c->m_position = positions[k];
+            c->m_directory.swap(directories[k]);
+            c->m_storedValid = true;
+            drop.push_back(c);
+        }
+    }
+    size_t parked = 0;
+    for (M2DSliceComponent* c : drop) {
+        // An edit may have begun meanwhile: its data stays, the record is kept until it changes.
+        if (c->IsPinned())
+            continue;
+        c->ClearData();
+        c->m_loaded = false;
+        ++parked;
+    }
+    return parked;
 }
 
 template <class Layer>
@@ -457,17 +619,17 @@ bool M2DSliceComponent<Layer>::ReadStoredCopy()
     RecordReader reader(*m_file, m_position, StoredEnd());
     unsigned char header[16];
     bool ok = reader.Read(header, HeaderSize()) && CheckHeader(header);
-    int32_t* buffer = ValueScratch();
     for (size_t k = 0; k < m_directory.size() && ok; ++k) {
         const M2DSliceStoredEntry& e = m_directory[k];
         auto* item = T::Create(m_layer, e);
         reader.Seek(e.position);
-        for (uint64_t left = uint64_t(e.count) * T::VALUES; left > 0 && ok;) {
-            const size_t n = size_t(std::min<uint64_t>(left, kChunk));
-            ok = reader.ReadValues(buffer, n);
+        for (uint64_t left = uint64_t(e.count) * T::UNIT; left > 0 && ok;) {
+            size_t got = 0;
+            const unsigned char* data = reader.Take(left, T::UNIT, got);
+            ok = data != nullptr;
             if (ok)
-                T::AddValues(*item, buffer, n);
-            left -= n;
+                T::AddItems(*item, data, got / T::UNIT);
+            left -= got;
         }
     }
     if (!ok)
@@ -494,7 +656,7 @@ bool M2DSliceComponent<Layer>::EqualsStoredCopy()
             e.count != stored.count)
             return false;
         reader.Seek(stored.position);
-        ValueComparer comparer(reader, uint64_t(stored.count) * T::VALUES);
+        RecordComparer comparer(reader, uint64_t(stored.count) * T::UNIT);
         T::Emit(*i, comparer);
         if (!comparer.Done())
             return false;

@@ -194,6 +194,12 @@ public:
     // Writes the data to the file when it has no record equal to it, then drops it. False,
     // with the data kept, for an empty or pinned component or a failed write (warned).
     bool ParkInTempFile(const M2DSliceTempFile::Ptr& file);
+    // ParkInTempFile for several components: the records that have to be written go to
+    // the file together (large writes cost the system less per byte) and are flushed once,
+    // before any component drops its data; when that fails, all of them keep their data
+    // (warned). The number parked.
+    static size_t ParkAllInTempFile(const std::vector<M2DSliceComponent*>& components,
+                                    const M2DSliceTempFile::Ptr& file);
 
     // Streaming into a file: a record header now, then entries and their items.
     bool BeginOnDisk(const M2DSliceTempFile::Ptr& file);

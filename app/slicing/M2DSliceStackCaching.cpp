@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <mutex>
+#include <type_traits>
 
 #ifdef _OPENMP
 #include <omp.h>
@@ -153,6 +154,26 @@ bool M2DSliceStackSlice::LoadFromTempFile(EKind kind)
 bool M2DSliceStackSlice::ParkInTempFile(EKind kind, const M2DSliceTempFile::Ptr& file)
 {
     return WithComponent(*this, kind, [&file](auto& c) { return c.ParkInTempFile(file); });
+}
+
+size_t M2DSliceStackSlice::ParkAllInTempFile(EKind kind, const std::vector<M2DSliceStackSlice*>& slices,
+                                             const M2DSliceTempFile::Ptr& file)
+{
+    if (slices.empty())
+        return 0;
+    return WithComponent(*slices.front(), kind, [&](auto& first) {
+        using Component = M2DSliceComponent<std::remove_reference_t<decltype(first.GetLayer())>>;
+        std::vector<Component*> components;
+        components.reserve(slices.size());
+        for (M2DSliceStackSlice* s : slices)
+            components.push_back(WithComponent(*s, kind, [](auto& c) -> Component* {
+                if constexpr (std::is_base_of_v<Component, std::remove_reference_t<decltype(c)>>)
+                    return &c;
+                else
+                    return nullptr;
+            }));
+        return Component::ParkAllInTempFile(components, file);
+    });
 }
 
 void M2DSliceStackSlice::Pin(EKind kind)
@@ -352,6 +373,15 @@ void I2DSliceStackCachingStrategy::ParkKind(M2DSliceStackSlice& slice, M2DSliceS
         slice.ParkInTempFile(kind, slice.NeedsRecord(kind) ? CurrentFile(slot) : nullptr);
 }
 
+void I2DSliceStackCachingStrategy::ParkKinds(const std::vector<M2DSliceStackSlice*>& slices,
+                                             M2DSliceStackSlice::EKind kind, M2DSliceTempFile::Ptr& slot)
+{
+    bool needsFile = false;
+    for (M2DSliceStackSlice* s : slices)
+        needsFile = needsFile || (!s->IsEmpty(kind) && s->NeedsRecord(kind));
+    M2DSliceStackSlice::ParkAllInTempFile(kind, slices, needsFile ? CurrentFile(slot) : nullptr);
+}
+
 // ---- MultipleTempFiles ----
 
 M2DSliceStackCachingStrategyMultipleTempFiles::~M2DSliceStackCachingStrategyMultipleTempFiles() = default;
@@ -394,6 +424,7 @@ void M2DSliceStackCachingStrategyMultipleTempFiles::Trim(M2DSliceStackSlice::EKi
     const size_t limit = m_limits[kind];
     if (list.size() <= limit)
         return;
+    std::vector<M2DSliceStackSlice*> batch;
     // Pinned slices go to the back; each slice is looked at once at most.
     for (size_t visits = list.size(); list.size() > limit / 2 && visits > 0; --visits) {
         MSlice* f = list.front();
@@ -403,8 +434,9 @@ void M2DSliceStackCachingStrategyMultipleTempFiles::Trim(M2DSliceStackSlice::EKi
                 list.splice(list.end(), list, list.begin());
                 continue;
             }
-            // A failed write keeps the data (warned) and drops the slice from the list.
-            ParkKind(*f, kind, m_files[kind]);
+            // Parked together below; a failed write keeps the data (warned) and drops the
+            // slice from the list.
+            batch.push_back(f);
             done = true;
         }
         if (!done) {
@@ -414,6 +446,7 @@ void M2DSliceStackCachingStrategyMultipleTempFiles::Trim(M2DSliceStackSlice::EKi
         f->listed[kind] = false;
         list.pop_front();
     }
+    ParkKinds(batch, kind, m_files[kind]);
 }
 
 void M2DSliceStackCachingStrategyMultipleTempFiles::TrimAll()

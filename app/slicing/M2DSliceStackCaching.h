@@ -19,6 +19,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "slicing/M2DSlice.h"
 #include "slicing/M2DSliceTempFile.h"
@@ -82,6 +83,9 @@ public:
     bool NeedsRecord(EKind kind) const;
     bool LoadFromTempFile(EKind kind);
     bool ParkInTempFile(EKind kind, const M2DSliceTempFile::Ptr& file);
+    // The kind's component of every slice parked together (M2DSliceComponent::ParkAllInTempFile).
+    static size_t ParkAllInTempFile(EKind kind, const std::vector<M2DSliceStackSlice*>& slices,
+                                    const M2DSliceTempFile::Ptr& file);
 
 private:
     bool BeginOnDisk(EKind kind);
@@ -138,6 +142,9 @@ protected:
     M2DSliceTempFile::Ptr CurrentFile(M2DSliceTempFile::Ptr& slot);
     // Parks the component, in the file of `slot` when a record has to be written.
     void ParkKind(M2DSliceStackSlice& slice, M2DSliceStackSlice::EKind kind, M2DSliceTempFile::Ptr& slot);
+    // ParkKind for several slices, their records written together.
+    void ParkKinds(const std::vector<M2DSliceStackSlice*>& slices, M2DSliceStackSlice::EKind kind,
+                   M2DSliceTempFile::Ptr& slot);
 
 private:
     M2DSliceStack* m_stack;

@@ -265,33 +265,61 @@ bool M2DSliceTempFile::Flush()
     return FlushGathered();
 }
 
+void M2DSliceTempFile::DropWindowOver(int64_t position, size_t bytes)
+{
+    // The window holds bytes of the file; whatever these bytes replace goes from it.
+    if (!m_window.empty() && position < m_windowAt + int64_t(m_window.size()) &&
+        m_windowAt < position + int64_t(bytes))
+        m_window.clear();
+}
+
 bool M2DSliceTempFile::WriteAt(int64_t position, const void* data, size_t bytes)
+{
+    Lock lock = LockRegistry();
+    // Only small writes at the end are gathered.
+    if (position != m_end || bytes >= BUFFER_SIZE)
+        return WriteDirect(position, data, bytes);
+    if (m_failed || !Access())
+        return false;
+    if (bytes == 0)
+        return true;
+    DropWindowOver(position, bytes);
+    if (m_gathered.size() + bytes > BUFFER_SIZE && !FlushGathered())
+        return false;
+    if (m_gathered.empty()) {
+        m_gathered.reserve(BUFFER_SIZE);
+        m_gatheredAt = position;
+    }
+    const auto* p = static_cast<const unsigned char*>(data);
+    m_gathered.insert(m_gathered.end(), p, p + bytes);
+    m_end += int64_t(bytes);
+    return true;
+}
+
+bool M2DSliceTempFile::WriteDirect(int64_t position, const void* data, size_t bytes)
 {
     Lock lock = LockRegistry();
     if (position < 0 || m_failed || !Access())
         return false;
     if (bytes == 0)
         return true;
-    // The window holds bytes of the file; whatever these bytes replace goes from it.
-    if (!m_window.empty() && position < m_windowAt + int64_t(m_window.size()) &&
-        m_windowAt < position + int64_t(bytes))
-        m_window.clear();
-    if (position == m_end && bytes < BUFFER_SIZE) {
-        if (m_gathered.size() + bytes > BUFFER_SIZE && !FlushGathered())
-            return false;
-        if (m_gathered.empty()) {
-            m_gathered.reserve(BUFFER_SIZE);
-            m_gatheredAt = position;
-        }
-        const auto* p = static_cast<const unsigned char*>(data);
-        m_gathered.insert(m_gathered.end(), p, p + bytes);
-        m_end += int64_t(bytes);
-        return true;
-    }
+    DropWindowOver(position, bytes);
     if (!FlushGathered() || !WriteThrough(position, data, bytes))
         return false;
     m_end = std::max(m_end, position + int64_t(bytes));
     return true;
+}
+
+bool M2DSliceTempFile::ReadDirect(int64_t position, void* data, size_t bytes)
+{
+    Lock lock = LockRegistry();
+    if (position < 0 || m_failed || !Access())
+        return false;
+    if (bytes == 0)
+        return true;
+    if (!m_gathered.empty() && position + int64_t(bytes) > m_gatheredAt && !FlushGathered())
+        return false;
+    return ReadThrough(position, data, bytes);
 }
 
 int64_t M2DSliceTempFile::Append(const void* data, size_t bytes)

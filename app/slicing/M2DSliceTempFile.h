@@ -59,6 +59,10 @@ public:
     int64_t Append(const void* data, size_t bytes);
     // Reads exactly `bytes` bytes at the position; false on a short or failed read.
     bool ReadAt(int64_t position, void* data, size_t bytes);
+    // As WriteAt and ReadAt, but never gathered or windowed: for callers that move whole
+    // buffers of their own, to whom another copy would only cost time.
+    bool WriteDirect(int64_t position, const void* data, size_t bytes);
+    bool ReadDirect(int64_t position, void* data, size_t bytes);
     // Writes the gathered bytes out; false when they (or earlier ones) could not be written.
     bool Flush();
     // The end of what was written through this object (where Append writes).
@@ -89,6 +93,7 @@ private:
     M2DSliceTempFile() = default;
     void CloseStream();
     bool FlushGathered();
+    void DropWindowOver(int64_t position, size_t bytes);
     bool WriteThrough(int64_t position, const void* data, size_t bytes);
     bool ReadThrough(int64_t position, void* data, size_t bytes);
 

@@ -1,7 +1,9 @@
 #include "slicing/M2DSliceStack.h"
 
 #include <dirent.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "SliceFixtures.h"
+#include "StatusRecorder.h"
 #include "slicing/M2DSliceStackCaching.h"
 
 using namespace slicefixtures;
@@ -246,6 +249,36 @@ TEST_F(M2DSliceStackStrategies, MultipleTempFilesTrimsEachKindToHalfItsLimit)
         EXPECT_GT(FileCount(Folder()), 0u);
         stack.reset();
         EXPECT_EQ(FileCount(Folder()), 0u);
+    });
+}
+
+// A trim parks its components together: when their writes fail, every one of them keeps
+// its data, and each says so.
+TEST_F(M2DSliceStackStrategies, ATrimWhoseWritesFailKeepsAllItsData)
+{
+    InChild([] {
+        StatusRecorder status;
+        auto stack = MakeStack(M2DSliceStack::MultipleTempFiles);
+        // Point records of 160 KB each: six of them overrun the limit set below.
+        FillStack(*stack, 10, 1000, 40, 20000);
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{262144, 262144};
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        M2DSlice eleventh(M2DSliceZRange(11000));
+        Fill(eleventh, 11, 40, 20000);
+        stack->AddSlice(eleventh, true);
+
+        size_t failed = 0;
+        for (const std::wstring& w : status.warnings)
+            failed += w.find(L"could not be written") != std::wstring::npos;
+        EXPECT_EQ(failed, 6u);
+        for (uint32_t i = 0; i < 6; ++i) {
+            auto* s = static_cast<M2DSliceStackSlice*>(stack->GetSlice(i));
+            EXPECT_TRUE(s->IsLoaded(M2DSliceStackSlice::Points)) << i;
+            M2DSlice expected(M2DSliceZRange(int32_t(i + 1) * 1000));
+            Fill(expected, int32_t(i + 1), 40, 20000);
+            EXPECT_EQ(Body(*s), Body(expected)) << i;
+        }
     });
 }
 

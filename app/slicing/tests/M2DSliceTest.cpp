@@ -181,6 +181,53 @@ TEST(M2DSlice, ParkedComponentsWriteTheirRecordAndLoadBackEqual)
     EXPECT_TRUE(empty.GetContours().IsLoaded());
 }
 
+// Records of several transfer buffers, whose items straddle the buffers' ends (the
+// headers are 12 and 11 bytes long): written, compared and read back whole.
+TEST(M2DSlice, RecordsLongerThanOneTransferBufferRoundTrip)
+{
+    M2DSlice slice(M2DSliceZRange(77));
+    Fill(slice, 3, 90001, 70001);
+    {
+        M2DSliceVectorsAccess v = slice.EditVectors();
+        M2DSliceVectorBlock* b = v->AddBlock();
+        for (int32_t i = 0; i < 40001; ++i)
+            b->push_back({i, -i, 2 * i, i ^ 0x5555});
+    }
+    const std::string before = Text(slice);
+    const M2DSliceTempFile::Ptr file = M2DSliceTempFile::Create(8, 0);
+    ASSERT_TRUE(slice.GetContours().ParkInTempFile(file));
+    ASSERT_TRUE(slice.GetVectors().ParkInTempFile(file));
+    ASSERT_TRUE(slice.GetPoints().ParkInTempFile(file));
+    const int64_t size = FileSize(file);
+    EXPECT_EQ(size, (12 + 90001 * 8) + (11 + (5 + 40001) * 16) + (10 + 70001 * 8));
+
+    // The big ring's last point sits at the end of the contour record.
+    const M2DSliceStoredEntry& ring = slice.GetContours().GetDirectory().front();
+    const std::vector<unsigned char> bytes = FileBytes(*file);
+    const int64_t last = ring.position + int64_t(ring.count - 1) * 8;
+    ASSERT_LE(last + 8, int64_t(bytes.size()));
+    std::vector<unsigned char> lastPoint(bytes.begin() + last, bytes.begin() + last + 8);
+    EXPECT_EQ(Text(slice), before);
+    const M2DSliceContourPoint* tail = M2DSliceContour::Previous(slice.GetContours().GetLayer().head->head);
+    EXPECT_EQ(lastPoint, LittleEndian({tail->x, tail->y}));
+
+    // Edited without a change: compared over every buffer, nothing written.
+    slice.EditContours().Release();
+    slice.EditVectors().Release();
+    ASSERT_TRUE(slice.GetContours().ParkInTempFile(file));
+    ASSERT_TRUE(slice.GetVectors().ParkInTempFile(file));
+    EXPECT_EQ(FileSize(file), size);
+    // A change in the last item of a long record is found and written.
+    {
+        M2DSliceVectorsAccess v = slice.EditVectors();
+        v->tail->back().y2 += 1;
+    }
+    ASSERT_TRUE(slice.GetVectors().ParkInTempFile(file));
+    EXPECT_EQ(FileSize(file), size + 11 + (5 + 40001) * 16);
+    ASSERT_TRUE(slice.LoadVectors());
+    EXPECT_EQ(slice.GetVectors().GetLayer().tail->back().y2, (40000 ^ 0x5555) + 1);
+}
+
 TEST(M2DSlice, CopyAssignAndAppend)
 {
     M2DSlice source(M2DSliceZRange(500, 20, 0, 0));
