@@ -82,17 +82,35 @@ void M2dSegmentClipper::BuildGrid()
         m_minY = std::min<int64_t>({m_minY, e.ay, e.by});
         m_maxY = std::max<int64_t>({m_maxY, e.ay, e.by});
     }
-    // About one line per cell, the cells square.
+    // About one line per cell, the cells square; coarser where lines would fill too many
+    // cells each (long slanted lines among many short ones).
     const double spanX = double(m_maxX - m_minX + 1), spanY = double(m_maxY - m_minY + 1);
-    const double side = std::max(1.0, std::sqrt(spanX * spanY / double(n)));
-    m_cols = std::clamp<int64_t>(int64_t(spanX / side) + 1, 1, 4096);
-    m_rows = std::clamp<int64_t>(int64_t(spanY / side) + 1, 1, 4096);
-    m_cellW = (m_maxX - m_minX) / m_cols + 1;
-    m_cellH = (m_maxY - m_minY) / m_rows + 1;
+    double side = std::max(1.0, std::sqrt(spanX * spanY / double(n)));
+    const auto cellRange = [&](const Edge& e, int64_t& c0, int64_t& c1, int64_t& r0, int64_t& r1) {
+        c0 = (std::min(e.ax, e.bx) - m_minX) / m_cellW;
+        c1 = (std::max(e.ax, e.bx) - m_minX) / m_cellW;
+        r0 = (std::min(e.ay, e.by) - m_minY) / m_cellH;
+        r1 = (std::max(e.ay, e.by) - m_minY) / m_cellH;
+    };
+    for (;;) {
+        m_cols = std::clamp<int64_t>(int64_t(spanX / side) + 1, 1, 4096);
+        m_rows = std::clamp<int64_t>(int64_t(spanY / side) + 1, 1, 4096);
+        m_cellW = (m_maxX - m_minX) / m_cols + 1;
+        m_cellH = (m_maxY - m_minY) / m_rows + 1;
+        uint64_t entries = 0;
+        for (const Edge& e : m_edges) {
+            int64_t c0, c1, r0, r1;
+            cellRange(e, c0, c1, r0, r1);
+            entries += uint64_t(c1 - c0 + 1) * uint64_t(r1 - r0 + 1);
+        }
+        if (entries <= 8 * uint64_t(n) + 1024 || (m_cols == 1 && m_rows == 1))
+            break;
+        side *= 2;
+    }
     m_cellStart.assign(size_t(m_cols * m_rows) + 1, 0);
     const auto forCells = [&](const Edge& e, auto&& f) {
-        const int64_t c0 = (std::min(e.ax, e.bx) - m_minX) / m_cellW, c1 = (std::max(e.ax, e.bx) - m_minX) / m_cellW;
-        const int64_t r0 = (std::min(e.ay, e.by) - m_minY) / m_cellH, r1 = (std::max(e.ay, e.by) - m_minY) / m_cellH;
+        int64_t c0, c1, r0, r1;
+        cellRange(e, c0, c1, r0, r1);
         for (int64_t r = r0; r <= r1; ++r)
             for (int64_t c = c0; c <= c1; ++c)
                 f(size_t(r * m_cols + c));
