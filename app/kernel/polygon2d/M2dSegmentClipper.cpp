@@ -125,32 +125,38 @@ void M2dSegmentClipper::BuildGrid()
         forCells(m_edges[i], [&](size_t cell) { m_cellEdges[at[cell]++] = i; });
 }
 
-void M2dSegmentClipper::Candidates(int64_t minX, int64_t minY, int64_t maxX, int64_t maxY)
+template <class Visit>
+void M2dSegmentClipper::VisitCells(int64_t r0, int64_t r1, int64_t c0, int64_t c1, Visit&& visit)
 {
-    m_candidates.clear();
-    if (m_edges.empty() || maxX < m_minX || minX > m_maxX || maxY < m_minY || minY > m_maxY)
-        return;
     if (++m_query == 0) {
         std::fill(m_stamp.begin(), m_stamp.end(), 0);
         m_query = 1;
     }
-    const int64_t c0 = (std::max(minX, m_minX) - m_minX) / m_cellW, c1 = (std::min(maxX, m_maxX) - m_minX) / m_cellW;
-    const int64_t r0 = (std::max(minY, m_minY) - m_minY) / m_cellH, r1 = (std::min(maxY, m_maxY) - m_minY) / m_cellH;
     for (int64_t r = r0; r <= r1; ++r)
         for (int64_t c = c0; c <= c1; ++c) {
             const size_t cell = size_t(r * m_cols + c);
             for (uint32_t k = m_cellStart[cell]; k < m_cellStart[cell + 1]; ++k) {
                 const uint32_t i = m_cellEdges[k];
-                if (m_stamp[i] == m_query)
-                    continue;
-                m_stamp[i] = m_query;
-                const Edge& e = m_edges[i];
-                if (std::max(e.ax, e.bx) < minX || std::min(e.ax, e.bx) > maxX || std::max(e.ay, e.by) < minY ||
-                    std::min(e.ay, e.by) > maxY)
-                    continue;
-                m_candidates.push_back(i);
+                if (m_stamp[i] != m_query) {
+                    m_stamp[i] = m_query;
+                    visit(i, m_edges[i]);
+                }
             }
         }
+}
+
+void M2dSegmentClipper::Candidates(int64_t minX, int64_t minY, int64_t maxX, int64_t maxY)
+{
+    m_candidates.clear();
+    if (m_edges.empty() || maxX < m_minX || minX > m_maxX || maxY < m_minY || minY > m_maxY)
+        return;
+    const int64_t c0 = (std::max(minX, m_minX) - m_minX) / m_cellW, c1 = (std::min(maxX, m_maxX) - m_minX) / m_cellW;
+    const int64_t r0 = (std::max(minY, m_minY) - m_minY) / m_cellH, r1 = (std::min(maxY, m_maxY) - m_minY) / m_cellH;
+    VisitCells(r0, r1, c0, c1, [&](uint32_t i, const Edge& e) {
+        if (std::max(e.ax, e.bx) >= minX && std::min(e.ax, e.bx) <= maxX && std::max(e.ay, e.by) >= minY &&
+            std::min(e.ay, e.by) <= maxY)
+            m_candidates.push_back(i);
+    });
 }
 
 int M2dSegmentClipper::WindingAt(i128 xn, i128 yn, i128 den)
@@ -160,33 +166,21 @@ int M2dSegmentClipper::WindingAt(i128 xn, i128 yn, i128 den)
     const i128 fy = FloorDiv(yn, den), fx = FloorDiv(xn, den);
     if (fy < m_minY || fy > m_maxY || fx > m_maxX)
         return 0;
-    if (++m_query == 0) {
-        std::fill(m_stamp.begin(), m_stamp.end(), 0);
-        m_query = 1;
-    }
     // A ray towards +x: only the cells of the point's row, from its column on.
     const int64_t r = (int64_t(fy) - m_minY) / m_cellH;
     const int64_t c0 = fx < m_minX ? 0 : (int64_t(fx) - m_minX) / m_cellW;
     int winding = 0;
-    for (int64_t c = c0; c < m_cols; ++c) {
-        const size_t cell = size_t(r * m_cols + c);
-        for (uint32_t k = m_cellStart[cell]; k < m_cellStart[cell + 1]; ++k) {
-            const uint32_t i = m_cellEdges[k];
-            if (m_stamp[i] == m_query)
-                continue;
-            m_stamp[i] = m_query;
-            const Edge& e = m_edges[i];
-            const i128 ay = i128(e.ay) * den, by = i128(e.by) * den;
-            const bool up = ay <= yn && yn < by, down = by <= yn && yn < ay;
-            if (!up && !down)
-                continue;
-            const i128 side = i128(int64_t(e.bx) - e.ax) * (yn - ay) - i128(int64_t(e.by) - e.ay) * (xn - i128(e.ax) * den);
-            if (up && side > 0)
-                ++winding;
-            else if (down && side < 0)
-                --winding;
-        }
-    }
+    VisitCells(r, r, c0, m_cols - 1, [&](uint32_t, const Edge& e) {
+        const i128 ay = i128(e.ay) * den, by = i128(e.by) * den;
+        const bool up = ay <= yn && yn < by, down = by <= yn && yn < ay;
+        if (!up && !down)
+            return;
+        const i128 side = i128(int64_t(e.bx) - e.ax) * (yn - ay) - i128(int64_t(e.by) - e.ay) * (xn - i128(e.ax) * den);
+        if (up && side > 0)
+            ++winding;
+        else if (down && side < 0)
+            --winding;
+    });
     return winding;
 }
 

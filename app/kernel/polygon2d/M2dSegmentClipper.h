@@ -44,6 +44,9 @@ private:
 
     void AddEdge(int32_t ax, int32_t ay, int32_t bx, int32_t by);
     void BuildGrid();
+    // Calls visit(index, line) once for each region line registered in the cells.
+    template <class Visit>
+    void VisitCells(int64_t r0, int64_t r1, int64_t c0, int64_t c1, Visit&& visit);
     // Region lines whose box meets the box, each once.
     void Candidates(int64_t minX, int64_t minY, int64_t maxX, int64_t maxY);
     // Winding (counter-clockwise positive) at (xn / den, yn / den), a point on no region line.

@@ -60,8 +60,9 @@ void ExpectAlongSegment(const std::vector<Piece>& pieces, int32_t x1, int32_t y1
     for (size_t i = 0; i < pieces.size(); ++i) {
         const auto [ax, ay, bx, by] = pieces[i];
         EXPECT_LE(along(ax, ay), along(bx, by));
-        if (i > 0)
+        if (i > 0) {
             EXPECT_LE(along(std::get<2>(pieces[i - 1]), std::get<3>(pieces[i - 1])), along(ax, ay));
+        }
     }
 }
 
@@ -120,6 +121,32 @@ TEST(M2dSegmentClipper, EqualsTheBooleanOnRandomRegionsAndSegments)
                 EXPECT_EQ(sorted, ByBoolean(region, x1, y1, x2, y2));
             }
         }
+    }
+}
+
+TEST(M2dSegmentClipper, ManySmallRingsBesideLongSlantedLines)
+{
+    // Hundreds of tiny squares make the grid's cells small; the slivers' long slanted lines
+    // would fill whole blocks of them, so the grid grows coarser: the pieces stay the same.
+    MIntBorder region;
+    for (int32_t k = 0; k < 40; ++k) {
+        const int32_t x = k * 400;
+        std::vector<XY> sliver{{x, 0}, {x + 31800, 31800}, {x + 31810, 31790}, {x + 10, -10}};
+        AddRing(region, k % 3 ? sliver : Reversed(sliver));
+    }
+    for (int32_t i = 0; i < 20; ++i)
+        for (int32_t j = 0; j < 20; ++j)
+            AddRing(region, Square(i * 2500, j * 2500, 30));
+    M2dSegmentClipper clipper(region);
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int32_t> at(-1000, 51000);
+    for (int s = 0; s < 20; ++s) {
+        const int32_t x1 = at(rng), y1 = at(rng), x2 = at(rng), y2 = at(rng);
+        SCOPED_TRACE(testing::Message() << x1 << "," << y1 << " " << x2 << "," << y2);
+        std::vector<Piece> mine = ByClipper(clipper, x1, y1, x2, y2);
+        ExpectAlongSegment(mine, x1, y1, x2, y2);
+        std::sort(mine.begin(), mine.end());
+        EXPECT_EQ(mine, ByBoolean(region, x1, y1, x2, y2));
     }
 }
 
