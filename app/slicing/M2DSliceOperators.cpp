@@ -6,6 +6,7 @@
 #include "common/MInternalUnits.h"
 #include "kernel/polygon2d/M2dBoolean.h"
 #include "kernel/polygon2d/M2dBorderOperations.h"
+#include "kernel/polygon2d/M2dSegmentClipper.h"
 #include "slicing/M2DSliceKernel.h"
 
 namespace {
@@ -253,9 +254,29 @@ void ClipVectors(M2DSliceVectorLayer& vectors, const M2DSliceContourLayer& regio
         vectors.DeleteAllBlocks();
         return;
     }
+    MIntBorder clip;
+    ToBorder(region, clip);
+    M2dSegmentClipper clipper(clip);
+    if (clipper.Usable()) {
+        // Each vector on its own against the region: the boolean's pieces, in the order
+        // of the vectors and along each.
+        std::vector<M2DSliceVector> given;
+        std::vector<M2dClippedSegment> kept;
+        for (M2DSliceVectorBlock* b = vectors.head; b; b = b->next) {
+            given.assign(b->begin(), b->end());
+            b->clear();
+            for (const M2DSliceVector& v : given) {
+                kept.clear();
+                clipper.Clip(v.x1, v.y1, v.x2, v.y2, kept);
+                for (const M2dClippedSegment& s : kept)
+                    b->push_back({s.x1, s.y1, s.x2, s.y2});
+            }
+        }
+        return;
+    }
     // Every vector one open two-point line; its payload names its block, and the
     // extraction never chains pieces of different blocks.
-    MIntBorder lines, clip;
+    MIntBorder lines;
     for (M2DSliceVectorBlock* b = vectors.head; b; b = b->next)
         for (const M2DSliceVector& v : *b) {
             if (v.x1 == v.x2 && v.y1 == v.y2)
@@ -267,7 +288,6 @@ void ClipVectors(M2DSliceVectorLayer& vectors, const M2DSliceContourLayer& regio
         }
     for (M2DSliceVectorBlock* b = vectors.head; b; b = b->next)
         b->clear();
-    ToBorder(region, clip);
     if (!lines.head || !clip.head)
         return;
     M2dBoolean boolean;

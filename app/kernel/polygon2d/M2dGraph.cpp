@@ -426,29 +426,37 @@ void M2dGraph::SplitLine(const std::vector<M2dGraphPoint*>& cuts, M2dGraphLine* 
     }
 }
 
+bool M2dGraph::SubdivisionPoint(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t maxLength, int32_t& x,
+                                int32_t& y)
+{
+    const int64_t dx = int64_t(x1) - x0, dy = int64_t(y1) - y0;
+    const double len = std::sqrt(double(dx) * double(dx) + double(dy) * double(dy));
+    if (!(len > double(maxLength)))
+        return false;
+    // 64-bit sums: the midpoint of two int32 values never overflows.
+    int64_t mx = (int64_t(x0) + x1) / 2, my = (int64_t(y0) + y1) / 2;
+    if ((mx - x0) * dy - (my - y0) * dx > 0) {
+        double fx = double(mx), fy = double(my);
+        const double nx = -double(dy) / len, ny = double(dx) / len;
+        do {
+            fx += nx;
+            fy += ny;
+            mx = int64_t(std::trunc(fx));
+            my = int64_t(std::trunc(fy));
+        } while ((mx - x0) * dy - (my - y0) * dx > 0);
+    }
+    x = int32_t(mx);
+    y = int32_t(my);
+    return true;
+}
+
 void M2dGraph::SubdivideLongLines(int32_t maxLength)
 {
     for (LineNode* n = lines.head; n; n = n->next) {
         M2dGraphLine* l = &n->value;
-        for (;;) {
-            const int64_t x0 = l->start->x, y0 = l->start->y;
-            const int64_t dx = int64_t(l->end->x) - x0, dy = int64_t(l->end->y) - y0;
-            const double len = std::sqrt(double(dx) * double(dx) + double(dy) * double(dy));
-            if (!(len > double(maxLength)))
-                break;
-            // 64-bit sums: the midpoint of two int32 values never overflows.
-            int64_t mx = (x0 + l->end->x) / 2, my = (y0 + l->end->y) / 2;
-            if ((mx - x0) * dy - (my - y0) * dx > 0) {
-                double fx = double(mx), fy = double(my);
-                const double nx = -double(dy) / len, ny = double(dx) / len;
-                do {
-                    fx += nx;
-                    fy += ny;
-                    mx = int64_t(std::trunc(fx));
-                    my = int64_t(std::trunc(fy));
-                } while ((mx - x0) * dy - (my - y0) * dx > 0);
-            }
-            M2dGraphPoint* m = AddPoint(int32_t(mx), int32_t(my));
+        int32_t mx, my;
+        while (SubdivisionPoint(l->start->x, l->start->y, l->end->x, l->end->y, maxLength, mx, my)) {
+            M2dGraphPoint* m = AddPoint(mx, my);
             if (m == l->start || m == l->end)
                 break; // too short to cut further
             SplitLine(m, l);

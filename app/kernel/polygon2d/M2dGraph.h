@@ -148,6 +148,10 @@ public:
     virtual void OnLineDestroyed(M2dGraphLine* line);
     // Cuts every line longer than maxLength at (near) its midpoint, never to its right.
     virtual void SubdivideLongLines(int32_t maxLength);
+    // Where SubdivideLongLines cuts a line from (x0, y0) to (x1, y1) longer than maxLength:
+    // the midpoint, moved onto or left of the line. False for a line short enough.
+    static bool SubdivisionPoint(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t maxLength, int32_t& x,
+                                 int32_t& y);
     virtual void SplitLine(M2dGraphPoint* point, M2dGraphLine* line);
     // The points in order from the line's start towards its end.
     virtual void SplitLine(const std::vector<M2dGraphPoint*>& points, M2dGraphLine* line);
