@@ -1,10 +1,15 @@
 #pragma once
 // STL files as the application writes and reads them: the ASCII keyword grammar, the
 // binary layout with its header attributes and 16-bit facet colour words.
+#include <bit>
 #include <cmath>
+#include <cstddef>
+#include <limits>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include "kernel/mesh/core/MStlHeaderAttributes.h"
 
 class MFile;
@@ -44,28 +49,109 @@ inline bool StlFileToInternal(double product, int32_t& out)
 // the file's size is exactly that of a binary file with the count stored at byte 80.
 bool IsAsciiStlFile(MFile& file);
 
-// Whitespace-separated tokens of an STL text, read through a buffer.
+// A number of an STL text, as std::from_chars reads a float after an optional '+': the
+// correctly rounded value, a prefix that is a number counts, result_out_of_range for values
+// beyond the float range (out left alone), invalid_argument for no number at all. Plain
+// decimals take a short exact path; everything else goes to the library (the second
+// function, which takes every form).
+std::errc ParseStlNumberSlowly(const char* begin, const char* end, float& out);
+
+// True when the double lies exactly halfway between two floats: rounding a decimal to it
+// and then to float could round twice.
+inline bool IsStlFloatMidpoint(double d)
+{
+    return (std::bit_cast<uint64_t>(d) & ((uint64_t(1) << 29) - 1)) == (uint64_t(1) << 28);
+}
+
+inline std::errc ParseStlNumber(const char* begin, const char* end, float& out)
+{
+    static constexpr double powers[] = {1e0, 1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                                        1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+    // The common form inline: digits with at most one point, at most 19 digits, whose
+    // double is no float midpoint.
+    const char* p = begin;
+    if (p != end && *p == '+')
+        ++p;
+    const bool negative = p != end && *p == '-';
+    p += negative;
+    if (p != end && end - p <= 20) {
+        uint64_t m = 0;
+        const char* point = nullptr;
+        const char* q = p;
+        for (; q != end; ++q) {
+            const unsigned d = unsigned(*q - '0');
+            if (d < 10)
+                m = m * 10 + d;
+            else if (*q == '.' && !point)
+                point = q;
+            else
+                break;
+        }
+        const ptrdiff_t fraction = point ? end - point - 1 : 0;
+        if (q == end && m < (uint64_t(1) << 53) && end - p > (point ? 1 : 0)) {
+            // Zero or between 1e-19 and 2^53: always within the normal float range.
+            const double value = fraction ? double(m) / powers[fraction] : double(m);
+            if (!IsStlFloatMidpoint(value)) [[likely]] {
+                out = float(negative ? -value : value);
+                return std::errc();
+            }
+        }
+    }
+    return ParseStlNumberSlowly(begin, end, out);
+}
+
+// Whitespace-separated tokens of an STL text, read through a buffer. Tokens are handed out
+// as views into the buffer: a token is never copied, and a view lives until the next call.
 class StlTextTokenizer {
 public:
     explicit StlTextTokenizer(MFile& file);
     // The next token (at most 256 characters; longer runs give several tokens); false at
     // the end.
+    bool Next(std::string_view& token)
+    {
+        // Most tokens start and end within one word of white-space bits, far from the end.
+        if (m_size - m_pos > 2 * MAX_TOKEN) {
+            const size_t w = m_pos / 64;
+            const uint64_t text = ~m_spaces[w] & (~uint64_t(0) << (m_pos % 64));
+            if (text) {
+                const unsigned start = unsigned(__builtin_ctzll(text));
+                const uint64_t after = m_spaces[w] & (~uint64_t(0) << start);
+                if (after) {
+                    m_pos = 64 * w + unsigned(__builtin_ctzll(after));
+                    token = std::string_view(m_buffer.get() + 64 * w + start, m_pos - 64 * w - start);
+                    return true;
+                }
+            }
+        }
+        return NextSlowly(token);
+    }
     bool Next(std::string& token);
     // Reads tokens until one equals the keyword (any case).
     bool SkipTo(const char* keyword);
     // Reads three numbers; an unreadable one keeps its previous value. False at the end.
     bool ReadNumbers(float out[3]);
     void Rewind();
-    int64_t GetPosition() const { return m_consumed; }
+    int64_t GetPosition() const { return m_base + int64_t(m_pos); }
 
 private:
-    bool Fill();
+    // Moves the `keep` bytes from `from` to the buffer's start and reads behind them;
+    // false when nothing more could be read.
+    bool Refill(size_t from, size_t keep);
+    bool NextSlowly(std::string_view& token);
+    static constexpr size_t MAX_TOKEN = 256;
+    // First byte at or after `pos` that is not white space; m_size when there is none.
+    size_t FirstNonSpace(size_t pos) const;
+    // First white space after `pos`; m_size when there is none.
+    size_t FirstSpace(size_t pos) const;
     MFile& m_file;
     std::unique_ptr<char[]> m_buffer;
+    // One bit per buffer byte, set for white space and for every place past the data, so
+    // that token ends are found a word at a time.
+    std::unique_ptr<uint64_t[]> m_spaces;
     size_t m_size = 0, m_pos = 0;
-    int64_t m_consumed = 0;
+    // File offset of the buffer's first byte.
+    int64_t m_base = 0;
     bool m_eof = false;
-    std::string m_token;
 };
 
 // One text facet; false (nothing written) for a triangle with coincident corners.
