@@ -208,13 +208,13 @@ bool FiniteCorners(const float* c)
     return true;
 }
 
-// A number of the text; one too large for a float is infinite (and the facet left out),
-// one too small zero. False when the token is no number.
+// A number of the text (a token of the tokenizer); one too large for a float is infinite
+// (and the facet left out), one too small zero. False when the token is no number.
 bool ParseFloat(std::string_view text, float& out)
 {
     const char* b = text.data();
     const char* e = b + text.size();
-    const std::errc r = ParseStlNumber(b, e, out);
+    const std::errc r = ParseStlNumberPadded(b, e, out);
     if (r == std::errc::result_out_of_range) {
         if (b != e && *b == '+')
             ++b;

@@ -81,20 +81,45 @@ bool EqualsNoCase(std::string_view a, const char* b)
 
 } // namespace
 
-std::errc ParseStlNumberSlowly(const char* begin, const char* end, float& out)
+std::errc ParseStlNumber(const char* begin, const char* end, float& out)
 {
     static const double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     if (begin != end && *begin == '+')
         ++begin;
-    // Decimals of at most 19 significant digits with a small scale are exact in double
-    // arithmetic; the one rounding to double is followed by the rounding to float, which
-    // gives the correctly rounded float unless the double fell exactly on a float midpoint
-    // or outside the normal float range: those, and every other form, go to the library.
     const char* p = begin;
     const bool negative = p != end && *p == '-';
     if (negative)
         ++p;
+    // Digits with at most one point, at most 19 digits: an exact mantissa times the nearest
+    // double to the power, decided unless it lies near a float midpoint.
+    if (p != end && end - p <= 20) {
+        uint64_t m = 0;
+        const char* point = nullptr;
+        const char* q = p;
+        for (; q != end; ++q) {
+            const unsigned d = unsigned(*q - '0');
+            if (d < 10)
+                m = m * 10 + d;
+            else if (*q == '.' && !point)
+                point = q;
+            else
+                break;
+        }
+        const ptrdiff_t fraction = point ? end - point - 1 : 0;
+        if (q == end && m < (uint64_t(1) << 53) && end - p > (point ? 1 : 0)) {
+            // Zero or between 1e-19 and 2^53: always within the normal float range.
+            const double value = double(m) * kStlTenths[fraction];
+            if (IsClearOfFloatMidpoints(value, 4)) {
+                out = float(negative ? -value : value);
+                return std::errc();
+            }
+        }
+    }
+    // Decimals of at most 19 significant digits with a small scale are exact in double
+    // arithmetic; the one rounding to double is followed by the rounding to float, which
+    // gives the correctly rounded float unless the double fell exactly on a float midpoint
+    // or outside the normal float range: those, and every other form, go to the library.
     uint64_t mantissa = 0;
     int digits = 0, scale = 0;
     bool any = false, truncated = false;
@@ -134,7 +159,7 @@ std::errc ParseStlNumberSlowly(const char* begin, const char* end, float& out)
     if (any && !truncated && p == end && mantissa < (uint64_t(1) << 53) && scale >= -22 && scale <= 22) {
         const double value = scale < 0 ? double(mantissa) / powers[-scale] : double(mantissa) * powers[scale];
         if (value == 0 || (value >= double(std::numeric_limits<float>::min()) &&
-                           value <= double(std::numeric_limits<float>::max()) && !IsStlFloatMidpoint(value))) {
+                           value <= double(std::numeric_limits<float>::max()) && IsClearOfFloatMidpoints(value, 0))) {
             out = float(negative ? -value : value);
             return std::errc();
         }
@@ -144,6 +169,8 @@ std::errc ParseStlNumberSlowly(const char* begin, const char* end, float& out)
 
 namespace {
 constexpr size_t SPACE_WORDS = TEXT_BUFFER / 64 + 1;
+// Behind the text, so that a number can be read a word at a time from any token's start.
+constexpr size_t PADDING = 64;
 
 // The white-space bits of n bytes; bits past n are set.
 void MarkSpaces(const char* text, size_t n, uint64_t* bits)
@@ -178,7 +205,7 @@ void MarkSpaces(const char* text, size_t n, uint64_t* bits)
 } // namespace
 
 StlTextTokenizer::StlTextTokenizer(MFile& file)
-    : m_file(file), m_buffer(new char[TEXT_BUFFER]), m_spaces(new uint64_t[SPACE_WORDS])
+    : m_file(file), m_buffer(new char[TEXT_BUFFER + PADDING]()), m_spaces(new uint64_t[SPACE_WORDS])
 {
     MarkSpaces(m_buffer.get(), 0, m_spaces.get());
 }
@@ -202,6 +229,7 @@ bool StlTextTokenizer::Refill(size_t from, size_t keep)
             break;
     }
     MarkSpaces(m_buffer.get(), m_size, m_spaces.get());
+    std::memset(m_buffer.get() + m_size, 0, PADDING);
     return more;
 }
 
@@ -280,7 +308,7 @@ bool StlTextTokenizer::ReadNumbers(float out[3])
         if (!Next(token))
             return false;
         float v;
-        const std::errc e = ParseStlNumber(token.data(), token.data() + token.size(), v);
+        const std::errc e = ParseStlNumberPadded(token.data(), token.data() + token.size(), v);
         if (e == std::errc())
             out[i] = v;
         else if (e == std::errc::result_out_of_range)

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <cstdint>
 #include <memory>
@@ -52,56 +53,87 @@ bool IsAsciiStlFile(MFile& file);
 // A number of an STL text, as std::from_chars reads a float after an optional '+': the
 // correctly rounded value, a prefix that is a number counts, result_out_of_range for values
 // beyond the float range (out left alone), invalid_argument for no number at all. Plain
-// decimals take a short exact path; everything else goes to the library (the second
-// function, which takes every form).
-std::errc ParseStlNumberSlowly(const char* begin, const char* end, float& out);
+// decimals take a short exact path; everything else goes to the library.
+std::errc ParseStlNumber(const char* begin, const char* end, float& out);
 
-// True when the double lies exactly halfway between two floats: rounding a decimal to it
-// and then to float could round twice.
-inline bool IsStlFloatMidpoint(double d)
+// Negative powers of ten, each the double nearest to it.
+inline constexpr double kStlTenths[] = {1e0,   1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,  1e-8,  1e-9,
+                                        1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15, 1e-16, 1e-17, 1e-18, 1e-19};
+
+// True when a double within `slack` units in the last place of a value lies so far from
+// every float midpoint that the value and it round to the same float. An exact integer
+// mantissa times the nearest double to a negative power of ten is within two units of the
+// exact quotient.
+inline bool IsClearOfFloatMidpoints(double d, int64_t slack)
 {
-    return (std::bit_cast<uint64_t>(d) & ((uint64_t(1) << 29) - 1)) == (uint64_t(1) << 28);
+    const int64_t low = int64_t(std::bit_cast<uint64_t>(d) & ((uint64_t(1) << 29) - 1));
+    const int64_t distance = low - (int64_t(1) << 28);
+    return distance > slack || distance < -slack;
 }
 
-inline std::errc ParseStlNumber(const char* begin, const char* end, float& out)
+namespace stlnumber {
+// The value of the first n (0..8) digits at q, or -1 when one of them is no digit; q has
+// eight readable bytes.
+inline int64_t EightDigits(const char* q, ptrdiff_t n)
 {
-    static constexpr double powers[] = {1e0, 1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
-                                        1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
-    // The common form inline: digits with at most one point, at most 19 digits, whose
-    // double is no float midpoint.
-    const char* p = begin;
-    if (p != end && *p == '+')
-        ++p;
-    const bool negative = p != end && *p == '-';
-    p += negative;
-    if (p != end && end - p <= 20) {
-        uint64_t m = 0;
-        const char* point = nullptr;
-        const char* q = p;
-        for (; q != end; ++q) {
-            const unsigned d = unsigned(*q - '0');
-            if (d < 10)
-                m = m * 10 + d;
-            else if (*q == '.' && !point)
-                point = q;
-            else
-                break;
-        }
-        const ptrdiff_t fraction = point ? end - point - 1 : 0;
-        if (q == end && m < (uint64_t(1) << 53) && end - p > (point ? 1 : 0)) {
-            // Zero or between 1e-19 and 2^53: always within the normal float range.
-            const double value = fraction ? double(m) / powers[fraction] : double(m);
-            if (!IsStlFloatMidpoint(value)) [[likely]] {
-                out = float(negative ? -value : value);
-                return std::errc();
+    if (n == 0)
+        return 0;
+    uint64_t w;
+    std::memcpy(&w, q, 8);
+    // The digits to the top, zeros ('0') in front of them: the first byte is the highest digit.
+    const int shift = int(8 * (8 - n));
+    w = shift ? (w << shift) | (0x3030303030303030ull >> (64 - shift)) : w;
+    if (((w & 0xF0F0F0F0F0F0F0F0ull) | (((w + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) >> 4)) !=
+        0x3333333333333333ull)
+        return -1;
+    w -= 0x3030303030303030ull;
+    w = w * 10 + (w >> 8);
+    w = (((w & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+         (((w >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >> 32;
+    return int64_t(w);
+}
+} // namespace stlnumber
+
+// The same for text with at least 32 readable bytes from `begin` (the tokenizer's views
+// have them): numbers of at most eight digits before and after the point are read a word
+// at a time, without a loop over their characters.
+inline std::errc ParseStlNumberPadded(const char* begin, const char* end, float& out)
+{
+    static constexpr uint64_t tens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+    if constexpr (std::endian::native == std::endian::little) {
+        const char* p = begin + (begin != end && *begin == '+');
+        const bool negative = p != end && *p == '-';
+        p += negative;
+        const ptrdiff_t length = end - p;
+        if (length > 0 && length <= 17) {
+            uint64_t w;
+            std::memcpy(&w, p, 8);
+            // The first point among the first eight bytes, else the ninth byte's.
+            const uint64_t x = w ^ 0x2E2E2E2E2E2E2E2Eull;
+            const uint64_t zero = (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
+            ptrdiff_t point = zero ? ptrdiff_t(__builtin_ctzll(zero) / 8) : (p[8] == '.' ? 8 : 9);
+            if (point >= length)
+                point = length; // no point
+            const ptrdiff_t fraction = point < length ? length - point - 1 : 0;
+            if (point <= 8 && fraction <= 8 && length > (point < length ? 1 : 0)) {
+                const int64_t whole = stlnumber::EightDigits(p, point);
+                const int64_t part = stlnumber::EightDigits(p + point + 1, fraction);
+                if ((whole | part) >= 0) {
+                    const double value = double(uint64_t(whole) * tens[fraction] + uint64_t(part)) * kStlTenths[fraction];
+                    if (IsClearOfFloatMidpoints(value, 4)) [[likely]] {
+                        out = float(negative ? -value : value);
+                        return std::errc();
+                    }
+                }
             }
         }
     }
-    return ParseStlNumberSlowly(begin, end, out);
+    return ParseStlNumber(begin, end, out);
 }
 
 // Whitespace-separated tokens of an STL text, read through a buffer. Tokens are handed out
-// as views into the buffer: a token is never copied, and a view lives until the next call.
+// as views into the buffer: a token is never copied, a view lives until the next call, and
+// 32 bytes from its start can be read (for ParseStlNumberPadded).
 class StlTextTokenizer {
 public:
     explicit StlTextTokenizer(MFile& file);

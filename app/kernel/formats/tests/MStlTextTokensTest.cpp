@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <string>
@@ -97,13 +98,21 @@ TEST(MStlTextTokens, NumbersMatchTheLibraryBitForBit)
         const std::errc l = std::from_chars(lb, e, theirs).ec;
         EXPECT_EQ(int(r), int(l)) << text;
         EXPECT_EQ(std::memcmp(&ours, &theirs, sizeof ours), 0) << text << " " << ours << " " << theirs;
+        // The word-at-a-time form, with digits and points behind the text that must not count.
+        const std::string padded = text + "5.5.5.5.5.5.5.5.5.5.5.5.5.5.5.5.";
+        float word = -7.0f;
+        const std::errc w = ParseStlNumberPadded(padded.data(), padded.data() + text.size(), word);
+        EXPECT_EQ(int(w), int(l)) << text;
+        EXPECT_EQ(std::memcmp(&word, &theirs, sizeof word), 0) << text << " " << word << " " << theirs;
     };
     const char* cases[] = {"0", "-0", "+0", "0.0000", "-0.0000", "1", "+1.5", "500.1234", "-123.4567", ".5", "5.",
                            ".", "-", "+", "", "--1", "+-1", "1.5abc", "1e5", "1E-5", "1e", "1e+", "-2.5e-3",
                            "1.0000000596046448", "1.0000000596046447", "-1.0000000596046448",
                            "3.4028235677973366e38", "3.4028236e38", "1e39", "1e-39", "1e-46", "1.17549435e-38",
                            "12345678901234567890", "1234567890123456789", "0.00000000000000000001",
-                           "9007199254740993", "inf", "nan", "0x10", "1.2.3", "00000000000000000001.5"};
+                           "9007199254740993", "inf", "nan", "0x10", "1.2.3", "00000000000000000001.5",
+                           "12345678.12345678", "123456789.5", "1.123456789", "-87654321.00000001", "1:5",
+                           "1/5", "12345678", "123456789", "0.", "-.0", "1..5", "1.5.", "9.9999999", "-12.a4"};
     for (const char* c : cases)
         same(c);
     std::mt19937_64 random(11);
@@ -113,5 +122,20 @@ TEST(MStlTextTokens, NumbersMatchTheLibraryBitForBit)
         const double v = double(int64_t(random() % 4000000000) - 2000000000) / std::pow(10.0, random() % 14);
         const int n = std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
         same(std::string(buf, size_t(n)));
+    }
+    // Decimals at and beside the midpoints between neighbouring floats, where a value
+    // rounded through double can land on the wrong float.
+    for (int i = 0; i < 100000; ++i) {
+        const float f = float(random() % 1000000) / 997.0f + 1.0f;
+        const double mid = (double(f) + double(std::nextafter(f, 1e9f))) / 2;
+        const int n = std::snprintf(buf, sizeof buf, "%.15f", mid);
+        std::string text(buf, size_t(n));
+        same(text);
+        for (int step : {-3, -1, 1, 3}) {
+            std::string near = text;
+            char& last = near.back();
+            last = char('0' + (last - '0' + 10 + step) % 10);
+            same(near);
+        }
     }
 }
