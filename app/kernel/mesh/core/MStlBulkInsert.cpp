@@ -99,7 +99,7 @@ MStlBulkTriangleInsert::MStlBulkTriangleInsert(MStlBase& mesh, int64_t expected)
     m_uses.Reserve(n / 2 + 1024);
     m_table.Resize(TableSizeFor(n / 2));
     m_shift = ShiftFor(m_table.Size());
-    m_batch.reserve(std::min<size_t>(BATCH, std::max<size_t>(n, 64)));
+    m_batch.resize(std::min<size_t>(BATCH, std::max<size_t>(n, 64)));
 }
 
 MStlBulkTriangleInsert::~MStlBulkTriangleInsert()
@@ -131,16 +131,22 @@ MStlTriangle* MStlBulkTriangleInsert::Add(const int32_t c[9], const float* norma
     m_pending.LinkTail(t);
     if (normal)
         std::memcpy(t->normal, normal, sizeof t->normal);
-    m_batch.push_back(Waiting{t, {}, normal == nullptr});
-    std::memcpy(m_batch.back().corners, c, sizeof(int32_t) * 9);
-    if (m_batch.size() == BATCH)
+    // Written field by field in place: a waiting triangle composed elsewhere and copied
+    // in costs a stalled reload of its parts.
+    if (m_waiting == m_batch.size())
+        m_batch.resize(std::min(BATCH, 2 * m_batch.size()));
+    Waiting& w = m_batch[m_waiting++];
+    w.t = t;
+    std::memcpy(w.corners, c, sizeof w.corners);
+    w.computeNormal = normal == nullptr;
+    if (m_waiting == BATCH)
         Flush();
     return t;
 }
 
 void MStlBulkTriangleInsert::Flush()
 {
-    const size_t n = m_batch.size();
+    const size_t n = m_waiting;
     m_hashes.resize(3 * n);
     Waiting* batch = m_batch.data();
     uint64_t* hashes = m_hashes.data();
@@ -164,7 +170,7 @@ void MStlBulkTriangleInsert::Flush()
         const Key key{w.corners[3 * k], w.corners[3 * k + 1], w.corners[3 * k + 2]};
         w.t->points[k] = NumberAsCorner(Resolve(key, hashes[j]));
     }
-    m_batch.clear();
+    m_waiting = 0;
 }
 
 uint32_t MStlBulkTriangleInsert::Resolve(const Key& k, uint64_t hash)

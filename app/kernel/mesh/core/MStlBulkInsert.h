@@ -82,6 +82,7 @@ private:
     // Triangles are taken in batches: normals and hashes for a whole batch, then the
     // corners meet the table with its slots fetched ahead.
     std::vector<Waiting> m_batch;
+    size_t m_waiting = 0;
     std::vector<uint64_t> m_hashes;
     // Per point number after Finish made the points: the point and where its next fan
     // entry goes (null without fans).
