@@ -255,14 +255,17 @@ size_t StlTextTokenizer::FirstNonSpace(size_t pos) const
     return std::min(m_size, 64 * w + size_t(__builtin_ctzll(word)));
 }
 
-size_t StlTextTokenizer::FirstSpace(size_t pos) const
+size_t StlTextTokenizer::FirstSpace(size_t pos, size_t limit) const
 {
     // The bit at m_size is always set: the search ends there at the latest.
     size_t w = pos / 64;
     uint64_t word = m_spaces[w] & (~uint64_t(0) << (pos % 64));
-    while (!word)
+    while (!word) {
+        if (64 * (w + 1) >= limit)
+            return limit;
         word = m_spaces[++w];
-    return 64 * w + size_t(__builtin_ctzll(word));
+    }
+    return std::min(limit, 64 * w + size_t(__builtin_ctzll(word)));
 }
 
 bool StlTextTokenizer::NextSlowly(std::string_view& token)
@@ -279,7 +282,7 @@ bool StlTextTokenizer::NextSlowly(std::string_view& token)
     if (m_size - m_pos <= MAX_TOKEN && !m_eof)
         Refill(m_pos, m_size - m_pos);
     const size_t start = m_pos;
-    m_pos = std::min(FirstSpace(start), start + MAX_TOKEN);
+    m_pos = FirstSpace(start, start + MAX_TOKEN);
     token = std::string_view(m_buffer.get() + start, m_pos - start);
     return true;
 }

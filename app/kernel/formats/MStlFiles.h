@@ -173,8 +173,8 @@ private:
     static constexpr size_t MAX_TOKEN = 256;
     // First byte at or after `pos` that is not white space; m_size when there is none.
     size_t FirstNonSpace(size_t pos) const;
-    // First white space after `pos`; m_size when there is none.
-    size_t FirstSpace(size_t pos) const;
+    // First white space after `pos`, `limit` at the most; m_size when there is none.
+    size_t FirstSpace(size_t pos, size_t limit) const;
     MFile& m_file;
     std::unique_ptr<char[]> m_buffer;
     // One bit per buffer byte, set for white space and for every place past the data, so
