@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "common/MFile.h"
 #include "common/MFileName.h"
@@ -207,77 +208,22 @@ bool FiniteCorners(const float* c)
     return true;
 }
 
-// A decimal number as the text gives it. Plain decimals of at most 19 significant digits
-// with a small exponent are exact in double arithmetic (the product or quotient of two
-// exactly held numbers rounds once); anything else goes to the full parser.
-bool ParseFloat(const std::string& text, float& out)
+// A number of the text (a token of the tokenizer); one too large for a float is infinite
+// (and the facet left out), one too small zero. False when the token is no number.
+bool ParseFloat(std::string_view text, float& out)
 {
-    static const double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const char* p = text.data();
-    const char* end = p + text.size();
-    if (p != end && *p == '+')
-        ++p;
-    const bool negative = p != end && *p == '-';
-    if (negative)
-        ++p;
-    uint64_t mantissa = 0;
-    int digits = 0, scale = 0;
-    bool any = false, truncated = false;
-    for (; p != end && *p >= '0' && *p <= '9'; ++p, any = true)
-        if (digits < 19) {
-            mantissa = mantissa * 10 + uint64_t(*p - '0');
-            digits += mantissa != 0;
-        } else {
-            ++scale;
-            truncated = truncated || *p != '0';
-        }
-    if (p != end && *p == '.') {
-        for (++p; p != end && *p >= '0' && *p <= '9'; ++p, any = true) {
-            if (digits < 19) {
-                mantissa = mantissa * 10 + uint64_t(*p - '0');
-                digits += mantissa != 0;
-                --scale;
-            } else {
-                truncated = truncated || *p != '0';
-            }
-        }
-    }
-    if (any && p != end && (*p == 'e' || *p == 'E')) {
-        const char* q = p + 1;
-        const bool minus = q != end && *q == '-';
-        if (q != end && (*q == '-' || *q == '+'))
-            ++q;
-        int exponent = 0;
-        const char* first = q;
-        for (; q != end && *q >= '0' && *q <= '9' && exponent < 10000; ++q)
-            exponent = exponent * 10 + (*q - '0');
-        if (q != first) {
-            scale += minus ? -exponent : exponent;
-            p = q;
-        }
-    }
-    if (any && !truncated && p == end && mantissa < (uint64_t(1) << 53) && scale >= -22 && scale <= 22) {
-        const double value = scale < 0 ? double(mantissa) / powers[-scale] : double(mantissa) * powers[scale];
-        out = float(negative ? -value : value);
-        return true;
-    }
     const char* b = text.data();
-    if (b != text.data() + text.size() && *b == '+')
-        ++b;
-    float value = 0;
-    const auto r = std::from_chars(b, text.data() + text.size(), value);
-    if (r.ec == std::errc::result_out_of_range) {
-        // Too large for a float becomes infinite (and is left out), too small zero.
+    const char* e = b + text.size();
+    const std::errc r = ParseStlNumberPadded(b, e, out);
+    if (r == std::errc::result_out_of_range) {
+        if (b != e && *b == '+')
+            ++b;
         double wide = 0;
-        const auto w = std::from_chars(b, text.data() + text.size(), wide);
+        const auto w = std::from_chars(b, e, wide);
         out = w.ec == std::errc() ? float(wide) : std::numeric_limits<float>::infinity();
         return true;
     }
-    if (r.ec != std::errc())
-        return false;
-    out = value;
-    return true;
+    return r == std::errc();
 }
 
 // Facets of an ASCII file, one at a time: "facet" starts one with its normal, each
@@ -340,7 +286,7 @@ private:
         return true;
     }
     StlTextTokenizer m_tokens;
-    std::string m_token;
+    std::string_view m_token;
 };
 
 void SetUpCamera(IPreviewRenderer& renderer, const Box& box, int32_t width, int32_t height)

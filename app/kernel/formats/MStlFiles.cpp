@@ -3,6 +3,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include "common/MFile.h"
 #include "common/MFileName.h"
 #include "common/MInternalUnits.h"
@@ -46,11 +50,23 @@ bool IsAsciiStlFile(MFile& file)
 
 namespace {
 constexpr size_t TEXT_BUFFER = 1 << 16;
+
+// Whitespace as the C library's isspace sees it in the C locale.
+struct SpaceTable {
+    bool space[256] = {};
+    constexpr SpaceTable()
+    {
+        for (unsigned char c : {' ', '\t', '\n', '\r', '\v', '\f'})
+            space[c] = true;
+    }
+};
+constexpr SpaceTable kSpaces;
 inline bool IsSpace(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    return kSpaces.space[static_cast<unsigned char>(c)];
 }
-bool EqualsNoCase(const std::string& a, const char* b)
+
+bool EqualsNoCase(std::string_view a, const char* b)
 {
     size_t i = 0;
     for (; i < a.size() && b[i]; ++i) {
@@ -62,62 +78,228 @@ bool EqualsNoCase(const std::string& a, const char* b)
     }
     return i == a.size() && !b[i];
 }
+
 } // namespace
 
-StlTextTokenizer::StlTextTokenizer(MFile& file) : m_file(file), m_buffer(new char[TEXT_BUFFER])
+std::errc ParseStlNumber(const char* begin, const char* end, float& out)
 {
-    m_token.reserve(257);
+    static const double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (begin != end && *begin == '+')
+        ++begin;
+    const char* p = begin;
+    const bool negative = p != end && *p == '-';
+    if (negative)
+        ++p;
+    // Digits with at most one point, at most 19 digits: an exact mantissa times the nearest
+    // double to the power, decided unless it lies near a float midpoint.
+    if (p != end && end - p <= 20) {
+        uint64_t m = 0;
+        const char* point = nullptr;
+        const char* q = p;
+        for (; q != end; ++q) {
+            const unsigned d = unsigned(*q - '0');
+            if (d < 10)
+                m = m * 10 + d;
+            else if (*q == '.' && !point)
+                point = q;
+            else
+                break;
+        }
+        const ptrdiff_t fraction = point ? end - point - 1 : 0;
+        if (q == end && m < (uint64_t(1) << 53) && end - p > (point ? 1 : 0)) {
+            // Zero or between 1e-19 and 2^53: always within the normal float range.
+            const double value = double(m) * kStlTenths[fraction];
+            if (IsClearOfFloatMidpoints(value, 4)) {
+                out = float(negative ? -value : value);
+                return std::errc();
+            }
+        }
+    }
+    // Decimals of at most 19 significant digits with a small scale are exact in double
+    // arithmetic; the one rounding to double is followed by the rounding to float, which
+    // gives the correctly rounded float unless the double fell exactly on a float midpoint
+    // or outside the normal float range: those, and every other form, go to the library.
+    uint64_t mantissa = 0;
+    int digits = 0, scale = 0;
+    bool any = false, truncated = false;
+    for (; p != end && unsigned(*p - '0') < 10; ++p, any = true)
+        if (digits < 19) {
+            mantissa = mantissa * 10 + uint64_t(*p - '0');
+            digits += mantissa != 0;
+        } else {
+            ++scale;
+            truncated = truncated || *p != '0';
+        }
+    if (p != end && *p == '.') {
+        for (++p; p != end && unsigned(*p - '0') < 10; ++p, any = true) {
+            if (digits < 19) {
+                mantissa = mantissa * 10 + uint64_t(*p - '0');
+                digits += mantissa != 0;
+                --scale;
+            } else {
+                truncated = truncated || *p != '0';
+            }
+        }
+    }
+    if (any && p != end && (*p == 'e' || *p == 'E')) {
+        const char* q = p + 1;
+        const bool minus = q != end && *q == '-';
+        if (q != end && (*q == '-' || *q == '+'))
+            ++q;
+        int exponent = 0;
+        const char* first = q;
+        for (; q != end && unsigned(*q - '0') < 10 && exponent < 10000; ++q)
+            exponent = exponent * 10 + (*q - '0');
+        if (q != first) {
+            scale += minus ? -exponent : exponent;
+            p = q;
+        }
+    }
+    if (any && !truncated && p == end && mantissa < (uint64_t(1) << 53) && scale >= -22 && scale <= 22) {
+        const double value = scale < 0 ? double(mantissa) / powers[-scale] : double(mantissa) * powers[scale];
+        if (value == 0 || (value >= double(std::numeric_limits<float>::min()) &&
+                           value <= double(std::numeric_limits<float>::max()) && IsClearOfFloatMidpoints(value, 0))) {
+            out = float(negative ? -value : value);
+            return std::errc();
+        }
+    }
+    return std::from_chars(begin, end, out).ec;
 }
 
-bool StlTextTokenizer::Fill()
+namespace {
+constexpr size_t SPACE_WORDS = TEXT_BUFFER / 64 + 1;
+// Behind the text, so that a number can be read a word at a time from any token's start.
+constexpr size_t PADDING = 64;
+
+// The white-space bits of n bytes; bits past n are set.
+void MarkSpaces(const char* text, size_t n, uint64_t* bits)
 {
-    if (m_eof)
-        return false;
-    m_size = m_file.READ(m_buffer.get(), unsigned(TEXT_BUFFER));
+    const size_t whole = n / 64;
+    for (size_t w = 0; w < whole; ++w) {
+        const char* p = text + 64 * w;
+        uint64_t word = 0;
+#if defined(__SSE2__)
+        for (int k = 0; k < 4; ++k) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+            const __m128i blank = _mm_cmpeq_epi8(v, _mm_set1_epi8(' '));
+            // '\t' to '\r' are 9 to 13: v - 9 at most 4, unsigned.
+            const __m128i shifted = _mm_sub_epi8(v, _mm_set1_epi8(9));
+            const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(shifted, _mm_set1_epi8(4)), shifted);
+            word |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_or_si128(blank, control)))) << (16 * k);
+        }
+#else
+        for (int i = 0; i < 64; ++i)
+            word |= uint64_t(IsSpace(p[i])) << i;
+#endif
+        bits[w] = word;
+    }
+    uint64_t last = ~uint64_t(0);
+    for (size_t i = 64 * whole; i < n; ++i)
+        if (!IsSpace(text[i]))
+            last &= ~(uint64_t(1) << (i - 64 * whole));
+    bits[whole] = last;
+    if (whole + 1 < SPACE_WORDS)
+        bits[whole + 1] = ~uint64_t(0);
+}
+} // namespace
+
+StlTextTokenizer::StlTextTokenizer(MFile& file)
+    : m_file(file), m_buffer(new char[TEXT_BUFFER + PADDING]()), m_spaces(new uint64_t[SPACE_WORDS])
+{
+    MarkSpaces(m_buffer.get(), 0, m_spaces.get());
+}
+
+bool StlTextTokenizer::Refill(size_t from, size_t keep)
+{
+    if (keep)
+        std::memmove(m_buffer.get(), m_buffer.get() + from, keep);
+    m_base += int64_t(from);
     m_pos = 0;
-    if (m_size == 0)
-        m_eof = true;
-    return m_size != 0;
+    m_size = keep;
+    bool more = false;
+    // Short reads are read on from, so that a token never ends at the buffer's end
+    // unless the file does.
+    while (!m_eof && m_size < TEXT_BUFFER) {
+        const unsigned got = m_file.READ(m_buffer.get() + m_size, unsigned(TEXT_BUFFER - m_size));
+        m_size += got;
+        m_eof = got == 0;
+        more = more || got != 0;
+        if (m_size > MAX_TOKEN)
+            break;
+    }
+    MarkSpaces(m_buffer.get(), m_size, m_spaces.get());
+    std::memset(m_buffer.get() + m_size, 0, PADDING);
+    return more;
 }
 
 void StlTextTokenizer::Rewind()
 {
     m_file.SEEK(0, 0);
     m_size = m_pos = 0;
-    m_consumed = 0;
+    m_base = 0;
     m_eof = false;
+    MarkSpaces(m_buffer.get(), 0, m_spaces.get());
+}
+
+size_t StlTextTokenizer::FirstNonSpace(size_t pos) const
+{
+    size_t w = pos / 64;
+    uint64_t word = ~m_spaces[w] & (~uint64_t(0) << (pos % 64));
+    const size_t lastWord = m_size / 64;
+    while (!word) {
+        if (++w > lastWord)
+            return m_size;
+        word = ~m_spaces[w];
+    }
+    return std::min(m_size, 64 * w + size_t(__builtin_ctzll(word)));
+}
+
+size_t StlTextTokenizer::FirstSpace(size_t pos, size_t limit) const
+{
+    // The bit at m_size is always set: the search ends there at the latest.
+    size_t w = pos / 64;
+    uint64_t word = m_spaces[w] & (~uint64_t(0) << (pos % 64));
+    while (!word) {
+        if (64 * (w + 1) >= limit)
+            return limit;
+        word = m_spaces[++w];
+    }
+    return std::min(limit, 64 * w + size_t(__builtin_ctzll(word)));
+}
+
+bool StlTextTokenizer::NextSlowly(std::string_view& token)
+{
+    for (;;) {
+        m_pos = FirstNonSpace(m_pos);
+        if (m_pos < m_size)
+            break;
+        if (!Refill(m_size, 0))
+            return false;
+    }
+    // A token near the buffer's end is moved to the front with more text behind it, so
+    // that it ends inside the buffer.
+    if (m_size - m_pos <= MAX_TOKEN && !m_eof)
+        Refill(m_pos, m_size - m_pos);
+    const size_t start = m_pos;
+    m_pos = FirstSpace(start, start + MAX_TOKEN);
+    token = std::string_view(m_buffer.get() + start, m_pos - start);
+    return true;
 }
 
 bool StlTextTokenizer::Next(std::string& token)
 {
-    token.clear();
-    for (;;) {
-        if (m_pos == m_size && !Fill())
-            return false;
-        while (m_pos < m_size && IsSpace(m_buffer[m_pos])) {
-            ++m_pos;
-            ++m_consumed;
-        }
-        if (m_pos < m_size)
-            break;
-    }
-    for (;;) {
-        // The run of token characters in the buffer is appended at once.
-        const size_t start = m_pos;
-        const size_t limit = std::min(m_size, m_pos + (256 - token.size()));
-        while (m_pos < limit && !IsSpace(m_buffer[m_pos]))
-            ++m_pos;
-        token.append(m_buffer.get() + start, m_pos - start);
-        m_consumed += int64_t(m_pos - start);
-        if (token.size() >= 256 || m_pos < m_size || !Fill())
-            return true;
-    }
+    std::string_view view;
+    const bool found = Next(view);
+    token.assign(view);
+    return found;
 }
 
 bool StlTextTokenizer::SkipTo(const char* keyword)
 {
-    while (Next(m_token))
-        if (EqualsNoCase(m_token, keyword))
+    std::string_view token;
+    while (Next(token))
+        if (EqualsNoCase(token, keyword))
             return true;
     return false;
 }
@@ -125,17 +307,14 @@ bool StlTextTokenizer::SkipTo(const char* keyword)
 bool StlTextTokenizer::ReadNumbers(float out[3])
 {
     for (int i = 0; i < 3; ++i) {
-        if (!Next(m_token))
+        std::string_view token;
+        if (!Next(token))
             return false;
         float v;
-        const char* b = m_token.data();
-        const char* e = b + m_token.size();
-        if (b != e && *b == '+')
-            ++b;
-        const auto r = std::from_chars(b, e, v);
-        if (r.ec == std::errc())
+        const std::errc e = ParseStlNumberPadded(token.data(), token.data() + token.size(), v);
+        if (e == std::errc())
             out[i] = v;
-        else if (r.ec == std::errc::result_out_of_range)
+        else if (e == std::errc::result_out_of_range)
             out[i] = std::numeric_limits<float>::infinity(); // refused by the reader
     }
     return true;

@@ -1,10 +1,16 @@
 #pragma once
 // STL files as the application writes and reads them: the ASCII keyword grammar, the
 // binary layout with its header attributes and 16-bit facet colour words.
+#include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <limits>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include "kernel/mesh/core/MStlHeaderAttributes.h"
 
 class MFile;
@@ -44,28 +50,140 @@ inline bool StlFileToInternal(double product, int32_t& out)
 // the file's size is exactly that of a binary file with the count stored at byte 80.
 bool IsAsciiStlFile(MFile& file);
 
-// Whitespace-separated tokens of an STL text, read through a buffer.
+// A number of an STL text, as std::from_chars reads a float after an optional '+': the
+// correctly rounded value, a prefix that is a number counts, result_out_of_range for values
+// beyond the float range (out left alone), invalid_argument for no number at all. Plain
+// decimals take a short exact path; everything else goes to the library.
+std::errc ParseStlNumber(const char* begin, const char* end, float& out);
+
+// Negative powers of ten, each the double nearest to it.
+inline constexpr double kStlTenths[] = {1e0,   1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,  1e-8,  1e-9,
+                                        1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15, 1e-16, 1e-17, 1e-18, 1e-19};
+
+// True when a double within `slack` units in the last place of a value lies so far from
+// every float midpoint that the value and it round to the same float. An exact integer
+// mantissa times the nearest double to a negative power of ten is within two units of the
+// exact quotient.
+inline bool IsClearOfFloatMidpoints(double d, int64_t slack)
+{
+    const int64_t low = int64_t(std::bit_cast<uint64_t>(d) & ((uint64_t(1) << 29) - 1));
+    const int64_t distance = low - (int64_t(1) << 28);
+    return distance > slack || distance < -slack;
+}
+
+namespace stlnumber {
+// The value of the first n (0..8) digits at q, or -1 when one of them is no digit; q has
+// eight readable bytes.
+inline int64_t EightDigits(const char* q, ptrdiff_t n)
+{
+    if (n == 0)
+        return 0;
+    uint64_t w;
+    std::memcpy(&w, q, 8);
+    // The digits to the top, zeros ('0') in front of them: the first byte is the highest digit.
+    const int shift = int(8 * (8 - n));
+    w = shift ? (w << shift) | (0x3030303030303030ull >> (64 - shift)) : w;
+    if (((w & 0xF0F0F0F0F0F0F0F0ull) | (((w + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) >> 4)) !=
+        0x3333333333333333ull)
+        return -1;
+    w -= 0x3030303030303030ull;
+    w = w * 10 + (w >> 8);
+    w = (((w & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+         (((w >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >> 32;
+    return int64_t(w);
+}
+} // namespace stlnumber
+
+// The same for text with at least 32 readable bytes from `begin` (the tokenizer's views
+// have them): numbers of at most eight digits before and after the point are read a word
+// at a time, without a loop over their characters.
+inline std::errc ParseStlNumberPadded(const char* begin, const char* end, float& out)
+{
+    static constexpr uint64_t tens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+    if constexpr (std::endian::native == std::endian::little) {
+        const char* p = begin + (begin != end && *begin == '+');
+        const bool negative = p != end && *p == '-';
+        p += negative;
+        const ptrdiff_t length = end - p;
+        if (length > 0 && length <= 17) {
+            uint64_t w;
+            std::memcpy(&w, p, 8);
+            // The first point among the first eight bytes, else the ninth byte's.
+            const uint64_t x = w ^ 0x2E2E2E2E2E2E2E2Eull;
+            const uint64_t zero = (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
+            ptrdiff_t point = zero ? ptrdiff_t(__builtin_ctzll(zero) / 8) : (p[8] == '.' ? 8 : 9);
+            if (point >= length)
+                point = length; // no point
+            const ptrdiff_t fraction = point < length ? length - point - 1 : 0;
+            if (point <= 8 && fraction <= 8 && length > (point < length ? 1 : 0)) {
+                const int64_t whole = stlnumber::EightDigits(p, point);
+                const int64_t part = stlnumber::EightDigits(p + point + 1, fraction);
+                if ((whole | part) >= 0) {
+                    const double value = double(uint64_t(whole) * tens[fraction] + uint64_t(part)) * kStlTenths[fraction];
+                    if (IsClearOfFloatMidpoints(value, 4)) [[likely]] {
+                        out = float(negative ? -value : value);
+                        return std::errc();
+                    }
+                }
+            }
+        }
+    }
+    return ParseStlNumber(begin, end, out);
+}
+
+// Whitespace-separated tokens of an STL text, read through a buffer. Tokens are handed out
+// as views into the buffer: a token is never copied, a view lives until the next call, and
+// 32 bytes from its start can be read (for ParseStlNumberPadded).
 class StlTextTokenizer {
 public:
     explicit StlTextTokenizer(MFile& file);
     // The next token (at most 256 characters; longer runs give several tokens); false at
     // the end.
+    bool Next(std::string_view& token)
+    {
+        // Most tokens start and end within one word of white-space bits, far from the end.
+        if (m_size - m_pos > 2 * MAX_TOKEN) {
+            const size_t w = m_pos / 64;
+            const uint64_t text = ~m_spaces[w] & (~uint64_t(0) << (m_pos % 64));
+            if (text) {
+                const unsigned start = unsigned(__builtin_ctzll(text));
+                const uint64_t after = m_spaces[w] & (~uint64_t(0) << start);
+                if (after) {
+                    m_pos = 64 * w + unsigned(__builtin_ctzll(after));
+                    token = std::string_view(m_buffer.get() + 64 * w + start, m_pos - 64 * w - start);
+                    return true;
+                }
+            }
+        }
+        return NextSlowly(token);
+    }
     bool Next(std::string& token);
     // Reads tokens until one equals the keyword (any case).
     bool SkipTo(const char* keyword);
     // Reads three numbers; an unreadable one keeps its previous value. False at the end.
     bool ReadNumbers(float out[3]);
     void Rewind();
-    int64_t GetPosition() const { return m_consumed; }
+    int64_t GetPosition() const { return m_base + int64_t(m_pos); }
 
 private:
-    bool Fill();
+    // Moves the `keep` bytes from `from` to the buffer's start and reads behind them;
+    // false when nothing more could be read.
+    bool Refill(size_t from, size_t keep);
+    bool NextSlowly(std::string_view& token);
+    static constexpr size_t MAX_TOKEN = 256;
+    // First byte at or after `pos` that is not white space; m_size when there is none.
+    size_t FirstNonSpace(size_t pos) const;
+    // First white space after `pos`, `limit` at the most; m_size when there is none.
+    size_t FirstSpace(size_t pos, size_t limit) const;
     MFile& m_file;
     std::unique_ptr<char[]> m_buffer;
+    // One bit per buffer byte, set for white space and for every place past the data, so
+    // that token ends are found a word at a time.
+    std::unique_ptr<uint64_t[]> m_spaces;
     size_t m_size = 0, m_pos = 0;
-    int64_t m_consumed = 0;
+    // File offset of the buffer's first byte.
+    int64_t m_base = 0;
     bool m_eof = false;
-    std::string m_token;
 };
 
 // One text facet; false (nothing written) for a triangle with coincident corners.

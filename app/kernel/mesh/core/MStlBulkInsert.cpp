@@ -1,6 +1,7 @@
 #include "kernel/mesh/core/MStlBulkInsert.h"
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlBaseProperties.h"
@@ -16,6 +17,17 @@ inline MStlPoint* NumberAsCorner(uint32_t id)
 inline uint32_t CornerAsNumber(const MStlPoint* p)
 {
     return uint32_t(reinterpret_cast<uintptr_t>(p));
+}
+
+// True when every value within 64 units in the last place of d rounds to the float d
+// rounds to (zero and doubles far from every float midpoint; the quotients here are at
+// most 1 in magnitude and never below the float range unless zero).
+inline bool IsClearOfFloatMidpoints(double d)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    const int64_t distance = int64_t(bits & ((uint64_t(1) << 29) - 1)) - (int64_t(1) << 28);
+    return distance > 64 || distance < -64;
 }
 
 // Linear probing stays short below this load.
@@ -43,6 +55,41 @@ constexpr size_t AHEAD = 32;
 
 } // namespace
 
+bool CalculateStlNormalQuickly(const int32_t a[3], const int32_t b[3], const int32_t c[3], float normal[3])
+{
+    int64_t u[3], v[3];
+    bool small = true;
+    for (int i = 0; i < 3; ++i) {
+        u[i] = int64_t(b[i]) - a[i];
+        v[i] = int64_t(c[i]) - a[i];
+        small = small && u[i] < (int64_t(1) << 30) && u[i] > -(int64_t(1) << 30) && v[i] < (int64_t(1) << 30) &&
+                v[i] > -(int64_t(1) << 30);
+    }
+    if (small) {
+        // Below 2^61 in magnitude: exact, and exact in the extended computation too.
+        const int64_t n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+        // A zero component keeps the sign the floating-point difference of the two
+        // products gives it (a zero factor makes a signed zero), as in the extended one.
+        auto component = [&](int i, int j, int k) {
+            return n[i] != 0 ? double(n[i]) : double(u[j]) * double(v[k]) - double(u[k]) * double(v[j]);
+        };
+        const double x = component(0, 1, 2), y = component(1, 2, 0), z = component(2, 0, 1);
+        const double length = std::sqrt(x * x + y * y + z * z);
+        if (length > 0) {
+            // Rounded components, squares, sum, root, reciprocal and product: well within
+            // 32 units in the last place of the exact quotient, as is the extended one.
+            const double inverse = 1.0 / length;
+            const double q[3] = {x * inverse, y * inverse, z * inverse};
+            if (IsClearOfFloatMidpoints(q[0]) && IsClearOfFloatMidpoints(q[1]) && IsClearOfFloatMidpoints(q[2])) {
+                for (int i = 0; i < 3; ++i)
+                    normal[i] = float(q[i]);
+                return true;
+            }
+        }
+    }
+    return CalculateStlNormal(a, b, c, normal);
+}
+
 MStlBulkTriangleInsert::MStlBulkTriangleInsert(MStlBase& mesh, int64_t expected) : m_mesh(mesh), m_pending(&mesh)
 {
     const uint32_t n = uint32_t(std::clamp<int64_t>(expected, 0, INT32_MAX));
@@ -52,7 +99,7 @@ MStlBulkTriangleInsert::MStlBulkTriangleInsert(MStlBase& mesh, int64_t expected)
     m_uses.Reserve(n / 2 + 1024);
     m_table.Resize(TableSizeFor(n / 2));
     m_shift = ShiftFor(m_table.Size());
-    m_batch.reserve(std::min<size_t>(BATCH, std::max<size_t>(n, 64)));
+    m_batch.resize(std::min<size_t>(BATCH, std::max<size_t>(n, 64)));
 }
 
 MStlBulkTriangleInsert::~MStlBulkTriangleInsert()
@@ -84,16 +131,22 @@ MStlTriangle* MStlBulkTriangleInsert::Add(const int32_t c[9], const float* norma
     m_pending.LinkTail(t);
     if (normal)
         std::memcpy(t->normal, normal, sizeof t->normal);
-    m_batch.push_back(Waiting{t, {}, normal == nullptr});
-    std::memcpy(m_batch.back().corners, c, sizeof(int32_t) * 9);
-    if (m_batch.size() == BATCH)
+    // Written field by field in place: a waiting triangle composed elsewhere and copied
+    // in costs a stalled reload of its parts.
+    if (m_waiting == m_batch.size())
+        m_batch.resize(std::min(BATCH, 2 * m_batch.size()));
+    Waiting& w = m_batch[m_waiting++];
+    w.t = t;
+    std::memcpy(w.corners, c, sizeof w.corners);
+    w.computeNormal = normal == nullptr;
+    if (m_waiting == BATCH)
         Flush();
     return t;
 }
 
 void MStlBulkTriangleInsert::Flush()
 {
-    const size_t n = m_batch.size();
+    const size_t n = m_waiting;
     m_hashes.resize(3 * n);
     Waiting* batch = m_batch.data();
     uint64_t* hashes = m_hashes.data();
@@ -102,7 +155,7 @@ void MStlBulkTriangleInsert::Flush()
     for (size_t i = 0; i < n; ++i) {
         Waiting& w = batch[i];
         if (w.computeNormal)
-            CalculateStlNormal(w.corners, w.corners + 3, w.corners + 6, w.t->normal);
+            CalculateStlNormalQuickly(w.corners, w.corners + 3, w.corners + 6, w.t->normal);
         for (int k = 0; k < 3; ++k)
             hashes[3 * i + size_t(k)] = Hash(Key{w.corners[3 * k], w.corners[3 * k + 1], w.corners[3 * k + 2]});
     }
@@ -117,7 +170,7 @@ void MStlBulkTriangleInsert::Flush()
         const Key key{w.corners[3 * k], w.corners[3 * k + 1], w.corners[3 * k + 2]};
         w.t->points[k] = NumberAsCorner(Resolve(key, hashes[j]));
     }
-    m_batch.clear();
+    m_waiting = 0;
 }
 
 uint32_t MStlBulkTriangleInsert::Resolve(const Key& k, uint64_t hash)

@@ -16,6 +16,13 @@
 class MStlBase;
 class MStlSurface;
 
+// The normal CalculateStlNormal gives, bit for bit, mostly in double arithmetic: the
+// cross product is exact in 64-bit integers, and each component's quotient, off by a few
+// units in the last place of a double, rounds to the same float as the extended-precision
+// one unless it lies near a float midpoint; then, and for corners too far apart for
+// exact products, the extended computation runs.
+bool CalculateStlNormalQuickly(const int32_t a[3], const int32_t b[3], const int32_t c[3], float normal[3]);
+
 class MStlBulkTriangleInsert {
 public:
     // `expected`: the triangles announced; slots for them are made up front.
@@ -75,6 +82,7 @@ private:
     // Triangles are taken in batches: normals and hashes for a whole batch, then the
     // corners meet the table with its slots fetched ahead.
     std::vector<Waiting> m_batch;
+    size_t m_waiting = 0;
     std::vector<uint64_t> m_hashes;
     // Per point number after Finish made the points: the point and where its next fan
     // entry goes (null without fans).

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <map>
+#include <random>
 #include <unordered_map>
 #include <vector>
 #include "kernel/mesh/core/MStlBase.h"
@@ -311,4 +313,30 @@ TEST(MStlBulkInsert, UnindexedCornersMeetTheirTwinsWhenIndexingComesBack)
     mesh.GetPointContainer().SetIndexMode(1, true);
     EXPECT_EQ(mesh.CountPoints(), 5);
     EXPECT_EQ(mesh.CountTriangles(), 2u);
+}
+
+// The quick normal must be the extended-precision one bit for bit: small and large parts,
+// slivers whose quotients crowd near float midpoints, and corners too far apart for the
+// quick path.
+TEST(MStlBulkInsert, QuickNormalsAreTheExactOnesBitForBit)
+{
+    std::mt19937_64 random(5);
+    const int64_t spans[] = {3, 1000, 10000000, (int64_t(1) << 29) - 1, int64_t(1) << 31};
+    int checked = 0;
+    for (int64_t span : spans)
+        for (int i = 0; i < 100000; ++i) {
+            int32_t c[9];
+            for (int32_t& v : c)
+                v = int32_t(int64_t(random() % uint64_t(2 * span + 1)) - span);
+            if (i % 3 == 0)
+                for (int k = 0; k < 3; ++k) // a sliver: the third corner near the first edge
+                    c[6 + k] = int32_t((int64_t(c[k]) + c[3 + k]) / 2 + int64_t(random() % 3) - 1);
+            float quick[3], exact[3];
+            const bool q = CalculateStlNormalQuickly(c, c + 3, c + 6, quick);
+            const bool e = CalculateStlNormal(c, c + 3, c + 6, exact);
+            ASSERT_EQ(q, e) << span << " " << i;
+            ASSERT_EQ(std::memcmp(quick, exact, sizeof quick), 0) << span << " " << i;
+            ++checked;
+        }
+    EXPECT_GT(checked, 0);
 }
