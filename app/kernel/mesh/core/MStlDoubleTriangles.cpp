@@ -64,27 +64,30 @@ std::vector<MStlTriangle*> FindDoubleTriangles(const std::vector<MStlTriangle*>&
         return out;
 
     // Groups of triangles on one corner set, each chained in order from its first member.
-    std::vector<uint64_t> hashes(n);
+    // A table entry holds the high half of the hash beside the first member's position, so
+    // a probe reads no triangle unless the halves agree.
     std::vector<uint32_t> next(n, kNone), tail(n, kNone);
     std::vector<uint8_t> odd(n);
     size_t size = 16;
     while (size < 2 * n)
         size <<= 1;
-    std::vector<uint32_t> table(size, kNone);
+    constexpr uint64_t kEmpty = UINT64_MAX;
+    std::vector<uint64_t> table(size, kEmpty);
     bool any = false;
     for (uint32_t i = 0; i < n; ++i) {
         const CornerSet k = CornersOf(order[i]);
         odd[i] = k.odd;
         const uint64_t h = HashOf(k);
-        hashes[i] = h;
+        const uint64_t high = h & 0xFFFFFFFF00000000ull;
         for (size_t slot = size_t(h) & (size - 1);; slot = (slot + 1) & (size - 1)) {
-            const uint32_t head = table[slot];
-            if (head == kNone) {
-                table[slot] = i;
+            const uint64_t entry = table[slot];
+            if (entry == kEmpty) {
+                table[slot] = high | i;
                 tail[i] = i;
                 break;
             }
-            if (hashes[head] == h && SameSet(CornersOf(order[head]), k)) {
+            const uint32_t head = uint32_t(entry);
+            if ((entry & 0xFFFFFFFF00000000ull) == high && SameSet(CornersOf(order[head]), k)) {
                 next[tail[head]] = i;
                 tail[head] = i;
                 any = true;
@@ -154,8 +157,21 @@ uint32_t RemoveDoubleTrianglesOf(MStlBase& mesh, int sameOrientationMode, int op
     const std::vector<MStlTriangle*> doomed = FindDoubleTriangles(order, sameOrientationMode, oppositeOrientationMode);
     order.clear();
     order.shrink_to_fit();
+    // Taking a triangle out of a kept fan searches and shifts that fan: when the doomed
+    // triangles sit on crowded points, dropping the fans and building them again afterwards
+    // (linear in the mesh) is cheaper.
+    uint64_t fanWork = 0;
+    if (mesh.GetKeepFans())
+        for (MStlTriangle* t : doomed)
+            for (const MStlPoint* p : t->points)
+                fanWork += p->fanCount;
+    const bool rebuildFans = fanWork > 4 * uint64_t(mesh.CountTriangles()) + 64;
+    if (rebuildFans)
+        mesh.SetKeepFans(false);
     for (MStlTriangle* t : doomed)
         mesh.RemoveTriangle(t);
+    if (rebuildFans)
+        mesh.SetKeepFans(true);
     mesh.UpdateAll(false);
     return uint32_t(doomed.size());
 }
