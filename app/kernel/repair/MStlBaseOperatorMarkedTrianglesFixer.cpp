@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
+#include "kernel/geometry/VectorMath.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/mesh/elements/MStlScratchClaim.h"
@@ -16,42 +17,31 @@ using Contour = MStlBorderContour;
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kShort = 1.0 / (1 << 26);
 
-void Difference(const MStlPoint* to, const MStlPoint* from, double out[3])
-{
-    out[0] = double(to->x) - from->x;
-    out[1] = double(to->y) - from->y;
-    out[2] = double(to->z) - from->z;
-}
+using V3 = MMPoint3d<double>;
 
-double Length(const double v[3])
+V3 Difference(const MStlPoint* to, const MStlPoint* from)
 {
-    return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    return V3(double(to->x) - from->x, double(to->y) - from->y, double(to->z) - from->z);
 }
 
 // Unit length unless shorter than 2^-26, which stays as it is.
-void Normalise(double v[3])
+V3 Unit(V3 v)
 {
-    const double l = Length(v);
+    const double l = VectorLength(v);
     if (l >= kShort)
-        for (int k = 0; k < 3; ++k)
-            v[k] /= l;
+        v = V3(v.x / l, v.y / l, v.z / l);
+    return v;
 }
 
-double AngleBetween(double a[3], double b[3])
+double AngleBetween(const V3& a, const V3& b)
 {
-    Normalise(a);
-    Normalise(b);
-    const double dot = a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-    return std::acos(std::clamp(dot, -1.0, 1.0));
+    return std::acos(std::clamp(DotProduct(Unit(a), Unit(b)), -1.0, 1.0));
 }
 
 // The angle at p between the directions to a and to b.
 double AngleAt(const MStlPoint* p, const MStlPoint* a, const MStlPoint* b)
 {
-    double u[3], v[3];
-    Difference(a, p, u);
-    Difference(b, p, v);
-    return AngleBetween(u, v);
+    return AngleBetween(Difference(a, p), Difference(b, p));
 }
 
 // The other triangle at p that has the edge p-r, or null.
@@ -154,12 +144,11 @@ bool MStlBaseOperatorMarkedTrianglesFixer::IsSharpNotch() const
 bool MStlBaseOperatorMarkedTrianglesFixer::IsShortNotch() const
 {
     const Point* current = GetCurrentPoint();
-    double edge[3];
-    Difference(Contour::Next(current)->data.point, current->data.point, edge);
+    const V3 edge = Difference(Contour::Next(current)->data.point, current->data.point);
     // The far corner is the next-but-one or the previous node; on a ring of three nodes it
     // is both, and the triangle closes a one-triangle hole.
     const int32_t kase = GetCase();
-    return Length(edge) <= maxEdgeLength &&
+    return VectorLength(edge) <= maxEdgeLength &&
            (kase == CASE_REMOVE_NEXT || kase == CASE_REMOVE_START || kase == CASE_CLOSE);
 }
 
@@ -167,25 +156,21 @@ bool MStlBaseOperatorMarkedTrianglesFixer::IsNearEdge(const Point* node, const M
 {
     const MStlPoint* q = node->data.point;
     const MStlPoint* qn = Contour::Next(node)->data.point;
-    double e[3], f[3];
-    Difference(qn, q, e);
-    Difference(far, q, f);
-    const double l = Length(e);
+    const V3 e = Difference(qn, q);
+    const V3 f = Difference(far, q);
+    const double l = VectorLength(e);
     if (l == 0)
-        return Length(f) <= maxEdgeLength;
-    const double t = (f[0] * e[0] + f[1] * e[1] + f[2] * e[2]) / l;
+        return VectorLength(f) <= maxEdgeLength;
+    const double t = DotProduct(f, e) / l;
     if (t < -maxEdgeLength || t > l + maxEdgeLength)
         return false;
-    const double c[3] = {f[1] * e[2] - f[2] * e[1], f[2] * e[0] - f[0] * e[2], f[0] * e[1] - f[1] * e[0]};
-    return Length(c) / l <= maxEdgeLength;
+    return VectorLength(Cross(f, e)) / l <= maxEdgeLength;
 }
 
-bool MStlBaseOperatorMarkedTrianglesFixer::IsFacingEdge(const Point* node, const double currentUnit[3]) const
+bool MStlBaseOperatorMarkedTrianglesFixer::IsFacingEdge(const Point* node, const MMPoint3d<double>& currentUnit) const
 {
-    double back[3] = {-currentUnit[0], -currentUnit[1], -currentUnit[2]};
-    double e[3];
-    Difference(Contour::Next(node)->data.point, node->data.point, e);
-    return AngleBetween(back, e) < m_angleLimit;
+    const V3 back(-currentUnit.x, -currentUnit.y, -currentUnit.z);
+    return AngleBetween(back, Difference(Contour::Next(node)->data.point, node->data.point)) < m_angleLimit;
 }
 
 bool MStlBaseOperatorMarkedTrianglesFixer::BridgesNarrowGap() const
@@ -194,9 +179,7 @@ bool MStlBaseOperatorMarkedTrianglesFixer::BridgesNarrowGap() const
     const MStlPoint* far = GetThirdPoint();
     if (!IsNearEdge(current, far))
         return false;
-    double unit[3];
-    Difference(Contour::Next(current)->data.point, current->data.point, unit);
-    Normalise(unit);
+    const V3 unit = Unit(Difference(Contour::Next(current)->data.point, current->data.point));
     auto flagged = [&](const Point* x) { return x != current && IsNearEdge(x, far) && IsFacingEdge(x, unit); };
     // Edges joined to the current one by an unbroken chain of such edges are the same
     // stretch of border folding back, not another part facing it.

@@ -5,6 +5,7 @@
 // triangles becomes a region with its border contours; then all regions grow together, a
 // triangle at a time, wherever the acceptance test below holds.
 #include <cstdint>
+#include "kernel/geometry/MMPoint.h"
 #include "kernel/mesh/regions/MStlGrowBorder.h"
 
 class MStlBaseOperatorMarkedTrianglesFixer : public MStlGrowBorder {
@@ -23,7 +24,7 @@ private:
     bool IsShortNotch() const;
     bool BridgesNarrowGap() const;
     bool IsNearEdge(const Point* node, const MStlPoint* far) const;
-    bool IsFacingEdge(const Point* node, const double currentUnit[3]) const;
+    bool IsFacingEdge(const Point* node, const MMPoint3d<double>& currentUnit) const;
 
     double m_angleLimit = 0.0; // radians
     int m_stage = 0;           // 0 while the regions are built, 1 while they grow
