@@ -128,7 +128,7 @@ MStlBorderContour* FindNearestContour(MStlBorderContour* first, MStlBorderContou
 {
     // Each contour's distance is taken once; a later contour wins only when strictly nearer.
     MStlBorderContour* best = first;
-    if (first == end)
+    if (!first || first == end)
         return first;
     double bestDistance = RingDistance(first, p);
     for (MStlBorderContour* c = first->next; c && c != end; c = c->next) {
