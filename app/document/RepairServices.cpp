@@ -1,6 +1,8 @@
 #include "document/RepairServices.h"
 
 #include "kernel/repair/MStlAnalyser.h"
+#include "kernel/repair/MStlBaseOperatorMarkedTrianglesFixer.h"
+#include "model/operations/DocumentOperations.h"
 #include "model/operations/PartOperationServices.h"
 
 namespace DocumentRepair {
@@ -24,6 +26,21 @@ void InstallRepairServices(const MStlBaseOperatorFixerProfile* profile)
 void RemoveRepairServices()
 {
     CorvanCore::GetPartOperationServices().detectDoubleSurfaces = nullptr;
+}
+
+void InstallMarkedTrianglesFixer(bool install)
+{
+    if (!install) {
+        Operations::SetMarkedTrianglesFixer(nullptr);
+        return;
+    }
+    Operations::SetMarkedTrianglesFixer([](MStlBase& mesh, double angle, double maxEdgeLength) {
+        MStlBaseOperatorMarkedTrianglesFixer fixer;
+        fixer.SetMesh(&mesh);
+        fixer.angle = angle;
+        fixer.maxEdgeLength = maxEdgeLength;
+        fixer.Fix();
+    });
 }
 
 } // namespace DocumentRepair

@@ -11,4 +11,8 @@ namespace DocumentRepair {
 void InstallRepairServices(const MStlBaseOperatorFixerProfile* profile);
 void RemoveRepairServices();
 
+// The connect-marked operation's fixer, which closes notches and narrow gaps of a marking;
+// it needs no profile. Without it that operation changes no marking.
+void InstallMarkedTrianglesFixer(bool install);
+
 } // namespace DocumentRepair

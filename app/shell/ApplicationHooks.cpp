@@ -1,6 +1,7 @@
 #include "shell/ApplicationHooks.h"
 
 #include "document/DocumentHooks.h"
+#include "document/RepairServices.h"
 #include "platform/mfc/CWinApp.h"
 #include "shell/ApplicationUtilities.h"
 #include "shell/LanguageLibrary.h"
@@ -120,6 +121,7 @@ void InstallApplicationHooks(const bool* startingUp, std::function<void()> destr
     DocumentHooks::InstallPartMemoryStates(&g_memoryStates);
     DocumentHooks::InstallApplicationUtilities(&g_utilities);
     InstallMemoryStateQuestion();
+    DocumentRepair::InstallMarkedTrianglesFixer(true);
 }
 
 void RemoveApplicationHooks()
@@ -128,6 +130,7 @@ void RemoveApplicationHooks()
     DocumentHooks::InstallStatusMessages(nullptr);
     DocumentHooks::InstallPartMemoryStates(nullptr);
     DocumentHooks::InstallApplicationUtilities(nullptr);
+    DocumentRepair::InstallMarkedTrianglesFixer(false);
     g_host.startingUp = nullptr;
     g_host.destroySplash = nullptr;
 }

@@ -112,7 +112,8 @@ public:
     void RemoveUnusedPointsAndUpdate(bool force);
     void MarkDuplicatePoints();
     void MergeCoincidentPoints();
-    // 0 off, 1 remove the duplicates, 2 remove the duplicates and the triangle itself.
+    // Triangles on the same three points: 0 leave them, 1 keep the first of each group and
+    // remove the others, 2 remove the whole group; other values count as 0.
     void RemoveDoubleTriangles(int sameOrientation, int oppositeOrientation);
     bool RemoveZeroAreaTriangles(bool remove);
     void InvertNormals();

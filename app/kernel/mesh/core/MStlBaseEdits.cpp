@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlDoubleTriangles.h"
 #include "kernel/mesh/core/MStlCloner.h"
 #include "kernel/mesh/core/MStlPosition.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
@@ -176,28 +177,10 @@ void MStlBase::MergeCoincidentPoints()
 
 void MStlBase::RemoveDoubleTriangles(int sameOrientation, int oppositeOrientation)
 {
-    if (sameOrientation == 0 && oppositeOrientation == 0)
-        return;
-    MergeCoincidentPoints();
-    FansForCall fans(this);
-    ForEachTriangleRemovable(this, [&](MStlTriangle* t, MStlTriangle*& next) {
-        bool dropSelf = false;
-        for (int pass = 0; pass < 2; ++pass) {
-            const int mode = pass == 0 ? sameOrientation : oppositeOrientation;
-            if (!mode)
-                continue;
-            while (MStlTriangle* d = t->FindDuplicate(pass == 1)) {
-                if (d == next)
-                    next = next->Next();
-                RemoveTriangle(d);
-                if (mode == 2)
-                    dropSelf = true;
-            }
-        }
-        if (dropSelf)
-            RemoveTriangle(t);
+    RemoveDoubleTrianglesOf(*this, sameOrientation, oppositeOrientation, [this](std::vector<MStlTriangle*>& order) {
+        order.reserve(CountTriangles());
+        ForEachTriangle([&order](MStlTriangle* t) { order.push_back(t); });
     });
-    UpdateAll(false);
 }
 
 bool MStlBase::RemoveZeroAreaTriangles(bool remove)

@@ -606,6 +606,26 @@ bool MStlGrowBorder::ApplyChange()
     return true;
 }
 
+void MStlGrowBorder::ResumeOnContours()
+{
+    StandReset();
+    m_currentContour = nullptr;
+    m_currentPoint = m_stopPoint = nullptr;
+    if (!m_mesh)
+        return;
+    ClearPointCounters(*m_mesh);
+    for (Contour* c = head; c; c = c->next) {
+        Point* x = c->head;
+        for (uint32_t i = 0; i < c->pointCount; ++i, x = NextOf(x)) {
+            StandAdd(x, c);
+            if (At(x) && At(x)->state != COUNTER_FULL)
+                ++At(x)->state;
+        }
+    }
+    m_currentContour = head;
+    m_currentPoint = m_stopPoint = head ? head->head : nullptr;
+}
+
 void MStlGrowBorder::PointEntered(MStlPoint* p)
 {
     if (m_trackPoints && p->state == 0)

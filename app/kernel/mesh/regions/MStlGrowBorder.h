@@ -62,6 +62,11 @@ public:
 
     // Applies the change of the last successful classification.
     bool ApplyChange();
+    // Makes the contours held now (after GrowAll, say) the border to grow from: every mesh
+    // point's counter becomes the number of border points on it, and the walk starts and
+    // stops at the first point of the first contour. The caller holds the scratch bytes
+    // and sets the taken flags of the region's triangles; Run then grows.
+    void ResumeOnContours();
     // A decoder's replay of one recorded growth across the current edge (current point p,
     // its next point n): the border gives the third corner r for the remove and close
     // cases; for a new point, a split and a merge `third(p, n, contour, found,

@@ -315,8 +315,9 @@ TEST_F(Scene, IdenticalTrianglesByMode)
         int32_t same, opposite;
         uint32_t left;
     };
-    // Three copies of one triangle, its reversed twin and one other triangle.
-    const Case cases[] = {{0, 0, 5}, {1, 0, 3}, {2, 0, 2}, {0, 1, 4}, {0, 2, 3}, {1, 1, 2}, {0x102, 0, 2}};
+    // Three copies of one triangle, its reversed twin and one other triangle. Opposite mode 2
+    // removes every copy that has the twin, not only the first.
+    const Case cases[] = {{0, 0, 5}, {1, 0, 3}, {2, 0, 2}, {0, 1, 4}, {0, 2, 1}, {1, 1, 2}, {0x102, 0, 2}};
     for (const Case& c : cases) {
         auto* mesh = new MStlBase();
         for (int k = 0; k < 3; ++k)
