@@ -149,27 +149,35 @@ void UpdateTagToggle(CCmdUI* ui, bool on)
     ui->SetCheck(on ? 1 : 0);
 }
 
-std::wstring QuillaneSoftwareFolder()
+namespace {
+
+// The install folder value; false when the key or the value cannot be read.
+bool ReadQuillaneFolder(std::wstring& folder)
 {
+    folder.clear();
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Quillane, Inc.\\General", 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return std::wstring();
-    std::wstring folder;
-    if (!ReadRegistryString(folder, key, L"Install Directory"))
-        folder.clear();
+        return false;
+    const bool readable = ReadRegistryString(folder, key, L"Install Directory");
     RegCloseKey(key);
+    if (!readable)
+        folder.clear();
+    return readable;
+}
+
+} // namespace
+
+std::wstring QuillaneSoftwareFolder()
+{
+    std::wstring folder;
+    ReadQuillaneFolder(folder);
     return folder;
 }
 
 bool QuillaneSoftwareInstalled()
 {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Quillane, Inc.\\General", 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
     std::wstring folder;
-    const bool readable = ReadRegistryString(folder, key, L"Install Directory");
-    RegCloseKey(key);
-    return readable;
+    return ReadQuillaneFolder(folder);
 }
 
 HWND& ToolDialogWindow(ToolDialog dialog)

@@ -56,6 +56,7 @@ DevHotkeysHandler::DevHotkeysHandler(HWND mainWindow) : m_window(mainWindow), m_
             m_actions[atom] = table[i].action;
             continue;
         }
+        GlobalDeleteAtom(atom);
         const auto logger = MLogManager::GetLogger();
         if (logger && logger->isInfoEnabled())
             logger->forcedLog(log4cxx::Level::getInfo(),
@@ -66,8 +67,11 @@ DevHotkeysHandler::DevHotkeysHandler(HWND mainWindow) : m_window(mainWindow), m_
 
 DevHotkeysHandler::~DevHotkeysHandler()
 {
-    for (const auto& entry : m_actions)
+    // Global atoms outlive the program unless given back.
+    for (const auto& entry : m_actions) {
         UnregisterHotKey(m_window, entry.first);
+        GlobalDeleteAtom(entry.first);
+    }
     m_actions.clear();
     if (g_instance == this)
         g_instance = m_previous;

@@ -139,7 +139,8 @@ public:
     {
         std::promise<DWORD> started;
         std::future<DWORD> id = started.get_future();
-        m_thread = std::thread([this, &started] { Run(started); });
+        // The thread owns the promise: set_value may still be running when get() returns.
+        m_thread = std::thread([this, promise = std::move(started)]() mutable { Run(promise); });
         m_threadId = id.get();
     }
     ~HelperThread() { Stop(); }
@@ -148,10 +149,12 @@ public:
 
     void Stop()
     {
+        // Once joined, the thread id may belong to another thread: post nothing more.
+        if (!m_thread.joinable())
+            return;
         m_stop.store(true, std::memory_order_release);
         Signal();
-        if (m_thread.joinable())
-            m_thread.join();
+        m_thread.join();
     }
 
     State GetState() const

@@ -26,7 +26,7 @@ void RaiseHighest(FeatureGroupSet& set, int group)
 void WriteTriangle(MStlTriangle* t, int group, bool flagA, bool flagB)
 {
     t->attributes[kTriangleGroupByte] = uint8_t(group);
-    uint8_t flags = uint8_t(t->attributes[kTriangleFlagByte] & ~0x0Bu); // bit 2 and up stay
+    uint8_t flags = uint8_t(t->attributes[kTriangleFlagByte] & ~0x0Bu); // bits 0, 1 and 3 are rewritten, the rest stay
     if (flagA)
         flags |= 0x01;
     if (flagB)

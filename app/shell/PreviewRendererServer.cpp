@@ -33,13 +33,25 @@ bool EndsWithNoCase(const std::wstring& text, const std::wstring& tail)
                       [](wchar_t a, wchar_t b) { return std::towlower(a) == std::towlower(b); });
 }
 
-// Only an ordinary file is read: a pipe or device named by the client would block or never end.
-bool IsOrdinaryFile(const std::wstring& path)
+std::filesystem::file_status StatusOf(const std::wstring& path)
 {
     std::error_code ec;
     std::wstring local = path;
     std::replace(local.begin(), local.end(), L'\\', L'/');
-    return std::filesystem::is_regular_file(std::filesystem::path(local), ec);
+    return std::filesystem::status(std::filesystem::path(local), ec);
+}
+
+// Only an ordinary file is read: a pipe or device named by the client would block or never end.
+bool IsOrdinaryFile(const std::wstring& path)
+{
+    return std::filesystem::is_regular_file(StatusOf(path));
+}
+
+// A pipe, device or folder stands under the name; a missing file is none of these.
+bool IsPipeDeviceOrFolder(const std::wstring& path)
+{
+    const std::filesystem::file_status status = StatusOf(path);
+    return std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
 }
 
 } // namespace
@@ -153,7 +165,7 @@ void CPreviewRendererWnd::LoadPreviewImage()
     m_bitmap.Clear();
     m_pixels.clear();
     if (m_projectPreview && m_projectPreview->m_hWnd && EndsWithNoCase(m_path, GetProjectExtension()) &&
-        m_projectPreview->GetFile() != m_path) {
+        m_projectPreview->GetFile() != m_path && !IsPipeDeviceOrFolder(m_path)) {
         m_projectPreview->SetFile(m_path);
         m_projectPreview->SetLoaded(false);
         m_projectPreview->Invalidate(TRUE);

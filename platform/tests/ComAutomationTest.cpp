@@ -8,33 +8,14 @@
 #include "platform/com/Dispatch.h"
 #include "platform/com/OleFactory.h"
 #include "platform/tests/TempFolder.h"
+#include "platform/tests/Variants.h"
 #include "platform/win/Registry.h"
 
 namespace {
 
-struct OwnedVariant {
-    VARIANT v;
-    OwnedVariant() { VariantInit(&v); }
-    ~OwnedVariant() { VariantClear(&v); }
-};
-
-VARIANT I4(LONG value)
-{
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_I4;
-    v.lVal = value;
-    return v;
-}
-
-VARIANT R8(double value)
-{
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_R8;
-    v.dblVal = value;
-    return v;
-}
+using testsupport::I4;
+using testsupport::OwnedVariant;
+using testsupport::R8;
 
 TEST(ComAutomation, BstrHoldsUtf16WithLengthPrefixAndRefusesImpossibleLengths)
 {

@@ -8,16 +8,15 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/tests/TempFolder.h"
+#include "platform/tests/Variants.h"
 #include "platform/win/Registry.h"
 #include "shell/AutoTestInterface.h"
 
 namespace {
 
-struct OwnedVariant {
-    VARIANT v;
-    OwnedVariant() { VariantInit(&v); }
-    ~OwnedVariant() { VariantClear(&v); }
-};
+using testsupport::I4;
+using testsupport::OwnedVariant;
+using testsupport::R8;
 
 // A test driver's view of the object: created by class id, used only through IDispatch.
 class Driver {
@@ -68,24 +67,6 @@ private:
     IDispatch* m_object = nullptr;
     HRESULT m_hr = E_FAIL;
 };
-
-VARIANT R8(double value)
-{
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_R8;
-    v.dblVal = value;
-    return v;
-}
-
-VARIANT I4(LONG value)
-{
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_I4;
-    v.lVal = value;
-    return v;
-}
 
 // The two screen coordinates of a result, checking its shape on the way.
 std::pair<LONG, LONG> Pair(const VARIANT& result)

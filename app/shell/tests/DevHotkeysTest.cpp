@@ -93,6 +93,8 @@ TEST_F(HotkeyFixture, KeysAreGoneWithTheHandler)
         ASSERT_EQ(handler.GetRegisteredCount(), 1u);
     }
     EXPECT_EQ(Corvan::DevHotkeysHandler::GetInstance(), nullptr);
+    // The atom that named the key is given back as well.
+    EXPECT_EQ(GlobalFindAtomW(L"DevHotKey0"), 0);
     // The combination is free again: another window may take it.
     EXPECT_TRUE(RegisterHotKey(main.GetSafeHwnd(), 7, 3, 0x31));
     EXPECT_TRUE(UnregisterHotKey(main.GetSafeHwnd(), 7));
@@ -108,6 +110,7 @@ TEST_F(HotkeyFixture, AKeyHeldElsewhereIsLoggedAndLeftOut)
         EXPECT_FALSE(Press(handler));
     }
     hvn::win::ReserveHotKeyForTesting(3, 0x31, false);
+    EXPECT_EQ(GlobalFindAtomW(L"DevHotKey0"), 0);
     EXPECT_TRUE(log.Has(log4cxx::Level::INFO_INT, "Failed to register a required hotkey for Change user units"));
     EXPECT_EQ(UnitPreference(), L"");
 }

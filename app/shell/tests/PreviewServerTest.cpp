@@ -234,6 +234,15 @@ TEST_F(PreviewServer, RendersStlInAnyLetterCaseAndShowsProjectsThroughTheProject
         EXPECT_EQ(SurfacePixel(empty->m_hWnd, 5, 5), RGB(255, 255, 255)) << name;
     }
 
+    // Nor is a pipe named like a project: the project window is not given it to read.
+    ASSERT_EQ(::mkfifo(m_dir.File("pipe.corvan").c_str(), 0600), 0);
+    ASSERT_EQ(client.Show(m_pane.m_hWnd, WPath("pipe.corvan")), S_OK);
+    CPreviewRendererWnd* piped = registration.GetObject()->GetRendererWindow();
+    piped->UpdateWindow();
+    ASSERT_EQ(piped->GetProjectPreview()->GetFile(), L"");
+    piped->GetProjectPreview()->UpdateWindow();
+    EXPECT_TRUE(piped->GetProjectPreview()->IsWindowVisible());
+
     ASSERT_EQ(client.Show(m_pane.m_hWnd, WPath("plan.CORVAN")), S_OK);
     CPreviewRendererWnd* project = registration.GetObject()->GetRendererWindow();
     project->UpdateWindow();
