@@ -319,11 +319,12 @@ void CCorvanDoc::OnSavePlatform()
         return;
     CString extension, filter;
     extension.LoadString(36780);
-    filter.LoadString(37042);
-    filter += L"|";
     std::wstring ext = static_cast<LPCWSTR>(extension);
     if (!ext.empty() && ext[0] == L'.')
         ext.erase(0, 1);
+    // The project description is shared with part saving, so the pattern is added here.
+    filter.LoadString(37042);
+    filter += (L"|*." + ext + L"||").c_str();
     CFileDialogCorvan dialog(FALSE, ext.c_str(), nullptr, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY, filter);
     if (dialog.DoModal() != IDOK)
         return;
