@@ -57,7 +57,7 @@ IMouseManager* Application::GetMouseManager() const
     return g_mouseManager;
 }
 
-IPreferences::IPreferences()
+IPreferences::IPreferences() : m_previous(g_preferences)
 {
     g_preferences = this;
 }
@@ -65,7 +65,7 @@ IPreferences::IPreferences()
 IPreferences::~IPreferences()
 {
     if (g_preferences == this)
-        g_preferences = nullptr;
+        g_preferences = m_previous;
 }
 
 IPreferences* IPreferences::GetInstance()

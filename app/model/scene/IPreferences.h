@@ -21,7 +21,8 @@ public:
     IPreferences& operator=(const IPreferences&) = delete;
     virtual ~IPreferences();
 
-    // Null when no preference root exists.
+    // The latest preference root still alive (a root gives the registration back to the
+    // one before it when destroyed); null when none exists.
     static IPreferences* GetInstance();
 
     // The value of element `name` in the chapter at `chapter` (tags joined by '/', for
@@ -44,6 +45,9 @@ public:
                 return *t;
         return fallback;
     }
+
+private:
+    IPreferences* m_previous = nullptr;
 };
 
 // The registered preferences' value, the fallback without them.

@@ -9,13 +9,14 @@ CPreferencesRP::CPreferencesRP() : CPreferenceRoot(L"preferences")
     AddChapter(MakeViewChapter());
     AddChapter(MakeVisualisationChapter(&m_materials));
     AddChapter(MakeCadOperationsChapter());
+    m_previous = g_root;
     g_root = this;
 }
 
 CPreferencesRP::~CPreferencesRP()
 {
     if (g_root == this)
-        g_root = nullptr;
+        g_root = m_previous;
 }
 
 CPreferencesRP* CPreferencesRP::GetInstance()

@@ -14,7 +14,7 @@
 class CPreferencesRP : public CPreferenceRoot, public CorvanCore::IPreferences {
 public:
     // The root is "preferences" with the application chapters; it becomes the registered
-    // preferences.
+    // preferences until it is destroyed, when the one registered before it is again.
     CPreferencesRP();
     ~CPreferencesRP() override;
 
@@ -50,4 +50,6 @@ private:
 
     std::vector<std::unique_ptr<CPreferencesChapterRP>> m_chapters;
     CPreferencesRPMaterials* m_materials = nullptr;
+    // The root registered before this one, registered again when this one goes.
+    CPreferencesRP* m_previous = nullptr;
 };

@@ -181,3 +181,15 @@ TEST(PreferenceRoot, EnsuredChaptersAndElementsAreMadeOnceAndKeepTheirValues)
     EXPECT_FALSE(root.Get<bool>(L"Import/STL", L"ask", true));
     EXPECT_EQ(root.Get<int32_t>(L"Import", L"count", 0), 3);
 }
+
+TEST(PreferencesRoot, AShortLivedRootGivesTheRegistrationBack)
+{
+    CPreferencesRP* shared = CPreferencesRP::GetInstance();
+    {
+        CPreferencesRP local;
+        EXPECT_EQ(CPreferencesRP::GetInstance(), &local);
+    }
+    // The shared root is neither lost (a leak) nor replaced by a fresh one.
+    EXPECT_EQ(CPreferencesRP::GetInstance(), shared);
+    EXPECT_EQ(IPreferences::GetInstance(), shared);
+}
