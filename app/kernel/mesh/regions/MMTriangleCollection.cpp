@@ -13,11 +13,7 @@ void MMTriangleCollection::AddTriangle(MStlTriangle* t)
 
 void MMTriangleCollection::AddTriangle(MStlTriangle* t, int32_t midHeight)
 {
-    ++m_count;
-    m_area += t->CalculateArea();
-    m_volume += t->GetSignedVolumeAbove(midHeight);
-    if (m_keepArray)
-        m_triangles.push_back(t);
+    AddMeasuredTriangle(t, t->CalculateArea(), t->GetSignedVolumeAbove(midHeight));
 }
 
 MStlTriangle* MMTriangleCollection::GetTriangle(uint32_t i) const

@@ -58,12 +58,27 @@ void MStlShellManager::ComputeShells()
     FreeCollections();
     MStlScratchClaim claim(m_mesh, MStlScratch::TriangleByte, "shell search", this);
     MStlCollectionMask& mask = *m_mask;
-    m_mesh->ForEachTriangle([&mask](MStlTriangle* t) {
+    std::vector<MStlTriangle*> triangles;
+    triangles.reserve(m_mesh->CountTriangles());
+    uint32_t indexLimit = 0;
+    m_mesh->ForEachTriangle([&](MStlTriangle* t) {
         mask.SetInfo(*t, nullptr);
         t->attributes[3] = SCRATCH_UNVISITED;
+        triangles.push_back(t);
+        indexLimit = std::max(indexLimit, t->index + 1);
     });
-    const int32_t midHeight = MidHeight(m_mesh);
     MStlFansForWalk fans(m_mesh);
+    if (m_connectAnyEdge || !FloodShellsByTable(triangles, indexLimit))
+        FloodShellsByFans();
+    SortCollections(LargerShellFirst);
+    FillCollectionArrays();
+    m_slot.Validate();
+}
+
+void MStlShellManager::FloodShellsByFans()
+{
+    MStlCollectionMask& mask = *m_mask;
+    const int32_t midHeight = MidHeight(m_mesh);
     MStlTriangleStack stack;
     const bool anyEdge = m_connectAnyEdge;
     MStlBase* mesh = m_mesh;
@@ -100,12 +115,83 @@ void MStlShellManager::ComputeShells()
         }
         shell->SettleOpenEdges();
         shell->SetIndex(uint32_t(m_collections.size()));
-        AppendCollection(shell.get());
-        shell.release();
+        AppendCollection(shell.release());
     });
-    SortCollections(LargerShellFirst);
-    FillCollectionArrays();
-    m_slot.Validate();
+}
+
+// The same walk as over the fans, in the same order with the same sums, but the
+// neighbours, areas and volumes are measured first in list order, where a triangle's
+// corners and fans are mostly still in cache; the walk itself then only reads these
+// dense tables instead of missing memory on every fan it would search.
+bool MStlShellManager::FloodShellsByTable(const std::vector<MStlTriangle*>& triangles, uint32_t indexLimit)
+{
+    constexpr uint32_t NONE = ~uint32_t(0);
+    const size_t count = triangles.size();
+    if (count >= NONE)
+        return false;
+    // Mask index to list number; indices are dense, bounded by the index container.
+    std::vector<uint32_t> numberOf(indexLimit, NONE);
+    for (size_t i = 0; i < count; ++i)
+        numberOf[triangles[i]->index] = uint32_t(i);
+    std::vector<uint32_t> neighbours(count * 3);
+    std::vector<double> areas(count), volumes(count);
+    const int32_t midHeight = MidHeight(m_mesh);
+    for (size_t i = 0; i < count; ++i) {
+        const MStlTriangle* t = triangles[i];
+        for (int k = 0; k < 3; ++k) {
+            const MStlTriangle* n = t->GetConsistentNeighbourAcrossEdge(k);
+            uint32_t m = NONE;
+            if (n) {
+                // A fan naming a triangle outside the list: leave it to the fan walk.
+                if (n->index >= indexLimit || (m = numberOf[n->index]) == NONE || triangles[m] != n)
+                    return false;
+            }
+            neighbours[i * 3 + size_t(k)] = m;
+        }
+        areas[i] = t->CalculateArea();
+        volumes[i] = t->GetSignedVolumeAbove(midHeight);
+    }
+    numberOf.clear();
+    numberOf.shrink_to_fit();
+
+    const size_t firstShell = m_collections.size();
+    std::vector<uint32_t> shellOf(count, NONE);
+    std::vector<uint8_t> state(count, SCRATCH_UNVISITED);
+    std::vector<uint32_t> stack;
+    for (size_t seed = 0; seed < count; ++seed) {
+        if (state[seed] != SCRATCH_UNVISITED)
+            continue;
+        auto shell = std::make_unique<MMShell>(this);
+        const uint32_t shellNumber = uint32_t(m_collections.size() - firstShell);
+        stack.push_back(uint32_t(seed));
+        state[seed] = SCRATCH_QUEUED;
+        while (!stack.empty()) {
+            const uint32_t h = stack.back();
+            stack.pop_back();
+            shellOf[h] = shellNumber;
+            shell->AddMeasuredTriangle(triangles[h], areas[h], volumes[h]);
+            state[h] = SCRATCH_DONE;
+            for (int k = 0; k < 3; ++k) {
+                const uint32_t n = neighbours[size_t(h) * 3 + size_t(k)];
+                if (n == NONE) {
+                    MStlTriangle* t = triangles[h];
+                    shell->AddOpenEdge(t->points[k], t->points[(k + 1) % 3]);
+                } else if (state[n] == SCRATCH_UNVISITED) {
+                    state[n] = SCRATCH_QUEUED;
+                    stack.push_back(n);
+                }
+            }
+        }
+        shell->SettleOpenEdges();
+        shell->SetIndex(uint32_t(m_collections.size()));
+        AppendCollection(shell.release());
+    }
+    MStlCollectionMask& mask = *m_mask;
+    for (size_t i = 0; i < count; ++i) {
+        mask.SetInfo(*triangles[i], m_collections[firstShell + shellOf[i]]);
+        triangles[i]->attributes[3] = SCRATCH_DONE;
+    }
+    return true;
 }
 
 void MStlShellManager::GetShells(std::vector<MMShell*>& shells, MStlShellManager* manager)
