@@ -121,63 +121,85 @@ void MStlShellManager::FloodShellsByFans()
 
 // The same walk as over the fans, in the same order with the same sums, but the
 // neighbours, areas and volumes are measured first in list order, where a triangle's
-// corners and fans are mostly still in cache; the walk itself then only reads these
-// dense tables instead of missing memory on every fan it would search.
+// corners and fans are mostly still in cache; the walk itself then reads one small record
+// per triangle instead of missing memory on every fan it would search.
 bool MStlShellManager::FloodShellsByTable(const std::vector<MStlTriangle*>& triangles, uint32_t indexLimit)
 {
     constexpr uint32_t NONE = ~uint32_t(0);
+    constexpr uint32_t UNSET = NONE - 1;
     const size_t count = triangles.size();
-    if (count >= NONE)
+    if (count >= UNSET)
+        return false;
+    // Fans that hold each triangle once per corner, and corners that differ, make a side's
+    // neighbour relation symmetric: the side found from one triangle is filled in for the
+    // other too, so each shared side is searched once.
+    uint64_t uses = 0;
+    for (const MStlPoint* p = m_mesh->GetPointContainer().GetHead(); p; p = p->Next())
+        uses += p->fanCount;
+    if (uses != uint64_t(count) * 3)
         return false;
     // Mask index to list number; indices are dense, bounded by the index container.
     std::vector<uint32_t> numberOf(indexLimit, NONE);
     for (size_t i = 0; i < count; ++i)
         numberOf[triangles[i]->index] = uint32_t(i);
-    std::vector<uint32_t> neighbours(count * 3);
-    std::vector<double> areas(count), volumes(count);
+    struct Record {
+        double area;
+        double volume;
+        uint32_t neighbours[3];
+        uint32_t shell; // NONE until queued, then its shell's number
+    };
+    std::vector<Record> records(count, Record{0, 0, {UNSET, UNSET, UNSET}, NONE});
     const int32_t midHeight = MidHeight(m_mesh);
     for (size_t i = 0; i < count; ++i) {
         const MStlTriangle* t = triangles[i];
+        if (t->points[0] == t->points[1] || t->points[1] == t->points[2] || t->points[2] == t->points[0])
+            return false;
+        Record& r = records[i];
         for (int k = 0; k < 3; ++k) {
+            if (r.neighbours[k] != UNSET)
+                continue;
             const MStlTriangle* n = t->GetConsistentNeighbourAcrossEdge(k);
             uint32_t m = NONE;
             if (n) {
-                // A fan naming a triangle outside the list: leave it to the fan walk.
-                if (n->index >= indexLimit || (m = numberOf[n->index]) == NONE || triangles[m] != n)
+                // A fan naming a triangle outside the list, or a relation that is not
+                // symmetric: leave it to the fan walk.
+                if (n->index >= indexLimit || (m = numberOf[n->index]) == NONE || triangles[m] != n || m <= i)
                     return false;
+                const int back = n->CornerOf(t->points[(k + 1) % 3]);
+                if (back < 0 || records[m].neighbours[back] != UNSET)
+                    return false;
+                records[m].neighbours[back] = uint32_t(i);
             }
-            neighbours[i * 3 + size_t(k)] = m;
+            r.neighbours[k] = m;
         }
-        areas[i] = t->CalculateArea();
-        volumes[i] = t->GetSignedVolumeAbove(midHeight);
+        r.area = t->CalculateArea();
+        r.volume = t->GetSignedVolumeAbove(midHeight);
     }
     numberOf.clear();
     numberOf.shrink_to_fit();
 
     const size_t firstShell = m_collections.size();
-    std::vector<uint32_t> shellOf(count, NONE);
-    std::vector<uint8_t> state(count, SCRATCH_UNVISITED);
     std::vector<uint32_t> stack;
     for (size_t seed = 0; seed < count; ++seed) {
-        if (state[seed] != SCRATCH_UNVISITED)
+        if (records[seed].shell != NONE)
             continue;
         auto shell = std::make_unique<MMShell>(this);
         const uint32_t shellNumber = uint32_t(m_collections.size() - firstShell);
+        const bool keepArray = shell->KeepsArray();
         stack.push_back(uint32_t(seed));
-        state[seed] = SCRATCH_QUEUED;
+        records[seed].shell = shellNumber;
         while (!stack.empty()) {
             const uint32_t h = stack.back();
             stack.pop_back();
-            shellOf[h] = shellNumber;
-            shell->AddMeasuredTriangle(triangles[h], areas[h], volumes[h]);
-            state[h] = SCRATCH_DONE;
+            const Record& r = records[h];
+            shell->AddMeasuredTriangle(keepArray ? triangles[h] : nullptr, r.area, r.volume);
             for (int k = 0; k < 3; ++k) {
-                const uint32_t n = neighbours[size_t(h) * 3 + size_t(k)];
+                const uint32_t n = r.neighbours[k];
                 if (n == NONE) {
                     MStlTriangle* t = triangles[h];
                     shell->AddOpenEdge(t->points[k], t->points[(k + 1) % 3]);
-                } else if (state[n] == SCRATCH_UNVISITED) {
-                    state[n] = SCRATCH_QUEUED;
+                } else if (records[n].shell == NONE) {
+                    records[n].shell = shellNumber;
                     stack.push_back(n);
                 }
             }
@@ -188,7 +210,7 @@ bool MStlShellManager::FloodShellsByTable(const std::vector<MStlTriangle*>& tria
     }
     MStlCollectionMask& mask = *m_mask;
     for (size_t i = 0; i < count; ++i) {
-        mask.SetInfo(*triangles[i], m_collections[firstShell + shellOf[i]]);
+        mask.SetInfo(*triangles[i], m_collections[firstShell + records[i].shell]);
         triangles[i]->attributes[3] = SCRATCH_DONE;
     }
     return true;
