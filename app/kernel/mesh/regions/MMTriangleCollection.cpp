@@ -13,7 +13,11 @@ void MMTriangleCollection::AddTriangle(MStlTriangle* t)
 
 void MMTriangleCollection::AddTriangle(MStlTriangle* t, int32_t midHeight)
 {
-    AddMeasuredTriangle(t, t->CalculateArea(), t->GetSignedVolumeAbove(midHeight));
+    ++m_count;
+    m_area += t->CalculateArea();
+    m_volume += t->GetSignedVolumeAbove(midHeight);
+    if (m_keepArray)
+        m_triangles.push_back(t);
 }
 
 MStlTriangle* MMTriangleCollection::GetTriangle(uint32_t i) const

@@ -23,15 +23,6 @@ public:
     // Count, area and volume (against the mesh's mid height), and the array when kept.
     void AddTriangle(MStlTriangle* t);
     void AddTriangle(MStlTriangle* t, int32_t midHeight);
-    // The same with the area and the volume above the mid height already measured.
-    void AddMeasuredTriangle(MStlTriangle* t, double area, double volume)
-    {
-        ++m_count;
-        m_area += area;
-        m_volume += volume;
-        if (m_keepArray)
-            m_triangles.push_back(t);
-    }
     // Null when i is not below the count. Without the array this walks the mesh.
     MStlTriangle* GetTriangle(uint32_t i) const;
 

@@ -58,27 +58,12 @@ void MStlShellManager::ComputeShells()
     FreeCollections();
     MStlScratchClaim claim(m_mesh, MStlScratch::TriangleByte, "shell search", this);
     MStlCollectionMask& mask = *m_mask;
-    std::vector<MStlTriangle*> triangles;
-    triangles.reserve(m_mesh->CountTriangles());
-    uint32_t indexLimit = 0;
-    m_mesh->ForEachTriangle([&](MStlTriangle* t) {
+    m_mesh->ForEachTriangle([&mask](MStlTriangle* t) {
         mask.SetInfo(*t, nullptr);
         t->attributes[3] = SCRATCH_UNVISITED;
-        triangles.push_back(t);
-        indexLimit = std::max(indexLimit, t->index + 1);
     });
-    MStlFansForWalk fans(m_mesh);
-    if (m_connectAnyEdge || !FloodShellsByTable(triangles, indexLimit))
-        FloodShellsByFans();
-    SortCollections(LargerShellFirst);
-    FillCollectionArrays();
-    m_slot.Validate();
-}
-
-void MStlShellManager::FloodShellsByFans()
-{
-    MStlCollectionMask& mask = *m_mask;
     const int32_t midHeight = MidHeight(m_mesh);
+    MStlFansForWalk fans(m_mesh);
     MStlTriangleStack stack;
     const bool anyEdge = m_connectAnyEdge;
     MStlBase* mesh = m_mesh;
@@ -115,105 +100,12 @@ void MStlShellManager::FloodShellsByFans()
         }
         shell->SettleOpenEdges();
         shell->SetIndex(uint32_t(m_collections.size()));
-        AppendCollection(shell.release());
+        AppendCollection(shell.get());
+        shell.release();
     });
-}
-
-// The same walk as over the fans, in the same order with the same sums, but the
-// neighbours, areas and volumes are measured first in list order, where a triangle's
-// corners and fans are mostly still in cache; the walk itself then reads one small record
-// per triangle instead of missing memory on every fan it would search.
-bool MStlShellManager::FloodShellsByTable(const std::vector<MStlTriangle*>& triangles, uint32_t indexLimit)
-{
-    constexpr uint32_t NONE = ~uint32_t(0);
-    constexpr uint32_t UNSET = NONE - 1;
-    const size_t count = triangles.size();
-    if (count >= UNSET)
-        return false;
-    // Fans that hold each triangle once per corner, and corners that differ, make a side's
-    // neighbour relation symmetric: the side found from one triangle is filled in for the
-    // other too, so each shared side is searched once.
-    uint64_t uses = 0;
-    for (const MStlPoint* p = m_mesh->GetPointContainer().GetHead(); p; p = p->Next())
-        uses += p->fanCount;
-    if (uses != uint64_t(count) * 3)
-        return false;
-    // Mask index to list number; indices are dense, bounded by the index container.
-    std::vector<uint32_t> numberOf(indexLimit, NONE);
-    for (size_t i = 0; i < count; ++i)
-        numberOf[triangles[i]->index] = uint32_t(i);
-    struct Record {
-        double area;
-        double volume;
-        uint32_t neighbours[3];
-        uint32_t shell; // NONE until queued, then its shell's number
-    };
-    std::vector<Record> records(count, Record{0, 0, {UNSET, UNSET, UNSET}, NONE});
-    const int32_t midHeight = MidHeight(m_mesh);
-    for (size_t i = 0; i < count; ++i) {
-        const MStlTriangle* t = triangles[i];
-        if (t->points[0] == t->points[1] || t->points[1] == t->points[2] || t->points[2] == t->points[0])
-            return false;
-        Record& r = records[i];
-        for (int k = 0; k < 3; ++k) {
-            if (r.neighbours[k] != UNSET)
-                continue;
-            const MStlTriangle* n = t->GetConsistentNeighbourAcrossEdge(k);
-            uint32_t m = NONE;
-            if (n) {
-                // A fan naming a triangle outside the list, or a relation that is not
-                // symmetric: leave it to the fan walk.
-                if (n->index >= indexLimit || (m = numberOf[n->index]) == NONE || triangles[m] != n || m <= i)
-                    return false;
-                const int back = n->CornerOf(t->points[(k + 1) % 3]);
-                if (back < 0 || records[m].neighbours[back] != UNSET)
-                    return false;
-                records[m].neighbours[back] = uint32_t(i);
-            }
-            r.neighbours[k] = m;
-        }
-        r.area = t->CalculateArea();
-        r.volume = t->GetSignedVolumeAbove(midHeight);
-    }
-    numberOf.clear();
-    numberOf.shrink_to_fit();
-
-    const size_t firstShell = m_collections.size();
-    std::vector<uint32_t> stack;
-    for (size_t seed = 0; seed < count; ++seed) {
-        if (records[seed].shell != NONE)
-            continue;
-        auto shell = std::make_unique<MMShell>(this);
-        const uint32_t shellNumber = uint32_t(m_collections.size() - firstShell);
-        const bool keepArray = shell->KeepsArray();
-        stack.push_back(uint32_t(seed));
-        records[seed].shell = shellNumber;
-        while (!stack.empty()) {
-            const uint32_t h = stack.back();
-            stack.pop_back();
-            const Record& r = records[h];
-            shell->AddMeasuredTriangle(keepArray ? triangles[h] : nullptr, r.area, r.volume);
-            for (int k = 0; k < 3; ++k) {
-                const uint32_t n = r.neighbours[k];
-                if (n == NONE) {
-                    MStlTriangle* t = triangles[h];
-                    shell->AddOpenEdge(t->points[k], t->points[(k + 1) % 3]);
-                } else if (records[n].shell == NONE) {
-                    records[n].shell = shellNumber;
-                    stack.push_back(n);
-                }
-            }
-        }
-        shell->SettleOpenEdges();
-        shell->SetIndex(uint32_t(m_collections.size()));
-        AppendCollection(shell.release());
-    }
-    MStlCollectionMask& mask = *m_mask;
-    for (size_t i = 0; i < count; ++i) {
-        mask.SetInfo(*triangles[i], m_collections[firstShell + records[i].shell]);
-        triangles[i]->attributes[3] = SCRATCH_DONE;
-    }
-    return true;
+    SortCollections(LargerShellFirst);
+    FillCollectionArrays();
+    m_slot.Validate();
 }
 
 void MStlShellManager::GetShells(std::vector<MMShell*>& shells, MStlShellManager* manager)

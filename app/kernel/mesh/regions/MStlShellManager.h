@@ -73,11 +73,6 @@ public:
     void SetConnectAnyEdge(bool any);
 
 private:
-    // Both fill the shells in the mesh's list order of seeds, each by a depth-first walk.
-    void FloodShellsByFans();
-    // Refused (false, nothing made) where a fan names a triangle outside the mesh's list.
-    bool FloodShellsByTable(const std::vector<MStlTriangle*>& triangles, uint32_t indexLimit);
-
     bool m_connectAnyEdge = false;
     bool m_reserved = false;
 };
