@@ -280,7 +280,8 @@ TEST(MStlShellManager, ShellsFollowConsistentSidesOnAnIrregularSurface)
         EXPECT_EQ(shells[i]->GetCount(), count[i]);
         EXPECT_EQ(shells[i]->GetOpenEdgeCount(), open[i]);
         EXPECT_NEAR(shells[i]->GetArea(), area[i], 1e-6 * area[i]);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GE(shells[i - 1]->GetArea(), shells[i]->GetArea());
+        }
     }
 }
