@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <unordered_map>
 #include <vector>
 #include "kernel/mesh/containers/MLargeArray.h"
 #include "kernel/mesh/core/MStlBaseMasks.h"
@@ -75,6 +76,10 @@ MStlBase::MStlBase() : m_points(this), m_maskIndexSlot(this)
     // Last: on failure it leaves nothing registered for this mesh.
     MStlDependency<MInternalUnitObserverStlBase>::Create(this);
 }
+
+struct MStlBase::LargeFanPositions {
+    std::unordered_map<const MStlPoint*, std::unordered_map<const MStlTriangle*, uint32_t>> fans;
+};
 
 MStlBase::~MStlBase()
 {
@@ -363,6 +368,7 @@ void MStlBase::ReleaseFan(MStlTriangle** fan)
 
 void MStlBase::FreeFanBlocks()
 {
+    m_largeFans.reset();
     for (const FanBlock& b : m_fanBlocks)
         LargeFree(b.data, b.size * sizeof(MStlTriangle*));
     m_fanBlocks.clear();
@@ -371,9 +377,51 @@ void MStlBase::FreeFanBlocks()
 
 void MStlBase::AddToFan(MStlPoint* p, MStlTriangle* t)
 {
+    const bool large = p->fanCount >= LARGE_FAN;
     if (p->fanCapacity == p->fanCount)
-        ReallocateFan(p, p->fanCapacity + 6);
+        ReallocateFan(p, p->fanCapacity + (large ? p->fanCount / 8 : 6));
+    if (large && m_largeFans) {
+        auto it = m_largeFans->fans.find(p);
+        if (it != m_largeFans->fans.end())
+            it->second[t] = p->fanCount;
+    }
     p->fan[p->fanCount++] = t;
+}
+
+bool MStlBase::RemoveFromLargeFan(MStlPoint* p, MStlTriangle* t)
+{
+    if (!m_largeFans)
+        m_largeFans = std::make_unique<LargeFanPositions>();
+    auto& positions = m_largeFans->fans[p];
+    auto it = positions.find(t);
+    // Fans filled elsewhere (bulk inserts, rebuilds) leave the table behind: it is only a
+    // hint, checked against the fan, and made afresh when it misses.
+    if (it == positions.end() || it->second >= p->fanCount || p->fan[it->second] != t) {
+        positions.clear();
+        positions.reserve(p->fanCount);
+        for (uint32_t i = 0; i < p->fanCount; ++i)
+            positions[p->fan[i]] = i;
+        it = positions.find(t);
+        if (it == positions.end())
+            return false;
+    }
+    const uint32_t i = it->second;
+    const uint32_t last = p->fanCount - 1;
+    positions.erase(it);
+    if (i != last) {
+        MStlTriangle* moved = p->fan[last];
+        p->fan[i] = moved;
+        positions[moved] = i;
+    }
+    --p->fanCount;
+    if (p->fanCount < LARGE_FAN) {
+        // Back to the small fans' rules: exact size, order kept from here on.
+        m_largeFans->fans.erase(p);
+        ReallocateFan(p, p->fanCount);
+    } else if (p->fanCapacity - p->fanCount > p->fanCount / 4) {
+        ReallocateFan(p, p->fanCount + p->fanCount / 8);
+    }
+    return true;
 }
 
 void MStlBase::RemoveFromFan(MStlPoint* p, MStlTriangle* t)
@@ -381,6 +429,10 @@ void MStlBase::RemoveFromFan(MStlPoint* p, MStlTriangle* t)
     if (!p->fan) {
         if (p->fanCount)
             --p->fanCount;
+        return;
+    }
+    if (p->fanCount >= LARGE_FAN) {
+        RemoveFromLargeFan(p, t);
         return;
     }
     for (uint32_t i = 0; i < p->fanCount; ++i) {
@@ -433,6 +485,7 @@ void MStlBase::RebuildFans()
     size_t total = 0;
     for (MStlPoint* p = m_points.Container().GetHead(); p; p = p->Next())
         total += p->fanCount;
+    m_largeFans.reset();
     MStlTriangle** block = AllocateFanBlock(total);
     for (MStlPoint* p = m_points.Container().GetHead(); p; p = p->Next()) {
         p->flags |= STL_POINT_FAN_CHANGED;

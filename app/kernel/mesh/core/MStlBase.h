@@ -256,7 +256,11 @@ public:
     MCacheSlot& GetSurfaceBordersSlot() { return m_surfaceBordersSlot; }
     SizeMappedAllocator<StdBase::LocalLocking>& GetAllocator() { return m_allocator; }
 
-    // Fan maintenance (the growth and shrink rules of the point fans).
+    // Fan maintenance (the growth and shrink rules of the point fans). Fans below
+    // LARGE_FAN entries keep their order on removal and grow and shrink by six; larger ones
+    // grow and shrink by an eighth and remove in constant time, the last entry taking the
+    // removed one's place, so that a point used by very many triangles stays cheap to edit.
+    static constexpr uint32_t LARGE_FAN = 1024;
     void AddToFan(MStlPoint* p, MStlTriangle* t);
     void RemoveFromFan(MStlPoint* p, MStlTriangle* t);
     // Room for at least n triangles in the point's fan.
@@ -273,6 +277,9 @@ public:
 
 private:
     void ReallocateFan(MStlPoint* p, uint32_t capacity);
+    // Removal from a fan of at least LARGE_FAN entries through the position table: the
+    // last entry takes the removed one's place. False when t is not in the fan.
+    bool RemoveFromLargeFan(MStlPoint* p, MStlTriangle* t);
     void FreeFanBlocks();
     // Clear(true) may drop every element with its chunk, without unlinking one by one.
     bool CanDropElementsWholesale() const;
@@ -306,6 +313,9 @@ private:
     std::vector<FanBlock> m_fanBlocks;
     // Fans too large for the allocator's pools, which only a walk over the points frees.
     uint32_t m_heapFans = 0;
+    // Where each triangle sits in the fans of points used by very many triangles.
+    struct LargeFanPositions;
+    std::unique_ptr<LargeFanPositions> m_largeFans;
     MStlDisplayAttributes m_displayAttributes;
     MStlBasePoints m_points;
     MStlTriangleList* m_removedTriangles = nullptr; // the caller's, see SetRemovalMode

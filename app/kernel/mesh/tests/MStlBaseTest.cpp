@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <climits>
+#include <iterator>
 #include <cmath>
 #include <vector>
 #include "common/MInternalUnits.h"
@@ -501,4 +503,86 @@ TEST(MStlBase, SetKeepFansRebuildsExactFans)
     EXPECT_EQ(c->fanCount, 8u);
     EXPECT_EQ(c->fanCapacity, 8u);
     EXPECT_TRUE(c->flags & STL_POINT_FAN_CHANGED);
+}
+
+namespace {
+
+// The fan of c as a sorted list, to compare with what should be in it.
+std::vector<MStlTriangle*> SortedFan(const MStlPoint* c)
+{
+    std::vector<MStlTriangle*> fan(c->fan, c->fan + c->fanCount);
+    std::sort(fan.begin(), fan.end());
+    return fan;
+}
+
+// A point with n triangles around it, each with two points of its own.
+std::vector<MStlTriangle*> AddFan(MStlBase& mesh, MStlPoint* c, int n, int32_t x)
+{
+    std::vector<MStlTriangle*> fan;
+    for (int i = 0; i < n; ++i)
+        fan.push_back(mesh.AddTriangle(c, mesh.AddPoint(x, i * 10, 0), mesh.AddPoint(x, i * 10 + 5, 1)));
+    return fan;
+}
+
+} // namespace
+
+TEST(MStlBase, LargeFansStayExactThroughRemovalsAndAdditions)
+{
+    MStlBase mesh;
+    MStlPoint* c = mesh.AddPoint(0, 0, 0);
+    const int n = int(MStlBase::LARGE_FAN) * 3;
+    std::vector<MStlTriangle*> kept = AddFan(mesh, c, n, 100);
+    // Remove every third triangle in a scattered order, add more, then remove again.
+    std::vector<MStlTriangle*> gone;
+    for (int i = 0; i < n; i += 3)
+        gone.push_back(kept[size_t((i * 7919) % n)]);
+    std::sort(gone.begin(), gone.end());
+    gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
+    for (MStlTriangle* t : gone)
+        mesh.RemoveTriangle(t);
+    std::vector<MStlTriangle*> sortedKept = kept;
+    std::sort(sortedKept.begin(), sortedKept.end());
+    std::vector<MStlTriangle*> expected;
+    std::set_difference(sortedKept.begin(), sortedKept.end(), gone.begin(), gone.end(), std::back_inserter(expected));
+    EXPECT_EQ(SortedFan(c), expected);
+    std::vector<MStlTriangle*> more = AddFan(mesh, c, 500, 200);
+    expected.insert(expected.end(), more.begin(), more.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(SortedFan(c), expected);
+    EXPECT_LE(c->fanCapacity, c->fanCount + c->fanCount / 4);
+    for (const MStlTriangle* t : expected)
+        EXPECT_GE(t->CornerOf(c), 0);
+
+    // Down below the large size: exact again, then the small fans' rule of six.
+    while (c->fanCount >= MStlBase::LARGE_FAN)
+        mesh.RemoveTriangle(c->fan[c->fanCount / 2]);
+    EXPECT_EQ(c->fanCapacity, c->fanCount);
+    const uint32_t small = c->fanCount;
+    std::vector<MStlTriangle*> order(c->fan, c->fan + c->fanCount);
+    for (int i = 0; i < 6; ++i)
+        mesh.RemoveTriangle(c->fan[0]);
+    EXPECT_EQ(c->fanCount, small - 6);
+    EXPECT_EQ(c->fanCapacity, c->fanCount);
+    // Small fans keep their order on removal.
+    EXPECT_TRUE(std::equal(order.begin() + 6, order.end(), c->fan));
+}
+
+TEST(MStlBase, ReplacingAPointOfALargeFanMovesEveryTriangle)
+{
+    MStlBase mesh;
+    MStlPoint* c = mesh.AddPoint(0, 0, 0);
+    MStlPoint* d = mesh.AddPoint(0, 0, 7);
+    const int n = int(MStlBase::LARGE_FAN) + 300;
+    std::vector<MStlTriangle*> fan = AddFan(mesh, c, n, 100);
+    // One triangle that already uses the replacement goes away instead of moving.
+    MStlTriangle* both = mesh.AddTriangle(c, d, mesh.AddPoint(50, 50, 50));
+    mesh.ReplacePoint(c, d);
+    EXPECT_EQ(c->fanCount, 0u);
+    EXPECT_EQ(d->fanCount, uint32_t(n));
+    std::sort(fan.begin(), fan.end());
+    EXPECT_EQ(SortedFan(d), fan);
+    EXPECT_EQ(mesh.CountTriangles(), uint32_t(n));
+    for (MStlTriangle* t : fan)
+        EXPECT_GE(t->CornerOf(d), 0);
+    EXPECT_EQ(std::find(d->fan, d->fan + d->fanCount, both), d->fan + d->fanCount);
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -192,4 +193,95 @@ TEST(MStlShellManager, EqualAreasKeepAStrictOrder)
         EXPECT_GT(reinterpret_cast<uintptr_t>(shells[i]), reinterpret_cast<uintptr_t>(shells[i + 1]));
     }
     EXPECT_EQ(MStlShellManager::GetShell(MStlShellManager::Get(&m), 3), nullptr);
+}
+
+// A grid surface with flipped cells, doubled cells, a non-manifold fin and removed cells
+// (so mask indices are reused and the list is no longer in index order): every shell
+// holds exactly the triangles joined through sides with one consistent neighbour, and its
+// count, area and open sides agree with its members.
+TEST(MStlShellManager, ShellsFollowConsistentSidesOnAnIrregularSurface)
+{
+    MStlBase m;
+    const int n = 40;
+    std::vector<MStlPoint*> grid;
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= n; ++j)
+            grid.push_back(m.AddPoint(i * 1000, j * 1000, ((i * 7 + j * 3) % 5) * 100));
+    auto at = [&](int i, int j) { return grid[size_t(i * (n + 1) + j)]; };
+    std::vector<MStlTriangle*> cells;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            const int kind = (i * 13 + j * 29) % 31;
+            MStlPoint *a = at(i, j), *b = at(i + 1, j), *c = at(i + 1, j + 1), *d = at(i, j + 1);
+            if (kind == 5) { // flipped
+                cells.push_back(m.AddTriangle(a, c, b));
+                cells.push_back(m.AddTriangle(a, d, c));
+            } else {
+                cells.push_back(m.AddTriangle(a, b, c));
+                cells.push_back(m.AddTriangle(a, c, d));
+            }
+            if (kind == 9) // doubled
+                cells.push_back(m.AddTriangle(a, b, c));
+            if (kind == 17) // a fin on the diagonal
+                cells.push_back(m.AddTriangle(c, a, m.AddPoint(i * 1000 + 500, j * 1000 + 500, 5000)));
+        }
+    for (size_t k = 3; k < cells.size(); k += 37)
+        m.RemoveTriangle(cells[k]);
+    for (int k = 0; k < 20; ++k) // reuse the freed indices
+        m.AddTriangle(at(k, n), m.AddPoint(k * 1000 + 500, n * 1000 + 700, 0), at(k + 1, n));
+
+    MStlShellManager* manager = MStlShellManager::Get(&m);
+    const auto shells = Shells(m);
+    const std::vector<MStlTriangle*> all = Triangles(m);
+    std::vector<uint32_t> count(shells.size(), 0), open(shells.size(), 0);
+    std::vector<double> area(shells.size(), 0);
+    for (MStlTriangle* t : all) {
+        const MMTriangleCollection* s = manager->GetCollectionOf(t);
+        ASSERT_NE(s, nullptr);
+        ASSERT_LT(s->GetIndex(), shells.size());
+        ASSERT_EQ(shells[s->GetIndex()], s);
+        ++count[s->GetIndex()];
+        area[s->GetIndex()] += t->CalculateArea();
+        for (int k = 0; k < 3; ++k) {
+            const MStlTriangle* nb = t->GetConsistentNeighbourAcrossEdge(k);
+            if (!nb) {
+                ++open[s->GetIndex()];
+                EXPECT_TRUE(static_cast<const MMShell*>(s)->HasOpenEdge(t->points[k], t->points[(k + 1) % 3]));
+            } else {
+                EXPECT_EQ(manager->GetCollectionOf(nb), s);
+            }
+        }
+    }
+    // As many shells as pieces joined through consistent sides.
+    std::map<const MStlTriangle*, size_t> number;
+    for (size_t i = 0; i < all.size(); ++i)
+        number[all[i]] = i;
+    std::vector<size_t> parent(all.size());
+    for (size_t i = 0; i < parent.size(); ++i)
+        parent[i] = i;
+    auto root = [&](size_t i) {
+        while (parent[i] != i)
+            i = parent[i] = parent[parent[i]];
+        return i;
+    };
+    size_t pieces = all.size();
+    for (size_t i = 0; i < all.size(); ++i)
+        for (int k = 0; k < 3; ++k)
+            if (const MStlTriangle* nb = all[i]->GetConsistentNeighbourAcrossEdge(k)) {
+                const size_t a = root(i), b = root(number.at(nb));
+                if (a != b) {
+                    parent[a] = b;
+                    --pieces;
+                }
+            }
+    EXPECT_EQ(shells.size(), pieces);
+    EXPECT_GT(shells.size(), 3u);
+    for (size_t i = 0; i < shells.size(); ++i) {
+        EXPECT_EQ(shells[i]->GetCount(), count[i]);
+        EXPECT_EQ(shells[i]->GetOpenEdgeCount(), open[i]);
+        EXPECT_NEAR(shells[i]->GetArea(), area[i], 1e-6 * area[i]);
+        if (i > 0) {
+            EXPECT_GE(shells[i - 1]->GetArea(), shells[i]->GetArea());
+        }
+    }
 }
