@@ -54,6 +54,12 @@ private:
     MStlShellManager* m_manager;
 };
 
+// A step needs both: a null mesh or profile leaves it out.
+bool Ready(const AutomaticFixTarget& target)
+{
+    return target.mesh && target.profile;
+}
+
 } // namespace
 
 void SetUpNormalsFixer(MStlBaseOperatorFixNormals& fixer, const AutomaticFixTarget& target)
@@ -107,7 +113,7 @@ void SetUpStitchPass(MStlShellJoiner& joiner, const AutomaticFixTarget& target, 
 
 void FixNormalsStep(AutomaticFixTarget& target)
 {
-    if (!target.mesh)
+    if (!Ready(target))
         return;
     target.mesh->RemoveZeroAreaTriangles(true);
     MStlBaseOperatorFixNormals fixer;
@@ -118,7 +124,7 @@ void FixNormalsStep(AutomaticFixTarget& target)
 
 void StitchStep(AutomaticFixTarget& target)
 {
-    if (!target.mesh)
+    if (!Ready(target))
         return;
     FixProfileBadEdges& b = target.profile->badEdges;
     if (b.selfEstimate) {
@@ -136,7 +142,7 @@ void StitchStep(AutomaticFixTarget& target)
 
 void RemoveNoiseShellsStep(AutomaticFixTarget& target)
 {
-    if (!target.mesh)
+    if (!Ready(target))
         return;
     MStlBaseOperatorFixerProfile noiseProfile;
     noiseProfile.shells.noiseMark = true;
@@ -159,7 +165,7 @@ void RemoveNoiseShellsStep(AutomaticFixTarget& target)
 
 void UnifyStep(AutomaticFixTarget& target)
 {
-    if (!target.mesh)
+    if (!Ready(target))
         return;
     if (target.profile->triangles.conditionalUnify) {
         if (!GetMeshAnalyser(target.mesh).CanBeBooleaned())
@@ -173,7 +179,7 @@ void UnifyStep(AutomaticFixTarget& target)
 
 void SharpTrianglesStep(AutomaticFixTarget& target)
 {
-    if (!target.mesh)
+    if (!Ready(target))
         return;
     MStlOperatorSmallTrianglesFilter filter;
     SetUpSharpTrianglesFilter(filter, target);
@@ -182,7 +188,7 @@ void SharpTrianglesStep(AutomaticFixTarget& target)
 
 void RunAutomaticFix(AutomaticFixTarget& target)
 {
-    if (!target.mesh || !target.profile)
+    if (!Ready(target))
         return;
     const FixProfileAutomatic& a = target.profile->automatic;
     if (a.normals)
