@@ -85,21 +85,27 @@ void SetUpSharpTrianglesFilter(MStlOperatorSmallTrianglesFilter& filter, const A
     filter.mode = s.mode;
 }
 
+namespace {
+// The distance of the pass with divisor 2^k (k below 32).
+int32_t StitchPassDistance(int32_t distance, int32_t k)
+{
+    return int32_t(int64_t(distance) / (int64_t(1) << k));
+}
+} // namespace
+
 std::vector<int32_t> StitchPassDistances(int32_t distance, int32_t iterations)
 {
     std::vector<int32_t> out;
     const int32_t n = std::min(iterations, kMaxStitchPasses);
-    for (int32_t k = n - 1; k >= 0; --k) {
-        const int64_t divisor = int64_t(std::pow(2.0, double(k)));
-        out.push_back(int32_t(int64_t(distance) / divisor));
-    }
+    for (int32_t k = n - 1; k >= 0; --k)
+        out.push_back(StitchPassDistance(distance, k));
     return out;
 }
 
 void SetUpStitchPass(MStlShellJoiner& joiner, const AutomaticFixTarget& target, int32_t k)
 {
     const FixProfileBadEdges& b = target.profile->badEdges;
-    const int32_t d = StitchPassDistances(b.tolerances.distance, std::clamp(k, 0, kMaxStitchPasses - 1) + 1).front();
+    const int32_t d = StitchPassDistance(b.tolerances.distance, std::clamp(k, 0, kMaxStitchPasses - 1));
     joiner.mesh = target.mesh;
     joiner.mode = b.stitchMarked ? MStlShellJoiner::STITCH_MARKED : MStlShellJoiner::STITCH;
     joiner.analysisOnly = false;
