@@ -80,7 +80,8 @@ TEST(MStlTextTokens, TokensAcrossBufferRefillsMatchThePlainSplit)
     }
     const std::vector<std::string> cases = {"", "   \n\t", "x", std::string(256, 'a'), std::string(257, 'b'),
                                             std::string(65536, 'c'), std::string(65535, ' ') + "word",
-                                            std::string(65530, ' ') + std::string(600, 'd') + " e"};
+                                            std::string(65530, ' ') + std::string(600, 'd') + " e",
+                                            std::string("ve\0rtex 1\0 \0\0 2", 16)};
     for (const std::string& text : cases)
         EXPECT_EQ(Tokenize(text), SplitPlainly(text)) << text.size();
 }
@@ -116,6 +117,10 @@ TEST(MStlTextTokens, NumbersMatchTheLibraryBitForBit)
                            "1/5", "12345678", "123456789", "0.", "-.0", "1..5", "1.5.", "9.9999999", "-12.a4"};
     for (const char* c : cases)
         same(c);
+    // Thousands of digits, before and after the point.
+    same(std::string(3000, '7'));
+    same("0." + std::string(3000, '0') + "1");
+    same(std::string(2000, '1') + "." + std::string(2000, '9') + "e-2000");
     std::mt19937_64 random(11);
     char buf[64];
     for (int i = 0; i < 200000; ++i) {
