@@ -107,7 +107,9 @@ std::errc ParseStlNumber(const char* begin, const char* end, float& out)
                 break;
         }
         const ptrdiff_t fraction = point ? end - point - 1 : 0;
-        if (q == end && m < (uint64_t(1) << 53) && end - p > (point ? 1 : 0)) {
+        // Twenty digits without a point can wrap the mantissa: those take the long way.
+        const bool fits = point || end - p <= 19;
+        if (q == end && fits && m < (uint64_t(1) << 53) && end - p > (point ? 1 : 0)) {
             // Zero or between 1e-19 and 2^53: always within the normal float range.
             const double value = double(m) * kStlTenths[fraction];
             if (IsClearOfFloatMidpoints(value, 4)) {

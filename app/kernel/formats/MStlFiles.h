@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include "kernel/mesh/core/FloatMidpoints.h"
 #include "kernel/mesh/core/MStlHeaderAttributes.h"
 
 class MFile;
@@ -60,16 +61,8 @@ std::errc ParseStlNumber(const char* begin, const char* end, float& out);
 inline constexpr double kStlTenths[] = {1e0,   1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,  1e-8,  1e-9,
                                         1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15, 1e-16, 1e-17, 1e-18, 1e-19};
 
-// True when a double within `slack` units in the last place of a value lies so far from
-// every float midpoint that the value and it round to the same float. An exact integer
-// mantissa times the nearest double to a negative power of ten is within two units of the
-// exact quotient.
-inline bool IsClearOfFloatMidpoints(double d, int64_t slack)
-{
-    const int64_t low = int64_t(std::bit_cast<uint64_t>(d) & ((uint64_t(1) << 29) - 1));
-    const int64_t distance = low - (int64_t(1) << 28);
-    return distance > slack || distance < -slack;
-}
+// An exact integer mantissa times the nearest double to a negative power of ten is within
+// two units in the last place of the exact quotient: IsClearOfFloatMidpoints decides it.
 
 namespace stlnumber {
 // The value of the first n (0..8) digits at q, or -1 when one of them is no digit; q has

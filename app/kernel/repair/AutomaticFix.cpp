@@ -54,6 +54,12 @@ private:
     MStlShellManager* m_manager;
 };
 
+// A step needs both: a null mesh or profile leaves it out.
+bool Ready(const AutomaticFixTarget& target)
+{
+    return target.mesh && target.profile;
+}
+
 } // namespace
 
 void SetUpNormalsFixer(MStlBaseOperatorFixNormals& fixer, const AutomaticFixTarget& target)
@@ -79,21 +85,27 @@ void SetUpSharpTrianglesFilter(MStlOperatorSmallTrianglesFilter& filter, const A
     filter.mode = s.mode;
 }
 
+namespace {
+// The distance of the pass with divisor 2^k (k below 32).
+int32_t StitchPassDistance(int32_t distance, int32_t k)
+{
+    return int32_t(int64_t(distance) / (int64_t(1) << k));
+}
+} // namespace
+
 std::vector<int32_t> StitchPassDistances(int32_t distance, int32_t iterations)
 {
     std::vector<int32_t> out;
     const int32_t n = std::min(iterations, kMaxStitchPasses);
-    for (int32_t k = n - 1; k >= 0; --k) {
-        const int64_t divisor = int64_t(std::pow(2.0, double(k)));
-        out.push_back(int32_t(int64_t(distance) / divisor));
-    }
+    for (int32_t k = n - 1; k >= 0; --k)
+        out.push_back(StitchPassDistance(distance, k));
     return out;
 }
 
 void SetUpStitchPass(MStlShellJoiner& joiner, const AutomaticFixTarget& target, int32_t k)
 {
     const FixProfileBadEdges& b = target.profile->badEdges;
-    const int32_t d = StitchPassDistances(b.tolerances.distance, std::clamp(k, 0, kMaxStitchPasses - 1) + 1).front();
+    const int32_t d = StitchPassDistance(b.tolerances.distance, std::clamp(k, 0, kMaxStitchPasses - 1));
     joiner.mesh = target.mesh;
     joiner.mode = b.stitchMarked ? MStlShellJoiner::STITCH_MARKED : MStlShellJoiner::STITCH;
     joiner.analysisOnly = false;
@@ -107,7 +119,7 @@ void SetUpStitchPass(MStlShellJoiner& joiner, const AutomaticFixTarget& target, 
 
 void FixNormalsStep(AutomaticFixTarget& target)
 {
-    if (!target.mesh)
+    if (!Ready(target))
         return;
     target.mesh->RemoveZeroAreaTriangles(true);
     MStlBaseOperatorFixNormals fixer;
@@ -118,7 +130,7 @@ void FixNormalsStep(AutomaticFixTarget& target)
 
 void StitchStep(AutomaticFixTarget& target)
 {
-    if (!target.mesh)
+    if (!Ready(target))
         return;
     FixProfileBadEdges& b = target.profile->badEdges;
     if (b.selfEstimate) {
@@ -136,7 +148,7 @@ void StitchStep(AutomaticFixTarget& target)
 
 void RemoveNoiseShellsStep(AutomaticFixTarget& target)
 {
-    if (!target.mesh)
+    if (!Ready(target))
         return;
     MStlBaseOperatorFixerProfile noiseProfile;
     noiseProfile.shells.noiseMark = true;
@@ -159,7 +171,7 @@ void RemoveNoiseShellsStep(AutomaticFixTarget& target)
 
 void UnifyStep(AutomaticFixTarget& target)
 {
-    if (!target.mesh)
+    if (!Ready(target))
         return;
     if (target.profile->triangles.conditionalUnify) {
         if (!GetMeshAnalyser(target.mesh).CanBeBooleaned())
@@ -173,7 +185,7 @@ void UnifyStep(AutomaticFixTarget& target)
 
 void SharpTrianglesStep(AutomaticFixTarget& target)
 {
-    if (!target.mesh)
+    if (!Ready(target))
         return;
     MStlOperatorSmallTrianglesFilter filter;
     SetUpSharpTrianglesFilter(filter, target);
@@ -182,7 +194,7 @@ void SharpTrianglesStep(AutomaticFixTarget& target)
 
 void RunAutomaticFix(AutomaticFixTarget& target)
 {
-    if (!target.mesh || !target.profile)
+    if (!Ready(target))
         return;
     const FixProfileAutomatic& a = target.profile->automatic;
     if (a.normals)

@@ -15,7 +15,8 @@ class MStlShellJoiner;
 
 struct AutomaticFixTarget {
     MStlBase* mesh = nullptr;                           // not owned; every step skips a null mesh
-    MStlBaseOperatorFixerProfile* profile = &ownProfile; // not owned; read and, by stitching, written
+    MStlBaseOperatorFixerProfile* profile = &ownProfile; // not owned; read and, by stitching, written;
+                                                         // every step skips a null profile
     MStlBaseOperatorFixerProfile ownProfile;             // a default callers may point `profile` at
 
     AutomaticFixTarget() = default;

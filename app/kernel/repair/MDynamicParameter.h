@@ -73,8 +73,9 @@ public:
 
     std::wstring ToString() const override { return dynamic_parameter_detail::Write(m_value); }
 
-    // What follows the value in the text is not examined; an integer out of range, a text
-    // without a value and, for characters, any text fail.
+    // What follows the value in the text is not examined; an integer out of range (a
+    // negative one for an unsigned type too), a text without a value and, for characters,
+    // any text fail.
     bool FromString(const std::wstring& text) override
     {
         if constexpr (!dynamic_parameter_detail::kReadable<T>) {
@@ -82,6 +83,12 @@ public:
         } else {
             std::wistringstream in(text);
             in.imbue(std::locale::classic());
+            if constexpr (std::is_unsigned_v<T> && !std::is_same_v<T, bool>) {
+                // The stream would wrap a negative number round to a large one.
+                in >> std::ws;
+                if (in.peek() == L'-')
+                    return false;
+            }
             T value{};
             in >> value;
             if (in.fail() || in.bad())

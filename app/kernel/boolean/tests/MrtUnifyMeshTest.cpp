@@ -93,6 +93,36 @@ TEST(UnifyMesh, NullMeshReportsNoOperands)
     EXPECT_NE(written, 0);
 }
 
+// Meshes with nothing to unite: no triangles, or only zero-area ones. Neither the union nor
+// the exact removal may crash, and neither leaves a zero-area triangle.
+TEST(UnifyMesh, EmptyAndAllDegenerateMeshes)
+{
+    const P a{0, 0, 0}, b{10, 0, 0}, c{20, 0, 0}, d{10, 10, 10}, e{30, 30, 30};
+    const std::vector<std::vector<P>> cases = {
+        {},
+        {a, b, c},
+        {a, b, c, c, b, a, a, d, e},
+        {a, a, b},
+    };
+    for (size_t k = 0; k < cases.size(); ++k) {
+        SCOPED_TRACE(k);
+        for (bool unify : {false, true}) {
+            MStlBase mesh;
+            for (size_t i = 0; i + 2 < cases[k].size(); i += 3)
+                mesh.AddTriangle(cases[k][i].data(), cases[k][i + 1].data(), cases[k][i + 2].data());
+            if (unify)
+                UnifyMesh(&mesh, nullptr);
+            else
+                EXPECT_EQ(RemoveZeroTrianglesExact(&mesh).split, 0u);
+            const Shape s = Measure(mesh);
+            EXPECT_EQ(s.zeroArea, 0u);
+            // The union may keep a sliver it moved off the line; the exact removal may not.
+            if (!unify)
+                EXPECT_EQ(s.triangles, 0u);
+        }
+    }
+}
+
 // A tetrahedron whose face across the edge P->Q is cut at points strictly inside that edge;
 // the zero-area triangles between those points and Q close the mesh. Zero points: the plain
 // tetrahedron.

@@ -80,7 +80,8 @@ TEST(MStlTextTokens, TokensAcrossBufferRefillsMatchThePlainSplit)
     }
     const std::vector<std::string> cases = {"", "   \n\t", "x", std::string(256, 'a'), std::string(257, 'b'),
                                             std::string(65536, 'c'), std::string(65535, ' ') + "word",
-                                            std::string(65530, ' ') + std::string(600, 'd') + " e"};
+                                            std::string(65530, ' ') + std::string(600, 'd') + " e",
+                                            std::string("ve\0rtex 1\0 \0\0 2", 16)};
     for (const std::string& text : cases)
         EXPECT_EQ(Tokenize(text), SplitPlainly(text)) << text.size();
 }
@@ -109,12 +110,17 @@ TEST(MStlTextTokens, NumbersMatchTheLibraryBitForBit)
                            ".", "-", "+", "", "--1", "+-1", "1.5abc", "1e5", "1E-5", "1e", "1e+", "-2.5e-3",
                            "1.0000000596046448", "1.0000000596046447", "-1.0000000596046448",
                            "3.4028235677973366e38", "3.4028236e38", "1e39", "1e-39", "1e-46", "1.17549435e-38",
-                           "12345678901234567890", "1234567890123456789", "0.00000000000000000001",
+                           "12345678901234567890", "1234567890123456789", "18446744073709551617",
+                           "-36893488147419103233", "18446744073709551616.", "0.00000000000000000001",
                            "9007199254740993", "inf", "nan", "0x10", "1.2.3", "00000000000000000001.5",
                            "12345678.12345678", "123456789.5", "1.123456789", "-87654321.00000001", "1:5",
                            "1/5", "12345678", "123456789", "0.", "-.0", "1..5", "1.5.", "9.9999999", "-12.a4"};
     for (const char* c : cases)
         same(c);
+    // Thousands of digits, before and after the point.
+    same(std::string(3000, '7'));
+    same("0." + std::string(3000, '0') + "1");
+    same(std::string(2000, '1') + "." + std::string(2000, '9') + "e-2000");
     std::mt19937_64 random(11);
     char buf[64];
     for (int i = 0; i < 200000; ++i) {

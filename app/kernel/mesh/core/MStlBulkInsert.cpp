@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include "kernel/mesh/core/FloatMidpoints.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlBaseProperties.h"
 #include "kernel/mesh/elements/MStlElementStores.h"
@@ -19,16 +20,9 @@ inline uint32_t CornerAsNumber(const MStlPoint* p)
     return uint32_t(reinterpret_cast<uintptr_t>(p));
 }
 
-// True when every value within 64 units in the last place of d rounds to the float d
-// rounds to (zero and doubles far from every float midpoint; the quotients here are at
-// most 1 in magnitude and never below the float range unless zero).
-inline bool IsClearOfFloatMidpoints(double d)
-{
-    uint64_t bits;
-    std::memcpy(&bits, &d, sizeof bits);
-    const int64_t distance = int64_t(bits & ((uint64_t(1) << 29) - 1)) - (int64_t(1) << 28);
-    return distance > 64 || distance < -64;
-}
+// The quotients of the quick normal are at most 1 in magnitude and never below the float
+// range unless zero; they are judged with this many units in the last place to spare.
+constexpr int64_t NORMAL_SLACK = 64;
 
 // Linear probing stays short below this load.
 constexpr double MAX_LOAD = 0.6;
@@ -80,7 +74,8 @@ bool CalculateStlNormalQuickly(const int32_t a[3], const int32_t b[3], const int
             // 32 units in the last place of the exact quotient, as is the extended one.
             const double inverse = 1.0 / length;
             const double q[3] = {x * inverse, y * inverse, z * inverse};
-            if (IsClearOfFloatMidpoints(q[0]) && IsClearOfFloatMidpoints(q[1]) && IsClearOfFloatMidpoints(q[2])) {
+            if (IsClearOfFloatMidpoints(q[0], NORMAL_SLACK) && IsClearOfFloatMidpoints(q[1], NORMAL_SLACK) &&
+                IsClearOfFloatMidpoints(q[2], NORMAL_SLACK)) {
                 for (int i = 0; i < 3; ++i)
                     normal[i] = float(q[i]);
                 return true;

@@ -51,6 +51,17 @@ TEST(MDynamicParameter, ReadingText)
         }
     }
     {
+        // A negative number is out of an unsigned type's range, not a large number.
+        MDynamicParameter<unsigned long> p(L"u", 5);
+        for (const wchar_t* bad : {L"-1", L"  -7", L"-0"}) {
+            SCOPED_TRACE(testing::PrintToString(std::wstring(bad)));
+            EXPECT_FALSE(p.FromString(bad));
+            EXPECT_EQ(p.GetValue(), 5ul);
+        }
+        EXPECT_TRUE(p.FromString(L" +12"));
+        EXPECT_EQ(p.GetValue(), 12ul);
+    }
+    {
         struct Case {
             const wchar_t* text;
             bool read;

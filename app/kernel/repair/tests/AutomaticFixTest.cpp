@@ -170,6 +170,16 @@ TEST(AutomaticFix, FlagsChooseTheSteps)
     ResetToApplicationDefaults(empty.ownProfile);
     empty.ownProfile.automatic.removeNoiseShellsBeforeHoles = true;
     RunAutomaticFix(empty);
+    // Nor without a profile: the mesh stays as it was.
+    MStlBase mesh;
+    AddOpenBoxAndNoise(mesh, true);
+    AutomaticFixTarget bare;
+    bare.mesh = &mesh;
+    bare.profile = nullptr;
+    for (auto step : {FixNormalsStep, StitchStep, RemoveNoiseShellsStep, UnifyStep, SharpTrianglesStep, RunAutomaticFix})
+        step(bare);
+    EXPECT_EQ(CountInward(mesh), 1);
+    EXPECT_EQ(mesh.CountTriangles(), 161u);
 }
 
 TEST(AutomaticFix, NoiseShellsGoBeforeTheHolesAndAtTheEndButNeverTheLargest)
