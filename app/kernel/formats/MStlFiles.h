@@ -67,12 +67,10 @@ inline constexpr double kStlTenths[] = {1e0,   1e-1,  1e-2,  1e-3,  1e-4,  1e-5,
 namespace stlnumber {
 // The value of the first n (0..8) digits at q, or -1 when one of them is no digit; q has
 // eight readable bytes.
-inline int64_t EightDigits(const char* q, ptrdiff_t n)
+inline int64_t EightDigitsOf(uint64_t w, ptrdiff_t n)
 {
     if (n == 0)
         return 0;
-    uint64_t w;
-    std::memcpy(&w, q, 8);
     // The digits to the top, zeros ('0') in front of them: the first byte is the highest digit.
     const int shift = int(8 * (8 - n));
     w = shift ? (w << shift) | (0x3030303030303030ull >> (64 - shift)) : w;
@@ -84,6 +82,13 @@ inline int64_t EightDigits(const char* q, ptrdiff_t n)
     w = (((w & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
          (((w >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >> 32;
     return int64_t(w);
+}
+// The same for the first n digits of the eight bytes at q.
+inline int64_t EightDigits(const char* q, ptrdiff_t n)
+{
+    uint64_t w;
+    std::memcpy(&w, q, 8);
+    return EightDigitsOf(w, n);
 }
 } // namespace stlnumber
 
@@ -98,7 +103,28 @@ inline std::errc ParseStlNumberPadded(const char* begin, const char* end, float&
         const bool negative = p != end && *p == '-';
         p += negative;
         const ptrdiff_t length = end - p;
-        if (length > 0 && length <= 17) {
+        if (length > 0 && length <= 8) {
+            // Short numbers, the usual kind: the point taken out of the word, the digits
+            // behind it moved up, and all of them read at once.
+            uint64_t w;
+            std::memcpy(&w, p, 8);
+            const uint64_t x = w ^ 0x2E2E2E2E2E2E2E2Eull;
+            const uint64_t zero = (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
+            const ptrdiff_t point = zero ? ptrdiff_t(__builtin_ctzll(zero) / 8) : 8;
+            const bool hasPoint = point < length;
+            if (hasPoint) {
+                const uint64_t before = (uint64_t(1) << (8 * point)) - 1;
+                w = (w & before) | ((w >> 8) & ~before);
+            }
+            const int64_t digits = length > hasPoint ? stlnumber::EightDigitsOf(w, length - hasPoint) : -1;
+            if (digits >= 0) {
+                const double value = double(digits) * kStlTenths[hasPoint ? length - point - 1 : 0];
+                if (IsClearOfFloatMidpoints(value, 4)) [[likely]] {
+                    out = float(negative ? -value : value);
+                    return std::errc();
+                }
+            }
+        } else if (length > 0 && length <= 17) {
             uint64_t w;
             std::memcpy(&w, p, 8);
             // The first point among the first eight bytes, else the ninth byte's.
