@@ -80,13 +80,13 @@ namespace ImportExport {
 
 HvnConvertParametersUI::HvnConvertParametersUI(CPreferencesRP& preferences, IConversionParameterSets* component,
                                                CWnd* parent)
-    : CDialog(IDD, parent), m_preferences(preferences), m_component(component)
+    : CDlgResize(IDD, parent), m_preferences(preferences), m_component(component)
 {
 }
 
 BOOL HvnConvertParametersUI::OnInitDialog()
 {
-    CDialog::OnInitDialog();
+    CDlgResize::OnInitDialog();
     m_sets.SubclassDlgItem(IDC_SETS, this);
     if (m_standalone) {
         CString title;
@@ -149,19 +149,11 @@ void HvnConvertParametersUI::OnOK()
 
 void HvnConvertParametersUI::OnCancel()
 {
+    // Embedded pages ignore Cancel; the standalone dialog remembers where it was.
     if (!m_standalone)
         return;
-    // The standalone dialog remembers where it was for the next time.
-    WINDOWPLACEMENT placement{};
-    placement.length = sizeof placement;
-    if (CWinApp* app = AfxGetApp(); app && ::GetWindowPlacement(m_hWnd, &placement)) {
-        app->WriteProfileInt(kPlacementSection, L"State", int(placement.showCmd));
-        CString position;
-        const RECT& r = placement.rcNormalPosition;
-        position.Format(L"%d,%d,%d,%d", int(r.left), int(r.top), int(r.right), int(r.bottom));
-        app->WriteProfileString(kPlacementSection, L"Position", position.GetString());
-    }
-    EndDialog(IDCANCEL);
+    KeepPlacement(kPlacementSection);
+    CDlgResize::OnCancel();
 }
 
 bool HvnConvertParametersUI::LoadPage()

@@ -3,6 +3,7 @@
 // preferences dialog or as a dialog of its own, and the embedding of a dialog page as a
 // child window.
 #include "document/ConversionParameters.h"
+#include "guicontrols/CDlgResize.h"
 #include "platform/mfc/AfxControls.h"
 #include "platform/mfc/CDialog.h"
 
@@ -27,10 +28,10 @@ bool CreateChildPage(CDialog& dialog, CWnd* parent);
 
 namespace ImportExport {
 
-class HvnConvertParametersUI : public CDialog, public IPreferencesPage {
+class HvnConvertParametersUI : public CDlgResize, public IPreferencesPage {
 public:
     enum : int { IDD = 5594, IDC_SETS = 6666, IDC_LABEL = 6667 };
-    // Profile section and entries of the standalone dialog's placement.
+    // Profile section of the standalone dialog's placement.
     static constexpr const wchar_t* kPlacementSection = L"HvnConvertParametersUI";
 
     // `component` may be null (no converter installed).

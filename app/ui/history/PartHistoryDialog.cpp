@@ -116,13 +116,13 @@ void CDlgHistoryFilterTab::OnPaste()
         SetText(text);
 }
 
-BEGIN_MESSAGE_MAP(CDlgHistoryFilter, CDialog)
+BEGIN_MESSAGE_MAP(CDlgHistoryFilter, CDlgResize)
 ON_NOTIFY(TCN_SELCHANGE, CDlgHistoryFilter::IDC_TABS, OnTabChanged)
 END_MESSAGE_MAP()
 
 BOOL CDlgHistoryFilter::OnInitDialog()
 {
-    CDialog::OnInitDialog();
+    CDlgResize::OnInitDialog();
     m_tabs.SubclassDlgItem(IDC_TABS, this);
     CString header, comment;
     header.LoadString(kHeaderColumn);
@@ -182,6 +182,8 @@ void CDlgHistoryFilter::OnOK()
 
 void CDlgHistoryFilter::OnCancel()
 {
+    // The shared cancel of the resizable dialogs, then hidden: the window lives on.
+    CDlgResize::OnCancel();
     ShowWindow(SW_HIDE);
 }
 

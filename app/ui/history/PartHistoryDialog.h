@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "guicontrols/CDlgResize.h"
 #include "model/scene/Notifications.h"
 #include "platform/mfc/AfxControls.h"
 #include "platform/mfc/CDialog.h"
@@ -43,10 +44,10 @@ protected:
 };
 
 // Two pages, filtering on the milestone header or on its comment.
-class CDlgHistoryFilter : public CDialog {
+class CDlgHistoryFilter : public CDlgResize {
 public:
     enum : int { IDD = 1369, IDC_TABS = 1019 };
-    explicit CDlgHistoryFilter(CWnd* parent = nullptr) : CDialog(IDD, parent) {}
+    explicit CDlgHistoryFilter(CWnd* parent = nullptr) : CDlgResize(IDD, parent) {}
 
     // Shows the page chosen last.
     void ShowDialog();
