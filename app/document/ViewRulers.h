@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/GdiText.h"
+
 namespace ViewRulers {
 
 constexpr int32_t kBandWidth = 35;
@@ -63,5 +65,22 @@ struct Tick {
 // The ticks along a ruler of `extent` pixels, minor ticks a tenth of a step apart, stopping
 // before `stopAt` pixels (where the label starts).
 std::vector<Tick> Ticks(double stepPixels, int32_t extent, int32_t stopAt);
+
+// What the overlay pass draws the rulers with.
+struct Style {
+    COLORREF background = RGB(255, 255, 255); // the view's background, at the bands' outer edges
+    COLORREF ruler = RGB(128, 128, 128);      // the ruler colour, at the axes
+    HPEN pen = nullptr;                       // the overlay pen for axes and ticks (null: black)
+    HFONT font = nullptr;                     // the overlay font (null: the context's own)
+};
+
+// Constant opacity of the bands over the 3D picture.
+constexpr BYTE kBandOpacity = 180;
+
+// Paints the shown rulers around `viewport` (the rectangle Layout gave) onto the view's
+// context: the bands blended over the picture, the axes, the ticks with their numbers and
+// the label. Nothing is drawn while drawing is suppressed. The context's objects, modes and
+// colours are as before afterwards.
+void Draw(HDC dc, const State& state, const Rect& viewport, const Scale& scale, const Style& style);
 
 } // namespace ViewRulers

@@ -78,7 +78,32 @@ TEST(GdiShapes, GradientRectanglesRunBetweenTheirColours)
     EXPECT_EQ(GetPixel(c.dc, 5, 1), RGB(128, 0, 128));
     GRADIENT_RECT bad{0, 7};
     EXPECT_FALSE(GradientFill(c.dc, v, 2, &bad, 1, GRADIENT_FILL_RECT_H)) << "vertex index out of range";
-    EXPECT_FALSE(GradientFill(c.dc, v, 2, &g, 1, GRADIENT_FILL_TRIANGLE));
+}
+
+TEST(GdiShapes, GradientTrianglesBlendTheirCornersAndStayInside)
+{
+    Canvas c(20, 20);
+    RECT all{0, 0, 20, 20};
+    FillRect(c.dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    // A right triangle: red at the top left, green at the top right, blue at the bottom left.
+    TRIVERTEX v[3] = {{0, 0, 0xFF00, 0, 0, 0}, {20, 0, 0, 0xFF00, 0, 0}, {0, 20, 0, 0, 0xFF00, 0}};
+    GRADIENT_TRIANGLE t{0, 1, 2};
+    ASSERT_TRUE(GradientFill(c.dc, v, 3, &t, 1, GRADIENT_FILL_TRIANGLE));
+    const COLORREF nearRed = GetPixel(c.dc, 0, 0);
+    EXPECT_GT(GetRValue(nearRed), 240);
+    EXPECT_LT(GetGValue(nearRed), 15);
+    const COLORREF nearGreen = GetPixel(c.dc, 18, 0);
+    EXPECT_GT(GetGValue(nearGreen), 220);
+    const COLORREF nearBlue = GetPixel(c.dc, 0, 18);
+    EXPECT_GT(GetBValue(nearBlue), 220);
+    // The middle of the hypotenuse is half green, half blue; beyond it the canvas is untouched.
+    const COLORREF middle = GetPixel(c.dc, 9, 9);
+    EXPECT_NEAR(GetGValue(middle), GetBValue(middle), 16);
+    EXPECT_LT(GetRValue(middle), 20);
+    EXPECT_EQ(GetPixel(c.dc, 12, 12), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(c.dc, 19, 19), RGB(255, 255, 255));
+    GRADIENT_TRIANGLE bad{0, 1, 3};
+    EXPECT_FALSE(GradientFill(c.dc, v, 3, &bad, 1, GRADIENT_FILL_TRIANGLE)) << "vertex index out of range";
 }
 
 } // namespace

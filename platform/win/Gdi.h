@@ -291,6 +291,11 @@ struct GRADIENT_RECT {
     ULONG UpperLeft;
     ULONG LowerRight;
 };
+struct GRADIENT_TRIANGLE {
+    ULONG Vertex1;
+    ULONG Vertex2;
+    ULONG Vertex3;
+};
 
 extern "C" {
 // Pixels whose centres lie inside the ellipse of the box (right and bottom excluded) take
@@ -307,7 +312,8 @@ HVN_PLATFORM_API BOOL InvertRect(HDC dc, const RECT* rect);
 HVN_PLATFORM_API BOOL DrawFocusRect(HDC dc, const RECT* rect);
 // Three-dimensional edges in the system colours.
 HVN_PLATFORM_API BOOL DrawEdge(HDC dc, LPRECT rect, UINT edge, UINT flags);
-// Rectangles with colours interpolated across (H) or down (V); triangles are refused.
+// Rectangles with colours interpolated across (H) or down (V), or triangles with colours
+// interpolated between their corners.
 HVN_PLATFORM_API BOOL GradientFill(HDC dc, const TRIVERTEX* vertices, ULONG vertexCount, void* mesh, ULONG meshCount,
                                    ULONG mode);
 }

@@ -270,14 +270,72 @@ BOOL DrawEdge(HDC dc, LPRECT rect, UINT edge, UINT flags)
     return TRUE;
 }
 
+} // extern "C"
+
+namespace {
+
+// Each pixel whose centre lies inside the triangle (edges included) takes the colour
+// interpolated from its corners by barycentric weights at that centre.
+BOOL FillGradientTriangles(Context& c, const TRIVERTEX* vertices, ULONG vertexCount, const GRADIENT_TRIANGLE* triangles,
+                           ULONG count)
+{
+    for (ULONG i = 0; i < count; ++i)
+        if (triangles[i].Vertex1 >= vertexCount || triangles[i].Vertex2 >= vertexCount ||
+            triangles[i].Vertex3 >= vertexCount) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+    c.raster->Flush();
+    for (ULONG i = 0; i < count; ++i) {
+        const TRIVERTEX* v[3] = {&vertices[triangles[i].Vertex1], &vertices[triangles[i].Vertex2],
+                                 &vertices[triangles[i].Vertex3]};
+        POINT p[3];
+        for (int k = 0; k < 3; ++k)
+            p[k] = ToDevice(c, POINT{v[k]->x, v[k]->y});
+        const double area = double(p[1].x - p[0].x) * (p[2].y - p[0].y) - double(p[2].x - p[0].x) * (p[1].y - p[0].y);
+        if (area == 0)
+            continue;
+        const RECT box{std::min({p[0].x, p[1].x, p[2].x}), std::min({p[0].y, p[1].y, p[2].y}),
+                       std::max({p[0].x, p[1].x, p[2].x}), std::max({p[0].y, p[1].y, p[2].y})};
+        ForEachVisible(c, box, [&](const RECT& r) {
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x) {
+                    double w[3];
+                    for (int k = 0; k < 3; ++k) {
+                        const POINT& a = p[(k + 1) % 3];
+                        const POINT& b = p[(k + 2) % 3];
+                        const double cx = x + 0.5 - a.x, cy = y + 0.5 - a.y;
+                        w[k] = (double(b.x - a.x) * cy - cx * (b.y - a.y)) / area;
+                    }
+                    if (w[0] < -1e-9 || w[1] < -1e-9 || w[2] < -1e-9)
+                        continue;
+                    auto mix = [&](COLOR16 TRIVERTEX::*channel) {
+                        const double value =
+                            w[0] * Channel(v[0]->*channel) + w[1] * Channel(v[1]->*channel) + w[2] * Channel(v[2]->*channel);
+                        return uint8_t(std::clamp(std::lround(value), 0L, 255L));
+                    };
+                    c.raster->Put(x, y, RGB(mix(&TRIVERTEX::Red), mix(&TRIVERTEX::Green), mix(&TRIVERTEX::Blue)));
+                }
+        });
+    }
+    return TRUE;
+}
+
+} // namespace
+
+extern "C" {
+
 BOOL GradientFill(HDC dc, const TRIVERTEX* vertices, ULONG vertexCount, void* mesh, ULONG meshCount, ULONG mode)
 {
     std::lock_guard<std::recursive_mutex> guard(G().lock);
     Context* c = ToContext(dc);
-    if (!c || !vertices || !mesh || (mode != GRADIENT_FILL_RECT_H && mode != GRADIENT_FILL_RECT_V)) {
+    if (!c || !vertices || !mesh ||
+        (mode != GRADIENT_FILL_RECT_H && mode != GRADIENT_FILL_RECT_V && mode != GRADIENT_FILL_TRIANGLE)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    if (mode == GRADIENT_FILL_TRIANGLE)
+        return FillGradientTriangles(*c, vertices, vertexCount, static_cast<const GRADIENT_TRIANGLE*>(mesh), meshCount);
     const auto* rects = static_cast<const GRADIENT_RECT*>(mesh);
     c->raster->Flush();
     for (ULONG i = 0; i < meshCount; ++i) {
