@@ -2,6 +2,7 @@
 
 #include "kernel/boolean/MrtOperandSet.h"
 #include "kernel/boolean/MrtOperatorBoolean.h"
+#include "kernel/boolean/MrtOperatorMarkIntersections.h"
 #include "kernel/boolean/MrtSelfUnionPreparation.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
@@ -10,6 +11,9 @@
 #include <vector>
 
 namespace {
+
+// The first union and at most this many minus one more on a result that still crosses.
+constexpr int kUnionPasses = 4;
 
 // The edges of t along which another triangle (neither t nor `skip`) runs the other way.
 int AgreeingEdges(const MStlTriangle* t, const MStlTriangle* skip)
@@ -62,6 +66,29 @@ void RemoveExactCopies(MStlBase* mesh)
         mesh->RemoveTriangle(t);
 }
 
+// True when two triangles of the mesh cross exactly (or the test could not tell).
+bool HasCrossings(MStlBase* mesh)
+{
+    MrtOperandSet set;
+    set.AddMesh(mesh, true, false);
+    MrtOperatorMarkIntersections marker;
+    marker.SetOperandSet(&set);
+    marker.SetProgressEnabled(false);
+    return marker.Execute() != MrtOperatorBoolean::kDone || marker.GetMarkedCount() != 0;
+}
+
+int SelfUnion(MStlBase* mesh)
+{
+    MrtOperandSet set;
+    set.AddMesh(mesh, true, false);
+    MrtOperatorBoolean op;
+    op.SetOperandSet(&set);
+    op.SetKeepMode(0);
+    op.SetKeepLabel(0);
+    op.AddTarget(mesh);
+    return op.Execute();
+}
+
 } // namespace
 
 int UnifyMesh(MStlBase* mesh, int* result)
@@ -72,18 +99,18 @@ int UnifyMesh(MStlBase* mesh, int* result)
         // reports what it cannot take.
         RemoveExactCopies(mesh);
         PerturbCollinearTriangles({mesh});
-        {
-            MrtOperandSet set;
-            set.AddMesh(mesh, true, false);
-            MrtOperatorBoolean op;
-            op.SetOperandSet(&set);
-            op.SetKeepMode(0);
-            op.SetKeepLabel(0);
-            op.AddTarget(mesh);
-            code = op.Execute();
-        }
+        code = SelfUnion(mesh);
         mesh->RemoveDoubleTriangles(0, 2);
         mesh->Update(0xffff);
+        // New points of the result are rounded onto the integer grid, which can make a few
+        // triangles near the cut curves cross again. The union of the result with itself
+        // cuts those few; its own rounding touches far fewer, so a few passes settle.
+        for (int pass = 1; pass < kUnionPasses && code == MrtOperatorBoolean::kDone && HasCrossings(mesh); ++pass) {
+            PerturbCollinearTriangles({mesh});
+            code = SelfUnion(mesh);
+            mesh->RemoveDoubleTriangles(0, 2);
+            mesh->Update(0xffff);
+        }
     }
     if (result)
         *result = code;

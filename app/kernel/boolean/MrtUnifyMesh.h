@@ -6,6 +6,8 @@ class MStlBase;
 // Exact copies of triangles first leave (a reversed copy: the one that runs against its
 // neighbours) and collinear triangles are moved apart (the boolean rejects them); the union replaces
 // the mesh's content, duplicate triangles are tidied away and the derived data recomputed.
+// When rounding the result's new points onto the grid left crossing triangles, the union
+// runs again on the result, a bounded number of times.
 // Returns the boolean's result code (0 done; see MrtOperatorBoolean), also written to
 // `result` when given. A null mesh gives the no-operands code and nothing else.
 int UnifyMesh(MStlBase* mesh, int* result = nullptr);

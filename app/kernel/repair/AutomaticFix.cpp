@@ -169,18 +169,19 @@ void RemoveNoiseShellsStep(AutomaticFixTarget& target)
         manager->DeleteCollectionTriangles(index);
 }
 
-void UnifyStep(AutomaticFixTarget& target)
+bool UnifyStep(AutomaticFixTarget& target)
 {
     if (!Ready(target))
-        return;
+        return false;
     if (target.profile->triangles.conditionalUnify) {
         if (!GetMeshAnalyser(target.mesh).CanBeBooleaned())
-            return;
+            return false;
         if (!(target.mesh->GetProperties().GetStatistics().volume > 0))
-            return;
+            return false;
     }
     RemoveZeroTrianglesExact(target.mesh);
     UnifyMesh(target.mesh);
+    return true;
 }
 
 void SharpTrianglesStep(AutomaticFixTarget& target)
@@ -205,10 +206,16 @@ void RunAutomaticFix(AutomaticFixTarget& target)
         RemoveNoiseShellsStep(target);
     if (a.holes)
         FillHolesByProfile(target.mesh, *target.profile);
-    if (a.unify)
-        UnifyStep(target);
-    if (a.sharpTriangles)
+    const bool unified = a.unify && UnifyStep(target);
+    if (a.sharpTriangles) {
         SharpTrianglesStep(target);
+        // The filter moves corners by small amounts, which can make triangles near the cut
+        // curves of the union cross again: the union cuts what the filter left crossing.
+        if (unified && GetMeshAnalyser(target.mesh).GetIntersectingTrianglesCount() != 0) {
+            RemoveZeroTrianglesExact(target.mesh);
+            UnifyMesh(target.mesh);
+        }
+    }
     if (a.removeNoiseShellsAfterFilter)
         RemoveNoiseShellsStep(target);
 }

@@ -24,13 +24,15 @@ struct AutomaticFixTarget {
     AutomaticFixTarget& operator=(const AutomaticFixTarget&) = delete;
 };
 
-// The steps in order. Exceptions of the operators pass through.
+// The steps in order. When the union ran and the sharp-triangle filter left triangles
+// crossing, the union runs once more after it. Exceptions of the operators pass through.
 void RunAutomaticFix(AutomaticFixTarget& target);
 
 void FixNormalsStep(AutomaticFixTarget& target);
 void StitchStep(AutomaticFixTarget& target);
 void RemoveNoiseShellsStep(AutomaticFixTarget& target);
-void UnifyStep(AutomaticFixTarget& target);
+// True when the union ran (false for a null mesh or one the conditional check skipped).
+bool UnifyStep(AutomaticFixTarget& target);
 void SharpTrianglesStep(AutomaticFixTarget& target);
 
 // How the steps set their operators up from the profile (the mesh included).

@@ -1,5 +1,9 @@
 #include "kernel/repair/MSharpTriangleFilter.h"
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <utility>
+#include <vector>
 #include "common/ProgressReporter.h"
 #include "kernel/mesh/elements/MStlEdgeQuery.h"
 #include "kernel/mesh/textures/MStlTextureFactory.h"
@@ -52,7 +56,61 @@ private:
     bool m_paused = false;
 };
 
+using DirectedEdge = std::pair<const MStlPoint*, const MStlPoint*>;
+
+// True when every edge is used once each way.
+bool EdgesPaired(std::vector<DirectedEdge>& edges)
+{
+    std::sort(edges.begin(), edges.end());
+    for (size_t i = 0; i < edges.size(); ++i) {
+        if (i + 1 < edges.size() && edges[i] == edges[i + 1])
+            return false;
+        if (!std::binary_search(edges.begin(), edges.end(), DirectedEdge{edges[i].second, edges[i].first}))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+bool MergeKeepsClosed(const MStlPoint* target, const MStlPoint* p)
+{
+    if (!target || !p || target == p || !target->fanCount || !p->fanCount)
+        return true;
+    // Every triangle with an edge at either point is in one of the two fans.
+    std::vector<const MStlTriangle*> around(target->fan, target->fan + target->fanCount);
+    around.insert(around.end(), p->fan, p->fan + p->fanCount);
+    std::sort(around.begin(), around.end());
+    around.erase(std::unique(around.begin(), around.end()), around.end());
+    std::vector<DirectedEdge> before, after;
+    std::vector<std::array<const MStlPoint*, 3>> corners;
+    for (const MStlTriangle* t : around) {
+        const MStlPoint* moved[3];
+        for (int k = 0; k < 3; ++k)
+            moved[k] = t->points[k] == p ? target : t->points[k];
+        const bool collapses = moved[0] == moved[1] || moved[1] == moved[2] || moved[0] == moved[2];
+        for (int k = 0; k < 3; ++k) {
+            const MStlPoint* a = t->points[k];
+            const MStlPoint* b = t->points[(k + 1) % 3];
+            if (a == p || b == p || a == target || b == target)
+                before.emplace_back(a, b);
+            if (!collapses && (moved[k] == target || moved[(k + 1) % 3] == target))
+                after.emplace_back(moved[k], moved[(k + 1) % 3]);
+        }
+        if (!collapses) {
+            std::array<const MStlPoint*, 3> key = {moved[0], moved[1], moved[2]};
+            std::sort(key.begin(), key.end());
+            corners.push_back(key);
+        }
+    }
+    // Where the surface is open already, a merge may be what closes it.
+    if (!EdgesPaired(before))
+        return true;
+    std::sort(corners.begin(), corners.end());
+    if (std::adjacent_find(corners.begin(), corners.end()) != corners.end())
+        return false;
+    return EdgesPaired(after);
+}
 
 MSharpTriangleClassification ClassifySharpTriangle(const MMPoint3d<double> p[3], double d)
 {
@@ -306,10 +364,13 @@ void MSharpTriangleFilterBase::DeleteTriangle(MStlTriangle* t)
     m_mesh->RemoveTriangle(t);
 }
 
-void MSharpTriangleFilterBase::Merge(MStlPoint* target, MStlPoint* p)
+bool MSharpTriangleFilterBase::Merge(MStlPoint* target, MStlPoint* p)
 {
     if (!p || p == target)
-        return;
+        return true;
+    if (!MergeKeepsClosed(target, p))
+        return false;
     m_edited = true;
     m_processor->MergePoints(target, p, target);
+    return true;
 }

@@ -39,6 +39,11 @@ struct MSharpTriangleClassification {
 // Classifies three corner positions against the distance (no crease check).
 MSharpTriangleClassification ClassifySharpTriangle(const MMPoint3d<double> corners[3], double distance);
 
+// False when merging p into target would leave an edge at target used other than once each
+// way, or two triangles on the same corners, where every edge at both points was used once
+// each way before: the merge would open or fold a closed surface.
+bool MergeKeepsClosed(const MStlPoint* target, const MStlPoint* p);
+
 // Told of every sharp triangle; true queues it for repair.
 class MStlSmallTrianglesFilterNotifier {
 public:
@@ -119,7 +124,8 @@ private:
     bool WorkQueue(IncrementalProgress& progress);
     void Repair(const MSharpTriangleClassification& c);
     void DeleteTriangle(MStlTriangle* t);
-    void Merge(MStlPoint* target, MStlPoint* p);
+    // False when the merge was refused: it would open or fold a surface closed around both.
+    bool Merge(MStlPoint* target, MStlPoint* p);
 
     void CollapseTinyTriangle(const MSharpTriangleClassification& c);
     void CollapseCluster(const MSharpTriangleClassification& c);

@@ -45,6 +45,28 @@ uint32_t SaturatedSum(uint64_t sum)
     return uint32_t(std::min<uint64_t>(sum, UINT32_MAX));
 }
 
+// Whether splitting the edge a-b at p keeps every edge used once each way when p is a point
+// with triangles already: only when p is the third corner of a triangle on the edge (which
+// the split flattens away) and no other triangle on the edge has a third corner that p is
+// joined to already.
+bool SplitPointJoinsCleanly(const MStlBase* mesh, const MStlPoint* p, MStlPoint* a, MStlPoint* b)
+{
+    if (!p->fanCount)
+        return true;
+    bool flattened = false;
+    for (const MStlTriangle* u : EdgeTrianglesBegin(mesh, a, b)) {
+        const MStlPoint* c = u->GetOtherCorner(a, b);
+        if (c == p) {
+            flattened = true;
+            continue;
+        }
+        for (uint32_t i = 0; i < p->fanCount; ++i)
+            if (p->fan[i]->CornerOf(c) >= 0)
+                return false;
+    }
+    return flattened;
+}
+
 struct ByIndex {
     bool operator()(const MStlPoint* a, const MStlPoint* b) const { return a->index < b->index; }
 };
@@ -79,7 +101,8 @@ void MSharpTriangleFilterBase::CollapseTinyTriangle(const MSharpTriangleClassifi
     uint32_t& visits = m_visits->GetInfo(*target);
     visits = std::max(visits, SaturatedSum(sum));
     for (MStlPoint* p : corners)
-        Merge(target, p);
+        if (!Merge(target, p))
+            return;
     ConsiderFan(target);
 }
 
@@ -174,6 +197,8 @@ MStlPoint* MSharpTriangleFilterBase::InsertPointIntoEdge(const MMPoint3d<double>
     MStlPoint* p = m_mesh->AddPoint(xyz);
     // A position that rounds onto an end of the edge is that end: nothing to split.
     if (p && p != a && p != b) {
+        if (!SplitPointJoinsCleanly(m_mesh, p, a, b))
+            return nullptr;
         m_edited = true;
         m_processor->SplitEdge(p, a, b);
     }
@@ -219,8 +244,8 @@ void MSharpTriangleFilterBase::MergeApexIntoOppositeEdge(const MSharpTriangleCla
                 GetClosestPointOnSegment(PositionOf(o), PositionOf(e0), PositionOf(e1), g);
                 MStlPoint* pg = InsertPointIntoEdge(g, e0, e1);
                 MStlPoint* pf = InsertPointIntoEdge(f, r, s);
-                if (pf && pf != apex)
-                    Merge(pf, apex);
+                if (pf && pf != apex && !Merge(pf, apex))
+                    return;
                 if (pg != apex || pf == apex)
                     ConsiderFan(pg);
                 ConsiderFan(pf);
@@ -229,7 +254,7 @@ void MSharpTriangleFilterBase::MergeApexIntoOppositeEdge(const MSharpTriangleCla
         }
     }
     MStlPoint* pf = InsertPointIntoEdge(f, r, s);
-    if (pf && pf != apex)
-        Merge(pf, apex);
+    if (pf && pf != apex && !Merge(pf, apex))
+        return;
     ConsiderFan(pf);
 }

@@ -64,34 +64,62 @@ std::vector<MStlTriangle*> FindDoubleTriangles(const std::vector<MStlTriangle*>&
         return out;
 
     // Groups of triangles on one corner set, each chained in order from its first member.
-    // A table entry holds the high half of the hash beside the first member's position, so
-    // a probe reads no triangle unless the halves agree.
+    // The triangles are first spread by the top bits of their hash into parts of a size
+    // whose table stays in cache, keeping container order within each part; one table over
+    // the whole mesh would miss the cache on nearly every probe of a large mesh. A table
+    // entry holds a position in its part; triangles are read again only when two full
+    // hashes agree.
     std::vector<uint32_t> next(n, kNone), tail(n, kNone);
     std::vector<uint8_t> odd(n);
-    size_t size = 16;
-    while (size < 2 * n)
-        size <<= 1;
-    constexpr uint64_t kEmpty = UINT64_MAX;
-    std::vector<uint64_t> table(size, kEmpty);
+    constexpr size_t kPartSize = size_t(1) << 16;
+    int bits = 0;
+    while (bits < 16 && (n >> bits) > kPartSize)
+        ++bits;
+    const size_t parts = size_t(1) << bits;
+    struct Keyed {
+        uint64_t hash;
+        uint32_t index;
+    };
+    std::vector<Keyed> keyed(n);
+    std::vector<size_t> start(parts + 1, 0);
+    {
+        std::vector<uint64_t> hashes(n);
+        for (uint32_t i = 0; i < n; ++i) {
+            const CornerSet k = CornersOf(order[i]);
+            odd[i] = k.odd;
+            hashes[i] = HashOf(k);
+            ++start[(bits ? size_t(hashes[i] >> (64 - bits)) : 0) + 1];
+        }
+        for (size_t p = 0; p < parts; ++p)
+            start[p + 1] += start[p];
+        std::vector<size_t> fill(start.begin(), start.end() - 1);
+        for (uint32_t i = 0; i < n; ++i)
+            keyed[fill[bits ? size_t(hashes[i] >> (64 - bits)) : 0]++] = Keyed{hashes[i], i};
+    }
     bool any = false;
-    for (uint32_t i = 0; i < n; ++i) {
-        const CornerSet k = CornersOf(order[i]);
-        odd[i] = k.odd;
-        const uint64_t h = HashOf(k);
-        const uint64_t high = h & 0xFFFFFFFF00000000ull;
-        for (size_t slot = size_t(h) & (size - 1);; slot = (slot + 1) & (size - 1)) {
-            const uint64_t entry = table[slot];
-            if (entry == kEmpty) {
-                table[slot] = high | i;
-                tail[i] = i;
-                break;
-            }
-            const uint32_t head = uint32_t(entry);
-            if ((entry & 0xFFFFFFFF00000000ull) == high && SameSet(CornersOf(order[head]), k)) {
-                next[tail[head]] = i;
-                tail[head] = i;
-                any = true;
-                break;
+    std::vector<uint32_t> table;
+    for (size_t p = 0; p < parts; ++p) {
+        const size_t first = start[p], count = start[p + 1] - first;
+        size_t size = 16;
+        while (size < 2 * count)
+            size <<= 1;
+        table.assign(size, kNone);
+        for (size_t j = first; j < first + count; ++j) {
+            const Keyed& e = keyed[j];
+            for (size_t slot = size_t(e.hash) & (size - 1);; slot = (slot + 1) & (size - 1)) {
+                const uint32_t entry = table[slot];
+                if (entry == kNone) {
+                    table[slot] = uint32_t(j - first);
+                    tail[e.index] = e.index;
+                    break;
+                }
+                const Keyed& h = keyed[first + entry];
+                if (h.hash == e.hash && SameSet(CornersOf(order[h.index]), CornersOf(order[e.index]))) {
+                    next[tail[h.index]] = e.index;
+                    tail[h.index] = e.index;
+                    any = true;
+                    break;
+                }
             }
         }
     }

@@ -179,4 +179,31 @@ TEST(DoubleTrianglesRemover, HashedSearchAgreesWithTheDirectWalk)
     }
 }
 
+// Large meshes are searched in parts by hash: copies must still be found across the whole
+// container, the first of each group staying, whatever part they fall in.
+TEST(DoubleTrianglesRemover, LargeMeshFindsEveryLaterCopy)
+{
+    MStlBase mesh;
+    std::vector<MStlTriangle*> order;
+    auto add = [&](int32_t i, bool reversed) {
+        const int32_t a[3] = {i, 0, 0}, b[3] = {i, 1, 0}, c[3] = {i, 0, 1};
+        MStlTriangle* t = reversed ? mesh.AddTriangle(a, c, b) : mesh.AddTriangle(a, b, c);
+        order.push_back(t);
+        return t;
+    };
+    const int32_t originals = 150000;
+    for (int32_t i = 0; i < originals; ++i)
+        add(i, false);
+    std::vector<MStlTriangle*> copies;
+    for (int32_t i = 0; i < originals; ++i) {
+        if (i % 7 == 0)
+            copies.push_back(add(i, false));
+        if (i % 11 == 0)
+            copies.push_back(add(i, true));
+    }
+    EXPECT_EQ(FindDoubleTriangles(order, 1, 1), copies);
+    const std::vector<MStlTriangle*> reversedOnly = FindDoubleTriangles(order, 0, 1);
+    EXPECT_EQ(reversedOnly.size(), size_t((originals + 10) / 11));
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <cmath>
 #include <memory>
@@ -631,5 +632,63 @@ TEST(SharpTriangleFilter, NoisyMeshesStayValid)
                            : MStlOperatorSmallTrianglesFilter::MODE_DELETE;
         EXPECT_TRUE(op.Run()) << seed;
         ExpectValid(mesh, "seed " + std::to_string(seed));
+    }
+}
+
+namespace {
+
+// An octahedron of outward faces around the origin with corners at +-100 on each axis;
+// without the face of the octant (+, +, +) when `open`.
+void AddOctahedron(MStlBase& m, bool open)
+{
+    for (int sx : {1, -1})
+        for (int sy : {1, -1})
+            for (int sz : {1, -1}) {
+                if (open && sx > 0 && sy > 0 && sz > 0)
+                    continue;
+                const int32_t x[3] = {100 * sx, 0, 0}, y[3] = {0, 100 * sy, 0}, z[3] = {0, 0, 100 * sz};
+                if (sx * sy * sz > 0)
+                    m.AddTriangle(x, y, z);
+                else
+                    m.AddTriangle(x, z, y);
+            }
+}
+
+void AddTetrahedron(MStlBase& m)
+{
+    const int32_t o[3] = {0, 0, 0}, x[3] = {100, 0, 0}, y[3] = {0, 100, 0}, z[3] = {0, 0, 100};
+    m.AddTriangle(o, y, x);
+    m.AddTriangle(o, x, z);
+    m.AddTriangle(o, z, y);
+    m.AddTriangle(x, y, z);
+}
+
+} // namespace
+
+TEST(SharpTriangleFilter, MergesThatWouldOpenOrFoldAClosedSurfaceAreRefused)
+{
+    struct Case {
+        std::string name;
+        std::function<void(MStlBase&)> build;
+        std::array<int32_t, 3> target, merged;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"an edge of a closed octahedron", [](MStlBase& m) { AddOctahedron(m, false); }, {100, 0, 0}, {0, 100, 0}, true},
+        {"opposite corners of a closed octahedron", [](MStlBase& m) { AddOctahedron(m, false); }, {0, 0, 100},
+         {0, 0, -100}, false},
+        {"an edge of a tetrahedron folds it flat", AddTetrahedron, {0, 0, 0}, {100, 0, 0}, false},
+        {"an open surface may be closed by a merge", [](MStlBase& m) { AddOctahedron(m, true); }, {0, 0, 100},
+         {0, 0, -100}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MStlBase mesh;
+        c.build(mesh);
+        MStlPoint* target = mesh.FindPoint(c.target[0], c.target[1], c.target[2]);
+        MStlPoint* merged = mesh.FindPoint(c.merged[0], c.merged[1], c.merged[2]);
+        ASSERT_TRUE(target && merged);
+        EXPECT_EQ(MergeKeepsClosed(target, merged), c.allowed);
+        EXPECT_EQ(MergeKeepsClosed(merged, target), c.allowed);
     }
 }
