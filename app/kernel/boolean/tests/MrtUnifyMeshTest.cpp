@@ -117,8 +117,9 @@ TEST(UnifyMesh, EmptyAndAllDegenerateMeshes)
             const Shape s = Measure(mesh);
             EXPECT_EQ(s.zeroArea, 0u);
             // The union may keep a sliver it moved off the line; the exact removal may not.
-            if (!unify)
+            if (!unify) {
                 EXPECT_EQ(s.triangles, 0u);
+            }
         }
     }
 }

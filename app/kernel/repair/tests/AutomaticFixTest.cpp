@@ -176,8 +176,9 @@ TEST(AutomaticFix, FlagsChooseTheSteps)
     AutomaticFixTarget bare;
     bare.mesh = &mesh;
     bare.profile = nullptr;
-    for (auto step : {FixNormalsStep, StitchStep, RemoveNoiseShellsStep, UnifyStep, SharpTrianglesStep, RunAutomaticFix})
+    for (auto step : {FixNormalsStep, StitchStep, RemoveNoiseShellsStep, SharpTrianglesStep, RunAutomaticFix})
         step(bare);
+    EXPECT_FALSE(UnifyStep(bare));
     EXPECT_EQ(CountInward(mesh), 1);
     EXPECT_EQ(mesh.CountTriangles(), 161u);
 }
