@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -342,18 +343,25 @@ private:
         }
         return true;
     }
-    bool Is(const char* word) const
+    // The token equals the keyword, any case, compared as one word: the keywords are
+    // lower-case letters, and setting bit 5 of a byte gives such a letter only from that
+    // letter or its capital. A token has eight readable bytes.
+    template <size_t N>
+    bool Is(const char (&word)[N]) const
     {
-        if (m_token.size() != std::char_traits<char>::length(word))
+        static_assert(N >= 2 && N <= 9);
+        if (m_token.size() != N - 1)
             return false;
-        for (size_t i = 0; i < m_token.size(); ++i) {
-            char c = m_token[i];
-            if (c >= 'A' && c <= 'Z')
-                c = char(c - 'A' + 'a');
-            if (c != word[i])
-                return false;
-        }
-        return true;
+        char key[8] = {}, ones[8] = {}, lower[8];
+        std::memcpy(key, word, N - 1);
+        std::memset(ones, 0xFF, N - 1);
+        std::memset(lower, 0x20, 8);
+        uint64_t text, k, mask, bit;
+        std::memcpy(&text, m_token.data(), 8);
+        std::memcpy(&k, key, 8);
+        std::memcpy(&mask, ones, 8);
+        std::memcpy(&bit, lower, 8);
+        return ((text | bit) & mask) == k;
     }
     StlTextTokenizer m_tokens;
     std::string_view m_token;
