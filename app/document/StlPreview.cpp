@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -189,15 +190,26 @@ std::function<std::unique_ptr<IPreviewRenderer>()>& RendererFactory()
 struct Box {
     float min[3] = {FLOAT_MAX, FLOAT_MAX, FLOAT_MAX};
     float max[3] = {-FLOAT_MAX, -FLOAT_MAX, -FLOAT_MAX};
-    void Add(const float* corners)
-    {
-        for (int k = 0; k < 3; ++k)
-            for (int a = 0; a < 3; ++a) {
-                min[a] = std::min(min[a], corners[3 * k + a]);
-                max[a] = std::max(max[a], corners[3 * k + a]);
-            }
-    }
     bool IsValid() const { return min[0] <= max[0] && min[1] <= max[1] && min[2] <= max[2]; }
+};
+
+// The box of a text file. Short plain decimals, the usual numbers, are compared as exact
+// counts of 1e-8 and only the extremes converted at the end: rounding to float keeps the
+// order, so the box is the one of the converted numbers. Other numbers count as floats.
+struct TextBox {
+    int64_t minScaled[3] = {INT64_MAX, INT64_MAX, INT64_MAX};
+    int64_t maxScaled[3] = {INT64_MIN, INT64_MIN, INT64_MIN};
+    Box floats;
+    Box Result() const
+    {
+        Box box = floats;
+        for (int a = 0; a < 3; ++a)
+            if (minScaled[a] <= maxScaled[a]) {
+                box.min[a] = std::min(box.min[a], StlScaledToFloat(minScaled[a]));
+                box.max[a] = std::max(box.max[a], StlScaledToFloat(maxScaled[a]));
+            }
+        return box;
+    }
 };
 
 bool FiniteCorners(const float* c)
@@ -227,13 +239,12 @@ bool ParseFloat(std::string_view text, float& out)
 }
 
 // Facets of an ASCII file, one at a time: "facet" starts one with its normal, each
-// "vertex" gives a corner, "endfacet" hands over a facet with three corners. The
-// bounding pass needs no normals: they are skipped unread.
+// "vertex" gives a corner, "endfacet" hands over a facet with three corners.
 class AsciiFacets {
 public:
     explicit AsciiFacets(MFile& file) : m_tokens(file) {}
     void Rewind() { m_tokens.Rewind(); }
-    bool Next(PreviewFacet& f, bool wantNormal)
+    bool Next(PreviewFacet& f)
     {
         int corners = 0;
         std::fill(f.normal, f.normal + 3, 0.0f);
@@ -241,11 +252,11 @@ public:
             if (Is("facet")) {
                 corners = 0;
                 std::fill(f.normal, f.normal + 3, 0.0f);
-                if (m_tokens.Next(m_token) && Is("normal") && !Numbers(f.normal, wantNormal))
+                if (m_tokens.Next(m_token) && Is("normal") && !Numbers(f.normal))
                     return false;
             } else if (Is("vertex")) {
                 float v[3] = {0, 0, 0};
-                if (!Numbers(v, true))
+                if (!Numbers(v))
                     return false;
                 if (corners < 3)
                     std::copy(v, v + 3, f.corners + 3 * corners);
@@ -259,31 +270,98 @@ public:
         return false;
     }
 
+    // The box of every facet Next would hand over, from the file's start.
+    void Bounds(TextBox& box)
+    {
+        int64_t scaled[9];
+        float value[9];
+        unsigned floats = 0; // bit i: corner number i is held in value[i]
+        int corners = 0;
+        while (m_tokens.Next(m_token)) {
+            if (Is("facet")) {
+                corners = 0;
+                if (m_tokens.Next(m_token) && Is("normal") && !Skip(3))
+                    return;
+            } else if (Is("vertex")) {
+                for (int i = 0; i < 3; ++i) {
+                    if (!m_tokens.Next(m_token))
+                        return;
+                    if (corners >= 3)
+                        continue;
+                    const int k = 3 * corners + i;
+                    if (StlShortDecimalScaled(m_token.data(), m_token.data() + m_token.size(), scaled[k])) {
+                        floats &= ~(1u << k);
+                    } else {
+                        value[k] = 0;
+                        ParseFloat(m_token, value[k]);
+                        floats |= 1u << k;
+                    }
+                }
+                ++corners;
+            } else if (Is("endfacet")) {
+                if (corners == 3 && FiniteFloats(value, floats))
+                    for (int k = 0; k < 9; ++k) {
+                        const int a = k % 3;
+                        if (floats & (1u << k)) {
+                            box.floats.min[a] = std::min(box.floats.min[a], value[k]);
+                            box.floats.max[a] = std::max(box.floats.max[a], value[k]);
+                        } else {
+                            box.minScaled[a] = std::min(box.minScaled[a], scaled[k]);
+                            box.maxScaled[a] = std::max(box.maxScaled[a], scaled[k]);
+                        }
+                    }
+                corners = 0;
+            }
+        }
+    }
+
 private:
+    static bool FiniteFloats(const float* value, unsigned floats)
+    {
+        for (int k = 0; k < 9; ++k)
+            if ((floats & (1u << k)) && !std::isfinite(value[k]))
+                return false;
+        return true;
+    }
+    // Passes over n tokens; false at the end of the text.
+    bool Skip(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            if (!m_tokens.Next(m_token))
+                return false;
+        return true;
+    }
     // Three numbers; an unreadable one keeps its value. False at the end of the text.
-    bool Numbers(float out[3], bool parse)
+    bool Numbers(float out[3])
     {
         for (int i = 0; i < 3; ++i) {
             if (!m_tokens.Next(m_token))
                 return false;
             float v;
-            if (parse && ParseFloat(m_token, v))
+            if (ParseFloat(m_token, v))
                 out[i] = v;
         }
         return true;
     }
-    bool Is(const char* word) const
+    // The token equals the keyword, any case, compared as one word: the keywords are
+    // lower-case letters, and setting bit 5 of a byte gives such a letter only from that
+    // letter or its capital. A token has eight readable bytes.
+    template <size_t N>
+    bool Is(const char (&word)[N]) const
     {
-        if (m_token.size() != std::char_traits<char>::length(word))
+        static_assert(N >= 2 && N <= 9);
+        if (m_token.size() != N - 1)
             return false;
-        for (size_t i = 0; i < m_token.size(); ++i) {
-            char c = m_token[i];
-            if (c >= 'A' && c <= 'Z')
-                c = char(c - 'A' + 'a');
-            if (c != word[i])
-                return false;
-        }
-        return true;
+        char key[8] = {}, ones[8] = {}, lower[8];
+        std::memcpy(key, word, N - 1);
+        std::memset(ones, 0xFF, N - 1);
+        std::memset(lower, 0x20, 8);
+        uint64_t text, k, mask, bit;
+        std::memcpy(&text, m_token.data(), 8);
+        std::memcpy(&k, key, 8);
+        std::memcpy(&mask, ones, 8);
+        std::memcpy(&bit, lower, 8);
+        return ((text | bit) & mask) == k;
     }
     StlTextTokenizer m_tokens;
     std::string_view m_token;
@@ -353,15 +431,14 @@ void DrawBinary(IPreviewRenderer& renderer, MFile& file, int32_t width, int32_t 
 void DrawAscii(IPreviewRenderer& renderer, MFile& file, int32_t width, int32_t height)
 {
     AsciiFacets reader(file);
-    Box box;
+    TextBox box;
+    reader.Bounds(box);
+    SetUpCamera(renderer, box.Result(), width, height);
     PreviewFacet f;
-    while (reader.Next(f, false))
-        box.Add(f.corners);
-    SetUpCamera(renderer, box, width, height);
     reader.Rewind();
     std::vector<PreviewFacet> facets;
     facets.reserve(BATCH);
-    while (reader.Next(f, true)) {
+    while (reader.Next(f)) {
         facets.push_back(f);
         if (facets.size() == BATCH) {
             renderer.DrawFacets(facets.data(), facets.size());

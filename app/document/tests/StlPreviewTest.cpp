@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,46 @@ TEST_F(StlPreviewTest, AsciiNumbersReadAsTheFullParserReadsThem)
         }
         ASSERT_EQ(1u, recorded.facets.size()) << n;
         EXPECT_EQ(expected, recorded.facets[0].corners[0]) << n;
+    }
+}
+
+// The box the camera frames is the box of exactly the facets that are drawn, whatever form
+// their numbers take: short decimals, exponents, long digits, unreadable words, and facets
+// that are left out (a number beyond the float range, a fourth corner).
+TEST_F(StlPreviewTest, AsciiBoxIsTheBoxOfTheDrawnFacets)
+{
+    const std::vector<std::vector<std::string>> files = {
+        {"0 0 0  14.9999 0 0  0 1 0", "1.5e1 0 0  0 -2.5 0  0 0 3"},
+        {"0 0 0  15 0 0  0 1 0", "15.000000001 0 0  0 -2.5E0 0  0 0 0.125"},
+        {"0 0 0  1 0 0  0 1 0", "-500 0 0  0 0 0  0 0 1e39"},
+        {"0 0 0  1 0 0  0 1 0", "-500 0 0  0 0 0  0 0 1  9 9 9"},
+        {"-0.1234567 0 0  1 0 0  0 1 0", "-0.12345671 0 0  0 0 0  0 0 1"},
+        {"abc -7.25 0  1 0 0  0 1 0", "0 0 0  2 0 0  0 0 -0.000"},
+        {"-33.3 -44.4 -55.5  -11 -12 -13  -0.5 -0.25 -0.125"},
+    };
+    for (size_t i = 0; i < files.size(); ++i) {
+        std::string text = "solid s\n";
+        for (const std::string& facet : files[i]) {
+            text += "facet normal 0 0 1\nouter loop\n";
+            std::istringstream numbers(facet);
+            std::string a, b, c;
+            while (numbers >> a >> b >> c)
+                text += "vertex " + a + " " + b + " " + c + "\n";
+            text += "endloop\nendfacet\n";
+        }
+        text += "endsolid s\n";
+        recorded = Recorded();
+        ASSERT_TRUE(RenderStlPreview(8, 8, bitmap, File("box.stl", text), PreviewBackground())) << i;
+        ASSERT_FALSE(recorded.facets.empty()) << i;
+        float low[3] = {INFINITY, INFINITY, INFINITY}, high[3] = {-INFINITY, -INFINITY, -INFINITY};
+        for (const PreviewFacet& f : recorded.facets)
+            for (int k = 0; k < 9; ++k) {
+                low[k % 3] = std::min(low[k % 3], f.corners[k]);
+                high[k % 3] = std::max(high[k % 3], f.corners[k]);
+            }
+        EXPECT_DOUBLE_EQ((double(low[0]) + double(high[0])) / 2, recorded.centre.x) << i;
+        EXPECT_DOUBLE_EQ((double(low[1]) + double(high[1])) / 2, recorded.centre.y) << i;
+        EXPECT_DOUBLE_EQ((double(low[2]) + double(high[2])) / 2, recorded.centre.z) << i;
     }
 }
 

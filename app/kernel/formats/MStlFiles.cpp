@@ -169,6 +169,25 @@ std::errc ParseStlNumber(const char* begin, const char* end, float& out)
     return std::from_chars(begin, end, out).ec;
 }
 
+float StlScaledToFloat(int64_t scaled)
+{
+    // Written back as a decimal with eight places, read by the same parser: the nearest float.
+    char text[32];
+    char* p = text;
+    uint64_t magnitude = scaled < 0 ? 0 - uint64_t(scaled) : uint64_t(scaled);
+    if (scaled < 0)
+        *p++ = '-';
+    p = std::to_chars(p, text + sizeof text, magnitude / 100000000).ptr;
+    *p++ = '.';
+    magnitude %= 100000000;
+    for (int i = 7; i >= 0; --i, magnitude /= 10)
+        p[i] = char('0' + magnitude % 10);
+    p += 8;
+    float out = 0;
+    ParseStlNumber(text, p, out);
+    return out;
+}
+
 namespace {
 constexpr size_t SPACE_WORDS = TEXT_BUFFER / 64 + 1;
 // Behind the text, so that a number can be read a word at a time from any token's start.

@@ -90,7 +90,51 @@ inline int64_t EightDigits(const char* q, ptrdiff_t n)
     std::memcpy(&w, q, 8);
     return EightDigitsOf(w, n);
 }
+// The digits of a short plain decimal (at most eight characters at p, digits with at most
+// one point, at least one digit) as an integer, and how many of them follow the point;
+// false for any other form. p has eight readable bytes.
+inline bool ShortDecimal(const char* p, ptrdiff_t length, int64_t& digits, ptrdiff_t& fraction)
+{
+    if (length <= 0 || length > 8)
+        return false;
+    // The point taken out of the word, the digits behind it moved up, and all of them read
+    // at once.
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    const uint64_t x = w ^ 0x2E2E2E2E2E2E2E2Eull;
+    const uint64_t zero = (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
+    const ptrdiff_t point = zero ? ptrdiff_t(__builtin_ctzll(zero) / 8) : 8;
+    const bool hasPoint = point < length;
+    if (hasPoint) {
+        const uint64_t before = (uint64_t(1) << (8 * point)) - 1;
+        w = (w & before) | ((w >> 8) & ~before);
+    }
+    digits = length > hasPoint ? EightDigitsOf(w, length - hasPoint) : -1;
+    fraction = hasPoint ? length - point - 1 : 0;
+    return digits >= 0;
+}
 } // namespace stlnumber
+
+// A short plain decimal after an optional '+' and '-' (as ParseStlNumberPadded reads them)
+// as an exact count of 1e-8, so that such numbers compare without being converted; false
+// for other forms and for a negative zero, whose sign only a float keeps. Eight bytes from
+// the digits' start are readable.
+inline bool StlShortDecimalScaled(const char* begin, const char* end, int64_t& scaled)
+{
+    static constexpr int64_t scales[] = {100000000, 10000000, 1000000, 100000, 10000, 1000, 100, 10, 1};
+    const char* p = begin + (begin != end && *begin == '+');
+    const bool negative = p != end && *p == '-';
+    p += negative;
+    int64_t digits;
+    ptrdiff_t fraction;
+    if (!stlnumber::ShortDecimal(p, end - p, digits, fraction) || (negative && digits == 0))
+        return false;
+    scaled = (negative ? -digits : digits) * scales[fraction];
+    return true;
+}
+
+// The float nearest to a count of 1e-8, the same float the text it came from reads as.
+float StlScaledToFloat(int64_t scaled);
 
 // The same for text with at least 32 readable bytes from `begin` (the tokenizer's views
 // have them): numbers of at most eight digits before and after the point are read a word
@@ -104,21 +148,11 @@ inline std::errc ParseStlNumberPadded(const char* begin, const char* end, float&
         p += negative;
         const ptrdiff_t length = end - p;
         if (length > 0 && length <= 8) {
-            // Short numbers, the usual kind: the point taken out of the word, the digits
-            // behind it moved up, and all of them read at once.
-            uint64_t w;
-            std::memcpy(&w, p, 8);
-            const uint64_t x = w ^ 0x2E2E2E2E2E2E2E2Eull;
-            const uint64_t zero = (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
-            const ptrdiff_t point = zero ? ptrdiff_t(__builtin_ctzll(zero) / 8) : 8;
-            const bool hasPoint = point < length;
-            if (hasPoint) {
-                const uint64_t before = (uint64_t(1) << (8 * point)) - 1;
-                w = (w & before) | ((w >> 8) & ~before);
-            }
-            const int64_t digits = length > hasPoint ? stlnumber::EightDigitsOf(w, length - hasPoint) : -1;
-            if (digits >= 0) {
-                const double value = double(digits) * kStlTenths[hasPoint ? length - point - 1 : 0];
+            // Short numbers, the usual kind.
+            int64_t digits;
+            ptrdiff_t fraction;
+            if (stlnumber::ShortDecimal(p, length, digits, fraction)) {
+                const double value = double(digits) * kStlTenths[fraction];
                 if (IsClearOfFloatMidpoints(value, 4)) [[likely]] {
                     out = float(negative ? -value : value);
                     return std::errc();
@@ -160,16 +194,19 @@ public:
     // the end.
     bool Next(std::string_view& token)
     {
-        // Most tokens start and end within one word of white-space bits, far from the end.
+        // Most tokens start and end within the 64 white-space bits from the position on,
+        // far from the end (the bits of two words joined; the next word always exists there).
         if (m_size - m_pos > 2 * MAX_TOKEN) {
             const size_t w = m_pos / 64;
-            const uint64_t text = ~m_spaces[w] & (~uint64_t(0) << (m_pos % 64));
-            if (text) {
-                const unsigned start = unsigned(__builtin_ctzll(text));
-                const uint64_t after = m_spaces[w] & (~uint64_t(0) << start);
+            const unsigned shift = unsigned(m_pos % 64);
+            const uint64_t spaces = (m_spaces[w] >> shift) | ((m_spaces[w + 1] << 1) << (63 - shift));
+            if (~spaces) {
+                const unsigned start = unsigned(__builtin_ctzll(~spaces));
+                const uint64_t after = spaces & (~uint64_t(0) << start);
                 if (after) {
-                    m_pos = 64 * w + unsigned(__builtin_ctzll(after));
-                    token = std::string_view(m_buffer.get() + 64 * w + start, m_pos - 64 * w - start);
+                    const size_t begin = m_pos + start;
+                    m_pos += unsigned(__builtin_ctzll(after));
+                    token = std::string_view(m_buffer.get() + begin, m_pos - begin);
                     return true;
                 }
             }

@@ -105,6 +105,13 @@ TEST(MStlTextTokens, NumbersMatchTheLibraryBitForBit)
         const std::errc w = ParseStlNumberPadded(padded.data(), padded.data() + text.size(), word);
         EXPECT_EQ(int(w), int(l)) << text;
         EXPECT_EQ(std::memcmp(&word, &theirs, sizeof word), 0) << text << " " << word << " " << theirs;
+        // As an exact count of 1e-8 (short plain decimals only), converted back: the same float.
+        int64_t scaled = 0;
+        if (StlShortDecimalScaled(padded.data(), padded.data() + text.size(), scaled)) {
+            EXPECT_EQ(int(std::errc()), int(l)) << text;
+            const float back = StlScaledToFloat(scaled);
+            EXPECT_EQ(std::memcmp(&back, &theirs, sizeof back), 0) << text << " " << back << " " << theirs;
+        }
     };
     const char* cases[] = {"0", "-0", "+0", "0.0000", "-0.0000", "1", "+1.5", "500.1234", "-123.4567", ".5", "5.",
                            ".", "-", "+", "", "--1", "+-1", "1.5abc", "1e5", "1E-5", "1e", "1e+", "-2.5e-3",
@@ -144,4 +151,45 @@ TEST(MStlTextTokens, NumbersMatchTheLibraryBitForBit)
             same(near);
         }
     }
+}
+
+// Short plain decimals become exact counts of 1e-8 whose order is the numbers' order; every
+// other form (and a negative zero, whose sign only a float keeps) is left to the parser.
+TEST(MStlTextTokens, ShortDecimalsCompareAsExactCounts)
+{
+    const struct {
+        const char* text;
+        bool scaled;
+        int64_t count;
+    } cases[] = {
+        {"0", true, 0},
+        {"+0.5", true, 50000000},
+        {"-123.4567", true, -12345670000},
+        {"12345678", true, 1234567800000000},
+        {"-1234567.", true, -123456700000000},
+        {".0000001", true, 10},
+        {"5.", true, 500000000},
+        {"-0.000", false, 0},
+        {"-0", false, 0},
+        {"123456789", false, 0},
+        {"0.00000001", false, 0},
+        {"1e5", false, 0},
+        {"1.2.3", false, 0},
+        {".", false, 0},
+        {"-", false, 0},
+        {"", false, 0},
+        {"nan", false, 0},
+        {"1,5", false, 0},
+    };
+    for (const auto& c : cases) {
+        const std::string padded = std::string(c.text) + std::string(32, '7');
+        int64_t count = -1;
+        const bool scaled = StlShortDecimalScaled(padded.data(), padded.data() + std::strlen(c.text), count);
+        EXPECT_EQ(c.scaled, scaled) << c.text;
+        if (c.scaled && scaled)
+            EXPECT_EQ(c.count, count) << c.text;
+    }
+    EXPECT_EQ(-12345678.0f, StlScaledToFloat(-1234567800000000));
+    EXPECT_EQ(-123.4567f, StlScaledToFloat(-12345670000));
+    EXPECT_EQ(1e-7f, StlScaledToFloat(10));
 }
