@@ -282,14 +282,17 @@ void CDlgPartHistory::Listen(bool on)
     m_listening = on;
     SetEnabled(on);
     CorvanCore::HistoryManager& history = CorvanCore::HistoryManager::Instance();
-    MNotifier* proxy = m_db ? m_db->GetNotificationProxy() : nullptr;
     if (on) {
-        if (proxy)
-            proxy->AddListener(this);
+        m_proxy = m_db ? m_db->GetNotificationProxy() : nullptr;
+        if (m_proxy)
+            m_proxy->AddListener(this);
         history.AddListener(this);
     } else {
-        if (proxy)
-            proxy->RemoveListener(this);
+        // The database may have gone first; its proxy then has already let go of us, and
+        // only the pointer is compared here, never followed.
+        if (m_proxy && IsListeningTo(m_proxy))
+            m_proxy->RemoveListener(this);
+        m_proxy = nullptr;
         history.RemoveListener(this);
     }
 }

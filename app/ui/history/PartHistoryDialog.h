@@ -150,6 +150,8 @@ private:
     std::wstring Text(UINT id) const;
 
     CorvanCore::Database* m_db;
+    // The notifier listened to, kept apart from the database, which may not outlive us.
+    MNotifier* m_proxy = nullptr;
     CDlgHistoryAddComments m_commentDialog;
     CDlgHistoryFilter m_filterDialog;
     CTreeCtrl m_database;

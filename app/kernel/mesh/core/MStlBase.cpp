@@ -418,9 +418,14 @@ bool MStlBase::RemoveFromLargeFan(MStlPoint* p, MStlTriangle* t)
         // Back to the small fans' rules: exact size, order kept from here on.
         m_largeFans->fans.erase(p);
         ReallocateFan(p, p->fanCount);
-    } else if (p->fanCapacity - p->fanCount > p->fanCount / 4) {
-        ReallocateFan(p, p->fanCount + p->fanCount / 8);
+        return true;
     }
+    if (p->fanCapacity - p->fanCount > p->fanCount / 4)
+        ReallocateFan(p, p->fanCount + p->fanCount / 8);
+    // Erasing never gives buckets back: a fan that shrinks a lot would keep the table of its
+    // largest size. Shrinking once it is a quarter full keeps the cost constant per removal.
+    if (positions.bucket_count() > 4 * positions.size() + 64)
+        positions.rehash(0);
     return true;
 }
 

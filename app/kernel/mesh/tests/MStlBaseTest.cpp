@@ -567,6 +567,31 @@ TEST(MStlBase, LargeFansStayExactThroughRemovalsAndAdditions)
     EXPECT_TRUE(std::equal(order.begin() + 6, order.end(), c->fan));
 }
 
+// A fan shrinking from many times the large size to just above it, in a scattered order,
+// stays exact while the position table behind it shrinks too.
+TEST(MStlBase, LargeFanShrinkingFarStaysExact)
+{
+    MStlBase mesh;
+    MStlPoint* c = mesh.AddPoint(0, 0, 0);
+    const int n = int(MStlBase::LARGE_FAN) * 8;
+    std::vector<MStlTriangle*> fan = AddFan(mesh, c, n, 100);
+    const size_t keep = MStlBase::LARGE_FAN + 10;
+    std::vector<MStlTriangle*> order = fan;
+    for (size_t i = 0; i < order.size(); ++i)
+        std::swap(order[i], order[(i * 7919) % order.size()]);
+    for (size_t i = keep; i < order.size(); ++i)
+        mesh.RemoveTriangle(order[i]);
+    order.resize(keep);
+    std::sort(order.begin(), order.end());
+    EXPECT_EQ(SortedFan(c), order);
+    // The table still finds the survivors after it has shrunk.
+    for (size_t i = 0; i < 10; ++i)
+        mesh.RemoveTriangle(order[i * 50]);
+    EXPECT_EQ(c->fanCount, uint32_t(keep - 10));
+    for (size_t i = 0; i < 10; ++i)
+        EXPECT_EQ(std::find(c->fan, c->fan + c->fanCount, order[i * 50]), c->fan + c->fanCount);
+}
+
 TEST(MStlBase, ReplacingAPointOfALargeFanMovesEveryTriangle)
 {
     MStlBase mesh;

@@ -2,6 +2,7 @@
 // filter and comment dialogs, and how it follows the model.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,24 @@ TEST_F(HistoryWindow, FollowsTheModel)
     Click(Hwnd(), IDCANCEL);
     EXPECT_TRUE(IsWindow(Hwnd()));
     EXPECT_FALSE(IsWindowVisible(Hwnd()));
+}
+
+// The database may go first (the application closing it while the window is still open):
+// closing the window afterwards must not reach back into it.
+TEST(HistoryWindowLifetime, ClosesAfterItsDatabaseHasGone)
+{
+    HMODULE english = LoadLibraryW(L"Corvan_English.dll");
+    AfxSetResourceHandle(english);
+    auto db = std::make_unique<CorvanCore::Database>();
+    db->GetNotificationProxy()->SetEnabled(true);
+    db->SetEnabled(true);
+    {
+        CDlgPartHistory dialog{db.get()};
+        ASSERT_TRUE(dialog.Create(CDlgPartHistory::IDD));
+        db.reset();
+        dialog.DestroyWindow();
+    }
+    AfxSetResourceHandle(nullptr);
 }
 
 } // namespace
