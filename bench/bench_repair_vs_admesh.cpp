@@ -118,7 +118,12 @@ void BM_DuplicatesAdmeshExact(benchmark::State& state)
         const auto a = Clock::now();
         stl_check_facets_exact(&stl);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - a).count());
+        const bool whole = stl.stats.number_of_facets == f.triangles && stl.stats.degenerate_facets == 0;
         stl_close(&stl);
+        if (!whole) {
+            state.SkipWithError("admesh did not keep every facet of the file");
+            return;
+        }
     }
     PerTriangle(state, f.triangles);
 }
@@ -197,7 +202,12 @@ void BM_HolesAdmeshFill(benchmark::State& state)
         const auto a = Clock::now();
         stl_fill_holes(&stl);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - a).count());
+        const bool filled = stl.stats.facets_added > 0;
         stl_close(&stl);
+        if (!filled) {
+            state.SkipWithError("admesh filled no hole");
+            return;
+        }
     }
     PerTriangle(state, f.triangles);
 }
