@@ -67,7 +67,8 @@ function(corvan_tests prefix)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "CORVAN_REGISTRY_DIR=${CMAKE_BINARY_DIR}/test-registry;CORVAN_CONFIG_DIR=${CMAKE_BINARY_DIR}/test-config")
+    # A test that waits forever (a lost process slot, a deadlock) fails instead of stalling the run.
+    PROPERTIES TIMEOUT 600 ENVIRONMENT "CORVAN_REGISTRY_DIR=${CMAKE_BINARY_DIR}/test-registry;CORVAN_CONFIG_DIR=${CMAKE_BINARY_DIR}/test-config")
 endfunction()
 
 # corvan_shared_library(<name> <export-define> LIBS <targets...>)
