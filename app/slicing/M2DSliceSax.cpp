@@ -78,7 +78,22 @@ bool ReadInt(MSAXReader& reader, int64_t low, int64_t high, int64_t& value)
     return ParseInt(text, low, high, value);
 }
 
-bool WriteInt(MSAXWriter& w, const wchar_t* tag, int64_t value) { return w.WriteValue(tag, std::to_wstring(value)); }
+// Decimal text as std::to_wstring gives it, without the C library's wide formatting: a
+// stack writes several numbers per slice.
+bool WriteInt(MSAXWriter& w, const wchar_t* tag, int64_t value)
+{
+    wchar_t digits[24];
+    wchar_t* const end = digits + 24;
+    wchar_t* p = end;
+    uint64_t v = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    do {
+        *--p = static_cast<wchar_t>(L'0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    if (value < 0)
+        *--p = L'-';
+    return w.WriteValue(tag, std::wstring(p, end));
+}
 bool WriteBool(MSAXWriter& w, const wchar_t* tag, bool value)
 {
     return w.WriteValue(tag, std::wstring(value ? L"true" : L"false"));

@@ -1,6 +1,7 @@
 #pragma once
 // One zip entry written or read through a 16384-byte buffer, with the bookkeeping that
-// lets several blobs share the entry; the zip container's blob streams and objects.
+// lets several blobs share the entry; the zip container's blob streams and objects. Reads
+// fill the buffer ahead, but a blob hands out its own bytes only.
 #include <memory>
 #include <string>
 
@@ -44,7 +45,8 @@ public:
     int GetFreeSpace() const { return m_freeSpace; }
 
 protected:
-    int _RefillBuffer(bool keepRemaining, int amount = -1);
+    // Read mode, buffer used up: reads the next buffer of the entry; the bytes it got.
+    int _Fill();
     void _DumpBuffer();
     int _ReadBuffer(unsigned char* destination, int count);
     int _WriteBuffer(const unsigned char* source, int count);
@@ -61,7 +63,6 @@ protected:
     std::unique_ptr<unsigned char[]> m_buffer;
     unsigned char* m_cursor;
     int m_available;
-    int m_remaining;
     int m_freeSpace;
     int64_t m_flushed;
     int m_mode;

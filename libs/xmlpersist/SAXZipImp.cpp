@@ -65,6 +65,23 @@ bool ReadIntToken(const std::wstring& text, size_t& at, int& value)
     return true;
 }
 
+// Decimal text of a number, as std::to_wstring gives it, without going through the
+// C library's wide formatting (a blob reference per element makes that count).
+void AppendDecimal(std::wstring& out, int64_t value)
+{
+    wchar_t digits[24];
+    wchar_t* end = digits + 24;
+    wchar_t* p = end;
+    uint64_t v = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    do {
+        *--p = static_cast<wchar_t>(L'0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    if (value < 0)
+        *--p = L'-';
+    out.append(p, end);
+}
+
 // The next blank-delimited word; false when there is none.
 bool ReadWordToken(const std::wstring& text, size_t& at, std::wstring& word)
 {
@@ -188,8 +205,14 @@ bool MSAXWriterImp::WriteValue(const wchar_t* tag, ISAXBlobWrite*& blob)
         return false;
     }
     own->Finish();
-    const std::wstring text =
-        std::to_wstring(own->GetOffset()) + L' ' + std::to_wstring(own->GetSize()) + L' ' + EntryNameToWide(own->GetName());
+    if (own->GetName() != m_wideEntry.first)
+        m_wideEntry = {own->GetName(), EntryNameToWide(own->GetName())};
+    std::wstring text;
+    AppendDecimal(text, own->GetOffset());
+    text += L' ';
+    AppendDecimal(text, own->GetSize());
+    text += L' ';
+    text += m_wideEntry.second;
     WriteStartTag(tag);
     WriteCharacterData(text, true);
     WriteEndTag(tag);
