@@ -55,10 +55,18 @@ bool ReadText(MSAXReader& reader, std::wstring& text)
     return reader.ReadValue(text);
 }
 
+// The element's text in storage kept for the thread: a stack has several small values per
+// slice, each would cost an allocation of its own.
+const std::wstring& ScratchText(MSAXReader& reader)
+{
+    thread_local std::wstring text;
+    ReadText(reader, text);
+    return text;
+}
+
 bool ReadBoolText(MSAXReader& reader, bool& value)
 {
-    std::wstring text;
-    ReadText(reader, text);
+    const std::wstring& text = ScratchText(reader);
     int64_t n = 0;
     if (text == L"true" || text == L"True" || text == L"TRUE")
         value = true;
@@ -73,9 +81,7 @@ bool ReadBoolText(MSAXReader& reader, bool& value)
 
 bool ReadInt(MSAXReader& reader, int64_t low, int64_t high, int64_t& value)
 {
-    std::wstring text;
-    ReadText(reader, text);
-    return ParseInt(text, low, high, value);
+    return ParseInt(ScratchText(reader), low, high, value);
 }
 
 // Decimal text as std::to_wstring gives it, without the C library's wide formatting: a
@@ -133,7 +139,9 @@ bool ReadIntArray(MSAXReader& reader, uint32_t count, unsigned per, Sink&& sink)
     if (size < 0 || uint64_t(count) * per * 4 > uint64_t(size))
         return false;
     constexpr uint32_t PIECE = 4096;
-    std::vector<int32_t> buffer(size_t(std::min(count, PIECE)) * per);
+    // Kept for the thread: one per "Data" element would cost an allocation each.
+    thread_local std::vector<int32_t> buffer;
+    buffer.resize(std::max(buffer.size(), size_t(std::min(count, PIECE)) * per));
     for (uint32_t done = 0; done < count;) {
         const uint32_t n = std::min(count - done, PIECE);
         if (in.ReadBuffer(buffer.data(), int(n * per)) != int(n * per))
@@ -255,9 +263,7 @@ public:
             int64_t v = 0;
             // A refused description leaves the item without data.
             if (tag == L"DataType") {
-                std::wstring text;
-                ReadText(reader, text);
-                m_refused |= text != L"long";
+                m_refused |= ScratchText(reader) != L"long";
                 return !m_refused;
             }
             if (tag == L"Dim") {

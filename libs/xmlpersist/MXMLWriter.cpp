@@ -115,7 +115,7 @@ char* MXMLWriter::_Reserve(size_t bytes)
             return nullptr;
         if (m_capacity < bytes) {
             m_capacity = std::max(bytes, kFlushSize + kPiece * kMostBytesPerUnit);
-            m_buffer = std::make_unique<char[]>(m_capacity);
+            m_buffer.reset(new char[m_capacity]); // filled before it is read: no clearing
         }
     }
     return m_buffer.get() + m_used;
@@ -150,6 +150,14 @@ bool MXMLWriter::_Put(const wchar_t* text, size_t length, bool escape, bool attr
             return false;
         char* p = out;
         for (; i < end; ++i) {
+            if (!utf16) {
+                // Runs of plain ASCII, the bulk of any document, one byte each.
+                while (i < end && static_cast<uint32_t>(text[i]) < 0x80 &&
+                       !(escape && (text[i] == L'&' || text[i] == L'<' || text[i] == L'>' || text[i] == L'"')))
+                    *p++ = static_cast<char>(text[i++]);
+                if (i == end)
+                    break;
+            }
             uint32_t c = static_cast<uint32_t>(text[i]);
             if (escape && c < 0x80) {
                 if (const char* e = EscapeOf(text[i], attribute)) {

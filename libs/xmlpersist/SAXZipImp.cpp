@@ -405,7 +405,10 @@ bool MSAXReaderImp::ReadValue(ISAXBlobRead*& blob)
         blob = nullptr;
         return false;
     }
-    const std::string entry = EntryNameFromWide(name);
+    // Blobs of one entry follow each other: its name is converted once.
+    if (name != m_entryName.first)
+        m_entryName = {name, EntryNameFromWide(name)};
+    const std::string& entry = m_entryName.second;
     if (!m_source->archive) {
         auto archive = std::make_unique<MZipArchive>();
         if (!archive->OpenArchiveRead(m_source->path))

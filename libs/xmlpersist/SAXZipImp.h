@@ -79,6 +79,7 @@ private:
     std::unique_ptr<MSAXBlobRead> m_blobReader;
     std::unique_ptr<ISAXDecryptor> m_decryptor;
     ESAXEncryptionLevel m_level;
+    std::pair<std::wstring, std::string> m_entryName; // the last blob reference's entry, converted
 };
 
 } // namespace HvnSAX
