@@ -178,8 +178,26 @@ void MXMLExpat::_OnStartElement(const char* name, const char** attributes)
     _HandleTagBegin(m_scratch, attributes);
 }
 
+namespace {
+// True when the UTF-8 name is the wide one, decided for ASCII names only (false otherwise).
+bool IsSameAsciiName(const std::wstring& wide, const char* name)
+{
+    size_t i = 0;
+    for (; name[i] != 0; ++i)
+        if (static_cast<unsigned char>(name[i]) >= 0x80 || i >= wide.size() ||
+            wide[i] != static_cast<wchar_t>(name[i]))
+            return false;
+    return i == wide.size();
+}
+} // namespace
+
 void MXMLExpat::_OnEndElement(const char* name)
 {
+    // The element that ends is the innermost open one: its name is at hand already.
+    if (!m_tagStack.empty() && IsSameAsciiName(m_tagStack.back(), name)) {
+        _HandleTagEnd(m_tagStack.back());
+        return;
+    }
     m_scratch.clear();
     _AppendUtf8(m_scratch, name, std::strlen(name));
     _HandleTagEnd(m_scratch);

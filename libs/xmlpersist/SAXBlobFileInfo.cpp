@@ -15,7 +15,7 @@ MSAXBlobFileInfo::MSAXBlobFileInfo(MZipArchive* archive, const std::string& entr
       m_archive(archive),
       m_readPosition(0),
       m_blobStart(0),
-      m_buffer(new unsigned char[kBufferSize]),
+      m_buffer(new unsigned char[kReadAheadSize]),
       m_cursor(nullptr),
       m_available(0),
       m_freeSpace(0),
@@ -150,7 +150,7 @@ int MSAXBlobFileInfo::_Fill()
 {
     // A whole buffer of the entry, read ahead: a run of small blobs costs one read, not
     // one each. What lies beyond the current blob is handed out only to later blobs.
-    const int amount = static_cast<int>(std::max<int64_t>(0, std::min<int64_t>(m_entrySize - m_readPosition, kBufferSize)));
+    const int amount = static_cast<int>(std::max<int64_t>(0, std::min<int64_t>(m_entrySize - m_readPosition, kReadAheadSize)));
     int got = 0;
     while (got < amount && m_entry.handle) {
         const int n = m_archive->FileExtractBuffer(m_entry, m_buffer.get() + got, static_cast<unsigned int>(amount - got));
@@ -190,7 +190,7 @@ int MSAXBlobFileInfo::_ReadBuffer(unsigned char* destination, int count)
     while (done < count) {
         if (m_available == 0) {
             const int rest = count - done;
-            if (rest >= kBufferSize) {
+            if (rest >= kReadAheadSize) {
                 // Large requests bypass the buffer.
                 while (done < count) {
                     const int n = m_archive->FileExtractBuffer(m_entry, destination + done,

@@ -1,7 +1,7 @@
 #pragma once
-// One zip entry written or read through a 16384-byte buffer, with the bookkeeping that
-// lets several blobs share the entry; the zip container's blob streams and objects. Reads
-// fill the buffer ahead, but a blob hands out its own bytes only.
+// One zip entry written through a 16384-byte buffer or read through a 65536-byte one, with
+// the bookkeeping that lets several blobs share the entry; the zip container's blob streams
+// and objects. Reads fill the buffer ahead, but a blob hands out its own bytes only.
 #include <memory>
 #include <string>
 
@@ -14,6 +14,8 @@
 class HVN_FILEIO_API MSAXBlobFileInfo {
 public:
     static constexpr int kBufferSize = 16384;
+    // Read mode: the buffer's size, read ahead.
+    static constexpr int kReadAheadSize = 65536;
 
     // Read mode: opens the entry (MZipArchiveError::MFileNotFound when it is missing).
     MSAXBlobFileInfo(MZipArchive* archive, const std::string& entryName);

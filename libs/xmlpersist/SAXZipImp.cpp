@@ -154,27 +154,30 @@ void MSAXWriterImp::_FinishOpenBlobs()
 
 ISAXBlobWrite* MSAXWriterImp::GetBlob(const std::string& name)
 {
+    if (m_open && m_buffer && name == m_currentEntry) {
+        // Another blob of the entry being written (its name was checked when it began).
+        _FinishOpenBlobs();
+        m_buffer->Initialise();
+        auto* blob = new MSAXBlobWrite(m_buffer.get(), this);
+        m_blobs.insert(blob);
+        return blob;
+    }
     if (!m_open || !IsUsableEntryName(name))
         return nullptr;
     const std::string folded = Fold(name);
     if (folded == Fold("blob_0000"))
         return nullptr;
-    if (m_buffer && name == m_currentEntry) {
-        _FinishOpenBlobs();
-        m_buffer->Initialise();
-    } else {
-        if (m_usedNames.count(folded))
-            return nullptr;
-        _FinishOpenBlobs();
-        if (m_buffer) {
-            std::unique_ptr<MSAXBlobFileInfo> old = std::move(m_buffer);
-            if (!old->Close())
-                throw MZipArchiveError::MInflate(EntryNameToWide(old->GetFileName()));
-        }
-        m_buffer = std::make_unique<MSAXBlobFileInfo>(&m_archive, name, m_compression);
-        m_buffer->Initialise();
-        m_currentEntry = name;
+    if (m_usedNames.count(folded))
+        return nullptr;
+    _FinishOpenBlobs();
+    if (m_buffer) {
+        std::unique_ptr<MSAXBlobFileInfo> old = std::move(m_buffer);
+        if (!old->Close())
+            throw MZipArchiveError::MInflate(EntryNameToWide(old->GetFileName()));
     }
+    m_buffer = std::make_unique<MSAXBlobFileInfo>(&m_archive, name, m_compression);
+    m_buffer->Initialise();
+    m_currentEntry = name;
     m_usedNames.insert(folded);
     auto* blob = new MSAXBlobWrite(m_buffer.get(), this);
     m_blobs.insert(blob);
