@@ -426,7 +426,8 @@ bool MSaxM2DSliceLayer<Layer>::Write(MSAXWriter& w) const
     using T = SaxTraits<Layer>;
     if (!m_component)
         return false;
-    std::vector<int32_t> values;
+    // Kept for the thread: every component of every slice passes its items through it.
+    thread_local std::vector<int32_t> values;
     if (m_component->IsLoaded()) {
         for (auto* i = T::First(m_component->GetLayer()); i; i = T::Next(i)) {
             const uint32_t n = T::Count(*i);

@@ -121,6 +121,25 @@ char* MXMLWriter::_Reserve(size_t bytes)
     return m_buffer.get() + m_used;
 }
 
+bool MXMLWriter::_PutMarkup(const char* markup, size_t length)
+{
+    const bool utf16 = m_encoding == XML_ENCODING_UTF16;
+    char* const out = _Reserve(utf16 ? 2 * length : length);
+    if (!out)
+        return false;
+    if (utf16) {
+        for (size_t i = 0; i < length; ++i) {
+            out[2 * i] = markup[i];
+            out[2 * i + 1] = 0;
+        }
+        m_used += 2 * length;
+    } else {
+        std::memcpy(out, markup, length);
+        m_used += length;
+    }
+    return m_used < kFlushSize || _Flush();
+}
+
 bool MXMLWriter::_IsValidTag(const wchar_t*) const
 {
     return true;
@@ -228,7 +247,7 @@ bool MXMLWriter::_WriteCharacterData(const wchar_t* text, size_t length, bool cl
         return false;
     // Checked first: the ">" and the text go in together or not at all.
     CheckEncodable(text, length, m_encoding);
-    bool ok = !closeStartTag || _Put(L">", 1, false, false);
+    bool ok = !closeStartTag || _PutMarkup(">", 1);
     return _Put(text, length, true, attribute) && ok;
 }
 
@@ -240,7 +259,7 @@ bool MXMLWriter::WriteStartTag(const wchar_t* tag)
     bool ok = !m_failed && (m_encoding == XML_ENCODING_UTF8 || m_encoding == XML_ENCODING_UTF16);
     if (ok) {
         CheckEncodable(tag, n, m_encoding);
-        ok = _Put(m_startTagOpen ? L"><" : L"<", m_startTagOpen ? 2 : 1, false, false);
+        ok = _PutMarkup(m_startTagOpen ? "><" : "<", m_startTagOpen ? 2 : 1);
         ok = _Put(tag, n, false, false) && ok;
     }
     m_startTagOpen = true;
@@ -274,9 +293,9 @@ bool MXMLWriter::WriteEndTag(const wchar_t* tag)
         return false;
     const size_t n = std::wcslen(tag);
     CheckEncodable(tag, n, m_encoding);
-    bool ok = _Put(open ? L"></" : L"</", open ? 3 : 2, false, false);
+    bool ok = _PutMarkup(open ? "></" : "</", open ? 3 : 2);
     ok = _Put(tag, n, false, false) && ok;
-    return _Put(L">", 1, false, false) && ok;
+    return _PutMarkup(">", 1) && ok;
 }
 
 bool MXMLWriter::WriteCharacterData(const wchar_t* text)

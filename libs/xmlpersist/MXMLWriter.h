@@ -49,6 +49,8 @@ private:
     // Appends the encoded (and, when `escape`, escaped) text whole or not at all: a text
     // that cannot be encoded throws std::range_error and leaves the buffer as it was.
     bool _Put(const wchar_t* text, size_t length, bool escape, bool attribute);
+    // Appends markup characters (ASCII) as they are.
+    bool _PutMarkup(const char* markup, size_t length);
     // Room for `bytes` more at the buffer's end (the buffer goes to the file first when
     // it is full).
     char* _Reserve(size_t bytes);
