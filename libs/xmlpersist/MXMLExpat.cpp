@@ -23,23 +23,16 @@ MXMLExpat::~MXMLExpat()
 
 void MXMLExpat::_AppendUtf8(std::wstring& out, const char* text, size_t length)
 {
-    // Expat hands out well-formed UTF-8 only. Names and most texts are plain ASCII: one
-    // unit per byte.
-    const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(text);
-    size_t ascii = 0;
-    while (ascii < length && bytes[ascii] < 0x80)
-        ++ascii;
-    if (ascii == length) {
-        out.append(bytes, bytes + length);
-        return;
-    }
-    // A code point takes at least one byte, so the text fits in `length` units: written in
-    // place, then cut to what it became.
+    // Expat hands out well-formed UTF-8 only. A code point takes at least one byte, so the
+    // text fits in `length` units: written in place, then cut to what it became.
     const size_t start = out.size();
     out.resize(start + length);
     wchar_t* w = out.data() + start;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
     const unsigned char* end = p + length;
+    // Names and most texts are plain ASCII: one unit per byte.
+    while (p < end && *p < 0x80)
+        *w++ = static_cast<wchar_t>(*p++);
     while (p < end) {
         uint32_t c = *p++;
         if (c >= 0x80) {

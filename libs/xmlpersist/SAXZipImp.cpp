@@ -402,7 +402,8 @@ bool MSAXReaderImp::ReadValue(ISAXBlobRead*& blob)
     // "offset size name", read by hand: a string stream per blob costs more than the blob.
     size_t at = 0;
     int offset = 0, size = 0;
-    std::wstring name;
+    thread_local std::wstring name; // storage kept: one reference per blob
+    name.clear();
     const bool read = ReadIntToken(text, at, offset) && ReadIntToken(text, at, size) && ReadWordToken(text, at, name);
     if (!read || name.empty() || name.size() > 259 || offset < 0 || size < 0 || !m_source) {
         blob = nullptr;
