@@ -426,9 +426,8 @@ bool MSaxM2DSliceLayer<Layer>::Write(MSAXWriter& w) const
     using T = SaxTraits<Layer>;
     if (!m_component)
         return false;
-    // Kept for the thread: every component of every slice passes its items through it.
-    thread_local std::vector<int32_t> values;
     if (m_component->IsLoaded()) {
+        std::vector<int32_t> values; // as large as the largest item: not kept
         for (auto* i = T::First(m_component->GetLayer()); i; i = T::Next(i)) {
             const uint32_t n = T::Count(*i);
             bool ok = w.WriteStartTag(T::ITEM);
@@ -453,9 +452,11 @@ bool MSaxM2DSliceLayer<Layer>::Write(MSAXWriter& w) const
         }
         return true;
     }
-    // Parked: every entry straight from the temporary file, in pieces.
+    // Parked: every entry straight from the temporary file, in pieces, through a buffer of
+    // at most one piece kept for the thread (every parked component passes through it).
     const std::vector<M2DSliceStoredEntry>& directory = m_component->GetDirectory();
     constexpr uint32_t PIECE = 16384;
+    thread_local std::vector<int32_t> values;
     for (uint32_t e = 0; e < directory.size(); ++e) {
         const M2DSliceStoredEntry entry = directory[e];
         bool ok = w.WriteStartTag(T::ITEM);
