@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <cwctype>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "slicing/M2DSliceStack.h"
@@ -13,6 +14,8 @@
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
 #include "xmlpersist/SAXStreamBinary.h"
+
+using namespace std::string_view_literals;
 
 namespace slicesax {
 
@@ -55,10 +58,18 @@ bool ReadText(MSAXReader& reader, std::wstring& text)
     return reader.ReadValue(text);
 }
 
+// The element's text in storage kept for the thread: a stack has several small values per
+// slice, each would cost an allocation of its own.
+const std::wstring& ScratchText(MSAXReader& reader)
+{
+    thread_local std::wstring text;
+    ReadText(reader, text);
+    return text;
+}
+
 bool ReadBoolText(MSAXReader& reader, bool& value)
 {
-    std::wstring text;
-    ReadText(reader, text);
+    const std::wstring& text = ScratchText(reader);
     int64_t n = 0;
     if (text == L"true" || text == L"True" || text == L"TRUE")
         value = true;
@@ -73,15 +84,29 @@ bool ReadBoolText(MSAXReader& reader, bool& value)
 
 bool ReadInt(MSAXReader& reader, int64_t low, int64_t high, int64_t& value)
 {
-    std::wstring text;
-    ReadText(reader, text);
-    return ParseInt(text, low, high, value);
+    return ParseInt(ScratchText(reader), low, high, value);
 }
 
-bool WriteInt(MSAXWriter& w, const wchar_t* tag, int64_t value) { return w.WriteValue(tag, std::to_wstring(value)); }
+// Decimal text as std::to_wstring gives it, without the C library's wide formatting: a
+// stack writes several numbers per slice.
+bool WriteInt(MSAXWriter& w, const wchar_t* tag, int64_t value)
+{
+    wchar_t digits[24];
+    wchar_t* const end = digits + 24;
+    wchar_t* p = end;
+    uint64_t v = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    do {
+        *--p = static_cast<wchar_t>(L'0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    if (value < 0)
+        *--p = L'-';
+    return w.WriteValue(tag, std::wstring(p, end));
+}
 bool WriteBool(MSAXWriter& w, const wchar_t* tag, bool value)
 {
-    return w.WriteValue(tag, std::wstring(value ? L"true" : L"false"));
+    static const std::wstring TRUE_TEXT = L"true", FALSE_TEXT = L"false";
+    return w.WriteValue(tag, value ? TRUE_TEXT : FALSE_TEXT);
 }
 
 ISAXBlobWrite* OpenBlob(MSAXWriter& w, const std::string& name)
@@ -95,7 +120,8 @@ template <class Fill>
 bool WriteIntArray(MSAXWriter& w, const std::string& blobName, int dim, uint32_t count, Fill&& fill)
 {
     bool ok = WriteInt(w, L"Dim", dim);
-    ok = w.WriteValue(L"DataType", std::wstring(L"long")) && ok;
+    static const std::wstring LONG_TEXT = L"long";
+    ok = w.WriteValue(L"DataType", LONG_TEXT) && ok;
     ok = WriteInt(w, L"Count", count) && ok;
     ISAXBlobWrite* blob = OpenBlob(w, blobName);
     if (!blob || !blob->GetStream())
@@ -118,7 +144,9 @@ bool ReadIntArray(MSAXReader& reader, uint32_t count, unsigned per, Sink&& sink)
     if (size < 0 || uint64_t(count) * per * 4 > uint64_t(size))
         return false;
     constexpr uint32_t PIECE = 4096;
-    std::vector<int32_t> buffer(size_t(std::min(count, PIECE)) * per);
+    // Kept for the thread: one per "Data" element would cost an allocation each.
+    thread_local std::vector<int32_t> buffer;
+    buffer.resize(std::max(buffer.size(), size_t(std::min(count, PIECE)) * per));
     for (uint32_t done = 0; done < count;) {
         const uint32_t n = std::min(count - done, PIECE);
         if (in.ReadBuffer(buffer.data(), int(n * per)) != int(n * per))
@@ -232,46 +260,44 @@ public:
 
     bool HandleTag(const std::wstring& tag, MSAXReader& reader) override
     {
-        if (tag == T::ARRAY) {
+        if (tag == ARRAY_NAME) {
             m_inArray = true;
             return true;
         }
         if (m_inArray) {
             int64_t v = 0;
             // A refused description leaves the item without data.
-            if (tag == L"DataType") {
-                std::wstring text;
-                ReadText(reader, text);
-                m_refused |= text != L"long";
+            if (tag == L"DataType"sv) {
+                m_refused |= ScratchText(reader) != L"long";
                 return !m_refused;
             }
-            if (tag == L"Dim") {
+            if (tag == L"Dim"sv) {
                 m_refused |= !ReadInt(reader, 0, INT32_MAX, v) || v != T::DIM;
                 return !m_refused;
             }
-            if (tag == L"Count") {
+            if (tag == L"Count"sv) {
                 if (!ReadInt(reader, 0, UINT32_MAX, v))
                     return false;
                 m_count = uint32_t(v);
                 m_haveCount = true;
                 return true;
             }
-            if (tag == L"Data")
+            if (tag == L"Data"sv)
                 return !m_haveCount || m_refused || ReadData(reader);
             return false;
         }
         if constexpr (std::is_same_v<Layer, M2DSliceContourLayer>) {
-            if (tag == L"Closed" || tag == L"Outer") {
+            if (tag == L"Closed"sv || tag == L"Outer"sv) {
                 bool b = false;
                 if (!ReadBoolText(reader, b))
                     return false;
-                uint8_t& flag = m_item ? (tag == L"Closed" ? m_item->closed : m_item->outer)
-                                       : (tag == L"Closed" ? Entry().closed : Entry().outer);
+                uint8_t& flag = m_item ? (tag == L"Closed"sv ? m_item->closed : m_item->outer)
+                                       : (tag == L"Closed"sv ? Entry().closed : Entry().outer);
                 flag = b ? 1 : 0;
                 return true;
             }
         }
-        if (tag == L"VectorTypeInfo") {
+        if (tag == L"VectorTypeInfo"sv) {
             reader.PushTagHandler(m_item ? &m_item->GetVectorType() : &Entry().vectorType);
             return true;
         }
@@ -280,11 +306,12 @@ public:
 
     void HandleEndTag(const std::wstring& tag) override
     {
-        if (tag == T::ARRAY)
+        if (tag == ARRAY_NAME)
             m_inArray = false;
     }
 
 private:
+    static constexpr std::wstring_view ARRAY_NAME = T::ARRAY; // measured once, at compile time
     M2DSliceStoredEntry& Entry() { return m_component->GetStoredEntry(m_entry); }
 
     bool ReadData(MSAXReader& reader)
@@ -336,7 +363,10 @@ bool M2DSliceVectorTypeInfo::Write(MSAXWriter& writer) const
         L"IndexProcessParameters", L"IndexPostProcessParameters", L"IndexScanPriority"};
     static const wchar_t* const FLAG_NAMES[6] = {L"IsZeroVolume", L"IsSupport", L"IsDownFacing",
                                                  L"IsUpFacing",   L"IsXBlock",  L"IsYBlock"};
-    if (!writer.WriteValue(L"VectorType", std::wstring(GetTypeName(type))))
+    // The name of the most common type is kept as text: most items carry it.
+    static const std::wstring GENERAL_TEXT = GetTypeName(General);
+    const wchar_t* name = GetTypeName(type);
+    if (!writer.WriteValue(L"VectorType", name == GetTypeName(General) ? GENERAL_TEXT : std::wstring(name)))
         return false;
     bool ok = true;
     for (int i = 0; i < INDEX_COUNT; ++i)
@@ -344,7 +374,7 @@ bool M2DSliceVectorTypeInfo::Write(MSAXWriter& writer) const
             ok = WriteInt(writer, INDEX_NAMES[i], indices[i]) && ok;
     for (int b = 0; b < 6; ++b)
         if (flags & (1u << b))
-            ok = writer.WriteValue(FLAG_NAMES[b], std::wstring(L"true")) && ok;
+            ok = WriteBool(writer, FLAG_NAMES[b], true) && ok;
     return ok;
 }
 
@@ -356,7 +386,7 @@ bool M2DSliceVectorTypeInfo::HandleTag(const std::wstring& tag, MSAXReader& read
         L"IndexProcessParameters", L"IndexPostProcessParameters", L"IndexScanPriority"};
     static const wchar_t* const FLAG_NAMES[6] = {L"IsZeroVolume", L"IsSupport", L"IsDownFacing",
                                                  L"IsUpFacing",   L"IsXBlock",  L"IsYBlock"};
-    if (tag == L"VectorType") {
+    if (tag == L"VectorType"sv) {
         std::wstring text;
         ReadText(reader, text);
         type = GetTypeFromName(text);
@@ -396,8 +426,8 @@ bool MSaxM2DSliceLayer<Layer>::Write(MSAXWriter& w) const
     using T = SaxTraits<Layer>;
     if (!m_component)
         return false;
-    std::vector<int32_t> values;
     if (m_component->IsLoaded()) {
+        std::vector<int32_t> values; // as large as the largest item: not kept
         for (auto* i = T::First(m_component->GetLayer()); i; i = T::Next(i)) {
             const uint32_t n = T::Count(*i);
             bool ok = w.WriteStartTag(T::ITEM);
@@ -422,9 +452,11 @@ bool MSaxM2DSliceLayer<Layer>::Write(MSAXWriter& w) const
         }
         return true;
     }
-    // Parked: every entry straight from the temporary file, in pieces.
+    // Parked: every entry straight from the temporary file, in pieces, through a buffer of
+    // at most one piece kept for the thread (every parked component passes through it).
     const std::vector<M2DSliceStoredEntry>& directory = m_component->GetDirectory();
     constexpr uint32_t PIECE = 16384;
+    thread_local std::vector<int32_t> values;
     for (uint32_t e = 0; e < directory.size(); ++e) {
         const M2DSliceStoredEntry entry = directory[e];
         bool ok = w.WriteStartTag(T::ITEM);
@@ -455,7 +487,8 @@ template <class Layer>
 bool MSaxM2DSliceLayer<Layer>::HandleTag(const std::wstring& tag, MSAXReader& reader)
 {
     using T = SaxTraits<Layer>;
-    if (!m_component || tag != T::ITEM)
+    static constexpr std::wstring_view ITEM_NAME = T::ITEM;
+    if (!m_component || tag != ITEM_NAME)
         return false;
     if (m_component->IsLoaded()) {
         typename T::Item* item = T::New(m_component->GetLayer());
@@ -506,7 +539,7 @@ bool MSaxM2DSlice::Write(MSAXWriter& w) const
 
 bool MSaxM2DSlice::HandleTag(const std::wstring& tag, MSAXReader& reader)
 {
-    if (tag == L"Height") {
+    if (tag == L"Height"sv) {
         int64_t h = 0;
         if (!m_stack || !ReadInt(reader, INT32_MIN, INT32_MAX, h))
             return false;
@@ -515,19 +548,19 @@ bool MSaxM2DSlice::HandleTag(const std::wstring& tag, MSAXReader& reader)
     }
     if (!m_slice)
         return true; // before "Height" nothing has a slice to go to
-    if (tag == L"Border") {
+    if (tag == L"Border"sv) {
         if (!m_slice->BeginContoursOnDisk())
             m_slice->EditContours(); // loaded and marked changed; the access ends at once
         reader.PushTagHandlerHelper(new MSaxM2DSliceContourLayer(&m_slice->GetContours()));
-    } else if (tag == L"Vectors") {
+    } else if (tag == L"Vectors"sv) {
         if (!m_slice->BeginVectorsOnDisk())
             m_slice->EditVectors();
         reader.PushTagHandlerHelper(new MSaxM2DSliceVectorLayer(&m_slice->GetVectors()));
-    } else if (tag == L"Points") {
+    } else if (tag == L"Points"sv) {
         if (!m_slice->BeginPointsOnDisk())
             m_slice->EditPoints();
         reader.PushTagHandlerHelper(new MSaxM2DSlicePointLayer(&m_slice->GetPoints()));
-    } else if (tag == L"Areas") {
+    } else if (tag == L"Areas"sv) {
         if (!m_slice->BeginAdditionalContoursOnDisk())
             m_slice->EditAdditionalContours();
         reader.PushTagHandlerHelper(new MSaxM2DSliceContourLayer(&m_slice->GetAdditionalContours()));
@@ -582,9 +615,9 @@ bool MSaxM2DSliceStack::HandleTag(const std::wstring& tag, MSAXReader& reader)
 {
     if (!m_stack)
         return false;
-    if (tag == L"Slice")
+    if (tag == L"Slice"sv)
         reader.PushTagHandlerHelper(new MSaxM2DSlice(m_stack, nullptr));
-    else if (tag == L"Properties")
+    else if (tag == L"Properties"sv)
         reader.PushTagHandlerHelper(new PersistentPropertiesSax(&m_stack->GetProperties(), true));
     return true;
 }
@@ -615,30 +648,30 @@ public:
     {
         if (!m_contour)
             return false;
-        if (tag == L"Points") {
+        if (tag == L"Points"sv) {
             m_inPoints = true;
             return true;
         }
         int64_t v = 0;
         if (m_inPoints) {
-            if (tag == L"DataType") {
+            if (tag == L"DataType"sv) {
                 std::wstring text;
                 ReadText(reader, text);
                 m_refused |= text != L"long";
                 return !m_refused;
             }
-            if (tag == L"Dim") {
+            if (tag == L"Dim"sv) {
                 m_refused |= !ReadInt(reader, 0, INT32_MAX, v) || v != 2;
                 return !m_refused;
             }
-            if (tag == L"Count") {
+            if (tag == L"Count"sv) {
                 if (!ReadInt(reader, 0, INT32_MAX, v))
                     return false;
                 m_count = uint32_t(v);
                 m_haveCount = true;
                 return true;
             }
-            if (tag == L"Data") {
+            if (tag == L"Data"sv) {
                 if (!m_haveCount || m_refused)
                     return true;
                 std::vector<CONTOUR_POINT> points;
@@ -660,10 +693,10 @@ public:
             }
             return false;
         }
-        uint8_t* byte = tag == L"Type"          ? &m_contour->kind
-                        : tag == L"Closed"      ? &m_contour->closed
-                        : tag == L"Outer"       ? &m_contour->outer
-                        : tag == L"RightHanded" ? &m_contour->clockwise
+        uint8_t* byte = tag == L"Type"sv          ? &m_contour->kind
+                        : tag == L"Closed"sv      ? &m_contour->closed
+                        : tag == L"Outer"sv       ? &m_contour->outer
+                        : tag == L"RightHanded"sv ? &m_contour->clockwise
                                                 : nullptr;
         if (!byte || !ReadInt(reader, 0, 255, v))
             return false;
@@ -672,7 +705,7 @@ public:
     }
     void HandleEndTag(const std::wstring& tag) override
     {
-        if (tag == L"Points")
+        if (tag == L"Points"sv)
             m_inPoints = false;
     }
     CONTOUR* Take()
@@ -738,11 +771,11 @@ bool MSaxContourLayer::HandleTag(const std::wstring& tag, MSAXReader& reader)
 {
     if (!m_layer)
         return false;
-    if (tag == L"Contours") {
+    if (tag == L"Contours"sv) {
         m_inContours = true;
         return true;
     }
-    if (tag != L"Contour" || !m_inContours)
+    if (tag != L"Contour"sv || !m_inContours)
         return false;
     auto* c = new CONTOUR;
     auto* handler = new MSaxContour(c);
@@ -753,9 +786,9 @@ bool MSaxContourLayer::HandleTag(const std::wstring& tag, MSAXReader& reader)
 
 void MSaxContourLayer::HandleEndTag(const std::wstring& tag)
 {
-    if (tag == L"Contours")
+    if (tag == L"Contours"sv)
         m_inContours = false;
-    if (tag != L"Contour" || !m_current)
+    if (tag != L"Contour"sv || !m_current)
         return;
     CONTOUR* c = static_cast<MSaxContour*>(m_current)->Take();
     m_current = nullptr;

@@ -152,7 +152,9 @@ M2DSliceTempFile::Ptr M2DSliceTempFile::GetCurrentSharedFile()
     }
     if (!r.currentShared)
         r.currentShared = Create(SHARED_FILE_STRATEGY, r.sharedCount++);
-    if (r.currentShared->GetSize() > int64_t(FILE_SIZE_LIMIT))
+    // Everything in the file went through this object, so its end is the file's length
+    // without asking the file system each time a component is parked.
+    if (r.currentShared->GetEnd() > int64_t(FILE_SIZE_LIMIT))
         r.currentShared = Create(SHARED_FILE_STRATEGY, r.sharedCount++);
     return r.currentShared;
 }

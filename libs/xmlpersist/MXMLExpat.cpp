@@ -23,9 +23,16 @@ MXMLExpat::~MXMLExpat()
 
 void MXMLExpat::_AppendUtf8(std::wstring& out, const char* text, size_t length)
 {
-    // Expat hands out well-formed UTF-8 only.
+    // Expat hands out well-formed UTF-8 only. A code point takes at least one byte, so the
+    // text fits in `length` units: written in place, then cut to what it became.
+    const size_t start = out.size();
+    out.resize(start + length);
+    wchar_t* w = out.data() + start;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
     const unsigned char* end = p + length;
+    // Names and most texts are plain ASCII: one unit per byte.
+    while (p < end && *p < 0x80)
+        *w++ = static_cast<wchar_t>(*p++);
     while (p < end) {
         uint32_t c = *p++;
         if (c >= 0x80) {
@@ -34,8 +41,9 @@ void MXMLExpat::_AppendUtf8(std::wstring& out, const char* text, size_t length)
             while (more-- > 0 && p < end)
                 c = (c << 6) | (*p++ & 0x3F);
         }
-        out.push_back(static_cast<wchar_t>(c));
+        *w++ = static_cast<wchar_t>(c);
     }
+    out.resize(static_cast<size_t>(w - out.data()));
 }
 
 bool MXMLExpat::ReadValue(std::wstring& value) const
@@ -116,7 +124,27 @@ void MXMLExpat::_HandleTagBegin(const std::wstring& tag, const char** attributes
     m_pendingTag = tag;
     m_hasPendingTag = true;
     _SetAttributes(attributes);
-    m_tagStack.push_back(tag);
+    _PushTag(tag);
+}
+
+void MXMLExpat::_PushTag(const std::wstring& tag)
+{
+    // The storage of closed elements' names is used again: no allocation per element.
+    if (m_spareTags.empty()) {
+        m_tagStack.push_back(tag);
+        return;
+    }
+    m_tagStack.push_back(std::move(m_spareTags.back()));
+    m_spareTags.pop_back();
+    m_tagStack.back().assign(tag);
+}
+
+void MXMLExpat::_PopTag()
+{
+    if (m_tagStack.empty())
+        return;
+    m_spareTags.push_back(std::move(m_tagStack.back()));
+    m_tagStack.pop_back();
 }
 
 void MXMLExpat::_HandleTagEnd(const std::wstring& tag)
@@ -133,8 +161,7 @@ void MXMLExpat::_HandleTagEnd(const std::wstring& tag)
     if (static_cast<int>(m_tagStack.size()) == m_skipDepth)
         m_skipDepth = m_idleLevel;
     _HandleEndTag(tag);
-    if (!m_tagStack.empty())
-        m_tagStack.pop_back();
+    _PopTag();
 }
 
 void MXMLExpat::_OnStartElement(const char* name, const char** attributes)
@@ -144,8 +171,26 @@ void MXMLExpat::_OnStartElement(const char* name, const char** attributes)
     _HandleTagBegin(m_scratch, attributes);
 }
 
+namespace {
+// True when the UTF-8 name is the wide one, decided for ASCII names only (false otherwise).
+bool IsSameAsciiName(const std::wstring& wide, const char* name)
+{
+    size_t i = 0;
+    for (; name[i] != 0; ++i)
+        if (static_cast<unsigned char>(name[i]) >= 0x80 || i >= wide.size() ||
+            wide[i] != static_cast<wchar_t>(name[i]))
+            return false;
+    return i == wide.size();
+}
+} // namespace
+
 void MXMLExpat::_OnEndElement(const char* name)
 {
+    // The element that ends is the innermost open one: its name is at hand already.
+    if (!m_tagStack.empty() && IsSameAsciiName(m_tagStack.back(), name)) {
+        _HandleTagEnd(m_tagStack.back());
+        return;
+    }
     m_scratch.clear();
     _AppendUtf8(m_scratch, name, std::strlen(name));
     _HandleTagEnd(m_scratch);

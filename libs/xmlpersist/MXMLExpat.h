@@ -40,6 +40,8 @@ protected:
     virtual void _OnCharacterData(const char* text, int length);
 
     void _HandleTagBegin(const std::wstring& tag, const char** attributes);
+    void _PushTag(const std::wstring& tag);
+    void _PopTag();
     void _HandleTagEnd(const std::wstring& tag);
     void _SetAttributes(const char** attributes);
     void _ClearAttributes();
@@ -59,6 +61,7 @@ protected:
 
     std::map<std::wstring, std::wstring> m_attributes;
     std::vector<std::wstring> m_tagStack;
+    std::vector<std::wstring> m_spareTags;
     FILE* m_file;
     void* m_parser;
     std::wstring m_pendingTag;

@@ -1,10 +1,64 @@
 #include "xmlpersist/MXMLWriter.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <cwchar>
 #include <stdexcept>
 
 #include "platform/win/Paths.h"
+
+namespace {
+// The buffer goes to the file once it holds this much.
+constexpr size_t kFlushSize = size_t(1) << 16;
+// Texts are encoded in pieces of this many units, each into room reserved for its worst
+// case: an escape of six characters, two bytes each in UTF-16.
+constexpr size_t kPiece = 4096;
+constexpr size_t kMostBytesPerUnit = 12;
+
+bool IsHighSurrogate(uint32_t c)
+{
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+
+bool IsLowSurrogate(uint32_t c)
+{
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+// Throws what the encoding cannot hold, before anything of the text is written.
+void CheckEncodable(const wchar_t* text, size_t length, EXMLEncoding encoding)
+{
+    if (encoding == XML_ENCODING_UTF16) {
+        for (size_t i = 0; i < length; ++i)
+            if (static_cast<uint32_t>(text[i]) > 0x10FFFF)
+                throw std::range_error("text holds a value that is no Unicode code point");
+        return;
+    }
+    for (size_t i = 0; i < length; ++i) {
+        const uint32_t c = static_cast<uint32_t>(text[i]);
+        if (c < 0xD800)
+            continue;
+        if (IsHighSurrogate(c) && i + 1 < length && IsLowSurrogate(static_cast<uint32_t>(text[i + 1]))) {
+            ++i; // a surrogate pair that arrived as two units
+            continue;
+        }
+        if (c <= 0xDFFF || c > 0x10FFFF)
+            throw std::range_error("text holds an unpaired surrogate");
+    }
+}
+
+const char* EscapeOf(wchar_t c, bool attribute)
+{
+    switch (c) {
+    case L'&': return "&amp;";
+    case L'<': return "&lt;";
+    case L'>': return "&gt;";
+    case L'"': return attribute ? "&quot;" : nullptr;
+    default: return nullptr;
+    }
+}
+} // namespace
 
 MXMLWriter::MXMLWriter(EXMLEncoding encoding) : m_file(nullptr), m_encoding(encoding), m_startTagOpen(false) {}
 
@@ -36,9 +90,54 @@ bool MXMLWriter::Close()
 {
     if (!m_file)
         return true;
+    const bool written = _Flush();
     FILE* f = m_file;
     m_file = nullptr;
-    return std::fclose(f) == 0;
+    m_failed = false;
+    return std::fclose(f) == 0 && written;
+}
+
+bool MXMLWriter::_Flush()
+{
+    if (m_used == 0)
+        return !m_failed;
+    const bool ok = !m_failed && m_file && std::fwrite(m_buffer.get(), 1, m_used, m_file) == m_used;
+    m_used = 0;
+    if (!ok)
+        m_failed = true;
+    return ok;
+}
+
+char* MXMLWriter::_Reserve(size_t bytes)
+{
+    if (m_capacity - m_used < bytes) {
+        if (m_used > 0 && !_Flush())
+            return nullptr;
+        if (m_capacity < bytes) {
+            m_capacity = std::max(bytes, kFlushSize + kPiece * kMostBytesPerUnit);
+            m_buffer.reset(new char[m_capacity]); // filled before it is read: no clearing
+        }
+    }
+    return m_buffer.get() + m_used;
+}
+
+bool MXMLWriter::_PutMarkup(const char* markup, size_t length)
+{
+    const bool utf16 = m_encoding == XML_ENCODING_UTF16;
+    char* const out = _Reserve(utf16 ? 2 * length : length);
+    if (!out)
+        return false;
+    if (utf16) {
+        for (size_t i = 0; i < length; ++i) {
+            out[2 * i] = markup[i];
+            out[2 * i + 1] = 0;
+        }
+        m_used += 2 * length;
+    } else {
+        std::memcpy(out, markup, length);
+        m_used += length;
+    }
+    return m_used < kFlushSize || _Flush();
 }
 
 bool MXMLWriter::_IsValidTag(const wchar_t*) const
@@ -56,70 +155,86 @@ bool MXMLWriter::IsWritableText(const wchar_t* text, size_t length)
     return true;
 }
 
-bool MXMLWriter::_Encode(const wchar_t* text, size_t length, std::string& out) const
+bool MXMLWriter::_Put(const wchar_t* text, size_t length, bool escape, bool attribute)
 {
-    out.clear();
-    if (m_encoding == XML_ENCODING_UTF16) {
-        out.reserve(length * 2);
-        for (size_t i = 0; i < length; ++i) {
+    const bool utf16 = m_encoding == XML_ENCODING_UTF16;
+    size_t i = 0;
+    while (i < length) {
+        size_t end = std::min(length, i + kPiece);
+        // A surrogate pair stays in one piece.
+        if (end < length && IsHighSurrogate(static_cast<uint32_t>(text[end - 1])))
+            ++end;
+        char* const out = _Reserve((end - i) * kMostBytesPerUnit);
+        if (!out)
+            return false;
+        char* p = out;
+        for (; i < end; ++i) {
+            if (!utf16) {
+                // Runs of plain ASCII, the bulk of any document, one byte each.
+                while (i < end && static_cast<uint32_t>(text[i]) < 0x80 &&
+                       !(escape && (text[i] == L'&' || text[i] == L'<' || text[i] == L'>' || text[i] == L'"')))
+                    *p++ = static_cast<char>(text[i++]);
+                if (i == end)
+                    break;
+            }
             uint32_t c = static_cast<uint32_t>(text[i]);
-            if (c > 0x10FFFF)
-                throw std::range_error("text holds a value that is no Unicode code point");
-            if (c >= 0x10000) {
-                c -= 0x10000;
-                const uint32_t hi = 0xD800 + (c >> 10), lo = 0xDC00 + (c & 0x3FF);
-                out.push_back(static_cast<char>(hi & 0xFF));
-                out.push_back(static_cast<char>(hi >> 8));
-                out.push_back(static_cast<char>(lo & 0xFF));
-                out.push_back(static_cast<char>(lo >> 8));
+            if (escape && c < 0x80) {
+                if (const char* e = EscapeOf(text[i], attribute)) {
+                    for (; *e; ++e) {
+                        *p++ = *e;
+                        if (utf16)
+                            *p++ = 0;
+                    }
+                    continue;
+                }
+            }
+            if (utf16) {
+                if (c >= 0x10000) {
+                    c -= 0x10000;
+                    const uint32_t hi = 0xD800 + (c >> 10), lo = 0xDC00 + (c & 0x3FF);
+                    *p++ = static_cast<char>(hi & 0xFF);
+                    *p++ = static_cast<char>(hi >> 8);
+                    *p++ = static_cast<char>(lo & 0xFF);
+                    *p++ = static_cast<char>(lo >> 8);
+                } else {
+                    *p++ = static_cast<char>(c & 0xFF);
+                    *p++ = static_cast<char>(c >> 8);
+                }
+                continue;
+            }
+            if (c < 0x80) {
+                *p++ = static_cast<char>(c);
+                continue;
+            }
+            if (IsHighSurrogate(c) && i + 1 < length && IsLowSurrogate(static_cast<uint32_t>(text[i + 1]))) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<uint32_t>(text[i + 1]) - 0xDC00);
+                ++i;
+            }
+            if (c < 0x800) {
+                *p++ = static_cast<char>(0xC0 | (c >> 6));
+                *p++ = static_cast<char>(0x80 | (c & 0x3F));
+            } else if (c < 0x10000) {
+                *p++ = static_cast<char>(0xE0 | (c >> 12));
+                *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                *p++ = static_cast<char>(0x80 | (c & 0x3F));
             } else {
-                out.push_back(static_cast<char>(c & 0xFF));
-                out.push_back(static_cast<char>(c >> 8));
+                *p++ = static_cast<char>(0xF0 | (c >> 18));
+                *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+                *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                *p++ = static_cast<char>(0x80 | (c & 0x3F));
             }
         }
-        return true;
+        m_used += static_cast<size_t>(p - out);
     }
-    if (m_encoding != XML_ENCODING_UTF8)
-        return false;
-    out.reserve(length);
-    for (size_t i = 0; i < length; ++i) {
-        uint32_t c = static_cast<uint32_t>(text[i]);
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length && static_cast<uint32_t>(text[i + 1]) >= 0xDC00 &&
-            static_cast<uint32_t>(text[i + 1]) <= 0xDFFF) {
-            // A surrogate pair that arrived as two units.
-            c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<uint32_t>(text[i + 1]) - 0xDC00);
-            ++i;
-        } else if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
-            throw std::range_error("text holds an unpaired surrogate");
-        }
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return true;
+    return m_used < kFlushSize || _Flush();
 }
 
 bool MXMLWriter::_WriteDirect(const wchar_t* text, size_t length)
 {
-    if (!m_file)
+    if (!m_file || m_failed || (m_encoding != XML_ENCODING_UTF8 && m_encoding != XML_ENCODING_UTF16))
         return false;
-    if (!_Encode(text, length, m_scratch))
-        return false;
-    if (m_scratch.empty())
-        return true;
-    return std::fwrite(m_scratch.data(), 1, m_scratch.size(), m_file) == m_scratch.size();
+    CheckEncodable(text, length, m_encoding);
+    return _Put(text, length, false, false);
 }
 
 bool MXMLWriter::_WriteCharacterData(const wchar_t* text, size_t length, bool closeStartTag, bool attribute)
@@ -128,35 +243,25 @@ bool MXMLWriter::_WriteCharacterData(const wchar_t* text, size_t length, bool cl
         return false;
     if (!IsWritableText(text, length))
         return false;
-    m_escaped.clear();
-    m_escaped.reserve(length + 8);
-    if (closeStartTag)
-        m_escaped.push_back(L'>');
-    for (size_t i = 0; i < length; ++i) {
-        const wchar_t c = text[i];
-        switch (c) {
-        case L'&': m_escaped.append(L"&amp;"); break;
-        case L'<': m_escaped.append(L"&lt;"); break;
-        case L'>': m_escaped.append(L"&gt;"); break;
-        case L'"':
-            if (attribute)
-                m_escaped.append(L"&quot;");
-            else
-                m_escaped.push_back(c);
-            break;
-        default: m_escaped.push_back(c);
-        }
-    }
-    return _WriteDirect(m_escaped.data(), m_escaped.size());
+    if (m_failed)
+        return false;
+    // Checked first: the ">" and the text go in together or not at all.
+    CheckEncodable(text, length, m_encoding);
+    bool ok = !closeStartTag || _PutMarkup(">", 1);
+    return _Put(text, length, true, attribute) && ok;
 }
 
 bool MXMLWriter::WriteStartTag(const wchar_t* tag)
 {
     if (!m_file || !tag || !_IsValidTag(tag))
         return false;
-    std::wstring piece = m_startTagOpen ? L"><" : L"<";
-    piece += tag;
-    const bool ok = _WriteDirect(piece.data(), piece.size());
+    const size_t n = std::wcslen(tag);
+    bool ok = !m_failed && (m_encoding == XML_ENCODING_UTF8 || m_encoding == XML_ENCODING_UTF16);
+    if (ok) {
+        CheckEncodable(tag, n, m_encoding);
+        ok = _PutMarkup(m_startTagOpen ? "><" : "<", m_startTagOpen ? 2 : 1);
+        ok = _Put(tag, n, false, false) && ok;
+    }
     m_startTagOpen = true;
     return ok;
 }
@@ -182,11 +287,15 @@ bool MXMLWriter::WriteEndTag(const wchar_t* tag)
 {
     if (!m_file || !tag)
         return false;
-    std::wstring piece = m_startTagOpen ? L"></" : L"</";
-    piece += tag;
-    piece += L'>';
+    const bool open = m_startTagOpen;
     m_startTagOpen = false;
-    return _WriteDirect(piece.data(), piece.size());
+    if (m_failed || (m_encoding != XML_ENCODING_UTF8 && m_encoding != XML_ENCODING_UTF16))
+        return false;
+    const size_t n = std::wcslen(tag);
+    CheckEncodable(tag, n, m_encoding);
+    bool ok = _PutMarkup(open ? "></" : "</", open ? 3 : 2);
+    ok = _Put(tag, n, false, false) && ok;
+    return _PutMarkup(">", 1) && ok;
 }
 
 bool MXMLWriter::WriteCharacterData(const wchar_t* text)

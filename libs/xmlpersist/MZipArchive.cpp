@@ -914,11 +914,13 @@ bool MZipArchive::AddFile(const std::wstring& source, const std::wstring& entryN
         if (localtime_r(&t, &local) && local.tm_year + 1900 >= 1980)
             when = local;
     }
-    unsigned char buffer[1024];
+    // Large pieces: a staged document of megabytes costs few calls.
+    std::vector<unsigned char> piece(size_t(1) << 16);
+    unsigned char* const buffer = piece.data();
     uint32_t crc = 0;
     if (password) {
         size_t got;
-        while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+        while ((got = std::fread(buffer, 1, piece.size(), in)) > 0)
             crc = static_cast<uint32_t>(crc32(crc, buffer, static_cast<uInt>(got)));
         if (std::ferror(in) || std::fseek(in, 0, SEEK_SET) != 0) {
             std::fclose(in);
@@ -931,12 +933,12 @@ bool MZipArchive::AddFile(const std::wstring& source, const std::wstring& entryN
     }
     bool ok = true;
     for (;;) {
-        const size_t got = std::fread(buffer, 1, sizeof buffer, in);
+        const size_t got = std::fread(buffer, 1, piece.size(), in);
         if (got > 0 && !m_writer->Write(buffer, static_cast<unsigned int>(got))) {
             ok = false;
             break;
         }
-        if (got < sizeof buffer) {
+        if (got < piece.size()) {
             ok = !std::ferror(in);
             break;
         }

@@ -15,10 +15,9 @@ MSAXBlobFileInfo::MSAXBlobFileInfo(MZipArchive* archive, const std::string& entr
       m_archive(archive),
       m_readPosition(0),
       m_blobStart(0),
-      m_buffer(new unsigned char[kBufferSize]),
+      m_buffer(new unsigned char[kReadAheadSize]),
       m_cursor(nullptr),
       m_available(0),
-      m_remaining(0),
       m_freeSpace(0),
       m_flushed(0),
       m_mode(0),
@@ -40,7 +39,6 @@ MSAXBlobFileInfo::MSAXBlobFileInfo(MZipArchive* archive, const std::string& entr
       m_buffer(new unsigned char[kBufferSize]),
       m_cursor(nullptr),
       m_available(0),
-      m_remaining(0),
       m_freeSpace(kBufferSize),
       m_flushed(0),
       m_mode(1),
@@ -148,11 +146,11 @@ int MSAXBlobFileInfo::GetBlobSize() const
 
 // ------------------------------------------------------------------- read mode
 
-int MSAXBlobFileInfo::_RefillBuffer(bool keepRemaining, int amount)
+int MSAXBlobFileInfo::_Fill()
 {
-    if (amount < 0)
-        amount = std::min(m_remaining, kBufferSize);
-    amount = std::max(0, std::min(amount, kBufferSize));
+    // A whole buffer of the entry, read ahead: a run of small blobs costs one read, not
+    // one each. What lies beyond the current blob is handed out only to later blobs.
+    const int amount = static_cast<int>(std::max<int64_t>(0, std::min<int64_t>(m_entrySize - m_readPosition, kReadAheadSize)));
     int got = 0;
     while (got < amount && m_entry.handle) {
         const int n = m_archive->FileExtractBuffer(m_entry, m_buffer.get() + got, static_cast<unsigned int>(amount - got));
@@ -163,8 +161,6 @@ int MSAXBlobFileInfo::_RefillBuffer(bool keepRemaining, int amount)
     m_cursor = m_buffer.get();
     m_available = got;
     m_readPosition += got;
-    if (!keepRemaining)
-        m_remaining -= got;
     return got;
 }
 
@@ -172,6 +168,13 @@ int MSAXBlobFileInfo::ReadBuffer(void* destination, int count)
 {
     if (m_mode != 0 || count <= 0 || !destination)
         return 0;
+    // Never beyond the blob, and nothing when its start was never reached.
+    const int64_t position = static_cast<int64_t>(m_readPosition) - m_available;
+    const int64_t left = static_cast<int64_t>(m_blobStart) + m_blobSize - position;
+    if (position < m_blobStart || left <= 0)
+        return 0;
+    if (count > left)
+        count = static_cast<int>(left);
     if (count <= m_available) {
         std::memcpy(destination, m_cursor, static_cast<size_t>(count));
         m_cursor += count;
@@ -184,36 +187,32 @@ int MSAXBlobFileInfo::ReadBuffer(void* destination, int count)
 int MSAXBlobFileInfo::_ReadBuffer(unsigned char* destination, int count)
 {
     int done = 0;
-    if (m_available == 0 && count >= kBufferSize) {
-        // Large requests bypass the buffer; the bookkeeping is that of whole refills.
-        const int wanted = std::min(count, m_remaining);
-        while (done < wanted) {
-            const int n = m_archive->FileExtractBuffer(m_entry, destination + done, static_cast<unsigned int>(wanted - done));
-            if (n <= 0)
-                break;
-            done += n;
+    while (done < count) {
+        if (m_available == 0) {
+            const int rest = count - done;
+            if (rest >= kReadAheadSize) {
+                // Large requests bypass the buffer.
+                while (done < count) {
+                    const int n = m_archive->FileExtractBuffer(m_entry, destination + done,
+                                                               static_cast<unsigned int>(count - done));
+                    if (n <= 0)
+                        break;
+                    done += n;
+                    m_readPosition += n;
+                }
+                m_cursor = m_buffer.get();
+                return done;
+            }
+            if (_Fill() == 0)
+                return done;
         }
-        m_readPosition += done;
-        m_remaining -= done;
-        m_cursor = m_buffer.get();
-        if (done == count || done < wanted)
-            return done;
+        const int n = std::min(m_available, count - done);
+        std::memcpy(destination + done, m_cursor, static_cast<size_t>(n));
+        m_cursor += n;
+        m_available -= n;
+        done += n;
     }
-    if (m_available == 0 && _RefillBuffer(false) == 0)
-        return done;
-    while (count - done > m_available) {
-        std::memcpy(destination + done, m_cursor, static_cast<size_t>(m_available));
-        done += m_available;
-        m_cursor += m_available;
-        m_available = 0;
-        if (_RefillBuffer(false) == 0)
-            return done;
-    }
-    const int last = count - done;
-    std::memcpy(destination + done, m_cursor, static_cast<size_t>(last));
-    m_cursor += last;
-    m_available -= last;
-    return count;
+    return done;
 }
 
 bool MSAXBlobFileInfo::Initialise(int offset, int size)
@@ -222,11 +221,8 @@ bool MSAXBlobFileInfo::Initialise(int offset, int size)
         return false;
     m_blobStart = offset;
     m_blobSize = size;
-    if (size == 0) {
-        m_remaining = 0;
+    if (size == 0)
         return true;
-    }
-    m_remaining = size;
     if (offset < m_readPosition - m_available) {
         // Behind the first unread byte: start the entry again.
         m_archive->FileCloseRead(m_entry);
@@ -241,27 +237,33 @@ bool MSAXBlobFileInfo::Initialise(int offset, int size)
 
 void MSAXBlobFileInfo::_SkipTo(int offset)
 {
-    while (m_readPosition < offset) {
-        // Read on to the offset and as much of the blob as fits.
-        const int64_t wanted = static_cast<int64_t>(offset - m_readPosition) + m_remaining;
-        if (_RefillBuffer(true, static_cast<int>(std::min<int64_t>(wanted, kBufferSize))) == 0)
-            break;
-    }
-    // The valid data ends at the read position; the offset lies within it.
-    unsigned char* end = m_cursor + m_available;
-    if (m_readPosition < offset) {
-        m_cursor = end;
-        m_available = 0;
+    if (offset < m_readPosition) {
+        // Within the buffer (the first unread byte is not behind the offset).
+        const int skip = offset - (m_readPosition - m_available);
+        m_cursor += skip;
+        m_available -= skip;
         return;
     }
-    const int ahead = m_readPosition - offset;
-    m_cursor = end - ahead;
-    m_available = ahead;
+    m_available = 0;
+    m_cursor = m_buffer.get();
+    while (m_readPosition < offset) {
+        if (_Fill() == 0) {
+            m_available = 0; // the entry ends early: the blob reads nothing
+            return;
+        }
+        const int ahead = m_readPosition - offset;
+        if (ahead > 0) {
+            m_cursor += m_available - ahead;
+            m_available = ahead;
+            return;
+        }
+        m_available = 0;
+    }
 }
 
 bool MSAXBlobFileInfo::IsEndOfFile()
 {
-    return m_mode == 0 && m_entry.handle && m_archive->FileIsEndOfFile(m_entry);
+    return m_mode == 0 && m_entry.handle && m_available == 0 && m_archive->FileIsEndOfFile(m_entry);
 }
 
 // --------------------------------------------------------------------- streams

@@ -1,6 +1,7 @@
 #pragma once
-// One zip entry written or read through a 16384-byte buffer, with the bookkeeping that
-// lets several blobs share the entry; the zip container's blob streams and objects.
+// One zip entry written through a 16384-byte buffer or read through a 65536-byte one, with
+// the bookkeeping that lets several blobs share the entry; the zip container's blob streams
+// and objects. Reads fill the buffer ahead, but a blob hands out its own bytes only.
 #include <memory>
 #include <string>
 
@@ -13,6 +14,8 @@
 class HVN_FILEIO_API MSAXBlobFileInfo {
 public:
     static constexpr int kBufferSize = 16384;
+    // Read mode: the buffer's size, read ahead.
+    static constexpr int kReadAheadSize = 65536;
 
     // Read mode: opens the entry (MZipArchiveError::MFileNotFound when it is missing).
     MSAXBlobFileInfo(MZipArchive* archive, const std::string& entryName);
@@ -44,7 +47,8 @@ public:
     int GetFreeSpace() const { return m_freeSpace; }
 
 protected:
-    int _RefillBuffer(bool keepRemaining, int amount = -1);
+    // Read mode, buffer used up: reads the next buffer of the entry; the bytes it got.
+    int _Fill();
     void _DumpBuffer();
     int _ReadBuffer(unsigned char* destination, int count);
     int _WriteBuffer(const unsigned char* source, int count);
@@ -61,7 +65,6 @@ protected:
     std::unique_ptr<unsigned char[]> m_buffer;
     unsigned char* m_cursor;
     int m_available;
-    int m_remaining;
     int m_freeSpace;
     int64_t m_flushed;
     int m_mode;

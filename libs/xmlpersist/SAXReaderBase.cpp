@@ -1,5 +1,7 @@
 #include "xmlpersist/SAXReaderBase.h"
 
+#include <string_view>
+
 #include "xmlpersist/MStreamText.h"
 
 namespace HvnSAX {
@@ -73,7 +75,7 @@ bool MSAXReaderImpBase::_HandleTag(const std::wstring& tag)
         return false;
     m_handlers.push_back(m_handlers.back());
     ISAXPersist* top = m_handlers.back();
-    if (tag == L"id") {
+    if (tag == std::wstring_view(L"id")) {
         unsigned int id = 0;
         MStreamTextIn in(m_value);
         in >> id;
@@ -98,7 +100,7 @@ void MSAXReaderImpBase::_HandleEndTag(const std::wstring& tag)
     if (m_handlers.size() != m_tagStack.size() + 1)
         return;
     m_handlers.pop_back();
-    if (tag != L"id" && !m_handlers.empty() && m_handlers.back())
+    if (tag != std::wstring_view(L"id") && !m_handlers.empty() && m_handlers.back())
         m_handlers.back()->HandleEndTag(tag);
 }
 

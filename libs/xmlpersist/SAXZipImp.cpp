@@ -65,6 +65,23 @@ bool ReadIntToken(const std::wstring& text, size_t& at, int& value)
     return true;
 }
 
+// Decimal text of a number, as std::to_wstring gives it, without going through the
+// C library's wide formatting (a blob reference per element makes that count).
+void AppendDecimal(std::wstring& out, int64_t value)
+{
+    wchar_t digits[24];
+    wchar_t* end = digits + 24;
+    wchar_t* p = end;
+    uint64_t v = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    do {
+        *--p = static_cast<wchar_t>(L'0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    if (value < 0)
+        *--p = L'-';
+    out.append(p, end);
+}
+
 // The next blank-delimited word; false when there is none.
 bool ReadWordToken(const std::wstring& text, size_t& at, std::wstring& word)
 {
@@ -137,27 +154,30 @@ void MSAXWriterImp::_FinishOpenBlobs()
 
 ISAXBlobWrite* MSAXWriterImp::GetBlob(const std::string& name)
 {
+    if (m_open && m_buffer && name == m_currentEntry) {
+        // Another blob of the entry being written (its name was checked when it began).
+        _FinishOpenBlobs();
+        m_buffer->Initialise();
+        auto* blob = new MSAXBlobWrite(m_buffer.get(), this);
+        m_blobs.insert(blob);
+        return blob;
+    }
     if (!m_open || !IsUsableEntryName(name))
         return nullptr;
     const std::string folded = Fold(name);
     if (folded == Fold("blob_0000"))
         return nullptr;
-    if (m_buffer && name == m_currentEntry) {
-        _FinishOpenBlobs();
-        m_buffer->Initialise();
-    } else {
-        if (m_usedNames.count(folded))
-            return nullptr;
-        _FinishOpenBlobs();
-        if (m_buffer) {
-            std::unique_ptr<MSAXBlobFileInfo> old = std::move(m_buffer);
-            if (!old->Close())
-                throw MZipArchiveError::MInflate(EntryNameToWide(old->GetFileName()));
-        }
-        m_buffer = std::make_unique<MSAXBlobFileInfo>(&m_archive, name, m_compression);
-        m_buffer->Initialise();
-        m_currentEntry = name;
+    if (m_usedNames.count(folded))
+        return nullptr;
+    _FinishOpenBlobs();
+    if (m_buffer) {
+        std::unique_ptr<MSAXBlobFileInfo> old = std::move(m_buffer);
+        if (!old->Close())
+            throw MZipArchiveError::MInflate(EntryNameToWide(old->GetFileName()));
     }
+    m_buffer = std::make_unique<MSAXBlobFileInfo>(&m_archive, name, m_compression);
+    m_buffer->Initialise();
+    m_currentEntry = name;
     m_usedNames.insert(folded);
     auto* blob = new MSAXBlobWrite(m_buffer.get(), this);
     m_blobs.insert(blob);
@@ -188,8 +208,14 @@ bool MSAXWriterImp::WriteValue(const wchar_t* tag, ISAXBlobWrite*& blob)
         return false;
     }
     own->Finish();
-    const std::wstring text =
-        std::to_wstring(own->GetOffset()) + L' ' + std::to_wstring(own->GetSize()) + L' ' + EntryNameToWide(own->GetName());
+    if (own->GetName() != m_wideEntry.first)
+        m_wideEntry = {own->GetName(), EntryNameToWide(own->GetName())};
+    std::wstring text;
+    AppendDecimal(text, own->GetOffset());
+    text += L' ';
+    AppendDecimal(text, own->GetSize());
+    text += L' ';
+    text += m_wideEntry.second;
     WriteStartTag(tag);
     WriteCharacterData(text, true);
     WriteEndTag(tag);
@@ -376,13 +402,17 @@ bool MSAXReaderImp::ReadValue(ISAXBlobRead*& blob)
     // "offset size name", read by hand: a string stream per blob costs more than the blob.
     size_t at = 0;
     int offset = 0, size = 0;
-    std::wstring name;
+    thread_local std::wstring name; // storage kept: one reference per blob
+    name.clear();
     const bool read = ReadIntToken(text, at, offset) && ReadIntToken(text, at, size) && ReadWordToken(text, at, name);
     if (!read || name.empty() || name.size() > 259 || offset < 0 || size < 0 || !m_source) {
         blob = nullptr;
         return false;
     }
-    const std::string entry = EntryNameFromWide(name);
+    // Blobs of one entry follow each other: its name is converted once.
+    if (name != m_entryName.first)
+        m_entryName = {name, EntryNameFromWide(name)};
+    const std::string& entry = m_entryName.second;
     if (!m_source->archive) {
         auto archive = std::make_unique<MZipArchive>();
         if (!archive->OpenArchiveRead(m_source->path))

@@ -4,6 +4,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "xmlpersist/SAXWriterOverXML.h"
 #include "xmlpersist/FileIOExport.h"
@@ -44,6 +45,7 @@ private:
     std::unique_ptr<TempSAXDirectory> m_staging;
     std::set<std::string> m_usedNames; // folded a-z, as the reader looks names up
     std::string m_currentEntry;
+    std::pair<std::string, std::wstring> m_wideEntry; // the last blob's entry name, converted
     std::unique_ptr<MSAXBlobFileInfo> m_buffer;
     std::set<MSAXBlobWrite*> m_blobs;
     ESAXCompressionLevel m_compression;
@@ -77,6 +79,7 @@ private:
     std::unique_ptr<MSAXBlobRead> m_blobReader;
     std::unique_ptr<ISAXDecryptor> m_decryptor;
     ESAXEncryptionLevel m_level;
+    std::pair<std::wstring, std::string> m_entryName; // the last blob reference's entry, converted
 };
 
 } // namespace HvnSAX

@@ -140,12 +140,13 @@ TEST_F(M2DSliceTempFileTest, SharedFileRollsOverAboveTheLimit)
 {
     InChild([] {
         const M2DSliceTempFile::Ptr first = M2DSliceTempFile::GetCurrentSharedFile();
-        const std::string path = hvn::win::WideToUtf8(first->GetPath());
         ASSERT_EQ(first->GetSize(), 0);
-        // Sparse files stand in for full ones.
-        ASSERT_EQ(::truncate(path.c_str(), 200000000), 0);
+        // Sparse files stand in for full ones: one byte written far out.
+        const char byte = 1;
+        ASSERT_TRUE(first->WriteDirect(200000000 - 1, &byte, 1));
+        EXPECT_EQ(first->GetSize(), 200000000);
         EXPECT_EQ(M2DSliceTempFile::GetCurrentSharedFile(), first);
-        ASSERT_EQ(::truncate(path.c_str(), 200000001), 0);
+        ASSERT_TRUE(first->WriteDirect(200000000, &byte, 1));
         const M2DSliceTempFile::Ptr second = M2DSliceTempFile::GetCurrentSharedFile();
         ASSERT_NE(second, first);
         EXPECT_EQ(second->GetName(), L"~SliceFile_01_09999_0001");

@@ -94,3 +94,53 @@ TEST_P(BlobSize, ReportsTheWholeBlobWhileItIsRead)
 }
 
 INSTANTIATE_TEST_SUITE_P(Containers, BlobSize, ::testing::Values(true, false));
+
+namespace {
+// Reads every "b" blob with requests larger than the blob until the stream answers 0.
+struct GreedyReader : ISAXPersist {
+    std::vector<std::string> blobs;
+    bool HandleTag(const std::wstring& tag, MSAXReader& r) override
+    {
+        if (tag != L"b")
+            return true;
+        ISAXBlobRead* blob = nullptr;
+        if (!r.ReadValue(blob) || !blob || !blob->GetStream())
+            return false;
+        std::string all, piece(100000, '\0');
+        while (const int got = blob->GetStream()->ReadBuffer(piece.data(), static_cast<int>(piece.size())))
+            all.append(piece, 0, static_cast<size_t>(got));
+        blobs.push_back(std::move(all));
+        return true;
+    }
+};
+} // namespace
+
+// Small blobs share a buffer of their entry: each still ends where it ends, also for a
+// reader that asks for more.
+TEST_P(BlobSize, NeverHandsOutTheNextBlobsBytes)
+{
+    const bool zip = GetParam();
+    ScratchFolder dir;
+    const std::wstring path = dir.WPath(zip ? "g.zip" : "g.xml");
+    const std::vector<int> sizes = {5, 3, 0, 20000, 7, 16384, 1};
+    {
+        MSAXWriter w;
+        ASSERT_TRUE(zip ? w.Open(path.c_str(), SAX_ENCRYPTION_NONE, SAX_COMPRESSION_NONE, false)
+                        : w.OpenXMLBase64(path.c_str()));
+        for (size_t i = 0; i < sizes.size(); ++i) {
+            const std::string data = Pattern(sizes[i], int(i));
+            ISAXBlobWrite* blob = w.GetBlob("blobs");
+            ASSERT_NE(blob, nullptr);
+            if (!data.empty())
+                blob->GetStream()->WriteBuffer(data.data(), static_cast<int>(data.size()));
+            w.WriteValue(L"b", blob);
+        }
+        ASSERT_TRUE(w.Close());
+    }
+    GreedyReader greedy;
+    MSAXReader reader;
+    reader.Parse(path.c_str(), &greedy);
+    ASSERT_EQ(greedy.blobs.size(), sizes.size());
+    for (size_t i = 0; i < sizes.size(); ++i)
+        EXPECT_EQ(greedy.blobs[i], Pattern(sizes[i], int(i))) << "blob " << i;
+}

@@ -168,3 +168,22 @@ TEST(XMLExpat, StopParsingCarriesInnermostTag)
     EXPECT_TRUE(r.ParseString(L"<x/>"));
     EXPECT_EQ(r.log.size(), 2u);
 }
+
+// Names and texts beyond ASCII, after ASCII runs and at their start, of two, three and four
+// bytes in UTF-8; the end of an element whose name is not ASCII names it right.
+TEST(XMLExpat, WideNamesAndTexts)
+{
+    ScratchFolder dir;
+    WriteAll(dir.Path("utf8.xml"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r><n\xC3\xA9\xE4\xB8\xAD a=\"\xF0\x9F\x98\x80!\">"
+                                   "x\xC3\xA9y\xE2\x82\xAC\xF0\x9F\x98\x80z</n\xC3\xA9\xE4\xB8\xAD></r>");
+    Recorder r;
+    ASSERT_TRUE(r.Parse(dir.WPath("utf8.xml").c_str()));
+    const std::vector<std::wstring> expected = {
+        L"tag r [] parent= self=r n=0 missing=",
+        L"tag n\u00e9\u4e2d [x\u00e9y\u20ac\U0001F600z] parent=r self=n\u00e9\u4e2d n=1 missing=",
+        L"attr a=\U0001F600!",
+        L"end n\u00e9\u4e2d",
+        L"end r",
+    };
+    EXPECT_EQ(r.log, expected);
+}

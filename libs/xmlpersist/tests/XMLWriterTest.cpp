@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
 
 #include "TestSupport.h"
@@ -114,4 +115,62 @@ TEST(XMLWriter, NothingWithoutFile)
     MXMLWriter bad(static_cast<EXMLEncoding>(7));
     EXPECT_FALSE(bad.Open(dir.WPath("e.xml").c_str()));
     EXPECT_FALSE(bad.WriteStartTag(L"a"));
+}
+
+// Texts longer than the writer's pieces and buffer: escapes, a surrogate pair on a piece
+// boundary and the order of everything survive; in UTF-16 as in UTF-8.
+TEST(XMLWriter, LongTextsAcrossPieces)
+{
+    ScratchFolder dir;
+    std::wstring text;
+    for (int i = 0; i < 70000; ++i)
+        text.push_back(i % 97 == 0 ? L'&' : static_cast<wchar_t>(L'a' + i % 26));
+    text[4095] = static_cast<wchar_t>(0xD83D);
+    text[4096] = static_cast<wchar_t>(0xDE00);
+    std::string utf8;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (i == 4095) {
+            utf8 += "\xF0\x9F\x98\x80";
+            ++i;
+        } else {
+            utf8 += text[i] == L'&' ? std::string("&amp;") : std::string(1, static_cast<char>(text[i]));
+        }
+    }
+    // Compared whole but reported briefly: the texts are long.
+    const std::string written = WriteUtf8(dir, [&](MXMLWriter& w) {
+        w.WriteStartTag(L"t");
+        EXPECT_TRUE(w.WriteCharacterData(text.data(), text.size()));
+        w.WriteEndTag(L"t");
+    });
+    EXPECT_TRUE(written == "<t>" + utf8 + "</t>") << "UTF-8 text differs";
+    MXMLWriter w;
+    ASSERT_TRUE(w.Open(dir.WPath("long16.xml").c_str()));
+    EXPECT_TRUE(w.WriteCharacterData(text.data(), text.size()));
+    EXPECT_TRUE(w.Close());
+    std::string utf16;
+    for (wchar_t c : text)
+        for (wchar_t u : c == L'&' ? std::wstring(L"&amp;") : std::wstring(1, c)) {
+            utf16.push_back(static_cast<char>(u & 0xFF));
+            utf16.push_back(static_cast<char>((u >> 8) & 0xFF));
+        }
+    const std::string all = ReadAll(dir.Path("long16.xml"));
+    ASSERT_GE(all.size(), utf16.size());
+    EXPECT_TRUE(all.substr(all.size() - utf16.size()) == utf16) << "UTF-16 text differs";
+}
+
+// A document that cannot be written fails, at the latest when it is closed, and every
+// call after the failure fails too.
+TEST(XMLWriter, WriteFailureIsReported)
+{
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    MXMLWriter w(XML_ENCODING_UTF8);
+    ASSERT_TRUE(w.Open(L"/dev/full"));
+    const std::wstring text(1000, L'x');
+    bool failed = false;
+    for (int i = 0; i < 200 && !failed; ++i)
+        failed = !w.WriteTaggedCharacterData(L"v", text.c_str());
+    EXPECT_TRUE(failed);
+    EXPECT_FALSE(w.WriteStartTag(L"after"));
+    EXPECT_FALSE(w.Close());
 }
