@@ -247,11 +247,13 @@ void EmitRuns(Sink& sink, uint64_t count, size_t unit, Put put)
 }
 
 // How far ahead (bytes) a walk along a ring fetches: the points of a ring mostly follow
-// one another in their pool's pages, and a walk that waits for each one in turn is slow.
-constexpr size_t kRingPrefetch = 8 * sizeof(M2DSliceContourPoint) + 64;
+// one another in their pool's pages, and those pages mostly follow one another in memory
+// (pools take back the pages in the order they were given back), and a walk that waits
+// for each one in turn is slow. Half a page ahead covers the memory's latency.
+constexpr size_t kRingPrefetch = 2048;
 
 // `count` points from little-endian x, y pairs at the end of the ring, linked as AddPoint
-// links them, without a call per point (the pool's allocation is inlined here as well).
+// links them, in one pass over the pool's fresh slots.
 [[gnu::flatten]] void AppendRecordPoints(M2DSliceContour& c, const unsigned char* data, size_t count)
 {
     M2DSliceContourPoint* first = c.head;
@@ -267,17 +269,17 @@ constexpr size_t kRingPrefetch = 8 * sizeof(M2DSliceContourPoint) + 64;
         c.pointCount += uint32_t(added);
     };
     try {
-        for (; added < count; ++added, data += 8) {
-            M2DSliceContourPoint* p = c.pool.Allocate();
-            p->x = GetValue(data);
-            p->y = GetValue(data + 4);
+        c.pool.AllocateMany(uint32_t(count), [&](M2DSliceContourPoint* p, uint32_t k) {
+            p->x = GetValue(data + 8 * size_t(k));
+            p->y = GetValue(data + 8 * size_t(k) + 4);
             p->previous = last;
             if (last)
                 last->next = p;
             else
                 first = p;
             last = p;
-        }
+            ++added;
+        });
     } catch (...) {
         close();
         throw;
