@@ -148,8 +148,9 @@ struct RecordWriter {
     bool ok = true;
 };
 
-// Reads the bytes of a record in [position, end) through a window of large reads; a jump
-// within the window moves only the cursor. Reading past the end fails.
+// Reads the bytes of a record in [position, end) through the file's window, which fetches
+// ahead in large reads; a jump within the window moves only the cursor. Reading past the
+// end fails.
 struct RecordReader {
     RecordReader(M2DSliceTempFile& file, int64_t position, int64_t end) : f(file), start(position), end(end) {}
     // At least `bytes` (at most a buffer) readable at the cursor.
@@ -163,7 +164,8 @@ struct RecordReader {
         const size_t want = size_t(std::min<int64_t>(end - from, int64_t(kChunkBytes)));
         start = from;
         n = at = 0;
-        if (!f.ReadDirect(from, buffer, want))
+        buffer = f.View(from, want);
+        if (!buffer)
             return false;
         n = want;
         return true;
@@ -199,7 +201,8 @@ struct RecordReader {
     M2DSliceTempFile& f;
     int64_t start;
     int64_t end;
-    unsigned char* buffer = ByteScratch();
+    // In the file's window: valid while nothing else uses the file (all under its lock).
+    const unsigned char* buffer = nullptr;
     size_t n = 0, at = 0;
 };
 
