@@ -2,7 +2,8 @@
 // (a 16 KB record each) under the MultipleTempFiles and SingleTempFile strategies, beside
 // sequential MFile writes and reads of the same records. The argument is the number of
 // slices; per-slice times should not grow with it. Counters: bytes per second, the loaded
-// contour components after the pass and the strategy's budget.
+// contour components after the pass and the strategy's budget; beside them what the rings
+// alone cost (walk, drop, build, no file) and MFile's writes and reads apart.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
