@@ -147,8 +147,9 @@ void BM_ParkAndLoadComponents(benchmark::State& state)
 
 // The floor under parking and loading, that is what the rings' layout allows: the same
 // contours walked point by point into one array (walk), their pages given back (drop) and
-// rings built again from the array (build), with no file in between. Each point is an
-// element of its own in its contour's pool, a multiple of the 8 bytes it stores.
+// rings built again from the array (build, in one pass as a reload builds them), with no
+// file in between. Each point is an element of its own in its contour's pool, a multiple
+// of the 8 bytes it stores.
 void BM_ContourCopyInMemory(benchmark::State& state)
 {
     const int slices = int(state.range(0));
@@ -179,9 +180,22 @@ void BM_ContourCopyInMemory(benchmark::State& state)
             s->GetContours().ClearData();
         auto middle = std::chrono::steady_clock::now();
         for (auto& s : all) {
+            // Linked in one pass over fresh pool slots, as a reload links them.
             M2DSliceContour* c = s->GetContours().GetLayer().AddContour();
-            for (uint32_t k = 0; k < kPoints; ++k)
-                c->AddPoint(values[2 * k], values[2 * k + 1]);
+            M2DSliceContourPoint* last = nullptr;
+            c->pool.AllocateMany(kPoints, [&](M2DSliceContourPoint* p, uint32_t k) {
+                p->x = values[2 * k];
+                p->y = values[2 * k + 1];
+                p->previous = last;
+                if (last)
+                    last->next = p;
+                else
+                    c->head = p;
+                last = p;
+            });
+            last->next = c->head;
+            c->head->previous = last;
+            c->pointCount = kPoints;
         }
         auto end = std::chrono::steady_clock::now();
         walkSeconds += std::chrono::duration<double>(walked - start).count();
