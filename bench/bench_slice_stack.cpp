@@ -2,7 +2,8 @@
 // (a 16 KB record each) under the MultipleTempFiles and SingleTempFile strategies, beside
 // sequential MFile writes and reads of the same records. The argument is the number of
 // slices; per-slice times should not grow with it. Counters: bytes per second, the loaded
-// contour components after the pass and the strategy's budget.
+// contour components after the pass and the strategy's budget; beside them what the rings
+// alone cost (walk, drop, build, no file) and MFile's writes and reads apart.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -144,12 +145,15 @@ void BM_ParkAndLoadComponents(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * slices);
 }
 
-// The floor under parking and loading: the same contours copied point by point into one
-// array and rebuilt from it, with no file in between.
+// The floor under parking and loading, that is what the rings' layout allows: the same
+// contours walked point by point into one array (walk), their pages given back (drop) and
+// rings built again from the array (build, in one pass as a reload builds them), with no
+// file in between. Each point is an element of its own in its contour's pool, a multiple
+// of the 8 bytes it stores.
 void BM_ContourCopyInMemory(benchmark::State& state)
 {
     const int slices = int(state.range(0));
-    double outSeconds = 0, inSeconds = 0;
+    double walkSeconds = 0, dropSeconds = 0, buildSeconds = 0;
     std::vector<int32_t> values(kPoints * 2);
     for (auto _ : state) {
         state.PauseTiming();
@@ -164,28 +168,49 @@ void BM_ContourCopyInMemory(benchmark::State& state)
             const M2DSliceContour* c = s->GetContours().GetLayer().head;
             const M2DSliceContourPoint* p = c->head;
             for (uint32_t k = 0; k < c->pointCount; ++k, p = M2DSliceContour::Next(p)) {
+                // As far ahead as parking fetches.
+                __builtin_prefetch(reinterpret_cast<const char*>(p) + 2048);
                 values[2 * k] = p->x;
                 values[2 * k + 1] = p->y;
             }
             benchmark::DoNotOptimize(values.data());
-            s->GetContours().ClearData();
         }
+        auto walked = std::chrono::steady_clock::now();
+        for (auto& s : all)
+            s->GetContours().ClearData();
         auto middle = std::chrono::steady_clock::now();
         for (auto& s : all) {
+            // Linked in one pass over fresh pool slots, as a reload links them.
             M2DSliceContour* c = s->GetContours().GetLayer().AddContour();
-            for (uint32_t k = 0; k < kPoints; ++k)
-                c->AddPoint(values[2 * k], values[2 * k + 1]);
+            M2DSliceContourPoint* last = nullptr;
+            c->pool.AllocateMany(kPoints, [&](M2DSliceContourPoint* p, uint32_t k) {
+                p->x = values[2 * k];
+                p->y = values[2 * k + 1];
+                p->previous = last;
+                if (last)
+                    last->next = p;
+                else
+                    c->head = p;
+                last = p;
+            });
+            last->next = c->head;
+            c->head->previous = last;
+            c->pointCount = kPoints;
         }
         auto end = std::chrono::steady_clock::now();
-        outSeconds += std::chrono::duration<double>(middle - start).count();
-        inSeconds += std::chrono::duration<double>(end - middle).count();
+        walkSeconds += std::chrono::duration<double>(walked - start).count();
+        dropSeconds += std::chrono::duration<double>(middle - walked).count();
+        buildSeconds += std::chrono::duration<double>(end - middle).count();
         state.PauseTiming();
         all.clear();
         state.ResumeTiming();
     }
     const double bytes = double(state.iterations()) * slices * kRecordBytes;
-    state.counters["out_MB/s"] = bytes / outSeconds / 1e6;
-    state.counters["in_MB/s"] = bytes / inSeconds / 1e6;
+    state.counters["walk_MB/s"] = bytes / walkSeconds / 1e6;
+    state.counters["drop_MB/s"] = bytes / dropSeconds / 1e6;
+    state.counters["build_MB/s"] = bytes / buildSeconds / 1e6;
+    state.counters["page_bytes_per_record_byte"] =
+        double(m3dpages::PAGE_SIZE) / MCyclicMemoryPool<M2DSliceContourPoint>::BLOCK_SIZE / 8;
     state.SetItemsProcessed(int64_t(state.iterations()) * slices);
 }
 
@@ -200,7 +225,9 @@ void BM_MFileSequential(benchmark::State& state)
         record[i] = int32_t(i);
     const char letters[] = "Contours";
     int64_t bytes = 0;
+    double writeSeconds = 0, readSeconds = 0;
     for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
         MFile file(M2DSliceTempFile::BUFFER_SIZE);
         file.OPEN_UPDATE(records);
         for (int i = 0; i < slices; ++i) {
@@ -210,6 +237,7 @@ void BM_MFileSequential(benchmark::State& state)
             file.WRITE(record.data(), unsigned(record.size()));
         }
         file.FLUSH();
+        auto middle = std::chrono::steady_clock::now();
         file.SEEK(0, 0);
         char read[8];
         int32_t height;
@@ -218,12 +246,18 @@ void BM_MFileSequential(benchmark::State& state)
             file.READ(&height, 1);
             file.READ(record.data(), unsigned(record.size()));
         }
+        auto end = std::chrono::steady_clock::now();
+        writeSeconds += std::chrono::duration<double>(middle - start).count();
+        readSeconds += std::chrono::duration<double>(end - middle).count();
         file.CLOSE();
         std::remove(tmp.File("records.bin").c_str());
         bytes += 2 * int64_t(slices) * kRecordBytes;
     }
     state.SetBytesProcessed(bytes);
     state.SetItemsProcessed(int64_t(state.iterations()) * slices);
+    const double one = double(state.iterations()) * slices * kRecordBytes;
+    state.counters["write_MB/s"] = one / writeSeconds / 1e6;
+    state.counters["read_MB/s"] = one / readSeconds / 1e6;
 }
 
 } // namespace

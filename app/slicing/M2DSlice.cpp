@@ -148,8 +148,9 @@ struct RecordWriter {
     bool ok = true;
 };
 
-// Reads the bytes of a record in [position, end) through a window of large reads; a jump
-// within the window moves only the cursor. Reading past the end fails.
+// Reads the bytes of a record in [position, end) through the file's window, which fetches
+// ahead in large reads; a jump within the window moves only the cursor. Reading past the
+// end fails.
 struct RecordReader {
     RecordReader(M2DSliceTempFile& file, int64_t position, int64_t end) : f(file), start(position), end(end) {}
     // At least `bytes` (at most a buffer) readable at the cursor.
@@ -163,7 +164,8 @@ struct RecordReader {
         const size_t want = size_t(std::min<int64_t>(end - from, int64_t(kChunkBytes)));
         start = from;
         n = at = 0;
-        if (!f.ReadDirect(from, buffer, want))
+        buffer = f.View(from, want);
+        if (!buffer)
             return false;
         n = want;
         return true;
@@ -199,7 +201,8 @@ struct RecordReader {
     M2DSliceTempFile& f;
     int64_t start;
     int64_t end;
-    unsigned char* buffer = ByteScratch();
+    // In the file's window: valid while nothing else uses the file (all under its lock).
+    const unsigned char* buffer = nullptr;
     size_t n = 0, at = 0;
 };
 
@@ -247,11 +250,13 @@ void EmitRuns(Sink& sink, uint64_t count, size_t unit, Put put)
 }
 
 // How far ahead (bytes) a walk along a ring fetches: the points of a ring mostly follow
-// one another in their pool's pages, and a walk that waits for each one in turn is slow.
-constexpr size_t kRingPrefetch = 8 * sizeof(M2DSliceContourPoint) + 64;
+// one another in their pool's pages, and those pages mostly follow one another in memory
+// (pools take back the pages in the order they were given back), and a walk that waits
+// for each one in turn is slow. Half a page ahead covers the memory's latency.
+constexpr size_t kRingPrefetch = 2048;
 
 // `count` points from little-endian x, y pairs at the end of the ring, linked as AddPoint
-// links them, without a call per point (the pool's allocation is inlined here as well).
+// links them, in one pass over the pool's fresh slots.
 [[gnu::flatten]] void AppendRecordPoints(M2DSliceContour& c, const unsigned char* data, size_t count)
 {
     M2DSliceContourPoint* first = c.head;
@@ -267,17 +272,17 @@ constexpr size_t kRingPrefetch = 8 * sizeof(M2DSliceContourPoint) + 64;
         c.pointCount += uint32_t(added);
     };
     try {
-        for (; added < count; ++added, data += 8) {
-            M2DSliceContourPoint* p = c.pool.Allocate();
-            p->x = GetValue(data);
-            p->y = GetValue(data + 4);
+        c.pool.AllocateMany(uint32_t(count), [&](M2DSliceContourPoint* p, uint32_t k) {
+            p->x = GetValue(data + 8 * size_t(k));
+            p->y = GetValue(data + 8 * size_t(k) + 4);
             p->previous = last;
             if (last)
                 last->next = p;
             else
                 first = p;
             last = p;
-        }
+            ++added;
+        });
     } catch (...) {
         close();
         throw;

@@ -251,6 +251,23 @@ bool M2DSliceTempFile::ReadThrough(int64_t position, void* data, size_t bytes)
     return true;
 }
 
+int64_t M2DSliceTempFile::ReadSome(int64_t position, void* data, size_t bytes)
+{
+    char* p = static_cast<char*>(data);
+    size_t done = 0;
+    while (done < bytes) {
+        const ssize_t n = ::pread(m_fd, p + done, bytes - done, off_t(position + int64_t(done)));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        done += size_t(n);
+    }
+    return int64_t(done);
+}
+
 bool M2DSliceTempFile::FlushGathered()
 {
     if (m_gathered.empty())
@@ -359,6 +376,30 @@ bool M2DSliceTempFile::ReadAt(int64_t position, void* data, size_t bytes)
     }
     std::memcpy(data, m_window.data(), bytes);
     return true;
+}
+
+const unsigned char* M2DSliceTempFile::View(int64_t position, size_t bytes)
+{
+    Lock lock = LockRegistry();
+    if (position < 0 || bytes == 0 || bytes > BUFFER_SIZE || m_failed || !Access())
+        return nullptr;
+    const int64_t last = position + int64_t(bytes);
+    if (last > m_end)
+        return nullptr;
+    if (!m_gathered.empty() && last > m_gatheredAt && !FlushGathered())
+        return nullptr;
+    if (m_window.empty() || position < m_windowAt || last > m_windowAt + int64_t(m_window.size())) {
+        // The window ends where the bytes still gathered begin, or earlier where the file
+        // does (it may have been cut short under us): what it got must hold the bytes.
+        const int64_t onDisk = m_gathered.empty() ? m_end : m_gatheredAt;
+        m_window.resize(size_t(std::min<int64_t>(onDisk - position, BUFFER_SIZE)));
+        m_windowAt = position;
+        const int64_t got = ReadSome(position, m_window.data(), m_window.size());
+        m_window.resize(size_t(std::max<int64_t>(got, 0)));
+        if (got < int64_t(bytes))
+            return nullptr;
+    }
+    return m_window.data() + (position - m_windowAt);
 }
 
 int64_t M2DSliceTempFile::GetSize()

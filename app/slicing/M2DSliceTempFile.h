@@ -63,6 +63,11 @@ public:
     // buffers of their own, to whom another copy would only cost time.
     bool WriteDirect(int64_t position, const void* data, size_t bytes);
     bool ReadDirect(int64_t position, void* data, size_t bytes);
+    // The bytes [position, position + bytes) in place, through the window that small reads
+    // fetch ahead (at most BUFFER_SIZE of them): valid until the next call on this file.
+    // Null when they cannot all be read. Readers that go through a file's records in order
+    // then take many records per system call and copy nothing.
+    const unsigned char* View(int64_t position, size_t bytes);
     // Writes the gathered bytes out; false when they (or earlier ones) could not be written.
     bool Flush();
     // The end of what was written through this object (where Append writes).
@@ -96,6 +101,8 @@ private:
     void DropWindowOver(int64_t position, size_t bytes);
     bool WriteThrough(int64_t position, const void* data, size_t bytes);
     bool ReadThrough(int64_t position, void* data, size_t bytes);
+    // Reads up to `bytes` bytes (fewer at the end of the file); how many, -1 on an error.
+    int64_t ReadSome(int64_t position, void* data, size_t bytes);
 
     int m_fd = -1;
     int64_t m_end = 0;

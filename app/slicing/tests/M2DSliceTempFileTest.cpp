@@ -3,10 +3,12 @@
 #include <dirent.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -229,8 +231,15 @@ TEST_F(M2DSliceTempFileTest, GatheredAndWindowedBytesMatchAPlainCopy)
                 std::string got(n, '\0');
                 ASSERT_TRUE(file->ReadAt(int64_t(at), got.data(), n)) << step;
                 ASSERT_EQ(got, model.substr(at, n)) << step;
+                // In place as well, up to a buffer's worth.
+                const unsigned char* view = file->View(int64_t(at), n);
+                if (n <= M2DSliceTempFile::BUFFER_SIZE)
+                    ASSERT_TRUE(view && std::memcmp(view, model.data() + at, n) == 0) << step;
+                else
+                    ASSERT_EQ(view, nullptr) << step;
                 // Never past what was written.
                 EXPECT_FALSE(file->ReadAt(int64_t(model.size() - 1), got.data(), 2));
+                EXPECT_EQ(file->View(int64_t(model.size() - 1), 2), nullptr);
             } else if (op < 95) {
                 ASSERT_TRUE(file->Flush());
             } else {
@@ -245,6 +254,17 @@ TEST_F(M2DSliceTempFileTest, GatheredAndWindowedBytesMatchAPlainCopy)
         std::ifstream in(hvn::win::WideToUtf8(file->GetPath()), std::ios::binary);
         const std::string disk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_TRUE(disk == model);
+
+        // A file cut short under us: what is left is still seen, nothing beyond it.
+        const M2DSliceTempFile::Ptr cut = M2DSliceTempFile::Create(5, 0);
+        const std::string s = bytes(1000);
+        ASSERT_EQ(cut->Append(s.data(), s.size()), 0);
+        ASSERT_TRUE(cut->Flush());
+        ASSERT_EQ(::truncate(hvn::win::WideToUtf8(cut->GetPath()).c_str(), 600), 0);
+        const unsigned char* left = cut->View(100, 400);
+        EXPECT_TRUE(left && std::memcmp(left, s.data() + 100, 400) == 0);
+        EXPECT_EQ(cut->View(500, 200), nullptr);
+        EXPECT_EQ(cut->View(-1, 2), nullptr);
     });
 }
 

@@ -208,6 +208,15 @@ TEST(M2DSlice, RecordsLongerThanOneTransferBufferRoundTrip)
     ASSERT_LE(last + 8, int64_t(bytes.size()));
     std::vector<unsigned char> lastPoint(bytes.begin() + last, bytes.begin() + last + 8);
     EXPECT_EQ(Text(slice), before);
+    // Every reloaded ring is linked both ways all round.
+    for (const M2DSliceContour* c = slice.GetContours().GetLayer().head; c; c = c->next) {
+        const M2DSliceContourPoint* p = c->head;
+        uint32_t k = 0;
+        for (; k < c->pointCount && M2DSliceContour::Next(p)->previous == p; ++k)
+            p = M2DSliceContour::Next(p);
+        EXPECT_EQ(k, c->pointCount);
+        EXPECT_EQ(p, c->head);
+    }
     const M2DSliceContourPoint* tail = M2DSliceContour::Previous(slice.GetContours().GetLayer().head->head);
     EXPECT_EQ(lastPoint, LittleEndian({tail->x, tail->y}));
 

@@ -66,16 +66,20 @@ void ReleasePages(void* first)
         }
         return;
     }
+    if (!first)
+        return;
+    // The chain goes on top as it is: the next pages taken come in the chain's order, so a
+    // pool that takes them lies in memory as the one that gave them back did, and a ring
+    // built in it is walked through memory in order.
+    void* last = first;
+    size_t n = 1;
+    for (void* next; std::memcpy(&next, last, sizeof(next)), next; last = next)
+        ++n;
     PageList& list = Pages();
     std::lock_guard<std::mutex> guard(list.lock);
-    while (first) {
-        void* next;
-        std::memcpy(&next, first, sizeof(next));
-        std::memcpy(first, &list.top, sizeof(void*));
-        list.top = first;
-        ++list.count;
-        first = next;
-    }
+    std::memcpy(last, &list.top, sizeof(void*));
+    list.top = first;
+    list.count += n;
 }
 
 size_t FreePageCount()

@@ -17,7 +17,8 @@ namespace m3dpages {
 inline constexpr size_t PAGE_SIZE = 4096;
 // A page from the shared free list, or a new zeroed one (std::bad_alloc when none).
 void* AcquireZeroedPage();
-// Gives a chain of pages, linked through their first word and ending in null, back.
+// Gives a chain of pages, linked through their first word and ending in null, back; the
+// next pages taken are the chain's, in chain order.
 void ReleasePages(void* first);
 // Pages on the shared free list (for tests and diagnostics).
 size_t FreePageCount();
@@ -103,6 +104,33 @@ public:
         }
         s->freed = page << 1;
         return new (&s->value) T();
+    }
+
+    // `n` elements, the same ones and in the same order as `n` calls of Allocate would
+    // give, each value-initialised and handed to fill(element, index) at once. Runs of
+    // never-used slots of a page are taken together and written ahead of use, so that
+    // building a long ring is not a call and a cache miss per element.
+    template <class Fill>
+    void AllocateMany(uint32_t n, Fill&& fill)
+    {
+        // How far ahead (bytes) the slots about to be written are fetched.
+        constexpr size_t kWriteAhead = 1024;
+        for (uint32_t k = 0; k < n;) {
+            if (m_freeList || m_cursor >= m_blockEnd) {
+                fill(Allocate(), k++);
+                continue;
+            }
+            const uint32_t page = m_nextBlock - 1;
+            const uint32_t run = std::min<uint32_t>(n - k, uint32_t(m_blockEnd - m_cursor));
+            Slot* s = m_cursor;
+            m_cursor += run;
+            m_liveCount += run;
+            for (const uint32_t end = k + run; k < end; ++k, ++s) {
+                __builtin_prefetch(reinterpret_cast<const char*>(s) + kWriteAhead, 1);
+                s->freed = page << 1;
+                fill(new (&s->value) T(), k);
+            }
+        }
     }
 
     // Null and already freed elements are ignored.

@@ -78,6 +78,27 @@ TEST(ContourContainers, EdgeCases)
              EXPECT_EQ(pool.Allocate(), e[n - 2]);
              EXPECT_EQ(pool.GetBlockCount(), 2u);
          }},
+        {"pages given back come out again in the order the pool held them",
+         [] {
+             const uint32_t n = MCyclicMemoryPool<Point>::BLOCK_SIZE;
+             std::vector<Point*> firsts;
+             {
+                 MCyclicMemoryPool<Point> pool;
+                 for (uint32_t i = 0; i < 3 * n; ++i) {
+                     Point* e = pool.Allocate();
+                     if (i % n == 0)
+                         firsts.push_back(e);
+                 }
+             }
+             MCyclicMemoryPool<Point> again;
+             std::vector<Point*> now;
+             for (uint32_t i = 0; i < 3 * n; ++i) {
+                 Point* e = again.Allocate();
+                 if (i % n == 0)
+                     now.push_back(e);
+             }
+             EXPECT_EQ(now, firsts);
+         }},
         {"a double free is counted once",
          [] {
              MCyclicMemoryPool<Point> pool;
@@ -219,14 +240,30 @@ TEST(ContourContainers, PoolReuseOrderMatchesFullSweep)
         };
         for (int step = 0; step < 40000; ++step) {
             const bool alloc = live.empty() || (live.size() < liveTarget ? rng() % 3 != 0 : rng() % 3 == 0);
-            if (alloc) {
-                T* e = pool.Allocate();
+            // Each element handed out, singly or as part of a run, must be the model's next.
+            bool same = true;
+            auto take = [&](T* e) {
                 if (pool.GetBlockCount() > pages.size())
                     pages.push_back(reinterpret_cast<uintptr_t>(e));
                 const auto m = model.Allocate();
-                ASSERT_EQ(idOf(e), m) << "step " << step;
+                // Handed out value-initialised, though a reused element was written before.
+                same = same && idOf(e) == m && e->x == 0 && e->tag == 0 && !e->next && !e->previous;
+                e->x = e->tag = step + 1;
+                e->next = e->previous = e;
                 live.push_back(e);
                 liveModel.push_back(m);
+            };
+            if (alloc && rng() % 8 == 0) {
+                const uint32_t n = rng() % (2 * B) + 1;
+                uint32_t next = 0;
+                pool.AllocateMany(n, [&](T* e, uint32_t k) {
+                    same = same && k == next++;
+                    take(e);
+                });
+                ASSERT_TRUE(same && next == n) << "run at step " << step;
+            } else if (alloc) {
+                take(pool.Allocate());
+                ASSERT_TRUE(same) << "step " << step;
             } else {
                 const size_t k = rng() % live.size();
                 pool.Free(live[k]);
