@@ -1,6 +1,7 @@
 #include "kernel/polygon2d/M2dBoolean.h"
 #include <algorithm>
 #include <set>
+#include <utility>
 
 
 namespace {
@@ -211,7 +212,8 @@ M2dBoolean::M2dBoolean() : cutLines(this, false) {}
 
 M2dBoolean::~M2dBoolean()
 {
-    M2dBoolean::Clear();
+    // The cut lines' nodes come from the graph's pool, which the graph returns whole.
+    DiscardLines(cutLines);
 }
 
 void M2dBoolean::Clear()
@@ -230,17 +232,43 @@ void M2dBoolean::OnLineCut(M2dGraphLine*, void*, void*) {}
 void M2dBoolean::AddPendingPoints(std::vector<PendingPoint>& pending)
 {
     // Sorted by a key of the integer parts; the fractions decide only between equal keys.
-    std::vector<std::pair<uint64_t, uint32_t>> order(pending.size());
-    for (size_t i = 0; i < pending.size(); ++i) {
+    const size_t count = pending.size();
+    std::vector<std::pair<uint64_t, uint32_t>> order(count);
+    uint64_t differ = 0;
+    bool lattice = true;
+    for (size_t i = 0; i < count; ++i) {
         const M2dGraphPoint& p = pending[i].position;
         order[i] = {(uint64_t(uint32_t(p.x) ^ 0x80000000u) << 32) | uint64_t(uint32_t(p.y) ^ 0x80000000u),
                     uint32_t(i)};
+        differ |= order[i].first ^ order[0].first;
+        lattice = lattice && p.fx == 0 && p.fy == 0 && p.d == 1;
     }
-    std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
-        if (a.first != b.first)
-            return a.first < b.first;
-        return CompareGraphPoints(pending[a.second].position, pending[b.second].position) < 0;
-    });
+    // Many lattice points: equal keys are equal points, so radix passes over the key's
+    // varying 16-bit digits give an order as good as the comparison sort's.
+    constexpr size_t RADIX_FROM = 8192;
+    if (lattice && count >= RADIX_FROM) {
+        std::vector<std::pair<uint64_t, uint32_t>> spare(count);
+        std::vector<uint32_t> slots(size_t(1) << 16);
+        for (unsigned shift = 0; shift < 64; shift += 16) {
+            if (((differ >> shift) & 0xFFFF) == 0)
+                continue;
+            std::fill(slots.begin(), slots.end(), 0);
+            for (const auto& o : order)
+                ++slots[(o.first >> shift) & 0xFFFF];
+            uint32_t sum = 0;
+            for (uint32_t& s : slots)
+                sum += std::exchange(s, sum);
+            for (const auto& o : order)
+                spare[slots[(o.first >> shift) & 0xFFFF]++] = o;
+            order.swap(spare);
+        }
+    } else {
+        std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
+            if (a.first != b.first)
+                return a.first < b.first;
+            return CompareGraphPoints(pending[a.second].position, pending[b.second].position) < 0;
+        });
+    }
     M2dGraphPoint* last = nullptr;
     const M2dGraphPoint* lastPosition = nullptr;
     for (const auto& o : order) {

@@ -19,8 +19,11 @@ public:
 
     M2dGraphLine** Allocate(uint32_t capacity)
     {
-        if (capacity > MAX_POOLED)
-            return new M2dGraphLine*[capacity];
+        if (capacity > MAX_POOLED) {
+            M2dGraphLine** block = new M2dGraphLine*[capacity];
+            ++m_heapArrays;
+            return block;
+        }
         const uint32_t c = capacity / 2 - 1;
         if (void* f = m_free[c]) {
             std::memcpy(&m_free[c], f, sizeof(void*));
@@ -45,6 +48,7 @@ public:
             return;
         if (capacity > MAX_POOLED) {
             delete[] block;
+            --m_heapArrays;
             return;
         }
         const uint32_t c = capacity / 2 - 1;
@@ -62,8 +66,12 @@ public:
         std::fill(std::begin(m_free), std::end(m_free), nullptr);
     }
 
+    // Arrays taken from the heap and not yet given back.
+    size_t HeapArrays() const { return m_heapArrays; }
+
 private:
     void* m_free[CLASSES] = {};
+    size_t m_heapArrays = 0;
     void* m_pages = nullptr;
     char* m_cursor = nullptr;
     size_t m_left = 0;
@@ -229,12 +237,32 @@ M2dGraph::M2dGraph() : points(this), lines(this, true), m_arrays(new LineArrayPo
 
 M2dGraph::~M2dGraph()
 {
-    // The lists go before the pools they draw from.
-    M2dGraph::Clear();
-    lines.Clear();
-    points.Clear();
+    // Nothing outlives the graph, so its elements need no one-by-one release: payloads
+    // and heap arrays are freed, the pooled memory goes back page by page.
+    DiscardLines(lines);
+    if (m_arrays->HeapArrays() != 0)
+        for (PointNode* n = points.head; n; n = n->next)
+            if (n->value.lineCount > LineArrayPool::MAX_POOLED)
+                FreePointLines(&n->value);
+    points.head = points.current = points.tail = nullptr;
+    points.count = 0;
+    points.bucketIndex.reset();
+    points.compare = nullptr;
+    m_linePool.ReleaseMemory(false);
+    m_pointPool.ReleaseMemory(false);
     delete m_arrays;
     m_arrays = nullptr;
+}
+
+void M2dGraph::DiscardLines(MLineList& list)
+{
+    for (LineNode* n = list.head; n; n = n->next)
+        if (n->value.OwnsPayload())
+            delete[] static_cast<void**>(n->value.payload);
+    list.head = list.current = list.tail = nullptr;
+    list.count = 0;
+    list.bucketIndex.reset();
+    list.compare = nullptr;
 }
 
 void M2dGraph::Clear()

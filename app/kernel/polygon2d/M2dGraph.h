@@ -198,6 +198,11 @@ public:
     M2dGraphPoint templatePoint;
     uint32_t nextSerial = 1;
 
+protected:
+    // Forgets a list bound to this graph at the graph's end: owned payloads are freed, the
+    // nodes go back with their pool's pages rather than one by one.
+    static void DiscardLines(MLineList& list);
+
 private:
     friend class MLineList;
     friend class MPointList;
