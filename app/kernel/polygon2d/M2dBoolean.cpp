@@ -734,46 +734,46 @@ void M2dBoolean::PurgeDetached()
 void M2dBoolean::MergeOppositeLines(bool keepAsMarked)
 {
     // Only lines between the same two points act on each other. Such groups are found by
-    // sorting the lines on a hash of their unordered end-point pair, without visiting the
-    // points; each group then follows the rule in list order.
+    // a hash of their unordered end-point pair, without visiting the points: the hashes
+    // are marked in buckets, and only the lines of the rare bucket that holds more than one
+    // are sorted (by hash, then list order); each group then follows the rule in list order.
     struct Key {
         uint64_t hash;
         uint32_t index;
         M2dGraphLine* line;
     };
-    std::vector<Key> keys;
-    keys.reserve(lines.count);
-    uint32_t index = 0;
-    for (LineNode* n = lines.head; n; n = n->next, ++index) {
+    std::vector<uint64_t> hashes;
+    std::vector<M2dGraphLine*> all;
+    hashes.reserve(lines.count);
+    all.reserve(lines.count);
+    for (LineNode* n = lines.head; n; n = n->next) {
         M2dGraphLine* l = &n->value;
         const uint64_t a = uint64_t(uintptr_t(l->start)), b = uint64_t(uintptr_t(l->end));
         const uint64_t lo = std::min(a, b), hi = std::max(a, b);
         uint64_t h = (lo ^ (hi * 0x9E3779B97F4A7C15ull)) * 0xD6E8FEB86659FD93ull;
         h ^= h >> 32;
-        keys.push_back({h, index, l});
+        hashes.push_back(h);
+        all.push_back(l);
     }
-    // Distributed on the hash's top bits into about one bucket per line; only the rare
-    // bucket holding more than one line is sorted.
-    unsigned bits = 1;
-    while (bits < 30 && (size_t(1) << bits) < keys.size())
+    // Sixteen buckets per line, two bits each (seen, seen again): few lines share one.
+    unsigned bits = 6;
+    while (bits < 34 && (size_t(1) << bits) < 16 * hashes.size())
         ++bits;
-    std::vector<uint32_t> bucketEnd((size_t(1) << bits) + 1, 0);
-    for (const Key& k : keys)
-        ++bucketEnd[(k.hash >> (64 - bits)) + 1];
-    for (size_t b = 1; b < bucketEnd.size(); ++b)
-        bucketEnd[b] += bucketEnd[b - 1];
-    {
-        std::vector<Key> sorted(keys.size());
-        std::vector<uint32_t> at(bucketEnd.begin(), bucketEnd.end() - 1);
-        for (const Key& k : keys)
-            sorted[at[k.hash >> (64 - bits)]++] = k;
-        keys.swap(sorted);
+    std::vector<uint64_t> seen(((size_t(1) << bits) + 63) / 64, 0), again(seen.size(), 0);
+    for (const uint64_t h : hashes) {
+        const uint64_t b = h >> (64 - bits), bit = uint64_t(1) << (b & 63);
+        again[b >> 6] |= seen[b >> 6] & bit;
+        seen[b >> 6] |= bit;
     }
-    for (size_t b = 0; b + 1 < bucketEnd.size(); ++b)
-        if (bucketEnd[b + 1] - bucketEnd[b] > 1)
-            std::sort(keys.begin() + bucketEnd[b], keys.begin() + bucketEnd[b + 1], [](const Key& x, const Key& y) {
-                return x.hash != y.hash ? x.hash < y.hash : x.index < y.index;
-            });
+    std::vector<Key> keys;
+    for (size_t i = 0; i < hashes.size(); ++i) {
+        const uint64_t b = hashes[i] >> (64 - bits);
+        if (again[b >> 6] & (uint64_t(1) << (b & 63)))
+            keys.push_back({hashes[i], uint32_t(i), all[i]});
+    }
+    std::sort(keys.begin(), keys.end(), [](const Key& x, const Key& y) {
+        return x.hash != y.hash ? x.hash < y.hash : x.index < y.index;
+    });
 
     std::vector<std::pair<uint32_t, M2dGraphLine*>> detached;
     std::vector<M2dGraphLine*> joining;
