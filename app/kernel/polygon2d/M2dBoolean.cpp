@@ -12,6 +12,35 @@ using i128 = __int128;
 constexpr size_t PREFETCH_DISTANCE = 8;
 using u128 = unsigned __int128;
 
+// Below this many elements a comparison sort costs less than clearing the digit counts.
+constexpr size_t RADIX_FROM = 8192;
+
+// Stable sort by a 64-bit key: radix passes over the key's 16-bit digits that vary.
+template <class T, class Key>
+void RadixSort(std::vector<T>& items, Key&& key)
+{
+    if (items.empty())
+        return;
+    uint64_t differ = 0;
+    for (const T& t : items)
+        differ |= key(t) ^ key(items[0]);
+    std::vector<T> spare(items.size());
+    std::vector<uint32_t> slots(size_t(1) << 16);
+    for (unsigned shift = 0; shift < 64; shift += 16) {
+        if (((differ >> shift) & 0xFFFF) == 0)
+            continue;
+        std::fill(slots.begin(), slots.end(), 0);
+        for (const T& t : items)
+            ++slots[(key(t) >> shift) & 0xFFFF];
+        uint32_t sum = 0;
+        for (uint32_t& c : slots)
+            sum += std::exchange(c, sum);
+        for (const T& t : items)
+            spare[slots[(key(t) >> shift) & 0xFFFF]++] = t;
+        items.swap(spare);
+    }
+}
+
 // ---- candidate pairs: a sweep over x with adaptive y bands ----
 
 struct LineBox {
@@ -46,7 +75,11 @@ void SweepBoxPairs(const std::vector<LineBox>& boxes, Pair&& pair)
     std::vector<uint64_t> order(n);
     for (size_t i = 0; i < n; ++i)
         order[i] = (uint64_t(uint32_t(boxes[i].minX) ^ 0x80000000u) << 32) | uint64_t(i);
-    std::sort(order.begin(), order.end());
+    // The keys are distinct (the index is part of them): any sort gives one order.
+    if (n < RADIX_FROM)
+        std::sort(order.begin(), order.end());
+    else
+        RadixSort(order, [](uint64_t k) { return k; });
 
     // Each band is a chain of entries in one array; expired entries are unlinked as met.
     // Entries carry a copy of their box, so a band's chain is walked without reaching
@@ -234,34 +267,17 @@ void M2dBoolean::AddPendingPoints(std::vector<PendingPoint>& pending)
     // Sorted by a key of the integer parts; the fractions decide only between equal keys.
     const size_t count = pending.size();
     std::vector<std::pair<uint64_t, uint32_t>> order(count);
-    uint64_t differ = 0;
     bool lattice = true;
     for (size_t i = 0; i < count; ++i) {
         const M2dGraphPoint& p = pending[i].position;
         order[i] = {(uint64_t(uint32_t(p.x) ^ 0x80000000u) << 32) | uint64_t(uint32_t(p.y) ^ 0x80000000u),
                     uint32_t(i)};
-        differ |= order[i].first ^ order[0].first;
         lattice = lattice && p.fx == 0 && p.fy == 0 && p.d == 1;
     }
-    // Many lattice points: equal keys are equal points, so radix passes over the key's
-    // varying 16-bit digits give an order as good as the comparison sort's.
-    constexpr size_t RADIX_FROM = 8192;
+    // Many lattice points: equal keys are equal points, so radix passes over the key give
+    // an order as good as the comparison sort's.
     if (lattice && count >= RADIX_FROM) {
-        std::vector<std::pair<uint64_t, uint32_t>> spare(count);
-        std::vector<uint32_t> slots(size_t(1) << 16);
-        for (unsigned shift = 0; shift < 64; shift += 16) {
-            if (((differ >> shift) & 0xFFFF) == 0)
-                continue;
-            std::fill(slots.begin(), slots.end(), 0);
-            for (const auto& o : order)
-                ++slots[(o.first >> shift) & 0xFFFF];
-            uint32_t sum = 0;
-            for (uint32_t& s : slots)
-                sum += std::exchange(s, sum);
-            for (const auto& o : order)
-                spare[slots[(o.first >> shift) & 0xFFFF]++] = o;
-            order.swap(spare);
-        }
+        RadixSort(order, [](const std::pair<uint64_t, uint32_t>& o) { return o.first; });
     } else {
         std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
             if (a.first != b.first)
@@ -574,7 +590,19 @@ void M2dBoolean::SplitAtIntersections()
         FoundCut* const end = byLine.data() + first[i + 1];
         if (begin == end)
             continue;
-        std::sort(begin, end, [](const FoundCut& a, const FoundCut& b) { return i128(a.t) * b.d < i128(b.t) * a.d; });
+        // Cuts at one parameter are one point, so their order among themselves is no matter.
+        const auto along = [](const FoundCut& a, const FoundCut& b) { return i128(a.t) * b.d < i128(b.t) * a.d; };
+        if (end - begin <= 16) {
+            for (FoundCut* c = begin + 1; c < end; ++c) {
+                const FoundCut k = *c;
+                FoundCut* j = c;
+                for (; j > begin && along(k, j[-1]); --j)
+                    *j = j[-1];
+                *j = k;
+            }
+        } else {
+            std::sort(begin, end, along);
+        }
         M2dGraphLine* whole = m_sweptLines[i];
         if (i + 1 < lineCount) {
             __builtin_prefetch(m_sweptLines[i + 1]);
@@ -706,7 +734,26 @@ void M2dBoolean::PurgeDetached()
 {
     const size_t count = m_detached.size();
     constexpr size_t D = PREFETCH_DISTANCE;
-    for (size_t i = 0; i < count; ++i) {
+    // When many lines go, every point is filtered once in list order instead of once per
+    // flagged line touching it; the arrays come out the same either way.
+    const bool byPoints = count >= size_t(points.count) / 2;
+    if (byPoints) {
+        PointNode* ahead = points.head;
+        for (size_t k = 0; ahead && k < D; ++k)
+            ahead = ahead->next;
+        for (PointNode* n = points.head; n; n = n->next) {
+            if (ahead) {
+                const M2dGraphPoint& q = ahead->value;
+                for (uint32_t k = 0; k < q.lineCount; ++k)
+                    __builtin_prefetch(q.lines[k]);
+                ahead = ahead->next;
+                if (ahead)
+                    __builtin_prefetch(ahead->value.lines);
+            }
+            DropDetachedLines(&n->value);
+        }
+    }
+    for (size_t i = 0; i < count && !byPoints; ++i) {
         // The end points, their arrays and the lines in them, fetched a few lines ahead.
         if (i + 3 * D < count)
             __builtin_prefetch(m_detached[i + 3 * D]);
@@ -856,7 +903,7 @@ void M2dBoolean::SortLinesAt(M2dGraphPoint* point)
         }
         keys[i] = {l, dx, dy, (dx > 0 || (dx == 0 && dy < 0)) ? 0 : 1, leaving};
     }
-    std::sort(keys, keys + n, [](const Key& a, const Key& b) {
+    const auto before = [](const Key& a, const Key& b) {
         if (a.half != b.half)
             return a.half < b.half;
         const i128 c = i128(a.dx) * b.dy - i128(a.dy) * b.dx;
@@ -867,7 +914,20 @@ void M2dBoolean::SortLinesAt(M2dGraphPoint* point)
         if (a.line->serial != b.line->serial)
             return a.half == 0 ? a.line->serial > b.line->serial : a.line->serial < b.line->serial;
         return a.line->id < b.line->id;
-    });
+    };
+    // The order is total (ids differ), so any sort gives it; most points hold two or four
+    // lines, where inserting beats the general sort.
+    if (n <= 16) {
+        for (uint32_t i = 1; i < n; ++i) {
+            const Key k = keys[i];
+            uint32_t j = i;
+            for (; j > 0 && before(k, keys[j - 1]); --j)
+                keys[j] = keys[j - 1];
+            keys[j] = k;
+        }
+    } else {
+        std::sort(keys, keys + n, before);
+    }
     for (uint32_t i = 0; i < n; ++i)
         point->lines[i] = keys[i].line;
 }
