@@ -262,14 +262,13 @@ void M2dBoolean::Clear()
 
 void M2dBoolean::OnLineCut(M2dGraphLine*, void*, void*) {}
 
-void M2dBoolean::AddPendingPoints(std::vector<PendingPoint>& pending)
+void M2dBoolean::AddPendingPoints(const M2dGraphPoint* positions, size_t count, M2dGraphPoint** targets)
 {
     // Sorted by a key of the integer parts; the fractions decide only between equal keys.
-    const size_t count = pending.size();
     std::vector<std::pair<uint64_t, uint32_t>> order(count);
     bool lattice = true;
     for (size_t i = 0; i < count; ++i) {
-        const M2dGraphPoint& p = pending[i].position;
+        const M2dGraphPoint& p = positions[i];
         order[i] = {(uint64_t(uint32_t(p.x) ^ 0x80000000u) << 32) | uint64_t(uint32_t(p.y) ^ 0x80000000u),
                     uint32_t(i)};
         lattice = lattice && p.fx == 0 && p.fy == 0 && p.d == 1;
@@ -282,18 +281,18 @@ void M2dBoolean::AddPendingPoints(std::vector<PendingPoint>& pending)
         std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
             if (a.first != b.first)
                 return a.first < b.first;
-            return CompareGraphPoints(pending[a.second].position, pending[b.second].position) < 0;
+            return CompareGraphPoints(positions[a.second], positions[b.second]) < 0;
         });
     }
     M2dGraphPoint* last = nullptr;
     const M2dGraphPoint* lastPosition = nullptr;
     for (const auto& o : order) {
-        PendingPoint& p = pending[o.second];
-        if (!last || CompareGraphPoints(*lastPosition, p.position) != 0) {
-            last = AddPoint(p.position);
-            lastPosition = &p.position;
+        const M2dGraphPoint& p = positions[o.second];
+        if (!last || CompareGraphPoints(*lastPosition, p) != 0) {
+            last = AddPoint(p);
+            lastPosition = &p;
         }
-        *p.target = last;
+        targets[o.second] = last;
     }
 }
 
@@ -324,15 +323,14 @@ std::vector<M2dGraphPoint*> M2dBoolean::ResolveContourPoints(const std::vector<c
     for (const MIntBorderContour* c : contours)
         total += c->head ? c->pointCount : 0;
     std::vector<M2dGraphPoint*> resolved(total);
-    std::vector<PendingPoint> pending;
-    pending.reserve(total);
-    size_t at = 0;
+    std::vector<M2dGraphPoint> positions;
+    positions.reserve(total);
     for (const MIntBorderContour* c : contours) {
         const MIntBorderPoint* p = c->head;
         for (uint32_t i = 0; p && i < c->pointCount; ++i, p = MIntBorderContour::Next(p))
-            pending.push_back({Lattice(p->x, p->y), &resolved[at++]});
+            positions.push_back(Lattice(p->x, p->y));
     }
-    AddPendingPoints(pending);
+    AddPendingPoints(positions.data(), positions.size(), resolved.data());
     return resolved;
 }
 
@@ -378,16 +376,15 @@ void M2dBoolean::AddContourLayer(const CONTOUR_LAYER* layer)
     for (const CONTOUR* c = layer->head; c; c = c->next)
         total += (c->count > 0 && c->points) ? size_t(c->count) : 0;
     std::vector<M2dGraphPoint*> resolved(total);
-    std::vector<PendingPoint> pending;
-    pending.reserve(total);
-    size_t at = 0;
+    std::vector<M2dGraphPoint> positions;
+    positions.reserve(total);
     for (const CONTOUR* c = layer->head; c; c = c->next)
         if (c->count > 0 && c->points)
             for (int32_t i = 0; i < c->count; ++i)
-                pending.push_back({Lattice(c->points[i].x, c->points[i].y), &resolved[at++]});
-    AddPendingPoints(pending);
+                positions.push_back(Lattice(c->points[i].x, c->points[i].y));
+    AddPendingPoints(positions.data(), positions.size(), resolved.data());
 
-    at = 0;
+    size_t at = 0;
     for (const CONTOUR* c = layer->head; c; c = c->next) {
         if (c->count <= 0 || !c->points)
             continue;
@@ -560,13 +557,7 @@ void M2dBoolean::SplitAtIntersections()
     }
     // The cut points first, all in point order.
     m_cutPoints.assign(m_cutPositions.size(), nullptr);
-    {
-        std::vector<PendingPoint> pending;
-        pending.reserve(m_cutPositions.size());
-        for (size_t k = 0; k < m_cutPositions.size(); ++k)
-            pending.push_back({m_cutPositions[k], &m_cutPoints[k]});
-        AddPendingPoints(pending);
-    }
+    AddPendingPoints(m_cutPositions.data(), m_cutPositions.size(), m_cutPoints.data());
     // Found in the order their points were listed: a sequential pass.
     for (FoundCut& c : m_found)
         c.at = m_cutPoints[c.point];
