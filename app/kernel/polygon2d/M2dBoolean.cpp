@@ -262,7 +262,8 @@ void M2dBoolean::Clear()
 
 void M2dBoolean::OnLineCut(M2dGraphLine*, void*, void*) {}
 
-void M2dBoolean::AddPendingPoints(const M2dGraphPoint* positions, size_t count, M2dGraphPoint** targets)
+void M2dBoolean::AddPendingPoints(const M2dGraphPoint* positions, size_t count, M2dGraphPoint** targets,
+                                  uint32_t* ids)
 {
     // Sorted by a key of the integer parts; the fractions decide only between equal keys.
     std::vector<std::pair<uint64_t, uint32_t>> order(count);
@@ -293,6 +294,8 @@ void M2dBoolean::AddPendingPoints(const M2dGraphPoint* positions, size_t count, 
             lastPosition = &p;
         }
         targets[o.second] = last;
+        if (ids)
+            ids[o.second] = last->id;
     }
 }
 
@@ -557,10 +560,14 @@ void M2dBoolean::SplitAtIntersections()
     }
     // The cut points first, all in point order.
     m_cutPoints.assign(m_cutPositions.size(), nullptr);
-    AddPendingPoints(m_cutPositions.data(), m_cutPositions.size(), m_cutPoints.data());
-    // Found in the order their points were listed: a sequential pass.
-    for (FoundCut& c : m_found)
+    std::vector<uint32_t> cutIds(m_cutPositions.size());
+    AddPendingPoints(m_cutPositions.data(), m_cutPositions.size(), m_cutPoints.data(), cutIds.data());
+    // Found in the order their points were listed: a sequential pass. From here on a
+    // cut's `point` is the id of its graph point.
+    for (FoundCut& c : m_found) {
         c.at = m_cutPoints[c.point];
+        c.point = cutIds[c.point];
+    }
     // The cuts grouped by line (counting sort keeps the lines in list order), each line's
     // in order along it with equal ones dropped.
     std::vector<uint32_t> first(lineCount + 1, 0);
@@ -576,6 +583,17 @@ void M2dBoolean::SplitAtIntersections()
     }
     m_found.clear();
 
+    // The pieces enter their points' arrays after the walk, point by point, in the order
+    // the walk made them: the arrays come out as one entry at a time would leave them,
+    // without a visit to a scattered cut point per piece. An entry is the point's id
+    // (high half) and the piece's id.
+    std::vector<uint64_t> entries;
+    entries.reserve(2 * (byLine.size() + lineCount));
+    struct RegisterAgain {
+        MLineList& list;
+        ~RegisterAgain() { list.registers = true; }
+    } registerAgain{lines};
+    lines.registers = false;
     for (size_t i = 0; i < lineCount; ++i) {
         FoundCut* const begin = byLine.data() + first[i];
         FoundCut* const end = byLine.data() + first[i + 1];
@@ -597,6 +615,7 @@ void M2dBoolean::SplitAtIntersections()
         M2dGraphLine* whole = m_sweptLines[i];
         if (i + 1 < lineCount) {
             __builtin_prefetch(m_sweptLines[i + 1]);
+            __builtin_prefetch(m_sweptLines[i + 1]->start);
             __builtin_prefetch(m_sweptLines[i + 1]->end);
         }
         // Out of the graph's list and its points; the pieces refer to it as their parent.
@@ -607,37 +626,66 @@ void M2dBoolean::SplitAtIntersections()
         cutLines.LinkTail(node);
 
         M2dGraphPoint* pieceStart = whole->start;
-        const auto addPiece = [&](M2dGraphPoint* to) {
+        uint32_t pieceStartId = pieceStart->id;
+        const auto addPiece = [&](M2dGraphPoint* to, uint32_t toId) {
             M2dGraphLine* piece = lines.AddLine(to, pieceStart, false);
             if (!piece)
                 return;
             CopyLineAttributes(whole, piece);
             piece->parent = whole;
+            entries.push_back((uint64_t(pieceStartId) << 32) | piece->id);
+            entries.push_back((uint64_t(toId) << 32) | piece->id);
         };
         const FoundCut* kept = nullptr;
         for (const FoundCut* c = begin; c != end; ++c) {
-            // The cut points are spread over memory: the points and their line arrays of
-            // the next cuts are fetched in steps.
-            const size_t at = size_t(c - byLine.data());
-            // Little work per cut: a longer reach.
-            constexpr size_t D = 2 * PREFETCH_DISTANCE;
-            if (at + 2 * D < byLine.size())
-                __builtin_prefetch(byLine[at + 2 * D].at);
-            if (at + D < byLine.size())
-                __builtin_prefetch(byLine[at + D].at->lines);
             if (kept && i128(kept->t) * c->d == i128(c->t) * kept->d)
                 continue;
             kept = c;
             const M2dGraphIntersection record{whole, c->t, c->d, nullptr, false, c->at};
             M2dGraphPoint* cut = AddIntersectionPoint(record);
+            const uint32_t cutId = cut == c->at ? c->point : cut->id;
             if (cut != pieceStart) {
-                addPiece(cut);
+                addPiece(cut, cutId);
                 OnLineSplitAt(cut, pieceStart, whole->end);
                 OnLineCut(whole, nullptr, nullptr);
             }
             pieceStart = cut;
+            pieceStartId = cutId;
         }
-        addPiece(whole->end);
+        addPiece(whole->end, whole->end->id);
+    }
+    lines.registers = true;
+    AddLinesToPoints(entries);
+}
+
+void M2dBoolean::AddLinesToPoints(std::vector<uint64_t>& entries)
+{
+    if (entries.empty())
+        return;
+    // Stable counting sort on the point id, then each point's new entries in one go.
+    uint32_t maxId = 0;
+    for (const uint64_t e : entries)
+        maxId = std::max(maxId, uint32_t(e >> 32));
+    std::vector<uint32_t> start(size_t(maxId) + 2, 0);
+    for (const uint64_t e : entries)
+        ++start[(e >> 32) + 1];
+    for (size_t k = 1; k < start.size(); ++k)
+        start[k] += start[k - 1];
+    std::vector<uint32_t> sorted(entries.size());
+    {
+        std::vector<uint32_t> at(start.begin(), start.end() - 1);
+        for (const uint64_t e : entries)
+            sorted[at[e >> 32]++] = uint32_t(e);
+    }
+    std::vector<M2dGraphLine*> group;
+    for (uint32_t id = 0; id <= maxId; ++id) {
+        const uint32_t b = start[id], e = start[id + 1];
+        if (b == e)
+            continue;
+        group.clear();
+        for (uint32_t k = b; k < e; ++k)
+            group.push_back(GetLine(sorted[k]));
+        AppendLinesToPoint(GetPoint(id), group.data(), uint32_t(group.size()));
     }
 }
 

@@ -354,6 +354,22 @@ void M2dGraph::AddLineToPoint(M2dGraphPoint* point, M2dGraphLine* line)
     point->lineCount = n + 1;
 }
 
+void M2dGraph::AppendLinesToPoint(M2dGraphPoint* point, M2dGraphLine* const* added, uint32_t count)
+{
+    const uint32_t n = point->lineCount, total = n + count;
+    if (count == 0)
+        return;
+    if (n == 0 || EvenCapacity(total) != EvenCapacity(n)) {
+        M2dGraphLine** grown = m_arrays->Allocate(EvenCapacity(total));
+        if (n)
+            std::memcpy(static_cast<void*>(grown), point->lines, n * sizeof(M2dGraphLine*));
+        m_arrays->Free(point->lines, EvenCapacity(n));
+        point->lines = grown;
+    }
+    std::memcpy(static_cast<void*>(point->lines + n), added, count * sizeof(M2dGraphLine*));
+    point->lineCount = total;
+}
+
 void M2dGraph::RemoveLineFromPoint(M2dGraphPoint* point, M2dGraphLine* line)
 {
     const uint32_t n = point->lineCount;

@@ -167,6 +167,8 @@ public:
 
     // Line arrays of points; capacity grows and shrinks in pairs.
     void AddLineToPoint(M2dGraphPoint* point, M2dGraphLine* line);
+    // `count` lines appended at once, the array grown once.
+    void AppendLinesToPoint(M2dGraphPoint* point, M2dGraphLine* const* added, uint32_t count);
     void RemoveLineFromPoint(M2dGraphPoint* point, M2dGraphLine* line);
     void FreePointLines(M2dGraphPoint* point);
     // Drops the lines flagged DETACHED from the point's array, keeping the others' order.
