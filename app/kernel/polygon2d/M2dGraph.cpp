@@ -79,11 +79,6 @@ private:
 
 namespace {
 
-int Sign3(uint64_t a, uint64_t b)
-{
-    return a < b ? -1 : a > b ? 1 : 0;
-}
-
 int ComparePointNodes(const M2dGraphPoint* data, const SLIST_ELEMENT<M2dGraphPoint>* node)
 {
     return CompareGraphPoints(*data, node->value);
@@ -95,17 +90,6 @@ uint32_t EvenCapacity(uint32_t count)
 }
 
 } // namespace
-
-int CompareGraphPoints(const M2dGraphPoint& a, const M2dGraphPoint& b)
-{
-    if (a.x != b.x)
-        return a.x < b.x ? -1 : 1;
-    if (a.y != b.y)
-        return a.y < b.y ? -1 : 1;
-    if (int r = Sign3(uint64_t(a.fx) * b.d, uint64_t(b.fx) * a.d))
-        return r;
-    return Sign3(uint64_t(a.fy) * b.d, uint64_t(b.fy) * a.d);
-}
 
 // ---- lists bound to the graph ----
 

@@ -77,7 +77,19 @@ inline uint32_t MaskIndexOf(const M2dGraphLine& l)
 }
 
 // -1, 0 or 1: x, then y, then the x fraction, then the y fraction (cross-multiplied).
-int CompareGraphPoints(const M2dGraphPoint& a, const M2dGraphPoint& b);
+// Inline: the sorted point list calls it for every probe of an insertion.
+inline int CompareGraphPoints(const M2dGraphPoint& a, const M2dGraphPoint& b)
+{
+    if (a.x != b.x)
+        return a.x < b.x ? -1 : 1;
+    if (a.y != b.y)
+        return a.y < b.y ? -1 : 1;
+    const uint64_t ax = uint64_t(a.fx) * b.d, bx = uint64_t(b.fx) * a.d;
+    if (ax != bx)
+        return ax < bx ? -1 : 1;
+    const uint64_t ay = uint64_t(a.fy) * b.d, by = uint64_t(b.fy) * a.d;
+    return ay < by ? -1 : ay > by ? 1 : 0;
+}
 
 class M2dGraph;
 
