@@ -10,6 +10,10 @@ using i128 = __int128;
 
 // How many elements ahead the passes over scattered points and lines fetch memory.
 constexpr size_t PREFETCH_DISTANCE = 8;
+
+// A point's `visited` bits during a winding pass: reached by a walk, lines sorted.
+constexpr uint8_t POINT_REACHED = 0x01;
+constexpr uint8_t POINT_SORTED = 0x02;
 using u128 = unsigned __int128;
 
 // Below this many elements a comparison sort costs less than clearing the digit counts.
@@ -971,6 +975,14 @@ void M2dBoolean::SortLinesAt(M2dGraphPoint* point)
         point->lines[i] = keys[i].line;
 }
 
+void M2dBoolean::SortLinesOnce(M2dGraphPoint* point)
+{
+    if (!(point->visited & POINT_SORTED)) {
+        SortLinesAt(point);
+        point->visited |= POINT_SORTED;
+    }
+}
+
 void M2dBoolean::SortLinesAtPoints()
 {
     // The lines at a point and their parents lie anywhere in memory: each point's memory
@@ -1132,6 +1144,8 @@ void M2dBoolean::ClassifyByRay(M2dGraphLine* line, M2dGraphPoint*& start)
             c.k2 = -c.k2;
         }
         M2dGraphPoint* s = l->start;
+        if (m_extentIndexActive)
+            SortLinesOnce(s);
         for (uint32_t i = 0; i < s->lineCount; ++i)
             if (s->lines[i] == l)
                 c.arrayPos = i;
@@ -1171,7 +1185,7 @@ void M2dBoolean::WalkWindings(M2dGraphPoint* start)
     // fetched in steps before their turn.
     std::vector<M2dGraphPoint*>& queue = m_walkQueue;
     queue.clear();
-    start->visited = 1;
+    start->visited |= POINT_REACHED;
     queue.push_back(start);
     constexpr size_t D = PREFETCH_DISTANCE;
     for (size_t taken = 0; taken < queue.size(); ++taken) {
@@ -1184,10 +1198,15 @@ void M2dBoolean::WalkWindings(M2dGraphPoint* start)
         }
         if (taken + D / 2 < queue.size()) {
             const M2dGraphPoint* q = queue[taken + D / 2];
-            for (uint32_t i = 0; i < q->lineCount; ++i)
-                __builtin_prefetch(q->lines[i]->Other(q));
+            for (uint32_t i = 0; i < q->lineCount; ++i) {
+                const M2dGraphLine* l = q->lines[i];
+                __builtin_prefetch(l->Other(q));
+                __builtin_prefetch(l->parent);
+            }
         }
         M2dGraphPoint* p = queue[taken];
+        // Sorted here rather than in a pass of their own: the walk touches these lines anyway.
+        SortLinesOnce(p);
         const uint32_t n = p->lineCount;
         uint32_t k = 0;
         while (k < n && !(p->lines[k]->state & M2dGraphLine::WINDING_KNOWN))
@@ -1212,8 +1231,8 @@ void M2dBoolean::WalkWindings(M2dGraphPoint* start)
                 m->state |= M2dGraphLine::WINDING_KNOWN;
             }
             M2dGraphPoint* far = m->Other(p);
-            if (!far->visited) {
-                far->visited = 1;
+            if (!(far->visited & POINT_REACHED)) {
+                far->visited |= POINT_REACHED;
                 queue.push_back(far);
             }
         }
@@ -1222,7 +1241,8 @@ void M2dBoolean::WalkWindings(M2dGraphPoint* start)
 
 void M2dBoolean::ComputeWindings()
 {
-    SortLinesAtPoints();
+    // Each point's lines are sorted the first time the pass needs them (SortLinesOnce):
+    // every point with lines is reached by a walk, so all are sorted at the end.
     for (PointNode* n = points.head; n; n = n->next)
         n->value.visited = 0;
     for (LineNode* n = lines.head; n; n = n->next)
@@ -1237,8 +1257,9 @@ void M2dBoolean::ComputeWindings()
             continue;
         const bool isFirst = first;
         first = false;
-        if (p->visited)
+        if (p->visited & POINT_REACHED)
             continue;
+        SortLinesOnce(p);
         bool known = false;
         for (uint32_t i = 0; i < p->lineCount && !known; ++i)
             known = (p->lines[i]->state & M2dGraphLine::WINDING_KNOWN) != 0;
@@ -1254,7 +1275,7 @@ void M2dBoolean::ComputeWindings()
             }
         }
         WalkWindings(start);
-        if (start != p && !p->visited)
+        if (start != p && !(p->visited & POINT_REACHED))
             WalkWindings(p);
     }
     m_extentIndexActive = false;

@@ -123,6 +123,8 @@ protected:
         }
     }
     void PurgeDetached();
+    // Sorts a point's lines unless this winding pass has sorted them already.
+    void SortLinesOnce(M2dGraphPoint* point);
     // Walks windings breadth-first from a point with a line of known winding.
     void WalkWindings(M2dGraphPoint* start);
     // Enters the points at `count` positions in point order, so that each insertion lands
