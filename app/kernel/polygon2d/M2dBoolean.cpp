@@ -16,31 +16,31 @@ constexpr uint8_t POINT_REACHED = 0x01;
 constexpr uint8_t POINT_SORTED = 0x02;
 using u128 = unsigned __int128;
 
-// Below this many elements a comparison sort costs less than clearing the digit counts.
-constexpr size_t RADIX_FROM = 8192;
-
-// Stable sort by a 64-bit key: radix passes over the key's 16-bit digits that vary.
+// Stable sort by a 64-bit key: radix passes over the key's digits that vary, 16-bit digits
+// for many elements, 8-bit ones for few (where clearing 65536 counts would dominate).
 template <class T, class Key>
 void RadixSort(std::vector<T>& items, Key&& key)
 {
-    if (items.empty())
+    if (items.size() < 2)
         return;
+    const unsigned bits = items.size() >= 8192 ? 16 : 8;
+    const uint64_t mask = (uint64_t(1) << bits) - 1;
     uint64_t differ = 0;
     for (const T& t : items)
         differ |= key(t) ^ key(items[0]);
     std::vector<T> spare(items.size());
-    std::vector<uint32_t> slots(size_t(1) << 16);
-    for (unsigned shift = 0; shift < 64; shift += 16) {
-        if (((differ >> shift) & 0xFFFF) == 0)
+    std::vector<uint32_t> slots(size_t(1) << bits);
+    for (unsigned shift = 0; shift < 64; shift += bits) {
+        if (((differ >> shift) & mask) == 0)
             continue;
         std::fill(slots.begin(), slots.end(), 0);
         for (const T& t : items)
-            ++slots[(key(t) >> shift) & 0xFFFF];
+            ++slots[(key(t) >> shift) & mask];
         uint32_t sum = 0;
         for (uint32_t& c : slots)
             sum += std::exchange(c, sum);
         for (const T& t : items)
-            spare[slots[(key(t) >> shift) & 0xFFFF]++] = t;
+            spare[slots[(key(t) >> shift) & mask]++] = t;
         items.swap(spare);
     }
 }
@@ -80,10 +80,7 @@ void SweepBoxPairs(const std::vector<LineBox>& boxes, Pair&& pair)
     for (size_t i = 0; i < n; ++i)
         order[i] = (uint64_t(uint32_t(boxes[i].minX) ^ 0x80000000u) << 32) | uint64_t(i);
     // The keys are distinct (the index is part of them): any sort gives one order.
-    if (n < RADIX_FROM)
-        std::sort(order.begin(), order.end());
-    else
-        RadixSort(order, [](uint64_t k) { return k; });
+    RadixSort(order, [](uint64_t k) { return k; });
 
     // Each band is a chain of entries in one array; expired entries are unlinked as met.
     // Entries carry a copy of their box, so a band's chain is walked without reaching
@@ -278,9 +275,9 @@ void M2dBoolean::AddPendingPoints(const M2dGraphPoint* positions, size_t count, 
                     uint32_t(i)};
         lattice = lattice && p.fx == 0 && p.fy == 0 && p.d == 1;
     }
-    // Many lattice points: equal keys are equal points, so radix passes over the key give
-    // an order as good as the comparison sort's.
-    if (lattice && count >= RADIX_FROM) {
+    // Lattice points: equal keys are equal points, so radix passes over the key give an
+    // order as good as the comparison sort's.
+    if (lattice) {
         RadixSort(order, [](const std::pair<uint64_t, uint32_t>& o) { return o.first; });
     } else {
         std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
@@ -291,7 +288,11 @@ void M2dBoolean::AddPendingPoints(const M2dGraphPoint* positions, size_t count, 
     }
     M2dGraphPoint* last = nullptr;
     const M2dGraphPoint* lastPosition = nullptr;
-    for (const auto& o : order) {
+    for (size_t k = 0; k < count; ++k) {
+        // The positions are read in point order, scattered: fetched a few ahead.
+        if (k + PREFETCH_DISTANCE < count)
+            __builtin_prefetch(&positions[order[k + PREFETCH_DISTANCE].second]);
+        const auto& o = order[k];
         const M2dGraphPoint& p = positions[o.second];
         if (!last || CompareGraphPoints(*lastPosition, p) != 0) {
             last = AddPoint(p);
