@@ -1,6 +1,7 @@
 #include "kernel/polygon2d/M2dGraph.h"
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -480,8 +481,21 @@ bool M2dGraph::SubdivisionPoint(int32_t x0, int32_t y0, int32_t x1, int32_t y1, 
 
 void M2dGraph::SubdivideLongLines(int32_t maxLength)
 {
+    // The end points of lines in list order lie anywhere: fetched a few lines ahead.
+    constexpr int PREFETCH_DISTANCE = 8;
+    LineNode* ahead = lines.head;
+    for (int k = 0; ahead && k < PREFETCH_DISTANCE; ++k)
+        ahead = ahead->next;
     for (LineNode* n = lines.head; n; n = n->next) {
+        if (ahead) {
+            __builtin_prefetch(ahead->value.start);
+            __builtin_prefetch(ahead->value.end);
+            ahead = ahead->next;
+        }
         M2dGraphLine* l = &n->value;
+        // No longer than |dx| + |dy|: most lines need no square root to be let through.
+        if (std::abs(int64_t(l->end->x) - l->start->x) + std::abs(int64_t(l->end->y) - l->start->y) <= maxLength)
+            continue;
         int32_t mx, my;
         while (SubdivisionPoint(l->start->x, l->start->y, l->end->x, l->end->y, maxLength, mx, my)) {
             M2dGraphPoint* m = AddPoint(mx, my);
