@@ -89,6 +89,7 @@ void SweepBoxPairs(const std::vector<LineBox>& boxes, Pair&& pair)
         LineBox box;
         uint32_t index;
         uint32_t next;
+        uint32_t firstBand; // the box's lowest band, so a pair's check needs no division
     };
     constexpr uint32_t NIL = UINT32_MAX;
     std::vector<uint32_t> bandHead(bandCount, NIL);
@@ -117,12 +118,12 @@ void SweepBoxPairs(const std::vector<LineBox>& boxes, Pair&& pair)
                     continue;
                 }
                 link = &e.next;
-                if (c.minY <= a.maxY && a.minY <= c.maxY && std::max(b0, bandOf(c.minY)) == b)
+                if (c.minY <= a.maxY && a.minY <= c.maxY && std::max(b0, size_t(e.firstBand)) == b)
                     pair(e.index, i);
             }
         }
         for (size_t b = b0; b <= b1; ++b) {
-            entries.push_back({a, i, bandHead[b]});
+            entries.push_back({a, i, bandHead[b], uint32_t(b0)});
             bandHead[b] = uint32_t(entries.size() - 1);
         }
     }
