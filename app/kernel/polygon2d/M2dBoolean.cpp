@@ -1220,7 +1220,8 @@ void M2dBoolean::WalkWindings(M2dGraphPoint* start)
         if (known->start != p && !known->IsMarked())
             a += 1;
         for (uint32_t i = 0; i < n; ++i) {
-            M2dGraphLine* m = p->lines[(k + i) % n];
+            // k + i < 2n: a subtraction wraps it, no division needed.
+            M2dGraphLine* m = p->lines[k + i < n ? k + i : k + i - n];
             if (i > 0) {
                 const int32_t step = m->IsMarked() ? 0 : 1;
                 if (m->start == p) {
