@@ -265,14 +265,27 @@ void BM_BeamUnion(benchmark::State& state)
 {
     const M2DSliceContourLayer& sections = Sections(state.range(0) != 0);
     size_t out = 0;
+    uint64_t h = 1469598103934665603ull;
     for (auto _ : state) {
         M2DSliceContourLayer layer;
         CopyContours(sections, layer);
         UniteOverlappingContours(layer);
         out = layer.GetCount();
+        // A fingerprint of the outlines, untimed: two builds that print the same one gave
+        // the same contours in the same order.
+        state.PauseTiming();
+        h = 1469598103934665603ull;
+        for (const M2DSliceContour* c = layer.head; c; c = c->next) {
+            const M2DSliceContourPoint* p = c->head;
+            for (uint32_t i = 0; i < c->pointCount; ++i, p = M2DSliceContour::Next(p))
+                h = (h ^ uint64_t(uint32_t(p->x)) ^ (uint64_t(uint32_t(p->y)) << 32)) * 1099511628211ull;
+            h = (h ^ 77) * 1099511628211ull;
+        }
+        state.ResumeTiming();
     }
     state.counters["sections"] = double(sections.GetCount());
     state.counters["outlines"] = double(out);
+    state.counters["hash"] = double(h % 1000000007ull);
 }
 BENCHMARK(BM_BeamUnion)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

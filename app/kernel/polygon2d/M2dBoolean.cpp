@@ -1,6 +1,7 @@
 #include "kernel/polygon2d/M2dBoolean.h"
 #include <algorithm>
 #include <set>
+#include <utility>
 
 
 namespace {
@@ -9,7 +10,40 @@ using i128 = __int128;
 
 // How many elements ahead the passes over scattered points and lines fetch memory.
 constexpr size_t PREFETCH_DISTANCE = 8;
+
+// A point's `visited` bits during a winding pass: reached by a walk, lines sorted.
+constexpr uint8_t POINT_REACHED = 0x01;
+constexpr uint8_t POINT_SORTED = 0x02;
 using u128 = unsigned __int128;
+
+// Stable sort by a 64-bit key: radix passes over the key's digits that vary, 16-bit digits
+// for many elements, 8-bit ones for few (where clearing 65536 counts would dominate).
+template <class T, class Key>
+void RadixSort(std::vector<T>& items, Key&& key)
+{
+    if (items.size() < 2)
+        return;
+    const unsigned bits = items.size() >= 8192 ? 16 : 8;
+    const uint64_t mask = (uint64_t(1) << bits) - 1;
+    uint64_t differ = 0;
+    for (const T& t : items)
+        differ |= key(t) ^ key(items[0]);
+    std::vector<T> spare(items.size());
+    std::vector<uint32_t> slots(size_t(1) << bits);
+    for (unsigned shift = 0; shift < 64; shift += bits) {
+        if (((differ >> shift) & mask) == 0)
+            continue;
+        std::fill(slots.begin(), slots.end(), 0);
+        for (const T& t : items)
+            ++slots[(key(t) >> shift) & mask];
+        uint32_t sum = 0;
+        for (uint32_t& c : slots)
+            sum += std::exchange(c, sum);
+        for (const T& t : items)
+            spare[slots[(key(t) >> shift) & mask]++] = t;
+        items.swap(spare);
+    }
+}
 
 // ---- candidate pairs: a sweep over x with adaptive y bands ----
 
@@ -45,7 +79,8 @@ void SweepBoxPairs(const std::vector<LineBox>& boxes, Pair&& pair)
     std::vector<uint64_t> order(n);
     for (size_t i = 0; i < n; ++i)
         order[i] = (uint64_t(uint32_t(boxes[i].minX) ^ 0x80000000u) << 32) | uint64_t(i);
-    std::sort(order.begin(), order.end());
+    // The keys are distinct (the index is part of them): any sort gives one order.
+    RadixSort(order, [](uint64_t k) { return k; });
 
     // Each band is a chain of entries in one array; expired entries are unlinked as met.
     // Entries carry a copy of their box, so a band's chain is walked without reaching
@@ -54,6 +89,7 @@ void SweepBoxPairs(const std::vector<LineBox>& boxes, Pair&& pair)
         LineBox box;
         uint32_t index;
         uint32_t next;
+        uint32_t firstBand; // the box's lowest band, so a pair's check needs no division
     };
     constexpr uint32_t NIL = UINT32_MAX;
     std::vector<uint32_t> bandHead(bandCount, NIL);
@@ -82,12 +118,12 @@ void SweepBoxPairs(const std::vector<LineBox>& boxes, Pair&& pair)
                     continue;
                 }
                 link = &e.next;
-                if (c.minY <= a.maxY && a.minY <= c.maxY && std::max(b0, bandOf(c.minY)) == b)
+                if (c.minY <= a.maxY && a.minY <= c.maxY && std::max(b0, size_t(e.firstBand)) == b)
                     pair(e.index, i);
             }
         }
         for (size_t b = b0; b <= b1; ++b) {
-            entries.push_back({a, i, bandHead[b]});
+            entries.push_back({a, i, bandHead[b], uint32_t(b0)});
             bandHead[b] = uint32_t(entries.size() - 1);
         }
     }
@@ -211,7 +247,8 @@ M2dBoolean::M2dBoolean() : cutLines(this, false) {}
 
 M2dBoolean::~M2dBoolean()
 {
-    M2dBoolean::Clear();
+    // The cut lines' nodes come from the graph's pool, which the graph returns whole.
+    DiscardLines(cutLines);
 }
 
 void M2dBoolean::Clear()
@@ -227,29 +264,44 @@ void M2dBoolean::Clear()
 
 void M2dBoolean::OnLineCut(M2dGraphLine*, void*, void*) {}
 
-void M2dBoolean::AddPendingPoints(std::vector<PendingPoint>& pending)
+void M2dBoolean::AddPendingPoints(const M2dGraphPoint* positions, size_t count, M2dGraphPoint** targets,
+                                  uint32_t* ids)
 {
     // Sorted by a key of the integer parts; the fractions decide only between equal keys.
-    std::vector<std::pair<uint64_t, uint32_t>> order(pending.size());
-    for (size_t i = 0; i < pending.size(); ++i) {
-        const M2dGraphPoint& p = pending[i].position;
+    std::vector<std::pair<uint64_t, uint32_t>> order(count);
+    bool lattice = true;
+    for (size_t i = 0; i < count; ++i) {
+        const M2dGraphPoint& p = positions[i];
         order[i] = {(uint64_t(uint32_t(p.x) ^ 0x80000000u) << 32) | uint64_t(uint32_t(p.y) ^ 0x80000000u),
                     uint32_t(i)};
+        lattice = lattice && p.fx == 0 && p.fy == 0 && p.d == 1;
     }
-    std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
-        if (a.first != b.first)
-            return a.first < b.first;
-        return CompareGraphPoints(pending[a.second].position, pending[b.second].position) < 0;
-    });
+    // Lattice points: equal keys are equal points, so radix passes over the key give an
+    // order as good as the comparison sort's.
+    if (lattice) {
+        RadixSort(order, [](const std::pair<uint64_t, uint32_t>& o) { return o.first; });
+    } else {
+        std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
+            if (a.first != b.first)
+                return a.first < b.first;
+            return CompareGraphPoints(positions[a.second], positions[b.second]) < 0;
+        });
+    }
     M2dGraphPoint* last = nullptr;
     const M2dGraphPoint* lastPosition = nullptr;
-    for (const auto& o : order) {
-        PendingPoint& p = pending[o.second];
-        if (!last || CompareGraphPoints(*lastPosition, p.position) != 0) {
-            last = AddPoint(p.position);
-            lastPosition = &p.position;
+    for (size_t k = 0; k < count; ++k) {
+        // The positions are read in point order, scattered: fetched a few ahead.
+        if (k + PREFETCH_DISTANCE < count)
+            __builtin_prefetch(&positions[order[k + PREFETCH_DISTANCE].second]);
+        const auto& o = order[k];
+        const M2dGraphPoint& p = positions[o.second];
+        if (!last || CompareGraphPoints(*lastPosition, p) != 0) {
+            last = AddPoint(p);
+            lastPosition = &p;
         }
-        *p.target = last;
+        targets[o.second] = last;
+        if (ids)
+            ids[o.second] = last->id;
     }
 }
 
@@ -280,15 +332,14 @@ std::vector<M2dGraphPoint*> M2dBoolean::ResolveContourPoints(const std::vector<c
     for (const MIntBorderContour* c : contours)
         total += c->head ? c->pointCount : 0;
     std::vector<M2dGraphPoint*> resolved(total);
-    std::vector<PendingPoint> pending;
-    pending.reserve(total);
-    size_t at = 0;
+    std::vector<M2dGraphPoint> positions;
+    positions.reserve(total);
     for (const MIntBorderContour* c : contours) {
         const MIntBorderPoint* p = c->head;
         for (uint32_t i = 0; p && i < c->pointCount; ++i, p = MIntBorderContour::Next(p))
-            pending.push_back({Lattice(p->x, p->y), &resolved[at++]});
+            positions.push_back(Lattice(p->x, p->y));
     }
-    AddPendingPoints(pending);
+    AddPendingPoints(positions.data(), positions.size(), resolved.data());
     return resolved;
 }
 
@@ -334,16 +385,15 @@ void M2dBoolean::AddContourLayer(const CONTOUR_LAYER* layer)
     for (const CONTOUR* c = layer->head; c; c = c->next)
         total += (c->count > 0 && c->points) ? size_t(c->count) : 0;
     std::vector<M2dGraphPoint*> resolved(total);
-    std::vector<PendingPoint> pending;
-    pending.reserve(total);
-    size_t at = 0;
+    std::vector<M2dGraphPoint> positions;
+    positions.reserve(total);
     for (const CONTOUR* c = layer->head; c; c = c->next)
         if (c->count > 0 && c->points)
             for (int32_t i = 0; i < c->count; ++i)
-                pending.push_back({Lattice(c->points[i].x, c->points[i].y), &resolved[at++]});
-    AddPendingPoints(pending);
+                positions.push_back(Lattice(c->points[i].x, c->points[i].y));
+    AddPendingPoints(positions.data(), positions.size(), resolved.data());
 
-    at = 0;
+    size_t at = 0;
     for (const CONTOUR* c = layer->head; c; c = c->next) {
         if (c->count <= 0 || !c->points)
             continue;
@@ -516,16 +566,14 @@ void M2dBoolean::SplitAtIntersections()
     }
     // The cut points first, all in point order.
     m_cutPoints.assign(m_cutPositions.size(), nullptr);
-    {
-        std::vector<PendingPoint> pending;
-        pending.reserve(m_cutPositions.size());
-        for (size_t k = 0; k < m_cutPositions.size(); ++k)
-            pending.push_back({m_cutPositions[k], &m_cutPoints[k]});
-        AddPendingPoints(pending);
-    }
-    // Found in the order their points were listed: a sequential pass.
-    for (FoundCut& c : m_found)
+    std::vector<uint32_t> cutIds(m_cutPositions.size());
+    AddPendingPoints(m_cutPositions.data(), m_cutPositions.size(), m_cutPoints.data(), cutIds.data());
+    // Found in the order their points were listed: a sequential pass. From here on a
+    // cut's `point` is the id of its graph point.
+    for (FoundCut& c : m_found) {
         c.at = m_cutPoints[c.point];
+        c.point = cutIds[c.point];
+    }
     // The cuts grouped by line (counting sort keeps the lines in list order), each line's
     // in order along it with equal ones dropped.
     std::vector<uint32_t> first(lineCount + 1, 0);
@@ -541,15 +589,39 @@ void M2dBoolean::SplitAtIntersections()
     }
     m_found.clear();
 
+    // The pieces enter their points' arrays after the walk, point by point, in the order
+    // the walk made them: the arrays come out as one entry at a time would leave them,
+    // without a visit to a scattered cut point per piece. An entry is the point's id
+    // (high half) and the piece's id.
+    std::vector<uint64_t> entries;
+    entries.reserve(2 * (byLine.size() + lineCount));
+    struct RegisterAgain {
+        MLineList& list;
+        ~RegisterAgain() { list.registers = true; }
+    } registerAgain{lines};
+    lines.registers = false;
     for (size_t i = 0; i < lineCount; ++i) {
         FoundCut* const begin = byLine.data() + first[i];
         FoundCut* const end = byLine.data() + first[i + 1];
         if (begin == end)
             continue;
-        std::sort(begin, end, [](const FoundCut& a, const FoundCut& b) { return i128(a.t) * b.d < i128(b.t) * a.d; });
+        // Cuts at one parameter are one point, so their order among themselves is no matter.
+        const auto along = [](const FoundCut& a, const FoundCut& b) { return i128(a.t) * b.d < i128(b.t) * a.d; };
+        if (end - begin <= 16) {
+            for (FoundCut* c = begin + 1; c < end; ++c) {
+                const FoundCut k = *c;
+                FoundCut* j = c;
+                for (; j > begin && along(k, j[-1]); --j)
+                    *j = j[-1];
+                *j = k;
+            }
+        } else {
+            std::sort(begin, end, along);
+        }
         M2dGraphLine* whole = m_sweptLines[i];
         if (i + 1 < lineCount) {
             __builtin_prefetch(m_sweptLines[i + 1]);
+            __builtin_prefetch(m_sweptLines[i + 1]->start);
             __builtin_prefetch(m_sweptLines[i + 1]->end);
         }
         // Out of the graph's list and its points; the pieces refer to it as their parent.
@@ -560,37 +632,66 @@ void M2dBoolean::SplitAtIntersections()
         cutLines.LinkTail(node);
 
         M2dGraphPoint* pieceStart = whole->start;
-        const auto addPiece = [&](M2dGraphPoint* to) {
+        uint32_t pieceStartId = pieceStart->id;
+        const auto addPiece = [&](M2dGraphPoint* to, uint32_t toId) {
             M2dGraphLine* piece = lines.AddLine(to, pieceStart, false);
             if (!piece)
                 return;
             CopyLineAttributes(whole, piece);
             piece->parent = whole;
+            entries.push_back((uint64_t(pieceStartId) << 32) | piece->id);
+            entries.push_back((uint64_t(toId) << 32) | piece->id);
         };
         const FoundCut* kept = nullptr;
         for (const FoundCut* c = begin; c != end; ++c) {
-            // The cut points are spread over memory: the points and their line arrays of
-            // the next cuts are fetched in steps.
-            const size_t at = size_t(c - byLine.data());
-            // Little work per cut: a longer reach.
-            constexpr size_t D = 2 * PREFETCH_DISTANCE;
-            if (at + 2 * D < byLine.size())
-                __builtin_prefetch(byLine[at + 2 * D].at);
-            if (at + D < byLine.size())
-                __builtin_prefetch(byLine[at + D].at->lines);
             if (kept && i128(kept->t) * c->d == i128(c->t) * kept->d)
                 continue;
             kept = c;
             const M2dGraphIntersection record{whole, c->t, c->d, nullptr, false, c->at};
             M2dGraphPoint* cut = AddIntersectionPoint(record);
+            const uint32_t cutId = cut == c->at ? c->point : cut->id;
             if (cut != pieceStart) {
-                addPiece(cut);
+                addPiece(cut, cutId);
                 OnLineSplitAt(cut, pieceStart, whole->end);
                 OnLineCut(whole, nullptr, nullptr);
             }
             pieceStart = cut;
+            pieceStartId = cutId;
         }
-        addPiece(whole->end);
+        addPiece(whole->end, whole->end->id);
+    }
+    lines.registers = true;
+    AddLinesToPoints(entries);
+}
+
+void M2dBoolean::AddLinesToPoints(std::vector<uint64_t>& entries)
+{
+    if (entries.empty())
+        return;
+    // Stable counting sort on the point id, then each point's new entries in one go.
+    uint32_t maxId = 0;
+    for (const uint64_t e : entries)
+        maxId = std::max(maxId, uint32_t(e >> 32));
+    std::vector<uint32_t> start(size_t(maxId) + 2, 0);
+    for (const uint64_t e : entries)
+        ++start[(e >> 32) + 1];
+    for (size_t k = 1; k < start.size(); ++k)
+        start[k] += start[k - 1];
+    std::vector<uint32_t> sorted(entries.size());
+    {
+        std::vector<uint32_t> at(start.begin(), start.end() - 1);
+        for (const uint64_t e : entries)
+            sorted[at[e >> 32]++] = uint32_t(e);
+    }
+    std::vector<M2dGraphLine*> group;
+    for (uint32_t id = 0; id <= maxId; ++id) {
+        const uint32_t b = start[id], e = start[id + 1];
+        if (b == e)
+            continue;
+        group.clear();
+        for (uint32_t k = b; k < e; ++k)
+            group.push_back(GetLine(sorted[k]));
+        AppendLinesToPoint(GetPoint(id), group.data(), uint32_t(group.size()));
     }
 }
 
@@ -678,7 +779,26 @@ void M2dBoolean::PurgeDetached()
 {
     const size_t count = m_detached.size();
     constexpr size_t D = PREFETCH_DISTANCE;
-    for (size_t i = 0; i < count; ++i) {
+    // When many lines go, every point is filtered once in list order instead of once per
+    // flagged line touching it; the arrays come out the same either way.
+    const bool byPoints = count >= size_t(points.count) / 2;
+    if (byPoints) {
+        PointNode* ahead = points.head;
+        for (size_t k = 0; ahead && k < D; ++k)
+            ahead = ahead->next;
+        for (PointNode* n = points.head; n; n = n->next) {
+            if (ahead) {
+                const M2dGraphPoint& q = ahead->value;
+                for (uint32_t k = 0; k < q.lineCount; ++k)
+                    __builtin_prefetch(q.lines[k]);
+                ahead = ahead->next;
+                if (ahead)
+                    __builtin_prefetch(ahead->value.lines);
+            }
+            DropDetachedLines(&n->value);
+        }
+    }
+    for (size_t i = 0; i < count && !byPoints; ++i) {
         // The end points, their arrays and the lines in them, fetched a few lines ahead.
         if (i + 3 * D < count)
             __builtin_prefetch(m_detached[i + 3 * D]);
@@ -706,46 +826,46 @@ void M2dBoolean::PurgeDetached()
 void M2dBoolean::MergeOppositeLines(bool keepAsMarked)
 {
     // Only lines between the same two points act on each other. Such groups are found by
-    // sorting the lines on a hash of their unordered end-point pair, without visiting the
-    // points; each group then follows the rule in list order.
+    // a hash of their unordered end-point pair, without visiting the points: the hashes
+    // are marked in buckets, and only the lines of the rare bucket that holds more than one
+    // are sorted (by hash, then list order); each group then follows the rule in list order.
     struct Key {
         uint64_t hash;
         uint32_t index;
         M2dGraphLine* line;
     };
-    std::vector<Key> keys;
-    keys.reserve(lines.count);
-    uint32_t index = 0;
-    for (LineNode* n = lines.head; n; n = n->next, ++index) {
+    std::vector<uint64_t> hashes;
+    std::vector<M2dGraphLine*> all;
+    hashes.reserve(lines.count);
+    all.reserve(lines.count);
+    for (LineNode* n = lines.head; n; n = n->next) {
         M2dGraphLine* l = &n->value;
         const uint64_t a = uint64_t(uintptr_t(l->start)), b = uint64_t(uintptr_t(l->end));
         const uint64_t lo = std::min(a, b), hi = std::max(a, b);
         uint64_t h = (lo ^ (hi * 0x9E3779B97F4A7C15ull)) * 0xD6E8FEB86659FD93ull;
         h ^= h >> 32;
-        keys.push_back({h, index, l});
+        hashes.push_back(h);
+        all.push_back(l);
     }
-    // Distributed on the hash's top bits into about one bucket per line; only the rare
-    // bucket holding more than one line is sorted.
-    unsigned bits = 1;
-    while (bits < 30 && (size_t(1) << bits) < keys.size())
+    // Sixteen buckets per line, two bits each (seen, seen again): few lines share one.
+    unsigned bits = 6;
+    while (bits < 34 && (size_t(1) << bits) < 16 * hashes.size())
         ++bits;
-    std::vector<uint32_t> bucketEnd((size_t(1) << bits) + 1, 0);
-    for (const Key& k : keys)
-        ++bucketEnd[(k.hash >> (64 - bits)) + 1];
-    for (size_t b = 1; b < bucketEnd.size(); ++b)
-        bucketEnd[b] += bucketEnd[b - 1];
-    {
-        std::vector<Key> sorted(keys.size());
-        std::vector<uint32_t> at(bucketEnd.begin(), bucketEnd.end() - 1);
-        for (const Key& k : keys)
-            sorted[at[k.hash >> (64 - bits)]++] = k;
-        keys.swap(sorted);
+    std::vector<uint64_t> seen(((size_t(1) << bits) + 63) / 64, 0), again(seen.size(), 0);
+    for (const uint64_t h : hashes) {
+        const uint64_t b = h >> (64 - bits), bit = uint64_t(1) << (b & 63);
+        again[b >> 6] |= seen[b >> 6] & bit;
+        seen[b >> 6] |= bit;
     }
-    for (size_t b = 0; b + 1 < bucketEnd.size(); ++b)
-        if (bucketEnd[b + 1] - bucketEnd[b] > 1)
-            std::sort(keys.begin() + bucketEnd[b], keys.begin() + bucketEnd[b + 1], [](const Key& x, const Key& y) {
-                return x.hash != y.hash ? x.hash < y.hash : x.index < y.index;
-            });
+    std::vector<Key> keys;
+    for (size_t i = 0; i < hashes.size(); ++i) {
+        const uint64_t b = hashes[i] >> (64 - bits);
+        if (again[b >> 6] & (uint64_t(1) << (b & 63)))
+            keys.push_back({hashes[i], uint32_t(i), all[i]});
+    }
+    std::sort(keys.begin(), keys.end(), [](const Key& x, const Key& y) {
+        return x.hash != y.hash ? x.hash < y.hash : x.index < y.index;
+    });
 
     std::vector<std::pair<uint32_t, M2dGraphLine*>> detached;
     std::vector<M2dGraphLine*> joining;
@@ -828,7 +948,7 @@ void M2dBoolean::SortLinesAt(M2dGraphPoint* point)
         }
         keys[i] = {l, dx, dy, (dx > 0 || (dx == 0 && dy < 0)) ? 0 : 1, leaving};
     }
-    std::sort(keys, keys + n, [](const Key& a, const Key& b) {
+    const auto before = [](const Key& a, const Key& b) {
         if (a.half != b.half)
             return a.half < b.half;
         const i128 c = i128(a.dx) * b.dy - i128(a.dy) * b.dx;
@@ -839,9 +959,30 @@ void M2dBoolean::SortLinesAt(M2dGraphPoint* point)
         if (a.line->serial != b.line->serial)
             return a.half == 0 ? a.line->serial > b.line->serial : a.line->serial < b.line->serial;
         return a.line->id < b.line->id;
-    });
+    };
+    // The order is total (ids differ), so any sort gives it; most points hold two or four
+    // lines, where inserting beats the general sort.
+    if (n <= 16) {
+        for (uint32_t i = 1; i < n; ++i) {
+            const Key k = keys[i];
+            uint32_t j = i;
+            for (; j > 0 && before(k, keys[j - 1]); --j)
+                keys[j] = keys[j - 1];
+            keys[j] = k;
+        }
+    } else {
+        std::sort(keys, keys + n, before);
+    }
     for (uint32_t i = 0; i < n; ++i)
         point->lines[i] = keys[i].line;
+}
+
+void M2dBoolean::SortLinesOnce(M2dGraphPoint* point)
+{
+    if (!(point->visited & POINT_SORTED)) {
+        SortLinesAt(point);
+        point->visited |= POINT_SORTED;
+    }
 }
 
 void M2dBoolean::SortLinesAtPoints()
@@ -1005,6 +1146,8 @@ void M2dBoolean::ClassifyByRay(M2dGraphLine* line, M2dGraphPoint*& start)
             c.k2 = -c.k2;
         }
         M2dGraphPoint* s = l->start;
+        if (m_extentIndexActive)
+            SortLinesOnce(s);
         for (uint32_t i = 0; i < s->lineCount; ++i)
             if (s->lines[i] == l)
                 c.arrayPos = i;
@@ -1044,7 +1187,7 @@ void M2dBoolean::WalkWindings(M2dGraphPoint* start)
     // fetched in steps before their turn.
     std::vector<M2dGraphPoint*>& queue = m_walkQueue;
     queue.clear();
-    start->visited = 1;
+    start->visited |= POINT_REACHED;
     queue.push_back(start);
     constexpr size_t D = PREFETCH_DISTANCE;
     for (size_t taken = 0; taken < queue.size(); ++taken) {
@@ -1057,10 +1200,15 @@ void M2dBoolean::WalkWindings(M2dGraphPoint* start)
         }
         if (taken + D / 2 < queue.size()) {
             const M2dGraphPoint* q = queue[taken + D / 2];
-            for (uint32_t i = 0; i < q->lineCount; ++i)
-                __builtin_prefetch(q->lines[i]->Other(q));
+            for (uint32_t i = 0; i < q->lineCount; ++i) {
+                const M2dGraphLine* l = q->lines[i];
+                __builtin_prefetch(l->Other(q));
+                __builtin_prefetch(l->parent);
+            }
         }
         M2dGraphPoint* p = queue[taken];
+        // Sorted here rather than in a pass of their own: the walk touches these lines anyway.
+        SortLinesOnce(p);
         const uint32_t n = p->lineCount;
         uint32_t k = 0;
         while (k < n && !(p->lines[k]->state & M2dGraphLine::WINDING_KNOWN))
@@ -1072,7 +1220,8 @@ void M2dBoolean::WalkWindings(M2dGraphPoint* start)
         if (known->start != p && !known->IsMarked())
             a += 1;
         for (uint32_t i = 0; i < n; ++i) {
-            M2dGraphLine* m = p->lines[(k + i) % n];
+            // k + i < 2n: a subtraction wraps it, no division needed.
+            M2dGraphLine* m = p->lines[k + i < n ? k + i : k + i - n];
             if (i > 0) {
                 const int32_t step = m->IsMarked() ? 0 : 1;
                 if (m->start == p) {
@@ -1085,8 +1234,8 @@ void M2dBoolean::WalkWindings(M2dGraphPoint* start)
                 m->state |= M2dGraphLine::WINDING_KNOWN;
             }
             M2dGraphPoint* far = m->Other(p);
-            if (!far->visited) {
-                far->visited = 1;
+            if (!(far->visited & POINT_REACHED)) {
+                far->visited |= POINT_REACHED;
                 queue.push_back(far);
             }
         }
@@ -1095,7 +1244,8 @@ void M2dBoolean::WalkWindings(M2dGraphPoint* start)
 
 void M2dBoolean::ComputeWindings()
 {
-    SortLinesAtPoints();
+    // Each point's lines are sorted the first time the pass needs them (SortLinesOnce):
+    // every point with lines is reached by a walk, so all are sorted at the end.
     for (PointNode* n = points.head; n; n = n->next)
         n->value.visited = 0;
     for (LineNode* n = lines.head; n; n = n->next)
@@ -1110,8 +1260,9 @@ void M2dBoolean::ComputeWindings()
             continue;
         const bool isFirst = first;
         first = false;
-        if (p->visited)
+        if (p->visited & POINT_REACHED)
             continue;
+        SortLinesOnce(p);
         bool known = false;
         for (uint32_t i = 0; i < p->lineCount && !known; ++i)
             known = (p->lines[i]->state & M2dGraphLine::WINDING_KNOWN) != 0;
@@ -1127,7 +1278,7 @@ void M2dBoolean::ComputeWindings()
             }
         }
         WalkWindings(start);
-        if (start != p && !p->visited)
+        if (start != p && !(p->visited & POINT_REACHED))
             WalkWindings(p);
     }
     m_extentIndexActive = false;

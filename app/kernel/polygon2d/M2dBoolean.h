@@ -123,16 +123,18 @@ protected:
         }
     }
     void PurgeDetached();
+    // Sorts a point's lines unless this winding pass has sorted them already.
+    void SortLinesOnce(M2dGraphPoint* point);
     // Walks windings breadth-first from a point with a line of known winding.
     void WalkWindings(M2dGraphPoint* start);
-    // A position waiting to become a graph point, and where that point goes.
-    struct PendingPoint {
-        M2dGraphPoint position;
-        M2dGraphPoint** target;
-    };
-    // Enters the points in point order, so that each insertion lands beside the last one
-    // in the sorted list instead of at a random place.
-    void AddPendingPoints(std::vector<PendingPoint>& pending);
+    // Enters the points at `count` positions in point order, so that each insertion lands
+    // beside the last one in the sorted list instead of at a random place; targets[i]
+    // receives the point of positions[i] (and ids[i], when given, its id).
+    void AddPendingPoints(const M2dGraphPoint* positions, size_t count, M2dGraphPoint** targets,
+                          uint32_t* ids = nullptr);
+    // Entries (point id << 32 | line id) entered in their points' arrays, each point's in
+    // the order given, as AddLineToPoint one at a time would.
+    void AddLinesToPoints(std::vector<uint64_t>& entries);
 
     // Cuts found by the last sweep, flat: the line (an index into m_sweptLines), the cut
     // point (an index into m_cutPoints, one for both lines of a crossing) and the

@@ -1,6 +1,7 @@
 #include "kernel/polygon2d/M2dGraph.h"
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -19,8 +20,11 @@ public:
 
     M2dGraphLine** Allocate(uint32_t capacity)
     {
-        if (capacity > MAX_POOLED)
-            return new M2dGraphLine*[capacity];
+        if (capacity > MAX_POOLED) {
+            M2dGraphLine** block = new M2dGraphLine*[capacity];
+            ++m_heapArrays;
+            return block;
+        }
         const uint32_t c = capacity / 2 - 1;
         if (void* f = m_free[c]) {
             std::memcpy(&m_free[c], f, sizeof(void*));
@@ -45,6 +49,7 @@ public:
             return;
         if (capacity > MAX_POOLED) {
             delete[] block;
+            --m_heapArrays;
             return;
         }
         const uint32_t c = capacity / 2 - 1;
@@ -62,19 +67,18 @@ public:
         std::fill(std::begin(m_free), std::end(m_free), nullptr);
     }
 
+    // Arrays taken from the heap and not yet given back.
+    size_t HeapArrays() const { return m_heapArrays; }
+
 private:
     void* m_free[CLASSES] = {};
+    size_t m_heapArrays = 0;
     void* m_pages = nullptr;
     char* m_cursor = nullptr;
     size_t m_left = 0;
 };
 
 namespace {
-
-int Sign3(uint64_t a, uint64_t b)
-{
-    return a < b ? -1 : a > b ? 1 : 0;
-}
 
 int ComparePointNodes(const M2dGraphPoint* data, const SLIST_ELEMENT<M2dGraphPoint>* node)
 {
@@ -87,17 +91,6 @@ uint32_t EvenCapacity(uint32_t count)
 }
 
 } // namespace
-
-int CompareGraphPoints(const M2dGraphPoint& a, const M2dGraphPoint& b)
-{
-    if (a.x != b.x)
-        return a.x < b.x ? -1 : 1;
-    if (a.y != b.y)
-        return a.y < b.y ? -1 : 1;
-    if (int r = Sign3(uint64_t(a.fx) * b.d, uint64_t(b.fx) * a.d))
-        return r;
-    return Sign3(uint64_t(a.fy) * b.d, uint64_t(b.fy) * a.d);
-}
 
 // ---- lists bound to the graph ----
 
@@ -229,12 +222,32 @@ M2dGraph::M2dGraph() : points(this), lines(this, true), m_arrays(new LineArrayPo
 
 M2dGraph::~M2dGraph()
 {
-    // The lists go before the pools they draw from.
-    M2dGraph::Clear();
-    lines.Clear();
-    points.Clear();
+    // Nothing outlives the graph, so its elements need no one-by-one release: payloads
+    // and heap arrays are freed, the pooled memory goes back page by page.
+    DiscardLines(lines);
+    if (m_arrays->HeapArrays() != 0)
+        for (PointNode* n = points.head; n; n = n->next)
+            if (n->value.lineCount > LineArrayPool::MAX_POOLED)
+                FreePointLines(&n->value);
+    points.head = points.current = points.tail = nullptr;
+    points.count = 0;
+    points.bucketIndex.reset();
+    points.compare = nullptr;
+    m_linePool.ReleaseMemory(false);
+    m_pointPool.ReleaseMemory(false);
     delete m_arrays;
     m_arrays = nullptr;
+}
+
+void M2dGraph::DiscardLines(MLineList& list)
+{
+    for (LineNode* n = list.head; n; n = n->next)
+        if (n->value.OwnsPayload())
+            delete[] static_cast<void**>(n->value.payload);
+    list.head = list.current = list.tail = nullptr;
+    list.count = 0;
+    list.bucketIndex.reset();
+    list.compare = nullptr;
 }
 
 void M2dGraph::Clear()
@@ -324,6 +337,22 @@ void M2dGraph::AddLineToPoint(M2dGraphPoint* point, M2dGraphLine* line)
     }
     point->lines[n] = line;
     point->lineCount = n + 1;
+}
+
+void M2dGraph::AppendLinesToPoint(M2dGraphPoint* point, M2dGraphLine* const* added, uint32_t count)
+{
+    const uint32_t n = point->lineCount, total = n + count;
+    if (count == 0)
+        return;
+    if (n == 0 || EvenCapacity(total) != EvenCapacity(n)) {
+        M2dGraphLine** grown = m_arrays->Allocate(EvenCapacity(total));
+        if (n)
+            std::memcpy(static_cast<void*>(grown), point->lines, n * sizeof(M2dGraphLine*));
+        m_arrays->Free(point->lines, EvenCapacity(n));
+        point->lines = grown;
+    }
+    std::memcpy(static_cast<void*>(point->lines + n), added, count * sizeof(M2dGraphLine*));
+    point->lineCount = total;
 }
 
 void M2dGraph::RemoveLineFromPoint(M2dGraphPoint* point, M2dGraphLine* line)
@@ -452,8 +481,21 @@ bool M2dGraph::SubdivisionPoint(int32_t x0, int32_t y0, int32_t x1, int32_t y1, 
 
 void M2dGraph::SubdivideLongLines(int32_t maxLength)
 {
+    // The end points of lines in list order lie anywhere: fetched a few lines ahead.
+    constexpr int PREFETCH_DISTANCE = 8;
+    LineNode* ahead = lines.head;
+    for (int k = 0; ahead && k < PREFETCH_DISTANCE; ++k)
+        ahead = ahead->next;
     for (LineNode* n = lines.head; n; n = n->next) {
+        if (ahead) {
+            __builtin_prefetch(ahead->value.start);
+            __builtin_prefetch(ahead->value.end);
+            ahead = ahead->next;
+        }
         M2dGraphLine* l = &n->value;
+        // No longer than |dx| + |dy|: most lines need no square root to be let through.
+        if (std::abs(int64_t(l->end->x) - l->start->x) + std::abs(int64_t(l->end->y) - l->start->y) <= maxLength)
+            continue;
         int32_t mx, my;
         while (SubdivisionPoint(l->start->x, l->start->y, l->end->x, l->end->y, maxLength, mx, my)) {
             M2dGraphPoint* m = AddPoint(mx, my);

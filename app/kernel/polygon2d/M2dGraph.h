@@ -77,7 +77,19 @@ inline uint32_t MaskIndexOf(const M2dGraphLine& l)
 }
 
 // -1, 0 or 1: x, then y, then the x fraction, then the y fraction (cross-multiplied).
-int CompareGraphPoints(const M2dGraphPoint& a, const M2dGraphPoint& b);
+// Inline: the sorted point list calls it for every probe of an insertion.
+inline int CompareGraphPoints(const M2dGraphPoint& a, const M2dGraphPoint& b)
+{
+    if (a.x != b.x)
+        return a.x < b.x ? -1 : 1;
+    if (a.y != b.y)
+        return a.y < b.y ? -1 : 1;
+    const uint64_t ax = uint64_t(a.fx) * b.d, bx = uint64_t(b.fx) * a.d;
+    if (ax != bx)
+        return ax < bx ? -1 : 1;
+    const uint64_t ay = uint64_t(a.fy) * b.d, by = uint64_t(b.fy) * a.d;
+    return ay < by ? -1 : ay > by ? 1 : 0;
+}
 
 class M2dGraph;
 
@@ -167,6 +179,8 @@ public:
 
     // Line arrays of points; capacity grows and shrinks in pairs.
     void AddLineToPoint(M2dGraphPoint* point, M2dGraphLine* line);
+    // `count` lines appended at once, the array grown once.
+    void AppendLinesToPoint(M2dGraphPoint* point, M2dGraphLine* const* added, uint32_t count);
     void RemoveLineFromPoint(M2dGraphPoint* point, M2dGraphLine* line);
     void FreePointLines(M2dGraphPoint* point);
     // Drops the lines flagged DETACHED from the point's array, keeping the others' order.
@@ -197,6 +211,11 @@ public:
     int32_t maxY = 0;
     M2dGraphPoint templatePoint;
     uint32_t nextSerial = 1;
+
+protected:
+    // Forgets a list bound to this graph at the graph's end: owned payloads are freed, the
+    // nodes go back with their pool's pages rather than one by one.
+    static void DiscardLines(MLineList& list);
 
 private:
     friend class MLineList;

@@ -71,7 +71,8 @@ void M2dGraphBorderConvert<Source, Target>::Convert(int16_t winding, bool keepOp
             const uint32_t count = p->lineCount, at = IndexAt(p, last);
             M2dGraphLine* found = nullptr;
             for (uint32_t i = 1; i < count && !found; ++i) {
-                M2dGraphLine* c = p->lines[(at + i) % count];
+                // at + i < 2 count (at <= count): a subtraction wraps it.
+                M2dGraphLine* c = p->lines[at + i < count ? at + i : at + i - count];
                 if (c->start == p && Follows(last, c, winding, matchPayloads))
                     found = c;
             }
@@ -91,7 +92,7 @@ void M2dGraphBorderConvert<Source, Target>::Convert(int16_t winding, bool keepOp
                 const uint32_t count = p->lineCount, at = IndexAt(p, head);
                 M2dGraphLine* found = nullptr;
                 for (uint32_t i = 1; i < count && !found; ++i) {
-                    M2dGraphLine* c = p->lines[(at + count - i) % count];
+                    M2dGraphLine* c = p->lines[at + count - i < count ? at + count - i : at - i];
                     if (c->end == p && Follows(head, c, winding, matchPayloads))
                         found = c;
                 }

@@ -523,3 +523,29 @@ TEST(M2dBoolean, ContourLayersEnterOrientedAndDegenerateInputCancels)
 }
 
 } // namespace
+
+// Meant for the leak checker: a graph that goes gives back its pages, the heap array of a
+// point with more than 32 lines, and every owned payload, on lines, on pieces and on the
+// cut parents the pieces refer to.
+TEST(M2dBoolean, AGoneGraphGivesBackPagesArraysAndOwnedPayloads)
+{
+    const size_t freePages = m3dpages::FreePageCount();
+    void* words[2] = {reinterpret_cast<void*>(intptr_t(7)), reinterpret_cast<void*>(intptr_t(8))};
+    for (const bool cut : {false, true}) {
+        M2dBoolean b;
+        M2dGraphPoint* hub = b.AddPoint(0, 0);
+        const auto own = [&](M2dGraphLine* l) {
+            l->payload = M2dGraph::NewOwnedPayload(words);
+            l->flags |= M2dGraphLine::OWNS_PAYLOAD;
+        };
+        for (int i = 1; i <= 40; ++i)
+            own(b.AddLine(b.AddPoint(1000 * i, 1000 + i), hub, false));
+        own(Line(b, {-5, 500}, {60000, 500}));
+        if (cut) {
+            EXPECT_TRUE(b.FindIntersections());
+            EXPECT_EQ(b.cutLines.count, 41u);
+        }
+        EXPECT_EQ(hub->lineCount, 40u);
+    }
+    EXPECT_GE(m3dpages::FreePageCount(), freePages);
+}
