@@ -89,23 +89,9 @@ bool MStlShellManager::FillShellsFromSides()
     std::vector<OpenSide> open;
     const int32_t midHeight = MidHeight(m_mesh);
     MStlFansForWalk fans(m_mesh);
-    // The corners of the triangles a little ahead, then their fans, are fetched early: the
-    // list runs through the triangles' memory, not through the points'.
-    MStlTriangleCursor cursor(m_mesh), corners(m_mesh), fansAhead(m_mesh);
-    constexpr int kAhead = 16;
-    for (int k = 0; k < kAhead; ++k) {
-        corners.Take();
-        if (k < kAhead / 2)
-            fansAhead.Take();
-    }
+    MStlTriangleCursorFetchingAhead cursor(m_mesh, true);
     uint32_t listed = 0;
     while (MStlTriangle* t = cursor.Take()) {
-        if (const MStlTriangle* a = corners.Take())
-            for (const MStlPoint* p : a->points)
-                __builtin_prefetch(p);
-        if (const MStlTriangle* a = fansAhead.Take())
-            for (const MStlPoint* p : a->points)
-                __builtin_prefetch(p->fan);
         const uint32_t i = t->index;
         if (i >= slots)
             return false;
