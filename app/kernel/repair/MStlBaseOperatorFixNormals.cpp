@@ -280,7 +280,8 @@ double MStlBaseOperatorFixNormals::MeshSignedVolume() const
     constexpr size_t kChunk = size_t(1) << 16;
     const int64_t chunks = int64_t((all.size() + kChunk - 1) / kChunk);
     std::vector<double> partial(size_t(chunks), 0.0);
-#pragma omp parallel for schedule(static)
+    // Measured volumes are only added up: not worth waking the threads for.
+#pragma omp parallel for schedule(static) if (!measured)
     for (int64_t c = 0; c < chunks; ++c) {
         double sum = 0.0;
         const size_t end = std::min(all.size(), size_t(c + 1) * kChunk);

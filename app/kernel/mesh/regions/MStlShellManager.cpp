@@ -75,12 +75,13 @@ bool MStlShellManager::FillShellsFromSides()
     const uint32_t slots = mask.GetCount();
     constexpr uint8_t kNotListed = 3;
     constexpr uint32_t kOpen = UINT32_MAX;
+    // Only the entries of listed triangles are written and read.
     std::vector<uint8_t> state(slots, kNotListed);
-    std::vector<uint32_t> side(size_t(slots) * 3);
+    std::unique_ptr<uint32_t[]> side(new uint32_t[size_t(slots) * 3]);
     struct Measure {
         double area, volume;
     };
-    std::vector<Measure> measure(slots);
+    std::unique_ptr<Measure[]> measure(new Measure[slots]);
     struct OpenSide {
         uint32_t triangle;
         MStlPoint* a;
@@ -144,8 +145,7 @@ bool MStlShellManager::FillShellsFromSides()
         }
         shellEnd.push_back(uint32_t(visit.size()));
     }
-    side.clear();
-    side.shrink_to_fit();
+    side.reset();
     state.clear();
     state.shrink_to_fit();
     size_t j = 0;
