@@ -3,8 +3,9 @@
 // agreement plus group volume, the application's default tolerances) against admesh's
 // library on the same file (stl_open, stl_check_facets_exact, stl_fix_normal_directions, stl_calculate_volume).
 // Before timing, both results must pass one orientation check: every edge used once each
-// way (ours also with a positive volume; admesh_outward tells whether admesh's is). Counter:
-// ns per triangle.
+// way (ours also with a positive volume; admesh_outward tells whether admesh's is), and they
+// must agree triangle by triangle on which way each faces (up to turning the whole over).
+// Counter: ns per triangle.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -132,6 +133,40 @@ void OpenAndFixAdmesh(stl_file& stl, const FlippedTorusFile& f)
         stl_reverse_all_facets(&stl);
 }
 
+// Whether every triangle faces the same way in both results, or every one the other way
+// (admesh may keep the inside-out side). Both keep the file's triangles in the file's
+// order, so the i-th triangles are the same one; null when they agree.
+const char* CompareFacing(MStlBase& ours, const stl_file& stl)
+{
+    if (int64_t(ours.CountTriangles()) != int64_t(stl.stats.number_of_facets))
+        return "ours and admesh keep different numbers of triangles";
+    MStlTriangleCursor cursor(&ours);
+    int64_t same = 0, other = 0;
+    for (int i = 0; i < stl.stats.number_of_facets; ++i) {
+        const MStlTriangle* t = cursor.Take();
+        double a[3][3], b[3][3];
+        for (int k = 0; k < 3; ++k) {
+            a[k][0] = t->points[k]->x, a[k][1] = t->points[k]->y, a[k][2] = t->points[k]->z;
+            b[k][0] = stl.facet_start[i].vertex[k].x, b[k][1] = stl.facet_start[i].vertex[k].y;
+            b[k][2] = stl.facet_start[i].vertex[k].z;
+        }
+        auto normal = [](const double c[3][3], double n[3]) {
+            const double u[3] = {c[1][0] - c[0][0], c[1][1] - c[0][1], c[1][2] - c[0][2]};
+            const double v[3] = {c[2][0] - c[0][0], c[2][1] - c[0][1], c[2][2] - c[0][2]};
+            n[0] = u[1] * v[2] - u[2] * v[1], n[1] = u[2] * v[0] - u[0] * v[2], n[2] = u[0] * v[1] - u[1] * v[0];
+        };
+        double na[3], nb[3];
+        normal(a, na);
+        normal(b, nb);
+        const double dot = na[0] * nb[0] + na[1] * nb[1] + na[2] * nb[2];
+        same += dot > 0 ? 1 : 0;
+        other += dot < 0 ? 1 : 0;
+    }
+    if (same + other != int64_t(stl.stats.number_of_facets))
+        return "ours and admesh keep different triangles";
+    return same == 0 || other == 0 ? nullptr : "ours and admesh turn different triangles";
+}
+
 void BM_NormalsOurs(benchmark::State& state)
 {
     const FlippedTorusFile& f = File(state.range(0));
@@ -140,6 +175,14 @@ void BM_NormalsOurs(benchmark::State& state)
         FixOurs(*mesh);
         if (!Oriented(*mesh)) {
             state.SkipWithError("our result is not consistently outward");
+            return;
+        }
+        stl_file stl;
+        OpenAndFixAdmesh(stl, f);
+        const char* disagreement = stl.error ? "admesh cannot read the file" : CompareFacing(*mesh, stl);
+        stl_close(&stl);
+        if (disagreement) {
+            state.SkipWithError(disagreement);
             return;
         }
     }

@@ -103,6 +103,8 @@ void MStlBaseOperatorFixNormals::Run()
     invertedCount = int32_t(turn.size());
     m_triangles.clear();
     m_triangles.shrink_to_fit();
+    m_volumes.clear();
+    m_volumes.shrink_to_fit();
     if (analysisOnly) {
         // The decision stays valid for a repair of the unchanged mesh.
         analyser.SetNormalsValid(true);
@@ -122,10 +124,23 @@ void MStlBaseOperatorFixNormals::EdgeBasedStep()
 {
     int degenerate = 0;
     const int64_t n = int64_t(m_triangles.size());
+    // The volume steps' measures come with the normals, while the corners are at hand.
+    const int32_t mid = MidHeight();
+    m_volumes.resize(size_t(n));
+    m_volumesMid = mid;
+    // The corners of the triangles a little ahead are fetched early: the triangles lie in
+    // list order in memory, their corners do not.
+    constexpr int64_t kAhead = 16;
 #pragma omp parallel for schedule(static) reduction(| : degenerate)
-    for (int64_t i = 0; i < n; ++i)
-        if (!m_triangles[size_t(i)]->CalculateNormal())
+    for (int64_t i = 0; i < n; ++i) {
+        if (i + kAhead < n)
+            for (const MStlPoint* p : m_triangles[size_t(i + kAhead)]->points)
+                __builtin_prefetch(p);
+        MStlTriangle* t = m_triangles[size_t(i)];
+        if (!t->CalculateNormal())
             degenerate = 1;
+        m_volumes[size_t(i)] = {t->GetSignedVolumeAbove(mid), t->GetSignedVolumeAbove(0)};
+    }
     // The normal pass has found every zero-area triangle already.
     if (!analysisOnly && degenerate) {
         MZeroTriangleRemover remover(mesh);
@@ -164,18 +179,20 @@ void MStlBaseOperatorFixNormals::GroupVolumeStep()
         const int64_t s = ShellOf(manager, t);
         return s < 0 ? -1 : groupOfShell[size_t(s)];
     };
-    const int32_t z0 = int32_t((int64_t(mesh->GetBoundingBoxMinZ()) + int64_t(mesh->GetBoundingBoxMaxZ())) / 2);
+    const int32_t z0 = MidHeight();
+    const bool measured = m_volumes.size() == m_triangles.size() && m_volumesMid == z0;
     std::vector<double> volume(groupCount, 0.0);
     std::vector<uint8_t> open(groupCount, 0);
     std::vector<MStlTriangle*> sample(groupCount, nullptr);
     std::vector<std::vector<MStlTriangle*>> members(groupCount);
     MStlEdgeQuery query;
-    for (MStlTriangle* t : m_triangles) {
+    for (size_t i = 0; i < m_triangles.size(); ++i) {
+        MStlTriangle* t = m_triangles[i];
         const int64_t g = groupOf(t);
         if (g < 0)
             continue;
         members[size_t(g)].push_back(t);
-        const double v = t->GetSignedVolumeAbove(z0);
+        const double v = measured ? m_volumes[i].mid : t->GetSignedVolumeAbove(z0);
         volume[size_t(g)] += IsMarked(t) ? -v : v;
         if (!sample[size_t(g)])
             sample[size_t(g)] = t;
@@ -239,8 +256,14 @@ void MStlBaseOperatorFixNormals::GroupVolumeStep()
                 Toggle(t);
 }
 
+int32_t MStlBaseOperatorFixNormals::MidHeight() const
+{
+    return int32_t((int64_t(mesh->GetBoundingBoxMinZ()) + int64_t(mesh->GetBoundingBoxMaxZ())) / 2);
+}
+
 void MStlBaseOperatorFixNormals::TakeTriangles()
 {
+    m_volumes.clear();
     m_triangles.clear();
     m_triangles.reserve(mesh->CountTriangles());
     mesh->ForEachTriangle([this](MStlTriangle* t) { m_triangles.push_back(t); });
@@ -252,16 +275,18 @@ double MStlBaseOperatorFixNormals::MeshSignedVolume() const
     if (m_triangles.empty())
         mesh->ForEachTriangle([&local](MStlTriangle* t) { local.push_back(t); });
     const std::vector<MStlTriangle*>& all = m_triangles.empty() ? local : m_triangles;
+    const bool measured = !m_triangles.empty() && m_volumes.size() == m_triangles.size();
     // Partial sums over fixed chunks, added in chunk order: the same sum for any thread count.
     constexpr size_t kChunk = size_t(1) << 16;
     const int64_t chunks = int64_t((all.size() + kChunk - 1) / kChunk);
     std::vector<double> partial(size_t(chunks), 0.0);
-#pragma omp parallel for schedule(static)
+    // Measured volumes are only added up: not worth waking the threads for.
+#pragma omp parallel for schedule(static) if (!measured)
     for (int64_t c = 0; c < chunks; ++c) {
         double sum = 0.0;
         const size_t end = std::min(all.size(), size_t(c + 1) * kChunk);
         for (size_t i = size_t(c) * kChunk; i < end; ++i) {
-            const double v = all[i]->GetSignedVolumeAbove(0);
+            const double v = measured ? m_volumes[i].zero : all[i]->GetSignedVolumeAbove(0);
             sum += IsMarked(all[i]) ? -v : v;
         }
         partial[size_t(c)] = sum;

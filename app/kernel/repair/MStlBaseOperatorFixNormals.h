@@ -84,4 +84,13 @@ private:
     // The mesh's triangles in list order, taken once per run (again after a removal).
     std::vector<MStlTriangle*> m_triangles;
     void TakeTriangles();
+    // Each taken triangle's signed volume above the mid height and above zero, measured
+    // with its normal: the volume steps read them instead of the corners again. Empty when
+    // not measured or no longer true.
+    struct Volumes {
+        double mid, zero;
+    };
+    std::vector<Volumes> m_volumes;
+    int32_t m_volumesMid = 0;
+    int32_t MidHeight() const;
 };

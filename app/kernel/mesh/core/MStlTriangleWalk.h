@@ -1,8 +1,9 @@
 #pragma once
 // Building blocks of walks over a mesh's triangles: first-in first-out queues (over the
 // kernel's pointer chunk queue) and stacks in blocks of 1023 entries, a cursor in list
-// order that survives removal of the triangle it just gave, fans kept on for the length of
-// a walk, and what a triangle derived from another takes from it.
+// order that survives removal of the triangle it just gave, the same fetching corners ahead,
+// fans kept on for the length of a walk, and what a triangle derived from another takes
+// from it.
 #include <cstdint>
 #include <vector>
 #include "kernel/mesh/containers/MPointerChunkQueue.h"
@@ -104,6 +105,38 @@ private:
     std::vector<MStlSurface*> m_surfaces;
     size_t m_surface = 0;
     MStlTriangle* m_next = nullptr;
+};
+
+// The triangles in list order for a pass that reads their corners (and, with fans, the
+// corners' fans), which are fetched into the cache a few triangles ahead: after a bulk
+// insert the triangles lie in list order in memory, their corners do not. The mesh must not
+// lose triangles during the pass.
+class MStlTriangleCursorFetchingAhead {
+public:
+    MStlTriangleCursorFetchingAhead(MStlBase* mesh, bool fans)
+        : m_cursor(mesh), m_corners(mesh), m_fans(mesh), m_withFans(fans)
+    {
+        for (int k = 0; k < kAhead; ++k)
+            m_corners.Take();
+        for (int k = 0; fans && k < kAhead / 2; ++k)
+            m_fans.Take();
+    }
+    MStlTriangle* Take()
+    {
+        if (const MStlTriangle* a = m_corners.Take())
+            for (const MStlPoint* p : a->points)
+                __builtin_prefetch(p);
+        if (m_withFans)
+            if (const MStlTriangle* a = m_fans.Take())
+                for (const MStlPoint* p : a->points)
+                    __builtin_prefetch(p->fan);
+        return m_cursor.Take();
+    }
+
+private:
+    static constexpr int kAhead = 16;
+    MStlTriangleCursor m_cursor, m_corners, m_fans;
+    bool m_withFans;
 };
 
 // Point fans on for the length of a walk that asks for neighbours; off again afterwards

@@ -8,6 +8,7 @@
 #include "kernel/geometry/VectorMath.h"
 #include "common/MInternalUnits.h"
 #include "kernel/mesh/core/MStlNeighbourCache.h"
+#include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/mesh/elements/MStlScratchClaim.h"
 
 const double STL_CORNER_COSINE = std::cos(30.0);
@@ -966,7 +967,9 @@ void MStlSurfaceBorderBadEdges::Calculate()
     });
     Clear();
     const uint64_t bound = triangles * 3 + 3;
-    m->ForEachTriangle([&](MStlTriangle* T) {
+    // Nearly every side is asked for its neighbour in list order.
+    MStlTriangleCursorFetchingAhead cursor(m, true);
+    while (MStlTriangle* T = cursor.Take()) {
         for (int k = 0; k < 3; ++k) {
             MStlTriangle* N;
             if (Visited(T, k) || !IsBadEdge(T, k, N))
@@ -1018,7 +1021,7 @@ void MStlSurfaceBorderBadEdges::Calculate()
                 delete c;
             }
         }
-    });
+    }
     ReverseContours();
     GetCacheSlot().Validate();
 }

@@ -23,6 +23,13 @@ public:
     // Count, area and volume (against the mesh's mid height), and the array when kept.
     void AddTriangle(MStlTriangle* t);
     void AddTriangle(MStlTriangle* t, int32_t midHeight);
+    // A triangle measured beforehand, while the collection keeps no array yet.
+    void AddMeasured(double area, double volume)
+    {
+        ++m_count;
+        m_area += area;
+        m_volume += volume;
+    }
     // Null when i is not below the count. Without the array this walks the mesh.
     MStlTriangle* GetTriangle(uint32_t i) const;
 

@@ -27,6 +27,8 @@ namespace {
 
 enum : uint8_t { SCRATCH_UNVISITED = 0, SCRATCH_QUEUED = 1, SCRATCH_DONE = 2 };
 
+constexpr uint64_t kTableWalkFrom = uint64_t(1) << 17;
+
 // Largest area first; equal areas by address, higher first, so the order is strict.
 bool LargerShellFirst(const MMTriangleCollection* a, const MMTriangleCollection* b)
 {
@@ -57,6 +59,117 @@ void MStlShellManager::ComputeShells()
         return;
     FreeCollections();
     MStlScratchClaim claim(m_mesh, MStlScratch::TriangleByte, "shell search", this);
+    // The table costs memory and pays only where the mesh outgrows the caches.
+    if (m_connectAnyEdge || m_mesh->CountTriangles() < kTableWalkFrom || !FillShellsFromSides())
+        WalkShells();
+    SortCollections(LargerShellFirst);
+    FillCollectionArrays();
+    m_slot.Validate();
+}
+
+bool MStlShellManager::FillShellsFromSides()
+{
+    MStlCollectionMask& mask = *m_mask;
+    // By mask index: the walk's state, the neighbour across each side (kOpen for none), and
+    // area and volume.
+    const uint32_t slots = mask.GetCount();
+    constexpr uint8_t kNotListed = 3;
+    constexpr uint32_t kOpen = UINT32_MAX;
+    // Only the entries of listed triangles are written and read.
+    std::vector<uint8_t> state(slots, kNotListed);
+    std::unique_ptr<uint32_t[]> side(new uint32_t[size_t(slots) * 3]);
+    struct Measure {
+        double area, volume;
+    };
+    std::unique_ptr<Measure[]> measure(new Measure[slots]);
+    struct OpenSide {
+        uint32_t triangle;
+        MStlPoint* a;
+        MStlPoint* b;
+    };
+    std::vector<OpenSide> open;
+    const int32_t midHeight = MidHeight(m_mesh);
+    MStlFansForWalk fans(m_mesh);
+    MStlTriangleCursorFetchingAhead cursor(m_mesh, true);
+    uint32_t listed = 0;
+    while (MStlTriangle* t = cursor.Take()) {
+        const uint32_t i = t->index;
+        if (i >= slots)
+            return false;
+        ++listed;
+        state[i] = SCRATCH_UNVISITED;
+        for (int k = 0; k < 3; ++k) {
+            const MStlTriangle* n = t->GetConsistentNeighbourAcrossEdge(k);
+            side[size_t(i) * 3 + size_t(k)] = n ? n->index : kOpen;
+            if (!n)
+                open.push_back({i, t->points[k], t->points[(k + 1) % 3]});
+        }
+        measure[i] = {t->CalculateArea(), t->GetSignedVolumeAbove(midHeight)};
+        // Every triangle is walked below, as the walk over the triangles leaves them.
+        t->attributes[3] = SCRATCH_DONE;
+    }
+    // A side that leads to a triangle outside the list is left to the walk over the triangles.
+    for (uint32_t i = 0; i < slots; ++i)
+        if (state[i] != kNotListed)
+            for (int k = 0; k < 3; ++k) {
+                const uint32_t n = side[size_t(i) * 3 + size_t(k)];
+                if (n != kOpen && (n >= slots || state[n] == kNotListed))
+                    return false;
+            }
+    // The walk reads only the neighbour table and records the order it takes the triangles
+    // in; sums and the mask follow from that order, with reads that do not wait on each other.
+    std::vector<uint32_t> visit;
+    visit.reserve(listed);
+    std::vector<uint32_t> shellEnd;
+    std::vector<uint32_t> stack;
+    MStlTriangleCursor seeds(m_mesh);
+    while (const MStlTriangle* seedTriangle = seeds.Take()) {
+        const uint32_t seed = seedTriangle->index;
+        if (state[seed] != SCRATCH_UNVISITED)
+            continue;
+        stack.push_back(seed);
+        state[seed] = SCRATCH_QUEUED;
+        while (!stack.empty()) {
+            const uint32_t h = stack.back();
+            stack.pop_back();
+            visit.push_back(h);
+            state[h] = SCRATCH_DONE;
+            const uint32_t* s3 = &side[size_t(h) * 3];
+            for (int k = 0; k < 3; ++k) {
+                const uint32_t n = s3[k];
+                if (n != kOpen && state[n] == SCRATCH_UNVISITED) {
+                    state[n] = SCRATCH_QUEUED;
+                    stack.push_back(n);
+                }
+            }
+        }
+        shellEnd.push_back(uint32_t(visit.size()));
+    }
+    side.reset();
+    state.clear();
+    state.shrink_to_fit();
+    size_t j = 0;
+    for (const uint32_t end : shellEnd) {
+        auto shell = std::make_unique<MMShell>(this);
+        for (; j < end; ++j) {
+            const uint32_t h = visit[j];
+            mask.SetInfoAt(h, shell.get());
+            shell->AddMeasured(measure[h].area, measure[h].volume);
+        }
+        shell->SetIndex(uint32_t(m_collections.size()));
+        AppendCollection(shell.get());
+        shell.release();
+    }
+    // Open sides go to the shell of their triangle, which sorts them.
+    for (const OpenSide& o : open)
+        static_cast<MMShell*>(mask.GetInfoAt(o.triangle))->AddOpenEdge(o.a, o.b);
+    for (MMTriangleCollection* c : m_collections)
+        static_cast<MMShell*>(c)->SettleOpenEdges();
+    return true;
+}
+
+void MStlShellManager::WalkShells()
+{
     MStlCollectionMask& mask = *m_mask;
     m_mesh->ForEachTriangle([&mask](MStlTriangle* t) {
         mask.SetInfo(*t, nullptr);
@@ -103,9 +216,6 @@ void MStlShellManager::ComputeShells()
         AppendCollection(shell.get());
         shell.release();
     });
-    SortCollections(LargerShellFirst);
-    FillCollectionArrays();
-    m_slot.Validate();
 }
 
 void MStlShellManager::GetShells(std::vector<MMShell*>& shells, MStlShellManager* manager)

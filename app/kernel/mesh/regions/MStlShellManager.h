@@ -73,6 +73,13 @@ public:
     void SetConnectAnyEdge(bool any);
 
 private:
+    // Shells through consistent sides from a table of every triangle's neighbours, built in
+    // one pass in list order, so that the walk itself reads only the table. False, with no
+    // shell made, when a side leads out of the list.
+    bool FillShellsFromSides();
+    // Shells by walking the triangles themselves.
+    void WalkShells();
+
     bool m_connectAnyEdge = false;
     bool m_reserved = false;
 };

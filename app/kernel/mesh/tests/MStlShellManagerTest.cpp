@@ -195,14 +195,12 @@ TEST(MStlShellManager, EqualAreasKeepAStrictOrder)
     EXPECT_EQ(MStlShellManager::GetShell(MStlShellManager::Get(&m), 3), nullptr);
 }
 
-// A grid surface with flipped cells, doubled cells, a non-manifold fin and removed cells
-// (so mask indices are reused and the list is no longer in index order): every shell
-// holds exactly the triangles joined through sides with one consistent neighbour, and its
-// count, area and open sides agree with its members.
-TEST(MStlShellManager, ShellsFollowConsistentSidesOnAnIrregularSurface)
+namespace {
+
+void CheckShellsOnIrregularSurface(int n)
 {
+    SCOPED_TRACE(n);
     MStlBase m;
-    const int n = 40;
     std::vector<MStlPoint*> grid;
     for (int i = 0; i <= n; ++i)
         for (int j = 0; j <= n; ++j)
@@ -284,4 +282,17 @@ TEST(MStlShellManager, ShellsFollowConsistentSidesOnAnIrregularSurface)
             EXPECT_GE(shells[i - 1]->GetArea(), shells[i]->GetArea());
         }
     }
+}
+
+} // namespace
+
+// A grid surface with flipped cells, doubled cells, a non-manifold fin and removed cells
+// (so mask indices are reused and the list is no longer in index order): every shell
+// holds exactly the triangles joined through sides with one consistent neighbour, and its
+// count, area and open sides agree with its members. Small and large surfaces, as large
+// meshes are walked through a table of neighbours.
+TEST(MStlShellManager, ShellsFollowConsistentSidesOnAnIrregularSurface)
+{
+    for (const int n : {40, 260})
+        CheckShellsOnIrregularSurface(n);
 }
