@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <csignal>
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
@@ -63,8 +64,12 @@ public:
     }
     ~Child()
     {
-        if (m_pid > 0)
+        // A child still waiting for its release (a failed assertion returned early) would
+        // block the test forever.
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
             Wait();
+        }
         close(m_write);
         close(m_read);
     }
@@ -133,10 +138,19 @@ std::string Folder()
     return g_tmp + "/~StlOnDisk~/";
 }
 
+// Children inherit the process's slot: once an earlier case of this program has used the
+// on-disk store, slot numbers can no longer be checked (each case runs alone under ctest).
+bool ProcessHoldsASlot()
+{
+    return IsStlOnDiskSlotAlive(1);
+}
+
 } // namespace
 
 TEST(MStlOnDiskSlots, ProcessesTakeTheLowestFreeSlot)
 {
+    if (ProcessHoldsASlot())
+        GTEST_SKIP() << "this process already holds an on-disk slot; run the case alone";
     Child first = SlotHolder();
     EXPECT_EQ(first.Receive(), 1);
     Child second = SlotHolder();
@@ -151,6 +165,8 @@ TEST(MStlOnDiskSlots, ProcessesTakeTheLowestFreeSlot)
 
 TEST(MStlOnDiskSlots, StoresTakeConsecutiveSerialsAndDeleteOnlyTheirFiles)
 {
+    if (ProcessHoldsASlot())
+        GTEST_SKIP() << "this process already holds an on-disk slot; run the case alone";
     Child c([](int, int out) {
         MStlBase m;
         fixtures::AddCube(m, 1000);
@@ -190,6 +206,8 @@ TEST(MStlOnDiskSlots, StoresTakeConsecutiveSerialsAndDeleteOnlyTheirFiles)
 
 TEST(MStlOnDiskSlots, CleanUpRemovesFilesOfSlotsNobodyHolds)
 {
+    if (ProcessHoldsASlot())
+        GTEST_SKIP() << "this process already holds an on-disk slot; run the case alone";
     // Slot 1 by a holder, slots 2 and 3 by fillers: the fourth holder's files are "slot 3".
     Child one = SlotHolder();
     ASSERT_EQ(one.Receive(), 1);
@@ -231,6 +249,8 @@ TEST(MStlOnDiskSlots, CleanUpRemovesFilesOfSlotsNobodyHolds)
 
 TEST(MStlOnDiskSlots, OwnSlotKeepsServedSerialsAndDropsLaterOnes)
 {
+    if (ProcessHoldsASlot())
+        GTEST_SKIP() << "this process already holds an on-disk slot; run the case alone";
     Touch(Folder() + "~StlOnDisk_1_5.tmp");
     Touch(Folder() + "~StlOnDisk_1_9.tmp");
     Child c([](int, int) {
