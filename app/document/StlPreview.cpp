@@ -238,6 +238,23 @@ bool ParseFloat(std::string_view text, float& out)
     return r == std::errc();
 }
 
+// A keyword of the text as one little-endian word of its letters, with the mask of its
+// length; the words are made when compiling, so a comparison is one load and two operations.
+struct Keyword {
+    uint64_t key = 0, mask = 0;
+    size_t length = 0;
+    template <size_t N>
+    consteval Keyword(const char (&word)[N]) : length(N - 1)
+    {
+        static_assert(N >= 2 && N <= 9);
+        for (size_t i = 0; i + 1 < N; ++i) {
+            key |= uint64_t(uint8_t(word[i])) << (8 * i);
+            mask |= uint64_t(0xFF) << (8 * i);
+        }
+    }
+};
+constexpr Keyword kFacet("facet"), kNormal("normal"), kVertex("vertex"), kEndFacet("endfacet");
+
 // Facets of an ASCII file, one at a time: "facet" starts one with its normal, each
 // "vertex" gives a corner, "endfacet" hands over a facet with three corners.
 class AsciiFacets {
@@ -249,19 +266,19 @@ public:
         int corners = 0;
         std::fill(f.normal, f.normal + 3, 0.0f);
         while (m_tokens.Next(m_token)) {
-            if (Is("facet")) {
+            if (Is(kFacet)) {
                 corners = 0;
                 std::fill(f.normal, f.normal + 3, 0.0f);
-                if (m_tokens.Next(m_token) && Is("normal") && !Numbers(f.normal))
+                if (m_tokens.Next(m_token) && Is(kNormal) && !Numbers(f.normal))
                     return false;
-            } else if (Is("vertex")) {
+            } else if (Is(kVertex)) {
                 float v[3] = {0, 0, 0};
                 if (!Numbers(v))
                     return false;
                 if (corners < 3)
                     std::copy(v, v + 3, f.corners + 3 * corners);
                 ++corners;
-            } else if (Is("endfacet")) {
+            } else if (Is(kEndFacet)) {
                 if (corners == 3 && FiniteCorners(f.corners))
                     return true;
                 corners = 0;
@@ -278,11 +295,11 @@ public:
         unsigned floats = 0; // bit i: corner number i is held in value[i]
         int corners = 0;
         while (m_tokens.Next(m_token)) {
-            if (Is("facet")) {
+            if (Is(kFacet)) {
                 corners = 0;
-                if (m_tokens.Next(m_token) && Is("normal") && !Skip(3))
+                if (m_tokens.Next(m_token) && Is(kNormal) && !Skip(3))
                     return;
-            } else if (Is("vertex")) {
+            } else if (Is(kVertex)) {
                 for (int i = 0; i < 3; ++i) {
                     if (!m_tokens.Next(m_token))
                         return;
@@ -298,7 +315,7 @@ public:
                     }
                 }
                 ++corners;
-            } else if (Is("endfacet")) {
+            } else if (Is(kEndFacet)) {
                 if (corners == 3 && FiniteFloats(value, floats))
                     for (int k = 0; k < 9; ++k) {
                         const int a = k % 3;
@@ -346,22 +363,13 @@ private:
     // The token equals the keyword, any case, compared as one word: the keywords are
     // lower-case letters, and setting bit 5 of a byte gives such a letter only from that
     // letter or its capital. A token has eight readable bytes.
-    template <size_t N>
-    bool Is(const char (&word)[N]) const
+    bool Is(const Keyword& word) const
     {
-        static_assert(N >= 2 && N <= 9);
-        if (m_token.size() != N - 1)
+        if (m_token.size() != word.length)
             return false;
-        char key[8] = {}, ones[8] = {}, lower[8];
-        std::memcpy(key, word, N - 1);
-        std::memset(ones, 0xFF, N - 1);
-        std::memset(lower, 0x20, 8);
-        uint64_t text, k, mask, bit;
+        uint64_t text;
         std::memcpy(&text, m_token.data(), 8);
-        std::memcpy(&k, key, 8);
-        std::memcpy(&mask, ones, 8);
-        std::memcpy(&bit, lower, 8);
-        return ((text | bit) & mask) == k;
+        return ((text | 0x2020202020202020ull) & word.mask) == word.key;
     }
     StlTextTokenizer m_tokens;
     std::string_view m_token;

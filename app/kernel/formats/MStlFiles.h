@@ -194,21 +194,16 @@ public:
     // the end.
     bool Next(std::string_view& token)
     {
-        // Most tokens start and end within the 64 white-space bits from the position on,
-        // far from the end (the bits of two words joined; the next word always exists there).
-        if (m_size - m_pos > 2 * MAX_TOKEN) {
-            const size_t w = m_pos / 64;
-            const unsigned shift = unsigned(m_pos % 64);
-            const uint64_t spaces = (m_spaces[w] >> shift) | ((m_spaces[w + 1] << 1) << (63 - shift));
-            if (~spaces) {
-                const unsigned start = unsigned(__builtin_ctzll(~spaces));
-                const uint64_t after = spaces & (~uint64_t(0) << start);
-                if (after) {
-                    const size_t begin = m_pos + start;
-                    m_pos += unsigned(__builtin_ctzll(after));
-                    token = std::string_view(m_buffer.get() + begin, m_pos - begin);
-                    return true;
-                }
+        // The places where white space begins or ends are listed ahead, a block of the buffer
+        // at a time, so a token is two numbers from that list: no token's place waits for
+        // the one before it. A token ending at the buffer's end may go on in the file.
+        if (m_head + 1 < m_tail) {
+            const uint32_t begin = m_edges[m_head], end = m_edges[m_head + 1];
+            if (end - begin <= MAX_TOKEN && (end < m_size || m_eof)) {
+                m_head += 2;
+                m_pos = end;
+                token = std::string_view(m_buffer.get() + begin, end - begin);
+                return true;
             }
         }
         return NextSlowly(token);
@@ -226,16 +221,26 @@ private:
     // false when nothing more could be read.
     bool Refill(size_t from, size_t keep);
     bool NextSlowly(std::string_view& token);
+    // Lists the edges of the next blocks of the buffer behind an unfinished token's start;
+    // false when the whole buffer has been listed.
+    bool ListEdges();
     static constexpr size_t MAX_TOKEN = 256;
-    // First byte at or after `pos` that is not white space; m_size when there is none.
-    size_t FirstNonSpace(size_t pos) const;
-    // First white space after `pos`, `limit` at the most; m_size when there is none.
-    size_t FirstSpace(size_t pos, size_t limit) const;
+    // Blocks of 64 bytes listed at a time, and room for their edges: at most one per byte,
+    // an unfinished token's start before them and a group of eight written whole behind.
+    static constexpr size_t LIST_WORDS = 16;
+    static constexpr size_t EDGE_ROOM = 64 * LIST_WORDS + 1 + 8;
     MFile& m_file;
     std::unique_ptr<char[]> m_buffer;
     // One bit per buffer byte, set for white space and for every place past the data, so
     // that token ends are found a word at a time.
     std::unique_ptr<uint64_t[]> m_spaces;
+    // Buffer offsets (the buffer is shorter than 64 KiB) where a token starts or ends,
+    // alternately, from a token's start at m_head on; m_tail entries are valid.
+    std::unique_ptr<uint16_t[]> m_edges;
+    uint32_t m_head = 0, m_tail = 0;
+    // The next block to list, and whether the byte before it is white space.
+    size_t m_listed = 0;
+    uint64_t m_spaceBefore = 1;
     size_t m_size = 0, m_pos = 0;
     // File offset of the buffer's first byte.
     int64_t m_base = 0;
