@@ -121,8 +121,21 @@ private:
             for (int r = 0; r < 3; ++r)
                 p[k][r] = m_view[4 * r] * c[0] + m_view[4 * r + 1] * c[1] + m_view[4 * r + 2] * c[2] + m_view[4 * r + 3];
         }
-        // Flat shading: the facet's normal turned with the scene; a file without normals
-        // (all zero) gets the corners' normal.
+        const double minX = std::min({p[0][0], p[1][0], p[2][0]}), maxX = std::max({p[0][0], p[1][0], p[2][0]});
+        const double minY = std::min({p[0][1], p[1][1], p[2][1]}), maxY = std::max({p[0][1], p[1][1], p[2][1]});
+        if (!(maxX >= 0 && maxY >= 0 && minX < m_width && minY < m_height))
+            return; // off the surface, or not finite
+        const int32_t x0 = std::max<int32_t>(0, int32_t(std::ceil(minX - 0.5)));
+        const int32_t x1 = std::min<int32_t>(m_width - 1, int32_t(std::floor(maxX - 0.5)));
+        const int32_t y0 = std::max<int32_t>(0, int32_t(std::ceil(minY - 0.5)));
+        const int32_t y1 = std::min<int32_t>(m_height - 1, int32_t(std::floor(maxY - 0.5)));
+        if (x0 > x1 || y0 > y1)
+            return;
+        const double area = (p[1][0] - p[0][0]) * (p[2][1] - p[0][1]) - (p[1][1] - p[0][1]) * (p[2][0] - p[0][0]);
+        if (area == 0 || !std::isfinite(area))
+            return;
+        // Flat shading, worked out only for facets that reach a pixel's centre: the facet's
+        // normal turned with the scene; a file without normals (all zero) gets the corners'.
         double n[3] = {f.normal[0], f.normal[1], f.normal[2]};
         double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
         if (!(length > 0) || !std::isfinite(length)) {
@@ -138,20 +151,6 @@ private:
                               ? (m_rotation[6] * n[0] + m_rotation[7] * n[1] + m_rotation[8] * n[2]) / length
                               : 0.0;
         const float shade = float(0.25 + 0.75 * std::fabs(nz));
-
-        const double minX = std::min({p[0][0], p[1][0], p[2][0]}), maxX = std::max({p[0][0], p[1][0], p[2][0]});
-        const double minY = std::min({p[0][1], p[1][1], p[2][1]}), maxY = std::max({p[0][1], p[1][1], p[2][1]});
-        if (!(maxX >= 0 && maxY >= 0 && minX < m_width && minY < m_height))
-            return; // off the surface, or not finite
-        const int32_t x0 = std::max<int32_t>(0, int32_t(std::ceil(minX - 0.5)));
-        const int32_t x1 = std::min<int32_t>(m_width - 1, int32_t(std::floor(maxX - 0.5)));
-        const int32_t y0 = std::max<int32_t>(0, int32_t(std::ceil(minY - 0.5)));
-        const int32_t y1 = std::min<int32_t>(m_height - 1, int32_t(std::floor(maxY - 0.5)));
-        if (x0 > x1 || y0 > y1)
-            return;
-        const double area = (p[1][0] - p[0][0]) * (p[2][1] - p[0][1]) - (p[1][1] - p[0][1]) * (p[2][0] - p[0][0]);
-        if (area == 0 || !std::isfinite(area))
-            return;
         for (int32_t y = y0; y <= y1; ++y) {
             const double py = y + 0.5;
             for (int32_t x = x0; x <= x1; ++x) {
