@@ -441,18 +441,18 @@ void DrawAscii(IPreviewRenderer& renderer, MFile& file, int32_t width, int32_t h
     TextBox box;
     reader.Bounds(box);
     SetUpCamera(renderer, box.Result(), width, height);
-    PreviewFacet f;
     reader.Rewind();
-    std::vector<PreviewFacet> facets;
-    facets.reserve(BATCH);
-    while (reader.Next(f)) {
-        facets.push_back(f);
-        if (facets.size() == BATCH) {
-            renderer.DrawFacets(facets.data(), facets.size());
-            facets.clear();
+    // Facets are read straight into a batch small enough to stay in the first-level cache
+    // until they are drawn.
+    constexpr size_t TEXT_BATCH = 256;
+    std::vector<PreviewFacet> facets(TEXT_BATCH);
+    size_t count = 0;
+    while (reader.Next(facets[count]))
+        if (++count == TEXT_BATCH) {
+            renderer.DrawFacets(facets.data(), count);
+            count = 0;
         }
-    }
-    renderer.DrawFacets(facets.data(), facets.size());
+    renderer.DrawFacets(facets.data(), count);
 }
 
 // The modification time in nanoseconds; false when the file does not exist.
