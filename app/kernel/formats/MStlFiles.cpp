@@ -270,7 +270,7 @@ bool StlTextTokenizer::Refill(size_t from, size_t keep)
     MarkSpaces(m_buffer.get(), m_size, m_spaces.get());
     std::memset(m_buffer.get() + m_size, 0, PADDING);
     // The kept bytes start a token: the edges are listed anew from the start.
-    m_head = m_tail = 0;
+    m_head = m_tail = m_ready = 0;
     m_listed = 0;
     m_spaceBefore = 1;
     return more;
@@ -282,7 +282,7 @@ void StlTextTokenizer::Rewind()
     m_size = m_pos = 0;
     m_base = 0;
     m_eof = false;
-    m_head = m_tail = 0;
+    m_head = m_tail = m_ready = 0;
     m_listed = 0;
     m_spaceBefore = 1;
     MarkSpaces(m_buffer.get(), 0, m_spaces.get());
@@ -296,8 +296,13 @@ bool StlTextTokenizer::ListEdges()
         return false;
     // An unfinished token's start moves to the front.
     uint16_t* out = m_edges.get();
-    if (m_tail - m_head == 1)
+    // A token longer than MAX_TOKEN covers a block without white space in this run of
+    // blocks, or started a block or more before it.
+    bool careful = false;
+    if (m_tail - m_head == 1) {
+        careful = size_t(m_edges[m_head]) + 64 <= 64 * m_listed;
         *out++ = m_edges[m_head];
+    }
     m_head = 0;
     const size_t stop = std::min(last + 1, m_listed + LIST_WORDS);
 #if defined(__SSE2__)
@@ -305,6 +310,7 @@ bool StlTextTokenizer::ListEdges()
 #endif
     for (size_t w = m_listed; w < stop; ++w) {
         const uint64_t spaces = m_spaces[w];
+        careful = careful || spaces == 0;
         // Bit i: byte i differs from the byte before it in being white space.
         const uint64_t edges = spaces ^ ((spaces << 1) | m_spaceBefore);
         m_spaceBefore = spaces >> 63;
@@ -330,6 +336,8 @@ bool StlTextTokenizer::ListEdges()
     }
     m_listed = stop;
     m_tail = uint32_t(out - m_edges.get());
+    // The last token of the buffer may go on in the file: it goes the careful way.
+    m_ready = careful ? 0 : stop == last + 1 && !m_eof && m_tail >= 2 ? m_tail - 2 : m_tail;
     return true;
 }
 

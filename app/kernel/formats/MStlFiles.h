@@ -196,15 +196,13 @@ public:
     {
         // The places where white space begins or ends are listed ahead, a block of the buffer
         // at a time, so a token is two numbers from that list: no token's place waits for
-        // the one before it. A token ending at the buffer's end may go on in the file.
-        if (m_head + 1 < m_tail) {
+        // the one before it.
+        if (m_head + 1 < m_ready) {
             const uint32_t begin = m_edges[m_head], end = m_edges[m_head + 1];
-            if (end - begin <= MAX_TOKEN && (end < m_size || m_eof)) {
-                m_head += 2;
-                m_pos = end;
-                token = std::string_view(m_buffer.get() + begin, end - begin);
-                return true;
-            }
+            m_head += 2;
+            m_pos = end;
+            token = std::string_view(m_buffer.get() + begin, end - begin);
+            return true;
         }
         return NextSlowly(token);
     }
@@ -235,9 +233,11 @@ private:
     // that token ends are found a word at a time.
     std::unique_ptr<uint64_t[]> m_spaces;
     // Buffer offsets (the buffer is shorter than 64 KiB) where a token starts or ends,
-    // alternately, from a token's start at m_head on; m_tail entries are valid.
+    // alternately, from a token's start at m_head on; m_tail entries are valid. The tokens
+    // before m_ready are handed out as they are: none is longer than MAX_TOKEN, and none
+    // ends at the buffer's end where the file may go on.
     std::unique_ptr<uint16_t[]> m_edges;
-    uint32_t m_head = 0, m_tail = 0;
+    uint32_t m_head = 0, m_tail = 0, m_ready = 0;
     // The next block to list, and whether the byte before it is white space.
     size_t m_listed = 0;
     uint64_t m_spaceBefore = 1;
