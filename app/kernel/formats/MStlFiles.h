@@ -113,6 +113,12 @@ inline bool ShortDecimal(const char* p, ptrdiff_t length, int64_t& digits, ptrdi
     fraction = hasPoint ? length - point - 1 : 0;
     return digits >= 0;
 }
+// The float of a value that is not negative, negated when `negative` (a zero too): the
+// sign bit set without a branch.
+inline float WithSign(double value, bool negative)
+{
+    return float(std::bit_cast<double>(std::bit_cast<uint64_t>(value) | uint64_t(negative) << 63));
+}
 } // namespace stlnumber
 
 // A short plain decimal after an optional '+' and '-' (as ParseStlNumberPadded reads them)
@@ -147,6 +153,11 @@ inline std::errc ParseStlNumberPadded(const char* begin, const char* end, float&
         const bool negative = p != end && *p == '-';
         p += negative;
         const ptrdiff_t length = end - p;
+        if (length == 1 && unsigned(*p - '0') < 10) {
+            // One digit: the zeros of files without normals.
+            out = stlnumber::WithSign(double(*p - '0'), negative);
+            return std::errc();
+        }
         if (length > 0 && length <= 8) {
             // Short numbers, the usual kind.
             int64_t digits;
