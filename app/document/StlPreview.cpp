@@ -258,80 +258,150 @@ constexpr Keyword kFacet("facet"), kNormal("normal"), kVertex("vertex"), kEndFac
 // "vertex" gives a corner, "endfacet" hands over a facet with three corners.
 class AsciiFacets {
 public:
-    explicit AsciiFacets(MFile& file) : m_tokens(file) {}
-    void Rewind() { m_tokens.Rewind(); }
+    explicit AsciiFacets(MFile& file) : m_tokens(file) { m_at = m_end = m_tokens.ReadyBegin(); }
+    void Rewind()
+    {
+        m_tokens.Rewind();
+        m_at = m_end = m_tokens.ReadyBegin();
+    }
     bool Next(PreviewFacet& f)
     {
-        int corners = 0;
-        std::fill(f.normal, f.normal + 3, 0.0f);
-        while (m_tokens.Next(m_token)) {
-            if (Is(kFacet)) {
-                corners = 0;
-                std::fill(f.normal, f.normal + 3, 0.0f);
-                if (m_tokens.Next(m_token) && Is(kNormal) && !Numbers(f.normal))
-                    return false;
-            } else if (Is(kVertex)) {
-                float v[3] = {0, 0, 0};
-                if (!Numbers(v))
-                    return false;
-                if (corners < 3)
-                    std::copy(v, v + 3, f.corners + 3 * corners);
-                ++corners;
-            } else if (Is(kEndFacet)) {
-                if (corners == 3 && FiniteCorners(f.corners))
-                    return true;
-                corners = 0;
-            }
-        }
-        return false;
+        // The place among the tokens lives in registers while a facet is read.
+        Cursor c{m_tokens.Text(), m_at, m_end};
+        const bool found = NextFacet(c, f);
+        m_at = c.at;
+        m_end = c.end;
+        return found;
     }
 
     // The box of every facet Next would hand over, from the file's start.
     void Bounds(TextBox& box)
     {
+        Cursor c{m_tokens.Text(), m_at, m_end};
+        std::string_view t;
         int64_t scaled[9];
         float value[9];
         unsigned floats = 0; // bit i: corner number i is held in value[i]
         int corners = 0;
-        while (m_tokens.Next(m_token)) {
-            if (Is(kFacet)) {
-                corners = 0;
-                if (m_tokens.Next(m_token) && Is(kNormal) && !Skip(3))
-                    return;
-            } else if (Is(kVertex)) {
-                for (int i = 0; i < 3; ++i) {
-                    if (!m_tokens.Next(m_token))
-                        return;
-                    if (corners >= 3)
-                        continue;
-                    const int k = 3 * corners + i;
-                    if (StlShortDecimalScaled(m_token.data(), m_token.data() + m_token.size(), scaled[k])) {
-                        floats &= ~(1u << k);
-                    } else {
-                        value[k] = 0;
-                        ParseFloat(m_token, value[k]);
-                        floats |= 1u << k;
-                    }
+        while (Token(c, t)) {
+            // Only three keywords matter here, told apart by their lengths first.
+            switch (t.size()) {
+            case kFacet.length:
+                if (Is(t, kFacet)) {
+                    corners = 0;
+                    if (Token(c, t) && Is(t, kNormal) && !Skip(c, 3))
+                        return Keep(c);
                 }
-                ++corners;
-            } else if (Is(kEndFacet)) {
-                if (corners == 3 && FiniteFloats(value, floats))
-                    for (int k = 0; k < 9; ++k) {
-                        const int a = k % 3;
-                        if (floats & (1u << k)) {
-                            box.floats.min[a] = std::min(box.floats.min[a], value[k]);
-                            box.floats.max[a] = std::max(box.floats.max[a], value[k]);
+                break;
+            case kVertex.length:
+                if (Is(t, kVertex)) {
+                    for (int i = 0; i < 3; ++i) {
+                        if (!Token(c, t))
+                            return Keep(c);
+                        if (corners >= 3)
+                            continue;
+                        const int k = 3 * corners + i;
+                        if (StlShortDecimalScaled(t.data(), t.data() + t.size(), scaled[k])) {
+                            floats &= ~(1u << k);
                         } else {
-                            box.minScaled[a] = std::min(box.minScaled[a], scaled[k]);
-                            box.maxScaled[a] = std::max(box.maxScaled[a], scaled[k]);
+                            value[k] = 0;
+                            ParseFloat(t, value[k]);
+                            floats |= 1u << k;
                         }
                     }
-                corners = 0;
+                    ++corners;
+                }
+                break;
+            case kEndFacet.length:
+                if (Is(t, kEndFacet)) {
+                    if (corners == 3 && FiniteFloats(value, floats))
+                        for (int k = 0; k < 9; ++k) {
+                            const int a = k % 3;
+                            if (floats & (1u << k)) {
+                                box.floats.min[a] = std::min(box.floats.min[a], value[k]);
+                                box.floats.max[a] = std::max(box.floats.max[a], value[k]);
+                            } else {
+                                box.minScaled[a] = std::min(box.minScaled[a], scaled[k]);
+                                box.maxScaled[a] = std::max(box.maxScaled[a], scaled[k]);
+                            }
+                        }
+                    corners = 0;
+                }
+                break;
+            default:
+                break;
             }
         }
+        Keep(c);
     }
 
 private:
+    // The tokenizer's ready tokens still to be read, as pairs of buffer offsets.
+    struct Cursor {
+        const char* text;
+        const uint16_t* at;
+        const uint16_t* end;
+    };
+    void Keep(const Cursor& c)
+    {
+        m_at = c.at;
+        m_end = c.end;
+    }
+    // The next token; false at the end of the text. Tokens that need care come from the
+    // tokenizer one at a time, after which the cursor takes the next ready ones.
+    bool Token(Cursor& c, std::string_view& t)
+    {
+        if (c.at != c.end) [[likely]] {
+            t = std::string_view(c.text + c.at[0], size_t(c.at[1] - c.at[0]));
+            c.at += 2;
+            return true;
+        }
+        m_tokens.Take(c.at);
+        std::string_view token;
+        const bool found = m_tokens.Next(token);
+        c.at = m_tokens.ReadyBegin();
+        c.end = m_tokens.ReadyEnd();
+        t = token;
+        return found;
+    }
+    bool NextFacet(Cursor& c, PreviewFacet& f)
+    {
+        std::string_view t;
+        int corners = 0;
+        std::fill(f.normal, f.normal + 3, 0.0f);
+        while (Token(c, t)) {
+            switch (t.size()) {
+            case kFacet.length:
+                if (Is(t, kFacet)) {
+                    corners = 0;
+                    std::fill(f.normal, f.normal + 3, 0.0f);
+                    if (Token(c, t) && Is(t, kNormal) && !Numbers(c, f.normal))
+                        return false;
+                }
+                break;
+            case kVertex.length:
+                if (Is(t, kVertex)) {
+                    float v[3] = {0, 0, 0};
+                    if (!Numbers(c, v))
+                        return false;
+                    if (corners < 3)
+                        std::copy(v, v + 3, f.corners + 3 * corners);
+                    ++corners;
+                }
+                break;
+            case kEndFacet.length:
+                if (Is(t, kEndFacet)) {
+                    if (corners == 3 && FiniteCorners(f.corners))
+                        return true;
+                    corners = 0;
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        return false;
+    }
     static bool FiniteFloats(const float* value, unsigned floats)
     {
         for (int k = 0; k < 9; ++k)
@@ -340,21 +410,23 @@ private:
         return true;
     }
     // Passes over n tokens; false at the end of the text.
-    bool Skip(int n)
+    bool Skip(Cursor& c, int n)
     {
+        std::string_view t;
         for (int i = 0; i < n; ++i)
-            if (!m_tokens.Next(m_token))
+            if (!Token(c, t))
                 return false;
         return true;
     }
     // Three numbers; an unreadable one keeps its value. False at the end of the text.
-    bool Numbers(float out[3])
+    bool Numbers(Cursor& c, float out[3])
     {
+        std::string_view t;
         for (int i = 0; i < 3; ++i) {
-            if (!m_tokens.Next(m_token))
+            if (!Token(c, t))
                 return false;
             float v;
-            if (ParseFloat(m_token, v))
+            if (ParseFloat(t, v))
                 out[i] = v;
         }
         return true;
@@ -362,16 +434,17 @@ private:
     // The token equals the keyword, any case, compared as one word: the keywords are
     // lower-case letters, and setting bit 5 of a byte gives such a letter only from that
     // letter or its capital. A token has eight readable bytes.
-    bool Is(const Keyword& word) const
+    static bool Is(std::string_view t, const Keyword& word)
     {
-        if (m_token.size() != word.length)
+        if (t.size() != word.length)
             return false;
         uint64_t text;
-        std::memcpy(&text, m_token.data(), 8);
+        std::memcpy(&text, t.data(), 8);
         return ((text | 0x2020202020202020ull) & word.mask) == word.key;
     }
     StlTextTokenizer m_tokens;
-    std::string_view m_token;
+    const uint16_t* m_at = nullptr;
+    const uint16_t* m_end = nullptr;
 };
 
 void SetUpCamera(IPreviewRenderer& renderer, const Box& box, int32_t width, int32_t height)

@@ -218,6 +218,23 @@ public:
         return NextSlowly(token);
     }
     bool Next(std::string& token);
+    // For a reader that walks the tokens itself, keeping its place in registers: the tokens
+    // Next would hand out without care, as pairs of begin and end offsets into Text() from
+    // ReadyBegin() to ReadyEnd(). Take(p) marks the pairs before p as handed out.
+    const char* Text() const { return m_buffer.get(); }
+    const uint16_t* ReadyBegin() const { return m_edges.get() + m_head; }
+    const uint16_t* ReadyEnd() const
+    {
+        return m_edges.get() + m_head + (m_ready > m_head ? (m_ready - m_head) & ~1u : 0);
+    }
+    void Take(const uint16_t* p)
+    {
+        const uint32_t head = uint32_t(p - m_edges.get());
+        if (head != m_head) {
+            m_head = head;
+            m_pos = m_edges[head - 1];
+        }
+    }
     // Reads tokens until one equals the keyword (any case).
     bool SkipTo(const char* keyword);
     // Reads three numbers; an unreadable one keeps its previous value. False at the end.
