@@ -121,8 +121,21 @@ private:
             for (int r = 0; r < 3; ++r)
                 p[k][r] = m_view[4 * r] * c[0] + m_view[4 * r + 1] * c[1] + m_view[4 * r + 2] * c[2] + m_view[4 * r + 3];
         }
-        // Flat shading: the facet's normal turned with the scene; a file without normals
-        // (all zero) gets the corners' normal.
+        const double minX = std::min({p[0][0], p[1][0], p[2][0]}), maxX = std::max({p[0][0], p[1][0], p[2][0]});
+        const double minY = std::min({p[0][1], p[1][1], p[2][1]}), maxY = std::max({p[0][1], p[1][1], p[2][1]});
+        if (!(maxX >= 0 && maxY >= 0 && minX < m_width && minY < m_height))
+            return; // off the surface, or not finite
+        const int32_t x0 = std::max<int32_t>(0, int32_t(std::ceil(minX - 0.5)));
+        const int32_t x1 = std::min<int32_t>(m_width - 1, int32_t(std::floor(maxX - 0.5)));
+        const int32_t y0 = std::max<int32_t>(0, int32_t(std::ceil(minY - 0.5)));
+        const int32_t y1 = std::min<int32_t>(m_height - 1, int32_t(std::floor(maxY - 0.5)));
+        if (x0 > x1 || y0 > y1)
+            return;
+        const double area = (p[1][0] - p[0][0]) * (p[2][1] - p[0][1]) - (p[1][1] - p[0][1]) * (p[2][0] - p[0][0]);
+        if (area == 0 || !std::isfinite(area))
+            return;
+        // Flat shading, worked out only for facets that reach a pixel's centre: the facet's
+        // normal turned with the scene; a file without normals (all zero) gets the corners'.
         double n[3] = {f.normal[0], f.normal[1], f.normal[2]};
         double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
         if (!(length > 0) || !std::isfinite(length)) {
@@ -138,20 +151,6 @@ private:
                               ? (m_rotation[6] * n[0] + m_rotation[7] * n[1] + m_rotation[8] * n[2]) / length
                               : 0.0;
         const float shade = float(0.25 + 0.75 * std::fabs(nz));
-
-        const double minX = std::min({p[0][0], p[1][0], p[2][0]}), maxX = std::max({p[0][0], p[1][0], p[2][0]});
-        const double minY = std::min({p[0][1], p[1][1], p[2][1]}), maxY = std::max({p[0][1], p[1][1], p[2][1]});
-        if (!(maxX >= 0 && maxY >= 0 && minX < m_width && minY < m_height))
-            return; // off the surface, or not finite
-        const int32_t x0 = std::max<int32_t>(0, int32_t(std::ceil(minX - 0.5)));
-        const int32_t x1 = std::min<int32_t>(m_width - 1, int32_t(std::floor(maxX - 0.5)));
-        const int32_t y0 = std::max<int32_t>(0, int32_t(std::ceil(minY - 0.5)));
-        const int32_t y1 = std::min<int32_t>(m_height - 1, int32_t(std::floor(maxY - 0.5)));
-        if (x0 > x1 || y0 > y1)
-            return;
-        const double area = (p[1][0] - p[0][0]) * (p[2][1] - p[0][1]) - (p[1][1] - p[0][1]) * (p[2][0] - p[0][0]);
-        if (area == 0 || !std::isfinite(area))
-            return;
         for (int32_t y = y0; y <= y1; ++y) {
             const double py = y + 0.5;
             for (int32_t x = x0; x <= x1; ++x) {
@@ -238,84 +237,171 @@ bool ParseFloat(std::string_view text, float& out)
     return r == std::errc();
 }
 
+// A keyword of the text as one little-endian word of its letters, with the mask of its
+// length; the words are made when compiling, so a comparison is one load and two operations.
+struct Keyword {
+    uint64_t key = 0, mask = 0;
+    size_t length = 0;
+    template <size_t N>
+    consteval Keyword(const char (&word)[N]) : length(N - 1)
+    {
+        static_assert(N >= 2 && N <= 9);
+        for (size_t i = 0; i + 1 < N; ++i) {
+            key |= uint64_t(uint8_t(word[i])) << (8 * i);
+            mask |= uint64_t(0xFF) << (8 * i);
+        }
+    }
+};
+constexpr Keyword kFacet("facet"), kNormal("normal"), kVertex("vertex"), kEndFacet("endfacet");
+
 // Facets of an ASCII file, one at a time: "facet" starts one with its normal, each
 // "vertex" gives a corner, "endfacet" hands over a facet with three corners.
 class AsciiFacets {
 public:
-    explicit AsciiFacets(MFile& file) : m_tokens(file) {}
-    void Rewind() { m_tokens.Rewind(); }
+    explicit AsciiFacets(MFile& file) : m_tokens(file) { m_at = m_end = m_tokens.ReadyBegin(); }
+    void Rewind()
+    {
+        m_tokens.Rewind();
+        m_at = m_end = m_tokens.ReadyBegin();
+    }
     bool Next(PreviewFacet& f)
     {
-        int corners = 0;
-        std::fill(f.normal, f.normal + 3, 0.0f);
-        while (m_tokens.Next(m_token)) {
-            if (Is("facet")) {
-                corners = 0;
-                std::fill(f.normal, f.normal + 3, 0.0f);
-                if (m_tokens.Next(m_token) && Is("normal") && !Numbers(f.normal))
-                    return false;
-            } else if (Is("vertex")) {
-                float v[3] = {0, 0, 0};
-                if (!Numbers(v))
-                    return false;
-                if (corners < 3)
-                    std::copy(v, v + 3, f.corners + 3 * corners);
-                ++corners;
-            } else if (Is("endfacet")) {
-                if (corners == 3 && FiniteCorners(f.corners))
-                    return true;
-                corners = 0;
-            }
-        }
-        return false;
+        // The place among the tokens lives in registers while a facet is read.
+        Cursor c{m_tokens.Text(), m_at, m_end};
+        const bool found = NextFacet(c, f);
+        m_at = c.at;
+        m_end = c.end;
+        return found;
     }
 
     // The box of every facet Next would hand over, from the file's start.
     void Bounds(TextBox& box)
     {
+        Cursor c{m_tokens.Text(), m_at, m_end};
+        std::string_view t;
         int64_t scaled[9];
         float value[9];
         unsigned floats = 0; // bit i: corner number i is held in value[i]
         int corners = 0;
-        while (m_tokens.Next(m_token)) {
-            if (Is("facet")) {
-                corners = 0;
-                if (m_tokens.Next(m_token) && Is("normal") && !Skip(3))
-                    return;
-            } else if (Is("vertex")) {
-                for (int i = 0; i < 3; ++i) {
-                    if (!m_tokens.Next(m_token))
-                        return;
-                    if (corners >= 3)
-                        continue;
-                    const int k = 3 * corners + i;
-                    if (StlShortDecimalScaled(m_token.data(), m_token.data() + m_token.size(), scaled[k])) {
-                        floats &= ~(1u << k);
-                    } else {
-                        value[k] = 0;
-                        ParseFloat(m_token, value[k]);
-                        floats |= 1u << k;
-                    }
+        while (Token(c, t)) {
+            // Only three keywords matter here, told apart by their lengths first.
+            switch (t.size()) {
+            case kFacet.length:
+                if (Is(t, kFacet)) {
+                    corners = 0;
+                    if (Token(c, t) && Is(t, kNormal) && !Skip(c, 3))
+                        return Keep(c);
                 }
-                ++corners;
-            } else if (Is("endfacet")) {
-                if (corners == 3 && FiniteFloats(value, floats))
-                    for (int k = 0; k < 9; ++k) {
-                        const int a = k % 3;
-                        if (floats & (1u << k)) {
-                            box.floats.min[a] = std::min(box.floats.min[a], value[k]);
-                            box.floats.max[a] = std::max(box.floats.max[a], value[k]);
+                break;
+            case kVertex.length:
+                if (Is(t, kVertex)) {
+                    for (int i = 0; i < 3; ++i) {
+                        if (!Token(c, t))
+                            return Keep(c);
+                        if (corners >= 3)
+                            continue;
+                        const int k = 3 * corners + i;
+                        if (StlShortDecimalScaled(t.data(), t.data() + t.size(), scaled[k])) {
+                            floats &= ~(1u << k);
                         } else {
-                            box.minScaled[a] = std::min(box.minScaled[a], scaled[k]);
-                            box.maxScaled[a] = std::max(box.maxScaled[a], scaled[k]);
+                            value[k] = 0;
+                            ParseFloat(t, value[k]);
+                            floats |= 1u << k;
                         }
                     }
-                corners = 0;
+                    ++corners;
+                }
+                break;
+            case kEndFacet.length:
+                if (Is(t, kEndFacet)) {
+                    if (corners == 3 && FiniteFloats(value, floats))
+                        for (int k = 0; k < 9; ++k) {
+                            const int a = k % 3;
+                            if (floats & (1u << k)) {
+                                box.floats.min[a] = std::min(box.floats.min[a], value[k]);
+                                box.floats.max[a] = std::max(box.floats.max[a], value[k]);
+                            } else {
+                                box.minScaled[a] = std::min(box.minScaled[a], scaled[k]);
+                                box.maxScaled[a] = std::max(box.maxScaled[a], scaled[k]);
+                            }
+                        }
+                    corners = 0;
+                }
+                break;
+            default:
+                break;
             }
         }
+        Keep(c);
     }
 
 private:
+    // The tokenizer's ready tokens still to be read, as pairs of buffer offsets.
+    struct Cursor {
+        const char* text;
+        const uint16_t* at;
+        const uint16_t* end;
+    };
+    void Keep(const Cursor& c)
+    {
+        m_at = c.at;
+        m_end = c.end;
+    }
+    // The next token; false at the end of the text. Tokens that need care come from the
+    // tokenizer one at a time, after which the cursor takes the next ready ones.
+    bool Token(Cursor& c, std::string_view& t)
+    {
+        if (c.at != c.end) [[likely]] {
+            t = std::string_view(c.text + c.at[0], size_t(c.at[1] - c.at[0]));
+            c.at += 2;
+            return true;
+        }
+        m_tokens.Take(c.at);
+        std::string_view token;
+        const bool found = m_tokens.Next(token);
+        c.at = m_tokens.ReadyBegin();
+        c.end = m_tokens.ReadyEnd();
+        t = token;
+        return found;
+    }
+    bool NextFacet(Cursor& c, PreviewFacet& f)
+    {
+        std::string_view t;
+        int corners = 0;
+        std::fill(f.normal, f.normal + 3, 0.0f);
+        while (Token(c, t)) {
+            switch (t.size()) {
+            case kFacet.length:
+                if (Is(t, kFacet)) {
+                    corners = 0;
+                    std::fill(f.normal, f.normal + 3, 0.0f);
+                    if (Token(c, t) && Is(t, kNormal) && !Numbers(c, f.normal))
+                        return false;
+                }
+                break;
+            case kVertex.length:
+                if (Is(t, kVertex)) {
+                    float v[3] = {0, 0, 0};
+                    if (!Numbers(c, v))
+                        return false;
+                    if (corners < 3)
+                        std::copy(v, v + 3, f.corners + 3 * corners);
+                    ++corners;
+                }
+                break;
+            case kEndFacet.length:
+                if (Is(t, kEndFacet)) {
+                    if (corners == 3 && FiniteCorners(f.corners))
+                        return true;
+                    corners = 0;
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        return false;
+    }
     static bool FiniteFloats(const float* value, unsigned floats)
     {
         for (int k = 0; k < 9; ++k)
@@ -324,21 +410,23 @@ private:
         return true;
     }
     // Passes over n tokens; false at the end of the text.
-    bool Skip(int n)
+    bool Skip(Cursor& c, int n)
     {
+        std::string_view t;
         for (int i = 0; i < n; ++i)
-            if (!m_tokens.Next(m_token))
+            if (!Token(c, t))
                 return false;
         return true;
     }
     // Three numbers; an unreadable one keeps its value. False at the end of the text.
-    bool Numbers(float out[3])
+    bool Numbers(Cursor& c, float out[3])
     {
+        std::string_view t;
         for (int i = 0; i < 3; ++i) {
-            if (!m_tokens.Next(m_token))
+            if (!Token(c, t))
                 return false;
             float v;
-            if (ParseFloat(m_token, v))
+            if (ParseFloat(t, v))
                 out[i] = v;
         }
         return true;
@@ -346,25 +434,17 @@ private:
     // The token equals the keyword, any case, compared as one word: the keywords are
     // lower-case letters, and setting bit 5 of a byte gives such a letter only from that
     // letter or its capital. A token has eight readable bytes.
-    template <size_t N>
-    bool Is(const char (&word)[N]) const
+    static bool Is(std::string_view t, const Keyword& word)
     {
-        static_assert(N >= 2 && N <= 9);
-        if (m_token.size() != N - 1)
+        if (t.size() != word.length)
             return false;
-        char key[8] = {}, ones[8] = {}, lower[8];
-        std::memcpy(key, word, N - 1);
-        std::memset(ones, 0xFF, N - 1);
-        std::memset(lower, 0x20, 8);
-        uint64_t text, k, mask, bit;
-        std::memcpy(&text, m_token.data(), 8);
-        std::memcpy(&k, key, 8);
-        std::memcpy(&mask, ones, 8);
-        std::memcpy(&bit, lower, 8);
-        return ((text | bit) & mask) == k;
+        uint64_t text;
+        std::memcpy(&text, t.data(), 8);
+        return ((text | 0x2020202020202020ull) & word.mask) == word.key;
     }
     StlTextTokenizer m_tokens;
-    std::string_view m_token;
+    const uint16_t* m_at = nullptr;
+    const uint16_t* m_end = nullptr;
 };
 
 void SetUpCamera(IPreviewRenderer& renderer, const Box& box, int32_t width, int32_t height)
@@ -434,18 +514,18 @@ void DrawAscii(IPreviewRenderer& renderer, MFile& file, int32_t width, int32_t h
     TextBox box;
     reader.Bounds(box);
     SetUpCamera(renderer, box.Result(), width, height);
-    PreviewFacet f;
     reader.Rewind();
-    std::vector<PreviewFacet> facets;
-    facets.reserve(BATCH);
-    while (reader.Next(f)) {
-        facets.push_back(f);
-        if (facets.size() == BATCH) {
-            renderer.DrawFacets(facets.data(), facets.size());
-            facets.clear();
+    // Facets are read straight into a batch small enough to stay in the first-level cache
+    // until they are drawn.
+    constexpr size_t TEXT_BATCH = 256;
+    std::vector<PreviewFacet> facets(TEXT_BATCH);
+    size_t count = 0;
+    while (reader.Next(facets[count]))
+        if (++count == TEXT_BATCH) {
+            renderer.DrawFacets(facets.data(), count);
+            count = 0;
         }
-    }
-    renderer.DrawFacets(facets.data(), facets.size());
+    renderer.DrawFacets(facets.data(), count);
 }
 
 // The modification time in nanoseconds; false when the file does not exist.

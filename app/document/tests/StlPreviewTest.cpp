@@ -203,6 +203,68 @@ TEST_F(StlPreviewTest, AsciiBoxIsTheBoxOfTheDrawnFacets)
     }
 }
 
+// A text of many buffers' length, with white-space runs of every kind, words longer than
+// a token and numbers of every length, gives every facet in order with the numbers the
+// library reads, and the box of them all.
+TEST_F(StlPreviewTest, LongAsciiFileGivesEveryFacetAcrossBuffers)
+{
+    const char* const spaces[] = {" ", "\t", "  \r\n", "\n\n   ", "\v\f "};
+    uint32_t seed = 12345;
+    auto random = [&seed](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    std::string text = "solid long\n";
+    std::vector<float> expected;
+    auto number = [&](std::string& out) {
+        char digits[64];
+        const double v = (double(random(2000001)) - 1000000.0) / double(1 + random(1000));
+        const int n = random(7) == 0 ? std::snprintf(digits, sizeof digits, "%.6e", v)
+                                     : std::snprintf(digits, sizeof digits, "%.*f", int(random(9)), v);
+        float f = 0;
+        std::from_chars(digits, digits + n, f);
+        expected.push_back(f);
+        out.append(digits, size_t(n));
+        out += spaces[random(5)];
+    };
+    const int facets = 4000;
+    for (int i = 0; i < facets; ++i) {
+        if (i % 97 == 50)
+            text += std::string(300 + random(300), 'q') + spaces[random(5)];
+        text += i % 2 ? "FACET  NORMAL\t" : "facet normal ";
+        for (int k = 0; k < 3; ++k)
+            number(text);
+        text += "outer loop\n";
+        for (int corner = 0; corner < 3; ++corner) {
+            text += i % 3 ? "vertex " : "Vertex\r\n";
+            for (int k = 0; k < 3; ++k)
+                number(text);
+        }
+        text += "endloop";
+        text += spaces[random(5)];
+        text += "endfacet";
+        text += spaces[random(5)];
+    }
+    text += "endsolid long";
+    ASSERT_GT(text.size(), size_t(8) << 16);
+    ASSERT_TRUE(RenderStlPreview(8, 8, bitmap, File("long.stl", text), PreviewBackground()));
+    ASSERT_EQ(size_t(facets), recorded.facets.size());
+    float low[3] = {INFINITY, INFINITY, INFINITY}, high[3] = {-INFINITY, -INFINITY, -INFINITY};
+    for (int i = 0; i < facets; ++i) {
+        const float* e = &expected[size_t(12 * i)];
+        const PreviewFacet& f = recorded.facets[size_t(i)];
+        ASSERT_EQ(0, std::memcmp(e, f.normal, sizeof f.normal)) << i;
+        ASSERT_EQ(0, std::memcmp(e + 3, f.corners, sizeof f.corners)) << i;
+        for (int k = 0; k < 9; ++k) {
+            low[k % 3] = std::min(low[k % 3], e[3 + k]);
+            high[k % 3] = std::max(high[k % 3], e[3 + k]);
+        }
+    }
+    EXPECT_DOUBLE_EQ((double(low[0]) + double(high[0])) / 2, recorded.centre.x);
+    EXPECT_DOUBLE_EQ((double(low[1]) + double(high[1])) / 2, recorded.centre.y);
+    EXPECT_DOUBLE_EQ((double(low[2]) + double(high[2])) / 2, recorded.centre.z);
+}
+
 TEST_F(StlPreviewTest, CameraLooksAtTheBoxFromFixedAnglesWithRoomForAnyTurn)
 {
     // Box 0..10 x 0..4 x 0..2 over two triangles.

@@ -49,7 +49,8 @@ bool IsAsciiStlFile(MFile& file)
 // ---- text tokens ----
 
 namespace {
-constexpr size_t TEXT_BUFFER = 1 << 16;
+// Short of 64 KiB by a block, so that every place in it up to its end fits 16 bits.
+constexpr size_t TEXT_BUFFER = (1 << 16) - 64;
 
 // Whitespace as the C library's isspace sees it in the C locale.
 struct SpaceTable {
@@ -223,10 +224,28 @@ void MarkSpaces(const char* text, size_t n, uint64_t* bits)
     if (whole + 1 < SPACE_WORDS)
         bits[whole + 1] = ~uint64_t(0);
 }
+
+// For each byte, the places of its set bits in order (zeros behind them) and their count.
+struct BitPlaces {
+    alignas(16) uint16_t place[256][8];
+    uint8_t count[256];
+    constexpr BitPlaces() : place(), count()
+    {
+        for (unsigned v = 0; v < 256; ++v) {
+            unsigned n = 0;
+            for (unsigned i = 0; i < 8; ++i)
+                if (v & (1u << i))
+                    place[v][n++] = uint16_t(i);
+            count[v] = uint8_t(n);
+        }
+    }
+};
+constexpr BitPlaces kBitPlaces;
 } // namespace
 
 StlTextTokenizer::StlTextTokenizer(MFile& file)
-    : m_file(file), m_buffer(new char[TEXT_BUFFER + PADDING]()), m_spaces(new uint64_t[SPACE_WORDS])
+    : m_file(file), m_buffer(new char[TEXT_BUFFER + PADDING]()), m_spaces(new uint64_t[SPACE_WORDS]),
+      m_edges(new uint16_t[EDGE_ROOM])
 {
     MarkSpaces(m_buffer.get(), 0, m_spaces.get());
 }
@@ -239,8 +258,7 @@ bool StlTextTokenizer::Refill(size_t from, size_t keep)
     m_pos = 0;
     m_size = keep;
     bool more = false;
-    // Short reads are read on from, so that a token never ends at the buffer's end
-    // unless the file does.
+    // Short reads are read on from, so that a kept token has more text behind it.
     while (!m_eof && m_size < TEXT_BUFFER) {
         const unsigned got = m_file.READ(m_buffer.get() + m_size, unsigned(TEXT_BUFFER - m_size));
         m_size += got;
@@ -251,6 +269,10 @@ bool StlTextTokenizer::Refill(size_t from, size_t keep)
     }
     MarkSpaces(m_buffer.get(), m_size, m_spaces.get());
     std::memset(m_buffer.get() + m_size, 0, PADDING);
+    // The kept bytes start a token: the edges are listed anew from the start.
+    m_head = m_tail = m_ready = 0;
+    m_listed = 0;
+    m_spaceBefore = 1;
     return more;
 }
 
@@ -260,52 +282,93 @@ void StlTextTokenizer::Rewind()
     m_size = m_pos = 0;
     m_base = 0;
     m_eof = false;
+    m_head = m_tail = m_ready = 0;
+    m_listed = 0;
+    m_spaceBefore = 1;
     MarkSpaces(m_buffer.get(), 0, m_spaces.get());
 }
 
-size_t StlTextTokenizer::FirstNonSpace(size_t pos) const
+bool StlTextTokenizer::ListEdges()
 {
-    size_t w = pos / 64;
-    uint64_t word = ~m_spaces[w] & (~uint64_t(0) << (pos % 64));
-    const size_t lastWord = m_size / 64;
-    while (!word) {
-        if (++w > lastWord)
-            return m_size;
-        word = ~m_spaces[w];
+    // The word holding the bit at m_size, always set, is the last with an edge.
+    const size_t last = m_size / 64;
+    if (m_listed > last)
+        return false;
+    // An unfinished token's start moves to the front.
+    uint16_t* out = m_edges.get();
+    // A token longer than MAX_TOKEN covers a block without white space in this run of
+    // blocks, or started a block or more before it.
+    bool careful = false;
+    if (m_tail - m_head == 1) {
+        careful = size_t(m_edges[m_head]) + 64 <= 64 * m_listed;
+        *out++ = m_edges[m_head];
     }
-    return std::min(m_size, 64 * w + size_t(__builtin_ctzll(word)));
-}
-
-size_t StlTextTokenizer::FirstSpace(size_t pos, size_t limit) const
-{
-    // The bit at m_size is always set: the search ends there at the latest.
-    size_t w = pos / 64;
-    uint64_t word = m_spaces[w] & (~uint64_t(0) << (pos % 64));
-    while (!word) {
-        if (64 * (w + 1) >= limit)
-            return limit;
-        word = m_spaces[++w];
+    m_head = 0;
+    const size_t stop = std::min(last + 1, m_listed + LIST_WORDS);
+#if defined(__SSE2__)
+    const __m128i eight = _mm_set1_epi16(8);
+#endif
+    for (size_t w = m_listed; w < stop; ++w) {
+        const uint64_t spaces = m_spaces[w];
+        careful = careful || spaces == 0;
+        // Bit i: byte i differs from the byte before it in being white space.
+        const uint64_t edges = spaces ^ ((spaces << 1) | m_spaceBefore);
+        m_spaceBefore = spaces >> 63;
+        // A byte of the bits at a time, its places from the table written whole: the ones
+        // past its count are overwritten by the next byte's.
+#if defined(__SSE2__)
+        __m128i base = _mm_set1_epi16(int16_t(uint16_t(64 * w)));
+        for (int k = 0; k < 8; ++k) {
+            const unsigned bits = unsigned(edges >> (8 * k)) & 0xFF;
+            const __m128i places = _mm_load_si128(reinterpret_cast<const __m128i*>(kBitPlaces.place[bits]));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_add_epi16(places, base));
+            out += kBitPlaces.count[bits];
+            base = _mm_add_epi16(base, eight);
+        }
+#else
+        for (int k = 0; k < 8; ++k) {
+            const unsigned bits = unsigned(edges >> (8 * k)) & 0xFF;
+            for (int i = 0; i < 8; ++i)
+                out[i] = uint16_t(64 * w + 8 * k + kBitPlaces.place[bits][i]);
+            out += kBitPlaces.count[bits];
+        }
+#endif
     }
-    return std::min(limit, 64 * w + size_t(__builtin_ctzll(word)));
+    m_listed = stop;
+    m_tail = uint32_t(out - m_edges.get());
+    // The last token of the buffer may go on in the file: it goes the careful way.
+    m_ready = careful ? 0 : stop == last + 1 && !m_eof && m_tail >= 2 ? m_tail - 2 : m_tail;
+    return true;
 }
 
 bool StlTextTokenizer::NextSlowly(std::string_view& token)
 {
     for (;;) {
-        m_pos = FirstNonSpace(m_pos);
-        if (m_pos < m_size)
-            break;
-        if (!Refill(m_size, 0))
-            return false;
+        if (m_head + 1 >= m_tail) {
+            if (ListEdges())
+                continue;
+            if (m_eof || !Refill(m_size, 0))
+                return false;
+            continue;
+        }
+        const uint32_t begin = m_edges[m_head], end = m_edges[m_head + 1];
+        if (end - begin > MAX_TOKEN) {
+            // A long run is handed out in pieces; the rest starts a token of its own.
+            m_edges[m_head] = uint16_t(begin + MAX_TOKEN);
+            m_pos = begin + MAX_TOKEN;
+            token = std::string_view(m_buffer.get() + begin, MAX_TOKEN);
+            return true;
+        }
+        if (end == m_size && !m_eof) {
+            // The token may go on in the file: moved to the front with more text behind it.
+            Refill(begin, m_size - begin);
+            continue;
+        }
+        m_head += 2;
+        m_pos = end;
+        token = std::string_view(m_buffer.get() + begin, end - begin);
+        return true;
     }
-    // A token near the buffer's end is moved to the front with more text behind it, so
-    // that it ends inside the buffer.
-    if (m_size - m_pos <= MAX_TOKEN && !m_eof)
-        Refill(m_pos, m_size - m_pos);
-    const size_t start = m_pos;
-    m_pos = FirstSpace(start, start + MAX_TOKEN);
-    token = std::string_view(m_buffer.get() + start, m_pos - start);
-    return true;
 }
 
 bool StlTextTokenizer::Next(std::string& token)

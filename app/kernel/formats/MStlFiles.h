@@ -113,6 +113,12 @@ inline bool ShortDecimal(const char* p, ptrdiff_t length, int64_t& digits, ptrdi
     fraction = hasPoint ? length - point - 1 : 0;
     return digits >= 0;
 }
+// The float of a value that is not negative, negated when `negative` (a zero too): the
+// sign bit set without a branch.
+inline float WithSign(double value, bool negative)
+{
+    return float(std::bit_cast<double>(std::bit_cast<uint64_t>(value) | uint64_t(negative) << 63));
+}
 } // namespace stlnumber
 
 // A short plain decimal after an optional '+' and '-' (as ParseStlNumberPadded reads them)
@@ -147,6 +153,11 @@ inline std::errc ParseStlNumberPadded(const char* begin, const char* end, float&
         const bool negative = p != end && *p == '-';
         p += negative;
         const ptrdiff_t length = end - p;
+        if (length == 1 && unsigned(*p - '0') < 10) {
+            // One digit: the zeros of files without normals.
+            out = stlnumber::WithSign(double(*p - '0'), negative);
+            return std::errc();
+        }
         if (length > 0 && length <= 8) {
             // Short numbers, the usual kind.
             int64_t digits;
@@ -194,26 +205,36 @@ public:
     // the end.
     bool Next(std::string_view& token)
     {
-        // Most tokens start and end within the 64 white-space bits from the position on,
-        // far from the end (the bits of two words joined; the next word always exists there).
-        if (m_size - m_pos > 2 * MAX_TOKEN) {
-            const size_t w = m_pos / 64;
-            const unsigned shift = unsigned(m_pos % 64);
-            const uint64_t spaces = (m_spaces[w] >> shift) | ((m_spaces[w + 1] << 1) << (63 - shift));
-            if (~spaces) {
-                const unsigned start = unsigned(__builtin_ctzll(~spaces));
-                const uint64_t after = spaces & (~uint64_t(0) << start);
-                if (after) {
-                    const size_t begin = m_pos + start;
-                    m_pos += unsigned(__builtin_ctzll(after));
-                    token = std::string_view(m_buffer.get() + begin, m_pos - begin);
-                    return true;
-                }
-            }
+        // The places where white space begins or ends are listed ahead, a block of the buffer
+        // at a time, so a token is two numbers from that list: no token's place waits for
+        // the one before it.
+        if (m_head + 1 < m_ready) {
+            const uint32_t begin = m_edges[m_head], end = m_edges[m_head + 1];
+            m_head += 2;
+            m_pos = end;
+            token = std::string_view(m_buffer.get() + begin, end - begin);
+            return true;
         }
         return NextSlowly(token);
     }
     bool Next(std::string& token);
+    // For a reader that walks the tokens itself, keeping its place in registers: the tokens
+    // Next would hand out without care, as pairs of begin and end offsets into Text() from
+    // ReadyBegin() to ReadyEnd(). Take(p) marks the pairs before p as handed out.
+    const char* Text() const { return m_buffer.get(); }
+    const uint16_t* ReadyBegin() const { return m_edges.get() + m_head; }
+    const uint16_t* ReadyEnd() const
+    {
+        return m_edges.get() + m_head + (m_ready > m_head ? (m_ready - m_head) & ~1u : 0);
+    }
+    void Take(const uint16_t* p)
+    {
+        const uint32_t head = uint32_t(p - m_edges.get());
+        if (head != m_head) {
+            m_head = head;
+            m_pos = m_edges[head - 1];
+        }
+    }
     // Reads tokens until one equals the keyword (any case).
     bool SkipTo(const char* keyword);
     // Reads three numbers; an unreadable one keeps its previous value. False at the end.
@@ -226,16 +247,28 @@ private:
     // false when nothing more could be read.
     bool Refill(size_t from, size_t keep);
     bool NextSlowly(std::string_view& token);
+    // Lists the edges of the next blocks of the buffer behind an unfinished token's start;
+    // false when the whole buffer has been listed.
+    bool ListEdges();
     static constexpr size_t MAX_TOKEN = 256;
-    // First byte at or after `pos` that is not white space; m_size when there is none.
-    size_t FirstNonSpace(size_t pos) const;
-    // First white space after `pos`, `limit` at the most; m_size when there is none.
-    size_t FirstSpace(size_t pos, size_t limit) const;
+    // Blocks of 64 bytes listed at a time, and room for their edges: at most one per byte,
+    // an unfinished token's start before them and a group of eight written whole behind.
+    static constexpr size_t LIST_WORDS = 16;
+    static constexpr size_t EDGE_ROOM = 64 * LIST_WORDS + 1 + 8;
     MFile& m_file;
     std::unique_ptr<char[]> m_buffer;
     // One bit per buffer byte, set for white space and for every place past the data, so
     // that token ends are found a word at a time.
     std::unique_ptr<uint64_t[]> m_spaces;
+    // Buffer offsets (the buffer is shorter than 64 KiB) where a token starts or ends,
+    // alternately, from a token's start at m_head on; m_tail entries are valid. The tokens
+    // before m_ready are handed out as they are: none is longer than MAX_TOKEN, and none
+    // ends at the buffer's end where the file may go on.
+    std::unique_ptr<uint16_t[]> m_edges;
+    uint32_t m_head = 0, m_tail = 0, m_ready = 0;
+    // The next block to list, and whether the byte before it is white space.
+    size_t m_listed = 0;
+    uint64_t m_spaceBefore = 1;
     size_t m_size = 0, m_pos = 0;
     // File offset of the buffer's first byte.
     int64_t m_base = 0;

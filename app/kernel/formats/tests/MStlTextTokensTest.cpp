@@ -81,7 +81,16 @@ TEST(MStlTextTokens, TokensAcrossBufferRefillsMatchThePlainSplit)
     const std::vector<std::string> cases = {"", "   \n\t", "x", std::string(256, 'a'), std::string(257, 'b'),
                                             std::string(65536, 'c'), std::string(65535, ' ') + "word",
                                             std::string(65530, ' ') + std::string(600, 'd') + " e",
-                                            std::string("ve\0rtex 1\0 \0\0 2", 16)};
+                                            std::string("ve\0rtex 1\0 \0\0 2", 16),
+                                            // A token ending at the last byte a buffer holds, one
+                                            // crossing it, and an edge at every byte.
+                                            std::string(65471, ' ') + "w x", std::string(65400, ' ') + std::string(300, 'f') + " g",
+                                            [] {
+                                                std::string dense;
+                                                for (int i = 0; i < 70000; ++i)
+                                                    dense += i % 7 ? "a " : "bc\t";
+                                                return dense;
+                                            }()};
     for (const std::string& text : cases)
         EXPECT_EQ(Tokenize(text), SplitPlainly(text)) << text.size();
 }
@@ -186,8 +195,9 @@ TEST(MStlTextTokens, ShortDecimalsCompareAsExactCounts)
         int64_t count = -1;
         const bool scaled = StlShortDecimalScaled(padded.data(), padded.data() + std::strlen(c.text), count);
         EXPECT_EQ(c.scaled, scaled) << c.text;
-        if (c.scaled && scaled)
+        if (c.scaled && scaled) {
             EXPECT_EQ(c.count, count) << c.text;
+        }
     }
     EXPECT_EQ(-12345678.0f, StlScaledToFloat(-1234567800000000));
     EXPECT_EQ(-123.4567f, StlScaledToFloat(-12345670000));
