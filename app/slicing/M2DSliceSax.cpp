@@ -14,6 +14,7 @@
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
 #include "xmlpersist/SAXStreamBinary.h"
+#include "xmlpersist/SAXUtilities.h"
 
 using namespace std::string_view_literals;
 
@@ -87,21 +88,11 @@ bool ReadInt(MSAXReader& reader, int64_t low, int64_t high, int64_t& value)
     return ParseInt(ScratchText(reader), low, high, value);
 }
 
-// Decimal text as std::to_wstring gives it, without the C library's wide formatting: a
-// stack writes several numbers per slice.
 bool WriteInt(MSAXWriter& w, const wchar_t* tag, int64_t value)
 {
-    wchar_t digits[24];
-    wchar_t* const end = digits + 24;
-    wchar_t* p = end;
-    uint64_t v = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-    do {
-        *--p = static_cast<wchar_t>(L'0' + v % 10);
-        v /= 10;
-    } while (v != 0);
-    if (value < 0)
-        *--p = L'-';
-    return w.WriteValue(tag, std::wstring(p, end));
+    std::wstring text;
+    HvnSAX::AppendDecimal(text, value);
+    return w.WriteValue(tag, text);
 }
 bool WriteBool(MSAXWriter& w, const wchar_t* tag, bool value)
 {

@@ -180,3 +180,18 @@ void TempSAXDirectory::CleanUp()
 }
 
 } // namespace HvnSAX
+
+void HvnSAX::AppendDecimal(std::wstring& out, int64_t value)
+{
+    wchar_t digits[24];
+    wchar_t* const end = digits + 24;
+    wchar_t* p = end;
+    uint64_t v = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    do {
+        *--p = static_cast<wchar_t>(L'0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    if (value < 0)
+        *--p = L'-';
+    out.append(p, end);
+}

@@ -1,6 +1,7 @@
 #pragma once
 // Small services of the containers: the temporary folder, the private staging folders
 // of writers and readers, and entry-name code pages.
+#include <cstdint>
 #include <string>
 
 #include "xmlpersist/FileIOExport.h"
@@ -20,6 +21,10 @@ namespace HvnSAX {
 // what it cannot hold), or UTF-8 in the program's build.
 HVN_FILEIO_API std::string EntryNameFromWide(const std::wstring& name);
 HVN_FILEIO_API std::wstring EntryNameToWide(const std::string& name);
+
+// Appends the decimal text of `value` as std::to_wstring gives it, without the C library's
+// wide formatting (documents write a number per element).
+HVN_FILEIO_API void AppendDecimal(std::wstring& out, int64_t value);
 
 // A private staging folder "Hvn_Writing_<n>" under a per-user base folder (mode 0700,
 // owner checked, no symbolic links followed). The number is held by a lock file kept

@@ -7,6 +7,7 @@
 
 #include "platform/win/Paths.h"
 #include "xmlpersist/SAXError.h"
+#include "xmlpersist/SAXUtilities.h"
 
 namespace HvnSAX {
 
@@ -63,23 +64,6 @@ bool ReadIntToken(const std::wstring& text, size_t& at, int& value)
         return false;
     value = static_cast<int>(v);
     return true;
-}
-
-// Decimal text of a number, as std::to_wstring gives it, without going through the
-// C library's wide formatting (a blob reference per element makes that count).
-void AppendDecimal(std::wstring& out, int64_t value)
-{
-    wchar_t digits[24];
-    wchar_t* end = digits + 24;
-    wchar_t* p = end;
-    uint64_t v = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-    do {
-        *--p = static_cast<wchar_t>(L'0' + v % 10);
-        v /= 10;
-    } while (v != 0);
-    if (value < 0)
-        *--p = L'-';
-    out.append(p, end);
 }
 
 // The next blank-delimited word; false when there is none.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -13,6 +14,7 @@
 #include "xmlpersist/SAXContainerUtilities.h"
 #include "xmlpersist/SAXError.h"
 #include "xmlpersist/SAXStreamBinary.h"
+#include "xmlpersist/SAXUtilities.h"
 
 using namespace HvnSAXUtilities;
 using testsupport::ReadAll;
@@ -171,3 +173,12 @@ TEST(ContainerUtilities, CopiesBetweenFilesAndStreams)
 }
 
 } // namespace
+
+TEST(ContainerUtilities, DecimalTextIsThatOfTheStandardLibrary)
+{
+    for (const int64_t v : {int64_t(0), int64_t(7), int64_t(-7), int64_t(10), int64_t(-4294967296LL), INT64_MAX, INT64_MIN}) {
+        std::wstring text = L"x";
+        HvnSAX::AppendDecimal(text, v);
+        EXPECT_EQ(text, L"x" + std::to_wstring(v));
+    }
+}
