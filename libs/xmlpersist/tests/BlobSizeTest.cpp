@@ -61,6 +61,22 @@ struct SizeProbe : ISAXPersist {
 
 class BlobSize : public ::testing::TestWithParam<bool> {};
 
+// Writes one "b" element per size, each holding its pattern as a blob of "blobs".
+void WriteBlobs(const std::wstring& path, bool zip, const std::vector<int>& sizes, ESAXCompressionLevel compression)
+{
+    MSAXWriter w;
+    ASSERT_TRUE(zip ? w.Open(path.c_str(), SAX_ENCRYPTION_NONE, compression, false) : w.OpenXMLBase64(path.c_str()));
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        const std::string data = Pattern(sizes[i], int(i));
+        ISAXBlobWrite* blob = w.GetBlob("blobs");
+        ASSERT_NE(blob, nullptr);
+        if (!data.empty())
+            blob->GetStream()->WriteBuffer(data.data(), static_cast<int>(data.size()));
+        w.WriteValue(L"b", blob);
+    }
+    ASSERT_TRUE(w.Close());
+}
+
 } // namespace
 
 TEST_P(BlobSize, ReportsTheWholeBlobWhileItIsRead)
@@ -68,20 +84,7 @@ TEST_P(BlobSize, ReportsTheWholeBlobWhileItIsRead)
     const bool zip = GetParam();
     ScratchFolder dir;
     const std::wstring path = dir.WPath(zip ? "b.zip" : "b.xml");
-    {
-        MSAXWriter w;
-        ASSERT_TRUE(zip ? w.Open(path.c_str(), SAX_ENCRYPTION_NONE, SAX_COMPRESSION_DEFAULT, false)
-                        : w.OpenXMLBase64(path.c_str()));
-        for (size_t i = 0; i < kSizes.size(); ++i) {
-            const std::string data = Pattern(kSizes[i], int(i));
-            ISAXBlobWrite* blob = w.GetBlob("blobs");
-            ASSERT_NE(blob, nullptr);
-            if (!data.empty())
-                blob->GetStream()->WriteBuffer(data.data(), static_cast<int>(data.size()));
-            w.WriteValue(L"b", blob);
-        }
-        ASSERT_TRUE(w.Close());
-    }
+    ASSERT_NO_FATAL_FAILURE(WriteBlobs(path, zip, kSizes, SAX_COMPRESSION_DEFAULT));
     SizeProbe probe;
     MSAXReader reader;
     reader.Parse(path.c_str(), &probe);
@@ -123,20 +126,7 @@ TEST_P(BlobSize, NeverHandsOutTheNextBlobsBytes)
     ScratchFolder dir;
     const std::wstring path = dir.WPath(zip ? "g.zip" : "g.xml");
     const std::vector<int> sizes = {5, 3, 0, 20000, 7, 16384, 1};
-    {
-        MSAXWriter w;
-        ASSERT_TRUE(zip ? w.Open(path.c_str(), SAX_ENCRYPTION_NONE, SAX_COMPRESSION_NONE, false)
-                        : w.OpenXMLBase64(path.c_str()));
-        for (size_t i = 0; i < sizes.size(); ++i) {
-            const std::string data = Pattern(sizes[i], int(i));
-            ISAXBlobWrite* blob = w.GetBlob("blobs");
-            ASSERT_NE(blob, nullptr);
-            if (!data.empty())
-                blob->GetStream()->WriteBuffer(data.data(), static_cast<int>(data.size()));
-            w.WriteValue(L"b", blob);
-        }
-        ASSERT_TRUE(w.Close());
-    }
+    ASSERT_NO_FATAL_FAILURE(WriteBlobs(path, zip, sizes, SAX_COMPRESSION_NONE));
     GreedyReader greedy;
     MSAXReader reader;
     reader.Parse(path.c_str(), &greedy);
