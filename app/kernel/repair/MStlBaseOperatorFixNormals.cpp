@@ -7,6 +7,7 @@
 #include "common/MInternalUnits.h"
 #include "kernel/boolean/MStlShellJoiner.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBulkInsert.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/mesh/elements/MStlEdgeQuery.h"
 #include "kernel/mesh/queries/TriangleBoxTree.h"
@@ -137,7 +138,12 @@ void MStlBaseOperatorFixNormals::EdgeBasedStep()
             for (const MStlPoint* p : m_triangles[size_t(i + kAhead)]->points)
                 __builtin_prefetch(p);
         MStlTriangle* t = m_triangles[size_t(i)];
-        if (!t->CalculateNormal())
+        // The same normal CalculateNormal gives, mostly without extended precision.
+        const MStlPoint* const* c = t->points;
+        const int32_t a[3] = {c[0]->x, c[0]->y, c[0]->z};
+        const int32_t b[3] = {c[1]->x, c[1]->y, c[1]->z};
+        const int32_t d[3] = {c[2]->x, c[2]->y, c[2]->z};
+        if (!CalculateStlNormalQuickly(a, b, d, t->normal))
             degenerate = 1;
         m_volumes[size_t(i)] = {t->GetSignedVolumeAbove(mid), t->GetSignedVolumeAbove(0)};
     }

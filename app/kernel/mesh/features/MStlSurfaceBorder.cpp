@@ -10,6 +10,7 @@
 #include "kernel/mesh/core/MStlNeighbourCache.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/mesh/elements/MStlScratchClaim.h"
+#include "kernel/mesh/regions/MStlShellManager.h"
 
 const double STL_CORNER_COSINE = std::cos(30.0);
 
@@ -967,12 +968,14 @@ void MStlSurfaceBorderBadEdges::Calculate()
     });
     Clear();
     const uint64_t bound = triangles * 3 + 3;
-    // Nearly every side is asked for its neighbour in list order.
+    // Nearly every side is asked for its neighbour in list order; the shell search may
+    // have the answers at hand already.
+    MStlShellManager* shells = MStlShellManager::Find(m);
     MStlTriangleCursorFetchingAhead cursor(m, true);
     while (MStlTriangle* T = cursor.Take()) {
         for (int k = 0; k < 3; ++k) {
             MStlTriangle* N;
-            if (Visited(T, k) || !IsBadEdge(T, k, N))
+            if (Visited(T, k) || (shells && shells->IsSideJoined(T, k)) || !IsBadEdge(T, k, N))
                 continue;
             MStlSurfaceBorderContour* c = AddContour(nullptr);
             c->SetClosed(false);
@@ -1022,6 +1025,8 @@ void MStlSurfaceBorderBadEdges::Calculate()
             }
         }
     }
+    if (shells)
+        shells->ReleaseSideTable();
     ReverseContours();
     GetCacheSlot().Validate();
 }

@@ -44,6 +44,11 @@ MStlShellManager* MStlShellManager::Get(MStlBase* mesh)
     return mesh ? MStlDependency<MStlShellManager>::GetOrCreate(mesh)->data : nullptr;
 }
 
+MStlShellManager* MStlShellManager::Find(MStlBase* mesh)
+{
+    return mesh ? MStlDependency<MStlShellManager>::FindData(mesh) : nullptr;
+}
+
 void MStlShellManager::SetConnectAnyEdge(bool any)
 {
     if (any == m_connectAnyEdge)
@@ -58,6 +63,7 @@ void MStlShellManager::ComputeShells()
     if (m_slot.IsValid() || m_suspended || !m_mesh || !m_mask)
         return;
     FreeCollections();
+    ReleaseSideTable();
     MStlScratchClaim claim(m_mesh, MStlScratch::TriangleByte, "shell search", this);
     // The table costs memory and pays only where the mesh outgrows the caches.
     if (m_connectAnyEdge || m_mesh->CountTriangles() < kTableWalkFrom || !FillShellsFromSides())
@@ -92,6 +98,7 @@ bool MStlShellManager::FillShellsFromSides()
     MStlFansForWalk fans(m_mesh);
     MStlTriangleCursorFetchingAhead cursor(m_mesh, true);
     uint32_t listed = 0;
+    bool repeatedCorners = false;
     while (MStlTriangle* t = cursor.Take()) {
         const uint32_t i = t->index;
         if (i >= slots)
@@ -105,6 +112,8 @@ bool MStlShellManager::FillShellsFromSides()
                 open.push_back({i, t->points[k], t->points[(k + 1) % 3]});
         }
         measure[i] = {t->CalculateArea(), t->GetSignedVolumeAbove(midHeight)};
+        repeatedCorners = repeatedCorners || t->points[0] == t->points[1] || t->points[1] == t->points[2] ||
+                          t->points[2] == t->points[0];
         // Every triangle is walked below, as the walk over the triangles leaves them.
         t->attributes[3] = SCRATCH_DONE;
     }
@@ -144,6 +153,12 @@ bool MStlShellManager::FillShellsFromSides()
             }
         }
         shellEnd.push_back(uint32_t(visit.size()));
+    }
+    // Kept for the border of bad edges, which asks the same question of every side; with
+    // repeated corners the two questions may differ.
+    if (!repeatedCorners) {
+        m_sides = std::move(side);
+        m_sideSlots = slots;
     }
     side.reset();
     state.clear();

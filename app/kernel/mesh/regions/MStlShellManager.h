@@ -3,6 +3,7 @@
 // triangle topology changes.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 #include "kernel/mesh/regions/MMTriangleCollection.h"
 
@@ -68,6 +69,25 @@ public:
     // The shells stay as regrouped until the next update while suspended is clear.
     static bool RegroupShells(MStlShellManager* manager, const std::vector<uint32_t>& groups);
 
+    // The mesh's manager if it has one; never makes one.
+    static MStlShellManager* Find(MStlBase* mesh);
+
+    // True when the neighbour table of the last shell search, still matching the mesh,
+    // shows one triangle across side k of t running it the other way and none running it
+    // as t does: the answer a neighbour query gives on a mesh without repeated corners,
+    // the only meshes whose table is kept. False when not known.
+    bool IsSideJoined(const MStlTriangle* t, int k)
+    {
+        return m_sides && t->index < m_sideSlots && m_slot.IsValid() &&
+               m_sides[size_t(t->index) * 3 + size_t(k)] != UINT32_MAX;
+    }
+    // The table's memory goes back; queries then answer false.
+    void ReleaseSideTable()
+    {
+        m_sides.reset();
+        m_sideSlots = 0;
+    }
+
     // Connect through any shared edge, whatever its orientation or number of triangles.
     bool GetConnectAnyEdge() const { return m_connectAnyEdge; }
     void SetConnectAnyEdge(bool any);
@@ -80,6 +100,9 @@ private:
     // Shells by walking the triangles themselves.
     void WalkShells();
 
+    // By mask index, three per triangle: the neighbour across each side, UINT32_MAX for none.
+    std::unique_ptr<uint32_t[]> m_sides;
+    uint32_t m_sideSlots = 0;
     bool m_connectAnyEdge = false;
     bool m_reserved = false;
 };

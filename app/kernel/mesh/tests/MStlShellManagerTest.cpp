@@ -5,6 +5,7 @@
 #include <vector>
 #include "MeshFixtures.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/features/MStlSurfaceBorder.h"
 #include "kernel/mesh/regions/MStlShellManager.h"
 
 namespace {
@@ -197,10 +198,10 @@ TEST(MStlShellManager, EqualAreasKeepAStrictOrder)
 
 namespace {
 
-void CheckShellsOnIrregularSurface(int n)
+// A grid surface with flipped cells, doubled cells, a non-manifold fin and removed cells
+// (so mask indices are reused and the list is no longer in index order).
+void BuildIrregularSurface(MStlBase& m, int n)
 {
-    SCOPED_TRACE(n);
-    MStlBase m;
     std::vector<MStlPoint*> grid;
     for (int i = 0; i <= n; ++i)
         for (int j = 0; j <= n; ++j)
@@ -227,7 +228,13 @@ void CheckShellsOnIrregularSurface(int n)
         m.RemoveTriangle(cells[k]);
     for (int k = 0; k < 20; ++k) // reuse the freed indices
         m.AddTriangle(at(k, n), m.AddPoint(k * 1000 + 500, n * 1000 + 700, 0), at(k + 1, n));
+}
 
+void CheckShellsOnIrregularSurface(int n)
+{
+    SCOPED_TRACE(n);
+    MStlBase m;
+    BuildIrregularSurface(m, n);
     MStlShellManager* manager = MStlShellManager::Get(&m);
     const auto shells = Shells(m);
     const std::vector<MStlTriangle*> all = Triangles(m);
@@ -295,4 +302,49 @@ TEST(MStlShellManager, ShellsFollowConsistentSidesOnAnIrregularSurface)
 {
     for (const int n : {40, 260})
         CheckShellsOnIrregularSurface(n);
+}
+
+namespace {
+
+// Every contour of the border of bad edges as its corner coordinates, in order.
+std::vector<std::vector<int32_t>> BadEdgeContours(MStlBase& m)
+{
+    std::vector<std::vector<int32_t>> out;
+    MStlSurfaceBorderBadEdges& border = m.GetSurfaceBorder(true);
+    for (const MStlSurfaceBorderContour* c = border.GetFirst(); c; c = c->next) {
+        std::vector<int32_t>& ring = out.emplace_back();
+        ring.push_back(c->IsClosed() ? 1 : 0);
+        const MStlContourPoint* r = c->GetFirst();
+        for (int i = 0; i < c->GetCount(); ++i, r = r->next)
+            ring.insert(ring.end(), {r->point->x, r->point->y, r->point->z});
+    }
+    return out;
+}
+
+} // namespace
+
+// The border of bad edges is the same, contour for contour and point for point, whether
+// or not the shells were searched first (large meshes leave a table of sides behind that
+// the border may read), also when triangles were removed or turned since the search.
+TEST(MStlShellManager, BadEdgeBorderIsTheSameAfterAShellSearch)
+{
+    enum Change { NONE, REMOVED_AFTER_SEARCH, INVERTED_AFTER_SEARCH };
+    for (const int n : {40, 260})
+        for (const Change change : {NONE, REMOVED_AFTER_SEARCH, INVERTED_AFTER_SEARCH}) {
+            SCOPED_TRACE(testing::Message() << n << " " << int(change));
+            MStlBase plain, searched;
+            for (MStlBase* m : {&plain, &searched})
+                BuildIrregularSurface(*m, n);
+            EXPECT_GT(MStlShellManager::GetShellCount(MStlShellManager::Get(&searched)), 3u);
+            for (MStlBase* m : {&plain, &searched}) {
+                MStlTriangle* t = Triangles(*m)[size_t(n) * 5];
+                if (change == REMOVED_AFTER_SEARCH)
+                    m->RemoveTriangle(t);
+                if (change == INVERTED_AFTER_SEARCH)
+                    t->Invert(0);
+            }
+            const auto expected = BadEdgeContours(plain);
+            EXPECT_GT(expected.size(), 10u);
+            EXPECT_EQ(BadEdgeContours(searched), expected);
+        }
 }
