@@ -254,8 +254,7 @@ void MStlBulkTriangleInsert::Grow()
 
 void MStlBulkTriangleInsert::SortKeys(MLargeArray<Record>& a)
 {
-    // A radix sort of the biased coordinates, eleven bits a pass, least significant
-    // first; passes whose digit is the same everywhere are left out.
+    // A radix sort of the biased coordinates.
     // The table's slots in table order: the sort leaves no two equal keys, so where a
     // record starts makes no difference.
     const size_t n = m_distinct;
@@ -288,43 +287,67 @@ void MStlBulkTriangleInsert::SortKeys(MLargeArray<Record>& a)
         m_packBits[c] = int(std::bit_width(high[c] - low[c]));
         total += m_packBits[c];
     }
-    // Digits of equal width, at most eleven bits.
-    const int passes = (total + 10) / 11;
-    const int width = passes ? (total + passes - 1) / passes : 0;
-    const uint32_t radix = uint32_t(1) << width;
+    // The highest bits split the records into buckets that fit the cache (one pass through
+    // memory); each bucket is then sorted there on the remaining bits, eight at a time.
+    const int top = std::min(total, 11);
+    const int rest = total - top;
     const int shift1 = m_packBits[2], shift0 = m_packBits[1] + m_packBits[2];
-    auto digit = [width, radix](const Record& r, int d) {
-        return uint32_t(Packed(r) >> (width * d)) & (radix - 1);
-    };
-    std::vector<std::array<uint32_t, 2048>> counts;
-    counts.resize(size_t(passes));
-    for (auto& c : counts)
-        c.fill(0);
+    std::vector<uint32_t> start((size_t(1) << top) + 1, 0);
     for (Record& r : a) {
         const unsigned __int128 v = (static_cast<unsigned __int128>(r.k[0] - low[0]) << shift0) |
                                     (static_cast<unsigned __int128>(r.k[1] - low[1]) << shift1) | (r.k[2] - low[2]);
         r.k[0] = uint32_t(v >> 64);
         r.k[1] = uint32_t(v >> 32);
         r.k[2] = uint32_t(v);
-        for (int d = 0; d < passes; ++d)
-            ++counts[size_t(d)][uint32_t(v >> (width * d)) & (radix - 1)];
+        ++start[size_t(v >> rest) + 1];
     }
-    MLargeArray<Record> b;
-    for (int d = 0; d < passes; ++d) {
-        std::array<uint32_t, 2048>& c = counts[size_t(d)];
-        if (std::find(c.begin(), c.begin() + radix, uint32_t(n)) != c.begin() + radix)
-            continue;
-        if (b.Empty())
-            b.Resize(n);
-        uint32_t sum = 0;
-        for (uint32_t k = 0; k < radix; ++k) {
-            const uint32_t here = c[k];
-            c[k] = sum;
-            sum += here;
-        }
+    for (size_t i = 1; i < start.size(); ++i)
+        start[i] += start[i - 1];
+    MLargeArray<Record> b(n);
+    {
+        std::vector<uint32_t> next(start.begin(), start.end() - 1);
         for (const Record& r : a)
-            b[c[digit(r, d)]++] = r;
-        a.Swap(b);
+            b[next[size_t(Packed(r) >> rest)]++] = r;
+    }
+    constexpr int WIDTH = 8;
+    constexpr uint32_t RADIX = 1u << WIDTH;
+    const int passes = (rest + WIDTH - 1) / WIDTH;
+    std::vector<std::array<uint32_t, RADIX>> counts;
+    counts.resize(size_t(passes));
+    std::vector<Record> spare;
+    for (size_t bucket = 0; bucket + 1 < start.size(); ++bucket) {
+        const size_t first = start[bucket], m = start[bucket + 1] - first;
+        if (m == 0)
+            continue;
+        Record* from = &b[first];
+        if (m > 1) {
+            if (spare.size() < m)
+                spare.resize(m);
+            Record* to = spare.data();
+            for (auto& c : counts)
+                c.fill(0);
+            for (size_t i = 0; i < m; ++i) {
+                const unsigned __int128 v = Packed(from[i]);
+                for (int d = 0; d < passes; ++d)
+                    ++counts[size_t(d)][uint32_t(v >> (WIDTH * d)) & (RADIX - 1)];
+            }
+            for (int d = 0; d < passes; ++d) {
+                std::array<uint32_t, RADIX>& c = counts[size_t(d)];
+                // A digit the same everywhere in the bucket leaves the order as it is.
+                if (std::find(c.begin(), c.end(), uint32_t(m)) != c.end())
+                    continue;
+                uint32_t sum = 0;
+                for (uint32_t& here : c) {
+                    const uint32_t k = here;
+                    here = sum;
+                    sum += k;
+                }
+                for (size_t i = 0; i < m; ++i)
+                    to[c[uint32_t(Packed(from[i]) >> (WIDTH * d)) & (RADIX - 1)]++] = from[i];
+                std::swap(from, to);
+            }
+        }
+        std::memcpy(static_cast<void*>(&a[first]), from, m * sizeof(Record));
     }
 }
 
