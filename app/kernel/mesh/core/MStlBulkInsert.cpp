@@ -1,6 +1,7 @@
 #include "kernel/mesh/core/MStlBulkInsert.h"
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include "kernel/mesh/core/FloatMidpoints.h"
@@ -43,9 +44,16 @@ int ShiftFor(size_t size)
     return 64 - bits;
 }
 
-constexpr size_t BATCH = 8192;
+constexpr size_t BATCH = 2048;
+// Recently met corners kept apart from the full table (a power of two; 256 kB).
+constexpr size_t RECENT = 16384;
+// A corner waiting for the number of an earlier corner of its batch holds WAITS minus that
+// corner's place among those sent to the full table; point numbers (at 64 bytes a point,
+// never near four thousand million) stay below.
+constexpr uint32_t WAITS = UINT32_MAX;
 // Corners whose table slot is fetched ahead of the one being resolved.
 constexpr size_t AHEAD = 32;
+constexpr size_t RECENT_AHEAD = 8;
 
 } // namespace
 
@@ -142,11 +150,12 @@ MStlTriangle* MStlBulkTriangleInsert::Add(const int32_t c[9], const float* norma
 void MStlBulkTriangleInsert::Flush()
 {
     const size_t n = m_waiting;
-    m_hashes.resize(3 * n);
+    const size_t corners = 3 * n;
+    m_hashes.resize(corners);
+    m_refs.resize(corners);
     Waiting* batch = m_batch.data();
     uint64_t* hashes = m_hashes.data();
-    // Normals and hashes first, for the whole batch, so that the table slots are fetched
-    // ahead below.
+    // Normals and hashes first, for the whole batch.
     for (size_t i = 0; i < n; ++i) {
         Waiting& w = batch[i];
         if (w.computeNormal)
@@ -154,16 +163,56 @@ void MStlBulkTriangleInsert::Flush()
         for (int k = 0; k < 3; ++k)
             hashes[3 * i + size_t(k)] = Hash(Key{w.corners[3 * k], w.corners[3 * k + 1], w.corners[3 * k + 2]});
     }
-    const size_t corners = 3 * n;
-    for (size_t j = 0; j < std::min(AHEAD, corners); ++j)
-        __builtin_prefetch(&m_table[size_t(hashes[j] >> m_shift)]);
+    auto keyAt = [batch](size_t j) {
+        const int32_t* c = batch[j / 3].corners + 3 * (j % 3);
+        return Key{c[0], c[1], c[2]};
+    };
+    // Equal corners mostly lie close together in a file: most corners find their number
+    // among the recent ones, which stay in the cache. Only the others go to the full table,
+    // which at millions of points is far larger than the cache; a corner met again within
+    // the batch waits for the number of its first meeting.
+    if (m_recent.empty())
+        m_recent.resize(RECENT);
+    Recent* recent = m_recent.data();
+    uint32_t* refs = m_refs.data();
+    m_misses.clear();
     for (size_t j = 0; j < corners; ++j) {
-        if (j + AHEAD < corners)
-            __builtin_prefetch(&m_table[size_t(hashes[j + AHEAD] >> m_shift)]);
-        Waiting& w = batch[j / 3];
-        const int k = int(j % 3);
-        const Key key{w.corners[3 * k], w.corners[3 * k + 1], w.corners[3 * k + 2]};
-        w.t->points[k] = NumberAsCorner(Resolve(key, hashes[j]));
+        if (j + RECENT_AHEAD < corners)
+            __builtin_prefetch(&recent[hashes[j + RECENT_AHEAD] & (RECENT - 1)]);
+        const Key key = keyAt(j);
+        Recent& e = recent[hashes[j] & (RECENT - 1)];
+        if (e.ref != 0 && e.key.x == key.x && e.key.y == key.y && e.key.z == key.z) {
+            refs[j] = e.ref;
+            continue;
+        }
+        const uint32_t waiting = WAITS - uint32_t(m_misses.size());
+        m_misses.push_back(uint32_t(j));
+        e = Recent{key, waiting};
+        refs[j] = waiting;
+    }
+    // The others in corner order, so that new points are numbered as they are first met,
+    // their table slots fetched ahead.
+    const size_t misses = m_misses.size();
+    m_missIds.resize(misses);
+    const uint32_t* miss = m_misses.data();
+    for (size_t m = 0; m < std::min(AHEAD, misses); ++m)
+        __builtin_prefetch(&m_table[size_t(hashes[miss[m]] >> m_shift)]);
+    for (size_t m = 0; m < misses; ++m) {
+        if (m + AHEAD < misses)
+            __builtin_prefetch(&m_table[size_t(hashes[miss[m + AHEAD]] >> m_shift)]);
+        const uint32_t id = Resolve(keyAt(miss[m]), hashes[miss[m]]);
+        m_missIds[m] = id;
+        Recent& e = recent[hashes[miss[m]] & (RECENT - 1)];
+        if (e.ref == WAITS - uint32_t(m))
+            e.ref = id + 1;
+    }
+    const uint32_t* missIds = m_missIds.data();
+    uint32_t* uses = m_uses.Data();
+    for (size_t j = 0; j < corners; ++j) {
+        const uint32_t r = refs[j];
+        const uint32_t id = r > WAITS - BATCH * 3 ? missIds[WAITS - r] : r - 1;
+        batch[j / 3].t->points[j % 3] = NumberAsCorner(id);
+        ++uses[id];
     }
     m_waiting = 0;
 }
@@ -175,16 +224,14 @@ uint32_t MStlBulkTriangleInsert::Resolve(const Key& k, uint64_t hash)
         Slot& s = m_table[i];
         if (s.id == 0) {
             const uint32_t id = m_distinct++;
-            m_uses.PushBack(1);
+            m_uses.PushBack(0);
             s = Slot{k, id + 1};
             if (double(m_distinct) > double(m_table.Size()) * MAX_LOAD)
                 Grow();
             return id;
         }
-        if (s.key.x == k.x && s.key.y == k.y && s.key.z == k.z) {
-            ++m_uses[s.id - 1];
+        if (s.key.x == k.x && s.key.y == k.y && s.key.z == k.z)
             return s.id - 1;
-        }
     }
 }
 
@@ -207,8 +254,7 @@ void MStlBulkTriangleInsert::Grow()
 
 void MStlBulkTriangleInsert::SortKeys(MLargeArray<Record>& a)
 {
-    // A radix sort of the biased coordinates, eleven bits a pass, least significant
-    // first; passes whose digit is the same everywhere are left out.
+    // A radix sort of the biased coordinates.
     // The table's slots in table order: the sort leaves no two equal keys, so where a
     // record starts makes no difference.
     const size_t n = m_distinct;
@@ -225,31 +271,83 @@ void MStlBulkTriangleInsert::SortKeys(MLargeArray<Record>& a)
                         : Record{{uint32_t(k.x) ^ bias, uint32_t(k.y) ^ bias, uint32_t(k.z) ^ bias}, s.id - 1};
     }
     m_table.Release();
-    constexpr int DIGITS = 9;
-    constexpr uint32_t RADIX = 2048;
-    auto digit = [](const Record& r, int d) { return (r.k[2 - d / 3] >> ((d % 3) * 11)) & (RADIX - 1); };
-    std::vector<std::array<uint32_t, RADIX>> counts(DIGITS);
-    for (auto& c : counts)
-        c.fill(0);
+    // The coordinates' ranges packed into one number of at most 96 bits, most significant
+    // coordinate first: fewer passes than over the three whole coordinates.
+    uint32_t low[3] = {UINT32_MAX, UINT32_MAX, UINT32_MAX}, high[3] = {0, 0, 0};
     for (const Record& r : a)
-        for (int d = 0; d < DIGITS; ++d)
-            ++counts[size_t(d)][digit(r, d)];
-    MLargeArray<Record> b;
-    for (int d = 0; d < DIGITS; ++d) {
-        std::array<uint32_t, RADIX>& c = counts[size_t(d)];
-        if (std::find(c.begin(), c.end(), uint32_t(n)) != c.end())
-            continue;
-        if (b.Empty())
-            b.Resize(n);
-        uint32_t sum = 0;
-        for (uint32_t& v : c) {
-            const uint32_t here = v;
-            v = sum;
-            sum += here;
+        for (int c = 0; c < 3; ++c) {
+            low[c] = std::min(low[c], r.k[c]);
+            high[c] = std::max(high[c], r.k[c]);
         }
+    int total = 0;
+    for (int c = 0; c < 3; ++c) {
+        if (n == 0)
+            low[c] = high[c] = 0;
+        m_packLow[c] = low[c];
+        m_packBits[c] = int(std::bit_width(high[c] - low[c]));
+        total += m_packBits[c];
+    }
+    // The highest bits split the records into buckets that fit the cache (one pass through
+    // memory); each bucket is then sorted there on the remaining bits, eight at a time.
+    const int top = std::min(total, 11);
+    const int rest = total - top;
+    const int shift1 = m_packBits[2], shift0 = m_packBits[1] + m_packBits[2];
+    std::vector<uint32_t> start((size_t(1) << top) + 1, 0);
+    for (Record& r : a) {
+        const unsigned __int128 v = (static_cast<unsigned __int128>(r.k[0] - low[0]) << shift0) |
+                                    (static_cast<unsigned __int128>(r.k[1] - low[1]) << shift1) | (r.k[2] - low[2]);
+        r.k[0] = uint32_t(v >> 64);
+        r.k[1] = uint32_t(v >> 32);
+        r.k[2] = uint32_t(v);
+        ++start[size_t(v >> rest) + 1];
+    }
+    for (size_t i = 1; i < start.size(); ++i)
+        start[i] += start[i - 1];
+    MLargeArray<Record> b(n);
+    {
+        std::vector<uint32_t> next(start.begin(), start.end() - 1);
         for (const Record& r : a)
-            b[c[digit(r, d)]++] = r;
-        a.Swap(b);
+            b[next[size_t(Packed(r) >> rest)]++] = r;
+    }
+    constexpr int WIDTH = 8;
+    constexpr uint32_t RADIX = 1u << WIDTH;
+    const int passes = (rest + WIDTH - 1) / WIDTH;
+    std::vector<std::array<uint32_t, RADIX>> counts;
+    counts.resize(size_t(passes));
+    std::vector<Record> spare;
+    for (size_t bucket = 0; bucket + 1 < start.size(); ++bucket) {
+        const size_t first = start[bucket], m = start[bucket + 1] - first;
+        if (m == 0)
+            continue;
+        Record* from = &b[first];
+        if (m > 1) {
+            if (spare.size() < m)
+                spare.resize(m);
+            Record* to = spare.data();
+            for (auto& c : counts)
+                c.fill(0);
+            for (size_t i = 0; i < m; ++i) {
+                const unsigned __int128 v = Packed(from[i]);
+                for (int d = 0; d < passes; ++d)
+                    ++counts[size_t(d)][uint32_t(v >> (WIDTH * d)) & (RADIX - 1)];
+            }
+            for (int d = 0; d < passes; ++d) {
+                std::array<uint32_t, RADIX>& c = counts[size_t(d)];
+                // A digit the same everywhere in the bucket leaves the order as it is.
+                if (std::find(c.begin(), c.end(), uint32_t(m)) != c.end())
+                    continue;
+                uint32_t sum = 0;
+                for (uint32_t& here : c) {
+                    const uint32_t k = here;
+                    here = sum;
+                    sum += k;
+                }
+                for (size_t i = 0; i < m; ++i)
+                    to[c[uint32_t(Packed(from[i]) >> (WIDTH * d)) & (RADIX - 1)]++] = from[i];
+                std::swap(from, to);
+            }
+        }
+        std::memcpy(static_cast<void*>(&a[first]), from, m * sizeof(Record));
     }
 }
 
@@ -284,9 +382,16 @@ void MStlBulkTriangleInsert::MakePoints(const MLargeArray<Record>& sorted)
     m_targets.Resize(n);
     if (m_mesh.HasObservers(STL_EVENT_POINT_ADDED))
         m_announce.assign(n, false);
-    auto keyOf = [zFirst](const Record& r) {
+    auto keyOf = [zFirst, this](const Record& r) {
         constexpr uint32_t bias = 0x80000000u;
-        const int32_t a = int32_t(r.k[0] ^ bias), b = int32_t(r.k[1] ^ bias), d = int32_t(r.k[2] ^ bias);
+        const unsigned __int128 v = Packed(r);
+        const int s1 = m_packBits[2], s0 = m_packBits[1] + m_packBits[2];
+        auto field = [&v](int shift, int bits) {
+            return uint32_t(v >> shift) & uint32_t((uint64_t(1) << bits) - 1);
+        };
+        const int32_t a = int32_t((field(s0, m_packBits[0]) + m_packLow[0]) ^ bias);
+        const int32_t b = int32_t((field(s1, m_packBits[1]) + m_packLow[1]) ^ bias);
+        const int32_t d = int32_t((field(0, m_packBits[2]) + m_packLow[2]) ^ bias);
         return zFirst ? Key{b, d, a} : Key{a, b, d};
     };
     MStlBaseProperties& properties = m_mesh.GetProperties();

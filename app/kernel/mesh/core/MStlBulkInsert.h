@@ -59,9 +59,18 @@ private:
         bool computeNormal;
     };
     struct Record {
-        uint32_t k[3]; // biased coordinates, most significant first in the list's order
+        // Biased coordinates, most significant first in the list's order; once sorted, their
+        // offsets from the smallest packed into one number (k[0] its highest bits).
+        uint32_t k[3];
         uint32_t id;
     };
+    static unsigned __int128 Packed(const Record& r)
+    {
+        return (static_cast<unsigned __int128>(r.k[0]) << 64) | (uint64_t(r.k[1]) << 32) | r.k[2];
+    }
+    // How the sorted records' numbers unpack: each coordinate's smallest value and width.
+    uint32_t m_packLow[3] = {0, 0, 0};
+    int m_packBits[3] = {0, 0, 0};
     static uint64_t Hash(const Key& k);
     uint32_t Resolve(const Key& k, uint64_t hash);
     void Grow();
@@ -84,6 +93,17 @@ private:
     std::vector<Waiting> m_batch;
     size_t m_waiting = 0;
     std::vector<uint64_t> m_hashes;
+    // Recently met positions with their point numbers (or a wait mark within a batch);
+    // per corner of the batch its number or wait mark; the corners sent to the full table
+    // and the numbers they got there.
+    struct Recent {
+        Key key;
+        uint32_t ref; // point number + 1, or a wait mark; 0 for an empty entry
+    };
+    std::vector<Recent> m_recent;
+    std::vector<uint32_t> m_refs;
+    std::vector<uint32_t> m_misses;
+    std::vector<uint32_t> m_missIds;
     // Per point number after Finish made the points: the point and where its next fan
     // entry goes (null without fans).
     struct Target {

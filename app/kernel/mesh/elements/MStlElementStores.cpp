@@ -11,7 +11,8 @@
 // ---- chunk memory ----
 
 template <class Node, uint32_t CHUNK>
-void MStlChunkMemory<Node, CHUNK>::AllocateBlock(std::vector<Node*>& chunks, size_t k)
+template <class Init>
+void MStlChunkMemory<Node, CHUNK>::AllocateBlock(std::vector<Node*>& chunks, size_t k, Init init)
 {
     if (k == 0)
         return;
@@ -20,11 +21,14 @@ void MStlChunkMemory<Node, CHUNK>::AllocateBlock(std::vector<Node*>& chunks, siz
     m_blocks.reserve(m_blocks.size() + 1);
     Node* memory = static_cast<Node*>(LargeAllocate(bytes));
     m_blocks.push_back({chunks.size(), k, memory, bytes});
+    // Each chunk is readied right after it is built, while it is still in the cache: the
+    // block as a whole is far larger than the cache.
     for (size_t c = 0; c < k; ++c) {
         Node* chunk = memory + c * CHUNK;
         for (uint32_t i = 0; i < CHUNK; ++i)
             new (chunk + i) Node;
         chunks.push_back(chunk);
+        init(chunk);
     }
 }
 
@@ -79,10 +83,7 @@ void MStlChunkMemory<Node, CHUNK>::Add(std::vector<Node*>& chunks, size_t k, Ini
     // Below this many chunks at once a block is not worth its own mapping.
     constexpr size_t BLOCK_CHUNKS = 16;
     if (k >= BLOCK_CHUNKS) {
-        const size_t first = chunks.size();
-        AllocateBlock(chunks, k);
-        for (size_t c = first; c < chunks.size(); ++c)
-            init(chunks[c]);
+        AllocateBlock(chunks, k, init);
         return;
     }
     for (size_t i = 0; i < k; ++i) {

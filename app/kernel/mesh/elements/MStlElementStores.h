@@ -39,7 +39,8 @@ public:
     static std::vector<Node*> NewChunks(uint32_t slots, size_t capacity);
 
 private:
-    void AllocateBlock(std::vector<Node*>& chunks, size_t k);
+    template <class Init>
+    void AllocateBlock(std::vector<Node*>& chunks, size_t k, Init init);
 
     struct Block {
         size_t first, count;

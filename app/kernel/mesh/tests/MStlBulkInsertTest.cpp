@@ -139,6 +139,43 @@ TEST(MStlBulkInsert, UnannouncedCornersOutgrowingTheTableAllMeet)
     EXPECT_EQ(fixtures::Layout(bulk), fixtures::Layout(single));
 }
 
+TEST(MStlBulkInsert, ScatteredRepeatsAndExtremeCoordinatesMeetAsOneByOne)
+{
+    // Corners drawn from a pool larger than any cache of recent positions, so that equal
+    // corners meet again far apart and across batches, with coordinates over the whole
+    // 32-bit range (ranges too wide to pack into 64 bits) and at its ends.
+    std::mt19937 random(7);
+    const int32_t ends[] = {INT32_MIN, INT32_MIN + 1, -1, 0, 1, INT32_MAX - 1, INT32_MAX};
+    std::vector<std::array<int32_t, 3>> pool(40000);
+    for (size_t i = 0; i < pool.size(); ++i)
+        for (int32_t& v : pool[i])
+            v = i % 5 == 0 ? ends[random() % 7] : int32_t(random());
+    for (const int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        MStlBase bulk, single;
+        bulk.GetPointContainer().SetIndexMode(mode, false);
+        single.GetPointContainer().SetIndexMode(mode, false);
+        std::mt19937 pick(11);
+        {
+            MStlBulkTriangleInsert insert(bulk, 30000);
+            for (int t = 0; t < 30000; ++t) {
+                Corners c;
+                for (int k = 0; k < 3; ++k)
+                    std::copy_n(pool[pick() % pool.size()].begin(), 3, c.begin() + 3 * k);
+                if (!insert.Add(c.data()))
+                    continue;
+                MStlPoint* a = single.AddPoint(c[0], c[1], c[2]);
+                MStlPoint* b = single.AddPoint(c[3], c[4], c[5]);
+                MStlPoint* d = single.AddPoint(c[6], c[7], c[8]);
+                single.AddTriangle(a, b, d);
+            }
+            insert.Finish();
+        }
+        EXPECT_EQ(bulk.CountPoints(), single.CountPoints());
+        EXPECT_EQ(fixtures::Layout(bulk), fixtures::Layout(single));
+    }
+}
+
 TEST(MStlBulkInsert, WithoutIndexNewPointsAreAppendedMerged)
 {
     // An unindexed list is not searched: the new distinct corners follow the points already
