@@ -85,6 +85,18 @@ int ComparePointNodes(const M2dGraphPoint* data, const SLIST_ELEMENT<M2dGraphPoi
     return CompareGraphPoints(*data, node->value);
 }
 
+// A new point's value: the position alone (no id, lines or marks), a zero denominator read as 1.
+M2dGraphPoint StoredPosition(const M2dGraphPoint& position)
+{
+    M2dGraphPoint value{};
+    value.x = position.x;
+    value.y = position.y;
+    value.fx = position.fx;
+    value.fy = position.fy;
+    value.d = position.d == 0 ? 1 : position.d;
+    return value;
+}
+
 uint32_t EvenCapacity(uint32_t count)
 {
     return (count + 1) & ~1u;
@@ -264,12 +276,7 @@ void M2dGraph::Clear()
 M2dGraphPoint* M2dGraph::AddPoint(const M2dGraphPoint& position)
 {
     boundsValid = false;
-    M2dGraphPoint value{};
-    value.x = position.x;
-    value.y = position.y;
-    value.fx = position.fx;
-    value.fy = position.fy;
-    value.d = position.d == 0 ? 1 : position.d;
+    const M2dGraphPoint value = StoredPosition(position);
     const int32_t before = points.count;
     PointNode* node = points.InsertSorted(value);
     if (!node)
@@ -284,12 +291,7 @@ M2dGraphPoint* M2dGraph::AddPoint(const M2dGraphPoint& position)
 
 M2dGraphPoint* M2dGraph::AddPointInOrder(const M2dGraphPoint& position, PointCursor& cursor)
 {
-    M2dGraphPoint value{};
-    value.x = position.x;
-    value.y = position.y;
-    value.fx = position.fx;
-    value.fy = position.fy;
-    value.d = position.d == 0 ? 1 : position.d;
+    const M2dGraphPoint value = StoredPosition(position);
     // Not after the first point or equal to the last one: the plain insertion touches
     // only the list's ends.
     SortedBucketIndex* index = points.bucketIndex.get();
