@@ -289,6 +289,7 @@ void M2dBoolean::AddPendingPoints(const M2dGraphPoint* positions, size_t count, 
     }
     M2dGraphPoint* last = nullptr;
     const M2dGraphPoint* lastPosition = nullptr;
+    PointCursor cursor;
     for (size_t k = 0; k < count; ++k) {
         // The positions are read in point order, scattered: fetched a few ahead.
         if (k + PREFETCH_DISTANCE < count)
@@ -296,7 +297,7 @@ void M2dBoolean::AddPendingPoints(const M2dGraphPoint* positions, size_t count, 
         const auto& o = order[k];
         const M2dGraphPoint& p = positions[o.second];
         if (!last || CompareGraphPoints(*lastPosition, p) != 0) {
-            last = AddPoint(p);
+            last = AddPointInOrder(p, cursor);
             lastPosition = &p;
         }
         targets[o.second] = last;

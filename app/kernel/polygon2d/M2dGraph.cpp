@@ -85,6 +85,18 @@ int ComparePointNodes(const M2dGraphPoint* data, const SLIST_ELEMENT<M2dGraphPoi
     return CompareGraphPoints(*data, node->value);
 }
 
+// A new point's value: the position alone (no id, lines or marks), a zero denominator read as 1.
+M2dGraphPoint StoredPosition(const M2dGraphPoint& position)
+{
+    M2dGraphPoint value{};
+    value.x = position.x;
+    value.y = position.y;
+    value.fx = position.fx;
+    value.fy = position.fy;
+    value.d = position.d == 0 ? 1 : position.d;
+    return value;
+}
+
 uint32_t EvenCapacity(uint32_t count)
 {
     return (count + 1) & ~1u;
@@ -264,12 +276,7 @@ void M2dGraph::Clear()
 M2dGraphPoint* M2dGraph::AddPoint(const M2dGraphPoint& position)
 {
     boundsValid = false;
-    M2dGraphPoint value{};
-    value.x = position.x;
-    value.y = position.y;
-    value.fx = position.fx;
-    value.fy = position.fy;
-    value.d = position.d == 0 ? 1 : position.d;
+    const M2dGraphPoint value = StoredPosition(position);
     const int32_t before = points.count;
     PointNode* node = points.InsertSorted(value);
     if (!node)
@@ -280,6 +287,97 @@ M2dGraphPoint* M2dGraph::AddPoint(const M2dGraphPoint& position)
         masks.pointContainer.SetElement(p->id, p);
     }
     return p;
+}
+
+M2dGraphPoint* M2dGraph::AddPointInOrder(const M2dGraphPoint& position, PointCursor& cursor)
+{
+    const M2dGraphPoint value = StoredPosition(position);
+    // Not after the first point or equal to the last one: the plain insertion touches
+    // only the list's ends.
+    SortedBucketIndex* index = points.bucketIndex.get();
+    if (!points.head || !index || CompareGraphPoints(value, static_cast<PointNode*>(index->First().key)->value) <= 0) {
+        cursor.key = nullptr;
+        return AddPoint(value);
+    }
+    const int atEnd = CompareGraphPoints(value, static_cast<PointNode*>(index->End().key)->value);
+    if (atEnd == 0) {
+        cursor.key = nullptr;
+        return AddPoint(value);
+    }
+    boundsValid = false;
+    const auto newPoint = [&](PointNode* after) {
+        PointNode* node = points.NewNode();
+        if (!node)
+            throw std::bad_alloc();
+        node->value = value;
+        points.LinkAfter(after, node);
+        M2dGraphPoint* p = &node->value;
+        p->id = masks.pointContainer.TakeIndex();
+        masks.pointContainer.SetElement(p->id, p);
+        return node;
+    };
+    if (atEnd > 0) {
+        // After the last point, as the sorted insertion appends (sorted input mostly does).
+        PointNode* node = newPoint(points.tail);
+        index->End().key = node;
+        const SortedBucketIndex::Pos last = index->LastPos();
+        ++index->At(last).count;
+        index->Rebalance(last, &dlist_detail::NextOf<PointNode>);
+        cursor.key = nullptr;
+        return &node->value;
+    }
+    const auto keyOf = [&](SortedBucketIndex::Pos p) { return static_cast<PointNode*>(index->At(p).key); };
+    SortedBucketIndex::Pos pos;
+    if (cursor.key) {
+        // The previous point's bucket is not after this point: move on over the keys.
+        pos = cursor.pos;
+        for (SortedBucketIndex::Pos q = pos; index->Next(q);) {
+            const int r = CompareGraphPoints(value, keyOf(q)->value);
+            if (r < 0)
+                break;
+            pos = q;
+            if (r == 0) {
+                cursor.pos = pos;
+                return &keyOf(pos)->value;
+            }
+        }
+    } else {
+        bool equal = false;
+        pos = index->Search([&](void* key) { return CompareGraphPoints(value, static_cast<PointNode*>(key)->value); },
+                            equal);
+        if (equal) {
+            cursor.pos = pos;
+            cursor.key = keyOf(pos);
+            return &keyOf(pos)->value;
+        }
+    }
+    PointNode* after = keyOf(pos);
+    if (CompareGraphPoints(value, after->value) == 0) {
+        cursor.pos = pos;
+        cursor.key = after;
+        return &after->value;
+    }
+    for (PointNode* n = after->next; n; n = n->next) {
+        const int r = CompareGraphPoints(value, n->value);
+        if (r == 0) {
+            points.current = n;
+            cursor.pos = pos;
+            cursor.key = keyOf(pos);
+            return &n->value;
+        }
+        if (r < 0)
+            break;
+        after = n;
+    }
+    PointNode* node = newPoint(after);
+    ++index->At(pos).count;
+    const int32_t buckets = index->GetBucketCount();
+    PointNode* key = keyOf(pos);
+    index->Rebalance(pos, &dlist_detail::NextOf<PointNode>);
+    // A split may move the bucket's slot: the next point searches again.
+    cursor.pos = pos;
+    cursor.key = index->GetBucketCount() == buckets ? key : nullptr;
+    return &node->value;
 }
 
 M2dGraphPoint* M2dGraph::AddPoint(int32_t x, int32_t y)

@@ -155,6 +155,14 @@ public:
     // The point at this exact position, found or inserted; bounds become invalid.
     virtual M2dGraphPoint* AddPoint(const M2dGraphPoint& position);
     virtual M2dGraphPoint* AddPoint(int32_t x, int32_t y);
+    // Where the previous AddPointInOrder left its point in the sorted index.
+    struct PointCursor {
+        SortedBucketIndex::Pos pos{0, 0};
+        void* key = nullptr; // the bucket's first node; null before the first call
+    };
+    // AddPoint for positions given in increasing order: the same points, ids and list, but
+    // each place is found by moving on from the previous one instead of by a search.
+    M2dGraphPoint* AddPointInOrder(const M2dGraphPoint& position, PointCursor& cursor);
     virtual bool Validate();
     virtual void OnLineCreated(M2dGraphLine* line);
     virtual void OnLineDestroyed(M2dGraphLine* line);
