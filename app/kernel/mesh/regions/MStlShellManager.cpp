@@ -99,17 +99,31 @@ bool MStlShellManager::FillShellsFromSides()
     MStlTriangleCursorFetchingAhead cursor(m_mesh, true);
     uint32_t listed = 0;
     bool repeatedCorners = false;
+    // A neighbour found across a side is the one whose same side leads back: while no
+    // triangle repeats a corner, the triangles on the side and so the answer are the same
+    // from both. Such sides are filled for both and marked in the state's upper bits.
+    constexpr uint8_t kSideKnown = 8;
     while (MStlTriangle* t = cursor.Take()) {
         const uint32_t i = t->index;
         if (i >= slots)
             return false;
         ++listed;
+        const uint8_t known = uint8_t(state[i] / kSideKnown);
         state[i] = SCRATCH_UNVISITED;
         for (int k = 0; k < 3; ++k) {
+            if (known & (1 << k))
+                continue;
             const MStlTriangle* n = t->GetConsistentNeighbourAcrossEdge(k);
             side[size_t(i) * 3 + size_t(k)] = n ? n->index : kOpen;
-            if (!n)
+            if (!n) {
                 open.push_back({i, t->points[k], t->points[(k + 1) % 3]});
+                continue;
+            }
+            const int back = n->CornerOf(t->points[(k + 1) % 3]);
+            if (n->index < slots && back >= 0 && (state[n->index] & (kSideKnown - 1)) == kNotListed) {
+                side[size_t(n->index) * 3 + size_t(back)] = i;
+                state[n->index] = uint8_t(state[n->index] | (kSideKnown << back));
+            }
         }
         measure[i] = {t->CalculateArea(), t->GetSignedVolumeAbove(midHeight)};
         repeatedCorners = repeatedCorners || t->points[0] == t->points[1] || t->points[1] == t->points[2] ||
@@ -117,12 +131,25 @@ bool MStlShellManager::FillShellsFromSides()
         // Every triangle is walked below, as the walk over the triangles leaves them.
         t->attributes[3] = SCRATCH_DONE;
     }
+    // With a repeated corner the answers from the two sides may differ: every side is asked
+    // from its own triangle then (rare: such triangles have no area).
+    if (repeatedCorners) {
+        open.clear();
+        MStlTriangleCursor again(m_mesh);
+        while (MStlTriangle* t = again.Take())
+            for (int k = 0; k < 3; ++k) {
+                const MStlTriangle* n = t->GetConsistentNeighbourAcrossEdge(k);
+                side[size_t(t->index) * 3 + size_t(k)] = n ? n->index : kOpen;
+                if (!n)
+                    open.push_back({t->index, t->points[k], t->points[(k + 1) % 3]});
+            }
+    }
     // A side that leads to a triangle outside the list is left to the walk over the triangles.
     for (uint32_t i = 0; i < slots; ++i)
-        if (state[i] != kNotListed)
+        if ((state[i] & (kSideKnown - 1)) != kNotListed)
             for (int k = 0; k < 3; ++k) {
                 const uint32_t n = side[size_t(i) * 3 + size_t(k)];
-                if (n != kOpen && (n >= slots || state[n] == kNotListed))
+                if (n != kOpen && (n >= slots || (state[n] & (kSideKnown - 1)) == kNotListed))
                     return false;
             }
     // The walk reads only the neighbour table and records the order it takes the triangles
@@ -149,6 +176,8 @@ bool MStlShellManager::FillShellsFromSides()
                 if (n != kOpen && state[n] == SCRATCH_UNVISITED) {
                     state[n] = SCRATCH_QUEUED;
                     stack.push_back(n);
+                    // Its sides are read when it leaves the stack.
+                    __builtin_prefetch(&side[size_t(n) * 3]);
                 }
             }
         }
@@ -163,10 +192,19 @@ bool MStlShellManager::FillShellsFromSides()
     side.reset();
     state.clear();
     state.shrink_to_fit();
+    // The walk's order jumps about the mesh: the measures and mask entries a little ahead in
+    // it are fetched early.
+    constexpr size_t kAhead = 16;
+    const size_t visited = visit.size();
     size_t j = 0;
     for (const uint32_t end : shellEnd) {
         auto shell = std::make_unique<MMShell>(this);
         for (; j < end; ++j) {
+            if (j + kAhead < visited) {
+                const uint32_t ahead = visit[j + kAhead];
+                __builtin_prefetch(&measure[ahead]);
+                __builtin_prefetch(&mask.GetInfoAt(ahead), 1);
+            }
             const uint32_t h = visit[j];
             mask.SetInfoAt(h, shell.get());
             shell->AddMeasured(measure[h].area, measure[h].volume);
