@@ -1,10 +1,20 @@
 #include "mfcext/Geometry.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "platform/win/RasterDC.h"
 
 namespace MFCA {
 
 namespace {
+
+// Callers speak `long`, which is wider than a window coordinate here: clamp rather than wrap.
+LONG Coord(long v)
+{
+    return LONG(std::clamp<long>(v, std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max()));
+}
+
 bool SameRect(const RECT& a, const RECT& b)
 {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -51,7 +61,7 @@ void MoveWindowTo(CWnd& window, long x, long y, bool repaint, bool clientOrigin)
         x -= origin.x - old.left;
         y -= origin.y - old.top;
     }
-    Place(window, old, RECT{x, y, x + (old.right - old.left), y + (old.bottom - old.top)}, repaint);
+    Place(window, old, RECT{Coord(x), Coord(y), Coord(x + (old.right - old.left)), Coord(y + (old.bottom - old.top))}, repaint);
 }
 
 void MoveWindowBy(CWnd& window, long dx, long dy, bool repaint)
@@ -60,7 +70,7 @@ void MoveWindowBy(CWnd& window, long dx, long dy, bool repaint)
         return;
     RECT old;
     window.GetWindowRect(&old);
-    Place(window, old, RECT{old.left + dx, old.top + dy, old.right + dx, old.bottom + dy}, repaint);
+    Place(window, old, RECT{Coord(old.left + dx), Coord(old.top + dy), Coord(old.right + dx), Coord(old.bottom + dy)}, repaint);
 }
 
 void SizeWindowTo(CWnd& window, long cx, long cy, bool repaint, bool clientSize)
@@ -74,7 +84,7 @@ void SizeWindowTo(CWnd& window, long cx, long cy, bool repaint, bool clientSize)
         cx += (old.right - old.left) - (client.right - client.left);
         cy += (old.bottom - old.top) - (client.bottom - client.top);
     }
-    Place(window, old, RECT{old.left, old.top, old.left + cx, old.top + cy}, repaint);
+    Place(window, old, RECT{old.left, old.top, Coord(old.left + cx), Coord(old.top + cy)}, repaint);
 }
 
 void SizeWindowBy(CWnd& window, long dcx, long dcy, bool repaint)
@@ -83,7 +93,7 @@ void SizeWindowBy(CWnd& window, long dcx, long dcy, bool repaint)
         return;
     RECT old;
     window.GetWindowRect(&old);
-    Place(window, old, RECT{old.left, old.top, old.right + dcx, old.bottom + dcy}, repaint);
+    Place(window, old, RECT{old.left, old.top, Coord(old.right + dcx), Coord(old.bottom + dcy)}, repaint);
 }
 
 CWnd* ChildWindowFromPoint(const CWnd& window, POINT point, UINT flags, UINT depth)

@@ -87,8 +87,9 @@ TEST_F(ImageEncode, SavingChoosesTheEncoderByExtensionCaseBlind)
         if (!c.saved)
             continue;
         const std::string seen = Identify(c.name);
-        if (!seen.empty())
+        if (!seen.empty()) {
             EXPECT_EQ(seen, c.magick) << c.name;
+        }
         Gdiplus::Bitmap back(Path(c.name).c_str());
         ASSERT_EQ(back.GetLastStatus(), Gdiplus::Ok) << c.name;
         ASSERT_EQ(back.GetWidth(), 5u);
@@ -139,8 +140,9 @@ TEST_F(ImageEncode, PngThroughTheGdiplusEncoderKeepsAlpha)
     back.GetPixel(1, 1, &p);
     EXPECT_EQ(p, 0xFF00FF00u);
     const std::string seen = Identify("alpha.png");
-    if (!seen.empty())
+    if (!seen.empty()) {
         EXPECT_EQ(seen, "PNG 2x2");
+    }
     Gdiplus::CLSID unknown{};
     EXPECT_EQ(bitmap.Save(Path("x.png").c_str(), &unknown), Gdiplus::FileNotFound);
 }

@@ -172,8 +172,9 @@ TEST_F(DocumentCommands, BindsAllCommandsOnTheDispatcher)
         CCmdUI ui;
         ui.m_nID = table[i].id;
         const BOOL handled = document->OnCmdMsg(table[i].id, int(CN_UPDATE_COMMAND_UI), &ui, nullptr);
-        if (table[i].status)
+        if (table[i].status) {
             EXPECT_TRUE(handled) << table[i].id;
+        }
     }
     CCmdUI ui;
     EXPECT_TRUE(document->OnCmdMsg(38500, int(CN_UPDATE_COMMAND_UI), &ui, nullptr));

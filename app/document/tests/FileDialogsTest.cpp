@@ -159,8 +159,9 @@ TEST_F(FileDialogs, ResolveResultByMode)
         dialog.Settings().resultMode = c.mode;
         dialog.m_ofn.nFilterIndex = 2;
         EXPECT_EQ(dialog.ResolveResult(), c.result);
-        if (c.result == IDOK)
+        if (c.result == IDOK) {
             EXPECT_EQ(dialog.GetResultPath(), c.path);
+        }
     }
 }
 

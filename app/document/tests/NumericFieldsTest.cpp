@@ -86,8 +86,9 @@ TEST_F(NumericFields, TextsReadAsNumbersTheWayTheFormatsReadThem)
         SetText(c.text);
         int value = -99;
         EXPECT_EQ(c.value.has_value(), ReadIntFromWindow(value, edit)) << std::wstring(c.text).size();
-        if (c.value)
+        if (c.value) {
             EXPECT_EQ(*c.value, value);
+        }
     }
     const struct {
         const wchar_t* text;
@@ -97,8 +98,9 @@ TEST_F(NumericFields, TextsReadAsNumbersTheWayTheFormatsReadThem)
         SetText(c.text);
         double value = -99;
         EXPECT_EQ(c.value.has_value(), ReadDoubleFromWindow(value, edit));
-        if (c.value)
+        if (c.value) {
             EXPECT_DOUBLE_EQ(*c.value, value);
+        }
     }
 }
 

@@ -225,8 +225,9 @@ TEST_F(PartContainer, PackingStoresSmallOrIncompressibleData)
         std::vector<uint8_t> image = vis::PackPartContainer(plain, "");
         ASSERT_GT(image.size(), 8u);
         EXPECT_EQ(image[8], c.method);
-        if (c.method == 1) // the length field holds the stored size
+        if (c.method == 1) { // the length field holds the stored size
             EXPECT_EQ(image[9] | image[10] << 8 | image[11] << 16 | image[12] << 24, int(c.rest.size()));
+        }
         EXPECT_EQ(vis::UnpackPartContainer(image, "", false), vis::ContainerUnpack::Ok);
         EXPECT_EQ(image, plain);
     }

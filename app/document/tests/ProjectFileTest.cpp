@@ -195,8 +195,9 @@ TEST(ProjectFile, PlainSaveIsUnencipheredWithEmptyProjectInfo)
     ASSERT_FALSE(header.empty());
     const std::string lint = projecttest::XmlLint("--xpath \"count(//*[local-name()='ProjectInfo']/*)\" " +
                                               scene.sandbox.File("plain.xml"));
-    if (lint != "missing")
+    if (lint != "missing") {
         EXPECT_EQ(lint, "0\n");
+    }
     // Unenciphered: the container says so.
     Corvan::ProjectFileInformation information;
     ASSERT_TRUE(information.Scan(hvn::win::Utf8ToWide(file)));

@@ -287,8 +287,9 @@ TEST_F(ProjectDocument, ImportsPickPartsAndFailuresKeepTheScene)
     ASSERT_TRUE(document->LoadProject(CString(saved.c_str()), 0, CCorvanDoc::ImportSelectedParts, true, true, false));
     ASSERT_EQ(Parts().size(), 3u);
     for (CorvanCore::Part* p : Parts())
-        if (p->GetName() != L"kept")
+        if (p->GetName() != L"kept") {
             EXPECT_EQ(Corvan::GetPartIndex(p->GetStl()), -1) << hvn::win::WideToUtf8(p->GetName());
+        }
 
     // A file that cannot be read leaves the scene as it was for an import and an addition.
     const std::string broken = folder.File("broken.corvan");

@@ -288,8 +288,9 @@ TEST_F(ToolingFiles, DamagedFilesAreRefusedWithAMessage)
         EXPECT_EQ(d.opened, document->OpenToolingFile(W(folder.File("bad.mte")))) << d.what;
         EXPECT_EQ(d.opened ? 0u : before, Parts().size()) << d.what;
         EXPECT_EQ(d.opened ? 0u : 1u, MessageBoxes()) << d.what;
-        if (d.opened)
+        if (d.opened) {
             EXPECT_EQ(nullptr, document->GetQuotationData()->currentPart) << d.what;
+        }
     }
 }
 

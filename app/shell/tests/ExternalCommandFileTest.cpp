@@ -140,8 +140,9 @@ TEST_F(CommandFile, EveryCommandSurvivesARoundTrip)
     EXPECT_EQ(m->m_callerPath, L"/opt/caller");
 
     // Well-formed for an outside reader.
-    if (std::system("command -v xmllint >/dev/null 2>&1") == 0)
+    if (std::system("command -v xmllint >/dev/null 2>&1") == 0) {
         EXPECT_EQ(std::system(("xmllint --noout '" + path + "'").c_str()), 0);
+    }
     // The written text keeps the element names other programs read, misspelling included,
     // and the file names in their order.
     std::ifstream in(path);

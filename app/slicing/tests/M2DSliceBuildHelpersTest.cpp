@@ -214,8 +214,9 @@ TEST(M2DSliceNumbers, SixteenCharacterFormat)
         std::string text;
         const bool ok = FormatNumber16(c.value, ",", text);
         EXPECT_EQ(ok, c.text != nullptr) << c.value;
-        if (c.text)
+        if (c.text) {
             EXPECT_EQ(text, std::string(c.text) + ",") << c.value;
+        }
     }
 }
 

@@ -264,8 +264,9 @@ TEST(LegacyConversion, UnselectedPartsHiddenAndViewModesFromFlags)
         const bool isShown = part->GetName() == L"Shown";
         EXPECT_EQ(part->IsSelected(), isShown);
         EXPECT_EQ(part->IsVisible(), isShown);
-        if (isShown)
+        if (isShown) {
             EXPECT_NEAR(GetOrCreatePartMaterial(*part)->GetColor().green, 0.5f, 1e-6);
+        }
     }
 
     const struct {

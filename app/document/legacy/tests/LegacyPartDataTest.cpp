@@ -101,8 +101,9 @@ TEST(LegacyPartData, SupportMarkerInTheStlHeader)
         const char* where = part.ReadHeaderText(header);
         EXPECT_EQ(where != nullptr, c.found) << c.at;
         EXPECT_EQ(part.isSupport, c.found) << c.at;
-        if (where)
+        if (where) {
             EXPECT_EQ(where, header + c.at);
+        }
     }
     // Written back after the mesh's own entries.
     Old::STL_DATA support;

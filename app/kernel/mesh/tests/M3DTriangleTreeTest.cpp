@@ -185,8 +185,9 @@ TEST(M3DTriangleTreeTest, LeavesStraddlingAndTheCache)
         stack.pop_back();
         // A leaf holds at most 30 triangles unless a straddling run used up every axis
         // (the fans round the poles).
-        if (n->IsLeaf() && n->exhausted != 7)
+        if (n->IsLeaf() && n->exhausted != 7) {
             EXPECT_LE(n->Count(), 30u);
+        }
         for (uint32_t i = n->first; i < n->last; ++i) {
             int32_t b[6];
             ballTree->GetTriangleBox(i, b);
@@ -274,8 +275,9 @@ TEST(ClearanceTest, CubesHalfAUnitApart)
         });
         EXPECT_EQ(countA > 0, c.marked) << c.clearance;
         EXPECT_EQ(countB > 0, c.marked) << c.clearance;
-        if (c.marked)
+        if (c.marked) {
             EXPECT_TRUE(facingA && facingB);
+        }
     }
 
     // One part alone: two regions of the same mesh 50 units apart face each other.

@@ -179,8 +179,9 @@ TEST(MOperationsProcessor, SplitCasesByEdge)
         const Topology t = Measure(o.mesh);
         EXPECT_EQ(t.border, c.border) << c.name;
         EXPECT_EQ(t.misoriented, 0) << c.name;
-        if (c.triangles == 8 && !c.removeFirst)
+        if (c.triangles == 8 && !c.removeFirst) {
             EXPECT_EQ(r.log, (std::vector<std::string>{"started 5 8", "finished 5 8"})) << c.name;
+        }
     }
 }
 

@@ -208,8 +208,9 @@ TEST(SharpTriangleClassification, KindsApexAndSize)
         EXPECT_EQ(r.kind, c.kind) << c.name;
         EXPECT_EQ(r.apex, c.apex) << c.name;
         EXPECT_EQ(r.shortCount, c.shortCount) << c.name;
-        if (c.kind != SHARP_NONE || c.size > 0)
+        if (c.kind != SHARP_NONE || c.size > 0) {
             EXPECT_NEAR(r.size, c.size, 1e-3) << c.name;
+        }
     }
     EXPECT_DOUBLE_EQ(MStlOperatorSmallTrianglesFilter::CreaseCosine(30.0), 0.8660254037844387);
 }
@@ -549,8 +550,9 @@ TEST(SmallTrianglesFilterOperator, ModesOverOperandKinds)
                 EXPECT_EQ(fixtures::Layout(tent.mesh), before) << what;
                 break;
             }
-            if (mode != Op::MODE_COUNT)
+            if (mode != Op::MODE_COUNT) {
                 EXPECT_EQ(op.sharpCount, 0) << what;
+            }
         }
     MStlBase mesh;
     Op op;

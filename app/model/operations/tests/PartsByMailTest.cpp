@@ -141,8 +141,9 @@ TEST_F(Mail, AttachmentsByFormatAreSentWithFlagsNineAndRemoved)
         }
         EXPECT_EQ(names, c.names);
         EXPECT_EQ(transport.present, std::vector<bool>(c.names.size(), true));
-        if (c.format == MailAttachmentChoice::Stl) // binary STL of the 12 triangles of each cube
+        if (c.format == MailAttachmentChoice::Stl) { // binary STL of the 12 triangles of each cube
             EXPECT_EQ(transport.sizes, (std::vector<int64_t>{84 + 12 * 50, 84 + 12 * 50}));
+        }
     }
 }
 

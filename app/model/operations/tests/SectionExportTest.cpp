@@ -190,10 +190,12 @@ TEST(SectionIges, WriterFailuresShowTheirWarnings)
         EXPECT_EQ(ExportSectionToIges(), c.ok) << c.failAt;
         const auto log = Prompter::Log();
         ASSERT_EQ(log.size(), c.text ? 2u : 1u) << c.failAt;
-        if (c.text)
+        if (c.text) {
             EXPECT_EQ(log[1].text, LoadResourceText(c.text)) << c.failAt;
-        if (c.failAt == 0)
+        }
+        if (c.failAt == 0) {
             EXPECT_EQ(FakeWriter::polylines, std::vector<uint32_t>{9});
+        }
         Prompter::ClearScript();
     }
     SetIgesPolylineWriterFactory(nullptr);

@@ -168,8 +168,9 @@ TEST_F(Scene, RescaleQuestionsAndRefusals)
         for (uint32_t id : c.asked)
             expected.push_back(LoadResourceText(id));
         EXPECT_EQ(optest::ScriptedAnswers::Questions(), expected) << c.what;
-        if (c.executed)
+        if (c.executed) {
             ASSERT_TRUE(manager.Undo());
+        }
         EXPECT_EQ(Box(part), before) << c.what;
         EXPECT_TRUE(manager.GetUndoList().empty()) << c.what;
     }

@@ -55,7 +55,7 @@ TEST_F(CliReader, UnitsGiveTheScale)
         EXPECT_EQ(reader.header.divisor, c.divisor) << c.units;
         EXPECT_NEAR(reader.GetScale(), c.scale, 1e-9) << c.units;
     }
-    for (const std::string bad : {std::string("$$HEADERSTART\n$$BINARY\n$$UNITS/1\n$$HEADEREND"),
+    for (const std::string& bad : {std::string("$$HEADERSTART\n$$BINARY\n$$UNITS/1\n$$HEADEREND"),
                                   std::string("$$HEADERSTART\n$$UNITS/1\n$$VERSION/200\n$$HEADEREND"),
                                   std::string("$$HEADERSTART\n$$BINARY\n$$UNITS/1\n$$VERSION/200\n")})
         EXPECT_FALSE(Open(bad)) << bad;
