@@ -97,7 +97,7 @@ MStlBulkTriangleInsert::MStlBulkTriangleInsert(MStlBase& mesh, int64_t expected)
 {
     const uint32_t n = uint32_t(std::clamp<int64_t>(expected, 0, INT32_MAX));
     if (n)
-        m_mesh.PreallocateTriangles(n);
+        m_mesh.GetElementStores().Triangles().ReserveAhead(n);
     // A closed mesh has about half as many points as triangles.
     m_uses.Reserve(n / 2 + 1024);
     m_table.Resize(TableSizeFor(n / 2));
@@ -361,6 +361,9 @@ void MStlBulkTriangleInsert::Finish(MStlSurface* surface)
         m_finished = true;
         return;
     }
+    // The points' memory is backed while the keys are sorted.
+    if (m_mesh.GetPointContainer().GetCount() == 0)
+        m_mesh.GetElementStores().Points().ReserveAhead(m_distinct);
     {
         MLargeArray<Record> sorted;
         SortKeys(sorted);
@@ -409,7 +412,6 @@ void MStlBulkTriangleInsert::MakePoints(const MLargeArray<Record>& sorted)
                 block += m_uses[id];
             }
         }
-        m_mesh.GetElementStores().Points().Reserve(uint32_t(n));
         MStlPointNode* head = nullptr;
         MStlPointNode* tail = nullptr;
         MStlBasePoints* owner = &m_mesh.GetPoints();

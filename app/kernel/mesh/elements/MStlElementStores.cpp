@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <sys/mman.h>
 #include <type_traits>
 #include "kernel/mesh/containers/MLargeArray.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -9,6 +10,25 @@
 #include "kernel/mesh/elements/MStlRegisteredIDs.h"
 
 // ---- chunk memory ----
+
+namespace {
+
+// Below this many chunks at once a block is not worth its own mapping.
+constexpr size_t BLOCK_CHUNKS = 16;
+
+// Backs the range with memory now (cleared by the system) without changing its contents.
+int PopulateAhead(void* p, size_t bytes)
+{
+#ifdef MADV_POPULATE_WRITE
+    return madvise(p, bytes, MADV_POPULATE_WRITE);
+#else
+    (void)p;
+    (void)bytes;
+    return -1;
+#endif
+}
+
+} // namespace
 
 template <class Node, uint32_t CHUNK>
 template <class Init>
@@ -20,26 +40,94 @@ void MStlChunkMemory<Node, CHUNK>::AllocateBlock(std::vector<Node*>& chunks, siz
     const size_t bytes = k * CHUNK * sizeof(Node);
     m_blocks.reserve(m_blocks.size() + 1);
     Node* memory = static_cast<Node*>(LargeAllocate(bytes));
-    m_blocks.push_back({chunks.size(), k, memory, bytes});
+    m_blocks.push_back({chunks.size(), k, 0, memory, bytes});
+    TakeSpare(chunks, k, init);
+}
+
+template <class Node, uint32_t CHUNK>
+template <class Init>
+size_t MStlChunkMemory<Node, CHUNK>::TakeSpare(std::vector<Node*>& chunks, size_t k, Init init)
+{
+    if (m_blocks.empty())
+        return 0;
+    Block& block = m_blocks.back();
+    if (block.first + block.ready != chunks.size())
+        return 0;
+    const size_t n = std::min(k, block.count - block.ready);
     // Each chunk is readied right after it is built, while it is still in the cache: the
     // block as a whole is far larger than the cache.
-    for (size_t c = 0; c < k; ++c) {
-        Node* chunk = memory + c * CHUNK;
+    for (size_t c = 0; c < n; ++c) {
+        Node* chunk = static_cast<Node*>(block.memory) + block.ready * CHUNK;
         for (uint32_t i = 0; i < CHUNK; ++i)
             new (chunk + i) Node;
         chunks.push_back(chunk);
+        ++block.ready;
         init(chunk);
     }
+    return n;
+}
+
+template <class Node, uint32_t CHUNK>
+void MStlChunkMemory<Node, CHUNK>::Reserve(const std::vector<Node*>& chunks, size_t k)
+{
+    if (k < BLOCK_CHUNKS || GetSpareCount() > 0)
+        return;
+    StopFilling();
+    const size_t bytes = k * CHUNK * sizeof(Node);
+    m_blocks.reserve(m_blocks.size() + 1);
+    void* memory = LargeAllocate(bytes);
+    m_blocks.push_back({chunks.size(), k, 0, memory, bytes});
+    // Slices small enough for a stop to be heard soon. Where the system cannot populate
+    // ahead, the pages are simply made at first touch as before.
+    m_stopFilling = false;
+    try {
+        m_filler = std::thread([this, memory, bytes] {
+            constexpr size_t SLICE = size_t(4) << 20;
+            char* p = static_cast<char*>(memory);
+            for (size_t done = 0; done < bytes && !m_stopFilling.load(std::memory_order_relaxed); done += SLICE)
+                if (PopulateAhead(p + done, std::min(SLICE, bytes - done)) != 0)
+                    break;
+        });
+    } catch (...) {
+    }
+}
+
+template <class Node, uint32_t CHUNK>
+MStlChunkMemory<Node, CHUNK>::~MStlChunkMemory()
+{
+    // Only reserves nothing was taken from can be left: the stores release their chunks.
+    StopFilling();
+    for (const Block& block : m_blocks)
+        LargeFree(block.memory, block.bytes);
+}
+
+template <class Node, uint32_t CHUNK>
+void MStlChunkMemory<Node, CHUNK>::StopFilling()
+{
+    if (!m_filler.joinable())
+        return;
+    m_stopFilling = true;
+    m_filler.join();
 }
 
 template <class Node, uint32_t CHUNK>
 void MStlChunkMemory<Node, CHUNK>::FreeLast(std::vector<Node*>& chunks)
 {
     const size_t i = chunks.size() - 1;
-    if (!m_blocks.empty() && i >= m_blocks.back().first) {
+    // A reserve nothing was taken from yet lies behind the chunk: it goes first.
+    if (!m_blocks.empty() && m_blocks.back().ready == 0) {
+        StopFilling();
+        LargeFree(m_blocks.back().memory, m_blocks.back().bytes);
+        m_blocks.pop_back();
+    }
+    if (!m_blocks.empty() && i >= m_blocks.back().first && i < m_blocks.back().first + m_blocks.back().ready) {
         if (i == m_blocks.back().first) {
+            StopFilling();
             LargeFree(m_blocks.back().memory, m_blocks.back().bytes);
             m_blocks.pop_back();
+        } else {
+            // Its memory is spare again, to be readied anew.
+            --m_blocks.back().ready;
         }
     } else {
         delete[] chunks[i];
@@ -52,12 +140,13 @@ void MStlChunkMemory<Node, CHUNK>::FreeAll(std::vector<Node*>& chunks)
 {
     size_t b = 0;
     for (size_t i = 0; i < chunks.size(); ++i) {
-        while (b < m_blocks.size() && i >= m_blocks[b].first + m_blocks[b].count)
+        while (b < m_blocks.size() && i >= m_blocks[b].first + m_blocks[b].ready)
             ++b;
         if (b < m_blocks.size() && i >= m_blocks[b].first)
             continue;
         delete[] chunks[i];
     }
+    StopFilling();
     for (const Block& block : m_blocks)
         LargeFree(block.memory, block.bytes);
     m_blocks.clear();
@@ -80,8 +169,7 @@ template <class Node, uint32_t CHUNK>
 template <class Init>
 void MStlChunkMemory<Node, CHUNK>::Add(std::vector<Node*>& chunks, size_t k, Init init)
 {
-    // Below this many chunks at once a block is not worth its own mapping.
-    constexpr size_t BLOCK_CHUNKS = 16;
+    k -= TakeSpare(chunks, k, init);
     if (k >= BLOCK_CHUNKS) {
         AllocateBlock(chunks, k, init);
         return;
@@ -202,6 +290,13 @@ void MStlTriangleStore::Preallocate(uint32_t n)
 {
     if (m_free->GetCount() < n)
         AddChunks((size_t(n) - m_free->GetCount() + CHUNK_SIZE - 1) / CHUNK_SIZE);
+}
+
+void MStlTriangleStore::ReserveAhead(uint32_t n)
+{
+    const size_t spare = size_t(m_memory.GetSpareCount()) * CHUNK_SIZE;
+    if (m_free->GetCount() + spare < n)
+        m_memory.Reserve(m_chunks, (size_t(n) - m_free->GetCount() - spare + CHUNK_SIZE - 1) / CHUNK_SIZE);
 }
 
 void MStlTriangleStore::ReleaseLastChunk()
@@ -441,6 +536,13 @@ void MStlPointStore::Reserve(uint32_t n)
     AddChunks((size_t(n - m_freeCount) + CHUNK_SIZE - 1) / CHUNK_SIZE);
 }
 
+void MStlPointStore::ReserveAhead(uint32_t n)
+{
+    const size_t spare = size_t(m_memory.GetSpareCount()) * CHUNK_SIZE;
+    if (m_freeCount + spare < n)
+        m_memory.Reserve(m_chunks, (size_t(n) - m_freeCount - spare + CHUNK_SIZE - 1) / CHUNK_SIZE);
+}
+
 void MStlPointStore::Defragment()
 {
     m_mesh->GetTracker(TrackGeometry).MarkChanged();
@@ -511,3 +613,6 @@ void MStlPointStore::Defragment()
     if (masks.HasIndexTable())
         masks.BuildIndexTable();
 }
+
+template class MStlChunkMemory<MStlTriangleNode, MStlTriangleStore::CHUNK_SIZE>;
+template class MStlChunkMemory<MStlPointNode, MStlPointStore::CHUNK_SIZE>;

@@ -1,7 +1,9 @@
 #pragma once
 // The mesh's chunk stores: triangle and point slots come in chunks of 1000, each slot
 // carrying its mask index from its chunk's creation to its chunk's release.
+#include <atomic>
 #include <cstdint>
+#include <thread>
 #include <vector>
 #include "kernel/mesh/elements/MStlElements.h"
 
@@ -17,9 +19,16 @@ public:
     MStlChunkMemory() = default;
     MStlChunkMemory(const MStlChunkMemory&) = delete;
     MStlChunkMemory& operator=(const MStlChunkMemory&) = delete;
+    ~MStlChunkMemory();
     // k chunks appended to `chunks` (in one block when many), each readied by `init`.
     template <class Init>
     void Add(std::vector<Node*>& chunks, size_t k, Init init);
+    // Memory for k chunks in one block, readied one by one as Add asks for them; meanwhile
+    // a helper thread has the system back it ahead of use, so that the clearing of fresh
+    // pages runs beside the work that fills the chunks. Nothing when k is small.
+    void Reserve(const std::vector<Node*>& chunks, size_t k);
+    // Chunks reserved and not yet readied.
+    size_t GetSpareCount() const { return m_blocks.empty() ? 0 : m_blocks.back().count - m_blocks.back().ready; }
     void FreeLast(std::vector<Node*>& chunks);
     void FreeAll(std::vector<Node*>& chunks);
     // Every chunk at once, the registered identities of their slots released first.
@@ -41,13 +50,22 @@ public:
 private:
     template <class Init>
     void AllocateBlock(std::vector<Node*>& chunks, size_t k, Init init);
+    // Up to k chunks readied from the last block's reserve; how many.
+    template <class Init>
+    size_t TakeSpare(std::vector<Node*>& chunks, size_t k, Init init);
+
+    void StopFilling();
 
     struct Block {
         size_t first, count;
+        // Chunks of the block handed out so far (all but the last block's are complete).
+        size_t ready;
         void* memory;
         size_t bytes;
     };
     std::vector<Block> m_blocks;
+    std::thread m_filler;
+    std::atomic<bool> m_stopFilling{false};
 };
 
 class MStlTriangleStore {
@@ -62,6 +80,9 @@ public:
     MStlTriangle* TakeSlot();
     void ReturnSlot(MStlTriangle* t);
     void Preallocate(uint32_t n);
+    // As Preallocate, but the slots beyond the free ones are readied only as they are taken,
+    // while their memory is backed ahead of use (MStlChunkMemory::Reserve).
+    void ReserveAhead(uint32_t n);
     void AddChunk();
     // k chunks at once, in one block.
     void AddChunks(size_t k);
@@ -109,6 +130,8 @@ public:
     void DropAll();
     // Chunks are added until the free list holds at least n slots.
     void Reserve(uint32_t n);
+    // As the triangle store's ReserveAhead.
+    void ReserveAhead(uint32_t n);
     void Defragment();
 
     size_t GetChunkCount() const { return m_chunks.size(); }
