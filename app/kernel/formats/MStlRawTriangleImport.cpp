@@ -17,7 +17,11 @@
 
 namespace {
 
-constexpr size_t RECORDS_PER_BLOCK = 16384;
+// A block of records stays in the cache from reading through decoding.
+constexpr size_t RECORDS_PER_BLOCK = 4096;
+// The file's usual buffer, and the one used while records are read: a block in one read.
+constexpr unsigned USUAL_BUFFER = 5000;
+constexpr unsigned BLOCK_BUFFER = unsigned(RECORDS_PER_BLOCK * 50);
 
 } // namespace
 
@@ -40,7 +44,7 @@ MStlRawTriangleSourceBinaryStlFile::~MStlRawTriangleSourceBinaryStlFile()
 void MStlRawTriangleSourceBinaryStlFile::Begin(StlRawTriangleInfo& info)
 {
     if (!m_name.empty()) {
-        auto file = std::make_unique<MFile>(5000);
+        auto file = std::make_unique<MFile>(USUAL_BUFFER);
         m_open = file->OPEN_READ(MFileName(m_name.c_str()));
         m_file = file.release();
         m_ownsFile = true;
@@ -70,7 +74,8 @@ void MStlRawTriangleSourceBinaryStlFile::Begin(StlRawTriangleInfo& info)
         ReadStlHeaderAttributes(m_header, 80, m_attributes);
         m_headerRead = true;
     }
-    m_file->SET_BUFFER_SIZE(5000);
+    m_file->SET_BUFFER_SIZE(BLOCK_BUFFER);
+    m_bufferWidened = true;
     // Placement.
     m_scale = placement.scale > 0 && std::isfinite(placement.scale) ? placement.scale : 1.0f;
     const bool scan = placement.mode == 1 || placement.mode == 2 || (placement.mode != 0 && placement.boxWanted);
@@ -177,6 +182,10 @@ bool MStlRawTriangleSourceBinaryStlFile::Next(StlRawTriangle& t)
 
 void MStlRawTriangleSourceBinaryStlFile::End()
 {
+    // A file given open is left with the usual buffer.
+    if (m_bufferWidened && m_file && !m_ownsFile)
+        m_file->SET_BUFFER_SIZE(USUAL_BUFFER);
+    m_bufferWidened = false;
     if (m_ownsFile && m_file) {
         m_file->CLOSE();
         delete m_file;

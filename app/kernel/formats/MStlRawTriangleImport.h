@@ -77,6 +77,7 @@ private:
     MFile* m_file = nullptr;
     bool m_ownsFile = false;
     bool m_open = false;
+    bool m_bufferWidened = false;
     int64_t m_records = 0;
     int64_t m_start = 0;
     unsigned char m_header[80] = {};

@@ -102,6 +102,8 @@ MStlBulkTriangleInsert::MStlBulkTriangleInsert(MStlBase& mesh, int64_t expected)
     m_uses.Reserve(n / 2 + 1024);
     m_table.Resize(TableSizeFor(n / 2));
     m_shift = ShiftFor(m_table.Size());
+    // The table is met all over at once: backed while the first batches are read.
+    m_backer.Start({{m_table.Data(), m_table.Size() * sizeof(Slot)}});
     m_batch.resize(std::min<size_t>(BATCH, std::max<size_t>(n, 64)));
 }
 
@@ -237,6 +239,7 @@ uint32_t MStlBulkTriangleInsert::Resolve(const Key& k, uint64_t hash)
 
 void MStlBulkTriangleInsert::Grow()
 {
+    m_backer.Stop();
     MLargeArray<Slot> table(m_table.Size() * 2);
     m_shift = ShiftFor(table.Size());
     const size_t mask = table.Size() - 1;
@@ -270,7 +273,11 @@ void MStlBulkTriangleInsert::SortKeys(MLargeArray<Record>& a)
         a[i++] = zFirst ? Record{{uint32_t(k.z) ^ bias, uint32_t(k.x) ^ bias, uint32_t(k.y) ^ bias}, s.id - 1}
                         : Record{{uint32_t(k.x) ^ bias, uint32_t(k.y) ^ bias, uint32_t(k.z) ^ bias}, s.id - 1};
     }
+    m_backer.Stop();
     m_table.Release();
+    // The points' memory is backed while the keys are sorted.
+    if (m_mesh.GetPointContainer().GetCount() == 0)
+        m_mesh.GetElementStores().Points().ReserveAhead(uint32_t(n));
     // The coordinates' ranges packed into one number of at most 96 bits, most significant
     // coordinate first: fewer passes than over the three whole coordinates.
     uint32_t low[3] = {UINT32_MAX, UINT32_MAX, UINT32_MAX}, high[3] = {0, 0, 0};
@@ -357,13 +364,11 @@ void MStlBulkTriangleInsert::Finish(MStlSurface* surface)
         return;
     Flush();
     if (m_pending.GetCount() == 0) {
+        m_backer.Stop();
         m_table.Release();
         m_finished = true;
         return;
     }
-    // The points' memory is backed while the keys are sorted.
-    if (m_mesh.GetPointContainer().GetCount() == 0)
-        m_mesh.GetElementStores().Points().ReserveAhead(m_distinct);
     {
         MLargeArray<Record> sorted;
         SortKeys(sorted);

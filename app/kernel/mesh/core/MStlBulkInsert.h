@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 #include "kernel/mesh/containers/MLargeArray.h"
+#include "kernel/mesh/elements/MStlElementStores.h"
 #include "kernel/mesh/elements/MStlTriangleList.h"
 
 class MStlBase;
@@ -113,4 +114,6 @@ private:
     MLargeArray<Target> m_targets;
     std::vector<bool> m_announce;
     bool m_finished = false;
+    // Backs the large arrays ahead of their use; last, so that it stops before they go.
+    MStlMemoryBacker m_backer;
 };

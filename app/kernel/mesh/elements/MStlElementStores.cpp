@@ -9,24 +9,49 @@
 #include "kernel/mesh/core/MStlBaseMasks.h"
 #include "kernel/mesh/elements/MStlRegisteredIDs.h"
 
+// ---- backing memory ahead ----
+
+void MStlMemoryBacker::Start(std::vector<std::pair<void*, size_t>> ranges)
+{
+#ifdef MADV_POPULATE_WRITE
+    Stop();
+    m_stop = false;
+    try {
+        m_thread = std::thread([this, ranges = std::move(ranges)] {
+            // Slices small enough for a stop to be heard soon.
+            constexpr size_t SLICE = size_t(4) << 20;
+            for (const auto& [memory, bytes] : ranges) {
+                char* p = static_cast<char*>(memory);
+                for (size_t done = 0; done < bytes; done += SLICE) {
+                    if (m_stop.load(std::memory_order_relaxed))
+                        return;
+                    if (madvise(p + done, std::min(SLICE, bytes - done), MADV_POPULATE_WRITE) != 0)
+                        break;
+                }
+            }
+        });
+    } catch (...) {
+        // Without a thread the pages are made at first touch.
+    }
+#else
+    (void)ranges;
+#endif
+}
+
+void MStlMemoryBacker::Stop()
+{
+    if (!m_thread.joinable())
+        return;
+    m_stop = true;
+    m_thread.join();
+}
+
 // ---- chunk memory ----
 
 namespace {
 
 // Below this many chunks at once a block is not worth its own mapping.
 constexpr size_t BLOCK_CHUNKS = 16;
-
-// Backs the range with memory now (cleared by the system) without changing its contents.
-int PopulateAhead(void* p, size_t bytes)
-{
-#ifdef MADV_POPULATE_WRITE
-    return madvise(p, bytes, MADV_POPULATE_WRITE);
-#else
-    (void)p;
-    (void)bytes;
-    return -1;
-#endif
-}
 
 } // namespace
 
@@ -70,44 +95,23 @@ size_t MStlChunkMemory<Node, CHUNK>::TakeSpare(std::vector<Node*>& chunks, size_
 template <class Node, uint32_t CHUNK>
 void MStlChunkMemory<Node, CHUNK>::Reserve(const std::vector<Node*>& chunks, size_t k)
 {
-    if (k < BLOCK_CHUNKS || GetSpareCount() > 0)
+    if (k == 0 || GetSpareCount() > 0)
         return;
-    StopFilling();
+    m_backer.Stop();
     const size_t bytes = k * CHUNK * sizeof(Node);
     m_blocks.reserve(m_blocks.size() + 1);
     void* memory = LargeAllocate(bytes);
     m_blocks.push_back({chunks.size(), k, 0, memory, bytes});
-    // Slices small enough for a stop to be heard soon. Where the system cannot populate
-    // ahead, the pages are simply made at first touch as before.
-    m_stopFilling = false;
-    try {
-        m_filler = std::thread([this, memory, bytes] {
-            constexpr size_t SLICE = size_t(4) << 20;
-            char* p = static_cast<char*>(memory);
-            for (size_t done = 0; done < bytes && !m_stopFilling.load(std::memory_order_relaxed); done += SLICE)
-                if (PopulateAhead(p + done, std::min(SLICE, bytes - done)) != 0)
-                    break;
-        });
-    } catch (...) {
-    }
+    m_backer.Start({{memory, bytes}});
 }
 
 template <class Node, uint32_t CHUNK>
 MStlChunkMemory<Node, CHUNK>::~MStlChunkMemory()
 {
     // Only reserves nothing was taken from can be left: the stores release their chunks.
-    StopFilling();
+    m_backer.Stop();
     for (const Block& block : m_blocks)
         LargeFree(block.memory, block.bytes);
-}
-
-template <class Node, uint32_t CHUNK>
-void MStlChunkMemory<Node, CHUNK>::StopFilling()
-{
-    if (!m_filler.joinable())
-        return;
-    m_stopFilling = true;
-    m_filler.join();
 }
 
 template <class Node, uint32_t CHUNK>
@@ -116,13 +120,13 @@ void MStlChunkMemory<Node, CHUNK>::FreeLast(std::vector<Node*>& chunks)
     const size_t i = chunks.size() - 1;
     // A reserve nothing was taken from yet lies behind the chunk: it goes first.
     if (!m_blocks.empty() && m_blocks.back().ready == 0) {
-        StopFilling();
+        m_backer.Stop();
         LargeFree(m_blocks.back().memory, m_blocks.back().bytes);
         m_blocks.pop_back();
     }
     if (!m_blocks.empty() && i >= m_blocks.back().first && i < m_blocks.back().first + m_blocks.back().ready) {
         if (i == m_blocks.back().first) {
-            StopFilling();
+            m_backer.Stop();
             LargeFree(m_blocks.back().memory, m_blocks.back().bytes);
             m_blocks.pop_back();
         } else {
@@ -146,7 +150,7 @@ void MStlChunkMemory<Node, CHUNK>::FreeAll(std::vector<Node*>& chunks)
             continue;
         delete[] chunks[i];
     }
-    StopFilling();
+    m_backer.Stop();
     for (const Block& block : m_blocks)
         LargeFree(block.memory, block.bytes);
     m_blocks.clear();
@@ -295,8 +299,14 @@ void MStlTriangleStore::Preallocate(uint32_t n)
 void MStlTriangleStore::ReserveAhead(uint32_t n)
 {
     const size_t spare = size_t(m_memory.GetSpareCount()) * CHUNK_SIZE;
-    if (m_free->GetCount() + spare < n)
-        m_memory.Reserve(m_chunks, (size_t(n) - m_free->GetCount() - spare + CHUNK_SIZE - 1) / CHUNK_SIZE);
+    if (m_free->GetCount() + spare >= n)
+        return;
+    const size_t k = (size_t(n) - m_free->GetCount() - spare + CHUNK_SIZE - 1) / CHUNK_SIZE;
+    // Few chunks, or more than a reserve holds, are readied at once (a reserve first).
+    if (k < BLOCK_CHUNKS || spare)
+        AddChunks(k + m_memory.GetSpareCount());
+    else
+        m_memory.Reserve(m_chunks, k);
 }
 
 void MStlTriangleStore::ReleaseLastChunk()
@@ -539,8 +549,14 @@ void MStlPointStore::Reserve(uint32_t n)
 void MStlPointStore::ReserveAhead(uint32_t n)
 {
     const size_t spare = size_t(m_memory.GetSpareCount()) * CHUNK_SIZE;
-    if (m_freeCount + spare < n)
-        m_memory.Reserve(m_chunks, (size_t(n) - m_freeCount - spare + CHUNK_SIZE - 1) / CHUNK_SIZE);
+    if (m_freeCount + spare >= n)
+        return;
+    const size_t k = (size_t(n) - m_freeCount - spare + CHUNK_SIZE - 1) / CHUNK_SIZE;
+    // Few chunks, or more than a reserve holds, are readied at once (a reserve first).
+    if (k < BLOCK_CHUNKS || spare)
+        AddChunks(k + m_memory.GetSpareCount());
+    else
+        m_memory.Reserve(m_chunks, k);
 }
 
 void MStlPointStore::Defragment()

@@ -4,11 +4,33 @@
 #include <atomic>
 #include <cstdint>
 #include <thread>
+#include <utility>
 #include <vector>
 #include "kernel/mesh/elements/MStlElements.h"
 
 class MStlBase;
 class MStlTriangleList;
+
+// Fresh memory backed by the system on a helper thread, in order, ahead of the thread that
+// will fill it: the clearing of new pages then runs beside that work instead of in its page
+// faults. The contents are never changed, so the memory may be written meanwhile; it must
+// stay mapped until Stop (or destruction) returns.
+class MStlMemoryBacker {
+public:
+    MStlMemoryBacker() = default;
+    MStlMemoryBacker(const MStlMemoryBacker&) = delete;
+    MStlMemoryBacker& operator=(const MStlMemoryBacker&) = delete;
+    ~MStlMemoryBacker() { Stop(); }
+    // The ranges, backed one after the other; a running backing is stopped first. Nothing
+    // happens where the system cannot back memory ahead or no thread can be had.
+    void Start(std::vector<std::pair<void*, size_t>> ranges);
+    // Stops soon (within one slice) and waits.
+    void Stop();
+
+private:
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+};
 
 // The memory of a store's chunks: one chunk at a time from the heap, or many in one block
 // (huge pages where the system has them) when many are wanted at once. A block goes when
@@ -54,8 +76,6 @@ private:
     template <class Init>
     size_t TakeSpare(std::vector<Node*>& chunks, size_t k, Init init);
 
-    void StopFilling();
-
     struct Block {
         size_t first, count;
         // Chunks of the block handed out so far (all but the last block's are complete).
@@ -64,8 +84,7 @@ private:
         size_t bytes;
     };
     std::vector<Block> m_blocks;
-    std::thread m_filler;
-    std::atomic<bool> m_stopFilling{false};
+    MStlMemoryBacker m_backer;
 };
 
 class MStlTriangleStore {
