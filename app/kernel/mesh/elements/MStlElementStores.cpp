@@ -321,6 +321,7 @@ void MStlTriangleStore::Clear()
     nodes.count = 0;
     while (!m_chunks.empty())
         ReleaseLastChunk();
+    m_memory.FreeAll(m_chunks); // a reserve nothing was taken from
 }
 
 void MStlTriangleStore::DropAll()
@@ -529,6 +530,7 @@ void MStlPointStore::Clear()
     m_freeCount = 0;
     while (!m_chunks.empty())
         ReleaseLastChunk();
+    m_memory.FreeAll(m_chunks); // a reserve nothing was taken from
 }
 
 void MStlPointStore::DropAll()

@@ -136,3 +136,49 @@ TEST(MStlElementStores, DefragmentAfterWeldGivesFreePointChunksBack)
     EXPECT_EQ(mesh.FindPoint(750, 10, 0)->fanCount, 3u);
     ASSERT_NE(mesh.AddTriangle(mesh.AddPoint(0, 0, 0), mesh.AddPoint(0, 0, 5), mesh.AddPoint(0, 5, 5)), nullptr);
 }
+
+// A reserve is readied chunk by chunk, in its own memory and in order, also after chunks of
+// it were released again; what was never readied goes with the store.
+TEST(MStlElementStores, ReservedChunksAreReadiedInOrderAsSlotsAreTaken)
+{
+    MStlBase mesh;
+    MStlTriangleStore& triangles = mesh.GetElementStores().Triangles();
+    MStlPointStore& points = mesh.GetElementStores().Points();
+    constexpr uint32_t CHUNK = MStlTriangleStore::CHUNK_SIZE;
+    triangles.AddChunk(); // a heap chunk before the reserve
+    triangles.ReserveAhead(40 * CHUNK);
+    points.ReserveAhead(30 * CHUNK);
+    EXPECT_EQ(triangles.GetChunkCount(), 1u);
+    EXPECT_EQ(points.GetChunkCount(), 0u);
+    auto take = [&](uint32_t n) {
+        for (uint32_t i = 0; i < n; ++i)
+            triangles.TakeSlot();
+    };
+    take(3 * CHUNK); // the heap chunk, then two of the reserve, all taken
+    EXPECT_EQ(triangles.GetChunkCount(), 3u);
+    triangles.ReleaseLastChunk();
+    take(2 * CHUNK + CHUNK / 2);
+    ASSERT_EQ(triangles.GetChunkCount(), 5u);
+    for (size_t c = 2; c < triangles.GetChunkCount(); ++c)
+        EXPECT_EQ(triangles.GetChunk(c), triangles.GetChunk(c - 1) + CHUNK);
+    std::vector<bool> seen(triangles.GetSlotCount() + 64 * CHUNK, false);
+    for (size_t c = 0; c < triangles.GetChunkCount(); ++c)
+        for (uint32_t i = 0; i < CHUNK; ++i) {
+            const uint32_t index = triangles.GetChunk(c)[i].value.index;
+            ASSERT_LT(index, seen.size());
+            EXPECT_FALSE(seen[index]);
+            seen[index] = true;
+        }
+    // Releasing everything drops the reserve too; a new one starts at the front.
+    triangles.Clear();
+    EXPECT_EQ(triangles.GetChunkCount(), 0u);
+    triangles.ReserveAhead(20 * CHUNK);
+    take(CHUNK + 1);
+    EXPECT_EQ(triangles.GetChunkCount(), 2u);
+    EXPECT_EQ(triangles.GetChunk(1), triangles.GetChunk(0) + CHUNK);
+    // Clearing drops a reserve nothing was taken from; few chunks are readied at once.
+    points.Clear();
+    points.ReserveAhead(3 * CHUNK);
+    EXPECT_EQ(points.GetChunkCount(), 3u);
+    EXPECT_EQ(points.GetFreeCount(), 3 * CHUNK);
+}
