@@ -98,6 +98,10 @@ MStlBulkTriangleInsert::MStlBulkTriangleInsert(MStlBase& mesh, int64_t expected)
     const uint32_t n = uint32_t(std::clamp<int64_t>(expected, 0, INT32_MAX));
     if (n)
         m_mesh.GetElementStores().Triangles().ReserveAhead(n);
+    // So are the points of an empty list, as many as a closed mesh has (about half as many
+    // as triangles); what the file does not need is given back after Finish.
+    if (n && m_mesh.GetPointContainer().GetCount() == 0)
+        m_mesh.GetElementStores().Points().ReserveAhead(n / 2);
     // A closed mesh has about half as many points as triangles.
     m_uses.Reserve(n / 2 + 1024);
     m_table.Resize(TableSizeFor(n / 2));
@@ -275,9 +279,6 @@ void MStlBulkTriangleInsert::SortKeys(MLargeArray<Record>& a)
     }
     m_backer.Stop();
     m_table.Release();
-    // The points' memory is backed while the keys are sorted.
-    if (m_mesh.GetPointContainer().GetCount() == 0)
-        m_mesh.GetElementStores().Points().ReserveAhead(uint32_t(n));
     // The coordinates' ranges packed into one number of at most 96 bits, most significant
     // coordinate first: fewer passes than over the three whole coordinates.
     uint32_t low[3] = {UINT32_MAX, UINT32_MAX, UINT32_MAX}, high[3] = {0, 0, 0};
@@ -373,6 +374,7 @@ void MStlBulkTriangleInsert::Finish(MStlSurface* surface)
         MLargeArray<Record> sorted;
         SortKeys(sorted);
         MakePoints(sorted);
+        m_mesh.GetElementStores().Points().TrimReserve();
     }
     m_uses.Release();
     LinkTriangles(surface);
@@ -417,6 +419,7 @@ void MStlBulkTriangleInsert::MakePoints(const MLargeArray<Record>& sorted)
                 block += m_uses[id];
             }
         }
+        m_mesh.GetElementStores().Points().ReserveAhead(uint32_t(n));
         MStlPointNode* head = nullptr;
         MStlPointNode* tail = nullptr;
         MStlBasePoints* owner = &m_mesh.GetPoints();

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <set>
 #include <sys/mman.h>
+#include <unistd.h>
 #include <type_traits>
 #include "kernel/mesh/containers/MLargeArray.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -103,6 +104,21 @@ void MStlChunkMemory<Node, CHUNK>::Reserve(const std::vector<Node*>& chunks, siz
     void* memory = LargeAllocate(bytes);
     m_blocks.push_back({chunks.size(), k, 0, memory, bytes});
     m_backer.Start({{memory, bytes}});
+}
+
+template <class Node, uint32_t CHUNK>
+void MStlChunkMemory<Node, CHUNK>::TrimReserve()
+{
+    if (GetSpareCount() == 0)
+        return;
+    m_backer.Stop();
+    const Block& block = m_blocks.back();
+    // Whole pages past the last readied chunk.
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t from = (uintptr_t(static_cast<Node*>(block.memory) + block.ready * CHUNK) + page - 1) & ~(page - 1);
+    const uintptr_t to = uintptr_t(block.memory) + block.bytes;
+    if (from < to)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
 }
 
 template <class Node, uint32_t CHUNK>

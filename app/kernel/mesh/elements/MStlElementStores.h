@@ -49,6 +49,9 @@ public:
     // a helper thread has the system back it ahead of use, so that the clearing of fresh
     // pages runs beside the work that fills the chunks. Nothing when k is small.
     void Reserve(const std::vector<Node*>& chunks, size_t k);
+    // The memory of chunks reserved and not yet readied goes back to the system (they stay
+    // reserved, to be backed again when readied).
+    void TrimReserve();
     // Chunks reserved and not yet readied.
     size_t GetSpareCount() const { return m_blocks.empty() ? 0 : m_blocks.back().count - m_blocks.back().ready; }
     void FreeLast(std::vector<Node*>& chunks);
@@ -151,6 +154,8 @@ public:
     void Reserve(uint32_t n);
     // As the triangle store's ReserveAhead.
     void ReserveAhead(uint32_t n);
+    // See MStlChunkMemory::TrimReserve.
+    void TrimReserve() { m_memory.TrimReserve(); }
     void Defragment();
 
     size_t GetChunkCount() const { return m_chunks.size(); }
