@@ -94,10 +94,23 @@ size_t MStlChunkMemory<Node, CHUNK>::TakeSpare(std::vector<Node*>& chunks, size_
 }
 
 template <class Node, uint32_t CHUNK>
-void MStlChunkMemory<Node, CHUNK>::Reserve(const std::vector<Node*>& chunks, size_t k)
+template <class Init>
+void MStlChunkMemory<Node, CHUNK>::ReserveAhead(std::vector<Node*>& chunks, size_t freeSlots, size_t n, Init init)
 {
-    if (k == 0 || GetSpareCount() > 0)
+    const size_t spare = GetSpareCount();
+    if (freeSlots + spare * CHUNK >= n)
         return;
+    const size_t k = (n - freeSlots - spare * CHUNK + CHUNK - 1) / CHUNK;
+    // Few chunks, or more than a reserve holds, are readied at once (a reserve first).
+    if (k < BLOCK_CHUNKS || spare)
+        Add(chunks, k + spare, init);
+    else
+        ReserveBlock(chunks, k);
+}
+
+template <class Node, uint32_t CHUNK>
+void MStlChunkMemory<Node, CHUNK>::ReserveBlock(const std::vector<Node*>& chunks, size_t k)
+{
     m_backer.Stop();
     const size_t bytes = k * CHUNK * sizeof(Node);
     m_blocks.reserve(m_blocks.size() + 1);
@@ -314,15 +327,7 @@ void MStlTriangleStore::Preallocate(uint32_t n)
 
 void MStlTriangleStore::ReserveAhead(uint32_t n)
 {
-    const size_t spare = size_t(m_memory.GetSpareCount()) * CHUNK_SIZE;
-    if (m_free->GetCount() + spare >= n)
-        return;
-    const size_t k = (size_t(n) - m_free->GetCount() - spare + CHUNK_SIZE - 1) / CHUNK_SIZE;
-    // Few chunks, or more than a reserve holds, are readied at once (a reserve first).
-    if (k < BLOCK_CHUNKS || spare)
-        AddChunks(k + m_memory.GetSpareCount());
-    else
-        m_memory.Reserve(m_chunks, k);
+    m_memory.ReserveAhead(m_chunks, m_free->GetCount(), n, [this](MStlTriangleNode* chunk) { InitChunk(chunk); });
 }
 
 void MStlTriangleStore::ReleaseLastChunk()
@@ -566,15 +571,7 @@ void MStlPointStore::Reserve(uint32_t n)
 
 void MStlPointStore::ReserveAhead(uint32_t n)
 {
-    const size_t spare = size_t(m_memory.GetSpareCount()) * CHUNK_SIZE;
-    if (m_freeCount + spare >= n)
-        return;
-    const size_t k = (size_t(n) - m_freeCount - spare + CHUNK_SIZE - 1) / CHUNK_SIZE;
-    // Few chunks, or more than a reserve holds, are readied at once (a reserve first).
-    if (k < BLOCK_CHUNKS || spare)
-        AddChunks(k + m_memory.GetSpareCount());
-    else
-        m_memory.Reserve(m_chunks, k);
+    m_memory.ReserveAhead(m_chunks, m_freeCount, n, [this](MStlPointNode* chunk) { InitChunk(chunk); });
 }
 
 void MStlPointStore::Defragment()

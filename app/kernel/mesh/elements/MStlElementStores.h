@@ -45,10 +45,12 @@ public:
     // k chunks appended to `chunks` (in one block when many), each readied by `init`.
     template <class Init>
     void Add(std::vector<Node*>& chunks, size_t k, Init init);
-    // Memory for k chunks in one block, readied one by one as Add asks for them; meanwhile
-    // a helper thread has the system back it ahead of use, so that the clearing of fresh
-    // pages runs beside the work that fills the chunks. Nothing when k is small.
-    void Reserve(const std::vector<Node*>& chunks, size_t k);
+    // Room for n slots beside `freeSlots` free ones: many chunks are reserved in one block,
+    // readied one by one as Add asks for them, while a helper thread has the system back the
+    // block ahead of use, so that the clearing of fresh pages runs beside the work that
+    // fills the chunks; a few chunks are readied at once.
+    template <class Init>
+    void ReserveAhead(std::vector<Node*>& chunks, size_t freeSlots, size_t n, Init init);
     // The memory of chunks reserved and not yet readied goes back to the system (they stay
     // reserved, to be backed again when readied).
     void TrimReserve();
@@ -75,6 +77,7 @@ public:
 private:
     template <class Init>
     void AllocateBlock(std::vector<Node*>& chunks, size_t k, Init init);
+    void ReserveBlock(const std::vector<Node*>& chunks, size_t k);
     // Up to k chunks readied from the last block's reserve; how many.
     template <class Init>
     size_t TakeSpare(std::vector<Node*>& chunks, size_t k, Init init);
