@@ -16,6 +16,12 @@ void MStlMemoryBacker::Start(std::vector<std::pair<void*, size_t>> ranges)
 {
 #ifdef MADV_POPULATE_WRITE
     Stop();
+    // Below a few huge pages a thread costs more than it saves.
+    size_t total = 0;
+    for (const auto& range : ranges)
+        total += range.second;
+    if (total < (size_t(8) << 20))
+        return;
     m_stop = false;
     try {
         m_thread = std::thread([this, ranges = std::move(ranges)] {

@@ -22,7 +22,8 @@ public:
     MStlMemoryBacker& operator=(const MStlMemoryBacker&) = delete;
     ~MStlMemoryBacker() { Stop(); }
     // The ranges, backed one after the other; a running backing is stopped first. Nothing
-    // happens where the system cannot back memory ahead or no thread can be had.
+    // happens for small ranges, or where the system cannot back memory ahead or no thread
+    // can be had.
     void Start(std::vector<std::pair<void*, size_t>> ranges);
     // Stops soon (within one slice) and waits.
     void Stop();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/containers/MLargeArray.h"
 #include "kernel/mesh/core/MStlBaseMasks.h"
 #include "kernel/mesh/elements/MStlElementStores.h"
 
@@ -181,4 +182,27 @@ TEST(MStlElementStores, ReservedChunksAreReadiedInOrderAsSlotsAreTaken)
     points.ReserveAhead(3 * CHUNK);
     EXPECT_EQ(points.GetChunkCount(), 3u);
     EXPECT_EQ(points.GetFreeCount(), 3 * CHUNK);
+}
+
+// Memory backed on the helper thread while this thread writes it keeps every value written,
+// also when the backing is stopped early and started again.
+TEST(MStlElementStores, MemoryBackedAheadKeepsWhatIsWritten)
+{
+    const size_t count = (size_t(24) << 20) / sizeof(uint64_t);
+    uint64_t* a = static_cast<uint64_t*>(LargeAllocate(count * sizeof(uint64_t)));
+    {
+        MStlMemoryBacker backer;
+        backer.Start({{a, count * sizeof(uint64_t)}});
+        for (size_t i = 0; i < count / 2; ++i)
+            a[i] = i * 7 + 1;
+        backer.Stop();
+        backer.Start({{a + count / 2, count / 2 * sizeof(uint64_t)}, {a, sizeof(uint64_t)}});
+        for (size_t i = count / 2; i < count; ++i)
+            a[i] = i * 7 + 1;
+    }
+    size_t wrong = 0;
+    for (size_t i = 0; i < count; ++i)
+        wrong += a[i] != i * 7 + 1;
+    EXPECT_EQ(wrong, 0u);
+    LargeFree(a, count * sizeof(uint64_t));
 }
