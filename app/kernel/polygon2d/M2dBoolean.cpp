@@ -264,8 +264,12 @@ void M2dBoolean::Clear()
 
 void M2dBoolean::OnLineCut(M2dGraphLine*, void*, void*) {}
 
-void M2dBoolean::AddPendingPoints(const M2dGraphPoint* positions, size_t count, M2dGraphPoint** targets,
-                                  uint32_t* ids)
+namespace {
+
+// AddPendingPoints over any positions that index like an array.
+template <class Positions>
+void EnterInPointOrder(M2dGraph& graph, const Positions& positions, size_t count, M2dGraphPoint** targets,
+                       uint32_t* ids)
 {
     // Sorted by a key of the integer parts; the fractions decide only between equal keys.
     std::vector<std::pair<uint64_t, uint32_t>> order(count);
@@ -289,7 +293,7 @@ void M2dBoolean::AddPendingPoints(const M2dGraphPoint* positions, size_t count, 
     }
     M2dGraphPoint* last = nullptr;
     const M2dGraphPoint* lastPosition = nullptr;
-    PointCursor cursor;
+    M2dGraph::PointCursor cursor;
     for (size_t k = 0; k < count; ++k) {
         // The positions are read in point order, scattered: fetched a few ahead.
         if (k + PREFETCH_DISTANCE < count)
@@ -297,13 +301,21 @@ void M2dBoolean::AddPendingPoints(const M2dGraphPoint* positions, size_t count, 
         const auto& o = order[k];
         const M2dGraphPoint& p = positions[o.second];
         if (!last || CompareGraphPoints(*lastPosition, p) != 0) {
-            last = AddPointInOrder(p, cursor);
+            last = graph.AddPointInOrder(p, cursor);
             lastPosition = &p;
         }
         targets[o.second] = last;
         if (ids)
             ids[o.second] = last->id;
     }
+}
+
+} // namespace
+
+void M2dBoolean::AddPendingPoints(const M2dGraphPoint* positions, size_t count, M2dGraphPoint** targets,
+                                  uint32_t* ids)
+{
+    EnterInPointOrder(*this, positions, count, targets, ids);
 }
 
 namespace {
@@ -568,27 +580,29 @@ void M2dBoolean::SplitAtIntersections()
     // The cut points first, all in point order.
     m_cutPoints.assign(m_cutPositions.size(), nullptr);
     std::vector<uint32_t> cutIds(m_cutPositions.size());
-    AddPendingPoints(m_cutPositions.data(), m_cutPositions.size(), m_cutPoints.data(), cutIds.data());
+    EnterInPointOrder(*this, m_cutPositions, m_cutPositions.size(), m_cutPoints.data(), cutIds.data());
+    m_cutPositions.clear();
     // Found in the order their points were listed: a sequential pass. From here on a
     // cut's `point` is the id of its graph point.
-    for (FoundCut& c : m_found) {
+    m_found.for_each([&](FoundCut& c) {
         c.at = m_cutPoints[c.point];
         c.point = cutIds[c.point];
-    }
+    });
     // The cuts grouped by line (counting sort keeps the lines in list order), each line's
     // in order along it with equal ones dropped.
     std::vector<uint32_t> first(lineCount + 1, 0);
-    for (const FoundCut& c : m_found)
-        ++first[c.line + 1];
+    m_found.for_each([&](const FoundCut& c) { ++first[c.line + 1]; });
     for (size_t i = 0; i < lineCount; ++i)
         first[i + 1] += first[i];
-    std::vector<FoundCut> byLine(m_found.size());
+    M2dPagedRecords<FoundCut> byLine;
+    byLine.resize_uninitialized(m_found.size());
     {
         std::vector<uint32_t> at(first.begin(), first.end() - 1);
-        for (const FoundCut& c : m_found)
-            byLine[at[c.line]++] = c;
+        m_found.for_each([&](const FoundCut& c) { byLine[at[c.line]++] = c; });
     }
     m_found.clear();
+    // One line's cuts, sorted along it.
+    std::vector<FoundCut> lineCuts;
 
     // The pieces enter their points' arrays after the walk, point by point, in the order
     // the walk made them: the arrays come out as one entry at a time would leave them,
@@ -602,10 +616,13 @@ void M2dBoolean::SplitAtIntersections()
     } registerAgain{lines};
     lines.registers = false;
     for (size_t i = 0; i < lineCount; ++i) {
-        FoundCut* const begin = byLine.data() + first[i];
-        FoundCut* const end = byLine.data() + first[i + 1];
-        if (begin == end)
+        if (first[i] == first[i + 1])
             continue;
+        lineCuts.clear();
+        for (uint32_t k = first[i]; k < first[i + 1]; ++k)
+            lineCuts.push_back(byLine[k]);
+        FoundCut* const begin = lineCuts.data();
+        FoundCut* const end = begin + lineCuts.size();
         // Cuts at one parameter are one point, so their order among themselves is no matter.
         const auto along = [](const FoundCut& a, const FoundCut& b) { return i128(a.t) * b.d < i128(b.t) * a.d; };
         if (end - begin <= 16) {
