@@ -1,5 +1,6 @@
 #include "kernel/polygon2d/M2dBoolean.h"
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <utility>
 
@@ -194,12 +195,19 @@ int TestGraphSegments(M2dGraphLine* p, M2dGraphLine* q, M2dGraphIntersection cut
     const int64_t q0x = q->start->x, q0y = q->start->y, q1x = q->end->x, q1y = q->end->y;
     const int64_t rx = p1x - p0x, ry = p1y - p0y, sx = q1x - q0x, sy = q1y - q0y;
     const int64_t wx = q0x - p0x, wy = q0y - p0y;
-    i128 D = i128(rx) * sy - i128(ry) * sx;
-    if (D != 0) {
+    // Differences below 2^30 keep every product and sum below 2^62: 64-bit arithmetic is
+    // exact there, and the lines the boolean tests are that short.
+    const uint64_t spread = uint64_t(std::abs(rx)) | uint64_t(std::abs(ry)) | uint64_t(std::abs(sx)) |
+                            uint64_t(std::abs(sy)) | uint64_t(std::abs(wx)) | uint64_t(std::abs(wy));
+    const auto properCut = [&](auto zero) {
+        using Wide = decltype(zero);
+        Wide D = Wide(rx) * sy - Wide(ry) * sx;
+        if (D == 0)
+            return -1;
         if (p->start == q->start || p->start == q->end || p->end == q->start || p->end == q->end)
             return 0;
-        i128 t = i128(wx) * sy - i128(wy) * sx;
-        i128 u = i128(wx) * ry - i128(wy) * rx;
+        Wide t = Wide(wx) * sy - Wide(wy) * sx;
+        Wide u = Wide(wx) * ry - Wide(wy) * rx;
         if (D < 0) {
             D = -D;
             t = -t;
@@ -212,8 +220,12 @@ int TestGraphSegments(M2dGraphLine* p, M2dGraphLine* q, M2dGraphIntersection cut
         if (crossing)
             *crossing = true;
         return 2;
-    }
-    if (i128(wx) * ry - i128(wy) * rx != 0)
+    };
+    const bool narrow = spread < (uint64_t(1) << 30);
+    const int proper = narrow ? properCut(int64_t(0)) : properCut(i128(0));
+    if (proper >= 0)
+        return proper;
+    if (narrow ? wx * ry - wy * rx != 0 : i128(wx) * ry - i128(wy) * rx != 0)
         return 0;
     // Collinear: every end point strictly inside the other line cuts it.
     int n = 0;
