@@ -594,14 +594,9 @@ void M2dBoolean::SplitAtIntersections()
     std::vector<uint32_t> cutIds(m_cutPositions.size());
     EnterInPointOrder(*this, m_cutPositions, m_cutPositions.size(), m_cutPoints.data(), cutIds.data());
     m_cutPositions.clear();
-    // Found in the order their points were listed: a sequential pass. From here on a
-    // cut's `point` is the id of its graph point.
-    m_found.for_each([&](FoundCut& c) {
-        c.at = m_cutPoints[c.point];
-        c.point = cutIds[c.point];
-    });
     // The cuts grouped by line (counting sort keeps the lines in list order), each line's
-    // in order along it with equal ones dropped.
+    // in order along it with equal ones dropped. Grouped cuts carry their graph point and
+    // its id in `point`.
     std::vector<uint32_t> first(lineCount + 1, 0);
     m_found.for_each([&](const FoundCut& c) { ++first[c.line + 1]; });
     for (size_t i = 0; i < lineCount; ++i)
@@ -610,7 +605,12 @@ void M2dBoolean::SplitAtIntersections()
     byLine.resize_uninitialized(m_found.size());
     {
         std::vector<uint32_t> at(first.begin(), first.end() - 1);
-        m_found.for_each([&](const FoundCut& c) { byLine[at[c.line]++] = c; });
+        m_found.for_each([&](const FoundCut& c) {
+            FoundCut& g = byLine[at[c.line]++];
+            g = c;
+            g.at = m_cutPoints[c.point];
+            g.point = cutIds[c.point];
+        });
     }
     m_found.clear();
     // One line's cuts, sorted along it.
