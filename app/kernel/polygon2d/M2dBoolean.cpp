@@ -292,16 +292,42 @@ void EnterInPointOrder(M2dGraph& graph, const Positions& positions, size_t count
                     uint32_t(i)};
         lattice = lattice && p.fx == 0 && p.fy == 0 && p.d == 1;
     }
-    // Lattice points: equal keys are equal points, so radix passes over the key give an
-    // order as good as the comparison sort's.
-    if (lattice) {
-        RadixSort(order, [](const std::pair<uint64_t, uint32_t>& o) { return o.first; });
-    } else {
-        std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
-            if (a.first != b.first)
-                return a.first < b.first;
-            return CompareGraphPoints(positions[a.second], positions[b.second]) < 0;
-        });
+    // Radix passes over the key. For lattice points equal keys are equal points, so that
+    // order is as good as the comparison sort's.
+    const auto byKeyThenExact = [&](const auto& a, const auto& b) {
+        if (a.first != b.first)
+            return a.first < b.first;
+        return CompareGraphPoints(positions[a.second], positions[b.second]) < 0;
+    };
+    RadixSort(order, [](const std::pair<uint64_t, uint32_t>& o) { return o.first; });
+    if (!lattice) {
+        // Within one key the fractions order the points. Which of several positions of
+        // one point comes first decides the point's stored fraction, and that is left to
+        // the comparison sort: when one point has positions written differently, the
+        // comparison sort orders everything as it always did.
+        bool differentlyWritten = false;
+        for (size_t b = 0; b < count && !differentlyWritten;) {
+            size_t e = b + 1;
+            while (e < count && order[e].first == order[b].first)
+                ++e;
+            if (e - b > 1) {
+                std::sort(order.begin() + ptrdiff_t(b), order.begin() + ptrdiff_t(e), byKeyThenExact);
+                for (size_t k = b + 1; k < e && !differentlyWritten; ++k) {
+                    const M2dGraphPoint& x = positions[order[k - 1].second];
+                    const M2dGraphPoint& y = positions[order[k].second];
+                    differentlyWritten = CompareGraphPoints(x, y) == 0 && (x.fx != y.fx || x.fy != y.fy || x.d != y.d);
+                }
+            }
+            b = e;
+        }
+        if (differentlyWritten) {
+            for (size_t i = 0; i < count; ++i) {
+                const M2dGraphPoint& p = positions[i];
+                order[i] = {(uint64_t(uint32_t(p.x) ^ 0x80000000u) << 32) | uint64_t(uint32_t(p.y) ^ 0x80000000u),
+                            uint32_t(i)};
+            }
+            std::sort(order.begin(), order.end(), byKeyThenExact);
+        }
     }
     M2dGraphPoint* last = nullptr;
     const M2dGraphPoint* lastPosition = nullptr;
