@@ -266,6 +266,7 @@ M2dBoolean::~M2dBoolean()
 void M2dBoolean::Clear()
 {
     m_found.clear();
+    m_cutsPerLine.clear();
     m_sweptLines.clear();
     m_cutPositions.clear();
     m_cutPoints.clear();
@@ -529,6 +530,7 @@ bool M2dBoolean::FindIntersections()
         all.push_back(&n->value);
         boxes.push_back(BoxOf(&n->value));
     }
+    m_cutsPerLine.assign(all.size() + 1, 0);
     // Candidate pairs are tested in batches, in the order found, so that the lines and
     // points of the pairs ahead can be fetched while a pair is tested.
     constexpr size_t BATCH = 4096;
@@ -559,8 +561,9 @@ bool M2dBoolean::FindIntersections()
                 // Both lines of a crossing meet at one exact point.
                 if (c == 0 || !crossing)
                     m_cutPositions.push_back(CutPosition(cuts[c]));
-                m_found.push_back(
-                    {cuts[c].line == p ? i : j, uint32_t(m_cutPositions.size() - 1), cuts[c].t, cuts[c].d, nullptr});
+                const uint32_t line = cuts[c].line == p ? i : j;
+                m_found.push_back({line, uint32_t(m_cutPositions.size() - 1), cuts[c].t, cuts[c].d, nullptr});
+                ++m_cutsPerLine[line + 1];
             }
         }
         batch.clear();
@@ -623,8 +626,12 @@ void M2dBoolean::SplitAtIntersections()
     // The cuts grouped by line (counting sort keeps the lines in list order), each line's
     // in order along it with equal ones dropped. Grouped cuts carry their graph point and
     // its id in `point`.
-    std::vector<uint32_t> first(lineCount + 1, 0);
-    m_found.for_each([&](const FoundCut& c) { ++first[c.line + 1]; });
+    std::vector<uint32_t> first;
+    first.swap(m_cutsPerLine);
+    if (first.size() != lineCount + 1) {
+        first.assign(lineCount + 1, 0);
+        m_found.for_each([&](const FoundCut& c) { ++first[c.line + 1]; });
+    }
     for (size_t i = 0; i < lineCount; ++i)
         first[i + 1] += first[i];
     M2dPagedRecords<FoundCut> byLine;

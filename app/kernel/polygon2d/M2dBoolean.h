@@ -211,6 +211,8 @@ protected:
         M2dGraphPoint* at; // the cut point once the points are made
     };
     M2dPagedRecords<FoundCut> m_found;
+    // Cuts per swept line, counted as they are found: entry i + 1 for line i.
+    std::vector<uint32_t> m_cutsPerLine;
     std::vector<M2dGraphLine*> m_sweptLines;
     M2dPagedRecords<M2dGraphPoint> m_cutPositions;
     std::vector<M2dGraphPoint*> m_cutPoints;
