@@ -56,14 +56,14 @@ public:
     void push_back(const T& t)
     {
         if (m_size == m_pages.size() * PER_PAGE)
-            m_pages.push_back(m3dpages::AcquireZeroedPage());
+            AddPage();
         (*this)[m_size++] = t;
     }
     // n records of unspecified value.
     void resize_uninitialized(size_t n)
     {
         while (m_pages.size() * PER_PAGE < n)
-            m_pages.push_back(m3dpages::AcquireZeroedPage());
+            AddPage();
         m_size = n;
     }
     // f(record) for every record, in order.
@@ -92,6 +92,14 @@ public:
     }
 
 private:
+    void AddPage()
+    {
+        // Room first: a page once taken is always held.
+        if (m_pages.size() == m_pages.capacity())
+            m_pages.reserve(m_pages.empty() ? 16 : 2 * m_pages.size());
+        m_pages.push_back(m3dpages::AcquireZeroedPage());
+    }
+
     std::vector<void*> m_pages;
     size_t m_size = 0;
 };
