@@ -80,8 +80,9 @@ void SweepBoxPairs(const std::vector<LineBox>& boxes, Pair&& pair)
     std::vector<uint64_t> order(n);
     for (size_t i = 0; i < n; ++i)
         order[i] = (uint64_t(uint32_t(boxes[i].minX) ^ 0x80000000u) << 32) | uint64_t(i);
-    // The keys are distinct (the index is part of them): any sort gives one order.
-    RadixSort(order, [](uint64_t k) { return k; });
+    // The boxes in order of minX, equal ones in index order: the radix passes are stable and
+    // the index part of the keys is already ascending, so it needs no passes of its own.
+    RadixSort(order, [](uint64_t k) { return k & 0xFFFFFFFF00000000ull; });
 
     // Each band is a chain of entries in one array; expired entries are unlinked as met.
     // Entries carry a copy of their box, so a band's chain is walked without reaching
