@@ -1,5 +1,6 @@
 #include "kernel/polygon2d/M2dBoolean.h"
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <utility>
 
@@ -79,8 +80,9 @@ void SweepBoxPairs(const std::vector<LineBox>& boxes, Pair&& pair)
     std::vector<uint64_t> order(n);
     for (size_t i = 0; i < n; ++i)
         order[i] = (uint64_t(uint32_t(boxes[i].minX) ^ 0x80000000u) << 32) | uint64_t(i);
-    // The keys are distinct (the index is part of them): any sort gives one order.
-    RadixSort(order, [](uint64_t k) { return k; });
+    // The boxes in order of minX, equal ones in index order: the radix passes are stable and
+    // the index part of the keys is already ascending, so it needs no passes of its own.
+    RadixSort(order, [](uint64_t k) { return k & 0xFFFFFFFF00000000ull; });
 
     // Each band is a chain of entries in one array; expired entries are unlinked as met.
     // Entries carry a copy of their box, so a band's chain is walked without reaching
@@ -194,12 +196,19 @@ int TestGraphSegments(M2dGraphLine* p, M2dGraphLine* q, M2dGraphIntersection cut
     const int64_t q0x = q->start->x, q0y = q->start->y, q1x = q->end->x, q1y = q->end->y;
     const int64_t rx = p1x - p0x, ry = p1y - p0y, sx = q1x - q0x, sy = q1y - q0y;
     const int64_t wx = q0x - p0x, wy = q0y - p0y;
-    i128 D = i128(rx) * sy - i128(ry) * sx;
-    if (D != 0) {
+    // Differences below 2^30 keep every product and sum below 2^62: 64-bit arithmetic is
+    // exact there, and the lines the boolean tests are that short.
+    const uint64_t spread = uint64_t(std::abs(rx)) | uint64_t(std::abs(ry)) | uint64_t(std::abs(sx)) |
+                            uint64_t(std::abs(sy)) | uint64_t(std::abs(wx)) | uint64_t(std::abs(wy));
+    const auto properCut = [&](auto zero) {
+        using Wide = decltype(zero);
+        Wide D = Wide(rx) * sy - Wide(ry) * sx;
+        if (D == 0)
+            return -1;
         if (p->start == q->start || p->start == q->end || p->end == q->start || p->end == q->end)
             return 0;
-        i128 t = i128(wx) * sy - i128(wy) * sx;
-        i128 u = i128(wx) * ry - i128(wy) * rx;
+        Wide t = Wide(wx) * sy - Wide(wy) * sx;
+        Wide u = Wide(wx) * ry - Wide(wy) * rx;
         if (D < 0) {
             D = -D;
             t = -t;
@@ -212,8 +221,12 @@ int TestGraphSegments(M2dGraphLine* p, M2dGraphLine* q, M2dGraphIntersection cut
         if (crossing)
             *crossing = true;
         return 2;
-    }
-    if (i128(wx) * ry - i128(wy) * rx != 0)
+    };
+    const bool narrow = spread < (uint64_t(1) << 30);
+    const int proper = narrow ? properCut(int64_t(0)) : properCut(i128(0));
+    if (proper >= 0)
+        return proper;
+    if (narrow ? wx * ry - wy * rx != 0 : i128(wx) * ry - i128(wy) * rx != 0)
         return 0;
     // Collinear: every end point strictly inside the other line cuts it.
     int n = 0;
@@ -254,6 +267,7 @@ M2dBoolean::~M2dBoolean()
 void M2dBoolean::Clear()
 {
     m_found.clear();
+    m_cutsPerLine.clear();
     m_sweptLines.clear();
     m_cutPositions.clear();
     m_cutPoints.clear();
@@ -264,8 +278,12 @@ void M2dBoolean::Clear()
 
 void M2dBoolean::OnLineCut(M2dGraphLine*, void*, void*) {}
 
-void M2dBoolean::AddPendingPoints(const M2dGraphPoint* positions, size_t count, M2dGraphPoint** targets,
-                                  uint32_t* ids)
+namespace {
+
+// AddPendingPoints over any positions that index like an array.
+template <class Positions>
+void EnterInPointOrder(M2dGraph& graph, const Positions& positions, size_t count, M2dGraphPoint** targets,
+                       uint32_t* ids)
 {
     // Sorted by a key of the integer parts; the fractions decide only between equal keys.
     std::vector<std::pair<uint64_t, uint32_t>> order(count);
@@ -276,20 +294,46 @@ void M2dBoolean::AddPendingPoints(const M2dGraphPoint* positions, size_t count, 
                     uint32_t(i)};
         lattice = lattice && p.fx == 0 && p.fy == 0 && p.d == 1;
     }
-    // Lattice points: equal keys are equal points, so radix passes over the key give an
-    // order as good as the comparison sort's.
-    if (lattice) {
-        RadixSort(order, [](const std::pair<uint64_t, uint32_t>& o) { return o.first; });
-    } else {
-        std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
-            if (a.first != b.first)
-                return a.first < b.first;
-            return CompareGraphPoints(positions[a.second], positions[b.second]) < 0;
-        });
+    // Radix passes over the key. For lattice points equal keys are equal points, so that
+    // order is as good as the comparison sort's.
+    const auto byKeyThenExact = [&](const auto& a, const auto& b) {
+        if (a.first != b.first)
+            return a.first < b.first;
+        return CompareGraphPoints(positions[a.second], positions[b.second]) < 0;
+    };
+    RadixSort(order, [](const std::pair<uint64_t, uint32_t>& o) { return o.first; });
+    if (!lattice) {
+        // Within one key the fractions order the points. Which of several positions of
+        // one point comes first decides the point's stored fraction, and that is left to
+        // the comparison sort: when one point has positions written differently, the
+        // comparison sort orders everything as it always did.
+        bool differentlyWritten = false;
+        for (size_t b = 0; b < count && !differentlyWritten;) {
+            size_t e = b + 1;
+            while (e < count && order[e].first == order[b].first)
+                ++e;
+            if (e - b > 1) {
+                std::sort(order.begin() + ptrdiff_t(b), order.begin() + ptrdiff_t(e), byKeyThenExact);
+                for (size_t k = b + 1; k < e && !differentlyWritten; ++k) {
+                    const M2dGraphPoint& x = positions[order[k - 1].second];
+                    const M2dGraphPoint& y = positions[order[k].second];
+                    differentlyWritten = CompareGraphPoints(x, y) == 0 && (x.fx != y.fx || x.fy != y.fy || x.d != y.d);
+                }
+            }
+            b = e;
+        }
+        if (differentlyWritten) {
+            for (size_t i = 0; i < count; ++i) {
+                const M2dGraphPoint& p = positions[i];
+                order[i] = {(uint64_t(uint32_t(p.x) ^ 0x80000000u) << 32) | uint64_t(uint32_t(p.y) ^ 0x80000000u),
+                            uint32_t(i)};
+            }
+            std::sort(order.begin(), order.end(), byKeyThenExact);
+        }
     }
     M2dGraphPoint* last = nullptr;
     const M2dGraphPoint* lastPosition = nullptr;
-    PointCursor cursor;
+    M2dGraph::PointCursor cursor;
     for (size_t k = 0; k < count; ++k) {
         // The positions are read in point order, scattered: fetched a few ahead.
         if (k + PREFETCH_DISTANCE < count)
@@ -297,13 +341,21 @@ void M2dBoolean::AddPendingPoints(const M2dGraphPoint* positions, size_t count, 
         const auto& o = order[k];
         const M2dGraphPoint& p = positions[o.second];
         if (!last || CompareGraphPoints(*lastPosition, p) != 0) {
-            last = AddPointInOrder(p, cursor);
+            last = graph.AddPointInOrder(p, cursor);
             lastPosition = &p;
         }
         targets[o.second] = last;
         if (ids)
             ids[o.second] = last->id;
     }
+}
+
+} // namespace
+
+void M2dBoolean::AddPendingPoints(const M2dGraphPoint* positions, size_t count, M2dGraphPoint** targets,
+                                  uint32_t* ids)
+{
+    EnterInPointOrder(*this, positions, count, targets, ids);
 }
 
 namespace {
@@ -479,6 +531,7 @@ bool M2dBoolean::FindIntersections()
         all.push_back(&n->value);
         boxes.push_back(BoxOf(&n->value));
     }
+    m_cutsPerLine.assign(all.size() + 1, 0);
     // Candidate pairs are tested in batches, in the order found, so that the lines and
     // points of the pairs ahead can be fetched while a pair is tested.
     constexpr size_t BATCH = 4096;
@@ -509,8 +562,9 @@ bool M2dBoolean::FindIntersections()
                 // Both lines of a crossing meet at one exact point.
                 if (c == 0 || !crossing)
                     m_cutPositions.push_back(CutPosition(cuts[c]));
-                m_found.push_back(
-                    {cuts[c].line == p ? i : j, uint32_t(m_cutPositions.size() - 1), cuts[c].t, cuts[c].d, nullptr});
+                const uint32_t line = cuts[c].line == p ? i : j;
+                m_found.push_back({line, uint32_t(m_cutPositions.size() - 1), cuts[c].t, cuts[c].d, nullptr});
+                ++m_cutsPerLine[line + 1];
             }
         }
         batch.clear();
@@ -568,27 +622,33 @@ void M2dBoolean::SplitAtIntersections()
     // The cut points first, all in point order.
     m_cutPoints.assign(m_cutPositions.size(), nullptr);
     std::vector<uint32_t> cutIds(m_cutPositions.size());
-    AddPendingPoints(m_cutPositions.data(), m_cutPositions.size(), m_cutPoints.data(), cutIds.data());
-    // Found in the order their points were listed: a sequential pass. From here on a
-    // cut's `point` is the id of its graph point.
-    for (FoundCut& c : m_found) {
-        c.at = m_cutPoints[c.point];
-        c.point = cutIds[c.point];
-    }
+    EnterInPointOrder(*this, m_cutPositions, m_cutPositions.size(), m_cutPoints.data(), cutIds.data());
+    m_cutPositions.clear();
     // The cuts grouped by line (counting sort keeps the lines in list order), each line's
-    // in order along it with equal ones dropped.
-    std::vector<uint32_t> first(lineCount + 1, 0);
-    for (const FoundCut& c : m_found)
-        ++first[c.line + 1];
+    // in order along it with equal ones dropped. Grouped cuts carry their graph point and
+    // its id in `point`.
+    std::vector<uint32_t> first;
+    first.swap(m_cutsPerLine);
+    if (first.size() != lineCount + 1) {
+        first.assign(lineCount + 1, 0);
+        m_found.for_each([&](const FoundCut& c) { ++first[c.line + 1]; });
+    }
     for (size_t i = 0; i < lineCount; ++i)
         first[i + 1] += first[i];
-    std::vector<FoundCut> byLine(m_found.size());
+    M2dPagedRecords<FoundCut> byLine;
+    byLine.resize_uninitialized(m_found.size());
     {
         std::vector<uint32_t> at(first.begin(), first.end() - 1);
-        for (const FoundCut& c : m_found)
-            byLine[at[c.line]++] = c;
+        m_found.for_each([&](const FoundCut& c) {
+            FoundCut& g = byLine[at[c.line]++];
+            g = c;
+            g.at = m_cutPoints[c.point];
+            g.point = cutIds[c.point];
+        });
     }
     m_found.clear();
+    // One line's cuts, sorted along it.
+    std::vector<FoundCut> lineCuts;
 
     // The pieces enter their points' arrays after the walk, point by point, in the order
     // the walk made them: the arrays come out as one entry at a time would leave them,
@@ -602,10 +662,13 @@ void M2dBoolean::SplitAtIntersections()
     } registerAgain{lines};
     lines.registers = false;
     for (size_t i = 0; i < lineCount; ++i) {
-        FoundCut* const begin = byLine.data() + first[i];
-        FoundCut* const end = byLine.data() + first[i + 1];
-        if (begin == end)
+        if (first[i] == first[i + 1])
             continue;
+        lineCuts.clear();
+        for (uint32_t k = first[i]; k < first[i + 1]; ++k)
+            lineCuts.push_back(byLine[k]);
+        FoundCut* const begin = lineCuts.data();
+        FoundCut* const end = begin + lineCuts.size();
         // Cuts at one parameter are one point, so their order among themselves is no matter.
         const auto along = [](const FoundCut& a, const FoundCut& b) { return i128(a.t) * b.d < i128(b.t) * a.d; };
         if (end - begin <= 16) {

@@ -6,6 +6,8 @@
 // contour (y up) encloses winding 1. Marked lines do not change windings; their winding
 // is that of the region they run through.
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <vector>
 #include "kernel/polygon2d/ContourLayer.h"
 #include "kernel/polygon2d/M2dGraph.h"
@@ -32,6 +34,75 @@ using MDoubleBorder = M3dBorder<double, void*, MDoubleBorderContour>;
 // `crossing` (when given) tells a crossing of the two lines (one shared cut point) from
 // collinear cuts.
 int TestGraphSegments(M2dGraphLine* p, M2dGraphLine* q, M2dGraphIntersection cuts[2], bool* crossing = nullptr);
+
+// Records kept in pages of the shared page list: growing never copies, and the pages of
+// one run serve the next instead of fresh memory the system has to fault in.
+template <class T>
+class M2dPagedRecords {
+    static_assert(std::is_trivially_copyable_v<T> && alignof(T) <= 16 && sizeof(T) <= m3dpages::PAGE_SIZE);
+
+public:
+    static constexpr size_t PER_PAGE = m3dpages::PAGE_SIZE / sizeof(T);
+
+    M2dPagedRecords() = default;
+    M2dPagedRecords(const M2dPagedRecords&) = delete;
+    M2dPagedRecords& operator=(const M2dPagedRecords&) = delete;
+    ~M2dPagedRecords() { clear(); }
+
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    T& operator[](size_t i) { return static_cast<T*>(m_pages[i / PER_PAGE])[i % PER_PAGE]; }
+    const T& operator[](size_t i) const { return static_cast<const T*>(m_pages[i / PER_PAGE])[i % PER_PAGE]; }
+    void push_back(const T& t)
+    {
+        if (m_size == m_pages.size() * PER_PAGE)
+            AddPage();
+        (*this)[m_size++] = t;
+    }
+    // n records of unspecified value.
+    void resize_uninitialized(size_t n)
+    {
+        while (m_pages.size() * PER_PAGE < n)
+            AddPage();
+        m_size = n;
+    }
+    // f(record) for every record, in order.
+    template <class F>
+    void for_each(F&& f)
+    {
+        for (size_t p = 0, left = m_size; left != 0; ++p) {
+            T* page = static_cast<T*>(m_pages[p]);
+            const size_t n = left < PER_PAGE ? left : PER_PAGE;
+            for (size_t k = 0; k < n; ++k)
+                f(page[k]);
+            left -= n;
+        }
+    }
+    // The pages go back to the shared list in order, so the next run takes them alike.
+    void clear()
+    {
+        for (size_t p = 0; p < m_pages.size(); ++p) {
+            void* next = p + 1 < m_pages.size() ? m_pages[p + 1] : nullptr;
+            std::memcpy(m_pages[p], &next, sizeof(void*));
+        }
+        if (!m_pages.empty())
+            m3dpages::ReleasePages(m_pages.front());
+        m_pages.clear();
+        m_size = 0;
+    }
+
+private:
+    void AddPage()
+    {
+        // Room first: a page once taken is always held.
+        if (m_pages.size() == m_pages.capacity())
+            m_pages.reserve(m_pages.empty() ? 16 : 2 * m_pages.size());
+        m_pages.push_back(m3dpages::AcquireZeroedPage());
+    }
+
+    std::vector<void*> m_pages;
+    size_t m_size = 0;
+};
 
 class M2dBoolean : public M2dGraph {
 public:
@@ -147,9 +218,11 @@ protected:
         int64_t d;
         M2dGraphPoint* at; // the cut point once the points are made
     };
-    std::vector<FoundCut> m_found;
+    M2dPagedRecords<FoundCut> m_found;
+    // Cuts per swept line, counted as they are found: entry i + 1 for line i.
+    std::vector<uint32_t> m_cutsPerLine;
     std::vector<M2dGraphLine*> m_sweptLines;
-    std::vector<M2dGraphPoint> m_cutPositions;
+    M2dPagedRecords<M2dGraphPoint> m_cutPositions;
     std::vector<M2dGraphPoint*> m_cutPoints;
     std::vector<M2dGraphLine*> m_detached;
     std::vector<M2dGraphPoint*> m_walkQueue;

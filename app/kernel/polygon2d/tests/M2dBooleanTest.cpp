@@ -549,3 +549,34 @@ TEST(M2dBoolean, AGoneGraphGivesBackPagesArraysAndOwnedPayloads)
     }
     EXPECT_GE(m3dpages::FreePageCount(), freePages);
 }
+
+// Paged records across page boundaries: indexing, order of a walk, and the pages handed
+// back to the shared list when cleared (and taken again by the next records).
+TEST(M2dBoolean, PagedRecordsKeepOrderAcrossPagesAndGiveThePagesBack)
+{
+    struct Record {
+        uint64_t a;
+        uint32_t b;
+    };
+    using Records = M2dPagedRecords<Record>;
+    const size_t n = 5 * Records::PER_PAGE + 3;
+    Records records;
+    for (size_t i = 0; i < n; ++i)
+        records.push_back({i * 7, uint32_t(i)});
+    ASSERT_EQ(records.size(), n);
+    for (size_t i : {size_t(0), Records::PER_PAGE - 1, Records::PER_PAGE, n - 1})
+        EXPECT_EQ(records[i].a, i * 7);
+    size_t next = 0;
+    bool ordered = true;
+    records.for_each([&](Record& r) { ordered = ordered && r.b == next++; });
+    EXPECT_TRUE(ordered);
+    EXPECT_EQ(next, n);
+
+    const size_t before = m3dpages::FreePageCount();
+    records.clear();
+    EXPECT_TRUE(records.empty());
+    EXPECT_EQ(m3dpages::FreePageCount(), before + 6);
+    Records again;
+    again.resize_uninitialized(2 * Records::PER_PAGE);
+    EXPECT_EQ(m3dpages::FreePageCount(), before + 4);
+}
