@@ -1,7 +1,9 @@
 #include "kernel/mesh/regions/MStlShellManager.h"
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include "kernel/mesh/containers/MLargeArray.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlBaseMasks.h"
 #include "kernel/mesh/elements/MStlEdgeQuery.h"
@@ -81,13 +83,16 @@ bool MStlShellManager::FillShellsFromSides()
     const uint32_t slots = mask.GetCount();
     constexpr uint8_t kNotListed = 3;
     constexpr uint32_t kOpen = UINT32_MAX;
-    // Only the entries of listed triangles are written and read.
-    std::vector<uint8_t> state(slots, kNotListed);
-    std::unique_ptr<uint32_t[]> side(new uint32_t[size_t(slots) * 3]);
+    // Only the entries of listed triangles are written and read. The tables run to tens of
+    // megabytes and are read out of order: huge pages spare most of the TLB misses.
+    MLargeArray<uint8_t> state(slots);
+    if (slots)
+        std::memset(state.Data(), kNotListed, slots);
+    MLargeArray<uint32_t> side(size_t(slots) * 3);
     struct Measure {
         double area, volume;
     };
-    std::unique_ptr<Measure[]> measure(new Measure[slots]);
+    MLargeArray<Measure> measure(slots);
     struct OpenSide {
         uint32_t triangle;
         MStlPoint* a;
@@ -189,9 +194,8 @@ bool MStlShellManager::FillShellsFromSides()
         m_sides = std::move(side);
         m_sideSlots = slots;
     }
-    side.reset();
-    state.clear();
-    state.shrink_to_fit();
+    side.Release();
+    state.Release();
     // The walk's order jumps about the mesh: the measures and mask entries a little ahead in
     // it are fetched early.
     constexpr size_t kAhead = 16;

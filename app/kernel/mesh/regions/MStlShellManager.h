@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <vector>
+#include "kernel/mesh/containers/MLargeArray.h"
 #include "kernel/mesh/regions/MMTriangleCollection.h"
 
 struct MStlDirectedEdge {
@@ -78,13 +79,13 @@ public:
     // the only meshes whose table is kept. False when not known.
     bool IsSideJoined(const MStlTriangle* t, int k)
     {
-        return m_sides && t->index < m_sideSlots && m_slot.IsValid() &&
+        return !m_sides.Empty() && t->index < m_sideSlots && m_slot.IsValid() &&
                m_sides[size_t(t->index) * 3 + size_t(k)] != UINT32_MAX;
     }
     // The table's memory goes back; queries then answer false.
     void ReleaseSideTable()
     {
-        m_sides.reset();
+        m_sides.Release();
         m_sideSlots = 0;
     }
 
@@ -101,7 +102,7 @@ private:
     void WalkShells();
 
     // By mask index, three per triangle: the neighbour across each side, UINT32_MAX for none.
-    std::unique_ptr<uint32_t[]> m_sides;
+    MLargeArray<uint32_t> m_sides;
     uint32_t m_sideSlots = 0;
     bool m_connectAnyEdge = false;
     bool m_reserved = false;
