@@ -85,8 +85,8 @@ void MStlBaseOperatorFixNormals::Run()
     marking = &analyser.GetNormalsMask();
     TakeTriangles();
     if (!analyser.IsNormalsValid()) {
-        for (MStlTriangle* t : m_triangles)
-            marking->SetInfo(*t, 0);
+        for (const uint32_t i : m_indices)
+            marking->SetInfoAt(i, 0);
         if (steps & EDGE_BASED)
             EdgeBasedStep();
         if (steps & RAY_VOTE)
@@ -98,12 +98,18 @@ void MStlBaseOperatorFixNormals::Run()
         MeshVolumeStep();
     }
     std::vector<MStlTriangle*> turn;
-    for (MStlTriangle* t : m_triangles)
-        if (marking->GetInfo(*t) != 0)
-            turn.push_back(t);
-    invertedCount = int32_t(turn.size());
+    int32_t marked = 0;
+    for (size_t i = 0; i < m_triangles.size(); ++i)
+        if (IsMarkedAt(i)) {
+            ++marked;
+            if (!analysisOnly)
+                turn.push_back(m_triangles[i]);
+        }
+    invertedCount = marked;
     m_triangles.clear();
     m_triangles.shrink_to_fit();
+    m_indices.clear();
+    m_indices.shrink_to_fit();
     m_volumes.clear();
     m_volumes.shrink_to_fit();
     if (analysisOnly) {
@@ -185,6 +191,11 @@ void MStlBaseOperatorFixNormals::GroupVolumeStep()
         const int64_t s = ShellOf(manager, t);
         return s < 0 ? -1 : groupOfShell[size_t(s)];
     };
+    MStlCollectionMask& shellMask = manager->GetCollectionMask();
+    auto groupAt = [&](size_t i) -> int64_t {
+        const MMTriangleCollection* c = shellMask.GetInfoAt(m_indices[i]);
+        return MStlTriangleCollectionManagerBase::IsNoCollection(c) ? -1 : groupOfShell[c->GetIndex()];
+    };
     const int32_t z0 = MidHeight();
     const bool measured = m_volumes.size() == m_triangles.size() && m_volumesMid == z0;
     std::vector<double> volume(groupCount, 0.0);
@@ -194,12 +205,12 @@ void MStlBaseOperatorFixNormals::GroupVolumeStep()
     MStlEdgeQuery query;
     for (size_t i = 0; i < m_triangles.size(); ++i) {
         MStlTriangle* t = m_triangles[i];
-        const int64_t g = groupOf(t);
+        const int64_t g = groupAt(i);
         if (g < 0)
             continue;
         members[size_t(g)].push_back(t);
         const double v = measured ? m_volumes[i].mid : t->GetSignedVolumeAbove(z0);
-        volume[size_t(g)] += IsMarked(t) ? -v : v;
+        volume[size_t(g)] += IsMarkedAt(i) ? -v : v;
         if (!sample[size_t(g)])
             sample[size_t(g)] = t;
         // A cavity needs a second group around it.
@@ -271,8 +282,13 @@ void MStlBaseOperatorFixNormals::TakeTriangles()
 {
     m_volumes.clear();
     m_triangles.clear();
+    m_indices.clear();
     m_triangles.reserve(mesh->CountTriangles());
-    mesh->ForEachTriangle([this](MStlTriangle* t) { m_triangles.push_back(t); });
+    m_indices.reserve(mesh->CountTriangles());
+    mesh->ForEachTriangle([this](MStlTriangle* t) {
+        m_triangles.push_back(t);
+        m_indices.push_back(t->index);
+    });
 }
 
 double MStlBaseOperatorFixNormals::MeshSignedVolume() const
@@ -293,7 +309,7 @@ double MStlBaseOperatorFixNormals::MeshSignedVolume() const
         const size_t end = std::min(all.size(), size_t(c + 1) * kChunk);
         for (size_t i = size_t(c) * kChunk; i < end; ++i) {
             const double v = measured ? m_volumes[i].zero : all[i]->GetSignedVolumeAbove(0);
-            sum += IsMarked(all[i]) ? -v : v;
+            sum += (measured ? IsMarkedAt(i) : IsMarked(all[i])) ? -v : v;
         }
         partial[size_t(c)] = sum;
     }

@@ -81,8 +81,11 @@ private:
 
     // The voting unit of each shell during a vote.
     std::vector<uint32_t> m_unitOfShell;
-    // The mesh's triangles in list order, taken once per run (again after a removal).
+    // The mesh's triangles in list order, taken once per run (again after a removal), with
+    // their mask indices: passes that only read masks need not visit the triangles.
     std::vector<MStlTriangle*> m_triangles;
+    std::vector<uint32_t> m_indices;
+    bool IsMarkedAt(size_t i) const { return marking && marking->GetInfoAt(m_indices[i]) != 0; }
     void TakeTriangles();
     // Each taken triangle's signed volume above the mid height and above zero, measured
     // with its normal: the volume steps read them instead of the corners again. Empty when

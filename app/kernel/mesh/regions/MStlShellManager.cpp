@@ -102,7 +102,10 @@ bool MStlShellManager::FillShellsFromSides()
     const int32_t midHeight = MidHeight(m_mesh);
     MStlFansForWalk fans(m_mesh);
     MStlTriangleCursorFetchingAhead cursor(m_mesh, true);
-    uint32_t listed = 0;
+    // The list order as mask indices: the walk takes its seeds from here instead of from
+    // the triangles, a pass over a few bytes per triangle instead of their records.
+    std::vector<uint32_t> listOrder;
+    listOrder.reserve(m_mesh->CountTriangles());
     bool repeatedCorners = false;
     // A neighbour found across a side is the one whose same side leads back: while no
     // triangle repeats a corner, the triangles on the side and so the answer are the same
@@ -112,7 +115,7 @@ bool MStlShellManager::FillShellsFromSides()
         const uint32_t i = t->index;
         if (i >= slots)
             return false;
-        ++listed;
+        listOrder.push_back(i);
         const uint8_t known = uint8_t(state[i] / kSideKnown);
         state[i] = SCRATCH_UNVISITED;
         for (int k = 0; k < 3; ++k) {
@@ -160,12 +163,10 @@ bool MStlShellManager::FillShellsFromSides()
     // The walk reads only the neighbour table and records the order it takes the triangles
     // in; sums and the mask follow from that order, with reads that do not wait on each other.
     std::vector<uint32_t> visit;
-    visit.reserve(listed);
+    visit.reserve(listOrder.size());
     std::vector<uint32_t> shellEnd;
     std::vector<uint32_t> stack;
-    MStlTriangleCursor seeds(m_mesh);
-    while (const MStlTriangle* seedTriangle = seeds.Take()) {
-        const uint32_t seed = seedTriangle->index;
+    for (const uint32_t seed : listOrder) {
         if (state[seed] != SCRATCH_UNVISITED)
             continue;
         stack.push_back(seed);
