@@ -6,6 +6,7 @@
 
 #include "common/MInternalUnits.h"
 #include "kernel/boolean/MStlShellJoiner.h"
+#include "kernel/mesh/containers/MLargeArray.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlBulkInsert.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
@@ -135,6 +136,13 @@ void MStlBaseOperatorFixNormals::EdgeBasedStep()
     const int32_t mid = MidHeight();
     m_volumes.resize(size_t(n));
     m_volumesMid = mid;
+    // The shell search that follows needs the same areas and volumes, by mask index.
+    MStlShellManager* shells = MStlShellManager::Get(mesh);
+    const uint32_t slots = shells ? shells->GetCollectionMask().GetCount() : 0;
+    bool indexed = shells != nullptr;
+    for (const uint32_t i : m_indices)
+        indexed = indexed && i < slots;
+    MLargeArray<MStlShellManager::TriangleMeasure> measures(indexed ? slots : 0);
     // The corners of the triangles a little ahead are fetched early: the triangles lie in
     // list order in memory, their corners do not.
     constexpr int64_t kAhead = 16;
@@ -152,9 +160,12 @@ void MStlBaseOperatorFixNormals::EdgeBasedStep()
         if (!CalculateStlNormalQuickly(a, b, d, t->normal))
             degenerate = 1;
         m_volumes[size_t(i)] = {t->GetSignedVolumeAbove(mid), t->GetSignedVolumeAbove(0)};
+        if (indexed)
+            measures[m_indices[size_t(i)]] = {t->CalculateArea(), m_volumes[size_t(i)].mid};
     }
     // The normal pass has found every zero-area triangle already.
-    if (!analysisOnly && degenerate) {
+    const bool removed = !analysisOnly && degenerate;
+    if (removed) {
         MZeroTriangleRemover remover(mesh);
         remover.Run();
         TakeTriangles();
@@ -168,7 +179,22 @@ void MStlBaseOperatorFixNormals::EdgeBasedStep()
     joiner.cosAngle = std::cos(edgeAngle * 3.14159265358979323846 / 180.0);
     joiner.passes = uint32_t(std::max(edgeIterations, 1));
     joiner.flipMask = marking;
-    joiner.Run();
+    // The joiner's first step is the shell search: it may read the measures while the mesh
+    // is as measured.
+    {
+        // Taken back however the joiner ends.
+        struct Lending {
+            MStlShellManager* to;
+            ~Lending()
+            {
+                if (to)
+                    to->LendMeasures({});
+            }
+        } lending{indexed && !removed ? shells : nullptr};
+        if (lending.to)
+            lending.to->LendMeasures({&measures, uint64_t(n), mid});
+        joiner.Run();
+    }
     shellGroups = joiner.shellGroups;
 }
 

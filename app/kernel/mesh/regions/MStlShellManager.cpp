@@ -89,17 +89,18 @@ bool MStlShellManager::FillShellsFromSides()
     if (slots)
         std::memset(state.Data(), kNotListed, slots);
     MLargeArray<uint32_t> side(size_t(slots) * 3);
-    struct Measure {
-        double area, volume;
-    };
-    MLargeArray<Measure> measure(slots);
+    const int32_t midHeight = MidHeight(m_mesh);
+    // Measures lent for this search are used when they cover every triangle at this height.
+    const bool lent = m_lent.byIndex && m_lent.byIndex->Size() >= slots &&
+                      m_lent.triangles == m_mesh->CountTriangles() && m_lent.midHeight == midHeight;
+    MLargeArray<TriangleMeasure> own(lent ? 0 : slots);
+    const TriangleMeasure* measure = lent ? m_lent.byIndex->begin() : own.begin();
     struct OpenSide {
         uint32_t triangle;
         MStlPoint* a;
         MStlPoint* b;
     };
     std::vector<OpenSide> open;
-    const int32_t midHeight = MidHeight(m_mesh);
     MStlFansForWalk fans(m_mesh);
     MStlTriangleCursorFetchingAhead cursor(m_mesh, true);
     // The list order as mask indices: the walk takes its seeds from here instead of from
@@ -133,7 +134,8 @@ bool MStlShellManager::FillShellsFromSides()
                 state[n->index] = uint8_t(state[n->index] | (kSideKnown << back));
             }
         }
-        measure[i] = {t->CalculateArea(), t->GetSignedVolumeAbove(midHeight)};
+        if (!lent)
+            own[i] = {t->CalculateArea(), t->GetSignedVolumeAbove(midHeight)};
         repeatedCorners = repeatedCorners || t->points[0] == t->points[1] || t->points[1] == t->points[2] ||
                           t->points[2] == t->points[0];
         // Every triangle is walked below, as the walk over the triangles leaves them.

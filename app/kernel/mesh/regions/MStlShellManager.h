@@ -89,6 +89,21 @@ public:
         m_sideSlots = 0;
     }
 
+    // Each triangle's area and signed volume above the mid height, by mask index, as
+    // CalculateArea and GetSignedVolumeAbove give them: measured by a caller that reads
+    // every triangle's corners anyway, for the next shell search to read instead of
+    // measuring again. Only for a search that follows at once on the unchanged mesh: the
+    // caller lends them just before and takes them back (null) just after.
+    struct TriangleMeasure {
+        double area, volume;
+    };
+    struct LentMeasures {
+        const MLargeArray<TriangleMeasure>* byIndex = nullptr;
+        uint64_t triangles = 0; // how many were measured
+        int32_t midHeight = 0;  // the height the volumes stand on
+    };
+    void LendMeasures(const LentMeasures& measures) { m_lent = measures; }
+
     // Connect through any shared edge, whatever its orientation or number of triangles.
     bool GetConnectAnyEdge() const { return m_connectAnyEdge; }
     void SetConnectAnyEdge(bool any);
@@ -103,6 +118,7 @@ private:
 
     // By mask index, three per triangle: the neighbour across each side, UINT32_MAX for none.
     MLargeArray<uint32_t> m_sides;
+    LentMeasures m_lent;
     uint32_t m_sideSlots = 0;
     bool m_connectAnyEdge = false;
     bool m_reserved = false;
