@@ -227,14 +227,15 @@ void MStlBaseOperatorFixNormals::GroupVolumeStep()
     std::vector<double> volume(groupCount, 0.0);
     std::vector<uint8_t> open(groupCount, 0);
     std::vector<MStlTriangle*> sample(groupCount, nullptr);
-    std::vector<std::vector<MStlTriangle*>> members(groupCount);
+    // Members per group are not listed: the few passes that need them go by group number.
+    std::vector<uint32_t> memberCount(groupCount, 0);
     MStlEdgeQuery query;
     for (size_t i = 0; i < m_triangles.size(); ++i) {
         MStlTriangle* t = m_triangles[i];
         const int64_t g = groupAt(i);
         if (g < 0)
             continue;
-        members[size_t(g)].push_back(t);
+        ++memberCount[size_t(g)];
         const double v = measured ? m_volumes[i].mid : t->GetSignedVolumeAbove(z0);
         volume[size_t(g)] += IsMarkedAt(i) ? -v : v;
         if (!sample[size_t(g)])
@@ -244,6 +245,9 @@ void MStlBaseOperatorFixNormals::GroupVolumeStep()
             continue;
         // Closed: every side has another triangle of the group on it, either way round.
         for (int k = 0; k < 3 && !open[size_t(g)]; ++k) {
+            // A side the shell search found joined has its neighbour in the same shell.
+            if (manager->IsSideJoined(t, k))
+                continue;
             query.collectBackward = true;
             query.Collect(t->points[k], t->points[(k + 1) % 3]);
             bool partner = false;
@@ -259,11 +263,25 @@ void MStlBaseOperatorFixNormals::GroupVolumeStep()
     }
     // A closed group inside an odd number of other closed groups bounds a cavity: its
     // outward side faces into the void, so it must have a negative volume.
-    std::vector<MStlTriangle*> closedTriangles;
-    for (uint32_t g = 0; g < groupCount; ++g)
-        if (!open[g])
-            closedTriangles.insert(closedTriangles.end(), members[g].begin(), members[g].end());
     std::vector<uint8_t> cavity(groupCount, 0);
+    // The closed groups' triangles, group after group, each group's in list order.
+    std::vector<MStlTriangle*> closedTriangles;
+    if (groupCount >= 2) {
+        std::vector<size_t> at(groupCount, 0);
+        size_t closed = 0;
+        for (uint32_t g = 0; g < groupCount; ++g)
+            if (!open[g]) {
+                at[g] = closed;
+                closed += memberCount[g];
+            }
+        closedTriangles.resize(closed);
+        if (closed)
+            for (size_t i = 0; i < m_triangles.size(); ++i) {
+                const int64_t g = groupAt(i);
+                if (g >= 0 && !open[size_t(g)])
+                    closedTriangles[at[size_t(g)]++] = m_triangles[i];
+            }
+    }
     if (groupCount >= 2 && !closedTriangles.empty()) {
         TriangleBoxTree tree(closedTriangles.begin(), closedTriangles.end(), false, true, 32);
         for (uint32_t g = 0; g < groupCount; ++g) {
@@ -293,10 +311,11 @@ void MStlBaseOperatorFixNormals::GroupVolumeStep()
     }
     if (!any)
         return;
-    for (uint32_t g = 0; g < groupCount; ++g)
-        if (turn[g])
-            for (MStlTriangle* t : members[g])
-                Toggle(t);
+    for (size_t i = 0; i < m_triangles.size(); ++i) {
+        const int64_t g = groupAt(i);
+        if (g >= 0 && turn[size_t(g)])
+            Toggle(m_triangles[i]);
+    }
 }
 
 int32_t MStlBaseOperatorFixNormals::MidHeight() const
