@@ -100,19 +100,16 @@ void MStlBaseOperatorFixNormals::Run()
     }
     std::vector<MStlTriangle*> turn;
     int32_t marked = 0;
-    for (size_t i = 0; i < m_triangles.size(); ++i)
+    for (size_t i = 0; i < m_triangles.Size(); ++i)
         if (IsMarkedAt(i)) {
             ++marked;
             if (!analysisOnly)
                 turn.push_back(m_triangles[i]);
         }
     invertedCount = marked;
-    m_triangles.clear();
-    m_triangles.shrink_to_fit();
-    m_indices.clear();
-    m_indices.shrink_to_fit();
-    m_volumes.clear();
-    m_volumes.shrink_to_fit();
+    m_triangles.Release();
+    m_indices.Release();
+    m_volumes.Release();
     if (analysisOnly) {
         // The decision stays valid for a repair of the unchanged mesh.
         analyser.SetNormalsValid(true);
@@ -131,10 +128,10 @@ void MStlBaseOperatorFixNormals::Run()
 void MStlBaseOperatorFixNormals::EdgeBasedStep()
 {
     int degenerate = 0;
-    const int64_t n = int64_t(m_triangles.size());
+    const int64_t n = int64_t(m_triangles.Size());
     // The volume steps' measures come with the normals, while the corners are at hand.
     const int32_t mid = MidHeight();
-    m_volumes.resize(size_t(n));
+    m_volumes.Resize(size_t(n));
     m_volumesMid = mid;
     // The shell search that follows needs the same areas and volumes, by mask index.
     MStlShellManager* shells = MStlShellManager::Get(mesh);
@@ -223,14 +220,14 @@ void MStlBaseOperatorFixNormals::GroupVolumeStep()
         return MStlTriangleCollectionManagerBase::IsNoCollection(c) ? -1 : groupOfShell[c->GetIndex()];
     };
     const int32_t z0 = MidHeight();
-    const bool measured = m_volumes.size() == m_triangles.size() && m_volumesMid == z0;
+    const bool measured = m_volumes.Size() == m_triangles.Size() && m_volumesMid == z0;
     std::vector<double> volume(groupCount, 0.0);
     std::vector<uint8_t> open(groupCount, 0);
     std::vector<MStlTriangle*> sample(groupCount, nullptr);
     // Members per group are not listed: the few passes that need them go by group number.
     std::vector<uint32_t> memberCount(groupCount, 0);
     MStlEdgeQuery query;
-    for (size_t i = 0; i < m_triangles.size(); ++i) {
+    for (size_t i = 0; i < m_triangles.Size(); ++i) {
         MStlTriangle* t = m_triangles[i];
         const int64_t g = groupAt(i);
         if (g < 0)
@@ -276,7 +273,7 @@ void MStlBaseOperatorFixNormals::GroupVolumeStep()
             }
         closedTriangles.resize(closed);
         if (closed)
-            for (size_t i = 0; i < m_triangles.size(); ++i) {
+            for (size_t i = 0; i < m_triangles.Size(); ++i) {
                 const int64_t g = groupAt(i);
                 if (g >= 0 && !open[size_t(g)])
                     closedTriangles[at[size_t(g)]++] = m_triangles[i];
@@ -311,7 +308,7 @@ void MStlBaseOperatorFixNormals::GroupVolumeStep()
     }
     if (!any)
         return;
-    for (size_t i = 0; i < m_triangles.size(); ++i) {
+    for (size_t i = 0; i < m_triangles.Size(); ++i) {
         const int64_t g = groupAt(i);
         if (g >= 0 && turn[size_t(g)])
             Toggle(m_triangles[i]);
@@ -325,33 +322,35 @@ int32_t MStlBaseOperatorFixNormals::MidHeight() const
 
 void MStlBaseOperatorFixNormals::TakeTriangles()
 {
-    m_volumes.clear();
-    m_triangles.clear();
-    m_indices.clear();
-    m_triangles.reserve(mesh->CountTriangles());
-    m_indices.reserve(mesh->CountTriangles());
+    m_volumes.Release();
+    m_triangles.Release();
+    m_indices.Release();
+    m_triangles.Reserve(mesh->CountTriangles());
+    m_indices.Reserve(mesh->CountTriangles());
     mesh->ForEachTriangle([this](MStlTriangle* t) {
-        m_triangles.push_back(t);
-        m_indices.push_back(t->index);
+        m_triangles.PushBack(t);
+        m_indices.PushBack(t->index);
     });
 }
 
 double MStlBaseOperatorFixNormals::MeshSignedVolume() const
 {
     std::vector<MStlTriangle*> local;
-    if (m_triangles.empty())
+    if (m_triangles.Empty())
         mesh->ForEachTriangle([&local](MStlTriangle* t) { local.push_back(t); });
-    const std::vector<MStlTriangle*>& all = m_triangles.empty() ? local : m_triangles;
-    const bool measured = !m_triangles.empty() && m_volumes.size() == m_triangles.size();
+    const bool taken = !m_triangles.Empty();
+    const size_t count = taken ? m_triangles.Size() : local.size();
+    MStlTriangle* const* all = taken ? m_triangles.begin() : local.data();
+    const bool measured = taken && m_volumes.Size() == m_triangles.Size();
     // Partial sums over fixed chunks, added in chunk order: the same sum for any thread count.
     constexpr size_t kChunk = size_t(1) << 16;
-    const int64_t chunks = int64_t((all.size() + kChunk - 1) / kChunk);
+    const int64_t chunks = int64_t((count + kChunk - 1) / kChunk);
     std::vector<double> partial(size_t(chunks), 0.0);
     // Measured volumes are only added up: not worth waking the threads for.
 #pragma omp parallel for schedule(static) if (!measured)
     for (int64_t c = 0; c < chunks; ++c) {
         double sum = 0.0;
-        const size_t end = std::min(all.size(), size_t(c + 1) * kChunk);
+        const size_t end = std::min(count, size_t(c + 1) * kChunk);
         for (size_t i = size_t(c) * kChunk; i < end; ++i) {
             const double v = measured ? m_volumes[i].zero : all[i]->GetSignedVolumeAbove(0);
             sum += (measured ? IsMarkedAt(i) : IsMarked(all[i])) ? -v : v;
