@@ -105,8 +105,8 @@ bool MStlShellManager::FillShellsFromSides()
     MStlTriangleCursorFetchingAhead cursor(m_mesh, true);
     // The list order as mask indices: the walk takes its seeds from here instead of from
     // the triangles, a pass over a few bytes per triangle instead of their records.
-    std::vector<uint32_t> listOrder;
-    listOrder.reserve(m_mesh->CountTriangles());
+    MLargeArray<uint32_t> listOrder;
+    listOrder.Reserve(m_mesh->CountTriangles());
     bool repeatedCorners = false;
     // A neighbour found across a side is the one whose same side leads back: while no
     // triangle repeats a corner, the triangles on the side and so the answer are the same
@@ -116,7 +116,7 @@ bool MStlShellManager::FillShellsFromSides()
         const uint32_t i = t->index;
         if (i >= slots)
             return false;
-        listOrder.push_back(i);
+        listOrder.PushBack(i);
         const uint8_t known = uint8_t(state[i] / kSideKnown);
         state[i] = SCRATCH_UNVISITED;
         for (int k = 0; k < 3; ++k) {
@@ -164,8 +164,8 @@ bool MStlShellManager::FillShellsFromSides()
             }
     // The walk reads only the neighbour table and records the order it takes the triangles
     // in; sums and the mask follow from that order, with reads that do not wait on each other.
-    std::vector<uint32_t> visit;
-    visit.reserve(listOrder.size());
+    MLargeArray<uint32_t> visit;
+    visit.Reserve(listOrder.Size());
     std::vector<uint32_t> shellEnd;
     std::vector<uint32_t> stack;
     for (const uint32_t seed : listOrder) {
@@ -176,7 +176,7 @@ bool MStlShellManager::FillShellsFromSides()
         while (!stack.empty()) {
             const uint32_t h = stack.back();
             stack.pop_back();
-            visit.push_back(h);
+            visit.PushBack(h);
             state[h] = SCRATCH_DONE;
             const uint32_t* s3 = &side[size_t(h) * 3];
             for (int k = 0; k < 3; ++k) {
@@ -189,7 +189,7 @@ bool MStlShellManager::FillShellsFromSides()
                 }
             }
         }
-        shellEnd.push_back(uint32_t(visit.size()));
+        shellEnd.push_back(uint32_t(visit.Size()));
     }
     // Kept for the border of bad edges, which asks the same question of every side; with
     // repeated corners the two questions may differ.
@@ -202,7 +202,7 @@ bool MStlShellManager::FillShellsFromSides()
     // The walk's order jumps about the mesh: the measures and mask entries a little ahead in
     // it are fetched early.
     constexpr size_t kAhead = 16;
-    const size_t visited = visit.size();
+    const size_t visited = visit.Size();
     size_t j = 0;
     for (const uint32_t end : shellEnd) {
         auto shell = std::make_unique<MMShell>(this);
