@@ -168,6 +168,7 @@ bool MStlShellManager::FillShellsFromSides()
     visit.Reserve(listOrder.Size());
     std::vector<uint32_t> shellEnd;
     std::vector<uint32_t> stack;
+    constexpr size_t kStackAhead = 24;
     for (const uint32_t seed : listOrder) {
         if (state[seed] != SCRATCH_UNVISITED)
             continue;
@@ -176,6 +177,14 @@ bool MStlShellManager::FillShellsFromSides()
         while (!stack.empty()) {
             const uint32_t h = stack.back();
             stack.pop_back();
+            // About half the triangles wait deep in the stack while the walk goes on and
+            // leave it in a run once the walk turns back, long after their entries left the
+            // cache: those a little further down are fetched early.
+            if (stack.size() > kStackAhead) {
+                const uint32_t later = stack[stack.size() - 1 - kStackAhead];
+                __builtin_prefetch(&side[size_t(later) * 3]);
+                __builtin_prefetch(&state[later]);
+            }
             visit.PushBack(h);
             state[h] = SCRATCH_DONE;
             const uint32_t* s3 = &side[size_t(h) * 3];
