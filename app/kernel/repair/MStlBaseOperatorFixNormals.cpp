@@ -6,6 +6,7 @@
 
 #include "common/MInternalUnits.h"
 #include "kernel/boolean/MStlShellJoiner.h"
+#include "kernel/mesh/containers/MLargeArray.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlBulkInsert.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
@@ -85,8 +86,8 @@ void MStlBaseOperatorFixNormals::Run()
     marking = &analyser.GetNormalsMask();
     TakeTriangles();
     if (!analyser.IsNormalsValid()) {
-        for (MStlTriangle* t : m_triangles)
-            marking->SetInfo(*t, 0);
+        for (const uint32_t i : m_indices)
+            marking->SetInfoAt(i, 0);
         if (steps & EDGE_BASED)
             EdgeBasedStep();
         if (steps & RAY_VOTE)
@@ -98,14 +99,17 @@ void MStlBaseOperatorFixNormals::Run()
         MeshVolumeStep();
     }
     std::vector<MStlTriangle*> turn;
-    for (MStlTriangle* t : m_triangles)
-        if (marking->GetInfo(*t) != 0)
-            turn.push_back(t);
-    invertedCount = int32_t(turn.size());
-    m_triangles.clear();
-    m_triangles.shrink_to_fit();
-    m_volumes.clear();
-    m_volumes.shrink_to_fit();
+    int32_t marked = 0;
+    for (size_t i = 0; i < m_triangles.Size(); ++i)
+        if (IsMarkedAt(i)) {
+            ++marked;
+            if (!analysisOnly)
+                turn.push_back(m_triangles[i]);
+        }
+    invertedCount = marked;
+    m_triangles.Release();
+    m_indices.Release();
+    m_volumes.Release();
     if (analysisOnly) {
         // The decision stays valid for a repair of the unchanged mesh.
         analyser.SetNormalsValid(true);
@@ -124,11 +128,18 @@ void MStlBaseOperatorFixNormals::Run()
 void MStlBaseOperatorFixNormals::EdgeBasedStep()
 {
     int degenerate = 0;
-    const int64_t n = int64_t(m_triangles.size());
+    const int64_t n = int64_t(m_triangles.Size());
     // The volume steps' measures come with the normals, while the corners are at hand.
     const int32_t mid = MidHeight();
-    m_volumes.resize(size_t(n));
+    m_volumes.Resize(size_t(n));
     m_volumesMid = mid;
+    // The shell search that follows needs the same areas and volumes, by mask index.
+    MStlShellManager* shells = MStlShellManager::Get(mesh);
+    const uint32_t slots = shells ? shells->GetCollectionMask().GetCount() : 0;
+    bool indexed = shells != nullptr;
+    for (const uint32_t i : m_indices)
+        indexed = indexed && i < slots;
+    MLargeArray<MStlShellManager::TriangleMeasure> measures(indexed ? slots : 0);
     // The corners of the triangles a little ahead are fetched early: the triangles lie in
     // list order in memory, their corners do not.
     constexpr int64_t kAhead = 16;
@@ -146,9 +157,12 @@ void MStlBaseOperatorFixNormals::EdgeBasedStep()
         if (!CalculateStlNormalQuickly(a, b, d, t->normal))
             degenerate = 1;
         m_volumes[size_t(i)] = {t->GetSignedVolumeAbove(mid), t->GetSignedVolumeAbove(0)};
+        if (indexed)
+            measures[m_indices[size_t(i)]] = {t->CalculateArea(), m_volumes[size_t(i)].mid};
     }
     // The normal pass has found every zero-area triangle already.
-    if (!analysisOnly && degenerate) {
+    const bool removed = !analysisOnly && degenerate;
+    if (removed) {
         MZeroTriangleRemover remover(mesh);
         remover.Run();
         TakeTriangles();
@@ -162,7 +176,22 @@ void MStlBaseOperatorFixNormals::EdgeBasedStep()
     joiner.cosAngle = std::cos(edgeAngle * 3.14159265358979323846 / 180.0);
     joiner.passes = uint32_t(std::max(edgeIterations, 1));
     joiner.flipMask = marking;
-    joiner.Run();
+    // The joiner's first step is the shell search: it may read the measures while the mesh
+    // is as measured.
+    {
+        // Taken back however the joiner ends.
+        struct Lending {
+            MStlShellManager* to;
+            ~Lending()
+            {
+                if (to)
+                    to->LendMeasures({});
+            }
+        } lending{indexed && !removed ? shells : nullptr};
+        if (lending.to)
+            lending.to->LendMeasures({&measures, uint64_t(n), mid});
+        joiner.Run();
+    }
     shellGroups = joiner.shellGroups;
 }
 
@@ -185,21 +214,27 @@ void MStlBaseOperatorFixNormals::GroupVolumeStep()
         const int64_t s = ShellOf(manager, t);
         return s < 0 ? -1 : groupOfShell[size_t(s)];
     };
+    MStlCollectionMask& shellMask = manager->GetCollectionMask();
+    auto groupAt = [&](size_t i) -> int64_t {
+        const MMTriangleCollection* c = shellMask.GetInfoAt(m_indices[i]);
+        return MStlTriangleCollectionManagerBase::IsNoCollection(c) ? -1 : groupOfShell[c->GetIndex()];
+    };
     const int32_t z0 = MidHeight();
-    const bool measured = m_volumes.size() == m_triangles.size() && m_volumesMid == z0;
+    const bool measured = m_volumes.Size() == m_triangles.Size() && m_volumesMid == z0;
     std::vector<double> volume(groupCount, 0.0);
     std::vector<uint8_t> open(groupCount, 0);
     std::vector<MStlTriangle*> sample(groupCount, nullptr);
-    std::vector<std::vector<MStlTriangle*>> members(groupCount);
+    // Members per group are not listed: the few passes that need them go by group number.
+    std::vector<uint32_t> memberCount(groupCount, 0);
     MStlEdgeQuery query;
-    for (size_t i = 0; i < m_triangles.size(); ++i) {
+    for (size_t i = 0; i < m_triangles.Size(); ++i) {
         MStlTriangle* t = m_triangles[i];
-        const int64_t g = groupOf(t);
+        const int64_t g = groupAt(i);
         if (g < 0)
             continue;
-        members[size_t(g)].push_back(t);
+        ++memberCount[size_t(g)];
         const double v = measured ? m_volumes[i].mid : t->GetSignedVolumeAbove(z0);
-        volume[size_t(g)] += IsMarked(t) ? -v : v;
+        volume[size_t(g)] += IsMarkedAt(i) ? -v : v;
         if (!sample[size_t(g)])
             sample[size_t(g)] = t;
         // A cavity needs a second group around it.
@@ -207,6 +242,9 @@ void MStlBaseOperatorFixNormals::GroupVolumeStep()
             continue;
         // Closed: every side has another triangle of the group on it, either way round.
         for (int k = 0; k < 3 && !open[size_t(g)]; ++k) {
+            // A side the shell search found joined has its neighbour in the same shell.
+            if (manager->IsSideJoined(t, k))
+                continue;
             query.collectBackward = true;
             query.Collect(t->points[k], t->points[(k + 1) % 3]);
             bool partner = false;
@@ -222,11 +260,25 @@ void MStlBaseOperatorFixNormals::GroupVolumeStep()
     }
     // A closed group inside an odd number of other closed groups bounds a cavity: its
     // outward side faces into the void, so it must have a negative volume.
-    std::vector<MStlTriangle*> closedTriangles;
-    for (uint32_t g = 0; g < groupCount; ++g)
-        if (!open[g])
-            closedTriangles.insert(closedTriangles.end(), members[g].begin(), members[g].end());
     std::vector<uint8_t> cavity(groupCount, 0);
+    // The closed groups' triangles, group after group, each group's in list order.
+    std::vector<MStlTriangle*> closedTriangles;
+    if (groupCount >= 2) {
+        std::vector<size_t> at(groupCount, 0);
+        size_t closed = 0;
+        for (uint32_t g = 0; g < groupCount; ++g)
+            if (!open[g]) {
+                at[g] = closed;
+                closed += memberCount[g];
+            }
+        closedTriangles.resize(closed);
+        if (closed)
+            for (size_t i = 0; i < m_triangles.Size(); ++i) {
+                const int64_t g = groupAt(i);
+                if (g >= 0 && !open[size_t(g)])
+                    closedTriangles[at[size_t(g)]++] = m_triangles[i];
+            }
+    }
     if (groupCount >= 2 && !closedTriangles.empty()) {
         TriangleBoxTree tree(closedTriangles.begin(), closedTriangles.end(), false, true, 32);
         for (uint32_t g = 0; g < groupCount; ++g) {
@@ -256,10 +308,11 @@ void MStlBaseOperatorFixNormals::GroupVolumeStep()
     }
     if (!any)
         return;
-    for (uint32_t g = 0; g < groupCount; ++g)
-        if (turn[g])
-            for (MStlTriangle* t : members[g])
-                Toggle(t);
+    for (size_t i = 0; i < m_triangles.Size(); ++i) {
+        const int64_t g = groupAt(i);
+        if (g >= 0 && turn[size_t(g)])
+            Toggle(m_triangles[i]);
+    }
 }
 
 int32_t MStlBaseOperatorFixNormals::MidHeight() const
@@ -269,31 +322,38 @@ int32_t MStlBaseOperatorFixNormals::MidHeight() const
 
 void MStlBaseOperatorFixNormals::TakeTriangles()
 {
-    m_volumes.clear();
-    m_triangles.clear();
-    m_triangles.reserve(mesh->CountTriangles());
-    mesh->ForEachTriangle([this](MStlTriangle* t) { m_triangles.push_back(t); });
+    m_volumes.Release();
+    m_triangles.Release();
+    m_indices.Release();
+    m_triangles.Reserve(mesh->CountTriangles());
+    m_indices.Reserve(mesh->CountTriangles());
+    mesh->ForEachTriangle([this](MStlTriangle* t) {
+        m_triangles.PushBack(t);
+        m_indices.PushBack(t->index);
+    });
 }
 
 double MStlBaseOperatorFixNormals::MeshSignedVolume() const
 {
     std::vector<MStlTriangle*> local;
-    if (m_triangles.empty())
+    if (m_triangles.Empty())
         mesh->ForEachTriangle([&local](MStlTriangle* t) { local.push_back(t); });
-    const std::vector<MStlTriangle*>& all = m_triangles.empty() ? local : m_triangles;
-    const bool measured = !m_triangles.empty() && m_volumes.size() == m_triangles.size();
+    const bool taken = !m_triangles.Empty();
+    const size_t count = taken ? m_triangles.Size() : local.size();
+    MStlTriangle* const* all = taken ? m_triangles.begin() : local.data();
+    const bool measured = taken && m_volumes.Size() == m_triangles.Size();
     // Partial sums over fixed chunks, added in chunk order: the same sum for any thread count.
     constexpr size_t kChunk = size_t(1) << 16;
-    const int64_t chunks = int64_t((all.size() + kChunk - 1) / kChunk);
+    const int64_t chunks = int64_t((count + kChunk - 1) / kChunk);
     std::vector<double> partial(size_t(chunks), 0.0);
     // Measured volumes are only added up: not worth waking the threads for.
 #pragma omp parallel for schedule(static) if (!measured)
     for (int64_t c = 0; c < chunks; ++c) {
         double sum = 0.0;
-        const size_t end = std::min(all.size(), size_t(c + 1) * kChunk);
+        const size_t end = std::min(count, size_t(c + 1) * kChunk);
         for (size_t i = size_t(c) * kChunk; i < end; ++i) {
             const double v = measured ? m_volumes[i].zero : all[i]->GetSignedVolumeAbove(0);
-            sum += IsMarked(all[i]) ? -v : v;
+            sum += (measured ? IsMarkedAt(i) : IsMarked(all[i])) ? -v : v;
         }
         partial[size_t(c)] = sum;
     }

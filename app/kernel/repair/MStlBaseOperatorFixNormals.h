@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <vector>
+#include "kernel/mesh/containers/MLargeArray.h"
 #include "stdbase/MDataMask.h"
 
 class MStlBase;
@@ -81,8 +82,11 @@ private:
 
     // The voting unit of each shell during a vote.
     std::vector<uint32_t> m_unitOfShell;
-    // The mesh's triangles in list order, taken once per run (again after a removal).
-    std::vector<MStlTriangle*> m_triangles;
+    // The mesh's triangles in list order, taken once per run (again after a removal), with
+    // their mask indices: passes that only read masks need not visit the triangles.
+    MLargeArray<MStlTriangle*> m_triangles;
+    MLargeArray<uint32_t> m_indices;
+    bool IsMarkedAt(size_t i) const { return marking && marking->GetInfoAt(m_indices[i]) != 0; }
     void TakeTriangles();
     // Each taken triangle's signed volume above the mid height and above zero, measured
     // with its normal: the volume steps read them instead of the corners again. Empty when
@@ -90,7 +94,7 @@ private:
     struct Volumes {
         double mid, zero;
     };
-    std::vector<Volumes> m_volumes;
+    MLargeArray<Volumes> m_volumes;
     int32_t m_volumesMid = 0;
     int32_t MidHeight() const;
 };

@@ -232,6 +232,10 @@ void MStlTriangleCollectionManagerBase::FillCollectionArrays()
     }
     if (!m_mesh || !m_mask)
         return;
+    // Collections at the limit keep no array: without smaller ones there is nothing to fill.
+    if (std::none_of(m_collections.begin(), m_collections.end(),
+                     [this](const MMTriangleCollection* c) { return c && c->m_count < m_arrayLimit; }))
+        return;
     m_mesh->ForEachTriangle([this](MStlTriangle* t) {
         MMTriangleCollection* c = GetCollectionOf(t);
         if (!c || c->m_count >= m_arrayLimit)

@@ -1,7 +1,9 @@
 #include "kernel/mesh/regions/MStlShellManager.h"
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include "kernel/mesh/containers/MLargeArray.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlBaseMasks.h"
 #include "kernel/mesh/elements/MStlEdgeQuery.h"
@@ -81,23 +83,30 @@ bool MStlShellManager::FillShellsFromSides()
     const uint32_t slots = mask.GetCount();
     constexpr uint8_t kNotListed = 3;
     constexpr uint32_t kOpen = UINT32_MAX;
-    // Only the entries of listed triangles are written and read.
-    std::vector<uint8_t> state(slots, kNotListed);
-    std::unique_ptr<uint32_t[]> side(new uint32_t[size_t(slots) * 3]);
-    struct Measure {
-        double area, volume;
-    };
-    std::unique_ptr<Measure[]> measure(new Measure[slots]);
+    // Only the entries of listed triangles are written and read. The tables run to tens of
+    // megabytes and are read out of order: huge pages spare most of the TLB misses.
+    MLargeArray<uint8_t> state(slots);
+    if (slots)
+        std::memset(state.Data(), kNotListed, slots);
+    MLargeArray<uint32_t> side(size_t(slots) * 3);
+    const int32_t midHeight = MidHeight(m_mesh);
+    // Measures lent for this search are used when they cover every triangle at this height.
+    const bool lent = m_lent.byIndex && m_lent.byIndex->Size() >= slots &&
+                      m_lent.triangles == m_mesh->CountTriangles() && m_lent.midHeight == midHeight;
+    MLargeArray<TriangleMeasure> own(lent ? 0 : slots);
+    const TriangleMeasure* measure = lent ? m_lent.byIndex->begin() : own.begin();
     struct OpenSide {
         uint32_t triangle;
         MStlPoint* a;
         MStlPoint* b;
     };
     std::vector<OpenSide> open;
-    const int32_t midHeight = MidHeight(m_mesh);
     MStlFansForWalk fans(m_mesh);
     MStlTriangleCursorFetchingAhead cursor(m_mesh, true);
-    uint32_t listed = 0;
+    // The list order as mask indices: the walk takes its seeds from here instead of from
+    // the triangles, a pass over a few bytes per triangle instead of their records.
+    MLargeArray<uint32_t> listOrder;
+    listOrder.Reserve(m_mesh->CountTriangles());
     bool repeatedCorners = false;
     // A neighbour found across a side is the one whose same side leads back: while no
     // triangle repeats a corner, the triangles on the side and so the answer are the same
@@ -107,7 +116,7 @@ bool MStlShellManager::FillShellsFromSides()
         const uint32_t i = t->index;
         if (i >= slots)
             return false;
-        ++listed;
+        listOrder.PushBack(i);
         const uint8_t known = uint8_t(state[i] / kSideKnown);
         state[i] = SCRATCH_UNVISITED;
         for (int k = 0; k < 3; ++k) {
@@ -125,7 +134,8 @@ bool MStlShellManager::FillShellsFromSides()
                 state[n->index] = uint8_t(state[n->index] | (kSideKnown << back));
             }
         }
-        measure[i] = {t->CalculateArea(), t->GetSignedVolumeAbove(midHeight)};
+        if (!lent)
+            own[i] = {t->CalculateArea(), t->GetSignedVolumeAbove(midHeight)};
         repeatedCorners = repeatedCorners || t->points[0] == t->points[1] || t->points[1] == t->points[2] ||
                           t->points[2] == t->points[0];
         // Every triangle is walked below, as the walk over the triangles leaves them.
@@ -154,13 +164,12 @@ bool MStlShellManager::FillShellsFromSides()
             }
     // The walk reads only the neighbour table and records the order it takes the triangles
     // in; sums and the mask follow from that order, with reads that do not wait on each other.
-    std::vector<uint32_t> visit;
-    visit.reserve(listed);
+    MLargeArray<uint32_t> visit;
+    visit.Reserve(listOrder.Size());
     std::vector<uint32_t> shellEnd;
     std::vector<uint32_t> stack;
-    MStlTriangleCursor seeds(m_mesh);
-    while (const MStlTriangle* seedTriangle = seeds.Take()) {
-        const uint32_t seed = seedTriangle->index;
+    constexpr size_t kStackAhead = 24;
+    for (const uint32_t seed : listOrder) {
         if (state[seed] != SCRATCH_UNVISITED)
             continue;
         stack.push_back(seed);
@@ -168,7 +177,15 @@ bool MStlShellManager::FillShellsFromSides()
         while (!stack.empty()) {
             const uint32_t h = stack.back();
             stack.pop_back();
-            visit.push_back(h);
+            // About half the triangles wait deep in the stack while the walk goes on and
+            // leave it in a run once the walk turns back, long after their entries left the
+            // cache: those a little further down are fetched early.
+            if (stack.size() > kStackAhead) {
+                const uint32_t later = stack[stack.size() - 1 - kStackAhead];
+                __builtin_prefetch(&side[size_t(later) * 3]);
+                __builtin_prefetch(&state[later]);
+            }
+            visit.PushBack(h);
             state[h] = SCRATCH_DONE;
             const uint32_t* s3 = &side[size_t(h) * 3];
             for (int k = 0; k < 3; ++k) {
@@ -181,7 +198,7 @@ bool MStlShellManager::FillShellsFromSides()
                 }
             }
         }
-        shellEnd.push_back(uint32_t(visit.size()));
+        shellEnd.push_back(uint32_t(visit.Size()));
     }
     // Kept for the border of bad edges, which asks the same question of every side; with
     // repeated corners the two questions may differ.
@@ -189,13 +206,12 @@ bool MStlShellManager::FillShellsFromSides()
         m_sides = std::move(side);
         m_sideSlots = slots;
     }
-    side.reset();
-    state.clear();
-    state.shrink_to_fit();
+    side.Release();
+    state.Release();
     // The walk's order jumps about the mesh: the measures and mask entries a little ahead in
     // it are fetched early.
     constexpr size_t kAhead = 16;
-    const size_t visited = visit.size();
+    const size_t visited = visit.Size();
     size_t j = 0;
     for (const uint32_t end : shellEnd) {
         auto shell = std::make_unique<MMShell>(this);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <vector>
+#include "kernel/mesh/containers/MLargeArray.h"
 #include "kernel/mesh/regions/MMTriangleCollection.h"
 
 struct MStlDirectedEdge {
@@ -78,15 +79,30 @@ public:
     // the only meshes whose table is kept. False when not known.
     bool IsSideJoined(const MStlTriangle* t, int k)
     {
-        return m_sides && t->index < m_sideSlots && m_slot.IsValid() &&
+        return !m_sides.Empty() && t->index < m_sideSlots && m_slot.IsValid() &&
                m_sides[size_t(t->index) * 3 + size_t(k)] != UINT32_MAX;
     }
     // The table's memory goes back; queries then answer false.
     void ReleaseSideTable()
     {
-        m_sides.reset();
+        m_sides.Release();
         m_sideSlots = 0;
     }
+
+    // Each triangle's area and signed volume above the mid height, by mask index, as
+    // CalculateArea and GetSignedVolumeAbove give them: measured by a caller that reads
+    // every triangle's corners anyway, for the next shell search to read instead of
+    // measuring again. Only for a search that follows at once on the unchanged mesh: the
+    // caller lends them just before and takes them back (null) just after.
+    struct TriangleMeasure {
+        double area, volume;
+    };
+    struct LentMeasures {
+        const MLargeArray<TriangleMeasure>* byIndex = nullptr;
+        uint64_t triangles = 0; // how many were measured
+        int32_t midHeight = 0;  // the height the volumes stand on
+    };
+    void LendMeasures(const LentMeasures& measures) { m_lent = measures; }
 
     // Connect through any shared edge, whatever its orientation or number of triangles.
     bool GetConnectAnyEdge() const { return m_connectAnyEdge; }
@@ -101,7 +117,8 @@ private:
     void WalkShells();
 
     // By mask index, three per triangle: the neighbour across each side, UINT32_MAX for none.
-    std::unique_ptr<uint32_t[]> m_sides;
+    MLargeArray<uint32_t> m_sides;
+    LentMeasures m_lent;
     uint32_t m_sideSlots = 0;
     bool m_connectAnyEdge = false;
     bool m_reserved = false;

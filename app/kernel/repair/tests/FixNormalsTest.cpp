@@ -4,11 +4,13 @@
 #include <array>
 #include <cmath>
 #include <set>
+#include <tuple>
 #include <vector>
 
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
+#include "kernel/mesh/regions/MStlShellManager.h"
 #include "kernel/repair/MStlAnalyser.h"
 #include "kernel/repair/MStlBaseOperatorFixNormals.h"
 
@@ -217,4 +219,46 @@ TEST(FixNormals, RayVotes)
         EXPECT_EQ(fixer.shellVotes[0], 0);
         EXPECT_EQ(fixer.invertedCount, 0); // a flat sheet has no volume either
     }
+}
+
+// Large meshes have their shells searched through a table of neighbours, which may take the
+// areas and volumes the normal pass measured: the shells must come out as a search of its
+// own gives them, down to the last bit of every sum.
+TEST(FixNormals, ShellsOfALargeMeshAsTheirOwnSearchGivesThem)
+{
+    // A bumpy 260 x 260 height field (135,200 triangles) with a few cells turned over.
+    auto build = [](MStlBase& mesh) {
+        const int n = 260;
+        auto z = [](int i, int j) { return int32_t(((i * 7 + j * 13) % 11) * 37 + (i * j) % 5); };
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                const int32_t a[3] = {i * 100, j * 100, z(i, j)}, b[3] = {(i + 1) * 100, j * 100, z(i + 1, j)};
+                const int32_t c[3] = {(i + 1) * 100, (j + 1) * 100, z(i + 1, j + 1)};
+                const int32_t e[3] = {i * 100, (j + 1) * 100, z(i, j + 1)};
+                mesh.AddTriangle(a, b, c);
+                mesh.AddTriangle(a, c, e);
+            }
+        const std::vector<MStlTriangle*> all = Triangles(mesh);
+        for (size_t t = 0; t < all.size(); t += 977)
+            all[t]->Invert(0);
+    };
+    MStlBase fixed, searched;
+    build(fixed);
+    build(searched);
+    RunFixer(fixed, true);
+    std::vector<MMShell*> a, b;
+    MStlShellManager::GetShells(a, MStlShellManager::Get(&fixed));
+    MStlShellManager::GetShells(b, MStlShellManager::Get(&searched));
+    // Shells of equal area may come in either order: compared as sorted lists.
+    auto figures = [](const std::vector<MMShell*>& shells) {
+        std::vector<std::tuple<double, double, uint32_t, uint32_t>> f;
+        for (const MMShell* s : shells)
+            f.emplace_back(s->GetArea(), s->GetVolume(), s->GetCount(), s->GetOpenEdgeCount());
+        std::sort(f.begin(), f.end());
+        return f;
+    };
+    ASSERT_GT(a.size(), 100u);
+    EXPECT_TRUE(figures(a) == figures(b));
+    EXPECT_EQ(a[0]->GetArea(), b[0]->GetArea());
+    EXPECT_EQ(a[0]->GetVolume(), b[0]->GetVolume());
 }
