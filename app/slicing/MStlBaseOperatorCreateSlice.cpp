@@ -1,6 +1,7 @@
 #include "slicing/MStlBaseOperatorCreateSlice.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <optional>
 
@@ -8,6 +9,9 @@
 #include "kernel/geometry/MMTransform.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "kernel/mesh/storage/MStlOnDiskStore.h"
+#include "kernel/polygon2d/M2dBoolean.h"
+#include "kernel/polygon2d/M2dGraphBorderConvert.h"
+#include "common/MInternalUnits.h"
 #include "slicing/M2DSliceOperators.h"
 
 namespace {
@@ -71,17 +75,206 @@ struct MStlBaseOperatorCreateSlice::Slicers {
 // union. Nested contours share a group, as a hole lies in its outline's box.
 namespace {
 
+// Outlines between union levels as flat point arrays: a level's result goes into the next
+// union without becoming slice contours and borders on the way.
+struct Outlines {
+    struct XY {
+        int32_t x, y;
+    };
+    struct Ring {
+        uint32_t begin;
+        uint32_t count;
+        uint8_t closed;
+        uint8_t outer;
+    };
+    std::vector<XY> points;
+    std::vector<Ring> rings;
+
+    void Append(const Outlines& other)
+    {
+        const uint32_t shift = uint32_t(points.size());
+        points.insert(points.end(), other.points.begin(), other.points.end());
+        for (Ring r : other.rings) {
+            r.begin += shift;
+            rings.push_back(r);
+        }
+    }
+};
+
+// The exact boolean fed from flat outlines: every ring enters as a border contour would
+// (points resolved all at once, one line per pair of distinct consecutive points, closing
+// line, y range recorded), so the union and its result are those of the border path.
+class RingUnion : public M2dBoolean {
+public:
+    void AddRings(const Outlines& in)
+    {
+        const size_t total = in.points.size();
+        std::vector<M2dGraphPoint> positions(total);
+        for (size_t i = 0; i < total; ++i) {
+            positions[i].x = in.points[i].x;
+            positions[i].y = in.points[i].y;
+        }
+        std::vector<M2dGraphPoint*> resolved(total);
+        AddPendingPoints(positions.data(), total, resolved.data());
+        for (const Outlines::Ring& r : in.rings) {
+            if (r.count == 0)
+                continue;
+            const Outlines::XY* p = &in.points[r.begin];
+            M2dGraphPoint* const* at = &resolved[r.begin];
+            int32_t lowY = p[0].y, highY = p[0].y;
+            M2dGraphPoint* first = at[0];
+            M2dGraphPoint* previous = first;
+            for (uint32_t i = 1; i < r.count; ++i) {
+                lowY = std::min(lowY, p[i].y);
+                highY = std::max(highY, p[i].y);
+                M2dGraphPoint* current = at[i];
+                if (current != previous)
+                    Join(previous, current);
+                previous = current;
+            }
+            if (r.closed && previous != first)
+                Join(previous, first);
+            ranges.push_back({false, lowY, highY});
+        }
+    }
+
+private:
+    void Join(M2dGraphPoint* from, M2dGraphPoint* to)
+    {
+        if (M2dGraphLine* l = AddLine(to, from, false))
+            l->payload = nullptr;
+    }
+};
+
+// The kept chains of the graph as rings, integer parts of their points.
+struct OutlinesTarget {
+    Outlines& out;
+    void Clear()
+    {
+        out.points.clear();
+        out.rings.clear();
+    }
+    void BeginContour(bool isClosed, size_t count)
+    {
+        out.rings.push_back({uint32_t(out.points.size()), 0, uint8_t(isClosed ? 1 : 0), 1});
+        out.points.reserve(out.points.size() + count);
+    }
+    void AddPoint(const M2dGraphPoint& p, void*)
+    {
+        out.points.push_back({p.x, p.y});
+        ++out.rings.back().count;
+    }
+    void EndContour(bool outer) { out.rings.back().outer = outer ? 1 : 0; }
+};
+
+// SimplifyContour on a ring: the same walk over a circular list of indices (the same
+// removals, the same new first point), then the ring rewritten from its first point.
+void SimplifyRing(Outlines::XY* points, uint32_t& count, std::vector<uint32_t>& links)
+{
+    const uint32_t n = count;
+    links.resize(2 * size_t(n));
+    uint32_t* previous = links.data();
+    uint32_t* next = previous + n;
+    for (uint32_t i = 0; i < n; ++i) {
+        previous[i] = i == 0 ? n - 1 : i - 1;
+        next[i] = i + 1 == n ? 0 : i + 1;
+    }
+    const double t = 0.0005 * StdBase::MInternalUnits::Get();
+    double budget = t;
+    uint32_t head = 0, left = n, p = 0;
+    const auto remove = [&](uint32_t k) {
+        next[previous[k]] = next[k];
+        previous[next[k]] = previous[k];
+        if (k == head)
+            head = next[k];
+        --left;
+    };
+    for (uint32_t step = 0; step < n && left >= 3; ++step) {
+        const Outlines::XY& a = points[previous[p]];
+        const Outlines::XY& q = points[p];
+        const uint32_t after = next[p];
+        const Outlines::XY& b = points[after];
+        if (q.x == a.x && q.y == a.y) {
+            remove(p);
+            p = after;
+            continue;
+        }
+        const double cx = double(b.x) - a.x, cy = double(b.y) - a.y;
+        const double L = std::sqrt(cx * cx + cy * cy);
+        if (L > 0) {
+            const double ux = cx / L, uy = cy / L;
+            const double px = double(q.x) - a.x, py = double(q.y) - a.y;
+            const double u = px * ux + py * uy;
+            const double d = std::fabs(ux * py - uy * px);
+            if (u > 0 && u < L && d < budget) {
+                remove(p);
+                budget -= d;
+                p = after;
+                continue;
+            }
+        }
+        budget = t;
+        p = after;
+    }
+    if (left == n)
+        return;
+    std::vector<Outlines::XY> kept(left);
+    for (uint32_t i = 0, k = head; i < left; ++i, k = next[k])
+        kept[i] = points[k];
+    std::copy(kept.begin(), kept.end(), points);
+    count = left;
+}
+
+// CleanContourLayer on flat outlines: closed rings simplified, those under 3 points dropped.
+void CleanOutlines(Outlines& o)
+{
+    std::vector<uint32_t> links;
+    size_t write = 0, ringsKept = 0;
+    for (Outlines::Ring r : o.rings) {
+        if (r.closed)
+            SimplifyRing(&o.points[r.begin], r.count, links);
+        if (r.closed && r.count < 3)
+            continue;
+        std::copy(o.points.begin() + r.begin, o.points.begin() + r.begin + r.count, o.points.begin() + write);
+        r.begin = uint32_t(write);
+        write += r.count;
+        o.rings[ringsKept++] = r;
+    }
+    o.points.resize(write);
+    o.rings.resize(ringsKept);
+}
+
+// One union of the rings, cleaned, into `out`.
+void UniteRings(const Outlines& in, Outlines& out)
+{
+    RingUnion boolean;
+    boolean.AddRings(in);
+    boolean.Run(0, M2dBoolean::NO_WINDING);
+    M2dGraphBorderConvert<M2dGraphBorderExtractSource2dGraph, OutlinesTarget> convert({boolean}, {out});
+    convert.Convert(M2dBoolean::NO_WINDING, true, false, true);
+    CleanOutlines(out);
+}
+
 // Large groups are united half by half (split at the median box centre along the longer
 // side), then the two results together: the halves' outlines are much smaller than their
 // inputs, and the boolean grows faster than its input.
-void UniteGroup(std::vector<M2DSliceContour*>& group, M2DSliceContourLayer& into, const M2DSliceVectorTypeInfo& type)
+void UniteGroup(std::vector<M2DSliceContour*>& group, Outlines& out)
 {
     constexpr size_t kLeaf = 64;
-    M2DSliceContourLayer united;
-    united.SetDefaultVectorType(type);
+    Outlines in;
     if (group.size() <= kLeaf) {
-        for (M2DSliceContour* c : group)
-            united.AppendContour(c);
+        size_t total = 0;
+        for (const M2DSliceContour* c : group)
+            total += c->pointCount;
+        in.points.reserve(total);
+        for (const M2DSliceContour* c : group) {
+            if (c->pointCount == 0)
+                continue;
+            in.rings.push_back({uint32_t(in.points.size()), c->pointCount, c->closed, c->outer});
+            const M2DSliceContourPoint* p = c->head;
+            for (uint32_t k = 0; k < c->pointCount; ++k, p = M2DSliceContour::Next(p))
+                in.points.push_back({p->x, p->y});
+        }
     } else {
         auto centre = [](const M2DSliceContour* c, bool x) {
             const M2DSliceContourPoint* p = c->head;
@@ -100,11 +293,13 @@ void UniteGroup(std::vector<M2DSliceContour*>& group, M2DSliceContourLayer& into
                              return centre(a, alongX) < centre(b, alongX);
                          });
         std::vector<M2DSliceContour*> first(group.begin(), group.begin() + half), second(group.begin() + half, group.end());
-        UniteGroup(first, united, type);
-        UniteGroup(second, united, type);
+        Outlines a, b;
+        UniteGroup(first, a);
+        UniteGroup(second, b);
+        in = std::move(a);
+        in.Append(b);
     }
-    UniteContours(united);
-    TransferContours(united, into, true);
+    UniteRings(in, out);
 }
 
 } // namespace
@@ -160,8 +355,22 @@ void UniteOverlappingContours(M2DSliceContourLayer& layer)
             continue;
         for (M2DSliceContour* c : group)
             layer.UnlinkContour(c);
+        // The members are owned here until the union's result replaces them.
+        std::vector<std::unique_ptr<M2DSliceContour>> owned;
+        owned.reserve(group.size());
+        for (M2DSliceContour* c : group)
+            owned.emplace_back(c);
         std::vector<M2DSliceContour*> members = group;
-        UniteGroup(members, layer, layer.GetDefaultVectorType());
+        Outlines united;
+        UniteGroup(members, united);
+        owned.clear();
+        for (const Outlines::Ring& r : united.rings) {
+            M2DSliceContour* c = layer.AddContour();
+            for (uint32_t k = 0; k < r.count; ++k)
+                c->AddPoint(united.points[r.begin + k].x, united.points[r.begin + k].y);
+            c->closed = r.closed;
+            c->outer = r.outer;
+        }
     }
 }
 
