@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -101,54 +102,194 @@ struct Outlines {
     }
 };
 
+// Points the union can do without: inner points of an axis-parallel stretch of a ring
+// (same y, x strictly monotone, or the other way round) where no other line can touch the
+// stretch. Beam sections carry dozens of such points along each long side. Lines that
+// nothing touches are never cut and keep their place in the graph's list, so joining the
+// stretch's lines into one changes neither the graph's cuts, windings and chains nor the
+// order of its result; the points go back into the result where the joined line runs.
+// Nothing may touch a joined line: not another ring (its box), not another line of the same
+// ring, not a bridge of the boolean (at the middle y of some ring's y range), and it stays
+// short enough not to be subdivided. A ring's first and last points are never dropped.
+std::vector<uint8_t> FindDroppablePoints(const Outlines& in)
+{
+    std::vector<uint8_t> drop(in.points.size(), 0);
+    struct Box {
+        int32_t minX, maxX, minY, maxY;
+    };
+    std::vector<Box> boxes(in.rings.size());
+    std::vector<int32_t> middles;
+    bool any = false;
+    for (size_t k = 0; k < in.rings.size(); ++k) {
+        const Outlines::Ring& r = in.rings[k];
+        Box b{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN};
+        const Outlines::XY* p = &in.points[r.begin];
+        for (uint32_t i = 0; i < r.count; ++i) {
+            b.minX = std::min(b.minX, p[i].x);
+            b.maxX = std::max(b.maxX, p[i].x);
+            b.minY = std::min(b.minY, p[i].y);
+            b.maxY = std::max(b.maxY, p[i].y);
+            if (i >= 2 && ((p[i].y == p[i - 1].y && p[i - 1].y == p[i - 2].y) ||
+                           (p[i].x == p[i - 1].x && p[i - 1].x == p[i - 2].x)))
+                any = true;
+        }
+        boxes[k] = b;
+        if (r.count > 0)
+            middles.push_back(int32_t((int64_t(b.minY) + b.maxY) / 2));
+    }
+    if (!any)
+        return drop;
+    std::sort(middles.begin(), middles.end());
+
+    // Closed intervals along the stretch's axis that a joined line must not meet.
+    std::vector<std::pair<int32_t, int32_t>> blocked;
+    const auto isBlocked = [&](int32_t a, int32_t b) {
+        if (a > b)
+            std::swap(a, b);
+        for (const auto& [lo, hi] : blocked)
+            if (lo <= b && a <= hi)
+                return true;
+        return false;
+    };
+    for (size_t k = 0; k < in.rings.size(); ++k) {
+        const Outlines::Ring& r = in.rings[k];
+        const Outlines::XY* p = &in.points[r.begin];
+        const uint32_t n = r.count;
+        for (int axis = 0; axis < 2; ++axis) {
+            // axis 0: horizontal stretches (same y, x moves); 1: vertical ones.
+            const auto along = [axis](const Outlines::XY& q) { return axis == 0 ? q.x : q.y; };
+            const auto across = [axis](const Outlines::XY& q) { return axis == 0 ? q.y : q.x; };
+            for (uint32_t i = 0; i + 2 < n;) {
+                // The longest stretch from i.
+                const int32_t level = across(p[i]);
+                uint32_t j = i + 1;
+                if (across(p[j]) != level || along(p[j]) == along(p[i])) {
+                    ++i;
+                    continue;
+                }
+                const bool up = along(p[j]) > along(p[i]);
+                while (j + 1 < n && across(p[j + 1]) == level && (along(p[j + 1]) > along(p[j])) == up &&
+                       along(p[j + 1]) != along(p[j]))
+                    ++j;
+                const uint32_t first = i, last = j;
+                i = j;
+                if (last - first < 2)
+                    continue;
+                // The lines just before and after must leave the level, or they could lie
+                // along the stretch.
+                const bool hasBefore = first > 0 || r.closed;
+                const bool hasAfter = last + 1 < n || r.closed;
+                const uint32_t before = first > 0 ? first - 1 : n - 1;
+                const uint32_t after = last + 1 < n ? last + 1 : 0;
+                if ((hasBefore && across(p[before]) == level) || (hasAfter && across(p[after]) == level))
+                    continue;
+                blocked.clear();
+                if (axis == 0) {
+                    if (std::binary_search(middles.begin(), middles.end(), level))
+                        continue;
+                } else {
+                    for (int32_t m : middles)
+                        blocked.push_back({m, m});
+                }
+                for (size_t o = 0; o < in.rings.size(); ++o) {
+                    if (o == k || in.rings[o].count == 0)
+                        continue;
+                    const Box& b = boxes[o];
+                    const int32_t lo = axis == 0 ? b.minY : b.minX, hi = axis == 0 ? b.maxY : b.maxX;
+                    if (lo <= level && level <= hi)
+                        blocked.push_back(axis == 0 ? std::make_pair(b.minX, b.maxX) : std::make_pair(b.minY, b.maxY));
+                }
+                // The ring's own lines other than the stretch's and the two beside it.
+                const uint32_t lines = r.closed ? n : n - 1;
+                for (uint32_t m = 0; m < lines; ++m) {
+                    if (m >= first && m < last)
+                        continue;
+                    if ((hasBefore && m == before) || m == last)
+                        continue;
+                    const Outlines::XY& a = p[m];
+                    const Outlines::XY& b = p[m + 1 < n ? m + 1 : 0];
+                    if (std::min(across(a), across(b)) <= level && level <= std::max(across(a), across(b)))
+                        blocked.push_back({std::min(along(a), along(b)), std::max(along(a), along(b))});
+                }
+                // Runs of untouched lines joined, none longer than the boolean subdivides.
+                uint32_t from = first;
+                for (uint32_t m = first; m <= last; ++m) {
+                    const bool extend = m < last && !isBlocked(along(p[m]), along(p[m + 1])) &&
+                                        std::abs(int64_t(along(p[m + 1])) - along(p[from])) <= M2dBoolean::MAX_LINE_LENGTH;
+                    if (extend)
+                        continue;
+                    for (uint32_t q = from + 1; q < m; ++q)
+                        drop[r.begin + q] = 1;
+                    from = m < last && isBlocked(along(p[m]), along(p[m + 1])) ? m + 1 : m;
+                }
+            }
+        }
+    }
+    return drop;
+}
+
 // The exact boolean fed from flat outlines: every ring enters as a border contour would
 // (points resolved all at once, one line per pair of distinct consecutive points, closing
-// line, y range recorded), so the union and its result are those of the border path.
+// line, y range recorded), so the union and its result are those of the border path. A line
+// that stands for several (dropped points between) carries the index of its first point + 1.
 class RingUnion : public M2dBoolean {
 public:
-    void AddRings(const Outlines& in)
+    void AddRings(const Outlines& in, const std::vector<uint8_t>& drop)
     {
+        // Dropped points stay out of the graph: nothing would meet them there.
         const size_t total = in.points.size();
-        std::vector<M2dGraphPoint> positions(total);
+        std::vector<M2dGraphPoint> positions;
+        positions.reserve(total);
+        std::vector<uint32_t> slot(total);
         for (size_t i = 0; i < total; ++i) {
-            positions[i].x = in.points[i].x;
-            positions[i].y = in.points[i].y;
+            slot[i] = uint32_t(positions.size());
+            if (drop[i])
+                continue;
+            positions.emplace_back();
+            positions.back().x = in.points[i].x;
+            positions.back().y = in.points[i].y;
         }
-        std::vector<M2dGraphPoint*> resolved(total);
-        AddPendingPoints(positions.data(), total, resolved.data());
+        std::vector<M2dGraphPoint*> kept(positions.size());
+        AddPendingPoints(positions.data(), positions.size(), kept.data());
         for (const Outlines::Ring& r : in.rings) {
             if (r.count == 0)
                 continue;
             const Outlines::XY* p = &in.points[r.begin];
-            M2dGraphPoint* const* at = &resolved[r.begin];
+            const uint32_t* at = &slot[r.begin];
             int32_t lowY = p[0].y, highY = p[0].y;
-            M2dGraphPoint* first = at[0];
+            M2dGraphPoint* first = kept[at[0]];
             M2dGraphPoint* previous = first;
+            uint32_t previousIndex = 0;
             for (uint32_t i = 1; i < r.count; ++i) {
                 lowY = std::min(lowY, p[i].y);
                 highY = std::max(highY, p[i].y);
-                M2dGraphPoint* current = at[i];
+                if (drop[r.begin + i])
+                    continue;
+                M2dGraphPoint* current = kept[at[i]];
                 if (current != previous)
-                    Join(previous, current);
+                    Join(previous, current, i > previousIndex + 1 ? r.begin + previousIndex + 1 : 0);
                 previous = current;
+                previousIndex = i;
             }
             if (r.closed && previous != first)
-                Join(previous, first);
+                Join(previous, first, 0);
             ranges.push_back({false, lowY, highY});
         }
     }
 
 private:
-    void Join(M2dGraphPoint* from, M2dGraphPoint* to)
+    void Join(M2dGraphPoint* from, M2dGraphPoint* to, size_t tag)
     {
         if (M2dGraphLine* l = AddLine(to, from, false))
-            l->payload = nullptr;
+            l->payload = reinterpret_cast<void*>(tag);
     }
 };
 
 // The kept chains of the graph as rings, integer parts of their points.
 struct OutlinesTarget {
     Outlines& out;
+    const Outlines& in;
+    const std::vector<uint8_t>& drop;
     void Clear()
     {
         out.points.clear();
@@ -159,10 +300,15 @@ struct OutlinesTarget {
         out.rings.push_back({uint32_t(out.points.size()), 0, uint8_t(isClosed ? 1 : 0), 1});
         out.points.reserve(out.points.size() + count);
     }
-    void AddPoint(const M2dGraphPoint& p, void*)
+    void AddPoint(const M2dGraphPoint& p, void* tag)
     {
         out.points.push_back({p.x, p.y});
         ++out.rings.back().count;
+        // The points a joined line stands for, in its direction.
+        for (size_t k = reinterpret_cast<size_t>(tag); k != 0 && k < drop.size() && drop[k]; ++k) {
+            out.points.push_back(in.points[k]);
+            ++out.rings.back().count;
+        }
     }
     void EndContour(bool outer) { out.rings.back().outer = outer ? 1 : 0; }
 };
@@ -247,10 +393,11 @@ void CleanOutlines(Outlines& o)
 // One union of the rings, cleaned, into `out`.
 void UniteRings(const Outlines& in, Outlines& out)
 {
+    const std::vector<uint8_t> drop = FindDroppablePoints(in);
     RingUnion boolean;
-    boolean.AddRings(in);
+    boolean.AddRings(in, drop);
     boolean.Run(0, M2dBoolean::NO_WINDING);
-    M2dGraphBorderConvert<M2dGraphBorderExtractSource2dGraph, OutlinesTarget> convert({boolean}, {out});
+    M2dGraphBorderConvert<M2dGraphBorderExtractSource2dGraph, OutlinesTarget> convert({boolean}, {out, in, drop});
     convert.Convert(M2dBoolean::NO_WINDING, true, false, true);
     CleanOutlines(out);
 }
