@@ -183,21 +183,26 @@ std::vector<uint8_t> FindDroppablePoints(const Outlines& in)
                 const uint32_t after = last + 1 < n ? last + 1 : 0;
                 if ((hasBefore && across(p[before]) == level) || (hasAfter && across(p[after]) == level))
                     continue;
+                // Only what meets the stretch's span matters.
+                const int32_t spanLo = std::min(along(p[first]), along(p[last]));
+                const int32_t spanHi = std::max(along(p[first]), along(p[last]));
                 blocked.clear();
                 if (axis == 0) {
                     if (std::binary_search(middles.begin(), middles.end(), level))
                         continue;
                 } else {
-                    for (int32_t m : middles)
-                        blocked.push_back({m, m});
+                    for (auto m = std::lower_bound(middles.begin(), middles.end(), spanLo);
+                         m != middles.end() && *m <= spanHi; ++m)
+                        blocked.push_back({*m, *m});
                 }
                 for (size_t o = 0; o < in.rings.size(); ++o) {
                     if (o == k || in.rings[o].count == 0)
                         continue;
                     const Box& b = boxes[o];
                     const int32_t lo = axis == 0 ? b.minY : b.minX, hi = axis == 0 ? b.maxY : b.maxX;
-                    if (lo <= level && level <= hi)
-                        blocked.push_back(axis == 0 ? std::make_pair(b.minX, b.maxX) : std::make_pair(b.minY, b.maxY));
+                    const int32_t from = axis == 0 ? b.minX : b.minY, to = axis == 0 ? b.maxX : b.maxY;
+                    if (lo <= level && level <= hi && from <= spanHi && spanLo <= to)
+                        blocked.push_back({from, to});
                 }
                 // The ring's own lines other than the stretch's and the two beside it.
                 const uint32_t lines = r.closed ? n : n - 1;
@@ -208,7 +213,8 @@ std::vector<uint8_t> FindDroppablePoints(const Outlines& in)
                         continue;
                     const Outlines::XY& a = p[m];
                     const Outlines::XY& b = p[m + 1 < n ? m + 1 : 0];
-                    if (std::min(across(a), across(b)) <= level && level <= std::max(across(a), across(b)))
+                    if (std::min(across(a), across(b)) <= level && level <= std::max(across(a), across(b)) &&
+                        std::min(along(a), along(b)) <= spanHi && spanLo <= std::max(along(a), along(b)))
                         blocked.push_back({std::min(along(a), along(b)), std::max(along(a), along(b))});
                 }
                 // Runs of untouched lines joined, none longer than the boolean subdivides.
@@ -404,45 +410,43 @@ void UniteRings(const Outlines& in, Outlines& out)
 
 // Large groups are united half by half (split at the median box centre along the longer
 // side), then the two results together: the halves' outlines are much smaller than their
-// inputs, and the boolean grows faster than its input.
-void UniteGroup(std::vector<M2DSliceContour*>& group, Outlines& out)
+// inputs, and the boolean grows faster than its input. The group holds rings of `all`.
+void UniteGroup(std::vector<uint32_t>& group, const Outlines& all, Outlines& out)
 {
     constexpr size_t kLeaf = 64;
     Outlines in;
     if (group.size() <= kLeaf) {
         size_t total = 0;
-        for (const M2DSliceContour* c : group)
-            total += c->pointCount;
+        for (uint32_t k : group)
+            total += all.rings[k].count;
         in.points.reserve(total);
-        for (const M2DSliceContour* c : group) {
-            if (c->pointCount == 0)
-                continue;
-            in.rings.push_back({uint32_t(in.points.size()), c->pointCount, c->closed, c->outer});
-            const M2DSliceContourPoint* p = c->head;
-            for (uint32_t k = 0; k < c->pointCount; ++k, p = M2DSliceContour::Next(p))
-                in.points.push_back({p->x, p->y});
+        for (uint32_t k : group) {
+            Outlines::Ring r = all.rings[k];
+            const auto from = all.points.begin() + r.begin;
+            r.begin = uint32_t(in.points.size());
+            in.points.insert(in.points.end(), from, from + r.count);
+            in.rings.push_back(r);
         }
     } else {
-        auto centre = [](const M2DSliceContour* c, bool x) {
-            const M2DSliceContourPoint* p = c->head;
-            return x ? int64_t(p->x) : int64_t(p->y);
+        // A ring's first point stands for its centre.
+        auto centre = [&](uint32_t k, bool x) {
+            const Outlines::XY& p = all.points[all.rings[k].begin];
+            return x ? int64_t(p.x) : int64_t(p.y);
         };
         int64_t lo[2] = {INT64_MAX, INT64_MAX}, hi[2] = {INT64_MIN, INT64_MIN};
-        for (const M2DSliceContour* c : group)
-            for (int k = 0; k < 2; ++k) {
-                lo[k] = std::min(lo[k], centre(c, k == 0));
-                hi[k] = std::max(hi[k], centre(c, k == 0));
+        for (uint32_t k : group)
+            for (int a = 0; a < 2; ++a) {
+                lo[a] = std::min(lo[a], centre(k, a == 0));
+                hi[a] = std::max(hi[a], centre(k, a == 0));
             }
         const bool alongX = hi[0] - lo[0] >= hi[1] - lo[1];
         const size_t half = group.size() / 2;
         std::nth_element(group.begin(), group.begin() + half, group.end(),
-                         [&](const M2DSliceContour* a, const M2DSliceContour* b) {
-                             return centre(a, alongX) < centre(b, alongX);
-                         });
-        std::vector<M2DSliceContour*> first(group.begin(), group.begin() + half), second(group.begin() + half, group.end());
+                         [&](uint32_t a, uint32_t b) { return centre(a, alongX) < centre(b, alongX); });
+        std::vector<uint32_t> first(group.begin(), group.begin() + half), second(group.begin() + half, group.end());
         Outlines a, b;
-        UniteGroup(first, a);
-        UniteGroup(second, b);
+        UniteGroup(first, all, a);
+        UniteGroup(second, all, b);
         in = std::move(a);
         in.Append(b);
     }
@@ -454,18 +458,25 @@ void UniteGroup(std::vector<M2DSliceContour*>& group, Outlines& out)
 void UniteOverlappingContours(M2DSliceContourLayer& layer)
 {
     struct Box {
-        M2DSliceContour* contour;
+        uint32_t ring;
         int32_t minX, maxX, minY, maxY;
     };
+    // Every contour read once, into flat rings (ring k is contours[k]).
+    std::vector<M2DSliceContour*> contours;
+    Outlines all;
     std::vector<Box> boxes;
     for (M2DSliceContour* c = layer.head; c; c = c->next) {
         if (!c->closed) {
             UniteContours(layer);
             return;
         }
-        Box b{c, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN};
+        const uint32_t ring = uint32_t(contours.size());
+        contours.push_back(c);
+        all.rings.push_back({uint32_t(all.points.size()), c->pointCount, c->closed, c->outer});
+        Box b{ring, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN};
         const M2DSliceContourPoint* p = c->head;
         for (uint32_t k = 0; k < c->pointCount; ++k, p = M2DSliceContour::Next(p)) {
+            all.points.push_back({p->x, p->y});
             b.minX = std::min(b.minX, p->x);
             b.maxX = std::max(b.maxX, p->x);
             b.minY = std::min(b.minY, p->y);
@@ -494,23 +505,18 @@ void UniteOverlappingContours(M2DSliceContourLayer& layer)
                 parent[root(i)] = root(j);
         active.push_back(i);
     }
-    std::vector<std::vector<M2DSliceContour*>> groups(boxes.size());
+    std::vector<std::vector<uint32_t>> groups(boxes.size());
     for (uint32_t i = 0; i < boxes.size(); ++i)
-        groups[root(i)].push_back(boxes[i].contour);
-    for (std::vector<M2DSliceContour*>& group : groups) {
+        groups[root(i)].push_back(boxes[i].ring);
+    for (std::vector<uint32_t>& group : groups) {
         if (group.size() < 2)
             continue;
-        for (M2DSliceContour* c : group)
-            layer.UnlinkContour(c);
-        // The members are owned here until the union's result replaces them.
-        std::vector<std::unique_ptr<M2DSliceContour>> owned;
-        owned.reserve(group.size());
-        for (M2DSliceContour* c : group)
-            owned.emplace_back(c);
-        std::vector<M2DSliceContour*> members = group;
+        for (uint32_t k : group) {
+            layer.UnlinkContour(contours[k]);
+            delete contours[k];
+        }
         Outlines united;
-        UniteGroup(members, united);
-        owned.clear();
+        UniteGroup(group, all, united);
         for (const Outlines::Ring& r : united.rings) {
             M2DSliceContour* c = layer.AddContour();
             for (uint32_t k = 0; k < r.count; ++k)
