@@ -465,6 +465,10 @@ void UniteOverlappingContours(M2DSliceContourLayer& layer)
     std::vector<M2DSliceContour*> contours;
     Outlines all;
     std::vector<Box> boxes;
+    size_t total = 0;
+    for (const M2DSliceContour* c = layer.head; c; c = c->next)
+        total += c->pointCount;
+    all.points.reserve(total);
     for (M2DSliceContour* c = layer.head; c; c = c->next) {
         if (!c->closed) {
             UniteContours(layer);
