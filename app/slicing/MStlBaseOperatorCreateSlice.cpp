@@ -111,6 +111,9 @@ struct Outlines {
 // Nothing may touch a joined line: not another ring (its box), not another line of the same
 // ring, not a bridge of the boolean (at the middle y of some ring's y range), and it stays
 // short enough not to be subdivided. A ring's first and last points are never dropped.
+constexpr uint8_t kDropped = 1;  // inner point of a joined stretch
+constexpr uint8_t kSetAside = 2; // point of a ring set aside whole (see FindLoneRings)
+
 std::vector<uint8_t> FindDroppablePoints(const Outlines& in)
 {
     std::vector<uint8_t> drop(in.points.size(), 0);
@@ -225,7 +228,7 @@ std::vector<uint8_t> FindDroppablePoints(const Outlines& in)
                     if (extend)
                         continue;
                     for (uint32_t q = from + 1; q < m; ++q)
-                        drop[r.begin + q] = 1;
+                        drop[r.begin + q] = kDropped;
                     from = m < last && isBlocked(along(p[m]), along(p[m + 1])) ? m + 1 : m;
                 }
             }
@@ -249,7 +252,7 @@ public:
         std::vector<uint32_t> slot(total);
         for (size_t i = 0; i < total; ++i) {
             slot[i] = uint32_t(positions.size());
-            if (drop[i])
+            if (drop[i] != 0)
                 continue;
             positions.emplace_back();
             positions.back().x = in.points[i].x;
@@ -257,12 +260,23 @@ public:
         }
         std::vector<M2dGraphPoint*> kept(positions.size());
         AddPendingPoints(positions.data(), positions.size(), kept.data());
-        for (const Outlines::Ring& r : in.rings) {
+        for (uint32_t ring = 0; ring < in.rings.size(); ++ring) {
+            const Outlines::Ring& r = in.rings[ring];
             if (r.count == 0)
                 continue;
             const Outlines::XY* p = &in.points[r.begin];
             const uint32_t* at = &slot[r.begin];
             int32_t lowY = p[0].y, highY = p[0].y;
+            if (drop[r.begin] == kSetAside) {
+                // No lines, but its y range still places the boolean's bridges.
+                for (uint32_t i = 1; i < r.count; ++i) {
+                    lowY = std::min(lowY, p[i].y);
+                    highY = std::max(highY, p[i].y);
+                }
+                ranges.push_back({false, lowY, highY});
+                continue;
+            }
+            m_ring = ring;
             M2dGraphPoint* first = kept[at[0]];
             M2dGraphPoint* previous = first;
             uint32_t previousIndex = 0;
@@ -283,13 +297,30 @@ public:
         }
     }
 
+    // The ring an input line came from; none for bridges and pieces of cut lines, which
+    // follow every uncut input line in the graph's list.
+    uint32_t RingOf(const M2dGraphLine* l) const
+    {
+        if (l->parent != l || (l->flags & M2dGraphLine::BRIDGE) || l->serial >= m_ringOfSerial.size())
+            return UINT32_MAX;
+        return m_ringOfSerial[l->serial];
+    }
+
 private:
     void Join(M2dGraphPoint* from, M2dGraphPoint* to, size_t tag)
     {
-        if (M2dGraphLine* l = AddLine(to, from, false))
+        if (M2dGraphLine* l = AddLine(to, from, false)) {
             l->payload = reinterpret_cast<void*>(tag);
+            if (m_ringOfSerial.size() <= l->serial)
+                m_ringOfSerial.resize(size_t(l->serial) + 1, UINT32_MAX);
+            m_ringOfSerial[l->serial] = m_ring;
+        }
     }
+
+    uint32_t m_ring = 0;
+    std::vector<uint32_t> m_ringOfSerial;
 };
+
 
 // The kept chains of the graph as rings, integer parts of their points.
 struct OutlinesTarget {
@@ -311,12 +342,25 @@ struct OutlinesTarget {
         out.points.push_back({p.x, p.y});
         ++out.rings.back().count;
         // The points a joined line stands for, in its direction.
-        for (size_t k = reinterpret_cast<size_t>(tag); k != 0 && k < drop.size() && drop[k]; ++k) {
+        for (size_t k = reinterpret_cast<size_t>(tag); k != 0 && k < drop.size() && drop[k] == kDropped; ++k) {
             out.points.push_back(in.points[k]);
             ++out.rings.back().count;
         }
     }
     void EndContour(bool outer) { out.rings.back().outer = outer ? 1 : 0; }
+};
+
+// The extraction, noting the ring of each chain's first line.
+class ChainsByRing : public M2dGraphBorderConvert<M2dGraphBorderExtractSource2dGraph, OutlinesTarget> {
+public:
+    ChainsByRing(RingUnion& boolean, OutlinesTarget target) : M2dGraphBorderConvert({boolean}, target), m_boolean(boolean)
+    {
+    }
+    void OnChain() override { firstRings.push_back(m_boolean.RingOf(chain.front())); }
+    std::vector<uint32_t> firstRings;
+
+private:
+    RingUnion& m_boolean;
 };
 
 // SimplifyContour on a ring: the same walk over a circular list of indices (the same
@@ -396,15 +440,368 @@ void CleanOutlines(Outlines& o)
     o.rings.resize(ringsKept);
 }
 
+// Rings the union can set aside whole: a ring that no other line comes near (its box meets
+// no other ring's line box) and that does not touch itself takes no part in the boolean
+// but for the bridges through it, which cut its crossed lines (pieces go to the end of the
+// graph's list and join again afterwards). Without its lines, no other line changes its
+// cuts, winding or place in the list, so the union of the others is the same; the ring
+// itself comes out whole or not at all (by the winding of the others around it), starting
+// at its first line that no bridge crosses, and placed by that line among the others'
+// chains. Rings whose points lie at a bridge's y, or that no bridge leaves uncut, stay in.
+struct LoneRing {
+    uint32_t ring;
+    bool kept;
+    Outlines::Ring out; // its points from `points`
+};
+
+int64_t Cross(const Outlines::XY& a, const Outlines::XY& b, const Outlines::XY& c)
+{
+    return (int64_t(b.x) - a.x) * (int64_t(c.y) - a.y) - (int64_t(b.y) - a.y) * (int64_t(c.x) - a.x);
+}
+
+bool SegmentsMeet(const Outlines::XY& a, const Outlines::XY& b, const Outlines::XY& c, const Outlines::XY& d)
+{
+    const int64_t d1 = Cross(a, b, c), d2 = Cross(a, b, d), d3 = Cross(c, d, a), d4 = Cross(c, d, b);
+    if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0)))
+        return true;
+    const auto on = [](const Outlines::XY& p, const Outlines::XY& q, const Outlines::XY& r) {
+        return std::min(p.x, q.x) <= r.x && r.x <= std::max(p.x, q.x) && std::min(p.y, q.y) <= r.y &&
+               r.y <= std::max(p.y, q.y);
+    };
+    return (d1 == 0 && on(a, b, c)) || (d2 == 0 && on(a, b, d)) || (d3 == 0 && on(c, d, a)) ||
+           (d4 == 0 && on(c, d, b));
+}
+
+std::vector<LoneRing> FindLoneRings(const Outlines& in, std::vector<uint8_t>& drop, Outlines& store)
+{
+    std::vector<LoneRing> lone;
+    const size_t ringCount = in.rings.size();
+    if (ringCount < 2)
+        return lone;
+    struct Box {
+        int32_t minX, maxX, minY, maxY;
+    };
+    std::vector<Box> boxes(ringCount, Box{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN});
+    for (size_t k = 0; k < ringCount; ++k) {
+        const Outlines::Ring& r = in.rings[k];
+        for (uint32_t i = 0; i < r.count; ++i) {
+            const Outlines::XY& q = in.points[r.begin + i];
+            boxes[k] = {std::min(boxes[k].minX, q.x), std::max(boxes[k].maxX, q.x), std::min(boxes[k].minY, q.y),
+                        std::max(boxes[k].maxY, q.y)};
+        }
+    }
+    // A quick first cut: a small closed ring whose box meets no other ring's box but those
+    // that hold it strictly inside.
+    // (Only rings whose box holds the candidate's can come near it or wind around it.)
+    // Boxes are found through a grid sized to the small rings; rings spanning many cells
+    // are asked every time.
+    int32_t minX = INT32_MAX, maxX = INT32_MIN, minY = INT32_MAX, maxY = INT32_MIN;
+    int64_t smallSpan = 0, smallCount = 0;
+    for (size_t k = 0; k < ringCount; ++k) {
+        if (in.rings[k].count == 0)
+            continue;
+        minX = std::min(minX, boxes[k].minX);
+        maxX = std::max(maxX, boxes[k].maxX);
+        minY = std::min(minY, boxes[k].minY);
+        maxY = std::max(maxY, boxes[k].maxY);
+        if (in.rings[k].count <= 64) {
+            smallSpan += std::max(int64_t(boxes[k].maxX) - boxes[k].minX, int64_t(boxes[k].maxY) - boxes[k].minY);
+            ++smallCount;
+        }
+    }
+    if (smallCount == 0)
+        return lone;
+    const int64_t cell = std::max<int64_t>(
+        {1, 2 * smallSpan / smallCount, (int64_t(maxX) - minX) / 1024 + 1, (int64_t(maxY) - minY) / 1024 + 1});
+    const int64_t columns = (int64_t(maxX) - minX) / cell + 1, rows = (int64_t(maxY) - minY) / cell + 1;
+    const auto cellsOf = [&](const Box& b, auto&& visit) {
+        for (int64_t y = (int64_t(b.minY) - minY) / cell; y <= (int64_t(b.maxY) - minY) / cell; ++y)
+            for (int64_t x = (int64_t(b.minX) - minX) / cell; x <= (int64_t(b.maxX) - minX) / cell; ++x)
+                visit(size_t(y * columns + x));
+    };
+    const auto cellCount = [&](const Box& b) {
+        return ((int64_t(b.maxY) - minY) / cell - (int64_t(b.minY) - minY) / cell + 1) *
+               ((int64_t(b.maxX) - minX) / cell - (int64_t(b.minX) - minX) / cell + 1);
+    };
+    std::vector<uint32_t> cellStart(size_t(columns * rows) + 1, 0), wide;
+    for (uint32_t k = 0; k < ringCount; ++k) {
+        if (in.rings[k].count == 0)
+            continue;
+        if (cellCount(boxes[k]) > 16)
+            wide.push_back(k);
+        else
+            cellsOf(boxes[k], [&](size_t c) { ++cellStart[c + 1]; });
+    }
+    for (size_t c = 1; c < cellStart.size(); ++c)
+        cellStart[c] += cellStart[c - 1];
+    std::vector<uint32_t> cellRings(cellStart.back());
+    {
+        std::vector<uint32_t> fill(cellStart.begin(), cellStart.end() - 1);
+        for (uint32_t k = 0; k < ringCount; ++k)
+            if (in.rings[k].count != 0 && cellCount(boxes[k]) <= 16)
+                cellsOf(boxes[k], [&](size_t c) { cellRings[fill[c]++] = k; });
+    }
+    std::vector<uint32_t> seenRing(ringCount, UINT32_MAX);
+    std::vector<uint32_t> candidates, holderStart{0}, holders;
+    for (uint32_t k = 0; k < ringCount; ++k) {
+        const Outlines::Ring& r = in.rings[k];
+        if (!r.closed || r.count < 3 || r.count > 64)
+            continue;
+        const Box& b = boxes[k];
+        const size_t mark = holders.size();
+        bool ok = true;
+        const auto check = [&](uint32_t o) {
+            if (!ok || o == k || seenRing[o] == k)
+                return;
+            seenRing[o] = k;
+            const Box& c = boxes[o];
+            const bool meets = c.minX <= b.maxX && b.minX <= c.maxX && c.minY <= b.maxY && b.minY <= c.maxY;
+            const bool holds = c.minX < b.minX && b.maxX < c.maxX && c.minY < b.minY && b.maxY < c.maxY;
+            ok = !meets || holds;
+            if (meets && holds)
+                holders.push_back(o);
+        };
+        for (uint32_t o : wide)
+            check(o);
+        cellsOf(b, [&](size_t c) {
+            for (uint32_t e = cellStart[c]; e < cellStart[c + 1]; ++e)
+                check(cellRings[e]);
+        });
+        if (!ok) {
+            holders.resize(mark);
+            continue;
+        }
+        candidates.push_back(k);
+        holderStart.push_back(uint32_t(holders.size()));
+    }
+    if (candidates.empty())
+        return lone;
+    // The bridges' heights, as the boolean picks them from the rings' y ranges.
+    std::vector<int32_t> bridges;
+    {
+        std::vector<std::pair<int32_t, int32_t>> ranges;
+        for (size_t k = 0; k < ringCount; ++k)
+            if (in.rings[k].count > 0)
+                ranges.push_back({boxes[k].minY, boxes[k].maxY});
+        if (ranges.size() < 2)
+            return lone;
+        std::vector<uint8_t> bridged(ranges.size(), 0);
+        for (size_t k = 0; k < ranges.size(); ++k) {
+            if (bridged[k])
+                continue;
+            const int32_t y = int32_t((int64_t(ranges[k].first) + ranges[k].second) / 2);
+            for (size_t j = 0; j < ranges.size(); ++j)
+                if (ranges[j].first <= y && y <= ranges[j].second)
+                    bridged[j] = 1;
+            bridged[k] = 1;
+            bridges.push_back(y);
+        }
+        std::sort(bridges.begin(), bridges.end());
+        bridges.erase(std::unique(bridges.begin(), bridges.end()), bridges.end());
+    }
+
+    // A holding ring's lines in bands of y, made when first asked.
+    struct Segment {
+        Outlines::XY a, b;
+    };
+    struct Bands {
+        int32_t low = 0;
+        int64_t height = 1;
+        std::vector<uint32_t> start;
+        std::vector<Segment> segments;
+        bool made = false;
+    };
+    std::vector<Bands> bands(ringCount);
+    const auto bandsOf = [&](uint32_t o) -> const Bands& {
+        Bands& z = bands[o];
+        if (z.made)
+            return z;
+        z.made = true;
+        const Outlines::Ring& r = in.rings[o];
+        std::vector<Segment> all;
+        for (uint32_t i = 0; i < r.count; ++i) {
+            if (i + 1 == r.count && !r.closed)
+                break;
+            const Outlines::XY& a = in.points[r.begin + i];
+            const Outlines::XY& b = in.points[r.begin + (i + 1 < r.count ? i + 1 : 0)];
+            if (a.x != b.x || a.y != b.y)
+                all.push_back({a, b});
+        }
+        const size_t count = std::max<size_t>(1, all.size() / 2);
+        z.low = boxes[o].minY;
+        z.height = std::max<int64_t>(1, (int64_t(boxes[o].maxY) - z.low + int64_t(count)) / int64_t(count));
+        const auto band = [&](int32_t y) { return size_t((int64_t(y) - z.low) / z.height); };
+        z.start.assign(count + 2, 0);
+        for (const Segment& g : all)
+            for (size_t k = band(std::min(g.a.y, g.b.y)); k <= band(std::max(g.a.y, g.b.y)); ++k)
+                ++z.start[k + 1];
+        for (size_t k = 1; k < z.start.size(); ++k)
+            z.start[k] += z.start[k - 1];
+        z.segments.resize(z.start.back());
+        std::vector<uint32_t> fill(z.start.begin(), z.start.end() - 1);
+        for (const Segment& g : all)
+            for (size_t k = band(std::min(g.a.y, g.b.y)); k <= band(std::max(g.a.y, g.b.y)); ++k)
+                z.segments[fill[k]++] = g;
+        return z;
+    };
+    const auto crossed = [&](int32_t y0, int32_t y1) {
+        auto b = std::upper_bound(bridges.begin(), bridges.end(), std::min(y0, y1));
+        return b != bridges.end() && *b < std::max(y0, y1);
+    };
+    std::vector<Outlines::XY> ringPoints;
+    for (const uint32_t& k : candidates) {
+        const Outlines::Ring& r = in.rings[k];
+        // The ring's lines as the boolean makes them: between distinct consecutive points.
+        ringPoints.clear();
+        const Outlines::XY* p = &in.points[r.begin];
+        for (uint32_t i = 0; i < r.count; ++i)
+            if (ringPoints.empty() || ringPoints.back().x != p[i].x || ringPoints.back().y != p[i].y)
+                ringPoints.push_back(p[i]);
+        if (ringPoints.size() > 1 && ringPoints.back().x == ringPoints.front().x &&
+            ringPoints.back().y == ringPoints.front().y)
+            continue;
+        const size_t n = ringPoints.size();
+        if (n < 3)
+            continue;
+        int32_t bx0 = INT32_MAX, bx1 = INT32_MIN, by0 = INT32_MAX, by1 = INT32_MIN;
+        bool ok = true;
+        for (const Outlines::XY& q : ringPoints) {
+            bx0 = std::min(bx0, q.x);
+            bx1 = std::max(bx1, q.x);
+            by0 = std::min(by0, q.y);
+            by1 = std::max(by1, q.y);
+            ok = ok && !std::binary_search(bridges.begin(), bridges.end(), q.y);
+        }
+        if (!ok || bx0 <= minX || bx1 >= maxX || by0 <= minY || by1 >= maxY)
+            continue;
+        // Short lines (none subdivided), one at least that no bridge crosses.
+        size_t firstUncut = n;
+        for (size_t i = 0; i < n && ok; ++i) {
+            const Outlines::XY& a = ringPoints[i];
+            const Outlines::XY& b = ringPoints[(i + 1) % n];
+            const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
+            ok = dx * dx + dy * dy <= int64_t(M2dBoolean::MAX_LINE_LENGTH) * M2dBoolean::MAX_LINE_LENGTH;
+            if (firstUncut == n && !crossed(a.y, b.y))
+                firstUncut = i;
+        }
+        if (!ok || firstUncut == n)
+            continue;
+        // Its lines meet one another only where neighbours join, and not along each other.
+        for (size_t i = 0; i < n && ok; ++i)
+            for (size_t j = i + 1; j < n && ok; ++j) {
+                const Outlines::XY &a = ringPoints[i], &b = ringPoints[(i + 1) % n];
+                const Outlines::XY &c = ringPoints[j], &d = ringPoints[(j + 1) % n];
+                if (j == i + 1 || (i == 0 && j == n - 1)) {
+                    // Neighbours: not folded back onto each other.
+                    const Outlines::XY& shared = j == i + 1 ? b : a;
+                    const Outlines::XY& u = j == i + 1 ? a : b;
+                    const Outlines::XY& v = j == i + 1 ? d : c;
+                    const int64_t dot = (int64_t(u.x) - shared.x) * (int64_t(v.x) - shared.x) +
+                                        (int64_t(u.y) - shared.y) * (int64_t(v.y) - shared.y);
+                    ok = !(Cross(shared, u, v) == 0 && dot > 0);
+                } else {
+                    ok = !SegmentsMeet(a, b, c, d);
+                }
+            }
+        if (!ok)
+            continue;
+        // No other ring's line box meets the ring's box; the winding of the others at its
+        // first point, from a ray towards +x.
+        const Outlines::XY v = ringPoints[0];
+        int winding = 0;
+        for (uint32_t h = holderStart[&k - candidates.data()]; h < holderStart[&k - candidates.data() + 1] && ok; ++h) {
+            const Bands& z = bandsOf(holders[h]);
+            const auto band = [&](int32_t y) { return size_t((int64_t(y) - z.low) / z.height); };
+            for (size_t q = band(by0); q <= band(by1) && ok; ++q)
+                for (uint32_t e = z.start[q]; e < z.start[q + 1]; ++e) {
+                    const Segment& g = z.segments[e];
+                    if (std::min(g.a.x, g.b.x) <= bx1 && bx0 <= std::max(g.a.x, g.b.x) &&
+                        std::min(g.a.y, g.b.y) <= by1 && by0 <= std::max(g.a.y, g.b.y)) {
+                        ok = false;
+                        break;
+                    }
+                }
+            const size_t q = band(v.y);
+            for (uint32_t e = z.start[q]; e < z.start[q + 1] && ok; ++e) {
+                const Segment& g = z.segments[e];
+                // Counter-clockwise crossings count +1 here; clockwise rings enclose +1 in
+                // the boolean, so the sign turns below.
+                if (g.a.y <= v.y) {
+                    if (g.b.y > v.y && Cross(g.a, g.b, v) > 0)
+                        ++winding;
+                } else if (g.b.y <= v.y && Cross(g.a, g.b, v) < 0) {
+                    --winding;
+                }
+            }
+        }
+        if (!ok)
+            continue;
+        winding = -winding;
+        // The ring's own side: a clockwise ring (y up) leaves its outside on the left of its
+        // lines, a counter-clockwise one its inside, which it winds -1.
+        __int128 area = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const Outlines::XY& a = ringPoints[i];
+            const Outlines::XY& b = ringPoints[(i + 1) % n];
+            area += __int128(int64_t(a.y) + b.y) * (int64_t(b.x) - a.x);
+        }
+        if (area == 0)
+            continue;
+        const bool clockwise = area > 0;
+        LoneRing lr{k, winding + (clockwise ? 0 : -1) == 0, {}};
+        if (lr.kept) {
+            // As the chain writes it: from the first uncut line on, with its orientation
+            // summed the same way.
+            lr.out = {uint32_t(store.points.size()), uint32_t(n), 1, 0};
+            double sum = 0;
+            for (size_t i = 0; i < n; ++i) {
+                const Outlines::XY& a = ringPoints[(firstUncut + i) % n];
+                const Outlines::XY& b = ringPoints[(firstUncut + i + 1) % n];
+                store.points.push_back(a);
+                sum += (double(a.y) + double(b.y)) * (double(b.x) - double(a.x)) / 2;
+            }
+            lr.out.outer = sum > 0 ? 1 : 0;
+        }
+        for (uint32_t i = 0; i < r.count; ++i)
+            drop[r.begin + i] = kSetAside;
+        lone.push_back(lr);
+    }
+    return lone;
+}
+
 // One union of the rings, cleaned, into `out`.
 void UniteRings(const Outlines& in, Outlines& out)
 {
-    const std::vector<uint8_t> drop = FindDroppablePoints(in);
+    std::vector<uint8_t> drop = FindDroppablePoints(in);
+    Outlines aside;
+    const std::vector<LoneRing> lone = FindLoneRings(in, drop, aside);
     RingUnion boolean;
     boolean.AddRings(in, drop);
     boolean.Run(0, M2dBoolean::NO_WINDING);
-    M2dGraphBorderConvert<M2dGraphBorderExtractSource2dGraph, OutlinesTarget> convert({boolean}, {out, in, drop});
+    Outlines chains;
+    ChainsByRing convert(boolean, {lone.empty() ? out : chains, in, drop});
     convert.Convert(M2dBoolean::NO_WINDING, true, false, true);
+    if (!lone.empty()) {
+        // The rings set aside go where their first line stood among the chains' first lines.
+        out.points.clear();
+        out.rings.clear();
+        size_t next = 0;
+        const auto put = [&](const Outlines& from, const Outlines::Ring& r) {
+            Outlines::Ring moved = r;
+            moved.begin = uint32_t(out.points.size());
+            out.points.insert(out.points.end(), from.points.begin() + r.begin, from.points.begin() + r.begin + r.count);
+            out.rings.push_back(moved);
+        };
+        for (size_t c = 0; c < chains.rings.size(); ++c) {
+            for (; next < lone.size() && lone[next].ring < convert.firstRings[c]; ++next)
+                if (lone[next].kept)
+                    put(aside, lone[next].out);
+            put(chains, chains.rings[c]);
+        }
+        for (; next < lone.size(); ++next)
+            if (lone[next].kept)
+                put(aside, lone[next].out);
+    }
     CleanOutlines(out);
 }
 

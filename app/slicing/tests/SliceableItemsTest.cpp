@@ -648,6 +648,19 @@ TEST(SliceOperator, UnionOfCollinearSidesEqualsThePlainUnionPointForPoint)
              AddDottedRing(l, {{10000, 10000}, {18000, 10000}, {18000, 18000}, {10000, 18000}}, 400);
              AddDottedRect(l, 15000, 15000, 25000, 16000, 500);
          }},
+        {"frame with holes, islands and a bar",
+         [](M2DSliceContourLayer& l) {
+             AddDottedRect(l, 0, 0, 60000, 60000, 7000);
+             for (int i = 0; i < 5; ++i)
+                 for (int j = 0; j < 5; ++j) {
+                     const int32_t x = 3000 + i * 11000 + j * 37, y = 3000 + j * 11000 + i * 53;
+                     AddDottedRing(l, {{x, y}, {x + 8000, y}, {x + 8000, y + 7000}, {x, y + 7000}}, 100000);
+                     if ((i + j) % 3 == 0)
+                         AddDottedRect(l, x + 2000 + i, y + 2000, x + 5000, y + 4000 + j, 100000);
+                 }
+             AddDottedRect(l, 59000 - 1, 30500, 70000, 32500, 900);
+             AddDottedRect(l, 25100, -5000, 26000, 65000, 100000);
+         }},
     };
     std::vector<Fill> all;
     for (const auto& c : cases)
