@@ -111,6 +111,8 @@ struct Outlines {
 // Nothing may touch a joined line: not another ring (its box), not another line of the same
 // ring, not a bridge of the boolean (at the middle y of some ring's y range), and it stays
 // short enough not to be subdivided. A ring's first and last points are never dropped.
+// Closer than this to another line counts as touching it.
+constexpr int32_t kNear = 2;
 constexpr uint8_t kDropped = 1;  // inner point of a joined stretch
 constexpr uint8_t kSetAside = 2; // point of a ring set aside whole (see FindLoneRings)
 
@@ -204,8 +206,9 @@ std::vector<uint8_t> FindDroppablePoints(const Outlines& in)
                     const Box& b = boxes[o];
                     const int32_t lo = axis == 0 ? b.minY : b.minX, hi = axis == 0 ? b.maxY : b.maxX;
                     const int32_t from = axis == 0 ? b.minX : b.minY, to = axis == 0 ? b.maxX : b.maxY;
-                    if (lo <= level && level <= hi && from <= spanHi && spanLo <= to)
-                        blocked.push_back({from, to});
+                    // A margin: a long line may be cut a unit off itself where it is subdivided.
+                    if (lo - kNear <= level && level <= hi + kNear && from - kNear <= spanHi && spanLo <= to + kNear)
+                        blocked.push_back({from - kNear, to + kNear});
                 }
                 // The ring's own lines other than the stretch's and the two beside it.
                 const uint32_t lines = r.closed ? n : n - 1;
@@ -216,9 +219,9 @@ std::vector<uint8_t> FindDroppablePoints(const Outlines& in)
                         continue;
                     const Outlines::XY& a = p[m];
                     const Outlines::XY& b = p[m + 1 < n ? m + 1 : 0];
-                    if (std::min(across(a), across(b)) <= level && level <= std::max(across(a), across(b)) &&
-                        std::min(along(a), along(b)) <= spanHi && spanLo <= std::max(along(a), along(b)))
-                        blocked.push_back({std::min(along(a), along(b)), std::max(along(a), along(b))});
+                    if (std::min(across(a), across(b)) - kNear <= level && level <= std::max(across(a), across(b)) + kNear &&
+                        std::min(along(a), along(b)) - kNear <= spanHi && spanLo <= std::max(along(a), along(b)) + kNear)
+                        blocked.push_back({std::min(along(a), along(b)) - kNear, std::max(along(a), along(b)) + kNear});
                 }
                 // Runs of untouched lines joined, none longer than the boolean subdivides.
                 uint32_t from = first;
@@ -555,7 +558,8 @@ std::vector<LoneRing> FindLoneRings(const Outlines& in, std::vector<uint8_t>& dr
                 return;
             seenRing[o] = k;
             const Box& c = boxes[o];
-            const bool meets = c.minX <= b.maxX && b.minX <= c.maxX && c.minY <= b.maxY && b.minY <= c.maxY;
+            const bool meets = c.minX - kNear <= b.maxX && b.minX <= c.maxX + kNear && c.minY - kNear <= b.maxY &&
+                               b.minY <= c.maxY + kNear;
             const bool holds = c.minX < b.minX && b.maxX < c.maxX && c.minY < b.minY && b.maxY < c.maxY;
             ok = !meets || holds;
             if (meets && holds)
@@ -712,11 +716,11 @@ std::vector<LoneRing> FindLoneRings(const Outlines& in, std::vector<uint8_t>& dr
         for (uint32_t h = holderStart[&k - candidates.data()]; h < holderStart[&k - candidates.data() + 1] && ok; ++h) {
             const Bands& z = bandsOf(holders[h]);
             const auto band = [&](int32_t y) { return size_t((int64_t(y) - z.low) / z.height); };
-            for (size_t q = band(by0); q <= band(by1) && ok; ++q)
+            for (size_t q = band(std::max(by0 - kNear, z.low)); q <= band(by1 + kNear) && ok; ++q)
                 for (uint32_t e = z.start[q]; e < z.start[q + 1]; ++e) {
                     const Segment& g = z.segments[e];
-                    if (std::min(g.a.x, g.b.x) <= bx1 && bx0 <= std::max(g.a.x, g.b.x) &&
-                        std::min(g.a.y, g.b.y) <= by1 && by0 <= std::max(g.a.y, g.b.y)) {
+                    if (std::min(g.a.x, g.b.x) - kNear <= bx1 && bx0 <= std::max(g.a.x, g.b.x) + kNear &&
+                        std::min(g.a.y, g.b.y) - kNear <= by1 && by0 <= std::max(g.a.y, g.b.y) + kNear) {
                         ok = false;
                         break;
                     }
