@@ -112,7 +112,7 @@ struct Outlines {
 // ring, not a bridge of the boolean (at the middle y of some ring's y range), and it stays
 // short enough not to be subdivided. A ring's first and last points are never dropped.
 // Closer than this to another line counts as touching it.
-constexpr int32_t kNear = 2;
+constexpr int64_t kNear = 2;
 constexpr uint8_t kDropped = 1;  // inner point of a joined stretch
 constexpr uint8_t kSetAside = 2; // point of a ring set aside whole (see FindLoneRings)
 
@@ -147,7 +147,7 @@ std::vector<uint8_t> FindDroppablePoints(const Outlines& in)
     std::sort(middles.begin(), middles.end());
 
     // Closed intervals along the stretch's axis that a joined line must not meet.
-    std::vector<std::pair<int32_t, int32_t>> blocked;
+    std::vector<std::pair<int64_t, int64_t>> blocked;
     const auto isBlocked = [&](int32_t a, int32_t b) {
         if (a > b)
             std::swap(a, b);
@@ -457,14 +457,14 @@ struct LoneRing {
     Outlines::Ring out; // its points from `points`
 };
 
-int64_t Cross(const Outlines::XY& a, const Outlines::XY& b, const Outlines::XY& c)
+__int128 Cross(const Outlines::XY& a, const Outlines::XY& b, const Outlines::XY& c)
 {
-    return (int64_t(b.x) - a.x) * (int64_t(c.y) - a.y) - (int64_t(b.y) - a.y) * (int64_t(c.x) - a.x);
+    return __int128(int64_t(b.x) - a.x) * (int64_t(c.y) - a.y) - __int128(int64_t(b.y) - a.y) * (int64_t(c.x) - a.x);
 }
 
 bool SegmentsMeet(const Outlines::XY& a, const Outlines::XY& b, const Outlines::XY& c, const Outlines::XY& d)
 {
-    const int64_t d1 = Cross(a, b, c), d2 = Cross(a, b, d), d3 = Cross(c, d, a), d4 = Cross(c, d, b);
+    const __int128 d1 = Cross(a, b, c), d2 = Cross(a, b, d), d3 = Cross(c, d, a), d4 = Cross(c, d, b);
     if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0)))
         return true;
     const auto on = [](const Outlines::XY& p, const Outlines::XY& q, const Outlines::XY& r) {
@@ -684,7 +684,7 @@ std::vector<LoneRing> FindLoneRings(const Outlines& in, std::vector<uint8_t>& dr
             const Outlines::XY& a = ringPoints[i];
             const Outlines::XY& b = ringPoints[(i + 1) % n];
             const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
-            ok = dx * dx + dy * dy <= int64_t(M2dBoolean::MAX_LINE_LENGTH) * M2dBoolean::MAX_LINE_LENGTH;
+            ok = __int128(dx) * dx + __int128(dy) * dy <= int64_t(M2dBoolean::MAX_LINE_LENGTH) * M2dBoolean::MAX_LINE_LENGTH;
             if (firstUncut == n && !crossed(a.y, b.y))
                 firstUncut = i;
         }
@@ -700,8 +700,8 @@ std::vector<LoneRing> FindLoneRings(const Outlines& in, std::vector<uint8_t>& dr
                     const Outlines::XY& shared = j == i + 1 ? b : a;
                     const Outlines::XY& u = j == i + 1 ? a : b;
                     const Outlines::XY& v = j == i + 1 ? d : c;
-                    const int64_t dot = (int64_t(u.x) - shared.x) * (int64_t(v.x) - shared.x) +
-                                        (int64_t(u.y) - shared.y) * (int64_t(v.y) - shared.y);
+                    const __int128 dot = __int128(int64_t(u.x) - shared.x) * (int64_t(v.x) - shared.x) +
+                                         __int128(int64_t(u.y) - shared.y) * (int64_t(v.y) - shared.y);
                     ok = !(Cross(shared, u, v) == 0 && dot > 0);
                 } else {
                     ok = !SegmentsMeet(a, b, c, d);
@@ -715,8 +715,8 @@ std::vector<LoneRing> FindLoneRings(const Outlines& in, std::vector<uint8_t>& dr
         int winding = 0;
         for (uint32_t h = holderStart[&k - candidates.data()]; h < holderStart[&k - candidates.data() + 1] && ok; ++h) {
             const Bands& z = bandsOf(holders[h]);
-            const auto band = [&](int32_t y) { return size_t((int64_t(y) - z.low) / z.height); };
-            for (size_t q = band(std::max(by0 - kNear, z.low)); q <= band(by1 + kNear) && ok; ++q)
+            const auto band = [&](int64_t y) { return size_t((y - z.low) / z.height); };
+            for (size_t q = band(std::max<int64_t>(by0 - kNear, z.low)); q <= band(by1 + kNear) && ok; ++q)
                 for (uint32_t e = z.start[q]; e < z.start[q + 1]; ++e) {
                     const Segment& g = z.segments[e];
                     if (std::min(g.a.x, g.b.x) - kNear <= bx1 && bx0 <= std::max(g.a.x, g.b.x) + kNear &&

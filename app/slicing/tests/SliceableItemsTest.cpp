@@ -661,6 +661,14 @@ TEST(SliceOperator, UnionOfCollinearSidesEqualsThePlainUnionPointForPoint)
              AddDottedRect(l, 59000 - 1, 30500, 70000, 32500, 900);
              AddDottedRect(l, 25100, -5000, 26000, 65000, 100000);
          }},
+        {"far out",
+         [](M2DSliceContourLayer& l) {
+             const int32_t x = INT32_MAX - 100000, y = INT32_MIN + 50000;
+             AddDottedRect(l, x, y, x + 90000, y + 40000, 600);
+             AddDottedRect(l, x + 40000, y - 40000, x + 41000, y + 80000, 700);
+             AddDottedRect(l, x + 10000, y + 10000, x + 12000, y + 12000, 500);
+             AddDottedRing(l, {{x + 20000, y + 20000}, {x + 30000, y + 20000}, {x + 30000, y + 30000}}, 100000);
+         }},
     };
     std::vector<Fill> all;
     for (const auto& c : cases)
