@@ -485,14 +485,21 @@ std::vector<LoneRing> FindLoneRings(const Outlines& in, std::vector<uint8_t>& dr
         int32_t minX, maxX, minY, maxY;
     };
     std::vector<Box> boxes(ringCount, Box{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN});
+    bool small = false;
     for (size_t k = 0; k < ringCount; ++k) {
         const Outlines::Ring& r = in.rings[k];
-        for (uint32_t i = 0; i < r.count; ++i) {
-            const Outlines::XY& q = in.points[r.begin + i];
-            boxes[k] = {std::min(boxes[k].minX, q.x), std::max(boxes[k].maxX, q.x), std::min(boxes[k].minY, q.y),
-                        std::max(boxes[k].maxY, q.y)};
+        Box b = boxes[k];
+        for (const Outlines::XY* q = &in.points[r.begin], *end = q + r.count; q != end; ++q) {
+            b.minX = std::min(b.minX, q->x);
+            b.maxX = std::max(b.maxX, q->x);
+            b.minY = std::min(b.minY, q->y);
+            b.maxY = std::max(b.maxY, q->y);
         }
+        boxes[k] = b;
+        small = small || (r.closed && r.count >= 3 && r.count <= 64);
     }
+    if (!small)
+        return lone;
     // A quick first cut: a small closed ring whose box meets no other ring's box but those
     // that hold it strictly inside.
     // (Only rings whose box holds the candidate's can come near it or wind around it.)
