@@ -102,6 +102,11 @@ struct Outlines {
     }
 };
 
+// Closer than this to another line counts as touching it.
+constexpr int64_t kNear = 2;
+constexpr uint8_t kDropped = 1;  // inner point of a joined stretch
+constexpr uint8_t kSetAside = 2; // point of a ring set aside whole (see FindLoneRings)
+
 // Points the union can do without: inner points of an axis-parallel stretch of a ring
 // (same y, x strictly monotone, or the other way round) where no other line can touch the
 // stretch. Beam sections carry dozens of such points along each long side. Lines that
@@ -111,11 +116,6 @@ struct Outlines {
 // Nothing may touch a joined line: not another ring (its box), not another line of the same
 // ring, not a bridge of the boolean (at the middle y of some ring's y range), and it stays
 // short enough not to be subdivided. A ring's first and last points are never dropped.
-// Closer than this to another line counts as touching it.
-constexpr int64_t kNear = 2;
-constexpr uint8_t kDropped = 1;  // inner point of a joined stretch
-constexpr uint8_t kSetAside = 2; // point of a ring set aside whole (see FindLoneRings)
-
 std::vector<uint8_t> FindDroppablePoints(const Outlines& in)
 {
     std::vector<uint8_t> drop(in.points.size(), 0);
@@ -501,10 +501,9 @@ std::vector<LoneRing> FindLoneRings(const Outlines& in, std::vector<uint8_t>& dr
     if (!small)
         return lone;
     // A quick first cut: a small closed ring whose box meets no other ring's box but those
-    // that hold it strictly inside.
-    // (Only rings whose box holds the candidate's can come near it or wind around it.)
-    // Boxes are found through a grid sized to the small rings; rings spanning many cells
-    // are asked every time.
+    // that hold it strictly inside (only those can come near it or wind around it). Boxes
+    // are found through a grid sized to the small rings; rings spanning many cells are
+    // asked every time.
     int32_t minX = INT32_MAX, maxX = INT32_MIN, minY = INT32_MAX, maxY = INT32_MIN;
     int64_t smallSpan = 0, smallCount = 0;
     for (size_t k = 0; k < ringCount; ++k) {
