@@ -872,6 +872,9 @@ void UniteOverlappingContours(M2DSliceContourLayer& layer)
     std::vector<M2DSliceContour*> contours;
     Outlines all;
     std::vector<Box> boxes;
+    contours.reserve(layer.GetCount());
+    all.rings.reserve(layer.GetCount());
+    boxes.reserve(layer.GetCount());
     size_t total = 0;
     for (const M2DSliceContour* c = layer.head; c; c = c->next)
         total += c->pointCount;
@@ -883,11 +886,14 @@ void UniteOverlappingContours(M2DSliceContourLayer& layer)
         }
         const uint32_t ring = uint32_t(contours.size());
         contours.push_back(c);
-        all.rings.push_back({uint32_t(all.points.size()), c->pointCount, c->closed, c->outer});
+        const size_t at = all.points.size();
+        all.rings.push_back({uint32_t(at), c->pointCount, c->closed, c->outer});
+        all.points.resize(at + c->pointCount);
+        Outlines::XY* to = all.points.data() + at;
         Box b{ring, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN};
         const M2DSliceContourPoint* p = c->head;
         for (uint32_t k = 0; k < c->pointCount; ++k, p = M2DSliceContour::Next(p)) {
-            all.points.push_back({p->x, p->y});
+            to[k] = {p->x, p->y};
             b.minX = std::min(b.minX, p->x);
             b.maxX = std::max(b.maxX, p->x);
             b.minY = std::min(b.minY, p->y);
@@ -916,12 +922,23 @@ void UniteOverlappingContours(M2DSliceContourLayer& layer)
                 parent[root(i)] = root(j);
         active.push_back(i);
     }
-    std::vector<std::vector<uint32_t>> groups(boxes.size());
+    // Members by group (in box order), groups in the order of their root: a counting sort,
+    // no list per box.
+    std::vector<uint32_t> start(boxes.size() + 1, 0);
     for (uint32_t i = 0; i < boxes.size(); ++i)
-        groups[root(i)].push_back(boxes[i].ring);
-    for (std::vector<uint32_t>& group : groups) {
-        if (group.size() < 2)
+        ++start[root(i) + 1];
+    for (size_t i = 1; i < start.size(); ++i)
+        start[i] += start[i - 1];
+    std::vector<uint32_t> members(boxes.size());
+    {
+        std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+        for (uint32_t i = 0; i < boxes.size(); ++i)
+            members[fill[root(i)]++] = boxes[i].ring;
+    }
+    for (size_t g = 0; g < boxes.size(); ++g) {
+        if (start[g + 1] - start[g] < 2)
             continue;
+        std::vector<uint32_t> group(members.begin() + start[g], members.begin() + start[g + 1]);
         for (uint32_t k : group) {
             layer.UnlinkContour(contours[k]);
             delete contours[k];
