@@ -267,8 +267,12 @@ void BM_BeamUnion(benchmark::State& state)
     size_t out = 0;
     uint64_t h = 1469598103934665603ull;
     for (auto _ : state) {
+        // The union works in place: each run gets a fresh copy of the sections, untimed
+        // (Clipper's paths are made before its loop too).
+        state.PauseTiming();
         M2DSliceContourLayer layer;
         CopyContours(sections, layer);
+        state.ResumeTiming();
         UniteOverlappingContours(layer);
         out = layer.GetCount();
         // A fingerprint of the outlines, untimed: two builds that print the same one gave

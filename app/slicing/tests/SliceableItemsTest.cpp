@@ -2,6 +2,7 @@
 
 #include <omp.h>
 
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -590,6 +591,137 @@ TEST(SliceOperator, UnionByOverlappingGroupsEqualsTheWholeUnion)
     EXPECT_EQ(5u, layer.GetCount());
     EXPECT_EQ(5u, whole.GetCount());
     EXPECT_EQ(Canonical(Read(whole)), Canonical(Read(layer)));
+}
+
+// A clockwise ring (y up) along the given corners, every side cut into pieces of `step`.
+void AddDottedRing(M2DSliceContourLayer& layer, const std::vector<std::pair<int32_t, int32_t>>& corners, int32_t step)
+{
+    M2DSliceContour* c = layer.AddContour();
+    for (size_t k = 0; k < corners.size(); ++k) {
+        const auto [x0, y0] = corners[k];
+        const auto [x1, y1] = corners[(k + 1) % corners.size()];
+        const int32_t length = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+        for (int32_t t = 0; t < length; t += step)
+            c->AddPoint(x0 + int32_t(int64_t(x1 - x0) * t / length), y0 + int32_t(int64_t(y1 - y0) * t / length));
+    }
+}
+
+void AddDottedRect(M2DSliceContourLayer& layer, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t step)
+{
+    AddDottedRing(layer, {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}}, step);
+}
+
+// Sides of many collinear points (as beam sections have) are joined before the union and
+// given back after it: one group must come out exactly as the plain union of its contours,
+// same contours, same order, same first points.
+TEST(SliceOperator, UnionOfCollinearSidesEqualsThePlainUnionPointForPoint)
+{
+    using Fill = std::function<void(M2DSliceContourLayer&)>;
+    const std::vector<std::pair<const char*, Fill>> cases = {
+        {"crossing bars",
+         [](M2DSliceContourLayer& l) {
+             AddDottedRect(l, 0, 0, 20000, 600, 500);
+             AddDottedRect(l, 9700, -10000, 10300, 10000, 700);
+         }},
+        {"corner on a dotted side, between and on its points",
+         [](M2DSliceContourLayer& l) {
+             AddDottedRect(l, 0, 0, 20000, 1000, 500);
+             AddDottedRing(l, {{5000, -2000}, {3000, 0}, {7000, -2000}}, 100000);
+             AddDottedRing(l, {{12000, -2000}, {12250, 0}, {14000, -2000}}, 100000);
+         }},
+        {"sides lying on each other",
+         [](M2DSliceContourLayer& l) {
+             AddDottedRect(l, 0, 0, 20000, 1000, 500);
+             AddDottedRect(l, 3000, 1000, 9000, 3000, 700);
+             AddDottedRect(l, 11000, 0, 15000, 1000, 300);
+         }},
+        {"spike back along a side, bridge level on a side",
+         [](M2DSliceContourLayer& l) {
+             AddDottedRing(l, {{0, 0}, {0, 1000}, {20000, 1000}, {20000, 0}, {8000, 0}, {12000, 0}}, 500);
+             AddDottedRect(l, 19000, -500, 30000, 500, 400);
+             AddDottedRect(l, 29000, -4000, 31000, 5000, 600);
+         }},
+        {"ring inside a ring, touching hole",
+         [](M2DSliceContourLayer& l) {
+             AddDottedRect(l, 0, 0, 20000, 20000, 900);
+             AddDottedRect(l, 2000, 2000, 6000, 6000, 300);
+             AddDottedRing(l, {{10000, 10000}, {18000, 10000}, {18000, 18000}, {10000, 18000}}, 400);
+             AddDottedRect(l, 15000, 15000, 25000, 16000, 500);
+         }},
+        {"frame with holes, islands and a bar",
+         [](M2DSliceContourLayer& l) {
+             AddDottedRect(l, 0, 0, 60000, 60000, 7000);
+             for (int i = 0; i < 5; ++i)
+                 for (int j = 0; j < 5; ++j) {
+                     const int32_t x = 3000 + i * 11000 + j * 37, y = 3000 + j * 11000 + i * 53;
+                     AddDottedRing(l, {{x, y}, {x + 8000, y}, {x + 8000, y + 7000}, {x, y + 7000}}, 100000);
+                     if ((i + j) % 3 == 0)
+                         AddDottedRect(l, x + 2000 + i, y + 2000, x + 5000, y + 4000 + j, 100000);
+                 }
+             AddDottedRect(l, 59000 - 1, 30500, 70000, 32500, 900);
+             AddDottedRect(l, 25100, -5000, 26000, 65000, 100000);
+         }},
+        {"far out",
+         [](M2DSliceContourLayer& l) {
+             const int32_t x = INT32_MAX - 100000, y = INT32_MIN + 50000;
+             AddDottedRect(l, x, y, x + 90000, y + 40000, 600);
+             AddDottedRect(l, x + 40000, y - 40000, x + 41000, y + 80000, 700);
+             AddDottedRect(l, x + 10000, y + 10000, x + 12000, y + 12000, 500);
+             AddDottedRing(l, {{x + 20000, y + 20000}, {x + 30000, y + 20000}, {x + 30000, y + 30000}}, 100000);
+         }},
+    };
+    std::vector<Fill> all;
+    for (const auto& c : cases)
+        all.push_back(c.second);
+    // Random bars on a spine, so that all of them form one group.
+    for (uint32_t seed = 1; seed <= 12; ++seed)
+        all.push_back([seed](M2DSliceContourLayer& l) {
+            uint32_t state = seed * 2654435761u;
+            const auto next = [&](uint32_t n) {
+                state = state * 1664525u + 1013904223u;
+                return int32_t((state >> 8) % n);
+            };
+            AddDottedRect(l, 0, 0, 60000, 600, 250 + next(500));
+            std::set<int32_t> used{0};
+            for (int i = 0; i < 40; ++i) {
+                const int32_t x = next(60000), w = 300 + next(800), h = 1000 + next(20000);
+                // Distinct smallest x (see below).
+                if (!used.insert(x).second || !used.insert(x - h / 2).second)
+                    continue;
+                const int32_t y = next(2) ? -h + next(300) : 300 + next(300);
+                if (next(2))
+                    AddDottedRect(l, x, y, x + w, y + h, 200 + next(600));
+                else
+                    AddDottedRect(l, x - h / 2, next(600) - w / 2, x + h / 2, next(600) + w / 2, 200 + next(600));
+            }
+        });
+    for (size_t k = 0; k < all.size(); ++k) {
+        SCOPED_TRACE(k < cases.size() ? cases[k].first : "random bars " + std::to_string(k));
+        M2DSliceContourLayer made;
+        all[k](made);
+        ASSERT_LE(made.GetCount(), 64u);
+        // A group is united in the order of its contours' smallest x: the layer is made in
+        // that order, so that the plain union sees the same input.
+        std::vector<std::pair<int32_t, M2DSliceContour*>> byX;
+        for (M2DSliceContour* c = made.head; c; c = c->next) {
+            int32_t minX = INT32_MAX;
+            const M2DSliceContourPoint* p = c->head;
+            for (uint32_t i = 0; i < c->pointCount; ++i, p = M2DSliceContour::Next(p))
+                minX = std::min(minX, p->x);
+            byX.push_back({minX, c});
+        }
+        std::stable_sort(byX.begin(), byX.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        M2DSliceContourLayer layer;
+        for (size_t i = 0; i < byX.size(); ++i) {
+            ASSERT_TRUE(i == 0 || byX[i - 1].first < byX[i].first);
+            layer.AddContour()->CopyFrom(*byX[i].second);
+        }
+        M2DSliceContourLayer plain;
+        CopyContours(layer, plain);
+        UniteContours(plain);
+        UniteOverlappingContours(layer);
+        EXPECT_EQ(Read(plain), Read(layer));
+    }
 }
 
 } // namespace
