@@ -589,23 +589,13 @@ std::vector<LoneRing> FindLoneRings(const Outlines& in, std::vector<uint8_t>& dr
     // The bridges' heights, as the boolean picks them from the rings' y ranges.
     std::vector<int32_t> bridges;
     {
-        std::vector<std::pair<int32_t, int32_t>> ranges;
+        std::vector<M2dBoolean::Range> ranges;
         for (size_t k = 0; k < ringCount; ++k)
             if (in.rings[k].count > 0)
-                ranges.push_back({boxes[k].minY, boxes[k].maxY});
+                ranges.push_back({false, boxes[k].minY, boxes[k].maxY});
         if (ranges.size() < 2)
             return lone;
-        std::vector<uint8_t> bridged(ranges.size(), 0);
-        for (size_t k = 0; k < ranges.size(); ++k) {
-            if (bridged[k])
-                continue;
-            const int32_t y = int32_t((int64_t(ranges[k].first) + ranges[k].second) / 2);
-            for (size_t j = 0; j < ranges.size(); ++j)
-                if (ranges[j].first <= y && y <= ranges[j].second)
-                    bridged[j] = 1;
-            bridged[k] = 1;
-            bridges.push_back(y);
-        }
+        bridges = M2dBoolean::PickBridgeHeights(ranges);
         std::sort(bridges.begin(), bridges.end());
         bridges.erase(std::unique(bridges.begin(), bridges.end()), bridges.end());
     }

@@ -1,7 +1,6 @@
 #include "kernel/polygon2d/M2dBoolean.h"
 #include <algorithm>
 #include <cstdlib>
-#include <set>
 #include <utility>
 
 
@@ -759,14 +758,8 @@ void M2dBoolean::AddLinesToPoints(std::vector<uint64_t>& entries)
     }
 }
 
-void M2dBoolean::AddBridges()
+std::vector<int32_t> M2dBoolean::PickBridgeHeights(std::vector<Range>& ranges)
 {
-    if (!boundsValid)
-        ComputeBounds();
-    const int64_t left = int64_t(minX) - 10, right = int64_t(maxX) + 10;
-    const auto clamp = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
-    const int32_t bridgeX = clamp(left);
-
     // Ranges by lowY under a max tree of highY, so a bridge finds the ranges it stabs
     // without visiting the others.
     std::vector<uint32_t> byLow;
@@ -809,17 +802,12 @@ void M2dBoolean::AddBridges()
         return lo < limit ? lo : SIZE_MAX;
     };
 
-    std::set<int32_t> ys;
+    std::vector<int32_t> picked;
     for (Range& range : ranges) {
         if (range.bridged)
             continue;
         const int32_t y = int32_t((int64_t(range.lowY) + range.highY) / 2);
-        for (int64_t x = left; x < right; x += MAX_LINE_LENGTH) {
-            M2dGraphPoint* a = AddPoint(clamp(x), y);
-            M2dGraphPoint* b = AddPoint(clamp(std::min(x + MAX_LINE_LENGTH, right)), y);
-            if (M2dGraphLine* l = AddLine(b, a, true))
-                l->flags |= M2dGraphLine::BRIDGE;
-        }
+        picked.push_back(y);
         range.bridged = true;
         const size_t limit = size_t(std::upper_bound(byLow.begin(), byLow.end(), y,
                                                      [&](int32_t v, uint32_t i) { return v < ranges[i].lowY; }) -
@@ -828,15 +816,31 @@ void M2dBoolean::AddBridges()
             ranges[byLow[k]].bridged = true;
             clear(k);
         }
-        ys.insert(y);
     }
-    const int32_t* previous = nullptr;
-    for (const int32_t& y : ys) {
-        if (previous)
-            if (M2dGraphLine* l = AddLine(AddPoint(bridgeX, y), AddPoint(bridgeX, *previous), true))
+    return picked;
+}
+
+void M2dBoolean::AddBridges()
+{
+    if (!boundsValid)
+        ComputeBounds();
+    const int64_t left = int64_t(minX) - 10, right = int64_t(maxX) + 10;
+    const auto clamp = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    const int32_t bridgeX = clamp(left);
+
+    std::vector<int32_t> ys = PickBridgeHeights(ranges);
+    for (const int32_t y : ys)
+        for (int64_t x = left; x < right; x += MAX_LINE_LENGTH) {
+            M2dGraphPoint* a = AddPoint(clamp(x), y);
+            M2dGraphPoint* b = AddPoint(clamp(std::min(x + MAX_LINE_LENGTH, right)), y);
+            if (M2dGraphLine* l = AddLine(b, a, true))
                 l->flags |= M2dGraphLine::BRIDGE;
-        previous = &y;
-    }
+        }
+    std::sort(ys.begin(), ys.end());
+    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+    for (size_t k = 1; k < ys.size(); ++k)
+        if (M2dGraphLine* l = AddLine(AddPoint(bridgeX, ys[k]), AddPoint(bridgeX, ys[k - 1]), true))
+            l->flags |= M2dGraphLine::BRIDGE;
 }
 
 void M2dBoolean::PurgeDetached()

@@ -111,6 +111,10 @@ public:
         int32_t lowY = 0;
         int32_t highY = 0;
     };
+    // The heights of the bridges that join contours of these y ranges, in the order they are
+    // laid: the middle of each range no earlier bridge crosses, taken in the ranges' order.
+    // Marks every range a bridge crosses.
+    static std::vector<int32_t> PickBridgeHeights(std::vector<Range>& ranges);
     static constexpr int16_t NO_WINDING = 0x7fff;
     static constexpr int32_t MAX_LINE_LENGTH = 50000;
 
