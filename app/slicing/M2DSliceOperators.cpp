@@ -309,40 +309,26 @@ void ClipVectors(M2DSliceVectorLayer& vectors, const M2DSliceContourLayer& regio
     }
 }
 
+double SimplifyTolerance()
+{
+    return 0.0005 * StdBase::MInternalUnits::Get();
+}
+
 void SimplifyContour(M2DSliceContour& c)
 {
     if (!c.closed)
         return;
-    using P = M2DSliceContourPoint;
-    const double t = 0.0005 * StdBase::MInternalUnits::Get();
-    double budget = t;
-    const uint32_t n = c.pointCount;
-    P* p = c.head;
-    for (uint32_t step = 0; step < n && c.pointCount >= 3; ++step) {
-        P* a = M2DSliceContour::Previous(p);
-        P* next = M2DSliceContour::Next(p);
-        if (p->x == a->x && p->y == a->y) {
-            c.RemovePoint(p);
-            p = next;
-            continue;
-        }
-        const double cx = double(next->x) - a->x, cy = double(next->y) - a->y;
-        const double L = std::sqrt(cx * cx + cy * cy);
-        if (L > 0) {
-            const double ux = cx / L, uy = cy / L;
-            const double px = double(p->x) - a->x, py = double(p->y) - a->y;
-            const double u = px * ux + py * uy;
-            const double d = std::fabs(ux * py - uy * px);
-            if (u > 0 && u < L && d < budget) {
-                c.RemovePoint(p);
-                budget -= d;
-                p = next;
-                continue;
-            }
-        }
-        budget = t;
-        p = next;
-    }
+    struct Ring {
+        M2DSliceContour& c;
+        uint32_t Count() const { return c.pointCount; }
+        M2DSliceContourPoint* First() const { return c.head; }
+        static M2DSliceContourPoint* Previous(M2DSliceContourPoint* p) { return M2DSliceContour::Previous(p); }
+        static M2DSliceContourPoint* Next(M2DSliceContourPoint* p) { return M2DSliceContour::Next(p); }
+        static int32_t X(const M2DSliceContourPoint* p) { return p->x; }
+        static int32_t Y(const M2DSliceContourPoint* p) { return p->y; }
+        void Remove(M2DSliceContourPoint* p) { c.RemovePoint(p); }
+    } ring{c};
+    SimplifyClosedRing(ring);
 }
 
 void CleanContourLayer(M2DSliceContourLayer& layer)

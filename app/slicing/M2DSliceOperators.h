@@ -3,6 +3,7 @@
 // tagging, contour transfer, 2D booleans and clipping with contour clean-up, translation
 // and merging. The booleans run on the kernel's exact graph boolean; their results are
 // cleaned (near-collinear points removed, closed contours under 3 points dropped).
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -65,6 +66,12 @@ void CleanContourLayer(M2DSliceContourLayer& layer);
 // Removes repeated points and points of a closed contour almost on the line through their
 // neighbours, the summed deviation of a run of removed points staying below 0.0005 mm.
 void SimplifyContour(M2DSliceContour& contour);
+// The walk of SimplifyContour over any closed ring. `ring` gives Count(), First(),
+// Previous(h), Next(h), X(h), Y(h) and Remove(h) for a point handle h; Remove keeps the
+// other handles valid.
+template <class Ring>
+void SimplifyClosedRing(Ring& ring);
+double SimplifyTolerance();
 
 // ---- slices ----
 // Contours, vector ends and points move; the additional contours stay.
@@ -92,3 +99,37 @@ std::vector<M2DSliceContour*> CollectContours(M2DSliceContourLayer& layer,
                                               const M2DSliceUtilities::IVectorTypeFilterObject& filter);
 // Unlinks and deletes each collected contour.
 void DeleteContours(M2DSliceContourLayer& layer, const std::vector<M2DSliceContour*>& contours);
+
+template <class Ring>
+void SimplifyClosedRing(Ring& ring)
+{
+    const double t = SimplifyTolerance();
+    double budget = t;
+    const uint32_t n = ring.Count();
+    auto p = ring.First();
+    for (uint32_t step = 0; step < n && ring.Count() >= 3; ++step) {
+        const auto a = ring.Previous(p);
+        const auto next = ring.Next(p);
+        if (ring.X(p) == ring.X(a) && ring.Y(p) == ring.Y(a)) {
+            ring.Remove(p);
+            p = next;
+            continue;
+        }
+        const double cx = double(ring.X(next)) - ring.X(a), cy = double(ring.Y(next)) - ring.Y(a);
+        const double L = std::sqrt(cx * cx + cy * cy);
+        if (L > 0) {
+            const double ux = cx / L, uy = cy / L;
+            const double px = double(ring.X(p)) - ring.X(a), py = double(ring.Y(p)) - ring.Y(a);
+            const double u = px * ux + py * uy;
+            const double d = std::fabs(ux * py - uy * px);
+            if (u > 0 && u < L && d < budget) {
+                ring.Remove(p);
+                budget -= d;
+                p = next;
+                continue;
+            }
+        }
+        budget = t;
+        p = next;
+    }
+}

@@ -372,49 +372,33 @@ void SimplifyRing(Outlines::XY* points, uint32_t& count, std::vector<uint32_t>& 
 {
     const uint32_t n = count;
     links.resize(2 * size_t(n));
-    uint32_t* previous = links.data();
-    uint32_t* next = previous + n;
+    struct Ring {
+        const Outlines::XY* points;
+        uint32_t* previous;
+        uint32_t* next;
+        uint32_t head, left;
+        uint32_t Count() const { return left; }
+        uint32_t First() const { return head; }
+        uint32_t Previous(uint32_t k) const { return previous[k]; }
+        uint32_t Next(uint32_t k) const { return next[k]; }
+        int32_t X(uint32_t k) const { return points[k].x; }
+        int32_t Y(uint32_t k) const { return points[k].y; }
+        void Remove(uint32_t k)
+        {
+            next[previous[k]] = next[k];
+            previous[next[k]] = previous[k];
+            if (k == head)
+                head = next[k];
+            --left;
+        }
+    } ring{points, links.data(), links.data() + n, 0, n};
     for (uint32_t i = 0; i < n; ++i) {
-        previous[i] = i == 0 ? n - 1 : i - 1;
-        next[i] = i + 1 == n ? 0 : i + 1;
+        ring.previous[i] = i == 0 ? n - 1 : i - 1;
+        ring.next[i] = i + 1 == n ? 0 : i + 1;
     }
-    const double t = 0.0005 * StdBase::MInternalUnits::Get();
-    double budget = t;
-    uint32_t head = 0, left = n, p = 0;
-    const auto remove = [&](uint32_t k) {
-        next[previous[k]] = next[k];
-        previous[next[k]] = previous[k];
-        if (k == head)
-            head = next[k];
-        --left;
-    };
-    for (uint32_t step = 0; step < n && left >= 3; ++step) {
-        const Outlines::XY& a = points[previous[p]];
-        const Outlines::XY& q = points[p];
-        const uint32_t after = next[p];
-        const Outlines::XY& b = points[after];
-        if (q.x == a.x && q.y == a.y) {
-            remove(p);
-            p = after;
-            continue;
-        }
-        const double cx = double(b.x) - a.x, cy = double(b.y) - a.y;
-        const double L = std::sqrt(cx * cx + cy * cy);
-        if (L > 0) {
-            const double ux = cx / L, uy = cy / L;
-            const double px = double(q.x) - a.x, py = double(q.y) - a.y;
-            const double u = px * ux + py * uy;
-            const double d = std::fabs(ux * py - uy * px);
-            if (u > 0 && u < L && d < budget) {
-                remove(p);
-                budget -= d;
-                p = after;
-                continue;
-            }
-        }
-        budget = t;
-        p = after;
-    }
+    SimplifyClosedRing(ring);
+    const uint32_t left = ring.left, head = ring.head;
+    const uint32_t* next = ring.next;
     if (left == n)
         return;
     std::vector<Outlines::XY> kept(left);
