@@ -22,10 +22,10 @@ constexpr size_t RECORDS_PER_BLOCK = 4096;
 // The file's usual buffer, and the one used while records are read: a block in one read.
 constexpr unsigned USUAL_BUFFER = 5000;
 constexpr unsigned BLOCK_BUFFER = unsigned(RECORDS_PER_BLOCK * 50);
-// The block is taken from the buffer in pieces this large: a single large copy is made with
-// a string move, which on some processors runs several times slower than the vector copy of
+// The block is taken from the buffer in pieces this large: a larger copy is made with a
+// string move, which on some processors runs several times slower than the vector copy of
 // small pieces, depending on how the two memories are aligned.
-constexpr unsigned PIECE_BYTES = 80 * 50;
+constexpr unsigned PIECE_BYTES = 40 * 50;
 
 } // namespace
 

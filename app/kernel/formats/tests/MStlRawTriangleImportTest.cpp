@@ -227,7 +227,7 @@ TEST(MStlRawTriangleImport, FileEndingEarlyGivesEveryWholeRecordInOrder)
 {
     // Whole records around the sizes the file is read in, with and without a cut record
     // after them; the header announces more than the file holds.
-    for (size_t whole : {size_t(0), size_t(1), size_t(79), size_t(80), size_t(81), size_t(4095), size_t(4096),
+    for (size_t whole : {size_t(0), size_t(1), size_t(39), size_t(40), size_t(41), size_t(4095), size_t(4096),
                          size_t(4097), size_t(8200)})
         for (size_t cut : {size_t(0), size_t(23)}) {
             SCOPED_TRACE(std::to_string(whole) + " whole records, cut " + std::to_string(cut));
