@@ -22,6 +22,10 @@ constexpr size_t RECORDS_PER_BLOCK = 4096;
 // The file's usual buffer, and the one used while records are read: a block in one read.
 constexpr unsigned USUAL_BUFFER = 5000;
 constexpr unsigned BLOCK_BUFFER = unsigned(RECORDS_PER_BLOCK * 50);
+// The block is taken from the buffer in pieces this large: a larger copy is made with a
+// string move, which on some processors runs several times slower than the vector copy of
+// small pieces, depending on how the two memories are aligned.
+constexpr unsigned PIECE_BYTES = 40 * 50;
 
 } // namespace
 
@@ -136,7 +140,15 @@ bool MStlRawTriangleSourceBinaryStlFile::ReadBlock()
     }
     const size_t want = size_t(std::min<int64_t>(RECORDS_PER_BLOCK, m_records - m_index));
     m_blockPos = 0;
-    m_blockEnd = want ? size_t(m_file->READ(m_block.get(), unsigned(want * 50))) / 50 : 0;
+    size_t bytes = 0;
+    for (const size_t all = want * 50; bytes < all;) {
+        const unsigned ask = unsigned(std::min<size_t>(PIECE_BYTES, all - bytes));
+        const unsigned got = m_file->READ(m_block.get() + bytes, ask);
+        bytes += got;
+        if (got < ask)
+            break;
+    }
+    m_blockEnd = bytes / 50;
     // The block is decoded at once: a tight loop over independent records.
     const int64_t n = int64_t(m_blockEnd);
     const unsigned char* block = m_block.get();

@@ -222,3 +222,29 @@ TEST(MStlRawTriangleImport, BulkImportLeavesWhatAddingOneByOneLeaves)
         EXPECT_EQ(fixtures::Layout(imported), fixtures::Layout(reference));
     }
 }
+
+TEST(MStlRawTriangleImport, FileEndingEarlyGivesEveryWholeRecordInOrder)
+{
+    // Whole records around the sizes the file is read in, with and without a cut record
+    // after them; the header announces more than the file holds.
+    for (size_t whole : {size_t(0), size_t(1), size_t(39), size_t(40), size_t(41), size_t(4095), size_t(4096),
+                         size_t(4097), size_t(8200)})
+        for (size_t cut : {size_t(0), size_t(23)}) {
+            SCOPED_TRACE(std::to_string(whole) + " whole records, cut " + std::to_string(cut));
+            std::vector<Facet> facets;
+            for (size_t i = 0; i <= whole; ++i) {
+                const float x = float(i) * 0.5f;
+                facets.push_back({x, 0, 0, x, 1, 0, x, 0, 1});
+            }
+            std::string bytes = stlfile::BinaryStl("", uint32_t(whole + 5), facets);
+            bytes.resize(84 + 50 * whole + cut);
+            const Result r = Import(bytes, 0, false);
+            ASSERT_EQ(r.triangles.size(), whole);
+            for (size_t i = 0; i < whole; ++i) {
+                const int32_t x = int32_t(std::lround(double(i) * 0.5 * 10000.0));
+                ASSERT_EQ(r.triangles[i].corners[0], x) << i;
+                ASSERT_EQ(r.triangles[i].corners[6], x) << i;
+                ASSERT_EQ(r.triangles[i].corners[4], 10000) << i;
+            }
+        }
+}
