@@ -120,6 +120,7 @@ void M2dGraph::MPointList::DeleteNode(Node* node)
         return;
     }
     M2dGraphPoint& p = node->value;
+    graph->m_seenExact = false;
     graph->masks.pointContainer.SetElement(p.id, nullptr);
     graph->masks.pointContainer.ReleaseIndex(p.id);
     graph->FreePointLines(&p);
@@ -271,6 +272,19 @@ void M2dGraph::Clear()
     m_arrays->ReleaseAll();
     nextSerial = 1;
     boundsValid = false;
+    m_seenMinX = m_seenMinY = INT32_MAX;
+    m_seenMaxX = m_seenMaxY = INT32_MIN;
+    m_seenCount = 0;
+    m_seenExact = true;
+}
+
+void M2dGraph::NotePoint(const M2dGraphPoint& p)
+{
+    m_seenMinX = std::min(m_seenMinX, p.x);
+    m_seenMaxX = std::max(m_seenMaxX, p.x);
+    m_seenMinY = std::min(m_seenMinY, p.y);
+    m_seenMaxY = std::max(m_seenMaxY, p.y);
+    ++m_seenCount;
 }
 
 M2dGraphPoint* M2dGraph::AddPoint(const M2dGraphPoint& position)
@@ -285,6 +299,7 @@ M2dGraphPoint* M2dGraph::AddPoint(const M2dGraphPoint& position)
     if (points.count != before) {
         p->id = masks.pointContainer.TakeIndex();
         masks.pointContainer.SetElement(p->id, p);
+        NotePoint(*p);
     }
     return p;
 }
@@ -314,6 +329,7 @@ M2dGraphPoint* M2dGraph::AddPointInOrder(const M2dGraphPoint& position, PointCur
         M2dGraphPoint* p = &node->value;
         p->id = masks.pointContainer.TakeIndex();
         masks.pointContainer.SetElement(p->id, p);
+        NotePoint(*p);
         return node;
     };
     if (atEnd > 0) {
@@ -328,16 +344,20 @@ M2dGraphPoint* M2dGraph::AddPointInOrder(const M2dGraphPoint& position, PointCur
     }
     const auto keyOf = [&](SortedBucketIndex::Pos p) { return static_cast<PointNode*>(index->At(p).key); };
     SortedBucketIndex::Pos pos;
+    PointNode* previous = nullptr;
     if (cursor.key) {
         // The previous point's bucket is not after this point: move on over the keys.
         pos = cursor.pos;
+        previous = static_cast<PointNode*>(cursor.node);
         for (SortedBucketIndex::Pos q = pos; index->Next(q);) {
             const int r = CompareGraphPoints(value, keyOf(q)->value);
             if (r < 0)
                 break;
             pos = q;
+            previous = nullptr;
             if (r == 0) {
                 cursor.pos = pos;
+                cursor.node = keyOf(pos);
                 return &keyOf(pos)->value;
             }
         }
@@ -348,6 +368,7 @@ M2dGraphPoint* M2dGraph::AddPointInOrder(const M2dGraphPoint& position, PointCur
         if (equal) {
             cursor.pos = pos;
             cursor.key = keyOf(pos);
+            cursor.node = cursor.key;
             return &keyOf(pos)->value;
         }
     }
@@ -355,14 +376,20 @@ M2dGraphPoint* M2dGraph::AddPointInOrder(const M2dGraphPoint& position, PointCur
     if (CompareGraphPoints(value, after->value) == 0) {
         cursor.pos = pos;
         cursor.key = after;
+        cursor.node = after;
         return &after->value;
     }
+    // Still in the previous point's bucket: the walk goes on from that point rather than
+    // from the bucket's first one (the same place is found, fewer nodes are read).
+    if (previous && previous != after && CompareGraphPoints(value, previous->value) > 0)
+        after = previous;
     for (PointNode* n = after->next; n; n = n->next) {
         const int r = CompareGraphPoints(value, n->value);
         if (r == 0) {
             points.current = n;
             cursor.pos = pos;
             cursor.key = keyOf(pos);
+            cursor.node = n;
             return &n->value;
         }
         if (r < 0)
@@ -377,6 +404,7 @@ M2dGraphPoint* M2dGraph::AddPointInOrder(const M2dGraphPoint& position, PointCur
     // A split may move the bucket's slot: the next point searches again.
     cursor.pos = pos;
     cursor.key = index->GetBucketCount() == buckets ? key : nullptr;
+    cursor.node = node;
     return &node->value;
 }
 
@@ -517,15 +545,24 @@ void M2dGraph::ReplaceLineOfPoint(M2dGraphPoint* point, M2dGraphLine* oldLine, M
 
 void M2dGraph::ComputeBounds()
 {
-    minX = minY = INT32_MAX;
-    maxX = maxY = INT32_MIN;
-    for (PointNode* n = points.head; n; n = n->next) {
-        const M2dGraphPoint& p = n->value;
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
+    // Points only ever added since the last count: their box is already known.
+    if (!m_seenExact || m_seenCount != points.count) {
+        m_seenMinX = m_seenMinY = INT32_MAX;
+        m_seenMaxX = m_seenMaxY = INT32_MIN;
+        for (PointNode* n = points.head; n; n = n->next) {
+            const M2dGraphPoint& p = n->value;
+            m_seenMinX = std::min(m_seenMinX, p.x);
+            m_seenMaxX = std::max(m_seenMaxX, p.x);
+            m_seenMinY = std::min(m_seenMinY, p.y);
+            m_seenMaxY = std::max(m_seenMaxY, p.y);
+        }
+        m_seenCount = points.count;
+        m_seenExact = true;
     }
+    minX = m_seenMinX;
+    maxX = m_seenMaxX;
+    minY = m_seenMinY;
+    maxY = m_seenMaxY;
     boundsValid = true;
 }
 

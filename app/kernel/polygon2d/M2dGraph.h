@@ -159,6 +159,7 @@ public:
     struct PointCursor {
         SortedBucketIndex::Pos pos{0, 0};
         void* key = nullptr; // the bucket's first node; null before the first call
+        void* node = nullptr; // the point last found or inserted, in that bucket
     };
     // AddPoint for positions given in increasing order: the same points, ids and list, but
     // each place is found by moving on from the previous one instead of by a search.
@@ -230,7 +231,17 @@ private:
     friend class MPointList;
     class LineArrayPool;
 
+    void NotePoint(const M2dGraphPoint& p);
+
     MCyclicMemoryPool<LineNode> m_linePool;
     MCyclicMemoryPool<PointNode> m_pointPool;
     LineArrayPool* m_arrays;
+    // The box of the points entered through AddPoint since the last full count, valid
+    // while no point has left and every point in the list came that way.
+    int32_t m_seenMinX = INT32_MAX;
+    int32_t m_seenMaxX = INT32_MIN;
+    int32_t m_seenMinY = INT32_MAX;
+    int32_t m_seenMaxY = INT32_MIN;
+    int32_t m_seenCount = 0;
+    bool m_seenExact = true;
 };

@@ -1,7 +1,9 @@
 // The planar graph: exact point identity and order, lines, splits, subdivision, bounds,
 // masks and the pools behind them.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 #include "stdbase/MDataMask.h"
 #include "kernel/polygon2d/M2dGraph.h"
@@ -228,6 +230,68 @@ TEST(M2dGraph, BoundsOfEmptyAndFilledGraphs)
     EXPECT_EQ(g.maxX, 7);
     EXPECT_EQ(g.minY, -3);
     EXPECT_EQ(g.maxY, 9);
+}
+
+TEST(M2dGraph, BoundsFollowAddedAndRemovedPoints)
+{
+    // Known from the additions, recounted once a point has left the list.
+    M2dGraph g;
+    g.AddPoint(-5, 9);
+    g.AddPoint(40, -30);
+    g.AddPoint(3, 4);
+    g.ComputeBounds();
+    EXPECT_EQ(g.minX, -5);
+    EXPECT_EQ(g.maxX, 40);
+    EXPECT_EQ(g.minY, -30);
+    EXPECT_EQ(g.maxY, 9);
+    M2dGraph::PointNode* extreme = g.points.PopFront();
+    ASSERT_EQ(extreme->value.x, -5);
+    g.points.DeleteNode(extreme);
+    g.ComputeBounds();
+    EXPECT_EQ(g.minX, 3);
+    EXPECT_EQ(g.maxX, 40);
+    EXPECT_EQ(g.minY, -30);
+    EXPECT_EQ(g.maxY, 4);
+    g.Clear();
+    g.AddPoint(7, 7);
+    g.ComputeBounds();
+    EXPECT_EQ(g.minX, 7);
+    EXPECT_EQ(g.maxX, 7);
+    EXPECT_EQ(g.minY, 7);
+    EXPECT_EQ(g.maxY, 7);
+}
+
+TEST(M2dGraph, PointsInOrderMatchPlainInsertion)
+{
+    // Sorted batches entered into graphs that already hold other points, some equal to
+    // points of the batch: the same points, ids and list order as one by one.
+    std::mt19937 rng(5);
+    for (int round = 0; round < 20; ++round) {
+        std::uniform_int_distribution<int32_t> coord(-30, 30);
+        M2dGraph plain, ordered;
+        std::vector<M2dGraphPoint> before, batch;
+        for (int i = 0; i < 200 + round * 40; ++i)
+            before.push_back(Exact(coord(rng), coord(rng), 0, 0, 1));
+        for (int i = 0; i < 300; ++i)
+            batch.push_back(i % 7 == 0 ? Exact(coord(rng), coord(rng), 1, 2, 3) : Exact(coord(rng), coord(rng), 0, 0, 1));
+        for (const M2dGraphPoint& p : before) {
+            plain.AddPoint(p);
+            ordered.AddPoint(p);
+        }
+        std::sort(batch.begin(), batch.end(),
+                  [](const M2dGraphPoint& a, const M2dGraphPoint& b) { return CompareGraphPoints(a, b) < 0; });
+        M2dGraph::PointCursor cursor;
+        for (const M2dGraphPoint& p : batch) {
+            const M2dGraphPoint* a = plain.AddPoint(p);
+            const M2dGraphPoint* b = ordered.AddPointInOrder(p, cursor);
+            ASSERT_EQ(a->id, b->id);
+            ASSERT_EQ(CompareGraphPoints(*a, *b), 0);
+        }
+        const auto pa = PointsInOrder(plain), pb = PointsInOrder(ordered);
+        ASSERT_EQ(pa.size(), pb.size());
+        for (size_t i = 0; i < pa.size(); ++i)
+            ASSERT_EQ(pa[i]->id, pb[i]->id) << "round " << round << " place " << i;
+    }
 }
 
 struct ForeignMask : IDataMask {
