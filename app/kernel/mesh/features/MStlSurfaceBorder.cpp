@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cwchar>
 #include <new>
+#include <optional>
+#include <unordered_map>
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlEdgeQuery.h"
 #include "kernel/geometry/VectorMath.h"
@@ -24,6 +26,32 @@ MStlContourPointStore& StoreOf(MStlBase* mesh)
 // Edge-visited marks of the border scans (attribute byte 3).
 inline bool Visited(const MStlTriangle* t, int k) { return (t->attributes[3] >> k) & 1; }
 inline void MarkVisited(MStlTriangle* t, int k) { t->attributes[3] |= uint8_t(1u << k); }
+
+// The same marks, kept either in the triangles (cleared beforehand) or, when few sides are
+// ever marked, in a table of their own.
+class VisitMarks {
+public:
+    explicit VisitMarks(bool apart) : m_apart(apart) {}
+    bool Apart() const { return m_apart; }
+    bool Visited(const MStlTriangle* t, int k) const
+    {
+        if (!m_apart)
+            return ::Visited(t, k);
+        const auto it = m_marks.find(t);
+        return it != m_marks.end() && ((it->second >> k) & 1);
+    }
+    void Mark(MStlTriangle* t, int k)
+    {
+        if (m_apart)
+            m_marks[t] |= uint8_t(1u << k);
+        else
+            MarkVisited(t, k);
+    }
+
+private:
+    bool m_apart;
+    std::unordered_map<const MStlTriangle*, uint8_t> m_marks;
+};
 
 bool HasDirectedEdge(MStlPoint* p, MStlPoint* q)
 {
@@ -961,34 +989,48 @@ void MStlSurfaceBorderBadEdges::Calculate()
         return;
     MStlScratchClaim claim(m, MStlScratch::TriangleByte, "bad edge border", this);
     m->GetNeighbourCache().Refresh();
-    uint64_t triangles = 0;
-    m->ForEachTriangle([&triangles](MStlTriangle* t) {
-        t->attributes[3] = 0;
-        ++triangles;
-    });
-    Clear();
-    const uint64_t bound = triangles * 3 + 3;
     // Nearly every side is asked for its neighbour in list order; the shell search may
     // have the answers at hand already.
-    MStlShellManager* shells = MStlShellManager::Find(m);
-    MStlTriangleCursorFetchingAhead cursor(m, true);
-    while (MStlTriangle* T = cursor.Take()) {
+    MStlShellManager* const manager = MStlShellManager::Find(m);
+    MStlShellManager* const shells = manager && manager->HasSideTable() ? manager : nullptr;
+    // With the table, the corners and fans of triangles whose sides are all joined are never
+    // read; when few sides are open, only those around them are ever marked: their marks
+    // live apart, which spares clearing a byte in every triangle.
+    VisitMarks marks(shells && shells->GetOpenSidesInTable() <= m->CountTriangles() / 64);
+    uint64_t triangles = 0;
+    if (marks.Apart())
+        triangles = m->CountTriangles();
+    else
+        m->ForEachTriangle([&triangles](MStlTriangle* t) {
+            t->attributes[3] = 0;
+            ++triangles;
+        });
+    Clear();
+    const uint64_t bound = triangles * 3 + 3;
+    MStlTriangleCursor plain(m);
+    std::optional<MStlTriangleCursorFetchingAhead> fetching;
+    if (!shells)
+        fetching.emplace(m, true);
+    for (;;) {
+        MStlTriangle* T = fetching ? fetching->Take() : plain.Take();
+        if (!T)
+            break;
         for (int k = 0; k < 3; ++k) {
             MStlTriangle* N;
-            if (Visited(T, k) || (shells && shells->IsSideJoined(T, k)) || !IsBadEdge(T, k, N))
+            if ((shells && shells->IsSideJoined(T, k)) || marks.Visited(T, k) || !IsBadEdge(T, k, N))
                 continue;
             MStlSurfaceBorderContour* c = AddContour(nullptr);
             c->SetClosed(false);
             c->AppendPoint(T->points[k]);
             c->AppendPoint(T->points[(k + 1) % 3]);
-            MarkVisited(T, k);
+            marks.Mark(T, k);
             MStlTriangle* D = T;
             int i = (k + 1) % 3;
             MStlPoint* pivot = T->points[(k + 1) % 3];
             MStlPoint* F = D->points[(i + 1) % 3];
             uint64_t steps = 0;
             while (!c->IsClosed() && ++steps <= bound) {
-                MarkVisited(D, i);
+                marks.Mark(D, i);
                 if (IsBadEdge(D, i, N)) {
                     if (F == c->GetFirst()->point) {
                         c->SetClosed(true);
@@ -1013,7 +1055,7 @@ void MStlSurfaceBorderBadEdges::Calculate()
                     i = (i + 1) % 3;
                     pivot = D->points[i];
                 } else {
-                    MarkVisited(N, N->CornerOf(F));
+                    marks.Mark(N, N->CornerOf(F));
                     D = N;
                     i = N->CornerOf(pivot);
                 }
@@ -1025,8 +1067,8 @@ void MStlSurfaceBorderBadEdges::Calculate()
             }
         }
     }
-    if (shells)
-        shells->ReleaseSideTable();
+    if (manager)
+        manager->ReleaseSideTable();
     ReverseContours();
     GetCacheSlot().Validate();
 }

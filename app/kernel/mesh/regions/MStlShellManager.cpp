@@ -205,6 +205,7 @@ bool MStlShellManager::FillShellsFromSides()
     if (!repeatedCorners) {
         m_sides = std::move(side);
         m_sideSlots = slots;
+        m_sidesOpen = open.size();
     }
     side.Release();
     state.Release();

@@ -82,11 +82,16 @@ public:
         return !m_sides.Empty() && t->index < m_sideSlots && m_slot.IsValid() &&
                m_sides[size_t(t->index) * 3 + size_t(k)] != UINT32_MAX;
     }
+    // Whether IsSideJoined may answer true at all.
+    bool HasSideTable() { return !m_sides.Empty() && m_slot.IsValid(); }
+    // How many sides the table shows without a neighbour.
+    uint64_t GetOpenSidesInTable() const { return m_sidesOpen; }
     // The table's memory goes back; queries then answer false.
     void ReleaseSideTable()
     {
         m_sides.Release();
         m_sideSlots = 0;
+        m_sidesOpen = 0;
     }
 
     // Each triangle's area and signed volume above the mid height, by mask index, as
@@ -120,6 +125,7 @@ private:
     MLargeArray<uint32_t> m_sides;
     LentMeasures m_lent;
     uint32_t m_sideSlots = 0;
+    uint64_t m_sidesOpen = 0;
     bool m_connectAnyEdge = false;
     bool m_reserved = false;
 };
