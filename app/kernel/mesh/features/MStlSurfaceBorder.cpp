@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <cwchar>
 #include <new>
-#include <optional>
 #include <unordered_map>
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlEdgeQuery.h"
@@ -993,10 +992,10 @@ void MStlSurfaceBorderBadEdges::Calculate()
     // have the answers at hand already.
     MStlShellManager* const manager = MStlShellManager::Find(m);
     MStlShellManager* const shells = manager && manager->HasSideTable() ? manager : nullptr;
-    // With the table, the corners and fans of triangles whose sides are all joined are never
-    // read; when few sides are open, only those around them are ever marked: their marks
-    // live apart, which spares clearing a byte in every triangle.
-    VisitMarks marks(shells && shells->GetOpenSidesInTable() <= m->CountTriangles() / 64);
+    // With the table, triangles whose sides are all joined are never read; when few sides are
+    // open, only those around them are ever marked: their marks live apart, which spares
+    // clearing a byte in every triangle.
+    VisitMarks marks(shells && shells->GetOpenSidesInTable().size() <= m->CountTriangles() / 64);
     uint64_t triangles = 0;
     if (marks.Apart())
         triangles = m->CountTriangles();
@@ -1007,65 +1006,67 @@ void MStlSurfaceBorderBadEdges::Calculate()
         });
     Clear();
     const uint64_t bound = triangles * 3 + 3;
-    MStlTriangleCursor plain(m);
-    std::optional<MStlTriangleCursorFetchingAhead> fetching;
-    if (!shells)
-        fetching.emplace(m, true);
-    for (;;) {
-        MStlTriangle* T = fetching ? fetching->Take() : plain.Take();
-        if (!T)
-            break;
-        for (int k = 0; k < 3; ++k) {
-            MStlTriangle* N;
-            if ((shells && shells->IsSideJoined(T, k)) || marks.Visited(T, k) || !IsBadEdge(T, k, N))
-                continue;
-            MStlSurfaceBorderContour* c = AddContour(nullptr);
-            c->SetClosed(false);
-            c->AppendPoint(T->points[k]);
-            c->AppendPoint(T->points[(k + 1) % 3]);
-            marks.Mark(T, k);
-            MStlTriangle* D = T;
-            int i = (k + 1) % 3;
-            MStlPoint* pivot = T->points[(k + 1) % 3];
-            MStlPoint* F = D->points[(i + 1) % 3];
-            uint64_t steps = 0;
-            while (!c->IsClosed() && ++steps <= bound) {
-                marks.Mark(D, i);
-                if (IsBadEdge(D, i, N)) {
-                    if (F == c->GetFirst()->point) {
-                        c->SetClosed(true);
-                        break;
-                    }
-                    MStlContourPoint* earlier = nullptr;
-                    if (F->users)
-                        for (uint32_t u = 0; u < F->users->GetCount(); ++u)
-                            if ((*F->users)[u]->contour == c) {
-                                earlier = (*F->users)[u];
-                                break;
-                            }
-                    c->AppendPoint(F);
-                    if (earlier) {
-                        MStlSurfaceBorderContour* c2 = AddContour(nullptr);
-                        while (c->GetLast() != earlier) {
-                            MStlContourPoint* last = c->GetLast();
-                            c2->PrependPoint(last->point);
-                            c->RemovePoint(last, true);
-                        }
-                    }
-                    i = (i + 1) % 3;
-                    pivot = D->points[i];
-                } else {
-                    marks.Mark(N, N->CornerOf(F));
-                    D = N;
-                    i = N->CornerOf(pivot);
+    auto side = [&](MStlTriangle* T, int k) {
+        MStlTriangle* N;
+        if (marks.Visited(T, k) || !IsBadEdge(T, k, N))
+            return;
+        MStlSurfaceBorderContour* c = AddContour(nullptr);
+        c->SetClosed(false);
+        c->AppendPoint(T->points[k]);
+        c->AppendPoint(T->points[(k + 1) % 3]);
+        marks.Mark(T, k);
+        MStlTriangle* D = T;
+        int i = (k + 1) % 3;
+        MStlPoint* pivot = T->points[(k + 1) % 3];
+        MStlPoint* F = D->points[(i + 1) % 3];
+        uint64_t steps = 0;
+        while (!c->IsClosed() && ++steps <= bound) {
+            marks.Mark(D, i);
+            if (IsBadEdge(D, i, N)) {
+                if (F == c->GetFirst()->point) {
+                    c->SetClosed(true);
+                    break;
                 }
-                F = D->points[(i + 1) % 3];
+                MStlContourPoint* earlier = nullptr;
+                if (F->users)
+                    for (uint32_t u = 0; u < F->users->GetCount(); ++u)
+                        if ((*F->users)[u]->contour == c) {
+                            earlier = (*F->users)[u];
+                            break;
+                        }
+                c->AppendPoint(F);
+                if (earlier) {
+                    MStlSurfaceBorderContour* c2 = AddContour(nullptr);
+                    while (c->GetLast() != earlier) {
+                        MStlContourPoint* last = c->GetLast();
+                        c2->PrependPoint(last->point);
+                        c->RemovePoint(last, true);
+                    }
+                }
+                i = (i + 1) % 3;
+                pivot = D->points[i];
+            } else {
+                marks.Mark(N, N->CornerOf(F));
+                D = N;
+                i = N->CornerOf(pivot);
             }
-            if (c->GetCount() == 2) {
-                c->Clear();
-                delete c;
-            }
+            F = D->points[(i + 1) % 3];
         }
+        if (c->GetCount() == 2) {
+            c->Clear();
+            delete c;
+        }
+    };
+    // Every side in list order; with the table only the sides it leaves open, in the same
+    // order, as a joined side never starts a contour.
+    if (shells) {
+        for (const MStlShellManager::TriangleSide& open : shells->GetOpenSidesInTable())
+            side(open.triangle, open.side);
+    } else {
+        MStlTriangleCursorFetchingAhead cursor(m, true);
+        while (MStlTriangle* T = cursor.Take())
+            for (int k = 0; k < 3; ++k)
+                side(T, k);
     }
     if (manager)
         manager->ReleaseSideTable();

@@ -84,14 +84,20 @@ public:
     }
     // Whether IsSideJoined may answer true at all.
     bool HasSideTable() { return !m_sides.Empty() && m_slot.IsValid(); }
-    // How many sides the table shows without a neighbour.
-    uint64_t GetOpenSidesInTable() const { return m_sidesOpen; }
+    // The sides the table shows without a neighbour (those IsSideJoined denies), in list
+    // order of their triangles, then by side.
+    struct TriangleSide {
+        MStlTriangle* triangle;
+        uint8_t side;
+    };
+    const std::vector<TriangleSide>& GetOpenSidesInTable() const { return m_openSides; }
     // The table's memory goes back; queries then answer false.
     void ReleaseSideTable()
     {
         m_sides.Release();
         m_sideSlots = 0;
-        m_sidesOpen = 0;
+        m_openSides.clear();
+        m_openSides.shrink_to_fit();
     }
 
     // Each triangle's area and signed volume above the mid height, by mask index, as
@@ -125,7 +131,7 @@ private:
     MLargeArray<uint32_t> m_sides;
     LentMeasures m_lent;
     uint32_t m_sideSlots = 0;
-    uint64_t m_sidesOpen = 0;
+    std::vector<TriangleSide> m_openSides;
     bool m_connectAnyEdge = false;
     bool m_reserved = false;
 };

@@ -348,7 +348,7 @@ TEST(MStlShellManager, BadEdgeBorderIsTheSameAfterAShellSearch)
             EXPECT_GT(MStlShellManager::GetShellCount(manager), 3u);
             if (surface.fewOpen) {
                 ASSERT_TRUE(manager->HasSideTable());
-                EXPECT_LE(manager->GetOpenSidesInTable(), searched.CountTriangles() / 64);
+                EXPECT_LE(manager->GetOpenSidesInTable().size(), searched.CountTriangles() / 64);
             }
             for (MStlBase* m : {&plain, &searched}) {
                 MStlTriangle* t = Triangles(*m)[size_t(n) * 5];
