@@ -376,6 +376,25 @@ void MStlShellJoiner::OrientShells()
             turnedShells.push_back(i);
     if (turnedShells.empty())
         return;
+    // Toggled bits or a count do not depend on the order the triangles come in: shells that
+    // keep their members give them without a pass over the whole mesh.
+    bool fromMembers = flipMask || analysisOnly;
+    for (const uint32_t s : turnedShells) {
+        const MMShell* shell = MStlShellManager::GetShell(manager, s);
+        fromMembers = fromMembers && shell && shell->KeepsArray();
+    }
+    if (fromMembers) {
+        size_t count = 0;
+        for (const uint32_t s : turnedShells) {
+            const std::vector<MStlTriangle*>& members = MStlShellManager::GetShell(manager, s)->GetTriangles();
+            count += members.size();
+            if (flipMask)
+                for (MStlTriangle* t : members)
+                    flipMask->SetInfo(*t, uint8_t(flipMask->GetInfo(*t) ^ 1));
+        }
+        flipTriangleCount = int32_t(count);
+        return;
+    }
     std::vector<MStlTriangle*> turn;
     MStlTriangleCursor cursor(mesh);
     while (MStlTriangle* t = cursor.Take()) {

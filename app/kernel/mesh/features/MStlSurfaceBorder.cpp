@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cwchar>
 #include <new>
+#include <unordered_map>
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlEdgeQuery.h"
 #include "kernel/geometry/VectorMath.h"
@@ -24,6 +25,32 @@ MStlContourPointStore& StoreOf(MStlBase* mesh)
 // Edge-visited marks of the border scans (attribute byte 3).
 inline bool Visited(const MStlTriangle* t, int k) { return (t->attributes[3] >> k) & 1; }
 inline void MarkVisited(MStlTriangle* t, int k) { t->attributes[3] |= uint8_t(1u << k); }
+
+// The same marks, kept either in the triangles (cleared beforehand) or, when few sides are
+// ever marked, in a table of their own.
+class VisitMarks {
+public:
+    explicit VisitMarks(bool apart) : m_apart(apart) {}
+    bool Apart() const { return m_apart; }
+    bool Visited(const MStlTriangle* t, int k) const
+    {
+        if (!m_apart)
+            return ::Visited(t, k);
+        const auto it = m_marks.find(t);
+        return it != m_marks.end() && ((it->second >> k) & 1);
+    }
+    void Mark(MStlTriangle* t, int k)
+    {
+        if (m_apart)
+            m_marks[t] |= uint8_t(1u << k);
+        else
+            MarkVisited(t, k);
+    }
+
+private:
+    bool m_apart;
+    std::unordered_map<const MStlTriangle*, uint8_t> m_marks;
+};
 
 bool HasDirectedEdge(MStlPoint* p, MStlPoint* q)
 {
@@ -961,72 +988,88 @@ void MStlSurfaceBorderBadEdges::Calculate()
         return;
     MStlScratchClaim claim(m, MStlScratch::TriangleByte, "bad edge border", this);
     m->GetNeighbourCache().Refresh();
-    uint64_t triangles = 0;
-    m->ForEachTriangle([&triangles](MStlTriangle* t) {
-        t->attributes[3] = 0;
-        ++triangles;
-    });
-    Clear();
-    const uint64_t bound = triangles * 3 + 3;
     // Nearly every side is asked for its neighbour in list order; the shell search may
     // have the answers at hand already.
-    MStlShellManager* shells = MStlShellManager::Find(m);
-    MStlTriangleCursorFetchingAhead cursor(m, true);
-    while (MStlTriangle* T = cursor.Take()) {
-        for (int k = 0; k < 3; ++k) {
-            MStlTriangle* N;
-            if (Visited(T, k) || (shells && shells->IsSideJoined(T, k)) || !IsBadEdge(T, k, N))
-                continue;
-            MStlSurfaceBorderContour* c = AddContour(nullptr);
-            c->SetClosed(false);
-            c->AppendPoint(T->points[k]);
-            c->AppendPoint(T->points[(k + 1) % 3]);
-            MarkVisited(T, k);
-            MStlTriangle* D = T;
-            int i = (k + 1) % 3;
-            MStlPoint* pivot = T->points[(k + 1) % 3];
-            MStlPoint* F = D->points[(i + 1) % 3];
-            uint64_t steps = 0;
-            while (!c->IsClosed() && ++steps <= bound) {
-                MarkVisited(D, i);
-                if (IsBadEdge(D, i, N)) {
-                    if (F == c->GetFirst()->point) {
-                        c->SetClosed(true);
-                        break;
-                    }
-                    MStlContourPoint* earlier = nullptr;
-                    if (F->users)
-                        for (uint32_t u = 0; u < F->users->GetCount(); ++u)
-                            if ((*F->users)[u]->contour == c) {
-                                earlier = (*F->users)[u];
-                                break;
-                            }
-                    c->AppendPoint(F);
-                    if (earlier) {
-                        MStlSurfaceBorderContour* c2 = AddContour(nullptr);
-                        while (c->GetLast() != earlier) {
-                            MStlContourPoint* last = c->GetLast();
-                            c2->PrependPoint(last->point);
-                            c->RemovePoint(last, true);
-                        }
-                    }
-                    i = (i + 1) % 3;
-                    pivot = D->points[i];
-                } else {
-                    MarkVisited(N, N->CornerOf(F));
-                    D = N;
-                    i = N->CornerOf(pivot);
+    MStlShellManager* const manager = MStlShellManager::Find(m);
+    MStlShellManager* const shells = manager && manager->HasSideTable() ? manager : nullptr;
+    // With the table, triangles whose sides are all joined are never read; when few sides are
+    // open, only those around them are ever marked: their marks live apart, which spares
+    // clearing a byte in every triangle.
+    VisitMarks marks(shells && shells->GetOpenSidesInTable().size() <= m->CountTriangles() / 64);
+    uint64_t triangles = 0;
+    if (marks.Apart())
+        triangles = m->CountTriangles();
+    else
+        m->ForEachTriangle([&triangles](MStlTriangle* t) {
+            t->attributes[3] = 0;
+            ++triangles;
+        });
+    Clear();
+    const uint64_t bound = triangles * 3 + 3;
+    auto side = [&](MStlTriangle* T, int k) {
+        MStlTriangle* N;
+        if (marks.Visited(T, k) || !IsBadEdge(T, k, N))
+            return;
+        MStlSurfaceBorderContour* c = AddContour(nullptr);
+        c->SetClosed(false);
+        c->AppendPoint(T->points[k]);
+        c->AppendPoint(T->points[(k + 1) % 3]);
+        marks.Mark(T, k);
+        MStlTriangle* D = T;
+        int i = (k + 1) % 3;
+        MStlPoint* pivot = T->points[(k + 1) % 3];
+        MStlPoint* F = D->points[(i + 1) % 3];
+        uint64_t steps = 0;
+        while (!c->IsClosed() && ++steps <= bound) {
+            marks.Mark(D, i);
+            if (IsBadEdge(D, i, N)) {
+                if (F == c->GetFirst()->point) {
+                    c->SetClosed(true);
+                    break;
                 }
-                F = D->points[(i + 1) % 3];
+                MStlContourPoint* earlier = nullptr;
+                if (F->users)
+                    for (uint32_t u = 0; u < F->users->GetCount(); ++u)
+                        if ((*F->users)[u]->contour == c) {
+                            earlier = (*F->users)[u];
+                            break;
+                        }
+                c->AppendPoint(F);
+                if (earlier) {
+                    MStlSurfaceBorderContour* c2 = AddContour(nullptr);
+                    while (c->GetLast() != earlier) {
+                        MStlContourPoint* last = c->GetLast();
+                        c2->PrependPoint(last->point);
+                        c->RemovePoint(last, true);
+                    }
+                }
+                i = (i + 1) % 3;
+                pivot = D->points[i];
+            } else {
+                marks.Mark(N, N->CornerOf(F));
+                D = N;
+                i = N->CornerOf(pivot);
             }
-            if (c->GetCount() == 2) {
-                c->Clear();
-                delete c;
-            }
+            F = D->points[(i + 1) % 3];
         }
+        if (c->GetCount() == 2) {
+            c->Clear();
+            delete c;
+        }
+    };
+    // Every side in list order; with the table only the sides it leaves open, in the same
+    // order, as a joined side never starts a contour.
+    if (shells) {
+        for (const MStlShellManager::TriangleSide& open : shells->GetOpenSidesInTable())
+            side(open.triangle, open.side);
+    } else {
+        MStlTriangleCursorFetchingAhead cursor(m, true);
+        while (MStlTriangle* T = cursor.Take())
+            for (int k = 0; k < 3; ++k)
+                side(T, k);
     }
-    if (shells)
-        shells->ReleaseSideTable();
+    if (manager)
+        manager->ReleaseSideTable();
     ReverseContours();
     GetCacheSlot().Validate();
 }

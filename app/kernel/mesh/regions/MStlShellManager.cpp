@@ -101,6 +101,8 @@ bool MStlShellManager::FillShellsFromSides()
         MStlPoint* b;
     };
     std::vector<OpenSide> open;
+    // The same in list order, by triangle, for the border of bad edges.
+    std::vector<TriangleSide> openSides;
     MStlFansForWalk fans(m_mesh);
     MStlTriangleCursorFetchingAhead cursor(m_mesh, true);
     // The list order as mask indices: the walk takes its seeds from here instead of from
@@ -126,6 +128,7 @@ bool MStlShellManager::FillShellsFromSides()
             side[size_t(i) * 3 + size_t(k)] = n ? n->index : kOpen;
             if (!n) {
                 open.push_back({i, t->points[k], t->points[(k + 1) % 3]});
+                openSides.push_back({t, uint8_t(k)});
                 continue;
             }
             const int back = n->CornerOf(t->points[(k + 1) % 3]);
@@ -205,6 +208,7 @@ bool MStlShellManager::FillShellsFromSides()
     if (!repeatedCorners) {
         m_sides = std::move(side);
         m_sideSlots = slots;
+        m_openSides = std::move(openSides);
     }
     side.Release();
     state.Release();

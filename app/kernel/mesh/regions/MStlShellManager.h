@@ -82,11 +82,22 @@ public:
         return !m_sides.Empty() && t->index < m_sideSlots && m_slot.IsValid() &&
                m_sides[size_t(t->index) * 3 + size_t(k)] != UINT32_MAX;
     }
+    // Whether IsSideJoined may answer true at all.
+    bool HasSideTable() { return !m_sides.Empty() && m_slot.IsValid(); }
+    // The sides the table shows without a neighbour (those IsSideJoined denies), in list
+    // order of their triangles, then by side.
+    struct TriangleSide {
+        MStlTriangle* triangle;
+        uint8_t side;
+    };
+    const std::vector<TriangleSide>& GetOpenSidesInTable() const { return m_openSides; }
     // The table's memory goes back; queries then answer false.
     void ReleaseSideTable()
     {
         m_sides.Release();
         m_sideSlots = 0;
+        m_openSides.clear();
+        m_openSides.shrink_to_fit();
     }
 
     // Each triangle's area and signed volume above the mid height, by mask index, as
@@ -120,6 +131,7 @@ private:
     MLargeArray<uint32_t> m_sides;
     LentMeasures m_lent;
     uint32_t m_sideSlots = 0;
+    std::vector<TriangleSide> m_openSides;
     bool m_connectAnyEdge = false;
     bool m_reserved = false;
 };

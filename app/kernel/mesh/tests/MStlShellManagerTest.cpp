@@ -200,7 +200,8 @@ namespace {
 
 // A grid surface with flipped cells, doubled cells, a non-manifold fin and removed cells
 // (so mask indices are reused and the list is no longer in index order).
-void BuildIrregularSurface(MStlBase& m, int n)
+// Cells out of the ordinary about three in `spread`; every `removeEvery`th triangle removed.
+void BuildIrregularSurface(MStlBase& m, int n, int spread = 31, size_t removeEvery = 37)
 {
     std::vector<MStlPoint*> grid;
     for (int i = 0; i <= n; ++i)
@@ -210,7 +211,7 @@ void BuildIrregularSurface(MStlBase& m, int n)
     std::vector<MStlTriangle*> cells;
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j) {
-            const int kind = (i * 13 + j * 29) % 31;
+            const int kind = (i * 13 + j * 29) % spread;
             MStlPoint *a = at(i, j), *b = at(i + 1, j), *c = at(i + 1, j + 1), *d = at(i, j + 1);
             if (kind == 5) { // flipped
                 cells.push_back(m.AddTriangle(a, c, b));
@@ -224,7 +225,7 @@ void BuildIrregularSurface(MStlBase& m, int n)
             if (kind == 17) // a fin on the diagonal
                 cells.push_back(m.AddTriangle(c, a, m.AddPoint(i * 1000 + 500, j * 1000 + 500, 5000)));
         }
-    for (size_t k = 3; k < cells.size(); k += 37)
+    for (size_t k = 3; k < cells.size(); k += removeEvery)
         m.RemoveTriangle(cells[k]);
     for (int k = 0; k < 20; ++k) // reuse the freed indices
         m.AddTriangle(at(k, n), m.AddPoint(k * 1000 + 500, n * 1000 + 700, 0), at(k + 1, n));
@@ -326,16 +327,29 @@ std::vector<std::vector<int32_t>> BadEdgeContours(MStlBase& m)
 // The border of bad edges is the same, contour for contour and point for point, whether
 // or not the shells were searched first (large meshes leave a table of sides behind that
 // the border may read), also when triangles were removed or turned since the search.
+// The large surfaces have many open sides, or few (the border then keeps its marks apart).
 TEST(MStlShellManager, BadEdgeBorderIsTheSameAfterAShellSearch)
 {
     enum Change { NONE, REMOVED_AFTER_SEARCH, INVERTED_AFTER_SEARCH };
-    for (const int n : {40, 260})
+    struct Surface {
+        int n, spread;
+        size_t removeEvery;
+        bool fewOpen;
+    };
+    for (const Surface& surface : {Surface{40, 31, 37, false}, Surface{260, 31, 37, false},
+                                   Surface{300, 2003, 4001, true}})
         for (const Change change : {NONE, REMOVED_AFTER_SEARCH, INVERTED_AFTER_SEARCH}) {
+            const int n = surface.n;
             SCOPED_TRACE(testing::Message() << n << " " << int(change));
             MStlBase plain, searched;
             for (MStlBase* m : {&plain, &searched})
-                BuildIrregularSurface(*m, n);
-            EXPECT_GT(MStlShellManager::GetShellCount(MStlShellManager::Get(&searched)), 3u);
+                BuildIrregularSurface(*m, n, surface.spread, surface.removeEvery);
+            MStlShellManager* manager = MStlShellManager::Get(&searched);
+            EXPECT_GT(MStlShellManager::GetShellCount(manager), 3u);
+            if (surface.fewOpen) {
+                ASSERT_TRUE(manager->HasSideTable());
+                EXPECT_LE(manager->GetOpenSidesInTable().size(), searched.CountTriangles() / 64);
+            }
             for (MStlBase* m : {&plain, &searched}) {
                 MStlTriangle* t = Triangles(*m)[size_t(n) * 5];
                 if (change == REMOVED_AFTER_SEARCH)
