@@ -17,6 +17,7 @@
 #include "kernel/mesh/features/MStlGraph.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "slicing/M2DSliceOperators.h"
+#include "slicing/MSliceContourUnion.h"
 #include "slicing/M2DSliceStack.h"
 #include "slicing/MSliceFrontEnds.h"
 #include "slicing/MSliceableStlBase.h"

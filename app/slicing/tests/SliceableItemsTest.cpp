@@ -15,6 +15,7 @@
 #include "slicing/M2DSliceBuildHelpers.h"
 #include "slicing/M2DSliceOffset.h"
 #include "slicing/M2DSliceOperators.h"
+#include "slicing/MSliceContourUnion.h"
 #include "slicing/MSliceFrontEnds.h"
 #include "slicing/MSliceableStlBase.h"
 
