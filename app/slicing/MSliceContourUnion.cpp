@@ -348,13 +348,57 @@ void SimplifyRing(Outlines::XY* points, uint32_t& count, std::vector<uint32_t>& 
     count = left;
 }
 
+// Whether b lies on the segment from a to c, strictly between them (exact).
+bool StrictlyBetween(const Outlines::XY& a, const Outlines::XY& b, const Outlines::XY& c)
+{
+    const int64_t ux = int64_t(b.x) - a.x, uy = int64_t(b.y) - a.y;
+    const int64_t vx = int64_t(c.x) - b.x, vy = int64_t(c.y) - b.y;
+    return ux * vy == uy * vx && ux * vx + uy * vy > 0;
+}
+
+// Repeated points of a closed ring, and points strictly between their neighbours on one
+// line, go: the ring keeps its shape exactly.
+void DropStraightPoints(Outlines::XY* points, uint32_t& count)
+{
+    uint32_t n = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const Outlines::XY q = points[i];
+        if (n > 0 && points[n - 1].x == q.x && points[n - 1].y == q.y)
+            continue;
+        while (n >= 2 && StrictlyBetween(points[n - 2], points[n - 1], q))
+            --n;
+        points[n++] = q;
+    }
+    // Around the ring's start: the last points before the first, the first after the last.
+    uint32_t first = 0;
+    for (bool changed = true; changed && n - first >= 3;) {
+        changed = false;
+        if (points[n - 1].x == points[first].x && points[n - 1].y == points[first].y) {
+            --n;
+            changed = true;
+        } else if (StrictlyBetween(points[n - 2], points[n - 1], points[first])) {
+            --n;
+            changed = true;
+        } else if (StrictlyBetween(points[n - 1], points[first], points[first + 1])) {
+            ++first;
+            changed = true;
+        }
+    }
+    if (first > 0)
+        std::copy(points + first, points + n, points);
+    count = n - first;
+}
+
 // CleanContourLayer on flat outlines: closed rings simplified, those under 3 points dropped.
-void CleanOutlines(Outlines& o)
+// Between union levels (`exact`) only points that leave the shape as it is go.
+void CleanOutlines(Outlines& o, bool exact)
 {
     std::vector<uint32_t> links;
     size_t write = 0, ringsKept = 0;
     for (Outlines::Ring r : o.rings) {
-        if (r.closed)
+        if (r.closed && exact)
+            DropStraightPoints(&o.points[r.begin], r.count);
+        else if (r.closed)
             SimplifyRing(&o.points[r.begin], r.count, links);
         if (r.closed && r.count < 3)
             continue;
@@ -693,8 +737,9 @@ std::vector<LoneRing> FindLoneRings(const Outlines& in, std::vector<uint8_t>& dr
     return lone;
 }
 
-// One union of the rings, cleaned, into `out`.
-void UniteRings(const Outlines& in, Outlines& out)
+// One union of the rings into `out`, cleaned when it is a final result; otherwise only the
+// points that leave its shape as it is go.
+void UniteRings(const Outlines& in, Outlines& out, bool clean)
 {
     std::vector<uint8_t> drop = FindDroppablePoints(in);
     Outlines aside;
@@ -726,13 +771,15 @@ void UniteRings(const Outlines& in, Outlines& out)
             if (lone[next].kept)
                 put(aside, lone[next].out);
     }
-    CleanOutlines(out);
+    CleanOutlines(out, !clean);
 }
 
 // Large groups are united half by half (split at the median box centre along the longer
 // side), then the two results together: the halves' outlines are much smaller than their
 // inputs, and the boolean grows faster than its input. The group holds rings of `all`.
-void UniteGroup(std::vector<uint32_t>& group, const Outlines& all, Outlines& out)
+// Only the group's final outlines are simplified: simplifying every level's result again
+// would let the removals add up level by level and shrink the outlines.
+void UniteGroup(std::vector<uint32_t>& group, const Outlines& all, Outlines& out, bool clean = true)
 {
     constexpr size_t kLeaf = 64;
     Outlines in;
@@ -766,12 +813,12 @@ void UniteGroup(std::vector<uint32_t>& group, const Outlines& all, Outlines& out
                          [&](uint32_t a, uint32_t b) { return centre(a, alongX) < centre(b, alongX); });
         std::vector<uint32_t> first(group.begin(), group.begin() + half), second(group.begin() + half, group.end());
         Outlines a, b;
-        UniteGroup(first, all, a);
-        UniteGroup(second, all, b);
+        UniteGroup(first, all, a, false);
+        UniteGroup(second, all, b, false);
         in = std::move(a);
         in.Append(b);
     }
-    UniteRings(in, out);
+    UniteRings(in, out, clean);
 }
 
 } // namespace

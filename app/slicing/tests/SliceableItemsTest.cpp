@@ -2,6 +2,7 @@
 
 #include <omp.h>
 
+#include <cmath>
 #include <functional>
 #include <set>
 #include <thread>
@@ -592,6 +593,38 @@ TEST(SliceOperator, UnionByOverlappingGroupsEqualsTheWholeUnion)
     EXPECT_EQ(5u, layer.GetCount());
     EXPECT_EQ(5u, whole.GetCount());
     EXPECT_EQ(Canonical(Read(whole)), Canonical(Read(layer)));
+}
+
+// Finely divided round outlines lose a little area to each simplification: united half by
+// half, they must still cover what one union of them all covers, as the clean-up runs once.
+TEST(SliceOperator, UnionByHalvesOfRoundOutlinesKeepsTheWholeUnionsArea)
+{
+    const auto area = [](const M2DSliceContourLayer& l) {
+        double sum = 0;
+        for (const M2DSliceContour* c = l.head; c; c = c->next) {
+            const M2DSliceContourPoint* p = c->head;
+            for (uint32_t k = 0; k < c->pointCount; ++k, p = M2DSliceContour::Next(p)) {
+                const M2DSliceContourPoint* q = M2DSliceContour::Next(p);
+                sum += double(p->x) * q->y - double(q->x) * p->y;
+            }
+        }
+        return std::abs(sum) / 2;
+    };
+    M2DSliceContourLayer layer;
+    for (int i = 0; i < 150; ++i) {
+        M2DSliceContour* c = layer.AddContour();
+        const double cx = i * 4000.0, cy = (i % 3) * 1500.0, r = 3000;
+        for (int k = 0; k < 600; ++k) {
+            const double a = -2 * M_PI * k / 600;
+            c->AddPoint(int32_t(std::lround(cx + r * std::cos(a))), int32_t(std::lround(cy + r * std::sin(a))));
+        }
+    }
+    M2DSliceContourLayer whole;
+    CopyContours(layer, whole);
+    UniteContours(whole);
+    UniteOverlappingContours(layer);
+    ASSERT_EQ(whole.GetCount(), layer.GetCount());
+    EXPECT_NEAR(area(whole), area(layer), 1e-5 * area(whole));
 }
 
 // A clockwise ring (y up) along the given corners, every side cut into pieces of `step`.
