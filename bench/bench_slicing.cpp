@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -262,6 +263,39 @@ const M2DSliceContourLayer& Sections(bool nodePlane)
     return *layer;
 }
 
+#ifdef CORVAN_BENCH_CLIPPER
+ClipperLib::Paths PathsOf(const M2DSliceContourLayer& layer)
+{
+    ClipperLib::Paths paths;
+    for (const M2DSliceContour* c = layer.head; c; c = c->next) {
+        ClipperLib::Path path;
+        const M2DSliceContourPoint* p = c->head;
+        for (uint32_t i = 0; i < c->pointCount; ++i, p = M2DSliceContour::Next(p))
+            path.push_back(ClipperLib::IntPoint(p->x, p->y));
+        paths.push_back(std::move(path));
+    }
+    return paths;
+}
+
+ClipperLib::Paths ClipperUnion(const ClipperLib::Paths& paths)
+{
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(paths, ClipperLib::ptSubject, true);
+    ClipperLib::Paths solution;
+    clipper.Execute(ClipperLib::ctUnion, solution, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    return solution;
+}
+
+// Net area of a set of outlines (holes count against their outlines in either orientation).
+double NetArea(const ClipperLib::Paths& paths)
+{
+    double sum = 0;
+    for (const ClipperLib::Path& path : paths)
+        sum += ClipperLib::Area(path);
+    return std::abs(sum);
+}
+#endif
+
 void BM_BeamUnion(benchmark::State& state)
 {
     const M2DSliceContourLayer& sections = Sections(state.range(0) != 0);
@@ -288,6 +322,20 @@ void BM_BeamUnion(benchmark::State& state)
         }
         state.ResumeTiming();
     }
+#ifdef CORVAN_BENCH_CLIPPER
+    // The outlines must be Clipper's: as many, covering the same area up to the points'
+    // rounding to the grid and the clean-up's removal of nearly collinear points (about
+    // 1e-4 of the area here).
+    {
+        M2DSliceContourLayer layer;
+        CopyContours(sections, layer);
+        UniteOverlappingContours(layer);
+        const ClipperLib::Paths theirs = ClipperUnion(PathsOf(sections));
+        const double ours = NetArea(PathsOf(layer)), expected = NetArea(theirs);
+        if (layer.GetCount() != theirs.size() || std::abs(ours - expected) > 5e-4 * expected)
+            state.SkipWithError("the union's outlines differ from Clipper's");
+    }
+#endif
     state.counters["sections"] = double(sections.GetCount());
     state.counters["outlines"] = double(out);
     state.counters["hash"] = double(h % 1000000007ull);
@@ -297,23 +345,10 @@ BENCHMARK(BM_BeamUnion)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 #ifdef CORVAN_BENCH_CLIPPER
 void BM_BeamUnionClipper(benchmark::State& state)
 {
-    const M2DSliceContourLayer& sections = Sections(state.range(0) != 0);
-    ClipperLib::Paths paths;
-    for (const M2DSliceContour* c = sections.head; c; c = c->next) {
-        ClipperLib::Path path;
-        const M2DSliceContourPoint* p = c->head;
-        for (uint32_t i = 0; i < c->pointCount; ++i, p = M2DSliceContour::Next(p))
-            path.push_back(ClipperLib::IntPoint(p->x, p->y));
-        paths.push_back(std::move(path));
-    }
+    const ClipperLib::Paths paths = PathsOf(Sections(state.range(0) != 0));
     size_t out = 0;
-    for (auto _ : state) {
-        ClipperLib::Clipper clipper;
-        clipper.AddPaths(paths, ClipperLib::ptSubject, true);
-        ClipperLib::Paths solution;
-        clipper.Execute(ClipperLib::ctUnion, solution, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-        out = solution.size();
-    }
+    for (auto _ : state)
+        out = ClipperUnion(paths).size();
     state.counters["outlines"] = double(out);
 }
 BENCHMARK(BM_BeamUnionClipper)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
