@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 #include "common/MFile.h"
 #include "common/MFileName.h"
 #include "common/MInternalUnits.h"
@@ -27,7 +30,87 @@ constexpr unsigned BLOCK_BUFFER = unsigned(RECORDS_PER_BLOCK * 50);
 // small pieces, depending on how the two memories are aligned.
 constexpr unsigned PIECE_BYTES = 40 * 50;
 
+void DecodeRecordsPlainly(const unsigned char* block, size_t n, const double offset[3], double units, double scale,
+                          StlRawTriangle* decoded, bool* usable)
+{
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char* r = block + 50 * i;
+        StlRawTriangle& t = decoded[i];
+        // A non-finite value gives a non-finite product, which the conversion refuses.
+        bool ok = true;
+        for (int k = 0; k < 3; ++k)
+            for (int a = 0; a < 3; ++a) {
+                const float v = GetLEFloat(r + 12 + 12 * k + 4 * a);
+                ok &= StlFileToInternal((double(v) + offset[a]) * units * scale, t.corners[3 * k + a]);
+            }
+        t.colour = UnpackStlFacetColor(uint16_t(GetLE(r + 48, 2)));
+        usable[i] = ok;
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Four coordinates at once, each step the same IEEE operation as in StlFileToInternal
+// (no fused multiply-add: the target leaves it out), so every result is the same.
+__attribute__((target("avx2"))) inline __m128i ConvertFour(__m128 v, __m256d offset, __m256d units, __m256d scale,
+                                                             __m256d& ok)
+{
+    const __m256d product = _mm256_mul_pd(_mm256_mul_pd(_mm256_add_pd(_mm256_cvtps_pd(v), offset), units), scale);
+    const __m256d f = _mm256_cvtps_pd(_mm256_cvtpd_ps(product));
+    const __m256d sign = _mm256_and_pd(f, _mm256_set1_pd(-0.0));
+    const __m256d r = _mm256_add_pd(f, _mm256_or_pd(sign, _mm256_set1_pd(0.5)));
+    // Ordered comparisons: NaN fails both.
+    ok = _mm256_and_pd(ok, _mm256_and_pd(_mm256_cmp_pd(r, _mm256_set1_pd(2147483648.0), _CMP_LT_OQ),
+                                         _mm256_cmp_pd(r, _mm256_set1_pd(-2147483649.0), _CMP_GT_OQ)));
+    return _mm256_cvttpd_epi32(r);
+}
+
+__attribute__((target("avx2"))) void DecodeRecordsWidely(const unsigned char* block, size_t n, const double offset[3],
+                                                         double units, double scale, StlRawTriangle* decoded,
+                                                         bool* usable)
+{
+    // Coordinates 0-3, 4-7 and 8 of a record take their offsets in this rotation.
+    const __m256d offsetA = _mm256_setr_pd(offset[0], offset[1], offset[2], offset[0]);
+    const __m256d offsetB = _mm256_setr_pd(offset[1], offset[2], offset[0], offset[1]);
+    const __m256d offsetC = _mm256_set1_pd(offset[2]);
+    const __m256d u = _mm256_set1_pd(units), s = _mm256_set1_pd(scale);
+    const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char* r = block + 50 * i;
+        StlRawTriangle& t = decoded[i];
+        __m256d ok = all;
+        const __m128i a = ConvertFour(_mm_loadu_ps(reinterpret_cast<const float*>(r + 12)), offsetA, u, s, ok);
+        const __m128i b = ConvertFour(_mm_loadu_ps(reinterpret_cast<const float*>(r + 28)), offsetB, u, s, ok);
+        // The ninth alone (only the lowest lane is kept).
+        __m256d okC = all;
+        const __m128i c = ConvertFour(_mm_set1_ps(GetLEFloat(r + 44)), offsetC, u, s, okC);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(t.corners), a);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(t.corners + 4), b);
+        t.corners[8] = _mm_cvtsi128_si32(c);
+        t.colour = UnpackStlFacetColor(uint16_t(GetLE(r + 48, 2)));
+        usable[i] = _mm256_movemask_pd(ok) == 15 && (_mm256_movemask_pd(okC) & 1) != 0;
+    }
+}
+
+bool HasWideRegisters()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
 } // namespace
+
+void DecodeBinaryStlRecords(const unsigned char* records, size_t n, const double offset[3], double units,
+                            double scale, StlRawTriangle* out, bool* usable)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (HasWideRegisters()) {
+        DecodeRecordsWidely(records, n, offset, units, scale, out, usable);
+        return;
+    }
+#endif
+    DecodeRecordsPlainly(records, n, offset, units, scale, out, usable);
+}
 
 // ---- source ----
 
@@ -150,26 +233,8 @@ bool MStlRawTriangleSourceBinaryStlFile::ReadBlock()
     }
     m_blockEnd = bytes / 50;
     // The block is decoded at once: a tight loop over independent records.
-    const int64_t n = int64_t(m_blockEnd);
-    const unsigned char* block = m_block.get();
-    StlRawTriangle* decoded = m_decoded.get();
-    bool* usable = m_usable.get();
     const double offset[3] = {m_offset[0], m_offset[1], m_offset[2]};
-    const double scale = m_scale;
-    const double units = m_units;
-    for (int64_t i = 0; i < n; ++i) {
-        const unsigned char* r = block + 50 * i;
-        StlRawTriangle& t = decoded[i];
-        // A non-finite value gives a non-finite product, which the conversion refuses.
-        bool ok = true;
-        for (int k = 0; k < 3; ++k)
-            for (int a = 0; a < 3; ++a) {
-                const float v = GetLEFloat(r + 12 + 12 * k + 4 * a);
-                ok &= StlFileToInternal((double(v) + offset[a]) * units * scale, t.corners[3 * k + a]);
-            }
-        t.colour = UnpackStlFacetColor(uint16_t(GetLE(r + 48, 2)));
-        usable[i] = ok;
-    }
+    DecodeBinaryStlRecords(m_block.get(), m_blockEnd, offset, m_units, m_scale, m_decoded.get(), m_usable.get());
     return m_blockEnd != 0;
 }
 

@@ -17,6 +17,14 @@ struct StlRawTriangle {
     uint32_t colour = 0x80FFFFFFu;
 };
 
+// Decodes `n` binary STL records (50 bytes each, little-endian) into internal corners, each
+// coordinate as StlFileToInternal((value + offset) * units * scale) gives it, and their
+// colours. `usable[i]` is false where a coordinate does not convert; that record's corners
+// are then left undefined. Uses the processor's wide registers where it has them, with the
+// same results bit for bit.
+void DecodeBinaryStlRecords(const unsigned char* records, size_t n, const double offset[3], double units,
+                            double scale, StlRawTriangle* out, bool* usable);
+
 struct StlRawTriangleInfo {
     bool colourPresent = true;
     bool second = false;

@@ -248,3 +248,64 @@ TEST(MStlRawTriangleImport, FileEndingEarlyGivesEveryWholeRecordInOrder)
             }
         }
 }
+
+// Every coordinate of a record decodes as the one-value conversion gives it, in each of the
+// nine places, at several offsets, units and scales: rounding at halves, signed zeros, the
+// ends of the integer range, values that round past them, tiny, huge and non-finite ones.
+TEST(MStlRawTriangleImport, BlockDecodingMatchesTheConversionOfEachCoordinate)
+{
+    const std::vector<float> values = {0.0f,         -0.0f,         0.5f,          -0.5f,        1.5f,
+                                       -2.5f,        0.49999997f,   -0.49999997f,  1e-30f,       -1e-45f,
+                                       214748.36f,   -214748.36f,   214748.38f,    -214748.38f,  2147483520.0f,
+                                       -2147483648.0f, 2147483648.0f, -2147483904.0f, 3.4e38f,    kInf,
+                                       -kInf,        kNaN,          123.45678f,    -98765.4321f, 7.0000005f};
+    struct Setting {
+        double offset[3];
+        double units, scale;
+    };
+    const Setting settings[] = {{{0, 0, 0}, 1, 1},
+                                {{0, 0, 0}, 10000, 1},
+                                {{0.25, -3.5, 1e6}, 10000, 1},
+                                {{-0.125, 7, -2.5}, 10000, 0.001f},
+                                {{1e-3f, 0, 0}, 1000, 25.4f}};
+    // Each value once in each of the nine places of a record, the other places holding
+    // halves of either sign (so that records stay usable unless the value under test fails).
+    const size_t count = values.size() * 9;
+    std::vector<unsigned char> records(50 * count, 0);
+    for (size_t i = 0; i < count; ++i) {
+        for (size_t c = 0; c < 9; ++c) {
+            const float filler = float(int(c) - 4) * 0.5f + float(i % 5);
+            const float v = c == i % 9 ? values[i / 9] : filler;
+            std::memcpy(&records[50 * i + 12 + 4 * c], &v, 4);
+        }
+        const uint16_t colour = uint16_t(i * 2654435761u);
+        std::memcpy(&records[50 * i + 48], &colour, 2);
+    }
+    size_t usableCount = 0;
+    for (const Setting& s : settings) {
+        std::vector<StlRawTriangle> decoded(count);
+        std::unique_ptr<bool[]> usable(new bool[count]);
+        DecodeBinaryStlRecords(records.data(), count, s.offset, s.units, s.scale, decoded.data(), usable.get());
+        for (size_t i = 0; i < count; ++i) {
+            bool ok = true;
+            int32_t corners[9] = {};
+            for (size_t c = 0; c < 9; ++c) {
+                float v;
+                std::memcpy(&v, &records[50 * i + 12 + 4 * c], 4);
+                ok &= StlFileToInternal((double(v) + s.offset[c % 3]) * s.units * s.scale, corners[c]);
+            }
+            ASSERT_EQ(usable[i], ok) << "record " << i << " units " << s.units << " scale " << s.scale;
+            uint16_t colour;
+            std::memcpy(&colour, &records[50 * i + 48], 2);
+            EXPECT_EQ(decoded[i].colour, UnpackStlFacetColor(colour));
+            usableCount += ok;
+            if (ok) {
+                for (size_t c = 0; c < 9; ++c)
+                    EXPECT_EQ(decoded[i].corners[c], corners[c]) << "record " << i << " place " << c;
+            }
+        }
+    }
+    // Most records convert, some do not.
+    EXPECT_GT(usableCount, count * 2);
+    EXPECT_LT(usableCount, count * 5);
+}
