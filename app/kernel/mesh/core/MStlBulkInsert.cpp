@@ -4,6 +4,9 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 #include "kernel/mesh/core/FloatMidpoints.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlBaseProperties.h"
@@ -93,6 +96,114 @@ bool CalculateStlNormalQuickly(const int32_t a[3], const int32_t b[3], const int
     return CalculateStlNormal(a, b, c, normal);
 }
 
+namespace {
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The steps of CalculateStlNormalQuickly for four triangles, one per lane, each the same
+// IEEE operation in the same order (no fused multiply-add: the target leaves it out).
+// Lanes it cannot settle are done one by one.
+__attribute__((target("avx2"))) inline __m256d ExactDouble(__m256i n)
+{
+    // An integer below 2^61 in magnitude: its signed high half times 2^32 plus its unsigned
+    // low half, both exact, rounded once in the sum, as a direct conversion rounds it.
+    const __m256i oddEven = _mm256_setr_epi32(1, 3, 5, 7, 0, 2, 4, 6);
+    const __m256i halves = _mm256_permutevar8x32_epi32(n, oddEven);
+    const __m256d high = _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(halves)), _mm256_set1_pd(4294967296.0));
+    const __m256i lowBits = _mm256_or_si256(_mm256_cvtepu32_epi64(_mm256_extracti128_si256(halves, 1)),
+                                            _mm256_set1_epi64x(0x4330000000000000ll));
+    const __m256d low = _mm256_sub_pd(_mm256_castsi256_pd(lowBits), _mm256_set1_pd(4503599627370496.0));
+    return _mm256_add_pd(high, low);
+}
+
+__attribute__((target("avx2"))) inline __m256i ClearOfMidpoints(__m256d q)
+{
+    const __m256i low = _mm256_and_si256(_mm256_castpd_si256(q), _mm256_set1_epi64x((int64_t(1) << 29) - 1));
+    const __m256i distance = _mm256_sub_epi64(low, _mm256_set1_epi64x(int64_t(1) << 28));
+    return _mm256_or_si256(_mm256_cmpgt_epi64(distance, _mm256_set1_epi64x(NORMAL_SLACK)),
+                           _mm256_cmpgt_epi64(_mm256_set1_epi64x(-NORMAL_SLACK), distance));
+}
+
+// Small lanes: the low halves are the whole differences, their products exact; a zero
+// takes the sign the floating-point difference of the two products gives it.
+__attribute__((target("avx2"))) inline __m256d NormalComponent(const __m256i u[3], const __m256i v[3],
+                                                                 const __m256d du[3], const __m256d dv[3], int j,
+                                                                 int k)
+{
+    const __m256i n = _mm256_sub_epi64(_mm256_mul_epi32(u[j], v[k]), _mm256_mul_epi32(u[k], v[j]));
+    const __m256d zero = _mm256_sub_pd(_mm256_mul_pd(du[j], dv[k]), _mm256_mul_pd(du[k], dv[j]));
+    const __m256d isZero = _mm256_castsi256_pd(_mm256_cmpeq_epi64(n, _mm256_setzero_si256()));
+    return _mm256_blendv_pd(ExactDouble(n), zero, isZero);
+}
+
+__attribute__((target("avx2"))) inline __m256i WithinSmall(__m256i d)
+{
+    return _mm256_and_si256(_mm256_cmpgt_epi64(_mm256_set1_epi64x(int64_t(1) << 30), d),
+                            _mm256_cmpgt_epi64(d, _mm256_set1_epi64x(-(int64_t(1) << 30))));
+}
+
+__attribute__((target("avx2"))) void CalculateFourNormals(const int32_t* const* corners, float* const* normals)
+{
+    auto coordinate = [corners](int c) {
+        return _mm_setr_epi32(corners[0][c], corners[1][c], corners[2][c], corners[3][c]);
+    };
+    __m256i u[3], v[3];
+    __m256d du[3], dv[3];
+    __m256i small = _mm256_set1_epi64x(-1);
+    for (int i = 0; i < 3; ++i) {
+        const __m128i a = coordinate(i), b = coordinate(3 + i), c = coordinate(6 + i);
+        const __m256i a64 = _mm256_cvtepi32_epi64(a);
+        u[i] = _mm256_sub_epi64(_mm256_cvtepi32_epi64(b), a64);
+        v[i] = _mm256_sub_epi64(_mm256_cvtepi32_epi64(c), a64);
+        // Differences of two 32-bit integers are exact in a double.
+        const __m256d da = _mm256_cvtepi32_pd(a);
+        du[i] = _mm256_sub_pd(_mm256_cvtepi32_pd(b), da);
+        dv[i] = _mm256_sub_pd(_mm256_cvtepi32_pd(c), da);
+        small = _mm256_and_si256(small, _mm256_and_si256(WithinSmall(u[i]), WithinSmall(v[i])));
+    }
+    const __m256d x = NormalComponent(u, v, du, dv, 1, 2), y = NormalComponent(u, v, du, dv, 2, 0),
+                  z = NormalComponent(u, v, du, dv, 0, 1);
+    const __m256d length =
+        _mm256_sqrt_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(x, x), _mm256_mul_pd(y, y)), _mm256_mul_pd(z, z)));
+    const __m256d inverse = _mm256_div_pd(_mm256_set1_pd(1.0), length);
+    const __m256d q[3] = {_mm256_mul_pd(x, inverse), _mm256_mul_pd(y, inverse), _mm256_mul_pd(z, inverse)};
+    __m256i settled = _mm256_and_si256(small, _mm256_castpd_si256(_mm256_cmp_pd(length, _mm256_setzero_pd(), _CMP_GT_OQ)));
+    for (int i = 0; i < 3; ++i)
+        settled = _mm256_and_si256(settled, ClearOfMidpoints(q[i]));
+    const int lanes = _mm256_movemask_pd(_mm256_castsi256_pd(settled));
+    alignas(16) float f[3][4];
+    for (int i = 0; i < 3; ++i)
+        _mm_store_ps(f[i], _mm256_cvtpd_ps(q[i]));
+    for (int t = 0; t < 4; ++t) {
+        if (lanes & (1 << t)) {
+            for (int i = 0; i < 3; ++i)
+                normals[t][i] = f[i][t];
+        } else {
+            CalculateStlNormalQuickly(corners[t], corners[t] + 3, corners[t] + 6, normals[t]);
+        }
+    }
+}
+
+bool HasWideRegisters()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
+} // namespace
+
+void CalculateStlNormalsQuickly(const int32_t* const* corners, float* const* normals, size_t n)
+{
+    size_t i = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (HasWideRegisters())
+        for (; i + 4 <= n; i += 4)
+            CalculateFourNormals(corners + i, normals + i);
+#endif
+    for (; i < n; ++i)
+        CalculateStlNormalQuickly(corners[i], corners[i] + 3, corners[i] + 6, normals[i]);
+}
+
 MStlBulkTriangleInsert::MStlBulkTriangleInsert(MStlBase& mesh, int64_t expected) : m_mesh(mesh), m_pending(&mesh)
 {
     const uint32_t n = uint32_t(std::clamp<int64_t>(expected, 0, INT32_MAX));
@@ -162,10 +273,16 @@ void MStlBulkTriangleInsert::Flush()
     Waiting* batch = m_batch.data();
     uint64_t* hashes = m_hashes.data();
     // Normals and hashes first, for the whole batch.
+    m_normalCorners.clear();
+    m_normalTargets.clear();
+    for (size_t i = 0; i < n; ++i)
+        if (batch[i].computeNormal) {
+            m_normalCorners.push_back(batch[i].corners);
+            m_normalTargets.push_back(batch[i].t->normal);
+        }
+    CalculateStlNormalsQuickly(m_normalCorners.data(), m_normalTargets.data(), m_normalCorners.size());
     for (size_t i = 0; i < n; ++i) {
-        Waiting& w = batch[i];
-        if (w.computeNormal)
-            CalculateStlNormalQuickly(w.corners, w.corners + 3, w.corners + 6, w.t->normal);
+        const Waiting& w = batch[i];
         for (int k = 0; k < 3; ++k)
             hashes[3 * i + size_t(k)] = Hash(Key{w.corners[3 * k], w.corners[3 * k + 1], w.corners[3 * k + 2]});
     }

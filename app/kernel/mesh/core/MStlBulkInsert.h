@@ -23,6 +23,10 @@ class MStlSurface;
 // one unless it lies near a float midpoint; then, and for corners too far apart for
 // exact products, the extended computation runs.
 bool CalculateStlNormalQuickly(const int32_t a[3], const int32_t b[3], const int32_t c[3], float normal[3]);
+// The same for `n` triangles: corners[i] holds triangle i's nine coordinates (corner 0
+// first), normals[i] receives its normal. Four at a time where the processor has wide
+// registers, bit for bit the same.
+void CalculateStlNormalsQuickly(const int32_t* const* corners, float* const* normals, size_t n);
 
 class MStlBulkTriangleInsert {
 public:
@@ -94,6 +98,9 @@ private:
     std::vector<Waiting> m_batch;
     size_t m_waiting = 0;
     std::vector<uint64_t> m_hashes;
+    // The batch's triangles that want a normal computed.
+    std::vector<const int32_t*> m_normalCorners;
+    std::vector<float*> m_normalTargets;
     // Recently met positions with their point numbers (or a wait mark within a batch);
     // per corner of the batch its number or wait mark; the corners sent to the full table
     // and the numbers they got there.

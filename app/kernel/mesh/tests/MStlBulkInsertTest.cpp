@@ -377,3 +377,55 @@ TEST(MStlBulkInsert, QuickNormalsAreTheExactOnesBitForBit)
         }
     EXPECT_GT(checked, 0);
 }
+
+// Normals computed many at once are the extended-precision ones bit for bit, whatever their
+// neighbours in the batch: general and sliver triangles of all sizes, triangles in axis
+// planes (zero components whose sign matters), degenerate ones and corners too far apart,
+// mixed, in counts that leave a remainder.
+TEST(MStlBulkInsert, NormalsOfABatchAreTheExactOnesBitForBit)
+{
+    std::mt19937_64 random(11);
+    const int64_t spans[] = {3, 1000, 10000000, (int64_t(1) << 29) - 1, (int64_t(1) << 30) + 5, int64_t(1) << 31};
+    std::vector<std::array<int32_t, 9>> triangles;
+    for (int i = 0; i < 60003; ++i) {
+        const int64_t span = spans[size_t(random() % std::size(spans))];
+        std::array<int32_t, 9> c;
+        for (int32_t& v : c)
+            v = int32_t(int64_t(random() % uint64_t(2 * span + 1)) - span);
+        switch (i % 5) {
+        case 1: // a sliver: the third corner near the first edge
+            for (int k = 0; k < 3; ++k)
+                c[size_t(6 + k)] = int32_t((int64_t(c[size_t(k)]) + c[size_t(3 + k)]) / 2 + int64_t(random() % 3) - 1);
+            break;
+        case 2: // in a plane of two axes, either sign of the third
+            for (int k = 0; k < 3; ++k)
+                c[size_t(3 * k + (i / 5) % 3)] = (i / 15) % 2 ? 0 : c[0];
+            break;
+        case 3: // on a line, or two corners equal
+            for (int k = 0; k < 3; ++k)
+                c[size_t(6 + k)] = (i / 5) % 2 ? c[size_t(3 + k)] : int32_t(2 * int64_t(c[size_t(3 + k)]) - c[size_t(k)]);
+            break;
+        default:
+            break;
+        }
+        triangles.push_back(c);
+    }
+    for (size_t count : {size_t(1), size_t(3), size_t(4), size_t(7), triangles.size()}) {
+        std::vector<const int32_t*> corners;
+        std::vector<std::array<float, 3>> normals(count);
+        std::vector<float*> targets;
+        for (size_t i = 0; i < count; ++i) {
+            corners.push_back(triangles[i].data());
+            targets.push_back(normals[i].data());
+        }
+        CalculateStlNormalsQuickly(corners.data(), targets.data(), count);
+        for (size_t i = 0; i < count; ++i) {
+            const int32_t* c = triangles[i].data();
+            float exact[3];
+            CalculateStlNormal(c, c + 3, c + 6, exact);
+            ASSERT_EQ(std::memcmp(normals[i].data(), exact, sizeof exact), 0)
+                << i << ": " << normals[i][0] << " " << normals[i][1] << " " << normals[i][2] << " / " << exact[0]
+                << " " << exact[1] << " " << exact[2];
+        }
+    }
+}
