@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <map>
 #include <random>
 #include <unordered_map>
@@ -428,4 +430,58 @@ TEST(MStlBulkInsert, NormalsOfABatchAreTheExactOnesBitForBit)
                 << " " << exact[1] << " " << exact[2];
         }
     }
+}
+
+// Points in the list's order however their positions spread over the range: evenly, in a
+// dense cluster with one corner far off (nearly all in one narrow slice of the range), along
+// one line, on two far-apart planes, and on a fine grid next to a coarse one.
+TEST(MStlBulkInsert, PointsComeInListOrderHoweverTheyAreSpread)
+{
+    using Place = std::function<std::array<int32_t, 3>(std::mt19937&, int)>;
+    const std::pair<const char*, Place> spreads[] = {
+        {"even", [](std::mt19937& r, int) { return std::array<int32_t, 3>{int32_t(r() % 200000), int32_t(r() % 200000), int32_t(r() % 200000)}; }},
+        {"cluster and a far corner",
+         [](std::mt19937& r, int i) {
+             if (i == 7)
+                 return std::array<int32_t, 3>{2000000000, -2000000000, 2000000000};
+             return std::array<int32_t, 3>{int32_t(r() % 64), int32_t(r() % 64), int32_t(r() % 64)};
+         }},
+        {"one line", [](std::mt19937& r, int) { return std::array<int32_t, 3>{5, int32_t(r() % 1000000), -3}; }},
+        {"two planes",
+         [](std::mt19937& r, int) {
+             return std::array<int32_t, 3>{int32_t(r() % 5000), int32_t(r() % 5000), r() % 2 ? -40000000 : 40000000};
+         }},
+        {"fine and coarse",
+         [](std::mt19937& r, int i) {
+             const int32_t step = i % 2 ? 1 : 100000;
+             return std::array<int32_t, 3>{int32_t(r() % 90) * step, int32_t(r() % 90) * step, int32_t(r() % 9)};
+         }},
+    };
+    for (const auto& [name, place] : spreads)
+        for (const int mode : {1, 2}) {
+            SCOPED_TRACE(std::string(name) + " " + std::to_string(mode));
+            std::mt19937 random(3);
+            MStlBase bulk, single;
+            bulk.GetPointContainer().SetIndexMode(mode, false);
+            single.GetPointContainer().SetIndexMode(mode, false);
+            {
+                MStlBulkTriangleInsert insert(bulk, 8000);
+                for (int t = 0; t < 8000; ++t) {
+                    Corners c;
+                    for (int k = 0; k < 3; ++k) {
+                        const std::array<int32_t, 3> p = place(random, 3 * t + k);
+                        std::copy_n(p.begin(), 3, c.begin() + 3 * k);
+                    }
+                    if (!insert.Add(c.data()))
+                        continue;
+                    MStlPoint* a = single.AddPoint(c[0], c[1], c[2]);
+                    MStlPoint* b = single.AddPoint(c[3], c[4], c[5]);
+                    MStlPoint* d = single.AddPoint(c[6], c[7], c[8]);
+                    single.AddTriangle(a, b, d);
+                }
+                insert.Finish();
+            }
+            EXPECT_EQ(bulk.CountPoints(), single.CountPoints());
+            EXPECT_EQ(fixtures::Layout(bulk), fixtures::Layout(single));
+        }
 }
