@@ -434,78 +434,62 @@ void MStlBulkTriangleInsert::SortKeys(MLargeArray<Record>& a)
         for (const Record& r : a)
             b[next[size_t(Packed(r) >> rest)]++] = r;
     }
-    // Within a bucket, one pass on the next bits leaves runs of a few records, which an
-    // insertion sort puts in order at little more than a look at each. A bucket whose
-    // records crowd into long runs (points clustered in a small part of the range) is
-    // sorted on all its remaining bits, eight at a time, instead.
-    constexpr size_t LONGEST_RUN = 48;
-    constexpr int WIDTH = 8;
-    constexpr uint32_t RADIX = 1u << WIDTH;
-    const int passes = (rest + WIDTH - 1) / WIDTH;
-    std::vector<std::array<uint32_t, RADIX>> counts;
-    counts.resize(size_t(std::max(passes, 1)));
-    std::vector<uint32_t> runs;
     std::vector<Record> spare;
     for (size_t bucket = 0; bucket + 1 < start.size(); ++bucket) {
         const size_t first = start[bucket], m = start[bucket + 1] - first;
         if (m == 0)
             continue;
-        Record* from = &b[first];
-        if (m == 1) {
-            a[first] = from[0];
-            continue;
-        }
         if (spare.size() < m)
             spare.resize(m);
-        Record* to = spare.data();
-        // Runs of about two records on average.
-        const int bits = std::min(rest, std::clamp(int(std::bit_width(m)) - 1, 1, 12));
-        const int low = rest - bits;
-        const uint32_t mask = (uint32_t(1) << bits) - 1;
-        runs.assign(size_t(mask) + 2, 0);
-        for (size_t i = 0; i < m; ++i)
-            ++runs[(uint32_t(Packed(from[i]) >> low) & mask) + 1];
-        if (*std::max_element(runs.begin(), runs.end()) <= LONGEST_RUN) {
-            for (size_t d = 1; d < runs.size(); ++d)
-                runs[d] += runs[d - 1];
-            for (size_t i = 0; i < m; ++i)
-                to[runs[uint32_t(Packed(from[i]) >> low) & mask]++] = from[i];
-            // Every record is at most a run's length from its place.
-            Record* out = &a[first];
-            out[0] = to[0];
-            for (size_t i = 1; i < m; ++i) {
-                const Record r = to[i];
-                const unsigned __int128 v = Packed(r);
-                size_t j = i;
-                for (; j > 0 && Packed(out[j - 1]) > v; --j)
-                    out[j] = out[j - 1];
-                out[j] = r;
-            }
-            continue;
+        SortRun(&b[first], spare.data(), m);
+        std::memcpy(static_cast<void*>(&a[first]), &b[first], m * sizeof(Record));
+    }
+}
+
+void MStlBulkTriangleInsert::SortRun(Record* data, Record* spare, size_t m)
+{
+    // A few records: an insertion sort.
+    constexpr size_t FEW = 16;
+    if (m <= FEW) {
+        for (size_t i = 1; i < m; ++i) {
+            const Record r = data[i];
+            const unsigned __int128 v = Packed(r);
+            size_t j = i;
+            for (; j > 0 && Packed(data[j - 1]) > v; --j)
+                data[j] = data[j - 1];
+            data[j] = r;
         }
-        for (auto& c : counts)
-            c.fill(0);
-        for (size_t i = 0; i < m; ++i) {
-            const unsigned __int128 v = Packed(from[i]);
-            for (int d = 0; d < passes; ++d)
-                ++counts[size_t(d)][uint32_t(v >> (WIDTH * d)) & (RADIX - 1)];
-        }
-        for (int d = 0; d < passes; ++d) {
-            std::array<uint32_t, RADIX>& c = counts[size_t(d)];
-            // A digit the same everywhere in the bucket leaves the order as it is.
-            if (std::find(c.begin(), c.end(), uint32_t(m)) != c.end())
-                continue;
-            uint32_t sum = 0;
-            for (uint32_t& here : c) {
-                const uint32_t k = here;
-                here = sum;
-                sum += k;
-            }
-            for (size_t i = 0; i < m; ++i)
-                to[c[uint32_t(Packed(from[i]) >> (WIDTH * d)) & (RADIX - 1)]++] = from[i];
-            std::swap(from, to);
-        }
-        std::memcpy(static_cast<void*>(&a[first]), from, m * sizeof(Record));
+        return;
+    }
+    // Split on the highest bits that differ within the run, into pieces of about two
+    // records each where the positions spread evenly; pieces of points that share their
+    // leading coordinates (a plane, a ring) are split again on the bits below.
+    const unsigned __int128 v0 = Packed(data[0]);
+    unsigned __int128 differ = 0;
+    for (size_t i = 1; i < m; ++i)
+        differ |= Packed(data[i]) ^ v0;
+    if (differ == 0)
+        return; // equal records (never two for distinct corners) are in order
+    const uint64_t differHigh = uint64_t(differ >> 64);
+    const int high = differHigh ? 64 + int(std::bit_width(differHigh)) : int(std::bit_width(uint64_t(differ)));
+    constexpr int WIDEST = 8;
+    const int bits = std::min(high, std::clamp(int(std::bit_width(m)) - 1, 1, WIDEST));
+    const int low = high - bits;
+    const uint32_t mask = (uint32_t(1) << bits) - 1;
+    uint32_t next[(1u << WIDEST) + 1] = {};
+    for (size_t i = 0; i < m; ++i)
+        ++next[(uint32_t(Packed(data[i]) >> low) & mask) + 1];
+    for (uint32_t d = 1; d <= mask + 1; ++d)
+        next[d] += next[d - 1];
+    uint32_t begin[(1u << WIDEST) + 1];
+    std::memcpy(begin, next, sizeof(uint32_t) * (mask + 2));
+    for (size_t i = 0; i < m; ++i)
+        spare[next[uint32_t(Packed(data[i]) >> low) & mask]++] = data[i];
+    std::memcpy(static_cast<void*>(data), spare, m * sizeof(Record));
+    for (uint32_t d = 0; d <= mask; ++d) {
+        const size_t piece = begin[d + 1] - begin[d];
+        if (piece > 1)
+            SortRun(data + begin[d], spare + begin[d], piece);
     }
 }
 

@@ -81,6 +81,8 @@ private:
     void Grow();
     void Flush();
     void SortKeys(MLargeArray<Record>& sorted);
+    // Sorts m distinct records in place, `spare` room for as many.
+    static void SortRun(Record* data, Record* spare, size_t m);
     void MakePoints(const MLargeArray<Record>& sorted);
     void LinkTriangles(MStlSurface* surface);
 
