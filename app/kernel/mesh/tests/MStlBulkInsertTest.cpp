@@ -76,6 +76,18 @@ void Prepare(MStlBase& m, const Variant& s)
     }
 }
 
+// Both ways at once: the triangle into the bulk insert, and point by point into `single`
+// when the bulk insert takes it.
+void AddBothWays(MStlBulkTriangleInsert& insert, MStlBase& single, const Corners& c)
+{
+    if (!insert.Add(c.data()))
+        return;
+    MStlPoint* a = single.AddPoint(c[0], c[1], c[2]);
+    MStlPoint* b = single.AddPoint(c[3], c[4], c[5]);
+    MStlPoint* d = single.AddPoint(c[6], c[7], c[8]);
+    single.AddTriangle(a, b, d);
+}
+
 } // namespace
 
 TEST(MStlBulkInsert, LeavesWhatAddingOneByOneLeaves)
@@ -164,12 +176,7 @@ TEST(MStlBulkInsert, ScatteredRepeatsAndExtremeCoordinatesMeetAsOneByOne)
                 Corners c;
                 for (int k = 0; k < 3; ++k)
                     std::copy_n(pool[pick() % pool.size()].begin(), 3, c.begin() + 3 * k);
-                if (!insert.Add(c.data()))
-                    continue;
-                MStlPoint* a = single.AddPoint(c[0], c[1], c[2]);
-                MStlPoint* b = single.AddPoint(c[3], c[4], c[5]);
-                MStlPoint* d = single.AddPoint(c[6], c[7], c[8]);
-                single.AddTriangle(a, b, d);
+                AddBothWays(insert, single, c);
             }
             insert.Finish();
         }
@@ -472,12 +479,7 @@ TEST(MStlBulkInsert, PointsComeInListOrderHoweverTheyAreSpread)
                         const std::array<int32_t, 3> p = place(random, 3 * t + k);
                         std::copy_n(p.begin(), 3, c.begin() + 3 * k);
                     }
-                    if (!insert.Add(c.data()))
-                        continue;
-                    MStlPoint* a = single.AddPoint(c[0], c[1], c[2]);
-                    MStlPoint* b = single.AddPoint(c[3], c[4], c[5]);
-                    MStlPoint* d = single.AddPoint(c[6], c[7], c[8]);
-                    single.AddTriangle(a, b, d);
+                    AddBothWays(insert, single, c);
                 }
                 insert.Finish();
             }
