@@ -385,25 +385,26 @@ void MStlBulkTriangleInsert::SortKeys(MLargeArray<Record>& a)
     const bool zFirst = m_mesh.GetPointContainer().IsZFirst();
     a.Resize(n);
     constexpr uint32_t bias = 0x80000000u;
+    uint32_t low[3] = {UINT32_MAX, UINT32_MAX, UINT32_MAX}, high[3] = {0, 0, 0};
     size_t i = 0;
     for (size_t j = 0; j < m_table.Size(); ++j) {
         const Slot& s = m_table[j];
         if (s.id == 0)
             continue;
         const Key& k = s.key;
-        a[i++] = zFirst ? Record{{uint32_t(k.z) ^ bias, uint32_t(k.x) ^ bias, uint32_t(k.y) ^ bias}, s.id - 1}
-                        : Record{{uint32_t(k.x) ^ bias, uint32_t(k.y) ^ bias, uint32_t(k.z) ^ bias}, s.id - 1};
+        const Record r = zFirst ? Record{{uint32_t(k.z) ^ bias, uint32_t(k.x) ^ bias, uint32_t(k.y) ^ bias}, s.id - 1}
+                                : Record{{uint32_t(k.x) ^ bias, uint32_t(k.y) ^ bias, uint32_t(k.z) ^ bias}, s.id - 1};
+        // The coordinates' ranges on the way.
+        for (int c = 0; c < 3; ++c) {
+            low[c] = std::min(low[c], r.k[c]);
+            high[c] = std::max(high[c], r.k[c]);
+        }
+        a[i++] = r;
     }
     m_backer.Stop();
     m_table.Release();
     // The coordinates' ranges packed into one number of at most 96 bits, most significant
     // coordinate first: fewer passes than over the three whole coordinates.
-    uint32_t low[3] = {UINT32_MAX, UINT32_MAX, UINT32_MAX}, high[3] = {0, 0, 0};
-    for (const Record& r : a)
-        for (int c = 0; c < 3; ++c) {
-            low[c] = std::min(low[c], r.k[c]);
-            high[c] = std::max(high[c], r.k[c]);
-        }
     int total = 0;
     for (int c = 0; c < 3; ++c) {
         if (n == 0)
@@ -413,7 +414,7 @@ void MStlBulkTriangleInsert::SortKeys(MLargeArray<Record>& a)
         total += m_packBits[c];
     }
     // The highest bits split the records into buckets that fit the cache (one pass through
-    // memory); each bucket is then sorted there on the remaining bits, eight at a time.
+    // memory); each bucket is then sorted there (SortRun).
     const int top = std::min(total, 11);
     const int rest = total - top;
     const int shift1 = m_packBits[2], shift0 = m_packBits[1] + m_packBits[2];
