@@ -273,19 +273,19 @@ void MStlBulkTriangleInsert::Flush()
     Waiting* batch = m_batch.data();
     uint64_t* hashes = m_hashes.data();
     // Normals and hashes first, for the whole batch.
-    m_normalCorners.clear();
-    m_normalTargets.clear();
-    for (size_t i = 0; i < n; ++i)
-        if (batch[i].computeNormal) {
-            m_normalCorners.push_back(batch[i].corners);
-            m_normalTargets.push_back(batch[i].t->normal);
-        }
-    CalculateStlNormalsQuickly(m_normalCorners.data(), m_normalTargets.data(), m_normalCorners.size());
+    m_normalCorners.resize(n);
+    m_normalTargets.resize(n);
+    size_t normals = 0;
     for (size_t i = 0; i < n; ++i) {
         const Waiting& w = batch[i];
+        if (w.computeNormal) {
+            m_normalCorners[normals] = w.corners;
+            m_normalTargets[normals++] = w.t->normal;
+        }
         for (int k = 0; k < 3; ++k)
             hashes[3 * i + size_t(k)] = Hash(Key{w.corners[3 * k], w.corners[3 * k + 1], w.corners[3 * k + 2]});
     }
+    CalculateStlNormalsQuickly(m_normalCorners.data(), m_normalTargets.data(), normals);
     auto keyAt = [batch](size_t j) {
         const int32_t* c = batch[j / 3].corners + 3 * (j % 3);
         return Key{c[0], c[1], c[2]};
