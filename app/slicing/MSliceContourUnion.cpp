@@ -42,6 +42,47 @@ struct Outlines {
     }
 };
 
+struct RingBox {
+    int32_t minX, maxX, minY, maxY;
+};
+
+// The rings' boxes, and the heights at which the boolean will lay its bridges (sorted, each
+// once): those of PickBridgeHeights over the y ranges of the rings that have points, in ring
+// order, as RingUnion enters them. None when fewer than two rings have points.
+struct RingLayout {
+    std::vector<RingBox> boxes;
+    std::vector<int32_t> bridges;
+    bool straightRuns = false; // some ring has three points in a row on one axis line
+
+    explicit RingLayout(const Outlines& in) : boxes(in.rings.size())
+    {
+        std::vector<M2dBoolean::Range> ranges;
+        ranges.reserve(in.rings.size());
+        for (size_t k = 0; k < in.rings.size(); ++k) {
+            const Outlines::Ring& r = in.rings[k];
+            RingBox b{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN};
+            const Outlines::XY* p = in.points.data() + r.begin;
+            for (uint32_t i = 0; i < r.count; ++i) {
+                b.minX = std::min(b.minX, p[i].x);
+                b.maxX = std::max(b.maxX, p[i].x);
+                b.minY = std::min(b.minY, p[i].y);
+                b.maxY = std::max(b.maxY, p[i].y);
+                if (i >= 2 && ((p[i].y == p[i - 1].y && p[i - 1].y == p[i - 2].y) ||
+                               (p[i].x == p[i - 1].x && p[i - 1].x == p[i - 2].x)))
+                    straightRuns = true;
+            }
+            boxes[k] = b;
+            if (r.count > 0)
+                ranges.push_back({false, b.minY, b.maxY});
+        }
+        if (ranges.size() < 2)
+            return;
+        bridges = M2dBoolean::PickBridgeHeights(ranges);
+        std::sort(bridges.begin(), bridges.end());
+        bridges.erase(std::unique(bridges.begin(), bridges.end()), bridges.end());
+    }
+};
+
 // Closer than this to another line counts as touching it.
 constexpr int64_t kNear = 2;
 constexpr uint8_t kDropped = 1;  // inner point of a joined stretch
@@ -54,37 +95,15 @@ constexpr uint8_t kSetAside = 2; // point of a ring set aside whole (see FindLon
 // stretch's lines into one changes neither the graph's cuts, windings and chains nor the
 // order of its result; the points go back into the result where the joined line runs.
 // Nothing may touch a joined line: not another ring (its box), not another line of the same
-// ring, not a bridge of the boolean (at the middle y of some ring's y range), and it stays
+// ring, not a bridge of the boolean (at the heights RingLayout foresees), and it stays
 // short enough not to be subdivided. A ring's first and last points are never dropped.
-std::vector<uint8_t> FindDroppablePoints(const Outlines& in)
+std::vector<uint8_t> FindDroppablePoints(const Outlines& in, const RingLayout& layout)
 {
     std::vector<uint8_t> drop(in.points.size(), 0);
-    struct Box {
-        int32_t minX, maxX, minY, maxY;
-    };
-    std::vector<Box> boxes(in.rings.size());
-    std::vector<int32_t> middles;
-    bool any = false;
-    for (size_t k = 0; k < in.rings.size(); ++k) {
-        const Outlines::Ring& r = in.rings[k];
-        Box b{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN};
-        const Outlines::XY* p = &in.points[r.begin];
-        for (uint32_t i = 0; i < r.count; ++i) {
-            b.minX = std::min(b.minX, p[i].x);
-            b.maxX = std::max(b.maxX, p[i].x);
-            b.minY = std::min(b.minY, p[i].y);
-            b.maxY = std::max(b.maxY, p[i].y);
-            if (i >= 2 && ((p[i].y == p[i - 1].y && p[i - 1].y == p[i - 2].y) ||
-                           (p[i].x == p[i - 1].x && p[i - 1].x == p[i - 2].x)))
-                any = true;
-        }
-        boxes[k] = b;
-        if (r.count > 0)
-            middles.push_back(int32_t((int64_t(b.minY) + b.maxY) / 2));
-    }
-    if (!any)
+    if (!layout.straightRuns)
         return drop;
-    std::sort(middles.begin(), middles.end());
+    const std::vector<RingBox>& boxes = layout.boxes;
+    const std::vector<int32_t>& bridges = layout.bridges;
 
     // Closed intervals along the stretch's axis that a joined line must not meet.
     std::vector<std::pair<int64_t, int64_t>> blocked;
@@ -133,17 +152,17 @@ std::vector<uint8_t> FindDroppablePoints(const Outlines& in)
                 const int32_t spanHi = std::max(along(p[first]), along(p[last]));
                 blocked.clear();
                 if (axis == 0) {
-                    if (std::binary_search(middles.begin(), middles.end(), level))
+                    if (std::binary_search(bridges.begin(), bridges.end(), level))
                         continue;
                 } else {
-                    for (auto m = std::lower_bound(middles.begin(), middles.end(), spanLo);
-                         m != middles.end() && *m <= spanHi; ++m)
+                    for (auto m = std::lower_bound(bridges.begin(), bridges.end(), spanLo);
+                         m != bridges.end() && *m <= spanHi; ++m)
                         blocked.push_back({*m, *m});
                 }
                 for (size_t o = 0; o < in.rings.size(); ++o) {
                     if (o == k || in.rings[o].count == 0)
                         continue;
-                    const Box& b = boxes[o];
+                    const RingBox& b = boxes[o];
                     const int32_t lo = axis == 0 ? b.minY : b.minX, hi = axis == 0 ? b.maxY : b.maxX;
                     const int32_t from = axis == 0 ? b.minX : b.minY, to = axis == 0 ? b.maxX : b.maxY;
                     // A margin: a long line may be cut a unit off itself where it is subdivided.
@@ -443,29 +462,18 @@ bool SegmentsMeet(const Outlines::XY& a, const Outlines::XY& b, const Outlines::
            (d4 == 0 && on(c, d, b));
 }
 
-std::vector<LoneRing> FindLoneRings(const Outlines& in, std::vector<uint8_t>& drop, Outlines& store)
+std::vector<LoneRing> FindLoneRings(const Outlines& in, const RingLayout& layout, std::vector<uint8_t>& drop,
+                                    Outlines& store)
 {
     std::vector<LoneRing> lone;
     const size_t ringCount = in.rings.size();
     if (ringCount < 2)
         return lone;
-    struct Box {
-        int32_t minX, maxX, minY, maxY;
-    };
-    std::vector<Box> boxes(ringCount, Box{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN});
+    using Box = RingBox;
+    const std::vector<Box>& boxes = layout.boxes;
     bool small = false;
-    for (size_t k = 0; k < ringCount; ++k) {
-        const Outlines::Ring& r = in.rings[k];
-        Box b = boxes[k];
-        for (const Outlines::XY* q = &in.points[r.begin], *end = q + r.count; q != end; ++q) {
-            b.minX = std::min(b.minX, q->x);
-            b.maxX = std::max(b.maxX, q->x);
-            b.minY = std::min(b.minY, q->y);
-            b.maxY = std::max(b.maxY, q->y);
-        }
-        boxes[k] = b;
+    for (const Outlines::Ring& r : in.rings)
         small = small || (r.closed && r.count >= 3 && r.count <= 64);
-    }
     if (!small)
         return lone;
     // A quick first cut: a small closed ring whose box meets no other ring's box but those
@@ -554,19 +562,10 @@ std::vector<LoneRing> FindLoneRings(const Outlines& in, std::vector<uint8_t>& dr
     }
     if (candidates.empty())
         return lone;
-    // The bridges' heights, as the boolean picks them from the rings' y ranges.
-    std::vector<int32_t> bridges;
-    {
-        std::vector<M2dBoolean::Range> ranges;
-        for (size_t k = 0; k < ringCount; ++k)
-            if (in.rings[k].count > 0)
-                ranges.push_back({false, boxes[k].minY, boxes[k].maxY});
-        if (ranges.size() < 2)
-            return lone;
-        bridges = M2dBoolean::PickBridgeHeights(ranges);
-        std::sort(bridges.begin(), bridges.end());
-        bridges.erase(std::unique(bridges.begin(), bridges.end()), bridges.end());
-    }
+    // Without two rings with points there are no bridges, and nothing to hold a ring.
+    const std::vector<int32_t>& bridges = layout.bridges;
+    if (bridges.empty())
+        return lone;
 
     // A holding ring's lines in bands of y, made when first asked.
     struct Segment {
@@ -741,9 +740,10 @@ std::vector<LoneRing> FindLoneRings(const Outlines& in, std::vector<uint8_t>& dr
 // points that leave its shape as it is go.
 void UniteRings(const Outlines& in, Outlines& out, bool clean)
 {
-    std::vector<uint8_t> drop = FindDroppablePoints(in);
+    const RingLayout layout(in);
+    std::vector<uint8_t> drop = FindDroppablePoints(in, layout);
     Outlines aside;
-    const std::vector<LoneRing> lone = FindLoneRings(in, drop, aside);
+    const std::vector<LoneRing> lone = FindLoneRings(in, layout, drop, aside);
     RingUnion boolean;
     boolean.AddRings(in, drop);
     boolean.Run(0, M2dBoolean::NO_WINDING);
