@@ -185,13 +185,14 @@ std::vector<uint8_t> FindDroppablePoints(const Outlines& in, const RingLayout& l
                 // Runs of untouched lines joined, none longer than the boolean subdivides.
                 uint32_t from = first;
                 for (uint32_t m = first; m <= last; ++m) {
-                    const bool extend = m < last && !isBlocked(along(p[m]), along(p[m + 1])) &&
+                    const bool blockedLine = m < last && isBlocked(along(p[m]), along(p[m + 1]));
+                    const bool extend = m < last && !blockedLine &&
                                         std::abs(int64_t(along(p[m + 1])) - along(p[from])) <= M2dBoolean::MAX_LINE_LENGTH;
                     if (extend)
                         continue;
                     for (uint32_t q = from + 1; q < m; ++q)
                         drop[r.begin + q] = kDropped;
-                    from = m < last && isBlocked(along(p[m]), along(p[m + 1])) ? m + 1 : m;
+                    from = blockedLine ? m + 1 : m;
                 }
             }
         }
@@ -497,7 +498,10 @@ std::vector<LoneRing> FindLoneRings(const Outlines& in, const RingLayout& layout
     if (smallCount == 0)
         return lone;
     const int64_t cell = std::max<int64_t>(
-        {1, 2 * smallSpan / smallCount, (int64_t(maxX) - minX) / 1024 + 1, (int64_t(maxY) - minY) / 1024 + 1});
+        {1, 2 * smallSpan / smallCount, (int64_t(maxX) - minX) / 1024 + 1, (int64_t(maxY) - minY) / 1024 + 1,
+         // No more cells than about four per ring: clearing and summing them is per union.
+         int64_t(std::sqrt(double(int64_t(maxX) - minX + 1) * double(int64_t(maxY) - minY + 1) /
+                           double(4 * ringCount + 16)))});
     const int64_t columns = (int64_t(maxX) - minX) / cell + 1, rows = (int64_t(maxY) - minY) / cell + 1;
     const auto cellsOf = [&](const Box& b, auto&& visit) {
         for (int64_t y = (int64_t(b.minY) - minY) / cell; y <= (int64_t(b.maxY) - minY) / cell; ++y)
@@ -573,7 +577,7 @@ std::vector<LoneRing> FindLoneRings(const Outlines& in, const RingLayout& layout
     };
     struct Bands {
         int32_t low = 0;
-        int64_t height = 1;
+        int shift = 0;
         std::vector<uint32_t> start;
         std::vector<Segment> segments;
         bool made = false;
@@ -594,10 +598,15 @@ std::vector<LoneRing> FindLoneRings(const Outlines& in, const RingLayout& layout
             if (a.x != b.x || a.y != b.y)
                 all.push_back({a, b});
         }
-        const size_t count = std::max<size_t>(1, all.size() / 2);
+        // About two lines per band; a band is a power of two high, found by a shift.
+        const int64_t target = std::max<int64_t>(1, (int64_t(boxes[o].maxY) - boxes[o].minY) /
+                                                        int64_t(std::max<size_t>(1, all.size() / 2)) + 1);
         z.low = boxes[o].minY;
-        z.height = std::max<int64_t>(1, (int64_t(boxes[o].maxY) - z.low + int64_t(count)) / int64_t(count));
-        const auto band = [&](int32_t y) { return size_t((int64_t(y) - z.low) / z.height); };
+        z.shift = 0;
+        while ((int64_t(1) << z.shift) < target)
+            ++z.shift;
+        const size_t count = size_t((int64_t(boxes[o].maxY) - z.low) >> z.shift) + 1;
+        const auto band = [&](int32_t y) { return size_t((int64_t(y) - z.low) >> z.shift); };
         z.start.assign(count + 2, 0);
         for (const Segment& g : all)
             for (size_t k = band(std::min(g.a.y, g.b.y)); k <= band(std::max(g.a.y, g.b.y)); ++k)
@@ -678,7 +687,7 @@ std::vector<LoneRing> FindLoneRings(const Outlines& in, const RingLayout& layout
         int winding = 0;
         for (uint32_t h = holderStart[&k - candidates.data()]; h < holderStart[&k - candidates.data() + 1] && ok; ++h) {
             const Bands& z = bandsOf(holders[h]);
-            const auto band = [&](int64_t y) { return size_t((y - z.low) / z.height); };
+            const auto band = [&](int64_t y) { return size_t((y - z.low) >> z.shift); };
             for (size_t q = band(std::max<int64_t>(by0 - kNear, z.low)); q <= band(by1 + kNear) && ok; ++q)
                 for (uint32_t e = z.start[q]; e < z.start[q + 1]; ++e) {
                     const Segment& g = z.segments[e];
@@ -836,10 +845,6 @@ void UniteOverlappingContours(M2DSliceContourLayer& layer)
     contours.reserve(layer.GetCount());
     all.rings.reserve(layer.GetCount());
     boxes.reserve(layer.GetCount());
-    size_t total = 0;
-    for (const M2DSliceContour* c = layer.head; c; c = c->next)
-        total += c->pointCount;
-    all.points.reserve(total);
     for (M2DSliceContour* c = layer.head; c; c = c->next) {
         if (!c->closed) {
             UniteContours(layer);
