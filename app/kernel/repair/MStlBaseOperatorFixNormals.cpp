@@ -189,7 +189,7 @@ void MStlBaseOperatorFixNormals::EdgeBasedStep()
             }
         } lending{indexed && !removed ? shells : nullptr};
         if (lending.to)
-            lending.to->LendMeasures({&measures, uint64_t(n), mid});
+            lending.to->LendMeasures({&measures, uint64_t(n), mid, m_triangles.begin(), m_indices.begin()});
         joiner.Run();
     }
     shellGroups = joiner.shellGroups;
@@ -226,8 +226,19 @@ void MStlBaseOperatorFixNormals::GroupVolumeStep()
     std::vector<MStlTriangle*> sample(groupCount, nullptr);
     // Members per group are not listed: the few passes that need them go by group number.
     std::vector<uint32_t> memberCount(groupCount, 0);
+    // One group holding every shell, and the shells holding every triangle: each triangle
+    // belongs to the group, so the volume is summed without asking for its shell.
+    uint64_t inGroups = 0;
+    for (uint32_t s = 0; s < shells; ++s)
+        if (groupOfShell[s] >= 0)
+            inGroups += MStlShellManager::GetShell(manager, s)->GetCount();
+    const bool whole = groupCount == 1 && measured && inGroups == m_triangles.Size();
+    for (size_t i = 0; whole && i < m_triangles.Size(); ++i) {
+        const double v = m_volumes[i].mid;
+        volume[0] += IsMarkedAt(i) ? -v : v;
+    }
     MStlEdgeQuery query;
-    for (size_t i = 0; i < m_triangles.Size(); ++i) {
+    for (size_t i = 0; !whole && i < m_triangles.Size(); ++i) {
         MStlTriangle* t = m_triangles[i];
         const int64_t g = groupAt(i);
         if (g < 0)
@@ -309,7 +320,7 @@ void MStlBaseOperatorFixNormals::GroupVolumeStep()
     if (!any)
         return;
     for (size_t i = 0; i < m_triangles.Size(); ++i) {
-        const int64_t g = groupAt(i);
+        const int64_t g = whole ? 0 : groupAt(i);
         if (g >= 0 && turn[size_t(g)])
             Toggle(m_triangles[i]);
     }

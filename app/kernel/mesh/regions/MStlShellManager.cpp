@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include "kernel/mesh/containers/MLargeArray.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlBaseMasks.h"
@@ -104,21 +105,44 @@ bool MStlShellManager::FillShellsFromSides()
     // The same in list order, by triangle, for the border of bad edges.
     std::vector<TriangleSide> openSides;
     MStlFansForWalk fans(m_mesh);
-    MStlTriangleCursorFetchingAhead cursor(m_mesh, true);
+    // The triangles in list order: lent with the measures, or from the list.
+    const uint64_t count = m_mesh->CountTriangles();
+    MStlTriangle* const* lentOrder = lent && m_lent.listIndices ? m_lent.listOrder : nullptr;
+    std::optional<MStlTriangleCursorFetchingAhead> cursor;
+    if (!lentOrder)
+        cursor.emplace(m_mesh, true);
+    uint64_t at = 0;
+    auto next = [&]() -> MStlTriangle* {
+        if (!lentOrder)
+            return cursor->Take();
+        if (at >= count)
+            return nullptr;
+        // As the cursor does: corners a little ahead, and their fans a little less far.
+        constexpr uint64_t kCornersAhead = 16, kFansAhead = 8;
+        if (at + kCornersAhead < count)
+            for (const MStlPoint* p : lentOrder[at + kCornersAhead]->points)
+                __builtin_prefetch(p);
+        if (at + kFansAhead < count)
+            for (const MStlPoint* p : lentOrder[at + kFansAhead]->points)
+                __builtin_prefetch(p->fan);
+        return lentOrder[at++];
+    };
     // The list order as mask indices: the walk takes its seeds from here instead of from
     // the triangles, a pass over a few bytes per triangle instead of their records.
     MLargeArray<uint32_t> listOrder;
-    listOrder.Reserve(m_mesh->CountTriangles());
+    if (!lentOrder)
+        listOrder.Reserve(count);
     bool repeatedCorners = false;
     // A neighbour found across a side is the one whose same side leads back: while no
     // triangle repeats a corner, the triangles on the side and so the answer are the same
     // from both. Such sides are filled for both and marked in the state's upper bits.
     constexpr uint8_t kSideKnown = 8;
-    while (MStlTriangle* t = cursor.Take()) {
+    while (MStlTriangle* t = next()) {
         const uint32_t i = t->index;
         if (i >= slots)
             return false;
-        listOrder.PushBack(i);
+        if (!lentOrder)
+            listOrder.PushBack(i);
         const uint8_t known = uint8_t(state[i] / kSideKnown);
         state[i] = SCRATCH_UNVISITED;
         for (int k = 0; k < 3; ++k) {
@@ -167,12 +191,15 @@ bool MStlShellManager::FillShellsFromSides()
             }
     // The walk reads only the neighbour table and records the order it takes the triangles
     // in; sums and the mask follow from that order, with reads that do not wait on each other.
+    const uint32_t* seeds = lentOrder ? m_lent.listIndices : listOrder.begin();
+    const size_t seedCount = lentOrder ? size_t(count) : listOrder.Size();
     MLargeArray<uint32_t> visit;
-    visit.Reserve(listOrder.Size());
+    visit.Reserve(seedCount);
     std::vector<uint32_t> shellEnd;
     std::vector<uint32_t> stack;
     constexpr size_t kStackAhead = 24;
-    for (const uint32_t seed : listOrder) {
+    for (size_t q = 0; q < seedCount; ++q) {
+        const uint32_t seed = seeds[q];
         if (state[seed] != SCRATCH_UNVISITED)
             continue;
         stack.push_back(seed);

@@ -112,6 +112,10 @@ public:
         const MLargeArray<TriangleMeasure>* byIndex = nullptr;
         uint64_t triangles = 0; // how many were measured
         int32_t midHeight = 0;  // the height the volumes stand on
+        // Optional: the measured triangles in list order and their mask indices, `triangles`
+        // of each, so the search need not walk the triangle list for them.
+        MStlTriangle* const* listOrder = nullptr;
+        const uint32_t* listIndices = nullptr;
     };
     void LendMeasures(const LentMeasures& measures) { m_lent = measures; }
 
