@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <optional>
 
 #include "common/MInternalUnits.h"
 #include "kernel/boolean/MStlShellJoiner.h"
@@ -140,15 +141,37 @@ void MStlBaseOperatorFixNormals::EdgeBasedStep()
     for (const uint32_t i : m_indices)
         indexed = indexed && i < slots;
     MLargeArray<MStlShellManager::TriangleMeasure> measures(indexed ? slots : 0);
+    // Where the search goes by a table of neighbours, the table is filled here as well, by
+    // all threads: each side asked from its own triangle, as the search would.
+    const bool withSides = indexed && shells->SearchesBySides();
+    std::optional<MStlFansForWalk> fans;
+    if (withSides)
+        fans.emplace(mesh);
+    MLargeArray<uint32_t> sides(withSides ? size_t(slots) * 3 : 0);
+    int repeatedCorner = 0;
     // The corners of the triangles a little ahead are fetched early: the triangles lie in
-    // list order in memory, their corners do not.
-    constexpr int64_t kAhead = 16;
-#pragma omp parallel for schedule(static) reduction(| : degenerate)
+    // list order in memory, their corners do not; their fans a little less far ahead.
+    constexpr int64_t kAhead = 16, kFansAhead = 8;
+    // Chunks handed out as threads come free: on a busy machine a thread may wait long for
+    // its core.
+#pragma omp parallel for schedule(dynamic, 8192) reduction(| : degenerate, repeatedCorner)
     for (int64_t i = 0; i < n; ++i) {
         if (i + kAhead < n)
             for (const MStlPoint* p : m_triangles[size_t(i + kAhead)]->points)
                 __builtin_prefetch(p);
+        if (withSides && i + kFansAhead < n)
+            for (const MStlPoint* p : m_triangles[size_t(i + kFansAhead)]->points)
+                __builtin_prefetch(p->fan);
         MStlTriangle* t = m_triangles[size_t(i)];
+        if (withSides) {
+            const size_t at = size_t(m_indices[size_t(i)]) * 3;
+            for (int k = 0; k < 3; ++k) {
+                const MStlTriangle* across = t->GetConsistentNeighbourAcrossEdge(k);
+                sides[at + size_t(k)] = across ? across->index : UINT32_MAX;
+            }
+            if (t->points[0] == t->points[1] || t->points[1] == t->points[2] || t->points[2] == t->points[0])
+                repeatedCorner = 1;
+        }
         // The same normal CalculateNormal gives, mostly without extended precision.
         const MStlPoint* const* c = t->points;
         const int32_t a[3] = {c[0]->x, c[0]->y, c[0]->z};
@@ -163,6 +186,7 @@ void MStlBaseOperatorFixNormals::EdgeBasedStep()
     // The normal pass has found every zero-area triangle already.
     const bool removed = !analysisOnly && degenerate;
     if (removed) {
+        fans.reset();
         MZeroTriangleRemover remover(mesh);
         remover.Run();
         TakeTriangles();
@@ -189,7 +213,8 @@ void MStlBaseOperatorFixNormals::EdgeBasedStep()
             }
         } lending{indexed && !removed ? shells : nullptr};
         if (lending.to)
-            lending.to->LendMeasures({&measures, uint64_t(n), mid, m_triangles.begin(), m_indices.begin()});
+            lending.to->LendMeasures({&measures, uint64_t(n), mid, m_triangles.begin(), m_indices.begin(),
+                                      withSides && !repeatedCorner ? &sides : nullptr});
         joiner.Run();
     }
     shellGroups = joiner.shellGroups;

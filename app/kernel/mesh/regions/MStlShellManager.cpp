@@ -61,6 +61,11 @@ void MStlShellManager::SetConnectAnyEdge(bool any)
     m_slot.Invalidate();
 }
 
+bool MStlShellManager::SearchesBySides() const
+{
+    return m_mesh && !m_connectAnyEdge && m_mesh->CountTriangles() >= kTableWalkFrom;
+}
+
 void MStlShellManager::ComputeShells()
 {
     if (m_slot.IsValid() || m_suspended || !m_mesh || !m_mask)
@@ -89,13 +94,20 @@ bool MStlShellManager::FillShellsFromSides()
     MLargeArray<uint8_t> state(slots);
     if (slots)
         std::memset(state.Data(), kNotListed, slots);
-    MLargeArray<uint32_t> side(size_t(slots) * 3);
     const int32_t midHeight = MidHeight(m_mesh);
     // Measures lent for this search are used when they cover every triangle at this height.
     const bool lent = m_lent.byIndex && m_lent.byIndex->Size() >= slots &&
                       m_lent.triangles == m_mesh->CountTriangles() && m_lent.midHeight == midHeight;
     MLargeArray<TriangleMeasure> own(lent ? 0 : slots);
     const TriangleMeasure* measure = lent ? m_lent.byIndex->begin() : own.begin();
+    // Lent neighbours cover every listed triangle's sides: nothing is left to ask.
+    const bool sidesLent = lent && m_lent.listOrder && m_lent.listIndices && m_lent.sides &&
+                           m_lent.sides->Size() >= size_t(slots) * 3;
+    MLargeArray<uint32_t> side;
+    if (sidesLent)
+        side = std::move(*m_lent.sides);
+    else
+        side.Resize(size_t(slots) * 3);
     struct OpenSide {
         uint32_t triangle;
         MStlPoint* a;
@@ -119,6 +131,8 @@ bool MStlShellManager::FillShellsFromSides()
             return nullptr;
         // As the cursor does: corners a little ahead, and their fans a little less far.
         constexpr uint64_t kCornersAhead = 16, kFansAhead = 8;
+        if (sidesLent)
+            return lentOrder[at++];
         if (at + kCornersAhead < count)
             for (const MStlPoint* p : lentOrder[at + kCornersAhead]->points)
                 __builtin_prefetch(p);
@@ -143,8 +157,17 @@ bool MStlShellManager::FillShellsFromSides()
             return false;
         if (!lentOrder)
             listOrder.PushBack(i);
-        const uint8_t known = uint8_t(state[i] / kSideKnown);
-        state[i] = SCRATCH_UNVISITED;
+        if (sidesLent) {
+            state[i] = SCRATCH_UNVISITED;
+            for (int k = 0; k < 3; ++k)
+                if (side[size_t(i) * 3 + size_t(k)] == kOpen) {
+                    open.push_back({i, t->points[k], t->points[(k + 1) % 3]});
+                    openSides.push_back({t, uint8_t(k)});
+                }
+        }
+        const uint8_t known = sidesLent ? 7 : uint8_t(state[i] / kSideKnown);
+        if (!sidesLent)
+            state[i] = SCRATCH_UNVISITED;
         for (int k = 0; k < 3; ++k) {
             if (known & (1 << k))
                 continue;
