@@ -81,6 +81,7 @@ void MStlBaseOperatorFixNormals::Toggle(MStlTriangle* t)
 void MStlBaseOperatorFixNormals::Run()
 {
     invertedCount = 0;
+    m_markedAfterSteps = -1;
     if (!mesh)
         return;
     MStlAnalyser& analyser = GetMeshAnalyser(mesh);
@@ -101,12 +102,15 @@ void MStlBaseOperatorFixNormals::Run()
     }
     std::vector<MStlTriangle*> turn;
     int32_t marked = 0;
-    for (size_t i = 0; i < m_triangles.Size(); ++i)
-        if (IsMarkedAt(i)) {
-            ++marked;
-            if (!analysisOnly)
-                turn.push_back(m_triangles[i]);
-        }
+    if (analysisOnly && m_markedAfterSteps >= 0)
+        marked = int32_t(m_markedAfterSteps);
+    else
+        for (size_t i = 0; i < m_triangles.Size(); ++i)
+            if (IsMarkedAt(i)) {
+                ++marked;
+                if (!analysisOnly)
+                    turn.push_back(m_triangles[i]);
+            }
     invertedCount = marked;
     m_triangles.Release();
     m_indices.Release();
@@ -369,7 +373,7 @@ void MStlBaseOperatorFixNormals::TakeTriangles()
     });
 }
 
-double MStlBaseOperatorFixNormals::MeshSignedVolume() const
+double MStlBaseOperatorFixNormals::MeshSignedVolume(int64_t* marked) const
 {
     std::vector<MStlTriangle*> local;
     if (m_triangles.Empty())
@@ -382,30 +386,48 @@ double MStlBaseOperatorFixNormals::MeshSignedVolume() const
     constexpr size_t kChunk = size_t(1) << 16;
     const int64_t chunks = int64_t((count + kChunk - 1) / kChunk);
     std::vector<double> partial(size_t(chunks), 0.0);
+    std::vector<int64_t> partialMarked(size_t(chunks), 0);
     // Measured volumes are only added up: not worth waking the threads for.
 #pragma omp parallel for schedule(static) if (!measured)
     for (int64_t c = 0; c < chunks; ++c) {
         double sum = 0.0;
+        int64_t markedHere = 0;
         const size_t end = std::min(count, size_t(c + 1) * kChunk);
         for (size_t i = size_t(c) * kChunk; i < end; ++i) {
             const double v = measured ? m_volumes[i].zero : all[i]->GetSignedVolumeAbove(0);
-            sum += (measured ? IsMarkedAt(i) : IsMarked(all[i])) ? -v : v;
+            const bool isMarked = measured ? IsMarkedAt(i) : IsMarked(all[i]);
+            markedHere += isMarked;
+            sum += isMarked ? -v : v;
         }
         partial[size_t(c)] = sum;
+        partialMarked[size_t(c)] = markedHere;
     }
     double sum = 0.0;
     for (double p : partial)
         sum += p;
+    if (marked) {
+        *marked = measured ? 0 : -1;
+        for (const int64_t m : partialMarked)
+            *marked += measured ? m : 0;
+    }
     const double u = StdBase::MInternalUnits::Get();
     return sum / (u * u * u);
 }
 
 void MStlBaseOperatorFixNormals::MeshVolumeStep()
 {
-    if (!(MeshSignedVolume() < 0))
+    int64_t marked = -1;
+    const bool turn = MeshSignedVolume(&marked) < 0;
+    // Counted from the mask only: without one, turning changes no marks.
+    if (!marking)
+        marked = -1;
+    if (!turn) {
+        m_markedAfterSteps = marked;
         return;
+    }
     for (MStlTriangle* t : m_triangles)
         Toggle(t);
+    m_markedAfterSteps = marked >= 0 ? int64_t(m_triangles.Size()) - marked : -1;
 }
 
 bool MStlBaseOperatorFixNormals::AreHitsCoincident(const IMeshRayCaster::Hit& a, const IMeshRayCaster::Hit& b) const
