@@ -204,14 +204,8 @@ bool MStlShellManager::FillShellsFromSides()
                     open.push_back({t->index, t->points[k], t->points[(k + 1) % 3]});
             }
     }
-    // A side that leads to a triangle outside the list is left to the walk over the triangles.
-    for (uint32_t i = 0; i < slots; ++i)
-        if ((state[i] & (kSideKnown - 1)) != kNotListed)
-            for (int k = 0; k < 3; ++k) {
-                const uint32_t n = side[size_t(i) * 3 + size_t(k)];
-                if (n != kOpen && (n >= slots || (state[n] & (kSideKnown - 1)) == kNotListed))
-                    return false;
-            }
+    // A side that leads to a triangle outside the list is left to the walk over the
+    // triangles: the walk below reads every listed triangle's sides and gives up on one.
     // The walk reads only the neighbour table and records the order it takes the triangles
     // in; sums and the mask follow from that order, with reads that do not wait on each other.
     const uint32_t* seeds = lentOrder ? m_lent.listIndices : listOrder.begin();
@@ -243,11 +237,18 @@ bool MStlShellManager::FillShellsFromSides()
             const uint32_t* s3 = &side[size_t(h) * 3];
             for (int k = 0; k < 3; ++k) {
                 const uint32_t n = s3[k];
-                if (n != kOpen && state[n] == SCRATCH_UNVISITED) {
+                if (n == kOpen)
+                    continue;
+                if (n >= slots)
+                    return false;
+                const uint8_t s = state[n];
+                if (s == SCRATCH_UNVISITED) {
                     state[n] = SCRATCH_QUEUED;
                     stack.push_back(n);
                     // Its sides are read when it leaves the stack.
                     __builtin_prefetch(&side[size_t(n) * 3]);
+                } else if ((s & (kSideKnown - 1)) == kNotListed) {
+                    return false;
                 }
             }
         }
