@@ -56,6 +56,35 @@ bool RayCrossesAlongX(const MStlTriangle* t, double px, double py, double pz)
     return hitX > px;
 }
 
+// The consistent neighbour across side k of t as GetConsistentNeighbourAcrossEdge gives it,
+// where no triangle repeats a corner: one corner search per triangle of the fan, the side
+// running either way then decided by the corners before and after.
+const MStlTriangle* ConsistentNeighbourOfDistinctCorners(const MStlTriangle* t, int k)
+{
+    const MStlPoint* a = t->points[k];
+    const MStlPoint* b = t->points[k == 2 ? 0 : k + 1];
+    const MStlPoint* walked = b->fanCount < a->fanCount ? b : a;
+    if (!walked->fan)
+        return nullptr;
+    const MStlTriangle* found = nullptr;
+    for (uint32_t i = 0; i < walked->fanCount; ++i) {
+        const MStlTriangle* u = walked->fan[i];
+        if (u == t)
+            continue;
+        const int ia = u->CornerOf(a);
+        if (ia < 0)
+            continue;
+        if (u->points[ia == 2 ? 0 : ia + 1] == b)
+            return nullptr;
+        if (u->points[ia == 0 ? 2 : ia - 1] == b) {
+            if (found)
+                return nullptr;
+            found = u;
+        }
+    }
+    return found;
+}
+
 } // namespace
 
 void MStlBaseOperatorFixNormals::Reset()
@@ -146,7 +175,8 @@ void MStlBaseOperatorFixNormals::EdgeBasedStep()
         indexed = indexed && i < slots;
     MLargeArray<MStlShellManager::TriangleMeasure> measures(indexed ? slots : 0);
     // Where the search goes by a table of neighbours, the table is filled here as well, by
-    // all threads: each side asked from its own triangle, as the search would.
+    // all threads: each side asked from its own triangle, as the search would. The table
+    // is lent only when no triangle repeats a corner.
     const bool withSides = indexed && shells->SearchesBySides();
     std::optional<MStlFansForWalk> fans;
     if (withSides)
@@ -170,7 +200,7 @@ void MStlBaseOperatorFixNormals::EdgeBasedStep()
         if (withSides) {
             const size_t at = size_t(m_indices[size_t(i)]) * 3;
             for (int k = 0; k < 3; ++k) {
-                const MStlTriangle* across = t->GetConsistentNeighbourAcrossEdge(k);
+                const MStlTriangle* across = ConsistentNeighbourOfDistinctCorners(t, k);
                 sides[at + size_t(k)] = across ? across->index : UINT32_MAX;
             }
             if (t->points[0] == t->points[1] || t->points[1] == t->points[2] || t->points[2] == t->points[0])
