@@ -1,5 +1,9 @@
 #include "kernel/repair/MStlBaseOperatorFixNormals.h"
 
+#ifdef _OPENMP
+#include <omp.h>
+#endif
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -217,6 +221,13 @@ void MStlBaseOperatorFixNormals::EdgeBasedStep()
         if (indexed)
             measures[m_indices[size_t(i)]] = {t->CalculateArea(), m_volumes[size_t(i)].mid};
     }
+#ifdef _OPENMP
+    // What follows runs on this thread alone for far longer than the workers wait spinning
+    // for more work: they are let go, leaving their cores to the serial steps and to other
+    // programs; the next parallel step starts them again.
+    if (!omp_in_parallel())
+        omp_pause_resource_all(omp_pause_soft);
+#endif
     // The normal pass has found every zero-area triangle already.
     const bool removed = !analysisOnly && degenerate;
     if (removed) {
