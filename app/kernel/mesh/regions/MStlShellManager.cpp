@@ -131,8 +131,6 @@ bool MStlShellManager::FillShellsFromSides()
             return nullptr;
         // As the cursor does: corners a little ahead, and their fans a little less far.
         constexpr uint64_t kCornersAhead = 16, kFansAhead = 8;
-        if (sidesLent)
-            return lentOrder[at++];
         if (at + kCornersAhead < count)
             for (const MStlPoint* p : lentOrder[at + kCornersAhead]->points)
                 __builtin_prefetch(p);
@@ -151,23 +149,32 @@ bool MStlShellManager::FillShellsFromSides()
     // triangle repeats a corner, the triangles on the side and so the answer are the same
     // from both. Such sides are filled for both and marked in the state's upper bits.
     constexpr uint8_t kSideKnown = 8;
-    while (MStlTriangle* t = next()) {
+    // With lent neighbours and measures nothing is asked of the triangles: only those with
+    // an open side are read. Their scratch bytes are not written then: no one reads them
+    // after the search, whose claim ends with it.
+    for (uint64_t q = 0; sidesLent && q < count; ++q) {
+        const uint32_t i = m_lent.listIndices[q];
+        if (i >= slots)
+            return false;
+        state[i] = SCRATCH_UNVISITED;
+        const uint32_t* s3 = &side[size_t(i) * 3];
+        if (s3[0] != kOpen && s3[1] != kOpen && s3[2] != kOpen)
+            continue;
+        MStlTriangle* t = lentOrder[q];
+        for (int k = 0; k < 3; ++k)
+            if (s3[k] == kOpen) {
+                open.push_back({i, t->points[k], t->points[(k + 1) % 3]});
+                openSides.push_back({t, uint8_t(k)});
+            }
+    }
+    while (MStlTriangle* t = sidesLent ? nullptr : next()) {
         const uint32_t i = t->index;
         if (i >= slots)
             return false;
         if (!lentOrder)
             listOrder.PushBack(i);
-        if (sidesLent) {
-            state[i] = SCRATCH_UNVISITED;
-            for (int k = 0; k < 3; ++k)
-                if (side[size_t(i) * 3 + size_t(k)] == kOpen) {
-                    open.push_back({i, t->points[k], t->points[(k + 1) % 3]});
-                    openSides.push_back({t, uint8_t(k)});
-                }
-        }
-        const uint8_t known = sidesLent ? 7 : uint8_t(state[i] / kSideKnown);
-        if (!sidesLent)
-            state[i] = SCRATCH_UNVISITED;
+        const uint8_t known = uint8_t(state[i] / kSideKnown);
+        state[i] = SCRATCH_UNVISITED;
         for (int k = 0; k < 3; ++k) {
             if (known & (1 << k))
                 continue;
