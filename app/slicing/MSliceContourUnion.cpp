@@ -42,6 +42,47 @@ struct Outlines {
     }
 };
 
+struct RingBox {
+    int32_t minX, maxX, minY, maxY;
+};
+
+// The rings' boxes, and the heights at which the boolean will lay its bridges (sorted, each
+// once): those of PickBridgeHeights over the y ranges of the rings that have points, in ring
+// order, as RingUnion enters them. None when fewer than two rings have points.
+struct RingLayout {
+    std::vector<RingBox> boxes;
+    std::vector<int32_t> bridges;
+    bool straightRuns = false; // some ring has three points in a row on one axis line
+
+    explicit RingLayout(const Outlines& in) : boxes(in.rings.size())
+    {
+        std::vector<M2dBoolean::Range> ranges;
+        ranges.reserve(in.rings.size());
+        for (size_t k = 0; k < in.rings.size(); ++k) {
+            const Outlines::Ring& r = in.rings[k];
+            RingBox b{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN};
+            const Outlines::XY* p = in.points.data() + r.begin;
+            for (uint32_t i = 0; i < r.count; ++i) {
+                b.minX = std::min(b.minX, p[i].x);
+                b.maxX = std::max(b.maxX, p[i].x);
+                b.minY = std::min(b.minY, p[i].y);
+                b.maxY = std::max(b.maxY, p[i].y);
+                if (i >= 2 && ((p[i].y == p[i - 1].y && p[i - 1].y == p[i - 2].y) ||
+                               (p[i].x == p[i - 1].x && p[i - 1].x == p[i - 2].x)))
+                    straightRuns = true;
+            }
+            boxes[k] = b;
+            if (r.count > 0)
+                ranges.push_back({false, b.minY, b.maxY});
+        }
+        if (ranges.size() < 2)
+            return;
+        bridges = M2dBoolean::PickBridgeHeights(ranges);
+        std::sort(bridges.begin(), bridges.end());
+        bridges.erase(std::unique(bridges.begin(), bridges.end()), bridges.end());
+    }
+};
+
 // Closer than this to another line counts as touching it.
 constexpr int64_t kNear = 2;
 constexpr uint8_t kDropped = 1;  // inner point of a joined stretch
@@ -54,37 +95,15 @@ constexpr uint8_t kSetAside = 2; // point of a ring set aside whole (see FindLon
 // stretch's lines into one changes neither the graph's cuts, windings and chains nor the
 // order of its result; the points go back into the result where the joined line runs.
 // Nothing may touch a joined line: not another ring (its box), not another line of the same
-// ring, not a bridge of the boolean (at the middle y of some ring's y range), and it stays
+// ring, not a bridge of the boolean (at the heights RingLayout foresees), and it stays
 // short enough not to be subdivided. A ring's first and last points are never dropped.
-std::vector<uint8_t> FindDroppablePoints(const Outlines& in)
+std::vector<uint8_t> FindDroppablePoints(const Outlines& in, const RingLayout& layout)
 {
     std::vector<uint8_t> drop(in.points.size(), 0);
-    struct Box {
-        int32_t minX, maxX, minY, maxY;
-    };
-    std::vector<Box> boxes(in.rings.size());
-    std::vector<int32_t> middles;
-    bool any = false;
-    for (size_t k = 0; k < in.rings.size(); ++k) {
-        const Outlines::Ring& r = in.rings[k];
-        Box b{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN};
-        const Outlines::XY* p = &in.points[r.begin];
-        for (uint32_t i = 0; i < r.count; ++i) {
-            b.minX = std::min(b.minX, p[i].x);
-            b.maxX = std::max(b.maxX, p[i].x);
-            b.minY = std::min(b.minY, p[i].y);
-            b.maxY = std::max(b.maxY, p[i].y);
-            if (i >= 2 && ((p[i].y == p[i - 1].y && p[i - 1].y == p[i - 2].y) ||
-                           (p[i].x == p[i - 1].x && p[i - 1].x == p[i - 2].x)))
-                any = true;
-        }
-        boxes[k] = b;
-        if (r.count > 0)
-            middles.push_back(int32_t((int64_t(b.minY) + b.maxY) / 2));
-    }
-    if (!any)
+    if (!layout.straightRuns)
         return drop;
-    std::sort(middles.begin(), middles.end());
+    const std::vector<RingBox>& boxes = layout.boxes;
+    const std::vector<int32_t>& bridges = layout.bridges;
 
     // Closed intervals along the stretch's axis that a joined line must not meet.
     std::vector<std::pair<int64_t, int64_t>> blocked;
@@ -133,17 +152,17 @@ std::vector<uint8_t> FindDroppablePoints(const Outlines& in)
                 const int32_t spanHi = std::max(along(p[first]), along(p[last]));
                 blocked.clear();
                 if (axis == 0) {
-                    if (std::binary_search(middles.begin(), middles.end(), level))
+                    if (std::binary_search(bridges.begin(), bridges.end(), level))
                         continue;
                 } else {
-                    for (auto m = std::lower_bound(middles.begin(), middles.end(), spanLo);
-                         m != middles.end() && *m <= spanHi; ++m)
+                    for (auto m = std::lower_bound(bridges.begin(), bridges.end(), spanLo);
+                         m != bridges.end() && *m <= spanHi; ++m)
                         blocked.push_back({*m, *m});
                 }
                 for (size_t o = 0; o < in.rings.size(); ++o) {
                     if (o == k || in.rings[o].count == 0)
                         continue;
-                    const Box& b = boxes[o];
+                    const RingBox& b = boxes[o];
                     const int32_t lo = axis == 0 ? b.minY : b.minX, hi = axis == 0 ? b.maxY : b.maxX;
                     const int32_t from = axis == 0 ? b.minX : b.minY, to = axis == 0 ? b.maxX : b.maxY;
                     // A margin: a long line may be cut a unit off itself where it is subdivided.
@@ -166,13 +185,14 @@ std::vector<uint8_t> FindDroppablePoints(const Outlines& in)
                 // Runs of untouched lines joined, none longer than the boolean subdivides.
                 uint32_t from = first;
                 for (uint32_t m = first; m <= last; ++m) {
-                    const bool extend = m < last && !isBlocked(along(p[m]), along(p[m + 1])) &&
+                    const bool blockedLine = m < last && isBlocked(along(p[m]), along(p[m + 1]));
+                    const bool extend = m < last && !blockedLine &&
                                         std::abs(int64_t(along(p[m + 1])) - along(p[from])) <= M2dBoolean::MAX_LINE_LENGTH;
                     if (extend)
                         continue;
                     for (uint32_t q = from + 1; q < m; ++q)
                         drop[r.begin + q] = kDropped;
-                    from = m < last && isBlocked(along(p[m]), along(p[m + 1])) ? m + 1 : m;
+                    from = blockedLine ? m + 1 : m;
                 }
             }
         }
@@ -443,29 +463,18 @@ bool SegmentsMeet(const Outlines::XY& a, const Outlines::XY& b, const Outlines::
            (d4 == 0 && on(c, d, b));
 }
 
-std::vector<LoneRing> FindLoneRings(const Outlines& in, std::vector<uint8_t>& drop, Outlines& store)
+std::vector<LoneRing> FindLoneRings(const Outlines& in, const RingLayout& layout, std::vector<uint8_t>& drop,
+                                    Outlines& store)
 {
     std::vector<LoneRing> lone;
     const size_t ringCount = in.rings.size();
     if (ringCount < 2)
         return lone;
-    struct Box {
-        int32_t minX, maxX, minY, maxY;
-    };
-    std::vector<Box> boxes(ringCount, Box{INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN});
+    using Box = RingBox;
+    const std::vector<Box>& boxes = layout.boxes;
     bool small = false;
-    for (size_t k = 0; k < ringCount; ++k) {
-        const Outlines::Ring& r = in.rings[k];
-        Box b = boxes[k];
-        for (const Outlines::XY* q = &in.points[r.begin], *end = q + r.count; q != end; ++q) {
-            b.minX = std::min(b.minX, q->x);
-            b.maxX = std::max(b.maxX, q->x);
-            b.minY = std::min(b.minY, q->y);
-            b.maxY = std::max(b.maxY, q->y);
-        }
-        boxes[k] = b;
+    for (const Outlines::Ring& r : in.rings)
         small = small || (r.closed && r.count >= 3 && r.count <= 64);
-    }
     if (!small)
         return lone;
     // A quick first cut: a small closed ring whose box meets no other ring's box but those
@@ -489,7 +498,10 @@ std::vector<LoneRing> FindLoneRings(const Outlines& in, std::vector<uint8_t>& dr
     if (smallCount == 0)
         return lone;
     const int64_t cell = std::max<int64_t>(
-        {1, 2 * smallSpan / smallCount, (int64_t(maxX) - minX) / 1024 + 1, (int64_t(maxY) - minY) / 1024 + 1});
+        {1, 2 * smallSpan / smallCount, (int64_t(maxX) - minX) / 1024 + 1, (int64_t(maxY) - minY) / 1024 + 1,
+         // No more cells than about four per ring: clearing and summing them is per union.
+         int64_t(std::sqrt(double(int64_t(maxX) - minX + 1) * double(int64_t(maxY) - minY + 1) /
+                           double(4 * ringCount + 16)))});
     const int64_t columns = (int64_t(maxX) - minX) / cell + 1, rows = (int64_t(maxY) - minY) / cell + 1;
     const auto cellsOf = [&](const Box& b, auto&& visit) {
         for (int64_t y = (int64_t(b.minY) - minY) / cell; y <= (int64_t(b.maxY) - minY) / cell; ++y)
@@ -554,19 +566,10 @@ std::vector<LoneRing> FindLoneRings(const Outlines& in, std::vector<uint8_t>& dr
     }
     if (candidates.empty())
         return lone;
-    // The bridges' heights, as the boolean picks them from the rings' y ranges.
-    std::vector<int32_t> bridges;
-    {
-        std::vector<M2dBoolean::Range> ranges;
-        for (size_t k = 0; k < ringCount; ++k)
-            if (in.rings[k].count > 0)
-                ranges.push_back({false, boxes[k].minY, boxes[k].maxY});
-        if (ranges.size() < 2)
-            return lone;
-        bridges = M2dBoolean::PickBridgeHeights(ranges);
-        std::sort(bridges.begin(), bridges.end());
-        bridges.erase(std::unique(bridges.begin(), bridges.end()), bridges.end());
-    }
+    // Without two rings with points there are no bridges, and nothing to hold a ring.
+    const std::vector<int32_t>& bridges = layout.bridges;
+    if (bridges.empty())
+        return lone;
 
     // A holding ring's lines in bands of y, made when first asked.
     struct Segment {
@@ -574,7 +577,7 @@ std::vector<LoneRing> FindLoneRings(const Outlines& in, std::vector<uint8_t>& dr
     };
     struct Bands {
         int32_t low = 0;
-        int64_t height = 1;
+        int shift = 0;
         std::vector<uint32_t> start;
         std::vector<Segment> segments;
         bool made = false;
@@ -595,10 +598,15 @@ std::vector<LoneRing> FindLoneRings(const Outlines& in, std::vector<uint8_t>& dr
             if (a.x != b.x || a.y != b.y)
                 all.push_back({a, b});
         }
-        const size_t count = std::max<size_t>(1, all.size() / 2);
+        // About two lines per band; a band is a power of two high, found by a shift.
+        const int64_t target = std::max<int64_t>(1, (int64_t(boxes[o].maxY) - boxes[o].minY) /
+                                                        int64_t(std::max<size_t>(1, all.size() / 2)) + 1);
         z.low = boxes[o].minY;
-        z.height = std::max<int64_t>(1, (int64_t(boxes[o].maxY) - z.low + int64_t(count)) / int64_t(count));
-        const auto band = [&](int32_t y) { return size_t((int64_t(y) - z.low) / z.height); };
+        z.shift = 0;
+        while ((int64_t(1) << z.shift) < target)
+            ++z.shift;
+        const size_t count = size_t((int64_t(boxes[o].maxY) - z.low) >> z.shift) + 1;
+        const auto band = [&](int32_t y) { return size_t((int64_t(y) - z.low) >> z.shift); };
         z.start.assign(count + 2, 0);
         for (const Segment& g : all)
             for (size_t k = band(std::min(g.a.y, g.b.y)); k <= band(std::max(g.a.y, g.b.y)); ++k)
@@ -679,7 +687,7 @@ std::vector<LoneRing> FindLoneRings(const Outlines& in, std::vector<uint8_t>& dr
         int winding = 0;
         for (uint32_t h = holderStart[&k - candidates.data()]; h < holderStart[&k - candidates.data() + 1] && ok; ++h) {
             const Bands& z = bandsOf(holders[h]);
-            const auto band = [&](int64_t y) { return size_t((y - z.low) / z.height); };
+            const auto band = [&](int64_t y) { return size_t((y - z.low) >> z.shift); };
             for (size_t q = band(std::max<int64_t>(by0 - kNear, z.low)); q <= band(by1 + kNear) && ok; ++q)
                 for (uint32_t e = z.start[q]; e < z.start[q + 1]; ++e) {
                     const Segment& g = z.segments[e];
@@ -741,9 +749,10 @@ std::vector<LoneRing> FindLoneRings(const Outlines& in, std::vector<uint8_t>& dr
 // points that leave its shape as it is go.
 void UniteRings(const Outlines& in, Outlines& out, bool clean)
 {
-    std::vector<uint8_t> drop = FindDroppablePoints(in);
+    const RingLayout layout(in);
+    std::vector<uint8_t> drop = FindDroppablePoints(in, layout);
     Outlines aside;
-    const std::vector<LoneRing> lone = FindLoneRings(in, drop, aside);
+    const std::vector<LoneRing> lone = FindLoneRings(in, layout, drop, aside);
     RingUnion boolean;
     boolean.AddRings(in, drop);
     boolean.Run(0, M2dBoolean::NO_WINDING);
@@ -836,10 +845,6 @@ void UniteOverlappingContours(M2DSliceContourLayer& layer)
     contours.reserve(layer.GetCount());
     all.rings.reserve(layer.GetCount());
     boxes.reserve(layer.GetCount());
-    size_t total = 0;
-    for (const M2DSliceContour* c = layer.head; c; c = c->next)
-        total += c->pointCount;
-    all.points.reserve(total);
     for (M2DSliceContour* c = layer.head; c; c = c->next) {
         if (!c->closed) {
             UniteContours(layer);

@@ -176,8 +176,11 @@ int32_t MStlAnalyser::GetHolesCount()
     holeVisits.assign(contours.size(), 0);
     size_t cursor = 0;
     int32_t count = 0;
-    // A classifier per thread; contours are handed out in chunks from one cursor.
-#pragma omp parallel reduction(+ : count)
+    // A classifier per thread; contours are handed out in chunks from one cursor. Threads
+    // beyond the number of chunks would find none left: they are not woken.
+    const size_t chunks = (contours.size() + kHoleChunk - 1) / kHoleChunk;
+    const int threads = int(std::max<size_t>(1, std::min<size_t>(size_t(omp_get_max_threads()), chunks)));
+#pragma omp parallel num_threads(threads) reduction(+ : count)
     {
         HoleContourAnalysis classifier;
         classifier.mesh = m_mesh;

@@ -1,8 +1,13 @@
 #include "kernel/repair/MStlBaseOperatorFixNormals.h"
 
+#ifdef _OPENMP
+#include <omp.h>
+#endif
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <optional>
 
 #include "common/MInternalUnits.h"
 #include "kernel/boolean/MStlShellJoiner.h"
@@ -55,6 +60,35 @@ bool RayCrossesAlongX(const MStlTriangle* t, double px, double py, double pz)
     return hitX > px;
 }
 
+// The consistent neighbour across side k of t as GetConsistentNeighbourAcrossEdge gives it,
+// where no triangle repeats a corner: one corner search per triangle of the fan, the side
+// running either way then decided by the corners before and after.
+const MStlTriangle* ConsistentNeighbourOfDistinctCorners(const MStlTriangle* t, int k)
+{
+    const MStlPoint* a = t->points[k];
+    const MStlPoint* b = t->points[k == 2 ? 0 : k + 1];
+    const MStlPoint* walked = b->fanCount < a->fanCount ? b : a;
+    if (!walked->fan)
+        return nullptr;
+    const MStlTriangle* found = nullptr;
+    for (uint32_t i = 0; i < walked->fanCount; ++i) {
+        const MStlTriangle* u = walked->fan[i];
+        if (u == t)
+            continue;
+        const int ia = u->CornerOf(a);
+        if (ia < 0)
+            continue;
+        if (u->points[ia == 2 ? 0 : ia + 1] == b)
+            return nullptr;
+        if (u->points[ia == 0 ? 2 : ia - 1] == b) {
+            if (found)
+                return nullptr;
+            found = u;
+        }
+    }
+    return found;
+}
+
 } // namespace
 
 void MStlBaseOperatorFixNormals::Reset()
@@ -80,6 +114,7 @@ void MStlBaseOperatorFixNormals::Toggle(MStlTriangle* t)
 void MStlBaseOperatorFixNormals::Run()
 {
     invertedCount = 0;
+    m_markedAfterSteps = -1;
     if (!mesh)
         return;
     MStlAnalyser& analyser = GetMeshAnalyser(mesh);
@@ -100,12 +135,15 @@ void MStlBaseOperatorFixNormals::Run()
     }
     std::vector<MStlTriangle*> turn;
     int32_t marked = 0;
-    for (size_t i = 0; i < m_triangles.Size(); ++i)
-        if (IsMarkedAt(i)) {
-            ++marked;
-            if (!analysisOnly)
-                turn.push_back(m_triangles[i]);
-        }
+    if (analysisOnly && m_markedAfterSteps >= 0)
+        marked = int32_t(m_markedAfterSteps);
+    else
+        for (size_t i = 0; i < m_triangles.Size(); ++i)
+            if (IsMarkedAt(i)) {
+                ++marked;
+                if (!analysisOnly)
+                    turn.push_back(m_triangles[i]);
+            }
     invertedCount = marked;
     m_triangles.Release();
     m_indices.Release();
@@ -140,15 +178,38 @@ void MStlBaseOperatorFixNormals::EdgeBasedStep()
     for (const uint32_t i : m_indices)
         indexed = indexed && i < slots;
     MLargeArray<MStlShellManager::TriangleMeasure> measures(indexed ? slots : 0);
+    // Where the search goes by a table of neighbours, the table is filled here as well, by
+    // all threads: each side asked from its own triangle, as the search would. The table
+    // is lent only when no triangle repeats a corner.
+    const bool withSides = indexed && shells->SearchesBySides();
+    std::optional<MStlFansForWalk> fans;
+    if (withSides)
+        fans.emplace(mesh);
+    MLargeArray<uint32_t> sides(withSides ? size_t(slots) * 3 : 0);
+    int repeatedCorner = 0;
     // The corners of the triangles a little ahead are fetched early: the triangles lie in
-    // list order in memory, their corners do not.
-    constexpr int64_t kAhead = 16;
-#pragma omp parallel for schedule(static) reduction(| : degenerate)
+    // list order in memory, their corners do not; their fans a little less far ahead.
+    constexpr int64_t kAhead = 16, kFansAhead = 8;
+    // Chunks handed out as threads come free: on a busy machine a thread may wait long for
+    // its core.
+#pragma omp parallel for schedule(dynamic, 8192) reduction(| : degenerate, repeatedCorner)
     for (int64_t i = 0; i < n; ++i) {
         if (i + kAhead < n)
             for (const MStlPoint* p : m_triangles[size_t(i + kAhead)]->points)
                 __builtin_prefetch(p);
+        if (withSides && i + kFansAhead < n)
+            for (const MStlPoint* p : m_triangles[size_t(i + kFansAhead)]->points)
+                __builtin_prefetch(p->fan);
         MStlTriangle* t = m_triangles[size_t(i)];
+        if (withSides) {
+            const size_t at = size_t(m_indices[size_t(i)]) * 3;
+            for (int k = 0; k < 3; ++k) {
+                const MStlTriangle* across = ConsistentNeighbourOfDistinctCorners(t, k);
+                sides[at + size_t(k)] = across ? across->index : UINT32_MAX;
+            }
+            if (t->points[0] == t->points[1] || t->points[1] == t->points[2] || t->points[2] == t->points[0])
+                repeatedCorner = 1;
+        }
         // The same normal CalculateNormal gives, mostly without extended precision.
         const MStlPoint* const* c = t->points;
         const int32_t a[3] = {c[0]->x, c[0]->y, c[0]->z};
@@ -160,9 +221,17 @@ void MStlBaseOperatorFixNormals::EdgeBasedStep()
         if (indexed)
             measures[m_indices[size_t(i)]] = {t->CalculateArea(), m_volumes[size_t(i)].mid};
     }
+#ifdef _OPENMP
+    // What follows runs on this thread alone for far longer than the workers wait spinning
+    // for more work: they are let go, leaving their cores to the serial steps and to other
+    // programs; the next parallel step starts them again.
+    if (!omp_in_parallel())
+        omp_pause_resource_all(omp_pause_soft);
+#endif
     // The normal pass has found every zero-area triangle already.
     const bool removed = !analysisOnly && degenerate;
     if (removed) {
+        fans.reset();
         MZeroTriangleRemover remover(mesh);
         remover.Run();
         TakeTriangles();
@@ -189,7 +258,8 @@ void MStlBaseOperatorFixNormals::EdgeBasedStep()
             }
         } lending{indexed && !removed ? shells : nullptr};
         if (lending.to)
-            lending.to->LendMeasures({&measures, uint64_t(n), mid});
+            lending.to->LendMeasures({&measures, uint64_t(n), mid, m_triangles.begin(), m_indices.begin(),
+                                      withSides && !repeatedCorner ? &sides : nullptr});
         joiner.Run();
     }
     shellGroups = joiner.shellGroups;
@@ -226,8 +296,19 @@ void MStlBaseOperatorFixNormals::GroupVolumeStep()
     std::vector<MStlTriangle*> sample(groupCount, nullptr);
     // Members per group are not listed: the few passes that need them go by group number.
     std::vector<uint32_t> memberCount(groupCount, 0);
+    // One group holding every shell, and the shells holding every triangle: each triangle
+    // belongs to the group, so the volume is summed without asking for its shell.
+    uint64_t inGroups = 0;
+    for (uint32_t s = 0; s < shells; ++s)
+        if (groupOfShell[s] >= 0)
+            inGroups += MStlShellManager::GetShell(manager, s)->GetCount();
+    const bool whole = groupCount == 1 && measured && inGroups == m_triangles.Size();
+    for (size_t i = 0; whole && i < m_triangles.Size(); ++i) {
+        const double v = m_volumes[i].mid;
+        volume[0] += IsMarkedAt(i) ? -v : v;
+    }
     MStlEdgeQuery query;
-    for (size_t i = 0; i < m_triangles.Size(); ++i) {
+    for (size_t i = 0; !whole && i < m_triangles.Size(); ++i) {
         MStlTriangle* t = m_triangles[i];
         const int64_t g = groupAt(i);
         if (g < 0)
@@ -309,7 +390,7 @@ void MStlBaseOperatorFixNormals::GroupVolumeStep()
     if (!any)
         return;
     for (size_t i = 0; i < m_triangles.Size(); ++i) {
-        const int64_t g = groupAt(i);
+        const int64_t g = whole ? 0 : groupAt(i);
         if (g >= 0 && turn[size_t(g)])
             Toggle(m_triangles[i]);
     }
@@ -333,7 +414,7 @@ void MStlBaseOperatorFixNormals::TakeTriangles()
     });
 }
 
-double MStlBaseOperatorFixNormals::MeshSignedVolume() const
+double MStlBaseOperatorFixNormals::MeshSignedVolume(int64_t* marked) const
 {
     std::vector<MStlTriangle*> local;
     if (m_triangles.Empty())
@@ -346,30 +427,48 @@ double MStlBaseOperatorFixNormals::MeshSignedVolume() const
     constexpr size_t kChunk = size_t(1) << 16;
     const int64_t chunks = int64_t((count + kChunk - 1) / kChunk);
     std::vector<double> partial(size_t(chunks), 0.0);
+    std::vector<int64_t> partialMarked(size_t(chunks), 0);
     // Measured volumes are only added up: not worth waking the threads for.
 #pragma omp parallel for schedule(static) if (!measured)
     for (int64_t c = 0; c < chunks; ++c) {
         double sum = 0.0;
+        int64_t markedHere = 0;
         const size_t end = std::min(count, size_t(c + 1) * kChunk);
         for (size_t i = size_t(c) * kChunk; i < end; ++i) {
             const double v = measured ? m_volumes[i].zero : all[i]->GetSignedVolumeAbove(0);
-            sum += (measured ? IsMarkedAt(i) : IsMarked(all[i])) ? -v : v;
+            const bool isMarked = measured ? IsMarkedAt(i) : IsMarked(all[i]);
+            markedHere += isMarked;
+            sum += isMarked ? -v : v;
         }
         partial[size_t(c)] = sum;
+        partialMarked[size_t(c)] = markedHere;
     }
     double sum = 0.0;
     for (double p : partial)
         sum += p;
+    if (marked) {
+        *marked = measured ? 0 : -1;
+        for (const int64_t m : partialMarked)
+            *marked += measured ? m : 0;
+    }
     const double u = StdBase::MInternalUnits::Get();
     return sum / (u * u * u);
 }
 
 void MStlBaseOperatorFixNormals::MeshVolumeStep()
 {
-    if (!(MeshSignedVolume() < 0))
+    int64_t marked = -1;
+    const bool turn = MeshSignedVolume(&marked) < 0;
+    // Counted from the mask only: without one, turning changes no marks.
+    if (!marking)
+        marked = -1;
+    if (!turn) {
+        m_markedAfterSteps = marked;
         return;
+    }
     for (MStlTriangle* t : m_triangles)
         Toggle(t);
+    m_markedAfterSteps = marked >= 0 ? int64_t(m_triangles.Size()) - marked : -1;
 }
 
 bool MStlBaseOperatorFixNormals::AreHitsCoincident(const IMeshRayCaster::Hit& a, const IMeshRayCaster::Hit& b) const

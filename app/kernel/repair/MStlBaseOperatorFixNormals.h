@@ -66,7 +66,9 @@ public:
 
     // Sign-only volumes: the sum over the triangles of their prisms above z0, a marked
     // triangle counted turned over.
-    double MeshSignedVolume() const;
+    // With `marked`, also the number of marked triangles when the pass reads their marks
+    // (else -1).
+    double MeshSignedVolume(int64_t* marked = nullptr) const;
 
 private:
     void EdgeBasedStep();
@@ -96,5 +98,7 @@ private:
     };
     MLargeArray<Volumes> m_volumes;
     int32_t m_volumesMid = 0;
+    // Marked triangles after the mesh volume step, when it counted them; else -1.
+    int64_t m_markedAfterSteps = -1;
     int32_t MidHeight() const;
 };

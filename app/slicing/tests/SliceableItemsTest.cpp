@@ -675,6 +675,14 @@ TEST(SliceOperator, UnionOfCollinearSidesEqualsThePlainUnionPointForPoint)
              AddDottedRect(l, 19000, -500, 30000, 500, 400);
              AddDottedRect(l, 29000, -4000, 31000, 5000, 600);
          }},
+        {"side across the bridge of an earlier ring, and across its own middle",
+         [](M2DSliceContourLayer& l) {
+             // The bar comes first and lays the bridge at y 500, which crosses the tall
+             // rectangle: no bridge at the rectangle's middle (y 0). The rectangle starts
+             // with its right side, which passes both heights between its points.
+             AddDottedRect(l, -3000, 0, 2000, 1000, 100000);
+             AddDottedRing(l, {{5000, 10000}, {5000, -10000}, {0, -10000}, {0, 10000}}, 650);
+         }},
         {"ring inside a ring, touching hole",
          [](M2DSliceContourLayer& l) {
              AddDottedRect(l, 0, 0, 20000, 20000, 900);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include "kernel/mesh/containers/MLargeArray.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlBaseMasks.h"
@@ -60,6 +61,11 @@ void MStlShellManager::SetConnectAnyEdge(bool any)
     m_slot.Invalidate();
 }
 
+bool MStlShellManager::SearchesBySides() const
+{
+    return m_mesh && !m_connectAnyEdge && m_mesh->CountTriangles() >= kTableWalkFrom;
+}
+
 void MStlShellManager::ComputeShells()
 {
     if (m_slot.IsValid() || m_suspended || !m_mesh || !m_mask)
@@ -88,13 +94,20 @@ bool MStlShellManager::FillShellsFromSides()
     MLargeArray<uint8_t> state(slots);
     if (slots)
         std::memset(state.Data(), kNotListed, slots);
-    MLargeArray<uint32_t> side(size_t(slots) * 3);
     const int32_t midHeight = MidHeight(m_mesh);
     // Measures lent for this search are used when they cover every triangle at this height.
     const bool lent = m_lent.byIndex && m_lent.byIndex->Size() >= slots &&
                       m_lent.triangles == m_mesh->CountTriangles() && m_lent.midHeight == midHeight;
     MLargeArray<TriangleMeasure> own(lent ? 0 : slots);
     const TriangleMeasure* measure = lent ? m_lent.byIndex->begin() : own.begin();
+    // Lent neighbours cover every listed triangle's sides: nothing is left to ask.
+    const bool sidesLent = lent && m_lent.listOrder && m_lent.listIndices && m_lent.sides &&
+                           m_lent.sides->Size() >= size_t(slots) * 3;
+    MLargeArray<uint32_t> side;
+    if (sidesLent)
+        side = std::move(*m_lent.sides);
+    else
+        side.Resize(size_t(slots) * 3);
     struct OpenSide {
         uint32_t triangle;
         MStlPoint* a;
@@ -104,21 +117,62 @@ bool MStlShellManager::FillShellsFromSides()
     // The same in list order, by triangle, for the border of bad edges.
     std::vector<TriangleSide> openSides;
     MStlFansForWalk fans(m_mesh);
-    MStlTriangleCursorFetchingAhead cursor(m_mesh, true);
+    // The triangles in list order: lent with the measures, or from the list.
+    const uint64_t count = m_mesh->CountTriangles();
+    MStlTriangle* const* lentOrder = lent && m_lent.listIndices ? m_lent.listOrder : nullptr;
+    std::optional<MStlTriangleCursorFetchingAhead> cursor;
+    if (!lentOrder)
+        cursor.emplace(m_mesh, true);
+    uint64_t at = 0;
+    auto next = [&]() -> MStlTriangle* {
+        if (!lentOrder)
+            return cursor->Take();
+        if (at >= count)
+            return nullptr;
+        // As the cursor does: corners a little ahead, and their fans a little less far.
+        constexpr uint64_t kCornersAhead = 16, kFansAhead = 8;
+        if (at + kCornersAhead < count)
+            for (const MStlPoint* p : lentOrder[at + kCornersAhead]->points)
+                __builtin_prefetch(p);
+        if (at + kFansAhead < count)
+            for (const MStlPoint* p : lentOrder[at + kFansAhead]->points)
+                __builtin_prefetch(p->fan);
+        return lentOrder[at++];
+    };
     // The list order as mask indices: the walk takes its seeds from here instead of from
     // the triangles, a pass over a few bytes per triangle instead of their records.
     MLargeArray<uint32_t> listOrder;
-    listOrder.Reserve(m_mesh->CountTriangles());
+    if (!lentOrder)
+        listOrder.Reserve(count);
     bool repeatedCorners = false;
     // A neighbour found across a side is the one whose same side leads back: while no
     // triangle repeats a corner, the triangles on the side and so the answer are the same
     // from both. Such sides are filled for both and marked in the state's upper bits.
     constexpr uint8_t kSideKnown = 8;
-    while (MStlTriangle* t = cursor.Take()) {
+    // With lent neighbours and measures nothing is asked of the triangles: only those with
+    // an open side are read. Their scratch bytes are not written then: no one reads them
+    // after the search, whose claim ends with it.
+    for (uint64_t q = 0; sidesLent && q < count; ++q) {
+        const uint32_t i = m_lent.listIndices[q];
+        if (i >= slots)
+            return false;
+        state[i] = SCRATCH_UNVISITED;
+        const uint32_t* s3 = &side[size_t(i) * 3];
+        if (s3[0] != kOpen && s3[1] != kOpen && s3[2] != kOpen)
+            continue;
+        MStlTriangle* t = lentOrder[q];
+        for (int k = 0; k < 3; ++k)
+            if (s3[k] == kOpen) {
+                open.push_back({i, t->points[k], t->points[(k + 1) % 3]});
+                openSides.push_back({t, uint8_t(k)});
+            }
+    }
+    while (MStlTriangle* t = sidesLent ? nullptr : next()) {
         const uint32_t i = t->index;
         if (i >= slots)
             return false;
-        listOrder.PushBack(i);
+        if (!lentOrder)
+            listOrder.PushBack(i);
         const uint8_t known = uint8_t(state[i] / kSideKnown);
         state[i] = SCRATCH_UNVISITED;
         for (int k = 0; k < 3; ++k) {
@@ -157,22 +211,19 @@ bool MStlShellManager::FillShellsFromSides()
                     open.push_back({t->index, t->points[k], t->points[(k + 1) % 3]});
             }
     }
-    // A side that leads to a triangle outside the list is left to the walk over the triangles.
-    for (uint32_t i = 0; i < slots; ++i)
-        if ((state[i] & (kSideKnown - 1)) != kNotListed)
-            for (int k = 0; k < 3; ++k) {
-                const uint32_t n = side[size_t(i) * 3 + size_t(k)];
-                if (n != kOpen && (n >= slots || (state[n] & (kSideKnown - 1)) == kNotListed))
-                    return false;
-            }
+    // A side that leads to a triangle outside the list is left to the walk over the
+    // triangles: the walk below reads every listed triangle's sides and gives up on one.
     // The walk reads only the neighbour table and records the order it takes the triangles
     // in; sums and the mask follow from that order, with reads that do not wait on each other.
+    const uint32_t* seeds = lentOrder ? m_lent.listIndices : listOrder.begin();
+    const size_t seedCount = lentOrder ? size_t(count) : listOrder.Size();
     MLargeArray<uint32_t> visit;
-    visit.Reserve(listOrder.Size());
+    visit.Reserve(seedCount);
     std::vector<uint32_t> shellEnd;
     std::vector<uint32_t> stack;
     constexpr size_t kStackAhead = 24;
-    for (const uint32_t seed : listOrder) {
+    for (size_t q = 0; q < seedCount; ++q) {
+        const uint32_t seed = seeds[q];
         if (state[seed] != SCRATCH_UNVISITED)
             continue;
         stack.push_back(seed);
@@ -193,11 +244,18 @@ bool MStlShellManager::FillShellsFromSides()
             const uint32_t* s3 = &side[size_t(h) * 3];
             for (int k = 0; k < 3; ++k) {
                 const uint32_t n = s3[k];
-                if (n != kOpen && state[n] == SCRATCH_UNVISITED) {
+                if (n == kOpen)
+                    continue;
+                if (n >= slots)
+                    return false;
+                const uint8_t s = state[n];
+                if (s == SCRATCH_UNVISITED) {
                     state[n] = SCRATCH_QUEUED;
                     stack.push_back(n);
                     // Its sides are read when it leaves the stack.
                     __builtin_prefetch(&side[size_t(n) * 3]);
+                } else if ((s & (kSideKnown - 1)) == kNotListed) {
+                    return false;
                 }
             }
         }

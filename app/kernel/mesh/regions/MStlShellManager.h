@@ -112,8 +112,18 @@ public:
         const MLargeArray<TriangleMeasure>* byIndex = nullptr;
         uint64_t triangles = 0; // how many were measured
         int32_t midHeight = 0;  // the height the volumes stand on
+        // Optional: the measured triangles in list order and their mask indices, `triangles`
+        // of each, so the search need not walk the triangle list for them.
+        MStlTriangle* const* listOrder = nullptr;
+        const uint32_t* listIndices = nullptr;
+        // Optional, with the list order: the consistent neighbour's mask index across each
+        // side (three per mask index, UINT32_MAX for none), from a mesh where no triangle
+        // repeats a corner. The search takes the table over.
+        MLargeArray<uint32_t>* sides = nullptr;
     };
     void LendMeasures(const LentMeasures& measures) { m_lent = measures; }
+    // Whether the next search goes by a table of neighbours (and so can use lent sides).
+    bool SearchesBySides() const;
 
     // Connect through any shared edge, whatever its orientation or number of triangles.
     bool GetConnectAnyEdge() const { return m_connectAnyEdge; }

@@ -107,25 +107,29 @@ TEST(FixNormals, WholeShellsTurned)
         {"flipped top", {2, 3}, false, 2},
         {"flipped half", {2, 3, 6, 7, 8, 9}, false, 6},
     };
+    // With the group volume step, or with the mesh volume alone closing the decision.
+    for (const uint32_t steps : {9u, 0u})
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        SCOPED_TRACE(steps);
         MStlBase mesh;
         fixtures::AddCube(mesh, 10 * kMm, 0, 0, 0, c.inward);
         const std::vector<MStlTriangle*> all = Triangles(mesh);
         for (int i : c.flipped)
             all[size_t(i)]->Invert(0);
         const auto before = Orientation(mesh);
-        const Result analysed = RunFixer(mesh, true);
+        const Result analysed = RunFixer(mesh, true, 3, steps);
         EXPECT_EQ(analysed.count, c.expected);
+        EXPECT_EQ(analysed.marked.size(), size_t(c.expected));
         EXPECT_EQ(Orientation(mesh), before) << "analysis turns nothing";
         // The repair turns exactly the analysed set.
-        const Result repaired = RunFixer(mesh, false);
+        const Result repaired = RunFixer(mesh, false, 3, steps);
         EXPECT_EQ(repaired.count, c.expected);
         const auto after = Orientation(mesh);
         const std::set<MStlTriangle*> marked(analysed.marked.begin(), analysed.marked.end());
         for (size_t i = 0; i < all.size(); ++i)
             EXPECT_EQ(after[i] != before[i], marked.count(all[i]) == 1) << "triangle " << i;
-        EXPECT_EQ(RunFixer(mesh, true).count, 0) << "consistent and outward afterwards";
+        EXPECT_EQ(RunFixer(mesh, true, 3, steps).count, 0) << "consistent and outward afterwards";
     }
 }
 
