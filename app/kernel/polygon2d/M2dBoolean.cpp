@@ -11,9 +11,13 @@ using i128 = __int128;
 // How many elements ahead the passes over scattered points and lines fetch memory.
 constexpr size_t PREFETCH_DISTANCE = 8;
 
-// A point's `visited` bits during a winding pass: reached by a walk, lines sorted.
+// A point's `visited` byte during a winding pass: the pass's tag in the high six bits,
+// below it the bits reached by a walk and lines sorted. Bits under another pass's tag
+// count as clear, so a pass need not clear every point first.
 constexpr uint8_t POINT_REACHED = 0x01;
 constexpr uint8_t POINT_SORTED = 0x02;
+constexpr uint8_t POINT_BITS = 0x03;
+constexpr uint8_t LAST_PASS_TAG = 0xFC;
 using u128 = unsigned __int128;
 
 // Stable sort by a 64-bit key: radix passes over the key's digits that vary, 16-bit digits
@@ -1047,9 +1051,9 @@ void M2dBoolean::SortLinesAt(M2dGraphPoint* point)
 
 void M2dBoolean::SortLinesOnce(M2dGraphPoint* point)
 {
-    if (!(point->visited & POINT_SORTED)) {
+    if (!PointHas(point, POINT_SORTED)) {
         SortLinesAt(point);
-        point->visited |= POINT_SORTED;
+        PointSet(point, POINT_SORTED);
     }
 }
 
@@ -1255,7 +1259,7 @@ void M2dBoolean::WalkWindings(M2dGraphPoint* start)
     // fetched in steps before their turn.
     std::vector<M2dGraphPoint*>& queue = m_walkQueue;
     queue.clear();
-    start->visited |= POINT_REACHED;
+    PointSet(start, POINT_REACHED);
     queue.push_back(start);
     constexpr size_t D = PREFETCH_DISTANCE;
     for (size_t taken = 0; taken < queue.size(); ++taken) {
@@ -1302,33 +1306,47 @@ void M2dBoolean::WalkWindings(M2dGraphPoint* start)
                 m->state |= M2dGraphLine::WINDING_KNOWN;
             }
             M2dGraphPoint* far = m->Other(p);
-            if (!(far->visited & POINT_REACHED)) {
-                far->visited |= POINT_REACHED;
+            if (!PointHas(far, POINT_REACHED)) {
+                PointSet(far, POINT_REACHED);
                 queue.push_back(far);
             }
         }
     }
+    m_reachedPoints += queue.size();
 }
 
 void M2dBoolean::ComputeWindings()
 {
     // Each point's lines are sorted the first time the pass needs them (SortLinesOnce):
     // every point with lines is reached by a walk, so all are sorted at the end.
-    for (PointNode* n = points.head; n; n = n->next)
-        n->value.visited = 0;
-    for (LineNode* n = lines.head; n; n = n->next)
+    // A fresh tag stands for clearing every point's bits; only when the tags run out are
+    // the points cleared.
+    if (m_passTag == LAST_PASS_TAG) {
+        for (PointNode* n = points.head; n; n = n->next)
+            n->value.visited = 0;
+        m_passTag = 0;
+    }
+    m_passTag = uint8_t(m_passTag + POINT_BITS + 1);
+    m_reachedPoints = 0;
+    uint8_t flagsSeen = 0;
+    for (LineNode* n = lines.head; n; n = n->next) {
         n->value.state &= uint8_t(~(M2dGraphLine::PASS_BITS | M2dGraphLine::WINDING_KNOWN));
+        flagsSeen |= n->value.flags;
+    }
+    // Every point with lines is reached by some walk: once all are, the rest of the
+    // point list holds nothing to start from.
+    const size_t withLines = PointsWithLines();
     // The graph keeps its lines through the walk: rays may use an index of line extents.
     m_extentIndexActive = true;
     m_extent[0].built = m_extent[1].built = false;
     bool first = true;
-    for (PointNode* n = points.head; n; n = n->next) {
+    for (PointNode* n = points.head; n && m_reachedPoints < withLines; n = n->next) {
         M2dGraphPoint* p = &n->value;
         if (p->lineCount == 0)
             continue;
         const bool isFirst = first;
         first = false;
-        if (p->visited & POINT_REACHED)
+        if (PointHas(p, POINT_REACHED))
             continue;
         SortLinesOnce(p);
         bool known = false;
@@ -1346,7 +1364,7 @@ void M2dBoolean::ComputeWindings()
             }
         }
         WalkWindings(start);
-        if (start != p && !(p->visited & POINT_REACHED))
+        if (start != p && !PointHas(p, POINT_REACHED))
             WalkWindings(p);
     }
     m_extentIndexActive = false;
@@ -1354,7 +1372,7 @@ void M2dBoolean::ComputeWindings()
         index = ExtentIndex();
     if (mergeSplitPieces)
         MergeSplitPieces();
-    if (!keepTouching) {
+    if (!keepTouching && (flagsSeen & M2dGraphLine::BRIDGE)) {
         bool any = false;
         for (LineNode* n = lines.head; n; n = n->next)
             if (n->value.flags & M2dGraphLine::BRIDGE) {

@@ -200,6 +200,17 @@ protected:
     void PurgeDetached();
     // Sorts a point's lines unless this winding pass has sorted them already.
     void SortLinesOnce(M2dGraphPoint* point);
+    // A point's winding-pass bits (see ComputeWindings) under the current pass's tag.
+    bool PointHas(const M2dGraphPoint* p, uint8_t bit) const
+    {
+        return uint8_t(p->visited ^ m_passTag) < 4 && (p->visited & bit) != 0;
+    }
+    void PointSet(M2dGraphPoint* p, uint8_t bit) const
+    {
+        p->visited = uint8_t((uint8_t(p->visited ^ m_passTag) < 4 ? p->visited : m_passTag) | bit);
+    }
+    uint8_t m_passTag = 0;
+    size_t m_reachedPoints = 0;
     // Walks windings breadth-first from a point with a line of known winding.
     void WalkWindings(M2dGraphPoint* start);
     // Enters the points at `count` positions in point order, so that each insertion lands
