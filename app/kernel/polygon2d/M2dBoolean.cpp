@@ -191,12 +191,20 @@ struct RayCrossing {
 
 // ---- exact segment test ----
 
-int TestGraphSegments(M2dGraphLine* p, M2dGraphLine* q, M2dGraphIntersection cuts[2], bool* crossing)
+namespace {
+
+// A cut of the core test below: on the first line (0) or the second (1), at t / d.
+struct SegmentCut {
+    int which;
+    int64_t t, d;
+};
+
+// The exact test of two lines given by their integer end points; `shareEnd` tells whether
+// they have an end point in common.
+int TestSegmentEnds(int64_t p0x, int64_t p0y, int64_t p1x, int64_t p1y, int64_t q0x, int64_t q0y, int64_t q1x,
+                    int64_t q1y, bool shareEnd, SegmentCut cuts[2], bool& crossing)
 {
-    if (crossing)
-        *crossing = false;
-    const int64_t p0x = p->start->x, p0y = p->start->y, p1x = p->end->x, p1y = p->end->y;
-    const int64_t q0x = q->start->x, q0y = q->start->y, q1x = q->end->x, q1y = q->end->y;
+    crossing = false;
     const int64_t rx = p1x - p0x, ry = p1y - p0y, sx = q1x - q0x, sy = q1y - q0y;
     const int64_t wx = q0x - p0x, wy = q0y - p0y;
     // Differences below 2^30 keep every product and sum below 2^62: 64-bit arithmetic is
@@ -208,7 +216,7 @@ int TestGraphSegments(M2dGraphLine* p, M2dGraphLine* q, M2dGraphIntersection cut
         Wide D = Wide(rx) * sy - Wide(ry) * sx;
         if (D == 0)
             return -1;
-        if (p->start == q->start || p->start == q->end || p->end == q->start || p->end == q->end)
+        if (shareEnd)
             return 0;
         Wide t = Wide(wx) * sy - Wide(wy) * sx;
         Wide u = Wide(wx) * ry - Wide(wy) * rx;
@@ -219,10 +227,9 @@ int TestGraphSegments(M2dGraphLine* p, M2dGraphLine* q, M2dGraphIntersection cut
         }
         if (t < 0 || t > D || u < 0 || u > D)
             return 0;
-        cuts[0] = {p, int64_t(t), int64_t(D), nullptr, false};
-        cuts[1] = {q, int64_t(u), int64_t(D), nullptr, false};
-        if (crossing)
-            *crossing = true;
+        cuts[0] = {0, int64_t(t), int64_t(D)};
+        cuts[1] = {1, int64_t(u), int64_t(D)};
+        crossing = true;
         return 2;
     };
     const bool narrow = spread < (uint64_t(1) << 30);
@@ -233,8 +240,7 @@ int TestGraphSegments(M2dGraphLine* p, M2dGraphLine* q, M2dGraphIntersection cut
         return 0;
     // Collinear: every end point strictly inside the other line cuts it.
     int n = 0;
-    const auto inside = [&](M2dGraphLine* line, int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t x,
-                            int64_t y) {
+    const auto inside = [&](int which, int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t x, int64_t y) {
         int64_t num, den;
         if (bx != ax) {
             num = x - ax;
@@ -248,12 +254,50 @@ int TestGraphSegments(M2dGraphLine* p, M2dGraphLine* q, M2dGraphIntersection cut
             den = -den;
         }
         if (num > 0 && num < den && n < 2)
-            cuts[n++] = {line, num, den, nullptr, false};
+            cuts[n++] = {which, num, den};
     };
-    inside(p, p0x, p0y, p1x, p1y, q0x, q0y);
-    inside(p, p0x, p0y, p1x, p1y, q1x, q1y);
-    inside(q, q0x, q0y, q1x, q1y, p0x, p0y);
-    inside(q, q0x, q0y, q1x, q1y, p1x, p1y);
+    inside(0, p0x, p0y, p1x, p1y, q0x, q0y);
+    inside(0, p0x, p0y, p1x, p1y, q1x, q1y);
+    inside(1, q0x, q0y, q1x, q1y, p0x, p0y);
+    inside(1, q0x, q0y, q1x, q1y, p1x, p1y);
+    return n;
+}
+
+// The point (x0, y0) + (x1 - x0, y1 - y0) * t / d as an exact graph position.
+M2dGraphPoint CutPositionOn(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t t, int64_t d)
+{
+    const int64_t X = x0 * d + (x1 - x0) * t;
+    const int64_t Y = y0 * d + (y1 - y0) * t;
+    // Floor division: the fraction stays in [0, d).
+    const auto floorDiv = [](int64_t a, int64_t b) {
+        int64_t q = a / b;
+        if ((a % b != 0) && ((a < 0) != (b < 0)))
+            --q;
+        return q;
+    };
+    const int64_t ix = floorDiv(X, d), iy = floorDiv(Y, d);
+    M2dGraphPoint p;
+    p.x = int32_t(ix);
+    p.y = int32_t(iy);
+    p.fx = uint32_t(X - ix * d);
+    p.fy = uint32_t(Y - iy * d);
+    p.d = uint32_t(d);
+    return p;
+}
+
+} // namespace
+
+int TestGraphSegments(M2dGraphLine* p, M2dGraphLine* q, M2dGraphIntersection cuts[2], bool* crossing)
+{
+    SegmentCut found[2];
+    bool crossed = false;
+    const bool shareEnd = p->start == q->start || p->start == q->end || p->end == q->start || p->end == q->end;
+    const int n = TestSegmentEnds(p->start->x, p->start->y, p->end->x, p->end->y, q->start->x, q->start->y,
+                                  q->end->x, q->end->y, shareEnd, found, crossed);
+    for (int c = 0; c < n; ++c)
+        cuts[c] = {found[c].which == 0 ? p : q, found[c].t, found[c].d, nullptr, false};
+    if (crossing)
+        *crossing = crossed;
     return n;
 }
 
@@ -518,8 +562,17 @@ bool M2dBoolean::FindIntersections()
     m_found.clear();
     m_cutPositions.clear();
     std::vector<LineBox> boxes;
+    // The pair tests read these copies of the lines' end points, in one small array,
+    // instead of each line and its two points wherever they lie.
+    struct Segment {
+        int32_t x0, y0, x1, y1;
+        uint32_t start, end; // point ids
+        uint32_t marked;
+    };
+    std::vector<Segment> segments;
     all.reserve(lines.count);
     boxes.reserve(lines.count);
+    segments.reserve(lines.count);
     // Direction bits and boxes in one pass, the end points fetched a few lines ahead.
     LineNode* ahead = lines.head;
     for (size_t k = 0; ahead && k < PREFETCH_DISTANCE; ++k)
@@ -530,9 +583,12 @@ bool M2dBoolean::FindIntersections()
             __builtin_prefetch(ahead->value.end);
             ahead = ahead->next;
         }
-        SetDirectionBits(&n->value);
-        all.push_back(&n->value);
-        boxes.push_back(BoxOf(&n->value));
+        M2dGraphLine* l = &n->value;
+        SetDirectionBits(l);
+        all.push_back(l);
+        boxes.push_back(BoxOf(l));
+        segments.push_back({l->start->x, l->start->y, l->end->x, l->end->y, l->start->id, l->end->id,
+                            uint32_t(l->IsMarked())});
     }
     m_cutsPerLine.assign(all.size() + 1, 0);
     // Candidate pairs are tested in batches, in the order found, so that the lines and
@@ -544,28 +600,25 @@ bool M2dBoolean::FindIntersections()
         constexpr size_t D = PREFETCH_DISTANCE;
         const size_t count = batch.size();
         for (size_t k = 0; k < count; ++k) {
-            if (k + 2 * D < count) {
-                __builtin_prefetch(all[batch[k + 2 * D].first]);
-                __builtin_prefetch(all[batch[k + 2 * D].second]);
+            if (k + D < count) {
+                __builtin_prefetch(&segments[batch[k + D].first]);
+                __builtin_prefetch(&segments[batch[k + D].second]);
             }
-            if (k + D < count)
-                for (const M2dGraphLine* l : {all[batch[k + D].first], all[batch[k + D].second]}) {
-                    __builtin_prefetch(l->start);
-                    __builtin_prefetch(l->end);
-                }
             const uint32_t i = batch[k].first, j = batch[k].second;
-            M2dGraphLine* p = all[i];
-            M2dGraphLine* q = all[j];
-            if (p->IsMarked() && q->IsMarked() && !keepTouching)
+            const Segment& p = segments[i];
+            const Segment& q = segments[j];
+            if (p.marked && q.marked && !keepTouching)
                 continue;
-            M2dGraphIntersection cuts[2];
+            SegmentCut cuts[2];
             bool crossing = false;
-            const int n = TestGraphSegments(p, q, cuts, &crossing);
+            const bool shareEnd = p.start == q.start || p.start == q.end || p.end == q.start || p.end == q.end;
+            const int n = TestSegmentEnds(p.x0, p.y0, p.x1, p.y1, q.x0, q.y0, q.x1, q.y1, shareEnd, cuts, crossing);
             for (int c = 0; c < n; ++c) {
+                const Segment& on = cuts[c].which == 0 ? p : q;
                 // Both lines of a crossing meet at one exact point.
                 if (c == 0 || !crossing)
-                    m_cutPositions.push_back(CutPosition(cuts[c]));
-                const uint32_t line = cuts[c].line == p ? i : j;
+                    m_cutPositions.push_back(CutPositionOn(on.x0, on.y0, on.x1, on.y1, cuts[c].t, cuts[c].d));
+                const uint32_t line = cuts[c].which == 0 ? i : j;
                 m_found.push_back({line, uint32_t(m_cutPositions.size() - 1), cuts[c].t, cuts[c].d, nullptr});
                 ++m_cutsPerLine[line + 1];
             }
@@ -586,25 +639,7 @@ bool M2dBoolean::FindIntersections()
 M2dGraphPoint M2dBoolean::CutPosition(const M2dGraphIntersection& record) const
 {
     const M2dGraphLine* l = record.line;
-    const int64_t d = record.d, t = record.t;
-    const int64_t x0 = l->start->x, y0 = l->start->y;
-    const int64_t X = x0 * d + (int64_t(l->end->x) - x0) * t;
-    const int64_t Y = y0 * d + (int64_t(l->end->y) - y0) * t;
-    // Floor division: the fraction stays in [0, d).
-    const auto floorDiv = [](int64_t a, int64_t b) {
-        int64_t q = a / b;
-        if ((a % b != 0) && ((a < 0) != (b < 0)))
-            --q;
-        return q;
-    };
-    const int64_t ix = floorDiv(X, d), iy = floorDiv(Y, d);
-    M2dGraphPoint p;
-    p.x = int32_t(ix);
-    p.y = int32_t(iy);
-    p.fx = uint32_t(X - ix * d);
-    p.fy = uint32_t(Y - iy * d);
-    p.d = uint32_t(d);
-    return p;
+    return CutPositionOn(l->start->x, l->start->y, l->end->x, l->end->y, record.t, record.d);
 }
 
 M2dGraphPoint* M2dBoolean::AddIntersectionPoint(const M2dGraphIntersection& record)
@@ -1263,6 +1298,9 @@ void M2dBoolean::WalkWindings(M2dGraphPoint* start)
     queue.push_back(start);
     constexpr size_t D = PREFETCH_DISTANCE;
     for (size_t taken = 0; taken < queue.size(); ++taken) {
+        // The point first, so that reading its array's address a step later does not wait.
+        if (taken + 3 * D < queue.size())
+            __builtin_prefetch(queue[taken + 3 * D]);
         if (taken + 2 * D < queue.size())
             __builtin_prefetch(queue[taken + 2 * D]->lines);
         if (taken + D < queue.size()) {
