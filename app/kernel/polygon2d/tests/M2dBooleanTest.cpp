@@ -196,6 +196,56 @@ TEST(M2dBoolean, RandomPolygonsMatchExactRationalCutsAndWindings)
     }
 }
 
+// A winding pass gives the same windings however many passes came before it (the passes
+// mark points without clearing them all first), also at points that held no line for many
+// passes and hold lines again.
+TEST(M2dBoolean, RepeatedWindingPassesGiveTheSameWindings)
+{
+    std::mt19937 rng(4850);
+    const std::vector<std::vector<XY>> rings = {RandomPolygon(rng, 9, 0, 0, 1000), RandomPolygon(rng, 6, 300, 200, 700)};
+    const std::vector<XY> far = Square(9000, 9000, 50);
+    MIntBorder in, apart;
+    for (const auto& r : rings)
+        AddRing(in, r);
+    AddRing(apart, far);
+    for (int idle = 58; idle <= 70; ++idle) {
+        M2dBoolean b;
+        // No ranges: the far square is a part of its own, classified by a ray.
+        b.AddBorder(false, in, false, false);
+        b.AddBorder(false, apart, false, false);
+        b.FindIntersections();
+        b.MergeOppositeLines(false);
+        b.ComputeWindings();
+        std::map<std::pair<const void*, const void*>, int16_t> first;
+        for (M2dGraphLine* l : LinesOf(b))
+            first[{l->start, l->end}] = l->winding;
+        ASSERT_GT(first.size(), 20u);
+        const auto check = [&](int pass) {
+            for (M2dGraphLine* l : LinesOf(b)) {
+                ASSERT_TRUE(l->state & M2dGraphLine::WINDING_KNOWN) << "pass " << pass;
+                ASSERT_EQ(l->winding, first.at({l->start, l->end})) << "pass " << pass;
+                l->winding = 99;
+            }
+        };
+        // The square's lines go, its points stay idle; then the lines come back.
+        std::vector<std::pair<M2dGraphPoint*, M2dGraphPoint*>> square;
+        for (M2dGraphLine* l : LinesOf(b))
+            if (l->start->x >= 9000) {
+                square.push_back({l->start, l->end});
+                b.DeleteLine(l);
+            }
+        ASSERT_EQ(square.size(), 4u);
+        for (int pass = 0; pass < idle; ++pass) {
+            b.ComputeWindings();
+            check(pass);
+        }
+        for (const auto& [from, to] : square)
+            b.AddLine(to, from, false);
+        b.ComputeWindings();
+        check(idle);
+    }
+}
+
 // Marked segments without bridges: each is a part of its own, whose windings come from a
 // ray (vertical, or horizontal for a vertical segment) crossing the other parts.
 TEST(M2dBoolean, UnbridgedMarkedSegmentsTakeTheWindingOfTheRegionTheyCross)
