@@ -445,33 +445,75 @@ std::vector<M2dGraphPoint*> M2dBoolean::ResolveContourPoints(const std::vector<c
 
 void M2dBoolean::AddBorder(bool marked, const MIntBorder& border, bool reverse, bool recordRange)
 {
-    const std::vector<M2dGraphPoint*> resolved = ResolveBorderPoints(border);
+    size_t total = 0;
+    for (const MIntBorderContour* c = border.head; c; c = c->next)
+        total += c->head ? c->pointCount : 0;
+    std::vector<M2dGraphPoint*> resolved(total);
+    std::vector<uint32_t> ids(total);
+    {
+        std::vector<M2dGraphPoint> positions;
+        positions.reserve(total);
+        for (const MIntBorderContour* c = border.head; c; c = c->next) {
+            const MIntBorderPoint* p = c->head;
+            for (uint32_t i = 0; p && i < c->pointCount; ++i, p = MIntBorderContour::Next(p))
+                positions.push_back(Lattice(p->x, p->y));
+        }
+        AddPendingPoints(positions.data(), positions.size(), resolved.data(), ids.data());
+    }
+    // The lines enter their points' arrays at the end, point by point, rather than each at
+    // two points that lie anywhere in memory; the arrays come out the same.
+    std::vector<uint64_t> entries;
+    entries.reserve(2 * total);
+    const bool registers = lines.registers;
+    const auto registerLines = [&]() {
+        lines.registers = registers;
+        if (registers)
+            AddLinesToPoints(entries);
+    };
+    lines.registers = false;
+    try {
+        AddBorderLines(marked, border, reverse, recordRange, resolved.data(), ids.data(), entries);
+    } catch (...) {
+        // The lines made so far stay in their points' arrays.
+        registerLines();
+        throw;
+    }
+    registerLines();
+}
+
+void M2dBoolean::AddBorderLines(bool marked, const MIntBorder& border, bool reverse, bool recordRange,
+                                M2dGraphPoint* const* resolved, const uint32_t* ids, std::vector<uint64_t>& entries)
+{
     size_t at = 0;
     for (const MIntBorderContour* c = border.head; c; c = c->next) {
         if (c->pointCount == 0 || !c->head)
             continue;
         const MIntBorderPoint* p = c->head;
         int32_t lowY = p->y, highY = p->y;
-        M2dGraphPoint* first = resolved[at++];
-        M2dGraphPoint* previous = first;
+        const size_t firstAt = at++;
+        size_t previousAt = firstAt;
         const MIntBorderPoint* previousSource = p;
-        const auto join = [&](M2dGraphPoint* a, M2dGraphPoint* b, const MIntBorderPoint* aSource) {
-            M2dGraphLine* l = reverse ? AddLine(a, b, marked) : AddLine(b, a, marked);
-            if (l)
+        const auto join = [&](size_t a, size_t b, const MIntBorderPoint* aSource) {
+            const size_t from = reverse ? b : a, to = reverse ? a : b;
+            M2dGraphLine* l = AddLine(resolved[to], resolved[from], marked);
+            if (l) {
                 l->payload = aSource->data;
+                entries.push_back((uint64_t(ids[from]) << 32) | l->id);
+                entries.push_back((uint64_t(ids[to]) << 32) | l->id);
+            }
         };
         p = MIntBorderContour::Next(p);
         for (uint32_t i = 1; i < c->pointCount; ++i, p = MIntBorderContour::Next(p)) {
             lowY = std::min(lowY, p->y);
             highY = std::max(highY, p->y);
-            M2dGraphPoint* current = resolved[at++];
-            if (current != previous)
-                join(previous, current, previousSource);
-            previous = current;
+            const size_t currentAt = at++;
+            if (resolved[currentAt] != resolved[previousAt])
+                join(previousAt, currentAt, previousSource);
+            previousAt = currentAt;
             previousSource = p;
         }
-        if (c->closed && previous != first)
-            join(previous, first, previousSource);
+        if (c->closed && resolved[previousAt] != resolved[firstAt])
+            join(previousAt, firstAt, previousSource);
         if (recordRange)
             ranges.push_back({false, lowY, highY});
     }

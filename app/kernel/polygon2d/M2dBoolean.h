@@ -221,6 +221,10 @@ protected:
     // Entries (point id << 32 | line id) entered in their points' arrays, each point's in
     // the order given, as AddLineToPoint one at a time would.
     void AddLinesToPoints(std::vector<uint64_t>& entries);
+    // AddBorder's lines between the points resolved for the border's points (with their
+    // ids), each line's two entries (as AddLinesToPoints takes them) appended to `entries`.
+    void AddBorderLines(bool marked, const MIntBorder& border, bool reverse, bool recordRange,
+                        M2dGraphPoint* const* resolved, const uint32_t* ids, std::vector<uint64_t>& entries);
 
     // Cuts found by the last sweep, flat: the line (an index into m_sweptLines), the cut
     // point (an index into m_cutPoints, one for both lines of a crossing) and the
