@@ -1395,6 +1395,44 @@ void M2dBoolean::WalkWindings(M2dGraphPoint* start)
     m_reachedPoints += queue.size();
 }
 
+namespace {
+
+// At every point with exactly two lines of one serial (and, when asked, one parent), one
+// arriving and one leaving, the first line takes over the far end of the second, which
+// goes; the point keeps no line. The far end's array entry changes in place: the joined
+// line sorts there exactly as the piece it replaces.
+template <class Graph>
+void MergeAtDegreeTwo(Graph& g, bool sameParent, std::vector<M2dGraphLine*>* deletedBridges = nullptr)
+{
+    for (auto* n = g.points.head; n; n = n->next) {
+        M2dGraphPoint* x = &n->value;
+        if (x->lineCount != 2)
+            continue;
+        M2dGraphLine* first = x->lines[0];
+        M2dGraphLine* second = x->lines[1];
+        if (first->serial != second->serial || (sameParent && first->parent != second->parent))
+            continue;
+        const bool firstLeaves = first->start == x;
+        if (firstLeaves == (second->start == x))
+            continue;
+        M2dGraphPoint* far = second->Other(x);
+        if (far == first->Other(x))
+            continue;
+        M2dGraph::ReplaceLineOfPoint(far, second, first);
+        if (firstLeaves)
+            first->start = far;
+        else
+            first->end = far;
+        g.FreePointLines(x);
+        if (deletedBridges && (second->flags & M2dGraphLine::BRIDGE))
+            deletedBridges->push_back(second);
+        second->state |= M2dGraphLine::DETACHED;
+        g.lines.DeleteLine(second);
+    }
+}
+
+} // namespace
+
 void M2dBoolean::ComputeWindings()
 {
     // Each point's lines are sorted the first time the pass needs them (SortLinesOnce):
@@ -1408,10 +1446,12 @@ void M2dBoolean::ComputeWindings()
     }
     m_passTag = uint8_t(m_passTag + POINT_BITS + 1);
     m_reachedPoints = 0;
-    uint8_t flagsSeen = 0;
+    // The bridges, in list order, for removal after the walk.
+    std::vector<M2dGraphLine*> bridges;
     for (LineNode* n = lines.head; n; n = n->next) {
         n->value.state &= uint8_t(~(M2dGraphLine::PASS_BITS | M2dGraphLine::WINDING_KNOWN));
-        flagsSeen |= n->value.flags;
+        if (n->value.flags & M2dGraphLine::BRIDGE)
+            bridges.push_back(&n->value);
     }
     // Every point with lines is reached by some walk: once all are, the rest of the
     // point list holds nothing to start from.
@@ -1450,16 +1490,16 @@ void M2dBoolean::ComputeWindings()
     m_extentIndexActive = false;
     for (ExtentIndex& index : m_extent)
         index = ExtentIndex();
+    // Bridge pieces the merge joins are gone; the others keep their list order.
+    std::vector<M2dGraphLine*> mergedBridges;
     if (mergeSplitPieces)
-        MergeSplitPieces();
-    if (!keepTouching && (flagsSeen & M2dGraphLine::BRIDGE)) {
-        bool any = false;
-        for (LineNode* n = lines.head; n; n = n->next)
-            if (n->value.flags & M2dGraphLine::BRIDGE) {
-                DetachLine(&n->value);
-                any = true;
-            }
-        if (any)
+        MergeAtDegreeTwo(*this, true, &mergedBridges);
+    if (!keepTouching && !bridges.empty()) {
+        std::sort(mergedBridges.begin(), mergedBridges.end());
+        for (M2dGraphLine* l : bridges)
+            if (!std::binary_search(mergedBridges.begin(), mergedBridges.end(), l))
+                DetachLine(l);
+        if (!m_detached.empty())
             PurgeDetached();
     }
 }
@@ -1493,42 +1533,6 @@ void M2dBoolean::RestoreMarkedPairs()
     }
     SortLinesAtPoints();
 }
-
-namespace {
-
-// At every point with exactly two lines of one serial (and, when asked, one parent), one
-// arriving and one leaving, the first line takes over the far end of the second, which
-// goes; the point keeps no line. The far end's array entry changes in place: the joined
-// line sorts there exactly as the piece it replaces.
-template <class Graph>
-void MergeAtDegreeTwo(Graph& g, bool sameParent)
-{
-    for (auto* n = g.points.head; n; n = n->next) {
-        M2dGraphPoint* x = &n->value;
-        if (x->lineCount != 2)
-            continue;
-        M2dGraphLine* first = x->lines[0];
-        M2dGraphLine* second = x->lines[1];
-        if (first->serial != second->serial || (sameParent && first->parent != second->parent))
-            continue;
-        const bool firstLeaves = first->start == x;
-        if (firstLeaves == (second->start == x))
-            continue;
-        M2dGraphPoint* far = second->Other(x);
-        if (far == first->Other(x))
-            continue;
-        M2dGraph::ReplaceLineOfPoint(far, second, first);
-        if (firstLeaves)
-            first->start = far;
-        else
-            first->end = far;
-        g.FreePointLines(x);
-        second->state |= M2dGraphLine::DETACHED;
-        g.lines.DeleteLine(second);
-    }
-}
-
-} // namespace
 
 void M2dBoolean::MergeSplitPieces()
 {
