@@ -1,6 +1,7 @@
 #include "kernel/polygon2d/M2dBoolean.h"
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <utility>
 
 
@@ -460,10 +461,17 @@ void M2dBoolean::AddBorder(bool marked, const MIntBorder& border, bool reverse, 
         }
         AddPendingPoints(positions.data(), positions.size(), resolved.data(), ids.data());
     }
+    AddLinesBatched(2 * total, [&](std::vector<uint64_t>& entries) {
+        AddBorderLines(marked, border, reverse, recordRange, resolved.data(), ids.data(), entries);
+    });
+}
+
+void M2dBoolean::AddLinesBatched(size_t expected, const std::function<void(std::vector<uint64_t>&)>& make)
+{
     // The lines enter their points' arrays at the end, point by point, rather than each at
     // two points that lie anywhere in memory; the arrays come out the same.
     std::vector<uint64_t> entries;
-    entries.reserve(2 * total);
+    entries.reserve(expected);
     const bool registers = lines.registers;
     const auto registerLines = [&]() {
         lines.registers = registers;
@@ -472,7 +480,7 @@ void M2dBoolean::AddBorder(bool marked, const MIntBorder& border, bool reverse, 
     };
     lines.registers = false;
     try {
-        AddBorderLines(marked, border, reverse, recordRange, resolved.data(), ids.data(), entries);
+        make(entries);
     } catch (...) {
         // The lines made so far stay in their points' arrays.
         registerLines();
@@ -527,40 +535,45 @@ void M2dBoolean::AddContourLayer(const CONTOUR_LAYER* layer)
     for (const CONTOUR* c = layer->head; c; c = c->next)
         total += (c->count > 0 && c->points) ? size_t(c->count) : 0;
     std::vector<M2dGraphPoint*> resolved(total);
-    std::vector<M2dGraphPoint> positions;
-    positions.reserve(total);
-    for (const CONTOUR* c = layer->head; c; c = c->next)
-        if (c->count > 0 && c->points)
-            for (int32_t i = 0; i < c->count; ++i)
-                positions.push_back(Lattice(c->points[i].x, c->points[i].y));
-    AddPendingPoints(positions.data(), positions.size(), resolved.data());
-
-    size_t at = 0;
-    for (const CONTOUR* c = layer->head; c; c = c->next) {
-        if (c->count <= 0 || !c->points)
-            continue;
-        const bool reverse = (c->outer == 1 && c->clockwise == 0) || (c->outer == 0 && c->clockwise == 1);
-        int32_t lowY = c->points[0].y, highY = lowY;
-        M2dGraphPoint* first = resolved[at++];
-        M2dGraphPoint* previous = first;
-        const auto join = [&](M2dGraphPoint* a, M2dGraphPoint* b) {
-            if (reverse)
-                AddLine(a, b, false);
-            else
-                AddLine(b, a, false);
-        };
-        for (int32_t i = 1; i < c->count; ++i) {
-            lowY = std::min(lowY, c->points[i].y);
-            highY = std::max(highY, c->points[i].y);
-            M2dGraphPoint* current = resolved[at++];
-            if (current != previous)
-                join(previous, current);
-            previous = current;
-        }
-        if (c->closed && previous != first)
-            join(previous, first);
-        ranges.push_back({false, lowY, highY});
+    std::vector<uint32_t> ids(total);
+    {
+        std::vector<M2dGraphPoint> positions;
+        positions.reserve(total);
+        for (const CONTOUR* c = layer->head; c; c = c->next)
+            if (c->count > 0 && c->points)
+                for (int32_t i = 0; i < c->count; ++i)
+                    positions.push_back(Lattice(c->points[i].x, c->points[i].y));
+        AddPendingPoints(positions.data(), positions.size(), resolved.data(), ids.data());
     }
+    AddLinesBatched(2 * total, [&](std::vector<uint64_t>& entries) {
+        size_t at = 0;
+        for (const CONTOUR* c = layer->head; c; c = c->next) {
+            if (c->count <= 0 || !c->points)
+                continue;
+            const bool reverse = (c->outer == 1 && c->clockwise == 0) || (c->outer == 0 && c->clockwise == 1);
+            int32_t lowY = c->points[0].y, highY = lowY;
+            const size_t firstAt = at++;
+            size_t previousAt = firstAt;
+            const auto join = [&](size_t a, size_t b) {
+                const size_t from = reverse ? b : a, to = reverse ? a : b;
+                if (M2dGraphLine* l = AddLine(resolved[to], resolved[from], false)) {
+                    entries.push_back((uint64_t(ids[from]) << 32) | l->id);
+                    entries.push_back((uint64_t(ids[to]) << 32) | l->id);
+                }
+            };
+            for (int32_t i = 1; i < c->count; ++i) {
+                lowY = std::min(lowY, c->points[i].y);
+                highY = std::max(highY, c->points[i].y);
+                const size_t currentAt = at++;
+                if (resolved[currentAt] != resolved[previousAt])
+                    join(previousAt, currentAt);
+                previousAt = currentAt;
+            }
+            if (c->closed && resolved[previousAt] != resolved[firstAt])
+                join(previousAt, firstAt);
+            ranges.push_back({false, lowY, highY});
+        }
+    });
 }
 
 void M2dBoolean::Run(int16_t keepWinding, int16_t keepWindingMarked)

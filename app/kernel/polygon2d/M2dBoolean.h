@@ -7,6 +7,7 @@
 // is that of the region they run through.
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <type_traits>
 #include <vector>
 #include "kernel/polygon2d/ContourLayer.h"
@@ -221,6 +222,9 @@ protected:
     // Entries (point id << 32 | line id) entered in their points' arrays, each point's in
     // the order given, as AddLineToPoint one at a time would.
     void AddLinesToPoints(std::vector<uint64_t>& entries);
+    // Lines made by `make` (which appends each line's two entries, as AddLinesToPoints takes
+    // them, to the vector it is given) enter their points' arrays once all are made.
+    void AddLinesBatched(size_t expected, const std::function<void(std::vector<uint64_t>&)>& make);
     // AddBorder's lines between the points resolved for the border's points (with their
     // ids), each line's two entries (as AddLinesToPoints takes them) appended to `entries`.
     void AddBorderLines(bool marked, const MIntBorder& border, bool reverse, bool recordRange,
