@@ -1,6 +1,7 @@
 #include "kernel/polygon2d/M2dBoolean.h"
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <utility>
 
 
@@ -11,9 +12,13 @@ using i128 = __int128;
 // How many elements ahead the passes over scattered points and lines fetch memory.
 constexpr size_t PREFETCH_DISTANCE = 8;
 
-// A point's `visited` bits during a winding pass: reached by a walk, lines sorted.
+// A point's `visited` byte during a winding pass: the pass's tag in the high six bits,
+// below it the bits reached by a walk and lines sorted. Bits under another pass's tag
+// count as clear, so a pass need not clear every point first.
 constexpr uint8_t POINT_REACHED = 0x01;
 constexpr uint8_t POINT_SORTED = 0x02;
+constexpr uint8_t POINT_BITS = 0x03;
+constexpr uint8_t LAST_PASS_TAG = 0xFC;
 using u128 = unsigned __int128;
 
 // Stable sort by a 64-bit key: radix passes over the key's digits that vary, 16-bit digits
@@ -187,12 +192,20 @@ struct RayCrossing {
 
 // ---- exact segment test ----
 
-int TestGraphSegments(M2dGraphLine* p, M2dGraphLine* q, M2dGraphIntersection cuts[2], bool* crossing)
+namespace {
+
+// A cut of the core test below: on the first line (0) or the second (1), at t / d.
+struct SegmentCut {
+    int which;
+    int64_t t, d;
+};
+
+// The exact test of two lines given by their integer end points; `shareEnd` tells whether
+// they have an end point in common.
+int TestSegmentEnds(int64_t p0x, int64_t p0y, int64_t p1x, int64_t p1y, int64_t q0x, int64_t q0y, int64_t q1x,
+                    int64_t q1y, bool shareEnd, SegmentCut cuts[2], bool& crossing)
 {
-    if (crossing)
-        *crossing = false;
-    const int64_t p0x = p->start->x, p0y = p->start->y, p1x = p->end->x, p1y = p->end->y;
-    const int64_t q0x = q->start->x, q0y = q->start->y, q1x = q->end->x, q1y = q->end->y;
+    crossing = false;
     const int64_t rx = p1x - p0x, ry = p1y - p0y, sx = q1x - q0x, sy = q1y - q0y;
     const int64_t wx = q0x - p0x, wy = q0y - p0y;
     // Differences below 2^30 keep every product and sum below 2^62: 64-bit arithmetic is
@@ -204,7 +217,7 @@ int TestGraphSegments(M2dGraphLine* p, M2dGraphLine* q, M2dGraphIntersection cut
         Wide D = Wide(rx) * sy - Wide(ry) * sx;
         if (D == 0)
             return -1;
-        if (p->start == q->start || p->start == q->end || p->end == q->start || p->end == q->end)
+        if (shareEnd)
             return 0;
         Wide t = Wide(wx) * sy - Wide(wy) * sx;
         Wide u = Wide(wx) * ry - Wide(wy) * rx;
@@ -215,10 +228,9 @@ int TestGraphSegments(M2dGraphLine* p, M2dGraphLine* q, M2dGraphIntersection cut
         }
         if (t < 0 || t > D || u < 0 || u > D)
             return 0;
-        cuts[0] = {p, int64_t(t), int64_t(D), nullptr, false};
-        cuts[1] = {q, int64_t(u), int64_t(D), nullptr, false};
-        if (crossing)
-            *crossing = true;
+        cuts[0] = {0, int64_t(t), int64_t(D)};
+        cuts[1] = {1, int64_t(u), int64_t(D)};
+        crossing = true;
         return 2;
     };
     const bool narrow = spread < (uint64_t(1) << 30);
@@ -229,8 +241,7 @@ int TestGraphSegments(M2dGraphLine* p, M2dGraphLine* q, M2dGraphIntersection cut
         return 0;
     // Collinear: every end point strictly inside the other line cuts it.
     int n = 0;
-    const auto inside = [&](M2dGraphLine* line, int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t x,
-                            int64_t y) {
+    const auto inside = [&](int which, int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t x, int64_t y) {
         int64_t num, den;
         if (bx != ax) {
             num = x - ax;
@@ -244,12 +255,50 @@ int TestGraphSegments(M2dGraphLine* p, M2dGraphLine* q, M2dGraphIntersection cut
             den = -den;
         }
         if (num > 0 && num < den && n < 2)
-            cuts[n++] = {line, num, den, nullptr, false};
+            cuts[n++] = {which, num, den};
     };
-    inside(p, p0x, p0y, p1x, p1y, q0x, q0y);
-    inside(p, p0x, p0y, p1x, p1y, q1x, q1y);
-    inside(q, q0x, q0y, q1x, q1y, p0x, p0y);
-    inside(q, q0x, q0y, q1x, q1y, p1x, p1y);
+    inside(0, p0x, p0y, p1x, p1y, q0x, q0y);
+    inside(0, p0x, p0y, p1x, p1y, q1x, q1y);
+    inside(1, q0x, q0y, q1x, q1y, p0x, p0y);
+    inside(1, q0x, q0y, q1x, q1y, p1x, p1y);
+    return n;
+}
+
+// The point (x0, y0) + (x1 - x0, y1 - y0) * t / d as an exact graph position.
+M2dGraphPoint CutPositionOn(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t t, int64_t d)
+{
+    const int64_t X = x0 * d + (x1 - x0) * t;
+    const int64_t Y = y0 * d + (y1 - y0) * t;
+    // Floor division: the fraction stays in [0, d).
+    const auto floorDiv = [](int64_t a, int64_t b) {
+        int64_t q = a / b;
+        if ((a % b != 0) && ((a < 0) != (b < 0)))
+            --q;
+        return q;
+    };
+    const int64_t ix = floorDiv(X, d), iy = floorDiv(Y, d);
+    M2dGraphPoint p;
+    p.x = int32_t(ix);
+    p.y = int32_t(iy);
+    p.fx = uint32_t(X - ix * d);
+    p.fy = uint32_t(Y - iy * d);
+    p.d = uint32_t(d);
+    return p;
+}
+
+} // namespace
+
+int TestGraphSegments(M2dGraphLine* p, M2dGraphLine* q, M2dGraphIntersection cuts[2], bool* crossing)
+{
+    SegmentCut found[2];
+    bool crossed = false;
+    const bool shareEnd = p->start == q->start || p->start == q->end || p->end == q->start || p->end == q->end;
+    const int n = TestSegmentEnds(p->start->x, p->start->y, p->end->x, p->end->y, q->start->x, q->start->y,
+                                  q->end->x, q->end->y, shareEnd, found, crossed);
+    for (int c = 0; c < n; ++c)
+        cuts[c] = {found[c].which == 0 ? p : q, found[c].t, found[c].d, nullptr, false};
+    if (crossing)
+        *crossing = crossed;
     return n;
 }
 
@@ -397,33 +446,82 @@ std::vector<M2dGraphPoint*> M2dBoolean::ResolveContourPoints(const std::vector<c
 
 void M2dBoolean::AddBorder(bool marked, const MIntBorder& border, bool reverse, bool recordRange)
 {
-    const std::vector<M2dGraphPoint*> resolved = ResolveBorderPoints(border);
+    size_t total = 0;
+    for (const MIntBorderContour* c = border.head; c; c = c->next)
+        total += c->head ? c->pointCount : 0;
+    std::vector<M2dGraphPoint*> resolved(total);
+    std::vector<uint32_t> ids(total);
+    {
+        std::vector<M2dGraphPoint> positions;
+        positions.reserve(total);
+        for (const MIntBorderContour* c = border.head; c; c = c->next) {
+            const MIntBorderPoint* p = c->head;
+            for (uint32_t i = 0; p && i < c->pointCount; ++i, p = MIntBorderContour::Next(p))
+                positions.push_back(Lattice(p->x, p->y));
+        }
+        AddPendingPoints(positions.data(), positions.size(), resolved.data(), ids.data());
+    }
+    AddLinesBatched(2 * total, [&](std::vector<uint64_t>& entries) {
+        AddBorderLines(marked, border, reverse, recordRange, resolved.data(), ids.data(), entries);
+    });
+}
+
+void M2dBoolean::AddLinesBatched(size_t expected, const std::function<void(std::vector<uint64_t>&)>& make)
+{
+    // The lines enter their points' arrays at the end, point by point, rather than each at
+    // two points that lie anywhere in memory; the arrays come out the same.
+    std::vector<uint64_t> entries;
+    entries.reserve(expected);
+    const bool registers = lines.registers;
+    const auto registerLines = [&]() {
+        lines.registers = registers;
+        if (registers)
+            AddLinesToPoints(entries);
+    };
+    lines.registers = false;
+    try {
+        make(entries);
+    } catch (...) {
+        // The lines made so far stay in their points' arrays.
+        registerLines();
+        throw;
+    }
+    registerLines();
+}
+
+void M2dBoolean::AddBorderLines(bool marked, const MIntBorder& border, bool reverse, bool recordRange,
+                                M2dGraphPoint* const* resolved, const uint32_t* ids, std::vector<uint64_t>& entries)
+{
     size_t at = 0;
     for (const MIntBorderContour* c = border.head; c; c = c->next) {
         if (c->pointCount == 0 || !c->head)
             continue;
         const MIntBorderPoint* p = c->head;
         int32_t lowY = p->y, highY = p->y;
-        M2dGraphPoint* first = resolved[at++];
-        M2dGraphPoint* previous = first;
+        const size_t firstAt = at++;
+        size_t previousAt = firstAt;
         const MIntBorderPoint* previousSource = p;
-        const auto join = [&](M2dGraphPoint* a, M2dGraphPoint* b, const MIntBorderPoint* aSource) {
-            M2dGraphLine* l = reverse ? AddLine(a, b, marked) : AddLine(b, a, marked);
-            if (l)
+        const auto join = [&](size_t a, size_t b, const MIntBorderPoint* aSource) {
+            const size_t from = reverse ? b : a, to = reverse ? a : b;
+            M2dGraphLine* l = AddLine(resolved[to], resolved[from], marked);
+            if (l) {
                 l->payload = aSource->data;
+                entries.push_back((uint64_t(ids[from]) << 32) | l->id);
+                entries.push_back((uint64_t(ids[to]) << 32) | l->id);
+            }
         };
         p = MIntBorderContour::Next(p);
         for (uint32_t i = 1; i < c->pointCount; ++i, p = MIntBorderContour::Next(p)) {
             lowY = std::min(lowY, p->y);
             highY = std::max(highY, p->y);
-            M2dGraphPoint* current = resolved[at++];
-            if (current != previous)
-                join(previous, current, previousSource);
-            previous = current;
+            const size_t currentAt = at++;
+            if (resolved[currentAt] != resolved[previousAt])
+                join(previousAt, currentAt, previousSource);
+            previousAt = currentAt;
             previousSource = p;
         }
-        if (c->closed && previous != first)
-            join(previous, first, previousSource);
+        if (c->closed && resolved[previousAt] != resolved[firstAt])
+            join(previousAt, firstAt, previousSource);
         if (recordRange)
             ranges.push_back({false, lowY, highY});
     }
@@ -437,40 +535,45 @@ void M2dBoolean::AddContourLayer(const CONTOUR_LAYER* layer)
     for (const CONTOUR* c = layer->head; c; c = c->next)
         total += (c->count > 0 && c->points) ? size_t(c->count) : 0;
     std::vector<M2dGraphPoint*> resolved(total);
-    std::vector<M2dGraphPoint> positions;
-    positions.reserve(total);
-    for (const CONTOUR* c = layer->head; c; c = c->next)
-        if (c->count > 0 && c->points)
-            for (int32_t i = 0; i < c->count; ++i)
-                positions.push_back(Lattice(c->points[i].x, c->points[i].y));
-    AddPendingPoints(positions.data(), positions.size(), resolved.data());
-
-    size_t at = 0;
-    for (const CONTOUR* c = layer->head; c; c = c->next) {
-        if (c->count <= 0 || !c->points)
-            continue;
-        const bool reverse = (c->outer == 1 && c->clockwise == 0) || (c->outer == 0 && c->clockwise == 1);
-        int32_t lowY = c->points[0].y, highY = lowY;
-        M2dGraphPoint* first = resolved[at++];
-        M2dGraphPoint* previous = first;
-        const auto join = [&](M2dGraphPoint* a, M2dGraphPoint* b) {
-            if (reverse)
-                AddLine(a, b, false);
-            else
-                AddLine(b, a, false);
-        };
-        for (int32_t i = 1; i < c->count; ++i) {
-            lowY = std::min(lowY, c->points[i].y);
-            highY = std::max(highY, c->points[i].y);
-            M2dGraphPoint* current = resolved[at++];
-            if (current != previous)
-                join(previous, current);
-            previous = current;
-        }
-        if (c->closed && previous != first)
-            join(previous, first);
-        ranges.push_back({false, lowY, highY});
+    std::vector<uint32_t> ids(total);
+    {
+        std::vector<M2dGraphPoint> positions;
+        positions.reserve(total);
+        for (const CONTOUR* c = layer->head; c; c = c->next)
+            if (c->count > 0 && c->points)
+                for (int32_t i = 0; i < c->count; ++i)
+                    positions.push_back(Lattice(c->points[i].x, c->points[i].y));
+        AddPendingPoints(positions.data(), positions.size(), resolved.data(), ids.data());
     }
+    AddLinesBatched(2 * total, [&](std::vector<uint64_t>& entries) {
+        size_t at = 0;
+        for (const CONTOUR* c = layer->head; c; c = c->next) {
+            if (c->count <= 0 || !c->points)
+                continue;
+            const bool reverse = (c->outer == 1 && c->clockwise == 0) || (c->outer == 0 && c->clockwise == 1);
+            int32_t lowY = c->points[0].y, highY = lowY;
+            const size_t firstAt = at++;
+            size_t previousAt = firstAt;
+            const auto join = [&](size_t a, size_t b) {
+                const size_t from = reverse ? b : a, to = reverse ? a : b;
+                if (M2dGraphLine* l = AddLine(resolved[to], resolved[from], false)) {
+                    entries.push_back((uint64_t(ids[from]) << 32) | l->id);
+                    entries.push_back((uint64_t(ids[to]) << 32) | l->id);
+                }
+            };
+            for (int32_t i = 1; i < c->count; ++i) {
+                lowY = std::min(lowY, c->points[i].y);
+                highY = std::max(highY, c->points[i].y);
+                const size_t currentAt = at++;
+                if (resolved[currentAt] != resolved[previousAt])
+                    join(previousAt, currentAt);
+                previousAt = currentAt;
+            }
+            if (c->closed && resolved[previousAt] != resolved[firstAt])
+                join(previousAt, firstAt);
+            ranges.push_back({false, lowY, highY});
+        }
+    });
 }
 
 void M2dBoolean::Run(int16_t keepWinding, int16_t keepWindingMarked)
@@ -514,8 +617,17 @@ bool M2dBoolean::FindIntersections()
     m_found.clear();
     m_cutPositions.clear();
     std::vector<LineBox> boxes;
+    // The pair tests read these copies of the lines' end points, in one small array,
+    // instead of each line and its two points wherever they lie.
+    struct Segment {
+        int32_t x0, y0, x1, y1;
+        uint32_t start, end; // point ids
+        uint32_t marked;
+    };
+    std::vector<Segment> segments;
     all.reserve(lines.count);
     boxes.reserve(lines.count);
+    segments.reserve(lines.count);
     // Direction bits and boxes in one pass, the end points fetched a few lines ahead.
     LineNode* ahead = lines.head;
     for (size_t k = 0; ahead && k < PREFETCH_DISTANCE; ++k)
@@ -526,9 +638,12 @@ bool M2dBoolean::FindIntersections()
             __builtin_prefetch(ahead->value.end);
             ahead = ahead->next;
         }
-        SetDirectionBits(&n->value);
-        all.push_back(&n->value);
-        boxes.push_back(BoxOf(&n->value));
+        M2dGraphLine* l = &n->value;
+        SetDirectionBits(l);
+        all.push_back(l);
+        boxes.push_back(BoxOf(l));
+        segments.push_back({l->start->x, l->start->y, l->end->x, l->end->y, l->start->id, l->end->id,
+                            uint32_t(l->IsMarked())});
     }
     m_cutsPerLine.assign(all.size() + 1, 0);
     // Candidate pairs are tested in batches, in the order found, so that the lines and
@@ -540,28 +655,25 @@ bool M2dBoolean::FindIntersections()
         constexpr size_t D = PREFETCH_DISTANCE;
         const size_t count = batch.size();
         for (size_t k = 0; k < count; ++k) {
-            if (k + 2 * D < count) {
-                __builtin_prefetch(all[batch[k + 2 * D].first]);
-                __builtin_prefetch(all[batch[k + 2 * D].second]);
+            if (k + D < count) {
+                __builtin_prefetch(&segments[batch[k + D].first]);
+                __builtin_prefetch(&segments[batch[k + D].second]);
             }
-            if (k + D < count)
-                for (const M2dGraphLine* l : {all[batch[k + D].first], all[batch[k + D].second]}) {
-                    __builtin_prefetch(l->start);
-                    __builtin_prefetch(l->end);
-                }
             const uint32_t i = batch[k].first, j = batch[k].second;
-            M2dGraphLine* p = all[i];
-            M2dGraphLine* q = all[j];
-            if (p->IsMarked() && q->IsMarked() && !keepTouching)
+            const Segment& p = segments[i];
+            const Segment& q = segments[j];
+            if (p.marked && q.marked && !keepTouching)
                 continue;
-            M2dGraphIntersection cuts[2];
+            SegmentCut cuts[2];
             bool crossing = false;
-            const int n = TestGraphSegments(p, q, cuts, &crossing);
+            const bool shareEnd = p.start == q.start || p.start == q.end || p.end == q.start || p.end == q.end;
+            const int n = TestSegmentEnds(p.x0, p.y0, p.x1, p.y1, q.x0, q.y0, q.x1, q.y1, shareEnd, cuts, crossing);
             for (int c = 0; c < n; ++c) {
+                const Segment& on = cuts[c].which == 0 ? p : q;
                 // Both lines of a crossing meet at one exact point.
                 if (c == 0 || !crossing)
-                    m_cutPositions.push_back(CutPosition(cuts[c]));
-                const uint32_t line = cuts[c].line == p ? i : j;
+                    m_cutPositions.push_back(CutPositionOn(on.x0, on.y0, on.x1, on.y1, cuts[c].t, cuts[c].d));
+                const uint32_t line = cuts[c].which == 0 ? i : j;
                 m_found.push_back({line, uint32_t(m_cutPositions.size() - 1), cuts[c].t, cuts[c].d, nullptr});
                 ++m_cutsPerLine[line + 1];
             }
@@ -582,25 +694,7 @@ bool M2dBoolean::FindIntersections()
 M2dGraphPoint M2dBoolean::CutPosition(const M2dGraphIntersection& record) const
 {
     const M2dGraphLine* l = record.line;
-    const int64_t d = record.d, t = record.t;
-    const int64_t x0 = l->start->x, y0 = l->start->y;
-    const int64_t X = x0 * d + (int64_t(l->end->x) - x0) * t;
-    const int64_t Y = y0 * d + (int64_t(l->end->y) - y0) * t;
-    // Floor division: the fraction stays in [0, d).
-    const auto floorDiv = [](int64_t a, int64_t b) {
-        int64_t q = a / b;
-        if ((a % b != 0) && ((a < 0) != (b < 0)))
-            --q;
-        return q;
-    };
-    const int64_t ix = floorDiv(X, d), iy = floorDiv(Y, d);
-    M2dGraphPoint p;
-    p.x = int32_t(ix);
-    p.y = int32_t(iy);
-    p.fx = uint32_t(X - ix * d);
-    p.fy = uint32_t(Y - iy * d);
-    p.d = uint32_t(d);
-    return p;
+    return CutPositionOn(l->start->x, l->start->y, l->end->x, l->end->y, record.t, record.d);
 }
 
 M2dGraphPoint* M2dBoolean::AddIntersectionPoint(const M2dGraphIntersection& record)
@@ -1047,9 +1141,9 @@ void M2dBoolean::SortLinesAt(M2dGraphPoint* point)
 
 void M2dBoolean::SortLinesOnce(M2dGraphPoint* point)
 {
-    if (!(point->visited & POINT_SORTED)) {
+    if (!PointHas(point, POINT_SORTED)) {
         SortLinesAt(point);
-        point->visited |= POINT_SORTED;
+        PointSet(point, POINT_SORTED);
     }
 }
 
@@ -1255,10 +1349,13 @@ void M2dBoolean::WalkWindings(M2dGraphPoint* start)
     // fetched in steps before their turn.
     std::vector<M2dGraphPoint*>& queue = m_walkQueue;
     queue.clear();
-    start->visited |= POINT_REACHED;
+    PointSet(start, POINT_REACHED);
     queue.push_back(start);
     constexpr size_t D = PREFETCH_DISTANCE;
     for (size_t taken = 0; taken < queue.size(); ++taken) {
+        // The point first, so that reading its array's address a step later does not wait.
+        if (taken + 3 * D < queue.size())
+            __builtin_prefetch(queue[taken + 3 * D]);
         if (taken + 2 * D < queue.size())
             __builtin_prefetch(queue[taken + 2 * D]->lines);
         if (taken + D < queue.size()) {
@@ -1302,33 +1399,87 @@ void M2dBoolean::WalkWindings(M2dGraphPoint* start)
                 m->state |= M2dGraphLine::WINDING_KNOWN;
             }
             M2dGraphPoint* far = m->Other(p);
-            if (!(far->visited & POINT_REACHED)) {
-                far->visited |= POINT_REACHED;
+            if (!PointHas(far, POINT_REACHED)) {
+                PointSet(far, POINT_REACHED);
                 queue.push_back(far);
             }
         }
     }
+    m_reachedPoints += queue.size();
 }
+
+namespace {
+
+// At every point with exactly two lines of one serial (and, when asked, one parent), one
+// arriving and one leaving, the first line takes over the far end of the second, which
+// goes; the point keeps no line. The far end's array entry changes in place: the joined
+// line sorts there exactly as the piece it replaces.
+template <class Graph>
+void MergeAtDegreeTwo(Graph& g, bool sameParent, std::vector<M2dGraphLine*>* deletedBridges = nullptr)
+{
+    for (auto* n = g.points.head; n; n = n->next) {
+        M2dGraphPoint* x = &n->value;
+        if (x->lineCount != 2)
+            continue;
+        M2dGraphLine* first = x->lines[0];
+        M2dGraphLine* second = x->lines[1];
+        if (first->serial != second->serial || (sameParent && first->parent != second->parent))
+            continue;
+        const bool firstLeaves = first->start == x;
+        if (firstLeaves == (second->start == x))
+            continue;
+        M2dGraphPoint* far = second->Other(x);
+        if (far == first->Other(x))
+            continue;
+        M2dGraph::ReplaceLineOfPoint(far, second, first);
+        if (firstLeaves)
+            first->start = far;
+        else
+            first->end = far;
+        g.FreePointLines(x);
+        if (deletedBridges && (second->flags & M2dGraphLine::BRIDGE))
+            deletedBridges->push_back(second);
+        second->state |= M2dGraphLine::DETACHED;
+        g.lines.DeleteLine(second);
+    }
+}
+
+} // namespace
 
 void M2dBoolean::ComputeWindings()
 {
     // Each point's lines are sorted the first time the pass needs them (SortLinesOnce):
     // every point with lines is reached by a walk, so all are sorted at the end.
-    for (PointNode* n = points.head; n; n = n->next)
-        n->value.visited = 0;
-    for (LineNode* n = lines.head; n; n = n->next)
+    // A fresh tag stands for clearing every point's bits; only when the tags run out are
+    // the points cleared.
+    if (m_passTag == LAST_PASS_TAG) {
+        for (PointNode* n = points.head; n; n = n->next)
+            n->value.visited = 0;
+        m_passTag = 0;
+    }
+    m_passTag = uint8_t(m_passTag + POINT_BITS + 1);
+    m_reachedPoints = 0;
+    // The bridges, in list order, for removal after the walk.
+    std::vector<M2dGraphLine*> bridges;
+    for (LineNode* n = lines.head; n; n = n->next) {
         n->value.state &= uint8_t(~(M2dGraphLine::PASS_BITS | M2dGraphLine::WINDING_KNOWN));
+        if (n->value.flags & M2dGraphLine::BRIDGE)
+            bridges.push_back(&n->value);
+    }
+    // Every point with lines is reached by some walk: once all are, the rest of the
+    // point list holds nothing to start from.
+    const size_t withLines = PointsWithLines();
     // The graph keeps its lines through the walk: rays may use an index of line extents.
     m_extentIndexActive = true;
     m_extent[0].built = m_extent[1].built = false;
     bool first = true;
-    for (PointNode* n = points.head; n; n = n->next) {
+    for (PointNode* n = points.head; n && m_reachedPoints < withLines; n = n->next) {
         M2dGraphPoint* p = &n->value;
         if (p->lineCount == 0)
             continue;
         const bool isFirst = first;
         first = false;
-        if (p->visited & POINT_REACHED)
+        if (PointHas(p, POINT_REACHED))
             continue;
         SortLinesOnce(p);
         bool known = false;
@@ -1346,22 +1497,22 @@ void M2dBoolean::ComputeWindings()
             }
         }
         WalkWindings(start);
-        if (start != p && !(p->visited & POINT_REACHED))
+        if (start != p && !PointHas(p, POINT_REACHED))
             WalkWindings(p);
     }
     m_extentIndexActive = false;
     for (ExtentIndex& index : m_extent)
         index = ExtentIndex();
+    // Bridge pieces the merge joins are gone; the others keep their list order.
+    std::vector<M2dGraphLine*> mergedBridges;
     if (mergeSplitPieces)
-        MergeSplitPieces();
-    if (!keepTouching) {
-        bool any = false;
-        for (LineNode* n = lines.head; n; n = n->next)
-            if (n->value.flags & M2dGraphLine::BRIDGE) {
-                DetachLine(&n->value);
-                any = true;
-            }
-        if (any)
+        MergeAtDegreeTwo(*this, true, &mergedBridges);
+    if (!keepTouching && !bridges.empty()) {
+        std::sort(mergedBridges.begin(), mergedBridges.end());
+        for (M2dGraphLine* l : bridges)
+            if (!std::binary_search(mergedBridges.begin(), mergedBridges.end(), l))
+                DetachLine(l);
+        if (!m_detached.empty())
             PurgeDetached();
     }
 }
@@ -1395,42 +1546,6 @@ void M2dBoolean::RestoreMarkedPairs()
     }
     SortLinesAtPoints();
 }
-
-namespace {
-
-// At every point with exactly two lines of one serial (and, when asked, one parent), one
-// arriving and one leaving, the first line takes over the far end of the second, which
-// goes; the point keeps no line. The far end's array entry changes in place: the joined
-// line sorts there exactly as the piece it replaces.
-template <class Graph>
-void MergeAtDegreeTwo(Graph& g, bool sameParent)
-{
-    for (auto* n = g.points.head; n; n = n->next) {
-        M2dGraphPoint* x = &n->value;
-        if (x->lineCount != 2)
-            continue;
-        M2dGraphLine* first = x->lines[0];
-        M2dGraphLine* second = x->lines[1];
-        if (first->serial != second->serial || (sameParent && first->parent != second->parent))
-            continue;
-        const bool firstLeaves = first->start == x;
-        if (firstLeaves == (second->start == x))
-            continue;
-        M2dGraphPoint* far = second->Other(x);
-        if (far == first->Other(x))
-            continue;
-        M2dGraph::ReplaceLineOfPoint(far, second, first);
-        if (firstLeaves)
-            first->start = far;
-        else
-            first->end = far;
-        g.FreePointLines(x);
-        second->state |= M2dGraphLine::DETACHED;
-        g.lines.DeleteLine(second);
-    }
-}
-
-} // namespace
 
 void M2dBoolean::MergeSplitPieces()
 {

@@ -7,6 +7,7 @@
 // is that of the region they run through.
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <type_traits>
 #include <vector>
 #include "kernel/polygon2d/ContourLayer.h"
@@ -200,6 +201,17 @@ protected:
     void PurgeDetached();
     // Sorts a point's lines unless this winding pass has sorted them already.
     void SortLinesOnce(M2dGraphPoint* point);
+    // A point's winding-pass bits (see ComputeWindings) under the current pass's tag.
+    bool PointHas(const M2dGraphPoint* p, uint8_t bit) const
+    {
+        return uint8_t(p->visited ^ m_passTag) < 4 && (p->visited & bit) != 0;
+    }
+    void PointSet(M2dGraphPoint* p, uint8_t bit) const
+    {
+        p->visited = uint8_t((uint8_t(p->visited ^ m_passTag) < 4 ? p->visited : m_passTag) | bit);
+    }
+    uint8_t m_passTag = 0;
+    size_t m_reachedPoints = 0;
     // Walks windings breadth-first from a point with a line of known winding.
     void WalkWindings(M2dGraphPoint* start);
     // Enters the points at `count` positions in point order, so that each insertion lands
@@ -210,6 +222,13 @@ protected:
     // Entries (point id << 32 | line id) entered in their points' arrays, each point's in
     // the order given, as AddLineToPoint one at a time would.
     void AddLinesToPoints(std::vector<uint64_t>& entries);
+    // Lines made by `make` (which appends each line's two entries, as AddLinesToPoints takes
+    // them, to the vector it is given) enter their points' arrays once all are made.
+    void AddLinesBatched(size_t expected, const std::function<void(std::vector<uint64_t>&)>& make);
+    // AddBorder's lines between the points resolved for the border's points (with their
+    // ids), each line's two entries (as AddLinesToPoints takes them) appended to `entries`.
+    void AddBorderLines(bool marked, const MIntBorder& border, bool reverse, bool recordRange,
+                        M2dGraphPoint* const* resolved, const uint32_t* ids, std::vector<uint64_t>& entries);
 
     // Cuts found by the last sweep, flat: the line (an index into m_sweptLines), the cut
     // point (an index into m_cutPoints, one for both lines of a crossing) and the

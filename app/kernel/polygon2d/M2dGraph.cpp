@@ -270,6 +270,7 @@ void M2dGraph::Clear()
     points.Clear();
     points.EnableSortedIndex(&ComparePointNodes);
     m_arrays->ReleaseAll();
+    m_pointsWithLines = 0;
     nextSerial = 1;
     boundsValid = false;
     m_seenMinX = m_seenMinY = INT32_MAX;
@@ -454,6 +455,8 @@ void M2dGraph::CopyLineAttributes(const M2dGraphLine* line, M2dGraphLine* piece)
 void M2dGraph::AddLineToPoint(M2dGraphPoint* point, M2dGraphLine* line)
 {
     const uint32_t n = point->lineCount;
+    if (n == 0)
+        ++m_pointsWithLines;
     if ((n & 1u) == 0) {
         M2dGraphLine** grown = m_arrays->Allocate(n + 2);
         if (n)
@@ -470,6 +473,8 @@ void M2dGraph::AppendLinesToPoint(M2dGraphPoint* point, M2dGraphLine* const* add
     const uint32_t n = point->lineCount, total = n + count;
     if (count == 0)
         return;
+    if (n == 0)
+        ++m_pointsWithLines;
     if (n == 0 || EvenCapacity(total) != EvenCapacity(n)) {
         M2dGraphLine** grown = m_arrays->Allocate(EvenCapacity(total));
         if (n)
@@ -490,6 +495,8 @@ void M2dGraph::RemoveLineFromPoint(M2dGraphPoint* point, M2dGraphLine* line)
     if (at == n)
         return;
     const uint32_t left = n - 1;
+    if (left == 0)
+        --m_pointsWithLines;
     if ((left & 1u) == 0) {
         // Shrinks to exactly the remaining count (nothing at 0).
         M2dGraphLine** shrunk = left ? m_arrays->Allocate(left) : nullptr;
@@ -516,6 +523,8 @@ void M2dGraph::DropDetachedLines(M2dGraphPoint* point)
             point->lines[kept++] = point->lines[i];
     if (kept == n)
         return;
+    if (kept == 0)
+        --m_pointsWithLines;
     if (EvenCapacity(kept) != EvenCapacity(n)) {
         M2dGraphLine** shrunk = kept ? m_arrays->Allocate(EvenCapacity(kept)) : nullptr;
         if (kept)
@@ -528,6 +537,8 @@ void M2dGraph::DropDetachedLines(M2dGraphPoint* point)
 
 void M2dGraph::FreePointLines(M2dGraphPoint* point)
 {
+    if (point->lineCount != 0)
+        --m_pointsWithLines;
     if (m_arrays)
         m_arrays->Free(point->lines, EvenCapacity(point->lineCount));
     point->lines = nullptr;

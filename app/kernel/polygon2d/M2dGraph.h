@@ -194,6 +194,8 @@ public:
     void FreePointLines(M2dGraphPoint* point);
     // Drops the lines flagged DETACHED from the point's array, keeping the others' order.
     void DropDetachedLines(M2dGraphPoint* point);
+    // How many points hold at least one line.
+    uint32_t PointsWithLines() const { return m_pointsWithLines; }
 
     // A copy of `line`'s winding, flags, state and payload (an owned payload duplicated)
     // on `piece`, with `line`'s serial, and every enabled line mask's value copied.
@@ -244,4 +246,5 @@ private:
     int32_t m_seenMaxY = INT32_MIN;
     int32_t m_seenCount = 0;
     bool m_seenExact = true;
+    uint32_t m_pointsWithLines = 0;
 };

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <tuple>
 #include "PolygonBooleanSupport.h"
 #include "kernel/polygon2d/M2dGraphBorderConvert.h"
 
@@ -193,6 +194,56 @@ TEST(M2dBoolean, RandomPolygonsMatchExactRationalCutsAndWindings)
             windings.insert(l->winding);
         b.KeepWinding(1, M2dBoolean::NO_WINDING);
         EXPECT_EQ(b.lines.count, windings.count(1));
+    }
+}
+
+// A winding pass gives the same windings however many passes came before it (the passes
+// mark points without clearing them all first), also at points that held no line for many
+// passes and hold lines again.
+TEST(M2dBoolean, RepeatedWindingPassesGiveTheSameWindings)
+{
+    std::mt19937 rng(4850);
+    const std::vector<std::vector<XY>> rings = {RandomPolygon(rng, 9, 0, 0, 1000), RandomPolygon(rng, 6, 300, 200, 700)};
+    const std::vector<XY> far = Square(9000, 9000, 50);
+    MIntBorder in, apart;
+    for (const auto& r : rings)
+        AddRing(in, r);
+    AddRing(apart, far);
+    for (int idle = 58; idle <= 70; ++idle) {
+        M2dBoolean b;
+        // No ranges: the far square is a part of its own, classified by a ray.
+        b.AddBorder(false, in, false, false);
+        b.AddBorder(false, apart, false, false);
+        b.FindIntersections();
+        b.MergeOppositeLines(false);
+        b.ComputeWindings();
+        std::map<std::pair<const void*, const void*>, int16_t> first;
+        for (M2dGraphLine* l : LinesOf(b))
+            first[{l->start, l->end}] = l->winding;
+        ASSERT_GT(first.size(), 20u);
+        const auto check = [&](int pass) {
+            for (M2dGraphLine* l : LinesOf(b)) {
+                ASSERT_TRUE(l->state & M2dGraphLine::WINDING_KNOWN) << "pass " << pass;
+                ASSERT_EQ(l->winding, first.at({l->start, l->end})) << "pass " << pass;
+                l->winding = 99;
+            }
+        };
+        // The square's lines go, its points stay idle; then the lines come back.
+        std::vector<std::pair<M2dGraphPoint*, M2dGraphPoint*>> square;
+        for (M2dGraphLine* l : LinesOf(b))
+            if (l->start->x >= 9000) {
+                square.push_back({l->start, l->end});
+                b.DeleteLine(l);
+            }
+        ASSERT_EQ(square.size(), 4u);
+        for (int pass = 0; pass < idle; ++pass) {
+            b.ComputeWindings();
+            check(pass);
+        }
+        for (const auto& [from, to] : square)
+            b.AddLine(to, from, false);
+        b.ComputeWindings();
+        check(idle);
     }
 }
 
@@ -477,6 +528,84 @@ TEST(M2dBoolean, CountCrossingsEqualsBruteForce)
         const uint32_t before = b.lines.count;
         EXPECT_EQ(b.CountCrossings(), expected) << round;
         EXPECT_EQ(b.lines.count, before);
+    }
+}
+
+// Each point's lines, as (line id, far end, leaving) in array order, and the lines in
+// list order: what AddLine one line at a time leaves.
+std::vector<std::tuple<uint32_t, XY, bool>> ArraysOf(M2dGraph& g)
+{
+    std::vector<std::tuple<uint32_t, XY, bool>> v;
+    for (auto* n = g.points.head; n; n = n->next) {
+        const M2dGraphPoint& p = n->value;
+        v.push_back({~0u, {p.x, p.y}, false});
+        for (uint32_t i = 0; i < p.lineCount; ++i) {
+            const M2dGraphPoint* far = p.lines[i]->Other(&p);
+            v.push_back({p.lines[i]->id, {far->x, far->y}, p.lines[i]->start == &p});
+        }
+    }
+    for (M2dGraphLine* l : LinesOf(g))
+        v.push_back({l->id, {l->start->x, l->start->y}, l->IsMarked()});
+    return v;
+}
+
+// A contour's lines one AddLine at a time.
+void JoinSingly(M2dGraph& g, const std::vector<XY>& pts, bool closed, bool reverse, bool marked)
+{
+    const auto at = [&](size_t i) { return g.AddPoint(pts[i].first, pts[i].second); };
+    for (size_t i = 0; i < pts.size(); ++i)
+        at(i);
+    for (size_t i = 0; i + (closed ? 0 : 1) < pts.size(); ++i) {
+        M2dGraphPoint* a = at(i);
+        M2dGraphPoint* b = at((i + 1) % pts.size());
+        if (reverse)
+            g.AddLine(a, b, marked);
+        else
+            g.AddLine(b, a, marked);
+    }
+}
+
+TEST(M2dBoolean, BordersAndLayersFillPointArraysAsSingleLinesWould)
+{
+    const std::vector<XY> ring = {{0, 0}, {0, 10}, {0, 10}, {10, 10}, {10, 0}, {0, 0}, {5, 5}};
+    const std::vector<XY> other = {{10, 10}, {20, 10}, {0, 0}, {0, 10}};
+    for (int variant = 0; variant < 8; ++variant) {
+        const bool reverse = variant & 1, marked = variant & 2, open = variant & 4;
+        MIntBorder first, second;
+        AddRing(first, other);
+        AddRing(second, ring, !open);
+        AddRing(second, {{3, 3}});
+        AddRing(second, other);
+        M2dBoolean batched;
+        batched.AddBorder(false, first, false, false);
+        batched.AddBorder(marked, second, reverse, false);
+
+        M2dBoolean single;
+        JoinSingly(single, other, true, false, false);
+        JoinSingly(single, ring, !open, reverse, marked);
+        JoinSingly(single, {{3, 3}}, true, reverse, marked);
+        JoinSingly(single, other, true, reverse, marked);
+        EXPECT_EQ(ArraysOf(batched), ArraysOf(single)) << "variant " << variant;
+
+        CONTOUR_LAYER layer;
+        InitContourLayer(&layer);
+        for (const auto* pts : {&ring, &other}) {
+            CONTOUR* c = AppendContour(&layer, int32_t(pts->size()), !open);
+            for (size_t i = 0; i < pts->size(); ++i)
+                c->points[i] = {(*pts)[i].first, (*pts)[i].second};
+            c->outer = uint8_t(variant & 1);
+            c->clockwise = uint8_t((variant >> 1) & 1);
+        }
+        M2dBoolean fromLayer, lineByLine;
+        fromLayer.AddBorder(false, first, false, false);
+        fromLayer.AddContourLayer(&layer);
+        // Stored as outer and counter-clockwise, or as hole and clockwise: entered reversed.
+        const bool layerReverse = (variant & 1) != ((variant >> 1) & 1);
+        JoinSingly(lineByLine, other, true, false, false);
+        for (const auto* pts : {&ring, &other})
+            JoinSingly(lineByLine, *pts, !open, layerReverse, false);
+        EXPECT_EQ(ArraysOf(fromLayer), ArraysOf(lineByLine)) << "layer variant " << variant;
+        ClearContourLayer(&layer);
     }
 }
 

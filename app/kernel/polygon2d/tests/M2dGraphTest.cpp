@@ -350,3 +350,62 @@ TEST(M2dGraph, LastLineNodeReturnsTheLinePages)
 }
 
 } // namespace
+
+// The count of points holding lines decides when a winding pass has reached them all, so
+// it must follow every way a line joins or leaves a point.
+TEST(M2dGraph, PointsWithLinesFollowsEveryChange)
+{
+    const auto counted = [](M2dGraph& g) {
+        uint32_t n = 0;
+        for (auto* p = g.points.head; p; p = p->next)
+            n += p->value.lineCount != 0 ? 1 : 0;
+        return n;
+    };
+    std::mt19937 rng(57);
+    M2dGraph g;
+    std::vector<M2dGraphLine*> live;
+    const auto point = [&]() { return g.AddPoint(int32_t(rng() % 12), int32_t(rng() % 12)); };
+    const auto takeLine = [&]() {
+        const size_t k = rng() % live.size();
+        M2dGraphLine* l = live[k];
+        live.erase(live.begin() + ptrdiff_t(k));
+        return l;
+    };
+    for (int step = 0; step < 4000; ++step) {
+        const unsigned op = rng() % 6;
+        if (op <= 1 || live.empty()) {
+            if (M2dGraphLine* l = g.AddLine(point(), point(), false))
+                live.push_back(l);
+        } else if (op == 2) {
+            g.DeleteLine(takeLine());
+        } else if (op == 3) {
+            const int32_t before = g.lines.count;
+            g.SplitLine(point(), live[rng() % live.size()]);
+            if (g.lines.count != before)
+                live.push_back(&g.lines.tail->value);
+        } else if (op == 4) {
+            // As a purge does: flagged, dropped from both arrays, then deleted.
+            M2dGraphLine* l = takeLine();
+            l->state |= M2dGraphLine::DETACHED;
+            g.DropDetachedLines(l->start);
+            g.DropDetachedLines(l->end);
+            g.DeleteLine(l);
+        } else {
+            M2dGraphPoint* p = point();
+            M2dGraphLine* added[3] = {live[rng() % live.size()], live[rng() % live.size()], live[0]};
+            const uint32_t n = uint32_t(rng() % 4);
+            if (p->lineCount == 0 || n == 0) {
+                // Entries without their lines knowing the point: taken out again at once.
+                g.AppendLinesToPoint(p, added, n);
+                ASSERT_EQ(g.PointsWithLines(), counted(g)) << "step " << step;
+                g.FreePointLines(p);
+            }
+        }
+        ASSERT_EQ(g.PointsWithLines(), counted(g)) << "step " << step;
+        if (step == 2000) {
+            g.Clear();
+            live.clear();
+            ASSERT_EQ(g.PointsWithLines(), 0u);
+        }
+    }
+}
