@@ -97,11 +97,10 @@ constexpr uint8_t kSetAside = 2; // point of a ring set aside whole (see FindLon
 // Nothing may touch a joined line: not another ring (its box), not another line of the same
 // ring, not a bridge of the boolean (at the heights RingLayout foresees), and it stays
 // short enough not to be subdivided. A ring's first and last points are never dropped.
-std::vector<uint8_t> FindDroppablePoints(const Outlines& in, const RingLayout& layout)
+void FindDroppablePoints(const Outlines& in, const RingLayout& layout, std::vector<uint8_t>& drop)
 {
-    std::vector<uint8_t> drop(in.points.size(), 0);
     if (!layout.straightRuns)
-        return drop;
+        return;
     const std::vector<RingBox>& boxes = layout.boxes;
     const std::vector<int32_t>& bridges = layout.bridges;
 
@@ -117,6 +116,9 @@ std::vector<uint8_t> FindDroppablePoints(const Outlines& in, const RingLayout& l
     };
     for (size_t k = 0; k < in.rings.size(); ++k) {
         const Outlines::Ring& r = in.rings[k];
+        // A ring set aside whole keeps all its points.
+        if (r.count == 0 || drop[r.begin] == kSetAside)
+            continue;
         const Outlines::XY* p = &in.points[r.begin];
         const uint32_t n = r.count;
         for (int axis = 0; axis < 2; ++axis) {
@@ -197,7 +199,6 @@ std::vector<uint8_t> FindDroppablePoints(const Outlines& in, const RingLayout& l
             }
         }
     }
-    return drop;
 }
 
 // The exact boolean fed from flat outlines: every ring enters as a border contour would
@@ -750,9 +751,11 @@ std::vector<LoneRing> FindLoneRings(const Outlines& in, const RingLayout& layout
 void UniteRings(const Outlines& in, Outlines& out, bool clean)
 {
     const RingLayout layout(in);
-    std::vector<uint8_t> drop = FindDroppablePoints(in, layout);
+    // Rings set aside whole first: the joins are looked for only in the rings that stay.
+    std::vector<uint8_t> drop(in.points.size(), 0);
     Outlines aside;
     const std::vector<LoneRing> lone = FindLoneRings(in, layout, drop, aside);
+    FindDroppablePoints(in, layout, drop);
     RingUnion boolean;
     boolean.AddRings(in, drop);
     boolean.Run(0, M2dBoolean::NO_WINDING);
