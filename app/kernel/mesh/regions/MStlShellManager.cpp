@@ -275,9 +275,9 @@ bool MStlShellManager::FillShellsFromSides()
     }
     side.Release();
     state.Release();
-    // The walk's order jumps about the mesh: the measures and mask entries a little ahead in
-    // it are fetched early.
-    constexpr size_t kAhead = 16;
+    // The walk's order jumps about the mesh: the measures and mask entries ahead in it are
+    // fetched early, far enough to keep many fetches under way.
+    constexpr size_t kAhead = 128;
     const size_t visited = visit.Size();
     size_t j = 0;
     // One shell holds every listed triangle: its mask entries are set in list order, and only
