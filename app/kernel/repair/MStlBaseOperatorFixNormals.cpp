@@ -89,6 +89,77 @@ const MStlTriangle* ConsistentNeighbourOfDistinctCorners(const MStlTriangle* t, 
     return found;
 }
 
+// The three answers of ConsistentNeighbourOfDistinctCorners, the two sides at the first
+// corner from one walk over its fan. Any fan lists each triangle on a side once, so the fan
+// walked does not change the answer, unless a triangle repeats a corner: then false, and
+// the sides are asked one by one.
+bool ConsistentNeighboursOfDistinctCorners(const MStlTriangle* t, const MStlTriangle* across[3])
+{
+    const MStlPoint* const p0 = t->points[0];
+    const MStlPoint* const p1 = t->points[1];
+    const MStlPoint* const p2 = t->points[2];
+    if (!p0->fan || p0 == p1 || p1 == p2 || p2 == p0)
+        return false;
+    // Never longer than the two smaller fans the sides would walk one by one (a corner
+    // shared by very many triangles).
+    if (p0->fanCount > std::min(p0->fanCount, p1->fanCount) + std::min(p0->fanCount, p2->fanCount))
+        return false;
+    // Side 0 runs p0 to p1, side 2 p2 to p0: a consistent neighbour runs the other way.
+    const MStlTriangle* found[2] = {nullptr, nullptr};
+    bool closed[2] = {false, false};
+    for (uint32_t i = 0; i < p0->fanCount; ++i) {
+        const MStlTriangle* u = p0->fan[i];
+        if (u == t)
+            continue;
+        const MStlPoint* const* q = u->points;
+        if (q[0] == q[1] || q[1] == q[2] || q[2] == q[0])
+            return false;
+        const int at = u->CornerOf(p0);
+        if (at < 0)
+            continue;
+        const MStlPoint* next = q[at == 2 ? 0 : at + 1];
+        const MStlPoint* prev = q[at == 0 ? 2 : at - 1];
+        // Side 0: u running p0 to p1 as well leaves it without one; p1 to p0 is a candidate.
+        if (next == p1)
+            closed[0] = true;
+        else if (prev == p1) {
+            closed[0] = closed[0] || found[0];
+            found[0] = u;
+        }
+        // Side 2 from p2's view: u running p2 to p0 as well, or p0 to p2 the other way.
+        if (prev == p2)
+            closed[1] = true;
+        else if (next == p2) {
+            closed[1] = closed[1] || found[1];
+            found[1] = u;
+        }
+    }
+    across[0] = closed[0] ? nullptr : found[0];
+    across[2] = closed[1] ? nullptr : found[1];
+    across[1] = ConsistentNeighbourOfDistinctCorners(t, 1);
+    return true;
+}
+
+// GetSignedVolumeAbove at two heights, the same operations sharing the projected area.
+void SignedVolumesAbove(const MStlTriangle* t, int32_t z1, int32_t z2, double& v1, double& v2)
+{
+    if (t->normal[2] == 0.0f) {
+        v1 = v2 = 0.0;
+        return;
+    }
+    const MStlPoint& a = *t->points[0];
+    const MStlPoint& b = *t->points[1];
+    const MStlPoint& c = *t->points[2];
+    const double cross = double(int64_t(b.x) - a.x) * double(int64_t(c.y) - a.y) -
+                         double(int64_t(b.y) - a.y) * double(int64_t(c.x) - a.x);
+    const double area = std::fabs(cross) / 2.0;
+    const double meanZ = (double(a.z) + double(b.z) + double(c.z)) / 3.0;
+    const double w1 = area * (meanZ - double(z1));
+    const double w2 = area * (meanZ - double(z2));
+    v1 = t->normal[2] > 0 ? w1 : -w1;
+    v2 = t->normal[2] > 0 ? w2 : -w2;
+}
+
 } // namespace
 
 void MStlBaseOperatorFixNormals::Reset()
@@ -203,10 +274,12 @@ void MStlBaseOperatorFixNormals::EdgeBasedStep()
         MStlTriangle* t = m_triangles[size_t(i)];
         if (withSides) {
             const size_t at = size_t(m_indices[size_t(i)]) * 3;
-            for (int k = 0; k < 3; ++k) {
-                const MStlTriangle* across = ConsistentNeighbourOfDistinctCorners(t, k);
-                sides[at + size_t(k)] = across ? across->index : UINT32_MAX;
-            }
+            const MStlTriangle* across[3];
+            if (!ConsistentNeighboursOfDistinctCorners(t, across))
+                for (int k = 0; k < 3; ++k)
+                    across[k] = ConsistentNeighbourOfDistinctCorners(t, k);
+            for (int k = 0; k < 3; ++k)
+                sides[at + size_t(k)] = across[k] ? across[k]->index : UINT32_MAX;
             if (t->points[0] == t->points[1] || t->points[1] == t->points[2] || t->points[2] == t->points[0])
                 repeatedCorner = 1;
         }
@@ -217,7 +290,7 @@ void MStlBaseOperatorFixNormals::EdgeBasedStep()
         const int32_t d[3] = {c[2]->x, c[2]->y, c[2]->z};
         if (!CalculateStlNormalQuickly(a, b, d, t->normal))
             degenerate = 1;
-        m_volumes[size_t(i)] = {t->GetSignedVolumeAbove(mid), t->GetSignedVolumeAbove(0)};
+        SignedVolumesAbove(t, mid, 0, m_volumes[size_t(i)].mid, m_volumes[size_t(i)].zero);
         if (indexed)
             measures[m_indices[size_t(i)]] = {t->CalculateArea(), m_volumes[size_t(i)].mid};
     }

@@ -30,6 +30,13 @@ public:
         m_area += area;
         m_volume += volume;
     }
+    // A run of triangles measured beforehand, their area and volume summed in order from zero.
+    void AddMeasuredRun(uint32_t count, double area, double volume)
+    {
+        m_count += count;
+        m_area += area;
+        m_volume += volume;
+    }
     // Null when i is not below the count. Without the array this walks the mesh.
     MStlTriangle* GetTriangle(uint32_t i) const;
 

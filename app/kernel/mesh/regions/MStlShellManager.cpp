@@ -242,6 +242,11 @@ bool MStlShellManager::FillShellsFromSides()
             visit.PushBack(h);
             state[h] = SCRATCH_DONE;
             const uint32_t* s3 = &side[size_t(h) * 3];
+            // The next triangle to leave the stack is usually one of these: its sides are
+            // fetched while their states are read.
+            for (int k = 0; k < 3; ++k)
+                if (s3[k] < slots)
+                    __builtin_prefetch(side.Data() + size_t(s3[k]) * 3);
             for (int k = 0; k < 3; ++k) {
                 const uint32_t n = s3[k];
                 if (n == kOpen)
@@ -270,23 +275,36 @@ bool MStlShellManager::FillShellsFromSides()
     }
     side.Release();
     state.Release();
-    // The walk's order jumps about the mesh: the measures and mask entries a little ahead in
-    // it are fetched early.
-    constexpr size_t kAhead = 16;
+    // The walk's order jumps about the mesh: the measures and mask entries ahead in it are
+    // fetched early, far enough to keep many fetches under way.
+    constexpr size_t kAhead = 128;
     const size_t visited = visit.Size();
     size_t j = 0;
+    // One shell holds every listed triangle: its mask entries are set in list order, and only
+    // the measures are read in walk order.
+    const bool oneShell = shellEnd.size() == 1;
     for (const uint32_t end : shellEnd) {
         auto shell = std::make_unique<MMShell>(this);
+        if (oneShell)
+            for (size_t q = 0; q < seedCount; ++q)
+                mask.SetInfoAt(seeds[q], shell.get());
+        // Summed from zero in walk order, as adding each to the new shell would.
+        double area = 0, volume = 0;
+        const size_t from = j;
         for (; j < end; ++j) {
             if (j + kAhead < visited) {
                 const uint32_t ahead = visit[j + kAhead];
                 __builtin_prefetch(&measure[ahead]);
-                __builtin_prefetch(&mask.GetInfoAt(ahead), 1);
+                if (!oneShell)
+                    __builtin_prefetch(&mask.GetInfoAt(ahead), 1);
             }
             const uint32_t h = visit[j];
-            mask.SetInfoAt(h, shell.get());
-            shell->AddMeasured(measure[h].area, measure[h].volume);
+            if (!oneShell)
+                mask.SetInfoAt(h, shell.get());
+            area += measure[h].area;
+            volume += measure[h].volume;
         }
+        shell->AddMeasuredRun(uint32_t(j - from), area, volume);
         shell->SetIndex(uint32_t(m_collections.size()));
         AppendCollection(shell.get());
         shell.release();

@@ -230,8 +230,10 @@ TEST(FixNormals, RayVotes)
 // own gives them, down to the last bit of every sum.
 TEST(FixNormals, ShellsOfALargeMeshAsTheirOwnSearchGivesThem)
 {
-    // A bumpy 260 x 260 height field (135,200 triangles) with a few cells turned over.
-    auto build = [](MStlBase& mesh) {
+    // A bumpy 260 x 260 height field (135,200 triangles) with a few cells turned over; with
+    // fins, a few diagonals carry a third triangle, leaving them without a consistent
+    // neighbour on either side.
+    auto build = [](MStlBase& mesh, bool fins) {
         const int n = 260;
         auto z = [](int i, int j) { return int32_t(((i * 7 + j * 13) % 11) * 37 + (i * j) % 5); };
         for (int j = 0; j < n; ++j)
@@ -241,28 +243,38 @@ TEST(FixNormals, ShellsOfALargeMeshAsTheirOwnSearchGivesThem)
                 const int32_t e[3] = {i * 100, (j + 1) * 100, z(i, j + 1)};
                 mesh.AddTriangle(a, b, c);
                 mesh.AddTriangle(a, c, e);
+                if (fins && (i * n + j) % 1013 == 0) {
+                    const int32_t top[3] = {i * 100 + 50, j * 100 + 50, z(i, j) + 500};
+                    if ((i + j) % 2)
+                        mesh.AddTriangle(a, c, top);
+                    else
+                        mesh.AddTriangle(c, a, top);
+                }
             }
         const std::vector<MStlTriangle*> all = Triangles(mesh);
         for (size_t t = 0; t < all.size(); t += 977)
             all[t]->Invert(0);
     };
-    MStlBase fixed, searched;
-    build(fixed);
-    build(searched);
-    RunFixer(fixed, true);
-    std::vector<MMShell*> a, b;
-    MStlShellManager::GetShells(a, MStlShellManager::Get(&fixed));
-    MStlShellManager::GetShells(b, MStlShellManager::Get(&searched));
-    // Shells of equal area may come in either order: compared as sorted lists.
-    auto figures = [](const std::vector<MMShell*>& shells) {
-        std::vector<std::tuple<double, double, uint32_t, uint32_t>> f;
-        for (const MMShell* s : shells)
-            f.emplace_back(s->GetArea(), s->GetVolume(), s->GetCount(), s->GetOpenEdgeCount());
-        std::sort(f.begin(), f.end());
-        return f;
-    };
-    ASSERT_GT(a.size(), 100u);
-    EXPECT_TRUE(figures(a) == figures(b));
-    EXPECT_EQ(a[0]->GetArea(), b[0]->GetArea());
-    EXPECT_EQ(a[0]->GetVolume(), b[0]->GetVolume());
+    for (const bool fins : {false, true}) {
+        SCOPED_TRACE(fins ? "with fins" : "without fins");
+        MStlBase fixed, searched;
+        build(fixed, fins);
+        build(searched, fins);
+        RunFixer(fixed, true);
+        std::vector<MMShell*> a, b;
+        MStlShellManager::GetShells(a, MStlShellManager::Get(&fixed));
+        MStlShellManager::GetShells(b, MStlShellManager::Get(&searched));
+        // Shells of equal area may come in either order: compared as sorted lists.
+        auto figures = [](const std::vector<MMShell*>& shells) {
+            std::vector<std::tuple<double, double, uint32_t, uint32_t>> f;
+            for (const MMShell* s : shells)
+                f.emplace_back(s->GetArea(), s->GetVolume(), s->GetCount(), s->GetOpenEdgeCount());
+            std::sort(f.begin(), f.end());
+            return f;
+        };
+        ASSERT_GT(a.size(), 100u);
+        EXPECT_TRUE(figures(a) == figures(b));
+        EXPECT_EQ(a[0]->GetArea(), b[0]->GetArea());
+        EXPECT_EQ(a[0]->GetVolume(), b[0]->GetVolume());
+    }
 }
