@@ -1346,13 +1346,11 @@ void M2dBoolean::ClassifyByRay(M2dGraphLine* line, M2dGraphPoint*& start)
 void M2dBoolean::WalkWindings(M2dGraphPoint* start)
 {
     // A first-in first-out array rather than a chunk queue: the points waiting in it are
-    // fetched in steps before their turn. A point is queued once per line reaching it and marked when its first entry is
-    // taken: the far end of a line is never read to decide whether to queue it, and the
-    // points are taken in the same order as when each is queued only once.
+    // fetched in steps before their turn.
     std::vector<M2dGraphPoint*>& queue = m_walkQueue;
     queue.clear();
+    PointSet(start, POINT_REACHED);
     queue.push_back(start);
-    size_t reached = 0;
     constexpr size_t D = PREFETCH_DISTANCE;
     for (size_t taken = 0; taken < queue.size(); ++taken) {
         // The point first, so that reading its array's address a step later does not wait.
@@ -1374,11 +1372,6 @@ void M2dBoolean::WalkWindings(M2dGraphPoint* start)
             }
         }
         M2dGraphPoint* p = queue[taken];
-        // The start is walked from even when an earlier walk reached it.
-        if (taken > 0 && PointHas(p, POINT_REACHED))
-            continue;
-        PointSet(p, POINT_REACHED);
-        ++reached;
         // Sorted here rather than in a pass of their own: the walk touches these lines anyway.
         SortLinesOnce(p);
         const uint32_t n = p->lineCount;
@@ -1405,10 +1398,14 @@ void M2dBoolean::WalkWindings(M2dGraphPoint* start)
                 }
                 m->state |= M2dGraphLine::WINDING_KNOWN;
             }
-            queue.push_back(m->Other(p));
+            M2dGraphPoint* far = m->Other(p);
+            if (!PointHas(far, POINT_REACHED)) {
+                PointSet(far, POINT_REACHED);
+                queue.push_back(far);
+            }
         }
     }
-    m_reachedPoints += reached;
+    m_reachedPoints += queue.size();
 }
 
 namespace {
