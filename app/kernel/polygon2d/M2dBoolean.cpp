@@ -937,7 +937,7 @@ void M2dBoolean::AddBridges()
             l->flags |= M2dGraphLine::BRIDGE;
 }
 
-void M2dBoolean::PurgeDetached()
+void M2dBoolean::PurgeDetached(bool unlinked)
 {
     const size_t count = m_detached.size();
     constexpr size_t D = PREFETCH_DISTANCE;
@@ -980,8 +980,15 @@ void M2dBoolean::PurgeDetached()
         DropDetachedLines(l->start);
         DropDetachedLines(l->end);
     }
-    for (M2dGraphLine* l : m_detached)
-        lines.DeleteLine(l);
+    // Each line's node fetched a few lines ahead: the lines go in the order they were flagged.
+    for (size_t i = 0; i < count; ++i) {
+        if (i + D < count)
+            __builtin_prefetch(M2dGraph::NodeOf(m_detached[i + D]));
+        if (unlinked)
+            lines.ReleaseUnlinked(m_detached[i]);
+        else
+            lines.DeleteLine(m_detached[i]);
+    }
     m_detached.clear();
 }
 
@@ -1559,16 +1566,24 @@ void M2dBoolean::MergeCollinearAtDegreeTwo()
 
 void M2dBoolean::KeepWinding(int16_t keepWinding, int16_t keepWindingMarked)
 {
+    // The lines that go leave the list while it is walked, where their neighbours are at
+    // hand, in the order deleting them one by one would unlink them; they are released
+    // after leaving their points.
+    const bool pending = !m_detached.empty();
     bool any = false;
-    for (LineNode* n = lines.head; n; n = n->next) {
+    for (LineNode* n = lines.head; n;) {
+        LineNode* next = n->next;
         M2dGraphLine& l = n->value;
         if (l.winding != (l.IsMarked() ? keepWindingMarked : keepWinding)) {
             DetachLine(&l);
+            if (!pending)
+                lines.Remove(n);
             any = true;
         }
+        n = next;
     }
     if (any)
-        PurgeDetached();
+        PurgeDetached(!pending);
 }
 
 void M2dBoolean::DeleteUnsidedLines()
