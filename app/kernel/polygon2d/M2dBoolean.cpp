@@ -945,17 +945,26 @@ void M2dBoolean::PurgeDetached(bool unlinked)
     // flagged line touching it; the arrays come out the same either way.
     const bool byPoints = count >= size_t(points.count) / 2;
     if (byPoints) {
+        // A point's array is fetched D points ahead of the lines in it, which are fetched
+        // D points ahead of their turn.
         PointNode* ahead = points.head;
         for (size_t k = 0; ahead && k < D; ++k)
             ahead = ahead->next;
+        PointNode* further = ahead;
+        for (size_t k = 0; further && k < D; ++k) {
+            __builtin_prefetch(further->value.lines);
+            further = further->next;
+        }
         for (PointNode* n = points.head; n; n = n->next) {
+            if (further) {
+                __builtin_prefetch(further->value.lines);
+                further = further->next;
+            }
             if (ahead) {
                 const M2dGraphPoint& q = ahead->value;
                 for (uint32_t k = 0; k < q.lineCount; ++k)
                     __builtin_prefetch(q.lines[k]);
                 ahead = ahead->next;
-                if (ahead)
-                    __builtin_prefetch(ahead->value.lines);
             }
             DropDetachedLines(&n->value);
         }
