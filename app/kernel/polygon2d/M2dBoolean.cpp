@@ -81,9 +81,16 @@ void SweepBoxPairs(const std::vector<LineBox>& boxes, Pair&& pair)
     const size_t bandCount = size_t((highY - lowY) / bandHeight) + 1;
     const auto bandOf = [&](int32_t y) { return size_t((int64_t(y) - lowY) / bandHeight); };
 
+    // Each box's first and last band, worked out once; their total sizes the entry array
+    // so that it never moves while it grows.
+    std::vector<std::pair<uint32_t, uint32_t>> bandsOf(n);
     std::vector<uint64_t> order(n);
-    for (size_t i = 0; i < n; ++i)
+    size_t entryCount = 0;
+    for (size_t i = 0; i < n; ++i) {
         order[i] = (uint64_t(uint32_t(boxes[i].minX) ^ 0x80000000u) << 32) | uint64_t(i);
+        bandsOf[i] = {uint32_t(bandOf(boxes[i].minY)), uint32_t(bandOf(boxes[i].maxY))};
+        entryCount += bandsOf[i].second - bandsOf[i].first + 1;
+    }
     // The boxes in order of minX, equal ones in index order: the radix passes are stable and
     // the index part of the keys is already ascending, so it needs no passes of its own.
     RadixSort(order, [](uint64_t k) { return k & 0xFFFFFFFF00000000ull; });
@@ -100,20 +107,22 @@ void SweepBoxPairs(const std::vector<LineBox>& boxes, Pair&& pair)
     constexpr uint32_t NIL = UINT32_MAX;
     std::vector<uint32_t> bandHead(bandCount, NIL);
     std::vector<Entry> entries;
-    entries.reserve(n * 2);
+    entries.reserve(entryCount);
     for (size_t k = 0; k < n; ++k) {
         // The boxes are read in x order and the bands' newest entries likewise: fetched
         // a few boxes ahead.
-        if (k + 2 * PREFETCH_DISTANCE < n)
+        if (k + 2 * PREFETCH_DISTANCE < n) {
             __builtin_prefetch(&boxes[uint32_t(order[k + 2 * PREFETCH_DISTANCE])]);
+            __builtin_prefetch(&bandsOf[uint32_t(order[k + 2 * PREFETCH_DISTANCE])]);
+        }
         if (k + PREFETCH_DISTANCE < n) {
-            const uint32_t head = bandHead[bandOf(boxes[uint32_t(order[k + PREFETCH_DISTANCE])].minY)];
+            const uint32_t head = bandHead[bandsOf[uint32_t(order[k + PREFETCH_DISTANCE])].first];
             if (head != NIL)
                 __builtin_prefetch(&entries[head]);
         }
         const uint32_t i = uint32_t(order[k]);
         const LineBox& a = boxes[i];
-        const size_t b0 = bandOf(a.minY), b1 = bandOf(a.maxY);
+        const size_t b0 = bandsOf[i].first, b1 = bandsOf[i].second;
         for (size_t b = b0; b <= b1; ++b) {
             uint32_t* link = &bandHead[b];
             while (*link != NIL) {
@@ -937,7 +946,7 @@ void M2dBoolean::AddBridges()
             l->flags |= M2dGraphLine::BRIDGE;
 }
 
-void M2dBoolean::PurgeDetached()
+void M2dBoolean::PurgeDetached(bool unlinked)
 {
     const size_t count = m_detached.size();
     constexpr size_t D = PREFETCH_DISTANCE;
@@ -945,17 +954,26 @@ void M2dBoolean::PurgeDetached()
     // flagged line touching it; the arrays come out the same either way.
     const bool byPoints = count >= size_t(points.count) / 2;
     if (byPoints) {
+        // A point's array is fetched D points ahead of the lines in it, which are fetched
+        // D points ahead of their turn.
         PointNode* ahead = points.head;
         for (size_t k = 0; ahead && k < D; ++k)
             ahead = ahead->next;
+        PointNode* further = ahead;
+        for (size_t k = 0; further && k < D; ++k) {
+            __builtin_prefetch(further->value.lines);
+            further = further->next;
+        }
         for (PointNode* n = points.head; n; n = n->next) {
+            if (further) {
+                __builtin_prefetch(further->value.lines);
+                further = further->next;
+            }
             if (ahead) {
                 const M2dGraphPoint& q = ahead->value;
                 for (uint32_t k = 0; k < q.lineCount; ++k)
                     __builtin_prefetch(q.lines[k]);
                 ahead = ahead->next;
-                if (ahead)
-                    __builtin_prefetch(ahead->value.lines);
             }
             DropDetachedLines(&n->value);
         }
@@ -980,8 +998,15 @@ void M2dBoolean::PurgeDetached()
         DropDetachedLines(l->start);
         DropDetachedLines(l->end);
     }
-    for (M2dGraphLine* l : m_detached)
-        lines.DeleteLine(l);
+    // Each line's node fetched a few lines ahead: the lines go in the order they were flagged.
+    for (size_t i = 0; i < count; ++i) {
+        if (i + D < count)
+            __builtin_prefetch(M2dGraph::NodeOf(m_detached[i + D]));
+        if (unlinked)
+            lines.ReleaseUnlinked(m_detached[i]);
+        else
+            lines.DeleteLine(m_detached[i]);
+    }
     m_detached.clear();
 }
 
@@ -1559,16 +1584,24 @@ void M2dBoolean::MergeCollinearAtDegreeTwo()
 
 void M2dBoolean::KeepWinding(int16_t keepWinding, int16_t keepWindingMarked)
 {
+    // The lines that go leave the list while it is walked, where their neighbours are at
+    // hand, in the order deleting them one by one would unlink them; they are released
+    // after leaving their points.
+    const bool pending = !m_detached.empty();
     bool any = false;
-    for (LineNode* n = lines.head; n; n = n->next) {
+    for (LineNode* n = lines.head; n;) {
+        LineNode* next = n->next;
         M2dGraphLine& l = n->value;
         if (l.winding != (l.IsMarked() ? keepWindingMarked : keepWinding)) {
             DetachLine(&l);
+            if (!pending)
+                lines.Remove(n);
             any = true;
         }
+        n = next;
     }
     if (any)
-        PurgeDetached();
+        PurgeDetached(!pending);
 }
 
 void M2dBoolean::DeleteUnsidedLines()

@@ -198,7 +198,9 @@ protected:
             m_detached.push_back(line);
         }
     }
-    void PurgeDetached();
+    // Takes the flagged lines out of their points, then deletes them; `unlinked` when they
+    // have left the line list already.
+    void PurgeDetached(bool unlinked = false);
     // Sorts a point's lines unless this winding pass has sorted them already.
     void SortLinesOnce(M2dGraphPoint* point);
     // A point's winding-pass bits (see ComputeWindings) under the current pass's tag.

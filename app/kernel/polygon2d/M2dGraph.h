@@ -132,6 +132,8 @@ public:
         void DeleteLine(M2dGraphLine* line);
         // Deletes every line.
         void DeleteAll();
+        // Releases a line already out of its points and unlinked from this list.
+        void ReleaseUnlinked(M2dGraphLine* line) { DeleteNode(Node::FromValue(line)); }
 
         M2dGraph* graph;
         bool registers;

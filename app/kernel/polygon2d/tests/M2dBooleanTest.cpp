@@ -709,3 +709,59 @@ TEST(M2dBoolean, PagedRecordsKeepOrderAcrossPagesAndGiveThePagesBack)
     again.resize_uninitialized(2 * Records::PER_PAGE);
     EXPECT_EQ(m3dpages::FreePageCount(), before + 4);
 }
+
+// Keeping one winding drops lines in one batch; the graph must end as deleting them one at
+// a time in list order leaves it: the same list (both directions), point arrays, and ids
+// handed to the next lines.
+TEST(M2dBoolean, KeepingOneWindingLeavesTheGraphAsSingleDeletionsWould)
+{
+    struct Case {
+        const char* name;
+        std::vector<int16_t> windings; // per line, in the order made; 0 stays
+    };
+    const std::vector<Case> cases = {
+        {"first and last go", {1, 0, 0, 0, 0, 0, 0, 2}},
+        {"a run in the middle goes", {0, 0, 3, 3, 3, 0, 0, 0}},
+        {"every other goes", {1, 0, 1, 0, 1, 0, 1, 0}},
+        {"all go", {1, 2, 3, 4, 5, 6, 7, 8}},
+        {"none goes", {0, 0, 0, 0, 0, 0, 0, 0}},
+        {"only the last stays", {1, 1, 1, 1, 1, 1, 1, 0}},
+    };
+    // A fan around (0, 0) and a path along its rim: shared points hold several lines.
+    const std::vector<std::pair<XY, XY>> segments = {
+        {{0, 0}, {10, 0}},  {{10, 0}, {10, 10}}, {{0, 0}, {10, 10}}, {{10, 10}, {0, 10}},
+        {{0, 10}, {0, 0}},  {{0, 0}, {-10, 5}},  {{-10, 5}, {0, 10}}, {{10, 0}, {0, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        M2dBoolean batch, single;
+        for (M2dBoolean* b : {&batch, &single}) {
+            for (size_t i = 0; i < segments.size(); ++i)
+                Line(*b, segments[i].first, segments[i].second)->winding = c.windings[i];
+        }
+        batch.KeepWinding(0, M2dBoolean::NO_WINDING);
+        for (M2dGraphLine* l : LinesOf(single))
+            if (l->winding != 0)
+                single.DeleteLine(l);
+        for (M2dBoolean* b : {&batch, &single})
+            for (int k = 0; k < 3; ++k)
+                Line(*b, {20 + k, 0}, {20 + k, 5});
+        const auto state = [](M2dBoolean& b) {
+            std::vector<uint32_t> s;
+            for (auto* n = b.lines.head; n; n = n->next)
+                s.insert(s.end(), {n->value.serial, n->value.id});
+            s.push_back(0xFFFFFFFFu);
+            for (auto* n = b.lines.tail; n; n = n->previous)
+                s.push_back(n->value.serial);
+            s.push_back(b.lines.count);
+            for (auto* n = b.points.head; n; n = n->next) {
+                s.push_back(n->value.lineCount);
+                for (uint32_t i = 0; i < n->value.lineCount; ++i)
+                    s.push_back(n->value.lines[i]->serial);
+            }
+            s.push_back(b.PointsWithLines());
+            return s;
+        };
+        EXPECT_EQ(state(batch), state(single));
+    }
+}
