@@ -60,20 +60,6 @@ namespace {
 // Below this many chunks at once a block is not worth its own mapping.
 constexpr size_t BLOCK_CHUNKS = 16;
 
-// Memory for a block of chunks, in small pages. Chunks are readied and mostly walked in
-// memory order, where small pages cost few TLB misses; asked for huge pages, the system
-// compacts memory in the page faults when its memory is fragmented, and a large open
-// ran up to a third slower now and then.
-void* AllocateBlockMemory(size_t bytes)
-{
-    void* memory = LargeAllocate(bytes);
-#ifdef MADV_NOHUGEPAGE
-    if (memory)
-        madvise(memory, bytes, MADV_NOHUGEPAGE);
-#endif
-    return memory;
-}
-
 } // namespace
 
 template <class Node, uint32_t CHUNK>
@@ -85,7 +71,7 @@ void MStlChunkMemory<Node, CHUNK>::AllocateBlock(std::vector<Node*>& chunks, siz
     chunks.reserve(chunks.size() + k);
     const size_t bytes = k * CHUNK * sizeof(Node);
     m_blocks.reserve(m_blocks.size() + 1);
-    Node* memory = static_cast<Node*>(AllocateBlockMemory(bytes));
+    Node* memory = static_cast<Node*>(LargeAllocate(bytes));
     m_blocks.push_back({chunks.size(), k, 0, memory, bytes});
     TakeSpare(chunks, k, init);
 }
@@ -134,7 +120,7 @@ void MStlChunkMemory<Node, CHUNK>::ReserveBlock(const std::vector<Node*>& chunks
     m_backer.Stop();
     const size_t bytes = k * CHUNK * sizeof(Node);
     m_blocks.reserve(m_blocks.size() + 1);
-    void* memory = AllocateBlockMemory(bytes);
+    void* memory = LargeAllocate(bytes);
     m_blocks.push_back({chunks.size(), k, 0, memory, bytes});
     m_backer.Start({{memory, bytes}});
 }

@@ -34,8 +34,8 @@ private:
 };
 
 // The memory of a store's chunks: one chunk at a time from the heap, or many in one block
-// (in small pages) when many are wanted at once. A block goes when its first chunk goes;
-// chunks are released last first.
+// (huge pages where the system has them) when many are wanted at once. A block goes when
+// its first chunk goes; chunks are released last first.
 template <class Node, uint32_t CHUNK>
 class MStlChunkMemory {
 public:
