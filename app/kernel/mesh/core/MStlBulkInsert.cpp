@@ -224,7 +224,6 @@ MStlBulkTriangleInsert::MStlBulkTriangleInsert(MStlBase& mesh, int64_t expected)
 
 MStlBulkTriangleInsert::~MStlBulkTriangleInsert()
 {
-    ReturnRun();
     // Unfinished slots forget their point numbers; the list gives them back to the store.
     for (MStlTriangle* t = m_pending.GetHead(); t; t = t->Next())
         t->points[0] = t->points[1] = t->points[2] = nullptr;
@@ -248,12 +247,7 @@ MStlTriangle* MStlBulkTriangleInsert::Add(const int32_t c[9], const float* norma
     auto same = [c](int a, int b) { return c[a] == c[b] && c[a + 1] == c[b + 1] && c[a + 2] == c[b + 2]; };
     if (same(0, 3) || same(0, 6) || same(3, 6))
         return nullptr;
-    MStlTriangleStore& store = m_mesh.GetElementStores().Triangles();
-    if (m_runUsed == m_runSize) {
-        m_runSize = store.TakeRun(m_run, RUN);
-        m_runUsed = 0;
-    }
-    MStlTriangle* t = store.ReadySlot(m_run[m_runUsed++]);
+    MStlTriangle* t = m_mesh.GetElementStores().Triangles().TakeSlot();
     m_pending.LinkTail(t);
     if (normal)
         std::memcpy(t->normal, normal, sizeof t->normal);
@@ -500,17 +494,10 @@ void MStlBulkTriangleInsert::SortRun(Record* data, Record* spare, size_t m)
     }
 }
 
-void MStlBulkTriangleInsert::ReturnRun()
-{
-    m_mesh.GetElementStores().Triangles().ReturnRun(m_run + m_runUsed, m_runSize - m_runUsed);
-    m_runUsed = m_runSize = 0;
-}
-
 void MStlBulkTriangleInsert::Finish(MStlSurface* surface)
 {
     if (m_finished)
         return;
-    ReturnRun();
     Flush();
     if (m_pending.GetCount() == 0) {
         m_backer.Stop();

@@ -89,11 +89,6 @@ private:
     MStlBase& m_mesh;
     // Taken slots wait here, their corners holding point numbers, until Finish.
     MStlTriangleList m_pending;
-    // Slots are taken off the store's free list a run at a time, unused ones given back.
-    static constexpr uint32_t RUN = 32;
-    MStlTriangle* m_run[RUN];
-    uint32_t m_runUsed = 0, m_runSize = 0;
-    void ReturnRun();
     // Distinct positions, numbered in the order they were met, and how many corners each has.
     uint32_t m_distinct = 0;
     MLargeArray<uint32_t> m_uses;

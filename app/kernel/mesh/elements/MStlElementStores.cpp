@@ -307,40 +307,8 @@ MStlTriangle* MStlTriangleStore::TakeSlot()
 {
     if (m_free->GetCount() == 0)
         AddChunk();
-    return ReadySlot(&m_free->Nodes().PopFront()->value);
-}
-
-uint32_t MStlTriangleStore::TakeRun(MStlTriangle** out, uint32_t n)
-{
-    if (m_free->GetCount() == 0)
-        AddChunk();
-    MStlTriangleNodes& nodes = m_free->Nodes();
-    n = std::min(n, m_free->GetCount());
-    MStlTriangleNode* node = nodes.head;
-    for (uint32_t i = 0; i < n; ++i) {
-        MStlTriangleNode* next = node->next;
-        node->next = node->previous = nullptr;
-        out[i] = &node->value;
-        node = next;
-    }
-    nodes.head = nodes.current = node;
-    if (node)
-        node->previous = nullptr;
-    else
-        nodes.tail = nullptr;
-    nodes.count -= int32_t(n);
-    return n;
-}
-
-void MStlTriangleStore::ReturnRun(MStlTriangle* const* slots, uint32_t n)
-{
-    // Their list bits and owner were left as the free list set them.
-    for (uint32_t i = n; i-- > 0;)
-        m_free->Nodes().LinkHead(MStlTriangleNode::FromValue(slots[i]));
-}
-
-MStlTriangle* MStlTriangleStore::ReadySlot(MStlTriangle* t)
-{
+    MStlTriangleNode* node = m_free->Nodes().PopFront();
+    MStlTriangle* t = &node->value;
     m_last = t;
     t->points[0] = t->points[1] = t->points[2] = nullptr;
     t->attributes[0] = t->attributes[2] = t->attributes[3] = 0;

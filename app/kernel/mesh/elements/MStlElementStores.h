@@ -104,15 +104,6 @@ public:
     ~MStlTriangleStore();
 
     MStlTriangle* TakeSlot();
-    // Up to n slots off the front of the free list in one step, in its order (a chunk is
-    // added first when none is free, as TakeSlot would); how many. Each is readied by
-    // ReadySlot when it is used, the run's unused ones given back by ReturnRun.
-    uint32_t TakeRun(MStlTriangle** out, uint32_t n);
-    // A slot of a run readied as TakeSlot readies one.
-    MStlTriangle* ReadySlot(MStlTriangle* t);
-    // Unused slots of a run back at the front of the free list in their order: later takes
-    // meet them as if they had never been taken.
-    void ReturnRun(MStlTriangle* const* slots, uint32_t n);
     void ReturnSlot(MStlTriangle* t);
     void Preallocate(uint32_t n);
     // As Preallocate, but the slots beyond the free ones are readied only as they are taken,
