@@ -487,3 +487,56 @@ TEST(MStlBulkInsert, PointsComeInListOrderHoweverTheyAreSpread)
             EXPECT_EQ(fixtures::Layout(bulk), fixtures::Layout(single));
         }
 }
+
+namespace {
+
+std::vector<uint32_t> FreeOrder(MStlBase& m)
+{
+    std::vector<uint32_t> out;
+    for (MStlTriangle* t = m.GetElementStores().Triangles().GetFreeList().GetHead(); t; t = t->Next())
+        out.push_back(t->index);
+    return out;
+}
+
+} // namespace
+
+// The insert may hold slots it has not used yet: whether it finishes or is dropped part-way,
+// the free list must come out as if the slots had been taken one at a time.
+TEST(MStlBulkInsert, FreeSlotsKeepTheirOrderWhateverTheInsertStoppedAt)
+{
+    for (const bool finish : {true, false})
+        for (const int count : {1, 2, 31, 32, 33, 64, 65, 999, 1000, 1001, 2500}) {
+            SCOPED_TRACE(std::to_string(count) + (finish ? " finished" : " dropped"));
+            MStlBase bulk, single;
+            for (MStlBase* m : {&bulk, &single}) {
+                // A used mesh: released slots sit in the free list behind fresh ones.
+                fixtures::AddCube(*m, 10, 0, 0, 0);
+                m->GetElementStores().Triangles().AddChunk();
+                MStlTriangleList& tris = m->GetDefaultSurface()->GetTriangles();
+                while (tris.GetCount() > 4)
+                    m->RemoveTriangle(tris.GetHead());
+            }
+            ASSERT_EQ(FreeOrder(bulk), FreeOrder(single));
+            MStlTriangleStore& store = single.GetElementStores().Triangles();
+            std::vector<MStlTriangle*> taken;
+            {
+                MStlBulkTriangleInsert insert(bulk, 0);
+                for (int i = 0; i < count; ++i) {
+                    const Corners c{i, 0, 0, i + 1, 0, 0, i, 1, 7};
+                    if (finish) {
+                        AddBothWays(insert, single, c);
+                    } else {
+                        taken.push_back(store.TakeSlot());
+                        EXPECT_EQ(insert.Add(c.data())->index, taken.back()->index);
+                    }
+                }
+                if (finish)
+                    insert.Finish();
+            }
+            EXPECT_EQ(bulk.GetElementStores().Triangles().GetLastSlot()->index, store.GetLastSlot()->index);
+            // Dropped triangles go back behind the free ones, first taken first.
+            for (MStlTriangle* t : taken)
+                store.ReturnSlot(t);
+            EXPECT_EQ(FreeOrder(bulk), FreeOrder(single));
+        }
+}
