@@ -1,38 +1,41 @@
 #include "kernel/mesh/containers/M3dBorder.h"
+#include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <type_traits>
+#include "kernel/mesh/containers/MLargeArray.h"
 
 namespace {
 
-// The shared free list. It lives until exit; pages given back after it is gone go
-// straight to the system.
+// Fresh pages are cut from 2 MB chunks aligned to their size, so the system can back a
+// whole chunk with one huge page: the pools touch pages all over their chains, and one
+// TLB entry per chunk instead of one per page is most of their speed. Pages never go
+// back to the system one by one; the chunks stay mapped until exit.
+constexpr size_t CHUNK_SIZE = size_t(2) << 20;
+
+// The shared free list and the chunk being cut. Nothing here has a destructor, so the
+// list keeps working for pools that are destroyed during exit, after all statics.
 struct PageList {
     std::mutex lock;
     void* top = nullptr;
     size_t count = 0;
-    ~PageList()
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        while (top) {
-            void* next;
-            std::memcpy(&next, top, sizeof(next));
-            ::operator delete(top);
-            top = next;
-        }
-        count = 0;
-        Gone() = true;
-    }
-    static bool& Gone()
-    {
-        static bool gone = false;
-        return gone;
-    }
+    char* fresh = nullptr;
+    char* freshEnd = nullptr;
 };
+static_assert(std::is_trivially_destructible_v<PageList>);
 
-PageList& Pages()
+constinit PageList g_pages;
+
+char* MapChunk()
 {
-    static PageList list;
-    return list;
+    // Twice the size is mapped and trimmed to the aligned chunk inside it; the memory is
+    // already zero.
+    char* raw = static_cast<char*>(LargeAllocate(2 * CHUNK_SIZE));
+    const uintptr_t aligned = (reinterpret_cast<uintptr_t>(raw) + CHUNK_SIZE - 1) & ~uintptr_t(CHUNK_SIZE - 1);
+    char* chunk = raw + (aligned - reinterpret_cast<uintptr_t>(raw));
+    LargeFree(raw, size_t(chunk - raw));
+    LargeFree(chunk + CHUNK_SIZE, size_t(raw + 2 * CHUNK_SIZE - (chunk + CHUNK_SIZE)));
+    return chunk;
 }
 
 } // namespace
@@ -41,31 +44,24 @@ namespace m3dpages {
 
 void* AcquireZeroedPage()
 {
-    if (!PageList::Gone()) {
-        PageList& list = Pages();
-        std::lock_guard<std::mutex> guard(list.lock);
-        if (void* page = list.top) {
-            std::memcpy(&list.top, page, sizeof(void*));
-            --list.count;
-            return page;
-        }
+    PageList& list = g_pages;
+    std::lock_guard<std::mutex> guard(list.lock);
+    if (void* page = list.top) {
+        std::memcpy(&list.top, page, sizeof(void*));
+        --list.count;
+        return page;
     }
-    void* page = ::operator new(PAGE_SIZE);
-    std::memset(page, 0, PAGE_SIZE);
+    if (list.fresh == list.freshEnd) {
+        list.fresh = MapChunk();
+        list.freshEnd = list.fresh + CHUNK_SIZE;
+    }
+    void* page = list.fresh;
+    list.fresh += PAGE_SIZE;
     return page;
 }
 
 void ReleasePages(void* first)
 {
-    if (PageList::Gone()) {
-        while (first) {
-            void* next;
-            std::memcpy(&next, first, sizeof(next));
-            ::operator delete(first);
-            first = next;
-        }
-        return;
-    }
     if (!first)
         return;
     // The chain goes on top as it is: the next pages taken come in the chain's order, so a
@@ -75,7 +71,7 @@ void ReleasePages(void* first)
     size_t n = 1;
     for (void* next; std::memcpy(&next, last, sizeof(next)), next; last = next)
         ++n;
-    PageList& list = Pages();
+    PageList& list = g_pages;
     std::lock_guard<std::mutex> guard(list.lock);
     std::memcpy(last, &list.top, sizeof(void*));
     list.top = first;
@@ -84,7 +80,7 @@ void ReleasePages(void* first)
 
 size_t FreePageCount()
 {
-    PageList& list = Pages();
+    PageList& list = g_pages;
     std::lock_guard<std::mutex> guard(list.lock);
     return list.count;
 }

@@ -1,5 +1,7 @@
 // Contour containers, block pools, the pointer chunk queue and the temporary element pools.
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <set>
@@ -308,6 +310,55 @@ TEST(ContourContainers, TempPoolsAreProcessWideAndClearedElements)
     EXPECT_EQ(list.head->next, list.tail);
     EXPECT_EQ(GetTempElementPool<Other>().GetLiveCount(), 2u);
     // What is left is given back at exit (LeakSanitizer would report it otherwise).
+}
+
+// Fresh pages are cut from large chunks that never go back to the system page by page:
+// enough pages to cross several chunk boundaries must all be distinct, page-aligned and
+// zero, keep what is written in them while they sit on the free list, and come back in
+// chain order with the free count following.
+TEST(ContourContainers, PagesAcrossChunksComeBackInChainOrder)
+{
+    using namespace m3dpages;
+    auto chain = [](const std::vector<void*>& pages) {
+        for (size_t i = 0; i < pages.size(); ++i) {
+            void* next = i + 1 < pages.size() ? pages[i + 1] : nullptr;
+            std::memcpy(pages[i], &next, sizeof(next));
+        }
+        return pages.empty() ? nullptr : pages.front();
+    };
+    // Empty the free list first so that every page below is freshly cut.
+    std::vector<void*> held;
+    for (size_t n = FreePageCount(); n > 0; --n)
+        held.push_back(AcquireZeroedPage());
+    ASSERT_EQ(FreePageCount(), 0u);
+
+    const size_t n = 1300; // more than two chunks' worth
+    std::vector<void*> fresh;
+    std::set<void*> distinct;
+    for (size_t i = 0; i < n; ++i) {
+        auto* page = static_cast<unsigned char*>(AcquireZeroedPage());
+        ASSERT_EQ(reinterpret_cast<uintptr_t>(page) % PAGE_SIZE, 0u);
+        ASSERT_TRUE(std::all_of(page, page + PAGE_SIZE, [](unsigned char b) { return b == 0; })) << i;
+        std::memset(page, int(i % 251) + 1, PAGE_SIZE);
+        fresh.push_back(page);
+        distinct.insert(page);
+    }
+    EXPECT_EQ(distinct.size(), n);
+
+    std::vector<void*> order = fresh;
+    std::shuffle(order.begin(), order.end(), std::mt19937(7));
+    ReleasePages(chain(order));
+    EXPECT_EQ(FreePageCount(), n);
+    for (size_t i = 0; i < n; ++i) {
+        auto* page = static_cast<unsigned char*>(AcquireZeroedPage());
+        ASSERT_EQ(page, order[i]) << i;
+        EXPECT_EQ(FreePageCount(), n - 1 - i);
+        const size_t made = size_t(std::find(fresh.begin(), fresh.end(), page) - fresh.begin());
+        EXPECT_EQ(page[PAGE_SIZE - 1], (made % 251) + 1) << i;
+    }
+    ReleasePages(chain(order));
+    ReleasePages(chain(held));
+    EXPECT_EQ(FreePageCount(), n + held.size());
 }
 
 } // namespace
