@@ -227,6 +227,10 @@ MStlBulkTriangleInsert::~MStlBulkTriangleInsert()
     // Unfinished slots forget their point numbers; the list gives them back to the store.
     for (MStlTriangle* t = m_pending.GetHead(); t; t = t->Next())
         t->points[0] = t->points[1] = t->points[2] = nullptr;
+    // Slots reserved for what the file announced and never taken (records skipped, or an
+    // insert dropped part-way) give their memory back.
+    m_mesh.GetElementStores().Triangles().TrimReserve();
+    m_mesh.GetElementStores().Points().TrimReserve();
 }
 
 uint64_t MStlBulkTriangleInsert::Hash(const Key& k)

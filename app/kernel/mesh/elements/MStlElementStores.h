@@ -107,8 +107,10 @@ public:
     void ReturnSlot(MStlTriangle* t);
     void Preallocate(uint32_t n);
     // As Preallocate, but the slots beyond the free ones are readied only as they are taken,
-    // while their memory is backed ahead of use (MStlChunkMemory::Reserve).
+    // while their memory is backed ahead of use (MStlChunkMemory::ReserveAhead).
     void ReserveAhead(uint32_t n);
+    // See MStlChunkMemory::TrimReserve.
+    void TrimReserve() { m_memory.TrimReserve(); }
     void AddChunk();
     // k chunks at once, in one block.
     void AddChunks(size_t k);
