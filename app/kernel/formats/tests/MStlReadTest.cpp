@@ -148,6 +148,8 @@ TEST(MStlRead, MeshesWrittenAndReadBackKeepTheirTopology)
     } shapes[] = {
         {"cube", [](MStlBase& m) { fixtures::AddCube(m, 123456, -50000, 7, 3); }, 2},
         {"torus", [](MStlBase& m) { AddTorus(m, 36, 18); }, 0},
+        // More records than one block of the binary reader holds, and a part of a block.
+        {"large torus", [](MStlBase& m) { AddTorus(m, 120, 41); }, 0},
     };
     for (const Shape& shape : shapes) {
         MStlBase original;
