@@ -309,3 +309,37 @@ TEST(MStlRawTriangleImport, BlockDecodingMatchesTheConversionOfEachCoordinate)
     EXPECT_GT(usableCount, count * 2);
     EXPECT_LT(usableCount, count * 5);
 }
+
+// A file that shrinks after its size was taken (another program rewriting it) ends the
+// records early: every record still whole in the file comes, in order, then nothing. The
+// cuts lie past the first block (read as reading starts), on a block's end, inside one and
+// inside a record.
+TEST(MStlRawTriangleImport, FileShrinkingWhileReadGivesTheRecordsLeft)
+{
+    std::vector<Facet> facets;
+    for (size_t i = 0; i < 10000; ++i) {
+        const float x = float(i) * 0.5f;
+        facets.push_back({x, 0, 0, x, 1, 0, x, 0, 1});
+    }
+    const std::string bytes = BinaryStl(facets);
+    for (size_t left : {size_t(4096), size_t(4137), size_t(8191), size_t(8192)}) {
+        SCOPED_TRACE(std::to_string(left) + " records left");
+        TempFile file(bytes);
+        MStlRawTriangleSourceBinaryStlFile source(file.wpath);
+        StlRawTriangleInfo info;
+        source.Begin(info);
+        ASSERT_EQ(info.count, 10000);
+        ASSERT_EQ(truncate(file.path.c_str(), off_t(84 + 50 * left + 17)), 0);
+        size_t got = 0;
+        StlRawTriangle t;
+        while (source.Next(t)) {
+            ASSERT_LT(got, left);
+            ASSERT_EQ(t.corners[0], int32_t(std::lround(double(got) * 0.5 * 10000.0))) << got;
+            ASSERT_EQ(t.corners[4], 10000) << got;
+            ++got;
+        }
+        EXPECT_EQ(got, left);
+        EXPECT_FALSE(source.Next(t));
+        source.End();
+    }
+}
