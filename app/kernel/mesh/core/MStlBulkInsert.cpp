@@ -207,13 +207,14 @@ void CalculateStlNormalsQuickly(const int32_t* const* corners, float* const* nor
 MStlBulkTriangleInsert::MStlBulkTriangleInsert(MStlBase& mesh, int64_t expected) : m_mesh(mesh), m_pending(&mesh)
 {
     const uint32_t n = uint32_t(std::clamp<int64_t>(expected, 0, INT32_MAX));
-    if (n)
+    // A closed mesh has about half as many points as triangles. Slots are reserved for the
+    // triangles announced and, in an empty list, for their points; what is not taken gives
+    // its memory back when the points are made or the insert goes.
+    if (n) {
         m_mesh.GetElementStores().Triangles().ReserveAhead(n);
-    // So are the points of an empty list, as many as a closed mesh has (about half as many
-    // as triangles); what the file does not need is given back after Finish.
-    if (n && m_mesh.GetPointContainer().GetCount() == 0)
-        m_mesh.GetElementStores().Points().ReserveAhead(n / 2);
-    // A closed mesh has about half as many points as triangles.
+        if (m_mesh.GetPointContainer().GetCount() == 0)
+            m_mesh.GetElementStores().Points().ReserveAhead(n / 2);
+    }
     m_uses.Reserve(n / 2 + 1024);
     m_table.Resize(TableSizeFor(n / 2));
     m_shift = ShiftFor(m_table.Size());
