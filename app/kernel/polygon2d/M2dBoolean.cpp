@@ -427,16 +427,17 @@ M2dGraphPoint Lattice(int32_t x, int32_t y)
 
 } // namespace
 
-std::vector<M2dGraphPoint*> M2dBoolean::ResolveBorderPoints(const MIntBorder& border)
+std::vector<M2dGraphPoint*> M2dBoolean::ResolveBorderPoints(const MIntBorder& border, std::vector<uint32_t>* ids)
 {
     std::vector<const MIntBorderContour*> contours;
     contours.reserve(border.contourCount);
     for (const MIntBorderContour* c = border.head; c; c = c->next)
         contours.push_back(c);
-    return ResolveContourPoints(contours);
+    return ResolveContourPoints(contours, ids);
 }
 
-std::vector<M2dGraphPoint*> M2dBoolean::ResolveContourPoints(const std::vector<const MIntBorderContour*>& contours)
+std::vector<M2dGraphPoint*> M2dBoolean::ResolveContourPoints(const std::vector<const MIntBorderContour*>& contours,
+                                                              std::vector<uint32_t>* ids)
 {
     size_t total = 0;
     for (const MIntBorderContour* c : contours)
@@ -449,27 +450,17 @@ std::vector<M2dGraphPoint*> M2dBoolean::ResolveContourPoints(const std::vector<c
         for (uint32_t i = 0; p && i < c->pointCount; ++i, p = MIntBorderContour::Next(p))
             positions.push_back(Lattice(p->x, p->y));
     }
-    AddPendingPoints(positions.data(), positions.size(), resolved.data());
+    if (ids)
+        ids->assign(total, 0);
+    AddPendingPoints(positions.data(), positions.size(), resolved.data(), ids ? ids->data() : nullptr);
     return resolved;
 }
 
 void M2dBoolean::AddBorder(bool marked, const MIntBorder& border, bool reverse, bool recordRange)
 {
-    size_t total = 0;
-    for (const MIntBorderContour* c = border.head; c; c = c->next)
-        total += c->head ? c->pointCount : 0;
-    std::vector<M2dGraphPoint*> resolved(total);
-    std::vector<uint32_t> ids(total);
-    {
-        std::vector<M2dGraphPoint> positions;
-        positions.reserve(total);
-        for (const MIntBorderContour* c = border.head; c; c = c->next) {
-            const MIntBorderPoint* p = c->head;
-            for (uint32_t i = 0; p && i < c->pointCount; ++i, p = MIntBorderContour::Next(p))
-                positions.push_back(Lattice(p->x, p->y));
-        }
-        AddPendingPoints(positions.data(), positions.size(), resolved.data(), ids.data());
-    }
+    std::vector<uint32_t> ids;
+    const std::vector<M2dGraphPoint*> resolved = ResolveBorderPoints(border, &ids);
+    const size_t total = resolved.size();
     AddLinesBatched(2 * total, [&](std::vector<uint64_t>& entries) {
         AddBorderLines(marked, border, reverse, recordRange, resolved.data(), ids.data(), entries);
     });
