@@ -343,12 +343,14 @@ void EnterInPointOrder(M2dGraph& graph, const Positions& positions, size_t count
                        uint32_t* ids)
 {
     // Sorted by a key of the integer parts; the fractions decide only between equal keys.
+    const auto keyOf = [](const M2dGraphPoint& p) {
+        return (uint64_t(uint32_t(p.x) ^ 0x80000000u) << 32) | uint64_t(uint32_t(p.y) ^ 0x80000000u);
+    };
     std::vector<std::pair<uint64_t, uint32_t>> order(count);
     bool lattice = true;
     for (size_t i = 0; i < count; ++i) {
         const M2dGraphPoint& p = positions[i];
-        order[i] = {(uint64_t(uint32_t(p.x) ^ 0x80000000u) << 32) | uint64_t(uint32_t(p.y) ^ 0x80000000u),
-                    uint32_t(i)};
+        order[i] = {keyOf(p), uint32_t(i)};
         lattice = lattice && p.fx == 0 && p.fy == 0 && p.d == 1;
     }
     // Radix passes over the key. For lattice points equal keys are equal points, so that
@@ -380,11 +382,8 @@ void EnterInPointOrder(M2dGraph& graph, const Positions& positions, size_t count
             b = e;
         }
         if (differentlyWritten) {
-            for (size_t i = 0; i < count; ++i) {
-                const M2dGraphPoint& p = positions[i];
-                order[i] = {(uint64_t(uint32_t(p.x) ^ 0x80000000u) << 32) | uint64_t(uint32_t(p.y) ^ 0x80000000u),
-                            uint32_t(i)};
-            }
+            for (size_t i = 0; i < count; ++i)
+                order[i] = {keyOf(positions[i]), uint32_t(i)};
             std::sort(order.begin(), order.end(), byKeyThenExact);
         }
     }
