@@ -640,15 +640,10 @@ std::vector<LoneRing> FindLoneRings(const Outlines& in, const RingLayout& layout
         const size_t n = ringPoints.size();
         if (n < 3)
             continue;
-        int32_t bx0 = INT32_MAX, bx1 = INT32_MIN, by0 = INT32_MAX, by1 = INT32_MIN;
+        const int32_t bx0 = boxes[k].minX, bx1 = boxes[k].maxX, by0 = boxes[k].minY, by1 = boxes[k].maxY;
         bool ok = true;
-        for (const Outlines::XY& q : ringPoints) {
-            bx0 = std::min(bx0, q.x);
-            bx1 = std::max(bx1, q.x);
-            by0 = std::min(by0, q.y);
-            by1 = std::max(by1, q.y);
+        for (const Outlines::XY& q : ringPoints)
             ok = ok && !std::binary_search(bridges.begin(), bridges.end(), q.y);
-        }
         if (!ok || bx0 <= minX || bx1 >= maxX || by0 <= minY || by1 >= maxY)
             continue;
         // Short lines (none subdivided), one at least that no bridge crosses.
