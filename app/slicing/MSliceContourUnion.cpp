@@ -46,17 +46,18 @@ struct RingBox {
     int32_t minX, maxX, minY, maxY;
 };
 
-// The rings' boxes, and the heights at which the boolean will lay its bridges (sorted, each
-// once): those of PickBridgeHeights over the y ranges of the rings that have points, in ring
-// order, as RingUnion enters them. None when fewer than two rings have points.
+// The rings' boxes, the y ranges of the rings that have points in ring order (as the
+// boolean records them; RingUnion hands it these), and the heights at which the boolean will
+// lay its bridges (sorted, each once): those of PickBridgeHeights over these ranges. No
+// bridges when fewer than two rings have points.
 struct RingLayout {
     std::vector<RingBox> boxes;
+    std::vector<M2dBoolean::Range> ranges;
     std::vector<int32_t> bridges;
     bool straightRuns = false; // some ring has three points in a row on one axis line
 
     explicit RingLayout(const Outlines& in) : boxes(in.rings.size())
     {
-        std::vector<M2dBoolean::Range> ranges;
         ranges.reserve(in.rings.size());
         for (size_t k = 0; k < in.rings.size(); ++k) {
             const Outlines::Ring& r = in.rings[k];
@@ -77,7 +78,8 @@ struct RingLayout {
         }
         if (ranges.size() < 2)
             return;
-        bridges = M2dBoolean::PickBridgeHeights(ranges);
+        std::vector<M2dBoolean::Range> marked = ranges; // PickBridgeHeights marks them
+        bridges = M2dBoolean::PickBridgeHeights(marked);
         std::sort(bridges.begin(), bridges.end());
         bridges.erase(std::unique(bridges.begin(), bridges.end()), bridges.end());
     }
@@ -207,7 +209,7 @@ void FindDroppablePoints(const Outlines& in, const RingLayout& layout, std::vect
 // that stands for several (dropped points between) carries the index of its first point + 1.
 class RingUnion : public M2dBoolean {
 public:
-    void AddRings(const Outlines& in, const std::vector<uint8_t>& drop)
+    void AddRings(const Outlines& in, const RingLayout& layout, const std::vector<uint8_t>& drop)
     {
         // Dropped points stay out of the graph: nothing would meet them there.
         const size_t total = in.points.size();
@@ -228,25 +230,15 @@ public:
             const Outlines::Ring& r = in.rings[ring];
             if (r.count == 0)
                 continue;
-            const Outlines::XY* p = &in.points[r.begin];
             const uint32_t* at = &slot[r.begin];
-            int32_t lowY = p[0].y, highY = p[0].y;
-            if (drop[r.begin] == kSetAside) {
-                // No lines, but its y range still places the boolean's bridges.
-                for (uint32_t i = 1; i < r.count; ++i) {
-                    lowY = std::min(lowY, p[i].y);
-                    highY = std::max(highY, p[i].y);
-                }
-                ranges.push_back({false, lowY, highY});
+            // A ring set aside has no lines; its y range (in the layout's) still places bridges.
+            if (drop[r.begin] == kSetAside)
                 continue;
-            }
             m_ring = ring;
             M2dGraphPoint* first = kept[at[0]];
             M2dGraphPoint* previous = first;
             uint32_t previousIndex = 0;
             for (uint32_t i = 1; i < r.count; ++i) {
-                lowY = std::min(lowY, p[i].y);
-                highY = std::max(highY, p[i].y);
                 if (drop[r.begin + i])
                     continue;
                 M2dGraphPoint* current = kept[at[i]];
@@ -257,8 +249,8 @@ public:
             }
             if (r.closed && previous != first)
                 Join(previous, first, 0);
-            ranges.push_back({false, lowY, highY});
         }
+        ranges = layout.ranges;
     }
 
     // The ring an input line came from; none for bridges and pieces of cut lines, which
@@ -752,7 +744,7 @@ void UniteRings(const Outlines& in, Outlines& out, bool clean)
     const std::vector<LoneRing> lone = FindLoneRings(in, layout, drop, aside);
     FindDroppablePoints(in, layout, drop);
     RingUnion boolean;
-    boolean.AddRings(in, drop);
+    boolean.AddRings(in, layout, drop);
     boolean.Run(0, M2dBoolean::NO_WINDING);
     Outlines chains;
     ChainsByRing convert(boolean, {lone.empty() ? out : chains, in, drop});
