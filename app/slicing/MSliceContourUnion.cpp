@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "kernel/polygon2d/M2dBoolean.h"
 #include "kernel/polygon2d/M2dGraphBorderConvert.h"
-#include "common/MInternalUnits.h"
 #include "slicing/M2DSliceOperators.h"
 
 // The union of a layer's closed contours, run only over groups whose boxes overlap: a
