@@ -87,6 +87,10 @@ struct RingLayout {
 constexpr int64_t kNear = 2;
 constexpr uint8_t kDropped = 1;  // inner point of a joined stretch
 constexpr uint8_t kSetAside = 2; // point of a ring set aside whole (see FindLoneRings)
+// Stretches of one ring looked at for joining: each costs a pass over the ring's lines, so a
+// ring of many short stretches (a finely divided staircase) would cost the square of its
+// size. The rest keep their points, which leaves the result as it is.
+constexpr uint32_t kMaxStretchesPerRing = 64;
 
 // Points the union can do without: inner points of an axis-parallel stretch of a ring
 // (same y, x strictly monotone, or the other way round) where no other line can touch the
@@ -121,7 +125,8 @@ void FindDroppablePoints(const Outlines& in, const RingLayout& layout, std::vect
             continue;
         const Outlines::XY* p = &in.points[r.begin];
         const uint32_t n = r.count;
-        for (int axis = 0; axis < 2; ++axis) {
+        uint32_t examined = 0;
+        for (int axis = 0; axis < 2 && examined < kMaxStretchesPerRing; ++axis) {
             // axis 0: horizontal stretches (same y, x moves); 1: vertical ones.
             const auto along = [axis](const Outlines::XY& q) { return axis == 0 ? q.x : q.y; };
             const auto across = [axis](const Outlines::XY& q) { return axis == 0 ? q.y : q.x; };
@@ -149,6 +154,8 @@ void FindDroppablePoints(const Outlines& in, const RingLayout& layout, std::vect
                 const uint32_t after = last + 1 < n ? last + 1 : 0;
                 if ((hasBefore && across(p[before]) == level) || (hasAfter && across(p[after]) == level))
                     continue;
+                if (examined++ == kMaxStretchesPerRing)
+                    break;
                 // Only what meets the stretch's span matters.
                 const int32_t spanLo = std::min(along(p[first]), along(p[last]));
                 const int32_t spanHi = std::max(along(p[first]), along(p[last]));

@@ -718,6 +718,15 @@ TEST(SliceOperator, UnionOfCollinearSidesEqualsThePlainUnionPointForPoint)
              add({{16000, 8000}, {16000, 8800}, {16000, 8800}, {16600, 8800}, {16600, 8000}, {16600, 8000}});
              add({{12000, -700}, {12000, -700}, {12000, 700}});
          }},
+        {"staircase of many short stretches",
+         [](M2DSliceContourLayer& l) {
+             M2DSliceContour* c = l.AddContour();
+             for (int32_t k = 0; k < 150; ++k)
+                 for (int32_t i = 0; i < 3; ++i)
+                     c->AddPoint(k * 300 + i * 100, k * 300);
+             c->AddPoint(45000, 0);
+             AddDottedRing(l, {{30000, 1000}, {30000, 40000}, {30500, 40000}, {30500, 1000}}, 500);
+         }},
         {"far out",
          [](M2DSliceContourLayer& l) {
              const int32_t x = INT32_MAX - 100000, y = INT32_MIN + 50000;
