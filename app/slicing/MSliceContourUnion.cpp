@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "kernel/polygon2d/M2dBoolean.h"
 #include "kernel/polygon2d/M2dGraphBorderConvert.h"
-#include "common/MInternalUnits.h"
 #include "slicing/M2DSliceOperators.h"
 
 // The union of a layer's closed contours, run only over groups whose boxes overlap: a
@@ -46,17 +44,18 @@ struct RingBox {
     int32_t minX, maxX, minY, maxY;
 };
 
-// The rings' boxes, and the heights at which the boolean will lay its bridges (sorted, each
-// once): those of PickBridgeHeights over the y ranges of the rings that have points, in ring
-// order, as RingUnion enters them. None when fewer than two rings have points.
+// The rings' boxes, the y ranges of the rings that have points in ring order (as the
+// boolean records them; RingUnion hands it these), and the heights at which the boolean will
+// lay its bridges (sorted, each once): those of PickBridgeHeights over these ranges. No
+// bridges when fewer than two rings have points.
 struct RingLayout {
     std::vector<RingBox> boxes;
+    std::vector<M2dBoolean::Range> ranges;
     std::vector<int32_t> bridges;
     bool straightRuns = false; // some ring has three points in a row on one axis line
 
     explicit RingLayout(const Outlines& in) : boxes(in.rings.size())
     {
-        std::vector<M2dBoolean::Range> ranges;
         ranges.reserve(in.rings.size());
         for (size_t k = 0; k < in.rings.size(); ++k) {
             const Outlines::Ring& r = in.rings[k];
@@ -77,7 +76,8 @@ struct RingLayout {
         }
         if (ranges.size() < 2)
             return;
-        bridges = M2dBoolean::PickBridgeHeights(ranges);
+        std::vector<M2dBoolean::Range> marked = ranges; // PickBridgeHeights marks them
+        bridges = M2dBoolean::PickBridgeHeights(marked);
         std::sort(bridges.begin(), bridges.end());
         bridges.erase(std::unique(bridges.begin(), bridges.end()), bridges.end());
     }
@@ -87,6 +87,10 @@ struct RingLayout {
 constexpr int64_t kNear = 2;
 constexpr uint8_t kDropped = 1;  // inner point of a joined stretch
 constexpr uint8_t kSetAside = 2; // point of a ring set aside whole (see FindLoneRings)
+// Stretches of one ring looked at for joining: each costs a pass over the ring's lines, so a
+// ring of many short stretches (a finely divided staircase) would cost the square of its
+// size. The rest keep their points, which leaves the result as it is.
+constexpr uint32_t kMaxStretchesPerRing = 64;
 
 // Points the union can do without: inner points of an axis-parallel stretch of a ring
 // (same y, x strictly monotone, or the other way round) where no other line can touch the
@@ -121,7 +125,8 @@ void FindDroppablePoints(const Outlines& in, const RingLayout& layout, std::vect
             continue;
         const Outlines::XY* p = &in.points[r.begin];
         const uint32_t n = r.count;
-        for (int axis = 0; axis < 2; ++axis) {
+        uint32_t examined = 0;
+        for (int axis = 0; axis < 2 && examined < kMaxStretchesPerRing; ++axis) {
             // axis 0: horizontal stretches (same y, x moves); 1: vertical ones.
             const auto along = [axis](const Outlines::XY& q) { return axis == 0 ? q.x : q.y; };
             const auto across = [axis](const Outlines::XY& q) { return axis == 0 ? q.y : q.x; };
@@ -149,6 +154,8 @@ void FindDroppablePoints(const Outlines& in, const RingLayout& layout, std::vect
                 const uint32_t after = last + 1 < n ? last + 1 : 0;
                 if ((hasBefore && across(p[before]) == level) || (hasAfter && across(p[after]) == level))
                     continue;
+                if (examined++ == kMaxStretchesPerRing)
+                    break;
                 // Only what meets the stretch's span matters.
                 const int32_t spanLo = std::min(along(p[first]), along(p[last]));
                 const int32_t spanHi = std::max(along(p[first]), along(p[last]));
@@ -207,7 +214,7 @@ void FindDroppablePoints(const Outlines& in, const RingLayout& layout, std::vect
 // that stands for several (dropped points between) carries the index of its first point + 1.
 class RingUnion : public M2dBoolean {
 public:
-    void AddRings(const Outlines& in, const std::vector<uint8_t>& drop)
+    void AddRings(const Outlines& in, const RingLayout& layout, const std::vector<uint8_t>& drop)
     {
         // Dropped points stay out of the graph: nothing would meet them there.
         const size_t total = in.points.size();
@@ -228,25 +235,15 @@ public:
             const Outlines::Ring& r = in.rings[ring];
             if (r.count == 0)
                 continue;
-            const Outlines::XY* p = &in.points[r.begin];
             const uint32_t* at = &slot[r.begin];
-            int32_t lowY = p[0].y, highY = p[0].y;
-            if (drop[r.begin] == kSetAside) {
-                // No lines, but its y range still places the boolean's bridges.
-                for (uint32_t i = 1; i < r.count; ++i) {
-                    lowY = std::min(lowY, p[i].y);
-                    highY = std::max(highY, p[i].y);
-                }
-                ranges.push_back({false, lowY, highY});
+            // A ring set aside has no lines; its y range (in the layout's) still places bridges.
+            if (drop[r.begin] == kSetAside)
                 continue;
-            }
             m_ring = ring;
             M2dGraphPoint* first = kept[at[0]];
             M2dGraphPoint* previous = first;
             uint32_t previousIndex = 0;
             for (uint32_t i = 1; i < r.count; ++i) {
-                lowY = std::min(lowY, p[i].y);
-                highY = std::max(highY, p[i].y);
                 if (drop[r.begin + i])
                     continue;
                 M2dGraphPoint* current = kept[at[i]];
@@ -257,8 +254,8 @@ public:
             }
             if (r.closed && previous != first)
                 Join(previous, first, 0);
-            ranges.push_back({false, lowY, highY});
         }
+        ranges = layout.ranges;
     }
 
     // The ring an input line came from; none for bridges and pieces of cut lines, which
@@ -640,15 +637,10 @@ std::vector<LoneRing> FindLoneRings(const Outlines& in, const RingLayout& layout
         const size_t n = ringPoints.size();
         if (n < 3)
             continue;
-        int32_t bx0 = INT32_MAX, bx1 = INT32_MIN, by0 = INT32_MAX, by1 = INT32_MIN;
+        const int32_t bx0 = boxes[k].minX, bx1 = boxes[k].maxX, by0 = boxes[k].minY, by1 = boxes[k].maxY;
         bool ok = true;
-        for (const Outlines::XY& q : ringPoints) {
-            bx0 = std::min(bx0, q.x);
-            bx1 = std::max(bx1, q.x);
-            by0 = std::min(by0, q.y);
-            by1 = std::max(by1, q.y);
+        for (const Outlines::XY& q : ringPoints)
             ok = ok && !std::binary_search(bridges.begin(), bridges.end(), q.y);
-        }
         if (!ok || bx0 <= minX || bx1 >= maxX || by0 <= minY || by1 >= maxY)
             continue;
         // Short lines (none subdivided), one at least that no bridge crosses.
@@ -757,7 +749,7 @@ void UniteRings(const Outlines& in, Outlines& out, bool clean)
     const std::vector<LoneRing> lone = FindLoneRings(in, layout, drop, aside);
     FindDroppablePoints(in, layout, drop);
     RingUnion boolean;
-    boolean.AddRings(in, drop);
+    boolean.AddRings(in, layout, drop);
     boolean.Run(0, M2dBoolean::NO_WINDING);
     Outlines chains;
     ChainsByRing convert(boolean, {lone.empty() ? out : chains, in, drop});

@@ -343,12 +343,14 @@ void EnterInPointOrder(M2dGraph& graph, const Positions& positions, size_t count
                        uint32_t* ids)
 {
     // Sorted by a key of the integer parts; the fractions decide only between equal keys.
+    const auto keyOf = [](const M2dGraphPoint& p) {
+        return (uint64_t(uint32_t(p.x) ^ 0x80000000u) << 32) | uint64_t(uint32_t(p.y) ^ 0x80000000u);
+    };
     std::vector<std::pair<uint64_t, uint32_t>> order(count);
     bool lattice = true;
     for (size_t i = 0; i < count; ++i) {
         const M2dGraphPoint& p = positions[i];
-        order[i] = {(uint64_t(uint32_t(p.x) ^ 0x80000000u) << 32) | uint64_t(uint32_t(p.y) ^ 0x80000000u),
-                    uint32_t(i)};
+        order[i] = {keyOf(p), uint32_t(i)};
         lattice = lattice && p.fx == 0 && p.fy == 0 && p.d == 1;
     }
     // Radix passes over the key. For lattice points equal keys are equal points, so that
@@ -380,11 +382,8 @@ void EnterInPointOrder(M2dGraph& graph, const Positions& positions, size_t count
             b = e;
         }
         if (differentlyWritten) {
-            for (size_t i = 0; i < count; ++i) {
-                const M2dGraphPoint& p = positions[i];
-                order[i] = {(uint64_t(uint32_t(p.x) ^ 0x80000000u) << 32) | uint64_t(uint32_t(p.y) ^ 0x80000000u),
-                            uint32_t(i)};
-            }
+            for (size_t i = 0; i < count; ++i)
+                order[i] = {keyOf(positions[i]), uint32_t(i)};
             std::sort(order.begin(), order.end(), byKeyThenExact);
         }
     }
@@ -427,16 +426,17 @@ M2dGraphPoint Lattice(int32_t x, int32_t y)
 
 } // namespace
 
-std::vector<M2dGraphPoint*> M2dBoolean::ResolveBorderPoints(const MIntBorder& border)
+std::vector<M2dGraphPoint*> M2dBoolean::ResolveBorderPoints(const MIntBorder& border, std::vector<uint32_t>* ids)
 {
     std::vector<const MIntBorderContour*> contours;
     contours.reserve(border.contourCount);
     for (const MIntBorderContour* c = border.head; c; c = c->next)
         contours.push_back(c);
-    return ResolveContourPoints(contours);
+    return ResolveContourPoints(contours, ids);
 }
 
-std::vector<M2dGraphPoint*> M2dBoolean::ResolveContourPoints(const std::vector<const MIntBorderContour*>& contours)
+std::vector<M2dGraphPoint*> M2dBoolean::ResolveContourPoints(const std::vector<const MIntBorderContour*>& contours,
+                                                              std::vector<uint32_t>* ids)
 {
     size_t total = 0;
     for (const MIntBorderContour* c : contours)
@@ -449,27 +449,17 @@ std::vector<M2dGraphPoint*> M2dBoolean::ResolveContourPoints(const std::vector<c
         for (uint32_t i = 0; p && i < c->pointCount; ++i, p = MIntBorderContour::Next(p))
             positions.push_back(Lattice(p->x, p->y));
     }
-    AddPendingPoints(positions.data(), positions.size(), resolved.data());
+    if (ids)
+        ids->assign(total, 0);
+    AddPendingPoints(positions.data(), positions.size(), resolved.data(), ids ? ids->data() : nullptr);
     return resolved;
 }
 
 void M2dBoolean::AddBorder(bool marked, const MIntBorder& border, bool reverse, bool recordRange)
 {
-    size_t total = 0;
-    for (const MIntBorderContour* c = border.head; c; c = c->next)
-        total += c->head ? c->pointCount : 0;
-    std::vector<M2dGraphPoint*> resolved(total);
-    std::vector<uint32_t> ids(total);
-    {
-        std::vector<M2dGraphPoint> positions;
-        positions.reserve(total);
-        for (const MIntBorderContour* c = border.head; c; c = c->next) {
-            const MIntBorderPoint* p = c->head;
-            for (uint32_t i = 0; p && i < c->pointCount; ++i, p = MIntBorderContour::Next(p))
-                positions.push_back(Lattice(p->x, p->y));
-        }
-        AddPendingPoints(positions.data(), positions.size(), resolved.data(), ids.data());
-    }
+    std::vector<uint32_t> ids;
+    const std::vector<M2dGraphPoint*> resolved = ResolveBorderPoints(border, &ids);
+    const size_t total = resolved.size();
     AddLinesBatched(2 * total, [&](std::vector<uint64_t>& entries) {
         AddBorderLines(marked, border, reverse, recordRange, resolved.data(), ids.data(), entries);
     });

@@ -135,9 +135,11 @@ public:
     // Each contour's consecutive distinct points joined by lines (payload: the line's
     // start point's data; reversed lines run from the current point to the previous).
     // The graph point of every point of the border's contours, in contour and ring order
-    // (contours without a head give none), entered in point order.
-    std::vector<M2dGraphPoint*> ResolveBorderPoints(const MIntBorder& border);
-    std::vector<M2dGraphPoint*> ResolveContourPoints(const std::vector<const MIntBorderContour*>& contours);
+    // (contours without a head give none), entered in point order; `ids`, when given,
+    // receives each one's point id alike.
+    std::vector<M2dGraphPoint*> ResolveBorderPoints(const MIntBorder& border, std::vector<uint32_t>* ids = nullptr);
+    std::vector<M2dGraphPoint*> ResolveContourPoints(const std::vector<const MIntBorderContour*>& contours,
+                                                     std::vector<uint32_t>* ids = nullptr);
     void AddBorder(bool marked, const MIntBorder& border, bool reverse, bool recordRange);
     // Outer contours enter clockwise, holes counter-clockwise; every y range is recorded.
     void AddContourLayer(const CONTOUR_LAYER* layer);

@@ -703,6 +703,30 @@ TEST(SliceOperator, UnionOfCollinearSidesEqualsThePlainUnionPointForPoint)
              AddDottedRect(l, 59000 - 1, 30500, 70000, 32500, 900);
              AddDottedRect(l, 25100, -5000, 26000, 65000, 100000);
          }},
+        {"degenerate rings on a frame: one point, two points, repeated points, islands in its hole",
+         [](M2DSliceContourLayer& l) {
+             AddDottedRect(l, 0, 0, 20000, 20000, 900);
+             AddDottedRing(l, {{2000, 2000}, {18000, 2000}, {18000, 18000}, {2000, 18000}}, 700);
+             const auto add = [&](const std::vector<std::pair<int32_t, int32_t>>& points) {
+                 M2DSliceContour* c = l.AddContour();
+                 for (const auto& [x, y] : points)
+                     c->AddPoint(x, y);
+             };
+             add({{3000, 500}});
+             add({{5000, 300}, {6000, -300}});
+             add({{9000, 5000}, {9000, 5000}, {9000, 5800}, {9400, 5800}, {9400, 5800}, {9400, 5000}, {9000, 5000}});
+             add({{16000, 8000}, {16000, 8800}, {16000, 8800}, {16600, 8800}, {16600, 8000}, {16600, 8000}});
+             add({{12000, -700}, {12000, -700}, {12000, 700}});
+         }},
+        {"staircase of many short stretches",
+         [](M2DSliceContourLayer& l) {
+             M2DSliceContour* c = l.AddContour();
+             for (int32_t k = 0; k < 150; ++k)
+                 for (int32_t i = 0; i < 3; ++i)
+                     c->AddPoint(k * 300 + i * 100, k * 300);
+             c->AddPoint(45000, 0);
+             AddDottedRing(l, {{30000, 1000}, {30000, 40000}, {30500, 40000}, {30500, 1000}}, 500);
+         }},
         {"far out",
          [](M2DSliceContourLayer& l) {
              const int32_t x = INT32_MAX - 100000, y = INT32_MIN + 50000;

@@ -74,6 +74,39 @@ TEST(M2dBoolean, CutsAtCrossingsTouchesAndInnerOverlapEnds)
     }
 }
 
+// Lines spanning most of the coordinate range: their products pass 64 bits, so the test
+// must take the wide arithmetic. Nearly parallel lines make the products large and their
+// differences small, where a wrapped product would show.
+TEST(M2dBoolean, SegmentTestIsExactForLinesAcrossTheWholeRange)
+{
+    struct Case {
+        const char* name;
+        Segment p, q;
+        int cuts; // 2: both cut at their middles
+    };
+    const std::vector<Case> cases = {
+        {"cross at the middle", {{-2000000000, -2000000000}, {2000000000, 2000000000}},
+         {{-2000000000, -1999999998}, {2000000000, 1999999998}}, 2},
+        {"miss beyond the ends", {{-2000000000, -2000000000}, {2000000000, 2000000000}},
+         {{-2000000000, -1999999990}, {2000000000, 2000000002}}, 0},
+        {"short line against a long one", {{-2000000000, 0}, {2000000000, 0}}, {{0, -3}, {0, 3}}, 2},
+    };
+    for (const Case& c : cases) {
+        M2dBoolean b;
+        M2dGraphLine* p = Line(b, c.p.first, c.p.second);
+        M2dGraphLine* q = Line(b, c.q.first, c.q.second);
+        M2dGraphIntersection cuts[2];
+        bool crossing = false;
+        ASSERT_EQ(TestGraphSegments(p, q, cuts, &crossing), c.cuts) << c.name;
+        EXPECT_EQ(crossing, c.cuts == 2) << c.name;
+        for (int k = 0; k < c.cuts; ++k) {
+            EXPECT_EQ(cuts[k].line, k == 0 ? p : q) << c.name;
+            EXPECT_GT(cuts[k].d, 0) << c.name;
+            EXPECT_EQ(2 * cuts[k].t, cuts[k].d) << c.name;
+        }
+    }
+}
+
 TEST(M2dBoolean, OverlappingSquaresGiveUnionAndOverlapOutlines)
 {
     const std::multiset<Segment> unionOutline = {{{0, 0}, {0, 10}},   {{0, 10}, {5, 10}},   {{5, 10}, {5, 15}},
