@@ -60,36 +60,7 @@ bool RayCrossesAlongX(const MStlTriangle* t, double px, double py, double pz)
     return hitX > px;
 }
 
-// The consistent neighbour across side k of t as GetConsistentNeighbourAcrossEdge gives it,
-// where no triangle repeats a corner: one corner search per triangle of the fan, the side
-// running either way then decided by the corners before and after.
-const MStlTriangle* ConsistentNeighbourOfDistinctCorners(const MStlTriangle* t, int k)
-{
-    const MStlPoint* a = t->points[k];
-    const MStlPoint* b = t->points[k == 2 ? 0 : k + 1];
-    const MStlPoint* walked = b->fanCount < a->fanCount ? b : a;
-    if (!walked->fan)
-        return nullptr;
-    const MStlTriangle* found = nullptr;
-    for (uint32_t i = 0; i < walked->fanCount; ++i) {
-        const MStlTriangle* u = walked->fan[i];
-        if (u == t)
-            continue;
-        const int ia = u->CornerOf(a);
-        if (ia < 0)
-            continue;
-        if (u->points[ia == 2 ? 0 : ia + 1] == b)
-            return nullptr;
-        if (u->points[ia == 0 ? 2 : ia - 1] == b) {
-            if (found)
-                return nullptr;
-            found = u;
-        }
-    }
-    return found;
-}
-
-// The three answers of ConsistentNeighbourOfDistinctCorners, the two sides at the first
+// The three answers of GetConsistentNeighbourAcrossEdge, the two sides at the first
 // corner from one walk over its fan. Any fan lists each triangle on a side once, so the fan
 // walked does not change the answer, unless a triangle repeats a corner: then false, and
 // the sides are asked one by one.
@@ -136,7 +107,7 @@ bool ConsistentNeighboursOfDistinctCorners(const MStlTriangle* t, const MStlTria
     }
     across[0] = closed[0] ? nullptr : found[0];
     across[2] = closed[1] ? nullptr : found[1];
-    across[1] = ConsistentNeighbourOfDistinctCorners(t, 1);
+    across[1] = t->GetConsistentNeighbourAcrossEdge(1);
     return true;
 }
 
@@ -277,7 +248,7 @@ void MStlBaseOperatorFixNormals::EdgeBasedStep()
             const MStlTriangle* across[3];
             if (!ConsistentNeighboursOfDistinctCorners(t, across))
                 for (int k = 0; k < 3; ++k)
-                    across[k] = ConsistentNeighbourOfDistinctCorners(t, k);
+                    across[k] = t->GetConsistentNeighbourAcrossEdge(k);
             for (int k = 0; k < 3; ++k)
                 sides[at + size_t(k)] = across[k] ? across[k]->index : UINT32_MAX;
             if (t->points[0] == t->points[1] || t->points[1] == t->points[2] || t->points[2] == t->points[0])
