@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <numeric>
 #include <optional>
 
 #include "common/MInternalUnits.h"
@@ -490,11 +491,8 @@ double MStlBaseOperatorFixNormals::MeshSignedVolume(int64_t* marked) const
     double sum = 0.0;
     for (double p : partial)
         sum += p;
-    if (marked) {
-        *marked = measured ? 0 : -1;
-        for (const int64_t m : partialMarked)
-            *marked += measured ? m : 0;
-    }
+    if (marked)
+        *marked = measured ? std::accumulate(partialMarked.begin(), partialMarked.end(), int64_t(0)) : -1;
     const double u = StdBase::MInternalUnits::Get();
     return sum / (u * u * u);
 }
