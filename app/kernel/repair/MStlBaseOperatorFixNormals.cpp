@@ -269,8 +269,12 @@ void MStlBaseOperatorFixNormals::EdgeBasedStep()
 #ifdef _OPENMP
     // What follows runs on this thread alone for far longer than the workers wait spinning
     // for more work: they are let go, leaving their cores to the serial steps and to other
-    // programs; the next parallel step starts them again.
-    if (!omp_in_parallel())
+    // programs; the next parallel step starts them again. The runtime keeps a team per
+    // thread that starts parallel regions and the pause gives back this thread's alone:
+    // regions other threads run meanwhile keep theirs. Starting the team again costs a few
+    // tenths of a millisecond: a small mesh's serial steps end sooner than that.
+    constexpr int64_t kPauseFrom = int64_t(1) << 17;
+    if (n >= kPauseFrom && !omp_in_parallel())
         omp_pause_resource_all(omp_pause_soft);
 #endif
     // The normal pass has found every zero-area triangle already.
