@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <numeric>
 #include <optional>
 
 #include "common/MInternalUnits.h"
@@ -60,36 +61,7 @@ bool RayCrossesAlongX(const MStlTriangle* t, double px, double py, double pz)
     return hitX > px;
 }
 
-// The consistent neighbour across side k of t as GetConsistentNeighbourAcrossEdge gives it,
-// where no triangle repeats a corner: one corner search per triangle of the fan, the side
-// running either way then decided by the corners before and after.
-const MStlTriangle* ConsistentNeighbourOfDistinctCorners(const MStlTriangle* t, int k)
-{
-    const MStlPoint* a = t->points[k];
-    const MStlPoint* b = t->points[k == 2 ? 0 : k + 1];
-    const MStlPoint* walked = b->fanCount < a->fanCount ? b : a;
-    if (!walked->fan)
-        return nullptr;
-    const MStlTriangle* found = nullptr;
-    for (uint32_t i = 0; i < walked->fanCount; ++i) {
-        const MStlTriangle* u = walked->fan[i];
-        if (u == t)
-            continue;
-        const int ia = u->CornerOf(a);
-        if (ia < 0)
-            continue;
-        if (u->points[ia == 2 ? 0 : ia + 1] == b)
-            return nullptr;
-        if (u->points[ia == 0 ? 2 : ia - 1] == b) {
-            if (found)
-                return nullptr;
-            found = u;
-        }
-    }
-    return found;
-}
-
-// The three answers of ConsistentNeighbourOfDistinctCorners, the two sides at the first
+// The three answers of GetConsistentNeighbourAcrossEdge, the two sides at the first
 // corner from one walk over its fan. Any fan lists each triangle on a side once, so the fan
 // walked does not change the answer, unless a triangle repeats a corner: then false, and
 // the sides are asked one by one.
@@ -136,7 +108,7 @@ bool ConsistentNeighboursOfDistinctCorners(const MStlTriangle* t, const MStlTria
     }
     across[0] = closed[0] ? nullptr : found[0];
     across[2] = closed[1] ? nullptr : found[1];
-    across[1] = ConsistentNeighbourOfDistinctCorners(t, 1);
+    across[1] = t->GetConsistentNeighbourAcrossEdge(1);
     return true;
 }
 
@@ -277,7 +249,7 @@ void MStlBaseOperatorFixNormals::EdgeBasedStep()
             const MStlTriangle* across[3];
             if (!ConsistentNeighboursOfDistinctCorners(t, across))
                 for (int k = 0; k < 3; ++k)
-                    across[k] = ConsistentNeighbourOfDistinctCorners(t, k);
+                    across[k] = t->GetConsistentNeighbourAcrossEdge(k);
             for (int k = 0; k < 3; ++k)
                 sides[at + size_t(k)] = across[k] ? across[k]->index : UINT32_MAX;
             if (t->points[0] == t->points[1] || t->points[1] == t->points[2] || t->points[2] == t->points[0])
@@ -297,8 +269,12 @@ void MStlBaseOperatorFixNormals::EdgeBasedStep()
 #ifdef _OPENMP
     // What follows runs on this thread alone for far longer than the workers wait spinning
     // for more work: they are let go, leaving their cores to the serial steps and to other
-    // programs; the next parallel step starts them again.
-    if (!omp_in_parallel())
+    // programs; the next parallel step starts them again. The runtime keeps a team per
+    // thread that starts parallel regions and the pause gives back this thread's alone:
+    // regions other threads run meanwhile keep theirs. Starting the team again costs a few
+    // tenths of a millisecond: a small mesh's serial steps end sooner than that.
+    constexpr int64_t kPauseFrom = int64_t(1) << 17;
+    if (n >= kPauseFrom && !omp_in_parallel())
         omp_pause_resource_all(omp_pause_soft);
 #endif
     // The normal pass has found every zero-area triangle already.
@@ -519,11 +495,8 @@ double MStlBaseOperatorFixNormals::MeshSignedVolume(int64_t* marked) const
     double sum = 0.0;
     for (double p : partial)
         sum += p;
-    if (marked) {
-        *marked = measured ? 0 : -1;
-        for (const int64_t m : partialMarked)
-            *marked += measured ? m : 0;
-    }
+    if (marked)
+        *marked = measured ? std::accumulate(partialMarked.begin(), partialMarked.end(), int64_t(0)) : -1;
     const double u = StdBase::MInternalUnits::Get();
     return sum / (u * u * u);
 }

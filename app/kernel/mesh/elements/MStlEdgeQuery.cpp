@@ -97,10 +97,24 @@ MStlTriangle* MStlTriangle::GetConsistentNeighbourAcrossEdge(int k) const
         MStlTriangle* t = walked->fan[i];
         if (t == this)
             continue;
-        int ix;
-        if (Runs(t, a, b, ix))
+        const MStlPoint* const* q = t->points;
+        bool same, reverse;
+        if (q[0] != q[1] && q[1] != q[2] && q[2] != q[0]) {
+            // Distinct corners: one search, the side either way read from the corners
+            // after and before a.
+            const int ia = t->CornerOf(a);
+            if (ia < 0)
+                continue;
+            same = q[ia == 2 ? 0 : ia + 1] == b;
+            reverse = q[ia == 0 ? 2 : ia - 1] == b;
+        } else {
+            int ix;
+            same = Runs(t, a, b, ix);
+            reverse = Runs(t, b, a, ix);
+        }
+        if (same)
             return nullptr;
-        if (Runs(t, b, a, ix)) {
+        if (reverse) {
             if (found)
                 return nullptr;
             found = t;

@@ -305,25 +305,6 @@ TEST(MStlShellManager, ShellsFollowConsistentSidesOnAnIrregularSurface)
         CheckShellsOnIrregularSurface(n);
 }
 
-namespace {
-
-// Every contour of the border of bad edges as its corner coordinates, in order.
-std::vector<std::vector<int32_t>> BadEdgeContours(MStlBase& m)
-{
-    std::vector<std::vector<int32_t>> out;
-    MStlSurfaceBorderBadEdges& border = m.GetSurfaceBorder(true);
-    for (const MStlSurfaceBorderContour* c = border.GetFirst(); c; c = c->next) {
-        std::vector<int32_t>& ring = out.emplace_back();
-        ring.push_back(c->IsClosed() ? 1 : 0);
-        const MStlContourPoint* r = c->GetFirst();
-        for (int i = 0; i < c->GetCount(); ++i, r = r->next)
-            ring.insert(ring.end(), {r->point->x, r->point->y, r->point->z});
-    }
-    return out;
-}
-
-} // namespace
-
 // The border of bad edges is the same, contour for contour and point for point, whether
 // or not the shells were searched first (large meshes leave a table of sides behind that
 // the border may read), also when triangles were removed or turned since the search.
@@ -357,8 +338,8 @@ TEST(MStlShellManager, BadEdgeBorderIsTheSameAfterAShellSearch)
                 if (change == INVERTED_AFTER_SEARCH)
                     t->Invert(0);
             }
-            const auto expected = BadEdgeContours(plain);
+            const auto expected = fixtures::BadEdgeContours(plain);
             EXPECT_GT(expected.size(), 10u);
-            EXPECT_EQ(BadEdgeContours(searched), expected);
+            EXPECT_EQ(fixtures::BadEdgeContours(searched), expected);
         }
 }

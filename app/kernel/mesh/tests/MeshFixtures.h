@@ -8,6 +8,7 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/geometry/VectorMath.h"
 #include "kernel/mesh/core/MStlBaseProperties.h"
+#include "kernel/mesh/features/MStlSurfaceBorder.h"
 
 namespace fixtures {
 
@@ -109,6 +110,22 @@ inline std::vector<int64_t> Layout(MStlBase& m)
     m.GetProperties().GetBoundingBox(box, nullptr, nullptr);
     out.insert(out.end(), box, box + 6);
     out.push_back(m.GetPointContainer().IsSorted());
+    return out;
+}
+
+// Every contour of the border of bad edges as its corner coordinates, in order, each led
+// by 1 when closed, else 0.
+inline std::vector<std::vector<int32_t>> BadEdgeContours(MStlBase& m)
+{
+    std::vector<std::vector<int32_t>> out;
+    MStlSurfaceBorderBadEdges& border = m.GetSurfaceBorder(true);
+    for (const MStlSurfaceBorderContour* c = border.GetFirst(); c; c = c->next) {
+        std::vector<int32_t>& ring = out.emplace_back();
+        ring.push_back(c->IsClosed() ? 1 : 0);
+        const MStlContourPoint* r = c->GetFirst();
+        for (int i = 0; i < c->GetCount(); ++i, r = r->next)
+            ring.insert(ring.end(), {r->point->x, r->point->y, r->point->z});
+    }
     return out;
 }
 

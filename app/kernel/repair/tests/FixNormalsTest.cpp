@@ -257,9 +257,10 @@ TEST(FixNormals, ShellsOfALargeMeshAsTheirOwnSearchGivesThem)
     };
     for (const bool fins : {false, true}) {
         SCOPED_TRACE(fins ? "with fins" : "without fins");
-        MStlBase fixed, searched;
+        MStlBase fixed, searched, plain;
         build(fixed, fins);
         build(searched, fins);
+        build(plain, fins);
         RunFixer(fixed, true);
         std::vector<MMShell*> a, b;
         MStlShellManager::GetShells(a, MStlShellManager::Get(&fixed));
@@ -276,5 +277,9 @@ TEST(FixNormals, ShellsOfALargeMeshAsTheirOwnSearchGivesThem)
         EXPECT_TRUE(figures(a) == figures(b));
         EXPECT_EQ(a[0]->GetArea(), b[0]->GetArea());
         EXPECT_EQ(a[0]->GetVolume(), b[0]->GetVolume());
+        // The table of sides the normal pass filled for the search gives the border of bad
+        // edges, contour for contour and point for point, as on a mesh never searched.
+        ASSERT_TRUE(MStlShellManager::Find(&fixed)->HasSideTable());
+        EXPECT_EQ(fixtures::BadEdgeContours(fixed), fixtures::BadEdgeContours(plain));
     }
 }
