@@ -67,8 +67,10 @@ void SweepBoxPairs(const std::vector<LineBox>& boxes, Pair&& pair)
     if (n < 2)
         return;
     int64_t lowY = INT64_MAX, highY = INT64_MIN;
+    int32_t lowX = INT32_MAX;
     double sumH = 0;
     for (const LineBox& b : boxes) {
+        lowX = std::min(lowX, b.minX);
         lowY = std::min<int64_t>(lowY, b.minY);
         highY = std::max<int64_t>(highY, b.maxY);
         sumH += double(b.maxY) - double(b.minY);
@@ -87,7 +89,8 @@ void SweepBoxPairs(const std::vector<LineBox>& boxes, Pair&& pair)
     std::vector<uint64_t> order(n);
     size_t entryCount = 0;
     for (size_t i = 0; i < n; ++i) {
-        order[i] = (uint64_t(uint32_t(boxes[i].minX) ^ 0x80000000u) << 32) | uint64_t(i);
+        // minX as its offset from the least one: the radix passes skip the bits all share.
+        order[i] = (uint64_t(int64_t(boxes[i].minX) - lowX) << 32) | uint64_t(i);
         bandsOf[i] = {uint32_t(bandOf(boxes[i].minY)), uint32_t(bandOf(boxes[i].maxY))};
         entryCount += bandsOf[i].second - bandsOf[i].first + 1;
     }
@@ -342,17 +345,33 @@ template <class Positions>
 void EnterInPointOrder(M2dGraph& graph, const Positions& positions, size_t count, M2dGraphPoint** targets,
                        uint32_t* ids)
 {
-    // Sorted by a key of the integer parts; the fractions decide only between equal keys.
-    const auto keyOf = [](const M2dGraphPoint& p) {
+    // Sorted by a key of the integer parts (x, then y); the fractions decide only between
+    // equal keys. The key holds the parts' offsets from their least values, packed without
+    // a gap, so the radix passes skip the bits that cannot differ.
+    const auto wideKey = [](const M2dGraphPoint& p) {
         return (uint64_t(uint32_t(p.x) ^ 0x80000000u) << 32) | uint64_t(uint32_t(p.y) ^ 0x80000000u);
     };
     std::vector<std::pair<uint64_t, uint32_t>> order(count);
+    int32_t lowX = INT32_MAX, lowY = INT32_MAX, highY = INT32_MIN;
     bool lattice = true;
     for (size_t i = 0; i < count; ++i) {
         const M2dGraphPoint& p = positions[i];
-        order[i] = {keyOf(p), uint32_t(i)};
+        order[i] = {wideKey(p), uint32_t(i)};
+        lowX = std::min(lowX, p.x);
+        lowY = std::min(lowY, p.y);
+        highY = std::max(highY, p.y);
         lattice = lattice && p.fx == 0 && p.fy == 0 && p.d == 1;
     }
+    unsigned yBits = 0;
+    while (yBits < 32 && (uint64_t(int64_t(highY) - lowY) >> yBits) != 0)
+        ++yBits;
+    const uint64_t xBase = uint32_t(lowX) ^ 0x80000000u, yBase = uint32_t(lowY) ^ 0x80000000u;
+    const auto packed = [xBase, yBase, yBits](uint64_t wide) {
+        return (((wide >> 32) - xBase) << yBits) | ((wide & 0xFFFFFFFFu) - yBase);
+    };
+    for (auto& o : order)
+        o.first = packed(o.first);
+    const auto keyOf = [&](const M2dGraphPoint& p) { return packed(wideKey(p)); };
     // Radix passes over the key. For lattice points equal keys are equal points, so that
     // order is as good as the comparison sort's.
     const auto byKeyThenExact = [&](const auto& a, const auto& b) {

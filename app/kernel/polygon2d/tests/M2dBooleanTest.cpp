@@ -642,6 +642,34 @@ TEST(M2dBoolean, BordersAndLayersFillPointArraysAsSingleLinesWould)
     }
 }
 
+TEST(M2dBoolean, BordersAcrossTheWholeRangeEnterTheirPointsInOrder)
+{
+    // Points enter sorted by a key of their integer parts. These rings reach both ends of the
+    // range, span all of y or none of it, or just pass a power of two: a key whose x and y
+    // parts overlapped or wrapped would enter points out of order, so their ids would not
+    // follow the point list, or the list and arrays would differ from single insertion.
+    constexpr int32_t lo = INT32_MIN, hi = INT32_MAX;
+    const std::vector<std::vector<XY>> cases = {
+        {{lo, lo}, {lo, hi}, {hi, hi}, {hi, lo}, {0, 0}, {-1, 1}, {1, -1}},
+        {{5, lo}, {6, hi}, {5, 0}, {6, -7}, {5, 7}, {6, lo}},
+        {{-2000000000, 3}, {2000000000, 3}, {0, 3}, {hi, 3}, {lo, 3}},
+        {{0, 257}, {1, 0}, {0, 0}, {1, 256}, {0, 255}, {1, 1}},
+        {{hi, hi - 1}, {hi - 1, hi}, {lo + 1, lo}, {lo, lo + 1}},
+    };
+    for (size_t k = 0; k < cases.size(); ++k) {
+        MIntBorder border;
+        AddRing(border, cases[k]);
+        M2dBoolean batched, single;
+        batched.AddBorder(false, border, false, false);
+        JoinSingly(single, cases[k], true, false, false);
+        EXPECT_EQ(ArraysOf(batched), ArraysOf(single)) << "case " << k;
+        std::vector<uint32_t> ids;
+        for (auto* n = batched.points.head; n; n = n->next)
+            ids.push_back(n->value.id);
+        EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end())) << "case " << k;
+    }
+}
+
 TEST(M2dBoolean, ContourLayersEnterOrientedAndDegenerateInputCancels)
 {
     // An outer contour stored counter-clockwise enters reversed.
