@@ -15,6 +15,7 @@
 #include "kernel/mesh/containers/MLargeArray.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlBulkInsert.h"
+#include "kernel/mesh/core/MStlTriangleListOrder.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/mesh/elements/MStlEdgeQuery.h"
 #include "kernel/mesh/queries/TriangleBoxTree.h"
@@ -453,14 +454,7 @@ int32_t MStlBaseOperatorFixNormals::MidHeight() const
 void MStlBaseOperatorFixNormals::TakeTriangles()
 {
     m_volumes.Release();
-    m_triangles.Release();
-    m_indices.Release();
-    m_triangles.Reserve(mesh->CountTriangles());
-    m_indices.Reserve(mesh->CountTriangles());
-    mesh->ForEachTriangle([this](MStlTriangle* t) {
-        m_triangles.PushBack(t);
-        m_indices.PushBack(t->index);
-    });
+    TakeTrianglesInListOrder(mesh, m_triangles, m_indices);
 }
 
 double MStlBaseOperatorFixNormals::MeshSignedVolume(int64_t* marked) const

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <vector>
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/containers/MLargeArray.h"
 #include "kernel/mesh/core/MStlBaseMasks.h"
+#include "kernel/mesh/core/MStlTriangleListOrder.h"
+#include "kernel/mesh/core/MStlTriangleWalk.h"
+#include "kernel/mesh/features/MStlFeature.h"
+#include "kernel/mesh/features/MStlSurface.h"
 #include "kernel/mesh/elements/MStlElementStores.h"
 
 namespace {
@@ -205,4 +210,68 @@ TEST(MStlElementStores, MemoryBackedAheadKeepsWhatIsWritten)
         wrong += a[i] != i * 7 + 1;
     EXPECT_EQ(wrong, 0u);
     LargeFree(a, count * sizeof(uint64_t));
+}
+
+// The list order read from the slots must be the cursor's whatever edits left the list and
+// the slots apart: a check that let a gap, a moved triangle, a reused slot or a second
+// surface through would give other triangles or another order. Large cases are read by
+// several threads.
+TEST(MStlElementStores, TrianglesInListOrderAsTheCursorGivesThem)
+{
+    enum Edit { None, RemoveMiddle, RemoveAndAdd, RemoveFirstAndAdd, RemoveLast, LastToSecond, FirstToTail, SecondSurface, Empty };
+    struct Case {
+        int count;
+        Edit edit;
+    } cases[] = {{2500, None},         {2500, RemoveMiddle},  {2500, RemoveAndAdd}, {2500, RemoveFirstAndAdd},
+                 {2000, RemoveLast},   {2500, LastToSecond},  {2500, FirstToTail},  {2500, SecondSurface},
+                 {0, Empty},           {70000, None},         {70000, RemoveAndAdd}, {70000, LastToSecond}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << " triangles, edit " << int(c.edit));
+        MStlBase mesh;
+        std::vector<MStlTriangle*> added;
+        for (int i = 0; i < c.count; ++i)
+            added.push_back(mesh.AddTriangle(i, 0, 0, i, 10, 0, i, 0, 10));
+        switch (c.edit) {
+        case RemoveMiddle:
+            mesh.RemoveTriangle(added[999]);
+            break;
+        case RemoveAndAdd:
+            mesh.RemoveTriangle(added[size_t(c.count / 2)]);
+            mesh.AddTriangle(-1, 0, 0, -1, 10, 0, -1, 0, 10);
+            break;
+        case RemoveFirstAndAdd:
+            mesh.RemoveTriangle(added[0]);
+            mesh.AddTriangle(-1, 0, 0, -1, 10, 0, -1, 0, 10);
+            break;
+        case RemoveLast:
+            mesh.RemoveTriangle(added.back());
+            break;
+        case LastToSecond:
+            mesh.GetDefaultSurface()->GetTriangles().Splice(added.back(), added[1]);
+            break;
+        case FirstToTail:
+            mesh.GetDefaultSurface()->GetTriangles().Splice(added[0]);
+            break;
+        case SecondSurface:
+            mesh.GetSurfaceList().AddSurface()->GetTriangles().Splice(added[1200]);
+            break;
+        default:
+            break;
+        }
+        std::vector<MStlTriangle*> expected;
+        MStlTriangleCursor cursor(&mesh);
+        while (MStlTriangle* t = cursor.Take())
+            expected.push_back(t);
+        MLargeArray<MStlTriangle*> triangles;
+        MLargeArray<uint32_t> indices;
+        TakeTrianglesInListOrder(&mesh, triangles, indices);
+        ASSERT_EQ(triangles.Size(), expected.size());
+        ASSERT_EQ(indices.Size(), expected.size());
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), triangles.begin()));
+        for (size_t i = 0; i < expected.size(); ++i)
+            if (indices[i] != expected[i]->index) {
+                ADD_FAILURE() << "mask index at " << i;
+                break;
+            }
+    }
 }
