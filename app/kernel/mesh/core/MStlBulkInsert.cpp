@@ -215,6 +215,7 @@ MStlBulkTriangleInsert::MStlBulkTriangleInsert(MStlBase& mesh, int64_t expected)
         if (m_mesh.GetPointContainer().GetCount() == 0)
             m_mesh.GetElementStores().Points().ReserveAhead(n / 2);
     }
+    m_keys.Reserve(n / 2 + 1024);
     m_uses.Reserve(n / 2 + 1024);
     m_table.Resize(TableSizeFor(n / 2));
     m_shift = ShiftFor(m_table.Size());
@@ -348,18 +349,25 @@ void MStlBulkTriangleInsert::Flush()
 uint32_t MStlBulkTriangleInsert::Resolve(const Key& k, uint64_t hash)
 {
     const size_t mask = m_table.Size() - 1;
+    // The slot is found by the hash's highest bits, the tag is its lowest.
+    const uint64_t tag = hash << 32;
     for (size_t i = size_t(hash >> m_shift);; i = (i + 1) & mask) {
-        Slot& s = m_table[i];
-        if (s.id == 0) {
+        const Slot s = m_table[i];
+        if (s == 0) {
             const uint32_t id = m_distinct++;
+            m_keys.PushBack(k);
             m_uses.PushBack(0);
-            s = Slot{k, id + 1};
+            m_table[i] = tag | (id + 1);
             if (double(m_distinct) > double(m_table.Size()) * MAX_LOAD)
                 Grow();
             return id;
         }
-        if (s.key.x == k.x && s.key.y == k.y && s.key.z == k.z)
-            return s.id - 1;
+        if ((s >> 32) == (tag >> 32)) {
+            const uint32_t id = uint32_t(s) - 1;
+            const Key& o = m_keys[id];
+            if (o.x == k.x && o.y == k.y && o.z == k.z)
+                return id;
+        }
     }
 }
 
@@ -370,11 +378,11 @@ void MStlBulkTriangleInsert::Grow()
     m_shift = ShiftFor(table.Size());
     const size_t mask = table.Size() - 1;
     for (size_t j = 0; j < m_table.Size(); ++j) {
-        const Slot& s = m_table[j];
-        if (s.id == 0)
+        const Slot s = m_table[j];
+        if (s == 0)
             continue;
-        size_t i = size_t(Hash(s.key) >> m_shift);
-        while (table[i].id)
+        size_t i = size_t(Hash(m_keys[uint32_t(s) - 1]) >> m_shift);
+        while (table[i])
             i = (i + 1) & mask;
         table[i] = s;
     }
@@ -383,31 +391,26 @@ void MStlBulkTriangleInsert::Grow()
 
 void MStlBulkTriangleInsert::SortKeys(MLargeArray<Record>& a)
 {
-    // A radix sort of the biased coordinates.
-    // The table's slots in table order: the sort leaves no two equal keys, so where a
-    // record starts makes no difference.
+    // A radix sort of the biased coordinates, from the positions in the order they were met.
     const size_t n = m_distinct;
     const bool zFirst = m_mesh.GetPointContainer().IsZFirst();
     a.Resize(n);
     constexpr uint32_t bias = 0x80000000u;
     uint32_t low[3] = {UINT32_MAX, UINT32_MAX, UINT32_MAX}, high[3] = {0, 0, 0};
-    size_t i = 0;
-    for (size_t j = 0; j < m_table.Size(); ++j) {
-        const Slot& s = m_table[j];
-        if (s.id == 0)
-            continue;
-        const Key& k = s.key;
-        const Record r = zFirst ? Record{{uint32_t(k.z) ^ bias, uint32_t(k.x) ^ bias, uint32_t(k.y) ^ bias}, s.id - 1}
-                                : Record{{uint32_t(k.x) ^ bias, uint32_t(k.y) ^ bias, uint32_t(k.z) ^ bias}, s.id - 1};
+    m_backer.Stop();
+    m_table.Release();
+    for (uint32_t id = 0; id < n; ++id) {
+        const Key& k = m_keys[id];
+        const Record r = zFirst ? Record{{uint32_t(k.z) ^ bias, uint32_t(k.x) ^ bias, uint32_t(k.y) ^ bias}, id}
+                                : Record{{uint32_t(k.x) ^ bias, uint32_t(k.y) ^ bias, uint32_t(k.z) ^ bias}, id};
         // The coordinates' ranges on the way.
         for (int c = 0; c < 3; ++c) {
             low[c] = std::min(low[c], r.k[c]);
             high[c] = std::max(high[c], r.k[c]);
         }
-        a[i++] = r;
+        a[id] = r;
     }
-    m_backer.Stop();
-    m_table.Release();
+    m_keys.Release();
     // The coordinates' ranges packed into one number of at most 96 bits, most significant
     // coordinate first: fewer passes than over the three whole coordinates.
     int total = 0;
@@ -507,6 +510,7 @@ void MStlBulkTriangleInsert::Finish(MStlSurface* surface)
     if (m_pending.GetCount() == 0) {
         m_backer.Stop();
         m_table.Release();
+        m_keys.Release();
         m_finished = true;
         return;
     }

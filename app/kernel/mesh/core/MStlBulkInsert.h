@@ -52,11 +52,10 @@ private:
     struct Key {
         int32_t x, y, z;
     };
-    // A table slot holds its position beside its number, so that a probe costs one fetch.
-    struct Slot {
-        Key key;
-        uint32_t id; // point number + 1, 0 for an empty slot
-    };
+    // A table slot holds a point's number + 1 (0 for an empty slot) in its low half and bits
+    // of its position's hash in its high half: eight slots share a cache line, and the
+    // position (in m_keys) is fetched only when those bits match.
+    using Slot = uint64_t;
     // A triangle whose corners wait for their point numbers.
     struct Waiting {
         MStlTriangle* t;
@@ -91,6 +90,7 @@ private:
     MStlTriangleList m_pending;
     // Distinct positions, numbered in the order they were met, and how many corners each has.
     uint32_t m_distinct = 0;
+    MLargeArray<Key> m_keys;
     MLargeArray<uint32_t> m_uses;
     // Open addressing over the distinct positions.
     MLargeArray<Slot> m_table;
