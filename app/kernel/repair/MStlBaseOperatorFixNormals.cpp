@@ -113,26 +113,6 @@ bool ConsistentNeighboursOfDistinctCorners(const MStlTriangle* t, const MStlTria
     return true;
 }
 
-// GetSignedVolumeAbove at two heights, the same operations sharing the projected area.
-void SignedVolumesAbove(const MStlTriangle* t, int32_t z1, int32_t z2, double& v1, double& v2)
-{
-    if (t->normal[2] == 0.0f) {
-        v1 = v2 = 0.0;
-        return;
-    }
-    const MStlPoint& a = *t->points[0];
-    const MStlPoint& b = *t->points[1];
-    const MStlPoint& c = *t->points[2];
-    const double cross = double(int64_t(b.x) - a.x) * double(int64_t(c.y) - a.y) -
-                         double(int64_t(b.y) - a.y) * double(int64_t(c.x) - a.x);
-    const double area = std::fabs(cross) / 2.0;
-    const double meanZ = (double(a.z) + double(b.z) + double(c.z)) / 3.0;
-    const double w1 = area * (meanZ - double(z1));
-    const double w2 = area * (meanZ - double(z2));
-    v1 = t->normal[2] > 0 ? w1 : -w1;
-    v2 = t->normal[2] > 0 ? w2 : -w2;
-}
-
 } // namespace
 
 void MStlBaseOperatorFixNormals::Reset()
@@ -263,7 +243,7 @@ void MStlBaseOperatorFixNormals::EdgeBasedStep()
         const int32_t d[3] = {c[2]->x, c[2]->y, c[2]->z};
         if (!CalculateStlNormalQuickly(a, b, d, t->normal))
             degenerate = 1;
-        SignedVolumesAbove(t, mid, 0, m_volumes[size_t(i)].mid, m_volumes[size_t(i)].zero);
+        t->GetSignedVolumesAbove(mid, 0, m_volumes[size_t(i)].mid, m_volumes[size_t(i)].zero);
         if (indexed)
             measures[m_indices[size_t(i)]] = {t->CalculateArea(), m_volumes[size_t(i)].mid};
     }

@@ -149,8 +149,17 @@ double MStlTriangle::CalculateArea() const
 
 double MStlTriangle::GetSignedVolumeAbove(int32_t z0) const
 {
-    if (normal[2] == 0.0f)
-        return 0.0;
+    double v, unused;
+    GetSignedVolumesAbove(z0, z0, v, unused);
+    return v;
+}
+
+void MStlTriangle::GetSignedVolumesAbove(int32_t z1, int32_t z2, double& v1, double& v2) const
+{
+    if (normal[2] == 0.0f) {
+        v1 = v2 = 0.0;
+        return;
+    }
     const MStlPoint& a = *points[0];
     const MStlPoint& b = *points[1];
     const MStlPoint& c = *points[2];
@@ -158,8 +167,10 @@ double MStlTriangle::GetSignedVolumeAbove(int32_t z0) const
                          double(int64_t(b.y) - a.y) * double(int64_t(c.x) - a.x);
     const double area = std::fabs(cross) / 2.0;
     const double meanZ = (double(a.z) + double(b.z) + double(c.z)) / 3.0;
-    const double v = area * (meanZ - double(z0));
-    return normal[2] > 0 ? v : -v;
+    const double w1 = area * (meanZ - double(z1));
+    const double w2 = area * (meanZ - double(z2));
+    v1 = normal[2] > 0 ? w1 : -w1;
+    v2 = normal[2] > 0 ? w2 : -w2;
 }
 
 bool MStlTriangle::HasCoincidentCorners() const

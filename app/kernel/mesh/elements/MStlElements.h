@@ -105,6 +105,8 @@ struct MStlTriangle {
     void Invert(int k = 0);
     double CalculateArea() const;
     double GetSignedVolumeAbove(int32_t z0) const;
+    // The same at two heights at once, sharing the projected area: each bit for bit as above.
+    void GetSignedVolumesAbove(int32_t z1, int32_t z2, double& v1, double& v2) const;
     bool HasCoincidentCorners() const;
     // Neighbour across edge k (corner k to corner k+1) running it the other way; with
     // allowNonManifold false an edge with two such triangles gives null.

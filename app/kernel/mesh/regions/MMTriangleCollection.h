@@ -23,13 +23,6 @@ public:
     // Count, area and volume (against the mesh's mid height), and the array when kept.
     void AddTriangle(MStlTriangle* t);
     void AddTriangle(MStlTriangle* t, int32_t midHeight);
-    // A triangle measured beforehand, while the collection keeps no array yet.
-    void AddMeasured(double area, double volume)
-    {
-        ++m_count;
-        m_area += area;
-        m_volume += volume;
-    }
     // A run of triangles measured beforehand, their area and volume summed in order from zero.
     void AddMeasuredRun(uint32_t count, double area, double volume)
     {
