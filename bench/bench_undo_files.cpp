@@ -25,7 +25,7 @@ constexpr int64_t TRIANGLES = 4000000;
 struct UndoFixture {
     CorvanCore::Application app;
     std::shared_ptr<CorvanCore::UndoRecoveryManagerFile> recovery =
-        std::make_shared<CorvanCore::UndoRecoveryManagerFile>(std::make_unique<CorvanRecoveryClient>());
+        std::make_shared<CorvanCore::UndoRecoveryManagerFile>(CorvanCore::CreateRecoveryClient());
     CorvanCore::Part* part = nullptr;
     CorvanCore::UndoScope scope;
     CorvanCore::UndoStateInfo infos;
