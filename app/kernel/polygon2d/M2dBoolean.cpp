@@ -24,7 +24,7 @@ using u128 = unsigned __int128;
 // Stable sort by a 64-bit key: radix passes over the key's digits that vary, 16-bit digits
 // for many elements, 8-bit ones for few (where clearing 65536 counts would dominate).
 template <class T, class Key>
-void RadixSort(std::vector<T>& items, Key&& key)
+void RadixSort(MScratchVector<T>& items, Key&& key)
 {
     if (items.size() < 2)
         return;
@@ -33,8 +33,8 @@ void RadixSort(std::vector<T>& items, Key&& key)
     uint64_t differ = 0;
     for (const T& t : items)
         differ |= key(t) ^ key(items[0]);
-    std::vector<T> spare(items.size());
-    std::vector<uint32_t> slots(size_t(1) << bits);
+    MScratchVector<T> spare(items.size());
+    MScratchVector<uint32_t> slots(size_t(1) << bits);
     for (unsigned shift = 0; shift < 64; shift += bits) {
         if (((differ >> shift) & mask) == 0)
             continue;
@@ -61,7 +61,7 @@ struct LineBox {
 // maxX. The band height follows the boxes' mean height, so a band holds a few boxes where
 // the boxes are spread, and a pair sharing several bands is reported in its first one.
 template <class Pair>
-void SweepBoxPairs(const std::vector<LineBox>& boxes, Pair&& pair)
+void SweepBoxPairs(const MScratchVector<LineBox>& boxes, Pair&& pair)
 {
     const size_t n = boxes.size();
     if (n < 2)
@@ -85,8 +85,8 @@ void SweepBoxPairs(const std::vector<LineBox>& boxes, Pair&& pair)
 
     // Each box's first and last band, worked out once; their total sizes the entry array
     // so that it never moves while it grows.
-    std::vector<std::pair<uint32_t, uint32_t>> bandsOf(n);
-    std::vector<uint64_t> order(n);
+    MScratchVector<std::pair<uint32_t, uint32_t>> bandsOf(n);
+    MScratchVector<uint64_t> order(n);
     size_t entryCount = 0;
     for (size_t i = 0; i < n; ++i) {
         // minX as its offset from the least one: the radix passes skip the bits all share.
@@ -108,8 +108,8 @@ void SweepBoxPairs(const std::vector<LineBox>& boxes, Pair&& pair)
         uint32_t firstBand; // the box's lowest band, so a pair's check needs no division
     };
     constexpr uint32_t NIL = UINT32_MAX;
-    std::vector<uint32_t> bandHead(bandCount, NIL);
-    std::vector<Entry> entries;
+    MScratchVector<uint32_t> bandHead(bandCount, NIL);
+    MScratchVector<Entry> entries;
     entries.reserve(entryCount);
     for (size_t k = 0; k < n; ++k) {
         // The boxes are read in x order and the bands' newest entries likewise: fetched
@@ -351,7 +351,7 @@ void EnterInPointOrder(M2dGraph& graph, const Positions& positions, size_t count
     const auto wideKey = [](const M2dGraphPoint& p) {
         return (uint64_t(uint32_t(p.x) ^ 0x80000000u) << 32) | uint64_t(uint32_t(p.y) ^ 0x80000000u);
     };
-    std::vector<std::pair<uint64_t, uint32_t>> order(count);
+    MScratchVector<std::pair<uint64_t, uint32_t>> order(count);
     int32_t lowX = INT32_MAX, lowY = INT32_MAX, highY = INT32_MIN;
     bool lattice = true;
     for (size_t i = 0; i < count; ++i) {
@@ -445,7 +445,7 @@ M2dGraphPoint Lattice(int32_t x, int32_t y)
 
 } // namespace
 
-std::vector<M2dGraphPoint*> M2dBoolean::ResolveBorderPoints(const MIntBorder& border, std::vector<uint32_t>* ids)
+MScratchVector<M2dGraphPoint*> M2dBoolean::ResolveBorderPoints(const MIntBorder& border, MScratchVector<uint32_t>* ids)
 {
     std::vector<const MIntBorderContour*> contours;
     contours.reserve(border.contourCount);
@@ -454,14 +454,14 @@ std::vector<M2dGraphPoint*> M2dBoolean::ResolveBorderPoints(const MIntBorder& bo
     return ResolveContourPoints(contours, ids);
 }
 
-std::vector<M2dGraphPoint*> M2dBoolean::ResolveContourPoints(const std::vector<const MIntBorderContour*>& contours,
-                                                              std::vector<uint32_t>* ids)
+MScratchVector<M2dGraphPoint*> M2dBoolean::ResolveContourPoints(const std::vector<const MIntBorderContour*>& contours,
+                                                              MScratchVector<uint32_t>* ids)
 {
     size_t total = 0;
     for (const MIntBorderContour* c : contours)
         total += c->head ? c->pointCount : 0;
-    std::vector<M2dGraphPoint*> resolved(total);
-    std::vector<M2dGraphPoint> positions;
+    MScratchVector<M2dGraphPoint*> resolved(total);
+    MScratchVector<M2dGraphPoint> positions;
     positions.reserve(total);
     for (const MIntBorderContour* c : contours) {
         const MIntBorderPoint* p = c->head;
@@ -476,19 +476,19 @@ std::vector<M2dGraphPoint*> M2dBoolean::ResolveContourPoints(const std::vector<c
 
 void M2dBoolean::AddBorder(bool marked, const MIntBorder& border, bool reverse, bool recordRange)
 {
-    std::vector<uint32_t> ids;
-    const std::vector<M2dGraphPoint*> resolved = ResolveBorderPoints(border, &ids);
+    MScratchVector<uint32_t> ids;
+    const MScratchVector<M2dGraphPoint*> resolved = ResolveBorderPoints(border, &ids);
     const size_t total = resolved.size();
-    AddLinesBatched(2 * total, [&](std::vector<uint64_t>& entries) {
+    AddLinesBatched(2 * total, [&](MScratchVector<uint64_t>& entries) {
         AddBorderLines(marked, border, reverse, recordRange, resolved.data(), ids.data(), entries);
     });
 }
 
-void M2dBoolean::AddLinesBatched(size_t expected, const std::function<void(std::vector<uint64_t>&)>& make)
+void M2dBoolean::AddLinesBatched(size_t expected, const std::function<void(MScratchVector<uint64_t>&)>& make)
 {
     // The lines enter their points' arrays at the end, point by point, rather than each at
     // two points that lie anywhere in memory; the arrays come out the same.
-    std::vector<uint64_t> entries;
+    MScratchVector<uint64_t> entries;
     entries.reserve(expected);
     const bool registers = lines.registers;
     const auto registerLines = [&]() {
@@ -508,7 +508,7 @@ void M2dBoolean::AddLinesBatched(size_t expected, const std::function<void(std::
 }
 
 void M2dBoolean::AddBorderLines(bool marked, const MIntBorder& border, bool reverse, bool recordRange,
-                                M2dGraphPoint* const* resolved, const uint32_t* ids, std::vector<uint64_t>& entries)
+                                M2dGraphPoint* const* resolved, const uint32_t* ids, MScratchVector<uint64_t>& entries)
 {
     size_t at = 0;
     for (const MIntBorderContour* c = border.head; c; c = c->next) {
@@ -552,10 +552,10 @@ void M2dBoolean::AddContourLayer(const CONTOUR_LAYER* layer)
     size_t total = 0;
     for (const CONTOUR* c = layer->head; c; c = c->next)
         total += (c->count > 0 && c->points) ? size_t(c->count) : 0;
-    std::vector<M2dGraphPoint*> resolved(total);
-    std::vector<uint32_t> ids(total);
+    MScratchVector<M2dGraphPoint*> resolved(total);
+    MScratchVector<uint32_t> ids(total);
     {
-        std::vector<M2dGraphPoint> positions;
+        MScratchVector<M2dGraphPoint> positions;
         positions.reserve(total);
         for (const CONTOUR* c = layer->head; c; c = c->next)
             if (c->count > 0 && c->points)
@@ -563,7 +563,7 @@ void M2dBoolean::AddContourLayer(const CONTOUR_LAYER* layer)
                     positions.push_back(Lattice(c->points[i].x, c->points[i].y));
         AddPendingPoints(positions.data(), positions.size(), resolved.data(), ids.data());
     }
-    AddLinesBatched(2 * total, [&](std::vector<uint64_t>& entries) {
+    AddLinesBatched(2 * total, [&](MScratchVector<uint64_t>& entries) {
         size_t at = 0;
         for (const CONTOUR* c = layer->head; c; c = c->next) {
             if (c->count <= 0 || !c->points)
@@ -630,11 +630,11 @@ bool M2dBoolean::FindIntersections()
     if (!boundsValid)
         ComputeBounds();
 
-    std::vector<M2dGraphLine*>& all = m_sweptLines;
+    MScratchVector<M2dGraphLine*>& all = m_sweptLines;
     all.clear();
     m_found.clear();
     m_cutPositions.clear();
-    std::vector<LineBox> boxes;
+    MScratchVector<LineBox> boxes;
     // The pair tests read these copies of the lines' end points, in one small array,
     // instead of each line and its two points wherever they lie.
     struct Segment {
@@ -642,7 +642,7 @@ bool M2dBoolean::FindIntersections()
         uint32_t start, end; // point ids
         uint32_t marked;
     };
-    std::vector<Segment> segments;
+    MScratchVector<Segment> segments;
     all.reserve(lines.count);
     boxes.reserve(lines.count);
     segments.reserve(lines.count);
@@ -667,7 +667,7 @@ bool M2dBoolean::FindIntersections()
     // Candidate pairs are tested in batches, in the order found, so that the lines and
     // points of the pairs ahead can be fetched while a pair is tested.
     constexpr size_t BATCH = 4096;
-    std::vector<std::pair<uint32_t, uint32_t>> batch;
+    MScratchVector<std::pair<uint32_t, uint32_t>> batch;
     batch.reserve(BATCH);
     const auto testBatch = [&]() {
         constexpr size_t D = PREFETCH_DISTANCE;
@@ -732,13 +732,13 @@ void M2dBoolean::SplitAtIntersections()
     }
     // The cut points first, all in point order.
     m_cutPoints.assign(m_cutPositions.size(), nullptr);
-    std::vector<uint32_t> cutIds(m_cutPositions.size());
+    MScratchVector<uint32_t> cutIds(m_cutPositions.size());
     EnterInPointOrder(*this, m_cutPositions, m_cutPositions.size(), m_cutPoints.data(), cutIds.data());
     m_cutPositions.clear();
     // The cuts grouped by line (counting sort keeps the lines in list order), each line's
     // in order along it with equal ones dropped. Grouped cuts carry their graph point and
     // its id in `point`.
-    std::vector<uint32_t> first;
+    MScratchVector<uint32_t> first;
     first.swap(m_cutsPerLine);
     if (first.size() != lineCount + 1) {
         first.assign(lineCount + 1, 0);
@@ -749,7 +749,7 @@ void M2dBoolean::SplitAtIntersections()
     M2dPagedRecords<FoundCut> byLine;
     byLine.resize_uninitialized(m_found.size());
     {
-        std::vector<uint32_t> at(first.begin(), first.end() - 1);
+        MScratchVector<uint32_t> at(first.begin(), first.end() - 1);
         m_found.for_each([&](const FoundCut& c) {
             FoundCut& g = byLine[at[c.line]++];
             g = c;
@@ -759,13 +759,13 @@ void M2dBoolean::SplitAtIntersections()
     }
     m_found.clear();
     // One line's cuts, sorted along it.
-    std::vector<FoundCut> lineCuts;
+    MScratchVector<FoundCut> lineCuts;
 
     // The pieces enter their points' arrays after the walk, point by point, in the order
     // the walk made them: the arrays come out as one entry at a time would leave them,
     // without a visit to a scattered cut point per piece. An entry is the point's id
     // (high half) and the piece's id.
-    std::vector<uint64_t> entries;
+    MScratchVector<uint64_t> entries;
     entries.reserve(2 * (byLine.size() + lineCount));
     struct RegisterAgain {
         MLineList& list;
@@ -839,7 +839,7 @@ void M2dBoolean::SplitAtIntersections()
     AddLinesToPoints(entries);
 }
 
-void M2dBoolean::AddLinesToPoints(std::vector<uint64_t>& entries)
+void M2dBoolean::AddLinesToPoints(MScratchVector<uint64_t>& entries)
 {
     if (entries.empty())
         return;
@@ -847,18 +847,18 @@ void M2dBoolean::AddLinesToPoints(std::vector<uint64_t>& entries)
     uint32_t maxId = 0;
     for (const uint64_t e : entries)
         maxId = std::max(maxId, uint32_t(e >> 32));
-    std::vector<uint32_t> start(size_t(maxId) + 2, 0);
+    MScratchVector<uint32_t> start(size_t(maxId) + 2, 0);
     for (const uint64_t e : entries)
         ++start[(e >> 32) + 1];
     for (size_t k = 1; k < start.size(); ++k)
         start[k] += start[k - 1];
-    std::vector<uint32_t> sorted(entries.size());
+    MScratchVector<uint32_t> sorted(entries.size());
     {
-        std::vector<uint32_t> at(start.begin(), start.end() - 1);
+        MScratchVector<uint32_t> at(start.begin(), start.end() - 1);
         for (const uint64_t e : entries)
             sorted[at[e >> 32]++] = uint32_t(e);
     }
-    std::vector<M2dGraphLine*> group;
+    MScratchVector<M2dGraphLine*> group;
     for (uint32_t id = 0; id <= maxId; ++id) {
         const uint32_t b = start[id], e = start[id + 1];
         if (b == e)
@@ -874,7 +874,7 @@ std::vector<int32_t> M2dBoolean::PickBridgeHeights(std::vector<Range>& ranges)
 {
     // Ranges by lowY under a max tree of highY, so a bridge finds the ranges it stabs
     // without visiting the others.
-    std::vector<uint32_t> byLow;
+    MScratchVector<uint32_t> byLow;
     for (uint32_t i = 0; i < ranges.size(); ++i)
         if (!ranges[i].bridged)
             byLow.push_back(i);
@@ -884,7 +884,7 @@ std::vector<int32_t> M2dBoolean::PickBridgeHeights(std::vector<Range>& ranges)
     size_t size = 1;
     while (size < byLow.size())
         size *= 2;
-    std::vector<int64_t> tree(2 * size, INT64_MIN);
+    MScratchVector<int64_t> tree(2 * size, INT64_MIN);
     for (size_t k = 0; k < byLow.size(); ++k)
         tree[size + k] = ranges[byLow[k]].highY;
     for (size_t k = size; k-- > 1;)
@@ -1030,8 +1030,8 @@ void M2dBoolean::MergeOppositeLines(bool keepAsMarked)
         uint32_t index;
         M2dGraphLine* line;
     };
-    std::vector<uint64_t> hashes;
-    std::vector<M2dGraphLine*> all;
+    MScratchVector<uint64_t> hashes;
+    MScratchVector<M2dGraphLine*> all;
     hashes.reserve(lines.count);
     all.reserve(lines.count);
     for (LineNode* n = lines.head; n; n = n->next) {
@@ -1047,13 +1047,13 @@ void M2dBoolean::MergeOppositeLines(bool keepAsMarked)
     unsigned bits = 6;
     while (bits < 34 && (size_t(1) << bits) < 16 * hashes.size())
         ++bits;
-    std::vector<uint64_t> seen(((size_t(1) << bits) + 63) / 64, 0), again(seen.size(), 0);
+    MScratchVector<uint64_t> seen(((size_t(1) << bits) + 63) / 64, 0), again(seen.size(), 0);
     for (const uint64_t h : hashes) {
         const uint64_t b = h >> (64 - bits), bit = uint64_t(1) << (b & 63);
         again[b >> 6] |= seen[b >> 6] & bit;
         seen[b >> 6] |= bit;
     }
-    std::vector<Key> keys;
+    MScratchVector<Key> keys;
     for (size_t i = 0; i < hashes.size(); ++i) {
         const uint64_t b = hashes[i] >> (64 - bits);
         if (again[b >> 6] & (uint64_t(1) << (b & 63)))
@@ -1063,8 +1063,8 @@ void M2dBoolean::MergeOppositeLines(bool keepAsMarked)
         return x.hash != y.hash ? x.hash < y.hash : x.index < y.index;
     });
 
-    std::vector<std::pair<uint32_t, M2dGraphLine*>> detached;
-    std::vector<M2dGraphLine*> joining;
+    MScratchVector<std::pair<uint32_t, M2dGraphLine*>> detached;
+    MScratchVector<M2dGraphLine*> joining;
     for (size_t g = 0; g < keys.size();) {
         size_t e = g + 1;
         while (e < keys.size() && keys[e].hash == keys[g].hash)
@@ -1127,7 +1127,7 @@ void M2dBoolean::SortLinesAt(M2dGraphPoint* point)
         bool leaving;
     };
     Key local[16];
-    std::vector<Key> heap;
+    MScratchVector<Key> heap;
     Key* keys = local;
     if (n > 16) {
         heap.resize(n);
@@ -1185,7 +1185,7 @@ void M2dBoolean::SortLinesAtPoints()
 {
     // The lines at a point and their parents lie anywhere in memory: each point's memory
     // is fetched in steps while the points before it are sorted.
-    std::vector<M2dGraphPoint*> busy;
+    MScratchVector<M2dGraphPoint*> busy;
     for (PointNode* n = points.head; n; n = n->next)
         if (n->value.lineCount > 1)
             busy.push_back(&n->value);
@@ -1225,7 +1225,7 @@ void M2dBoolean::BuildExtentIndex(ExtentIndex& index, bool onY)
         int32_t low, high;
         M2dGraphLine* line;
     };
-    std::vector<Extent> extents;
+    MScratchVector<Extent> extents;
     extents.reserve(lines.count);
     for (LineNode* n = lines.head; n; n = n->next) {
         M2dGraphLine* l = &n->value;
@@ -1250,7 +1250,7 @@ void M2dBoolean::BuildExtentIndex(ExtentIndex& index, bool onY)
     index.built = true;
 }
 
-void M2dBoolean::StabExtentIndex(const ExtentIndex& index, int32_t v, std::vector<M2dGraphLine*>& out) const
+void M2dBoolean::StabExtentIndex(const ExtentIndex& index, int32_t v, MScratchVector<M2dGraphLine*>& out) const
 {
     // Lines with low <= v form a prefix; in it, the subtrees whose highest end reaches v.
     const size_t limit = size_t(std::upper_bound(index.low.begin(), index.low.end(), v) - index.low.begin());
@@ -1259,7 +1259,7 @@ void M2dBoolean::StabExtentIndex(const ExtentIndex& index, int32_t v, std::vecto
     struct Span {
         size_t node, begin, width;
     };
-    std::vector<Span> stack{{1, 0, index.leaves}};
+    MScratchVector<Span> stack{{1, 0, index.leaves}};
     while (!stack.empty()) {
         const Span s = stack.back();
         stack.pop_back();
@@ -1299,7 +1299,7 @@ void M2dBoolean::ClassifyByRay(M2dGraphLine* line, M2dGraphPoint*& start)
     // A line crossing the ray has integer parts on both sides of the ray's (or on it), so
     // during a winding pass the extent index gives every candidate; otherwise all lines
     // and points are visited.
-    std::vector<M2dGraphLine*>& candidates = m_rayCandidates;
+    MScratchVector<M2dGraphLine*>& candidates = m_rayCandidates;
     candidates.clear();
     if (m_extentIndexActive) {
         ExtentIndex& index = m_extent[vertical ? 1 : 0];
@@ -1316,7 +1316,7 @@ void M2dBoolean::ClassifyByRay(M2dGraphLine* line, M2dGraphPoint*& start)
         for (LineNode* n = lines.head; n; n = n->next)
             candidates.push_back(&n->value);
     }
-    std::vector<RayCrossing> crossings;
+    MScratchVector<RayCrossing> crossings;
     for (M2dGraphLine* l : candidates) {
         if (l->start->side == l->end->side)
             continue;
@@ -1381,7 +1381,7 @@ void M2dBoolean::WalkWindings(M2dGraphPoint* start)
 {
     // A first-in first-out array rather than a chunk queue: the points waiting in it are
     // fetched in steps before their turn.
-    std::vector<M2dGraphPoint*>& queue = m_walkQueue;
+    MScratchVector<M2dGraphPoint*>& queue = m_walkQueue;
     queue.clear();
     PointSet(start, POINT_REACHED);
     queue.push_back(start);
@@ -1449,7 +1449,7 @@ namespace {
 // goes; the point keeps no line. The far end's array entry changes in place: the joined
 // line sorts there exactly as the piece it replaces.
 template <class Graph>
-void MergeAtDegreeTwo(Graph& g, bool sameParent, std::vector<M2dGraphLine*>* deletedBridges = nullptr)
+void MergeAtDegreeTwo(Graph& g, bool sameParent, MScratchVector<M2dGraphLine*>* deletedBridges = nullptr)
 {
     for (auto* n = g.points.head; n; n = n->next) {
         M2dGraphPoint* x = &n->value;
@@ -1494,7 +1494,7 @@ void M2dBoolean::ComputeWindings()
     m_passTag = uint8_t(m_passTag + POINT_BITS + 1);
     m_reachedPoints = 0;
     // The bridges, in list order, for removal after the walk.
-    std::vector<M2dGraphLine*> bridges;
+    MScratchVector<M2dGraphLine*> bridges;
     for (LineNode* n = lines.head; n; n = n->next) {
         n->value.state &= uint8_t(~(M2dGraphLine::PASS_BITS | M2dGraphLine::WINDING_KNOWN));
         if (n->value.flags & M2dGraphLine::BRIDGE)
@@ -1538,7 +1538,7 @@ void M2dBoolean::ComputeWindings()
     for (ExtentIndex& index : m_extent)
         index = ExtentIndex();
     // Bridge pieces the merge joins are gone; the others keep their list order.
-    std::vector<M2dGraphLine*> mergedBridges;
+    MScratchVector<M2dGraphLine*> mergedBridges;
     if (mergeSplitPieces)
         MergeAtDegreeTwo(*this, true, &mergedBridges);
     if (!keepTouching && !bridges.empty()) {
@@ -1657,8 +1657,8 @@ void M2dBoolean::SnapToLattice()
 uint64_t M2dBoolean::CountCrossings()
 {
     SetDirectionBits();
-    std::vector<M2dGraphLine*> all;
-    std::vector<LineBox> boxes;
+    MScratchVector<M2dGraphLine*> all;
+    MScratchVector<LineBox> boxes;
     for (LineNode* n = lines.head; n; n = n->next) {
         all.push_back(&n->value);
         boxes.push_back(BoxOf(&n->value));

@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <vector>
 #include "kernel/polygon2d/ContourLayer.h"
+#include "kernel/mesh/containers/MScratchMemory.h"
 #include "kernel/polygon2d/M2dGraph.h"
 
 // A cut found on a line: the point start + (end - start) * t / d, d > 0.
@@ -137,9 +138,9 @@ public:
     // The graph point of every point of the border's contours, in contour and ring order
     // (contours without a head give none), entered in point order; `ids`, when given,
     // receives each one's point id alike.
-    std::vector<M2dGraphPoint*> ResolveBorderPoints(const MIntBorder& border, std::vector<uint32_t>* ids = nullptr);
-    std::vector<M2dGraphPoint*> ResolveContourPoints(const std::vector<const MIntBorderContour*>& contours,
-                                                     std::vector<uint32_t>* ids = nullptr);
+    MScratchVector<M2dGraphPoint*> ResolveBorderPoints(const MIntBorder& border, MScratchVector<uint32_t>* ids = nullptr);
+    MScratchVector<M2dGraphPoint*> ResolveContourPoints(const std::vector<const MIntBorderContour*>& contours,
+                                                     MScratchVector<uint32_t>* ids = nullptr);
     void AddBorder(bool marked, const MIntBorder& border, bool reverse, bool recordRange);
     // Outer contours enter clockwise, holes counter-clockwise; every y range is recorded.
     void AddContourLayer(const CONTOUR_LAYER* layer);
@@ -225,14 +226,14 @@ protected:
                           uint32_t* ids = nullptr);
     // Entries (point id << 32 | line id) entered in their points' arrays, each point's in
     // the order given, as AddLineToPoint one at a time would.
-    void AddLinesToPoints(std::vector<uint64_t>& entries);
+    void AddLinesToPoints(MScratchVector<uint64_t>& entries);
     // Lines made by `make` (which appends each line's two entries, as AddLinesToPoints takes
     // them, to the vector it is given) enter their points' arrays once all are made.
-    void AddLinesBatched(size_t expected, const std::function<void(std::vector<uint64_t>&)>& make);
+    void AddLinesBatched(size_t expected, const std::function<void(MScratchVector<uint64_t>&)>& make);
     // AddBorder's lines between the points resolved for the border's points (with their
     // ids), each line's two entries (as AddLinesToPoints takes them) appended to `entries`.
     void AddBorderLines(bool marked, const MIntBorder& border, bool reverse, bool recordRange,
-                        M2dGraphPoint* const* resolved, const uint32_t* ids, std::vector<uint64_t>& entries);
+                        M2dGraphPoint* const* resolved, const uint32_t* ids, MScratchVector<uint64_t>& entries);
 
     // Cuts found by the last sweep, flat: the line (an index into m_sweptLines), the cut
     // point (an index into m_cutPoints, one for both lines of a crossing) and the
@@ -247,25 +248,25 @@ protected:
     };
     M2dPagedRecords<FoundCut> m_found;
     // Cuts per swept line, counted as they are found: entry i + 1 for line i.
-    std::vector<uint32_t> m_cutsPerLine;
-    std::vector<M2dGraphLine*> m_sweptLines;
+    MScratchVector<uint32_t> m_cutsPerLine;
+    MScratchVector<M2dGraphLine*> m_sweptLines;
     M2dPagedRecords<M2dGraphPoint> m_cutPositions;
-    std::vector<M2dGraphPoint*> m_cutPoints;
-    std::vector<M2dGraphLine*> m_detached;
-    std::vector<M2dGraphPoint*> m_walkQueue;
+    MScratchVector<M2dGraphPoint*> m_cutPoints;
+    MScratchVector<M2dGraphLine*> m_detached;
+    MScratchVector<M2dGraphPoint*> m_walkQueue;
     // Lines ascending by the low end of their integer extent on one axis, under a tree of
     // the highest high end per subtree: the lines spanning a value without a visit to all.
     struct ExtentIndex {
-        std::vector<M2dGraphLine*> lines;
-        std::vector<int32_t> low;
-        std::vector<int32_t> highTree;
+        MScratchVector<M2dGraphLine*> lines;
+        MScratchVector<int32_t> low;
+        MScratchVector<int32_t> highTree;
         size_t leaves = 0;
         bool built = false;
     };
     void BuildExtentIndex(ExtentIndex& index, bool onY);
-    void StabExtentIndex(const ExtentIndex& index, int32_t v, std::vector<M2dGraphLine*>& out) const;
+    void StabExtentIndex(const ExtentIndex& index, int32_t v, MScratchVector<M2dGraphLine*>& out) const;
     // Set while ComputeWindings walks (the lines do not change): rays use m_extent (x, y).
     bool m_extentIndexActive = false;
     ExtentIndex m_extent[2];
-    std::vector<M2dGraphLine*> m_rayCandidates;
+    MScratchVector<M2dGraphLine*> m_rayCandidates;
 };

@@ -14,7 +14,7 @@ bool OrientBorderByNesting(MIntBorder& border)
     MDataMask<M2dGraphLine, uint32_t> source(&boolean.masks, NONE);
     source.SetCopyFlag(true);
 
-    const std::vector<M2dGraphPoint*> resolved = boolean.ResolveBorderPoints(border);
+    const MScratchVector<M2dGraphPoint*> resolved = boolean.ResolveBorderPoints(border);
     std::vector<uint8_t> clockwise;
     size_t at = 0;
     uint32_t index = 0;

@@ -5,7 +5,6 @@
 // The source adapter says where the graph is and what each point carries; the target
 // adapter how contours and points are written.
 #include <cstdint>
-#include <deque>
 #include <new>
 #include "kernel/polygon2d/ContourLayer.h"
 #include "kernel/polygon2d/M2dBoolean.h"
@@ -26,9 +25,13 @@ public:
     Source source;
     Target target;
     bool closed = false;
-    std::deque<M2dGraphLine*> chain;
+    // The chain's lines in order, complete when OnChain is called.
+    MScratchVector<M2dGraphLine*> chain;
 
 private:
+    // Lines found backwards from the chain's first line, nearest first.
+    MScratchVector<M2dGraphLine*> m_before;
+
     static bool Follows(const M2dGraphLine* chainLine, const M2dGraphLine* candidate, int16_t winding,
                         bool matchPayloads)
     {
@@ -86,8 +89,9 @@ void M2dGraphBorderConvert<Source, Target>::Convert(int16_t winding, bool keepOp
             chain.push_back(found);
         }
         if (!closed) {
+            m_before.clear();
             for (;;) {
-                M2dGraphLine* head = chain.front();
+                M2dGraphLine* head = m_before.empty() ? chain.front() : m_before.back();
                 const M2dGraphPoint* p = head->start;
                 const uint32_t count = p->lineCount, at = IndexAt(p, head);
                 M2dGraphLine* found = nullptr;
@@ -99,10 +103,11 @@ void M2dGraphBorderConvert<Source, Target>::Convert(int16_t winding, bool keepOp
                 if (!found || (found->state & M2dGraphLine::TAKEN))
                     break;
                 found->state |= M2dGraphLine::TAKEN;
-                chain.push_front(found);
+                m_before.push_back(found);
             }
             if (!keepOpen)
                 continue;
+            chain.insert(chain.begin(), m_before.rbegin(), m_before.rend());
         }
         OnChain();
         target.BeginContour(closed, chain.size() + (closed ? 0 : 1));

@@ -22,13 +22,13 @@ struct RingInput {
 namespace {
 
 // Enters the rings with one point lookup pass; returns the graph points of every ring.
-std::vector<M2dGraphPoint*> AddRings(M2dBoolean& b, const std::vector<RingInput>& rings, bool recordRanges)
+MScratchVector<M2dGraphPoint*> AddRings(M2dBoolean& b, const std::vector<RingInput>& rings, bool recordRanges)
 {
     std::vector<const MIntBorderContour*> contours;
     contours.reserve(rings.size());
     for (const RingInput& r : rings)
         contours.push_back(r.contour);
-    std::vector<M2dGraphPoint*> resolved = b.ResolveContourPoints(contours);
+    MScratchVector<M2dGraphPoint*> resolved = b.ResolveContourPoints(contours);
     auto* z = dynamic_cast<M2dBooleanWithZInfo*>(&b);
     size_t at = 0;
     for (const RingInput& r : rings) {
@@ -77,7 +77,7 @@ void M2dBoolean::AddOffsetContour(const MIntBorderContour& contour, uint8_t side
 
 void M2dBoolean::AddOffsetPair(const MIntBorderContour& c, const MIntBorderContour& w, bool reverse)
 {
-    const std::vector<M2dGraphPoint*> points = AddRings(*this, {{&c, 0, reverse}, {&w, 1, !reverse}}, false);
+    const MScratchVector<M2dGraphPoint*> points = AddRings(*this, {{&c, 0, reverse}, {&w, 1, !reverse}}, false);
     if (c.closed || !c.head || !w.head)
         return;
     M2dGraphPoint* cFirst = points.front();
