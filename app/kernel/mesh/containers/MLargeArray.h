@@ -3,30 +3,57 @@
 // it with huge pages, so that millions of elements cost few page faults and few TLB misses.
 #include <sys/mman.h>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <type_traits>
 #include <utility>
+
+// Large mappings are whole huge pages long and start on a huge-page boundary. A mapping
+// that starts between boundaries is backed by small pages up to the first one and after
+// the last, each a page fault of its own: some hundreds per array, whatever its size.
+constexpr size_t LARGE_HUGE_PAGE = size_t(2) << 20;
+
+inline size_t LargeMappedBytes(size_t bytes)
+{
+    return bytes >= LARGE_HUGE_PAGE ? (bytes + LARGE_HUGE_PAGE - 1) & ~(LARGE_HUGE_PAGE - 1) : bytes;
+}
 
 // Zero-filled memory of at least `bytes`; std::bad_alloc when none is to be had.
 inline void* LargeAllocate(size_t bytes)
 {
     if (bytes == 0)
         return nullptr;
-    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    const size_t mapped = LargeMappedBytes(bytes);
+    void* p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED)
         throw std::bad_alloc();
+    if (bytes >= LARGE_HUGE_PAGE && (reinterpret_cast<uintptr_t>(p) & (LARGE_HUGE_PAGE - 1)) != 0) {
+        // The system placed it off a boundary: a huge page more is mapped and trimmed to
+        // the boundary inside.
+        munmap(p, mapped);
+        void* raw = mmap(nullptr, mapped + LARGE_HUGE_PAGE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raw == MAP_FAILED)
+            throw std::bad_alloc();
+        const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
+        const uintptr_t aligned = (start + LARGE_HUGE_PAGE - 1) & ~uintptr_t(LARGE_HUGE_PAGE - 1);
+        if (aligned > start)
+            munmap(raw, aligned - start);
+        munmap(reinterpret_cast<void*>(aligned + mapped), start + LARGE_HUGE_PAGE - aligned);
+        p = reinterpret_cast<void*>(aligned);
+    }
 #ifdef MADV_HUGEPAGE
-    if (bytes >= (size_t(2) << 20))
-        madvise(p, bytes, MADV_HUGEPAGE);
+    if (bytes >= LARGE_HUGE_PAGE)
+        madvise(p, mapped, MADV_HUGEPAGE);
 #endif
     return p;
 }
 
+// Frees what LargeAllocate(bytes) gave, or a piece of it below a huge page.
 inline void LargeFree(void* p, size_t bytes)
 {
     if (p && bytes)
-        munmap(p, bytes);
+        munmap(p, LargeMappedBytes(bytes));
 }
 
 // A growable array of trivially copyable values (zero when new) in such memory.

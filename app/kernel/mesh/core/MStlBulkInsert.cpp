@@ -397,8 +397,6 @@ void MStlBulkTriangleInsert::SortKeys(MLargeArray<Record>& a)
     a.Resize(n);
     constexpr uint32_t bias = 0x80000000u;
     uint32_t low[3] = {UINT32_MAX, UINT32_MAX, UINT32_MAX}, high[3] = {0, 0, 0};
-    m_backer.Stop();
-    m_table.Release();
     for (uint32_t id = 0; id < n; ++id) {
         const Key& k = m_keys[id];
         const Record r = zFirst ? Record{{uint32_t(k.z) ^ bias, uint32_t(k.x) ^ bias, uint32_t(k.y) ^ bias}, id}
@@ -514,20 +512,35 @@ void MStlBulkTriangleInsert::Finish(MStlSurface* surface)
         m_finished = true;
         return;
     }
+    m_backer.Stop();
+    m_table.Release();
+    // The fans of an empty list share one block, first written when the triangles are
+    // linked: its fresh pages are backed meanwhile, while the positions are sorted and the
+    // points made, instead of in the linking's page faults.
+    MStlTriangle** fanBlock = nullptr;
+    if (m_mesh.GetKeepFans() && m_mesh.GetPointContainer().GetCount() == 0) {
+        size_t total = 0;
+        for (uint32_t u : m_uses)
+            total += u;
+        fanBlock = m_mesh.AllocateFanBlock(total);
+        m_backer.Start({{fanBlock, total * sizeof(MStlTriangle*)}});
+    }
     {
         MLargeArray<Record> sorted;
         SortKeys(sorted);
-        MakePoints(sorted);
+        MakePoints(sorted, fanBlock);
         m_mesh.GetElementStores().Points().TrimReserve();
     }
     m_uses.Release();
     LinkTriangles(surface);
+    // The block is the mesh's, to be dropped whenever: its backing ends here.
+    m_backer.Stop();
     m_targets.Release();
     std::vector<bool>().swap(m_announce);
     m_finished = true;
 }
 
-void MStlBulkTriangleInsert::MakePoints(const MLargeArray<Record>& sorted)
+void MStlBulkTriangleInsert::MakePoints(const MLargeArray<Record>& sorted, MStlTriangle** fanBlock)
 {
     MStlPointContainer& c = m_mesh.GetPointContainer();
     const bool fans = m_mesh.GetKeepFans();
@@ -554,10 +567,7 @@ void MStlBulkTriangleInsert::MakePoints(const MLargeArray<Record>& sorted)
         // block, laid out in the order the points were met, which is the order the triangles
         // fill them in.
         if (fans) {
-            size_t total = 0;
-            for (uint32_t u : m_uses)
-                total += u;
-            MStlTriangle** block = m_mesh.AllocateFanBlock(total);
+            MStlTriangle** block = fanBlock;
             for (size_t id = 0; id < n; ++id) {
                 m_targets[id].fan = block;
                 block += m_uses[id];

@@ -82,7 +82,8 @@ private:
     void SortKeys(MLargeArray<Record>& sorted);
     // Sorts m distinct records in place, `spare` room for as many.
     static void SortRun(Record* data, Record* spare, size_t m);
-    void MakePoints(const MLargeArray<Record>& sorted);
+    // `fanBlock` (made by Finish when the list is empty and fans are kept) holds every fan.
+    void MakePoints(const MLargeArray<Record>& sorted, MStlTriangle** fanBlock);
     void LinkTriangles(MStlSurface* surface);
 
     MStlBase& m_mesh;

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <algorithm>
 #include <vector>
 #include "kernel/mesh/core/MStlBase.h"
@@ -187,6 +189,39 @@ TEST(MStlElementStores, ReservedChunksAreReadiedInOrderAsSlotsAreTaken)
     points.ReserveAhead(3 * CHUNK);
     EXPECT_EQ(points.GetChunkCount(), 3u);
     EXPECT_EQ(points.GetFreeCount(), 3 * CHUNK);
+}
+
+// Large memory starts on a huge-page boundary (else its first and last pages are small
+// ones, each its own page fault), is zero and writable to its last byte, and goes back to
+// the system whole: a mapping left off a boundary, trimmed into what was asked for, or
+// freed only up to the bytes asked for (its rounded tail left mapped) fails here.
+TEST(MStlElementStores, LargeMemoryIsWholeHugePagesAndGoesBackWhole)
+{
+    const size_t huge = size_t(2) << 20, page = size_t(sysconf(_SC_PAGESIZE));
+    const size_t sizes[] = {page, huge - page, huge, huge + 1, 5 * huge + 12345, 8 * huge};
+    for (size_t bytes : sizes) {
+        SCOPED_TRACE(bytes);
+        // Another mapping first, so that the system's next place is not a boundary by chance.
+        void* before = LargeAllocate(3 * page);
+        unsigned char* p = static_cast<unsigned char*>(LargeAllocate(bytes));
+        ASSERT_NE(p, nullptr);
+        if (bytes >= huge)
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % huge, 0u);
+        size_t nonzero = 0;
+        for (size_t i = 0; i < bytes; i += page)
+            nonzero += p[i] != 0;
+        EXPECT_EQ(nonzero + p[bytes - 1], 0u);
+        p[0] = 1;
+        p[bytes - 1] = 2;
+        EXPECT_EQ(p[0] + p[bytes - 1], 3);
+        const size_t mapped = (bytes + page - 1) / page * page;
+        const size_t whole = bytes >= huge ? (bytes + huge - 1) / huge * huge : mapped;
+        LargeFree(p, bytes);
+        // Unmapped ranges fail to be synced.
+        for (size_t at : {size_t(0), mapped - page, whole - page})
+            EXPECT_NE(msync(p + at, page, MS_ASYNC), 0) << at;
+        LargeFree(before, 3 * page);
+    }
 }
 
 // Memory backed on the helper thread while this thread writes it keeps every value written,
