@@ -241,5 +241,7 @@ void BM_NormalsAdmesh(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_NormalsOurs)->Arg(1000000)->Arg(2000000)->Arg(4000000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_NormalsAdmesh)->Arg(1000000)->Arg(2000000)->Arg(4000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Both run for several seconds a size: a process's first runs wait on memory the system has
+// not handed out before, which would otherwise weigh on the smallest size most.
+BENCHMARK(BM_NormalsOurs)->Arg(1000000)->Arg(2000000)->Arg(4000000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4);
+BENCHMARK(BM_NormalsAdmesh)->Arg(1000000)->Arg(2000000)->Arg(4000000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4);

@@ -307,8 +307,9 @@ struct Cleanup {
 // Side by side, size by size, so each file is made once.
 static const bool registered = [] {
     for (int64_t n : {1000000, 2000000, 4000000}) {
-        benchmark::RegisterBenchmark("BM_OpenCorvan", BM_OpenCorvan)->Arg(n)->UseManualTime()->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("BM_OpenAdmesh", BM_OpenAdmesh)->Arg(n)->UseManualTime()->Unit(benchmark::kMillisecond);
+        // Several seconds a size for both, so the first runs' waits for fresh memory weigh little.
+        benchmark::RegisterBenchmark("BM_OpenCorvan", BM_OpenCorvan)->Arg(n)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
+        benchmark::RegisterBenchmark("BM_OpenAdmesh", BM_OpenAdmesh)->Arg(n)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
     }
     return true;
 }();
