@@ -78,40 +78,10 @@ void Fill(MIntBorder& border, const std::vector<Ring>& rings, bool reverse = fal
 }
 
 enum class Op { Union, Intersection, Difference };
-
-// Our boolean: enter the contours (the second operand reversed for a difference), run,
-// write the result border.
-void RunCorvan(benchmark::State& state, const std::vector<Ring>& a, const std::vector<Ring>& b, Op op)
-{
-    MIntBorder first, second;
-    Fill(first, a);
-    Fill(second, b, op == Op::Difference);
-    size_t contours = 0;
-    for (auto _ : state) {
-        M2dBoolean boolean;
-        boolean.AddBorder(false, first, false, true);
-        boolean.AddBorder(false, second, false, true);
-        boolean.Run(op == Op::Intersection ? 1 : 0, M2dBoolean::NO_WINDING);
-        MIntBorder out;
-        boolean.ExtractBorder(out);
-        contours = out.contourCount;
-        benchmark::DoNotOptimize(contours);
-        // A fingerprint of the output, untimed: two builds that print the same one wrote
-        // the same contours in the same order.
-        state.PauseTiming();
-        uint64_t h = 1469598103934665603ull;
-        for (const MIntBorderContour* c = out.head; c; c = c->next) {
-            const MIntBorderPoint* p = c->head;
-            for (uint32_t i = 0; i < c->pointCount; ++i, p = MIntBorderContour::Next(p))
-                h = (h ^ uint64_t(uint32_t(p->x)) ^ (uint64_t(uint32_t(p->y)) << 32)) * 1099511628211ull;
-            h = (h ^ 77) * 1099511628211ull;
-        }
-        state.counters["hash"] = double(h % 1000000007ull);
-        state.ResumeTiming();
-    }
-    state.counters["contours"] = double(contours);
-    state.SetItemsProcessed(state.iterations() * (EdgeCount(a) + EdgeCount(b)));
-}
+// Which windings the result keeps: nonzero for the unions, intersections and differences of
+// clockwise rings, positive for the self-intersecting polygons. A clockwise ring (y up)
+// winds +1 for us and -1 for Clipper, so our positive fill is Clipper's negative one.
+enum class Kept { NonZero, Positive };
 
 #ifdef CORVAN_BENCH_CLIPPER
 ClipperLib::Paths ToPaths(const std::vector<Ring>& rings)
@@ -126,22 +96,27 @@ ClipperLib::Paths ToPaths(const std::vector<Ring>& rings)
     return paths;
 }
 
-void RunClipper(benchmark::State& state, const std::vector<Ring>& a, const std::vector<Ring>& b, Op op,
-                ClipperLib::PolyFillType fill)
+ClipperLib::Paths ClipperResult(const ClipperLib::Paths& subject, const ClipperLib::Paths& clip, Op op, Kept kept)
+{
+    ClipperLib::Clipper c;
+    c.AddPaths(subject, ClipperLib::ptSubject, true);
+    if (!clip.empty())
+        c.AddPaths(clip, ClipperLib::ptClip, true);
+    ClipperLib::Paths out;
+    const ClipperLib::ClipType type = op == Op::Union          ? ClipperLib::ctUnion
+                                      : op == Op::Intersection ? ClipperLib::ctIntersection
+                                                               : ClipperLib::ctDifference;
+    const ClipperLib::PolyFillType fill = kept == Kept::Positive ? ClipperLib::pftNegative : ClipperLib::pftNonZero;
+    c.Execute(type, out, fill, fill);
+    return out;
+}
+
+void RunClipper(benchmark::State& state, const std::vector<Ring>& a, const std::vector<Ring>& b, Op op, Kept kept)
 {
     const ClipperLib::Paths subject = ToPaths(a), clip = ToPaths(b);
     size_t contours = 0;
     for (auto _ : state) {
-        ClipperLib::Clipper c;
-        c.AddPaths(subject, ClipperLib::ptSubject, true);
-        if (!clip.empty())
-            c.AddPaths(clip, ClipperLib::ptClip, true);
-        ClipperLib::Paths out;
-        const ClipperLib::ClipType type = op == Op::Union          ? ClipperLib::ctUnion
-                                          : op == Op::Intersection ? ClipperLib::ctIntersection
-                                                                   : ClipperLib::ctDifference;
-        c.Execute(type, out, fill, fill);
-        contours = out.size();
+        contours = ClipperResult(subject, clip, op, kept).size();
         benchmark::DoNotOptimize(contours);
     }
     state.counters["contours"] = double(contours);
@@ -149,57 +124,111 @@ void RunClipper(benchmark::State& state, const std::vector<Ring>& a, const std::
 }
 #endif
 
+// Our boolean: enter the contours (the second operand reversed for a difference), run,
+// write the result border. Its area must be Clipper's up to where the cut points lie: ours
+// are the whole-unit parts of the exact crossings, Clipper's rounded, which moves each
+// crossing's pieces by up to a unit (about 1e-4 of the area with the 1000-edge polygons).
+void RunCorvan(benchmark::State& state, const std::vector<Ring>& a, const std::vector<Ring>& b, Op op, Kept kept)
+{
+    MIntBorder first, second;
+    Fill(first, a);
+    Fill(second, b, op == Op::Difference);
+    size_t contours = 0;
+    double area = 0;
+    for (auto _ : state) {
+        M2dBoolean boolean;
+        boolean.AddBorder(false, first, false, true);
+        boolean.AddBorder(false, second, false, true);
+        boolean.Run(op == Op::Intersection ? 1 : 0, M2dBoolean::NO_WINDING);
+        MIntBorder out;
+        boolean.ExtractBorder(out);
+        contours = out.contourCount;
+        benchmark::DoNotOptimize(contours);
+        // A fingerprint of the output, untimed: two builds that print the same one wrote
+        // the same contours in the same order.
+        state.PauseTiming();
+        uint64_t h = 1469598103934665603ull;
+        __int128 twiceArea = 0;
+        for (const MIntBorderContour* c = out.head; c; c = c->next) {
+            const MIntBorderPoint* p = c->head;
+            for (uint32_t i = 0; i < c->pointCount; ++i, p = MIntBorderContour::Next(p)) {
+                h = (h ^ uint64_t(uint32_t(p->x)) ^ (uint64_t(uint32_t(p->y)) << 32)) * 1099511628211ull;
+                const MIntBorderPoint* q = MIntBorderContour::Next(p);
+                twiceArea += __int128(int64_t(p->x)) * q->y - __int128(int64_t(q->x)) * p->y;
+            }
+            h = (h ^ 77) * 1099511628211ull;
+        }
+        area = std::abs(double(twiceArea)) / 2;
+        state.counters["hash"] = double(h % 1000000007ull);
+        state.ResumeTiming();
+    }
+#ifdef CORVAN_BENCH_CLIPPER
+    const ClipperLib::Paths theirs = ClipperResult(ToPaths(a), ToPaths(b), op, kept);
+    double expected = 0;
+    for (const ClipperLib::Path& path : theirs)
+        expected += ClipperLib::Area(path);
+    expected = std::abs(expected);
+    if (std::abs(area - expected) > 1e-3 * expected + 1)
+        state.SkipWithError("the result's area differs from Clipper's");
+    state.counters["area_vs_clipper"] = expected > 0 ? area / expected : 0;
+#else
+    (void)kept;
+#endif
+    state.counters["contours"] = double(contours);
+    state.SetItemsProcessed(state.iterations() * (EdgeCount(a) + EdgeCount(b)));
+}
+
+
 void BM_UnionRectangles_Corvan(benchmark::State& state)
 {
-    RunCorvan(state, Rectangles(state.range(0)), {}, Op::Union);
+    RunCorvan(state, Rectangles(state.range(0)), {}, Op::Union, Kept::NonZero);
 }
 BENCHMARK(BM_UnionRectangles_Corvan)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void BM_SelfIntersecting_Corvan(benchmark::State& state)
 {
-    RunCorvan(state, SelfIntersecting(state.range(0)), {}, Op::Union);
+    RunCorvan(state, SelfIntersecting(state.range(0)), {}, Op::Union, Kept::Positive);
 }
 BENCHMARK(BM_SelfIntersecting_Corvan)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(7000)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void BM_IntersectStars_Corvan(benchmark::State& state)
 {
     RunCorvan(state, {Star(state.range(0), 0, 0, 1)}, {Star(state.range(0), 3000000, 1000000, 2)},
-              Op::Intersection);
+              Op::Intersection, Kept::NonZero);
 }
 BENCHMARK(BM_IntersectStars_Corvan)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void BM_SubtractStars_Corvan(benchmark::State& state)
 {
     RunCorvan(state, {Star(state.range(0), 0, 0, 1)}, {Star(state.range(0), 3000000, 1000000, 2)},
-              Op::Difference);
+              Op::Difference, Kept::NonZero);
 }
 BENCHMARK(BM_SubtractStars_Corvan)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 #ifdef CORVAN_BENCH_CLIPPER
 void BM_UnionRectangles_Clipper(benchmark::State& state)
 {
-    RunClipper(state, Rectangles(state.range(0)), {}, Op::Union, ClipperLib::pftNonZero);
+    RunClipper(state, Rectangles(state.range(0)), {}, Op::Union, Kept::NonZero);
 }
 BENCHMARK(BM_UnionRectangles_Clipper)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->MinTime(2);
 
-// Our winding-0 lines bound the regions of positive winding.
 void BM_SelfIntersecting_Clipper(benchmark::State& state)
 {
-    RunClipper(state, SelfIntersecting(state.range(0)), {}, Op::Union, ClipperLib::pftPositive);
+    RunClipper(state, SelfIntersecting(state.range(0)), {}, Op::Union, Kept::Positive);
 }
 BENCHMARK(BM_SelfIntersecting_Clipper)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(7000)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void BM_IntersectStars_Clipper(benchmark::State& state)
 {
     RunClipper(state, {Star(state.range(0), 0, 0, 1)}, {Star(state.range(0), 3000000, 1000000, 2)},
-               Op::Intersection, ClipperLib::pftNonZero);
+               Op::Intersection, Kept::NonZero);
 }
 BENCHMARK(BM_IntersectStars_Clipper)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void BM_SubtractStars_Clipper(benchmark::State& state)
 {
     RunClipper(state, {Star(state.range(0), 0, 0, 1)}, {Star(state.range(0), 3000000, 1000000, 2)},
-               Op::Difference, ClipperLib::pftNonZero);
+               Op::Difference, Kept::NonZero);
 }
 BENCHMARK(BM_SubtractStars_Clipper)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2);
 #endif

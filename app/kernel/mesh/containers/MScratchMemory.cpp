@@ -104,7 +104,7 @@ void Free(void* p, size_t bytes)
     // The oldest blocks make room: the newest are the likeliest to be asked for again.
     size_t drop = 0;
     size_t total = kept->total;
-    while (total + size > MOST_KEPT) {
+    while (total + size > MOST_KEPT || kept->blocks.size() - drop >= MOST_BLOCKS) {
         total -= kept->blocks[drop].bytes;
         Unmap(kept->blocks[drop].p, kept->blocks[drop].bytes);
         ++drop;

@@ -11,8 +11,10 @@
 
 namespace mscratch {
 inline constexpr size_t SMALLEST_KEPT = size_t(64) << 10;
-// What one thread keeps at most; blocks beyond it go back to the system.
+// What one thread keeps at most, in bytes and in blocks (a request looks through them all);
+// blocks beyond either go back to the system, the oldest first.
 inline constexpr size_t MOST_KEPT = size_t(256) << 20;
+inline constexpr size_t MOST_BLOCKS = 64;
 
 // At least `bytes` bytes (std::bad_alloc when none); `bytes` must be given again to Free.
 void* Allocate(size_t bytes);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <cstdint>
 #include <thread>
+#include <vector>
 #include "kernel/mesh/containers/MScratchMemory.h"
 
 namespace {
@@ -65,6 +66,16 @@ TEST_F(ScratchMemory, TheOldestBlocksGoWhenTheLimitIsReached)
     void* again = mscratch::Allocate(part);
     EXPECT_EQ(again, c);
     mscratch::Free(again, part);
+    // Nor more blocks than the limit: many small ones keep only the newest.
+    mscratch::ReleaseKept();
+    std::vector<void*> blocks;
+    for (size_t i = 0; i < mscratch::MOST_BLOCKS + 8; ++i)
+        blocks.push_back(mscratch::Allocate(mscratch::SMALLEST_KEPT));
+    for (void* p : blocks)
+        mscratch::Free(p, mscratch::SMALLEST_KEPT);
+    EXPECT_EQ(mscratch::KeptBytes(), mscratch::MOST_BLOCKS * mscratch::SMALLEST_KEPT);
+    EXPECT_EQ(mscratch::Allocate(mscratch::SMALLEST_KEPT), blocks.back());
+    mscratch::Free(blocks.back(), mscratch::SMALLEST_KEPT);
     // More than the limit at once is never kept.
     const size_t huge = mscratch::MOST_KEPT + mscratch::SMALLEST_KEPT;
     const size_t before = mscratch::KeptBytes();
