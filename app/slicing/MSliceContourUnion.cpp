@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <exception>
 #include <vector>
+
+#include <omp.h>
 
 #include "kernel/polygon2d/M2dBoolean.h"
 #include "kernel/polygon2d/M2dGraphBorderConvert.h"
@@ -783,11 +786,12 @@ void UniteRings(const Outlines& in, Outlines& out, bool clean)
 // inputs, and the boolean grows faster than its input. The group holds rings of `all`.
 // Only the group's final outlines are simplified: simplifying every level's result again
 // would let the removals add up level by level and shrink the outlines.
+constexpr size_t kLeafRings = 64;
+
 void UniteGroup(std::vector<uint32_t>& group, const Outlines& all, Outlines& out, bool clean = true)
 {
-    constexpr size_t kLeaf = 64;
     Outlines in;
-    if (group.size() <= kLeaf) {
+    if (group.size() <= kLeafRings) {
         size_t total = 0;
         for (uint32_t k : group)
             total += all.rings[k].count;
@@ -817,8 +821,25 @@ void UniteGroup(std::vector<uint32_t>& group, const Outlines& all, Outlines& out
                          [&](uint32_t a, uint32_t b) { return centre(a, alongX) < centre(b, alongX); });
         std::vector<uint32_t> first(group.begin(), group.begin() + half), second(group.begin() + half, group.end());
         Outlines a, b;
-        UniteGroup(first, all, a, false);
-        UniteGroup(second, all, b, false);
+        // The halves are independent: one goes to another thread when the caller runs a
+        // team (see UniteOverlappingContours). The result is the same either way.
+        // Both halves finish before anything leaves: the task uses this frame.
+        std::exception_ptr failed[2];
+#pragma omp task default(none) shared(first, all, a, failed)
+        try {
+            UniteGroup(first, all, a, false);
+        } catch (...) {
+            failed[0] = std::current_exception();
+        }
+        try {
+            UniteGroup(second, all, b, false);
+        } catch (...) {
+            failed[1] = std::current_exception();
+        }
+#pragma omp taskwait
+        for (const std::exception_ptr& e : failed)
+            if (e)
+                std::rethrow_exception(e);
         in = std::move(a);
         in.Append(b);
     }
@@ -896,20 +917,46 @@ void UniteOverlappingContours(M2DSliceContourLayer& layer)
         for (uint32_t i = 0; i < boxes.size(); ++i)
             members[fill[root(i)]++] = boxes[i].ring;
     }
-    for (size_t g = 0; g < boxes.size(); ++g) {
-        if (start[g + 1] - start[g] < 2)
-            continue;
-        std::vector<uint32_t> group(members.begin() + start[g], members.begin() + start[g + 1]);
-        for (uint32_t k : group) {
-            layer.UnlinkContour(contours[k]);
-            delete contours[k];
+    // Groups of two rings or more, by root; each is united apart from the others.
+    std::vector<uint32_t> roots;
+    size_t grouped = 0;
+    for (uint32_t g = 0; g < boxes.size(); ++g)
+        if (start[g + 1] - start[g] >= 2) {
+            roots.push_back(g);
+            grouped += start[g + 1] - start[g];
         }
-        Outlines united;
-        UniteGroup(group, all, united);
-        for (const Outlines::Ring& r : united.rings) {
+    std::vector<Outlines> united(roots.size());
+    std::vector<std::exception_ptr> failed(roots.size());
+    // Groups and the halves of large groups run as tasks of one team, unless the caller
+    // already runs one (layers sliced in parallel) or there is too little to share.
+    // Every result lands in its own place and goes into the layer in group order below, so
+    // the layer comes out as from one thread.
+    const bool team = grouped > 2 * kLeafRings && !omp_in_parallel() && omp_get_max_threads() > 1;
+#pragma omp parallel if (team) default(none) shared(roots, start, members, all, united, failed)
+#pragma omp single
+    for (size_t i = 0; i < roots.size(); ++i) {
+#pragma omp task default(none) firstprivate(i) shared(roots, start, members, all, united, failed)
+        try {
+            const uint32_t g = roots[i];
+            std::vector<uint32_t> group(members.begin() + start[g], members.begin() + start[g + 1]);
+            UniteGroup(group, all, united[i]);
+        } catch (...) {
+            failed[i] = std::current_exception();
+        }
+    }
+    for (const std::exception_ptr& e : failed)
+        if (e)
+            std::rethrow_exception(e);
+    for (size_t i = 0; i < roots.size(); ++i) {
+        const uint32_t g = roots[i];
+        for (uint32_t m = start[g]; m < start[g + 1]; ++m) {
+            layer.UnlinkContour(contours[members[m]]);
+            delete contours[members[m]];
+        }
+        for (const Outlines::Ring& r : united[i].rings) {
             M2DSliceContour* c = layer.AddContour();
             for (uint32_t k = 0; k < r.count; ++k)
-                c->AddPoint(united.points[r.begin + k].x, united.points[r.begin + k].y);
+                c->AddPoint(united[i].points[r.begin + k].x, united[i].points[r.begin + k].y);
             c->closed = r.closed;
             c->outer = r.outer;
         }

@@ -627,6 +627,52 @@ TEST(SliceOperator, UnionByHalvesOfRoundOutlinesKeepsTheWholeUnionsArea)
     EXPECT_NEAR(area(whole), area(layer), 1e-5 * area(whole));
 }
 
+// Groups and the halves of large groups may be united on several threads: the layer must
+// come out contour for contour and point for point as from one thread, whether the union
+// makes its own team or runs inside a caller's parallel loop.
+TEST(SliceOperator, UnionOnSeveralThreadsEqualsOneThread)
+{
+    M2DSliceContourLayer source;
+    // Three chains of overlapping round outlines (one large enough to be split several
+    // times), many small overlapping pairs, and lone squares between them.
+    for (int chain = 0; chain < 3; ++chain)
+        for (int i = 0; i < (chain == 0 ? 300 : 90); ++i) {
+            M2DSliceContour* c = source.AddContour();
+            const double cx = i * 2500.0, cy = chain * 100000.0 + (i % 3) * 900.0, r = 1800;
+            for (int k = 0; k < 40; ++k) {
+                const double a = -2 * M_PI * k / 40;
+                c->AddPoint(int32_t(std::lround(cx + r * std::cos(a))), int32_t(std::lround(cy + r * std::sin(a))));
+            }
+        }
+    for (int i = 0; i < 60; ++i) {
+        AddSquare(source, i * 5000, -50000, 1000);
+        AddSquare(source, i * 5000 + 600, -49500, 1000);
+        AddSquare(source, i * 5000 + 2500, -30000, 400);
+    }
+    const auto unite = [&](int threads) {
+        const int before = omp_get_max_threads();
+        omp_set_num_threads(threads);
+        M2DSliceContourLayer layer;
+        CopyContours(source, layer);
+        UniteOverlappingContours(layer);
+        omp_set_num_threads(before);
+        return Read(layer);
+    };
+    const auto one = unite(1);
+    EXPECT_EQ(60u + 60u + 3u, one.size());
+    EXPECT_EQ(one, unite(4));
+    std::vector<Polylines> inLoop(3);
+#pragma omp parallel for num_threads(3)
+    for (int i = 0; i < 3; ++i) {
+        M2DSliceContourLayer layer;
+        CopyContours(source, layer);
+        UniteOverlappingContours(layer);
+        inLoop[i] = Read(layer);
+    }
+    for (const auto& r : inLoop)
+        EXPECT_EQ(one, r);
+}
+
 // A clockwise ring (y up) along the given corners, every side cut into pieces of `step`.
 void AddDottedRing(M2DSliceContourLayer& layer, const std::vector<std::pair<int32_t, int32_t>>& corners, int32_t step)
 {
