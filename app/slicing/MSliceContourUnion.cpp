@@ -781,13 +781,14 @@ void UniteRings(const Outlines& in, Outlines& out, bool clean)
     CleanOutlines(out, !clean);
 }
 
+// Groups of more rings than this are split in two.
+constexpr size_t kLeafRings = 64;
+
 // Large groups are united half by half (split at the median box centre along the longer
 // side), then the two results together: the halves' outlines are much smaller than their
 // inputs, and the boolean grows faster than its input. The group holds rings of `all`.
 // Only the group's final outlines are simplified: simplifying every level's result again
 // would let the removals add up level by level and shrink the outlines.
-constexpr size_t kLeafRings = 64;
-
 void UniteGroup(std::vector<uint32_t>& group, const Outlines& all, Outlines& out, bool clean = true)
 {
     Outlines in;
