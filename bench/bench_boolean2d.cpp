@@ -178,7 +178,6 @@ void RunCorvan(benchmark::State& state, const std::vector<Ring>& a, const std::v
     state.SetItemsProcessed(state.iterations() * (EdgeCount(a) + EdgeCount(b)));
 }
 
-
 void BM_UnionRectangles_Corvan(benchmark::State& state)
 {
     RunCorvan(state, Rectangles(state.range(0)), {}, Op::Union, Kept::NonZero);

@@ -10,8 +10,8 @@
 #include <functional>
 #include <type_traits>
 #include <vector>
-#include "kernel/polygon2d/ContourLayer.h"
 #include "kernel/mesh/containers/MScratchMemory.h"
+#include "kernel/polygon2d/ContourLayer.h"
 #include "kernel/polygon2d/M2dGraph.h"
 
 // A cut found on a line: the point start + (end - start) * t / d, d > 0.

@@ -26,18 +26,6 @@ static_assert(std::is_trivially_destructible_v<PageList>);
 
 constinit PageList g_pages;
 
-char* MapChunk()
-{
-    // Twice the size is mapped and trimmed to the aligned chunk inside it; the memory is
-    // already zero.
-    char* raw = static_cast<char*>(LargeAllocate(2 * CHUNK_SIZE));
-    const uintptr_t aligned = (reinterpret_cast<uintptr_t>(raw) + CHUNK_SIZE - 1) & ~uintptr_t(CHUNK_SIZE - 1);
-    char* chunk = raw + (aligned - reinterpret_cast<uintptr_t>(raw));
-    LargeFree(raw, size_t(chunk - raw));
-    LargeFree(chunk + CHUNK_SIZE, size_t(raw + 2 * CHUNK_SIZE - (chunk + CHUNK_SIZE)));
-    return chunk;
-}
-
 } // namespace
 
 namespace m3dpages {
@@ -52,7 +40,8 @@ void* AcquireZeroedPage()
         return page;
     }
     if (list.fresh == list.freshEnd) {
-        list.fresh = MapChunk();
+        // Large memory starts on a huge-page boundary and is already zero.
+        list.fresh = static_cast<char*>(LargeAllocate(CHUNK_SIZE));
         list.freshEnd = list.fresh + CHUNK_SIZE;
     }
     void* page = list.fresh;
