@@ -32,6 +32,17 @@ targets Inner
 uses high
 """
 
+# A module whose sub-folders are ordered, the folder itself lowest.
+GROUPS = """
+module grouped
+folder grouped
+targets Grouped
+uses low
+groups . base top top/deep
+"""
+# One empty header in each of its group folders.
+GROUP_TREE = {'grouped/base/B.h': '', 'grouped/top/U.h': '', 'grouped/top/deep/V.h': ''}
+
 # (name, extra rules, {file: text}, exit code, text the output must hold)
 CASES = [
     ('own and lower modules', '',
@@ -61,6 +72,28 @@ CASES = [
      0, ''),
     ('exception of another module does not help', 'allow low high/X.h\n',
      {'mid/A.cpp': '#include "high/X.h"\n'}, 1, 'mid may not include "high/X.h"'),
+    ('groups: a header includes its own and lower groups, a source any', GROUPS,
+     {'grouped/base/A.h': '#include "grouped/base/B.h"\n#include "grouped/X.h"\n',
+      'grouped/top/deep/T.h': '#include "grouped/base/A.h"\n#include "grouped/top/U.h"\n',
+      'grouped/base/A.cpp': '#include "grouped/top/T.h"\n',
+      'grouped/tests/Fixture.h': '#include "grouped/top/T.h"\n'}, 0, ''),
+    ('groups: a header includes a higher group', GROUPS,
+     {**GROUP_TREE, 'grouped/base/A.h': '#pragma once\n#include "grouped/top/T.h"\n'}, 1,
+     'grouped/base/A.h:2: grouped/base may not include "grouped/top/T.h" (grouped/top is not below it)'),
+    ('groups: the module folder itself as the lowest group', GROUPS,
+     {**GROUP_TREE, 'grouped/X.h': '#include "grouped/base/A.h"\n'}, 1,
+     'grouped/X.h:1: grouped may not include "grouped/base/A.h" (grouped/base is not below it)'),
+    ('groups: a file belongs to the deepest group folder', GROUPS,
+     {**GROUP_TREE, 'grouped/top/U.h': '#include "grouped/top/deep/V.h"\n'}, 1,
+     'grouped/top/U.h:1: grouped/top may not include "grouped/top/deep/V.h" (grouped/top/deep is not below it)'),
+    ('groups: listed exception of the group', GROUPS + 'allow grouped/base grouped/top/T.h\n',
+     {**GROUP_TREE, 'grouped/base/A.h': '#include "grouped/top/T.h"\n'}, 0, ''),
+    ('groups: exception of another group does not help', GROUPS + 'allow grouped grouped/top/T.h\n',
+     {**GROUP_TREE, 'grouped/base/A.h': '#include "grouped/top/T.h"\n'}, 1, 'grouped/base may not include'),
+    ('groups: a group folder that does not exist', GROUPS.replace('top/deep', 'gone'),
+     {'grouped/base/A.h': ''}, 1, 'grouped/gone:0: group folder of grouped does not exist'),
+    ('groups: an exception naming no module or group', 'allow nowhere low/X.h\n', {}, 2,
+     '"allow" names unknown module or group "nowhere"'),
     ('uses naming a module not above it', 'module top\nfolder top\nuses nowhere\n', {}, 2,
      '"top" uses "nowhere", which is not a module named above it'),
 ]
