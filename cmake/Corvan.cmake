@@ -71,13 +71,17 @@ function(corvan_tests prefix)
     PROPERTIES TIMEOUT 600 ENVIRONMENT "CORVAN_REGISTRY_DIR=${CMAKE_BINARY_DIR}/test-registry;CORVAN_CONFIG_DIR=${CMAKE_BINARY_DIR}/test-config")
 endfunction()
 
-# corvan_shared_library(<name> <export-define> LIBS <targets...>)
-# A deliverable shared library built from every *.cpp of the calling folder, published
-# under the folder's name ("libs/common" as "common/...").
+# corvan_shared_library(<name> <export-define> [FOLDERS <sub-folders...>] LIBS <targets...>)
+# A deliverable shared library built from every *.cpp of the calling folder and of the
+# sub-folders named, published under the folder's name ("libs/common" as "common/...").
 function(corvan_shared_library name export_define)
-  cmake_parse_arguments(L "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(L "" "" "FOLDERS;LIBS" ${ARGN})
   get_filename_component(prefix ${CMAKE_CURRENT_SOURCE_DIR} NAME)
-  file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(_globs ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(folder IN LISTS L_FOLDERS)
+    list(APPEND _globs ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+  endforeach()
+  file(GLOB _srcs CONFIGURE_DEPENDS ${_globs})
   if(NOT _srcs)
     # A module whose first sources are still to come.
     add_library(${name} INTERFACE)

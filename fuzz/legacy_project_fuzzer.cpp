@@ -13,7 +13,7 @@
 #include "document/legacy/LegacyProjectLoad.h"
 #include "model/scene/Application.h"
 #include "model/scene/Database.h"
-#include "platform/win/Prompter.h"
+#include "platform/win/window/Prompter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

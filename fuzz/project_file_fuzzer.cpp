@@ -10,7 +10,7 @@
 #include "model/scene/Application.h"
 #include "model/scene/DataSet.h"
 #include "model/scene/Database.h"
-#include "platform/win/Prompter.h"
+#include "platform/win/window/Prompter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -28,7 +28,7 @@
 #include "model/scene/UniquePart.h"
 #include "platform/mfc/CDialog.h"
 #include "platform/mfc/CWinApp.h"
-#include "platform/win/Profile.h"
+#include "platform/win/files/Profile.h"
 #include "ui/preferences/CPreferencesRP.h"
 
 IMPLEMENT_DYNCREATE(CCorvanDoc, CDocument)

@@ -30,7 +30,7 @@
 #include "platform/mfc/CDialog.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/CodePage.h"
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 #include "visual/PartContainerImage.h"
 #include "visual/VisualObjects.h"
 

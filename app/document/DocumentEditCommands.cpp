@@ -21,7 +21,7 @@
 #include "model/scene/Part.h"
 #include "model/scene/StlMarking.h"
 #include "platform/mfc/CDialog.h"
-#include "platform/win/Window.h"
+#include "platform/win/window/Window.h"
 
 namespace {
 

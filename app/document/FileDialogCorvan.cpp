@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 
 #include "model/scene/IPreferences.h"
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "model/scene/IPreferences.h"
 #include "platform/mfc/CDialog.h"
 #include "platform/win/CodePage.h"
-#include "platform/win/Prompter.h"
-#include "platform/win/SystemFacts.h"
+#include "platform/win/window/Prompter.h"
+#include "platform/win/system/SystemFacts.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "platform/mfc/CDialog.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/CodePage.h"
-#include "platform/win/Prompter.h"
+#include "platform/win/window/Prompter.h"
 #include "ui/preferences/CPreferencesRP.h"
 #include "visual/PartContainerImage.h"
 #include "visual/VisualObjects.h"

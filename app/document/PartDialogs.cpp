@@ -6,8 +6,8 @@
 #include "common/MUserUnit.h"
 #include "model/scene/IPreferences.h"
 #include "platform/mfc/AfxTypes.h"
-#include "platform/win/GdiText.h"
-#include "platform/win/RasterDC.h"
+#include "platform/win/gdi/GdiText.h"
+#include "platform/win/gdi/RasterDC.h"
 
 namespace {
 

@@ -29,7 +29,7 @@
 #include "model/scene/UniquePartNames.h"
 #include "platform/mfc/CommonDialogs.h"
 #include "platform/win/Errors.h"
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 
 using namespace CorvanCore;
 

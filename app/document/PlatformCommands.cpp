@@ -19,7 +19,7 @@
 #include "model/scene/Notifications.h"
 #include "model/scene/Part.h"
 #include "platform/mfc/CWinApp.h"
-#include "platform/win/Prompter.h"
+#include "platform/win/window/Prompter.h"
 
 using CorvanCore::DataSet;
 using CorvanCore::Database;

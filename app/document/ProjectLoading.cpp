@@ -24,7 +24,7 @@
 #include "model/scene/UniquePart.h"
 #include "document/legacy/LegacyDocumentLoad.h"
 #include "model/scene/UniquePartNames.h"
-#include "platform/win/Prompter.h"
+#include "platform/win/window/Prompter.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/SAXCompatibility.h"
 #include "xmlpersist/SAXError.h"

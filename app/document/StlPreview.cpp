@@ -16,7 +16,7 @@
 #include "kernel/formats/MStlBinaryStlPlacement.h"
 #include "kernel/formats/MStlFiles.h"
 #include "model/scene/ViewPoint.h"
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include "document/FileNameParts.h"
 #include "model/scene/IPreferences.h"
 #include "platform/win/CodePage.h"
-#include "platform/win/Environment.h"
-#include "platform/win/FileHandle.h"
+#include "platform/win/system/Environment.h"
+#include "platform/win/files/FileHandle.h"
 #include "platform/win/Format.h"
-#include "platform/win/Paths.h"
-#include "platform/win/Process.h"
-#include "platform/win/Registry.h"
+#include "platform/win/files/Paths.h"
+#include "platform/win/system/Process.h"
+#include "platform/win/files/Registry.h"
 
 namespace {
 

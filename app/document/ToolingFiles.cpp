@@ -15,7 +15,7 @@
 #include "model/scene/Material.h"
 #include "model/scene/Part.h"
 #include "platform/mfc/CWinApp.h"
-#include "platform/win/Prompter.h"
+#include "platform/win/window/Prompter.h"
 
 using CorvanCore::Part;
 

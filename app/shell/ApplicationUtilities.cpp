@@ -12,12 +12,12 @@
 #include "model/scene/MachineLayer.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/Format.h"
-#include "platform/win/Module.h"
-#include "platform/win/Prompter.h"
-#include "platform/win/Registry.h"
-#include "platform/win/Controls.h"
-#include "platform/win/Shell.h"
-#include "platform/win/Window.h"
+#include "platform/win/modules/Module.h"
+#include "platform/win/window/Prompter.h"
+#include "platform/win/files/Registry.h"
+#include "platform/win/controls/Controls.h"
+#include "platform/win/shell/Shell.h"
+#include "platform/win/window/Window.h"
 #include "shell/LanguageLibrary.h"
 
 namespace Corvan {

@@ -5,7 +5,7 @@
 #include "base/MLogManager.h"
 #include "model/scene/IPreferences.h"
 #include "platform/win/Format.h"
-#include "platform/win/Input.h"
+#include "platform/win/window/Input.h"
 #include "shell/ApplicationUtilities.h"
 
 #include <log4cxx/logger.h>

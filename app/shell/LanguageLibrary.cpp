@@ -5,8 +5,8 @@
 #include "common/ResStringHooks.h"
 #include "platform/mfc/CDialog.h"
 #include "platform/mfc/CWinApp.h"
-#include "platform/win/Module.h"
-#include "platform/win/Prompter.h"
+#include "platform/win/modules/Module.h"
+#include "platform/win/window/Prompter.h"
 #include "resstrings/HvnResString.h"
 #include "shell/MProductDefinition.h"
 

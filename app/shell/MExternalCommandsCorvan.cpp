@@ -6,7 +6,7 @@
 #include "model/operations/LogUtilities.h"
 #include "document/CorvanDoc.h"
 #include "platform/mfc/CDocView.h"
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 
 namespace {
 

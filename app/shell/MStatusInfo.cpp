@@ -4,7 +4,7 @@
 #include <cstdarg>
 
 #include "platform/win/Format.h"
-#include "platform/win/Window.h"
+#include "platform/win/window/Window.h"
 
 namespace {
 std::atomic<MStatusInfo*> g_instance{nullptr};

@@ -7,7 +7,7 @@
 #include "document/PartDialogs.h"
 #include "model/operations/ApplicationFiles.h"
 #include "model/scene/IPreferences.h"
-#include "platform/win/Registry.h"
+#include "platform/win/files/Registry.h"
 
 namespace Corvan {
 

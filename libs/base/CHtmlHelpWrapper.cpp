@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/win/AppProfile.h"
+#include "platform/win/files/AppProfile.h"
 #include "platform/win/Format.h"
-#include "platform/win/Prompter.h"
+#include "platform/win/window/Prompter.h"
 
 CHtmlHelpWrapper CHtmlHelpWrapper::mg_htmlhelpwrapper(false);
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/win/Clock.h"
+#include "platform/win/system/Clock.h"
 #include "platform/win/Errors.h"
-#include "platform/win/Window.h"
+#include "platform/win/window/Window.h"
 
 namespace {
 

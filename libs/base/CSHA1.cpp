@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 
 namespace {
 constexpr size_t kFileChunk = 8000;

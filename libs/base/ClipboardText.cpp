@@ -4,7 +4,7 @@
 #include <cstring>
 #include <cwchar>
 
-#include "platform/win/Clipboard.h"
+#include "platform/win/shell/Clipboard.h"
 #include "platform/win/CodePage.h"
 
 namespace {

@@ -9,10 +9,10 @@
 
 #include "common/MString.h"
 #include "platform/win/CodePage.h"
-#include "platform/win/Environment.h"
+#include "platform/win/system/Environment.h"
 #include "platform/win/Errors.h"
-#include "platform/win/Paths.h"
-#include "platform/win/ShellFolders.h"
+#include "platform/win/files/Paths.h"
+#include "platform/win/shell/ShellFolders.h"
 
 namespace fs = std::filesystem;
 

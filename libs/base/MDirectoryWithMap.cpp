@@ -10,11 +10,11 @@
 #include <unistd.h>
 
 #include "base/Directory.h"
-#include "platform/win/Clock.h"
+#include "platform/win/system/Clock.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/Errors.h"
 #include "platform/win/Format.h"
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 
 namespace fs = std::filesystem;
 

@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "platform/win/Errors.h"
-#include "platform/win/LockFile.h"
-#include "platform/win/Registry.h"
+#include "platform/win/files/LockFile.h"
+#include "platform/win/files/Registry.h"
 
 const wchar_t* const MFolderLocker::mgp_lock_file_name = L"__fold__.lock";
 

@@ -11,7 +11,7 @@
 
 #include "base/CHvnResource.h"
 #include "platform/win/Format.h"
-#include "platform/win/Module.h"
+#include "platform/win/modules/Module.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 
 #include "base/LogWindowAppender.h"
 #include "platform/win/CodePage.h"
-#include "platform/win/DebugOutput.h"
+#include "platform/win/system/DebugOutput.h"
 #include "platform/win/Format.h"
-#include "platform/win/Paths.h"
-#include "platform/win/Registry.h"
+#include "platform/win/files/Paths.h"
+#include "platform/win/files/Registry.h"
 
 using log4cxx::LogString;
 

@@ -8,7 +8,7 @@
 
 #include "platform/win/CodePage.h"
 #include "platform/win/Format.h"
-#include "platform/win/Module.h"
+#include "platform/win/modules/Module.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "base/CHvnResource.h"
 #include "common/MProgress.h"
 #include "platform/win/Format.h"
-#include "platform/win/Module.h"
-#include "platform/win/Threads.h"
+#include "platform/win/modules/Module.h"
+#include "platform/win/system/Threads.h"
 
 MStatusCallbackToMProgressImpl::MStatusCallbackToMProgressImpl(bool startListening)
 {

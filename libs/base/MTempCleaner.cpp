@@ -10,9 +10,9 @@
 #include "base/Directory.h"
 #include "base/StringMaps.h"
 #include "platform/win/CodePage.h"
-#include "platform/win/Environment.h"
+#include "platform/win/system/Environment.h"
 #include "platform/win/Format.h"
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 
 namespace fs = std::filesystem;
 

@@ -9,9 +9,9 @@
 #include "platform/win/Errors.h"
 #include "platform/win/Format.h"
 #include "platform/win/MessageText.h"
-#include "platform/win/Module.h"
-#include "platform/win/ShellFolders.h"
-#include "platform/win/SystemFacts.h"
+#include "platform/win/modules/Module.h"
+#include "platform/win/shell/ShellFolders.h"
+#include "platform/win/system/SystemFacts.h"
 
 namespace {
 

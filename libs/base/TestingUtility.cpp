@@ -9,8 +9,8 @@
 #include "base/MLogManager.h"
 #include "common/CharacterSetConversions.h"
 #include "common/MFileName.h"
-#include "platform/win/Paths.h"
-#include "platform/win/WallClock.h"
+#include "platform/win/files/Paths.h"
+#include "platform/win/system/WallClock.h"
 
 namespace TestingUtility {
 

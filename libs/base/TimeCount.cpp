@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "platform/win/CodePage.h"
-#include "platform/win/DebugOutput.h"
+#include "platform/win/system/DebugOutput.h"
 #include "platform/win/Format.h"
-#include "platform/win/Paths.h"
-#include "platform/win/PerfCounter.h"
+#include "platform/win/files/Paths.h"
+#include "platform/win/system/PerfCounter.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/win/Clock.h"
+#include "platform/win/system/Clock.h"
 
 // Shared by the object and its thread, so the thread's last steps never touch a freed object.
 struct MWorkerThread::State {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/win/Cpu.h"
+#include "platform/win/system/Cpu.h"
 
 namespace Private {
 

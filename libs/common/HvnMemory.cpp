@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "common/MemoryAllocator.h"
-#include "platform/win/VirtualMemory.h"
+#include "platform/win/system/VirtualMemory.h"
 
 namespace hvnmemory {
 

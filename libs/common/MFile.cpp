@@ -11,7 +11,7 @@
 #endif
 
 #include "platform/win/Errors.h"
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 
 // ---------------------------------------------------------------------------
 // Byte order

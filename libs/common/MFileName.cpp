@@ -16,7 +16,7 @@
 
 #include "common/MFile.h"
 #include "platform/win/CodePage.h"
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 
 namespace {
 

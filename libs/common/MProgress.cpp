@@ -4,7 +4,7 @@
 #include <climits>
 
 #include "common/ResStringHooks.h"
-#include "platform/win/Threads.h"
+#include "platform/win/system/Threads.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "common/StringRecord.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/Format.h"
-#include "platform/win/Profile.h"
-#include "platform/win/Registry.h"
+#include "platform/win/files/Profile.h"
+#include "platform/win/files/Registry.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <new>
 
 #include "common/HvnMemory.h"
-#include "platform/win/Registry.h"
-#include "platform/win/VirtualMemory.h"
+#include "platform/win/files/Registry.h"
+#include "platform/win/system/VirtualMemory.h"
 
 namespace {
 

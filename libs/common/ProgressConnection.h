@@ -13,8 +13,8 @@
 #include "common/AtomicValue.h"
 #include "common/CommonExport.h"
 #include "common/ProgressDelegate.h"
-#include "platform/win/Clock.h"
-#include "platform/win/Threads.h"
+#include "platform/win/system/Clock.h"
+#include "platform/win/system/Threads.h"
 
 namespace Private {
 

@@ -6,7 +6,7 @@
 #include "common/CharacterSetConversions.h"
 #include "common/WordCipher.h"
 #include "platform/win/CodePage.h"
-#include "platform/win/Module.h"
+#include "platform/win/modules/Module.h"
 #include "stdbase/BasicTemplates.h"
 #include "stdbase/HvnCryptography.h"
 #include "stdbase/ResourceStringProvider.h"

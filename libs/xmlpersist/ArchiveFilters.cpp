@@ -7,7 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 
 namespace HvnSax64Bit {
 

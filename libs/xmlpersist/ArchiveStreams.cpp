@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 
 namespace HvnSax64Bit {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 #include "xmlpersist/MStreamText.h"
 #include "xmlpersist/SAXArchiveImp.h"
 #include "xmlpersist/SAXContainerUtilities.h"

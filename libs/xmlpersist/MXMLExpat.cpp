@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "platform/win/CodePage.h"
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 #include "xmlpersist/SAXError.h"
 
 const std::wstring MXMLExpat::m_empty;

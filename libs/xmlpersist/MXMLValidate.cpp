@@ -4,7 +4,7 @@
 
 #include "platform/win/CodePage.h"
 #include "platform/win/MessageText.h"
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 
 #ifdef HVN_HAVE_LIBXML2
 #include <libxml/parser.h>

@@ -6,7 +6,7 @@
 #include <cwchar>
 #include <stdexcept>
 
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 
 namespace {
 // The buffer goes to the file once it holds this much.

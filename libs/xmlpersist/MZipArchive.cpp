@@ -12,7 +12,7 @@
 #include <zlib.h>
 
 #include "platform/win/CodePage.h"
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 #include "xmlpersist/SAXUtilities.h"
 
 namespace HvnZip {

@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 
 #include "platform/win/CodePage.h"
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 #include "xmlpersist/MSAXWriter.h"
 #include "xmlpersist/MXMLWriter.h"
 

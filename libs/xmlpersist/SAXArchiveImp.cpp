@@ -6,7 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 #include "xmlpersist/MStreamText.h"
 #include "xmlpersist/MXMLWriter.h"
 #include "xmlpersist/SAXError.h"

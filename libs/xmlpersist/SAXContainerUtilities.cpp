@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/MFileName.h"
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 #include "xmlpersist/MZipArchive.h"
 #include "xmlpersist/SAXEncryption.h"
 #include "xmlpersist/SAXError.h"

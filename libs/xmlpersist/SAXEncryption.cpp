@@ -7,7 +7,7 @@
 
 #include "common/WordCipher.h"
 #include "platform/win/CodePage.h"
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 #include "xmlpersist/MZipArchive.h"
 #include "xmlpersist/SAXError.h"
 

@@ -12,7 +12,7 @@
 #include "guicontrols/drawing/MColor.h"
 #include "kernel/geometry/MMTransform.h"
 #include "model/exchange/MSceneProperty.h"
-#include "platform/win/Gdi.h"
+#include "platform/win/gdi/Gdi.h"
 #include "xmlpersist/SAXPersist.h"
 
 namespace Old {

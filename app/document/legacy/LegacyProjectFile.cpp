@@ -4,7 +4,7 @@
 #include "document/ProjectFile.h"
 #include "platform/mfc/CString.h"
 #include "platform/win/Format.h"
-#include "platform/win/Prompter.h"
+#include "platform/win/window/Prompter.h"
 #include "xmlpersist/SAXError.h"
 
 namespace Old {

@@ -6,7 +6,7 @@
 #include "common/MUserUnit.h"
 #include "document/CommandStatus.h"
 #include "kernel/mesh/core/MStlBase.h"
-#include "platform/win/RecordingWindow.h"
+#include "platform/win/window/RecordingWindow.h"
 
 using namespace doctest_support;
 

@@ -8,7 +8,7 @@
 #include "document/DocumentPreferences.h"
 #include "document/FileDialogCorvan.h"
 #include "platform/tests/TempFolder.h"
-#include "platform/win/Prompter.h"
+#include "platform/win/window/Prompter.h"
 #include "ui/preferences/CPreferencesRP.h"
 
 namespace {

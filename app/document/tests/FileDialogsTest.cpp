@@ -4,7 +4,7 @@
 #include "document/FileDialogs.h"
 #include "document/PreviewFileDialog.h"
 #include "model/operations/PartOperationServices.h"
-#include "platform/win/SystemFacts.h"
+#include "platform/win/system/SystemFacts.h"
 
 using namespace doctest_support;
 using hvn::win::Prompter;

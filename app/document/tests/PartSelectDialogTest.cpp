@@ -7,8 +7,8 @@
 #include "PartSelectTestSupport.h"
 #include "ProjectTestSupport.h"
 #include "document/PartSelectDialog.h"
-#include "platform/win/CommCtrl.h"
-#include "platform/win/Input.h"
+#include "platform/win/controls/CommCtrl.h"
+#include "platform/win/window/Input.h"
 
 using hvn::win::Prompter;
 using partselect_support::ClickCell;

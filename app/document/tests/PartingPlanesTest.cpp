@@ -7,7 +7,7 @@
 #include "DocumentFixture.h"
 #include "document/PartingPlanes.h"
 #include "document/ToolingFiles.h"
-#include "platform/win/Prompter.h"
+#include "platform/win/window/Prompter.h"
 
 namespace {
 

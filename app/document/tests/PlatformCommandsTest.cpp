@@ -13,7 +13,7 @@
 #include "model/scene/IPreferences.h"
 #include "model/scene/MachineLayer.h"
 #include "platform/mfc/CCmdTarget.h"
-#include "platform/win/Prompter.h"
+#include "platform/win/window/Prompter.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "common/MFileName.h"
 #include "document/ToolingFiles.h"
 #include "kernel/mesh/core/MStlBase.h"
-#include "platform/win/Prompter.h"
+#include "platform/win/window/Prompter.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/MFileName.h"
-#include "platform/win/Registry.h"
+#include "platform/win/files/Registry.h"
 
 namespace CorvanCore {
 class Part;

@@ -6,7 +6,7 @@
 #include "model/scene/IPreferences.h"
 #include "model/scene/Part.h"
 #include "platform/win/Format.h"
-#include "platform/win/Prompter.h"
+#include "platform/win/window/Prompter.h"
 
 namespace CorvanCore {
 

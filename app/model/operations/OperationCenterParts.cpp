@@ -9,7 +9,7 @@
 #include "model/operations/PartOperationServices.h"
 #include "model/scene/IPreferences.h"
 #include "model/scene/Part.h"
-#include "platform/win/Prompter.h"
+#include "platform/win/window/Prompter.h"
 
 using namespace CorvanCore;
 

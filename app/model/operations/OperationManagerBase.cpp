@@ -9,7 +9,7 @@
 #include "model/scene/Application.h"
 #include "model/scene/Database.h"
 #include "model/scene/UniquePart.h"
-#include "platform/win/Clock.h"
+#include "platform/win/system/Clock.h"
 
 namespace CorvanCore {
 

@@ -14,7 +14,7 @@
 #include "model/scene/PartUtilities.h"
 #include "model/scene/UniquePart.h"
 #include "platform/win/Format.h"
-#include "platform/win/Prompter.h"
+#include "platform/win/window/Prompter.h"
 
 using namespace CorvanCore;
 

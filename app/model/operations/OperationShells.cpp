@@ -11,7 +11,7 @@
 #include "model/scene/History.h"
 #include "model/scene/Part.h"
 #include "model/scene/StlMarking.h"
-#include "platform/win/Prompter.h"
+#include "platform/win/window/Prompter.h"
 
 using namespace CorvanCore;
 

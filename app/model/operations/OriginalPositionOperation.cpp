@@ -12,7 +12,7 @@
 #include "model/scene/Group.h"
 #include "model/scene/Notifications.h"
 #include "model/scene/Part.h"
-#include "platform/win/Prompter.h"
+#include "platform/win/window/Prompter.h"
 
 using namespace CorvanCore;
 

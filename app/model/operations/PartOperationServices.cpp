@@ -10,7 +10,7 @@
 #include "model/scene/Group.h"
 #include "model/scene/Part.h"
 #include "model/scene/SubPart.h"
-#include "platform/win/Prompter.h"
+#include "platform/win/window/Prompter.h"
 
 namespace CorvanCore {
 

@@ -21,8 +21,8 @@
 #include "model/scene/Part.h"
 #include "model/scene/UniquePart.h"
 #include "platform/win/CodePage.h"
-#include "platform/win/Mail.h"
-#include "platform/win/Prompter.h"
+#include "platform/win/shell/Mail.h"
+#include "platform/win/window/Prompter.h"
 
 using namespace CorvanCore;
 

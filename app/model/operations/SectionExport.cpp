@@ -16,8 +16,8 @@
 #include "model/scene/MStlSectionInfo.h"
 #include "model/scene/Part.h"
 #include "model/scene/SectionData.h"
-#include "platform/win/CommonDialogs.h"
-#include "platform/win/Prompter.h"
+#include "platform/win/dialogs/CommonDialogs.h"
+#include "platform/win/window/Prompter.h"
 
 namespace CorvanCore {
 

@@ -14,7 +14,7 @@
 #include "model/scene/Group.h"
 #include "model/scene/Part.h"
 #include "model/scene/UniquePart.h"
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 
 namespace CorvanCore {
 

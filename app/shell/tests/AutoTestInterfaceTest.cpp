@@ -9,7 +9,7 @@
 #include "platform/mfc/CWnd.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/tests/Variants.h"
-#include "platform/win/Registry.h"
+#include "platform/win/files/Registry.h"
 #include "shell/AutoTestInterface.h"
 
 namespace {

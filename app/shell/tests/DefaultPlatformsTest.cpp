@@ -10,7 +10,7 @@
 #include "model/operations/ApplicationFiles.h"
 #include "model/scene/IPreferences.h"
 #include "platform/tests/TempFolder.h"
-#include "platform/win/Registry.h"
+#include "platform/win/files/Registry.h"
 #include "shell/RecentAndPlatforms.h"
 #include "ui/preferences/CPreferencesRP.h"
 

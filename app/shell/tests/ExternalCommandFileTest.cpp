@@ -11,9 +11,9 @@
 
 #include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
-#include "platform/win/Paths.h"
-#include "platform/win/Process.h"
-#include "platform/win/Prompter.h"
+#include "platform/win/files/Paths.h"
+#include "platform/win/system/Process.h"
+#include "platform/win/window/Prompter.h"
 #include "shell/MExternalCommandFile.h"
 
 namespace {

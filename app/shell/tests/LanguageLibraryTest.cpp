@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/mfc/CWinApp.h"
-#include "platform/win/Prompter.h"
+#include "platform/win/window/Prompter.h"
 #include "shell/LanguageLibrary.h"
 #include "shell/MProductDefinition.h"
 

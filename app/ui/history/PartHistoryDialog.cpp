@@ -9,8 +9,8 @@
 #include "model/scene/Database.h"
 #include "model/scene/History.h"
 #include "model/scene/Part.h"
-#include "platform/win/GdiText.h"
-#include "platform/win/Input.h"
+#include "platform/win/gdi/GdiText.h"
+#include "platform/win/window/Input.h"
 
 using MStlRevisionSystem::MIDCard;
 

@@ -6,8 +6,8 @@
 #include "platform/mfc/CDocView.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/Format.h"
-#include "platform/win/Input.h"
-#include "platform/win/SystemFacts.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/system/SystemFacts.h"
 
 // ---- settings ----
 

@@ -21,8 +21,8 @@
 
 #include "common/ResoureStringProviderBase.h"
 #include "platform/win/CodePage.h"
-#include "platform/win/DriveRoots.h"
-#include "platform/win/Module.h"
+#include "platform/win/files/DriveRoots.h"
+#include "platform/win/modules/Module.h"
 #include "stdbase/ResourceStringProvider.h"
 
 namespace {

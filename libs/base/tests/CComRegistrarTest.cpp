@@ -11,8 +11,8 @@
 #include "ScratchFolder.h"
 #include "base/CComRegistrar.h"
 #include "base/MRegKey.h"
-#include "platform/win/Module.h"
-#include "platform/win/Registry.h"
+#include "platform/win/modules/Module.h"
+#include "platform/win/files/Registry.h"
 
 namespace {
 

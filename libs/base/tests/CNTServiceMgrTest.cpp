@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "base/CNTServiceMgr.h"
-#include "platform/win/Clock.h"
+#include "platform/win/system/Clock.h"
 
 namespace {
 

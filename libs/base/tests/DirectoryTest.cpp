@@ -10,8 +10,8 @@
 #include "base/MFolderLocker.h"
 #include "base/MTempCleaner.h"
 #include "platform/win/CodePage.h"
-#include "platform/win/Environment.h"
-#include "platform/win/ShellFolders.h"
+#include "platform/win/system/Environment.h"
+#include "platform/win/shell/ShellFolders.h"
 
 namespace fs = std::filesystem;
 

@@ -8,8 +8,8 @@
 #include "TestRoots.h"
 #include "base/MDirectoryWithMap.h"
 #include "base/StringMaps.h"
-#include "platform/win/Clock.h"
-#include "platform/win/Paths.h"
+#include "platform/win/system/Clock.h"
+#include "platform/win/files/Paths.h"
 
 namespace fs = std::filesystem;
 

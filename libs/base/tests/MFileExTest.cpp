@@ -7,7 +7,7 @@
 #include "ScratchFolder.h"
 #include "base/MFileEx.h"
 #include "base/MTag.h"
-#include "platform/win/FileHandle.h"
+#include "platform/win/files/FileHandle.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "ScratchFolder.h"
 #include "base/MIniFile.h"
-#include "platform/win/FileHandle.h"
+#include "platform/win/files/FileHandle.h"
 
 namespace {
 

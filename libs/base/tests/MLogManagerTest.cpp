@@ -9,7 +9,7 @@
 #include "TestRoots.h"
 #include "base/LogWindowAppender.h"
 #include "base/MLogManager.h"
-#include "platform/win/DebugOutput.h"
+#include "platform/win/system/DebugOutput.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "base/MLogManager.h"
 #include "base/MTestSuite.h"
 #include "base/RunLibraryTests.h"
-#include "platform/win/DriveRoots.h"
+#include "platform/win/files/DriveRoots.h"
 
 namespace {
 

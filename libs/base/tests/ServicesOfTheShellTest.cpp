@@ -12,11 +12,11 @@
 #include "base/ClipboardText.h"
 #include "base/MBlob.h"
 #include "base/MTypeInfo.h"
-#include "platform/win/AppProfile.h"
-#include "platform/win/Clipboard.h"
+#include "platform/win/files/AppProfile.h"
+#include "platform/win/shell/Clipboard.h"
 #include "platform/win/Errors.h"
-#include "platform/win/Prompter.h"
-#include "platform/win/Registry.h"
+#include "platform/win/window/Prompter.h"
+#include "platform/win/files/Registry.h"
 
 namespace {
 

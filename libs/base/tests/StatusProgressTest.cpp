@@ -10,7 +10,7 @@
 #include "base/MProgressTimer.h"
 #include "base/MStatusCallbackToMProgressImpl.h"
 #include "common/MProgress.h"
-#include "platform/win/Clock.h"
+#include "platform/win/system/Clock.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "base/MStringTable.h"
 #include "common/MString.h"
 #include "platform/win/Errors.h"
-#include "platform/win/Module.h"
+#include "platform/win/modules/Module.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include "base/MRegKey.h"
 #include "base/SystemInfo.h"
 #include "platform/win/Errors.h"
-#include "platform/win/Module.h"
-#include "platform/win/SystemFacts.h"
+#include "platform/win/modules/Module.h"
+#include "platform/win/system/SystemFacts.h"
 
 namespace {
 

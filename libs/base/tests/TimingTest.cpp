@@ -7,9 +7,9 @@
 #include "TestRoots.h"
 #include "base/TimeCount.h"
 #include "base/WorkerThread.h"
-#include "platform/win/Clock.h"
-#include "platform/win/DebugOutput.h"
-#include "platform/win/PerfCounter.h"
+#include "platform/win/system/Clock.h"
+#include "platform/win/system/DebugOutput.h"
+#include "platform/win/system/PerfCounter.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "common/ProgressReporter.h"
 #include "common/ProgressToStatusCallback.h"
-#include "platform/win/Clock.h"
+#include "platform/win/system/Clock.h"
 #include "platform/win/Format.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win/RecordingWindow.h"
+#include "platform/win/window/RecordingWindow.h"
 
 namespace {
 

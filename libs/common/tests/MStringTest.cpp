@@ -14,7 +14,7 @@
 #include "common/MFileMemory.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
-#include "platform/win/Registry.h"
+#include "platform/win/files/Registry.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "common/PagedAllocator.h"
 #include "common/SizeMappedAllocator.h"
 #include "platform/tests/TempFolder.h"
-#include "platform/win/Registry.h"
-#include "platform/win/VirtualMemory.h"
+#include "platform/win/files/Registry.h"
+#include "platform/win/system/VirtualMemory.h"
 
 namespace {
 

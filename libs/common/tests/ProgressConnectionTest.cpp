@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win/Clock.h"
+#include "platform/win/system/Clock.h"
 
 using namespace Private;
 

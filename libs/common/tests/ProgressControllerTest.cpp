@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "ProgressTestSupport.h"
-#include "platform/win/Clock.h"
+#include "platform/win/system/Clock.h"
 
 using namespace progress_test;
 

@@ -6,7 +6,7 @@
 #include "common/MUserUnit.h"
 #include "common/ResStringHooks.h"
 #include "common/ResoureStringProviderBase.h"
-#include "platform/win/Module.h"
+#include "platform/win/modules/Module.h"
 
 namespace {
 

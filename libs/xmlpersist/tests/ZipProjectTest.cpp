@@ -7,7 +7,7 @@
 
 #include "ProjectModel.h"
 #include "TestSupport.h"
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
 #include "xmlpersist/MZipArchive.h"

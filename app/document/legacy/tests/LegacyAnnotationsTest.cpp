@@ -5,8 +5,8 @@
 
 #include "document/legacy/LegacyMeasurements.h"
 #include "document/legacy/tests/LegacyTestSupport.h"
-#include "platform/win/Gdi.h"
-#include "platform/win/RasterDC.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/RasterDC.h"
 
 using namespace legacytest;
 

@@ -12,7 +12,7 @@
 #include "document/tests/DocumentTestSupport.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
-#include "platform/win/Prompter.h"
+#include "platform/win/window/Prompter.h"
 
 namespace legacyread {
 

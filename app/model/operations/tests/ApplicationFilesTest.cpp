@@ -21,12 +21,12 @@
 #include "model/scene/Material.h"
 #include "model/scene/Part.h"
 #include "platform/tests/TempFolder.h"
-#include "platform/win/Clock.h"
+#include "platform/win/system/Clock.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/Errors.h"
-#include "platform/win/Paths.h"
-#include "platform/win/Prompter.h"
-#include "platform/win/Registry.h"
+#include "platform/win/files/Paths.h"
+#include "platform/win/window/Prompter.h"
+#include "platform/win/files/Registry.h"
 #include "../../scene/tests/SceneTestSupport.h"
 
 using namespace CorvanCore;

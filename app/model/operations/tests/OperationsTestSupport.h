@@ -17,8 +17,8 @@
 #include "model/operations/OperationManagerBase.h"
 #include "model/scene/Notifications.h"
 #include "platform/tests/TempFolder.h"
-#include "platform/win/Clock.h"
-#include "platform/win/Prompter.h"
+#include "platform/win/system/Clock.h"
+#include "platform/win/window/Prompter.h"
 
 namespace optest {
 

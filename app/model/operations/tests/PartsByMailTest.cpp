@@ -15,8 +15,8 @@
 #include "model/scene/Application.h"
 #include "model/scene/UniquePart.h"
 #include "platform/win/CodePage.h"
-#include "platform/win/Mail.h"
-#include "platform/win/Prompter.h"
+#include "platform/win/shell/Mail.h"
+#include "platform/win/window/Prompter.h"
 
 using namespace CorvanCore;
 

@@ -15,7 +15,7 @@
 
 #include "model/operations/UndoRecoveryManager.h"
 #include "platform/tests/TempFolder.h"
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 
 using namespace CorvanCore;
 

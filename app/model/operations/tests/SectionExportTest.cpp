@@ -20,7 +20,7 @@
 #include "model/scene/Part.h"
 #include "model/scene/SectionData.h"
 #include "platform/tests/TempFolder.h"
-#include "platform/win/Prompter.h"
+#include "platform/win/window/Prompter.h"
 
 using namespace CorvanCore;
 using namespace CorvanCore::SectionExport;

@@ -15,7 +15,7 @@
 #include "model/scene/Database.h"
 #include "model/scene/Part.h"
 #include "model/scene/UniquePart.h"
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 #include "../../scene/tests/SceneTestSupport.h"
 
 using namespace CorvanCore;

@@ -31,7 +31,7 @@
 #include "model/operations/PluginUndoProviders.h"
 #include "model/operations/UndoRecoveryManager.h"
 #include "model/operations/UndoableAction.h"
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 #include "../../scene/tests/SceneTestSupport.h"
 
 using namespace CorvanCore;

@@ -12,12 +12,12 @@
 #include "model/scene/Database.h"
 #include "model/scene/Part.h"
 #include "platform/mfc/CWinApp.h"
-#include "platform/win/CommCtrl.h"
-#include "platform/win/Controls.h"
-#include "platform/win/Dialog.h"
-#include "platform/win/Input.h"
-#include "platform/win/Module.h"
-#include "platform/win/Window.h"
+#include "platform/win/controls/CommCtrl.h"
+#include "platform/win/controls/Controls.h"
+#include "platform/win/dialogs/Dialog.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/modules/Module.h"
+#include "platform/win/window/Window.h"
 #include "ui/history/PartHistoryDialog.h"
 
 namespace {

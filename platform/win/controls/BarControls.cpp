@@ -1,0 +1,1237 @@
+// The toolbar, tooltip, up-down, progress, trackbar, hot key and status bar controls, and
+// the common controls library's entry points.
+#include <algorithm>
+#include <atomic>
+#include <cwchar>
+
+#include "platform/win/controls/CommCtrl.h"
+#include "platform/win/controls/ControlSupport.h"
+#include "platform/win/Format.h"
+#include "platform/win/window/Input.h"
+
+using namespace hvn::win::detail;
+
+namespace {
+
+// ---------------------------------------------------------------- toolbar
+
+struct ToolButton {
+    TBBUTTON button{};
+    std::wstring text;
+};
+
+struct ToolbarData : ControlBase {
+    std::vector<ToolButton> buttons;
+    SIZE buttonSize{23, 22};
+    SIZE bitmapSize{16, 15};
+    HIMAGELIST images = nullptr, hotImages = nullptr, disabledImages = nullptr;
+    HWND tooltips = nullptr;
+    HWND owner = nullptr;
+    DWORD exStyle = 0;
+    int pressed = -1;
+    int hot = -1;
+    int bitmaps = 0;
+};
+
+HWND ToolbarOwner(HWND hwnd, const ToolbarData& d)
+{
+    return d.owner ? d.owner : GetParent(hwnd);
+}
+
+RECT ButtonRect(const ToolbarData& d, int i)
+{
+    int x = 0;
+    for (int k = 0; k < static_cast<int>(d.buttons.size()); ++k) {
+        const TBBUTTON& b = d.buttons[static_cast<size_t>(k)].button;
+        if (b.fsState & TBSTATE_HIDDEN) {
+            if (k == i)
+                return RECT{0, 0, 0, 0};
+            continue;
+        }
+        const int w = (b.fsStyle & BTNS_SEP) ? (b.iBitmap > 0 ? b.iBitmap : 8) : d.buttonSize.cx;
+        if (k == i)
+            return RECT{x, 0, x + w, d.buttonSize.cy};
+        x += w;
+    }
+    return RECT{0, 0, 0, 0};
+}
+
+int ToolbarHit(const ToolbarData& d, POINT pt)
+{
+    for (int i = 0; i < static_cast<int>(d.buttons.size()); ++i) {
+        const RECT r = ButtonRect(d, i);
+        if (PtInRect(&r, pt))
+            return (d.buttons[static_cast<size_t>(i)].button.fsStyle & BTNS_SEP) ? -1 - i : i;
+    }
+    return -1 - static_cast<int>(d.buttons.size());
+}
+
+int IndexOfCommand(const ToolbarData& d, int id)
+{
+    for (size_t i = 0; i < d.buttons.size(); ++i)
+        if (d.buttons[i].button.idCommand == id && !(d.buttons[i].button.fsStyle & BTNS_SEP))
+            return static_cast<int>(i);
+    return -1;
+}
+
+void InsertButtons(ToolbarData& d, size_t at, const TBBUTTON* buttons, size_t count)
+{
+    at = std::min(at, d.buttons.size());
+    for (size_t i = 0; i < count; ++i) {
+        ToolButton b;
+        b.button = buttons[i];
+        // iString: a string pointer when it is not a small index.
+        if ((b.button.iString >> 16) != 0 && b.button.iString != -1)
+            b.text = reinterpret_cast<const wchar_t*>(b.button.iString);
+        d.buttons.insert(d.buttons.begin() + static_cast<std::ptrdiff_t>(at + i), b);
+    }
+}
+
+void ClickToolButton(HWND hwnd, ToolbarData& d, int i)
+{
+    TBBUTTON& b = d.buttons[static_cast<size_t>(i)].button;
+    if ((b.fsStyle & BTNS_CHECKGROUP) == BTNS_CHECKGROUP) {
+        // One of the neighbouring group buttons is checked at a time.
+        size_t first = static_cast<size_t>(i), last = static_cast<size_t>(i);
+        while (first > 0 && (d.buttons[first - 1].button.fsStyle & BTNS_CHECKGROUP) == BTNS_CHECKGROUP)
+            --first;
+        while (last + 1 < d.buttons.size() && (d.buttons[last + 1].button.fsStyle & BTNS_CHECKGROUP) == BTNS_CHECKGROUP)
+            ++last;
+        for (size_t k = first; k <= last; ++k)
+            d.buttons[k].button.fsState &= static_cast<BYTE>(~TBSTATE_CHECKED);
+        b.fsState |= TBSTATE_CHECKED;
+    } else if (b.fsStyle & BTNS_CHECK) {
+        b.fsState ^= TBSTATE_CHECKED;
+    }
+    InvalidateRect(hwnd, nullptr, FALSE);
+    if (HWND owner = ToolbarOwner(hwnd, d))
+        SendMessageW(owner, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(b.idCommand), BN_CLICKED), reinterpret_cast<LPARAM>(hwnd));
+}
+
+LRESULT ToolbarNotify(HWND hwnd, ToolbarData& d, NMHDR& header, UINT code)
+{
+    header.hwndFrom = hwnd;
+    header.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(hwnd));
+    header.code = code;
+    HWND owner = ToolbarOwner(hwnd, d);
+    return owner ? SendMessageW(owner, WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header)) : 0;
+}
+
+LRESULT ToolbarProc(HWND hwnd, ToolbarData& d, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const int byCommand = IndexOfCommand(d, static_cast<int>(wParam));
+    auto state = [&](BYTE flag, bool on) {
+        if (byCommand < 0)
+            return FALSE;
+        BYTE& s = d.buttons[static_cast<size_t>(byCommand)].button.fsState;
+        s = on ? static_cast<BYTE>(s | flag) : static_cast<BYTE>(s & ~flag);
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return TRUE;
+    };
+    auto has = [&](BYTE flag) -> LRESULT {
+        return byCommand < 0 ? -1 : ((d.buttons[static_cast<size_t>(byCommand)].button.fsState & flag) ? TRUE : FALSE);
+    };
+    switch (message) {
+    case TB_BUTTONSTRUCTSIZE:
+        return 0;
+    case TB_ADDBUTTONSW:
+        InsertButtons(d, d.buttons.size(), reinterpret_cast<const TBBUTTON*>(lParam), lParam ? wParam : 0);
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return TRUE;
+    case TB_INSERTBUTTONW:
+        if (!lParam)
+            return FALSE;
+        InsertButtons(d, static_cast<int>(wParam) < 0 ? d.buttons.size() : wParam, reinterpret_cast<const TBBUTTON*>(lParam), 1);
+        return TRUE;
+    case TB_DELETEBUTTON:
+        if (wParam >= d.buttons.size())
+            return FALSE;
+        d.buttons.erase(d.buttons.begin() + static_cast<std::ptrdiff_t>(wParam));
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return TRUE;
+    case TB_BUTTONCOUNT:
+        return static_cast<LRESULT>(d.buttons.size());
+    case TB_GETBUTTON:
+        if (wParam >= d.buttons.size() || !lParam)
+            return FALSE;
+        *reinterpret_cast<TBBUTTON*>(lParam) = d.buttons[wParam].button;
+        return TRUE;
+    case TB_COMMANDTOINDEX:
+        return byCommand;
+    case TB_ENABLEBUTTON:
+        return state(TBSTATE_ENABLED, LOWORD(lParam) != 0);
+    case TB_CHECKBUTTON:
+        return state(TBSTATE_CHECKED, LOWORD(lParam) != 0);
+    case TB_PRESSBUTTON:
+        return state(TBSTATE_PRESSED, LOWORD(lParam) != 0);
+    case TB_HIDEBUTTON:
+        return state(TBSTATE_HIDDEN, LOWORD(lParam) != 0);
+    case TB_INDETERMINATE:
+        return state(TBSTATE_INDETERMINATE, LOWORD(lParam) != 0);
+    case TB_ISBUTTONENABLED:
+        return has(TBSTATE_ENABLED);
+    case TB_ISBUTTONCHECKED:
+        return has(TBSTATE_CHECKED);
+    case TB_ISBUTTONPRESSED:
+        return has(TBSTATE_PRESSED);
+    case TB_ISBUTTONHIDDEN:
+        return has(TBSTATE_HIDDEN);
+    case TB_GETSTATE:
+        return byCommand < 0 ? -1 : d.buttons[static_cast<size_t>(byCommand)].button.fsState;
+    case TB_SETSTATE:
+        if (byCommand < 0)
+            return FALSE;
+        d.buttons[static_cast<size_t>(byCommand)].button.fsState = static_cast<BYTE>(LOWORD(lParam));
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return TRUE;
+    case TB_GETBUTTONINFOW:
+    case TB_SETBUTTONINFOW: {
+        auto* info = reinterpret_cast<TBBUTTONINFOW*>(lParam);
+        if (!info)
+            return -1;
+        const int i = (info->dwMask & TBIF_BYINDEX) ? static_cast<int>(wParam) : byCommand;
+        if (i < 0 || static_cast<size_t>(i) >= d.buttons.size())
+            return -1;
+        ToolButton& b = d.buttons[static_cast<size_t>(i)];
+        if (message == TB_GETBUTTONINFOW) {
+            if (info->dwMask & TBIF_COMMAND)
+                info->idCommand = b.button.idCommand;
+            if (info->dwMask & TBIF_IMAGE)
+                info->iImage = b.button.iBitmap;
+            if (info->dwMask & TBIF_STATE)
+                info->fsState = b.button.fsState;
+            if (info->dwMask & TBIF_STYLE)
+                info->fsStyle = b.button.fsStyle;
+            if (info->dwMask & TBIF_LPARAM)
+                info->lParam = b.button.dwData;
+            if (info->dwMask & TBIF_SIZE)
+                info->cx = static_cast<WORD>(ButtonRect(d, i).right - ButtonRect(d, i).left);
+            if ((info->dwMask & TBIF_TEXT) && info->pszText && info->cchText > 0) {
+                CopyText(b.text, info->pszText, info->cchText);
+            }
+            return i;
+        }
+        if (info->dwMask & TBIF_COMMAND)
+            b.button.idCommand = info->idCommand;
+        if (info->dwMask & TBIF_IMAGE)
+            b.button.iBitmap = info->iImage;
+        if (info->dwMask & TBIF_STATE)
+            b.button.fsState = info->fsState;
+        if (info->dwMask & TBIF_STYLE)
+            b.button.fsStyle = info->fsStyle;
+        if (info->dwMask & TBIF_LPARAM)
+            b.button.dwData = info->lParam;
+        if (info->dwMask & TBIF_TEXT)
+            b.text = info->pszText ? info->pszText : L"";
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return TRUE;
+    }
+    case TB_GETITEMRECT:
+        if (wParam >= d.buttons.size() || !lParam)
+            return FALSE;
+        *reinterpret_cast<RECT*>(lParam) = ButtonRect(d, static_cast<int>(wParam));
+        return TRUE;
+    case TB_GETRECT:
+        if (byCommand < 0 || !lParam)
+            return FALSE;
+        *reinterpret_cast<RECT*>(lParam) = ButtonRect(d, byCommand);
+        return TRUE;
+    case TB_SETBUTTONSIZE:
+        d.buttonSize = SIZE{LOWORD(lParam), HIWORD(lParam)};
+        return TRUE;
+    case TB_GETBUTTONSIZE:
+        return MAKELRESULT(d.buttonSize.cx, d.buttonSize.cy);
+    case TB_SETBITMAPSIZE:
+        d.bitmapSize = SIZE{LOWORD(lParam), HIWORD(lParam)};
+        return TRUE;
+    case TB_ADDBITMAP: {
+        const int first = d.bitmaps;
+        d.bitmaps += static_cast<int>(wParam);
+        const auto* add = reinterpret_cast<const TBADDBITMAP*>(lParam);
+        if (add && !add->hInst && add->nID) {
+            if (!d.images)
+                d.images = ImageList_Create(d.bitmapSize.cx, d.bitmapSize.cy, ILC_COLOR32 | ILC_MASK, 0, 4);
+            ImageList_Add(d.images, reinterpret_cast<HBITMAP>(add->nID), nullptr);
+        } else if (add && add->hInst) {
+            HBITMAP bitmap = LoadBitmapW(add->hInst, MAKEINTRESOURCEW(add->nID));
+            if (bitmap) {
+                if (!d.images)
+                    d.images = ImageList_Create(d.bitmapSize.cx, d.bitmapSize.cy, ILC_COLOR32 | ILC_MASK, 0, 4);
+                ImageList_Add(d.images, bitmap, nullptr);
+                DeleteObject(bitmap);
+            }
+        }
+        return first;
+    }
+    case TB_SETIMAGELIST:
+    case TB_SETHOTIMAGELIST:
+    case TB_SETDISABLEDIMAGELIST: {
+        HIMAGELIST& slot = message == TB_SETIMAGELIST ? d.images : message == TB_SETHOTIMAGELIST ? d.hotImages : d.disabledImages;
+        HIMAGELIST old = slot;
+        slot = reinterpret_cast<HIMAGELIST>(lParam);
+        return reinterpret_cast<LRESULT>(old);
+    }
+    case TB_GETIMAGELIST:
+        return reinterpret_cast<LRESULT>(d.images);
+    case TB_SETTOOLTIPS:
+        d.tooltips = reinterpret_cast<HWND>(wParam);
+        return 0;
+    case TB_GETTOOLTIPS:
+        return reinterpret_cast<LRESULT>(d.tooltips);
+    case WM_USER + 37: { // TB_SETPARENT
+        HWND old = ToolbarOwner(hwnd, d);
+        d.owner = reinterpret_cast<HWND>(wParam);
+        return reinterpret_cast<LRESULT>(old);
+    }
+    case TB_SETEXTENDEDSTYLE: {
+        const DWORD old = d.exStyle;
+        d.exStyle = static_cast<DWORD>(lParam);
+        return old;
+    }
+    case TB_GETEXTENDEDSTYLE:
+        return d.exStyle;
+    case TB_SETSTYLE:
+        SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG>(lParam));
+        return 0;
+    case TB_GETSTYLE:
+        return GetWindowLongW(hwnd, GWL_STYLE);
+    case TB_HITTEST: {
+        const auto* pt = reinterpret_cast<const POINT*>(lParam);
+        return pt ? ToolbarHit(d, *pt) : -1;
+    }
+    case TB_GETHOTITEM:
+        return d.hot;
+    case TB_SETHOTITEM: {
+        const int old = d.hot;
+        d.hot = static_cast<int>(wParam);
+        return old;
+    }
+    case TB_AUTOSIZE: {
+        HWND parent = GetParent(hwnd);
+        if (parent && !(GetWindowLongW(hwnd, GWL_STYLE) & 0x0004 /* CCS_NORESIZE */)) {
+            RECT client;
+            GetClientRect(parent, &client);
+            SetWindowPos(hwnd, nullptr, 0, 0, client.right, d.buttonSize.cy + 4, SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        return 0;
+    }
+    case WM_LBUTTONDOWN: {
+        const POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        const int i = ToolbarHit(d, pt);
+        if (i < 0)
+            return 0;
+        TBBUTTON& b = d.buttons[static_cast<size_t>(i)].button;
+        if (!(b.fsState & TBSTATE_ENABLED))
+            return 0;
+        const RECT r = ButtonRect(d, i);
+        const bool arrow = (b.fsStyle & BTNS_WHOLEDROPDOWN) ||
+                           ((b.fsStyle & BTNS_DROPDOWN) && (!(d.exStyle & TBSTYLE_EX_DRAWDDARROWS) || pt.x >= r.right - 12));
+        if (arrow) {
+            NMTOOLBARW nm{};
+            nm.iItem = b.idCommand;
+            nm.tbButton = b;
+            nm.rcButton = r;
+            const LRESULT answer = ToolbarNotify(hwnd, d, nm.hdr, TBN_DROPDOWN);
+            // Without the split arrow a dropdown button also acts as a button unless told not to.
+            if (!(d.exStyle & TBSTYLE_EX_DRAWDDARROWS) && !(b.fsStyle & BTNS_WHOLEDROPDOWN) && answer == TBDDRET_DEFAULT)
+                d.pressed = i;
+            return 0;
+        }
+        d.pressed = i;
+        b.fsState |= TBSTATE_PRESSED;
+        SetCapture(hwnd);
+        return 0;
+    }
+    case WM_LBUTTONUP: {
+        if (GetCapture() == hwnd)
+            ReleaseCapture();
+        const int pressed = d.pressed;
+        d.pressed = -1;
+        if (pressed < 0 || static_cast<size_t>(pressed) >= d.buttons.size())
+            return 0;
+        d.buttons[static_cast<size_t>(pressed)].button.fsState &= static_cast<BYTE>(~TBSTATE_PRESSED);
+        if (ToolbarHit(d, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}) == pressed)
+            ClickToolButton(hwnd, d, pressed);
+        return 0;
+    }
+    case WM_RBUTTONUP: {
+        NMHDR nm{};
+        ToolbarNotify(hwnd, d, nm, NM_RCLICK);
+        return 0;
+    }
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        RECT client;
+        GetClientRect(hwnd, &client);
+        NMCUSTOMDRAW cd{};
+        cd.dwDrawStage = CDDS_PREPAINT;
+        cd.hdc = dc;
+        cd.rc = client;
+        const LRESULT pre = ToolbarNotify(hwnd, d, cd.hdr, NM_CUSTOMDRAW);
+        for (size_t i = 0; i < d.buttons.size(); ++i) {
+            const TBBUTTON& b = d.buttons[i].button;
+            if ((b.fsStyle & BTNS_SEP) || (b.fsState & TBSTATE_HIDDEN))
+                continue;
+            if (pre & CDRF_NOTIFYITEMDRAW) {
+                NMCUSTOMDRAW item{};
+                item.dwDrawStage = CDDS_ITEMPREPAINT;
+                item.hdc = dc;
+                item.rc = ButtonRect(d, static_cast<int>(i));
+                item.dwItemSpec = static_cast<DWORD_PTR>(b.idCommand);
+                item.lItemlParam = static_cast<LPARAM>(b.dwData);
+                if (ToolbarNotify(hwnd, d, item.hdr, NM_CUSTOMDRAW) & CDRF_SKIPDEFAULT)
+                    continue;
+            }
+            HIMAGELIST list = (b.fsState & TBSTATE_ENABLED) || !d.disabledImages ? d.images : d.disabledImages;
+            if (list && b.iBitmap >= 0) {
+                const RECT r = ButtonRect(d, static_cast<int>(i));
+                ImageList_Draw(list, b.iBitmap, dc, r.left + (d.buttonSize.cx - d.bitmapSize.cx) / 2,
+                               r.top + (d.buttonSize.cy - d.bitmapSize.cy) / 2, ILD_TRANSPARENT);
+            }
+        }
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    default:
+        break;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+LRESULT CALLBACK_Toolbar(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return WithControlData<ToolbarData>(hwnd, message, wParam, lParam, ToolbarProc);
+}
+
+// ---------------------------------------------------------------- tooltip
+
+struct Tool {
+    TOOLINFOW info{};
+    std::wstring text;
+};
+
+struct TooltipData : ControlBase {
+    std::vector<Tool> tools;
+    bool active = true;
+    int maxWidth = -1;
+    UINT delays[4] = {0, 100, 5000, 500};
+    UINT relayed = 0;
+    bool tracking = false;
+    POINT trackAt{0, 0};
+};
+
+Tool* FindTool(TooltipData& d, const TOOLINFOW* key)
+{
+    if (!key)
+        return nullptr;
+    for (Tool& t : d.tools)
+        if (t.info.hwnd == key->hwnd && t.info.uId == key->uId)
+            return &t;
+    return nullptr;
+}
+
+void StoreToolText(Tool& t, LPWSTR text)
+{
+    const bool callback = text == LPSTR_TEXTCALLBACKW;
+    const bool resourceId = !callback && text && (reinterpret_cast<uintptr_t>(text) >> 16) == 0;
+    t.info.lpszText = callback ? LPSTR_TEXTCALLBACKW : nullptr;
+    if (resourceId) {
+        const wchar_t* p = nullptr;
+        const int n = LoadStringW(t.info.hinst, static_cast<UINT>(reinterpret_cast<uintptr_t>(text)),
+                                  reinterpret_cast<LPWSTR>(&p), 0);
+        t.text = p && n > 0 ? std::wstring(p, static_cast<size_t>(n)) : std::wstring();
+    } else {
+        t.text = text && !callback ? text : L"";
+    }
+}
+
+std::wstring ToolText(HWND hwnd, Tool& t)
+{
+    if (t.info.lpszText != LPSTR_TEXTCALLBACKW)
+        return t.text;
+    NMTTDISPINFOW info{};
+    info.hdr.hwndFrom = hwnd;
+    info.hdr.idFrom = t.info.uId;
+    info.hdr.code = TTN_GETDISPINFOW;
+    info.uFlags = t.info.uFlags;
+    info.lParam = t.info.lParam;
+    if (t.info.hwnd)
+        SendMessageW(t.info.hwnd, WM_NOTIFY, t.info.uId, reinterpret_cast<LPARAM>(&info));
+    if (info.lpszText && (reinterpret_cast<uintptr_t>(info.lpszText) >> 16) == 0) {
+        const wchar_t* p = nullptr;
+        const int n = LoadStringW(info.hinst, static_cast<UINT>(reinterpret_cast<uintptr_t>(info.lpszText)),
+                                  reinterpret_cast<LPWSTR>(&p), 0);
+        return p && n > 0 ? std::wstring(p, static_cast<size_t>(n)) : std::wstring();
+    }
+    if (info.lpszText)
+        return info.lpszText;
+    return info.szText;
+}
+
+LRESULT TooltipProc(HWND hwnd, TooltipData& d, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* info = reinterpret_cast<TOOLINFOW*>(lParam);
+    switch (message) {
+    case TTM_ADDTOOLW: {
+        if (!info)
+            return FALSE;
+        Tool t;
+        t.info = *info;
+        StoreToolText(t, info->lpszText);
+        if (Tool* existing = FindTool(d, info))
+            *existing = t;
+        else
+            d.tools.push_back(t);
+        return TRUE;
+    }
+    case TTM_DELTOOLW:
+        d.tools.erase(std::remove_if(d.tools.begin(), d.tools.end(),
+                                     [&](const Tool& t) { return info && t.info.hwnd == info->hwnd && t.info.uId == info->uId; }),
+                      d.tools.end());
+        return 0;
+    case TTM_GETTOOLCOUNT:
+        return static_cast<LRESULT>(d.tools.size());
+    case TTM_GETTOOLINFOW:
+    case TTM_SETTOOLINFOW: {
+        Tool* t = FindTool(d, info);
+        if (!t)
+            return FALSE;
+        if (message == TTM_GETTOOLINFOW) {
+            LPWSTR buffer = info->lpszText;
+            const UINT size = info->cbSize;
+            *info = t->info;
+            info->cbSize = size;
+            info->lpszText = buffer;
+            if (buffer && buffer != LPSTR_TEXTCALLBACKW) {
+                std::copy(t->text.begin(), t->text.end(), buffer);
+                buffer[t->text.size()] = 0;
+            }
+            return TRUE;
+        }
+        t->info = *info;
+        StoreToolText(*t, info->lpszText);
+        return 0;
+    }
+    case TTM_GETTEXTW: {
+        Tool* t = FindTool(d, info);
+        if (!t || !info->lpszText)
+            return 0;
+        const std::wstring text = ToolText(hwnd, *t);
+        const size_t room = wParam ? wParam : 80;
+        const size_t n = std::min(text.size(), room - 1);
+        std::copy_n(text.data(), n, info->lpszText);
+        info->lpszText[n] = 0;
+        return static_cast<LRESULT>(n);
+    }
+    case TTM_UPDATETIPTEXTW:
+        if (Tool* t = FindTool(d, info))
+            StoreToolText(*t, info->lpszText);
+        return 0;
+    case TTM_NEWTOOLRECTW:
+        if (Tool* t = FindTool(d, info))
+            t->info.rect = info->rect;
+        return 0;
+    case TTM_ACTIVATE:
+        d.active = wParam != 0;
+        return 0;
+    case TTM_SETMAXTIPWIDTH: {
+        const int old = d.maxWidth;
+        d.maxWidth = static_cast<int>(lParam);
+        return old;
+    }
+    case TTM_SETDELAYTIME:
+        if (wParam < 4)
+            d.delays[wParam] = static_cast<UINT>(static_cast<short>(LOWORD(lParam)));
+        return 0;
+    case TTM_RELAYEVENT:
+        ++d.relayed;
+        return 0;
+    case TTM_TRACKACTIVATE:
+        d.tracking = wParam != 0;
+        ShowWindow(hwnd, d.tracking ? SW_SHOWNA : SW_HIDE);
+        return 0;
+    case TTM_TRACKPOSITION:
+        d.trackAt = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        return 0;
+    case TTM_POP:
+        ShowWindow(hwnd, SW_HIDE);
+        return 0;
+    case TTM_UPDATE:
+        return 0;
+    case WM_NCHITTEST:
+        return HTTRANSPARENT;
+    default:
+        break;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+LRESULT CALLBACK_Tooltip(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return WithControlData<TooltipData>(hwnd, message, wParam, lParam, TooltipProc);
+}
+
+// ---------------------------------------------------------------- up-down
+
+struct UpDownData : ControlBase {
+    int lower = 100, upper = 0; // the default range runs downwards
+    int pos = 0;
+    HWND buddy = nullptr;
+    int base = 10;
+    std::vector<UDACCEL> accel{UDACCEL{0, 1}};
+};
+
+std::wstring FormatPos(const UpDownData& d, int pos, bool thousands)
+{
+    if (d.base == 16)
+        return hvn::win::FormatW(L"0x%04X", static_cast<unsigned>(pos));
+    std::wstring digits = std::to_wstring(pos < 0 ? -static_cast<long long>(pos) : pos);
+    if (thousands)
+        for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
+            digits.insert(static_cast<size_t>(at), 1, L',');
+    return (pos < 0 ? L"-" : L"") + digits;
+}
+
+// The position the buddy shows, and whether its text was a number in range.
+int BuddyPos(HWND hwnd, UpDownData& d, bool& error)
+{
+    error = false;
+    if (!d.buddy || !(GetWindowLongW(hwnd, GWL_STYLE) & UDS_SETBUDDYINT))
+        return d.pos;
+    std::wstring text = WindowText(d.buddy);
+    text.erase(std::remove(text.begin(), text.end(), L','), text.end());
+    wchar_t* end = nullptr;
+    const long long v = std::wcstoll(text.c_str(), &end, d.base == 16 ? 16 : 10);
+    const int lo = std::min(d.lower, d.upper), hi = std::max(d.lower, d.upper);
+    if (text.empty() || (end && *end) || v < lo || v > hi) {
+        error = true;
+        return d.pos;
+    }
+    d.pos = static_cast<int>(v);
+    return d.pos;
+}
+
+void SetPos(HWND hwnd, UpDownData& d, int pos)
+{
+    const int lo = std::min(d.lower, d.upper), hi = std::max(d.lower, d.upper);
+    d.pos = std::clamp(pos, lo, hi);
+    const LONG style = GetWindowLongW(hwnd, GWL_STYLE);
+    if (d.buddy && (style & UDS_SETBUDDYINT))
+        SetWindowTextW(d.buddy, FormatPos(d, d.pos, !(style & UDS_NOTHOUSANDS)).c_str());
+}
+
+// One step by the user: UDN_DELTAPOS (nonzero cancels), the move, then WM_VSCROLL/WM_HSCROLL.
+void Step(HWND hwnd, UpDownData& d, int direction)
+{
+    bool error = false;
+    const int pos = BuddyPos(hwnd, d, error);
+    const int delta = static_cast<int>(d.accel.empty() ? 1 : d.accel.front().nInc) * direction * (d.upper >= d.lower ? 1 : -1);
+    NMUPDOWN nm{};
+    nm.iPos = pos;
+    nm.iDelta = delta;
+    if (NotifyParent(hwnd, nm.hdr, UDN_DELTAPOS))
+        return;
+    const int lo = std::min(d.lower, d.upper), hi = std::max(d.lower, d.upper);
+    const LONG style = GetWindowLongW(hwnd, GWL_STYLE);
+    long long next = static_cast<long long>(pos) + nm.iDelta;
+    if (style & UDS_WRAP) {
+        if (next > hi)
+            next = lo;
+        else if (next < lo)
+            next = hi;
+    }
+    SetPos(hwnd, d, static_cast<int>(std::clamp<long long>(next, lo, hi)));
+    if (HWND parent = GetParent(hwnd))
+        SendMessageW(parent, (style & UDS_HORZ) ? WM_HSCROLL : WM_VSCROLL,
+                     MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(d.pos)), reinterpret_cast<LPARAM>(hwnd));
+}
+
+LRESULT UpDownProc(HWND hwnd, UpDownData& d, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const LONG style = GetWindowLongW(hwnd, GWL_STYLE);
+    switch (message) {
+    case WM_CREATE:
+        if (style & UDS_AUTOBUDDY)
+            d.buddy = GetWindow(hwnd, GW_HWNDPREV);
+        return 0;
+    case UDM_SETRANGE:
+        d.upper = static_cast<short>(LOWORD(lParam));
+        d.lower = static_cast<short>(HIWORD(lParam));
+        return 0;
+    case UDM_SETRANGE32:
+        d.lower = static_cast<int>(wParam);
+        d.upper = static_cast<int>(lParam);
+        return 0;
+    case UDM_GETRANGE:
+        return MAKELRESULT(static_cast<WORD>(d.upper), static_cast<WORD>(d.lower));
+    case UDM_GETRANGE32:
+        if (wParam)
+            *reinterpret_cast<int*>(wParam) = d.lower;
+        if (lParam)
+            *reinterpret_cast<int*>(lParam) = d.upper;
+        return 0;
+    case UDM_SETPOS:
+    case UDM_SETPOS32: {
+        const int old = d.pos;
+        SetPos(hwnd, d, message == UDM_SETPOS ? static_cast<short>(LOWORD(lParam)) : static_cast<int>(lParam));
+        return old;
+    }
+    case UDM_GETPOS: {
+        bool error = false;
+        const int pos = BuddyPos(hwnd, d, error);
+        return MAKELRESULT(static_cast<WORD>(pos), error ? 1 : 0);
+    }
+    case UDM_GETPOS32: {
+        bool error = false;
+        const int pos = BuddyPos(hwnd, d, error);
+        if (lParam)
+            *reinterpret_cast<BOOL*>(lParam) = error;
+        return pos;
+    }
+    case UDM_SETBUDDY: {
+        HWND old = d.buddy;
+        d.buddy = reinterpret_cast<HWND>(wParam);
+        return reinterpret_cast<LRESULT>(old);
+    }
+    case UDM_GETBUDDY:
+        return reinterpret_cast<LRESULT>(d.buddy);
+    case UDM_SETBASE: {
+        const int old = d.base;
+        if (wParam != 10 && wParam != 16)
+            return 0;
+        d.base = static_cast<int>(wParam);
+        return old;
+    }
+    case UDM_GETBASE:
+        return d.base;
+    case UDM_SETACCEL: {
+        const auto* accel = reinterpret_cast<const UDACCEL*>(lParam);
+        if (!accel || wParam == 0)
+            return FALSE;
+        d.accel.assign(accel, accel + wParam);
+        return TRUE;
+    }
+    case UDM_GETACCEL: {
+        auto* out = reinterpret_cast<UDACCEL*>(lParam);
+        const size_t n = std::min<size_t>(wParam, d.accel.size());
+        if (out)
+            std::copy_n(d.accel.begin(), n, out);
+        return static_cast<LRESULT>(d.accel.size());
+    }
+    case WM_LBUTTONDOWN: {
+        RECT client;
+        GetClientRect(hwnd, &client);
+        const POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        const bool increase = (style & UDS_HORZ) ? pt.x >= client.right / 2 : pt.y < client.bottom / 2;
+        Step(hwnd, d, increase ? 1 : -1);
+        return 0;
+    }
+    case WM_KEYDOWN:
+        if (wParam == VK_UP || wParam == VK_RIGHT)
+            Step(hwnd, d, 1);
+        else if (wParam == VK_DOWN || wParam == VK_LEFT)
+            Step(hwnd, d, -1);
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+LRESULT CALLBACK_UpDown(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return WithControlData<UpDownData>(hwnd, message, wParam, lParam, UpDownProc);
+}
+
+// ---------------------------------------------------------------- progress
+
+struct ProgressData : ControlBase {
+    int low = 0, high = 100, pos = 0, step = 10;
+    COLORREF bar = CLR_DEFAULT, bk = CLR_DEFAULT;
+    UINT state = 1;
+};
+
+LRESULT ProgressProc(HWND hwnd, ProgressData& d, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto move = [&](long long to) {
+        const int old = d.pos;
+        d.pos = static_cast<int>(std::clamp<long long>(to, d.low, std::max(d.low, d.high)));
+        if (d.pos != old)
+            InvalidateRect(hwnd, nullptr, FALSE);
+        return old;
+    };
+    switch (message) {
+    case PBM_SETRANGE:
+    case PBM_SETRANGE32: {
+        const LRESULT old = MAKELRESULT(static_cast<WORD>(d.low), static_cast<WORD>(d.high));
+        if (message == PBM_SETRANGE) {
+            d.low = LOWORD(lParam);
+            d.high = HIWORD(lParam);
+        } else {
+            d.low = static_cast<int>(wParam);
+            d.high = static_cast<int>(lParam);
+        }
+        move(d.pos);
+        return old;
+    }
+    case PBM_GETRANGE:
+        if (auto* r = reinterpret_cast<PBRANGE*>(lParam))
+            *r = PBRANGE{d.low, d.high};
+        return wParam ? d.low : d.high;
+    case PBM_SETPOS:
+        return move(static_cast<int>(wParam));
+    case PBM_DELTAPOS:
+        return move(static_cast<long long>(d.pos) + static_cast<int>(wParam));
+    case PBM_GETPOS:
+        return d.pos;
+    case PBM_SETSTEP: {
+        const int old = d.step;
+        d.step = static_cast<int>(wParam);
+        return old;
+    }
+    case PBM_GETSTEP:
+        return d.step;
+    case PBM_STEPIT: {
+        long long next = static_cast<long long>(d.pos) + d.step;
+        if (next > d.high)
+            next = d.low + (next - d.high) % std::max(1, d.high - d.low); // wraps, as Windows does
+        return move(next);
+    }
+    case PBM_SETBARCOLOR: {
+        const COLORREF old = d.bar;
+        d.bar = static_cast<COLORREF>(lParam);
+        return old;
+    }
+    case PBM_SETBKCOLOR: {
+        const COLORREF old = d.bk;
+        d.bk = static_cast<COLORREF>(lParam);
+        return old;
+    }
+    case PBM_SETMARQUEE:
+        return TRUE;
+    case PBM_SETSTATE: {
+        const UINT old = d.state;
+        d.state = static_cast<UINT>(wParam);
+        return old;
+    }
+    default:
+        break;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+LRESULT CALLBACK_Progress(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return WithControlData<ProgressData>(hwnd, message, wParam, lParam, ProgressProc);
+}
+
+// ---------------------------------------------------------------- trackbar
+
+struct TrackbarData : ControlBase {
+    int min = 0, max = 100, pos = 0, page = 20, line = 1, tics = 1;
+};
+
+void TrackMove(HWND hwnd, TrackbarData& d, int to, int code)
+{
+    d.pos = std::clamp(to, d.min, d.max);
+    InvalidateRect(hwnd, nullptr, FALSE);
+    if (HWND parent = GetParent(hwnd)) {
+        const UINT msg = (GetWindowLongW(hwnd, GWL_STYLE) & TBS_VERT) ? WM_VSCROLL : WM_HSCROLL;
+        SendMessageW(parent, msg, MAKEWPARAM(code, code == TB_THUMBPOSITION ? d.pos : 0), reinterpret_cast<LPARAM>(hwnd));
+        SendMessageW(parent, msg, MAKEWPARAM(TB_ENDTRACK, 0), reinterpret_cast<LPARAM>(hwnd));
+    }
+}
+
+LRESULT TrackbarProc(HWND hwnd, TrackbarData& d, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case TBM_GETPOS:
+        return d.pos;
+    case TBM_SETPOS:
+        d.pos = std::clamp(static_cast<int>(lParam), d.min, d.max);
+        if (wParam)
+            InvalidateRect(hwnd, nullptr, FALSE);
+        return 0;
+    case TBM_GETRANGEMIN:
+        return d.min;
+    case TBM_GETRANGEMAX:
+        return d.max;
+    case TBM_SETRANGE:
+        d.min = static_cast<short>(LOWORD(lParam));
+        d.max = static_cast<short>(HIWORD(lParam));
+        d.pos = std::clamp(d.pos, d.min, std::max(d.min, d.max));
+        return 0;
+    case TBM_SETRANGEMIN:
+        d.min = static_cast<int>(lParam);
+        d.pos = std::max(d.pos, d.min);
+        return 0;
+    case TBM_SETRANGEMAX:
+        d.max = static_cast<int>(lParam);
+        d.pos = std::min(d.pos, d.max);
+        return 0;
+    case TBM_SETPAGESIZE: {
+        const int old = d.page;
+        d.page = static_cast<int>(lParam);
+        return old;
+    }
+    case TBM_GETPAGESIZE:
+        return d.page;
+    case TBM_SETLINESIZE: {
+        const int old = d.line;
+        d.line = static_cast<int>(lParam);
+        return old;
+    }
+    case TBM_GETLINESIZE:
+        return d.line;
+    case TBM_SETTICFREQ:
+        d.tics = static_cast<int>(wParam);
+        return 0;
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS;
+    case WM_KEYDOWN:
+        switch (wParam) {
+        case VK_RIGHT:
+        case VK_DOWN:
+            TrackMove(hwnd, d, d.pos + d.line, TB_LINEDOWN);
+            break;
+        case VK_LEFT:
+        case VK_UP:
+            TrackMove(hwnd, d, d.pos - d.line, TB_LINEUP);
+            break;
+        case VK_NEXT:
+            TrackMove(hwnd, d, d.pos + d.page, TB_PAGEDOWN);
+            break;
+        case VK_PRIOR:
+            TrackMove(hwnd, d, d.pos - d.page, TB_PAGEUP);
+            break;
+        case VK_HOME:
+            TrackMove(hwnd, d, d.min, TB_TOP);
+            break;
+        case VK_END:
+            TrackMove(hwnd, d, d.max, TB_BOTTOM);
+            break;
+        default:
+            break;
+        }
+        return 0;
+    case WM_LBUTTONDOWN: {
+        SetFocus(hwnd);
+        RECT client;
+        GetClientRect(hwnd, &client);
+        const bool vertical = (GetWindowLongW(hwnd, GWL_STYLE) & TBS_VERT) != 0;
+        const int extent = std::max(1, vertical ? client.bottom : client.right);
+        const int at = vertical ? GET_Y_LPARAM(lParam) : GET_X_LPARAM(lParam);
+        const int value = d.min + static_cast<int>(static_cast<long long>(at) * (d.max - d.min) / extent);
+        TrackMove(hwnd, d, value, TB_THUMBPOSITION);
+        return 0;
+    }
+    default:
+        break;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+LRESULT CALLBACK_Trackbar(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return WithControlData<TrackbarData>(hwnd, message, wParam, lParam, TrackbarProc);
+}
+
+// ---------------------------------------------------------------- hot key
+
+struct HotKeyData : ControlBase {
+    WORD vk = 0;
+    BYTE mods = 0;
+    WORD invalid = 0;
+    WORD defaultMods = 0;
+};
+
+bool IsModifierKey(WPARAM vk)
+{
+    return vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU || vk == VK_LSHIFT || vk == VK_RSHIFT ||
+           vk == VK_LCONTROL || vk == VK_RCONTROL || vk == VK_LMENU || vk == VK_RMENU;
+}
+
+// The combination of modifiers as the rules name it (HKCOMB_...).
+WORD Combination(BYTE mods)
+{
+    const bool s = mods & HOTKEYF_SHIFT, c = mods & HOTKEYF_CONTROL, a = mods & HOTKEYF_ALT;
+    if (s && c && a)
+        return HKCOMB_SCA;
+    if (c && a)
+        return HKCOMB_CA;
+    if (s && a)
+        return HKCOMB_SA;
+    if (s && c)
+        return HKCOMB_SC;
+    if (a)
+        return HKCOMB_A;
+    if (c)
+        return HKCOMB_C;
+    if (s)
+        return HKCOMB_S;
+    return HKCOMB_NONE;
+}
+
+LRESULT HotKeyProc(HWND hwnd, HotKeyData& d, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case HKM_SETHOTKEY:
+        d.vk = LOBYTE(LOWORD(wParam));
+        d.mods = HIBYTE(LOWORD(wParam));
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return 0;
+    case HKM_GETHOTKEY:
+        return MAKEWORD(d.vk, d.mods);
+    case HKM_SETRULES:
+        d.invalid = static_cast<WORD>(wParam);
+        d.defaultMods = LOWORD(lParam);
+        return 0;
+    case WM_GETDLGCODE:
+        return DLGC_WANTCHARS | DLGC_WANTARROWS;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: {
+        if (IsModifierKey(wParam))
+            return 0;
+        if (wParam == VK_BACK || wParam == VK_DELETE) {
+            d.vk = 0;
+            d.mods = 0;
+        } else if (wParam == VK_TAB || wParam == VK_RETURN || wParam == VK_SPACE || wParam == VK_ESCAPE) {
+            return DefWindowProcW(hwnd, message, wParam, lParam);
+        } else {
+            BYTE mods = static_cast<BYTE>((GetKeyState(VK_SHIFT) < 0 ? HOTKEYF_SHIFT : 0) |
+                                          (GetKeyState(VK_CONTROL) < 0 ? HOTKEYF_CONTROL : 0) |
+                                          (GetKeyState(VK_MENU) < 0 ? HOTKEYF_ALT : 0) |
+                                          ((lParam >> 24) & 1 ? HOTKEYF_EXT : 0));
+            if (d.invalid & Combination(static_cast<BYTE>(mods & 7)))
+                mods = static_cast<BYTE>((mods & HOTKEYF_EXT) | (d.defaultMods & 7));
+            d.vk = static_cast<WORD>(wParam);
+            d.mods = mods;
+        }
+        InvalidateRect(hwnd, nullptr, FALSE);
+        NotifyCommand(hwnd, EN_CHANGE);
+        return 0;
+    }
+    case WM_LBUTTONDOWN:
+        SetFocus(hwnd);
+        return 0;
+    case WM_CHAR:
+    case WM_SYSCHAR:
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+LRESULT CALLBACK_HotKey(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return WithControlData<HotKeyData>(hwnd, message, wParam, lParam, HotKeyProc);
+}
+
+// ---------------------------------------------------------------- status bar
+
+struct StatusPart {
+    std::wstring text;
+    UINT flags = 0;
+    LPARAM ownerData = 0;
+    std::wstring tip;
+    HICON icon = nullptr;
+};
+
+struct StatusData : ControlBase {
+    std::vector<int> edges{-1};
+    std::vector<StatusPart> parts{StatusPart{}};
+    StatusPart simplePart;
+    bool simple = false;
+    int minHeight = 0;
+};
+
+int StatusHeight(const StatusData& d)
+{
+    return std::max(d.minHeight, LineHeight() + 6);
+}
+
+RECT PartRect(HWND hwnd, const StatusData& d, size_t part)
+{
+    RECT client;
+    GetClientRect(hwnd, &client);
+    if (d.simple)
+        return client;
+    const int left = part == 0 ? 0 : d.edges[part - 1];
+    const int right = d.edges[part] < 0 ? client.right : d.edges[part];
+    return RECT{left, client.top, right, client.bottom};
+}
+
+LRESULT StatusProc(HWND hwnd, StatusData& d, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CREATE:
+    case WM_SIZE: {
+        // The bar sits along the bottom of its parent's client area.
+        if (HWND parent = GetParent(hwnd)) {
+            RECT client;
+            GetClientRect(parent, &client);
+            const int h = StatusHeight(d);
+            RECT own;
+            GetWindowRect(hwnd, &own);
+            POINT origin{own.left, own.top};
+            ScreenToClient(parent, &origin);
+            if (origin.y != client.bottom - h || own.right - own.left != client.right || own.bottom - own.top != h)
+                SetWindowPos(hwnd, nullptr, 0, client.bottom - h, client.right, h, SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        return 0;
+    }
+    case SB_SETPARTS: {
+        const auto* edges = reinterpret_cast<const int*>(lParam);
+        if (!edges || wParam == 0 || wParam > 256)
+            return FALSE;
+        d.edges.assign(edges, edges + wParam);
+        d.parts.resize(wParam);
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return TRUE;
+    }
+    case SB_GETPARTS: {
+        auto* out = reinterpret_cast<int*>(lParam);
+        if (out)
+            std::copy_n(d.edges.begin(), std::min<size_t>(wParam, d.edges.size()), out);
+        return static_cast<LRESULT>(d.edges.size());
+    }
+    case SB_SETTEXTW: {
+        const size_t part = wParam & 0xFF;
+        StatusPart* p = part == SB_SIMPLEID ? &d.simplePart : (part < d.parts.size() ? &d.parts[part] : nullptr);
+        if (!p)
+            return FALSE;
+        p->flags = static_cast<UINT>(wParam) & 0xFF00;
+        if (p->flags & SBT_OWNERDRAW) {
+            p->ownerData = lParam;
+            p->text.clear();
+        } else {
+            p->text = lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"";
+        }
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return TRUE;
+    }
+    case SB_GETTEXTW:
+    case SB_GETTEXTLENGTHW: {
+        const size_t part = wParam & 0xFF;
+        const StatusPart* p = d.simple ? &d.simplePart : (part < d.parts.size() ? &d.parts[part] : nullptr);
+        if (!p)
+            return 0;
+        if (p->flags & SBT_OWNERDRAW)
+            return p->ownerData;
+        if (message == SB_GETTEXTW && lParam) {
+            auto* out = reinterpret_cast<wchar_t*>(lParam);
+            std::copy(p->text.begin(), p->text.end(), out);
+            out[p->text.size()] = 0;
+        }
+        return MAKELRESULT(static_cast<WORD>(p->text.size()), static_cast<WORD>(p->flags));
+    }
+    case SB_SETTIPTEXTW:
+        if (wParam < d.parts.size())
+            d.parts[wParam].tip = lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"";
+        return 0;
+    case SB_SETICON:
+        if (wParam < d.parts.size())
+            d.parts[wParam].icon = reinterpret_cast<HICON>(lParam);
+        return TRUE;
+    case SB_GETRECT: {
+        auto* r = reinterpret_cast<RECT*>(lParam);
+        if (!r || (!d.simple && wParam >= d.parts.size()))
+            return FALSE;
+        *r = PartRect(hwnd, d, wParam);
+        return TRUE;
+    }
+    case SB_SETMINHEIGHT:
+        d.minHeight = static_cast<int>(wParam);
+        return 0;
+    case SB_SIMPLE:
+        d.simple = wParam != 0;
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return 0;
+    case SB_ISSIMPLE:
+        return d.simple;
+    case WM_SETTEXT:
+        d.parts[0].text = lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"";
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        if (!d.simple)
+            for (size_t i = 0; i < d.parts.size(); ++i)
+                if (d.parts[i].flags & SBT_OWNERDRAW)
+                    DrawOwnerItem(hwnd, 0, static_cast<UINT>(i), ODA_DRAWENTIRE, 0, dc, PartRect(hwnd, d, i),
+                                  static_cast<ULONG_PTR>(d.parts[i].ownerData));
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    default:
+        break;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+LRESULT CALLBACK_Status(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return WithControlData<StatusData>(hwnd, message, wParam, lParam, StatusProc);
+}
+
+std::atomic<DWORD> g_majorVersion{6};
+std::atomic<DWORD> g_minorVersion{0};
+
+} // namespace
+
+namespace hvn::win::detail {
+
+void RegisterListViewControls();
+void RegisterTreeTabControls();
+
+void RegisterCommonControls()
+{
+    RegisterListViewControls();
+    RegisterTreeTabControls();
+    RegisterControlClass(TOOLBARCLASSNAMEW, CALLBACK_Toolbar);
+    RegisterControlClass(TOOLTIPS_CLASSW, CALLBACK_Tooltip);
+    RegisterControlClass(UPDOWN_CLASSW, CALLBACK_UpDown);
+    RegisterControlClass(PROGRESS_CLASSW, CALLBACK_Progress);
+    RegisterControlClass(TRACKBAR_CLASSW, CALLBACK_Trackbar);
+    RegisterControlClass(HOTKEY_CLASSW, CALLBACK_HotKey);
+    RegisterControlClass(STATUSCLASSNAMEW, CALLBACK_Status);
+}
+
+HRESULT CommonControlsDllGetVersion(DLLVERSIONINFO* info)
+{
+    if (!info || info->cbSize < sizeof(DLLVERSIONINFO))
+        return static_cast<HRESULT>(0x80070057u); // E_INVALIDARG
+    info->dwMajorVersion = g_majorVersion;
+    info->dwMinorVersion = g_minorVersion;
+    info->dwBuildNumber = 0;
+    info->dwPlatformID = 2; // DLLVER_PLATFORM_NT
+    return 0;
+}
+
+} // namespace hvn::win::detail
+
+namespace hvn::win {
+
+void SetCommonControlsVersionForTesting(DWORD major, DWORD minor)
+{
+    g_majorVersion = major;
+    g_minorVersion = minor;
+}
+
+} // namespace hvn::win
+
+extern "C" {
+
+void InitCommonControls()
+{
+}
+
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init)
+{
+    // The classes exist from the start; only the structure is checked.
+    return init && init->dwSize == sizeof(INITCOMMONCONTROLSEX) ? TRUE : FALSE;
+}
+
+} // extern "C"

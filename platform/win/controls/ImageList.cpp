@@ -1,0 +1,480 @@
+// Image lists, bitmaps from RT_BITMAP resources and the icons image lists hand out.
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "platform/win/controls/CommCtrl.h"
+#include "platform/win/Errors.h"
+#include "platform/win/modules/Resource.h"
+#include "platform/win/modules/TemplateReader.h"
+
+namespace {
+
+using Pixels = std::vector<uint32_t>; // 0xAARRGGBB, top row first
+
+struct ImageList {
+    int cx = 16, cy = 16;
+    UINT flags = 0;
+    int grow = 4;
+    COLORREF bk = CLR_NONE;
+    std::vector<Pixels> images;
+};
+
+struct Icon {
+    int cx = 0, cy = 0;
+    Pixels pixels;
+};
+
+struct Store {
+    std::mutex lock;
+    std::map<HIMAGELIST, std::unique_ptr<ImageList>> lists;
+    std::map<HICON, Icon> icons;
+    uintptr_t next = 0x7000;
+};
+
+Store& State()
+{
+    static auto* state = new Store;
+    return *state;
+}
+
+ImageList* Find(HIMAGELIST list)
+{
+    auto it = State().lists.find(list);
+    return it == State().lists.end() ? nullptr : it->second.get();
+}
+
+// A bitmap's pixels, top row first, opaque.
+bool ReadBitmap(HBITMAP bitmap, int& width, int& height, Pixels& out)
+{
+    BITMAP info{};
+    if (!bitmap || !GetObjectW(bitmap, sizeof info, &info) || info.bmWidth <= 0 || info.bmHeight == 0)
+        return false;
+    width = info.bmWidth;
+    height = info.bmHeight < 0 ? -info.bmHeight : info.bmHeight;
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = -height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    out.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    HDC dc = CreateCompatibleDC(nullptr);
+    const int lines = GetDIBits(dc, bitmap, 0, static_cast<UINT>(height), out.data(), &bi, DIB_RGB_COLORS);
+    DeleteDC(dc);
+    if (lines <= 0)
+        return false;
+    for (uint32_t& p : out)
+        p |= 0xFF000000u;
+    return true;
+}
+
+COLORREF ToColorRef(uint32_t argb)
+{
+    return RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
+}
+
+// Splits a strip into images of the list's size; pixels of `key` (unless CLR_NONE) and
+// those the mask marks become transparent.
+int AddStrip(ImageList& list, const Pixels& strip, int width, int height, const Pixels* mask, COLORREF key)
+{
+    if (list.cx <= 0 || width < list.cx)
+        return -1;
+    const int first = static_cast<int>(list.images.size());
+    const int count = width / list.cx;
+    for (int n = 0; n < count; ++n) {
+        Pixels image(static_cast<size_t>(list.cx) * static_cast<size_t>(list.cy), 0);
+        for (int y = 0; y < list.cy && y < height; ++y)
+            for (int x = 0; x < list.cx; ++x) {
+                const size_t src = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(n * list.cx + x);
+                uint32_t p = strip[src];
+                if (key != CLR_NONE && ToColorRef(p) == key)
+                    p = 0;
+                if (mask && ((*mask)[src] & 0x00FFFFFFu) != 0)
+                    p = 0;
+                image[static_cast<size_t>(y) * static_cast<size_t>(list.cx) + static_cast<size_t>(x)] = p;
+            }
+        list.images.push_back(std::move(image));
+    }
+    return first;
+}
+
+HICON NewIcon(Icon icon)
+{
+    std::lock_guard<std::mutex> guard(State().lock);
+    auto h = reinterpret_cast<HICON>(State().next);
+    State().next += 0x10;
+    State().icons[h] = std::move(icon);
+    return h;
+}
+
+} // namespace
+
+extern "C" {
+
+HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int initial, int grow)
+{
+    if (cx <= 0 || cy <= 0 || cx > 4096 || cy > 4096) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto list = std::make_unique<ImageList>();
+    list->cx = cx;
+    list->cy = cy;
+    list->flags = flags;
+    list->grow = std::max(grow, 1);
+    list->images.reserve(static_cast<size_t>(std::clamp(initial, 0, 1024)));
+    std::lock_guard<std::mutex> guard(State().lock);
+    auto h = reinterpret_cast<HIMAGELIST>(State().next);
+    State().next += 0x10;
+    State().lists[h] = std::move(list);
+    return h;
+}
+
+BOOL ImageList_Destroy(HIMAGELIST list)
+{
+    std::lock_guard<std::mutex> guard(State().lock);
+    return State().lists.erase(list) ? TRUE : FALSE;
+}
+
+int ImageList_GetImageCount(HIMAGELIST list)
+{
+    std::lock_guard<std::mutex> guard(State().lock);
+    ImageList* l = Find(list);
+    return l ? static_cast<int>(l->images.size()) : 0;
+}
+
+BOOL ImageList_SetImageCount(HIMAGELIST list, UINT count)
+{
+    std::lock_guard<std::mutex> guard(State().lock);
+    ImageList* l = Find(list);
+    if (!l || count > 65536)
+        return FALSE;
+    l->images.resize(count, Pixels(static_cast<size_t>(l->cx) * static_cast<size_t>(l->cy), 0));
+    return TRUE;
+}
+
+int ImageList_Add(HIMAGELIST list, HBITMAP image, HBITMAP mask)
+{
+    int w = 0, h = 0, mw = 0, mh = 0;
+    Pixels strip, maskPixels;
+    if (!ReadBitmap(image, w, h, strip))
+        return -1;
+    const bool haveMask = mask && ReadBitmap(mask, mw, mh, maskPixels) && mw == w && mh == h;
+    std::lock_guard<std::mutex> guard(State().lock);
+    ImageList* l = Find(list);
+    return l ? AddStrip(*l, strip, w, h, haveMask ? &maskPixels : nullptr, CLR_NONE) : -1;
+}
+
+int ImageList_AddMasked(HIMAGELIST list, HBITMAP image, COLORREF maskColour)
+{
+    int w = 0, h = 0;
+    Pixels strip;
+    if (!ReadBitmap(image, w, h, strip))
+        return -1;
+    std::lock_guard<std::mutex> guard(State().lock);
+    ImageList* l = Find(list);
+    if (!l)
+        return -1;
+    const COLORREF key = maskColour == CLR_DEFAULT ? ToColorRef(strip[0]) : maskColour;
+    return AddStrip(*l, strip, w, h, nullptr, (l->flags & ILC_MASK) ? key : CLR_NONE);
+}
+
+BOOL ImageList_Replace(HIMAGELIST list, int index, HBITMAP image, HBITMAP mask)
+{
+    int w = 0, h = 0, mw = 0, mh = 0;
+    Pixels strip, maskPixels;
+    if (!ReadBitmap(image, w, h, strip))
+        return FALSE;
+    const bool haveMask = mask && ReadBitmap(mask, mw, mh, maskPixels) && mw == w && mh == h;
+    std::lock_guard<std::mutex> guard(State().lock);
+    ImageList* l = Find(list);
+    if (!l || index < 0 || index >= static_cast<int>(l->images.size()))
+        return FALSE;
+    ImageList one = *l;
+    one.images.clear();
+    if (AddStrip(one, strip, w, h, haveMask ? &maskPixels : nullptr, CLR_NONE) < 0)
+        return FALSE;
+    l->images[static_cast<size_t>(index)] = one.images.front();
+    return TRUE;
+}
+
+BOOL ImageList_Remove(HIMAGELIST list, int index)
+{
+    std::lock_guard<std::mutex> guard(State().lock);
+    ImageList* l = Find(list);
+    if (!l)
+        return FALSE;
+    if (index == -1) {
+        l->images.clear();
+        return TRUE;
+    }
+    if (index < 0 || index >= static_cast<int>(l->images.size()))
+        return FALSE;
+    l->images.erase(l->images.begin() + index);
+    return TRUE;
+}
+
+int ImageList_ReplaceIcon(HIMAGELIST list, int index, HICON icon)
+{
+    std::lock_guard<std::mutex> guard(State().lock);
+    ImageList* l = Find(list);
+    auto it = State().icons.find(icon);
+    if (!l || it == State().icons.end())
+        return -1;
+    Pixels image(static_cast<size_t>(l->cx) * static_cast<size_t>(l->cy), 0);
+    const Icon& ic = it->second;
+    for (int y = 0; y < l->cy; ++y)
+        for (int x = 0; x < l->cx; ++x) {
+            const int sx = ic.cx ? x * ic.cx / l->cx : 0, sy = ic.cy ? y * ic.cy / l->cy : 0;
+            if (sx < ic.cx && sy < ic.cy)
+                image[static_cast<size_t>(y * l->cx + x)] = ic.pixels[static_cast<size_t>(sy * ic.cx + sx)];
+        }
+    if (index == -1) {
+        l->images.push_back(std::move(image));
+        return static_cast<int>(l->images.size()) - 1;
+    }
+    if (index < 0 || index >= static_cast<int>(l->images.size()))
+        return -1;
+    l->images[static_cast<size_t>(index)] = std::move(image);
+    return index;
+}
+
+HICON ImageList_GetIcon(HIMAGELIST list, int index, UINT)
+{
+    Icon icon;
+    {
+        std::lock_guard<std::mutex> guard(State().lock);
+        ImageList* l = Find(list);
+        if (!l || index < 0 || index >= static_cast<int>(l->images.size()))
+            return nullptr;
+        icon.cx = l->cx;
+        icon.cy = l->cy;
+        icon.pixels = l->images[static_cast<size_t>(index)];
+    }
+    return NewIcon(std::move(icon));
+}
+
+BOOL DestroyIcon(HICON icon)
+{
+    std::lock_guard<std::mutex> guard(State().lock);
+    return State().icons.erase(icon) ? TRUE : FALSE;
+}
+
+BOOL ImageList_GetIconSize(HIMAGELIST list, int* cx, int* cy)
+{
+    std::lock_guard<std::mutex> guard(State().lock);
+    ImageList* l = Find(list);
+    if (!l)
+        return FALSE;
+    if (cx)
+        *cx = l->cx;
+    if (cy)
+        *cy = l->cy;
+    return TRUE;
+}
+
+BOOL ImageList_SetIconSize(HIMAGELIST list, int cx, int cy)
+{
+    std::lock_guard<std::mutex> guard(State().lock);
+    ImageList* l = Find(list);
+    if (!l || cx <= 0 || cy <= 0 || cx > 4096 || cy > 4096)
+        return FALSE;
+    l->cx = cx;
+    l->cy = cy;
+    l->images.clear(); // as on Windows, a new size empties the list
+    return TRUE;
+}
+
+COLORREF ImageList_SetBkColor(HIMAGELIST list, COLORREF colour)
+{
+    std::lock_guard<std::mutex> guard(State().lock);
+    ImageList* l = Find(list);
+    if (!l)
+        return CLR_NONE;
+    const COLORREF old = l->bk;
+    l->bk = colour;
+    return old;
+}
+
+COLORREF ImageList_GetBkColor(HIMAGELIST list)
+{
+    std::lock_guard<std::mutex> guard(State().lock);
+    ImageList* l = Find(list);
+    return l ? l->bk : CLR_NONE;
+}
+
+BOOL ImageList_GetImageInfo(HIMAGELIST list, int index, IMAGEINFO* info)
+{
+    std::lock_guard<std::mutex> guard(State().lock);
+    ImageList* l = Find(list);
+    if (!l || !info || index < 0 || index >= static_cast<int>(l->images.size()))
+        return FALSE;
+    *info = IMAGEINFO{};
+    info->rcImage = RECT{index * l->cx, 0, (index + 1) * l->cx, l->cy};
+    return TRUE;
+}
+
+BOOL ImageList_DrawEx(HIMAGELIST list, int index, HDC dc, int x, int y, int dx, int dy, COLORREF background,
+                      COLORREF, UINT style)
+{
+    Pixels image;
+    int cx = 0, cy = 0;
+    COLORREF bk = CLR_NONE;
+    {
+        std::lock_guard<std::mutex> guard(State().lock);
+        ImageList* l = Find(list);
+        if (!l || index < 0 || index >= static_cast<int>(l->images.size()))
+            return FALSE;
+        image = l->images[static_cast<size_t>(index)];
+        cx = l->cx;
+        cy = l->cy;
+        bk = background == CLR_DEFAULT ? l->bk : background;
+    }
+    const int w = dx > 0 ? std::min(dx, cx) : cx, h = dy > 0 ? std::min(dy, cy) : cy;
+    // Transparent pixels keep what is under them (or take the background colour).
+    for (int row = 0; row < h; ++row)
+        for (int col = 0; col < w; ++col) {
+            const uint32_t p = image[static_cast<size_t>(row * cx + col)];
+            if (style & ILD_MASK) {
+                SetPixel(dc, x + col, y + row, (p >> 24) ? RGB(0, 0, 0) : RGB(255, 255, 255));
+                continue;
+            }
+            if ((p >> 24) == 0) {
+                if (bk != CLR_NONE && !(style & ILD_TRANSPARENT))
+                    SetPixel(dc, x + col, y + row, bk);
+                continue;
+            }
+            SetPixel(dc, x + col, y + row, ToColorRef(p));
+        }
+    return TRUE;
+}
+
+BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT style)
+{
+    return ImageList_DrawEx(list, index, dc, x, y, 0, 0, CLR_DEFAULT, CLR_DEFAULT, style);
+}
+
+HIMAGELIST ImageList_Duplicate(HIMAGELIST list)
+{
+    std::lock_guard<std::mutex> guard(State().lock);
+    ImageList* l = Find(list);
+    if (!l)
+        return nullptr;
+    auto copy = std::make_unique<ImageList>(*l);
+    auto h = reinterpret_cast<HIMAGELIST>(State().next);
+    State().next += 0x10;
+    State().lists[h] = std::move(copy);
+    return h;
+}
+
+HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name)
+{
+    HRSRC found = FindResourceW(instance, name, RT_BITMAP);
+    if (!found)
+        return nullptr;
+    hvn::win::TemplateReader r(LockResource(LoadResource(instance, found)), SizeofResource(instance, found));
+    DWORD headerSize = 0, compression = 0, used = 0, skip = 0;
+    LONG width = 0, height = 0;
+    WORD planes = 0, bits = 0;
+    DWORD w32 = 0, h32 = 0;
+    if (!r.Dword(headerSize) || headerSize < 40 || !r.Dword(w32) || !r.Dword(h32) || !r.Word(planes) ||
+        !r.Word(bits) || !r.Dword(compression) || !r.Skip(12) || !r.Dword(used) || !r.Dword(skip) ||
+        !r.Skip(headerSize - 40)) {
+        SetLastError(ERROR_INVALID_DATA);
+        return nullptr;
+    }
+    width = static_cast<LONG>(w32);
+    height = static_cast<LONG>(h32);
+    const bool topDown = height < 0;
+    const long long rows = topDown ? -static_cast<long long>(height) : height;
+    if (width <= 0 || rows <= 0 || compression != BI_RGB || width > 16384 || rows > 16384 ||
+        (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32)) {
+        SetLastError(ERROR_INVALID_DATA);
+        return nullptr;
+    }
+    std::vector<uint32_t> palette;
+    if (bits <= 8) {
+        const DWORD entries = used ? used : (1u << bits);
+        if (entries > 256 || r.Left() < entries * 4) {
+            SetLastError(ERROR_INVALID_DATA);
+            return nullptr;
+        }
+        for (DWORD i = 0; i < entries; ++i) {
+            DWORD quad = 0;
+            r.Dword(quad);
+            palette.push_back(quad & 0x00FFFFFFu);
+        }
+    }
+    const size_t stride = ((static_cast<size_t>(width) * bits + 31) / 32) * 4;
+    if (r.Left() < stride * static_cast<size_t>(rows)) {
+        SetLastError(ERROR_INVALID_DATA);
+        return nullptr;
+    }
+    const uint8_t* data = r.Here();
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = -static_cast<LONG>(rows);
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* out = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &out, nullptr, 0);
+    if (!bitmap || !out)
+        return nullptr;
+    auto* pixels = static_cast<uint32_t*>(out);
+    for (long long y = 0; y < rows; ++y) {
+        const uint8_t* line = data + stride * static_cast<size_t>(topDown ? y : rows - 1 - y);
+        for (LONG x = 0; x < width; ++x) {
+            uint32_t value = 0;
+            if (bits == 32 || bits == 24) {
+                const uint8_t* p = line + static_cast<size_t>(x) * (bits / 8);
+                value = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16);
+            } else {
+                const size_t bit = static_cast<size_t>(x) * bits;
+                const unsigned index = (line[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
+                value = index < palette.size() ? palette[index] : 0;
+            }
+            pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] = value;
+        }
+    }
+    return bitmap;
+}
+
+HIMAGELIST ImageList_LoadImageW(HINSTANCE instance, LPCWSTR name, int cx, int grow, COLORREF maskColour, UINT type,
+                                UINT)
+{
+    if (type != IMAGE_BITMAP)
+        return nullptr;
+    HBITMAP bitmap = LoadBitmapW(instance, name);
+    if (!bitmap)
+        return nullptr;
+    BITMAP info{};
+    GetObjectW(bitmap, sizeof info, &info);
+    const int height = info.bmHeight < 0 ? -info.bmHeight : info.bmHeight;
+    HIMAGELIST list =
+        ImageList_Create(cx > 0 ? cx : height, height, ILC_COLOR32 | (maskColour != CLR_NONE ? ILC_MASK : 0), 0, grow);
+    if (list)
+        ImageList_AddMasked(list, bitmap, maskColour);
+    DeleteObject(bitmap);
+    return list;
+}
+
+} // extern "C"
+
+namespace hvn::win {
+
+bool ImageListPixels(HIMAGELIST list, int index, std::vector<uint32_t>& pixels)
+{
+    std::lock_guard<std::mutex> guard(State().lock);
+    ImageList* l = Find(list);
+    if (!l || index < 0 || index >= static_cast<int>(l->images.size()))
+        return false;
+    pixels = l->images[static_cast<size_t>(index)];
+    return true;
+}
+
+} // namespace hvn::win

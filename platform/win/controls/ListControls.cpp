@@ -1,0 +1,714 @@
+// The list box and the combo box: one item list model serves both.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/win/controls/ControlSupport.h"
+#include "platform/win/window/Input.h"
+
+using namespace hvn::win::detail;
+
+namespace {
+
+struct ListItem {
+    std::wstring text;
+    ULONG_PTR data = 0;
+    bool selected = false;
+    UINT height = 0;
+};
+
+// The items, the selection and the owner-draw rules shared by both controls.
+struct ItemList {
+    std::vector<ListItem> items;
+    int current = -1; // the caret / the single selection
+    int top = 0;
+    UINT itemHeight = 0;
+    bool sorted = false;
+    bool hasStrings = true;
+    bool ownerDrawFixed = false;
+    bool ownerDrawVariable = false;
+
+    int Count() const { return static_cast<int>(items.size()); }
+    bool Valid(intptr_t i) const { return i >= 0 && i < static_cast<intptr_t>(items.size()); }
+
+    // Where a new item goes: sorted lists keep their order (no letter case).
+    int Insert(intptr_t at, const wchar_t* text, ULONG_PTR data)
+    {
+        ListItem item;
+        if (hasStrings)
+            item.text = text ? text : L"";
+        else
+            item.data = reinterpret_cast<ULONG_PTR>(text);
+        (void)data;
+        size_t pos = items.size();
+        if (sorted && hasStrings) {
+            pos = static_cast<size_t>(std::upper_bound(items.begin(), items.end(), item.text,
+                                                       [](const std::wstring& t, const ListItem& e) {
+                                                           return CompareNoCase(t, e.text) < 0;
+                                                       }) -
+                                      items.begin());
+        } else if (at >= 0 && static_cast<size_t>(at) <= items.size()) {
+            pos = static_cast<size_t>(at);
+        } else if (at >= 0) {
+            return -1;
+        }
+        items.insert(items.begin() + static_cast<std::ptrdiff_t>(pos), std::move(item));
+        if (current >= static_cast<int>(pos))
+            ++current;
+        return static_cast<int>(pos);
+    }
+
+    int Delete(intptr_t i)
+    {
+        if (!Valid(i))
+            return -1;
+        items.erase(items.begin() + i);
+        if (current == static_cast<int>(i))
+            current = -1;
+        else if (current > static_cast<int>(i))
+            --current;
+        return Count();
+    }
+
+    int Find(intptr_t after, const std::wstring& text, bool exact) const
+    {
+        const int n = Count();
+        if (n == 0)
+            return -1;
+        const int start = Valid(after) ? static_cast<int>(after) + 1 : 0;
+        for (int k = 0; k < n; ++k) {
+            const int i = (start + k) % n;
+            const std::wstring& t = items[static_cast<size_t>(i)].text;
+            if (exact ? EqualsNoCase(t, text) : StartsWithNoCase(t, text))
+                return i;
+        }
+        return -1;
+    }
+
+    LRESULT GetText(intptr_t i, wchar_t* buffer) const
+    {
+        if (!Valid(i))
+            return -1;
+        const ListItem& item = items[static_cast<size_t>(i)];
+        if (!hasStrings) {
+            if (buffer)
+                std::memcpy(buffer, &item.data, sizeof item.data);
+            return sizeof(ULONG_PTR) / sizeof(wchar_t);
+        }
+        if (buffer) {
+            std::copy(item.text.begin(), item.text.end(), buffer);
+            buffer[item.text.size()] = 0;
+        }
+        return static_cast<LRESULT>(item.text.size());
+    }
+
+    LRESULT TextLength(intptr_t i) const
+    {
+        if (!Valid(i))
+            return -1;
+        return hasStrings ? static_cast<LRESULT>(items[static_cast<size_t>(i)].text.size())
+                          : static_cast<LRESULT>(sizeof(ULONG_PTR) / sizeof(wchar_t));
+    }
+};
+
+// Asks the parent for the height of fixed items (once) or of one variable item.
+void Measure(HWND control, UINT type, ItemList& list, int index)
+{
+    HWND parent = GetParent(control);
+    if (!parent)
+        return;
+    MEASUREITEMSTRUCT mis{type, static_cast<UINT>(GetDlgCtrlID(control)), static_cast<UINT>(std::max(index, 0)), 0,
+                          static_cast<UINT>(LineHeight()), 0};
+    if (index >= 0 && list.Valid(index))
+        mis.itemData = list.items[static_cast<size_t>(index)].data;
+    SendMessageW(parent, WM_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis));
+    if (index >= 0 && list.Valid(index))
+        list.items[static_cast<size_t>(index)].height = mis.itemHeight;
+    else
+        list.itemHeight = mis.itemHeight;
+}
+
+UINT HeightOf(const ItemList& list, int i)
+{
+    if (list.ownerDrawVariable && list.Valid(i) && list.items[static_cast<size_t>(i)].height)
+        return list.items[static_cast<size_t>(i)].height;
+    return list.itemHeight ? list.itemHeight : static_cast<UINT>(LineHeight());
+}
+
+RECT ItemRect(HWND hwnd, const ItemList& list, int i)
+{
+    RECT client;
+    GetClientRect(hwnd, &client);
+    int y = 0;
+    for (int k = list.top; k < i; ++k)
+        y += static_cast<int>(HeightOf(list, k));
+    return RECT{0, y, client.right, y + static_cast<int>(HeightOf(list, i))};
+}
+
+int ItemAt(HWND hwnd, const ItemList& list, POINT pt)
+{
+    int y = 0;
+    for (int k = list.top; k < list.Count(); ++k) {
+        const int h = static_cast<int>(HeightOf(list, k));
+        if (pt.y >= y && pt.y < y + h)
+            return k;
+        y += h;
+    }
+    (void)hwnd;
+    return -1;
+}
+
+void PaintItems(HWND hwnd, const ItemList& list, UINT type, HDC dc, bool focused)
+{
+    if (!list.ownerDrawFixed && !list.ownerDrawVariable)
+        return;
+    RECT client;
+    GetClientRect(hwnd, &client);
+    for (int i = list.top; i < list.Count(); ++i) {
+        const RECT r = ItemRect(hwnd, list, i);
+        if (r.top >= client.bottom)
+            break;
+        const ListItem& item = list.items[static_cast<size_t>(i)];
+        const UINT state = (item.selected || i == list.current ? ODS_SELECTED : 0) |
+                           (focused && i == list.current ? ODS_FOCUS : 0);
+        DrawOwnerItem(hwnd, type, static_cast<UINT>(i), ODA_DRAWENTIRE, state, dc, r, item.data);
+    }
+}
+
+// ---------------------------------------------------------------- list box
+
+struct ListBoxData : ControlBase {
+    ItemList list;
+    int anchor = -1;
+};
+
+bool MultiSelect(HWND hwnd)
+{
+    return (GetWindowLongW(hwnd, GWL_STYLE) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
+}
+
+void SelectOnly(ItemList& list, int i)
+{
+    for (ListItem& item : list.items)
+        item.selected = false;
+    if (list.Valid(i))
+        list.items[static_cast<size_t>(i)].selected = true;
+    list.current = i;
+}
+
+LRESULT ListBoxProc(HWND hwnd, ListBoxData& d, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    ItemList& list = d.list;
+    const LONG style = GetWindowLongW(hwnd, GWL_STYLE);
+    const bool multi = MultiSelect(hwnd);
+    const auto index = static_cast<intptr_t>(static_cast<int>(wParam));
+    switch (message) {
+    case WM_CREATE:
+        list.sorted = (style & LBS_SORT) != 0;
+        list.ownerDrawFixed = (style & LBS_OWNERDRAWFIXED) != 0;
+        list.ownerDrawVariable = (style & LBS_OWNERDRAWVARIABLE) != 0;
+        list.hasStrings = !(list.ownerDrawFixed || list.ownerDrawVariable) || (style & LBS_HASSTRINGS);
+        if (list.ownerDrawFixed)
+            Measure(hwnd, ODT_LISTBOX, list, -1);
+        return 0;
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case LB_ADDSTRING:
+    case LB_INSERTSTRING: {
+        const int at = list.Insert(message == LB_ADDSTRING ? -1 : (index < 0 ? list.Count() : index),
+                                   reinterpret_cast<const wchar_t*>(lParam), 0);
+        if (at >= 0 && list.ownerDrawVariable)
+            Measure(hwnd, ODT_LISTBOX, list, at);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return at < 0 ? LB_ERR : at;
+    }
+    case LB_DELETESTRING: {
+        if (list.Valid(index) && !list.hasStrings)
+            if (HWND parent = GetParent(hwnd)) {
+                struct {
+                    UINT CtlType, CtlID, itemID;
+                    HWND hwndItem;
+                    ULONG_PTR itemData;
+                } del{ODT_LISTBOX, static_cast<UINT>(GetDlgCtrlID(hwnd)), static_cast<UINT>(index), hwnd,
+                      list.items[static_cast<size_t>(index)].data};
+                SendMessageW(parent, WM_DELETEITEM, del.CtlID, reinterpret_cast<LPARAM>(&del));
+            }
+        const int left = list.Delete(index);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return left < 0 ? LB_ERR : left;
+    }
+    case LB_RESETCONTENT:
+        list.items.clear();
+        list.current = -1;
+        list.top = 0;
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    case LB_GETCOUNT:
+        return list.Count();
+    case LB_GETTEXT:
+        return list.GetText(index, reinterpret_cast<wchar_t*>(lParam));
+    case LB_GETTEXTLEN:
+        return list.TextLength(index);
+    case LB_GETITEMDATA:
+        return list.Valid(index) ? static_cast<LRESULT>(list.items[static_cast<size_t>(index)].data) : LB_ERR;
+    case LB_SETITEMDATA:
+        if (!list.Valid(index))
+            return LB_ERR;
+        list.items[static_cast<size_t>(index)].data = static_cast<ULONG_PTR>(lParam);
+        return 0;
+    case LB_SETCURSEL:
+        if (multi)
+            return LB_ERR;
+        SelectOnly(list, list.Valid(index) ? static_cast<int>(index) : -1);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return list.Valid(index) ? index : LB_ERR;
+    case LB_GETCURSEL:
+        if (multi)
+            return list.current;
+        return list.Valid(list.current) && list.items[static_cast<size_t>(list.current)].selected ? list.current : LB_ERR;
+    case LB_SETSEL: {
+        if (!multi)
+            return LB_ERR;
+        const auto which = static_cast<intptr_t>(static_cast<int>(lParam));
+        if (which == -1) {
+            for (ListItem& item : list.items)
+                item.selected = wParam != 0;
+        } else if (list.Valid(which)) {
+            list.items[static_cast<size_t>(which)].selected = wParam != 0;
+        } else {
+            return LB_ERR;
+        }
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    }
+    case LB_GETSEL:
+        return list.Valid(index) ? (list.items[static_cast<size_t>(index)].selected ? 1 : 0) : LB_ERR;
+    case LB_GETSELCOUNT:
+        if (!multi)
+            return LB_ERR;
+        return std::count_if(list.items.begin(), list.items.end(), [](const ListItem& i) { return i.selected; });
+    case LB_GETSELITEMS: {
+        if (!multi)
+            return LB_ERR;
+        auto* out = reinterpret_cast<int*>(lParam);
+        int n = 0;
+        for (int i = 0; i < list.Count() && n < static_cast<int>(wParam); ++i)
+            if (list.items[static_cast<size_t>(i)].selected) {
+                if (out)
+                    out[n] = i;
+                ++n;
+            }
+        return n;
+    }
+    case LB_SELITEMRANGE: {
+        const int first = LOWORD(lParam), last = HIWORD(lParam);
+        for (int i = std::max(0, first); i <= last && i < list.Count(); ++i)
+            list.items[static_cast<size_t>(i)].selected = wParam != 0;
+        return 0;
+    }
+    case LB_FINDSTRING:
+    case LB_FINDSTRINGEXACT:
+        return list.Find(index, lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"", message == LB_FINDSTRINGEXACT);
+    case LB_SELECTSTRING: {
+        if (multi)
+            return LB_ERR;
+        const int found = list.Find(index, lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"", false);
+        if (found >= 0)
+            SelectOnly(list, found);
+        return found;
+    }
+    case LB_GETTOPINDEX:
+        return list.top;
+    case LB_SETTOPINDEX:
+        if (!list.Valid(index) && !(index == 0 && list.Count() == 0))
+            return LB_ERR;
+        list.top = static_cast<int>(index);
+        return 0;
+    case LB_SETCARETINDEX:
+        if (!list.Valid(index))
+            return LB_ERR;
+        list.current = static_cast<int>(index);
+        return 0;
+    case LB_GETCARETINDEX:
+        return list.current;
+    case LB_GETITEMRECT: {
+        if (!list.Valid(index) && !(index == 0 && list.Count() == 0))
+            return LB_ERR;
+        if (auto* r = reinterpret_cast<RECT*>(lParam))
+            *r = ItemRect(hwnd, list, static_cast<int>(index));
+        return 0;
+    }
+    case LB_SETITEMHEIGHT:
+        if (list.ownerDrawVariable && list.Valid(index))
+            list.items[static_cast<size_t>(index)].height = LOWORD(lParam);
+        else
+            list.itemHeight = LOWORD(lParam);
+        return 0;
+    case LB_GETITEMHEIGHT:
+        return HeightOf(list, static_cast<int>(index));
+    case LB_ITEMFROMPOINT: {
+        const int i = ItemAt(hwnd, list, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        return i >= 0 ? i : MAKELRESULT(list.Count(), 1);
+    }
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+        SetFocus(hwnd);
+        const int i = ItemAt(hwnd, list, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        if (i < 0 || (style & LBS_NOSEL))
+            return 0;
+        if (message == WM_LBUTTONDOWN) {
+            if (style & LBS_MULTIPLESEL) {
+                list.items[static_cast<size_t>(i)].selected = !list.items[static_cast<size_t>(i)].selected;
+                list.current = i;
+            } else if ((style & LBS_EXTENDEDSEL) && (wParam & MK_CONTROL)) {
+                list.items[static_cast<size_t>(i)].selected = !list.items[static_cast<size_t>(i)].selected;
+                list.current = i;
+                d.anchor = i;
+            } else if ((style & LBS_EXTENDEDSEL) && (wParam & MK_SHIFT) && d.anchor >= 0) {
+                for (int k = 0; k < list.Count(); ++k)
+                    list.items[static_cast<size_t>(k)].selected = k >= std::min(d.anchor, i) && k <= std::max(d.anchor, i);
+                list.current = i;
+            } else {
+                SelectOnly(list, i);
+                d.anchor = i;
+            }
+            InvalidateRect(hwnd, nullptr, TRUE);
+            if (style & LBS_NOTIFY)
+                NotifyCommand(hwnd, LBN_SELCHANGE);
+        } else if (style & LBS_NOTIFY) {
+            NotifyCommand(hwnd, LBN_DBLCLK);
+        }
+        return 0;
+    }
+    case WM_KEYDOWN: {
+        if (list.Count() == 0)
+            return 0;
+        int i = list.current;
+        if (!NavigateKey(wParam, list.current, list.Count(), i))
+            return 0;
+        if (i == list.current && list.Valid(i) && list.items[static_cast<size_t>(i)].selected)
+            return 0;
+        if (style & LBS_MULTIPLESEL)
+            list.current = i;
+        else
+            SelectOnly(list, i);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        if (style & LBS_NOTIFY)
+            NotifyCommand(hwnd, LBN_SELCHANGE);
+        return 0;
+    }
+    case WM_SETFOCUS:
+        if (style & LBS_NOTIFY)
+            NotifyCommand(hwnd, LBN_SETFOCUS);
+        return 0;
+    case WM_KILLFOCUS:
+        if (style & LBS_NOTIFY)
+            NotifyCommand(hwnd, LBN_KILLFOCUS);
+        return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        PaintItems(hwnd, list, ODT_LISTBOX, dc, GetFocus() == hwnd);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    default:
+        break;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+LRESULT CALLBACK_ListBox(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return WithControlData<ListBoxData>(hwnd, message, wParam, lParam, ListBoxProc);
+}
+
+// ---------------------------------------------------------------- combo box
+
+struct ComboData : ControlBase {
+    ItemList list;
+    bool dropped = false;
+    size_t limit = 0x7FFFFFFE;
+    DWORD editSel = 0;
+    UINT droppedWidth = 0;
+    bool extendedUI = false;
+};
+
+UINT ComboKind(HWND hwnd)
+{
+    return static_cast<UINT>(GetWindowLongW(hwnd, GWL_STYLE)) & 3u;
+}
+
+// The combo's text follows its selection (the list's text for a drop-down list).
+void ShowSelection(HWND hwnd, ComboData& d)
+{
+    const std::wstring text =
+        d.list.Valid(d.list.current) ? d.list.items[static_cast<size_t>(d.list.current)].text : std::wstring();
+    DefWindowProcW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+// A pick by the user: the selection changes and the parent hears CBN_SELCHANGE.
+void UserPick(HWND hwnd, ComboData& d, int i)
+{
+    if (!d.list.Valid(i) || i == d.list.current)
+        return;
+    d.list.current = i;
+    ShowSelection(hwnd, d);
+    NotifyCommand(hwnd, CBN_SELCHANGE);
+    if (!d.dropped)
+        NotifyCommand(hwnd, CBN_SELENDOK);
+}
+
+void Drop(HWND hwnd, ComboData& d, bool drop)
+{
+    if (d.dropped == drop)
+        return;
+    if (drop) {
+        NotifyCommand(hwnd, CBN_DROPDOWN);
+        d.dropped = true;
+    } else {
+        d.dropped = false;
+        NotifyCommand(hwnd, CBN_CLOSEUP);
+    }
+}
+
+LRESULT ComboProc(HWND hwnd, ComboData& d, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    ItemList& list = d.list;
+    const LONG style = GetWindowLongW(hwnd, GWL_STYLE);
+    const auto index = static_cast<intptr_t>(static_cast<int>(wParam));
+    switch (message) {
+    case WM_CREATE:
+        list.sorted = (style & CBS_SORT) != 0;
+        list.ownerDrawFixed = (style & CBS_OWNERDRAWFIXED) != 0;
+        list.ownerDrawVariable = (style & CBS_OWNERDRAWVARIABLE) != 0;
+        list.hasStrings = !(list.ownerDrawFixed || list.ownerDrawVariable) || (style & CBS_HASSTRINGS);
+        if (list.ownerDrawFixed || list.ownerDrawVariable)
+            Measure(hwnd, ODT_COMBOBOX, list, -1); // the selection field
+        return 0;
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS | DLGC_WANTCHARS | (ComboKind(hwnd) != CBS_DROPDOWNLIST ? DLGC_HASSETSEL : 0);
+    case CB_ADDSTRING:
+    case CB_INSERTSTRING: {
+        const int at = list.Insert(message == CB_ADDSTRING ? -1 : (index < 0 ? list.Count() : index),
+                                   reinterpret_cast<const wchar_t*>(lParam), 0);
+        if (at >= 0 && list.ownerDrawVariable)
+            Measure(hwnd, ODT_COMBOBOX, list, at);
+        return at < 0 ? CB_ERR : at;
+    }
+    case CB_DELETESTRING: {
+        const bool wasCurrent = index == list.current;
+        const int left = list.Delete(index);
+        if (wasCurrent)
+            ShowSelection(hwnd, d);
+        return left < 0 ? CB_ERR : left;
+    }
+    case CB_RESETCONTENT:
+        list.items.clear();
+        list.current = -1;
+        DefWindowProcW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+        return CB_OKAY;
+    case CB_GETCOUNT:
+        return list.Count();
+    case CB_GETLBTEXT:
+        return list.GetText(index, reinterpret_cast<wchar_t*>(lParam));
+    case CB_GETLBTEXTLEN:
+        return list.TextLength(index);
+    case CB_GETITEMDATA:
+        return list.Valid(index) ? static_cast<LRESULT>(list.items[static_cast<size_t>(index)].data) : CB_ERR;
+    case CB_SETITEMDATA:
+        if (!list.Valid(index))
+            return CB_ERR;
+        list.items[static_cast<size_t>(index)].data = static_cast<ULONG_PTR>(lParam);
+        return CB_OKAY;
+    case CB_SETCURSEL:
+        // A program's choice: no notification.
+        list.current = list.Valid(index) ? static_cast<int>(index) : -1;
+        ShowSelection(hwnd, d);
+        return list.Valid(index) ? index : CB_ERR;
+    case CB_GETCURSEL:
+        return list.current;
+    case CB_FINDSTRING:
+    case CB_FINDSTRINGEXACT:
+        return list.Find(index, lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"", message == CB_FINDSTRINGEXACT);
+    case CB_SELECTSTRING: {
+        const int found = list.Find(index, lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"", false);
+        if (found >= 0) {
+            list.current = found;
+            ShowSelection(hwnd, d);
+        }
+        return found;
+    }
+    case CB_SHOWDROPDOWN:
+        Drop(hwnd, d, wParam != 0);
+        return TRUE;
+    case CB_GETDROPPEDSTATE:
+        return d.dropped;
+    case CB_GETDROPPEDCONTROLRECT: {
+        if (auto* r = reinterpret_cast<RECT*>(lParam)) {
+            GetWindowRect(hwnd, r);
+            r->bottom += static_cast<LONG>(HeightOf(list, 0)) * std::min(list.Count(), 8);
+        }
+        return TRUE;
+    }
+    case CB_SETITEMHEIGHT:
+        if (index >= 0 && list.ownerDrawVariable && list.Valid(index))
+            list.items[static_cast<size_t>(index)].height = LOWORD(lParam);
+        else
+            list.itemHeight = LOWORD(lParam);
+        return 0;
+    case CB_GETITEMHEIGHT:
+        return HeightOf(list, static_cast<int>(index));
+    case CB_LIMITTEXT:
+        d.limit = wParam ? wParam : 0x7FFFFFFE;
+        return TRUE;
+    case CB_GETEDITSEL:
+        if (ComboKind(hwnd) == CBS_DROPDOWNLIST)
+            return CB_ERR;
+        if (wParam)
+            *reinterpret_cast<DWORD*>(wParam) = LOWORD(d.editSel);
+        if (lParam)
+            *reinterpret_cast<DWORD*>(lParam) = HIWORD(d.editSel);
+        return d.editSel;
+    case CB_SETEDITSEL:
+        if (ComboKind(hwnd) == CBS_DROPDOWNLIST)
+            return CB_ERR;
+        d.editSel = static_cast<DWORD>(lParam);
+        return TRUE;
+    case CB_GETTOPINDEX:
+        return list.top;
+    case CB_SETTOPINDEX:
+        if (!list.Valid(index))
+            return CB_ERR;
+        list.top = static_cast<int>(index);
+        return 0;
+    case CB_SETDROPPEDWIDTH:
+        d.droppedWidth = static_cast<UINT>(wParam);
+        return d.droppedWidth;
+    case CB_GETDROPPEDWIDTH:
+        return d.droppedWidth;
+    case CB_SETEXTENDEDUI:
+        d.extendedUI = wParam != 0;
+        return CB_OKAY;
+    case CB_GETEXTENDEDUI:
+        return d.extendedUI;
+    case WM_SETTEXT: {
+        if (ComboKind(hwnd) == CBS_DROPDOWNLIST) {
+            // Only an item's text can stand in a drop-down list.
+            const int found = list.Find(-1, lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"", true);
+            if (found < 0)
+                return CB_ERR;
+            list.current = found;
+        }
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+    case WM_CHAR: {
+        const auto c = static_cast<wchar_t>(wParam);
+        if (ComboKind(hwnd) == CBS_DROPDOWNLIST) {
+            const int found = list.Find(list.current, std::wstring(1, c), false);
+            if (found >= 0)
+                UserPick(hwnd, d, found);
+            return 0;
+        }
+        std::wstring text = WindowText(hwnd);
+        if (c == L'\b') {
+            if (!text.empty())
+                text.pop_back();
+        } else if (c >= 0x20 && text.size() < d.limit) {
+            text.push_back(c);
+        } else {
+            return 0;
+        }
+        DefWindowProcW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        d.editSel = MAKELONG(text.size(), text.size());
+        NotifyCommand(hwnd, CBN_EDITUPDATE);
+        NotifyCommand(hwnd, CBN_EDITCHANGE);
+        return 0;
+    }
+    case WM_KEYDOWN: {
+        if (list.Count() == 0)
+            return 0;
+        if (wParam == VK_F4 || ((wParam == VK_DOWN || wParam == VK_UP) && GetKeyState(VK_MENU) < 0)) {
+            Drop(hwnd, d, !d.dropped);
+            return 0;
+        }
+        if (wParam == VK_RETURN && d.dropped) {
+            Drop(hwnd, d, false);
+            NotifyCommand(hwnd, CBN_SELENDOK);
+            return 0;
+        }
+        if (wParam == VK_ESCAPE && d.dropped) {
+            Drop(hwnd, d, false);
+            NotifyCommand(hwnd, CBN_SELENDCANCEL);
+            return 0;
+        }
+        int i = list.current;
+        if (!NavigateKey(wParam, list.current, list.Count(), i))
+            return 0;
+        UserPick(hwnd, d, i);
+        return 0;
+    }
+    case WM_LBUTTONDOWN:
+        SetFocus(hwnd);
+        Drop(hwnd, d, !d.dropped);
+        return 0;
+    case WM_SETFOCUS:
+        NotifyCommand(hwnd, CBN_SETFOCUS);
+        return 0;
+    case WM_KILLFOCUS:
+        if (d.dropped) {
+            Drop(hwnd, d, false);
+            NotifyCommand(hwnd, CBN_SELENDCANCEL);
+        }
+        NotifyCommand(hwnd, CBN_KILLFOCUS);
+        return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        if (list.ownerDrawFixed || list.ownerDrawVariable) {
+            RECT client;
+            GetClientRect(hwnd, &client);
+            const ULONG_PTR data = list.Valid(list.current) ? list.items[static_cast<size_t>(list.current)].data : 0;
+            DrawOwnerItem(hwnd, ODT_COMBOBOX, static_cast<UINT>(list.current), ODA_DRAWENTIRE,
+                          ODS_COMBOBOXEDIT | (GetFocus() == hwnd ? ODS_FOCUS | ODS_SELECTED : 0), dc, client, data);
+        }
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    default:
+        break;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+LRESULT CALLBACK_Combo(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return WithControlData<ComboData>(hwnd, message, wParam, lParam, ComboProc);
+}
+
+} // namespace
+
+namespace hvn::win {
+
+void PickComboItem(HWND combo, int index)
+{
+    if (auto d = ControlData<ComboData>(combo)) {
+        Drop(combo, *d, true);
+        UserPick(combo, *d, index);
+        Drop(combo, *d, false);
+        if (d->list.current == index)
+            NotifyCommand(combo, CBN_SELENDOK);
+    }
+}
+
+} // namespace hvn::win
+
+namespace hvn::win::detail {
+
+void RegisterListControls()
+{
+    RegisterControlClass(WC_LISTBOXW, CALLBACK_ListBox);
+    RegisterControlClass(WC_COMBOBOXW, CALLBACK_Combo);
+}
+
+} // namespace hvn::win::detail

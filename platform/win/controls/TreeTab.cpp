@@ -1,0 +1,1035 @@
+// The tree view and the tab control.
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+
+#include "platform/win/controls/CommCtrl.h"
+#include "platform/win/controls/ControlSupport.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/controls/LabelEdit.h"
+
+using namespace hvn::win::detail;
+
+namespace {
+
+// ---------------------------------------------------------------- tree view
+
+#define I_CHILDRENCALLBACK (-1)
+
+struct Node {
+    uintptr_t parent = 0; // 0: the root
+    std::vector<uintptr_t> children;
+    std::wstring text;
+    bool textCallback = false;
+    int image = 0;
+    int selectedImage = 0;
+    int cChildren = 0;
+    bool childrenSet = false;
+    UINT state = 0;
+    LPARAM param = 0;
+};
+
+struct TreeData : ControlBase {
+    std::map<uintptr_t, Node> nodes; // 0 is the invisible root
+    uintptr_t next = 0x100;
+    uintptr_t caret = 0;
+    uintptr_t dropHilite = 0;
+    uintptr_t firstVisible = 0;
+    HIMAGELIST images[3] = {nullptr, nullptr, nullptr};
+    int indent = 19;
+    int itemHeight = 0;
+    HWND editor = nullptr;
+    uintptr_t editItem = 0;
+    COLORREF bk = CLR_NONE, text = CLR_NONE;
+    TreeData() { nodes[0]; }
+};
+
+uintptr_t Id(HTREEITEM item)
+{
+    return reinterpret_cast<uintptr_t>(item);
+}
+
+HTREEITEM Handle(uintptr_t id)
+{
+    return reinterpret_cast<HTREEITEM>(id);
+}
+
+Node* Get(TreeData& d, uintptr_t id)
+{
+    if (id == 0)
+        return nullptr;
+    auto it = d.nodes.find(id);
+    return it == d.nodes.end() ? nullptr : &it->second;
+}
+
+int RowHeightOf(const TreeData& d)
+{
+    int cx = 0, cy = 0;
+    if (d.images[TVSIL_NORMAL])
+        ImageList_GetIconSize(d.images[TVSIL_NORMAL], &cx, &cy);
+    return d.itemHeight ? d.itemHeight : std::max(LineHeight() + 2, cy);
+}
+
+// The items shown, in order: every child of an expanded item follows it.
+void Visible(TreeData& d, uintptr_t id, int level, std::vector<std::pair<uintptr_t, int>>& out)
+{
+    const Node& n = d.nodes[id];
+    for (uintptr_t c : n.children) {
+        out.emplace_back(c, level);
+        if (d.nodes[c].state & TVIS_EXPANDED)
+            Visible(d, c, level + 1, out);
+    }
+}
+
+std::vector<std::pair<uintptr_t, int>> VisibleItems(TreeData& d)
+{
+    std::vector<std::pair<uintptr_t, int>> out;
+    Visible(d, 0, 0, out);
+    return out;
+}
+
+void Fill(TreeData& d, uintptr_t id, TVITEMW& item)
+{
+    item = TVITEMW{};
+    item.hItem = Handle(id);
+    item.mask = TVIF_HANDLE | TVIF_STATE | TVIF_PARAM;
+    item.stateMask = 0xFFFF;
+    if (Node* n = Get(d, id)) {
+        item.state = n->state;
+        item.lParam = n->param;
+    }
+}
+
+// TVN_SELCHANGING (nonzero blocks), the change, TVN_SELCHANGED.
+bool Select(HWND hwnd, TreeData& d, uintptr_t id, UINT action)
+{
+    if (id == d.caret)
+        return true;
+    NMTREEVIEWW nm{};
+    nm.action = action;
+    Fill(d, d.caret, nm.itemOld);
+    Fill(d, id, nm.itemNew);
+    if (NotifyParent(hwnd, nm.hdr, TVN_SELCHANGINGW))
+        return false;
+    if (id && !Get(d, id))
+        return false;
+    const uintptr_t old = d.caret;
+    if (Node* o = Get(d, old))
+        o->state &= ~static_cast<UINT>(TVIS_SELECTED);
+    d.caret = id;
+    if (Node* n = Get(d, id)) {
+        n->state |= TVIS_SELECTED;
+        // The selection is always shown: its ancestors open.
+        for (uintptr_t p = n->parent; p; p = d.nodes[p].parent)
+            d.nodes[p].state |= TVIS_EXPANDED;
+    }
+    InvalidateRect(hwnd, nullptr, FALSE);
+    NMTREEVIEWW done{};
+    done.action = action;
+    Fill(d, old, done.itemOld);
+    Fill(d, id, done.itemNew);
+    NotifyParent(hwnd, done.hdr, TVN_SELCHANGEDW);
+    return true;
+}
+
+bool HasChildren(HWND hwnd, TreeData& d, uintptr_t id)
+{
+    Node* n = Get(d, id);
+    if (!n)
+        return false;
+    if (!n->childrenSet)
+        return !n->children.empty();
+    if (n->cChildren == I_CHILDRENCALLBACK) {
+        NMTVDISPINFOW info{};
+        info.item.mask = TVIF_CHILDREN;
+        info.item.hItem = Handle(id);
+        info.item.lParam = n->param;
+        NotifyParent(hwnd, info.hdr, TVN_GETDISPINFOW);
+        return info.item.cChildren != 0;
+    }
+    return n->cChildren != 0;
+}
+
+// Expands or collapses; the first expansion (and every one by the user) asks the parent.
+bool Expand(HWND hwnd, TreeData& d, uintptr_t id, UINT code, bool user)
+{
+    Node* n = Get(d, id);
+    if (!n)
+        return false;
+    UINT action = code & 3;
+    const bool expanded = (n->state & TVIS_EXPANDED) != 0;
+    if (action == TVE_TOGGLE)
+        action = expanded ? TVE_COLLAPSE : TVE_EXPAND;
+    if ((action == TVE_EXPAND) == expanded)
+        return false;
+    const bool notify = user || !(n->state & TVIS_EXPANDEDONCE) || action == TVE_COLLAPSE;
+    if (notify) {
+        NMTREEVIEWW nm{};
+        nm.action = action;
+        Fill(d, id, nm.itemNew);
+        if (NotifyParent(hwnd, nm.hdr, TVN_ITEMEXPANDINGW))
+            return false;
+        n = Get(d, id);
+        if (!n)
+            return false;
+    }
+    if (action == TVE_EXPAND) {
+        n->state |= TVIS_EXPANDED | TVIS_EXPANDEDONCE;
+    } else {
+        n->state &= ~static_cast<UINT>(TVIS_EXPANDED);
+        // A hidden selection moves up to the collapsed item.
+        for (uintptr_t p = d.caret ? d.nodes[d.caret].parent : 0; p; p = d.nodes[p].parent)
+            if (p == id) {
+                Select(hwnd, d, id, TVC_UNKNOWN);
+                break;
+            }
+    }
+    InvalidateRect(hwnd, nullptr, FALSE);
+    if (notify) {
+        NMTREEVIEWW done{};
+        done.action = action;
+        Fill(d, id, done.itemNew);
+        NotifyParent(hwnd, done.hdr, TVN_ITEMEXPANDEDW);
+    }
+    return true;
+}
+
+void Delete(HWND hwnd, TreeData& d, uintptr_t id)
+{
+    Node* n = Get(d, id);
+    if (!n)
+        return;
+    const std::vector<uintptr_t> children = n->children;
+    for (uintptr_t c : children)
+        Delete(hwnd, d, c);
+    n = Get(d, id);
+    if (!n)
+        return;
+    NMTREEVIEWW nm{};
+    Fill(d, id, nm.itemOld);
+    NotifyParent(hwnd, nm.hdr, TVN_DELETEITEMW);
+    n = Get(d, id);
+    if (!n)
+        return;
+    auto& siblings = d.nodes[n->parent].children;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), id), siblings.end());
+    d.nodes.erase(id);
+    if (d.dropHilite == id)
+        d.dropHilite = 0;
+    if (d.firstVisible == id)
+        d.firstVisible = 0;
+}
+
+// Deleting the selection selects a neighbour (next sibling, previous, else the parent).
+void DeleteItem(HWND hwnd, TreeData& d, uintptr_t id)
+{
+    bool selectionGoes = false;
+    for (uintptr_t p = d.caret; p; p = d.nodes[p].parent)
+        if (p == id)
+            selectionGoes = true;
+    if (selectionGoes && id) {
+        const Node& n = d.nodes[id];
+        const auto& siblings = d.nodes[n.parent].children;
+        auto at = std::find(siblings.begin(), siblings.end(), id);
+        uintptr_t next = n.parent;
+        if (at != siblings.end() && at + 1 != siblings.end())
+            next = *(at + 1);
+        else if (at != siblings.begin() && at != siblings.end())
+            next = *(at - 1);
+        if (!Select(hwnd, d, next, TVC_UNKNOWN)) {
+            if (Node* o = Get(d, d.caret))
+                o->state &= ~static_cast<UINT>(TVIS_SELECTED);
+            d.caret = 0;
+        }
+    }
+    if (id == 0) {
+        const std::vector<uintptr_t> roots = d.nodes[0].children;
+        for (uintptr_t r : roots)
+            Delete(hwnd, d, r);
+        d.caret = 0;
+    } else {
+        Delete(hwnd, d, id);
+    }
+    InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+std::wstring NodeText(HWND hwnd, TreeData& d, uintptr_t id)
+{
+    Node* n = Get(d, id);
+    if (!n)
+        return {};
+    if (!n->textCallback)
+        return n->text;
+    wchar_t buffer[1024] = {0};
+    NMTVDISPINFOW info{};
+    info.item.mask = TVIF_TEXT;
+    info.item.hItem = Handle(id);
+    info.item.pszText = buffer;
+    info.item.cchTextMax = 1024;
+    info.item.lParam = n->param;
+    NotifyParent(hwnd, info.hdr, TVN_GETDISPINFOW);
+    if (!info.item.pszText)
+        return {};
+    size_t len = 0;
+    while (len < 1023 && info.item.pszText[len])
+        ++len;
+    return std::wstring(info.item.pszText, len);
+}
+
+void Apply(TreeData& d, Node& n, const TVITEMW& in)
+{
+    if (in.mask & TVIF_TEXT) {
+        n.textCallback = in.pszText == LPSTR_TEXTCALLBACKW;
+        n.text = in.pszText && !n.textCallback ? in.pszText : L"";
+    }
+    if (in.mask & TVIF_IMAGE)
+        n.image = in.iImage;
+    if (in.mask & TVIF_SELECTEDIMAGE)
+        n.selectedImage = in.iSelectedImage;
+    if (in.mask & TVIF_CHILDREN) {
+        n.cChildren = in.cChildren;
+        n.childrenSet = true;
+    }
+    if (in.mask & TVIF_PARAM)
+        n.param = in.lParam;
+    if (in.mask & TVIF_STATE) {
+        const UINT mask = in.stateMask & ~static_cast<UINT>(TVIS_SELECTED);
+        n.state = (n.state & ~mask) | (in.state & mask);
+    }
+    (void)d;
+}
+
+uintptr_t Insert(TreeData& d, const TVINSERTSTRUCTW& in)
+{
+    uintptr_t parent = in.hParent == TVI_ROOT || !in.hParent ? 0 : Id(in.hParent);
+    if (parent && !Get(d, parent))
+        return 0;
+    const uintptr_t id = d.next++;
+    Node n;
+    n.parent = parent;
+    Apply(d, n, in.item);
+    auto& siblings = d.nodes[parent].children;
+    auto at = siblings.end();
+    if (in.hInsertAfter == TVI_FIRST) {
+        at = siblings.begin();
+    } else if (in.hInsertAfter == TVI_SORT) {
+        at = std::find_if(siblings.begin(), siblings.end(),
+                          [&](uintptr_t s) { return CompareNoCase(n.text, d.nodes[s].text) < 0; });
+    } else if (in.hInsertAfter != TVI_LAST && in.hInsertAfter) {
+        auto after = std::find(siblings.begin(), siblings.end(), Id(in.hInsertAfter));
+        if (after != siblings.end())
+            at = after + 1;
+    }
+    siblings.insert(at, id);
+    d.nodes[id] = std::move(n);
+    return id;
+}
+
+uintptr_t NextItem(HWND hwnd, TreeData& d, UINT code, uintptr_t from)
+{
+    Node* n = Get(d, from);
+    switch (code) {
+    case TVGN_ROOT:
+        return d.nodes[0].children.empty() ? 0 : d.nodes[0].children.front();
+    case TVGN_CARET:
+        return d.caret;
+    case TVGN_DROPHILITE:
+        return d.dropHilite;
+    case TVGN_FIRSTVISIBLE: {
+        const auto visible = VisibleItems(d);
+        if (d.firstVisible && Get(d, d.firstVisible))
+            return d.firstVisible;
+        return visible.empty() ? 0 : visible.front().first;
+    }
+    case TVGN_LASTVISIBLE: {
+        const auto visible = VisibleItems(d);
+        return visible.empty() ? 0 : visible.back().first;
+    }
+    case TVGN_PARENT:
+        return n ? n->parent : 0;
+    case TVGN_CHILD: {
+        const Node& p = from ? (n ? *n : d.nodes[0]) : d.nodes[0];
+        if (from && !n)
+            return 0;
+        return p.children.empty() ? 0 : p.children.front();
+    }
+    case TVGN_NEXT:
+    case TVGN_PREVIOUS: {
+        if (!n)
+            return 0;
+        const auto& siblings = d.nodes[n->parent].children;
+        auto at = std::find(siblings.begin(), siblings.end(), from);
+        if (code == TVGN_NEXT)
+            return at + 1 < siblings.end() ? *(at + 1) : 0;
+        return at != siblings.begin() ? *(at - 1) : 0;
+    }
+    case TVGN_NEXTVISIBLE:
+    case TVGN_PREVIOUSVISIBLE: {
+        const auto visible = VisibleItems(d);
+        auto at = std::find_if(visible.begin(), visible.end(), [&](const auto& v) { return v.first == from; });
+        if (at == visible.end())
+            return 0;
+        if (code == TVGN_NEXTVISIBLE)
+            return at + 1 < visible.end() ? (at + 1)->first : 0;
+        return at != visible.begin() ? (at - 1)->first : 0;
+    }
+    default:
+        (void)hwnd;
+        return 0;
+    }
+}
+
+RECT NodeRect(TreeData& d, uintptr_t id, bool textOnly, bool& shown)
+{
+    const auto visible = VisibleItems(d);
+    shown = false;
+    for (size_t row = 0; row < visible.size(); ++row)
+        if (visible[row].first == id) {
+            shown = true;
+            const int h = RowHeightOf(d), y = static_cast<int>(row) * h;
+            const int x = textOnly ? (visible[row].second + 1) * d.indent : 0;
+            const int width = textOnly ? static_cast<int>(d.nodes[id].text.size()) *
+                                                 std::max(1, static_cast<int>(LOWORD(GetDialogBaseUnits()))) + 4
+                                       : 10000;
+            return RECT{x, y, x + width, y + h};
+        }
+    return RECT{0, 0, 0, 0};
+}
+
+uintptr_t TreeHit(TreeData& d, POINT pt, UINT& flags)
+{
+    const auto visible = VisibleItems(d);
+    flags = TVHT_NOWHERE;
+    if (pt.y < 0)
+        return 0;
+    const size_t row = static_cast<size_t>(pt.y / RowHeightOf(d));
+    if (row >= visible.size())
+        return 0;
+    const int level = visible[row].second;
+    const int buttonLeft = level * d.indent;
+    if (pt.x >= buttonLeft && pt.x < buttonLeft + d.indent)
+        flags = TVHT_ONITEMBUTTON;
+    else if (pt.x >= buttonLeft + d.indent)
+        flags = TVHT_ONITEMLABEL;
+    else
+        flags = 0x0100; // TVHT_ONITEMINDENT
+    return visible[row].first;
+}
+
+void TreeEndEdit(HWND hwnd, TreeData& d, bool accepted, const std::wstring& text)
+{
+    const uintptr_t id = d.editItem;
+    d.editItem = 0;
+    d.editor = nullptr;
+    Node* n = Get(d, id);
+    if (!n)
+        return;
+    std::wstring copy = text;
+    NMTVDISPINFOW info{};
+    info.item.mask = TVIF_TEXT;
+    info.item.hItem = Handle(id);
+    info.item.pszText = accepted ? copy.data() : nullptr;
+    info.item.cchTextMax = static_cast<int>(copy.size() + 1);
+    info.item.lParam = n->param;
+    if (NotifyParent(hwnd, info.hdr, TVN_ENDLABELEDITW) && accepted)
+        if (Node* live = Get(d, id))
+            live->text = copy;
+    InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+HWND TreeEditLabel(HWND hwnd, const std::shared_ptr<TreeData>& dp, uintptr_t id)
+{
+    TreeData& d = *dp;
+    if (d.editor)
+        EndLabelEdit(d.editor, true);
+    Node* n = Get(d, id);
+    if (!n)
+        return nullptr;
+    NMTVDISPINFOW info{};
+    info.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_HANDLE;
+    info.item.hItem = Handle(id);
+    info.item.lParam = n->param;
+    if (NotifyParent(hwnd, info.hdr, TVN_BEGINLABELEDITW))
+        return nullptr;
+    bool shown = false;
+    const RECT r = NodeRect(d, id, true, shown);
+    d.editItem = id;
+    std::weak_ptr<TreeData> weak = dp;
+    d.editor = StartLabelEdit(hwnd, r, NodeText(hwnd, d, id), [hwnd, weak](bool ok, const std::wstring& text) {
+        if (auto live = weak.lock())
+            TreeEndEdit(hwnd, *live, ok, text);
+    });
+    return d.editor;
+}
+
+LRESULT TreeProc(HWND hwnd, TreeData& d, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const LONG style = GetWindowLongW(hwnd, GWL_STYLE);
+    switch (message) {
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case TVM_INSERTITEMW: {
+        const auto* in = reinterpret_cast<const TVINSERTSTRUCTW*>(lParam);
+        const uintptr_t id = in ? Insert(d, *in) : 0;
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return static_cast<LRESULT>(id);
+    }
+    case TVM_DELETEITEM: {
+        const uintptr_t id = lParam == reinterpret_cast<LPARAM>(TVI_ROOT) || lParam == 0 ? 0 : static_cast<uintptr_t>(lParam);
+        if (id && !Get(d, id))
+            return FALSE;
+        DeleteItem(hwnd, d, id);
+        return TRUE;
+    }
+    case TVM_GETCOUNT:
+        return static_cast<LRESULT>(d.nodes.size() - 1);
+    case TVM_GETNEXTITEM:
+        return static_cast<LRESULT>(NextItem(hwnd, d, static_cast<UINT>(wParam), static_cast<uintptr_t>(lParam)));
+    case TVM_SELECTITEM: {
+        const uintptr_t id = static_cast<uintptr_t>(lParam);
+        if (id && !Get(d, id))
+            return FALSE;
+        switch (wParam & 0xF) {
+        case TVGN_CARET:
+            return Select(hwnd, d, id, TVC_UNKNOWN);
+        case TVGN_DROPHILITE:
+            if (Node* o = Get(d, d.dropHilite))
+                o->state &= ~static_cast<UINT>(TVIS_DROPHILITED);
+            d.dropHilite = id;
+            if (Node* n = Get(d, id))
+                n->state |= TVIS_DROPHILITED;
+            return TRUE;
+        case TVGN_FIRSTVISIBLE:
+            d.firstVisible = id;
+            return TRUE;
+        default:
+            return FALSE;
+        }
+    }
+    case TVM_EXPAND:
+        return Expand(hwnd, d, static_cast<uintptr_t>(lParam), static_cast<UINT>(wParam), false);
+    case TVM_GETITEMW: {
+        auto* out = reinterpret_cast<TVITEMW*>(lParam);
+        Node* n = out ? Get(d, Id(out->hItem)) : nullptr;
+        if (!n)
+            return FALSE;
+        if (out->mask & TVIF_TEXT) {
+            const std::wstring text = NodeText(hwnd, d, Id(out->hItem));
+            if (out->pszText && out->cchTextMax > 0) {
+                const size_t len = std::min(text.size(), static_cast<size_t>(out->cchTextMax - 1));
+                std::copy_n(text.data(), len, out->pszText);
+                out->pszText[len] = 0;
+            }
+        }
+        n = Get(d, Id(out->hItem));
+        if (!n)
+            return FALSE;
+        if (out->mask & TVIF_IMAGE)
+            out->iImage = n->image;
+        if (out->mask & TVIF_SELECTEDIMAGE)
+            out->iSelectedImage = n->selectedImage;
+        if (out->mask & TVIF_CHILDREN)
+            out->cChildren = n->childrenSet ? n->cChildren : (n->children.empty() ? 0 : 1);
+        if (out->mask & TVIF_PARAM)
+            out->lParam = n->param;
+        if (out->mask & TVIF_STATE)
+            out->state = n->state & out->stateMask;
+        return TRUE;
+    }
+    case TVM_SETITEMW: {
+        const auto* in = reinterpret_cast<const TVITEMW*>(lParam);
+        Node* n = in ? Get(d, Id(in->hItem)) : nullptr;
+        if (!n)
+            return FALSE;
+        Apply(d, *n, *in);
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return TRUE;
+    }
+    case TVM_GETITEMSTATE: {
+        Node* n = Get(d, static_cast<uintptr_t>(wParam));
+        return n ? n->state & static_cast<UINT>(lParam) : 0;
+    }
+    case TVM_GETITEMRECT: {
+        auto* r = reinterpret_cast<RECT*>(lParam);
+        if (!r)
+            return FALSE;
+        uintptr_t id = 0;
+        std::memcpy(&id, r, sizeof id); // the item's handle comes in the rectangle
+        if (!Get(d, id))
+            return FALSE;
+        bool shown = false;
+        *r = NodeRect(d, id, wParam != 0, shown);
+        return shown;
+    }
+    case TVM_HITTEST: {
+        auto* info = reinterpret_cast<TVHITTESTINFO*>(lParam);
+        if (!info)
+            return 0;
+        UINT flags = 0;
+        info->hItem = Handle(TreeHit(d, info->pt, flags));
+        info->flags = flags;
+        return static_cast<LRESULT>(Id(info->hItem));
+    }
+    case TVM_ENSUREVISIBLE: {
+        Node* n = Get(d, static_cast<uintptr_t>(lParam));
+        if (!n)
+            return FALSE;
+        for (uintptr_t p = n->parent; p; p = d.nodes[p].parent)
+            if (!(d.nodes[p].state & TVIS_EXPANDED))
+                Expand(hwnd, d, p, TVE_EXPAND, false);
+        return TRUE;
+    }
+    case TVM_SORTCHILDREN:
+    case TVM_SORTCHILDRENCB: {
+        uintptr_t parent = 0;
+        PFNLVCOMPARE compare = nullptr;
+        LPARAM sortParam = 0;
+        if (message == TVM_SORTCHILDREN) {
+            parent = lParam == reinterpret_cast<LPARAM>(TVI_ROOT) ? 0 : static_cast<uintptr_t>(lParam);
+        } else {
+            const auto* cb = reinterpret_cast<const TVSORTCB*>(lParam);
+            if (!cb)
+                return FALSE;
+            parent = cb->hParent == TVI_ROOT ? 0 : Id(cb->hParent);
+            compare = cb->lpfnCompare;
+            sortParam = cb->lParam;
+        }
+        if (parent && !Get(d, parent))
+            return FALSE;
+        auto& children = d.nodes[parent].children;
+        std::stable_sort(children.begin(), children.end(), [&](uintptr_t a, uintptr_t b) {
+            if (compare)
+                return compare(d.nodes[a].param, d.nodes[b].param, sortParam) < 0;
+            return CompareNoCase(d.nodes[a].text, d.nodes[b].text) < 0;
+        });
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return TRUE;
+    }
+    case TVM_GETINDENT:
+        return d.indent;
+    case TVM_SETINDENT:
+        d.indent = std::max(1, static_cast<int>(wParam));
+        return 0;
+    case TVM_SETIMAGELIST: {
+        const size_t which = wParam == TVSIL_STATE ? 2 : 0;
+        HIMAGELIST old = d.images[which];
+        d.images[which] = reinterpret_cast<HIMAGELIST>(lParam);
+        return reinterpret_cast<LRESULT>(old);
+    }
+    case TVM_GETIMAGELIST:
+        return reinterpret_cast<LRESULT>(d.images[wParam == TVSIL_STATE ? 2 : 0]);
+    case TVM_SETITEMHEIGHT: {
+        const int old = RowHeightOf(d);
+        d.itemHeight = static_cast<int>(static_cast<short>(wParam)) > 0 ? static_cast<int>(wParam) : 0;
+        return old;
+    }
+    case TVM_GETITEMHEIGHT:
+        return RowHeightOf(d);
+    case TVM_GETVISIBLECOUNT: {
+        RECT client;
+        GetClientRect(hwnd, &client);
+        return client.bottom / RowHeightOf(d);
+    }
+    case TVM_SETBKCOLOR: {
+        const COLORREF old = d.bk;
+        d.bk = static_cast<COLORREF>(lParam);
+        return old;
+    }
+    case TVM_SETTEXTCOLOR: {
+        const COLORREF old = d.text;
+        d.text = static_cast<COLORREF>(lParam);
+        return old;
+    }
+    case TVM_EDITLABELW:
+        return reinterpret_cast<LRESULT>(TreeEditLabel(hwnd, ControlData<TreeData>(hwnd), static_cast<uintptr_t>(lParam)));
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+        SetFocus(hwnd);
+        const POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        UINT flags = 0;
+        const uintptr_t id = TreeHit(d, pt, flags);
+        if (message == WM_LBUTTONDOWN && id && flags == TVHT_ONITEMBUTTON) {
+            if (HasChildren(hwnd, d, id))
+                Expand(hwnd, d, id, TVE_TOGGLE, true);
+            return 0;
+        }
+        NMHDR nm{};
+        if (message == WM_LBUTTONDBLCLK) {
+            if (NotifyParent(hwnd, nm, NM_DBLCLK) == 0 && id && HasChildren(hwnd, d, id))
+                Expand(hwnd, d, id, TVE_TOGGLE, true);
+            return 0;
+        }
+        if (message == WM_RBUTTONDOWN) {
+            NotifyParent(hwnd, nm, NM_RCLICK);
+            return 0;
+        }
+        if (id)
+            Select(hwnd, d, id, TVC_BYMOUSE);
+        NMHDR click{};
+        NotifyParent(hwnd, click, NM_CLICK);
+        return 0;
+    }
+    case WM_KEYDOWN: {
+        NotifyKeyDown(hwnd, wParam, TVN_KEYDOWN);
+        const auto visible = VisibleItems(d);
+        if (visible.empty())
+            return 0;
+        auto at = std::find_if(visible.begin(), visible.end(), [&](const auto& v) { return v.first == d.caret; });
+        uintptr_t target = 0;
+        switch (wParam) {
+        case VK_UP:
+            target = at == visible.end() ? visible.front().first : (at != visible.begin() ? (at - 1)->first : at->first);
+            break;
+        case VK_DOWN:
+            target = at == visible.end() ? visible.front().first : (at + 1 != visible.end() ? (at + 1)->first : at->first);
+            break;
+        case VK_HOME:
+            target = visible.front().first;
+            break;
+        case VK_END:
+            target = visible.back().first;
+            break;
+        case VK_LEFT:
+            if (at == visible.end())
+                return 0;
+            if (d.nodes[d.caret].state & TVIS_EXPANDED)
+                Expand(hwnd, d, d.caret, TVE_COLLAPSE, true);
+            else
+                target = d.nodes[d.caret].parent;
+            break;
+        case VK_RIGHT:
+            if (at == visible.end() || !HasChildren(hwnd, d, d.caret))
+                return 0;
+            if (!(d.nodes[d.caret].state & TVIS_EXPANDED))
+                Expand(hwnd, d, d.caret, TVE_EXPAND, true);
+            else if (!d.nodes[d.caret].children.empty())
+                target = d.nodes[d.caret].children.front();
+            break;
+        case VK_RETURN: {
+            NMHDR nm{};
+            NotifyParent(hwnd, nm, NM_RETURN);
+            return 0;
+        }
+        case VK_F2:
+            if ((style & TVS_EDITLABELS) && d.caret)
+                TreeEditLabel(hwnd, ControlData<TreeData>(hwnd), d.caret);
+            return 0;
+        default:
+            return 0;
+        }
+        if (target && target != d.caret)
+            Select(hwnd, d, target, TVC_BYKEYBOARD);
+        return 0;
+    }
+    case WM_SETFOCUS: {
+        NMHDR nm{};
+        NotifyParent(hwnd, nm, NM_SETFOCUS);
+        return 0;
+    }
+    case WM_KILLFOCUS: {
+        NMHDR nm{};
+        NotifyParent(hwnd, nm, NM_KILLFOCUS);
+        return 0;
+    }
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        RECT client;
+        GetClientRect(hwnd, &client);
+        NMCUSTOMDRAW cd{};
+        cd.dwDrawStage = CDDS_PREPAINT;
+        cd.hdc = dc;
+        cd.rc = client;
+        const LRESULT pre = NotifyParent(hwnd, cd.hdr, NM_CUSTOMDRAW);
+        if (pre & CDRF_NOTIFYITEMDRAW) {
+            const auto visible = VisibleItems(d);
+            const int h = RowHeightOf(d);
+            for (size_t row = 0; row < visible.size() && static_cast<int>(row) * h < client.bottom; ++row) {
+                NMCUSTOMDRAW item{};
+                item.dwDrawStage = CDDS_ITEMPREPAINT;
+                item.hdc = dc;
+                item.rc = RECT{0, static_cast<int>(row) * h, client.right, static_cast<int>(row + 1) * h};
+                item.dwItemSpec = visible[row].first;
+                item.uItemState = visible[row].first == d.caret ? CDIS_SELECTED : 0;
+                item.lItemlParam = d.nodes[visible[row].first].param;
+                NotifyParent(hwnd, item.hdr, NM_CUSTOMDRAW);
+            }
+        }
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    default:
+        break;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+LRESULT CALLBACK_Tree(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return WithControlData<TreeData>(hwnd, message, wParam, lParam, TreeProc);
+}
+
+// ---------------------------------------------------------------- tab
+
+struct TabItem {
+    std::wstring text;
+    int image = -1;
+    LPARAM param = 0;
+    DWORD state = 0;
+};
+
+struct TabData : ControlBase {
+    std::vector<TabItem> items;
+    int current = -1;
+    int focus = -1;
+    HIMAGELIST images = nullptr;
+    int fixedWidth = 0, fixedHeight = 0;
+    int paddingX = 6, paddingY = 3;
+};
+
+int TabHeight(const TabData& d)
+{
+    return d.fixedHeight ? d.fixedHeight : LineHeight() + 2 * d.paddingY + 2;
+}
+
+RECT TabRect(const TabData& d, int i)
+{
+    const int charWidth = std::max(1, static_cast<int>(LOWORD(GetDialogBaseUnits())));
+    int x = 2;
+    for (int k = 0; k <= i && k < static_cast<int>(d.items.size()); ++k) {
+        const int w = d.fixedWidth ? d.fixedWidth : static_cast<int>(d.items[static_cast<size_t>(k)].text.size()) * charWidth + 2 * d.paddingX;
+        if (k == i)
+            return RECT{x, 2, x + w, 2 + TabHeight(d)};
+        x += w;
+    }
+    return RECT{0, 0, 0, 0};
+}
+
+int TabHit(const TabData& d, POINT pt)
+{
+    for (int i = 0; i < static_cast<int>(d.items.size()); ++i) {
+        const RECT r = TabRect(d, i);
+        if (PtInRect(&r, pt))
+            return i;
+    }
+    return -1;
+}
+
+// TCN_SELCHANGING (nonzero blocks), the change, TCN_SELCHANGE.
+void UserSelectTab(HWND hwnd, TabData& d, int i)
+{
+    if (i < 0 || i >= static_cast<int>(d.items.size()) || i == d.current)
+        return;
+    NMHDR nm{};
+    if (NotifyParent(hwnd, nm, TCN_SELCHANGING))
+        return;
+    if (i >= static_cast<int>(d.items.size()))
+        return;
+    d.current = d.focus = i;
+    InvalidateRect(hwnd, nullptr, FALSE);
+    NMHDR done{};
+    NotifyParent(hwnd, done, TCN_SELCHANGE);
+}
+
+LRESULT TabProc(HWND hwnd, TabData& d, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const auto index = static_cast<intptr_t>(static_cast<int>(wParam));
+    const bool valid = index >= 0 && static_cast<size_t>(index) < d.items.size();
+    switch (message) {
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS;
+    case TCM_GETITEMCOUNT:
+        return static_cast<LRESULT>(d.items.size());
+    case TCM_INSERTITEMW: {
+        const auto* in = reinterpret_cast<const TCITEMW*>(lParam);
+        if (!in || index < 0)
+            return -1;
+        TabItem item;
+        if (in->mask & TCIF_TEXT)
+            item.text = in->pszText ? in->pszText : L"";
+        if (in->mask & TCIF_IMAGE)
+            item.image = in->iImage;
+        if (in->mask & TCIF_PARAM)
+            item.param = in->lParam;
+        if (in->mask & TCIF_STATE)
+            item.state = in->dwState & in->dwStateMask;
+        const size_t at = std::min(static_cast<size_t>(index), d.items.size());
+        d.items.insert(d.items.begin() + static_cast<std::ptrdiff_t>(at), item);
+        if (d.current >= static_cast<int>(at))
+            ++d.current;
+        if (d.current < 0)
+            d.current = 0; // the first tab is selected
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return static_cast<LRESULT>(at);
+    }
+    case TCM_DELETEITEM:
+        if (!valid)
+            return FALSE;
+        d.items.erase(d.items.begin() + index);
+        if (d.current == static_cast<int>(index))
+            d.current = -1;
+        else if (d.current > static_cast<int>(index))
+            --d.current;
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return TRUE;
+    case TCM_DELETEALLITEMS:
+        d.items.clear();
+        d.current = d.focus = -1;
+        return TRUE;
+    case TCM_GETITEMW:
+    case TCM_SETITEMW: {
+        auto* item = reinterpret_cast<TCITEMW*>(lParam);
+        if (!valid || !item)
+            return FALSE;
+        TabItem& t = d.items[static_cast<size_t>(index)];
+        if (message == TCM_GETITEMW) {
+            if ((item->mask & TCIF_TEXT) && item->pszText && item->cchTextMax > 0) {
+                CopyText(t.text, item->pszText, item->cchTextMax);
+            }
+            if (item->mask & TCIF_IMAGE)
+                item->iImage = t.image;
+            if (item->mask & TCIF_PARAM)
+                item->lParam = t.param;
+            if (item->mask & TCIF_STATE)
+                item->dwState = t.state & item->dwStateMask;
+            return TRUE;
+        }
+        if (item->mask & TCIF_TEXT)
+            t.text = item->pszText ? item->pszText : L"";
+        if (item->mask & TCIF_IMAGE)
+            t.image = item->iImage;
+        if (item->mask & TCIF_PARAM)
+            t.param = item->lParam;
+        if (item->mask & TCIF_STATE)
+            t.state = (t.state & ~item->dwStateMask) | (item->dwState & item->dwStateMask);
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return TRUE;
+    }
+    case TCM_GETCURSEL:
+        return d.current;
+    case TCM_SETCURSEL: {
+        // A program's choice: no notification.
+        const int old = d.current;
+        if (!valid)
+            return -1;
+        d.current = d.focus = static_cast<int>(index);
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return old;
+    }
+    case TCM_GETCURFOCUS:
+        return d.focus >= 0 ? d.focus : d.current;
+    case TCM_SETCURFOCUS:
+        if (valid)
+            UserSelectTab(hwnd, d, static_cast<int>(index));
+        return 0;
+    case TCM_GETITEMRECT: {
+        auto* r = reinterpret_cast<RECT*>(lParam);
+        if (!valid || !r)
+            return FALSE;
+        *r = TabRect(d, static_cast<int>(index));
+        return TRUE;
+    }
+    case TCM_HITTEST: {
+        auto* info = reinterpret_cast<TCHITTESTINFO*>(lParam);
+        if (!info)
+            return -1;
+        const int hit = TabHit(d, info->pt);
+        info->flags = hit < 0 ? TCHT_NOWHERE : TCHT_ONITEMLABEL;
+        return hit;
+    }
+    case TCM_ADJUSTRECT: {
+        auto* r = reinterpret_cast<RECT*>(lParam);
+        if (!r)
+            return 0;
+        const int band = d.items.empty() ? 0 : TabHeight(d) + 2;
+        if (wParam) { // display rectangle -> window rectangle
+            r->left -= 4;
+            r->right += 4;
+            r->top -= band + 2;
+            r->bottom += 4;
+        } else {
+            r->left += 4;
+            r->right -= 4;
+            r->top += band + 2;
+            r->bottom -= 4;
+        }
+        return 0;
+    }
+    case TCM_SETITEMSIZE: {
+        const LRESULT old = MAKELRESULT(d.fixedWidth, TabHeight(d));
+        d.fixedWidth = LOWORD(lParam);
+        d.fixedHeight = HIWORD(lParam);
+        return old;
+    }
+    case TCM_SETPADDING:
+        d.paddingX = LOWORD(lParam);
+        d.paddingY = HIWORD(lParam);
+        return 0;
+    case TCM_GETROWCOUNT:
+        return d.items.empty() ? 0 : 1;
+    case TCM_SETIMAGELIST: {
+        HIMAGELIST old = d.images;
+        d.images = reinterpret_cast<HIMAGELIST>(lParam);
+        return reinterpret_cast<LRESULT>(old);
+    }
+    case TCM_GETIMAGELIST:
+        return reinterpret_cast<LRESULT>(d.images);
+    case WM_LBUTTONDOWN: {
+        const int hit = TabHit(d, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        if (!(GetWindowLongW(hwnd, GWL_STYLE) & TCS_FOCUSNEVER))
+            SetFocus(hwnd);
+        if (hit >= 0) {
+            NMHDR click{};
+            UserSelectTab(hwnd, d, hit);
+            NotifyParent(hwnd, click, NM_CLICK);
+        }
+        return 0;
+    }
+    case WM_RBUTTONDOWN: {
+        NMHDR nm{};
+        NotifyParent(hwnd, nm, NM_RCLICK);
+        return 0;
+    }
+    case WM_KEYDOWN: {
+        NotifyKeyDown(hwnd, wParam, TCN_KEYDOWN);
+        if (wParam == VK_LEFT)
+            UserSelectTab(hwnd, d, d.current - 1);
+        else if (wParam == VK_RIGHT)
+            UserSelectTab(hwnd, d, d.current + 1);
+        return 0;
+    }
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        if (GetWindowLongW(hwnd, GWL_STYLE) & TCS_OWNERDRAWFIXED)
+            for (size_t i = 0; i < d.items.size(); ++i)
+                DrawOwnerItem(hwnd, 101 /* ODT_TAB */, static_cast<UINT>(i), ODA_DRAWENTIRE,
+                              static_cast<int>(i) == d.current ? ODS_SELECTED : 0, dc, TabRect(d, static_cast<int>(i)),
+                              static_cast<ULONG_PTR>(d.items[i].param));
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    default:
+        break;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+LRESULT CALLBACK_Tab(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return WithControlData<TabData>(hwnd, message, wParam, lParam, TabProc);
+}
+
+} // namespace
+
+namespace hvn::win::detail {
+
+void RegisterTreeTabControls()
+{
+    RegisterControlClass(WC_TREEVIEWW, CALLBACK_Tree);
+    RegisterControlClass(WC_TABCONTROLW, CALLBACK_Tab);
+}
+
+} // namespace hvn::win::detail

@@ -1,0 +1,289 @@
+#include "platform/win/dialogs/CommonDialogs.h"
+
+#include <algorithm>
+#include <cstring>
+#include <cwchar>
+#include <mutex>
+#include <vector>
+
+#include "platform/win/window/Prompter.h"
+
+namespace {
+
+thread_local DWORD t_lastError = 0;
+thread_local std::vector<hvn::win::FileDialogOption> t_options;
+
+// Takes the "@<id>[=<value>]|" entries off the front of an answer.
+void TakeOptions(std::wstring& answer)
+{
+    t_options.clear();
+    while (answer.size() > 1 && answer[0] == L'@') {
+        const size_t bar = answer.find(L'|');
+        const std::wstring token = answer.substr(1, bar == std::wstring::npos ? std::wstring::npos : bar - 1);
+        hvn::win::FileDialogOption option;
+        option.id = static_cast<int>(std::wcstol(token.c_str(), nullptr, 10));
+        const size_t eq = token.find(L'=');
+        if (eq != std::wstring::npos) {
+            option.hasValue = true;
+            option.value = static_cast<int>(std::wcstol(token.c_str() + eq + 1, nullptr, 10));
+        }
+        t_options.push_back(option);
+        answer = bar == std::wstring::npos ? std::wstring() : answer.substr(bar + 1);
+    }
+}
+
+std::vector<std::wstring> Split(const std::wstring& text)
+{
+    std::vector<std::wstring> parts;
+    size_t start = 0;
+    for (;;) {
+        const size_t bar = text.find(L'|', start);
+        parts.push_back(text.substr(start, bar == std::wstring::npos ? std::wstring::npos : bar - start));
+        if (bar == std::wstring::npos)
+            return parts;
+        start = bar + 1;
+    }
+}
+
+size_t NameStart(const std::wstring& path)
+{
+    const size_t sep = path.find_last_of(L"\\/");
+    return sep == std::wstring::npos ? 0 : sep + 1;
+}
+
+hvn::win::Prompt Question(const wchar_t* kind, HWND owner)
+{
+    hvn::win::Prompt question;
+    question.kind = kind;
+    question.owner = owner;
+    return question;
+}
+
+hvn::win::Prompt AskFile(OPENFILENAMEW* ofn, const wchar_t* kind)
+{
+    hvn::win::Prompt question = Question(kind, ofn->hwndOwner);
+    question.caption = ofn->lpstrTitle ? ofn->lpstrTitle : L"";
+    // The filter's pairs and the current name show what was offered.
+    if (ofn->lpstrFilter)
+        for (const wchar_t* p = ofn->lpstrFilter; *p; p += std::wcslen(p) + 1)
+            question.text += std::wstring(p) + L"\n";
+    if (ofn->lpstrFile)
+        question.text += ofn->lpstrFile;
+    return hvn::win::Ask(question, IDCANCEL);
+}
+
+void NotifyHook(OPENFILENAMEW* ofn, UINT code, std::wstring* file)
+{
+    if (!(ofn->Flags & OFN_ENABLEHOOK) || !ofn->lpfnHook)
+        return;
+    OFNOTIFYW notify{};
+    notify.hdr.code = code;
+    notify.lpOFN = ofn;
+    notify.pszFile = file ? file->data() : nullptr;
+    ofn->lpfnHook(nullptr, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&notify));
+}
+
+// Fills the structure from the chosen names; false with the error set when it cannot.
+BOOL FillFile(OPENFILENAMEW* ofn, const std::wstring& answer)
+{
+    std::vector<std::wstring> names = Split(answer);
+    names.erase(std::remove(names.begin(), names.end(), std::wstring()), names.end());
+    if (names.empty()) {
+        t_lastError = FNERR_INVALIDFILENAME;
+        return FALSE;
+    }
+    const bool multi = names.size() > 1 && (ofn->Flags & OFN_ALLOWMULTISELECT);
+    std::wstring block;
+    if (multi) {
+        // The folder, then each name, each ended by a null, and one null more.
+        const std::wstring folder = names[0].substr(0, NameStart(names[0]) ? NameStart(names[0]) - 1 : 0);
+        block = folder + L'\0';
+        for (const std::wstring& n : names)
+            block += n.substr(NameStart(n)) + L'\0';
+        block += L'\0';
+    } else {
+        std::wstring path = names[0];
+        // A save without an extension takes the default one.
+        const size_t dot = path.find_last_of(L'.');
+        if (ofn->lpstrDefExt && *ofn->lpstrDefExt && (dot == std::wstring::npos || dot < NameStart(path)))
+            path += std::wstring(L".") + ofn->lpstrDefExt;
+        names[0] = path;
+        block = path + L'\0';
+    }
+    NotifyHook(ofn, CDN_FILEOK, &block);
+    if (!ofn->lpstrFile || block.size() > ofn->nMaxFile) {
+        // The first two bytes of the buffer take the size needed, in characters.
+        if (ofn->lpstrFile && ofn->nMaxFile >= 1) {
+            const WORD need = static_cast<WORD>(std::min<size_t>(block.size(), 0xFFFF));
+            std::memcpy(ofn->lpstrFile, &need, sizeof need);
+        }
+        t_lastError = FNERR_BUFFERTOOSMALL;
+        return FALSE;
+    }
+    std::copy(block.begin(), block.end(), ofn->lpstrFile);
+    const std::wstring& first = names[0];
+    if (multi) {
+        ofn->nFileOffset = static_cast<WORD>(NameStart(first));
+        ofn->nFileExtension = 0;
+    } else {
+        ofn->nFileOffset = static_cast<WORD>(NameStart(first));
+        const size_t dot = first.find_last_of(L'.');
+        ofn->nFileExtension = static_cast<WORD>(dot == std::wstring::npos || dot < ofn->nFileOffset ? first.size() : dot + 1);
+        const bool defaultExt = ofn->lpstrDefExt && dot != std::wstring::npos &&
+                                std::wcscmp(first.c_str() + dot + 1, ofn->lpstrDefExt) != 0;
+        ofn->Flags = defaultExt ? (ofn->Flags | OFN_EXTENSIONDIFFERENT) : (ofn->Flags & ~static_cast<DWORD>(OFN_EXTENSIONDIFFERENT));
+    }
+    if (ofn->lpstrFileTitle && ofn->nMaxFileTitle > 0) {
+        const std::wstring title = first.substr(NameStart(first));
+        const size_t n = std::min<size_t>(title.size(), ofn->nMaxFileTitle - 1);
+        std::copy_n(title.data(), n, ofn->lpstrFileTitle);
+        ofn->lpstrFileTitle[n] = 0;
+    }
+    if (ofn->nFilterIndex == 0 && ofn->lpstrFilter)
+        ofn->nFilterIndex = 1;
+    t_lastError = 0;
+    return TRUE;
+}
+
+BOOL FileDialog(OPENFILENAMEW* ofn, const wchar_t* kind)
+{
+    if (!ofn || ofn->lStructSize < sizeof(OPENFILENAMEW) - 12) {
+        t_lastError = 0x0001; // CDERR_STRUCTSIZE
+        return FALSE;
+    }
+    const hvn::win::Prompt asked = AskFile(ofn, kind);
+    // A scripted filter index comes as "#<n>|" in front of the names, then the options.
+    std::wstring answer = asked.answerText;
+    if (answer.size() > 1 && answer[0] == L'#') {
+        const size_t bar = answer.find(L'|');
+        const DWORD before = ofn->nFilterIndex;
+        if (asked.answer == IDOK)
+            ofn->nFilterIndex = static_cast<DWORD>(std::wcstoul(answer.c_str() + 1, nullptr, 10));
+        answer = bar == std::wstring::npos ? std::wstring() : answer.substr(bar + 1);
+        if (ofn->nFilterIndex != before)
+            NotifyHook(ofn, CDN_TYPECHANGE, nullptr);
+    }
+    TakeOptions(answer);
+    if (asked.answer != IDOK) {
+        t_lastError = 0;
+        return FALSE;
+    }
+    return FillFile(ofn, answer);
+}
+
+struct FolderList {
+    std::wstring path;
+};
+
+// The folder lists handed out, so that freeing anything else is refused.
+std::mutex g_listsLock;
+std::vector<FolderList*> g_lists;
+
+} // namespace
+
+namespace hvn::win {
+std::vector<FileDialogOption> LastFileDialogOptions()
+{
+    return t_options;
+}
+} // namespace hvn::win
+
+extern "C" {
+
+BOOL GetOpenFileNameW(OPENFILENAMEW* ofn)
+{
+    return FileDialog(ofn, L"FileOpen");
+}
+
+BOOL GetSaveFileNameW(OPENFILENAMEW* ofn)
+{
+    return FileDialog(ofn, L"FileSave");
+}
+
+DWORD CommDlgExtendedError()
+{
+    return t_lastError;
+}
+
+BOOL ChooseColorW(CHOOSECOLORW* cc)
+{
+    if (!cc)
+        return FALSE;
+    hvn::win::Prompt question = Question(L"Color", cc->hwndOwner);
+    question.text = std::to_wstring(cc->rgbResult);
+    const hvn::win::Prompt asked = hvn::win::Ask(question, IDCANCEL);
+    if (asked.answer != IDOK)
+        return FALSE;
+    if (!asked.answerText.empty())
+        cc->rgbResult = static_cast<COLORREF>(std::wcstoul(asked.answerText.c_str(), nullptr, 0));
+    return TRUE;
+}
+
+BOOL ChooseFontW(CHOOSEFONTW* cf)
+{
+    if (!cf || !cf->lpLogFont)
+        return FALSE;
+    hvn::win::Prompt question = Question(L"Font", cf->hwndOwner);
+    question.text = cf->lpLogFont->lfFaceName;
+    const hvn::win::Prompt asked = hvn::win::Ask(question, IDCANCEL);
+    if (asked.answer != IDOK)
+        return FALSE;
+    const std::vector<std::wstring> parts = Split(asked.answerText);
+    if (!parts[0].empty()) {
+        const size_t n = std::min<size_t>(parts[0].size(), 31);
+        std::copy_n(parts[0].data(), n, cf->lpLogFont->lfFaceName);
+        cf->lpLogFont->lfFaceName[n] = 0;
+    }
+    if (parts.size() > 1) {
+        const int points = static_cast<int>(std::wcstol(parts[1].c_str(), nullptr, 10));
+        cf->iPointSize = points * 10;
+        // At 96 pixels per inch, as the screen's device context reports.
+        cf->lpLogFont->lfHeight = -((points * 96 + 36) / 72);
+    }
+    return TRUE;
+}
+
+PIDLIST_ABSOLUTE SHBrowseForFolderW(BROWSEINFOW* info)
+{
+    if (!info)
+        return nullptr;
+    hvn::win::Prompt question = Question(L"Folder", info->hwndOwner);
+    question.caption = info->lpszTitle ? info->lpszTitle : L"";
+    const hvn::win::Prompt asked = hvn::win::Ask(question, IDCANCEL);
+    if (asked.answer != IDOK || asked.answerText.empty())
+        return nullptr;
+    if (info->pszDisplayName) {
+        // MAX_PATH characters.
+        const std::wstring name = asked.answerText.substr(NameStart(asked.answerText));
+        const size_t n = std::min<size_t>(name.size(), 259);
+        std::copy_n(name.data(), n, info->pszDisplayName);
+        info->pszDisplayName[n] = 0;
+    }
+    auto* list = new FolderList{asked.answerText};
+    std::lock_guard<std::mutex> guard(g_listsLock);
+    g_lists.push_back(list);
+    return reinterpret_cast<PIDLIST_ABSOLUTE>(list);
+}
+
+BOOL SHGetPathFromIDListW(PIDLIST_ABSOLUTE list, LPWSTR path)
+{
+    if (!list || !path)
+        return FALSE;
+    const std::wstring& p = reinterpret_cast<FolderList*>(list)->path;
+    const size_t n = std::min<size_t>(p.size(), 259);
+    std::copy_n(p.data(), n, path);
+    path[n] = 0;
+    return TRUE;
+}
+
+void CoTaskMemFree(void* memory)
+{
+    std::lock_guard<std::mutex> guard(g_listsLock);
+    auto it = std::find(g_lists.begin(), g_lists.end(), static_cast<FolderList*>(memory));
+    if (it == g_lists.end())
+        return;
+    g_lists.erase(it);
+    delete static_cast<FolderList*>(memory);
+}
+
+} // extern "C"

@@ -1,0 +1,184 @@
+#pragma once
+// The common dialogs ask the prompter (kinds "FileOpen", "FileSave", "Color", "Font",
+// "Folder"): a scripted step answers IDOK or IDCANCEL, and its text carries the choice (file
+// names, "|"-separated for several; a colour as decimal COLORREF; a face name and size
+// "Arial|12"; a folder). They fill their structures as the real ones do: the file buffer
+// holds the path, or the folder and the names as a double-null list, with the offsets of
+// the name and extension; a buffer too small fails with FNERR_BUFFERTOOSMALL and the size
+// needed in its first two bytes. With OFN_ENABLEHOOK the hook gets WM_NOTIFY: CDN_TYPECHANGE
+// when the answer picks another file type ("#<n>|" in front of the names), before the names
+// are taken, and CDN_FILEOK with the whole selection in pszFile (the path, or the folder and
+// the names as a double-null list) before the buffer is filled, also when it is too small.
+#include <string>
+#include <vector>
+
+#include "platform/win/Export.h"
+#include "platform/win/Types.h"
+#include "platform/win/controls/Controls.h"
+#include "platform/win/window/Window.h"
+
+struct HFONT__;
+using HFONT = HFONT__*;
+
+#define OFN_READONLY 0x00000001
+#define OFN_OVERWRITEPROMPT 0x00000002
+#define OFN_HIDEREADONLY 0x00000004
+#define OFN_NOCHANGEDIR 0x00000008
+#define OFN_ENABLEHOOK 0x00000020
+#define OFN_NOVALIDATE 0x00000100
+#define OFN_ALLOWMULTISELECT 0x00000200
+#define OFN_EXTENSIONDIFFERENT 0x00000400
+#define OFN_PATHMUSTEXIST 0x00000800
+#define OFN_FILEMUSTEXIST 0x00001000
+#define OFN_CREATEPROMPT 0x00002000
+#define OFN_NOREADONLYRETURN 0x00008000
+#define OFN_EXPLORER 0x00080000
+#define OFN_NODEREFERENCELINKS 0x00100000
+#define OFN_ENABLESIZING 0x00800000
+
+#define CDERR_GENERALCODES 0x0000
+#define FNERR_SUBCLASSFAILURE 0x3001
+#define FNERR_INVALIDFILENAME 0x3002
+#define FNERR_BUFFERTOOSMALL 0x3003
+
+#define CC_RGBINIT 0x00000001
+#define CC_FULLOPEN 0x00000002
+#define CC_ANYCOLOR 0x00000100
+#define CF_SCREENFONTS 0x00000001
+#define CF_INITTOLOGFONTSTRUCT 0x00000040
+#define CF_EFFECTS 0x00000100
+
+#define BIF_RETURNONLYFSDIRS 0x00000001
+#define BIF_NEWDIALOGSTYLE 0x00000040
+
+using LPOFNHOOKPROC = UINT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
+
+// 64-bit layout with its natural padding (152 bytes).
+struct OPENFILENAMEW {
+    DWORD lStructSize;
+    HWND hwndOwner;
+    HINSTANCE hInstance;
+    LPCWSTR lpstrFilter;
+    LPWSTR lpstrCustomFilter;
+    DWORD nMaxCustFilter;
+    DWORD nFilterIndex;
+    LPWSTR lpstrFile;
+    DWORD nMaxFile;
+    LPWSTR lpstrFileTitle;
+    DWORD nMaxFileTitle;
+    LPCWSTR lpstrInitialDir;
+    LPCWSTR lpstrTitle;
+    DWORD Flags;
+    WORD nFileOffset;
+    WORD nFileExtension;
+    LPCWSTR lpstrDefExt;
+    LPARAM lCustData;
+    LPOFNHOOKPROC lpfnHook;
+    LPCWSTR lpTemplateName;
+    void* pvReserved;
+    DWORD dwReserved;
+    DWORD FlagsEx;
+};
+static_assert(sizeof(OPENFILENAMEW) == 152);
+
+#define CDN_FIRST (0U - 601U)
+#define CDN_FILEOK (CDN_FIRST - 0x0005)
+#define CDN_TYPECHANGE (CDN_FIRST - 0x0006)
+
+struct OFNOTIFYW {
+    NMHDR hdr;
+    OPENFILENAMEW* lpOFN;
+    LPWSTR pszFile;
+};
+
+struct CHOOSECOLORW {
+    DWORD lStructSize;
+    HWND hwndOwner;
+    HWND hInstance;
+    COLORREF rgbResult;
+    COLORREF* lpCustColors;
+    DWORD Flags;
+    LPARAM lCustData;
+    LPOFNHOOKPROC lpfnHook;
+    LPCWSTR lpTemplateName;
+};
+
+// The logical font of the font dialog (the GDI layer shares this definition).
+#ifndef HVN_LOGFONTW_DEFINED
+#define HVN_LOGFONTW_DEFINED
+struct LOGFONTW {
+    LONG lfHeight;
+    LONG lfWidth;
+    LONG lfEscapement;
+    LONG lfOrientation;
+    LONG lfWeight;
+    BYTE lfItalic;
+    BYTE lfUnderline;
+    BYTE lfStrikeOut;
+    BYTE lfCharSet;
+    BYTE lfOutPrecision;
+    BYTE lfClipPrecision;
+    BYTE lfQuality;
+    BYTE lfPitchAndFamily;
+    wchar_t lfFaceName[32];
+};
+#endif
+
+struct CHOOSEFONTW {
+    DWORD lStructSize;
+    HWND hwndOwner;
+    void* hDC;
+    LOGFONTW* lpLogFont;
+    INT iPointSize;
+    DWORD Flags;
+    COLORREF rgbColors;
+    LPARAM lCustData;
+    LPOFNHOOKPROC lpfnHook;
+    LPCWSTR lpTemplateName;
+    HINSTANCE hInstance;
+    LPWSTR lpszStyle;
+    WORD nFontType;
+    INT nSizeMin;
+    INT nSizeMax;
+};
+
+struct _ITEMIDLIST;
+using PIDLIST_ABSOLUTE = _ITEMIDLIST*;
+using LPITEMIDLIST = _ITEMIDLIST*;
+using BFFCALLBACK = int (*)(HWND, UINT, LPARAM, LPARAM);
+
+struct BROWSEINFOW {
+    HWND hwndOwner;
+    PIDLIST_ABSOLUTE pidlRoot;
+    LPWSTR pszDisplayName;
+    LPCWSTR lpszTitle;
+    UINT ulFlags;
+    BFFCALLBACK lpfn;
+    LPARAM lParam;
+    int iImage;
+};
+
+namespace hvn::win {
+// An option of the last file dialog of this thread: the answer text may carry
+// "@<control>[=<value>]|" entries after the filter index and before the names, for the
+// customisation controls a program adds to its dialogs.
+struct FileDialogOption {
+    int id = 0;
+    int value = 0;
+    bool hasValue = false;
+};
+HVN_PLATFORM_API std::vector<FileDialogOption> LastFileDialogOptions();
+} // namespace hvn::win
+
+extern "C" {
+HVN_PLATFORM_API BOOL GetOpenFileNameW(OPENFILENAMEW* ofn);
+HVN_PLATFORM_API BOOL GetSaveFileNameW(OPENFILENAMEW* ofn);
+// The error of the last common dialog (0 after a cancel).
+HVN_PLATFORM_API DWORD CommDlgExtendedError();
+HVN_PLATFORM_API BOOL ChooseColorW(CHOOSECOLORW* cc);
+HVN_PLATFORM_API BOOL ChooseFontW(CHOOSEFONTW* cf);
+// The folder as an item list (freed with CoTaskMemFree); SHGetPathFromIDListW gives its path.
+HVN_PLATFORM_API PIDLIST_ABSOLUTE SHBrowseForFolderW(BROWSEINFOW* info);
+HVN_PLATFORM_API BOOL SHGetPathFromIDListW(PIDLIST_ABSOLUTE list, LPWSTR path);
+HVN_PLATFORM_API void CoTaskMemFree(void* memory);
+}

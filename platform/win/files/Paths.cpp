@@ -1,0 +1,82 @@
+#include "platform/win/files/Paths.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <sys/stat.h>
+
+#include "platform/win/CodePage.h"
+#include "platform/win/files/DriveRoots.h"
+#include "platform/win/files/Registry.h"
+
+namespace hvn::win {
+
+std::string ToFsPath(std::string_view path)
+{
+    std::string out(path);
+    for (char& c : out)
+        if (c == '\\')
+            c = '/';
+    return ResolveDriveRoot(out);
+}
+
+std::string ToFsPath(std::wstring_view path)
+{
+    return ToFsPath(WideToUtf8(path));
+}
+
+bool MakeFolders(const std::string& fsPath, unsigned mode)
+{
+    if (fsPath.empty())
+        return false;
+    std::string part;
+    part.reserve(fsPath.size());
+    for (size_t i = 0; i < fsPath.size(); ++i) {
+        part += fsPath[i];
+        if ((fsPath[i] == '/' && i > 0) || i + 1 == fsPath.size())
+            ::mkdir(part.c_str(), mode);
+    }
+    struct stat st {};
+    return ::stat(fsPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string UserConfigFolder()
+{
+    std::string folder;
+    if (const char* v = std::getenv("CORVAN_CONFIG_DIR"); v && *v)
+        folder = v;
+    else if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x)
+        folder = std::string(x) + "/corvan";
+    else if (const char* h = std::getenv("HOME"); h && *h)
+        folder = std::string(h) + "/.config/corvan";
+    else
+        folder = "/tmp/corvan-config";
+    MakeFolders(folder);
+    return folder;
+}
+
+bool WildcardMatch(const wchar_t* pattern, const wchar_t* name)
+{
+    const wchar_t* p = pattern ? pattern : L"";
+    const wchar_t* n = name ? name : L"";
+    const wchar_t* star = nullptr; // last '*' seen
+    const wchar_t* resume = nullptr; // where the name resumes after that '*'
+    while (*n) {
+        if (*p == L'*') {
+            star = p++;
+            resume = n;
+        } else if (*p && (*p == L'?' || NameUpcase(*p) == NameUpcase(*n))) {
+            ++p;
+            ++n;
+        } else if (star) {
+            p = star + 1;
+            n = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (*p == L'*')
+        ++p;
+    return *p == 0;
+}
+
+} // namespace hvn::win

@@ -1,0 +1,171 @@
+#include "platform/win/modules/BuiltInModules.h"
+
+#include "platform/win/controls/CommCtrl.h"
+
+#include "platform/d3d/D3D9.h"
+
+#include <atomic>
+#include <cstring>
+#include <cwctype>
+#include <mutex>
+#include <set>
+
+namespace hvn::win::detail {
+HRESULT CommonControlsDllGetVersion(DLLVERSIONINFO* info);
+} // namespace hvn::win::detail
+
+namespace {
+
+struct Entry {
+    const char* name;
+    void* function;
+};
+
+struct Module {
+    const wchar_t* name; // without ".dll", lower case
+    Entry entries[4];
+};
+
+Module g_modules[] = {
+    {L"user32", {{"DisableProcessWindowsGhosting", reinterpret_cast<void*>(&DisableProcessWindowsGhosting)}}},
+    {L"uxtheme",
+     {{"IsAppThemed", reinterpret_cast<void*>(&IsAppThemed)}, {"IsThemeActive", reinterpret_cast<void*>(&IsThemeActive)}}},
+    {L"comctl32",
+     {{"DllGetVersion", reinterpret_cast<void*>(&hvn::win::detail::CommonControlsDllGetVersion)},
+      {"InitCommonControlsEx", reinterpret_cast<void*>(&InitCommonControlsEx)}}},
+    {L"dwmapi",
+     {{"DwmIsCompositionEnabled", reinterpret_cast<void*>(&DwmIsCompositionEnabled)},
+      {"DwmEnableComposition", reinterpret_cast<void*>(&DwmEnableComposition)}}},
+    // Present only while a test has installed the fake.
+    {L"d3d9", {{"Direct3DCreate9", reinterpret_cast<void*>(&hvn::d3d::detail::Direct3DCreate9)}}},
+};
+
+std::mutex g_lock;
+std::set<std::wstring> g_missingModules;
+std::set<std::pair<std::wstring, std::string>> g_missingEntries;
+std::atomic<bool> g_themed{true};
+std::atomic<bool> g_composition{true};
+std::atomic<bool> g_ghostingDisabled{false};
+
+// "C:\\Windows\\system32\\USER32.DLL" -> "user32".
+std::wstring Stem(const std::wstring& name)
+{
+    std::wstring s = name;
+    const size_t sep = s.find_last_of(L"\\/");
+    if (sep != std::wstring::npos)
+        s.erase(0, sep + 1);
+    for (auto& c : s)
+        c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+    if (s.size() > 4 && s.compare(s.size() - 4, 4, L".dll") == 0)
+        s.resize(s.size() - 4);
+    return s;
+}
+
+} // namespace
+
+extern "C" {
+
+void DisableProcessWindowsGhosting()
+{
+    g_ghostingDisabled = true;
+}
+
+BOOL IsAppThemed()
+{
+    return g_themed ? TRUE : FALSE;
+}
+
+BOOL IsThemeActive()
+{
+    return g_themed ? TRUE : FALSE;
+}
+
+HRESULT DwmIsCompositionEnabled(BOOL* enabled)
+{
+    if (!enabled)
+        return E_FAIL;
+    *enabled = g_composition ? TRUE : FALSE;
+    return S_OK;
+}
+
+HRESULT DwmEnableComposition(UINT action)
+{
+    g_composition = action != 0;
+    return S_OK;
+}
+
+} // extern "C"
+
+namespace hvn::win {
+
+HMODULE BuiltInModule(const std::wstring& name)
+{
+    const std::wstring stem = Stem(name);
+    std::lock_guard<std::mutex> guard(g_lock);
+    for (Module& m : g_modules)
+        if (stem == m.name) {
+            if (stem == L"d3d9" && !hvn::d3d::FakeDirect3D9Installed())
+                return nullptr;
+            return g_missingModules.count(stem) ? nullptr : reinterpret_cast<HMODULE>(&m);
+        }
+    return nullptr;
+}
+
+void* BuiltInEntry(HMODULE module, const char* name)
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    for (Module& m : g_modules) {
+        if (reinterpret_cast<HMODULE>(&m) != module)
+            continue;
+        for (const Entry& e : m.entries)
+            if (e.name && std::strcmp(e.name, name) == 0 && !g_missingEntries.count({m.name, name}))
+                return e.function;
+        return nullptr;
+    }
+    return nullptr;
+}
+
+void SetBuiltInModuleMissing(const std::wstring& module, bool missing)
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    if (missing)
+        g_missingModules.insert(Stem(module));
+    else
+        g_missingModules.erase(Stem(module));
+}
+
+void SetBuiltInEntryMissing(const std::wstring& module, const std::string& entry, bool missing)
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    if (missing)
+        g_missingEntries.insert({Stem(module), entry});
+    else
+        g_missingEntries.erase({Stem(module), entry});
+}
+
+void SetThemeActiveForTesting(bool active)
+{
+    g_themed = active;
+}
+
+void SetCompositionForTesting(bool enabled)
+{
+    g_composition = enabled;
+}
+
+bool GhostingDisabled()
+{
+    return g_ghostingDisabled;
+}
+
+void ResetBuiltInModules()
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    g_missingModules.clear();
+    g_missingEntries.clear();
+    g_themed = true;
+    g_composition = true;
+    g_ghostingDisabled = false;
+}
+
+} // namespace hvn::win

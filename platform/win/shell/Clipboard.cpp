@@ -1,0 +1,212 @@
+#include "platform/win/shell/Clipboard.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/win/CodePage.h"
+#include "platform/win/Errors.h"
+#include "platform/win/window/Window.h"
+
+namespace {
+
+struct ClipboardState {
+    std::mutex lock;
+    bool open = false;
+    std::thread::id holder;
+    std::map<UINT, HGLOBAL> data;
+    std::map<UINT, HGLOBAL> synthesized; // made from the other text format when asked for
+    bool refuseNext = false;
+};
+
+ClipboardState& State()
+{
+    static auto* state = new ClipboardState;
+    return *state;
+}
+
+bool HeldByCaller(ClipboardState& s)
+{
+    return s.open && s.holder == std::this_thread::get_id();
+}
+
+void FreeAll(std::map<UINT, HGLOBAL>& blocks)
+{
+    for (auto& entry : blocks)
+        GlobalFree(entry.second);
+    blocks.clear();
+}
+
+// The other text format, when it is there to convert from.
+bool Synthesizable(const ClipboardState& s, UINT format)
+{
+    return (format == CF_UNICODETEXT && s.data.count(CF_TEXT)) || (format == CF_TEXT && s.data.count(CF_UNICODETEXT));
+}
+
+HGLOBAL Block(const void* bytes, size_t size)
+{
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
+    if (!block)
+        return nullptr;
+    std::memcpy(GlobalLock(block), bytes, size);
+    GlobalUnlock(block);
+    return block;
+}
+
+// Converts the text of one format into a block of the other; the source is read no
+// further than its block, terminated or not.
+HGLOBAL Synthesize(HGLOBAL source, UINT to)
+{
+    const void* p = GlobalLock(source);
+    if (!p)
+        return nullptr;
+    const size_t size = GlobalSize(source);
+    HGLOBAL out = nullptr;
+    if (to == CF_UNICODETEXT) {
+        const auto* a = static_cast<const char*>(p);
+        const std::wstring w = hvn::win::AnsiToWide(std::string_view(a, static_cast<size_t>(std::find(a, a + size, '\0') - a)));
+        out = Block(w.c_str(), (w.size() + 1) * sizeof(wchar_t));
+    } else {
+        const auto* w = static_cast<const wchar_t*>(p);
+        const size_t max = size / sizeof(wchar_t);
+        const std::string a = hvn::win::WideToAnsi(std::wstring(w, std::find(w, w + max, L'\0')));
+        out = Block(a.c_str(), a.size() + 1);
+    }
+    GlobalUnlock(source);
+    return out;
+}
+
+} // namespace
+
+extern "C" {
+
+BOOL OpenClipboard(HWND)
+{
+    ClipboardState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (s.open && s.holder != std::this_thread::get_id()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    s.open = true;
+    s.holder = std::this_thread::get_id();
+    return TRUE;
+}
+
+BOOL CloseClipboard()
+{
+    ClipboardState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (!HeldByCaller(s)) {
+        SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
+        return FALSE;
+    }
+    s.open = false;
+    return TRUE;
+}
+
+BOOL EmptyClipboard()
+{
+    ClipboardState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (!HeldByCaller(s)) {
+        SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
+        return FALSE;
+    }
+    FreeAll(s.data);
+    FreeAll(s.synthesized);
+    return TRUE;
+}
+
+BOOL IsClipboardFormatAvailable(UINT format)
+{
+    ClipboardState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.data.count(format) || Synthesizable(s, format) ? TRUE : FALSE;
+}
+
+HANDLE GetClipboardData(UINT format)
+{
+    ClipboardState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (!HeldByCaller(s)) {
+        SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
+        return nullptr;
+    }
+    auto it = s.data.find(format);
+    if (it != s.data.end())
+        return it->second;
+    if (!Synthesizable(s, format))
+        return nullptr;
+    auto made = s.synthesized.find(format);
+    if (made != s.synthesized.end())
+        return made->second;
+    HGLOBAL block = Synthesize(s.data[format == CF_TEXT ? CF_UNICODETEXT : CF_TEXT], format);
+    if (block)
+        s.synthesized[format] = block;
+    return block;
+}
+
+HANDLE SetClipboardData(UINT format, HANDLE data)
+{
+    ClipboardState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (!HeldByCaller(s)) {
+        SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
+        return nullptr;
+    }
+    if (s.refuseNext) {
+        s.refuseNext = false;
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    auto it = s.data.find(format);
+    if (it != s.data.end() && it->second != data)
+        GlobalFree(it->second);
+    s.data[format] = data;
+    // A conversion made from older text is stale now.
+    FreeAll(s.synthesized);
+    return data;
+}
+
+UINT EnumClipboardFormats(UINT format)
+{
+    ClipboardState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    std::map<UINT, bool> all;
+    for (auto& entry : s.data)
+        all[entry.first] = true;
+    for (UINT text : {CF_TEXT, CF_UNICODETEXT})
+        if (Synthesizable(s, text))
+            all[text] = true;
+    auto it = format == 0 ? all.begin() : all.upper_bound(format);
+    SetLastError(0);
+    return it == all.end() ? 0 : it->first;
+}
+
+int CountClipboardFormats()
+{
+    int n = 0;
+    for (UINT f = EnumClipboardFormats(0); f; f = EnumClipboardFormats(f))
+        ++n;
+    return n;
+}
+
+UINT RegisterClipboardFormatW(LPCWSTR name)
+{
+    return RegisterWindowMessageW(name);
+}
+
+} // extern "C"
+
+namespace hvn::win {
+void RefuseNextClipboardData()
+{
+    ClipboardState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.refuseNext = true;
+}
+} // namespace hvn::win

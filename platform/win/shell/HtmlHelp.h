@@ -1,0 +1,65 @@
+#pragma once
+// The HTML Help viewer. There is no viewer here: HtmlHelpW records each request in a
+// viewer model that tests read back, and answers from a script of the topics and
+// context numbers each help file holds (a file without a script holds everything).
+#include <string>
+#include <vector>
+
+#include "platform/win/Export.h"
+#include "platform/win/Types.h"
+#include "platform/win/window/Window.h"
+
+#define HH_DISPLAY_TOPIC 0x0000u
+#define HH_DISPLAY_TEXT_POPUP 0x000Eu
+#define HH_HELP_CONTEXT 0x000Fu
+
+struct HH_POPUP {
+    int cbStruct;
+    HINSTANCE hinst;
+    UINT idString;
+    LPCWSTR pszText;
+    POINT pt;
+    COLORREF clrForeground;
+    COLORREF clrBackground;
+    struct {
+        LONG left, top, right, bottom;
+    } rcMargins;
+    LPCWSTR pszFont;
+};
+
+extern "C" {
+// The viewer's window for a shown page, null when the page does not exist.
+HVN_PLATFORM_API HWND HtmlHelpW(HWND caller, LPCWSTR file, UINT command, DWORD_PTR data);
+}
+
+namespace hvn::win {
+
+struct HelpRequest {
+    std::wstring file;  // as given (for pop-ups the file with its "::\..." part)
+    UINT command;
+    DWORD_PTR data;     // context number; 0 for topics
+    bool shown;
+    // Pop-ups: the record's fields.
+    UINT popupStringId = 0;
+    POINT popupAt{0, 0};
+    COLORREF popupForeground = 0;
+    COLORREF popupBackground = 0;
+};
+
+class HVN_PLATFORM_API HelpViewer {
+public:
+    static HelpViewer& Instance();
+
+    // From now on the file holds exactly these contexts (and any topic).
+    void ScriptContexts(const std::wstring& file, const std::vector<DWORD>& contexts);
+    void Reset(); // no scripts, no requests
+    std::vector<HelpRequest> Requests() const;
+
+private:
+    HelpViewer() = default;
+    friend HWND(::HtmlHelpW)(HWND, LPCWSTR, UINT, DWORD_PTR);
+    struct Impl;
+    Impl& _Impl() const;
+};
+
+} // namespace hvn::win

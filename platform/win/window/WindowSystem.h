@@ -1,0 +1,228 @@
+#pragma once
+// Private to the platform library (not for other modules): the state of the window system
+// that Window.cpp, WindowPos.cpp, Input.cpp and RasterDC.cpp share. One mutex
+// (System().mutex) guards the window table, every window's fields, the classes, the timers
+// and each thread's input state; a queue's own mutex guards its message lists and is taken
+// after the system's, never before. No window procedure is ever called with either held.
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/win/window/Window.h"
+
+namespace hvn::win::detail {
+
+struct ThreadQueue;
+
+// A message sent from another thread, or a call queued for the owner thread.
+struct SentMessage {
+    HWND hwnd = nullptr;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    std::function<void()> call; // a queued call instead of a message
+    LRESULT result = 0;
+    bool done = false;         // guarded by the sender's queue mutex
+    bool notify = false;       // nobody waits for the answer
+    std::shared_ptr<ThreadQueue> sender;
+};
+
+struct PostedMessage {
+    MSG msg;
+    std::shared_ptr<const void> payload;
+};
+
+// Raw input waiting for its thread to take it.
+struct InputEvent {
+    UINT message;       // WM_MOUSEMOVE, WM_xBUTTONDOWN/UP, WM_MOUSEWHEEL, WM_KEYDOWN/UP
+    POINT pt;           // screen position of the pointer
+    DWORD time;
+    WORD key = 0;       // virtual key, or the X button
+    wchar_t character = 0; // VK_PACKET
+    short wheel = 0;
+    bool extended = false;
+};
+
+struct ThreadQueue {
+    DWORD threadId = 0;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool signalled = false;
+    std::deque<PostedMessage> posted;
+    std::deque<std::shared_ptr<SentMessage>> sent;
+    std::deque<InputEvent> input;
+    std::deque<MSG> cooked; // input already hit-tested, waiting to be taken
+    bool quit = false;
+    int quitCode = 0;
+    bool closed = false;
+    int inSend = 0; // depth of handling messages sent from other threads
+    // Payloads of messages taken but not yet dispatched (nested loops take several);
+    // this thread alone touches them.
+    std::deque<std::pair<MSG, std::shared_ptr<const void>>> taken;
+    // Input state of the thread (guarded by System().mutex).
+    HWND focus = nullptr;
+    HWND active = nullptr;
+    MSG lastMessage{};
+    // The last button press, for double clicks.
+    UINT lastClick = 0;
+    HWND lastClickWindow = nullptr;
+    DWORD lastClickTime = 0;
+    POINT lastClickPoint{0, 0};
+    bool clickArmed = false;
+};
+
+struct WindowClass {
+    std::wstring name;
+    WNDCLASSEXW info;
+    ATOM atom;
+    bool builtIn = false;
+};
+
+struct Window {
+    HWND handle = nullptr;
+    DWORD threadId = 0;
+    WNDPROC proc = nullptr;
+    HWND parent = nullptr; // children only
+    HWND owner = nullptr;  // top-level windows only
+    ATOM atom = 0;
+    std::wstring className;
+    UINT classStyle = 0;
+    HCURSOR classCursor = nullptr;
+    HBRUSH classBackground = nullptr;
+    HINSTANCE instance = nullptr;
+    std::wstring text;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    LONG_PTR id = 0;
+    LONG_PTR userData = 0;
+    std::vector<uint8_t> extra;
+    RECT rect{0, 0, 0, 0};   // window rectangle: parent client coordinates, or screen
+    RECT client{0, 0, 0, 0}; // client rectangle in the same coordinates
+    RECT normal{0, 0, 0, 0}; // the restored rectangle while minimised or maximised
+    POINT minPosition{-1, -1};
+    POINT maxPosition{-1, -1};
+    bool restoreToMaximized = false;
+    bool destroying = false;
+    bool destroyed = false;
+    bool noRedraw = false;
+    bool messageOnly = false;
+    std::vector<HWND> children; // Z order, top first
+    // Painting.
+    bool invalid = false;
+    bool erase = false;
+    bool frame = false; // the non-client area waits for WM_NCPAINT
+    RECT update{0, 0, 0, 0};
+    HWND lastActivePopup = nullptr;
+};
+
+struct Timer {
+    HWND hwnd;
+    UINT_PTR id;
+    UINT elapse;
+    TIMERPROC proc;
+    DWORD threadId;
+    DWORD last; // tick of the last expiry (or of the setting)
+};
+
+struct Tracking {
+    HWND hwnd = nullptr;
+    DWORD flags = 0; // TME_LEAVE, TME_HOVER, TME_NONCLIENT
+    DWORD hoverTime = 0;
+    DWORD restSince = 0;
+    POINT restPoint{0, 0};
+};
+
+struct HotKey {
+    HWND hwnd;
+    int id;
+    UINT modifiers;
+    UINT key;
+    DWORD threadId;
+};
+
+struct WindowSystem {
+    std::mutex mutex;
+    std::unordered_map<uintptr_t, std::shared_ptr<Window>> windows;
+    std::unordered_map<DWORD, std::shared_ptr<ThreadQueue>> queues;
+    std::vector<WindowClass> classes;
+    std::vector<HWND> topLevel; // Z order, top first
+    std::set<uintptr_t> dirty;  // windows waiting for WM_PAINT, in creation order
+    std::vector<Timer> timers;
+    uintptr_t nextHandle = 0x10000;
+    ATOM nextClassAtom = 0xC000;
+    UINT_PTR nextThreadTimer = 0x7FF0;
+    unsigned refuseTimers = 0;
+    HWND foreground = nullptr;
+    HWND capture = nullptr;
+    Tracking tracking;
+    std::vector<HotKey> hotKeys;
+};
+
+// Never destroyed: threads may still end (and tidy their queues) during process exit.
+WindowSystem& System();
+
+std::shared_ptr<Window> FindLocked(WindowSystem& sys, HWND hwnd);
+std::shared_ptr<Window> Find(HWND hwnd);
+// The same, leaving ERROR_INVALID_WINDOW_HANDLE when there is no such window.
+std::shared_ptr<Window> FindOrFailLocked(WindowSystem& sys, HWND hwnd);
+std::shared_ptr<Window> FindOrFail(HWND hwnd);
+std::shared_ptr<ThreadQueue> QueueOfThreadLocked(WindowSystem& sys, DWORD threadId);
+// The calling thread's queue, created on first use.
+ThreadQueue& OwnQueue();
+std::shared_ptr<ThreadQueue> OwnQueuePtr();
+// Wakes a thread that waits for messages.
+void Wake(ThreadQueue& queue);
+void WakeThread(DWORD threadId);
+// Runs `call` on the owner thread of the window: at once when that is the calling thread,
+// else queued there without waiting. False when the thread is gone.
+bool CallOnThread(DWORD threadId, std::function<void()> call);
+
+// Geometry under the lock: a window's rectangles in screen coordinates.
+POINT ClientOriginLocked(WindowSystem& sys, const Window& w);
+RECT ScreenRectLocked(WindowSystem& sys, const Window& w);
+RECT ScreenClientLocked(WindowSystem& sys, const Window& w);
+// Visible together with every ancestor.
+bool VisibleLocked(WindowSystem& sys, const Window& w);
+bool IsTopLevel(const Window& w);
+HWND RootLocked(WindowSystem& sys, HWND hwnd);
+
+// Painting state (Window.cpp): marks an area of the client (client coordinates; null the
+// whole) invalid, with the children unless the window clips them.
+void InvalidateLocked(WindowSystem& sys, Window& w, const RECT* rect, bool erase, bool children);
+void ValidateLocked(WindowSystem& sys, Window& w, const RECT* rect);
+// Takes the update region for BeginPaint: the area and whether the background needs erasing.
+bool TakeUpdate(HWND hwnd, RECT& area, bool& erase, bool& frame);
+
+// The client surface follows the client rectangle (RasterDC.cpp).
+void FollowClientSize(HWND hwnd, int width, int height);
+void DropSurface(HWND hwnd);
+
+// Input (Input.cpp).
+// Turns a raw event into the message the thread takes; false when the event is eaten.
+bool ProcessInput(ThreadQueue& queue, const InputEvent& event, MSG& msg);
+// Forgets what refers to a window that goes: focus, activation, capture, tracking, hot keys.
+void ForgetWindowInput(HWND hwnd, DWORD threadId);
+// Called before a window is hidden or destroyed: activation moves on, focus and capture go.
+void LoseInputBeforeHide(HWND hwnd, bool destroying);
+// WM_MOUSEHOVER when a tracked pointer has rested long enough (at timer time).
+bool TakeHover(ThreadQueue& queue, HWND filter, UINT first, UINT last, bool remove, MSG& msg);
+// The MK_ flags of the current key state.
+WPARAM MouseKeyFlags();
+// Activation for ShowWindow / SetWindowPos (no focus change on its own).
+void ActivateFromPosition(HWND hwnd);
+// The shared handle of a system cursor (IDC_ARROW and friends).
+HCURSOR SystemCursor(UINT id);
+
+// Called when the virtual clock moves, to wake threads whose timers came due.
+void WakeAllQueues();
+// Every top-level window hears the message (at once on this thread, queued on others).
+void NotifyTopLevelWindows(UINT message, WPARAM wParam, LPARAM lParam);
+
+} // namespace hvn::win::detail
