@@ -9,7 +9,7 @@
 
 #include "StlBenchMeshes.h"
 #include "base/MTag.h"
-#include "common/MFileMemory.h"
+#include "common/files/MFileMemory.h"
 #include "kernel/formats/MStlCompressor.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "visual/PartContainerImage.h"

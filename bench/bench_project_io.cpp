@@ -10,8 +10,8 @@
 #include <string>
 
 #include "StlBenchMeshes.h"
-#include "common/MFile.h"
-#include "common/MFileName.h"
+#include "common/files/MFile.h"
+#include "common/files/MFileName.h"
 #include "document/ProjectContexts.h"
 #include "document/ProjectFile.h"
 #include "document/ProjectInformation.h"

@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <memory>
 #include "StlBenchMeshes.h"
-#include "common/MFileMemory.h"
+#include "common/files/MFileMemory.h"
 #include "kernel/formats/MStlFileIO.h"
 #include "model/scene/Database.h"
 #include "model/scene/Part.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "BenchFolder.h"
-#include "common/MFile.h"
+#include "common/files/MFile.h"
 #include "platform/win/CodePage.h"
 #include "slicing/I2DSliceIO.h"
 #include "slicing/M2DSlice.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "common/MFile.h"
+#include "common/files/MFile.h"
 #include "platform/tests/TempFolder.h"
 #include "slicing/M2DSliceStack.h"
 #include "slicing/M2DSliceStackCaching.h"

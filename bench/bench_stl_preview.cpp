@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "StlBenchMeshes.h"
-#include "common/MFile.h"
-#include "common/MFileName.h"
+#include "common/files/MFile.h"
+#include "common/files/MFileName.h"
 #include "document/StlPreview.h"
 
 // Every heap block is counted while it lives, so that the preview's peak can be read.

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "StlBenchMeshes.h"
-#include "common/MFile.h"
+#include "common/files/MFile.h"
 #include "kernel/formats/MStlFileIO.h"
 #include "model/operations/UndoProviderFile.h"
 #include "model/operations/UndoRecoveryManager.h"

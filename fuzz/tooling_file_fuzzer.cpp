@@ -5,7 +5,7 @@
 
 #include "FuzzSupport.h"
 #include "base/MTag.h"
-#include "common/MFileName.h"
+#include "common/files/MFileName.h"
 #include "document/ToolingFiles.h"
 #include "model/scene/Part.h"
 

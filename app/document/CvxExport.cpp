@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "base/MTag.h"
-#include "common/MFile.h"
-#include "common/MFileMemory.h"
-#include "common/MFileName.h"
+#include "common/files/MFile.h"
+#include "common/files/MFileMemory.h"
+#include "common/files/MFileName.h"
 #include "common/MInternalUnits.h"
 #include "document/CorvanDoc.h"
 #include "document/FileDialogs.h"

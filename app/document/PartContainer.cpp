@@ -8,8 +8,8 @@
 
 #include "base/MLogManager.h"
 #include "base/MLogPlugIn.h"
-#include "common/MFile.h"
-#include "common/MFileMemory.h"
+#include "common/files/MFile.h"
+#include "common/files/MFileMemory.h"
 #include "document/CorvanDoc.h"
 #include "document/FileDialogs.h"
 #include "kernel/mesh/core/MStlBase.h"

@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "common/MFile.h"
-#include "common/MFileName.h"
+#include "common/files/MFile.h"
+#include "common/files/MFileName.h"
 #include "document/CorvanDoc.h"
 #include "document/CvxExport.h"
 #include "document/DocumentProjects.h"

@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "common/MProgress.h"
+#include "common/progress/MProgress.h"
 #include "document/ModuleItemsSax.h"
 #include "document/ProjectContexts.h"
 #include "document/ProjectDatabaseSax.h"

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "common/MFile.h"
-#include "common/MFileName.h"
+#include "common/files/MFile.h"
+#include "common/files/MFileName.h"
 #include "common/MInternalUnits.h"
 #include "common/MUserUnit.h"
 #include "document/FileNameParts.h"

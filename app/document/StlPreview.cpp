@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/MFile.h"
-#include "common/MFileName.h"
+#include "common/files/MFile.h"
+#include "common/files/MFileName.h"
 #include "document/FileNameParts.h"
 #include "kernel/formats/MStlBinaryStlPlacement.h"
 #include "kernel/formats/MStlFiles.h"

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "base/MTag.h"
-#include "common/MFileName.h"
-#include "common/StringRecord.h"
+#include "common/files/MFileName.h"
+#include "common/files/StringRecord.h"
 #include "kernel/formats/MStlGlobalFileIO.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/scene/Part.h"

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "base/MTag.h"
-#include "common/MFileName.h"
+#include "common/files/MFileName.h"
 #include "document/CorvanDoc.h"
 #include "document/FileDialogCorvan.h"
 #include "document/FileNameParts.h"

@@ -6,7 +6,7 @@
 #include <functional>
 #include <stdexcept>
 
-#include "common/ResStringHooks.h"
+#include "common/strings/ResStringHooks.h"
 #include "document/CorvanDoc.h"
 #include "document/DocumentPreferences.h"
 #include "document/DocumentProjects.h"

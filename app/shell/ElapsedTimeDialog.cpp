@@ -3,7 +3,7 @@
 #include <chrono>
 #include <future>
 
-#include "common/MProgress.h"
+#include "common/progress/MProgress.h"
 #include "platform/mfc/CDialog.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/system/Clock.h"

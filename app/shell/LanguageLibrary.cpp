@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "common/ResStringHooks.h"
+#include "common/strings/ResStringHooks.h"
 #include "platform/mfc/CDialog.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/modules/Module.h"

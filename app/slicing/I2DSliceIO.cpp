@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "common/MInternalUnits.h"
-#include "common/MProgress.h"
+#include "common/progress/MProgress.h"
 #include "kernel/polygon2d/M2dBorderOperations.h"
 #include "slicing/M2DSliceBuildHelpers.h"
 #include "slicing/M2DSliceOperators.h"

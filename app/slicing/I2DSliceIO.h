@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "common/MFile.h"
-#include "common/MFileName.h"
+#include "common/files/MFile.h"
+#include "common/files/MFileName.h"
 #include "slicing/M2DSlice.h"
 
 class ITarget2DSlices;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <cstdint>
 
-#include "common/IStatusCallback.h"
+#include "common/progress/IStatusCallback.h"
 
 // ---- Z range ----
 

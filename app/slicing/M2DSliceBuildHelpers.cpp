@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "common/MFile.h"
+#include "common/files/MFile.h"
 #include "common/MInternalUnits.h"
 
 void M2DSliceLayerSummary::Extend(int32_t x, int32_t y)

@@ -3,7 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <new>
-#include "common/IStatusCallback.h"
+#include "common/progress/IStatusCallback.h"
 #include "kernel/mesh/elements/MStlScratchClaim.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "common/MFile.h"
+#include "common/files/MFile.h"
 #include "common/WordCipher.h"
 #include "xmlpersist/SAXCompression.h"
 #include "xmlpersist/SAXEncryption.h"

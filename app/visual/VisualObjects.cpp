@@ -5,8 +5,8 @@
 #include <ctime>
 
 #include "base/MTag.h"
-#include "common/MFile.h"
-#include "common/MFileMemory.h"
+#include "common/files/MFile.h"
+#include "common/files/MFileMemory.h"
 #include "kernel/formats/MStlCompressor.h"
 #include "kernel/mesh/core/MStlBase.h"
 

@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "common/MString.h"
+#include "common/strings/MString.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/system/Environment.h"
 #include "platform/win/Errors.h"

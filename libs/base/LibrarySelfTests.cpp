@@ -8,8 +8,8 @@
 
 #include "base/MFileEx.h"
 #include "base/TestMFilePartEx.h"
-#include "common/MFileName.h"
-#include "common/MString.h"
+#include "common/files/MFileName.h"
+#include "common/strings/MString.h"
 #include "platform/win/CodePage.h"
 #include "stdbase/SelfTest.h"
 

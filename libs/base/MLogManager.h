@@ -11,7 +11,7 @@
 #include "base/BaseExport.h"
 #include "base/ILogWnd.h"
 #include "base/MLogPlugIn.h"
-#include "common/MFileName.h"
+#include "common/files/MFileName.h"
 #include "platform/win/Types.h"
 
 namespace log4cxx {

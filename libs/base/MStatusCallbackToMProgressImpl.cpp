@@ -3,7 +3,7 @@
 #include <string>
 
 #include "base/CHvnResource.h"
-#include "common/MProgress.h"
+#include "common/progress/MProgress.h"
 #include "platform/win/Format.h"
 #include "platform/win/modules/Module.h"
 #include "platform/win/system/Threads.h"

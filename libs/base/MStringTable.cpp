@@ -8,8 +8,8 @@
 #include "base/CHvnResource.h"
 #include "base/MLoadString.h"
 #include "base/SystemInfo.h"
-#include "common/MString.h"
-#include "common/ResStringHooks.h"
+#include "common/strings/MString.h"
+#include "common/strings/ResStringHooks.h"
 #include "platform/win/Format.h"
 
 MStringTable& MStringTable::operator=(const MStringTable& other)

@@ -8,7 +8,7 @@
 
 #include "base/BaseExport.h"
 #include "base/MFolderLocker.h"
-#include "common/MFileName.h"
+#include "common/files/MFileName.h"
 
 class HVN_BASE_API MTempCleaner {
 public:

@@ -7,8 +7,8 @@
 
 #include "base/MFolderLocker.h"
 #include "base/MLogManager.h"
-#include "common/CharacterSetConversions.h"
-#include "common/MFileName.h"
+#include "common/strings/CharacterSetConversions.h"
+#include "common/files/MFileName.h"
 #include "platform/win/files/Paths.h"
 #include "platform/win/system/WallClock.h"
 

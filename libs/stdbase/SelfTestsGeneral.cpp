@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "common/CharacterSetConversions.h"
+#include "common/strings/CharacterSetConversions.h"
 #include "common/WordCipher.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/modules/Module.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "common/MFileName.h"
+#include "common/files/MFileName.h"
 #include "platform/win/files/Paths.h"
 #include "xmlpersist/MZipArchive.h"
 #include "xmlpersist/SAXEncryption.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "common/MProgress.h"
+#include "common/progress/MProgress.h"
 #include "document/ProjectInformation.h"
 #include "document/legacy/LegacyFixtureConversion.h"
 #include "document/legacy/LegacyFixtureData.h"

@@ -2,7 +2,7 @@
 
 #include "DocumentFixture.h"
 #include "base/MTag.h"
-#include "common/MFileMemory.h"
+#include "common/files/MFileMemory.h"
 #include "document/CvxExport.h"
 #include "document/PartContainer.h"
 #include "model/operations/SectionExport.h"

@@ -5,7 +5,7 @@
 
 #include "DocumentFixture.h"
 #include "base/MTag.h"
-#include "common/MFileName.h"
+#include "common/files/MFileName.h"
 #include "document/ToolingFiles.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "platform/win/window/Prompter.h"

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <new>
 
-#include "common/ProgressReporter.h"
+#include "common/progress/ProgressReporter.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/boolean/MrtConstraintTriangulator.h"

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include "common/MFile.h"
+#include "common/files/MFile.h"
 #include "common/MInternalUnits.h"
 #include "kernel/mesh/containers/MLittleEndian.h"
 #include "kernel/mesh/elements/MSAXTypedValues.h"

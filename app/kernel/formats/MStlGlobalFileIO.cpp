@@ -4,8 +4,8 @@
 #include <memory>
 #include <new>
 #include <vector>
-#include "common/MFileMemory.h"
-#include "common/MString.h"
+#include "common/files/MFileMemory.h"
+#include "common/strings/MString.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/formats/MStlCompressor.h"
 #include "kernel/formats/MStlFileIO.h"

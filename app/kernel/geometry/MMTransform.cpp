@@ -1,6 +1,6 @@
 #include "kernel/geometry/MMTransform.h"
 
-#include "common/SizeMappedAllocator.h"
+#include "common/memory/SizeMappedAllocator.h"
 
 #include "kernel/geometry/MMFloatTransform.h"
 #include "kernel/geometry/MMTransformStack.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 #include <vector>
-#include "common/ProgressReporter.h"
+#include "common/progress/ProgressReporter.h"
 #include "kernel/mesh/elements/MStlEdgeQuery.h"
 #include "kernel/mesh/textures/MStlTextureFactory.h"
 #include "kernel/mesh/tracking/MStlCallback.h"

@@ -11,7 +11,7 @@
 #include <memory>
 #include <set>
 #include <boost/shared_ptr.hpp>
-#include "common/ProgressDelegate.h"
+#include "common/progress/ProgressDelegate.h"
 #include "kernel/geometry/MMPoint.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/meshops/MOperationsProcessor.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <memory>
 
-#include "common/IStatusCallback.h"
+#include "common/progress/IStatusCallback.h"
 #include "kernel/boolean/HvnRationalMemory.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"

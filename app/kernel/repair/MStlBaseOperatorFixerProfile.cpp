@@ -4,7 +4,7 @@
 #include <mutex>
 #include <utility>
 
-#include "common/ResStringHooks.h"
+#include "common/strings/ResStringHooks.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
 #include "xmlpersist/MStreamText.h"

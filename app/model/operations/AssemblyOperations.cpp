@@ -6,7 +6,7 @@
 
 #include <log4cxx/logger.h>
 
-#include "common/LoadResourceText.h"
+#include "common/strings/LoadResourceText.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlCloner.h"
 #include "kernel/mesh/regions/MStlShellManager.h"

@@ -1,6 +1,6 @@
 #include "model/operations/ContractValidators.h"
 
-#include "common/LoadResourceText.h"
+#include "common/strings/LoadResourceText.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "kernel/mesh/storage/MStlOnDiskStore.h"

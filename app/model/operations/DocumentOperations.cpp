@@ -4,7 +4,7 @@
 #include <memory>
 #include <set>
 
-#include "common/LoadResourceText.h"
+#include "common/strings/LoadResourceText.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/queries/M3DTriangleTree.h"
 #include "kernel/mesh/storage/MStlHybrid.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "common/LoadResourceText.h"
+#include "common/strings/LoadResourceText.h"
 #include "model/scene/Application.h"
 #include "model/scene/Database.h"
 #include "model/scene/DataSet.h"

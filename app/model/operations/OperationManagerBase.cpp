@@ -4,7 +4,7 @@
 
 #include <log4cxx/logger.h>
 
-#include "common/MProgress.h"
+#include "common/progress/MProgress.h"
 #include "model/operations/LogUtilities.h"
 #include "model/scene/Application.h"
 #include "model/scene/Database.h"

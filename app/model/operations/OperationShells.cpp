@@ -3,7 +3,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "common/LoadResourceText.h"
+#include "common/strings/LoadResourceText.h"
 #include "common/MUserUnit.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/textures/MStlTextureFactory.h"

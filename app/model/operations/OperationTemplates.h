@@ -12,7 +12,7 @@
 
 #include <boost/noncopyable.hpp>
 
-#include "common/LoadResourceText.h"
+#include "common/strings/LoadResourceText.h"
 #include "model/operations/OperationKinds.h"
 #include "model/operations/UndoProviderFile.h"
 #include "model/scene/Application.h"

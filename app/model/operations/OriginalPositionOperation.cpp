@@ -3,7 +3,7 @@
 #include <memory>
 #include <set>
 
-#include "common/LoadResourceText.h"
+#include "common/strings/LoadResourceText.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlPosition.h"
 #include "model/operations/ContractValidators.h"

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "common/LoadResourceText.h"
+#include "common/strings/LoadResourceText.h"
 #include "common/MInternalUnits.h"
 #include "common/MUserUnit.h"
 #include "kernel/mesh/core/MStlBase.h"

@@ -9,8 +9,8 @@
 
 #include <log4cxx/logger.h>
 
-#include "common/MFile.h"
-#include "common/MFileName.h"
+#include "common/files/MFile.h"
+#include "common/files/MFileName.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/exchange/TextConversion.h"
 #include "model/operations/PartCollection.h"

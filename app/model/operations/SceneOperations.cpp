@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "common/LoadResourceText.h"
+#include "common/strings/LoadResourceText.h"
 #include "model/operations/ContractValidators.h"
 #include "model/operations/OperationManager.h"
 #include "model/operations/MarkingOperations.h"

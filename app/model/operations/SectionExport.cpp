@@ -5,9 +5,9 @@
 
 #include <log4cxx/logger.h>
 
-#include "common/LoadResourceText.h"
-#include "common/MFile.h"
-#include "common/MFileName.h"
+#include "common/strings/LoadResourceText.h"
+#include "common/files/MFile.h"
+#include "common/files/MFileName.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "model/scene/Application.h"

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "common/MFile.h"
+#include "common/files/MFile.h"
 #include "kernel/mesh/storage/MProcessSlots.h"
 #include "model/operations/OperationManager.h"
 #include "model/scene/Application.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "common/MFileName.h"
+#include "common/files/MFileName.h"
 #include "model/operations/Operation.h"
 
 class MFile;

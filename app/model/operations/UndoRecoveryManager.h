@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "common/MFileName.h"
+#include "common/files/MFileName.h"
 #include "model/operations/Operation.h"
 
 namespace CorvanCore {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/MFileMemory.h"
+#include "common/files/MFileMemory.h"
 #include "common/MInternalUnits.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlPrimitiveCreator.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "common/MFile.h"
+#include "common/files/MFile.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/projectmodel/Assembly.h"
 #include "model/projectmodel/Object.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "common/MFile.h"
+#include "common/files/MFile.h"
 #include "kernel/geometry/MMTransform.h"
 #include "model/scene/TreeItems.h"
 #include "platform/win/CodePage.h"

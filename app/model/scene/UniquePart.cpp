@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <set>
 
-#include "common/MFile.h"
-#include "common/MFileName.h"
+#include "common/files/MFile.h"
+#include "common/files/MFileName.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlPosition.h"
 #include "kernel/mesh/tracking/MStlRevision.h"

@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/IStatusCallback.h"
+#include "common/progress/IStatusCallback.h"
 #include "document/CorvanDoc.h"
 #include "document/DocumentHooks.h"
 #include "kernel/mesh/core/MStlBase.h"

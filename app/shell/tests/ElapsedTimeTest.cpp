@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/MProgress.h"
+#include "common/progress/MProgress.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/win/system/Clock.h"

@@ -13,7 +13,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "common/MFile.h"
+#include "common/files/MFile.h"
 #include "slicing/M2DSlice.h"
 #include "slicing/M2DSliceBuildHelpers.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "common/MFile.h"
+#include "common/files/MFile.h"
 #include "common/MInternalUnits.h"
 #include "slicing/M2DSliceStack.h"
 #include "slicing/M2DSliceStackCaching.h"

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/MProgress.h"
+#include "common/progress/MProgress.h"
 #include "platform/win/CodePage.h"
 #include "slicing/M2DSliceBuildHelpers.h"
 #include "slicing/M2DSliceStack.h"

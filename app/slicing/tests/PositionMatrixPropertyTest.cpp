@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/MFileMemory.h"
+#include "common/files/MFileMemory.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/MTag.h"
-#include "common/MFileMemory.h"
+#include "common/files/MFileMemory.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
 #include "visual/VisualObjects.h"

@@ -9,7 +9,7 @@
 #include "base/MLogManager.h"
 #include "base/MProgressTimer.h"
 #include "base/MStatusCallbackToMProgressImpl.h"
-#include "common/MProgress.h"
+#include "common/progress/MProgress.h"
 #include "platform/win/system/Clock.h"
 
 namespace {

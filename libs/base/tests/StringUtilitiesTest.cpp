@@ -6,7 +6,7 @@
 #include "base/CHvnResource.h"
 #include "base/MLoadString.h"
 #include "base/MStringTable.h"
-#include "common/MString.h"
+#include "common/strings/MString.h"
 #include "platform/win/Errors.h"
 #include "platform/win/modules/Module.h"
 

@@ -1,4 +1,4 @@
-#include "common/MProgress.h"
+#include "common/progress/MProgress.h"
 
 #include <thread>
 #include <vector>

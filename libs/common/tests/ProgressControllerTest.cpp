@@ -1,5 +1,5 @@
-#include "common/ProgressController.h"
-#include "common/ProgressReporter.h"
+#include "common/progress/ProgressController.h"
+#include "common/progress/ProgressReporter.h"
 
 #include <memory>
 #include <stdexcept>

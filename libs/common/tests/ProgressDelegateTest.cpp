@@ -1,6 +1,6 @@
-#include "common/ProgressDelegateLego.h"
-#include "common/ProgressDelegateProvider.h"
-#include "common/ProgressReporter.h"
+#include "common/progress/ProgressDelegateLego.h"
+#include "common/progress/ProgressDelegateProvider.h"
+#include "common/progress/ProgressReporter.h"
 
 #include <gtest/gtest.h>
 

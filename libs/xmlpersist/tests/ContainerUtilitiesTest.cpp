@@ -7,7 +7,7 @@
 
 #include "ProjectModel.h"
 #include "TestSupport.h"
-#include "common/MFileName.h"
+#include "common/files/MFileName.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
 #include "xmlpersist/MZipArchive.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "common/MProgress.h"
+#include "common/progress/MProgress.h"
 #include "document/ProjectDatabaseSax.h"
 #include "document/ProjectFile.h"
 #include "document/ProjectInformation.h"

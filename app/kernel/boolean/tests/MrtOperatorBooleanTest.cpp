@@ -12,7 +12,7 @@
 
 #include "ChunkRefusal.h"
 #include "ExactTestSupport.h"
-#include "common/ProgressDelegate.h"
+#include "common/progress/ProgressDelegate.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/boolean/MrtOperatorBoolean.h"

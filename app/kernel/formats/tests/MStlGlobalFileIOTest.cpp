@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 #include <vector>
-#include "common/MFileMemory.h"
+#include "common/files/MFileMemory.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/formats/MStlFileIO.h"
 #include "kernel/formats/MStlGlobalFileIO.h"

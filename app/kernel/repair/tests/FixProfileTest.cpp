@@ -5,7 +5,7 @@
 #include <iterator>
 #include <string>
 
-#include "common/ResStringHooks.h"
+#include "common/strings/ResStringHooks.h"
 #include "kernel/repair/MStlBaseOperatorFixerProfile.h"
 #include "platform/tests/TempFolder.h"
 #include "xmlpersist/SAXError.h"

@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 #include <vector>
-#include "common/ProgressDelegate.h"
+#include "common/progress/ProgressDelegate.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlBaseMasks.h"
 #include "kernel/mesh/features/MStlFeature.h"

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "OperationsTestSupport.h"
-#include "common/LoadResourceText.h"
+#include "common/strings/LoadResourceText.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "model/operations/ContractValidators.h"

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "PartOperationsTestSupport.h"
-#include "common/LoadResourceText.h"
+#include "common/strings/LoadResourceText.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "kernel/mesh/features/MStlTriangleColors.h"
 #include "model/operations/ColorOperations.h"

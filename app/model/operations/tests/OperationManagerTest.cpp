@@ -9,7 +9,7 @@
 
 #include "OperationsTestSupport.h"
 #include "base/tests/LogCapture.h"
-#include "common/MProgress.h"
+#include "common/progress/MProgress.h"
 #include "model/operations/LogUtilities.h"
 #include "model/operations/OperationManager.h"
 #include "model/scene/Application.h"

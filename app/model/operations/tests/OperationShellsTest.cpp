@@ -7,7 +7,7 @@
 #include "../../scene/tests/SaxTestSupport.h"
 #include "../../scene/tests/SceneTestSupport.h"
 #include "OperationsTestSupport.h"
-#include "common/LoadResourceText.h"
+#include "common/strings/LoadResourceText.h"
 #include "common/MUserUnit.h"
 #include "kernel/mesh/textures/MStlTextureFactory.h"
 #include "model/operations/OperationKinds.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "../../scene/tests/SceneTestSupport.h"
-#include "common/LoadResourceText.h"
-#include "common/MFileName.h"
+#include "common/strings/LoadResourceText.h"
+#include "common/files/MFileName.h"
 #include "common/MInternalUnits.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/storage/MStlHybrid.h"

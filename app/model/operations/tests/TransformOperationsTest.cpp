@@ -3,7 +3,7 @@
 #include <set>
 
 #include "PartOperationsTestSupport.h"
-#include "common/LoadResourceText.h"
+#include "common/strings/LoadResourceText.h"
 #include "kernel/mesh/tracking/MHistory.h"
 #include "model/operations/OperationMirror.h"
 #include "model/operations/OperationRescale.h"

@@ -19,8 +19,8 @@
 
 #include "OperationsTestSupport.h"
 #include "base/tests/LogCapture.h"
-#include "common/LoadResourceText.h"
-#include "common/MFile.h"
+#include "common/strings/LoadResourceText.h"
+#include "common/files/MFile.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlPosition.h"
 #include "model/operations/OperationKinds.h"

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/LoadResourceText.h"
+#include "common/strings/LoadResourceText.h"
 #include "kernel/mesh/tracking/MStlRevision.h"
 #include "model/scene/Application.h"
 #include "model/scene/DataSet.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "SaxTestSupport.h"
-#include "common/MFileMemory.h"
+#include "common/files/MFileMemory.h"
 #include "model/scene/Material.h"
 #include "model/scene/Part.h"
 #include "model/scene/UndoPersist.h"

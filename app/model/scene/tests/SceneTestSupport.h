@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/MFileMemory.h"
+#include "common/files/MFileMemory.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "machines/MSAXMachine.h"
 #include "model/scene/Database.h"

@@ -1,3 +1,0 @@
-#include "common/SizeMappedAllocator.h"
-
-SizeMappedAllocator<StdBase::LocalLocking> g_mmtransforms_hvn_memory_allocator;

@@ -1,0 +1,3 @@
+#include "common/memory/SizeMappedAllocator.h"
+
+SizeMappedAllocator<StdBase::LocalLocking> g_mmtransforms_hvn_memory_allocator;
