@@ -30,7 +30,7 @@
 #include "platform/win/window/Prompter.h"
 #include "platform/win/gdi/RasterDC.h"
 #include "xmlpersist/MSAXWriter.h"
-#include "xmlpersist/MXMLValidate.h"
+#include "xmlpersist/xml/MXMLValidate.h"
 #include "xmlpersist/SAXError.h"
 
 using namespace CorvanCore;

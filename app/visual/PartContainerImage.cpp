@@ -5,8 +5,8 @@
 
 #include "common/files/MFile.h"
 #include "common/WordCipher.h"
-#include "xmlpersist/SAXCompression.h"
-#include "xmlpersist/SAXEncryption.h"
+#include "xmlpersist/zip/SAXCompression.h"
+#include "xmlpersist/zip/SAXEncryption.h"
 
 namespace vis {
 

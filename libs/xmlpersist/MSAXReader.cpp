@@ -6,11 +6,11 @@
 
 #include "platform/win/files/Paths.h"
 #include "xmlpersist/MStreamText.h"
-#include "xmlpersist/SAXArchiveImp.h"
+#include "xmlpersist/archive/SAXArchiveImp.h"
 #include "xmlpersist/SAXContainerUtilities.h"
 #include "xmlpersist/SAXError.h"
-#include "xmlpersist/SAXXMLImp.h"
-#include "xmlpersist/SAXZipImp.h"
+#include "xmlpersist/xml/SAXXMLImp.h"
+#include "xmlpersist/zip/SAXZipImp.h"
 
 void HvnSAX::ReaderReferenceTable::Reset()
 {

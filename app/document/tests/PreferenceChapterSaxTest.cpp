@@ -2,7 +2,7 @@
 
 #include "ProjectTestSupport.h"
 #include "document/PreferenceChapterSax.h"
-#include "xmlpersist/PreferenceTree.h"
+#include "xmlpersist/xml/PreferenceTree.h"
 
 namespace {
 

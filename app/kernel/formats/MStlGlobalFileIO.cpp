@@ -11,7 +11,7 @@
 #include "kernel/formats/MStlFileIO.h"
 #include "kernel/formats/MStlQuantized.h"
 #include "platform/win/Format.h"
-#include "xmlpersist/SAXCompression.h"
+#include "xmlpersist/zip/SAXCompression.h"
 
 namespace {
 

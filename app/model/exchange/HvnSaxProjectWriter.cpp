@@ -13,7 +13,7 @@
 #include "platform/win/files/Registry.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
-#include "xmlpersist/MXMLValidate.h"
+#include "xmlpersist/xml/MXMLValidate.h"
 #include "xmlpersist/SAXCompatibility.h"
 
 namespace {

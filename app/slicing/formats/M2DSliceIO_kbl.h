@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "slicing/I2DSliceIO.h"
-#include "xmlpersist/MXMLExpat.h"
+#include "xmlpersist/xml/MXMLExpat.h"
 
 class PersistentProperties;
 template <class Set>

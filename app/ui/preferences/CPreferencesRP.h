@@ -9,7 +9,7 @@
 #include "model/scene/IPreferences.h"
 #include "ui/preferences/PreferenceChapters.h"
 #include "ui/preferences/PreferenceElements.h"
-#include "xmlpersist/PreferenceTree.h"
+#include "xmlpersist/xml/PreferenceTree.h"
 
 class CPreferencesRP : public CPreferenceRoot, public CorvanCore::IPreferences {
 public:

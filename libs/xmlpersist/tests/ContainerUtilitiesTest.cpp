@@ -10,7 +10,7 @@
 #include "common/files/MFileName.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
-#include "xmlpersist/MZipArchive.h"
+#include "xmlpersist/zip/MZipArchive.h"
 #include "xmlpersist/SAXContainerUtilities.h"
 #include "xmlpersist/SAXError.h"
 #include "xmlpersist/SAXStreamBinary.h"

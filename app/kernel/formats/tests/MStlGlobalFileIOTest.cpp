@@ -10,7 +10,7 @@
 #include "kernel/formats/MStlFileIO.h"
 #include "kernel/formats/MStlGlobalFileIO.h"
 #include "kernel/formats/MStlQuantized.h"
-#include "xmlpersist/SAXCompression.h"
+#include "xmlpersist/zip/SAXCompression.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "xmlpersist/ArchiveFilters.h"
+#include "xmlpersist/archive/ArchiveFilters.h"
 
 #include <zlib.h>
 

@@ -1,4 +1,4 @@
-#include "xmlpersist/MXMLExpat.h"
+#include "xmlpersist/xml/MXMLExpat.h"
 
 #include <expat.h>
 

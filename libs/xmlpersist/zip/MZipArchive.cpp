@@ -1,4 +1,4 @@
-#include "xmlpersist/MZipArchive.h"
+#include "xmlpersist/zip/MZipArchive.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "xmlpersist/SAXZipImp.h"
+#include "xmlpersist/zip/SAXZipImp.h"
 
 #include <cstdio>
 #include <cwctype>

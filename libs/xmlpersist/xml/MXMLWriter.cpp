@@ -1,4 +1,4 @@
-#include "xmlpersist/MXMLWriter.h"
+#include "xmlpersist/xml/MXMLWriter.h"
 
 #include <algorithm>
 #include <cstdint>

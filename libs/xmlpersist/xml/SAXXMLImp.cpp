@@ -1,4 +1,4 @@
-#include "xmlpersist/SAXXMLImp.h"
+#include "xmlpersist/xml/SAXXMLImp.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "xmlpersist/MXMLValidate.h"
+#include "xmlpersist/xml/MXMLValidate.h"
 
 #include <cwchar>
 

@@ -1,4 +1,4 @@
-#include "xmlpersist/ArchiveStreams.h"
+#include "xmlpersist/archive/ArchiveStreams.h"
 
 #include <zlib.h>
 

@@ -1,4 +1,4 @@
-#include "xmlpersist/SAXArchiveImp.h"
+#include "xmlpersist/archive/SAXArchiveImp.h"
 
 #include <climits>
 #include <cstdio>
@@ -8,7 +8,7 @@
 
 #include "platform/win/files/Paths.h"
 #include "xmlpersist/MStreamText.h"
-#include "xmlpersist/MXMLWriter.h"
+#include "xmlpersist/xml/MXMLWriter.h"
 #include "xmlpersist/SAXError.h"
 #include "xmlpersist/SAXUtilities.h"
 
