@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "StlBenchMeshes.h"
-#include "base/MTag.h"
+#include "base/files/MTag.h"
 #include "common/files/MFileMemory.h"
 #include "kernel/formats/MStlCompressor.h"
 #include "kernel/mesh/core/MStlBase.h"

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "FuzzSupport.h"
-#include "base/MTag.h"
+#include "base/files/MTag.h"
 #include "common/files/MFileName.h"
 #include "document/ToolingFiles.h"
 #include "model/scene/Part.h"

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "base/MLogManager.h"
-#include "base/MLogPlugIn.h"
+#include "base/logging/MLogManager.h"
+#include "base/logging/MLogPlugIn.h"
 #include "common/MUserUnit.h"
 #include "document/DocumentCommands.h"
 #include "document/DocumentHooks.h"

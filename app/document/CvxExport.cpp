@@ -7,7 +7,7 @@
 #include <fstream>
 #include <memory>
 
-#include "base/MTag.h"
+#include "base/files/MTag.h"
 #include "common/files/MFile.h"
 #include "common/files/MFileMemory.h"
 #include "common/files/MFileName.h"

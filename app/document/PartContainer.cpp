@@ -6,8 +6,8 @@
 #include <map>
 #include <memory>
 
-#include "base/MLogManager.h"
-#include "base/MLogPlugIn.h"
+#include "base/logging/MLogManager.h"
+#include "base/logging/MLogPlugIn.h"
 #include "common/files/MFile.h"
 #include "common/files/MFileMemory.h"
 #include "document/CorvanDoc.h"

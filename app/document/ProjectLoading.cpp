@@ -5,8 +5,8 @@
 #include <set>
 #include <vector>
 
-#include "base/MLogManager.h"
-#include "base/MLogPlugIn.h"
+#include "base/logging/MLogManager.h"
+#include "base/logging/MLogPlugIn.h"
 #include "document/DocumentHooks.h"
 #include "document/FileNameParts.h"
 #include "document/PartSelectDialog.h"

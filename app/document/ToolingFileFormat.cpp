@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "base/MTag.h"
+#include "base/files/MTag.h"
 #include "common/files/MFileName.h"
 #include "common/files/StringRecord.h"
 #include "kernel/formats/MStlGlobalFileIO.h"

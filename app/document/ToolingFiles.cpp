@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "base/MTag.h"
+#include "base/files/MTag.h"
 #include "common/files/MFileName.h"
 #include "document/CorvanDoc.h"
 #include "document/FileDialogCorvan.h"

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "base/SystemInfo.h"
+#include "base/system/SystemInfo.h"
 #include "model/scene/Application.h"
 #include "model/scene/DataSet.h"
 #include "model/scene/Database.h"

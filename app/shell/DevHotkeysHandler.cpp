@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "base/MLogManager.h"
+#include "base/logging/MLogManager.h"
 #include "model/scene/IPreferences.h"
 #include "platform/win/Format.h"
 #include "platform/win/window/Input.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "base/MLogPlugIn.h"
+#include "base/logging/MLogPlugIn.h"
 #include "platform/mfc/CommonDialogs.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/dialogs/CommonDialogs.h"

@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "base/Directory.h"
+#include "base/files/Directory.h"
 #include "common/MInternalUnits.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/system/GlobalMemory.h"

@@ -18,8 +18,8 @@
 #include <log4cxx/logger.h>
 #include <log4cxx/mdc.h>
 
-#include "base/Directory.h"
-#include "base/SystemInfo.h"
+#include "base/files/Directory.h"
+#include "base/system/SystemInfo.h"
 #include "model/scene/IPreferences.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/Format.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "base/MTag.h"
+#include "base/files/MTag.h"
 #include "common/files/MFile.h"
 #include "common/files/MFileMemory.h"
 #include "kernel/formats/MStlCompressor.h"

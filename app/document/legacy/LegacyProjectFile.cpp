@@ -1,6 +1,6 @@
 #include "document/legacy/LegacyProjectFile.h"
 
-#include "base/MStringTable.h"
+#include "base/text/MStringTable.h"
 #include "document/ProjectFile.h"
 #include "platform/mfc/CString.h"
 #include "platform/win/Format.h"

@@ -1,7 +1,7 @@
 #include <filesystem>
 
 #include "DocumentFixture.h"
-#include "base/MTag.h"
+#include "base/files/MTag.h"
 #include "common/files/MFileMemory.h"
 #include "document/CvxExport.h"
 #include "document/PartContainer.h"

@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "DocumentFixture.h"
-#include "base/MTag.h"
+#include "base/files/MTag.h"
 #include "common/files/MFileName.h"
 #include "document/ToolingFiles.h"
 #include "kernel/mesh/core/MStlBase.h"

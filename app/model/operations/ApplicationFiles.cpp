@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "base/StringMaps.h"
+#include "base/text/StringMaps.h"
 #include "model/operations/CorvanException.h"
 #include "model/scene/Part.h"
 #include "platform/mfc/CDialog.h"

@@ -6,7 +6,7 @@
 #include <log4cxx/logger.h>
 #include <log4cxx/mdc.h>
 
-#include "base/MLogManager.h"
+#include "base/logging/MLogManager.h"
 #include "model/operations/Operation.h"
 #include "model/operations/PartCollection.h"
 #include "model/scene/Application.h"

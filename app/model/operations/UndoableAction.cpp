@@ -1,6 +1,6 @@
 #include "model/operations/UndoableAction.h"
 
-#include "base/MLogManager.h"
+#include "base/logging/MLogManager.h"
 #include "model/operations/OperationManager.h"
 #include "model/operations/OperationTemplates.h"
 #include "model/operations/OperationUndoTooling.h"

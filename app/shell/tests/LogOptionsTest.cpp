@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "base/MLogManager.h"
-#include "base/MLogPlugIn.h"
+#include "base/logging/MLogManager.h"
+#include "base/logging/MLogPlugIn.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/controls/Controls.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "base/ClipboardText.h"
+#include "base/system/ClipboardText.h"
 #include "kernel/mesh/tracking/MStlRevision.h"
 #include "model/scene/Application.h"
 #include "model/scene/DataSet.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "base/MTag.h"
+#include "base/files/MTag.h"
 #include "common/files/MFileMemory.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/tests/MeshFixtures.h"

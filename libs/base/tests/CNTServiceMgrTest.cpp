@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "base/CNTServiceMgr.h"
+#include "base/system/CNTServiceMgr.h"
 #include "platform/win/system/Clock.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <stdexcept>
 
 #include "TestRoots.h"
-#include "base/MDirectoryWithMap.h"
-#include "base/StringMaps.h"
+#include "base/files/MDirectoryWithMap.h"
+#include "base/text/StringMaps.h"
 #include "platform/win/system/Clock.h"
 #include "platform/win/files/Paths.h"
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "ScratchFolder.h"
-#include "base/MFileEx.h"
-#include "base/MTag.h"
+#include "base/files/MFileEx.h"
+#include "base/files/MTag.h"
 #include "platform/win/files/FileHandle.h"
 
 namespace {

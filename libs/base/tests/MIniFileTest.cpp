@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ScratchFolder.h"
-#include "base/MIniFile.h"
+#include "base/settings/MIniFile.h"
 #include "platform/win/files/FileHandle.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ScratchFolder.h"
-#include "base/MEmail.h"
+#include "base/system/MEmail.h"
 #include "base/MMaterial.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/shell/Mail.h"

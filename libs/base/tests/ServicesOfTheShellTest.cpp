@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "ScratchFolder.h"
-#include "base/CHtmlHelpWrapper.h"
-#include "base/CHvnResource.h"
-#include "base/ClipboardText.h"
-#include "base/MBlob.h"
-#include "base/MTypeInfo.h"
+#include "base/system/CHtmlHelpWrapper.h"
+#include "base/text/CHvnResource.h"
+#include "base/system/ClipboardText.h"
+#include "base/files/MBlob.h"
+#include "base/text/MTypeInfo.h"
 #include "platform/win/files/AppProfile.h"
 #include "platform/win/shell/Clipboard.h"
 #include "platform/win/Errors.h"

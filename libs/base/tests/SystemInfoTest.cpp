@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "TestRoots.h"
-#include "base/MRegKey.h"
-#include "base/SystemInfo.h"
+#include "base/settings/MRegKey.h"
+#include "base/system/SystemInfo.h"
 #include "platform/win/Errors.h"
 #include "platform/win/modules/Module.h"
 #include "platform/win/system/SystemFacts.h"

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "TestRoots.h"
-#include "base/MLogManager.h"
-#include "base/TestingUtility.h"
+#include "base/logging/MLogManager.h"
+#include "base/testing/TestingUtility.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/files/DriveRoots.h"
 #include "platform/win/files/Paths.h"

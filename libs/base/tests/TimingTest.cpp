@@ -5,8 +5,8 @@
 #include <sstream>
 
 #include "TestRoots.h"
-#include "base/TimeCount.h"
-#include "base/WorkerThread.h"
+#include "base/logging/TimeCount.h"
+#include "base/system/WorkerThread.h"
 #include "platform/win/system/Clock.h"
 #include "platform/win/system/DebugOutput.h"
 #include "platform/win/system/PerfCounter.h"

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "base/tests/LogCapture.h"
-#include "base/MLogManager.h"
+#include "base/logging/MLogManager.h"
 #include "model/operations/LogUtilities.h"
 #include "model/scene/Application.h"
 #include "model/scene/Database.h"
