@@ -13,7 +13,7 @@
 #include "StlBenchMeshes.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/storage/MStlCompact.h"
-#include "kernel/geometry/MMTransform.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "slicing/MStlOperatorSlicer.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "StlBenchMeshes.h"
 #include "kernel/formats/MStlBaseElementInfo.h"
-#include "kernel/geometry/MMTransform.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/features/MStlGraph.h"
 #include "kernel/mesh/storage/MStlHybrid.h"

@@ -10,7 +10,7 @@
 
 #include "document/FileDialogs.h"
 #include "document/StlPreview.h"
-#include "kernel/geometry/MMTransform.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "model/scene/ItemInterfaces.h"
 
 namespace CorvanCore {

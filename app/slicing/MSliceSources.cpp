@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "kernel/geometry/MMTransform.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/core/MStlBaseMasks.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "kernel/formats/MStlBaseElementInfo.h"
-#include "kernel/geometry/MMTransform.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/core/MStlBaseProperties.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "slicing/M2DSliceBuildHelpers.h"

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "kernel/formats/MStlBaseElementInfo.h"
-#include "kernel/geometry/MMTransform.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "kernel/mesh/storage/MStlOnDiskStore.h"
 #include "slicing/M2DSliceOperators.h"

@@ -5,9 +5,9 @@
 // the chord-height tolerance asks, all running clockwise.
 #include <cstdint>
 
-#include "kernel/geometry/MMLine.h"
+#include "kernel/geometry/shapes/MMLine.h"
 #include "kernel/geometry/MMPoint.h"
-#include "kernel/geometry/MMTransform.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "slicing/ISliceable.h"
 
 class SlicerStlGraphEdge : public ISliceable {

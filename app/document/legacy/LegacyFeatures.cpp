@@ -5,7 +5,7 @@
 #include <typeinfo>
 
 #include "document/legacy/LegacySax.h"
-#include "kernel/geometry/MMTransform.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "xmlpersist/MSAXReader.h"
 
 namespace Old {

@@ -8,7 +8,7 @@
 #include "document/legacy/LegacyPreferences.h"
 #include "document/legacy/LegacySax.h"
 #include "kernel/formats/MStlBaseSax.h"
-#include "kernel/geometry/MMTransform.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlPrimitiveCreator.h"
 #include "platform/win/Format.h"

@@ -10,7 +10,7 @@
 #include "document/legacy/LegacyFeatures.h"
 #include "document/legacy/LegacyScenes.h"
 #include "guicontrols/drawing/MColor.h"
-#include "kernel/geometry/MMTransform.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "model/exchange/MSceneProperty.h"
 #include "platform/win/gdi/Gdi.h"
 #include "xmlpersist/SAXPersist.h"

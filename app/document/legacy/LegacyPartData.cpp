@@ -8,7 +8,7 @@
 
 #include "document/legacy/LegacyModel.h"
 #include "document/legacy/LegacyUserCoordinateSystems.h"
-#include "kernel/geometry/MMTransform.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/scene/IPreferences.h"
 

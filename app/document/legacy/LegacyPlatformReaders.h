@@ -8,7 +8,7 @@
 #include <string>
 
 #include "document/legacy/LegacyPlatforms.h"
-#include "kernel/geometry/MMTransform.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "xmlpersist/SAXPersist.h"
 
 namespace Old {

@@ -10,7 +10,7 @@
 
 #include "document/legacy/LegacyMachine.h"
 #include "document/legacy/LegacyNotifier.h"
-#include "kernel/geometry/MMTransform.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/tracking/MStlCallback.h"
 #include "xmlpersist/SAXPersist.h"
 

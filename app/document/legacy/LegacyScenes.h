@@ -8,7 +8,7 @@
 #include <string>
 
 #include "document/legacy/LegacyNotifier.h"
-#include "kernel/geometry/MMTransform.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "model/exchange/MScene.h"
 #include "model/exchange/MSceneManager.h"
 #include "model/exchange/MSceneProperty.h"

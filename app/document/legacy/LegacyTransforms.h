@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "document/legacy/LegacyUserCoordinateSystems.h"
-#include "kernel/geometry/MMTransform.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "xmlpersist/SAXPersist.h"
 
 namespace Old {

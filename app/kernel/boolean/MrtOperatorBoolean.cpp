@@ -13,7 +13,7 @@
 #include "kernel/boolean/MrtRationalStlTriangle.h"
 #include "kernel/boolean/MrtTrianglePair.h"
 #include "kernel/boolean/MrtTriangleSweep.h"
-#include "kernel/geometry/RobustPredicates.h"
+#include "kernel/geometry/predicates/RobustPredicates.h"
 #include "kernel/mesh/core/MStlBaseMasks.h"
 #include "kernel/mesh/elements/MStlScratchClaim.h"
 #include "kernel/mesh/features/MStlSurfaceMap.h"

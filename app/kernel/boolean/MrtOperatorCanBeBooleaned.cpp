@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "kernel/geometry/BoxTree.h"
+#include "kernel/geometry/trees/BoxTree.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/mesh/elements/MStlEdgeQuery.h"

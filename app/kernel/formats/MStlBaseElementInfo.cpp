@@ -9,7 +9,7 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/features/MStlGraph.h"
 #include "kernel/formats/MStlFileIO.h"
-#include "kernel/geometry/MMTransform.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/storage/MStlCompact.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "kernel/mesh/elements/MStlIndexing.h"

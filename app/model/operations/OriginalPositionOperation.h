@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "kernel/geometry/MMTransform.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "model/operations/OperationTemplates.h"
 
 namespace CorvanCore {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/geometry/MMTransform.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "model/operations/Operation.h"
 #include "model/scene/ItemInterfaces.h"
 

@@ -5,7 +5,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "kernel/geometry/MMTransform.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "model/scene/MStlSectionInfo.h"
 
 class MStlBase;

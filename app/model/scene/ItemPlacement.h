@@ -9,7 +9,7 @@
 
 #include <boost/noncopyable.hpp>
 
-#include "kernel/geometry/MMTransform.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "model/scene/ItemInterfaces.h"
 
 class MStlBase;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/geometry/MMTransform.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "model/scene/Database.h"
 #include "model/scene/DataSet.h"
 #include "model/scene/Part.h"

@@ -9,7 +9,7 @@
 
 #include "kernel/mesh/tracking/MChangeTracker.h"
 #include "kernel/mesh/tracking/MStlRevisionGuid.h"
-#include "kernel/geometry/MMTransform.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "model/scene/DataSet.h"
 #include "model/scene/ItemInterfaces.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "common/files/MFile.h"
-#include "kernel/geometry/MMTransform.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "model/scene/TreeItems.h"
 #include "platform/win/CodePage.h"
 

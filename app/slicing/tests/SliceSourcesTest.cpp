@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "SlicerTestSupport.h"
-#include "kernel/geometry/MMTransform.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "slicing/MStlOperatorSlicer.h"
 
 using namespace slicertest;

@@ -9,7 +9,7 @@
 
 #include "SlicerTestSupport.h"
 #include "kernel/formats/MStlBaseElementInfo.h"
-#include "kernel/geometry/MMTransform.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/core/MStlBaseProperties.h"
 #include "kernel/mesh/features/MStlGraph.h"
 #include "kernel/mesh/storage/MStlHybrid.h"

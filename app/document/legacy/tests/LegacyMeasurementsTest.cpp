@@ -7,7 +7,7 @@
 #include "document/legacy/LegacyFeatures.h"
 #include "document/legacy/LegacyMeasurements.h"
 #include "document/legacy/tests/LegacyTestSupport.h"
-#include "kernel/geometry/MMTransform.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 
 using namespace legacytest;
 
