@@ -4,9 +4,9 @@
 #include <cmath>
 #include <vector>
 
-#include "kernel/boolean/MStlShellJoiner.h"
-#include "kernel/boolean/MrtUnifyMesh.h"
-#include "kernel/boolean/MrtZeroTrianglesRemover.h"
+#include "kernel/boolean/operator/MStlShellJoiner.h"
+#include "kernel/boolean/operator/MrtUnifyMesh.h"
+#include "kernel/boolean/operator/MrtZeroTrianglesRemover.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlBaseProperties.h"
 #include "kernel/mesh/regions/MStlShellManager.h"

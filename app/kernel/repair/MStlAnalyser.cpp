@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "common/MInternalUnits.h"
-#include "kernel/boolean/MrtOperandSet.h"
-#include "kernel/boolean/MrtOperatorCanBeBooleaned.h"
-#include "kernel/boolean/MrtOperatorMarkIntersections.h"
-#include "kernel/boolean/MStlShellJoiner.h"
+#include "kernel/boolean/sweep/MrtOperandSet.h"
+#include "kernel/boolean/operator/MrtOperatorCanBeBooleaned.h"
+#include "kernel/boolean/operator/MrtOperatorMarkIntersections.h"
+#include "kernel/boolean/operator/MStlShellJoiner.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlBaseMasks.h"
 #include "kernel/mesh/core/MStlBaseProperties.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "common/progress/IStatusCallback.h"
-#include "kernel/boolean/HvnRationalMemory.h"
+#include "kernel/boolean/numbers/HvnRationalMemory.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/repair/MOverlappingTrianglesOperator.h"

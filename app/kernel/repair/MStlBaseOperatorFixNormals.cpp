@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "common/MInternalUnits.h"
-#include "kernel/boolean/MStlShellJoiner.h"
+#include "kernel/boolean/operator/MStlShellJoiner.h"
 #include "kernel/mesh/containers/MLargeArray.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlBulkInsert.h"

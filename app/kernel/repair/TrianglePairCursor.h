@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "kernel/boolean/HvnRationalMemory.h"
+#include "kernel/boolean/numbers/HvnRationalMemory.h"
 #include "kernel/repair/TriangleSweepGrid.h"
 
 

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cmath>
 
-#include "kernel/boolean/MrtSweepOrder.h"
+#include "kernel/boolean/sweep/MrtSweepOrder.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlBaseMasks.h"
 #include "kernel/repair/PairSearchTriangleCollection.h"

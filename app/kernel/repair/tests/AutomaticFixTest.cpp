@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/boolean/MStlShellJoiner.h"
+#include "kernel/boolean/operator/MStlShellJoiner.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlBaseProperties.h"
 #include "kernel/mesh/regions/MStlShellManager.h"

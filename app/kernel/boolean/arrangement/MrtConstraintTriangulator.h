@@ -1,0 +1,118 @@
+#pragma once
+// Cuts one triangle along its constraints into exact pieces: the constraints become a proper
+// planar arrangement (crossings made once, duplicates merged, collinear overlaps grouped,
+// edge chains handed to the operator), every face of it is made monotone and then
+// triangulated with a stack; each piece goes into the exact mesh with its side code, its
+// may-cross bits and its on-cut bytes.
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "kernel/boolean/arrangement/MrtContactSweep.h"
+
+class MrtPlanarGraph;
+class MrtIntersectionContext;
+
+class MrtConstraintTriangulator {
+public:
+    explicit MrtConstraintTriangulator(MrtIntersectionContext& ctx);
+    MrtConstraintTriangulator(const MrtConstraintTriangulator&) = delete;
+    MrtConstraintTriangulator& operator=(const MrtConstraintTriangulator&) = delete;
+    ~MrtConstraintTriangulator();
+
+    void SetGraph(MrtPlanarGraph* graph) { m_graph = graph; }
+    MrtPlanarGraph* GetGraph() const { return m_graph; }
+
+    // Replaces the graph's triangle by pieces in the exact mesh that follow its constraints;
+    // the graph's constraint list is changed in place. Nothing for a graph without any, and
+    // no pieces for a triangle whose corners are collinear.
+    void Run();
+
+    // The stages of Run, in its order; InsertConstraints runs the steps below it.
+    void ComputeOrientation();
+    void InsertConstraints();
+    void AddVertexPoints();
+    void AddEdgeConstraints();
+    void MergeDuplicates();
+    void BuildPointLinks();
+    void RemoveLinkedPointConstraints();
+    // Every pair of constraints that meet, handled in the order of a sweep that tests each
+    // new constraint against all active ones; isolated points on a constraint absorbed.
+    void SweepContacts();
+    // Constraints with points found on them, outside groups, replaced by their pieces.
+    void Split();
+    // Each group of overlapping collinear constraints replaced by the pieces of its union.
+    void ResolveGroups();
+    void Regularise();
+    void TriangulateFaces();
+
+    // One pair met in the contact sweep (a never a point constraint; an edge constraint, when
+    // there is one, first): true when they touch or cross.
+    bool IntersectConstraints(mrt_constraint* a, mrt_constraint* b);
+    // Records the crossing point of two properly crossing constraints in both.
+    void AddCrossing(mrt_constraint* a, mrt_constraint* b);
+    // Gives two overlapping collinear constraints one group; two existing groups stay apart.
+    void JoinGroup(mrt_constraint* b, mrt_constraint* a);
+    // A new constraint from a to b at the end of the graph's list; in the second phase also
+    // copied into every coincident graph. Not entered in the point links.
+    mrt_constraint* AddDiagonal(MrtRationalStlPoint* a, MrtRationalStlPoint* b);
+    mrt_constraint* AddDiagonal(mrt_constraint_point* a, mrt_constraint_point* b);
+    // The constraint of the point links from a to b, or null.
+    mrt_constraint* FindConstraint(const MrtRationalStlPoint* a, const MrtRationalStlPoint* b) const;
+    mrt_constraint* FindConstraint(const mrt_constraint_point* a, const mrt_constraint_point* b) const;
+    // Adds the piece (a, b, c), given in the point order, to the exact mesh.
+    void EmitTriangle(mrt_constraint_point* a, mrt_constraint_point* b, mrt_constraint_point* c, bool reverse,
+                      bool flip);
+
+    // 1 when the triangle runs counter-clockwise in its graph's projection.
+    int GetOrientation() const { return m_orientation; }
+    // 0 while constraints are inserted, 1 during decomposition and triangulation.
+    int GetPhase() const { return m_phase; }
+    mrt_constraint* GetEdgeConstraint(int i) const { return m_edges[i]; }
+    const MrtPointLinksMap& GetPointLinks() const { return m_links; }
+    uint32_t GetNextGroupId() const { return m_nextGroup; }
+
+private:
+    bool IsEdgeConstraint(const mrt_constraint* c) const
+    {
+        return c == m_edges[0] || c == m_edges[1] || c == m_edges[2];
+    }
+    int EdgeOf(const mrt_constraint* c) const;
+    // Unlinks and deletes a constraint of the graph.
+    void Delete(mrt_constraint* c);
+    // Empties the links and forgets them in the constraint points.
+    void ClearLinks();
+    MrtRationalStlPoint* ComputeCrossingPoint(mrt_constraint& a, mrt_constraint& b);
+    mrt_constraint_point* PointOf(MrtRationalStlPoint* p) const;
+    void TriangulatePolygon(mrt_constraint* const* lower, size_t lowerCount, mrt_constraint* const* upper,
+                            size_t upperCount);
+    bool IsIsolatedInteriorPoint(const mrt_constraint_point* cp) const;
+
+    class PartnerIndex;
+    void CopyToCoincidentGraphs(const mrt_constraint& diagonal);
+
+    MrtIntersectionContext& m_ctx;
+    MrtPlanarGraph* m_graph = nullptr;
+    // The coincident graphs by where their triangles lie, made on the first diagonal that
+    // many of them could take.
+    std::unique_ptr<PartnerIndex> m_partners;
+    bool m_partnersBuilt = false;
+    uint8_t m_phase = 0;
+    uint8_t m_orientation = 0;
+    mrt_constraint* m_edges[3] = {nullptr, nullptr, nullptr};
+    MrtPointLinksMap m_links;
+    // The links describe the graph's list as it stands (cleared by every change to it that
+    // the links do not follow).
+    bool m_linksCurrent = false;
+    uint32_t m_nextGroup = 1;
+    // While the contact sweep's pairs are handled: the crossings it made.
+    const MrtContactSweep* m_sweep = nullptr;
+    // While pieces are emitted, made when a point has many leaving constraints:
+    // (first serial << 32 | second serial, constraint), sorted.
+    mutable std::vector<std::pair<uint64_t, mrt_constraint*>> m_byEnds;
+    // The stack of the face triangulation: point and chain flag (1 lower, 0 upper).
+    std::vector<std::pair<mrt_constraint_point*, int>> m_stack;
+    // Scratch of BuildPointLinks.
+    std::vector<std::pair<mrt_constraint_point*, mrt_constraint*>> m_ends;
+};

@@ -1,0 +1,804 @@
+#include "kernel/boolean/labels/MrtWindingLabels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlTriangleWalk.h"
+#include "kernel/mesh/queries/TriangleBoxTree.h"
+#include "kernel/boolean/operator/MrtOperatorBoolean.h"
+#include "kernel/boolean/arrangement/MrtPredicates.h"
+#include "kernel/boolean/numbers/MrtRational.h"
+#include "kernel/boolean/numbers/MrtRationalStlPoint.h"
+#include "kernel/boolean/numbers/MrtRationalStlTriangle.h"
+
+#ifdef _OPENMP
+#include <omp.h>
+#endif
+
+int MrtWindingLabels::s_threads = 0;
+
+namespace {
+
+using Big = MrtLongIntegerPtr;
+
+Big Int(int64_t v)
+{
+    return MrtLongInteger::FromInt64(v);
+}
+
+Big Mul(const MrtLongInteger& a, const MrtLongInteger& b)
+{
+    return MrtLongInteger::Product(a, b);
+}
+
+Big Sub(const MrtLongInteger& a, const MrtLongInteger& b)
+{
+    return MrtLongInteger::Difference(a, b);
+}
+
+Big Add(const MrtLongInteger& a, const MrtLongInteger& b)
+{
+    return MrtLongInteger::Sum(a, b);
+}
+
+// The exact coordinate n/d (d > 0) of a kernel point.
+void ExactCoordinate(const MrtRationalStlPoint& p, int axis, Big& n, Big& d)
+{
+    if (p.IsInteger()) {
+        n = Int(static_cast<const MrtRationalStlIntegerPoint&>(p).Get(axis));
+        d = Int(1);
+    } else {
+        const auto& r = static_cast<const MrtRationalStlRationalPoint&>(p);
+        n = MrtLongInteger::Clone(r.GetNumerator(axis));
+        d = MrtLongInteger::Clone(r.GetDenominator());
+    }
+}
+
+// sign(b - a) on one axis of two kernel points.
+int CompareAxis(const MrtRationalStlPoint& a, const MrtRationalStlPoint& b, int axis)
+{
+    if (a.IsInteger() && b.IsInteger()) {
+        const int32_t x = static_cast<const MrtRationalStlIntegerPoint&>(a).Get(axis);
+        const int32_t y = static_cast<const MrtRationalStlIntegerPoint&>(b).Get(axis);
+        return (y > x) - (y < x);
+    }
+    if (a.GetUpperBound(axis) < b.GetLowerBound(axis))
+        return 1;
+    if (b.GetUpperBound(axis) < a.GetLowerBound(axis))
+        return -1;
+    Big na, da, nb, db;
+    ExactCoordinate(a, axis, na, da);
+    ExactCoordinate(b, axis, nb, db);
+    return Sub(*Mul(*nb, *da), *Mul(*na, *db))->sign;
+}
+
+int SignOf(__int128 v)
+{
+    return (v > 0) - (v < 0);
+}
+
+} // namespace
+
+MrtWindingLabels::MrtWindingLabels(MrtOperatorBoolean& op) : m_op(op) {}
+
+MrtWindingLabels::~MrtWindingLabels() = default;
+
+// ---- element bytes ----
+
+int8_t MrtWindingLabels::GetLabel(MrtElement e) const
+{
+    if (!e.mesh)
+        return e.Piece()->winding;
+    const MStlTriangle& t = *e.Mesh();
+    return int8_t(m_op.GetWindingMask(MrtOperatorBoolean::OperandOf(t))->GetInfo(t));
+}
+
+void MrtWindingLabels::SetLabel(MrtElement e, int8_t label)
+{
+    if (!e.mesh) {
+        e.Piece()->winding = label;
+        return;
+    }
+    const MStlTriangle& t = *e.Mesh();
+    m_op.GetWindingMask(MrtOperatorBoolean::OperandOf(t))->SetInfo(t, uint8_t(label));
+}
+
+bool MrtWindingLabels::IsWaiting(MrtElement e) const
+{
+    if (!e.mesh)
+        return (e.Piece()->flags & MRT_PIECE_WAITING) != 0;
+    return (m_op.GetTriangleFlags(*e.Mesh()) & MRT_TRI_WAITING) != 0;
+}
+
+void MrtWindingLabels::SetWaiting(MrtElement e, bool waiting)
+{
+    if (!e.mesh) {
+        uint8_t& f = e.Piece()->flags;
+        f = uint8_t(waiting ? f | MRT_PIECE_WAITING : f & ~MRT_PIECE_WAITING);
+        return;
+    }
+    const uint8_t f = m_op.GetTriangleFlags(*e.Mesh());
+    m_op.SetTriangleFlags(*e.Mesh(), uint8_t(waiting ? f | MRT_TRI_WAITING : f & ~MRT_TRI_WAITING));
+}
+
+bool MrtWindingLabels::IsFixed(MrtElement e) const
+{
+    const MStlTriangle* t = e.mesh ? e.Mesh() : e.Piece()->source;
+    return t && (m_op.GetTriangleFlags(*t) & MRT_TRI_FIXED) != 0;
+}
+
+bool MrtWindingLabels::IsReplaced(const MStlTriangle& t) const
+{
+    return (m_op.GetTriangleFlags(t) & MRT_TRI_REPLACED) != 0;
+}
+
+uint8_t MrtWindingLabels::GetGroup(const MStlTriangle& t) const
+{
+    return m_op.GetLabelMask(MrtOperatorBoolean::OperandOf(t))->GetInfo(t);
+}
+
+int MrtWindingLabels::GetWeight(const MStlTriangle& t) const
+{
+    const MrtTriangleWeightMask* w = m_op.GetOperandSet()->GetOperand(MrtOperatorBoolean::OperandOf(t)).weights;
+    return w ? int(w->GetInfo(t)) : 1;
+}
+
+const MrtRationalStlPoint* MrtWindingLabels::GetVertex(MrtElement e, int i) const
+{
+    if (!e.mesh)
+        return e.Piece()->vertices[i];
+    const MStlPoint& p = *e.Mesh()->points[i];
+    return m_op.GetPointMask(p.state)->GetInfo(p);
+}
+
+int MrtWindingLabels::FindVertexIndex(MrtElement e, const MrtRationalStlPoint* p) const
+{
+    if (e.mesh) {
+        // A mesh corner is at p exactly when it is one of p's mesh points: no mask lookups.
+        if (!p->IsInteger())
+            return -1;
+        const auto* ip = static_cast<const MrtRationalStlIntegerPoint*>(p);
+        const MStlTriangle& t = *e.Mesh();
+        for (int i = 0; i < 3; ++i) {
+            for (unsigned k = 0; k < ip->GetMeshPointCount(); ++k) {
+                if (t.points[i] == ip->GetMeshPoint(k))
+                    return i;
+            }
+        }
+        return -1;
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (GetVertex(e, i) == p)
+            return i;
+    }
+    return -1;
+}
+
+template <class F>
+void MrtWindingLabels::ForEachOwner(const MrtRationalStlPoint* p, F&& visit) const
+{
+    if (p->IsInteger()) {
+        const auto* ip = static_cast<const MrtRationalStlIntegerPoint*>(p);
+        for (unsigned k = 0; k < ip->GetMeshPointCount(); ++k) {
+            const MStlPoint* mp = ip->GetMeshPoint(k);
+            for (uint32_t f = 0; f < mp->fanCount; ++f) {
+                MStlTriangle* t = mp->fan[f];
+                if (GetGroup(*t) == 0 || IsReplaced(*t))
+                    continue;
+                visit(MrtElement{t, true});
+            }
+        }
+    }
+    for (auto* e = p->GetIncidentPieces().GetHead(); e; e = e->next)
+        visit(MrtElement{e->value, false});
+}
+
+inline bool MrtWindingLabels::IsPlain(const MStlPoint& p) const
+{
+    if (p.state >= m_plain.size())
+        return false;
+    const std::vector<uint64_t>& bits = m_plain[p.state];
+    return (p.index >> 6) < bits.size() && ((bits[p.index >> 6] >> (p.index & 63)) & 1) != 0;
+}
+
+void MrtWindingLabels::MarkPlainPoints()
+{
+    // Every operand point has its exact point from the merge: all are plain but those the
+    // merge shared between operands and the corners of pieces.
+    const unsigned n = m_op.GetOperandCount();
+    m_plain.assign(n, {});
+    for (unsigned i = 0; i < n; ++i) {
+        if (const MrtPointMask* mask = m_op.GetPointMask(i))
+            m_plain[i].assign((size_t(mask->GetCount()) + 63) / 64, ~uint64_t(0));
+    }
+    auto clear = [this](const MrtRationalStlPoint* p) {
+        if (!p->IsInteger())
+            return;
+        const auto* ip = static_cast<const MrtRationalStlIntegerPoint*>(p);
+        for (unsigned k = 0; k < ip->GetMeshPointCount(); ++k) {
+            const MStlPoint* mp = ip->GetMeshPoint(k);
+            if (mp->state < m_plain.size() && (mp->index >> 6) < m_plain[mp->state].size())
+                m_plain[mp->state][mp->index >> 6] &= ~(uint64_t(1) << (mp->index & 63));
+        }
+    };
+    for (const MrtRationalStlIntegerPoint* p : m_op.GetSharedPoints())
+        clear(p);
+    for (auto* e = m_op.GetExactMesh()->GetPieces().GetHead(); e; e = e->next) {
+        for (const MrtRationalStlPoint* v : e->value.vertices)
+            clear(v);
+    }
+}
+
+MrtElement MrtWindingLabels::FindEdgeNeighbour(MrtElement e, int edge) const
+{
+    // Another mesh triangle at the edge; false once it is the second (more than two meet).
+    MStlTriangle* found = nullptr;
+    auto take = [this, &found](MStlTriangle* n) {
+        if (GetGroup(*n) == 0 || IsReplaced(*n))
+            return true;
+        if (found)
+            return false;
+        found = n;
+        return true;
+    };
+    if (e.mesh) {
+        // Where the edge's first end stands for its own mesh point only and no piece touches
+        // it, the triangles at the edge are the triangles of that mesh with both ends.
+        const MStlTriangle& t = *e.Mesh();
+        const MStlPoint* a = t.points[edge];
+        const MStlPoint* b = t.points[(edge + 1) % 3];
+        if (IsPlain(*a)) {
+            if (b->fanCount < a->fanCount)
+                std::swap(a, b);
+            for (uint32_t f = 0; f < a->fanCount; ++f) {
+                MStlTriangle* n = a->fan[f];
+                if (n == &t || (n->points[0] != b && n->points[1] != b && n->points[2] != b))
+                    continue;
+                if (!take(n))
+                    return {};
+            }
+            return found ? MrtElement{found, true} : MrtElement{};
+        }
+    }
+    const MrtRationalStlPoint* p = GetVertex(e, edge);
+    const MrtRationalStlPoint* q = GetVertex(e, (edge + 1) % 3);
+    if (!p->IsInteger() || !q->IsInteger())
+        return {};
+    // Any piece at the edge needs the ring.
+    for (auto* n = p->GetIncidentPieces().GetHead(); n; n = n->next) {
+        if (FindVertexIndex({n->value, false}, q) >= 0)
+            return {};
+    }
+    // The triangles at the edge are the same seen from either end: walk the smaller fans.
+    const auto* ip = static_cast<const MrtRationalStlIntegerPoint*>(p);
+    const auto* iq = static_cast<const MrtRationalStlIntegerPoint*>(q);
+    auto fans = [](const MrtRationalStlIntegerPoint* x) {
+        uint64_t n = 0;
+        for (unsigned k = 0; k < x->GetMeshPointCount(); ++k)
+            n += x->GetMeshPoint(k)->fanCount;
+        return n;
+    };
+    if (fans(iq) < fans(ip))
+        std::swap(ip, iq);
+    for (unsigned k = 0; k < ip->GetMeshPointCount(); ++k) {
+        const MStlPoint* mp = ip->GetMeshPoint(k);
+        for (uint32_t f = 0; f < mp->fanCount; ++f) {
+            MStlTriangle* t = mp->fan[f];
+            // The cheap corner test first: most of a fan does not reach the other end.
+            if (t == e.triangle || FindVertexIndex({t, true}, iq) < 0)
+                continue;
+            if (!take(t))
+                return {};
+        }
+    }
+    return found ? MrtElement{found, true} : MrtElement{};
+}
+
+// ---- classification ----
+
+void MrtWindingLabels::Reset()
+{
+    MarkPlainPoints();
+    for (auto* e = m_op.GetExactMesh()->GetPieces().GetHead(); e; e = e->next) {
+        e->value.flags |= MRT_PIECE_WAITING;
+        e->value.winding = kMrtUnlabelled;
+    }
+    for (unsigned i = 0; i < m_op.GetOperandCount(); ++i) {
+        MStlTriangleCursor cursor(m_op.GetOperandMesh(i));
+        while (MStlTriangle* t = cursor.Take()) {
+            if (GetGroup(*t) == 0)
+                continue;
+            SetLabel({t, true}, kMrtUnlabelled);
+            SetWaiting({t, true}, true);
+        }
+    }
+}
+
+bool MrtWindingLabels::Classify(MrtEdgeContext& context)
+{
+    m_seeded = false;
+    auto visit = [&](MrtElement e) {
+        // A seed that stops in another region leaves this one for a further seed.
+        while (GetLabel(e) == kMrtUnlabelled && !IsFixed(e)) {
+            if (m_seeded && m_trees.empty())
+                BuildTrees();
+            m_seeded = true;
+            const MrtElement from = RayClassify(e, context.seedMode);
+            if (!Spread(from, context) || m_op.IsCancelled())
+                return false;
+            if (from == e)
+                break;
+        }
+        return true;
+    };
+    bool ok = true;
+    for (unsigned i = 0; ok && i < m_op.GetOperandCount(); ++i) {
+        MStlTriangleCursor cursor(m_op.GetOperandMesh(i));
+        while (MStlTriangle* t = ok ? cursor.Take() : nullptr) {
+            if (GetGroup(*t) == 0 || IsReplaced(*t))
+                continue;
+            ok = visit({t, true});
+        }
+    }
+    for (auto* e = m_op.GetExactMesh()->GetPieces().GetHead(); ok && e; e = e->next)
+        ok = visit({&e->value, false});
+    m_trees.clear();
+    return ok;
+}
+
+bool MrtWindingLabels::FindEdgeNeighbours(std::vector<MrtEdgeTask>& batch) const
+{
+    const long n = long(batch.size());
+    // The walks are memory bound: ask for every task's corners, then fans, then fan
+    // triangles, a stage at a time, so that the waits of a batch overlap.
+    for (const MrtEdgeTask& task : batch) {
+        if (task.element.mesh) {
+            __builtin_prefetch(task.element.Mesh()->points[task.edge]);
+            __builtin_prefetch(task.element.Mesh()->points[(task.edge + 1) % 3]);
+        }
+    }
+    for (const MrtEdgeTask& task : batch) {
+        if (task.element.mesh)
+            __builtin_prefetch(task.element.Mesh()->points[task.edge]->fan);
+    }
+    for (const MrtEdgeTask& task : batch) {
+        if (!task.element.mesh)
+            continue;
+        const MStlPoint* a = task.element.Mesh()->points[task.edge];
+        for (uint32_t f = 0; f < a->fanCount; ++f)
+            __builtin_prefetch(a->fan[f]);
+    }
+    if (n <= 9) {
+        for (MrtEdgeTask& task : batch)
+            task.neighbour = FindEdgeNeighbour(task.element, task.edge);
+        return false;
+    }
+    // Reads only; each iteration writes its own task.
+#ifdef _OPENMP
+    // A batch is about a hundred short owner walks, a few microseconds together: a second
+    // thread costs more in waking and meeting at the barrier than it saves, above all on a
+    // busy machine, so each thread takes at least 200 tasks.
+    const int threads = s_threads > 0 ? s_threads : std::min(omp_get_max_threads(), std::max(1, int(n / 200)));
+#pragma omp parallel for schedule(static) num_threads(threads)
+#endif
+    for (long k = 0; k < n; ++k)
+        batch[size_t(k)].neighbour = FindEdgeNeighbour(batch[size_t(k)].element, batch[size_t(k)].edge);
+    return true;
+}
+
+bool MrtWindingLabels::Spread(MrtElement start, MrtEdgeContext& context)
+{
+    std::deque<MrtElement> queue;
+    std::vector<MrtEdgeTask> batch;
+    batch.reserve(100);
+    SetWaiting(start, false);
+    queue.push_back(start);
+    uint64_t counter = 1;
+    for (;;) {
+        while (batch.size() < 100 && !queue.empty()) {
+            const MrtElement e = queue.front();
+            queue.pop_front();
+            for (int i = 0; i < 3; ++i) {
+                if (!e.mesh && !(e.Piece()->flags & (MRT_PIECE_CROSS_EDGE0 << i)))
+                    continue;
+                batch.push_back({e, i, {}});
+            }
+        }
+        if (batch.empty())
+            return true;
+        if (counter % 16 == 0 && m_op.IsCancelled())
+            return false;
+        ++counter;
+        FindEdgeNeighbours(batch);
+        for (const MrtEdgeTask& task : batch) {
+            const int8_t label = GetLabel(task.element);
+            if (task.neighbour.triangle) {
+                SetLabel(task.neighbour, label);
+                if (IsWaiting(task.neighbour)) {
+                    SetWaiting(task.neighbour, false);
+                    queue.push_back(task.neighbour);
+                }
+                continue;
+            }
+            InitEdgeContext(task.element, task.edge, context);
+            if (!RingFastPath(context)) {
+                RingSetDirection(context);
+                RingCollect(context);
+                if (!RingAssignLabels(context))
+                    continue;
+            }
+            for (size_t k = 0; k < context.ring.size(); ++k) {
+                const MrtElement t = context.ring[k].element;
+                SetLabel(t, context.labels[k]);
+                if (IsWaiting(t)) {
+                    SetWaiting(t, false);
+                    queue.push_back(t);
+                }
+            }
+        }
+        batch.clear();
+    }
+}
+
+// ---- radial order ----
+
+void MrtWindingLabels::InitEdgeContext(MrtElement e, int edge, MrtEdgeContext& c) const
+{
+    c.start = e;
+    c.startLabel = GetLabel(e);
+    c.ring.clear();
+    c.labels.clear();
+    c.forwardCount = c.backwardCount = 0;
+    c.p = GetVertex(e, edge);
+    c.q = GetVertex(e, (edge + 1) % 3);
+}
+
+bool MrtWindingLabels::RingFastPath(MrtEdgeContext& c) const
+{
+    c.ring.clear();
+    if (!c.p->IsInteger() || !c.q->IsInteger())
+        return false;
+    bool piece = false;
+    ForEachOwner(c.p, [&](MrtElement t) {
+        if (piece || FindVertexIndex(t, c.q) < 0)
+            return;
+        if (!t.mesh)
+            piece = true;
+        else
+            c.ring.push_back({MrtDirectionRecord{}, t});
+    });
+    if (piece) {
+        c.ring.clear();
+        return false;
+    }
+    c.labels.assign(c.ring.size(), c.startLabel);
+    return true;
+}
+
+void MrtWindingLabels::RingSetDirection(MrtEdgeContext& c) const
+{
+    static const int kClass[3][2] = {{5, 4}, {3, 2}, {0, 1}}; // per axis: positive, negative
+    c.directionClass = 4;
+    for (int axis : {2, 1, 0}) {
+        const int s = CompareAxis(*c.p, *c.q, axis);
+        if (s != 0) {
+            c.directionClass = kClass[axis][s > 0 ? 0 : 1];
+            return;
+        }
+    }
+}
+
+MrtDirectionRecord MrtWindingLabels::MakeDirection(MrtElement e, bool forward, int directionClass) const
+{
+    const MStlTriangle& source = e.mesh ? *e.Mesh() : *e.Piece()->source;
+    int64_t n[3];
+    MrtTriangleNormal(source, n[0], n[1], n[2]);
+    int64_t x = 0, y = 0;
+    switch (directionClass) {
+    case 0: x = n[1]; y = -n[0]; break;
+    case 1: x = n[0]; y = -n[1]; break;
+    case 2: x = n[2]; y = -n[0]; break;
+    case 3: x = n[0]; y = -n[2]; break;
+    case 4: x = n[1]; y = -n[2]; break;
+    default: x = n[2]; y = -n[1]; break;
+    }
+    MrtDirectionRecord r;
+    r.a = forward ? x : -x;
+    r.b = forward ? y : -y;
+    r.forward = forward ? 1 : 0;
+    r.ownerGroup = int8_t(GetGroup(source));
+    // Operand position and the triangle's mask index: stable from run to run.
+    r.ownerKey = MrtOperatorBoolean::OperandOf(source) + 1;
+    r.ownerSerial = (uint64_t(source.index) << 1) | (e.mesh ? 1u : 0u);
+    return r;
+}
+
+void MrtWindingLabels::RingCollect(MrtEdgeContext& c) const
+{
+    c.ring.clear();
+    auto less = [](const MrtRingEntry& a, const MrtRingEntry& b) {
+        return MrtDirectionLess(a.direction, b.direction);
+    };
+    ForEachOwner(c.p, [&](MrtElement t) {
+        if (t.mesh) {
+            const MStlTriangle& m = *t.Mesh();
+            if (MrtCollinear(m.points[0], m.points[1], m.points[2]))
+                return;
+        }
+        const int i = FindVertexIndex(t, c.p);
+        bool forward;
+        if (GetVertex(t, (i + 1) % 3) == c.q) {
+            forward = true;
+            ++c.forwardCount;
+        } else if (GetVertex(t, (i + 2) % 3) == c.q) {
+            forward = false;
+            ++c.backwardCount;
+        } else {
+            return;
+        }
+        MrtRingEntry entry{MakeDirection(t, forward, c.directionClass), t};
+        // After every equal entry: equals keep their order of arrival.
+        c.ring.insert(std::upper_bound(c.ring.begin(), c.ring.end(), entry, less), entry);
+    });
+}
+
+bool MrtWindingLabels::RingAssignLabels(MrtEdgeContext& c) const
+{
+    const size_t n = c.ring.size();
+    size_t k = 0;
+    while (k < n && GetLabel(c.ring[k].element) == kMrtUnlabelled)
+        ++k;
+    if (k == n)
+        return false;
+    c.labels.assign(n, 0);
+    auto sourceOf = [](MrtElement e) -> const MStlTriangle& { return e.mesh ? *e.Mesh() : *e.Piece()->source; };
+    const MrtRingEntry& first = c.ring[k];
+    const int8_t firstLabel = GetLabel(first.element);
+    int w = firstLabel;
+    if (!IsFixed(first.element) && !first.direction.forward)
+        w += GetWeight(sourceOf(first.element));
+    c.labels[k] = firstLabel;
+    for (size_t j = 1; j < n; ++j) {
+        const MrtRingEntry& entry = c.ring[(k + j) % n];
+        const int8_t stored = GetLabel(entry.element);
+        int8_t given;
+        if (IsFixed(entry.element)) {
+            given = int8_t(w);
+        } else {
+            const int a = GetWeight(sourceOf(entry.element));
+            if (entry.direction.forward) {
+                w -= a;
+                given = int8_t(w);
+            } else {
+                given = int8_t(w);
+                w += a;
+            }
+        }
+        if (stored != kMrtUnlabelled && stored != given)
+            c.conflict = true;
+        c.labels[(k + j) % n] = given;
+    }
+    return true;
+}
+
+// ---- ray ----
+
+void MrtWindingLabels::BuildTrees()
+{
+    MrtOperandSet* set = m_op.GetOperandSet();
+    for (size_t i = 0; i < set->GetCount(); ++i) {
+        MStlBase* mesh = set->GetOperand(i).mesh;
+        if (!m_trees.count(mesh))
+            m_trees[mesh] = std::make_unique<TriangleBoxTree>(*mesh, true, true, 10u);
+    }
+}
+
+void MrtWindingLabels::RaySetOrigin(MrtElement start)
+{
+    m_start = start;
+    const MStlTriangle& source = start.mesh ? *start.Mesh() : *start.Piece()->source;
+    int64_t n[3];
+    MrtTriangleNormal(source, n[0], n[1], n[2]);
+    m_w = n[2] != 0 ? 2 : n[0] != 0 ? 0 : 1;
+    m_u = (m_w + 1) % 3;
+    m_v = (m_w + 2) % 3;
+    // Centroid (c1 d2 d3 + c2 d1 d3 + c3 d1 d2) / (3 d1 d2 d3) on u and v.
+    const MrtRationalStlPoint* p[3] = {GetVertex(start, 0), GetVertex(start, 1), GetVertex(start, 2)};
+    auto centroid = [&](int axis, Big& num, Big& den) {
+        Big c[3], d[3];
+        for (int i = 0; i < 3; ++i)
+            ExactCoordinate(*p[i], axis, c[i], d[i]);
+        Big t0 = Mul(*Mul(*c[0], *d[1]), *d[2]);
+        Big t1 = Mul(*Mul(*c[1], *d[0]), *d[2]);
+        Big t2 = Mul(*Mul(*c[2], *d[0]), *d[1]);
+        num = Add(*Add(*t0, *t1), *t2);
+        den = Mul(*Mul(*Mul(*d[0], *d[1]), *d[2]), *Int(3));
+    };
+    Big du, dv;
+    centroid(m_u, m_U, du);
+    centroid(m_v, m_V, dv);
+    // Both denominators are the same product.
+    m_D0 = std::move(du);
+    m_u0 = (p[0]->GetCoordinate(m_u) + p[1]->GetCoordinate(m_u) + p[2]->GetCoordinate(m_u)) / 3.0;
+    m_v0 = (p[0]->GetCoordinate(m_v) + p[1]->GetCoordinate(m_v) + p[2]->GetCoordinate(m_v)) / 3.0;
+}
+
+bool MrtWindingLabels::RayHitsTriangle(const MStlTriangle& t) const
+{
+    int64_t pu[3], pv[3];
+    for (int i = 0; i < 3; ++i) {
+        pu[i] = MrtCoordinate(*t.points[i], m_u);
+        pv[i] = MrtCoordinate(*t.points[i], m_v);
+    }
+    if (m_u0 < double(std::min({pu[0], pu[1], pu[2]}) - 1) || m_u0 > double(std::max({pu[0], pu[1], pu[2]}) + 1) ||
+        m_v0 < double(std::min({pv[0], pv[1], pv[2]}) - 1) || m_v0 > double(std::max({pv[0], pv[1], pv[2]}) + 1))
+        return false;
+    const int m = SignOf(__int128(pu[1] - pu[0]) * (pv[2] - pv[0]) - __int128(pv[1] - pv[0]) * (pu[2] - pu[0]));
+    if (m == 0)
+        return false;
+    for (int i = 0; i < 3; ++i) {
+        const int j = (i + 1) % 3;
+        const int64_t du = pu[j] - pu[i], dv = pv[j] - pv[i];
+        const Big a = Sub(*m_V, *Mul(*Int(pv[i]), *m_D0));
+        const Big b = Sub(*m_U, *Mul(*Int(pu[i]), *m_D0));
+        int e = Sub(*Mul(*Int(du), *a), *Mul(*Int(dv), *b))->sign;
+        if (e == 0) {
+            // On the edge: a half-open rule gives it to exactly one of two neighbours.
+            e = SignOf(pv[i] - pv[j]);
+            if (e == 0)
+                e = SignOf(pu[j] - pu[i]);
+        }
+        if (e * m < 0)
+            return false;
+    }
+    return true;
+}
+
+void MrtWindingLabels::MakeHit(MStlTriangle* t, MrtRayHit& hit) const
+{
+    int64_t n[3];
+    MrtTriangleNormal(*t, n[0], n[1], n[2]);
+    hit.triangle = t;
+    hit.n[0] = n[m_u];
+    hit.n[1] = n[m_v];
+    hit.n[2] = n[m_w];
+    hit.flipped = hit.n[2] < 0;
+    if (hit.flipped) {
+        for (int64_t& c : hit.n)
+            c = -c;
+    }
+    const MStlPoint& v0 = *t->points[0];
+    const int64_t u = MrtCoordinate(v0, m_u), v = MrtCoordinate(v0, m_v), w = MrtCoordinate(v0, m_w);
+    Big a = Mul(*Int(w), *Mul(*Int(hit.n[2]), *m_D0));
+    Big b = Mul(*Int(hit.n[0]), *Sub(*m_U, *Mul(*Int(u), *m_D0)));
+    Big c = Mul(*Int(hit.n[1]), *Sub(*m_V, *Mul(*Int(v), *m_D0)));
+    hit.wNum = Sub(*Sub(*a, *b), *c);
+    hit.wDen = Mul(*Int(hit.n[2]), *m_D0);
+    hit.ownerKey = MrtOperatorBoolean::OperandOf(*t) + 1;
+    hit.serial = t->index;
+}
+
+bool MrtWindingLabels::HitLess(const MrtRayHit& a, const MrtRayHit& b)
+{
+    const int w = Sub(*Mul(*a.wNum, *b.wDen), *Mul(*b.wNum, *a.wDen))->sign;
+    if (w != 0)
+        return w < 0;
+    // Slopes -n_u / n_w, then -n_v / n_w, ascending.
+    for (int k = 0; k < 2; ++k) {
+        const int s = SignOf(__int128(b.n[k]) * a.n[2] - __int128(a.n[k]) * b.n[2]);
+        if (s != 0)
+            return s < 0;
+    }
+    if (a.flipped != b.flipped)
+        return !a.flipped;
+    if (a.ownerKey != b.ownerKey)
+        return a.flipped ? a.ownerKey > b.ownerKey : a.ownerKey < b.ownerKey;
+    if (a.serial != b.serial)
+        return a.flipped ? a.serial > b.serial : a.serial < b.serial;
+    return false;
+}
+
+void MrtWindingLabels::RayCollectHits()
+{
+    m_hits.clear();
+    MrtOperandSet* set = m_op.GetOperandSet();
+    auto consider = [&](MStlTriangle* t) {
+        if (GetGroup(*t) == 0 || GetWeight(*t) == 0 || !RayHitsTriangle(*t))
+            return;
+        MrtRayHit hit;
+        MakeHit(t, hit);
+        m_hits.push_back(std::move(hit));
+    };
+    for (size_t i = 0; i < set->GetCount(); ++i) {
+        MStlBase* mesh = set->GetOperand(i).mesh;
+        auto found = m_trees.find(mesh);
+        if (found == m_trees.end()) {
+            MStlTriangleCursor cursor(mesh);
+            while (MStlTriangle* t = cursor.Take())
+                consider(t);
+            continue;
+        }
+        const TriangleBoxTree& tree = *found->second;
+        const TriangleBoxTree::Node* root = tree.GetRoot();
+        if (!root)
+            continue;
+        BoxTreeCore::Box box;
+        box.v[2 * m_w] = root->m_box[2 * m_w] - 10;
+        box.v[2 * m_w + 1] = root->m_box[2 * m_w + 1] + 10;
+        box.v[2 * m_u] = int32_t(std::floor(m_u0 - 10));
+        box.v[2 * m_u + 1] = int32_t(std::ceil(m_u0 + 10));
+        box.v[2 * m_v] = int32_t(std::floor(m_v0 - 10));
+        box.v[2 * m_v + 1] = int32_t(std::ceil(m_v0 + 10));
+        tree.Query(root, box, consider);
+    }
+    // The start always stands in the set (its weight may have kept it out).
+    MStlTriangle* startSource = m_start.mesh ? m_start.Mesh() : m_start.Piece()->source;
+    if (GetWeight(*startSource) == 0) {
+        MrtRayHit hit;
+        MakeHit(startSource, hit);
+        m_hits.push_back(std::move(hit));
+    }
+    std::sort(m_hits.begin(), m_hits.end(), HitLess);
+    // Equal hits count once.
+    m_hits.erase(std::unique(m_hits.begin(), m_hits.end(),
+                             [](const MrtRayHit& a, const MrtRayHit& b) { return !HitLess(a, b) && !HitLess(b, a); }),
+                 m_hits.end());
+}
+
+void MrtWindingLabels::RayLabelStart()
+{
+    MStlTriangle* startSource = m_start.mesh ? m_start.Mesh() : m_start.Piece()->source;
+    int s = 0;
+    for (const MrtRayHit& h : m_hits) {
+        if (m_op.GetTriangleFlags(*h.triangle) & MRT_TRI_FIXED)
+            continue;
+        const int a = GetWeight(*h.triangle);
+        if (h.flipped) {
+            if (h.triangle == startSource) {
+                SetLabel(m_start, int8_t(s));
+                return;
+            }
+            s += a;
+        } else {
+            s -= a;
+            if (h.triangle == startSource) {
+                SetLabel(m_start, int8_t(s));
+                return;
+            }
+        }
+    }
+    // The ray always meets its own triangle; a degenerate start keeps the outside label.
+    SetLabel(m_start, 0);
+}
+
+MrtElement MrtWindingLabels::RayClassify(MrtElement start, bool seedMode)
+{
+    RaySetOrigin(start);
+    RayCollectHits();
+    if (seedMode) {
+        int s = 0;
+        for (const MrtRayHit& h : m_hits) {
+            if (m_op.GetTriangleFlags(*h.triangle) & MRT_TRI_FIXED)
+                continue;
+            const int a = GetWeight(*h.triangle);
+            const bool open = !IsReplaced(*h.triangle) && GetLabel({h.triangle, true}) == kMrtUnlabelled;
+            if (h.flipped) {
+                if (s == 0 && open) {
+                    SetLabel({h.triangle, true}, 0);
+                    return {h.triangle, true};
+                }
+                s += a;
+            } else {
+                if (s == a && open) {
+                    SetLabel({h.triangle, true}, 0);
+                    return {h.triangle, true};
+                }
+                s -= a;
+            }
+        }
+    }
+    RayLabelStart();
+    return start;
+}

@@ -1,0 +1,151 @@
+#pragma once
+// Winding labels of a boolean run: how many operand volumes lie in front of each surface
+// element (an uncut operand triangle or a piece). Each unlabelled region gets a first label
+// from an exact axis-parallel ray; labels then spread breadth-first, copied across edges
+// that two triangles share and ordered radially around edges where more surfaces meet.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "kernel/boolean/labels/MrtDirectionOrder.h"
+#include "kernel/boolean/numbers/MrtLongInteger.h"
+
+class MStlBase;
+struct MStlPoint;
+class MrtOperatorBoolean;
+class MrtRationalStlPoint;
+class MrtRationalStlTriangle;
+class TriangleBoxTree;
+struct MStlTriangle;
+
+// An operand mesh triangle (mesh true) or a piece of the exact mesh.
+struct MrtElement {
+    void* triangle = nullptr;
+    bool mesh = false;
+    MStlTriangle* Mesh() const { return static_cast<MStlTriangle*>(triangle); }
+    MrtRationalStlTriangle* Piece() const { return static_cast<MrtRationalStlTriangle*>(triangle); }
+    bool operator==(const MrtElement& o) const { return triangle == o.triangle; }
+    bool operator!=(const MrtElement& o) const { return triangle != o.triangle; }
+};
+
+// One entry of the ring around an edge.
+struct MrtRingEntry {
+    MrtDirectionRecord direction;
+    MrtElement element;
+};
+
+// The triangles around one edge P-Q in their radial order, and the labels they receive.
+struct MrtEdgeContext {
+    MrtElement start;
+    int8_t startLabel = 0;
+    const MrtRationalStlPoint* p = nullptr;
+    const MrtRationalStlPoint* q = nullptr;
+    int directionClass = 0;
+    unsigned forwardCount = 0, backwardCount = 0;
+    std::vector<MrtRingEntry> ring;
+    std::vector<int8_t> labels;
+    // Set when a labelled triangle disagreed with the value the ring gave it.
+    bool conflict = false;
+    // A ray seed may stop at a triangle outside every operand instead of labelling the start.
+    bool seedMode = true;
+};
+
+// One edge of the spreading: an element's edge and, once searched, its neighbour across it.
+struct MrtEdgeTask {
+    MrtElement element;
+    int edge = 0;
+    MrtElement neighbour;
+};
+
+// One hit of a ray along axis w.
+struct MrtRayHit {
+    MStlTriangle* triangle = nullptr;
+    int64_t n[3] = {0, 0, 0}; // normal in the ray's axes (u, v, w), n[2] > 0
+    bool flipped = false;     // the triangle faces -w
+    MrtLongIntegerPtr wNum, wDen;
+    uint32_t ownerKey = 0;
+    uint64_t serial = 0;
+};
+
+class MrtWindingLabels {
+public:
+    explicit MrtWindingLabels(MrtOperatorBoolean& op);
+    ~MrtWindingLabels();
+    MrtWindingLabels(const MrtWindingLabels&) = delete;
+    MrtWindingLabels& operator=(const MrtWindingLabels&) = delete;
+
+    // Every element unlabelled and waiting.
+    void Reset();
+    // Labels every element that is not fixed; false when cancelled.
+    bool Classify(MrtEdgeContext& context);
+    // Breadth-first spreading from a labelled element; false when cancelled.
+    bool Spread(MrtElement start, MrtEdgeContext& context);
+
+    // Element bytes.
+    int8_t GetLabel(MrtElement e) const;
+    void SetLabel(MrtElement e, int8_t label);
+    bool IsWaiting(MrtElement e) const;
+    void SetWaiting(MrtElement e, bool waiting);
+    bool IsFixed(MrtElement e) const;
+    bool IsReplaced(const MStlTriangle& t) const;
+    uint8_t GetGroup(const MStlTriangle& t) const;
+    int GetWeight(const MStlTriangle& t) const;
+    // The exact point of vertex i.
+    const MrtRationalStlPoint* GetVertex(MrtElement e, int i) const;
+    int FindVertexIndex(MrtElement e, const MrtRationalStlPoint* p) const;
+    // The one other mesh triangle across edge i when exactly two mesh triangles share it
+    // and no piece touches it; reads only, so it may run on several threads.
+    MrtElement FindEdgeNeighbour(MrtElement e, int edge) const;
+    // Every task's neighbour: a batch of more than 9 tasks is shared out on threads (true),
+    // a smaller one is searched on the calling thread.
+    bool FindEdgeNeighbours(std::vector<MrtEdgeTask>& batch) const;
+    // Calls visit(element) for the mesh triangles (taking part, not replaced) and the pieces
+    // that have p as a vertex.
+    template <class F>
+    void ForEachOwner(const MrtRationalStlPoint* p, F&& visit) const;
+
+    // Radial order around the context's edge.
+    void InitEdgeContext(MrtElement e, int edge, MrtEdgeContext& c) const;
+    bool RingFastPath(MrtEdgeContext& c) const;
+    void RingSetDirection(MrtEdgeContext& c) const;
+    void RingCollect(MrtEdgeContext& c) const;
+    // False for a ring without a labelled entry (nothing to start from).
+    bool RingAssignLabels(MrtEdgeContext& c) const;
+
+    // Ray seeding: the element to spread from, labelled.
+    MrtElement RayClassify(MrtElement start, bool seedMode);
+    // The sorted hits of the ray through the element's centroid (for tests).
+    const std::vector<MrtRayHit>& GetHits() const { return m_hits; }
+    void RaySetOrigin(MrtElement start);
+    void RayCollectHits();
+    void RayLabelStart();
+    bool RayHitsTriangle(const MStlTriangle& t) const;
+    static bool HitLess(const MrtRayHit& a, const MrtRayHit& b);
+    // Ray trees are built before every seed but the first (a single region needs none).
+    void BuildTrees();
+
+    // Threads of the neighbour search (0: the run time's default).
+    static void SetThreadCount(int n) { s_threads = n; }
+
+private:
+    // Marks the mesh points whose exact point stands for no other mesh point and has no
+    // piece: an edge leaving such a point has only mesh triangles of its own mesh around it.
+    void MarkPlainPoints();
+    bool IsPlain(const MStlPoint& p) const;
+    void MakeHit(MStlTriangle* t, MrtRayHit& hit) const;
+    MrtDirectionRecord MakeDirection(MrtElement e, bool forward, int directionClass) const;
+
+    MrtOperatorBoolean& m_op;
+    std::map<const MStlBase*, std::unique_ptr<TriangleBoxTree>> m_trees;
+    bool m_seeded = false;
+    // The ray.
+    MrtElement m_start;
+    int m_u = 0, m_v = 1, m_w = 2;
+    MrtLongIntegerPtr m_U, m_V, m_D0;
+    double m_u0 = 0, m_v0 = 0;
+    std::vector<MrtRayHit> m_hits;
+    // Per operand, one bit per point mask index.
+    std::vector<std::vector<uint64_t>> m_plain;
+    static int s_threads;
+};

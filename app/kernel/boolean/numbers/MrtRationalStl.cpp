@@ -1,0 +1,62 @@
+#include "kernel/boolean/numbers/MrtRationalStl.h"
+
+#include <stdexcept>
+
+#include "kernel/mesh/elements/MStlElements.h"
+
+MrtRationalStl::MrtRationalStl(MrtOperatorBoolean* op, MrtPointMask* const* pointMasks, unsigned operandCount)
+    : m_operator(op), m_pointMasks(pointMasks), m_operandCount(operandCount)
+{
+}
+
+MrtRationalStl::~MrtRationalStl()
+{
+    for (MrtRationalStlPoint* p : m_points)
+        delete p;
+    m_pieces.Clear();
+    m_points.clear();
+}
+
+MrtRationalStlPoint* MrtRationalStl::AddPoint(std::unique_ptr<MrtRationalStlPoint> p)
+{
+    // Points often arrive in order (the merged input points always do).
+    const auto it = m_points.insert(m_points.end(), p.get());
+    if (*it != p.get())
+        return *it;
+    if (m_lastSerial == UINT32_MAX) {
+        m_points.erase(it);
+        throw std::length_error("more exact points than serials");
+    }
+    p->SetSerial(++m_lastSerial);
+    return p.release();
+}
+
+MrtRationalStlPoint* MrtRationalStl::FindPoint(const MrtRationalStlPoint& p) const
+{
+    const auto it = m_points.find(const_cast<MrtRationalStlPoint*>(&p));
+    return it == m_points.end() ? nullptr : *it;
+}
+
+MrtRationalStlTriangle* MrtRationalStl::AddPiece(const MrtRationalStlTriangle& t)
+{
+    MrtRationalStlTriangle* piece = &m_pieces.Push(t)->value;
+    for (MrtRationalStlPoint* v : piece->vertices)
+        v->GetIncidentPieces().Push(piece);
+    return piece;
+}
+
+MrtRationalStlIntegerPoint* MrtRationalStl::GetIntegerPoint(const MStlPoint& p) const
+{
+    if (!m_pointMasks || p.state >= m_operandCount)
+        throw std::logic_error("mesh point of no operand");
+    MrtRationalStlIntegerPoint* v = m_pointMasks[p.state]->GetInfo(p);
+    if (!v)
+        throw std::logic_error("mesh point without its exact point");
+    return v;
+}
+
+MrtRationalStlTriangle* MrtRationalStl::AddMeshTriangle(MStlTriangle* t)
+{
+    return AddPiece(MrtRationalStlTriangle(GetIntegerPoint(*t->points[0]), GetIntegerPoint(*t->points[1]),
+                                           GetIntegerPoint(*t->points[2]), t, 0));
+}

@@ -1,0 +1,512 @@
+#include "kernel/boolean/operator/MStlShellJoiner.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+
+#include "common/MInternalUnits.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlTriangleWalk.h"
+#include "kernel/mesh/elements/MStlEdgeQuery.h"
+#include "kernel/mesh/regions/MStlShellManager.h"
+
+namespace {
+
+struct V3 {
+    double x, y, z;
+};
+V3 Of(const MStlPoint* p) { return {double(p->x), double(p->y), double(p->z)}; }
+V3 Sub(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+V3 Add(V3 a, V3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+V3 Mul(V3 a, double s) { return {a.x * s, a.y * s, a.z * s}; }
+double Dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double Len(V3 a) { return std::sqrt(Dot(a, a)); }
+V3 Unit(V3 a)
+{
+    const double l = Len(a);
+    return l > 0 ? Mul(a, 1.0 / l) : a;
+}
+// The foot of p on the line through o along the unit direction u.
+V3 Foot(V3 p, V3 o, V3 u) { return Add(o, Mul(u, Dot(Sub(p, o), u))); }
+
+V3 UnitNormal(const MStlTriangle* t)
+{
+    return Unit({double(t->normal[0]), double(t->normal[1]), double(t->normal[2])});
+}
+
+double InternalUnits()
+{
+    return StdBase::MInternalUnits::Get();
+}
+
+} // namespace
+
+bool MStlShellJoiner::MeasurePair(const Edge& A, const Edge& B, double c, double e, int32_t tolerance,
+                                  int32_t exponent, PairGeometry& g)
+{
+    const V3 a0 = Of(A.a), a1 = Of(A.b), b0 = Of(B.a), b1 = Of(B.b);
+    const V3 da = Sub(a1, a0), db = Sub(b1, b0);
+    const double la = Len(da), lb = Len(db);
+    if (la == 0 || lb == 0)
+        return false;
+    const V3 ua = Mul(da, 1 / la), ub = Mul(db, 1 / lb);
+    g.dot = Dot(ua, ub);
+    if (-c <= g.dot && g.dot <= c)
+        return false;
+    const bool opposite = g.dot < -c;
+    const V3 m0 = opposite ? Mul(Add(a0, b1), 0.5) : Mul(Add(a0, b0), 0.5);
+    const V3 m1 = opposite ? Mul(Add(a1, b0), 0.5) : Mul(Add(a1, b1), 0.5);
+    const V3 dir = Unit(Sub(m1, m0));
+    if (Len(dir) == 0)
+        return false;
+    // Parameter along the centre line and the gap to the other edge's line.
+    auto measure = [&](V3 p, V3 lineStart, V3 lineDir, double& gap) {
+        const double t = Dot(Sub(p, m0), dir);
+        const V3 x = Add(m0, Mul(dir, t));
+        gap = Len(Sub(x, Foot(x, lineStart, lineDir)));
+        return t;
+    };
+    const double tA0 = g.t[0] = measure(a0, b0, ub, g.gaps[0]);
+    const double tA1 = g.t[1] = measure(a1, b0, ub, g.gaps[1]);
+    const double tB0 = g.t[2] = measure(b0, a0, ua, g.gaps[2]);
+    const double tB1 = g.t[3] = measure(b1, a0, ua, g.gaps[3]);
+    if (opposite) {
+        if (!(tA1 + e > tB1 && tB0 + e > tA0))
+            return false;
+        g.startGap = tA0 <= tB1 ? g.gaps[3] : g.gaps[0];
+        g.endGap = tB0 <= tA1 ? g.gaps[2] : g.gaps[1];
+        g.overlap = std::min(tA1, tB0) - std::max(tA0, tB1);
+    } else {
+        if (!(tA1 > tB0 && tB1 > tA0))
+            return false;
+        g.startGap = tA0 > tB0 ? g.gaps[0] : g.gaps[2];
+        g.endGap = tB1 <= tA1 ? g.gaps[3] : g.gaps[1];
+        g.overlap = std::min(tA1, tB1) - std::max(tA0, tB0);
+    }
+    if (g.startGap > tolerance || g.endGap > tolerance)
+        return false;
+    g.weight = g.overlap / std::pow((g.startGap + g.endGap) / 2 + 1, exponent);
+    return true;
+}
+
+void MStlShellJoiner::CollectEdges(bool orientation)
+{
+    m_edges.clear();
+    // The shells' open sides (no single consistent neighbour) are the only candidates; the
+    // edge query then tells the border sides among them.
+    MStlShellManager* manager = MStlShellManager::Get(mesh);
+    std::vector<MMShell*> shells;
+    MStlShellManager::GetShells(shells, manager);
+    MStlEdgeQuery query;
+    for (MMShell* shell : shells) {
+        for (const MStlDirectedEdge& e : shell->GetOpenEdges()) {
+            MStlPoint* p = e.start;
+            MStlPoint* q = e.end;
+            if (!p || !q || p == q)
+                continue;
+            query.collectBackward = true;
+            query.Collect(p, q);
+            const auto& along = query.forward;
+            if (!query.backward.empty() || along.empty())
+                continue;
+            if (orientation ? along.size() > 2 : along.size() % 2 == 0)
+                continue;
+            // One record per triangle on the side (two triangles running the same way give
+            // two equal records, which pair with each other), from the triangle's own shell.
+            const size_t owners = orientation ? along.size() : 1;
+            for (size_t i = 0; i < owners; ++i) {
+                MStlTriangle* t = along[i].triangle;
+                if (manager->GetCollectionOf(t) != shell)
+                    continue;
+                if (mode == STITCH_MARKED && !t->IsMarked())
+                    continue;
+                Edge edge{p, q, along[0].triangle, along.size() == 2 ? along[1].triangle : nullptr, {}};
+                edge.box[0] = std::min(p->x, q->x), edge.box[1] = std::max(p->x, q->x);
+                edge.box[2] = std::min(p->y, q->y), edge.box[3] = std::max(p->y, q->y);
+                edge.box[4] = std::min(p->z, q->z), edge.box[5] = std::max(p->z, q->z);
+                m_edges.push_back(edge);
+            }
+        }
+    }
+    // The shells list their sides in address order: put the records in an order of their
+    // coordinates so that every run pairs them alike.
+    auto key = [](const Edge& e) {
+        return std::array<int32_t, 6>{e.a->x, e.a->y, e.a->z, e.b->x, e.b->y, e.b->z};
+    };
+    std::stable_sort(m_edges.begin(), m_edges.end(), [&](const Edge& x, const Edge& y) { return key(x) < key(y); });
+}
+
+template <class F>
+void MStlShellJoiner::SweepPairs(int32_t tolerance, F&& visit) const
+{
+    std::vector<uint32_t> order(m_edges.size());
+    for (uint32_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](uint32_t a, uint32_t b) { return m_edges[a].box[0] < m_edges[b].box[0]; });
+    const int64_t t = tolerance;
+    std::vector<uint32_t> active;
+    for (uint32_t n : order) {
+        const Edge& N = m_edges[n];
+        active.erase(std::remove_if(active.begin(), active.end(),
+                                    [&](uint32_t h) { return int64_t(m_edges[h].box[1]) < int64_t(N.box[0]) - t; }),
+                     active.end());
+        for (uint32_t h : active) {
+            const Edge& H = m_edges[h];
+            if (H.box[2] <= N.box[3] + t && H.box[3] >= N.box[2] - t && H.box[4] <= N.box[5] + t &&
+                H.box[5] >= N.box[4] - t)
+                visit(n, h);
+        }
+        active.push_back(n);
+    }
+}
+
+void MStlShellJoiner::Run()
+{
+    m_paired.clear();
+    shellGroups.clear();
+    turnedShells.clear();
+    passTolerances.clear();
+    flipTriangleCount = 0;
+    weldedPoints = insertedPoints = 0;
+    opposedHistogram.assign(histogramBins, 0.0);
+    alignedHistogram.assign(histogramBins, 0.0);
+    if (!mesh)
+        return;
+    if (mode == ORIENT_SHELLS) {
+        OrientShells();
+        return;
+    }
+    // Each pass with the tolerance halved once less, the last with the full one.
+    for (uint32_t p = passes; p-- > 0;) {
+        const int32_t tolerance = int32_t(distance >> std::min<uint32_t>(p, 31));
+        passTolerances.push_back(tolerance);
+        if (!analysisOnly) {
+            StitchPass(tolerance);
+            continue;
+        }
+        m_paired.clear();
+        opposedHistogram.assign(histogramBins, 0.0);
+        alignedHistogram.assign(histogramBins, 0.0);
+        CollectEdges(false);
+        SweepPairs(tolerance, [&](uint32_t n, uint32_t h) { AnalysePair(m_edges[n], m_edges[h], tolerance); });
+    }
+}
+
+void MStlShellJoiner::AnalysePair(const Edge& A, const Edge& B, int32_t tolerance)
+{
+    if (&A == &B || A.first == B.first)
+        return;
+    if (A.a == B.b && A.b == B.a)
+        return;
+    if (A.a == A.b || B.a == B.b)
+        return;
+    PairGeometry g;
+    if (!MeasurePair(A, B, cosAngle, -double(delta), tolerance, weightExponent, g))
+        return;
+    const bool opposite = g.dot < 0;
+    if (!opposite && skipAlignedInAnalysis)
+        return;
+    if (!(g.overlap > 0))
+        return;
+    m_paired.insert(&A);
+    m_paired.insert(&B);
+    AddToHistogram(opposite ? opposedHistogram : alignedHistogram, std::min(g.startGap, g.endGap),
+                   std::max(g.startGap, g.endGap), g.overlap, tolerance);
+}
+
+void MStlShellJoiner::AddToHistogram(std::vector<double>& histogram, double g0, double g1, double overlap,
+                                     int32_t tolerance)
+{
+    const uint32_t bins = uint32_t(histogram.size());
+    const int32_t wi = bins ? tolerance / int32_t(bins) : 0;
+    // A tolerance narrower than the bins gives no width to spread over.
+    if (wi <= 0)
+        return;
+    const double w = wi;
+    const double i0 = std::round(g0 / w), i1 = std::round(g1 / w);
+    if (i0 >= bins)
+        return;
+    if (i0 == i1) {
+        histogram[size_t(i0)] += overlap;
+        return;
+    }
+    const double per = w * overlap / (g1 - g0);
+    double rest = overlap;
+    double first = std::min(rest, std::max(0.0, (i0 + 1 - g0 / w) * per));
+    histogram[size_t(i0)] += first;
+    rest -= first;
+    for (size_t i = size_t(i0) + 1; i < bins && rest > 0; ++i) {
+        const double part = std::min(per, rest);
+        histogram[i] += part;
+        rest -= part;
+    }
+}
+
+int32_t MStlShellJoiner::EstimateFromHistogram() const
+{
+    const size_t n = opposedHistogram.size();
+    if (n == 0 || n != alignedHistogram.size())
+        return 0;
+    const double u = InternalUnits();
+    const double w = double(distance / int32_t(n));
+    for (size_t i = 0; i < n; ++i)
+        if (std::fabs(opposedHistogram[i] - alignedHistogram[i]) < u)
+            return int32_t(w * double(i + 1) + 0.01 * u);
+    return 0;
+}
+
+int32_t MStlShellJoiner::EstimateFromTail() const
+{
+    const size_t n = opposedHistogram.size();
+    if (n < 2 || n != alignedHistogram.size())
+        return 0;
+    const double u = InternalUnits();
+    const double w = double(distance / int32_t(n));
+    double rest = 0, done = 0;
+    for (size_t i = 1; i < n; ++i)
+        rest += std::fabs(opposedHistogram[i] - alignedHistogram[i]);
+    for (size_t i = 1; i < n; ++i) {
+        const double c = std::fabs(opposedHistogram[i] - alignedHistogram[i]);
+        done += c;
+        rest -= c;
+        if (0.05 * done > rest)
+            return int32_t(w * double(i + 1) + 0.01 * u);
+    }
+    return 0;
+}
+
+void MStlShellJoiner::OrientShells()
+{
+    MStlShellManager* manager = MStlShellManager::Get(mesh);
+    const uint32_t n = MStlShellManager::GetShellCount(manager);
+    if (!manager || n == 0)
+        return;
+    auto shellOf = [&](const MStlTriangle* t) -> int64_t {
+        const MMTriangleCollection* c = manager->GetCollectionOf(t);
+        return c ? int64_t(c->GetIndex()) : -1;
+    };
+    CollectEdges(true);
+    // agree - disagree between two shells, keyed low index first.
+    std::map<std::pair<uint32_t, uint32_t>, std::pair<double, double>> weights; // agree, disagree
+    SweepPairs(distance, [&](uint32_t ni, uint32_t hi) {
+        // The earlier record in the edge list is the candidate, so each pair counts once.
+        const Edge& A = m_edges[std::min(ni, hi)];
+        const Edge& B = m_edges[std::max(ni, hi)];
+        if ((A.second || B.second || A.first == B.first) && !(A.a == B.a && A.b == B.b))
+            return;
+        const MStlTriangle* ta = A.first;
+        const MStlTriangle* tb = A.second && B.second ? B.second : B.first;
+        PairGeometry g;
+        if (!MeasurePair(A, B, cosAngle, double(delta), distance, weightExponent, g))
+            return;
+        if (g.gaps[0] > distance || g.gaps[1] > distance || g.gaps[2] > distance || g.gaps[3] > distance ||
+            !(g.weight > 0))
+            return;
+        const double nn = Dot(UnitNormal(ta), UnitNormal(tb));
+        double s = g.dot > 0 ? g.weight : -g.weight;
+        const double q = g.dot > 0 ? nn : -nn;
+        if (q > 0.95)
+            return;
+        const int64_t i = shellOf(ta), j = shellOf(tb);
+        if (i < 0 || j < 0 || i == j)
+            return;
+        if (flipMask && flipMask->GetInfo(*ta) != flipMask->GetInfo(*tb))
+            s = -s;
+        auto& w = weights[{uint32_t(std::min(i, j)), uint32_t(std::max(i, j))}];
+        if (s > 0)
+            w.second += s;
+        else
+            w.first += -s;
+    });
+
+    // Neighbours with the net agreement (agree - disagree) and each shell's score.
+    std::vector<std::vector<std::pair<uint32_t, double>>> neighbours(n);
+    std::vector<double> score(n, 0.0);
+    for (const auto& [key, w] : weights) {
+        const double net = w.first - w.second;
+        neighbours[key.first].push_back({key.second, net});
+        neighbours[key.second].push_back({key.first, net});
+        score[key.first] += std::fabs(net);
+        score[key.second] += std::fabs(net);
+    }
+    std::vector<uint32_t> seeds(n);
+    for (uint32_t i = 0; i < n; ++i)
+        seeds[i] = i;
+    // Highest score first; ties: the lower shell index.
+    std::stable_sort(seeds.begin(), seeds.end(), [&](uint32_t a, uint32_t b) { return score[a] > score[b]; });
+    std::vector<int8_t> state(n, 0);
+    uint32_t group = 0;
+    for (uint32_t seed : seeds) {
+        if (state[seed] != 0)
+            continue;
+        std::map<uint32_t, double> priority;           // unvisited neighbours of the group
+        std::set<std::pair<double, uint32_t>> queue;   // (priority, shell)
+        uint32_t current = seed;
+        state[seed] = 1;
+        shellGroups[seed] = group;
+        for (;;) {
+            for (const auto& [k, net] : neighbours[current]) {
+                if (state[k] != 0)
+                    continue;
+                double& p = priority[k];
+                queue.erase({p, k});
+                p += state[current] * net;
+                queue.insert({p, k});
+            }
+            if (queue.empty())
+                break;
+            const auto low = *queue.begin();
+            const auto high = *queue.rbegin();
+            const auto pick = std::fabs(high.first) >= std::fabs(low.first) ? high : low;
+            if (pick.first == 0)
+                break;
+            queue.erase(pick);
+            priority.erase(pick.second);
+            current = pick.second;
+            state[current] = pick.first > 0 ? 1 : -1;
+            shellGroups[current] = group;
+        }
+        // Shells left in the queue seed groups of their own later.
+        ++group;
+    }
+    for (uint32_t i = 0; i < n; ++i)
+        if (state[i] < 0)
+            turnedShells.push_back(i);
+    if (turnedShells.empty())
+        return;
+    // Toggled bits or a count do not depend on the order the triangles come in: shells that
+    // keep their members give them without a pass over the whole mesh.
+    bool fromMembers = flipMask || analysisOnly;
+    for (const uint32_t s : turnedShells) {
+        const MMShell* shell = MStlShellManager::GetShell(manager, s);
+        fromMembers = fromMembers && shell && shell->KeepsArray();
+    }
+    if (fromMembers) {
+        size_t count = 0;
+        for (const uint32_t s : turnedShells) {
+            const std::vector<MStlTriangle*>& members = MStlShellManager::GetShell(manager, s)->GetTriangles();
+            count += members.size();
+            if (flipMask)
+                for (MStlTriangle* t : members)
+                    flipMask->SetInfo(*t, uint8_t(flipMask->GetInfo(*t) ^ 1));
+        }
+        flipTriangleCount = int32_t(count);
+        return;
+    }
+    std::vector<MStlTriangle*> turn;
+    MStlTriangleCursor cursor(mesh);
+    while (MStlTriangle* t = cursor.Take()) {
+        const int64_t s = shellOf(t);
+        if (s >= 0 && state[size_t(s)] < 0)
+            turn.push_back(t);
+    }
+    flipTriangleCount = int32_t(turn.size());
+    if (flipMask) {
+        for (MStlTriangle* t : turn)
+            flipMask->SetInfo(*t, uint8_t(flipMask->GetInfo(*t) ^ 1));
+    } else if (!analysisOnly) {
+        for (MStlTriangle* t : turn)
+            t->Invert(0);
+    }
+}
+
+void MStlShellJoiner::StitchPass(int32_t tolerance)
+{
+    CollectEdges(false);
+    // Planned on the edges as they are, then applied: points inserted into partner edges
+    // first (the points still stand where they were found), then the welds.
+    std::map<MStlPoint*, MStlPoint*> parent;
+    std::function<MStlPoint*(MStlPoint*)> find = [&](MStlPoint* p) -> MStlPoint* {
+        auto it = parent.find(p);
+        if (it == parent.end() || it->second == p)
+            return p;
+        MStlPoint* root = find(it->second);
+        it->second = root;
+        return root;
+    };
+    auto weld = [&](MStlPoint* p, MStlPoint* q) {
+        parent.emplace(p, p);
+        parent.emplace(q, q);
+        MStlPoint* a = find(p);
+        MStlPoint* b = find(q);
+        if (a != b)
+            parent[b] = a;
+    };
+    struct Insert {
+        uint32_t edge;
+        MStlPoint* point;
+        double along; // distance from the edge's start
+    };
+    std::vector<Insert> inserts;
+    const double d = delta;
+    SweepPairs(tolerance, [&](uint32_t n, uint32_t h) {
+        const Edge& A = m_edges[n];
+        const Edge& B = m_edges[h];
+        if (A.first == B.first || A.a == A.b || B.a == B.b || (A.a == B.b && A.b == B.a))
+            return;
+        PairGeometry g;
+        // Only opposite-running sides are stitched.
+        if (!MeasurePair(A, B, cosAngle, 0.0, tolerance, weightExponent, g) || g.dot >= -cosAngle)
+            return;
+        // Each end of one side against the other side's range along the centre line: near
+        // an end it is welded to that end, strictly inside it is inserted into the side.
+        auto place = [&](MStlPoint* p, double t, uint32_t other, MStlPoint* low, double tLow, MStlPoint* high,
+                         double tHigh, MStlPoint* start) {
+            if (std::fabs(t - tLow) < d)
+                weld(p, low);
+            else if (std::fabs(t - tHigh) < d)
+                weld(p, high);
+            else if (t > tLow && t < tHigh) {
+                const V3 s = Of(start);
+                inserts.push_back({other, p, Len(Sub(Of(p), s))});
+            }
+        };
+        // B runs from B0 (towards A1) to B1 (towards A0).
+        place(B.a, g.t[2], n, A.a, g.t[0], A.b, g.t[1], A.a);
+        place(B.b, g.t[3], n, A.a, g.t[0], A.b, g.t[1], A.a);
+        place(A.a, g.t[0], h, B.b, g.t[3], B.a, g.t[2], B.a);
+        place(A.b, g.t[1], h, B.b, g.t[3], B.a, g.t[2], B.a);
+    });
+    // Inserts: along each edge from its start, each point once, not one welded to an end.
+    std::stable_sort(inserts.begin(), inserts.end(), [](const Insert& x, const Insert& y) {
+        return x.edge != y.edge ? x.edge < y.edge : x.along < y.along;
+    });
+    for (size_t i = 0; i < inserts.size();) {
+        const Edge& e = m_edges[inserts[i].edge];
+        MStlPoint* previous = e.a;
+        std::set<MStlPoint*> done;
+        size_t j = i;
+        for (; j < inserts.size() && inserts[j].edge == inserts[i].edge; ++j) {
+            MStlPoint* p = inserts[j].point;
+            if (!done.insert(p).second || find(p) == find(e.a) || find(p) == find(e.b) || p == previous)
+                continue;
+            mesh->SplitEdge(p, previous, e.b);
+            previous = p;
+            ++insertedPoints;
+        }
+        i = j;
+    }
+    // Welds: every group to its first point by coordinates, placed at the group's mean.
+    std::map<MStlPoint*, std::vector<MStlPoint*>> groups;
+    for (const auto& [p, q] : parent)
+        groups[find(p)].push_back(p);
+    for (auto& [root, members] : groups) {
+        if (members.size() < 2)
+            continue;
+        std::sort(members.begin(), members.end(), [](const MStlPoint* x, const MStlPoint* y) {
+            return std::array<int32_t, 3>{x->x, x->y, x->z} < std::array<int32_t, 3>{y->x, y->y, y->z};
+        });
+        V3 mean{0, 0, 0};
+        for (MStlPoint* p : members)
+            mean = Add(mean, Of(p));
+        mean = Mul(mean, 1.0 / double(members.size()));
+        MStlPoint* keep = mesh->MovePoint(members[0], int32_t(std::lround(mean.x)), int32_t(std::lround(mean.y)),
+                                          int32_t(std::lround(mean.z)), true, false);
+        for (size_t i = 1; i < members.size(); ++i) {
+            mesh->ReplacePoint(members[i], keep);
+            ++weldedPoints;
+        }
+    }
+}

@@ -1,0 +1,494 @@
+#include "kernel/boolean/operator/MrtOperatorBoolean.h"
+
+#include <algorithm>
+#include <atomic>
+#include <new>
+
+#include "common/progress/ProgressReporter.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlTriangleWalk.h"
+#include "kernel/boolean/arrangement/MrtConstraintTriangulator.h"
+#include "kernel/boolean/arrangement/MrtPlanarGraph.h"
+#include "kernel/boolean/arrangement/MrtPredicates.h"
+#include "kernel/boolean/numbers/MrtRationalStlTriangle.h"
+#include "kernel/boolean/arrangement/MrtTrianglePair.h"
+#include "kernel/boolean/sweep/MrtTriangleSweep.h"
+#include "kernel/geometry/predicates/RobustPredicates.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
+#include "kernel/mesh/elements/MStlScratchClaim.h"
+#include "kernel/mesh/features/MStlSurfaceMap.h"
+
+namespace {
+
+// Per thread: one operator runs at a time on a thread.
+thread_local MrtOperatorBoolean* t_current = nullptr;
+
+std::atomic<bool> s_copyFeatures{true};
+
+// Deletes the graphs of the records on every exit of the intersection step.
+struct RecordRelease {
+    std::vector<MrtTriangleRecord>& records;
+    ~RecordRelease()
+    {
+        for (MrtTriangleRecord& r : records) {
+            delete r.graph;
+            r.graph = nullptr;
+        }
+        records.clear();
+    }
+};
+
+MMPoint3d<double> AsDouble(const MStlPoint* p)
+{
+    return MMPoint3d<double>(p->x, p->y, p->z);
+}
+
+} // namespace
+
+MrtOperatorBoolean::MrtOperatorBoolean()
+    : m_copyFeatures(s_copyFeatures.load()), m_memory(std::make_shared<HvnRational::MemoryManager>())
+{
+    t_current = this;
+}
+
+MrtOperatorBoolean::~MrtOperatorBoolean()
+{
+    if (t_current == this)
+        t_current = nullptr;
+    {
+        HvnRational::CurrentScope scope(m_memory.get());
+        m_resultSources.clear();
+        m_triangulator.reset();
+        m_context.reset();
+        m_exact.reset();
+    }
+    m_pointMasks.clear();
+    m_fans.clear();
+    m_progress.reset();
+    m_delegate.reset();
+    m_targets.clear();
+    m_createdFeatures.clear();
+    ClearSurfaceMaps();
+}
+
+MrtOperatorBoolean* MrtOperatorBoolean::GetCurrent()
+{
+    return t_current;
+}
+
+bool MrtOperatorBoolean::GetDefaultCopyFeatures()
+{
+    return s_copyFeatures.load();
+}
+
+void MrtOperatorBoolean::SetDefaultCopyFeatures(bool copy)
+{
+    s_copyFeatures.store(copy);
+}
+
+void MrtOperatorBoolean::AddTarget(MStlBase* mesh)
+{
+    if (mesh && std::find(m_targets.begin(), m_targets.end(), mesh) == m_targets.end())
+        m_targets.push_back(mesh);
+}
+
+void MrtOperatorBoolean::SetProgressDelegate(boost::shared_ptr<IProgressDelegate> delegate)
+{
+    m_delegate = std::move(delegate);
+}
+
+// ---- progress and cancellation ----
+
+bool MrtOperatorBoolean::IsCancelled()
+{
+    if (!m_cancelled && m_progress && m_progress->IsCanceled())
+        m_cancelled = true;
+    return m_cancelled;
+}
+
+void MrtOperatorBoolean::BeginProgressStage(uint64_t total, const std::string& text)
+{
+    if (!m_progressEnabled)
+        return;
+    m_progress.reset();
+    m_progress = std::make_unique<IncrementalProgressReporter>(text, total, true, m_delegate);
+}
+
+void MrtOperatorBoolean::StepProgressStage()
+{
+    if (m_progress)
+        ++*m_progress;
+}
+
+void MrtOperatorBoolean::EndProgressStage()
+{
+    m_progress.reset();
+}
+
+// ---- the run ----
+
+int MrtOperatorBoolean::Execute(int* result)
+{
+    t_current = this;
+    // Every operand point's state byte holds its operand position for the whole run.
+#ifndef NDEBUG
+    std::vector<std::unique_ptr<MStlScratchClaim>> claims;
+    if (m_operandSet && m_operandSet->GetCount() <= kMaxOperands)
+        for (size_t i = 0; i < m_operandSet->GetCount(); ++i)
+            claims.push_back(std::make_unique<MStlScratchClaim>(m_operandSet->GetOperand(i).mesh, MStlScratch::PointByte,
+                                                                "boolean operation", this));
+#endif
+    HvnRational::CurrentScope scope(m_memory.get());
+    m_cancelled = false;
+    m_written = false;
+    int code;
+    try {
+        code = Run();
+    } catch (const std::bad_alloc&) {
+        code = kOutOfMemory;
+    }
+    try {
+        Cleanup();
+    } catch (const std::bad_alloc&) {
+        code = kOutOfMemory;
+    }
+    if (result)
+        *result = code;
+    return code;
+}
+
+int MrtOperatorBoolean::Run()
+{
+    if (IsCancelled())
+        return kCancelled;
+    BeforeRun();
+    if (IsCancelled())
+        return kCancelled;
+    // Operand positions are bytes: a larger set is refused before anything changes.
+    if (!m_operandSet || m_operandSet->GetCount() > kMaxOperands)
+        return kNoOperands;
+    if (!CheckCoordinates())
+        return kOutOfRange;
+    if (IsCancelled())
+        return kCancelled;
+    CollectOperands();
+    if (IsCancelled())
+        return kCancelled;
+    if (!Prepare() || IsCancelled())
+        return kCancelled;
+    MergeOperandPoints();
+    if (IsCancelled())
+        return kCancelled;
+    if (!ComputeIntersections())
+        return kIntersectionFailed;
+    if (IsCancelled())
+        return kCancelled;
+    const bool ok = AssembleResult();
+    // Once the targets are written the run has done its work: a late cancel changes nothing.
+    if (!m_written && IsCancelled())
+        return kCancelled;
+    if (ok)
+        UpdateCurves();
+    return ok ? kDone : kAssemblyFailed;
+}
+
+bool MrtOperatorBoolean::CheckCoordinates() const
+{
+    for (size_t i = 0; i < m_operandSet->GetCount(); ++i) {
+        MStlTriangleCursor cursor(m_operandSet->GetOperand(i).mesh);
+        while (const MStlTriangle* t = cursor.Take()) {
+            for (const MStlPoint* p : t->points) {
+                if (p->x < -kCoordinateLimit || p->x > kCoordinateLimit || p->y < -kCoordinateLimit ||
+                    p->y > kCoordinateLimit || p->z < -kCoordinateLimit || p->z > kCoordinateLimit)
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
+void MrtOperatorBoolean::CollectOperands()
+{
+    m_count = unsigned(m_operandSet->GetCount());
+    m_meshes.assign(m_count, nullptr);
+    m_labels.assign(m_count, nullptr);
+    m_flags.assign(m_count, nullptr);
+    m_winding.assign(m_count, nullptr);
+    m_fans.clear();
+    for (unsigned i = 0; i < m_count; ++i) {
+        MrtOperandSet::Operand& o = m_operandSet->GetOperand(i);
+        m_meshes[i] = o.mesh;
+        m_labels[i] = o.labels.get();
+        m_flags[i] = o.flags.get();
+        m_winding[i] = o.winding.get();
+        o.mesh->RemoveUnusedPointsAndUpdate(false);
+        o.mesh->MergeCoincidentPoints();
+        // The pair tests and the sweep order walk point fans.
+        m_fans.push_back(std::make_unique<MStlFansForWalk>(o.mesh));
+    }
+    // One walk of each point list: the order for the point merge and the sweep order, and
+    // every point's operand position.
+    m_orderedPoints.assign(m_count, {});
+    for (unsigned i = 0; i < m_count; ++i) {
+        m_orderedPoints[i] = MrtOrderedPoints(m_meshes[i], false);
+        for (MStlPoint* p : m_orderedPoints[i])
+            p->state = uint8_t(i);
+    }
+}
+
+bool MrtOperatorBoolean::Prepare()
+{
+    m_pointMasks.clear();
+    m_pointMaskList.clear();
+    for (unsigned i = 0; i < m_count; ++i) {
+        m_pointMasks.push_back(std::make_unique<MrtPointMask>(&m_meshes[i]->GetMasks(), nullptr));
+        m_pointMaskList.push_back(m_pointMasks.back().get());
+    }
+    m_exact = std::make_unique<MrtRationalStl>(this, m_pointMaskList.data(), m_count);
+    m_context = std::make_unique<MrtIntersectionContext>(*m_exact, m_labels.data(), m_count,
+                                                         m_operandSet->GetHighestLabel());
+    return true;
+}
+
+void MrtOperatorBoolean::MergeOperandPoints()
+{
+    m_sharedPoints.clear();
+    MrtRationalStlIntegerPoint* group = nullptr;
+    // Equal positions of several operands become one exact point.
+    MrtMergePointLists(m_orderedPoints, [&](MStlPoint* p, unsigned operand) {
+        const MStlPoint* first = group ? group->GetMeshPoint(0) : nullptr;
+        if (first && first->x == p->x && first->y == p->y && first->z == p->z) {
+            if (group->GetMeshPointCount() == 1)
+                m_sharedPoints.push_back(group);
+            group->AddMeshPoint(p);
+        } else {
+            auto created = std::make_unique<MrtRationalStlIntegerPoint>(p);
+            group = created.get();
+            m_exact->AddPoint(std::move(created));
+        }
+        group->SetOwner(operand, p, m_count);
+        m_pointMasks[operand]->SetInfo(*p, group);
+    });
+}
+
+// ---- the intersection step ----
+
+bool MrtOperatorBoolean::AcceptAnySource(MrtTriangleRecord& r)
+{
+    // Known after the first pass: later passes need not read the corners.
+    if (!(r.known & MRT_RECORD_COLLINEAR_KNOWN)) {
+        const MStlTriangle& t = *r.triangle;
+        r.known |= MRT_RECORD_COLLINEAR_KNOWN;
+        if (MrtCollinear(t.points[0], t.points[1], t.points[2]))
+            r.known |= MRT_RECORD_COLLINEAR;
+    }
+    return !(r.known & MRT_RECORD_COLLINEAR);
+}
+
+bool MrtOperatorBoolean::AcceptChangedSource(MrtTriangleRecord& r)
+{
+    return AcceptAnySource(r) && (!r.graph || (r.graph->GetStateBits() & MRT_GRAPH_CHANGED));
+}
+
+bool MrtOperatorBoolean::IsSweptGraph(MrtTriangleRecord& r)
+{
+    return r.graph && (r.graph->GetStateBits() & MRT_GRAPH_SWEPT);
+}
+
+void MrtOperatorBoolean::VisitLeavingRecord(MrtTriangleRecord& r)
+{
+    MrtPlanarGraph* g = r.graph;
+    if (!g)
+        return;
+    if (g->GetStateBits() & MRT_GRAPH_SWEPT)
+        g->SetStateBit(MRT_GRAPH_CHANGED, false);
+    g->SetStateBit(MRT_GRAPH_SWEPT, true);
+    if (!g->GetConstraints().IsEmpty() || !g->GetCoincidentGraphs().empty()) {
+        if (g->GetStateBits() & MRT_GRAPH_CHANGED)
+            m_again = true;
+    } else {
+        delete g;
+        r.graph = nullptr;
+    }
+}
+
+void MrtOperatorBoolean::IntersectPair(MrtTriangleRecord& s, MrtTriangleRecord& o)
+{
+    MrtPlanarGraph& gs = *s.graph;
+    MrtPlanarGraph& go = *o.graph;
+    const MStlTriangle& ts = *s.triangle;
+    const MStlTriangle& to = *o.triangle;
+    // x-y boxes (kept by the sweep from the vertices); touching counts as overlap.
+    if (s.box[1] < o.box[0] || o.box[1] < s.box[0] || s.box[3] < o.box[2] || o.box[3] < s.box[2])
+        return;
+    // Triangles without a common vertex are never a trivial contact: no need to ask.
+    bool shared = false;
+    for (const MStlPoint* p : ts.points)
+        shared = shared || p == to.points[0] || p == to.points[1] || p == to.points[2];
+    if (shared && MrtIsTrivialContact(*m_context, gs, go))
+        return;
+    if (!TrianglesMayOverlap(AsDouble(ts.points[0]), AsDouble(ts.points[1]), AsDouble(ts.points[2]),
+                             AsDouble(to.points[0]), AsDouble(to.points[1]), AsDouble(to.points[2])))
+        return;
+    int coplanar = 0;
+    MrtIntersectTrianglePair(*m_context, gs, coplanar, nullptr, go);
+}
+
+bool MrtOperatorBoolean::ComputeIntersections()
+{
+    m_again = false;
+    BeginProgressStage(16, "Performing boolean operation");
+    MrtGridSetup setup;
+    RecordRelease release{setup.records};
+    setup.groupLimit = m_operandSet->GetHighestLabel();
+    MrtSweepPrepare(setup, m_meshes.data(), m_count, m_labels.data(), m_winding.data(), &m_orderedPoints);
+    m_counter = 1;
+
+    auto step = [this] { StepProgressStage(); };
+    auto visit = [this](MrtTriangleRecord& r) { VisitLeavingRecord(r); };
+    auto pass = [&](bool same, bool cross, MrtTriangleSweep::Filter source, MrtTriangleSweep::Filter list) {
+        MrtTriangleSweep sweep(setup, same, cross, visit, std::move(source), std::move(list), step);
+        while (!sweep.AtEnd()) {
+            IntersectPair(sweep.GetSource(), sweep.GetOther());
+            if (m_counter % 16 == 0 && IsCancelled())
+                return;
+            ++m_counter;
+            sweep.Next();
+        }
+    };
+    const int8_t g = setup.groupLimit;
+    if (int8_t(g + 1) <= 2) {
+        pass(true, false, AcceptAnySource, nullptr);
+    } else {
+        pass(false, true, AcceptAnySource, nullptr);
+        while (m_again) {
+            m_again = false;
+            pass(true, false, AcceptChangedSource, IsSweptGraph);
+        }
+    }
+    StepProgressStage();
+    EndProgressStage();
+    if (IsCancelled())
+        return false;
+
+    OnCandidatePairs(setup.records);
+
+    BeginProgressStage(uint64_t(double(setup.records.size()) * 0.0625), "Performing boolean operation...");
+    m_triangulator = std::make_unique<MrtConstraintTriangulator>(*m_context);
+    for (MrtTriangleRecord& r : setup.records) {
+        if (m_counter % 16 == 0) {
+            StepProgressStage();
+            if (IsCancelled())
+                break;
+        }
+        ProcessTriangleRecord(r);
+        ++m_counter;
+    }
+    m_triangulator.reset();
+    // Polled while the stage still exists, so that a cancel asked during it is seen.
+    const bool cancelled = IsCancelled();
+    EndProgressStage();
+    return !cancelled;
+}
+
+void MrtOperatorBoolean::OnCandidatePairs(std::vector<MrtTriangleRecord>&) {}
+
+void MrtOperatorBoolean::ProcessTriangleRecord(MrtTriangleRecord& r)
+{
+    MrtPlanarGraph* g = r.graph;
+    if (!g)
+        return;
+    MStlTriangle* t = r.triangle;
+    const uint8_t flags = GetTriangleFlags(*t);
+    if (!(flags & MRT_TRI_TAKE_PART))
+        return;
+    if (!g->GetConstraints().IsEmpty()) {
+        SetTriangleFlags(*t, uint8_t(flags | MRT_TRI_REPLACED));
+        m_triangulator->SetGraph(g);
+        m_triangulator->Run();
+    } else if (!g->GetCoincidentGraphs().empty() || (g->GetStateBits() & MRT_GRAPH_COINCIDENT_MARK)) {
+        SetTriangleFlags(*t, uint8_t(flags | MRT_TRI_REPLACED));
+        m_exact->AddMeshTriangle(t);
+    } else {
+        delete g;
+        r.graph = nullptr;
+        return;
+    }
+    g->RemoveCoincidentGraph(g);
+    for (MrtPlanarGraph* partner : g->GetCoincidentGraphs()) {
+        partner->SetStateBit(MRT_GRAPH_COINCIDENT_MARK, true);
+        partner->RemoveCoincidentGraph(g);
+    }
+    delete g;
+    r.graph = nullptr;
+}
+
+// ---- result ----
+
+
+bool MrtOperatorBoolean::ChooseLevel()
+{
+    if (!Classify())
+        return false;
+    if (m_keepMode == 0)
+        return true;
+    const int wanted = m_keepMode == 2 ? 2 : 1;
+    uint64_t counts[256] = {};
+    for (auto* e = m_exact->GetPieces().GetHead(); e; e = e->next) {
+        if (e->value.GetSideCode() == wanted)
+            ++counts[uint8_t(int(e->value.winding) + 128)];
+    }
+    int best = m_keepMode == 2 ? 129 : 128;
+    for (int i = 0; i < 256; ++i) {
+        if (counts[i] > counts[best])
+            best = i;
+    }
+    if (counts[best] == 0)
+        return false;
+    m_keepLabel = best - 128;
+    return true;
+}
+
+bool MrtOperatorBoolean::KeepMeshTriangle(MStlTriangle* t, MStlBase*)
+{
+    if (MrtCollinear(t->points[0], t->points[1], t->points[2]))
+        return false;
+    return m_keepMode == 1 || int(int8_t(m_winding[OperandOf(*t)]->GetInfo(*t))) == m_keepLabel;
+}
+
+bool MrtOperatorBoolean::KeepPiece(MrtRationalStlTriangle* piece, MStlBase*)
+{
+    return m_keepMode == 1 || piece->winding == m_keepLabel;
+}
+
+bool MrtOperatorBoolean::AssembleResult()
+{
+    if (m_keepMode != 1 && !ChooseLevel())
+        return false;
+    if (IsCancelled())
+        return true;
+    if (!m_targets.empty()) {
+        WriteResult();
+        m_written = true;
+    }
+    return true;
+}
+
+bool MrtOperatorBoolean::Cleanup()
+{
+    m_triangulator.reset();
+    m_context.reset();
+    m_exact.reset();
+    m_pointMasks.clear();
+    m_pointMaskList.clear();
+    m_fans.clear();
+    m_orderedPoints.clear();
+    m_sharedPoints.clear();
+    m_meshes.clear();
+    m_labels.clear();
+    m_flags.clear();
+    m_winding.clear();
+    m_count = 0;
+    EndProgressStage();
+    return true;
+}

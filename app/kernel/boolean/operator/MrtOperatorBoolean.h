@@ -1,0 +1,204 @@
+#pragma once
+// The exact mesh boolean: combines operand meshes exactly. A run checks the coordinates,
+// merges each operand's coincident points, gives every operand point one exact integer
+// point, finds the candidate triangle pairs by a sweep, intersects them exactly and
+// re-triangulates each cut triangle into exact pieces; the pieces are then classified and
+// written by the later steps (Classify, WriteResult, UpdateCurves), which subclasses and the
+// result stage provide. Result codes: 0 done, 2 cancelled, 3 no (or too many) operands,
+// 4 a coordinate out of range, 5 out of memory, 6 assembly failed, 10 intersection step
+// failed (also when cancelled inside it).
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+
+#include "kernel/boolean/numbers/HvnRationalMemory.h"
+#include "kernel/boolean/arrangement/MrtIntersectionContext.h"
+#include "kernel/boolean/sweep/MrtOperandSet.h"
+#include "kernel/boolean/numbers/MrtRationalStl.h"
+#include "kernel/boolean/sweep/MrtSweepOrder.h"
+
+class IProgressDelegate;
+class IncrementalProgressReporter;
+class MStlBase;
+class MStlFeature;
+class MStlFeatureItem;
+class MStlSurface;
+class MStlSurfaceMap;
+class MStlFansForWalk;
+class MrtConstraintTriangulator;
+class MrtRationalStlTriangle;
+class MrtRationalStlPoint;
+struct MStlPoint;
+
+class MrtOperatorBoolean {
+public:
+    enum Result : int {
+        kDone = 0,
+        kCancelled = 2,
+        kNoOperands = 3,
+        kOutOfRange = 4,
+        kOutOfMemory = 5,
+        kAssemblyFailed = 6,
+        kIntersectionFailed = 10
+    };
+    // Operand coordinates must lie within +-kCoordinateLimit (2^29 - 1).
+    static constexpr int32_t kCoordinateLimit = 536870911;
+    // Operand positions are bytes.
+    static constexpr size_t kMaxOperands = 255;
+
+    // Becomes the current operator of this thread. Throws std::bad_alloc.
+    MrtOperatorBoolean();
+    MrtOperatorBoolean(const MrtOperatorBoolean&) = delete;
+    MrtOperatorBoolean& operator=(const MrtOperatorBoolean&) = delete;
+    virtual ~MrtOperatorBoolean();
+
+    // The operator being constructed, run or destroyed on this thread.
+    static MrtOperatorBoolean* GetCurrent();
+
+    // Configuration (all owned by the caller).
+    void SetOperandSet(MrtOperandSet* operands) { m_operandSet = operands; }
+    MrtOperandSet* GetOperandSet() const { return m_operandSet; }
+    // 1 keep everything; 0 keep the winding label given; 2 and others choose it.
+    void SetKeepMode(int mode) { m_keepMode = mode; }
+    int GetKeepMode() const { return m_keepMode; }
+    void SetKeepLabel(int32_t label) { m_keepLabel = label; }
+    int32_t GetKeepLabel() const { return m_keepLabel; }
+    // A mesh (one of the operands) that receives the result; each once.
+    void AddTarget(MStlBase* mesh);
+    const std::vector<MStlBase*>& GetTargets() const { return m_targets; }
+    void SetProgressDelegate(boost::shared_ptr<IProgressDelegate> delegate);
+    void SetProgressEnabled(bool enabled) { m_progressEnabled = enabled; }
+    // Whether the result writing copies the sources' features; taken at construction from
+    // the process-wide default (initially on).
+    bool GetCopyFeatures() const { return m_copyFeatures; }
+    void SetCopyFeatures(bool copy) { m_copyFeatures = copy; }
+    static bool GetDefaultCopyFeatures();
+    static void SetDefaultCopyFeatures(bool copy);
+
+    // Runs once; the result code also goes to `result` when given.
+    int Execute(int* result = nullptr);
+
+    // True once a cancel request was seen (through the current progress stage).
+    bool IsCancelled();
+    // A new progress stage replacing the current one; nothing while progress is disabled.
+    void BeginProgressStage(uint64_t total, const std::string& text);
+    void StepProgressStage();
+    void EndProgressStage();
+
+    // What a run has built (valid between Prepare and Cleanup).
+    unsigned GetOperandCount() const { return m_count; }
+    MStlBase* GetOperandMesh(unsigned i) const { return m_meshes[i]; }
+    MrtPointMask* GetPointMask(unsigned i) const { return m_pointMasks[i].get(); }
+    MrtTriangleByteMask* GetLabelMask(unsigned i) const { return m_labels[i]; }
+    MrtTriangleByteMask* GetFlagMask(unsigned i) const { return m_flags[i]; }
+    MrtTriangleByteMask* GetWindingMask(unsigned i) const { return m_winding[i]; }
+    MrtRationalStl* GetExactMesh() const { return m_exact.get(); }
+    // The exact points that stand for mesh points of several operands (from the point merge).
+    const std::vector<MrtRationalStlIntegerPoint*>& GetSharedPoints() const { return m_sharedPoints; }
+    MrtIntersectionContext* GetIntersectionContext() const { return m_context.get(); }
+    HvnRational::MemoryManager* GetMemoryManager() const { return m_memory.get(); }
+    // The operand position of a triangle (its first corner's operand byte during a run).
+    static unsigned OperandOf(const MStlTriangle& t) { return MrtIntersectionContext::GetOperand(t); }
+    uint8_t GetTriangleFlags(const MStlTriangle& t) const { return m_flags[OperandOf(t)]->GetInfo(t); }
+    void SetTriangleFlags(const MStlTriangle& t, uint8_t flags) { m_flags[OperandOf(t)]->SetInfo(t, flags); }
+
+protected:
+    // Steps that subclasses and the result stage replace, in run order.
+    virtual MStlSurface* GetTargetSurface(MStlBase* target, MStlSurface* source);
+    virtual bool Prepare();
+    virtual void BeforeRun() {}
+    virtual void OnCandidatePairs(std::vector<MrtTriangleRecord>& records);
+    virtual bool ComputeIntersections();
+    // Gives every uncut operand triangle and every piece its winding label; false when
+    // cancelled.
+    virtual bool Classify();
+    virtual bool ChooseLevel();
+    virtual bool Cleanup();
+    virtual bool KeepMeshTriangle(MStlTriangle* t, MStlBase* target);
+    virtual bool KeepPiece(MrtRationalStlTriangle* piece, MStlBase* target);
+    // Write one kept triangle or piece into a target (the target's operand position given);
+    // null when its corners would not be three different points.
+    virtual MStlTriangle* CopyMeshTriangle(MStlTriangle* source, MStlBase* target, unsigned operand);
+    virtual MStlTriangle* WritePiece(MrtRationalStlTriangle* piece, MStlBase* target, unsigned operand);
+    // Writes the kept elements into the targets and removes what they lose.
+    virtual void WriteResult();
+    virtual bool AssembleResult();
+    // Puts the points where intersection curves cross the operands' curves into those curves.
+    virtual void UpdateCurves();
+
+    // A surface map from the mesh of the source list (a root surface list or a surface) to
+    // the target, unless one exists; its receiving feature stands for the source list.
+    void PrepareSurfaceMap(MStlFeatureItem* source, MStlBase* target);
+    void ClearSurfaceMaps();
+    // Features the run created that received nothing leave their meshes again.
+    void RemoveEmptyCreatedFeatures();
+
+    // The mesh point of operand `operand` that stands for an exact point: its own owner, a
+    // copy of another operand's, or for a computed point the first free integer position
+    // around its rounded position (never merged with an existing point).
+    MStlPoint* MaterializePoint(MrtRationalStlPoint* p, unsigned operand);
+    // The index of a mesh among the operands, or -1.
+    int FindOperandIndex(const MStlBase* mesh) const;
+    // Per target: where a written triangle came from (operand triangles map to themselves).
+    MStlTriangle* GetResultSource(unsigned operand, const MStlTriangle& t) const;
+
+    // Per record of the intersection step: re-triangulates a cut triangle.
+    void ProcessTriangleRecord(MrtTriangleRecord& record);
+
+    // The sweep's filters and visitor of the intersection step.
+    static bool AcceptAnySource(MrtTriangleRecord& r);
+    static bool AcceptChangedSource(MrtTriangleRecord& r);
+    static bool IsSweptGraph(MrtTriangleRecord& r);
+    void VisitLeavingRecord(MrtTriangleRecord& r);
+    // The filters and the exact intersection of one candidate pair.
+    void IntersectPair(MrtTriangleRecord& s, MrtTriangleRecord& o);
+
+    bool m_cancelled = false;
+    bool m_written = false;
+    // Set when a graph leaving a sweep holds a change: another same-label pass follows.
+    bool m_again = false;
+
+private:
+    int Run();
+    bool CheckCoordinates() const;
+    void CollectOperands();
+    void MergeOperandPoints();
+
+    MrtOperandSet* m_operandSet = nullptr;
+    std::vector<MStlBase*> m_targets;
+    boost::shared_ptr<IProgressDelegate> m_delegate;
+    std::unique_ptr<IncrementalProgressReporter> m_progress;
+    bool m_progressEnabled = true;
+    bool m_copyFeatures;
+    int m_keepMode = 1;
+    int32_t m_keepLabel = 0;
+    std::shared_ptr<HvnRational::MemoryManager> m_memory;
+
+    // Built and torn down by a run.
+    unsigned m_count = 0;
+    std::vector<MStlBase*> m_meshes;
+    std::vector<MrtTriangleByteMask*> m_labels, m_flags, m_winding;
+    std::vector<std::unique_ptr<MrtPointMask>> m_pointMasks;
+    std::vector<MrtPointMask*> m_pointMaskList;
+    std::vector<std::unique_ptr<MStlFansForWalk>> m_fans;
+    // Each operand's points in the point order, from the merge of coincident points on.
+    std::vector<std::vector<MStlPoint*>> m_orderedPoints;
+    std::vector<MrtRationalStlIntegerPoint*> m_sharedPoints;
+    std::unique_ptr<MrtRationalStl> m_exact;
+    std::unique_ptr<MrtIntersectionContext> m_context;
+    std::unique_ptr<MrtConstraintTriangulator> m_triangulator;
+    uint64_t m_counter = 1;
+    std::vector<std::unique_ptr<MDataMask<MStlTriangle, MStlTriangle*>>> m_resultSources;
+    // Keyed by (source mesh, target mesh).
+    std::map<std::pair<const MStlBase*, const MStlBase*>, std::unique_ptr<MStlSurfaceMap>> m_surfaceMaps;
+    std::vector<MStlFeature*> m_createdFeatures;
+    // The last answer of GetTargetSurface (cleared with the surface maps).
+    MStlSurface* m_lastSource = nullptr;
+    MStlSurface* m_lastSurface = nullptr;
+    MStlBase* m_lastTarget = nullptr;
+};

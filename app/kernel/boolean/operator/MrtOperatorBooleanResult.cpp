@@ -1,0 +1,390 @@
+// The result stage of the exact boolean: winding labels for every element and the writing of
+// the kept elements into the target meshes.
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/features/MStlSurface.h"
+#include "kernel/mesh/elements/MStlTriangleList.h"
+#include "kernel/mesh/core/MStlTriangleWalk.h"
+#include "kernel/boolean/operator/MrtOperatorBoolean.h"
+#include "kernel/boolean/arrangement/MrtPredicates.h"
+#include "kernel/boolean/numbers/MrtRationalStlTriangle.h"
+#include "kernel/boolean/labels/MrtWindingLabels.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
+#include "kernel/mesh/features/MStlCurve.h"
+#include "kernel/mesh/features/MStlSurfaceMap.h"
+#include "kernel/mesh/textures/MStlTextureTransfer.h"
+
+bool MrtOperatorBoolean::Classify()
+{
+    MrtWindingLabels labels(*this);
+    MrtEdgeContext context;
+    context.seedMode = true;
+    labels.Reset();
+    return labels.Classify(context);
+}
+
+int MrtOperatorBoolean::FindOperandIndex(const MStlBase* mesh) const
+{
+    for (unsigned i = 0; i < m_count; ++i) {
+        if (m_meshes[i] == mesh)
+            return int(i);
+    }
+    return -1;
+}
+
+MStlTriangle* MrtOperatorBoolean::GetResultSource(unsigned operand, const MStlTriangle& t) const
+{
+    return operand < m_resultSources.size() ? m_resultSources[operand]->GetInfo(t) : nullptr;
+}
+
+MStlPoint* MrtOperatorBoolean::MaterializePoint(MrtRationalStlPoint* p, unsigned operand)
+{
+    if (MStlPoint* own = p->GetOwner(operand))
+        return own;
+    MStlBase* mesh = m_meshes[operand];
+    for (unsigned k = 0; k < m_count; ++k) {
+        if (const MStlPoint* other = p->GetOwner(k)) {
+            MStlPoint* made = mesh->AddPoint(other->x, other->y, other->z);
+            made->state = uint8_t(operand);
+            p->SetOwner(operand, made, m_count);
+            return made;
+        }
+    }
+    int32_t x0, y0, z0;
+    p->GetRoundedCoordinates(x0, y0, z0);
+    auto taken = [&](int64_t x, int64_t y, int64_t z) {
+        if (std::llabs(x) > INT32_MAX || std::llabs(y) > INT32_MAX || std::llabs(z) > INT32_MAX)
+            return true;
+        for (unsigned k = 0; k < m_count; ++k) {
+            if (m_meshes[k]->FindPoint(int32_t(x), int32_t(y), int32_t(z)))
+                return true;
+        }
+        return false;
+    };
+    // Cubes of growing half-width around the rounded position. Every position of the inner
+    // cube is taken, so only the new shell is scanned, in the cube's x, y, z order.
+    for (int64_t n = 0;; ++n) {
+        for (int64_t x = x0 - n; x <= x0 + n; ++x) {
+            for (int64_t y = y0 - n; y <= y0 + n; ++y) {
+                const bool inner = std::llabs(x - x0) < n && std::llabs(y - y0) < n;
+                for (int64_t z = z0 - n; z <= z0 + n; z += (inner && n > 0) ? 2 * n : 1) {
+                    if (taken(x, y, z))
+                        continue;
+                    MStlPoint* made = mesh->AddPoint(int32_t(x), int32_t(y), int32_t(z), true);
+                    made->state = uint8_t(operand);
+                    p->SetOwner(operand, made, m_count);
+                    return made;
+                }
+            }
+        }
+    }
+}
+
+namespace {
+
+// The surface that holds a triangle (null for a triangle outside the feature tree).
+MStlSurface* SurfaceOf(const MStlTriangle* t)
+{
+    return t->owner ? dynamic_cast<MStlSurface*>(t->owner->GetItem()) : nullptr;
+}
+
+// A new triangle a-b-c in the surface; null when two corners are the same point.
+MStlTriangle* NewTriangle(MStlBase* target, MStlSurface* surface, MStlPoint* a, MStlPoint* b, MStlPoint* c)
+{
+    if (a == b || b == c || a == c)
+        return nullptr;
+    if (!surface || surface->GetMesh() != target)
+        return target->AddTriangle(a, b, c);
+    MStlTriangleList& list = surface->GetTriangles();
+    MStlTriangle* t = list.NewTriangle();
+    t->points[0] = a;
+    t->points[1] = b;
+    t->points[2] = c;
+    t->CalculateNormal();
+    list.Append(t);
+    return t;
+}
+
+// Visits every contour of the curves below a feature: surface borders, curve items and the
+// contours of curve sets, then the sub-features'.
+template <class F>
+void VisitFeatureCurves(MStlFeature* feature, F& f)
+{
+    for (size_t i = 0, n = feature->Surfaces().Count(); i < n; ++i) {
+        for (MStlSurfaceBorderContour* c = feature->Surfaces().Get(i)->GetBorder().GetFirst(); c; c = c->next)
+            f(*c);
+    }
+    for (size_t i = 0, n = feature->Curves().Count(); i < n; ++i)
+        f(feature->Curves().Get(i)->GetContour());
+    for (size_t i = 0, n = feature->CurveSets().Count(); i < n; ++i) {
+        for (MStlSurfaceBorderContour* c = feature->CurveSets().Get(i)->GetFirst(); c; c = c->next)
+            f(*c);
+    }
+    for (size_t i = 0, n = feature->Features().Count(); i < n; ++i)
+        VisitFeatureCurves(feature->Features().Get(i), f);
+}
+
+} // namespace
+
+MStlSurface* MrtOperatorBoolean::GetTargetSurface(MStlBase* target, MStlSurface* source)
+{
+    if (!source)
+        return nullptr;
+    // Triangles come surface by surface: the last answer usually serves again.
+    if (source == m_lastSource && target == m_lastTarget)
+        return m_lastSurface;
+    const auto it = m_surfaceMaps.find({source->GetMesh(), target});
+    MStlSurface* surface = it == m_surfaceMaps.end() ? source : it->second->MapSurface(source, true);
+    m_lastSource = source;
+    m_lastTarget = target;
+    m_lastSurface = surface;
+    return surface;
+}
+
+void MrtOperatorBoolean::PrepareSurfaceMap(MStlFeatureItem* source, MStlBase* target)
+{
+    MStlBase* from = source->GetMesh();
+    auto& slot = m_surfaceMaps[{from, target}];
+    if (slot)
+        return;
+    slot = std::make_unique<MStlSurfaceMap>(from, target);
+    m_lastSource = nullptr;
+    const bool sourceIsMesh = source == &from->GetSurfaceList();
+    MStlFeature* root = &target->GetSurfaceList();
+    MStlFeature* receiver = nullptr;
+    if (!m_copyFeatures && sourceIsMesh)
+        receiver = root;
+    else if ((receiver = root->NewFeature()) != nullptr)
+        m_createdFeatures.push_back(receiver);
+    else
+        receiver = root;
+    if (receiver != root) {
+        std::wstring name = sourceIsMesh ? std::wstring(from->GetName())
+                                         : (source->HasOwnName() ? std::wstring(source->GetName()) : std::wstring());
+        if (name.empty())
+            name = target->GetName();
+        if (!name.empty())
+            receiver->SetName(name.c_str());
+    }
+    slot->SetImage(source, receiver);
+}
+
+void MrtOperatorBoolean::ClearSurfaceMaps()
+{
+    m_surfaceMaps.clear();
+    m_lastSource = m_lastSurface = nullptr;
+    m_lastTarget = nullptr;
+}
+
+void MrtOperatorBoolean::RemoveEmptyCreatedFeatures()
+{
+    for (MStlFeature* f : m_createdFeatures) {
+        if (f->Surfaces().Count() || f->CurveSets().Count() || f->Curves().Count() || f->Graphs().Count() ||
+            f->Features().Count())
+            continue;
+        if (MStlFeature* parent = f->GetParent())
+            parent->DeleteFeature(f);
+    }
+    m_createdFeatures.clear();
+}
+
+MStlTriangle* MrtOperatorBoolean::WritePiece(MrtRationalStlTriangle* piece, MStlBase* target, unsigned operand)
+{
+    MStlPoint* p[3];
+    // Last vertex first: of two corners with the same free rounded position, the one made
+    // first takes it.
+    for (int i = 2; i >= 0; --i)
+        p[i] = MaterializePoint(piece->vertices[i], operand);
+    MStlTriangle* source = piece->source;
+    MStlTriangle* t = NewTriangle(target, GetTargetSurface(target, SurfaceOf(source)), p[0], p[1], p[2]);
+    if (!t)
+        return nullptr;
+    m_resultSources[operand]->SetInfo(*t, source);
+    if (!(piece->colour & 0x80000000u))
+        t->SetColor(piece->colour);
+    t->CopyAttributesFrom(source, false, false);
+    t->attributes[2] = piece->attribute;
+    m_winding[operand]->SetInfo(*t, uint8_t(piece->winding));
+    m_labels[operand]->SetInfo(*t, m_labels[OperandOf(*source)]->GetInfo(*source));
+    m_flags[operand]->SetInfo(*t, 0);
+    return t;
+}
+
+MStlTriangle* MrtOperatorBoolean::CopyMeshTriangle(MStlTriangle* source, MStlBase* target, unsigned operand)
+{
+    MStlPoint* p[3];
+    for (int i = 0; i < 3; ++i) {
+        MrtRationalStlIntegerPoint* ip = m_pointMasks[source->points[i]->state]->GetInfo(*source->points[i]);
+        MStlPoint* own = ip->GetOwner(operand);
+        if (!own) {
+            own = target->AddPoint(source->points[i]->x, source->points[i]->y, source->points[i]->z);
+            ip->SetOwner(operand, own, m_count);
+        }
+        own->state = uint8_t(operand);
+        p[i] = own;
+    }
+    const unsigned from = OperandOf(*source);
+    MStlTriangle* t = NewTriangle(target, GetTargetSurface(target, SurfaceOf(source)), p[0], p[1], p[2]);
+    if (!t)
+        return nullptr;
+    m_resultSources[operand]->SetInfo(*t, source);
+    t->CopyAttributesFrom(source, false, false);
+    t->attributes[2] = source->attributes[2];
+    m_winding[operand]->SetInfo(*t, m_winding[from]->GetInfo(*source));
+    m_labels[operand]->SetInfo(*t, m_labels[from]->GetInfo(*source));
+    m_flags[operand]->SetInfo(*t, 0);
+    return t;
+}
+
+void MrtOperatorBoolean::WriteResult()
+{
+    // The operand lists: each operand's root surface list, or the surfaces it was given as.
+    std::vector<MStlFeatureItem*> lists;
+    for (size_t i = 0; i < m_operandSet->GetCount(); ++i) {
+        MrtOperandSet::Operand& o = m_operandSet->GetOperand(i);
+        if (o.wholeMesh)
+            lists.push_back(&o.mesh->GetSurfaceList());
+        else
+            lists.insert(lists.end(), o.surfaces.begin(), o.surfaces.end());
+    }
+    std::vector<MStlBase*> targets;
+    for (MStlBase* target : m_targets) {
+        if (FindOperandIndex(target) >= 0)
+            targets.push_back(target);
+    }
+    // Every source mesh gets a feature in every other target, and an attribute copier that
+    // lives until the writing ends. Operands in operand order, so features never follow
+    // addresses.
+    std::vector<std::unique_ptr<MStlBaseCopyTriangleAttributes>> copiers;
+    for (unsigned a = 0; a < m_count; ++a) {
+        MStlBase* source = m_meshes[a];
+        for (MStlBase* target : targets) {
+            if (target == source)
+                continue;
+            auto& slot = m_surfaceMaps[{source, target}];
+            if (!slot) {
+                slot = std::make_unique<MStlSurfaceMap>(source, target);
+                if (MStlFeature* f = target->GetSurfaceList().NewFeature()) {
+                    f->SetName(source->GetName());
+                    slot->SetImage(&source->GetSurfaceList(), f);
+                    m_createdFeatures.push_back(f);
+                }
+            }
+            copiers.push_back(std::make_unique<MStlBaseCopyTriangleAttributes>(source, target));
+        }
+    }
+    m_resultSources.clear();
+    for (unsigned i = 0; i < m_count; ++i) {
+        m_resultSources.push_back(
+            std::make_unique<MDataMask<MStlTriangle, MStlTriangle*>>(&m_meshes[i]->GetMasks(), nullptr));
+        MStlTriangleCursor cursor(m_meshes[i]);
+        while (MStlTriangle* t = cursor.Take())
+            m_resultSources[i]->SetInfo(*t, t);
+    }
+    struct Work {
+        MStlBase* target;
+        std::vector<MrtRationalStlTriangle*> pieces;
+        std::vector<MStlTriangle*> copies;
+    };
+    std::vector<Work> work;
+    std::vector<MStlTriangle*> removals;
+    for (MStlBase* target : targets) {
+        Work w{target, {}, {}};
+        for (auto* e = m_exact->GetPieces().GetHead(); e; e = e->next) {
+            if (KeepPiece(&e->value, target))
+                w.pieces.push_back(&e->value);
+        }
+        for (unsigned i = 0; i < m_count; ++i) {
+            MStlTriangleCursor cursor(m_meshes[i]);
+            while (MStlTriangle* t = cursor.Take()) {
+                if (m_labels[i]->GetInfo(*t) == 0)
+                    continue;
+                const bool own = m_meshes[i] == target;
+                if (m_flags[i]->GetInfo(*t) & MRT_TRI_REPLACED) {
+                    if (own)
+                        removals.push_back(t);
+                    continue;
+                }
+                const bool keep = KeepMeshTriangle(t, target);
+                if (own && !keep)
+                    removals.push_back(t);
+                else if (!own && keep)
+                    w.copies.push_back(t);
+            }
+        }
+        work.push_back(std::move(w));
+    }
+    for (Work& w : work) {
+        const unsigned operand = unsigned(FindOperandIndex(w.target));
+        ClearSurfaceMaps();
+        for (MStlFeatureItem* list : lists) {
+            if (list != &w.target->GetSurfaceList())
+                PrepareSurfaceMap(list, w.target);
+        }
+        for (MrtRationalStlTriangle* piece : w.pieces)
+            WritePiece(piece, w.target, operand);
+        for (MStlTriangle* t : w.copies)
+            CopyMeshTriangle(t, w.target, operand);
+    }
+    for (MStlTriangle* t : removals)
+        t->GetMesh()->RemoveTriangle(t);
+    copiers.clear();
+    RemoveEmptyCreatedFeatures();
+    ClearSurfaceMaps();
+}
+
+void MrtOperatorBoolean::UpdateCurves()
+{
+    const MrtEdgeChainMap& chains = m_context->GetEdgeChains();
+    if (chains.empty())
+        return;
+    std::vector<MStlContourPoint*> points;
+    for (unsigned operand = 0; operand < m_count; ++operand) {
+        MStlBase* mesh = m_meshes[operand];
+        MrtPointMask& mask = *m_pointMasks[operand];
+        auto update = [&](MStlSurfaceBorderContour& contour) {
+            points.clear();
+            MStlContourPoint* first = contour.GetFirst();
+            for (MStlContourPoint* r = first; r; r = r->next == first ? nullptr : r->next)
+                points.push_back(r);
+            const size_t n = points.size();
+            const size_t pairs = n < 2 ? 0 : contour.IsClosed() ? n : n - 1;
+            for (size_t k = 0; k < pairs; ++k) {
+                MStlContourPoint* a = points[k];
+                MStlContourPoint* b = points[(k + 1) % n];
+                if (!a->point || !b->point || a->point->state != operand || b->point->state != operand)
+                    continue;
+                MrtRationalStlPoint* pa = mask.GetInfo(*a->point);
+                MrtRationalStlPoint* pb = mask.GetInfo(*b->point);
+                if (!pa || !pb || pa == pb)
+                    continue;
+                const bool aLater = pb->IsLess(*pa);
+                MrtEdgeChain key(HvnRational::PoolAllocator<MrtRationalStlPoint*>{});
+                key.push_back(aLater ? pb : pa);
+                key.push_back(aLater ? pa : pb);
+                const auto it = chains.find(key);
+                if (it == chains.end() || it->first.size() < 3)
+                    continue;
+                const MrtEdgeChain& chain = it->first;
+                MStlContourPoint* after = a;
+                auto insert = [&](MrtRationalStlPoint* p) {
+                    if (MStlPoint* own = p->GetOwner(operand))
+                        after = contour.InsertPointAfter(own, after);
+                };
+                if (!aLater) {
+                    for (size_t i = 1; i + 1 < chain.size(); ++i)
+                        insert(chain[i]);
+                } else {
+                    for (size_t i = chain.size() - 2; i >= 1; --i)
+                        insert(chain[i]);
+                }
+            }
+        };
+        VisitFeatureCurves(&mesh->GetSurfaceList(), update);
+        if (MStlFeature* curves = mesh->GetCurveList())
+            VisitFeatureCurves(curves, update);
+    }
+}

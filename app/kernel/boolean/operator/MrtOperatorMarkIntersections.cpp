@@ -1,0 +1,83 @@
+#include "kernel/boolean/operator/MrtOperatorMarkIntersections.h"
+
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlTriangleWalk.h"
+#include "kernel/boolean/arrangement/MrtConstraint.h"
+#include "kernel/boolean/arrangement/MrtPlanarGraph.h"
+#include "kernel/boolean/arrangement/MrtPredicates.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
+
+MrtOperatorMarkIntersections::MrtOperatorMarkIntersections()
+{
+    SetKeepMode(1);
+}
+
+MrtOperatorMarkIntersections::~MrtOperatorMarkIntersections()
+{
+    HvnRational::CurrentScope scope(GetMemoryManager());
+    m_masks.clear();
+}
+
+MrtOperatorMarkIntersections::MarkMask* MrtOperatorMarkIntersections::GetMarkedMask(const MStlBase* mesh) const
+{
+    for (const auto& [m, mask] : m_masks) {
+        if (m == mesh)
+            return mask.get();
+    }
+    return nullptr;
+}
+
+bool MrtOperatorMarkIntersections::IsMarked(const MStlTriangle& t) const
+{
+    const MarkMask* mask = GetMarkedMask(t.GetMesh());
+    return mask && mask->GetInfo(t);
+}
+
+bool MrtOperatorMarkIntersections::Prepare()
+{
+    if (!MrtOperatorBoolean::Prepare())
+        return false;
+    m_masks.clear();
+    m_markedCount = 0;
+    m_degenerateCount = 0;
+    for (unsigned i = 0; i < GetOperandCount(); ++i) {
+        MStlBase* mesh = GetOperandMesh(i);
+        m_masks.emplace_back(mesh, std::make_unique<MarkMask>(&mesh->GetMasks(), false));
+        MrtTriangleByteMask& labels = *GetLabelMask(i);
+        MrtTriangleByteMask& flags = *GetFlagMask(i);
+        MStlTriangleCursor cursor(mesh);
+        while (MStlTriangle* t = cursor.Take()) {
+            if (!labels.GetInfo(*t))
+                continue;
+            // Nothing is re-triangulated.
+            flags.SetInfo(*t, uint8_t(flags.GetInfo(*t) & ~MRT_TRI_TAKE_PART));
+            if (MrtCollinear(t->points[0], t->points[1], t->points[2]))
+                ++m_degenerateCount;
+        }
+    }
+    return true;
+}
+
+void MrtOperatorMarkIntersections::OnCandidatePairs(std::vector<MrtTriangleRecord>& records)
+{
+    const MrtIntersectionContext& ctx = *GetIntersectionContext();
+    for (MrtTriangleRecord& r : records) {
+        if (!r.graph)
+            continue;
+        const MStlTriangle& t = *r.triangle;
+        const MrtRationalStlPoint* corners[3] = {ctx.GetVertexPoint(*t.points[0]), ctx.GetVertexPoint(*t.points[1]),
+                                                 ctx.GetVertexPoint(*t.points[2])};
+        // Location 3 stands for a vertex and for the inside alike: only a vertex is contact.
+        auto atVertex = [&](const mrt_constraint_point* cp) {
+            return cp->GetLocation() == 3 &&
+                   (cp->point == corners[0] || cp->point == corners[1] || cp->point == corners[2]);
+        };
+        for (mrt_constraint* c = r.graph->GetConstraints().First(); c; c = c->next) {
+            if (!atVertex(c->first) || !atVertex(c->second)) {
+                m_masks[OperandOf(*r.triangle)].second->SetInfo(*r.triangle, true);
+                ++m_markedCount;
+                break;
+            }
+        }
+    }
+}

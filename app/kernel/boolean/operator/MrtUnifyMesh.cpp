@@ -1,0 +1,118 @@
+#include "kernel/boolean/operator/MrtUnifyMesh.h"
+
+#include "kernel/boolean/sweep/MrtOperandSet.h"
+#include "kernel/boolean/operator/MrtOperatorBoolean.h"
+#include "kernel/boolean/operator/MrtOperatorMarkIntersections.h"
+#include "kernel/boolean/operator/MrtSelfUnionPreparation.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlTriangleWalk.h"
+
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+// The first union and at most this many minus one more on a result that still crosses.
+constexpr int kUnionPasses = 4;
+
+// The edges of t along which another triangle (neither t nor `skip`) runs the other way.
+int AgreeingEdges(const MStlTriangle* t, const MStlTriangle* skip)
+{
+    int agreeing = 0;
+    for (int k = 0; k < 3; ++k) {
+        const MStlPoint* a = t->points[k];
+        const MStlPoint* b = t->points[(k + 1) % 3];
+        for (uint32_t i = 0; i < a->fanCount; ++i) {
+            const MStlTriangle* u = a->fan[i];
+            if (u == t || u == skip)
+                continue;
+            const int j = u->CornerOf(b);
+            if (j >= 0 && u->points[(j + 1) % 3] == a) {
+                ++agreeing;
+                break;
+            }
+        }
+    }
+    return agreeing;
+}
+
+// Exact copies of a triangle are no overlap, but the union would read a face and its
+// reversed copy as cancelling each other and open the body there. So before it: copies of
+// the same orientation go (the first stays); of a reversed pair the triangle that runs
+// against its neighbours goes, both when neither does.
+void RemoveExactCopies(MStlBase* mesh)
+{
+    mesh->RemoveDoubleTriangles(1, 0);
+    MStlFansForWalk fans(mesh);
+    std::vector<MStlTriangle*> all;
+    mesh->ForEachTriangle([&all](MStlTriangle* t) { all.push_back(t); });
+    std::unordered_set<const MStlTriangle*> paired;
+    std::vector<MStlTriangle*> leaving;
+    for (MStlTriangle* t : all) {
+        if (paired.count(t))
+            continue;
+        MStlTriangle* d = t->FindDuplicate(true);
+        if (!d || paired.count(d))
+            continue;
+        paired.insert(t);
+        paired.insert(d);
+        const int ta = AgreeingEdges(t, d), da = AgreeingEdges(d, t);
+        if (ta <= da)
+            leaving.push_back(t);
+        if (da <= ta)
+            leaving.push_back(d);
+    }
+    for (MStlTriangle* t : leaving)
+        mesh->RemoveTriangle(t);
+}
+
+// True when two triangles of the mesh cross exactly (or the test could not tell).
+bool HasCrossings(MStlBase* mesh)
+{
+    MrtOperandSet set;
+    set.AddMesh(mesh, true, false);
+    MrtOperatorMarkIntersections marker;
+    marker.SetOperandSet(&set);
+    marker.SetProgressEnabled(false);
+    return marker.Execute() != MrtOperatorBoolean::kDone || marker.GetMarkedCount() != 0;
+}
+
+int SelfUnion(MStlBase* mesh)
+{
+    MrtOperandSet set;
+    set.AddMesh(mesh, true, false);
+    MrtOperatorBoolean op;
+    op.SetOperandSet(&set);
+    op.SetKeepMode(0);
+    op.SetKeepLabel(0);
+    op.AddTarget(mesh);
+    return op.Execute();
+}
+
+} // namespace
+
+int UnifyMesh(MStlBase* mesh, int* result)
+{
+    int code = MrtOperatorBoolean::kNoOperands;
+    if (mesh) {
+        // A point that finds no free spot keeps its collinear triangle; the boolean then
+        // reports what it cannot take.
+        RemoveExactCopies(mesh);
+        PerturbCollinearTriangles({mesh});
+        code = SelfUnion(mesh);
+        mesh->RemoveDoubleTriangles(0, 2);
+        mesh->Update(0xffff);
+        // New points of the result are rounded onto the integer grid, which can make a few
+        // triangles near the cut curves cross again. The union of the result with itself
+        // cuts those few; its own rounding touches far fewer, so a few passes settle.
+        for (int pass = 1; pass < kUnionPasses && code == MrtOperatorBoolean::kDone && HasCrossings(mesh); ++pass) {
+            PerturbCollinearTriangles({mesh});
+            code = SelfUnion(mesh);
+            mesh->RemoveDoubleTriangles(0, 2);
+            mesh->Update(0xffff);
+        }
+    }
+    if (result)
+        *result = code;
+    return code;
+}

@@ -1,0 +1,96 @@
+#pragma once
+// The candidate-pair sweep: records in sweep order become sources one after another; each
+// source meets the records still open (their highest z not below its lowest z) in the grid
+// cells its x-y box covers, and every pair whose x-y boxes (widened by the margin) overlap is
+// reported once, in the first cell the two cell ranges share. Lists exist only for occupied (cell, label, list) slots, so the grid costs
+// what the open records take, not n^2 x labels; closed records leave lazily when met and
+// all together about 16 times per sweep.
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "kernel/boolean/sweep/MrtSweepOrder.h"
+
+class MrtTriangleSweep {
+public:
+    using Visitor = std::function<void(MrtTriangleRecord&)>;
+    using Filter = std::function<bool(MrtTriangleRecord&)>;
+    using Step = std::function<void()>;
+
+    // `sameLabel`: sources meet records of their own label; `crossLabel`: of the other labels.
+    // A record gets its graph when it first meets a partner (as a source or as the other of
+    // a pair). The visitor hears every record that leaves the grid, once, at its home cell
+    // (the first cell of its range), while it has a graph. A record the source filter rejects
+    // is neither a source nor entered; the list filter picks a source's list (a record
+    // without a graph is on the list a new graph would give): a source of list 0 meets only
+    // list 1, one of list 1 meets both. The progress
+    // step is called at every purge. The current pool must stay current for the sweep's life.
+    MrtTriangleSweep(MrtGridSetup& setup, bool sameLabel, bool crossLabel, Visitor visitor, Filter sourceFilter,
+                     Filter listFilter, Step progress, int32_t zMargin = 0, int32_t xyMargin = 0);
+    MrtTriangleSweep(const MrtTriangleSweep&) = delete;
+    MrtTriangleSweep& operator=(const MrtTriangleSweep&) = delete;
+    // The visitor hears every record still in the grid.
+    ~MrtTriangleSweep();
+
+    bool AtEnd() const { return m_position >= m_total; }
+    MrtTriangleRecord& GetSource() const { return *m_source; }
+    MrtTriangleRecord& GetOther() const { return *m_pairs[m_pair]; }
+    void Next();
+
+    static uint32_t PurgePeriod(size_t total) { return uint32_t((total + 15) / 16); }
+    // The split of each set-up cell along x and y.
+    static constexpr uint32_t kRefinement = 2;
+    // The sweep's own grid: cell counts and sizes.
+    uint32_t GetCellCountX() const { return m_nx; }
+    uint32_t GetCellSizeX() const { return m_cx; }
+
+private:
+    struct Entry {
+        MrtTriangleRecord* record;
+        int32_t box[4]; // the record's x-y box
+        int32_t highZ;
+        uint8_t x0, y0;
+    };
+    struct Slot {
+        uint16_t key; // label * 2 + list
+        std::vector<Entry> entries;
+    };
+    using Cell = std::vector<Slot>; // by key
+
+    void AdvanceSource();
+    void BecomeSource(MrtTriangleRecord& r);
+    void CollectPairs();
+    void EnterSource();
+    void Purge();
+    bool LabelScanned(unsigned k) const;
+    // Drops the entries closed for the current limit (visitor at their home cell); appends
+    // the open ones to the pairs when `report`.
+    void Scan(Slot& slot, unsigned cx, unsigned cy, bool report);
+
+    MrtGridSetup& m_setup;
+    bool m_same;
+    bool m_cross;
+    Visitor m_visitor;
+    Filter m_sourceFilter;
+    Filter m_listFilter;
+    Step m_progress;
+    int32_t m_zMargin;
+    int32_t m_xyMargin;
+    unsigned m_groupLimit;
+    uint32_t m_nx, m_ny, m_cx, m_cy;
+    std::vector<Cell> m_cells;
+    size_t m_total;
+    size_t m_position = 0;
+    size_t m_period;
+    size_t m_nextPurge;
+    MrtTriangleRecord* m_source = nullptr;
+    int32_t m_lowZ = -2147483647 - 1; // the current source's lowest z
+    uint8_t m_choice = 1;
+    std::vector<MrtTriangleRecord*> m_pairs;
+    size_t m_pair = 0;
+    struct SlotRef {
+        Slot* slot;
+        uint8_t cx, cy;
+    };
+    std::vector<SlotRef> m_scan;
+};
