@@ -40,9 +40,9 @@ extern "C" {
 #include "kernel/boolean/arrangement/MrtPredicates.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
-#include "kernel/repair/AutomaticFix.h"
-#include "kernel/repair/MStlBaseOperatorFixerProfile.h"
-#include "kernel/repair/MStlBaseOperatorHolefiller.h"
+#include "kernel/repair/profile/AutomaticFix.h"
+#include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
+#include "kernel/repair/holes/MStlBaseOperatorHolefiller.h"
 
 extern char** environ;
 

@@ -6,7 +6,7 @@
 #include "document/CorvanDoc.h"
 #include "document/DocumentHooks.h"
 #include "document/PartHelpers.h"
-#include "kernel/repair/MStlBaseOperatorFixerProfile.h"
+#include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
 #include "model/operations/PartCollection.h"
 #include "model/scene/Application.h"
 #include "model/scene/DataSet.h"

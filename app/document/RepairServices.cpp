@@ -1,7 +1,7 @@
 #include "document/RepairServices.h"
 
-#include "kernel/repair/MStlAnalyser.h"
-#include "kernel/repair/MStlBaseOperatorMarkedTrianglesFixer.h"
+#include "kernel/repair/profile/MStlAnalyser.h"
+#include "kernel/repair/fixes/MStlBaseOperatorMarkedTrianglesFixer.h"
 #include "model/operations/DocumentOperations.h"
 #include "model/operations/PartOperationServices.h"
 

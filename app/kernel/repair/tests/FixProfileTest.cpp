@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/strings/ResStringHooks.h"
-#include "kernel/repair/MStlBaseOperatorFixerProfile.h"
+#include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
 #include "platform/tests/TempFolder.h"
 #include "xmlpersist/SAXError.h"
 

@@ -1,4 +1,4 @@
-#include "kernel/repair/MStlBaseOperatorFixerProfile.h"
+#include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
 
 #include <algorithm>
 #include <mutex>

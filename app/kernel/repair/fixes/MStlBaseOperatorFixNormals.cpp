@@ -1,4 +1,4 @@
-#include "kernel/repair/MStlBaseOperatorFixNormals.h"
+#include "kernel/repair/fixes/MStlBaseOperatorFixNormals.h"
 
 #ifdef _OPENMP
 #include <omp.h>
@@ -21,7 +21,7 @@
 #include "kernel/mesh/queries/TriangleBoxTree.h"
 #include "kernel/mesh/regions/MStlShellManager.h"
 #include "kernel/mesh/regions/MStlZeroAreaRemover.h"
-#include "kernel/repair/MStlAnalyser.h"
+#include "kernel/repair/profile/MStlAnalyser.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "kernel/repair/MStlAnalyser.h"
+#include "kernel/repair/profile/MStlAnalyser.h"
 
 #include <omp.h>
 
@@ -16,10 +16,10 @@
 #include "kernel/mesh/core/MStlBaseProperties.h"
 #include "kernel/mesh/features/MStlSurfaceBorder.h"
 #include "kernel/mesh/regions/MStlShellManager.h"
-#include "kernel/repair/HoleContourAnalysis.h"
-#include "kernel/repair/MStlBaseOperatorDoubleSurfaces.h"
-#include "kernel/repair/MStlBaseOperatorFixNormals.h"
-#include "kernel/repair/MStlBaseOperatorFixerProfile.h"
+#include "kernel/repair/holes/HoleContourAnalysis.h"
+#include "kernel/repair/overlaps/MStlBaseOperatorDoubleSurfaces.h"
+#include "kernel/repair/fixes/MStlBaseOperatorFixNormals.h"
+#include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "kernel/repair/MSharpTriangleFilter.h"
+#include "kernel/repair/sharp/MSharpTriangleFilter.h"
 #include <algorithm>
 #include <array>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include <vector>
 #include "kernel/geometry/predicates/PointTriangleDistance.h"
 #include "kernel/mesh/elements/MStlEdgeQuery.h"
-#include "kernel/repair/MSharpTriangleFilter.h"
+#include "kernel/repair/sharp/MSharpTriangleFilter.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/meshops/MOperationsProcessor.h"
 #include "kernel/meshops/MTriangleChildAttributesInitializer.h"
-#include "kernel/repair/MLocalOperation.h"
-#include "kernel/repair/MTextureUpdater.h"
+#include "kernel/repair/sharp/MLocalOperation.h"
+#include "kernel/repair/sharp/MTextureUpdater.h"
 #include "stdbase/MDataMask.h"
 
 class IncrementalProgress;

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "kernel/boolean/numbers/HvnRationalMemory.h"
-#include "kernel/repair/TriangleSweepGrid.h"
+#include "kernel/repair/overlaps/TriangleSweepGrid.h"
 
 
 // Positions in the sweep order (grid.order[first] is the collection index).
