@@ -10,9 +10,9 @@
 #include <vector>
 #include "StlBenchMeshes.h"
 #include "kernel/mesh/core/MStlBase.h"
-#include "slicing/M2dSweepAlgorithm.h"
-#include "slicing/MinMaxGrid.h"
-#include "slicing/SectionWires.h"
+#include "slicing/sections/M2dSweepAlgorithm.h"
+#include "slicing/textures/MinMaxGrid.h"
+#include "slicing/sections/SectionWires.h"
 
 #ifdef CORVAN_BENCH_CGAL
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>

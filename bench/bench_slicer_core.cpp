@@ -14,7 +14,7 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/storage/MStlCompact.h"
 #include "kernel/geometry/transforms/MMTransform.h"
-#include "slicing/MStlOperatorSlicer.h"
+#include "slicing/slicer/MStlOperatorSlicer.h"
 
 namespace {
 

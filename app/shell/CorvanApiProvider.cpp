@@ -17,7 +17,7 @@
 #include "platform/win/Format.h"
 #include "shell/MainFrame.h"
 #include "shell/ProjectModelBridge.h"
-#include "slicing/PositionMatrixProperty.h"
+#include "slicing/layers/PositionMatrixProperty.h"
 
 namespace {
 

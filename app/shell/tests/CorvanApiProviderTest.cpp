@@ -15,7 +15,7 @@
 #include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
 #include "shell/CorvanApiProvider.h"
-#include "slicing/PositionMatrixProperty.h"
+#include "slicing/layers/PositionMatrixProperty.h"
 #include "xmlpersist/MSAXWriter.h"
 
 using CorvanCore::DataSet;

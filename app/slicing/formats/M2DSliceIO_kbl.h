@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "slicing/I2DSliceIO.h"
+#include "slicing/layers/I2DSliceIO.h"
 #include "xmlpersist/xml/MXMLExpat.h"
 
 class PersistentProperties;

@@ -14,8 +14,8 @@
 #endif
 
 #include "common/files/MFile.h"
-#include "slicing/M2DSlice.h"
-#include "slicing/M2DSliceBuildHelpers.h"
+#include "slicing/layers/M2DSlice.h"
+#include "slicing/layers/M2DSliceBuildHelpers.h"
 
 namespace slicefile {
 

@@ -1,4 +1,4 @@
-#include "slicing/M2DSliceBuildHelpers.h"
+#include "slicing/layers/M2DSliceBuildHelpers.h"
 
 #include <cmath>
 #include <cstring>

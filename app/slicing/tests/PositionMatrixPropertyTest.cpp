@@ -1,4 +1,4 @@
-#include "slicing/PositionMatrixProperty.h"
+#include "slicing/layers/PositionMatrixProperty.h"
 
 #include <vector>
 

@@ -5,7 +5,7 @@
 
 #include "SlicerTestSupport.h"
 #include "kernel/geometry/transforms/MMTransform.h"
-#include "slicing/MStlOperatorSlicer.h"
+#include "slicing/slicer/MStlOperatorSlicer.h"
 
 using namespace slicertest;
 

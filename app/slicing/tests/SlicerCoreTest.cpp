@@ -8,7 +8,7 @@
 #include "kernel/mesh/features/MStlGraph.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "kernel/geometry/transforms/MMTransform.h"
-#include "slicing/MStlOperatorSlicer.h"
+#include "slicing/slicer/MStlOperatorSlicer.h"
 
 using namespace slicertest;
 
