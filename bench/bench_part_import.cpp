@@ -15,9 +15,9 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "model/operations/OperationManager.h"
-#include "model/scene/Application.h"
-#include "model/scene/Database.h"
-#include "model/scene/Part.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
 
 namespace {
 

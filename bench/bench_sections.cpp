@@ -210,8 +210,8 @@ BENCHMARK(BM_SweepLongOverlappingEdges)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(b
 // Section contours, segments and cut faces of items: the torus cut across its ring by a
 // horizontal plane, 1 to 4 million triangles; a repeated request for a current section
 // computes nothing.
-#include "model/scene/MStlSectionInfo.h"
-#include "model/scene/SectionData.h"
+#include "model/scene/items/MStlSectionInfo.h"
+#include "model/scene/database/SectionData.h"
 
 namespace {
 

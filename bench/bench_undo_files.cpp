@@ -12,10 +12,10 @@
 #include "kernel/formats/MStlFileIO.h"
 #include "model/operations/UndoProviderFile.h"
 #include "model/operations/UndoRecoveryManager.h"
-#include "model/scene/Application.h"
-#include "model/scene/Database.h"
-#include "model/scene/ItemPlacement.h"
-#include "model/scene/Part.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/items/ItemPlacement.h"
+#include "model/scene/parts/Part.h"
 #include "platform/win/CodePage.h"
 
 namespace {

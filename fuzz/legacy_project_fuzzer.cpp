@@ -11,8 +11,8 @@
 #include "document/legacy/LegacyPartData.h"
 #include "document/legacy/LegacyPlatforms.h"
 #include "document/legacy/LegacyProjectLoad.h"
-#include "model/scene/Application.h"
-#include "model/scene/Database.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/Database.h"
 #include "platform/win/window/Prompter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

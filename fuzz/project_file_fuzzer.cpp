@@ -7,9 +7,9 @@
 #include "document/ProjectContexts.h"
 #include "document/ProjectFile.h"
 #include "document/ProjectInformation.h"
-#include "model/scene/Application.h"
-#include "model/scene/DataSet.h"
-#include "model/scene/Database.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
 #include "platform/win/window/Prompter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -7,7 +7,7 @@
 #include "base/files/MTag.h"
 #include "common/files/MFileName.h"
 #include "document/ToolingFiles.h"
-#include "model/scene/Part.h"
+#include "model/scene/parts/Part.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

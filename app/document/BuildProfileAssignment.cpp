@@ -4,7 +4,7 @@
 
 #include "document/ModuleItemsSax.h"
 #include "model/operations/OperationManager.h"
-#include "model/scene/Part.h"
+#include "model/scene/parts/Part.h"
 
 namespace ZUV::Profile {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "document/PartDialogs.h"
-#include "model/scene/IPreferences.h"
+#include "model/scene/core/IPreferences.h"
 
 namespace Confirmers {
 

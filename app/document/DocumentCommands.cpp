@@ -2,10 +2,10 @@
 
 #include "document/CorvanDoc.h"
 #include "document/PartSaving.h"
-#include "model/scene/Application.h"
-#include "model/scene/DataSet.h"
-#include "model/scene/Database.h"
-#include "model/scene/Part.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
 #include "model/operations/OperationManager.h"
 
 namespace {

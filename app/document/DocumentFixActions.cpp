@@ -8,12 +8,12 @@
 #include "document/PartHelpers.h"
 #include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
 #include "model/operations/PartCollection.h"
-#include "model/scene/Application.h"
-#include "model/scene/DataSet.h"
-#include "model/scene/Database.h"
-#include "model/scene/History.h"
-#include "model/scene/Part.h"
-#include "model/scene/StlMarking.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/database/History.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/StlMarking.h"
 
 namespace {
 

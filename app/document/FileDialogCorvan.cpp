@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "model/scene/IPreferences.h"
+#include "model/scene/core/IPreferences.h"
 #include "platform/win/files/Paths.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "model/scene/IPreferences.h"
+#include "model/scene/core/IPreferences.h"
 #include "platform/mfc/CDialog.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/window/Prompter.h"

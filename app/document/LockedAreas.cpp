@@ -10,10 +10,10 @@
 #include "machines/MSAXMachine.h"
 #include "model/operations/DocumentOperations.h"
 #include "model/operations/OperationCollisionDetection.h"
-#include "model/scene/MachineLayer.h"
-#include "model/scene/Part.h"
-#include "model/scene/PropertyCollection.h"
-#include "model/scene/StlMarking.h"
+#include "model/scene/items/MachineLayer.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/core/PropertyCollection.h"
+#include "model/scene/parts/StlMarking.h"
 
 namespace LockedAreas {
 

@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "model/scene/MachineLayer.h"
-#include "model/scene/Part.h"
+#include "model/scene/items/MachineLayer.h"
+#include "model/scene/parts/Part.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
 

@@ -10,9 +10,9 @@
 #include "model/operations/LogUtilities.h"
 #include "model/operations/MemoryStates.h"
 #include "model/operations/PartOperationServices.h"
-#include "model/scene/ItemPlacement.h"
-#include "model/scene/Part.h"
-#include "model/scene/UniquePart.h"
+#include "model/scene/items/ItemPlacement.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/UniquePart.h"
 #include "platform/win/Format.h"
 
 using namespace CorvanCore;

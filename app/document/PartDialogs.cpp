@@ -4,7 +4,7 @@
 #include <cwchar>
 
 #include "common/MUserUnit.h"
-#include "model/scene/IPreferences.h"
+#include "model/scene/core/IPreferences.h"
 #include "platform/mfc/AfxTypes.h"
 #include "platform/win/gdi/GdiText.h"
 #include "platform/win/gdi/RasterDC.h"

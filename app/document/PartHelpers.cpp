@@ -7,11 +7,11 @@
 #include "model/operations/DocumentOperations.h"
 #include "model/operations/OperationManager.h"
 #include "model/operations/PartCollection.h"
-#include "model/scene/Application.h"
-#include "model/scene/DataSet.h"
-#include "model/scene/Database.h"
-#include "model/scene/Part.h"
-#include "model/scene/StlMarking.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/StlMarking.h"
 #include "platform/mfc/CDialog.h"
 
 using namespace CorvanCore;

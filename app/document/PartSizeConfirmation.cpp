@@ -10,7 +10,7 @@
 #include "document/ProjectInformation.h"
 #include "document/StlFileToPart.h"
 #include "kernel/mesh/core/MStlBase.h"
-#include "model/scene/Part.h"
+#include "model/scene/parts/Part.h"
 #include "platform/win/Format.h"
 
 namespace {

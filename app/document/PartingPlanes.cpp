@@ -8,8 +8,8 @@
 #include "document/FileDialogCorvan.h"
 #include "document/IgesPolylineFile.h"
 #include "document/ToolingFiles.h"
-#include "model/scene/Part.h"
-#include "model/scene/PropertyCollection.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/core/PropertyCollection.h"
 #include "platform/mfc/CDialog.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "document/FileDialogs.h"
 #include "document/StlPreview.h"
 #include "kernel/geometry/transforms/MMTransform.h"
-#include "model/scene/ItemInterfaces.h"
+#include "model/scene/items/ItemInterfaces.h"
 
 namespace CorvanCore {
 class Part;

@@ -12,11 +12,11 @@
 #include "document/ProjectContexts.h"
 #include "document/ProjectFile.h"
 #include "kernel/mesh/core/MStlBase.h"
-#include "model/scene/Application.h"
-#include "model/scene/DataSet.h"
-#include "model/scene/Database.h"
-#include "model/scene/History.h"
-#include "model/scene/Part.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/database/History.h"
+#include "model/scene/parts/Part.h"
 
 using namespace CorvanCore;
 

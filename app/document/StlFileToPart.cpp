@@ -12,7 +12,7 @@
 #include "kernel/formats/MStlFiles.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
-#include "model/scene/Part.h"
+#include "model/scene/parts/Part.h"
 
 using namespace CorvanCore;
 

@@ -15,7 +15,7 @@
 #include "document/FileNameParts.h"
 #include "kernel/formats/MStlBinaryStlPlacement.h"
 #include "kernel/formats/MStlFiles.h"
-#include "model/scene/ViewPoint.h"
+#include "model/scene/database/ViewPoint.h"
 #include "platform/win/files/Paths.h"
 
 namespace {

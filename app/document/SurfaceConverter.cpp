@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "document/FileNameParts.h"
-#include "model/scene/IPreferences.h"
+#include "model/scene/core/IPreferences.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/system/Environment.h"
 #include "platform/win/files/FileHandle.h"

@@ -10,7 +10,7 @@
 #include "common/files/StringRecord.h"
 #include "kernel/formats/MStlGlobalFileIO.h"
 #include "kernel/mesh/core/MStlBase.h"
-#include "model/scene/Part.h"
+#include "model/scene/parts/Part.h"
 #include "platform/mfc/CString.h"
 #include "platform/win/CodePage.h"
 

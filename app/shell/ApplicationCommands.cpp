@@ -3,12 +3,12 @@
 #include <array>
 
 #include "base/system/SystemInfo.h"
-#include "model/scene/Application.h"
-#include "model/scene/DataSet.h"
-#include "model/scene/Database.h"
-#include "model/scene/IPreferences.h"
-#include "model/scene/Part.h"
-#include "model/scene/UniquePart.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/core/IPreferences.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/UniquePart.h"
 #include "platform/mfc/CCmdTarget.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/controls/CommCtrl.h"

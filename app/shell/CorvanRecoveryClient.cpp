@@ -4,10 +4,10 @@
 #include "document/ProjectContexts.h"
 #include "document/ProjectFile.h"
 #include "model/operations/UndoRecoveryManager.h"
-#include "model/scene/Application.h"
-#include "model/scene/DataSet.h"
-#include "model/scene/Database.h"
-#include "model/scene/Part.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
 #include "platform/mfc/CDialog.h"
 
 namespace {

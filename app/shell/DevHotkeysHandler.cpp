@@ -3,7 +3,7 @@
 #include <string>
 
 #include "base/logging/MLogManager.h"
-#include "model/scene/IPreferences.h"
+#include "model/scene/core/IPreferences.h"
 #include "platform/win/Format.h"
 #include "platform/win/window/Input.h"
 #include "shell/ApplicationUtilities.h"

@@ -20,7 +20,7 @@
 
 #include "base/files/Directory.h"
 #include "base/system/SystemInfo.h"
-#include "model/scene/IPreferences.h"
+#include "model/scene/core/IPreferences.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/Format.h"
 #include "platform/win/files/Paths.h"

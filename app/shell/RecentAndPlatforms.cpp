@@ -6,7 +6,7 @@
 
 #include "document/PartDialogs.h"
 #include "model/operations/ApplicationFiles.h"
-#include "model/scene/IPreferences.h"
+#include "model/scene/core/IPreferences.h"
 #include "platform/win/files/Registry.h"
 
 namespace Corvan {

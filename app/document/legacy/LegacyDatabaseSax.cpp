@@ -12,7 +12,7 @@
 #include "document/legacy/LegacyPlatformReaders.h"
 #include "document/legacy/LegacyPlatforms.h"
 #include "document/legacy/LegacyScenes.h"
-#include "model/scene/IPreferences.h"
+#include "model/scene/core/IPreferences.h"
 #include "xmlpersist/MSAXReader.h"
 
 namespace Old {

@@ -4,8 +4,8 @@
 #include "document/PartSelectDialog.h"
 #include "document/legacy/LegacyProjectLoad.h"
 #include "model/operations/OperationManager.h"
-#include "model/scene/Application.h"
-#include "model/scene/Database.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/Database.h"
 
 namespace Old {
 

@@ -4,7 +4,7 @@
 #include "document/legacy/LegacySax.h"
 #include "document/legacy/LegacyScenes.h"
 #include "model/exchange/MSaxReferences.h"
-#include "model/scene/IPreferences.h"
+#include "model/scene/core/IPreferences.h"
 #include "ui/preferences/CPreferencesRP.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/SAXError.h"

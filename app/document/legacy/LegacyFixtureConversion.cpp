@@ -5,7 +5,7 @@
 #include "document/legacy/LegacyFixtures.h"
 #include "fixtures/FixtureItems.h"
 #include "kernel/mesh/core/MStlBase.h"
-#include "model/scene/Database.h"
+#include "model/scene/database/Database.h"
 
 namespace Old {
 

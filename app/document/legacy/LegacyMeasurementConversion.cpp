@@ -8,7 +8,7 @@
 #include "document/legacy/LegacyFeatures.h"
 #include "document/legacy/LegacyMeasurements.h"
 #include "measure/Measurements.h"
-#include "model/scene/Database.h"
+#include "model/scene/database/Database.h"
 
 namespace Old {
 

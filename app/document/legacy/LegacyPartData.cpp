@@ -10,7 +10,7 @@
 #include "document/legacy/LegacyUserCoordinateSystems.h"
 #include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/core/MStlBase.h"
-#include "model/scene/IPreferences.h"
+#include "model/scene/core/IPreferences.h"
 
 namespace Old {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <variant>
 
-#include "model/scene/IPreferences.h"
+#include "model/scene/core/IPreferences.h"
 #include "platform/mfc/CString.h"
 #include "ui/preferences/CPreferencesRP.h"
 

@@ -2,7 +2,7 @@
 
 #include "document/legacy/LegacyModel.h"
 #include "model/exchange/MSaxReferences.h"
-#include "model/scene/SectionData.h"
+#include "model/scene/database/SectionData.h"
 #include "xmlpersist/MSAXReader.h"
 
 namespace Old {

@@ -8,7 +8,7 @@
 #include "common/MUserUnit.h"
 #include "document/DocumentCommands.h"
 #include "document/PartDialogs.h"
-#include "model/scene/IPreferences.h"
+#include "model/scene/core/IPreferences.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "mfcext/CmdDispatch.h"
 

@@ -7,7 +7,7 @@
 #include "document/PlatformCommands.h"
 #include "machines/MSAXMachine.h"
 #include "model/operations/PartOperationServices.h"
-#include "model/scene/MachineLayer.h"
+#include "model/scene/items/MachineLayer.h"
 #include "platform/mfc/CCmdTarget.h"
 
 namespace {

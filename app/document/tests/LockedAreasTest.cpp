@@ -5,7 +5,7 @@
 #include "common/MInternalUnits.h"
 #include "document/LockedAreas.h"
 #include "model/operations/MemoryStates.h"
-#include "model/scene/StlMarking.h"
+#include "model/scene/parts/StlMarking.h"
 
 using namespace doctest_support;
 

@@ -7,10 +7,10 @@
 #include "document/ProjectContexts.h"
 #include "document/ProjectFile.h"
 #include "document/ProjectInformation.h"
-#include "model/scene/Application.h"
-#include "model/scene/DataSet.h"
-#include "model/scene/Database.h"
-#include "model/scene/MachineLayer.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/items/MachineLayer.h"
 #include "xmlpersist/MSAXWriter.h"
 
 using namespace CorvanCore;

@@ -7,7 +7,7 @@
 #include "document/PartContainer.h"
 #include "model/operations/SectionExport.h"
 #include "kernel/mesh/core/MStlBase.h"
-#include "model/scene/Material.h"
+#include "model/scene/items/Material.h"
 #include "visual/PartContainerImage.h"
 
 using namespace doctest_support;

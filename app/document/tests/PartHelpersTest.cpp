@@ -8,8 +8,8 @@
 #include "document/PartHelpers.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/operations/DocumentOperations.h"
-#include "model/scene/Group.h"
-#include "model/scene/StlMarking.h"
+#include "model/scene/items/Group.h"
+#include "model/scene/parts/StlMarking.h"
 
 using namespace doctest_support;
 

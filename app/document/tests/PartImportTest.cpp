@@ -5,7 +5,7 @@
 #include "document/Confirmers.h"
 #include "document/PartDialogs.h"
 #include "kernel/mesh/core/MStlBase.h"
-#include "model/scene/PropertyCollection.h"
+#include "model/scene/core/PropertyCollection.h"
 
 using namespace doctest_support;
 using hvn::win::Prompter;

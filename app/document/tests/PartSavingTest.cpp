@@ -12,7 +12,7 @@
 #include "document/PartSaving.h"
 #include "document/ProjectInformation.h"
 #include "kernel/mesh/core/MStlBase.h"
-#include "model/scene/UniquePart.h"
+#include "model/scene/parts/UniquePart.h"
 #include "platform/win/CodePage.h"
 
 using namespace doctest_support;

@@ -9,9 +9,9 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "machines/MSAXMachine.h"
 #include "model/operations/Operation.h"
-#include "model/scene/History.h"
-#include "model/scene/IPreferences.h"
-#include "model/scene/MachineLayer.h"
+#include "model/scene/database/History.h"
+#include "model/scene/core/IPreferences.h"
+#include "model/scene/items/MachineLayer.h"
 #include "platform/mfc/CCmdTarget.h"
 #include "platform/win/window/Prompter.h"
 

@@ -6,9 +6,9 @@
 #include "document/ProjectContexts.h"
 #include "document/ProjectDatabaseSax.h"
 #include "document/ProjectFile.h"
-#include "model/scene/Application.h"
-#include "model/scene/DataSet.h"
-#include "model/scene/Database.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
 #include "xmlpersist/MSAXWriter.h"
 
 using namespace CorvanCore;

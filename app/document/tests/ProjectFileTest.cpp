@@ -9,10 +9,10 @@
 #include "document/ProjectDatabaseSax.h"
 #include "document/ProjectFile.h"
 #include "document/ProjectInformation.h"
-#include "model/scene/Application.h"
-#include "model/scene/DataSet.h"
-#include "model/scene/Database.h"
-#include "model/scene/UniquePart.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/UniquePart.h"
 #include "xmlpersist/MSAXWriter.h"
 
 using namespace CorvanCore;

@@ -18,7 +18,7 @@
 #include "document/ProjectFile.h"
 #include "document/ProjectInformation.h"
 #include "kernel/mesh/core/MStlBase.h"
-#include "model/scene/Material.h"
+#include "model/scene/items/Material.h"
 #include "platform/win/CodePage.h"
 #include "xmlpersist/MSAXWriter.h"
 #include "xmlpersist/SAXCompatibility.h"

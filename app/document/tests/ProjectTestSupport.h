@@ -11,7 +11,7 @@
 
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
-#include "model/scene/Part.h"
+#include "model/scene/parts/Part.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/files/Paths.h"

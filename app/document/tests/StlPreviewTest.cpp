@@ -14,7 +14,7 @@
 
 #include "DocumentFixture.h"
 #include "document/StlPreview.h"
-#include "model/scene/ViewPoint.h"
+#include "model/scene/database/ViewPoint.h"
 #include "platform/tests/TempFolder.h"
 
 namespace {

@@ -14,10 +14,10 @@
 
 #include "base/text/StringMaps.h"
 #include "model/operations/CorvanException.h"
-#include "model/scene/Part.h"
+#include "model/scene/parts/Part.h"
 #include "platform/mfc/CDialog.h"
 #include "platform/win/window/Prompter.h"
-#include "model/scene/UniquePart.h"
+#include "model/scene/parts/UniquePart.h"
 #include "platform/win/system/Clock.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/system/Environment.h"

@@ -10,11 +10,11 @@
 #include "model/operations/OperationManager.h"
 #include "model/operations/PartCollection.h"
 #include "model/operations/PartOperationServices.h"
-#include "model/scene/History.h"
-#include "model/scene/Material.h"
-#include "model/scene/Part.h"
-#include "model/scene/PartUtilities.h"
-#include "model/scene/StlMarking.h"
+#include "model/scene/database/History.h"
+#include "model/scene/items/Material.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/PartUtilities.h"
+#include "model/scene/parts/StlMarking.h"
 #include "platform/win/Format.h"
 
 using namespace CorvanCore;

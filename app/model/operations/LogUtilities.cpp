@@ -9,9 +9,9 @@
 #include "base/logging/MLogManager.h"
 #include "model/operations/Operation.h"
 #include "model/operations/PartCollection.h"
-#include "model/scene/Application.h"
-#include "model/scene/Database.h"
-#include "model/scene/Part.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
 
 namespace CorvanCore::LogUtilities {
 

@@ -11,10 +11,10 @@
 #include "kernel/mesh/regions/MStlWireframe.h"
 #include "kernel/mesh/regions/SurfaceBorderContourTool.h"
 #include "model/operations/LogUtilities.h"
-#include "model/scene/IPreferences.h"
-#include "model/scene/Notifications.h"
-#include "model/scene/Part.h"
-#include "model/scene/StlMarking.h"
+#include "model/scene/core/IPreferences.h"
+#include "model/scene/core/Notifications.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/StlMarking.h"
 #include "platform/win/Format.h"
 
 using CorvanCore::Part;

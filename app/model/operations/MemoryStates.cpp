@@ -3,8 +3,8 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "model/operations/OperationManager.h"
-#include "model/scene/IPreferences.h"
-#include "model/scene/Part.h"
+#include "model/scene/core/IPreferences.h"
+#include "model/scene/parts/Part.h"
 #include "platform/win/Format.h"
 #include "platform/win/window/Prompter.h"
 

@@ -7,8 +7,8 @@
 #include "model/operations/OperationKinds.h"
 #include "model/operations/PartCollection.h"
 #include "model/operations/PartOperationServices.h"
-#include "model/scene/IPreferences.h"
-#include "model/scene/Part.h"
+#include "model/scene/core/IPreferences.h"
+#include "model/scene/parts/Part.h"
 #include "platform/win/window/Prompter.h"
 
 using namespace CorvanCore;

@@ -8,8 +8,8 @@
 #include "kernel/mesh/queries/TriangleClearance.h"
 #include "model/operations/MemoryStates.h"
 #include "model/operations/PartOperationServices.h"
-#include "model/scene/Part.h"
-#include "model/scene/StlMarking.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/StlMarking.h"
 
 using namespace CorvanCore;
 

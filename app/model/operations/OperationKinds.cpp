@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "common/strings/LoadResourceText.h"
-#include "model/scene/Application.h"
-#include "model/scene/Database.h"
-#include "model/scene/DataSet.h"
-#include "model/scene/Part.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/parts/Part.h"
 #include "platform/win/Format.h"
 
 namespace CorvanCore {

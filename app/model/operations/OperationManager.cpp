@@ -5,7 +5,7 @@
 #include "model/operations/ContractValidators.h"
 #include "model/operations/PluginUndoProviders.h"
 #include "model/operations/UndoRecoveryManager.h"
-#include "model/scene/IPreferences.h"
+#include "model/scene/core/IPreferences.h"
 
 namespace {
 OperationManager* g_operationManager = nullptr;

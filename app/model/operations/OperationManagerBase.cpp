@@ -6,9 +6,9 @@
 
 #include "common/progress/MProgress.h"
 #include "model/operations/LogUtilities.h"
-#include "model/scene/Application.h"
-#include "model/scene/Database.h"
-#include "model/scene/UniquePart.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/UniquePart.h"
 #include "platform/win/system/Clock.h"
 
 namespace CorvanCore {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "model/operations/Operation.h"
-#include "model/scene/Notifications.h"
-#include "model/scene/OperationContract.h"
+#include "model/scene/core/Notifications.h"
+#include "model/scene/core/OperationContract.h"
 
 namespace CorvanCore {
 

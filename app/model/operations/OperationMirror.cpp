@@ -10,9 +10,9 @@
 #include "model/operations/LogUtilities.h"
 #include "model/operations/MarkingOperations.h"
 #include "model/operations/PartOperationServices.h"
-#include "model/scene/History.h"
-#include "model/scene/Part.h"
-#include "model/scene/PartUtilities.h"
+#include "model/scene/database/History.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/PartUtilities.h"
 #include "platform/win/Format.h"
 
 using namespace CorvanCore;

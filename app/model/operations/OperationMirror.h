@@ -6,7 +6,7 @@
 
 #include "model/operations/OperationTemplates.h"
 #include "model/operations/PartCollection.h"
-#include "model/scene/ItemInterfaces.h"
+#include "model/scene/items/ItemInterfaces.h"
 
 struct OperationMirrorParameters {
     // In user length units: the YZ, XZ and XY plane on its perpendicular axis.

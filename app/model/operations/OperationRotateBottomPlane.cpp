@@ -5,9 +5,9 @@
 
 #include "model/operations/MarkingOperations.h"
 #include "model/operations/PartOperationServices.h"
-#include "model/scene/Group.h"
-#include "model/scene/Part.h"
-#include "model/scene/StlMarking.h"
+#include "model/scene/items/Group.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/StlMarking.h"
 
 using namespace CorvanCore;
 

@@ -8,9 +8,9 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/textures/MStlTextureFactory.h"
 #include "model/operations/MarkingOperations.h"
-#include "model/scene/History.h"
-#include "model/scene/Part.h"
-#include "model/scene/StlMarking.h"
+#include "model/scene/database/History.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/StlMarking.h"
 #include "platform/win/window/Prompter.h"
 
 using namespace CorvanCore;

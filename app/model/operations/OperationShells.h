@@ -13,7 +13,7 @@
 
 #include "kernel/geometry/MMPoint.h"
 #include "model/operations/OperationTemplates.h"
-#include "model/scene/DataSet.h"
+#include "model/scene/database/DataSet.h"
 
 class MStlBase;
 class MStlSurfaceBorderContour;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "model/operations/OperationManagerBase.h"
-#include "model/scene/TreeItems.h"
+#include "model/scene/core/TreeItems.h"
 
 namespace UILayer {
 

@@ -9,9 +9,9 @@
 #include "model/operations/OperationManager.h"
 #include "model/operations/PartCollection.h"
 #include "model/operations/PartOperationServices.h"
-#include "model/scene/History.h"
-#include "model/scene/Part.h"
-#include "model/scene/PartUtilities.h"
+#include "model/scene/database/History.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/PartUtilities.h"
 
 using namespace CorvanCore;
 

@@ -9,9 +9,9 @@
 #include "model/operations/ContractValidators.h"
 #include "model/operations/OperationKinds.h"
 #include "model/operations/OperationManager.h"
-#include "model/scene/Group.h"
-#include "model/scene/Notifications.h"
-#include "model/scene/Part.h"
+#include "model/scene/items/Group.h"
+#include "model/scene/core/Notifications.h"
+#include "model/scene/parts/Part.h"
 #include "platform/win/window/Prompter.h"
 
 using namespace CorvanCore;

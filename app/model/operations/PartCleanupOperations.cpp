@@ -8,11 +8,11 @@
 #include "model/operations/LogUtilities.h"
 #include "model/operations/MarkingOperations.h"
 #include "model/operations/PartOperationServices.h"
-#include "model/scene/History.h"
-#include "model/scene/Material.h"
-#include "model/scene/Part.h"
-#include "model/scene/PartUtilities.h"
-#include "model/scene/UniquePart.h"
+#include "model/scene/database/History.h"
+#include "model/scene/items/Material.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/PartUtilities.h"
+#include "model/scene/parts/UniquePart.h"
 #include "platform/win/Format.h"
 
 using namespace CorvanCore;

@@ -7,9 +7,9 @@
 #include "common/MUserUnit.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/tracking/MStlRevision.h"
-#include "model/scene/Group.h"
-#include "model/scene/Part.h"
-#include "model/scene/SubPart.h"
+#include "model/scene/items/Group.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/items/SubPart.h"
 #include "platform/win/window/Prompter.h"
 
 namespace CorvanCore {

@@ -12,7 +12,7 @@
 
 #include "kernel/geometry/transforms/MMTransform.h"
 #include "model/operations/Operation.h"
-#include "model/scene/ItemInterfaces.h"
+#include "model/scene/items/ItemInterfaces.h"
 
 class MStlBase;
 

@@ -7,7 +7,7 @@
 #include "model/operations/OperationManager.h"
 #include "model/operations/MarkingOperations.h"
 #include "model/operations/OperationKinds.h"
-#include "model/scene/Part.h"
+#include "model/scene/parts/Part.h"
 
 using namespace CorvanCore;
 

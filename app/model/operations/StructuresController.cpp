@@ -4,9 +4,9 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/tracking/MStlRevisionGuid.h"
 #include "model/operations/OperationManager.h"
-#include "model/scene/Application.h"
-#include "model/scene/Database.h"
-#include "model/scene/DataSet.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/database/DataSet.h"
 
 using namespace CorvanCore;
 

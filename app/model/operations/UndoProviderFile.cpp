@@ -9,11 +9,11 @@
 #include "common/files/MFile.h"
 #include "kernel/mesh/storage/MProcessSlots.h"
 #include "model/operations/OperationManager.h"
-#include "model/scene/Application.h"
-#include "model/scene/Database.h"
-#include "model/scene/Group.h"
-#include "model/scene/Part.h"
-#include "model/scene/UniquePart.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/items/Group.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/UniquePart.h"
 #include "platform/win/files/Paths.h"
 
 namespace CorvanCore {

@@ -5,7 +5,7 @@
 #include "model/operations/OperationTemplates.h"
 #include "model/operations/OperationUndoTooling.h"
 #include "model/operations/OperationUnloadPart.h"
-#include "model/scene/Part.h"
+#include "model/scene/parts/Part.h"
 
 OperationUnloadPart::OperationUnloadPart()
     : CorvanCore::OperationUndoFile<CorvanCore::OperationUndoFileRemovePartsParams>(

@@ -8,7 +8,7 @@
 
 #include "document/DocumentPreferences.h"
 #include "model/operations/ApplicationFiles.h"
-#include "model/scene/IPreferences.h"
+#include "model/scene/core/IPreferences.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/files/Registry.h"
 #include "shell/RecentAndPlatforms.h"

@@ -6,7 +6,7 @@
 
 #include "base/tests/LogCapture.h"
 #include "common/MUserUnit.h"
-#include "model/scene/IPreferences.h"
+#include "model/scene/core/IPreferences.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/win/window/Input.h"

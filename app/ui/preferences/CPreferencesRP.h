@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "model/scene/IPreferences.h"
+#include "model/scene/core/IPreferences.h"
 #include "ui/preferences/PreferenceChapters.h"
 #include "ui/preferences/PreferenceElements.h"
 #include "xmlpersist/xml/PreferenceTree.h"

@@ -11,7 +11,7 @@
 
 #include <boost/noncopyable.hpp>
 
-#include "model/scene/IPreferences.h"
+#include "model/scene/core/IPreferences.h"
 #include "xmlpersist/MSAXWriter.h"
 #include "xmlpersist/xml/MXMLWriter.h"
 #include "xmlpersist/xml/PreferenceTree.h"

@@ -9,8 +9,8 @@
 #include "fixtures/FixtureItems.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlPrimitiveCreator.h"
-#include "model/scene/Database.h"
-#include "model/scene/Part.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
 
 using namespace legacyread;
 

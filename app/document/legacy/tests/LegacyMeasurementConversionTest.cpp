@@ -5,8 +5,8 @@
 #include "document/legacy/LegacyMeasurements.h"
 #include "document/legacy/tests/LegacyReadSupport.h"
 #include "measure/Measurements.h"
-#include "model/scene/Database.h"
-#include "model/scene/Part.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
 
 using namespace legacyread;
 

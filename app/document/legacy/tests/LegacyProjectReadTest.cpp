@@ -13,7 +13,7 @@
 #include "document/legacy/LegacyUserCoordinateSystems.h"
 #include "document/legacy/tests/LegacyReadSupport.h"
 #include "model/exchange/MSaxReferences.h"
-#include "model/scene/IPreferences.h"
+#include "model/scene/core/IPreferences.h"
 #include "xmlpersist/MSAXWriter.h"
 
 using namespace legacyread;

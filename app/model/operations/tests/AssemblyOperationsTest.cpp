@@ -8,7 +8,7 @@
 #include "model/operations/SceneOperations.h"
 #include "model/operations/OperationKinds.h"
 #include "model/projectmodel/Assembly.h"
-#include "model/scene/DataSet.h"
+#include "model/scene/database/DataSet.h"
 #include "slicing/properties/PersistentProperties.h"
 
 using namespace CorvanCore;

@@ -15,7 +15,7 @@
 #include "model/operations/OperationKinds.h"
 #include "model/operations/OperationManager.h"
 #include "model/projectmodel/Assembly.h"
-#include "model/scene/IPreferences.h"
+#include "model/scene/core/IPreferences.h"
 #include "slicing/properties/PersistentProperties.h"
 #include "../../scene/tests/SceneTestSupport.h"
 

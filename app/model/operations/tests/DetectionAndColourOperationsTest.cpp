@@ -12,8 +12,8 @@
 #include "model/operations/OperationCenterParts.h"
 #include "model/operations/OperationCollisionDetection.h"
 #include "model/operations/PartCleanupOperations.h"
-#include "model/scene/Material.h"
-#include "model/scene/StlMarking.h"
+#include "model/scene/items/Material.h"
+#include "model/scene/parts/StlMarking.h"
 
 using namespace CorvanCore;
 using partops::Box;

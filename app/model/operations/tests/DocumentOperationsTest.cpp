@@ -5,8 +5,8 @@
 #include "PartOperationsTestSupport.h"
 #include "model/operations/DocumentOperations.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
-#include "model/scene/Group.h"
-#include "model/scene/StlMarking.h"
+#include "model/scene/items/Group.h"
+#include "model/scene/parts/StlMarking.h"
 
 using namespace CorvanCore;
 

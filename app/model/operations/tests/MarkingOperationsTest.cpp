@@ -12,8 +12,8 @@
 #include "kernel/mesh/features/MStlSurfaceBorder.h"
 #include "model/operations/MarkingOperations.h"
 #include "model/operations/OperationManager.h"
-#include "model/scene/Application.h"
-#include "model/scene/StlMarking.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/parts/StlMarking.h"
 
 using namespace CorvanCore;
 

@@ -13,9 +13,9 @@
 #include "model/operations/OperationKinds.h"
 #include "model/operations/OperationManager.h"
 #include "model/operations/OperationShells.h"
-#include "model/scene/Application.h"
-#include "model/scene/History.h"
-#include "model/scene/StlMarking.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/History.h"
+#include "model/scene/parts/StlMarking.h"
 
 using namespace CorvanCore;
 using hvn::win::Prompter;

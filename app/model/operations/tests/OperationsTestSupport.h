@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "model/operations/OperationManagerBase.h"
-#include "model/scene/Notifications.h"
+#include "model/scene/core/Notifications.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/system/Clock.h"
 #include "platform/win/window/Prompter.h"

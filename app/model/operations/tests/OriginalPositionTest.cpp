@@ -14,8 +14,8 @@
 #include "model/operations/OperationManager.h"
 #include "model/operations/OriginalPositionOperation.h"
 #include "model/operations/SceneOperations.h"
-#include "model/scene/Application.h"
-#include "model/scene/Group.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/items/Group.h"
 
 using namespace CorvanCore;
 using namespace OriginalPosition;

@@ -5,7 +5,7 @@
 
 #include "../../scene/tests/SceneTestSupport.h"
 #include "model/operations/PartCollection.h"
-#include "model/scene/Application.h"
+#include "model/scene/core/Application.h"
 
 using namespace CorvanCore;
 

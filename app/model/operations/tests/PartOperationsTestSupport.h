@@ -15,9 +15,9 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/operations/OperationManager.h"
 #include "model/operations/PartOperationServices.h"
-#include "model/scene/Application.h"
-#include "model/scene/ItemPlacement.h"
-#include "model/scene/Part.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/items/ItemPlacement.h"
+#include "model/scene/parts/Part.h"
 #include "platform/win/Format.h"
 
 namespace partops {

@@ -10,7 +10,7 @@
 #include "model/operations/OperationManager.h"
 #include "model/operations/SceneOperations.h"
 #include "model/operations/StructuresController.h"
-#include "model/scene/Application.h"
+#include "model/scene/core/Application.h"
 
 using namespace CorvanCore;
 using namespace Structures;

@@ -10,8 +10,8 @@
 #include "model/operations/OperationRotateBottomPlane.h"
 #include "model/operations/OperationUnitConversion.h"
 #include "model/projectmodel/Assembly.h"
-#include "model/scene/Group.h"
-#include "model/scene/History.h"
+#include "model/scene/items/Group.h"
+#include "model/scene/database/History.h"
 
 using namespace CorvanCore;
 using partops::Box;

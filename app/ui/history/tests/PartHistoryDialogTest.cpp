@@ -8,9 +8,9 @@
 
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/tracking/MStlRevision.h"
-#include "model/scene/DataSet.h"
-#include "model/scene/Database.h"
-#include "model/scene/Part.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/controls/Controls.h"

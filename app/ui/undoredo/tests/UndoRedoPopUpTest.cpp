@@ -6,7 +6,7 @@
 
 #include "model/operations/OperationManager.h"
 #include "model/operations/OperationTemplates.h"
-#include "model/scene/Application.h"
+#include "model/scene/core/Application.h"
 #include "platform/mfc/CDocView.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/window/Input.h"

@@ -1,0 +1,114 @@
+#include "model/scene/database/DataSet.h"
+
+#include <algorithm>
+
+#include "kernel/mesh/tracking/MIDCardFileIO.h"
+#include "model/projectmodel/Object.h"
+#include "model/projectmodel/ObjectSax.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
+
+namespace CorvanCore {
+
+IDataItem::~IDataItem() = default;
+
+DataSet::DataSet() : m_object(std::make_unique<HvnAM::Object>(true, true)) {}
+
+DataSet::~DataSet() = default;
+
+void DataSet::AddItem(IDataItem* item)
+{
+    if (!item)
+        return;
+    m_items.push_back(item);
+    item->m_owner = this;
+    if (m_database) {
+        Notifications::NewObjectNotificationT<IDataItem> n(item);
+        m_database->Notify(&n);
+    }
+}
+
+void DataSet::RemoveItem(IDataItem* item, bool recordHistory)
+{
+    auto it = std::find(m_items.begin(), m_items.end(), item);
+    if (it == m_items.end())
+        return;
+    m_items.erase(it);
+    if (recordHistory)
+        if (auto* part = dynamic_cast<Part*>(item))
+            if (IPlatformHistoryRecorder* recorder = GetPlatformHistoryRecorder())
+                recorder->RecordPartRemovedFromPlatform(*this, *part);
+    if (m_database) {
+        Notifications::ObjectDeletedNotificationT<IDataItem> n(item);
+        m_database->Notify(&n);
+    }
+}
+
+void DataSet::OnRemove()
+{
+    if (m_database) {
+        Notifications::ObjectDeletedNotificationT<DataSet> n(this);
+        m_database->Notify(&n);
+    }
+}
+
+void DataSet::OnRestore()
+{
+    if (m_database) {
+        Notifications::NewObjectNotificationT<DataSet> n(this);
+        m_database->Notify(&n);
+    }
+}
+
+void DataSet::SaveUndoState(UndoStreamOut& stream, const UndoStateInfo& infos)
+{
+    const UndoStateInfoDataSet* info = UndoStateInfo::FindDataSetInfo(infos);
+    MFile* file = stream.GetFile();
+    if (!info)
+        return;
+    if (!file) {
+        stream.Fail();
+        return;
+    }
+    if (info->Has(UndoStateInfoDataSet::IDCard) && !IDCardFileIO(GetOrCreateDataSetIDCard(*this), file, true).Write())
+        stream.Fail();
+    if (!HvnAM::WriteObjectUndo(*m_object, *file))
+        stream.Fail();
+}
+
+void DataSet::LoadUndoState(UndoStreamIn& stream, const UndoStateInfo& infos)
+{
+    const UndoStateInfoDataSet* info = UndoStateInfo::FindDataSetInfo(infos);
+    MFile* file = stream.GetFile();
+    if (!info || !stream.IsOk())
+        return;
+    if (!file) {
+        stream.Fail();
+        return;
+    }
+    if (info->Has(UndoStateInfoDataSet::IDCard) && !IDCardFileIO(GetOrCreateDataSetIDCard(*this), file, true).Read()) {
+        stream.Fail();
+        return;
+    }
+    if (!HvnAM::ReadObjectUndo(*m_object, *file))
+        stream.Fail();
+}
+
+void SetIDCardProperty(PropertyCollection& collection, const std::wstring& name, IDCardPointer card)
+{
+    if (auto* value = dynamic_cast<SimplePropertyValue<IDCardPointer>*>(collection.GetProperty(name)))
+        value->SetValue(card);
+    else
+        collection.SetProperty(name, new SimplePropertyValue<IDCardPointer>(card));
+}
+
+IDCardPointer GetOrCreateDataSetIDCard(DataSet& set)
+{
+    if (auto* value = dynamic_cast<SimplePropertyValue<IDCardPointer>*>(set.GetProperty(L"IDCard")))
+        return value->GetValue();
+    IDCardPointer card = set.GetObject() ? set.GetObject()->GetIDCard() : nullptr;
+    SetIDCardProperty(set, L"IDCard", card);
+    return card;
+}
+
+} // namespace CorvanCore

@@ -1,0 +1,135 @@
+#pragma once
+// One scene: the main data set with one part per loaded mesh, or a build platform with the
+// items placed on it. A data set lists its items in order of addition without owning them
+// (the database's registry owns every item and data set) and carries its properties and
+// its project-model object.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/noncopyable.hpp>
+
+#include "model/scene/core/PropertyCollection.h"
+#include "model/scene/core/UndoPersist.h"
+#include "model/scene/database/ViewPoint.h"
+
+namespace HvnAM {
+class Object;
+}
+namespace MStlRevisionSystem {
+class MIDCard;
+}
+
+namespace CorvanCore {
+
+class Database;
+class DataSet;
+
+// Base of everything that can lie in a data set.
+class IDataItem : public PropertyCollection, public IUndoPersist {
+public:
+    IDataItem() = default;
+    // A copy lies in no data set.
+    IDataItem(const IDataItem& other) : ISAXReference(), PropertyCollection(other), IUndoPersist(other) {}
+    ~IDataItem() override;
+
+    // For logs and the model tree.
+    virtual std::wstring GetDescription() const = 0;
+    // The data set that last listed the item; kept after the item was removed from it.
+    DataSet* GetDataSet() const { return m_owner; }
+
+private:
+    friend class DataSet;
+    DataSet* m_owner = nullptr;
+};
+
+class DataSet : public IUndoPersist, public PropertyCollection, private boost::noncopyable {
+public:
+    DataSet();
+    ~DataSet() override;
+
+    uint32_t GetItemCount() const { return uint32_t(m_items.size()); }
+    // The index must be below the count.
+    IDataItem* GetItem(uint32_t index) const { return m_items[index]; }
+    const std::vector<IDataItem*>& GetItems() const { return m_items; }
+    // Appends the item and becomes its owner; announced when the data set has a database.
+    // The item is not registered here (Database::MoveItemToDataSet does that first).
+    void AddItem(IDataItem* item);
+    // The first entry of the item leaves the list; its owner stays. Nothing for an item
+    // that is not listed.
+    void RemoveItem(IDataItem* item, bool recordHistory);
+
+    Database* GetDatabase() const { return m_database; }
+    HvnAM::Object* GetObject() const { return m_object.get(); }
+    // The camera of the data set.
+    ViewPoint& GetViewPoint() { return m_viewPoint; }
+    const ViewPoint& GetViewPoint() const { return m_viewPoint; }
+    void SetViewPoint(const ViewPoint& viewPoint) { m_viewPoint = viewPoint; }
+
+    // The parts of the data set, or the selected ones (PartUtilities.cpp).
+    static uint32_t CountParts(const DataSet* set, bool selectedOnly);
+    static void DeselectAllParts(DataSet* set);
+
+    // Hooks: removal announces the data set deleted, restore and registration new.
+    void OnRemove() override;
+    void OnRestore() override;
+    void OnRegister() override { OnRestore(); }
+    // With an UndoStateInfoDataSet record: the identity card (bit 0x01), then the
+    // project-model object.
+    void SaveUndoState(UndoStreamOut& stream, const UndoStateInfo& infos) override;
+    void LoadUndoState(UndoStreamIn& stream, const UndoStateInfo& infos) override;
+
+private:
+    friend class Database;
+    // The list as an undo record restores it.
+    void ReplaceItems(std::vector<IDataItem*> items) { m_items = std::move(items); }
+
+    Database* m_database = nullptr;
+    std::vector<IDataItem*> m_items;
+    std::unique_ptr<HvnAM::Object> m_object;
+    ViewPoint m_viewPoint;
+};
+
+// The items of a data set that are of type T, by index; the list must not change meanwhile.
+template <class T>
+class DataSetQuery {
+public:
+    class iterator {
+    public:
+        iterator(const DataSet* set, uint32_t index) : m_set(set), m_index(index) { Skip(); }
+        T* operator*() const { return dynamic_cast<T*>(m_set->GetItem(m_index)); }
+        iterator& operator++()
+        {
+            ++m_index;
+            Skip();
+            return *this;
+        }
+        bool operator!=(const iterator& o) const { return m_index != o.m_index; }
+
+    private:
+        void Skip()
+        {
+            while (m_set && m_index < m_set->GetItemCount() && !dynamic_cast<T*>(m_set->GetItem(m_index)))
+                ++m_index;
+        }
+        const DataSet* m_set;
+        uint32_t m_index;
+    };
+
+    explicit DataSetQuery(const DataSet* set) : m_set(set) {}
+    iterator begin() const { return iterator(m_set, 0); }
+    iterator end() const { return iterator(nullptr, m_set ? m_set->GetItemCount() : 0); }
+
+private:
+    const DataSet* m_set;
+};
+
+// A pointer to an identity card that a property holds without owning it.
+using IDCardPointer = MStlRevisionSystem::MIDCard*;
+// Updates the name's card pointer or stores a new one.
+void SetIDCardProperty(PropertyCollection& collection, const std::wstring& name, IDCardPointer card);
+// The card held under "IDCard"; without one, the project-model object's card, stored there.
+IDCardPointer GetOrCreateDataSetIDCard(DataSet& set);
+
+} // namespace CorvanCore

@@ -1,0 +1,328 @@
+#include "model/scene/items/MachineLayer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/files/MFileMemory.h"
+#include "common/MInternalUnits.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlPrimitiveCreator.h"
+#include "machines/MSAXMachine.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/core/UndoPersist.h"
+
+using CorvanCore::DataSet;
+using CorvanCore::IntegerBox;
+
+namespace MachineLayer {
+
+namespace {
+
+constexpr double PI = 3.141592653589793;
+
+int32_t RoundAway(float v)
+{
+    const double r = std::round(double(v));
+    if (!(r >= -2147483648.0))
+        return INT32_MIN;
+    return r > 2147483647.0 ? INT32_MAX : int32_t(r);
+}
+
+// Internal units rounded half away from zero, then millimetres.
+double ToMillimetres(double units, double unitsPerMm)
+{
+    return std::round(units) / unitsPerMm;
+}
+
+// The in-memory file of a serialized definition starts this large and grows as needed.
+constexpr int32_t UNDO_FILE_SIZE = 262144;
+
+} // namespace
+
+void MachineRenderer::Render(CorvanCore::IRenderingContext*, IMachine*) {}
+
+MachineBase::MachineBase() : m_platform(std::make_unique<MStlBase>()), m_renderer(std::make_shared<MachineRenderer>())
+{
+    m_platform->EnsureWireframe();
+}
+
+MachineBase::MachineBase(const MachineBase& other)
+    : IMachine(other), m_definition(other.m_definition), m_platform(std::make_unique<MStlBase>()),
+      m_renderer(other.m_renderer)
+{
+    m_platform->CopyFrom(*other.m_platform);
+}
+
+MachineBase::~MachineBase() = default;
+
+MStlBase& MachineBase::GetPlatformMesh(bool update)
+{
+    if (update)
+        UpdateIfNeeded(false);
+    return *m_platform;
+}
+
+void MachineBase::UpdateIfNeeded(bool force)
+{
+    if (force || NeedsUpdate())
+        RebuildPlatform();
+    SetNeedsUpdate(false);
+}
+
+void MachineBase::AnnounceChanged()
+{
+    DataSet* set = GetDataSet();
+    CorvanCore::Database* db = set ? set->GetDatabase() : nullptr;
+    if (!db)
+        return;
+    CorvanCore::Notifications::ChangeNotificationT<DataSet> changed(set);
+    db->Notify(&changed);
+}
+
+void MachineBase::SetMachineDefinition(const MSAXMachine& definition)
+{
+    m_definition = definition;
+    SetNeedsUpdate(true);
+    AnnounceChanged();
+}
+
+void MachineBase::RebuildPlatform()
+{
+    const MSAXMachine& d = m_definition;
+    if (const MStlBase* own = d.GetPlatform().GetPlatformMesh()) {
+        m_platform->CopyFrom(*own);
+    } else {
+        const double units = StdBase::MInternalUnits::Get();
+        const double halfMm = double(int32_t(units) / 2);
+        const double oneMm = ToMillimetres(units, units);
+        switch (d.IsRoundPlatform()) {
+        case 0: {
+            const double sx = d.GetPlatformSizeX(), sy = d.GetPlatformSizeY();
+            const double centre[3] = {ToMillimetres(double(d.GetOriginX()) + sx / 2, units),
+                                      ToMillimetres(double(d.GetOriginY()) + sy / 2, units),
+                                      ToMillimetres(double(d.GetOriginZ()) - halfMm, units)};
+            CreateBoxPrimitive(m_platform.get(), centre, MStlPrimitiveBoxOptions(), ToMillimetres(sx, units),
+                               ToMillimetres(sy, units), oneMm);
+            break;
+        }
+        case 1: {
+            const double centre[3] = {ToMillimetres(d.GetOriginX(), units), ToMillimetres(d.GetOriginY(), units),
+                                      ToMillimetres(double(d.GetOriginZ()) - halfMm, units)};
+            CreateCylinderPrimitive(-1.0, m_platform.get(), centre, ToMillimetres(d.GetPlatformRadius(), units),
+                                    oneMm, ToMillimetres(units / 10, units));
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    AnnounceChanged();
+}
+
+void MachineBase::SaveUndoState(CorvanCore::UndoStreamOut& stream, const CorvanCore::UndoStateInfo&)
+{
+    MFileMemory file;
+    if (!file.OPEN_WRITE(UNDO_FILE_SIZE, nullptr) || !m_definition.Serialize(file)) {
+        stream.WriteDword(0);
+        return;
+    }
+    file.FLUSH();
+    const int64_t size = file.SIZE();
+    if (size <= 0 || size > int64_t(UINT32_MAX)) {
+        stream.WriteDword(0);
+        return;
+    }
+    stream.WriteDword(uint32_t(size));
+    stream.WriteBytes(file.GET_BUFFER(), size_t(size));
+}
+
+void MachineBase::LoadUndoState(CorvanCore::UndoStreamIn& stream, const CorvanCore::UndoStateInfo&)
+{
+    uint32_t size = 0;
+    if (!stream.ReadValue(size) || size == 0)
+        return;
+    // The count comes from the file: nothing is allocated beyond what it still holds.
+    if (!stream.CanHold(size, 1))
+        return;
+    std::vector<unsigned char> bytes(size);
+    if (!stream.ReadBytes(bytes.data(), bytes.size()))
+        return;
+    MFileMemory file;
+    if (file.OPEN_READ(int32_t(std::min<uint32_t>(size, INT32_MAX)), bytes.data()))
+        m_definition.Load(file);
+    DataSet* set = GetDataSet();
+    std::unique_ptr<CorvanCore::ViewPoint> kept;
+    if (set)
+        kept = std::make_unique<CorvanCore::ViewPoint>(set->GetViewPoint());
+    UpdateIfNeeded(true);
+    if (set && kept)
+        set->SetViewPoint(*kept);
+}
+
+void MachineBase::Render(CorvanCore::IRenderingContext* context)
+{
+    if (m_renderer)
+        m_renderer->Render(context, this);
+}
+
+IMachine* MachineRP::Clone() const
+{
+    auto* copy = new MachineRP(*this);
+    copy->UpdateIfNeeded(false);
+    return copy;
+}
+
+IMachine* GetMachine(const DataSet* set)
+{
+    if (!set)
+        return nullptr;
+    for (CorvanCore::IDataItem* item : set->GetItems())
+        if (auto* m = dynamic_cast<IMachine*>(item))
+            return m;
+    return nullptr;
+}
+
+IMachine* GetActiveMachine(const CorvanCore::Database* database)
+{
+    return database ? GetMachine(database->GetActiveDataSet()) : nullptr;
+}
+
+bool HasMachine(const DataSet* set)
+{
+    return GetMachine(set) != nullptr;
+}
+
+bool ActiveDataSetHasMachine(const CorvanCore::Database* database)
+{
+    return GetActiveMachine(database) != nullptr;
+}
+
+uint32_t CollectMachines(std::vector<IMachine*>& out, const DataSet* set)
+{
+    uint32_t n = 0;
+    if (set)
+        for (CorvanCore::IDataItem* item : set->GetItems())
+            if (auto* m = dynamic_cast<IMachine*>(item)) {
+                out.push_back(m);
+                ++n;
+            }
+    return n;
+}
+
+void SetMachine(DataSet* set, IMachine* machine)
+{
+    CorvanCore::Database* db = set ? set->GetDatabase() : nullptr;
+    if (!db)
+        return;
+    std::vector<IMachine*> machines;
+    CollectMachines(machines, set);
+    for (IMachine* m : machines)
+        db->RemoveItem(dynamic_cast<CorvanCore::IUndoPersist*>(m), true);
+    if (auto* item = dynamic_cast<CorvanCore::IDataItem*>(machine))
+        db->MoveItemToDataSet(set, item, true);
+    CorvanCore::Notifications::ChangeNotificationT<DataSet> changed(set);
+    db->Notify(&changed);
+}
+
+double GetPlatformArea(const IMachine* machine)
+{
+    if (!machine)
+        return 0;
+    const MSAXMachine& m = machine->GetMachineDefinition();
+    if (m.IsRoundPlatform() == 1) {
+        const double r = m.GetPlatformRadius();
+        return r * (r * PI);
+    }
+    return double(m.GetPlatformSizeX()) * double(m.GetPlatformSizeY());
+}
+
+double GetEnvelopeVolume(const IMachine* machine)
+{
+    return machine ? GetPlatformArea(machine) * double(machine->GetMachineDefinition().GetBuildHeight()) : 0;
+}
+
+void GetEnvelopeBox(IntegerBox& box, const IMachine* machine)
+{
+    if (!machine) {
+        box.SetEmpty();
+        return;
+    }
+    const MSAXMachine& m = machine->GetMachineDefinition();
+    const float ox = m.GetOriginX(), oy = m.GetOriginY(), oz = m.GetOriginZ();
+    box = IntegerBox(RoundAway(ox), RoundAway(ox + m.GetPlatformSizeX()), RoundAway(oy),
+                     RoundAway(oy + m.GetPlatformSizeY()), RoundAway(oz), RoundAway(oz + m.GetBuildHeight()));
+}
+
+bool IsPointInEnvelope(const double point[3], const IMachine* machine)
+{
+    if (!machine)
+        return false;
+    IntegerBox box;
+    GetEnvelopeBox(box, machine);
+    const MSAXMachine& m = machine->GetMachineDefinition();
+    switch (m.IsRoundPlatform()) {
+    case 0:
+        for (int a = 0; a < 3; ++a) {
+            const double t = std::trunc(point[a]);
+            if (!(t >= box[2 * a] && t <= box[2 * a + 1]))
+                return false;
+        }
+        return true;
+    case 1: {
+        if (!(point[2] >= box[4] && point[2] <= box[5]))
+            return false;
+        const double dx = point[0] - m.GetOriginX(), dy = point[1] - m.GetOriginY();
+        return std::sqrt(dx * dx + dy * dy) <= m.GetPlatformRadius();
+    }
+    default:
+        return false;
+    }
+}
+
+bool IsBoxInEnvelope(const IntegerBox& box, const IMachine* machine)
+{
+    if (!machine)
+        return false;
+    IntegerBox env;
+    GetEnvelopeBox(env, machine);
+    if (box[4] < env[4] || box[5] > env[5])
+        return false;
+    const MSAXMachine& m = machine->GetMachineDefinition();
+    switch (m.IsRoundPlatform()) {
+    case 0:
+        return box[0] >= env[0] && box[1] <= env[1] && box[2] >= env[2] && box[3] <= env[3];
+    case 1: {
+        const double r = RoundAway(m.GetPlatformRadius());
+        const double r2 = r * r;
+        int32_t origin[3];
+        m.GetOriginPoint(origin);
+        for (int k = 0; k < 4; ++k) {
+            const double dx = double(box[(k & 1) ? 1 : 0]) - origin[0];
+            const double dy = double(box[(k & 2) ? 3 : 2]) - origin[1];
+            if (dx * dx + dy * dy > r2)
+                return false;
+        }
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+bool IsItemInEnvelope(CorvanCore::IBoundingBox* item, const IMachine* machine)
+{
+    if (!item)
+        return false;
+    IntegerBox box;
+    item->GetBoundingBox(box, false, MMTransformMatrix());
+    return IsBoxInEnvelope(box, machine);
+}
+
+void GetPlatformOrigin(int32_t out[3], const IMachine* machine)
+{
+    if (machine)
+        machine->GetMachineDefinition().GetOriginPoint(out);
+}
+
+} // namespace MachineLayer
