@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "document/ModuleItemsSax.h"
-#include "model/operations/OperationManager.h"
+#include "model/operations/manager/OperationManager.h"
 #include "model/scene/parts/Part.h"
 
 namespace ZUV::Profile {

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "document/DocumentHooks.h"
-#include "model/operations/OperationManager.h"
-#include "model/operations/PartCollection.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/operations/parts/PartCollection.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"

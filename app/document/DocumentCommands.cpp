@@ -6,7 +6,7 @@
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"
-#include "model/operations/OperationManager.h"
+#include "model/operations/manager/OperationManager.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "document/DocumentHooks.h"
 #include "document/PartHelpers.h"
 #include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
-#include "model/operations/PartCollection.h"
+#include "model/operations/parts/PartCollection.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"

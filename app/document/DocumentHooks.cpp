@@ -1,7 +1,7 @@
 #include "document/DocumentHooks.h"
 
 #include "kernel/mesh/core/MStlBase.h"
-#include "model/operations/MemoryStates.h"
+#include "model/operations/manager/MemoryStates.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"

@@ -3,7 +3,7 @@
 #include "document/CorvanDoc.h"
 #include "document/PlatformCommands.h"
 #include "machines/MSAXMachine.h"
-#include "model/operations/PartOperationServices.h"
+#include "model/operations/parts/PartOperationServices.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"

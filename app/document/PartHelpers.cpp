@@ -4,9 +4,9 @@
 
 #include "document/DocumentHooks.h"
 #include "kernel/mesh/core/MStlBase.h"
-#include "model/operations/DocumentOperations.h"
-#include "model/operations/OperationManager.h"
-#include "model/operations/PartCollection.h"
+#include "model/operations/commands/DocumentOperations.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/operations/parts/PartCollection.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"

@@ -22,7 +22,7 @@
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "machines/MSAXMachine.h"
 #include "model/operations/ApplicationFiles.h"
-#include "model/operations/PartMaterialColours.h"
+#include "model/operations/parts/PartMaterialColours.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/core/IPreferences.h"

@@ -9,7 +9,7 @@
 #include "document/ProjectContexts.h"
 #include "document/ProjectFile.h"
 #include "machines/MSAXMachine.h"
-#include "model/operations/UndoableAction.h"
+#include "model/operations/undo/UndoableAction.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"

@@ -14,7 +14,7 @@
 #include "document/ProjectFile.h"
 #include "document/ProjectInformation.h"
 #include "kernel/mesh/core/MStlBase.h"
-#include "model/operations/LogUtilities.h"
+#include "model/operations/undo/LogUtilities.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"

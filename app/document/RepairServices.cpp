@@ -2,8 +2,8 @@
 
 #include "kernel/repair/profile/MStlAnalyser.h"
 #include "kernel/repair/fixes/MStlBaseOperatorMarkedTrianglesFixer.h"
-#include "model/operations/DocumentOperations.h"
-#include "model/operations/PartOperationServices.h"
+#include "model/operations/commands/DocumentOperations.h"
+#include "model/operations/parts/PartOperationServices.h"
 
 namespace DocumentRepair {
 

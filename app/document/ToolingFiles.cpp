@@ -8,7 +8,7 @@
 #include "document/FileDialogCorvan.h"
 #include "document/FileNameParts.h"
 #include "kernel/mesh/core/MStlBase.h"
-#include "model/operations/OperationManager.h"
+#include "model/operations/manager/OperationManager.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"

@@ -3,7 +3,7 @@
 #include "document/CorvanDoc.h"
 #include "document/ProjectContexts.h"
 #include "document/ProjectFile.h"
-#include "model/operations/UndoRecoveryManager.h"
+#include "model/operations/undo/UndoRecoveryManager.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"

@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "model/operations/LogUtilities.h"
+#include "model/operations/undo/LogUtilities.h"
 #include "document/CorvanDoc.h"
 #include "platform/mfc/CDocView.h"
 #include "platform/win/files/Paths.h"

@@ -2,8 +2,8 @@
 
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/storage/MStlOnDiskStore.h"
-#include "model/operations/MemoryStates.h"
-#include "model/operations/PartCollection.h"
+#include "model/operations/manager/MemoryStates.h"
+#include "model/operations/parts/PartCollection.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/core/IPreferences.h"

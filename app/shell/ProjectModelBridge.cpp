@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "kernel/mesh/core/MStlBase.h"
-#include "model/operations/PartMaterialColours.h"
+#include "model/operations/parts/PartMaterialColours.h"
 #include "model/projectmodel/AMDatabase.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/database/DataSet.h"

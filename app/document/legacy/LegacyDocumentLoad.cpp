@@ -3,7 +3,7 @@
 #include "document/DocumentProjects.h"
 #include "document/PartSelectDialog.h"
 #include "document/legacy/LegacyProjectLoad.h"
-#include "model/operations/OperationManager.h"
+#include "model/operations/manager/OperationManager.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
 

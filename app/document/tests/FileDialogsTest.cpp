@@ -3,7 +3,7 @@
 #include "DocumentFixture.h"
 #include "document/FileDialogs.h"
 #include "document/PreviewFileDialog.h"
-#include "model/operations/PartOperationServices.h"
+#include "model/operations/parts/PartOperationServices.h"
 #include "platform/win/system/SystemFacts.h"
 
 using namespace doctest_support;

@@ -6,7 +6,7 @@
 #include "document/FurtherCommands.h"
 #include "document/PlatformCommands.h"
 #include "machines/MSAXMachine.h"
-#include "model/operations/PartOperationServices.h"
+#include "model/operations/parts/PartOperationServices.h"
 #include "model/scene/items/MachineLayer.h"
 #include "platform/mfc/CCmdTarget.h"
 

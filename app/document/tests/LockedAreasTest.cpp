@@ -4,7 +4,7 @@
 #include "DocumentFixture.h"
 #include "common/MInternalUnits.h"
 #include "document/LockedAreas.h"
-#include "model/operations/MemoryStates.h"
+#include "model/operations/manager/MemoryStates.h"
 #include "model/scene/parts/StlMarking.h"
 
 using namespace doctest_support;

@@ -4,7 +4,7 @@
 #include "common/MUserUnit.h"
 #include "document/PartColumns.h"
 #include "kernel/mesh/core/MStlBase.h"
-#include "model/operations/PartOperationServices.h"
+#include "model/operations/parts/PartOperationServices.h"
 
 using namespace doctest_support;
 

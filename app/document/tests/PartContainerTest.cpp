@@ -5,7 +5,7 @@
 #include "common/files/MFileMemory.h"
 #include "document/CvxExport.h"
 #include "document/PartContainer.h"
-#include "model/operations/SectionExport.h"
+#include "model/operations/commands/SectionExport.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/scene/items/Material.h"
 #include "visual/PartContainerImage.h"

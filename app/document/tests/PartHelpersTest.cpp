@@ -7,7 +7,7 @@
 #include "document/CommandStatus.h"
 #include "document/PartHelpers.h"
 #include "kernel/mesh/core/MStlBase.h"
-#include "model/operations/DocumentOperations.h"
+#include "model/operations/commands/DocumentOperations.h"
 #include "model/scene/items/Group.h"
 #include "model/scene/parts/StlMarking.h"
 

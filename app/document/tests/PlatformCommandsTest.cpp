@@ -8,7 +8,7 @@
 #include "document/PlatformCommands.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "machines/MSAXMachine.h"
-#include "model/operations/Operation.h"
+#include "model/operations/undo/Operation.h"
 #include "model/scene/database/History.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/items/MachineLayer.h"

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 #include <log4cxx/logger.h>
 
-#include "model/operations/LogUtilities.h"
+#include "model/operations/undo/LogUtilities.h"
 #include "model/scene/tests/SaxTestSupport.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/tests/TempFolder.h"

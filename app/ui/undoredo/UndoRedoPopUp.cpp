@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "model/operations/OperationManagerBase.h"
+#include "model/operations/manager/OperationManagerBase.h"
 #include "platform/mfc/CDocView.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/Format.h"

@@ -15,7 +15,7 @@
 
 #include "model/operations/ApplicationFiles.h"
 #include "model/operations/CorvanException.h"
-#include "model/operations/PartMaterialColours.h"
+#include "model/operations/parts/PartMaterialColours.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/items/Material.h"

@@ -8,7 +8,7 @@
 
 #include "base/tests/LogCapture.h"
 #include "base/logging/MLogManager.h"
-#include "model/operations/LogUtilities.h"
+#include "model/operations/undo/LogUtilities.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"

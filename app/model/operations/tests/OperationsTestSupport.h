@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "model/operations/OperationManagerBase.h"
+#include "model/operations/manager/OperationManagerBase.h"
 #include "model/scene/core/Notifications.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/system/Clock.h"

@@ -2,7 +2,7 @@
 
 #include "common/MInternalUnits.h"
 #include "kernel/mesh/core/MStlBase.h"
-#include "model/operations/OrientationCriteria.h"
+#include "model/operations/parts/OrientationCriteria.h"
 #include "model/scene/parts/Part.h"
 
 using namespace CorvanCore;

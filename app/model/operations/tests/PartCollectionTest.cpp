@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "../../scene/tests/SceneTestSupport.h"
-#include "model/operations/PartCollection.h"
+#include "model/operations/parts/PartCollection.h"
 #include "model/scene/core/Application.h"
 
 using namespace CorvanCore;

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "model/operations/UndoRecoveryManager.h"
+#include "model/operations/undo/UndoRecoveryManager.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/files/Paths.h"
 

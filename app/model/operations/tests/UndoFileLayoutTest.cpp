@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "OperationsTestSupport.h"
-#include "model/operations/UndoProviderFile.h"
-#include "model/operations/UndoRecoveryManager.h"
+#include "model/operations/undo/UndoProviderFile.h"
+#include "model/operations/undo/UndoRecoveryManager.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/parts/Part.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "model/operations/OperationManager.h"
-#include "model/operations/OperationTemplates.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/operations/undo/OperationTemplates.h"
 #include "model/scene/core/Application.h"
 #include "platform/mfc/CDocView.h"
 #include "platform/mfc/CWinApp.h"

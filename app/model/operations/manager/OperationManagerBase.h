@@ -1,0 +1,152 @@
+#pragma once
+// The core of the operation manager: it runs an operation's steps in a fixed order, records
+// its undo state, logs and times it, tells its listeners before and after, and keeps the
+// undo and redo lists with merging, grouping, the undo budget and the release of model
+// items that no entry can bring back any more.
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "model/operations/undo/Operation.h"
+#include "model/scene/core/Notifications.h"
+#include "model/scene/core/OperationContract.h"
+
+namespace CorvanCore {
+
+class OperationManagerBase : public MNotifier {
+public:
+    // One executed or recorded operation; destroying the entry destroys the operation.
+    class OperationEntry : private boost::noncopyable {
+    public:
+        // Takes the operation out of the pointer.
+        OperationEntry(std::unique_ptr<IOperation>& operation, bool groupedWithPrevious);
+        virtual ~OperationEntry();
+
+        IOperation* GetOperation() const { return m_operation.get(); }
+        // Undoing this entry goes on to the entry before it.
+        bool IsGroupedWithPrevious() const { return m_grouped; }
+        void SetGroupedWithPrevious(bool grouped) { m_grouped = grouped; }
+        // 0 until the undo state is recorded.
+        int32_t GetSequenceNumber() const { return m_sequenceNumber; }
+        void SetSequenceNumber(int32_t number) { m_sequenceNumber = number; }
+        // Items that appeared through the entry's step and those it removed, by reference;
+        // filled when the entry is closed.
+        const std::set<UndoReference>& GetAddedItems() const { return m_added; }
+        const std::set<UndoReference>& GetRemovedItems() const { return m_removed; }
+        // Bytes of undo data its operation holds.
+        uint64_t GetUndoDataSize() const;
+
+    private:
+        friend class OperationManagerBase;
+        std::unique_ptr<IOperation> m_operation;
+        bool m_grouped;
+        int32_t m_sequenceNumber = 0;
+        std::set<UndoReference> m_added;
+        std::set<UndoReference> m_removed;
+    };
+
+    using EntryPointer = std::shared_ptr<OperationEntry>;
+    using EntryList = std::list<EntryPointer>;
+
+    // The registry's live and removed items at the last closing of an entry.
+    struct UndoPersistSnapshot {
+        std::set<UndoReference> live;
+        std::set<UndoReference> removed;
+    };
+
+    static constexpr uint64_t DEFAULT_UNDO_BUDGET = 10485760;
+
+    // Undo on, a budget of 10 MiB, no recovery; the notifier is enabled last.
+    OperationManagerBase();
+    // Silent first: no notification reaches listeners during tear-down.
+    ~OperationManagerBase() override;
+
+    // Runs the operation (taken out of the pointer): CanExecute, _PreOperation, the undo
+    // state and log scope when its kind is not 0, _DoOperation. True only for an
+    // uncancelled success. A failed or cancelled one gets OnExecuteFailed and leaves the
+    // history; so does one discarded after execution.
+    bool Execute(std::unique_ptr<IOperation>& operation);
+    // Gives the entry its sequence number and, when its provider is enabled, the recovery
+    // point it asks for and its place in the undo list (merged into the newest entry of
+    // its kind when it merges); the before-state is saved then.
+    void RecordUndoState(const EntryPointer& entry);
+
+    bool IsUndoEnabled() const { return m_undoEnabled; }
+    // Either way the history is emptied; logs "Undo Enabled" or "Undo Disabled".
+    void EnableUndo(bool enabled);
+    void ClearUndoHistory();
+    void SetUndoBudget(uint64_t bytes);
+    uint64_t GetUndoBudget() const { return m_undoBudget; }
+
+    // One user step back, kept for redo. False while undo is disabled and when a step's
+    // restore failed (the history moves on regardless); true also with nothing to undo.
+    bool Undo();
+    // One user step back, not kept for redo (an operation rolling back its own run).
+    bool UndoAndDiscard();
+    // Undoes and discards everything newer than the operation's entry, which stays.
+    bool RevertTo(IOperation* operation);
+    bool Redo();
+    // Every entry newer than the operation's becomes one step with it (all when none
+    // holds it).
+    void GroupEntriesSince(IOperation* operation);
+    // The newest undo entry becomes one step with the one before it.
+    void JoinLastEntryWithPrevious();
+    // The operation of the newest undo entry, null when there is none.
+    IOperation* GetLastOperation() const;
+    // The grouped flag of the newest undo entry; false when there is none.
+    bool IsLastEntryGrouped() const;
+
+    void SetRecoveryManager(std::shared_ptr<IUndoRecoveryManager> manager);
+    IUndoRecoveryManager* GetRecoveryManager() const { return m_recoveryManager.get(); }
+    void SetAutoRecoveryEnabled(bool enabled);
+    bool CheckForRecovery();
+
+    void AddPluginUndoProvider(std::shared_ptr<IPluginUndoProvider> provider);
+    void GetPluginUndoProviders(std::vector<std::shared_ptr<IPluginUndoProvider>>& out) const;
+    // Made on first use.
+    ContractValidatorRegistry& GetContractValidators();
+    // Drops the recovery manager and the plug-in providers.
+    void DetachServices();
+
+    // When set, Execute logs the durations of a recorded operation's steps.
+    void SetTimingLog(bool on) { m_timingLog = on; }
+    bool IsTimingLog() const { return m_timingLog; }
+
+    // Oldest first; the newest undo entry and the next redo are at the back.
+    const EntryList& GetUndoList() const { return m_undoList; }
+    const EntryList& GetRedoList() const { return m_redoList; }
+    size_t GetEntryMapSize() const { return m_entryMap.size(); }
+    int32_t GetSequenceCounter() const { return m_sequenceCounter; }
+
+private:
+    bool UndoStep(bool discard);
+    // The restore's result.
+    bool UndoEntry(const EntryPointer& entry);
+    void CloseLastEntry();
+    void CloseEntry(OperationEntry& entry);
+    void RefreshSnapshot();
+    void PurgeOrphanUniqueParts();
+    void ReleaseUndoItems(const std::set<UndoReference>& items);
+    void ExpireEntry(const EntryPointer& entry);
+    void DiscardUndoneEntry(const EntryPointer& entry);
+    void DropRedoEntries();
+    void EnforceUndoBudget();
+    void ExpireAll();
+
+    std::map<OperationEntry*, EntryPointer> m_entryMap;
+    EntryList m_undoList;
+    EntryList m_redoList;
+    UndoPersistSnapshot m_snapshot;
+    std::shared_ptr<IUndoRecoveryManager> m_recoveryManager;
+    bool m_undoEnabled = false;
+    uint64_t m_undoBudget = DEFAULT_UNDO_BUDGET;
+    int32_t m_sequenceCounter = 0;
+    std::vector<std::shared_ptr<IPluginUndoProvider>> m_pluginProviders;
+    std::unique_ptr<ContractValidatorRegistry> m_validators;
+    bool m_timingLog = false;
+};
+
+} // namespace CorvanCore

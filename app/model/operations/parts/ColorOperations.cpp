@@ -1,0 +1,324 @@
+#include "model/operations/parts/ColorOperations.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/features/MStlTriangleColors.h"
+#include "model/operations/undo/LogUtilities.h"
+#include "model/operations/commands/MarkingOperations.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/operations/parts/PartCollection.h"
+#include "model/operations/parts/PartOperationServices.h"
+#include "model/scene/database/History.h"
+#include "model/scene/items/Material.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/PartUtilities.h"
+#include "model/scene/parts/StlMarking.h"
+#include "platform/win/Format.h"
+
+using namespace CorvanCore;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct Hsl {
+    double h = 0, s = 0, l = 0;
+};
+
+Hsl RgbToHsl(double r, double g, double b)
+{
+    const double high = std::max({r, g, b}), low = std::min({r, g, b});
+    Hsl out;
+    out.l = (high + low) / 2.0;
+    if (high == low)
+        return out;
+    const double d = high - low;
+    out.s = out.l > 0.5 ? d / (2.0 - high - low) : d / (high + low);
+    if (high == r)
+        out.h = (g - b) / d + (g < b ? 6.0 : 0.0);
+    else if (high == g)
+        out.h = (b - r) / d + 2.0;
+    else
+        out.h = (r - g) / d + 4.0;
+    out.h /= 6.0;
+    return out;
+}
+
+double HueToRgb(double p, double q, double t)
+{
+    if (t < 0.0)
+        t += 1.0;
+    if (t > 1.0)
+        t -= 1.0;
+    if (t < 1.0 / 6.0)
+        return p + (q - p) * 6.0 * t;
+    if (t < 0.5)
+        return q;
+    if (t < 2.0 / 3.0)
+        return p + (q - p) * (2.0 / 3.0 - t) * 6.0;
+    return p;
+}
+
+void HslToRgb(const Hsl& c, double rgb[3])
+{
+    if (c.s == 0.0) {
+        rgb[0] = rgb[1] = rgb[2] = c.l;
+        return;
+    }
+    const double q = c.l < 0.5 ? c.l * (1.0 + c.s) : c.l + c.s - c.l * c.s;
+    const double p = 2.0 * c.l - q;
+    rgb[0] = HueToRgb(p, q, c.h + 1.0 / 3.0);
+    rgb[1] = HueToRgb(p, q, c.h);
+    rgb[2] = HueToRgb(p, q, c.h - 1.0 / 3.0);
+}
+
+uint32_t PackByte(double v)
+{
+    return uint32_t(std::clamp(v, 0.0, 1.0) * 255.0 + 0.5);
+}
+
+// Every triangle's colour, or the material's main colour when the mesh has none.
+void AdjustParts(const std::vector<Part*>& parts, const std::function<double(double)>& change)
+{
+    for (Part* part : parts) {
+        MStlBase* mesh = part->GetStl();
+        if (mesh && HasTriangleColors(*mesh)) {
+            mesh->ForEachTriangle([&](MStlTriangle* t) {
+                SetTriangleColor(*mesh, t, AdjustColorLightness(GetTriangleColor(*mesh, t), change));
+            });
+            continue;
+        }
+        PartMaterial* material = GetOrCreatePartMaterial(*part);
+        if (!material)
+            continue;
+        const MColor c = material->GetColor();
+        Hsl hsl = RgbToHsl(c.red, c.green, c.blue);
+        hsl.l = std::clamp(change(hsl.l), 0.0, 1.0);
+        double rgb[3];
+        HslToRgb(hsl, rgb);
+        material->SetColorRgb(float(rgb[0]), float(rgb[1]), float(rgb[2]));
+    }
+}
+
+std::vector<IDataItem*> ScopeItems(const UndoScope& scope)
+{
+    return CollectDataItemsOfUndoScope(scope);
+}
+
+// Clears the marks of every part it is given.
+class UnmarkAllFunctor : public Marking::IFunctorBase {
+public:
+    void Apply(std::vector<Part*>& parts) override
+    {
+        for (Part* p : parts)
+            if (p->GetMarking())
+                p->GetMarking()->UnmarkAll();
+    }
+};
+
+} // namespace
+
+namespace CorvanCore {
+
+double AdjustLightnessBrightness(double lightness, int32_t brightness)
+{
+    return std::clamp(lightness + double(brightness) / 200.0, 0.0, 1.0);
+}
+
+double AdjustLightnessContrast(double lightness, int32_t contrast)
+{
+    const double degrees = contrast >= 45 ? 89.0 : contrast <= -45 ? 0.0 : double(contrast) + 45.0;
+    const double t = std::tan(degrees * kPi / 180.0);
+    return std::clamp(0.5 - 0.5 * t + t * lightness, 0.0, 1.0);
+}
+
+double AdjustLightnessGamma(double lightness, double gamma)
+{
+    const double g = std::clamp(gamma, 0.2, 5.0);
+    return std::clamp(std::pow(lightness, 1.0 / g), 0.0, 1.0);
+}
+
+uint32_t AdjustColorLightness(uint32_t colour, const std::function<double(double)>& change)
+{
+    const double r = double(colour & 0xFF) / 255.0;
+    const double g = double((colour >> 8) & 0xFF) / 255.0;
+    const double b = double((colour >> 16) & 0xFF) / 255.0;
+    Hsl hsl = RgbToHsl(r, g, b);
+    hsl.l = std::clamp(change(hsl.l), 0.0, 1.0);
+    double rgb[3];
+    HslToRgb(hsl, rgb);
+    return PackByte(rgb[0]) | (PackByte(rgb[1]) << 8) | (PackByte(rgb[2]) << 16);
+}
+
+bool ExecuteColorMarkedTriangles(const OperationColorMarkedTrianglesParameters& parameters,
+                                 const std::vector<Part*>& parts, int32_t kind)
+{
+    std::unique_ptr<IOperation> owned;
+    {
+        auto operation = std::make_unique<OperationColorMarkedTriangles>(kind);
+        for (Part* p : parts)
+            operation->AddToUndoScope(p);
+        operation->GetParameters() = parameters;
+        owned = std::move(operation);
+    }
+    ExecuteOperation(owned);
+    PostDocumentNotification(29, nullptr);
+    RedrawAllViews();
+    return true;
+}
+
+bool ExecuteDetectOverlaps(const DetectOverlapsParameters& parameters)
+{
+    Application* app = Application::Instance();
+    Database* db = app ? app->GetDatabase() : nullptr;
+    std::vector<Part*> parts;
+    if (!db || !CollectSelectedPartsOfDataSet(parts, db->GetActiveDataSet()))
+        return false;
+    auto operation = std::make_unique<OperationDetectOverlaps>();
+    for (Part* p : parts)
+        operation->AddToUndoScope(p);
+    operation->GetParameters() = parameters;
+    std::unique_ptr<IOperation> owned(operation.release());
+    if (!ExecuteOperation(owned))
+        return false;
+    RedrawAllViews();
+    return true;
+}
+
+} // namespace CorvanCore
+
+bool OperationColorAdjustment::_DoOperation()
+{
+    const OperationColorAdjustmentParameters& p = m_parameters;
+    std::vector<Part*> selected, parts;
+    CollectPartsOfUndoSet(selected, m_undoScope);
+    ResolveSharedMeshesSecondMode(parts, selected);
+    KeepOnePartPerMesh(parts);
+    if (p.brightness != 0)
+        AdjustParts(parts, [&](double l) { return AdjustLightnessBrightness(l, p.brightness); });
+    if (p.contrast != 0)
+        AdjustParts(parts, [&](double l) { return AdjustLightnessContrast(l, p.contrast); });
+    if (p.gamma != 1.0)
+        AdjustParts(parts, [&](double l) { return AdjustLightnessGamma(l, p.gamma); });
+    return true;
+}
+
+bool OperationColorMarkedTriangles::_PreOperation()
+{
+    SetContractRequiresNoSupport(m_contract, true);
+    SetContractRequiresStdMode(m_contract, true);
+    return ValidateOperationContract(m_contract, ScopeItems(m_undoScope));
+}
+
+bool OperationColorMarkedTriangles::_DoOperation()
+{
+    const OperationColorMarkedTrianglesParameters& p = m_parameters;
+    std::vector<Part*> parts;
+    CollectPartsOfUndoSet(parts, m_undoScope);
+    if (p.only_marked_parts)
+        parts.erase(std::remove_if(parts.begin(), parts.end(),
+                                   [](Part* part) {
+                                       return !part->GetMarking() || part->GetMarking()->CountMarkedTriangles() == 0;
+                                   }),
+                    parts.end());
+    if (parts.empty())
+        return false;
+    LogUtilities::LogParameters(hvn::win::FormatW(L"Assign Color: 0x%08X (COLORREF) to marked triangles", p.color));
+    std::vector<Part*> resolved;
+    ResolveSharedMeshesBySameMarking(resolved, parts);
+    for (Part* part : resolved) {
+        MStlBase* mesh = part->GetStl();
+        StlMarking* marking = part->GetMarking();
+        if (!mesh)
+            continue;
+        HistoryUtilities::ScopedOperationEvent event(mesh, 53);
+        if (marking) {
+            std::vector<MStlTriangle*> marked;
+            const uint32_t count = marking->CountMarkedTriangles();
+            for (uint32_t i = 0; i < count; ++i)
+                marked.push_back(marking->GetMarkedTriangle(i));
+            for (MStlTriangle* t : marked) {
+                if (!p.remove_color)
+                    SetTriangleColor(*mesh, t, p.color & 0x00FFFFFFu);
+                else if (mesh->GetTriangleColors().GetMask())
+                    SetTriangleColor(*mesh, t, STL_NO_COLOR);
+            }
+            if (!p.keep_marking)
+                marking->UnmarkAll();
+        }
+        MarkMeshRevisionChanged(mesh);
+    }
+    return true;
+}
+
+bool OperationDetectOverlaps::_PreOperation()
+{
+    SetContractRequiresStdMode(m_contract, true);
+    return ValidateOperationContract(m_contract, ScopeItems(m_undoScope));
+}
+
+bool OperationDetectOverlaps::_DoOperation()
+{
+    const DetectOverlapsParameters& p = m_parameters;
+    const PartOperationServices& services = GetPartOperationServices();
+    std::vector<Part*> parts;
+    CollectPartsOfUndoSet(parts, m_undoScope);
+    if (parts.empty())
+        return false;
+    Application* app = Application::Instance();
+    DataSet* active = app && app->GetDatabase() ? app->GetDatabase()->GetActiveDataSet() : nullptr;
+    std::vector<Part*> selected;
+    CollectSelectedPartsOfDataSet(selected, active);
+    LogUtilities::LogPartNames(selected);
+
+    UnmarkAllFunctor unmark;
+    {
+        auto clear = std::make_unique<OperationMarkBase>(0);
+        for (Part* part : parts)
+            clear->AddToUndoScope(part);
+        clear->GetParameters().functor = &unmark;
+        std::unique_ptr<IOperation> owned(clear.release());
+        if (ExecuteOperation(owned))
+            PostDocumentNotification(DocMarkingChanged, nullptr);
+    }
+
+    std::vector<Part*> distinct;
+    CollectDistinctMeshes(distinct, parts);
+    for (Part* part : distinct) {
+        MStlBase* mesh = part->GetStl();
+        if (!mesh)
+            continue;
+        mesh->UnmarkAllTriangles();
+        if (services.detectDoubleSurfaces)
+            services.detectDoubleSurfaces(mesh);
+        Part::SyncMarkingFromMesh(part);
+        std::vector<Part*> copies;
+        Part::GetVirtualCopiesInDataSet(copies, part, active);
+        for (Part* copy : copies)
+            if (copy != part && copy->GetMarking() && part->GetMarking())
+                copy->GetMarking()->CopyMarksFrom(*part->GetMarking());
+    }
+    if (p.color_result) {
+        OperationColorMarkedTrianglesParameters colouring;
+        colouring.color = p.color;
+        colouring.keep_marking = p.keep_marking;
+        ExecuteColorMarkedTriangles(colouring, parts, 0);
+    }
+    return true;
+}
+
+bool OperationDetectOverlaps::SaveState(bool before)
+{
+    if (!m_parameters.color_result)
+        return OperationUndoFile::SaveState(before);
+    Application* app = Application::Instance();
+    if (!app || !app->GetDatabase())
+        return false;
+    m_infos.Clear();
+    UndoScope scope;
+    BuildKindUndoState(m_kind, *app->GetDatabase(), m_undoScope, scope, m_infos);
+    m_infos.Add(new UndoStateInfoUniquePart(1));
+    return SaveScope(before, scope, m_infos);
+}

@@ -1,0 +1,205 @@
+#include "model/operations/parts/OperationCollisionDetection.h"
+
+#include <sstream>
+
+#include <log4cxx/logger.h>
+
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/queries/TriangleClearance.h"
+#include "model/operations/manager/MemoryStates.h"
+#include "model/operations/parts/PartOperationServices.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/StlMarking.h"
+
+using namespace CorvanCore;
+
+namespace {
+
+// "Clearance is <value>, but must be >= 0" at error level, the value as a narrow stream
+// prints it.
+void LogNegativeClearance(double clearance, const char* file, int line)
+{
+    log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger("Log");
+    if (!logger->isErrorEnabled())
+        return;
+    std::ostringstream text;
+    text << "Clearance is " << clearance << ", but must be >= 0";
+    const std::string narrow = text.str();
+    logger->forcedLog(log4cxx::Level::getError(), std::wstring(narrow.begin(), narrow.end()),
+                      log4cxx::spi::LocationInfo(file, file, "_PreOperation", line));
+}
+
+std::vector<Part*> NonNull(const std::vector<Part*>& parts)
+{
+    std::vector<Part*> out;
+    for (Part* p : parts)
+        if (p)
+            out.push_back(p);
+    return out;
+}
+
+std::vector<IDataItem*> AsItems(const std::vector<Part*>& parts)
+{
+    return std::vector<IDataItem*>(parts.begin(), parts.end());
+}
+
+IStlMarkTriangles* MarkingOf(Part* part)
+{
+    if (StlMarking* marking = part->GetMarking())
+        return marking;
+    return part->GetStl() ? &part->GetStl()->GetMarking() : nullptr;
+}
+
+// Marked parts are shown; the others keep their visibility.
+void ShowMarkedParts(const std::vector<Part*>& parts)
+{
+    for (Part* p : parts)
+        if (p && p->GetMarking() && p->GetMarking()->CountMarkedTriangles() > 0)
+            p->SetVisible(true);
+}
+
+} // namespace
+
+void FillDetectionScope(UndoScope& scope, const std::vector<Part*>& parts, bool allOfDataSet)
+{
+    if (allOfDataSet) {
+        if (!parts.empty() && parts.front())
+            for (Part* p : DataSetQuery<Part>(parts.front()->GetDataSet()))
+                scope.insert(p);
+        return;
+    }
+    for (Part* p : parts)
+        if (p)
+            scope.insert(p);
+}
+
+void IntersectedTrianglesPredicate::operator()(MStlTriangle* first, MStlTriangle* second)
+{
+    if (m_first)
+        m_first->Mark(first);
+    if (m_second)
+        m_second->Mark(second);
+}
+
+bool OperationCollisionDetection::_PreOperation()
+{
+    const CollisionDetectionParameters& p = m_parameters;
+    if (p.parts.size() < 2) {
+        if (userInterface)
+            userInterface->ErrNoInputParts();
+        return false;
+    }
+    if (p.clearance < 0.0) {
+        LogNegativeClearance(p.clearance, "OperationCollisionDetection.cpp", 82);
+        return false;
+    }
+    SetContractRequiresStdMode(m_contract, true);
+    SetContractRequiresNoAssembly(m_contract, p.requireNoAssembly);
+    return ValidateOperationContract(m_contract, AsItems(NonNull(p.parts)));
+}
+
+bool OperationCollisionDetection::_DoOperation()
+{
+    for (Part* p : m_parameters.parts)
+        if (p && p->GetMarking())
+            p->GetMarking()->UnmarkAll();
+    const bool ok = m_parameters.clearance < 1.0 ? IntersectionPass() : ClearancePass();
+    if (ok)
+        ShowMarkedParts(m_parameters.parts);
+    return ok;
+}
+
+bool OperationCollisionDetection::IntersectionPass()
+{
+    const std::vector<Part*>& parts = m_parameters.parts;
+    for (size_t i = 0; i < parts.size(); ++i)
+        for (size_t j = i + 1; j < parts.size(); ++j) {
+            Part* a = parts[i];
+            Part* b = parts[j];
+            if (!a || !b || !a->GetStl() || !b->GetStl())
+                continue;
+            const auto treeA = MeshQueries::GetTriangleTree(a->GetStl());
+            const auto treeB = MeshQueries::GetTriangleTree(b->GetStl());
+            IntersectedTrianglesPredicate marks(a->GetMarking(), b->GetMarking());
+            MeshQueries::IntersectTrees(a->GetTransformation(), &marks, *treeA, *treeB, b->GetTransformation());
+        }
+    return true;
+}
+
+bool OperationCollisionDetection::ClearancePass()
+{
+    const std::vector<Part*>& parts = m_parameters.parts;
+    for (size_t i = 0; i < parts.size(); ++i)
+        for (size_t j = i + 1; j < parts.size(); ++j) {
+            Part* a = parts[i];
+            Part* b = parts[j];
+            if (!a || !a->GetStl()) {
+                if (userInterface)
+                    userInterface->ErrInvalidParameters(L"RC_PART_NOT_SPECIFIED");
+                return false;
+            }
+            ClearanceRequest request;
+            request.meshA = a->GetStl();
+            request.meshB = b ? b->GetStl() : nullptr;
+            request.markingA = MarkingOf(a);
+            request.markingB = b ? MarkingOf(b) : nullptr;
+            request.transformA = a->GetTransformation();
+            if (b)
+                request.transformB = b->GetTransformation();
+            request.clearance = m_parameters.clearance;
+            ClearanceCheckPair(request);
+        }
+    return true;
+}
+
+bool OperationClearanceDetection::_PreOperation()
+{
+    const ClearanceDetectionParameters& p = m_parameters;
+    if (p.parts.empty()) {
+        if (userInterface)
+            userInterface->ErrNoInputParts();
+        return false;
+    }
+    const std::vector<Part*> parts = NonNull(p.parts);
+    if (!ValidateOperationContract(m_contract, AsItems(parts)))
+        return false;
+    if (p.clearance < 0.0) {
+        LogNegativeClearance(p.clearance, "OperationClearanceDetection.cpp", 91);
+        return false;
+    }
+    if (!EnsurePartsInMemory(parts, true)) {
+        if (userInterface)
+            userInterface->ErrInvalidParameters(L"cancelled memory state switch");
+        return false;
+    }
+    return true;
+}
+
+bool OperationClearanceDetection::_DoOperation()
+{
+    const std::vector<Part*> parts = NonNull(m_parameters.parts);
+    for (Part* p : parts)
+        if (p->GetMarking())
+            p->GetMarking()->UnmarkAll();
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (!parts[i]->GetStl())
+            return false;
+        // A part alone is checked against itself; several against each other.
+        const size_t last = parts.size() == 1 ? 1 : parts.size();
+        for (size_t j = parts.size() == 1 ? 0 : i + 1; j < last; ++j) {
+            ClearanceRequest request;
+            request.meshA = parts[i]->GetStl();
+            request.markingA = MarkingOf(parts[i]);
+            request.transformA = parts[i]->GetTransformation();
+            if (parts.size() > 1) {
+                request.meshB = parts[j]->GetStl();
+                request.markingB = MarkingOf(parts[j]);
+                request.transformB = parts[j]->GetTransformation();
+            }
+            request.clearance = m_parameters.clearance;
+            ClearanceCheckPair(request);
+        }
+    }
+    ShowMarkedParts(parts);
+    return true;
+}

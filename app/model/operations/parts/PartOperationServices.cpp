@@ -1,0 +1,115 @@
+#include "model/operations/parts/PartOperationServices.h"
+
+#include <set>
+
+#include "common/strings/LoadResourceText.h"
+#include "common/MInternalUnits.h"
+#include "common/MUserUnit.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/tracking/MStlRevision.h"
+#include "model/scene/items/Group.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/items/SubPart.h"
+#include "platform/win/window/Prompter.h"
+
+namespace CorvanCore {
+
+PartOperationServices& GetPartOperationServices()
+{
+    static auto* services = new PartOperationServices();
+    return *services;
+}
+
+std::vector<IDataItem*> CollectDataItemsOfUndoScope(const UndoScope& scope)
+{
+    std::vector<IDataItem*> items;
+    for (IUndoPersist* item : scope)
+        if (auto* data = dynamic_cast<IDataItem*>(item))
+            items.push_back(data);
+    return items;
+}
+
+void KeepOnePartPerMesh(std::vector<Part*>& parts)
+{
+    std::set<MStlBase*> meshes;
+    std::vector<Part*> kept;
+    for (Part* p : parts)
+        if (p && meshes.insert(p->GetStl()).second)
+            kept.push_back(p);
+    parts.swap(kept);
+}
+
+int32_t BoxCentre(const IntegerBox& box, int axis)
+{
+    // In 64 bits: the sum of two 32-bit values may not fit, the half always does.
+    return int32_t((int64_t(box[2 * axis]) + int64_t(box[2 * axis + 1])) / 2);
+}
+
+IntegerBox GetExactPartBox(Part* part)
+{
+    IntegerBox box;
+    if (part)
+        part->GetBoundingBox(box, true, MMTransformMatrix());
+    return box;
+}
+
+namespace {
+void Unite(IntegerBox& into, const IntegerBox& box)
+{
+    if (!box.IsNonEmpty())
+        return;
+    for (int axis = 0; axis < 3; ++axis) {
+        into[2 * axis] = std::min(into[2 * axis], box[2 * axis]);
+        into[2 * axis + 1] = std::max(into[2 * axis + 1], box[2 * axis + 1]);
+    }
+}
+} // namespace
+
+IntegerBox GetBoundingBoxOfParts(const std::vector<Part*>& parts)
+{
+    IntegerBox box;
+    for (Part* p : parts)
+        Unite(box, GetExactPartBox(p));
+    return box;
+}
+
+IntegerBox GetGroupOrPartBox(Part* part)
+{
+    if (part && part->GetGroup()) {
+        IntegerBox box;
+        part->GetGroup()->GetBoundingBox(box, true);
+        return box;
+    }
+    return GetExactPartBox(part);
+}
+
+void ForEachSubPartMesh(Part* part, const std::function<void(MStlBase*, const MMTransformMatrix&)>& visit)
+{
+    if (!part || !part->HasSubPartData())
+        return;
+    SubPartsQuery<> query{part->GetSubPart()};
+    for (auto it = SubPartPreorderQuery<>::begin(query); *it; ++it)
+        if (MStlBase* mesh = (*it)->GetStl())
+            visit(mesh, (*it)->GetPickTransformation());
+}
+
+int32_t UserLengthToInternal(double value)
+{
+    return MUnit::_Round(StdBase::MInternalUnits::GetUserUnits() * value);
+}
+
+void MarkMeshRevisionChanged(MStlBase* mesh)
+{
+    if (!mesh)
+        return;
+    if (MStlRevisionSystem::MStlIDCard* card = MStlRevisionSystem::GetIDCard(mesh))
+        card->MarkModified();
+}
+
+int AskUser(uint32_t textId, uint32_t type)
+{
+    constexpr uint32_t kApplicationTitle = 57344;
+    return MessageBoxW(nullptr, LoadResourceText(textId).c_str(), LoadResourceText(kApplicationTitle).c_str(), type);
+}
+
+} // namespace CorvanCore
