@@ -6,7 +6,7 @@
 #include "FuzzSupport.h"
 #include "base/files/MTag.h"
 #include "common/files/MFileName.h"
-#include "document/ToolingFiles.h"
+#include "document/tooling/ToolingFiles.h"
 #include "model/scene/parts/Part.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -1,8 +1,8 @@
 #include "shell/CorvanRecoveryClient.h"
 
 #include "document/CorvanDoc.h"
-#include "document/ProjectContexts.h"
-#include "document/ProjectFile.h"
+#include "document/project/ProjectContexts.h"
+#include "document/project/ProjectFile.h"
 #include "model/operations/undo/UndoRecoveryManager.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"

@@ -6,7 +6,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "document/ProjectInformation.h"
+#include "document/project/ProjectInformation.h"
 #include "model/exchange/CWndSAXPreview.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/gdi/RasterDC.h"

@@ -4,7 +4,7 @@
 #include <cwchar>
 #include <vector>
 
-#include "document/PartDialogs.h"
+#include "document/dialogs/PartDialogs.h"
 #include "model/operations/ApplicationFiles.h"
 #include "model/scene/core/IPreferences.h"
 #include "platform/win/files/Registry.h"

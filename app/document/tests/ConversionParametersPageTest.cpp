@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "DocumentTestSupport.h"
-#include "document/ConversionParametersPage.h"
+#include "document/dialogs/ConversionParametersPage.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/window/Input.h"
 #include "platform/tests/TempFolder.h"

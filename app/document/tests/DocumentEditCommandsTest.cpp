@@ -4,7 +4,7 @@
 
 #include "DocumentFixture.h"
 #include "common/MUserUnit.h"
-#include "document/CommandStatus.h"
+#include "document/commands/CommandStatus.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "platform/win/window/RecordingWindow.h"
 

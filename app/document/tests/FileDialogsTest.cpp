@@ -1,8 +1,8 @@
 #include <filesystem>
 
 #include "DocumentFixture.h"
-#include "document/FileDialogs.h"
-#include "document/PreviewFileDialog.h"
+#include "document/dialogs/FileDialogs.h"
+#include "document/dialogs/PreviewFileDialog.h"
 #include "model/operations/parts/PartOperationServices.h"
 #include "platform/win/system/SystemFacts.h"
 

@@ -3,7 +3,7 @@
 
 #include "DocumentFixture.h"
 #include "common/MInternalUnits.h"
-#include "document/LockedAreas.h"
+#include "document/commands/LockedAreas.h"
 #include "model/operations/manager/MemoryStates.h"
 #include "model/scene/parts/StlMarking.h"
 

@@ -3,10 +3,10 @@
 #include <map>
 
 #include "ProjectTestSupport.h"
-#include "document/ModuleItemsSax.h"
-#include "document/ProjectContexts.h"
-#include "document/ProjectFile.h"
-#include "document/ProjectInformation.h"
+#include "document/project/ModuleItemsSax.h"
+#include "document/project/ProjectContexts.h"
+#include "document/project/ProjectFile.h"
+#include "document/project/ProjectInformation.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"

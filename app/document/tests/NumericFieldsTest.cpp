@@ -7,7 +7,7 @@
 #include <string>
 
 #include "DocumentTestSupport.h"
-#include "document/NumericFields.h"
+#include "document/dialogs/NumericFields.h"
 #include "platform/mfc/AfxException.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/controls/Controls.h"

@@ -2,7 +2,7 @@
 #include "DocumentFixture.h"
 #include "common/MInternalUnits.h"
 #include "common/MUserUnit.h"
-#include "document/PartColumns.h"
+#include "document/parts/PartColumns.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/operations/parts/PartOperationServices.h"
 

@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "DocumentFixture.h"
-#include "document/CommandStatus.h"
-#include "document/PartHelpers.h"
+#include "document/commands/CommandStatus.h"
+#include "document/parts/PartHelpers.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/operations/commands/DocumentOperations.h"
 #include "model/scene/items/Group.h"

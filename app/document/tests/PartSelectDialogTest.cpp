@@ -6,7 +6,7 @@
 #include "DocumentTestSupport.h"
 #include "PartSelectTestSupport.h"
 #include "ProjectTestSupport.h"
-#include "document/PartSelectDialog.h"
+#include "document/dialogs/PartSelectDialog.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/window/Input.h"
 

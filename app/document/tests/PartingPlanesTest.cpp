@@ -5,8 +5,8 @@
 #include <sstream>
 
 #include "DocumentFixture.h"
-#include "document/PartingPlanes.h"
-#include "document/ToolingFiles.h"
+#include "document/tooling/PartingPlanes.h"
+#include "document/tooling/ToolingFiles.h"
 #include "platform/win/window/Prompter.h"
 
 namespace {

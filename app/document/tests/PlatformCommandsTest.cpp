@@ -4,8 +4,8 @@
 #include <set>
 
 #include "DocumentFixture.h"
-#include "document/LockedAreas.h"
-#include "document/PlatformCommands.h"
+#include "document/commands/LockedAreas.h"
+#include "document/commands/PlatformCommands.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "machines/MSAXMachine.h"
 #include "model/operations/undo/Operation.h"

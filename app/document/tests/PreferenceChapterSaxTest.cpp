@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ProjectTestSupport.h"
-#include "document/PreferenceChapterSax.h"
+#include "document/project/PreferenceChapterSax.h"
 #include "xmlpersist/xml/PreferenceTree.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "DocumentFixture.h"
-#include "document/StlPreview.h"
+#include "document/dialogs/StlPreview.h"
 #include "model/scene/database/ViewPoint.h"
 #include "platform/tests/TempFolder.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "document/DocumentPreferences.h"
-#include "document/SurfaceConverter.h"
+#include "document/parts/SurfaceConverter.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/files/Paths.h"
 #include "platform/win/system/Process.h"

@@ -6,7 +6,7 @@
 #include "DocumentFixture.h"
 #include "base/files/MTag.h"
 #include "common/files/MFileName.h"
-#include "document/ToolingFiles.h"
+#include "document/tooling/ToolingFiles.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "platform/win/window/Prompter.h"
 

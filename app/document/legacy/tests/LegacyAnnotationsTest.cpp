@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "document/legacy/LegacyMeasurements.h"
+#include "document/legacy/model/LegacyMeasurements.h"
 #include "document/legacy/tests/LegacyTestSupport.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/RasterDC.h"

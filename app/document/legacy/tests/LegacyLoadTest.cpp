@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "document/ProjectInformation.h"
-#include "document/legacy/LegacyMeasurements.h"
-#include "document/legacy/LegacyPlatforms.h"
-#include "document/legacy/LegacyProjectLoad.h"
+#include "document/project/ProjectInformation.h"
+#include "document/legacy/model/LegacyMeasurements.h"
+#include "document/legacy/model/LegacyPlatforms.h"
+#include "document/legacy/conversion/LegacyProjectLoad.h"
 #include "document/legacy/tests/LegacyReadSupport.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"

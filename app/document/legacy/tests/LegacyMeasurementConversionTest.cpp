@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "document/legacy/LegacyFeatures.h"
-#include "document/legacy/LegacyMeasurementConversion.h"
-#include "document/legacy/LegacyMeasurements.h"
+#include "document/legacy/model/LegacyFeatures.h"
+#include "document/legacy/conversion/LegacyMeasurementConversion.h"
+#include "document/legacy/model/LegacyMeasurements.h"
 #include "document/legacy/tests/LegacyReadSupport.h"
 #include "measure/Measurements.h"
 #include "model/scene/database/Database.h"

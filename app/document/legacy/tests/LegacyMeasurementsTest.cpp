@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "document/legacy/LegacyFeatures.h"
-#include "document/legacy/LegacyMeasurements.h"
+#include "document/legacy/model/LegacyFeatures.h"
+#include "document/legacy/model/LegacyMeasurements.h"
 #include "document/legacy/tests/LegacyTestSupport.h"
 #include "kernel/geometry/transforms/MMTransform.h"
 

@@ -1,0 +1,287 @@
+#include "document/commands/DocumentCommands.h"
+
+#include "document/CorvanDoc.h"
+#include "document/parts/PartSaving.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
+#include "model/operations/manager/OperationManager.h"
+
+namespace {
+
+using Functor = MFCA::CmdMessageFunctor;
+using Call = MFCA::CmdMessageCall;
+
+// The document the message is routed to; any other target is a binding error.
+CCorvanDoc& DocumentOf(MFCA::CmdMessage& message)
+{
+    auto* document = dynamic_cast<CCorvanDoc*>(&message.GetCmdTarget());
+    if (!document)
+        throw MFCA::BadHandlerCast();
+    return *document;
+}
+
+bool CommandTrampoline(const Functor& self, const Call& call)
+{
+    MFCA::CmdMessage& message = call.GetMessage();
+    CCorvanDoc& document = DocumentOf(message);
+    (document.*self.Load<DocumentCommandHandler>())();
+    return MFCA::CmdMessageCommonTraits::DefaultResult(message);
+}
+
+bool UIStatusTrampoline(const Functor& self, const Call& call)
+{
+    MFCA::CmdMessage& message = call.GetMessage();
+    CCorvanDoc& document = DocumentOf(message);
+    CCmdUI& ui = MFCA::CmdMessageUIStatusTraits::ParamFromMessage(message, static_cast<MFCA::Param::CmdUI*>(nullptr));
+    (document.*self.Load<DocumentUIStatusHandler>())(&ui);
+    return MFCA::CmdMessageUIStatusTraits::DefaultResult(message);
+}
+
+template <class Handler>
+Functor MakeFunctor(Handler handler, Functor::Invoker invoker)
+{
+    Functor f;
+    f.Store(handler);
+    f.invoker = invoker;
+    return f;
+}
+
+#define CMD(id) &CCorvanDoc::OnCommandPending<id>
+#define UI(id) &CCorvanDoc::OnUpdatePending<id>
+#define EMPTY &CCorvanDoc::OnCommandEmpty
+#define UI_EMPTY &CCorvanDoc::OnUpdateEmpty
+#define NONE nullptr
+#define RULE &CCorvanDoc::OnUpdateByRule
+
+// Handlers whose work is not built yet are bound now (each its own pending instance, shared
+// where several identifiers share one handler) so that the command set is complete.
+const DocumentCommandBinding kBindings[] = {
+    // Document commands.
+    {32800, nullptr, CMD(32800), NONE},
+    {32775, L"Tools.Mirror", &CCorvanDoc::OnToolsMirror, RULE},
+    {57642, L"Edit.SelectAll", &CCorvanDoc::OnEditSelectAll, RULE},
+    {38500, L"Edit.ShowAll", &CCorvanDoc::OnEditShowAll, NONE},
+    {38533, L"Edit.SelectedInvert", &CCorvanDoc::OnEditSelectedInvert, NONE},
+    {38532, L"Edit.SelectedHide", &CCorvanDoc::OnEditSelectedHide, NONE},
+    {38449, L"Tools.AdvancedTranslate", &CCorvanDoc::OnAdvancedTranslate, RULE},
+    {41511, L"Tools.RestoreOriginalPosition", &CCorvanDoc::OnRestoreOriginalPosition, RULE},
+    {32879, L"File.Part.Unload", &CCorvanDoc::OnUnloadPart, NONE},
+    {32891, L"Tools.Duplicate", CMD(32891), UI(32891)},
+    {32893, L"Tools.Extrude", CMD(32893), UI(32893)},
+    {32897, L"Edit.Create", CMD(32897), UI(32897)},
+    {32924, L"Tools.Shells.MergeParts", &CCorvanDoc::MergeSelectedParts, NONE},
+    {32923, L"Tools.Shells.ToParts", &CCorvanDoc::OnShellsToParts, NONE},
+    {32945, L"Edit.Units.ConversionInchMm", &CCorvanDoc::OnUnitsInchToMm, RULE},
+    {32944, L"Edit.Units.ConversionMmInch", &CCorvanDoc::OnUnitsMmToInch, RULE},
+    {32975, L"Tools.Offset", &CCorvanDoc::OnOffset, RULE},
+    {57643, L"Edit.Undo", &CCorvanDoc::OnEditUndo, &CCorvanDoc::OnUpdateUndo},
+    {57644, L"Edit.Redo", &CCorvanDoc::OnEditRedo, &CCorvanDoc::OnUpdateRedo},
+    {33466, L"Tools.Smoothing", &CCorvanDoc::OnSmoothing, RULE},
+    {33522, nullptr, CMD(33522), UI(33522)},
+    {38676, L"Tools.Mark.ColorSurfaces", CMD(38676), UI_EMPTY},
+    {33659, L"Tools.FilterSharpTriangles", CMD(33659), UI(33659)},
+    {828, L"File.Email.Part", CMD(828), UI(828)},
+    {38672, L"Tools.SurfaceToSolid", EMPTY, UI(38672)},
+    {38253, L"VudezorIri.Enter", CMD(38253), UI(38253)},
+    {38480, L"Edit.Delete.Selected.TrianglesOrMeasurements", &CCorvanDoc::OnDeleteSelected, RULE},
+    {38571, nullptr, CMD(32891), UI(38571)},
+    {38572, nullptr, &CCorvanDoc::OnUnloadPart, RULE},
+    {57635, L"MultiPlatform.Edit.Cut", &CCorvanDoc::OnClipboardCut, NONE},
+    {57634, L"MultiPlatform.Edit.Copy", &CCorvanDoc::OnClipboardCopy, NONE},
+    {57637, L"MultiPlatform.Edit.Paste", &CCorvanDoc::OnClipboardPaste, NONE},
+    {32959, L"Tools.TriangleReduction", NONE, RULE},
+    // Document tool commands.
+    {38694, L"Tools.WallThicknessAnalysis", CMD(38694), UI(38694)},
+    {32834, L"Tools.ZCompensation", &CCorvanDoc::OnZCompensation, RULE},
+    {32852, L"Tools.Boolean", CMD(32852), UI(32852)},
+    {38806, L"Fluxmere.AspectRatioAnalysis", CMD(38806), UI(38806)},
+    {33524, L"Tools.DoubleSurfaceDetection", CMD(33524), UI(33524)},
+    {33558, L"Tools.RemoveDoubleTriangles", CMD(33558), UI(33558)},
+    {33560, L"Tools.AutoColor", CMD(33560), UI(33560)},
+    {33669, L"Tools.Mark.Connect", &CCorvanDoc::OnMarkConnect, RULE},
+    {33671, L"Edit.CreateFromBitmap", CMD(33671), UI(33671)},
+    {33724, nullptr, CMD(33724), UI(33724)},
+    {33753, L"Tools.SmallPartFilter", &CCorvanDoc::OnSmallPartFilter, RULE},
+    // Part import.
+    {32925, L"File.Part.Import", CMD(32925), UI(32925)},
+    {38246, L"Fluxmere.DesignLinkImport", CMD(38246), UI(38246)},
+    {33503, nullptr, CMD(33503), UI(33503)},
+    // Native part loading.
+    {38254, L"File.Project.Load", &CCorvanDoc::OnFileProjectLoad, UI_EMPTY},
+    {41532, L"MultiPlatform.LoadPlatform", CMD(41532), UI(41532)},
+    {38669, L"File.BatchImport", CMD(38669), UI(38669)},
+    // Saving parts to files.
+    {32865, L"File.Part.Save", &CCorvanDoc::OnPartSave, &CCorvanDoc::OnUpdatePartSave},
+    {38259, L"Fluxmere.UdmExport", CMD(38259), UI(38259)},
+    {33504, nullptr, &CCorvanDoc::OnExportCvx, &CCorvanDoc::OnUpdateActiveParts},
+    // Compressed-mesh export.
+    {33611, nullptr, &CCorvanDoc::OnExportWireframeAsIges, &CCorvanDoc::OnUpdateActiveParts},
+    {33622, L"File.Part.SaveAllInDirectory", &CCorvanDoc::OnSavePartsToFolder, &CCorvanDoc::OnUpdateSavePartsToFolder},
+    // Tool dialog and window commands.
+    {38450, L"Tools.OrientationTool", CMD(38450), UI(38450)},
+    {32778, L"Tools.Rescale", CMD(32778), UI(32778)},
+    {32866, L"Tools.BuildTimeEstimator", CMD(32866), UI(32866)},
+    {32972, L"Tools.Hollow", &CCorvanDoc::OnHollow, RULE},
+    {33521, L"Tools.CostEstimator", CMD(33521), UI(33521)},
+    {33630, L"Vod.BaseRounder", CMD(33630), UI(33630)},
+    {38448, L"Tools.AutoPlacement.3DNesting", CMD(38448), UI(38448)},
+    {38047, L"Vod.Launch.RpTools", CMD(38047), UI(38047)},
+    {38548, L"View.Show.History", CMD(38548), NONE},
+    {38754, L"Tools.ShrinkWrap", CMD(38754), UI(38754)},
+    {38753, L"ZIDU.ExportPlatform", CMD(38753), UI(38753)},
+    {38767, L"Tools.RefineAndSmoothParts", CMD(38767), UI(38767)},
+    {32774, L"Help.TechSupportRequest", CMD(32774), UI_EMPTY},
+    {38794, L"Tools.Lattrix.Wizard", CMD(38794), UI(38794)},
+    // Document fix actions.
+    {38677, nullptr, &CCorvanDoc::OnFixHolesProfile, RULE},
+    {33750, L"Tools.Shells.Unify", &CCorvanDoc::OnShellsUnify, RULE},
+    {38088, L"Tools.Fix.CreateTriangle", CMD(38088), UI(38088)},
+    {1800, L"Tools.Fix.DeleteTriangle", CMD(1800), UI(1800)},
+    {1801, L"Tools.Fix.DetectIntersecting", CMD(1801), UI(1801)},
+    {1802, L"Tools.Fix.CopyMarked", &CCorvanDoc::OnFixCopyMarked, RULE},
+    {1803, L"Tools.Fix.Stitching", &CCorvanDoc::OnFixStitching, RULE},
+    {38089, L"Tools.Fix.CreateBridge", CMD(38089), UI(38089)},
+    {38090, L"Tools.Fix.SeparateMarked", &CCorvanDoc::OnFixSeparateMarked, RULE},
+    {38091, L"Tools.Fix.FillHoleMode", CMD(38091), UI(38091)},
+    // The rest of the document and project files.
+    {38707, L"Tools.Translate_to_default_pos", CMD(38707), &CCorvanDoc::OnUpdateSelectedParts},
+    {32877, L"MultiPlatform.MachineLibrary", CMD(32877), UI(32877)},
+    {32953, L"Tools.AutoPlacement.BoundingBox", EMPTY, &CCorvanDoc::OnUpdateBoundingBoxPlacement},
+    {32963, L"Tools.Slice.All", EMPTY, &CCorvanDoc::OnUpdateMachineAndParts},
+    {32976, L"Tools.Slice.Selected", EMPTY, &CCorvanDoc::OnUpdateMachineAndParts},
+    {33022, L"Support.File.Export", EMPTY, &CCorvanDoc::OnUpdateSupportedSelection},
+    {33074, L"Support.File.Save", EMPTY, &CCorvanDoc::OnUpdateActiveParts},
+    {33093, L"File.ExportPlatform", CMD(33093), &CCorvanDoc::OnUpdateActiveParts},
+    {38792, L"View.TestExportPlatform", CMD(38792), NONE},
+    {33094, L"Support.File.Unload", CMD(33094), &CCorvanDoc::OnUpdateSupportedSelection},
+    {33005, nullptr, CMD(33005), &CCorvanDoc::OnUpdateMachineAndParts},
+    {33389, nullptr, &CCorvanDoc::OnExportPartingPlanes, NONE},
+    {162, nullptr, CMD(162), &CCorvanDoc::OnUpdateMachineAndParts},
+    // Tooling files.
+    {33707, nullptr, &CCorvanDoc::OnSaveToolingFile, &CCorvanDoc::OnUpdateToolingFile},
+    {33720, nullptr, &CCorvanDoc::OnOpenToolingFile, &CCorvanDoc::OnUpdateToolingFile},
+    {33743, nullptr, CMD(33743), UI(33743)},
+    {38766, nullptr, CMD(38766), NONE},
+    {33775, L"Support.Tools.AddToSurface", CMD(33775), &CCorvanDoc::OnUpdateActiveParts},
+    {33776, L"Support.Tools.NewSurface", CMD(33776), &CCorvanDoc::OnUpdateActiveParts},
+    {33777, L"Support.Tools.MergeSurfaces", CMD(33777), &CCorvanDoc::OnUpdateActiveParts},
+    {38481, L"Support.Tools.ChangeSurfaceAngle", CMD(38481), &CCorvanDoc::OnUpdateActiveParts},
+    {38256, L"File.Project.Save", &CCorvanDoc::OnProjectSave, &CCorvanDoc::OnUpdateProjectSave},
+    {38257, L"File.Project.SaveAs", &CCorvanDoc::OnProjectSaveAs, NONE},
+    {38398, L"Support.Window.2DEdit", CMD(38398), &CCorvanDoc::OnUpdateSupport2DEdit},
+    {38245, L"VuvivOV.Slice.All", CMD(38245), &CCorvanDoc::OnUpdateMachineAndParts},
+    {38247, L"VuvivOV.Slice.Selected", CMD(38245), &CCorvanDoc::OnUpdateMachineAndParts},
+    // Platform commands.
+    {38577, L"MultiPlatform.AddPartToPlatform", &CCorvanDoc::OnAddPartsToPlatform, &CCorvanDoc::OnUpdateAddPartsToPlatform},
+    {38574, L"MultiPlatform.NewPlatform", &CCorvanDoc::OnNewPlatform, &CCorvanDoc::OnUpdateNewPlatform},
+    {38579, L"MultiPlatform.CopyPlatform", &CCorvanDoc::OnCopyPlatform, &CCorvanDoc::OnUpdatePlatformNotPartList},
+    {38575, L"MultiPlatform.MachineProperties", CMD(38575), &CCorvanDoc::OnUpdateMachineProperties},
+    {40534, L"MultiPlatform.PlatformSave", &CCorvanDoc::OnSavePlatform, &CCorvanDoc::OnUpdatePlatformNotPartList},
+    {38695, L"MultiPlatform.SelectMachine", &CCorvanDoc::OnChoosePlatformMachine, &CCorvanDoc::OnUpdatePlatformNotPartList},
+    {33387, L"MultiPlatform.ChangeMachine", &CCorvanDoc::OnChoosePlatformMachine, &CCorvanDoc::OnUpdatePlatformNotPartList},
+    {38570, L"MultiPlatform.UnloadPlatform", &CCorvanDoc::OnUnloadPlatform, &CCorvanDoc::OnUpdatePlatformNotPartList},
+    {38693, L"MultiPlatform.CreatePlatfromFromPartlist", &CCorvanDoc::OnPlatformFromPartList, &CCorvanDoc::OnUpdatePlatformFromPartList},
+    // Specified elsewhere.
+    {32777, L"Tools.Translate", CMD(32777), UI(32777)},
+    {33778, L"Support.Tools.RemoveFromSurface", EMPTY, &CCorvanDoc::OnUpdateActiveParts},
+    {40545, L"Tools.MetalStructures", EMPTY, UI(40545)},
+    {41508, L"Tools.SliceBasedStructures", EMPTY, UI(41508)},
+    // Empty command handlers.
+    {33001, nullptr, EMPTY, NONE},
+    {33554, nullptr, EMPTY, UI_EMPTY},
+    {38366, L"Support.Tools.AddPointSupport", EMPTY, &CCorvanDoc::OnUpdateSupportTool},
+    {38367, L"Support.Tools.AddLineSupport", EMPTY, &CCorvanDoc::OnUpdateSupportTool},
+    {38368, L"Support.Tools.AddGussetSupport", EMPTY, &CCorvanDoc::OnUpdateSupportTool},
+};
+
+#undef CMD
+#undef UI
+#undef EMPTY
+#undef UI_EMPTY
+#undef NONE
+#undef RULE
+
+} // namespace
+
+const DocumentCommandBinding* GetDocumentCommandBindings(size_t& count)
+{
+    count = sizeof kBindings / sizeof kBindings[0];
+    return kBindings;
+}
+
+void BindDocumentCommand(MFCA::CmdMessageDispatcher& dispatcher, unsigned int id, DocumentCommandHandler handler)
+{
+    dispatcher.SetCommandHandlerFunctor(id, 0, MakeFunctor(handler, &CommandTrampoline));
+}
+
+void BindDocumentUIStatus(MFCA::CmdMessageDispatcher& dispatcher, unsigned int id, DocumentUIStatusHandler handler)
+{
+    dispatcher.SetUIStatusHandlerFunctor(id, MakeFunctor(handler, &UIStatusTrampoline));
+}
+
+void RegisterDocumentCommandHandlers(MFCA::CmdMessageDispatcher& dispatcher)
+{
+    for (const DocumentCommandBinding& b : kBindings) {
+        if (b.command)
+            BindDocumentCommand(dispatcher, b.id, b.command);
+        if (b.status)
+            BindDocumentUIStatus(dispatcher, b.id, b.status);
+    }
+}
+
+// ---- the message map ------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CCorvanDoc, CDocument)
+ON_UPDATE_COMMAND_UI(38500, OnUpdateByRule)
+ON_UPDATE_COMMAND_UI(38533, OnUpdateByRule)
+ON_UPDATE_COMMAND_UI(38532, OnUpdateByRule)
+ON_UPDATE_COMMAND_UI(32879, OnUpdateByRule)
+ON_COMMAND(32959, OnTriangleReduction)
+ON_UPDATE_COMMAND_UI(32924, OnUpdateByRule)
+ON_UPDATE_COMMAND_UI(32923, OnUpdateByRule)
+ON_COMMAND(38482, OnMessageMapCommandPending)
+ON_UPDATE_COMMAND_UI(38482, OnMessageMapUpdatePending)
+ON_COMMAND(40595, OnGroupParts)
+ON_COMMAND(40596, OnUngroupParts)
+ON_COMMAND(40597, OnMessageMapCommandPending)
+ON_UPDATE_COMMAND_UI(40595, OnUpdateByRule)
+ON_UPDATE_COMMAND_UI(40596, OnUpdateByRule)
+ON_UPDATE_COMMAND_UI(40597, OnMessageMapUpdatePending)
+ON_UPDATE_COMMAND_UI(57635, OnUpdateByRule)
+ON_UPDATE_COMMAND_UI(57634, OnUpdateByRule)
+ON_UPDATE_COMMAND_UI(57637, OnUpdateByRule)
+ON_COMMAND_RANGE(33354, 33368, OnCommandRange)
+ON_UPDATE_COMMAND_UI_RANGE(33354, 33368, OnUpdateCommandRange)
+END_MESSAGE_MAP()
+
+// ---- handlers built so far --------------------------------------------------------------------
+
+void CCorvanDoc::OnPartSave()
+{
+    SaveSelectedParts(*this);
+}
+
+void CCorvanDoc::OnSavePartsToFolder()
+{
+    SavePartsToChosenFolder(*this);
+}
+
+void CCorvanDoc::OnUpdateSavePartsToFolder(CCmdUI* ui)
+{
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    const CorvanCore::DataSetQuery<CorvanCore::Part> parts(application ? application->GetDatabase()->GetMainDataSet()
+                                                                       : nullptr);
+    ui->Enable(parts.begin() != parts.end());
+}
+
+void CCorvanDoc::OnUpdatePartSave(CCmdUI* ui)
+{
+    bool selected = false;
+    if (CorvanCore::Application* application = CorvanCore::Application::Instance())
+        for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(application->GetDatabase()->GetMainDataSet()))
+            selected = selected || part->IsSelected();
+    ui->Enable(selected);
+}
+

@@ -1,0 +1,246 @@
+// The document's own commands that act on the parts of the active data set directly or
+// open one of the frame's tool windows, undo and redo per application mode, and the one
+// UI-status handler that answers every command with a rule (CommandStatus.h).
+#include <memory>
+#include <vector>
+
+#include "common/MUserUnit.h"
+#include "document/commands/CommandStatus.h"
+#include "document/CorvanDoc.h"
+#include "document/DocumentHooks.h"
+#include "document/parts/PartHelpers.h"
+#include "model/operations/commands/DocumentOperations.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/operations/parts/OperationUnitConversion.h"
+#include "model/operations/parts/OperationUnloadPart.h"
+#include "model/operations/parts/PartCollection.h"
+#include "model/operations/undo/UndoableAction.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/StlMarking.h"
+#include "platform/mfc/CDialog.h"
+#include "platform/win/window/Window.h"
+
+namespace {
+
+constexpr int32_t kAlignmentMode = 3;
+constexpr int32_t kSelectAllKind = 34;
+
+DocumentHooks::ICommandHost& Host()
+{
+    return DocumentHooks::GetCommandHost();
+}
+
+void ShowTool(DocumentHooks::ToolWindow window, const DocumentHooks::ToolWindowSettings& settings = {})
+{
+    Host().ShowToolWindow(window, settings);
+}
+
+// The tool-sheet manager's commands, sent synchronously.
+void SendToToolSheet(UINT command)
+{
+    if (HWND window = Host().GetToolSheetWindow())
+        SendMessageW(window, WM_COMMAND, WPARAM(command), 0);
+}
+
+bool IsInches()
+{
+    return MUserUnit::GetInstance().GetUnit() == MUserUnit::UNIT_INCH;
+}
+
+} // namespace
+
+void CCorvanDoc::OnUpdateByRule(CCmdUI* ui)
+{
+    if (std::optional<bool> enabled = IsDocumentCommandEnabled(ui->m_nID, GatherCommandFacts()))
+        ui->Enable(*enabled ? TRUE : FALSE);
+}
+
+void CCorvanDoc::OnUpdateUndo(CCmdUI* ui)
+{
+    ui->Enable(*IsDocumentCommandEnabled(57643, GatherCommandFacts()) ? TRUE : FALSE);
+}
+
+void CCorvanDoc::OnUpdateRedo(CCmdUI* ui)
+{
+    ui->Enable(*IsDocumentCommandEnabled(57644, GatherCommandFacts()) ? TRUE : FALSE);
+}
+
+void CCorvanDoc::OnToolsMirror()
+{
+    if (GetSelectedPartsOfActiveDataSet().empty())
+        return;
+    DocumentHooks::ToolWindowSettings settings;
+    settings.mirrorOptionLocked = IsQuotationMode();
+    ShowTool(DocumentHooks::ToolWindow::Mirror, settings);
+}
+
+void CCorvanDoc::OnEditSelectAll()
+{
+    CorvanCore::DataSet* set = GetActiveDataSet();
+    auto selectAll = [set] {
+        for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(set))
+            part->SetSelected(true);
+    };
+    if (Host().GetApplicationMode() == kAlignmentMode) {
+        selectAll();
+    } else {
+        // One undo step even when everything was selected already.
+        CorvanCore::UndoableActionScope scope(kSelectAllKind);
+        CorvanCore::OperationFake::LogExtendedInfo(L"Select All Parts via Menu");
+        selectAll();
+    }
+    UpdateAllViews(nullptr, 0, nullptr);
+}
+
+void CCorvanDoc::OnEditShowAll()
+{
+    SendToToolSheet(38318);
+}
+void CCorvanDoc::OnEditSelectedInvert()
+{
+    SendToToolSheet(38315);
+}
+void CCorvanDoc::OnEditSelectedHide()
+{
+    SendToToolSheet(38316);
+}
+
+void CCorvanDoc::OnAdvancedTranslate()
+{
+    if (HasSelectedPartsForAdvancedTranslate())
+        Host().RunAdvancedTranslate();
+}
+
+void CCorvanDoc::OnRestoreOriginalPosition()
+{
+    ShowTool(DocumentHooks::ToolWindow::OriginalPosition);
+}
+
+void CCorvanDoc::OnUnloadPart()
+{
+    std::unique_ptr<CorvanCore::IOperation> operation = std::make_unique<OperationUnloadPart>();
+    ExecuteOperation(operation);
+}
+
+void CCorvanDoc::OnUnitsInchToMm()
+{
+    CorvanCore::ConvertSelectedPartsUnits(0);
+}
+void CCorvanDoc::OnUnitsMmToInch()
+{
+    CorvanCore::ConvertSelectedPartsUnits(1);
+}
+
+void CCorvanDoc::OnTriangleReduction()
+{
+    std::vector<CorvanCore::Part*> parts;
+    if (!GetSelectedPartsOrShowError(parts))
+        return;
+    // Set at every call, over what the user entered last time.
+    DocumentHooks::ToolWindowSettings settings;
+    settings.reductionTolerance = IsInches() ? 0.004 : 0.1;
+    settings.reductionAngle = 10.0;
+    ShowTool(DocumentHooks::ToolWindow::TriangleReduction, settings);
+}
+
+void CCorvanDoc::OnOffset()
+{
+    std::vector<CorvanCore::Part*> parts;
+    if (!GetSelectedPartsOrShowError(parts))
+        return;
+    DocumentHooks::ToolWindowSettings settings;
+    for (CorvanCore::Part* part : parts)
+        if (part->GetMarking() && part->GetMarking()->CountMarkedTriangles() > 0)
+            settings.offsetMarkedTriangles = true;
+    ShowTool(DocumentHooks::ToolWindow::Offset, settings);
+}
+
+void CCorvanDoc::OnSmoothing()
+{
+    std::vector<CorvanCore::Part*> parts;
+    if (GetSelectedPartsOrShowError(parts))
+        ShowTool(DocumentHooks::ToolWindow::Smoothing);
+}
+
+void CCorvanDoc::OnClipboardCut()
+{
+    Host().UseClipboard(DocumentHooks::ClipboardAction::Cut);
+}
+void CCorvanDoc::OnClipboardCopy()
+{
+    Host().UseClipboard(DocumentHooks::ClipboardAction::Copy);
+}
+void CCorvanDoc::OnClipboardPaste()
+{
+    Host().UseClipboard(DocumentHooks::ClipboardAction::Paste);
+}
+
+void CCorvanDoc::OnGroupParts()
+{
+    RunGroupingOperation(std::make_unique<Operations::OperationGroup>(), GetSelectedPartsOfActiveDataSet());
+    UpdateAllViews(nullptr, 0, nullptr);
+}
+
+void CCorvanDoc::OnUngroupParts()
+{
+    RunGroupingOperation(std::make_unique<Operations::OperationUnGroup>(), GetSelectedPartsOfActiveDataSet());
+    UpdateAllViews(nullptr, 0, nullptr);
+}
+
+void CCorvanDoc::OnEditUndo()
+{
+    OperationManager* manager = GetGlobalOperationManager();
+    if (!manager || manager->GetUndoList().empty())
+        return;
+    const int32_t mode = Host().GetApplicationMode();
+    if (mode == kAlignmentMode && Host().UndoAlignmentStep())
+        return;
+    manager->Undo();
+    UpdateAllViews(nullptr, 0, nullptr);
+    if (mode == 1 || mode == 2)
+        Host().AfterUndoRedo(false, mode);
+}
+
+void CCorvanDoc::OnEditRedo()
+{
+    OperationManager* manager = GetGlobalOperationManager();
+    const int32_t mode = Host().GetApplicationMode();
+    if (!manager || manager->GetRedoList().empty() || mode == kAlignmentMode)
+        return;
+    manager->Redo();
+    UpdateAllViews(nullptr, 0, nullptr);
+    if (mode == 1 || mode == 2)
+        Host().AfterUndoRedo(true, mode);
+}
+
+void CCorvanDoc::MarkPartsByAngle(CorvanCore::Part* part, double upAngle, double downAngle)
+{
+    std::vector<CorvanCore::Part*> parts;
+    if (part) {
+        for (CorvanCore::Part* other : CorvanCore::DataSetQuery<CorvanCore::Part>(GetActiveDataSet()))
+            other->SetVisible(other == part);
+        parts.push_back(part);
+    } else {
+        CorvanCore::CollectPartsOfDataSet(parts, GetActiveDataSet());
+    }
+    for (CorvanCore::Part* p : parts) {
+        MarkTrianglesByAngle(p, upAngle, downAngle);
+        PostDocumentNotification(20, this, p);
+    }
+    UpdateAllViews(nullptr, 0, nullptr);
+}
+
+void CCorvanDoc::ShowAllAndClearSelectedMarking()
+{
+    for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(GetActiveDataSet())) {
+        part->SetVisible(true);
+        if (part->IsSelected() && part->GetMarking()) {
+            part->GetMarking()->UnmarkAll();
+            PostDocumentNotification(20, this, part);
+        }
+    }
+    UpdateAllViews(nullptr, 0, nullptr);
+}

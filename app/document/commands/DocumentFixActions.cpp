@@ -1,0 +1,196 @@
+// The repair actions of the document: they collect the parts to repair (the fix wizard's
+// part while it runs, else the selection), show a status text, run one repair utility of
+// the fix subsystem and tell the listeners and views what changed.
+#include <vector>
+
+#include "document/CorvanDoc.h"
+#include "document/DocumentHooks.h"
+#include "document/parts/PartHelpers.h"
+#include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
+#include "model/operations/parts/PartCollection.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/database/History.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/StlMarking.h"
+
+namespace {
+
+constexpr int32_t kCodeMeshesChanged = 17;
+constexpr int32_t kCodePartsSeparated = 14;
+constexpr int32_t kCodePartsMerged = 15;
+constexpr int32_t kCodeShellsUnified = 20;
+constexpr int kResultChanged = 2;
+
+DocumentHooks::IFixUtilities& Fix()
+{
+    return DocumentHooks::GetFixUtilities();
+}
+
+// The status text of an action for its whole run.
+class ActionStatus : public DocumentHooks::ScopedStatusMessage {
+public:
+    explicit ActionStatus(UINT id) : ScopedStatusMessage(Text(id)) {}
+
+private:
+    static std::wstring Text(UINT id)
+    {
+        CString s;
+        s.LoadString(id);
+        return s.GetString();
+    }
+};
+
+bool ActiveHasParts()
+{
+    return CorvanCore::DataSet::CountParts(GetActiveDataSet(), false) > 0;
+}
+
+} // namespace
+
+std::vector<CorvanCore::Part*> CollectPartsToRepair()
+{
+    if (Fix().IsFixWizardRunning()) {
+        CorvanCore::Part* part = Fix().GetFixWizardPart();
+        return part ? std::vector<CorvanCore::Part*>{part} : std::vector<CorvanCore::Part*>{};
+    }
+    return GetSelectedPartsOfActiveDataSet();
+}
+
+void CCorvanDoc::AfterRepair(int32_t code, bool changed)
+{
+    if (changed)
+        PostDocumentNotification(code, this, nullptr);
+    DocumentHooks::GetCommandHost().RedrawAllViews();
+    SetModifiedAndRefresh();
+}
+
+bool CCorvanDoc::FixPartsWithProfile(const MStlBaseOperatorFixerProfile& profile,
+                                     const std::vector<CorvanCore::Part*>& parts, int32_t logKind)
+{
+    const bool changed = Fix().FixParts(profile, parts, logKind) == kResultChanged;
+    AfterRepair(kCodeMeshesChanged, changed);
+    return changed;
+}
+
+bool CCorvanDoc::RunFixOnParts(const MStlBaseOperatorFixerProfile& profile, int32_t logKind)
+{
+    ActionStatus status(523);
+    const std::vector<CorvanCore::Part*> parts = CollectPartsToRepair();
+    return !parts.empty() && FixPartsWithProfile(profile, parts, logKind);
+}
+
+void CCorvanDoc::DeleteMarkedTriangles()
+{
+    ActionStatus status(2210);
+    std::vector<CorvanCore::Part*> parts;
+    for (CorvanCore::Part* part : CollectPartsToRepair())
+        if (part->GetMarking() && part->GetMarking()->CountMarkedTriangles() > 0)
+            parts.push_back(part);
+    if (parts.empty())
+        return;
+    AfterRepair(kCodeMeshesChanged, Fix().DeleteMarkedTriangles(parts));
+}
+
+void CCorvanDoc::SeparateMarkedTriangles(bool copy)
+{
+    ActionStatus status(2209);
+    const std::vector<CorvanCore::Part*> parts = CollectPartsToRepair();
+    if (!parts.empty())
+        AfterRepair(kCodePartsSeparated, Fix().SeparateMarkedTriangles(parts, copy));
+}
+
+void CCorvanDoc::MergeParts()
+{
+    ActionStatus status(2208);
+    const std::vector<CorvanCore::Part*> parts = GetSelectedPartsOfActiveDataSet();
+    if (!parts.empty())
+        AfterRepair(kCodePartsMerged, Fix().MergeParts(parts));
+}
+
+void CCorvanDoc::MergeSelectedParts()
+{
+    ActionStatus status(2204);
+    MergeParts();
+}
+
+void CCorvanDoc::DivideInShells(const std::vector<CorvanCore::Part*>& parts)
+{
+    ActionStatus status(2203);
+    if (!parts.empty())
+        AfterRepair(kCodePartsSeparated, Fix().DivideInShells(parts));
+}
+
+// ---- commands ---------------------------------------------------------------------------------
+
+void CCorvanDoc::OnFixCopyMarked()
+{
+    if (ActiveHasParts())
+        SeparateMarkedTriangles(true);
+}
+
+void CCorvanDoc::OnFixSeparateMarked()
+{
+    if (ActiveHasParts())
+        SeparateMarkedTriangles(false);
+}
+
+void CCorvanDoc::OnFixStitching()
+{
+    MStlBaseOperatorFixerProfile* current = Fix().GetCurrentFixProfile();
+    if (!ActiveHasParts() || !current)
+        return;
+    MStlBaseOperatorFixerProfile profile;
+    const int32_t tolerance = current->badEdges.tolerances.distance;
+    profile.automatic.stitch = true;
+    profile.badEdges.tolerances.distance = tolerance;
+    profile.badEdges.tolerances.delta = tolerance / 2;
+    current->badEdges.tolerances.delta = tolerance / 2;
+    // The selected parts' histories record the run (event 6) until the command ends.
+    CorvanCore::HistoryUtilities::BatchOfScopedEvents history(GetSelectedPartsOfActiveDataSet(), 6);
+    RunFixOnParts(profile, 89);
+}
+
+void CCorvanDoc::OnShellsUnify()
+{
+    if (!ActiveHasParts())
+        return;
+    ActionStatus status(2201);
+    const std::vector<CorvanCore::Part*> parts = CollectPartsToRepair();
+    if (parts.empty())
+        return;
+    const bool changed = Fix().UnifyShells(parts, 21) == kResultChanged;
+    if (changed)
+        PostDocumentNotification(kCodeMeshesChanged, this, nullptr);
+    // Posted whether or not the shells changed.
+    PostDocumentNotification(kCodeShellsUnified, this, nullptr);
+    DocumentHooks::GetCommandHost().RedrawAllViews();
+    SetModifiedAndRefresh();
+}
+
+void CCorvanDoc::OnFixHolesProfile()
+{
+    if (!ActiveHasParts())
+        return;
+    MStlBaseOperatorFixerProfile profile;
+    profile.automatic.holes = true;
+    profile.automatic.removeNoiseShellsBeforeHoles = true;
+    profile.automatic.removeNoiseShellsAfterFilter = true;
+    ActionStatus status(2202);
+    const std::vector<CorvanCore::Part*> parts = CollectPartsToRepair();
+    if (!parts.empty())
+        FixPartsWithProfile(profile, parts, 97);
+}
+
+void CCorvanDoc::OnShellsToParts()
+{
+    const std::vector<CorvanCore::Part*> parts = GetSelectedPartsOfActiveDataSet();
+    if (!parts.empty())
+        DivideInShells(parts);
+}
+
+void CCorvanDoc::OnDeleteSelected()
+{
+    DeleteMarkedTriangles();
+}

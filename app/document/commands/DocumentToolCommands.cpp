@@ -1,0 +1,178 @@
+// The document's tool commands that ask a dialog for their values and then run one
+// undoable step: Z compensation, connecting marked triangles and the small-part filter.
+#include <cmath>
+#include <vector>
+
+#include "common/MInternalUnits.h"
+#include "common/MUserUnit.h"
+#include "document/CorvanDoc.h"
+#include "document/DocumentHooks.h"
+#include "document/parts/PartColumns.h"
+#include "document/parts/PartHelpers.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "model/operations/undo/LogUtilities.h"
+#include "model/operations/parts/PartCollection.h"
+#include "model/operations/undo/UndoableAction.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/database/History.h"
+#include "model/scene/core/OperationContract.h"
+#include "model/scene/parts/Part.h"
+#include "platform/mfc/CDialog.h"
+#include "ui/preferences/CPreferencesRP.h"
+#include "ui/preferences/PreferenceChapters.h"
+
+namespace {
+
+constexpr UINT kFilteringParts = 35005;
+constexpr UINT kZeroWall = 34183;
+constexpr UINT kHollowing = 2200;
+constexpr int32_t kHollowEvent = 46;
+constexpr int32_t kSmallPartFilterKind = 414;
+constexpr int32_t kZCompensationEvent = 55;
+constexpr int32_t kSmallPartFilterEvent = 16;
+
+CorvanCore::Database* Db()
+{
+    CorvanCore::Application* app = CorvanCore::Application::Instance();
+    return app ? app->GetDatabase() : nullptr;
+}
+
+bool IsInches()
+{
+    return MUserUnit::GetInstance().GetUnit() == MUserUnit::UNIT_INCH;
+}
+
+std::wstring LoadText(UINT id)
+{
+    CString s;
+    s.LoadString(id);
+    return s.GetString();
+}
+
+} // namespace
+
+void CCorvanDoc::OnHollow()
+{
+    std::vector<CorvanCore::Part*> parts;
+    if (!GetSelectedPartsOrShowError(parts))
+        return;
+    CorvanCore::OperationContract contract;
+    CorvanCore::CreateOperationContract(contract);
+    CorvanCore::SetContractRequiresStdMode(contract, true);
+    CorvanCore::SetContractRequiresNoSupport(contract, true);
+    if (!CorvanCore::ValidateOperationContract(contract,
+                                               std::vector<CorvanCore::IDataItem*>(parts.begin(), parts.end())))
+        return;
+    DocumentHooks::IToolDialogs& dialogs = DocumentHooks::GetToolDialogs();
+    DocumentHooks::HollowValues values;
+    if (!dialogs.RunHollowDialog(values))
+        return;
+    // Half away from zero, as every length the tools take in internal units.
+    const double wall = std::round(values.wallThickness * StdBase::MInternalUnits::GetUserUnits());
+    if (wall == 0.0 || !(std::fabs(wall) < 2147483647.0)) {
+        AfxMessageBox(kZeroWall, MB_OK | MB_ICONERROR);
+        return;
+    }
+    DocumentHooks::ScopedStatusMessage status(LoadText(kHollowing));
+    CorvanCore::LogUtilities::LogParameters(values.logText);
+    {
+        CorvanCore::HistoryUtilities::BatchOfScopedEvents batch(parts, kHollowEvent);
+        batch.SetDescription(values.logText);
+        dialogs.RunHollow(parts, values, int32_t(wall));
+    }
+    PostDocumentNotification(17, this, nullptr);
+    UpdateAllViews(nullptr, 0, nullptr);
+}
+
+void CCorvanDoc::OnZCompensation()
+{
+    std::vector<CorvanCore::Part*> parts;
+    if (!GetSelectedPartsOrShowError(parts))
+        return;
+    DocumentHooks::IToolDialogs& dialogs = DocumentHooks::GetToolDialogs();
+    DocumentHooks::ZCompensationValues values;
+    if (!dialogs.RunZCompensationDialog(values))
+        return;
+    // No compensation: no step, no notification.
+    if (values.compensation == 0.0)
+        return;
+    if (dialogs.RunZCompensation(parts, values)) {
+        CorvanCore::HistoryUtilities::BatchOfScopedEvents batch(parts, kZCompensationEvent);
+        batch.SetDescription(values.logText);
+    }
+    PostDocumentNotification(10, this, nullptr);
+    UpdateAllViews(nullptr, 0, nullptr);
+}
+
+void CCorvanDoc::OnMarkConnect()
+{
+    std::vector<CorvanCore::Part*> parts;
+    if (!GetSelectedPartsOrShowError(parts))
+        return;
+    double length = IsInches() ? 0.005 : 0.1;
+    double angle = 5.0;
+    if (!DocumentHooks::GetToolDialogs().RunMarkedTrianglesStitcher(length, angle))
+        return;
+    const double internal = std::llround(length * StdBase::MInternalUnits::GetUserUnits());
+    // A length past the integer range is no length the fixer could use.
+    const int32_t fixed = std::fabs(internal) < 2147483647.0 ? int32_t(internal) : 0;
+    RunConnectMarked(fixed, float(angle), parts);
+    PostDocumentNotification(17, this, nullptr);
+    UpdateAllViews(nullptr, 0, nullptr);
+}
+
+void CCorvanDoc::OnSmallPartFilter()
+{
+    DocumentHooks::PartFilterValues values;
+    if (!DocumentHooks::GetToolDialogs().RunPartFilterDialog(values))
+        return;
+    DocumentHooks::ScopedStatusMessage status(LoadText(kFilteringParts));
+    CorvanCore::UndoableActionScope action(kSmallPartFilterKind);
+    CorvanCore::DataSet* set = GetActiveDataSet();
+    {
+        CorvanCore::HistoryUtilities::ScopedPlatformEvent event(set, kSmallPartFilterEvent);
+        event.SetDescription(values.logText);
+    }
+    std::vector<CorvanCore::Part*> candidates;
+    if (values.allParts)
+        CorvanCore::CollectPartsOfDataSet(candidates, set);
+    else
+        CorvanCore::CollectSelectedPartsOfDataSet(candidates, set);
+    if (!DocumentHooks::GetPartMemoryStates().EnsurePartsInMemory(candidates, true))
+        return;
+    bool removed = false;
+    for (CorvanCore::Part* part : candidates) {
+        double area = 0, volume = 0;
+        MeasurePartMesh(part, area, volume);
+        bool small = false;
+        switch (values.criterion) {
+        case 0:
+            small = area < values.areaLimit;
+            break;
+        case 1:
+            small = volume < values.volumeLimit;
+            break;
+        case 2:
+            small = part->GetStl() && int64_t(part->GetStl()->CountTriangles()) < values.triangleLimit;
+            break;
+        default:
+            break;
+        }
+        if (!small)
+            continue;
+        Db()->RemoveItem(part, true);
+        removed = true;
+    }
+    if (removed) {
+        SetModifiedAndRefresh();
+        if (CorvanCore::DataSet::CountParts(set, false) == 0)
+            if (CPreferencesRP* preferences = CPreferencesRP::GetInstance())
+                if (CPreferencesRPMaterials* materials = preferences->GetMaterials())
+                    materials->ResetCounter();
+        PostDocumentNotification(2, this, nullptr);
+        PostDocumentNotification(33, this, nullptr);
+    }
+    UpdateAllViews(nullptr, 0, nullptr);
+}

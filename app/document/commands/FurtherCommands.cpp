@@ -1,0 +1,140 @@
+#include "document/commands/FurtherCommands.h"
+
+#include "document/CorvanDoc.h"
+#include "document/commands/PlatformCommands.h"
+#include "machines/MSAXMachine.h"
+#include "model/operations/parts/PartOperationServices.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/items/MachineLayer.h"
+#include "model/scene/parts/Part.h"
+#include "platform/mfc/CCmdTarget.h"
+
+using CorvanCore::DataSet;
+using CorvanCore::Part;
+
+namespace {
+
+IDocumentToolState* g_state = nullptr;
+const IDocumentToolState g_none;
+
+const IDocumentToolState& State()
+{
+    return g_state ? *g_state : g_none;
+}
+
+DataSet* ActiveSet()
+{
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    CorvanCore::Database* db = application ? application->GetDatabase() : nullptr;
+    return db ? db->GetActiveDataSet() : nullptr;
+}
+
+bool ActiveParts()
+{
+    return DataSet::CountParts(ActiveSet(), false) > 0;
+}
+
+bool SelectedParts()
+{
+    return DataSet::CountParts(ActiveSet(), true) > 0;
+}
+
+bool ActiveMachine()
+{
+    return MachineLayer::HasMachine(ActiveSet());
+}
+
+std::vector<Part*> SelectedOf(DataSet* set)
+{
+    std::vector<Part*> parts;
+    if (set)
+        for (CorvanCore::IDataItem* item : set->GetItems())
+            if (auto* part = dynamic_cast<Part*>(item); part && part->IsSelected())
+                parts.push_back(part);
+    return parts;
+}
+
+bool SupportedSelection()
+{
+    for (Part* part : SelectedOf(ActiveSet()))
+        if (State().GetSupportStructureType(part) >= 0)
+            return true;
+    return false;
+}
+
+bool ModelessPlatformDialogShown()
+{
+    IPlatformDialogs* dialogs = GetPlatformDialogs();
+    return dialogs && dialogs->IsModelessPlatformDialogVisible();
+}
+
+} // namespace
+
+void InstallDocumentToolState(IDocumentToolState* state)
+{
+    g_state = state;
+}
+
+void CCorvanDoc::MovePartToDefaultPosition(Part* part)
+{
+    if (!part)
+        return;
+    const CorvanCore::IntegerBox box = CorvanCore::GetExactPartBox(part);
+    if (!box.IsNonEmpty())
+        return;
+    MSAXMachine fallback;
+    fallback.GetPlatform().SetDefaults();
+    const MachineLayer::IMachine* machine = MachineLayer::GetMachine(ActiveSet());
+    const int32_t* target = (machine ? machine->GetMachineDefinition() : fallback).GetPlatform().defaultPartPosition;
+    // The box's minimum corner lands on the default position.
+    MMTransformMatrix shift;
+    shift.SetTranslation(MMPoint3d<double>(double(target[0]) - box[0], double(target[1]) - box[2],
+                                           double(target[2]) - box[4]));
+    MMTransformMatrix placement = part->GetTransformation();
+    placement.PreMultiply(shift);
+    part->SetTransformation(placement);
+}
+
+void CCorvanDoc::OnUpdateSelectedParts(CCmdUI* ui)
+{
+    ui->Enable(SelectedParts());
+}
+
+void CCorvanDoc::OnUpdateActiveParts(CCmdUI* ui)
+{
+    ui->Enable(ActiveParts());
+}
+
+void CCorvanDoc::OnUpdateMachineAndParts(CCmdUI* ui)
+{
+    ui->Enable(ActiveMachine() && ActiveParts());
+}
+
+void CCorvanDoc::OnUpdateSupportedSelection(CCmdUI* ui)
+{
+    ui->Enable(SupportedSelection());
+}
+
+void CCorvanDoc::OnUpdateBoundingBoxPlacement(CCmdUI* ui)
+{
+    ui->Enable(ActiveParts() && !ModelessPlatformDialogShown());
+}
+
+void CCorvanDoc::OnUpdateSupport2DEdit(CCmdUI* ui)
+{
+    ui->Enable(ActiveParts() && State().GetCurrentModule() == 1);
+    ui->SetCheck(State().IsSupport2DEditVisible() ? 1 : 0);
+}
+
+void CCorvanDoc::OnUpdateSupportTool(CCmdUI* ui)
+{
+    // The tool of each command: point, line, gusset.
+    const int32_t tool = ui->m_nID == 38366 ? 1 : ui->m_nID == 38367 ? 2 : ui->m_nID == 38368 ? 3 : 0;
+    const std::vector<Part*> selected = SelectedOf(ActiveSet());
+    const bool editable =
+        !selected.empty() && IsSupportToolStructureType(State().GetSupportStructureType(selected.front()));
+    ui->Enable(editable && ActiveParts());
+    ui->SetCheck(State().GetActiveMouseModeKind() == 9 && State().GetActiveSupportTool() == tool ? 1 : 0);
+}

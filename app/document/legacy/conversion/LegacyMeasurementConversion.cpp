@@ -1,0 +1,168 @@
+#include "document/legacy/conversion/LegacyMeasurementConversion.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "document/legacy/model/LegacyFeatures.h"
+#include "document/legacy/model/LegacyMeasurements.h"
+#include "measure/Measurements.h"
+#include "model/scene/database/Database.h"
+
+namespace Old {
+
+namespace {
+
+using Measure::FeatureKind;
+using Measure::MeasurementKind;
+
+std::vector<double> Join(std::initializer_list<std::pair<const double*, size_t>> parts)
+{
+    std::vector<double> out;
+    for (const auto& [values, count] : parts)
+        out.insert(out.end(), values, values + count);
+    return out;
+}
+
+struct KindName {
+    const wchar_t* element;
+    MeasurementKind kind;
+};
+
+const KindName kKinds[] = {
+    {L"MeasurementDistanceLineToLine", MeasurementKind::DistanceLineToLine},
+    {L"MeasurementDistancePlaneToPlane", MeasurementKind::DistancePlaneToPlane},
+    {L"MeasurementDistanceLineToPlane", MeasurementKind::DistanceLineToPlane},
+    {L"MeasurementDistancePointToLine", MeasurementKind::DistancePointToLine},
+    {L"MeasurementDistancePointToPoint", MeasurementKind::DistancePointToPoint},
+    {L"MeasurementDistancePointToPlane", MeasurementKind::DistancePointToPlane},
+    {L"MeasurementAngleLineToLine", MeasurementKind::AngleLineToLine},
+    {L"MeasurementAngle3Points", MeasurementKind::Angle3Points},
+    {L"MeasurementAngleLineToPlane", MeasurementKind::AngleLineToPlane},
+    {L"MeasurementAnglePlaneToPlane", MeasurementKind::AnglePlaneToPlane},
+    {L"MeasurementRadius3Points", MeasurementKind::Radius3Points},
+    {L"MeasurementRadiusArc", MeasurementKind::RadiusArc},
+    {L"MeasurementRadiusSphere", MeasurementKind::RadiusSphere},
+    {L"AnnotationText", MeasurementKind::AnnotationText},
+    {L"AnnotationDrawingRectangle", MeasurementKind::DrawingRectangle},
+    {L"AnnotationDrawingEllipse", MeasurementKind::DrawingEllipse},
+    {L"AnnotationDrawingFreehand", MeasurementKind::DrawingFreehand},
+    {L"AnnotationAttachment", MeasurementKind::AnnotationAttachment},
+};
+
+bool KindOf(const RPMeasurement& legacy, MeasurementKind& kind)
+{
+    const wchar_t* name = legacy.GetTypeName();
+    for (const KindName& k : kKinds)
+        if (name && std::wcscmp(name, k.element) == 0) {
+            kind = k.kind;
+            return true;
+        }
+    return false;
+}
+
+bool Present(const RPMeasurement& legacy, uint32_t sceneId)
+{
+    bool present = false;
+    if (!legacy.presence.GetValue(sceneId, present))
+        legacy.presence.GetValue(MScene::kDefaultSceneId, present);
+    return present;
+}
+
+} // namespace
+
+Measure::RPMeasurementFeature* ConvertLegacyFeature(const IMeasurementFeature& legacy)
+{
+    if (auto* f = dynamic_cast<const RPMeasurementArc*>(&legacy))
+        return new Measure::RPMeasurementFeature(
+            FeatureKind::Arc, Join({{f->center, 3}, {f->normal, 3}, {&f->radius, 1}, {f->begin, 3}, {f->end, 3}}));
+    if (auto* f = dynamic_cast<const RPMeasurementLine*>(&legacy))
+        return new Measure::RPMeasurementFeature(FeatureKind::Line, Join({{f->point1, 3}, {f->point2, 3}}));
+    if (auto* f = dynamic_cast<const RPMeasurementPoint*>(&legacy))
+        return new Measure::RPMeasurementFeature(FeatureKind::Point, Join({{f->point, 3}}));
+    if (auto* f = dynamic_cast<const RPMeasurementCylinder*>(&legacy))
+        return new Measure::RPMeasurementFeature(FeatureKind::Cylinder,
+                                                 Join({{f->point1, 3}, {f->point2, 3}, {&f->radius, 1}}));
+    if (auto* f = dynamic_cast<const RPMeasurementSphere*>(&legacy))
+        return new Measure::RPMeasurementFeature(FeatureKind::Sphere, Join({{f->center, 3}, {&f->radius, 1}}));
+    if (auto* f = dynamic_cast<const RPMeasurementPlane*>(&legacy))
+        return new Measure::RPMeasurementFeature(FeatureKind::Plane, Join({{f->center, 3}, {f->normal, 3}}));
+    return nullptr;
+}
+
+Measure::RPMeasurement* ConvertLegacyMeasurement(const RPMeasurement& legacy,
+                                                 Measure::RPMeasurementFeature* const features[4])
+{
+    MeasurementKind kind{};
+    if (!KindOf(legacy, kind))
+        return nullptr;
+    auto* made = new Measure::RPMeasurement(kind);
+    const auto slots = Measure::FeatureKindsOf(kind);
+    for (size_t i = 0; i < slots.size() && i < 4; ++i)
+        if (features[i] && std::find(slots[i].begin(), slots[i].end(), features[i]->kind) != slots[i].end())
+            made->features[i] = features[i];
+    if (const auto* drawing = dynamic_cast<const RPAnnotationDrawing*>(&legacy))
+        for (const POINT& p : drawing->Drawing().points)
+            made->screenPoints.push_back({int32_t(p.x), int32_t(p.y)});
+    if (const auto* attachment = dynamic_cast<const RPAnnotationAttachment*>(&legacy)) {
+        made->screenPoints.push_back({int32_t(attachment->Attachment().x), int32_t(attachment->Attachment().y)});
+        made->label = attachment->annotation->text;
+    }
+    if (legacy.annotation) {
+        made->labelFormat = legacy.annotation->labelFormat;
+        if (made->label.empty())
+            made->label = legacy.annotation->text;
+    }
+    return made;
+}
+
+void ConvertLegacyMeasurements(Measure::MeasurementsManager& manager, CorvanCore::DataSet& target,
+                               const RPMeasureDatabase& legacy, uint32_t sceneId,
+                               const std::map<const STL_DATA*, CorvanCore::Part*>& partOf,
+                               const std::map<const MStlVirtualCopy*, CorvanCore::Part*>& itemOf)
+{
+    CorvanCore::Database* database = manager.GetDatabase();
+    if (!database)
+        return;
+    for (const auto& measurement : legacy.GetMeasurements()) {
+        if (!measurement->annotation)
+            continue;
+        std::vector<IMeasurementFeature*> entries = measurement->annotation->features;
+        if (dynamic_cast<const RPMeasureAngle3Points*>(measurement.get()) && entries.size() != 3)
+            continue;
+        entries.resize(4, nullptr);
+        if (measurement->IsText())
+            if (auto* text = dynamic_cast<const MAnnotationText*>(measurement->annotation.get()))
+                entries[3] = text->anchor;
+        if (!Present(*measurement, sceneId) || !measurement->IsConvertible())
+            continue;
+        Measure::RPMeasurementFeature* features[4] = {};
+        for (int i = 0; i < 4; ++i)
+            features[i] = entries[i] ? ConvertLegacyFeature(*entries[i]) : nullptr;
+        for (int i = 0; i < 3; ++i) {
+            if (!features[i])
+                continue;
+            const IMeasurementFeature& old = *entries[i];
+            CorvanCore::Part* part = nullptr;
+            if (old.copy) {
+                const auto found = itemOf.find(old.copy);
+                part = found != itemOf.end() ? found->second : nullptr;
+            } else {
+                const auto found = partOf.find(old.part);
+                part = found != partOf.end() ? found->second : nullptr;
+            }
+            features[i]->part = part;
+            database->MoveItemToDataSet(&target, features[i], true);
+        }
+        std::unique_ptr<Measure::RPMeasurementFeature> anchor(features[3]);
+        Measure::RPMeasurement* made = ConvertLegacyMeasurement(*measurement, features);
+        if (!made)
+            continue;
+        // The fourth feature only anchors a text; it lies in no data set, so the text keeps it.
+        made->ownedAnchor = std::move(anchor);
+        manager.Add(made, target);
+    }
+}
+
+} // namespace Old

@@ -1,0 +1,451 @@
+#include "document/parts/PartContainer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <cwctype>
+#include <map>
+#include <memory>
+
+#include "base/logging/MLogManager.h"
+#include "base/logging/MLogPlugIn.h"
+#include "common/files/MFile.h"
+#include "common/files/MFileMemory.h"
+#include "document/CorvanDoc.h"
+#include "document/dialogs/FileDialogs.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/operations/parts/PartMaterialColours.h"
+#include "model/operations/undo/UndoableAction.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/database/History.h"
+#include "model/scene/core/IPreferences.h"
+#include "model/scene/items/Material.h"
+#include "model/scene/parts/Part.h"
+#include "platform/mfc/CDialog.h"
+#include "platform/mfc/CWinApp.h"
+#include "platform/win/CodePage.h"
+#include "platform/win/window/Prompter.h"
+#include "ui/preferences/CPreferencesRP.h"
+#include "visual/PartContainerImage.h"
+#include "visual/VisualObjects.h"
+
+namespace {
+
+CString g_ndoPassword;
+ContainerPasswordAsker g_passwordAsker = nullptr;
+
+std::wstring Extension(const std::wstring& path)
+{
+    const size_t dot = path.find_last_of(L'.');
+    const size_t sep = path.find_last_of(L"\\/");
+    if (dot == std::wstring::npos || (sep != std::wstring::npos && dot < sep))
+        return L"";
+    return path.substr(dot);
+}
+
+bool SameNoCase(const std::wstring& a, const wchar_t* b)
+{
+    const std::wstring other = b;
+    return a.size() == other.size() &&
+           std::equal(a.begin(), a.end(), other.begin(), [](wchar_t x, wchar_t y) { return std::towlower(x) == std::towlower(y); });
+}
+
+void ShowMessage(unsigned id)
+{
+    AfxMessageBox(id, MB_OK | MB_ICONERROR);
+}
+
+void LogTrace(const std::wstring& text)
+{
+    MLogPlugIn& logger = MLogManager::GetPlugIn();
+    if (logger.CanTrace())
+        logger.Trace(text.c_str());
+}
+
+ContainerPasswordPrompt AskPasswordByDialog(const std::wstring& fileName)
+{
+    // The password dialog: one question whose text answer is the password.
+    hvn::win::Prompt question;
+    question.kind = L"Password";
+    question.text = fileName;
+    question.type = MB_OKCANCEL;
+    const hvn::win::Prompt asked = hvn::win::Ask(question, IDCANCEL);
+    ContainerPasswordPrompt result;
+    result.ok = asked.answer == IDOK;
+    result.password = asked.answerText.c_str();
+    return result;
+}
+
+} // namespace
+
+void SetNdoContainerPassword(const CString& password)
+{
+    g_ndoPassword = password;
+}
+
+CString GetNdoContainerPassword()
+{
+    // Set by the program, else the preference "Import"/"ndo_password".
+    if (!g_ndoPassword.IsEmpty())
+        return g_ndoPassword;
+    return CorvanCore::GetPreference<std::wstring>(L"Import", L"ndo_password", std::wstring()).c_str();
+}
+
+void SetContainerPasswordAsker(ContainerPasswordAsker asker)
+{
+    g_passwordAsker = asker;
+}
+
+std::string ContainerPasswordBytes(const CString& password)
+{
+    std::string bytes;
+    const wchar_t* text = static_cast<LPCWSTR>(password);
+    for (; text && *text; ++text)
+        bytes.push_back(*text < 0x100 ? char(*text) : '?');
+    return bytes;
+}
+
+// ---- loading ---------------------------------------------------------------------------------
+
+bool LoadPartContainer(CorvanCore::Database* database, CString password, CCorvanDoc* document, MFileName file,
+                       int storageKind, bool noDialogs, bool intoActiveDataSet, bool unattended, bool recordUndo)
+{
+    const bool quiet = noDialogs || unattended;
+    MFile in;
+    if (!in.OPEN_READ(file)) {
+        if (!quiet)
+            ShowMessage(kContainerCannotOpen);
+        return false;
+    }
+    std::vector<uint8_t> image;
+    {
+        const int64_t size = in.SIZE();
+        if (size > 0 && size < int64_t(0xFFFFFFFF)) {
+            image.resize(size_t(size));
+            if (in.READ(image.data(), unsigned(size)) != unsigned(size))
+                image.clear();
+        }
+        in.CLOSE();
+    }
+    if (image.empty()) {
+        if (!unattended)
+            ShowMessage(kContainerNotAContainer);
+        return false;
+    }
+    if (!vis::HasContainerSignature(image)) {
+        if (!quiet)
+            ShowMessage(kContainerNotAContainer);
+        return false;
+    }
+    const std::wstring path = file.GET();
+    if (!vis::IsPlainContainer(image) && password.IsEmpty() && !unattended) {
+        if (SameNoCase(Extension(path), L".ndo")) {
+            password = GetNdoContainerPassword();
+        } else if (!noDialogs) {
+            const ContainerPasswordPrompt asked = (g_passwordAsker ? g_passwordAsker : AskPasswordByDialog)(path);
+            if (!asked.ok)
+                return false;
+            password = asked.password;
+        }
+    }
+    const std::string password8 = ContainerPasswordBytes(password);
+    const vis::ContainerUnpack unpacked = vis::UnpackPartContainer(image, password8, /*tryEmpty=*/true);
+    if (unpacked == vis::ContainerUnpack::WrongPassword || unpacked == vis::ContainerUnpack::NeedsPassword) {
+        if (!quiet)
+            ShowMessage(kContainerWrongPassword);
+        return false;
+    }
+    if (unpacked != vis::ContainerUnpack::Ok) {
+        if (!quiet)
+            ShowMessage(kContainerNotAContainer);
+        return false;
+    }
+    if (image.size() > 0x7FFFFFFF) {
+        if (!quiet)
+            ShowMessage(kContainerWriteError);
+        return false;
+    }
+    // The unpacked stream stays in memory: deciphered content never reaches the disk.
+    MFileMemory stream;
+    if (!stream.OPEN_READ(int32_t(image.size()), image.data()) || !vis::SeekToContainerObjects(stream))
+        return false;
+    const size_t sep = path.find_last_of(L"\\/");
+    const std::wstring sourceName = sep == std::wstring::npos ? path : path.substr(sep + 1);
+    const bool ok = ImportCvxObjects(stream, database, document, storageKind, noDialogs, intoActiveDataSet,
+                                     unattended, recordUndo, sourceName);
+    stream.CLOSE();
+    if (ok)
+        if (CWinApp* app = AfxGetApp())
+            app->AddToRecentFileList(path.c_str());
+    return ok;
+}
+
+// ---- objects to parts --------------------------------------------------------------------------
+
+namespace {
+
+struct CvxObjects {
+    std::vector<std::shared_ptr<vis::IVSTLData>> meshes;
+    std::map<std::pair<std::string, vis::Uid>, std::shared_ptr<vis::IVParSTLData>> parameters;
+    std::vector<std::shared_ptr<vis::IVScene>> scenes;
+    std::vector<std::shared_ptr<vis::IVScene>> virtualCopies;
+};
+
+// The colour of a mesh in the first scene that gives it parameters.
+bool SceneColour(const CvxObjects& objects, const vis::IVSTLData& mesh, uint32_t& colour)
+{
+    for (const auto& scene : objects.scenes)
+        for (const vis::SceneEntry& entry : scene->entries) {
+            if (!entry.hasParameters || entry.object.TagText() != "IVSTL" || !(entry.object.uid == mesh.uid))
+                continue;
+            const auto found = objects.parameters.find({entry.parameters.TagText(), entry.parameters.uid});
+            if (found == objects.parameters.end())
+                continue;
+            const uint32_t packed = found->second->PackedColour();
+            const uint32_t mode = packed >> 24;
+            colour = (packed & 0xFFFFFFu) | (mode == 2 ? 1u << 24 : mode == 3 ? 2u << 24 : 0u);
+            return true;
+        }
+    return false;
+}
+
+void GiveColour(CorvanCore::Part* part, const CvxObjects& objects, const vis::IVSTLData& mesh)
+{
+    GiveNextPartColour(part);
+    uint32_t colour = 0;
+    CorvanCore::PartMaterial* material = CorvanCore::GetOrCreatePartMaterial(*part);
+    if (!material || !SceneColour(objects, mesh, colour))
+        return;
+    material->SetColorRgb(float(colour & 0xFF) / 255.0f, float((colour >> 8) & 0xFF) / 255.0f,
+                          float((colour >> 16) & 0xFF) / 255.0f);
+    CorvanCore::ApplyPartMaterialToMesh(part);
+}
+
+CvxMeshChooser g_chooser = nullptr;
+
+} // namespace
+
+void SetCvxMeshChooser(CvxMeshChooser chooser)
+{
+    g_chooser = chooser;
+}
+
+bool ImportCvxObjects(MFile& stream, CorvanCore::Database* database, CCorvanDoc* document, int storageKind,
+                      bool noDialogs, bool intoActiveDataSet, bool unattended, bool recordUndo,
+                      const std::wstring& sourceName)
+{
+    (void)document;
+    CvxObjects objects;
+    for (;;) {
+        vis::VisObjectPtr object;
+        const int result = vis::ReadVisObject(stream, object, true);
+        if (result == -3)
+            break;
+        if (result == -4)
+            return false;
+        if (result != 1)
+            continue;
+        if (auto mesh = std::dynamic_pointer_cast<vis::IVSTLData>(object)) {
+            objects.meshes.push_back(mesh);
+        } else if (auto par = std::dynamic_pointer_cast<vis::IVParSTLData>(object)) {
+            objects.parameters[{"PSTL", par->uid}] = par;
+        } else if (auto scene = std::dynamic_pointer_cast<vis::IVScene>(object)) {
+            (scene->name == "Virtual_copy" ? objects.virtualCopies : objects.scenes).push_back(scene);
+        }
+        // Sections and anything else are dropped.
+    }
+    if (objects.scenes.empty() && objects.virtualCopies.empty())
+        return false;
+
+    std::vector<std::shared_ptr<vis::IVSTLData>> chosen = objects.meshes;
+    if (!noDialogs && !unattended && objects.meshes.size() > 1 && g_chooser) {
+        std::vector<std::wstring> names;
+        for (const auto& mesh : objects.meshes)
+            names.push_back(hvn::win::Utf8ToWide(mesh->name));
+        const std::vector<bool> picks = g_chooser(names);
+        chosen.clear();
+        for (size_t i = 0; i < objects.meshes.size() && i < picks.size(); ++i)
+            if (picks[i])
+                chosen.push_back(objects.meshes[i]);
+    }
+
+    if (!database)
+        if (CorvanCore::Application* application = CorvanCore::Application::Instance())
+            database = application->GetDatabase();
+    if (!database)
+        return false;
+    for (const auto& mesh : chosen) {
+        // The mesh was skipped on the scan; decoded now that it is chosen.
+        if (!mesh->LoadMeshFrom(stream))
+            return false;
+        auto part = std::make_unique<CorvanCore::Part>(mesh->ReleaseMesh());
+        const std::wstring name = hvn::win::Utf8ToWide(mesh->name);
+        part->SetName(name);
+        {
+            CorvanCore::HistoryUtilities::ScopedOperationEvent event(part->GetStl(), 2);
+            event.SetDescription(CorvanCore::HistoryUtilities::MakeParameterLine(L"Filename", sourceName));
+            event.Close();
+        }
+        std::unique_ptr<CorvanCore::UndoableActionScope> scope;
+        if (recordUndo) {
+            scope = std::make_unique<CorvanCore::UndoableActionScope>(7);
+            LogTrace(L"Loading STL: " + name);
+        }
+        CorvanCore::Part::MakeNameUnique(part.get(), database);
+        CorvanCore::DataSet* target = intoActiveDataSet ? database->GetActiveDataSet() : database->GetMainDataSet();
+        CorvanCore::Part* p = part.release();
+        database->MoveItemToDataSet(target, p, true);
+        GiveColour(p, objects, *mesh);
+        const int state = storageKind == -1 ? CorvanCore::GetPreference<int32_t>(L"Import", L"memory_state_stl", 0)
+                                            : storageKind;
+        if (state == 1 || state == 2)
+            p->GetStl()->GetHybrid().SetStorageState(state);
+        if (scope)
+            scope->End(true);
+    }
+    return true;
+}
+
+uint32_t ScaleColourBytes(uint32_t colour, float factor)
+{
+    uint32_t out = colour & 0xFF000000u;
+    for (int i = 0; i < 3; ++i) {
+        const float scaled = float((colour >> (8 * i)) & 0xFF) * factor;
+        const uint32_t byte = scaled <= 0.0f ? 0u : scaled >= 255.0f ? 255u : uint32_t(scaled);
+        out |= byte << (8 * i);
+    }
+    return out;
+}
+
+int64_t PartFileSize(const std::wstring& path)
+{
+    MFile file;
+    if (!file.OPEN_READ(MFileName(path.c_str())))
+        return 0;
+    const int64_t size = file.SIZE();
+    file.CLOSE();
+    return size < 0 ? 0 : size;
+}
+
+// ---- document routines -------------------------------------------------------------------------
+
+namespace {
+
+bool HasExtension(const std::wstring& path, const wchar_t* extension)
+{
+    return SameNoCase(Extension(path), extension);
+}
+
+std::vector<CorvanCore::Part*> ActiveParts()
+{
+    std::vector<CorvanCore::Part*> parts;
+    if (CorvanCore::Application* application = CorvanCore::Application::Instance())
+        if (CorvanCore::Database* database = application->GetDatabase())
+            for (CorvanCore::Part* part : CorvanCore::DataSetQuery<CorvanCore::Part>(database->GetActiveDataSet()))
+                parts.push_back(part);
+    return parts;
+}
+
+int DefaultStorageKind()
+{
+    return CorvanCore::GetPreference<int32_t>(L"Import", L"memory_state_stl", 0);
+}
+
+} // namespace
+
+bool LoadPartFileIntoScene(CCorvanDoc& document, const std::wstring& path)
+{
+    const bool stl = HasExtension(path, L".stl");
+    const std::vector<CorvanCore::Part*> before = ActiveParts();
+    bool ok = false;
+    bool recorded = false;
+    {
+        std::unique_ptr<CorvanCore::UndoableActionScope> scope;
+        if (!stl) {
+            scope = std::make_unique<CorvanCore::UndoableActionScope>(7);
+            recorded = true;
+            LogTrace(L"Loading CVX: " + path);
+        }
+        if (stl)
+            ok = ImportStlFile(&document, path, true, -1);
+        else
+            ok = LoadPartContainer(nullptr, CString(), &document, MFileName(path.c_str()), DefaultStorageKind(), false,
+                                   true, false, false);
+        const std::vector<CorvanCore::Part*> after = ActiveParts();
+        const bool added = after.size() > before.size();
+        if (added)
+            for (CorvanCore::Part* part : before)
+                part->SetSelected(false);
+        if (scope)
+            scope->End(ok);
+        if (!added && recorded)
+            if (OperationManager* manager = GetGlobalOperationManager())
+                manager->UndoAndDiscard();
+        if (added)
+            PostDocumentNotification(DocCodePartsLoaded, &document, nullptr);
+    }
+    return ok;
+}
+
+bool OpenDocumentFile(CCorvanDoc& document, const std::wstring& path, int storageKind)
+{
+    std::wstring trimmed = path;
+    while (!trimmed.empty() && (trimmed.back() == L' ' || trimmed.back() == L'"'))
+        trimmed.pop_back();
+    while (!trimmed.empty() && (trimmed.front() == L' ' || trimmed.front() == L'"'))
+        trimmed.erase(trimmed.begin());
+    const bool stl = HasExtension(trimmed, L".stl");
+    const bool cvx = HasExtension(trimmed, L".cvx");
+    // Projects and other files open through the document, after its modifications are saved.
+    if (!stl && !cvx)
+        return document.SaveModified() && document.OnOpenDocument(trimmed.c_str()) != FALSE;
+    if (!document.SaveModified())
+        return false;
+    document.OnNewDocument();
+    bool ok = false;
+    if (stl)
+        ok = ImportStlFile(&document, trimmed, false, storageKind);
+    else
+        ok = LoadPartContainer(nullptr, CString(), &document, MFileName(trimmed.c_str()), storageKind, false, true,
+                               false, true);
+    for (CorvanCore::Part* part : ActiveParts())
+        part->SetSelected(true);
+    return ok;
+}
+
+bool CCorvanDoc::OpenFile(const CString& path, int storageKind)
+{
+    return OpenDocumentFile(*this, static_cast<LPCWSTR>(path), storageKind);
+}
+
+bool CCorvanDoc::LoadPartFile(const CString& path)
+{
+    return LoadPartFileIntoScene(*this, static_cast<LPCWSTR>(path));
+}
+
+void CCorvanDoc::OnFileProjectLoad()
+{
+    // The filter: the entries of the language library that exist, joined by "|".
+    std::wstring filter;
+    for (unsigned id : {2264u, 1518u, 1506u, 1471u, 35668u, 35756u, 35720u, 35721u, 36959u}) {
+        CString entry;
+        entry.LoadString(id);
+        if (!entry.IsEmpty())
+            filter += static_cast<LPCWSTR>(entry) + std::wstring(L"|");
+    }
+    if (filter.empty())
+        filter = L"Projects and parts (*.corvan;*.stl;*.cvx)|*.corvan;*.stl;*.cvx|";
+    filter += L"|";
+    CString title;
+    title.LoadString(34605);
+    std::unique_ptr<CFileDialogCorvanForm> dialog(
+        CreateFileDialogCorvan(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_ENABLESIZING, filter.c_str(), nullptr));
+    if (!title.IsEmpty())
+        dialog->SetTitle(static_cast<LPCWSTR>(title));
+    if (dialog->DoModal() != IDOK)
+        return;
+    OpenFile(dialog->GetPathName(), -1);
+}

@@ -1,0 +1,209 @@
+#include "document/parts/PartHelpers.h"
+
+#include <cmath>
+
+#include "document/DocumentHooks.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "model/operations/commands/DocumentOperations.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/operations/parts/PartCollection.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/StlMarking.h"
+#include "platform/mfc/CDialog.h"
+
+using namespace CorvanCore;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+uint32_t PackComponent(float c)
+{
+    if (!(c > 0.0f)) // NaN too
+        return 0;
+    if (c >= 1.0f)
+        return 255;
+    return uint32_t(c * 255.0f + 0.5f);
+}
+
+DataSet* ActiveDataSet()
+{
+    return GetActiveDataSet();
+}
+
+// The undo scope of the operations the document builds.
+template <class P>
+UndoScope* ScopeAs(IOperation& operation)
+{
+    auto* undoFile = dynamic_cast<OperationUndoFileBase<P>*>(&operation);
+    return undoFile ? &undoFile->GetUndoScope() : nullptr;
+}
+
+UndoScope* UndoScopeOf(IOperation& operation)
+{
+    if (UndoScope* s = ScopeAs<Operations::OperationGroupingParameters>(operation))
+        return s;
+    if (UndoScope* s = ScopeAs<Operations::ConnectMarkedParameters>(operation))
+        return s;
+    if (UndoScope* s = ScopeAs<Operations::OperationCollisionDetectionForCompactParams>(operation))
+        return s;
+    return ScopeAs<ParametersDummy>(operation);
+}
+
+bool Execute(std::unique_ptr<IOperation> operation)
+{
+    return ExecuteOperation(operation);
+}
+
+} // namespace
+
+DataSet* GetActiveDataSet()
+{
+    Application* app = Application::Instance();
+    return app && app->GetDatabase() ? app->GetDatabase()->GetActiveDataSet() : nullptr;
+}
+
+std::vector<Part*> GetSelectedPartsOfActiveDataSet()
+{
+    std::vector<Part*> parts;
+    CollectSelectedPartsOfDataSet(parts, GetActiveDataSet());
+    return parts;
+}
+
+bool GetSelectedPartsOrShowError(std::vector<Part*>& parts)
+{
+    parts = GetSelectedPartsOfActiveDataSet();
+    if (!parts.empty())
+        return true;
+    AfxMessageBox(37334, MB_OK | MB_ICONERROR);
+    return false;
+}
+
+uint32_t PackColorRGBA(const float rgba[4])
+{
+    return PackComponent(rgba[0]) | PackComponent(rgba[1]) << 8 | PackComponent(rgba[2]) << 16 |
+           PackComponent(rgba[3]) << 24;
+}
+
+void MarkTrianglesByAngle(Part* part, double upAngle, double downAngle)
+{
+    MStlBase* mesh = part ? part->GetStl() : nullptr;
+    StlMarking* marking = part ? part->GetMarking() : nullptr;
+    if (!mesh || !marking)
+        return;
+    const double down = -std::cos(downAngle * kPi / 180.0);
+    const double up = std::cos(upAngle * kPi / 180.0);
+    const MMTransformMatrix& placement = part->GetTransformation();
+    mesh->ForEachTriangle([&](MStlTriangle* t) {
+        t->CalculateNormal();
+        marking->SetMarks(t, 0);
+        MMPoint3d<double> normal(t->normal[0], t->normal[1], t->normal[2]), world;
+        placement.Transform(world, normal, true);
+        if (world.z <= down)
+            marking->MarkBit(t, 0);
+        if (world.z >= up)
+            marking->MarkBit(t, 1);
+    });
+}
+
+bool HasSelectedPartsForSurfaceToSolid()
+{
+    return DataSet::CountParts(ActiveDataSet(), true) > 0;
+}
+bool HasSelectedPartsForAdvancedTranslate()
+{
+    return HasSelectedPartsForSurfaceToSolid();
+}
+
+bool AddPartsToOperation(IOperation& operation, const std::vector<Part*>& parts)
+{
+    UndoScope* scope = UndoScopeOf(operation);
+    if (!scope)
+        return false;
+    for (Part* p : parts)
+        if (p)
+            scope->insert(p);
+    return true;
+}
+
+int32_t AddFilteredPartsToOperation(IOperation& operation, const PartFilter& filter)
+{
+    std::vector<Part*> parts;
+    for (Part* p : DataSetQuery<Part>(filter.dataSet))
+        if (p->IsVisible() == filter.visible && p->IsSelected() == filter.selected)
+            parts.push_back(p);
+    return AddPartsToOperation(operation, parts) ? int32_t(parts.size()) : 0;
+}
+
+bool RunConnectMarked(int32_t maxEdgeLength, float angle, const std::vector<Part*>& parts)
+{
+    auto operation = std::make_unique<Operations::OperationConnectMarked>();
+    AddPartsToOperation(*operation, parts);
+    operation->GetParameters().maxEdgeLength = maxEdgeLength;
+    operation->GetParameters().angle = angle;
+    return Execute(std::move(operation));
+}
+
+bool RunGroupingOperation(std::unique_ptr<Operations::OperationGroupingBase> operation, const std::vector<Part*>& parts)
+{
+    if (!operation)
+        return false;
+    AddPartsToOperation(*operation, parts);
+    if (auto* remove = dynamic_cast<Operations::OperationRemoveFromGroup*>(operation.get()))
+        remove->GetPartsToRemove() = parts;
+    return Execute(std::move(operation));
+}
+
+void ShowAndSelectParts(const std::vector<Part*>& parts)
+{
+    bool shown = false, selected = false;
+    for (Part* p : parts) {
+        if (!p)
+            continue;
+        if (!p->IsVisible()) {
+            p->SetVisible(true);
+            shown = true;
+        }
+        if (!p->IsSelected()) {
+            p->SetSelected(true);
+            selected = true;
+        }
+    }
+    if (shown)
+        DocumentHooks::GetCommandHost().RedrawAllViews();
+    else if (selected)
+        DocumentHooks::GetCommandHost().RefreshAllViewOverlays();
+}
+
+void ShowAndToggleSelection(const std::vector<Part*>& parts)
+{
+    bool shown = false;
+    for (Part* p : parts) {
+        if (!p)
+            continue;
+        if (!p->IsVisible()) {
+            p->SetVisible(true);
+            shown = true;
+        }
+        p->SetSelected(!p->IsSelected());
+    }
+    if (shown)
+        DocumentHooks::GetCommandHost().RedrawAllViews();
+    else
+        DocumentHooks::GetCommandHost().RefreshAllViewOverlays();
+}
+
+void HideUnselectedParts(const std::vector<Part*>& parts)
+{
+    bool hidden = false;
+    for (Part* p : parts)
+        if (p && p->IsVisible() && !p->IsSelected()) {
+            p->SetVisible(false);
+            hidden = true;
+        }
+    if (hidden)
+        DocumentHooks::GetCommandHost().RedrawAllViews();
+}

@@ -1,0 +1,393 @@
+#include "document/parts/PartSaving.h"
+
+#include <cwctype>
+#include <set>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "common/files/MFile.h"
+#include "common/files/MFileName.h"
+#include "document/CorvanDoc.h"
+#include "document/parts/CvxExport.h"
+#include "document/project/DocumentProjects.h"
+#include "document/FileNameParts.h"
+#include "document/project/ProjectContexts.h"
+#include "document/project/ProjectFile.h"
+#include "document/dialogs/StlPreview.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "model/operations/ApplicationFiles.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/database/History.h"
+#include "model/scene/core/IPreferences.h"
+#include "model/scene/items/ItemPlacement.h"
+#include "model/scene/items/Material.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/UniquePart.h"
+#include "model/scene/parts/UniquePartNames.h"
+#include "platform/mfc/CommonDialogs.h"
+#include "platform/win/Errors.h"
+#include "platform/win/files/Paths.h"
+
+using namespace CorvanCore;
+
+namespace {
+
+constexpr UINT kNoFileType = 35011;
+constexpr UINT kWriteProtected = 37548;
+constexpr UINT kCannotCreate = 34699;
+constexpr UINT kWriteError = 563;
+constexpr UINT kSaveTitle = 35651;
+
+std::wstring Text(UINT id, const wchar_t* fallback)
+{
+    CString text;
+    if (!text.LoadString(id) || text.IsEmpty())
+        return fallback;
+    return text.GetString();
+}
+
+bool EndsWithNoCase(const std::wstring& text, const std::wstring& tail)
+{
+    if (tail.size() > text.size())
+        return false;
+    for (size_t i = 0; i < tail.size(); ++i)
+        if (std::towlower(text[text.size() - tail.size() + i]) != std::towlower(tail[i]))
+            return false;
+    return true;
+}
+
+std::string Fs(const std::wstring& path)
+{
+    return hvn::win::ToFsPath(path);
+}
+
+bool FileExists(const std::wstring& path)
+{
+    struct stat st {};
+    return ::stat(Fs(path).c_str(), &st) == 0;
+}
+
+// The STL thumbnail cache beside the file is stale once the file changes.
+void RemoveThumbnailCache(const std::wstring& path)
+{
+    ::unlink(Fs(StlPreviewCachePath(path)).c_str());
+}
+
+void MarkSaved(Part& part)
+{
+    if (OriginalFileInfo* record = part.GetOriginalFileInfo())
+        record->SetSyncState(false);
+}
+
+void ShowMessage(UINT id, const wchar_t* fallback, UINT icon, const std::wstring& argument = std::wstring())
+{
+    std::wstring text = Text(id, fallback);
+    const size_t at = text.find(L"%s");
+    if (at != std::wstring::npos)
+        text.replace(at, 2, argument);
+    MessageBoxW(nullptr, text.c_str(), nullptr, MB_OK | icon);
+}
+
+enum class StlVariant { Binary, Ascii, Coloured };
+
+// Binary, ASCII or coloured binary STL of the placed mesh; 256 KiB buffer.
+bool WriteStl(Part& part, const std::wstring& path, StlVariant variant)
+{
+    MStlBase* mesh = part.GetStl();
+    if (!mesh)
+        return false;
+    if (PartMaterial* material = GetOrCreatePartMaterial(part)) {
+        MStlDisplayAttributes attributes = mesh->GetDisplayAttributes();
+        attributes.colour = PackColorRounded(material->GetColor());
+        mesh->SetDisplayAttributes(attributes);
+    }
+    Utilities::TempTransformedStl placed(&part, true);
+    MFile file(0x40000);
+    if (!file.OPEN_WRITE(MFileName(path.c_str()))) {
+        ShowMessage(kCannotCreate, L"The file %s cannot be created.", MB_ICONERROR, path);
+        return false;
+    }
+    bool ok = variant == StlVariant::Ascii ? mesh->WriteAsciiStl(file) >= 0
+                                           : mesh->WriteBinaryStl(file, variant == StlVariant::Coloured);
+    file.CLOSE();
+    if (file.GET_RESULT() != 0) {
+        ShowMessage(kWriteError, L"The file could not be written completely.", MB_ICONERROR);
+        ok = false;
+    }
+    return ok;
+}
+
+// A one-part part file, written with the part at the identity placement.
+bool WritePartFile(Part& part, const std::wstring& path)
+{
+    const MMTransformMatrix placement = part.GetTransformation();
+    part.SetTransformation(MMTransformMatrix());
+    PartListWriteContext context({&part});
+    CorvanSAXProjectFile file;
+    bool ok = false;
+    try {
+        ok = Save(context, file, path);
+    } catch (...) {
+        part.SetTransformation(placement);
+        throw;
+    }
+    part.SetTransformation(placement);
+    return ok;
+}
+
+// Position of the first ".stl" entry.
+size_t FirstStlEntry(const std::vector<PartSaveType>& types)
+{
+    for (size_t i = 0; i < types.size(); ++i)
+        if (filenameparts::EqualsNoCase(types[i].extension, L".stl"))
+            return i;
+    return types.size();
+}
+
+// The writer the path's extension and the filter index choose; `remember` is set for files
+// that belong in the recent parts.
+bool WriteMeshByExtension(Part& part, const std::wstring& path, int filterIndex,
+                          const std::vector<PartSaveType>& types, bool& remember)
+{
+    remember = false;
+    if (EndsWithNoCase(path, L".stl")) {
+        const int first = int(FirstStlEntry(types)) + 1;
+        const StlVariant variant = filterIndex == first + 1   ? StlVariant::Ascii
+                                   : filterIndex == first + 2 ? StlVariant::Coloured
+                                                              : StlVariant::Binary;
+        remember = true;
+        return WriteStl(part, path, variant);
+    }
+    CString partExtension;
+    partExtension.LoadString(40606);
+    if (EndsWithNoCase(path, Text(36780, L".corvan")) ||
+        (!partExtension.IsEmpty() && EndsWithNoCase(path, partExtension.GetString())) ||
+        EndsWithNoCase(path, L".corvanPart"))
+        return WritePartFile(part, path);
+    if (EndsWithNoCase(path, L".cvx")) {
+        bool cancelled = false;
+        return SaveCvxWithDialog(cancelled, path, &part, false);
+    }
+    return false;
+}
+
+std::wstring FolderOfRecord(Part& part)
+{
+    OriginalFileInfo* record = part.GetOriginalFileInfo();
+    return record ? record->folder : std::wstring();
+}
+
+} // namespace
+
+std::vector<PartSaveType> PartSaveTypes()
+{
+    std::vector<PartSaveType> types;
+    types.push_back({Text(37042, L"Corvan part files"), Text(36780, L".corvan")});
+    types.push_back({Text(36994, L"STL files, binary"), L".stl"});
+    types.push_back({Text(36996, L"STL files, ASCII"), L".stl"});
+    types.push_back({Text(1518, L"STL files, binary with colours"), Text(1517, L".stl")});
+    types.push_back({Text(37001, L"Compressed meshes"), L".cvx"});
+    return types;
+}
+
+std::wstring PartSaveFilter(const std::vector<PartSaveType>& types)
+{
+    std::wstring filter;
+    for (const PartSaveType& type : types)
+        filter += type.description + L"|*" + type.extension + L"|";
+    return filter + L"|";
+}
+
+PartSaveDefaults ChoosePartSaveDefaults(Part& part, const std::vector<PartSaveType>& types)
+{
+    PartSaveDefaults defaults;
+    defaults.fileName = part.GetName();
+    if (OriginalFileInfo* record = part.GetOriginalFileInfo())
+        defaults.extension = record->extension;
+    MakeValidFileName(defaults.fileName);
+    if (defaults.extension.empty())
+        defaults.extension = L".stl";
+    for (size_t i = 0; i < types.size(); ++i)
+        if (filenameparts::EqualsNoCase(types[i].extension, defaults.extension)) {
+            defaults.filterIndex = int(i) + 1;
+            break;
+        }
+    if (filenameparts::EqualsNoCase(defaults.extension, L".stl") && GetPreference<bool>(L"General", L"save_colors_in_stl", false))
+        defaults.filterIndex = int(FirstStlEntry(types)) + 3;
+    return defaults;
+}
+
+bool WritePartToChosenFile(Part& part, std::wstring path, int filterIndex, const std::vector<PartSaveType>& types)
+{
+    if (filterIndex < 1 || size_t(filterIndex) > types.size())
+        throw std::out_of_range("invalid vector<T> subscript");
+    const std::wstring& extension = types[size_t(filterIndex - 1)].extension;
+    if (!EndsWithNoCase(path, extension))
+        path += extension;
+    if (FileExists(path) && ::access(Fs(path).c_str(), W_OK) != 0) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        ShowMessage(kWriteProtected, L"The file cannot be written: access denied.", MB_ICONERROR);
+        return false;
+    }
+    bool remember = false;
+    if (!WriteMeshByExtension(part, path, filterIndex, types, remember))
+        return false;
+    RemoveThumbnailCache(path);
+    SetPartFileInfoFromPath(&part, path);
+    MarkSaved(part);
+    ProjectPathHooks& hooks = GetProjectPathHooks();
+    if (remember && hooks.addRecentPart && !(hooks.activeModule && hooks.activeModule() == 2))
+        hooks.addRecentPart(path);
+    return true;
+}
+
+bool SavePartsAs(const std::vector<Part*>& parts, CCorvanDoc& document)
+{
+    const std::vector<PartSaveType> types = PartSaveTypes();
+    if (types.empty()) {
+        ShowMessage(kNoFileType, L"No file type is available for saving.", MB_ICONERROR);
+        return false;
+    }
+    if (parts.empty())
+        return false;
+    const std::wstring filter = PartSaveFilter(types);
+    const std::wstring title = Text(kSaveTitle, L"Save Part");
+    UniquePartNames names;
+    names.InitUniquePartNamesFromSet({}, 1, true, 2);
+    int filterIndex = 0;
+    for (Part* part : parts) {
+        if (!part)
+            continue;
+        const PartSaveDefaults defaults = ChoosePartSaveDefaults(*part, types);
+        if (filterIndex == 0)
+            filterIndex = defaults.filterIndex;
+        std::wstring name = defaults.fileName;
+        names.MakeUniquePartName(name);
+        for (wchar_t& c : name)
+            if (c == L'\t')
+                c = L' ';
+        const std::wstring folder = FolderOfRecord(*part);
+        const std::wstring start = folder.empty() ? name : AppendPath(folder, name);
+        for (;;) {
+            const std::wstring defaultExtension = types[size_t(filterIndex - 1)].extension.substr(1);
+            CFileDialog dialog(FALSE, defaultExtension.c_str(), start.c_str(),
+                               OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_ENABLESIZING, filter.c_str());
+            dialog.m_ofn.nFilterIndex = DWORD(filterIndex);
+            dialog.m_ofn.lpstrTitle = title.c_str();
+            if (dialog.DoModal() != IDOK)
+                break;
+            filterIndex = int(dialog.m_ofn.nFilterIndex);
+            const std::wstring path = dialog.GetPathName().GetString();
+            if (filterIndex < 1 || size_t(filterIndex) > types.size())
+                throw std::out_of_range("invalid vector<T> subscript");
+            {
+                HistoryUtilities::ScopedOperationEvent event =
+                    HistoryUtilities::ScopedOperationEvent::ScopedOperationEventForPart(part, 56);
+                event.SetDescription(path);
+            }
+            if (WritePartToChosenFile(*part, path, filterIndex, types))
+                break;
+        }
+    }
+    PostDocumentNotification(3, &document, nullptr);
+    document.UpdateModifiedFromParts(false);
+    PostDocumentNotification(32, &document, nullptr);
+    return true;
+}
+
+bool SaveSelectedParts(CCorvanDoc& document)
+{
+    std::vector<Part*> parts;
+    if (CCorvanDoc::GetCurrent() == &document)
+        if (Application* application = Application::Instance())
+            for (Part* part : DataSetQuery<Part>(application->GetDatabase()->GetMainDataSet()))
+                if (part->IsSelected())
+                    parts.push_back(part);
+    if (parts.empty())
+        return false;
+    return SavePartsAs(parts, document);
+}
+
+bool SavePartAsStl(Part& part, const std::wstring& pathArgument, CCorvanDoc& document)
+{
+    document.SetModifiedAndRefresh();
+    std::wstring path = pathArgument;
+    if (!EndsWithNoCase(path, L".stl"))
+        path += L".stl";
+    if (OriginalFileInfo* record = part.GetOriginalFileInfo()) {
+        const MFileName file(path.c_str());
+        record->folder = std::wstring(file.GET_DRIVE_PART()) + file.GET_DIR_PART();
+        record->extension = L".stl";
+    }
+    if (!WriteStl(part, path, StlVariant::Coloured))
+        return false;
+    RemoveThumbnailCache(path);
+    document.UpdateModifiedFromParts(false);
+    return true;
+}
+
+void SavePartsAsStlToFolder(const std::wstring& folder, CCorvanDoc& document, const std::vector<Part*>& parts)
+{
+    if (parts.empty())
+        return;
+    UniquePartNames names;
+    names.InitUniquePartNamesFromSet({}, 1, true, 2);
+    const bool colours = GetPreference<bool>(L"General", L"save_colors_in_stl", false);
+    for (Part* part : parts) {
+        if (!part)
+            continue;
+        std::wstring name = part->GetName();
+        MakeValidFileName(name);
+        names.MakeUniquePartName(name);
+        const std::wstring path = AppendPath(folder, name + L".stl");
+        OriginalFileInfo* record = part->GetOriginalFileInfo();
+        const bool differs = !record || record->DiffersFromFile();
+        if (!differs && FileExists(path) && path == part->GetName())
+            continue;
+        {
+            HistoryUtilities::ScopedOperationEvent event =
+                HistoryUtilities::ScopedOperationEvent::ScopedOperationEventForPart(part, 56);
+            event.SetDescription(name + L".stl");
+        }
+        if (!WriteStl(*part, path, colours ? StlVariant::Coloured : StlVariant::Binary))
+            continue;
+        RemoveThumbnailCache(path);
+        if (record) {
+            const MFileName file(path.c_str());
+            record->folder = std::wstring(file.GET_DRIVE_PART()) + file.GET_DIR_PART();
+            record->extension = L".stl";
+            record->SetSyncState(false);
+        }
+    }
+    document.UpdateModifiedFromParts(false);
+}
+
+void SavePartsToChosenFolder(CCorvanDoc& document)
+{
+    const std::wstring title = Text(kSaveTitle, L"Save Part");
+    BROWSEINFOW info{};
+    info.lpszTitle = title.c_str();
+    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+    PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
+    if (!chosen)
+        return;
+    std::vector<wchar_t> buffer(4096, 0);
+    const BOOL ok = SHGetPathFromIDListW(chosen, buffer.data());
+    CoTaskMemFree(chosen);
+    if (!ok || !buffer[0])
+        return;
+    const std::wstring folder(buffer.data());
+    if (IPreferences* preferences = IPreferences::GetInstance())
+        preferences->SetValue(L"General", L"working_folder", PreferenceValue(folder));
+    const bool selectedOnly = GetPreference<bool>(L"General", L"save_only_selected_parts", false);
+    std::vector<Part*> parts;
+    if (Application* application = Application::Instance())
+        for (Part* part : DataSetQuery<Part>(application->GetDatabase()->GetMainDataSet()))
+            if (!selectedOnly || part->IsSelected())
+                parts.push_back(part);
+    SavePartsAsStlToFolder(folder, document, parts);
+    document.UpdateAllViews(nullptr);
+}

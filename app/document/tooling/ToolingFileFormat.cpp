@@ -1,0 +1,211 @@
+#include "document/tooling/ToolingFiles.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+#include "base/files/MTag.h"
+#include "common/files/MFileName.h"
+#include "common/files/StringRecord.h"
+#include "kernel/formats/MStlGlobalFileIO.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "model/scene/parts/Part.h"
+#include "platform/mfc/CString.h"
+#include "platform/win/CodePage.h"
+
+using CorvanCore::Part;
+
+namespace {
+
+IToolingFrame* g_frame = nullptr;
+
+std::wstring Text(UINT id)
+{
+    CString s;
+    s.LoadString(id);
+    return static_cast<LPCWSTR>(s);
+}
+
+// Bytes of a tag's content still ahead of the file's position.
+int64_t LeftIn(MFileTagged& file, const MTag& tag)
+{
+    return tag.GetDataPos() + tag.GetSkip() - file.TELL();
+}
+
+bool ReadCosts(MFileTagged& file, const MTag& tag, MPricoraData& data)
+{
+    unsigned char currency[4];
+    int32_t count = 0;
+    if (file.READ(currency, 4) != 4 || file.READ(&count, 1) != 1 || count < 0)
+        return false;
+    // Each cost takes at least its three 2-byte counts: a count the tag cannot hold is
+    // refused before anything is allocated.
+    if (int64_t(count) * 6 > LeftIn(file, tag))
+        return false;
+    std::vector<MPricoraData::DetailedCost> costs(static_cast<size_t>(count));
+    for (MPricoraData::DetailedCost& cost : costs)
+        if (!hvn::detail::ReadUtf8Record(file, cost.description) || !hvn::detail::ReadUtf8Record(file, cost.unitPrice) ||
+            !hvn::detail::ReadUtf8Record(file, cost.quantity) || LeftIn(file, tag) < 0)
+            return false;
+    data.currency.assign(reinterpret_cast<const char*>(currency), strnlen(reinterpret_cast<const char*>(currency), 4));
+    data.detailedCosts = std::move(costs);
+    return true;
+}
+
+} // namespace
+
+// ---- tags ----
+
+MTag* FindToolingTag(MFileTagged& file, const std::string& name, unsigned char major, MTag* after)
+{
+    MTag pattern(name.c_str(), major, 0);
+    return file.FIND_TAG(after, pattern, 0, true);
+}
+
+bool WriteToolingTag(MFileTagged& file, const std::string& name, unsigned char major, unsigned char minor,
+                     const std::function<bool()>& body)
+{
+    MTag tag(name.c_str(), major, minor);
+    return file.WRITE_TAG_BEGIN(tag) && (!body || body()) && file.WRITE_TAG_END(tag);
+}
+
+// ---- tooling model and quotation ----
+
+void MToolingGlobal::SetMainPart(Part* part)
+{
+    m_parts[0] = part;
+    if (part && part->GetStl())
+        part->GetStl()->SetName(part->GetName().c_str());
+}
+
+void InstallToolingFrame(IToolingFrame* frame)
+{
+    g_frame = frame;
+}
+
+IToolingFrame* GetToolingFrame()
+{
+    return g_frame;
+}
+
+std::string ToolingTagName(bool peKind, const char* suffix)
+{
+    return std::string(peKind ? "PE" : "TS") + suffix;
+}
+
+bool MPricoraData::Save(MFileTagged& file, std::wstring& error, const std::wstring& target, bool standAlone)
+{
+    const std::wstring previous = fileName;
+    fileName = target;
+    const bool pe = !standAlone;
+    bool ok = WriteToolingTag(file, ToolingTagName(pe, "FILE"), 7, 2, nullptr) &&
+              WriteToolingTag(file, ToolingTagName(pe, "CALC"), 7, 15, nullptr) &&
+              WriteToolingTag(file, ToolingTagName(pe, "ANLS"), 7, 8, nullptr) &&
+              WriteToolingTag(file, ToolingTagName(pe, "SSHT"), 7, 2, [&] {
+                  const int32_t snapshots = 0;
+                  return file.WRITE(&snapshots, 1) == 1;
+              });
+    ok = ok && WriteToolingTag(file, ToolingTagName(pe, "CSTL"), 7, 2, [&] {
+             unsigned char code[4] = {0, 0, 0, 0};
+             std::copy_n(currency.data(), std::min<size_t>(currency.size(), 3), code);
+             const int32_t count = int32_t(detailedCosts.size());
+             if (file.WRITE(code, 4) != 4 || file.WRITE(&count, 1) != 1)
+                 return false;
+             for (const DetailedCost& cost : detailedCosts)
+                 if (!hvn::detail::WriteUtf8Record(file, cost.description) ||
+                     !hvn::detail::WriteUtf8Record(file, cost.unitPrice) ||
+                     !hvn::detail::WriteUtf8Record(file, cost.quantity))
+                     return false;
+             return true;
+         });
+    if (ok && standAlone)
+        ok = WriteToolingTag(file, "TSDATA", 7, 2, [&] { return file.WRITE(&workflowStep, 1) == 1; });
+    // Not linked to a spreadsheet, no custom tags.
+    ok = ok && WriteToolingTag(file, "PEXLLN", 1, 3, [&] {
+             const unsigned char linked = 0;
+             const int32_t customTags = 0;
+             return file.WRITE(&linked, 1) == 1 && file.WRITE(&customTags, 1) == 1;
+         });
+    if (!ok) {
+        fileName = previous;
+        error = Text(35272);
+        return false;
+    }
+    error.clear();
+    return true;
+}
+
+bool MPricoraData::Load(std::wstring& error, MFileTagged& file, const std::wstring& path, bool peKind)
+{
+    const std::wstring previous = fileName;
+    fileName = path;
+    error = Text(35274);
+    MTag* calc = nullptr;
+    MTag* last = nullptr;
+    const bool found = FindToolingTag(file, ToolingTagName(peKind, "FILE"), 7) &&
+                       (calc = FindToolingTag(file, ToolingTagName(peKind, "CALC"), 7)) != nullptr &&
+                       (last = FindToolingTag(file, ToolingTagName(peKind, "ANLS"), 7, calc)) != nullptr &&
+                       (last = FindToolingTag(file, ToolingTagName(peKind, "SSHT"), 7, last)) != nullptr;
+    if (!found) {
+        fileName = previous;
+        return false;
+    }
+    if (MTag* costs = FindToolingTag(file, ToolingTagName(peKind, "CSTL"), 7, last)) {
+        if (!ReadCosts(file, *costs, *this)) {
+            fileName = previous;
+            error = Text(35273);
+            return false;
+        }
+        last = costs;
+    }
+    if (!peKind) {
+        MTag* data = FindToolingTag(file, "TSDATA", 7, last);
+        int32_t step = 1;
+        if (data && (data->GetSkip() < 4 || file.READ(&step, 1) != 1)) {
+            fileName = previous;
+            return false;
+        }
+        workflowStep = step;
+    }
+    error.clear();
+    return true;
+}
+
+// ---- the part tag ----
+
+bool WriteToolingPart(MFileTagged& file, Part* part)
+{
+    if (!part || !part->GetStl())
+        return true;
+    const std::string name = hvn::win::WideToUtf8(part->GetName());
+    if (name.size() > 0xFFFF)
+        return false;
+    MStlGlobalFileIO io;
+    io.mesh = part->GetStl();
+    io.stream = &file;
+    if (io.Write() != MStlGlobalFileIO::RESULT_OK)
+        return false;
+    const unsigned char flags = (part->IsVisible() ? 1 : 0) | (part->IsSelected() ? 2 : 0);
+    return hvn::detail::WriteUtf8Record(file, name) && file.WRITE(&flags, 1) == 1;
+}
+
+Part* ReadToolingPart(MFileTagged& file, const MTag& tag, bool& visible, bool& selected)
+{
+    auto part = std::make_unique<Part>(new MStlBase());
+    MStlGlobalFileIO io;
+    io.mesh = part->GetStl();
+    io.stream = &file;
+    if (tag.GetSkip() <= 0 || io.Read() != MStlGlobalFileIO::RESULT_OK || LeftIn(file, const_cast<MTag&>(tag)) < 3)
+        return nullptr;
+    std::string name;
+    unsigned char flags = 0;
+    if (!hvn::detail::ReadUtf8Record(file, name) || file.READ(&flags, 1) != 1 ||
+        LeftIn(file, const_cast<MTag&>(tag)) < 0)
+        return nullptr;
+    part->SetName(hvn::win::Utf8ToWide(name));
+    visible = (flags & 1) != 0;
+    selected = (flags & 2) != 0;
+    return part.release();
+}
+

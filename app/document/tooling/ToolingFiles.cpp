@@ -1,0 +1,320 @@
+#include "document/tooling/ToolingFiles.h"
+
+#include <memory>
+
+#include "base/files/MTag.h"
+#include "common/files/MFileName.h"
+#include "document/CorvanDoc.h"
+#include "document/dialogs/FileDialogCorvan.h"
+#include "document/FileNameParts.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/items/Material.h"
+#include "model/scene/parts/Part.h"
+#include "platform/mfc/CWinApp.h"
+#include "platform/win/window/Prompter.h"
+
+using CorvanCore::Part;
+
+namespace {
+
+IToolingFrame g_noFrame;
+
+IToolingFrame& Frame()
+{
+    IToolingFrame* frame = GetToolingFrame();
+    return frame ? *frame : g_noFrame;
+}
+
+CorvanCore::Database* Db()
+{
+    CorvanCore::Application* application = CorvanCore::Application::Instance();
+    return application ? application->GetDatabase() : nullptr;
+}
+
+std::wstring Text(UINT id)
+{
+    CString s;
+    s.LoadString(id);
+    return static_cast<LPCWSTR>(s);
+}
+
+void ShowError(const std::wstring& text, UINT captionId)
+{
+    MessageBoxW(nullptr, text.c_str(), Text(captionId).c_str(), MB_OK | MB_ICONERROR);
+}
+
+MTag* FindTag(MFileTagged& file, const std::string& name, unsigned char major)
+{
+    return FindToolingTag(file, name, major, nullptr);
+}
+
+} // namespace
+
+// ---- the document's commands ----
+
+MPricoraData* CCorvanDoc::CreateQuotationData()
+{
+    m_quotation = std::make_unique<MPricoraData>();
+    return m_quotation.get();
+}
+
+bool CCorvanDoc::SaveToolingFile()
+{
+    if (!m_quotation)
+        return false;
+    Frame().UpdatePricingPage();
+    const bool standAlone = IsQuotationMode();
+    const std::wstring extension = standAlone ? L"mts" : L"mte";
+    std::wstring filter = Text(standAlone ? 35712 : 35713);
+    const std::wstring initial = !m_quotation->fileName.empty() ? m_quotation->fileName : Text(standAlone ? 33971 : 33970);
+    CFileDialogCorvan dialog(FALSE, extension.c_str(), initial.c_str(), OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY,
+                             filter.c_str());
+    const std::wstring title = Text(34985);
+    dialog.m_ofn.lpstrTitle = title.c_str();
+    if (dialog.DoModal() != IDOK)
+        return false;
+    std::wstring path = static_cast<LPCWSTR>(dialog.GetPathName());
+    const std::wstring chosen = filenameparts::ExtensionOf(path);
+    if (!filenameparts::EqualsNoCase(chosen, L".mts") && !filenameparts::EqualsNoCase(chosen, L".mte"))
+        path += L"." + extension;
+
+    MFileTagged file;
+    if (!file.OPEN_WRITE(MFileName(path.c_str()))) {
+        ShowError(Text(34988), 34987);
+        return false;
+    }
+    std::wstring error;
+    bool written = m_quotation->Save(file, error, path, standAlone);
+    if (!written) {
+        ShowError(error, 34987);
+    } else {
+        if (standAlone)
+            SetPathName(path.c_str(), TRUE);
+        const bool pe = !standAlone;
+        if (m_tooling && m_tooling->GetMode() != MToolingGlobal::NO_WORK) {
+            // The tooling work's flags replace any part tag of an earlier save.
+            MTag partTag(ToolingTagName(pe, "STLF").c_str(), 7, 2);
+            file.REMOVE_TAGS(partTag);
+            written = WriteToolingTag(file, "PETLFL", 1, 0, [&] {
+                unsigned char flags[3] = {0, 0, 0};
+                const int slots[3] = {0, 2, 1};
+                for (int i = 0; i < 3; ++i)
+                    if (Part* part = m_tooling->GetPart(slots[i]))
+                        flags[i] = (part->IsVisible() ? 1 : 0) | (part->IsSelected() ? 2 : 0);
+                return file.WRITE(flags, 3) == 3;
+            });
+        } else {
+            // The quoted part, when it lies on the active data set; else the tag is empty.
+            CorvanCore::Database* db = Db();
+            Part* part = nullptr;
+            if (db && m_quotation->currentPart)
+                for (CorvanCore::IDataItem* item : db->GetActiveDataSet()->GetItems())
+                    if (item == m_quotation->currentPart)
+                        part = m_quotation->currentPart;
+            written = WriteToolingTag(file, ToolingTagName(pe, "STLF"), 7, 2, [&] { return WriteToolingPart(file, part); });
+        }
+        if (written)
+            m_quotation->modified = false;
+        else
+            ShowError(Text(34988), 34987);
+    }
+    file.CLOSE();
+    written = written && file.GET_RESULT() == 0;
+    // Only a stand-alone file is the document's own: its save leaves the document saved.
+    if (written && standAlone)
+        SetModifiedFlag(FALSE);
+    return written;
+}
+
+bool CCorvanDoc::SaveToolingFileIfModified()
+{
+    switch (MessageBoxW(nullptr, Text(129).c_str(), AfxGetApp() ? AfxGetApp()->m_pszAppName : L"",
+                        MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDYES:
+        return SaveToolingFile();
+    case IDNO:
+        if (m_quotation)
+            m_quotation->modified = false;
+        SetModifiedFlag(FALSE);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CCorvanDoc::OpenToolingFile(const std::wstring& givenPath)
+{
+    if (!m_quotation)
+        return false;
+    if (m_quotation->modified && !SaveToolingFileIfModified())
+        return false;
+    std::wstring path = givenPath;
+    if (path.empty()) {
+        const std::wstring filter = Text(35714);
+        CFileDialogCorvan dialog(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST, filter.c_str());
+        const std::wstring title = Text(34989);
+        dialog.m_ofn.lpstrTitle = title.c_str();
+        if (dialog.DoModal() != IDOK)
+            return false;
+        path = static_cast<LPCWSTR>(dialog.GetPathName());
+    }
+    // The project is asked about first; the document is emptied only for a readable
+    // tooling file.
+    if (!SaveModified())
+        return false;
+    bool read = false;
+    MFileTagged file;
+    if (!file.OPEN_READ(MFileName(path.c_str()))) {
+        ShowError(Text(34990), 34991);
+    } else if (!FindTag(file, "PEFILE", 7) && !FindTag(file, "TSFILE", 7)) {
+        ShowError(Text(33967), 34991);
+    } else {
+        MPricoraData* quotation = m_quotation.release();
+        SetModifiedFlag(FALSE);
+        const BOOL fresh = OnNewDocument();
+        m_quotation.reset(quotation);
+        if (fresh)
+            read = ReadToolingExchangeFile(file, CString(path.c_str()));
+    }
+    file.CLOSE();
+    if (m_tooling)
+        for (int slot : {1, 2})
+            if (Part* part = m_tooling->GetPart(slot))
+                if (CorvanCore::PartMaterial* material = CorvanCore::GetOrCreatePartMaterial(*part)) {
+                    material->SetColorRgb(1.0f, 1.0f, 0.5f);
+                    material->SetTransparent(false);
+                }
+    return read;
+}
+
+bool CCorvanDoc::ReadToolingExchangeFile(MFile& container, const CString& fileName)
+{
+    auto* file = dynamic_cast<MFileTagged*>(&container);
+    if (!file || !m_quotation)
+        return false;
+    const std::wstring path = static_cast<LPCWSTR>(fileName);
+    bool pe = true;
+    if (!FindTag(*file, "PEFILE", 7)) {
+        if (!FindTag(*file, "TSFILE", 7)) {
+            ShowError(Text(33967), 34991);
+            return false;
+        }
+        pe = false;
+    }
+    m_quotation->modified = false;
+    std::wstring error;
+    if (!m_quotation->Load(error, *file, path, pe)) {
+        ShowError(error, 34991);
+        return false;
+    }
+    CorvanCore::Database* db = Db();
+    Part* quoted = nullptr;
+    if (MTag* tag = FindTag(*file, ToolingTagName(pe, "STLF"), 7)) {
+        bool visible = false, selected = false;
+        if (Part* part = ReadToolingPart(*file, *tag, visible, selected); part && db) {
+            part->SetVisible(visible);
+            part->SetSelected(visible && selected);
+            db->MoveItemToDataSet(db->GetActiveDataSet(), part, false);
+            quoted = part;
+            if (m_tooling) {
+                m_tooling->SetMainPart(part);
+                Frame().RefreshToolingToolSheet();
+            }
+            m_userInformation.RemoveAll();
+        } else {
+            delete part;
+        }
+    } else {
+        ReadToolingMode(*file);
+        if (MTag* flags = FindTag(*file, "PETLFL", 1); flags && flags->GetSkip() >= 3) {
+            unsigned char bytes[3];
+            file->READ(bytes, 3);
+        }
+        if (m_tooling) {
+            if (Part* main = m_tooling->GetMainPart()) {
+                main->SetVisible(true);
+                main->SetSelected(false);
+            }
+            for (int slot : {2, 1})
+                if (Part* part = m_tooling->GetPart(slot))
+                    part->SetVisible(false);
+            quoted = m_tooling->GetMainPart();
+        }
+    }
+    m_quotation->currentPart = quoted;
+    Frame().RefreshQuotationPages();
+    if (IsQuotationMode())
+        SetPathName(path.c_str(), TRUE);
+    UpdateAllViews(nullptr, 0, nullptr);
+    return true;
+}
+
+bool CCorvanDoc::ReadToolingMode(MFileTagged& file)
+{
+    int32_t mode = 7;
+    if (MTag* tag = FindTag(file, "TLMODE", 2); tag && tag->GetSkip() >= 4) {
+        int32_t stored = 0;
+        if (file.READ(&stored, 1) == 1)
+            mode = stored;
+    }
+    if (OperationManager* manager = GetGlobalOperationManager())
+        manager->EnableUndo(false);
+    CorvanCore::Database* db = Db();
+    if (m_tooling && m_tooling->GetMainPart() && db)
+        db->MoveItemToDataSet(db->GetActiveDataSet(), m_tooling->GetMainPart(), false);
+    if (!m_quotation)
+        Frame().SwitchToToolingModule();
+    if (m_tooling) {
+        switch (mode) {
+        case 1:
+            Frame().RefreshToolingToolSheet();
+            m_tooling->SetMode(1);
+            break;
+        case 2:
+            Frame().PartingPlaneStep();
+            m_tooling->SetMode(2);
+            break;
+        case 4:
+        case 7:
+            m_tooling->SetMode(7);
+            Frame().SetupStep();
+            m_tooling->SetMode(4);
+            break;
+        case 5:
+            m_tooling->SetMode(4);
+            Frame().DraftStep();
+            m_tooling->SetMode(5);
+            break;
+        case 8:
+            m_tooling->SetMode(4);
+            Frame().FeatureEditingStep();
+            m_tooling->SetMode(8);
+            break;
+        default:
+            break;
+        }
+    }
+    SetModifiedAndRefresh();
+    PostDocumentNotification(27, this, nullptr);
+    UpdateAllViews(nullptr, 2, nullptr);
+    return true;
+}
+
+void CCorvanDoc::OnSaveToolingFile()
+{
+    SaveToolingFile();
+}
+
+void CCorvanDoc::OnOpenToolingFile()
+{
+    OpenToolingFile(std::wstring());
+}
+
+void CCorvanDoc::OnUpdateToolingFile(CCmdUI* ui)
+{
+    ui->Enable(m_quotation != nullptr);
+}
