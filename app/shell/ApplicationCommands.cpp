@@ -20,8 +20,8 @@
 #include "platform/win/files/Registry.h"
 #include "platform/win/shell/Shell.h"
 #include "shell/ApplicationUtilities.h"
-#include "shell/LanguageLibrary.h"
-#include "shell/MProductDefinition.h"
+#include "shell/startup/LanguageLibrary.h"
+#include "shell/startup/MProductDefinition.h"
 
 namespace Corvan {
 

@@ -18,7 +18,7 @@
 #include "platform/win/controls/Controls.h"
 #include "platform/win/shell/Shell.h"
 #include "platform/win/window/Window.h"
-#include "shell/LanguageLibrary.h"
+#include "shell/startup/LanguageLibrary.h"
 
 namespace Corvan {
 

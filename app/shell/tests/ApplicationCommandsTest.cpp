@@ -19,7 +19,7 @@
 #include "platform/win/window/Prompter.h"
 #include "platform/win/files/Registry.h"
 #include "shell/ApplicationCommands.h"
-#include "shell/LanguageLibrary.h"
+#include "shell/startup/LanguageLibrary.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/tests/TempFolder.h"
 #include "platform/tests/Variants.h"
 #include "platform/win/files/Registry.h"
-#include "shell/AutoTestInterface.h"
+#include "shell/external/AutoTestInterface.h"
 
 namespace {
 

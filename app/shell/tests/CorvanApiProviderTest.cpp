@@ -14,7 +14,7 @@
 #include "model/scene/parts/Part.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
-#include "shell/CorvanApiProvider.h"
+#include "shell/external/CorvanApiProvider.h"
 #include "slicing/layers/PositionMatrixProperty.h"
 #include "xmlpersist/MSAXWriter.h"
 

@@ -11,7 +11,7 @@
 #include "model/scene/core/IPreferences.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/files/Registry.h"
-#include "shell/RecentAndPlatforms.h"
+#include "shell/startup/RecentAndPlatforms.h"
 #include "ui/preferences/CPreferencesRP.h"
 
 using Corvan::DefaultPlatformList;

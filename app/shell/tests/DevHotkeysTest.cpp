@@ -13,8 +13,8 @@
 #include "platform/win/window/Window.h"
 #include "shell/ApplicationPreferences.h"
 #include "shell/ApplicationUtilities.h"
-#include "shell/DevHotkeysHandler.h"
-#include "shell/LanguageLibrary.h"
+#include "shell/external/DevHotkeysHandler.h"
+#include "shell/startup/LanguageLibrary.h"
 #include "shell/MainFrame.h"
 #include "ui/preferences/CPreferencesRP.h"
 

@@ -12,8 +12,8 @@
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Prompter.h"
 #include "platform/win/window/Window.h"
-#include "shell/ElapsedTimeDialog.h"
-#include "shell/LanguageLibrary.h"
+#include "shell/status/ElapsedTimeDialog.h"
+#include "shell/startup/LanguageLibrary.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "platform/win/files/Paths.h"
 #include "platform/win/system/Process.h"
 #include "platform/win/window/Prompter.h"
-#include "shell/MExternalCommandFile.h"
+#include "shell/external/MExternalCommandFile.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/window/Prompter.h"
-#include "shell/LanguageLibrary.h"
-#include "shell/MProductDefinition.h"
+#include "shell/startup/LanguageLibrary.h"
+#include "shell/startup/MProductDefinition.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Prompter.h"
 #include "platform/win/window/Window.h"
-#include "shell/LanguageLibrary.h"
-#include "shell/LogOptionsDialogs.h"
+#include "shell/startup/LanguageLibrary.h"
+#include "shell/status/LogOptionsDialogs.h"
 
 namespace {
 

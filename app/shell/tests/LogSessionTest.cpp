@@ -20,9 +20,9 @@
 #include "platform/win/files/Paths.h"
 #include "platform/win/files/Registry.h"
 #include "platform/win/system/WallClock.h"
-#include "shell/LanguageLibrary.h"
-#include "shell/MLogManagerRP.h"
-#include "shell/MProductDefinition.h"
+#include "shell/startup/LanguageLibrary.h"
+#include "shell/status/MLogManagerRP.h"
+#include "shell/startup/MProductDefinition.h"
 
 namespace {
 

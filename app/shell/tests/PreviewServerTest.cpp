@@ -12,7 +12,7 @@
 #include "platform/win/gdi/RasterDC.h"
 #include "platform/win/system/Threads.h"
 #include "platform/win/window/Window.h"
-#include "shell/PreviewRendererServer.h"
+#include "shell/external/PreviewRendererServer.h"
 
 namespace {
 

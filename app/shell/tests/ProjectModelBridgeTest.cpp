@@ -13,7 +13,7 @@
 #include "model/scene/items/MachineLayer.h"
 #include "model/scene/items/Material.h"
 #include "model/scene/parts/Part.h"
-#include "shell/ProjectModelBridge.h"
+#include "shell/services/ProjectModelBridge.h"
 #include "slicing/properties/PersistentProperties.h"
 
 using CorvanCore::DataSet;

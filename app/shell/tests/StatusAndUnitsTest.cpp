@@ -8,8 +8,8 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/window/Window.h"
 #include "shell/ApplicationUtilities.h"
-#include "shell/LanguageLibrary.h"
-#include "shell/MStatusInfo.h"
+#include "shell/startup/LanguageLibrary.h"
+#include "shell/status/MStatusInfo.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/MExternalCommandFile.h"
+#include "shell/external/MExternalCommandFile.h"
 
 #include <cmath>
 #include <sys/stat.h>

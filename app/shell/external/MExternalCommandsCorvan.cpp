@@ -1,4 +1,4 @@
-#include "shell/MExternalCommandsCorvan.h"
+#include "shell/external/MExternalCommandsCorvan.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "shell/RecentAndPlatforms.h"
+#include "shell/startup/RecentAndPlatforms.h"
 
 #include <boost/function.hpp>
 #include <cwchar>

@@ -1,4 +1,4 @@
-#include "shell/DevHotkeysHandler.h"
+#include "shell/external/DevHotkeysHandler.h"
 
 #include <string>
 

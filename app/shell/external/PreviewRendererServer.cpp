@@ -1,4 +1,4 @@
-#include "shell/PreviewRendererServer.h"
+#include "shell/external/PreviewRendererServer.h"
 
 #include <algorithm>
 #include <cwctype>

@@ -1,4 +1,4 @@
-#include "shell/CorvanApiProvider.h"
+#include "shell/external/CorvanApiProvider.h"
 
 #include <map>
 #include <vector>
@@ -16,7 +16,7 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/Format.h"
 #include "shell/MainFrame.h"
-#include "shell/ProjectModelBridge.h"
+#include "shell/services/ProjectModelBridge.h"
 #include "slicing/layers/PositionMatrixProperty.h"
 
 namespace {

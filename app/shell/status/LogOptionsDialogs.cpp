@@ -1,4 +1,4 @@
-#include "shell/LogOptionsDialogs.h"
+#include "shell/status/LogOptionsDialogs.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "shell/LanguageLibrary.h"
+#include "shell/startup/LanguageLibrary.h"
 
 #include <algorithm>
 
@@ -8,7 +8,7 @@
 #include "platform/win/modules/Module.h"
 #include "platform/win/window/Prompter.h"
 #include "resstrings/HvnResString.h"
-#include "shell/MProductDefinition.h"
+#include "shell/startup/MProductDefinition.h"
 
 namespace {
 

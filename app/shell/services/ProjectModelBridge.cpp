@@ -1,4 +1,4 @@
-#include "shell/ProjectModelBridge.h"
+#include "shell/services/ProjectModelBridge.h"
 
 #include <memory>
 #include <set>

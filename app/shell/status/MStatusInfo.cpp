@@ -1,4 +1,4 @@
-#include "shell/MStatusInfo.h"
+#include "shell/status/MStatusInfo.h"
 
 #include <atomic>
 #include <cstdarg>

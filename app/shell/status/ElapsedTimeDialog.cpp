@@ -1,4 +1,4 @@
-#include "shell/ElapsedTimeDialog.h"
+#include "shell/status/ElapsedTimeDialog.h"
 
 #include <chrono>
 #include <future>
@@ -12,7 +12,7 @@
 #include "platform/win/dialogs/Dialog.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/system/Threads.h"
-#include "shell/LanguageLibrary.h"
+#include "shell/startup/LanguageLibrary.h"
 #include "shell/MainFrame.h"
 
 namespace Corvan {

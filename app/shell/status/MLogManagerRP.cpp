@@ -1,4 +1,4 @@
-#include "shell/MLogManagerRP.h"
+#include "shell/status/MLogManagerRP.h"
 
 #include <dirent.h>
 #include <pwd.h>
@@ -28,8 +28,8 @@
 #include "platform/win/files/Registry.h"
 #include "platform/win/system/WallClock.h"
 #include "resstrings/HvnResString.h"
-#include "shell/LanguageLibrary.h"
-#include "shell/MProductDefinition.h"
+#include "shell/startup/LanguageLibrary.h"
+#include "shell/startup/MProductDefinition.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/PartMemoryStates.h"
+#include "shell/services/PartMemoryStates.h"
 
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/storage/MStlOnDiskStore.h"
@@ -10,7 +10,7 @@
 #include "model/scene/parts/Part.h"
 #include "platform/win/Format.h"
 #include "platform/win/window/Prompter.h"
-#include "shell/LanguageLibrary.h"
+#include "shell/startup/LanguageLibrary.h"
 
 namespace Corvan {
 

@@ -1,4 +1,4 @@
-#include "shell/CorvanRecoveryClient.h"
+#include "shell/services/CorvanRecoveryClient.h"
 
 #include "document/CorvanDoc.h"
 #include "document/project/ProjectContexts.h"

@@ -1,4 +1,4 @@
-#include "shell/AutoTestInterface.h"
+#include "shell/external/AutoTestInterface.h"
 
 #include <cmath>
 #include <limits>
