@@ -186,26 +186,32 @@ void MMBaseTriangleFiller::FillContour(MMFillerContour& contour)
         t->SetEdgeIndex(indexed ? &index : nullptr);
 
     // With an evaluator the ears wait in score order: best first, then larger x, larger y,
-    // lower address.
-    const auto better = [](const P* a, const P* b) {
-        if (a->data.score != b->data.score)
-            return a->data.score > b->data.score;
-        if (a->x != b->x)
-            return a->x > b->x;
-        if (a->y != b->y)
-            return a->y > b->y;
-        return std::less<const P*>()(a, b);
+    // lower address. Each entry carries its point's score and position, so that ordering
+    // reads no point (on large contours the points lie far apart in memory).
+    struct Ear {
+        double score, x, y;
+        P* point;
     };
+    const auto better = [](const Ear& a, const Ear& b) {
+        if (a.score != b.score)
+            return a.score > b.score;
+        if (a.x != b.x)
+            return a.x > b.x;
+        if (a.y != b.y)
+            return a.y > b.y;
+        return std::less<const P*>()(a.point, b.point);
+    };
+    const auto ear = [](P* p) { return Ear{p->data.score, p->x, p->y, p}; };
     std::pmr::unsynchronized_pool_resource nodes;
-    std::pmr::set<P*, decltype(better)> order(better, &nodes);
+    std::pmr::set<Ear, decltype(better)> order(better, &nodes);
     P* current = contour.head;
     if (evaluator) {
         P* p = contour.head;
         for (uint32_t i = 0; i < n; ++i, p = static_cast<P*>(p->next)) {
             p->data.score = evaluator->Evaluate(p);
-            order.insert(p);
+            order.insert(ear(p));
         }
-        current = *order.begin();
+        current = order.begin()->point;
     }
 
     size_t active = tests.size();
@@ -223,9 +229,9 @@ void MMBaseTriangleFiller::FillContour(MMFillerContour& contour)
         if (!pass) {
             ++failures;
             if (evaluator) {
-                auto it = order.find(e);
+                auto it = order.find(ear(e));
                 ++it;
-                current = it == order.end() ? *order.begin() : *it;
+                current = (it == order.end() ? order.begin() : it)->point;
             } else {
                 current = nx;
             }
@@ -234,15 +240,15 @@ void MMBaseTriangleFiller::FillContour(MMFillerContour& contour)
                 if (active > 0)
                     --active;
                 if (evaluator)
-                    current = *order.begin();
+                    current = order.begin()->point;
             }
             continue;
         }
         emit(p, e, nx);
         if (evaluator) {
-            order.erase(p);
-            order.erase(e);
-            order.erase(nx);
+            order.erase(ear(p));
+            order.erase(ear(e));
+            order.erase(ear(nx));
         }
         if (indexed) {
             index.Remove(e);
@@ -253,9 +259,9 @@ void MMBaseTriangleFiller::FillContour(MMFillerContour& contour)
         if (evaluator) {
             p->data.score = evaluator->Evaluate(p);
             nx->data.score = evaluator->Evaluate(nx);
-            order.insert(p);
-            order.insert(nx);
-            current = *order.begin();
+            order.insert(ear(p));
+            order.insert(ear(nx));
+            current = order.begin()->point;
         } else {
             current = nx;
         }
