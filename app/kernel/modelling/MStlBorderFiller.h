@@ -65,6 +65,9 @@ public:
     // the points chooses, then negates x when the polygon would run counter-clockwise.
     // `projection` (may be null) is left set to the chosen axis projection.
     void ProjectWorkingBorder(MDominantAxisProjection* projection);
+    // The last fill's triangles into the mesh, as Run adds them (after clearing the marking
+    // when asked; marked when the mark-new or the optimise flag is set). Needs a mesh.
+    void AddTrianglesToMesh();
 
     void SetApply(bool apply) { m_apply = apply; }
     bool GetApply() const { return m_apply; }
@@ -85,7 +88,6 @@ public:
 
 private:
     class SavedMarking;
-    void AddTrianglesToMesh();
     void OptimiseByEdgeFlips(const MDominantAxisProjection& projection);
 
     bool m_apply = true;
