@@ -1,7 +1,7 @@
 #include "kernel/polygon2d/MMBaseTriangleFiller.h"
-#include <functional>
 #include <memory_resource>
 #include <set>
+#include <vector>
 #include "kernel/polygon2d/MEarClipping.h"
 
 namespace {
@@ -186,10 +186,13 @@ void MMBaseTriangleFiller::FillContour(MMFillerContour& contour)
         t->SetEdgeIndex(indexed ? &index : nullptr);
 
     // With an evaluator the ears wait in score order: best first, then larger x, larger y,
-    // lower address. Each entry carries its point's score and position, so that ordering
-    // reads no point (on large contours the points lie far apart in memory).
+    // earlier in the ring from its head (not by address, so that runs repeat). Each entry
+    // carries its point's score, position and ring place, so that ordering reads no point
+    // (on large contours the points lie far apart in memory). The ring place stands in the
+    // points' tags meanwhile; the tags of the points left are given back at the end.
     struct Ear {
         double score, x, y;
+        int32_t place;
         P* point;
     };
     const auto better = [](const Ear& a, const Ear& b) {
@@ -199,15 +202,19 @@ void MMBaseTriangleFiller::FillContour(MMFillerContour& contour)
             return a.x > b.x;
         if (a.y != b.y)
             return a.y > b.y;
-        return std::less<const P*>()(a.point, b.point);
+        return a.place < b.place;
     };
-    const auto ear = [](P* p) { return Ear{p->data.score, p->x, p->y, p}; };
+    const auto ear = [](P* p) { return Ear{p->data.score, p->x, p->y, p->tag, p}; };
     std::pmr::unsynchronized_pool_resource nodes;
     std::pmr::set<Ear, decltype(better)> order(better, &nodes);
+    std::vector<int32_t> tags;
     P* current = contour.head;
     if (evaluator) {
+        tags.reserve(n);
         P* p = contour.head;
         for (uint32_t i = 0; i < n; ++i, p = static_cast<P*>(p->next)) {
+            tags.push_back(p->tag);
+            p->tag = int32_t(i);
             p->data.score = evaluator->Evaluate(p);
             order.insert(ear(p));
         }
@@ -267,6 +274,11 @@ void MMBaseTriangleFiller::FillContour(MMFillerContour& contour)
         }
         failures = 0;
         active = tests.size();
+    }
+    if (evaluator) {
+        P* p = contour.head;
+        for (uint32_t i = 0; i < contour.pointCount; ++i, p = static_cast<P*>(p->next))
+            p->tag = tags[size_t(p->tag)];
     }
     const P* e = contour.head;
     emit(Prev(e), e, Next(e));
