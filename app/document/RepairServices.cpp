@@ -4,14 +4,14 @@
 
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/features/MStlSurfaceBorder.h"
-#include "kernel/repair/FillHolesByProfile.h"
-#include "kernel/repair/MStlAnalyser.h"
-#include "kernel/repair/MStlBaseOperatorHolefiller.h"
-#include "kernel/repair/MStlBaseOperatorMarkedTrianglesFixer.h"
-#include "model/operations/DocumentOperations.h"
-#include "model/operations/OperationShells.h"
-#include "model/operations/PartOperationServices.h"
-#include "model/scene/Part.h"
+#include "kernel/repair/holes/FillHolesByProfile.h"
+#include "kernel/repair/profile/MStlAnalyser.h"
+#include "kernel/repair/holes/MStlBaseOperatorHolefiller.h"
+#include "kernel/repair/fixes/MStlBaseOperatorMarkedTrianglesFixer.h"
+#include "model/operations/commands/DocumentOperations.h"
+#include "model/operations/commands/OperationShells.h"
+#include "model/operations/parts/PartOperationServices.h"
+#include "model/scene/parts/Part.h"
 
 namespace DocumentRepair {
 

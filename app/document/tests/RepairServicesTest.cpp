@@ -7,11 +7,11 @@
 #include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/mesh/features/MStlSurfaceBorder.h"
 #include "kernel/modelling/ModellingServices.h"
-#include "kernel/repair/MStlBaseOperatorFixerProfile.h"
-#include "kernel/repair/MStlBaseOperatorHolefiller.h"
-#include "model/operations/OperationShells.h"
-#include "model/operations/PartOperationServices.h"
-#include "model/scene/Part.h"
+#include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
+#include "kernel/repair/holes/MStlBaseOperatorHolefiller.h"
+#include "model/operations/commands/OperationShells.h"
+#include "model/operations/parts/PartOperationServices.h"
+#include "model/scene/parts/Part.h"
 
 namespace {
 

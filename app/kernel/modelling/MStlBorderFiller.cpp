@@ -1,7 +1,7 @@
 #include "kernel/modelling/MStlBorderFiller.h"
 #include <cmath>
 #include <memory>
-#include "kernel/geometry/PlaneFit.h"
+#include "kernel/geometry/shapes/PlaneFit.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlBaseMasks.h"
 #include "kernel/mesh/features/MStlSurfaceBorder.h"

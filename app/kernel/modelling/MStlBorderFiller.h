@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 #include "kernel/polygon2d/MMBaseTriangleFiller.h"
-#include "kernel/repair/MStlBaseOperatorFlipEdge.h"
-#include "kernel/repair/MStlBaseOperatorHolefiller.h"
+#include "kernel/repair/holes/MStlBaseOperatorFlipEdge.h"
+#include "kernel/repair/holes/MStlBaseOperatorHolefiller.h"
 
 struct MDominantAxisProjection;
 

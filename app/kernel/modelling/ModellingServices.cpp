@@ -1,7 +1,7 @@
 #include "kernel/modelling/ModellingServices.h"
 #include <memory>
 #include "kernel/modelling/MStlBorderFiller.h"
-#include "kernel/repair/MStlBaseOperatorHolefiller.h"
+#include "kernel/repair/holes/MStlBaseOperatorHolefiller.h"
 
 void RegisterModellingServices(bool install)
 {

@@ -17,8 +17,8 @@
 #include "kernel/mesh/regions/MStlMarkTriangles.h"
 #include "kernel/modelling/MStlBorderFiller.h"
 #include "kernel/modelling/ModellingServices.h"
-#include "kernel/repair/FillHolesByProfile.h"
-#include "kernel/repair/MStlBaseOperatorFixerProfile.h"
+#include "kernel/repair/holes/FillHolesByProfile.h"
+#include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
 
 namespace {
 
