@@ -40,6 +40,7 @@ extern "C" {
 #include "kernel/boolean/arrangement/MrtPredicates.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
+#include "kernel/modelling/ModellingServices.h"
 #include "kernel/repair/profile/AutomaticFix.h"
 #include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
 #include "kernel/repair/holes/MStlBaseOperatorHolefiller.h"
@@ -229,6 +230,7 @@ void BM_RepairSuccessOurs(benchmark::State& state)
         state.SkipWithError("the broken meshes could not be generated");
         return;
     }
+    RegisterModellingServices(true);
     if (std::strcmp(kClasses[cls], "holes") == 0 && !GetHoleFillerCreators().borderFiller) {
         state.SkipWithError("skipped: no planar hole filler is registered");
         return;

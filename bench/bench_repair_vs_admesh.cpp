@@ -5,13 +5,18 @@
 //   admesh runs its exact check (stl_check_facets_exact) on the opened file. A fan of 10^5
 //   triangles round one point, with the same share of copies, shows that a crowded point
 //   costs no more per triangle.
-// - holes: every 50th triangle left out; ours is the planar fill by profile, admesh its
-//   fill-holes step after the exact check. Without a planar filler in the creator slots
-//   our rows are skipped.
+// - holes: 1000 quads of the torus left out, none touching another (a torus quad is
+//   planar); ours is the planar fill by profile (with the modelling operators' planar
+//   filler registered) on the border of bad edges found untimed, and once more finding
+//   that border too; admesh its fill-holes step after the untimed exact check. Both must give
+//   back the closed torus's triangle count. (The shared holed torus of the other benches
+//   leaves out every 50th triangle: there the holes touch at corners and chain round the
+//   tube, no longer a set of planar holes.)
 // Only the step itself is timed (manual time); reading the file is not. Counter: ns per
 // triangle of the file.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -23,6 +28,7 @@ extern "C" {
 }
 #include "StlBenchMeshes.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/modelling/ModellingServices.h"
 #include "kernel/repair/holes/FillHolesByProfile.h"
 #include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
 #include "kernel/repair/holes/MStlBaseOperatorHolefiller.h"
@@ -48,16 +54,34 @@ void AddCopies(std::vector<int32_t>& soup)
     }
 }
 
+// Leaves out 1000 quads of the torus soup (u rings of v quads, two triangles a quad, quad
+// by quad), 50 rings apart by 20 places round the tube, so that no two holes touch.
+void LeaveOutQuads(std::vector<int32_t>& soup, int64_t u, int64_t v)
+{
+    const int64_t ringStep = std::max<int64_t>(3, u / 50), placeStep = std::max<int64_t>(3, v / 20);
+    std::vector<int32_t> kept;
+    kept.reserve(soup.size());
+    for (int64_t q = 0; q < int64_t(soup.size() / 18); ++q) {
+        const int64_t i = q / v, j = q % v;
+        if (i % ringStep == 0 && j % placeStep == placeStep / 2)
+            continue;
+        kept.insert(kept.end(), soup.begin() + q * 18, soup.begin() + q * 18 + 18);
+    }
+    soup.swap(kept);
+}
+
 struct BenchFile : benchmeshes::TempStlFile {
-    int64_t originals = 0; // triangles without the copies
+    int64_t originals = 0; // triangles without the copies, or of the closed torus
     bool holed = false;
     void Make(int64_t n, bool withHoles)
     {
         if (made == n && holed == withHoles)
             return;
-        std::vector<int32_t> soup = benchmeshes::TorusSoup(n, withHoles);
+        std::vector<int32_t> soup = benchmeshes::TorusSoup(n, false);
         originals = int64_t(soup.size() / 9);
-        if (!withHoles)
+        if (withHoles)
+            LeaveOutQuads(soup, originals / 1000, 500);
+        else
             AddCopies(soup);
         Write(withHoles ? "holes" : "duplicates", soup);
         made = n;
@@ -166,8 +190,11 @@ void BM_DuplicatesFanOurs(benchmark::State& state)
 
 // ---- holes ----
 
-void BM_HolesOursPlanar(benchmark::State& state)
+// `findBorder` false: the mesh's border of bad edges is found before the timer starts, as
+// admesh's fill runs on the neighbours its exact check found untimed; true: the whole step.
+void HolesOurs(benchmark::State& state, bool findBorder)
 {
+    RegisterModellingServices(true);
     if (!GetHoleFillerCreators().borderFiller) {
         state.SkipWithError("skipped: no planar hole filler is registered");
         return;
@@ -178,15 +205,27 @@ void BM_HolesOursPlanar(benchmark::State& state)
     profile.holes.holesType = 0;
     for (auto _ : state) {
         std::unique_ptr<MStlBase> mesh = benchmeshes::ReadStlFile(f.wpath);
+        if (!findBorder)
+            benchmark::DoNotOptimize(mesh->GetSurfaceBorder(true).GetCount());
         const auto a = Clock::now();
         FillHolesByProfile(mesh.get(), profile);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - a).count());
-        if (mesh->GetSurfaceBorder(true).GetCount() != 0) {
-            state.SkipWithError("holes were left open");
+        if (mesh->GetSurfaceBorder(true).GetCount() != 0 || int64_t(mesh->CountTriangles()) != f.originals) {
+            state.SkipWithError("holes were left open or filled with the wrong number of triangles");
             return;
         }
     }
     PerTriangle(state, f.triangles);
+}
+
+void BM_HolesOursPlanar(benchmark::State& state)
+{
+    HolesOurs(state, false);
+}
+
+void BM_HolesOursPlanarFindingTheBorder(benchmark::State& state)
+{
+    HolesOurs(state, true);
 }
 
 void BM_HolesAdmeshFill(benchmark::State& state)
@@ -202,10 +241,10 @@ void BM_HolesAdmeshFill(benchmark::State& state)
         const auto a = Clock::now();
         stl_fill_holes(&stl);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - a).count());
-        const bool filled = stl.stats.facets_added > 0;
+        const bool filled = int64_t(stl.stats.number_of_facets) == f.originals;
         stl_close(&stl);
         if (!filled) {
-            state.SkipWithError("admesh filled no hole");
+            state.SkipWithError("admesh did not fill every hole with two triangles");
             return;
         }
     }
@@ -221,6 +260,7 @@ BENCHMARK(BM_DuplicatesOurs)->Apply(Sizes);
 BENCHMARK(BM_DuplicatesAdmeshExact)->Apply(Sizes);
 BENCHMARK(BM_DuplicatesFanOurs)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_HolesOursPlanar)->Apply(Sizes);
+BENCHMARK(BM_HolesOursPlanarFindingTheBorder)->Apply(Sizes);
 BENCHMARK(BM_HolesAdmeshFill)->Apply(Sizes);
 
 } // namespace

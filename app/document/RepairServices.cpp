@@ -1,11 +1,43 @@
 #include "document/RepairServices.h"
 
+#include <memory>
+
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/features/MStlSurfaceBorder.h"
+#include "kernel/repair/holes/FillHolesByProfile.h"
 #include "kernel/repair/profile/MStlAnalyser.h"
+#include "kernel/repair/holes/MStlBaseOperatorHolefiller.h"
 #include "kernel/repair/fixes/MStlBaseOperatorMarkedTrianglesFixer.h"
 #include "model/operations/commands/DocumentOperations.h"
+#include "model/operations/commands/OperationShells.h"
 #include "model/operations/parts/PartOperationServices.h"
+#include "model/scene/parts/Part.h"
 
 namespace DocumentRepair {
+
+namespace {
+
+bool FillPickedHole(CorvanCore::Part* part, MStlSurfaceBorderContour* contour, const HoleFillSettings& settings)
+{
+    MStlBase* mesh = part ? part->GetStl() : nullptr;
+    if (!mesh || !contour)
+        return false;
+    std::unique_ptr<MStlBaseOperatorHolefiller> filler = CreateHoleFiller(settings.fillType);
+    if (!filler)
+        return false;
+    if (settings.fillType == HoleFillSettings::FreeForm)
+        static_cast<MGridHoleFiller*>(filler.get())->SetCellSize(settings.gridSize, settings.gridSize);
+    filler->SetMesh(mesh);
+    filler->AddContour(contour, false);
+    filler->SetSurface(FindContourSurface(*contour));
+    // A border contour runs with the triangles around the hole; the fillers want it the
+    // other way, as the hole-filling step of the repair gives it.
+    filler->GetBorder()->ReverseContours();
+    const uint32_t before = mesh->CountTriangles();
+    return ExecuteHoleFiller(*filler) && mesh->CountTriangles() != before;
+}
+
+} // namespace
 
 void InstallRepairServices(const MStlBaseOperatorFixerProfile* profile)
 {
@@ -41,6 +73,11 @@ void InstallMarkedTrianglesFixer(bool install)
         fixer.maxEdgeLength = maxEdgeLength;
         fixer.Fix();
     });
+}
+
+void InstallHoleFilling(bool install)
+{
+    GetOperationShellServices().fillHole = install ? FillPickedHole : nullptr;
 }
 
 } // namespace DocumentRepair

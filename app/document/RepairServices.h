@@ -15,4 +15,11 @@ void RemoveRepairServices();
 // it needs no profile. Without it that operation changes no marking.
 void InstallMarkedTrianglesFixer(bool install);
 
+// The fill-hole operation's main step: the picked contour of the part's mesh is closed by
+// the filler of the settings' fill type from the repair's creator slots (planar, ruled,
+// free-form with the settings' grid size), run through ExecuteHoleFiller. It answers true
+// when the mesh gained triangles; false for an empty slot, an unknown fill type, a part
+// without a mesh or a filler that failed. Installed with the application hooks.
+void InstallHoleFilling(bool install);
+
 } // namespace DocumentRepair

@@ -2,6 +2,7 @@
 
 #include "document/DocumentHooks.h"
 #include "document/RepairServices.h"
+#include "kernel/modelling/ModellingServices.h"
 #include "platform/mfc/CWinApp.h"
 #include "shell/ApplicationUtilities.h"
 #include "shell/startup/LanguageLibrary.h"
@@ -122,6 +123,8 @@ void InstallApplicationHooks(const bool* startingUp, std::function<void()> destr
     DocumentHooks::InstallApplicationUtilities(&g_utilities);
     InstallMemoryStateQuestion();
     DocumentRepair::InstallMarkedTrianglesFixer(true);
+    RegisterModellingServices(true);
+    DocumentRepair::InstallHoleFilling(true);
 }
 
 void RemoveApplicationHooks()
@@ -131,6 +134,8 @@ void RemoveApplicationHooks()
     DocumentHooks::InstallPartMemoryStates(nullptr);
     DocumentHooks::InstallApplicationUtilities(nullptr);
     DocumentRepair::InstallMarkedTrianglesFixer(false);
+    DocumentRepair::InstallHoleFilling(false);
+    RegisterModellingServices(false);
     g_host.startingUp = nullptr;
     g_host.destroySplash = nullptr;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The application's answers to what the document asks of the layers above it: start-up
 // state, frame and view, status texts (through the status record, WM_USER+1500), the
-// memory-state questions and the unit utilities. Installed while the application runs.
+// memory-state questions and the unit utilities; the repair services that need no fix
+// profile (the marked-triangles fixer, the hole fillers of the modelling operators and the
+// fill-hole operation's step). Installed while the application runs.
 #include <functional>
 #include <string>
 

@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "document/RepairServices.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
+#include "kernel/mesh/features/MStlSurfaceBorder.h"
+#include "kernel/modelling/ModellingServices.h"
 #include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
+#include "kernel/repair/holes/MStlBaseOperatorHolefiller.h"
+#include "model/operations/commands/OperationShells.h"
 #include "model/operations/parts/PartOperationServices.h"
+#include "model/scene/parts/Part.h"
 
 namespace {
 
@@ -39,4 +46,66 @@ TEST(RepairServices, OverlapDetectionMarksDoubleSurfacesEveryTime)
     EXPECT_EQ(CountMarked(mesh), 2);
     DocumentRepair::RemoveRepairServices();
     EXPECT_FALSE(services.detectDoubleSurfaces);
+}
+
+namespace {
+
+// A box without its lid (side s, faces outward): the rim is one hole.
+MStlBase* OpenBox(int32_t s)
+{
+    auto* mesh = new MStlBase();
+    const int32_t v[8][3] = {{0, 0, 0}, {s, 0, 0}, {s, s, 0}, {0, s, 0}, {0, 0, s}, {s, 0, s}, {s, s, s}, {0, s, s}};
+    const int f[10][3] = {{0, 2, 1}, {0, 3, 2}, {0, 1, 5}, {0, 5, 4}, {1, 2, 6},
+                          {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+    for (const auto& t : f)
+        mesh->AddTriangle(v[t[0]], v[t[1]], v[t[2]]);
+    return mesh;
+}
+
+// Takes the cell size it is given and fills nothing.
+struct IdleGridFiller : MGridHoleFiller {
+    static inline int32_t cells = 0;
+    bool Run() override { return true; }
+    void SetCellSize(int32_t x, int32_t) override { cells = x; }
+    void SetFillMode(int32_t) override {}
+    void SetTangent(bool) override {}
+};
+
+} // namespace
+
+TEST(RepairServices, FillHoleClosesThePickedContourWithTheFillerOfItsFillType)
+{
+    RegisterModellingServices(true);
+    GetHoleFillerCreators().gridFiller = [] { return std::make_unique<IdleGridFiller>(); };
+    DocumentRepair::InstallHoleFilling(true);
+    const auto& fill = GetOperationShellServices().fillHole;
+    ASSERT_TRUE(fill);
+    CorvanCore::Part part(OpenBox(20000));
+    MStlBase* mesh = part.GetStl();
+    MStlSurfaceBorderContour* rim = mesh->GetSurfaceBorder(true).GetFirst();
+    ASSERT_NE(rim, nullptr);
+
+    // No ruled filler is registered; the grid filler takes the grid size but adds nothing.
+    EXPECT_FALSE(fill(&part, rim, HoleFillSettings{HoleFillSettings::Ruled, 0}));
+    EXPECT_FALSE(fill(&part, rim, HoleFillSettings{HoleFillSettings::FreeForm, 700}));
+    EXPECT_EQ(IdleGridFiller::cells, 700);
+    EXPECT_FALSE(fill(&part, rim, HoleFillSettings{7, 0}));
+    EXPECT_FALSE(fill(nullptr, rim, HoleFillSettings{}));
+    EXPECT_EQ(mesh->CountTriangles(), 10u);
+
+    EXPECT_TRUE(fill(&part, rim, HoleFillSettings{}));
+    EXPECT_EQ(mesh->CountTriangles(), 12u);
+    EXPECT_EQ(mesh->GetSurfaceBorder(true).GetCount(), 0);
+    // The lid faces out like the walls.
+    int up = 0;
+    mesh->ForEachTriangle([&](MStlTriangle* t) { up += t->normal[2] > 0.99f ? 1 : 0; });
+    EXPECT_EQ(up, 2);
+
+    RegisterModellingServices(false);
+    GetHoleFillerCreators().gridFiller = nullptr;
+    CorvanCore::Part other(OpenBox(10000));
+    MStlSurfaceBorderContour* hole = other.GetStl()->GetSurfaceBorder(true).GetFirst();
+    EXPECT_FALSE(fill(&other, hole, HoleFillSettings{})) << "no planar filler";
+    DocumentRepair::InstallHoleFilling(false);
+    EXPECT_FALSE(GetOperationShellServices().fillHole);
 }

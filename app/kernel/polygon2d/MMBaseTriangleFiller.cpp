@@ -1,7 +1,7 @@
 #include "kernel/polygon2d/MMBaseTriangleFiller.h"
-#include <functional>
 #include <memory_resource>
 #include <set>
+#include <vector>
 #include "kernel/polygon2d/MEarClipping.h"
 
 namespace {
@@ -186,26 +186,39 @@ void MMBaseTriangleFiller::FillContour(MMFillerContour& contour)
         t->SetEdgeIndex(indexed ? &index : nullptr);
 
     // With an evaluator the ears wait in score order: best first, then larger x, larger y,
-    // lower address.
-    const auto better = [](const P* a, const P* b) {
-        if (a->data.score != b->data.score)
-            return a->data.score > b->data.score;
-        if (a->x != b->x)
-            return a->x > b->x;
-        if (a->y != b->y)
-            return a->y > b->y;
-        return std::less<const P*>()(a, b);
+    // earlier in the ring from its head (not by address, so that runs repeat). Each entry
+    // carries its point's score, position and ring place, so that ordering reads no point
+    // (on large contours the points lie far apart in memory). The ring place stands in the
+    // points' tags meanwhile; the tags of the points left are given back at the end.
+    struct Ear {
+        double score, x, y;
+        int32_t place;
+        P* point;
     };
+    const auto better = [](const Ear& a, const Ear& b) {
+        if (a.score != b.score)
+            return a.score > b.score;
+        if (a.x != b.x)
+            return a.x > b.x;
+        if (a.y != b.y)
+            return a.y > b.y;
+        return a.place < b.place;
+    };
+    const auto ear = [](P* p) { return Ear{p->data.score, p->x, p->y, p->tag, p}; };
     std::pmr::unsynchronized_pool_resource nodes;
-    std::pmr::set<P*, decltype(better)> order(better, &nodes);
+    std::pmr::set<Ear, decltype(better)> order(better, &nodes);
+    std::vector<int32_t> tags;
     P* current = contour.head;
     if (evaluator) {
+        tags.reserve(n);
         P* p = contour.head;
         for (uint32_t i = 0; i < n; ++i, p = static_cast<P*>(p->next)) {
+            tags.push_back(p->tag);
+            p->tag = int32_t(i);
             p->data.score = evaluator->Evaluate(p);
-            order.insert(p);
+            order.insert(ear(p));
         }
-        current = *order.begin();
+        current = order.begin()->point;
     }
 
     size_t active = tests.size();
@@ -223,9 +236,9 @@ void MMBaseTriangleFiller::FillContour(MMFillerContour& contour)
         if (!pass) {
             ++failures;
             if (evaluator) {
-                auto it = order.find(e);
+                auto it = order.find(ear(e));
                 ++it;
-                current = it == order.end() ? *order.begin() : *it;
+                current = (it == order.end() ? order.begin() : it)->point;
             } else {
                 current = nx;
             }
@@ -234,15 +247,15 @@ void MMBaseTriangleFiller::FillContour(MMFillerContour& contour)
                 if (active > 0)
                     --active;
                 if (evaluator)
-                    current = *order.begin();
+                    current = order.begin()->point;
             }
             continue;
         }
         emit(p, e, nx);
         if (evaluator) {
-            order.erase(p);
-            order.erase(e);
-            order.erase(nx);
+            order.erase(ear(p));
+            order.erase(ear(e));
+            order.erase(ear(nx));
         }
         if (indexed) {
             index.Remove(e);
@@ -253,14 +266,19 @@ void MMBaseTriangleFiller::FillContour(MMFillerContour& contour)
         if (evaluator) {
             p->data.score = evaluator->Evaluate(p);
             nx->data.score = evaluator->Evaluate(nx);
-            order.insert(p);
-            order.insert(nx);
-            current = *order.begin();
+            order.insert(ear(p));
+            order.insert(ear(nx));
+            current = order.begin()->point;
         } else {
             current = nx;
         }
         failures = 0;
         active = tests.size();
+    }
+    if (evaluator) {
+        P* p = contour.head;
+        for (uint32_t i = 0; i < contour.pointCount; ++i, p = static_cast<P*>(p->next))
+            p->tag = tags[size_t(p->tag)];
     }
     const P* e = contour.head;
     emit(Prev(e), e, Next(e));

@@ -19,6 +19,8 @@
 #include "document/DocumentHooks.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
+#include "kernel/repair/holes/MStlBaseOperatorHolefiller.h"
+#include "model/operations/commands/OperationShells.h"
 #include "model/operations/parts/PartCollection.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
@@ -223,6 +225,18 @@ TEST_F(Startup, AutomationAndThePreviewServerAreOfferedFromTheEndOfStartUpToExit
     EXPECT_FALSE(AutoTestInterface::AutoTestInterfaceFactory.IsRegistered());
     EXPECT_EQ(AfxOleGetLockCount(), locks);
     EXPECT_FALSE(hvn::com::IsComInitialized());
+}
+
+TEST_F(Startup, ThePlanarHoleFillerServesFromStartUpToExit)
+{
+    ASSERT_FALSE(GetHoleFillerCreators().borderFiller);
+    ASSERT_TRUE(Make().InitInstance());
+    ASSERT_TRUE(GetHoleFillerCreators().borderFiller);
+    EXPECT_NE(GetHoleFillerCreators().borderFiller(), nullptr);
+    EXPECT_TRUE(GetOperationShellServices().fillHole);
+    app->ExitInstance();
+    EXPECT_FALSE(GetHoleFillerCreators().borderFiller);
+    EXPECT_FALSE(GetOperationShellServices().fillHole);
 }
 
 TEST_F(Startup, ASecondCopyWaitsUntilTheFirstLeavesStartUp)

@@ -10,6 +10,7 @@
 #include "kernel/mesh/features/MStlFeature.h"
 #include "kernel/mesh/features/MStlSurface.h"
 #include "kernel/mesh/regions/MStlMarkTriangles.h"
+#include "kernel/mesh/regions/MarkedTriangleCursor.h"
 
 namespace StlContainerDetail {
 
@@ -59,8 +60,10 @@ public:
     template <class F>
     void ForEachTriangle(F&& f) const
     {
-        IStlMarkTriangles& marking = m_mesh->GetMarking();
-        MStlBaseContainer(m_mesh).ForEachTriangle([&](MStlTriangle* t) { return !marking.IsMarked(t) || f(t); });
+        MarkedTriangleCursor cursor;
+        for (cursor.Begin(m_mesh); !cursor.AtEnd(); cursor.Next())
+            if (!f(cursor.Get()))
+                return;
     }
 
 private:

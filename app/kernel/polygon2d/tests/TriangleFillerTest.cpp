@@ -167,6 +167,16 @@ TEST(TriangleFiller, EvaluatorCutsTheBestEarFirst)
     // larger y goes first.
     EXPECT_EQ(f.triangles[1][1].x, 3);
     EXPECT_NEAR(SumOfAreas(f.triangles, hexagon, true), Area(hexagon), 1e-9);
+    // The ear order borrows the points' tags for their ring places and gives them back.
+    MMBaseTriangleFiller g;
+    g.evaluator = std::make_unique<RightmostFirst>();
+    MMFillerContour* ring = AddRing(g, hexagon);
+    for (MMFillerPoint* p = ring->head; p->tag == 0; p = static_cast<MMFillerPoint*>(p->next))
+        p->tag = 100 + p->data.x;
+    g.Fill();
+    const MMFillerPoint* p = ring->head;
+    for (uint32_t i = 0; i < ring->pointCount; ++i, p = static_cast<const MMFillerPoint*>(p->next))
+        EXPECT_EQ(p->tag, 100 + p->data.x);
 }
 
 } // namespace

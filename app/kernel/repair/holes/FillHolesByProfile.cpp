@@ -31,8 +31,9 @@ void BridgeWithNext(MStlSurfaceBorderContour* c, const FixProfileHoles& holes)
                 t->Mark();
 }
 
-// One filler of the kind the profile asks for; null for an unknown kind or an empty slot.
-std::unique_ptr<MStlBaseOperatorHolefiller> CreateFiller(int32_t kind)
+} // namespace
+
+std::unique_ptr<MStlBaseOperatorHolefiller> CreateHoleFiller(int32_t kind)
 {
     const HoleFillerCreators& creators = GetHoleFillerCreators();
     switch (kind) {
@@ -46,8 +47,6 @@ std::unique_ptr<MStlBaseOperatorHolefiller> CreateFiller(int32_t kind)
         return nullptr;
     }
 }
-
-} // namespace
 
 void FillHolesByProfile(MStlBase* mesh, const MStlBaseOperatorFixerProfile& profile)
 {
@@ -103,7 +102,7 @@ void FillHolesByProfile(MStlBase* mesh, const MStlBaseOperatorFixerProfile& prof
                 BridgeWithNext(c, holes);
             continue;
         }
-        std::unique_ptr<MStlBaseOperatorHolefiller> filler = CreateFiller(holes.holesType);
+        std::unique_ptr<MStlBaseOperatorHolefiller> filler = CreateHoleFiller(holes.holesType);
         if (!filler)
             continue;
 

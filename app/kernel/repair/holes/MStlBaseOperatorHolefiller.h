@@ -52,6 +52,9 @@ public:
     MStlSurface* GetSurface() const { return m_surface; }
     void SetMarkNewTriangles(bool mark) { m_markNewTriangles = mark; }
     bool GetMarkNewTriangles() const { return m_markNewTriangles; }
+    // Set: the mesh's marking is cleared before the new triangles come and not brought back.
+    void SetClearMarking(bool clear) { m_clearMarking = clear; }
+    bool GetClearMarking() const { return m_clearMarking; }
     // Null until a contour was added or a border set.
     MStlSurfaceBorder* GetBorder() const { return m_border.get(); }
 
@@ -59,6 +62,7 @@ protected:
     MStlSurface* m_surface = nullptr; // not owned
     std::unique_ptr<MStlSurfaceBorder> m_border;
     bool m_markNewTriangles = false;
+    bool m_clearMarking = false;
     MStlBase* m_mesh = nullptr; // not owned
 
 private:

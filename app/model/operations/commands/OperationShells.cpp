@@ -75,15 +75,6 @@ void AppendPoint(std::wostringstream& out, const PropGeneration::PropDataItem& p
 
 } // namespace
 
-bool ExecuteHoleFiller(MStlBaseOperatorHolefiller& filler)
-{
-    try {
-        return filler.Fill();
-    } catch (const MStlBaseOperatorHolefiller::BaseHolefillerException&) {
-        return false;
-    }
-}
-
 OperationShellServices& GetOperationShellServices()
 {
     static OperationShellServices services;

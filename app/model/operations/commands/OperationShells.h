@@ -7,7 +7,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,21 +20,6 @@ class MStlSurfaceBorderContour;
 namespace CorvanCore {
 class Part;
 }
-
-// A hole-filling operator of the repair tools.
-class MStlBaseOperatorHolefiller {
-public:
-    // What a filler throws when it cannot close the hole.
-    class BaseHolefillerException : public std::runtime_error {
-    public:
-        using std::runtime_error::runtime_error;
-    };
-    virtual ~MStlBaseOperatorHolefiller() = default;
-    virtual bool Fill() = 0;
-};
-// The one way every hole-filling operator's fill step runs: the filler's exception gives
-// false, any other passes through.
-bool ExecuteHoleFiller(MStlBaseOperatorHolefiller& filler);
 
 // The hole settings of the current fix profile.
 struct HoleFillSettings {

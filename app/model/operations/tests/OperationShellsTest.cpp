@@ -66,19 +66,6 @@ protected:
     int calls = 0;
 };
 
-struct Thrower : MStlBaseOperatorHolefiller {
-    explicit Thrower(int mode) : mode(mode) {}
-    bool Fill() override
-    {
-        if (mode == 1)
-            throw BaseHolefillerException("no fill");
-        if (mode == 2)
-            throw std::logic_error("other");
-        return true;
-    }
-    int mode;
-};
-
 } // namespace
 
 TEST_F(Shells, FreeFormFillingWithoutGridRefuses)
@@ -98,10 +85,6 @@ TEST_F(Shells, FreeFormFillingWithoutGridRefuses)
         EXPECT_EQ(calls, c.ok ? 1 : 0);
         EXPECT_EQ(Texts(), c.ok ? std::vector<std::wstring>{} : std::vector<std::wstring>{LoadResourceText(37599)});
     }
-    Thrower refuses(1), fills(0), breaks(2);
-    EXPECT_FALSE(ExecuteHoleFiller(refuses));
-    EXPECT_TRUE(ExecuteHoleFiller(fills));
-    EXPECT_THROW(ExecuteHoleFiller(breaks), std::logic_error);
 }
 
 TEST_F(Shells, ExtrudeAndOffsetRefuseZeroOffsetsSilently)
