@@ -11,9 +11,11 @@
 // through its creator), run once, destroyed. It works on the calling thread; it uses the
 // points' state bytes while it gathers a container's points, so no other algorithm may
 // work on the same mesh meanwhile.
+#include <cmath>
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 #include <boost/any.hpp>
 #include <boost/shared_ptr.hpp>
@@ -80,6 +82,10 @@ public:
         // The error at (x, y, z), in extended precision.
         long double Error(double x, double y, double z) const;
     };
+
+    // An optimum's coordinate as a mesh coordinate: 0.5 added (subtracted below 0), then
+    // truncated, so halves go away from zero.
+    static double RoundCoordinate(double v) { return v >= 0 ? std::trunc(v + 0.5) : std::trunc(v - 0.5); }
 
     // One possible collapse: P survives, Q goes, the merged point stands at `position`.
     struct CollapseCandidate {
@@ -212,6 +218,12 @@ private:
     void ExecuteWithNewPoint(const CollapseCandidate& candidate, MStlPoint* r, typename Container::Cursor* cursor);
     bool WithinBox(const double s[3]) const;
     void TakeBox();
+    void Widen(const double s[3]);
+    // Quadrics of points with large fans, kept from one use to the next and updated as
+    // collapses change their triangles (without the cache only).
+    const Quadric* KeptQuadric(MStlPoint* p);
+    void TakeOutOfKept(const MStlPoint* p, const MStlPoint* q);
+    void PutBackIntoKept(const MStlPoint* survivor);
 
     std::unique_ptr<Container> m_container;
     std::list<Restriction> m_restrictions;
@@ -231,8 +243,7 @@ private:
     std::unique_ptr<MDataMaskBits<MStlPoint>> m_class;
     std::unique_ptr<MDataMask<MStlPoint, Quadric*>> m_quadricOf;
     std::vector<std::unique_ptr<Quadric[]>> m_quadricBlocks;
-    // The mesh's box when the pass began: collapses move points, and the box test must not
-    // recompute the whole box for every candidate.
+    // The mesh's box when the run began, grown by every collapse's position.
     double m_box[6] = {0, 0, 0, 0, 0, 0};
 
     // Working records, reused from point to point.
@@ -244,7 +255,11 @@ private:
     // The collapse's edge; the edge of a quadric or a mark; an edge next to the collapse.
     MStlReduceEdge m_edge, m_quadricEdge, m_sideEdge;
     std::vector<CollapseCandidate> m_alternatives;
-    std::vector<MStlTexture*> m_textures;
+    struct Kept {
+        Quadric quadric;
+        uint32_t updates = 0;
+    };
+    std::unordered_map<const MStlPoint*, Kept> m_kept;
 };
 
 // The creator registered for "MStlBaseOperatorReduceEx": the instance for the container type

@@ -40,11 +40,6 @@ inline bool Contains(const MStlTriangle* t, const MStlPoint* p)
     return t->CornerOf(p) >= 0;
 }
 
-inline double RoundHalfAway(double v)
-{
-    return v >= 0 ? std::trunc(v + 0.5) : std::trunc(v - 0.5);
-}
-
 // Every common neighbour of P and Q is the apex of a triangle on the edge: the collapse
 // pinches nothing. Sorts both vectors.
 inline bool CheckLinkCondition(std::vector<MStlPoint*>& neighboursQ, std::vector<MStlPoint*>& neighboursP,
@@ -85,9 +80,10 @@ MStlBaseOperatorReduceEx<C>::MStlBaseOperatorReduceEx(const IDynamicParams& para
     // The set keeps values that break their rules; a reduction refuses them.
     for (const auto& [name, param] : params)
         if (const IParamConstraint* rule = param->GetConstraint())
-            if (!rule->Check(param->GetValue()))
-                throw std::invalid_argument("reduction parameter " + std::string(name.begin(), name.end()) + ": " +
-                                            std::string(rule->GetMessage().begin(), rule->GetMessage().end()));
+            if (!rule->Check(param->GetValue())) {
+                const std::wstring text = name + L": " + rule->GetMessage();
+                throw std::invalid_argument("reduction parameter " + std::string(text.begin(), text.end()));
+            }
     const MParams& p = set->Params();
     m_epsSquared = p.m_eps * p.m_eps;
     m_iterations = p.m_iterations_count;
@@ -178,9 +174,21 @@ void MStlBaseOperatorReduceEx<C>::TakeBox()
     m_box[5] = mesh->GetBoundingBoxMaxZ();
 }
 
+// The box grows with every collapse's position: collapses move points but a box recomputed
+// for every candidate would cost the whole mesh each time.
+template <class C>
+void MStlBaseOperatorReduceEx<C>::Widen(const double s[3])
+{
+    for (int a = 0; a < 3; ++a) {
+        m_box[2 * a] = std::min(m_box[2 * a], s[a]);
+        m_box[2 * a + 1] = std::max(m_box[2 * a + 1], s[a]);
+    }
+}
+
 template <class C>
 void MStlBaseOperatorReduceEx<C>::ReleaseMarks()
 {
+    m_kept.clear();
     m_visit.reset();
     m_class.reset();
     m_quadricOf.reset();
@@ -281,7 +289,6 @@ void MStlBaseOperatorReduceEx<C>::Reduce()
         IncrementalProgress progress(m_progressDelegate, "Reducing STL", m_iterations, true);
         for (uint32_t pass = 0; pass < m_iterations; ++pass) {
             m_container->Rebuild();
-            TakeBox();
             bool changed = false;
             for (auto cursor = m_container->Begin(); !m_container->AtEnd(cursor);) {
                 MStlPoint* p = m_container->Current(cursor);
@@ -304,8 +311,8 @@ void MStlBaseOperatorReduceEx<C>::Reduce()
         }
     }
     m_visit.reset();
-    if (IsParallel() || !m_inPlace)
-        mesh->RemoveUnusedPointsAndUpdate(false);
+    // Also after no pass at all: a run always leaves the mesh without unused points.
+    mesh->RemoveUnusedPointsAndUpdate(false);
     m_cancelled = cancelled;
 }
 
@@ -353,8 +360,95 @@ bool MStlBaseOperatorReduceEx<C>::GetQuadric(MStlPoint* p, Quadric*& quadric)
         quadric = m_quadricOf->GetInfo(*p);
         return quadric != nullptr;
     }
+    if (const Quadric* kept = KeptQuadric(p)) {
+        quadric = const_cast<Quadric*>(kept);
+        return true;
+    }
     quadric = &m_scratch[m_selector];
     return ComputePointQuadric(p, *quadric);
+}
+
+namespace reduce_detail {
+
+// Points with at least this many triangles keep their quadric between uses: recomputing
+// the apex of a large fan for each of its rim points would cost the fan's size every time.
+inline constexpr uint32_t kKeptFan = 128;
+// A kept quadric is made afresh after this many updates, before rounding can add up.
+inline constexpr uint32_t kKeptUpdates = 1024;
+
+// The plane of t through corner c, with the given weight.
+inline void AddCornerPlane(Quadric& q, const MStlTriangle* t, const MStlPoint* c, double weight)
+{
+    Quadric plane;
+    const double at[3] = {double(c->x), double(c->y), double(c->z)};
+    const double n[3] = {t->normal[0], t->normal[1], t->normal[2]};
+    plane.AddPlane(at, n);
+    plane.Scale(weight);
+    q.Add(plane);
+}
+
+} // namespace reduce_detail
+
+template <class C>
+const MStlBaseOperatorReduceExBase::Quadric* MStlBaseOperatorReduceEx<C>::KeptQuadric(MStlPoint* p)
+{
+    // A restricted point's planes depend on its edges' surroundings: always made afresh.
+    if (p->fanCount < reduce_detail::kKeptFan || IsRestrictedPoint(p))
+        return nullptr;
+    auto it = m_kept.find(p);
+    if (it != m_kept.end() && it->second.updates < reduce_detail::kKeptUpdates)
+        return &it->second.quadric;
+    Kept kept;
+    if (!ComputePointQuadric(p, kept.quadric))
+        return nullptr;
+    return &(m_kept[p] = kept).quadric;
+}
+
+// Before a collapse of P and Q: their kept quadrics go, and the others lose the planes of
+// the triangles that are about to change.
+template <class C>
+void MStlBaseOperatorReduceEx<C>::TakeOutOfKept(const MStlPoint* p, const MStlPoint* q)
+{
+    if (m_kept.empty())
+        return;
+    m_kept.erase(p);
+    m_kept.erase(q);
+    for (const MStlPoint* e : {p, q})
+        for (MStlTriangle* t : PointTriangleRing(e)) {
+            if (e == q && reduce_detail::Contains(t, p))
+                continue; // already taken with P's triangles
+            if (!t->HasNormal())
+                continue;
+            for (const MStlPoint* c : t->points)
+                if (c != p && c != q) {
+                    auto it = m_kept.find(c);
+                    if (it != m_kept.end()) {
+                        reduce_detail::AddCornerPlane(it->second.quadric, t, c, -1.0);
+                        ++it->second.updates;
+                    }
+                }
+        }
+}
+
+// After it: the survivor's triangles give their new planes back.
+template <class C>
+void MStlBaseOperatorReduceEx<C>::PutBackIntoKept(const MStlPoint* survivor)
+{
+    if (m_kept.empty())
+        return;
+    m_kept.erase(survivor);
+    for (MStlTriangle* t : PointTriangleRing(survivor)) {
+        if (!t->HasNormal())
+            continue;
+        for (const MStlPoint* c : t->points)
+            if (c != survivor) {
+                auto it = m_kept.find(c);
+                if (it != m_kept.end()) {
+                    reduce_detail::AddCornerPlane(it->second.quadric, t, c, 1.0);
+                    ++it->second.updates;
+                }
+            }
+    }
 }
 
 template <class C>
@@ -374,7 +468,7 @@ bool MStlBaseOperatorReduceEx<C>::EvaluateCandidate(CollapseCandidate& candidate
     int count = 3;
     if (sum.SolveMinimum(positions[3])) {
         for (double& v : positions[3])
-            v = reduce_detail::RoundHalfAway(v);
+            v = RoundCoordinate(v);
         count = 4;
     }
     int chosen = 0;
@@ -404,9 +498,14 @@ bool MStlBaseOperatorReduceEx<C>::CollectCandidates(MStlPoint* p, CollapseCandid
     } else {
         // P's quadric in scratch 0, the neighbours' in scratch 1.
         m_selector = 0;
-        quadricP = &m_scratch[0];
-        if (!ComputePointQuadric(p, *quadricP))
-            return false;
+        if (const Quadric* kept = KeptQuadric(p)) {
+            m_scratch[0] = *kept;
+            quadricP = &m_scratch[0];
+        } else {
+            quadricP = &m_scratch[0];
+            if (!ComputePointQuadric(p, *quadricP))
+                return false;
+        }
         m_selector = 1;
     }
     // Only edges of the container's triangles are candidates: an edge whose triangles all
@@ -555,9 +654,30 @@ template <class C>
 void MStlBaseOperatorReduceEx<C>::InterpolateTextures(const CollapseCandidate& candidate)
 {
     MStlTextureFactory* factory = m_container->Mesh()->FindTextureFactory();
-    const float s[3] = {float(candidate.position[0]), float(candidate.position[1]), float(candidate.position[2])};
+    const double* s = candidate.position;
+    const float at[3] = {float(s[0]), float(s[1]), float(s[2])};
+    auto standsAt = [s](const MStlPoint* p) { return p->x == s[0] && p->y == s[1] && p->z == s[2]; };
+    // The coordinates the texture gives point `p` in a triangle on the collapsing edge.
+    auto onEdge = [this](const MStlTexture* texture, const MStlPoint* p, float& u, float& v) {
+        for (const auto* side : {&m_edge.SideA(), &m_edge.SideB()})
+            for (const MStlEdgeRecord& r : *side)
+                for (const MStlTextureCoordinatesEx* l = m_container->Mesh()->FindTextureFactory()->GetChain(r.triangle); l;
+                     l = l->next)
+                    if (l->texture == texture) {
+                        const int k = r.triangle->CornerOf(p);
+                        u = l->u[k];
+                        v = l->v[k];
+                        return true;
+                    }
+        return false;
+    };
     for (const MStlPoint* e : {candidate.p, candidate.q}) {
         const MStlPoint* other = e == candidate.p ? candidate.q : candidate.p;
+        // A point that stays where it is keeps its coordinates exactly; one that lands on the
+        // other end point takes the other end's coordinates, so the merged corner has one value.
+        if (standsAt(e))
+            continue;
+        const bool ontoOther = standsAt(other);
         for (MStlTriangle* t : PointTriangleRing(e)) {
             if (reduce_detail::Contains(t, other))
                 continue;
@@ -566,7 +686,7 @@ void MStlBaseOperatorReduceEx<C>::InterpolateTextures(const CollapseCandidate& c
             // interpolation can be made on them directly.
             for (MStlTextureCoordinatesEx* link = factory->GetChain(t); link; link = link->next) {
                 float u, v;
-                if (InterpolateTriangleUV(u, v, t, link, s)) {
+                if ((ontoOther && onEdge(link->texture, other, u, v)) || InterpolateTriangleUV(u, v, t, link, at)) {
                     link->u[k] = u;
                     link->v[k] = v;
                 }
@@ -626,6 +746,7 @@ void MStlBaseOperatorReduceEx<C>::ExecuteInPlace(const CollapseCandidate& candid
     MStlPoint* q = candidate.q;
     if (m_listener)
         m_listener->BeforeCollapse(candidate);
+    TakeOutOfKept(p, q);
     p->SetPosition(candidate.position[0], candidate.position[1], candidate.position[2]);
     for (MStlTriangle* t : PointTriangleRing(p))
         t->CalculateNormal();
@@ -641,6 +762,8 @@ void MStlBaseOperatorReduceEx<C>::ExecuteInPlace(const CollapseCandidate& candid
         std::lock_guard<std::mutex> lock(reduce_detail::ReplacePointLock());
         m_container->Mesh()->ReplacePoint(q, p);
     }
+    PutBackIntoKept(p);
+    Widen(candidate.position);
     if (m_listener)
         m_listener->AfterCollapse(candidate, p);
     if (m_visit)
@@ -673,8 +796,12 @@ void MStlBaseOperatorReduceEx<C>::ExecuteWithNewPoint(const CollapseCandidate& c
             qp->Add(*qq);
         m_quadricOf->SetInfo(*r, qp);
     }
+    TakeOutOfKept(p, q);
+    m_kept.erase(r);
     mesh->ReplacePoint(p, r);
     mesh->ReplacePoint(q, r);
+    PutBackIntoKept(r);
+    Widen(candidate.position);
     if (m_listener)
         m_listener->AfterCollapse(candidate, r);
     if (cursor && !m_container->AtEnd(*cursor)) {
