@@ -19,7 +19,7 @@
 #include <vector>
 #include <boost/any.hpp>
 #include <boost/shared_ptr.hpp>
-#include "common/ProgressDelegate.h"
+#include "common/progress/ProgressDelegate.h"
 #include "kernel/geometry/Parallel.h"
 #include "kernel/mesh/elements/MStlEdgeQuery.h"
 #include "kernel/mesh/elements/MStlOperand.h"

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
-#include "common/ProgressReporter.h"
+#include "common/progress/ProgressReporter.h"
 #include "kernel/mesh/core/MStlTriangleHelpers.h"
 #include "kernel/mesh/textures/MStlTextureCornerPause.h"
 #include "kernel/reduction/MStlBaseOperatorReduceEx.h"

@@ -5,7 +5,7 @@
 // surfaces. The repair operators use it as the operand container of one surface.
 #include <cstddef>
 #include <new>
-#include "common/MemoryAllocator.h"
+#include "common/memory/MemoryAllocator.h"
 
 class MStlBase;
 class MStlSurface;

@@ -7,8 +7,8 @@
 #include <thread>
 #include "MeshFixtures.h"
 #include "RecordingProgress.h"
-#include "common/ProgressReporter.h"
-#include "common/ProgressDelegate.h"
+#include "common/progress/ProgressReporter.h"
+#include "common/progress/ProgressDelegate.h"
 #include "kernel/mesh/core/MStlCloner.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 #include <boost/shared_ptr.hpp>
-#include "common/ProgressDelegate.h"
+#include "common/progress/ProgressDelegate.h"
 
 namespace fixtures {
 
