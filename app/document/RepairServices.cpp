@@ -1,16 +1,15 @@
 #include "document/RepairServices.h"
 
+#include "kernel/repair/profile/MStlAnalyser.h"
+#include "kernel/repair/fixes/MStlBaseOperatorMarkedTrianglesFixer.h"
+#include "model/operations/commands/DocumentOperations.h"
+#include "model/operations/parts/PartOperationServices.h"
 #include <memory>
-
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/features/MStlSurfaceBorder.h"
 #include "kernel/repair/holes/FillHolesByProfile.h"
-#include "kernel/repair/profile/MStlAnalyser.h"
 #include "kernel/repair/holes/MStlBaseOperatorHolefiller.h"
-#include "kernel/repair/fixes/MStlBaseOperatorMarkedTrianglesFixer.h"
-#include "model/operations/commands/DocumentOperations.h"
 #include "model/operations/commands/OperationShells.h"
-#include "model/operations/parts/PartOperationServices.h"
 #include "model/scene/parts/Part.h"
 
 namespace DocumentRepair {

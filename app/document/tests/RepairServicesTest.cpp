@@ -5,12 +5,12 @@
 #include "document/RepairServices.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
+#include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
+#include "model/operations/parts/PartOperationServices.h"
 #include "kernel/mesh/features/MStlSurfaceBorder.h"
 #include "kernel/modelling/ModellingServices.h"
-#include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
 #include "kernel/repair/holes/MStlBaseOperatorHolefiller.h"
 #include "model/operations/commands/OperationShells.h"
-#include "model/operations/parts/PartOperationServices.h"
 #include "model/scene/parts/Part.h"
 
 namespace {

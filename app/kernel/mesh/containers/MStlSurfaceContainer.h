@@ -1,7 +1,8 @@
 #pragma once
 // The value that the reduction and lattice operators hand around inside a boost::any:
-// the mesh side it belongs to and, on demand, a pooled list of surfaces. The repair
-// operators use it as the operand container of one surface.
+// the mesh side it belongs to, the surface it stands for (the key by which the reduction
+// knows its triangles; null when made from the side alone) and, on demand, a pooled list of
+// surfaces. The repair operators use it as the operand container of one surface.
 #include <cstddef>
 #include <new>
 #include "common/memory/MemoryAllocator.h"
@@ -79,21 +80,27 @@ public:
 
     explicit MStlSurfaceContainer(MStlBase& side) : m_side(&side) {}
     // The container of one surface of the side: its list holds that surface alone.
-    MStlSurfaceContainer(MStlBase& side, MStlSurface* surface) : m_side(&side) { GetOrCreateNodeList().PushBack(surface); }
-    // A copy (also the clone inside a boost::any) shares the side and starts without a list.
-    MStlSurfaceContainer(const MStlSurfaceContainer& other) : m_side(other.m_side) {}
+    MStlSurfaceContainer(MStlBase& side, MStlSurface* surface) : m_side(&side), m_surface(surface)
+    {
+        GetOrCreateNodeList().PushBack(surface);
+    }
+    // A copy (also the clone inside a boost::any) shares the side and the surface and starts
+    // without a list.
+    MStlSurfaceContainer(const MStlSurfaceContainer& other) : m_side(other.m_side), m_surface(other.m_surface) {}
     MStlSurfaceContainer& operator=(const MStlSurfaceContainer& other)
     {
         if (this != &other) {
             delete m_nodes;
             m_nodes = nullptr;
             m_side = other.m_side;
+            m_surface = other.m_surface;
         }
         return *this;
     }
     ~MStlSurfaceContainer() { delete m_nodes; }
 
     MStlBase& GetSide() const { return *m_side; }
+    MStlSurface* GetSurface() const { return m_surface; }
     // Null until GetOrCreateNodeList.
     NodeList* GetNodeList() const { return m_nodes; }
     NodeList& GetOrCreateNodeList()
@@ -105,5 +112,6 @@ public:
 
 private:
     MStlBase* m_side;
+    MStlSurface* m_surface = nullptr;
     NodeList* m_nodes = nullptr;
 };

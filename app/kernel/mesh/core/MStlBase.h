@@ -110,6 +110,13 @@ public:
     virtual MStlBase* Clone() const;
     virtual void MoveTo(MStlBase* target);
     void RemoveUnusedPointsAndUpdate(bool force);
+    // Deletes the point when nothing uses it: no triangle, no contour record, no graph edge
+    // and no keep label. True when it was deleted. Found through the point index while there
+    // is one, so an operator may delete points one by one in a large mesh.
+    bool RemovePointIfUnused(MStlPoint* p);
+    // Whether a point has users: triangles, contour records, graph edges, or (unless
+    // `ignoreLabel`) the keep label.
+    bool IsPointUsed(const MStlPoint& p, bool ignoreLabel) const;
     void MarkDuplicatePoints();
     void MergeCoincidentPoints();
     // Triangles on the same three points: 0 leave them, 1 keep the first of each group and

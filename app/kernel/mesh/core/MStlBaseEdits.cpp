@@ -103,12 +103,7 @@ void MStlBase::RemoveUnusedPointsAndUpdate(bool force)
     if (!m_surfaceList->GetBadEdges().GetCacheSlot().IsValid())
         m_surfaceList->GetBadEdges().Clear();
     MStlPointContainer& c = m_points.Container();
-    // Graph edges hold their end points: such a point stays even without triangles.
-    const MStlGraphVertexMask* graphUse = m_graphFeature ? m_graphFeature->GetVertexMask() : nullptr;
-    auto keep = [&](const MStlPoint& p) {
-        return p.fanCount != 0 || p.users || (!force && (p.flags & STL_POINT_KEEP)) ||
-               (graphUse && graphUse->GetInfo(p).GetCount() != 0);
-    };
+    auto keep = [&](const MStlPoint& p) { return IsPointUsed(p, force); };
     // Leaving the index mode costs a full re-sort on return: only when a point goes.
     bool any = false;
     for (MStlPoint* p = c.GetHead(); p && !any; p = p->Next())
@@ -128,6 +123,21 @@ void MStlBase::RemoveUnusedPointsAndUpdate(bool force)
         c.SetIndexMode(mode, false);
     }
     UpdateProperties(true, true);
+}
+
+bool MStlBase::IsPointUsed(const MStlPoint& p, bool ignoreLabel) const
+{
+    // Graph edges hold their end points: such a point stays even without triangles.
+    const MStlGraphVertexMask* graphUse = m_graphFeature ? m_graphFeature->GetVertexMask() : nullptr;
+    return p.fanCount != 0 || p.users || (!ignoreLabel && (p.flags & STL_POINT_KEEP)) ||
+           (graphUse && graphUse->GetInfo(p).GetCount() != 0);
+}
+
+bool MStlBase::RemovePointIfUnused(MStlPoint* p)
+{
+    if (!p || IsPointUsed(*p, false) || p->GetMesh() != this)
+        return false;
+    return m_points.Container().RemoveNode(MStlPointNode::FromValue(p), true);
 }
 
 void MStlBase::MarkDuplicatePoints()

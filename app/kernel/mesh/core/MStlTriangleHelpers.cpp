@@ -225,23 +225,45 @@ void CollectPointNeighbours(const MStlPoint* p, std::vector<MStlPoint*>& out, co
             if (q != p)
                 out.push_back(q);
     }
-    // Keep the first occurrence of each point: sort positions by point, drop repeats,
-    // restore the order. Linear-logarithmic also for the apex of a large fan.
-    std::vector<std::pair<MStlPoint*, size_t>> order(out.size());
-    for (size_t i = 0; i < out.size(); ++i)
-        order[i] = {out[i], i};
-    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
-        return a.first != b.first ? std::less<MStlPoint*>()(a.first, b.first) : a.second < b.second;
-    });
-    std::vector<size_t> keep;
-    keep.reserve(order.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        if (i == 0 || order[i].first != order[i - 1].first)
-            keep.push_back(order[i].second);
-    std::sort(keep.begin(), keep.end());
-    std::vector<MStlPoint*> unique;
-    unique.reserve(keep.size());
-    for (const size_t i : keep)
-        unique.push_back(out[i]);
-    out.swap(unique);
+    // Keep the first occurrence of each point. A usual fan is searched in place; a large one
+    // goes through an open-addressed set of the thread's own, linear also for the apex of a
+    // large fan. Neither allocates once the thread's set has grown: operators call this for
+    // every point they visit.
+    size_t kept = 0;
+    if (out.size() <= 64) {
+        for (size_t i = 0; i < out.size(); ++i) {
+            MStlPoint* q = out[i];
+            size_t j = 0;
+            while (j < kept && out[j] != q)
+                ++j;
+            if (j == kept)
+                out[kept++] = q;
+        }
+    } else {
+        thread_local std::vector<MStlPoint*> table;
+        size_t size = 128;
+        while (size < out.size() * 2)
+            size *= 2;
+        if (table.size() < size)
+            table.assign(size, nullptr);
+        const size_t mask = size - 1;
+        for (size_t i = 0; i < out.size(); ++i) {
+            MStlPoint* q = out[i];
+            size_t h = (reinterpret_cast<uintptr_t>(q) >> 4) * 0x9E3779B97F4A7C15ull >> 20 & mask;
+            while (table[h] && table[h] != q)
+                h = (h + 1) & mask;
+            if (!table[h]) {
+                table[h] = q;
+                out[kept++] = q;
+            }
+        }
+        // Only the slots of this call were filled: empty them the same way.
+        for (size_t i = 0; i < kept; ++i) {
+            size_t h = (reinterpret_cast<uintptr_t>(out[i]) >> 4) * 0x9E3779B97F4A7C15ull >> 20 & mask;
+            while (table[h] != out[i])
+                h = (h + 1) & mask;
+            table[h] = nullptr;
+        }
+    }
+    out.resize(kept);
 }

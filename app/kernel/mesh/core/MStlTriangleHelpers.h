@@ -21,3 +21,41 @@ double SignedBend(const MStlTriangle* t, const MStlTriangle* u);
 // each once; with a surface filter only the triangles of that surface count. Nothing is
 // marked on the mesh, so concurrent callers on one mesh do not disturb each other.
 void CollectPointNeighbours(const MStlPoint* p, std::vector<MStlPoint*>& out, const MStlSurface* filter = nullptr);
+
+// The triangles of a point in the order of its fan, with a surface filter only those whose
+// list belongs to that surface: `for (MStlTriangle* t : PointTriangleRing(p))`. The fan
+// must not change while the ring is walked.
+class PointTriangleRing {
+public:
+    explicit PointTriangleRing(const MStlPoint* p, const MStlSurface* filter = nullptr) : m_point(p), m_filter(filter) {}
+
+    class Iterator {
+    public:
+        Iterator(const PointTriangleRing* ring, uint32_t i) : m_ring(ring), m_i(i) { Skip(); }
+        MStlTriangle* operator*() const { return m_ring->m_point->fan[m_i]; }
+        Iterator& operator++()
+        {
+            ++m_i;
+            Skip();
+            return *this;
+        }
+        bool operator!=(const Iterator& o) const { return m_i != o.m_i; }
+
+    private:
+        void Skip()
+        {
+            if (m_ring->m_filter && m_ring->m_point->fan)
+                while (m_i < m_ring->m_point->fanCount && SurfaceOfTriangle(m_ring->m_point->fan[m_i]) != m_ring->m_filter)
+                    ++m_i;
+        }
+        const PointTriangleRing* m_ring;
+        uint32_t m_i;
+    };
+
+    Iterator begin() const { return Iterator(this, 0); }
+    Iterator end() const { return Iterator(this, m_point->fan ? m_point->fanCount : 0); }
+
+private:
+    const MStlPoint* m_point;
+    const MStlSurface* m_filter;
+};

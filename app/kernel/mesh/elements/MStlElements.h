@@ -17,6 +17,7 @@ enum : uint8_t {
 
 // Point flag bits.
 enum : uint8_t {
+    STL_POINT_ATTR_BITS = 0x07, // the point's own attributes; a point made to stand for another takes them
     STL_POINT_LIST_BITS = 0x38,
     STL_POINT_INDEXED = 0x30, // with 0x08 clear: `owner` holds the point's list index
     STL_POINT_FAN_CHANGED = 0x40,
@@ -97,6 +98,8 @@ struct MStlTriangle {
     }
     MStlBase* GetMesh() const;
     bool IsVisible() const { return (attributes[1] & STL_TRI_VISIBLE) != 0; }
+    // False for the zero normal a degenerate triangle keeps.
+    bool HasNormal() const { return normal[0] != 0 || normal[1] != 0 || normal[2] != 0; }
 
     // Unit normal of (p1 - p0) x (p2 - p0) from the exact integer differences; false and
     // (0, 0, 0) when the corners are collinear.

@@ -482,6 +482,41 @@ MStlPointNode* MStlPointContainer::UnlinkAfter(MStlPointNode* link)
     return node;
 }
 
+bool MStlPointContainer::RemoveNode(MStlPointNode* node, bool release)
+{
+    if (!node || !m_head)
+        return false;
+    MStlPointNode* pred = nullptr;
+    bool known = node == m_head;
+    if (!known && m_compare && m_sorted && !m_indexBroken && m_index && !m_index->Empty()) {
+        // The bucket that holds the node's key (the one before when the node starts it),
+        // then along the list to the node.
+        bool equal = false;
+        MStlPointIndex::Pos pos = m_index->Search(node->value, m_compare, equal);
+        MStlPointNode* n = m_index->At(pos).first;
+        if (n == node)
+            n = m_index->Prev(pos) ? m_index->At(pos).first : nullptr;
+        while (n && n->next && n->next != node && Compare(node->value, n->next) > 0)
+            n = n->next;
+        if (n && n->next == node) {
+            pred = n;
+            known = true;
+        }
+    }
+    if (!known) {
+        for (MStlPointNode* n = m_head; n; n = n->next)
+            if (n->next == node) {
+                pred = n;
+                known = true;
+                break;
+            }
+    }
+    if (!known)
+        return false;
+    RemovePoint(pred, release);
+    return true;
+}
+
 MStlPointNode* MStlPointContainer::RemovePoint(MStlPointNode* link, bool release)
 {
     MStlPointNode* node = link ? link->next : m_head;

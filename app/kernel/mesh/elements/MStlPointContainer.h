@@ -87,6 +87,10 @@ public:
     // Removes the node after `link` (the head for null): event 18, unlinked; returns the
     // node that followed it.
     MStlPointNode* RemovePoint(MStlPointNode* link, bool release);
+    // Removes the node wherever it stands, as RemovePoint does; its predecessor is found
+    // through the index while the list is sorted, else by walking the list. False when the
+    // node is not in this list.
+    bool RemoveNode(MStlPointNode* node, bool release);
     void RebuildIndex();
     void Resort(bool merge);
     // Unlinks every node (handed back to the store) and resets the index.

@@ -14,6 +14,7 @@
 
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/geometry/trees/BoxOverlap.h"
+#include "kernel/geometry/Parallel.h"
 
 namespace MeshQueries {
 
@@ -37,15 +38,6 @@ void PaddedBox(const MStlTriangle* t, int32_t box[6])
         box[2 * a] = int32_t(std::max<int64_t>(low - 1, INT32_MIN));
         box[2 * a + 1] = int32_t(std::min<int64_t>(high + 1, INT32_MAX));
     }
-}
-
-int ProcessorCount()
-{
-#ifdef _OPENMP
-    return std::max(1, omp_get_num_procs());
-#else
-    return std::max(1u, std::thread::hardware_concurrency());
-#endif
 }
 
 } // namespace

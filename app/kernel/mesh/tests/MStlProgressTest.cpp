@@ -3,7 +3,11 @@
 #include <string>
 #include <vector>
 #include <boost/make_shared.hpp>
+#include <atomic>
+#include <thread>
 #include "MeshFixtures.h"
+#include "RecordingProgress.h"
+#include "common/progress/ProgressReporter.h"
 #include "common/progress/ProgressDelegate.h"
 #include "kernel/mesh/core/MStlCloner.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
@@ -134,3 +138,32 @@ TEST(MStlProgress, CompactCloneConvertsWithTheCopysDelegate)
 }
 
 } // namespace
+
+TEST(MStlProgress, RecordingProgressHearsSeveralThreadsAndCancelsAtItsQuestion)
+{
+    auto recorder = fixtures::RecordingProgress::Make(401);
+    {
+        IncrementalProgress progress(recorder, "Stepping", 1000, true);
+        std::vector<std::thread> threads;
+        std::atomic<int> cancelled{0};
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([&] {
+                for (int i = 0; i < 100; ++i) {
+                    progress.IncValue();
+                    cancelled += progress.IsAborted();
+                }
+            });
+        for (auto& t : threads)
+            t.join();
+        EXPECT_EQ(cancelled.load(), 0); // 400 questions
+        for (int i = 0; i < 200; ++i)
+            progress.IncValue();
+        EXPECT_TRUE(progress.IsAborted());
+    }
+    ASSERT_EQ(recorder->Started().size(), 1u);
+    EXPECT_EQ(recorder->Started()[0].id, "Stepping");
+    EXPECT_EQ(recorder->Started()[0].maxValue, 1000u);
+    EXPECT_EQ(recorder->Finished().size(), 1u);
+    EXPECT_EQ(recorder->LastSteps(), 600u);
+    EXPECT_EQ(recorder->Polls(), 401);
+}

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <array>
 #include <cmath>
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleHelpers.h"
@@ -258,4 +259,26 @@ TEST(MStlTriangleHelpers, PointNeighboursAreDistinctAndLeaveNoTrace)
     size_t i = 0;
     for (MStlPoint* p = m.GetPointContainer().GetHead(); p && i < states.size(); p = p->Next(), ++i)
         EXPECT_EQ(p->state, states[i]);
+}
+
+TEST(MStlTriangleHelpers, PointNeighboursKeepFirstAppearanceInSmallAndLargeFans)
+{
+    // Fans of 8 and 100 triangles around an apex: the rim points in fan and corner order,
+    // each once, whichever way the repeats are found.
+    for (const int n : {8, 100}) {
+        MStlBase m;
+        const int32_t apex[3] = {0, 0, 0};
+        std::vector<std::array<int32_t, 3>> rim;
+        for (int k = 0; k < n; ++k) {
+            const double a = 2 * 3.141592653589793 * k / n;
+            rim.push_back({int32_t(std::lround(1000 * std::cos(a))), int32_t(std::lround(1000 * std::sin(a))), 0});
+        }
+        for (int k = 0; k < n; ++k)
+            m.AddTriangle(apex, rim[k].data(), rim[(k + 1) % n].data());
+        std::vector<MStlPoint*> around;
+        CollectPointNeighbours(m.FindPoint(0, 0, 0), around);
+        ASSERT_EQ(around.size(), size_t(n)) << n;
+        for (int k = 0; k < n; ++k)
+            EXPECT_EQ(around[k], m.FindPoint(rim[k][0], rim[k][1], rim[k][2])) << n << " " << k;
+    }
 }

@@ -102,6 +102,18 @@ TEST(MaskInstances, ClonedSurfaceContainerHasNoNodeList)
     boost::any_cast<MStlSurfaceContainer>(&clone)->GetOrCreateNodeList().PushBack(nullptr);
     boost::any again = clone;
     EXPECT_EQ(boost::any_cast<MStlSurfaceContainer>(&again)->GetNodeList(), nullptr);
+    EXPECT_EQ(boost::any_cast<MStlSurfaceContainer>(&again)->GetSurface(), nullptr);
+
+    // The surface a container stands for travels with every copy; its list does not.
+    MStlSurface* surface = mesh.GetDefaultSurface();
+    boost::any one = MStlSurfaceContainer(mesh, surface);
+    boost::any copied = one;
+    const auto* kept = boost::any_cast<MStlSurfaceContainer>(&copied);
+    EXPECT_EQ(kept->GetSurface(), surface);
+    EXPECT_EQ(kept->GetNodeList(), nullptr);
+    MStlSurfaceContainer assigned(mesh);
+    assigned = *kept;
+    EXPECT_EQ(assigned.GetSurface(), surface);
 }
 
 TEST(MaskInstances, PageChainFreesEveryPage)

@@ -6,7 +6,7 @@
 #include <vector>
 #include "common/progress/ProgressReporter.h"
 #include "kernel/mesh/elements/MStlEdgeQuery.h"
-#include "kernel/mesh/textures/MStlTextureFactory.h"
+#include "kernel/mesh/textures/MStlTextureCornerPause.h"
 #include "kernel/mesh/tracking/MStlCallback.h"
 
 namespace {
@@ -25,36 +25,6 @@ MMPoint3d<double> Cross(const MMPoint3d<double>& a, const MMPoint3d<double>& b)
 {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-
-bool IsSubscribed(MStlBase* mesh, const MStlCallback* observer, int event)
-{
-    const auto& list = mesh->GetCallbackTable()->GetList(event);
-    return std::find(list.begin(), list.end(), observer) != list.end();
-}
-
-// Keeps the texture factory's own corner handling out of the run: the texture updater
-// interpolates merged corners, and the factory would overwrite what it wrote.
-class FactoryCornerPause {
-public:
-    explicit FactoryCornerPause(MStlBase* mesh) : m_mesh(mesh), m_factory(mesh->FindTextureFactory())
-    {
-        m_paused = m_factory && IsSubscribed(mesh, m_factory, STL_EVENT_CORNER_REPLACED);
-        if (m_paused)
-            m_factory->Unsubscribe(STL_EVENT_CORNER_REPLACED);
-    }
-    ~FactoryCornerPause() { Resume(); }
-    void Resume()
-    {
-        if (m_paused && m_mesh->FindTextureFactory() == m_factory)
-            m_factory->Subscribe(STL_EVENT_CORNER_REPLACED);
-        m_paused = false;
-    }
-
-private:
-    MStlBase* m_mesh;
-    MStlTextureFactory* m_factory;
-    bool m_paused = false;
-};
 
 using DirectedEdge = std::pair<const MStlPoint*, const MStlPoint*>;
 
@@ -279,7 +249,7 @@ bool MSharpTriangleFilterBase::Run()
     if (!m_mesh)
         return true;
 
-    FactoryCornerPause pause(m_mesh);
+    MStlTextureCornerPause pause(m_mesh);
     m_processor = std::make_shared<Processor>(HvnMesh::StlBase::Handle::StlHandle(m_mesh), true);
     m_processor->AttachObserver(&m_textureUpdater);
     m_processor->AttachObserver(&m_initializer);
