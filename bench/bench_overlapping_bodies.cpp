@@ -1,0 +1,156 @@
+// Normal fixing of a part made of many small bodies pushed into each other, as a modeller
+// exports an assembly merged by hand: spheres on a grid, each crossing its six neighbours,
+// every other one inside out, and every tenth hollow (a cavity inside, crossing nothing).
+// Ours: the repair's normals step (edge-based agreement plus group volume with the nesting
+// of closed groups), 250 to 4000 bodies, to show the cost per body stays flat; admesh's
+// library on the same file (stl_open, exact check, normal directions) beside it, which turns
+// each body by its own first facet and knows nothing of cavities.
+//
+// Before timing, our result must have every body facing out and every cavity into its void
+// (each shell's volume has the sign it is meant to have). Counters: ns per triangle and
+// microseconds per body.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+extern "C" {
+#include <admesh/stl.h>
+}
+#include "StlBenchMeshes.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/regions/MStlShellManager.h"
+#include "kernel/repair/AutomaticFix.h"
+#include "kernel/repair/MStlBaseOperatorFixNormals.h"
+#include "kernel/repair/MStlBaseOperatorFixerProfile.h"
+
+namespace {
+
+constexpr double kMm = 10000;
+constexpr double kRadius = 4 * kMm, kSpacing = 6.5 * kMm, kCavity = 2 * kMm;
+
+struct Bodies : benchmeshes::TempStlFile {
+    int64_t bodies = 0, cavities = 0;
+    void Make(int64_t n)
+    {
+        if (made == n)
+            return;
+        const int side = int(std::ceil(std::cbrt(double(n))));
+        std::vector<int32_t> soup;
+        bodies = cavities = 0;
+        for (int64_t b = 0; b < n; ++b) {
+            const double c[3] = {(b % side) * kSpacing, (b / side % side) * kSpacing,
+                                 (b / (int64_t(side) * side)) * kSpacing};
+            benchmeshes::AppendSphere(soup, c, kRadius, 24, 12, b % 2 == 1);
+            ++bodies;
+            if (b % 10 == 0) {
+                // Off centre, so that no ray from it runs along a row of sphere poles.
+                const double h[3] = {c[0] + 0.3 * kMm, c[1] - 0.2 * kMm, c[2] + 0.1 * kMm};
+                benchmeshes::AppendSphere(soup, h, kCavity, 16, 8, b % 20 != 0);
+                ++cavities;
+            }
+        }
+        Write("bodies", soup);
+        made = n;
+    }
+};
+
+Bodies& File(int64_t n)
+{
+    static Bodies file;
+    file.Make(n);
+    return file;
+}
+
+void FixOurs(MStlBase& mesh)
+{
+    AutomaticFixTarget target;
+    ResetToApplicationDefaults(target.ownProfile);
+    target.mesh = &mesh;
+    MStlBaseOperatorFixNormals fixer;
+    SetUpNormalsFixer(fixer, target);
+    fixer.Run();
+}
+
+// Every shell faces the way it is meant to: the cavities' shells (the small ones) inward.
+bool Oriented(MStlBase& mesh, const Bodies& f, std::string& why)
+{
+    std::vector<MMShell*> shells;
+    MStlShellManager::GetShells(shells, MStlShellManager::Get(&mesh));
+    if (int64_t(shells.size()) != f.bodies + f.cavities) {
+        why = "the shells are not the bodies and cavities";
+        return false;
+    }
+    int64_t inward = 0;
+    for (const MMShell* s : shells) {
+        const bool cavity = s->GetCount() < 300;
+        if ((s->GetVolume() < 0) != cavity) {
+            why = cavity ? "a cavity faces out" : "a body faces in";
+            return false;
+        }
+        inward += s->GetVolume() < 0;
+    }
+    return inward == f.cavities;
+}
+
+// Time per triangle in nanoseconds and per body in microseconds.
+void Count(benchmark::State& state, const Bodies& f)
+{
+    const double runs = double(state.iterations());
+    const auto per = benchmark::Counter::kIsRate | benchmark::Counter::kInvert;
+    state.counters["ns_per_triangle"] = benchmark::Counter(double(f.triangles) * runs * 1e-9, per);
+    state.counters["us_per_body"] = benchmark::Counter(double(f.bodies) * runs * 1e-6, per);
+}
+
+void BM_OverlappingBodiesOurs(benchmark::State& state)
+{
+    const Bodies& f = File(state.range(0));
+    {
+        std::unique_ptr<MStlBase> mesh = benchmeshes::ReadStlFile(f.wpath);
+        FixOurs(*mesh);
+        std::string why;
+        if (!Oriented(*mesh, f, why)) {
+            state.SkipWithError(why.c_str());
+            return;
+        }
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<MStlBase> mesh = benchmeshes::ReadStlFile(f.wpath);
+        state.ResumeTiming();
+        FixOurs(*mesh);
+        state.PauseTiming();
+        mesh.reset();
+        state.ResumeTiming();
+    }
+    Count(state, f);
+}
+
+void BM_OverlappingBodiesAdmesh(benchmark::State& state)
+{
+    const Bodies& f = File(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        stl_file stl;
+        std::memset(&stl, 0, sizeof stl);
+        stl_open(&stl, const_cast<char*>(f.path.c_str()));
+        if (stl.error) {
+            state.SkipWithError("admesh cannot read the file");
+            return;
+        }
+        state.ResumeTiming();
+        stl_check_facets_exact(&stl);
+        stl_fix_normal_directions(&stl);
+        state.PauseTiming();
+        stl_close(&stl);
+        state.ResumeTiming();
+    }
+    Count(state, f);
+}
+
+} // namespace
+
+BENCHMARK(BM_OverlappingBodiesOurs)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_OverlappingBodiesAdmesh)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
