@@ -9,8 +9,17 @@
 // Before timing, our result must have every body facing out and every cavity into its void
 // (each shell's volume has the sign it is meant to have). Counters: ns per triangle and
 // microseconds per body.
+//
+// Beside CGAL (bench only): the whole automatic repair of a block of 8 and of 27 of these
+// bodies must keep the volume of CGAL's exact union of the bodies as they are meant.
 #include <benchmark/benchmark.h>
 
+#include <CGAL/Exact_predicates_exact_constructions_kernel.h>
+#include <CGAL/Polygon_mesh_processing/corefinement.h>
+#include <CGAL/Polygon_mesh_processing/measure.h>
+#include <CGAL/Surface_mesh.h>
+
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -19,8 +28,10 @@
 extern "C" {
 #include <admesh/stl.h>
 }
+#include "CgalBenchMeshes.h"
 #include "StlBenchMeshes.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseProperties.h"
 #include "kernel/mesh/regions/MStlShellManager.h"
 #include "kernel/repair/AutomaticFix.h"
 #include "kernel/repair/MStlBaseOperatorFixNormals.h"
@@ -31,26 +42,42 @@ namespace {
 constexpr double kMm = 10000;
 constexpr double kRadius = 4 * kMm, kSpacing = 6.5 * kMm, kCavity = 2 * kMm;
 
+// Body b of the grid as it is meant (facing out, its cavity facing in), with every other
+// body and half the cavities turned as the file has them when `asExported`.
+std::vector<int32_t> BodySoup(int64_t b, int side, bool asExported, bool* hollow = nullptr)
+{
+    std::vector<int32_t> soup;
+    const double c[3] = {(b % side) * kSpacing, (b / side % side) * kSpacing, (b / (int64_t(side) * side)) * kSpacing};
+    benchmeshes::AppendSphere(soup, c, kRadius, 24, 12, asExported && b % 2 == 1);
+    if (hollow)
+        *hollow = b % 10 == 0;
+    if (b % 10 == 0) {
+        // Off centre, so that no ray from it runs along a row of sphere poles.
+        const double h[3] = {c[0] + 0.3 * kMm, c[1] - 0.2 * kMm, c[2] + 0.1 * kMm};
+        benchmeshes::AppendSphere(soup, h, kCavity, 16, 8, !asExported || b % 20 != 0);
+    }
+    return soup;
+}
+
+int Side(int64_t n)
+{
+    return int(std::ceil(std::cbrt(double(n))));
+}
+
 struct Bodies : benchmeshes::TempStlFile {
     int64_t bodies = 0, cavities = 0;
     void Make(int64_t n)
     {
         if (made == n)
             return;
-        const int side = int(std::ceil(std::cbrt(double(n))));
         std::vector<int32_t> soup;
         bodies = cavities = 0;
         for (int64_t b = 0; b < n; ++b) {
-            const double c[3] = {(b % side) * kSpacing, (b / side % side) * kSpacing,
-                                 (b / (int64_t(side) * side)) * kSpacing};
-            benchmeshes::AppendSphere(soup, c, kRadius, 24, 12, b % 2 == 1);
+            bool hollow = false;
+            const std::vector<int32_t> body = BodySoup(b, Side(n), true, &hollow);
+            soup.insert(soup.end(), body.begin(), body.end());
             ++bodies;
-            if (b % 10 == 0) {
-                // Off centre, so that no ray from it runs along a row of sphere poles.
-                const double h[3] = {c[0] + 0.3 * kMm, c[1] - 0.2 * kMm, c[2] + 0.1 * kMm};
-                benchmeshes::AppendSphere(soup, h, kCavity, 16, 8, b % 20 != 0);
-                ++cavities;
-            }
+            cavities += hollow;
         }
         Write("bodies", soup);
         made = n;
@@ -150,7 +177,75 @@ void BM_OverlappingBodiesAdmesh(benchmark::State& state)
     Count(state, f);
 }
 
+using Epeck = CGAL::Exact_predicates_exact_constructions_kernel;
+using ExactMesh = CGAL::Surface_mesh<Epeck::Point_3>;
+
+// The volume of the bodies' union as CGAL's corefinement with exact constructions gives it,
+// body after body, the bodies as they are meant; negative when CGAL refuses one.
+double CgalUnionVolume(int64_t n)
+{
+    ExactMesh united;
+    for (int64_t b = 0; b < n; ++b) {
+        MStlBase body;
+        benchmeshes::Build(body, BodySoup(b, Side(n), false));
+        ExactMesh next;
+        benchmeshes::CopyToCgal<ExactMesh, Epeck::Point_3>(body, next);
+        if (b == 0) {
+            united = next;
+            continue;
+        }
+        ExactMesh out;
+        if (!CGAL::Polygon_mesh_processing::corefine_and_compute_union(united, next, out))
+            return -1;
+        united = std::move(out);
+    }
+    return CGAL::to_double(CGAL::Polygon_mesh_processing::volume(united));
+}
+
+// The whole automatic repair (application defaults) of a small block of the bodies as the
+// file has them, judged by the volume of CGAL's union of the bodies as they are meant: the
+// repair must keep every body and every cavity. Timed beside CGAL's unions.
+void BM_OverlappingBodiesRepairVsCgal(benchmark::State& state)
+{
+    const int64_t n = state.range(0);
+    const auto a = std::chrono::steady_clock::now();
+    const double cgal = CgalUnionVolume(n);
+    const double cgalSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
+    if (cgal <= 0) {
+        state.SkipWithError("CGAL could not unite the bodies");
+        return;
+    }
+    std::vector<int32_t> soup;
+    for (int64_t b = 0; b < n; ++b) {
+        const std::vector<int32_t> body = BodySoup(b, Side(n), true);
+        soup.insert(soup.end(), body.begin(), body.end());
+    }
+    double volume = 0, area = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        MStlBase mesh;
+        benchmeshes::Build(mesh, soup);
+        AutomaticFixTarget target;
+        ResetToApplicationDefaults(target.ownProfile);
+        target.mesh = &mesh;
+        state.ResumeTiming();
+        RunAutomaticFix(target);
+        state.PauseTiming();
+        volume = mesh.GetProperties().GetStatistics().volume;
+        area = mesh.GetProperties().GetStatistics().area;
+        state.ResumeTiming();
+    }
+    // Within what moving the whole surface by one grid unit sweeps.
+    if (std::fabs(volume - cgal) > area) {
+        state.SkipWithError("the repair's volume is not that of the union of the bodies");
+        return;
+    }
+    state.counters["volume_vs_cgal"] = volume / cgal - 1;
+    state.counters["cgal_union_s"] = cgalSeconds;
+}
+
 } // namespace
 
+BENCHMARK(BM_OverlappingBodiesRepairVsCgal)->Arg(8)->Arg(27)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1);
 BENCHMARK(BM_OverlappingBodiesOurs)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_OverlappingBodiesAdmesh)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
