@@ -13,9 +13,6 @@ namespace {
 
 using Box = BoxTreeCore::Box;
 
-// Groups from this size build their tree on all threads, one after the other; smaller ones
-// are built side by side, one thread each.
-constexpr size_t kParallelTree = size_t(1) << 16;
 // Triangles of a group tested against another group in one piece of work.
 constexpr size_t kCrossingChunk = 2048;
 // Below these the threads would take longer to start than the work: the trees of this many
@@ -115,22 +112,20 @@ ClosedGroupNesting::ClosedGroupNesting(MStlTriangle* const* triangles, const std
         m_groups[g].first = triangles + begins[g];
         m_groups[g].count = begins[g + 1] - begins[g];
     }
-    auto build = [this](Group& g, bool parallel) {
-        if (g.count == 0)
-            return;
-        g.tree = std::make_unique<BoxTree<MStlTriangle>>(
-            g.first, g.first + g.count,
-            [](const MStlTriangle* t) { return TriangleBoxTree::ComputeTriangleBox(*t); }, parallel, true, 32);
-        std::copy(g.tree->GetRoot()->m_box, g.tree->GetRoot()->m_box + 6, g.box.v);
-    };
-    for (Group& g : m_groups)
-        if (g.count >= kParallelTree)
-            build(g, true);
+    // The trees are built side by side, each on one thread: a tree built level by level on
+    // all threads waits at every level for the slowest, which on a busy machine costs more
+    // than it saves.
     const size_t total = begins.empty() ? 0 : begins.back() - begins.front();
 #pragma omp parallel for schedule(dynamic, 1) if (total >= kParallelTriangles)
-    for (int64_t g = 0; g < int64_t(count); ++g)
-        if (m_groups[size_t(g)].count < kParallelTree)
-            build(m_groups[size_t(g)], false);
+    for (int64_t gi = 0; gi < int64_t(count); ++gi) {
+        Group& g = m_groups[size_t(gi)];
+        if (g.count == 0)
+            continue;
+        g.tree = std::make_unique<BoxTree<MStlTriangle>>(
+            g.first, g.first + g.count,
+            [](const MStlTriangle* t) { return TriangleBoxTree::ComputeTriangleBox(*t); }, false, true, 32);
+        std::copy(g.tree->GetRoot()->m_box, g.tree->GetRoot()->m_box + 6, g.box.v);
+    }
     if (count < 2)
         return;
     std::vector<Group*> nonEmpty;
