@@ -10,6 +10,9 @@
 // (each shell's volume has the sign it is meant to have). Counters: ns per triangle and
 // microseconds per body.
 //
+// A hollowed part of 1M and 4M triangles (a sphere with a cavity of as many triangles,
+// exported facing out) times the same step where one large group lies in another.
+//
 // Beside CGAL (bench only): the whole automatic repair of a block of 8 and of 27 of these
 // bodies must keep the volume of CGAL's exact union of the bodies as they are meant.
 #include <benchmark/benchmark.h>
@@ -122,6 +125,20 @@ bool Oriented(MStlBase& mesh, const Bodies& f, std::string& why)
     return inward == f.cavities;
 }
 
+// The file read afresh for every run, the normals step alone timed.
+void TimeFixing(benchmark::State& state, const std::wstring& path)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<MStlBase> mesh = benchmeshes::ReadStlFile(path);
+        state.ResumeTiming();
+        FixOurs(*mesh);
+        state.PauseTiming();
+        mesh.reset();
+        state.ResumeTiming();
+    }
+}
+
 // Time per triangle in nanoseconds and per body in microseconds.
 void Count(benchmark::State& state, const Bodies& f)
 {
@@ -143,15 +160,7 @@ void BM_OverlappingBodiesOurs(benchmark::State& state)
             return;
         }
     }
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::unique_ptr<MStlBase> mesh = benchmeshes::ReadStlFile(f.wpath);
-        state.ResumeTiming();
-        FixOurs(*mesh);
-        state.PauseTiming();
-        mesh.reset();
-        state.ResumeTiming();
-    }
+    TimeFixing(state, f.wpath);
     Count(state, f);
 }
 
@@ -175,6 +184,44 @@ void BM_OverlappingBodiesAdmesh(benchmark::State& state)
         state.ResumeTiming();
     }
     Count(state, f);
+}
+
+// A hollowed part: a large sphere with a cavity of as many triangles inside, the cavity
+// exported facing out; n triangles in all.
+struct HollowPart : benchmeshes::TempStlFile {
+    void Make(int64_t n)
+    {
+        if (made == n)
+            return;
+        const int stacks = int(std::sqrt(double(n) / 8));
+        const int slices = int(n / 2 / (2 * stacks - 2));
+        std::vector<int32_t> soup;
+        const double c[3] = {0, 0, 0}, h[3] = {0.3 * kMm, -0.2 * kMm, 0.1 * kMm};
+        benchmeshes::AppendSphere(soup, c, 100 * kMm, slices, stacks);
+        benchmeshes::AppendSphere(soup, h, 80 * kMm, slices, stacks);
+        Write("hollow", soup);
+        made = n;
+    }
+};
+
+void BM_HollowPartOurs(benchmark::State& state)
+{
+    static HollowPart f;
+    f.Make(state.range(0));
+    {
+        std::unique_ptr<MStlBase> mesh = benchmeshes::ReadStlFile(f.wpath);
+        FixOurs(*mesh);
+        std::vector<MMShell*> shells;
+        MStlShellManager::GetShells(shells, MStlShellManager::Get(mesh.get()));
+        if (shells.size() != 2 || (shells[0]->GetVolume() > 0) == (shells[1]->GetVolume() > 0)) {
+            state.SkipWithError("the cavity does not face into its void");
+            return;
+        }
+    }
+    TimeFixing(state, f.wpath);
+    state.counters["ns_per_triangle"] =
+        benchmark::Counter(double(f.triangles) * double(state.iterations()) * 1e-9,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 using Epeck = CGAL::Exact_predicates_exact_constructions_kernel;
@@ -246,6 +293,7 @@ void BM_OverlappingBodiesRepairVsCgal(benchmark::State& state)
 
 } // namespace
 
+BENCHMARK(BM_HollowPartOurs)->Arg(1000000)->Arg(4000000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_OverlappingBodiesRepairVsCgal)->Arg(8)->Arg(27)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1);
 BENCHMARK(BM_OverlappingBodiesOurs)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_OverlappingBodiesAdmesh)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
