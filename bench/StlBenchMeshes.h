@@ -11,8 +11,8 @@
 #include <unistd.h>
 #include <utility>
 #include <vector>
-#include "common/MFile.h"
-#include "common/MFileName.h"
+#include "common/files/MFile.h"
+#include "common/files/MFileName.h"
 #include "kernel/mesh/core/MStlBase.h"
 
 namespace benchmeshes {

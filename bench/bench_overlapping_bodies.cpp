@@ -36,9 +36,9 @@ extern "C" {
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlBaseProperties.h"
 #include "kernel/mesh/regions/MStlShellManager.h"
-#include "kernel/repair/AutomaticFix.h"
-#include "kernel/repair/MStlBaseOperatorFixNormals.h"
-#include "kernel/repair/MStlBaseOperatorFixerProfile.h"
+#include "kernel/repair/profile/AutomaticFix.h"
+#include "kernel/repair/fixes/MStlBaseOperatorFixNormals.h"
+#include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
 
 namespace {
 

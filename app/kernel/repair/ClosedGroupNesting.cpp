@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cmath>
 
-#include "kernel/geometry/BoxTree.h"
+#include "kernel/geometry/trees/BoxTree.h"
 #include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/mesh/queries/M3DTriangleTree.h"
 #include "kernel/mesh/queries/TriangleBoxTree.h"

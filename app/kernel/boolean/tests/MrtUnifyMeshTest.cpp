@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "SolidTestSupport.h"
-#include "kernel/boolean/MrtOperandSet.h"
-#include "kernel/boolean/MrtOperatorBoolean.h"
-#include "kernel/boolean/MrtOperatorMarkIntersections.h"
-#include "kernel/boolean/MrtSelfUnionPreparation.h"
-#include "kernel/boolean/MrtUnifyMesh.h"
-#include "kernel/boolean/MrtZeroTrianglesRemover.h"
+#include "kernel/boolean/sweep/MrtOperandSet.h"
+#include "kernel/boolean/operator/MrtOperatorBoolean.h"
+#include "kernel/boolean/operator/MrtOperatorMarkIntersections.h"
+#include "kernel/boolean/operator/MrtSelfUnionPreparation.h"
+#include "kernel/boolean/operator/MrtUnifyMesh.h"
+#include "kernel/boolean/operator/MrtZeroTrianglesRemover.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/mesh/tests/MeshFixtures.h"

@@ -10,18 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "kernel/boolean/MrtUnifyMesh.h"
-#include "kernel/boolean/MrtOperandSet.h"
-#include "kernel/boolean/MrtOperatorBoolean.h"
-#include "kernel/boolean/MrtSelfUnionPreparation.h"
-#include "kernel/boolean/MrtZeroTrianglesRemover.h"
+#include "kernel/boolean/operator/MrtUnifyMesh.h"
+#include "kernel/boolean/sweep/MrtOperandSet.h"
+#include "kernel/boolean/operator/MrtOperatorBoolean.h"
+#include "kernel/boolean/operator/MrtSelfUnionPreparation.h"
+#include "kernel/boolean/operator/MrtZeroTrianglesRemover.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlBaseProperties.h"
 #include "kernel/mesh/regions/MStlShellManager.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
-#include "kernel/repair/AutomaticFix.h"
-#include "kernel/repair/MStlAnalyser.h"
-#include "kernel/repair/MStlBaseOperatorFixerProfile.h"
+#include "kernel/repair/profile/AutomaticFix.h"
+#include "kernel/repair/profile/MStlAnalyser.h"
+#include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
 
 namespace {
 
