@@ -20,7 +20,7 @@
 #include "kernel/mesh/elements/MStlEdgeQuery.h"
 #include "kernel/mesh/regions/MStlShellManager.h"
 #include "kernel/mesh/regions/MStlZeroAreaRemover.h"
-#include "kernel/repair/ClosedGroupNesting.h"
+#include "kernel/repair/fixes/ClosedGroupNesting.h"
 #include "kernel/repair/profile/MStlAnalyser.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
-#include "kernel/repair/ClosedGroupNesting.h"
+#include "kernel/repair/fixes/ClosedGroupNesting.h"
 
 namespace {
 

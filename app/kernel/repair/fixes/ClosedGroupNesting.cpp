@@ -1,4 +1,4 @@
-#include "kernel/repair/ClosedGroupNesting.h"
+#include "kernel/repair/fixes/ClosedGroupNesting.h"
 
 #include <algorithm>
 #include <atomic>
