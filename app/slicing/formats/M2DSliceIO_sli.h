@@ -31,5 +31,6 @@ public:
 
 private:
     bool Read(M2DSlice* slice, M2DSliceLayerSummary& summary, bool withHatches);
+    // Vectors on the file's 16-bit grid.
     bool WriteBlock(uint8_t type, const M2DSliceVector* vectors, size_t count);
 };
