@@ -219,16 +219,17 @@ bool M2DSliceIO_sli_3ds::WriteHeader(const void* input)
     return PutText(GetFile(), text);
 }
 
-bool M2DSliceIO_sli_3ds::WriteBlock(uint8_t type, const M2DSliceVector* vectors, size_t count)
+bool M2DSliceIO_sli_3ds::WriteBlock(uint8_t type, const M2DSliceVector* vectors, size_t count, double grid)
 {
     std::vector<uint16_t> words(count * 4);
     for (size_t k = 0; k < count; ++k) {
         const M2DSliceVector& v = vectors[k];
         const int32_t c[4] = {v.x1, v.y1, v.x2, v.y2};
         for (int i = 0; i < 4; ++i) {
-            if (!FitsGrid16(c[i]))
+            const int32_t value = grid > 0 ? GridValue(c[i], grid) : c[i];
+            if (!FitsGrid16(value))
                 return false;
-            words[4 * k + i] = uint16_t(c[i]);
+            words[4 * k + i] = uint16_t(value);
         }
     }
     MFile& f = GetFile();
@@ -244,7 +245,7 @@ bool M2DSliceIO_sli_3ds::WriteLayer(const std::vector<bool>& contoursFirst, int3
     if (!Put(f, uint8_t(0)) || !Put(f, uint16_t(zf)))
         return false;
     const double s = GetFileScale();
-    std::vector<M2DSliceVector> segments, grid;
+    std::vector<M2DSliceVector> segments;
     std::vector<int32_t> xy;
     auto contours = [&](const M2DSliceContourLayer& layer, size_t) {
         for (const M2DSliceContour* c = layer.head; c; c = c->next) {
@@ -264,11 +265,8 @@ bool M2DSliceIO_sli_3ds::WriteLayer(const std::vector<bool>& contoursFirst, int3
     auto blocks = [&](const M2DSliceVectorLayer& layer, size_t) {
         for (const M2DSliceVectorBlock* b = layer.head; b; b = b->next) {
             const uint8_t type = BlockTypeOf(b->GetVectorType().type);
-            grid.clear();
-            for (const M2DSliceVector& v : *b)
-                grid.push_back({GridValue(v.x1, s), GridValue(v.y1, s), GridValue(v.x2, s), GridValue(v.y2, s)});
-            for (size_t k = 0; k < grid.size(); k += MAX_BLOCK_VECTORS)
-                if (!WriteBlock(type, grid.data() + k, std::min<size_t>(MAX_BLOCK_VECTORS, grid.size() - k)))
+            for (size_t k = 0; k < b->size(); k += MAX_BLOCK_VECTORS)
+                if (!WriteBlock(type, b->data() + k, std::min<size_t>(MAX_BLOCK_VECTORS, b->size() - k), s))
                     return false;
         }
         return true;
