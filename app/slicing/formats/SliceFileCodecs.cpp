@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include "slicing/MSliceTargets.h"
+#include "slicing/slicer/MSliceTargets.h"
 
 namespace slicefile {
 

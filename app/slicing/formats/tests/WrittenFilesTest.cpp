@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "FormatTestSupport.h"
-#include "slicing/MStlOperatorSlicer.h"
+#include "slicing/slicer/MStlOperatorSlicer.h"
 #include "slicing/formats/SliceFileFormats.h"
 #include "slicing/tests/SlicerTestSupport.h"
 
