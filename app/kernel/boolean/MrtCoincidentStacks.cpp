@@ -4,11 +4,11 @@
 #include <array>
 #include <vector>
 
-#include "kernel/boolean/MrtDirectionOrder.h"
-#include "kernel/boolean/MrtOperatorBoolean.h"
-#include "kernel/boolean/MrtPredicates.h"
-#include "kernel/boolean/MrtRationalStlTriangle.h"
-#include "kernel/boolean/MrtWindingLabels.h"
+#include "kernel/boolean/labels/MrtDirectionOrder.h"
+#include "kernel/boolean/operator/MrtOperatorBoolean.h"
+#include "kernel/boolean/arrangement/MrtPredicates.h"
+#include "kernel/boolean/numbers/MrtRationalStlTriangle.h"
+#include "kernel/boolean/labels/MrtWindingLabels.h"
 
 namespace {
 

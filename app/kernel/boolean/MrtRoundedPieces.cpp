@@ -4,10 +4,10 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "kernel/boolean/MrtLongInteger.h"
-#include "kernel/boolean/MrtPredicates.h"
-#include "kernel/boolean/MrtRationalStlPoint.h"
-#include "kernel/boolean/MrtRationalStlTriangle.h"
+#include "kernel/boolean/numbers/MrtLongInteger.h"
+#include "kernel/boolean/arrangement/MrtPredicates.h"
+#include "kernel/boolean/numbers/MrtRationalStlPoint.h"
+#include "kernel/boolean/numbers/MrtRationalStlTriangle.h"
 #include "kernel/mesh/elements/MStlElements.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "SolidTestSupport.h"
-#include "kernel/boolean/MrtOperatorBoolean.h"
+#include "kernel/boolean/operator/MrtOperatorBoolean.h"
 #include "kernel/mesh/core/MStlBase.h"
 
 namespace {

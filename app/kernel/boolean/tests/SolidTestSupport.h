@@ -9,9 +9,9 @@
 #include <set>
 #include <utility>
 
-#include "kernel/boolean/MrtOperandSet.h"
-#include "kernel/boolean/MrtOperatorMarkIntersections.h"
-#include "kernel/boolean/MrtPredicates.h"
+#include "kernel/boolean/sweep/MrtOperandSet.h"
+#include "kernel/boolean/operator/MrtOperatorMarkIntersections.h"
+#include "kernel/boolean/arrangement/MrtPredicates.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
 

@@ -5,11 +5,11 @@
 #include <functional>
 #include <string>
 
-#include "kernel/boolean/MrtOperatorBoolean.h"
+#include "kernel/boolean/operator/MrtOperatorBoolean.h"
 #include "kernel/boolean/tests/SolidTestSupport.h"
 #include "kernel/mesh/core/MStlBase.h"
-#include "kernel/repair/MStlAnalyser.h"
-#include "kernel/repair/MStlBaseOperatorFixerProfile.h"
+#include "kernel/repair/profile/MStlAnalyser.h"
+#include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
 
 namespace {
 
