@@ -7,7 +7,7 @@
 #include "common/progress/ProgressReporter.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
-#include "kernel/boolean/MrtCoincidentStacks.h"
+#include "kernel/boolean/operator/MrtCoincidentStacks.h"
 #include "kernel/boolean/arrangement/MrtConstraintTriangulator.h"
 #include "kernel/boolean/arrangement/MrtPlanarGraph.h"
 #include "kernel/boolean/arrangement/MrtPredicates.h"

@@ -12,7 +12,7 @@
 #include "kernel/boolean/operator/MrtOperatorBoolean.h"
 #include "kernel/boolean/arrangement/MrtPredicates.h"
 #include "kernel/boolean/numbers/MrtRationalStlTriangle.h"
-#include "kernel/boolean/MrtRoundedPieces.h"
+#include "kernel/boolean/operator/MrtRoundedPieces.h"
 #include "kernel/boolean/labels/MrtWindingLabels.h"
 #include "kernel/mesh/core/MStlBaseMasks.h"
 #include "kernel/mesh/features/MStlCurve.h"

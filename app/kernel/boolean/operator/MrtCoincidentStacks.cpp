@@ -1,4 +1,4 @@
-#include "kernel/boolean/MrtCoincidentStacks.h"
+#include "kernel/boolean/operator/MrtCoincidentStacks.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "kernel/boolean/MrtRoundedPieces.h"
+#include "kernel/boolean/operator/MrtRoundedPieces.h"
 
 #include <algorithm>
 #include <cmath>
