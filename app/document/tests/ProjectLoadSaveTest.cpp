@@ -20,6 +20,7 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/scene/Material.h"
 #include "platform/win/CodePage.h"
+#include "platform/win/Format.h"
 #include "xmlpersist/MSAXWriter.h"
 #include "xmlpersist/SAXCompatibility.h"
 
@@ -105,7 +106,7 @@ TEST(ProjectRouting, VersionRecordChoosesTheReader)
     }
 }
 
-TEST_F(ProjectDocument, FilesGoToTheirReaderAndRefusedVersionsFailSilently)
+TEST_F(ProjectDocument, FilesGoToTheirReaderAndRefusedVersionsAreTold)
 {
     int legacyCalls = 0;
     SetLegacyProjectReader([&](CCorvanDoc&, const CString&, int, CCorvanDoc::LoadOptions options, bool, bool,
@@ -138,7 +139,11 @@ TEST_F(ProjectDocument, FilesGoToTheirReaderAndRefusedVersionsFailSilently)
                   c.result)
             << path;
         EXPECT_EQ(legacyCalls, c.legacyCalls) << path;
-        EXPECT_EQ(MessageBoxes(), 0u) << path;
+        // A version this program cannot read is told, with the version the file names.
+        EXPECT_EQ(MessageBoxes(), c.result ? 0u : 1u) << path;
+        if (!c.result)
+            EXPECT_NE(hvn::win::Prompter::Log().back().text.find(hvn::win::FormatW(L"Corvan %d.%d", c.major, c.minor)),
+                      std::wstring::npos);
         // The view draws again whatever the result.
         EXPECT_TRUE(host.redrawEnabled);
     }
