@@ -75,10 +75,12 @@ std::vector<Part*> PartsOf(DataSet* set)
     return parts;
 }
 
-// Every part of every data set.
+// Every part of the main data set and the others.
 std::set<Part*> AllParts(const Database& database)
 {
     std::set<Part*> parts;
+    for (Part* part : PartsOf(database.GetMainDataSet()))
+        parts.insert(part);
     for (DataSet* set : database.GetDataSets())
         for (Part* part : PartsOf(set))
             parts.insert(part);
