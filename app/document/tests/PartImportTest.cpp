@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <limits>
@@ -400,4 +401,26 @@ TEST_F(PartImport, AFileWhoseFacetsAllCollapseGivesNoPart)
         EXPECT_NE(told[0].text.find(c.why), std::wstring::npos) << hvn::win::WideToUtf8(told[0].text);
     }
     EXPECT_TRUE(Parts().empty());
+}
+
+TEST_F(PartImport, FilesOfOtherProgramsImportWithoutAWord)
+{
+    int imported = 0;
+    for (const char* path : {"/usr/share/doc/admesh/examples/block.stl", "/usr/share/assimp/models/STL/Wuson.stl",
+                             "/usr/share/assimp/models/STL/Spider_ascii.stl",
+                             "/usr/share/assimp/models/STL/formatDetection",
+                             "/usr/share/assimp/models/STL/triangle_with_two_solids.stl"}) {
+        if (::access(path, R_OK) != 0)
+            continue;
+        SCOPED_TRACE(path);
+        Prompter::ClearLog();
+        CorvanCore::Part* part = nullptr;
+        ASSERT_TRUE(Import(path, part));
+        ASSERT_NE(part, nullptr);
+        EXPECT_GT(part->GetStl()->CountTriangles(), 0u);
+        EXPECT_TRUE(MessagesTold().empty());
+        ++imported;
+    }
+    if (imported == 0)
+        GTEST_SKIP() << "no STL files of other programs on this machine";
 }
