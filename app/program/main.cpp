@@ -1,6 +1,8 @@
 // The program Corvan: one application object brought up, run and brought down. Without a
 // display the message loop replays the input script named by CORVAN_INPUT_SCRIPT (if any)
 // and ends when the script is done and nothing is left to do.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -20,8 +22,11 @@ bool LoadInputScript(CWinApp& app)
     const char* path = std::getenv("CORVAN_INPUT_SCRIPT");
     if (!path || !*path)
         return true;
+    // A pipe may feed the script (a shell's process substitution gives one); a folder
+    // would read as an empty script.
+    struct stat st {};
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    if (!in || ::stat(path, &st) != 0 || S_ISDIR(st.st_mode)) {
         std::fprintf(stderr, "Corvan: cannot read the input script %s\n", path);
         return false;
     }
