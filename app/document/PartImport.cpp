@@ -43,15 +43,15 @@ constexpr UINT kScaleSuffix = 37588;
 constexpr const wchar_t* kImportStl = L"Import/STL";
 constexpr UINT kEjectorPinExtension = 37043;
 constexpr const wchar_t* kEjectorPinProperty = L"EjectorPin.Id";
+// Why a file gives no part.
 constexpr UINT kTooShort = 45103;
 constexpr UINT kNotStlText = 45104;
 constexpr UINT kNotStlBinary = 45105;
 constexpr UINT kNotANumber = 45106;
-constexpr UINT kNotStlNotANumber = 45115;
 constexpr UINT kBeyondAnyScale = 45107;
 constexpr UINT kNoFacets = 45108;
 constexpr UINT kBeyondTheLimit = 45109;
-
+constexpr UINT kNotStlNotANumber = 45115;
 
 std::wstring FileNameWithExtension(const std::wstring& path)
 {

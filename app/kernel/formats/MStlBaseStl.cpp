@@ -131,6 +131,11 @@ int MStlBase::ReadAsciiStl(MFile& file, int sameOrientation, int oppositeOrienta
     // Where the facet being read began, and whether its normal and corners all parsed.
     int64_t facetStart = 0;
     bool normalRead = true, cornersRead = true, cut = false;
+    // The keywords stop inside a facet: the file was cut there.
+    const auto cutOff = [&cut] {
+        cut = true;
+        return false;
+    };
     auto facet = [&]() {
         if (!tokens.SkipTo("facet"))
             return false;
@@ -138,15 +143,15 @@ int MStlBase::ReadAsciiStl(MFile& file, int sameOrientation, int oppositeOrienta
         facetStart = tokens.GetPosition();
         const int64_t before = tokens.GetUnreadableNumbers();
         if (normals && (!tokens.SkipTo("normal") || !tokens.ReadNumbers(n)))
-            return !(cut = true);
+            return cutOff();
         const int64_t afterNormal = tokens.GetUnreadableNumbers();
         if (!tokens.SkipTo("outer") || !tokens.SkipTo("loop"))
-            return !(cut = true);
+            return cutOff();
         for (auto& c : v)
             if (!tokens.SkipTo("vertex") || !tokens.ReadNumbers(c))
-                return !(cut = true);
+                return cutOff();
         if (!tokens.SkipTo("endloop") || !tokens.SkipTo("endfacet"))
-            return !(cut = true);
+            return cutOff();
         normalRead = afterNormal == before;
         cornersRead = tokens.GetUnreadableNumbers() == afterNormal;
         return true;
