@@ -185,6 +185,17 @@ ProjectFormat RouteProjectVersion(const MSAXFileVersionInfo& version)
     return ProjectFormat::Refused;
 }
 
+namespace {
+// Tells the user why a file was refused; false.
+bool Refused(const std::wstring& why, std::wstring* failure)
+{
+    if (failure)
+        *failure = why;
+    MessageBoxW(nullptr, why.c_str(), nullptr, MB_OK | MB_ICONERROR);
+    return false;
+}
+} // namespace
+
 bool ReadProjectFileVersion(MSAXFileVersionInfo& version, const std::wstring& path, ISAXReadContext&,
                             std::wstring* failure)
 {
@@ -192,12 +203,10 @@ bool ReadProjectFileVersion(MSAXFileVersionInfo& version, const std::wstring& pa
     try {
         MSAXReader reader;
         reader.Parse(path.c_str(), &handler);
+    } catch (const MSAXError::MParse& error) {
+        return Refused(DescribeReadError(error, path), failure);
     } catch (const MSAXError::MGeneric& error) {
-        const std::wstring text = ResourceText(error.code, error.message);
-        if (failure)
-            *failure = text;
-        MessageBoxW(nullptr, text.c_str(), nullptr, MB_OK | MB_ICONERROR);
-        return false;
+        return Refused(DescribeReadError(error, path), failure);
     }
     version = handler.compatibility.GetFileVersionInfoW();
     return true;
