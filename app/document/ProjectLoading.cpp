@@ -13,6 +13,7 @@
 #include "document/ProjectContexts.h"
 #include "document/ProjectFile.h"
 #include "document/ProjectInformation.h"
+#include "document/StlImportReport.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "model/operations/LogUtilities.h"
@@ -205,6 +206,8 @@ bool ReadProjectFileVersion(MSAXFileVersionInfo& version, const std::wstring& pa
         reader.Parse(path.c_str(), &handler);
     } catch (const MSAXError::MParse& error) {
         return Refused(DescribeReadError(error, path), failure);
+    } catch (const MSAXError::MFileOpenRead&) {
+        return Refused(DescribeUnopenableFile(path), failure);
     } catch (const MSAXError::MGeneric& error) {
         return Refused(DescribeReadError(error, path), failure);
     }

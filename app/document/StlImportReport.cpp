@@ -41,13 +41,19 @@ void Log(int level, const std::wstring& text)
 
 } // namespace
 
-std::wstring DescribeUnopenableFile(const std::wstring& path)
+UnopenableFile ClassifyUnopenableFile(const std::wstring& path)
 {
     struct stat st {};
     const std::string fsPath = hvn::win::ToFsPath(std::wstring_view(path));
     if (::stat(fsPath.c_str(), &st) != 0)
-        return FormatDocumentText(errno == ENOENT || errno == ENOTDIR ? kMissing : kUnreadable, path.c_str());
-    return FormatDocumentText(S_ISREG(st.st_mode) ? kUnreadable : kNoPlainFile, path.c_str());
+        return errno == ENOENT || errno == ENOTDIR ? UnopenableFile::Missing : UnopenableFile::Unreadable;
+    return S_ISREG(st.st_mode) ? UnopenableFile::Unreadable : UnopenableFile::NotPlain;
+}
+
+std::wstring DescribeUnopenableFile(const std::wstring& path)
+{
+    static constexpr UINT texts[] = {kMissing, kNoPlainFile, kUnreadable};
+    return FormatDocumentText(texts[int(ClassifyUnopenableFile(path))], path.c_str());
 }
 
 std::wstring DescribeStlRead(const StlReadReport& read)

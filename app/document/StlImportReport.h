@@ -34,7 +34,10 @@ std::wstring FormatDocumentText(UINT id, Args... arguments)
     return text.GetString();
 }
 
-// Why a file could not be opened to read: missing, no plain file, or unreadable.
+// Why a file could not be opened to read: missing, no plain file (a folder, a pipe, a
+// device), or unreadable; and the same in words.
+enum class UnopenableFile { Missing, NotPlain, Unreadable };
+UnopenableFile ClassifyUnopenableFile(const std::wstring& path);
 std::wstring DescribeUnopenableFile(const std::wstring& path);
 // The read's numbers as one phrase ("4 facets read, 1 degenerate ...").
 std::wstring DescribeStlRead(const StlReadReport& read);

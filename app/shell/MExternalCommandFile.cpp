@@ -8,6 +8,7 @@
 #include "base/Directory.h"
 #include "base/MLogManager.h"
 #include "base/MLogPlugIn.h"
+#include "document/StlImportReport.h"
 #include "common/MInternalUnits.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/GlobalMemory.h"
@@ -103,6 +104,8 @@ constexpr UINT kNotWellFormed = 45156;
 constexpr UINT kUnopenable = 45157;
 constexpr UINT kTwoCommands = 45158;
 constexpr UINT kOutsideCommands = 45159;
+constexpr UINT kMissingFile = 45160;
+constexpr UINT kNoPlainFile = 45161;
 
 template <typename... Args>
 std::wstring Text(UINT id, Args... arguments)
@@ -489,7 +492,8 @@ bool MExternalCommandFile::Read(const std::wstring& path, IExternalCommandFactor
     } catch (const MSAXError::MParse& error) {
         Problem(Text(kNotWellFormed, error.line, error.column, error.detail.c_str()));
     } catch (const MSAXError::MFileOpenRead&) {
-        Problem(Text(kUnopenable));
+        static constexpr UINT why[] = {kMissingFile, kNoPlainFile, kUnopenable};
+        Problem(Text(why[int(ClassifyUnopenableFile(path))]));
     } catch (const MSAXError::MGeneric& error) {
         Problem(error.message.empty() ? Text(kUnopenable) : error.message);
     } catch (...) {

@@ -3,6 +3,8 @@
 // imports that pick parts from a project.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -161,6 +163,17 @@ TEST_F(ProjectDocument, FilesGoToTheirReaderAndRefusedVersionsAreTold)
     EXPECT_FALSE(document->LoadProject(CString(W(folder.File("junk.corvan")).c_str()), 0, CCorvanDoc::OpenProject,
                                        false, true, true));
     EXPECT_EQ(MessageBoxes(), 1u);
+    // A pipe or a folder in a project's name is refused at once, and said so.
+    ASSERT_EQ(::mkfifo(folder.File("pipe.corvan").c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir(folder.File("folder.corvan").c_str(), 0700), 0);
+    for (const char* name : {"pipe.corvan", "folder.corvan"}) {
+        hvn::win::Prompter::ClearLog();
+        EXPECT_FALSE(document->LoadProject(CString(W(folder.File(name)).c_str()), 0, CCorvanDoc::OpenProject, false,
+                                           true, true));
+        ASSERT_EQ(MessageBoxes(), 1u);
+        EXPECT_NE(hvn::win::Prompter::Log()[0].text.find(L"is not a file (a folder, a pipe or a device)"),
+                  std::wstring::npos);
+    }
 }
 
 TEST_F(ProjectDocument, SaveAsThenLoadGivesTheSceneBack)

@@ -271,8 +271,10 @@ TEST_F(CommandFile, TheRootAndWellFormednessAreCheckedWithLineAndColumn)
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     for (const std::string& other : {pipe, temp.Path()}) {
         EXPECT_FALSE(file.Read(hvn::win::Utf8ToWide(other), &factory));
-        EXPECT_EQ(file.GetProblem(), L"it cannot be opened for reading");
+        EXPECT_EQ(file.GetProblem(), L"it is not a file (a folder, a pipe or a device)");
     }
+    EXPECT_FALSE(file.Read(hvn::win::Utf8ToWide(temp.File("missing.xml")), &factory));
+    EXPECT_EQ(file.GetProblem(), L"it does not exist");
 }
 
 // Records what would start.
