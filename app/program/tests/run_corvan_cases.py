@@ -32,9 +32,13 @@ def check(name, ok, detail):
 
 
 def check_logs(name):
-    # The session log is where the run folder says, none in a folder of question marks.
+    # The session log, the preferences, the registry and the undo folder are where the run
+    # folder says, none in a folder of question marks.
     logs = os.path.join(odd, "home", "ProgramData", "Harrowgrove", "Corvan", "Logs")
     check(name, os.path.isdir(logs) and os.listdir(logs), f"no log in {logs}")
+    for kept in (os.path.join("config", "mpf_Corvan.xml"), os.path.join("registry", "HKEY_CURRENT_USER.reg"),
+                 os.path.join("tmp", "Corvan RP Undo")):
+        check(name, os.path.exists(os.path.join(odd, kept)), f"no {kept} in {odd}")
     check(name, not any("?" in entry for entry in os.listdir(scratch)), str(os.listdir(scratch)))
 
 
