@@ -4,12 +4,12 @@
 
 #include <cerrno>
 
-#include "base/MLogManager.h"
-#include "base/MLogPlugIn.h"
+#include "base/logging/MLogManager.h"
+#include "base/logging/MLogPlugIn.h"
 #include "common/MInternalUnits.h"
-#include "model/scene/Part.h"
+#include "model/scene/parts/Part.h"
 #include "platform/mfc/CDialog.h"
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 
 namespace {
 

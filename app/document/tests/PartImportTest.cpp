@@ -5,10 +5,10 @@
 #include <limits>
 
 #include "DocumentFixture.h"
-#include "document/Confirmers.h"
-#include "document/PartDialogs.h"
+#include "document/parts/Confirmers.h"
+#include "document/dialogs/PartDialogs.h"
 #include "kernel/mesh/core/MStlBase.h"
-#include "model/scene/PropertyCollection.h"
+#include "model/scene/core/PropertyCollection.h"
 #include "platform/win/CodePage.h"
 
 using namespace doctest_support;
