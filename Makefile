@@ -28,10 +28,12 @@ build: deps $(REL_DIR)/build.ninja
 	cmake --build $(REL_DIR) -j $(JOBS)
 
 # The program's main job, headless, with everything it writes under build/run/:
-# `make run` imports a generated part, `make run FILE=some.stl` the user's file.
+# `make run` imports a generated part, `make run FILE=some.stl` the user's file. The name
+# reaches the script through the environment, never as shell text, so that blanks and
+# shell characters in it stay what they are.
 run: deps $(REL_DIR)/build.ninja
 	cmake --build $(REL_DIR) -j $(JOBS) --target Corvan
-	tools/run-corvan $(REL_DIR)/bin/Corvan build/run $(FILE)
+	tools/run-corvan $(REL_DIR)/bin/Corvan build/run "$$FILE"
 
 bench: build
 	@set -e; for b in $(REL_DIR)/bin/bench_*; do \

@@ -632,15 +632,18 @@ bool CCorvanApp::OpenCommandLineFiles()
         return m_pMainWnd != nullptr;
     }
     m_startupNewDocument = false;
-    if (!OpenDocumentFile(files.front()))
+    if (!OpenDocumentFile(files.front())) {
+        m_workFailed = true;
         return false;
+    }
     const std::wstring folder = FolderOf(files.front().GetString());
     if (CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance())
         preferences->SetValue(L"General", L"working_folder", CorvanCore::PreferenceValue(folder));
     CCorvanDoc* document = CCorvanDoc::GetCurrent();
     for (size_t i = 1; i < files.size() && document; ++i) {
         CorvanCore::Part* part = nullptr;
-        document->IMPORT_STL_EX(files[i].GetString(), false, true, part, -1, true, true, nullptr, 0, nullptr);
+        if (!document->IMPORT_STL_EX(files[i].GetString(), false, true, part, -1, true, true, nullptr, 0, nullptr))
+            m_workFailed = true;
     }
     return true;
 }
@@ -648,9 +651,11 @@ bool CCorvanApp::OpenCommandLineFiles()
 bool CCorvanApp::RunCommandLineCommandFile()
 {
     MExternalCommandFactoryCorvan factory(dynamic_cast<CFrameWnd*>(m_pMainWnd));
-    if (!m_commandFile->Read(m_commandLine.m_commandFile.GetString(), &factory))
+    if (!m_commandFile->Read(m_commandLine.m_commandFile.GetString(), &factory) || !m_commandFile->ExecuteAll()) {
+        m_workFailed = true;
         return false;
-    return m_commandFile->ExecuteAll();
+    }
+    return true;
 }
 
 void CCorvanApp::ApplyModuleKeyword()

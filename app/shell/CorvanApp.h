@@ -85,6 +85,9 @@ public:
     bool SplashWasShown() const { return m_splashShown; }
     // True when the run only registered or unregistered the automation server.
     bool WasRegistrationRun() const { return m_registrationRun; }
+    // A file named on the command line did not open or import, or the command file failed
+    // (each was told to the user and logged); the run's exit code says so.
+    bool HasFailedWork() const { return m_workFailed; }
     // The preview server from the end of start-up to exit; null before and after.
     PreviewServerRegistration* GetPreviewServer() const { return m_previewServer.get(); }
 
@@ -159,6 +162,7 @@ private:
     bool m_automationStart = false;
     bool m_startingUp = false;
     bool m_registrationRun = false;
+    bool m_workFailed = false;
     bool m_splashShown = false;
     // The application's registry key was read at start: exit writes it back.
     bool m_registryKeyReady = false;
