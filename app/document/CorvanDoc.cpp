@@ -14,7 +14,7 @@
 #include "document/DocumentPreferences.h"
 #include "document/parts/PartContainer.h"
 #include "document/project/ProjectInformation.h"
-#include "document/StlImportReport.h"
+#include "document/parts/StlImportReport.h"
 #include "document/tooling/ToolingFiles.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/operations/undo/LogUtilities.h"

@@ -15,7 +15,7 @@
 #include "document/CorvanDoc.h"
 #include "document/DocumentHooks.h"
 #include "document/dialogs/PartDialogs.h"
-#include "document/StlImportReport.h"
+#include "document/parts/StlImportReport.h"
 #include "kernel/formats/MStlBinaryStlPlacement.h"
 #include "kernel/formats/MStlFiles.h"
 #include "kernel/formats/MStlRawTriangleImport.h"

@@ -13,7 +13,7 @@
 #include "document/project/ProjectContexts.h"
 #include "document/project/ProjectFile.h"
 #include "document/project/ProjectInformation.h"
-#include "document/StlImportReport.h"
+#include "document/parts/StlImportReport.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "model/operations/undo/LogUtilities.h"

@@ -8,7 +8,7 @@
 #include "base/files/Directory.h"
 #include "base/logging/MLogManager.h"
 #include "base/logging/MLogPlugIn.h"
-#include "document/StlImportReport.h"
+#include "document/parts/StlImportReport.h"
 #include "common/MInternalUnits.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/system/GlobalMemory.h"

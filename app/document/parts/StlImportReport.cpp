@@ -1,4 +1,4 @@
-#include "document/StlImportReport.h"
+#include "document/parts/StlImportReport.h"
 
 #include <sys/stat.h>
 
