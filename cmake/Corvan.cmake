@@ -68,6 +68,60 @@ function(corvan_tests prefix)
   target_compile_definitions(${name} PRIVATE
     CORVAN_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
   corvan_gtest(${name})
+  # Once the folder is read, so that properties set on single sources afterwards count.
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL corvan_unity_tests [[${name}]])")
+endfunction()
+
+# Test sources compiled together, a few a compiler run (tools/unity-sources): they repeat
+# the same headers and templates, which a run then reads and instantiates once. 0 or 1
+# compiles each alone.
+set(CORVAN_TEST_UNITY_BATCH 4 CACHE STRING "How many test sources one compiler run takes")
+
+# corvan_unity_tests(<target>)
+# Replaces the target's test sources by unity sources of CORVAN_TEST_UNITY_BATCH each; a
+# source with options of its own, or one that tools/unity-sources cannot join, is compiled
+# alone.
+function(corvan_unity_tests target)
+  if(CORVAN_TEST_UNITY_BATCH LESS 2)
+    return()
+  endif()
+  get_target_property(_srcs ${target} SOURCES)
+  list(FILTER _srcs INCLUDE REGEX "/tests/[^/]*\\.cpp$")
+  execute_process(COMMAND ${Python3_EXECUTABLE} ${CORVAN_SOURCE_ROOT}/tools/unity-sources --alone ${_srcs}
+                  OUTPUT_VARIABLE alone OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  string(REPLACE "\n" ";" alone "${alone}")
+  set(group "")
+  set(batches 0)
+  foreach(src IN LISTS _srcs)
+    get_source_file_property(options ${src} COMPILE_OPTIONS)
+    get_source_file_property(definitions ${src} COMPILE_DEFINITIONS)
+    get_source_file_property(flags ${src} COMPILE_FLAGS)
+    if(src IN_LIST alone OR options OR definitions OR flags)
+      continue()
+    endif()
+    list(APPEND group ${src})
+    list(LENGTH group n)
+    if(n EQUAL CORVAN_TEST_UNITY_BATCH)
+      _corvan_unity_batch(${target} ${batches} ${group})
+      math(EXPR batches "${batches} + 1")
+      set(group "")
+    endif()
+  endforeach()
+  list(LENGTH group n)
+  if(n GREATER 1)
+    _corvan_unity_batch(${target} ${batches} ${group})
+  endif()
+endfunction()
+
+function(_corvan_unity_batch target index)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_unity_${index}.cpp)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${Python3_EXECUTABLE} ${CORVAN_SOURCE_ROOT}/tools/unity-sources ${out} ${ARGN}
+    DEPENDS ${ARGN} ${CORVAN_SOURCE_ROOT}/tools/unity-sources
+    COMMENT "Joining ${target} sources ${index}"
+    VERBATIM)
+  set_source_files_properties(${ARGN} PROPERTIES HEADER_FILE_ONLY ON)
+  target_sources(${target} PRIVATE ${out})
 endfunction()
 
 # Cases of a test program per CTest test: a larger program is split into shards that
