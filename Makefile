@@ -48,8 +48,9 @@ bench: build
 
 # Fuzzes the readers of untrusted files for a bounded time (FUZZ_SECONDS per target).
 fuzz: deps
-	@command -v clang++ >/dev/null 2>&1 || { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq clang; }
-	fuzz/run
+	@command -v clang++ >/dev/null 2>&1 && dpkg-query -W -f='$${Status}' libomp-dev 2>/dev/null | grep -q 'ok installed' || \
+	  { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq clang libomp-dev; }
+	JOBS=$(JOBS) fuzz/run
 
 clean:
 	rm -rf build

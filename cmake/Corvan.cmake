@@ -121,6 +121,9 @@ function(_corvan_unity_batch target index)
     COMMENT "Joining ${target} sources ${index}"
     VERBATIM)
   set_source_files_properties(${ARGN} PROPERTIES HEADER_FILE_ONLY ON)
+  # GCC warns of a class in a named namespace with a base in an anonymous one only where
+  # the class stands in an included file, as every joined source now does.
+  set_source_files_properties(${out} PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
   target_sources(${target} PRIVATE ${out})
 endfunction()
 
