@@ -10,8 +10,8 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
-#include "common/MFile.h"
-#include "common/MFileName.h"
+#include "common/files/MFile.h"
+#include "common/files/MFileName.h"
 #include "kernel/mesh/core/MStlBase.h"
 
 namespace benchmeshes {

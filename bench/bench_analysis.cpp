@@ -20,9 +20,9 @@ extern "C" {
 #include "kernel/mesh/core/MStlBaseProperties.h"
 #include "kernel/mesh/features/MStlSurfaceBorder.h"
 #include "kernel/mesh/regions/MStlShellManager.h"
-#include "kernel/repair/HoleContourAnalysis.h"
-#include "kernel/repair/MStlAnalyser.h"
-#include "kernel/repair/MStlBaseOperatorFixerProfile.h"
+#include "kernel/repair/holes/HoleContourAnalysis.h"
+#include "kernel/repair/profile/MStlAnalyser.h"
+#include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "BenchFolder.h"
 #include "platform/win/CodePage.h"
 #include "xmlpersist/MSAXReader.h"
-#include "xmlpersist/SAXArchiveImp.h"
+#include "xmlpersist/archive/SAXArchiveImp.h"
 #include "xmlpersist/SAXStreamBinary.h"
 
 namespace {

@@ -17,12 +17,12 @@
 #include <vector>
 
 #include "kernel/mesh/core/MStlBase.h"
-#include "kernel/boolean/HvnRationalMemory.h"
-#include "kernel/boolean/MrtConstraintTriangulator.h"
-#include "kernel/boolean/MrtIntersectionContext.h"
-#include "kernel/boolean/MrtPlanarGraph.h"
-#include "kernel/boolean/MrtRationalStl.h"
-#include "kernel/boolean/MrtTrianglePair.h"
+#include "kernel/boolean/numbers/HvnRationalMemory.h"
+#include "kernel/boolean/arrangement/MrtConstraintTriangulator.h"
+#include "kernel/boolean/arrangement/MrtIntersectionContext.h"
+#include "kernel/boolean/arrangement/MrtPlanarGraph.h"
+#include "kernel/boolean/numbers/MrtRationalStl.h"
+#include "kernel/boolean/arrangement/MrtTrianglePair.h"
 #include "kernel/mesh/core/MStlBaseMasks.h"
 
 namespace {

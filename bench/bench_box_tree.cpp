@@ -13,7 +13,7 @@
 #include <omp.h>
 #endif
 #include "StlBenchMeshes.h"
-#include "kernel/geometry/BoxTree.h"
+#include "kernel/geometry/trees/BoxTree.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/queries/TriangleBoxTree.h"
 #ifdef CORVAN_BENCH_CGAL

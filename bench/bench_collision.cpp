@@ -11,7 +11,7 @@
 #include "kernel/mesh/queries/M3DTriangleTree.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/features/MStlTriangleColors.h"
-#include "model/operations/ColorOperations.h"
+#include "model/operations/parts/ColorOperations.h"
 
 namespace {
 

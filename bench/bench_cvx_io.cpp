@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "StlBenchMeshes.h"
-#include "base/MTag.h"
-#include "common/MFileMemory.h"
+#include "base/files/MTag.h"
+#include "common/files/MFileMemory.h"
 #include "kernel/formats/MStlCompressor.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "visual/PartContainerImage.h"

@@ -19,11 +19,11 @@
 #include "kernel/mesh/core/MStlBaseMasks.h"
 #include "kernel/mesh/core/MStlBulkInsert.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
-#include "kernel/repair/MOverlappingTrianglesOperator.h"
-#include "kernel/repair/MStlBaseOperatorDoubleSurfaces.h"
-#include "kernel/repair/PairSearchTriangleCollection.h"
-#include "kernel/repair/TrianglePairCursor.h"
-#include "kernel/repair/TriangleSweepGrid.h"
+#include "kernel/repair/overlaps/MOverlappingTrianglesOperator.h"
+#include "kernel/repair/overlaps/MStlBaseOperatorDoubleSurfaces.h"
+#include "kernel/repair/overlaps/PairSearchTriangleCollection.h"
+#include "kernel/repair/overlaps/TrianglePairCursor.h"
+#include "kernel/repair/overlaps/TriangleSweepGrid.h"
 #include "stdbase/MDataMask.h"
 
 namespace {

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "kernel/mesh/elements/MStlElements.h"
-#include "kernel/boolean/HvnRationalMemory.h"
-#include "kernel/boolean/MrtConstructions.h"
-#include "kernel/boolean/MrtPredicates.h"
-#include "kernel/boolean/MrtRationalStlPoint.h"
+#include "kernel/boolean/numbers/HvnRationalMemory.h"
+#include "kernel/boolean/arrangement/MrtConstructions.h"
+#include "kernel/boolean/arrangement/MrtPredicates.h"
+#include "kernel/boolean/numbers/MrtRationalStlPoint.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // the time per hole should stay flat. The fillers are stubs, so the choosing is measured.
 #include <benchmark/benchmark.h>
 #include "kernel/mesh/core/MStlBase.h"
-#include "kernel/repair/FillHolesByProfile.h"
-#include "kernel/repair/MStlBaseOperatorFixerProfile.h"
-#include "kernel/repair/MStlBaseOperatorHolefiller.h"
+#include "kernel/repair/holes/FillHolesByProfile.h"
+#include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
+#include "kernel/repair/holes/MStlBaseOperatorHolefiller.h"
 
 namespace {
 

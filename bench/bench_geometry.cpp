@@ -1,7 +1,7 @@
 // Transforming large point lists by each kind of matrix, and point-triangle
 // distances for many queries.
-#include "kernel/geometry/MMTransform.h"
-#include "kernel/geometry/PointTriangleDistance.h"
+#include "kernel/geometry/transforms/MMTransform.h"
+#include "kernel/geometry/predicates/PointTriangleDistance.h"
 
 #include <benchmark/benchmark.h>
 

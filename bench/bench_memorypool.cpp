@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "common/SizeMappedAllocator.h"
+#include "common/memory/SizeMappedAllocator.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 #include "StlBenchMeshes.h"
-#include "common/MFileMemory.h"
+#include "common/files/MFileMemory.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/formats/MStlGlobalFileIO.h"
 #include "model/exchange/MSnapshotSystem.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "common/MFile.h"
+#include "common/files/MFile.h"
 
 namespace {
 

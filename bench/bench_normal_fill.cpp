@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 #include "kernel/field2d/tests/FieldFixtures.h"
-#include "kernel/repair/MNormalBasedHoleFiller.h"
+#include "kernel/repair/holes/MNormalBasedHoleFiller.h"
 
 #if defined(CGAL_EIGEN3_ENABLED)
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <random>
 #include <vector>
-#include "kernel/geometry/RobustPredicates.h"
+#include "kernel/geometry/predicates/RobustPredicates.h"
 #ifdef CORVAN_BENCH_CGAL
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/intersections.h>

@@ -8,8 +8,8 @@
 #include <omp.h>
 #endif
 
-#include "common/ProgressDelegateProvider.h"
-#include "common/ProgressReporter.h"
+#include "common/progress/ProgressDelegateProvider.h"
+#include "common/progress/ProgressReporter.h"
 
 namespace {
 

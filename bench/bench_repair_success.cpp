@@ -35,14 +35,14 @@ extern "C" {
 }
 #include "BenchFolder.h"
 #include "StlBenchMeshes.h"
-#include "kernel/boolean/MrtOperandSet.h"
-#include "kernel/boolean/MrtOperatorMarkIntersections.h"
-#include "kernel/boolean/MrtPredicates.h"
+#include "kernel/boolean/sweep/MrtOperandSet.h"
+#include "kernel/boolean/operator/MrtOperatorMarkIntersections.h"
+#include "kernel/boolean/arrangement/MrtPredicates.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
-#include "kernel/repair/AutomaticFix.h"
-#include "kernel/repair/MStlBaseOperatorFixerProfile.h"
-#include "kernel/repair/MStlBaseOperatorHolefiller.h"
+#include "kernel/repair/profile/AutomaticFix.h"
+#include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
+#include "kernel/repair/holes/MStlBaseOperatorHolefiller.h"
 
 extern char** environ;
 

@@ -23,9 +23,9 @@ extern "C" {
 }
 #include "StlBenchMeshes.h"
 #include "kernel/mesh/core/MStlBase.h"
-#include "kernel/repair/FillHolesByProfile.h"
-#include "kernel/repair/MStlBaseOperatorFixerProfile.h"
-#include "kernel/repair/MStlBaseOperatorHolefiller.h"
+#include "kernel/repair/holes/FillHolesByProfile.h"
+#include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
+#include "kernel/repair/holes/MStlBaseOperatorHolefiller.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <benchmark/benchmark.h>
 #include <memory>
 #include "StlBenchMeshes.h"
-#include "common/MFileMemory.h"
+#include "common/files/MFileMemory.h"
 #include "kernel/formats/MStlFileIO.h"
-#include "model/scene/Database.h"
-#include "model/scene/Part.h"
-#include "model/scene/StlMarking.h"
-#include "model/scene/UniquePart.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/StlMarking.h"
+#include "model/scene/parts/UniquePart.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <vector>
 #include "StlBenchMeshes.h"
 #include "kernel/mesh/core/MStlBase.h"
-#include "slicing/M2dSweepAlgorithm.h"
-#include "slicing/MinMaxGrid.h"
-#include "slicing/SectionWires.h"
+#include "slicing/sections/M2dSweepAlgorithm.h"
+#include "slicing/textures/MinMaxGrid.h"
+#include "slicing/sections/SectionWires.h"
 
 #ifdef CORVAN_BENCH_CGAL
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
@@ -210,8 +210,8 @@ BENCHMARK(BM_SweepLongOverlappingEdges)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(b
 // Section contours, segments and cut faces of items: the torus cut across its ring by a
 // horizontal plane, 1 to 4 million triangles; a repeated request for a current section
 // computes nothing.
-#include "model/scene/MStlSectionInfo.h"
-#include "model/scene/SectionData.h"
+#include "model/scene/items/MStlSectionInfo.h"
+#include "model/scene/database/SectionData.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlBulkInsert.h"
 #include "kernel/mesh/regions/MStlTriangleContainers.h"
-#include "kernel/repair/MSharpTriangleFilter.h"
+#include "kernel/repair/sharp/MSharpTriangleFilter.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "BenchFolder.h"
-#include "common/MFile.h"
+#include "common/files/MFile.h"
 #include "platform/win/CodePage.h"
-#include "slicing/I2DSliceIO.h"
-#include "slicing/M2DSlice.h"
+#include "slicing/layers/I2DSliceIO.h"
+#include "slicing/layers/M2DSlice.h"
 #include "slicing/formats/SliceFileFormats.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 #include <vector>
-#include "slicing/M2DSliceOperators.h"
+#include "slicing/operations/M2DSliceOperators.h"
 #ifdef CORVAN_BENCH_CLIPPER
 #include <polyclipping/clipper.hpp>
 #endif

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "common/MFile.h"
+#include "common/files/MFile.h"
 #include "platform/tests/TempFolder.h"
-#include "slicing/M2DSliceStack.h"
-#include "slicing/M2DSliceStackCaching.h"
+#include "slicing/layers/M2DSliceStack.h"
+#include "slicing/layers/M2DSliceStackCaching.h"
 
 namespace {
 

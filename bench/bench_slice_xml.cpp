@@ -7,9 +7,9 @@
 #include <vector>
 #include "BenchFolder.h"
 #include "platform/win/CodePage.h"
-#include "slicing/M2DSliceSax.h"
-#include "slicing/M2DSliceStack.h"
-#include "slicing/M2DSliceStackCaching.h"
+#include "slicing/layers/M2DSliceSax.h"
+#include "slicing/layers/M2DSliceStack.h"
+#include "slicing/layers/M2DSliceStackCaching.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
 #include "xmlpersist/SAXStreamBinary.h"

@@ -13,8 +13,8 @@
 #include "StlBenchMeshes.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/storage/MStlCompact.h"
-#include "kernel/geometry/MMTransform.h"
-#include "slicing/MStlOperatorSlicer.h"
+#include "kernel/geometry/transforms/MMTransform.h"
+#include "slicing/slicer/MStlOperatorSlicer.h"
 
 namespace {
 

@@ -13,16 +13,16 @@
 
 #include "StlBenchMeshes.h"
 #include "kernel/formats/MStlBaseElementInfo.h"
-#include "kernel/geometry/MMTransform.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/features/MStlGraph.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
-#include "slicing/M2DSliceOperators.h"
-#include "slicing/MSliceContourUnion.h"
-#include "slicing/M2DSliceStack.h"
-#include "slicing/MSliceFrontEnds.h"
-#include "slicing/MSliceableStlBase.h"
-#include "slicing/SlicerStlGraphEdge.h"
+#include "slicing/operations/M2DSliceOperators.h"
+#include "slicing/operations/MSliceContourUnion.h"
+#include "slicing/layers/M2DSliceStack.h"
+#include "slicing/slicer/MSliceFrontEnds.h"
+#include "slicing/slicer/MSliceableStlBase.h"
+#include "slicing/slicer/SlicerStlGraphEdge.h"
 
 #ifdef CORVAN_BENCH_CGAL
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>

@@ -9,8 +9,8 @@
 #include <vector>
 #include <unistd.h>
 #include "StlBenchMeshes.h"
-#include "common/MFile.h"
-#include "common/MFileName.h"
+#include "common/files/MFile.h"
+#include "common/files/MFileName.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/formats/MStlBinaryStlPlacement.h"
 #include "kernel/mesh/storage/MStlHybrid.h"

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "StlBenchMeshes.h"
-#include "common/MFile.h"
-#include "common/MFileName.h"
-#include "document/StlPreview.h"
+#include "common/files/MFile.h"
+#include "common/files/MFileName.h"
+#include "document/dialogs/StlPreview.h"
 
 // Every heap block is counted while it lives, so that the preview's peak can be read.
 std::atomic<int64_t> g_live{0}, g_peak{0};

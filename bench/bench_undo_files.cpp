@@ -8,14 +8,14 @@
 #include <string>
 
 #include "StlBenchMeshes.h"
-#include "common/MFile.h"
+#include "common/files/MFile.h"
 #include "kernel/formats/MStlFileIO.h"
-#include "model/operations/UndoProviderFile.h"
-#include "model/operations/UndoRecoveryManager.h"
-#include "model/scene/Application.h"
-#include "model/scene/Database.h"
-#include "model/scene/ItemPlacement.h"
-#include "model/scene/Part.h"
+#include "model/operations/undo/UndoProviderFile.h"
+#include "model/operations/undo/UndoRecoveryManager.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/items/ItemPlacement.h"
+#include "model/scene/parts/Part.h"
 #include "platform/win/CodePage.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <benchmark/benchmark.h>
 #include <cfloat>
 #include <random>
-#include "kernel/geometry/M2DTriangleTree.h"
+#include "kernel/geometry/trees/M2DTriangleTree.h"
 
 namespace {
 

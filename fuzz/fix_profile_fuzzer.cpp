@@ -6,7 +6,7 @@
 #include <exception>
 
 #include "FuzzSupport.h"
-#include "kernel/repair/MStlBaseOperatorFixerProfile.h"
+#include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
 #include "xmlpersist/SAXError.h"
 
 namespace {

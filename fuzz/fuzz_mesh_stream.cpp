@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
-#include "common/MFileMemory.h"
+#include "common/files/MFileMemory.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/formats/MStlCompressor.h"
 #include "kernel/formats/MStlGlobalFileIO.h"

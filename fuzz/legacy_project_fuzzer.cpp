@@ -5,15 +5,15 @@
 #include <exception>
 
 #include "FuzzSupport.h"
-#include "document/ProjectInformation.h"
-#include "document/legacy/LegacyMeasurements.h"
-#include "document/legacy/LegacyModel.h"
-#include "document/legacy/LegacyPartData.h"
-#include "document/legacy/LegacyPlatforms.h"
-#include "document/legacy/LegacyProjectLoad.h"
-#include "model/scene/Application.h"
-#include "model/scene/Database.h"
-#include "platform/win/Prompter.h"
+#include "document/project/ProjectInformation.h"
+#include "document/legacy/model/LegacyMeasurements.h"
+#include "document/legacy/model/LegacyModel.h"
+#include "document/legacy/model/LegacyPartData.h"
+#include "document/legacy/model/LegacyPlatforms.h"
+#include "document/legacy/conversion/LegacyProjectLoad.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/Database.h"
+#include "platform/win/window/Prompter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

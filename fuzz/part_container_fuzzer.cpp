@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/MFileMemory.h"
+#include "common/files/MFileMemory.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "visual/PartContainerImage.h"
 #include "visual/VisualObjects.h"

@@ -5,9 +5,9 @@
 #include <exception>
 
 #include "FuzzSupport.h"
-#include "slicing/I2DSliceIO.h"
-#include "slicing/M2DSliceBuildHelpers.h"
-#include "slicing/M2DSliceStack.h"
+#include "slicing/layers/I2DSliceIO.h"
+#include "slicing/layers/M2DSliceBuildHelpers.h"
+#include "slicing/layers/M2DSliceStack.h"
 #include "slicing/formats/SliceFileFormats.h"
 #include "slicing/formats/ZUVFileReader.h"
 #include "slicing/formats/ZUVProfiles.h"

@@ -4,8 +4,8 @@
 
 #include "FuzzSupport.h"
 #include "kernel/polygon2d/ContourLayer.h"
-#include "slicing/M2DSliceSax.h"
-#include "slicing/M2DSliceStack.h"
+#include "slicing/layers/M2DSliceSax.h"
+#include "slicing/layers/M2DSliceStack.h"
 #include "xmlpersist/SAXError.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // start of the input and embedded at an offset, with placement asked for.
 #include <cstdint>
 #include "FuzzSupport.h"
-#include "common/MFile.h"
-#include "common/MFileName.h"
+#include "common/files/MFile.h"
+#include "common/files/MFileName.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/formats/MStlFiles.h"
 #include "kernel/formats/MStlRawTriangleImport.h"

@@ -4,10 +4,10 @@
 #include <memory>
 
 #include "FuzzSupport.h"
-#include "base/MTag.h"
-#include "common/MFileName.h"
-#include "document/ToolingFiles.h"
-#include "model/scene/Part.h"
+#include "base/files/MTag.h"
+#include "common/files/MFileName.h"
+#include "document/tooling/ToolingFiles.h"
+#include "model/scene/parts/Part.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

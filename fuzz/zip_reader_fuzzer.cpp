@@ -2,7 +2,7 @@
 #include <exception>
 
 #include "FuzzSupport.h"
-#include "xmlpersist/MZipArchive.h"
+#include "xmlpersist/zip/MZipArchive.h"
 #include "xmlpersist/SAXError.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

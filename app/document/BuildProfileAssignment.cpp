@@ -1,10 +1,10 @@
-#include "document/BuildProfileAssignment.h"
+#include "document/tooling/BuildProfileAssignment.h"
 
 #include <memory>
 
-#include "document/ModuleItemsSax.h"
-#include "model/operations/OperationManager.h"
-#include "model/scene/Part.h"
+#include "document/project/ModuleItemsSax.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/scene/parts/Part.h"
 
 namespace ZUV::Profile {
 

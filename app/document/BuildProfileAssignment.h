@@ -8,7 +8,7 @@
 #include <string>
 
 #include "kernel/mesh/tracking/MStlRevisionGuid.h"
-#include "model/operations/Operation.h"
+#include "model/operations/undo/Operation.h"
 
 namespace CorvanCore {
 class DataSet;

@@ -1,17 +1,17 @@
-#include "document/CommandStatus.h"
+#include "document/commands/CommandStatus.h"
 
 #include <vector>
 
 #include "document/DocumentHooks.h"
-#include "model/operations/OperationManager.h"
-#include "model/operations/PartCollection.h"
-#include "model/scene/Application.h"
-#include "model/scene/DataSet.h"
-#include "model/scene/Database.h"
-#include "model/scene/IPreferences.h"
-#include "model/scene/MachineLayer.h"
-#include "model/scene/Part.h"
-#include "model/scene/StlMarking.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/operations/parts/PartCollection.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/core/IPreferences.h"
+#include "model/scene/items/MachineLayer.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/StlMarking.h"
 
 namespace {
 

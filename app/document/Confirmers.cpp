@@ -1,10 +1,10 @@
-#include "document/Confirmers.h"
+#include "document/parts/Confirmers.h"
 
 #include <cmath>
 #include <cstdlib>
 
-#include "document/PartDialogs.h"
-#include "model/scene/IPreferences.h"
+#include "document/dialogs/PartDialogs.h"
+#include "model/scene/core/IPreferences.h"
 
 namespace Confirmers {
 

@@ -1,4 +1,4 @@
-#include "document/ConversionParameters.h"
+#include "document/dialogs/ConversionParameters.h"
 
 #include <cwctype>
 

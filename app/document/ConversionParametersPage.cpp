@@ -1,13 +1,13 @@
-#include "document/ConversionParametersPage.h"
+#include "document/dialogs/ConversionParametersPage.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "platform/mfc/CWinApp.h"
-#include "platform/win/Dialog.h"
-#include "platform/win/GlobalMemory.h"
-#include "platform/win/Resource.h"
-#include "platform/win/Window.h"
+#include "platform/win/dialogs/Dialog.h"
+#include "platform/win/system/GlobalMemory.h"
+#include "platform/win/modules/Resource.h"
+#include "platform/win/window/Window.h"
 
 namespace {
 

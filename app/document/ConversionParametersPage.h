@@ -2,7 +2,7 @@
 // The page on which the user picks the CAD converter's parameter set, shown inside the
 // preferences dialog or as a dialog of its own, and the embedding of a dialog page as a
 // child window.
-#include "document/ConversionParameters.h"
+#include "document/dialogs/ConversionParameters.h"
 #include "guicontrols/CDlgResize.h"
 #include "platform/mfc/AfxControls.h"
 #include "platform/mfc/CDialog.h"

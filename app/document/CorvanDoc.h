@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "mfcext/Extras.h"
-#include "model/scene/Notifications.h"
+#include "model/scene/core/Notifications.h"
 #include "platform/mfc/CDocView.h"
 #include "platform/mfc/Collections.h"
 

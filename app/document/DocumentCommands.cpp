@@ -1,12 +1,12 @@
-#include "document/DocumentCommands.h"
+#include "document/commands/DocumentCommands.h"
 
 #include "document/CorvanDoc.h"
-#include "document/PartSaving.h"
-#include "model/scene/Application.h"
-#include "model/scene/DataSet.h"
-#include "model/scene/Database.h"
-#include "model/scene/Part.h"
-#include "model/operations/OperationManager.h"
+#include "document/parts/PartSaving.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
+#include "model/operations/manager/OperationManager.h"
 
 namespace {
 

@@ -5,15 +5,15 @@
 
 #include "document/CorvanDoc.h"
 #include "document/DocumentHooks.h"
-#include "document/PartHelpers.h"
-#include "kernel/repair/MStlBaseOperatorFixerProfile.h"
-#include "model/operations/PartCollection.h"
-#include "model/scene/Application.h"
-#include "model/scene/DataSet.h"
-#include "model/scene/Database.h"
-#include "model/scene/History.h"
-#include "model/scene/Part.h"
-#include "model/scene/StlMarking.h"
+#include "document/parts/PartHelpers.h"
+#include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
+#include "model/operations/parts/PartCollection.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/database/History.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/StlMarking.h"
 
 namespace {
 

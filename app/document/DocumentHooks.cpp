@@ -1,11 +1,11 @@
 #include "document/DocumentHooks.h"
 
 #include "kernel/mesh/core/MStlBase.h"
-#include "model/operations/MemoryStates.h"
-#include "model/scene/Application.h"
-#include "model/scene/DataSet.h"
-#include "model/scene/Database.h"
-#include "model/scene/Part.h"
+#include "model/operations/manager/MemoryStates.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
 
 namespace DocumentHooks {
 namespace {

@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "document/FileDialogCorvan.h"
-#include "document/PlatformCommands.h"
-#include "document/SurfaceConverter.h"
+#include "document/dialogs/FileDialogCorvan.h"
+#include "document/commands/PlatformCommands.h"
+#include "document/parts/SurfaceConverter.h"
 #include "ui/preferences/CPreferencesRP.h"
 
 namespace {

@@ -1,9 +1,9 @@
-#include "document/FileDialogCorvan.h"
+#include "document/dialogs/FileDialogCorvan.h"
 
 #include <sys/stat.h>
 
-#include "model/scene/IPreferences.h"
-#include "platform/win/Paths.h"
+#include "model/scene/core/IPreferences.h"
+#include "platform/win/files/Paths.h"
 
 namespace {
 

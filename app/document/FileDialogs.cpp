@@ -1,13 +1,13 @@
-#include "document/FileDialogs.h"
+#include "document/dialogs/FileDialogs.h"
 
 #include <algorithm>
 #include <filesystem>
 
-#include "model/scene/IPreferences.h"
+#include "model/scene/core/IPreferences.h"
 #include "platform/mfc/CDialog.h"
 #include "platform/win/CodePage.h"
-#include "platform/win/Prompter.h"
-#include "platform/win/SystemFacts.h"
+#include "platform/win/window/Prompter.h"
+#include "platform/win/system/SystemFacts.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "document/FileDialogCorvan.h"
-#include "document/StlPreview.h"
+#include "document/dialogs/FileDialogCorvan.h"
+#include "document/dialogs/StlPreview.h"
 
 // The program's dialog in one of its two forms: Vista style (customisation controls,
 // names checked and read by the program) or classic (template dialog). Every dialog of

@@ -1,14 +1,14 @@
-#include "document/FurtherCommands.h"
+#include "document/commands/FurtherCommands.h"
 
 #include "document/CorvanDoc.h"
-#include "document/PlatformCommands.h"
+#include "document/commands/PlatformCommands.h"
 #include "machines/MSAXMachine.h"
-#include "model/operations/PartOperationServices.h"
-#include "model/scene/Application.h"
-#include "model/scene/DataSet.h"
-#include "model/scene/Database.h"
-#include "model/scene/MachineLayer.h"
-#include "model/scene/Part.h"
+#include "model/operations/parts/PartOperationServices.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/items/MachineLayer.h"
+#include "model/scene/parts/Part.h"
 #include "platform/mfc/CCmdTarget.h"
 
 using CorvanCore::DataSet;

@@ -1,4 +1,4 @@
-#include "document/IgesPolylineFile.h"
+#include "document/tooling/IgesPolylineFile.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "platform/win/CodePage.h"
-#include "platform/win/Environment.h"
-#include "platform/win/FileHandle.h"
+#include "platform/win/system/Environment.h"
+#include "platform/win/files/FileHandle.h"
 #include "platform/win/Format.h"
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "document/LockedAreas.h"
+#include "document/commands/LockedAreas.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,12 +8,12 @@
 #include "kernel/mesh/core/MStlPrimitiveCreator.h"
 #include "kernel/mesh/queries/M3DTriangleTree.h"
 #include "machines/MSAXMachine.h"
-#include "model/operations/DocumentOperations.h"
-#include "model/operations/OperationCollisionDetection.h"
-#include "model/scene/MachineLayer.h"
-#include "model/scene/Part.h"
-#include "model/scene/PropertyCollection.h"
-#include "model/scene/StlMarking.h"
+#include "model/operations/commands/DocumentOperations.h"
+#include "model/operations/parts/OperationCollisionDetection.h"
+#include "model/scene/items/MachineLayer.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/core/PropertyCollection.h"
+#include "model/scene/parts/StlMarking.h"
 
 namespace LockedAreas {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "mfcext/Extras.h"
-#include "model/scene/Notifications.h"
+#include "model/scene/core/Notifications.h"
 
 class MSAXMachine;
 class MStlBase;

@@ -1,9 +1,9 @@
-#include "document/ModuleItemsSax.h"
+#include "document/project/ModuleItemsSax.h"
 
 #include <mutex>
 
-#include "model/scene/MachineLayer.h"
-#include "model/scene/Part.h"
+#include "model/scene/items/MachineLayer.h"
+#include "model/scene/parts/Part.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
 

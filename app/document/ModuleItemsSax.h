@@ -10,10 +10,10 @@
 #include <memory>
 #include <string>
 
-#include "model/scene/DataSet.h"
-#include "model/scene/Database.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
 #include "model/scene/ModelSax.h"
-#include "model/scene/PropertyCollection.h"
+#include "model/scene/core/PropertyCollection.h"
 #include "xmlpersist/SAXPersist.h"
 
 class MSAXMachine;

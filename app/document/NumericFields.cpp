@@ -1,4 +1,4 @@
-#include "document/NumericFields.h"
+#include "document/dialogs/NumericFields.h"
 
 #include <algorithm>
 #include <cmath>

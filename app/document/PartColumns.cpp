@@ -1,4 +1,4 @@
-#include "document/PartColumns.h"
+#include "document/parts/PartColumns.h"
 
 #include <cmath>
 
@@ -7,12 +7,12 @@
 #include "document/CorvanDoc.h"
 #include "document/DocumentHooks.h"
 #include "kernel/mesh/core/MStlBase.h"
-#include "model/operations/LogUtilities.h"
-#include "model/operations/MemoryStates.h"
-#include "model/operations/PartOperationServices.h"
-#include "model/scene/ItemPlacement.h"
-#include "model/scene/Part.h"
-#include "model/scene/UniquePart.h"
+#include "model/operations/undo/LogUtilities.h"
+#include "model/operations/manager/MemoryStates.h"
+#include "model/operations/parts/PartOperationServices.h"
+#include "model/scene/items/ItemPlacement.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/UniquePart.h"
 #include "platform/win/Format.h"
 
 using namespace CorvanCore;

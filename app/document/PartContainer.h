@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/MFileName.h"
+#include "common/files/MFileName.h"
 #include "platform/mfc/CString.h"
 
 class CCorvanDoc;

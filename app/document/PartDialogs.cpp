@@ -1,13 +1,13 @@
-#include "document/PartDialogs.h"
+#include "document/dialogs/PartDialogs.h"
 
 #include <cmath>
 #include <cwchar>
 
 #include "common/MUserUnit.h"
-#include "model/scene/IPreferences.h"
+#include "model/scene/core/IPreferences.h"
 #include "platform/mfc/AfxTypes.h"
-#include "platform/win/GdiText.h"
-#include "platform/win/RasterDC.h"
+#include "platform/win/gdi/GdiText.h"
+#include "platform/win/gdi/RasterDC.h"
 
 namespace {
 

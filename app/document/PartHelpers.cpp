@@ -1,17 +1,17 @@
-#include "document/PartHelpers.h"
+#include "document/parts/PartHelpers.h"
 
 #include <cmath>
 
 #include "document/DocumentHooks.h"
 #include "kernel/mesh/core/MStlBase.h"
-#include "model/operations/DocumentOperations.h"
-#include "model/operations/OperationManager.h"
-#include "model/operations/PartCollection.h"
-#include "model/scene/Application.h"
-#include "model/scene/DataSet.h"
-#include "model/scene/Database.h"
-#include "model/scene/Part.h"
-#include "model/scene/StlMarking.h"
+#include "model/operations/commands/DocumentOperations.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/operations/parts/PartCollection.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/StlMarking.h"
 #include "platform/mfc/CDialog.h"
 
 using namespace CorvanCore;

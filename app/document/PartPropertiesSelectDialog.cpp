@@ -1,4 +1,4 @@
-#include "document/PartPropertiesSelectDialog.h"
+#include "document/dialogs/PartPropertiesSelectDialog.h"
 
 CDlgPartPropertiesSelect::~CDlgPartPropertiesSelect()
 {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "guicontrols/MCtrlReport.h"
-#include "model/scene/Notifications.h"
+#include "model/scene/core/Notifications.h"
 #include "platform/mfc/AfxControls.h"
 #include "platform/mfc/CDialog.h"
 #include "platform/mfc/CString.h"

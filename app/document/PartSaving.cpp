@@ -1,4 +1,4 @@
-#include "document/PartSaving.h"
+#include "document/parts/PartSaving.h"
 
 #include <cwctype>
 #include <set>
@@ -6,30 +6,30 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "common/MFile.h"
-#include "common/MFileName.h"
+#include "common/files/MFile.h"
+#include "common/files/MFileName.h"
 #include "document/CorvanDoc.h"
-#include "document/CvxExport.h"
-#include "document/DocumentProjects.h"
+#include "document/parts/CvxExport.h"
+#include "document/project/DocumentProjects.h"
 #include "document/FileNameParts.h"
-#include "document/ProjectContexts.h"
-#include "document/ProjectFile.h"
-#include "document/StlPreview.h"
+#include "document/project/ProjectContexts.h"
+#include "document/project/ProjectFile.h"
+#include "document/dialogs/StlPreview.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/operations/ApplicationFiles.h"
-#include "model/scene/Application.h"
-#include "model/scene/DataSet.h"
-#include "model/scene/Database.h"
-#include "model/scene/History.h"
-#include "model/scene/IPreferences.h"
-#include "model/scene/ItemPlacement.h"
-#include "model/scene/Material.h"
-#include "model/scene/Part.h"
-#include "model/scene/UniquePart.h"
-#include "model/scene/UniquePartNames.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/database/History.h"
+#include "model/scene/core/IPreferences.h"
+#include "model/scene/items/ItemPlacement.h"
+#include "model/scene/items/Material.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/UniquePart.h"
+#include "model/scene/parts/UniquePartNames.h"
 #include "platform/mfc/CommonDialogs.h"
 #include "platform/win/Errors.h"
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 
 using namespace CorvanCore;
 

@@ -1,4 +1,4 @@
-#include "document/PartSelectDialog.h"
+#include "document/dialogs/PartSelectDialog.h"
 
 BEGIN_MESSAGE_MAP(CDlgPartSelect, CDialog)
 ON_NOTIFY(LVN_ITEMCHANGED, CDlgPartSelect::IDC_PART_LIST, OnItemChanged)

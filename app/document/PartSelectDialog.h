@@ -4,7 +4,7 @@
 // scenes and platforms. OK writes the choice into the document's part selection record.
 #include <string>
 
-#include "document/ProjectInformation.h"
+#include "document/project/ProjectInformation.h"
 #include "guicontrols/MCtrlReport.h"
 #include "platform/mfc/CDialog.h"
 

@@ -1,4 +1,4 @@
-#include "document/PartSizeConfirmation.h"
+#include "document/parts/PartSizeConfirmation.h"
 
 #include <algorithm>
 #include <array>
@@ -7,10 +7,10 @@
 #include "common/MInternalUnits.h"
 #include "common/MUserUnit.h"
 #include "document/FileNameParts.h"
-#include "document/ProjectInformation.h"
-#include "document/StlFileToPart.h"
+#include "document/project/ProjectInformation.h"
+#include "document/parts/StlFileToPart.h"
 #include "kernel/mesh/core/MStlBase.h"
-#include "model/scene/Part.h"
+#include "model/scene/parts/Part.h"
 #include "platform/win/Format.h"
 
 namespace {

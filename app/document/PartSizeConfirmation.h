@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "document/Confirmers.h"
+#include "document/parts/Confirmers.h"
 
 namespace CorvanCore {
 class Part;

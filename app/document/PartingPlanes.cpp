@@ -1,15 +1,15 @@
-#include "document/PartingPlanes.h"
+#include "document/tooling/PartingPlanes.h"
 
 #include <cmath>
 
 #include "common/MInternalUnits.h"
 #include "common/MUserUnit.h"
 #include "document/CorvanDoc.h"
-#include "document/FileDialogCorvan.h"
-#include "document/IgesPolylineFile.h"
-#include "document/ToolingFiles.h"
-#include "model/scene/Part.h"
-#include "model/scene/PropertyCollection.h"
+#include "document/dialogs/FileDialogCorvan.h"
+#include "document/tooling/IgesPolylineFile.h"
+#include "document/tooling/ToolingFiles.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/core/PropertyCollection.h"
 #include "platform/mfc/CDialog.h"
 
 namespace {

@@ -1,7 +1,7 @@
-#include "document/PreferenceChapterSax.h"
+#include "document/project/PreferenceChapterSax.h"
 
 #include "xmlpersist/MSAXReader.h"
-#include "xmlpersist/PreferenceTree.h"
+#include "xmlpersist/xml/PreferenceTree.h"
 
 bool CorvanSAXPreference::HandleTag(const std::wstring& tag, MSAXReader& reader)
 {

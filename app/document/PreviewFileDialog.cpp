@@ -1,12 +1,12 @@
-#include "document/PreviewFileDialog.h"
+#include "document/dialogs/PreviewFileDialog.h"
 
 #include <cmath>
 #include <cstring>
 #include <cwctype>
 
-#include "model/scene/IPreferences.h"
-#include "model/scene/Part.h"
-#include "model/scene/PropertyCollection.h"
+#include "model/scene/core/IPreferences.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/core/PropertyCollection.h"
 #include "platform/mfc/CDialog.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "document/FileDialogs.h"
-#include "document/StlPreview.h"
-#include "kernel/geometry/MMTransform.h"
-#include "model/scene/ItemInterfaces.h"
+#include "document/dialogs/FileDialogs.h"
+#include "document/dialogs/StlPreview.h"
+#include "kernel/geometry/transforms/MMTransform.h"
+#include "model/scene/items/ItemInterfaces.h"
 
 namespace CorvanCore {
 class Part;

@@ -1,7 +1,7 @@
-#include "document/ProjectContexts.h"
+#include "document/project/ProjectContexts.h"
 
-#include "model/scene/DataSet.h"
-#include "model/scene/Database.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
 
 using namespace CorvanCore;
 

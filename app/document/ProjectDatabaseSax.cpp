@@ -1,17 +1,17 @@
-#include "document/ProjectDatabaseSax.h"
+#include "document/project/ProjectDatabaseSax.h"
 
 #include <set>
 
-#include "document/ProjectContexts.h"
-#include "document/ProjectInformation.h"
+#include "document/project/ProjectContexts.h"
+#include "document/project/ProjectInformation.h"
 #include "kernel/formats/MStlBaseSax.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/tracking/MStlRevision.h"
 #include "model/projectmodel/ObjectSax.h"
-#include "model/scene/DataSet.h"
-#include "model/scene/Database.h"
-#include "model/scene/Part.h"
-#include "model/scene/UniquePart.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/UniquePart.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "model/scene/ModelSax.h"
-#include "model/scene/SaxMeshReference.h"
+#include "model/scene/parts/SaxMeshReference.h"
 #include "xmlpersist/SAXPersist.h"
 
 class MStlBase;

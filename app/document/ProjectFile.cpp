@@ -1,4 +1,4 @@
-#include "document/ProjectFile.h"
+#include "document/project/ProjectFile.h"
 
 #include <algorithm>
 #include <atomic>
@@ -12,25 +12,25 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "common/MProgress.h"
-#include "document/ModuleItemsSax.h"
-#include "document/ProjectContexts.h"
-#include "document/ProjectDatabaseSax.h"
+#include "common/progress/MProgress.h"
+#include "document/project/ModuleItemsSax.h"
+#include "document/project/ProjectContexts.h"
+#include "document/project/ProjectDatabaseSax.h"
 #include "model/exchange/HvnSaxProjectWriter.h"
 #include "model/exchange/MSAXPreview.h"
-#include "model/scene/Application.h"
-#include "model/scene/DataSet.h"
-#include "model/scene/Database.h"
-#include "model/scene/MachineLayer.h"
-#include "model/scene/ViewPoint.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/items/MachineLayer.h"
+#include "model/scene/database/ViewPoint.h"
 #include "platform/mfc/CString.h"
 #include "platform/win/Errors.h"
 #include "platform/win/Format.h"
-#include "platform/win/Paths.h"
-#include "platform/win/Prompter.h"
-#include "platform/win/RasterDC.h"
+#include "platform/win/files/Paths.h"
+#include "platform/win/window/Prompter.h"
+#include "platform/win/gdi/RasterDC.h"
 #include "xmlpersist/MSAXWriter.h"
-#include "xmlpersist/MXMLValidate.h"
+#include "xmlpersist/xml/MXMLValidate.h"
 #include "xmlpersist/SAXError.h"
 
 using namespace CorvanCore;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win/RasterDC.h"
+#include "platform/win/gdi/RasterDC.h"
 #include "platform/win/Types.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/SAXCompatibility.h"

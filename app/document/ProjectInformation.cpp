@@ -1,4 +1,4 @@
-#include "document/ProjectInformation.h"
+#include "document/project/ProjectInformation.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,7 +7,7 @@
 
 #include "document/FileNameParts.h"
 #include "platform/mfc/CString.h"
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/SAXError.h"
 

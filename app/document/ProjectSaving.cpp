@@ -1,4 +1,4 @@
-#include "document/DocumentProjects.h"
+#include "document/project/DocumentProjects.h"
 
 #include <algorithm>
 #include <memory>
@@ -6,17 +6,17 @@
 #include <stdexcept>
 #include <vector>
 
-#include "document/CvxExport.h"
-#include "document/FileDialogs.h"
+#include "document/parts/CvxExport.h"
+#include "document/dialogs/FileDialogs.h"
 #include "document/FileNameParts.h"
-#include "document/ProjectContexts.h"
-#include "document/ProjectFile.h"
+#include "document/project/ProjectContexts.h"
+#include "document/project/ProjectFile.h"
 #include "kernel/mesh/core/MStlBase.h"
-#include "model/scene/Application.h"
-#include "model/scene/DataSet.h"
-#include "model/scene/Database.h"
-#include "model/scene/History.h"
-#include "model/scene/Part.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/database/History.h"
+#include "model/scene/parts/Part.h"
 
 using namespace CorvanCore;
 

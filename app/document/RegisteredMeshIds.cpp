@@ -1,4 +1,4 @@
-#include "document/RegisteredMeshIds.h"
+#include "document/parts/RegisteredMeshIds.h"
 
 MStlBaseIdRegistry* GetMeshIdRegistry()
 {

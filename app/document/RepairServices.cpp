@@ -1,9 +1,9 @@
 #include "document/RepairServices.h"
 
-#include "kernel/repair/MStlAnalyser.h"
-#include "kernel/repair/MStlBaseOperatorMarkedTrianglesFixer.h"
-#include "model/operations/DocumentOperations.h"
-#include "model/operations/PartOperationServices.h"
+#include "kernel/repair/profile/MStlAnalyser.h"
+#include "kernel/repair/fixes/MStlBaseOperatorMarkedTrianglesFixer.h"
+#include "model/operations/commands/DocumentOperations.h"
+#include "model/operations/parts/PartOperationServices.h"
 
 namespace DocumentRepair {
 

@@ -1,18 +1,18 @@
-#include "document/StlFileToPart.h"
+#include "document/parts/StlFileToPart.h"
 
 #include <memory>
 
-#include "common/MFile.h"
-#include "common/MFileName.h"
+#include "common/files/MFile.h"
+#include "common/files/MFileName.h"
 #include "common/MInternalUnits.h"
 #include "common/MUserUnit.h"
 #include "document/FileNameParts.h"
-#include "document/ProjectInformation.h"
+#include "document/project/ProjectInformation.h"
 #include "kernel/formats/MStlBinaryStlPlacement.h"
 #include "kernel/formats/MStlFiles.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
-#include "model/scene/Part.h"
+#include "model/scene/parts/Part.h"
 
 using namespace CorvanCore;
 

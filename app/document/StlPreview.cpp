@@ -1,4 +1,4 @@
-#include "document/StlPreview.h"
+#include "document/dialogs/StlPreview.h"
 
 #include <sys/stat.h>
 
@@ -10,13 +10,13 @@
 #include <string>
 #include <string_view>
 
-#include "common/MFile.h"
-#include "common/MFileName.h"
+#include "common/files/MFile.h"
+#include "common/files/MFileName.h"
 #include "document/FileNameParts.h"
 #include "kernel/formats/MStlBinaryStlPlacement.h"
 #include "kernel/formats/MStlFiles.h"
-#include "model/scene/ViewPoint.h"
-#include "platform/win/Paths.h"
+#include "model/scene/database/ViewPoint.h"
+#include "platform/win/files/Paths.h"
 
 namespace {
 

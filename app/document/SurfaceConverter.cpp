@@ -1,4 +1,4 @@
-#include "document/SurfaceConverter.h"
+#include "document/parts/SurfaceConverter.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "document/FileNameParts.h"
-#include "model/scene/IPreferences.h"
+#include "model/scene/core/IPreferences.h"
 #include "platform/win/CodePage.h"
-#include "platform/win/Environment.h"
-#include "platform/win/FileHandle.h"
+#include "platform/win/system/Environment.h"
+#include "platform/win/files/FileHandle.h"
 #include "platform/win/Format.h"
-#include "platform/win/Paths.h"
-#include "platform/win/Process.h"
-#include "platform/win/Registry.h"
+#include "platform/win/files/Paths.h"
+#include "platform/win/system/Process.h"
+#include "platform/win/files/Registry.h"
 
 namespace {
 

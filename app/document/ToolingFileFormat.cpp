@@ -1,16 +1,16 @@
-#include "document/ToolingFiles.h"
+#include "document/tooling/ToolingFiles.h"
 
 #include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
 
-#include "base/MTag.h"
-#include "common/MFileName.h"
-#include "common/StringRecord.h"
+#include "base/files/MTag.h"
+#include "common/files/MFileName.h"
+#include "common/files/StringRecord.h"
 #include "kernel/formats/MStlGlobalFileIO.h"
 #include "kernel/mesh/core/MStlBase.h"
-#include "model/scene/Part.h"
+#include "model/scene/parts/Part.h"
 #include "platform/mfc/CString.h"
 #include "platform/win/CodePage.h"
 

@@ -1,21 +1,21 @@
-#include "document/ToolingFiles.h"
+#include "document/tooling/ToolingFiles.h"
 
 #include <memory>
 
-#include "base/MTag.h"
-#include "common/MFileName.h"
+#include "base/files/MTag.h"
+#include "common/files/MFileName.h"
 #include "document/CorvanDoc.h"
-#include "document/FileDialogCorvan.h"
+#include "document/dialogs/FileDialogCorvan.h"
 #include "document/FileNameParts.h"
 #include "kernel/mesh/core/MStlBase.h"
-#include "model/operations/OperationManager.h"
-#include "model/scene/Application.h"
-#include "model/scene/DataSet.h"
-#include "model/scene/Database.h"
-#include "model/scene/Material.h"
-#include "model/scene/Part.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/items/Material.h"
+#include "model/scene/parts/Part.h"
 #include "platform/mfc/CWinApp.h"
-#include "platform/win/Prompter.h"
+#include "platform/win/window/Prompter.h"
 
 using CorvanCore::Part;
 

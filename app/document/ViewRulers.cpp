@@ -1,6 +1,6 @@
 #include "document/ViewRulers.h"
 
-#include "platform/win/GdiText.h"
+#include "platform/win/gdi/GdiText.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win/GdiText.h"
+#include "platform/win/gdi/GdiText.h"
 
 namespace ViewRulers {
 

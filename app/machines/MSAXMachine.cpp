@@ -1,6 +1,6 @@
 #include "machines/MSAXMachine.h"
 
-#include "common/MFile.h"
+#include "common/files/MFile.h"
 #include "common/MInternalUnits.h"
 #include "common/MUserUnit.h"
 #include "kernel/mesh/core/MStlBase.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/win/CodePage.h"
-#include "platform/win/Prompter.h"
+#include "platform/win/window/Prompter.h"
 #include "shell/CorvanApp.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include "document/RepairServices.h"
 #include "platform/mfc/CWinApp.h"
 #include "shell/ApplicationUtilities.h"
-#include "shell/LanguageLibrary.h"
-#include "shell/MStatusInfo.h"
+#include "shell/startup/LanguageLibrary.h"
+#include "shell/status/MStatusInfo.h"
 #include "shell/MainFrame.h"
-#include "shell/PartMemoryStates.h"
+#include "shell/services/PartMemoryStates.h"
 
 namespace Corvan {
 

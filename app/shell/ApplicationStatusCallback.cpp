@@ -1,10 +1,10 @@
-#include "shell/ApplicationStatusCallback.h"
+#include "shell/status/ApplicationStatusCallback.h"
 
 #include <string>
 
 #include "platform/win/Format.h"
-#include "shell/LanguageLibrary.h"
-#include "shell/MStatusInfo.h"
+#include "shell/startup/LanguageLibrary.h"
+#include "shell/status/MStatusInfo.h"
 
 ApplicationStatusCallback::~ApplicationStatusCallback()
 {

@@ -4,7 +4,7 @@
 // line, WM_USER+1500); the record remembers that the callback set the text, so that idle
 // time puts the idle text back. Errors and warnings go to the same line; progress counts
 // and abort questions answer neutrally until a progress window exists.
-#include "common/IStatusCallback.h"
+#include "common/progress/IStatusCallback.h"
 
 class ApplicationStatusCallback : public IStatusCallback {
 public:

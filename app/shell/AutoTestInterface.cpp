@@ -1,12 +1,12 @@
-#include "shell/AutoTestInterface.h"
+#include "shell/external/AutoTestInterface.h"
 
 #include <cmath>
 #include <limits>
 
 #include "common/MInternalUnits.h"
-#include "model/scene/Application.h"
-#include "model/scene/DataSet.h"
-#include "model/scene/Database.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/mfc/CWnd.h"
 

@@ -1,4 +1,4 @@
-#include "shell/ConeOutline.h"
+#include "shell/services/ConeOutline.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "shell/CorvanApiProvider.h"
+#include "shell/external/CorvanApiProvider.h"
 
 #include <map>
 #include <vector>
@@ -8,16 +8,16 @@
 #include "model/projectmodel/AMDatabase.h"
 #include "model/projectmodel/AMProjectFile.h"
 #include "model/projectmodel/ExternalProperties.h"
-#include "model/scene/Application.h"
-#include "model/scene/Database.h"
-#include "model/scene/DataSet.h"
-#include "model/scene/Part.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/parts/Part.h"
 #include "platform/mfc/CString.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/Format.h"
 #include "shell/MainFrame.h"
-#include "shell/ProjectModelBridge.h"
-#include "slicing/PositionMatrixProperty.h"
+#include "shell/services/ProjectModelBridge.h"
+#include "slicing/layers/PositionMatrixProperty.h"
 
 namespace {
 

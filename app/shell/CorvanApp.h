@@ -14,7 +14,7 @@
 #include "platform/mfc/AfxSync.h"
 #include "platform/mfc/CDocView.h"
 #include "platform/mfc/CWinApp.h"
-#include "shell/CorvanCommandLineInfo.h"
+#include "shell/startup/CorvanCommandLineInfo.h"
 
 namespace CorvanCore {
 class Application;

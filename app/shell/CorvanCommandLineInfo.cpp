@@ -1,4 +1,4 @@
-#include "shell/CorvanCommandLineInfo.h"
+#include "shell/startup/CorvanCommandLineInfo.h"
 
 namespace {
 

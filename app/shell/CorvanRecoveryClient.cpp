@@ -1,13 +1,13 @@
-#include "shell/CorvanRecoveryClient.h"
+#include "shell/services/CorvanRecoveryClient.h"
 
 #include "document/CorvanDoc.h"
-#include "document/ProjectContexts.h"
-#include "document/ProjectFile.h"
-#include "model/operations/UndoRecoveryManager.h"
-#include "model/scene/Application.h"
-#include "model/scene/DataSet.h"
-#include "model/scene/Database.h"
-#include "model/scene/Part.h"
+#include "document/project/ProjectContexts.h"
+#include "document/project/ProjectFile.h"
+#include "model/operations/undo/UndoRecoveryManager.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
 #include "platform/mfc/CDialog.h"
 
 namespace {

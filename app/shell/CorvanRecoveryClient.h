@@ -4,7 +4,7 @@
 // question whether to recover (dialog 874), and a recovery file read back into the model.
 #include <string>
 
-#include "model/operations/Operation.h"
+#include "model/operations/undo/Operation.h"
 
 class CorvanRecoveryClient : public CorvanCore::IRecoveryClient {
 public:

@@ -1,11 +1,11 @@
-#include "shell/DevHotkeysHandler.h"
+#include "shell/external/DevHotkeysHandler.h"
 
 #include <string>
 
-#include "base/MLogManager.h"
-#include "model/scene/IPreferences.h"
+#include "base/logging/MLogManager.h"
+#include "model/scene/core/IPreferences.h"
 #include "platform/win/Format.h"
-#include "platform/win/Input.h"
+#include "platform/win/window/Input.h"
 #include "shell/ApplicationUtilities.h"
 
 #include <log4cxx/logger.h>

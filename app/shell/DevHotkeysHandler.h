@@ -5,7 +5,7 @@
 #include <map>
 
 #include "platform/win/Types.h"
-#include "platform/win/Window.h"
+#include "platform/win/window/Window.h"
 
 namespace Corvan {
 

@@ -1,18 +1,18 @@
-#include "shell/ElapsedTimeDialog.h"
+#include "shell/status/ElapsedTimeDialog.h"
 
 #include <chrono>
 #include <future>
 
-#include "common/MProgress.h"
+#include "common/progress/MProgress.h"
 #include "platform/mfc/CDialog.h"
 #include "platform/mfc/CWinApp.h"
-#include "platform/win/Clock.h"
-#include "platform/win/CommCtrl.h"
-#include "platform/win/Controls.h"
-#include "platform/win/Dialog.h"
-#include "platform/win/Input.h"
-#include "platform/win/Threads.h"
-#include "shell/LanguageLibrary.h"
+#include "platform/win/system/Clock.h"
+#include "platform/win/controls/CommCtrl.h"
+#include "platform/win/controls/Controls.h"
+#include "platform/win/dialogs/Dialog.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/system/Threads.h"
+#include "shell/startup/LanguageLibrary.h"
 #include "shell/MainFrame.h"
 
 namespace Corvan {

@@ -12,7 +12,7 @@
 
 #include "platform/mfc/CString.h"
 #include "platform/win/Types.h"
-#include "platform/win/Window.h"
+#include "platform/win/window/Window.h"
 
 class CCorvanView;
 class CWinApp;

@@ -1,4 +1,4 @@
-#include "shell/FeatureGroups.h"
+#include "shell/services/FeatureGroups.h"
 
 #include <vector>
 

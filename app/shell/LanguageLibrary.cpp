@@ -1,14 +1,14 @@
-#include "shell/LanguageLibrary.h"
+#include "shell/startup/LanguageLibrary.h"
 
 #include <algorithm>
 
-#include "common/ResStringHooks.h"
+#include "common/strings/ResStringHooks.h"
 #include "platform/mfc/CDialog.h"
 #include "platform/mfc/CWinApp.h"
-#include "platform/win/Module.h"
-#include "platform/win/Prompter.h"
+#include "platform/win/modules/Module.h"
+#include "platform/win/window/Prompter.h"
 #include "resstrings/HvnResString.h"
-#include "shell/MProductDefinition.h"
+#include "shell/startup/MProductDefinition.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
-#include "shell/LogOptionsDialogs.h"
+#include "shell/status/LogOptionsDialogs.h"
 
 #include <algorithm>
 
-#include "base/MLogPlugIn.h"
+#include "base/logging/MLogPlugIn.h"
 #include "platform/mfc/CommonDialogs.h"
-#include "platform/win/CommCtrl.h"
-#include "platform/win/CommonDialogs.h"
-#include "platform/win/Input.h"
-#include "platform/win/SystemFacts.h"
-#include "platform/win/Window.h"
+#include "platform/win/controls/CommCtrl.h"
+#include "platform/win/dialogs/CommonDialogs.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/system/SystemFacts.h"
+#include "platform/win/window/Window.h"
 
 namespace Corvan {
 

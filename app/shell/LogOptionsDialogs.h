@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "base/ILogWnd.h"
+#include "base/logging/ILogWnd.h"
 
 #include "platform/mfc/AfxControls.h"
 #include "platform/mfc/CDialog.h"

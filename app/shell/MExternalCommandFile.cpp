@@ -1,17 +1,17 @@
-#include "shell/MExternalCommandFile.h"
+#include "shell/external/MExternalCommandFile.h"
 
 #include <cmath>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "base/Directory.h"
+#include "base/files/Directory.h"
 #include "common/MInternalUnits.h"
 #include "platform/win/CodePage.h"
-#include "platform/win/GlobalMemory.h"
-#include "platform/win/Paths.h"
-#include "platform/win/Process.h"
-#include "platform/win/Prompter.h"
-#include "platform/win/Shell.h"
+#include "platform/win/system/GlobalMemory.h"
+#include "platform/win/files/Paths.h"
+#include "platform/win/system/Process.h"
+#include "platform/win/window/Prompter.h"
+#include "platform/win/shell/Shell.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
 #include "xmlpersist/MStreamText.h"

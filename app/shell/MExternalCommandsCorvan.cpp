@@ -1,12 +1,12 @@
-#include "shell/MExternalCommandsCorvan.h"
+#include "shell/external/MExternalCommandsCorvan.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "model/operations/LogUtilities.h"
+#include "model/operations/undo/LogUtilities.h"
 #include "document/CorvanDoc.h"
 #include "platform/mfc/CDocView.h"
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 
 namespace {
 

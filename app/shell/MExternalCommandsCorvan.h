@@ -2,7 +2,7 @@
 // The commands this program executes from an external command file: the factory (bound to
 // the main frame) and the executing classes. "LoadProjects" is only ever written by this
 // program, never executed by it: the factory does not know it.
-#include "shell/MExternalCommandFile.h"
+#include "shell/external/MExternalCommandFile.h"
 
 class CFrameWnd;
 class CCorvanDoc;

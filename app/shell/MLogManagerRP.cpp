@@ -1,4 +1,4 @@
-#include "shell/MLogManagerRP.h"
+#include "shell/status/MLogManagerRP.h"
 
 #include <dirent.h>
 #include <pwd.h>
@@ -18,18 +18,18 @@
 #include <log4cxx/logger.h>
 #include <log4cxx/mdc.h>
 
-#include "base/Directory.h"
-#include "base/SystemInfo.h"
-#include "model/scene/IPreferences.h"
+#include "base/files/Directory.h"
+#include "base/system/SystemInfo.h"
+#include "model/scene/core/IPreferences.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/Format.h"
-#include "platform/win/Paths.h"
-#include "platform/win/ShellFolders.h"
-#include "platform/win/Registry.h"
-#include "platform/win/WallClock.h"
+#include "platform/win/files/Paths.h"
+#include "platform/win/shell/ShellFolders.h"
+#include "platform/win/files/Registry.h"
+#include "platform/win/system/WallClock.h"
 #include "resstrings/HvnResString.h"
-#include "shell/LanguageLibrary.h"
-#include "shell/MProductDefinition.h"
+#include "shell/startup/LanguageLibrary.h"
+#include "shell/startup/MProductDefinition.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "base/MLogManager.h"
+#include "base/logging/MLogManager.h"
 #include "platform/mfc/CString.h"
 
 class MLogManagerRP : public MLogManager {

@@ -1,9 +1,9 @@
-#include "shell/MProductDefinition.h"
+#include "shell/startup/MProductDefinition.h"
 
 #include <cstdlib>
 
 #include "platform/win/Format.h"
-#include "shell/LanguageLibrary.h"
+#include "shell/startup/LanguageLibrary.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
 

@@ -1,10 +1,10 @@
-#include "shell/MStatusInfo.h"
+#include "shell/status/MStatusInfo.h"
 
 #include <atomic>
 #include <cstdarg>
 
 #include "platform/win/Format.h"
-#include "platform/win/Window.h"
+#include "platform/win/window/Window.h"
 
 namespace {
 std::atomic<MStatusInfo*> g_instance{nullptr};

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "platform/mfc/CWinApp.h"
-#include "shell/CorvanApiProvider.h"
-#include "shell/DevHotkeysHandler.h"
+#include "shell/external/CorvanApiProvider.h"
+#include "shell/external/DevHotkeysHandler.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/mfc/CDocView.h"
-#include "shell/MStatusInfo.h"
+#include "shell/status/MStatusInfo.h"
 
 class CorvanApiProvider;
 namespace Corvan {

@@ -1,16 +1,16 @@
-#include "shell/PartMemoryStates.h"
+#include "shell/services/PartMemoryStates.h"
 
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/storage/MStlOnDiskStore.h"
-#include "model/operations/MemoryStates.h"
-#include "model/operations/PartCollection.h"
-#include "model/scene/Application.h"
-#include "model/scene/Database.h"
-#include "model/scene/IPreferences.h"
-#include "model/scene/Part.h"
+#include "model/operations/manager/MemoryStates.h"
+#include "model/operations/parts/PartCollection.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/core/IPreferences.h"
+#include "model/scene/parts/Part.h"
 #include "platform/win/Format.h"
-#include "platform/win/Prompter.h"
-#include "shell/LanguageLibrary.h"
+#include "platform/win/window/Prompter.h"
+#include "shell/startup/LanguageLibrary.h"
 
 namespace Corvan {
 

@@ -1,4 +1,4 @@
-#include "shell/PreviewRendererServer.h"
+#include "shell/external/PreviewRendererServer.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -6,12 +6,12 @@
 #include <new>
 #include <stdexcept>
 
-#include "document/ProjectInformation.h"
+#include "document/project/ProjectInformation.h"
 #include "model/exchange/CWndSAXPreview.h"
 #include "platform/win/CodePage.h"
-#include "platform/win/RasterDC.h"
-#include "platform/win/Threads.h"
-#include "platform/win/Window.h"
+#include "platform/win/gdi/RasterDC.h"
+#include "platform/win/system/Threads.h"
+#include "platform/win/window/Window.h"
 
 const IID IID_ICorvanPreviewIPC = {0x90B7739D, 0x8BF1, 0x4D49, {0x8D, 0xDD, 0x16, 0x9F, 0xC5, 0xE0, 0x16, 0x38}};
 

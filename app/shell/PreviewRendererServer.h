@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "document/StlPreview.h"
+#include "document/dialogs/StlPreview.h"
 #include "platform/com/ComServer.h"
 #include "platform/mfc/CWnd.h"
 

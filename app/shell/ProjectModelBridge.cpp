@@ -1,21 +1,21 @@
-#include "shell/ProjectModelBridge.h"
+#include "shell/services/ProjectModelBridge.h"
 
 #include <memory>
 #include <set>
 #include <vector>
 
 #include "kernel/mesh/core/MStlBase.h"
-#include "model/operations/PartMaterialColours.h"
+#include "model/operations/parts/PartMaterialColours.h"
 #include "model/projectmodel/AMDatabase.h"
-#include "model/scene/Database.h"
-#include "model/scene/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/database/DataSet.h"
 #include "machines/MSAXMachine.h"
-#include "model/scene/Group.h"
-#include "model/scene/MachineLayer.h"
-#include "model/scene/Material.h"
-#include "model/scene/Part.h"
-#include "model/scene/UniquePart.h"
-#include "model/scene/UniquePartNames.h"
+#include "model/scene/items/Group.h"
+#include "model/scene/items/MachineLayer.h"
+#include "model/scene/items/Material.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/UniquePart.h"
+#include "model/scene/parts/UniquePartNames.h"
 #include "platform/win/Format.h"
 #include "slicing/properties/PersistentProperties.h"
 

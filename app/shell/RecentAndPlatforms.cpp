@@ -1,13 +1,13 @@
-#include "shell/RecentAndPlatforms.h"
+#include "shell/startup/RecentAndPlatforms.h"
 
 #include <boost/function.hpp>
 #include <cwchar>
 #include <vector>
 
-#include "document/PartDialogs.h"
+#include "document/dialogs/PartDialogs.h"
 #include "model/operations/ApplicationFiles.h"
-#include "model/scene/IPreferences.h"
-#include "platform/win/Registry.h"
+#include "model/scene/core/IPreferences.h"
+#include "platform/win/files/Registry.h"
 
 namespace Corvan {
 

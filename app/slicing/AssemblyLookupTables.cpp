@@ -1,6 +1,6 @@
-#include "slicing/AssemblyLookupTables.h"
+#include "slicing/slicer/AssemblyLookupTables.h"
 
-#include "slicing/M2DSliceSax.h"
+#include "slicing/layers/M2DSliceSax.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
 

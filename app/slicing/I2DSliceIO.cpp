@@ -1,15 +1,15 @@
-#include "slicing/I2DSliceIO.h"
+#include "slicing/layers/I2DSliceIO.h"
 
 #include <algorithm>
 #include <map>
 #include <mutex>
 
 #include "common/MInternalUnits.h"
-#include "common/MProgress.h"
+#include "common/progress/MProgress.h"
 #include "kernel/polygon2d/M2dBorderOperations.h"
-#include "slicing/M2DSliceBuildHelpers.h"
-#include "slicing/M2DSliceOperators.h"
-#include "slicing/M2DSliceStack.h"
+#include "slicing/layers/M2DSliceBuildHelpers.h"
+#include "slicing/operations/M2DSliceOperators.h"
+#include "slicing/layers/M2DSliceStack.h"
 
 namespace {
 

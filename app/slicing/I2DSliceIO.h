@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "common/MFile.h"
-#include "common/MFileName.h"
-#include "slicing/M2DSlice.h"
+#include "common/files/MFile.h"
+#include "common/files/MFileName.h"
+#include "slicing/layers/M2DSlice.h"
 
 class ITarget2DSlices;
 class ISliceContainer;

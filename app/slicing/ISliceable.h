@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "slicing/M2DSlice.h"
+#include "slicing/layers/M2DSlice.h"
 
 class ISliceable {
 public:

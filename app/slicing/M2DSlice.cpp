@@ -1,11 +1,11 @@
-#include "slicing/M2DSlice.h"
+#include "slicing/layers/M2DSlice.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <cstdint>
 
-#include "common/IStatusCallback.h"
+#include "common/progress/IStatusCallback.h"
 
 // ---- Z range ----
 

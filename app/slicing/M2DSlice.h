@@ -15,8 +15,8 @@
 
 #include "kernel/mesh/containers/M3dBorder.h"
 #include "stdbase/MBlockArray.h"
-#include "slicing/M2DSliceTempFile.h"
-#include "slicing/M2DSliceVectorType.h"
+#include "slicing/layers/M2DSliceTempFile.h"
+#include "slicing/layers/M2DSliceVectorType.h"
 
 class M2DSliceStack;
 class M2DSlice;

@@ -1,10 +1,10 @@
-#include "slicing/M2DSliceBuildHelpers.h"
+#include "slicing/layers/M2DSliceBuildHelpers.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
-#include "common/MFile.h"
+#include "common/files/MFile.h"
 #include "common/MInternalUnits.h"
 
 void M2DSliceLayerSummary::Extend(int32_t x, int32_t y)

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "slicing/M2DSlice.h"
+#include "slicing/layers/M2DSlice.h"
 
 class MFile;
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "kernel/polygon2d/ContourLayer.h"
-#include "slicing/M2DSlice.h"
+#include "slicing/layers/M2DSlice.h"
 
 using HatchLayer = LIST_CONTOUR;
 

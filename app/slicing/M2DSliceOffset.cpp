@@ -1,7 +1,7 @@
-#include "slicing/M2DSliceOffset.h"
+#include "slicing/operations/M2DSliceOffset.h"
 
 #include "kernel/polygon2d/M2dOffsetter.h"
-#include "slicing/M2DSliceKernel.h"
+#include "slicing/operations/M2DSliceKernel.h"
 
 bool OffsetSliceContours(const OffsetSliceContoursOptions* options, const M2DSliceContourLayer& source,
                          M2DSliceContourLayer& target, int32_t distance)

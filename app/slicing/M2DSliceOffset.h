@@ -2,7 +2,7 @@
 // Offset of a slice's contour layer through the 2D kernel's contour offsetter.
 #include <cstdint>
 
-#include "slicing/M2DSlice.h"
+#include "slicing/layers/M2DSlice.h"
 
 // How the offsetter turns corners: round with the integer as chord tolerance, or sharp with
 // the real as miter ratio (chord tolerance 1000).

@@ -1,4 +1,4 @@
-#include "slicing/M2DSliceOperators.h"
+#include "slicing/operations/M2DSliceOperators.h"
 
 #include <cmath>
 #include <unordered_map>
@@ -7,7 +7,7 @@
 #include "kernel/polygon2d/M2dBoolean.h"
 #include "kernel/polygon2d/M2dBorderOperations.h"
 #include "kernel/polygon2d/M2dSegmentClipper.h"
-#include "slicing/M2DSliceKernel.h"
+#include "slicing/operations/M2DSliceKernel.h"
 
 namespace {
 

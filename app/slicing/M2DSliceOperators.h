@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "slicing/M2DSlice.h"
+#include "slicing/layers/M2DSlice.h"
 
 namespace M2DSliceUtilities {
 class IVectorTypeFilterObject;

@@ -1,4 +1,4 @@
-#include "slicing/M2DSliceSax.h"
+#include "slicing/layers/M2DSliceSax.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "slicing/M2DSliceStack.h"
-#include "slicing/M2DSliceStackCaching.h"
+#include "slicing/layers/M2DSliceStack.h"
+#include "slicing/layers/M2DSliceStackCaching.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
 #include "xmlpersist/SAXStreamBinary.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "kernel/polygon2d/ContourLayer.h"
-#include "slicing/M2DSlice.h"
+#include "slicing/layers/M2DSlice.h"
 #include "xmlpersist/SAXPersist.h"
 
 class M2DSliceStack;

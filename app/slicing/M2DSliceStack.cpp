@@ -1,7 +1,7 @@
-#include "slicing/M2DSliceStack.h"
+#include "slicing/layers/M2DSliceStack.h"
 
 #include "common/MInternalUnits.h"
-#include "slicing/M2DSliceStackCaching.h"
+#include "slicing/layers/M2DSliceStackCaching.h"
 
 using SliceStackLocks::InStackLock;
 using SliceStackLocks::InStrategyLock;

@@ -14,8 +14,8 @@
 #include <memory>
 #include <vector>
 
-#include "slicing/M2DSlice.h"
-#include "slicing/MSliceFileParameters.h"
+#include "slicing/layers/M2DSlice.h"
+#include "slicing/layers/MSliceFileParameters.h"
 #include "slicing/properties/PersistentProperties.h"
 
 class I2DSliceStackCachingStrategy;

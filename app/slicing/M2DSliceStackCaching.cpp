@@ -1,4 +1,4 @@
-#include "slicing/M2DSliceStackCaching.h"
+#include "slicing/layers/M2DSliceStackCaching.h"
 
 #include <exception>
 #include <mutex>
@@ -8,7 +8,7 @@
 #include <omp.h>
 #endif
 
-#include "slicing/M2DSliceStack.h"
+#include "slicing/layers/M2DSliceStack.h"
 
 // ---- locks ----
 

@@ -21,8 +21,8 @@
 #include <memory>
 #include <vector>
 
-#include "slicing/M2DSlice.h"
-#include "slicing/M2DSliceTempFile.h"
+#include "slicing/layers/M2DSlice.h"
+#include "slicing/layers/M2DSliceTempFile.h"
 
 class ISource2DSlices;
 class M2DSliceStack;

@@ -1,4 +1,4 @@
-#include "slicing/M2DSliceTempFile.h"
+#include "slicing/layers/M2DSliceTempFile.h"
 
 #include <dirent.h>
 #include <fcntl.h>

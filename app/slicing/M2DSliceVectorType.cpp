@@ -1,4 +1,4 @@
-#include "slicing/M2DSliceVectorType.h"
+#include "slicing/layers/M2DSliceVectorType.h"
 
 #include <algorithm>
 #include <cstring>

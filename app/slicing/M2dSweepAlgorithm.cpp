@@ -1,6 +1,6 @@
-#include "slicing/M2dSweepAlgorithm.h"
+#include "slicing/sections/M2dSweepAlgorithm.h"
 #include <algorithm>
-#include "kernel/geometry/PlanarPredicates.h"
+#include "kernel/geometry/predicates/PlanarPredicates.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "slicing/MSliceContourUnion.h"
+#include "slicing/operations/MSliceContourUnion.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,7 @@
 
 #include "kernel/polygon2d/M2dBoolean.h"
 #include "kernel/polygon2d/M2dGraphBorderConvert.h"
-#include "slicing/M2DSliceOperators.h"
+#include "slicing/operations/M2DSliceOperators.h"
 
 // The union of a layer's closed contours, run only over groups whose boxes overlap: a
 // contour that overlaps nothing (a lone beam section, a separate island) is already its own

@@ -1,4 +1,4 @@
-#include "slicing/MSliceFileParameters.h"
+#include "slicing/layers/MSliceFileParameters.h"
 
 #include "common/MInternalUnits.h"
 

@@ -4,7 +4,7 @@
 // parameters whose meaning belongs to the machine slice formats.
 #include <cstdint>
 
-#include "common/MFileName.h"
+#include "common/files/MFileName.h"
 
 class MSliceFileParameters {
 public:

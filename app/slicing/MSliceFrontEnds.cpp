@@ -1,11 +1,11 @@
-#include "slicing/MSliceFrontEnds.h"
+#include "slicing/slicer/MSliceFrontEnds.h"
 
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include "kernel/mesh/storage/MStlHybrid.h"
-#include "slicing/MStlOperatorSlicer.h"
+#include "slicing/slicer/MStlOperatorSlicer.h"
 
 namespace {
 

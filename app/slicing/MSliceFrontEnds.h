@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "kernel/polygon2d/ContourLayer.h"
-#include "slicing/MSliceTargets.h"
+#include "slicing/slicer/MSliceTargets.h"
 
 class MMTransform;
 class MStlBase;

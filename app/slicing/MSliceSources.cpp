@@ -1,8 +1,8 @@
-#include "slicing/MSliceSources.h"
+#include "slicing/slicer/MSliceSources.h"
 
 #include <algorithm>
 
-#include "kernel/geometry/MMTransform.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/core/MStlBaseMasks.h"
 
 namespace {

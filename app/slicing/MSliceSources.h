@@ -20,7 +20,7 @@
 #include "kernel/mesh/tracking/MStlCallback.h"
 #include "kernel/mesh/storage/MStlCompact.h"
 #include "kernel/mesh/elements/MStlElements.h"
-#include "slicing/MSliceTriangleSweep.h"
+#include "slicing/slicer/MSliceTriangleSweep.h"
 
 class MMTransform;
 

@@ -1,4 +1,4 @@
-#include "slicing/MSliceTargets.h"
+#include "slicing/slicer/MSliceTargets.h"
 
 #include <algorithm>
 #include <cstdlib>

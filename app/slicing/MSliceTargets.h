@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "kernel/polygon2d/ContourLayer.h"
-#include "slicing/M2DSlice.h"
+#include "slicing/layers/M2DSlice.h"
 
 // The machine formats' layer record: the height in `value`, the closed contours, and the
 // open polylines as segments (x1, y1, x2, y2 per segment).

@@ -1,11 +1,11 @@
-#include "slicing/MSliceTriangleSweep.h"
+#include "slicing/slicer/MSliceTriangleSweep.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/storage/MStlCompact.h"
-#include "kernel/geometry/MMTransform.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/core/MStlBaseMasks.h"
 
 namespace {

@@ -1,17 +1,17 @@
-#include "slicing/MSliceableStlBase.h"
+#include "slicing/slicer/MSliceableStlBase.h"
 
 #include <algorithm>
 #include <mutex>
 
 #include "kernel/formats/MStlBaseElementInfo.h"
-#include "kernel/geometry/MMTransform.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/core/MStlBaseProperties.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
-#include "slicing/M2DSliceBuildHelpers.h"
-#include "slicing/M2DSliceOffset.h"
-#include "slicing/M2DSliceOperators.h"
-#include "slicing/M2DSliceStackCaching.h"
-#include "slicing/MSliceTriangleSweep.h"
+#include "slicing/layers/M2DSliceBuildHelpers.h"
+#include "slicing/operations/M2DSliceOffset.h"
+#include "slicing/operations/M2DSliceOperators.h"
+#include "slicing/layers/M2DSliceStackCaching.h"
+#include "slicing/slicer/MSliceTriangleSweep.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "slicing/ISliceable.h"
-#include "slicing/M2DSliceStack.h"
-#include "slicing/MStlBaseOperatorCreateSlice.h"
+#include "slicing/slicer/ISliceable.h"
+#include "slicing/layers/M2DSliceStack.h"
+#include "slicing/slicer/MStlBaseOperatorCreateSlice.h"
 
 class MMTransform;
 class MStlBase;

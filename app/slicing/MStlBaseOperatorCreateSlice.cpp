@@ -1,15 +1,15 @@
-#include "slicing/MStlBaseOperatorCreateSlice.h"
+#include "slicing/slicer/MStlBaseOperatorCreateSlice.h"
 
 #include <algorithm>
 #include <cstring>
 #include <optional>
 
 #include "kernel/formats/MStlBaseElementInfo.h"
-#include "kernel/geometry/MMTransform.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "kernel/mesh/storage/MStlOnDiskStore.h"
-#include "slicing/M2DSliceOperators.h"
-#include "slicing/MSliceContourUnion.h"
+#include "slicing/operations/M2DSliceOperators.h"
+#include "slicing/operations/MSliceContourUnion.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 
 #include "kernel/mesh/tracking/MChangeTracker.h"
 #include "kernel/mesh/tracking/MStlStorageState.h"
-#include "slicing/MStlOperatorSlicer.h"
-#include "slicing/MSliceTriangleSweep.h"
-#include "slicing/SlicerStlGraphEdge.h"
+#include "slicing/slicer/MStlOperatorSlicer.h"
+#include "slicing/slicer/MSliceTriangleSweep.h"
+#include "slicing/slicer/SlicerStlGraphEdge.h"
 
 class MMTransform;
 class MStlBase;

@@ -1,4 +1,4 @@
-#include "slicing/MStlOperatorSlicer.h"
+#include "slicing/slicer/MStlOperatorSlicer.h"
 
 #define CORVAN_SLICER_INSTANTIATE(topology, slicer, source, target) \
     template class MSliceTriangleSlicer<topology, source, target, MSliceMediumZ, float>; \

@@ -25,8 +25,8 @@
 #include "kernel/mesh/core/MStlBaseMasks.h"
 #include "kernel/mesh/features/MStlGraph.h"
 #include "kernel/mesh/storage/MStlCompact.h"
-#include "slicing/MSliceSources.h"
-#include "slicing/MSliceTargets.h"
+#include "slicing/slicer/MSliceSources.h"
+#include "slicing/slicer/MSliceTargets.h"
 
 class ISliceOperator {
 public:

@@ -1,4 +1,4 @@
-#include "slicing/MinMaxGrid.h"
+#include "slicing/textures/MinMaxGrid.h"
 #include <algorithm>
 #include <stdexcept>
 

@@ -1,6 +1,6 @@
-#include "slicing/PositionMatrixProperty.h"
+#include "slicing/layers/PositionMatrixProperty.h"
 
-#include "common/MFile.h"
+#include "common/files/MFile.h"
 #include "kernel/mesh/elements/MSAXTypedValues.h"
 
 namespace persistentproperties {

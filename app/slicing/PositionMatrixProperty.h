@@ -3,7 +3,7 @@
 // 16 matrix values as the project files write a transform; its undo record the 16 values as
 // doubles (a property read back from undo data would otherwise come back as identity).
 // Two are equal when the transforms are (AreTransformsEqual).
-#include "kernel/geometry/MMTransform.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "slicing/properties/PersistentProperties.h"
 
 namespace persistentproperties {

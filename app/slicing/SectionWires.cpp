@@ -1,9 +1,9 @@
-#include "slicing/SectionWires.h"
+#include "slicing/sections/SectionWires.h"
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <new>
-#include "common/IStatusCallback.h"
+#include "common/progress/IStatusCallback.h"
 #include "kernel/mesh/elements/MStlScratchClaim.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"

@@ -1,4 +1,4 @@
-#include "slicing/SlicerStlGraphEdge.h"
+#include "slicing/slicer/SlicerStlGraphEdge.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 
 #include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/geometry/VectorMath.h"
-#include "slicing/MSliceTargets.h"
+#include "slicing/slicer/MSliceTargets.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 // the chord-height tolerance asks, all running clockwise.
 #include <cstdint>
 
-#include "kernel/geometry/MMLine.h"
+#include "kernel/geometry/shapes/MMLine.h"
 #include "kernel/geometry/MMPoint.h"
-#include "kernel/geometry/MMTransform.h"
-#include "slicing/ISliceable.h"
+#include "kernel/geometry/transforms/MMTransform.h"
+#include "slicing/slicer/ISliceable.h"
 
 class SlicerStlGraphEdge : public ISliceable {
 public:

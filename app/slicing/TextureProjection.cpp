@@ -1,4 +1,4 @@
-#include "slicing/TextureProjection.h"
+#include "slicing/textures/TextureProjection.h"
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -7,7 +7,7 @@
 #include "kernel/mesh/queries/MStlCylinderFit.h"
 #include "kernel/mesh/textures/MStlTexture.h"
 #include "kernel/mesh/textures/MStlTextureFactory.h"
-#include "kernel/geometry/PlaneFit.h"
+#include "kernel/geometry/shapes/PlaneFit.h"
 #include "kernel/geometry/VectorMath.h"
 
 namespace {

@@ -4,8 +4,8 @@
 // proportions inside the projected extent; and removing and selecting textures.
 // Standard storage; coordinates and angles in single precision.
 #include <cstdint>
-#include "kernel/geometry/MMCylinder.h"
-#include "kernel/geometry/MMTransform.h"
+#include "kernel/geometry/shapes/MMCylinder.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 
 class MStlBase;
 class MStlTexture;

@@ -1,4 +1,4 @@
-#include "slicing/UVMappingSupport.h"
+#include "slicing/textures/UVMappingSupport.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/textures/MStlTexture.h"
 

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <memory>
 
-#include "common/MFile.h"
+#include "common/files/MFile.h"
 #include "common/WordCipher.h"
-#include "xmlpersist/SAXCompression.h"
-#include "xmlpersist/SAXEncryption.h"
+#include "xmlpersist/zip/SAXCompression.h"
+#include "xmlpersist/zip/SAXEncryption.h"
 
 namespace vis {
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <ctime>
 
-#include "base/MTag.h"
-#include "common/MFile.h"
-#include "common/MFileMemory.h"
+#include "base/files/MTag.h"
+#include "common/files/MFile.h"
+#include "common/files/MFileMemory.h"
 #include "kernel/formats/MStlCompressor.h"
 #include "kernel/mesh/core/MStlBase.h"
 

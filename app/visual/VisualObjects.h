@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "common/MFileName.h"
+#include "common/files/MFileName.h"
 
 class MFile;
 class MStlBase;

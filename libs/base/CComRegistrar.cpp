@@ -1,7 +1,7 @@
-#include "base/CComRegistrar.h"
+#include "base/settings/CComRegistrar.h"
 
-#include "base/MRegKey.h"
-#include "platform/win/Module.h"
+#include "base/settings/MRegKey.h"
+#include "platform/win/modules/Module.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "base/CHtmlHelpWrapper.h"
+#include "base/system/CHtmlHelpWrapper.h"
 
 #include <algorithm>
 
-#include "platform/win/AppProfile.h"
+#include "platform/win/files/AppProfile.h"
 #include "platform/win/Format.h"
-#include "platform/win/Prompter.h"
+#include "platform/win/window/Prompter.h"
 
 CHtmlHelpWrapper CHtmlHelpWrapper::mg_htmlhelpwrapper(false);
 

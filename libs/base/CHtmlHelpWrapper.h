@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/BaseExport.h"
-#include "platform/win/HtmlHelp.h"
+#include "platform/win/shell/HtmlHelp.h"
 #include "platform/win/Types.h"
 
 struct HELPINFO {

@@ -1,4 +1,4 @@
-#include "base/CHvnResource.h"
+#include "base/text/CHvnResource.h"
 
 #include "platform/win/Errors.h"
 

@@ -2,7 +2,7 @@
 // Raw resources of the module the library loads them from (null: the program).
 // The bytes belong to the module and live as long as it; they are never freed here.
 #include "base/BaseExport.h"
-#include "platform/win/Resource.h"
+#include "platform/win/modules/Resource.h"
 #include "platform/win/Types.h"
 
 class HVN_BASE_API CHvnResource {

@@ -1,10 +1,10 @@
-#include "base/CNTServiceMgr.h"
+#include "base/system/CNTServiceMgr.h"
 
 #include <string>
 
-#include "platform/win/Clock.h"
+#include "platform/win/system/Clock.h"
 #include "platform/win/Errors.h"
-#include "platform/win/Window.h"
+#include "platform/win/window/Window.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "base/BaseExport.h"
-#include "platform/win/ServiceManager.h"
+#include "platform/win/shell/ServiceManager.h"
 #include "platform/win/Types.h"
 
 class HVN_BASE_API CNTServiceMgr {

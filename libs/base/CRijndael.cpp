@@ -1,4 +1,4 @@
-#include "base/CRijndael.h"
+#include "base/crypto/CRijndael.h"
 
 #include <cstring>
 #include <stdexcept>

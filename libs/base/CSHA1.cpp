@@ -1,11 +1,11 @@
-#include "base/CSHA1.h"
+#include "base/crypto/CSHA1.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
 
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 
 namespace {
 constexpr size_t kFileChunk = 8000;

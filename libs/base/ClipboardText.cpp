@@ -1,10 +1,10 @@
-#include "base/ClipboardText.h"
+#include "base/system/ClipboardText.h"
 #include <algorithm>
 
 #include <cstring>
 #include <cwchar>
 
-#include "platform/win/Clipboard.h"
+#include "platform/win/shell/Clipboard.h"
 #include "platform/win/CodePage.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "base/Directory.h"
+#include "base/files/Directory.h"
 
 #include <cerrno>
 #include <cwchar>
@@ -7,12 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "common/MString.h"
+#include "common/strings/MString.h"
 #include "platform/win/CodePage.h"
-#include "platform/win/Environment.h"
+#include "platform/win/system/Environment.h"
 #include "platform/win/Errors.h"
-#include "platform/win/Paths.h"
-#include "platform/win/ShellFolders.h"
+#include "platform/win/files/Paths.h"
+#include "platform/win/shell/ShellFolders.h"
 
 namespace fs = std::filesystem;
 

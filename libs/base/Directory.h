@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/BaseExport.h"
-#include "common/MFileName.h"
+#include "common/files/MFileName.h"
 #include "platform/win/Types.h"
 
 // A drive letter with ":\" or ":/", or two leading backslashes or slashes.

@@ -1,4 +1,4 @@
-#include "base/HvnEncrypt.h"
+#include "base/crypto/HvnEncrypt.h"
 
 #include <cstring>
 #include <utility>

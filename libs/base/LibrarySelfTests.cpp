@@ -6,10 +6,10 @@
 #include <string>
 #include <system_error>
 
-#include "base/MFileEx.h"
-#include "base/TestMFilePartEx.h"
-#include "common/MFileName.h"
-#include "common/MString.h"
+#include "base/files/MFileEx.h"
+#include "base/testing/TestMFilePartEx.h"
+#include "common/files/MFileName.h"
+#include "common/strings/MString.h"
 #include "platform/win/CodePage.h"
 #include "stdbase/SelfTest.h"
 

@@ -6,7 +6,7 @@
 #include <log4cxx/helpers/classregistration.h>
 
 #include "base/BaseExport.h"
-#include "base/ILogWnd.h"
+#include "base/logging/ILogWnd.h"
 
 class HVN_BASE_API LogWindowAppender : public log4cxx::AppenderSkeleton {
 public:

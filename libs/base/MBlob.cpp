@@ -1,4 +1,4 @@
-#include "base/MBlob.h"
+#include "base/files/MBlob.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "base/MDirectoryWithMap.h"
+#include "base/files/MDirectoryWithMap.h"
 
 #include <cerrno>
 #include <cwchar>
@@ -9,12 +9,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "base/Directory.h"
-#include "platform/win/Clock.h"
+#include "base/files/Directory.h"
+#include "platform/win/system/Clock.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/Errors.h"
 #include "platform/win/Format.h"
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 
 namespace fs = std::filesystem;
 

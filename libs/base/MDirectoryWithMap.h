@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/BaseExport.h"
-#include "base/StringMaps.h"
+#include "base/text/StringMaps.h"
 #include "platform/win/Types.h"
 
 // Asked before each item DeleteFolder removes: 0 go on, 0xFFFFFFFF cancel, else an error

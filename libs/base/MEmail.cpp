@@ -1,11 +1,11 @@
-#include "base/MEmail.h"
+#include "base/system/MEmail.h"
 
 #include <cstdio>
 
 #include "platform/win/CodePage.h"
-#include "platform/win/Input.h"
-#include "platform/win/Mail.h"
-#include "platform/win/Paths.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/shell/Mail.h"
+#include "platform/win/files/Paths.h"
 
 namespace {
 

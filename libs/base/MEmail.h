@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/BaseExport.h"
-#include "common/MFileName.h"
+#include "common/files/MFileName.h"
 #include "platform/win/Types.h"
 
 class HVN_BASE_API MEmail {

@@ -1,4 +1,4 @@
-#include "base/MFileEx.h"
+#include "base/files/MFileEx.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -9,7 +9,7 @@
 
 #include "platform/win/CodePage.h"
 #include "platform/win/Errors.h"
-#include "platform/win/FileHandle.h"
+#include "platform/win/files/FileHandle.h"
 #include "platform/win/Format.h"
 
 #include <atomic>

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "base/BaseExport.h"
-#include "common/MFile.h"
-#include "common/MFileName.h"
-#include "common/MSwap.h"
+#include "common/files/MFile.h"
+#include "common/files/MFileName.h"
+#include "common/files/MSwap.h"
 #include "platform/win/Types.h"
 
 // A record the extended file reads and writes in arrays; it knows its size in the file

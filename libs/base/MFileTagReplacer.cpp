@@ -1,4 +1,4 @@
-#include "base/MFileTagReplacer.h"
+#include "base/files/MFileTagReplacer.h"
 
 namespace {
 

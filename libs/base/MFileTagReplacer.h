@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/BaseExport.h"
-#include "common/MFile.h"
+#include "common/files/MFile.h"
 
 class HVN_BASE_API MReplaceTag {
 public:

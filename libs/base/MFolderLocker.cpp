@@ -1,12 +1,12 @@
-#include "base/MFolderLocker.h"
-#include "base/StringMaps.h"
+#include "base/files/MFolderLocker.h"
+#include "base/text/StringMaps.h"
 
 #include <chrono>
 #include <thread>
 
 #include "platform/win/Errors.h"
-#include "platform/win/LockFile.h"
-#include "platform/win/Registry.h"
+#include "platform/win/files/LockFile.h"
+#include "platform/win/files/Registry.h"
 
 const wchar_t* const MFolderLocker::mgp_lock_file_name = L"__fold__.lock";
 

@@ -1,4 +1,4 @@
-#include "base/MIniFile.h"
+#include "base/settings/MIniFile.h"
 
 #include <cerrno>
 #include <cmath>
@@ -8,8 +8,8 @@
 
 #include "platform/win/CodePage.h"
 #include "platform/win/Errors.h"
-#include "platform/win/FileHandle.h"
-#include "platform/win/Paths.h"
+#include "platform/win/files/FileHandle.h"
+#include "platform/win/files/Paths.h"
 
 const wchar_t* const MIniFile::mg_comments_characters = L";#";
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/BaseExport.h"
-#include "base/StringMaps.h"
+#include "base/text/StringMaps.h"
 #include "platform/win/Types.h"
 
 class IniLineReader;

@@ -1,4 +1,4 @@
-#include "base/MLoadString.h"
+#include "base/text/MLoadString.h"
 
 #include <cerrno>
 #include <climits>
@@ -9,9 +9,9 @@
 #include <cwctype>
 #include <stdexcept>
 
-#include "base/CHvnResource.h"
+#include "base/text/CHvnResource.h"
 #include "platform/win/Format.h"
-#include "platform/win/Module.h"
+#include "platform/win/modules/Module.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "base/MLogManager.h"
+#include "base/logging/MLogManager.h"
 
 #include <algorithm>
 #include <boost/ptr_container/exception.hpp>
@@ -11,12 +11,12 @@
 #include <log4cxx/logmanager.h>
 #include <log4cxx/patternlayout.h>
 
-#include "base/LogWindowAppender.h"
+#include "base/logging/LogWindowAppender.h"
 #include "platform/win/CodePage.h"
-#include "platform/win/DebugOutput.h"
+#include "platform/win/system/DebugOutput.h"
 #include "platform/win/Format.h"
-#include "platform/win/Paths.h"
-#include "platform/win/Registry.h"
+#include "platform/win/files/Paths.h"
+#include "platform/win/files/Registry.h"
 
 using log4cxx::LogString;
 

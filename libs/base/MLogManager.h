@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "base/BaseExport.h"
-#include "base/ILogWnd.h"
-#include "base/MLogPlugIn.h"
-#include "common/MFileName.h"
+#include "base/logging/ILogWnd.h"
+#include "base/logging/MLogPlugIn.h"
+#include "common/files/MFileName.h"
 #include "platform/win/Types.h"
 
 namespace log4cxx {

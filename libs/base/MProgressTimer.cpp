@@ -1,7 +1,7 @@
-#include "base/MProgressTimer.h"
+#include "base/logging/MProgressTimer.h"
 
-#include "base/MLogManager.h"
-#include "platform/win/Clock.h"
+#include "base/logging/MLogManager.h"
+#include "platform/win/system/Clock.h"
 #include "platform/win/Format.h"
 
 MProgressTimer::MProgressTimer(const bool& enabled) : m_start(GetTickCount()), m_enabled(enabled) {}

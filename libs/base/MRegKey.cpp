@@ -1,5 +1,5 @@
-#include "base/MRegKey.h"
-#include "base/StringMaps.h"
+#include "base/settings/MRegKey.h"
+#include "base/text/StringMaps.h"
 
 #include <cerrno>
 #include <cstring>
@@ -8,7 +8,7 @@
 
 #include "platform/win/CodePage.h"
 #include "platform/win/Format.h"
-#include "platform/win/Module.h"
+#include "platform/win/modules/Module.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/BaseExport.h"
-#include "platform/win/Registry.h"
+#include "platform/win/files/Registry.h"
 
 #ifndef E_HANDLE
 #define E_HANDLE static_cast<LONG>(0x80070006u)

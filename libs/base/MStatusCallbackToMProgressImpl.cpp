@@ -1,12 +1,12 @@
-#include "base/MStatusCallbackToMProgressImpl.h"
+#include "base/logging/MStatusCallbackToMProgressImpl.h"
 
 #include <string>
 
-#include "base/CHvnResource.h"
-#include "common/MProgress.h"
+#include "base/text/CHvnResource.h"
+#include "common/progress/MProgress.h"
 #include "platform/win/Format.h"
-#include "platform/win/Module.h"
-#include "platform/win/Threads.h"
+#include "platform/win/modules/Module.h"
+#include "platform/win/system/Threads.h"
 
 MStatusCallbackToMProgressImpl::MStatusCallbackToMProgressImpl(bool startListening)
 {

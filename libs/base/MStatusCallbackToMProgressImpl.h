@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/BaseExport.h"
-#include "common/IStatusCallback.h"
+#include "common/progress/IStatusCallback.h"
 
 class MProgress;
 

@@ -1,15 +1,15 @@
-#include "base/MStringTable.h"
+#include "base/text/MStringTable.h"
 
 #include <algorithm>
 #include <cstdarg>
 #include <cwchar>
 #include <vector>
 
-#include "base/CHvnResource.h"
-#include "base/MLoadString.h"
-#include "base/SystemInfo.h"
-#include "common/MString.h"
-#include "common/ResStringHooks.h"
+#include "base/text/CHvnResource.h"
+#include "base/text/MLoadString.h"
+#include "base/system/SystemInfo.h"
+#include "common/strings/MString.h"
+#include "common/strings/ResStringHooks.h"
 #include "platform/win/Format.h"
 
 MStringTable& MStringTable::operator=(const MStringTable& other)

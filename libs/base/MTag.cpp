@@ -1,4 +1,4 @@
-#include "base/MTag.h"
+#include "base/files/MTag.h"
 
 #include <algorithm>
 #include <cstring>

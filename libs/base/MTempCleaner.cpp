@@ -1,4 +1,4 @@
-#include "base/MTempCleaner.h"
+#include "base/files/MTempCleaner.h"
 
 #include <ctime>
 #include <cwctype>
@@ -7,12 +7,12 @@
 #include <unistd.h>
 #include <vector>
 
-#include "base/Directory.h"
-#include "base/StringMaps.h"
+#include "base/files/Directory.h"
+#include "base/text/StringMaps.h"
 #include "platform/win/CodePage.h"
-#include "platform/win/Environment.h"
+#include "platform/win/system/Environment.h"
 #include "platform/win/Format.h"
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 
 namespace fs = std::filesystem;
 

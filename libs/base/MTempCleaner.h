@@ -7,8 +7,8 @@
 #include <string>
 
 #include "base/BaseExport.h"
-#include "base/MFolderLocker.h"
-#include "common/MFileName.h"
+#include "base/files/MFolderLocker.h"
+#include "common/files/MFileName.h"
 
 class HVN_BASE_API MTempCleaner {
 public:

@@ -1,6 +1,6 @@
-#include "base/MTestSuite.h"
+#include "base/testing/MTestSuite.h"
 
-#include "base/MLogPlugIn.h"
+#include "base/logging/MLogPlugIn.h"
 
 MTestResult::MTestResult(const MTestResult& other)
     : m_name(other.m_name), m_ok(other.m_ok), m_errors(other.m_errors), m_read(0), m_log(other.m_log)

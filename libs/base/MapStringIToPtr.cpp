@@ -1,7 +1,7 @@
-#include "base/MapStringIToPtr.h"
+#include "base/text/MapStringIToPtr.h"
 
-#include "base/StringMaps.h"
-#include "platform/win/Registry.h"
+#include "base/text/StringMaps.h"
+#include "platform/win/files/Registry.h"
 
 // ---- CMapStringIToObject -----------------------------------------------------------
 

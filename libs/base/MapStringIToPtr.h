@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "base/BaseExport.h"
-#include "base/StringMaps.h"
+#include "base/text/StringMaps.h"
 #include "platform/mfc/CObject.h"
 
 // The map does not own the pointers.

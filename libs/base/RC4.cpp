@@ -1,4 +1,4 @@
-#include "base/RC4.h"
+#include "base/crypto/RC4.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "base/RunLibraryTests.h"
+#include "base/testing/RunLibraryTests.h"
 
 #include "stdbase/SelfTest.h"
 

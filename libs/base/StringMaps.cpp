@@ -1,6 +1,6 @@
-#include "base/StringMaps.h"
+#include "base/text/StringMaps.h"
 
-#include "platform/win/Registry.h"
+#include "platform/win/files/Registry.h"
 
 bool EqualNoCase(const std::wstring& a, const std::wstring& b)
 {

@@ -1,17 +1,17 @@
-#include "base/SystemInfo.h"
+#include "base/system/SystemInfo.h"
 
 #include <cstring>
 #include <cwchar>
 #include <initializer_list>
 
-#include "base/MRegKey.h"
+#include "base/settings/MRegKey.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/Errors.h"
 #include "platform/win/Format.h"
 #include "platform/win/MessageText.h"
-#include "platform/win/Module.h"
-#include "platform/win/ShellFolders.h"
-#include "platform/win/SystemFacts.h"
+#include "platform/win/modules/Module.h"
+#include "platform/win/shell/ShellFolders.h"
+#include "platform/win/system/SystemFacts.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "base/BaseExport.h"
-#include "platform/win/Gdi.h"
+#include "platform/win/gdi/Gdi.h"
 #include "platform/win/Types.h"
-#include "platform/win/Version.h"
+#include "platform/win/modules/Version.h"
 
 class HVN_BASE_API MSystemInfo {
 public:

@@ -1,4 +1,4 @@
-#include "base/TestMFilePartEx.h"
+#include "base/testing/TestMFilePartEx.h"
 
 // Field by field, little-endian; the sums wrap as the fields' own widths do.
 void TestMFilePartEx::SWAP_IN(unsigned char* bytes)

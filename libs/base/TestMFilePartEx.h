@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "base/BaseExport.h"
-#include "base/MFileEx.h"
+#include "base/files/MFileEx.h"
 
 class HVN_BASE_API TestMFilePartEx : public MFilePartEx {
 public:

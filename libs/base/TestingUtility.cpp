@@ -1,16 +1,16 @@
-#include "base/TestingUtility.h"
+#include "base/testing/TestingUtility.h"
 
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
 
-#include "base/MFolderLocker.h"
-#include "base/MLogManager.h"
-#include "common/CharacterSetConversions.h"
-#include "common/MFileName.h"
-#include "platform/win/Paths.h"
-#include "platform/win/WallClock.h"
+#include "base/files/MFolderLocker.h"
+#include "base/logging/MLogManager.h"
+#include "common/strings/CharacterSetConversions.h"
+#include "common/files/MFileName.h"
+#include "platform/win/files/Paths.h"
+#include "platform/win/system/WallClock.h"
 
 namespace TestingUtility {
 

@@ -1,12 +1,12 @@
-#include "base/TimeCount.h"
+#include "base/logging/TimeCount.h"
 
 #include <cstdio>
 
 #include "platform/win/CodePage.h"
-#include "platform/win/DebugOutput.h"
+#include "platform/win/system/DebugOutput.h"
 #include "platform/win/Format.h"
-#include "platform/win/Paths.h"
-#include "platform/win/PerfCounter.h"
+#include "platform/win/files/Paths.h"
+#include "platform/win/system/PerfCounter.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "base/WorkerThread.h"
+#include "base/system/WorkerThread.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -7,7 +7,7 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/win/Clock.h"
+#include "platform/win/system/Clock.h"
 
 // Shared by the object and its thread, so the thread's last steps never touch a freed object.
 struct MWorkerThread::State {

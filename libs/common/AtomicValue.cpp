@@ -1,8 +1,8 @@
-#include "common/AtomicValue.h"
+#include "common/progress/AtomicValue.h"
 
 #include <cstring>
 
-#include "platform/win/Cpu.h"
+#include "platform/win/system/Cpu.h"
 
 namespace Private {
 

@@ -1,4 +1,4 @@
-#include "common/CharacterSetConversions.h"
+#include "common/strings/CharacterSetConversions.h"
 
 #include <cstdarg>
 #include <cstdint>
@@ -6,7 +6,7 @@
 #include <cwchar>
 #include <optional>
 
-#include "common/MString.h"
+#include "common/strings/MString.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/Format.h"
 

@@ -1,11 +1,11 @@
-#include "common/HvnMemory.h"
+#include "common/memory/HvnMemory.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
-#include "common/MemoryAllocator.h"
-#include "platform/win/VirtualMemory.h"
+#include "common/memory/MemoryAllocator.h"
+#include "platform/win/system/VirtualMemory.h"
 
 namespace hvnmemory {
 

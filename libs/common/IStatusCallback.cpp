@@ -1,4 +1,4 @@
-#include "common/IStatusCallback.h"
+#include "common/progress/IStatusCallback.h"
 
 std::atomic<IStatusCallback*> IStatusCallback::mp_instance{nullptr};
 

@@ -1,4 +1,4 @@
-#include "common/LoadResourceText.h"
+#include "common/strings/LoadResourceText.h"
 
 #include <algorithm>
 

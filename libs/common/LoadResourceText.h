@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/CommonExport.h"
-#include "common/ResStringHooks.h"
+#include "common/strings/ResStringHooks.h"
 
 // text becomes the text of id; empty without a provider or when the provider has none.
 HVN_COMMON_API void LoadResourceText(std::wstring& text, uint32_t id);

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "common/CommonExport.h"
-#include "platform/win/Faults.h"
+#include "platform/win/system/Faults.h"
 
 class HVN_COMMON_API MException {
 public:

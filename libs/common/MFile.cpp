@@ -1,4 +1,4 @@
-#include "common/MFile.h"
+#include "common/files/MFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,7 +11,7 @@
 #endif
 
 #include "platform/win/Errors.h"
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 
 // ---------------------------------------------------------------------------
 // Byte order

@@ -20,10 +20,10 @@
 #include <string_view>
 
 #include "common/CommonExport.h"
-#include "common/MFileName.h"
-#include "common/MSwap.h"
+#include "common/files/MFileName.h"
+#include "common/files/MSwap.h"
 
-#include "common/StringRecord.h"
+#include "common/files/StringRecord.h"
 
 class MString;
 

@@ -4,7 +4,7 @@
 // Sizes are 32-bit: content stops growing at 4 GiB - 1 bytes (writes are cut).
 #include <cstdint>
 
-#include "common/MFile.h"
+#include "common/files/MFile.h"
 
 class HVN_COMMON_API MFileMemory : public MFile
 {

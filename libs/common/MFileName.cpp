@@ -1,4 +1,4 @@
-#include "common/MFileName.h"
+#include "common/files/MFileName.h"
 
 #include <algorithm>
 #include <atomic>
@@ -14,9 +14,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "common/MFile.h"
+#include "common/files/MFile.h"
 #include "platform/win/CodePage.h"
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "common/MFile.h"
-#include "common/StringRecord.h"
+#include "common/files/MFile.h"
+#include "common/files/StringRecord.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/Format.h"
 

@@ -1,10 +1,10 @@
-#include "common/MProgress.h"
+#include "common/progress/MProgress.h"
 
 #include <algorithm>
 #include <climits>
 
-#include "common/ResStringHooks.h"
-#include "platform/win/Threads.h"
+#include "common/strings/ResStringHooks.h"
+#include "platform/win/system/Threads.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "common/CommonExport.h"
 #include "common/Locking.h"
 #include "platform/win/Types.h"
-#include "platform/win/Window.h"
+#include "platform/win/window/Window.h"
 
 class MProgress;
 

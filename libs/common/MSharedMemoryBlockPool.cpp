@@ -1,4 +1,4 @@
-#include "common/MSharedMemoryBlockPool.h"
+#include "common/memory/MSharedMemoryBlockPool.h"
 
 #include <mutex>
 #include <new>

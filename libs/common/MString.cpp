@@ -1,4 +1,4 @@
-#include "common/MString.h"
+#include "common/strings/MString.h"
 
 #include <algorithm>
 #include <climits>
@@ -11,13 +11,13 @@
 #include <vector>
 #include <wchar.h>
 
-#include "common/MFile.h"
-#include "common/MFileName.h"
-#include "common/StringRecord.h"
+#include "common/files/MFile.h"
+#include "common/files/MFileName.h"
+#include "common/files/StringRecord.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/Format.h"
-#include "platform/win/Profile.h"
-#include "platform/win/Registry.h"
+#include "platform/win/files/Profile.h"
+#include "platform/win/files/Registry.h"
 
 namespace {
 

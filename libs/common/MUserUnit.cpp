@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "common/MInternalUnits.h"
-#include "common/ResStringHooks.h"
+#include "common/strings/ResStringHooks.h"
 #include "platform/win/Format.h"
 
 namespace {

@@ -1,9 +1,9 @@
-#include "common/MemoryAllocator.h"
+#include "common/memory/MemoryAllocator.h"
 
 #include <cstring>
 #include <new>
 
-#include "common/HvnMemory.h"
+#include "common/memory/HvnMemory.h"
 
 // The page header: 32-bit counts and in-page offsets, then the page links.
 struct MemoryAllocator::Page {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "common/CommonExport.h"
-#include "common/PagedAllocator.h"
+#include "common/memory/PagedAllocator.h"
 
 class HVN_COMMON_API AbstractAllocator {
 public:

@@ -1,12 +1,12 @@
-#include "common/PagedAllocator.h"
+#include "common/memory/PagedAllocator.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
-#include "common/HvnMemory.h"
-#include "platform/win/Registry.h"
-#include "platform/win/VirtualMemory.h"
+#include "common/memory/HvnMemory.h"
+#include "platform/win/files/Registry.h"
+#include "platform/win/system/VirtualMemory.h"
 
 namespace {
 

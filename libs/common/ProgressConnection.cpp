@@ -1,4 +1,4 @@
-#include "common/ProgressConnection.h"
+#include "common/progress/ProgressConnection.h"
 
 namespace Private {
 

@@ -10,11 +10,11 @@
 
 #include <boost/any.hpp>
 
-#include "common/AtomicValue.h"
+#include "common/progress/AtomicValue.h"
 #include "common/CommonExport.h"
-#include "common/ProgressDelegate.h"
-#include "platform/win/Clock.h"
-#include "platform/win/Threads.h"
+#include "common/progress/ProgressDelegate.h"
+#include "platform/win/system/Clock.h"
+#include "platform/win/system/Threads.h"
 
 namespace Private {
 

@@ -1,10 +1,10 @@
-#include "common/ProgressController.h"
+#include "common/progress/ProgressController.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <stdexcept>
 
-#include "common/ProgressDelegateProvider.h"
+#include "common/progress/ProgressDelegateProvider.h"
 
 namespace Private {
 

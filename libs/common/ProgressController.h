@@ -13,8 +13,8 @@
 #include <boost/weak_ptr.hpp>
 
 #include "common/CommonExport.h"
-#include "common/ProgressConnection.h"
-#include "common/ProgressDelegate.h"
+#include "common/progress/ProgressConnection.h"
+#include "common/progress/ProgressDelegate.h"
 
 namespace Private {
 

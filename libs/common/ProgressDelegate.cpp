@@ -1,10 +1,10 @@
-#include "common/ProgressDelegate.h"
+#include "common/progress/ProgressDelegate.h"
 
 #include <atomic>
 #include <mutex>
 
-#include "common/ProgressDelegateLego.h"
-#include "common/ProgressDelegateProvider.h"
+#include "common/progress/ProgressDelegateLego.h"
+#include "common/progress/ProgressDelegateProvider.h"
 
 const double ProgressInfo::PROGRESS_COMPLETENESS_INDETERMINATE = -1.0;
 

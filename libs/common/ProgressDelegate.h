@@ -7,7 +7,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "common/CommonExport.h"
-#include "common/ProgressInfo.h"
+#include "common/progress/ProgressInfo.h"
 
 class HVN_COMMON_API IProgressDelegate {
 public:

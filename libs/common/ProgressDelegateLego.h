@@ -3,7 +3,7 @@
 #include <boost/function.hpp>
 #include <boost/shared_ptr.hpp>
 
-#include "common/ProgressDelegate.h"
+#include "common/progress/ProgressDelegate.h"
 
 class HVN_COMMON_API ProgressDelegateLego : public IProgressDelegate {
 public:

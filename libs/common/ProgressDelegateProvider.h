@@ -4,7 +4,7 @@
 #include <boost/function.hpp>
 #include <boost/shared_ptr.hpp>
 
-#include "common/ProgressDelegate.h"
+#include "common/progress/ProgressDelegate.h"
 
 namespace ProgressDelegateProvider {
 

@@ -1,6 +1,6 @@
-#include "common/ProgressReporter.h"
+#include "common/progress/ProgressReporter.h"
 
-#include "common/ProgressController.h"
+#include "common/progress/ProgressController.h"
 
 BaseProgressReporter::BaseProgressReporter(boost::shared_ptr<IProgressDelegate> delegate, const std::string& id,
                                            uint64_t maxValue, bool allowToCancel)

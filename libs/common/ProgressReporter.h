@@ -8,7 +8,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include "common/CommonExport.h"
-#include "common/ProgressDelegate.h"
+#include "common/progress/ProgressDelegate.h"
 
 namespace Private {
 class IProgressReporter;

@@ -1,6 +1,6 @@
-#include "common/ProgressToStatusCallback.h"
+#include "common/progress/ProgressToStatusCallback.h"
 
-#include "common/ProgressDelegateProvider.h"
+#include "common/progress/ProgressDelegateProvider.h"
 
 namespace ProgressToStatusCallback {
 

@@ -2,8 +2,8 @@
 // Connects the progress framework to the status callback: while this library is loaded,
 // a progress that nobody listens to reports to the published status callback.
 #include "common/CommonExport.h"
-#include "common/IStatusCallback.h"
-#include "common/ProgressDelegate.h"
+#include "common/progress/IStatusCallback.h"
+#include "common/progress/ProgressDelegate.h"
 
 namespace ProgressToStatusCallback {
 

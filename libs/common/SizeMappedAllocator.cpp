@@ -1,3 +1,3 @@
-#include "common/SizeMappedAllocator.h"
+#include "common/memory/SizeMappedAllocator.h"
 
 SizeMappedAllocator<StdBase::LocalLocking> g_mmtransforms_hvn_memory_allocator;

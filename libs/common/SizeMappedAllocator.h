@@ -7,7 +7,7 @@
 #include <ostream>
 
 #include "common/Locking.h"
-#include "common/MemoryAllocator.h"
+#include "common/memory/MemoryAllocator.h"
 
 template <class Locking>
 class SizeMappedAllocator : public AbstractAllocator, public Locking {

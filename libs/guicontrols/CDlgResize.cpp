@@ -1,7 +1,7 @@
 #include "guicontrols/CDlgResize.h"
 
 #include "platform/mfc/CWinApp.h"
-#include "platform/win/Window.h"
+#include "platform/win/window/Window.h"
 
 bool CDlgResize::SavePlacement()
 {

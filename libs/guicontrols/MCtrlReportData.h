@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/MString.h"
+#include "common/strings/MString.h"
 #include "guicontrols/GuiControlsExport.h"
 #include "platform/mfc/AfxControls.h"
 

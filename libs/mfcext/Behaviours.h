@@ -3,7 +3,7 @@
 // window, a brush background and tracking-size limits.
 #include "mfcext/Extras.h"
 #include "mfcext/GdiPlusParams.h"
-#include "platform/win/Input.h"
+#include "platform/win/window/Input.h"
 
 namespace MFCA {
 

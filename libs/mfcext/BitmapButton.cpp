@@ -1,6 +1,6 @@
 #include "mfcext/BitmapButton.h"
 
-#include "platform/win/Controls.h"
+#include "platform/win/controls/Controls.h"
 
 namespace MFCA {
 

@@ -8,7 +8,7 @@
 
 #include "mfcext/MfcExtExport.h"
 #include "platform/gdiplus/Gdiplus.h"
-#include "platform/win/Resource.h"
+#include "platform/win/modules/Resource.h"
 
 namespace MFCA {
 

@@ -6,8 +6,8 @@
 #include "mfcext/MouseTracker.h"
 #include "mfcext/ViewClass.h"
 #include "mfcext/WndGdiPlus.h"
-#include "platform/win/Controls.h"
-#include "platform/win/Input.h"
+#include "platform/win/controls/Controls.h"
+#include "platform/win/window/Input.h"
 
 namespace MFCA {
 

@@ -6,7 +6,7 @@
 
 #include "mfcext/MfcExtExport.h"
 #include "platform/com/ComBase.h"
-#include "platform/win/Resource.h"
+#include "platform/win/modules/Resource.h"
 
 namespace MFCA {
 

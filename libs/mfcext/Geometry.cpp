@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "platform/win/RasterDC.h"
+#include "platform/win/gdi/RasterDC.h"
 
 namespace MFCA {
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "platform/win/Input.h"
+#include "platform/win/window/Input.h"
 
 namespace MFCA {
 

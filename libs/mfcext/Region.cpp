@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "platform/win/Errors.h"
-#include "platform/win/VirtualMemory.h"
+#include "platform/win/system/VirtualMemory.h"
 
 namespace MFCA {
 

@@ -6,7 +6,7 @@
 #include "mfcext/MfcExtExport.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/mfc/AfxTypes.h"
-#include "platform/win/Gdi.h"
+#include "platform/win/gdi/Gdi.h"
 
 namespace MFCA {
 

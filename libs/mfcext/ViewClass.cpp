@@ -1,7 +1,7 @@
 #include "mfcext/ViewClass.h"
 
-#include "platform/win/Input.h"
-#include "platform/win/Module.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/modules/Module.h"
 
 namespace MFCA::Private {
 

@@ -1,7 +1,7 @@
 #pragma once
 // A window class of the library's views, registered for the life of the library under
 // the library module's own instance.
-#include "platform/win/Window.h"
+#include "platform/win/window/Window.h"
 
 namespace MFCA::Private {
 

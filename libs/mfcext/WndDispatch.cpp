@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "mfcext/HandlerChainImpl.h"
-#include "platform/win/Input.h"
+#include "platform/win/window/Input.h"
 
 namespace MFCA {
 

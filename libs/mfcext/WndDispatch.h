@@ -4,7 +4,7 @@
 // WPARAM, LPARAM and LRESULT keep their pointer size: several messages carry pointers.
 #include "mfcext/MessageHandler.h"
 #include "platform/mfc/CWnd.h"
-#include "platform/win/Gdi.h"
+#include "platform/win/gdi/Gdi.h"
 
 namespace Gdiplus {
 class Graphics;

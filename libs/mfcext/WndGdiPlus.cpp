@@ -4,8 +4,8 @@
 
 #include "mfcext/BehaviourInstall.h"
 #include "platform/gdiplus/Gdiplus.h"
-#include "platform/win/Gdi.h"
-#include "platform/win/RasterDC.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/RasterDC.h"
 
 namespace MFCA::WndGdiPlus {
 

@@ -1,6 +1,6 @@
 #include "resstrings/HvnResString.h"
 
-#include "platform/win/Module.h"
+#include "platform/win/modules/Module.h"
 #include "resstrings/StringTable.h"
 
 const char* explicit_export_HvnResString = "HvnResString";

@@ -5,8 +5,8 @@
 // table and live as long as the library is loaded. Loading installs nothing.
 #include <string>
 
-#include "common/ResStringHooks.h"
-#include "common/ResoureStringProviderBase.h"
+#include "common/strings/ResStringHooks.h"
+#include "common/strings/ResoureStringProviderBase.h"
 #include "platform/win/Types.h"
 #include "resstrings/ResStringExport.h"
 

@@ -2,7 +2,7 @@
 // The libraries' texts by id.
 #include <cstddef>
 
-#include "platform/win/Module.h"
+#include "platform/win/modules/Module.h"
 
 namespace hvnres {
 extern const hvn::win::StringTableEntry kStringTable[];

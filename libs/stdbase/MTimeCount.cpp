@@ -1,6 +1,6 @@
 #include "stdbase/MTimeCount.h"
 
-#include "platform/win/PerfCounter.h"
+#include "platform/win/system/PerfCounter.h"
 
 MTimeCount::MTimeCount()
     : m_start(0), m_factor(static_cast<float>(1000.0 / static_cast<double>(hvn::win::PerformanceFrequency())))

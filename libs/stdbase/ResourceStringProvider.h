@@ -3,7 +3,7 @@
 // Installation belongs to start-up, before other threads look texts up.
 #include <string>
 
-#include "common/ResoureStringProviderBase.h"
+#include "common/strings/ResoureStringProviderBase.h"
 #include "stdbase/StdBaseExport.h"
 
 // Installs provider (null uninstalls; not owned) and returns the one installed before.

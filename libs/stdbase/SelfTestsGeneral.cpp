@@ -3,10 +3,10 @@
 #include <cstring>
 #include <string>
 
-#include "common/CharacterSetConversions.h"
+#include "common/strings/CharacterSetConversions.h"
 #include "common/WordCipher.h"
 #include "platform/win/CodePage.h"
-#include "platform/win/Module.h"
+#include "platform/win/modules/Module.h"
 #include "stdbase/BasicTemplates.h"
 #include "stdbase/HvnCryptography.h"
 #include "stdbase/ResourceStringProvider.h"

@@ -1,4 +1,4 @@
-#include "xmlpersist/ArchiveContainer.h"
+#include "xmlpersist/archive/ArchiveContainer.h"
 
 #include <algorithm>
 #include <cstring>

@@ -8,8 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "xmlpersist/ArchiveFilters.h"
-#include "xmlpersist/ArchiveStreams.h"
+#include "xmlpersist/archive/ArchiveFilters.h"
+#include "xmlpersist/archive/ArchiveStreams.h"
 #include "xmlpersist/FileIOExport.h"
 
 namespace HvnSax64Bit {

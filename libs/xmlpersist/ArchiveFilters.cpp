@@ -1,4 +1,4 @@
-#include "xmlpersist/ArchiveFilters.h"
+#include "xmlpersist/archive/ArchiveFilters.h"
 
 #include <zlib.h>
 
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 
 namespace HvnSax64Bit {
 

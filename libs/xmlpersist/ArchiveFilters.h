@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "xmlpersist/ArchiveStreams.h"
+#include "xmlpersist/archive/ArchiveStreams.h"
 #include "xmlpersist/FileIOExport.h"
-#include "xmlpersist/SAXEncryption.h"
+#include "xmlpersist/zip/SAXEncryption.h"
 #include "xmlpersist/SAXTypes.h"
 
 namespace HvnSax64Bit {

@@ -1,11 +1,11 @@
-#include "xmlpersist/ArchiveStreams.h"
+#include "xmlpersist/archive/ArchiveStreams.h"
 
 #include <zlib.h>
 
 #include <algorithm>
 #include <limits>
 
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 
 namespace HvnSax64Bit {
 

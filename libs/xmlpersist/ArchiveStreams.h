@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "xmlpersist/ArchiveErrors.h"
+#include "xmlpersist/archive/ArchiveErrors.h"
 #include "xmlpersist/FileIOExport.h"
 
 namespace HvnSax64Bit {

@@ -4,13 +4,13 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 #include "xmlpersist/MStreamText.h"
-#include "xmlpersist/SAXArchiveImp.h"
+#include "xmlpersist/archive/SAXArchiveImp.h"
 #include "xmlpersist/SAXContainerUtilities.h"
 #include "xmlpersist/SAXError.h"
-#include "xmlpersist/SAXXMLImp.h"
-#include "xmlpersist/SAXZipImp.h"
+#include "xmlpersist/xml/SAXXMLImp.h"
+#include "xmlpersist/zip/SAXZipImp.h"
 
 void HvnSAX::ReaderReferenceTable::Reset()
 {

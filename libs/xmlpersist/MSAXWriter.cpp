@@ -1,10 +1,10 @@
 #include "xmlpersist/MSAXWriter.h"
 
 #include "xmlpersist/MStreamText.h"
-#include "xmlpersist/SAXArchiveImp.h"
+#include "xmlpersist/archive/SAXArchiveImp.h"
 #include "xmlpersist/SAXError.h"
-#include "xmlpersist/SAXXMLImp.h"
-#include "xmlpersist/SAXZipImp.h"
+#include "xmlpersist/xml/SAXXMLImp.h"
+#include "xmlpersist/zip/SAXZipImp.h"
 
 void HvnSAX::WriterReferenceTable::Reset()
 {

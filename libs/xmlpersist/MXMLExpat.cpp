@@ -1,4 +1,4 @@
-#include "xmlpersist/MXMLExpat.h"
+#include "xmlpersist/xml/MXMLExpat.h"
 
 #include <expat.h>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "platform/win/CodePage.h"
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 #include "xmlpersist/SAXError.h"
 
 const std::wstring MXMLExpat::m_empty;

@@ -1,10 +1,10 @@
-#include "xmlpersist/MXMLValidate.h"
+#include "xmlpersist/xml/MXMLValidate.h"
 
 #include <cwchar>
 
 #include "platform/win/CodePage.h"
 #include "platform/win/MessageText.h"
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 
 #ifdef HVN_HAVE_LIBXML2
 #include <libxml/parser.h>

@@ -1,4 +1,4 @@
-#include "xmlpersist/MZipArchive.h"
+#include "xmlpersist/zip/MZipArchive.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,7 +12,7 @@
 #include <zlib.h>
 
 #include "platform/win/CodePage.h"
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 #include "xmlpersist/SAXUtilities.h"
 
 namespace HvnZip {

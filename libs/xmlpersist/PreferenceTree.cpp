@@ -1,4 +1,4 @@
-#include "xmlpersist/PreferenceTree.h"
+#include "xmlpersist/xml/PreferenceTree.h"
 
 #include <expat.h>
 
@@ -7,9 +7,9 @@
 #include <sys/stat.h>
 
 #include "platform/win/CodePage.h"
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 #include "xmlpersist/MSAXWriter.h"
-#include "xmlpersist/MXMLWriter.h"
+#include "xmlpersist/xml/MXMLWriter.h"
 
 // ------------------------------------------------------------------------- items
 

@@ -1,4 +1,4 @@
-#include "xmlpersist/SAXArchiveImp.h"
+#include "xmlpersist/archive/SAXArchiveImp.h"
 
 #include <climits>
 #include <cstdio>
@@ -6,9 +6,9 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 #include "xmlpersist/MStreamText.h"
-#include "xmlpersist/MXMLWriter.h"
+#include "xmlpersist/xml/MXMLWriter.h"
 #include "xmlpersist/SAXError.h"
 #include "xmlpersist/SAXUtilities.h"
 

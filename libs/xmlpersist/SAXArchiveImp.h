@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "xmlpersist/SAXWriterOverXML.h"
-#include "xmlpersist/ArchiveContainer.h"
+#include "xmlpersist/xml/SAXWriterOverXML.h"
+#include "xmlpersist/archive/ArchiveContainer.h"
 #include "xmlpersist/FileIOExport.h"
 #include "xmlpersist/SAXPersist.h"
-#include "xmlpersist/SAXReaderBase.h"
+#include "xmlpersist/xml/SAXReaderBase.h"
 #include "xmlpersist/SAXStreamBinary.h"
 #include "xmlpersist/SAXTypes.h"
 

@@ -1,4 +1,4 @@
-#include "xmlpersist/SAXBlobFileInfo.h"
+#include "xmlpersist/zip/SAXBlobFileInfo.h"
 
 #include <algorithm>
 #include <cstring>

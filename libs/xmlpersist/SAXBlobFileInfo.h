@@ -6,7 +6,7 @@
 #include <string>
 
 #include "xmlpersist/FileIOExport.h"
-#include "xmlpersist/MZipArchive.h"
+#include "xmlpersist/zip/MZipArchive.h"
 #include "xmlpersist/SAXPersist.h"
 #include "xmlpersist/SAXStreamBinary.h"
 #include "xmlpersist/SAXTypes.h"

@@ -1,4 +1,4 @@
-#include "xmlpersist/SAXCompression.h"
+#include "xmlpersist/zip/SAXCompression.h"
 
 #include <zlib.h>
 

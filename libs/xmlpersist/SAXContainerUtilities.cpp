@@ -4,10 +4,10 @@
 #include <memory>
 #include <vector>
 
-#include "common/MFileName.h"
-#include "platform/win/Paths.h"
-#include "xmlpersist/MZipArchive.h"
-#include "xmlpersist/SAXEncryption.h"
+#include "common/files/MFileName.h"
+#include "platform/win/files/Paths.h"
+#include "xmlpersist/zip/MZipArchive.h"
+#include "xmlpersist/zip/SAXEncryption.h"
 #include "xmlpersist/SAXError.h"
 #include "xmlpersist/SAXStreamBinary.h"
 #include "xmlpersist/SAXUtilities.h"

@@ -1,4 +1,4 @@
-#include "xmlpersist/SAXEncryption.h"
+#include "xmlpersist/zip/SAXEncryption.h"
 
 #include <atomic>
 #include <cstdio>
@@ -7,8 +7,8 @@
 
 #include "common/WordCipher.h"
 #include "platform/win/CodePage.h"
-#include "platform/win/Paths.h"
-#include "xmlpersist/MZipArchive.h"
+#include "platform/win/files/Paths.h"
+#include "xmlpersist/zip/MZipArchive.h"
 #include "xmlpersist/SAXError.h"
 
 namespace {

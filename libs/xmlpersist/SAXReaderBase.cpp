@@ -1,4 +1,4 @@
-#include "xmlpersist/SAXReaderBase.h"
+#include "xmlpersist/xml/SAXReaderBase.h"
 
 #include <string_view>
 

@@ -7,7 +7,7 @@
 
 #include "xmlpersist/FileIOExport.h"
 #include "xmlpersist/MSAXReader.h"
-#include "xmlpersist/MXMLExpat.h"
+#include "xmlpersist/xml/MXMLExpat.h"
 #include "xmlpersist/SAXPersist.h"
 
 namespace HvnSAX {

@@ -4,7 +4,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 #include "xmlpersist/SAXError.h"
 
 MSAXStreamBinaryOut::MSAXStreamBinaryOut() : m_bitWord(0), m_bitIndex(32), m_wordComplete(false) {}

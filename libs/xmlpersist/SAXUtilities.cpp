@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "platform/win/CodePage.h"
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 
 std::wstring HvnSAXUtilities::GetWindowsTempDirectory()
 {

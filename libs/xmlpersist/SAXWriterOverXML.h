@@ -6,7 +6,7 @@
 #include <string>
 
 #include "xmlpersist/FileIOExport.h"
-#include "xmlpersist/MXMLWriter.h"
+#include "xmlpersist/xml/MXMLWriter.h"
 #include "xmlpersist/SAXPersist.h"
 
 namespace HvnSAX {

@@ -1,4 +1,4 @@
-#include "xmlpersist/SAXXMLImp.h"
+#include "xmlpersist/xml/SAXXMLImp.h"
 
 #include <cerrno>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "platform/win/CodePage.h"
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 #include "xmlpersist/SAXError.h"
 
 namespace HvnSAX {

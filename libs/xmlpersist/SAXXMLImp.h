@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "xmlpersist/SAXWriterOverXML.h"
+#include "xmlpersist/xml/SAXWriterOverXML.h"
 #include "xmlpersist/FileIOExport.h"
-#include "xmlpersist/MXMLWriter.h"
+#include "xmlpersist/xml/MXMLWriter.h"
 #include "xmlpersist/SAXPersist.h"
-#include "xmlpersist/SAXReaderBase.h"
+#include "xmlpersist/xml/SAXReaderBase.h"
 #include "xmlpersist/SAXStreamBinary.h"
 #include "xmlpersist/SAXUtilities.h"
 

@@ -1,11 +1,11 @@
-#include "xmlpersist/SAXZipImp.h"
+#include "xmlpersist/zip/SAXZipImp.h"
 
 #include <cstdio>
 #include <cwctype>
 #include <cstdint>
 #include <string>
 
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 #include "xmlpersist/SAXError.h"
 #include "xmlpersist/SAXUtilities.h"
 

@@ -6,14 +6,14 @@
 #include <string>
 #include <utility>
 
-#include "xmlpersist/SAXWriterOverXML.h"
+#include "xmlpersist/xml/SAXWriterOverXML.h"
 #include "xmlpersist/FileIOExport.h"
-#include "xmlpersist/MXMLWriter.h"
-#include "xmlpersist/MZipArchive.h"
-#include "xmlpersist/SAXBlobFileInfo.h"
-#include "xmlpersist/SAXEncryption.h"
+#include "xmlpersist/xml/MXMLWriter.h"
+#include "xmlpersist/zip/MZipArchive.h"
+#include "xmlpersist/zip/SAXBlobFileInfo.h"
+#include "xmlpersist/zip/SAXEncryption.h"
 #include "xmlpersist/SAXPersist.h"
-#include "xmlpersist/SAXReaderBase.h"
+#include "xmlpersist/xml/SAXReaderBase.h"
 #include "xmlpersist/SAXUtilities.h"
 
 namespace HvnSAX {

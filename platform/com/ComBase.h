@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "platform/win/Export.h"
-#include "platform/win/Guid.h"
+#include "platform/win/system/Guid.h"
 #include "platform/win/Types.h"
 
 using IID = GUID;

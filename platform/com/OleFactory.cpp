@@ -4,8 +4,8 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/win/Module.h"
-#include "platform/win/Registry.h"
+#include "platform/win/modules/Module.h"
+#include "platform/win/files/Registry.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "platform/com/ComBase.h"
 #include "platform/win/Geometry.h"
-#include "platform/win/Window.h"
+#include "platform/win/window/Window.h"
 
 using D3DCOLOR = DWORD;
 using D3DFORMAT = DWORD;

@@ -8,7 +8,7 @@
 #include <new>
 
 #include "platform/gdiplus/ImageDecode.h"
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 
 namespace Gdiplus {
 

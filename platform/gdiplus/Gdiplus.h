@@ -13,7 +13,7 @@
 #include "platform/com/ComBase.h"
 
 #include "platform/win/Export.h"
-#include "platform/win/Guid.h"
+#include "platform/win/system/Guid.h"
 #include "platform/win/Types.h"
 
 struct HDC__;

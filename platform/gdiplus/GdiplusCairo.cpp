@@ -9,8 +9,8 @@
 
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/gdiplus/ImageDecode.h"
-#include "platform/win/GdiState.h"
-#include "platform/win/GlyphSource.h"
+#include "platform/win/gdi/GdiState.h"
+#include "platform/win/gdi/GlyphSource.h"
 
 namespace Gdiplus {
 

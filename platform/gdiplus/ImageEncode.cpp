@@ -10,7 +10,7 @@
 
 #include "platform/gdiplus/JpegErrorManager.h"
 #include "platform/win/Errors.h"
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 
 namespace hvn::gdiplus {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/win/GlyphSource.h"
+#include "platform/win/gdi/GlyphSource.h"
 #include "platform/win/Errors.h"
-#include "platform/win/GdiState.h"
+#include "platform/win/gdi/GdiState.h"
 
 using namespace hvn::win::gdi;
 

@@ -7,7 +7,7 @@
 // Pixel formats: every suitable EGL configuration appears twice as a driver format (one for
 // windows, double-buffered; one for bitmaps), then one generic software format
 // (PFD_GENERIC_FORMAT) for windows.
-#include "platform/win/Gdi.h"
+#include "platform/win/gdi/Gdi.h"
 
 struct HGLRC__;
 using HGLRC = HGLRC__*;

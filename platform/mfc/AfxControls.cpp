@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "platform/mfc/CWinApp.h"
-#include "platform/win/Resource.h"
+#include "platform/win/modules/Resource.h"
 
 IMPLEMENT_DYNAMIC(CStatic, CWnd)
 IMPLEMENT_DYNAMIC(CButton, CWnd)

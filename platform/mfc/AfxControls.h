@@ -4,7 +4,7 @@
 // reflection from the parent).
 #include "platform/mfc/AfxGdi.h"
 #include "platform/mfc/CWnd.h"
-#include "platform/win/CommCtrl.h"
+#include "platform/win/controls/CommCtrl.h"
 
 // Owner drawing reaches the control's own DrawItem / MeasureItem.
 #define AFX_OWNERDRAW_CHILD_NOTIFY                                                                   \

@@ -2,8 +2,8 @@
 // The framework's GDI object wrappers: a CGdiObject holds a handle and deletes it when it
 // owns it.
 #include "platform/mfc/CObject.h"
-#include "platform/win/Controls.h"
-#include "platform/win/RasterDC.h"
+#include "platform/win/controls/Controls.h"
+#include "platform/win/gdi/RasterDC.h"
 
 class HVN_PLATFORM_API CGdiObject : public CObject {
 public:

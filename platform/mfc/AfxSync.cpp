@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "platform/win/Format.h"
-#include "platform/win/Threads.h"
+#include "platform/win/system/Threads.h"
 
 namespace {
 

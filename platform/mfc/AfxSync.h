@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "platform/mfc/CString.h"
-#include "platform/win/NamedObjects.h"
+#include "platform/win/system/NamedObjects.h"
 
 class HVN_PLATFORM_API CSyncObject {
 public:

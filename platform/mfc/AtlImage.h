@@ -3,7 +3,7 @@
 // memory context, saved with the encoder its file name's extension names (or the format
 // given) and loaded through the GDI+ decoders.
 #include "platform/gdiplus/Gdiplus.h"
-#include "platform/win/Gdi.h"
+#include "platform/win/gdi/Gdi.h"
 
 extern HVN_PLATFORM_API const GUID GUID_NULL;
 // Format identifiers a caller may pass to Save.

@@ -2,7 +2,7 @@
 
 #include "platform/mfc/CMenu.h"
 #include "platform/mfc/CWnd.h"
-#include "platform/win/Input.h"
+#include "platform/win/window/Input.h"
 
 IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
 

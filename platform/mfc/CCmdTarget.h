@@ -11,10 +11,10 @@
 
 #include "platform/mfc/CObject.h"
 #include "platform/mfc/CString.h"
-#include "platform/win/CommCtrl.h"
+#include "platform/win/controls/CommCtrl.h"
 #include "platform/win/Geometry.h"
-#include "platform/win/Menu.h"
-#include "platform/win/Window.h"
+#include "platform/win/controls/Menu.h"
+#include "platform/win/window/Window.h"
 
 class CCmdTarget;
 class CCmdUI;

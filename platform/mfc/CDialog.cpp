@@ -6,10 +6,10 @@
 
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/Format.h"
-#include "platform/win/GlobalMemory.h"
-#include "platform/win/Input.h"
-#include "platform/win/Prompter.h"
-#include "platform/win/Resource.h"
+#include "platform/win/system/GlobalMemory.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/window/Prompter.h"
+#include "platform/win/modules/Resource.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 // the dialog open); Cancel skips the exchange.
 #include "platform/mfc/AfxException.h"
 #include "platform/mfc/CWnd.h"
-#include "platform/win/Dialog.h"
-#include "platform/win/GlobalMemory.h"
-#include "platform/win/Prompter.h"
+#include "platform/win/dialogs/Dialog.h"
+#include "platform/win/system/GlobalMemory.h"
+#include "platform/win/window/Prompter.h"
 
 class HVN_PLATFORM_API CDataExchange {
 public:

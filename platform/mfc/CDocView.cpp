@@ -4,9 +4,9 @@
 
 #include "platform/mfc/CMenu.h"
 #include "platform/mfc/CWinApp.h"
-#include "platform/win/Menu.h"
-#include "platform/win/Prompter.h"
-#include "platform/win/Resource.h"
+#include "platform/win/controls/Menu.h"
+#include "platform/win/window/Prompter.h"
+#include "platform/win/modules/Resource.h"
 
 // ---------------------------------------------------------------- CDocument
 

@@ -5,7 +5,7 @@
 
 #include "platform/mfc/CWinApp.h"
 #include "platform/mfc/CWnd.h"
-#include "platform/win/Resource.h"
+#include "platform/win/modules/Resource.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // The framework's menu object over an HMENU.
 #include "platform/mfc/CObject.h"
 #include "platform/mfc/CString.h"
-#include "platform/win/Menu.h"
+#include "platform/win/controls/Menu.h"
 
 class CWnd;
 

@@ -7,7 +7,7 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/Format.h"
-#include "platform/win/Module.h"
+#include "platform/win/modules/Module.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include "platform/mfc/CDocView.h"
 #include "platform/mfc/CMenu.h"
 #include "platform/mfc/CWnd.h"
-#include "platform/win/AppProfile.h"
+#include "platform/win/files/AppProfile.h"
 #include "platform/win/Format.h"
-#include "platform/win/Module.h"
-#include "platform/win/Resource.h"
+#include "platform/win/modules/Module.h"
+#include "platform/win/modules/Resource.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "platform/mfc/CCmdTarget.h"
 #include "platform/mfc/CString.h"
-#include "platform/win/Prompter.h"
+#include "platform/win/window/Prompter.h"
 
 class CWnd;
 class CDocument;

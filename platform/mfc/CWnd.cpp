@@ -11,10 +11,10 @@
 #include "platform/mfc/CDialog.h"
 #include "platform/mfc/CDocView.h"
 #include "platform/mfc/CMenu.h"
-#include "platform/win/Dialog.h"
-#include "platform/win/Input.h"
-#include "platform/win/Shell.h"
-#include "platform/win/SystemFacts.h"
+#include "platform/win/dialogs/Dialog.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/shell/Shell.h"
+#include "platform/win/system/SystemFacts.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "platform/mfc/AfxTypes.h"
 #include "platform/mfc/CCmdTarget.h"
 #include "platform/win/Export.h"
-#include "platform/win/RasterDC.h"
-#include "platform/win/Window.h"
+#include "platform/win/gdi/RasterDC.h"
+#include "platform/win/window/Window.h"
 
 #include <memory>
 #include <typeinfo>

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 
 CCommandLineInfo::CCommandLineInfo()
     : m_bShowSplash(TRUE), m_bRunEmbedded(FALSE), m_bRunAutomated(FALSE), m_nShellCommand(FileNew)

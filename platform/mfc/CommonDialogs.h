@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/mfc/CDialog.h"
-#include "platform/win/CommonDialogs.h"
+#include "platform/win/dialogs/CommonDialogs.h"
 
 class HVN_PLATFORM_API CCommonDialog : public CDialog {
 public:

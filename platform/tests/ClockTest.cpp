@@ -1,6 +1,6 @@
-#include "platform/win/Clock.h"
-#include "platform/win/Cpu.h"
-#include "platform/win/Threads.h"
+#include "platform/win/system/Clock.h"
+#include "platform/win/system/Cpu.h"
+#include "platform/win/system/Threads.h"
 
 #include <cstring>
 #include <set>

@@ -9,7 +9,7 @@
 #include "platform/com/OleFactory.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/tests/Variants.h"
-#include "platform/win/Registry.h"
+#include "platform/win/files/Registry.h"
 
 namespace {
 

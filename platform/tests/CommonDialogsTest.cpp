@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/mfc/CommonDialogs.h"
-#include "platform/win/CommonDialogs.h"
-#include "platform/win/Prompter.h"
+#include "platform/win/dialogs/CommonDialogs.h"
+#include "platform/win/window/Prompter.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/win/BuiltInModules.h"
-#include "platform/win/CommCtrl.h"
-#include "platform/win/Dialog.h"
-#include "platform/win/Input.h"
-#include "platform/win/Module.h"
-#include "platform/win/RasterDC.h"
+#include "platform/win/modules/BuiltInModules.h"
+#include "platform/win/controls/CommCtrl.h"
+#include "platform/win/dialogs/Dialog.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/modules/Module.h"
+#include "platform/win/gdi/RasterDC.h"
 
 namespace {
 

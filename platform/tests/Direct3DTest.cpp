@@ -5,7 +5,7 @@
 #include "platform/d3d/D3D9.h"
 #include "platform/d3d/Direct3D.h"
 #include "platform/win/Errors.h"
-#include "platform/win/Module.h"
+#include "platform/win/modules/Module.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/win/DriveRoots.h"
-#include "platform/win/Paths.h"
+#include "platform/win/files/DriveRoots.h"
+#include "platform/win/files/Paths.h"
 
 namespace {
 

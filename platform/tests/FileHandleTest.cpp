@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/win/FileHandle.h"
+#include "platform/win/files/FileHandle.h"
 #include "platform/tests/TempFolder.h"
-#include "platform/win/GlobalMemory.h"
-#include "platform/win/Prompter.h"
+#include "platform/win/system/GlobalMemory.h"
+#include "platform/win/window/Prompter.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "platform/win/Errors.h"
 #include "platform/tests/GdiFixtures.h"
-#include "platform/win/Gdi.h"
+#include "platform/win/gdi/Gdi.h"
 
 namespace {
 

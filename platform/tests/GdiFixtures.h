@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "platform/win/Gdi.h"
+#include "platform/win/gdi/Gdi.h"
 
 namespace gdi_test {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/tests/GdiFixtures.h"
-#include "platform/win/Gdi.h"
+#include "platform/win/gdi/Gdi.h"
 
 namespace {
 

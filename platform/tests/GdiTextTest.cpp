@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/tests/GdiFixtures.h"
-#include "platform/win/GdiText.h"
+#include "platform/win/gdi/GdiText.h"
 
 namespace {
 

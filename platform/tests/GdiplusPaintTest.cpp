@@ -9,7 +9,7 @@
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/gdiplus/ImageEncode.h"
 #include "platform/tests/GdiFixtures.h"
-#include "platform/win/Gdi.h"
+#include "platform/win/gdi/Gdi.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <string>
-#include "platform/win/Guid.h"
+#include "platform/win/system/Guid.h"
 
 TEST(Guid, VersionFourFromTheInjectedSourceAndRoundTripsAsText)
 {

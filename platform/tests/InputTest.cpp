@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win/Clock.h"
+#include "platform/win/system/Clock.h"
 #include "platform/win/Errors.h"
-#include "platform/win/Input.h"
-#include "platform/win/RecordingWindow.h"
-#include "platform/win/Window.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/window/RecordingWindow.h"
+#include "platform/win/window/Window.h"
 
 using hvn::win::RecordedMessage;
 using hvn::win::RecordingWindow;

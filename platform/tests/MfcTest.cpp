@@ -11,12 +11,12 @@
 #include "platform/mfc/CDocView.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/mfc/Collections.h"
-#include "platform/win/AppProfile.h"
-#include "platform/win/GlobalMemory.h"
-#include "platform/win/Input.h"
-#include "platform/win/Prompter.h"
-#include "platform/win/Registry.h"
-#include "platform/win/SystemFacts.h"
+#include "platform/win/files/AppProfile.h"
+#include "platform/win/system/GlobalMemory.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/window/Prompter.h"
+#include "platform/win/files/Registry.h"
+#include "platform/win/system/SystemFacts.h"
 
 namespace {
 

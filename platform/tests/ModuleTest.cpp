@@ -1,4 +1,4 @@
-#include "platform/win/Module.h"
+#include "platform/win/modules/Module.h"
 
 #include <string>
 

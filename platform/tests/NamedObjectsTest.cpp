@@ -13,8 +13,8 @@
 #include "platform/mfc/CWinApp.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/Errors.h"
-#include "platform/win/NamedObjects.h"
-#include "platform/win/SystemNames.h"
+#include "platform/win/system/NamedObjects.h"
+#include "platform/win/system/SystemNames.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "platform/win/Profile.h"
+#include "platform/win/files/Profile.h"
 
 #include <cstdlib>
 #include <filesystem>

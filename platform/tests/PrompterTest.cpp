@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win/Input.h"
-#include "platform/win/Prompter.h"
-#include "platform/win/RecordingWindow.h"
-#include "platform/win/Window.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/window/Prompter.h"
+#include "platform/win/window/RecordingWindow.h"
+#include "platform/win/window/Window.h"
 
 using hvn::win::Prompt;
 using hvn::win::Prompter;

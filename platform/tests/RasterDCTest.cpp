@@ -1,4 +1,4 @@
-#include "platform/win/RasterDC.h"
+#include "platform/win/gdi/RasterDC.h"
 
 #include <cstring>
 #include <vector>

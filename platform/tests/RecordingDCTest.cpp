@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/gdiplus/Gdiplus.h"
-#include "platform/win/GdiText.h"
+#include "platform/win/gdi/GdiText.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/win/Registry.h"
+#include "platform/win/files/Registry.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -8,15 +8,15 @@
 
 #include "platform/mfc/CMenu.h"
 #include "platform/mfc/CWinApp.h"
-#include "platform/win/CommCtrl.h"
-#include "platform/win/Dialog.h"
+#include "platform/win/controls/CommCtrl.h"
+#include "platform/win/dialogs/Dialog.h"
 #include "platform/win/Errors.h"
-#include "platform/win/Input.h"
-#include "platform/win/Menu.h"
-#include "platform/win/Module.h"
-#include "platform/win/Prompter.h"
-#include "platform/win/RecordingWindow.h"
-#include "platform/win/Resource.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/controls/Menu.h"
+#include "platform/win/modules/Module.h"
+#include "platform/win/window/Prompter.h"
+#include "platform/win/window/RecordingWindow.h"
+#include "platform/win/modules/Resource.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win/Clipboard.h"
+#include "platform/win/shell/Clipboard.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/Errors.h"
-#include "platform/win/FileHandle.h"
-#include "platform/win/Process.h"
-#include "platform/win/RecordingWindow.h"
-#include "platform/win/Shell.h"
+#include "platform/win/files/FileHandle.h"
+#include "platform/win/system/Process.h"
+#include "platform/win/window/RecordingWindow.h"
+#include "platform/win/shell/Shell.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win/BuiltInModules.h"
+#include "platform/win/modules/BuiltInModules.h"
 #include "platform/win/Errors.h"
-#include "platform/win/Module.h"
-#include "platform/win/RasterDC.h"
-#include "platform/win/RecordingWindow.h"
-#include "platform/win/SystemFacts.h"
+#include "platform/win/modules/Module.h"
+#include "platform/win/gdi/RasterDC.h"
+#include "platform/win/window/RecordingWindow.h"
+#include "platform/win/system/SystemFacts.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/win/VirtualMemory.h"
+#include "platform/win/system/VirtualMemory.h"
 
 #include <cstring>
 

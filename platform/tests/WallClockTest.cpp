@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "platform/win/WallClock.h"
+#include "platform/win/system/WallClock.h"
 
 TEST(WallClock, FixedTimeUntilReleased)
 {

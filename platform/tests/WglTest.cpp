@@ -10,7 +10,7 @@
 #include "platform/tests/GdiFixtures.h"
 #include "platform/tests/GlFixtures.h"
 #include "platform/win/Errors.h"
-#include "platform/win/RecordingWindow.h"
+#include "platform/win/window/RecordingWindow.h"
 
 using hvn::win::RecordingWindow;
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win/RasterDC.h"
-#include "platform/win/RecordingWindow.h"
-#include "platform/win/Window.h"
+#include "platform/win/gdi/RasterDC.h"
+#include "platform/win/window/RecordingWindow.h"
+#include "platform/win/window/Window.h"
 
 using hvn::win::RecordingWindow;
 

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/win/Errors.h"
-#include "platform/win/Input.h"
-#include "platform/win/RecordingWindow.h"
-#include "platform/win/SystemFacts.h"
-#include "platform/win/Window.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/window/RecordingWindow.h"
+#include "platform/win/system/SystemFacts.h"
+#include "platform/win/window/Window.h"
 
 using hvn::win::RecordedMessage;
 using hvn::win::RecordingWindow;

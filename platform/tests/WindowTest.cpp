@@ -1,4 +1,4 @@
-#include "platform/win/Window.h"
+#include "platform/win/window/Window.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,12 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win/Clock.h"
+#include "platform/win/system/Clock.h"
 #include "platform/win/Errors.h"
-#include "platform/win/Input.h"
-#include "platform/win/RasterDC.h"
-#include "platform/win/RecordingWindow.h"
-#include "platform/win/Threads.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/gdi/RasterDC.h"
+#include "platform/win/window/RecordingWindow.h"
+#include "platform/win/system/Threads.h"
 
 using hvn::win::RecordedMessage;
 using hvn::win::RecordingWindow;

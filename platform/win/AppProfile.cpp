@@ -1,8 +1,8 @@
-#include "platform/win/AppProfile.h"
+#include "platform/win/files/AppProfile.h"
 
 #include "platform/win/Format.h"
-#include "platform/win/Profile.h"
-#include "platform/win/Registry.h"
+#include "platform/win/files/Profile.h"
+#include "platform/win/files/Registry.h"
 
 namespace hvn::win {
 

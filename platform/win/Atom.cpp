@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/win/Errors.h"
-#include "platform/win/Input.h"
-#include "platform/win/Window.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/window/Window.h"
 
 namespace {
 

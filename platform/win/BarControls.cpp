@@ -4,10 +4,10 @@
 #include <atomic>
 #include <cwchar>
 
-#include "platform/win/CommCtrl.h"
-#include "platform/win/ControlSupport.h"
+#include "platform/win/controls/CommCtrl.h"
+#include "platform/win/controls/ControlSupport.h"
 #include "platform/win/Format.h"
-#include "platform/win/Input.h"
+#include "platform/win/window/Input.h"
 
 using namespace hvn::win::detail;
 

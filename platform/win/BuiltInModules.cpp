@@ -1,6 +1,6 @@
-#include "platform/win/BuiltInModules.h"
+#include "platform/win/modules/BuiltInModules.h"
 
-#include "platform/win/CommCtrl.h"
+#include "platform/win/controls/CommCtrl.h"
 
 #include "platform/d3d/D3D9.h"
 

@@ -1,4 +1,4 @@
-#include "platform/win/Clipboard.h"
+#include "platform/win/shell/Clipboard.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,7 +9,7 @@
 
 #include "platform/win/CodePage.h"
 #include "platform/win/Errors.h"
-#include "platform/win/Window.h"
+#include "platform/win/window/Window.h"
 
 namespace {
 

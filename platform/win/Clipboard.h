@@ -7,7 +7,7 @@
 // block: the 20-byte header, then UTF-16LE names each ending with a NUL, and one more NUL.
 #include "platform/win/Export.h"
 #include "platform/win/Geometry.h"
-#include "platform/win/GlobalMemory.h"
+#include "platform/win/system/GlobalMemory.h"
 #include "platform/win/Types.h"
 
 #define CF_TEXT 1u

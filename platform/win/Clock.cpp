@@ -1,4 +1,4 @@
-#include "platform/win/Clock.h"
+#include "platform/win/system/Clock.h"
 
 #include <atomic>
 #include <ctime>

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/win/Controls.h"
-#include "platform/win/RasterDC.h"
+#include "platform/win/controls/Controls.h"
+#include "platform/win/gdi/RasterDC.h"
 
 struct _IMAGELIST;
 using HIMAGELIST = _IMAGELIST*;

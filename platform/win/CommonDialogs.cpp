@@ -1,4 +1,4 @@
-#include "platform/win/CommonDialogs.h"
+#include "platform/win/dialogs/CommonDialogs.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/win/Prompter.h"
+#include "platform/win/window/Prompter.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 
 #include "platform/win/Export.h"
 #include "platform/win/Types.h"
-#include "platform/win/Controls.h"
-#include "platform/win/Window.h"
+#include "platform/win/controls/Controls.h"
+#include "platform/win/window/Window.h"
 
 struct HFONT__;
 using HFONT = HFONT__*;

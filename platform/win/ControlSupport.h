@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "platform/win/Controls.h"
-#include "platform/win/Module.h"
-#include "platform/win/Prompter.h"
-#include "platform/win/RasterDC.h"
-#include "platform/win/SystemFacts.h"
+#include "platform/win/controls/Controls.h"
+#include "platform/win/modules/Module.h"
+#include "platform/win/window/Prompter.h"
+#include "platform/win/gdi/RasterDC.h"
+#include "platform/win/system/SystemFacts.h"
 
 namespace hvn::win::detail {
 

@@ -8,9 +8,9 @@
 // input (Input.h); owner-drawn controls ask their parent with WM_MEASUREITEM and
 // WM_DRAWITEM. WM_COMMAND ids are 16-bit.
 #include "platform/win/Export.h"
-#include "platform/win/Menu.h"
+#include "platform/win/controls/Menu.h"
 #include "platform/win/Types.h"
-#include "platform/win/Window.h"
+#include "platform/win/window/Window.h"
 
 struct HFONT__;
 using HFONT = HFONT__*;

@@ -1,4 +1,4 @@
-#include "platform/win/Cpu.h"
+#include "platform/win/system/Cpu.h"
 
 #if defined(__i386__) || defined(__x86_64__)
 #include <cpuid.h>

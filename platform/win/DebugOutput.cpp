@@ -1,4 +1,4 @@
-#include "platform/win/DebugOutput.h"
+#include "platform/win/system/DebugOutput.h"
 
 #include <atomic>
 #include <cstdio>

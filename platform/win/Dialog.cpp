@@ -1,4 +1,4 @@
-#include "platform/win/Dialog.h"
+#include "platform/win/dialogs/Dialog.h"
 
 #include <algorithm>
 #include <climits>
@@ -7,15 +7,15 @@
 #include <mutex>
 
 #include "platform/win/Errors.h"
-#include "platform/win/GlobalMemory.h"
-#include "platform/win/Input.h"
-#include "platform/win/Menu.h"
-#include "platform/win/Module.h"
-#include "platform/win/Prompter.h"
-#include "platform/win/RasterDC.h"
-#include "platform/win/Resource.h"
-#include "platform/win/SystemFacts.h"
-#include "platform/win/TemplateReader.h"
+#include "platform/win/system/GlobalMemory.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/controls/Menu.h"
+#include "platform/win/modules/Module.h"
+#include "platform/win/window/Prompter.h"
+#include "platform/win/gdi/RasterDC.h"
+#include "platform/win/modules/Resource.h"
+#include "platform/win/system/SystemFacts.h"
+#include "platform/win/modules/TemplateReader.h"
 
 namespace hvn::win::detail {
 std::size_t ResourceSizeOf(const void* data);

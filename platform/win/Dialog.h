@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/win/Controls.h"
+#include "platform/win/controls/Controls.h"
 #include "platform/win/Export.h"
 #include "platform/win/Types.h"
-#include "platform/win/Window.h"
+#include "platform/win/window/Window.h"
 
 #define WC_DIALOG L"#32770"
 

@@ -1,4 +1,4 @@
-#include "platform/win/DriveRoots.h"
+#include "platform/win/files/DriveRoots.h"
 
 #include <atomic>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "platform/win/Environment.h"
+#include "platform/win/system/Environment.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -10,7 +10,7 @@
 #include "platform/win/CodePage.h"
 #include "platform/win/Errors.h"
 #include "platform/win/Format.h"
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 
 namespace {
 std::mutex& EnvLock()

@@ -1,4 +1,4 @@
-#include "platform/win/Faults.h"
+#include "platform/win/system/Faults.h"
 
 #include <cerrno>
 #include <cstdint>

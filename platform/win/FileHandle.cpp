@@ -1,4 +1,4 @@
-#include "platform/win/FileHandle.h"
+#include "platform/win/files/FileHandle.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 
 namespace hvn::win {
 

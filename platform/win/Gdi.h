@@ -5,7 +5,7 @@
 // capabilities. Colour conversions follow Windows: a monochrome source drawn into colour
 // takes the destination's text colour for 0 bits and background colour for 1 bits; a colour
 // source drawn into monochrome gives 1 where it equals the source's background colour.
-#include "platform/win/RasterDC.h"
+#include "platform/win/gdi/RasterDC.h"
 
 struct HRGN__;
 using HRGN = HRGN__*;

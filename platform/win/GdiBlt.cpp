@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "platform/win/Errors.h"
-#include "platform/win/GdiState.h"
-#include "platform/win/SystemFacts.h"
+#include "platform/win/gdi/GdiState.h"
+#include "platform/win/system/SystemFacts.h"
 
 using namespace hvn::win::gdi;
 

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "platform/win/Errors.h"
-#include "platform/win/GdiState.h"
+#include "platform/win/gdi/GdiState.h"
 
 using namespace hvn::win::gdi;
 

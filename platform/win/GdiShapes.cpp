@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/win/Errors.h"
-#include "platform/win/GdiState.h"
+#include "platform/win/gdi/GdiState.h"
 
 using namespace hvn::win::gdi;
 

@@ -1,4 +1,4 @@
-#include "platform/win/GdiState.h"
+#include "platform/win/gdi/GdiState.h"
 
 #include <algorithm>
 #include <climits>

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win/GdiText.h"
+#include "platform/win/gdi/GdiText.h"
 
 namespace hvn::win::gdi {
 

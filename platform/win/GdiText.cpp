@@ -9,8 +9,8 @@
 
 #include "platform/win/CodePage.h"
 #include "platform/win/Errors.h"
-#include "platform/win/GdiState.h"
-#include "platform/win/GlyphSource.h"
+#include "platform/win/gdi/GdiState.h"
+#include "platform/win/gdi/GlyphSource.h"
 
 namespace hvn::win::gdi {
 

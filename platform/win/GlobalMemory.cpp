@@ -1,4 +1,4 @@
-#include "platform/win/GlobalMemory.h"
+#include "platform/win/system/GlobalMemory.h"
 
 #include <cstring>
 #include <mutex>

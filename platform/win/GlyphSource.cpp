@@ -1,4 +1,4 @@
-#include "platform/win/GlyphSource.h"
+#include "platform/win/gdi/GlyphSource.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "platform/win/Module.h"
+#include "platform/win/modules/Module.h"
 
 namespace hvn::win::gdi {
 

@@ -1,4 +1,4 @@
-#include "platform/win/Guid.h"
+#include "platform/win/system/Guid.h"
 #include <sys/random.h>
 #include <cerrno>
 #include <cwchar>

@@ -1,4 +1,4 @@
-#include "platform/win/HtmlHelp.h"
+#include "platform/win/shell/HtmlHelp.h"
 
 #include <cwctype>
 #include <map>

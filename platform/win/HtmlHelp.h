@@ -7,7 +7,7 @@
 
 #include "platform/win/Export.h"
 #include "platform/win/Types.h"
-#include "platform/win/Window.h"
+#include "platform/win/window/Window.h"
 
 #define HH_DISPLAY_TOPIC 0x0000u
 #define HH_DISPLAY_TEXT_POPUP 0x000Eu

@@ -4,10 +4,10 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/win/CommCtrl.h"
+#include "platform/win/controls/CommCtrl.h"
 #include "platform/win/Errors.h"
-#include "platform/win/Resource.h"
-#include "platform/win/TemplateReader.h"
+#include "platform/win/modules/Resource.h"
+#include "platform/win/modules/TemplateReader.h"
 
 namespace {
 

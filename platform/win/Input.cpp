@@ -1,15 +1,15 @@
-#include "platform/win/Input.h"
+#include "platform/win/window/Input.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <map>
 
-#include "platform/win/Clock.h"
+#include "platform/win/system/Clock.h"
 #include "platform/win/Errors.h"
-#include "platform/win/Paths.h"
-#include "platform/win/SystemFacts.h"
-#include "platform/win/Threads.h"
-#include "platform/win/WindowSystem.h"
+#include "platform/win/files/Paths.h"
+#include "platform/win/system/SystemFacts.h"
+#include "platform/win/system/Threads.h"
+#include "platform/win/window/WindowSystem.h"
 
 namespace hvn::win::detail {
 HWND HitTestScreen(POINT pt, bool forInput, int& hit);

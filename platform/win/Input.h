@@ -12,9 +12,9 @@
 
 #include "platform/win/Export.h"
 #include "platform/win/Geometry.h"
-#include "platform/win/Resource.h"
+#include "platform/win/modules/Resource.h"
 #include "platform/win/Types.h"
-#include "platform/win/Window.h"
+#include "platform/win/window/Window.h"
 
 // Mouse key flags of the mouse messages.
 #define MK_LBUTTON 0x0001

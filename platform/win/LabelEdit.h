@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/win/Window.h"
+#include "platform/win/window/Window.h"
 
 namespace hvn::win::detail {
 

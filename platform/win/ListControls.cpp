@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/win/ControlSupport.h"
-#include "platform/win/Input.h"
+#include "platform/win/controls/ControlSupport.h"
+#include "platform/win/window/Input.h"
 
 using namespace hvn::win::detail;
 

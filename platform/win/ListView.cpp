@@ -3,10 +3,10 @@
 #include <map>
 #include <memory>
 
-#include "platform/win/CommCtrl.h"
-#include "platform/win/ControlSupport.h"
-#include "platform/win/Input.h"
-#include "platform/win/LabelEdit.h"
+#include "platform/win/controls/CommCtrl.h"
+#include "platform/win/controls/ControlSupport.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/controls/LabelEdit.h"
 
 using namespace hvn::win::detail;
 

@@ -1,4 +1,4 @@
-#include "platform/win/LockFile.h"
+#include "platform/win/files/LockFile.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "platform/win/Errors.h"
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 
 namespace hvn::win {
 

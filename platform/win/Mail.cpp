@@ -1,4 +1,4 @@
-#include "platform/win/Mail.h"
+#include "platform/win/shell/Mail.h"
 
 #include <atomic>
 

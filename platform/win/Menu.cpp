@@ -1,4 +1,4 @@
-#include "platform/win/Menu.h"
+#include "platform/win/controls/Menu.h"
 
 #include <algorithm>
 #include <map>
@@ -7,10 +7,10 @@
 #include <set>
 
 #include "platform/win/Errors.h"
-#include "platform/win/Input.h"
-#include "platform/win/Prompter.h"
-#include "platform/win/Resource.h"
-#include "platform/win/TemplateReader.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/window/Prompter.h"
+#include "platform/win/modules/Resource.h"
+#include "platform/win/modules/TemplateReader.h"
 
 namespace {
 

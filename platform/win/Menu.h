@@ -10,8 +10,8 @@
 
 #include "platform/win/Export.h"
 #include "platform/win/Types.h"
-#include "platform/win/RasterDC.h"
-#include "platform/win/Window.h"
+#include "platform/win/gdi/RasterDC.h"
+#include "platform/win/window/Window.h"
 
 struct HACCEL__;
 using HACCEL = HACCEL__*;

@@ -1,4 +1,4 @@
-#include "platform/win/Module.h"
+#include "platform/win/modules/Module.h"
 
 #include <algorithm>
 #include <climits>
@@ -11,7 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/win/BuiltInModules.h"
+#include "platform/win/modules/BuiltInModules.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/Errors.h"
 

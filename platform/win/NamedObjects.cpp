@@ -1,4 +1,4 @@
-#include "platform/win/NamedObjects.h"
+#include "platform/win/system/NamedObjects.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -10,7 +10,7 @@
 
 #include "platform/win/CodePage.h"
 #include "platform/win/Errors.h"
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 
 namespace hvn::win {
 

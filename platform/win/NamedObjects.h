@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/win/Export.h"
-#include "platform/win/Process.h"
+#include "platform/win/system/Process.h"
 #include "platform/win/Types.h"
 
 namespace hvn::win {

@@ -1,12 +1,12 @@
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <sys/stat.h>
 
 #include "platform/win/CodePage.h"
-#include "platform/win/DriveRoots.h"
-#include "platform/win/Registry.h"
+#include "platform/win/files/DriveRoots.h"
+#include "platform/win/files/Registry.h"
 
 namespace hvn::win {
 

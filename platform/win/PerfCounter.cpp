@@ -1,9 +1,9 @@
-#include "platform/win/PerfCounter.h"
+#include "platform/win/system/PerfCounter.h"
 
 #include <atomic>
 #include <ctime>
 
-#include "platform/win/Clock.h"
+#include "platform/win/system/Clock.h"
 
 namespace hvn::win {
 namespace {

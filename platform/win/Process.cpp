@@ -1,4 +1,4 @@
-#include "platform/win/Process.h"
+#include "platform/win/system/Process.h"
 
 #include <atomic>
 #include <cerrno>
@@ -15,9 +15,9 @@
 
 #include "platform/win/CodePage.h"
 #include "platform/win/Errors.h"
-#include "platform/win/FileHandle.h"
-#include "platform/win/Paths.h"
-#include "platform/win/Shell.h"
+#include "platform/win/files/FileHandle.h"
+#include "platform/win/files/Paths.h"
+#include "platform/win/shell/Shell.h"
 
 extern char** environ;
 

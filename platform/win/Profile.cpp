@@ -1,4 +1,4 @@
-#include "platform/win/Profile.h"
+#include "platform/win/files/Profile.h"
 
 #include <cerrno>
 #include <climits>
@@ -14,8 +14,8 @@
 
 #include "platform/win/CodePage.h"
 #include "platform/win/Errors.h"
-#include "platform/win/Paths.h"
-#include "platform/win/Registry.h"
+#include "platform/win/files/Paths.h"
+#include "platform/win/files/Registry.h"
 
 namespace {
 

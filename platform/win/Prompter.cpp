@@ -1,10 +1,10 @@
-#include "platform/win/Prompter.h"
+#include "platform/win/window/Prompter.h"
 
 #include <deque>
 #include <mutex>
 
-#include "platform/win/Input.h"
-#include "platform/win/Window.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/window/Window.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "platform/win/RasterDC.h"
+#include "platform/win/gdi/RasterDC.h"
 
-#include "platform/win/Gdi.h"
+#include "platform/win/gdi/Gdi.h"
 
-#include "platform/win/GdiState.h"
+#include "platform/win/gdi/GdiState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +15,7 @@
 
 #include "platform/gdiplus/ImageDecode.h"
 #include "platform/win/Errors.h"
-#include "platform/win/WindowSystem.h"
+#include "platform/win/window/WindowSystem.h"
 
 
 namespace {

@@ -11,7 +11,7 @@
 // and follows its client rectangle.
 #include "platform/win/Export.h"
 #include "platform/win/Types.h"
-#include "platform/win/Window.h"
+#include "platform/win/window/Window.h"
 
 struct HDC__;
 using HDC = HDC__*;

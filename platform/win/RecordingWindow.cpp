@@ -1,6 +1,6 @@
-#include "platform/win/RecordingWindow.h"
+#include "platform/win/window/RecordingWindow.h"
 
-#include "platform/win/Threads.h"
+#include "platform/win/system/Threads.h"
 
 namespace hvn::win {
 

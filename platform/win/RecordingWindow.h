@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/win/Export.h"
-#include "platform/win/Window.h"
+#include "platform/win/window/Window.h"
 
 namespace hvn::win {
 

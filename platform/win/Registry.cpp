@@ -1,4 +1,4 @@
-#include "platform/win/Registry.h"
+#include "platform/win/files/Registry.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/win/CodePage.h"
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 
 // File format, one line each, UTF-8:
 //   corvan-registry 1 <16 hex digits: save stamp>

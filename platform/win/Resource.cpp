@@ -1,4 +1,4 @@
-#include "platform/win/Resource.h"
+#include "platform/win/modules/Resource.h"
 
 #include <cwctype>
 #include <list>
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/win/Errors.h"
-#include "platform/win/Module.h"
+#include "platform/win/modules/Module.h"
 
 namespace {
 

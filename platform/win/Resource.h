@@ -7,7 +7,7 @@
 #include <cstddef>
 
 #include "platform/win/Export.h"
-#include "platform/win/GlobalMemory.h"
+#include "platform/win/system/GlobalMemory.h"
 #include "platform/win/Types.h"
 
 struct HRSRC__;

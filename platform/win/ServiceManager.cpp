@@ -1,4 +1,4 @@
-#include "platform/win/ServiceManager.h"
+#include "platform/win/shell/ServiceManager.h"
 
 #include <time.h>
 
@@ -8,7 +8,7 @@
 #include <mutex>
 #include <set>
 
-#include "platform/win/Clock.h"
+#include "platform/win/system/Clock.h"
 
 namespace {
 

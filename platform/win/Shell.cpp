@@ -1,4 +1,4 @@
-#include "platform/win/Shell.h"
+#include "platform/win/shell/Shell.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,9 +8,9 @@
 
 #include "platform/win/CodePage.h"
 #include "platform/win/Errors.h"
-#include "platform/win/Module.h"
-#include "platform/win/Paths.h"
-#include "platform/win/Process.h"
+#include "platform/win/modules/Module.h"
+#include "platform/win/files/Paths.h"
+#include "platform/win/system/Process.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/win/Clipboard.h"
+#include "platform/win/shell/Clipboard.h"
 #include "platform/win/Export.h"
 #include "platform/win/Types.h"
-#include "platform/win/Window.h"
+#include "platform/win/window/Window.h"
 
 struct HDROP__;
 using HDROP = HDROP__*;

@@ -1,4 +1,4 @@
-#include "platform/win/ShellFolders.h"
+#include "platform/win/shell/ShellFolders.h"
 
 #include <cstdlib>
 #include <cwchar>
@@ -6,7 +6,7 @@
 
 #include "platform/win/CodePage.h"
 #include "platform/win/Errors.h"
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 
 namespace hvn::win {
 

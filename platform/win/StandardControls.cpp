@@ -2,11 +2,11 @@
 #include <algorithm>
 #include <cwctype>
 
-#include "platform/win/Clipboard.h"
-#include "platform/win/ControlSupport.h"
-#include "platform/win/GlobalMemory.h"
-#include "platform/win/Input.h"
-#include "platform/win/SystemFacts.h"
+#include "platform/win/shell/Clipboard.h"
+#include "platform/win/controls/ControlSupport.h"
+#include "platform/win/system/GlobalMemory.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/system/SystemFacts.h"
 
 namespace hvn::win::detail {
 

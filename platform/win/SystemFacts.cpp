@@ -1,4 +1,4 @@
-#include "platform/win/SystemFacts.h"
+#include "platform/win/system/SystemFacts.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -13,9 +13,9 @@
 
 #include "platform/win/CodePage.h"
 #include "platform/win/Errors.h"
-#include "platform/win/Input.h"
-#include "platform/win/WindowSystem.h"
-#include "platform/win/Paths.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/window/WindowSystem.h"
+#include "platform/win/files/Paths.h"
 
 namespace hvn::win {
 namespace {

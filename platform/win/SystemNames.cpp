@@ -1,4 +1,4 @@
-#include "platform/win/SystemNames.h"
+#include "platform/win/system/SystemNames.h"
 
 #include <mutex>
 #include <pwd.h>

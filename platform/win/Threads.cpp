@@ -1,4 +1,4 @@
-#include "platform/win/Threads.h"
+#include "platform/win/system/Threads.h"
 
 #include <sys/syscall.h>
 #include <unistd.h>

@@ -1,12 +1,12 @@
-#include "platform/win/Version.h"
+#include "platform/win/modules/Version.h"
 
 #include <cstring>
 #include <mutex>
 
 #include "platform/win/CodePage.h"
 #include "platform/win/Errors.h"
-#include "platform/win/Paths.h"
-#include "platform/win/Registry.h"
+#include "platform/win/files/Paths.h"
+#include "platform/win/files/Registry.h"
 
 namespace hvn::win {
 namespace {

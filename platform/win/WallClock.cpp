@@ -1,4 +1,4 @@
-#include "platform/win/WallClock.h"
+#include "platform/win/system/WallClock.h"
 
 #include <mutex>
 

@@ -1,4 +1,4 @@
-#include "platform/win/Window.h"
+#include "platform/win/window/Window.h"
 
 #include <algorithm>
 #include <chrono>
@@ -6,12 +6,12 @@
 #include <cwctype>
 #include <set>
 
-#include "platform/win/Clock.h"
+#include "platform/win/system/Clock.h"
 #include "platform/win/Errors.h"
-#include "platform/win/Input.h"
-#include "platform/win/RasterDC.h"
-#include "platform/win/Threads.h"
-#include "platform/win/WindowSystem.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/gdi/RasterDC.h"
+#include "platform/win/system/Threads.h"
+#include "platform/win/window/WindowSystem.h"
 
 namespace hvn::win::detail {
 // Defaults of the procedure that live with their subject (WindowPos.cpp, Input.cpp).

@@ -5,11 +5,11 @@
 #include <map>
 
 #include "platform/win/Errors.h"
-#include "platform/win/Input.h"
-#include "platform/win/SystemFacts.h"
-#include "platform/win/Threads.h"
-#include "platform/win/Window.h"
-#include "platform/win/WindowSystem.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/system/SystemFacts.h"
+#include "platform/win/system/Threads.h"
+#include "platform/win/window/Window.h"
+#include "platform/win/window/WindowSystem.h"
 
 namespace hvn::win::detail {
 void LogBatchLocked(DeferredBatch batch);

@@ -15,7 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/win/Window.h"
+#include "platform/win/window/Window.h"
 
 namespace hvn::win::detail {
 

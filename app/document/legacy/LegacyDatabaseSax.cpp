@@ -1,18 +1,18 @@
-#include "document/legacy/LegacyDatabaseSax.h"
+#include "document/legacy/readers/LegacyDatabaseSax.h"
 
 #include <algorithm>
 
-#include "document/ProjectInformation.h"
-#include "document/legacy/LegacyFixtureData.h"
-#include "document/legacy/LegacyMachine.h"
-#include "document/legacy/LegacyMeasurements.h"
-#include "document/legacy/LegacyModel.h"
-#include "document/legacy/LegacyObjectReaders.h"
-#include "document/legacy/LegacyPartData.h"
-#include "document/legacy/LegacyPlatformReaders.h"
-#include "document/legacy/LegacyPlatforms.h"
-#include "document/legacy/LegacyScenes.h"
-#include "model/scene/IPreferences.h"
+#include "document/project/ProjectInformation.h"
+#include "document/legacy/fixtures/LegacyFixtureData.h"
+#include "document/legacy/model/LegacyMachine.h"
+#include "document/legacy/model/LegacyMeasurements.h"
+#include "document/legacy/model/LegacyModel.h"
+#include "document/legacy/readers/LegacyObjectReaders.h"
+#include "document/legacy/model/LegacyPartData.h"
+#include "document/legacy/readers/LegacyPlatformReaders.h"
+#include "document/legacy/model/LegacyPlatforms.h"
+#include "document/legacy/model/LegacyScenes.h"
+#include "model/scene/core/IPreferences.h"
 #include "xmlpersist/MSAXReader.h"
 
 namespace Old {

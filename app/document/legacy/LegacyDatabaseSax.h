@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "document/legacy/LegacyFileReaders.h"
-#include "document/legacy/LegacyPlatformReaders.h"
-#include "document/legacy/LegacySceneParameters.h"
-#include "document/legacy/LegacyTransforms.h"
+#include "document/legacy/readers/LegacyFileReaders.h"
+#include "document/legacy/readers/LegacyPlatformReaders.h"
+#include "document/legacy/model/LegacySceneParameters.h"
+#include "document/legacy/model/LegacyTransforms.h"
 #include "xmlpersist/SAXPersist.h"
 
 class MSAXCompatibilityInfo;

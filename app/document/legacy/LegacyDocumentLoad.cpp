@@ -1,11 +1,11 @@
-#include "document/legacy/LegacyDocumentLoad.h"
+#include "document/legacy/conversion/LegacyDocumentLoad.h"
 
-#include "document/DocumentProjects.h"
-#include "document/PartSelectDialog.h"
-#include "document/legacy/LegacyProjectLoad.h"
-#include "model/operations/OperationManager.h"
-#include "model/scene/Application.h"
-#include "model/scene/Database.h"
+#include "document/project/DocumentProjects.h"
+#include "document/dialogs/PartSelectDialog.h"
+#include "document/legacy/conversion/LegacyProjectLoad.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/Database.h"
 
 namespace Old {
 

@@ -1,11 +1,11 @@
-#include "document/legacy/LegacyFeatures.h"
+#include "document/legacy/model/LegacyFeatures.h"
 
 #include <cmath>
 #include <cstring>
 #include <typeinfo>
 
-#include "document/legacy/LegacySax.h"
-#include "kernel/geometry/MMTransform.h"
+#include "document/legacy/readers/LegacySax.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "xmlpersist/MSAXReader.h"
 
 namespace Old {

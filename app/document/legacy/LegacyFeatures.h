@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win/Gdi.h"
+#include "platform/win/gdi/Gdi.h"
 
 class MMTransform;
 #include "xmlpersist/SAXPersist.h"

@@ -1,11 +1,11 @@
-#include "document/legacy/LegacyFixtureConversion.h"
+#include "document/legacy/conversion/LegacyFixtureConversion.h"
 
-#include "document/legacy/LegacyFixtureData.h"
-#include "document/legacy/LegacyFixtureParts.h"
-#include "document/legacy/LegacyFixtures.h"
+#include "document/legacy/fixtures/LegacyFixtureData.h"
+#include "document/legacy/fixtures/LegacyFixtureParts.h"
+#include "document/legacy/fixtures/LegacyFixtures.h"
 #include "fixtures/FixtureItems.h"
 #include "kernel/mesh/core/MStlBase.h"
-#include "model/scene/Database.h"
+#include "model/scene/database/Database.h"
 
 namespace Old {
 

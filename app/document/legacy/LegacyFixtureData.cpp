@@ -1,8 +1,8 @@
-#include "document/legacy/LegacyFixtureData.h"
+#include "document/legacy/fixtures/LegacyFixtureData.h"
 
-#include "document/legacy/LegacyModel.h"
-#include "document/legacy/LegacyPreferences.h"
-#include "document/legacy/LegacySax.h"
+#include "document/legacy/model/LegacyModel.h"
+#include "document/legacy/model/LegacyPreferences.h"
+#include "document/legacy/readers/LegacySax.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "document/legacy/LegacyFixtures.h"
-#include "document/legacy/LegacyNotifier.h"
+#include "document/legacy/fixtures/LegacyFixtures.h"
+#include "document/legacy/model/LegacyNotifier.h"
 #include "xmlpersist/SAXPersist.h"
 
 namespace Old {

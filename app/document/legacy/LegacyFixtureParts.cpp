@@ -1,10 +1,10 @@
-#include "document/legacy/LegacyFixtureParts.h"
+#include "document/legacy/fixtures/LegacyFixtureParts.h"
 
 #include <algorithm>
 #include <climits>
 
-#include "document/legacy/LegacyPreferences.h"
-#include "document/legacy/LegacySax.h"
+#include "document/legacy/model/LegacyPreferences.h"
+#include "document/legacy/readers/LegacySax.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
 

@@ -1,14 +1,14 @@
-#include "document/legacy/LegacyFixtures.h"
+#include "document/legacy/fixtures/LegacyFixtures.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "common/MInternalUnits.h"
-#include "document/legacy/LegacyModel.h"
-#include "document/legacy/LegacyPreferences.h"
-#include "document/legacy/LegacySax.h"
+#include "document/legacy/model/LegacyModel.h"
+#include "document/legacy/model/LegacyPreferences.h"
+#include "document/legacy/readers/LegacySax.h"
 #include "kernel/formats/MStlBaseSax.h"
-#include "kernel/geometry/MMTransform.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlPrimitiveCreator.h"
 #include "platform/win/Format.h"

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "document/legacy/LegacyFixtureParts.h"
-#include "document/legacy/LegacyPartData.h"
+#include "document/legacy/fixtures/LegacyFixtureParts.h"
+#include "document/legacy/model/LegacyPartData.h"
 #include "xmlpersist/SAXPersist.h"
 
 class MSaxStlBase;

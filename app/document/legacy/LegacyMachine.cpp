@@ -1,10 +1,10 @@
-#include "document/legacy/LegacyMachine.h"
+#include "document/legacy/model/LegacyMachine.h"
 
 #include <algorithm>
 #include <cwctype>
 
 #include "common/MInternalUnits.h"
-#include "document/legacy/LegacyPreferences.h"
+#include "document/legacy/model/LegacyPreferences.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlPrimitiveCreator.h"
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "document/legacy/LegacyPartData.h"
+#include "document/legacy/model/LegacyPartData.h"
 #include "machines/MSAXMachine.h"
 #include "xmlpersist/SAXPersist.h"
 

@@ -1,14 +1,14 @@
-#include "document/legacy/LegacyMeasurementConversion.h"
+#include "document/legacy/conversion/LegacyMeasurementConversion.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
 
-#include "document/legacy/LegacyFeatures.h"
-#include "document/legacy/LegacyMeasurements.h"
+#include "document/legacy/model/LegacyFeatures.h"
+#include "document/legacy/model/LegacyMeasurements.h"
 #include "measure/Measurements.h"
-#include "model/scene/Database.h"
+#include "model/scene/database/Database.h"
 
 namespace Old {
 

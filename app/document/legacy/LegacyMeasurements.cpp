@@ -1,13 +1,13 @@
-#include "document/legacy/LegacyMeasurements.h"
+#include "document/legacy/model/LegacyMeasurements.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "document/legacy/LegacyModel.h"
-#include "document/legacy/LegacyPreferences.h"
-#include "document/legacy/LegacySax.h"
-#include "platform/win/GdiText.h"
-#include "platform/win/RasterDC.h"
+#include "document/legacy/model/LegacyModel.h"
+#include "document/legacy/model/LegacyPreferences.h"
+#include "document/legacy/readers/LegacySax.h"
+#include "platform/win/gdi/GdiText.h"
+#include "platform/win/gdi/RasterDC.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
 #include "xmlpersist/SAXStreamBinary.h"

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "document/legacy/LegacyFeatures.h"
-#include "document/legacy/LegacyScenes.h"
+#include "document/legacy/model/LegacyFeatures.h"
+#include "document/legacy/model/LegacyScenes.h"
 #include "guicontrols/drawing/MColor.h"
-#include "kernel/geometry/MMTransform.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "model/exchange/MSceneProperty.h"
-#include "platform/win/Gdi.h"
+#include "platform/win/gdi/Gdi.h"
 #include "xmlpersist/SAXPersist.h"
 
 namespace Old {

@@ -1,13 +1,13 @@
-#include "document/legacy/LegacyModel.h"
+#include "document/legacy/model/LegacyModel.h"
 
 #include <memory>
 
-#include "document/legacy/LegacyFixtureData.h"
-#include "document/legacy/LegacyMeasurements.h"
-#include "document/legacy/LegacyPartData.h"
-#include "document/legacy/LegacyPlatforms.h"
-#include "document/legacy/LegacyScenes.h"
-#include "document/legacy/LegacyUserCoordinateSystems.h"
+#include "document/legacy/fixtures/LegacyFixtureData.h"
+#include "document/legacy/model/LegacyMeasurements.h"
+#include "document/legacy/model/LegacyPartData.h"
+#include "document/legacy/model/LegacyPlatforms.h"
+#include "document/legacy/model/LegacyScenes.h"
+#include "document/legacy/model/LegacyUserCoordinateSystems.h"
 
 namespace Old {
 

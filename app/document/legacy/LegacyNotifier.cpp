@@ -1,4 +1,4 @@
-#include "document/legacy/LegacyNotifier.h"
+#include "document/legacy/model/LegacyNotifier.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,14 +1,14 @@
-#include "document/legacy/LegacyObjectReaders.h"
+#include "document/legacy/readers/LegacyObjectReaders.h"
 
 #include <cwctype>
 
-#include "document/ProjectDatabaseSax.h"
-#include "document/legacy/LegacyFeatures.h"
-#include "document/legacy/LegacyMeasurements.h"
-#include "document/legacy/LegacyModel.h"
-#include "document/legacy/LegacyPartData.h"
-#include "document/legacy/LegacyPlatforms.h"
-#include "document/legacy/LegacySax.h"
+#include "document/project/ProjectDatabaseSax.h"
+#include "document/legacy/model/LegacyFeatures.h"
+#include "document/legacy/model/LegacyMeasurements.h"
+#include "document/legacy/model/LegacyModel.h"
+#include "document/legacy/model/LegacyPartData.h"
+#include "document/legacy/model/LegacyPlatforms.h"
+#include "document/legacy/readers/LegacySax.h"
 #include "kernel/formats/MStlBaseSax.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/tracking/MIDCardSax.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "document/legacy/LegacyTransforms.h"
+#include "document/legacy/model/LegacyTransforms.h"
 #include "xmlpersist/SAXPersist.h"
 
 class MStlBase;

@@ -1,4 +1,4 @@
-#include "document/legacy/LegacyPartData.h"
+#include "document/legacy/model/LegacyPartData.h"
 
 #include <algorithm>
 #include <climits>
@@ -6,11 +6,11 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "document/legacy/LegacyModel.h"
-#include "document/legacy/LegacyUserCoordinateSystems.h"
-#include "kernel/geometry/MMTransform.h"
+#include "document/legacy/model/LegacyModel.h"
+#include "document/legacy/model/LegacyUserCoordinateSystems.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/core/MStlBase.h"
-#include "model/scene/IPreferences.h"
+#include "model/scene/core/IPreferences.h"
 
 namespace Old {
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "document/legacy/LegacyPlatforms.h"
-#include "kernel/geometry/MMTransform.h"
+#include "document/legacy/model/LegacyPlatforms.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "xmlpersist/SAXPersist.h"
 
 namespace Old {

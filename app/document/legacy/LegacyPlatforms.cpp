@@ -1,14 +1,14 @@
-#include "document/legacy/LegacyPlatforms.h"
+#include "document/legacy/model/LegacyPlatforms.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 
 #include "common/MInternalUnits.h"
-#include "document/legacy/LegacyModel.h"
-#include "document/legacy/LegacyPartData.h"
-#include "document/legacy/LegacyPreferences.h"
-#include "document/legacy/LegacyScenes.h"
+#include "document/legacy/model/LegacyModel.h"
+#include "document/legacy/model/LegacyPartData.h"
+#include "document/legacy/model/LegacyPreferences.h"
+#include "document/legacy/model/LegacyScenes.h"
 #include "kernel/mesh/core/MStlBase.h"
 
 namespace Old {

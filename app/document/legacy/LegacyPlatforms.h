@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "document/legacy/LegacyMachine.h"
-#include "document/legacy/LegacyNotifier.h"
-#include "kernel/geometry/MMTransform.h"
+#include "document/legacy/model/LegacyMachine.h"
+#include "document/legacy/model/LegacyNotifier.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/tracking/MStlCallback.h"
 #include "xmlpersist/SAXPersist.h"
 

@@ -1,10 +1,10 @@
-#include "document/legacy/LegacyPreferences.h"
+#include "document/legacy/model/LegacyPreferences.h"
 
 #include <cmath>
 #include <cstring>
 #include <variant>
 
-#include "model/scene/IPreferences.h"
+#include "model/scene/core/IPreferences.h"
 #include "platform/mfc/CString.h"
 #include "ui/preferences/CPreferencesRP.h"
 

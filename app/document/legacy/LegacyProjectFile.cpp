@@ -1,10 +1,10 @@
-#include "document/legacy/LegacyProjectFile.h"
+#include "document/legacy/readers/LegacyProjectFile.h"
 
-#include "base/MStringTable.h"
-#include "document/ProjectFile.h"
+#include "base/text/MStringTable.h"
+#include "document/project/ProjectFile.h"
 #include "platform/mfc/CString.h"
 #include "platform/win/Format.h"
-#include "platform/win/Prompter.h"
+#include "platform/win/window/Prompter.h"
 #include "xmlpersist/SAXError.h"
 
 namespace Old {

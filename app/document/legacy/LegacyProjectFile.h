@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "document/legacy/LegacyDatabaseSax.h"
+#include "document/legacy/readers/LegacyDatabaseSax.h"
 #include "xmlpersist/SAXCompatibility.h"
 #include "xmlpersist/SAXPersist.h"
 

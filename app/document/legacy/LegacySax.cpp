@@ -1,4 +1,4 @@
-#include "document/legacy/LegacySax.h"
+#include "document/legacy/readers/LegacySax.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,8 +1,8 @@
-#include "document/legacy/LegacySceneParameters.h"
+#include "document/legacy/model/LegacySceneParameters.h"
 
-#include "document/legacy/LegacyModel.h"
+#include "document/legacy/model/LegacyModel.h"
 #include "model/exchange/MSaxReferences.h"
-#include "model/scene/SectionData.h"
+#include "model/scene/database/SectionData.h"
 #include "xmlpersist/MSAXReader.h"
 
 namespace Old {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "document/legacy/LegacyScenes.h"
+#include "document/legacy/model/LegacyScenes.h"
 #include "kernel/geometry/MMPoint.h"
 #include "model/exchange/MSceneProperty.h"
 #include "xmlpersist/SAXPersist.h"

@@ -1,13 +1,13 @@
-#include "document/legacy/LegacyScenes.h"
+#include "document/legacy/model/LegacyScenes.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "document/legacy/LegacyMachine.h"
-#include "document/legacy/LegacyModel.h"
-#include "document/legacy/LegacyPartData.h"
-#include "document/legacy/LegacyPlatforms.h"
-#include "document/legacy/LegacyPreferences.h"
+#include "document/legacy/model/LegacyMachine.h"
+#include "document/legacy/model/LegacyModel.h"
+#include "document/legacy/model/LegacyPartData.h"
+#include "document/legacy/model/LegacyPlatforms.h"
+#include "document/legacy/model/LegacyPreferences.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/SAXStreamBinary.h"
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "document/legacy/LegacyNotifier.h"
-#include "kernel/geometry/MMTransform.h"
+#include "document/legacy/model/LegacyNotifier.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "model/exchange/MScene.h"
 #include "model/exchange/MSceneManager.h"
 #include "model/exchange/MSceneProperty.h"

@@ -1,12 +1,12 @@
-#include "document/legacy/LegacyTransforms.h"
+#include "document/legacy/model/LegacyTransforms.h"
 
 #include <cmath>
 #include <unordered_set>
 
 #include "common/MInternalUnits.h"
-#include "document/legacy/LegacyPartData.h"
-#include "document/legacy/LegacySax.h"
-#include "document/legacy/LegacyUserCoordinateSystems.h"
+#include "document/legacy/model/LegacyPartData.h"
+#include "document/legacy/readers/LegacySax.h"
+#include "document/legacy/model/LegacyUserCoordinateSystems.h"
 #include "model/exchange/MSaxReferences.h"
 #include "xmlpersist/MSAXReader.h"
 

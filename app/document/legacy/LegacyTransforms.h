@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "document/legacy/LegacyUserCoordinateSystems.h"
-#include "kernel/geometry/MMTransform.h"
+#include "document/legacy/model/LegacyUserCoordinateSystems.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "xmlpersist/SAXPersist.h"
 
 namespace Old {

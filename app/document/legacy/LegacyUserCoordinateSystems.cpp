@@ -1,4 +1,4 @@
-#include "document/legacy/LegacyUserCoordinateSystems.h"
+#include "document/legacy/model/LegacyUserCoordinateSystems.h"
 
 #include "platform/win/Format.h"
 

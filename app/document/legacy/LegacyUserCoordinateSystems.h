@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/geometry/MMTransform.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "xmlpersist/SAXPersist.h"
 
 namespace Old {

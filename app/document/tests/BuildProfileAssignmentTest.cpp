@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "DocumentFixture.h"
-#include "document/BuildProfileAssignment.h"
-#include "document/ModuleItemsSax.h"
+#include "document/tooling/BuildProfileAssignment.h"
+#include "document/project/ModuleItemsSax.h"
 
 namespace {
 

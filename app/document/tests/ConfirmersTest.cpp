@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "document/Confirmers.h"
-#include "document/PartDialogs.h"
+#include "document/parts/Confirmers.h"
+#include "document/dialogs/PartDialogs.h"
 #include "DocumentTestSupport.h"
 
 using namespace Confirmers;

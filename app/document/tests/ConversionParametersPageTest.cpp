@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "DocumentTestSupport.h"
-#include "document/ConversionParametersPage.h"
+#include "document/dialogs/ConversionParametersPage.h"
 #include "platform/mfc/CWinApp.h"
-#include "platform/win/Input.h"
+#include "platform/win/window/Input.h"
 #include "platform/tests/TempFolder.h"
-#include "platform/win/Prompter.h"
-#include "platform/win/Registry.h"
-#include "platform/win/Resource.h"
-#include "platform/win/Window.h"
+#include "platform/win/window/Prompter.h"
+#include "platform/win/files/Registry.h"
+#include "platform/win/modules/Resource.h"
+#include "platform/win/window/Window.h"
 #include "ui/preferences/CPreferencesRP.h"
 
 using namespace ImportExport;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "DocumentTestSupport.h"
-#include "document/ConversionParameters.h"
+#include "document/dialogs/ConversionParameters.h"
 #include "ui/preferences/CPreferencesRP.h"
 
 using namespace ImportExport;

@@ -4,9 +4,9 @@
 
 #include "DocumentFixture.h"
 #include "common/MUserUnit.h"
-#include "document/CommandStatus.h"
+#include "document/commands/CommandStatus.h"
 #include "kernel/mesh/core/MStlBase.h"
-#include "platform/win/RecordingWindow.h"
+#include "platform/win/window/RecordingWindow.h"
 
 using namespace doctest_support;
 

@@ -1,7 +1,7 @@
 // The repair actions: which parts they repair, the stitching profile, and what they post.
 #include "DocumentFixture.h"
-#include "kernel/repair/MStlBaseOperatorFixerProfile.h"
-#include "model/scene/StlMarking.h"
+#include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
+#include "model/scene/parts/StlMarking.h"
 
 using namespace doctest_support;
 

@@ -6,9 +6,9 @@
 
 #include "DocumentFixture.h"
 #include "common/MUserUnit.h"
-#include "document/DocumentCommands.h"
-#include "document/PartDialogs.h"
-#include "model/scene/IPreferences.h"
+#include "document/commands/DocumentCommands.h"
+#include "document/dialogs/PartDialogs.h"
+#include "model/scene/core/IPreferences.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "mfcext/CmdDispatch.h"
 

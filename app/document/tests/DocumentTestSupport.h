@@ -8,8 +8,8 @@
 
 #include "platform/mfc/CDialog.h"
 #include "platform/mfc/CWinApp.h"
-#include "platform/win/Module.h"
-#include "platform/win/Prompter.h"
+#include "platform/win/modules/Module.h"
+#include "platform/win/window/Prompter.h"
 
 namespace doctest_support {
 

@@ -3,7 +3,7 @@
 #include "DocumentFixture.h"
 #include "common/MInternalUnits.h"
 #include "common/MUserUnit.h"
-#include "model/operations/DocumentOperations.h"
+#include "model/operations/commands/DocumentOperations.h"
 
 using namespace doctest_support;
 

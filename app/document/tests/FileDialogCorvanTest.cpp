@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "document/DocumentPreferences.h"
-#include "document/FileDialogCorvan.h"
+#include "document/dialogs/FileDialogCorvan.h"
 #include "platform/tests/TempFolder.h"
-#include "platform/win/Prompter.h"
+#include "platform/win/window/Prompter.h"
 #include "ui/preferences/CPreferencesRP.h"
 
 namespace {

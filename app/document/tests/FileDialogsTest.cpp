@@ -1,10 +1,10 @@
 #include <filesystem>
 
 #include "DocumentFixture.h"
-#include "document/FileDialogs.h"
-#include "document/PreviewFileDialog.h"
-#include "model/operations/PartOperationServices.h"
-#include "platform/win/SystemFacts.h"
+#include "document/dialogs/FileDialogs.h"
+#include "document/dialogs/PreviewFileDialog.h"
+#include "model/operations/parts/PartOperationServices.h"
+#include "platform/win/system/SystemFacts.h"
 
 using namespace doctest_support;
 using hvn::win::Prompter;

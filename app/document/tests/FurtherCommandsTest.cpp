@@ -3,11 +3,11 @@
 #include <map>
 
 #include "DocumentFixture.h"
-#include "document/FurtherCommands.h"
-#include "document/PlatformCommands.h"
+#include "document/commands/FurtherCommands.h"
+#include "document/commands/PlatformCommands.h"
 #include "machines/MSAXMachine.h"
-#include "model/operations/PartOperationServices.h"
-#include "model/scene/MachineLayer.h"
+#include "model/operations/parts/PartOperationServices.h"
+#include "model/scene/items/MachineLayer.h"
 #include "platform/mfc/CCmdTarget.h"
 
 namespace {

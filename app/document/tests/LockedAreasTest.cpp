@@ -3,9 +3,9 @@
 
 #include "DocumentFixture.h"
 #include "common/MInternalUnits.h"
-#include "document/LockedAreas.h"
-#include "model/operations/MemoryStates.h"
-#include "model/scene/StlMarking.h"
+#include "document/commands/LockedAreas.h"
+#include "model/operations/manager/MemoryStates.h"
+#include "model/scene/parts/StlMarking.h"
 
 using namespace doctest_support;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "document/GuiProfileCorvan.h"
-#include "document/PartPropertiesSelectDialog.h"
+#include "document/dialogs/PartPropertiesSelectDialog.h"
 #include "platform/mfc/CCmdTarget.h"
 
 namespace {

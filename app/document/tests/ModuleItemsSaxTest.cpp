@@ -3,14 +3,14 @@
 #include <map>
 
 #include "ProjectTestSupport.h"
-#include "document/ModuleItemsSax.h"
-#include "document/ProjectContexts.h"
-#include "document/ProjectFile.h"
-#include "document/ProjectInformation.h"
-#include "model/scene/Application.h"
-#include "model/scene/DataSet.h"
-#include "model/scene/Database.h"
-#include "model/scene/MachineLayer.h"
+#include "document/project/ModuleItemsSax.h"
+#include "document/project/ProjectContexts.h"
+#include "document/project/ProjectFile.h"
+#include "document/project/ProjectInformation.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/items/MachineLayer.h"
 #include "xmlpersist/MSAXWriter.h"
 
 using namespace CorvanCore;

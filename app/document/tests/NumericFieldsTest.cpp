@@ -7,11 +7,11 @@
 #include <string>
 
 #include "DocumentTestSupport.h"
-#include "document/NumericFields.h"
+#include "document/dialogs/NumericFields.h"
 #include "platform/mfc/AfxException.h"
 #include "platform/mfc/CWinApp.h"
-#include "platform/win/Controls.h"
-#include "platform/win/Prompter.h"
+#include "platform/win/controls/Controls.h"
+#include "platform/win/window/Prompter.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 #include "DocumentFixture.h"
 #include "common/MInternalUnits.h"
 #include "common/MUserUnit.h"
-#include "document/PartColumns.h"
+#include "document/parts/PartColumns.h"
 #include "kernel/mesh/core/MStlBase.h"
-#include "model/operations/PartOperationServices.h"
+#include "model/operations/parts/PartOperationServices.h"
 
 using namespace doctest_support;
 

@@ -1,13 +1,13 @@
 #include <filesystem>
 
 #include "DocumentFixture.h"
-#include "base/MTag.h"
-#include "common/MFileMemory.h"
-#include "document/CvxExport.h"
-#include "document/PartContainer.h"
-#include "model/operations/SectionExport.h"
+#include "base/files/MTag.h"
+#include "common/files/MFileMemory.h"
+#include "document/parts/CvxExport.h"
+#include "document/parts/PartContainer.h"
+#include "model/operations/commands/SectionExport.h"
 #include "kernel/mesh/core/MStlBase.h"
-#include "model/scene/Material.h"
+#include "model/scene/items/Material.h"
 #include "visual/PartContainerImage.h"
 
 using namespace doctest_support;

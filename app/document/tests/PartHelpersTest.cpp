@@ -4,12 +4,12 @@
 #include <limits>
 
 #include "DocumentFixture.h"
-#include "document/CommandStatus.h"
-#include "document/PartHelpers.h"
+#include "document/commands/CommandStatus.h"
+#include "document/parts/PartHelpers.h"
 #include "kernel/mesh/core/MStlBase.h"
-#include "model/operations/DocumentOperations.h"
-#include "model/scene/Group.h"
-#include "model/scene/StlMarking.h"
+#include "model/operations/commands/DocumentOperations.h"
+#include "model/scene/items/Group.h"
+#include "model/scene/parts/StlMarking.h"
 
 using namespace doctest_support;
 

@@ -2,10 +2,10 @@
 #include <limits>
 
 #include "DocumentFixture.h"
-#include "document/Confirmers.h"
-#include "document/PartDialogs.h"
+#include "document/parts/Confirmers.h"
+#include "document/dialogs/PartDialogs.h"
 #include "kernel/mesh/core/MStlBase.h"
-#include "model/scene/PropertyCollection.h"
+#include "model/scene/core/PropertyCollection.h"
 
 using namespace doctest_support;
 using hvn::win::Prompter;

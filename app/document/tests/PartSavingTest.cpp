@@ -8,11 +8,11 @@
 
 #include "DocumentFixture.h"
 #include "ProjectTestSupport.h"
-#include "document/DocumentProjects.h"
-#include "document/PartSaving.h"
-#include "document/ProjectInformation.h"
+#include "document/project/DocumentProjects.h"
+#include "document/parts/PartSaving.h"
+#include "document/project/ProjectInformation.h"
 #include "kernel/mesh/core/MStlBase.h"
-#include "model/scene/UniquePart.h"
+#include "model/scene/parts/UniquePart.h"
 #include "platform/win/CodePage.h"
 
 using namespace doctest_support;

@@ -6,9 +6,9 @@
 #include "DocumentTestSupport.h"
 #include "PartSelectTestSupport.h"
 #include "ProjectTestSupport.h"
-#include "document/PartSelectDialog.h"
-#include "platform/win/CommCtrl.h"
-#include "platform/win/Input.h"
+#include "document/dialogs/PartSelectDialog.h"
+#include "platform/win/controls/CommCtrl.h"
+#include "platform/win/window/Input.h"
 
 using hvn::win::Prompter;
 using partselect_support::ClickCell;

@@ -1,9 +1,9 @@
 #pragma once
 // Clicks on the part selection dialog's list as a user makes them.
-#include "document/PartSelectDialog.h"
-#include "platform/win/CommCtrl.h"
-#include "platform/win/Input.h"
-#include "platform/win/Window.h"
+#include "document/dialogs/PartSelectDialog.h"
+#include "platform/win/controls/CommCtrl.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/window/Window.h"
 
 namespace partselect_support {
 

@@ -4,8 +4,8 @@
 
 #include "ProjectTestSupport.h"
 #include "common/MUserUnit.h"
-#include "document/PartSizeConfirmation.h"
-#include "document/StlFileToPart.h"
+#include "document/parts/PartSizeConfirmation.h"
+#include "document/parts/StlFileToPart.h"
 #include "kernel/mesh/core/MStlBase.h"
 
 using Confirmers::WrongUnitsAuto;

@@ -5,9 +5,9 @@
 #include <sstream>
 
 #include "DocumentFixture.h"
-#include "document/PartingPlanes.h"
-#include "document/ToolingFiles.h"
-#include "platform/win/Prompter.h"
+#include "document/tooling/PartingPlanes.h"
+#include "document/tooling/ToolingFiles.h"
+#include "platform/win/window/Prompter.h"
 
 namespace {
 

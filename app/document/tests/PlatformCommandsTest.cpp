@@ -4,16 +4,16 @@
 #include <set>
 
 #include "DocumentFixture.h"
-#include "document/LockedAreas.h"
-#include "document/PlatformCommands.h"
+#include "document/commands/LockedAreas.h"
+#include "document/commands/PlatformCommands.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "machines/MSAXMachine.h"
-#include "model/operations/Operation.h"
-#include "model/scene/History.h"
-#include "model/scene/IPreferences.h"
-#include "model/scene/MachineLayer.h"
+#include "model/operations/undo/Operation.h"
+#include "model/scene/database/History.h"
+#include "model/scene/core/IPreferences.h"
+#include "model/scene/items/MachineLayer.h"
 #include "platform/mfc/CCmdTarget.h"
-#include "platform/win/Prompter.h"
+#include "platform/win/window/Prompter.h"
 
 namespace {
 

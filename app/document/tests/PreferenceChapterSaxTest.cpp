@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "ProjectTestSupport.h"
-#include "document/PreferenceChapterSax.h"
-#include "xmlpersist/PreferenceTree.h"
+#include "document/project/PreferenceChapterSax.h"
+#include "xmlpersist/xml/PreferenceTree.h"
 
 namespace {
 

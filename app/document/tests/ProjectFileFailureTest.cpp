@@ -3,12 +3,12 @@
 #include <filesystem>
 
 #include "ProjectTestSupport.h"
-#include "document/ProjectContexts.h"
-#include "document/ProjectDatabaseSax.h"
-#include "document/ProjectFile.h"
-#include "model/scene/Application.h"
-#include "model/scene/DataSet.h"
-#include "model/scene/Database.h"
+#include "document/project/ProjectContexts.h"
+#include "document/project/ProjectDatabaseSax.h"
+#include "document/project/ProjectFile.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
 #include "xmlpersist/MSAXWriter.h"
 
 using namespace CorvanCore;

@@ -5,14 +5,14 @@
 
 #include "ProjectTestSupport.h"
 #include "document/CorvanDoc.h"
-#include "document/ProjectContexts.h"
-#include "document/ProjectDatabaseSax.h"
-#include "document/ProjectFile.h"
-#include "document/ProjectInformation.h"
-#include "model/scene/Application.h"
-#include "model/scene/DataSet.h"
-#include "model/scene/Database.h"
-#include "model/scene/UniquePart.h"
+#include "document/project/ProjectContexts.h"
+#include "document/project/ProjectDatabaseSax.h"
+#include "document/project/ProjectFile.h"
+#include "document/project/ProjectInformation.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/UniquePart.h"
 #include "xmlpersist/MSAXWriter.h"
 
 using namespace CorvanCore;

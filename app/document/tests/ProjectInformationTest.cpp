@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ProjectTestSupport.h"
-#include "document/ProjectInformation.h"
+#include "document/project/ProjectInformation.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
-#include "model/scene/Part.h"
+#include "model/scene/parts/Part.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
-#include "platform/win/Paths.h"
-#include "platform/win/Prompter.h"
-#include "platform/win/Registry.h"
+#include "platform/win/files/Paths.h"
+#include "platform/win/window/Prompter.h"
+#include "platform/win/files/Registry.h"
 #include "xmlpersist/MSAXReader.h"
 
 namespace projecttest {

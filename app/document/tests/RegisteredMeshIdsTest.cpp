@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "document/RegisteredMeshIds.h"
+#include "document/parts/RegisteredMeshIds.h"
 
 TEST(RegisteredMeshIds, IdsGrowAndRecordsOutliveTheirMeshWhileHeld)
 {

@@ -3,8 +3,8 @@
 #include "document/RepairServices.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
-#include "kernel/repair/MStlBaseOperatorFixerProfile.h"
-#include "model/operations/PartOperationServices.h"
+#include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
+#include "model/operations/parts/PartOperationServices.h"
 
 namespace {
 

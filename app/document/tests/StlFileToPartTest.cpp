@@ -4,8 +4,8 @@
 
 #include "ProjectTestSupport.h"
 #include "common/MUserUnit.h"
-#include "document/ProjectInformation.h"
-#include "document/StlFileToPart.h"
+#include "document/project/ProjectInformation.h"
+#include "document/parts/StlFileToPart.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
 

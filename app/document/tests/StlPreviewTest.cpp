@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "DocumentFixture.h"
-#include "document/StlPreview.h"
-#include "model/scene/ViewPoint.h"
+#include "document/dialogs/StlPreview.h"
+#include "model/scene/database/ViewPoint.h"
 #include "platform/tests/TempFolder.h"
 
 namespace {

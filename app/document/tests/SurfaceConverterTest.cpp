@@ -7,11 +7,11 @@
 #include <string>
 
 #include "document/DocumentPreferences.h"
-#include "document/SurfaceConverter.h"
+#include "document/parts/SurfaceConverter.h"
 #include "platform/tests/TempFolder.h"
-#include "platform/win/Paths.h"
-#include "platform/win/Process.h"
-#include "platform/win/Registry.h"
+#include "platform/win/files/Paths.h"
+#include "platform/win/system/Process.h"
+#include "platform/win/files/Registry.h"
 #include "ui/preferences/CPreferencesRP.h"
 
 namespace {

@@ -4,11 +4,11 @@
 #include <iterator>
 
 #include "DocumentFixture.h"
-#include "base/MTag.h"
-#include "common/MFileName.h"
-#include "document/ToolingFiles.h"
+#include "base/files/MTag.h"
+#include "common/files/MFileName.h"
+#include "document/tooling/ToolingFiles.h"
 #include "kernel/mesh/core/MStlBase.h"
-#include "platform/win/Prompter.h"
+#include "platform/win/window/Prompter.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "document/ViewRulers.h"
-#include "platform/win/GdiText.h"
+#include "platform/win/gdi/GdiText.h"
 
 using namespace ViewRulers;
 

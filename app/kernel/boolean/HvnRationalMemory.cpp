@@ -1,4 +1,4 @@
-#include "kernel/boolean/HvnRationalMemory.h"
+#include "kernel/boolean/numbers/HvnRationalMemory.h"
 
 namespace HvnRational {
 

@@ -1,4 +1,4 @@
-#include "kernel/boolean/MStlShellJoiner.h"
+#include "kernel/boolean/operator/MStlShellJoiner.h"
 
 #include <algorithm>
 #include <array>

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "kernel/boolean/HvnRationalMemory.h"
-#include "kernel/boolean/MrtRationalStlPoint.h"
+#include "kernel/boolean/numbers/HvnRationalMemory.h"
+#include "kernel/boolean/numbers/MrtRationalStlPoint.h"
 
 struct MStlTriangle;
 struct MrtIntersectionEdge;

@@ -1,4 +1,4 @@
-#include "kernel/boolean/MrtConstraintTriangulator.h"
+#include "kernel/boolean/arrangement/MrtConstraintTriangulator.h"
 
 #include <algorithm>
 #include <array>
@@ -9,13 +9,13 @@
 #include <tuple>
 
 #include "kernel/mesh/elements/MStlElements.h"
-#include "kernel/boolean/MrtConstructions.h"
-#include "kernel/boolean/MrtCoplanarPair.h"
-#include "kernel/boolean/MrtIntersectionContext.h"
-#include "kernel/boolean/MrtPlanarGraph.h"
-#include "kernel/boolean/MrtPredicates.h"
-#include "kernel/boolean/MrtRationalStl.h"
-#include "kernel/boolean/MrtTrianglePair.h"
+#include "kernel/boolean/arrangement/MrtConstructions.h"
+#include "kernel/boolean/arrangement/MrtCoplanarPair.h"
+#include "kernel/boolean/arrangement/MrtIntersectionContext.h"
+#include "kernel/boolean/arrangement/MrtPlanarGraph.h"
+#include "kernel/boolean/arrangement/MrtPredicates.h"
+#include "kernel/boolean/numbers/MrtRationalStl.h"
+#include "kernel/boolean/arrangement/MrtTrianglePair.h"
 
 namespace {
 

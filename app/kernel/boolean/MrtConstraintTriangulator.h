@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "kernel/boolean/MrtContactSweep.h"
+#include "kernel/boolean/arrangement/MrtContactSweep.h"
 
 class MrtPlanarGraph;
 class MrtIntersectionContext;

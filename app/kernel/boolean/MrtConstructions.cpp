@@ -1,8 +1,8 @@
-#include "kernel/boolean/MrtConstructions.h"
+#include "kernel/boolean/arrangement/MrtConstructions.h"
 
 #include "kernel/mesh/elements/MStlElements.h"
-#include "kernel/boolean/MrtHomogeneousPoint.h"
-#include "kernel/boolean/MrtPredicates.h"
+#include "kernel/boolean/numbers/MrtHomogeneousPoint.h"
+#include "kernel/boolean/arrangement/MrtPredicates.h"
 
 namespace {
 

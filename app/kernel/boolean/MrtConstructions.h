@@ -4,8 +4,8 @@
 // temporary goes back to the pool, also when an allocation failure unwinds.
 #include <memory>
 
-#include "kernel/boolean/MrtGraphPlane.h"
-#include "kernel/boolean/MrtRationalStlPoint.h"
+#include "kernel/boolean/arrangement/MrtGraphPlane.h"
+#include "kernel/boolean/numbers/MrtRationalStlPoint.h"
 
 struct MStlPoint;
 

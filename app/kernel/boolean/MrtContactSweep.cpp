@@ -1,11 +1,11 @@
-#include "kernel/boolean/MrtContactSweep.h"
+#include "kernel/boolean/arrangement/MrtContactSweep.h"
 
 #include <algorithm>
 #include <iterator>
 #include <set>
 #include <stdexcept>
 
-#include "kernel/boolean/MrtPredicates.h"
+#include "kernel/boolean/arrangement/MrtPredicates.h"
 
 // Bottom to top across the sweep line just after the current event; a point is equivalent
 // to the segments that contain it.

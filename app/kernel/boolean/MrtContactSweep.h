@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "kernel/boolean/HvnRationalMemory.h"
-#include "kernel/boolean/MrtConstraint.h"
-#include "kernel/boolean/MrtGraphPlane.h"
-#include "kernel/boolean/MrtRationalStlPoint.h"
+#include "kernel/boolean/numbers/HvnRationalMemory.h"
+#include "kernel/boolean/arrangement/MrtConstraint.h"
+#include "kernel/boolean/arrangement/MrtGraphPlane.h"
+#include "kernel/boolean/numbers/MrtRationalStlPoint.h"
 
 // The constraints that leave a point (whose first end it is) and those that enter it, with
 // the point's constraint point.

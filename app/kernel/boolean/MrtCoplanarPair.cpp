@@ -1,4 +1,4 @@
-#include "kernel/boolean/MrtCoplanarPair.h"
+#include "kernel/boolean/arrangement/MrtCoplanarPair.h"
 
 #include <algorithm>
 #include <memory>
@@ -6,11 +6,11 @@
 #include <utility>
 
 #include "kernel/mesh/elements/MStlElements.h"
-#include "kernel/boolean/MrtConstraint.h"
-#include "kernel/boolean/MrtIntersectionContext.h"
-#include "kernel/boolean/MrtConstructions.h"
-#include "kernel/boolean/MrtPlanarGraph.h"
-#include "kernel/boolean/MrtPredicates.h"
+#include "kernel/boolean/arrangement/MrtConstraint.h"
+#include "kernel/boolean/arrangement/MrtIntersectionContext.h"
+#include "kernel/boolean/arrangement/MrtConstructions.h"
+#include "kernel/boolean/arrangement/MrtPlanarGraph.h"
+#include "kernel/boolean/arrangement/MrtPredicates.h"
 
 namespace {
 

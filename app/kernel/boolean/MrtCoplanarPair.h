@@ -4,8 +4,8 @@
 // points of two edges are rational.
 #include <memory>
 
-#include "kernel/boolean/MrtGraphPlane.h"
-#include "kernel/boolean/MrtRationalStlPoint.h"
+#include "kernel/boolean/arrangement/MrtGraphPlane.h"
+#include "kernel/boolean/numbers/MrtRationalStlPoint.h"
 
 struct MStlPoint;
 class MrtPlanarGraph;

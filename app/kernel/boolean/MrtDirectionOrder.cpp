@@ -1,4 +1,4 @@
-#include "kernel/boolean/MrtDirectionOrder.h"
+#include "kernel/boolean/labels/MrtDirectionOrder.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "kernel/boolean/MrtHomogeneousPoint.h"
+#include "kernel/boolean/numbers/MrtHomogeneousPoint.h"
 
-#include "kernel/boolean/MrtRationalStlPoint.h"
+#include "kernel/boolean/numbers/MrtRationalStlPoint.h"
 
 MrtHomogeneousPoint::MrtHomogeneousPoint(const MrtRationalStlPoint& p)
 {

@@ -3,7 +3,7 @@
 // integer point gets new one-limb values (W = 1) that the form holds in itself.
 #include <cstdint>
 
-#include "kernel/boolean/MrtLongInteger.h"
+#include "kernel/boolean/numbers/MrtLongInteger.h"
 
 class MrtRationalStlPoint;
 

@@ -1,9 +1,9 @@
-#include "kernel/boolean/MrtIntersectionContext.h"
+#include "kernel/boolean/arrangement/MrtIntersectionContext.h"
 
 #include <stdexcept>
 
 #include "kernel/mesh/elements/MStlElements.h"
-#include "kernel/boolean/MrtRationalStl.h"
+#include "kernel/boolean/numbers/MrtRationalStl.h"
 
 MrtIntersectionEdge::MrtIntersectionEdge(MrtRationalStlPoint* first_, MrtRationalStlPoint* second_,
                                          uint8_t lowOperand_, uint8_t highOperand_)

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "stdbase/MDataMask.h"
-#include "kernel/boolean/HvnRationalMemory.h"
-#include "kernel/boolean/MrtRationalStlPoint.h"
+#include "kernel/boolean/numbers/HvnRationalMemory.h"
+#include "kernel/boolean/numbers/MrtRationalStlPoint.h"
 #include "kernel/mesh/elements/MStlElements.h"
 
 struct MStlPoint;

@@ -1,10 +1,10 @@
-#include "kernel/boolean/MrtLongInteger.h"
+#include "kernel/boolean/numbers/MrtLongInteger.h"
 
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
-#include "kernel/boolean/HvnRationalMemory.h"
+#include "kernel/boolean/numbers/HvnRationalMemory.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "kernel/boolean/MrtOperandSet.h"
+#include "kernel/boolean/sweep/MrtOperandSet.h"
 
 #include <algorithm>
 

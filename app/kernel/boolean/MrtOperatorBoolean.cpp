@@ -1,19 +1,19 @@
-#include "kernel/boolean/MrtOperatorBoolean.h"
+#include "kernel/boolean/operator/MrtOperatorBoolean.h"
 
 #include <algorithm>
 #include <atomic>
 #include <new>
 
-#include "common/ProgressReporter.h"
+#include "common/progress/ProgressReporter.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
-#include "kernel/boolean/MrtConstraintTriangulator.h"
-#include "kernel/boolean/MrtPlanarGraph.h"
-#include "kernel/boolean/MrtPredicates.h"
-#include "kernel/boolean/MrtRationalStlTriangle.h"
-#include "kernel/boolean/MrtTrianglePair.h"
-#include "kernel/boolean/MrtTriangleSweep.h"
-#include "kernel/geometry/RobustPredicates.h"
+#include "kernel/boolean/arrangement/MrtConstraintTriangulator.h"
+#include "kernel/boolean/arrangement/MrtPlanarGraph.h"
+#include "kernel/boolean/arrangement/MrtPredicates.h"
+#include "kernel/boolean/numbers/MrtRationalStlTriangle.h"
+#include "kernel/boolean/arrangement/MrtTrianglePair.h"
+#include "kernel/boolean/sweep/MrtTriangleSweep.h"
+#include "kernel/geometry/predicates/RobustPredicates.h"
 #include "kernel/mesh/core/MStlBaseMasks.h"
 #include "kernel/mesh/elements/MStlScratchClaim.h"
 #include "kernel/mesh/features/MStlSurfaceMap.h"

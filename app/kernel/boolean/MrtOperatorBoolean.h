@@ -16,11 +16,11 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "kernel/boolean/HvnRationalMemory.h"
-#include "kernel/boolean/MrtIntersectionContext.h"
-#include "kernel/boolean/MrtOperandSet.h"
-#include "kernel/boolean/MrtRationalStl.h"
-#include "kernel/boolean/MrtSweepOrder.h"
+#include "kernel/boolean/numbers/HvnRationalMemory.h"
+#include "kernel/boolean/arrangement/MrtIntersectionContext.h"
+#include "kernel/boolean/sweep/MrtOperandSet.h"
+#include "kernel/boolean/numbers/MrtRationalStl.h"
+#include "kernel/boolean/sweep/MrtSweepOrder.h"
 
 class IProgressDelegate;
 class IncrementalProgressReporter;

@@ -1,8 +1,8 @@
-#include "kernel/boolean/MrtOperatorCanBeBooleaned.h"
+#include "kernel/boolean/operator/MrtOperatorCanBeBooleaned.h"
 
 #include <vector>
 
-#include "kernel/geometry/BoxTree.h"
+#include "kernel/geometry/trees/BoxTree.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/mesh/elements/MStlEdgeQuery.h"

@@ -4,7 +4,7 @@
 // triangles running each way) stop it. A closed, consistently oriented mesh crosses
 // itself harmlessly or not at all and can be booleaned.
 #include <set>
-#include "kernel/boolean/MrtOperatorMarkIntersections.h"
+#include "kernel/boolean/operator/MrtOperatorMarkIntersections.h"
 
 class MrtOperatorCanBeBooleaned : public MrtOperatorMarkIntersections {
 public:

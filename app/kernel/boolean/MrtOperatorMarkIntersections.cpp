@@ -1,10 +1,10 @@
-#include "kernel/boolean/MrtOperatorMarkIntersections.h"
+#include "kernel/boolean/operator/MrtOperatorMarkIntersections.h"
 
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
-#include "kernel/boolean/MrtConstraint.h"
-#include "kernel/boolean/MrtPlanarGraph.h"
-#include "kernel/boolean/MrtPredicates.h"
+#include "kernel/boolean/arrangement/MrtConstraint.h"
+#include "kernel/boolean/arrangement/MrtPlanarGraph.h"
+#include "kernel/boolean/arrangement/MrtPredicates.h"
 #include "kernel/mesh/core/MStlBaseMasks.h"
 
 MrtOperatorMarkIntersections::MrtOperatorMarkIntersections()

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "stdbase/MDataMask.h"
-#include "kernel/boolean/MrtOperatorBoolean.h"
+#include "kernel/boolean/operator/MrtOperatorBoolean.h"
 
 class MrtOperatorMarkIntersections : public MrtOperatorBoolean {
 public:

@@ -1,11 +1,11 @@
-#include "kernel/boolean/MrtPlanarGraph.h"
+#include "kernel/boolean/arrangement/MrtPlanarGraph.h"
 
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
 
 #include "kernel/mesh/elements/MStlElements.h"
-#include "kernel/boolean/MrtPredicates.h"
+#include "kernel/boolean/arrangement/MrtPredicates.h"
 
 MrtPlanarGraph::MrtPlanarGraph(MStlTriangle* triangle) : m_triangle(triangle)
 {

@@ -7,9 +7,9 @@
 #include <map>
 #include <vector>
 
-#include "kernel/boolean/HvnRationalMemory.h"
-#include "kernel/boolean/MrtConstraint.h"
-#include "kernel/boolean/MrtGraphPlane.h"
+#include "kernel/boolean/numbers/HvnRationalMemory.h"
+#include "kernel/boolean/arrangement/MrtConstraint.h"
+#include "kernel/boolean/arrangement/MrtGraphPlane.h"
 
 struct MStlTriangle;
 

@@ -1,13 +1,13 @@
-#include "kernel/boolean/MrtPredicates.h"
+#include "kernel/boolean/arrangement/MrtPredicates.h"
 
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
 #include "kernel/mesh/elements/MStlElements.h"
-#include "kernel/boolean/MrtConstraint.h"
-#include "kernel/boolean/MrtHomogeneousPoint.h"
-#include "kernel/boolean/MrtRationalStlPoint.h"
+#include "kernel/boolean/arrangement/MrtConstraint.h"
+#include "kernel/boolean/numbers/MrtHomogeneousPoint.h"
+#include "kernel/boolean/numbers/MrtRationalStlPoint.h"
 
 namespace {
 

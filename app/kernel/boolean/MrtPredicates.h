@@ -3,7 +3,7 @@
 // the order of two constraints across the sweep line; small exact helpers on mesh points.
 #include <cstdint>
 
-#include "kernel/boolean/MrtGraphPlane.h"
+#include "kernel/boolean/arrangement/MrtGraphPlane.h"
 
 struct MStlPoint;
 struct MStlTriangle;

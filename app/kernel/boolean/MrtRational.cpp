@@ -1,4 +1,4 @@
-#include "kernel/boolean/MrtRational.h"
+#include "kernel/boolean/numbers/MrtRational.h"
 
 #include <bit>
 #include <cfloat>
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "kernel/boolean/MrtLongInteger.h"
+#include "kernel/boolean/numbers/MrtLongInteger.h"
 
 namespace {
 

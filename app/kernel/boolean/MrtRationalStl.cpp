@@ -1,4 +1,4 @@
-#include "kernel/boolean/MrtRationalStl.h"
+#include "kernel/boolean/numbers/MrtRationalStl.h"
 
 #include <stdexcept>
 

@@ -5,10 +5,10 @@
 #include <set>
 
 #include "stdbase/MDataMask.h"
-#include "kernel/boolean/HvnRationalMemory.h"
-#include "kernel/boolean/MrtRationalStlPoint.h"
-#include "kernel/boolean/MrtRationalStlTriangle.h"
-#include "kernel/boolean/SingleList.h"
+#include "kernel/boolean/numbers/HvnRationalMemory.h"
+#include "kernel/boolean/numbers/MrtRationalStlPoint.h"
+#include "kernel/boolean/numbers/MrtRationalStlTriangle.h"
+#include "kernel/boolean/numbers/SingleList.h"
 
 struct MStlPoint;
 struct MStlTriangle;

@@ -1,9 +1,9 @@
-#include "kernel/boolean/MrtRationalStlPoint.h"
+#include "kernel/boolean/numbers/MrtRationalStlPoint.h"
 
 #include <cstring>
 
 #include "kernel/mesh/elements/MStlElements.h"
-#include "kernel/boolean/MrtRational.h"
+#include "kernel/boolean/numbers/MrtRational.h"
 
 MrtRationalStlPoint::~MrtRationalStlPoint()
 {

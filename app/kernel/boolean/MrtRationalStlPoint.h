@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <set>
 
-#include "kernel/boolean/HvnRationalMemory.h"
-#include "kernel/boolean/MrtLongInteger.h"
-#include "kernel/boolean/SingleList.h"
+#include "kernel/boolean/numbers/HvnRationalMemory.h"
+#include "kernel/boolean/numbers/MrtLongInteger.h"
+#include "kernel/boolean/numbers/SingleList.h"
 
 struct MStlPoint;
 class MrtRationalStlTriangle;

@@ -1,4 +1,4 @@
-#include "kernel/boolean/MrtRationalStlTriangle.h"
+#include "kernel/boolean/numbers/MrtRationalStlTriangle.h"
 
 #include "kernel/mesh/elements/MStlElements.h"
 

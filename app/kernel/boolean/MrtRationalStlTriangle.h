@@ -2,7 +2,7 @@
 // An exact triangle of a boolean run: a piece of a cut triangle or a whole input triangle.
 #include <cstdint>
 
-#include "kernel/boolean/HvnRationalMemory.h"
+#include "kernel/boolean/numbers/HvnRationalMemory.h"
 
 struct MStlTriangle;
 class MrtRationalStlPoint;

@@ -1,11 +1,11 @@
-#include "kernel/boolean/MrtSelfUnionPreparation.h"
+#include "kernel/boolean/operator/MrtSelfUnionPreparation.h"
 
 #include <set>
 
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
-#include "kernel/boolean/MrtOperatorBoolean.h"
-#include "kernel/boolean/MrtPredicates.h"
+#include "kernel/boolean/operator/MrtOperatorBoolean.h"
+#include "kernel/boolean/arrangement/MrtPredicates.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "kernel/boolean/MrtSweepOrder.h"
+#include "kernel/boolean/sweep/MrtSweepOrder.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kernel/mesh/elements/MStlElements.h"
-#include "kernel/boolean/MrtOperandSet.h"
+#include "kernel/boolean/sweep/MrtOperandSet.h"
 
 class MStlBase;
 class MrtPlanarGraph;

@@ -1,4 +1,4 @@
-#include "kernel/boolean/MrtTrianglePair.h"
+#include "kernel/boolean/arrangement/MrtTrianglePair.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -6,11 +6,11 @@
 
 #include "kernel/mesh/elements/MStlEdgeQuery.h"
 #include "kernel/mesh/elements/MStlElements.h"
-#include "kernel/boolean/MrtConstructions.h"
-#include "kernel/boolean/MrtCoplanarPair.h"
-#include "kernel/boolean/MrtIntersectionContext.h"
-#include "kernel/boolean/MrtPlanarGraph.h"
-#include "kernel/boolean/MrtPredicates.h"
+#include "kernel/boolean/arrangement/MrtConstructions.h"
+#include "kernel/boolean/arrangement/MrtCoplanarPair.h"
+#include "kernel/boolean/arrangement/MrtIntersectionContext.h"
+#include "kernel/boolean/arrangement/MrtPlanarGraph.h"
+#include "kernel/boolean/arrangement/MrtPredicates.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <set>
 
-#include "kernel/boolean/MrtGraphPlane.h"
-#include "kernel/boolean/MrtRationalStlPoint.h"
+#include "kernel/boolean/arrangement/MrtGraphPlane.h"
+#include "kernel/boolean/numbers/MrtRationalStlPoint.h"
 
 struct MStlPoint;
 struct MStlTriangle;

@@ -1,10 +1,10 @@
-#include "kernel/boolean/MrtTriangleSweep.h"
+#include "kernel/boolean/sweep/MrtTriangleSweep.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "kernel/mesh/elements/MStlElements.h"
-#include "kernel/boolean/MrtPlanarGraph.h"
+#include "kernel/boolean/arrangement/MrtPlanarGraph.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "kernel/boolean/MrtSweepOrder.h"
+#include "kernel/boolean/sweep/MrtSweepOrder.h"
 
 class MrtTriangleSweep {
 public:

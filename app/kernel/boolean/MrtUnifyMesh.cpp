@@ -1,9 +1,9 @@
-#include "kernel/boolean/MrtUnifyMesh.h"
+#include "kernel/boolean/operator/MrtUnifyMesh.h"
 
-#include "kernel/boolean/MrtOperandSet.h"
-#include "kernel/boolean/MrtOperatorBoolean.h"
-#include "kernel/boolean/MrtOperatorMarkIntersections.h"
-#include "kernel/boolean/MrtSelfUnionPreparation.h"
+#include "kernel/boolean/sweep/MrtOperandSet.h"
+#include "kernel/boolean/operator/MrtOperatorBoolean.h"
+#include "kernel/boolean/operator/MrtOperatorMarkIntersections.h"
+#include "kernel/boolean/operator/MrtSelfUnionPreparation.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
 

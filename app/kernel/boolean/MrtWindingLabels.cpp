@@ -1,4 +1,4 @@
-#include "kernel/boolean/MrtWindingLabels.h"
+#include "kernel/boolean/labels/MrtWindingLabels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,11 +7,11 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/mesh/queries/TriangleBoxTree.h"
-#include "kernel/boolean/MrtOperatorBoolean.h"
-#include "kernel/boolean/MrtPredicates.h"
-#include "kernel/boolean/MrtRational.h"
-#include "kernel/boolean/MrtRationalStlPoint.h"
-#include "kernel/boolean/MrtRationalStlTriangle.h"
+#include "kernel/boolean/operator/MrtOperatorBoolean.h"
+#include "kernel/boolean/arrangement/MrtPredicates.h"
+#include "kernel/boolean/numbers/MrtRational.h"
+#include "kernel/boolean/numbers/MrtRationalStlPoint.h"
+#include "kernel/boolean/numbers/MrtRationalStlTriangle.h"
 
 #ifdef _OPENMP
 #include <omp.h>

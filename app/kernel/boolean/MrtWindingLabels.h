@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "kernel/boolean/MrtDirectionOrder.h"
-#include "kernel/boolean/MrtLongInteger.h"
+#include "kernel/boolean/labels/MrtDirectionOrder.h"
+#include "kernel/boolean/numbers/MrtLongInteger.h"
 
 class MStlBase;
 struct MStlPoint;

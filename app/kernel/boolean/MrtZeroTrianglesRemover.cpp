@@ -1,4 +1,4 @@
-#include "kernel/boolean/MrtZeroTrianglesRemover.h"
+#include "kernel/boolean/operator/MrtZeroTrianglesRemover.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleHelpers.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
-#include "kernel/boolean/MrtPredicates.h"
+#include "kernel/boolean/arrangement/MrtPredicates.h"
 
 namespace {
 

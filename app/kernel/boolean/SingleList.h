@@ -2,7 +2,7 @@
 // A singly linked list of pool nodes, new elements at the head; the list owns its nodes.
 #include <utility>
 
-#include "kernel/boolean/HvnRationalMemory.h"
+#include "kernel/boolean/numbers/HvnRationalMemory.h"
 
 template <class T>
 class SingleListElement : public HvnRational::RationalMemObject {

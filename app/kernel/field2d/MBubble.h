@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 #include "kernel/field2d/M2dField.h"
-#include "kernel/geometry/MMinimiser.h"
+#include "kernel/geometry/solvers/MMinimiser.h"
 
 // A parameter of n doubles with the root-mean-square norm.
 class MFieldValues : public MTargetFunctionParameter {

@@ -2,14 +2,14 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include "common/MFile.h"
+#include "common/files/MFile.h"
 #include "common/MInternalUnits.h"
 #include "kernel/mesh/containers/MLittleEndian.h"
 #include "kernel/mesh/elements/MSAXTypedValues.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/features/MStlGraph.h"
 #include "kernel/formats/MStlFileIO.h"
-#include "kernel/geometry/MMTransform.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/storage/MStlCompact.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "kernel/mesh/elements/MStlIndexing.h"

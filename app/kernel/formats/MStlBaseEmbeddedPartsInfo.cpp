@@ -1,7 +1,7 @@
 #include "kernel/formats/MStlBaseEmbeddedPartsInfo.h"
 #include <algorithm>
 #include <limits>
-#include "common/MFile.h"
+#include "common/files/MFile.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlCloner.h"
 #include "kernel/formats/MStlFileIO.h"

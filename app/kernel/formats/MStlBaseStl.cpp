@@ -3,10 +3,10 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "common/MFile.h"
-#include "common/MFileName.h"
+#include "common/files/MFile.h"
+#include "common/files/MFileName.h"
 #include "common/MInternalUnits.h"
-#include "common/ProgressReporter.h"
+#include "common/progress/ProgressReporter.h"
 #include "kernel/formats/MStlFiles.h"
 #include "kernel/formats/MStlRawTriangleImport.h"
 #include "kernel/mesh/core/MStlBase.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include "common/MFile.h"
+#include "common/files/MFile.h"
 #include "common/MInternalUnits.h"
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <new>
-#include "common/MFile.h"
+#include "common/files/MFile.h"
 #include "kernel/mesh/containers/MLittleEndian.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlProgress.h"

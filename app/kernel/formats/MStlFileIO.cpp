@@ -5,8 +5,8 @@
 #include <mutex>
 #include <new>
 #include <stdexcept>
-#include "common/MFile.h"
-#include "common/MSwap.h"
+#include "common/files/MFile.h"
+#include "common/files/MSwap.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlBaseProperties.h"
 #include "kernel/mesh/elements/MStlIndexing.h"

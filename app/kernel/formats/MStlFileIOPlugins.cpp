@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <limits>
 #include <set>
-#include "common/MFile.h"
+#include "common/files/MFile.h"
 #include "kernel/mesh/tracking/MIDCardFileIO.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/tracking/MStlDependency.h"

@@ -2,7 +2,7 @@
 // IDs, named masks and face groups.
 #include <type_traits>
 #include <typeinfo>
-#include "common/MFile.h"
+#include "common/files/MFile.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/regions/MStlBaseFaceGroupInfo.h"
 #include "kernel/mesh/regions/MStlNamedMasks.h"

@@ -1,8 +1,8 @@
 // Geometry and attribute sections and the feature-tree records of the native mesh file.
 #include <algorithm>
 #include <cstring>
-#include "common/MFile.h"
-#include "common/MSwap.h"
+#include "common/files/MFile.h"
+#include "common/files/MSwap.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/features/MStlFeature.h"
 #include "kernel/mesh/regions/MStlMarkTriangles.h"

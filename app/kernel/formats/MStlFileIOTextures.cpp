@@ -6,7 +6,7 @@
 #include <new>
 #include <string>
 #include <vector>
-#include "common/MFile.h"
+#include "common/files/MFile.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlIndexScopes.h"
 #include "kernel/mesh/textures/MStlTexture.h"

@@ -4,14 +4,14 @@
 #include <memory>
 #include <new>
 #include <vector>
-#include "common/MFileMemory.h"
-#include "common/MString.h"
+#include "common/files/MFileMemory.h"
+#include "common/strings/MString.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/formats/MStlCompressor.h"
 #include "kernel/formats/MStlFileIO.h"
 #include "kernel/formats/MStlQuantized.h"
 #include "platform/win/Format.h"
-#include "xmlpersist/SAXCompression.h"
+#include "xmlpersist/zip/SAXCompression.h"
 
 namespace {
 

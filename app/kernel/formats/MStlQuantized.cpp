@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 #include <vector>
-#include "common/MFile.h"
+#include "common/files/MFile.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlProgress.h"
 #include "kernel/formats/MStlCompressedMeshBlock.h"

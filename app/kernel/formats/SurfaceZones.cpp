@@ -1,7 +1,7 @@
 #include "kernel/formats/SurfaceZones.h"
 #include <limits>
 #include <vector>
-#include "common/MFile.h"
+#include "common/files/MFile.h"
 #include "kernel/mesh/containers/MLittleEndian.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlCloner.h"

@@ -1,7 +1,7 @@
-#include "kernel/geometry/AxisLetters.h"
+#include "kernel/geometry/transforms/AxisLetters.h"
 
 #include <cwctype>
-#include "kernel/geometry/MMFloatTransform.h"
+#include "kernel/geometry/transforms/MMFloatTransform.h"
 
 namespace {
 // The opposite letter (upper case), or 0 for a character that names no direction.

@@ -1,4 +1,4 @@
-#include "kernel/geometry/BoxOverlap.h"
+#include "kernel/geometry/trees/BoxOverlap.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 // Overlap of two boxes when the second is placed by a transformation: the pruning test of
 // tree-against-tree queries.
-#include "kernel/geometry/MMTransform.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 
 // Boxes as six doubles: x min, x max, y min, y max, z min, z max. True when box B, mapped
 // by the transform (an affine map), overlaps box A; touching counts as overlapping. The

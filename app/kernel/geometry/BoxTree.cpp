@@ -1,4 +1,4 @@
-#include "kernel/geometry/BoxTree.h"
+#include "kernel/geometry/trees/BoxTree.h"
 
 #include <algorithm>
 #include <stdexcept>

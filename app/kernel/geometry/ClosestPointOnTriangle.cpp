@@ -1,4 +1,4 @@
-#include "kernel/geometry/ClosestPointOnTriangle.h"
+#include "kernel/geometry/predicates/ClosestPointOnTriangle.h"
 
 #include <cmath>
 #include "kernel/geometry/VectorMath.h"

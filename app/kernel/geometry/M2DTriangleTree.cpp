@@ -1,4 +1,4 @@
-#include "kernel/geometry/M2DTriangleTree.h"
+#include "kernel/geometry/trees/M2DTriangleTree.h"
 #include <cmath>
 
 namespace MeshQueries {

@@ -1,6 +1,6 @@
-#include "kernel/geometry/MMArc.h"
+#include "kernel/geometry/shapes/MMArc.h"
 
-#include "kernel/geometry/MMTransform.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/geometry/VectorMath.h"
 
 #include <algorithm>

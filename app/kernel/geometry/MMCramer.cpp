@@ -1,4 +1,4 @@
-#include "kernel/geometry/MMCramer.h"
+#include "kernel/geometry/solvers/MMCramer.h"
 
 #include <utility>
 

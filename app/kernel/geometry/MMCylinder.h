@@ -1,7 +1,7 @@
 #pragma once
 // A cylinder as its axis segment (start and end point) and its radius, as the fitting
 // and picking tools hand it on.
-#include "kernel/geometry/MMLine.h"
+#include "kernel/geometry/shapes/MMLine.h"
 
 class MMCylinder {
 public:

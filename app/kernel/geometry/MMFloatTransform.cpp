@@ -1,7 +1,7 @@
-#include "kernel/geometry/MMFloatTransform.h"
+#include "kernel/geometry/transforms/MMFloatTransform.h"
 
-#include "kernel/geometry/MatrixSolvers.h"
-#include "kernel/geometry/MMTransform.h"
+#include "kernel/geometry/solvers/MatrixSolvers.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/geometry/VectorMath.h"
 
 #include <algorithm>

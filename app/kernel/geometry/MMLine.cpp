@@ -1,4 +1,4 @@
-#include "kernel/geometry/MMLine.h"
+#include "kernel/geometry/shapes/MMLine.h"
 
 MMPoint3d<double> LineDirection(const MMLine& line)
 {

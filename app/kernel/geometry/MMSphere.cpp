@@ -1,8 +1,8 @@
-#include "kernel/geometry/MMSphere.h"
+#include "kernel/geometry/shapes/MMSphere.h"
 
-#include "kernel/geometry/MatrixSolvers.h"
-#include "kernel/geometry/MMArc.h"
-#include "kernel/geometry/MMTransform.h"
+#include "kernel/geometry/solvers/MatrixSolvers.h"
+#include "kernel/geometry/shapes/MMArc.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/geometry/VectorMath.h"
 
 #include <cmath>

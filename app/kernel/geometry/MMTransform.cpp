@@ -1,9 +1,9 @@
-#include "kernel/geometry/MMTransform.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 
-#include "common/SizeMappedAllocator.h"
+#include "common/memory/SizeMappedAllocator.h"
 
-#include "kernel/geometry/MMFloatTransform.h"
-#include "kernel/geometry/MMTransformStack.h"
+#include "kernel/geometry/transforms/MMFloatTransform.h"
+#include "kernel/geometry/transforms/MMTransformStack.h"
 #include "kernel/geometry/VectorMath.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "kernel/geometry/MMTransformStack.h"
+#include "kernel/geometry/transforms/MMTransformStack.h"
 
 #include <new>
 #include <utility>

@@ -2,7 +2,7 @@
 // A transform made of an ordered sequence of other transforms, owned by the
 // stack. For elements E1 ... En (E1 at the front) a point p maps to
 // E1(E2(...En(p)...)): the element appended last is applied first.
-#include "kernel/geometry/MMTransform.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 
 #include <deque>
 

@@ -1,4 +1,4 @@
-#include "kernel/geometry/MMatrix.h"
+#include "kernel/geometry/solvers/MMatrix.h"
 
 #include <cassert>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "kernel/geometry/MMinimiser.h"
+#include "kernel/geometry/solvers/MMinimiser.h"
 
 #include <cmath>
 #include <stdexcept>

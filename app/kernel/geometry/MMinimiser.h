@@ -4,7 +4,7 @@
 // gradient descent with step halving, and a context that runs one and keeps its best
 // parameter. A minimiser, its target and its parameters serve one thread at a time.
 #include <memory>
-#include "kernel/geometry/MTargetFunction.h"
+#include "kernel/geometry/solvers/MTargetFunction.h"
 
 class MMinimiser {
 public:

@@ -1,4 +1,4 @@
-#include "kernel/geometry/MTargetFunction.h"
+#include "kernel/geometry/solvers/MTargetFunction.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "kernel/geometry/MatrixSolvers.h"
+#include "kernel/geometry/solvers/MatrixSolvers.h"
 
 #include "kernel/geometry/VectorMath.h"
 

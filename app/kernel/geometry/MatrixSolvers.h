@@ -3,8 +3,8 @@
 // with Cholesky, LU with partial pivoting, cofactor determinants, the 3x3
 // inverse and the eigen decomposition of a symmetric 3x3 matrix. Failures are
 // reported by the bool results; partial results stay in place.
-#include "kernel/geometry/MMatrix.h"
-#include "kernel/geometry/MMFloatTransform.h"
+#include "kernel/geometry/solvers/MMatrix.h"
+#include "kernel/geometry/transforms/MMFloatTransform.h"
 #include "kernel/geometry/MMPoint.h"
 
 #include <complex>

@@ -1,4 +1,4 @@
-#include "kernel/geometry/PlanarPredicates.h"
+#include "kernel/geometry/predicates/PlanarPredicates.h"
 
 #include "kernel/geometry/VectorMath.h"
 

@@ -1,7 +1,7 @@
-#include "kernel/geometry/PlaneFit.h"
+#include "kernel/geometry/shapes/PlaneFit.h"
 
-#include "kernel/geometry/MatrixSolvers.h"
-#include "kernel/geometry/MMFloatTransform.h"
+#include "kernel/geometry/solvers/MatrixSolvers.h"
+#include "kernel/geometry/transforms/MMFloatTransform.h"
 #include "kernel/geometry/VectorMath.h"
 
 #include <algorithm>

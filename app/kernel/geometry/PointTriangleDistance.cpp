@@ -1,4 +1,4 @@
-#include "kernel/geometry/PointTriangleDistance.h"
+#include "kernel/geometry/predicates/PointTriangleDistance.h"
 
 #include "kernel/geometry/VectorMath.h"
 

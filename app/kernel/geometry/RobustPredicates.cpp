@@ -1,4 +1,4 @@
-#include "kernel/geometry/RobustPredicates.h"
+#include "kernel/geometry/predicates/RobustPredicates.h"
 
 #include <cfloat>
 #include <cmath>

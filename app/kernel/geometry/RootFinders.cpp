@@ -1,4 +1,4 @@
-#include "kernel/geometry/RootFinders.h"
+#include "kernel/geometry/solvers/RootFinders.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include "kernel/geometry/MMArc.h"
+#include "kernel/geometry/shapes/MMArc.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <vector>
-#include "kernel/geometry/SegmentCrossing.h"
+#include "kernel/geometry/predicates/SegmentCrossing.h"
 #include "kernel/polygon2d/M2dEdgeIndex.h"
 
 // Measure of the corner at p on the way a -> p -> b, growing with the angle on the right

@@ -5,7 +5,7 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlEdgeQuery.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
-#include "kernel/geometry/PointTriangleDistance.h"
+#include "kernel/geometry/predicates/PointTriangleDistance.h"
 
 namespace {
 

@@ -1,19 +1,19 @@
-#include "kernel/repair/AutomaticFix.h"
+#include "kernel/repair/profile/AutomaticFix.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "kernel/boolean/MStlShellJoiner.h"
-#include "kernel/boolean/MrtUnifyMesh.h"
-#include "kernel/boolean/MrtZeroTrianglesRemover.h"
+#include "kernel/boolean/operator/MStlShellJoiner.h"
+#include "kernel/boolean/operator/MrtUnifyMesh.h"
+#include "kernel/boolean/operator/MrtZeroTrianglesRemover.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlBaseProperties.h"
 #include "kernel/mesh/regions/MStlShellManager.h"
-#include "kernel/repair/FillHolesByProfile.h"
-#include "kernel/repair/MStlAnalyser.h"
-#include "kernel/repair/MStlBaseOperatorFixNormals.h"
-#include "kernel/repair/MStlOperatorSmallTrianglesFilter.h"
+#include "kernel/repair/holes/FillHolesByProfile.h"
+#include "kernel/repair/profile/MStlAnalyser.h"
+#include "kernel/repair/fixes/MStlBaseOperatorFixNormals.h"
+#include "kernel/repair/sharp/MStlOperatorSmallTrianglesFilter.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // its estimated distance and iteration count into the profile when asked to estimate.
 #include <cstdint>
 #include <vector>
-#include "kernel/repair/MStlBaseOperatorFixerProfile.h"
+#include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
 
 class MStlBase;
 class MStlBaseOperatorFixNormals;

@@ -1,4 +1,4 @@
-#include "kernel/repair/BorderContourProximity.h"
+#include "kernel/repair/holes/BorderContourProximity.h"
 
 #include <cmath>
 #include <vector>

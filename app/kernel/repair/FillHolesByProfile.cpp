@@ -1,13 +1,13 @@
-#include "kernel/repair/FillHolesByProfile.h"
+#include "kernel/repair/holes/FillHolesByProfile.h"
 #include <cmath>
 #include <memory>
 #include <vector>
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/features/MStlSurfaceBorder.h"
-#include "kernel/repair/HoleContourAnalysis.h"
-#include "kernel/repair/MStlBaseOperatorFixerProfile.h"
-#include "kernel/repair/MStlBaseOperatorHolefiller.h"
-#include "kernel/repair/NestedContourIndex.h"
+#include "kernel/repair/holes/HoleContourAnalysis.h"
+#include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
+#include "kernel/repair/holes/MStlBaseOperatorHolefiller.h"
+#include "kernel/repair/holes/NestedContourIndex.h"
 
 namespace {
 

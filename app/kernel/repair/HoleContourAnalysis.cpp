@@ -1,4 +1,4 @@
-#include "kernel/repair/HoleContourAnalysis.h"
+#include "kernel/repair/holes/HoleContourAnalysis.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/mesh/features/MStlSurfaceBorder.h"
 #include "kernel/polygon2d/M2dBoolean.h"
-#include "kernel/repair/NestedContourIndex.h"
+#include "kernel/repair/holes/NestedContourIndex.h"
 #include <unordered_map>
 
 namespace {

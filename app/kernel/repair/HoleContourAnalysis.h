@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <unordered_set>
 #include <vector>
-#include "kernel/geometry/PlaneFit.h"
+#include "kernel/geometry/shapes/PlaneFit.h"
 
 class MStlBase;
 class NestedContourIndex;

@@ -1,4 +1,4 @@
-#include "kernel/repair/MLocalOperation.h"
+#include "kernel/repair/sharp/MLocalOperation.h"
 #include <mutex>
 
 namespace {

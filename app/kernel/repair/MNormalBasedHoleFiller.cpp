@@ -1,4 +1,4 @@
-#include "kernel/repair/MNormalBasedHoleFiller.h"
+#include "kernel/repair/holes/MNormalBasedHoleFiller.h"
 #include <algorithm>
 #include <cmath>
 #include "kernel/geometry/VectorMath.h"

@@ -12,7 +12,7 @@
 #include <vector>
 #include "kernel/field2d/M2dField.h"
 #include "kernel/field2d/MBubble.h"
-#include "kernel/geometry/MMinimiser.h"
+#include "kernel/geometry/solvers/MMinimiser.h"
 
 // The work record of one field point while a fill runs.
 struct MNormalFillNode {

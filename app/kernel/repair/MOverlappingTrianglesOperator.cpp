@@ -1,4 +1,4 @@
-#include "kernel/repair/MOverlappingTrianglesOperator.h"
+#include "kernel/repair/overlaps/MOverlappingTrianglesOperator.h"
 
 #include <cmath>
 

@@ -1,10 +1,10 @@
-#include "kernel/repair/MSharpTriangleFilter.h"
+#include "kernel/repair/sharp/MSharpTriangleFilter.h"
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <utility>
 #include <vector>
-#include "common/ProgressReporter.h"
+#include "common/progress/ProgressReporter.h"
 #include "kernel/mesh/elements/MStlEdgeQuery.h"
 #include "kernel/mesh/textures/MStlTextureFactory.h"
 #include "kernel/mesh/tracking/MStlCallback.h"

@@ -11,13 +11,13 @@
 #include <memory>
 #include <set>
 #include <boost/shared_ptr.hpp>
-#include "common/ProgressDelegate.h"
+#include "common/progress/ProgressDelegate.h"
 #include "kernel/geometry/MMPoint.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/meshops/MOperationsProcessor.h"
 #include "kernel/meshops/MTriangleChildAttributesInitializer.h"
-#include "kernel/repair/MLocalOperation.h"
-#include "kernel/repair/MTextureUpdater.h"
+#include "kernel/repair/sharp/MLocalOperation.h"
+#include "kernel/repair/sharp/MTextureUpdater.h"
 #include "stdbase/MDataMask.h"
 
 class IncrementalProgress;

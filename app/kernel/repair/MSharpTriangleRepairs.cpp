@@ -5,9 +5,9 @@
 #include <deque>
 #include <unordered_set>
 #include <vector>
-#include "kernel/geometry/PointTriangleDistance.h"
+#include "kernel/geometry/predicates/PointTriangleDistance.h"
 #include "kernel/mesh/elements/MStlEdgeQuery.h"
-#include "kernel/repair/MSharpTriangleFilter.h"
+#include "kernel/repair/sharp/MSharpTriangleFilter.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "kernel/repair/MStlAnalyser.h"
+#include "kernel/repair/profile/MStlAnalyser.h"
 
 #include <omp.h>
 
@@ -7,19 +7,19 @@
 #include <vector>
 
 #include "common/MInternalUnits.h"
-#include "kernel/boolean/MrtOperandSet.h"
-#include "kernel/boolean/MrtOperatorCanBeBooleaned.h"
-#include "kernel/boolean/MrtOperatorMarkIntersections.h"
-#include "kernel/boolean/MStlShellJoiner.h"
+#include "kernel/boolean/sweep/MrtOperandSet.h"
+#include "kernel/boolean/operator/MrtOperatorCanBeBooleaned.h"
+#include "kernel/boolean/operator/MrtOperatorMarkIntersections.h"
+#include "kernel/boolean/operator/MStlShellJoiner.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlBaseMasks.h"
 #include "kernel/mesh/core/MStlBaseProperties.h"
 #include "kernel/mesh/features/MStlSurfaceBorder.h"
 #include "kernel/mesh/regions/MStlShellManager.h"
-#include "kernel/repair/HoleContourAnalysis.h"
-#include "kernel/repair/MStlBaseOperatorDoubleSurfaces.h"
-#include "kernel/repair/MStlBaseOperatorFixNormals.h"
-#include "kernel/repair/MStlBaseOperatorFixerProfile.h"
+#include "kernel/repair/holes/HoleContourAnalysis.h"
+#include "kernel/repair/overlaps/MStlBaseOperatorDoubleSurfaces.h"
+#include "kernel/repair/fixes/MStlBaseOperatorFixNormals.h"
+#include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
 
 namespace {
 

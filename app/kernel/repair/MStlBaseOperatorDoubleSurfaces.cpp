@@ -1,19 +1,19 @@
-#include "kernel/repair/MStlBaseOperatorDoubleSurfaces.h"
+#include "kernel/repair/overlaps/MStlBaseOperatorDoubleSurfaces.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <memory>
 
-#include "common/IStatusCallback.h"
-#include "kernel/boolean/HvnRationalMemory.h"
+#include "common/progress/IStatusCallback.h"
+#include "kernel/boolean/numbers/HvnRationalMemory.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
-#include "kernel/repair/MOverlappingTrianglesOperator.h"
-#include "kernel/repair/MStlBaseOperatorFixerProfile.h"
-#include "kernel/repair/PairSearchTriangleCollection.h"
-#include "kernel/repair/TrianglePairCursor.h"
-#include "kernel/repair/TriangleSweepGrid.h"
+#include "kernel/repair/overlaps/MOverlappingTrianglesOperator.h"
+#include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
+#include "kernel/repair/overlaps/PairSearchTriangleCollection.h"
+#include "kernel/repair/overlaps/TrianglePairCursor.h"
+#include "kernel/repair/overlaps/TriangleSweepGrid.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "kernel/repair/MStlBaseOperatorFixNormals.h"
+#include "kernel/repair/fixes/MStlBaseOperatorFixNormals.h"
 
 #ifdef _OPENMP
 #include <omp.h>
@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "common/MInternalUnits.h"
-#include "kernel/boolean/MStlShellJoiner.h"
+#include "kernel/boolean/operator/MStlShellJoiner.h"
 #include "kernel/mesh/containers/MLargeArray.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlBulkInsert.h"
@@ -21,7 +21,7 @@
 #include "kernel/mesh/queries/TriangleBoxTree.h"
 #include "kernel/mesh/regions/MStlShellManager.h"
 #include "kernel/mesh/regions/MStlZeroAreaRemover.h"
-#include "kernel/repair/MStlAnalyser.h"
+#include "kernel/repair/profile/MStlAnalyser.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "kernel/repair/MStlBaseOperatorFlipEdge.h"
+#include "kernel/repair/holes/MStlBaseOperatorFlipEdge.h"
 #include <algorithm>
 #include <cmath>
 #include "kernel/geometry/VectorMath.h"

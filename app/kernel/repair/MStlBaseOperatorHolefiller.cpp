@@ -1,4 +1,4 @@
-#include "kernel/repair/MStlBaseOperatorHolefiller.h"
+#include "kernel/repair/holes/MStlBaseOperatorHolefiller.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleHelpers.h"
 #include "kernel/mesh/elements/MStlEdgeQuery.h"

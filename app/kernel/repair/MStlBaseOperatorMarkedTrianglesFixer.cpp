@@ -1,4 +1,4 @@
-#include "kernel/repair/MStlBaseOperatorMarkedTrianglesFixer.h"
+#include "kernel/repair/fixes/MStlBaseOperatorMarkedTrianglesFixer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "kernel/repair/MStlOperatorDoubleTrianglesRemover.h"
+#include "kernel/repair/fixes/MStlOperatorDoubleTrianglesRemover.h"
 
 #include <vector>
 #include "kernel/mesh/core/MStlBase.h"

@@ -1,4 +1,4 @@
-#include "kernel/repair/MStlOperatorSmallTrianglesFilter.h"
+#include "kernel/repair/sharp/MStlOperatorSmallTrianglesFilter.h"
 #include <cmath>
 #include "kernel/mesh/regions/MStlTriangleContainers.h"
 

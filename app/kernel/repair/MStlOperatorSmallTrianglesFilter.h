@@ -4,7 +4,7 @@
 // the sharp triangles.
 #include <cstdint>
 #include "kernel/mesh/elements/MStlOperand.h"
-#include "kernel/repair/MSharpTriangleFilter.h"
+#include "kernel/repair/sharp/MSharpTriangleFilter.h"
 
 // Marks every sharp triangle in its mesh's own marking and queues none.
 class MStlSmallTrianglesFilterMarker : public MStlSmallTrianglesFilterNotifier {

@@ -1,4 +1,4 @@
-#include "kernel/repair/MTextureUpdater.h"
+#include "kernel/repair/sharp/MTextureUpdater.h"
 
 #include "kernel/mesh/textures/MStlTexture.h"
 #include "kernel/mesh/textures/MStlTextureFactory.h"

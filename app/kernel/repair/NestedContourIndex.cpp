@@ -1,4 +1,4 @@
-#include "kernel/repair/NestedContourIndex.h"
+#include "kernel/repair/holes/NestedContourIndex.h"
 #include <algorithm>
 #include <cmath>
 #include <limits>

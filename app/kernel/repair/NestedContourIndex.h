@@ -8,7 +8,7 @@
 #include <memory>
 #include <unordered_map>
 #include <vector>
-#include "kernel/geometry/BoxTree.h"
+#include "kernel/geometry/trees/BoxTree.h"
 
 class MStlSurfaceBorder;
 class MStlSurfaceBorderContour;

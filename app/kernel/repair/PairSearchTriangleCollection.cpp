@@ -1,4 +1,4 @@
-#include "kernel/repair/PairSearchTriangleCollection.h"
+#include "kernel/repair/overlaps/PairSearchTriangleCollection.h"
 
 #include <algorithm>
 #include <stdexcept>

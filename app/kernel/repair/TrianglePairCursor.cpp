@@ -1,8 +1,8 @@
-#include "kernel/repair/TrianglePairCursor.h"
+#include "kernel/repair/overlaps/TrianglePairCursor.h"
 
 #include <algorithm>
 
-#include "kernel/repair/TriangleSweepGrid.h"
+#include "kernel/repair/overlaps/TriangleSweepGrid.h"
 
 TrianglePairCursor::TrianglePairCursor(const TriangleSweepGrid& grid, int64_t zTol, double distance)
     : m_order(grid.order),

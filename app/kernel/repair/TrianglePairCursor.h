@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "kernel/boolean/HvnRationalMemory.h"
-#include "kernel/repair/TriangleSweepGrid.h"
+#include "kernel/boolean/numbers/HvnRationalMemory.h"
+#include "kernel/repair/overlaps/TriangleSweepGrid.h"
 
 
 // Positions in the sweep order (grid.order[first] is the collection index).

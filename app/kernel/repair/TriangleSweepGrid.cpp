@@ -1,13 +1,13 @@
-#include "kernel/repair/TriangleSweepGrid.h"
+#include "kernel/repair/overlaps/TriangleSweepGrid.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 
-#include "kernel/boolean/MrtSweepOrder.h"
+#include "kernel/boolean/sweep/MrtSweepOrder.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlBaseMasks.h"
-#include "kernel/repair/PairSearchTriangleCollection.h"
+#include "kernel/repair/overlaps/PairSearchTriangleCollection.h"
 
 uint32_t TriangleSweepGrid::CellCount(uint32_t maxActive)
 {

@@ -1,4 +1,4 @@
-#include "kernel/repair/ZBandTriangleCopy.h"
+#include "kernel/repair/fixes/ZBandTriangleCopy.h"
 
 #include <map>
 #include <vector>

@@ -9,7 +9,7 @@
 #include <string>
 #include "kernel/formats/MStlBaseSax.h"
 #include "kernel/geometry/MMPoint.h"
-#include "kernel/geometry/MMTransform.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "xmlpersist/SAXPersist.h"
 
 class HvnSaxProjectReader;

@@ -5,8 +5,8 @@
 // after each call. Lock bits are those of a scene's camera locks.
 #include <cstdint>
 
-#include "platform/win/RasterDC.h"
-#include "platform/win/Window.h"
+#include "platform/win/gdi/RasterDC.h"
+#include "platform/win/window/Window.h"
 
 class MCameraInteraction {
 public:

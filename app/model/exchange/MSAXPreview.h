@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-#include "platform/win/RasterDC.h"
+#include "platform/win/gdi/RasterDC.h"
 #include "xmlpersist/SAXPersist.h"
 
 class MSAXPreview : public ISAXPersist {

@@ -3,7 +3,7 @@
 #include <cfloat>
 
 #include "kernel/mesh/elements/MSAXTypedValues.h"
-#include "platform/win/RasterDC.h"
+#include "platform/win/gdi/RasterDC.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
 

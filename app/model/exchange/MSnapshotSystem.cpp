@@ -4,8 +4,8 @@
 #include <unistd.h>
 #include <cerrno>
 #include <vector>
-#include "common/MFile.h"
-#include "common/MFileName.h"
+#include "common/files/MFile.h"
+#include "common/files/MFileName.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/storage/MProcessSlots.h"
 #include "kernel/formats/MStlFileIO.h"

@@ -12,18 +12,18 @@
 #include <filesystem>
 #include <system_error>
 
-#include "base/StringMaps.h"
+#include "base/text/StringMaps.h"
 #include "model/operations/CorvanException.h"
-#include "model/scene/Part.h"
+#include "model/scene/parts/Part.h"
 #include "platform/mfc/CDialog.h"
-#include "platform/win/Prompter.h"
-#include "model/scene/UniquePart.h"
-#include "platform/win/Clock.h"
+#include "platform/win/window/Prompter.h"
+#include "model/scene/parts/UniquePart.h"
+#include "platform/win/system/Clock.h"
 #include "platform/win/CodePage.h"
-#include "platform/win/Environment.h"
+#include "platform/win/system/Environment.h"
 #include "platform/win/Errors.h"
 #include "platform/win/Format.h"
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "common/MFileName.h"
-#include "platform/win/Registry.h"
+#include "common/files/MFileName.h"
+#include "platform/win/files/Registry.h"
 
 namespace CorvanCore {
 class Part;

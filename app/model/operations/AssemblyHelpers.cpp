@@ -1,4 +1,4 @@
-#include "model/operations/AssemblyHelpers.h"
+#include "model/operations/assemblies/AssemblyHelpers.h"
 
 #include <algorithm>
 #include <memory>
@@ -10,15 +10,15 @@
 #include "kernel/mesh/regions/MStlMarkTriangles.h"
 #include "kernel/mesh/regions/MStlShellManager.h"
 #include "kernel/mesh/tracking/MStlRevision.h"
-#include "model/operations/PartMaterialColours.h"
+#include "model/operations/parts/PartMaterialColours.h"
 #include "model/projectmodel/Assembly.h"
-#include "model/scene/Application.h"
-#include "model/scene/Database.h"
-#include "model/scene/DataSet.h"
-#include "model/scene/History.h"
-#include "model/scene/Part.h"
-#include "model/scene/PartUtilities.h"
-#include "model/scene/UniquePart.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/History.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/PartUtilities.h"
+#include "model/scene/parts/UniquePart.h"
 
 using HvnAM::AssemblyComponent;
 

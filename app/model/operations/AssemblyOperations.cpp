@@ -1,4 +1,4 @@
-#include "model/operations/AssemblyOperations.h"
+#include "model/operations/assemblies/AssemblyOperations.h"
 
 #include <algorithm>
 #include <memory>
@@ -6,18 +6,18 @@
 
 #include <log4cxx/logger.h>
 
-#include "common/LoadResourceText.h"
+#include "common/strings/LoadResourceText.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlCloner.h"
 #include "kernel/mesh/regions/MStlShellManager.h"
-#include "model/operations/PartMaterialColours.h"
+#include "model/operations/parts/PartMaterialColours.h"
 #include "model/projectmodel/Assembly.h"
-#include "model/scene/Application.h"
-#include "model/scene/Database.h"
-#include "model/scene/DataSet.h"
-#include "model/scene/History.h"
-#include "model/scene/Material.h"
-#include "model/scene/Part.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/History.h"
+#include "model/scene/items/Material.h"
+#include "model/scene/parts/Part.h"
 
 using namespace CorvanCore;
 using HvnAM::AssemblyComponent;

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "model/operations/AssemblyHelpers.h"
-#include "model/operations/OperationTemplates.h"
+#include "model/operations/assemblies/AssemblyHelpers.h"
+#include "model/operations/undo/OperationTemplates.h"
 
 namespace Operations {
 

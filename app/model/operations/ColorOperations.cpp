@@ -1,20 +1,20 @@
-#include "model/operations/ColorOperations.h"
+#include "model/operations/parts/ColorOperations.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/features/MStlTriangleColors.h"
-#include "model/operations/LogUtilities.h"
-#include "model/operations/MarkingOperations.h"
-#include "model/operations/OperationManager.h"
-#include "model/operations/PartCollection.h"
-#include "model/operations/PartOperationServices.h"
-#include "model/scene/History.h"
-#include "model/scene/Material.h"
-#include "model/scene/Part.h"
-#include "model/scene/PartUtilities.h"
-#include "model/scene/StlMarking.h"
+#include "model/operations/undo/LogUtilities.h"
+#include "model/operations/commands/MarkingOperations.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/operations/parts/PartCollection.h"
+#include "model/operations/parts/PartOperationServices.h"
+#include "model/scene/database/History.h"
+#include "model/scene/items/Material.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/PartUtilities.h"
+#include "model/scene/parts/StlMarking.h"
 #include "platform/win/Format.h"
 
 using namespace CorvanCore;

@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "model/operations/OperationTemplates.h"
+#include "model/operations/undo/OperationTemplates.h"
 
 namespace CorvanCore {
 class Part;

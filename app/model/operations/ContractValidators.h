@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "model/scene/OperationContract.h"
+#include "model/scene/core/OperationContract.h"
 
 namespace CorvanCore {
 

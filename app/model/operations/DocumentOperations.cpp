@@ -1,20 +1,20 @@
-#include "model/operations/DocumentOperations.h"
+#include "model/operations/commands/DocumentOperations.h"
 
 #include <map>
 #include <memory>
 #include <set>
 
-#include "common/LoadResourceText.h"
+#include "common/strings/LoadResourceText.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/queries/M3DTriangleTree.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
-#include "model/operations/LogUtilities.h"
-#include "model/operations/MarkingOperations.h"
-#include "model/scene/Group.h"
-#include "model/scene/History.h"
-#include "model/scene/Part.h"
-#include "model/scene/PartUtilities.h"
-#include "model/scene/UniquePart.h"
+#include "model/operations/undo/LogUtilities.h"
+#include "model/operations/commands/MarkingOperations.h"
+#include "model/scene/items/Group.h"
+#include "model/scene/database/History.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/PartUtilities.h"
+#include "model/scene/parts/UniquePart.h"
 #include "platform/win/Format.h"
 
 using namespace CorvanCore;

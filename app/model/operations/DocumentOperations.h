@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "model/operations/OperationTemplates.h"
+#include "model/operations/undo/OperationTemplates.h"
 
 class MStlBase;
 

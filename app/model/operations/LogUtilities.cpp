@@ -1,4 +1,4 @@
-#include "model/operations/LogUtilities.h"
+#include "model/operations/undo/LogUtilities.h"
 
 #include <deque>
 #include <map>
@@ -6,12 +6,12 @@
 #include <log4cxx/logger.h>
 #include <log4cxx/mdc.h>
 
-#include "base/MLogManager.h"
-#include "model/operations/Operation.h"
-#include "model/operations/PartCollection.h"
-#include "model/scene/Application.h"
-#include "model/scene/Database.h"
-#include "model/scene/Part.h"
+#include "base/logging/MLogManager.h"
+#include "model/operations/undo/Operation.h"
+#include "model/operations/parts/PartCollection.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
 
 namespace CorvanCore::LogUtilities {
 

@@ -1,4 +1,4 @@
-#include "model/operations/MarkingOperations.h"
+#include "model/operations/commands/MarkingOperations.h"
 
 #include <cmath>
 
@@ -10,11 +10,11 @@
 #include "kernel/mesh/features/MStlSurfaceBorder.h"
 #include "kernel/mesh/regions/MStlWireframe.h"
 #include "kernel/mesh/regions/SurfaceBorderContourTool.h"
-#include "model/operations/LogUtilities.h"
-#include "model/scene/IPreferences.h"
-#include "model/scene/Notifications.h"
-#include "model/scene/Part.h"
-#include "model/scene/StlMarking.h"
+#include "model/operations/undo/LogUtilities.h"
+#include "model/scene/core/IPreferences.h"
+#include "model/scene/core/Notifications.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/StlMarking.h"
 #include "platform/win/Format.h"
 
 using CorvanCore::Part;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/operations/OperationTemplates.h"
+#include "model/operations/undo/OperationTemplates.h"
 
 class MStlSurfaceBorderContour;
 struct MStlTriangle;

@@ -1,12 +1,12 @@
-#include "model/operations/MemoryStates.h"
+#include "model/operations/manager/MemoryStates.h"
 
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
-#include "model/operations/OperationManager.h"
-#include "model/scene/IPreferences.h"
-#include "model/scene/Part.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/scene/core/IPreferences.h"
+#include "model/scene/parts/Part.h"
 #include "platform/win/Format.h"
-#include "platform/win/Prompter.h"
+#include "platform/win/window/Prompter.h"
 
 namespace CorvanCore {
 

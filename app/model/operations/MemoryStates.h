@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/operations/OperationTemplates.h"
+#include "model/operations/undo/OperationTemplates.h"
 
 namespace CorvanCore {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "model/scene/UndoPersist.h"
+#include "model/scene/core/UndoPersist.h"
 
 class MFileName;
 

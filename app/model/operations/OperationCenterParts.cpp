@@ -1,15 +1,15 @@
-#include "model/operations/OperationCenterParts.h"
+#include "model/operations/parts/OperationCenterParts.h"
 
 #include <vector>
 
-#include "model/operations/LogUtilities.h"
-#include "model/operations/MarkingOperations.h"
-#include "model/operations/OperationKinds.h"
-#include "model/operations/PartCollection.h"
-#include "model/operations/PartOperationServices.h"
-#include "model/scene/IPreferences.h"
-#include "model/scene/Part.h"
-#include "platform/win/Prompter.h"
+#include "model/operations/undo/LogUtilities.h"
+#include "model/operations/commands/MarkingOperations.h"
+#include "model/operations/undo/OperationKinds.h"
+#include "model/operations/parts/PartCollection.h"
+#include "model/operations/parts/PartOperationServices.h"
+#include "model/scene/core/IPreferences.h"
+#include "model/scene/parts/Part.h"
+#include "platform/win/window/Prompter.h"
 
 using namespace CorvanCore;
 

@@ -1,7 +1,7 @@
 #pragma once
 // Parts centred over the base plates of the active data set, at the preferred height above
 // them (kind 40).
-#include "model/operations/OperationTemplates.h"
+#include "model/operations/undo/OperationTemplates.h"
 
 namespace Holdrex {
 

@@ -1,4 +1,4 @@
-#include "model/operations/OperationCollisionDetection.h"
+#include "model/operations/parts/OperationCollisionDetection.h"
 
 #include <sstream>
 
@@ -6,10 +6,10 @@
 
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/queries/TriangleClearance.h"
-#include "model/operations/MemoryStates.h"
-#include "model/operations/PartOperationServices.h"
-#include "model/scene/Part.h"
-#include "model/scene/StlMarking.h"
+#include "model/operations/manager/MemoryStates.h"
+#include "model/operations/parts/PartOperationServices.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/StlMarking.h"
 
 using namespace CorvanCore;
 

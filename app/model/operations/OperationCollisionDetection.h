@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kernel/mesh/queries/M3DTriangleTree.h"
-#include "model/operations/OperationTemplates.h"
+#include "model/operations/undo/OperationTemplates.h"
 
 class IStlMarkTriangles;
 

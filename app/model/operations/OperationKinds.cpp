@@ -1,12 +1,12 @@
-#include "model/operations/OperationKinds.h"
+#include "model/operations/undo/OperationKinds.h"
 
 #include <vector>
 
-#include "common/LoadResourceText.h"
-#include "model/scene/Application.h"
-#include "model/scene/Database.h"
-#include "model/scene/DataSet.h"
-#include "model/scene/Part.h"
+#include "common/strings/LoadResourceText.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/parts/Part.h"
 #include "platform/win/Format.h"
 
 namespace CorvanCore {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "model/operations/Operation.h"
+#include "model/operations/undo/Operation.h"
 
 class MStlBase;
 

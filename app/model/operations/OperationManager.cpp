@@ -1,11 +1,11 @@
-#include "model/operations/OperationManager.h"
+#include "model/operations/manager/OperationManager.h"
 
 #include <cmath>
 
-#include "model/operations/ContractValidators.h"
-#include "model/operations/PluginUndoProviders.h"
-#include "model/operations/UndoRecoveryManager.h"
-#include "model/scene/IPreferences.h"
+#include "model/operations/manager/ContractValidators.h"
+#include "model/operations/undo/PluginUndoProviders.h"
+#include "model/operations/undo/UndoRecoveryManager.h"
+#include "model/scene/core/IPreferences.h"
 
 namespace {
 OperationManager* g_operationManager = nullptr;

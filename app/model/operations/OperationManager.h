@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "model/operations/OperationManagerBase.h"
+#include "model/operations/manager/OperationManagerBase.h"
 
 class OperationManager : public CorvanCore::OperationManagerBase {
 public:

@@ -1,15 +1,15 @@
-#include "model/operations/OperationManagerBase.h"
+#include "model/operations/manager/OperationManagerBase.h"
 
 #include <algorithm>
 
 #include <log4cxx/logger.h>
 
-#include "common/MProgress.h"
-#include "model/operations/LogUtilities.h"
-#include "model/scene/Application.h"
-#include "model/scene/Database.h"
-#include "model/scene/UniquePart.h"
-#include "platform/win/Clock.h"
+#include "common/progress/MProgress.h"
+#include "model/operations/undo/LogUtilities.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/UniquePart.h"
+#include "platform/win/system/Clock.h"
 
 namespace CorvanCore {
 

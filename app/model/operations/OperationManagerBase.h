@@ -10,9 +10,9 @@
 #include <set>
 #include <vector>
 
-#include "model/operations/Operation.h"
-#include "model/scene/Notifications.h"
-#include "model/scene/OperationContract.h"
+#include "model/operations/undo/Operation.h"
+#include "model/scene/core/Notifications.h"
+#include "model/scene/core/OperationContract.h"
 
 namespace CorvanCore {
 

@@ -1,4 +1,4 @@
-#include "model/operations/OperationMirror.h"
+#include "model/operations/parts/OperationMirror.h"
 
 #include <cmath>
 #include <optional>
@@ -7,12 +7,12 @@
 #include "common/MInternalUnits.h"
 #include "common/MUserUnit.h"
 #include "kernel/mesh/core/MStlBase.h"
-#include "model/operations/LogUtilities.h"
-#include "model/operations/MarkingOperations.h"
-#include "model/operations/PartOperationServices.h"
-#include "model/scene/History.h"
-#include "model/scene/Part.h"
-#include "model/scene/PartUtilities.h"
+#include "model/operations/undo/LogUtilities.h"
+#include "model/operations/commands/MarkingOperations.h"
+#include "model/operations/parts/PartOperationServices.h"
+#include "model/scene/database/History.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/PartUtilities.h"
 #include "platform/win/Format.h"
 
 using namespace CorvanCore;

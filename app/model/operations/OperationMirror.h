@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "model/operations/OperationTemplates.h"
-#include "model/operations/PartCollection.h"
-#include "model/scene/ItemInterfaces.h"
+#include "model/operations/undo/OperationTemplates.h"
+#include "model/operations/parts/PartCollection.h"
+#include "model/scene/items/ItemInterfaces.h"
 
 struct OperationMirrorParameters {
     // In user length units: the YZ, XZ and XY plane on its perpendicular axis.

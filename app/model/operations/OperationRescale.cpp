@@ -1,20 +1,20 @@
-#include "model/operations/OperationRescale.h"
+#include "model/operations/parts/OperationRescale.h"
 
 #include <map>
 #include <vector>
 
 #include "common/MInternalUnits.h"
 #include "kernel/mesh/core/MStlBase.h"
-#include "model/operations/LogUtilities.h"
-#include "model/operations/MarkingOperations.h"
-#include "model/operations/PartOperationServices.h"
-#include "model/scene/History.h"
-#include "model/scene/ItemPlacement.h"
-#include "model/scene/Part.h"
-#include "model/scene/PartUtilities.h"
-#include "model/scene/UniquePart.h"
+#include "model/operations/undo/LogUtilities.h"
+#include "model/operations/commands/MarkingOperations.h"
+#include "model/operations/parts/PartOperationServices.h"
+#include "model/scene/database/History.h"
+#include "model/scene/items/ItemPlacement.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/PartUtilities.h"
+#include "model/scene/parts/UniquePart.h"
 #include "platform/win/Format.h"
-#include "platform/win/Prompter.h"
+#include "platform/win/window/Prompter.h"
 
 using namespace CorvanCore;
 

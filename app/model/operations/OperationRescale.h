@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "model/operations/OperationTemplates.h"
+#include "model/operations/undo/OperationTemplates.h"
 
 struct OperationRescaleParameters {
     double factorX = 2.0, factorY = 2.0, factorZ = 2.0;

@@ -1,13 +1,13 @@
-#include "model/operations/OperationRotateBottomPlane.h"
+#include "model/operations/parts/OperationRotateBottomPlane.h"
 
 #include <cmath>
 #include <vector>
 
-#include "model/operations/MarkingOperations.h"
-#include "model/operations/PartOperationServices.h"
-#include "model/scene/Group.h"
-#include "model/scene/Part.h"
-#include "model/scene/StlMarking.h"
+#include "model/operations/commands/MarkingOperations.h"
+#include "model/operations/parts/PartOperationServices.h"
+#include "model/scene/items/Group.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/StlMarking.h"
 
 using namespace CorvanCore;
 

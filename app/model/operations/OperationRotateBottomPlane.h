@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <set>
 
-#include "model/operations/OperationTemplates.h"
-#include "model/operations/PartCollection.h"
+#include "model/operations/undo/OperationTemplates.h"
+#include "model/operations/parts/PartCollection.h"
 
 namespace CorvanCore {
 class Part;

@@ -1,17 +1,17 @@
-#include "model/operations/OperationShells.h"
+#include "model/operations/commands/OperationShells.h"
 
 #include <cmath>
 #include <sstream>
 
-#include "common/LoadResourceText.h"
+#include "common/strings/LoadResourceText.h"
 #include "common/MUserUnit.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/textures/MStlTextureFactory.h"
-#include "model/operations/MarkingOperations.h"
-#include "model/scene/History.h"
-#include "model/scene/Part.h"
-#include "model/scene/StlMarking.h"
-#include "platform/win/Prompter.h"
+#include "model/operations/commands/MarkingOperations.h"
+#include "model/scene/database/History.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/StlMarking.h"
+#include "platform/win/window/Prompter.h"
 
 using namespace CorvanCore;
 

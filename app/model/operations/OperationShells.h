@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "kernel/geometry/MMPoint.h"
-#include "model/operations/OperationTemplates.h"
-#include "model/scene/DataSet.h"
+#include "model/operations/undo/OperationTemplates.h"
+#include "model/scene/database/DataSet.h"
 
 class MStlBase;
 class MStlSurfaceBorderContour;

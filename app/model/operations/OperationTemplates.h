@@ -12,13 +12,13 @@
 
 #include <boost/noncopyable.hpp>
 
-#include "common/LoadResourceText.h"
-#include "model/operations/OperationKinds.h"
-#include "model/operations/UndoProviderFile.h"
-#include "model/scene/Application.h"
-#include "model/scene/Database.h"
-#include "model/scene/DataSet.h"
-#include "model/scene/OperationContract.h"
+#include "common/strings/LoadResourceText.h"
+#include "model/operations/undo/OperationKinds.h"
+#include "model/operations/undo/UndoProviderFile.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/core/OperationContract.h"
 
 namespace CorvanCore {
 

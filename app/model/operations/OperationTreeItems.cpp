@@ -1,8 +1,8 @@
-#include "model/operations/OperationTreeItems.h"
+#include "model/operations/manager/OperationTreeItems.h"
 
-#include "model/scene/Application.h"
-#include "model/scene/Database.h"
-#include "model/scene/DataSet.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/database/DataSet.h"
 
 using namespace CorvanCore;
 

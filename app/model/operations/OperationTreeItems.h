@@ -5,8 +5,8 @@
 #include <set>
 #include <string>
 
-#include "model/operations/OperationManagerBase.h"
-#include "model/scene/TreeItems.h"
+#include "model/operations/manager/OperationManagerBase.h"
+#include "model/scene/core/TreeItems.h"
 
 namespace UILayer {
 

@@ -5,7 +5,7 @@
 // come with the tooling module, through a plug-in undo provider.
 #include <cstdint>
 
-#include "model/operations/OperationTemplates.h"
+#include "model/operations/undo/OperationTemplates.h"
 
 class OperationUndoTooling : public CorvanCore::OperationUndoFile<CorvanCore::ParametersDummy> {
 public:

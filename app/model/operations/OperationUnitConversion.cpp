@@ -1,17 +1,17 @@
-#include "model/operations/OperationUnitConversion.h"
+#include "model/operations/parts/OperationUnitConversion.h"
 
 #include <vector>
 
 #include "common/MInternalUnits.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlBaseProperties.h"
-#include "model/operations/MarkingOperations.h"
-#include "model/operations/OperationManager.h"
-#include "model/operations/PartCollection.h"
-#include "model/operations/PartOperationServices.h"
-#include "model/scene/History.h"
-#include "model/scene/Part.h"
-#include "model/scene/PartUtilities.h"
+#include "model/operations/commands/MarkingOperations.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/operations/parts/PartCollection.h"
+#include "model/operations/parts/PartOperationServices.h"
+#include "model/scene/database/History.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/PartUtilities.h"
 
 using namespace CorvanCore;
 

@@ -3,7 +3,7 @@
 // their own origin (kind 45), and the readers of a mesh's cached box in a length unit.
 #include <cstdint>
 
-#include "model/operations/OperationTemplates.h"
+#include "model/operations/undo/OperationTemplates.h"
 
 class MStlBase;
 

@@ -4,7 +4,7 @@
 // come with the part tools.
 #include <cstdint>
 
-#include "model/operations/OperationTemplates.h"
+#include "model/operations/undo/OperationTemplates.h"
 
 namespace CorvanCore {
 

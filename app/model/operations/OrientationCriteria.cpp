@@ -1,4 +1,4 @@
-#include "model/operations/OrientationCriteria.h"
+#include "model/operations/parts/OrientationCriteria.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include "kernel/mesh/queries/MNewSlicer.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlElements.h"
-#include "model/scene/Part.h"
+#include "model/scene/parts/Part.h"
 
 using namespace CorvanCore;
 

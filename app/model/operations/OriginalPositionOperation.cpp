@@ -1,18 +1,18 @@
-#include "model/operations/OriginalPositionOperation.h"
+#include "model/operations/parts/OriginalPositionOperation.h"
 
 #include <memory>
 #include <set>
 
-#include "common/LoadResourceText.h"
+#include "common/strings/LoadResourceText.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlPosition.h"
-#include "model/operations/ContractValidators.h"
-#include "model/operations/OperationKinds.h"
-#include "model/operations/OperationManager.h"
-#include "model/scene/Group.h"
-#include "model/scene/Notifications.h"
-#include "model/scene/Part.h"
-#include "platform/win/Prompter.h"
+#include "model/operations/manager/ContractValidators.h"
+#include "model/operations/undo/OperationKinds.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/scene/items/Group.h"
+#include "model/scene/core/Notifications.h"
+#include "model/scene/parts/Part.h"
+#include "platform/win/window/Prompter.h"
 
 using namespace CorvanCore;
 

@@ -7,8 +7,8 @@
 #include <functional>
 #include <vector>
 
-#include "kernel/geometry/MMTransform.h"
-#include "model/operations/OperationTemplates.h"
+#include "kernel/geometry/transforms/MMTransform.h"
+#include "model/operations/undo/OperationTemplates.h"
 
 namespace CorvanCore {
 class DataSet;

@@ -1,18 +1,18 @@
-#include "model/operations/PartCleanupOperations.h"
+#include "model/operations/parts/PartCleanupOperations.h"
 
 #include <vector>
 
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/features/MStlTriangleColors.h"
 #include "kernel/mesh/regions/MStlWireframe.h"
-#include "model/operations/LogUtilities.h"
-#include "model/operations/MarkingOperations.h"
-#include "model/operations/PartOperationServices.h"
-#include "model/scene/History.h"
-#include "model/scene/Material.h"
-#include "model/scene/Part.h"
-#include "model/scene/PartUtilities.h"
-#include "model/scene/UniquePart.h"
+#include "model/operations/undo/LogUtilities.h"
+#include "model/operations/commands/MarkingOperations.h"
+#include "model/operations/parts/PartOperationServices.h"
+#include "model/scene/database/History.h"
+#include "model/scene/items/Material.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/PartUtilities.h"
+#include "model/scene/parts/UniquePart.h"
 #include "platform/win/Format.h"
 
 using namespace CorvanCore;

@@ -6,7 +6,7 @@
 #include <map>
 
 #include "base/MMaterial.h"
-#include "model/operations/OperationTemplates.h"
+#include "model/operations/undo/OperationTemplates.h"
 
 namespace CorvanCore {
 class Part;

@@ -1,10 +1,10 @@
-#include "model/operations/PartCollection.h"
+#include "model/operations/parts/PartCollection.h"
 
 #include <cmath>
 
-#include "model/scene/DataSet.h"
-#include "model/scene/History.h"
-#include "model/scene/Part.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/History.h"
+#include "model/scene/parts/Part.h"
 
 namespace CorvanCore {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "model/operations/Operation.h"
+#include "model/operations/undo/Operation.h"
 
 namespace CorvanCore {
 

@@ -1,9 +1,9 @@
-#include "model/operations/PartMaterialColours.h"
+#include "model/operations/parts/PartMaterialColours.h"
 
-#include "model/scene/Database.h"
-#include "model/scene/DataSet.h"
-#include "model/scene/Material.h"
-#include "model/scene/Part.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/items/Material.h"
+#include "model/scene/parts/Part.h"
 
 namespace CorvanCore {
 

@@ -1,16 +1,16 @@
-#include "model/operations/PartOperationServices.h"
+#include "model/operations/parts/PartOperationServices.h"
 
 #include <set>
 
-#include "common/LoadResourceText.h"
+#include "common/strings/LoadResourceText.h"
 #include "common/MInternalUnits.h"
 #include "common/MUserUnit.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/tracking/MStlRevision.h"
-#include "model/scene/Group.h"
-#include "model/scene/Part.h"
-#include "model/scene/SubPart.h"
-#include "platform/win/Prompter.h"
+#include "model/scene/items/Group.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/items/SubPart.h"
+#include "platform/win/window/Prompter.h"
 
 namespace CorvanCore {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "kernel/geometry/MMTransform.h"
-#include "model/operations/Operation.h"
-#include "model/scene/ItemInterfaces.h"
+#include "kernel/geometry/transforms/MMTransform.h"
+#include "model/operations/undo/Operation.h"
+#include "model/scene/items/ItemInterfaces.h"
 
 class MStlBase;
 

@@ -1,4 +1,4 @@
-#include "model/operations/PartsByMail.h"
+#include "model/operations/commands/PartsByMail.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,20 +9,20 @@
 
 #include <log4cxx/logger.h>
 
-#include "common/MFile.h"
-#include "common/MFileName.h"
+#include "common/files/MFile.h"
+#include "common/files/MFileName.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/exchange/TextConversion.h"
-#include "model/operations/PartCollection.h"
-#include "model/scene/Application.h"
-#include "model/scene/Database.h"
-#include "model/scene/ItemPlacement.h"
-#include "model/scene/OperationContract.h"
-#include "model/scene/Part.h"
-#include "model/scene/UniquePart.h"
+#include "model/operations/parts/PartCollection.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/items/ItemPlacement.h"
+#include "model/scene/core/OperationContract.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/UniquePart.h"
 #include "platform/win/CodePage.h"
-#include "platform/win/Mail.h"
-#include "platform/win/Prompter.h"
+#include "platform/win/shell/Mail.h"
+#include "platform/win/window/Prompter.h"
 
 using namespace CorvanCore;
 

@@ -2,7 +2,7 @@
 // The plug-in undo providers the operation manager installs: the supports' and the Z
 // compensation's sections at the end of every undo file. Their data come with the support
 // model and the Z compensation; until then each section is empty.
-#include "model/operations/Operation.h"
+#include "model/operations/undo/Operation.h"
 
 namespace SupportGeneration {
 class SupportUndoProvider : public CorvanCore::IPluginUndoProvider {

@@ -1,13 +1,13 @@
-#include "model/operations/SceneOperations.h"
+#include "model/operations/assemblies/SceneOperations.h"
 
 #include <memory>
 
-#include "common/LoadResourceText.h"
-#include "model/operations/ContractValidators.h"
-#include "model/operations/OperationManager.h"
-#include "model/operations/MarkingOperations.h"
-#include "model/operations/OperationKinds.h"
-#include "model/scene/Part.h"
+#include "common/strings/LoadResourceText.h"
+#include "model/operations/manager/ContractValidators.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/operations/commands/MarkingOperations.h"
+#include "model/operations/undo/OperationKinds.h"
+#include "model/scene/parts/Part.h"
 
 using namespace CorvanCore;
 

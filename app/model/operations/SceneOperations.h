@@ -5,8 +5,8 @@
 #include <functional>
 #include <vector>
 
-#include "model/operations/AssemblyOperations.h"
-#include "model/operations/OperationTemplates.h"
+#include "model/operations/assemblies/AssemblyOperations.h"
+#include "model/operations/undo/OperationTemplates.h"
 
 namespace CorvanCore {
 class DataSet;

@@ -1,23 +1,23 @@
-#include "model/operations/SectionExport.h"
+#include "model/operations/commands/SectionExport.h"
 
 #include <charconv>
 #include <cmath>
 
 #include <log4cxx/logger.h>
 
-#include "common/LoadResourceText.h"
-#include "common/MFile.h"
-#include "common/MFileName.h"
+#include "common/strings/LoadResourceText.h"
+#include "common/files/MFile.h"
+#include "common/files/MFileName.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
-#include "model/scene/Application.h"
-#include "model/scene/Database.h"
-#include "model/scene/DataSet.h"
-#include "model/scene/MStlSectionInfo.h"
-#include "model/scene/Part.h"
-#include "model/scene/SectionData.h"
-#include "platform/win/CommonDialogs.h"
-#include "platform/win/Prompter.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/items/MStlSectionInfo.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/database/SectionData.h"
+#include "platform/win/dialogs/CommonDialogs.h"
+#include "platform/win/window/Prompter.h"
 
 namespace CorvanCore {
 

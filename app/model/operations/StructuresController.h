@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "model/scene/Notifications.h"
+#include "model/scene/core/Notifications.h"
 
 class MStlBase;
 

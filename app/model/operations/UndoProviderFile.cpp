@@ -1,4 +1,4 @@
-#include "model/operations/UndoProviderFile.h"
+#include "model/operations/undo/UndoProviderFile.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,15 +6,15 @@
 #include <cerrno>
 #include <vector>
 
-#include "common/MFile.h"
+#include "common/files/MFile.h"
 #include "kernel/mesh/storage/MProcessSlots.h"
-#include "model/operations/OperationManager.h"
-#include "model/scene/Application.h"
-#include "model/scene/Database.h"
-#include "model/scene/Group.h"
-#include "model/scene/Part.h"
-#include "model/scene/UniquePart.h"
-#include "platform/win/Paths.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/items/Group.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/UniquePart.h"
+#include "platform/win/files/Paths.h"
 
 namespace CorvanCore {
 

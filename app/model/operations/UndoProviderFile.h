@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "common/MFileName.h"
-#include "model/operations/Operation.h"
+#include "common/files/MFileName.h"
+#include "model/operations/undo/Operation.h"
 
 class MFile;
 

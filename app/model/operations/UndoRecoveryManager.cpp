@@ -1,4 +1,4 @@
-#include "model/operations/UndoRecoveryManager.h"
+#include "model/operations/undo/UndoRecoveryManager.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,8 +11,8 @@
 #include "kernel/mesh/storage/MProcessSlots.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/Errors.h"
-#include "platform/win/LockFile.h"
-#include "platform/win/Paths.h"
+#include "platform/win/files/LockFile.h"
+#include "platform/win/files/Paths.h"
 
 namespace CorvanCore {
 

@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "common/MFileName.h"
-#include "model/operations/Operation.h"
+#include "common/files/MFileName.h"
+#include "model/operations/undo/Operation.h"
 
 namespace CorvanCore {
 

@@ -1,11 +1,11 @@
-#include "model/operations/UndoableAction.h"
+#include "model/operations/undo/UndoableAction.h"
 
-#include "base/MLogManager.h"
-#include "model/operations/OperationManager.h"
-#include "model/operations/OperationTemplates.h"
-#include "model/operations/OperationUndoTooling.h"
-#include "model/operations/OperationUnloadPart.h"
-#include "model/scene/Part.h"
+#include "base/logging/MLogManager.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/operations/undo/OperationTemplates.h"
+#include "model/operations/commands/OperationUndoTooling.h"
+#include "model/operations/parts/OperationUnloadPart.h"
+#include "model/scene/parts/Part.h"
 
 OperationUnloadPart::OperationUnloadPart()
     : CorvanCore::OperationUndoFile<CorvanCore::OperationUndoFileRemovePartsParams>(

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "model/operations/LogUtilities.h"
-#include "model/operations/Operation.h"
+#include "model/operations/undo/LogUtilities.h"
+#include "model/operations/undo/Operation.h"
 
 namespace CorvanCore {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "common/MFile.h"
+#include "common/files/MFile.h"
 #include "kernel/formats/MStlFileIO.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/projectmodel/Assembly.h"

@@ -4,7 +4,7 @@
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
 
-#include "common/MFile.h"
+#include "common/files/MFile.h"
 #include "kernel/mesh/tracking/MIDCardFileIO.h"
 #include "kernel/formats/MStlFileIO.h"
 #include "model/projectmodel/Object.h"

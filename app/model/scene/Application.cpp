@@ -1,8 +1,8 @@
-#include "model/scene/Application.h"
+#include "model/scene/core/Application.h"
 
-#include "model/scene/Database.h"
-#include "model/scene/History.h"
-#include "model/scene/IPreferences.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/database/History.h"
+#include "model/scene/core/IPreferences.h"
 
 namespace CorvanCore {
 

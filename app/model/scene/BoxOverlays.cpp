@@ -1,4 +1,4 @@
-#include "model/scene/BoxOverlays.h"
+#include "model/scene/items/BoxOverlays.h"
 
 namespace CorvanCore {
 

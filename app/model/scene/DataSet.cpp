@@ -1,12 +1,12 @@
-#include "model/scene/DataSet.h"
+#include "model/scene/database/DataSet.h"
 
 #include <algorithm>
 
 #include "kernel/mesh/tracking/MIDCardFileIO.h"
 #include "model/projectmodel/Object.h"
 #include "model/projectmodel/ObjectSax.h"
-#include "model/scene/Database.h"
-#include "model/scene/Part.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
 
 namespace CorvanCore {
 

@@ -10,9 +10,9 @@
 
 #include <boost/noncopyable.hpp>
 
-#include "model/scene/PropertyCollection.h"
-#include "model/scene/UndoPersist.h"
-#include "model/scene/ViewPoint.h"
+#include "model/scene/core/PropertyCollection.h"
+#include "model/scene/core/UndoPersist.h"
+#include "model/scene/database/ViewPoint.h"
 
 namespace HvnAM {
 class Object;

@@ -1,11 +1,11 @@
-#include "model/scene/Database.h"
-#include "model/scene/TreeItems.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/core/TreeItems.h"
 
 #include <algorithm>
 
 #include "kernel/mesh/core/MStlBase.h"
-#include "model/scene/DataSet.h"
-#include "model/scene/Part.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/parts/Part.h"
 
 namespace CorvanCore {
 

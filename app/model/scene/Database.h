@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "model/scene/Notifications.h"
-#include "model/scene/PropertyCollection.h"
-#include "model/scene/UndoPersist.h"
+#include "model/scene/core/Notifications.h"
+#include "model/scene/core/PropertyCollection.h"
+#include "model/scene/core/UndoPersist.h"
 
 class MFile;
 class MStlBase;

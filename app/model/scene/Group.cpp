@@ -1,14 +1,14 @@
-#include "model/scene/Group.h"
+#include "model/scene/items/Group.h"
 
 #include <algorithm>
 #include <map>
 #include <set>
 
-#include "model/scene/BoxOverlays.h"
-#include "model/scene/ItemPlacement.h"
-#include "model/scene/Part.h"
-#include "model/scene/TreeItems.h"
-#include "model/scene/UndoPersist.h"
+#include "model/scene/items/BoxOverlays.h"
+#include "model/scene/items/ItemPlacement.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/core/TreeItems.h"
+#include "model/scene/core/UndoPersist.h"
 
 namespace CorvanCore {
 

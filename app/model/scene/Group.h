@@ -8,7 +8,7 @@
 
 #include <boost/noncopyable.hpp>
 
-#include "model/scene/ItemInterfaces.h"
+#include "model/scene/items/ItemInterfaces.h"
 
 namespace CorvanCore {
 

@@ -1,15 +1,15 @@
-#include "model/scene/History.h"
+#include "model/scene/database/History.h"
 
 #include <set>
 
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/tracking/MStlRevision.h"
 #include "model/projectmodel/Object.h"
-#include "model/scene/Application.h"
-#include "model/scene/DataSet.h"
-#include "model/scene/IPreferences.h"
-#include "model/scene/Part.h"
-#include "model/scene/UniquePart.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/core/IPreferences.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/UniquePart.h"
 
 namespace CorvanCore {
 

@@ -14,9 +14,9 @@
 #include <boost/noncopyable.hpp>
 
 #include "kernel/mesh/tracking/MHistory.h"
-#include "model/scene/Database.h"
-#include "model/scene/Notifications.h"
-#include "model/scene/UndoPersist.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/core/Notifications.h"
+#include "model/scene/core/UndoPersist.h"
 
 class MStlBase;
 namespace MStlRevisionSystem {

@@ -1,4 +1,4 @@
-#include "model/scene/ItemInterfaces.h"
+#include "model/scene/items/ItemInterfaces.h"
 
 namespace CorvanCore {
 

@@ -5,8 +5,8 @@
 #include <climits>
 #include <cstdint>
 
-#include "kernel/geometry/MMTransform.h"
-#include "model/scene/MStlSectionInfo.h"
+#include "kernel/geometry/transforms/MMTransform.h"
+#include "model/scene/items/MStlSectionInfo.h"
 
 class MStlBase;
 

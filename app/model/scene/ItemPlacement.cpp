@@ -1,4 +1,4 @@
-#include "model/scene/ItemPlacement.h"
+#include "model/scene/items/ItemPlacement.h"
 
 #include <cfloat>
 #include <cmath>
@@ -14,10 +14,10 @@
 #include "kernel/geometry/MMPoint.h"
 #include "kernel/mesh/core/MStlBaseProperties.h"
 #include "kernel/mesh/core/MStlBaseMasks.h"
-#include "model/scene/Application.h"
-#include "model/scene/Database.h"
-#include "model/scene/Part.h"
-#include "model/scene/UniquePart.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/UniquePart.h"
 
 namespace CorvanCore {
 

@@ -9,8 +9,8 @@
 
 #include <boost/noncopyable.hpp>
 
-#include "kernel/geometry/MMTransform.h"
-#include "model/scene/ItemInterfaces.h"
+#include "kernel/geometry/transforms/MMTransform.h"
+#include "model/scene/items/ItemInterfaces.h"
 
 class MStlBase;
 struct MStlStorageStateScope;

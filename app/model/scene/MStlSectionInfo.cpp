@@ -1,4 +1,4 @@
-#include "model/scene/MStlSectionInfo.h"
+#include "model/scene/items/MStlSectionInfo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,10 +8,10 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/polygon2d/MMBaseTriangleFiller.h"
-#include "model/scene/DataSet.h"
-#include "model/scene/Part.h"
-#include "model/scene/SectionData.h"
-#include "model/scene/SubPart.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/database/SectionData.h"
+#include "model/scene/items/SubPart.h"
 
 namespace CorvanCore {
 

@@ -12,7 +12,7 @@
 #include "kernel/mesh/tracking/MChangeTracker.h"
 #include "kernel/mesh/queries/MNewSlicer.h"
 #include "kernel/geometry/MMPoint.h"
-#include "kernel/geometry/MMTransform.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 
 class MStlBase;
 

@@ -1,16 +1,16 @@
-#include "model/scene/MachineLayer.h"
+#include "model/scene/items/MachineLayer.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "common/MFileMemory.h"
+#include "common/files/MFileMemory.h"
 #include "common/MInternalUnits.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlPrimitiveCreator.h"
 #include "machines/MSAXMachine.h"
-#include "model/scene/Database.h"
-#include "model/scene/DataSet.h"
-#include "model/scene/UndoPersist.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/core/UndoPersist.h"
 
 using CorvanCore::DataSet;
 using CorvanCore::IntegerBox;

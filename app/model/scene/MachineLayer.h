@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "machines/MSAXMachine.h"
-#include "model/scene/DataSet.h"
-#include "model/scene/ItemInterfaces.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/items/ItemInterfaces.h"
 
 class MStlBase;
 

@@ -1,13 +1,13 @@
-#include "model/scene/MarkingTransfer.h"
+#include "model/scene/parts/MarkingTransfer.h"
 
 #include <algorithm>
 
 #include "kernel/mesh/core/MStlBase.h"
-#include "model/scene/Database.h"
-#include "model/scene/DataSet.h"
-#include "model/scene/Group.h"
-#include "model/scene/Part.h"
-#include "model/scene/StlMarking.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/items/Group.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/StlMarking.h"
 
 namespace CorvanCore {
 

@@ -1,11 +1,11 @@
-#include "model/scene/Material.h"
+#include "model/scene/items/Material.h"
 
 #include <bit>
 #include <cmath>
 
 #include "kernel/mesh/elements/MSAXTypedValues.h"
-#include "model/scene/IPreferences.h"
-#include "model/scene/UndoPersist.h"
+#include "model/scene/core/IPreferences.h"
+#include "model/scene/core/UndoPersist.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
 

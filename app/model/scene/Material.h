@@ -7,7 +7,7 @@
 
 #include "base/MMaterial.h"
 #include "guicontrols/drawing/MColor.h"
-#include "model/scene/PropertyCollection.h"
+#include "model/scene/core/PropertyCollection.h"
 #include "xmlpersist/SAXPersist.h"
 
 namespace CorvanCore {

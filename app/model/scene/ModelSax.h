@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "kernel/geometry/MMTransform.h"
-#include "model/scene/Database.h"
-#include "model/scene/DataSet.h"
-#include "model/scene/Part.h"
-#include "model/scene/SaxMeshReference.h"
+#include "kernel/geometry/transforms/MMTransform.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/SaxMeshReference.h"
 #include "xmlpersist/SAXPersist.h"
 
 class MStlBase;

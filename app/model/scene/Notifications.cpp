@@ -1,9 +1,9 @@
-#include "model/scene/Notifications.h"
+#include "model/scene/core/Notifications.h"
 
 #include <algorithm>
 
-#include "model/scene/DataSet.h"
-#include "model/scene/Part.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/parts/Part.h"
 
 MNotifier::~MNotifier()
 {

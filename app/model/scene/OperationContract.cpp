@@ -1,4 +1,4 @@
-#include "model/scene/OperationContract.h"
+#include "model/scene/core/OperationContract.h"
 
 namespace CorvanCore {
 

@@ -9,9 +9,9 @@
 
 #include "kernel/mesh/tracking/MChangeTracker.h"
 #include "kernel/mesh/tracking/MStlRevisionGuid.h"
-#include "kernel/geometry/MMTransform.h"
-#include "model/scene/DataSet.h"
-#include "model/scene/ItemInterfaces.h"
+#include "kernel/geometry/transforms/MMTransform.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/items/ItemInterfaces.h"
 
 class MStlBase;
 class IStlMarkTriangles;

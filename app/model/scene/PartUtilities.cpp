@@ -1,18 +1,18 @@
-#include "model/scene/PartUtilities.h"
+#include "model/scene/parts/PartUtilities.h"
 
 #include <algorithm>
 
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/tracking/MStlRevision.h"
-#include "model/scene/Application.h"
-#include "model/scene/Database.h"
-#include "model/scene/DataSet.h"
-#include "model/scene/Group.h"
-#include "model/scene/History.h"
-#include "model/scene/Part.h"
-#include "model/scene/StlMarking.h"
-#include "model/scene/UniquePart.h"
-#include "model/scene/UniquePartNames.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/items/Group.h"
+#include "model/scene/database/History.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/StlMarking.h"
+#include "model/scene/parts/UniquePart.h"
+#include "model/scene/parts/UniquePartNames.h"
 
 namespace CorvanCore {
 

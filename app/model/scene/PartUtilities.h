@@ -15,7 +15,7 @@
 
 #include <boost/noncopyable.hpp>
 
-#include "model/scene/UndoPersist.h"
+#include "model/scene/core/UndoPersist.h"
 
 namespace CorvanCore {
 

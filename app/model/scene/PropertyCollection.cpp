@@ -1,4 +1,4 @@
-#include "model/scene/PropertyCollection.h"
+#include "model/scene/core/PropertyCollection.h"
 
 namespace CorvanCore {
 

@@ -1,9 +1,9 @@
-#include "model/scene/SectionData.h"
+#include "model/scene/database/SectionData.h"
 
 #include "kernel/mesh/elements/MSAXTypedValues.h"
-#include "model/scene/DataSet.h"
-#include "model/scene/IPreferences.h"
-#include "model/scene/PropertyCollection.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/core/IPreferences.h"
+#include "model/scene/core/PropertyCollection.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
 

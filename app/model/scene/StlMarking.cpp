@@ -1,4 +1,4 @@
-#include "model/scene/StlMarking.h"
+#include "model/scene/parts/StlMarking.h"
 
 #include "kernel/mesh/core/MStlBase.h"
 

@@ -1,12 +1,12 @@
-#include "model/scene/SubPart.h"
+#include "model/scene/items/SubPart.h"
 
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/projectmodel/Assembly.h"
-#include "model/scene/Database.h"
-#include "model/scene/DataSet.h"
-#include "model/scene/ItemPlacement.h"
-#include "model/scene/Notifications.h"
-#include "model/scene/Part.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/items/ItemPlacement.h"
+#include "model/scene/core/Notifications.h"
+#include "model/scene/parts/Part.h"
 
 namespace CorvanCore {
 

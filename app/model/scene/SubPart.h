@@ -14,8 +14,8 @@
 #include <boost/noncopyable.hpp>
 
 #include "kernel/mesh/tracking/MChangeTracker.h"
-#include "model/scene/ItemInterfaces.h"
-#include "model/scene/PropertyCollection.h"
+#include "model/scene/items/ItemInterfaces.h"
+#include "model/scene/core/PropertyCollection.h"
 
 namespace HvnAM {
 class AssemblyComponent;

@@ -1,14 +1,14 @@
-#include "model/scene/TreeItems.h"
+#include "model/scene/core/TreeItems.h"
 
 #include <algorithm>
 #include <unordered_map>
 
 #include "kernel/mesh/core/MStlBase.h"
-#include "model/scene/Database.h"
-#include "model/scene/DataSet.h"
-#include "model/scene/Group.h"
-#include "model/scene/Part.h"
-#include "model/scene/UniquePart.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/items/Group.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/UniquePart.h"
 #include "platform/win/Format.h"
 
 using namespace CorvanCore;

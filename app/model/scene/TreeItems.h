@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "model/scene/UndoPersist.h"
+#include "model/scene/core/UndoPersist.h"
 
 namespace CorvanCore {
 class Database;

@@ -1,10 +1,10 @@
-#include "model/scene/UndoPersist.h"
+#include "model/scene/core/UndoPersist.h"
 
 #include <algorithm>
 
-#include "common/MFile.h"
-#include "kernel/geometry/MMTransform.h"
-#include "model/scene/TreeItems.h"
+#include "common/files/MFile.h"
+#include "kernel/geometry/transforms/MMTransform.h"
+#include "model/scene/core/TreeItems.h"
 #include "platform/win/CodePage.h"
 
 namespace CorvanCore {

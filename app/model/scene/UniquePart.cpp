@@ -1,10 +1,10 @@
-#include "model/scene/UniquePart.h"
+#include "model/scene/parts/UniquePart.h"
 
 #include <algorithm>
 #include <set>
 
-#include "common/MFile.h"
-#include "common/MFileName.h"
+#include "common/files/MFile.h"
+#include "common/files/MFileName.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlPosition.h"
 #include "kernel/mesh/tracking/MStlRevision.h"
@@ -13,7 +13,7 @@
 #include "model/projectmodel/AssemblyUndo.h"
 #include "model/projectmodel/ObjectSax.h"
 #include "model/projectmodel/Object.h"
-#include "model/scene/Part.h"
+#include "model/scene/parts/Part.h"
 
 namespace CorvanCore {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "kernel/mesh/tracking/MChangeTracker.h"
-#include "model/scene/SaxMeshReference.h"
-#include "model/scene/PropertyCollection.h"
-#include "model/scene/UndoPersist.h"
+#include "model/scene/parts/SaxMeshReference.h"
+#include "model/scene/core/PropertyCollection.h"
+#include "model/scene/core/UndoPersist.h"
 
 class MStlBase;
 

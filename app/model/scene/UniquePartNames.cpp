@@ -1,9 +1,9 @@
-#include "model/scene/UniquePartNames.h"
+#include "model/scene/parts/UniquePartNames.h"
 
 #include <algorithm>
 
-#include "model/scene/Database.h"
-#include "model/scene/PartUtilities.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/PartUtilities.h"
 
 namespace CorvanCore {
 

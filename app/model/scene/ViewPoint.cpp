@@ -1,4 +1,4 @@
-#include "model/scene/ViewPoint.h"
+#include "model/scene/database/ViewPoint.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "kernel/mesh/elements/MSAXTypedValues.h"
-#include "model/scene/ItemInterfaces.h"
+#include "model/scene/items/ItemInterfaces.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "kernel/geometry/MMPoint.h"
-#include "kernel/geometry/MMTransform.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "xmlpersist/SAXPersist.h"
 
 namespace CorvanCore {

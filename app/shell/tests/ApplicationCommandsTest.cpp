@@ -6,20 +6,20 @@
 #include <gtest/gtest.h>
 
 #include "kernel/mesh/core/MStlBase.h"
-#include "model/scene/Application.h"
-#include "model/scene/DataSet.h"
-#include "model/scene/Database.h"
-#include "model/scene/Part.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
 #include "platform/mfc/CCmdTarget.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/tests/TempFolder.h"
-#include "platform/win/Controls.h"
-#include "platform/win/Dialog.h"
-#include "platform/win/Prompter.h"
-#include "platform/win/Registry.h"
+#include "platform/win/controls/Controls.h"
+#include "platform/win/dialogs/Dialog.h"
+#include "platform/win/window/Prompter.h"
+#include "platform/win/files/Registry.h"
 #include "shell/ApplicationCommands.h"
-#include "shell/LanguageLibrary.h"
+#include "shell/startup/LanguageLibrary.h"
 
 namespace {
 

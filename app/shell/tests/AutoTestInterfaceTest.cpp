@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "model/scene/Application.h"
-#include "model/scene/DataSet.h"
-#include "model/scene/Database.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/tests/Variants.h"
-#include "platform/win/Registry.h"
-#include "shell/AutoTestInterface.h"
+#include "platform/win/files/Registry.h"
+#include "shell/external/AutoTestInterface.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/CorvanCommandLineInfo.h"
+#include "shell/startup/CorvanCommandLineInfo.h"
 
 namespace {
 

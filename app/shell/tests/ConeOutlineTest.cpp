@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/ConeOutline.h"
+#include "shell/services/ConeOutline.h"
 
 namespace {
 

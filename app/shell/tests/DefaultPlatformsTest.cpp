@@ -8,10 +8,10 @@
 
 #include "document/DocumentPreferences.h"
 #include "model/operations/ApplicationFiles.h"
-#include "model/scene/IPreferences.h"
+#include "model/scene/core/IPreferences.h"
 #include "platform/tests/TempFolder.h"
-#include "platform/win/Registry.h"
-#include "shell/RecentAndPlatforms.h"
+#include "platform/win/files/Registry.h"
+#include "shell/startup/RecentAndPlatforms.h"
 #include "ui/preferences/CPreferencesRP.h"
 
 using Corvan::DefaultPlatformList;

@@ -3,17 +3,17 @@
 
 #include <gtest/gtest.h>
 
-#include "common/MProgress.h"
+#include "common/progress/MProgress.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/mfc/CWnd.h"
-#include "platform/win/Clock.h"
-#include "platform/win/Controls.h"
-#include "platform/win/Dialog.h"
-#include "platform/win/Input.h"
-#include "platform/win/Prompter.h"
-#include "platform/win/Window.h"
-#include "shell/ElapsedTimeDialog.h"
-#include "shell/LanguageLibrary.h"
+#include "platform/win/system/Clock.h"
+#include "platform/win/controls/Controls.h"
+#include "platform/win/dialogs/Dialog.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/window/Prompter.h"
+#include "platform/win/window/Window.h"
+#include "shell/status/ElapsedTimeDialog.h"
+#include "shell/startup/LanguageLibrary.h"
 
 namespace {
 

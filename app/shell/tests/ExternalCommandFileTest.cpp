@@ -11,10 +11,10 @@
 
 #include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
-#include "platform/win/Paths.h"
-#include "platform/win/Process.h"
-#include "platform/win/Prompter.h"
-#include "shell/MExternalCommandFile.h"
+#include "platform/win/files/Paths.h"
+#include "platform/win/system/Process.h"
+#include "platform/win/window/Prompter.h"
+#include "shell/external/MExternalCommandFile.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "kernel/mesh/features/MStlCurve.h"
 #include "kernel/mesh/features/MStlSurface.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
-#include "shell/FeatureGroups.h"
+#include "shell/services/FeatureGroups.h"
 
 namespace {
 

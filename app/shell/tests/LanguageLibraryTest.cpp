@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/mfc/CWinApp.h"
-#include "platform/win/Prompter.h"
-#include "shell/LanguageLibrary.h"
-#include "shell/MProductDefinition.h"
+#include "platform/win/window/Prompter.h"
+#include "shell/startup/LanguageLibrary.h"
+#include "shell/startup/MProductDefinition.h"
 
 namespace {
 

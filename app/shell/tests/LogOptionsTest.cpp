@@ -6,17 +6,17 @@
 
 #include <gtest/gtest.h>
 
-#include "base/MLogManager.h"
-#include "base/MLogPlugIn.h"
+#include "base/logging/MLogManager.h"
+#include "base/logging/MLogPlugIn.h"
 #include "platform/mfc/CWinApp.h"
-#include "platform/win/CommCtrl.h"
-#include "platform/win/Controls.h"
-#include "platform/win/Dialog.h"
-#include "platform/win/Input.h"
-#include "platform/win/Prompter.h"
-#include "platform/win/Window.h"
-#include "shell/LanguageLibrary.h"
-#include "shell/LogOptionsDialogs.h"
+#include "platform/win/controls/CommCtrl.h"
+#include "platform/win/controls/Controls.h"
+#include "platform/win/dialogs/Dialog.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/window/Prompter.h"
+#include "platform/win/window/Window.h"
+#include "shell/startup/LanguageLibrary.h"
+#include "shell/status/LogOptionsDialogs.h"
 
 namespace {
 

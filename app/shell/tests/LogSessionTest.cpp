@@ -12,17 +12,17 @@
 #include <gtest/gtest.h>
 #include <log4cxx/logger.h>
 
-#include "model/operations/LogUtilities.h"
+#include "model/operations/undo/LogUtilities.h"
 #include "model/scene/tests/SaxTestSupport.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
-#include "platform/win/Paths.h"
-#include "platform/win/Registry.h"
-#include "platform/win/WallClock.h"
-#include "shell/LanguageLibrary.h"
-#include "shell/MLogManagerRP.h"
-#include "shell/MProductDefinition.h"
+#include "platform/win/files/Paths.h"
+#include "platform/win/files/Registry.h"
+#include "platform/win/system/WallClock.h"
+#include "shell/startup/LanguageLibrary.h"
+#include "shell/status/MLogManagerRP.h"
+#include "shell/startup/MProductDefinition.h"
 
 namespace {
 

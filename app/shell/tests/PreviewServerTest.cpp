@@ -9,10 +9,10 @@
 #include "model/exchange/CWndSAXPreview.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
-#include "platform/win/RasterDC.h"
-#include "platform/win/Threads.h"
-#include "platform/win/Window.h"
-#include "shell/PreviewRendererServer.h"
+#include "platform/win/gdi/RasterDC.h"
+#include "platform/win/system/Threads.h"
+#include "platform/win/window/Window.h"
+#include "shell/external/PreviewRendererServer.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "platform/win/CodePage.h"
 #include "platform/tests/TempFolder.h"
-#include "shell/MProductDefinition.h"
+#include "shell/startup/MProductDefinition.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/projectmodel/AMDatabase.h"
-#include "model/scene/Database.h"
-#include "model/scene/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/database/DataSet.h"
 #include "machines/MSAXMachine.h"
-#include "model/scene/Group.h"
-#include "model/scene/MachineLayer.h"
-#include "model/scene/Material.h"
-#include "model/scene/Part.h"
-#include "shell/ProjectModelBridge.h"
+#include "model/scene/items/Group.h"
+#include "model/scene/items/MachineLayer.h"
+#include "model/scene/items/Material.h"
+#include "model/scene/parts/Part.h"
+#include "shell/services/ProjectModelBridge.h"
 #include "slicing/properties/PersistentProperties.h"
 
 using CorvanCore::DataSet;

@@ -6,10 +6,10 @@
 
 #include "common/MUserUnit.h"
 #include "platform/mfc/CWinApp.h"
-#include "platform/win/Window.h"
+#include "platform/win/window/Window.h"
 #include "shell/ApplicationUtilities.h"
-#include "shell/LanguageLibrary.h"
-#include "shell/MStatusInfo.h"
+#include "shell/startup/LanguageLibrary.h"
+#include "shell/status/MStatusInfo.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/win/WallClock.h"
+#include "platform/win/system/WallClock.h"
 #include "slicing/formats/SliceFileCodecs.h"
 
 using namespace slicefile;

@@ -2,7 +2,7 @@
 // Binary CLI files: an ASCII header between "$$HEADERSTART" and "$$HEADEREND", then 16-bit
 // commands with long (32-bit integers and floats) or short (16-bit) parameters. Polylines
 // become contours, hatches "Hatching" blocks; each command's id goes into IndexModel.
-#include "slicing/I2DSliceIO.h"
+#include "slicing/layers/I2DSliceIO.h"
 
 class M2DSliceIO_cli : public I2DSliceIO {
 public:

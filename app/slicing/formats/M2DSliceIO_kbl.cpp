@@ -6,7 +6,7 @@
 #include <locale>
 #include <sstream>
 
-#include "slicing/M2DSliceStack.h"
+#include "slicing/layers/M2DSliceStack.h"
 #include "slicing/formats/SliceFileCodecs.h"
 #include "slicing/properties/PersistentProperties.h"
 #include "xmlpersist/SAXError.h"

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "slicing/I2DSliceIO.h"
-#include "xmlpersist/MXMLExpat.h"
+#include "slicing/layers/I2DSliceIO.h"
+#include "xmlpersist/xml/MXMLExpat.h"
 
 class PersistentProperties;
 template <class Set>

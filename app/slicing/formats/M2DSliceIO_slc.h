@@ -2,7 +2,7 @@
 // SLC slice files: a text header ended by 13 10 26, 256 reserved bytes, a sampling table,
 // then per layer a float height and boundaries of float vertices, and an end record.
 // Boundaries become contours (or "Border" vectors); two-vertex boundaries always vectors.
-#include "slicing/I2DSliceIO.h"
+#include "slicing/layers/I2DSliceIO.h"
 
 class M2DSliceIO_slc : public I2DSliceIO {
 public:

@@ -4,7 +4,7 @@
 // "Border" vectors), the other block types hatch blocks of their vector type.
 #include <vector>
 
-#include "slicing/I2DSliceIO.h"
+#include "slicing/layers/I2DSliceIO.h"
 
 class M2DSliceIO_sli_3ds : public I2DSliceIO {
 public:

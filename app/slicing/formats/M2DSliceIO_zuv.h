@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "slicing/I2DSliceIO.h"
+#include "slicing/layers/I2DSliceIO.h"
 
 namespace slicefile {
 class LayerSink;

@@ -13,9 +13,9 @@
 #include <emmintrin.h>
 #endif
 
-#include "common/MFile.h"
-#include "slicing/M2DSlice.h"
-#include "slicing/M2DSliceBuildHelpers.h"
+#include "common/files/MFile.h"
+#include "slicing/layers/M2DSlice.h"
+#include "slicing/layers/M2DSliceBuildHelpers.h"
 
 namespace slicefile {
 

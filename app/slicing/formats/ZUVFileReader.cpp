@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "common/MFile.h"
+#include "common/files/MFile.h"
 #include "common/MInternalUnits.h"
-#include "slicing/M2DSliceStack.h"
-#include "slicing/M2DSliceStackCaching.h"
+#include "slicing/layers/M2DSliceStack.h"
+#include "slicing/layers/M2DSliceStackCaching.h"
 #include "slicing/formats/SliceFileCodecs.h"
 
 using namespace slicefile;

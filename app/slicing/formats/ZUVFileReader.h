@@ -6,7 +6,7 @@
 #include <map>
 #include <memory>
 
-#include "common/MFileName.h"
+#include "common/files/MFileName.h"
 #include "slicing/formats/ZUVProfiles.h"
 
 class M2DSliceStack;

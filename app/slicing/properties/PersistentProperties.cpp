@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/MFile.h"
-#include "common/StringRecord.h"
+#include "common/files/MFile.h"
+#include "common/files/StringRecord.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
 #include "xmlpersist/MStreamText.h"

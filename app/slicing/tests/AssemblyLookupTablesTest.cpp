@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "platform/tests/TempFolder.h"
-#include "slicing/AssemblyLookupTables.h"
+#include "slicing/slicer/AssemblyLookupTables.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
 

@@ -1,4 +1,4 @@
-#include "slicing/I2DSliceIO.h"
+#include "slicing/layers/I2DSliceIO.h"
 
 #include <stdlib.h>
 
@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "common/MProgress.h"
+#include "common/progress/MProgress.h"
 #include "platform/win/CodePage.h"
-#include "slicing/M2DSliceBuildHelpers.h"
-#include "slicing/M2DSliceStack.h"
+#include "slicing/layers/M2DSliceBuildHelpers.h"
+#include "slicing/layers/M2DSliceStack.h"
 
 namespace {
 

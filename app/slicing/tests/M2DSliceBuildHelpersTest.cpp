@@ -1,4 +1,4 @@
-#include "slicing/M2DSliceBuildHelpers.h"
+#include "slicing/layers/M2DSliceBuildHelpers.h"
 
 #include <cmath>
 #include <cstring>
@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "SliceFixtures.h"
-#include "common/MFileMemory.h"
+#include "common/files/MFileMemory.h"
 
 using namespace slicefixtures;
 using VT = M2DSliceVectorTypeInfo;

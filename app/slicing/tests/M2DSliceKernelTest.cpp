@@ -1,4 +1,4 @@
-#include "slicing/M2DSliceKernel.h"
+#include "slicing/operations/M2DSliceKernel.h"
 
 #include <string>
 #include <vector>

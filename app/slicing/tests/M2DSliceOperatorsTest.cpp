@@ -1,4 +1,4 @@
-#include "slicing/M2DSliceOperators.h"
+#include "slicing/operations/M2DSliceOperators.h"
 
 #include <string>
 #include <vector>
@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "SliceFixtures.h"
-#include "slicing/M2DSliceKernel.h"
+#include "slicing/operations/M2DSliceKernel.h"
 
 using namespace slicefixtures;
 using VT = M2DSliceVectorTypeInfo;

@@ -1,4 +1,4 @@
-#include "slicing/M2DSliceSax.h"
+#include "slicing/layers/M2DSliceSax.h"
 
 #include <stdlib.h>
 
@@ -17,8 +17,8 @@
 #include "SliceFixtures.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
-#include "slicing/M2DSliceStack.h"
-#include "slicing/M2DSliceStackCaching.h"
+#include "slicing/layers/M2DSliceStack.h"
+#include "slicing/layers/M2DSliceStackCaching.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
 #include "xmlpersist/SAXStreamBinary.h"

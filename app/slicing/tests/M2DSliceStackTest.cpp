@@ -1,4 +1,4 @@
-#include "slicing/M2DSliceStack.h"
+#include "slicing/layers/M2DSliceStack.h"
 
 #include <dirent.h>
 #include <sys/resource.h>
@@ -12,7 +12,7 @@
 
 #include "SliceFixtures.h"
 #include "StatusRecorder.h"
-#include "slicing/M2DSliceStackCaching.h"
+#include "slicing/layers/M2DSliceStackCaching.h"
 
 using namespace slicefixtures;
 

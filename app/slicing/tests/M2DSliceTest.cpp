@@ -1,4 +1,4 @@
-#include "slicing/M2DSlice.h"
+#include "slicing/layers/M2DSlice.h"
 
 #include <sys/resource.h>
 

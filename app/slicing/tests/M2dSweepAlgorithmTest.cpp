@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <string>
 #include <vector>
-#include "slicing/M2dSweepAlgorithm.h"
+#include "slicing/sections/M2dSweepAlgorithm.h"
 
 namespace {
 

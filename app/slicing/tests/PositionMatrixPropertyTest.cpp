@@ -1,10 +1,10 @@
-#include "slicing/PositionMatrixProperty.h"
+#include "slicing/layers/PositionMatrixProperty.h"
 
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "common/MFileMemory.h"
+#include "common/files/MFileMemory.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "StatusRecorder.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
-#include "slicing/SectionWires.h"
+#include "slicing/sections/SectionWires.h"
 
 namespace {
 

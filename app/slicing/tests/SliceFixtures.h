@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "slicing/M2DSlice.h"
+#include "slicing/layers/M2DSlice.h"
 
 namespace slicefixtures {
 

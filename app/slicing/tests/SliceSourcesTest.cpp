@@ -4,8 +4,8 @@
 #include <thread>
 
 #include "SlicerTestSupport.h"
-#include "kernel/geometry/MMTransform.h"
-#include "slicing/MStlOperatorSlicer.h"
+#include "kernel/geometry/transforms/MMTransform.h"
+#include "slicing/slicer/MStlOperatorSlicer.h"
 
 using namespace slicertest;
 

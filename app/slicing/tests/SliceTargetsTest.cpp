@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "SlicerTestSupport.h"
-#include "slicing/MSliceTargets.h"
+#include "slicing/slicer/MSliceTargets.h"
 
 using namespace slicertest;
 

@@ -9,16 +9,16 @@
 
 #include "SlicerTestSupport.h"
 #include "kernel/formats/MStlBaseElementInfo.h"
-#include "kernel/geometry/MMTransform.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/core/MStlBaseProperties.h"
 #include "kernel/mesh/features/MStlGraph.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
-#include "slicing/M2DSliceBuildHelpers.h"
-#include "slicing/M2DSliceOffset.h"
-#include "slicing/M2DSliceOperators.h"
-#include "slicing/MSliceContourUnion.h"
-#include "slicing/MSliceFrontEnds.h"
-#include "slicing/MSliceableStlBase.h"
+#include "slicing/layers/M2DSliceBuildHelpers.h"
+#include "slicing/operations/M2DSliceOffset.h"
+#include "slicing/operations/M2DSliceOperators.h"
+#include "slicing/operations/MSliceContourUnion.h"
+#include "slicing/slicer/MSliceFrontEnds.h"
+#include "slicing/slicer/MSliceableStlBase.h"
 
 namespace {
 

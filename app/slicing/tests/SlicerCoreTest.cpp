@@ -7,8 +7,8 @@
 #include "SlicerTestSupport.h"
 #include "kernel/mesh/features/MStlGraph.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
-#include "kernel/geometry/MMTransform.h"
-#include "slicing/MStlOperatorSlicer.h"
+#include "kernel/geometry/transforms/MMTransform.h"
+#include "slicing/slicer/MStlOperatorSlicer.h"
 
 using namespace slicertest;
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "slicing/MSliceTargets.h"
-#include "slicing/SlicerStlGraphEdge.h"
+#include "slicing/slicer/MSliceTargets.h"
+#include "slicing/slicer/SlicerStlGraphEdge.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/storage/MStlCompact.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
-#include "slicing/MSliceTargets.h"
+#include "slicing/slicer/MSliceTargets.h"
 
 namespace slicertest {
 

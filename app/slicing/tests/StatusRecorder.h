@@ -3,7 +3,7 @@
 // warnings it is sent; every other notification is ignored.
 #include <string>
 #include <vector>
-#include "common/IStatusCallback.h"
+#include "common/progress/IStatusCallback.h"
 #include "platform/win/Format.h"
 
 class StatusRecorder : public IStatusCallback {

@@ -6,7 +6,7 @@
 #include "kernel/mesh/textures/MStlTexture.h"
 #include "kernel/mesh/textures/MStlTextureFactory.h"
 #include "kernel/geometry/VectorMath.h"
-#include "slicing/TextureProjection.h"
+#include "slicing/textures/TextureProjection.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
 
 using fixtures::Triangles;

@@ -7,8 +7,8 @@
 #include "kernel/mesh/textures/MStlTexture.h"
 #include "kernel/mesh/textures/MStlTextureFactory.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
-#include "slicing/MinMaxGrid.h"
-#include "slicing/UVMappingSupport.h"
+#include "slicing/textures/MinMaxGrid.h"
+#include "slicing/textures/UVMappingSupport.h"
 
 namespace {
 

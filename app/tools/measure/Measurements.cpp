@@ -1,6 +1,6 @@
 #include "measure/Measurements.h"
 
-#include "model/scene/Database.h"
+#include "model/scene/database/Database.h"
 
 namespace Measure {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "model/scene/DataSet.h"
+#include "model/scene/database/DataSet.h"
 
 namespace CorvanCore {
 class Database;

@@ -4,7 +4,7 @@
 #include <ctime>
 #include <cwctype>
 
-#include "model/scene/History.h"
+#include "model/scene/database/History.h"
 
 namespace {
 

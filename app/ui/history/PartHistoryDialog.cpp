@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-#include "base/ClipboardText.h"
+#include "base/system/ClipboardText.h"
 #include "kernel/mesh/tracking/MStlRevision.h"
-#include "model/scene/Application.h"
-#include "model/scene/DataSet.h"
-#include "model/scene/Database.h"
-#include "model/scene/History.h"
-#include "model/scene/Part.h"
-#include "platform/win/GdiText.h"
-#include "platform/win/Input.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/database/History.h"
+#include "model/scene/parts/Part.h"
+#include "platform/win/gdi/GdiText.h"
+#include "platform/win/window/Input.h"
 
 using MStlRevisionSystem::MIDCard;
 

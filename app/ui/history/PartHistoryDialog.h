@@ -7,7 +7,7 @@
 #include <string>
 
 #include "guicontrols/CDlgResize.h"
-#include "model/scene/Notifications.h"
+#include "model/scene/core/Notifications.h"
 #include "platform/mfc/AfxControls.h"
 #include "platform/mfc/CDialog.h"
 #include "ui/history/PartHistory.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "model/scene/IPreferences.h"
+#include "model/scene/core/IPreferences.h"
 #include "ui/preferences/PreferenceChapters.h"
 #include "ui/preferences/PreferenceElements.h"
-#include "xmlpersist/PreferenceTree.h"
+#include "xmlpersist/xml/PreferenceTree.h"
 
 class CPreferencesRP : public CPreferenceRoot, public CorvanCore::IPreferences {
 public:

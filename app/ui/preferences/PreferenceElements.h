@@ -11,10 +11,10 @@
 
 #include <boost/noncopyable.hpp>
 
-#include "model/scene/IPreferences.h"
+#include "model/scene/core/IPreferences.h"
 #include "xmlpersist/MSAXWriter.h"
-#include "xmlpersist/MXMLWriter.h"
-#include "xmlpersist/PreferenceTree.h"
+#include "xmlpersist/xml/MXMLWriter.h"
+#include "xmlpersist/xml/PreferenceTree.h"
 
 namespace preferencetext {
 // Written forms: "true"/"false", decimals, fixed notation with six decimals, the text.

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "model/operations/OperationManagerBase.h"
+#include "model/operations/manager/OperationManagerBase.h"
 #include "platform/mfc/CDocView.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/Format.h"
-#include "platform/win/Input.h"
-#include "platform/win/SystemFacts.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/system/SystemFacts.h"
 
 // ---- settings ----
 

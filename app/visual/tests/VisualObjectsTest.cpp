@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "base/MTag.h"
-#include "common/MFileMemory.h"
+#include "base/files/MTag.h"
+#include "common/files/MFileMemory.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
 #include "visual/VisualObjects.h"

@@ -19,10 +19,10 @@
 #include <system_error>
 #include <vector>
 
-#include "common/ResoureStringProviderBase.h"
+#include "common/strings/ResoureStringProviderBase.h"
 #include "platform/win/CodePage.h"
-#include "platform/win/DriveRoots.h"
-#include "platform/win/Module.h"
+#include "platform/win/files/DriveRoots.h"
+#include "platform/win/modules/Module.h"
 #include "stdbase/ResourceStringProvider.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "ScratchFolder.h"
-#include "base/CComRegistrar.h"
-#include "base/MRegKey.h"
-#include "platform/win/Module.h"
-#include "platform/win/Registry.h"
+#include "base/settings/CComRegistrar.h"
+#include "base/settings/MRegKey.h"
+#include "platform/win/modules/Module.h"
+#include "platform/win/files/Registry.h"
 
 namespace {
 

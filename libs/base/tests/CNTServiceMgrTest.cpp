@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "base/CNTServiceMgr.h"
-#include "platform/win/Clock.h"
+#include "base/system/CNTServiceMgr.h"
+#include "platform/win/system/Clock.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <unistd.h>
 
 #include "TestRoots.h"
-#include "base/Directory.h"
-#include "base/MFolderLocker.h"
-#include "base/MTempCleaner.h"
+#include "base/files/Directory.h"
+#include "base/files/MFolderLocker.h"
+#include "base/files/MTempCleaner.h"
 #include "platform/win/CodePage.h"
-#include "platform/win/Environment.h"
-#include "platform/win/ShellFolders.h"
+#include "platform/win/system/Environment.h"
+#include "platform/win/shell/ShellFolders.h"
 
 namespace fs = std::filesystem;
 

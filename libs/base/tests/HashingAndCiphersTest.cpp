@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "ScratchFolder.h"
-#include "base/CRijndael.h"
-#include "base/CSHA1.h"
-#include "base/HvnEncrypt.h"
-#include "base/RC4.h"
+#include "base/crypto/CRijndael.h"
+#include "base/crypto/CSHA1.h"
+#include "base/crypto/HvnEncrypt.h"
+#include "base/crypto/RC4.h"
 #include "common/WordCipher.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <stdexcept>
 
 #include "TestRoots.h"
-#include "base/MDirectoryWithMap.h"
-#include "base/StringMaps.h"
-#include "platform/win/Clock.h"
-#include "platform/win/Paths.h"
+#include "base/files/MDirectoryWithMap.h"
+#include "base/text/StringMaps.h"
+#include "platform/win/system/Clock.h"
+#include "platform/win/files/Paths.h"
 
 namespace fs = std::filesystem;
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ScratchFolder.h"
-#include "base/MFileEx.h"
+#include "base/files/MFileEx.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "ScratchFolder.h"
-#include "base/MFileEx.h"
-#include "base/MTag.h"
-#include "platform/win/FileHandle.h"
+#include "base/files/MFileEx.h"
+#include "base/files/MTag.h"
+#include "platform/win/files/FileHandle.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "ScratchFolder.h"
-#include "base/MFileTagReplacer.h"
+#include "base/files/MFileTagReplacer.h"
 
 namespace {
 

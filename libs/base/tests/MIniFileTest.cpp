@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "ScratchFolder.h"
-#include "base/MIniFile.h"
-#include "platform/win/FileHandle.h"
+#include "base/settings/MIniFile.h"
+#include "platform/win/files/FileHandle.h"
 
 namespace {
 

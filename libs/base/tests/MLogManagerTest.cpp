@@ -7,9 +7,9 @@
 #include <sstream>
 
 #include "TestRoots.h"
-#include "base/LogWindowAppender.h"
-#include "base/MLogManager.h"
-#include "platform/win/DebugOutput.h"
+#include "base/logging/LogWindowAppender.h"
+#include "base/logging/MLogManager.h"
+#include "platform/win/system/DebugOutput.h"
 
 namespace {
 

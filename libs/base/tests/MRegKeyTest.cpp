@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "TestRoots.h"
-#include "base/MRegKey.h"
+#include "base/settings/MRegKey.h"
 
 namespace {
 

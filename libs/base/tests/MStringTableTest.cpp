@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "base/MStringTable.h"
+#include "base/text/MStringTable.h"
 
 namespace {
 

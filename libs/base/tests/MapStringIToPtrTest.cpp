@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "base/MapStringIToPtr.h"
+#include "base/text/MapStringIToPtr.h"
 
 namespace {
 

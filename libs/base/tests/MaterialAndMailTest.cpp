@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "ScratchFolder.h"
-#include "base/MEmail.h"
+#include "base/system/MEmail.h"
 #include "base/MMaterial.h"
-#include "platform/win/Input.h"
-#include "platform/win/Mail.h"
-#include "platform/win/RecordingWindow.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/shell/Mail.h"
+#include "platform/win/window/RecordingWindow.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "TestRoots.h"
-#include "base/ILogWnd.h"
-#include "base/MLogManager.h"
-#include "base/MTestSuite.h"
-#include "base/RunLibraryTests.h"
-#include "platform/win/DriveRoots.h"
+#include "base/logging/ILogWnd.h"
+#include "base/logging/MLogManager.h"
+#include "base/testing/MTestSuite.h"
+#include "base/testing/RunLibraryTests.h"
+#include "platform/win/files/DriveRoots.h"
 
 namespace {
 

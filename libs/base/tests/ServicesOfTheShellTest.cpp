@@ -7,16 +7,16 @@
 #include <vector>
 
 #include "ScratchFolder.h"
-#include "base/CHtmlHelpWrapper.h"
-#include "base/CHvnResource.h"
-#include "base/ClipboardText.h"
-#include "base/MBlob.h"
-#include "base/MTypeInfo.h"
-#include "platform/win/AppProfile.h"
-#include "platform/win/Clipboard.h"
+#include "base/system/CHtmlHelpWrapper.h"
+#include "base/text/CHvnResource.h"
+#include "base/system/ClipboardText.h"
+#include "base/files/MBlob.h"
+#include "base/text/MTypeInfo.h"
+#include "platform/win/files/AppProfile.h"
+#include "platform/win/shell/Clipboard.h"
 #include "platform/win/Errors.h"
-#include "platform/win/Prompter.h"
-#include "platform/win/Registry.h"
+#include "platform/win/window/Prompter.h"
+#include "platform/win/files/Registry.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <thread>
 #include <vector>
 
-#include "base/ILogWnd.h"
-#include "base/MLogManager.h"
-#include "base/MProgressTimer.h"
-#include "base/MStatusCallbackToMProgressImpl.h"
-#include "common/MProgress.h"
-#include "platform/win/Clock.h"
+#include "base/logging/ILogWnd.h"
+#include "base/logging/MLogManager.h"
+#include "base/logging/MProgressTimer.h"
+#include "base/logging/MStatusCallbackToMProgressImpl.h"
+#include "common/progress/MProgress.h"
+#include "platform/win/system/Clock.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "base/CHvnResource.h"
-#include "base/MLoadString.h"
-#include "base/MStringTable.h"
-#include "common/MString.h"
+#include "base/text/CHvnResource.h"
+#include "base/text/MLoadString.h"
+#include "base/text/MStringTable.h"
+#include "common/strings/MString.h"
 #include "platform/win/Errors.h"
-#include "platform/win/Module.h"
+#include "platform/win/modules/Module.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "TestRoots.h"
-#include "base/MRegKey.h"
-#include "base/SystemInfo.h"
+#include "base/settings/MRegKey.h"
+#include "base/system/SystemInfo.h"
 #include "platform/win/Errors.h"
-#include "platform/win/Module.h"
-#include "platform/win/SystemFacts.h"
+#include "platform/win/modules/Module.h"
+#include "platform/win/system/SystemFacts.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ScratchFolder.h"
-#include "base/MTag.h"
+#include "base/files/MTag.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/tests/TempFolder.h"
-#include "platform/win/Registry.h"
+#include "platform/win/files/Registry.h"
 
 class TestRoot {
 public:

@@ -7,12 +7,12 @@
 #include <string>
 
 #include "TestRoots.h"
-#include "base/MLogManager.h"
-#include "base/TestingUtility.h"
+#include "base/logging/MLogManager.h"
+#include "base/testing/TestingUtility.h"
 #include "platform/win/CodePage.h"
-#include "platform/win/DriveRoots.h"
-#include "platform/win/Paths.h"
-#include "platform/win/WallClock.h"
+#include "platform/win/files/DriveRoots.h"
+#include "platform/win/files/Paths.h"
+#include "platform/win/system/WallClock.h"
 
 namespace fs = std::filesystem;
 

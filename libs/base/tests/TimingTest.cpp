@@ -5,11 +5,11 @@
 #include <sstream>
 
 #include "TestRoots.h"
-#include "base/TimeCount.h"
-#include "base/WorkerThread.h"
-#include "platform/win/Clock.h"
-#include "platform/win/DebugOutput.h"
-#include "platform/win/PerfCounter.h"
+#include "base/logging/TimeCount.h"
+#include "base/system/WorkerThread.h"
+#include "platform/win/system/Clock.h"
+#include "platform/win/system/DebugOutput.h"
+#include "platform/win/system/PerfCounter.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "common/AtomicValue.h"
+#include "common/progress/AtomicValue.h"
 
 #include <future>
 #include <thread>

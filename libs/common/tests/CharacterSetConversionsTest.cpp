@@ -1,10 +1,10 @@
-#include "common/CharacterSetConversions.h"
+#include "common/strings/CharacterSetConversions.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "common/MString.h"
+#include "common/strings/MString.h"
 
 using namespace CharacterSetConversions;
 

@@ -1,13 +1,13 @@
-#include "common/IStatusCallback.h"
+#include "common/progress/IStatusCallback.h"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "common/ProgressReporter.h"
-#include "common/ProgressToStatusCallback.h"
-#include "platform/win/Clock.h"
+#include "common/progress/ProgressReporter.h"
+#include "common/progress/ProgressToStatusCallback.h"
+#include "platform/win/system/Clock.h"
 #include "platform/win/Format.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "common/MFileMemory.h"
+#include "common/files/MFileMemory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "common/MFileName.h"
+#include "common/files/MFileName.h"
 #include "platform/tests/TempFolder.h"
 
 #include <gtest/gtest.h>

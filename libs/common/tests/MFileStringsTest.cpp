@@ -1,4 +1,4 @@
-#include "common/MFile.h"
+#include "common/files/MFile.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <iterator>
 #include <string>
 
-#include "common/MFileMemory.h"
-#include "common/StringRecord.h"
+#include "common/files/MFileMemory.h"
+#include "common/files/StringRecord.h"
 #include "platform/tests/TempFolder.h"
 
 namespace {

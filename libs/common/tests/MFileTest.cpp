@@ -1,4 +1,4 @@
-#include "common/MFile.h"
+#include "common/files/MFile.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "common/MFileMemory.h"
+#include "common/files/MFileMemory.h"
 #include "platform/tests/TempFolder.h"
 
 namespace {

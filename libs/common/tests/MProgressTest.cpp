@@ -1,11 +1,11 @@
-#include "common/MProgress.h"
+#include "common/progress/MProgress.h"
 
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "platform/win/RecordingWindow.h"
+#include "platform/win/window/RecordingWindow.h"
 
 namespace {
 

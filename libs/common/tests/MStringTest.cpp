@@ -1,4 +1,4 @@
-#include "common/MString.h"
+#include "common/strings/MString.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "common/MFileMemory.h"
+#include "common/files/MFileMemory.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
-#include "platform/win/Registry.h"
+#include "platform/win/files/Registry.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "common/MInternalUnits.h"
-#include "common/ResStringHooks.h"
+#include "common/strings/ResStringHooks.h"
 
 using StdBase::MInternalUnits;
 

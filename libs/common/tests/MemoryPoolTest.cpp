@@ -1,4 +1,4 @@
-#include "common/MemoryAllocator.h"
+#include "common/memory/MemoryAllocator.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -7,13 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include "common/HvnMemory.h"
-#include "common/MSharedMemoryBlockPool.h"
-#include "common/PagedAllocator.h"
-#include "common/SizeMappedAllocator.h"
+#include "common/memory/HvnMemory.h"
+#include "common/memory/MSharedMemoryBlockPool.h"
+#include "common/memory/PagedAllocator.h"
+#include "common/memory/SizeMappedAllocator.h"
 #include "platform/tests/TempFolder.h"
-#include "platform/win/Registry.h"
-#include "platform/win/VirtualMemory.h"
+#include "platform/win/files/Registry.h"
+#include "platform/win/system/VirtualMemory.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "common/ProgressConnection.h"
+#include "common/progress/ProgressConnection.h"
 
 #include <memory>
 #include <thread>
@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win/Clock.h"
+#include "platform/win/system/Clock.h"
 
 using namespace Private;
 

@@ -1,5 +1,5 @@
-#include "common/ProgressController.h"
-#include "common/ProgressReporter.h"
+#include "common/progress/ProgressController.h"
+#include "common/progress/ProgressReporter.h"
 
 #include <memory>
 #include <stdexcept>
@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "ProgressTestSupport.h"
-#include "platform/win/Clock.h"
+#include "platform/win/system/Clock.h"
 
 using namespace progress_test;
 

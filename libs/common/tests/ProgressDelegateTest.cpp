@@ -1,11 +1,11 @@
-#include "common/ProgressDelegateLego.h"
-#include "common/ProgressDelegateProvider.h"
-#include "common/ProgressReporter.h"
+#include "common/progress/ProgressDelegateLego.h"
+#include "common/progress/ProgressDelegateProvider.h"
+#include "common/progress/ProgressReporter.h"
 
 #include <gtest/gtest.h>
 
 #include "ProgressTestSupport.h"
-#include "platform/win/Clock.h"
+#include "platform/win/system/Clock.h"
 
 using namespace progress_test;
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "common/ProgressDelegate.h"
-#include "common/ProgressDelegateProvider.h"
+#include "common/progress/ProgressDelegate.h"
+#include "common/progress/ProgressDelegateProvider.h"
 
 namespace progress_test {
 

@@ -1,4 +1,4 @@
-#include "common/ResStringHooks.h"
+#include "common/strings/ResStringHooks.h"
 
 #include <thread>
 

@@ -9,9 +9,9 @@
 #include "guicontrols/CDlgResize.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/tests/TempFolder.h"
-#include "platform/win/Dialog.h"
-#include "platform/win/Registry.h"
-#include "platform/win/Window.h"
+#include "platform/win/dialogs/Dialog.h"
+#include "platform/win/files/Registry.h"
+#include "platform/win/window/Window.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "mfcext/Layout.h"
-#include "platform/win/Clock.h"
+#include "platform/win/system/Clock.h"
 
 using namespace MFCA;
 

@@ -5,7 +5,7 @@
 
 #include "mfcext/Behaviours.h"
 #include "mfcext/WndGdiPlus.h"
-#include "platform/win/Gdi.h"
+#include "platform/win/gdi/Gdi.h"
 
 using namespace MFCA;
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "mfcext/BitmapButton.h"
-#include "platform/win/Controls.h"
-#include "platform/win/Gdi.h"
+#include "platform/win/controls/Controls.h"
+#include "platform/win/gdi/Gdi.h"
 
 using namespace MFCA;
 

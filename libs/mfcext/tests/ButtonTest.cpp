@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "mfcext/Button.h"
-#include "platform/win/Clock.h"
-#include "platform/win/Controls.h"
-#include "platform/win/Input.h"
+#include "platform/win/system/Clock.h"
+#include "platform/win/controls/Controls.h"
+#include "platform/win/window/Input.h"
 
 using namespace MFCA;
 

@@ -7,7 +7,7 @@
 
 #include "mfcext/Button.h"
 #include "mfcext/ContainerView.h"
-#include "platform/win/Controls.h"
+#include "platform/win/controls/Controls.h"
 
 using namespace MFCA;
 

@@ -9,7 +9,7 @@
 
 #include "mfcext/Drawers.h"
 #include "mfcext/Geometry.h"
-#include "platform/win/RasterDC.h"
+#include "platform/win/gdi/RasterDC.h"
 
 using namespace MFCA;
 

@@ -12,7 +12,7 @@
 #include "mfcext/BitmapSet.h"
 #include "mfcext/ComStream.h"
 #include "mfcext/GdiPlusParams.h"
-#include "platform/win/RasterDC.h"
+#include "platform/win/gdi/RasterDC.h"
 
 using namespace MFCA;
 

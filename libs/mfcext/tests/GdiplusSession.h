@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/gdiplus/Gdiplus.h"
-#include "platform/win/Gdi.h"
-#include "platform/win/Window.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/window/Window.h"
 
 class GdiplusSession : public ::testing::Test {
 protected:

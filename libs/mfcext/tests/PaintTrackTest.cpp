@@ -9,9 +9,9 @@
 #include "mfcext/MouseTracker.h"
 #include "mfcext/WndGdiPlus.h"
 #include "platform/gdiplus/Gdiplus.h"
-#include "platform/win/Gdi.h"
-#include "platform/win/Input.h"
-#include "platform/win/RasterDC.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/gdi/RasterDC.h"
 
 using namespace MFCA;
 

@@ -6,8 +6,8 @@
 #include <stdexcept>
 
 #include "mfcext/Static.h"
-#include "platform/win/Gdi.h"
-#include "platform/win/Resource.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/modules/Resource.h"
 
 using namespace MFCA;
 

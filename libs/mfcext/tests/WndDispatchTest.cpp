@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "mfcext/Extras.h"
-#include "platform/win/Input.h"
+#include "platform/win/window/Input.h"
 
 using namespace MFCA;
 

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "common/MUserUnit.h"
-#include "common/ResStringHooks.h"
-#include "common/ResoureStringProviderBase.h"
-#include "platform/win/Module.h"
+#include "common/strings/ResStringHooks.h"
+#include "common/strings/ResoureStringProviderBase.h"
+#include "platform/win/modules/Module.h"
 
 namespace {
 

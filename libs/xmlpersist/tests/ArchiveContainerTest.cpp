@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "xmlpersist/ArchiveContainer.h"
+#include "xmlpersist/archive/ArchiveContainer.h"
 
 using namespace HvnSax64Bit;
 using testsupport::ReadAll;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "xmlpersist/ArchiveFilters.h"
+#include "xmlpersist/archive/ArchiveFilters.h"
 #include "xmlpersist/SAXUtilities.h"
 
 using namespace HvnSax64Bit;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "xmlpersist/ArchiveStreams.h"
+#include "xmlpersist/archive/ArchiveStreams.h"
 
 using namespace HvnSax64Bit;
 using testsupport::ReadAll;

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "xmlpersist/SAXCompression.h"
+#include "xmlpersist/zip/SAXCompression.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 
 #include "ProjectModel.h"
 #include "TestSupport.h"
-#include "common/MFileName.h"
+#include "common/files/MFileName.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
-#include "xmlpersist/MZipArchive.h"
+#include "xmlpersist/zip/MZipArchive.h"
 #include "xmlpersist/SAXContainerUtilities.h"
 #include "xmlpersist/SAXError.h"
 #include "xmlpersist/SAXStreamBinary.h"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "xmlpersist/MZipArchive.h"
-#include "xmlpersist/SAXEncryption.h"
+#include "xmlpersist/zip/MZipArchive.h"
+#include "xmlpersist/zip/SAXEncryption.h"
 #include "xmlpersist/SAXError.h"
 
 using namespace HvnCryptography;

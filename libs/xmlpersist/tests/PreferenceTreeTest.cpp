@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "xmlpersist/MXMLWriter.h"
-#include "xmlpersist/PreferenceTree.h"
+#include "xmlpersist/xml/MXMLWriter.h"
+#include "xmlpersist/xml/PreferenceTree.h"
 
 using testsupport::ReadAll;
 using testsupport::ScratchFolder;

@@ -9,7 +9,7 @@
 #include "TestSupport.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
-#include "xmlpersist/SAXArchiveImp.h"
+#include "xmlpersist/archive/SAXArchiveImp.h"
 
 using namespace HvnSax64Bit;
 using testsupport::ReadAll;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "xmlpersist/MZipArchive.h"
+#include "xmlpersist/zip/MZipArchive.h"
 #include "xmlpersist/SAXError.h"
 
 using namespace MSAXError;

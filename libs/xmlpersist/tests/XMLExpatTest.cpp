@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "xmlpersist/MXMLExpat.h"
+#include "xmlpersist/xml/MXMLExpat.h"
 #include "xmlpersist/SAXError.h"
 
 using testsupport::ScratchFolder;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "xmlpersist/MXMLValidate.h"
+#include "xmlpersist/xml/MXMLValidate.h"
 
 using testsupport::ScratchFolder;
 using testsupport::WriteAll;

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "TestSupport.h"
-#include "xmlpersist/MXMLWriter.h"
+#include "xmlpersist/xml/MXMLWriter.h"
 
 using testsupport::ReadAll;
 using testsupport::ScratchFolder;

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 
 #include "TestSupport.h"
-#include "xmlpersist/MZipArchive.h"
+#include "xmlpersist/zip/MZipArchive.h"
 
 using testsupport::ReadAll;
 using testsupport::ScratchFolder;

@@ -7,10 +7,10 @@
 
 #include "ProjectModel.h"
 #include "TestSupport.h"
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
-#include "xmlpersist/MZipArchive.h"
+#include "xmlpersist/zip/MZipArchive.h"
 #include "xmlpersist/SAXError.h"
 #include "xmlpersist/SAXUtilities.h"
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "document/legacy/LegacyMeasurements.h"
+#include "document/legacy/model/LegacyMeasurements.h"
 #include "document/legacy/tests/LegacyTestSupport.h"
-#include "platform/win/Gdi.h"
-#include "platform/win/RasterDC.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/RasterDC.h"
 
 using namespace legacytest;
 

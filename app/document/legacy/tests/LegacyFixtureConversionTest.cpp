@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
-#include "document/ProjectInformation.h"
-#include "document/legacy/LegacyFixtureConversion.h"
-#include "document/legacy/LegacyFixtureData.h"
-#include "document/legacy/LegacyFixtures.h"
-#include "document/legacy/LegacyProjectLoad.h"
+#include "document/project/ProjectInformation.h"
+#include "document/legacy/conversion/LegacyFixtureConversion.h"
+#include "document/legacy/fixtures/LegacyFixtureData.h"
+#include "document/legacy/fixtures/LegacyFixtures.h"
+#include "document/legacy/conversion/LegacyProjectLoad.h"
 #include "document/legacy/tests/LegacyReadSupport.h"
 #include "fixtures/FixtureItems.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlPrimitiveCreator.h"
-#include "model/scene/Database.h"
-#include "model/scene/Part.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
 
 using namespace legacyread;
 

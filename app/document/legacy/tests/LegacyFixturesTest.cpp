@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "document/legacy/LegacyFixtureData.h"
-#include "document/legacy/LegacyFixtureParts.h"
-#include "document/legacy/LegacyFixtures.h"
+#include "document/legacy/fixtures/LegacyFixtureData.h"
+#include "document/legacy/fixtures/LegacyFixtureParts.h"
+#include "document/legacy/fixtures/LegacyFixtures.h"
 #include "document/legacy/tests/LegacyTestSupport.h"
 #include "kernel/mesh/core/MStlBase.h"
 

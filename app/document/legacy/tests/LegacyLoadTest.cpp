@@ -2,17 +2,17 @@
 
 #include <algorithm>
 
-#include "document/ProjectInformation.h"
-#include "document/legacy/LegacyMeasurements.h"
-#include "document/legacy/LegacyPlatforms.h"
-#include "document/legacy/LegacyProjectLoad.h"
+#include "document/project/ProjectInformation.h"
+#include "document/legacy/model/LegacyMeasurements.h"
+#include "document/legacy/model/LegacyPlatforms.h"
+#include "document/legacy/conversion/LegacyProjectLoad.h"
 #include "document/legacy/tests/LegacyReadSupport.h"
-#include "model/scene/DataSet.h"
-#include "model/scene/Database.h"
-#include "model/scene/MachineLayer.h"
-#include "model/scene/Material.h"
-#include "model/scene/Part.h"
-#include "model/scene/ViewPoint.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/items/MachineLayer.h"
+#include "model/scene/items/Material.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/database/ViewPoint.h"
 
 using namespace legacyread;
 using namespace CorvanCore;

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "document/legacy/LegacyFeatures.h"
-#include "document/legacy/LegacyMeasurementConversion.h"
-#include "document/legacy/LegacyMeasurements.h"
+#include "document/legacy/model/LegacyFeatures.h"
+#include "document/legacy/conversion/LegacyMeasurementConversion.h"
+#include "document/legacy/model/LegacyMeasurements.h"
 #include "document/legacy/tests/LegacyReadSupport.h"
 #include "measure/Measurements.h"
-#include "model/scene/Database.h"
-#include "model/scene/Part.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
 
 using namespace legacyread;
 

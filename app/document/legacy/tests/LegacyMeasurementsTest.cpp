@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "document/legacy/LegacyFeatures.h"
-#include "document/legacy/LegacyMeasurements.h"
+#include "document/legacy/model/LegacyFeatures.h"
+#include "document/legacy/model/LegacyMeasurements.h"
 #include "document/legacy/tests/LegacyTestSupport.h"
-#include "kernel/geometry/MMTransform.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 
 using namespace legacytest;
 

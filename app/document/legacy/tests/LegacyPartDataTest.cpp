@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "document/legacy/LegacyNotifier.h"
-#include "document/legacy/LegacyPartData.h"
-#include "document/legacy/LegacyScenes.h"
-#include "document/legacy/LegacyUserCoordinateSystems.h"
+#include "document/legacy/model/LegacyNotifier.h"
+#include "document/legacy/model/LegacyPartData.h"
+#include "document/legacy/model/LegacyScenes.h"
+#include "document/legacy/model/LegacyUserCoordinateSystems.h"
 #include "document/legacy/tests/LegacyTestSupport.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/exchange/MSaxReferences.h"

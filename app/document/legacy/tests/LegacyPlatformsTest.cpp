@@ -3,10 +3,10 @@
 #include <cstring>
 #include <vector>
 
-#include "document/legacy/LegacyMachine.h"
-#include "document/legacy/LegacyPartData.h"
-#include "document/legacy/LegacyPlatforms.h"
-#include "document/legacy/LegacyScenes.h"
+#include "document/legacy/model/LegacyMachine.h"
+#include "document/legacy/model/LegacyPartData.h"
+#include "document/legacy/model/LegacyPlatforms.h"
+#include "document/legacy/model/LegacyScenes.h"
 #include "document/legacy/tests/LegacyTestSupport.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlPrimitiveCreator.h"

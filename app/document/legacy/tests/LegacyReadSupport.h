@@ -4,15 +4,15 @@
 #include <fstream>
 #include <string>
 
-#include "document/legacy/LegacyModel.h"
-#include "document/legacy/LegacyPartData.h"
-#include "document/legacy/LegacyProjectFile.h"
-#include "document/legacy/LegacyScenes.h"
+#include "document/legacy/model/LegacyModel.h"
+#include "document/legacy/model/LegacyPartData.h"
+#include "document/legacy/readers/LegacyProjectFile.h"
+#include "document/legacy/model/LegacyScenes.h"
 #include "document/legacy/tests/LegacyTestSupport.h"
 #include "document/tests/DocumentTestSupport.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
-#include "platform/win/Prompter.h"
+#include "platform/win/window/Prompter.h"
 
 namespace legacyread {
 

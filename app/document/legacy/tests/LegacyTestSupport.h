@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "document/legacy/LegacyModel.h"
-#include "document/legacy/LegacyPreferences.h"
+#include "document/legacy/model/LegacyModel.h"
+#include "document/legacy/model/LegacyPreferences.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
 #include "ui/preferences/CPreferencesRP.h"

@@ -12,9 +12,9 @@
 
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/elements/MStlElements.h"
-#include "kernel/boolean/HvnRationalMemory.h"
-#include "kernel/boolean/MrtLongInteger.h"
-#include "kernel/boolean/MrtRationalStlPoint.h"
+#include "kernel/boolean/numbers/HvnRationalMemory.h"
+#include "kernel/boolean/numbers/MrtLongInteger.h"
+#include "kernel/boolean/numbers/MrtRationalStlPoint.h"
 
 namespace exact_test {
 

@@ -6,7 +6,7 @@
 #include <set>
 #include <thread>
 
-#include "kernel/boolean/HvnRationalMemory.h"
+#include "kernel/boolean/numbers/HvnRationalMemory.h"
 
 using HvnRational::BadAllocation;
 using HvnRational::CurrentScope;

@@ -18,11 +18,11 @@
 #include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/mesh/features/MStlCurve.h"
 #include "kernel/mesh/tracking/MStlCallback.h"
-#include "kernel/boolean/HvnRationalMemory.h"
-#include "kernel/boolean/MrtConstructions.h"
-#include "kernel/boolean/MrtOperatorBoolean.h"
-#include "kernel/boolean/MrtRationalStl.h"
-#include "kernel/boolean/MrtWindingLabels.h"
+#include "kernel/boolean/numbers/HvnRationalMemory.h"
+#include "kernel/boolean/arrangement/MrtConstructions.h"
+#include "kernel/boolean/operator/MrtOperatorBoolean.h"
+#include "kernel/boolean/numbers/MrtRationalStl.h"
+#include "kernel/boolean/labels/MrtWindingLabels.h"
 
 namespace {
 

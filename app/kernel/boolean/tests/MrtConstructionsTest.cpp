@@ -1,8 +1,8 @@
 #include "ChunkRefusal.h"
 
 #include "ExactTestSupport.h"
-#include "kernel/boolean/MrtConstructions.h"
-#include "kernel/boolean/MrtPredicates.h"
+#include "kernel/boolean/arrangement/MrtConstructions.h"
+#include "kernel/boolean/arrangement/MrtPredicates.h"
 
 using namespace exact_test;
 

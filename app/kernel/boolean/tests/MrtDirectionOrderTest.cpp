@@ -1,8 +1,8 @@
 #include <algorithm>
 
 #include "ExactTestSupport.h"
-#include "kernel/boolean/MrtDirectionOrder.h"
-#include "kernel/boolean/MrtPredicates.h"
+#include "kernel/boolean/labels/MrtDirectionOrder.h"
+#include "kernel/boolean/arrangement/MrtPredicates.h"
 
 using namespace exact_test;
 

@@ -1,7 +1,7 @@
 #include "ExactTestSupport.h"
 #include "kernel/mesh/core/MStlBase.h"
-#include "kernel/boolean/MrtConstraint.h"
-#include "kernel/boolean/MrtPredicates.h"
+#include "kernel/boolean/arrangement/MrtConstraint.h"
+#include "kernel/boolean/arrangement/MrtPredicates.h"
 
 using namespace exact_test;
 

@@ -1,6 +1,6 @@
 #include "ExactTestSupport.h"
 #include "kernel/mesh/core/MStlBase.h"
-#include "kernel/boolean/MrtRationalStl.h"
+#include "kernel/boolean/numbers/MrtRationalStl.h"
 #include "kernel/mesh/core/MStlBaseMasks.h"
 
 using namespace exact_test;

@@ -1,7 +1,7 @@
 #include <cfloat>
 
 #include "ExactTestSupport.h"
-#include "kernel/boolean/MrtRational.h"
+#include "kernel/boolean/numbers/MrtRational.h"
 
 using namespace exact_test;
 

@@ -12,8 +12,8 @@
 #include "kernel/mesh/features/MStlFeature.h"
 #include "kernel/mesh/features/MStlSurface.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
-#include "kernel/boolean/MrtPredicates.h"
-#include "kernel/boolean/MrtSelfUnionPreparation.h"
+#include "kernel/boolean/arrangement/MrtPredicates.h"
+#include "kernel/boolean/operator/MrtSelfUnionPreparation.h"
 
 namespace {
 

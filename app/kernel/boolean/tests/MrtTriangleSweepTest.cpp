@@ -11,10 +11,10 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/features/MStlSurface.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
-#include "kernel/boolean/MrtOperandSet.h"
-#include "kernel/boolean/MrtPlanarGraph.h"
-#include "kernel/boolean/MrtSweepOrder.h"
-#include "kernel/boolean/MrtTriangleSweep.h"
+#include "kernel/boolean/sweep/MrtOperandSet.h"
+#include "kernel/boolean/arrangement/MrtPlanarGraph.h"
+#include "kernel/boolean/sweep/MrtSweepOrder.h"
+#include "kernel/boolean/sweep/MrtTriangleSweep.h"
 
 namespace {
 

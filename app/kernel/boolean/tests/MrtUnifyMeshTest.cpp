@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "SolidTestSupport.h"
-#include "kernel/boolean/MrtUnifyMesh.h"
-#include "kernel/boolean/MrtZeroTrianglesRemover.h"
+#include "kernel/boolean/operator/MrtUnifyMesh.h"
+#include "kernel/boolean/operator/MrtZeroTrianglesRemover.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
 

@@ -7,7 +7,7 @@
 #include <set>
 #include <utility>
 
-#include "kernel/boolean/MrtPredicates.h"
+#include "kernel/boolean/arrangement/MrtPredicates.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
 

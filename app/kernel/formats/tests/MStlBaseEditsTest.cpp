@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 #include <unistd.h>
-#include "common/MFile.h"
-#include "common/MFileName.h"
+#include "common/files/MFile.h"
+#include "common/files/MFileName.h"
 #include "common/MInternalUnits.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/formats/MStlFiles.h"

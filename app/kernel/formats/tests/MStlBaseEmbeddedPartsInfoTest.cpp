@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "common/MFile.h"
-#include "common/MFileName.h"
+#include "common/files/MFile.h"
+#include "common/files/MFileName.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/formats/MStlBaseEmbeddedPartsInfo.h"
 #include "kernel/formats/MStlFileIOPlugins.h"

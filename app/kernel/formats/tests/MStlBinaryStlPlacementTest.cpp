@@ -6,8 +6,8 @@
 #include <limits>
 #include <string>
 #include <vector>
-#include "common/MFile.h"
-#include "common/MFileName.h"
+#include "common/files/MFile.h"
+#include "common/files/MFileName.h"
 #include "kernel/formats/MStlBinaryStlPlacement.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <set>
 #include <utility>
 #include <vector>
-#include "common/MFileMemory.h"
+#include "common/files/MFileMemory.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/formats/MStlCompressor.h"
 #include "kernel/mesh/tests/MeshFixtures.h"

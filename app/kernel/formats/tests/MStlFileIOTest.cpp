@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 #include <vector>
-#include "common/MFileMemory.h"
+#include "common/files/MFileMemory.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/regions/MStlBaseFaceGroupInfo.h"
 #include "kernel/mesh/tracking/MStlDependency.h"

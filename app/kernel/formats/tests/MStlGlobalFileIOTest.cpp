@@ -5,12 +5,12 @@
 #include <set>
 #include <string>
 #include <vector>
-#include "common/MFileMemory.h"
+#include "common/files/MFileMemory.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/formats/MStlFileIO.h"
 #include "kernel/formats/MStlGlobalFileIO.h"
 #include "kernel/formats/MStlQuantized.h"
-#include "xmlpersist/SAXCompression.h"
+#include "xmlpersist/zip/SAXCompression.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 #include "kernel/mesh/tests/MeshFixtures.h"
 #include "MeshXmlTestSupport.h"
-#include "common/MFileMemory.h"
+#include "common/files/MFileMemory.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlCloner.h"
 #include "kernel/mesh/features/MStlCurve.h"

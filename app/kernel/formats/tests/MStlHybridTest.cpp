@@ -8,8 +8,8 @@
 #include <unistd.h>
 #include <climits>
 #include "kernel/mesh/tests/MeshFixtures.h"
-#include "common/MFile.h"
-#include "common/MFileName.h"
+#include "common/files/MFile.h"
+#include "common/files/MFileName.h"
 #include "kernel/mesh/core/MStlBaseMasks.h"
 #include "kernel/mesh/core/MStlBaseProperties.h"
 #include "kernel/mesh/features/MStlCurve.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 #include <vector>
-#include "common/MFileMemory.h"
+#include "common/files/MFileMemory.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/formats/MStlQuantized.h"
 #include "kernel/mesh/tests/MeshFixtures.h"

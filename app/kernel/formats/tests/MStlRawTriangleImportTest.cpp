@@ -10,8 +10,8 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
-#include "common/MFile.h"
-#include "common/MFileName.h"
+#include "common/files/MFile.h"
+#include "common/files/MFileName.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/formats/MStlRawTriangleImport.h"
 #include "kernel/mesh/tests/MeshFixtures.h"

@@ -13,8 +13,8 @@
 #include <set>
 #include <string>
 #include <vector>
-#include "common/MFile.h"
-#include "common/MFileName.h"
+#include "common/files/MFile.h"
+#include "common/files/MFileName.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/regions/MStlShellManager.h"
 #include "kernel/formats/MStlFiles.h"

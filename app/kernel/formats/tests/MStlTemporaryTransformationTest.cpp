@@ -15,7 +15,7 @@
 #include "common/MInternalUnits.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTemporaryTransformation.h"
-#include "kernel/geometry/MMTransform.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/storage/MStlCompact.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "platform/win/CodePage.h"

@@ -10,7 +10,7 @@
 #include <iterator>
 #include <string>
 #include <vector>
-#include "common/MFileMemory.h"
+#include "common/files/MFileMemory.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/formats/MStlDependencyParsers.h"
 #include "kernel/formats/MStlBaseSax.h"

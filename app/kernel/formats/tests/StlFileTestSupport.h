@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 #include <vector>
-#include "common/MFileMemory.h"
+#include "common/files/MFileMemory.h"
 
 namespace stlfile {
 

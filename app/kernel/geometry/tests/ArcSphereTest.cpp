@@ -1,7 +1,7 @@
-#include "kernel/geometry/MMArc.h"
-#include "kernel/geometry/MMLine.h"
-#include "kernel/geometry/MMSphere.h"
-#include "kernel/geometry/MMTransform.h"
+#include "kernel/geometry/shapes/MMArc.h"
+#include "kernel/geometry/shapes/MMLine.h"
+#include "kernel/geometry/shapes/MMSphere.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 
 #include <gtest/gtest.h>
 

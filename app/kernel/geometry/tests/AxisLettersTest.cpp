@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "kernel/geometry/AxisLetters.h"
-#include "kernel/geometry/MMFloatTransform.h"
+#include "kernel/geometry/transforms/AxisLetters.h"
+#include "kernel/geometry/transforms/MMFloatTransform.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <omp.h>
 #endif
 #include "BoxTreeTestSupport.h"
-#include "kernel/geometry/BoxTree.h"
+#include "kernel/geometry/trees/BoxTree.h"
 
 using boxtreetest::CollectLeaves;
 using boxtreetest::ExpectSameTree;

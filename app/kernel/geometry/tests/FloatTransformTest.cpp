@@ -1,5 +1,5 @@
-#include "kernel/geometry/MMFloatTransform.h"
-#include "kernel/geometry/MMTransform.h"
+#include "kernel/geometry/transforms/MMFloatTransform.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 
 #include <gtest/gtest.h>
 

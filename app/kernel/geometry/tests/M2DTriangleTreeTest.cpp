@@ -2,7 +2,7 @@
 #include <cfloat>
 #include <random>
 #include <vector>
-#include "kernel/geometry/M2DTriangleTree.h"
+#include "kernel/geometry/trees/M2DTriangleTree.h"
 
 using MeshQueries::M2DTriangleTree;
 using MeshQueries::SquaredDistanceToTriangle;

@@ -1,5 +1,5 @@
-#include "kernel/geometry/MMCramer.h"
-#include "kernel/geometry/MatrixSolvers.h"
+#include "kernel/geometry/solvers/MMCramer.h"
+#include "kernel/geometry/solvers/MatrixSolvers.h"
 
 #include <gtest/gtest.h>
 

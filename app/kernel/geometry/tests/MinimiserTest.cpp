@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <typeinfo>
 #include <vector>
-#include "kernel/geometry/MMinimiser.h"
+#include "kernel/geometry/solvers/MMinimiser.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "kernel/geometry/MMLine.h"
-#include "kernel/geometry/PlanarPredicates.h"
+#include "kernel/geometry/shapes/MMLine.h"
+#include "kernel/geometry/predicates/PlanarPredicates.h"
 #include "kernel/geometry/VectorMath.h"
 
 #include <gtest/gtest.h>

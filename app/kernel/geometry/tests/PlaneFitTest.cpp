@@ -1,4 +1,4 @@
-#include "kernel/geometry/PlaneFit.h"
+#include "kernel/geometry/shapes/PlaneFit.h"
 #include "kernel/geometry/VectorMath.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <random>
 #include <vector>
-#include "kernel/geometry/RobustPredicates.h"
+#include "kernel/geometry/predicates/RobustPredicates.h"
 
 namespace {
 

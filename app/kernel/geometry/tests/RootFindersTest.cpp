@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include "kernel/geometry/RootFinders.h"
+#include "kernel/geometry/solvers/RootFinders.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "kernel/geometry/MMFloatTransform.h"
-#include "kernel/geometry/MMTransform.h"
-#include "kernel/geometry/MMTransformStack.h"
+#include "kernel/geometry/transforms/MMFloatTransform.h"
+#include "kernel/geometry/transforms/MMTransform.h"
+#include "kernel/geometry/transforms/MMTransformStack.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "kernel/geometry/TriangleCells.h"
+#include "kernel/geometry/trees/TriangleCells.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // operators use it as the operand container of one surface.
 #include <cstddef>
 #include <new>
-#include "common/MemoryAllocator.h"
+#include "common/memory/MemoryAllocator.h"
 
 class MStlBase;
 class MStlSurface;

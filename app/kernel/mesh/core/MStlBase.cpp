@@ -21,7 +21,7 @@
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "kernel/mesh/textures/MStlTextureFactory.h"
 #include "kernel/mesh/tracking/MStlDependency.h"
-#include "kernel/geometry/MMTransform.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 
 // ---- construction ----
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 #include "common/Locking.h"
-#include "common/SizeMappedAllocator.h"
+#include "common/memory/SizeMappedAllocator.h"
 #include "kernel/mesh/tracking/MStlStorageState.h"
 #include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/mesh/elements/MStlPointContainer.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include "common/MInternalUnits.h"
 #include "kernel/mesh/core/MStlBase.h"
-#include "kernel/geometry/MMTransform.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/tracking/MStlDependency.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 #include "kernel/mesh/tracking/MStlCallback.h"
-#include "kernel/geometry/MMTransform.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "xmlpersist/SAXPersist.h"
 
 class MStlBase;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include "common/MInternalUnits.h"
 #include "kernel/mesh/core/MStlBase.h"
-#include "kernel/geometry/MMTransform.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/storage/MStlCompact.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "kernel/mesh/core/MStlBaseMasks.h"

@@ -8,7 +8,7 @@
 #include "kernel/mesh/elements/MStlEdgeQuery.h"
 #include "kernel/mesh/regions/MStlMarkTriangles.h"
 #include "kernel/mesh/features/MStlTriangleColors.h"
-#include "kernel/geometry/ClosestPointOnTriangle.h"
+#include "kernel/geometry/predicates/ClosestPointOnTriangle.h"
 
 MStlTriangle* MStlTriangle::FindDuplicate(bool reversed) const
 {

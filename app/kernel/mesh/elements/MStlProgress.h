@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <boost/shared_ptr.hpp>
-#include "common/ProgressReporter.h"
+#include "common/progress/ProgressReporter.h"
 
 class MStlProgressSteps {
 public:

@@ -13,7 +13,7 @@
 #endif
 
 #include "kernel/mesh/core/MStlBase.h"
-#include "kernel/geometry/BoxOverlap.h"
+#include "kernel/geometry/trees/BoxOverlap.h"
 
 namespace MeshQueries {
 

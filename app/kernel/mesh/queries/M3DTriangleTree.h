@@ -9,11 +9,11 @@
 #include <memory>
 #include <vector>
 
-#include "kernel/geometry/M2DTriangleTree.h"
+#include "kernel/geometry/trees/M2DTriangleTree.h"
 #include "kernel/mesh/tracking/MChangeTracker.h"
 #include "kernel/mesh/tracking/MStlDependency.h"
 #include "kernel/mesh/core/MStlHandle.h"
-#include "kernel/geometry/MMTransform.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 
 namespace MeshQueries {
 

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include "common/MInternalUnits.h"
-#include "kernel/geometry/PlaneFit.h"
+#include "kernel/geometry/shapes/PlaneFit.h"
 #include "kernel/geometry/VectorMath.h"
 
 void FitCylinder(const std::vector<MStlTriangle*>& triangles, MMCylinder& cylinder)

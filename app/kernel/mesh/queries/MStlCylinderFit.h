@@ -5,7 +5,7 @@
 // along it. Everything is in millimetres.
 #include <vector>
 #include "kernel/mesh/elements/MStlElements.h"
-#include "kernel/geometry/MMCylinder.h"
+#include "kernel/geometry/shapes/MMCylinder.h"
 
 // All zero when the set has no area or its points admit no circle.
 void FitCylinder(const std::vector<MStlTriangle*>& triangles, MMCylinder& cylinder);

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <utility>
 #include "kernel/mesh/core/MStlBase.h"
-#include "kernel/geometry/PointTriangleDistance.h"
+#include "kernel/geometry/predicates/PointTriangleDistance.h"
 #include "kernel/geometry/VectorMath.h"
 
 struct TriangleBoxTree::RayQuery {

@@ -4,7 +4,7 @@
 // margin), so it is the same for any thread count and can answer box queries too.
 // Read-only once built; the triangles must not change while it is used.
 #include <cstdint>
-#include "kernel/geometry/BoxTree.h"
+#include "kernel/geometry/trees/BoxTree.h"
 #include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/geometry/MMPoint.h"
 

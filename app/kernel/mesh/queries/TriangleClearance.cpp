@@ -9,7 +9,7 @@
 #include "kernel/mesh/queries/M3DTriangleTree.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/regions/MStlMarkTriangles.h"
-#include "kernel/geometry/PointTriangleDistance.h"
+#include "kernel/geometry/predicates/PointTriangleDistance.h"
 
 namespace {
 

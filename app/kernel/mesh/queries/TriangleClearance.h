@@ -3,7 +3,7 @@
 // clearance of the other are marked, or, for one mesh, the triangles that face another
 // region of the same mesh within the clearance. Both stand on the cached triangle search
 // tree of the mesh that is searched.
-#include "kernel/geometry/MMTransform.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 
 class IStlMarkTriangles;
 class MStlBase;

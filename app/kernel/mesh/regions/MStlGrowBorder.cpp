@@ -7,7 +7,7 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/regions/MStlMarkTriangles.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
-#include "kernel/geometry/SegmentCrossing.h"
+#include "kernel/geometry/predicates/SegmentCrossing.h"
 #include "kernel/mesh/elements/MStlScratchClaim.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // least-squares plane: the mark-plane tool's flat-area selection.
 #include <cstdint>
 #include "kernel/mesh/regions/MStlGrowBorder.h"
-#include "kernel/geometry/PlaneFit.h"
+#include "kernel/geometry/shapes/PlaneFit.h"
 
 class MStlLeastSquarePlane : public MStlGrowBorderWithIntersectionTest {
 public:

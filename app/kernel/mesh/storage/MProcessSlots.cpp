@@ -3,9 +3,9 @@
 #include <unistd.h>
 #include <cstring>
 #include "platform/win/CodePage.h"
-#include "platform/win/Environment.h"
+#include "platform/win/system/Environment.h"
 #include "platform/win/Errors.h"
-#include "platform/win/LockFile.h"
+#include "platform/win/files/LockFile.h"
 
 namespace StlProcessSlots {
 

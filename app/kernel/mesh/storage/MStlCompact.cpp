@@ -5,7 +5,7 @@
 #include <numeric>
 #include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/mesh/elements/MStlProgress.h"
-#include "kernel/geometry/MMTransform.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "kernel/mesh/elements/MStlProgress.h"
 #include "kernel/mesh/regions/MStlWireframe.h"
 #include "kernel/mesh/storage/MStlOnDiskStore.h"
-#include "kernel/geometry/MMTransform.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/core/MStlBaseMasks.h"
 #include "kernel/mesh/core/MStlBaseProperties.h"
 #include "kernel/mesh/features/MStlCurve.h"

@@ -13,9 +13,9 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/storage/MProcessSlots.h"
 #include "platform/win/CodePage.h"
-#include "platform/win/Environment.h"
+#include "platform/win/system/Environment.h"
 #include "platform/win/Errors.h"
-#include "platform/win/LockFile.h"
+#include "platform/win/files/LockFile.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/regions/MStlMarkTriangles.h"
 #include "kernel/mesh/queries/TriangleClearance.h"
-#include "kernel/geometry/BoxOverlap.h"
+#include "kernel/geometry/trees/BoxOverlap.h"
 
 using namespace MeshQueries;
 

@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include "common/LoadResourceText.h"
+#include "common/strings/LoadResourceText.h"
 #include "kernel/mesh/tracking/MHistory.h"
 
 namespace {

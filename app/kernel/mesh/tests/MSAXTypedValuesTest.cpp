@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 #include "kernel/mesh/elements/MSAXTypedValues.h"
-#include "kernel/geometry/MMTransform.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
 #include "xmlpersist/MSAXReader.h"

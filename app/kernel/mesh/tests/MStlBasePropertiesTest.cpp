@@ -2,7 +2,7 @@
 #include <climits>
 #include "common/MInternalUnits.h"
 #include "kernel/mesh/core/MStlBase.h"
-#include "kernel/geometry/MMTransform.h"
+#include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/core/MStlBaseProperties.h"
 #include "MeshFixtures.h"
 

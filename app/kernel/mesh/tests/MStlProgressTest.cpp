@@ -4,7 +4,7 @@
 #include <vector>
 #include <boost/make_shared.hpp>
 #include "MeshFixtures.h"
-#include "common/ProgressDelegate.h"
+#include "common/progress/ProgressDelegate.h"
 #include "kernel/mesh/core/MStlCloner.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 #include "kernel/mesh/regions/MStlMarkTriangles.h"
-#include "kernel/geometry/ClosestPointOnTriangle.h"
+#include "kernel/geometry/predicates/ClosestPointOnTriangle.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "kernel/geometry/tests/BoxTreeTestSupport.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/queries/TriangleBoxTree.h"
-#include "kernel/geometry/PointTriangleDistance.h"
+#include "kernel/geometry/predicates/PointTriangleDistance.h"
 #include "kernel/geometry/VectorMath.h"
 
 using boxtreetest::CollectLeaves;

@@ -4,7 +4,7 @@
 // over the UV triangles, a box tree over the parameterised 3D triangles and the
 // direction along which heights are measured.
 #include <memory>
-#include "kernel/geometry/M2DTriangleTree.h"
+#include "kernel/geometry/trees/M2DTriangleTree.h"
 #include "stdbase/MDataMask.h"
 #include "kernel/mesh/core/MStlHandle.h"
 #include "kernel/mesh/textures/PredicativeConst.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <vector>
-#include "common/LoadResourceText.h"
+#include "common/strings/LoadResourceText.h"
 #include "platform/win/CodePage.h"
 
 namespace {

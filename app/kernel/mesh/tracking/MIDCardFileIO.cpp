@@ -1,5 +1,5 @@
 #include "kernel/mesh/tracking/MIDCardFileIO.h"
-#include "common/MFile.h"
+#include "common/files/MFile.h"
 #include "platform/win/CodePage.h"
 
 namespace MStlRevisionSystem {

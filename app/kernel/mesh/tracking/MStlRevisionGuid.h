@@ -3,7 +3,7 @@
 // records of divisions. The serials number the objects made in this process only.
 #include <cstdint>
 #include <string>
-#include "platform/win/Guid.h"
+#include "platform/win/system/Guid.h"
 
 namespace MStlRevisionSystem {
 

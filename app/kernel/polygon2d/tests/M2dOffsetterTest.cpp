@@ -8,7 +8,7 @@
 #include <map>
 #include <random>
 #include "PolygonBooleanSupport.h"
-#include "kernel/geometry/MMArc.h"
+#include "kernel/geometry/shapes/MMArc.h"
 #include "kernel/polygon2d/M2dBoolean.h"
 #include "kernel/polygon2d/M2dOffsetter.h"
 

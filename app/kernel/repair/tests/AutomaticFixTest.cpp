@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "kernel/boolean/MStlShellJoiner.h"
+#include "kernel/boolean/operator/MStlShellJoiner.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlBaseProperties.h"
 #include "kernel/mesh/regions/MStlShellManager.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
-#include "kernel/repair/AutomaticFix.h"
-#include "kernel/repair/MStlAnalyser.h"
-#include "kernel/repair/MStlBaseOperatorFixNormals.h"
-#include "kernel/repair/MStlBaseOperatorHolefiller.h"
-#include "kernel/repair/MStlOperatorSmallTrianglesFilter.h"
+#include "kernel/repair/profile/AutomaticFix.h"
+#include "kernel/repair/profile/MStlAnalyser.h"
+#include "kernel/repair/fixes/MStlBaseOperatorFixNormals.h"
+#include "kernel/repair/holes/MStlBaseOperatorHolefiller.h"
+#include "kernel/repair/sharp/MStlOperatorSmallTrianglesFilter.h"
 
 namespace {
 

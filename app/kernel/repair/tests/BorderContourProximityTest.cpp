@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 #include "kernel/mesh/core/MStlBase.h"
-#include "kernel/repair/BorderContourProximity.h"
+#include "kernel/repair/holes/BorderContourProximity.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include "kernel/mesh/tests/MeshFixtures.h"
 #include "kernel/mesh/core/MStlBaseMasks.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
-#include "kernel/repair/MStlBaseOperatorDoubleSurfaces.h"
-#include "kernel/repair/MStlBaseOperatorFixerProfile.h"
-#include "kernel/repair/PairSearchTriangleCollection.h"
-#include "kernel/repair/TrianglePairCursor.h"
-#include "kernel/repair/TriangleSweepGrid.h"
+#include "kernel/repair/overlaps/MStlBaseOperatorDoubleSurfaces.h"
+#include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
+#include "kernel/repair/overlaps/PairSearchTriangleCollection.h"
+#include "kernel/repair/overlaps/TrianglePairCursor.h"
+#include "kernel/repair/overlaps/TriangleSweepGrid.h"
 #include "stdbase/MDataMask.h"
 
 namespace {

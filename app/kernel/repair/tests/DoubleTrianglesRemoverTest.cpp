@@ -8,7 +8,7 @@
 #include "kernel/mesh/core/MStlDoubleTriangles.h"
 #include "kernel/mesh/features/MStlFeature.h"
 #include "kernel/mesh/features/MStlSurface.h"
-#include "kernel/repair/MStlOperatorDoubleTrianglesRemover.h"
+#include "kernel/repair/fixes/MStlOperatorDoubleTrianglesRemover.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "kernel/mesh/tests/MeshFixtures.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/mesh/regions/MStlShellManager.h"
-#include "kernel/repair/MStlAnalyser.h"
-#include "kernel/repair/MStlBaseOperatorFixNormals.h"
+#include "kernel/repair/profile/MStlAnalyser.h"
+#include "kernel/repair/fixes/MStlBaseOperatorFixNormals.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <iterator>
 #include <string>
 
-#include "common/ResStringHooks.h"
-#include "kernel/repair/MStlBaseOperatorFixerProfile.h"
+#include "common/strings/ResStringHooks.h"
+#include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
 #include "platform/tests/TempFolder.h"
 #include "xmlpersist/SAXError.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 #include "kernel/mesh/core/MStlBase.h"
-#include "kernel/repair/MStlBaseOperatorFlipEdge.h"
+#include "kernel/repair/holes/MStlBaseOperatorFlipEdge.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/features/MStlSurfaceBorder.h"
-#include "kernel/repair/HoleContourAnalysis.h"
+#include "kernel/repair/holes/HoleContourAnalysis.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/features/MStlSurface.h"
 #include "kernel/mesh/features/MStlSurfaceBorder.h"
-#include "kernel/repair/FillHolesByProfile.h"
-#include "kernel/repair/MStlBaseOperatorFixerProfile.h"
-#include "kernel/repair/MStlBaseOperatorHolefiller.h"
+#include "kernel/repair/holes/FillHolesByProfile.h"
+#include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
+#include "kernel/repair/holes/MStlBaseOperatorHolefiller.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <vector>
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/regions/MStlMarkTriangles.h"
-#include "kernel/repair/MStlBaseOperatorMarkedTrianglesFixer.h"
+#include "kernel/repair/fixes/MStlBaseOperatorMarkedTrianglesFixer.h"
 
 namespace {
 

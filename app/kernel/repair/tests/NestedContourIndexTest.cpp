@@ -3,8 +3,8 @@
 #include <vector>
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/features/MStlSurfaceBorder.h"
-#include "kernel/repair/HoleContourAnalysis.h"
-#include "kernel/repair/NestedContourIndex.h"
+#include "kernel/repair/holes/HoleContourAnalysis.h"
+#include "kernel/repair/holes/NestedContourIndex.h"
 
 namespace {
 

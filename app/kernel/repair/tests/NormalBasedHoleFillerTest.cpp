@@ -4,7 +4,7 @@
 #include <vector>
 #include "kernel/field2d/MBubble.h"
 #include "kernel/field2d/tests/FieldFixtures.h"
-#include "kernel/repair/MNormalBasedHoleFiller.h"
+#include "kernel/repair/holes/MNormalBasedHoleFiller.h"
 
 namespace {
 

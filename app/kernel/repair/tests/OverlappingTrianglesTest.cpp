@@ -7,7 +7,7 @@
 #include <random>
 
 #include "kernel/mesh/core/MStlBase.h"
-#include "kernel/repair/MOverlappingTrianglesOperator.h"
+#include "kernel/repair/overlaps/MOverlappingTrianglesOperator.h"
 
 namespace {
 

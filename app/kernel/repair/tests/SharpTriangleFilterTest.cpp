@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 #include <vector>
-#include "common/ProgressDelegate.h"
+#include "common/progress/ProgressDelegate.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlBaseMasks.h"
 #include "kernel/mesh/features/MStlFeature.h"
@@ -17,9 +17,9 @@
 #include "kernel/mesh/regions/MStlTriangleContainers.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
 #include "kernel/mesh/textures/MStlTextureFactory.h"
-#include "kernel/repair/MLocalOperation.h"
-#include "kernel/repair/MSharpTriangleFilter.h"
-#include "kernel/repair/MStlOperatorSmallTrianglesFilter.h"
+#include "kernel/repair/sharp/MLocalOperation.h"
+#include "kernel/repair/sharp/MSharpTriangleFilter.h"
+#include "kernel/repair/sharp/MStlOperatorSmallTrianglesFilter.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "kernel/mesh/textures/MStlTexture.h"
 #include "kernel/mesh/textures/MStlTextureFactory.h"
 #include "kernel/meshops/MTriangleChildAttributesInitializer.h"
-#include "kernel/repair/MTextureUpdater.h"
+#include "kernel/repair/sharp/MTextureUpdater.h"
 
 using OperatorsFramework::MStlOperationsProcessor;
 using OperatorsFramework::Tools::MStlTriangleChildAttributesInitializer;

@@ -5,7 +5,7 @@
 #include "kernel/mesh/features/MStlTriangleColors.h"
 #include "kernel/mesh/textures/MStlTexture.h"
 #include "kernel/mesh/textures/MStlTextureFactory.h"
-#include "kernel/repair/ZBandTriangleCopy.h"
+#include "kernel/repair/fixes/ZBandTriangleCopy.h"
 
 namespace {
 

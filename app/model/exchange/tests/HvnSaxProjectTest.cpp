@@ -19,8 +19,8 @@
 #include "model/exchange/HvnSaxProjectReader.h"
 #include "model/exchange/HvnSaxProjectWriter.h"
 #include "platform/win/CodePage.h"
-#include "platform/win/Prompter.h"
-#include "platform/win/Registry.h"
+#include "platform/win/window/Prompter.h"
+#include "platform/win/files/Registry.h"
 #include "xmlpersist/MSAXWriter.h"
 #include "xmlpersist/SAXCompatibility.h"
 

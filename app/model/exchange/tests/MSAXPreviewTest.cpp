@@ -15,7 +15,7 @@
 #include "platform/gdiplus/ImageDecode.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
 

@@ -10,8 +10,8 @@
 #include <vector>
 #include <gtest/gtest.h>
 #include "kernel/mesh/tests/MeshFixtures.h"
-#include "common/MFile.h"
-#include "common/MFileName.h"
+#include "common/files/MFile.h"
+#include "common/files/MFileName.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/formats/MStlFileIO.h"
 #include "platform/tests/TempFolder.h"

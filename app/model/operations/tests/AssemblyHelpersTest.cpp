@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "PartOperationsTestSupport.h"
-#include "model/operations/AssemblyHelpers.h"
+#include "model/operations/assemblies/AssemblyHelpers.h"
 #include "model/projectmodel/Assembly.h"
 
 using namespace CorvanCore;

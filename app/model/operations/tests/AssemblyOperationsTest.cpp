@@ -4,11 +4,11 @@
 #include <functional>
 
 #include "PartOperationsTestSupport.h"
-#include "model/operations/AssemblyOperations.h"
-#include "model/operations/SceneOperations.h"
-#include "model/operations/OperationKinds.h"
+#include "model/operations/assemblies/AssemblyOperations.h"
+#include "model/operations/assemblies/SceneOperations.h"
+#include "model/operations/undo/OperationKinds.h"
 #include "model/projectmodel/Assembly.h"
-#include "model/scene/DataSet.h"
+#include "model/scene/database/DataSet.h"
 #include "slicing/properties/PersistentProperties.h"
 
 using namespace CorvanCore;

@@ -7,15 +7,15 @@
 #include <gtest/gtest.h>
 
 #include "OperationsTestSupport.h"
-#include "common/LoadResourceText.h"
+#include "common/strings/LoadResourceText.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
-#include "model/operations/ContractValidators.h"
-#include "model/operations/MemoryStates.h"
-#include "model/operations/OperationKinds.h"
-#include "model/operations/OperationManager.h"
+#include "model/operations/manager/ContractValidators.h"
+#include "model/operations/manager/MemoryStates.h"
+#include "model/operations/undo/OperationKinds.h"
+#include "model/operations/manager/OperationManager.h"
 #include "model/projectmodel/Assembly.h"
-#include "model/scene/IPreferences.h"
+#include "model/scene/core/IPreferences.h"
 #include "slicing/properties/PersistentProperties.h"
 #include "../../scene/tests/SceneTestSupport.h"
 

@@ -5,15 +5,15 @@
 #include <set>
 
 #include "PartOperationsTestSupport.h"
-#include "common/LoadResourceText.h"
+#include "common/strings/LoadResourceText.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "kernel/mesh/features/MStlTriangleColors.h"
-#include "model/operations/ColorOperations.h"
-#include "model/operations/OperationCenterParts.h"
-#include "model/operations/OperationCollisionDetection.h"
-#include "model/operations/PartCleanupOperations.h"
-#include "model/scene/Material.h"
-#include "model/scene/StlMarking.h"
+#include "model/operations/parts/ColorOperations.h"
+#include "model/operations/parts/OperationCenterParts.h"
+#include "model/operations/parts/OperationCollisionDetection.h"
+#include "model/operations/parts/PartCleanupOperations.h"
+#include "model/scene/items/Material.h"
+#include "model/scene/parts/StlMarking.h"
 
 using namespace CorvanCore;
 using partops::Box;

@@ -3,10 +3,10 @@
 #include <set>
 
 #include "PartOperationsTestSupport.h"
-#include "model/operations/DocumentOperations.h"
+#include "model/operations/commands/DocumentOperations.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
-#include "model/scene/Group.h"
-#include "model/scene/StlMarking.h"
+#include "model/scene/items/Group.h"
+#include "model/scene/parts/StlMarking.h"
 
 using namespace CorvanCore;
 

@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "base/tests/LogCapture.h"
-#include "base/MLogManager.h"
-#include "model/operations/LogUtilities.h"
-#include "model/scene/Application.h"
-#include "model/scene/Database.h"
-#include "model/scene/Part.h"
+#include "base/logging/MLogManager.h"
+#include "model/operations/undo/LogUtilities.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
 #include "../../scene/tests/SceneTestSupport.h"
 
 using namespace CorvanCore;

@@ -10,10 +10,10 @@
 #include "base/tests/LogCapture.h"
 #include "common/MUserUnit.h"
 #include "kernel/mesh/features/MStlSurfaceBorder.h"
-#include "model/operations/MarkingOperations.h"
-#include "model/operations/OperationManager.h"
-#include "model/scene/Application.h"
-#include "model/scene/StlMarking.h"
+#include "model/operations/commands/MarkingOperations.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/parts/StlMarking.h"
 
 using namespace CorvanCore;
 

@@ -9,12 +9,12 @@
 
 #include "OperationsTestSupport.h"
 #include "base/tests/LogCapture.h"
-#include "common/MProgress.h"
-#include "model/operations/LogUtilities.h"
-#include "model/operations/OperationManager.h"
-#include "model/scene/Application.h"
-#include "model/scene/Database.h"
-#include "model/scene/Part.h"
+#include "common/progress/MProgress.h"
+#include "model/operations/undo/LogUtilities.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
 #include "../../scene/tests/SceneTestSupport.h"
 
 using namespace CorvanCore;

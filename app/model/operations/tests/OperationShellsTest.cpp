@@ -7,15 +7,15 @@
 #include "../../scene/tests/SaxTestSupport.h"
 #include "../../scene/tests/SceneTestSupport.h"
 #include "OperationsTestSupport.h"
-#include "common/LoadResourceText.h"
+#include "common/strings/LoadResourceText.h"
 #include "common/MUserUnit.h"
 #include "kernel/mesh/textures/MStlTextureFactory.h"
-#include "model/operations/OperationKinds.h"
-#include "model/operations/OperationManager.h"
-#include "model/operations/OperationShells.h"
-#include "model/scene/Application.h"
-#include "model/scene/History.h"
-#include "model/scene/StlMarking.h"
+#include "model/operations/undo/OperationKinds.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/operations/commands/OperationShells.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/History.h"
+#include "model/scene/parts/StlMarking.h"
 
 using namespace CorvanCore;
 using hvn::win::Prompter;

@@ -7,10 +7,10 @@
 #include "../../scene/tests/SaxTestSupport.h"
 #include "../../scene/tests/SceneTestSupport.h"
 #include "OperationsTestSupport.h"
-#include "model/operations/OperationManager.h"
-#include "model/operations/OperationTreeItems.h"
-#include "model/operations/SceneOperations.h"
-#include "model/scene/Application.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/operations/manager/OperationTreeItems.h"
+#include "model/operations/assemblies/SceneOperations.h"
+#include "model/scene/core/Application.h"
 
 using namespace CorvanCore;
 using namespace UILayer;

@@ -14,11 +14,11 @@
 
 #include <gtest/gtest.h>
 
-#include "model/operations/OperationManagerBase.h"
-#include "model/scene/Notifications.h"
+#include "model/operations/manager/OperationManagerBase.h"
+#include "model/scene/core/Notifications.h"
 #include "platform/tests/TempFolder.h"
-#include "platform/win/Clock.h"
-#include "platform/win/Prompter.h"
+#include "platform/win/system/Clock.h"
+#include "platform/win/window/Prompter.h"
 
 namespace optest {
 

@@ -2,8 +2,8 @@
 
 #include "common/MInternalUnits.h"
 #include "kernel/mesh/core/MStlBase.h"
-#include "model/operations/OrientationCriteria.h"
-#include "model/scene/Part.h"
+#include "model/operations/parts/OrientationCriteria.h"
+#include "model/scene/parts/Part.h"
 
 using namespace CorvanCore;
 

@@ -7,15 +7,15 @@
 #include "../../scene/tests/SaxTestSupport.h"
 #include "../../scene/tests/SceneTestSupport.h"
 #include "OperationsTestSupport.h"
-#include "common/LoadResourceText.h"
+#include "common/strings/LoadResourceText.h"
 #include "kernel/mesh/core/MStlPosition.h"
-#include "model/operations/ContractValidators.h"
-#include "model/operations/OperationKinds.h"
-#include "model/operations/OperationManager.h"
-#include "model/operations/OriginalPositionOperation.h"
-#include "model/operations/SceneOperations.h"
-#include "model/scene/Application.h"
-#include "model/scene/Group.h"
+#include "model/operations/manager/ContractValidators.h"
+#include "model/operations/undo/OperationKinds.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/operations/parts/OriginalPositionOperation.h"
+#include "model/operations/assemblies/SceneOperations.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/items/Group.h"
 
 using namespace CorvanCore;
 using namespace OriginalPosition;

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "../../scene/tests/SceneTestSupport.h"
-#include "model/operations/PartCollection.h"
-#include "model/scene/Application.h"
+#include "model/operations/parts/PartCollection.h"
+#include "model/scene/core/Application.h"
 
 using namespace CorvanCore;
 

@@ -13,11 +13,11 @@
 #include "OperationsTestSupport.h"
 #include "base/tests/LogCapture.h"
 #include "kernel/mesh/core/MStlBase.h"
-#include "model/operations/OperationManager.h"
-#include "model/operations/PartOperationServices.h"
-#include "model/scene/Application.h"
-#include "model/scene/ItemPlacement.h"
-#include "model/scene/Part.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/operations/parts/PartOperationServices.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/items/ItemPlacement.h"
+#include "model/scene/parts/Part.h"
 #include "platform/win/Format.h"
 
 namespace partops {

@@ -10,13 +10,13 @@
 #include "../../scene/tests/SaxTestSupport.h"
 #include "../../scene/tests/SceneTestSupport.h"
 #include "OperationsTestSupport.h"
-#include "model/operations/OperationManager.h"
-#include "model/operations/PartsByMail.h"
-#include "model/scene/Application.h"
-#include "model/scene/UniquePart.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/operations/commands/PartsByMail.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/parts/UniquePart.h"
 #include "platform/win/CodePage.h"
-#include "platform/win/Mail.h"
-#include "platform/win/Prompter.h"
+#include "platform/win/shell/Mail.h"
+#include "platform/win/window/Prompter.h"
 
 using namespace CorvanCore;
 

@@ -13,9 +13,9 @@
 
 #include <gtest/gtest.h>
 
-#include "model/operations/UndoRecoveryManager.h"
+#include "model/operations/undo/UndoRecoveryManager.h"
 #include "platform/tests/TempFolder.h"
-#include "platform/win/Paths.h"
+#include "platform/win/files/Paths.h"
 
 using namespace CorvanCore;
 

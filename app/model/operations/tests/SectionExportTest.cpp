@@ -8,19 +8,19 @@
 #include <vector>
 
 #include "../../scene/tests/SceneTestSupport.h"
-#include "common/LoadResourceText.h"
-#include "common/MFileName.h"
+#include "common/strings/LoadResourceText.h"
+#include "common/files/MFileName.h"
 #include "common/MInternalUnits.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
-#include "model/operations/SectionExport.h"
-#include "model/scene/Application.h"
-#include "model/scene/Database.h"
-#include "model/scene/DataSet.h"
-#include "model/scene/Part.h"
-#include "model/scene/SectionData.h"
+#include "model/operations/commands/SectionExport.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/database/SectionData.h"
 #include "platform/tests/TempFolder.h"
-#include "platform/win/Prompter.h"
+#include "platform/win/window/Prompter.h"
 
 using namespace CorvanCore;
 using namespace CorvanCore::SectionExport;

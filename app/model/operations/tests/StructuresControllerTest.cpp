@@ -7,10 +7,10 @@
 #include "../../scene/tests/SceneTestSupport.h"
 #include "OperationsTestSupport.h"
 #include "kernel/mesh/tracking/MStlRevisionGuid.h"
-#include "model/operations/OperationManager.h"
-#include "model/operations/SceneOperations.h"
-#include "model/operations/StructuresController.h"
-#include "model/scene/Application.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/operations/assemblies/SceneOperations.h"
+#include "model/operations/commands/StructuresController.h"
+#include "model/scene/core/Application.h"
 
 using namespace CorvanCore;
 using namespace Structures;

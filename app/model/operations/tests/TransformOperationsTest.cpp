@@ -3,15 +3,15 @@
 #include <set>
 
 #include "PartOperationsTestSupport.h"
-#include "common/LoadResourceText.h"
+#include "common/strings/LoadResourceText.h"
 #include "kernel/mesh/tracking/MHistory.h"
-#include "model/operations/OperationMirror.h"
-#include "model/operations/OperationRescale.h"
-#include "model/operations/OperationRotateBottomPlane.h"
-#include "model/operations/OperationUnitConversion.h"
+#include "model/operations/parts/OperationMirror.h"
+#include "model/operations/parts/OperationRescale.h"
+#include "model/operations/parts/OperationRotateBottomPlane.h"
+#include "model/operations/parts/OperationUnitConversion.h"
 #include "model/projectmodel/Assembly.h"
-#include "model/scene/Group.h"
-#include "model/scene/History.h"
+#include "model/scene/items/Group.h"
+#include "model/scene/database/History.h"
 
 using namespace CorvanCore;
 using partops::Box;

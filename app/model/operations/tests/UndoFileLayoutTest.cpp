@@ -9,13 +9,13 @@
 #include <gtest/gtest.h>
 
 #include "OperationsTestSupport.h"
-#include "model/operations/UndoProviderFile.h"
-#include "model/operations/UndoRecoveryManager.h"
-#include "model/scene/Application.h"
-#include "model/scene/Database.h"
-#include "model/scene/Part.h"
-#include "model/scene/UniquePart.h"
-#include "platform/win/Paths.h"
+#include "model/operations/undo/UndoProviderFile.h"
+#include "model/operations/undo/UndoRecoveryManager.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/parts/UniquePart.h"
+#include "platform/win/files/Paths.h"
 #include "../../scene/tests/SceneTestSupport.h"
 
 using namespace CorvanCore;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/MFileMemory.h"
+#include "common/files/MFileMemory.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/projectmodel/Assembly.h"
 #include "model/projectmodel/AssemblyUndo.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "common/MFileMemory.h"
+#include "common/files/MFileMemory.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/projectmodel/Assembly.h"
 #include "model/projectmodel/Object.h"

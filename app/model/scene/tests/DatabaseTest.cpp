@@ -6,9 +6,9 @@
 
 #include "SceneTestSupport.h"
 #include "kernel/mesh/tracking/MStlRevision.h"
-#include "model/scene/Application.h"
-#include "model/scene/IPreferences.h"
-#include "model/scene/UniquePart.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/core/IPreferences.h"
+#include "model/scene/parts/UniquePart.h"
 
 using namespace CorvanCore;
 using namespace scenetest;

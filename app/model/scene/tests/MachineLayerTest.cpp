@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "SceneTestSupport.h"
-#include "model/scene/Application.h"
-#include "model/scene/MachineLayer.h"
-#include "model/scene/UndoPersist.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/items/MachineLayer.h"
+#include "model/scene/core/UndoPersist.h"
 
 using namespace CorvanCore;
 using namespace MachineLayer;

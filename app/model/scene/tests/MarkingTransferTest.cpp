@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "SceneTestSupport.h"
-#include "model/scene/Application.h"
-#include "model/scene/Group.h"
-#include "model/scene/MarkingTransfer.h"
-#include "model/scene/StlMarking.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/items/Group.h"
+#include "model/scene/parts/MarkingTransfer.h"
+#include "model/scene/parts/StlMarking.h"
 
 using namespace CorvanCore;
 using namespace scenetest;

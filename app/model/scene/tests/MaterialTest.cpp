@@ -5,10 +5,10 @@
 #include <string>
 
 #include "SaxTestSupport.h"
-#include "common/MFileMemory.h"
-#include "model/scene/Material.h"
-#include "model/scene/Part.h"
-#include "model/scene/UndoPersist.h"
+#include "common/files/MFileMemory.h"
+#include "model/scene/items/Material.h"
+#include "model/scene/parts/Part.h"
+#include "model/scene/core/UndoPersist.h"
 
 using namespace CorvanCore;
 using MachineLayer::MachineMaterial;

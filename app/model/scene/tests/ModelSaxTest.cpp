@@ -10,13 +10,13 @@
 
 #include "SaxTestSupport.h"
 #include "SceneTestSupport.h"
-#include "model/scene/Application.h"
-#include "model/scene/Group.h"
-#include "model/scene/Material.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/items/Group.h"
+#include "model/scene/items/Material.h"
 #include "model/scene/ModelSax.h"
-#include "model/scene/SectionData.h"
-#include "model/scene/StlMarking.h"
-#include "model/scene/UniquePart.h"
+#include "model/scene/database/SectionData.h"
+#include "model/scene/parts/StlMarking.h"
+#include "model/scene/parts/UniquePart.h"
 #include "xmlpersist/SAXReaderErrorHandling.h"
 
 using namespace CorvanCore;

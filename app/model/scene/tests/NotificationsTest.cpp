@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "SceneTestSupport.h"
-#include "model/scene/Database.h"
-#include "model/scene/Notifications.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/core/Notifications.h"
 
 using namespace CorvanCore;
 using namespace scenetest;

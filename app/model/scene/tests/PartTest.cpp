@@ -13,8 +13,8 @@
 #include "model/projectmodel/Assembly.h"
 #include "model/projectmodel/Object.h"
 #include "model/projectmodel/ObjectSax.h"
-#include "model/scene/StlMarking.h"
-#include "model/scene/UniquePart.h"
+#include "model/scene/parts/StlMarking.h"
+#include "model/scene/parts/UniquePart.h"
 #include "platform/win/Format.h"
 #include "slicing/properties/PersistentProperties.h"
 

@@ -8,12 +8,12 @@
 #include <gtest/gtest.h>
 
 #include "kernel/mesh/tracking/MStlRevision.h"
-#include "model/scene/Application.h"
-#include "model/scene/Group.h"
-#include "model/scene/History.h"
-#include "model/scene/PartUtilities.h"
-#include "model/scene/UniquePart.h"
-#include "model/scene/UniquePartNames.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/items/Group.h"
+#include "model/scene/database/History.h"
+#include "model/scene/parts/PartUtilities.h"
+#include "model/scene/parts/UniquePart.h"
+#include "model/scene/parts/UniquePartNames.h"
 #include "SceneTestSupport.h"
 
 using namespace CorvanCore;

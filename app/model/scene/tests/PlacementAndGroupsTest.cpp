@@ -13,10 +13,10 @@
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "kernel/mesh/core/MStlPosition.h"
 #include "kernel/mesh/tracking/MStlRevision.h"
-#include "model/scene/Application.h"
-#include "model/scene/BoxOverlays.h"
-#include "model/scene/Group.h"
-#include "model/scene/ItemPlacement.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/items/BoxOverlays.h"
+#include "model/scene/items/Group.h"
+#include "model/scene/items/ItemPlacement.h"
 #include "SceneTestSupport.h"
 
 using namespace CorvanCore;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "model/scene/PropertyCollection.h"
+#include "model/scene/core/PropertyCollection.h"
 
 using namespace CorvanCore;
 

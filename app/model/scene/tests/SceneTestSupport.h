@@ -7,14 +7,14 @@
 #include <utility>
 #include <vector>
 
-#include "common/MFileMemory.h"
+#include "common/files/MFileMemory.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "machines/MSAXMachine.h"
-#include "model/scene/Database.h"
-#include "model/scene/DataSet.h"
-#include "model/scene/MachineLayer.h"
-#include "model/scene/Notifications.h"
-#include "model/scene/Part.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/items/MachineLayer.h"
+#include "model/scene/core/Notifications.h"
+#include "model/scene/parts/Part.h"
 
 namespace scenetest {
 

@@ -5,9 +5,9 @@
 
 #include "SceneTestSupport.h"
 #include "common/MInternalUnits.h"
-#include "model/scene/Application.h"
-#include "model/scene/MStlSectionInfo.h"
-#include "model/scene/SectionData.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/items/MStlSectionInfo.h"
+#include "model/scene/database/SectionData.h"
 
 using namespace CorvanCore;
 using namespace scenetest;

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "SceneTestSupport.h"
-#include "model/scene/StlMarking.h"
+#include "model/scene/parts/StlMarking.h"
 
 using namespace CorvanCore;
 using namespace scenetest;

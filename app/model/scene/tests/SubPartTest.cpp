@@ -5,8 +5,8 @@
 
 #include "SceneTestSupport.h"
 #include "model/projectmodel/Assembly.h"
-#include "model/scene/Application.h"
-#include "model/scene/SubPart.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/items/SubPart.h"
 
 using namespace CorvanCore;
 using namespace scenetest;

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "SceneTestSupport.h"
-#include "model/scene/Application.h"
-#include "model/scene/Group.h"
-#include "model/scene/TreeItems.h"
-#include "model/scene/UniquePart.h"
+#include "model/scene/core/Application.h"
+#include "model/scene/items/Group.h"
+#include "model/scene/core/TreeItems.h"
+#include "model/scene/parts/UniquePart.h"
 
 using namespace CorvanCore;
 using namespace UILayer;

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "SceneTestSupport.h"
-#include "model/scene/UndoPersist.h"
-#include "model/scene/UniquePart.h"
+#include "model/scene/core/UndoPersist.h"
+#include "model/scene/parts/UniquePart.h"
 
 using namespace CorvanCore;
 using namespace scenetest;

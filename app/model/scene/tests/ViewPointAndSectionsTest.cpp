@@ -6,11 +6,11 @@
 #include <string>
 
 #include "SaxTestSupport.h"
-#include "model/scene/Database.h"
-#include "model/scene/DataSet.h"
-#include "model/scene/ItemInterfaces.h"
-#include "model/scene/SectionData.h"
-#include "model/scene/ViewPoint.h"
+#include "model/scene/database/Database.h"
+#include "model/scene/database/DataSet.h"
+#include "model/scene/items/ItemInterfaces.h"
+#include "model/scene/database/SectionData.h"
+#include "model/scene/database/ViewPoint.h"
 
 using namespace CorvanCore;
 

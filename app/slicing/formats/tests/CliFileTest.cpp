@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "FormatTestSupport.h"
-#include "platform/win/WallClock.h"
+#include "platform/win/system/WallClock.h"
 #include "slicing/formats/M2DSliceIO_cli.h"
 
 using namespace formattest;

@@ -12,11 +12,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/tests/TempFolder.h"
-#include "slicing/I2DSliceIO.h"
-#include "slicing/M2DSlice.h"
-#include "slicing/M2DSliceBuildHelpers.h"
-#include "slicing/M2DSliceStack.h"
-#include "slicing/M2DSliceStackCaching.h"
+#include "slicing/layers/I2DSliceIO.h"
+#include "slicing/layers/M2DSlice.h"
+#include "slicing/layers/M2DSliceBuildHelpers.h"
+#include "slicing/layers/M2DSliceStack.h"
+#include "slicing/layers/M2DSliceStackCaching.h"
 
 namespace formattest {
 

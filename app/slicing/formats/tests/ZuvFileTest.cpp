@@ -2,7 +2,7 @@
 
 #include "FormatTestSupport.h"
 #include "ZuvTestSupport.h"
-#include "common/MFile.h"
+#include "common/files/MFile.h"
 #include "slicing/formats/M2DSliceIO_zuv.h"
 #include "slicing/formats/SliceFileCodecs.h"
 #include "slicing/formats/SliceFileFormats.h"

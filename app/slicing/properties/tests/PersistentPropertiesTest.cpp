@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "common/MFileMemory.h"
+#include "common/files/MFileMemory.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
 #include "slicing/properties/PersistentProperties.h"

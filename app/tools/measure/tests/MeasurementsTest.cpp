@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "measure/Measurements.h"
-#include "model/scene/Database.h"
+#include "model/scene/database/Database.h"
 
 using namespace Measure;
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "common/MUserUnit.h"
-#include "model/scene/IPreferences.h"
-#include "model/scene/Material.h"
+#include "model/scene/core/IPreferences.h"
+#include "model/scene/items/Material.h"
 #include "platform/tests/TempFolder.h"
 #include "ui/preferences/CPreferencesRP.h"
 

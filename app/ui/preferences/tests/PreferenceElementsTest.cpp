@@ -6,7 +6,7 @@
 
 #include "platform/tests/TempFolder.h"
 #include "xmlpersist/MSAXWriter.h"
-#include "xmlpersist/MXMLWriter.h"
+#include "xmlpersist/xml/MXMLWriter.h"
 
 namespace {
 

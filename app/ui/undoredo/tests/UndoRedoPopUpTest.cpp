@@ -4,15 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "model/operations/OperationManager.h"
-#include "model/operations/OperationTemplates.h"
-#include "model/scene/Application.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/operations/undo/OperationTemplates.h"
+#include "model/scene/core/Application.h"
 #include "platform/mfc/CDocView.h"
 #include "platform/mfc/CWinApp.h"
-#include "platform/win/Input.h"
-#include "platform/win/Module.h"
-#include "platform/win/SystemFacts.h"
-#include "platform/win/Window.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/modules/Module.h"
+#include "platform/win/system/SystemFacts.h"
+#include "platform/win/window/Window.h"
 #include "ui/undoredo/UndoRedoPopUp.h"
 
 using namespace CorvanCore;

@@ -6,7 +6,7 @@
 #include "../TestSupport.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
-#include "xmlpersist/MZipArchive.h"
+#include "xmlpersist/zip/MZipArchive.h"
 #include "xmlpersist/SAXStreamBinary.h"
 #include "xmlpersist/SAXUtilities.h"
 
