@@ -270,7 +270,11 @@ unsigned long X11Backend::NativeWindow(HWND top)
 
 void X11Backend::OnOwner(const std::shared_ptr<TopWindow>& tw, std::function<void()> call)
 {
-    detail::QueueCallForThread(tw->thread, std::move(call));
+    // A call still queued when the display has gone does nothing.
+    detail::QueueCallForThread(tw->thread, [this, call = std::move(call)] {
+        if (detail::Backend() == this)
+            call();
+    });
 }
 
 void X11Backend::Created(HWND top)
@@ -538,6 +542,10 @@ bool X11Backend::Serves(DWORD threadId)
 
 void X11Backend::Pump()
 {
+    // One reader at a time: a run of events (moves, sizes) is looked at as a whole.
+    std::unique_lock<std::mutex> reading(pumpMutex_, std::try_to_lock);
+    if (!reading)
+        return;
     while (XPending(dpy_) > 0) {
         XEvent ev;
         XNextEvent(dpy_, &ev);

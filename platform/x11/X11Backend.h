@@ -133,6 +133,7 @@ private:
     Cursor blank_ = 0;
     std::atomic<::Window> pointerWindow_{0};
 
+    std::mutex pumpMutex_;
     std::mutex mutex_;
     std::unordered_map<HWND, std::shared_ptr<TopWindow>> byHwnd_;
     std::unordered_map<::Window, std::shared_ptr<TopWindow>> byXid_;
