@@ -7,12 +7,14 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/keysym.h>
 
 #include <GL/gl.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -306,6 +308,21 @@ TEST_F(DisplayTest, TypedKeysArriveAsKeysAndCharactersInOrder)
     // The arrow is an extended key and the scan codes are the PC's.
     EXPECT_NE(top.Of(WM_KEYDOWN)[5].lParam & (1 << 24), 0);
     EXPECT_EQ((top.Of(WM_KEYDOWN)[0].lParam >> 16) & 0xFF, 0x1E);
+    // The modifiers as of the last message taken, and now.
+    Display* d = Observer();
+    const KeyCode shift = XKeysymToKeycode(d, XK_Shift_L);
+    XTestFakeKeyEvent(d, shift, True, CurrentTime);
+    XFlush(d);
+    ASSERT_TRUE(PumpUntil([&] { return top.Of(WM_KEYDOWN).size() == 8; }));
+    EXPECT_LT(GetKeyState(VK_SHIFT), 0);
+    EXPECT_LT(GetKeyState(VK_LSHIFT), 0);
+    EXPECT_GE(GetKeyState(VK_RSHIFT), 0);
+    EXPECT_NE(GetAsyncKeyState(VK_SHIFT) & 0x8000, 0);
+    XTestFakeKeyEvent(d, shift, False, CurrentTime);
+    XFlush(d);
+    ASSERT_TRUE(PumpUntil([&] { return top.Of(WM_KEYUP).size() == 8; }));
+    EXPECT_GE(GetKeyState(VK_SHIFT), 0);
+    EXPECT_EQ(GetAsyncKeyState(VK_SHIFT), 0);
     // The focus going elsewhere deactivates the window.
     XSetInputFocus(Observer(), PointerRoot, RevertToNone, CurrentTime);
     XFlush(Observer());
@@ -385,6 +402,79 @@ TEST_F(DisplayTest, WindowManagerResizeRepaintsAndCloseButtonCloses)
     EXPECT_EQ(top.Of(WM_CLOSE).size(), 1u);
 }
 
+TEST_F(DisplayTest, WindowManagerStatesReachTheModel)
+{
+    PaintedWindow top(kRed);
+    ASSERT_TRUE(PumpUntil([&] { return top.Showing(kRedPixel); }));
+    Display* d = Observer();
+    // As a window manager says it: the ICCCM state and the extended window-manager state.
+    const Atom wmState = XInternAtom(d, "WM_STATE", False), netState = XInternAtom(d, "_NET_WM_STATE", False);
+    const Atom vert = XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+    const Atom horz = XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+    auto setState = [&](long state) {
+        const long value[2] = {state, 0};
+        XChangeProperty(d, top.Xid(), wmState, wmState, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(value), 2);
+        XFlush(d);
+    };
+    setState(IconicState);
+    EXPECT_TRUE(PumpUntil([&] { return IsIconic(top.Handle()) != FALSE; }));
+    setState(NormalState);
+    EXPECT_TRUE(PumpUntil([&] { return IsIconic(top.Handle()) == FALSE; }));
+    const Atom both[2] = {vert, horz};
+    XChangeProperty(d, top.Xid(), netState, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(both),
+                    2);
+    XFlush(d);
+    EXPECT_TRUE(PumpUntil([&] { return IsZoomed(top.Handle()) != FALSE; }));
+    XChangeProperty(d, top.Xid(), netState, XA_ATOM, 32, PropModeReplace, nullptr, 0);
+    XFlush(d);
+    EXPECT_TRUE(PumpUntil([&] { return IsZoomed(top.Handle()) == FALSE; }));
+}
+
+TEST_F(DisplayTest, CursorsSetByTheProgramShow)
+{
+    PaintedWindow top(kRed);
+    ASSERT_TRUE(PumpUntil([&] { return top.Showing(kRedPixel); }));
+    const POINT c = top.ClientOrigin();
+    XTestFakeMotionEvent(Observer(), -1, c.x + 30, c.y + 30, CurrentTime);
+    XFlush(Observer());
+    ASSERT_TRUE(PumpUntil([&] { return !top.Of(WM_MOUSEMOVE).empty(); }));
+    // The server's cursor image, by its serial: a new shape is a new image.
+    auto shown = [] {
+        XFixesCursorImage* image = XFixesGetCursorImage(Observer());
+        const unsigned long serial = image ? image->cursor_serial : 0;
+        XFree(image);
+        return serial;
+    };
+    SetCursor(LoadCursorW(nullptr, IDC_CROSS));
+    unsigned long cross = 0;
+    ASSERT_TRUE(PumpUntil([&] { return (cross = shown()) != 0; }));
+    SetCursor(LoadCursorW(nullptr, IDC_IBEAM));
+    EXPECT_TRUE(PumpUntil([&] { return shown() != cross; }));
+    const unsigned long beam = shown();
+    SetCursor(LoadCursorW(nullptr, IDC_CROSS));
+    EXPECT_TRUE(PumpUntil([&] { return shown() == cross; }));
+    EXPECT_NE(beam, cross);
+}
+
+TEST_F(DisplayTest, ErrorsOfTheServerAreLoggedNotFatal)
+{
+    PaintedWindow top(kRed);
+    ASSERT_TRUE(PumpUntil([&] { return top.Showing(kRedPixel); }));
+    // Another client takes our X window away; what we send for it then fails on the server.
+    testing::internal::CaptureStderr();
+    XDestroyWindow(Observer(), top.Xid());
+    XSync(Observer(), False);
+    MoveWindow(top.Handle(), 150, 120, 300, 200, TRUE);
+    SetWindowTextW(top.Handle(), L"still here");
+    // The errors come back meanwhile (a round trip or two).
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    PumpUntil([&] { return std::chrono::steady_clock::now() > until; });
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("X error ignored"), std::string::npos) << log;
+    EXPECT_TRUE(IsWindow(top.Handle()));
+}
+
 TEST_F(DisplayTest, OpenGlClearColourShowsOnScreen)
 {
     PaintedWindow top(kRed);
@@ -405,12 +495,19 @@ TEST_F(DisplayTest, OpenGlClearColourShowsOnScreen)
     ASSERT_TRUE(wglMakeCurrent(dc, gl));
     glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
+    // OpenGL's first rows are the bottom ones: they show at the bottom of the window.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 10000, 10);
+    glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
     ASSERT_TRUE(SwapBuffers(dc));
     const POINT c = top.ClientOrigin();
     RECT client;
     GetClientRect(top.Handle(), &client);
-    EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(c.x + 5, c.y + client.bottom - 5) == 0x00FF00; }));
+    EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(c.x + 5, c.y + client.bottom - 15) == 0x00FF00; }));
     EXPECT_EQ(ScreenPixel(c.x + client.right - 5, c.y + 5), 0x00FF00u);
+    EXPECT_EQ(ScreenPixel(c.x + 5, c.y + client.bottom - 5), 0x0000FFu);
     wglMakeCurrent(nullptr, nullptr);
     wglDeleteContext(gl);
     ReleaseDC(top.Handle(), dc);
