@@ -63,6 +63,17 @@ struct MotifHints {
     unsigned long status;
 };
 
+// X has 16-bit places and sizes: the model's 32-bit ones are held to what X can take.
+int Coordinate(LONG v)
+{
+    return int(std::clamp<LONG>(v, -32768, 32767));
+}
+
+unsigned Extent(LONG v)
+{
+    return unsigned(std::clamp<LONG>(v, 1, 32767));
+}
+
 unsigned ShapeOf(const std::wstring& name)
 {
     static const std::pair<const wchar_t*, unsigned> shapes[] = {
@@ -299,8 +310,8 @@ void X11Backend::Created(HWND top)
                    ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask | FocusChangeMask |
                    PropertyChangeMask;
     const RECT& c = facts.client;
-    tw->xid = XCreateWindow(dpy_, root_, c.left, c.top, unsigned(std::max<LONG>(1, c.right - c.left)),
-                            unsigned(std::max<LONG>(1, c.bottom - c.top)), 0, depth_, InputOutput, visual_,
+    tw->xid = XCreateWindow(dpy_, root_, Coordinate(c.left), Coordinate(c.top), Extent(c.right - c.left),
+                            Extent(c.bottom - c.top), 0, depth_, InputOutput, visual_,
                             CWColormap | CWBorderPixel | CWBackPixmap | CWBitGravity | CWOverrideRedirect |
                                 CWEventMask,
                             &a);
@@ -395,18 +406,18 @@ void X11Backend::Sync(TopWindow& tw, bool raise)
     }
     const RECT& c = facts.client;
     if (!iconic && !EqualRect(&c, &tw.placed)) {
-        XMoveResizeWindow(dpy_, tw.xid, c.left, c.top, unsigned(std::max<LONG>(1, c.right - c.left)),
-                          unsigned(std::max<LONG>(1, c.bottom - c.top)));
+        XMoveResizeWindow(dpy_, tw.xid, Coordinate(c.left), Coordinate(c.top), Extent(c.right - c.left),
+                          Extent(c.bottom - c.top));
         tw.placed = c;
     }
     if (!tw.mapped) {
         // Where the program put it: the window manager keeps the client area there.
         XSizeHints size{};
         size.flags = USPosition | PPosition | USSize | PSize | PWinGravity;
-        size.x = tw.placed.left;
-        size.y = tw.placed.top;
-        size.width = std::max<LONG>(1, tw.placed.right - tw.placed.left);
-        size.height = std::max<LONG>(1, tw.placed.bottom - tw.placed.top);
+        size.x = Coordinate(tw.placed.left);
+        size.y = Coordinate(tw.placed.top);
+        size.width = int(Extent(tw.placed.right - tw.placed.left));
+        size.height = int(Extent(tw.placed.bottom - tw.placed.top));
         size.win_gravity = StaticGravity;
         XSetWMNormalHints(dpy_, tw.xid, &size);
         XWMHints hints{};

@@ -5,6 +5,8 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -70,14 +72,16 @@ bool X11Backend::MakePicture(Picture& picture, int width, int height)
                     return true;
                 }
                 shmdt(at);
+                shm_ = false; // the server cannot take shared memory: never again
+                std::fprintf(stderr, "Corvan: the X server takes no shared-memory pictures, presenting through "
+                                     "the connection\n");
             } else if (picture.shm.shmid >= 0) {
                 shmctl(picture.shm.shmid, IPC_RMID, nullptr);
             }
+            // Without a segment of that size (a system limit) this picture goes the plain way.
             image->data = nullptr;
             XDestroyImage(image);
         }
-        shm_ = false;
-        std::fprintf(stderr, "Corvan: shared-memory pictures unavailable, windows are presented through the connection\n");
     }
     XImage* image = XCreateImage(dpy_, visual_, unsigned(depth_), ZPixmap, 0, nullptr, unsigned(width),
                                  unsigned(height), 32, 0);
@@ -193,8 +197,9 @@ void X11Backend::Present(DWORD threadId)
         const detail::TopLevelFacts facts = detail::FactsOfTopLevel(tw->hwnd);
         if (!facts.exists)
             continue;
-        const int width = std::max<LONG>(1, facts.client.right - facts.client.left);
-        const int height = std::max<LONG>(1, facts.client.bottom - facts.client.top);
+        // The X window's size: never empty, never beyond what X windows can be.
+        const int width = std::clamp<LONG>(facts.client.right - facts.client.left, 1, 32767);
+        const int height = std::clamp<LONG>(facts.client.bottom - facts.client.top, 1, 32767);
         if (!tw->picture.image || tw->picture.width != width || tw->picture.height != height) {
             FreePicture(tw->picture);
             if (!MakePicture(tw->picture, width, height))
