@@ -49,16 +49,19 @@ function(corvan_publish target prefix)
   endif()
 endfunction()
 
-# corvan_tests(<prefix> LIBS <targets...>)
-# All tests/*.cpp of the calling folder make one GoogleTest program, <prefix>_tests,
-# registered with CTest by corvan_gtest. Helpers of a test file that are not meant for the
-# other files of the folder live in an anonymous namespace.
+# corvan_tests(<prefix> [FOLDER <folder>] LIBS <targets...>)
+# All tests/*.cpp of the calling folder (or all *.cpp of FOLDER) make one GoogleTest
+# program, <prefix>_tests, registered with CTest by corvan_gtest. Helpers of a test file
+# that are not meant for the other files of the folder live in an anonymous namespace.
 function(corvan_tests prefix)
   if(NOT CORVAN_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
-  file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  cmake_parse_arguments(T "" "FOLDER" "LIBS" ${ARGN})
+  if(NOT T_FOLDER)
+    set(T_FOLDER tests)
+  endif()
+  file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${T_FOLDER}/*.cpp)
   if(NOT _srcs)
     return()
   endif()
