@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 #include "kernel/geometry/MMPoint.h"
+#include "kernel/geometry/VectorMath.h"
 #include "kernel/geometry/solvers/MMinimiser.h"
 #include "kernel/geometry/solvers/MTargetFunction.h"
 
@@ -62,9 +63,6 @@ public:
 template <class It>
 class MFittingLSPlane : public MParameterGeometricFit<It> {
 public:
-    // Vectors shorter than this (2^-26) are not scaled to unit length.
-    static constexpr double kShortest = 1.4901161193847656e-8;
-
     MFitPoint p0;
     MFitPoint n{0, 0, 1};
 
@@ -73,7 +71,7 @@ public:
         p0 = MFitPoint();
         n = MFitPoint(0, 0, 1);
     }
-    double Norm() const override { return Length(n) + Length(p0); }
+    double Norm() const override { return VectorLength(n) + VectorLength(p0); }
     void CopyFrom(const MTargetFunctionParameter& other) override
     {
         const MFittingLSPlane& o = Of(other);
@@ -108,17 +106,17 @@ public:
         n = Of(a).n * s;
         return *this;
     }
-    double Dot(const MTargetFunctionParameter& other) const override { return DotOf(Of(other).n, n); }
+    double Dot(const MTargetFunctionParameter& other) const override { return DotProduct(Of(other).n, n); }
 
     double Residual(const MFitPoint& q) const override
     {
-        const double d = DotOf(q - p0, n);
+        const double d = DotProduct(q - p0, n);
         return d * d;
     }
     void PointGradient(MParameterGeometricFit<It>& result, const MFitPoint& q) const override
     {
         const MFitPoint r = p0 - q;
-        Of(result).n = r * (2.0 * DotOf(r, n));
+        Of(result).n = r * (2.0 * DotProduct(r, n));
     }
     void Scale(double factor) override
     {
@@ -127,8 +125,8 @@ public:
     }
     bool Normalise() override
     {
-        const double l = Length(n);
-        if (!(l >= kShortest))
+        const double l = VectorLength(n);
+        if (!(l >= geo::kZeroLength))
             return false;
         n = n / l;
         return true;
@@ -136,8 +134,8 @@ public:
     void ProjectStep(MParameterGeometricFit<It>& step) const override
     {
         MFittingLSPlane& s = Of(step);
-        s.n = s.n - n * DotOf(s.n, n);
-        const double l2 = DotOf(s.n, s.n);
+        s.n = s.n - n * DotProduct(s.n, n);
+        const double l2 = DotProduct(s.n, s.n);
         if (l2 > 1)
             s.n = s.n / std::sqrt(l2);
         s.p0 = MFitPoint();
@@ -155,7 +153,7 @@ public:
         MFitPoint b = a, c = a;
         double far = 0;
         for (const MFitPoint& q : points) {
-            const double d = DotOf(q - a, q - a);
+            const double d = DotProduct(q - a, q - a);
             if (d > far) {
                 far = d;
                 b = q;
@@ -163,7 +161,7 @@ public:
         }
         double wide = 0;
         for (const MFitPoint& q : points) {
-            const double w = Length(Cross(b - a, q - a));
+            const double w = VectorLength(Cross(b - a, q - a));
             if (w > wide) {
                 wide = w;
                 c = q;
@@ -174,12 +172,6 @@ public:
     }
 
 private:
-    static double DotOf(const MFitPoint& u, const MFitPoint& v) { return u.x * v.x + u.y * v.y + u.z * v.z; }
-    static double Length(const MFitPoint& u) { return std::sqrt(DotOf(u, u)); }
-    static MFitPoint Cross(const MFitPoint& u, const MFitPoint& v)
-    {
-        return {u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
-    }
     static const MFittingLSPlane& Of(const MTargetFunctionParameter& p) { return dynamic_cast<const MFittingLSPlane&>(p); }
     static MFittingLSPlane& Of(MTargetFunctionParameter& p) { return dynamic_cast<MFittingLSPlane&>(p); }
 };

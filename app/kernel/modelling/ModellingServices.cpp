@@ -1,5 +1,6 @@
 #include "kernel/modelling/ModellingServices.h"
 #include <memory>
+#include "kernel/modelling/MRuledSurfaceBorderFiller.h"
 #include "kernel/modelling/MStlBorderFiller.h"
 #include "kernel/repair/holes/MStlBaseOperatorHolefiller.h"
 
@@ -8,9 +9,13 @@ void RegisterModellingServices(bool install)
     HoleFillerCreators& creators = GetHoleFillerCreators();
     if (!install) {
         creators.borderFiller = nullptr;
+        creators.ruledFiller = nullptr;
         return;
     }
     creators.borderFiller = []() -> std::unique_ptr<MStlBaseOperatorHolefiller> {
         return std::make_unique<MStlBorderFiller>();
+    };
+    creators.ruledFiller = []() -> std::unique_ptr<MRuledHoleFiller> {
+        return std::make_unique<MRuledHoleFillerAdapter>();
     };
 }
