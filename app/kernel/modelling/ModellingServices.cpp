@@ -2,6 +2,7 @@
 #include <memory>
 #include "kernel/modelling/MRuledSurfaceBorderFiller.h"
 #include "kernel/modelling/MStlBorderFiller.h"
+#include "kernel/modelling/MStlSurfaceGridOperator.h"
 #include "kernel/repair/holes/MStlBaseOperatorHolefiller.h"
 
 void RegisterModellingServices(bool install)
@@ -10,6 +11,7 @@ void RegisterModellingServices(bool install)
     if (!install) {
         creators.borderFiller = nullptr;
         creators.ruledFiller = nullptr;
+        creators.gridFiller = nullptr;
         return;
     }
     creators.borderFiller = []() -> std::unique_ptr<MStlBaseOperatorHolefiller> {
@@ -17,5 +19,8 @@ void RegisterModellingServices(bool install)
     };
     creators.ruledFiller = []() -> std::unique_ptr<MRuledHoleFiller> {
         return std::make_unique<MRuledHoleFillerAdapter>();
+    };
+    creators.gridFiller = []() -> std::unique_ptr<MGridHoleFiller> {
+        return std::make_unique<MStlSurfaceGridOperator>();
     };
 }

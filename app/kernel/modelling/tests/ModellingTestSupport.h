@@ -13,6 +13,13 @@ inline MMPoint3d<double> Pos(const MStlPoint* p)
     return {double(p->x), double(p->y), double(p->z)};
 }
 
+// The quad a, b, c, d as the triangles (a, b, c) and (a, c, d).
+inline void AddQuad(MStlBase& mesh, MStlPoint* a, MStlPoint* b, MStlPoint* c, MStlPoint* d)
+{
+    mesh.AddTriangle(a, b, c);
+    mesh.AddTriangle(a, c, d);
+}
+
 // The signed volume the triangles enclose (positive for outward normals).
 inline double Volume(MStlBase& mesh)
 {
