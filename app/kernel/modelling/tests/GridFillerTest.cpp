@@ -22,29 +22,6 @@ using modellingtest::Pos;
 using modellingtest::Volume;
 using V3 = MMPoint3d<double>;
 
-// A closed box of side `side` at the origin, each face cut into k x k squares of two
-// triangles facing out; `skip(face, i, j)` leaves squares out (face 5 is the top, z = side).
-void AddSquaredBox(MStlBase& mesh, int32_t side, int k, const std::function<bool(int, int, int)>& skip)
-{
-    const struct {
-        V3 origin, u, v;
-    } faces[6] = {
-        {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}},  {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
-        {{1, 1, 0}, {-1, 0, 0}, {0, 0, 1}}, {{0, 1, 0}, {0, -1, 0}, {0, 0, 1}}, {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},
-    };
-    for (int f = 0; f < 6; ++f)
-        for (int i = 0; i < k; ++i)
-            for (int j = 0; j < k; ++j) {
-                if (skip(f, i, j))
-                    continue;
-                const auto at = [&](int a, int b) {
-                    const V3 p = (faces[f].origin + faces[f].u * (double(a) / k) + faces[f].v * (double(b) / k)) * side;
-                    return mesh.AddPoint(int32_t(std::lround(p.x)), int32_t(std::lround(p.y)), int32_t(std::lround(p.z)));
-                };
-                modellingtest::AddQuad(mesh, at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1));
-            }
-}
-
 std::set<MStlPoint*> PointsOf(MStlBase& mesh)
 {
     std::set<MStlPoint*> out;
@@ -80,8 +57,8 @@ TEST(GridFiller, APlanarSquareHoleGetsTheGridAtTheBordersHeight)
     // A 30 mm box whose top has its middle 10 mm square missing.
     const int32_t side = 300000, top = side;
     MStlBase mesh, closed;
-    AddSquaredBox(mesh, side, 3, [](int f, int i, int j) { return f == 5 && i == 1 && j == 1; });
-    AddSquaredBox(closed, side, 3, [](int, int, int) { return false; });
+    modellingtest::AddSquaredBox(mesh, side, 3, [](int f, int i, int j) { return f == 5 && i == 1 && j == 1; });
+    modellingtest::AddSquaredBox(closed, side, 3, [](int, int, int) { return false; });
     ASSERT_EQ(mesh.GetSurfaceBorder(true).GetCount(), 1);
     const std::set<MStlPoint*> before = PointsOf(mesh);
 
