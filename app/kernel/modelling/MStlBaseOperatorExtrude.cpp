@@ -133,7 +133,7 @@ MStlPoint* MStlBaseOperatorExtrude::TopPoint(MStlPoint* p)
     if (m_topPoints)
         if (MStlPoint* cached = m_topPoints->GetInfo(*p))
             return cached;
-    return Offset(p, topDistance, nullptr, 0);
+    return Plain(m_plainTop.get(), p, topDistance);
 }
 
 MStlPoint* MStlBaseOperatorExtrude::BottomPoint(MStlPoint* p)
@@ -141,7 +141,19 @@ MStlPoint* MStlBaseOperatorExtrude::BottomPoint(MStlPoint* p)
     if (m_bottomPoints)
         if (MStlPoint* cached = m_bottomPoints->GetInfo(*p))
             return cached;
-    return Offset(p, -bottomDistance, nullptr, 0);
+    return Plain(m_plainBottom.get(), p, -bottomDistance);
+}
+
+MStlPoint* MStlBaseOperatorExtrude::Plain(PointMask* cache, MStlPoint* p, double along)
+{
+    // Every corner of a moved surface asks: the mesh's point index is searched once a point.
+    if (cache)
+        if (MStlPoint* known = cache->GetInfo(*p))
+            return known;
+    MStlPoint* q = Offset(p, along, nullptr, 0);
+    if (cache && q)
+        cache->SetInfo(*p, q);
+    return q;
 }
 
 void MStlBaseOperatorExtrude::TaperOffsetDirection(const MStlContourPoint* r, double out[3]) const
@@ -439,8 +451,44 @@ void MStlBaseOperatorExtrude::CloseEnds()
     }
 }
 
+void MStlBaseOperatorExtrude::PrepareTopPoints()
+{
+    // The surfaces' top points enter the mesh in the point list's own order, so that each
+    // search of the sorted list starts where the last one ended instead of anywhere.
+    MDataMask<MStlPoint, uint8_t> seen(&m_mesh->GetMasks(), 0);
+    std::vector<std::pair<MStlPoint, MStlPoint*>> moved;
+    const V3 step = V3(direction[0], direction[1], direction[2]) * (m_scale * topDistance);
+    for (MStlSurface* s : m_surfaces) {
+        if (s->GetMesh() != m_mesh)
+            continue;
+        for (MStlTriangle* t = s->GetTriangles().GetHead(); t; t = t->Next())
+            for (MStlPoint* p : t->points) {
+                if (seen.GetInfo(*p) || (m_topPoints && m_topPoints->GetInfo(*p)))
+                    continue;
+                seen.SetInfo(*p, 1);
+                const V3 at = Pos(p) + step;
+                const double xyz[3] = {at.x, at.y, at.z};
+                int32_t to[3];
+                if (!TruncateToMeshCoordinates(xyz, to))
+                    continue;
+                MStlPoint key;
+                key.x = to[0];
+                key.y = to[1];
+                key.z = to[2];
+                moved.emplace_back(key, p);
+            }
+    }
+    const MStlPointContainer& points = m_mesh->GetPointContainer();
+    std::sort(moved.begin(), moved.end(),
+              [&](const auto& a, const auto& b) { return points.CompareKeys(a.first, b.first) < 0; });
+    for (const auto& [key, p] : moved)
+        m_plainTop->SetInfo(*p, m_mesh->AddPoint(key.x, key.y, key.z));
+}
+
 void MStlBaseOperatorExtrude::MoveSurfaces()
 {
+    if (topDistance != 0)
+        PrepareTopPoints();
     std::vector<MStlPoint*> remembered;
     std::unordered_set<MStlPoint*> seen;
     for (MStlSurface* s : m_surfaces) {
@@ -491,12 +539,16 @@ bool MStlBaseOperatorExtrude::Run()
         m_topPoints = std::make_unique<PointMask>(&m_mesh->GetMasks(), nullptr);
     if (bottomTaperAngle != 0)
         m_bottomPoints = std::make_unique<PointMask>(&m_mesh->GetMasks(), nullptr);
+    m_plainTop = std::make_unique<PointMask>(&m_mesh->GetMasks(), nullptr);
+    m_plainBottom = std::make_unique<PointMask>(&m_mesh->GetMasks(), nullptr);
     struct DropMasks {
         MStlBaseOperatorExtrude& op;
         ~DropMasks()
         {
             op.m_topPoints.reset();
             op.m_bottomPoints.reset();
+            op.m_plainTop.reset();
+            op.m_plainBottom.reset();
         }
     } drop{*this};
 

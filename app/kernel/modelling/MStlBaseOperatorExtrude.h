@@ -100,6 +100,7 @@ private:
     void DropSideSurface(MStlSurface* surface);
     void CloseEnds();
     void MoveSurfaces();
+    void PrepareTopPoints();
     void BuildSurfacePieces(MStlSurfaceBorder& pieces);
     // The contour's point from which a closed contour is walked: the first surface break
     // after its first point, else its first point.
@@ -108,6 +109,8 @@ private:
     // p moved `along` millimetres along the direction and `taperLength` along the taper.
     MStlPoint* Offset(MStlPoint* p, double along, const double* taper, double taperLength);
     MStlPoint* MapPoint(const MStlContourPoint* r) const;
+    // The untapered top or bottom point, remembered in `cache` (when there is one).
+    MStlPoint* Plain(PointMask* cache, MStlPoint* p, double along);
     void Add(MStlSurface* s, MStlPoint* a, MStlPoint* b, MStlPoint* c);
 
     MStlBase* m_mesh = nullptr;
@@ -116,6 +119,8 @@ private:
     MStlSurface* m_topCap = nullptr;
     std::unique_ptr<PointMask> m_topPoints;
     std::unique_ptr<PointMask> m_bottomPoints;
+    std::unique_ptr<PointMask> m_plainTop;
+    std::unique_ptr<PointMask> m_plainBottom;
     MStlFeature* m_sideList = nullptr;
     std::vector<MStlSurfaceBorder*> m_borders;
     std::vector<MStlSurfaceBorderContour*> m_contours;

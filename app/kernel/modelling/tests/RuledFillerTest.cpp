@@ -17,6 +17,7 @@
 #include "kernel/repair/holes/FillHolesByProfile.h"
 #include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
 #include "ModellingTestSupport.h"
+#include "PlainChain.h"
 
 namespace {
 
@@ -25,41 +26,6 @@ using modellingtest::Pos;
 using modellingtest::Volume;
 using P2 = MMPoint2d<double>;
 using V3 = MMPoint3d<double>;
-
-// The chain as the plain scan builds it: every point left, in order, first end first, a
-// strictly nearer one replacing the best.
-std::vector<uint32_t> PlainChain(const std::vector<P2>& points)
-{
-    std::vector<uint32_t> chain{0};
-    std::vector<bool> left(points.size(), true);
-    left[0] = false;
-    const auto d2 = [&](uint32_t a, uint32_t b) {
-        const double dx = points[a].x - points[b].x, dy = points[a].y - points[b].y;
-        return dx * dx + dy * dy;
-    };
-    for (size_t n = 1; n < points.size(); ++n) {
-        double best = INFINITY;
-        uint32_t found = 0;
-        bool atFirst = false;
-        for (uint32_t i = 0; i < points.size(); ++i) {
-            if (!left[i])
-                continue;
-            if (d2(i, chain.front()) < best) {
-                best = d2(i, chain.front());
-                found = i;
-                atFirst = true;
-            }
-            if (d2(i, chain.back()) < best) {
-                best = d2(i, chain.back());
-                found = i;
-                atFirst = false;
-            }
-        }
-        left[found] = false;
-        chain.insert(atFirst ? chain.begin() : chain.end(), found);
-    }
-    return chain;
-}
 
 // A ring of n points of radius r around the z axis at height z, from angle `from`.
 std::vector<MStlPoint*> Ring(MStlBase& mesh, int n, double r, int32_t z, double from = 0, bool reverse = false)
@@ -118,7 +84,7 @@ TEST(RuledFiller, ChainOfNearestEndsIsThePlainScans)
     // Many equal points and equal distances: the ties decide.
     for (int i = 0; i < 1000; ++i)
         cloud.push_back({double(coarse(random)), double(coarse(random))});
-    EXPECT_EQ(ChainByNearestEnds(cloud), PlainChain(cloud));
+    EXPECT_EQ(ChainByNearestEnds(cloud), modellingtest::PlainChain(cloud));
 
     // Two rings of 1000 seen along their axis: one circle, points of both on it.
     std::vector<P2> rings;
@@ -127,7 +93,7 @@ TEST(RuledFiller, ChainOfNearestEndsIsThePlainScans)
             const double a = 2 * M_PI * (i + 0.5 * k) / 1000;
             rings.push_back({1e6 * std::cos(a), 1e6 * std::sin(a)});
         }
-    EXPECT_EQ(ChainByNearestEnds(rings), PlainChain(rings));
+    EXPECT_EQ(ChainByNearestEnds(rings), modellingtest::PlainChain(rings));
 
     // Rings far apart: the chain has to jump across emptied cells.
     std::vector<P2> apart;
@@ -136,7 +102,7 @@ TEST(RuledFiller, ChainOfNearestEndsIsThePlainScans)
             const double a = 2 * M_PI * i / 300;
             apart.push_back({k * 5e5 + 1e4 * std::cos(a), 1e4 * std::sin(a) * (k + 1)});
         }
-    EXPECT_EQ(ChainByNearestEnds(apart), PlainChain(apart));
+    EXPECT_EQ(ChainByNearestEnds(apart), modellingtest::PlainChain(apart));
     EXPECT_EQ(ChainByNearestEnds({{3, 4}}), std::vector<uint32_t>{0});
     EXPECT_TRUE(ChainByNearestEnds({}).empty());
 }
