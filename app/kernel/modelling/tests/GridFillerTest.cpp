@@ -69,27 +69,33 @@ TEST(GridFiller, APlanarSquareHoleGetsTheGridAtTheBordersHeight)
     EXPECT_EQ(BadEdges(mesh), 0);
     EXPECT_EQ(mesh.GetSurfaceBorder(true).GetCount(), 0);
     EXPECT_NEAR(Volume(mesh), Volume(closed), 1e-9 * Volume(closed));
-    // New points on the grid: rows 1 mm apart, along a row 1 mm apart (every other row half
-    // a millimetre on), and all at the border's height.
-    int fresh = 0;
+    // New points at the border's height: inside, on the grid (rows 1 mm apart, along a row
+    // 1 mm apart, every other row half a millimetre on); on the border, where the grid's
+    // lines cross it (and where the 2D kernel cut the long border lines).
+    int inner = 0, rim = 0, rimOnGrid = 0;
     for (MStlPoint* p : PointsOf(mesh)) {
         if (before.count(p))
             continue;
-        ++fresh;
         EXPECT_EQ(p->z, top);
         EXPECT_GE(p->x, 100000);
         EXPECT_LE(p->x, 200000);
         EXPECT_GE(p->y, 100000);
         EXPECT_LE(p->y, 200000);
         const bool onBorder = p->x == 100000 || p->x == 200000 || p->y == 100000 || p->y == 200000;
+        if (onBorder) {
+            ++rim;
+            rimOnGrid += p->x % 10000 == 0 && p->y % 10000 == 0;
+            continue;
+        }
+        ++inner;
         EXPECT_EQ(p->y % 10000, 0) << p->x << "," << p->y;
         EXPECT_EQ(p->x % 5000, 0) << p->x << "," << p->y;
-        if (!onBorder) {
-            EXPECT_EQ((p->x + p->y / 2) % 10000, 0) << p->x << "," << p->y;
-        }
+        EXPECT_EQ((p->x + p->y / 2) % 10000, 0) << p->x << "," << p->y;
     }
-    // 86 inside (nine rows of nine or ten) and nine on each side of the border.
-    EXPECT_EQ(fresh, 86 + 4 * 9);
+    // Nine rows of nine or ten inside, nine crossings on each side of the border.
+    EXPECT_EQ(inner, 86);
+    EXPECT_EQ(rimOnGrid, 4 * 9);
+    EXPECT_GE(rim, rimOnGrid);
     // Every triangle in the top lies in its plane; the hole's area is covered once.
     double topArea = 0;
     mesh.ForEachTriangle([&](MStlTriangle* t) {
