@@ -224,3 +224,42 @@ TEST_F(DlgResize, TheGripSitsInTheClientCornerAndControlsFollowTheSize)
     dialog.EnableControls();
     EXPECT_TRUE(IsWindowEnabled(list));
 }
+
+TEST_F(DlgResize, DraggingTheGapBetweenTwoPanesMovesTheSplitter)
+{
+    const std::vector<WORD> bytes = PlainTemplate();
+    CDlgResize dialog(100u);
+    ASSERT_TRUE(dialog.CreateIndirect(Bytes(bytes)));
+    ASSERT_TRUE(hvn::win::SetClientSize(dialog.m_hWnd, 300, 300));
+    const HWND upper = CreateWindowExW(0, L"Static", L"", WS_CHILD | WS_VISIBLE, 10, 10, 200, 100, dialog.m_hWnd,
+                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(1)), nullptr, nullptr);
+    const HWND lower = CreateWindowExW(0, L"Static", L"", WS_CHILD | WS_VISIBLE, 10, 114, 200, 100, dialog.m_hWnd,
+                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(2)), nullptr, nullptr);
+    const int u = dialog.BindToByID(1, CResizeParams::eGripTopLeft, &dialog, CResizeParams::eGripBottomRight,
+                                    CResizeParams::eBindStretch);
+    const int l = dialog.BindToByID(2, CResizeParams::eGripTopLeft, &dialog, CResizeParams::eGripBottomRight,
+                                    CResizeParams::eBindStretch);
+    ASSERT_TRUE(dialog.SetupVerticalSplitter(u, l));
+    EXPECT_FALSE(dialog.SetupVerticalSplitter(u, 7)) << "no such binding";
+    dialog.Bind();
+
+    ResizeLogic::MResizeParams* hit = nullptr;
+    EXPECT_EQ(dialog.IsMouseInSplitter(hit, CPoint(50, 112)), 1);
+    EXPECT_EQ(hit, dialog.GetRParams(u));
+    EXPECT_EQ(dialog.IsMouseInSplitter(hit, CPoint(50, 50)), 0) << "inside a pane";
+
+    dialog.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(50, 112));
+    EXPECT_EQ(hvn::win::CursorName(GetCursor()), L"IDC_SIZENS");
+    dialog.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 112));
+    EXPECT_EQ(GetCapture(), dialog.m_hWnd);
+    dialog.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(50, 132));
+    dialog.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(50, 200)); // the lower pane would be 12 high
+    dialog.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(50, 200));
+    EXPECT_EQ(GetCapture(), nullptr);
+    RECT a{}, b{};
+    GetWindowRect(upper, &a);
+    GetWindowRect(lower, &b);
+    EXPECT_EQ(a.bottom - a.top, 120);
+    EXPECT_EQ(b.bottom - b.top, 80);
+    EXPECT_EQ(b.top - a.bottom, 4) << "the gap moved along";
+}

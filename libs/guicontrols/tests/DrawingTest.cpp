@@ -383,3 +383,39 @@ TEST(Drawing, CompositionQueriesFollowDwmapi)
     EXPECT_TRUE(MDwmController::EnableAero(true)) << "already so";
     hvn::win::ResetBuiltInModules();
 }
+
+TEST(Drawing, MemoryContextsCopyBackOrDrawStraightOnPrinters)
+{
+    Raster target(20, 20, RGB(1, 1, 1));
+    target.DC().IntersectClipRect(CRect(5, 5, 15, 15));
+    {
+        CMemDC memory(&target.DC());
+        memory.FillSolidRect(0, 0, 20, 20, RGB(50, 60, 70)); // the target's coordinates
+        EXPECT_EQ(target.At(6, 6), RGB(1, 1, 1)) << "off screen until it ends";
+    }
+    EXPECT_EQ(target.At(6, 6), RGB(50, 60, 70));
+    target.DC().SelectClipRgn(nullptr);
+    EXPECT_EQ(target.At(2, 2), RGB(1, 1, 1)) << "only the clip box comes back";
+
+    CDC printer;
+    printer.Attach(hvn::win::CreatePrinterDC(40, 40, 300));
+    printer.m_bPrinting = TRUE;
+    {
+        CMemDC direct(&printer);
+        direct.FillSolidRect(0, 0, 4, 4, RGB(9, 8, 7));
+    }
+    EXPECT_EQ(printer.GetPixel(1, 1), RGB(9, 8, 7));
+    EXPECT_NE(GetDeviceCaps(printer.m_hDC, TECHNOLOGY), 0) << "the printer context lives on";
+    ::DeleteDC(printer.Detach());
+
+    // The stamp: 0 bits in the text colour, 1 bits in the background colour.
+    CBmpDC stamp(nullptr, 2, 1);
+    stamp.Fill(RGB(255, 255, 255));
+    stamp.SetPixel(0, 0, RGB(0, 0, 0));
+    Raster out(2, 1);
+    out.DC().SetTextColor(RGB(10, 10, 10));
+    out.DC().SetBkColor(RGB(200, 200, 200));
+    stamp.Draw(&out.DC(), 0, 0);
+    EXPECT_EQ(out.At(0, 0), RGB(10, 10, 10));
+    EXPECT_EQ(out.At(1, 0), RGB(200, 200, 200));
+}

@@ -355,3 +355,31 @@ TEST_F(EditTest, InPlaceEditsTellTheirOwnerHowTheyEnded)
     EXPECT_FALSE(::IsWindow(window));
     EXPECT_TRUE(heard.empty());
 }
+
+TEST_F(EditTest, EnterReportsToTheParentAsTheFlagsSay)
+{
+    std::vector<UINT> codes;
+    hvn::win::RecordingWindow::Options options = Visible();
+    options.handler = [&codes](HWND, UINT message, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
+        if (message == WM_COMMAND && LOWORD(wParam) == kEditId)
+            codes.push_back(HIWORD(wParam));
+        return std::nullopt;
+    };
+    hvn::win::RecordingWindow parent(options);
+    struct Case {
+        LONG flags;
+        UINT code; // 0: none
+    } cases[] = {{MEdit::eEnterReportsCommand, MEdit::kEnterCommand},
+                 {MEdit::eEnterReportsChange, EN_CHANGE},
+                 {MEdit::eEnterReportsChange | MEdit::eEnterReportsCommand, MEdit::kEnterCommand},
+                 {0, 0}};
+    for (const Case& c : cases) {
+        MEdit edit(MEdit::eText | c.flags);
+        ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 20), CWnd::FromHandle(parent.Handle()), kEditId));
+        codes.clear();
+        edit.SendMessage(WM_KEYDOWN, VK_RETURN);
+        EXPECT_EQ(codes, c.code ? std::vector<UINT>{c.code} : std::vector<UINT>{}) << c.flags;
+        const bool wantsAll = (edit.SendMessage(WM_GETDLGCODE) & DLGC_WANTALLKEYS) != 0;
+        EXPECT_EQ(wantsAll, (c.flags & MEdit::eEnterReportsChange) != 0);
+    }
+}
