@@ -32,13 +32,13 @@ double TriangleArea(const MMPoint3d<double>& a, const MMPoint3d<double>& b, cons
     return 0.5 * VectorLength(Cross(b - a, c - a));
 }
 
-bool LexicographicallyLess(const MStlPoint* a, const MStlPoint* b)
+bool LexicographicallyLess(const MMPoint3d<double>& a, const MMPoint3d<double>& b)
 {
-    if (a->x != b->x)
-        return a->x < b->x;
-    if (a->y != b->y)
-        return a->y < b->y;
-    return a->z < b->z;
+    if (a.x != b.x)
+        return a.x < b.x;
+    if (a.y != b.y)
+        return a.y < b.y;
+    return a.z < b.z;
 }
 
 } // namespace
@@ -87,6 +87,37 @@ void SolveOneRingEquations(const MSymmetricMatrix& s, const std::vector<double>&
                 c[k] = f[size_t(r)] / m.m[r][k];
                 return;
             }
+}
+
+MMPoint3d<double> SphereEdgeCrossing(MMPoint3d<double> a, MMPoint3d<double> b, const MMPoint3d<double>& x, double rho2)
+{
+    if (LexicographicallyLess(a, b))
+        std::swap(a, b);
+    const MMPoint3d<double> d = b - a, f = a - x;
+    const double qa = VectorLength2(d), qb = 2.0 * DotProduct(f, d), qc = VectorLength2(f) - rho2;
+    double t = 0.0;
+    bool found = false;
+    if (std::fabs(qa) < geo::kEpsilon) {
+        if (qb != 0.0) {
+            t = -qc / qb;
+            found = true;
+        }
+    } else {
+        const double disc = qb * qb - 4.0 * qa * qc;
+        if (disc >= 0.0) {
+            const double root = std::sqrt(disc);
+            const double t1 = (-qb - root) / (2.0 * qa), t2 = (-qb + root) / (2.0 * qa);
+            t = std::fabs(t1 - 0.5) <= std::fabs(t2 - 0.5) ? t1 : t2;
+            found = true;
+        }
+    }
+    if (!found) {
+        const double rho = std::sqrt(rho2);
+        const double da = std::fabs(std::sqrt(VectorLength2(a - x)) - rho);
+        const double db = std::fabs(std::sqrt(VectorLength2(b - x)) - rho);
+        return db < da ? b : a;
+    }
+    return a * (1.0 - t) + b * t;
 }
 
 int OneRingDominantAxis(const MMPoint3d<double>& n)
@@ -395,43 +426,6 @@ void MCurvCalculator::AddCrossingWeight(const MMPoint3d<double>& c, double h)
     m_crossings.push_back({c, h, uint32_t(m_crossings.size())});
 }
 
-MMPoint3d<double> MCurvCalculator::EdgeCrossing(const MStlPoint* a, const MStlPoint* b, const MMPoint3d<double>& x,
-                                                double rho2) const
-{
-    // From the lexicographically greater end to the smaller, so that both triangles beside
-    // the edge compute the same point to the last bit.
-    if (LexicographicallyLess(a, b))
-        std::swap(a, b);
-    const MMPoint3d<double> A = Position(a), B = Position(b);
-    const MMPoint3d<double> d = B - A, f = A - x;
-    const double qa = VectorLength2(d), qb = 2.0 * DotProduct(f, d), qc = VectorLength2(f) - rho2;
-    double t = 0.0;
-    bool found = false;
-    if (std::fabs(qa) < geo::kEpsilon) {
-        if (qb != 0.0) {
-            t = -qc / qb;
-            found = true;
-        }
-    } else {
-        const double disc = qb * qb - 4.0 * qa * qc;
-        if (disc >= 0.0) {
-            const double root = std::sqrt(disc);
-            const double t1 = (-qb - root) / (2.0 * qa), t2 = (-qb + root) / (2.0 * qa);
-            t = std::fabs(t1 - 0.5) <= std::fabs(t2 - 0.5) ? t1 : t2;
-            found = true;
-        }
-    }
-    if (!found) {
-        // Rounding lost the root of an edge that runs from inside to outside: the end nearer
-        // the sphere stands for the crossing.
-        const double rho = std::sqrt(rho2);
-        const double da = std::fabs(std::sqrt(VectorLength2(A - x)) - rho);
-        const double db = std::fabs(std::sqrt(VectorLength2(B - x)) - rho);
-        return db < da ? B : A;
-    }
-    return A * (1.0 - t) + B * t;
-}
-
 void MCurvCalculator::Gather(const MMPoint3d<double>& x, MStlTriangle* seed, double rho)
 {
     m_samples.clear();
@@ -463,8 +457,8 @@ void MCurvCalculator::Gather(const MMPoint3d<double>& x, MStlTriangle* seed, dou
             while (inside[k] != inside[(k + 1) % 3])
                 ++k;
             const int o = (k + 2) % 3, o1 = (o + 1) % 3, o2 = (o + 2) % 3;
-            const MMPoint3d<double> x1 = EdgeCrossing(tri->points[o], tri->points[o2], x, rho2);
-            const MMPoint3d<double> x2 = EdgeCrossing(tri->points[o1], tri->points[o], x, rho2);
+            const MMPoint3d<double> x1 = SphereEdgeCrossing(corner[o], corner[o2], x, rho2);
+            const MMPoint3d<double> x2 = SphereEdgeCrossing(corner[o1], corner[o], x, rho2);
             if (inside[o]) {
                 h = TriangleArea(corner[o], x1, x2);
                 if (h != 0.0)

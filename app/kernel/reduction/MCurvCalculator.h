@@ -35,6 +35,12 @@ int OneRingDominantAxis(const MMPoint3d<double>& n);
 // 2^-52 times the cube (square, first power) of S's largest entry magnitude.
 void SolveOneRingEquations(const MSymmetricMatrix& s, const std::vector<double>& f, double c[3]);
 
+// Where the edge a-b crosses the sphere of squared radius rho2 around x: walked from the
+// lexicographically greater end to the smaller, so both triangles beside an edge get the
+// same point to the last bit; of two roots the one nearer the edge's middle. When rounding
+// leaves no root, the end nearer the sphere stands for the crossing.
+MMPoint3d<double> SphereEdgeCrossing(MMPoint3d<double> a, MMPoint3d<double> b, const MMPoint3d<double>& x, double rho2);
+
 class MCurvCalculator {
 public:
     MCurvCalculator(const MCurvSettings& settings, const MStlBase* mesh, const MAdjacentTrianglesCalculatorCached& table);
@@ -83,7 +89,6 @@ public:
 private:
     void AddVertexWeight(MStlPoint* p, double h);
     void AddCrossingWeight(const MMPoint3d<double>& c, double h);
-    MMPoint3d<double> EdgeCrossing(const MStlPoint* a, const MStlPoint* b, const MMPoint3d<double>& x, double rho2) const;
 
     MCurvSettings m_settings;
     const MStlBase* m_mesh;

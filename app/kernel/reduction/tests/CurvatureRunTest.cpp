@@ -140,6 +140,15 @@ TEST(CurvatureRun, CreaseVertexGetsOneValuePerSector)
         EXPECT_GT(caps, 0);
         EXPECT_GT(sides, 0);
     }
+    // A box: every sector of every corner is flat.
+    MStlBase box;
+    fixtures::AddCube(box, 10000);
+    ResultMask boxResult(&box.GetMasks(), MCurvInf());
+    for (int method : {0, 1, 2}) {
+        ASSERT_TRUE(Estimate(e, box, boxResult, method, 0, 3000));
+        for (float v : CornerValues(box, boxResult))
+            EXPECT_EQ(v, 0.0f) << method;
+    }
 }
 
 TEST(CurvatureRun, OptionsOffFillTheMaskOnly)

@@ -4,6 +4,7 @@
 #include <tuple>
 #include "CurvatureTestSupport.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
+#include "kernel/geometry/VectorMath.h"
 #include "kernel/reduction/MCurvCalculator.h"
 
 using namespace curvature_test;
@@ -142,6 +143,22 @@ TEST(CurvatureSphere, CornerOnTheSphereOpensNoNeighbour)
             qIsSample = qIsSample || (samples[k] == MMPoint3d<double>(q->x, q->y, q->z) && s.calculator.GetSampleWeights()[k] > 0);
         EXPECT_TRUE(qIsSample) << c.rho;
     }
+}
+
+TEST(CurvatureSphere, EdgeCrossingIsTheSameFromBothSides)
+{
+    using P = MMPoint3d<double>;
+    const P x(10, 20, 30);
+    const P a(10, 20, 30), b(1010, 720, 330);
+    const P ab = SphereEdgeCrossing(a, b, x, 500.0 * 500.0);
+    const P ba = SphereEdgeCrossing(b, a, x, 500.0 * 500.0);
+    EXPECT_EQ(ab, ba);
+    EXPECT_NEAR(std::sqrt(VectorLength2(ab - x)), 500.0, 1e-9);
+    // A segment that misses the sphere has no root: the end nearer the sphere stands in,
+    // whichever way the edge is given.
+    const P near(600, 0, 0), far(900, 300, 0);
+    EXPECT_EQ(SphereEdgeCrossing(near, far, P(), 100.0 * 100.0), near);
+    EXPECT_EQ(SphereEdgeCrossing(far, near, P(), 100.0 * 100.0), near);
 }
 
 // On a sphere of radius R with outward normals the fit sees the surface under its tangent
