@@ -48,19 +48,19 @@ MAdjacentTrianglesCalculatorCached::MAdjacentTrianglesCalculatorCached(MStlBase*
 {
     m_slots.AddSlot(&mesh->GetTracker(TrackTopology), L"AdjacentTriangles");
     m_slots.AddSlot(&mesh->GetTracker(TrackGeometry), L"AdjacentTriangles");
-    MLargeArray<MStlTriangle*> triangles;
-    MLargeArray<uint32_t> indices;
-    TakeTrianglesInListOrder(mesh, triangles, indices);
-    const int64_t n = int64_t(triangles.Size());
+    TakeTrianglesInListOrder(mesh, m_triangles, m_indices);
+    const int64_t n = int64_t(m_triangles.Size());
     // Not registered with the mesh: the table is built again after any change of the
     // triangles, and so it may outlive the mesh (its owner holds no more than pointers).
     uint32_t count = 0;
     for (int64_t i = 0; i < n; ++i)
-        count = std::max(count, indices[size_t(i)] + 1);
+        count = std::max(count, m_indices[size_t(i)] + 1);
     m_neighbours = std::make_unique<NeighbourMask>(nullptr, MTriangleNeighbours());
     m_neighbours->Resize(count);
+    m_places.assign(count, kNoPlace);
     const int threads = parallel ? ProcessorCount() : 1;
     NeighbourMask& table = *m_neighbours;
+    const MLargeArray<MStlTriangle*>& triangles = m_triangles;
 #pragma omp parallel for schedule(static) num_threads(threads)
     for (int64_t i = 0; i < n; ++i) {
         MStlTriangle* t = triangles[size_t(i)];
@@ -75,6 +75,7 @@ MAdjacentTrianglesCalculatorCached::MAdjacentTrianglesCalculatorCached(MStlBase*
                 entry.across[k] = u;
         }
         table.SetInfo(*t, entry);
+        m_places[t->index] = uint32_t(i);
     }
     m_slots.ValidateAll();
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+#include "kernel/mesh/containers/MLargeArray.h"
 #include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/mesh/tracking/MChangeTracker.h"
 #include "stdbase/MDataMask.h"
@@ -47,6 +48,13 @@ public:
 
     MStlTriangle* Neighbour(const MStlTriangle* t, int k) const { return m_neighbours->GetInfo(*t).across[k]; }
 
+    // The mesh's triangles in list order when the table was built, their mask indices, and
+    // each triangle's place in that order (kNoPlace for a triangle the table does not know).
+    static constexpr uint32_t kNoPlace = UINT32_MAX;
+    const MLargeArray<MStlTriangle*>& GetTriangles() const { return m_triangles; }
+    const MLargeArray<uint32_t>& GetIndices() const { return m_indices; }
+    uint32_t PlaceOf(const MStlTriangle* t) const { return t->index < m_places.size() ? m_places[t->index] : kNoPlace; }
+
     MStlBase* GetMesh() const { return m_mesh; }
     double GetNeighbourCosine() const { return m_neighbourCosine; }
     bool IsParallel() const { return m_parallel; }
@@ -65,5 +73,8 @@ private:
     bool m_parallel;
     double m_neighbourCosine;
     std::unique_ptr<NeighbourMask> m_neighbours;
+    MLargeArray<MStlTriangle*> m_triangles;
+    MLargeArray<uint32_t> m_indices;
+    std::vector<uint32_t> m_places;
     MCacheSlotSet m_slots;
 };

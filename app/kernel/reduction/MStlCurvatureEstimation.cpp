@@ -12,7 +12,6 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlBaseMasks.h"
 #include "kernel/mesh/core/MStlTriangleHelpers.h"
-#include "kernel/mesh/core/MStlTriangleListOrder.h"
 #include "kernel/mesh/features/MStlSurfaceBorder.h"
 #include "kernel/mesh/features/MStlTriangleColors.h"
 #include "kernel/reduction/MCurvCalculator.h"
@@ -20,7 +19,6 @@
 
 namespace {
 
-constexpr uint32_t kNoPosition = UINT32_MAX;
 // Progress steps are handed on in batches: the counter is shared by every thread.
 constexpr uint64_t kProgressBatch = 256;
 
@@ -34,30 +32,6 @@ void StoreCorner(float& slot, float value)
     std::atomic_ref<float>(slot).store(value, std::memory_order_relaxed);
 }
 
-// The run's triangles in list order and each one's place in it, by mask index.
-struct TriangleOrder {
-    MLargeArray<MStlTriangle*> triangles;
-    MLargeArray<uint32_t> indices;
-    std::vector<uint32_t> position;
-
-    void Take(MStlBase* mesh, int threads)
-    {
-        TakeTrianglesInListOrder(mesh, triangles, indices);
-        const int64_t n = int64_t(triangles.Size());
-        uint32_t top = 0;
-        for (int64_t i = 0; i < n; ++i)
-            top = std::max(top, indices[size_t(i)]);
-        position.assign(n ? size_t(top) + 1 : 0, kNoPosition);
-#pragma omp parallel for schedule(static) num_threads(threads)
-        for (int64_t i = 0; i < n; ++i)
-            position[indices[size_t(i)]] = uint32_t(i);
-    }
-    uint32_t PositionOf(const MStlTriangle* t) const
-    {
-        return t->index < position.size() ? position[t->index] : kNoPosition;
-    }
-};
-
 using Base = MStlBaseOperatorCurvatureEstExBase;
 
 // Every corner's value, computed once per sector of the walks around its vertex. Where the
@@ -66,12 +40,13 @@ using Base = MStlBaseOperatorCurvatureEstExBase;
 // whichever thread gets there first; a corner whose walk is not (some non-manifold edges)
 // takes the value of the walk from that walk's first triangle, for itself alone.
 void EstimateCorners(MStlBase* mesh, const MAdjacentTrianglesCalculatorCached& table, const Base::MCurvParams& params,
-                     Base::ResultMask& result, int threads, const TriangleOrder& order, IncrementalProgress& progress)
+                     Base::ResultMask& result, int threads, IncrementalProgress& progress)
 {
-    const int64_t n = int64_t(order.triangles.Size());
+    const MLargeArray<MStlTriangle*>& triangles = table.GetTriangles();
+    const int64_t n = int64_t(triangles.Size());
 #pragma omp parallel for schedule(static) num_threads(threads)
     for (int64_t i = 0; i < n; ++i) {
-        Base::MCurvInf& v = result.GetInfoAt(order.indices[size_t(i)]);
+        Base::MCurvInf& v = result.GetInfoAt(table.GetIndices()[size_t(i)]);
         v.value[0] = v.value[1] = v.value[2] = Base::kNotComputed;
     }
     MCurvSettings settings;
@@ -85,7 +60,7 @@ void EstimateCorners(MStlBase* mesh, const MAdjacentTrianglesCalculatorCached& t
         uint64_t steps = 0;
 #pragma omp for schedule(dynamic, 64)
         for (int64_t i = 0; i < n; ++i) {
-            MStlTriangle* t = order.triangles[size_t(i)];
+            MStlTriangle* t = triangles[size_t(i)];
             for (int c = 0; c < 3; ++c) {
                 if (LoadCorner(result.GetInfo(*t).value[c]) != Base::kNotComputed)
                     continue;
@@ -95,8 +70,8 @@ void EstimateCorners(MStlBase* mesh, const MAdjacentTrianglesCalculatorCached& t
                 uint32_t firstAt = uint32_t(i);
                 bool whole = fan.reciprocal;
                 for (MStlTriangle* x : fan.triangles) {
-                    const uint32_t at = order.PositionOf(x);
-                    if (at == kNoPosition)
+                    const uint32_t at = table.PlaceOf(x);
+                    if (at == MAdjacentTrianglesCalculatorCached::kNoPlace)
                         whole = false;
                     else if (at < firstAt) {
                         first = x;
@@ -128,15 +103,16 @@ void EstimateCorners(MStlBase* mesh, const MAdjacentTrianglesCalculatorCached& t
 
 // The ramp colour of every triangle, into the mesh's colour mask (made first, so that the
 // threads only write their own triangles' entries).
-void ColourByCurvature(MStlBase* mesh, const Base::MCurvParams& params, const Base::ResultMask& result, int threads,
-                       const TriangleOrder& order)
+void ColourByCurvature(MStlBase* mesh, const MAdjacentTrianglesCalculatorCached& table, const Base::MCurvParams& params,
+                       const Base::ResultMask& result, int threads)
 {
+    const MLargeArray<MStlTriangle*>& triangles = table.GetTriangles();
     MStlTriangleColors& colours = mesh->GetTriangleColors();
     MDataMask<MStlTriangle, MStlColor>* mask = colours.GetMask() ? colours.GetMask() : colours.CreateMask();
-    const int64_t n = int64_t(order.triangles.Size());
+    const int64_t n = int64_t(triangles.Size());
 #pragma omp parallel for schedule(static) num_threads(threads)
     for (int64_t i = 0; i < n; ++i) {
-        const MStlTriangle* t = order.triangles[size_t(i)];
+        const MStlTriangle* t = triangles[size_t(i)];
         mask->SetInfo(*t, Base::RampColour(result.GetInfo(*t), params.colourRadiusMin, params.colourRadiusMax));
     }
     colours.GetTracker().MarkChanged();
@@ -296,15 +272,13 @@ bool MStlBaseOperatorCurvatureEstEx<MStlBaseContainer>::Run()
         ++m_tableBuilds;
     }
 
-    TriangleOrder order;
-    order.Take(m_mesh, threads);
-    const int64_t n = int64_t(order.triangles.Size());
+    const uint64_t n = m_table->GetTriangles().Size();
     {
-        IncrementalProgress progress(m_progressDelegate, "", uint64_t(n), false);
-        EstimateCorners(m_mesh, *m_table, m_params, *result, threads, order, progress);
+        IncrementalProgress progress(m_progressDelegate, "", n, false);
+        EstimateCorners(m_mesh, *m_table, m_params, *result, threads, progress);
     }
     if (m_params.colourTriangles && n > 0)
-        ColourByCurvature(m_mesh, m_params, *result, threads, order);
+        ColourByCurvature(m_mesh, *m_table, m_params, *result, threads);
     if (m_params.processEdges) {
         MStlEdgeSet edges;
         EdgeProcessor processor(edges, m_params, m_mesh);
