@@ -54,6 +54,8 @@ public:
     const MLargeArray<MStlTriangle*>& GetTriangles() const { return m_triangles; }
     const MLargeArray<uint32_t>& GetIndices() const { return m_indices; }
     uint32_t PlaceOf(const MStlTriangle* t) const { return t->index < m_places.size() ? m_places[t->index] : kNoPlace; }
+    // One more than the largest mask index among those triangles.
+    uint32_t GetIndexCount() const { return uint32_t(m_places.size()); }
 
     MStlBase* GetMesh() const { return m_mesh; }
     double GetNeighbourCosine() const { return m_neighbourCosine; }

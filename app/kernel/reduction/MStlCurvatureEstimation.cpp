@@ -272,6 +272,9 @@ bool MStlBaseOperatorCurvatureEstEx<MStlBaseContainer>::Run()
         ++m_tableBuilds;
     }
 
+    // A mask of the caller's that does not cover the mesh's triangles is not written.
+    if (result->GetCount() < m_table->GetIndexCount())
+        return false;
     const uint64_t n = m_table->GetTriangles().Size();
     {
         IncrementalProgress progress(m_progressDelegate, "", n, false);

@@ -124,7 +124,8 @@ public:
     void SetProgressDelegate(boost::shared_ptr<IProgressDelegate> delegate) { m_progressDelegate = std::move(delegate); }
 
     // Estimates, then colours and chains edges as the parameters ask. False, with nothing
-    // changed, without a mesh, or when edges are to be chained into no border.
+    // changed, without a mesh, when edges are to be chained into no border, or when the
+    // result mask given does not cover the mesh's triangles (one not made on this mesh).
     bool Run();
 
     // The table of the last run (null before the first) and how many tables were built.

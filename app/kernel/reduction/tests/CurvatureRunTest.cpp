@@ -51,6 +51,13 @@ TEST(CurvatureRun, NeedsAMeshAndABorderForEdges)
     e.Params().colourTriangles = false;
     EXPECT_FALSE(e.Run());
     EXPECT_EQ(cube.GetTriangleColors().GetMask(), nullptr);
+    // A result mask that belongs to no mesh holds no entry for the cube's triangles.
+    e.Params().processEdges = false;
+    e.Params().colourTriangles = true;
+    ResultMask loose(nullptr, MCurvInf());
+    e.Params().result = &loose;
+    EXPECT_FALSE(e.Run());
+    EXPECT_EQ(cube.GetTriangleColors().GetMask(), nullptr);
 }
 
 TEST(CurvatureRun, UnknownMethodGivesZeroAndTheFlatColour)
