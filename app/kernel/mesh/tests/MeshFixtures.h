@@ -24,6 +24,17 @@ inline void AddCube(MStlBase& m, int32_t s, int32_t x = 0, int32_t y = 0, int32_
         m.AddTriangle(v[t[0]], v[t[inward ? 2 : 1]], v[t[inward ? 1 : 2]]);
 }
 
+// The closed tetrahedron on the origin and the points s along each axis, outward normals;
+// its base lies in z = 0 and comes first.
+inline void AddCornerTetrahedron(MStlBase& m, int32_t s)
+{
+    const int32_t o[3] = {0, 0, 0}, x[3] = {s, 0, 0}, y[3] = {0, s, 0}, top[3] = {0, 0, s};
+    m.AddTriangle(o, y, x);
+    m.AddTriangle(o, x, top);
+    m.AddTriangle(x, y, top);
+    m.AddTriangle(y, o, top);
+}
+
 // A closed sphere around c of radius r (internal units), `slices` around z and `stacks`
 // from pole to pole, corners rounded to the grid; outward normals unless `inward`.
 inline void AddSphere(MStlBase& m, const std::array<double, 3>& c, double r, int slices, int stacks,
