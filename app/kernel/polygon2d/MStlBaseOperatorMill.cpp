@@ -70,6 +70,9 @@ bool MStlBaseOperatorMill::Execute()
     for (double level = zmax; level >= zmin; level -= step) {
         if (IStatusCallback::STATUS_GET_ABORT())
             return false;
+        // A step too small to change the level at its magnitude would never end either.
+        if (!(level - step < level))
+            return false;
         slicer.SetLevel(level, false);
         slicer.Slice();
         MIntBorder section, eroded, reached, left;

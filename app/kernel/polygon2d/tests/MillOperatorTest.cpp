@@ -136,9 +136,10 @@ TEST(MillOperator, OutsideModeMarksTheGapBetweenTwoPrismsCloserThanTheTool)
         EXPECT_TRUE(p->x < 5 * MM || p->x > 81 * MM || (p->x > 35 * MM && p->x < 51 * MM)) << p->x;
 }
 
-TEST(MillOperator, StepNotAboveZeroIsRefused)
+TEST(MillOperator, StepThatCannotLowerTheLevelIsRefused)
 {
-    for (const double step : {0.0, -10.0 * MM, std::nan("")}) {
+    // Also a step that the level at 30 mm cannot take away.
+    for (const double step : {0.0, -10.0 * MM, std::nan(""), 1e-12}) {
         MStlBase part, output;
         fixtures::AddBox(part, 0, 0, 0, 40 * MM, 40 * MM, 30 * MM);
         MStlBaseOperatorMill mill;
