@@ -186,6 +186,12 @@ void MStlBase::UpdateSurfaceBorders(bool force, const MStlSurfaceBorder* keep)
         m_surfaceBordersSlot.Validate();
 }
 
+void RefreshSurfaceFeatures(MStlBase& mesh)
+{
+    mesh.GetSurfaceList().VisitSurfaces([](MStlSurface* s) { s->GetTracker().MarkChanged(); });
+    mesh.UpdateSurfaceBorders(false);
+}
+
 MStlSurfaceBorderBadEdges& MStlBase::GetSurfaceBorder(bool refresh)
 {
     MStlSurfaceBorderBadEdges& b = m_surfaceList->GetBadEdges();

@@ -360,3 +360,8 @@ private:
     std::unique_ptr<MStlBaseTagBox> m_tagBox;
     std::unique_ptr<MStlDataWireFrame> m_wireframe;
 };
+
+// After an operation added, removed or split triangles across surfaces: every surface's
+// caches learn of the change and each surface border is computed again (a surface's border
+// also depends on its neighbours' triangles, which its own tracker does not see).
+void RefreshSurfaceFeatures(MStlBase& mesh);
