@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <tuple>
 #include <cstdint>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "kernel/modelling/tests/RaycastScan.h"
 #include "kernel/reduction/tests/ReduceTestSupport.h"
 #include "kernel/repair/fixes/MStlBaseOperatorFixNormals.h"
+#include "kernel/repair/profile/MStlAnalyser.h"
 #include "kernel/repair/tests/BruteRayCaster.h"
 
 namespace {
@@ -283,8 +285,8 @@ TEST(Raycast, EditsAreSeenByTheNextRun)
 }
 
 // The test caster counts a line through a shared edge in both triangles, which normal fixing
-// merges as coincident crossings for the parity but counts in the votes: the votes' signs,
-// which decide, must agree, and so must the turned triangles.
+// merges as coincident crossings for the parity but counts in the votes: the decisions must
+// agree, triangle by triangle.
 TEST(Raycast, NormalFixingDecidesAsWithEveryTriangleTried)
 {
     struct Case {
@@ -302,11 +304,12 @@ TEST(Raycast, NormalFixingDecidesAsWithEveryTriangleTried)
          MStlBaseOperatorFixNormals::RAY_VOTE,
          2,
          {}},
-        {"nested cubes by groups",
-         {{300000, 0, 0, 0, 1}, {100000, 100000, 100000, 100000, 0}, {100000, 500000, 0, 0, 0}},
+        // One group of every shell: the shells' numbers do not matter.
+        {"nested and separate cubes as one group",
+         {{300000, 0, 0, 0, 1}, {100000, 100000, 100000, 100000, 0}, {100000, 500000, 0, 0, 1}},
          MStlBaseOperatorFixNormals::RAY_VOTE_GROUPS,
          2,
-         {{0, 0}, {1, 0}}},
+         {{0, 0}, {1, 0}, {2, 0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -322,18 +325,22 @@ TEST(Raycast, NormalFixingDecidesAsWithEveryTriangleTried)
             fixer.shellGroups = c.groups;
             fixer.analysisOnly = true;
             fixer.Run();
-            std::vector<int> signs;
+            // Shells are numbered afresh by every run: compare the triangles marked for turning.
+            std::vector<bool> turned;
+            MDataMaskBits<MStlTriangle>& mask = GetMeshAnalyser(&mesh).GetNormalsMask();
+            for (MStlTriangle* t : fixtures::Triangles(mesh))
+                turned.push_back(mask.GetInfo(*t) != 0);
+            bool voted = false;
             for (int32_t v : fixer.shellVotes)
-                signs.push_back((v > 0) - (v < 0));
-            return std::make_pair(signs, fixer.invertedCount);
+                voted |= v != 0;
+            return std::make_tuple(turned, fixer.invertedCount, voted);
         };
         MStlBaseOperatorRaycast raycast;
         repair_test::BruteRayCaster brute;
         const auto ours = run(raycast);
         const auto theirs = run(brute);
-        EXPECT_EQ(ours.first, theirs.first);
-        EXPECT_EQ(ours.second, theirs.second);
-        EXPECT_NE(std::count(ours.first.begin(), ours.first.end(), 0), std::ptrdiff_t(ours.first.size()))
-            << "some unit got votes";
+        EXPECT_EQ(std::get<0>(ours), std::get<0>(theirs));
+        EXPECT_EQ(std::get<1>(ours), std::get<1>(theirs));
+        EXPECT_TRUE(std::get<2>(ours)) << "some unit got votes";
     }
 }
