@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 #include "common/files/MFile.h"
 #include "common/files/MFileName.h"
@@ -180,6 +181,38 @@ inline std::vector<int32_t> CylinderSoup(int segments, int bands, int32_t band, 
         add(top, a, b);
     }
     return soup;
+}
+
+// A closed sphere around c of radius r (internal units) appended to the soup: `slices`
+// around z, `stacks` from pole to pole, facing out unless `inward`.
+inline void AppendSphere(std::vector<int32_t>& soup, const double c[3], double r, int slices, int stacks,
+                         bool inward = false)
+{
+    auto at = [&](int i, int j, int32_t* out) {
+        const double u = 2 * M_PI * (i % slices) / slices, v = M_PI * j / stacks;
+        out[0] = int32_t(std::lround(c[0] + r * std::sin(v) * std::cos(u)));
+        out[1] = int32_t(std::lround(c[1] + r * std::sin(v) * std::sin(u)));
+        out[2] = int32_t(std::lround(c[2] + r * std::cos(v)));
+    };
+    auto add = [&](const int32_t* a, const int32_t* b, const int32_t* d) {
+        if (inward)
+            std::swap(b, d);
+        soup.insert(soup.end(), a, a + 3);
+        soup.insert(soup.end(), b, b + 3);
+        soup.insert(soup.end(), d, d + 3);
+    };
+    for (int i = 0; i < slices; ++i)
+        for (int j = 0; j < stacks; ++j) {
+            int32_t a[3], b[3], d[3], e[3];
+            at(i, j, a);
+            at(i, j + 1, b);
+            at(i + 1, j + 1, d);
+            at(i + 1, j, e);
+            if (j != 0)
+                add(a, b, e);
+            if (j != stacks - 1)
+                add(b, d, e);
+        }
 }
 
 } // namespace benchmeshes

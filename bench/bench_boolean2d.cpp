@@ -32,14 +32,14 @@ std::vector<Ring> Rectangles(int64_t n)
     return rings;
 }
 
-// Vertices anywhere in a square of 1e6 units: every edge crosses many others.
-std::vector<Ring> SelfIntersecting(int64_t n)
+// Vertices anywhere in a square of 1e6 units (times `scale`): every edge crosses many others.
+std::vector<Ring> SelfIntersecting(int64_t n, int32_t scale = 1)
 {
     std::mt19937 rng{uint32_t(n) * 7u};
     std::uniform_int_distribution<int32_t> pos(0, 1000000);
     Ring r;
     for (int64_t i = 0; i < n; ++i)
-        r.push_back({pos(rng), pos(rng)});
+        r.push_back({pos(rng) * scale, pos(rng) * scale});
     return {r};
 }
 
@@ -125,10 +125,13 @@ void RunClipper(benchmark::State& state, const std::vector<Ring>& a, const std::
 #endif
 
 // Our boolean: enter the contours (the second operand reversed for a difference), run,
-// write the result border. Its area must be Clipper's up to where the cut points lie: ours
-// are the whole-unit parts of the exact crossings, Clipper's rounded, which moves each
-// crossing's pieces by up to a unit (about 1e-4 of the area with the 1000-edge polygons).
-void RunCorvan(benchmark::State& state, const std::vector<Ring>& a, const std::vector<Ring>& b, Op op, Kept kept)
+// write the result border, snap-rounded when `simple` (as the border operations give it:
+// no two edges cross). Its area must be Clipper's up to where the cut points lie: ours are
+// the whole-unit parts of the exact crossings (or the lattice points of the snap rounding),
+// Clipper's rounded, which moves each crossing's pieces by up to a unit (about 1e-4 of the
+// area with the 1000-edge polygons).
+void RunCorvan(benchmark::State& state, const std::vector<Ring>& a, const std::vector<Ring>& b, Op op, Kept kept,
+               bool simple = false)
 {
     MIntBorder first, second;
     Fill(first, a);
@@ -140,6 +143,8 @@ void RunCorvan(benchmark::State& state, const std::vector<Ring>& a, const std::v
         boolean.AddBorder(false, first, false, true);
         boolean.AddBorder(false, second, false, true);
         boolean.Run(op == Op::Intersection ? 1 : 0, M2dBoolean::NO_WINDING);
+        if (simple)
+            boolean.SnapRound();
         MIntBorder out;
         boolean.ExtractBorder(out);
         contours = out.contourCount;
@@ -190,6 +195,21 @@ void BM_SelfIntersecting_Corvan(benchmark::State& state)
 }
 BENCHMARK(BM_SelfIntersecting_Corvan)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(7000)->Unit(benchmark::kMillisecond)->MinTime(2);
 
+// The same with the snap rounding that makes the outlines simple.
+void BM_SelfIntersectingSimple_Corvan(benchmark::State& state)
+{
+    RunCorvan(state, SelfIntersecting(state.range(0)), {}, Op::Union, Kept::Positive, true);
+}
+BENCHMARK(BM_SelfIntersectingSimple_Corvan)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// The same polygons scaled by 1000: long lines are cut into pieces short enough for the
+// exact cuts' 32-bit denominators, so the cost grows with the coordinates (Clipper's not).
+void BM_SelfIntersectingScaled_Corvan(benchmark::State& state)
+{
+    RunCorvan(state, SelfIntersecting(state.range(0), 1000), {}, Op::Union, Kept::Positive);
+}
+BENCHMARK(BM_SelfIntersectingScaled_Corvan)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->MinTime(2);
+
 void BM_IntersectStars_Corvan(benchmark::State& state)
 {
     RunCorvan(state, {Star(state.range(0), 0, 0, 1)}, {Star(state.range(0), 3000000, 1000000, 2)},
@@ -216,6 +236,12 @@ void BM_SelfIntersecting_Clipper(benchmark::State& state)
     RunClipper(state, SelfIntersecting(state.range(0)), {}, Op::Union, Kept::Positive);
 }
 BENCHMARK(BM_SelfIntersecting_Clipper)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(7000)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+void BM_SelfIntersectingScaled_Clipper(benchmark::State& state)
+{
+    RunClipper(state, SelfIntersecting(state.range(0), 1000), {}, Op::Union, Kept::Positive);
+}
+BENCHMARK(BM_SelfIntersectingScaled_Clipper)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 void BM_IntersectStars_Clipper(benchmark::State& state)
 {

@@ -2,7 +2,9 @@
 // interpenetrating tori) beside CGAL's self-intersection search on the same triangles, the
 // intersection step and the whole union of many operands, and whole unions and differences
 // of spheres (and of a coarse box with a fine sphere) beside CGAL's corefinement with exact
-// constructions. CGAL is used here only, never by the product.
+// constructions. Every result of ours is checked outside the timed loops for closedness,
+// duplicate triangles and triangles crossing after the rounding of the cut points. CGAL is
+// used here only, never by the product.
 #include <benchmark/benchmark.h>
 
 #include <CGAL/Exact_predicates_exact_constructions_kernel.h>
@@ -11,6 +13,7 @@
 #include <CGAL/Polygon_mesh_processing/self_intersections.h>
 #include <CGAL/Surface_mesh.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <iterator>
@@ -25,6 +28,7 @@
 #include "kernel/boolean/sweep/MrtOperandSet.h"
 #include "kernel/boolean/operator/MrtOperatorBoolean.h"
 #include "kernel/boolean/operator/MrtOperatorMarkIntersections.h"
+#include "kernel/boolean/tests/SolidTestSupport.h"
 
 namespace {
 
@@ -109,9 +113,34 @@ bool CheckClosed(benchmark::State& state, MStlBase& m, long euler)
             ++border;
     }
     state.counters["border_edges"] = double(border);
+    // Triangles on the corners of another, either way round.
+    struct CornersHash {
+        size_t operator()(const std::array<const MStlPoint*, 3>& k) const
+        {
+            return (std::hash<const void*>()(k[0]) * 31 + std::hash<const void*>()(k[1])) * 31 +
+                   std::hash<const void*>()(k[2]);
+        }
+    };
+    std::unordered_set<std::array<const MStlPoint*, 3>, CornersHash> corners;
+    long duplicates = 0;
+    MStlTriangleCursor again(&m);
+    while (MStlTriangle* t = again.Take()) {
+        std::array<const MStlPoint*, 3> k{t->points[0], t->points[1], t->points[2]};
+        std::sort(k.begin(), k.end());
+        duplicates += !corners.insert(k).second;
+    }
+    state.counters["duplicate_triangles"] = double(duplicates);
+    // Triangles that cross another after the cut points went onto the grid, by the exact
+    // marker on a copy of the result.
+    const long crossing = solid_test::CountCrossing(m);
+    state.counters["crossing_triangles"] = double(crossing);
     const long chi = long(points.size()) - long(edges.size() / 2) + triangles;
     if (triangles == 0 || border != 0) {
         state.SkipWithError("boolean result is empty or not closed");
+        return false;
+    }
+    if (duplicates != 0 || crossing != 0) {
+        state.SkipWithError("boolean result has duplicate or crossing triangles");
         return false;
     }
     if (euler != 0 && chi != euler) {

@@ -1625,33 +1625,11 @@ void M2dBoolean::DeleteUnsidedLines()
 
 void M2dBoolean::SnapToLattice()
 {
-    for (uint32_t pass = 0; pass < maxSnapPasses; ++pass) {
-        LineNode* last = lines.tail;
-        for (LineNode* n = lines.head; n;) {
-            LineNode* next = n == last ? nullptr : n->next;
-            M2dGraphLine* l = &n->value;
-            if (!l->start->IsLattice() || !l->end->IsLattice()) {
-                M2dGraphPoint* a = AddPoint(l->start->x, l->start->y);
-                M2dGraphPoint* b = AddPoint(l->end->x, l->end->y);
-                if (M2dGraphLine* snapped = lines.AddLine(b, a, l->IsMarked())) {
-                    snapped->flags = l->flags;
-                    snapped->payload = l->payload;
-                    snapped->winding = l->winding;
-                }
-                // The payload moved with the flags.
-                l->flags &= uint8_t(~M2dGraphLine::OWNERSHIP_BITS);
-                l->payload = nullptr;
-                lines.DeleteLine(l);
-            }
-            n = next;
-        }
-        const bool found = FindIntersections();
-        MergeOppositeLines(!ranges.empty());
-        if (!found)
-            break;
-    }
+    FindIntersections();
+    MergeOppositeLines(!ranges.empty());
     ComputeWindings();
     KeepWinding(0, NO_WINDING);
+    SnapRound();
 }
 
 uint64_t M2dBoolean::CountCrossings()

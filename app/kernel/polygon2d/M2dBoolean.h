@@ -169,7 +169,15 @@ public:
     void MergeSplitPieces();
     void MergeCollinearAtDegreeTwo();
     void KeepWinding(int16_t keepWinding, int16_t keepWindingMarked);
+    // The region every line bounds (winding 0 kept), snap-rounded.
     void SnapToLattice();
+    // The kept lines (all unmarked, of one winding) snap-rounded onto the integer grid
+    // (M2dSnapRound.cpp): each runs through the lattice points of the pixels it passes, so
+    // no two lines cross where they did not before and no point moves more than half a
+    // unit on either axis; the chains go through the boolean once more and keep the
+    // region on their right, with that winding. Nothing happens when every point of a kept
+    // line is a lattice point or a kept line is marked; true when the lines changed.
+    bool SnapRound();
     void DeleteUnsidedLines();
     // Pairs of lines that cross or touch (end points shared by both excepted).
     uint64_t CountCrossings();
@@ -185,7 +193,7 @@ public:
     bool keepTouching = false;
     bool mergeCollinear = true;
     M2dGraphPoint intersectionPoint;
-    // Passes of SnapToLattice before it gives up on a graph that keeps changing.
+    // Passes of SnapRound before it gives up on a graph that keeps changing.
     uint32_t maxSnapPasses = 64;
 
 protected:

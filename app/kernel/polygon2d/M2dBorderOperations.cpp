@@ -104,10 +104,12 @@ BorderOperationOptions OptionsOf(const BorderOperationOptions* options)
     return options ? *options : BorderOperationOptions{};
 }
 
-// The kept lines into out, cleaned when asked. out may be one of the operands: they are
-// all in the graph by now.
+// The kept lines into out, snap-rounded onto the integer grid (the exact crossings would
+// otherwise be cut to their integer parts, which can make edges cross) and cleaned when
+// asked. out may be one of the operands: they are all in the graph by now.
 void Finish(M2dBoolean& boolean, MIntBorder& out, bool clean)
 {
+    boolean.SnapRound();
     boolean.ExtractBorder(out);
     if (clean)
         RemoveDegenerateContours(out);

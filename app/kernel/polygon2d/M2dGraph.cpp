@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <numeric>
+#include <utility>
 
 // Line arrays of points in size classes of 2, 4, ... 32 entries, carved from pages of the
 // shared page list; larger arrays come from the heap. Most points hold two or four lines,
@@ -601,28 +603,48 @@ void M2dGraph::SplitLine(const std::vector<M2dGraphPoint*>& cuts, M2dGraphLine* 
     }
 }
 
-bool M2dGraph::SubdivisionPoint(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t maxLength, int32_t& x,
+uint32_t M2dGraph::SubdivisionCount(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t maxLength)
+{
+    const double dx = double(x1) - x0, dy = double(y1) - y0;
+    const double len = std::sqrt(dx * dx + dy * dy);
+    if (!(len > double(maxLength)))
+        return 1;
+    // Each end of a piece may lie up to a cell's diagonal off the exact division.
+    const double room = std::max(1.0, double(maxLength) - 3);
+    return uint32_t(std::min(std::ceil(len / room), std::max(1.0, std::floor(len))));
+}
+
+void M2dGraph::SubdivisionPoint(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t j, uint32_t n, int32_t& x,
                                 int32_t& y)
 {
-    const int64_t dx = int64_t(x1) - x0, dy = int64_t(y1) - y0;
-    const double len = std::sqrt(double(dx) * double(dx) + double(dy) * double(dy));
-    if (!(len > double(maxLength)))
-        return false;
-    // 64-bit sums: the midpoint of two int32 values never overflows.
-    int64_t mx = (int64_t(x0) + x1) / 2, my = (int64_t(y0) + y1) / 2;
-    if ((mx - x0) * dy - (my - y0) * dx > 0) {
-        double fx = double(mx), fy = double(my);
-        const double nx = -double(dy) / len, ny = double(dx) / len;
-        do {
-            fx += nx;
-            fy += ny;
-            mx = int64_t(std::trunc(fx));
-            my = int64_t(std::trunc(fy));
-        } while ((mx - x0) * dy - (my - y0) * dx > 0);
+    using i128 = __int128;
+    // Measured from the lesser end, so that a line and its opposite are cut alike.
+    if (x1 < x0 || (x1 == x0 && y1 < y0)) {
+        std::swap(x0, x1);
+        std::swap(y0, y1);
+        j = n - j;
     }
-    x = int32_t(mx);
-    y = int32_t(my);
-    return true;
+    const int64_t dx = int64_t(x1) - x0, dy = int64_t(y1) - y0;
+    // The lattice cell holding the exact point a + d j / n ...
+    const auto floorDivide = [](i128 num, i128 den) {
+        const i128 q = num / den;
+        return q * den > num ? q - 1 : q;
+    };
+    const int64_t cx = int64_t(floorDivide(i128(dx) * j, n)), cy = int64_t(floorDivide(i128(dy) * j, n));
+    // ... and the one of its corners nearest to the line (the left one of two as near): the
+    // corners' distances from the line differ by at most a unit, so that one lies within
+    // half a unit.
+    i128 best = 0;
+    for (int k = 0; k < 4; ++k) {
+        const int64_t ux = cx + (k & 1), uy = cy + (k >> 1);
+        const i128 cross = i128(ux) * dy - i128(uy) * dx; // negative: left of the line
+        const i128 size = cross < 0 ? -2 * cross : 2 * cross + 1;
+        if (k == 0 || size < best) {
+            best = size;
+            x = int32_t(x0 + ux);
+            y = int32_t(y0 + uy);
+        }
+    }
 }
 
 void M2dGraph::SubdivideLongLines(int32_t maxLength)
@@ -632,6 +654,7 @@ void M2dGraph::SubdivideLongLines(int32_t maxLength)
     LineNode* ahead = lines.head;
     for (int k = 0; ahead && k < PREFETCH_DISTANCE; ++k)
         ahead = ahead->next;
+    std::vector<M2dGraphPoint*> cuts;
     for (LineNode* n = lines.head; n; n = n->next) {
         if (ahead) {
             __builtin_prefetch(ahead->value.start);
@@ -642,12 +665,20 @@ void M2dGraph::SubdivideLongLines(int32_t maxLength)
         // No longer than |dx| + |dy|: most lines need no square root to be let through.
         if (std::abs(int64_t(l->end->x) - l->start->x) + std::abs(int64_t(l->end->y) - l->start->y) <= maxLength)
             continue;
-        int32_t mx, my;
-        while (SubdivisionPoint(l->start->x, l->start->y, l->end->x, l->end->y, maxLength, mx, my)) {
-            M2dGraphPoint* m = AddPoint(mx, my);
-            if (m == l->start || m == l->end)
-                break; // too short to cut further
-            SplitLine(m, l);
+        const int32_t x0 = l->start->x, y0 = l->start->y, x1 = l->end->x, y1 = l->end->y;
+        const uint32_t pieces = SubdivisionCount(x0, y0, x1, y1, maxLength);
+        if (pieces < 2)
+            continue;
+        // Every cut point is measured on the whole line; the pieces go to the list's end,
+        // short enough to be passed over there.
+        cuts.clear();
+        for (uint32_t j = 1; j < pieces; ++j) {
+            int32_t x, y;
+            SubdivisionPoint(x0, y0, x1, y1, j, pieces, x, y);
+            M2dGraphPoint* m = AddPoint(x, y);
+            if (m != l->start && m != l->end && (cuts.empty() || cuts.back() != m))
+                cuts.push_back(m);
         }
+        SplitLine(cuts, l);
     }
 }

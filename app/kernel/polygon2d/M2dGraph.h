@@ -169,11 +169,16 @@ public:
     virtual bool Validate();
     virtual void OnLineCreated(M2dGraphLine* line);
     virtual void OnLineDestroyed(M2dGraphLine* line);
-    // Cuts every line longer than maxLength at (near) its midpoint, never to its right.
+    // Cuts every line longer than maxLength into SubdivisionCount pieces at its
+    // SubdivisionPoints.
     virtual void SubdivideLongLines(int32_t maxLength);
-    // Where SubdivideLongLines cuts a line from (x0, y0) to (x1, y1) longer than maxLength:
-    // the midpoint, moved onto or left of the line. False for a line short enough.
-    static bool SubdivisionPoint(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t maxLength, int32_t& x,
+    // How many pieces SubdivideLongLines makes of a line from (x0, y0) to (x1, y1): 1 for a
+    // line no longer than maxLength, else enough for pieces within maxLength.
+    static uint32_t SubdivisionCount(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t maxLength);
+    // Where such a line is cut for the end of its piece j of n (0 < j < n): of the lattice
+    // points around the exact point j / n of the way along, the one nearest to the line
+    // (within half a unit of it). A line and its opposite are cut at the same points.
+    static void SubdivisionPoint(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t j, uint32_t n, int32_t& x,
                                  int32_t& y);
     virtual void SplitLine(M2dGraphPoint* point, M2dGraphLine* line);
     // The points in order from the line's start towards its end.

@@ -3,9 +3,11 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <unordered_set>
 #include "common/MInternalUnits.h"
 #include "kernel/polygon2d/M2dBoolean.h"
 #include "kernel/polygon2d/M2dBooleanWithZInfo.h"
+#include "kernel/polygon2d/M2dPointGrid.h"
 
 namespace {
 
@@ -267,6 +269,8 @@ void M2dOffsetter::MergeOffsetContours()
                     b->DeleteUnsidedLines();
             }
             MIntBorder pieces;
+            if (!keepZInfo)
+                b->SnapRound();
             b->ExtractBorder(pieces);
             // A reversed hole turns back into a hole, the pieces of an offset polyline run
             // the polyline's way; band regions stay as extracted (material clockwise).
@@ -290,6 +294,9 @@ void M2dOffsetter::MergeOffsetContours()
     if (externalBoolean)
         return;
     output->DeleteAllContours();
+    // The values carried per point do not follow points to the grid.
+    if (!keepZInfo)
+        b->SnapRound();
     b->ExtractBorder(*output);
 }
 
@@ -330,15 +337,45 @@ void ReverseContours(MIntBorder& border)
         c->Reverse();
 }
 
-bool RemoveCollinearContourPoints(MIntBorderContour& contour)
+namespace {
+
+using BorderPointGrid = M2dPointGrid<const MIntBorderPoint*>;
+
+int Orientation(const MIntBorderPoint* a, const MIntBorderPoint* b, int32_t x, int32_t y)
+{
+    const __int128 v = __int128(int64_t(b->x) - a->x) * (int64_t(y) - a->y) -
+                       __int128(int64_t(b->y) - a->y) * (int64_t(x) - a->x);
+    return v > 0 ? 1 : v < 0 ? -1 : 0;
+}
+
+// (x, y) in the closed triangle a, q, b.
+bool InTriangle(const MIntBorderPoint* a, const MIntBorderPoint* q, const MIntBorderPoint* b, int32_t x, int32_t y)
+{
+    const int o1 = Orientation(a, q, x, y), o2 = Orientation(q, b, x, y), o3 = Orientation(b, a, x, y);
+    if (Orientation(a, q, b->x, b->y) != 0)
+        return (o1 >= 0 && o2 >= 0 && o3 >= 0) || (o1 <= 0 && o2 <= 0 && o3 <= 0);
+    // A flat triangle: the segment its three points span.
+    return o1 == 0 && o3 == 0 && std::min({a->x, q->x, b->x}) <= x && x <= std::max({a->x, q->x, b->x}) &&
+           std::min({a->y, q->y, b->y}) <= y && y <= std::max({a->y, q->y, b->y});
+}
+
+// RemoveCollinearContourPoints; with a grid of the border's points, a point goes only when
+// no other point of the border (gone ones aside) lies in the triangle it spans with its
+// neighbours: the new edge then crosses, meets or folds onto no edge of the border, as the
+// two it replaces did not.
+bool ReduceCollinearPoints(MIntBorderContour& contour, const BorderPointGrid* grid,
+                           std::unordered_set<const MIntBorderPoint*>* gone)
 {
     if (!contour.head || contour.pointCount < 3)
         return true;
     const double tolerance = 0.0005 * StdBase::MInternalUnits::Get();
     ReduceContourRing(contour, 1,
                       [&](const MIntBorderPoint* a, const MIntBorderPoint* q, const MIntBorderPoint* b, uint32_t alive) {
-                          if (q->x == a->x && q->y == a->y)
+                          if (q->x == a->x && q->y == a->y) {
+                              if (gone)
+                                  gone->insert(q);
                               return true;
+                          }
                           if (alive < 3)
                               return false;
                           const double abx = double(b->x) - a->x, aby = double(b->y) - a->y;
@@ -349,17 +386,51 @@ bool RemoveCollinearContourPoints(MIntBorderContour& contour)
                           const double t = (aqx * abx + aqy * aby) / l2;
                           if (!(t > 0 && t < 1))
                               return false;
-                          return std::fabs(abx * aqy - aby * aqx) / std::sqrt(l2) <= tolerance;
+                          const double off = std::fabs(abx * aqy - aby * aqx) / std::sqrt(l2);
+                          if (off > tolerance)
+                              return false;
+                          // A point on the straight line between its neighbours goes: the edge
+                          // covers what the two did.
+                          if (!grid)
+                              return true;
+                          if (Orientation(a, b, q->x, q->y) == 0) {
+                              gone->insert(q);
+                              return true;
+                          }
+                          bool blocked = false;
+                          grid->Near(a->x, a->y, b->x, b->y, off + 1, [&](const BorderPointGrid::Entry& e) {
+                              if (blocked || e.value == a || e.value == q || e.value == b || gone->count(e.value))
+                                  return;
+                              blocked = InTriangle(a, q, b, e.x, e.y);
+                          });
+                          if (!blocked)
+                              gone->insert(q);
+                          return !blocked;
                       });
     return true;
 }
 
+} // namespace
+
+bool RemoveCollinearContourPoints(MIntBorderContour& contour)
+{
+    return ReduceCollinearPoints(contour, nullptr, nullptr);
+}
+
 bool RemoveDegenerateContours(MIntBorder& border)
 {
+    BorderPointGrid grid;
+    for (const MIntBorderContour* c = border.head; c; c = c->next) {
+        const MIntBorderPoint* p = c->head;
+        for (uint32_t i = 0; p && i < c->pointCount; ++i, p = MIntBorderContour::Next(p))
+            grid.Add(p->x, p->y, p);
+    }
+    grid.Build();
+    std::unordered_set<const MIntBorderPoint*> gone;
     bool ok = true;
     for (MIntBorderContour* c = border.head; c;) {
         MIntBorderContour* next = c->next;
-        ok = RemoveCollinearContourPoints(*c) && ok;
+        ok = ReduceCollinearPoints(*c, &grid, &gone) && ok;
         if (c->closed && c->pointCount < 3) {
             border.UnlinkContour(c);
             delete c;

@@ -82,6 +82,8 @@ void ReverseContours(MIntBorder& border);
 // Duplicate consecutive points and points within 0.0005 mm of the segment joining their
 // neighbours (projection strictly inside it) go; contours below 3 points are left alone.
 bool RemoveCollinearContourPoints(MIntBorderContour& contour);
-// Every contour through RemoveCollinearContourPoints; closed contours left with fewer than
-// 3 points are deleted. True when every reduction succeeded.
+// Every contour through RemoveCollinearContourPoints, except that a point whose removal
+// would let the new edge cross, touch or fold onto another edge of the border stays (a
+// simple border stays simple); closed contours left with fewer than 3 points are deleted.
+// True when every reduction succeeded.
 bool RemoveDegenerateContours(MIntBorder& border);

@@ -17,18 +17,22 @@ i128 FloorDiv(i128 a, i128 b)
 }
 
 // Calls `emit(x0, y0, x1, y1)` for the pieces the boolean's subdivision makes of a line, in
-// order from its start: the same recursive halving, so the same points.
+// order from its start: the same points.
 template <class Emit>
 void Subdivide(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Emit&& emit)
 {
-    int32_t mx, my;
-    if (M2dGraph::SubdivisionPoint(x0, y0, x1, y1, M2dBoolean::MAX_LINE_LENGTH, mx, my) &&
-        !(mx == x0 && my == y0) && !(mx == x1 && my == y1)) {
-        Subdivide(x0, y0, mx, my, emit);
-        Subdivide(mx, my, x1, y1, emit);
-        return;
+    const uint32_t n = M2dGraph::SubdivisionCount(x0, y0, x1, y1, M2dBoolean::MAX_LINE_LENGTH);
+    int32_t px = x0, py = y0;
+    for (uint32_t j = 1; j < n; ++j) {
+        int32_t mx, my;
+        M2dGraph::SubdivisionPoint(x0, y0, x1, y1, j, n, mx, my);
+        if ((mx == px && my == py) || (mx == x1 && my == y1))
+            continue;
+        emit(px, py, mx, my);
+        px = mx;
+        py = my;
     }
-    emit(x0, y0, x1, y1);
+    emit(px, py, x1, y1);
 }
 
 int CompareFractions(int64_t t1, int64_t d1, int64_t t2, int64_t d2)

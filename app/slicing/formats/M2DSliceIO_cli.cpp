@@ -83,7 +83,6 @@ bool M2DSliceIO_cli::Read(M2DSlice* slice, M2DSliceLayerSummary& summary, bool w
     m_startX = m_startY = m_endX = m_endY = kNoPoint;
     LayerSink sink(slice, summary);
     summary.height = height;
-    bool anyCommand = false;
     bool ok = true;
     std::vector<float> floats;
     std::vector<uint16_t> shorts;
@@ -202,9 +201,9 @@ bool M2DSliceIO_cli::Read(M2DSlice* slice, M2DSliceLayerSummary& summary, bool w
                     sink.AddVector({xy[4 * k], xy[4 * k + 1], xy[4 * k + 2], xy[4 * k + 3]});
             }
         }
-        anyCommand = true;
     }
-    sink.Finish(anyCommand);
+    // The layer start gives the height, also to a layer without commands.
+    sink.Finish(true);
     return ok;
 }
 
@@ -257,9 +256,11 @@ bool M2DSliceIO_cli::WritePolyline(int32_t id, int32_t dir, const std::vector<in
                 !Put(f, uint16_t(n)))
                 return false;
             std::vector<uint16_t> v(2 * n);
-            for (size_t k = 0; k < 2 * n; ++k)
-                if (!ToFileUnit16(xy[2 * first + k], s, v[k]))
+            for (size_t k = 0; k < 2 * n; ++k) {
+                if (!FitsGrid16(xy[2 * first + k]))
                     return false;
+                v[k] = uint16_t(xy[2 * first + k]);
+            }
             if (n && f.WRITE(v.data(), unsigned(v.size())) != v.size())
                 return false;
         }
@@ -304,10 +305,11 @@ bool M2DSliceIO_cli::WriteLayer(const std::vector<bool>& contoursFirst, int32_t 
     std::vector<int32_t> xy;
     auto contours = [&](const M2DSliceContourLayer& layer, size_t i) {
         for (const M2DSliceContour* c = layer.head; c; c = c->next) {
-            if (c->pointCount == 0)
+            bool material = false;
+            if (!WrittenContourPoints(*c, xy, true, &material, longCommands ? 0 : s))
                 continue;
-            ContourPoints(*c, xy, true);
-            if (!WritePolyline(int32_t(i), c->closed ? (c->outer ? 0 : 1) : 2, xy))
+            // The format's directions: 0 clockwise (a hole), 1 counter-clockwise (material), 2 open.
+            if (!WritePolyline(int32_t(i), c->closed ? (material ? 1 : 0) : 2, xy))
                 return false;
         }
         return true;
@@ -323,6 +325,8 @@ bool M2DSliceIO_cli::WriteLayer(const std::vector<bool>& contoursFirst, int32_t 
                     return;
                 }
                 ChainPoints(*b, first, n, xy);
+                if (!longCommands)
+                    GridValues(xy, s);
                 ok = WritePolyline(int32_t(i), 2, xy);
             });
         return ok;

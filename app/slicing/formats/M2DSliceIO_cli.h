@@ -28,6 +28,7 @@ public:
 
 private:
     bool Read(M2DSlice* slice, M2DSliceLayerSummary& summary, bool withHatches);
+    // Points in internal units (long commands) or on the 16-bit grid (short commands).
     bool WritePolyline(int32_t id, int32_t dir, const std::vector<int32_t>& xy);
     bool WriteHatch(int32_t id, const M2DSliceVector& v);
 

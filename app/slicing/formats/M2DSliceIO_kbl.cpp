@@ -152,21 +152,25 @@ bool M2DSliceIO_kbl::WriteHeader(const void*)
 bool M2DSliceIO_kbl::WriteLayer(const std::vector<bool>&, int32_t z, const std::vector<M2DSlice*>& slices)
 {
     const double s = GetFileScale();
-    std::vector<const M2DSliceContour*> contours;
+    // Closed polylines repeat their first point: the reader takes a polyline's points as a
+    // chain of vectors, which would lose the closing one.
+    std::vector<std::vector<int32_t>> contours;
     std::vector<const M2DSliceVectorBlock*> blocks;
+    std::vector<int32_t> xy;
     for (M2DSlice* slice : slices) {
         if (!slice)
             continue;
         slice->LoadContours();
         slice->LoadVectors();
         for (const M2DSliceContour* c = slice->GetContours().GetLayer().head; c; c = c->next)
-            contours.push_back(c);
+            if (WrittenContourPoints(*c, xy, true))
+                contours.push_back(xy);
         for (const M2DSliceVectorBlock* b = slice->GetVectors().GetLayer().head; b; b = b->next)
             blocks.push_back(b);
     }
     uint64_t length = 10;
-    for (const M2DSliceContour* c : contours)
-        length += 12 + 8 * uint64_t(c->pointCount);
+    for (const std::vector<int32_t>& c : contours)
+        length += 12 + 4 * uint64_t(c.size());
     for (const M2DSliceVectorBlock* b : blocks)
         length += 12 + 16 * uint64_t(b->size());
     // The length field has 32 bits.
@@ -177,13 +181,11 @@ bool M2DSliceIO_kbl::WriteLayer(const std::vector<bool>&, int32_t z, const std::
     AppendHead(record, kLayer, uint32_t(length));
     AppendHead(record, kHeight, 4);
     AppendU32(record, uint32_t(z));
-    std::vector<int32_t> xy;
-    for (const M2DSliceContour* c : contours) {
-        const uint32_t n = 8 * c->pointCount;
+    for (const std::vector<int32_t>& c : contours) {
+        const uint32_t n = uint32_t(4 * c.size());
         AppendHead(record, kBorderGroup, n);
         AppendHead(record, kPoints, n);
-        ContourPoints(*c, xy);
-        AppendScaledFloats(record, xy.data(), xy.size(), s);
+        AppendScaledFloats(record, c.data(), c.size(), s);
     }
     for (const M2DSliceVectorBlock* b : blocks) {
         const uint32_t m = uint32_t(16 * b->size());

@@ -142,60 +142,44 @@ bool M2DSliceIO_slc::WriteHeader(const void*)
 
 bool M2DSliceIO_slc::WriteLayer(const std::vector<bool>& contoursFirst, int32_t z, const std::vector<M2DSlice*>& slices)
 {
-    MFile& f = GetFile();
     const double s = GetFileScale();
+    // The boundaries go into the record first: their count leads it, and contours that
+    // bound nothing are not written.
+    std::string body;
     uint64_t count = 0;
-    for (M2DSlice* slice : slices) {
-        if (!slice)
-            continue;
-        slice->LoadContours();
-        slice->LoadVectors();
-        count += slice->GetContours().GetLayer().GetCount();
-        for (const M2DSliceVectorBlock* b = slice->GetVectors().GetLayer().head; b; b = b->next)
-            ForEachChain(*b, [&](size_t, size_t) { ++count; });
-    }
-    if (count >= kEndRecord || !Put(f, float(z / s)) || !Put(f, uint32_t(count)))
-        return false;
-    std::vector<float> xy;
-    auto boundary = [&](uint32_t vertices) {
-        return Put(f, vertices) && Put(f, uint32_t(0)) && (xy.empty() || f.WRITE(xy.data(), unsigned(xy.size())) == xy.size());
-    };
-    auto contours = [&](const M2DSliceContourLayer& layer, size_t) {
-        for (const M2DSliceContour* c = layer.head; c; c = c->next) {
-            xy.clear();
-            const uint32_t n = c->pointCount;
-            if (n > 0) {
-                // Outer contours forward from their first point, holes backward from their last.
-                const M2DSliceContourPoint* p = c->outer ? c->head : M2DSliceContour::Previous(c->head);
-                for (uint32_t k = 0; k < n; ++k) {
-                    xy.push_back(float(p->x / s));
-                    xy.push_back(float(p->y / s));
-                    p = c->outer ? M2DSliceContour::Next(p) : M2DSliceContour::Previous(p);
-                }
-                if (c->closed) {
-                    xy.push_back(xy[0]);
-                    xy.push_back(xy[1]);
-                }
-            }
-            if (uint64_t(xy.size()) / 2 >= kEndRecord || !boundary(uint32_t(xy.size() / 2)))
-                return false;
+    bool ok = true;
+    auto boundary = [&](const std::vector<int32_t>& xy) {
+        const uint64_t vertices = xy.size() / 2;
+        if (vertices >= kEndRecord || ++count >= kEndRecord) {
+            ok = false;
+            return false;
         }
+        AppendU32(body, uint32_t(vertices));
+        AppendU32(body, 0);
+        AppendScaledFloats(body, xy.data(), xy.size(), s);
         return true;
     };
-    std::vector<int32_t> chain;
+    std::vector<int32_t> xy;
+    auto contours = [&](const M2DSliceContourLayer& layer, size_t) {
+        for (const M2DSliceContour* c = layer.head; c; c = c->next)
+            if (WrittenContourPoints(*c, xy, true) && !boundary(xy))
+                return false;
+        return true;
+    };
     auto blocks = [&](const M2DSliceVectorLayer& layer, size_t) {
-        bool ok = true;
         for (const M2DSliceVectorBlock* b = layer.head; b && ok; b = b->next)
             ForEachChain(*b, [&](size_t first, size_t n) {
-                ChainPoints(*b, first, n, chain);
-                xy.clear();
-                for (int32_t v : chain)
-                    xy.push_back(float(v / s));
-                ok = ok && n + 1 < kEndRecord && boundary(uint32_t(n + 1));
+                if (!ok)
+                    return;
+                ChainPoints(*b, first, n, xy);
+                boundary(xy);
             });
         return ok;
     };
-    return ForEachSlicePart(contoursFirst, slices, contours, blocks);
+    if (!ForEachSlicePart(contoursFirst, slices, contours, blocks) || !ok)
+        return false;
+    MFile& f = GetFile();
+    return Put(f, float(z / s)) && Put(f, uint32_t(count)) && PutText(f, body);
 }
 
 bool M2DSliceIO_slc::WriteEnd(int)

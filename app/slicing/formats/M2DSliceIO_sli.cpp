@@ -86,11 +86,12 @@ bool M2DSliceIO_sli_3ds::Read(M2DSlice* slice, M2DSliceLayerSummary& summary, bo
     int32_t height = 0;
     if (!ToInternal(z, s, height))
         return false;
+    // The end of the file or the next layer's start right after the height: an empty layer
+    // (the next start's byte is left for it).
     uint8_t type = 0;
     if (!Get(f, type))
-        return false;
-    // A layer whose first block byte is the next layer's start leaves that byte.
-    if (type == 0)
+        type = 0;
+    else if (type == 0)
         f.SEEK(-1, 1);
     LayerSink sink(slice, summary);
     summary.height = height;
@@ -218,15 +219,18 @@ bool M2DSliceIO_sli_3ds::WriteHeader(const void* input)
     return PutText(GetFile(), text);
 }
 
-bool M2DSliceIO_sli_3ds::WriteBlock(uint8_t type, const M2DSliceVector* vectors, size_t count)
+bool M2DSliceIO_sli_3ds::WriteBlock(uint8_t type, const M2DSliceVector* vectors, size_t count, double grid)
 {
-    const double s = GetFileScale();
     std::vector<uint16_t> words(count * 4);
     for (size_t k = 0; k < count; ++k) {
         const M2DSliceVector& v = vectors[k];
-        if (!ToFileUnit16(v.x1, s, words[4 * k]) || !ToFileUnit16(v.y1, s, words[4 * k + 1]) ||
-            !ToFileUnit16(v.x2, s, words[4 * k + 2]) || !ToFileUnit16(v.y2, s, words[4 * k + 3]))
-            return false;
+        const int32_t c[4] = {v.x1, v.y1, v.x2, v.y2};
+        for (int i = 0; i < 4; ++i) {
+            const int32_t value = grid > 0 ? GridValue(c[i], grid) : c[i];
+            if (!FitsGrid16(value))
+                return false;
+            words[4 * k + i] = uint16_t(value);
+        }
     }
     MFile& f = GetFile();
     return Put(f, type) && Put(f, uint16_t(count * 4)) && f.WRITE(words.data(), unsigned(words.size())) == words.size();
@@ -240,19 +244,18 @@ bool M2DSliceIO_sli_3ds::WriteLayer(const std::vector<bool>& contoursFirst, int3
         return false;
     if (!Put(f, uint8_t(0)) || !Put(f, uint16_t(zf)))
         return false;
+    const double s = GetFileScale();
     std::vector<M2DSliceVector> segments;
+    std::vector<int32_t> xy;
     auto contours = [&](const M2DSliceContourLayer& layer, size_t) {
         for (const M2DSliceContour* c = layer.head; c; c = c->next) {
-            if (c->pointCount < 2)
+            // The segments of a closed contour run round it, the closing one last.
+            if (!WrittenContourPoints(*c, xy, true, nullptr, s))
                 continue;
             segments.clear();
-            const uint32_t n = c->closed ? c->pointCount : c->pointCount - 1;
-            segments.reserve(n);
-            const M2DSliceContourPoint* p = c->head;
-            for (uint32_t k = 0; k < n; ++k, p = M2DSliceContour::Next(p)) {
-                const M2DSliceContourPoint* q = M2DSliceContour::Next(p);
-                segments.push_back({p->x, p->y, q->x, q->y});
-            }
+            segments.reserve(xy.size() / 2 - 1);
+            for (size_t k = 2; k < xy.size(); k += 2)
+                segments.push_back({xy[k - 2], xy[k - 1], xy[k], xy[k + 1]});
             for (size_t k = 0; k < segments.size(); k += MAX_BLOCK_VECTORS)
                 if (!WriteBlock(1, segments.data() + k, std::min<size_t>(MAX_BLOCK_VECTORS, segments.size() - k)))
                     return false;
@@ -263,7 +266,7 @@ bool M2DSliceIO_sli_3ds::WriteLayer(const std::vector<bool>& contoursFirst, int3
         for (const M2DSliceVectorBlock* b = layer.head; b; b = b->next) {
             const uint8_t type = BlockTypeOf(b->GetVectorType().type);
             for (size_t k = 0; k < b->size(); k += MAX_BLOCK_VECTORS)
-                if (!WriteBlock(type, b->data() + k, std::min<size_t>(MAX_BLOCK_VECTORS, b->size() - k)))
+                if (!WriteBlock(type, b->data() + k, std::min<size_t>(MAX_BLOCK_VECTORS, b->size() - k), s))
                     return false;
         }
         return true;

@@ -31,5 +31,7 @@ public:
 
 private:
     bool Read(M2DSlice* slice, M2DSliceLayerSummary& summary, bool withHatches);
-    bool WriteBlock(uint8_t type, const M2DSliceVector* vectors, size_t count);
+    // Vectors in internal units taken to the file's 16-bit grid (GridValue), or, without a
+    // grid, already on it.
+    bool WriteBlock(uint8_t type, const M2DSliceVector* vectors, size_t count, double grid = 0);
 };

@@ -316,10 +316,8 @@ bool M2DSliceIO_zuv::WriteLayer(const std::vector<bool>& contoursFirst, int32_t 
     std::vector<int32_t> xy;
     auto contours = [&](const M2DSliceContourLayer& layer, size_t) {
         for (const M2DSliceContour* c = layer.head; c; c = c->next)
-            if (c->pointCount >= 2) {
-                ContourPoints(*c, xy, true);
+            if (WrittenContourPoints(*c, xy, true))
                 polyline(xy);
-            }
         return true;
     };
     auto blocks = [&](const M2DSliceVectorLayer& layer, size_t) {

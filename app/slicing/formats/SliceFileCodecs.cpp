@@ -1,7 +1,11 @@
 #include "slicing/formats/SliceFileCodecs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
+
+#include "slicing/slicer/MSliceTargets.h"
 
 namespace slicefile {
 
@@ -67,7 +71,14 @@ int64_t BytesLeft(MFile& file)
 
 bool PutText(MFile& file, std::string_view text)
 {
-    return text.empty() || file.WRITE(text.data(), unsigned(text.size())) == text.size();
+    // The stream takes at most 32 bits of bytes at a time.
+    constexpr size_t CHUNK = size_t(1) << 30;
+    for (size_t at = 0; at < text.size(); at += CHUNK) {
+        const size_t n = std::min(CHUNK, text.size() - at);
+        if (file.WRITE(text.data() + at, unsigned(n)) != n)
+            return false;
+    }
+    return true;
 }
 
 bool ReadPacked(MFile& file, uint64_t& value, int64_t* left)
@@ -314,19 +325,53 @@ void LayerSink::Finish(bool setHeight)
     }
 }
 
-void ContourPoints(const M2DSliceContour& contour, std::vector<int32_t>& xy, bool repeatFirst)
+void GridValues(std::vector<int32_t>& values, double grid)
+{
+    for (int32_t& v : values)
+        v = GridValue(v, grid);
+}
+
+bool WrittenContourPoints(const M2DSliceContour& contour, std::vector<int32_t>& xy, bool repeatFirst, bool* material,
+                          double grid)
 {
     xy.clear();
     xy.reserve(size_t(contour.pointCount) * 2 + 2);
     const M2DSliceContourPoint* p = contour.head;
     for (uint32_t k = 0; k < contour.pointCount; ++k, p = M2DSliceContour::Next(p)) {
-        xy.push_back(p->x);
-        xy.push_back(p->y);
+        const int32_t x = grid > 0 ? GridValue(p->x, grid) : p->x;
+        const int32_t y = grid > 0 ? GridValue(p->y, grid) : p->y;
+        if (xy.empty() || x != xy[xy.size() - 2] || y != xy[xy.size() - 1]) {
+            xy.push_back(x);
+            xy.push_back(y);
+        }
     }
-    if (repeatFirst && contour.closed && contour.pointCount > 0) {
+    const bool closed = contour.closed != 0;
+    if (closed)
+        while (xy.size() > 2 && xy[xy.size() - 2] == xy[0] && xy[xy.size() - 1] == xy[1])
+            xy.resize(xy.size() - 2);
+    const size_t n = xy.size() / 2;
+    if (!closed)
+        return n >= 2;
+    MSliceOrientationSum sum;
+    for (size_t k = 0; k < n; ++k)
+        sum.Add(xy[2 * k], xy[2 * k + 1]);
+    const int sign = sum.Sign(); // positive: clockwise seen from above
+    if (n < 3 || sign == 0)
+        return false;
+    const bool outer = contour.outer == 0 || contour.outer == 1 ? contour.outer == 1 : sign > 0;
+    if (material)
+        *material = outer;
+    // Material counter-clockwise (negative sum), holes clockwise.
+    if ((sign < 0) != outer)
+        for (size_t a = 0, b = n - 1; a < b; ++a, --b) {
+            std::swap(xy[2 * a], xy[2 * b]);
+            std::swap(xy[2 * a + 1], xy[2 * b + 1]);
+        }
+    if (repeatFirst) {
         xy.push_back(xy[0]);
         xy.push_back(xy[1]);
     }
+    return true;
 }
 
 void ChainPoints(const M2DSliceVectorBlock& block, size_t first, size_t count, std::vector<int32_t>& xy)

@@ -3,6 +3,7 @@
 // of file values into internal units, field-by-field little-endian transfers, the packed
 // integers of layer files, and a sink that adds a layer's geometry to a slice or measures
 // it into a layer summary.
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -114,11 +115,19 @@ inline size_t ToInternalPrefix(const T* values, size_t count, double scale, int3
         ++k;
     return k;
 }
-// internal / scale + 0.5, truncated: false outside 0 to 65535.
+// An internal value taken to a 16-bit format's grid: value / grid + 0.5, rounded down
+// (saturated to 32 bits). Values outside 0 to 65535 do not fit the file.
+inline int32_t GridValue(int32_t value, double grid)
+{
+    const double v = std::floor(double(value) / grid + 0.5);
+    return !(v >= -2147483648.0) ? INT32_MIN : v > 2147483647.0 ? INT32_MAX : int32_t(v);
+}
+inline bool FitsGrid16(int32_t value) { return value >= 0 && value <= 65535; }
+// GridValue as the 16-bit value it is written as: false outside 0 to 65535.
 inline bool ToFileUnit16(int32_t internal, double scale, uint16_t& out)
 {
-    const double v = double(internal) / scale + 0.5;
-    if (!(v >= 0 && v < 65536))
+    const int32_t v = GridValue(internal, scale);
+    if (!FitsGrid16(v))
         return false;
     out = uint16_t(v);
     return true;
@@ -239,9 +248,24 @@ void ForEachChain(const M2DSliceVectorBlock& block, F&& chain)
         }
 }
 
-// Points of a contour in order, into a flat list of x, y; a closed contour repeats its
-// first point at the end when `repeatFirst`.
-void ContourPoints(const M2DSliceContour& contour, std::vector<int32_t>& xy, bool repeatFirst = false);
+// The points a writer puts out for a contour, as x, y pairs. The slice-file formats see the
+// layer from above (+z towards the viewer) and want material counter-clockwise and holes
+// clockwise, while slices keep material clockwise: a closed contour is given the order its
+// outer flag asks for (reversed, from its last point backward, when it runs the other way;
+// a flag other than 0 or 1 takes the contour for what its order says). Consecutive repeated
+// points are left out, and a closed contour that bounds no area (fewer than three distinct
+// points, or none at all by its exact signed area) gives false: nothing of it is written.
+// Open contours keep their order and give false below two distinct points. A closed contour
+// repeats its first point at the end when `repeatFirst`; `material` (when given) receives
+// whether a closed contour bounds material. With a `grid` (internal units per file unit of
+// a 16-bit format, 0 for none) the points are first taken to the file's grid as
+// GridValues does and xy holds grid values: repeats and areas are judged as the file will
+// hold them.
+bool WrittenContourPoints(const M2DSliceContour& contour, std::vector<int32_t>& xy, bool repeatFirst,
+                          bool* material = nullptr, double grid = 0);
+// GridValue in place.
+void GridValues(std::vector<int32_t>& values, double grid);
+
 // A chain's start point, then the end of each of its vectors.
 void ChainPoints(const M2DSliceVectorBlock& block, size_t first, size_t count, std::vector<int32_t>& xy);
 

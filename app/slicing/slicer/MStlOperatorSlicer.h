@@ -9,7 +9,8 @@
 // its lower end P to its upper end Q meets the level at t = (Z - P.z) / (Q.z - P.z) rounded
 // to float, x = (Q.x - P.x) t + P.x and y likewise rounded to float, from the same P and Q
 // whichever triangle asks, so both triangles of an edge give bit-identical points and a
-// closed polyline repeats its first point exactly. Every crossing triangle is entered through
+// closed polyline repeats its first point exactly. Polylines that bound no area (a level
+// through a lowest vertex or edge) are not handed on. Every crossing triangle is entered through
 // the edge that runs from its lower to its upper corner in its own order, so a consistently
 // oriented mesh gives outer boundaries clockwise seen from above and holes counter-clockwise.
 //
@@ -122,7 +123,7 @@ public:
     void SetTarget(Target* target) { m_target = target; }
     void SetMedium(Medium* medium) { m_medium = medium; }
     void SetSource(Source* source) { m_source = source; }
-    // Polylines traced by the last run.
+    // Polylines the last run handed to the target.
     uint32_t GetPolylineCount() const { return m_polylines; }
 
     int Run(bool clearTarget) override;
@@ -140,6 +141,10 @@ private:
     // third corner; NONE when there is none.
     Triangle Step(Point lower, Point upper, bool forward, Point& third);
     QueuedPoint Intersect(Point lower, Point upper) const;
+    // The traced polyline only touches the level (through a lowest vertex, along a lowest
+    // edge or a fold): a closed one of zero area, an open one that never moves. Targets get
+    // nothing of it.
+    bool BoundsNothing(bool closed) const;
 
     Target* m_target;
     Medium* m_medium;
@@ -253,6 +258,30 @@ void MSliceTriangleSlicer<Topology, Source, Target, Medium, Coord>::Classify(int
 }
 
 template <class Topology, class Source, class Target, class Medium, class Coord>
+bool MSliceTriangleSlicer<Topology, Source, Target, Medium, Coord>::BoundsNothing(bool closed) const
+{
+    // Judged on the integers the targets store.
+    MSliceOrientationSum sum;
+    bool first = true, moves = false;
+    int32_t x0 = 0, y0 = 0;
+    auto visit = [&](const QueuedPoint& q) {
+        const int32_t x = SliceCoordinate(float(q.x)), y = SliceCoordinate(float(q.y));
+        if (first) {
+            x0 = x;
+            y0 = y;
+            first = false;
+        }
+        moves = moves || x != x0 || y != y0;
+        sum.Add(x, y);
+    };
+    for (auto it = m_front.rbegin(); it != m_front.rend(); ++it)
+        visit(*it);
+    for (const QueuedPoint& q : m_back)
+        visit(q);
+    return closed ? sum.Sign() == 0 : !moves;
+}
+
+template <class Topology, class Source, class Target, class Medium, class Coord>
 typename MSliceTriangleSlicer<Topology, Source, Target, Medium, Coord>::QueuedPoint
 MSliceTriangleSlicer<Topology, Source, Target, Medium, Coord>::Intersect(Point lower, Point upper) const
 {
@@ -322,6 +351,10 @@ void MSliceTriangleSlicer<Topology, Source, Target, Medium, Coord>::Trace(Triang
             (Above(third) ? upper : lower) = third;
             m_front.push_back(Intersect(lower, upper));
         }
+    }
+    if (BoundsNothing(closed)) {
+        --m_polylines;
+        return;
     }
     m_target->BeginPolyline(closed, uint32_t(m_front.size() + m_back.size()));
     for (auto it = m_front.rbegin(); it != m_front.rend(); ++it)

@@ -139,6 +139,16 @@ std::vector<Shape> Shapes(const Polylines& lines)
     return out;
 }
 
+// A triangular prism along X lying on its sharp lower edge at z = 0.
+void AddPrismOnEdge(MStlBase& m, int32_t s)
+{
+    const P3 p[6] = {{0, 0, 0}, {0, -s, s}, {0, s, s}, {s, 0, 0}, {s, -s, s}, {s, s, s}};
+    const MMPoint3d<double> inside(s / 2.0, 0, s * 2.0 / 3.0);
+    const int f[8][3] = {{0, 1, 2}, {3, 4, 5}, {0, 1, 4}, {0, 4, 3}, {0, 2, 5}, {0, 5, 3}, {1, 2, 5}, {1, 5, 4}};
+    for (const auto& t : f)
+        AddFacing(m, p[t[0]], p[t[1]], p[t[2]], inside);
+}
+
 struct Fixture {
     const char* name;
     std::function<void(MStlBase&)> build;
@@ -154,8 +164,12 @@ std::vector<Fixture> Fixtures()
         {"cube base in the level", [](MStlBase& m) { fixtures::AddCube(m, 1000); }, 0, {{true, true, 9}}},
         {"cube top in the level", [](MStlBase& m) { fixtures::AddCube(m, 1000); }, 1000, {}},
         {"tetrahedron on its base", [](MStlBase& m) { AddTetrahedron(m, 0); }, 0, {{true, true, 4}}},
-        // Every point is the apex: S = 0, so not outer.
-        {"tetrahedron apex on the level", [](MStlBase& m) { AddTetrahedron(m, 0, true); }, 0, {{true, false, 4}}},
+        // Every point is the apex: a polyline of zero area, which bounds nothing.
+        {"tetrahedron apex on the level", [](MStlBase& m) { AddTetrahedron(m, 0, true); }, 0, {}},
+        {"prism's lowest edge on the level", [](MStlBase& m) { AddPrismOnEdge(m, 1000); }, 0, {}},
+        {"prism above its lowest edge", [](MStlBase& m) { AddPrismOnEdge(m, 1000); }, 500, {{true, true, 7}}},
+        {"sphere's lowest vertex on the level", [](MStlBase& m) { AddSphere(m, 10000, 24, 12); }, -10000, {}},
+        {"sphere's highest vertex on the level", [](MStlBase& m) { AddSphere(m, 10000, 24, 12); }, 10000, {}},
         {"sphere", [](MStlBase& m) { AddSphere(m, 10000, 24, 12); }, 1234, {{true, true, 49}}},
         {"thick tube", [](MStlBase& m) { AddThickTube(m, 10000, 6000, 10000, 32); }, 5000,
          {{true, false, 65}, {true, true, 65}}},

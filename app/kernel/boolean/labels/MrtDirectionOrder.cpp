@@ -33,16 +33,21 @@ int MrtCompareFractions(uint64_t a, uint64_t b, uint64_t c, uint64_t d)
     }
 }
 
+bool MrtCoincidentLess(bool rFacesAlong, const MrtOwnerKey& r, bool sFacesAlong, const MrtOwnerKey& s)
+{
+    if (rFacesAlong != sFacesAlong)
+        return !rFacesAlong;
+    if (r.group != s.group)
+        return rFacesAlong ? r.group > s.group : r.group < s.group;
+    if (r.key != s.key)
+        return rFacesAlong ? r.key > s.key : r.key < s.key;
+    return rFacesAlong ? r.serial > s.serial : r.serial < s.serial;
+}
+
 bool MrtDirectionTieLess(const MrtDirectionRecord& r, const MrtDirectionRecord& s)
 {
-    const bool fr = r.forward != 0, fs = s.forward != 0;
-    if (fr != fs)
-        return !fr;
-    if (r.ownerGroup != s.ownerGroup)
-        return fr ? r.ownerGroup > s.ownerGroup : r.ownerGroup < s.ownerGroup;
-    if (r.ownerKey != s.ownerKey)
-        return fr ? r.ownerKey > s.ownerKey : r.ownerKey < s.ownerKey;
-    return fr ? r.ownerSerial > s.ownerSerial : r.ownerSerial < s.ownerSerial;
+    return MrtCoincidentLess(r.forward != 0, {r.ownerGroup, r.ownerKey, r.ownerSerial}, s.forward != 0,
+                             {s.ownerGroup, s.ownerKey, s.ownerSerial});
 }
 
 bool MrtDirectionLess(const MrtDirectionRecord& r, const MrtDirectionRecord& s)

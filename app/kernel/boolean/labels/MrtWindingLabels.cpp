@@ -676,8 +676,10 @@ void MrtWindingLabels::MakeHit(MStlTriangle* t, MrtRayHit& hit) const
     Big c = Mul(*Int(hit.n[1]), *Sub(*m_V, *Mul(*Int(v), *m_D0)));
     hit.wNum = Sub(*Sub(*a, *b), *c);
     hit.wDen = Mul(*Int(hit.n[2]), *m_D0);
+    // The owner as the radial order names it, so that equal hits lie as the ring has them.
+    hit.group = int8_t(GetGroup(*t));
     hit.ownerKey = MrtOperatorBoolean::OperandOf(*t) + 1;
-    hit.serial = t->index;
+    hit.serial = (uint64_t(t->index) << 1) | 1u;
 }
 
 bool MrtWindingLabels::HitLess(const MrtRayHit& a, const MrtRayHit& b)
@@ -691,13 +693,8 @@ bool MrtWindingLabels::HitLess(const MrtRayHit& a, const MrtRayHit& b)
         if (s != 0)
             return s < 0;
     }
-    if (a.flipped != b.flipped)
-        return !a.flipped;
-    if (a.ownerKey != b.ownerKey)
-        return a.flipped ? a.ownerKey > b.ownerKey : a.ownerKey < b.ownerKey;
-    if (a.serial != b.serial)
-        return a.flipped ? a.serial > b.serial : a.serial < b.serial;
-    return false;
+    // One plane at one place: the coincident order along +w.
+    return MrtCoincidentLess(!a.flipped, {a.group, a.ownerKey, a.serial}, !b.flipped, {b.group, b.ownerKey, b.serial});
 }
 
 void MrtWindingLabels::RayCollectHits()

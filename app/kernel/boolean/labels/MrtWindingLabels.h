@@ -64,6 +64,7 @@ struct MrtRayHit {
     int64_t n[3] = {0, 0, 0}; // normal in the ray's axes (u, v, w), n[2] > 0
     bool flipped = false;     // the triangle faces -w
     MrtLongIntegerPtr wNum, wDen;
+    int8_t group = 0;
     uint32_t ownerKey = 0;
     uint64_t serial = 0;
 };

@@ -10,6 +10,8 @@ class MrtRationalStlPoint;
 // Flag bits.
 enum : uint8_t {
     MRT_PIECE_SIDE_BITS = 0x03,      // the side code given at construction
+    MRT_PIECE_STACKED = 0x04,        // one of a coincident stack, written only with the next bit
+    MRT_PIECE_STACK_KEPT = 0x40,     // the one piece its stack leaves in the result
     MRT_PIECE_CROSS_EDGE0 = 0x08,    // classification may cross edge 0 (vertex 0 to 1)
     MRT_PIECE_CROSS_EDGE1 = 0x10,
     MRT_PIECE_CROSS_EDGE2 = 0x20,

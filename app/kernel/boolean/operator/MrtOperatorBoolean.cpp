@@ -7,6 +7,7 @@
 #include "common/progress/ProgressReporter.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
+#include "kernel/boolean/operator/MrtCoincidentStacks.h"
 #include "kernel/boolean/arrangement/MrtConstraintTriangulator.h"
 #include "kernel/boolean/arrangement/MrtPlanarGraph.h"
 #include "kernel/boolean/arrangement/MrtPredicates.h"
@@ -458,7 +459,11 @@ bool MrtOperatorBoolean::KeepMeshTriangle(MStlTriangle* t, MStlBase*)
 
 bool MrtOperatorBoolean::KeepPiece(MrtRationalStlTriangle* piece, MStlBase*)
 {
-    return m_keepMode == 1 || piece->winding == m_keepLabel;
+    if (m_keepMode == 1)
+        return true;
+    if (piece->flags & MRT_PIECE_STACKED)
+        return (piece->flags & MRT_PIECE_STACK_KEPT) != 0;
+    return piece->winding == m_keepLabel;
 }
 
 bool MrtOperatorBoolean::AssembleResult()
@@ -467,6 +472,9 @@ bool MrtOperatorBoolean::AssembleResult()
         return false;
     if (IsCancelled())
         return true;
+    // Pieces lying on one another are kept or dropped as one.
+    if (m_keepMode != 1)
+        MrtDecideCoincidentStacks(*this, m_keepLabel);
     if (!m_targets.empty()) {
         WriteResult();
         m_written = true;

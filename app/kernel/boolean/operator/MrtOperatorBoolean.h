@@ -7,8 +7,11 @@
 // result stage provide. Result codes: 0 done, 2 cancelled, 3 no (or too many) operands,
 // 4 a coordinate out of range, 5 out of memory, 6 assembly failed, 10 intersection step
 // failed (also when cancelled inside it).
+#include <array>
 #include <cstdint>
 #include <map>
+#include <unordered_map>
+#include <unordered_set>
 #include <memory>
 #include <string>
 #include <utility>
@@ -142,6 +145,10 @@ protected:
     // copy of another operand's, or for a computed point the first free integer position
     // around its rounded position (never merged with an existing point).
     MStlPoint* MaterializePoint(MrtRationalStlPoint* p, unsigned operand);
+    // The grid position at which operand `operand` will hold an exact point: its owner's, a
+    // copy's, or for a computed point the free position MaterializePoint will give it, which
+    // is kept for it (and counts as taken) until the target is written.
+    std::array<int32_t, 3> ReservePosition(MrtRationalStlPoint* p, unsigned operand);
     // The index of a mesh among the operands, or -1.
     int FindOperandIndex(const MStlBase* mesh) const;
     // Per target: where a written triangle came from (operand triangles map to themselves).
@@ -197,6 +204,18 @@ private:
     // Keyed by (source mesh, target mesh).
     std::map<std::pair<const MStlBase*, const MStlBase*>, std::unique_ptr<MStlSurfaceMap>> m_surfaceMaps;
     std::vector<MStlFeature*> m_createdFeatures;
+    // While one target is written: the positions kept for computed points, and the computed
+    // points that the mending of rounded pieces collapsed into others.
+    struct PositionHash {
+        size_t operator()(const std::array<int32_t, 3>& p) const
+        {
+            return (size_t(uint32_t(p[0])) * 0x9E3779B97F4A7C15ull) ^ (size_t(uint32_t(p[1])) * 0xC2B2AE3D27D4EB4Full) ^
+                   size_t(uint32_t(p[2]));
+        }
+    };
+    std::unordered_map<const MrtRationalStlPoint*, std::array<int32_t, 3>> m_reserved;
+    std::unordered_set<std::array<int32_t, 3>, PositionHash> m_reservedAt;
+    std::unordered_map<const MrtRationalStlPoint*, MrtRationalStlPoint*> m_collapsedInto;
     // The last answer of GetTargetSurface (cleared with the surface maps).
     MStlSurface* m_lastSource = nullptr;
     MStlSurface* m_lastSurface = nullptr;

@@ -2,6 +2,7 @@
 // the kept elements into the target meshes.
 #include <algorithm>
 #include <cstdlib>
+#include <deque>
 #include <string>
 
 #include "kernel/mesh/core/MStlBase.h"
@@ -11,6 +12,7 @@
 #include "kernel/boolean/operator/MrtOperatorBoolean.h"
 #include "kernel/boolean/arrangement/MrtPredicates.h"
 #include "kernel/boolean/numbers/MrtRationalStlTriangle.h"
+#include "kernel/boolean/operator/MrtRoundedPieces.h"
 #include "kernel/boolean/labels/MrtWindingLabels.h"
 #include "kernel/mesh/core/MStlBaseMasks.h"
 #include "kernel/mesh/features/MStlCurve.h"
@@ -40,23 +42,23 @@ MStlTriangle* MrtOperatorBoolean::GetResultSource(unsigned operand, const MStlTr
     return operand < m_resultSources.size() ? m_resultSources[operand]->GetInfo(t) : nullptr;
 }
 
-MStlPoint* MrtOperatorBoolean::MaterializePoint(MrtRationalStlPoint* p, unsigned operand)
+std::array<int32_t, 3> MrtOperatorBoolean::ReservePosition(MrtRationalStlPoint* p, unsigned operand)
 {
-    if (MStlPoint* own = p->GetOwner(operand))
-        return own;
-    MStlBase* mesh = m_meshes[operand];
+    if (const MStlPoint* own = p->GetOwner(operand))
+        return {own->x, own->y, own->z};
     for (unsigned k = 0; k < m_count; ++k) {
-        if (const MStlPoint* other = p->GetOwner(k)) {
-            MStlPoint* made = mesh->AddPoint(other->x, other->y, other->z);
-            made->state = uint8_t(operand);
-            p->SetOwner(operand, made, m_count);
-            return made;
-        }
+        if (const MStlPoint* other = p->GetOwner(k))
+            return {other->x, other->y, other->z};
     }
+    const auto kept = m_reserved.find(p);
+    if (kept != m_reserved.end())
+        return kept->second;
     int32_t x0, y0, z0;
     p->GetRoundedCoordinates(x0, y0, z0);
     auto taken = [&](int64_t x, int64_t y, int64_t z) {
         if (std::llabs(x) > INT32_MAX || std::llabs(y) > INT32_MAX || std::llabs(z) > INT32_MAX)
+            return true;
+        if (m_reservedAt.count({int32_t(x), int32_t(y), int32_t(z)}))
             return true;
         for (unsigned k = 0; k < m_count; ++k) {
             if (m_meshes[k]->FindPoint(int32_t(x), int32_t(y), int32_t(z)))
@@ -73,14 +75,40 @@ MStlPoint* MrtOperatorBoolean::MaterializePoint(MrtRationalStlPoint* p, unsigned
                 for (int64_t z = z0 - n; z <= z0 + n; z += (inner && n > 0) ? 2 * n : 1) {
                     if (taken(x, y, z))
                         continue;
-                    MStlPoint* made = mesh->AddPoint(int32_t(x), int32_t(y), int32_t(z), true);
-                    made->state = uint8_t(operand);
-                    p->SetOwner(operand, made, m_count);
-                    return made;
+                    const std::array<int32_t, 3> at{int32_t(x), int32_t(y), int32_t(z)};
+                    m_reserved.emplace(p, at);
+                    m_reservedAt.insert(at);
+                    return at;
                 }
             }
         }
     }
+}
+
+MStlPoint* MrtOperatorBoolean::MaterializePoint(MrtRationalStlPoint* p, unsigned operand)
+{
+    if (MStlPoint* own = p->GetOwner(operand))
+        return own;
+    const auto collapsed = m_collapsedInto.find(p);
+    if (collapsed != m_collapsedInto.end()) {
+        MStlPoint* into = MaterializePoint(collapsed->second, operand);
+        p->SetOwner(operand, into, m_count);
+        return into;
+    }
+    MStlBase* mesh = m_meshes[operand];
+    for (unsigned k = 0; k < m_count; ++k) {
+        if (const MStlPoint* other = p->GetOwner(k)) {
+            MStlPoint* made = mesh->AddPoint(other->x, other->y, other->z);
+            made->state = uint8_t(operand);
+            p->SetOwner(operand, made, m_count);
+            return made;
+        }
+    }
+    const std::array<int32_t, 3> at = ReservePosition(p, operand);
+    MStlPoint* made = mesh->AddPoint(at[0], at[1], at[2], true);
+    made->state = uint8_t(operand);
+    p->SetOwner(operand, made, m_count);
+    return made;
 }
 
 namespace {
@@ -241,6 +269,47 @@ MStlTriangle* MrtOperatorBoolean::CopyMeshTriangle(MStlTriangle* source, MStlBas
 
 void MrtOperatorBoolean::WriteResult()
 {
+    // The positions kept for the computed points of one target, as the mending sees them.
+    class RoundingGrid : public MrtRoundedPieces::Grid {
+    public:
+        RoundingGrid(MrtOperatorBoolean& op, unsigned operand) : m_op(op), m_operand(operand) {}
+        std::array<int32_t, 3> Position(const MrtRationalStlPoint* p) override
+        {
+            return m_op.ReservePosition(const_cast<MrtRationalStlPoint*>(p), m_operand);
+        }
+        bool CanMove(const MrtRationalStlPoint* p) override
+        {
+            if (p->IsInteger() || !m_op.m_reserved.count(p))
+                return false;
+            for (unsigned k = 0; k < m_op.m_count; ++k) {
+                if (p->GetOwner(k))
+                    return false;
+            }
+            return true;
+        }
+        bool IsFree(const std::array<int32_t, 3>& at) override
+        {
+            if (m_op.m_reservedAt.count(at))
+                return false;
+            for (unsigned k = 0; k < m_op.m_count; ++k) {
+                if (m_op.m_meshes[k]->FindPoint(at[0], at[1], at[2]))
+                    return false;
+            }
+            return true;
+        }
+        void Move(const MrtRationalStlPoint* p, const std::array<int32_t, 3>& at) override
+        {
+            std::array<int32_t, 3>& kept = m_op.m_reserved[p];
+            m_op.m_reservedAt.erase(kept);
+            kept = at;
+            m_op.m_reservedAt.insert(at);
+        }
+
+    private:
+        MrtOperatorBoolean& m_op;
+        unsigned m_operand;
+    };
+
     // The operand lists: each operand's root surface list, or the surfaces it was given as.
     std::vector<MStlFeatureItem*> lists;
     for (size_t i = 0; i < m_operandSet->GetCount(); ++i) {
@@ -324,8 +393,27 @@ void MrtOperatorBoolean::WriteResult()
             if (list != &w.target->GetSurfaceList())
                 PrepareSurfaceMap(list, w.target);
         }
+        // Every corner finds its grid position first, in the order the pieces are written
+        // (last vertex first), so that pieces the rounding spoils can be mended on their
+        // final corners before anything is written.
+        m_reserved.clear();
+        m_reservedAt.clear();
+        m_collapsedInto.clear();
+        for (MrtRationalStlTriangle* piece : w.pieces) {
+            for (int i = 2; i >= 0; --i)
+                ReservePosition(piece->vertices[i], operand);
+        }
+        std::deque<MrtRationalStlTriangle> mended;
+        std::vector<std::pair<const MrtRationalStlPoint*, const MrtRationalStlPoint*>> collapses;
+        RoundingGrid grid(*this, operand);
+        MrtRoundedPieces::Mend(w.pieces, grid, mended, collapses);
+        for (const auto& [from, into] : collapses)
+            m_collapsedInto[from] = const_cast<MrtRationalStlPoint*>(into);
         for (MrtRationalStlTriangle* piece : w.pieces)
             WritePiece(piece, w.target, operand);
+        m_reserved.clear();
+        m_reservedAt.clear();
+        m_collapsedInto.clear();
         for (MStlTriangle* t : w.copies)
             CopyMeshTriangle(t, w.target, operand);
     }
@@ -370,8 +458,10 @@ void MrtOperatorBoolean::UpdateCurves()
                     continue;
                 const MrtEdgeChain& chain = it->first;
                 MStlContourPoint* after = a;
+                // Computed points that collapsed into their neighbour share its mesh point.
                 auto insert = [&](MrtRationalStlPoint* p) {
-                    if (MStlPoint* own = p->GetOwner(operand))
+                    MStlPoint* own = p->GetOwner(operand);
+                    if (own && own != after->point && own != b->point)
                         after = contour.InsertPointAfter(own, after);
                 };
                 if (!aLater) {

@@ -7,6 +7,7 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
 
+#include <climits>
 #include <unordered_set>
 #include <vector>
 
@@ -66,15 +67,15 @@ void RemoveExactCopies(MStlBase* mesh)
         mesh->RemoveTriangle(t);
 }
 
-// True when two triangles of the mesh cross exactly (or the test could not tell).
-bool HasCrossings(MStlBase* mesh)
+// The triangles of the mesh that cross others exactly; -1 when the test could not tell.
+int CrossingTriangles(MStlBase* mesh)
 {
     MrtOperandSet set;
     set.AddMesh(mesh, true, false);
     MrtOperatorMarkIntersections marker;
     marker.SetOperandSet(&set);
     marker.SetProgressEnabled(false);
-    return marker.Execute() != MrtOperatorBoolean::kDone || marker.GetMarkedCount() != 0;
+    return marker.Execute() != MrtOperatorBoolean::kDone ? -1 : marker.GetMarkedCount();
 }
 
 int SelfUnion(MStlBase* mesh)
@@ -104,11 +105,31 @@ int UnifyMesh(MStlBase* mesh, int* result)
         mesh->Update(0xffff);
         // New points of the result are rounded onto the integer grid, which can make a few
         // triangles near the cut curves cross again. The union of the result with itself
-        // cuts those few; its own rounding touches far fewer, so a few passes settle.
-        for (int pass = 1; pass < kUnionPasses && code == MrtOperatorBoolean::kDone && HasCrossings(mesh); ++pass) {
+        // cuts those few; its own rounding mostly touches far fewer, so a few passes settle.
+        // Where the cut curves run through slivers thinner than the grid, the rounding can
+        // make more crossings than a pass cuts, and every further pass multiplies them: the
+        // passes end once the count has more than doubled, and the mesh with the fewest
+        // crossing triangles stays.
+        int crossings = code == MrtOperatorBoolean::kDone ? CrossingTriangles(mesh) : 0;
+        int fewest = crossings >= 0 ? crossings : INT_MAX;
+        MStlBase best;
+        bool saved = false;
+        for (int pass = 1; pass < kUnionPasses && code == MrtOperatorBoolean::kDone && crossings != 0; ++pass) {
+            if (crossings >= 0 && crossings <= fewest) {
+                best.CopyFrom(*mesh);
+                fewest = crossings;
+                saved = true;
+            }
             PerturbCollinearTriangles({mesh});
             code = SelfUnion(mesh);
             mesh->RemoveDoubleTriangles(0, 2);
+            mesh->Update(0xffff);
+            crossings = code == MrtOperatorBoolean::kDone ? CrossingTriangles(mesh) : 0;
+            if (saved && crossings > 2 * fewest)
+                break;
+        }
+        if (saved && code == MrtOperatorBoolean::kDone && crossings > fewest) {
+            mesh->CopyFrom(best);
             mesh->Update(0xffff);
         }
     }

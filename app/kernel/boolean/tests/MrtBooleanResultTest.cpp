@@ -31,25 +31,7 @@ using solid_test::Measure;
 using solid_test::Shape;
 const auto Box = solid_test::AddBox;
 
-// A closed UV sphere, corners rounded to integers.
-void Sphere(MStlBase& m, double cx, double cy, double cz, double r, int slices, int stacks)
-{
-    auto at = [&](int i, int j) {
-        const double th = M_PI * j / stacks, ph = 2 * M_PI * i / slices;
-        return std::array<int32_t, 3>{int32_t(std::lround(cx + r * std::sin(th) * std::cos(ph))),
-                                      int32_t(std::lround(cy + r * std::sin(th) * std::sin(ph))),
-                                      int32_t(std::lround(cz + r * std::cos(th)))};
-    };
-    for (int j = 0; j < stacks; ++j) {
-        for (int i = 0; i < slices; ++i) {
-            const auto a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
-            if (j > 0)
-                m.AddTriangle(a.data(), d.data(), b.data());
-            if (j < stacks - 1)
-                m.AddTriangle(b.data(), d.data(), c.data());
-        }
-    }
-}
+const auto Sphere = solid_test::AddSphere;
 
 // Runs the boolean of the meshes into the first with keep mode 0; `inverted` meshes take
 // part turned inside out and are turned back afterwards.
@@ -381,10 +363,12 @@ TEST(MrtWindingRay, HitOrderOnEqualHeights)
     // Equal w (1/1 and 2/2) ordered by the slope -n_u/n_w.
     EXPECT_TRUE(MrtWindingLabels::HitLess(hit(2, 2, 1, false, 1), hit(1, 1, -1, false, 2)));
     EXPECT_FALSE(MrtWindingLabels::HitLess(hit(1, 1, -1, false, 2), hit(2, 2, 1, false, 1)));
-    // Full ties: facing +w first; serials ascending unflipped, descending flipped.
-    EXPECT_TRUE(MrtWindingLabels::HitLess(hit(1, 1, 0, false, 9), hit(1, 1, 0, true, 1)));
-    EXPECT_TRUE(MrtWindingLabels::HitLess(hit(1, 1, 0, false, 1), hit(1, 1, 0, false, 2)));
-    EXPECT_TRUE(MrtWindingLabels::HitLess(hit(1, 1, 0, true, 2), hit(1, 1, 0, true, 1)));
+    // Full ties lie as the radial order has coincident layers: facing -w first, serials
+    // ascending; then facing +w, serials descending.
+    EXPECT_TRUE(MrtWindingLabels::HitLess(hit(1, 1, 0, true, 9), hit(1, 1, 0, false, 1)));
+    EXPECT_FALSE(MrtWindingLabels::HitLess(hit(1, 1, 0, false, 1), hit(1, 1, 0, true, 9)));
+    EXPECT_TRUE(MrtWindingLabels::HitLess(hit(1, 1, 0, true, 1), hit(1, 1, 0, true, 2)));
+    EXPECT_TRUE(MrtWindingLabels::HitLess(hit(1, 1, 0, false, 2), hit(1, 1, 0, false, 1)));
     // Smaller w first.
     EXPECT_TRUE(MrtWindingLabels::HitLess(hit(1, 3, 5, true, 1), hit(1, 2, -5, false, 1)));
 }

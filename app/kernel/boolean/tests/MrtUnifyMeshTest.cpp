@@ -8,10 +8,15 @@
 #include <vector>
 
 #include "SolidTestSupport.h"
+#include "kernel/boolean/sweep/MrtOperandSet.h"
+#include "kernel/boolean/operator/MrtOperatorBoolean.h"
+#include "kernel/boolean/operator/MrtOperatorMarkIntersections.h"
+#include "kernel/boolean/operator/MrtSelfUnionPreparation.h"
 #include "kernel/boolean/operator/MrtUnifyMesh.h"
 #include "kernel/boolean/operator/MrtZeroTrianglesRemover.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
+#include "kernel/mesh/tests/MeshFixtures.h"
 
 namespace {
 
@@ -259,6 +264,61 @@ TEST(RemoveZeroTrianglesExact, PiecesTileTheTriangleThroughEveryEdgePoint)
             expected.insert({boundary[i], boundary[(i + 1) % boundary.size()]});
         EXPECT_EQ(once, expected);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The triangles of the mesh that cross others, exactly.
+int CrossingTriangles(MStlBase& mesh)
+{
+    MrtOperandSet set;
+    set.AddMesh(&mesh, true, false);
+    MrtOperatorMarkIntersections marker;
+    marker.SetOperandSet(&set);
+    marker.SetProgressEnabled(false);
+    EXPECT_EQ(marker.Execute(), MrtOperatorBoolean::kDone);
+    return marker.GetMarkedCount();
+}
+
+void AddThreeTori(MStlBase& mesh)
+{
+    const double mm = 10000;
+    fixtures::AddTorus(mesh, {0, 0, 0}, 10 * mm, 3 * mm, 32, 12);
+    fixtures::AddTorus(mesh, {7 * mm, 2 * mm, mm}, 9 * mm, 3.5 * mm, 32, 12);
+    fixtures::AddTorus(mesh, {-3 * mm, 6 * mm, -mm}, 8 * mm, 2.5 * mm, 32, 12);
+}
+
+// Tori cut at shallow angles: where the rounding of the cut curves' points onto the grid
+// makes new crossings, a pass on the result can make more than it cuts; the self union
+// must never end with more crossings than its first pass left (none, once the writing
+// step mends what the rounding spoils).
+TEST(UnifyMesh, FurtherPassesNeverLeaveMoreCrossingsThanTheFirst)
+{
+    MStlBase once;
+    AddThreeTori(once);
+    PerturbCollinearTriangles({&once});
+    MrtOperandSet set;
+    set.AddMesh(&once, true, false);
+    MrtOperatorBoolean op;
+    op.SetOperandSet(&set);
+    op.SetKeepMode(0);
+    op.SetKeepLabel(0);
+    op.AddTarget(&once);
+    ASSERT_EQ(op.Execute(), MrtOperatorBoolean::kDone);
+    once.RemoveDoubleTriangles(0, 2);
+    once.Update(0xffff);
+    const int first = CrossingTriangles(once);
+
+    MStlBase mesh;
+    AddThreeTori(mesh);
+    ASSERT_EQ(UnifyMesh(&mesh), 0);
+    EXPECT_LE(CrossingTriangles(mesh), first);
+    const Shape s = Measure(mesh);
+    EXPECT_TRUE(s.closed);
+    const double six = double(s.sixVolume), sixOnce = double(Measure(once).sixVolume);
+    EXPECT_NEAR(six, sixOnce, 1e-6 * sixOnce);
 }
 
 } // namespace

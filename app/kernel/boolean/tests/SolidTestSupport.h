@@ -1,12 +1,16 @@
 #pragma once
 // Closed test solids and the exact measure of a result: closedness, Euler characteristic,
-// six times the volume and the zero-area triangles.
+// six times the volume, zero-area, duplicate and crossing triangles and non-manifold edges.
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <set>
 #include <utility>
 
+#include "kernel/boolean/sweep/MrtOperandSet.h"
+#include "kernel/boolean/operator/MrtOperatorMarkIntersections.h"
 #include "kernel/boolean/arrangement/MrtPredicates.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
@@ -25,12 +29,53 @@ inline void AddBox(MStlBase& m, int32_t x0, int32_t y0, int32_t z0, int32_t x1, 
     }
 }
 
+// A closed UV sphere, corners rounded to integers.
+inline void AddSphere(MStlBase& m, double cx, double cy, double cz, double r, int slices, int stacks)
+{
+    auto at = [&](int i, int j) {
+        const double th = M_PI * j / stacks, ph = 2 * M_PI * i / slices;
+        return std::array<int32_t, 3>{int32_t(std::lround(cx + r * std::sin(th) * std::cos(ph))),
+                                      int32_t(std::lround(cy + r * std::sin(th) * std::sin(ph))),
+                                      int32_t(std::lround(cz + r * std::cos(th)))};
+    };
+    for (int j = 0; j < stacks; ++j) {
+        for (int i = 0; i < slices; ++i) {
+            const auto a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
+            if (j > 0)
+                m.AddTriangle(a.data(), d.data(), b.data());
+            if (j < stacks - 1)
+                m.AddTriangle(b.data(), d.data(), c.data());
+        }
+    }
+}
+
+// A closed torus around the z axis: n segments around, k around the tube.
+inline void AddTorus(MStlBase& m, double cx, double cy, double cz, double big, double small, int n, int k)
+{
+    auto at = [&](int i, int j) {
+        const double u = 2 * M_PI * i / n, v = 2 * M_PI * j / k;
+        return std::array<int32_t, 3>{int32_t(std::lround(cx + (big + small * std::cos(v)) * std::cos(u))),
+                                      int32_t(std::lround(cy + (big + small * std::cos(v)) * std::sin(u))),
+                                      int32_t(std::lround(cz + small * std::sin(v)))};
+    };
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < k; ++j) {
+            const auto a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
+            m.AddTriangle(a.data(), b.data(), c.data());
+            m.AddTriangle(a.data(), c.data(), d.data());
+        }
+    }
+}
+
 struct Shape {
     bool closed = true;     // every directed edge has its reverse exactly once
+    bool paired = true;     // every directed edge as often as its reverse (closed where it touches itself)
     long euler = 0;         // V - E + F over the used points
     __int128 sixVolume = 0; // six times the enclosed volume, exactly
     size_t triangles = 0;
     size_t zeroArea = 0;    // triangles with collinear corners
+    size_t nonManifold = 0; // edges with more than two triangles
+    size_t duplicates = 0;  // triangles on the corners of an earlier one, either way round
 };
 
 inline Shape Measure(MStlBase& m)
@@ -52,15 +97,42 @@ inline Shape Measure(MStlBase& m)
                        __int128(a.y) * (__int128(b.x) * c.z - __int128(b.z) * c.x) +
                        __int128(a.z) * (__int128(b.x) * c.y - __int128(b.y) * c.x);
     }
-    std::set<std::pair<const MStlPoint*, const MStlPoint*>> undirected;
+    std::map<std::pair<const MStlPoint*, const MStlPoint*>, int> undirected;
     for (const auto& [e, n] : edges) {
         auto r = edges.find({e.second, e.first});
         if (n != 1 || r == edges.end() || r->second != 1)
             s.closed = false;
-        undirected.insert(std::minmax(e.first, e.second));
+        if (r == edges.end() || r->second != n)
+            s.paired = false;
+        undirected[std::minmax(e.first, e.second)] += n;
     }
+    for (const auto& [e, n] : undirected)
+        s.nonManifold += n > 2;
     s.euler = long(points.size()) - long(undirected.size()) + long(s.triangles);
+    std::set<std::array<const MStlPoint*, 3>> corners;
+    MStlTriangleCursor again(&m);
+    while (MStlTriangle* t = again.Take()) {
+        std::array<const MStlPoint*, 3> k{t->points[0], t->points[1], t->points[2]};
+        std::sort(k.begin(), k.end());
+        s.duplicates += !corners.insert(k).second;
+    }
     return s;
+}
+
+// The triangles of a mesh that cross another of its triangles, by the exact marker on a copy
+// (the marker merges the points of the mesh it runs on); -1 when the marker fails.
+inline long CountCrossing(const MStlBase& m)
+{
+    MStlBase copy;
+    copy.CopyFrom(m);
+    MrtOperandSet set;
+    set.AddMesh(&copy, true, false);
+    MrtOperatorMarkIntersections marker;
+    marker.SetOperandSet(&set);
+    marker.SetProgressEnabled(false);
+    if (marker.Execute() != MrtOperatorBoolean::kDone)
+        return -1;
+    return marker.GetMarkedCount();
 }
 
 } // namespace solid_test

@@ -24,6 +24,62 @@ inline void AddCube(MStlBase& m, int32_t s, int32_t x = 0, int32_t y = 0, int32_
         m.AddTriangle(v[t[0]], v[t[inward ? 2 : 1]], v[t[inward ? 1 : 2]]);
 }
 
+// A closed sphere around c of radius r (internal units), `slices` around z and `stacks`
+// from pole to pole, corners rounded to the grid; outward normals unless `inward`.
+inline void AddSphere(MStlBase& m, const std::array<double, 3>& c, double r, int slices, int stacks,
+                      bool inward = false)
+{
+    auto at = [&](int i, int j) {
+        const double u = 2 * M_PI * (i % slices) / slices, v = M_PI * j / stacks;
+        return m.AddPoint(int32_t(std::lround(c[0] + r * std::sin(v) * std::cos(u))),
+                          int32_t(std::lround(c[1] + r * std::sin(v) * std::sin(u))),
+                          int32_t(std::lround(c[2] + r * std::cos(v))));
+    };
+    auto add = [&](MStlPoint* a, MStlPoint* b, MStlPoint* d) {
+        if (inward)
+            std::swap(b, d);
+        m.AddTriangle(a, b, d);
+    };
+    for (int i = 0; i < slices; ++i)
+        for (int j = 0; j < stacks; ++j) {
+            MStlPoint* a = at(i, j);
+            MStlPoint* b = at(i, j + 1);
+            MStlPoint* d = at(i + 1, j + 1);
+            MStlPoint* e = at(i + 1, j);
+            if (j != 0)
+                add(a, b, e);
+            if (j != stacks - 1)
+                add(b, d, e);
+        }
+}
+
+// A closed torus around c with the axis z: ring radius R, tube radius r, n segments around
+// the axis and k around the tube; outward normals unless `inward`.
+inline void AddTorus(MStlBase& m, const std::array<double, 3>& c, double R, double r, int n, int k,
+                     bool inward = false)
+{
+    auto at = [&](int i, int j) {
+        const double u = 2 * M_PI * (i % n) / n, v = 2 * M_PI * (j % k) / k;
+        return m.AddPoint(int32_t(std::lround(c[0] + (R + r * std::cos(v)) * std::cos(u))),
+                          int32_t(std::lround(c[1] + (R + r * std::cos(v)) * std::sin(u))),
+                          int32_t(std::lround(c[2] + r * std::sin(v))));
+    };
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < k; ++j) {
+            MStlPoint* a = at(i, j);
+            MStlPoint* b = at(i + 1, j);
+            MStlPoint* d = at(i + 1, j + 1);
+            MStlPoint* e = at(i, j + 1);
+            if (inward) {
+                m.AddTriangle(a, d, b);
+                m.AddTriangle(a, e, d);
+            } else {
+                m.AddTriangle(a, b, d);
+                m.AddTriangle(a, d, e);
+            }
+        }
+}
+
 // An n x n grid of unit squares (step d) in the plane z = 0, two triangles per square,
 // facing +z.
 inline void AddGrid(MStlBase& m, int n, int32_t d = 10)

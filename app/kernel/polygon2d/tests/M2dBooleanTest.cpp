@@ -471,10 +471,10 @@ TEST(M2dBoolean, SplitPiecesAndCollinearPiecesMergeBack)
     M2dBoolean s;
     Line(s, {0, 0}, {120000, 0});
     s.SubdivideLongLines(50000);
-    EXPECT_EQ(s.lines.count, 4u);
+    EXPECT_EQ(s.lines.count, 3u);
     s.SortLinesAtPoints();
     s.MergeSplitPieces();
-    EXPECT_EQ(s.lines.count, 4u);
+    EXPECT_EQ(s.lines.count, 3u);
     s.MergeCollinearAtDegreeTwo();
     ASSERT_EQ(s.lines.count, 1u);
     EXPECT_EQ(Segments(s), (std::multiset<Segment>{{{0, 0}, {120000, 0}}}));

@@ -179,13 +179,14 @@ TEST(M2dGraph, PointArraysGrowAndShrinkInPairs)
     EXPECT_EQ(hub->lines, nullptr);
 }
 
-TEST(M2dGraph, SubdivideLongLinesKeepsPiecesShortAndNeverRight)
+TEST(M2dGraph, SubdivideLongLinesKeepsPiecesShortAndOnTheLine)
 {
     struct Case {
         int32_t x0, y0, x1, y1;
     };
     const Case cases[] = {{0, 0, 120000, 0},        {0, 0, 0, -120000},         {5, 7, 120003, 1},
-                          {-70001, 3, 70001, -900}, {1000, 1000, -99999, 77777}, {0, 0, 50000, 1}};
+                          {-70001, 3, 70001, -900}, {1000, 1000, -99999, 77777}, {0, 0, 50000, 1},
+                          {-1000000000, -300000001, 1000000000, 300000000}, {7, -1500000000, 13, 1500000000}};
     for (const Case& c : cases) {
         M2dGraph g;
         M2dGraphLine* l = g.AddLine(g.AddPoint(c.x1, c.y1), g.AddPoint(c.x0, c.y0), false);
@@ -200,11 +201,22 @@ TEST(M2dGraph, SubdivideLongLinesKeepsPiecesShortAndNeverRight)
             EXPECT_LE(len, 50000.0) << c.x1;
             total += len;
             EXPECT_EQ(p.serial, serial);
-            // On the line or to its left.
-            EXPECT_LE((int64_t(p.end->x) - c.x0) * dy - (int64_t(p.end->y) - c.y0) * dx, 0);
+            // Within half a unit of the whole line.
+            const int64_t cross = (int64_t(p.end->x) - c.x0) * dy - (int64_t(p.end->y) - c.y0) * dx;
+            EXPECT_LE(std::fabs(double(cross)) / std::sqrt(double(dx) * dx + double(dy) * dy), 0.5);
         }
         EXPECT_GE(g.lines.count, std::ceil(std::sqrt(double(dx * dx + dy * dy)) / 50000.0));
         EXPECT_LT(total, std::sqrt(double(dx) * dx + double(dy) * dy) + 10);
+        // The opposite line is cut at the same points.
+        M2dGraph h;
+        h.AddLine(h.AddPoint(c.x0, c.y0), h.AddPoint(c.x1, c.y1), false);
+        h.SubdivideLongLines(50000);
+        std::vector<std::pair<int32_t, int32_t>> forward, backward;
+        for (auto* n = g.points.head; n; n = n->next)
+            forward.emplace_back(n->value.x, n->value.y);
+        for (auto* n = h.points.head; n; n = n->next)
+            backward.emplace_back(n->value.x, n->value.y);
+        EXPECT_EQ(forward, backward);
     }
     // A line too short to cut further is left alone instead of looping.
     M2dGraph g;

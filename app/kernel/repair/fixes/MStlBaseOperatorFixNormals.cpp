@@ -18,9 +18,9 @@
 #include "kernel/mesh/core/MStlTriangleListOrder.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/mesh/elements/MStlEdgeQuery.h"
-#include "kernel/mesh/queries/TriangleBoxTree.h"
 #include "kernel/mesh/regions/MStlShellManager.h"
 #include "kernel/mesh/regions/MStlZeroAreaRemover.h"
+#include "kernel/repair/fixes/ClosedGroupNesting.h"
 #include "kernel/repair/profile/MStlAnalyser.h"
 
 namespace {
@@ -31,35 +31,6 @@ int64_t ShellOf(MStlShellManager* manager, const MStlTriangle* t)
 {
     const MMTriangleCollection* c = manager ? manager->GetCollectionOf(t) : nullptr;
     return c ? int64_t(c->GetIndex()) : -1;
-}
-
-// Whether the ray from p along +X crosses the triangle. Points on a shared edge count for
-// exactly one of the two triangles (the edge's direction, taken in the triangle's winding,
-// decides), so a ray through a closed surface crosses it an even number of times.
-bool RayCrossesAlongX(const MStlTriangle* t, double px, double py, double pz)
-{
-    double y[3], z[3], x[3];
-    for (int k = 0; k < 3; ++k)
-        x[k] = t->points[k]->x, y[k] = t->points[k]->y, z[k] = t->points[k]->z;
-    const double area = (y[1] - y[0]) * (z[2] - z[0]) - (z[1] - z[0]) * (y[2] - y[0]);
-    if (area == 0)
-        return false;
-    const double w = area > 0 ? 1.0 : -1.0;
-    double e[3];
-    for (int k = 0; k < 3; ++k) {
-        const int n = (k + 1) % 3;
-        const double dy = (y[n] - y[k]) * w, dz = (z[n] - z[k]) * w;
-        e[k] = dy * (pz - z[k]) - dz * (py - y[k]);
-        if (e[k] < 0)
-            return false;
-        if (e[k] == 0 && !(dy > 0 || (dy == 0 && dz < 0)))
-            return false;
-    }
-    const double sum = e[0] + e[1] + e[2];
-    if (sum <= 0)
-        return false;
-    const double hitX = (e[0] * x[2] + e[1] * x[0] + e[2] * x[1]) / sum;
-    return hitX > px;
 }
 
 // The three answers of GetConsistentNeighbourAcrossEdge, the two sides at the first
@@ -138,6 +109,7 @@ void MStlBaseOperatorFixNormals::Toggle(MStlTriangle* t)
 void MStlBaseOperatorFixNormals::Run()
 {
     invertedCount = 0;
+    reorientedShellCount = 0;
     m_markedAfterSteps = -1;
     if (!mesh)
         return;
@@ -179,6 +151,16 @@ void MStlBaseOperatorFixNormals::Run()
     }
     if (turn.empty())
         return;
+    if (MStlShellManager* manager = MStlShellManager::Find(mesh)) {
+        std::vector<uint8_t> turned(MStlShellManager::GetShellCount(manager), 0);
+        for (const MStlTriangle* t : turn) {
+            const int64_t s = ShellOf(manager, t);
+            if (s >= 0 && size_t(s) < turned.size() && !turned[size_t(s)]) {
+                turned[size_t(s)] = 1;
+                ++reorientedShellCount;
+            }
+        }
+    }
     // One invalidation for the whole run instead of one per turned triangle.
     analyser.Unsubscribe(STL_EVENT_TRIANGLE_INVERTED);
     for (MStlTriangle* t : turn)
@@ -323,7 +305,6 @@ void MStlBaseOperatorFixNormals::GroupVolumeStep()
     const bool measured = m_volumes.Size() == m_triangles.Size() && m_volumesMid == z0;
     std::vector<double> volume(groupCount, 0.0);
     std::vector<uint8_t> open(groupCount, 0);
-    std::vector<MStlTriangle*> sample(groupCount, nullptr);
     // Members per group are not listed: the few passes that need them go by group number.
     std::vector<uint32_t> memberCount(groupCount, 0);
     // One group holding every shell, and the shells holding every triangle: each triangle
@@ -346,8 +327,6 @@ void MStlBaseOperatorFixNormals::GroupVolumeStep()
         ++memberCount[size_t(g)];
         const double v = measured ? m_volumes[i].mid : t->GetSignedVolumeAbove(z0);
         volume[size_t(g)] += IsMarkedAt(i) ? -v : v;
-        if (!sample[size_t(g)])
-            sample[size_t(g)] = t;
         // A cavity needs a second group around it.
         if (groupCount < 2 || open[size_t(g)])
             continue;
@@ -370,45 +349,32 @@ void MStlBaseOperatorFixNormals::GroupVolumeStep()
         }
     }
     // A closed group inside an odd number of other closed groups bounds a cavity: its
-    // outward side faces into the void, so it must have a negative volume.
+    // outward side faces into the void, so it must have a negative volume. Only groups it
+    // does not cross count: a body pushed into another keeps facing out.
     std::vector<uint8_t> cavity(groupCount, 0);
-    // The closed groups' triangles, group after group, each group's in list order.
-    std::vector<MStlTriangle*> closedTriangles;
     if (groupCount >= 2) {
-        std::vector<size_t> at(groupCount, 0);
+        // The closed groups' triangles, group after group, each group's in list order.
+        std::vector<uint32_t> closedGroups;
+        std::vector<size_t> at(groupCount, 0), begins;
         size_t closed = 0;
         for (uint32_t g = 0; g < groupCount; ++g)
-            if (!open[g]) {
+            if (!open[g] && memberCount[g]) {
                 at[g] = closed;
+                begins.push_back(closed);
+                closedGroups.push_back(g);
                 closed += memberCount[g];
             }
-        closedTriangles.resize(closed);
-        if (closed)
+        begins.push_back(closed);
+        if (closedGroups.size() >= 2) {
+            std::vector<MStlTriangle*> closedTriangles(closed);
             for (size_t i = 0; i < m_triangles.Size(); ++i) {
                 const int64_t g = groupAt(i);
                 if (g >= 0 && !open[size_t(g)])
                     closedTriangles[at[size_t(g)]++] = m_triangles[i];
             }
-    }
-    if (groupCount >= 2 && !closedTriangles.empty()) {
-        TriangleBoxTree tree(closedTriangles.begin(), closedTriangles.end(), false, true, 32);
-        for (uint32_t g = 0; g < groupCount; ++g) {
-            if (open[g] || !sample[g] || !tree.GetRoot())
-                continue;
-            const MStlTriangle* s = sample[g];
-            const double px = (double(s->points[0]->x) + s->points[1]->x + s->points[2]->x) / 3;
-            const double py = (double(s->points[0]->y) + s->points[1]->y + s->points[2]->y) / 3;
-            const double pz = (double(s->points[0]->z) + s->points[1]->z + s->points[2]->z) / 3;
-            TriangleBoxTree::TriangleBox box;
-            box.v[0] = int32_t(std::floor(px)), box.v[1] = INT32_MAX;
-            box.v[2] = int32_t(std::floor(py)), box.v[3] = int32_t(std::ceil(py));
-            box.v[4] = int32_t(std::floor(pz)), box.v[5] = int32_t(std::ceil(pz));
-            uint32_t crossings = 0;
-            tree.Query(tree.GetRoot(), box, [&](MStlTriangle* t) {
-                if (groupOf(t) != int64_t(g) && RayCrossesAlongX(t, px, py, pz))
-                    ++crossings;
-            });
-            cavity[g] = crossings % 2;
+            const ClosedGroupNesting nesting(closedTriangles.data(), begins);
+            for (uint32_t k = 0; k < closedGroups.size(); ++k)
+                cavity[closedGroups[k]] = nesting.IsCavity(k);
         }
     }
     std::vector<uint8_t> turn(groupCount, 0);

@@ -59,6 +59,8 @@ public:
     static constexpr double kCoincidenceAngle = 3.14159265358979323846 / 180.0;
     static constexpr double kRayAngleMargin = 2.0 * 3.14159265358979323846 / 180.0;
     int32_t invertedCount = 0;
+    // Repair: the shells, as the run found them, of which it turned triangles over.
+    int32_t reorientedShellCount = 0;
     int32_t edgeDistance = 0;
     int32_t edgeDelta = 0;
     double edgeAngle = 0.0; // degrees

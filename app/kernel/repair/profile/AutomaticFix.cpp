@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "kernel/boolean/operator/MStlShellJoiner.h"
@@ -125,6 +126,7 @@ void FixNormalsStep(AutomaticFixTarget& target)
     MStlBaseOperatorFixNormals fixer;
     SetUpNormalsFixer(fixer, target);
     fixer.Run();
+    target.report.reorientedShells += fixer.reorientedShellCount;
     fixer.Reset();
 }
 
@@ -167,7 +169,40 @@ void RemoveNoiseShellsStep(AutomaticFixTarget& target)
             noise.push_back(s->GetIndex());
     for (uint32_t index : noise)
         manager->DeleteCollectionTriangles(index);
+    target.report.removedNoiseShells += int32_t(noise.size());
 }
+
+int32_t RemoveSliverShells(MStlBase* mesh)
+{
+    MStlShellManager* manager = mesh ? MStlShellManager::Get(mesh) : nullptr;
+    if (!manager)
+        return 0;
+    std::vector<MMShell*> shells;
+    MStlShellManager::GetShells(shells, manager);
+    std::vector<uint32_t> slivers;
+    for (const MMShell* s : shells)
+        if (s->GetCount() && s->GetOpenEdgeCount() == 0 && 2 * std::fabs(s->GetVolume()) < s->GetArea())
+            slivers.push_back(s->GetIndex());
+    if (slivers.empty() || slivers.size() == shells.size())
+        return 0;
+    HeldShells held(manager);
+    for (uint32_t index : slivers)
+        manager->DeleteCollectionTriangles(index);
+    return int32_t(slivers.size());
+}
+
+namespace {
+// The union of the mesh with itself, and what it did to the shells.
+void Unite(AutomaticFixTarget& target)
+{
+    const int64_t before = MStlShellManager::GetShellCount(MStlShellManager::Get(target.mesh));
+    RemoveZeroTrianglesExact(target.mesh);
+    UnifyMesh(target.mesh);
+    target.report.removedSliverShells += RemoveSliverShells(target.mesh);
+    const int64_t after = MStlShellManager::GetShellCount(MStlShellManager::Get(target.mesh));
+    target.report.unitedShells += int32_t(std::max<int64_t>(0, before - after));
+}
+} // namespace
 
 bool UnifyStep(AutomaticFixTarget& target)
 {
@@ -179,8 +214,7 @@ bool UnifyStep(AutomaticFixTarget& target)
         if (!(target.mesh->GetProperties().GetStatistics().volume > 0))
             return false;
     }
-    RemoveZeroTrianglesExact(target.mesh);
-    UnifyMesh(target.mesh);
+    Unite(target);
     return true;
 }
 
@@ -193,10 +227,11 @@ void SharpTrianglesStep(AutomaticFixTarget& target)
     filter.Run();
 }
 
-void RunAutomaticFix(AutomaticFixTarget& target)
+AutomaticFixReport RunAutomaticFix(AutomaticFixTarget& target)
 {
+    target.report = AutomaticFixReport{};
     if (!Ready(target))
-        return;
+        return target.report;
     const FixProfileAutomatic& a = target.profile->automatic;
     if (a.normals)
         FixNormalsStep(target);
@@ -208,14 +243,32 @@ void RunAutomaticFix(AutomaticFixTarget& target)
         FillHolesByProfile(target.mesh, *target.profile);
     const bool unified = a.unify && UnifyStep(target);
     if (a.sharpTriangles) {
+        // The union's result, for when the filter spoils it.
+        std::unique_ptr<MStlBase> united;
+        if (unified) {
+            united = std::make_unique<MStlBase>();
+            united->CopyFrom(*target.mesh);
+        }
         SharpTrianglesStep(target);
         // The filter moves corners by small amounts, which can make triangles near the cut
         // curves of the union cross again: the union cuts what the filter left crossing.
         if (unified && GetMeshAnalyser(target.mesh).GetIntersectingTrianglesCount() != 0) {
-            RemoveZeroTrianglesExact(target.mesh);
-            UnifyMesh(target.mesh);
+            Unite(target);
+            // Where the cut curves run through slivers thinner than the grid, the new points'
+            // rounding makes crossings again: a sound mesh with sharp triangles is worth more
+            // than one with smooth but crossing ones.
+            const int32_t left = GetMeshAnalyser(target.mesh).GetIntersectingTrianglesCount();
+            if (left != 0) {
+                const int32_t before = GetMeshAnalyser(united.get()).GetIntersectingTrianglesCount();
+                if (before >= 0 && (left < 0 || before < left)) {
+                    target.mesh->CopyFrom(*united);
+                    GetMeshAnalyser(target.mesh).InvalidateAll();
+                    target.report.sharpFilterUndone = true;
+                }
+            }
         }
     }
     if (a.removeNoiseShellsAfterFilter)
         RemoveNoiseShellsStep(target);
+    return target.report;
 }

@@ -13,11 +13,28 @@ class MStlBaseOperatorFixNormals;
 class MStlOperatorSmallTrianglesFilter;
 class MStlShellJoiner;
 
+// What the repair did to the shells of a part, for the fix runner to log and the user to see.
+struct AutomaticFixReport {
+    // Shells the normals step turned over.
+    int32_t reorientedShells = 0;
+    // Shells the union merged into others or took in: those before it less those after it.
+    int32_t unitedShells = 0;
+    // Closed shells without volume (thinner than one grid unit) that the union left beside
+    // the body, removed.
+    int32_t removedSliverShells = 0;
+    // Shells the noise-shell steps removed.
+    int32_t removedNoiseShells = 0;
+    // The sharp-triangle filter's moves made triangles cross that a further union could not
+    // cut: the mesh went back to what the union had left before the filter.
+    bool sharpFilterUndone = false;
+};
+
 struct AutomaticFixTarget {
     MStlBase* mesh = nullptr;                           // not owned; every step skips a null mesh
     MStlBaseOperatorFixerProfile* profile = &ownProfile; // not owned; read and, by stitching, written;
                                                          // every step skips a null profile
     MStlBaseOperatorFixerProfile ownProfile;             // a default callers may point `profile` at
+    AutomaticFixReport report;                           // added to by every step that runs
 
     AutomaticFixTarget() = default;
     AutomaticFixTarget(const AutomaticFixTarget&) = delete;
@@ -25,13 +42,17 @@ struct AutomaticFixTarget {
 };
 
 // The steps in order. When the union ran and the sharp-triangle filter left triangles
-// crossing, the union runs once more after it. Exceptions of the operators pass through.
-void RunAutomaticFix(AutomaticFixTarget& target);
+// crossing, the union runs once more after it; when triangles still cross and fewer did
+// before the filter, the mesh goes back to the union's result. Exceptions of the operators
+// pass through.
+// The target's report starts empty; it is returned as the steps left it.
+AutomaticFixReport RunAutomaticFix(AutomaticFixTarget& target);
 
 void FixNormalsStep(AutomaticFixTarget& target);
 void StitchStep(AutomaticFixTarget& target);
 void RemoveNoiseShellsStep(AutomaticFixTarget& target);
 // True when the union ran (false for a null mesh or one the conditional check skipped).
+// The union leaves no shell without volume beside the body.
 bool UnifyStep(AutomaticFixTarget& target);
 void SharpTrianglesStep(AutomaticFixTarget& target);
 
@@ -44,3 +65,6 @@ void SetUpStitchPass(MStlShellJoiner& joiner, const AutomaticFixTarget& target, 
 // iterations of 0 or below. More than 32 iterations run as 32: every earlier pass would
 // have the distance 0 of the 32nd, doing its work again.
 std::vector<int32_t> StitchPassDistances(int32_t distance, int32_t iterations);
+// Removes the closed shells thinner than one grid unit (twice the volume below the area),
+// unless no other shell would be left; returns how many went.
+int32_t RemoveSliverShells(MStlBase* mesh);

@@ -176,8 +176,9 @@ TEST(AutomaticFix, FlagsChooseTheSteps)
     AutomaticFixTarget bare;
     bare.mesh = &mesh;
     bare.profile = nullptr;
-    for (auto step : {FixNormalsStep, StitchStep, RemoveNoiseShellsStep, SharpTrianglesStep, RunAutomaticFix})
+    for (auto step : {FixNormalsStep, StitchStep, RemoveNoiseShellsStep, SharpTrianglesStep})
         step(bare);
+    RunAutomaticFix(bare);
     EXPECT_FALSE(UnifyStep(bare));
     EXPECT_EQ(CountInward(mesh), 1);
     EXPECT_EQ(mesh.CountTriangles(), 161u);
@@ -387,6 +388,94 @@ TEST(AutomaticFix, ConditionalUnifySkipsWhatCannotBeUnitedAndTheSharpStepStillRu
             EXPECT_TRUE(needle->IsMarked()) << "the sharp step ran";
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// A closed tetrahedron flattened into the plane z = z0: four triangles, no volume.
+void AddFlatTetrahedron(MStlBase& mesh, int32_t x, int32_t z0)
+{
+    const int32_t a[3] = {x, 0, z0}, b[3] = {x + 4 * kMm, 0, z0}, c[3] = {x, 4 * kMm, z0};
+    const int32_t d[3] = {x + kMm, kMm, z0};
+    mesh.AddTriangle(a, c, b);
+    mesh.AddTriangle(a, b, d);
+    mesh.AddTriangle(b, c, d);
+    mesh.AddTriangle(c, a, d);
+}
+
+TEST(AutomaticFix, SliverShellsBesideABodyGoAndThinBodiesStay)
+{
+    struct Case {
+        std::string name;
+        std::function<void(MStlBase&)> build;
+        int32_t removed;
+        uint32_t trianglesAfter;
+    };
+    const Case cases[] = {
+        {"a flat closed shell beside a cube", [](MStlBase& m) {
+             fixtures::AddCube(m, kSide);
+             AddFlatTetrahedron(m, 3 * kSide, 0);
+         }, 1, 12},
+        {"two of them", [](MStlBase& m) {
+             fixtures::AddCube(m, kSide);
+             AddFlatTetrahedron(m, 3 * kSide, 0);
+             AddFlatTetrahedron(m, 5 * kSide, kSide);
+         }, 2, 12},
+        {"a slab two grid units thick stays", [](MStlBase& m) {
+             fixtures::AddCube(m, kSide);
+             const int32_t s = kSide;
+             const int32_t v[8][3] = {{3 * s, 0, 0}, {4 * s, 0, 0}, {4 * s, s, 0}, {3 * s, s, 0},
+                                      {3 * s, 0, 2}, {4 * s, 0, 2}, {4 * s, s, 2}, {3 * s, s, 2}};
+             const int f[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                                   {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+             for (const auto& t : f)
+                 m.AddTriangle(v[t[0]], v[t[1]], v[t[2]]);
+         }, 0, 24},
+        {"a flat shell alone is all there is", [](MStlBase& m) { AddFlatTetrahedron(m, 0, 0); }, 0, 4},
+        {"an open flat patch is no sliver", [](MStlBase& m) {
+             fixtures::AddCube(m, kSide);
+             m.AddTriangle(3 * kSide, 0, 0, 4 * kSide, 0, 0, 3 * kSide, kSide, 0);
+         }, 0, 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MStlBase mesh;
+        c.build(mesh);
+        EXPECT_EQ(RemoveSliverShells(&mesh), c.removed);
+        EXPECT_EQ(mesh.CountTriangles(), c.trianglesAfter);
+    }
+    EXPECT_EQ(RemoveSliverShells(nullptr), 0);
+}
+
+TEST(AutomaticFix, ReportCountsTheShellsTurnedUnitedAndRemoved)
+{
+    // Two crossing cubes, the second inside out, a box inside the first as a cavity, and a
+    // stray triangle far away (facing up, high enough to keep its side).
+    MStlBase mesh;
+    fixtures::AddCube(mesh, kSide);
+    fixtures::AddCube(mesh, kSide, kSide / 2, 2 * kSide / 5, kSide / 4, true);
+    fixtures::AddCube(mesh, kSide / 5, kSide / 10, kSide / 10, kSide / 10, true);
+    mesh.AddTriangle(100 * kMm, 0, 4 * kSide, 101 * kMm, 0, 4 * kSide, 100 * kMm, kMm, 4 * kSide);
+    AutomaticFixTarget target;
+    target.ownProfile = NoSteps();
+    target.mesh = &mesh;
+    target.profile->automatic.normals = true;
+    target.profile->automatic.removeNoiseShellsBeforeHoles = true;
+    target.profile->automatic.unify = true;
+    target.profile->triangles.conditionalUnify = false;
+    target.report.unitedShells = 99; // a run starts its report afresh
+    const AutomaticFixReport report = RunAutomaticFix(target);
+    EXPECT_EQ(report.reorientedShells, 1);
+    EXPECT_EQ(report.removedNoiseShells, 1);
+    EXPECT_EQ(report.unitedShells, 1);
+    EXPECT_EQ(report.removedSliverShells, 0);
+    EXPECT_FALSE(report.sharpFilterUndone);
+    EXPECT_EQ(target.report.unitedShells, report.unitedShells);
+    const double s = kSide / double(kMm), cavity = s / 5;
+    const double expected = 2 * s * s * s - (s / 2) * (3 * s / 5) * (3 * s / 4) - cavity * cavity * cavity;
+    EXPECT_NEAR(mesh.GetProperties().GetStatistics().volume, expected * kMm * kMm * kMm, 1e-9 * expected * kMm * kMm * kMm);
 }
 
 } // namespace

@@ -74,23 +74,25 @@ TEST_F(CliReader, ShortCommandsJoinOpenPolylines)
     EXPECT_EQ(SliceText(slice), "h5000\nC10t1/m7/p-1: 0,0 100000,0 100000,100000 0,100000\n"
                                 "C10t1/m8/p-1: 250000,0 300000,0 300000,50000 250000,0\n");
     ASSERT_TRUE(Layer());
-    EXPECT_FALSE(slice.GetZRange().IsHeightSet()) << "a layer without commands";
+    EXPECT_EQ(SliceText(slice), "h6000\n") << "a layer without commands keeps its height";
     ASSERT_TRUE(Layer());
     EXPECT_FALSE(Layer());
 }
 
-TEST_F(CliReader, LayersWithoutAHeightNeverReachTheStack)
+TEST_F(CliReader, LayersWithoutCommandsReachTheStackAtTheirHeights)
 {
     Bytes b = CliFile();
-    b.U16(128).U16(50);
+    b.U16(128).U16(40);
     PolylineShort(b, 7, 2, {{0, 0}, {1000, 0}, {1000, 1000}, {0, 0}});
     b.U16(128).U16(60).U16(128).U16(70);
     folder.Write("f", b.data);
     Stack stack;
     M2DSliceIO_cli loader;
     ASSERT_TRUE(LoadSlicesFromFile(&loader, stack, Name(folder, "f")));
-    ASSERT_EQ(stack.GetSliceCount(), 1u);
-    EXPECT_EQ(stack.GetSlice(0)->GetHeight(), 5000);
+    ASSERT_EQ(stack.GetSliceCount(), 3u);
+    EXPECT_EQ(stack.GetSlice(0)->GetHeight(), 4000);
+    EXPECT_EQ(stack.GetSlice(1)->GetHeight(), 6000);
+    EXPECT_EQ(stack.GetSlice(2)->GetHeight(), 7000);
 }
 
 TEST_F(CliReader, HatchesReadOrSkipped)
@@ -160,7 +162,8 @@ TEST(CliWriter, HeaderLayersAndCommands)
     ASSERT_EQ(bytes.substr(0, head.size()), head);
     Bytes layer;
     layer.U16(127).F32(1);
-    PolylineLong(layer, 0, 0, {{0, 0}, {1, 0}, {0, 1}, {0, 0}});
+    // Material runs counter-clockwise with direction 1, as the format defines.
+    PolylineLong(layer, 0, 1, {{0, 0}, {1, 0}, {0, 1}, {0, 0}});
     PolylineLong(layer, 0, 2, {{0, 0}, {5, 0}, {5, 5}});
     layer.U16(132).I32(0).I32(1).F32(8).F32(8).F32(9).F32(9);
     EXPECT_EQ(bytes.substr(head.size()), layer.data);
@@ -180,7 +183,7 @@ TEST(CliWriter, HeaderLayersAndCommands)
     shortWriter.GetFile().CLOSE();
     Bytes expected;
     expected.U16(128).U16(5);
-    PolylineShort(expected, 0, 0, {{0, 0}, {100, 0}, {0, 100}, {0, 0}});
+    PolylineShort(expected, 0, 1, {{0, 0}, {100, 0}, {0, 100}, {0, 0}});
     PolylineShort(expected, 0, 2, {{0, 0}, {500, 0}, {500, 500}});
     expected.U16(131).U16(0).U16(1).U16(800).U16(800).U16(900).U16(900);
     PolylineShort(expected, 1, 2, {{1, 1}, {2, 1}});

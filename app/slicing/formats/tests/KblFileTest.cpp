@@ -170,10 +170,11 @@ TEST(KblWriter, HeaderLinesLayerRecordsAndRoundTrip)
         "<VectorAttribute name=\"PartId\" id=\"11\"></VectorAttribute>\r\n</Header>\r\n";
     ASSERT_EQ(bytes.substr(0, head.size()), head);
     Bytes layers;
-    Head(layers, 1, 10 + 12 + 24 + 12 + 16);
+    Head(layers, 1, 10 + 12 + 32 + 12 + 16);
     Head(layers, 12, 4).I32(1000);
-    Head(layers, 2, 24);
-    Head(layers, 3, 24).F32(0).F32(0).F32(25).F32(0).F32(25).F32(1);
+    // The closed contour repeats its first point, so its closing edge is in the file.
+    Head(layers, 2, 32);
+    Head(layers, 3, 32).F32(0).F32(0).F32(25).F32(0).F32(25).F32(1).F32(0).F32(0);
     Head(layers, 4, 16);
     Head(layers, 5, 16).F32(0).F32(0).F32(1).F32(1);
     Head(layers, 1, 10);
@@ -182,7 +183,8 @@ TEST(KblWriter, HeaderLinesLayerRecordsAndRoundTrip)
 
     Stack target;
     ASSERT_TRUE(LoadSlicesFromFile(I2DSliceIO::Create(45).get(), target, Name(folder, "w.kbl")));
-    EXPECT_EQ(StackText(target), "h1000\nBt1/m0/p0: 0,0-250000,0 250000,0-250000,10000\nBt6/m0/p0: 0,0-10000,10000\nh2000\n");
+    EXPECT_EQ(StackText(target),
+              "h1000\nBt1/m0/p0: 0,0-250000,0 250000,0-250000,10000 250000,10000-0,0\nBt6/m0/p0: 0,0-10000,10000\nh2000\n");
     PersistentProperties& p = target.GetProperties();
     EXPECT_EQ(p.GetTyped<int32_t>(L"SliceThickness", 0), 1000);
     EXPECT_EQ(p.GetTyped<int32_t>(L"ZUnit", 0), 10000);

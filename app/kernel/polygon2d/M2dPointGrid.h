@@ -1,0 +1,72 @@
+#pragma once
+// Integer points (each with a value) bucketed by square cells, for the points near a
+// segment: a walk over the cell columns the segment spans visits only the cells within
+// reach of it, so a long slanted segment costs its length in cells, not its box.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+template <class Value>
+class M2dPointGrid {
+public:
+    struct Entry {
+        uint64_t key;
+        int32_t x, y;
+        Value value;
+    };
+
+    void Add(int32_t x, int32_t y, const Value& value) { m_entries.push_back({Key(CellOf(x), CellOf(y)), x, y, value}); }
+    // After the last Add, before the first query.
+    void Build()
+    {
+        std::sort(m_entries.begin(), m_entries.end(), [](const Entry& a, const Entry& b) {
+            return a.key != b.key ? a.key < b.key : (a.x != b.x ? a.x < b.x : a.y < b.y);
+        });
+    }
+    // f(entry) for every point within `margin` of the segment (and some more); each once.
+    template <class F>
+    void Near(double x0, double y0, double x1, double y1, double margin, F&& f) const
+    {
+        if (x0 > x1) {
+            std::swap(x0, x1);
+            std::swap(y0, y1);
+        }
+        const int64_t first = CellOf(x0 - margin), last = CellOf(x1 + margin);
+        const double slope = x1 > x0 ? (y1 - y0) / (x1 - x0) : 0;
+        for (int64_t cx = first; cx <= last; ++cx) {
+            // The segment's y range over this column of cells, widened by the margin.
+            double ya = y0, yb = y1;
+            if (x1 > x0) {
+                const double left = std::clamp(double(cx * CELL) - margin, x0, x1);
+                const double right = std::clamp(double((cx + 1) * CELL) + margin, x0, x1);
+                ya = y0 + (left - x0) * slope;
+                yb = y0 + (right - x0) * slope;
+            }
+            const int64_t low = CellOf(std::min(ya, yb) - margin), high = CellOf(std::max(ya, yb) + margin);
+            for (int64_t cy = low; cy <= high; ++cy) {
+                const uint64_t key = Key(cx, cy);
+                auto it = std::lower_bound(m_entries.begin(), m_entries.end(), key,
+                                           [](const Entry& e, uint64_t k) { return e.key < k; });
+                for (; it != m_entries.end() && it->key == key; ++it)
+                    f(*it);
+            }
+        }
+    }
+
+private:
+    static constexpr int64_t CELL = 64;
+    static int64_t CellOf(double v) { return int64_t(std::floor(v / double(CELL))); }
+    static int64_t CellOf(int32_t v)
+    {
+        const int64_t w = v;
+        return w >= 0 ? w / CELL : -((-w + CELL - 1) / CELL);
+    }
+    static uint64_t Key(int64_t cx, int64_t cy)
+    {
+        return (uint64_t(cx + (int64_t(1) << 31)) << 32) ^ uint64_t(cy + (int64_t(1) << 31));
+    }
+
+    std::vector<Entry> m_entries;
+};
