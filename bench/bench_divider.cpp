@@ -3,8 +3,9 @@
 // in runs of 16 colours, every seventh marked in one of three channels, and the mesh in 32
 // surfaces. Each run divides the whole mesh (no action); the time per triangle should stay
 // flat from 1 to 4 million for every criterion: marking and shells, quadratic when each
-// group scans the rest of the mesh, gather their groups in one pass. No open peer divides
-// meshes this way; none is run.
+// group scans the rest of the mesh, gather their groups in one pass. BM_WalkTriangles times
+// the walk over the mesh's triangles alone, which the cheapest criteria follow. No open peer
+// divides meshes this way; none is run.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -87,6 +88,22 @@ void BM_Divide(benchmark::State& state)
         triangles * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// The walk over the mesh's triangles that every criterion starts with, alone: what the
+// mesh's memory costs per triangle at each size.
+void BM_WalkTriangles(benchmark::State& state)
+{
+    MStlBase& mesh = DividerMesh(state.range(1));
+    const double triangles = double(mesh.CountTriangles());
+    for (auto _ : state) {
+        std::vector<MStlTriangle*> all;
+        all.reserve(mesh.CountTriangles());
+        mesh.ForEachTriangle([&all](MStlTriangle* t) { all.push_back(t); });
+        benchmark::DoNotOptimize(all.data());
+    }
+    state.counters["ns_per_triangle"] = benchmark::Counter(
+        triangles * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 } // namespace
 
 // Size by size, so that each mesh is built once.
@@ -97,3 +114,4 @@ BENCHMARK(BM_Divide)
                 b->Args({criterion, n});
     })
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WalkTriangles)->Args({0, 1000000})->Args({0, 4000000})->Unit(benchmark::kMillisecond);

@@ -97,22 +97,26 @@ bool MStlDivider::Run()
     if (!mesh)
         return action != WriteFiles;
     MStlScratchClaim claim(mesh, MStlScratch::TriangleByte, "mesh divider", this);
+    // The criteria that look at each triangle once take it straight from the walk over the
+    // mesh; the others keep the walk's order at hand.
     std::vector<MStlTriangle*> all;
-    all.reserve(mesh->CountTriangles());
-    mesh->ForEachTriangle([&all](MStlTriangle* t) { all.push_back(t); });
+    if (criterion == ByNormalAngle || criterion == ByDraftDirection || criterion == ByShell) {
+        all.reserve(mesh->CountTriangles());
+        mesh->ForEachTriangle([&all](MStlTriangle* t) { all.push_back(t); });
+    }
 
     switch (criterion) {
     case ByNormalAngle:
         DivideByNormalAngle(all);
         break;
     case ByColour:
-        DivideByColour(all);
+        DivideByColour();
         break;
     case ByMarking:
-        DivideByMarking(all);
+        DivideByMarking();
         break;
     case BySurface:
-        DivideBySurface(all);
+        DivideBySurface();
         break;
     case ByDraftDirection:
         DivideByDraftDirection(all);
@@ -165,45 +169,46 @@ void MStlDivider::DivideByNormalAngle(const std::vector<MStlTriangle*>& all)
             });
 }
 
-void MStlDivider::DivideByColour(const std::vector<MStlTriangle*>& all)
+void MStlDivider::DivideByColour()
 {
     std::unordered_map<uint32_t, size_t> groupOf;
-    for (MStlTriangle* t : all) {
+    mesh->ForEachTriangle([&](MStlTriangle* t) {
         const uint32_t colour = *t->GetColor();
         const uint32_t key = (colour & 0x80000000u) ? 0xFFFFFFFFu : colour & 0x00FFFFFFu;
         const auto [it, added] = groupOf.emplace(key, m_groups.size());
         if (added)
             m_groups.emplace_back();
         m_groups[it->second].push_back(t);
-    }
+    });
 }
 
-void MStlDivider::DivideByMarking(const std::vector<MStlTriangle*>& all)
+void MStlDivider::DivideByMarking()
 {
     // A group per (marked, lowest mark bit), in the order the keys first appear: what a scan
     // from each new key's first triangle to the end would gather, in one pass.
     IStlMarkTriangles& marking = mesh->GetMarking();
     std::unordered_map<int, size_t> groupOf;
-    for (MStlTriangle* t : all) {
+    mesh->ForEachTriangle([&](MStlTriangle* t) {
         const int key = (marking.IsMarked(t) ? 16 : 0) + t->GetFirstMarkBit();
         const auto [it, added] = groupOf.emplace(key, m_groups.size());
         if (added)
             m_groups.emplace_back();
         m_groups[it->second].push_back(t);
         Flag(t) = 1;
-    }
+    });
 }
 
-void MStlDivider::DivideBySurface(const std::vector<MStlTriangle*>& all)
+void MStlDivider::DivideBySurface()
 {
-    const MStlFeatureItem* current = nullptr;
-    for (MStlTriangle* t : all) {
-        const MStlFeatureItem* surface = t->owner ? t->owner->GetItem() : nullptr;
-        if (m_groups.empty() || surface != current)
-            m_groups.emplace_back();
-        current = surface;
+    const MStlTriangleList* current = nullptr;
+    mesh->ForEachTriangle([&](MStlTriangle* t) {
+        if (m_groups.empty() || t->owner != current) {
+            // A run is at most its surface's triangles.
+            m_groups.emplace_back().reserve(t->owner ? t->owner->GetCount() : 0);
+            current = t->owner;
+        }
         m_groups.back().push_back(t);
-    }
+    });
 }
 
 void MStlDivider::DivideByDraftDirection(const std::vector<MStlTriangle*>& all)

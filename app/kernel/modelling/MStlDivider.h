@@ -92,9 +92,9 @@ public:
 
 private:
     void DivideByNormalAngle(const std::vector<MStlTriangle*>& all);
-    void DivideByColour(const std::vector<MStlTriangle*>& all);
-    void DivideByMarking(const std::vector<MStlTriangle*>& all);
-    void DivideBySurface(const std::vector<MStlTriangle*>& all);
+    void DivideByColour();
+    void DivideByMarking();
+    void DivideBySurface();
     void DivideByDraftDirection(const std::vector<MStlTriangle*>& all);
     void ReassignSideRegions(const std::vector<MStlTriangle*>& all);
     void DivideByShell(const std::vector<MStlTriangle*>& all);
