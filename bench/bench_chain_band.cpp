@@ -4,9 +4,14 @@
 // over each chain; its time per point should stay flat from 10^4 to 10^5 points.
 // BM_Band_Scan makes the same band with every look-ahead scanning its window point by point,
 // which grows with the square of the points. Before anything is timed, both ways are run on
-// 10^4 points and must make the same triangles; each band must hold n + 0.7 n triangles.
-// No open peer makes this band; none is run.
+// 10^4 points and must make the same triangles, and CGAL's self-intersection search must
+// find no two band triangles crossing; each band must hold n + 0.7 n triangles. No open peer
+// makes this band; none is run (CGAL only checks it, here only).
 #include <benchmark/benchmark.h>
+
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Polygon_mesh_processing/self_intersections.h>
+#include <CGAL/Surface_mesh.h>
 
 #include <array>
 #include <chrono>
@@ -16,6 +21,7 @@
 #include <random>
 #include <vector>
 
+#include "CgalBenchMeshes.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/features/MStlSurfaceBorder.h"
 #include "kernel/reduction/MTriangulatorBetweenChains.h"
@@ -84,11 +90,29 @@ std::vector<std::array<int32_t, 9>> Band(int64_t n, bool indexed, double* second
     return out;
 }
 
+// Pairs of band triangles that cross, as CGAL finds them on the band of n points.
+size_t CrossingPairs(int64_t n)
+{
+    using Epick = CGAL::Exact_predicates_inexact_constructions_kernel;
+    using CgalMesh = CGAL::Surface_mesh<Epick::Point_3>;
+    Rings rings(n);
+    MStlCurveOperatorTriangulationBetweenCurves band;
+    band.SetSettings(IContourChainTriangulator::Settings{});
+    band.SetChains(rings.inner.get(), rings.outer.get());
+    if (!band.Triangulate())
+        return size_t(-1);
+    CgalMesh mesh;
+    benchmeshes::CopyToCgal<CgalMesh, Epick::Point_3>(rings.mesh, mesh);
+    std::vector<std::pair<CgalMesh::Face_index, CgalMesh::Face_index>> pairs;
+    CGAL::Polygon_mesh_processing::self_intersections(mesh, std::back_inserter(pairs));
+    return pairs.size();
+}
+
 bool SameChoicesChecked()
 {
     static const bool same = [] {
         const auto indexed = Band(10000, true);
-        return indexed.size() == size_t(10000 + 7000) && indexed == Band(10000, false);
+        return indexed.size() == size_t(10000 + 7000) && indexed == Band(10000, false) && CrossingPairs(10000) == 0;
     }();
     return same;
 }
@@ -96,7 +120,7 @@ bool SameChoicesChecked()
 void Run(benchmark::State& state, bool indexed)
 {
     if (!SameChoicesChecked()) {
-        state.SkipWithError("the index and the scan made different bands");
+        state.SkipWithError("the index and the scan made different bands, or the band crosses itself");
         return;
     }
     const int64_t n = state.range(0);

@@ -220,7 +220,8 @@ Candidate LookAhead(const ChainView& v, int64_t position, double window, const C
 // The greedy advance over two views: at each turn the chain whose look-ahead point lies
 // nearer to the other chain's current point (the first chain on a tie) steps up to it one
 // point at a time, `step(chain, from, other)` told of each step. Stops when both chains are
-// at their ends (true) or when the step count reaches `maxSteps` (false).
+// at their ends (true) or when the step count reaches `maxSteps` (false), also inside a run
+// of steps, so that trials of one budget make as many steps.
 template <class Step>
 bool Advance(const ChainView (&v)[2], const double (&window)[2], int64_t (&position)[2], int64_t& steps,
              int64_t maxSteps, bool indexed, Step&& step)
@@ -232,7 +233,7 @@ bool Advance(const ChainView (&v)[2], const double (&window)[2], int64_t (&posit
             return true;
         const int k = c1.d2 < c0.d2 ? 1 : 0;
         const int64_t target = k ? c1.offset : c0.offset;
-        while (position[k] < target) {
+        while (position[k] < target && steps < maxSteps) {
             step(k, position[k], position[1 - k]);
             ++position[k];
             ++steps;
@@ -241,7 +242,7 @@ bool Advance(const ChainView (&v)[2], const double (&window)[2], int64_t (&posit
     return false;
 }
 
-// One simulated alignment, for ranking only: the summed lengths of the connecting edges.
+// One simulated alignment, for ranking only: the lengths of the connecting edges it makes.
 struct Trial {
     ChainView v[2];
     double window[2] = {0, 0};
@@ -258,6 +259,8 @@ struct Trial {
         window[0] = a.Length() * fraction;
         window[1] = b.Length() * fraction;
     }
+    // The mean connecting length: trials that ran out of points early compare fairly.
+    double Mean() const { return steps ? length / double(steps) : kFar; }
     void Run(int64_t until, bool indexed)
     {
         if (finished)
@@ -276,14 +279,14 @@ void RunUntilDifferent(Trial& a, Trial& b, int64_t steps, bool indexed)
         until += steps;
         a.Run(until, indexed);
         b.Run(until, indexed);
-    } while (steps > 0 && a.length == b.length && !(a.finished && b.finished));
+    } while (steps > 0 && a.Mean() == b.Mean() && !(a.finished && b.finished));
 }
 
 struct Alignment {
     int64_t startA = 0;
     int64_t startB = 0; // in the reversed chain when `reversed`
     bool reversed = false;
-    double length = kFar;
+    double length = kFar; // the winning trial's mean connecting length
 };
 
 std::vector<MStlPoint*> ChainPoints(const MStlSurfaceBorderContour& c, MStlBase* target, bool& complete)
@@ -414,7 +417,7 @@ bool MTriangulatorBetweenChains::TriangulateBetweenChains()
                 Trial forward(ChainView(a, 0), ChainView(b, 0), fraction);
                 Trial backward(ChainView(a, 0), ChainView(br, 0), fraction);
                 RunUntilDifferent(forward, backward, steps, indexed);
-                best.reversed = backward.length < forward.length;
+                best.reversed = backward.Mean() < forward.Mean();
             }
         }
     } else {
@@ -427,10 +430,10 @@ bool MTriangulatorBetweenChains::TriangulateBetweenChains()
                 RunUntilDifferent(forward, backward, steps, indexed);
             else
                 (mode == 1 ? forward : backward).Run(steps, indexed);
-            if (mode != 2 && forward.length < best.length)
-                best = {ia, ib, false, forward.length};
-            if (mode != 1 && backward.length < best.length)
-                best = {ia, b.Count() - 1 - ib, true, backward.length};
+            if (mode != 2 && forward.Mean() < best.length)
+                best = {ia, ib, false, forward.Mean()};
+            if (mode != 1 && backward.Mean() < best.length)
+                best = {ia, b.Count() - 1 - ib, true, backward.Mean()};
         };
         if (knownStart[0] >= 0) {
             evaluate(knownStart[0], knownStart[1]);

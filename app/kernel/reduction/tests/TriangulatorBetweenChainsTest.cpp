@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -367,6 +368,41 @@ std::vector<std::array<XYZ, 3>> BandOfRings(int n, int m, bool indexed)
 TEST(TriangulatorBetweenChains, TheIndexOverTheWindowMakesTheChoicesOfThePlainScan)
 {
     EXPECT_EQ(BandOfRings(10000, 7000, true), BandOfRings(10000, 7000, false));
+}
+
+TEST(TriangulatorBetweenChains, NearlyRoundRingsRunTheSameWayAndTheBandDoesNotTwist)
+{
+    // Trials that end on a run of several steps must not count more connecting edges than
+    // the trial beside them: the reversed ring would win and the band would cross the hole.
+    MStlBase mesh;
+    const auto ring = [&](int n, double radius, int32_t z, unsigned seed) {
+        std::mt19937 random(seed);
+        std::uniform_int_distribution<int> jitter(-20, 20);
+        std::vector<XYZ> at;
+        for (int i = 0; i < n; ++i) {
+            const double r = radius + jitter(random), a = 2 * M_PI * i / n;
+            at.push_back({int32_t(std::lround(r * std::cos(a))), int32_t(std::lround(r * std::sin(a))), z});
+        }
+        return Chain(mesh, AddPoints(mesh, at), true);
+    };
+    auto inner = ring(10000, 1e6, 0, 1), outer = ring(7000, 1.2e6, 50000, 2);
+    MStlCurveOperatorTriangulationBetweenCurves band;
+    band.SetSettings(IContourChainTriangulator::Settings{});
+    band.SetChains(inner.get(), outer.get());
+    ASSERT_TRUE(band.Triangulate());
+    double widest = 0;
+    for (const auto& t : Corners(band.GetNewTriangles())) {
+        double lo = 10, hi = -10;
+        for (const XYZ& c : t) {
+            const double a = std::atan2(double(c[1]), double(c[0]));
+            lo = std::min(lo, a);
+            hi = std::max(hi, a);
+        }
+        if (hi - lo > M_PI)
+            hi -= 2 * M_PI, std::swap(lo, hi);
+        widest = std::max(widest, hi - lo);
+    }
+    EXPECT_LT(widest, 0.01); // radians; the rings' points are 0.0006 and 0.0009 apart
 }
 
 namespace {
