@@ -49,16 +49,19 @@ function(corvan_publish target prefix)
   endif()
 endfunction()
 
-# corvan_tests(<prefix> LIBS <targets...>)
-# All tests/*.cpp of the calling folder make one GoogleTest program, <prefix>_tests,
-# registered with CTest by corvan_gtest. Helpers of a test file that are not meant for the
-# other files of the folder live in an anonymous namespace.
+# corvan_tests(<prefix> [FOLDER <folder>] LIBS <targets...>)
+# All tests/*.cpp of the calling folder (or all *.cpp of FOLDER) make one GoogleTest
+# program, <prefix>_tests, registered with CTest by corvan_gtest. Helpers of a test file
+# that are not meant for the other files of the folder live in an anonymous namespace.
 function(corvan_tests prefix)
   if(NOT CORVAN_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
-  file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  cmake_parse_arguments(T "" "FOLDER" "LIBS" ${ARGN})
+  if(NOT T_FOLDER)
+    set(T_FOLDER tests)
+  endif()
+  file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${T_FOLDER}/*.cpp)
   if(NOT _srcs)
     return()
   endif()
@@ -87,6 +90,9 @@ function(corvan_unity_tests target)
   endif()
   get_target_property(_srcs ${target} SOURCES)
   list(FILTER _srcs INCLUDE REGEX "/tests/[^/]*\\.cpp$")
+  if(NOT _srcs)
+    return()
+  endif()
   execute_process(COMMAND ${Python3_EXECUTABLE} ${CORVAN_SOURCE_ROOT}/tools/unity-sources --alone ${_srcs}
                   OUTPUT_VARIABLE alone OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
   string(REPLACE "\n" ";" alone "${alone}")

@@ -1,6 +1,8 @@
-// The program Corvan: one application object brought up, run and brought down. Without a
-// display the message loop replays the input script named by CORVAN_INPUT_SCRIPT (if any)
-// and ends when the script is done and nothing is left to do.
+// The program Corvan: one application object brought up, run and brought down. On a
+// desktop (an X display opens, and CORVAN_HEADLESS is not 1) its windows show there and the
+// run lasts until the program quits. Without a display the message loop replays the input
+// script named by CORVAN_INPUT_SCRIPT (if any) and ends when the script is done and nothing
+// is left to do.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "platform/win/CodePage.h"
+#include "platform/win/window/Display.h"
 #include "platform/win/window/Prompter.h"
 #include "shell/CorvanApp.h"
 
@@ -57,6 +60,8 @@ std::string HeadlessMessageLine(const std::wstring& caption, const std::wstring&
 
 int main(int argc, char** argv)
 {
+    // Before the first window: where they show is chosen once.
+    hvn::win::StartDisplay();
     // Nobody sits before a headless run: every question shows on the error stream and
     // takes its default answer (unless the input script answers it).
     hvn::win::Prompter::SetResponder([](const hvn::win::Prompt& question) {

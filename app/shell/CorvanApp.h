@@ -21,6 +21,7 @@ class Application;
 }
 class ApplicationStatusCallback;
 class CDlgSplashScreen;
+class CorvanFixProfileCurrent;
 class CPreferencesRP;
 class MExternalCommandFile;
 class MLogManagerRP;
@@ -132,6 +133,10 @@ private:
     bool RunCommandLineCommandFile();
     void ApplyModuleKeyword();
     void FillProcessTexts();
+    // The current fix profile, the repair services over it and the fix subsystem's hook;
+    // stopping is safe to repeat.
+    void StartFixSubsystem();
+    void StopFixSubsystem();
     void CreateStartupEvent();
     void RestoreWindowPlacement();
     void ShowSplashScreen();
@@ -149,6 +154,7 @@ private:
     std::unique_ptr<CorvanCore::Application> m_model;
     std::unique_ptr<CEvent> m_startupEvent;
     std::unique_ptr<OperationManager> m_operationManager;
+    std::unique_ptr<CorvanFixProfileCurrent> m_fixProfile;
     std::unique_ptr<CPreferencesRP> m_preferences;
     std::unique_ptr<ApplicationStatusCallback> m_statusCallback;
     std::unique_ptr<CDlgSplashScreen> m_splash;

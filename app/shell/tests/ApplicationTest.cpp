@@ -20,6 +20,8 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "kernel/repair/holes/MStlBaseOperatorHolefiller.h"
+#include "kernel/repair/profile/CorvanFixProfileCurrent.h"
+#include "model/operations/parts/PartOperationServices.h"
 #include "model/operations/commands/OperationShells.h"
 #include "model/operations/parts/PartCollection.h"
 #include "model/scene/core/Application.h"
@@ -257,6 +259,21 @@ TEST_F(Startup, ThePlanarHoleFillerAndTheBandServeFromStartUpToExit)
     EXPECT_FALSE(GetHoleFillerCreators().borderFiller);
     EXPECT_FALSE(GetHoleFillerCreators().chainTriangulator);
     EXPECT_FALSE(GetOperationShellServices().fillHole);
+}
+
+TEST_F(Startup, TheCurrentFixProfileAndTheFixHookLiveFromStartUpToExit)
+{
+    ASSERT_EQ(CorvanFixProfileCurrent::GetInstance(), nullptr);
+    ASSERT_TRUE(Make().InitInstance());
+    MStlBaseOperatorFixerProfile* current = GetCurrentFixProfile();
+    ASSERT_NE(current, nullptr);
+    EXPECT_TRUE(current->automatic.normals && current->automatic.unify); // the application defaults
+    EXPECT_EQ(DocumentHooks::GetFixUtilities().GetCurrentFixProfile(), current);
+    EXPECT_TRUE(CorvanCore::GetPartOperationServices().detectDoubleSurfaces);
+    app->ExitInstance();
+    EXPECT_EQ(CorvanFixProfileCurrent::GetInstance(), nullptr);
+    EXPECT_EQ(DocumentHooks::GetFixUtilities().GetCurrentFixProfile(), nullptr);
+    EXPECT_FALSE(CorvanCore::GetPartOperationServices().detectDoubleSurfaces);
 }
 
 TEST_F(Startup, ASecondCopyWaitsUntilTheFirstLeavesStartUp)

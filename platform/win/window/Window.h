@@ -491,6 +491,8 @@ HVN_PLATFORM_API UINT RegisterWindowMessageW(LPCWSTR name);
 HVN_PLATFORM_API BOOL PeekMessageW(LPMSG msg, HWND window, UINT first, UINT last, UINT remove);
 // Waits for a message; 0 for WM_QUIT, -1 for an invalid filter window.
 HVN_PLATFORM_API BOOL GetMessageW(LPMSG msg, HWND window, UINT first, UINT last);
+// Waits until a message is there to take (it stays there).
+HVN_PLATFORM_API BOOL WaitMessage();
 // WM_CHAR (WM_SYSCHAR) for a key-down that gives a character, posted to the same window.
 HVN_PLATFORM_API BOOL TranslateMessage(const MSG* msg);
 // WM_TIMER with a timer procedure in lParam calls that procedure instead of the window's.
