@@ -11,15 +11,23 @@ all: build
 deps:
 	@tools/install-deps
 
-# Test build: sanitizers on, every finding fails the run.
-$(TEST_DIR)/build.ninja: CMakeLists.txt | deps
-	cmake -S . -B $(TEST_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCORVAN_SANITIZE=ON -DCORVAN_TESTS=ON
-
-test: deps $(TEST_DIR)/build.ninja
-	cmake --build $(TEST_DIR) -j $(JOBS)
+# Test build: sanitizers on, every finding fails the run. Ends with the failed test cases
+# by name and the wall time of each step.
+test: deps
+	@set -e; t0=$$(date +%s); \
+	if [ ! -f $(TEST_DIR)/build.ninja ]; then \
+	  cmake -S . -B $(TEST_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCORVAN_SANITIZE=ON -DCORVAN_TESTS=ON; \
+	fi; t1=$$(date +%s); \
+	cmake --build $(TEST_DIR) -j $(JOBS); t2=$$(date +%s); \
+	rm -f $(TEST_DIR)/Testing/failed-cases.txt; status=0; \
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS) || status=$$?; t3=$$(date +%s); \
+	if [ -s $(TEST_DIR)/Testing/failed-cases.txt ]; then \
+	  echo "Failed test cases:"; sed 's/^/  /' $(TEST_DIR)/Testing/failed-cases.txt; \
+	fi; \
+	echo "make test: configure $$((t1 - t0)) s, build $$((t2 - t1)) s, test $$((t3 - t2)) s, total $$((t3 - t0)) s (wall)"; \
+	exit $$status
 
 $(REL_DIR)/build.ninja: CMakeLists.txt | deps
 	cmake -S . -B $(REL_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DCORVAN_TESTS=OFF -DCORVAN_BENCH=ON
@@ -28,10 +36,12 @@ build: deps $(REL_DIR)/build.ninja
 	cmake --build $(REL_DIR) -j $(JOBS)
 
 # The program's main job, headless, with everything it writes under build/run/:
-# `make run` imports a generated part, `make run FILE=some.stl` the user's file.
+# `make run` imports a generated part, `make run FILE=some.stl` the user's file. The name
+# reaches the script through the environment, never as shell text, so that blanks and
+# shell characters in it stay what they are.
 run: deps $(REL_DIR)/build.ninja
 	cmake --build $(REL_DIR) -j $(JOBS) --target Corvan
-	tools/run-corvan $(REL_DIR)/bin/Corvan build/run $(FILE)
+	tools/run-corvan $(REL_DIR)/bin/Corvan build/run "$$FILE"
 
 bench: build
 	@set -e; for b in $(REL_DIR)/bin/bench_*; do \
@@ -40,8 +50,9 @@ bench: build
 
 # Fuzzes the readers of untrusted files for a bounded time (FUZZ_SECONDS per target).
 fuzz: deps
-	@command -v clang++ >/dev/null 2>&1 || { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq clang; }
-	fuzz/run
+	@command -v clang++ >/dev/null 2>&1 && dpkg-query -W -f='$${Status}' libomp-dev 2>/dev/null | grep -q 'ok installed' || \
+	  { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq clang libomp-dev; }
+	JOBS=$(JOBS) fuzz/run
 
 clean:
 	rm -rf build

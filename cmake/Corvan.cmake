@@ -1,5 +1,8 @@
 # Helpers shared by every module of the tree.
 
+# The folder of the tree's root, also when this file is included by another project.
+get_filename_component(CORVAN_SOURCE_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
+
 # corvan_publish(<target> <prefix> [FOLDER <dir>])
 # Makes the module folder (default: the calling folder) includable as "<prefix>/..." for
 # <target> and whatever links it, and for nothing else: <build>/include/<target>/<prefix> is
@@ -46,16 +49,19 @@ function(corvan_publish target prefix)
   endif()
 endfunction()
 
-# corvan_tests(<prefix> LIBS <targets...>)
-# All tests/*.cpp of the calling folder make one GoogleTest program, <prefix>_tests, whose
-# cases are registered with CTest one by one. Helpers of a test file that are not meant for
-# the other files of the folder live in an anonymous namespace.
+# corvan_tests(<prefix> [FOLDER <folder>] LIBS <targets...>)
+# All tests/*.cpp of the calling folder (or all *.cpp of FOLDER) make one GoogleTest
+# program, <prefix>_tests, registered with CTest by corvan_gtest. Helpers of a test file
+# that are not meant for the other files of the folder live in an anonymous namespace.
 function(corvan_tests prefix)
   if(NOT CORVAN_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
-  file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  cmake_parse_arguments(T "" "FOLDER" "LIBS" ${ARGN})
+  if(NOT T_FOLDER)
+    set(T_FOLDER tests)
+  endif()
+  file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${T_FOLDER}/*.cpp)
   if(NOT _srcs)
     return()
   endif()
@@ -64,11 +70,116 @@ function(corvan_tests prefix)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE
     CORVAN_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
-  gtest_discover_tests(${name}
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    DISCOVERY_TIMEOUT 120
-    # A test that waits forever (a lost process slot, a deadlock) fails instead of stalling the run.
-    PROPERTIES TIMEOUT 600 ENVIRONMENT "CORVAN_REGISTRY_DIR=${CMAKE_BINARY_DIR}/test-registry;CORVAN_CONFIG_DIR=${CMAKE_BINARY_DIR}/test-config")
+  corvan_gtest(${name})
+  # Once the folder is read, so that properties set on single sources afterwards count.
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL corvan_unity_tests [[${name}]])")
+endfunction()
+
+# Test sources compiled together, a few a compiler run (tools/unity-sources): they repeat
+# the same headers and templates, which a run then reads and instantiates once. 0 or 1
+# compiles each alone.
+set(CORVAN_TEST_UNITY_BATCH 4 CACHE STRING "How many test sources one compiler run takes")
+
+# corvan_unity_tests(<target>)
+# Replaces the target's test sources by unity sources of CORVAN_TEST_UNITY_BATCH each; a
+# source with options of its own, or one that tools/unity-sources cannot join, is compiled
+# alone.
+function(corvan_unity_tests target)
+  if(CORVAN_TEST_UNITY_BATCH LESS 2)
+    return()
+  endif()
+  get_target_property(_srcs ${target} SOURCES)
+  list(FILTER _srcs INCLUDE REGEX "/tests/[^/]*\\.cpp$")
+  if(NOT _srcs)
+    return()
+  endif()
+  execute_process(COMMAND ${Python3_EXECUTABLE} ${CORVAN_SOURCE_ROOT}/tools/unity-sources --alone ${_srcs}
+                  OUTPUT_VARIABLE alone OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  string(REPLACE "\n" ";" alone "${alone}")
+  set(group "")
+  set(batches 0)
+  foreach(src IN LISTS _srcs)
+    get_source_file_property(options ${src} COMPILE_OPTIONS)
+    get_source_file_property(definitions ${src} COMPILE_DEFINITIONS)
+    get_source_file_property(flags ${src} COMPILE_FLAGS)
+    if(src IN_LIST alone OR options OR definitions OR flags)
+      continue()
+    endif()
+    list(APPEND group ${src})
+    list(LENGTH group n)
+    if(n EQUAL CORVAN_TEST_UNITY_BATCH)
+      _corvan_unity_batch(${target} ${batches} ${group})
+      math(EXPR batches "${batches} + 1")
+      set(group "")
+    endif()
+  endforeach()
+  list(LENGTH group n)
+  if(n GREATER 1)
+    _corvan_unity_batch(${target} ${batches} ${group})
+  endif()
+endfunction()
+
+function(_corvan_unity_batch target index)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_unity_${index}.cpp)
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${Python3_EXECUTABLE} ${CORVAN_SOURCE_ROOT}/tools/unity-sources ${out} ${ARGN}
+    DEPENDS ${ARGN} ${CORVAN_SOURCE_ROOT}/tools/unity-sources
+    COMMENT "Joining ${target} sources ${index}"
+    VERBATIM)
+  set_source_files_properties(${ARGN} PROPERTIES HEADER_FILE_ONLY ON)
+  # GCC warns of a class in a named namespace with a base in an anonymous one only where
+  # the class stands in an included file, as every joined source now does.
+  set_source_files_properties(${out} PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
+  target_sources(${target} PRIVATE ${out})
+endfunction()
+
+# Cases of a test program per CTest test: a larger program is split into shards that
+# CTest runs side by side.
+set(CORVAN_TEST_SHARD_CASES 60 CACHE STRING "About how many test cases one CTest test runs")
+
+# corvan_gtest(<target>)
+# Registers a GoogleTest program with CTest through tools/run-gtest: one process per
+# program, or per shard of a larger one (by the number of cases its sources declare), each
+# failing case named in the output and in Testing/failed-cases.txt.
+function(corvan_gtest target)
+  get_target_property(_srcs ${target} SOURCES)
+  get_target_property(_dir ${target} SOURCE_DIR)
+  set(cases 0)
+  foreach(src IN LISTS _srcs)
+    if(NOT IS_ABSOLUTE ${src})
+      set(src ${_dir}/${src})
+    endif()
+    if(src MATCHES "\\.cpp$" AND EXISTS ${src})
+      file(STRINGS ${src} _lines REGEX "^[ \t]*(TYPED_)?TEST(_F|_P)?[ \t]*\\(")
+      list(LENGTH _lines n)
+      math(EXPR cases "${cases} + ${n}")
+    endif()
+  endforeach()
+  math(EXPR shards "(${cases} + ${CORVAN_TEST_SHARD_CASES} - 1) / ${CORVAN_TEST_SHARD_CASES}")
+  if(shards LESS 1)
+    set(shards 1)
+  endif()
+  math(EXPR last "${shards} - 1")
+  foreach(i RANGE ${last})
+    if(shards EQUAL 1)
+      set(test ${target})
+    else()
+      math(EXPR shown "${i} + 1")
+      set(test ${target}/${shown}of${shards})
+    endif()
+    string(REPLACE "/" "_" log ${test})
+    add_test(NAME ${test}
+      COMMAND ${Python3_EXECUTABLE} ${CORVAN_SOURCE_ROOT}/tools/run-gtest --shard ${i}/${shards}
+              --log ${CMAKE_BINARY_DIR}/Testing/gtest/${log}.log
+              --report ${CMAKE_BINARY_DIR}/Testing/failed-cases.txt
+              $<TARGET_FILE:${target}>
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    # A case that waits forever (a lost process slot, a deadlock) is ended by the runner
+    # after 600 s; the limit here only catches the runner itself.
+    math(EXPR cost "(${cases} + ${shards} - 1) / ${shards}")
+    set_tests_properties(${test} PROPERTIES TIMEOUT 3600 COST ${cost}
+      ENVIRONMENT "CORVAN_REGISTRY_DIR=${CMAKE_BINARY_DIR}/test-registry;CORVAN_CONFIG_DIR=${CMAKE_BINARY_DIR}/test-config")
+  endforeach()
 endfunction()
 
 # corvan_shared_library(<name> <export-define> [FOLDERS <sub-folders...>] LIBS <targets...>)

@@ -23,7 +23,8 @@ inline bool WriteInput(const uint8_t* data, size_t size)
     FILE* f = std::fopen(InputPath().c_str(), "wb");
     if (!f)
         return false;
-    const bool ok = std::fwrite(data, 1, size, f) == size;
+    // An empty input may come without a buffer, which fwrite must not be given.
+    const bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
     return std::fclose(f) == 0 && ok;
 }
 

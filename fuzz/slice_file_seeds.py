@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Seed files for the slice-file fuzz targets, made from the formats' descriptions:
-SLI, SLC, binary CLI (long and short), KBL, ZUV/SLM layer files and ZUV build profiles."""
+SLI, SLC, binary CLI (long and short), KBL, ZUV/SLM layer files and ZUV build profiles.
+They are kept in fuzz/corpus; `python3 fuzz/slice_file_seeds.py fuzz/corpus` makes them again."""
 import os
 import struct
 import sys
 
-out = sys.argv[1] if len(sys.argv) > 1 else "build/fuzz/corpus"
+out = sys.argv[1] if len(sys.argv) > 1 else "fuzz/corpus"
 
 
 def put(folder, name, data):

@@ -17,10 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     MFile file;
     if (!file.OPEN_READ(MFileName(name.c_str())))
         return 0;
-    const bool ascii = IsAsciiStlFile(file);
+    const bool ascii = ExamineStlFile(file).kind == StlFileKind::Text;
     {
         MStlBase mesh;
-        mesh.ReadAsciiStl(file, 1, 1);
+        StlReadReport report;
+        mesh.ReadAsciiStl(file, 1, 1, nullptr, &report);
     }
     {
         MStlBase mesh;
@@ -28,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         StlImportPlacement placement;
         placement.mode = size > 0 ? data[0] % 3 : 0;
         placement.boxWanted = size > 1 && (data[1] & 1);
-        mesh.ReadStl(file, ascii ? 0 : 1, 0, &placement);
+        StlReadReport report;
+        mesh.ReadStl(file, ascii ? 0 : 1, 0, &placement, nullptr, &report);
     }
     if (size > 3) {
         MStlBase mesh;

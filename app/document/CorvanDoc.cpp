@@ -14,6 +14,7 @@
 #include "document/DocumentPreferences.h"
 #include "document/parts/PartContainer.h"
 #include "document/project/ProjectInformation.h"
+#include "document/parts/StlImportReport.h"
 #include "document/tooling/ToolingFiles.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/operations/undo/LogUtilities.h"
@@ -39,6 +40,9 @@ constexpr UINT kLoadingText = 34824;
 constexpr UINT kCannotRead = 34826;
 constexpr UINT kProjectExtension = 36780;
 constexpr UINT kUntitled = 138;
+constexpr UINT kUnknownType = 45130;
+constexpr UINT kNoExtension = 45131;
+constexpr UINT kToolingFileOutsideQuotation = 45132;
 
 CCorvanDoc* g_current = nullptr;
 bool g_quotationMode = false;
@@ -278,33 +282,36 @@ BOOL CCorvanDoc::OnOpenDocument(LPCWSTR pathArgument)
         return FALSE;
     }
     DocumentHooks::ScopedStatusMessage status(static_cast<LPCWSTR>(FormatText(kLoadingText, path)));
-    const auto has = [&path](const wchar_t* part) { return std::wcsstr(path.c_str(), part) != nullptr; };
+    // The type is the file name's last extension: a folder "x.stl" on the way or a backup
+    // "a.stl.bak" says nothing about what the file holds.
+    const std::wstring extension = Extension(path);
+    const auto is = [&extension](const wchar_t* type) { return SameTextNoCase(extension, type); };
 
-    if (has(L".stl") || has(L".STL") || has(L".cvx") || has(L".CVX") || has(L".mgr") || has(L".MGR")) {
+    if (is(L".stl") || is(L".cvx") || is(L".mgr")) {
         if (CorvanCore::Database* database = GetDatabase())
             CorvanCore::DataSet::DeselectAllParts(database->GetActiveDataSet());
         BOOL ok = FALSE;
-        if (!has(L".cvx") && !has(L".CVX") && !has(L".mgr") && !has(L".MGR"))
+        if (is(L".stl")) {
+            // The import tells the user itself why a file does not open.
             ok = OpenPartFile(path);
-        else
+        } else {
             ok = LoadPartContainer(nullptr, CString(), this, MFileName(path.c_str()), -1, false, true, false, true)
                      ? TRUE
                      : FALSE;
-        if (!ok) {
-            AfxMessageBox(kCannotRead, MB_OK | MB_ICONERROR);
-            host.DestroySplashWindow();
-            return FALSE;
+            if (!ok)
+                AfxMessageBox(kCannotRead, MB_OK | MB_ICONERROR);
         }
         host.DestroySplashWindow();
-        return TRUE;
+        return ok;
     }
-    if (has(L".mte") || has(L".mts") || has(L".MTE") || has(L".MTS")) {
-        if (!g_quotationMode)
+    if (is(L".mte") || is(L".mts")) {
+        if (!g_quotationMode) {
+            ReportUnreadableFile(FormatDocumentText(kToolingFileOutsideQuotation, path.c_str()));
             return FALSE;
+        }
         m_toolingExchangePath = path.c_str();
         return TRUE;
     }
-    const std::wstring extension = Extension(path);
     const std::wstring projectExtension = static_cast<LPCWSTR>(LoadText(kProjectExtension));
     bool loaded = true;
     if (!projectExtension.empty() && SameTextNoCase(extension, projectExtension)) {
@@ -313,6 +320,8 @@ BOOL CCorvanDoc::OnOpenDocument(LPCWSTR pathArgument)
         loaded = g_projectFiles.loadProject && g_projectFiles.loadProject(*this, path, true);
     } else {
         host.DestroySplashWindow();
+        ReportUnreadableFile(extension.empty() ? FormatDocumentText(kNoExtension, path.c_str())
+                                               : FormatDocumentText(kUnknownType, extension.c_str(), path.c_str()));
         return FALSE;
     }
     host.DestroySplashWindow();
@@ -335,7 +344,9 @@ BOOL CCorvanDoc::OpenPartFile(const std::wstring& path)
     {
         CorvanCore::UndoableActionScope action(7);
         LogInfo(L"Loading STL: " + path);
-        ok = LoadStlFileAsPart(path, part, true, true, -1, true, 0, nullptr);
+        StlImportReport report;
+        ok = LoadStlFileAsPart(path, part, true, true, -1, true, 0, nullptr, &report);
+        ReportStlImport(path, ok, part, report);
         action.End(ok);
     }
     if (!ok)
@@ -439,9 +450,11 @@ bool CCorvanDoc::IMPORT_STL_EX(const std::wstring& fileName, bool readUcsFile, b
         LogInfo(L"Loading STL: " + fileName);
     }
     (void)addToDatabase; // every caller adds the part to the database
-    if (!LoadStlFileAsPart(fileName, part, readUcsFile, true, storageKind, intoActiveDataSet, translateMode,
-                           oversizedState)) {
-        AfxMessageBox(kCannotRead, MB_OK | MB_ICONERROR);
+    StlImportReport report;
+    const bool loaded = LoadStlFileAsPart(fileName, part, readUcsFile, true, storageKind, intoActiveDataSet,
+                                          translateMode, oversizedState, &report);
+    ReportStlImport(fileName, loaded, part, report);
+    if (!loaded) {
         scope.End(false);
         return false;
     }

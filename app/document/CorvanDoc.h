@@ -24,6 +24,7 @@ namespace Confirmers {
 struct OversizedPartState;
 }
 class StlUnitsSizeChecker;
+struct StlImportReport;
 class MFile;
 class MFileTagged;
 struct PartSelection;
@@ -105,8 +106,10 @@ public:
     bool CheckImportedPartUnits(StlUnitsSizeChecker* checker, CorvanCore::Part* part);
 
     // Reads an STL file into a new part (see LoadStlFileAsPart) with status text, log
-    // line, undo entry of kind 7 (when asked), unit check, history event, recent list and
-    // the ".inf" side file. False only when the file could not be read as STL.
+    // lines (what was read, or why nothing was), undo entry of kind 7 (when asked), unit
+    // check, history event, recent list and the ".inf" side file. False when the file could
+    // not become a part (the user is told why); a damaged file that still gave a part is
+    // shown as a warning.
     bool IMPORT_STL_EX(const std::wstring& fileName, bool readUcsFile, bool addToDatabase, CorvanCore::Part*& part,
                        int storageKind, bool recordUndo, bool intoActiveDataSet, StlUnitsSizeChecker* unitsChecker,
                        int translateMode, Confirmers::OversizedPartState* oversizedState);
@@ -331,10 +334,12 @@ bool PostDocumentNotification(int32_t code, CCorvanDoc* document, void* data);
 // Turns one STL file into a new part: measures the file, asks about a far-away or
 // oversized part, reads the triangles, names and colours the part and (with
 // addToDatabase) moves it into a data set, makes its name unique and selects it. False
-// only when the file could not be read as STL; true with no part when the user declined.
+// when the file could not become a part (no STL, unreadable, no facet that makes a
+// triangle); true with no part when the user declined. `report`, when given, receives why
+// it failed, how the file was damaged and what was read.
 bool LoadStlFileAsPart(const std::wstring& fileName, CorvanCore::Part*& part, bool readUcsFile, bool addToDatabase,
                        int storageKind, bool intoActiveDataSet, int translateMode,
-                       Confirmers::OversizedPartState* oversizedState);
+                       Confirmers::OversizedPartState* oversizedState, StlImportReport* report = nullptr);
 
 // The interactive import of one file into the active data set, with undo.
 bool ImportStlFile(CCorvanDoc* document, const std::wstring& fileName, bool readUcsFile, int storageKind);

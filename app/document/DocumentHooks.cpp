@@ -1,5 +1,7 @@
 #include "document/DocumentHooks.h"
 
+#include "common/strings/LoadResourceText.h"
+
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/operations/manager/MemoryStates.h"
 #include "model/scene/core/Application.h"
@@ -147,5 +149,24 @@ IToolDialogs& GetToolDialogs() { return g_toolDialogs.Get(); }
 void InstallFixUtilities(IFixUtilities* utilities) { g_fixUtilities.installed = utilities; }
 IFixUtilities& GetFixUtilities() { return g_fixUtilities.Get(); }
 // clang-format on
+
+void ScopedStatusMessage::Begin(const std::wstring& text)
+{
+    GetStatusMessages().BeginStatusMessage(text);
+    m_active = true;
+}
+
+void ScopedStatusMessage::Begin(uint32_t textId)
+{
+    Begin(LoadResourceText(textId));
+}
+
+void ScopedStatusMessage::End()
+{
+    if (!m_active)
+        return;
+    m_active = false;
+    GetStatusMessages().PostIdleStatusMessage();
+}
 
 } // namespace DocumentHooks

@@ -216,13 +216,25 @@ void InstallFixUtilities(IFixUtilities* utilities);
 IFixUtilities& GetFixUtilities();
 
 // Shows a status text for a scope and restores the idle text when the scope ends, also on
-// an exception.
+// an exception. A scope made without a text shows nothing until it begins.
 class ScopedStatusMessage {
 public:
-    explicit ScopedStatusMessage(const std::wstring& text) { GetStatusMessages().BeginStatusMessage(text); }
-    ~ScopedStatusMessage() { GetStatusMessages().PostIdleStatusMessage(); }
+    ScopedStatusMessage() = default;
+    explicit ScopedStatusMessage(const std::wstring& text) { Begin(text); }
+    // The text of the resource id.
+    explicit ScopedStatusMessage(uint32_t textId) { Begin(textId); }
+    ~ScopedStatusMessage() { End(); }
     ScopedStatusMessage(const ScopedStatusMessage&) = delete;
     ScopedStatusMessage& operator=(const ScopedStatusMessage&) = delete;
+
+    void Begin(const std::wstring& text);
+    void Begin(uint32_t textId);
+    // The idle text again, once, when the scope has begun.
+    void End();
+    bool IsActive() const { return m_active; }
+
+private:
+    bool m_active = false;
 };
 
 } // namespace DocumentHooks

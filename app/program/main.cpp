@@ -1,6 +1,11 @@
-// The program Corvan: one application object brought up, run and brought down. Without a
-// display the message loop replays the input script named by CORVAN_INPUT_SCRIPT (if any)
-// and ends when the script is done and nothing is left to do.
+// The program Corvan: one application object brought up, run and brought down. On a
+// desktop (an X display opens, and CORVAN_HEADLESS is not 1) its windows show there and the
+// run lasts until the program quits. Without a display the message loop replays the input
+// script named by CORVAN_INPUT_SCRIPT (if any) and ends when the script is done and nothing
+// is left to do.
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -9,6 +14,7 @@
 #include <vector>
 
 #include "platform/win/CodePage.h"
+#include "platform/win/window/Display.h"
 #include "platform/win/window/Prompter.h"
 #include "shell/CorvanApp.h"
 
@@ -19,8 +25,11 @@ bool LoadInputScript(CWinApp& app)
     const char* path = std::getenv("CORVAN_INPUT_SCRIPT");
     if (!path || !*path)
         return true;
+    // A pipe may feed the script (a shell's process substitution gives one); a folder
+    // would read as an empty script.
+    struct stat st {};
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    if (!in || ::stat(path, &st) != 0 || S_ISDIR(st.st_mode)) {
         std::fprintf(stderr, "Corvan: cannot read the input script %s\n", path);
         return false;
     }
@@ -35,16 +44,29 @@ bool LoadInputScript(CWinApp& app)
     return true;
 }
 
+// A question on one line of the error stream: "Corvan: <text>", the caption between the two
+// when it says more than the program's name (a message box without one shows the name).
+std::string HeadlessMessageLine(const std::wstring& caption, const std::wstring& text)
+{
+    std::string line = "Corvan: ";
+    if (!caption.empty() && caption != L"Corvan")
+        line += hvn::win::WideToUtf8(caption) + ": ";
+    std::string body = hvn::win::WideToUtf8(text);
+    std::replace(body.begin(), body.end(), '\n', ' ');
+    return line + body;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // Before the first window: where they show is chosen once.
+    hvn::win::StartDisplay();
     // Nobody sits before a headless run: every question shows on the error stream and
     // takes its default answer (unless the input script answers it).
     hvn::win::Prompter::SetResponder([](const hvn::win::Prompt& question) {
         const int answer = hvn::win::Prompter::DefaultAnswer(question.type);
-        std::fprintf(stderr, "Corvan: %s: %s [answer %d]\n", hvn::win::WideToUtf8(question.caption).c_str(),
-                     hvn::win::WideToUtf8(question.text).c_str(), answer);
+        std::fprintf(stderr, "%s [answer %d]\n", HeadlessMessageLine(question.caption, question.text).c_str(), answer);
         return answer;
     });
     CCorvanApp app;
@@ -54,8 +76,15 @@ int main(int argc, char** argv)
     app.SetArguments(std::move(arguments));
     if (!LoadInputScript(app))
         return 2;
-    if (app.InitInstance())
-        return app.Run();
+    // 0 done; 1 the program did not start; 2 the input script is wrong; 3 the program ran,
+    // but a file it was given or a command of its command file failed.
+    constexpr int kWorkFailed = 3;
+    if (app.InitInstance()) {
+        const int code = app.Run();
+        return code != 0 ? code : app.HasFailedWork() ? kWorkFailed : 0;
+    }
     app.ExitInstance();
-    return app.WasRegistrationRun() ? 0 : 1;
+    if (app.WasRegistrationRun())
+        return 0;
+    return app.HasFailedWork() ? kWorkFailed : 1;
 }

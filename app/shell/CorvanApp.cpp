@@ -11,6 +11,8 @@
 #include "document/DocumentPreferences.h"
 #include "document/project/DocumentProjects.h"
 #include "document/dialogs/PartDialogs.h"
+#include "document/RepairServices.h"
+#include "kernel/repair/profile/CorvanFixProfileCurrent.h"
 #include "model/operations/ApplicationFiles.h"
 #include "model/operations/manager/OperationManager.h"
 #include "model/operations/undo/OperationTemplates.h"
@@ -28,6 +30,7 @@
 #include "platform/win/window/Window.h"
 #include "shell/ApplicationCommands.h"
 #include "shell/ApplicationHooks.h"
+#include "ui/fix/FixUtilities.h"
 #include "shell/status/ApplicationStatusCallback.h"
 #include "shell/ApplicationPreferences.h"
 #include "shell/ApplicationUtilities.h"
@@ -261,8 +264,28 @@ CCorvanApp::~CCorvanApp()
     m_recentParts.reset();
     m_commandFile.reset();
     Corvan::RemoveApplicationHooks();
+    StopFixSubsystem();
     if (GetMResStringWrapper() == GetProgramTextWrapper())
         SetMResStringWrapper(nullptr);
+}
+
+void CCorvanApp::StartFixSubsystem()
+{
+    // The current fix profile at the defaults of this product, which the repairs of the fix
+    // subsystem and the overlap detection's double-surface search work with.
+    SetFixProfileProductCodeProvider([] { return int(MProductDefinition::GetInstance().GetProductCode()); });
+    m_fixProfile = std::make_unique<CorvanFixProfileCurrent>();
+    DocumentRepair::InstallRepairServices(&m_fixProfile->GetProfile());
+    Corvan::Fix::InstallFixUtilities();
+}
+
+void CCorvanApp::StopFixSubsystem()
+{
+    // The open wizard and the services go before the profile they use.
+    Corvan::Fix::RemoveFixUtilities();
+    DocumentRepair::RemoveRepairServices();
+    m_fixProfile.reset();
+    SetFixProfileProductCodeProvider(nullptr);
 }
 
 void CCorvanApp::FillProcessTexts()
@@ -547,6 +570,7 @@ BOOL CCorvanApp::InitInstance()
     m_model->SetOperationManager(m_operationManager.get());
     m_operationManager->SetTimingLog(true);
     Corvan::InstallApplicationHooks(&m_startingUp, [this] { DestroySplashScreen(); });
+    StartFixSubsystem();
     m_statusCallback = std::make_unique<ApplicationStatusCallback>();
     m_statusCallback->StartListen();
     // 28. The document template; projects open and save through the document's code.
@@ -632,15 +656,18 @@ bool CCorvanApp::OpenCommandLineFiles()
         return m_pMainWnd != nullptr;
     }
     m_startupNewDocument = false;
-    if (!OpenDocumentFile(files.front()))
+    if (!OpenDocumentFile(files.front())) {
+        m_workFailed = true;
         return false;
+    }
     const std::wstring folder = FolderOf(files.front().GetString());
     if (CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance())
         preferences->SetValue(L"General", L"working_folder", CorvanCore::PreferenceValue(folder));
     CCorvanDoc* document = CCorvanDoc::GetCurrent();
     for (size_t i = 1; i < files.size() && document; ++i) {
         CorvanCore::Part* part = nullptr;
-        document->IMPORT_STL_EX(files[i].GetString(), false, true, part, -1, true, true, nullptr, 0, nullptr);
+        if (!document->IMPORT_STL_EX(files[i].GetString(), false, true, part, -1, true, true, nullptr, 0, nullptr))
+            m_workFailed = true;
     }
     return true;
 }
@@ -648,9 +675,11 @@ bool CCorvanApp::OpenCommandLineFiles()
 bool CCorvanApp::RunCommandLineCommandFile()
 {
     MExternalCommandFactoryCorvan factory(dynamic_cast<CFrameWnd*>(m_pMainWnd));
-    if (!m_commandFile->Read(m_commandLine.m_commandFile.GetString(), &factory))
+    if (!m_commandFile->Read(m_commandLine.m_commandFile.GetString(), &factory) || !m_commandFile->ExecuteAll()) {
+        m_workFailed = true;
         return false;
-    return m_commandFile->ExecuteAll();
+    }
+    return true;
 }
 
 void CCorvanApp::ApplyModuleKeyword()
@@ -817,6 +846,7 @@ int CCorvanApp::ExitInstance()
         m_pMainWnd->DestroyWindow();
     m_pMainWnd = nullptr;
     Corvan::RemoveApplicationHooks();
+    StopFixSubsystem();
     m_statusCallback.reset();
     if (m_model)
         m_model->SetOperationManager(nullptr);

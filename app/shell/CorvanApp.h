@@ -21,6 +21,7 @@ class Application;
 }
 class ApplicationStatusCallback;
 class CDlgSplashScreen;
+class CorvanFixProfileCurrent;
 class CPreferencesRP;
 class MExternalCommandFile;
 class MLogManagerRP;
@@ -85,6 +86,9 @@ public:
     bool SplashWasShown() const { return m_splashShown; }
     // True when the run only registered or unregistered the automation server.
     bool WasRegistrationRun() const { return m_registrationRun; }
+    // A file named on the command line did not open or import, or the command file failed
+    // (each was told to the user and logged); the run's exit code says so.
+    bool HasFailedWork() const { return m_workFailed; }
     // The preview server from the end of start-up to exit; null before and after.
     PreviewServerRegistration* GetPreviewServer() const { return m_previewServer.get(); }
 
@@ -129,6 +133,10 @@ private:
     bool RunCommandLineCommandFile();
     void ApplyModuleKeyword();
     void FillProcessTexts();
+    // The current fix profile, the repair services over it and the fix subsystem's hook;
+    // stopping is safe to repeat.
+    void StartFixSubsystem();
+    void StopFixSubsystem();
     void CreateStartupEvent();
     void RestoreWindowPlacement();
     void ShowSplashScreen();
@@ -146,6 +154,7 @@ private:
     std::unique_ptr<CorvanCore::Application> m_model;
     std::unique_ptr<CEvent> m_startupEvent;
     std::unique_ptr<OperationManager> m_operationManager;
+    std::unique_ptr<CorvanFixProfileCurrent> m_fixProfile;
     std::unique_ptr<CPreferencesRP> m_preferences;
     std::unique_ptr<ApplicationStatusCallback> m_statusCallback;
     std::unique_ptr<CDlgSplashScreen> m_splash;
@@ -159,6 +168,7 @@ private:
     bool m_automationStart = false;
     bool m_startingUp = false;
     bool m_registrationRun = false;
+    bool m_workFailed = false;
     bool m_splashShown = false;
     // The application's registry key was read at start: exit writes it back.
     bool m_registryKeyReady = false;

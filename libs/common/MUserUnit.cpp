@@ -99,6 +99,8 @@ double MUserUnit::ConvertFromMmCubedToUI(double x) const { return x / m_factor /
 
 int32_t MUserUnit::ConvertFromUIToStlUnits(double x) const { return MUnit::ConvertFromMmToStlUnits(x * m_factor); }
 double MUserUnit::ConvertFromStlUnitsToUI(int32_t s) const { return s / Scale() / m_factor; }
+double FixedToUnitValue(const MUserUnit& unit, int32_t value) { return unit.ConvertFromStlUnitsToUI(value); }
+
 double MUserUnit::_ConvertFromUIToStlUnits(double x) const { return Scale() * (m_factor * x); }
 double MUserUnit::_ConvertFromStlUnitsToUI(double s) const { return s / Scale() / m_factor; }
 

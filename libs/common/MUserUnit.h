@@ -80,6 +80,10 @@ private:
     std::set<IUserUnitDependent*> m_listeners;
 };
 
+// An internal length in the unit: divided by the internal units per millimetre and by the
+// unit's millimetres per unit.
+HVN_COMMON_API double FixedToUnitValue(const MUserUnit& unit, int32_t value);
+
 // What shows lengths: registered with the process-wide unit for its lifetime (a copy is not).
 class HVN_COMMON_API IUserUnitDependent {
 public:

@@ -33,7 +33,7 @@ void MSAXReader::Parse(const wchar_t* path, ISAXPersist* root)
 {
     if (!path)
         throw MSAXError::MFileOpenRead(std::wstring());
-    FILE* f = std::fopen(hvn::win::ToFsPath(std::wstring_view(path)).c_str(), "rb");
+    FILE* f = hvn::win::OpenRegularFile(hvn::win::ToFsPath(std::wstring_view(path)));
     if (!f)
         throw MSAXError::MFileOpenRead(path);
     unsigned char magic[2] = {0, 0};

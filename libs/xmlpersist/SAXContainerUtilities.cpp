@@ -220,7 +220,7 @@ bool ReplaceHeaderFile(const wchar_t* containerPath, const wchar_t* newHeaderPat
 
 int CopyFileToStream(const std::wstring& path, MSAXStreamBinaryOut& stream)
 {
-    File f(std::fopen(Fs(path).c_str(), "rb"));
+    File f(hvn::win::OpenRegularFile(Fs(path)));
     if (!f)
         return -1;
     char buffer[1024];

@@ -39,6 +39,17 @@ struct HVN_FILEIO_API MNotAHvnProjectFile : MGenericRead {
 
 struct HVN_FILEIO_API MParse : MGenericRead {
     MParse() : MGenericRead(L"Internal Parsing Error", 528) {}
+    // Where the text stops being well-formed XML (line and column from 1) and the parser's
+    // word for why.
+    MParse(uint64_t atLine, uint64_t atColumn, const std::wstring& why) : MParse()
+    {
+        line = atLine;
+        column = atColumn;
+        detail = why;
+    }
+    uint64_t line = 0;
+    uint64_t column = 0;
+    std::wstring detail;
 };
 
 struct HVN_FILEIO_API MDeflate : MGenericRead {

@@ -217,7 +217,7 @@ int MFileStreamBinaryOut::WriteBuffer(const char* data, int length)
 
 MFileStreamBinaryIn::MFileStreamBinaryIn(const std::wstring& path) : m_file(nullptr), m_length(0)
 {
-    m_file = std::fopen(hvn::win::ToFsPath(std::wstring_view(path)).c_str(), "rb");
+    m_file = hvn::win::OpenRegularFile(hvn::win::ToFsPath(std::wstring_view(path)));
     if (!m_file)
         throw MSAXError::MFileOpenRead(path);
     std::fseek(m_file, 0, SEEK_END);

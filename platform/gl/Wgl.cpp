@@ -3,6 +3,8 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GL/gl.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <algorithm>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include "platform/win/gdi/GlyphSource.h"
 #include "platform/win/Errors.h"
 #include "platform/win/gdi/GdiState.h"
+#include "platform/win/window/DisplayBackend.h"
 
 using namespace hvn::win::gdi;
 
@@ -29,6 +32,7 @@ struct GlContext {
     int format = 0;
     EGLSurface surface = EGL_NO_SURFACE;
     Raster* raster = nullptr; // what the surface renders for
+    HWND window = nullptr;    // the window whose client surface that is, if any
     int width = 0, height = 0;
     bool current = false;
 };
@@ -88,7 +92,25 @@ Format MakeFormat(EGLDisplay d, EGLConfig config, bool window)
 
 void BuildTable(Gl& gl);
 
-// Made on first use: the display and the format table.
+// Mesa unloads its driver when a display is terminated (at the latest when the process
+// ends), and the leak checker then finds blocks of a module that is gone: the driver's
+// modules stay loaded for the process's life.
+void PinDriverModules()
+{
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const std::string name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.find("/dri/") != std::string::npos || name.find("libEGL_mesa") != std::string::npos ||
+                name.find("libgallium") != std::string::npos || name.find("libglapi") != std::string::npos)
+                dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
+// Made on first use: the display and the format table. With a display back-end the
+// contexts live on its X display (never EGL_DEFAULT_DISPLAY, which would open a connection
+// of its own); headless on the surfaceless platform. Either way they draw into pbuffers.
 bool Initialise(Gl& gl)
 {
     if (gl.initialised)
@@ -98,10 +120,14 @@ bool Initialise(Gl& gl)
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (!getPlatformDisplay)
         return false;
-    EGLDisplay d = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    hvn::win::detail::DisplayBackend* backend = hvn::win::detail::Backend();
+    void* native = backend ? backend->NativeDisplay() : nullptr;
+    EGLDisplay d = native ? getPlatformDisplay(EGL_PLATFORM_X11_KHR, native, nullptr)
+                          : getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     EGLint major = 0, minor = 0;
     if (d == EGL_NO_DISPLAY || !eglInitialize(d, &major, &minor))
         return false;
+    PinDriverModules();
     gl.display = d;
     const EGLint want[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_RED_SIZE, 8,
                            EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_NONE};
@@ -188,6 +214,8 @@ void ReadBack(GlContext& g)
         }
     }
     glPixelStorei(GL_PACK_ALIGNMENT, pack);
+    if (g.window)
+        hvn::win::detail::DamageWindow(g.window, nullptr);
 }
 
 void Detach(GlContext& g)
@@ -195,6 +223,7 @@ void Detach(GlContext& g)
     if (g.raster)
         g.raster->flushPending = nullptr;
     g.raster = nullptr;
+    g.window = nullptr;
 }
 
 // True when the raster still exists (a context may outlive its bitmap).
@@ -542,6 +571,7 @@ BOOL wglMakeCurrent(HDC dc, HGLRC context)
     }
     g->current = true;
     g->raster = r;
+    g->window = c->kind == DcKind::Window ? c->window : nullptr;
     t_current = g;
     t_currentDc = dc;
     // GDI reading the bitmap on this thread first takes what OpenGL drew.
@@ -647,3 +677,34 @@ void SetWglDriverOptions(const WglDriverOptions& options)
 }
 
 } // namespace hvn::win
+
+namespace hvn::win::detail {
+
+void EndGlDisplay()
+{
+    std::lock_guard<std::recursive_mutex> guard(G().lock);
+    Gl& gl = State();
+    if (gl.display == EGL_NO_DISPLAY) {
+        gl.initialised = false;
+        return;
+    }
+    Release(gl);
+    // Contexts of the display go with it (their handles are no longer valid).
+    for (GlContext* g : gl.contexts) {
+        Detach(*g);
+        if (g->surface != EGL_NO_SURFACE)
+            eglDestroySurface(gl.display, g->surface);
+        eglDestroyContext(gl.display, g->egl);
+        delete g;
+    }
+    gl.contexts.clear();
+    gl.windowFormats.clear();
+    eglTerminate(gl.display);
+    eglReleaseThread();
+    gl.display = EGL_NO_DISPLAY;
+    gl.formats.clear();
+    gl.eight.clear();
+    gl.initialised = false;
+}
+
+} // namespace hvn::win::detail

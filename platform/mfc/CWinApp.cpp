@@ -11,6 +11,7 @@
 #include "platform/win/Format.h"
 #include "platform/win/modules/Module.h"
 #include "platform/win/modules/Resource.h"
+#include "platform/win/window/Display.h"
 
 namespace {
 
@@ -457,9 +458,14 @@ int CWinApp::Run()
         }
         if (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE))
             continue;
-        // Headless: the script drives the run, and its end ends the run.
-        if (m_script.empty())
-            break;
+        // Headless: the script drives the run, and its end ends the run. On a display a
+        // person drives it: the run sleeps until the next message, until WM_QUIT.
+        if (m_script.empty()) {
+            if (hvn::win::CurrentDisplay() == hvn::win::DisplayKind::Headless)
+                break;
+            WaitMessage();
+            continue;
+        }
         AfxInputStep step = std::move(m_script.back());
         m_script.pop_back();
         if (!step.answers.empty())

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/d3d/D3D9.h"
 #include "platform/d3d/Direct3D.h"
 #include "platform/win/Errors.h"
 #include "platform/win/modules/Module.h"
@@ -31,8 +32,6 @@ TEST(Direct3D, IsAbsentSoCallersTakeTheOpenGlPath)
 }
 
 } // namespace
-
-#include "platform/d3d/D3D9.h"
 
 namespace {
 

@@ -63,6 +63,9 @@ CASES = [
      'mid/CMakeLists.txt:2: mid may not link High'),
     ('test program linking upward', '', {'low/CMakeLists.txt': 'corvan_tests(low LIBS Low Mid)\n'}, 1,
      'low/CMakeLists.txt:1: low may not link Mid'),
+    ('fuzz target linking upward', '',
+     {'mid/CMakeLists.txt': 'corvan_fuzz_target(f SOURCE f.cpp LIBS Low High SEEDS c)\n'}, 1,
+     'mid/CMakeLists.txt:1: mid may not link High'),
     ('links downward; comments, variables and outside targets ignored', '',
      {'high/CMakeLists.txt': '# target_link_libraries(High PUBLIC Inner)\n'
                              'target_link_libraries(High PUBLIC Mid ${LIBS} GTest::gtest # Inner\n)\n'

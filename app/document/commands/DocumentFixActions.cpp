@@ -29,18 +29,7 @@ DocumentHooks::IFixUtilities& Fix()
 }
 
 // The status text of an action for its whole run.
-class ActionStatus : public DocumentHooks::ScopedStatusMessage {
-public:
-    explicit ActionStatus(UINT id) : ScopedStatusMessage(Text(id)) {}
-
-private:
-    static std::wstring Text(UINT id)
-    {
-        CString s;
-        s.LoadString(id);
-        return s.GetString();
-    }
-};
+using ActionStatus = DocumentHooks::ScopedStatusMessage;
 
 bool ActiveHasParts()
 {

@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "common/MUserUnit.h"
+#include "document/parts/Confirmers.h"
 #include "model/scene/core/IPreferences.h"
 #include "platform/mfc/AfxTypes.h"
 #include "platform/win/gdi/GdiText.h"
@@ -144,7 +145,7 @@ void CDlgPartOversized::OnOK()
             AfxMessageBox(kNotANumber, MB_OK | MB_ICONERROR);
             dx.Fail();
         }
-        DDV_MinMaxDouble(&dx, value, 0.001, 100.0);
+        DDV_MinMaxDouble(&dx, value, Confirmers::SMALLEST_OVERSIZED_PERCENTAGE, 100.0);
     } catch (...) {
         // The check has told the user and focused the edit: the dialog stays open.
         return;

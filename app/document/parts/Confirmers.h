@@ -45,6 +45,8 @@ public:
 
 // The largest coordinate a mesh point holds.
 constexpr double MESH_COORDINATE_LIMIT = 2147483647.0;
+// The smallest scale the oversized-part question accepts, in per cent.
+constexpr double SMALLEST_OVERSIZED_PERCENTAGE = 0.001;
 
 // The scale proposed for a part: `proposal` when it lies within 0.01 and what still fits,
 // else the largest of 1, 0.1, 0.01, ... that fits (0 for an extent that is not finite).

@@ -15,6 +15,7 @@
 #include "document/CorvanDoc.h"
 #include "document/DocumentHooks.h"
 #include "document/dialogs/PartDialogs.h"
+#include "document/parts/StlImportReport.h"
 #include "kernel/formats/MStlBinaryStlPlacement.h"
 #include "kernel/formats/MStlFiles.h"
 #include "kernel/formats/MStlRawTriangleImport.h"
@@ -42,6 +43,15 @@ constexpr UINT kScaleSuffix = 37588;
 constexpr const wchar_t* kImportStl = L"Import/STL";
 constexpr UINT kEjectorPinExtension = 37043;
 constexpr const wchar_t* kEjectorPinProperty = L"EjectorPin.Id";
+// Why a file gives no part.
+constexpr UINT kTooShort = 45103;
+constexpr UINT kNotStlText = 45104;
+constexpr UINT kNotStlBinary = 45105;
+constexpr UINT kNotANumber = 45106;
+constexpr UINT kBeyondAnyScale = 45107;
+constexpr UINT kNoFacets = 45108;
+constexpr UINT kBeyondTheLimit = 45109;
+constexpr UINT kNotStlNotANumber = 45115;
 
 std::wstring FileNameWithExtension(const std::wstring& path)
 {
@@ -155,53 +165,61 @@ void GiveNextPartColour(CorvanCore::Part* part)
 
 bool LoadStlFileAsPart(const std::wstring& fileName, CorvanCore::Part*& part, bool readUcsFile, bool addToDatabase,
                        int storageKind, bool intoActiveDataSet, int translateMode,
-                       Confirmers::OversizedPartState* oversizedState)
+                       Confirmers::OversizedPartState* oversizedState, StlImportReport* report)
 {
     (void)readUcsFile; // no coordinate-system manager exists to load "ucs" side files into
+    StlImportReport own;
+    StlImportReport& outcome = report ? *report : own;
+    outcome = StlImportReport();
+    const auto fail = [&outcome](std::wstring why) {
+        outcome.failure = std::move(why);
+        return false;
+    };
     CorvanCore::Application* application = CorvanCore::Application::Instance();
     CorvanCore::Database* database = application ? application->GetDatabase() : nullptr;
     const MFileName name(fileName.c_str());
     MFile file(0x40000);
     if (!file.OPEN_READ(name))
-        return false;
+        return fail(DescribeUnopenableFile(fileName));
     const int64_t size = file.SIZE();
     if (size < kMinimumFileSize)
-        return false;
+        return fail(FormatDocumentText(kTooShort, fileName.c_str(), size));
+    const StlFileEvidence evidence = ExamineStlFile(file);
+    if (evidence.kind == StlFileKind::NotStl)
+        return fail(FormatDocumentText(kNotStlText, fileName.c_str()));
     const int64_t records = CountBinaryStlRecords(size);
     const std::wstring shortName = FileNameWithExtension(fileName);
     const double units = std::round(StdBase::MInternalUnits::Get());
     const bool inches = MUserUnit::GetInstance().GetUnit() == MUserUnit::UNIT_INCH;
     std::unique_ptr<CorvanCore::Part> created;
 
-    if (IsAsciiStlFile(file)) {
+    if (evidence.kind == StlFileKind::Text) {
         // The text reader drops a facet whose coordinate the mesh cannot hold; such a file
         // is refused whole instead of losing part of it.
         if (!AsciiCoordinatesFit(file, units))
-            return false;
+            return fail(FormatDocumentText(kBeyondTheLimit, fileName.c_str(), kLimit / units));
         file.CLOSE();
         created = std::make_unique<CorvanCore::Part>();
         MFile text;
         if (!text.OPEN_READ(name))
-            return false;
+            return fail(DescribeUnopenableFile(fileName));
         MStlBase* mesh = created->GetStl();
-        if (!mesh->ReadAsciiStl(text, SameOrientationOption(), OppositeOrientationOption(), nullptr))
-            return false;
-        SetPartFileInfoFromPath(created.get(), fileName);
+        if (!mesh->ReadAsciiStl(text, SameOrientationOption(), OppositeOrientationOption(), nullptr, &outcome.read))
+            return fail(FormatDocumentText(kNotStlText, fileName.c_str()));
         text.CLOSE();
+        if (mesh->CountTriangles() == 0)
+            return fail(FormatDocumentText(kNoFacets, fileName.c_str(), DescribeStlRead(outcome.read).c_str()));
+        SetPartFileInfoFromPath(created.get(), fileName);
         const double bounds[6] = {mesh->GetBoundingBoxMinX(), mesh->GetBoundingBoxMaxX(), mesh->GetBoundingBoxMinY(),
                                   mesh->GetBoundingBoxMaxY(), mesh->GetBoundingBoxMinZ(), mesh->GetBoundingBoxMaxZ()};
-        // An empty mesh has no box to measure.
         double m = 0;
-        if (mesh->CountTriangles() > 0)
-            for (double b : bounds)
-                m = std::max(m, std::fabs(b));
+        for (double b : bounds)
+            m = std::max(m, std::fabs(b));
         Confirmers::OversizedPartBox box;
-        if (mesh->CountTriangles() > 0) {
-            // The dialog shows millimetres.
-            box.minX = int32_t(bounds[0] / units), box.maxX = int32_t(bounds[1] / units);
-            box.minY = int32_t(bounds[2] / units), box.maxY = int32_t(bounds[3] / units);
-            box.minZ = int32_t(bounds[4] / units), box.maxZ = int32_t(bounds[5] / units);
-        }
+        // The dialog shows millimetres.
+        box.minX = int32_t(bounds[0] / units), box.maxX = int32_t(bounds[1] / units);
+        box.minY = int32_t(bounds[2] / units), box.maxY = int32_t(bounds[3] / units);
+        box.minZ = int32_t(bounds[4] / units), box.maxZ = int32_t(bounds[5] / units);
         Confirmers::OversizedPart confirmer(m, kSafety, shortName, box, oversizedState);
         if (!confirmer.Confirm())
             return true;
@@ -218,7 +236,8 @@ bool LoadStlFileAsPart(const std::wstring& fileName, CorvanCore::Part*& part, bo
         // A record with a coordinate that is not a number cannot become a mesh point.
         if (records > 0 &&
             ScanBinaryStlRecords(extent, file, int64_t(STL_BINARY_HEADER_SIZE), records, true) != records)
-            return false;
+            return fail(FormatDocumentText(evidence.sizeMatchesCount ? kNotANumber : kNotStlNotANumber,
+                                           fileName.c_str()));
         StlImportPlacement placement;
         placement.mode = 2;
         double a = 0, e = 0, axisExtent[3] = {0, 0, 0};
@@ -238,6 +257,14 @@ bool LoadStlFileAsPart(const std::wstring& fileName, CorvanCore::Part*& part, bo
         }
         const double unitFactor = inches ? 25.4 : 1.0;
         const double eConverted = e * unitFactor;
+        // A part that no scale the size question offers brings into range, even centred, is
+        // refused before it is asked; when the size did not confirm a binary file, such bytes
+        // are no facets at all (text or other data read as binary).
+        if (eConverted / 2.0 * units * (Confirmers::SMALLEST_OVERSIZED_PERCENTAGE / 100.0) > kLimit) {
+            if (!evidence.sizeMatchesCount)
+                return fail(FormatDocumentText(kNotStlBinary, fileName.c_str(), eConverted));
+            return fail(FormatDocumentText(kBeyondAnyScale, fileName.c_str(), eConverted));
+        }
         // Fits, but lies too far from the origin.
         if (records > 0 && eConverted * kSafety * units < kLimit && a * kSafety * units > kLimit &&
             translateMode != 1) {
@@ -268,7 +295,7 @@ bool LoadStlFileAsPart(const std::wstring& fileName, CorvanCore::Part*& part, bo
         // user chose too small for the file leaves it unreadable.
         const double reach = (placement.mode == 1 ? e / 2.0 : std::min(a, e / 2.0)) * units * f;
         if (!(reach <= kLimit))
-            return false;
+            return fail(FormatDocumentText(kBeyondTheLimit, fileName.c_str(), kLimit / units));
         created = std::make_unique<CorvanCore::Part>();
         MStlBase* mesh = created->GetStl();
         const int state = StorageStateFor(storageKind, records);
@@ -276,13 +303,19 @@ bool LoadStlFileAsPart(const std::wstring& fileName, CorvanCore::Part*& part, bo
             mesh->GetHybrid().SetStorageState(state);
         placement.scale = float(f);
         file.SEEK(0, 0);
-        if (!mesh->ReadStl(file, SameOrientationOption(), OppositeOrientationOption(), &placement, nullptr))
-            return false;
+        if (!mesh->ReadStl(file, SameOrientationOption(), OppositeOrientationOption(), &placement, nullptr,
+                           &outcome.read))
+            return fail(DescribeUnopenableFile(fileName));
+        file.CLOSE();
+        if (mesh->GetHybrid().GetTriangleCount() == 0)
+            return fail(FormatDocumentText(kNoFacets, fileName.c_str(), DescribeStlRead(outcome.read).c_str()));
         SetPartFileInfoFromPath(created.get(), fileName);
         if (confirmer.GetAppendScaleToName())
             AppendScaleToName(created.get(), f);
-        file.CLOSE();
     }
+    outcome.warning = DescribeStlDamage(fileName, outcome.read);
+    outcome.triangles = created->GetStl()->GetHybrid().GetTriangleCount();
+    outcome.points = created->GetStl()->GetHybrid().GetPointCount();
 
     if (created->GetStl()->GetDisplayAttributes().hasColour)
         CorvanCore::TakeMeshMaterialIntoPart(created.get());

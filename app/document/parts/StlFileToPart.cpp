@@ -42,13 +42,15 @@ bool PrepareStlFile(MFile& file, const std::wstring& path)
 {
     if (!file.OPEN_READ(MFileName(path.c_str())))
         throw BadFileException("the STL file cannot be opened");
-    if (IsAsciiStlFile(file)) {
-        file.SEEK(0, 0);
+    switch (ExamineStlFile(file).kind) {
+    case StlFileKind::Text:
         return true;
+    case StlFileKind::NotStl:
+        throw BadFileException(file.SIZE() < 84 ? "the file is too short for a binary STL file"
+                                                : "the file is text but no STL text");
+    case StlFileKind::Binary:
+        break;
     }
-    file.SEEK(0, 0);
-    if (file.SIZE() < 84)
-        throw BadFileException("the file is too short for a binary STL file");
     return false;
 }
 

@@ -39,8 +39,9 @@ struct StlImportSettings {
 };
 StlImportSettings& GetStlImportSettings();
 
-// Opens the file and checks that it can be an STL file: ASCII, or binary with the 84-byte
-// header; BadFileException otherwise. True for ASCII.
+// Opens the file and checks that it can be an STL file: STL text, or binary with the 84-byte
+// header (ExamineStlFile); BadFileException otherwise, also for text that is no STL. True
+// for text.
 bool PrepareStlFile(MFile& file, const std::wstring& path);
 
 // A new part named after the file, or null when the file is no usable STL file.

@@ -19,9 +19,9 @@ enum class ProjectFormat { Legacy, Current, Refused };
 ProjectFormat RouteProjectVersion(const MSAXFileVersionInfo& version);
 
 // Reads only the compatibility header of the file; a file the persistence library refuses
-// shows its message and answers false.
+// shows its message and answers false, its text in `failure` when given.
 bool ReadProjectFileVersion(MSAXFileVersionInfo& version, const std::wstring& path,
-                            CorvanCore::ISAXReadContext& context);
+                            CorvanCore::ISAXReadContext& context, std::wstring* failure = nullptr);
 
 // The reader of the older project format (the legacy reader unless another is set); without
 // one such files are refused with a message.

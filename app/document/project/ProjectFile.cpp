@@ -442,6 +442,20 @@ bool Save(ISAXWriteContext& context, CorvanSAXProjectFile& file, const std::wstr
     return true;
 }
 
+std::wstring DescribeReadError(const MSAXError::MGeneric& error, const std::wstring&)
+{
+    return ResourceText(error.code, error.message);
+}
+
+std::wstring DescribeReadError(const MSAXError::MParse& error, const std::wstring& path)
+{
+    if (error.line == 0)
+        return DescribeReadError(static_cast<const MSAXError::MGeneric&>(error), path);
+    return ResourceText(error.code, error.message) + L" (" + path +
+           hvn::win::FormatW(L", line %I64u, column %I64u", error.line, error.column) +
+           (error.detail.empty() ? L"" : L": " + error.detail) + L")";
+}
+
 bool Load(ISAXReadContext& context, CorvanSAXProjectFile& file, const std::wstring& path)
 {
     ISAXReadContext* previous = file.GetReadContext();
@@ -452,9 +466,14 @@ bool Load(ISAXReadContext& context, CorvanSAXProjectFile& file, const std::wstri
         reader.Parse(path.c_str(), &file);
         reader.InitHelpersAfterLoading();
         file.InitAfterLoading();
+    } catch (const MSAXError::MParse& failure) {
+        snapshot.Restore();
+        MessageBoxW(nullptr, DescribeReadError(failure, path).c_str(), nullptr, MB_OK | MB_ICONERROR);
+        file.SetReadContext(previous);
+        return false;
     } catch (const MSAXError::MGeneric& failure) {
         snapshot.Restore();
-        ShowError(failure.code, failure.message);
+        MessageBoxW(nullptr, DescribeReadError(failure, path).c_str(), nullptr, MB_OK | MB_ICONERROR);
         file.SetReadContext(previous);
         return false;
     } catch (...) {

@@ -13,6 +13,7 @@
 #include "platform/win/Types.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/SAXCompatibility.h"
+#include "xmlpersist/SAXError.h"
 #include "xmlpersist/SAXPersist.h"
 
 class CorvanWriteContext;
@@ -121,6 +122,10 @@ std::wstring CreateSibling(const std::wstring& path);
 bool Save(CorvanCore::ISAXWriteContext& context, CorvanSAXProjectFile& file, const std::wstring& path);
 // On failure the database holds nothing of what the load added.
 bool Load(CorvanCore::ISAXReadContext& context, CorvanSAXProjectFile& file, const std::wstring& path);
+// What the user is told of a file the persistence library refused: its message, and for
+// text that is no XML the file and where it stops being XML.
+std::wstring DescribeReadError(const MSAXError::MGeneric& error, const std::wstring& path);
+std::wstring DescribeReadError(const MSAXError::MParse& error, const std::wstring& path);
 // With the contexts' defaults over the application's database.
 bool SaveProjectFile(CorvanSAXProjectFile& file, const std::wstring& path);
 bool LoadProjectFile(const std::wstring& path, CorvanSAXProjectFile& file);

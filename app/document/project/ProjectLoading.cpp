@@ -14,6 +14,8 @@
 #include "document/project/ProjectFile.h"
 #include "document/project/ProjectInformation.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "document/parts/StlImportReport.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 #include "model/operations/undo/LogUtilities.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
@@ -32,6 +34,8 @@
 using namespace CorvanCore;
 
 namespace {
+
+constexpr UINT kNewerProject = 45133;
 
 LegacyProjectReader& LegacyReader()
 {
@@ -70,6 +74,35 @@ std::vector<Part*> PartsOf(DataSet* set)
         for (Part* part : DataSetQuery<Part>(set))
             parts.push_back(part);
     return parts;
+}
+
+// Every part of the main data set and the others.
+std::set<Part*> AllParts(const Database& database)
+{
+    std::set<Part*> parts;
+    for (Part* part : PartsOf(database.GetMainDataSet()))
+        parts.insert(part);
+    for (DataSet* set : database.GetDataSets())
+        for (Part* part : PartsOf(set))
+            parts.insert(part);
+    return parts;
+}
+
+// The parts that are not among `before`, and their meshes' triangles and points.
+std::wstring DescribeNewParts(const Database& database, const std::set<Part*>& before)
+{
+    uint64_t parts = 0, triangles = 0, points = 0;
+    for (Part* part : AllParts(database)) {
+        if (before.count(part))
+            continue;
+        ++parts;
+        if (MStlBase* mesh = part->GetStl()) {
+            triangles += mesh->GetHybrid().GetTriangleCount();
+            points += mesh->GetHybrid().GetPointCount();
+        }
+    }
+    return std::to_wstring(parts) + L" parts, " + std::to_wstring(triangles) + L" triangles, " +
+           std::to_wstring(points) + L" points";
 }
 
 Database* ApplicationDatabase()
@@ -153,15 +186,30 @@ ProjectFormat RouteProjectVersion(const MSAXFileVersionInfo& version)
     return ProjectFormat::Refused;
 }
 
-bool ReadProjectFileVersion(MSAXFileVersionInfo& version, const std::wstring& path, ISAXReadContext&)
+namespace {
+// Tells the user why a file was refused; false.
+bool Refused(const std::wstring& why, std::wstring* failure)
+{
+    if (failure)
+        *failure = why;
+    MessageBoxW(nullptr, why.c_str(), nullptr, MB_OK | MB_ICONERROR);
+    return false;
+}
+} // namespace
+
+bool ReadProjectFileVersion(MSAXFileVersionInfo& version, const std::wstring& path, ISAXReadContext&,
+                            std::wstring* failure)
 {
     VersionReader handler;
     try {
         MSAXReader reader;
         reader.Parse(path.c_str(), &handler);
-    } catch (const MSAXError::MGeneric& failure) {
-        MessageBoxW(nullptr, ResourceText(failure.code, failure.message).c_str(), nullptr, MB_OK | MB_ICONERROR);
-        return false;
+    } catch (const MSAXError::MParse& error) {
+        return Refused(DescribeReadError(error, path), failure);
+    } catch (const MSAXError::MFileOpenRead&) {
+        return Refused(DescribeUnopenableFile(path), failure);
+    } catch (const MSAXError::MGeneric& error) {
+        return Refused(DescribeReadError(error, path), failure);
     }
     version = handler.compatibility.GetFileVersionInfoW();
     return true;
@@ -200,9 +248,13 @@ bool CCorvanDoc::LoadProject(const CString& pathText, int memoryState, LoadOptio
         return false;
     CorvanReadContext header(database);
     MSAXFileVersionInfo version;
-    if (!ReadProjectFileVersion(version, path, header))
-        return false;
     LogInfo(L"Load project: " + path);
+    std::wstring failure;
+    if (!ReadProjectFileVersion(version, path, header, &failure)) {
+        LogInfo(L"Load project failed: " + failure);
+        return false;
+    }
+    const std::set<Part*> before = options == OpenProject ? std::set<Part*>() : AllParts(*database);
     bool result = false;
     switch (RouteProjectVersion(version)) {
     case ProjectFormat::Legacy:
@@ -211,10 +263,21 @@ bool CCorvanDoc::LoadProject(const CString& pathText, int memoryState, LoadOptio
     case ProjectFormat::Current:
         result = LoadCurrentProject(pathText, memoryState, options, autoConfirm, intoMainDataSet);
         break;
-    case ProjectFormat::Refused:
+    case ProjectFormat::Refused: {
+        // A file of a version this program cannot read is told, not quietly left unopened.
+        CString text;
+        text.Format(ResourceText(kNewerProject, L"'%s' was written by %s %d.%d, which this program cannot read.").c_str(),
+                    path.c_str(), version.GetProductName().c_str(), version.GetVersionMajor(),
+                    version.GetVersionMinor());
+        failure = text.GetString();
+        MessageBoxW(nullptr, failure.c_str(), nullptr, MB_OK | MB_ICONERROR);
         break;
     }
-    LogInfo(std::wstring(L"Load project ") + (result ? L"succeeded" : L"failed"));
+    }
+    if (result)
+        LogInfo(L"Load project succeeded: " + DescribeNewParts(*database, before));
+    else
+        LogInfo(L"Load project failed" + (failure.empty() ? std::wstring() : L": " + failure));
     UpdateAllViews(nullptr);
     return result;
 }

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -11,6 +13,7 @@
 #include "model/scene/core/IPreferences.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "mfcext/CmdDispatch.h"
+#include "platform/win/CodePage.h"
 
 using namespace doctest_support;
 
@@ -43,26 +46,48 @@ using DocumentCommands = DocumentTest;
 
 } // namespace
 
-TEST_F(DocumentOpen, DispatchesOnSubstringsOfThePath)
+TEST_F(DocumentOpen, DispatchesOnTheLastExtensionOfTheFileName)
 {
     const std::string cube = BinaryStl(Cube(0, 0, 0, 10));
+    std::wstring handed;
+    DocumentProjectFiles files;
+    files.loadProject = [&](CCorvanDoc&, const std::wstring& path, bool) {
+        handed = path;
+        return true;
+    };
+    SetDocumentProjectFiles(files);
+    ASSERT_EQ(::mkdir(folder.File("x.stl").c_str(), 0700), 0);
     struct Case {
         const char* name;
         bool opened;
         size_t parts;
+        bool project;
+        const wchar_t* told; // empty: nothing is said
     } cases[] = {
-        {"part.STL", true, 1}, // the part branch
-        {"part.stl", true, 1},   {"a.stl.bak", true, 1}, // a substring test: the extension need not end the name
-        {"PART.Stl", false, 0}, // project branch: neither a project nor a part file
-        {"notes.txt", false, 0},
+        {"part.STL", true, 1, false, L""},
+        {"part.stl", true, 1, false, L""},
+        {"Mixed.Stl", true, 1, false, L""},
+        // A project in a folder that looks like an STL file is a project.
+        {"x.stl/p.corvan", true, 0, true, L""},
+        {"a.stl.bak", false, 0, false, L"Corvan does not open files of the type '.bak'"},
+        {"notes.txt", false, 0, false, L"Corvan does not open files of the type '.txt'"},
+        {"x.stl/README", false, 0, false, L"has no file extension that tells Corvan what it holds"},
+        {"order.mts", false, 0, false, L"opens only in the tooling-quotation mode"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         hvn::win::Prompter::ClearLog();
+        handed.clear();
         const std::string path = Stl(c.name, cube);
-        EXPECT_EQ(document->OnOpenDocument(W(path).c_str()), c.opened ? TRUE : FALSE) << c.name;
-        EXPECT_EQ(Parts().size(), c.parts) << c.name;
-        EXPECT_EQ(MessageBoxes(), 0u) << c.name; // the failures here come without a message
+        EXPECT_EQ(document->OnOpenDocument(W(path).c_str()), c.opened ? TRUE : FALSE);
+        EXPECT_EQ(Parts().size(), c.parts);
+        EXPECT_EQ(handed, c.project ? W(path) : L"");
+        const auto& log = hvn::win::Prompter::Log();
+        ASSERT_EQ(log.size(), *c.told ? 1u : 0u);
+        if (*c.told)
+            EXPECT_NE(log[0].text.find(c.told), std::wstring::npos) << hvn::win::WideToUtf8(log[0].text);
     }
+    SetDocumentProjectFiles({});
     // An unreadable part file is refused with a message, after the model was reset.
     hvn::win::Prompter::ClearLog();
     EXPECT_EQ(document->OnOpenDocument(W(folder.File("missing.stl")).c_str()), FALSE);

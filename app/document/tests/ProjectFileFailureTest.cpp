@@ -9,6 +9,8 @@
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
+#include "platform/win/CodePage.h"
+#include "platform/win/files/Paths.h"
 #include "xmlpersist/MSAXWriter.h"
 
 using namespace CorvanCore;
@@ -93,6 +95,24 @@ TEST(ProjectFileLoad, VersionCheckRefusesOldNewerAndUnknownFiles)
         }
         EXPECT_EQ(root.GetReadContext(), nullptr);
     }
+}
+
+TEST(ProjectFileLoad, TextThatIsNoXmlIsToldWithTheFileAndWhere)
+{
+    projecttest::Sandbox sandbox;
+    const std::wstring path = WriteVersioned(sandbox, "cut.corvan", {L"Corvan", 16, 0, 0, 0});
+    // The project cut in its second line.
+    std::filesystem::resize_file(std::filesystem::path(hvn::win::ToFsPath(std::wstring_view(path))), 60);
+    hvn::win::Prompter::ClearLog();
+    Database target;
+    CorvanReadContext context(&target);
+    CorvanSAXProjectFile root;
+    EXPECT_FALSE(Load(context, root, path));
+    const auto prompts = hvn::win::Prompter::Log();
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_NE(prompts[0].text.find(L" (" + path + L", line "), std::wstring::npos)
+        << hvn::win::WideToUtf8(prompts[0].text);
+    EXPECT_NE(prompts[0].text.find(L", column "), std::wstring::npos);
 }
 
 TEST(ProjectFileLoad, FixUpsFollowTheWritingVersion)

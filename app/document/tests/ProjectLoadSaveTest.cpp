@@ -3,6 +3,8 @@
 // imports that pick parts from a project.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +22,7 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "model/scene/items/Material.h"
 #include "platform/win/CodePage.h"
+#include "platform/win/Format.h"
 #include "xmlpersist/MSAXWriter.h"
 #include "xmlpersist/SAXCompatibility.h"
 
@@ -105,7 +108,7 @@ TEST(ProjectRouting, VersionRecordChoosesTheReader)
     }
 }
 
-TEST_F(ProjectDocument, FilesGoToTheirReaderAndRefusedVersionsFailSilently)
+TEST_F(ProjectDocument, FilesGoToTheirReaderAndRefusedVersionsAreTold)
 {
     int legacyCalls = 0;
     SetLegacyProjectReader([&](CCorvanDoc&, const CString&, int, CCorvanDoc::LoadOptions options, bool, bool,
@@ -138,7 +141,11 @@ TEST_F(ProjectDocument, FilesGoToTheirReaderAndRefusedVersionsFailSilently)
                   c.result)
             << path;
         EXPECT_EQ(legacyCalls, c.legacyCalls) << path;
-        EXPECT_EQ(MessageBoxes(), 0u) << path;
+        // A version this program cannot read is told, with the version the file names.
+        EXPECT_EQ(MessageBoxes(), c.result ? 0u : 1u) << path;
+        if (!c.result)
+            EXPECT_NE(hvn::win::Prompter::Log().back().text.find(hvn::win::FormatW(L"Corvan %d.%d", c.major, c.minor)),
+                      std::wstring::npos);
         // The view draws again whatever the result.
         EXPECT_TRUE(host.redrawEnabled);
     }
@@ -156,6 +163,17 @@ TEST_F(ProjectDocument, FilesGoToTheirReaderAndRefusedVersionsFailSilently)
     EXPECT_FALSE(document->LoadProject(CString(W(folder.File("junk.corvan")).c_str()), 0, CCorvanDoc::OpenProject,
                                        false, true, true));
     EXPECT_EQ(MessageBoxes(), 1u);
+    // A pipe or a folder in a project's name is refused at once, and said so.
+    ASSERT_EQ(::mkfifo(folder.File("pipe.corvan").c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir(folder.File("folder.corvan").c_str(), 0700), 0);
+    for (const char* name : {"pipe.corvan", "folder.corvan"}) {
+        hvn::win::Prompter::ClearLog();
+        EXPECT_FALSE(document->LoadProject(CString(W(folder.File(name)).c_str()), 0, CCorvanDoc::OpenProject, false,
+                                           true, true));
+        ASSERT_EQ(MessageBoxes(), 1u);
+        EXPECT_NE(hvn::win::Prompter::Log()[0].text.find(L"is not a file (a folder, a pipe or a device)"),
+                  std::wstring::npos);
+    }
 }
 
 TEST_F(ProjectDocument, SaveAsThenLoadGivesTheSceneBack)

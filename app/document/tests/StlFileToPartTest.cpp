@@ -80,6 +80,11 @@ TEST(StlFileToPart, BinaryAndAsciiFilesBecomeNamedScaledParts)
     EXPECT_EQ(flat->GetName(), L"flat");
     EXPECT_EQ(flat->GetStl()->CountTriangles(), 1u);
     EXPECT_EQ(flat->GetStl()->GetBoundingBoxMaxY(), 20000);
+
+    // Text that is no STL is not read as binary records.
+    projecttest::WriteBytes(sandbox.File("letter.stl"), std::string(120, 'x') + "\n");
+    EXPECT_EQ(LoadStlFile(StlImportFile{sandbox.WFile("letter.stl")}), nullptr);
+    EXPECT_THROW(ReadStlBounds(StlImportFile{sandbox.WFile("letter.stl")}), BadFileException);
 }
 
 TEST(StlFileToPart, LargeMeshLimitBeatsTheStorageOption)

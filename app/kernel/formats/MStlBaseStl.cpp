@@ -1,4 +1,5 @@
 // The mesh side of STL files: reading and writing; the header attributes are the mesh's own.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -15,8 +16,32 @@
 #include "kernel/mesh/core/MStlTemporaryTransformation.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
 
+namespace {
+// Triangles of the mesh in any storage state.
+int64_t StoredTriangles(MStlBase& mesh)
+{
+    return int64_t(mesh.GetHybrid().GetTriangleCount());
+}
+
+// The line (from 1) on which the byte at `offset` stands; the file's position moves.
+int64_t LineOfOffset(MFile& file, int64_t offset)
+{
+    file.SEEK(0, 0);
+    int64_t line = 1, at = 0;
+    char buffer[65536];
+    while (at < offset) {
+        const unsigned got = file.READ(buffer, unsigned(std::min<int64_t>(sizeof buffer, offset - at)));
+        if (got == 0)
+            break;
+        line += std::count(buffer, buffer + got, '\n');
+        at += got;
+    }
+    return line;
+}
+} // namespace
+
 int MStlBase::ReadStl(MFile& file, int sameOrientation, int oppositeOrientation, StlImportPlacement* placement,
-                      IncrementalProgress* progress)
+                      IncrementalProgress* progress, StlReadReport* report)
 {
     auto target = std::make_shared<MStlRawTriangleTargetStlBase>(this);
     MStlRawTriangleImporter importer;
@@ -28,10 +53,12 @@ int MStlBase::ReadStl(MFile& file, int sameOrientation, int oppositeOrientation,
     const bool ok = importer.Run();
     if (placement)
         *placement = importer.GetPlacement();
+    MStlRawTriangleSourceBinaryStlFile* source = importer.GetSource();
     // A header that was not read (an STL inside another stream) changes nothing.
-    if (MStlRawTriangleSourceBinaryStlFile* source = importer.GetSource())
+    if (source)
         if (const StlHeaderAttributes* h = source->GetHeaderAttributes())
             ApplyHeaderAttributes(*h);
+    const int64_t taken = StoredTriangles(*this);
     // Outside the standard state the triangles went straight into the compact or the store.
     if (GetStorageState() == MStlStorageState::Standard) {
         RemoveDoubleTriangles(sameOrientation, oppositeOrientation);
@@ -42,6 +69,18 @@ int MStlBase::ReadStl(MFile& file, int sameOrientation, int oppositeOrientation,
         OnUpdateData(false);
     }
     OnGeometryChanged(true);
+    if (report) {
+        *report = StlReadReport();
+        if (source) {
+            report->announced = source->GetCountField();
+            report->facets = source->GetRecordsRead();
+            report->unusable = source->GetUnusableRecords();
+            if (source->IsShorterThanCount())
+                report->damage = StlReadReport::Damage::ShorterThanCount;
+        }
+        report->degenerate = importer.GetRefusedTriangles();
+        report->doubles = taken - StoredTriangles(*this);
+    }
     return ok ? 1 : 0;
 }
 
@@ -65,7 +104,8 @@ void MStlBase::ReadAsciiStlEntry(ReadStlArguments* a)
     a->progress.reset();
 }
 
-int MStlBase::ReadAsciiStl(MFile& file, int sameOrientation, int oppositeOrientation, IncrementalProgress* progress)
+int MStlBase::ReadAsciiStl(MFile& file, int sameOrientation, int oppositeOrientation, IncrementalProgress* progress,
+                           StlReadReport* report)
 {
     // Text facets are added to the standard mesh; any other state is left and re-entered.
     MStlStorageStateScope standard(this, MStlStorageState::Standard);
@@ -86,18 +126,35 @@ int MStlBase::ReadAsciiStl(MFile& file, int sameOrientation, int oppositeOrienta
     tokens.Rewind();
     if (!tokens.SkipTo("solid"))
         return 0;
+    StlReadReport found;
     float n[3] = {0, 0, 0}, v[3][3] = {};
+    // Where the facet being read began, and whether its normal and corners all parsed.
+    int64_t facetStart = 0;
+    bool normalRead = true, cornersRead = true, cut = false;
+    // The keywords stop inside a facet: the file was cut there.
+    const auto cutOff = [&cut] {
+        cut = true;
+        return false;
+    };
     auto facet = [&]() {
         if (!tokens.SkipTo("facet"))
             return false;
+        ++found.facets;
+        facetStart = tokens.GetPosition();
+        const int64_t before = tokens.GetUnreadableNumbers();
         if (normals && (!tokens.SkipTo("normal") || !tokens.ReadNumbers(n)))
-            return false;
+            return cutOff();
+        const int64_t afterNormal = tokens.GetUnreadableNumbers();
         if (!tokens.SkipTo("outer") || !tokens.SkipTo("loop"))
-            return false;
+            return cutOff();
         for (auto& c : v)
             if (!tokens.SkipTo("vertex") || !tokens.ReadNumbers(c))
-                return false;
-        return tokens.SkipTo("endloop") && tokens.SkipTo("endfacet");
+                return cutOff();
+        if (!tokens.SkipTo("endloop") || !tokens.SkipTo("endfacet"))
+            return cutOff();
+        normalRead = afterNormal == before;
+        cornersRead = tokens.GetUnreadableNumbers() == afterNormal;
+        return true;
     };
     m_properties->ResetBoundingBox();
     const double u = std::trunc(StdBase::MInternalUnits::Get());
@@ -106,21 +163,44 @@ int MStlBase::ReadAsciiStl(MFile& file, int sameOrientation, int oppositeOrienta
     while (facet()) {
         if (progress)
             progress->IncValue();
+        // A number that does not parse is never taken as some value: the facet is left out.
+        if (!cornersRead) {
+            ++found.unreadable;
+            continue;
+        }
         int32_t c[9];
         bool ok = true;
         for (int i = 0; i < 9 && ok; ++i)
             ok = StlFileToInternal(double(v[i / 3][i % 3]) * u, c[i]);
         // A coordinate the mesh cannot hold drops the facet, as binary reading does.
-        if (ok)
-            bulk.Add(c, normals ? n : nullptr);
+        if (!ok)
+            ++found.unusable;
+        else if (!bulk.Add(c, normals && normalRead ? n : nullptr))
+            ++found.degenerate;
     }
     bulk.Finish();
+    // The facet the file ends in was begun, not read.
+    found.facets -= cut;
+    const int64_t taken = StoredTriangles(*this);
     RemoveDoubleTriangles(sameOrientation, oppositeOrientation);
     ShrinkFans();
     UpdateProperties(true, true);
     OnUpdateTopology(false);
     OnUpdateData(false);
     OnGeometryChanged(true);
+    if (report) {
+        found.doubles = taken - StoredTriangles(*this);
+        const int64_t firstBad = tokens.GetFirstUnreadablePosition();
+        if (firstBad >= 0) {
+            found.damage = StlReadReport::Damage::UnreadableNumber;
+            found.token = tokens.GetFirstUnreadableText();
+            found.line = LineOfOffset(file, firstBad);
+        } else if (cut) {
+            found.damage = StlReadReport::Damage::EndsInsideFacet;
+            found.line = LineOfOffset(file, facetStart);
+        }
+        *report = found;
+    }
     return 1;
 }
 

@@ -18,34 +18,6 @@
 #include "platform/win/Format.h"
 
 
-bool IsAsciiStlFile(MFile& file)
-{
-    unsigned char buffer[300] = {};
-    const int64_t size = file.SIZE();
-    file.SEEK(0, 0);
-    const unsigned got = file.READ(buffer, 300);
-    file.SEEK(0, 0);
-    // A binary file whose header happens to hold the words: its size gives it away.
-    if (got >= 84 && size >= 84 && uint64_t(size) == 84 + 50 * uint64_t(GetLE(buffer + 80)))
-        return false;
-    auto matches = [&](size_t i, const char* word) {
-        for (size_t k = 0; word[k]; ++k) {
-            if (i + k >= 300)
-                return false;
-            unsigned char c = buffer[i + k];
-            if (c >= 'A' && c <= 'Z')
-                c = uint8_t(c - 'A' + 'a');
-            if (c != uint8_t(word[k]))
-                return false;
-        }
-        return true;
-    };
-    for (size_t i = 0; i <= 288; ++i)
-        if (matches(i, "facet normal") || matches(i, "outer loop"))
-            return true;
-    return false;
-}
-
 // ---- text tokens ----
 
 namespace {
@@ -82,7 +54,74 @@ bool EqualsNoCase(std::string_view a, const char* b)
 
 } // namespace
 
-std::errc ParseStlNumber(const char* begin, const char* end, float& out)
+// ---- telling binary from text ----
+
+namespace {
+// The bytes whose place in text is ordinary: white space, printable ASCII, the bytes of
+// UTF-8 sequences (names), and the end-of-file mark some old editors leave.
+bool IsTextByte(unsigned char c)
+{
+    return c >= 0x20 ? c != 0x7F : (c >= '\t' && c <= '\r') || c == 0x1A;
+}
+
+bool HasWordNoCase(const unsigned char* bytes, size_t n, size_t at, const char* word)
+{
+    for (size_t k = 0; word[k]; ++k) {
+        if (at + k >= n)
+            return false;
+        unsigned char c = bytes[at + k];
+        if (c >= 'A' && c <= 'Z')
+            c = uint8_t(c - 'A' + 'a');
+        if (c != uint8_t(word[k]))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+StlFileEvidence ExamineStlFile(MFile& file)
+{
+    constexpr size_t HEAD = 512, KEYWORDS = 300;
+    unsigned char head[HEAD] = {};
+    StlFileEvidence e;
+    e.size = file.SIZE();
+    file.SEEK(0, 0);
+    const size_t got = file.READ(head, unsigned(HEAD));
+    file.SEEK(0, 0);
+    if (got >= 84 && e.size >= 84) {
+        e.countField = GetLE(head + 80);
+        e.records = (e.size - 84) / 50;
+        e.sizeMatchesCount = uint64_t(e.size) == 84 + 50 * uint64_t(e.countField);
+    }
+    // A binary file whose header happens to read as text: its size gives it away.
+    if (e.sizeMatchesCount) {
+        e.kind = StlFileKind::Binary;
+        return e;
+    }
+    const bool text = got > 0 && std::all_of(head, head + got, IsTextByte);
+    if (!text) {
+        e.kind = e.size >= 84 ? StlFileKind::Binary : StlFileKind::NotStl;
+        return e;
+    }
+    size_t first = got >= 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF ? 3 : 0;
+    while (first < got && IsSpace(char(head[first])))
+        ++first;
+    bool stl = HasWordNoCase(head, got, first, "solid");
+    // The keywords start within the first 300 bytes less the longer one's length.
+    const size_t window = std::min(got, KEYWORDS);
+    for (size_t i = 0; !stl && i + 12 <= KEYWORDS && i < window; ++i)
+        stl = HasWordNoCase(head, window, i, "facet normal") || HasWordNoCase(head, window, i, "outer loop");
+    e.kind = stl ? StlFileKind::Text : StlFileKind::NotStl;
+    return e;
+}
+
+bool IsAsciiStlFile(MFile& file)
+{
+    return ExamineStlFile(file).kind == StlFileKind::Text;
+}
+
+
+std::errc ParseStlNumber(const char* begin, const char* end, float& out, const char** stop)
 {
     static const double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -115,7 +154,7 @@ std::errc ParseStlNumber(const char* begin, const char* end, float& out)
             const double value = double(m) * kStlTenths[fraction];
             if (IsClearOfFloatMidpoints(value, 4)) {
                 out = float(negative ? -value : value);
-                return std::errc();
+                return stlnumber::Whole(stop, end);
             }
         }
     }
@@ -164,10 +203,13 @@ std::errc ParseStlNumber(const char* begin, const char* end, float& out)
         if (value == 0 || (value >= double(std::numeric_limits<float>::min()) &&
                            value <= double(std::numeric_limits<float>::max()) && IsClearOfFloatMidpoints(value, 0))) {
             out = float(negative ? -value : value);
-            return std::errc();
+            return stlnumber::Whole(stop, end);
         }
     }
-    return std::from_chars(begin, end, out).ec;
+    const std::from_chars_result r = std::from_chars(begin, end, out);
+    if (stop)
+        *stop = r.ptr;
+    return r.ec;
 }
 
 float StlScaledToFloat(int64_t scaled)
@@ -278,6 +320,9 @@ bool StlTextTokenizer::Refill(size_t from, size_t keep)
 
 void StlTextTokenizer::Rewind()
 {
+    m_unreadable = 0;
+    m_firstUnreadable = -1;
+    m_firstUnreadableText.clear();
     m_file.SEEK(0, 0);
     m_size = m_pos = 0;
     m_base = 0;
@@ -395,11 +440,20 @@ bool StlTextTokenizer::ReadNumbers(float out[3])
         if (!Next(token))
             return false;
         float v;
-        const std::errc e = ParseStlNumberPadded(token.data(), token.data() + token.size(), v);
-        if (e == std::errc())
+        const char* const end = token.data() + token.size();
+        const char* stop = nullptr;
+        const std::errc e = ParseStlNumberPadded(token.data(), end, v, &stop);
+        if (e == std::errc() && stop == end) {
             out[i] = v;
-        else if (e == std::errc::result_out_of_range)
+        } else if (e == std::errc::result_out_of_range && stop == end) {
             out[i] = std::numeric_limits<float>::infinity(); // refused by the reader
+        } else {
+            // "1O" reads as 1 to the library: only a whole token is a number.
+            if (m_unreadable++ == 0) {
+                m_firstUnreadable = GetPosition() - int64_t(token.size());
+                m_firstUnreadableText.assign(token.substr(0, 40));
+            }
+        }
     }
     return true;
 }

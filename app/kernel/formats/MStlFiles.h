@@ -47,15 +47,59 @@ inline bool StlFileToInternal(double product, int32_t& out)
 }
 
 
-// True when "facet normal" or "outer loop" (any case) is in the first 300 bytes, unless
-// the file's size is exactly that of a binary file with the count stored at byte 80.
+// What a file's size and first bytes say it is. A size of exactly 84 + 50 n bytes, with n
+// the count at byte 80, is binary STL whatever its header says ("solid" included). Text
+// (no control characters but white space in the first 512 bytes) is STL text when it
+// starts with "solid" or names "facet normal" or "outer loop" in its first 300 bytes, and
+// no STL at all otherwise. Anything else may still be binary STL with a wrong count: its
+// coordinates decide, which is the caller's to judge.
+enum class StlFileKind { Binary, Text, NotStl };
+struct StlFileEvidence {
+    StlFileKind kind = StlFileKind::NotStl;
+    int64_t size = 0;
+    // Binary: the count at byte 80 and the whole 50-byte records behind byte 84.
+    uint32_t countField = 0;
+    int64_t records = 0;
+    bool sizeMatchesCount = false;
+};
+// Reads the file's start and seeks back to 0.
+StlFileEvidence ExamineStlFile(MFile& file);
+// ExamineStlFile's kind is Text.
 bool IsAsciiStlFile(MFile& file);
+
+// What reading an STL file found, in numbers a user can check, and how it was damaged.
+struct StlReadReport {
+    enum class Damage {
+        None,
+        ShorterThanCount, // binary: fewer whole facets than the count at byte 80 says
+        EndsInsideFacet,  // text: the file ends (or the keywords stop) inside a facet
+        UnreadableNumber, // text: a number of a facet's corners does not parse
+    };
+    // Facets the binary count announces; -1 for text.
+    int64_t announced = -1;
+    // Facet records read (text: whole facets, without one the file ends in).
+    int64_t facets = 0;
+    // Left out: a coordinate the mesh cannot hold (not finite or out of its range).
+    int64_t unusable = 0;
+    // Left out: a corner number that does not parse (text).
+    int64_t unreadable = 0;
+    // Left out: corners that coincide in the mesh's units.
+    int64_t degenerate = 0;
+    // Removed as doubles of another triangle (by the reading options).
+    int64_t doubles = 0;
+    Damage damage = Damage::None;
+    // Text: the line (from 1) of the first unreadable number, or where the cut facet began.
+    int64_t line = 0;
+    // The first number that did not parse, at most 40 bytes of it.
+    std::string token;
+};
 
 // A number of an STL text, as std::from_chars reads a float after an optional '+': the
 // correctly rounded value, a prefix that is a number counts, result_out_of_range for values
 // beyond the float range (out left alone), invalid_argument for no number at all. Plain
-// decimals take a short exact path; everything else goes to the library.
-std::errc ParseStlNumber(const char* begin, const char* end, float& out);
+// decimals take a short exact path; everything else goes to the library. `stop`, when
+// given, receives the end of what was read as the number.
+std::errc ParseStlNumber(const char* begin, const char* end, float& out, const char** stop = nullptr);
 
 // Negative powers of ten, each the double nearest to it.
 inline constexpr double kStlTenths[] = {1e0,   1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,  1e-8,  1e-9,
@@ -119,6 +163,13 @@ inline float WithSign(double value, bool negative)
 {
     return float(std::bit_cast<double>(std::bit_cast<uint64_t>(value) | uint64_t(negative) << 63));
 }
+// A success that read the whole token.
+inline std::errc Whole(const char** stop, const char* end)
+{
+    if (stop)
+        *stop = end;
+    return std::errc();
+}
 } // namespace stlnumber
 
 // A short plain decimal after an optional '+' and '-' (as ParseStlNumberPadded reads them)
@@ -145,7 +196,7 @@ float StlScaledToFloat(int64_t scaled);
 // The same for text with at least 32 readable bytes from `begin` (the tokenizer's views
 // have them): numbers of at most eight digits before and after the point are read a word
 // at a time, without a loop over their characters.
-inline std::errc ParseStlNumberPadded(const char* begin, const char* end, float& out)
+inline std::errc ParseStlNumberPadded(const char* begin, const char* end, float& out, const char** stop = nullptr)
 {
     static constexpr uint64_t tens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
     if constexpr (std::endian::native == std::endian::little) {
@@ -156,7 +207,7 @@ inline std::errc ParseStlNumberPadded(const char* begin, const char* end, float&
         if (length == 1 && unsigned(*p - '0') < 10) {
             // One digit: the zeros of files without normals.
             out = stlnumber::WithSign(double(*p - '0'), negative);
-            return std::errc();
+            return stlnumber::Whole(stop, end);
         }
         if (length > 0 && length <= 8) {
             // Short numbers, the usual kind.
@@ -166,7 +217,7 @@ inline std::errc ParseStlNumberPadded(const char* begin, const char* end, float&
                 const double value = double(digits) * kStlTenths[fraction];
                 if (IsClearOfFloatMidpoints(value, 4)) [[likely]] {
                     out = float(negative ? -value : value);
-                    return std::errc();
+                    return stlnumber::Whole(stop, end);
                 }
             }
         } else if (length > 0 && length <= 17) {
@@ -186,13 +237,13 @@ inline std::errc ParseStlNumberPadded(const char* begin, const char* end, float&
                     const double value = double(uint64_t(whole) * tens[fraction] + uint64_t(part)) * kStlTenths[fraction];
                     if (IsClearOfFloatMidpoints(value, 4)) [[likely]] {
                         out = float(negative ? -value : value);
-                        return std::errc();
+                        return stlnumber::Whole(stop, end);
                     }
                 }
             }
         }
     }
-    return ParseStlNumber(begin, end, out);
+    return ParseStlNumber(begin, end, out, stop);
 }
 
 // Whitespace-separated tokens of an STL text, read through a buffer. Tokens are handed out
@@ -237,8 +288,14 @@ public:
     }
     // Reads tokens until one equals the keyword (any case).
     bool SkipTo(const char* keyword);
-    // Reads three numbers; an unreadable one keeps its previous value. False at the end.
+    // Reads three numbers; false at the end. A token that is not wholly a number keeps its
+    // value as it was and is counted (with the place and text of the first); a number
+    // beyond the float range becomes infinite.
     bool ReadNumbers(float out[3]);
+    int64_t GetUnreadableNumbers() const { return m_unreadable; }
+    // The file offset of the first unreadable number, -1 for none, and its text.
+    int64_t GetFirstUnreadablePosition() const { return m_firstUnreadable; }
+    const std::string& GetFirstUnreadableText() const { return m_firstUnreadableText; }
     void Rewind();
     int64_t GetPosition() const { return m_base + int64_t(m_pos); }
 
@@ -273,6 +330,9 @@ private:
     // File offset of the buffer's first byte.
     int64_t m_base = 0;
     bool m_eof = false;
+    int64_t m_unreadable = 0;
+    int64_t m_firstUnreadable = -1;
+    std::string m_firstUnreadableText;
 };
 
 // One text facet; false (nothing written) for a triangle with coincident corners.

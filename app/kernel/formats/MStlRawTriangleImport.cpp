@@ -142,6 +142,9 @@ void MStlRawTriangleSourceBinaryStlFile::Begin(StlRawTriangleInfo& info)
     m_start = m_file->TELL();
     const int64_t size = m_file->SIZE();
     m_records = 0;
+    m_index = m_unusable = m_unreadTail = 0;
+    m_countField = 0;
+    m_shorterThanCount = false;
     if (m_start != 0) {
         // Embedded in another stream: the header is not interpreted.
         unsigned char count[4];
@@ -149,6 +152,8 @@ void MStlRawTriangleSourceBinaryStlFile::Begin(StlRawTriangleInfo& info)
             const int32_t c = GetLEInt32(count);
             const int64_t room = std::max<int64_t>(0, (size - m_start - 84) / 50);
             m_records = c > 0 ? std::min<int64_t>(c, room) : 0;
+            m_countField = uint32_t(c);
+            m_shorterThanCount = c > room;
         }
     } else if (size > 84) {
         const int64_t n = (size - 84) / 50;
@@ -158,6 +163,8 @@ void MStlRawTriangleSourceBinaryStlFile::Begin(StlRawTriangleInfo& info)
         m_file->READ(count, 4);
         const int32_t c = GetLEInt32(count);
         m_records = r == 0 ? n : std::max<int64_t>(0, std::min<int64_t>(c, n));
+        m_countField = GetLE(count);
+        m_shorterThanCount = int64_t(m_countField) > n;
         ReadStlHeaderAttributes(m_header, 80, m_attributes);
         m_headerRead = true;
     }
@@ -244,13 +251,16 @@ bool MStlRawTriangleSourceBinaryStlFile::Next(StlRawTriangle& t)
         return false;
     while (m_index < m_records) {
         if (m_blockPos == m_blockEnd && !ReadBlock()) {
+            m_unreadTail += m_records - m_index;
             m_index = m_records; // the data ends early
             return false;
         }
         const size_t i = m_blockPos++;
         ++m_index;
-        if (!m_usable[i])
+        if (!m_usable[i]) {
+            ++m_unusable;
             continue;
+        }
         t = m_decoded[i];
         return true;
     }
@@ -413,12 +423,13 @@ bool MStlRawTriangleImporter::Run()
         m_target->Begin(info);
     const int64_t count = source->GetRecordCount();
     StlRawTriangle t;
+    m_refused = 0;
     for (int64_t i = 0; i < count; ++i) {
         if (m_progress)
             m_progress->IncValue();
         t = StlRawTriangle();
-        if (m_source->Next(t) && m_target)
-            m_target->Add(t);
+        if (m_source->Next(t) && m_target && !m_target->Add(t))
+            ++m_refused;
     }
     m_source->End();
     if (m_target)

@@ -75,6 +75,12 @@ public:
     int64_t GetRecordCount() const { return m_records; }
     // Whether the file was given open or could be opened.
     bool IsOpen() const { return m_open; }
+    // The count at byte 80, and whether the file holds fewer whole records than it says.
+    uint32_t GetCountField() const { return m_countField; }
+    bool IsShorterThanCount() const { return m_shorterThanCount; }
+    // Records read so far, and those of them left out for a coordinate the mesh cannot hold.
+    int64_t GetRecordsRead() const { return m_index - m_unreadTail; }
+    int64_t GetUnusableRecords() const { return m_unusable; }
 
 private:
     bool ReadBlock();
@@ -97,6 +103,11 @@ private:
     bool m_boxScanned = false;
     double m_units = 10000;
     int64_t m_index = 0;
+    uint32_t m_countField = 0;
+    bool m_shorterThanCount = false;
+    int64_t m_unusable = 0;
+    // Records counted but not in the file (it ended early).
+    int64_t m_unreadTail = 0;
     // Records are read and decoded in blocks; m_blockPos/m_blockEnd count records of m_block.
     std::unique_ptr<unsigned char[]> m_block;
     std::unique_ptr<StlRawTriangle[]> m_decoded;
@@ -174,6 +185,8 @@ public:
     bool Run();
     MStlRawTriangleSourceBinaryStlFile* GetSource() const { return m_binary; }
     const StlImportPlacement& GetPlacement() const { return m_placement; }
+    // Triangles the target did not take (two corners coincide).
+    int64_t GetRefusedTriangles() const { return m_refused; }
 
 private:
     IncrementalProgress* m_progress = nullptr;
@@ -183,4 +196,5 @@ private:
     std::shared_ptr<IStlRawTriangleTarget> m_target;
     std::shared_ptr<IStlRawTriangleSource> m_source;
     MStlRawTriangleSourceBinaryStlFile* m_binary = nullptr;
+    int64_t m_refused = 0;
 };

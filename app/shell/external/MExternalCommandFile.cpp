@@ -1,10 +1,14 @@
 #include "shell/external/MExternalCommandFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "base/files/Directory.h"
+#include "base/logging/MLogManager.h"
+#include "base/logging/MLogPlugIn.h"
+#include "document/parts/StlImportReport.h"
 #include "common/MInternalUnits.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/system/GlobalMemory.h"
@@ -12,6 +16,7 @@
 #include "platform/win/system/Process.h"
 #include "platform/win/window/Prompter.h"
 #include "platform/win/shell/Shell.h"
+#include "shell/startup/LanguageLibrary.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
 #include "xmlpersist/MStreamText.h"
@@ -89,13 +94,56 @@ uint32_t DefaultTolerance()
     return uint32_t(std::floor(StdBase::MInternalUnits::Get() * 0.1 + 1e-9));
 }
 
-// Shows a library error's text once, with the file's path.
-void ShowLibraryError(const std::wstring& message, const std::wstring& path)
+constexpr UINT kCannotRun = 45150;
+constexpr UINT kWrongRoot = 45151;
+constexpr UINT kUnknownCommand = 45152;
+constexpr UINT kMisplaced = 45153;
+constexpr UINT kBadValue = 45154;
+constexpr UINT kMissing = 45155;
+constexpr UINT kNotWellFormed = 45156;
+constexpr UINT kUnopenable = 45157;
+constexpr UINT kTwoCommands = 45158;
+constexpr UINT kOutsideCommands = 45159;
+constexpr UINT kMissingFile = 45160;
+constexpr UINT kNoPlainFile = 45161;
+
+template <typename... Args>
+std::wstring Text(UINT id, Args... arguments)
 {
-    if (message.empty())
-        return;
-    const std::wstring text = message + L" (" + path + L")";
+    CString format;
+    LoadResourceString(format, id);
+    CString text;
+    text.Format(format, arguments...);
+    return text.GetString();
+}
+
+void LogError(const std::wstring& text)
+{
+    MLogPlugIn& logger = MLogManager::GetPlugIn();
+    if (logger.CanError())
+        logger.Error(text.c_str());
+}
+
+// Shows a problem of a command file once, with the file's path, and logs it.
+void ShowProblem(const std::wstring& problem, const std::wstring& path)
+{
+    const std::wstring text = Text(kCannotRun, problem.c_str(), path.c_str());
+    LogError(text);
     MessageBoxW(nullptr, text.c_str(), nullptr, MB_OK | MB_ICONERROR);
+}
+
+// Every name given, none of them empty.
+bool NamesEveryFile(const std::vector<std::wstring>& names)
+{
+    return !names.empty() && std::none_of(names.begin(), names.end(), [](const std::wstring& n) { return n.empty(); });
+}
+
+// The document element: what this program writes, or the library's own root.
+bool IsCommandFileRoot(const std::wstring& tag)
+{
+    const size_t colon = tag.rfind(L':');
+    const std::wstring local = colon == std::wstring::npos ? tag : tag.substr(colon + 1);
+    return local == L"ExternalCommands" || local == L"ProjectFile";
 }
 
 } // namespace
@@ -109,10 +157,19 @@ bool IExternalCommand::Execute()
     return false;
 }
 
-bool IExternalCommand::Refuse()
+bool IExternalCommand::Refuse(const std::wstring& tag)
 {
+    if (!m_refused)
+        m_refusedTag = tag;
     m_refused = true;
     return false;
+}
+
+bool IExternalCommand::RefuseValue(const std::wstring& tag)
+{
+    if (!m_refused)
+        m_refusedValue = true;
+    return Refuse(tag);
 }
 
 IExternalCommandFactory::~IExternalCommandFactory() = default;
@@ -124,6 +181,8 @@ void MExternalCommandOrdrixSetup::Reset()
     m_password.clear();
     m_elementIds.clear();
     m_refused = false;
+    m_refusedTag.clear();
+    m_refusedValue = false;
 }
 
 bool MExternalCommandOrdrixSetup::HandleTag(const std::wstring& tag, MSAXReader& reader)
@@ -131,19 +190,19 @@ bool MExternalCommandOrdrixSetup::HandleTag(const std::wstring& tag, MSAXReader&
     if (tag == GetName() || tag == L"ElementIds")
         return true;
     if (tag == L"PartsOrPlatfrom")
-        return ReadFlag(reader, m_partsOrPlatform) || Refuse();
+        return ReadFlag(reader, m_partsOrPlatform) || RefuseValue(tag);
     if (tag == L"Login")
-        return reader.ReadValue(m_login) || Refuse();
+        return reader.ReadValue(m_login) || RefuseValue(tag);
     if (tag == L"Password")
-        return reader.ReadValue(m_password) || Refuse();
+        return reader.ReadValue(m_password) || RefuseValue(tag);
     if (tag == L"ElementId") {
         int32_t id = 0;
         if (!ReadNumber(reader, id))
-            return Refuse();
+            return RefuseValue(tag);
         m_elementIds.push_back(id);
         return true;
     }
-    return Refuse();
+    return Refuse(tag);
 }
 
 bool MExternalCommandOrdrixSetup::Write(MSAXWriter& writer) const
@@ -159,11 +218,24 @@ bool MExternalCommandOrdrixSetup::Write(MSAXWriter& writer) const
     return true;
 }
 
+void MExternalCommandLoadParts::Reset()
+{
+    m_filenames.clear();
+    m_refused = false;
+    m_refusedTag.clear();
+    m_refusedValue = false;
+}
+
 bool MExternalCommandLoadParts::HandleTag(const std::wstring& tag, MSAXReader& reader)
 {
     if (tag == GetName())
         return true;
-    return HandleFilenames(tag, reader, m_filenames) || Refuse();
+    return HandleFilenames(tag, reader, m_filenames) || Refuse(tag);
+}
+
+const wchar_t* MExternalCommandLoadParts::GetMissingElement() const
+{
+    return NamesEveryFile(m_filenames) ? nullptr : L"Filename";
 }
 
 bool MExternalCommandLoadParts::Write(MSAXWriter& writer) const
@@ -177,6 +249,8 @@ void MExternalCommandLoadProjects::Reset()
     m_filenames.clear();
     m_projectClass.clear();
     m_refused = false;
+    m_refusedTag.clear();
+    m_refusedValue = false;
 }
 
 bool MExternalCommandLoadProjects::HandleTag(const std::wstring& tag, MSAXReader& reader)
@@ -184,8 +258,13 @@ bool MExternalCommandLoadProjects::HandleTag(const std::wstring& tag, MSAXReader
     if (tag == GetName())
         return true;
     if (tag == L"ProjectClass")
-        return reader.ReadValue(m_projectClass) || Refuse();
-    return HandleFilenames(tag, reader, m_filenames) || Refuse();
+        return reader.ReadValue(m_projectClass) || RefuseValue(tag);
+    return HandleFilenames(tag, reader, m_filenames) || Refuse(tag);
+}
+
+const wchar_t* MExternalCommandLoadProjects::GetMissingElement() const
+{
+    return NamesEveryFile(m_filenames) ? nullptr : L"Filename";
 }
 
 bool MExternalCommandLoadProjects::Write(MSAXWriter& writer) const
@@ -200,17 +279,24 @@ void MExternalCommandToolingLoadFile::Reset()
     m_projectFilename.clear();
     m_callerPath.clear();
     m_refused = false;
+    m_refusedTag.clear();
+    m_refusedValue = false;
 }
 
 bool MExternalCommandToolingLoadFile::HandleTag(const std::wstring& tag, MSAXReader& reader)
 {
     if (tag == L"ToolingFilename")
-        return reader.ReadValue(m_toolingFilename) || Refuse();
+        return reader.ReadValue(m_toolingFilename) || RefuseValue(tag);
     if (tag == L"ProjectFilename")
-        return reader.ReadValue(m_projectFilename) || Refuse();
+        return reader.ReadValue(m_projectFilename) || RefuseValue(tag);
     if (tag == L"CallerPath")
-        return reader.ReadValue(m_callerPath) || Refuse();
-    return Refuse();
+        return reader.ReadValue(m_callerPath) || RefuseValue(tag);
+    return Refuse(tag);
+}
+
+const wchar_t* MExternalCommandToolingLoadFile::GetMissingElement() const
+{
+    return m_toolingFilename.empty() ? L"ToolingFilename" : nullptr;
 }
 
 bool MExternalCommandToolingLoadFile::Write(MSAXWriter& writer) const
@@ -236,6 +322,8 @@ void MExternalCommandToolingMoldSetup::Reset()
     m_moldLimits.tolerance = DefaultTolerance();
     m_callerPath.clear();
     m_refused = false;
+    m_refusedTag.clear();
+    m_refusedValue = false;
 }
 
 bool MExternalCommandToolingMoldSetup::HandleTag(const std::wstring& tag, MSAXReader& reader)
@@ -243,13 +331,13 @@ bool MExternalCommandToolingMoldSetup::HandleTag(const std::wstring& tag, MSAXRe
     if (tag == GetName() || tag == L"Input" || tag == L"SetupParameters" || tag == L"MoldLimits")
         return true;
     if (tag == L"ProjectFilename")
-        return reader.ReadValue(m_projectFilename) || Refuse();
+        return reader.ReadValue(m_projectFilename) || RefuseValue(tag);
     if (tag == L"LabelPart")
-        return reader.ReadValue(m_labelPart) || Refuse();
+        return reader.ReadValue(m_labelPart) || RefuseValue(tag);
     if (tag == L"CallerPath")
-        return reader.ReadValue(m_callerPath) || Refuse();
+        return reader.ReadValue(m_callerPath) || RefuseValue(tag);
     if (tag == L"TopSurfaceSetIndex")
-        return ReadNumber(reader, m_topSurfaceSetIndex) || Refuse();
+        return ReadNumber(reader, m_topSurfaceSetIndex) || RefuseValue(tag);
     struct Flag {
         const wchar_t* tag;
         bool MExternalCommandToolingMoldSetup::*member;
@@ -263,15 +351,15 @@ bool MExternalCommandToolingMoldSetup::HandleTag(const std::wstring& tag, MSAXRe
     };
     for (const Flag& f : flags)
         if (tag == f.tag)
-            return ReadFlag(reader, this->*f.member) || Refuse();
+            return ReadFlag(reader, this->*f.member) || RefuseValue(tag);
     if (tag == L"FilterDistance")
-        return ReadNumber(reader, m_filterDistance) || Refuse();
+        return ReadNumber(reader, m_filterDistance) || RefuseValue(tag);
     if (tag == L"FilterAngle")
-        return ReadNumber(reader, m_filterAngle) || Refuse();
+        return ReadNumber(reader, m_filterAngle) || RefuseValue(tag);
     if (tag == L"MoldType") {
         uint32_t type = 0;
         if (!ReadNumber(reader, type) || type > 0xFF)
-            return Refuse();
+            return RefuseValue(tag);
         m_moldLimits.moldType = uint8_t(type);
         return true;
     }
@@ -284,8 +372,13 @@ bool MExternalCommandToolingMoldSetup::HandleTag(const std::wstring& tag, MSAXRe
     };
     for (const auto& [name, value] : limits)
         if (tag == name)
-            return ReadNumber(reader, *value) || Refuse();
-    return Refuse();
+            return ReadNumber(reader, *value) || RefuseValue(tag);
+    return Refuse(tag);
+}
+
+const wchar_t* MExternalCommandToolingMoldSetup::GetMissingElement() const
+{
+    return m_projectFilename.empty() ? L"ProjectFilename" : nullptr;
 }
 
 bool MExternalCommandToolingMoldSetup::Write(MSAXWriter& writer) const
@@ -345,35 +438,43 @@ void MExternalCommandFile::AddCommand(IExternalCommand* command)
 bool MExternalCommandFile::ExecuteAll()
 {
     for (const auto& command : m_commands)
-        if (!command->Execute())
+        if (!command->Execute()) {
+            LogError(std::wstring(L"External command ") + command->GetName() + L" failed");
             return false;
+        }
     return true;
+}
+
+bool MExternalCommandFile::Problem(const std::wstring& text)
+{
+    if (m_problem.empty())
+        m_problem = text;
+    m_refused = true;
+    return false;
 }
 
 bool MExternalCommandFile::HandleTag(const std::wstring& tag, MSAXReader& reader)
 {
     // The document element the library puts around the file.
     if (reader.GetNumParentTags() == 0)
-        return true;
+        return IsCommandFileRoot(tag) || Problem(Text(kWrongRoot, tag.c_str()));
+    const std::wstring parent = reader.GetParentTag(1);
     if (tag == L"Caller")
-        return reader.ReadValue(m_caller) || (m_refused = true, false);
+        return reader.ReadValue(m_caller) || Problem(Text(kBadValue, tag.c_str(), parent.c_str()));
     if (tag == L"Commands")
         return true;
     if (tag == L"Command") {
         m_commandsInElement = 0;
-        if (reader.GetParentTag(1) == L"Commands")
-            return true;
-        m_refused = true;
-        return false;
+        return parent == L"Commands" || Problem(Text(kOutsideCommands));
     }
+    if (parent != L"Command")
+        return Problem(Text(kMisplaced, tag.c_str(), parent.c_str()));
     // Exactly one command in each "Command".
-    IExternalCommand* command = m_factory && reader.GetParentTag(1) == L"Command" && m_commandsInElement++ == 0
-                                    ? m_factory->Create(tag)
-                                    : nullptr;
-    if (!command) {
-        m_refused = true;
-        return false;
-    }
+    if (m_commandsInElement++ != 0)
+        return Problem(Text(kTwoCommands));
+    IExternalCommand* command = m_factory ? m_factory->Create(tag) : nullptr;
+    if (!command)
+        return Problem(Text(kUnknownCommand, tag.c_str()));
     m_commands.emplace_back(command);
     // The command handles the rest of its element (the reader resets it first).
     reader.PushTagHandler(command);
@@ -384,23 +485,32 @@ bool MExternalCommandFile::Read(const std::wstring& path, IExternalCommandFactor
 {
     m_factory = factory;
     m_refused = false;
-    bool ok = true;
+    m_problem.clear();
     try {
         MSAXReader reader;
         reader.Parse(path.c_str(), this);
+    } catch (const MSAXError::MParse& error) {
+        Problem(Text(kNotWellFormed, error.line, error.column, error.detail.c_str()));
+    } catch (const MSAXError::MFileOpenRead&) {
+        static constexpr UINT why[] = {kMissingFile, kNoPlainFile, kUnopenable};
+        Problem(Text(why[int(ClassifyUnopenableFile(path))]));
     } catch (const MSAXError::MGeneric& error) {
-        ShowLibraryError(error.message, path);
-        ok = false;
+        Problem(error.message.empty() ? Text(kUnopenable) : error.message);
     } catch (...) {
-        ok = false;
+        Problem(Text(kUnopenable));
     }
     m_factory = nullptr;
-    if (m_refused)
-        ok = false;
-    for (const auto& command : m_commands)
+    for (const auto& command : m_commands) {
         if (command->WasRefused())
-            ok = false;
-    return ok;
+            Problem(Text(command->WasValueRefused() ? kBadValue : kMisplaced, command->GetRefusedTag().c_str(),
+                         command->GetName()));
+        else if (const wchar_t* missing = command->GetMissingElement())
+            Problem(Text(kMissing, command->GetName(), missing));
+    }
+    if (!m_refused)
+        return true;
+    ShowProblem(m_problem, path);
+    return false;
 }
 
 bool MExternalCommandFile::Write(MSAXWriter& writer) const
@@ -428,7 +538,8 @@ bool MExternalCommandFile::Write(const std::wstring& path) const
         const bool ok = Write(writer);
         return writer.Close() && ok;
     } catch (const MSAXError::MGeneric& error) {
-        ShowLibraryError(error.message, path);
+        if (!error.message.empty())
+            MessageBoxW(nullptr, (error.message + L" (" + path + L")").c_str(), nullptr, MB_OK | MB_ICONERROR);
         return false;
     } catch (...) {
         return false;

@@ -26,11 +26,20 @@ public:
     void SetDefaults() override { Reset(); }
     // True when an element inside the command was refused.
     bool WasRefused() const { return m_refused; }
+    // The first element refused, and whether its value (rather than its name) was wrong.
+    const std::wstring& GetRefusedTag() const { return m_refusedTag; }
+    bool WasValueRefused() const { return m_refusedValue; }
+    // The element the command cannot run without when the file left it out, else null.
+    virtual const wchar_t* GetMissingElement() const { return nullptr; }
 
 protected:
-    // Refuses an element: the file's read fails.
-    bool Refuse();
+    // Refuses an element the command does not know, or one whose value it cannot take:
+    // the file's read fails.
+    bool Refuse(const std::wstring& tag);
+    bool RefuseValue(const std::wstring& tag);
     bool m_refused = false;
+    std::wstring m_refusedTag;
+    bool m_refusedValue = false;
 };
 
 class IExternalCommandFactory {
@@ -59,14 +68,12 @@ public:
 class MExternalCommandLoadParts : public IExternalCommand {
 public:
     MExternalCommandLoadParts() { Reset(); }
-    void Reset() override
-    {
-        m_filenames.clear();
-        m_refused = false;
-    }
+    void Reset() override;
     const wchar_t* GetName() const override { return L"LoadParts"; }
     bool HandleTag(const std::wstring& tag, MSAXReader& reader) override;
     bool Write(MSAXWriter& writer) const override;
+    // A load of no file is a caller's mistake, not an empty success.
+    const wchar_t* GetMissingElement() const override;
 
     std::vector<std::wstring> m_filenames;
 };
@@ -78,6 +85,7 @@ public:
     const wchar_t* GetName() const override { return L"LoadProjects"; }
     bool HandleTag(const std::wstring& tag, MSAXReader& reader) override;
     bool Write(MSAXWriter& writer) const override;
+    const wchar_t* GetMissingElement() const override;
 
     std::vector<std::wstring> m_filenames;
     std::wstring m_projectClass;
@@ -90,6 +98,7 @@ public:
     const wchar_t* GetName() const override { return L"ToolingLoadFile"; }
     bool HandleTag(const std::wstring& tag, MSAXReader& reader) override;
     bool Write(MSAXWriter& writer) const override;
+    const wchar_t* GetMissingElement() const override;
 
     std::wstring m_toolingFilename;
     std::wstring m_projectFilename;
@@ -113,6 +122,7 @@ public:
     const wchar_t* GetName() const override { return L"ToolingMoldSetup"; }
     bool HandleTag(const std::wstring& tag, MSAXReader& reader) override;
     bool Write(MSAXWriter& writer) const override;
+    const wchar_t* GetMissingElement() const override;
 
     std::wstring m_projectFilename;
     std::wstring m_labelPart;
@@ -137,10 +147,15 @@ public:
 
     // Deletes every command and clears the caller.
     void Reset();
-    // Parses the file, creating its commands through the factory. A library error with a
-    // text is shown once (the text, " (", the path, ")"); an element nobody knows fails
-    // the read silently. Commands read before a failure stay until the next reset.
+    // Parses the file, creating its commands through the factory. The first problem (text
+    // that is no well-formed XML, with its line and column; a wrong root element; an
+    // element nobody knows or that does not belong where it stands; a value that is no
+    // value; a command without the elements it needs) fails the read and is shown once and
+    // logged (the problem, " (", the path, ")"). Commands read before a failure stay until
+    // the next reset.
     bool Read(const std::wstring& path, IExternalCommandFactory* factory);
+    // What made the last read fail; empty after a read that succeeded.
+    const std::wstring& GetProblem() const { return m_problem; }
     // Library errors with a text are shown once.
     bool Write(const std::wstring& path) const;
 
@@ -149,7 +164,8 @@ public:
     // Takes ownership.
     void AddCommand(IExternalCommand* command);
     const std::list<std::unique_ptr<IExternalCommand>>& GetCommands() const { return m_commands; }
-    // Runs the commands in file order; false at the first that fails (the rest do not run).
+    // Runs the commands in file order; false at the first that fails (the rest do not run,
+    // and the log names the one that failed).
     bool ExecuteAll();
 
     bool HandleTag(const std::wstring& tag, MSAXReader& reader) override;
@@ -158,9 +174,13 @@ public:
 private:
     std::wstring m_caller;
     std::list<std::unique_ptr<IExternalCommand>> m_commands;
+    // Keeps the first problem of a read; false, so that a handler can return it.
+    bool Problem(const std::wstring& text);
+
     IExternalCommandFactory* m_factory = nullptr;
     bool m_refused = false;
     int m_commandsInElement = 0;
+    std::wstring m_problem;
 };
 
 // Writes the command file to a new private temporary file (mode 0600) and starts the

@@ -29,6 +29,8 @@ public:
     int32_t GetLanguageCode() const { return m_languageCode; }
     int32_t GetLanguageName(std::wstring& name) const;
     bool IsProduct(int32_t productCode) const { return productCode == m_productCode; }
+    // The product's code in the product table (0 until a definition is read).
+    int32_t GetProductCode() const { return m_productCode; }
     // The title without its version placeholder "%v".
     std::wstring GetTitle() const;
     // The title with the distribution version in place of the placeholder (after it when

@@ -20,6 +20,8 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "kernel/repair/holes/MStlBaseOperatorHolefiller.h"
+#include "kernel/repair/profile/CorvanFixProfileCurrent.h"
+#include "model/operations/parts/PartOperationServices.h"
 #include "model/operations/commands/OperationShells.h"
 #include "model/operations/parts/PartCollection.h"
 #include "model/scene/core/Application.h"
@@ -145,6 +147,22 @@ struct Startup : ::testing::Test {
         std::ofstream(path) << body;
         return hvn::win::Utf8ToWide(path);
     }
+    // Every session log so far as text: UTF-16 of ASCII is its bytes without the zero bytes,
+    // whatever the order; other characters are left out.
+    std::string LogText() const
+    {
+        std::string text;
+        std::error_code ec;
+        for (auto it = std::filesystem::directory_iterator(LogFolder(), ec); !ec && it != std::filesystem::end(it);
+             ++it) {
+            std::ifstream in(it->path(), std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            for (char b : bytes)
+                if (b != 0 && (unsigned char)b < 0x80)
+                    text += b;
+        }
+        return text;
+    }
     std::vector<CorvanCore::Part*> ActiveParts() const
     {
         std::vector<CorvanCore::Part*> parts;
@@ -239,6 +257,21 @@ TEST_F(Startup, ThePlanarHoleFillerServesFromStartUpToExit)
     EXPECT_FALSE(GetOperationShellServices().fillHole);
 }
 
+TEST_F(Startup, TheCurrentFixProfileAndTheFixHookLiveFromStartUpToExit)
+{
+    ASSERT_EQ(CorvanFixProfileCurrent::GetInstance(), nullptr);
+    ASSERT_TRUE(Make().InitInstance());
+    MStlBaseOperatorFixerProfile* current = GetCurrentFixProfile();
+    ASSERT_NE(current, nullptr);
+    EXPECT_TRUE(current->automatic.normals && current->automatic.unify); // the application defaults
+    EXPECT_EQ(DocumentHooks::GetFixUtilities().GetCurrentFixProfile(), current);
+    EXPECT_TRUE(CorvanCore::GetPartOperationServices().detectDoubleSurfaces);
+    app->ExitInstance();
+    EXPECT_EQ(CorvanFixProfileCurrent::GetInstance(), nullptr);
+    EXPECT_EQ(DocumentHooks::GetFixUtilities().GetCurrentFixProfile(), nullptr);
+    EXPECT_FALSE(CorvanCore::GetPartOperationServices().detectDoubleSurfaces);
+}
+
 TEST_F(Startup, ASecondCopyWaitsUntilTheFirstLeavesStartUp)
 {
     int fds[2];
@@ -320,6 +353,77 @@ TEST_F(Startup, AMissingSecondFileKeepsTheFirstAndStopsStartUp)
     for (const auto& p : hvn::win::Prompter::Log())
         told = told || p.text.find(unreadable.GetString()) != std::wstring::npos;
     EXPECT_TRUE(told);
+    hvn::win::Prompter::ClearScript();
+}
+
+TEST_F(Startup, FilesAndCommandsThatFailAreToldLoggedAndMarkTheRun)
+{
+    WriteStl(temp.File("a.stl"));
+    std::ofstream(temp.File("letter.stl")) << std::string(200, 'x') << "\n";
+    std::ofstream(temp.File("notes.txt")) << "notes\n";
+    const std::wstring a = hvn::win::Utf8ToWide(temp.File("a.stl"));
+    const std::wstring letter = hvn::win::Utf8ToWide(temp.File("letter.stl"));
+    const std::wstring notes = hvn::win::Utf8ToWide(temp.File("notes.txt"));
+    const std::string unknown = temp.File("unknown.xml");
+    std::ofstream(unknown) << "<?xml version=\"1.0\"?>\n<ExternalCommands><Commands><Command><Frobnicate/>"
+                              "</Command></Commands></ExternalCommands>\n";
+    struct Case {
+        const char* name;
+        std::vector<std::wstring> arguments;
+        bool started, failed;
+        size_t parts;
+        const char* logged; // a line the session log holds
+    } cases[] = {
+        {"one good file", {a}, true, false, 1, "4 facets read: part 'a', triangles 4, points 4"},
+        {"a second file that is no STL", {a, letter}, true, true, 1, "is not an STL file"},
+        {"a first file of a type that does not open", {notes, a}, false, true, 0, "does not open files of the type"},
+        {"a command that fails", {L"-command", CommandFile({temp.File("a.stl"), temp.File("letter.stl")})}, false,
+         true, 1, "External command LoadParts failed"},
+        {"an element no one knows", {L"-command", hvn::win::Utf8ToWide(unknown)}, false, true, 0,
+         "<Frobnicate> is no command Corvan knows"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(LogFolder());
+        hvn::win::Prompter::ClearLog();
+        hvn::win::Prompter::Script({IDOK, IDOK, IDOK});
+        EXPECT_EQ(Make(c.arguments).InitInstance() != FALSE, c.started);
+        EXPECT_EQ(app->HasFailedWork(), c.failed);
+        if (CorvanCore::Application::Instance())
+            EXPECT_EQ(ActiveParts().size(), c.parts);
+        // Every failure was told, and nothing else.
+        size_t errors = 0;
+        for (const auto& p : hvn::win::Prompter::Log())
+            errors += p.kind == L"MessageBox" && p.icon == MB_ICONERROR;
+        EXPECT_EQ(errors, c.failed ? 1u : 0u);
+        app->ExitInstance();
+        app.reset();
+        EXPECT_NE(LogText().find(c.logged), std::string::npos) << LogText();
+        hvn::win::Prompter::ClearScript();
+    }
+}
+
+TEST_F(Startup, AProjectLoadLogsWhatItReadOrThatItFailed)
+{
+    WriteStl(temp.File("a.stl"));
+    const std::string project = temp.File("a.corvan");
+    ASSERT_TRUE(Make({hvn::win::Utf8ToWide(temp.File("a.stl"))}).InitInstance());
+    hvn::win::Prompter::ScriptSteps({hvn::win::PromptStep{IDOK, nullptr, hvn::win::Utf8ToWide(project)}});
+    ASSERT_TRUE(CCorvanDoc::GetCurrent()->DoSave(nullptr));
+    app->ExitInstance();
+    app.reset();
+    std::ofstream(temp.File("broken.corvan")) << "<?xml version=\"1.0\"?>\n<hvn:ProjectFile";
+    for (const auto& [file, line] : {std::pair{project, "Load project succeeded: 1 parts, 4 triangles, 4 points"},
+                                     std::pair{temp.File("broken.corvan"), "Load project failed: "}}) {
+        SCOPED_TRACE(file);
+        std::filesystem::remove_all(LogFolder());
+        hvn::win::Prompter::ClearScript();
+        hvn::win::Prompter::Script({IDOK});
+        Make({hvn::win::Utf8ToWide(file)}).InitInstance();
+        app->ExitInstance();
+        app.reset();
+        EXPECT_NE(LogText().find(line), std::string::npos) << LogText();
+    }
     hvn::win::Prompter::ClearScript();
 }
 
@@ -448,21 +552,14 @@ TEST_F(Startup, OrdrixSetupIsKeptButItsSecretsNeverReachTheLog)
     std::ofstream(path) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ExternalCommands><Caller>Ordrix</Caller>"
                            "<Commands><Command><OrdrixSetup><Login>login-3141</Login><Password>pass-2718</Password>"
                            "<ElementIds><ElementId>5</ElementId></ElementIds></OrdrixSetup></Command>"
-                           "<Command><ToolingLoadFile><CallerPath>relative/caller</CallerPath></ToolingLoadFile>"
+                           "<Command><ToolingLoadFile><ToolingFilename>t.mte</ToolingFilename>"
+                           "<CallerPath>relative/caller</CallerPath></ToolingLoadFile>"
                            "</Command></Commands></ExternalCommands>\n";
     // The tooling command refuses a caller that is not an executable by an absolute path.
     EXPECT_FALSE(Make({L"-command", hvn::win::Utf8ToWide(path)}).InitInstance());
     app->ExitInstance();
     app.reset();
-    std::string text;
-    for (const auto& entry : std::filesystem::directory_iterator(LogFolder())) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        // UTF-16 of ASCII text: its bytes with the zero bytes dropped, whatever the order.
-        for (char b : bytes)
-            if (b != 0)
-                text += b;
-    }
+    const std::string text = LogText();
     EXPECT_NE(text.find("relative/caller"), std::string::npos);
     EXPECT_EQ(text.find("login-3141"), std::string::npos);
     EXPECT_EQ(text.find("pass-2718"), std::string::npos);

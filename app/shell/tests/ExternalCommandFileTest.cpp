@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <cwchar>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -10,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/tests/TempFolder.h"
+#include "platform/mfc/CWinApp.h"
 #include "platform/win/CodePage.h"
+#include "platform/win/modules/Module.h"
 #include "platform/win/files/Paths.h"
 #include "platform/win/system/Process.h"
 #include "platform/win/window/Prompter.h"
@@ -43,7 +46,10 @@ struct CommandFile : ::testing::Test {
         ASSERT_TRUE(temp.IsValid());
         path = temp.File("commands.xml");
         hvn::win::Prompter::ClearLog();
+        // The problems are told in the language library's words.
+        AfxSetResourceHandle(LoadLibraryW(L"Corvan_English.dll"));
     }
+    void TearDown() override { AfxSetResourceHandle(nullptr); }
     bool ReadText(const std::string& body)
     {
         std::ofstream(path) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ExternalCommands>" << body
@@ -174,53 +180,101 @@ TEST_F(CommandFile, MissingElementsKeepTheResetValues)
     EXPECT_TRUE(o->m_login.empty() && o->m_password.empty() && o->m_elementIds.empty());
 }
 
-TEST_F(CommandFile, ReadsWhatItAcceptsAndRefusesTheRest)
+TEST_F(CommandFile, ReadsWhatItAcceptsAndTellsWhyItRefusesTheRest)
 {
     struct Case {
         const char* body;
-        bool ok;
         size_t commands;
+        // Empty: the file is read; else a part of the one message that refuses it.
+        const wchar_t* problem;
     };
     const Case cases[] = {
-        {"<Caller>X</Caller><Commands/>", true, 0},
+        {"<Caller>X</Caller><Commands/>", 0, L""},
         {"<Caller>X</Caller><Commands><Command><LoadParts><Filenames><Filename>a</Filename><Filename>b</Filename>"
          "<Filename>c</Filename></Filenames></LoadParts></Command></Commands>",
-         true, 1},
-        // A command outside "Commands".
-        {"<Caller>X</Caller><Command><LoadParts/></Command>", false, 0},
-        // Unknown command, unknown child, a number that is none.
-        {"<Commands><Command><Frobnicate/></Command></Commands>", false, 0},
-        {"<Commands><Command><LoadParts><Bogus/></LoadParts></Command></Commands>", false, 1},
+         1, L""},
+        {"<Commands><Command><OrdrixSetup/></Command></Commands>", 1, L""},
+        {"<Caller>X</Caller><Command><LoadParts/></Command>", 0, L"a <Command> stands outside <Commands>"},
+        {"<Commands><Command><Frobnicate/></Command></Commands>", 0, L"<Frobnicate> is no command Corvan knows"},
+        {"<Commands><Frobnicate/></Commands>", 0, L"<Frobnicate> does not belong in <Commands>"},
+        {"<Commands><Command><LoadParts><Filenames><Filename>a</Filename></Filenames><Bogus/></LoadParts>"
+         "</Command></Commands>",
+         1, L"<Bogus> does not belong in <LoadParts>"},
         {"<Commands><Command><OrdrixSetup><ElementIds><ElementId>x</ElementId></ElementIds></OrdrixSetup>"
          "</Command></Commands>",
-         false, 1},
-        // Two commands in one "Command".
-        {"<Commands><Command><LoadParts/><OrdrixSetup/></Command></Commands>", false, 1},
-        // The first command stays when a later one is refused.
-        {"<Commands><Command><LoadParts/></Command><Command><Nope/></Command></Commands>", false, 1},
+         1, L"the value of <ElementId> in <OrdrixSetup> is not valid"},
+        {"<Commands><Command><LoadParts><Filenames><Filename>a</Filename></Filenames></LoadParts><OrdrixSetup/>"
+         "</Command></Commands>",
+         1, L"a <Command> holds more than one command"},
+        // A command without what it needs, the first command kept when a later one fails.
+        {"<Commands><Command><LoadParts/></Command></Commands>", 1, L"<LoadParts> lacks <Filename>"},
+        {"<Commands><Command><LoadParts><Filenames><Filename></Filename></Filenames></LoadParts></Command>"
+         "</Commands>",
+         1, L"<LoadParts> lacks <Filename>"},
+        {"<Commands><Command><ToolingLoadFile><CallerPath>/bin/sh</CallerPath></ToolingLoadFile></Command>"
+         "</Commands>",
+         1, L"<ToolingLoadFile> lacks <ToolingFilename>"},
+        {"<Commands><Command><OrdrixSetup/></Command><Command><Nope/></Command></Commands>", 1,
+         L"<Nope> is no command Corvan knows"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
-        EXPECT_EQ(ReadText(c.body), c.ok);
+        hvn::win::Prompter::ClearLog();
+        const bool read = ReadText(c.body);
+        EXPECT_EQ(read, *c.problem == 0);
         EXPECT_EQ(file.GetCommands().size(), c.commands);
+        const auto log = hvn::win::Prompter::Log();
+        if (*c.problem == 0) {
+            EXPECT_TRUE(log.empty());
+            EXPECT_TRUE(file.GetProblem().empty());
+            continue;
+        }
+        EXPECT_EQ(file.GetProblem(), c.problem);
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_NE(log[0].text.find(c.problem), std::wstring::npos) << hvn::win::WideToUtf8(log[0].text);
+        EXPECT_NE(log[0].text.find(L" (" + hvn::win::Utf8ToWide(path) + L")"), std::wstring::npos);
     }
-    auto* parts = dynamic_cast<MExternalCommandLoadParts*>(file.GetCommands().front().get());
-    ASSERT_TRUE(parts);
-    // An unknown element is refused without a message; only library errors show one.
-    EXPECT_TRUE(hvn::win::Prompter::Log().empty());
     factory.projects = false;
     EXPECT_FALSE(ReadText("<Commands><Command><LoadProjects/></Command></Commands>"));
+    EXPECT_EQ(file.GetProblem(), L"<LoadProjects> is no command Corvan knows");
 }
 
-TEST_F(CommandFile, ABrokenFileShowsTheLibraryTextWithThePath)
+TEST_F(CommandFile, TheRootAndWellFormednessAreCheckedWithLineAndColumn)
 {
-    std::ofstream(path) << "<ExternalCommands><Caller>";
-    hvn::win::Prompter::Script({IDOK});
-    EXPECT_FALSE(file.Read(hvn::win::Utf8ToWide(path), &factory));
-    const auto log = hvn::win::Prompter::Log();
-    ASSERT_EQ(log.size(), 1u);
-    EXPECT_NE(log[0].text.find(L" (" + hvn::win::Utf8ToWide(path) + L")"), std::wstring::npos);
-    hvn::win::Prompter::ClearScript();
+    struct Case {
+        std::string text;
+        const wchar_t* problem;
+    };
+    const Case cases[] = {
+        {"<?xml version=\"1.0\"?>\n<Foo><Commands/></Foo>\n", L"its root element is <Foo>, not <ExternalCommands>"},
+        // The library's own root is what a program writes that names no root of its own.
+        {"<?xml version=\"1.0\"?>\n<hvn:ProjectFile xmlns:hvn=\"urn:harrowgrove\"><Commands/></hvn:ProjectFile>\n",
+         L""},
+        {"<ExternalCommands><Caller>", L"it is not well-formed XML at line 1, column 27"},
+        {"<?xml version=\"1.0\"?>\n<ExternalCommands>\n  <Commands><Command></Commandz></Commands>\n"
+         "</ExternalCommands>\n",
+         L"it is not well-formed XML at line 3, column 24: mismatched tag"},
+        {"", L"it is not well-formed XML at line 1, column 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::ofstream(path, std::ios::trunc) << c.text;
+        hvn::win::Prompter::ClearLog();
+        file.Reset();
+        EXPECT_EQ(file.Read(hvn::win::Utf8ToWide(path), &factory), *c.problem == 0);
+        EXPECT_EQ(file.GetProblem().substr(0, std::wcslen(c.problem)), c.problem)
+            << hvn::win::WideToUtf8(file.GetProblem());
+        EXPECT_EQ(hvn::win::Prompter::Log().size(), *c.problem == 0 ? 0u : 1u);
+    }
+    // A folder or a pipe is refused at once, never waited on.
+    const std::string pipe = temp.File("pipe.xml");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& other : {pipe, temp.Path()}) {
+        EXPECT_FALSE(file.Read(hvn::win::Utf8ToWide(other), &factory));
+        EXPECT_EQ(file.GetProblem(), L"it is not a file (a folder, a pipe or a device)");
+    }
+    EXPECT_FALSE(file.Read(hvn::win::Utf8ToWide(temp.File("missing.xml")), &factory));
+    EXPECT_EQ(file.GetProblem(), L"it does not exist");
 }
 
 // Records what would start.

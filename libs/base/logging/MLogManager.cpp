@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <boost/ptr_container/exception.hpp>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <log4cxx/fileappender.h>
 #include <log4cxx/filter/levelrangefilter.h>
 #include <log4cxx/helpers/pool.h>
@@ -334,6 +336,8 @@ MLogManager::~MLogManager()
     if (m_window)
         CloseLogWnd();
     PopManager(this);
+    if (m_fileDescriptor >= 0)
+        ::close(m_fileDescriptor);
 }
 
 MLogManager* MLogManager::GetManager()
@@ -370,20 +374,29 @@ void MLogManager::_SetLevelMax(int output, const char* level)
 bool MLogManager::OpenLogFile(const MFileName& name, bool append)
 {
     m_fileName = name;
-    std::string fsPath = hvn::win::ToFsPath(std::wstring_view(name.GET()));
+    const std::string fsPath = hvn::win::ToFsPath(std::wstring_view(name.GET()));
     // log4cxx would only report a file it cannot open through its own diagnostics.
-    FILE* probe = fsPath.empty() ? nullptr : std::fopen(fsPath.c_str(), "a");
-    if (!probe) {
+    const int fd = fsPath.empty() ? -1 : ::open(fsPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) {
         m_fileOpen = false;
         _SetLevelMax(MLogPlugIn::OUTPUT_FILE, "ALL");
         return false;
     }
-    std::fclose(probe);
-    m_fileAppender->setOption("FILENAME", fsPath);
+    // log4cxx turns a file name into bytes through the C library's locale, which makes '?'
+    // of every character beyond ASCII unless the locale is UTF-8: such a file is held open
+    // here by its own name and given to log4cxx as this process's descriptor of it.
+    const bool plain = std::all_of(fsPath.begin(), fsPath.end(), [](char c) { return (unsigned char)c < 0x80; });
+    m_fileAppender->setOption("FILENAME", plain ? fsPath : "/proc/self/fd/" + std::to_string(fd));
     m_fileAppender->setOption("APPEND", append ? "TRUE" : "FALSE");
     _SetLevelMax(MLogPlugIn::OUTPUT_FILE, "OFF");
     log4cxx::helpers::Pool pool;
     std::dynamic_pointer_cast<log4cxx::FileAppender>(m_fileAppender)->activateOptions(pool);
+    // The previous file is no longer written once log4cxx has opened the new one.
+    if (m_fileDescriptor >= 0)
+        ::close(m_fileDescriptor);
+    m_fileDescriptor = plain ? -1 : fd;
+    if (plain)
+        ::close(fd);
     m_fileOpen = true;
     return true;
 }

@@ -150,4 +150,7 @@ private:
     bool m_fileOpen;
     bool m_stdOpen;
     LONG m_show;
+    // The log file held open by its own name while log4cxx writes to it through this
+    // descriptor (names beyond ASCII); -1 when none is held.
+    int m_fileDescriptor = -1;
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <boost/ptr_container/exception.hpp>
+#include <filesystem>
 #include <fstream>
 #include <log4cxx/logger.h>
 #include <log4cxx/logmanager.h>
@@ -9,6 +10,7 @@
 #include "TestRoots.h"
 #include "base/logging/LogWindowAppender.h"
 #include "base/logging/MLogManager.h"
+#include "platform/win/CodePage.h"
 #include "platform/win/system/DebugOutput.h"
 
 namespace {
@@ -208,6 +210,33 @@ TEST_F(LogTest, OpenLogFileReportsAFileItCannotOpen)
     MLogManager manager;
     EXPECT_FALSE(manager.OpenLogFile(MFileName(WFile("missing/dir/log.txt").c_str()), true));
     EXPECT_FALSE(manager.IsLogFile());
+}
+
+TEST_F(LogTest, LogFilesKeepTheirNamesBeyondAscii)
+{
+    // log4cxx would spell every such character as '?' outside a UTF-8 locale.
+    const char* names[] = {"plain.log", "gr\xC3\xB6\xC3\x9F" "e.log", "\xE9\x83\xA8\xE5\x93\x81 log.log",
+                           "a &<>;'\" b.log"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        const std::string folder = File(name) + ".d";
+        ASSERT_TRUE(std::filesystem::create_directory(folder));
+        const std::string path = folder + "/" + name;
+        {
+            MLogManager manager;
+            manager.SetShow(0);
+            ASSERT_TRUE(manager.OpenLogFile(MFileName(hvn::win::Utf8ToWide(path).c_str()), false));
+            manager.Info(nullptr, L"first");
+            // Opened anew (as the session does to change the encoding): the same file.
+            ASSERT_TRUE(manager.OpenLogFile(MFileName(hvn::win::Utf8ToWide(path).c_str()), true));
+            manager.Info(nullptr, L"second");
+        }
+        EXPECT_EQ(ReadFile(path), "first\nsecond\n");
+        size_t entries = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
+            ++entries;
+        EXPECT_EQ(entries, 1u);
+    }
 }
 
 TEST_F(LogTest, DebuggerOutputCarriesTheFullPattern)

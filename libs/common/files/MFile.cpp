@@ -302,10 +302,11 @@ bool MFile::_OPEN(const MFileName& name, unsigned short mode)
     std::FILE* stream = nullptr;
     int err = 0;
     switch (base) {
-    case MODE_READ: stream = std::fopen(path.c_str(), "rbe"); break;
+    // A pipe or a device is no file to read: refused at once rather than waited on.
+    case MODE_READ: stream = hvn::win::OpenRegularFile(path); break;
     case MODE_WRITE: stream = std::fopen(path.c_str(), "wbe"); break;
     case MODE_UPDATE:
-        stream = std::fopen(path.c_str(), "rb+e");
+        stream = hvn::win::OpenRegularFile(path, true);
         // Create only a missing file: any other refusal must not truncate.
         if (stream == nullptr && errno == ENOENT)
             stream = std::fopen(path.c_str(), "wb+e");

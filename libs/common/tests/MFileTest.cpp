@@ -14,6 +14,7 @@
 
 #include "common/files/MFileMemory.h"
 #include "platform/tests/TempFolder.h"
+#include "platform/win/CodePage.h"
 
 namespace {
 
@@ -379,6 +380,22 @@ TEST_F(MFileTest, OpenOutcomes)
         EXPECT_EQ(file.IS_OPEN_READ(), m.read);
         EXPECT_EQ(file.IS_OPEN_WRITE(), m.write);
         EXPECT_EQ(file.IS_OPEN_UPDATE(), m.update);
+    }
+}
+
+TEST_F(MFileTest, WhatIsNoPlainFileIsRefusedAtOnce)
+{
+    // Opening a pipe to read would wait for a writer; a device would read without end.
+    ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0600), 0);
+    const std::wstring pipe = hvn::win::Utf8ToWide(Path("pipe"));
+    for (const std::wstring& path : {pipe, std::wstring(L"/dev/zero"), std::wstring(L"/dev/null")}) {
+        SCOPED_TRACE(hvn::win::WideToUtf8(path));
+        for (bool (MFile::*open)(const MFileName&) : {&MFile::OPEN_READ, &MFile::OPEN_UPDATE}) {
+            RawFile file;
+            EXPECT_FALSE((file.*open)(MFileName(path.c_str())));
+            EXPECT_EQ(file.GET_RESULT(), 5u);
+            EXPECT_FALSE(file.IS_OPEN());
+        }
     }
 }
 

@@ -110,6 +110,19 @@ TEST_F(UserUnit, InchesConvertAndPrint)
     EXPECT_STREQ(out, L"  0.5");
 }
 
+TEST_F(UserUnit, InternalLengthsInAUnit)
+{
+    const MUserUnit mm(MUserUnit::UNIT_MM);
+    const MUserUnit inch(MUserUnit::UNIT_INCH);
+    EXPECT_DOUBLE_EQ(FixedToUnitValue(mm, 250), 0.025);
+    EXPECT_DOUBLE_EQ(FixedToUnitValue(inch, 254000), 1.0);
+    EXPECT_DOUBLE_EQ(FixedToUnitValue(inch, -127), -0.0005);
+    EXPECT_DOUBLE_EQ(FixedToUnitValue(mm, INT32_MIN), -214748.3648);
+    // The internal scale is the process's.
+    ASSERT_TRUE(MInternalUnits::GetInstance().Set(1000.0));
+    EXPECT_DOUBLE_EQ(FixedToUnitValue(mm, 250), 0.25);
+}
+
 TEST_F(UserUnit, MillimetresPrintWithTwoDigits)
 {
     MUserUnit& u = MUserUnit::GetInstance();

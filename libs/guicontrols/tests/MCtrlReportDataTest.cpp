@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "guicontrols/MCtrlReport.h"
 #include "guicontrols/MCtrlReportData.h"
 
 TEST(MCtrlReportData, CellsAndRows)
@@ -37,8 +38,6 @@ TEST(MCtrlReportData, CellsAndRows)
     cell.Clear();
     EXPECT_TRUE(cell == MCtrlReportCell());
 }
-
-#include "guicontrols/MCtrlReport.h"
 
 TEST(MCtrlReport, ColumnsStayWhereAddColumnLeftThem)
 {

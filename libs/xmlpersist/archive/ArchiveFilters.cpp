@@ -400,7 +400,7 @@ ByteVector SaxEncryptionFilter::Save() const
     const std::wstring path = m_staging + L"SaxEncryptionFilterData.dat";
     if (!m_encryptor->WriteDescriptor(path.c_str()))
         throw FilterSerializationError();
-    FILE* f = std::fopen(hvn::win::ToFsPath(path).c_str(), "rb");
+    FILE* f = hvn::win::OpenRegularFile(hvn::win::ToFsPath(path));
     if (!f)
         throw FilterSerializationError();
     unsigned char chunk[1024];

@@ -32,7 +32,8 @@ void Seek(FILE* f, uint64_t position)
 
 // ------------------------------------------------------------------ InputFileStream
 
-InputFileStream::InputFileStream(const std::wstring& path) : m_file(std::fopen(hvn::win::ToFsPath(path).c_str(), "rb"))
+InputFileStream::InputFileStream(const std::wstring& path)
+    : m_file(hvn::win::OpenRegularFile(hvn::win::ToFsPath(path)))
 {
     if (!m_file)
         throw OpenReadError();

@@ -274,8 +274,13 @@ void MXMLExpat::_ParseChunk(const char* data, int length, bool isFinal)
         m_failure = nullptr;
         std::rethrow_exception(failure);
     }
-    if (status != XML_STATUS_OK)
-        throw MSAXError::MParse();
+    if (status != XML_STATUS_OK) {
+        XML_Parser parser = static_cast<XML_Parser>(m_parser);
+        const char* why = XML_ErrorString(XML_GetErrorCode(parser));
+        throw MSAXError::MParse(uint64_t(XML_GetCurrentLineNumber(parser)),
+                                uint64_t(XML_GetCurrentColumnNumber(parser)) + 1,
+                                hvn::win::Utf8ToWide(why ? why : ""));
+    }
     _OnChunkParsed();
 }
 
@@ -303,7 +308,7 @@ bool MXMLExpat::Parse(const wchar_t* path)
     _Close();
     if (!path)
         return false;
-    m_file = std::fopen(hvn::win::ToFsPath(std::wstring_view(path)).c_str(), "rb");
+    m_file = hvn::win::OpenRegularFile(hvn::win::ToFsPath(std::wstring_view(path)));
     if (!m_file)
         return false;
     try {

@@ -258,7 +258,7 @@ void MSAXReaderXMLImp::Parse(const wchar_t* path, ISAXPersist* root)
     m_blobReady = false;
     _Close();
     const std::wstring widePath = path ? path : L"";
-    m_file = std::fopen(hvn::win::ToFsPath(widePath).c_str(), "rb");
+    m_file = hvn::win::OpenRegularFile(hvn::win::ToFsPath(widePath));
     if (!m_file)
         throw MSAXError::MFileOpenRead(widePath);
     try {

@@ -152,7 +152,7 @@ public:
 
     bool Open(const std::wstring& path)
     {
-        m_file = std::fopen(hvn::win::ToFsPath(path).c_str(), "rb");
+        m_file = hvn::win::OpenRegularFile(hvn::win::ToFsPath(path));
         if (!m_file)
             return false;
         if (fseeko(m_file, 0, SEEK_END) != 0)

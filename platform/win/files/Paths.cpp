@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/win/CodePage.h"
 #include "platform/win/files/DriveRoots.h"
@@ -22,6 +24,35 @@ std::string ToFsPath(std::string_view path)
 std::string ToFsPath(std::wstring_view path)
 {
     return ToFsPath(WideToUtf8(path));
+}
+
+std::FILE* OpenRegularFile(const std::string& fsPath, bool update)
+{
+    // Opening a pipe waits for its writer unless the open does not block; the flag goes
+    // again once the file is known to be a plain file.
+    const int fd = ::open(fsPath.c_str(), (update ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EACCES;
+        return nullptr;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+        return nullptr;
+    }
+    std::FILE* stream = ::fdopen(fd, update ? "rb+" : "rb");
+    if (!stream) {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+    }
+    return stream;
 }
 
 bool MakeFolders(const std::string& fsPath, unsigned mode)

@@ -1,5 +1,6 @@
 #pragma once
 // Windows paths at the file system: '\' and '/' are both accepted, '/' is used.
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -18,4 +19,9 @@ HVN_PLATFORM_API std::string UserConfigFolder();
 HVN_PLATFORM_API bool WildcardMatch(const wchar_t* pattern, const wchar_t* name);
 // Creates every missing level of a folder; true when it exists afterwards.
 HVN_PLATFORM_API bool MakeFolders(const std::string& fsPath, unsigned mode = 0700);
+// Opens an existing file to read ("rb", or "rb+" with `update`) without ever waiting on
+// it: a folder, a named pipe, a device or a socket is refused at once (null, errno
+// EACCES, as Windows refuses a folder), so that no reader blocks on a pipe or reads a
+// device without end. Other failures leave the C library's errno.
+HVN_PLATFORM_API std::FILE* OpenRegularFile(const std::string& fsPath, bool update = false);
 } // namespace hvn::win

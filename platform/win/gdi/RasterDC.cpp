@@ -15,6 +15,7 @@
 
 #include "platform/gdiplus/ImageDecode.h"
 #include "platform/win/Errors.h"
+#include "platform/win/window/DisplayBackend.h"
 #include "platform/win/window/WindowSystem.h"
 
 
@@ -112,6 +113,11 @@ int ReleaseDC(HWND, HDC dc)
     Context* c = ToContext(dc);
     if (!c || c->memory() || c->kind == DcKind::Printer)
         return 0;
+    if (c->kind == DcKind::Window && hvn::win::detail::Backend()) {
+        // What was drawn outside painting shows on the display too.
+        const RECT area = c->clipped ? BoxOf(c->clip) : RECT{0, 0, c->raster->width, c->raster->height};
+        hvn::win::detail::DamageWindow(c->window, &area);
+    }
     FreeContext(c);
     return 1;
 }

@@ -9,6 +9,7 @@
 
 #include "platform/win/CodePage.h"
 #include "platform/win/Errors.h"
+#include "platform/win/window/DisplayBackend.h"
 #include "platform/win/window/Window.h"
 
 namespace {
@@ -20,6 +21,7 @@ struct ClipboardState {
     std::map<UINT, HGLOBAL> data;
     std::map<UINT, HGLOBAL> synthesized; // made from the other text format when asked for
     bool refuseNext = false;
+    bool changed = false; // emptied or set since it was opened: other programs hear at closing
 };
 
 ClipboardState& State()
@@ -79,6 +81,49 @@ HGLOBAL Synthesize(HGLOBAL source, UINT to)
     return out;
 }
 
+// On a display the clipboard is shared with other programs: when one of them holds it and
+// it changed, its text becomes this clipboard's content. Never while it is open: the
+// blocks handed out stay valid until it closes.
+void TakeOtherProgramsText(ClipboardState& s)
+{
+    hvn::win::detail::DisplayBackend* display = hvn::win::detail::Backend();
+    if (!display || s.open)
+        return;
+    std::wstring text;
+    if (!display->OtherProgramsText(text))
+        return;
+    FreeAll(s.data);
+    FreeAll(s.synthesized);
+    if (!text.empty())
+        if (HGLOBAL block = Block(text.c_str(), (text.size() + 1) * sizeof(wchar_t)))
+            s.data[CF_UNICODETEXT] = block;
+}
+
+// What other programs get from this one: its text, or nothing when it holds none.
+void OfferToOtherPrograms(ClipboardState& s)
+{
+    hvn::win::detail::DisplayBackend* display = hvn::win::detail::Backend();
+    if (!display)
+        return;
+    HGLOBAL block = nullptr;
+    if (auto it = s.data.find(CF_UNICODETEXT); it != s.data.end())
+        block = it->second;
+    HGLOBAL made = nullptr;
+    if (!block && s.data.count(CF_TEXT))
+        block = made = Synthesize(s.data[CF_TEXT], CF_UNICODETEXT);
+    const auto* w = block ? static_cast<const wchar_t*>(GlobalLock(block)) : nullptr;
+    if (w) {
+        const size_t max = GlobalSize(block) / sizeof(wchar_t);
+        const std::wstring text(w, std::find(w, w + max, L'\0'));
+        GlobalUnlock(block);
+        display->PublishText(&text);
+    } else {
+        display->PublishText(nullptr);
+    }
+    if (made)
+        GlobalFree(made);
+}
+
 } // namespace
 
 extern "C" {
@@ -90,6 +135,10 @@ BOOL OpenClipboard(HWND)
     if (s.open && s.holder != std::this_thread::get_id()) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
+    }
+    if (!s.open) {
+        TakeOtherProgramsText(s);
+        s.changed = false;
     }
     s.open = true;
     s.holder = std::this_thread::get_id();
@@ -105,6 +154,9 @@ BOOL CloseClipboard()
         return FALSE;
     }
     s.open = false;
+    if (s.changed)
+        OfferToOtherPrograms(s);
+    s.changed = false;
     return TRUE;
 }
 
@@ -118,6 +170,7 @@ BOOL EmptyClipboard()
     }
     FreeAll(s.data);
     FreeAll(s.synthesized);
+    s.changed = true;
     return TRUE;
 }
 
@@ -125,6 +178,7 @@ BOOL IsClipboardFormatAvailable(UINT format)
 {
     ClipboardState& s = State();
     std::lock_guard<std::mutex> guard(s.lock);
+    TakeOtherProgramsText(s);
     return s.data.count(format) || Synthesizable(s, format) ? TRUE : FALSE;
 }
 
@@ -169,6 +223,7 @@ HANDLE SetClipboardData(UINT format, HANDLE data)
     s.data[format] = data;
     // A conversion made from older text is stale now.
     FreeAll(s.synthesized);
+    s.changed = true;
     return data;
 }
 
@@ -176,6 +231,8 @@ UINT EnumClipboardFormats(UINT format)
 {
     ClipboardState& s = State();
     std::lock_guard<std::mutex> guard(s.lock);
+    if (format == 0)
+        TakeOtherProgramsText(s);
     std::map<UINT, bool> all;
     for (auto& entry : s.data)
         all[entry.first] = true;

@@ -32,6 +32,19 @@ std::optional<SystemFacts>& Injected()
     return facts;
 }
 
+// The display's screen: size and work area (guarded by FactsLock).
+struct DisplayScreen {
+    bool set = false;
+    int width = 0, height = 0;
+    RECT work{0, 0, 0, 0};
+};
+
+DisplayScreen& Screen()
+{
+    static DisplayScreen screen;
+    return screen;
+}
+
 std::string Trim(const std::string& s)
 {
     size_t b = s.find_first_not_of(" \t\n");
@@ -79,6 +92,13 @@ void ReadCpuInfo(SystemFacts& f)
 SystemFacts SystemsOwn()
 {
     SystemFacts f;
+    {
+        std::lock_guard<std::mutex> guard(FactsLock());
+        if (Screen().set) {
+            f.screenWidth = Screen().width;
+            f.screenHeight = Screen().height;
+        }
+    }
     utsname u{};
     if (uname(&u) == 0) {
         std::string machine = u.machine;
@@ -141,6 +161,15 @@ bool FreeDiskSpace(const std::wstring& path, uint64_t& freeBytes)
     return true;
 }
 
+// The work area of the display's screen, unless tests set the facts.
+std::optional<RECT> DisplayWorkArea()
+{
+    std::lock_guard<std::mutex> guard(FactsLock());
+    if (!Screen().set || Injected())
+        return std::nullopt;
+    return Screen().work;
+}
+
 } // namespace hvn::win
 
 // The tables of the window system.
@@ -184,6 +213,8 @@ std::vector<hvn::win::MonitorFacts> MonitorsLocked(const hvn::win::SystemFacts& 
     const RECT area{0, 0, facts.screenWidth, facts.screenHeight};
     RECT work = area;
     work.bottom = std::max(work.top, work.bottom - 40);
+    if (const std::optional<RECT> display = hvn::win::DisplayWorkArea())
+        work = *display;
     return {hvn::win::MonitorFacts{area, work, true, L"\\\\.\\DISPLAY1"}};
 }
 
@@ -549,3 +580,19 @@ extern "C" BOOL GetVersionExW(OSVERSIONINFOW* info)
     }
     return TRUE;
 }
+
+namespace hvn::win::detail {
+
+void SetScreenOfDisplay(int width, int height, const RECT* work)
+{
+    std::lock_guard<std::mutex> guard(FactsLock());
+    DisplayScreen& screen = Screen();
+    screen.set = work != nullptr;
+    if (work) {
+        screen.width = width;
+        screen.height = height;
+        screen.work = *work;
+    }
+}
+
+} // namespace hvn::win::detail

@@ -265,3 +265,10 @@ HVN_PLATFORM_API void ChangeDisplayForTesting(int width, int height, int bitsPer
 HVN_PLATFORM_API void ResetSystemTables();
 
 } // namespace hvn::win
+
+namespace hvn::win::detail {
+// The screen of the display back-end (its size and work area) stands in for the default
+// screen of the facts and monitors; a null work area takes it away again. Facts and
+// monitors that tests set still win.
+void SetScreenOfDisplay(int width, int height, const RECT* work);
+} // namespace hvn::win::detail

@@ -9,10 +9,12 @@
 #include "platform/win/files/Paths.h"
 #include "platform/win/system/SystemFacts.h"
 #include "platform/win/system/Threads.h"
+#include "platform/win/window/DisplayBackend.h"
 #include "platform/win/window/WindowSystem.h"
 
 namespace hvn::win::detail {
 HWND HitTestScreen(POINT pt, bool forInput, int& hit);
+HWND HitTestTop(HWND top, POINT pt, bool forInput, int& hit);
 HWND TopLevelAt(POINT pt);
 } // namespace hvn::win::detail
 
@@ -167,8 +169,7 @@ void Queue(const std::shared_ptr<ThreadQueue>& queue, const InputEvent& event)
     if (queue->closed)
         return;
     queue->input.push_back(event);
-    queue->signalled = true;
-    queue->wake.notify_all();
+    queue->Signal();
 }
 
 // Activation of a top-level window of the calling thread.
@@ -348,8 +349,21 @@ bool CharacterOf(const MSG& msg, wchar_t& character)
     return c != 0;
 }
 
-bool ProcessInput(ThreadQueue& queue, const InputEvent& event, MSG& msg)
+bool ProcessInput(ThreadQueue& queue, const InputEvent& raw, MSG& msg)
 {
+    InputEvent event = raw;
+    if (event.top && event.message != WM_KEYDOWN && event.message != WM_KEYUP) {
+        // The display gives the pointer in the top-level's client area: the model's screen
+        // point is where that area is now.
+        WindowSystem& s = System();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        auto top = FindLocked(s, event.top);
+        if (!top)
+            return false;
+        const POINT origin = ClientOriginLocked(s, *top);
+        event.pt = POINT{origin.x + event.pt.x, origin.y + event.pt.y};
+        State().pos = event.pt;
+    }
     const UINT m = event.message;
     msg = MSG{nullptr, m, 0, 0, event.time, event.pt};
     if (m == WM_KEYDOWN || m == WM_KEYUP) {
@@ -360,7 +374,7 @@ bool ProcessInput(ThreadQueue& queue, const InputEvent& event, MSG& msg)
             WindowSystem& s = System();
             std::lock_guard<std::mutex> lock(s.mutex);
             previous = Down(State().sync, event.key);
-            SetKey(State().sync, event.key, down);
+            SetKey(State().sync, event.sidedKey ? event.sidedKey : event.key, down);
             const bool alt = Down(State().sync, VK_MENU), ctrl = Down(State().sync, VK_CONTROL);
             target = queue.focus;
             sys = (alt && !ctrl) || event.key == VK_F10 || event.key == VK_MENU;
@@ -371,13 +385,18 @@ bool ProcessInput(ThreadQueue& queue, const InputEvent& event, MSG& msg)
             auto w = FindLocked(s, target);
             if (!w || (w->style & WS_DISABLED))
                 return false;
-            const LPARAM lp = 1 | (event.extended ? (1 << 24) : 0) | ((alt ? 1 : 0) << 29) |
-                              ((previous ? 1 : 0) << 30) | (down ? 0 : (1u << 31));
+            const LPARAM lp = 1 | (DWORD(event.scan) << 16) | (event.extended ? (1 << 24) : 0) |
+                              ((alt ? 1 : 0) << 29) | ((previous ? 1 : 0) << 30) | (down ? 0 : (1u << 31));
             msg.lParam = static_cast<LPARAM>(static_cast<DWORD>(lp));
         }
         msg.hwnd = target;
         msg.message = sys ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : m;
         msg.wParam = event.key == VK_PACKET ? MAKEWPARAM(VK_PACKET, event.character) : event.key;
+        if (down && event.hasText) {
+            if (queue.keyText.size() >= 64)
+                queue.keyText.pop_front();
+            queue.keyText.emplace_back(msg, event.text);
+        }
         return true;
     }
     // Mouse.
@@ -392,7 +411,7 @@ bool ProcessInput(ThreadQueue& queue, const InputEvent& event, MSG& msg)
         if (capture && (!FindLocked(s, capture) || FindLocked(s, capture)->threadId != queue.threadId))
             capture = nullptr;
     }
-    if (m == WM_MOUSEWHEEL) {
+    if (m == WM_MOUSEWHEEL || m == WM_MOUSEHWHEEL) {
         HWND target;
         {
             WindowSystem& s = System();
@@ -411,6 +430,8 @@ bool ProcessInput(ThreadQueue& queue, const InputEvent& event, MSG& msg)
     int hit = HTCLIENT;
     if (capture)
         target = capture;
+    else if (event.top)
+        target = HitTestTop(event.top, event.pt, true, hit); // the display knows the window
     else
         target = HitTestScreen(event.pt, true, hit);
     // The tracked window hears that the pointer left it.
@@ -671,6 +692,65 @@ void DefActivate(HWND hwnd, WPARAM wParam)
 
 namespace {
 
+// A key down that makes a registered hot key (with the modifiers held now): the hot key
+// with the modifiers in its `modifiers`.
+bool HotKeyLocked(WindowSystem& sys, WORD key, HotKey& found)
+{
+    const BYTE* keys = State().async;
+    UINT mods = 0;
+    if (Down(keys, VK_MENU))
+        mods |= MOD_ALT;
+    if (Down(keys, VK_CONTROL))
+        mods |= MOD_CONTROL;
+    if (Down(keys, VK_SHIFT))
+        mods |= MOD_SHIFT;
+    if (Down(keys, VK_LWIN) || Down(keys, VK_LWIN + 1))
+        mods |= MOD_WIN;
+    for (const HotKey& h : sys.hotKeys)
+        if (h.key == key && (h.modifiers & 0x000F) == mods) {
+            found = h;
+            found.modifiers = mods;
+            return true;
+        }
+    return false;
+}
+
+// The hot key is the system's: its window hears WM_HOTKEY, nobody the key.
+void PostHotKey(const HotKey& h)
+{
+    const LPARAM lp = MAKELPARAM(h.modifiers, h.key);
+    if (h.hwnd)
+        PostMessageW(h.hwnd, WM_HOTKEY, static_cast<WPARAM>(h.id), lp);
+    else
+        PostThreadMessageW(h.threadId, WM_HOTKEY, static_cast<WPARAM>(h.id), lp);
+}
+
+// A key goes to the thread of a window (null: the foreground window's), unless it makes a
+// hot key; the key state changes now.
+void QueueKey(InputEvent e, HWND window)
+{
+    WindowSystem& sys = System();
+    const bool down = e.message == WM_KEYDOWN;
+    std::shared_ptr<ThreadQueue> target;
+    HotKey hotKey{};
+    bool hot = false;
+    {
+        std::lock_guard<std::mutex> lock(sys.mutex);
+        InputState& s = State();
+        e.pt = s.pos;
+        if (e.key != VK_PACKET)
+            SetKey(s.async, e.sidedKey ? e.sidedKey : e.key, down);
+        if (down)
+            hot = HotKeyLocked(sys, e.key, hotKey);
+        if (!hot)
+            target = QueueOfWindowLocked(sys, window ? window : sys.foreground);
+    }
+    if (hot)
+        PostHotKey(hotKey);
+    else
+        Queue(target, e);
+}
+
 void SendOne(const INPUT& in)
 {
     const DWORD now = GetTickCount();
@@ -681,49 +761,7 @@ void SendOne(const INPUT& in)
         e.key = (in.ki.dwFlags & KEYEVENTF_UNICODE) ? static_cast<WORD>(VK_PACKET) : in.ki.wVk;
         e.character = (in.ki.dwFlags & KEYEVENTF_UNICODE) ? static_cast<wchar_t>(in.ki.wScan) : 0;
         e.extended = (in.ki.dwFlags & KEYEVENTF_EXTENDEDKEY) != 0;
-        std::shared_ptr<ThreadQueue> target;
-        HWND hotWindow = nullptr;
-        int hotId = 0;
-        UINT hotMods = 0;
-        DWORD hotThread = 0;
-        {
-            std::lock_guard<std::mutex> lock(sys.mutex);
-            InputState& s = State();
-            e.pt = s.pos;
-            if (e.key != VK_PACKET)
-                SetKey(s.async, e.key, !up);
-            if (!up) {
-                UINT mods = 0;
-                if (Down(s.async, VK_MENU))
-                    mods |= MOD_ALT;
-                if (Down(s.async, VK_CONTROL))
-                    mods |= MOD_CONTROL;
-                if (Down(s.async, VK_SHIFT))
-                    mods |= MOD_SHIFT;
-                if (Down(s.async, VK_LWIN) || Down(s.async, VK_LWIN + 1))
-                    mods |= MOD_WIN;
-                for (const HotKey& h : sys.hotKeys)
-                    if (h.key == e.key && (h.modifiers & 0x000F) == mods) {
-                        hotWindow = h.hwnd;
-                        hotId = h.id;
-                        hotMods = mods;
-                        hotThread = h.threadId;
-                        break;
-                    }
-            }
-            if (!hotThread)
-                target = QueueOfWindowLocked(sys, sys.foreground);
-        }
-        if (hotThread) {
-            // The hot key is the system's: its window hears WM_HOTKEY, nobody the key.
-            const LPARAM lp = MAKELPARAM(hotMods, e.key);
-            if (hotWindow)
-                PostMessageW(hotWindow, WM_HOTKEY, static_cast<WPARAM>(hotId), lp);
-            else
-                PostThreadMessageW(hotThread, WM_HOTKEY, static_cast<WPARAM>(hotId), lp);
-            return;
-        }
-        Queue(target, e);
+        QueueKey(e, nullptr);
         return;
     }
     if (in.type != INPUT_MOUSE)
@@ -946,14 +984,17 @@ HWND SetCapture(HWND hwnd)
         SetLastError(w ? ERROR_ACCESS_DENIED : ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
     }
-    HWND old;
+    HWND old, root;
     {
         std::lock_guard<std::mutex> lock(System().mutex);
         old = System().capture;
         if (old == hwnd)
             return old;
         System().capture = hwnd;
+        root = RootLocked(System(), hwnd);
     }
+    if (DisplayBackend* display = Backend())
+        display->CaptureChanged(root); // the pointer keeps coming outside the window
     if (old)
         SendNotifyMessageW(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
     auto o = Find(old);
@@ -968,6 +1009,8 @@ BOOL ReleaseCapture()
         old = System().capture;
         System().capture = nullptr;
     }
+    if (DisplayBackend* display = Backend(); display && old)
+        display->CaptureChanged(nullptr);
     if (old)
         SendNotifyMessageW(old, WM_CAPTURECHANGED, 0, 0);
     return TRUE;
@@ -1193,14 +1236,19 @@ BOOL DestroyCursor(HCURSOR cursor)
 
 HCURSOR SetCursor(HCURSOR cursor)
 {
-    std::lock_guard<std::mutex> lock(System().mutex);
-    InputState& s = State();
-    HCURSOR old = s.cursor;
-    if (cursor && !s.cursors.count(reinterpret_cast<uintptr_t>(cursor))) {
-        SetLastError(ERROR_INVALID_CURSOR_HANDLE);
-        return old;
+    HCURSOR old;
+    {
+        std::lock_guard<std::mutex> lock(System().mutex);
+        InputState& s = State();
+        old = s.cursor;
+        if (cursor && !s.cursors.count(reinterpret_cast<uintptr_t>(cursor))) {
+            SetLastError(ERROR_INVALID_CURSOR_HANDLE);
+            return old;
+        }
+        s.cursor = cursor;
     }
-    s.cursor = cursor;
+    if (DisplayBackend* display = Backend(); display && cursor != old)
+        display->CursorChanged(cursor);
     return old;
 }
 
@@ -1389,3 +1437,42 @@ void ResetInputState()
 }
 
 } // namespace hvn::win
+
+namespace hvn::win::detail {
+
+void QueueDisplayInput(const InputEvent& event)
+{
+    const UINT m = event.message;
+    if (m == WM_KEYDOWN || m == WM_KEYUP) {
+        QueueKey(event, event.top);
+        return;
+    }
+    WindowSystem& sys = System();
+    std::shared_ptr<ThreadQueue> target;
+    {
+        std::lock_guard<std::mutex> lock(sys.mutex);
+        if (const int key = ButtonKey(m))
+            SetKey(State().async, key, IsButtonDown(m));
+        // The capture's thread hears the mouse wherever it is.
+        if (sys.capture && m != WM_MOUSEWHEEL && m != WM_MOUSEHWHEEL)
+            target = QueueOfWindowLocked(sys, sys.capture);
+        if (!target)
+            target = QueueOfWindowLocked(sys, event.top);
+    }
+    Queue(target, event);
+}
+
+void ForgetHeldKeys()
+{
+    // Keys held when the display took the keyboard elsewhere come up without a message.
+    std::lock_guard<std::mutex> lock(System().mutex);
+    InputState& s = State();
+    for (int vk = 0; vk < 256; ++vk) {
+        if (vk == VK_LBUTTON || vk == VK_RBUTTON || vk == VK_MBUTTON || vk == VK_XBUTTON1 || vk == VK_XBUTTON2)
+            continue;
+        s.async[vk] &= 0x01;
+        s.sync[vk] &= 0x01;
+    }
+}
+
+} // namespace hvn::win::detail

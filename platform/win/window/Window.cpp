@@ -11,7 +11,12 @@
 #include "platform/win/window/Input.h"
 #include "platform/win/gdi/RasterDC.h"
 #include "platform/win/system/Threads.h"
+#include "platform/win/window/DisplayBackend.h"
 #include "platform/win/window/WindowSystem.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace hvn::win::detail {
 // Defaults of the procedure that live with their subject (WindowPos.cpp, Input.cpp).
@@ -131,8 +136,11 @@ void CloseQueue(const std::shared_ptr<ThreadQueue>& queue)
                                          [&](const HotKey& h) { return h.threadId == queue->threadId; }),
                           sys.hotKeys.end());
     }
-    for (auto& w : gone)
+    for (auto& w : gone) {
+        if (DisplayBackend* display = Backend(); display && IsTopLevel(*w) && !w->messageOnly)
+            display->Destroyed(w->handle);
         DropSurface(w->handle);
+    }
     {
         std::lock_guard<std::mutex> lock(queue->mutex);
         queue->closed = true;
@@ -195,8 +203,7 @@ bool QueueSent(const std::shared_ptr<ThreadQueue>& target, const std::shared_ptr
     if (target->closed)
         return false;
     target->sent.push_back(sent);
-    target->signalled = true;
-    target->wake.notify_all();
+    target->Signal();
     return true;
 }
 
@@ -226,8 +233,7 @@ BOOL Post(const std::shared_ptr<ThreadQueue>& queue, HWND hwnd, UINT message, WP
         return FALSE;
     }
     queue->posted.push_back(std::move(posted));
-    queue->signalled = true;
-    queue->wake.notify_all();
+    queue->Signal();
     return TRUE;
 }
 
@@ -363,6 +369,10 @@ bool TakeTimer(ThreadQueue& queue, MSG* msg, HWND filter, UINT first, UINT last,
 
 bool TakeMessage(ThreadQueue& queue, MSG* msg, HWND filter, UINT first, UINT last, bool remove)
 {
+    DisplayBackend* display = Backend();
+    const bool served = display && display->Serves(queue.threadId);
+    if (served)
+        display->Pump();
     HandleSent(queue);
     const bool got = TakePosted(queue, msg, filter, first, last, remove) ||
                      TakeInput(queue, msg, filter, first, last, remove) ||
@@ -373,6 +383,8 @@ bool TakeMessage(ThreadQueue& queue, MSG* msg, HWND filter, UINT first, UINT las
         std::lock_guard<std::mutex> lock(System().mutex);
         queue.lastMessage = *msg;
     }
+    if (!got && served)
+        display->Present(queue.threadId); // nothing left to take: what was drawn shows
     return got;
 }
 
@@ -394,6 +406,46 @@ long long NextTimerDelay(DWORD threadId)
             best = left;
     }
     return best;
+}
+
+// Sleeps until something may have come for the thread: a signal of its queue, a timer
+// due, or (when it reads a display) the display's connection.
+void WaitForMore(ThreadQueue& queue)
+{
+    const long long delay = NextTimerDelay(queue.threadId);
+    DisplayBackend* display = Backend();
+    if (display && display->Serves(queue.threadId)) {
+        // The display and the queue together: a poll on the connection and the queue's
+        // wake-up descriptor, so an idle program sleeps.
+        int fd;
+        {
+            std::lock_guard<std::mutex> lock(queue.mutex);
+            if (queue.wakeFd < 0)
+                queue.wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+            fd = queue.wakeFd;
+            if (queue.signalled || !queue.sent.empty() || fd < 0) {
+                queue.signalled = false;
+                return;
+            }
+        }
+        display->Wait(fd, delay);
+        uint64_t count;
+        while (read(fd, &count, sizeof count) > 0) {
+        }
+        std::lock_guard<std::mutex> lock(queue.mutex);
+        queue.signalled = false;
+        return;
+    }
+    std::unique_lock<std::mutex> lock(queue.mutex);
+    // Whatever arrives after the look above has signalled; wait only when nothing did.
+    if (!queue.signalled && queue.sent.empty()) {
+        if (delay < 0)
+            queue.wake.wait(lock, [&] { return queue.signalled || !queue.sent.empty(); });
+        else if (delay > 0)
+            queue.wake.wait_for(lock, std::chrono::milliseconds(delay),
+                                [&] { return queue.signalled || !queue.sent.empty(); });
+    }
+    queue.signalled = false;
 }
 
 // After its procedure has returned, a dispatched message's payload is released.
@@ -471,6 +523,8 @@ void DestroyTree(const std::shared_ptr<Window>& window)
         }
     }
     window->proc(hwnd, WM_NCDESTROY, 0, 0);
+    if (DisplayBackend* display = Backend(); display && IsTopLevel(*window) && !window->messageOnly)
+        display->Destroyed(hwnd);
     {
         WindowSystem& sys = System();
         std::lock_guard<std::mutex> lock(sys.mutex);
@@ -562,8 +616,23 @@ std::shared_ptr<ThreadQueue> OwnQueuePtr()
 void Wake(ThreadQueue& queue)
 {
     std::lock_guard<std::mutex> lock(queue.mutex);
-    queue.signalled = true;
-    queue.wake.notify_all();
+    queue.Signal();
+}
+
+ThreadQueue::~ThreadQueue()
+{
+    if (wakeFd >= 0)
+        close(wakeFd);
+}
+
+void ThreadQueue::Signal()
+{
+    signalled = true;
+    wake.notify_all();
+    if (wakeFd >= 0) {
+        const uint64_t one = 1;
+        (void)!write(wakeFd, &one, sizeof one);
+    }
 }
 
 void WakeThread(DWORD threadId)
@@ -674,6 +743,105 @@ bool VisibleLocked(WindowSystem& sys, const Window& w)
     }
 }
 
+// Tells the display which part of a top-level window's client area is to show anew.
+void DamageLocked(WindowSystem& sys, DisplayBackend& display, const Window& w, RECT area)
+{
+    if (!VisibleLocked(sys, w))
+        return;
+    std::shared_ptr<Window> root = FindLocked(sys, RootLocked(sys, w.handle));
+    if (!root)
+        return;
+    const POINT at = ClientOriginLocked(sys, w), base = ClientOriginLocked(sys, *root);
+    OffsetRect(&area, at.x - base.x, at.y - base.y);
+    display.Damaged(root->handle, area);
+}
+
+void DamageWindow(HWND hwnd, const RECT* area)
+{
+    DisplayBackend* display = Backend();
+    if (!display)
+        return;
+    WindowSystem& sys = System();
+    std::lock_guard<std::mutex> lock(sys.mutex);
+    auto w = FindLocked(sys, hwnd);
+    if (!w)
+        return;
+    const RECT all{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
+    RECT r = all;
+    if (area && !IntersectRect(&r, area, &all))
+        return;
+    DamageLocked(sys, *display, *w, r);
+}
+
+TopLevelFacts FactsOfTopLevel(HWND top)
+{
+    TopLevelFacts facts;
+    WindowSystem& sys = System();
+    std::lock_guard<std::mutex> lock(sys.mutex);
+    auto w = FindLocked(sys, top);
+    if (!w || w->destroyed)
+        return facts;
+    facts.exists = true;
+    facts.threadId = w->threadId;
+    facts.style = w->style;
+    facts.exStyle = w->exStyle;
+    facts.classStyle = w->classStyle;
+    facts.visible = VisibleLocked(sys, *w);
+    facts.client = ScreenClientLocked(sys, *w);
+    facts.text = w->text;
+    facts.owner = w->owner;
+    return facts;
+}
+
+bool PaintWaiting(HWND top)
+{
+    WindowSystem& sys = System();
+    std::lock_guard<std::mutex> lock(sys.mutex);
+    for (uintptr_t key : sys.dirty) {
+        auto w = FindLocked(sys, reinterpret_cast<HWND>(key));
+        if (w && (w->invalid || w->frame) && VisibleLocked(sys, *w) && RootLocked(sys, w->handle) == top)
+            return true;
+    }
+    return false;
+}
+
+std::vector<SurfaceLayer> LayersOf(HWND top)
+{
+    std::vector<SurfaceLayer> layers;
+    WindowSystem& sys = System();
+    std::lock_guard<std::mutex> lock(sys.mutex);
+    auto root = FindLocked(sys, top);
+    if (!root)
+        return layers;
+    const RECT all{0, 0, root->client.right - root->client.left, root->client.bottom - root->client.top};
+    layers.push_back(SurfaceLayer{top, all, all});
+    // Each window's client origin relative to the top-level's, and what of it can show.
+    std::function<void(const Window&, POINT, RECT)> add = [&](const Window& parent, POINT origin, RECT clip) {
+        for (auto it = parent.children.rbegin(); it != parent.children.rend(); ++it) {
+            auto c = FindLocked(sys, *it);
+            if (!c || !(c->style & WS_VISIBLE))
+                continue;
+            RECT client = c->client;
+            OffsetRect(&client, origin.x, origin.y);
+            RECT visible;
+            if (!IntersectRect(&visible, &client, &clip))
+                continue;
+            layers.push_back(SurfaceLayer{c->handle, client, visible});
+            add(*c, POINT{client.left, client.top}, visible);
+        }
+    };
+    add(*root, POINT{0, 0}, all);
+    return layers;
+}
+
+bool QueueCallForThread(DWORD threadId, std::function<void()> call)
+{
+    auto sent = std::make_shared<SentMessage>();
+    sent->call = std::move(call);
+    sent->notify = true;
+    return QueueSent(QueueOfThread(threadId), sent);
+}
+
 void InvalidateLocked(WindowSystem& sys, Window& w, const RECT* rect, bool erase, bool children)
 {
     if (w.noRedraw || w.destroyed)
@@ -691,10 +859,11 @@ void InvalidateLocked(WindowSystem& sys, Window& w, const RECT* rect, bool erase
     w.invalid = true;
     w.erase = w.erase || erase;
     sys.dirty.insert(reinterpret_cast<uintptr_t>(w.handle));
+    if (DisplayBackend* display = Backend())
+        DamageLocked(sys, *display, w, r);
     if (auto queue = QueueOfThreadLocked(sys, w.threadId)) {
         std::lock_guard<std::mutex> lock(queue->mutex);
-        queue->signalled = true;
-        queue->wake.notify_all();
+        queue->Signal();
     }
     if (!children || (w.style & WS_CLIPCHILDREN))
         return;
@@ -1032,6 +1201,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     CallProc(hwnd, WM_MOVE, 0, MAKELPARAM(now.left, now.top));
     if (window->destroyed)
         return nullptr;
+    if (DisplayBackend* display = Backend(); display && !(style & WS_CHILD) && !messageOnly)
+        display->Created(hwnd);
     if (visible) {
         ShowWindow(hwnd, (state & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED : (state & WS_MINIMIZE) ? SW_SHOWMINIMIZED : SW_SHOW);
         if (window->destroyed)
@@ -1381,14 +1552,17 @@ LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value)
         }
         change.styleOld = old;
         SendMessageW(hwnd, WM_STYLECHANGED, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&change));
+        if (DisplayBackend* display = Backend())
+            display->Changed(hwnd, false);
         return static_cast<LONG_PTR>(old);
     }
     WindowSystem& sys = System();
-    std::lock_guard<std::mutex> lock(sys.mutex);
+    std::unique_lock<std::mutex> lock(sys.mutex);
     auto window = FindOrFailLocked(sys, hwnd);
     if (!window)
         return 0;
     LONG_PTR old = 0;
+    bool ownerChanged = false;
     if (index >= 0) {
         if (static_cast<size_t>(index) + sizeof(LONG_PTR) > window->extra.size()) {
             SetLastError(ERROR_INVALID_PARAMETER);
@@ -1412,6 +1586,7 @@ LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value)
         }
         old = reinterpret_cast<LONG_PTR>(window->owner);
         window->owner = value ? RootLocked(sys, reinterpret_cast<HWND>(value)) : nullptr;
+        ownerChanged = true;
         break;
     case GWLP_WNDPROC:
         if (!value) {
@@ -1423,6 +1598,9 @@ LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value)
         break;
     default: SetLastError(ERROR_INVALID_PARAMETER); return 0;
     }
+    lock.unlock();
+    if (DisplayBackend* display = Backend(); display && ownerChanged)
+        display->Changed(hwnd, false);
     return old;
 }
 
@@ -1446,7 +1624,10 @@ BOOL SetWindowTextW(HWND hwnd, LPCWSTR text)
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
-    return SendMessageW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text ? text : L"")) ? TRUE : FALSE;
+    const BOOL done = SendMessageW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text ? text : L"")) ? TRUE : FALSE;
+    if (DisplayBackend* display = Backend(); display && done)
+        display->Changed(hwnd, false);
+    return done;
 }
 
 int GetWindowTextW(HWND hwnd, LPWSTR buffer, int bufferChars)
@@ -1668,8 +1849,7 @@ void PostQuitMessage(int exitCode)
     std::lock_guard<std::mutex> lock(queue.mutex);
     queue.quit = true;
     queue.quitCode = exitCode;
-    queue.signalled = true;
-    queue.wake.notify_all();
+    queue.Signal();
 }
 
 BOOL PeekMessageW(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT remove)
@@ -1695,17 +1875,18 @@ BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT first, UINT last)
     for (;;) {
         if (TakeMessage(queue, msg, hwnd, first, last, true))
             return msg->message == WM_QUIT ? FALSE : TRUE;
-        const long long delay = NextTimerDelay(queue.threadId);
-        std::unique_lock<std::mutex> lock(queue.mutex);
-        // Whatever arrives after the look above has signalled; wait only when nothing did.
-        if (!queue.signalled && queue.sent.empty()) {
-            if (delay < 0)
-                queue.wake.wait(lock, [&] { return queue.signalled || !queue.sent.empty(); });
-            else if (delay > 0)
-                queue.wake.wait_for(lock, std::chrono::milliseconds(delay),
-                                    [&] { return queue.signalled || !queue.sent.empty(); });
-        }
-        queue.signalled = false;
+        WaitForMore(queue);
+    }
+}
+
+BOOL WaitMessage()
+{
+    ThreadQueue& queue = OwnQueue();
+    for (;;) {
+        MSG msg;
+        if (TakeMessage(queue, &msg, nullptr, 0, 0, false))
+            return TRUE;
+        WaitForMore(queue);
     }
 }
 
@@ -1713,10 +1894,24 @@ BOOL TranslateMessage(const MSG* msg)
 {
     if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN))
         return FALSE;
+    const UINT charMessage = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
+    if (t_queue.queue) {
+        // A key press of the display: its characters are what the input method made of it
+        // (none for a dead key, several when a composition gives up).
+        auto& records = t_queue.queue->keyText;
+        for (auto it = records.begin(); it != records.end(); ++it) {
+            if (!SameMessage(it->first, *msg) || it->first.time != msg->time)
+                continue;
+            const std::wstring text = std::move(it->second);
+            records.erase(it);
+            for (wchar_t c : text)
+                PostToWindow(msg->hwnd, charMessage, static_cast<WPARAM>(c), msg->lParam, nullptr);
+            return text.empty() ? FALSE : TRUE;
+        }
+    }
     wchar_t character = 0;
     if (!CharacterOf(*msg, character))
         return FALSE;
-    const UINT charMessage = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
     return PostToWindow(msg->hwnd, charMessage, static_cast<WPARAM>(character), msg->lParam, nullptr);
 }
 

@@ -215,6 +215,8 @@ static_assert(sizeof(WINDOWPLACEMENT) == 44);
 #define SIZE_RESTORED 0
 #define SIZE_MINIMIZED 1
 #define SIZE_MAXIMIZED 2
+#define SIZE_MAXSHOW 3
+#define SIZE_MAXHIDE 4
 // WM_ACTIVATE states.
 #define WA_INACTIVE 0
 #define WA_ACTIVE 1
@@ -491,6 +493,8 @@ HVN_PLATFORM_API UINT RegisterWindowMessageW(LPCWSTR name);
 HVN_PLATFORM_API BOOL PeekMessageW(LPMSG msg, HWND window, UINT first, UINT last, UINT remove);
 // Waits for a message; 0 for WM_QUIT, -1 for an invalid filter window.
 HVN_PLATFORM_API BOOL GetMessageW(LPMSG msg, HWND window, UINT first, UINT last);
+// Waits until a message is there to take (it stays there).
+HVN_PLATFORM_API BOOL WaitMessage();
 // WM_CHAR (WM_SYSCHAR) for a key-down that gives a character, posted to the same window.
 HVN_PLATFORM_API BOOL TranslateMessage(const MSG* msg);
 // WM_TIMER with a timer procedure in lParam calls that procedure instead of the window's.

@@ -8,6 +8,7 @@
 #include "platform/win/window/Input.h"
 #include "platform/win/system/SystemFacts.h"
 #include "platform/win/system/Threads.h"
+#include "platform/win/window/DisplayBackend.h"
 #include "platform/win/window/Window.h"
 #include "platform/win/window/WindowSystem.h"
 
@@ -205,6 +206,39 @@ HWND HitTestChildren(HWND parent, POINT pt, int& hit)
     }
 }
 
+// One top-level window and its children under a point; `passed` when the point is not
+// in it (or it lets the point through), so the windows below are asked.
+HWND HitTestOne(HWND top, POINT pt, bool forInput, int& hit, bool& passed)
+{
+    bool inside = false, disabled = false, sameThread = false;
+    {
+        WindowSystem& sys = System();
+        std::lock_guard<std::mutex> lock(sys.mutex);
+        auto w = FindLocked(sys, top);
+        if (!w || !(w->style & WS_VISIBLE)) {
+            passed = true;
+            return nullptr;
+        }
+        inside = PtInRect(&w->rect, pt);
+        disabled = (w->style & WS_DISABLED) != 0;
+        sameThread = w->threadId == GetCurrentThreadId();
+    }
+    passed = !inside || (disabled && !forInput);
+    if (passed)
+        return nullptr;
+    if (disabled) {
+        hit = HTERROR;
+        return top;
+    }
+    const int code = sameThread ? static_cast<int>(SendMessageW(top, WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y))) : HTCLIENT;
+    if (code == HTTRANSPARENT) {
+        passed = true;
+        return nullptr;
+    }
+    hit = code;
+    return HitTestChildren(top, pt, hit);
+}
+
 } // namespace
 
 namespace hvn::win::detail {
@@ -220,34 +254,22 @@ HWND HitTestScreen(POINT pt, bool forInput, int& hit)
         tops = sys.topLevel;
     }
     for (HWND top : tops) {
-        bool inside = false, disabled = false, sameThread = false;
-        {
-            WindowSystem& sys = System();
-            std::lock_guard<std::mutex> lock(sys.mutex);
-            auto w = FindLocked(sys, top);
-            if (!w || !(w->style & WS_VISIBLE))
-                continue;
-            inside = PtInRect(&w->rect, pt);
-            disabled = (w->style & WS_DISABLED) != 0;
-            sameThread = w->threadId == GetCurrentThreadId();
-        }
-        if (!inside)
-            continue;
-        if (disabled) {
-            if (!forInput)
-                continue;
-            hit = HTERROR;
-            return top;
-        }
-        const int code =
-            sameThread ? static_cast<int>(SendMessageW(top, WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y))) : HTCLIENT;
-        if (code == HTTRANSPARENT)
-            continue;
-        hit = code;
-        return HitTestChildren(top, pt, hit);
+        bool passed = false;
+        if (HWND found = HitTestOne(top, pt, forInput, hit, passed); found || !passed)
+            return found;
     }
     hit = HTNOWHERE;
     return nullptr;
+}
+
+// A top-level window the display reported the pointer in; a point outside it (the pointer
+// held by a button) goes to whatever window is there.
+HWND HitTestTop(HWND top, POINT pt, bool forInput, int& hit)
+{
+    bool passed = false;
+    if (HWND found = HitTestOne(top, pt, forInput, hit, passed); found || !passed)
+        return found;
+    return HitTestScreen(pt, forInput, hit);
 }
 
 // The topmost visible top-level window under a point, by rectangles alone (any thread).
@@ -601,6 +623,18 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         pos.flags |= SWP_NOCLIENTSIZE;
     if (!clientMoved)
         pos.flags |= SWP_NOCLIENTMOVE;
+    if (DisplayBackend* display = Backend()) {
+        if (!(style & WS_CHILD)) {
+            const bool raise = !(pos.flags & SWP_NOZORDER) &&
+                               (pos.hwndInsertAfter == HWND_TOP || pos.hwndInsertAfter == HWND_TOPMOST);
+            display->Changed(hwnd, raise);
+        } else if (shown || hidden || sized || newRect.left != oldRect.left || newRect.top != oldRect.top) {
+            // A child's pixels are composed into its top-level's: both places show anew.
+            HWND parent = GetParent(hwnd);
+            DamageWindow(parent, &oldRect);
+            DamageWindow(parent, &newRect);
+        }
+    }
     SendMessageW(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
     if (w->destroyed)
         return TRUE;

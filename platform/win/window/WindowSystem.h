@@ -41,20 +41,33 @@ struct PostedMessage {
 
 // Raw input waiting for its thread to take it.
 struct InputEvent {
-    UINT message;       // WM_MOUSEMOVE, WM_xBUTTONDOWN/UP, WM_MOUSEWHEEL, WM_KEYDOWN/UP
+    UINT message;       // WM_MOUSEMOVE, WM_xBUTTONDOWN/UP, WM_MOUSE(H)WHEEL, WM_KEYDOWN/UP
     POINT pt;           // screen position of the pointer
     DWORD time;
     WORD key = 0;       // virtual key, or the X button
     wchar_t character = 0; // VK_PACKET
     short wheel = 0;
     bool extended = false;
+    // From a display: the top-level window the display reported the event in (hit testing
+    // starts there), the key's scan code, the sided modifier key (VK_LSHIFT...) behind a
+    // common one, and the text the display's input method made of a key press.
+    HWND top = nullptr;
+    BYTE scan = 0;
+    WORD sidedKey = 0;
+    bool hasText = false;
+    std::wstring text{};
 };
 
 struct ThreadQueue {
+    ~ThreadQueue();
     DWORD threadId = 0;
     std::mutex mutex;
     std::condition_variable wake;
     bool signalled = false;
+    // Made when the thread first waits on a display too: written on every signal.
+    int wakeFd = -1;
+    // Wakes a waiting thread; the caller holds `mutex`.
+    void Signal();
     std::deque<PostedMessage> posted;
     std::deque<std::shared_ptr<SentMessage>> sent;
     std::deque<InputEvent> input;
@@ -76,6 +89,9 @@ struct ThreadQueue {
     DWORD lastClickTime = 0;
     POINT lastClickPoint{0, 0};
     bool clickArmed = false;
+    // Key-downs taken whose characters the display's input method gave (the latest 64),
+    // for TranslateMessage; this thread alone touches them.
+    std::deque<std::pair<MSG, std::wstring>> keyText;
 };
 
 struct WindowClass {
@@ -97,7 +113,7 @@ struct Window {
     HCURSOR classCursor = nullptr;
     HBRUSH classBackground = nullptr;
     HINSTANCE instance = nullptr;
-    std::wstring text;
+    std::wstring text{};
     DWORD style = 0;
     DWORD exStyle = 0;
     LONG_PTR id = 0;
@@ -207,6 +223,11 @@ void DropSurface(HWND hwnd);
 // Input (Input.cpp).
 // Turns a raw event into the message the thread takes; false when the event is eaten.
 bool ProcessInput(ThreadQueue& queue, const InputEvent& event, MSG& msg);
+// Input a display reported: key and button state now, then queued for the thread of the
+// capture or of the event's top-level window (a key down that makes a hot key posts it).
+void QueueDisplayInput(const InputEvent& event);
+// Keys held when the keyboard went to another program are up again (no messages).
+void ForgetHeldKeys();
 // Forgets what refers to a window that goes: focus, activation, capture, tracking, hot keys.
 void ForgetWindowInput(HWND hwnd, DWORD threadId);
 // Called before a window is hidden or destroyed: activation moves on, focus and capture go.
@@ -219,6 +240,32 @@ WPARAM MouseKeyFlags();
 void ActivateFromPosition(HWND hwnd);
 // The shared handle of a system cursor (IDC_ARROW and friends).
 HCURSOR SystemCursor(UINT id);
+
+// What a display back-end reads of a top-level window (a snapshot under the lock; never
+// through the window procedure).
+struct TopLevelFacts {
+    bool exists = false;
+    DWORD threadId = 0;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    UINT classStyle = 0;
+    bool visible = false;
+    RECT client{0, 0, 0, 0}; // the client area on the screen
+    std::wstring text{};
+    HWND owner = nullptr;
+};
+TopLevelFacts FactsOfTopLevel(HWND top);
+// Whether a window of the top-level's tree still waits for WM_PAINT.
+bool PaintWaiting(HWND top);
+// The visible windows of a top-level's tree in the order their pixels stack (the top-level
+// first, each child after its parent, siblings from the bottom of the Z order up): client
+// areas in the top-level's client coordinates, each cut to its ancestors' client areas.
+struct SurfaceLayer {
+    HWND hwnd;
+    RECT client;
+    RECT visible;
+};
+std::vector<SurfaceLayer> LayersOf(HWND top);
 
 // Called when the virtual clock moves, to wake threads whose timers came due.
 void WakeAllQueues();

@@ -93,6 +93,13 @@ MSceneManagerCorvan& GetLegacySceneManager()
     return *m.scenes;
 }
 
+void DeleteLegacySceneManager()
+{
+    LegacyModel& m = Model();
+    m.platforms.reset();
+    m.scenes.reset();
+}
+
 void InitLegacySceneManager()
 {
     GetLegacySceneManager().InitScenes();

@@ -21,6 +21,9 @@ CorvanPlatformManager& GetLegacyPlatformManager();
 void DeleteLegacyPlatformManager();
 // The manager, made on first use without scenes.
 MSceneManagerCorvan& GetLegacySceneManager();
+// Deletes the platform manager, which points at the scenes, and then the scene manager, so
+// that no scene manager is current; the next use makes new ones.
+void DeleteLegacySceneManager();
 // Once per process: "Default" and "Parts" in the scene manager.
 void InitLegacySceneManager();
 // The current scene's id (1 before the scene manager exists).

@@ -141,6 +141,14 @@ TEST(LegacyPartData, HeaderListsInReverseReadOrder)
 
 TEST(LegacyPartData, HiddenPartsAreNotSelected)
 {
+    // No scene manager stays current for the cases after this one.
+    struct Cleanup {
+        ~Cleanup()
+        {
+            Old::ResetLegacyModel();
+            Old::DeleteLegacySceneManager();
+        }
+    } cleanup;
     Old::ResetLegacyModel();
     Old::InitLegacySceneManager();
     const uint32_t scene = Old::CurrentLegacySceneId();

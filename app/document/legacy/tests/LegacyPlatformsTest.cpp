@@ -33,7 +33,12 @@ struct Scenes {
         Old::InitLegacySceneManager();
         Old::GetLegacySceneManager().SetCurrentScene(1);
     }
-    ~Scenes() { Old::ResetLegacyModel(); }
+    // No scene manager stays current for the cases after these.
+    ~Scenes()
+    {
+        Old::ResetLegacyModel();
+        Old::DeleteLegacySceneManager();
+    }
 };
 
 } // namespace

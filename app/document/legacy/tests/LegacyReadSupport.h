@@ -29,10 +29,12 @@ struct LegacyFiles {
         Old::GetLegacySceneManager().SetCurrentScene(1);
         hvn::win::Prompter::ClearLog();
     }
+    // The scene manager goes too: while one is current, every scene property written
+    // anywhere in the program refers to its scenes.
     ~LegacyFiles()
     {
         Old::ResetLegacyModel();
-        Old::DeleteLegacyPlatformManager();
+        Old::DeleteLegacySceneManager();
     }
 
     // A file whose root holds `body`.

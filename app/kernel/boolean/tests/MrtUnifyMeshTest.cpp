@@ -290,8 +290,10 @@ void AddThreeTori(MStlBase& mesh)
     fixtures::AddTorus(mesh, {-3 * mm, 6 * mm, -mm}, 8 * mm, 2.5 * mm, 32, 12);
 }
 
-// Tori cut at shallow angles: the rounding of the cut curves' points onto the grid makes
-// new crossings, and a pass on the result can make more than it cuts.
+// Tori cut at shallow angles: where the rounding of the cut curves' points onto the grid
+// makes new crossings, a pass on the result can make more than it cuts; the self union
+// must never end with more crossings than its first pass left (none, once the writing
+// step mends what the rounding spoils).
 TEST(UnifyMesh, FurtherPassesNeverLeaveMoreCrossingsThanTheFirst)
 {
     MStlBase once;
@@ -308,7 +310,6 @@ TEST(UnifyMesh, FurtherPassesNeverLeaveMoreCrossingsThanTheFirst)
     once.RemoveDoubleTriangles(0, 2);
     once.Update(0xffff);
     const int first = CrossingTriangles(once);
-    ASSERT_GT(first, 0) << "the case no longer needs further passes";
 
     MStlBase mesh;
     AddThreeTori(mesh);

@@ -203,25 +203,45 @@ TEST(MStlFiles, BinaryIntoACallersStreamPatchesItsOwnCountAndLeavesItOpen)
     EXPECT_EQ(r.CountTriangles(), 12u);
 }
 
-TEST(MStlFiles, AsciiDetectionAndTheBinarySize)
+TEST(MStlFiles, BinaryTextAndNoStlAreToldFromSizeAndCharacters)
 {
+    const std::string junk = [] {
+        std::string bytes;
+        for (int i = 0; i < 84 + 50 * 3; ++i)
+            bytes.push_back(char((i * 37 + 11) % 251));
+        return bytes;
+    }();
+    const std::string prose = "Dear reader, this is a letter in plain text, long enough to pass for a header and "
+                              "some facets of a binary file, but it has no STL words in it.\n";
     struct Case {
         std::string bytes;
-        bool ascii;
+        StlFileKind kind;
+        bool sizeMatches;
     } cases[] = {
-        {"solid x\n  fAcEt NoRmAl 0 0 1\n", true},
-        {std::string(288, ' ') + "OUTER LOOP", true},
-        {std::string(289, ' ') + "outer loop", false}, // starts past byte 288
-        {BinaryStl("header with outer loop in it", 2, {kTri, kTri}), false},
-        {BinaryStl("header with outer loop in it", 3, {kTri, kTri}), true}, // size disagrees
-        {BinaryStl("plain", 2, {kTri, kTri}), false},
+        {"solid x\n  fAcEt NoRmAl 0 0 1\n", StlFileKind::Text, false},
+        {"\xEF\xBB\xBF  solid gr\xC3\xB6\xC3\x9F" "e\r\nendsolid\r\n", StlFileKind::Text, false},
+        {std::string(288, ' ') + "OUTER LOOP", StlFileKind::Text, false},
+        {std::string(289, ' ') + "outer loop", StlFileKind::NotStl, false}, // starts past byte 288
+        {prose, StlFileKind::NotStl, false},
+        {"solid", StlFileKind::Text, false},
+        {BinaryStl("header with outer loop in it", 2, {kTri, kTri}), StlFileKind::Binary, true},
+        // The count disagrees with the size: the records' bytes are not text.
+        {BinaryStl("header with outer loop in it", 3, {kTri, kTri}), StlFileKind::Binary, false},
+        {BinaryStl("solid written by a binary exporter", 2, {kTri, kTri}), StlFileKind::Binary, true},
+        {BinaryStl("solid written by a binary exporter", 9, {kTri, kTri}), StlFileKind::Binary, false},
+        {BinaryStl("plain", 2, {kTri, kTri}), StlFileKind::Binary, true},
+        {junk, StlFileKind::Binary, false},
+        {junk.substr(0, 83), StlFileKind::NotStl, false},
     };
     for (const Case& c : cases) {
         TempFile f;
         f.Write(c.bytes);
         MFile in;
         ASSERT_TRUE(in.OPEN_READ(MFileName(f.wpath.c_str())));
-        EXPECT_EQ(IsAsciiStlFile(in), c.ascii) << c.bytes.substr(0, 40);
+        const StlFileEvidence e = ExamineStlFile(in);
+        EXPECT_EQ(int(e.kind), int(c.kind)) << c.bytes.substr(0, 40);
+        EXPECT_EQ(e.sizeMatchesCount, c.sizeMatches) << c.bytes.substr(0, 40);
+        EXPECT_EQ(IsAsciiStlFile(in), c.kind == StlFileKind::Text) << c.bytes.substr(0, 40);
         EXPECT_EQ(in.TELL(), 0);
     }
 }
@@ -391,26 +411,127 @@ TEST(MStlFiles, NormalsOnlyFromTheFirstFortyTokens)
     }
 }
 
-TEST(MStlFiles, AsciiTokensSplitAt256AndBadNumbersKeepThePreviousValue)
+TEST(MStlFiles, AsciiTokensSplitAt256AndBadNumbersLeaveTheirFacetOut)
 {
     // A 300-character word splits into two tokens; neither is a keyword.
     std::string text = "solid " + std::string(300, 'x') +
-                       " facet normal 0 0 1 outer loop vertex 1e99 0 0 vertex 1 0 0 vertex 0 1 0 endloop endfacet"
-                       " facet normal 0 0 1 outer loop vertex 0 0 2 vertex 1 zz 2 vertex 0 1 2 endloop endfacet"
-                       " facet normal 0 0 1 outer loop vertex 0 0 3 vertex 1 0 3";
+                       "\nfacet normal 0 0 1 outer loop vertex 1e99 0 0 vertex 1 0 0 vertex 0 1 0 endloop endfacet"
+                       "\nfacet normal 0 0 1 outer loop vertex 0 0 2 vertex 1 zz 2 vertex 0 1 2 endloop endfacet"
+                       "\nfacet normal 0 0 1 outer loop vertex 0 0 4 vertex 1 0 4 vertex 0 1 4 endloop endfacet"
+                       "\nfacet normal 0 0 1 outer loop vertex 0 0 3 vertex 1 0 3";
     TempFile f;
     f.Write(text);
     MFile in;
     ASSERT_TRUE(in.OPEN_READ(MFileName(f.wpath.c_str())));
     MStlBase m;
-    m.ReadAsciiStl(in, 0, 0);
-    // The first facet lies outside the integer range and is dropped; in the second, "zz"
-    // leaves y at its previous value (0); the truncated third is dropped.
+    StlReadReport report;
+    m.ReadAsciiStl(in, 0, 0, nullptr, &report);
+    // The first facet lies outside the integer range, the second has a number that does
+    // not parse, the last is cut: only the third is read.
     ASSERT_EQ(m.CountTriangles(), 1u);
-    const MStlTriangle* t = m.GetDefaultSurface()->GetTriangles().GetHead();
-    EXPECT_EQ(t->points[1]->x, 10000);
-    EXPECT_EQ(t->points[1]->y, 0);
-    EXPECT_EQ(t->points[1]->z, 20000);
+    EXPECT_EQ(m.GetDefaultSurface()->GetTriangles().GetHead()->points[0]->z, 40000);
+    EXPECT_EQ(report.facets, 3);
+    EXPECT_EQ(report.unusable, 1);
+    EXPECT_EQ(report.unreadable, 1);
+    EXPECT_EQ(int(report.damage), int(StlReadReport::Damage::UnreadableNumber));
+    EXPECT_EQ(report.token, "zz");
+    EXPECT_EQ(report.line, 3);
+}
+
+TEST(MStlFiles, TextReportsCountWhatWasReadAndHowTheFileIsDamaged)
+{
+    const std::string tri = "facet normal 0 0 1\n outer loop\n  vertex 0 0 %d\n  vertex 1 0 %d\n  vertex 0 1 %d\n"
+                            " endloop\nendfacet\n";
+    auto facet = [&](int z, const char* y = "0") {
+        std::string s = hvn::win::FormatA(tri.c_str(), z, z, z);
+        const size_t at = s.find("vertex 1 0");
+        return s.replace(at + 9, 1, y);
+    };
+    using D = StlReadReport::Damage;
+    struct Case {
+        const char* name;
+        std::string text;
+        uint32_t triangles;
+        int64_t facets, unreadable, degenerate;
+        D damage;
+        int64_t line;
+        std::string token;
+    } cases[] = {
+        {"whole", "solid a\n" + facet(1) + facet(2) + "endsolid a\n", 2, 2, 0, 0, D::None, 0, ""},
+        {"no end keyword", "solid a\n" + facet(1) + facet(2), 2, 2, 0, 0, D::None, 0, ""},
+        {"cut inside the second facet", "solid a\n" + facet(1) + facet(2).substr(0, 40), 1, 1, 0, 0,
+         D::EndsInsideFacet, 9, ""},
+        // "1O" would read as 1: a number is the whole token or none.
+        {"letter O for a zero", "solid a\n" + facet(1) + facet(2, "1O"), 1, 2, 1, 0, D::UnreadableNumber, 12, "1O"},
+        // Corners closer than the mesh's unit (a tenth of a micrometre) coincide.
+        {"a degenerate facet",
+         "solid a\n" + facet(1) + "facet normal 0 0 1 outer loop vertex 0 0 0 vertex 0.00001 0 0 vertex 0 0.00001 0"
+                                  " endloop endfacet\n",
+         1, 2, 0, 1, D::None, 0, ""},
+        {"unreadable normal", "solid a\nfacet normal 0 x 1\n" + facet(1).substr(19), 1, 1, 0, 0,
+         D::UnreadableNumber, 2, "x"},
+    };
+    for (const Case& c : cases) {
+        TempFile f;
+        f.Write(c.text);
+        MFile in;
+        ASSERT_TRUE(in.OPEN_READ(MFileName(f.wpath.c_str())));
+        MStlBase m;
+        StlReadReport report;
+        m.ReadAsciiStl(in, 0, 0, nullptr, &report);
+        EXPECT_EQ(m.CountTriangles(), c.triangles) << c.name;
+        EXPECT_EQ(report.announced, -1) << c.name;
+        EXPECT_EQ(report.facets, c.facets) << c.name;
+        EXPECT_EQ(report.unreadable, c.unreadable) << c.name;
+        EXPECT_EQ(report.degenerate, c.degenerate) << c.name;
+        // Every facet read is a triangle or left out.
+        EXPECT_EQ(report.facets - report.unreadable - report.unusable - report.degenerate, int64_t(c.triangles))
+            << c.name;
+        EXPECT_EQ(int(report.damage), int(c.damage)) << c.name;
+        EXPECT_EQ(report.line, c.line) << c.name;
+        EXPECT_EQ(report.token, c.token) << c.name;
+    }
+}
+
+TEST(MStlFiles, BinaryReportsCountWhatWasReadAndAShortFile)
+{
+    const std::array<float, 9> nan = {0, 0, std::nanf(""), 1, 0, 0, 0, 1, 0};
+    const std::array<float, 9> flat = {1, 1, 1, 1, 1, 1, 2, 2, 2};
+    const std::array<float, 9> far = {0, 1, 0, 1, 0, 0, 0, 0, 0};
+    using D = StlReadReport::Damage;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        uint32_t triangles;
+        int64_t announced, facets, unusable, degenerate;
+        D damage;
+    } cases[] = {
+        {"whole", BinaryStl("a", 2, {kTri, far}), 2, 2, 2, 0, 0, D::None},
+        {"count of zero", BinaryStl("a", 0, {kTri, far}), 2, 0, 2, 0, 0, D::None},
+        {"count beyond the facets", BinaryStl("a", 10, {kTri, far}), 2, 10, 2, 0, 0, D::ShorterThanCount},
+        {"count far beyond the file", BinaryStl("a", 0xFFFFFFF0u, {kTri, far}), 2, 0xFFFFFFF0u, 2, 0, 0,
+         D::ShorterThanCount},
+        {"cut inside the second facet", BinaryStl("a", 2, {kTri, far}).substr(0, 84 + 50 + 20), 1, 2, 1, 0, 0,
+         D::ShorterThanCount},
+        {"not a number and a flat facet", BinaryStl("a", 3, {kTri, nan, flat}), 1, 3, 3, 1, 1, D::None},
+    };
+    for (const Case& c : cases) {
+        MStlBase m;
+        StlReadReport report;
+        {
+            TempFile f;
+            f.Write(c.bytes);
+            MFile in;
+            ASSERT_TRUE(in.OPEN_READ(MFileName(f.wpath.c_str())));
+            EXPECT_EQ(m.ReadStl(in, 0, 0, nullptr, nullptr, &report), 1) << c.name;
+        }
+        EXPECT_EQ(m.CountTriangles(), c.triangles) << c.name;
+        EXPECT_EQ(report.announced, c.announced) << c.name;
+        EXPECT_EQ(report.facets, c.facets) << c.name;
+        EXPECT_EQ(report.unusable, c.unusable) << c.name;
+        EXPECT_EQ(report.degenerate, c.degenerate) << c.name;
+        EXPECT_EQ(int(report.damage), int(c.damage)) << c.name;
+    }
 }
 
 TEST(MStlFiles, OnDiskStoreSeeksOnlyOutOfSequenceAndReadsInvertedTriangles)

@@ -293,6 +293,45 @@ TEST(MStlRead, FilesOfOtherProgramsGiveTheirDistinctCorners)
     EXPECT_GE(read, 2);
 }
 
+TEST(MStlRead, FilesOfOtherProgramsAreToldRightAndReadWithoutDamage)
+{
+    // What each file is, as its writer made it: the text files all start with "solid", and
+    // assimp's "formatDetection" is text that could pass for a binary header.
+    const std::map<std::string, StlFileKind> kinds = {
+        {"admesh_binary.stl", StlFileKind::Binary},   {"admesh_ascii.stl", StlFileKind::Text},
+        {"block.stl", StlFileKind::Text},             {"3DSMaxExport.STL", StlFileKind::Binary},
+        {"Spider_ascii.stl", StlFileKind::Text},      {"Spider_binary.stl", StlFileKind::Binary},
+        {"Wuson.stl", StlFileKind::Binary},           {"sphereWithHole.stl", StlFileKind::Text},
+        {"triangle.stl", StlFileKind::Text},          {"triangle_with_empty_solid.stl", StlFileKind::Text},
+        {"triangle_with_two_solids.stl", StlFileKind::Text}};
+    std::vector<std::string> files = FilesOfOtherPrograms();
+    files.push_back("/usr/share/assimp/models/STL/formatDetection");
+    int told = 0;
+    for (const std::string& path : files) {
+        const std::string name = path.substr(path.rfind('/') + 1);
+        const std::wstring wpath(path.begin(), path.end());
+        MFile file;
+        if (!file.OPEN_READ(MFileName(wpath.c_str())))
+            continue;
+        SCOPED_TRACE(path);
+        const StlFileEvidence evidence = ExamineStlFile(file);
+        const auto kind = kinds.find(name);
+        EXPECT_EQ(int(evidence.kind), int(kind == kinds.end() ? StlFileKind::Text : kind->second));
+        MStlBase mesh;
+        StlReadReport report;
+        if (evidence.kind == StlFileKind::Text)
+            EXPECT_EQ(mesh.ReadAsciiStl(file, 0, 0, nullptr, &report), 1);
+        else
+            EXPECT_EQ(mesh.ReadStl(file, 0, 0, nullptr, nullptr, &report), 1);
+        EXPECT_EQ(int(report.damage), int(StlReadReport::Damage::None));
+        EXPECT_GT(mesh.CountTriangles(), 0u);
+        EXPECT_EQ(int64_t(mesh.CountTriangles()),
+                  report.facets - report.unusable - report.unreadable - report.degenerate - report.doubles);
+        ++told;
+    }
+    EXPECT_GE(told, 2);
+}
+
 TEST(MStlRead, FixturesWrittenByAdmeshReadAsTheirShapes)
 {
     // A tetrahedron and, apart from it, a square of two facets.

@@ -43,6 +43,7 @@ class MMTransformMatrix;
 class MFile;
 class IncrementalProgress;
 struct StlImportPlacement;
+struct StlReadReport;
 struct StlHeaderAttributes;
 
 struct MStlDisplayAttributes {
@@ -146,10 +147,12 @@ public:
     // Writes at buffer + position (never past `capacity`) and advances position; the result
     // is the length of the last text written.
     virtual int WriteHeaderAttributes(char* buffer, size_t& position, bool withColour, size_t capacity = 80);
-    // Binary STL through the raw-triangle pipeline.
+    // Binary STL through the raw-triangle pipeline. `report`, when given, receives what the
+    // read found (kernel/formats/MStlFiles.h).
     int ReadStl(MFile& file, int sameOrientation, int oppositeOrientation, StlImportPlacement* placement = nullptr,
-                IncrementalProgress* progress = nullptr);
-    int ReadAsciiStl(MFile& file, int sameOrientation, int oppositeOrientation, IncrementalProgress* progress = nullptr);
+                IncrementalProgress* progress = nullptr, StlReadReport* report = nullptr);
+    int ReadAsciiStl(MFile& file, int sameOrientation, int oppositeOrientation, IncrementalProgress* progress = nullptr,
+                     StlReadReport* report = nullptr);
     int WriteAsciiStl(MFile& file, IncrementalProgress* progress = nullptr);
     // Thread entries: the arguments packed in one record so that a read can be the body
     // of a worker thread; the shared progress is released when the read is done.

@@ -159,7 +159,6 @@ void MStlBase::MergeCoincidentPoints()
         return;
     if (!c.IsSorted() && c.GetMode() != 0)
         c.Resort(false);
-    FansForCall fans(this);
     MarkDuplicatePoints();
     std::vector<std::pair<MStlPoint*, MStlPoint*>> merges;
     MStlPoint* keep = nullptr;
@@ -171,6 +170,8 @@ void MStlBase::MergeCoincidentPoints()
     }
     if (merges.empty())
         return;
+    // Only the merges walk the points' fans: a mesh without coincident points builds none.
+    FansForCall fans(this);
     for (auto& [from, to] : merges)
         ReplacePoint(from, to);
     MStlPointNode* pred = nullptr;

@@ -5,7 +5,9 @@
 #include <iterator>
 #include <string>
 
+#include "common/files/MFileName.h"
 #include "common/strings/ResStringHooks.h"
+#include "kernel/repair/profile/CorvanFixProfileCurrent.h"
 #include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
 #include "platform/tests/TempFolder.h"
 #include "xmlpersist/SAXError.h"
@@ -358,5 +360,72 @@ TEST(FixProfile, HostileFilesThrowOrKeepSaneValues)
         EXPECT_TRUE(std::isfinite(p.normals.tolerances.angle)) << text;
         for (double d : p.holes.distance)
             EXPECT_TRUE(std::isfinite(d)) << text;
+    }
+}
+
+TEST(CurrentFixProfile, TheHolderStartsAtTheApplicationDefaultsAndIsTheProcesssOne)
+{
+    EXPECT_EQ(CorvanFixProfileCurrent::GetInstance(), nullptr);
+    EXPECT_EQ(GetCurrentFixProfile(), nullptr);
+    {
+        SetFixProfileProductCodeProvider([] { return 72; });
+        CorvanFixProfileCurrent holder;
+        SetFixProfileProductCodeProvider(nullptr);
+        EXPECT_EQ(CorvanFixProfileCurrent::GetInstance(), &holder);
+        EXPECT_EQ(GetCurrentFixProfile(), &holder.GetProfile());
+        MStlBaseOperatorFixerProfile expected;
+        SetFixProfileProductCodeProvider([] { return 72; });
+        ResetToApplicationDefaults(expected);
+        SetFixProfileProductCodeProvider(nullptr);
+        ExpectSamePersisted(expected, holder.GetProfile());
+        EXPECT_FALSE(holder.GetProfile().doubleSurfaces.faceToFace);
+    }
+    EXPECT_EQ(CorvanFixProfileCurrent::GetInstance(), nullptr);
+    EXPECT_EQ(GetCurrentFixProfile(), nullptr);
+}
+
+TEST(CurrentFixProfile, LoadingTakesTheFileOverTheCurrentValuesOrNothingAtAll)
+{
+    testsupport::TempFolder folder;
+    struct Case {
+        const char* file; // null: no file at all
+        bool loaded;
+        void (*expect)(MStlBaseOperatorFixerProfile&);
+    };
+    const Case cases[] = {
+        // Only the automatic flags of the file change (besides the name).
+        {"<FixProfile><Automatic><Normals>false</Normals><BadEdges>false</BadEdges><Holes>false</Holes>"
+         "<Unify>false</Unify><SharpTriangles>false</SharpTriangles></Automatic></FixProfile>",
+         true,
+         [](MStlBaseOperatorFixerProfile& p) {
+             p.automatic.normals = p.automatic.stitch = p.automatic.holes = false;
+             p.automatic.unify = p.automatic.sharpTriangles = false;
+         }},
+        // A broken file keeps even what was read before the fault.
+        {"<FixProfile><Automatic><Normals>false</Normals></Automatic><Holes>", false, nullptr},
+        {"not xml at all", false, nullptr},
+        {nullptr, false, nullptr},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file ? c.file : "(missing)");
+        const std::string title = "profile" + std::to_string(n++);
+        const std::string path = folder.Path() + "/" + title + ".fix";
+        if (c.file)
+            WriteText(folder, title + ".fix", c.file);
+        CorvanFixProfileCurrent holder;
+        MStlBaseOperatorFixerProfile& current = holder.GetProfile();
+        current.badEdges.tolerances.distance = 4321; // a user's value the file does not hold
+        current.holes.fillRemainingBorders = true;   // not persisted
+        current.name = L"mine";
+        MStlBaseOperatorFixerProfile expected = current;
+        EXPECT_EQ(LoadFixProfile(MFileName(Wide(path).c_str()), holder), c.loaded);
+        if (c.expect) {
+            c.expect(expected);
+            expected.name = Wide(title);
+        }
+        ExpectSamePersisted(expected, current);
+        EXPECT_EQ(current.name, expected.name);
+        EXPECT_TRUE(current.holes.fillRemainingBorders);
     }
 }

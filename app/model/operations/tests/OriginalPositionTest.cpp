@@ -185,6 +185,11 @@ TEST_F(DesignPositions, ActivationIsUndoneToTheFormerActiveSet)
 
 TEST_F(DesignPositions, AssemblyConversionWithoutPartsChangesNothing)
 {
+    // The services have defaults, which the cases after this one use.
+    struct Restore {
+        Operations::AssemblyConversionServices saved = Operations::GetAssemblyConversionServices();
+        ~Restore() { Operations::GetAssemblyConversionServices() = saved; }
+    } restore;
     int calls = 0;
     Operations::GetAssemblyConversionServices().convertWithComponents = [&](const std::vector<Part*>& parts) {
         calls += int(parts.size());
@@ -194,5 +199,4 @@ TEST_F(DesignPositions, AssemblyConversionWithoutPartsChangesNothing)
     EXPECT_EQ(calls, 0);
     EXPECT_TRUE(Operations::ConvertAssembliesToRegular({a, nullptr}, {}));
     EXPECT_EQ(calls, 1);
-    Operations::GetAssemblyConversionServices() = {};
 }

@@ -620,13 +620,18 @@ public:
         std::ofstream(hvn::win::ToFsPath(std::wstring_view(path))) << "project";
         return true;
     }
-    bool AskToRecover() override { return m_accept; }
+    bool AskToRecover() override
+    {
+        ++asked;
+        return m_accept;
+    }
     bool RestoreRecoveryFile(const std::wstring& path) override
     {
         restored = path;
         return true;
     }
     std::wstring restored;
+    int asked = 0;
 
 private:
     bool m_accept;
@@ -671,6 +676,29 @@ TEST(RecoveryFolder, ACrashedInstanceIsOfferedAndEitherTakenOverOrCleanedUp)
         }
         std::remove((folder + "rps_" + c + "0_1.tmp").c_str());
     }
+}
+
+TEST(RecoveryFolder, AnEmptyRecoveryFileIsNoWorkToOffer)
+{
+    uint32_t crashed = 0;
+    std::string folder;
+    {
+        UndoRecoveryManagerFile gone(std::make_unique<Client>(true));
+        crashed = gone.GetInstanceNumber();
+        folder = gone.GetFolder();
+    }
+    // The run ended before its first recovery point was written.
+    const std::string c = std::to_string(crashed);
+    std::ofstream(folder + "CorvanRecoveryFile_" + c + ".tmp");
+    std::ofstream(folder + "rps_" + c + "_1.tmp") << "undo";
+    auto client = std::make_unique<Client>(true);
+    Client* raw = client.get();
+    UndoRecoveryManagerFile next(std::move(client));
+    EXPECT_FALSE(next.CheckForRecovery());
+    EXPECT_EQ(raw->asked, 0);
+    EXPECT_TRUE(raw->restored.empty());
+    EXPECT_FALSE(std::ifstream(folder + "CorvanRecoveryFile_" + c + ".tmp").good());
+    EXPECT_FALSE(std::ifstream(folder + "rps_" + c + "_1.tmp").good());
 }
 
 } // namespace

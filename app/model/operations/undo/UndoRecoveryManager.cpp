@@ -139,8 +139,16 @@ uint32_t UndoRecoveryManagerFile::FindOrphanedInstance() const
         uint32_t n = 0;
         if (!ParseNumberedName(name.c_str(), kRecoveryPrefix, kExtension, n) || n == 0 || n == m_instance)
             continue;
-        if (!StlProcessSlots::IsSlotAlive(m_folder, kMutexBase, n))
-            return n;
+        if (StlProcessSlots::IsSlotAlive(m_folder, kMutexBase, n))
+            continue;
+        // A run that ended before its first recovery point was written leaves the file
+        // empty: there is no work to offer, and reading it would only fail at every start.
+        struct stat st {};
+        if (::stat((m_folder + name).c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) {
+            DeleteInstanceFiles(n);
+            continue;
+        }
+        return n;
     }
     return 0;
 }

@@ -161,9 +161,9 @@ namespace Utilities {
 
 // Every point of the mesh moved by a transform, its former position kept in a point mask.
 // Dropping the move writes the kept positions back; a point that others added or moved
-// meanwhile has none and goes back through the inverse. When nobody touched a point, the
-// point list is in its former order again, so it is not sorted anew: moving and moving
-// back cost one pass each.
+// meanwhile has none and goes back through the inverse. When nobody touched a point nor
+// sorted the list, it is in its former order again, so it is not sorted anew: moving and
+// moving back cost one pass each.
 class TempTransformedStl::PointMove : public MStlCallback {
 public:
     PointMove(MStlBase* mesh, const MMTransformMatrix& transform) : m_mesh(mesh), m_transform(transform)
@@ -197,7 +197,9 @@ public:
                 p->z = saved.z;
             }
         }
-        if (m_wasSorted && !m_disturbed)
+        // A sort meanwhile (the list says it is sorted again) ordered it by the moved
+        // positions: that order does not hold for the positions put back.
+        if (m_wasSorted && !m_disturbed && !points.IsSorted())
             points.RestoreSorted();
         else
             points.SetUnsorted();

@@ -197,6 +197,28 @@ TEST(Placement, TempTransformedStlPutsEverythingBack)
     EXPECT_EQ(added[0], (std::array<int32_t, 3>{removed[0][0], removed[0][1], removed[0][2] + 1}));
 }
 
+TEST(Placement, APointSortWhileMovedIsNotTakenForTheOldOrder)
+{
+    Copies w;
+    MStlBase& mesh = *w.a->GetStl();
+    w.a->SetTransformation(TurnAndShift(30, 7));
+    MStlPointContainer& points = mesh.GetPointContainer();
+    ASSERT_TRUE(points.IsSorted());
+    const Points before = SortedPoints(mesh);
+    {
+        Utilities::TempTransformedStl moved(w.a, true);
+        // The algorithm's lookups sort the list in scene coordinates.
+        mesh.MergeCoincidentPoints();
+        EXPECT_TRUE(points.IsSorted());
+    }
+    EXPECT_EQ(SortedPoints(mesh), before);
+    // The list is either in order for lookups or says it is not.
+    if (points.IsSorted()) {
+        for (MStlPoint* p = points.GetHead(); p && p->Next(); p = p->Next())
+            EXPECT_LT(points.CompareKeys(*p, *p->Next()), 0);
+    }
+}
+
 // ---- groups ----
 
 struct Grouped : ::testing::Test {

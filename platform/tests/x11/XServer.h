@@ -1,0 +1,28 @@
+#pragma once
+// The display tests' own X server: one Xvfb per test program, started before the first
+// test on a display it picks itself (-displayfd) and stopped after the last; the platform's
+// display opens on it. A second connection of the tests ("the observer") reads the screen
+// back, plays the window manager and types and clicks through XTest.
+#include <functional>
+#include <string>
+
+// Xlib's connection, without Xlib's macros (its None and Bool collide with GoogleTest's).
+typedef struct _XDisplay Display;
+
+namespace x11_test {
+
+// The server's display name (":N"); empty when it could not be started (Failure() says why).
+const std::string& ServerName();
+const std::string& Failure();
+
+// A connection of the tests' own to the server, made on first use.
+Display* Observer();
+
+// Pumps the calling thread's messages until `done` holds or a generous limit passes (the
+// server and the program answer asynchronously); whether it held.
+bool PumpUntil(const std::function<bool()>& done);
+
+// A pixel of the screen as 0x00RRGGBB.
+unsigned long ScreenPixel(int x, int y);
+
+} // namespace x11_test
