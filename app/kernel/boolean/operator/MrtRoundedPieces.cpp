@@ -429,21 +429,47 @@ public:
     }
 
     // The pieces that stand wrong or meet another triangle, and the pieces they meet; each
-    // pair is tested once.
+    // pair is tested once. Positions stay as they are meanwhile, so every piece's box and
+    // whether it has area are taken once.
     std::vector<size_t> Faulty() const
     {
+        const size_t n = m_pieces.size();
+        std::vector<Box> boxes(n);
+        // Per piece: 1 alive with area, 2 on its exact corners.
+        std::vector<uint8_t> kind(n, 0);
+        for (size_t i = 0; i < n; ++i) {
+            if (!m_piece[i].alive)
+                continue;
+            boxes[i] = PieceBox(i);
+            kind[i] = uint8_t((Collinear(At(i, 0), At(i, 1), At(i, 2)) ? 0 : 1) | (IsExact(i) ? 2 : 0));
+        }
         std::vector<size_t> faulty;
-        for (size_t i = 0; i < m_pieces.size(); ++i) {
+        for (size_t i = 0; i < n; ++i) {
             if (!m_piece[i].alive)
                 continue;
             if (HeightOf(i) <= 0)
                 faulty.push_back(i);
-            if (IsExact(i))
+            // A piece on its exact corners meets the others as the exact pieces do; one
+            // without area stands wrong already.
+            if (kind[i] != 1)
                 continue;
-            VisitNear(i, [&](uint32_t id) {
-                if (!(id & kFixed) && id < i && !IsExact(id))
-                    return;
-                if (Meet(i, id)) {
+            const Position a[3] = {At(i, 0), At(i, 1), At(i, 2)};
+            VisitNear(i, boxes[i], [&](uint32_t id) {
+                const Position* b;
+                if (id & kFixed) {
+                    const uint32_t f = id & ~kFixed;
+                    if (m_fixedFlat[f] || !BoxTreeCore::BoxesOverlap(boxes[i].v, m_fixedBoxes[f].v))
+                        return;
+                    b = m_fixed[f].data();
+                } else {
+                    // A pair of two moved pieces is taken from the lower one.
+                    if (id == i || !(kind[id] & 1) || (id < i && kind[id] == 1) ||
+                        !BoxTreeCore::BoxesOverlap(boxes[i].v, boxes[id].v))
+                        return;
+                    b = nullptr;
+                }
+                const Position other[3] = {b ? b[0] : At(id, 0), b ? b[1] : At(id, 1), b ? b[2] : At(id, 2)};
+                if (GridTrianglesCross(a, other)) {
                     faulty.push_back(i);
                     if (!(id & kFixed))
                         faulty.push_back(id);
@@ -786,6 +812,9 @@ private:
         if (double(a[0]) * double(b[0]) + double(a[1]) * double(b[1]) + double(a[2]) * double(b[2]) >= 0)
             return false;
         const int jq = 3 - CornerIndex(j, x) - CornerIndex(j, y);
+        // On their exact places the four corners lie as they do exactly.
+        if (IsExact(i) && !m_corner[m_piece[j].c[jq]].moved)
+            return false;
         const int exact = SideOf(*source, m_piece[j].c[jq]);
         if (exact == 0)
             return false;
@@ -1054,6 +1083,7 @@ private:
             if (m_region.AnyMarked(box)) {
                 m_fixed.push_back(p);
                 m_fixedBoxes.push_back(box);
+                m_fixedFlat.push_back(Collinear(p[0], p[1], p[2]));
             }
         }
     }
@@ -1062,7 +1092,11 @@ private:
     template <class F>
     void VisitNear(size_t i, F&& f) const
     {
-        const Box box = PieceBox(i);
+        VisitNear(i, PieceBox(i), f);
+    }
+    template <class F>
+    void VisitNear(size_t, const Box& box, F&& f) const
+    {
         m_tree->Query(m_tree->GetRoot(), box, [&](const uint32_t* id) { f(*id); });
         for (size_t j : m_overflow) {
             if (!BoxTreeCore::BoxesOverlap(m_treeBoxes[j].v, box.v))
@@ -1077,10 +1111,11 @@ private:
     {
         const Position* b[3];
         Box boxB;
+        bool piece = false; // a piece, whose area is asked here
         if (id & kFixed) {
-            if (IsExact(i))
-                return false;
             const uint32_t f = id & ~kFixed;
+            if (IsExact(i) || m_fixedFlat[f])
+                return false;
             boxB = m_fixedBoxes[f];
             for (int k = 0; k < 3; ++k)
                 b[k] = &m_fixed[f][k];
@@ -1090,12 +1125,13 @@ private:
             for (int k = 0; k < 3; ++k)
                 b[k] = &At(id, k);
             boxB = BoxOf(*b[0], *b[1], *b[2]);
+            piece = true;
         }
         const Position a[3] = {At(i, 0), At(i, 1), At(i, 2)};
         if (!BoxTreeCore::BoxesOverlap(BoxOf(a[0], a[1], a[2]).v, boxB.v))
             return false;
         const Position other[3] = {*b[0], *b[1], *b[2]};
-        if (Collinear(a[0], a[1], a[2]) || Collinear(other[0], other[1], other[2]))
+        if (Collinear(a[0], a[1], a[2]) || (piece && Collinear(other[0], other[1], other[2])))
             return false;
         return GridTrianglesCross(a, other);
     }
@@ -1145,6 +1181,7 @@ private:
     // and the cells near the pieces.
     std::vector<std::array<Position, 3>> m_fixed;
     std::vector<Box> m_fixedBoxes;
+    std::vector<bool> m_fixedFlat;
     std::unordered_map<Position, std::vector<uint32_t>, PositionHash> m_fixedAt;
     std::vector<uint32_t> m_ids;
     std::unique_ptr<BoxTree<uint32_t>> m_tree;
