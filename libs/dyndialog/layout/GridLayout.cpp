@@ -6,6 +6,7 @@
 #include <cstring>
 #include <cwctype>
 
+#include "dyndialog/layout/CellPlacement.h"
 #include "platform/win/gdi/Gdi.h"
 
 namespace {
@@ -210,46 +211,14 @@ void CGridItemChild::Position(CRect& cell, HDWP batch)
 {
     RECT window{};
     GetWindowRect(m_hWnd, &window);
-    const long width = window.right - window.left;
     const long height = window.bottom - window.top;
-    long left = 0, top = 0, right = 0, bottom = 0;
-    if (m_position & GP_LEFT) {
-        left = cell.left + m_offset.x;
-        right = left + width;
-    }
-    if (m_position & GP_RIGHT) {
-        right = cell.right - m_offset.x;
-        left = right - width;
-    }
-    if (m_position & GP_TOP) {
-        top = cell.top + m_offset.y;
-        bottom = top + height;
-    }
-    if (m_position & GP_BOTTOM) {
-        bottom = cell.bottom - m_offset.y;
-        top = bottom - height;
-    }
-    if (m_position & GP_HCENTER) {
-        left = static_cast<long>((static_cast<double>(cell.left) + cell.right - width + 1) * 0.5);
-        right = static_cast<long>((static_cast<double>(cell.left) + cell.right + width + 1) * 0.5);
-    }
-    if (m_position & GP_VCENTER) {
-        top = static_cast<long>((static_cast<double>(cell.top) + cell.bottom - height + 1) * 0.5);
-        bottom = static_cast<long>((static_cast<double>(cell.top) + cell.bottom + height + 1) * 0.5);
-    }
-    if (m_position & GP_HFILL) {
-        left = cell.left;
-        right = cell.right;
-    }
-    if (m_position & GP_VFILL) {
-        top = cell.top;
-        bottom = cell.bottom;
-    }
+    const hvn::dyn::CellInsets offset{m_offset.x, m_offset.y, m_offset.x, m_offset.y};
+    CRect place = hvn::dyn::PlaceInCell(cell, window.right - window.left, height, m_position, CRect(), offset, {});
     // A combo box's height is that of its closed field; stretching it would open the list.
     if (ClassIs(m_hWnd, L"COMBOBOX") && (GetWindowLongPtrW(m_hWnd, GWL_STYLE) & 0x3))
-        bottom = top + height;
-    DeferWindowPos(batch, m_hWnd, nullptr, Clamp32(left), Clamp32(top), Clamp32(right - left), Clamp32(bottom - top),
-                   SWP_NOZORDER);
+        place.bottom = Clamp32(static_cast<long long>(place.top) + height);
+    DeferWindowPos(batch, m_hWnd, nullptr, place.left, place.top, Clamp32(static_cast<long long>(place.right) - place.left),
+                   Clamp32(static_cast<long long>(place.bottom) - place.top), SWP_NOZORDER);
 }
 
 void CGridItemChild::ShowControl(bool show)
