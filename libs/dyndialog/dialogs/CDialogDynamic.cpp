@@ -131,6 +131,14 @@ BOOL CDialogDynamic::_InitControls()
     return TRUE;
 }
 
+void CDialogDynamic::_SetApplicationIcon()
+{
+    const LPCWSTR icon = MAKEINTRESOURCEW(32512);
+    if (HINSTANCE module = AfxFindResourceHandle(icon, RT_GROUP_ICON))
+        if (HICON loaded = LoadIconW(module, icon))
+            SetIcon(loaded, TRUE);
+}
+
 void CDialogDynamic::OnDestroy()
 {
     CDialog::OnDestroy();
@@ -153,9 +161,7 @@ BOOL CDialogDynamicLayout::OnInitDialog()
 {
     _InitDialogAndCaption();
     _InitControls();
-    const LPCWSTR icon = MAKEINTRESOURCEW(32512);
-    if (HINSTANCE module = AfxFindResourceHandle(icon, RT_GROUP_ICON))
-        SetIcon(LoadIconW(module, icon), TRUE);
+    _SetApplicationIcon();
     if (m_grid) {
         CRect client;
         GetClientRect(&client);

@@ -40,6 +40,8 @@ protected:
     // Steps of initialisation shared with the layout dialog: the base's, then the caption.
     BOOL _InitDialogAndCaption();
     void OnDestroy();
+    // The big icon from the icon group 32512 of the resource chain, when there is one.
+    void _SetApplicationIcon();
     // The template block of the running creation (null before and after).
     HGLOBAL _GetTemplate() const { return m_template; }
     DECLARE_MESSAGE_MAP()

@@ -15,6 +15,7 @@
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/system/Clock.h"
 #include "platform/win/system/Threads.h"
+#include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
 
 namespace {
