@@ -18,6 +18,16 @@ const hvn::win::StringTableEntry kStringTable[] = {
     HVN_STRING(128, L" - "),
     HVN_STRING(129, L" MB "),
     HVN_STRING(130, L" "),
+    HVN_STRING(139, L"OK"),
+    HVN_STRING(141, L"&Abort"),
+    HVN_STRING(142, L"&Retry"),
+    HVN_STRING(143, L"&Ignore"),
+    HVN_STRING(144, L"&Yes"),
+    HVN_STRING(145, L"&No"),
+    HVN_STRING(146, L"Yes to &all"),
+    HVN_STRING(147, L"No to a&ll"),
+    HVN_STRING(156, L"&Close"),
+    HVN_STRING(303, L"Cancel"),
     HVN_STRING(454, L"Please enter a positive value."),
     HVN_STRING(455, L"Please enter a decimal number."),
     HVN_STRING(573, L"Please enter a text of no more than %d characters."),
@@ -25,6 +35,20 @@ const hvn::win::StringTableEntry kStringTable[] = {
     HVN_STRING(673, L"\uFF90\uFF98\uFF92\uFF70\uFF84\uFF99"), // ﾐﾘﾒｰﾄﾙ
     HVN_STRING(674, L"\uFF72\uFF9D\uFF81"),                   // ｲﾝﾁ
     HVN_STRING(675, L"\uFF72\uFF9D\uFF81"),                   // ｲﾝﾁ
+    HVN_STRING(680, L"Ignore a&ll"),
+    HVN_STRING(681, L"&Skip"),
+    HVN_STRING(784, L"HvnDynDialog"),
+    HVN_STRING(785, L"&End"),
+    HVN_STRING(1131, L"Processing"),
+    HVN_STRING(1132, L"Progress"),
+    HVN_STRING(1133, L"Elapsed time:"),
+    HVN_STRING(1134, L"Cancel"),
+    HVN_STRING(1135, L"Remaining time:"),
+    HVN_STRING(1834, L"S&kip all"),
+    HVN_STRING(1835, L"&Help"),
+    HVN_STRING(1836, L"Do not show this message again"),
+    HVN_STRING(1837, L"Do not ask this question again"),
+    HVN_STRING(11597, L"Cancelling ..."),
 };
 
 const std::size_t kStringTableSize = sizeof(kStringTable) / sizeof(kStringTable[0]);

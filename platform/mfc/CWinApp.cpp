@@ -8,6 +8,8 @@
 #include "platform/mfc/CMenu.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/win/files/AppProfile.h"
+#include "platform/win/files/Registry.h"
+#include "platform/win/shell/HtmlHelp.h"
 #include "platform/win/Format.h"
 #include "platform/win/modules/Module.h"
 #include "platform/win/modules/Resource.h"
@@ -16,6 +18,7 @@
 namespace {
 
 CWinApp* g_app = nullptr;
+thread_local CWinThread* t_thread = nullptr;
 std::atomic<HINSTANCE> g_resourceHandle{nullptr};
 thread_local int t_tempMapLocks = 0;
 
@@ -184,8 +187,22 @@ void CRecentFileList::UpdateMenu(CCmdUI* cmdUI)
 
 IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
 
-CWinThread::CWinThread() = default;
-CWinThread::~CWinThread() = default;
+CWinThread::CWinThread()
+{
+    if (!t_thread)
+        t_thread = this;
+}
+
+CWinThread::~CWinThread()
+{
+    if (t_thread == this)
+        t_thread = nullptr;
+}
+
+CWinThread* AfxGetThread()
+{
+    return t_thread;
+}
 
 BOOL CWinThread::InitInstance()
 {
@@ -306,6 +323,31 @@ UINT CWinApp::GetProfileInt(LPCWSTR section, LPCWSTR entry, int defaultValue)
 BOOL CWinApp::WriteProfileInt(LPCWSTR section, LPCWSTR entry, int value)
 {
     return Profile().WriteProfileInt(section, entry, value);
+}
+
+HKEY CWinApp::GetAppRegistryKey()
+{
+    if (m_registryKey.IsEmpty())
+        return nullptr;
+    const std::wstring path = L"Software\\" + m_registryKey.str() + L"\\" + m_profileName.str();
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
+        return nullptr;
+    return key;
+}
+
+LONG CWinApp::DelRegTree(HKEY parent, const CString& keyName)
+{
+    if (!parent)
+        return ERROR_INVALID_HANDLE;
+    return RegDeleteTreeW(parent, keyName.GetString());
+}
+
+void CWinApp::WinHelp(DWORD_PTR data, UINT command)
+{
+    HWND owner = m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr;
+    HtmlHelpW(owner, m_pszHelpFilePath, command, data);
 }
 
 CString CWinApp::GetProfileString(LPCWSTR section, LPCWSTR entry, LPCWSTR defaultValue)

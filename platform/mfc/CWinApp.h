@@ -98,6 +98,15 @@ public:
     BOOL GetProfileBinary(LPCWSTR section, LPCWSTR entry, BYTE** data, UINT* bytes);
     BOOL WriteProfileBinary(LPCWSTR section, LPCWSTR entry, LPBYTE data, UINT bytes);
     void LoadStdProfileSettings(UINT maxRecentFiles = 4);
+    // HKEY_CURRENT_USER\Software\<registry key>\<profile name>, opened (made when missing)
+    // for the caller to close; null without a registry key.
+    HKEY GetAppRegistryKey();
+    // Deletes the key `keyName` under `parent` with everything below it; a Windows error
+    // number (ERROR_SUCCESS when it is gone).
+    LONG DelRegTree(HKEY parent, const CString& keyName);
+    // Help through the help viewer (HtmlHelpW with the help file path, the command and the
+    // data), which records every request.
+    virtual void WinHelp(DWORD_PTR data, UINT command = 0x0001);
 
     // Documents.
     void AddDocTemplate(CDocTemplate* docTemplate);
@@ -137,6 +146,9 @@ private:
 };
 
 HVN_PLATFORM_API CWinApp* AfxGetApp();
+// The thread object of the calling thread: the first CWinThread made on it (the
+// application on its thread), else null.
+HVN_PLATFORM_API CWinThread* AfxGetThread();
 HVN_PLATFORM_API CWnd* AfxGetMainWnd();
 HVN_PLATFORM_API HINSTANCE AfxGetInstanceHandle();
 HVN_PLATFORM_API LPCWSTR AfxGetAppName();

@@ -156,24 +156,33 @@ void HvnConvertParametersUI::OnCancel()
     CDlgResize::OnCancel();
 }
 
-bool HvnConvertParametersUI::LoadPage()
+bool HvnConvertParametersUI::Activate()
 {
     UpdateData(FALSE);
     RefillList();
     return true;
 }
 
-bool HvnConvertParametersUI::SavePage()
+bool HvnConvertParametersUI::Deactivate()
 {
     UpdateData(TRUE);
     StoreChoice();
     return true;
 }
 
-void HvnConvertParametersUI::DestroyPage()
+bool HvnConvertParametersUI::Apply()
 {
-    if (m_hWnd)
-        DestroyWindow();
+    return Deactivate();
+}
+
+bool HvnConvertParametersUI::CreatePageWindow(CWnd* parent, const RECT*)
+{
+    return CreateChildPage(*this, parent);
+}
+
+BOOL HvnConvertParametersUI::DestroyPageWindow()
+{
+    return m_hWnd ? DestroyWindow() : FALSE;
 }
 
 } // namespace ImportExport

@@ -3,23 +3,12 @@
 // preferences dialog or as a dialog of its own, and the embedding of a dialog page as a
 // child window.
 #include "document/dialogs/ConversionParameters.h"
+#include "dyndialog/preferences/IPreferencesPage.h"
 #include "guicontrols/resize/CDlgResize.h"
 #include "platform/mfc/AfxControls.h"
 #include "platform/mfc/CDialog.h"
 
 class CPreferencesRP;
-
-// What the preferences dialog asks of each of its pages.
-class IPreferencesPage {
-public:
-    virtual ~IPreferencesPage() = default;
-    // Shows the stored settings; true when the page is ready.
-    virtual bool LoadPage() = 0;
-    // Stores what the page shows; true when stored.
-    virtual bool SavePage() = 0;
-    virtual void DestroyPage() = 0;
-    virtual CWnd* GetPageWindow() = 0;
-};
 
 // Creates the dialog from its template as a child of `parent` (no caption, popup or modal
 // frame; a control parent) and shows it. False for a missing or empty template or when the
@@ -43,10 +32,19 @@ public:
     void RefillList();
     void StoreChoice();
 
-    bool LoadPage() override;
-    bool SavePage() override;
-    void DestroyPage() override;
-    CWnd* GetPageWindow() override { return this; }
+    // Shows the stored choice in a refilled list.
+    bool Activate() override;
+    // Leaving the page and confirming the dialog both store the choice.
+    bool Deactivate() override;
+    bool Apply() override;
+    // The page as a child of `parent` (CreateChildPage); the dialog's layout places it.
+    bool CreatePageWindow(CWnd* parent, const RECT* rect) override;
+    BOOL ShowPageWindow(int show) override { return ShowWindow(show); }
+    BOOL DestroyPageWindow() override;
+    HWND GetPageSafeHwnd() const override { return GetSafeHwnd(); }
+    // The choice has no default of its own: the page offers no reset.
+    void ResetToDefaults() override {}
+    bool CanResetToDefaults() override { return false; }
 
 protected:
     BOOL OnInitDialog() override;

@@ -76,7 +76,10 @@ TEST_F(PageTest, EmbeddedPageIsAChildWithoutButtonsAndStoresTheOnlyItem)
     host.ShowWindow(SW_SHOW);
 
     HvnConvertParametersUI page(preferences, &sets);
-    ASSERT_TRUE(CreateChildPage(page, &host));
+    EXPECT_EQ(page.GetPageSafeHwnd(), nullptr);
+    ASSERT_TRUE(page.CreatePageWindow(&host, nullptr));
+    EXPECT_EQ(page.GetPageSafeHwnd(), page.m_hWnd);
+    EXPECT_FALSE(page.CanResetToDefaults());
     const HWND w = page.m_hWnd;
     EXPECT_EQ(GetParent(w), host.m_hWnd);
     const DWORD style = DWORD(GetWindowLongW(w, GWL_STYLE));
@@ -93,19 +96,23 @@ TEST_F(PageTest, EmbeddedPageIsAChildWithoutButtonsAndStoresTheOnlyItem)
     EXPECT_EQ(Items(w), (std::vector<std::wstring>{L"No parameter sets available"}));
     EXPECT_EQ(Selected(w), 0);
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(w, HvnConvertParametersUI::IDC_SETS)));
-    EXPECT_TRUE(page.SavePage());
+    EXPECT_TRUE(page.Deactivate());
     EXPECT_EQ(GetStoredConversionVersion(preferences), L"No parameter sets available");
 
     // Cancel means nothing to an embedded page; a refill follows the converter.
     SendMessageW(w, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     EXPECT_TRUE(IsWindow(w));
     sets.names = {L"Default", L"Fine mesh"};
-    EXPECT_TRUE(page.LoadPage());
+    EXPECT_TRUE(page.Activate());
     EXPECT_EQ(Items(w), sets.names);
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(w, HvnConvertParametersUI::IDC_SETS)));
     EXPECT_EQ(ItemText(w, HvnConvertParametersUI::IDC_LABEL), L"Parameter set of the CAD converter:");
-    page.DestroyPage();
+    EXPECT_TRUE(page.Apply());
+    EXPECT_TRUE(page.ShowPageWindow(SW_HIDE));
+    EXPECT_FALSE(IsWindowVisible(w));
+    EXPECT_TRUE(page.DestroyPageWindow());
     EXPECT_FALSE(IsWindow(w));
+    EXPECT_FALSE(page.DestroyPageWindow());
     host.DestroyWindow();
 
     HvnConvertParametersUI missing(preferences, &sets);

@@ -175,3 +175,25 @@ TEST_F(HvnResString, MessageTextsCarryThePlaceholdersTheirCallersFill)
         EXPECT_EQ(text.find(L'%', first + 1), std::wstring::npos) << c.id;
     }
 }
+
+TEST_F(HvnResString, TheDynamicDialogsFindTheirCaptionsAndTexts)
+{
+    const struct {
+        unsigned id;
+        const wchar_t* text; // null: any text
+    } cases[] = {
+        {139, L"OK"},  {141, nullptr}, {142, nullptr}, {143, nullptr}, {144, nullptr},  {145, nullptr},
+        {146, nullptr}, {147, nullptr}, {156, L"&Close"}, {303, nullptr}, {680, nullptr}, {681, nullptr},
+        {784, L"HvnDynDialog"}, {785, nullptr}, {1131, nullptr}, {1132, nullptr}, {1133, nullptr},
+        {1134, nullptr}, {1135, nullptr}, {1834, nullptr}, {1835, nullptr}, {1836, nullptr}, {1837, nullptr},
+        {11597, L"Cancelling ..."},
+    };
+    for (const auto& c : cases) {
+        std::wstring text;
+        ASSERT_TRUE(HvnResLoadStringEx(text, c.id)) << c.id;
+        EXPECT_FALSE(text.empty()) << c.id;
+        if (c.text)
+            EXPECT_EQ(text, c.text) << c.id;
+        EXPECT_EQ(text.find(L'%'), std::wstring::npos) << c.id; // shown as they are
+    }
+}

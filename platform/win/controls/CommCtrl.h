@@ -944,6 +944,25 @@ struct PBRANGE {
 #define SB_ISSIMPLE (WM_USER + 14)
 #define SB_SIMPLEID 0x00FF
 
+#define IDI_APPLICATION (reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32512)))
+#define IDI_HAND (reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32513)))
+#define IDI_QUESTION (reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32514)))
+#define IDI_EXCLAMATION (reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32515)))
+#define IDI_ASTERISK (reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32516)))
+#define IDI_WINLOGO (reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32517)))
+#define IDI_SHIELD (reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(32518)))
+#define IDI_ERROR IDI_HAND
+#define IDI_WARNING IDI_EXCLAMATION
+#define IDI_INFORMATION IDI_ASTERISK
+
+struct ICONINFO {
+    BOOL fIcon;
+    DWORD xHotspot;
+    DWORD yHotspot;
+    HBITMAP hbmMask;
+    HBITMAP hbmColor;
+};
+
 extern "C" {
 HVN_PLATFORM_API void InitCommonControls();
 HVN_PLATFORM_API BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init);
@@ -978,6 +997,15 @@ HVN_PLATFORM_API HIMAGELIST ImageList_LoadImageW(HINSTANCE instance, LPCWSTR nam
 // instance gives the system's bitmaps (OBM_SIZE, the sizing grip, 12 x 12).
 HVN_PLATFORM_API HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name);
 HVN_PLATFORM_API BOOL DestroyIcon(HICON icon);
+
+// The system's standard icons (a null instance with IDI_...), SM_CXICON by SM_CYICON
+// pixels, shared: DestroyIcon leaves them. Icons of modules are not there (null,
+// ERROR_RESOURCE_TYPE_NOT_FOUND).
+HVN_PLATFORM_API HICON LoadIconW(HINSTANCE instance, LPCWSTR name);
+// New bitmaps of the icon (32-bit colour, monochrome mask) that the caller deletes.
+HVN_PLATFORM_API BOOL GetIconInfo(HICON icon, ICONINFO* info);
+// The icon's pixels of at least half opacity, at (x, y).
+HVN_PLATFORM_API BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
 }
 
 namespace hvn::win {

@@ -6,8 +6,10 @@
 
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/Errors.h"
+#include "platform/win/gdi/Gdi.h"
 #include "platform/win/modules/Resource.h"
 #include "platform/win/modules/TemplateReader.h"
+#include "platform/win/system/SystemFacts.h"
 
 namespace {
 
@@ -24,12 +26,14 @@ struct ImageList {
 struct Icon {
     int cx = 0, cy = 0;
     Pixels pixels;
+    bool shared = false; // a standard icon: DestroyIcon keeps it
 };
 
 struct Store {
     std::mutex lock;
     std::map<HIMAGELIST, std::unique_ptr<ImageList>> lists;
     std::map<HICON, Icon> icons;
+    std::map<WORD, HICON> standard;
     uintptr_t next = 0x7000;
 };
 
@@ -298,7 +302,96 @@ HICON ImageList_GetIcon(HIMAGELIST list, int index, UINT)
 BOOL DestroyIcon(HICON icon)
 {
     std::lock_guard<std::mutex> guard(State().lock);
-    return State().icons.erase(icon) ? TRUE : FALSE;
+    auto it = State().icons.find(icon);
+    if (it == State().icons.end())
+        return FALSE;
+    if (!it->second.shared)
+        State().icons.erase(it);
+    return TRUE;
+}
+
+HICON LoadIconW(HINSTANCE instance, LPCWSTR name)
+{
+    const WORD id = IS_INTRESOURCE(name) ? static_cast<WORD>(reinterpret_cast<ULONG_PTR>(name)) : 0;
+    if (instance || id < 32512 || id > 32518) {
+        SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
+        return nullptr;
+    }
+    {
+        std::lock_guard<std::mutex> guard(State().lock);
+        auto it = State().standard.find(id);
+        if (it != State().standard.end())
+            return it->second;
+    }
+    // A disc in the colour of its kind: red for errors, blue for questions and
+    // information, yellow for warnings, white for the application's.
+    static const uint32_t kColours[] = {0xFFFFFFFFu, 0xFFD02020u, 0xFF2050D0u, 0xFFF0C000u,
+                                        0xFF2080F0u, 0xFF20A040u, 0xFF3060C0u};
+    Icon icon;
+    icon.cx = std::max(1, GetSystemMetrics(SM_CXICON));
+    icon.cy = std::max(1, GetSystemMetrics(SM_CYICON));
+    icon.shared = true;
+    icon.pixels.assign(static_cast<size_t>(icon.cx) * static_cast<size_t>(icon.cy), 0);
+    const double rx = icon.cx / 2.0, ry = icon.cy / 2.0;
+    for (int y = 0; y < icon.cy; ++y)
+        for (int x = 0; x < icon.cx; ++x) {
+            const double dx = (x + 0.5 - rx) / rx, dy = (y + 0.5 - ry) / ry;
+            if (dx * dx + dy * dy <= 0.9)
+                icon.pixels[static_cast<size_t>(y * icon.cx + x)] = kColours[id - 32512];
+        }
+    HICON made = NewIcon(std::move(icon));
+    std::lock_guard<std::mutex> guard(State().lock);
+    auto [it, added] = State().standard.emplace(id, made);
+    if (!added) // another thread made it first
+        State().icons.erase(made);
+    return it->second;
+}
+
+BOOL GetIconInfo(HICON icon, ICONINFO* info)
+{
+    if (!info)
+        return FALSE;
+    Icon copy;
+    {
+        std::lock_guard<std::mutex> guard(State().lock);
+        auto it = State().icons.find(icon);
+        if (it == State().icons.end()) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        copy = it->second;
+    }
+    *info = ICONINFO{TRUE, static_cast<DWORD>(copy.cx / 2), static_cast<DWORD>(copy.cy / 2), nullptr, nullptr};
+    info->hbmColor = CreateBitmap(copy.cx, copy.cy, 1, 32, copy.pixels.data());
+    info->hbmMask = CreateBitmap(copy.cx, copy.cy, 1, 1, nullptr);
+    if (!info->hbmColor || !info->hbmMask) {
+        if (info->hbmColor)
+            DeleteObject(info->hbmColor);
+        if (info->hbmMask)
+            DeleteObject(info->hbmMask);
+        info->hbmColor = info->hbmMask = nullptr;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL DrawIcon(HDC dc, int x, int y, HICON icon)
+{
+    Icon copy;
+    {
+        std::lock_guard<std::mutex> guard(State().lock);
+        auto it = State().icons.find(icon);
+        if (it == State().icons.end())
+            return FALSE;
+        copy = it->second;
+    }
+    for (int row = 0; row < copy.cy; ++row)
+        for (int column = 0; column < copy.cx; ++column) {
+            const uint32_t p = copy.pixels[static_cast<size_t>(row * copy.cx + column)];
+            if ((p >> 24) >= 0x80)
+                SetPixel(dc, x + column, y + row, ToColorRef(p));
+        }
+    return TRUE;
 }
 
 BOOL ImageList_GetIconSize(HIMAGELIST list, int* cx, int* cy)

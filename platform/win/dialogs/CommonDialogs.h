@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/win/Export.h"
+#include "platform/win/LogFont.h"
 #include "platform/win/Types.h"
 #include "platform/win/controls/Controls.h"
 #include "platform/win/window/Window.h"
@@ -103,26 +104,6 @@ struct CHOOSECOLORW {
     LPCWSTR lpTemplateName;
 };
 
-// The logical font of the font dialog (the GDI layer shares this definition).
-#ifndef HVN_LOGFONTW_DEFINED
-#define HVN_LOGFONTW_DEFINED
-struct LOGFONTW {
-    LONG lfHeight;
-    LONG lfWidth;
-    LONG lfEscapement;
-    LONG lfOrientation;
-    LONG lfWeight;
-    BYTE lfItalic;
-    BYTE lfUnderline;
-    BYTE lfStrikeOut;
-    BYTE lfCharSet;
-    BYTE lfOutPrecision;
-    BYTE lfClipPrecision;
-    BYTE lfQuality;
-    BYTE lfPitchAndFamily;
-    wchar_t lfFaceName[32];
-};
-#endif
 
 struct CHOOSEFONTW {
     DWORD lStructSize;

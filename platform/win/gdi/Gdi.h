@@ -153,6 +153,8 @@ HVN_PLATFORM_API BOOL GdiAlphaBlend(HDC dest, int x, int y, int width, int heigh
 
 // A device-dependent bitmap of 1 or 32 bits (bits, when given, are rows padded to 2 bytes).
 HVN_PLATFORM_API HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
+// Drawing is never batched here: nothing waits to be flushed.
+HVN_PLATFORM_API BOOL GdiFlush();
 
 HVN_PLATFORM_API COLORREF SetTextColor(HDC dc, COLORREF colour);
 HVN_PLATFORM_API COLORREF GetTextColor(HDC dc);

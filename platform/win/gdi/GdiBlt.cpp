@@ -324,6 +324,11 @@ BOOL GdiAlphaBlend(HDC dest, int x, int y, int width, int height, HDC src, int x
     return AlphaBlend(dest, x, y, width, height, src, xSrc, ySrc, srcWidth, srcHeight, blend);
 }
 
+BOOL GdiFlush()
+{
+    return TRUE;
+}
+
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits)
 {
     std::lock_guard<std::recursive_mutex> guard(G().lock);

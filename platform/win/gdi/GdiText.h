@@ -8,7 +8,7 @@
 // Text is drawn anti-aliased in the text colour; OPAQUE mode fills the cell box with the
 // background colour first. lfEscapement turns the baseline (tenths of a degree,
 // counter-clockwise).
-#include "platform/win/dialogs/CommonDialogs.h"
+#include "platform/win/LogFont.h"
 #include "platform/win/gdi/Gdi.h"
 
 #define FW_DONTCARE 0

@@ -27,12 +27,35 @@ std::unordered_map<HGLOBAL, Block>& Blocks()
     return *blocks;
 }
 
+// Failures a test asked for, per thread so that other threads' blocks are not hit.
+thread_local unsigned t_failAllocs = 0;
+thread_local unsigned t_failLocks = 0;
+
 } // namespace
+
+namespace hvn::win {
+
+void FailNextGlobalAllocs(unsigned count)
+{
+    t_failAllocs = count;
+}
+
+void FailNextGlobalLocks(unsigned count)
+{
+    t_failLocks = count;
+}
+
+} // namespace hvn::win
 
 extern "C" {
 
 HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes)
 {
+    if (t_failAllocs > 0) {
+        --t_failAllocs;
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
     auto* data = new (std::nothrow) unsigned char[bytes ? bytes : 1];
     if (!data) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -48,6 +71,11 @@ HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes)
 
 LPVOID GlobalLock(HGLOBAL block)
 {
+    if (t_failLocks > 0) {
+        --t_failLocks;
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
     std::lock_guard<std::mutex> guard(Lock());
     auto it = Blocks().find(block);
     if (it == Blocks().end()) {

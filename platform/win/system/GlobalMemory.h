@@ -29,3 +29,11 @@ HVN_PLATFORM_API HGLOBAL GlobalFree(HGLOBAL block);
 HVN_PLATFORM_API HLOCAL LocalAlloc(UINT flags, SIZE_T bytes);
 HVN_PLATFORM_API HLOCAL LocalFree(HLOCAL block);
 }
+
+namespace hvn::win {
+// Test hooks of the calling thread: its next `count` GlobalAlloc (LocalAlloc) calls fail
+// with ERROR_NOT_ENOUGH_MEMORY, or its next `count` GlobalLock calls fail as for a block
+// that cannot be locked (0 turns either off).
+HVN_PLATFORM_API void FailNextGlobalAllocs(unsigned count = 1);
+HVN_PLATFORM_API void FailNextGlobalLocks(unsigned count = 1);
+} // namespace hvn::win

@@ -177,6 +177,8 @@ std::optional<RECT> DisplayWorkArea()
 namespace {
 
 struct Tables {
+    // The non-client metrics a test set (cbSize 0: the defaults).
+    NONCLIENTMETRICSW nonClient{};
     std::map<int, int> metrics;
     std::map<UINT, UINT> parameters;
     std::vector<hvn::win::MonitorFacts> monitors;
@@ -204,6 +206,67 @@ const std::map<UINT, UINT>& DefaultParameters()
         {SPI_GETGRADIENTCAPTIONS, 1}, {SPI_GETKEYBOARDCUES, 0},     {SPI_GETFLATMENU, 0},
         {SPI_GETCLIENTAREAANIMATION, 0}};
     return defaults;
+}
+
+LOGFONTW UiFont(LONG weight)
+{
+    LOGFONTW font{};
+    font.lfHeight = -12;
+    font.lfWeight = weight;
+    font.lfCharSet = 1; // DEFAULT_CHARSET
+    const wchar_t face[] = L"Segoe UI";
+    std::copy(std::begin(face), std::end(face), font.lfFaceName);
+    return font;
+}
+
+NONCLIENTMETRICSW DefaultNonClientMetrics()
+{
+    NONCLIENTMETRICSW m{};
+    m.cbSize = sizeof m;
+    m.iBorderWidth = GetSystemMetrics(SM_CXBORDER);
+    m.iScrollWidth = GetSystemMetrics(SM_CXVSCROLL);
+    m.iScrollHeight = GetSystemMetrics(SM_CYHSCROLL);
+    m.iCaptionWidth = GetSystemMetrics(SM_CXSIZE);
+    m.iCaptionHeight = GetSystemMetrics(SM_CYSIZE);
+    m.lfCaptionFont = UiFont(700);
+    m.iSmCaptionWidth = GetSystemMetrics(SM_CXSMSIZE);
+    m.iSmCaptionHeight = GetSystemMetrics(SM_CYSMCAPTION);
+    m.lfSmCaptionFont = UiFont(400);
+    m.iMenuWidth = GetSystemMetrics(SM_CXMENUSIZE);
+    m.iMenuHeight = GetSystemMetrics(SM_CYMENUSIZE);
+    m.lfMenuFont = UiFont(400);
+    m.lfStatusFont = UiFont(400);
+    m.lfMessageFont = UiFont(400);
+    return m;
+}
+
+// The record of either size; the metrics themselves are asked outside the tables' lock.
+BOOL NonClientMetrics(bool set, UINT uiParam, NONCLIENTMETRICSW* m)
+{
+    constexpr UINT kOld = sizeof(NONCLIENTMETRICSW) - sizeof(int);
+    const auto sizeOk = [&](UINT size) { return size == sizeof(NONCLIENTMETRICSW) || size == kOld; };
+    if (!m || !sizeOk(m->cbSize) || (uiParam != 0 && uiParam != m->cbSize)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const UINT size = m->cbSize;
+    if (set) {
+        std::lock_guard<std::mutex> guard(TablesLock());
+        T().nonClient = NONCLIENTMETRICSW{};
+        std::memcpy(&T().nonClient, m, size);
+        T().nonClient.cbSize = sizeof(NONCLIENTMETRICSW);
+        return TRUE;
+    }
+    NONCLIENTMETRICSW current;
+    {
+        std::lock_guard<std::mutex> guard(TablesLock());
+        current = T().nonClient;
+    }
+    if (current.cbSize == 0)
+        current = DefaultNonClientMetrics();
+    std::memcpy(m, &current, size);
+    m->cbSize = size;
+    return TRUE;
 }
 
 std::vector<hvn::win::MonitorFacts> MonitorsLocked(const hvn::win::SystemFacts& facts)
@@ -441,6 +504,8 @@ int GetSystemMetrics(int index)
 
 BOOL SystemParametersInfoW(UINT action, UINT uiParam, LPVOID param, UINT)
 {
+    if (action == SPI_GETNONCLIENTMETRICS || action == SPI_SETNONCLIENTMETRICS)
+        return NonClientMetrics(action == SPI_SETNONCLIENTMETRICS, uiParam, static_cast<NONCLIENTMETRICSW*>(param));
     const hvn::win::SystemFacts facts = hvn::win::GetSystemFacts();
     std::lock_guard<std::mutex> guard(TablesLock());
     switch (action) {

@@ -11,6 +11,7 @@
 #include "platform/win/Geometry.h"
 
 #include "platform/win/Export.h"
+#include "platform/win/LogFont.h"
 #include "platform/win/Types.h"
 
 #define VER_PLATFORM_WIN32s 0
@@ -106,6 +107,8 @@
 
 #define SPI_GETBEEP 0x0001
 #define SPI_GETDRAGFULLWINDOWS 0x0026
+#define SPI_GETNONCLIENTMETRICS 0x0029
+#define SPI_SETNONCLIENTMETRICS 0x002A
 #define SPI_SETWORKAREA 0x002F
 #define SPI_GETWORKAREA 0x0030
 #define SPI_GETSCREENREADER 0x0046
@@ -149,6 +152,27 @@ struct MONITORINFOEXW {
     WCHAR szDevice[CCHDEVICENAME];
 };
 
+// The sizes and fonts of the non-client areas (SPI_GETNONCLIENTMETRICS). cbSize is the
+// whole record, or the record without iPaddedBorderWidth as older callers give it.
+struct NONCLIENTMETRICSW {
+    UINT cbSize;
+    int iBorderWidth;
+    int iScrollWidth;
+    int iScrollHeight;
+    int iCaptionWidth;
+    int iCaptionHeight;
+    LOGFONTW lfCaptionFont;
+    int iSmCaptionWidth;
+    int iSmCaptionHeight;
+    LOGFONTW lfSmCaptionFont;
+    int iMenuWidth;
+    int iMenuHeight;
+    LOGFONTW lfMenuFont;
+    LOGFONTW lfStatusFont;
+    LOGFONTW lfMessageFont;
+    int iPaddedBorderWidth;
+};
+
 // The version record; the extended form is told apart by its size.
 struct OSVERSIONINFOW {
     DWORD dwOSVersionInfoSize;
@@ -179,7 +203,10 @@ HVN_PLATFORM_API BOOL GetVersionExW(OSVERSIONINFOW* info);
 HVN_PLATFORM_API int GetSystemMetrics(int index);
 // Integer and BOOL parameters answer through a UINT at `param`; the work area through a
 // RECT. SPI_SETWORKAREA sets the primary monitor's, SPI_SETMOUSEHOVERTIME and
-// SPI_SETWHEELSCROLLLINES take uiParam. Unknown actions fail.
+// SPI_SETWHEELSCROLLLINES take uiParam. SPI_GETNONCLIENTMETRICS and
+// SPI_SETNONCLIENTMETRICS take a NONCLIENTMETRICSW whose cbSize (and uiParam, when not 0)
+// is one of its two sizes; the fonts are "Segoe UI" of 12 pixels (the caption's bold)
+// until set. Unknown actions fail.
 HVN_PLATFORM_API BOOL SystemParametersInfoW(UINT action, UINT uiParam, LPVOID param, UINT winIni);
 // Width in the low word, height in the high word.
 HVN_PLATFORM_API LONG GetDialogBaseUnits();

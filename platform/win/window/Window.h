@@ -579,6 +579,7 @@ HVN_PLATFORM_API int PumpMessages();
 struct DeferredBatch {
     std::vector<WINDOWPOS> positions;
     bool applied;
+    int requested = 0; // the count given to BeginDeferWindowPos
 };
 // The batches since the last clear (the latest 64).
 HVN_PLATFORM_API std::vector<DeferredBatch> DeferredBatches();

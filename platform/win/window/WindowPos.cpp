@@ -152,6 +152,7 @@ void ReorderLocked(WindowSystem& sys, Window& w, HWND after)
 
 struct Batch {
     std::vector<WINDOWPOS> positions;
+    int requested = 0; // the count BeginDeferWindowPos was given
 };
 
 std::map<uintptr_t, Batch>& Batches()
@@ -664,7 +665,9 @@ HDWP BeginDeferWindowPos(int count)
     std::lock_guard<std::mutex> lock(sys.mutex);
     const uintptr_t id = g_nextBatch;
     g_nextBatch += 4;
-    Batches()[id].positions.reserve(static_cast<size_t>(std::min(count, 1024)));
+    Batch& b = Batches()[id];
+    b.positions.reserve(static_cast<size_t>(std::min(count, 1024)));
+    b.requested = count;
     return reinterpret_cast<HDWP>(id);
 }
 
@@ -694,6 +697,7 @@ HDWP DeferWindowPos(HDWP batch, HWND hwnd, HWND insertAfter, int x, int y, int c
 BOOL EndDeferWindowPos(HDWP batch)
 {
     std::vector<WINDOWPOS> positions;
+    int requested = 0;
     bool fail;
     {
         WindowSystem& sys = System();
@@ -704,11 +708,12 @@ BOOL EndDeferWindowPos(HDWP batch)
             return FALSE;
         }
         positions = std::move(it->second.positions);
+        requested = it->second.requested;
         Batches().erase(it);
         fail = g_failNextBatch;
         g_failNextBatch = false;
         if (fail) {
-            LogBatchLocked(DeferredBatch{positions, false});
+            LogBatchLocked(DeferredBatch{positions, false, requested});
             SetLastError(ERROR_NOT_ENOUGH_MEMORY);
             return FALSE;
         }
@@ -718,7 +723,7 @@ BOOL EndDeferWindowPos(HDWP batch)
         if (!SetWindowPos(p.hwnd, p.hwndInsertAfter, p.x, p.y, p.cx, p.cy, p.flags))
             ok = FALSE;
     std::lock_guard<std::mutex> lock(System().mutex);
-    LogBatchLocked(DeferredBatch{std::move(positions), true});
+    LogBatchLocked(DeferredBatch{std::move(positions), true, requested});
     return ok;
 }
 
