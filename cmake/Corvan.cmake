@@ -90,6 +90,10 @@ function(corvan_unity_tests target)
   endif()
   get_target_property(_srcs ${target} SOURCES)
   list(FILTER _srcs INCLUDE REGEX "/tests/[^/]*\\.cpp$")
+  # A test program of a sub-folder (tests/x11) has none of its sources here.
+  if(NOT _srcs)
+    return()
+  endif()
   execute_process(COMMAND ${Python3_EXECUTABLE} ${CORVAN_SOURCE_ROOT}/tools/unity-sources --alone ${_srcs}
                   OUTPUT_VARIABLE alone OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
   string(REPLACE "\n" ";" alone "${alone}")

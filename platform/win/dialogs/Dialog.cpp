@@ -12,6 +12,7 @@
 #include "platform/win/controls/Menu.h"
 #include "platform/win/modules/Module.h"
 #include "platform/win/window/Prompter.h"
+#include "platform/win/gdi/GdiText.h"
 #include "platform/win/gdi/RasterDC.h"
 #include "platform/win/modules/Resource.h"
 #include "platform/win/system/SystemFacts.h"
@@ -27,6 +28,7 @@ struct DialogState {
     bool ended = false;
     INT_PTR result = 0;
     HFONT font = nullptr;
+    HFONT ownFont = nullptr; // made from the template, deleted with the dialog
     int baseX = 8;
     int baseY = 16;
     HWND lastFocus = nullptr;
@@ -77,6 +79,42 @@ const wchar_t* OrdinalClass(WORD atom)
     default:
         return nullptr;
     }
+}
+
+// The font a template names, in points at the screen's resolution (the value 0x7FFF asks
+// for the message font, 8 points here).
+HFONT TemplateFont(const hvn::win::DialogTemplateInfo& t)
+{
+    LOGFONTW f{};
+    const int points = t.pointSize == 0x7FFF || t.pointSize == 0 ? 8 : t.pointSize;
+    f.lfHeight = -MulDiv(points, hvn::win::ScreenDpi(), 72);
+    f.lfWeight = t.weight ? t.weight : FW_NORMAL;
+    f.lfItalic = t.italic ? 1 : 0;
+    f.lfCharSet = DEFAULT_CHARSET;
+    const std::wstring face = t.faceName.substr(0, 31);
+    std::copy(face.begin(), face.end(), f.lfFaceName);
+    return CreateFontIndirectW(&f);
+}
+
+// The base units of a font as the dialog manager measures them: half the average width of
+// the Latin letters (rounded) and the height of a line.
+bool FontBaseUnits(HFONT font, int& x, int& y)
+{
+    HDC dc = GetDC(nullptr);
+    if (!dc)
+        return false;
+    HGDIOBJ old = SelectObject(dc, font);
+    static const wchar_t letters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    SIZE size{0, 0};
+    TEXTMETRICW tm{};
+    const bool ok = GetTextExtentPoint32W(dc, letters, 52, &size) && GetTextMetricsW(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    if (!ok || size.cx <= 0 || tm.tmHeight <= 0)
+        return false;
+    x = (size.cx / 26 + 1) / 2;
+    y = tm.tmHeight;
+    return x > 0;
 }
 
 bool Fail(std::string* error, const char* why)
@@ -348,8 +386,14 @@ HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTempla
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
+    // A template's font gives the dialog units; without one, the system font's.
     const LONG units = GetDialogBaseUnits();
-    const int bx = std::max(1, static_cast<int>(LOWORD(units))), by = std::max(1, static_cast<int>(HIWORD(units)));
+    int bx = std::max(1, static_cast<int>(LOWORD(units))), by = std::max(1, static_cast<int>(HIWORD(units)));
+    HFONT font = (t.style & DS_SETFONT) ? TemplateFont(t) : nullptr;
+    if (font && !FontBaseUnits(font, bx, by)) {
+        DeleteObject(font);
+        font = nullptr;
+    }
     const DWORD style = t.style & ~static_cast<DWORD>(WS_VISIBLE);
     const DWORD exStyle = t.exStyle | ((t.style & DS_MODALFRAME) ? WS_EX_DLGMODALFRAME : 0) |
                           ((t.style & DS_CONTROL) ? WS_EX_CONTROLPARENT : 0);
@@ -378,8 +422,11 @@ HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTempla
     HWND owner = parent && !(style & WS_CHILD) ? GetAncestor(parent, GA_ROOT) : parent;
     HWND dialog = CreateWindowExW(exStyle, className.c_str(), t.title.c_str(), style, x, y, width, height, owner,
                                   (style & WS_CHILD) ? nullptr : menu, instance, reinterpret_cast<void*>(param));
-    if (!dialog)
+    if (!dialog) {
+        if (font)
+            DeleteObject(font);
         return nullptr;
+    }
     if (menu)
         SetMenu(dialog, menu);
     {
@@ -387,10 +434,11 @@ HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTempla
         DialogState& s = States()[dialog];
         s.baseX = bx;
         s.baseY = by;
+        s.ownFont = font;
     }
     SetWindowLongPtrW(dialog, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(proc));
     if (t.style & DS_SETFONT)
-        SendMessageW(dialog, WM_SETFONT, 0, FALSE);
+        SendMessageW(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     for (const hvn::win::DialogItem& item : t.items) {
         std::wstring text = item.text;
         if (item.hasTextOrdinal)
@@ -554,8 +602,17 @@ LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_NCDESTROY: {
-        std::lock_guard<std::mutex> guard(Lock());
-        States().erase(dialog);
+        HFONT own = nullptr;
+        {
+            std::lock_guard<std::mutex> guard(Lock());
+            auto it = States().find(dialog);
+            if (it != States().end()) {
+                own = it->second.ownFont;
+                States().erase(it);
+            }
+        }
+        if (own)
+            DeleteObject(own);
         break;
     }
     default:

@@ -37,6 +37,7 @@ struct DisplayScreen {
     bool set = false;
     int width = 0, height = 0;
     RECT work{0, 0, 0, 0};
+    int dpi = 0;
 };
 
 DisplayScreen& Screen()
@@ -181,6 +182,7 @@ struct Tables {
     std::map<UINT, UINT> parameters;
     std::vector<hvn::win::MonitorFacts> monitors;
     LONG dialogUnits = MAKELONG(8, 16);
+    int dpi = 0;
 };
 
 std::mutex& TablesLock()
@@ -317,6 +319,23 @@ void SetDialogBaseUnitsForTesting(int width, int height)
 {
     std::lock_guard<std::mutex> guard(TablesLock());
     T().dialogUnits = MAKELONG(width, height);
+}
+
+int ScreenDpi()
+{
+    {
+        std::lock_guard<std::mutex> guard(TablesLock());
+        if (T().dpi > 0)
+            return T().dpi;
+    }
+    std::lock_guard<std::mutex> guard(FactsLock());
+    return Screen().dpi > 0 ? Screen().dpi : 96;
+}
+
+void SetScreenDpiForTesting(int dpi)
+{
+    std::lock_guard<std::mutex> guard(TablesLock());
+    T().dpi = std::clamp(dpi, 0, 960);
 }
 
 void ResetSystemTables()
@@ -593,6 +612,12 @@ void SetScreenOfDisplay(int width, int height, const RECT* work)
         screen.height = height;
         screen.work = *work;
     }
+}
+
+void SetDpiOfDisplay(int dpi)
+{
+    std::lock_guard<std::mutex> guard(FactsLock());
+    Screen().dpi = dpi >= 48 && dpi <= 960 ? dpi : 0;
 }
 
 } // namespace hvn::win::detail
