@@ -842,7 +842,19 @@ LRESULT ComboProc(HWND hwnd, ComboData& d, UINT message, WPARAM wParam, LPARAM l
         ClosePopup(d);
         break;
     case WM_GETDLGCODE:
-        return DLGC_WANTARROWS | DLGC_WANTCHARS | (ComboKind(hwnd) != CBS_DROPDOWNLIST ? DLGC_HASSETSEL : 0);
+        // While its list is down, Enter and Escape are the combo's.
+        return DLGC_WANTARROWS | DLGC_WANTCHARS | (ComboKind(hwnd) != CBS_DROPDOWNLIST ? DLGC_HASSETSEL : 0) |
+               (d.dropped ? DLGC_WANTALLKEYS : 0);
+    case WM_SYSKEYDOWN:
+        // Alt and an arrow drops or closes the list.
+        if ((wParam == VK_DOWN || wParam == VK_UP) && list.Count() > 0) {
+            const bool wasDropped = d.dropped;
+            Drop(hwnd, d, !d.dropped);
+            if (wasDropped)
+                NotifyCommand(hwnd, CBN_SELENDOK);
+            return 0;
+        }
+        break;
     case CB_ADDSTRING:
     case CB_INSERTSTRING: {
         const int at = list.Insert(message == CB_ADDSTRING ? -1 : (index < 0 ? list.Count() : index),

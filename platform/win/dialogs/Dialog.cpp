@@ -1,14 +1,17 @@
 #include "platform/win/dialogs/Dialog.h"
+#include "platform/win/dialogs/DialogSupport.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cwctype>
 #include <map>
 #include <mutex>
 
 #include "platform/win/Errors.h"
 #include "platform/win/system/GlobalMemory.h"
 #include "platform/win/window/Input.h"
+#include "platform/win/controls/ControlPaint.h"
 #include "platform/win/controls/Menu.h"
 #include "platform/win/modules/Module.h"
 #include "platform/win/window/Prompter.h"
@@ -197,6 +200,62 @@ void PressButton(HWND dialog, int id)
     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED), reinterpret_cast<LPARAM>(button));
 }
 
+// The control a mnemonic names acts as a click on it does: a push button is pressed, a check
+// box or radio button is focused and clicked, a label or group box hands the focus to the
+// next control that takes it. The search starts after the focus, so repeated letters step
+// through the controls that share one.
+bool ActOnMnemonic(HWND dialog, wchar_t letter)
+{
+    const wchar_t wanted = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(letter)));
+    const std::vector<HWND> all = Controls(dialog);
+    if (all.empty())
+        return false;
+    const HWND focus = DirectChild(dialog, GetFocus());
+    const auto at = std::find(all.begin(), all.end(), focus);
+    const size_t start = at == all.end() ? 0 : static_cast<size_t>(at - all.begin()) + 1;
+    for (size_t k = 0; k < all.size(); ++k) {
+        HWND c = all[(start + k) % all.size()];
+        const LONG style = GetWindowLongW(c, GWL_STYLE);
+        if (!(style & WS_VISIBLE) || (style & WS_DISABLED))
+            continue;
+        const LRESULT dlgCode = SendMessageW(c, WM_GETDLGCODE, 0, 0);
+        if (dlgCode & DLGC_STATIC) {
+            // Group boxes and text labels name what follows them; pictures and frames do not.
+            wchar_t cls[16] = {0};
+            GetClassNameW(c, cls, 16);
+            const bool button = std::wstring(cls) == WC_BUTTONW;
+            const DWORD type = static_cast<DWORD>(style) & SS_TYPEMASK;
+            const bool label = type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT || type == SS_SIMPLE ||
+                               type == SS_LEFTNOWORDWRAP;
+            if (!button && (!label || (style & SS_NOPREFIX)))
+                continue;
+        }
+        wchar_t text[256] = {0};
+        GetWindowTextW(c, text, 256);
+        if (hvn::win::detail::MnemonicOf(text) != wanted)
+            continue;
+        if (dlgCode & DLGC_STATIC) {
+            // A label: the next control that takes the focus.
+            HWND next = GetNextDlgTabItem(dialog, c, FALSE);
+            if (next && next != c)
+                FocusControl(next);
+            return true;
+        }
+        if (dlgCode & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) {
+            PressButton(dialog, GetDlgCtrlID(c));
+            return true;
+        }
+        if (dlgCode & DLGC_BUTTON) {
+            SetFocus(c);
+            SendMessageW(c, BM_CLICK, 0, 0);
+            return true;
+        }
+        FocusControl(c);
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 namespace hvn::win::detail {
@@ -316,6 +375,116 @@ bool DialogEnded(HWND dialog, INT_PTR* result)
     return it->second.ended;
 }
 
+} // namespace hvn::win
+
+namespace hvn::win::detail {
+
+TemplateBuilder::TemplateBuilder(DWORD style, const std::wstring& caption, WORD points, const std::wstring& face,
+                                 short cx, short cy)
+{
+    Dword(style | DS_SETFONT);
+    Dword(0);
+    Word(0); // the item count, set as items come
+    Word(0);
+    Word(0);
+    Word(static_cast<uint16_t>(cx));
+    Word(static_cast<uint16_t>(cy));
+    Word(0); // no menu
+    Word(0); // the dialog class
+    Text(caption);
+    Word(points);
+    Text(face);
+}
+
+void TemplateBuilder::Word(uint16_t v)
+{
+    bytes_.push_back(static_cast<uint8_t>(v));
+    bytes_.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+void TemplateBuilder::Dword(uint32_t v)
+{
+    Word(static_cast<uint16_t>(v));
+    Word(static_cast<uint16_t>(v >> 16));
+}
+
+void TemplateBuilder::Text(const std::wstring& s)
+{
+    for (wchar_t c : s) {
+        // UTF-16 in the template, as Windows lays it out.
+        if (static_cast<uint32_t>(c) > 0xFFFF) {
+            const uint32_t v = static_cast<uint32_t>(c) - 0x10000;
+            Word(static_cast<uint16_t>(0xD800 + (v >> 10)));
+            Word(static_cast<uint16_t>(0xDC00 + (v & 0x3FF)));
+        } else {
+            Word(static_cast<uint16_t>(c));
+        }
+    }
+    Word(0);
+}
+
+void TemplateBuilder::Align()
+{
+    while (bytes_.size() % 4)
+        bytes_.push_back(0);
+}
+
+void TemplateBuilder::Add(const std::wstring& className, const std::wstring& text, WORD id, DWORD style, short x,
+                          short y, short cx, short cy, DWORD exStyle)
+{
+    Align();
+    Dword(style | WS_CHILD | WS_VISIBLE);
+    Dword(exStyle);
+    for (short v : {x, y, cx, cy})
+        Word(static_cast<uint16_t>(v));
+    Word(id);
+    Text(className);
+    Text(text);
+    Word(0);
+    ++count_;
+    bytes_[8] = static_cast<uint8_t>(count_);
+    bytes_[9] = static_cast<uint8_t>(count_ >> 8);
+}
+
+const DLGTEMPLATE* TemplateBuilder::Template()
+{
+    block_ = bytes_;
+    block_.resize(block_.size() + 4, 0);
+    return reinterpret_cast<const DLGTEMPLATE*>(block_.data());
+}
+
+INT_PTR RunDialogOnScreen(HWND dialog, HWND owner, Prompt* question)
+{
+    const HWND focus = GetFocus();
+    const bool disabled = owner && IsWindow(owner) && IsWindowEnabled(owner);
+    if (disabled)
+        EnableWindow(owner, FALSE);
+    if (!(GetWindowLongW(dialog, GWL_STYLE) & WS_VISIBLE))
+        ShowWindow(dialog, SW_SHOWNORMAL);
+    SetActiveWindow(dialog);
+    PushMessageFilter([dialog](MSG& msg) { return IsWindow(dialog) && IsDialogMessageW(dialog, &msg); });
+    RunPeopleLoop(dialog, [dialog] { return DialogEnded(dialog); });
+    PopMessageFilter();
+    if (disabled && IsWindow(owner)) {
+        EnableWindow(owner, TRUE);
+        SetActiveWindow(owner);
+    }
+    if (focus && IsWindow(focus))
+        SetFocus(focus);
+    INT_PTR result = IDCANCEL;
+    if (IsWindow(dialog) && !DialogEnded(dialog, &result))
+        result = IDCANCEL;
+    if (question) {
+        question->answer = static_cast<int>(result);
+        LogPrompt(*question);
+    }
+    return result;
+}
+
+} // namespace hvn::win::detail
+
+namespace hvn::win {
+
 INT_PTR RunDialogModal(HWND dialog, HWND owner)
 {
     Prompt question;
@@ -326,6 +495,8 @@ INT_PTR RunDialogModal(HWND dialog, HWND owner)
         GetWindowTextW(dialog, title, 256);
         return std::wstring(title);
     }();
+    if (PeopleAnswer())
+        return detail::RunDialogOnScreen(dialog, owner, &question);
     if (!(GetWindowLongW(dialog, GWL_STYLE) & WS_VISIBLE))
         ShowWindow(dialog, SW_SHOWNORMAL);
     PushMessageFilter([dialog](MSG& msg) { return IsWindow(dialog) && IsDialogMessageW(dialog, &msg); });
@@ -668,6 +839,17 @@ BOOL IsDialogMessageW(HWND dialog, LPMSG msg)
     if (!msg || !dialog || (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd)))
         return FALSE;
     const LRESULT code = SendMessageW(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg));
+    // Alt+letter, or a letter where the focus takes no characters: the control that letter
+    // marks with "&" acts.
+    if (msg->message == WM_SYSCHAR || (msg->message == WM_CHAR && !(code & (DLGC_WANTCHARS | DLGC_WANTALLKEYS)) &&
+                                       msg->wParam > L' ')) {
+        if (ActOnMnemonic(dialog, static_cast<wchar_t>(msg->wParam)))
+            return TRUE;
+        if (msg->message == WM_SYSCHAR && !GetMenu(dialog)) {
+            MessageBeep(MB_OK);
+            return TRUE;
+        }
+    }
     if (msg->message == WM_KEYDOWN && !(code & (DLGC_WANTMESSAGE | DLGC_WANTALLKEYS))) {
         switch (msg->wParam) {
         case VK_TAB:

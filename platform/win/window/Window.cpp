@@ -28,7 +28,7 @@ void DefPosChanged(HWND hwnd, const WINDOWPOS* pos);
 LRESULT DefSetCursor(HWND hwnd, WPARAM wParam, LPARAM lParam);
 LRESULT DefMouseActivate(HWND hwnd, WPARAM wParam, LPARAM lParam);
 void DefActivate(HWND hwnd, WPARAM wParam);
-void DefSysCommand(HWND hwnd, WPARAM wParam);
+void DefSysCommand(HWND hwnd, WPARAM wParam, LPARAM lParam);
 RECT InitialRect(DWORD style, int x, int y, int width, int height);
 void ApplyMinMax(HWND hwnd, RECT& rect);
 POINT CursorPos();
@@ -822,7 +822,7 @@ std::vector<SurfaceLayer> LayersOf(HWND top)
     auto groupBox = [](const Window& w) {
         return (w.style & 0x0F) == 0x07 && w.className.size() == 6 &&
                std::equal(w.className.begin(), w.className.end(), L"button",
-                          [](wchar_t a, wchar_t b) { return std::towlower(static_cast<wint_t>(a)) == b; });
+                          [](wchar_t a, wchar_t b) { return std::towlower(static_cast<wint_t>(a)) == static_cast<wint_t>(b); });
     };
     std::function<void(const Window&, POINT, RECT)> add = [&](const Window& parent, POINT origin, RECT clip) {
         std::vector<std::shared_ptr<Window>> order;
@@ -1799,8 +1799,27 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             return SendMessageW(window->parent, message, wParam, lParam);
         return 0;
     }
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+        // The context-menu key asks for the context menu at the focus (-1, -1: not the mouse's).
+        if (wParam == VK_APPS)
+            SendMessageW(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(-1, -1));
+        // F10 goes to the menu bar.
+        else if (message == WM_SYSKEYUP && wParam == VK_F10 && GetKeyState(VK_SHIFT) >= 0)
+            SendMessageW(GetAncestor(hwnd, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU, 0);
+        return 0;
+    case WM_SYSCHAR:
+        // Alt and a letter: the menu bar's pop-up that letter marks.
+        if (wParam != L' ' && wParam != 0x1B)
+            SendMessageW(GetAncestor(hwnd, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU, wParam);
+        return 0;
+    case WM_SYSKEYDOWN:
+        // So does Shift+F10.
+        if (wParam == VK_F10 && GetKeyState(VK_SHIFT) < 0)
+            SendMessageW(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(-1, -1));
+        return 0;
     case WM_SYSCOMMAND:
-        DefSysCommand(hwnd, wParam);
+        DefSysCommand(hwnd, wParam, lParam);
         return 0;
     case WM_CLOSE:
         DestroyWindow(hwnd);
