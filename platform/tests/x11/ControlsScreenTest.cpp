@@ -12,13 +12,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "../ControlGallery.h"
+#include "../TempFolder.h"
 #include "XServer.h"
 #include "platform/win/controls/Menu.h"
+#include "platform/win/dialogs/CommonDialogs.h"
 #include "platform/win/window/Display.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Prompter.h"
@@ -59,12 +62,6 @@ void Click(POINT screen, int button = 1)
     XTestFakeButtonEvent(d, unsigned(button), True, CurrentTime);
     XTestFakeButtonEvent(d, unsigned(button), False, CurrentTime);
     XFlush(d);
-}
-
-void MoveTo(POINT screen)
-{
-    XTestFakeMotionEvent(Observer(), -1, screen.x, screen.y, CurrentTime);
-    XFlush(Observer());
 }
 
 // A point of a window's client area on the screen.
@@ -364,6 +361,27 @@ TEST_F(ControlsScreenTest, EscapeCancelsAModalDialogAndAMessageBoxTakesItsAnswer
     EXPECT_FALSE(log.back().scripted);
 }
 
+TEST_F(ControlsScreenTest, ClosingTheOwnerEndsAQuestionWithTheAnswerThatChangesNothing)
+{
+    Script script;
+    Owner driver(script);
+    HWND asker = CreateWindowExW(0, L"STATIC", L"Asker", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400, 300,
+                                 nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(asker, nullptr);
+    auto box = [] { return FindWindowW(WC_DIALOG, L"Replace part"); };
+    script.abort = [&] {
+        if (box())
+            EndDialog(box(), -99);
+    };
+    // The box's default says Yes; its owner going away must not answer Yes for the user.
+    script.Then("the box shows", [&] { return box() && Mapped(box()); }, [&] { DestroyWindow(asker); });
+    const int answer = MessageBoxW(asker, L"Replace the part?", L"Replace part", MB_YESNO | MB_ICONQUESTION);
+    EXPECT_TRUE(script.Done()) << "stuck at: " << script.stuck;
+    EXPECT_FALSE(IsWindow(asker));
+    EXPECT_EQ(box(), nullptr);
+    EXPECT_EQ(answer, IDNO);
+}
+
 TEST_F(ControlsScreenTest, MenusOpenByAltAndLetterAndByTheContextKeyAndPickByKeysAndMouse)
 {
     Script script;
@@ -419,6 +437,161 @@ TEST_F(ControlsScreenTest, MenusOpenByAltAndLetterAndByTheContextKeyAndPickByKey
         closed = closed || (HIWORD(m.wParam) == 0xFFFF && m.lParam == 0);
     EXPECT_TRUE(closed);
     DestroyMenu(context);
+}
+
+// The rows of a list view, as texts.
+std::vector<std::wstring> Rows(HWND list)
+{
+    std::vector<std::wstring> rows;
+    const int n = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+        wchar_t text[128] = {0};
+        LVITEMW item{};
+        item.iSubItem = 0;
+        item.pszText = text;
+        item.cchTextMax = 128;
+        SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+        rows.emplace_back(text);
+    }
+    return rows;
+}
+
+// A top-level dialog of that title owned by `owner` (null: any owner).
+HWND DialogTitled(const wchar_t* title, HWND owner = nullptr)
+{
+    for (HWND w = FindWindowExW(nullptr, nullptr, WC_DIALOG, title); w; w = FindWindowExW(nullptr, w, WC_DIALOG, title))
+        if (!owner || GetWindow(w, GW_OWNER) == owner)
+            return w;
+    return nullptr;
+}
+
+TEST_F(ControlsScreenTest, FileDialogsListByTheFilterReturnFullPathsAndAskBeforeReplacing)
+{
+    testsupport::TempFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    folder.Write("a.stl", "solid a\nendsolid a\n");
+    folder.Write("b.stl", "solid b\nendsolid b\n");
+    folder.Write("notes.txt", "not a part");
+    std::filesystem::create_directory(folder.File("parts"));
+    const std::wstring where = hvn::win::Utf8ToWide(folder.Path());
+    Script script;
+    Owner owner(script);
+    auto open = [] { return DialogTitled(L"Open"); };
+    script.abort = [&] {
+        for (HWND w : {DialogTitled(L"Open"), DialogTitled(L"Save As")})
+            if (w)
+                EndDialog(w, -99);
+    };
+    wchar_t file[1024] = {0};
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = owner.Handle();
+    ofn.lpstrFilter = L"Parts (*.stl)\0*.stl\0All files\0*.*\0";
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = 1024;
+    ofn.lpstrInitialDir = where.c_str();
+    ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
+    auto files = [&] { return GetDlgItem(open(), 103); };
+
+    // The folder's sub-folder and the files of the type; a double click chooses one.
+    std::vector<std::wstring> listed;
+    script.Then("the dialog shows the folder", [&] { return open() && Mapped(open()) && !Rows(files()).empty(); },
+                [&] {
+                    listed = Rows(files());
+                    RECT row{LVIR_BOUNDS, 0, 0, 0};
+                    SendMessageW(files(), LVM_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&row));
+                    const POINT at = On(files(), row.left + 20, (row.top + row.bottom) / 2);
+                    Click(at);
+                    Click(at);
+                });
+    ASSERT_TRUE(GetOpenFileNameW(&ofn));
+    EXPECT_TRUE(script.Done()) << "stuck at: " << script.stuck;
+    EXPECT_EQ(listed, (std::vector<std::wstring>{L"parts", L"a.stl", L"b.stl"}));
+    EXPECT_EQ(std::wstring(file), folder.WFile("b.stl"));
+
+    // A typed name and Enter.
+    script.steps.clear();
+    script.next = 0;
+    file[0] = 0;
+    script.Then("the dialog shows", [&] { return open() && Mapped(open()) && !Rows(files()).empty(); }, [&] {
+        FocusOnScreen(open());
+        Key(XK_a);
+        Key(XK_period);
+        Key(XK_s);
+        Key(XK_t);
+        Key(XK_l);
+        Key(XK_Return);
+    });
+    ASSERT_TRUE(GetOpenFileNameW(&ofn));
+    EXPECT_TRUE(script.Done()) << "stuck at: " << script.stuck;
+    EXPECT_EQ(std::wstring(file), folder.WFile("a.stl"));
+
+    // Saving over a file asks first; No keeps the dialog, a new name ends it.
+    script.steps.clear();
+    script.next = 0;
+    file[0] = 0;
+    ofn.lpstrDefExt = L"stl";
+    ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
+    auto save = [&] { return DialogTitled(L"Save As", owner.Handle()); };
+    auto question = [&] { return save() ? DialogTitled(L"Save As", save()) : nullptr; };
+    script.Then("the save dialog shows", [&] { return save() && Mapped(save()); }, [&] {
+        FocusOnScreen(save());
+        Key(XK_a);
+        Key(XK_Return);
+    });
+    script.Then("it asks before replacing a.stl", [&] { return question() && Mapped(question()); }, [&] {
+        FocusOnScreen(question());
+        Key(XK_n);
+    });
+    script.Then("No keeps the dialog", [&] { return !question() && save() && GetFocus(); }, [&] {
+        FocusOnScreen(save());
+        Key(XK_a, {XK_Control_L});
+        Key(XK_n);
+        Key(XK_e);
+        Key(XK_w);
+        Key(XK_Return);
+    });
+    const std::vector<hvn::win::Prompt> before = hvn::win::Prompter::Log();
+    ASSERT_TRUE(GetSaveFileNameW(&ofn));
+    EXPECT_TRUE(script.Done()) << "stuck at: " << script.stuck;
+    EXPECT_EQ(std::wstring(file), folder.WFile("new.stl"));
+    const std::vector<hvn::win::Prompt> after = hvn::win::Prompter::Log();
+    ASSERT_GE(after.size(), before.size() + 2);
+    EXPECT_EQ(after[before.size()].kind, L"MessageBox");
+    EXPECT_EQ(after[before.size()].answer, IDNO);
+    EXPECT_EQ(after.back().kind, L"FileSave");
+
+    // The folder choice starts in the working folder; a double click opens a folder there
+    // and Enter chooses the one shown.
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(folder.Path());
+    script.steps.clear();
+    script.next = 0;
+    auto choose = [&] { return DialogTitled(L"Where to", owner.Handle()); };
+    script.Then("the folder choice shows", [&] { return choose() && Mapped(choose()); }, [&] {
+        HWND list = GetDlgItem(choose(), 103);
+        RECT row{LVIR_BOUNDS, 0, 0, 0};
+        SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+        const POINT at = On(list, row.left + 20, (row.top + row.bottom) / 2);
+        Click(at);
+        Click(at);
+    });
+    script.Then("the folder opens", [&] { return choose() && Rows(GetDlgItem(choose(), 103)).empty(); }, [&] {
+        FocusOnScreen(choose());
+        Key(XK_Return);
+    });
+    BROWSEINFOW info{};
+    info.hwndOwner = owner.Handle();
+    info.lpszTitle = L"Where to";
+    PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
+    std::filesystem::current_path(here);
+    EXPECT_TRUE(script.Done()) << "stuck at: " << script.stuck;
+    ASSERT_NE(chosen, nullptr);
+    wchar_t path[260] = {0};
+    SHGetPathFromIDListW(chosen, path);
+    CoTaskMemFree(chosen);
+    EXPECT_EQ(std::wstring(path), folder.WFile("parts"));
 }
 
 } // namespace

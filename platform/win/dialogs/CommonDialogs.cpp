@@ -62,6 +62,7 @@ hvn::win::Prompt Question(const wchar_t* kind, HWND owner)
 hvn::win::Prompt AskFile(OPENFILENAMEW* ofn, const wchar_t* kind)
 {
     hvn::win::Prompt question = Question(kind, ofn->hwndOwner);
+    question.subject = ofn;
     question.caption = ofn->lpstrTitle ? ofn->lpstrTitle : L"";
     // The filter's pairs and the current name show what was offered.
     if (ofn->lpstrFilter)
@@ -248,6 +249,7 @@ PIDLIST_ABSOLUTE SHBrowseForFolderW(BROWSEINFOW* info)
     if (!info)
         return nullptr;
     hvn::win::Prompt question = Question(L"Folder", info->hwndOwner);
+    question.subject = info;
     question.caption = info->lpszTitle ? info->lpszTitle : L"";
     const hvn::win::Prompt asked = hvn::win::Ask(question, IDCANCEL);
     if (asked.answer != IDOK || asked.answerText.empty())

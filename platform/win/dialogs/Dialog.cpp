@@ -455,7 +455,10 @@ const DLGTEMPLATE* TemplateBuilder::Template()
 
 INT_PTR RunDialogOnScreen(HWND dialog, HWND owner, Prompt* question)
 {
-    const HWND focus = GetFocus();
+    // The focus goes back where it was in the owner (the dialog's own controls go with it).
+    HWND focus = GetFocus();
+    if (focus && (focus == dialog || IsChild(dialog, focus)))
+        focus = nullptr;
     const bool disabled = owner && IsWindow(owner) && IsWindowEnabled(owner);
     if (disabled)
         EnableWindow(owner, FALSE);
@@ -638,6 +641,9 @@ HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTempla
     }
     if (!IsWindow(dialog))
         return nullptr;
+    // The control that has the focus now gets it back when the dialog is activated.
+    if (HWND focus = GetFocus(); focus && IsChild(dialog, focus))
+        Update(dialog, [focus](DialogState& s) { s.lastFocus = focus; });
     if ((t.style & WS_VISIBLE) && !hvn::win::DialogEnded(dialog))
         ShowWindow(dialog, SW_SHOWNORMAL);
     return dialog;
@@ -695,6 +701,9 @@ LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
         const INT_PTR handled = proc(dialog, message, wParam, lParam);
         if (!IsWindow(dialog))
             return 0;
+        // FALSE from WM_INITDIALOG says the procedure set the focus itself.
+        if (message == WM_INITDIALOG)
+            return handled;
         if (handled) {
             switch (message) {
             case WM_CTLCOLORMSGBOX:

@@ -191,11 +191,19 @@ bool AskOnScreen(Prompt& prompt)
     HWND dialog = CreateDialogIndirectParamW(nullptr, t.Template(), owner, &BoxProcedure, reinterpret_cast<LPARAM>(&box));
     if (!dialog)
         return false;
-    const INT_PTR answer = hvn::win::detail::RunDialogOnScreen(dialog, owner, nullptr);
+    INT_PTR answer = hvn::win::detail::RunDialogOnScreen(dialog, owner, nullptr);
     if (IsWindow(dialog))
         DestroyWindow(dialog);
-    if (answer <= 0)
-        return false;
+    // Ended by no button (its owner went, the program quits): the answer that changes
+    // nothing, never the default button, which may say yes.
+    if (std::find(box.buttons.begin(), box.buttons.end(), static_cast<int>(answer)) == box.buttons.end()) {
+        answer = box.buttons.back();
+        for (int quiet : {IDCANCEL, IDNO, IDABORT, IDOK})
+            if (std::find(box.buttons.begin(), box.buttons.end(), quiet) != box.buttons.end()) {
+                answer = quiet;
+                break;
+            }
+    }
     prompt.answer = static_cast<int>(answer);
     return true;
 }
