@@ -127,8 +127,15 @@ struct Script {
     }
     void Tick()
     {
-        if (next >= steps.size())
+        if (next >= steps.size()) {
+            // The last step done, the question must end: one that does not would hang the run.
+            if (!steps.empty() && stuck.empty() && std::chrono::steady_clock::now() > deadline) {
+                stuck = "the question's end";
+                if (abort)
+                    abort();
+            }
             return;
+        }
         if (std::chrono::steady_clock::now() > deadline) {
             stuck = steps[next].what;
             next = steps.size();
@@ -592,6 +599,72 @@ TEST_F(ControlsScreenTest, FileDialogsListByTheFilterReturnFullPathsAndAskBefore
     SHGetPathFromIDListW(chosen, path);
     CoTaskMemFree(chosen);
     EXPECT_EQ(std::wstring(path), folder.WFile("parts"));
+}
+
+TEST_F(ControlsScreenTest, TheColourDialogTakesASwatchOrTypedNumbersAndKeepsCustomColours)
+{
+    Script script;
+    Owner owner(script);
+    auto dialog = [&] { return DialogTitled(L"Colour", owner.Handle()); };
+    script.abort = [&] {
+        if (dialog())
+            EndDialog(dialog(), -99);
+    };
+    // The preview's middle on the screen, as a COLORREF.
+    auto shown = [&] {
+        HWND preview = GetDlgItem(dialog(), 248 + 16);
+        RECT r;
+        GetWindowRect(preview, &r);
+        const hvn::gdiplus::DecodedImage image = Screen(dialog());
+        POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        ScreenToClient(dialog(), &at);
+        if (image.pixels.empty() || at.x < 0 || at.y < 0 || at.x >= LONG(image.width) || at.y >= LONG(image.height))
+            return COLORREF(CLR_INVALID);
+        const uint32_t p = image.pixels[size_t(at.y) * image.width + size_t(at.x)];
+        return COLORREF(RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
+    };
+    COLORREF custom[16];
+    std::fill(std::begin(custom), std::end(custom), RGB(255, 255, 255));
+    CHOOSECOLORW cc{};
+    cc.lStructSize = sizeof cc;
+    cc.hwndOwner = owner.Handle();
+    cc.rgbResult = RGB(10, 20, 30);
+    cc.lpCustColors = custom;
+    cc.Flags = CC_RGBINIT;
+
+    // The second row's first swatch is pure red: clicked, it shows large; Enter takes it.
+    script.Then("the dialog shows its starting colour", [&] { return dialog() && shown() == RGB(10, 20, 30); }, [&] {
+        HWND red = GetDlgItem(dialog(), 200 + 8);
+        RECT r;
+        GetClientRect(red, &r);
+        Click(On(red, r.right / 2, r.bottom / 2));
+    });
+    script.Then("the preview turns red", [&] { return shown() == RGB(255, 0, 0); }, [&] { Key(XK_Return); });
+    ASSERT_TRUE(ChooseColorW(&cc));
+    EXPECT_TRUE(script.Done()) << "stuck at: " << script.stuck;
+    EXPECT_EQ(cc.rgbResult, RGB(255, 0, 0));
+
+    // Alt+G to the green number, 128 typed over it, added to the custom colours; Escape
+    // then leaves the colour as it was, the custom colour stays.
+    script.steps.clear();
+    script.next = 0;
+    script.Then("the dialog shows red", [&] { return dialog() && shown() == RGB(255, 0, 0); }, [&] {
+        FocusOnScreen(dialog());
+        Key(XK_g, {XK_Alt_L});
+        Key(XK_a, {XK_Control_L});
+        Key(XK_1);
+        Key(XK_2);
+        Key(XK_8);
+    });
+    script.Then("the preview turns orange", [&] { return shown() == RGB(255, 128, 0); }, [&] {
+        Key(XK_a, {XK_Alt_L});
+        Key(XK_Escape);
+    });
+    EXPECT_FALSE(ChooseColorW(&cc));
+    EXPECT_TRUE(script.Done()) << "stuck at: " << script.stuck;
+    EXPECT_EQ(cc.rgbResult, RGB(255, 0, 0));
+    EXPECT_EQ(custom[0], RGB(255, 128, 0));
+    EXPECT_EQ(custom[1], RGB(255, 255, 255));
 }
 
 } // namespace

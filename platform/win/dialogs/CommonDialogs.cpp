@@ -211,6 +211,7 @@ BOOL ChooseColorW(CHOOSECOLORW* cc)
     if (!cc)
         return FALSE;
     hvn::win::Prompt question = Question(L"Color", cc->hwndOwner);
+    question.subject = cc;
     question.text = std::to_wstring(cc->rgbResult);
     const hvn::win::Prompt asked = hvn::win::Ask(question, IDCANCEL);
     if (asked.answer != IDOK)

@@ -484,6 +484,18 @@ INT_PTR RunDialogOnScreen(HWND dialog, HWND owner, Prompt* question)
     return result;
 }
 
+INT_PTR RunOwnDialogOnScreen(const Prompt& prompt, TemplateBuilder& t, DLGPROC procedure, LPARAM param)
+{
+    HWND owner = prompt.owner && IsWindow(prompt.owner) ? GetAncestor(prompt.owner, GA_ROOT) : nullptr;
+    HWND dialog = CreateDialogIndirectParamW(nullptr, t.Template(), owner, procedure, param);
+    if (!dialog)
+        return -1;
+    const INT_PTR answer = RunDialogOnScreen(dialog, owner, nullptr);
+    if (IsWindow(dialog))
+        DestroyWindow(dialog);
+    return answer;
+}
+
 } // namespace hvn::win::detail
 
 namespace hvn::win {

@@ -37,4 +37,9 @@ private:
 // IsDialogMessageW. Logs `question` with the answer when it is given.
 INT_PTR RunDialogOnScreen(HWND dialog, HWND owner, Prompt* question);
 
+// A question of the system's own on the screen: the dialog of `t` with `procedure` (given
+// `param` in WM_INITDIALOG) over the prompt's top-level owner, run until it ends and then
+// destroyed. Its answer, or -1 when the dialog could not be made.
+INT_PTR RunOwnDialogOnScreen(const Prompt& prompt, TemplateBuilder& t, DLGPROC procedure, LPARAM param);
+
 } // namespace hvn::win::detail

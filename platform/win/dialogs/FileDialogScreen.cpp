@@ -496,13 +496,10 @@ hvn::win::detail::TemplateBuilder Browser(const std::wstring& caption, short hei
 // Runs the browser for a person: IDOK or IDCANCEL, or false when it could not show.
 bool RunBrowser(Prompt& prompt, State& s, hvn::win::detail::TemplateBuilder& t)
 {
-    HWND owner = prompt.owner && IsWindow(prompt.owner) ? GetAncestor(prompt.owner, GA_ROOT) : nullptr;
-    HWND dialog = CreateDialogIndirectParamW(nullptr, t.Template(), owner, &Procedure, reinterpret_cast<LPARAM>(&s));
-    if (!dialog)
+    const INT_PTR answer =
+        hvn::win::detail::RunOwnDialogOnScreen(prompt, t, &Procedure, reinterpret_cast<LPARAM>(&s));
+    if (answer == -1)
         return false;
-    const INT_PTR answer = hvn::win::detail::RunDialogOnScreen(dialog, owner, nullptr);
-    if (IsWindow(dialog))
-        DestroyWindow(dialog);
     prompt.answer = answer == IDOK ? IDOK : IDCANCEL;
     return true;
 }

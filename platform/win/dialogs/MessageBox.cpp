@@ -187,13 +187,10 @@ bool AskOnScreen(Prompt& prompt)
     std::wstring caption = prompt.caption.empty() ? L"Error" : prompt.caption;
     hvn::win::detail::TemplateBuilder t(DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, caption, 8,
                                         L"MS Shell Dlg");
-    HWND owner = prompt.owner && IsWindow(prompt.owner) ? GetAncestor(prompt.owner, GA_ROOT) : nullptr;
-    HWND dialog = CreateDialogIndirectParamW(nullptr, t.Template(), owner, &BoxProcedure, reinterpret_cast<LPARAM>(&box));
-    if (!dialog)
+    INT_PTR answer =
+        hvn::win::detail::RunOwnDialogOnScreen(prompt, t, &BoxProcedure, reinterpret_cast<LPARAM>(&box));
+    if (answer == -1)
         return false;
-    INT_PTR answer = hvn::win::detail::RunDialogOnScreen(dialog, owner, nullptr);
-    if (IsWindow(dialog))
-        DestroyWindow(dialog);
     // Ended by no button (its owner went, the program quits): the answer that changes
     // nothing, never the default button, which may say yes.
     if (std::find(box.buttons.begin(), box.buttons.end(), static_cast<int>(answer)) == box.buttons.end()) {
