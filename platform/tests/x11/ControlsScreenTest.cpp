@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cwchar>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -22,6 +23,7 @@
 #include "XServer.h"
 #include "platform/win/controls/Menu.h"
 #include "platform/win/dialogs/CommonDialogs.h"
+#include "platform/win/gdi/GdiText.h"
 #include "platform/win/window/Display.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Prompter.h"
@@ -665,6 +667,52 @@ TEST_F(ControlsScreenTest, TheColourDialogTakesASwatchOrTypedNumbersAndKeepsCust
     EXPECT_EQ(cc.rgbResult, RGB(255, 0, 0));
     EXPECT_EQ(custom[0], RGB(255, 128, 0));
     EXPECT_EQ(custom[1], RGB(255, 255, 255));
+}
+
+TEST_F(ControlsScreenTest, TheFontDialogTakesAFaceAStyleAndATypedSizeByKeys)
+{
+    Script script;
+    Owner owner(script);
+    auto dialog = [&] { return DialogTitled(L"Font", owner.Handle()); };
+    script.abort = [&] {
+        if (dialog())
+            EndDialog(dialog(), -99);
+    };
+    LOGFONTW lf{};
+    std::wcscpy(lf.lfFaceName, L"DejaVu Sans");
+    lf.lfHeight = -13;
+    lf.lfWeight = FW_NORMAL;
+    CHOOSEFONTW cf{};
+    cf.lStructSize = sizeof cf;
+    cf.hwndOwner = owner.Handle();
+    cf.lpLogFont = &lf;
+    cf.iPointSize = 100;
+    cf.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT;
+    // The faces' list has the focus: Down to the fixed face, Alt+Y to the styles and two
+    // rows down to Bold, Alt+S to the size, 14 over it and Enter.
+    script.Then("the dialog shows", [&] { return dialog() && Mapped(dialog()); }, [&] {
+        FocusOnScreen(dialog());
+        Key(XK_Down);
+        Key(XK_y, {XK_Alt_L});
+        Key(XK_Down);
+        Key(XK_Down);
+        Key(XK_s, {XK_Alt_L});
+        Key(XK_a, {XK_Control_L});
+        Key(XK_1);
+        Key(XK_4);
+        Key(XK_Return);
+    });
+    ASSERT_TRUE(ChooseFontW(&cf));
+    EXPECT_TRUE(script.Done()) << "stuck at: " << script.stuck;
+    EXPECT_EQ(std::wstring(lf.lfFaceName), L"DejaVu Sans Mono");
+    EXPECT_EQ(cf.iPointSize, 140);
+    EXPECT_EQ(lf.lfHeight, -19);
+    EXPECT_EQ(lf.lfWeight, FW_BOLD);
+    EXPECT_EQ(lf.lfItalic, 0);
+    const std::vector<hvn::win::Prompt> log = hvn::win::Prompter::Log();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back().kind, L"Font");
+    EXPECT_EQ(log.back().answerText, L"DejaVu Sans Mono|14|Bold");
 }
 
 } // namespace

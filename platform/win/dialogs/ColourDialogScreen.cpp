@@ -137,11 +137,7 @@ INT_PTR Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
             }
             return TRUE;
         }
-        if ((id == IDOK || id == IDCANCEL) && code == BN_CLICKED) {
-            EndDialog(dialog, id);
-            return TRUE;
-        }
-        return FALSE;
+        return hvn::win::detail::EndOnOkOrCancel(dialog, wParam) ? TRUE : FALSE;
     }
     default:
         return FALSE;
@@ -180,10 +176,8 @@ bool AskColour(Prompt& prompt)
     t.Add(L"Button", L"&Add to custom colours", kAdd, BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP, 144, 116, 110, 14);
     t.Add(L"Button", L"OK", IDOK, BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, 144, 143, 53, 14);
     t.Add(L"Button", L"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 201, 143, 53, 14);
-    const INT_PTR answer = hvn::win::detail::RunOwnDialogOnScreen(prompt, t, &Procedure, reinterpret_cast<LPARAM>(&s));
-    if (answer == -1)
+    if (!hvn::win::detail::AskOkOrCancelOnScreen(prompt, t, &Procedure, reinterpret_cast<LPARAM>(&s)))
         return false;
-    prompt.answer = answer == IDOK ? IDOK : IDCANCEL;
     if (prompt.answer == IDOK)
         prompt.answerText = std::to_wstring(s.colour);
     return true;

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/win/gdi/GdiText.h"
 #include "platform/win/window/Prompter.h"
 
 namespace {
@@ -226,6 +227,7 @@ BOOL ChooseFontW(CHOOSEFONTW* cf)
     if (!cf || !cf->lpLogFont)
         return FALSE;
     hvn::win::Prompt question = Question(L"Font", cf->hwndOwner);
+    question.subject = cf;
     question.text = cf->lpLogFont->lfFaceName;
     const hvn::win::Prompt asked = hvn::win::Ask(question, IDCANCEL);
     if (asked.answer != IDOK)
@@ -241,6 +243,11 @@ BOOL ChooseFontW(CHOOSEFONTW* cf)
         cf->iPointSize = points * 10;
         // At 96 pixels per inch, as the screen's device context reports.
         cf->lpLogFont->lfHeight = -((points * 96 + 36) / 72);
+    }
+    // The style, when the answer names one ("Regular", "Italic", "Bold", "Bold Italic").
+    if (parts.size() > 2 && !parts[2].empty()) {
+        cf->lpLogFont->lfWeight = parts[2].find(L"Bold") != std::wstring::npos ? FW_BOLD : FW_NORMAL;
+        cf->lpLogFont->lfItalic = parts[2].find(L"Italic") != std::wstring::npos ? 1 : 0;
     }
     return TRUE;
 }

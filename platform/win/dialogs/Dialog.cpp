@@ -496,6 +496,24 @@ INT_PTR RunOwnDialogOnScreen(const Prompt& prompt, TemplateBuilder& t, DLGPROC p
     return answer;
 }
 
+bool AskOkOrCancelOnScreen(Prompt& prompt, TemplateBuilder& t, DLGPROC procedure, LPARAM param)
+{
+    const INT_PTR answer = RunOwnDialogOnScreen(prompt, t, procedure, param);
+    if (answer == -1)
+        return false;
+    prompt.answer = answer == IDOK ? IDOK : IDCANCEL;
+    return true;
+}
+
+bool EndOnOkOrCancel(HWND dialog, WPARAM command)
+{
+    const WORD id = LOWORD(command);
+    if ((id != IDOK && id != IDCANCEL) || HIWORD(command) != BN_CLICKED)
+        return false;
+    EndDialog(dialog, id);
+    return true;
+}
+
 } // namespace hvn::win::detail
 
 namespace hvn::win {

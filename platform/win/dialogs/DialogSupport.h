@@ -42,4 +42,11 @@ INT_PTR RunDialogOnScreen(HWND dialog, HWND owner, Prompt* question);
 // destroyed. Its answer, or -1 when the dialog could not be made.
 INT_PTR RunOwnDialogOnScreen(const Prompt& prompt, TemplateBuilder& t, DLGPROC procedure, LPARAM param);
 
+// The same for a question answered by OK or Cancel: the prompt's answer is IDOK, or
+// IDCANCEL however else the dialog ended; false when the dialog could not be made.
+bool AskOkOrCancelOnScreen(Prompt& prompt, TemplateBuilder& t, DLGPROC procedure, LPARAM param);
+
+// In such a dialog's procedure: the OK or Cancel button pressed ends the dialog (true then).
+bool EndOnOkOrCancel(HWND dialog, WPARAM command);
+
 } // namespace hvn::win::detail

@@ -403,10 +403,8 @@ INT_PTR Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
                 EndDialog(dialog, IDOK);
             return TRUE;
         }
-        if (id == IDCANCEL && code == BN_CLICKED) {
-            EndDialog(dialog, IDCANCEL);
-            return TRUE;
-        }
+        if (hvn::win::detail::EndOnOkOrCancel(dialog, wParam))
+            return TRUE; // Cancel (OK is weighed above)
         if (id == kUp && code == BN_CLICKED) {
             Enter(dialog, *s, Parent(s->folder));
             return TRUE;
@@ -493,17 +491,6 @@ hvn::win::detail::TemplateBuilder Browser(const std::wstring& caption, short hei
     return t;
 }
 
-// Runs the browser for a person: IDOK or IDCANCEL, or false when it could not show.
-bool RunBrowser(Prompt& prompt, State& s, hvn::win::detail::TemplateBuilder& t)
-{
-    const INT_PTR answer =
-        hvn::win::detail::RunOwnDialogOnScreen(prompt, t, &Procedure, reinterpret_cast<LPARAM>(&s));
-    if (answer == -1)
-        return false;
-    prompt.answer = answer == IDOK ? IDOK : IDCANCEL;
-    return true;
-}
-
 bool AskFile(Prompt& prompt, bool save)
 {
     auto* ofn = static_cast<OPENFILENAMEW*>(prompt.subject);
@@ -527,7 +514,7 @@ bool AskFile(Prompt& prompt, bool save)
     t.Add(L"ComboBox", L"", kTypes, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 60, 194, 204, 80);
     t.Add(L"Button", save ? L"&Save" : L"&Open", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 270, 177, 53, 14);
     t.Add(L"Button", L"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 270, 193, 53, 14);
-    if (!RunBrowser(prompt, s, t))
+    if (!hvn::win::detail::AskOkOrCancelOnScreen(prompt, t, &Procedure, reinterpret_cast<LPARAM>(&s)))
         return false;
     if (prompt.answer == IDOK) {
         // The type goes back only when the person chose another (the program then hears it).
@@ -556,7 +543,7 @@ bool AskFolder(Prompt& prompt)
     hvn::win::detail::TemplateBuilder t = Browser(caption, 196, LVS_SINGLESEL);
     t.Add(L"Button", L"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 213, 177, 53, 14);
     t.Add(L"Button", L"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 270, 177, 53, 14);
-    if (!RunBrowser(prompt, s, t))
+    if (!hvn::win::detail::AskOkOrCancelOnScreen(prompt, t, &Procedure, reinterpret_cast<LPARAM>(&s)))
         return false;
     if (prompt.answer == IDOK && !s.chosen.empty())
         prompt.answerText = Wide(s.chosen[0]);
