@@ -90,16 +90,11 @@ void ReadCpuInfo(SystemFacts& f)
                                            std::to_string(stepping < 0 ? 0 : stepping));
 }
 
-SystemFacts SystemsOwn()
+// What does not change while the program runs (kernel, processors), read once: the system
+// metrics ask for the facts on every paint.
+SystemFacts MachineFacts()
 {
     SystemFacts f;
-    {
-        std::lock_guard<std::mutex> guard(FactsLock());
-        if (Screen().set) {
-            f.screenWidth = Screen().width;
-            f.screenHeight = Screen().height;
-        }
-    }
     utsname u{};
     if (uname(&u) == 0) {
         std::string machine = u.machine;
@@ -120,6 +115,20 @@ SystemFacts SystemsOwn()
     long cpus = sysconf(_SC_NPROCESSORS_ONLN);
     f.processorCount = cpus > 0 ? DWORD(cpus) : 1;
     ReadCpuInfo(f);
+    return f;
+}
+
+SystemFacts SystemsOwn()
+{
+    static const SystemFacts machine = MachineFacts();
+    SystemFacts f = machine;
+    {
+        std::lock_guard<std::mutex> guard(FactsLock());
+        if (Screen().set) {
+            f.screenWidth = Screen().width;
+            f.screenHeight = Screen().height;
+        }
+    }
     struct sysinfo si {};
     if (sysinfo(&si) == 0) {
         uint64_t unit = si.mem_unit ? si.mem_unit : 1;
