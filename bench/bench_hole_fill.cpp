@@ -6,6 +6,11 @@
 // Each fill is checked closed before anything is timed: n - 2 triangles, every contour edge
 // used once against the contour's order, every inner edge once each way. Beside them, on 10^3
 // and 10^4 points, CGAL's triangulate_hole_polyline on the same points (benchmark only).
+// BM_RuledChain times the ruled filler's chain of nearest ends over two rings of 10^4 and
+// 10^5 points seen along their axis (checked against the plain scan on 10^4 points); the grid
+// filler fills a round hole of 10^4 to 10^6 grid points in a strip of mesh, flat or with a
+// saddle-shaped rim, beside CGAL's triangulate, refine and fair on the same holes when CGAL
+// has Eigen (CGAL_EIGEN3_ENABLED).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -18,11 +23,19 @@
 
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/features/MStlSurfaceBorder.h"
+#include "kernel/modelling/MRuledSurfaceBorderFiller.h"
 #include "kernel/modelling/MStlBorderFiller.h"
+#include "kernel/modelling/MStlSurfaceGridOperator.h"
+#include "kernel/modelling/tests/PlainChain.h"
 
 #if defined(CORVAN_BENCH_CGAL)
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/triangulate_hole.h>
+#include <CGAL/Surface_mesh.h>
+#include "CgalBenchMeshes.h"
+#if defined(CGAL_EIGEN3_ENABLED)
+#include "CgalFairHole.h"
+#endif
 #endif
 
 namespace {
@@ -201,6 +214,150 @@ void BM_HoleFill_CgalTriangulateHolePolyline(benchmark::State& state)
     PerPoint(state, state.range(0));
 }
 BENCHMARK(BM_HoleFill_CgalTriangulateHolePolyline)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+#endif
+
+} // namespace
+
+// ---- the ruled filler's chain of nearest ends ----
+
+namespace {
+
+// Two rings of n points round one axis, seen along it: one circle, the second ring's points
+// half a step on from the first's.
+std::vector<MMPoint2d<double>> TwoRingsAlongTheAxis(int64_t n)
+{
+    const double radius = double(n) * 30.0 / (2 * M_PI);
+    std::vector<MMPoint2d<double>> points;
+    for (int k = 0; k < 2; ++k)
+        for (int64_t i = 0; i < n; ++i) {
+            const double a = 2 * M_PI * (double(i) + 0.5 * k) / double(n);
+            points.push_back({radius * std::cos(a), radius * std::sin(a)});
+        }
+    return points;
+}
+
+void BM_RuledChain(benchmark::State& state)
+{
+    const std::vector<MMPoint2d<double>> points = TwoRingsAlongTheAxis(state.range(0));
+    if (state.range(0) <= 10000 && ChainByNearestEnds(points) != modellingtest::PlainChain(points)) {
+        state.SkipWithError("the chain differs from the plain scan's");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ChainByNearestEnds(points).data());
+    PerPoint(state, int64_t(points.size()));
+}
+BENCHMARK(BM_RuledChain)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// ---- the grid filler ----
+
+// A round hole of about `inner` grid points (1 mm cells) in a ring-shaped strip of mesh,
+// its rim one point per millimetre; flat, or with the rim rising and falling twice round
+// (a saddle) as a curved hole.
+struct GridHole {
+    GridHole(int64_t inner, bool curved)
+    {
+        const double mm = 10000;
+        const double r = std::sqrt(double(inner) / M_PI) * mm;
+        const int n = std::max(16, int(2 * M_PI * r / mm));
+        const auto at = [&](int i, double radius) {
+            const double a = 2 * M_PI * (i % n) / n;
+            const double z = curved ? 0.2 * r * std::cos(2 * a) * radius / r : 0.0;
+            return mesh.AddPoint(int32_t(std::lround(radius * std::cos(a))), int32_t(std::lround(radius * std::sin(a))),
+                                 int32_t(std::lround(z)));
+        };
+        for (int i = 0; i < n; ++i) {
+            MStlPoint* a = at(i, r);
+            MStlPoint* b = at(i + 1, r);
+            MStlPoint* c = at(i + 1, r + 5 * mm);
+            MStlPoint* d = at(i, r + 5 * mm);
+            mesh.AddTriangle(a, b, c);
+            mesh.AddTriangle(a, c, d);
+        }
+    }
+    // The filler over the inner rim, turned as the hole-filling step hands it over.
+    void Prepare(MStlSurfaceGridOperator& filler)
+    {
+        filler.SetMesh(&mesh);
+        filler.SetCellSize(0, 0);
+        MStlSurfaceBorderBadEdges& border = mesh.GetSurfaceBorder(true);
+        const MStlSurfaceBorderContour* inner = border.GetFirst();
+        for (const MStlSurfaceBorderContour* c = border.GetFirst(); c; c = c->next)
+            if (c->GetLength() < inner->GetLength())
+                inner = c;
+        filler.AddContour(inner, true);
+        filler.GetBorder()->ReverseContours();
+    }
+    MStlBase mesh;
+};
+
+void GridFill(benchmark::State& state, bool curved)
+{
+    uint32_t made = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        GridHole hole(state.range(0), curved);
+        MStlSurfaceGridOperator filler;
+        hole.Prepare(filler);
+        const uint32_t before = hole.mesh.CountTriangles();
+        state.ResumeTiming();
+        const bool filled = filler.Run();
+        state.PauseTiming();
+        // Closed: the strip's outer rim is the only border left.
+        if (!filled || hole.mesh.GetSurfaceBorder(true).GetCount() != 1) {
+            state.SkipWithError("the grid does not close the hole");
+            return;
+        }
+        made = hole.mesh.CountTriangles() - before;
+        state.ResumeTiming();
+    }
+    state.counters["new_triangles"] = double(made);
+    PerPoint(state, state.range(0));
+}
+void BM_GridFill_Planar(benchmark::State& state)
+{
+    GridFill(state, false);
+}
+void BM_GridFill_Curved(benchmark::State& state)
+{
+    GridFill(state, true);
+}
+BENCHMARK(BM_GridFill_Planar)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridFill_Curved)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+#if defined(CGAL_EIGEN3_ENABLED)
+using CgalFairMesh = CGAL::Surface_mesh<CgalKernel::Point_3>;
+
+// CGAL on the same strip and hole: triangulated, refined to the rim's density and faired.
+void GridFillCgal(benchmark::State& state, bool curved)
+{
+    size_t inner = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        GridHole hole(state.range(0), curved);
+        CgalFairMesh mesh;
+        benchmeshes::CopyToCgal<CgalFairMesh, CgalKernel::Point_3>(hole.mesh, mesh);
+        const CgalFairMesh::Halfedge_index border = benchmeshes::BorderNearestTheAxis(mesh);
+        state.ResumeTiming();
+        const bool faired = benchmeshes::RefineAndFair(mesh, border, inner);
+        state.PauseTiming();
+        if (!faired)
+            state.SkipWithError("CGAL could not fair the hole");
+        state.ResumeTiming();
+    }
+    state.counters["inner_points"] = double(inner);
+    PerPoint(state, state.range(0));
+}
+void BM_GridFill_CgalRefineAndFairPlanar(benchmark::State& state)
+{
+    GridFillCgal(state, false);
+}
+void BM_GridFill_CgalRefineAndFairCurved(benchmark::State& state)
+{
+    GridFillCgal(state, true);
+}
+BENCHMARK(BM_GridFill_CgalRefineAndFairPlanar)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridFill_CgalRefineAndFairCurved)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 #endif
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/triangulate_hole.h>
 #include <CGAL/Surface_mesh.h>
+#include "CgalFairHole.h"
 #endif
 
 namespace {
@@ -92,19 +93,7 @@ CgalMesh::Halfedge_index RimMesh(const M2dField& field, CgalMesh& mesh)
             mesh.add_face(vertex[c[0]], vertex[c[1]], vertex[c[2]]);
     }
     // The inner hole's border runs nearest the field's centre (0, 0).
-    CgalMesh::Halfedge_index best;
-    double nearest = 1e300;
-    for (CgalMesh::Halfedge_index h : mesh.halfedges()) {
-        if (!mesh.is_border(h))
-            continue;
-        const CgalKernel::Point_3& q = mesh.point(mesh.target(h));
-        const double d = q.x() * q.x() + q.y() * q.y();
-        if (d < nearest) {
-            nearest = d;
-            best = h;
-        }
-    }
-    return best;
+    return benchmeshes::BorderNearestTheAxis(mesh);
 }
 
 // CGAL on the same hole: triangulated, refined to the rim's density and faired.
@@ -116,15 +105,11 @@ void BM_CgalRefineAndFair(benchmark::State& state)
         state.PauseTiming();
         CgalMesh mesh;
         const CgalMesh::Halfedge_index border = RimMesh(base, mesh);
-        std::vector<CgalMesh::Face_index> faces;
-        std::vector<CgalMesh::Vertex_index> vertices;
         state.ResumeTiming();
-        const bool faired = std::get<0>(CGAL::Polygon_mesh_processing::triangulate_refine_and_fair_hole(
-            mesh, border, std::back_inserter(faces), std::back_inserter(vertices)));
+        const bool faired = benchmeshes::RefineAndFair(mesh, border, inner);
         state.PauseTiming();
         if (!faired)
             state.SkipWithError("CGAL could not fair the hole");
-        inner = vertices.size();
         state.ResumeTiming();
     }
     // Points CGAL placed inside the hole, to set beside the field's free points.

@@ -85,8 +85,7 @@ TEST(RepairServices, FillHoleClosesThePickedContourWithTheFillerOfItsFillType)
     MStlSurfaceBorderContour* rim = mesh->GetSurfaceBorder(true).GetFirst();
     ASSERT_NE(rim, nullptr);
 
-    // No ruled filler is registered; the grid filler takes the grid size but adds nothing.
-    EXPECT_FALSE(fill(&part, rim, HoleFillSettings{HoleFillSettings::Ruled, 0}));
+    // The grid filler takes the grid size but adds nothing.
     EXPECT_FALSE(fill(&part, rim, HoleFillSettings{HoleFillSettings::FreeForm, 700}));
     EXPECT_EQ(IdleGridFiller::cells, 700);
     EXPECT_FALSE(fill(&part, rim, HoleFillSettings{7, 0}));
@@ -100,6 +99,12 @@ TEST(RepairServices, FillHoleClosesThePickedContourWithTheFillerOfItsFillType)
     int up = 0;
     mesh->ForEachTriangle([&](MStlTriangle* t) { up += t->normal[2] > 0.99f ? 1 : 0; });
     EXPECT_EQ(up, 2);
+
+    // The ruled filler's plain run (no ruling is given) closes a lid on its plane too.
+    CorvanCore::Part ruled(OpenBox(20000));
+    EXPECT_TRUE(fill(&ruled, ruled.GetStl()->GetSurfaceBorder(true).GetFirst(), HoleFillSettings{HoleFillSettings::Ruled, 0}));
+    EXPECT_EQ(ruled.GetStl()->CountTriangles(), 12u);
+    EXPECT_EQ(ruled.GetStl()->GetSurfaceBorder(true).GetCount(), 0);
 
     RegisterModellingServices(false);
     GetHoleFillerCreators().gridFiller = nullptr;

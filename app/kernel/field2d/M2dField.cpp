@@ -13,6 +13,46 @@ uint32_t M2dField::AddPoint(double x, double y, int pointClass, int32_t height)
     return uint32_t(m_points.size() - 1);
 }
 
+uint32_t M2dField::FindOrAddPoint(int32_t x, int32_t y, int pointClass, int32_t height, bool* inserted)
+{
+    const auto [it, added] = m_keys.try_emplace(PointKey(x, y), uint32_t(m_points.size()));
+    if (inserted)
+        *inserted = added;
+    if (!added)
+        return it->second;
+    try {
+        return AddPoint(double(x), double(y), pointClass, height);
+    } catch (...) {
+        m_keys.erase(it);
+        throw;
+    }
+}
+
+uint32_t M2dField::FindPoint(int32_t x, int32_t y) const
+{
+    const auto it = m_keys.find(PointKey(x, y));
+    return it == m_keys.end() ? NONE : it->second;
+}
+
+bool M2dField::HasTriangle(uint32_t a, uint32_t b, uint32_t c) const
+{
+    if (a >= m_points.size() || b >= m_points.size() || c >= m_points.size())
+        return false;
+    // The smallest fan of the three is enough: every such triangle is in all three.
+    const std::vector<uint32_t>* fan = &m_points[a].triangles;
+    if (m_points[b].triangles.size() < fan->size())
+        fan = &m_points[b].triangles;
+    if (m_points[c].triangles.size() < fan->size())
+        fan = &m_points[c].triangles;
+    for (const uint32_t t : *fan) {
+        const uint32_t* k = m_triangles[t].corners;
+        for (int r = 0; r < 3; ++r)
+            if (k[r] == a && k[(r + 1) % 3] == b && k[(r + 2) % 3] == c)
+                return true;
+    }
+    return false;
+}
+
 uint32_t M2dField::AddTriangle(uint32_t a, uint32_t b, uint32_t c)
 {
     const uint32_t corners[3] = {a, b, c};

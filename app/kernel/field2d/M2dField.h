@@ -4,6 +4,7 @@
 // neighbours around a point. Triangles are expected to run clockwise in x-y, so the
 // surface they describe faces -z in the field's frame.
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 // Point classes (flag bits 2-3).
@@ -55,8 +56,17 @@ public:
 
     // A plain point with a class and a height payload; returns its index.
     uint32_t AddPoint(double x, double y, int pointClass, int32_t height);
+    // The point at integer coordinates found by their 64-bit key, or added there with the
+    // class and height (`inserted`, when given, tells which). Points made by AddPoint have
+    // no key and are never found.
+    uint32_t FindOrAddPoint(int32_t x, int32_t y, int pointClass, int32_t height, bool* inserted = nullptr);
+    // The keyed point at (x, y); NONE when there is none.
+    uint32_t FindPoint(int32_t x, int32_t y) const;
+    static uint64_t PointKey(int32_t x, int32_t y) { return (uint64_t(uint32_t(x)) << 32) | uint32_t(y); }
     // Indices must name existing points (std::out_of_range otherwise).
     uint32_t AddTriangle(uint32_t a, uint32_t b, uint32_t c);
+    // Whether a triangle runs through a, b and c in this turning order (any corner first).
+    bool HasTriangle(uint32_t a, uint32_t b, uint32_t c) const;
 
     uint32_t GetPointCount() const { return uint32_t(m_points.size()); }
     uint32_t GetTriangleCount() const { return uint32_t(m_triangles.size()); }
@@ -80,6 +90,7 @@ public:
 private:
     std::vector<M2dFieldPoint> m_points;
     std::vector<M2dFieldTriangle> m_triangles;
+    std::unordered_map<uint64_t, uint32_t> m_keys;
     uint32_t m_walkLimit = 1000;
 };
 

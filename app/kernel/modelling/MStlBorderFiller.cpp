@@ -227,7 +227,13 @@ bool MStlBorderFiller::Run()
         return true;
     if (!m_mesh)
         return false;
+    const FlipProjection adapter(projection);
+    ApplyToMesh(&adapter);
+    return true;
+}
 
+void MStlBorderFiller::ApplyToMesh(const IFlipProjection* projection)
+{
     const bool optimise = m_params.optimise;
     SavedMarking marking(m_mesh, optimise, m_markNewTriangles, m_clearMarking);
     if (optimise)
@@ -236,7 +242,6 @@ bool MStlBorderFiller::Run()
     if (optimise)
         OptimiseByEdgeFlips(projection);
     marking.Restore();
-    return true;
 }
 
 void MStlBorderFiller::AddTrianglesToMesh()
@@ -253,11 +258,10 @@ void MStlBorderFiller::AddTrianglesToMesh()
     }
 }
 
-void MStlBorderFiller::OptimiseByEdgeFlips(const MDominantAxisProjection& projection)
+void MStlBorderFiller::OptimiseByEdgeFlips(const IFlipProjection* projection)
 {
     // The flip pass works on the marked triangles, which are the new ones here.
     MStlBaseOperatorFlipEdge flips(m_mesh, m_params.flip);
-    const FlipProjection adapter(projection);
-    flips.SetProjection(&adapter);
+    flips.SetProjection(projection);
     flips.Run();
 }

@@ -86,12 +86,17 @@ public:
     MStlBorderFillerMinEdgeMaximisationFunctor minEdgeEvaluator;
     MStlBorderFillerMinAngleMaximisationFunctor minAngleEvaluator;
 
-private:
-    class SavedMarking;
-    void OptimiseByEdgeFlips(const MDominantAxisProjection& projection);
+protected:
+    // The last fill's triangles into the mesh with the marking rules of Run, the flip pass
+    // (when optimising) with the projection of its circle test (null: none).
+    void ApplyToMesh(const IFlipProjection* projection);
 
     bool m_apply = true;
     MStlBorderFillerParameters m_params;
     MMTriangleFillerEvaluator* m_evaluator = &minAngleEvaluator;
     MMBaseTriangleFiller m_filler;
+
+private:
+    class SavedMarking;
+    void OptimiseByEdgeFlips(const IFlipProjection* projection);
 };

@@ -1,6 +1,7 @@
 #include "kernel/polygon2d/M2dGridOperator.h"
 #include <algorithm>
 #include <cmath>
+#include <vector>
 #include "common/MInternalUnits.h"
 
 namespace {
@@ -104,10 +105,31 @@ bool M2dGridOperator::AddGridLines()
     if (columns > maxLatticePoints || rows > maxLatticePoints / columns)
         return false;
 
+    // The lattice's points enter the sorted point list in its own order, each beside the
+    // last, instead of each by a search from the top; the lines then find them in a table.
+    struct Entry {
+        M2dGraphPoint position;
+        uint64_t at;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(size_t(columns * rows));
+    for (uint64_t c = 0; c < columns; ++c)
+        for (uint64_t r = 0; r < rows; ++r) {
+            Entry e;
+            FromGrid(int64_t(minU) + int64_t(c) * spacingU, int64_t(minV) + int64_t(r) * spacingV, e.position.x,
+                     e.position.y);
+            e.at = c * rows + r;
+            entries.push_back(e);
+        }
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return CompareGraphPoints(a.position, b.position) < 0; });
+    std::vector<M2dGraphPoint*> table(entries.size());
+    PointCursor cursor;
+    for (const Entry& e : entries)
+        table[e.at] = AddPointInOrder(e.position, cursor);
+    entries = {};
     const auto lattice = [&](int64_t u, int64_t v) {
-        int32_t x, y;
-        FromGrid(u, v, x, y);
-        return AddPoint(x, y);
+        return table[uint64_t((u - minU) / spacingU) * rows + uint64_t((v - minV) / spacingV)];
     };
     for (int64_t u = minU; u <= maxU; u += spacingU) {
         M2dGraphPoint* previous = nullptr;

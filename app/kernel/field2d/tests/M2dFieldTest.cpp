@@ -121,3 +121,40 @@ TEST(MBubble, PayloadConversionHoldsInt32)
     for (const Case& c : cases)
         EXPECT_EQ(FieldHeightToPayload(c.v, c.truncate), c.out) << c.v;
 }
+
+TEST(M2dField, PointsFoundByTheirKeyAndTrianglesByAnyRotation)
+{
+    M2dField f;
+    bool inserted = false;
+    const uint32_t a = f.FindOrAddPoint(-1, 2, FIELD_POINT_RIM, 40, &inserted);
+    EXPECT_TRUE(inserted);
+    // The same key: the same point, its class and height kept.
+    EXPECT_EQ(f.FindOrAddPoint(-1, 2, FIELD_POINT_FREE, 0, &inserted), a);
+    EXPECT_FALSE(inserted);
+    EXPECT_EQ(f.Point(a).GetClass(), FIELD_POINT_RIM);
+    EXPECT_EQ(f.Point(a).payload, 40);
+    EXPECT_EQ(f.Point(a).GetX(), -1.0);
+    EXPECT_EQ(f.Point(a).GetY(), 2.0);
+    // Swapped and negative coordinates are other keys.
+    const uint32_t b = f.FindOrAddPoint(2, -1, FIELD_POINT_FREE, 0);
+    const uint32_t c = f.FindOrAddPoint(-1, -1, FIELD_POINT_FREE, 0);
+    const uint32_t d = f.FindOrAddPoint(INT32_MIN, INT32_MAX, FIELD_POINT_FREE, 0);
+    EXPECT_EQ(f.GetPointCount(), 4u);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(f.FindPoint(2, -1), b);
+    EXPECT_EQ(f.FindPoint(INT32_MIN, INT32_MAX), d);
+    EXPECT_EQ(f.FindPoint(2, 2), M2dField::NONE);
+    // A point made without a key is not found by its coordinates.
+    f.AddPoint(5, 5, FIELD_POINT_FREE, 0);
+    EXPECT_EQ(f.FindPoint(5, 5), M2dField::NONE);
+
+    EXPECT_FALSE(f.HasTriangle(a, b, c));
+    f.AddTriangle(a, b, c);
+    EXPECT_TRUE(f.HasTriangle(a, b, c));
+    EXPECT_TRUE(f.HasTriangle(b, c, a));
+    EXPECT_TRUE(f.HasTriangle(c, a, b));
+    // The other turning order is another triangle.
+    EXPECT_FALSE(f.HasTriangle(a, c, b));
+    EXPECT_FALSE(f.HasTriangle(a, b, d));
+    EXPECT_FALSE(f.HasTriangle(a, b, 99));
+}

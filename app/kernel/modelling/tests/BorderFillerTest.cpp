@@ -19,6 +19,7 @@
 #include "kernel/modelling/ModellingServices.h"
 #include "kernel/repair/holes/FillHolesByProfile.h"
 #include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
+#include "ModellingTestSupport.h"
 
 namespace {
 
@@ -43,10 +44,8 @@ void SetContour(MStlBorderFiller& filler, MStlBase& mesh, const std::vector<MStl
     filler.AddContour(&contour, true);
 }
 
-V3 Pos(const MStlPoint* p)
-{
-    return {double(p->x), double(p->y), double(p->z)};
-}
+using modellingtest::Pos;
+using modellingtest::Volume;
 
 double Area(const MStlPoint* a, const MStlPoint* b, const MStlPoint* c)
 {
@@ -447,15 +446,6 @@ void AddTorus(MStlBase& mesh, int nu, int nv, double R, double r, Open open)
         }
 }
 
-double Volume(MStlBase& mesh)
-{
-    double v = 0;
-    mesh.ForEachTriangle([&](MStlTriangle* t) {
-        v += DotProduct(Pos(t->points[0]), Cross(Pos(t->points[1]), Pos(t->points[2]))) / 6.0;
-    });
-    return v;
-}
-
 } // namespace
 
 TEST(BorderFiller, HoleFillingByProfileClosesAHundredPlanarHolesOfATorus)
@@ -475,17 +465,7 @@ TEST(BorderFiller, HoleFillingByProfileClosesAHundredPlanarHolesOfATorus)
 
     EXPECT_EQ(mesh.CountTriangles(), closed.CountTriangles());
     // Closed, manifold and oriented: every edge once in each direction.
-    std::map<std::pair<const MStlPoint*, const MStlPoint*>, int> edges;
-    mesh.ForEachTriangle([&](MStlTriangle* t) {
-        for (int k = 0; k < 3; ++k)
-            ++edges[{t->points[k], t->points[(k + 1) % 3]}];
-    });
-    int bad = 0;
-    for (const auto& [e, n] : edges) {
-        const auto back = edges.find({e.second, e.first});
-        bad += n != 1 || back == edges.end() || back->second != 1;
-    }
-    EXPECT_EQ(bad, 0);
+    EXPECT_EQ(modellingtest::BadEdges(mesh), 0);
     EXPECT_EQ(mesh.GetSurfaceBorder(true).GetCount(), 0);
     EXPECT_GT(Volume(mesh), 0);
     EXPECT_NEAR(Volume(mesh), Volume(closed), 1e-6 * Volume(closed));

@@ -1,0 +1,80 @@
+#pragma once
+// What the modelling tests ask of a mesh they made: positions, volume, and whether it is
+// closed, manifold and consistently oriented.
+#include <cmath>
+#include <functional>
+#include <map>
+#include <utility>
+#include "kernel/geometry/VectorMath.h"
+#include "kernel/mesh/core/MStlBase.h"
+
+namespace modellingtest {
+
+inline MMPoint3d<double> Pos(const MStlPoint* p)
+{
+    return {double(p->x), double(p->y), double(p->z)};
+}
+
+// The quad a, b, c, d as the triangles (a, b, c) and (a, c, d).
+inline void AddQuad(MStlBase& mesh, MStlPoint* a, MStlPoint* b, MStlPoint* c, MStlPoint* d)
+{
+    mesh.AddTriangle(a, b, c);
+    mesh.AddTriangle(a, c, d);
+}
+
+// A closed box of side `side` at the origin, each face cut into k x k squares of two
+// triangles facing out; `skip(face, i, j)` leaves squares out (face 5 is the top, z = side)
+// and `surface(face, i, j)`, when given, names each square's surface.
+inline void AddSquaredBox(MStlBase& mesh, int32_t side, int k, const std::function<bool(int, int, int)>& skip,
+                          const std::function<MStlSurface*(int, int, int)>& surface = nullptr)
+{
+    using V3 = MMPoint3d<double>;
+    const struct {
+        V3 origin, u, v;
+    } faces[6] = {
+        {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}},  {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+        {{1, 1, 0}, {-1, 0, 0}, {0, 0, 1}}, {{0, 1, 0}, {0, -1, 0}, {0, 0, 1}}, {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},
+    };
+    for (int f = 0; f < 6; ++f)
+        for (int i = 0; i < k; ++i)
+            for (int j = 0; j < k; ++j) {
+                if (skip(f, i, j))
+                    continue;
+                const auto at = [&](int a, int b) {
+                    const V3 p = (faces[f].origin + faces[f].u * (double(a) / k) + faces[f].v * (double(b) / k)) * side;
+                    return mesh.AddPoint(int32_t(std::lround(p.x)), int32_t(std::lround(p.y)), int32_t(std::lround(p.z)));
+                };
+                MStlSurface* s = surface ? surface(f, i, j) : nullptr;
+                mesh.AddTriangle(at(i, j), at(i + 1, j), at(i + 1, j + 1), s);
+                mesh.AddTriangle(at(i, j), at(i + 1, j + 1), at(i, j + 1), s);
+            }
+}
+
+// The signed volume the triangles enclose (positive for outward normals).
+inline double Volume(MStlBase& mesh)
+{
+    double v = 0;
+    mesh.ForEachTriangle([&](MStlTriangle* t) {
+        v += DotProduct(Pos(t->points[0]), Cross(Pos(t->points[1]), Pos(t->points[2]))) / 6.0;
+    });
+    return v;
+}
+
+// Directed edges that are not used once, with their reverse used once: 0 for a closed,
+// manifold, consistently oriented mesh.
+inline int BadEdges(MStlBase& mesh)
+{
+    std::map<std::pair<const MStlPoint*, const MStlPoint*>, int> edges;
+    mesh.ForEachTriangle([&](MStlTriangle* t) {
+        for (int k = 0; k < 3; ++k)
+            ++edges[{t->points[k], t->points[(k + 1) % 3]}];
+    });
+    int bad = 0;
+    for (const auto& [e, n] : edges) {
+        const auto back = edges.find({e.second, e.first});
+        bad += n != 1 || back == edges.end() || back->second != 1;
+    }
+    return bad;
+}
+
+} // namespace modellingtest
