@@ -90,6 +90,7 @@ function(corvan_unity_tests target)
   endif()
   get_target_property(_srcs ${target} SOURCES)
   list(FILTER _srcs INCLUDE REGEX "/tests/[^/]*\\.cpp$")
+  # A test program of a sub-folder (tests/x11) has none of its sources here.
   if(NOT _srcs)
     return()
   endif()

@@ -60,15 +60,18 @@ std::string HeadlessMessageLine(const std::wstring& caption, const std::wstring&
 
 int main(int argc, char** argv)
 {
-    // Before the first window: where they show is chosen once.
-    hvn::win::StartDisplay();
-    // Nobody sits before a headless run: every question shows on the error stream and
-    // takes its default answer (unless the input script answers it).
-    hvn::win::Prompter::SetResponder([](const hvn::win::Prompt& question) {
-        const int answer = hvn::win::Prompter::DefaultAnswer(question.type);
-        std::fprintf(stderr, "%s [answer %d]\n", HeadlessMessageLine(question.caption, question.text).c_str(), answer);
-        return answer;
-    });
+    // Before the first window: where they show is chosen once. On a display a person
+    // answers the questions.
+    if (hvn::win::StartDisplay() == hvn::win::DisplayKind::Headless) {
+        // Nobody sits before a headless run: every question shows on the error stream and
+        // takes its default answer (unless the input script answers it).
+        hvn::win::Prompter::SetResponder([](const hvn::win::Prompt& question) {
+            const int answer = hvn::win::Prompter::DefaultAnswer(question.type);
+            std::fprintf(stderr, "%s [answer %d]\n", HeadlessMessageLine(question.caption, question.text).c_str(),
+                         answer);
+            return answer;
+        });
+    }
     CCorvanApp app;
     std::vector<std::wstring> arguments;
     for (int i = 1; i < argc; ++i)

@@ -564,11 +564,13 @@ TEST_F(DialogTest, EmptyItemlessTemplatesWorkAndLyingCountsFail)
     GlobalUnlock(empty);
     CDialog dlg;
     ASSERT_TRUE(dlg.CreateIndirect(empty));
+    // Its size in the units of its font (8 points of "MS Shell Dlg").
     RECT client{};
     dlg.GetClientRect(&client);
-    const LONG units = GetDialogBaseUnits();
-    EXPECT_EQ(client.right, MulDiv(280, LOWORD(units), 4));
-    EXPECT_EQ(client.bottom, MulDiv(160, HIWORD(units), 8));
+    RECT units{0, 0, 280, 160};
+    dlg.MapDialogRect(&units);
+    EXPECT_EQ(client.right, units.right);
+    EXPECT_EQ(client.bottom, units.bottom);
     dlg.DestroyWindow();
 
     // A count of items the bytes cannot hold fails creation.

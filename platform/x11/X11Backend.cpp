@@ -14,6 +14,7 @@
 #include <clocale>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/win/CodePage.h"
@@ -54,6 +55,24 @@ int OnError(Display* dpy, XErrorEvent* error)
                      unsigned(error->request_code), unsigned(error->minor_code), error->resourceid);
     }
     return 0;
+}
+
+// The resolution the desktop set for fonts ("Xft.dpi: 144" among the server's resources),
+// 0 when it set none or something unreadable.
+int XftDpi(const char* resources)
+{
+    if (!resources)
+        return 0;
+    const char* key = std::strstr(resources, "Xft.dpi:");
+    while (key && key != resources && key[-1] != '\n')
+        key = std::strstr(key + 1, "Xft.dpi:");
+    if (!key)
+        return 0;
+    char* end = nullptr;
+    const double dpi = std::strtod(key + 8, &end);
+    if (end == key + 8 || !(dpi >= 48 && dpi <= 960))
+        return 0;
+    return int(dpi + 0.5);
 }
 
 // Motif's window-manager hints: the one widely understood way to ask for no frame.
@@ -222,6 +241,7 @@ bool X11Backend::Initialise()
         XFree(data);
     }
     detail::SetScreenOfDisplay(width, height, &work);
+    detail::SetDpiOfDisplay(XftDpi(XResourceManagerString(dpy_)));
     XFlush(dpy_);
     return true;
 }
@@ -256,6 +276,7 @@ X11Backend::~X11Backend()
     if (ownColormap_)
         XFreeColormap(dpy_, colormap_);
     detail::SetScreenOfDisplay(0, 0, nullptr);
+    detail::SetDpiOfDisplay(0);
     XCloseDisplay(dpy_);
 }
 

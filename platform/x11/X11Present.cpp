@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/win/gdi/Compose.h"
 #include "platform/win/gdi/GdiState.h"
 #include "platform/x11/X11Backend.h"
 
@@ -115,41 +116,28 @@ void X11Backend::FreePicture(Picture& picture)
 
 void X11Backend::Compose(TopWindow& tw, const std::vector<detail::SurfaceLayer>& layers, const RECT& area)
 {
-    using namespace hvn::win::gdi;
     XImage* image = tw.picture.image;
-    auto* base = reinterpret_cast<uint8_t*>(image->data);
-    const size_t stride = size_t(image->bytes_per_line);
-    Gdi& g = G();
-    std::lock_guard<std::recursive_mutex> guard(g.lock);
-    for (size_t i = 0; i < layers.size(); ++i) {
-        const detail::SurfaceLayer& layer = layers[i];
-        RECT part;
-        if (!IntersectRect(&part, &area, &layer.visible))
-            continue;
-        if (i == 0) // what the top-level never drew into is black
-            for (LONG y = part.top; y < part.bottom; ++y)
-                std::memset(base + size_t(y) * stride + size_t(part.left) * 4, 0, size_t(part.right - part.left) * 4);
-        auto it = g.surfaces.find(layer.hwnd);
-        if (it == g.surfaces.end())
-            continue; // never drawn into: what lies below shows
-        Raster& r = *it->second;
-        if (r.bpp != 32)
-            continue;
-        // The surface may not have followed a new size yet.
-        const RECT have{layer.client.left, layer.client.top, layer.client.left + r.width, layer.client.top + r.height};
-        if (!IntersectRect(&part, &part, &have))
-            continue;
-        const int width = part.right - part.left;
-        for (LONG y = part.top; y < part.bottom; ++y) {
-            const uint8_t* from = r.Row(y - layer.client.top) + size_t(part.left - layer.client.left) * 4;
-            if (directPixels_) {
-                std::memcpy(base + size_t(y) * stride + size_t(part.left) * 4, from, size_t(width) * 4);
-                continue;
-            }
-            for (int x = 0; x < width; ++x) {
-                const uint32_t raw = uint32_t(from[x * 4]) | uint32_t(from[x * 4 + 1]) << 8 | uint32_t(from[x * 4 + 2]) << 16;
-                XPutPixel(image, part.left + x, int(y), PixelOf(visual_, raw));
-            }
+    if (directPixels_) {
+        detail::ComposeTopLevel(layers, area, reinterpret_cast<uint8_t*>(image->data), size_t(image->bytes_per_line));
+        return;
+    }
+    // Another pixel layout: composed apart, then each pixel converted.
+    const int width = area.right - area.left, height = area.bottom - area.top;
+    if (width <= 0 || height <= 0)
+        return;
+    const size_t stride = size_t(width) * 4;
+    std::vector<uint8_t> rows(stride * size_t(height));
+    // The part's own origin at (0, 0): the layers are moved with it.
+    std::vector<detail::SurfaceLayer> moved = layers;
+    for (detail::SurfaceLayer& l : moved)
+        for (RECT* r : {&l.client, &l.visible, &l.window, &l.windowVisible})
+            OffsetRect(r, -area.left, -area.top);
+    detail::ComposeTopLevel(moved, RECT{0, 0, width, height}, rows.data(), stride);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* from = rows.data() + size_t(y) * stride;
+        for (int x = 0; x < width; ++x) {
+            const uint32_t raw = uint32_t(from[x * 4]) | uint32_t(from[x * 4 + 1]) << 8 | uint32_t(from[x * 4 + 2]) << 16;
+            XPutPixel(image, area.left + x, area.top + y, PixelOf(visual_, raw));
         }
     }
 }

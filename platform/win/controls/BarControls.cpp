@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "platform/win/controls/CommCtrl.h"
+#include "platform/win/controls/ControlPaint.h"
 #include "platform/win/controls/ControlSupport.h"
 #include "platform/win/Format.h"
 #include "platform/win/window/Input.h"
@@ -369,10 +370,18 @@ LRESULT ToolbarProc(HWND hwnd, ToolbarData& d, UINT message, WPARAM wParam, LPAR
         cd.hdc = dc;
         cd.rc = client;
         const LRESULT pre = ToolbarNotify(hwnd, d, cd.hdr, NM_CUSTOMDRAW);
+        if (!(pre & CDRF_SKIPDEFAULT))
+            FillSolid(dc, client, GetSysColor(COLOR_BTNFACE));
         for (size_t i = 0; i < d.buttons.size(); ++i) {
             const TBBUTTON& b = d.buttons[i].button;
-            if ((b.fsStyle & BTNS_SEP) || (b.fsState & TBSTATE_HIDDEN))
+            if (b.fsState & TBSTATE_HIDDEN)
                 continue;
+            if (b.fsStyle & BTNS_SEP) {
+                const RECT r = ButtonRect(d, static_cast<int>(i));
+                const int x = (r.left + r.right) / 2;
+                FillSolid(dc, RECT{x, r.top + 3, x + 1, r.bottom - 3}, GetSysColor(COLOR_BTNSHADOW));
+                continue;
+            }
             if (pre & CDRF_NOTIFYITEMDRAW) {
                 NMCUSTOMDRAW item{};
                 item.dwDrawStage = CDDS_ITEMPREPAINT;
@@ -382,6 +391,13 @@ LRESULT ToolbarProc(HWND hwnd, ToolbarData& d, UINT message, WPARAM wParam, LPAR
                 item.lItemlParam = static_cast<LPARAM>(b.dwData);
                 if (ToolbarNotify(hwnd, d, item.hdr, NM_CUSTOMDRAW) & CDRF_SKIPDEFAULT)
                     continue;
+            }
+            {
+                // Pressed and checked buttons sink; the one under the pointer is lit.
+                const RECT r = ButtonRect(d, static_cast<int>(i));
+                const bool down = (b.fsState & (TBSTATE_PRESSED | TBSTATE_CHECKED)) != 0;
+                if (down || static_cast<int>(i) == d.hot)
+                    DrawPushFace(dc, r, down, false, (b.fsState & TBSTATE_ENABLED) != 0, !down);
             }
             HIMAGELIST list = (b.fsState & TBSTATE_ENABLED) || !d.disabledImages ? d.images : d.disabledImages;
             if (list && b.iBitmap >= 0) {
@@ -401,7 +417,12 @@ LRESULT ToolbarProc(HWND hwnd, ToolbarData& d, UINT message, WPARAM wParam, LPAR
 
 LRESULT CALLBACK_Toolbar(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return WithControlData<ToolbarData>(hwnd, message, wParam, lParam, ToolbarProc);
+    return WithControlDataRedrawn<ToolbarData>(
+        hwnd, message, wParam, lParam, ToolbarProc,
+        {TB_ENABLEBUTTON, TB_CHECKBUTTON, TB_PRESSBUTTON, TB_HIDEBUTTON, TB_INDETERMINATE, TB_SETSTATE, TB_ADDBITMAP,
+         TB_DELETEBUTTON, TB_SETBUTTONSIZE, TB_SETBITMAPSIZE, TB_SETIMAGELIST, TB_SETHOTIMAGELIST,
+         TB_SETDISABLEDIMAGELIST, TB_SETBUTTONINFOW, TB_INSERTBUTTONW, TB_ADDBUTTONSW, TB_SETHOTITEM, WM_LBUTTONDOWN,
+         WM_LBUTTONUP});
 }
 
 // ---------------------------------------------------------------- tooltip
@@ -733,6 +754,29 @@ LRESULT UpDownProc(HWND hwnd, UpDownData& d, UINT message, WPARAM wParam, LPARAM
         else if (wParam == VK_DOWN || wParam == VK_LEFT)
             Step(hwnd, d, -1);
         return 0;
+    case WM_ENABLE:
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return 0;
+    case WM_PAINT: {
+        // Two arrow buttons, one above the other (side by side when horizontal).
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        RECT client;
+        GetClientRect(hwnd, &client);
+        const bool horizontal = (style & UDS_HORZ) != 0, enabled = IsWindowEnabled(hwnd) != FALSE;
+        RECT first = client, second = client;
+        if (horizontal)
+            first.right = second.left = (client.left + client.right) / 2;
+        else
+            first.bottom = second.top = (client.top + client.bottom) / 2;
+        const COLORREF ink = enabled ? GetSysColor(COLOR_BTNTEXT) : GetSysColor(COLOR_GRAYTEXT);
+        DrawPushFace(dc, first, false, false, enabled);
+        DrawPushFace(dc, second, false, false, enabled);
+        DrawArrow(dc, first, horizontal ? Arrow::Left : Arrow::Up, ink);
+        DrawArrow(dc, second, horizontal ? Arrow::Right : Arrow::Down, ink);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
     default:
         break;
     }
@@ -813,7 +857,32 @@ LRESULT ProgressProc(HWND hwnd, ProgressData& d, UINT message, WPARAM wParam, LP
     case PBM_SETSTATE: {
         const UINT old = d.state;
         d.state = static_cast<UINT>(wParam);
+        InvalidateRect(hwnd, nullptr, FALSE);
         return old;
+    }
+    case WM_PAINT: {
+        // A flat trough with the part done filled from the start (the bottom when vertical).
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        RECT client;
+        GetClientRect(hwnd, &client);
+        FillSolid(dc, client, d.bk == CLR_DEFAULT ? GetSysColor(COLOR_3DLIGHT) : d.bk);
+        FrameSolid(dc, client, GetSysColor(COLOR_BTNSHADOW));
+        const long long range = std::max(1LL, static_cast<long long>(d.high) - d.low);
+        const long long done = std::clamp<long long>(static_cast<long long>(d.pos) - d.low, 0, range);
+        RECT bar{client.left + 1, client.top + 1, client.right - 1, client.bottom - 1};
+        if (GetWindowLongW(hwnd, GWL_STYLE) & PBS_VERTICAL)
+            bar.top = bar.bottom - static_cast<LONG>((bar.bottom - bar.top) * done / range);
+        else
+            bar.right = bar.left + static_cast<LONG>((bar.right - bar.left) * done / range);
+        COLORREF colour = d.bar == CLR_DEFAULT ? GetSysColor(COLOR_HIGHLIGHT) : d.bar;
+        if (d.state == 2) // PBST_ERROR
+            colour = RGB(218, 38, 38);
+        else if (d.state == 3) // PBST_PAUSED
+            colour = RGB(218, 203, 38);
+        FillSolid(dc, bar, colour);
+        EndPaint(hwnd, &ps);
+        return 0;
     }
     default:
         break;
@@ -823,14 +892,63 @@ LRESULT ProgressProc(HWND hwnd, ProgressData& d, UINT message, WPARAM wParam, LP
 
 LRESULT CALLBACK_Progress(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return WithControlData<ProgressData>(hwnd, message, wParam, lParam, ProgressProc);
+    return WithControlDataRedrawn<ProgressData>(hwnd, message, wParam, lParam, ProgressProc,
+                                                {PBM_SETBARCOLOR, PBM_SETBKCOLOR, PBM_SETRANGE, PBM_SETRANGE32, WM_ENABLE});
 }
 
 // ---------------------------------------------------------------- trackbar
 
 struct TrackbarData : ControlBase {
     int min = 0, max = 100, pos = 0, page = 20, line = 1, tics = 1;
+    bool dragging = false;
 };
+
+// Where a position stands along the trackbar (the same proportion a press is read with).
+int TrackOffset(const TrackbarData& d, int extent)
+{
+    const long long range = std::max(1LL, static_cast<long long>(d.max) - d.min);
+    return static_cast<int>((static_cast<long long>(d.pos) - d.min) * extent / range);
+}
+
+int TrackValueAt(const TrackbarData& d, int at, int extent)
+{
+    return d.min + static_cast<int>(static_cast<long long>(at) * (static_cast<long long>(d.max) - d.min) /
+                                    std::max(1, extent));
+}
+
+void PaintTrackbar(HWND hwnd, TrackbarData& d, HDC dc)
+{
+    RECT client;
+    GetClientRect(hwnd, &client);
+    ControlColours colours(hwnd, dc, WM_CTLCOLORSTATIC, d.font);
+    FillRect(dc, &client, colours.Brush());
+    const LONG style = GetWindowLongW(hwnd, GWL_STYLE);
+    const bool vertical = (style & TBS_VERT) != 0, enabled = IsWindowEnabled(hwnd) != FALSE;
+    const int length = vertical ? client.bottom : client.right, across = vertical ? client.right : client.bottom;
+    const int thumbLong = std::max(6, std::min(across - 4, 20)), thumbShort = std::max(5, thumbLong / 2);
+    const int mid = across / 2;
+    const int at = std::clamp(TrackOffset(d, length), thumbShort / 2, std::max(thumbShort / 2, length - thumbShort / 2 - 1));
+    const RECT channel = vertical ? RECT{mid - 2, thumbShort / 2, mid + 2, length - thumbShort / 2}
+                                  : RECT{thumbShort / 2, mid - 2, length - thumbShort / 2, mid + 2};
+    FillSolid(dc, channel, GetSysColor(COLOR_3DLIGHT));
+    FrameSolid(dc, channel, GetSysColor(COLOR_BTNSHADOW));
+    if ((style & TBS_AUTOTICKS) && d.tics > 0 && d.max > d.min) {
+        const long long range = static_cast<long long>(d.max) - d.min;
+        const long long step = std::max<long long>(d.tics, range / 100 + 1);
+        for (long long v = 0; v <= range; v += step) {
+            const int x = static_cast<int>(v * length / range);
+            const int t = std::clamp(x, thumbShort / 2, std::max(thumbShort / 2, length - thumbShort / 2 - 1));
+            const RECT tick = vertical ? RECT{across - 4, t, across - 1, t + 1} : RECT{t, across - 4, t + 1, across - 1};
+            FillSolid(dc, tick, GetSysColor(COLOR_BTNSHADOW));
+        }
+    }
+    const RECT thumb = vertical ? RECT{mid - thumbLong / 2, at - thumbShort / 2, mid + thumbLong / 2, at + thumbShort / 2 + 1}
+                                : RECT{at - thumbShort / 2, mid - thumbLong / 2, at + thumbShort / 2 + 1, mid + thumbLong / 2};
+    FillSolid(dc, thumb, enabled ? (d.dragging ? GetSysColor(COLOR_HIGHLIGHT) : GetSysColor(COLOR_HOTLIGHT))
+                                 : GetSysColor(COLOR_BTNSHADOW));
+    if (GetFocus() == hwnd)
+        DrawFocus(dc, client);
+}
 
 void TrackMove(HWND hwnd, TrackbarData& d, int to, int code)
 {
@@ -920,10 +1038,53 @@ LRESULT TrackbarProc(HWND hwnd, TrackbarData& d, UINT message, WPARAM wParam, LP
         RECT client;
         GetClientRect(hwnd, &client);
         const bool vertical = (GetWindowLongW(hwnd, GWL_STYLE) & TBS_VERT) != 0;
-        const int extent = std::max(1, vertical ? client.bottom : client.right);
+        const int extent = std::max(1, static_cast<int>(vertical ? client.bottom : client.right));
         const int at = vertical ? GET_Y_LPARAM(lParam) : GET_X_LPARAM(lParam);
-        const int value = d.min + static_cast<int>(static_cast<long long>(at) * (d.max - d.min) / extent);
-        TrackMove(hwnd, d, value, TB_THUMBPOSITION);
+        TrackMove(hwnd, d, TrackValueAt(d, at, extent), TB_THUMBPOSITION);
+        // The thumb follows the pointer until the button goes up.
+        d.dragging = true;
+        SetCapture(hwnd);
+        return 0;
+    }
+    case WM_MOUSEMOVE: {
+        if (!d.dragging || !(wParam & MK_LBUTTON))
+            return 0;
+        RECT client;
+        GetClientRect(hwnd, &client);
+        const bool vertical = (GetWindowLongW(hwnd, GWL_STYLE) & TBS_VERT) != 0;
+        const int extent = std::max(1, static_cast<int>(vertical ? client.bottom : client.right));
+        const int value = std::clamp(TrackValueAt(d, vertical ? GET_Y_LPARAM(lParam) : GET_X_LPARAM(lParam), extent),
+                                     d.min, d.max);
+        if (value == d.pos)
+            return 0;
+        d.pos = value;
+        InvalidateRect(hwnd, nullptr, FALSE);
+        if (HWND parent = GetParent(hwnd))
+            SendMessageW(parent, vertical ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(TB_THUMBTRACK, d.pos),
+                         reinterpret_cast<LPARAM>(hwnd));
+        return 0;
+    }
+    case WM_LBUTTONUP:
+        if (d.dragging) {
+            d.dragging = false;
+            if (GetCapture() == hwnd)
+                ReleaseCapture();
+            InvalidateRect(hwnd, nullptr, FALSE);
+        }
+        return 0;
+    case WM_CAPTURECHANGED:
+        d.dragging = false;
+        return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_ENABLE:
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        PaintTrackbar(hwnd, d, dc);
+        EndPaint(hwnd, &ps);
         return 0;
     }
     default:
@@ -934,7 +1095,8 @@ LRESULT TrackbarProc(HWND hwnd, TrackbarData& d, UINT message, WPARAM wParam, LP
 
 LRESULT CALLBACK_Trackbar(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return WithControlData<TrackbarData>(hwnd, message, wParam, lParam, TrackbarProc);
+    return WithControlDataRedrawn<TrackbarData>(hwnd, message, wParam, lParam, TrackbarProc,
+                                                {TBM_SETRANGE, TBM_SETRANGEMIN, TBM_SETRANGEMAX, TBM_SETTICFREQ, WM_SETFONT});
 }
 
 // ---------------------------------------------------------------- hot key
@@ -1153,15 +1315,49 @@ LRESULT StatusProc(HWND hwnd, StatusData& d, UINT message, WPARAM wParam, LPARAM
         return d.simple;
     case WM_SETTEXT:
         d.parts[0].text = lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"";
+        InvalidateRect(hwnd, nullptr, FALSE);
         return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd, &ps);
-        if (!d.simple)
-            for (size_t i = 0; i < d.parts.size(); ++i)
-                if (d.parts[i].flags & SBT_OWNERDRAW)
-                    DrawOwnerItem(hwnd, 0, static_cast<UINT>(i), ODA_DRAWENTIRE, 0, dc, PartRect(hwnd, d, i),
-                                  static_cast<ULONG_PTR>(d.parts[i].ownerData));
+        RECT client;
+        GetClientRect(hwnd, &client);
+        HGDIOBJ oldFont = SelectObject(dc, FontOf(d.font));
+        FillSolid(dc, client, GetSysColor(COLOR_BTNFACE));
+        FillSolid(dc, RECT{client.left, client.top, client.right, client.top + 1}, GetSysColor(COLOR_BTNSHADOW));
+        const bool enabled = IsWindowEnabled(hwnd) != FALSE;
+        auto drawPart = [&](const StatusPart& part, const RECT& r, size_t i) {
+            if (part.flags & SBT_OWNERDRAW) {
+                DrawOwnerItem(hwnd, 0, static_cast<UINT>(i), ODA_DRAWENTIRE, 0, dc, r,
+                              static_cast<ULONG_PTR>(part.ownerData));
+                return;
+            }
+            // Tabs in the text split it: left, centred, right.
+            std::wstring parts[3];
+            size_t which = 0;
+            for (wchar_t c : part.text) {
+                if (c == L'\t' && which < 2)
+                    ++which;
+                else
+                    parts[which] += c;
+            }
+            const RECT text{r.left + 4, r.top + 1, r.right - 4, r.bottom};
+            const UINT format = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
+            DrawLabel(dc, parts[0], text, format | DT_LEFT, enabled, GetSysColor(COLOR_BTNTEXT));
+            DrawLabel(dc, parts[1], text, format | DT_CENTER, enabled, GetSysColor(COLOR_BTNTEXT));
+            DrawLabel(dc, parts[2], text, format | DT_RIGHT, enabled, GetSysColor(COLOR_BTNTEXT));
+        };
+        if (d.simple) {
+            drawPart(d.simplePart, client, SB_SIMPLEID);
+        } else {
+            for (size_t i = 0; i < d.parts.size(); ++i) {
+                const RECT r = PartRect(hwnd, d, i);
+                drawPart(d.parts[i], r, i);
+                if (i + 1 < d.parts.size() && !(d.parts[i].flags & SBT_NOBORDERS))
+                    FillSolid(dc, RECT{r.right - 1, r.top + 3, r.right, r.bottom - 2}, GetSysColor(COLOR_BTNSHADOW));
+            }
+        }
+        SelectObject(dc, oldFont);
         EndPaint(hwnd, &ps);
         return 0;
     }

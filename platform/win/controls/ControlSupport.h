@@ -3,6 +3,8 @@
 // shared object held through the first pointer of its window extra bytes; a procedure keeps
 // its own reference while it runs, so a parent that destroys the control from a
 // notification leaves the running procedure with valid data.
+#include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -50,6 +52,18 @@ LRESULT WithControlData(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, H
         break;
     }
     return handler(hwnd, *data, message, wParam, lParam);
+}
+
+// The same, and the face is drawn again after a message that changes what the control
+// shows (never after a question: painting asks those).
+template <class T, class Handler>
+LRESULT WithControlDataRedrawn(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, Handler handler,
+                               std::initializer_list<UINT> changers)
+{
+    const LRESULT result = WithControlData<T>(hwnd, message, wParam, lParam, handler);
+    if (std::find(changers.begin(), changers.end(), message) != changers.end() && IsWindow(hwnd))
+        InvalidateRect(hwnd, nullptr, FALSE);
+    return result;
 }
 
 // WM_COMMAND to the parent: the control's 16-bit id and the code, the control in lParam.

@@ -4,7 +4,9 @@
 #include <memory>
 
 #include "platform/win/controls/CommCtrl.h"
+#include "platform/win/controls/ControlPaint.h"
 #include "platform/win/controls/ControlSupport.h"
+#include "platform/win/gdi/Gdi.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/controls/LabelEdit.h"
 
@@ -208,6 +210,34 @@ bool ChangeHeaderItem(HWND hwnd, HeaderData& d, int index, HDITEMW change)
     return true;
 }
 
+// Flat cells in the face colour with a divider on the right; a pressed one darker.
+void PaintHeader(HWND hwnd, HeaderData& d, HDC dc)
+{
+    RECT client;
+    GetClientRect(hwnd, &client);
+    HGDIOBJ oldFont = SelectObject(dc, FontOf(d.font));
+    FillSolid(dc, client, GetSysColor(COLOR_BTNFACE));
+    const bool enabled = IsWindowEnabled(hwnd) != FALSE;
+    for (size_t i = 0; i < d.items.size(); ++i) {
+        const RECT r = HeaderItemRect(d, static_cast<int>(i));
+        const HeaderItem& item = d.items[i];
+        if (item.fmt & HDF_OWNERDRAW) {
+            DrawOwnerItem(hwnd, 100 /* ODT_HEADER */, static_cast<UINT>(i), ODA_DRAWENTIRE, 0, dc, r,
+                          static_cast<ULONG_PTR>(item.param));
+            continue;
+        }
+        if (static_cast<int>(i) == d.pressed)
+            FillSolid(dc, r, GetSysColor(COLOR_3DLIGHT));
+        FillSolid(dc, RECT{r.right - 1, r.top + 2, r.right, r.bottom - 2}, GetSysColor(COLOR_BTNSHADOW));
+        UINT format = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX;
+        format |= (item.fmt & HDF_CENTER) ? DT_CENTER : (item.fmt & HDF_RIGHT) ? DT_RIGHT : DT_LEFT;
+        DrawLabel(dc, item.text, RECT{r.left + 6, r.top, r.right - 6, r.bottom}, format, enabled,
+                  GetSysColor(COLOR_BTNTEXT));
+    }
+    FillSolid(dc, RECT{client.left, client.bottom - 1, client.right, client.bottom}, GetSysColor(COLOR_BTNSHADOW));
+    SelectObject(dc, oldFont);
+}
+
 LRESULT HeaderProc(HWND hwnd, HeaderData& d, UINT message, WPARAM wParam, LPARAM lParam)
 {
     const auto index = static_cast<intptr_t>(static_cast<int>(wParam));
@@ -331,6 +361,7 @@ LRESULT HeaderProc(HWND hwnd, HeaderData& d, UINT message, WPARAM wParam, LPARAM
             d.trackStart = GET_X_LPARAM(lParam) - item.cxy;
         } else if (GetWindowLongW(hwnd, GWL_STYLE) & HDS_BUTTONS) {
             d.pressed = hit;
+            InvalidateRect(hwnd, nullptr, FALSE);
         }
         SetCapture(hwnd);
         return 0;
@@ -372,7 +403,20 @@ LRESULT HeaderProc(HWND hwnd, HeaderData& d, UINT message, WPARAM wParam, LPARAM
             NotifyParent(hwnd, nm.hdr, HDN_ITEMCLICKW);
         }
         d.pressed = -1;
+        InvalidateRect(hwnd, nullptr, FALSE);
         return 0;
+    }
+    case WM_SETCURSOR: {
+        // Over a divider the pointer says the column can be sized.
+        POINT pt;
+        GetCursorPos(&pt);
+        ScreenToClient(hwnd, &pt);
+        bool divider = false;
+        if (LOWORD(lParam) == HTCLIENT && HeaderHit(d, pt.x, divider) >= 0 && divider) {
+            SetCursor(LoadCursorW(nullptr, IDC_SIZEWE));
+            return TRUE;
+        }
+        break;
     }
     case WM_LBUTTONDBLCLK: {
         bool divider = false;
@@ -387,10 +431,7 @@ LRESULT HeaderProc(HWND hwnd, HeaderData& d, UINT message, WPARAM wParam, LPARAM
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd, &ps);
-        for (size_t i = 0; i < d.items.size(); ++i)
-            if (d.items[i].fmt & HDF_OWNERDRAW)
-                DrawOwnerItem(hwnd, 100 /* ODT_HEADER */, static_cast<UINT>(i), ODA_DRAWENTIRE, 0, dc,
-                              HeaderItemRect(d, static_cast<int>(i)), static_cast<ULONG_PTR>(d.items[i].param));
+        PaintHeader(hwnd, d, dc);
         EndPaint(hwnd, &ps);
         return 0;
     }
@@ -441,6 +482,7 @@ struct ListViewData : ControlBase {
     COLORREF bk = 0x00FFFFFF, text = 0, textBk = 0x00FFFFFF;
     UINT callbackMask = 0;
     int pressedItem = -2; // -2: no press in progress
+    InnerScrollBar bar;
 };
 
 bool OwnerData(HWND hwnd)
@@ -793,6 +835,154 @@ void NotifyItemActivate(HWND hwnd, UINT code, int i, int sub, POINT pt)
     NotifyParent(hwnd, nm.hdr, code);
 }
 
+// The rows that fit below the header.
+int PerPage(HWND hwnd, const ListViewData& d)
+{
+    RECT client;
+    GetClientRect(hwnd, &client);
+    return std::max(1, (static_cast<int>(client.bottom) - HeaderBand(hwnd, d)) / RowHeight(d));
+}
+
+bool ListBarShown(HWND hwnd, const ListViewData& d)
+{
+    return Count(hwnd, d) > PerPage(hwnd, d);
+}
+
+ScrollState ListViewScroll(HWND hwnd, const ListViewData& d)
+{
+    return ScrollState{0, std::max(0, Count(hwnd, d) - 1), PerPage(hwnd, d), d.top};
+}
+
+// The scroll bar's place: the client area below the header, along its right edge.
+RECT ListBarArea(HWND hwnd, const ListViewData& d)
+{
+    RECT client;
+    GetClientRect(hwnd, &client);
+    client.top = HeaderBand(hwnd, d);
+    return client;
+}
+
+void ScrollListViewTo(HWND hwnd, ListViewData& d, int top)
+{
+    top = std::clamp(top, 0, std::max(0, Count(hwnd, d) - PerPage(hwnd, d)));
+    if (top == d.top)
+        return;
+    d.top = top;
+    InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+// One sub-item's text in its column's alignment; column 0 carries the check box and image.
+void DrawSubItem(HWND hwnd, ListViewData& d, HDC dc, int i, int sub, const RECT& cell, COLORREF ink, bool enabled)
+{
+    RECT r{cell.left + 4, cell.top, cell.right - 4, cell.bottom};
+    const int cy = (cell.top + cell.bottom) / 2;
+    if (sub == 0) {
+        if (d.exStyle & LVS_EX_CHECKBOXES) {
+            const int mark = std::min(static_cast<int>(cell.bottom - cell.top) - 2, MarkSize(dc));
+            const RECT box{cell.left + 2, cy - mark / 2, cell.left + 2 + mark, cy - mark / 2 + mark};
+            const bool checked = (StateOf(hwnd, d, i) & LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2u);
+            DrawCheckMark(dc, box, checked ? BST_CHECKED : BST_UNCHECKED, enabled, false);
+            r.left = std::max(r.left, static_cast<LONG>(StateIconWidth(d) + 2));
+        }
+        if (HIMAGELIST images = d.images[LVSIL_SMALL]) {
+            int cx = 0, cyImage = 0;
+            ImageList_GetIconSize(images, &cx, &cyImage);
+            const int image = OwnerData(hwnd) ? -1 : d.items[static_cast<size_t>(i)].image;
+            if (image >= 0)
+                ImageList_Draw(images, image, dc, r.left - 2, cy - cyImage / 2, ILD_NORMAL);
+            r.left += cx + 2;
+        }
+    }
+    UINT format = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
+    if (sub > 0 && static_cast<size_t>(sub) < d.columns.size()) {
+        const int fmt = d.columns[static_cast<size_t>(sub)].fmt & LVCFMT_JUSTIFYMASK;
+        format |= fmt == LVCFMT_RIGHT ? DT_RIGHT : fmt == LVCFMT_CENTER ? DT_CENTER : DT_LEFT;
+    }
+    DrawLabel(dc, ItemText(hwnd, d, i, sub), r, format, enabled, ink);
+}
+
+// Rows from the top shown: the selection in the highlight colours (the label, or the whole
+// row with LVS_EX_FULLROWSELECT), the focused item outlined while the view has the focus.
+// Only the rows that show are asked for (text callbacks, custom draw), whatever the count.
+void DrawItems(HWND hwnd, ListViewData& d, HDC dc, LRESULT pre, const RECT& area)
+{
+    const LONG style = GetWindowLongW(hwnd, GWL_STYLE);
+    const bool ownerDraw = (style & LVS_OWNERDRAWFIXED) != 0;
+    const bool focused = GetFocus() == hwnd, enabled = IsWindowEnabled(hwnd) != FALSE;
+    const bool report = (style & LVS_TYPEMASK) == LVS_REPORT;
+    const int columns = report ? std::max<int>(1, static_cast<int>(d.columns.size())) : 1;
+    const COLORREF ink = d.text == CLR_NONE || d.text == CLR_DEFAULT ? GetSysColor(COLOR_WINDOWTEXT) : d.text;
+    for (int i = d.top; i < Count(hwnd, d); ++i) {
+        RECT r = ItemBounds(hwnd, d, i);
+        if (r.top >= area.bottom)
+            break;
+        if (!report)
+            r.right = area.right;
+        const UINT state = StateOf(hwnd, d, i);
+        if (ownerDraw) {
+            DrawOwnerItem(hwnd, 102 /* ODT_LISTVIEW */, static_cast<UINT>(i), ODA_DRAWENTIRE,
+                          ((state & LVIS_SELECTED) ? ODS_SELECTED : 0) | (focused && (state & LVIS_FOCUSED) ? ODS_FOCUS : 0),
+                          dc, r, static_cast<ULONG_PTR>(ParamOf(hwnd, d, i)));
+            continue;
+        }
+        NMLVCUSTOMDRAW item{};
+        item.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
+        item.nmcd.hdc = dc;
+        item.nmcd.rc = r;
+        item.nmcd.dwItemSpec = static_cast<DWORD_PTR>(i);
+        item.nmcd.uItemState = ((state & LVIS_SELECTED) ? CDIS_SELECTED : 0) | ((state & LVIS_FOCUSED) ? CDIS_FOCUS : 0);
+        item.nmcd.lItemlParam = ParamOf(hwnd, d, i);
+        item.clrText = d.text;
+        item.clrTextBk = d.textBk;
+        LRESULT itemResult = 0;
+        if (pre & CDRF_NOTIFYITEMDRAW)
+            itemResult = NotifyParent(hwnd, item.nmcd.hdr, NM_CUSTOMDRAW);
+        if (!(itemResult & CDRF_SKIPDEFAULT)) {
+            const bool selected = (state & LVIS_SELECTED) && (focused || (style & LVS_SHOWSELALWAYS));
+            const COLORREF band = focused ? GetSysColor(COLOR_HIGHLIGHT) : GetSysColor(COLOR_BTNFACE);
+            const COLORREF ownInk = item.clrText == CLR_NONE || item.clrText == CLR_DEFAULT ? ink : item.clrText;
+            if (!selected && item.clrTextBk != CLR_NONE && item.clrTextBk != CLR_DEFAULT && item.clrTextBk != d.textBk)
+                FillSolid(dc, r, item.clrTextBk);
+            if (selected) {
+                RECT lit = (d.exStyle & LVS_EX_FULLROWSELECT) || !report ? r : SubItemBounds(hwnd, d, i, 0);
+                if (!report)
+                    lit.right = std::min<LONG>(lit.left + TextWidth(dc, ItemText(hwnd, d, i, 0)) + 8 +
+                                                   StateIconWidth(d) + 20,
+                                               area.right);
+                FillSolid(dc, lit, band);
+            }
+            for (int c = 0; c < columns; ++c) {
+                RECT cell = report ? SubItemBounds(hwnd, d, i, c) : r;
+                if (itemResult & CDRF_NOTIFYSUBITEMDRAW) {
+                    NMLVCUSTOMDRAW sub = item;
+                    sub.nmcd.dwDrawStage = CDDS_ITEMPREPAINT | CDDS_SUBITEM;
+                    sub.nmcd.rc = cell;
+                    sub.iSubItem = c;
+                    if (NotifyParent(hwnd, sub.nmcd.hdr, NM_CUSTOMDRAW) & CDRF_SKIPDEFAULT)
+                        continue;
+                }
+                const bool lit = selected && (c == 0 || (d.exStyle & LVS_EX_FULLROWSELECT));
+                DrawSubItem(hwnd, d, dc, i, c, cell, lit ? (focused ? GetSysColor(COLOR_HIGHLIGHTTEXT) : ownInk) : ownInk,
+                            enabled);
+            }
+            if (d.exStyle & LVS_EX_GRIDLINES)
+                FillSolid(dc, RECT{r.left, r.bottom - 1, r.right, r.bottom}, GetSysColor(COLOR_3DLIGHT));
+            if (focused && (state & LVIS_FOCUSED))
+                DrawFocus(dc, (d.exStyle & LVS_EX_FULLROWSELECT) || !report ? r : SubItemBounds(hwnd, d, i, 0));
+        }
+        if (itemResult & CDRF_NOTIFYPOSTPAINT) {
+            NMLVCUSTOMDRAW post = item;
+            post.nmcd.dwDrawStage = CDDS_ITEMPOSTPAINT;
+            NotifyParent(hwnd, post.nmcd.hdr, NM_CUSTOMDRAW);
+        }
+    }
+    if (report && (d.exStyle & LVS_EX_GRIDLINES))
+        for (int c = 1; c <= static_cast<int>(d.columns.size()); ++c) {
+            const int x = ColumnLeft(d, c) - 1;
+            FillSolid(dc, RECT{x, HeaderBand(hwnd, d), x + 1, area.bottom}, GetSysColor(COLOR_3DLIGHT));
+        }
+}
+
 void CustomDraw(HWND hwnd, ListViewData& d, HDC dc)
 {
     RECT client;
@@ -802,44 +992,24 @@ void CustomDraw(HWND hwnd, ListViewData& d, HDC dc)
     cd.nmcd.hdc = dc;
     cd.nmcd.rc = client;
     const LRESULT pre = NotifyParent(hwnd, cd.nmcd.hdr, NM_CUSTOMDRAW);
-    const bool ownerDraw = (GetWindowLongW(hwnd, GWL_STYLE) & LVS_OWNERDRAWFIXED) != 0;
-    if (!(pre & CDRF_SKIPDEFAULT))
-        for (int i = d.top; i < Count(hwnd, d); ++i) {
-            const RECT r = ItemBounds(hwnd, d, i);
-            if (r.top >= client.bottom)
-                break;
-            if (ownerDraw) {
-                DrawOwnerItem(hwnd, 102 /* ODT_LISTVIEW */, static_cast<UINT>(i), ODA_DRAWENTIRE,
-                              (StateOf(hwnd, d, i) & LVIS_SELECTED) ? ODS_SELECTED : 0, dc, r,
-                              static_cast<ULONG_PTR>(ParamOf(hwnd, d, i)));
-                continue;
-            }
-            if (!(pre & CDRF_NOTIFYITEMDRAW))
-                continue;
-            NMLVCUSTOMDRAW item{};
-            item.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
-            item.nmcd.hdc = dc;
-            item.nmcd.rc = r;
-            item.nmcd.dwItemSpec = static_cast<DWORD_PTR>(i);
-            item.nmcd.uItemState = (StateOf(hwnd, d, i) & LVIS_SELECTED) ? CDIS_SELECTED : 0;
-            item.nmcd.lItemlParam = ParamOf(hwnd, d, i);
-            item.clrText = d.text;
-            item.clrTextBk = d.textBk;
-            const LRESULT itemResult = NotifyParent(hwnd, item.nmcd.hdr, NM_CUSTOMDRAW);
-            if (itemResult & CDRF_NOTIFYSUBITEMDRAW)
-                for (int c = 0; c < static_cast<int>(d.columns.size()); ++c) {
-                    NMLVCUSTOMDRAW sub = item;
-                    sub.nmcd.dwDrawStage = CDDS_ITEMPREPAINT | CDDS_SUBITEM;
-                    sub.nmcd.rc = SubItemBounds(hwnd, d, i, c);
-                    sub.iSubItem = c;
-                    NotifyParent(hwnd, sub.nmcd.hdr, NM_CUSTOMDRAW);
-                }
-            if (itemResult & CDRF_NOTIFYPOSTPAINT) {
-                NMLVCUSTOMDRAW post = item;
-                post.nmcd.dwDrawStage = CDDS_ITEMPOSTPAINT;
-                NotifyParent(hwnd, post.nmcd.hdr, NM_CUSTOMDRAW);
-            }
-        }
+    HGDIOBJ oldFont = SelectObject(dc, FontOf(d.font));
+    const bool bar = ListBarShown(hwnd, d);
+    RECT area = client;
+    if (bar)
+        area.right = d.bar.Rect(ListBarArea(hwnd, d)).left;
+    if (!(pre & CDRF_SKIPDEFAULT)) {
+        const COLORREF back = d.bk == CLR_NONE || d.bk == CLR_DEFAULT ? GetSysColor(COLOR_WINDOW) : d.bk;
+        FillSolid(dc, RECT{client.left, HeaderBand(hwnd, d), client.right, client.bottom}, back);
+        const HRGN clip = CreateRectRgn(area.left, HeaderBand(hwnd, d), area.right, area.bottom);
+        SelectClipRgn(dc, clip);
+        DrawItems(hwnd, d, dc, pre, area);
+        SelectClipRgn(dc, nullptr);
+        DeleteObject(clip);
+        if (bar)
+            DrawScrollBar(dc, d.bar.Rect(ListBarArea(hwnd, d)), true, ListViewScroll(hwnd, d),
+                          IsWindowEnabled(hwnd) != FALSE);
+    }
+    SelectObject(dc, oldFont);
     if (pre & CDRF_NOTIFYPOSTPAINT) {
         NMLVCUSTOMDRAW post{};
         post.nmcd.dwDrawStage = CDDS_POSTPAINT;
@@ -1211,9 +1381,9 @@ LRESULT ListViewProc(HWND hwnd, ListViewData& d, UINT message, WPARAM wParam, LP
         GetClientRect(hwnd, &client);
         const int perPage = std::max(1, (client.bottom - HeaderBand(hwnd, d)) / RowHeight(d));
         if (index < d.top)
-            d.top = static_cast<int>(index);
+            ScrollListViewTo(hwnd, d, static_cast<int>(index));
         else if (index >= d.top + perPage)
-            d.top = static_cast<int>(index) - perPage + 1;
+            ScrollListViewTo(hwnd, d, static_cast<int>(index) - perPage + 1);
         return TRUE;
     }
     case LVM_GETTOPINDEX:
@@ -1226,6 +1396,7 @@ LRESULT ListViewProc(HWND hwnd, ListViewData& d, UINT message, WPARAM wParam, LP
     case LVM_SCROLL: {
         const int dy = static_cast<int>(lParam);
         d.top = std::clamp(d.top + dy / RowHeight(d), 0, std::max(0, Count(hwnd, d) - 1));
+        InvalidateRect(hwnd, nullptr, FALSE);
         return TRUE;
     }
     case LVM_REDRAWITEMS:
@@ -1285,18 +1456,34 @@ LRESULT ListViewProc(HWND hwnd, ListViewData& d, UINT message, WPARAM wParam, LP
                 return 0;
             }
             if (nm->code == HDN_ITEMCHANGEDW && hn->pitem && (hn->pitem->mask & HDI_WIDTH) && hn->iItem >= 0 &&
-                static_cast<size_t>(hn->iItem) < d.columns.size())
+                static_cast<size_t>(hn->iItem) < d.columns.size()) {
                 d.columns[static_cast<size_t>(hn->iItem)].width = hn->pitem->cxy;
+                InvalidateRect(hwnd, nullptr, FALSE);
+            }
             // Other header notifications go on to the list view's parent unchanged.
             HWND parent = GetParent(hwnd);
             return parent ? SendMessageW(parent, WM_NOTIFY, wParam, lParam) : 0;
         }
         return 0;
     }
+    case WM_MOUSEWHEEL:
+        ScrollListViewTo(hwnd, d, d.top - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * 3);
+        return 0;
+    case WM_MOUSEMOVE:
+        d.bar.Drag(ListBarArea(hwnd, d), ListViewScroll(hwnd, d), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)},
+                   [&](int top) { ScrollListViewTo(hwnd, d, top); });
+        return 0;
+    case WM_CAPTURECHANGED:
+        d.bar.grab = -1;
+        return 0;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN: {
         SetFocus(hwnd);
         const POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        if (message == WM_LBUTTONDOWN && ListBarShown(hwnd, d) &&
+            d.bar.Press(hwnd, ListBarArea(hwnd, d), ListViewScroll(hwnd, d), pt,
+                        [&](int top) { ScrollListViewTo(hwnd, d, top); }))
+            return 0;
         UINT flags = 0;
         int sub = 0;
         const int i = HitTest(hwnd, d, pt, flags, sub);
@@ -1338,6 +1525,8 @@ LRESULT ListViewProc(HWND hwnd, ListViewData& d, UINT message, WPARAM wParam, LP
         return 0;
     }
     case WM_LBUTTONUP: {
+        if (d.bar.Release(hwnd))
+            return 0;
         if (GetCapture() == hwnd)
             ReleaseCapture();
         const POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
@@ -1393,11 +1582,13 @@ LRESULT ListViewProc(HWND hwnd, ListViewData& d, UINT message, WPARAM wParam, LP
         return 0;
     }
     case WM_SETFOCUS: {
+        InvalidateRect(hwnd, nullptr, FALSE);
         NMHDR nm{};
         NotifyParent(hwnd, nm, NM_SETFOCUS);
         return 0;
     }
     case WM_KILLFOCUS: {
+        InvalidateRect(hwnd, nullptr, FALSE);
         NMHDR nm{};
         NotifyParent(hwnd, nm, NM_KILLFOCUS);
         return 0;
@@ -1417,7 +1608,11 @@ LRESULT ListViewProc(HWND hwnd, ListViewData& d, UINT message, WPARAM wParam, LP
 
 LRESULT CALLBACK_ListView(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return WithControlData<ListViewData>(hwnd, message, wParam, lParam, ListViewProc);
+    return WithControlDataRedrawn<ListViewData>(
+        hwnd, message, wParam, lParam, ListViewProc,
+        {LVM_SETBKCOLOR, LVM_SETIMAGELIST, LVM_DELETEITEM, LVM_DELETEALLITEMS, LVM_DELETECOLUMN, LVM_SETCOLUMNWIDTH,
+         LVM_SETTEXTCOLOR, LVM_SETTEXTBKCOLOR, LVM_SETEXTENDEDLISTVIEWSTYLE, LVM_SETCOLUMNORDERARRAY, LVM_SETCOLUMNW,
+         LVM_INSERTCOLUMNW, LVM_SETITEMTEXTW, LVM_SETITEMW, LVM_SETITEMSTATE, WM_SIZE, WM_SETFONT, WM_ENABLE});
 }
 
 } // namespace

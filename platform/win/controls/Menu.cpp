@@ -604,6 +604,9 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, TPMPARAM
     hvn::win::Prompt question;
     question.kind = L"Menu";
     question.owner = owner;
+    question.subject = menu;
+    question.at = POINT{x, y};
+    question.flags = flags;
     {
         std::lock_guard<std::mutex> guard(State().lock);
         Describe(menu, 0, question.text);

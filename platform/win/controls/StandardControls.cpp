@@ -1,8 +1,10 @@
 // The button, static and edit controls, and what every control class shares.
 #include <algorithm>
 #include <cwctype>
+#include <functional>
 
 #include "platform/win/shell/Clipboard.h"
+#include "platform/win/controls/ControlPaint.h"
 #include "platform/win/controls/ControlSupport.h"
 #include "platform/win/system/GlobalMemory.h"
 #include "platform/win/window/Input.h"
@@ -205,6 +207,134 @@ void ClickButton(HWND hwnd, ButtonData& d)
     NotifyCommand(hwnd, BN_CLICKED);
 }
 
+// The text format of a button's label from its alignment styles.
+UINT LabelFormat(LONG style, UINT horizontalDefault)
+{
+    UINT format = (style & BS_MULTILINE) ? DT_WORDBREAK : DT_SINGLELINE;
+    switch (style & BS_CENTER) {
+    case BS_LEFT: format |= DT_LEFT; break;
+    case BS_RIGHT: format |= DT_RIGHT; break;
+    case BS_CENTER: format |= DT_CENTER; break;
+    default: format |= horizontalDefault; break;
+    }
+    switch (style & BS_VCENTER) {
+    case BS_TOP: format |= DT_TOP; break;
+    case BS_BOTTOM: format |= DT_BOTTOM; break;
+    default: format |= DT_VCENTER; break;
+    }
+    return format;
+}
+
+// The rectangle DrawText would fill with the label inside `room`.
+RECT LabelRect(HDC dc, const std::wstring& text, const RECT& room, UINT format)
+{
+    RECT r = room;
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, (format & ~(DT_VCENTER | DT_BOTTOM)) | DT_CALCRECT);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    RECT out = room;
+    if (format & DT_CENTER)
+        out.left = room.left + (room.right - room.left - w) / 2;
+    else if (format & DT_RIGHT)
+        out.left = room.right - w;
+    if (format & DT_VCENTER)
+        out.top = room.top + (room.bottom - room.top - h) / 2;
+    else if (format & DT_BOTTOM)
+        out.top = room.bottom - h;
+    out.right = out.left + w;
+    out.bottom = out.top + h;
+    IntersectRect(&out, &out, &room);
+    return out;
+}
+
+// A bitmap button's picture, centred.
+void DrawImage(HDC dc, HANDLE image, const RECT& room, bool offset)
+{
+    if (!image || GetObjectType(image) != OBJ_BITMAP)
+        return;
+    BITMAP bm{};
+    if (!GetObjectW(image, sizeof bm, &bm))
+        return;
+    HDC memory = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(memory, image);
+    const int x = room.left + (room.right - room.left - bm.bmWidth) / 2 + (offset ? 1 : 0);
+    const int y = room.top + (room.bottom - room.top - bm.bmHeight) / 2 + (offset ? 1 : 0);
+    BitBlt(dc, x, y, bm.bmWidth, bm.bmHeight, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+}
+
+void PaintButton(HWND hwnd, ButtonData& d, HDC dc)
+{
+    const LONG style = GetWindowLongW(hwnd, GWL_STYLE);
+    const UINT type = static_cast<UINT>(style) & BS_TYPEMASK;
+    const bool enabled = IsWindowEnabled(hwnd) != FALSE;
+    RECT client;
+    GetClientRect(hwnd, &client);
+    const std::wstring text = WindowText(hwnd);
+    const bool pushLike = type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON || type == BS_PUSHBOX ||
+                          type == BS_USERBUTTON || ((style & BS_PUSHLIKE) && (IsCheck(type) || IsRadio(type)));
+    // Push buttons take the button colours, the others the static ones (as Windows asks).
+    ControlColours colours(hwnd, dc, pushLike ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC, d.font);
+    const COLORREF ink = colours.Text();
+    if (pushLike) {
+        const bool down = d.pushed || ((style & BS_PUSHLIKE) && d.check == BST_CHECKED);
+        DrawPushFace(dc, client, down, type == BS_DEFPUSHBUTTON, enabled);
+        RECT room{client.left + 4, client.top + 2, client.right - 4, client.bottom - 2};
+        if (down)
+            OffsetRect(&room, 1, 1);
+        if ((style & (BS_BITMAP | BS_ICON)) && d.image) {
+            DrawImage(dc, d.image, room, down);
+        } else {
+            const UINT format = LabelFormat(style, DT_CENTER);
+            DrawLabel(dc, text, room, format, enabled, GetSysColor(COLOR_BTNTEXT));
+        }
+        if (d.focused)
+            DrawFocus(dc, RECT{client.left + 3, client.top + 3, client.right - 3, client.bottom - 3});
+        return;
+    }
+    FillRect(dc, &client, colours.Brush());
+    if (type == BS_GROUPBOX) {
+        const int h = TextHeight(dc);
+        const RECT frame{client.left, client.top + h / 2, client.right, client.bottom};
+        FrameSolid(dc, frame, GetSysColor(COLOR_BTNSHADOW));
+        if (!text.empty()) {
+            RECT label{client.left + 8, client.top, client.right - 8, client.top + h};
+            label = LabelRect(dc, text, label, DT_SINGLELINE | DT_LEFT | DT_TOP);
+            RECT gap{label.left - 2, label.top, label.right + 2, label.bottom};
+            FillRect(dc, &gap, colours.Brush());
+            DrawLabel(dc, text, label, DT_SINGLELINE | DT_LEFT | DT_TOP, enabled, ink);
+        }
+        return;
+    }
+    // Check boxes and radio buttons: the mark beside the label.
+    const int mark = MarkSize(dc);
+    const bool rightMark = (style & BS_LEFTTEXT) != 0;
+    int top = client.top + (client.bottom - client.top - mark) / 2;
+    if ((style & BS_VCENTER) == BS_TOP)
+        top = client.top;
+    else if ((style & BS_VCENTER) == BS_BOTTOM)
+        top = client.bottom - mark;
+    const int left = rightMark ? client.right - mark : client.left;
+    const RECT box{left, top, left + mark, top + mark};
+    if (IsRadio(type))
+        DrawRadioMark(dc, box, d.check == BST_CHECKED, enabled, d.pushed);
+    else
+        DrawCheckMark(dc, box, d.check, enabled, d.pushed);
+    RECT room = client;
+    if (rightMark)
+        room.right = box.left - 4;
+    else
+        room.left = box.right + 4;
+    const UINT format = LabelFormat(style, rightMark ? DT_RIGHT : DT_LEFT);
+    DrawLabel(dc, text, room, format, enabled, ink);
+    if (d.focused && !text.empty()) {
+        RECT label = LabelRect(dc, text, room, format);
+        InflateRect(&label, 1, 1);
+        IntersectRect(&label, &label, &client);
+        DrawFocus(dc, label);
+    }
+}
+
 LRESULT ButtonProc(HWND hwnd, ButtonData& d, UINT message, WPARAM wParam, LPARAM lParam)
 {
     const UINT type = ButtonType(hwnd);
@@ -299,6 +429,7 @@ LRESULT ButtonProc(HWND hwnd, ButtonData& d, UINT message, WPARAM wParam, LPARAM
     case WM_KEYDOWN:
         if (wParam == VK_SPACE && type != BS_GROUPBOX) {
             d.pushed = true;
+            InvalidateRect(hwnd, nullptr, FALSE);
             return 0;
         }
         break;
@@ -309,14 +440,33 @@ LRESULT ButtonProc(HWND hwnd, ButtonData& d, UINT message, WPARAM wParam, LPARAM
             return 0;
         }
         break;
+    case WM_MOUSEMOVE:
+        // A press dragged off the button lets it up until it comes back.
+        if (d.tracking) {
+            RECT client;
+            GetClientRect(hwnd, &client);
+            const bool inside = PtInRect(&client, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}) != FALSE;
+            if (inside != d.pushed) {
+                d.pushed = inside;
+                InvalidateRect(hwnd, nullptr, FALSE);
+            }
+        }
+        return 0;
+    case WM_SETTEXT: {
+        const LRESULT r = DefWindowProcW(hwnd, message, wParam, lParam);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return r;
+    }
     case WM_SETFOCUS:
         d.focused = true;
+        InvalidateRect(hwnd, nullptr, FALSE);
         if (GetWindowLongW(hwnd, GWL_STYLE) & BS_NOTIFY)
             NotifyCommand(hwnd, BN_SETFOCUS);
         return 0;
     case WM_KILLFOCUS:
         d.focused = false;
         d.pushed = false;
+        InvalidateRect(hwnd, nullptr, FALSE);
         if (GetWindowLongW(hwnd, GWL_STYLE) & BS_NOTIFY)
             NotifyCommand(hwnd, BN_KILLFOCUS);
         return 0;
@@ -332,8 +482,8 @@ LRESULT ButtonProc(HWND hwnd, ButtonData& d, UINT message, WPARAM wParam, LPARAM
             const UINT state = (d.pushed ? ODS_SELECTED : 0) | (d.focused ? ODS_FOCUS : 0) |
                                (IsWindowEnabled(hwnd) ? 0 : ODS_DISABLED);
             DrawOwnerItem(hwnd, ODT_BUTTON, 0, ODA_DRAWENTIRE, state, dc, client, 0);
-        } else if (HWND parent = GetParent(hwnd)) {
-            SendMessageW(parent, WM_CTLCOLORBTN, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd));
+        } else {
+            PaintButton(hwnd, d, dc);
         }
         EndPaint(hwnd, &ps);
         return 0;
@@ -354,6 +504,86 @@ LRESULT CALLBACK_Button(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 struct StaticData : ControlBase {
     HANDLE image = nullptr;
 };
+
+void PaintStatic(HWND hwnd, StaticData& d, HDC dc)
+{
+    const LONG style = GetWindowLongW(hwnd, GWL_STYLE);
+    const UINT type = static_cast<UINT>(style) & SS_TYPEMASK;
+    const bool enabled = IsWindowEnabled(hwnd) != FALSE;
+    RECT client;
+    GetClientRect(hwnd, &client);
+    ControlColours colours(hwnd, dc, WM_CTLCOLORSTATIC, d.font);
+    switch (type) {
+    case SS_BLACKRECT:
+        FillSolid(dc, client, GetSysColor(COLOR_WINDOWFRAME));
+        return;
+    case SS_GRAYRECT:
+        FillSolid(dc, client, GetSysColor(COLOR_BTNSHADOW));
+        return;
+    case SS_WHITERECT:
+        FillSolid(dc, client, GetSysColor(COLOR_WINDOW));
+        return;
+    case SS_BLACKFRAME:
+        FrameSolid(dc, client, GetSysColor(COLOR_WINDOWFRAME));
+        return;
+    case 0x8: // SS_GRAYFRAME
+        FrameSolid(dc, client, GetSysColor(COLOR_BTNSHADOW));
+        return;
+    case 0x9: // SS_WHITEFRAME
+        FrameSolid(dc, client, GetSysColor(COLOR_WINDOW));
+        return;
+    case SS_ETCHEDHORZ:
+        FillSolid(dc, RECT{client.left, client.top, client.right, client.top + 1}, GetSysColor(COLOR_BTNSHADOW));
+        FillSolid(dc, RECT{client.left, client.top + 1, client.right, client.top + 2}, GetSysColor(COLOR_BTNHIGHLIGHT));
+        return;
+    case SS_ETCHEDVERT:
+        FillSolid(dc, RECT{client.left, client.top, client.left + 1, client.bottom}, GetSysColor(COLOR_BTNSHADOW));
+        FillSolid(dc, RECT{client.left + 1, client.top, client.left + 2, client.bottom}, GetSysColor(COLOR_BTNHIGHLIGHT));
+        return;
+    case SS_ETCHEDFRAME:
+        FrameSolid(dc, client, GetSysColor(COLOR_BTNSHADOW));
+        FrameSolid(dc, RECT{client.left + 1, client.top + 1, client.right, client.bottom}, GetSysColor(COLOR_BTNHIGHLIGHT));
+        FrameSolid(dc, RECT{client.left, client.top, client.right - 1, client.bottom - 1}, GetSysColor(COLOR_BTNSHADOW));
+        return;
+    default:
+        break;
+    }
+    FillRect(dc, &client, colours.Brush());
+    if (style & SS_SUNKEN)
+        FrameSolid(dc, client, GetSysColor(COLOR_BTNSHADOW));
+    if (type == SS_BITMAP || type == SS_ICON) {
+        if (d.image && GetObjectType(d.image) == OBJ_BITMAP) {
+            BITMAP bm{};
+            GetObjectW(d.image, sizeof bm, &bm);
+            HDC memory = CreateCompatibleDC(dc);
+            HGDIOBJ old = SelectObject(memory, d.image);
+            int x = client.left, y = client.top;
+            if (style & SS_CENTERIMAGE) {
+                x += (client.right - client.left - bm.bmWidth) / 2;
+                y += (client.bottom - client.top - bm.bmHeight) / 2;
+            }
+            BitBlt(dc, x, y, bm.bmWidth, bm.bmHeight, memory, 0, 0, SRCCOPY);
+            SelectObject(memory, old);
+            DeleteDC(memory);
+        }
+        return;
+    }
+    if (type == SS_ENHMETAFILE)
+        return;
+    UINT format = DT_EXPANDTABS;
+    switch (type) {
+    case SS_CENTER: format |= DT_CENTER | DT_WORDBREAK; break;
+    case SS_RIGHT: format |= DT_RIGHT | DT_WORDBREAK; break;
+    case SS_SIMPLE:
+    case SS_LEFTNOWORDWRAP: format |= DT_LEFT; break;
+    default: format |= DT_LEFT | DT_WORDBREAK; break;
+    }
+    if (style & SS_CENTERIMAGE)
+        format = (format & ~static_cast<UINT>(DT_WORDBREAK)) | DT_SINGLELINE | DT_VCENTER;
+    if (style & SS_NOPREFIX)
+        format |= DT_NOPREFIX;
+    DrawLabel(dc, WindowText(hwnd), client, format, enabled, colours.Text());
+}
 
 LRESULT StaticProc(HWND hwnd, StaticData& d, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -408,8 +638,8 @@ LRESULT StaticProc(HWND hwnd, StaticData& d, UINT message, WPARAM wParam, LPARAM
             RECT client;
             GetClientRect(hwnd, &client);
             DrawOwnerItem(hwnd, ODT_STATIC, 0, ODA_DRAWENTIRE, 0, dc, client, 0);
-        } else if (HWND parent = GetParent(hwnd)) {
-            SendMessageW(parent, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd));
+        } else {
+            PaintStatic(hwnd, d, dc);
         }
         EndPaint(hwnd, &ps);
         return 0;
@@ -436,6 +666,10 @@ struct EditData : ControlBase {
     std::wstring undo;
     bool canUndo = false;
     bool settingText = false;
+    // What shows: the first line and the left pixel of the text, kept so the caret shows.
+    size_t firstLine = 0;
+    int scrollX = 0;
+    bool selecting = false; // a mouse press drags the selection
 };
 
 bool Multiline(HWND hwnd)
@@ -448,6 +682,8 @@ void Clamp(EditData& d, size_t length)
     d.selStart = std::min(d.selStart, length);
     d.selEnd = std::min(d.selEnd, length);
 }
+
+void KeepCaretShown(HWND hwnd, EditData& d);
 
 // Sets the text as the user changed it: EN_UPDATE before, EN_CHANGE after.
 void UserEdit(HWND hwnd, EditData& d, const std::wstring& before, std::wstring after, size_t caret)
@@ -464,6 +700,7 @@ void UserEdit(HWND hwnd, EditData& d, const std::wstring& before, std::wstring a
     DefWindowProcW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(after.c_str()));
     d.settingText = false;
     d.selStart = d.selEnd = caret;
+    KeepCaretShown(hwnd, d);
     InvalidateRect(hwnd, nullptr, TRUE);
     NotifyCommand(hwnd, EN_UPDATE);
     NotifyCommand(hwnd, EN_CHANGE);
@@ -562,6 +799,185 @@ std::vector<size_t> LineStarts(const std::wstring& text)
     return starts;
 }
 
+// What an edit shows of its text: the password character in place of each character.
+std::wstring Shown(const std::wstring& text, const EditData& d)
+{
+    return d.password ? std::wstring(text.size(), d.password) : text;
+}
+
+// The text of line `line` without its line end, and where it starts.
+std::wstring LineText(const std::wstring& text, const std::vector<size_t>& starts, size_t line, size_t& start)
+{
+    start = starts[line];
+    size_t end = line + 1 < starts.size() ? starts[line + 1] - 1 : text.size();
+    if (end > start && text[end - 1] == L'\r')
+        --end;
+    return text.substr(start, end - start);
+}
+
+size_t LineOf(const std::vector<size_t>& starts, size_t pos)
+{
+    return static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), pos) - starts.begin() - 1);
+}
+
+// The text area inside the edit's margins.
+RECT EditArea(HWND hwnd)
+{
+    RECT r;
+    GetClientRect(hwnd, &r);
+    r.left += 2;
+    r.right = std::max(r.left, r.right - 2);
+    if (GetWindowLongW(hwnd, GWL_STYLE) & ES_MULTILINE)
+        r.top += 1;
+    return r;
+}
+
+// The top of the first text line: single-line text is centred in the control's height.
+int EditTextTop(HWND hwnd, HDC dc)
+{
+    const RECT area = EditArea(hwnd);
+    if (Multiline(hwnd))
+        return area.top;
+    return area.top + std::max(0, (area.bottom - area.top - TextHeight(dc)) / 2);
+}
+
+// Scrolls so the caret shows: whole lines up and down, pixels sideways.
+void ShowCaretPosition(HWND hwnd, EditData& d, HDC dc)
+{
+    const std::wstring text = WindowText(hwnd);
+    Clamp(d, text.size());
+    const RECT area = EditArea(hwnd);
+    const int lineHeight = TextHeight(dc);
+    const std::vector<size_t> starts = LineStarts(text);
+    const size_t line = Multiline(hwnd) ? LineOf(starts, d.selEnd) : 0;
+    if (Multiline(hwnd)) {
+        const size_t rows = static_cast<size_t>(std::max(1, (area.bottom - area.top) / std::max(1, lineHeight)));
+        if (line < d.firstLine)
+            d.firstLine = line;
+        else if (line >= d.firstLine + rows)
+            d.firstLine = line - rows + 1;
+        d.firstLine = std::min(d.firstLine, starts.size() - 1);
+    }
+    size_t start = 0;
+    const std::wstring lineText = Multiline(hwnd) ? LineText(text, starts, line, start) : text;
+    const std::vector<int> edges = TextEdges(dc, Shown(lineText, d));
+    const int x = edges[std::min(d.selEnd - start, edges.size() - 1)];
+    const int width = std::max(1, static_cast<int>(area.right - area.left));
+    if (x - d.scrollX > width - 1)
+        d.scrollX = x - width + 1 + width / 4;
+    if (x < d.scrollX)
+        d.scrollX = std::max(0, x - width / 4);
+    if (edges.back() - d.scrollX < width - 1)
+        d.scrollX = std::max(0, std::min(d.scrollX, edges.back() - width + 1));
+}
+
+void WithEditFont(HWND hwnd, EditData& d, const std::function<void(HDC)>& work)
+{
+    HDC dc = GetDC(hwnd);
+    if (!dc)
+        return;
+    HGDIOBJ old = SelectObject(dc, FontOf(d.font));
+    work(dc);
+    SelectObject(dc, old);
+    ReleaseDC(hwnd, dc);
+}
+
+void KeepCaretShown(HWND hwnd, EditData& d)
+{
+    WithEditFont(hwnd, d, [&](HDC dc) { ShowCaretPosition(hwnd, d, dc); });
+}
+
+// The character boundary under a point of the client area.
+size_t EditPositionAt(HWND hwnd, EditData& d, POINT pt)
+{
+    size_t pos = 0;
+    WithEditFont(hwnd, d, [&](HDC dc) {
+        const std::wstring text = WindowText(hwnd);
+        const std::vector<size_t> starts = LineStarts(text);
+        const RECT area = EditArea(hwnd);
+        size_t line = 0;
+        if (Multiline(hwnd)) {
+            const int row = (pt.y - area.top) / std::max(1, TextHeight(dc));
+            line = std::min(static_cast<size_t>(std::max(0, row)) + d.firstLine, starts.size() - 1);
+        }
+        size_t start = 0;
+        const std::wstring lineText = Multiline(hwnd) ? LineText(text, starts, line, start) : text;
+        const std::vector<int> edges = TextEdges(dc, Shown(lineText, d));
+        pos = start + NearestEdge(edges, pt.x - area.left + d.scrollX);
+    });
+    return pos;
+}
+
+void PaintEdit(HWND hwnd, EditData& d, HDC dc)
+{
+    const LONG style = GetWindowLongW(hwnd, GWL_STYLE);
+    const bool enabled = IsWindowEnabled(hwnd) != FALSE;
+    RECT client;
+    GetClientRect(hwnd, &client);
+    ControlColours colours(hwnd, dc, (style & ES_READONLY) || !enabled ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, d.font);
+    FillRect(dc, &client, colours.Brush());
+    const std::wstring text = WindowText(hwnd);
+    Clamp(d, text.size());
+    const RECT area = EditArea(hwnd);
+    const int lineHeight = TextHeight(dc);
+    const bool focused = GetFocus() == hwnd;
+    const size_t from = std::min(d.selStart, d.selEnd), to = std::max(d.selStart, d.selEnd);
+    const bool showSelection = from != to && (focused || (style & ES_NOHIDESEL));
+    const COLORREF ink = enabled ? colours.Text() : GetSysColor(COLOR_GRAYTEXT);
+    const std::vector<size_t> starts = Multiline(hwnd) ? LineStarts(text) : std::vector<size_t>{0};
+    const HRGN clip = CreateRectRgnIndirect(&area);
+    SelectClipRgn(dc, clip);
+    int y = EditTextTop(hwnd, dc);
+    for (size_t line = Multiline(hwnd) ? d.firstLine : 0; line < starts.size() && y < area.bottom; ++line) {
+        size_t start = 0;
+        const std::wstring lineText = Multiline(hwnd) ? LineText(text, starts, line, start) : text;
+        const std::wstring shown = Shown(lineText, d);
+        const std::vector<int> edges = TextEdges(dc, shown);
+        int x = area.left - d.scrollX;
+        if (!Multiline(hwnd) || (style & (ES_CENTER | ES_RIGHT))) {
+            const int spare = std::max(0, static_cast<int>(area.right - area.left) - edges.back());
+            if (style & ES_CENTER)
+                x += spare / 2;
+            else if (style & ES_RIGHT)
+                x += spare;
+        }
+        SetTextColor(dc, ink);
+        TextOutW(dc, x, y, shown.c_str(), static_cast<int>(shown.size()));
+        if (showSelection && to > start && from <= start + lineText.size()) {
+            const size_t a = std::max(from, start) - start, b = std::min(to, start + lineText.size()) - start;
+            if (b > a) {
+                const RECT band{x + edges[a], y, x + edges[b], y + lineHeight};
+                FillSolid(dc, band, GetSysColor(focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
+                SetTextColor(dc, GetSysColor(focused ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+                const std::wstring part = shown.substr(a, b - a);
+                TextOutW(dc, x + edges[a], y, part.c_str(), static_cast<int>(part.size()));
+            }
+        }
+        if (focused && d.selEnd >= start && d.selEnd <= start + lineText.size()) {
+            const int cx = x + edges[d.selEnd - start];
+            FillSolid(dc, RECT{cx, y, cx + 1, y + lineHeight}, colours.Text());
+        }
+        y += lineHeight;
+    }
+    SelectClipRgn(dc, nullptr);
+    DeleteObject(clip);
+}
+
+// The word around a position (letters and digits; anything else is a word of its own).
+void WordAround(const std::wstring& text, size_t pos, size_t& from, size_t& to)
+{
+    auto word = [](wchar_t c) { return std::iswalnum(static_cast<wint_t>(c)) || c == L'_'; };
+    from = to = std::min(pos, text.size());
+    if (from < text.size() && word(text[from])) {
+        while (from > 0 && word(text[from - 1]))
+            --from;
+        while (to < text.size() && word(text[to]))
+            ++to;
+    } else if (to < text.size()) {
+        ++to;
+    }
+}
+
 LRESULT EditProc(HWND hwnd, EditData& d, UINT message, WPARAM wParam, LPARAM lParam)
 {
     const LONG style = GetWindowLongW(hwnd, GWL_STYLE);
@@ -612,8 +1028,13 @@ LRESULT EditProc(HWND hwnd, EditData& d, UINT message, WPARAM wParam, LPARAM lPa
             d.selEnd = end < 0 ? length : static_cast<size_t>(end);
         }
         Clamp(d, length);
+        InvalidateRect(hwnd, nullptr, FALSE);
         return 0;
     }
+    case EM_SCROLLCARET:
+        KeepCaretShown(hwnd, d);
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return TRUE;
     case EM_REPLACESEL:
         ReplaceSelection(hwnd, d, lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"", false);
         return 0;
@@ -694,6 +1115,28 @@ LRESULT EditProc(HWND hwnd, EditData& d, UINT message, WPARAM wParam, LPARAM lPa
         return static_cast<LRESULT>(n);
     }
     case WM_CHAR: {
+        // The control characters of Ctrl+A, C, V, X and Z.
+        switch (wParam) {
+        case 0x01:
+            d.selStart = 0;
+            d.selEnd = static_cast<size_t>(GetWindowTextLengthW(hwnd));
+            InvalidateRect(hwnd, nullptr, FALSE);
+            return 0;
+        case 0x03:
+            SendMessageW(hwnd, WM_COPY, 0, 0);
+            return 0;
+        case 0x16:
+            SendMessageW(hwnd, WM_PASTE, 0, 0);
+            return 0;
+        case 0x18:
+            SendMessageW(hwnd, WM_CUT, 0, 0);
+            return 0;
+        case 0x1A:
+            SendMessageW(hwnd, WM_UNDO, 0, 0);
+            return 0;
+        default:
+            break;
+        }
         if (style & ES_READONLY)
             return 0;
         const auto c = static_cast<wchar_t>(wParam);
@@ -723,19 +1166,45 @@ LRESULT EditProc(HWND hwnd, EditData& d, UINT message, WPARAM wParam, LPARAM lPa
         Clamp(d, text.size());
         const bool shift = GetKeyState(VK_SHIFT) < 0;
         size_t caret = d.selEnd;
+        const std::vector<size_t> starts = LineStarts(text);
+        const size_t line = LineOf(starts, caret);
+        const bool multi = (style & ES_MULTILINE) != 0;
         switch (wParam) {
         case VK_LEFT:
             caret = caret > 0 ? caret - 1 : 0;
+            // A line end of two characters is stepped over at once.
+            if (caret > 0 && text[caret] == L'\n' && text[caret - 1] == L'\r')
+                --caret;
             break;
         case VK_RIGHT:
             caret = std::min(caret + 1, text.size());
+            if (caret < text.size() && text[caret] == L'\n' && text[caret - 1] == L'\r')
+                ++caret;
             break;
         case VK_HOME:
-            caret = 0;
+            caret = multi && GetKeyState(VK_CONTROL) >= 0 ? starts[line] : 0;
             break;
         case VK_END:
-            caret = text.size();
+            if (multi && GetKeyState(VK_CONTROL) >= 0) {
+                size_t start = 0;
+                caret = starts[line] + LineText(text, starts, line, start).size();
+            } else {
+                caret = text.size();
+            }
             break;
+        case VK_UP:
+        case VK_DOWN: {
+            if (!multi)
+                return 0;
+            if ((wParam == VK_UP && line == 0) || (wParam == VK_DOWN && line + 1 >= starts.size()))
+                return 0;
+            // The same column (in characters) on the next line, or its end.
+            const size_t column = caret - starts[line];
+            const size_t target = wParam == VK_UP ? line - 1 : line + 1;
+            size_t start = 0;
+            caret = starts[target] + std::min(column, LineText(text, starts, target, start).size());
+            break;
+        }
         case VK_DELETE:
             if (style & ES_READONLY)
                 return 0;
@@ -749,6 +1218,8 @@ LRESULT EditProc(HWND hwnd, EditData& d, UINT message, WPARAM wParam, LPARAM lPa
         d.selEnd = caret;
         if (!shift)
             d.selStart = caret;
+        KeepCaretShown(hwnd, d);
+        InvalidateRect(hwnd, nullptr, FALSE);
         return 0;
     }
     case WM_COPY:
@@ -768,21 +1239,61 @@ LRESULT EditProc(HWND hwnd, EditData& d, UINT message, WPARAM wParam, LPARAM lPa
         if (!(style & ES_READONLY))
             ReplaceSelection(hwnd, d, ClipboardText(hwnd), true);
         return 0;
-    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDOWN: {
+        // The caret goes where the press is (a shifted press extends the selection), and a
+        // drag selects on.
         SetFocus(hwnd);
+        const size_t pos = EditPositionAt(hwnd, d, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        d.selEnd = pos;
+        if (!(wParam & MK_SHIFT))
+            d.selStart = pos;
+        d.selecting = true;
+        SetCapture(hwnd);
+        InvalidateRect(hwnd, nullptr, FALSE);
         return 0;
+    }
+    case WM_MOUSEMOVE:
+        if (d.selecting && (wParam & MK_LBUTTON)) {
+            const size_t pos = EditPositionAt(hwnd, d, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            if (pos != d.selEnd) {
+                d.selEnd = pos;
+                KeepCaretShown(hwnd, d);
+                InvalidateRect(hwnd, nullptr, FALSE);
+            }
+        }
+        return 0;
+    case WM_LBUTTONUP:
+        if (d.selecting) {
+            d.selecting = false;
+            if (GetCapture() == hwnd)
+                ReleaseCapture();
+        }
+        return 0;
+    case WM_CAPTURECHANGED:
+        d.selecting = false;
+        return 0;
+    case WM_LBUTTONDBLCLK: {
+        const std::wstring text = WindowText(hwnd);
+        const size_t pos = EditPositionAt(hwnd, d, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        WordAround(text, pos, d.selStart, d.selEnd);
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return 0;
+    }
     case WM_SETFOCUS:
+        InvalidateRect(hwnd, nullptr, FALSE);
         NotifyCommand(hwnd, EN_SETFOCUS);
         return 0;
     case WM_KILLFOCUS:
+        InvalidateRect(hwnd, nullptr, FALSE);
         NotifyCommand(hwnd, EN_KILLFOCUS);
+        return 0;
+    case WM_ENABLE:
+        InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd, &ps);
-        if (HWND parent = GetParent(hwnd))
-            SendMessageW(parent, (style & ES_READONLY) || !IsWindowEnabled(hwnd) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT,
-                         reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd));
+        PaintEdit(hwnd, d, dc);
         EndPaint(hwnd, &ps);
         return 0;
     }
@@ -802,6 +1313,7 @@ LRESULT CALLBACK_Edit(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 namespace hvn::win::detail {
 void RegisterListControls();
 void RegisterCommonControls();
+void RegisterScrollBarControl();
 } // namespace hvn::win::detail
 
 namespace hvn::win {
@@ -812,6 +1324,7 @@ void RegisterControlClasses()
     RegisterControlClass(WC_STATICW, CALLBACK_Static);
     RegisterControlClass(WC_EDITW, CALLBACK_Edit);
     detail::RegisterListControls();
+    detail::RegisterScrollBarControl();
     detail::RegisterCommonControls();
 }
 

@@ -5,7 +5,9 @@
 #include <memory>
 
 #include "platform/win/controls/CommCtrl.h"
+#include "platform/win/controls/ControlPaint.h"
 #include "platform/win/controls/ControlSupport.h"
+#include "platform/win/gdi/Gdi.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/controls/LabelEdit.h"
 
@@ -42,6 +44,7 @@ struct TreeData : ControlBase {
     HWND editor = nullptr;
     uintptr_t editItem = 0;
     COLORREF bk = CLR_NONE, text = CLR_NONE;
+    InnerScrollBar bar;
     TreeData() { nodes[0]; }
 };
 
@@ -380,14 +383,64 @@ uintptr_t NextItem(HWND hwnd, TreeData& d, UINT code, uintptr_t from)
     }
 }
 
+// The row shown first: the first visible item's (0 when it is not shown any more).
+size_t TopRow(TreeData& d, const std::vector<std::pair<uintptr_t, int>>& visible)
+{
+    if (!d.firstVisible)
+        return 0;
+    for (size_t row = 0; row < visible.size(); ++row)
+        if (visible[row].first == d.firstVisible)
+            return row;
+    return 0;
+}
+
+int RowsShown(HWND hwnd, const TreeData& d)
+{
+    RECT client;
+    GetClientRect(hwnd, &client);
+    return std::max(1, static_cast<int>(client.bottom) / std::max(1, RowHeightOf(d)));
+}
+
+bool TreeBarShown(HWND hwnd, TreeData& d, size_t rows)
+{
+    return (GetWindowLongW(hwnd, GWL_STYLE) & WS_VSCROLL) && static_cast<int>(rows) > RowsShown(hwnd, d);
+}
+
+// Scrolls so that row `top` shows first (kept in range).
+void ScrollTreeTo(HWND hwnd, TreeData& d, const std::vector<std::pair<uintptr_t, int>>& visible, int top)
+{
+    const int last = std::max(0, static_cast<int>(visible.size()) - RowsShown(hwnd, d));
+    top = std::clamp(top, 0, last);
+    const uintptr_t first = visible.empty() || top == 0 ? 0 : visible[static_cast<size_t>(top)].first;
+    if (first == d.firstVisible)
+        return;
+    d.firstVisible = first;
+    InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+void EnsureRowShown(HWND hwnd, TreeData& d, uintptr_t id)
+{
+    const auto visible = VisibleItems(d);
+    const int top = static_cast<int>(TopRow(d, visible)), rows = RowsShown(hwnd, d);
+    for (size_t row = 0; row < visible.size(); ++row)
+        if (visible[row].first == id) {
+            if (static_cast<int>(row) < top)
+                ScrollTreeTo(hwnd, d, visible, static_cast<int>(row));
+            else if (static_cast<int>(row) >= top + rows)
+                ScrollTreeTo(hwnd, d, visible, static_cast<int>(row) - rows + 1);
+            return;
+        }
+}
+
 RECT NodeRect(TreeData& d, uintptr_t id, bool textOnly, bool& shown)
 {
     const auto visible = VisibleItems(d);
     shown = false;
+    const int top = static_cast<int>(TopRow(d, visible));
     for (size_t row = 0; row < visible.size(); ++row)
         if (visible[row].first == id) {
             shown = true;
-            const int h = RowHeightOf(d), y = static_cast<int>(row) * h;
+            const int h = RowHeightOf(d), y = (static_cast<int>(row) - top) * h;
             const int x = textOnly ? (visible[row].second + 1) * d.indent : 0;
             const int width = textOnly ? static_cast<int>(d.nodes[id].text.size()) *
                                                  std::max(1, static_cast<int>(LOWORD(GetDialogBaseUnits()))) + 4
@@ -403,7 +456,7 @@ uintptr_t TreeHit(TreeData& d, POINT pt, UINT& flags)
     flags = TVHT_NOWHERE;
     if (pt.y < 0)
         return 0;
-    const size_t row = static_cast<size_t>(pt.y / RowHeightOf(d));
+    const size_t row = TopRow(d, visible) + static_cast<size_t>(pt.y / RowHeightOf(d));
     if (row >= visible.size())
         return 0;
     const int level = visible[row].second;
@@ -461,6 +514,145 @@ HWND TreeEditLabel(HWND hwnd, const std::shared_ptr<TreeData>& dp, uintptr_t id)
             TreeEndEdit(hwnd, *live, ok, text);
     });
     return d.editor;
+}
+
+void PaintTree(HWND hwnd, TreeData& d, HDC dc, LRESULT pre)
+{
+    const LONG style = GetWindowLongW(hwnd, GWL_STYLE);
+    RECT client;
+    GetClientRect(hwnd, &client);
+    const COLORREF back = d.bk != CLR_NONE ? d.bk : GetSysColor(COLOR_WINDOW);
+    const COLORREF ink = d.text != CLR_NONE ? d.text : GetSysColor(COLOR_WINDOWTEXT);
+    FillSolid(dc, client, back);
+    HGDIOBJ oldFont = SelectObject(dc, FontOf(d.font));
+    const auto visible = VisibleItems(d);
+    const size_t top = TopRow(d, visible);
+    const bool bar = TreeBarShown(hwnd, d, visible.size());
+    RECT area = client;
+    if (bar)
+        area.right = d.bar.Rect(client).left;
+    const int h = RowHeightOf(d);
+    const bool focused = GetFocus() == hwnd, enabled = IsWindowEnabled(hwnd) != FALSE;
+    int imageWidth = 0, imageHeight = 0;
+    if (d.images[TVSIL_NORMAL])
+        ImageList_GetIconSize(d.images[TVSIL_NORMAL], &imageWidth, &imageHeight);
+    const HPEN linePen = CreatePen(PS_DOT, 1, GetSysColor(COLOR_BTNSHADOW));
+    for (size_t row = top; row < visible.size(); ++row) {
+        const int y = static_cast<int>(row - top) * h;
+        if (y >= area.bottom)
+            break;
+        const uintptr_t id = visible[row].first;
+        const int level = visible[row].second;
+        Node& n = d.nodes[id];
+        const RECT rowRect{area.left, y, area.right, y + h};
+        if (pre & CDRF_NOTIFYITEMDRAW) {
+            NMCUSTOMDRAW item{};
+            item.dwDrawStage = CDDS_ITEMPREPAINT;
+            item.hdc = dc;
+            item.rc = RECT{0, y, client.right, y + h};
+            item.dwItemSpec = id;
+            item.uItemState = id == d.caret ? CDIS_SELECTED : 0;
+            item.lItemlParam = n.param;
+            if (NotifyParent(hwnd, item.hdr, NM_CUSTOMDRAW) & CDRF_SKIPDEFAULT)
+                continue;
+        }
+        if (pre & CDRF_SKIPDEFAULT)
+            continue;
+        const int buttonLeft = level * d.indent;
+        const int cx = buttonLeft + d.indent / 2, cy = y + h / 2;
+        if (style & TVS_HASLINES) {
+            HGDIOBJ old = SelectObject(dc, linePen);
+            MoveToEx(dc, cx, cy, nullptr);
+            LineTo(dc, buttonLeft + d.indent, cy);
+            // Up to the item above at the same level or the parent.
+            MoveToEx(dc, cx, cy, nullptr);
+            LineTo(dc, cx, row == 0 && level == 0 ? cy : y);
+            const auto& siblings = d.nodes[n.parent].children;
+            if (!siblings.empty() && siblings.back() != id) {
+                MoveToEx(dc, cx, cy, nullptr);
+                LineTo(dc, cx, y + h);
+            }
+            SelectObject(dc, old);
+        }
+        if ((style & TVS_HASBUTTONS) && HasChildren(hwnd, d, id)) {
+            const int half = std::max(3, std::min(d.indent, h) / 4);
+            const RECT box{cx - half, cy - half, cx + half + 1, cy + half + 1};
+            FillSolid(dc, box, GetSysColor(COLOR_WINDOW));
+            FrameSolid(dc, box, GetSysColor(COLOR_BTNSHADOW));
+            FillSolid(dc, RECT{box.left + 2, cy, box.right - 2, cy + 1}, GetSysColor(COLOR_WINDOWTEXT));
+            if (!(n.state & TVIS_EXPANDED))
+                FillSolid(dc, RECT{cx, box.top + 2, cx + 1, box.bottom - 2}, GetSysColor(COLOR_WINDOWTEXT));
+        }
+        int x = buttonLeft + d.indent;
+        if (style & TVS_CHECKBOXES) {
+            const int mark = std::min(h - 2, MarkSize(dc));
+            const RECT box{x + 1, cy - mark / 2, x + 1 + mark, cy - mark / 2 + mark};
+            const UINT image = (n.state & TVIS_STATEIMAGEMASK) >> 12;
+            DrawCheckMark(dc, box, image == 2 ? BST_CHECKED : BST_UNCHECKED, enabled, false);
+            x += mark + 4;
+        }
+        if (d.images[TVSIL_NORMAL]) {
+            const int image = id == d.caret ? n.selectedImage : n.image;
+            if (image >= 0)
+                ImageList_Draw(d.images[TVSIL_NORMAL], image, dc, x, cy - imageHeight / 2, ILD_NORMAL);
+            x += imageWidth + 3;
+        }
+        const std::wstring text = NodeText(hwnd, d, id);
+        const int width = TextWidth(dc, text) + 4;
+        const RECT label{x, y, std::min<LONG>(x + width, area.right), y + h};
+        const bool selected = id == d.caret || (n.state & TVIS_DROPHILITED);
+        COLORREF textInk = ink;
+        if (selected && (focused || (style & TVS_SHOWSELALWAYS) || (n.state & TVIS_DROPHILITED))) {
+            FillSolid(dc, label, GetSysColor(focused || (n.state & TVIS_DROPHILITED) ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
+            textInk = focused || (n.state & TVIS_DROPHILITED) ? GetSysColor(COLOR_HIGHLIGHTTEXT) : ink;
+        }
+        DrawLabel(dc, text, RECT{label.left + 2, label.top, label.right, label.bottom},
+                  DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX, enabled, textInk);
+        if (focused && id == d.caret)
+            DrawFocus(dc, label);
+        (void)rowRect;
+    }
+    DeleteObject(linePen);
+    if (bar) {
+        const ScrollState state{0, static_cast<int>(visible.size()) - 1, RowsShown(hwnd, d), static_cast<int>(top)};
+        DrawScrollBar(dc, d.bar.Rect(client), true, state, enabled);
+    }
+    SelectObject(dc, oldFont);
+}
+
+// The scroll bar and the wheel, before the tree's own handling of the mouse; true when used.
+bool TreeScrollInput(HWND hwnd, TreeData& d, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const auto visible = VisibleItems(d);
+    const int top = static_cast<int>(TopRow(d, visible));
+    RECT client;
+    GetClientRect(hwnd, &client);
+    const ScrollState state{0, static_cast<int>(visible.size()) - 1, RowsShown(hwnd, d), top};
+    const POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    auto scrollTo = [&](int row) { ScrollTreeTo(hwnd, d, visible, row); };
+    switch (message) {
+    case WM_MOUSEWHEEL:
+        scrollTo(top - GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * 3);
+        return true;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        if (!TreeBarShown(hwnd, d, visible.size()))
+            return false;
+        if (d.bar.Press(hwnd, client, state, pt, scrollTo)) {
+            SetFocus(hwnd);
+            return true;
+        }
+        return false;
+    case WM_MOUSEMOVE:
+        return d.bar.Drag(client, state, pt, scrollTo);
+    case WM_LBUTTONUP:
+        return d.bar.Release(hwnd);
+    case WM_CAPTURECHANGED:
+        d.bar.grab = -1;
+        return false;
+    default:
+        return false;
+    }
 }
 
 LRESULT TreeProc(HWND hwnd, TreeData& d, UINT message, WPARAM wParam, LPARAM lParam)
@@ -578,6 +770,7 @@ LRESULT TreeProc(HWND hwnd, TreeData& d, UINT message, WPARAM wParam, LPARAM lPa
         for (uintptr_t p = n->parent; p; p = d.nodes[p].parent)
             if (!(d.nodes[p].state & TVIS_EXPANDED))
                 Expand(hwnd, d, p, TVE_EXPAND, false);
+        EnsureRowShown(hwnd, d, static_cast<uintptr_t>(lParam));
         return TRUE;
     }
     case TVM_SORTCHILDREN:
@@ -721,14 +914,18 @@ LRESULT TreeProc(HWND hwnd, TreeData& d, UINT message, WPARAM wParam, LPARAM lPa
         }
         if (target && target != d.caret)
             Select(hwnd, d, target, TVC_BYKEYBOARD);
+        if (d.caret)
+            EnsureRowShown(hwnd, d, d.caret);
         return 0;
     }
     case WM_SETFOCUS: {
+        InvalidateRect(hwnd, nullptr, FALSE);
         NMHDR nm{};
         NotifyParent(hwnd, nm, NM_SETFOCUS);
         return 0;
     }
     case WM_KILLFOCUS: {
+        InvalidateRect(hwnd, nullptr, FALSE);
         NMHDR nm{};
         NotifyParent(hwnd, nm, NM_KILLFOCUS);
         return 0;
@@ -743,19 +940,13 @@ LRESULT TreeProc(HWND hwnd, TreeData& d, UINT message, WPARAM wParam, LPARAM lPa
         cd.hdc = dc;
         cd.rc = client;
         const LRESULT pre = NotifyParent(hwnd, cd.hdr, NM_CUSTOMDRAW);
-        if (pre & CDRF_NOTIFYITEMDRAW) {
-            const auto visible = VisibleItems(d);
-            const int h = RowHeightOf(d);
-            for (size_t row = 0; row < visible.size() && static_cast<int>(row) * h < client.bottom; ++row) {
-                NMCUSTOMDRAW item{};
-                item.dwDrawStage = CDDS_ITEMPREPAINT;
-                item.hdc = dc;
-                item.rc = RECT{0, static_cast<int>(row) * h, client.right, static_cast<int>(row + 1) * h};
-                item.dwItemSpec = visible[row].first;
-                item.uItemState = visible[row].first == d.caret ? CDIS_SELECTED : 0;
-                item.lItemlParam = d.nodes[visible[row].first].param;
-                NotifyParent(hwnd, item.hdr, NM_CUSTOMDRAW);
-            }
+        PaintTree(hwnd, d, dc, pre);
+        if (pre & CDRF_NOTIFYPOSTPAINT) {
+            NMCUSTOMDRAW post{};
+            post.dwDrawStage = CDDS_POSTPAINT;
+            post.hdc = dc;
+            post.rc = client;
+            NotifyParent(hwnd, post.hdr, NM_CUSTOMDRAW);
         }
         EndPaint(hwnd, &ps);
         return 0;
@@ -768,7 +959,15 @@ LRESULT TreeProc(HWND hwnd, TreeData& d, UINT message, WPARAM wParam, LPARAM lPa
 
 LRESULT CALLBACK_Tree(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return WithControlData<TreeData>(hwnd, message, wParam, lParam, TreeProc);
+    if (message == WM_MOUSEWHEEL || (message >= WM_LBUTTONDOWN && message <= WM_MOUSELAST) ||
+        message == WM_CAPTURECHANGED)
+        if (auto d = ControlData<TreeData>(hwnd))
+            if (TreeScrollInput(hwnd, *d, message, wParam, lParam))
+                return 0;
+    return WithControlDataRedrawn<TreeData>(hwnd, message, wParam, lParam, TreeProc,
+                                            {TVM_INSERTITEMW, TVM_DELETEITEM, TVM_EXPAND, TVM_SETITEMW, TVM_SELECTITEM,
+                                             TVM_SORTCHILDREN, TVM_SORTCHILDRENCB, TVM_SETIMAGELIST, TVM_SETINDENT,
+                                             TVM_SETITEMHEIGHT, TVM_SETBKCOLOR, TVM_SETTEXTCOLOR, WM_SETFONT, WM_ENABLE});
 }
 
 // ---------------------------------------------------------------- tab
@@ -815,6 +1014,49 @@ int TabHit(const TabData& d, POINT pt)
             return i;
     }
     return -1;
+}
+
+// The tabs along the top over the frame of the page area; the chosen tab stands raised in
+// the window colour, joined to the page.
+void PaintTabs(HWND hwnd, TabData& d, HDC dc)
+{
+    RECT client;
+    GetClientRect(hwnd, &client);
+    ControlColours colours(hwnd, dc, WM_CTLCOLORSTATIC, d.font);
+    FillRect(dc, &client, colours.Brush());
+    const bool ownerDraw = (GetWindowLongW(hwnd, GWL_STYLE) & TCS_OWNERDRAWFIXED) != 0;
+    const bool focused = GetFocus() == hwnd, enabled = IsWindowEnabled(hwnd) != FALSE;
+    const int band = 2 + TabHeight(d);
+    const RECT page{client.left, band, client.right, client.bottom};
+    FrameSolid(dc, page, GetSysColor(COLOR_BTNSHADOW));
+    for (int i = 0; i < static_cast<int>(d.items.size()); ++i) {
+        RECT r = TabRect(d, i);
+        const bool chosen = i == d.current;
+        if (chosen)
+            r = RECT{r.left - 2, r.top - 2, r.right + 2, r.bottom + 1};
+        if (ownerDraw) {
+            DrawOwnerItem(hwnd, 101 /* ODT_TAB */, static_cast<UINT>(i), ODA_DRAWENTIRE, chosen ? ODS_SELECTED : 0, dc,
+                          TabRect(d, i), static_cast<ULONG_PTR>(d.items[static_cast<size_t>(i)].param));
+            continue;
+        }
+        FillSolid(dc, r, chosen ? GetSysColor(COLOR_WINDOW) : GetSysColor(COLOR_BTNFACE));
+        const COLORREF edge = GetSysColor(COLOR_BTNSHADOW);
+        FillSolid(dc, RECT{r.left, r.top, r.right, r.top + 1}, edge);
+        FillSolid(dc, RECT{r.left, r.top, r.left + 1, r.bottom}, edge);
+        FillSolid(dc, RECT{r.right - 1, r.top, r.right, r.bottom}, edge);
+        RECT label = r;
+        if (d.images && d.items[static_cast<size_t>(i)].image >= 0) {
+            int cx = 0, cy = 0;
+            ImageList_GetIconSize(d.images, &cx, &cy);
+            ImageList_Draw(d.images, d.items[static_cast<size_t>(i)].image, dc, label.left + d.paddingX,
+                           label.top + (label.bottom - label.top - cy) / 2, ILD_NORMAL);
+            label.left += d.paddingX + cx;
+        }
+        DrawLabel(dc, d.items[static_cast<size_t>(i)].text, label, DT_SINGLELINE | DT_CENTER | DT_VCENTER, enabled,
+                  colours.Text());
+        if (focused && i == (d.focus >= 0 ? d.focus : d.current))
+            DrawFocus(dc, RECT{r.left + 3, r.top + 3, r.right - 3, r.bottom - 2});
+    }
 }
 
 // TCN_SELCHANGING (nonzero blocks), the change, TCN_SELCHANGE.
@@ -1003,11 +1245,7 @@ LRESULT TabProc(HWND hwnd, TabData& d, UINT message, WPARAM wParam, LPARAM lPara
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd, &ps);
-        if (GetWindowLongW(hwnd, GWL_STYLE) & TCS_OWNERDRAWFIXED)
-            for (size_t i = 0; i < d.items.size(); ++i)
-                DrawOwnerItem(hwnd, 101 /* ODT_TAB */, static_cast<UINT>(i), ODA_DRAWENTIRE,
-                              static_cast<int>(i) == d.current ? ODS_SELECTED : 0, dc, TabRect(d, static_cast<int>(i)),
-                              static_cast<ULONG_PTR>(d.items[i].param));
+        PaintTabs(hwnd, d, dc);
         EndPaint(hwnd, &ps);
         return 0;
     }
@@ -1019,7 +1257,11 @@ LRESULT TabProc(HWND hwnd, TabData& d, UINT message, WPARAM wParam, LPARAM lPara
 
 LRESULT CALLBACK_Tab(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return WithControlData<TabData>(hwnd, message, wParam, lParam, TabProc);
+    return WithControlDataRedrawn<TabData>(hwnd, message, wParam, lParam, TabProc,
+                                           {TCM_SETIMAGELIST, TCM_DELETEITEM, TCM_DELETEALLITEMS, TCM_SETCURSEL,
+                                            TCM_SETITEMSIZE, TCM_SETPADDING, TCM_SETCURFOCUS, TCM_SETITEMW,
+                                            TCM_INSERTITEMW, WM_LBUTTONDOWN, WM_KEYDOWN, WM_SETFOCUS, WM_KILLFOCUS,
+                                            WM_ENABLE, WM_SETFONT});
 }
 
 } // namespace

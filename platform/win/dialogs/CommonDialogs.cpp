@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/win/gdi/GdiText.h"
 #include "platform/win/window/Prompter.h"
 
 namespace {
@@ -62,6 +63,7 @@ hvn::win::Prompt Question(const wchar_t* kind, HWND owner)
 hvn::win::Prompt AskFile(OPENFILENAMEW* ofn, const wchar_t* kind)
 {
     hvn::win::Prompt question = Question(kind, ofn->hwndOwner);
+    question.subject = ofn;
     question.caption = ofn->lpstrTitle ? ofn->lpstrTitle : L"";
     // The filter's pairs and the current name show what was offered.
     if (ofn->lpstrFilter)
@@ -210,6 +212,7 @@ BOOL ChooseColorW(CHOOSECOLORW* cc)
     if (!cc)
         return FALSE;
     hvn::win::Prompt question = Question(L"Color", cc->hwndOwner);
+    question.subject = cc;
     question.text = std::to_wstring(cc->rgbResult);
     const hvn::win::Prompt asked = hvn::win::Ask(question, IDCANCEL);
     if (asked.answer != IDOK)
@@ -224,6 +227,7 @@ BOOL ChooseFontW(CHOOSEFONTW* cf)
     if (!cf || !cf->lpLogFont)
         return FALSE;
     hvn::win::Prompt question = Question(L"Font", cf->hwndOwner);
+    question.subject = cf;
     question.text = cf->lpLogFont->lfFaceName;
     const hvn::win::Prompt asked = hvn::win::Ask(question, IDCANCEL);
     if (asked.answer != IDOK)
@@ -240,6 +244,11 @@ BOOL ChooseFontW(CHOOSEFONTW* cf)
         // At 96 pixels per inch, as the screen's device context reports.
         cf->lpLogFont->lfHeight = -((points * 96 + 36) / 72);
     }
+    // The style, when the answer names one ("Regular", "Italic", "Bold", "Bold Italic").
+    if (parts.size() > 2 && !parts[2].empty()) {
+        cf->lpLogFont->lfWeight = parts[2].find(L"Bold") != std::wstring::npos ? FW_BOLD : FW_NORMAL;
+        cf->lpLogFont->lfItalic = parts[2].find(L"Italic") != std::wstring::npos ? 1 : 0;
+    }
     return TRUE;
 }
 
@@ -248,6 +257,7 @@ PIDLIST_ABSOLUTE SHBrowseForFolderW(BROWSEINFOW* info)
     if (!info)
         return nullptr;
     hvn::win::Prompt question = Question(L"Folder", info->hwndOwner);
+    question.subject = info;
     question.caption = info->lpszTitle ? info->lpszTitle : L"";
     const hvn::win::Prompt asked = hvn::win::Ask(question, IDCANCEL);
     if (asked.answer != IDOK || asked.answerText.empty())

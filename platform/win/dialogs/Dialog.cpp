@@ -1,17 +1,21 @@
 #include "platform/win/dialogs/Dialog.h"
+#include "platform/win/dialogs/DialogSupport.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cwctype>
 #include <map>
 #include <mutex>
 
 #include "platform/win/Errors.h"
 #include "platform/win/system/GlobalMemory.h"
 #include "platform/win/window/Input.h"
+#include "platform/win/controls/ControlPaint.h"
 #include "platform/win/controls/Menu.h"
 #include "platform/win/modules/Module.h"
 #include "platform/win/window/Prompter.h"
+#include "platform/win/gdi/GdiText.h"
 #include "platform/win/gdi/RasterDC.h"
 #include "platform/win/modules/Resource.h"
 #include "platform/win/system/SystemFacts.h"
@@ -27,6 +31,7 @@ struct DialogState {
     bool ended = false;
     INT_PTR result = 0;
     HFONT font = nullptr;
+    HFONT ownFont = nullptr; // made from the template, deleted with the dialog
     int baseX = 8;
     int baseY = 16;
     HWND lastFocus = nullptr;
@@ -77,6 +82,42 @@ const wchar_t* OrdinalClass(WORD atom)
     default:
         return nullptr;
     }
+}
+
+// The font a template names, in points at the screen's resolution (the value 0x7FFF asks
+// for the message font, 8 points here).
+HFONT TemplateFont(const hvn::win::DialogTemplateInfo& t)
+{
+    LOGFONTW f{};
+    const int points = t.pointSize == 0x7FFF || t.pointSize == 0 ? 8 : t.pointSize;
+    f.lfHeight = -MulDiv(points, hvn::win::ScreenDpi(), 72);
+    f.lfWeight = t.weight ? t.weight : FW_NORMAL;
+    f.lfItalic = t.italic ? 1 : 0;
+    f.lfCharSet = DEFAULT_CHARSET;
+    const std::wstring face = t.faceName.substr(0, 31);
+    std::copy(face.begin(), face.end(), f.lfFaceName);
+    return CreateFontIndirectW(&f);
+}
+
+// The base units of a font as the dialog manager measures them: half the average width of
+// the Latin letters (rounded) and the height of a line.
+bool FontBaseUnits(HFONT font, int& x, int& y)
+{
+    HDC dc = GetDC(nullptr);
+    if (!dc)
+        return false;
+    HGDIOBJ old = SelectObject(dc, font);
+    static const wchar_t letters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    SIZE size{0, 0};
+    TEXTMETRICW tm{};
+    const bool ok = GetTextExtentPoint32W(dc, letters, 52, &size) && GetTextMetricsW(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    if (!ok || size.cx <= 0 || tm.tmHeight <= 0)
+        return false;
+    x = (size.cx / 26 + 1) / 2;
+    y = tm.tmHeight;
+    return x > 0;
 }
 
 bool Fail(std::string* error, const char* why)
@@ -157,6 +198,62 @@ void PressButton(HWND dialog, int id)
     if (button && !IsWindowEnabled(button))
         return;
     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED), reinterpret_cast<LPARAM>(button));
+}
+
+// The control a mnemonic names acts as a click on it does: a push button is pressed, a check
+// box or radio button is focused and clicked, a label or group box hands the focus to the
+// next control that takes it. The search starts after the focus, so repeated letters step
+// through the controls that share one.
+bool ActOnMnemonic(HWND dialog, wchar_t letter)
+{
+    const wchar_t wanted = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(letter)));
+    const std::vector<HWND> all = Controls(dialog);
+    if (all.empty())
+        return false;
+    const HWND focus = DirectChild(dialog, GetFocus());
+    const auto at = std::find(all.begin(), all.end(), focus);
+    const size_t start = at == all.end() ? 0 : static_cast<size_t>(at - all.begin()) + 1;
+    for (size_t k = 0; k < all.size(); ++k) {
+        HWND c = all[(start + k) % all.size()];
+        const LONG style = GetWindowLongW(c, GWL_STYLE);
+        if (!(style & WS_VISIBLE) || (style & WS_DISABLED))
+            continue;
+        const LRESULT dlgCode = SendMessageW(c, WM_GETDLGCODE, 0, 0);
+        if (dlgCode & DLGC_STATIC) {
+            // Group boxes and text labels name what follows them; pictures and frames do not.
+            wchar_t cls[16] = {0};
+            GetClassNameW(c, cls, 16);
+            const bool button = std::wstring(cls) == WC_BUTTONW;
+            const DWORD type = static_cast<DWORD>(style) & SS_TYPEMASK;
+            const bool label = type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT || type == SS_SIMPLE ||
+                               type == SS_LEFTNOWORDWRAP;
+            if (!button && (!label || (style & SS_NOPREFIX)))
+                continue;
+        }
+        wchar_t text[256] = {0};
+        GetWindowTextW(c, text, 256);
+        if (hvn::win::detail::MnemonicOf(text) != wanted)
+            continue;
+        if (dlgCode & DLGC_STATIC) {
+            // A label: the next control that takes the focus.
+            HWND next = GetNextDlgTabItem(dialog, c, FALSE);
+            if (next && next != c)
+                FocusControl(next);
+            return true;
+        }
+        if (dlgCode & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) {
+            PressButton(dialog, GetDlgCtrlID(c));
+            return true;
+        }
+        if (dlgCode & DLGC_BUTTON) {
+            SetFocus(c);
+            SendMessageW(c, BM_CLICK, 0, 0);
+            return true;
+        }
+        FocusControl(c);
+        return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -278,6 +375,149 @@ bool DialogEnded(HWND dialog, INT_PTR* result)
     return it->second.ended;
 }
 
+} // namespace hvn::win
+
+namespace hvn::win::detail {
+
+TemplateBuilder::TemplateBuilder(DWORD style, const std::wstring& caption, WORD points, const std::wstring& face,
+                                 short cx, short cy)
+{
+    Dword(style | DS_SETFONT);
+    Dword(0);
+    Word(0); // the item count, set as items come
+    Word(0);
+    Word(0);
+    Word(static_cast<uint16_t>(cx));
+    Word(static_cast<uint16_t>(cy));
+    Word(0); // no menu
+    Word(0); // the dialog class
+    Text(caption);
+    Word(points);
+    Text(face);
+}
+
+void TemplateBuilder::Word(uint16_t v)
+{
+    bytes_.push_back(static_cast<uint8_t>(v));
+    bytes_.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+void TemplateBuilder::Dword(uint32_t v)
+{
+    Word(static_cast<uint16_t>(v));
+    Word(static_cast<uint16_t>(v >> 16));
+}
+
+void TemplateBuilder::Text(const std::wstring& s)
+{
+    for (wchar_t c : s) {
+        // UTF-16 in the template, as Windows lays it out.
+        if (static_cast<uint32_t>(c) > 0xFFFF) {
+            const uint32_t v = static_cast<uint32_t>(c) - 0x10000;
+            Word(static_cast<uint16_t>(0xD800 + (v >> 10)));
+            Word(static_cast<uint16_t>(0xDC00 + (v & 0x3FF)));
+        } else {
+            Word(static_cast<uint16_t>(c));
+        }
+    }
+    Word(0);
+}
+
+void TemplateBuilder::Align()
+{
+    while (bytes_.size() % 4)
+        bytes_.push_back(0);
+}
+
+void TemplateBuilder::Add(const std::wstring& className, const std::wstring& text, WORD id, DWORD style, short x,
+                          short y, short cx, short cy, DWORD exStyle)
+{
+    Align();
+    Dword(style | WS_CHILD | WS_VISIBLE);
+    Dword(exStyle);
+    for (short v : {x, y, cx, cy})
+        Word(static_cast<uint16_t>(v));
+    Word(id);
+    Text(className);
+    Text(text);
+    Word(0);
+    ++count_;
+    bytes_[8] = static_cast<uint8_t>(count_);
+    bytes_[9] = static_cast<uint8_t>(count_ >> 8);
+}
+
+const DLGTEMPLATE* TemplateBuilder::Template()
+{
+    block_ = bytes_;
+    block_.resize(block_.size() + 4, 0);
+    return reinterpret_cast<const DLGTEMPLATE*>(block_.data());
+}
+
+INT_PTR RunDialogOnScreen(HWND dialog, HWND owner, Prompt* question)
+{
+    // The focus goes back where it was in the owner (the dialog's own controls go with it).
+    HWND focus = GetFocus();
+    if (focus && (focus == dialog || IsChild(dialog, focus)))
+        focus = nullptr;
+    const bool disabled = owner && IsWindow(owner) && IsWindowEnabled(owner);
+    if (disabled)
+        EnableWindow(owner, FALSE);
+    if (!(GetWindowLongW(dialog, GWL_STYLE) & WS_VISIBLE))
+        ShowWindow(dialog, SW_SHOWNORMAL);
+    SetActiveWindow(dialog);
+    PushMessageFilter([dialog](MSG& msg) { return IsWindow(dialog) && IsDialogMessageW(dialog, &msg); });
+    RunPeopleLoop(dialog, [dialog] { return DialogEnded(dialog); });
+    PopMessageFilter();
+    if (disabled && IsWindow(owner)) {
+        EnableWindow(owner, TRUE);
+        SetActiveWindow(owner);
+    }
+    if (focus && IsWindow(focus))
+        SetFocus(focus);
+    INT_PTR result = IDCANCEL;
+    if (IsWindow(dialog) && !DialogEnded(dialog, &result))
+        result = IDCANCEL;
+    if (question) {
+        question->answer = static_cast<int>(result);
+        LogPrompt(*question);
+    }
+    return result;
+}
+
+INT_PTR RunOwnDialogOnScreen(const Prompt& prompt, TemplateBuilder& t, DLGPROC procedure, LPARAM param)
+{
+    HWND owner = prompt.owner && IsWindow(prompt.owner) ? GetAncestor(prompt.owner, GA_ROOT) : nullptr;
+    HWND dialog = CreateDialogIndirectParamW(nullptr, t.Template(), owner, procedure, param);
+    if (!dialog)
+        return -1;
+    const INT_PTR answer = RunDialogOnScreen(dialog, owner, nullptr);
+    if (IsWindow(dialog))
+        DestroyWindow(dialog);
+    return answer;
+}
+
+bool AskOkOrCancelOnScreen(Prompt& prompt, TemplateBuilder& t, DLGPROC procedure, LPARAM param)
+{
+    const INT_PTR answer = RunOwnDialogOnScreen(prompt, t, procedure, param);
+    if (answer == -1)
+        return false;
+    prompt.answer = answer == IDOK ? IDOK : IDCANCEL;
+    return true;
+}
+
+bool EndOnOkOrCancel(HWND dialog, WPARAM command)
+{
+    const WORD id = LOWORD(command);
+    if ((id != IDOK && id != IDCANCEL) || HIWORD(command) != BN_CLICKED)
+        return false;
+    EndDialog(dialog, id);
+    return true;
+}
+
+} // namespace hvn::win::detail
+
+namespace hvn::win {
+
 INT_PTR RunDialogModal(HWND dialog, HWND owner)
 {
     Prompt question;
@@ -288,6 +528,8 @@ INT_PTR RunDialogModal(HWND dialog, HWND owner)
         GetWindowTextW(dialog, title, 256);
         return std::wstring(title);
     }();
+    if (PeopleAnswer())
+        return detail::RunDialogOnScreen(dialog, owner, &question);
     if (!(GetWindowLongW(dialog, GWL_STYLE) & WS_VISIBLE))
         ShowWindow(dialog, SW_SHOWNORMAL);
     PushMessageFilter([dialog](MSG& msg) { return IsWindow(dialog) && IsDialogMessageW(dialog, &msg); });
@@ -348,8 +590,14 @@ HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTempla
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
+    // A template's font gives the dialog units; without one, the system font's.
     const LONG units = GetDialogBaseUnits();
-    const int bx = std::max(1, static_cast<int>(LOWORD(units))), by = std::max(1, static_cast<int>(HIWORD(units)));
+    int bx = std::max(1, static_cast<int>(LOWORD(units))), by = std::max(1, static_cast<int>(HIWORD(units)));
+    HFONT font = (t.style & DS_SETFONT) ? TemplateFont(t) : nullptr;
+    if (font && !FontBaseUnits(font, bx, by)) {
+        DeleteObject(font);
+        font = nullptr;
+    }
     const DWORD style = t.style & ~static_cast<DWORD>(WS_VISIBLE);
     const DWORD exStyle = t.exStyle | ((t.style & DS_MODALFRAME) ? WS_EX_DLGMODALFRAME : 0) |
                           ((t.style & DS_CONTROL) ? WS_EX_CONTROLPARENT : 0);
@@ -378,8 +626,11 @@ HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTempla
     HWND owner = parent && !(style & WS_CHILD) ? GetAncestor(parent, GA_ROOT) : parent;
     HWND dialog = CreateWindowExW(exStyle, className.c_str(), t.title.c_str(), style, x, y, width, height, owner,
                                   (style & WS_CHILD) ? nullptr : menu, instance, reinterpret_cast<void*>(param));
-    if (!dialog)
+    if (!dialog) {
+        if (font)
+            DeleteObject(font);
         return nullptr;
+    }
     if (menu)
         SetMenu(dialog, menu);
     {
@@ -387,10 +638,11 @@ HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTempla
         DialogState& s = States()[dialog];
         s.baseX = bx;
         s.baseY = by;
+        s.ownFont = font;
     }
     SetWindowLongPtrW(dialog, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(proc));
     if (t.style & DS_SETFONT)
-        SendMessageW(dialog, WM_SETFONT, 0, FALSE);
+        SendMessageW(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     for (const hvn::win::DialogItem& item : t.items) {
         std::wstring text = item.text;
         if (item.hasTextOrdinal)
@@ -419,6 +671,9 @@ HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTempla
     }
     if (!IsWindow(dialog))
         return nullptr;
+    // The control that has the focus now gets it back when the dialog is activated.
+    if (HWND focus = GetFocus(); focus && IsChild(dialog, focus))
+        Update(dialog, [focus](DialogState& s) { s.lastFocus = focus; });
     if ((t.style & WS_VISIBLE) && !hvn::win::DialogEnded(dialog))
         ShowWindow(dialog, SW_SHOWNORMAL);
     return dialog;
@@ -476,6 +731,9 @@ LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
         const INT_PTR handled = proc(dialog, message, wParam, lParam);
         if (!IsWindow(dialog))
             return 0;
+        // FALSE from WM_INITDIALOG says the procedure set the focus itself.
+        if (message == WM_INITDIALOG)
+            return handled;
         if (handled) {
             switch (message) {
             case WM_CTLCOLORMSGBOX:
@@ -554,8 +812,17 @@ LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_NCDESTROY: {
-        std::lock_guard<std::mutex> guard(Lock());
-        States().erase(dialog);
+        HFONT own = nullptr;
+        {
+            std::lock_guard<std::mutex> guard(Lock());
+            auto it = States().find(dialog);
+            if (it != States().end()) {
+                own = it->second.ownFont;
+                States().erase(it);
+            }
+        }
+        if (own)
+            DeleteObject(own);
         break;
     }
     default:
@@ -611,6 +878,17 @@ BOOL IsDialogMessageW(HWND dialog, LPMSG msg)
     if (!msg || !dialog || (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd)))
         return FALSE;
     const LRESULT code = SendMessageW(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg));
+    // Alt+letter, or a letter where the focus takes no characters: the control that letter
+    // marks with "&" acts.
+    if (msg->message == WM_SYSCHAR || (msg->message == WM_CHAR && !(code & (DLGC_WANTCHARS | DLGC_WANTALLKEYS)) &&
+                                       msg->wParam > L' ')) {
+        if (ActOnMnemonic(dialog, static_cast<wchar_t>(msg->wParam)))
+            return TRUE;
+        if (msg->message == WM_SYSCHAR && !GetMenu(dialog)) {
+            MessageBeep(MB_OK);
+            return TRUE;
+        }
+    }
     if (msg->message == WM_KEYDOWN && !(code & (DLGC_WANTMESSAGE | DLGC_WANTALLKEYS))) {
         switch (msg->wParam) {
         case VK_TAB:

@@ -398,7 +398,7 @@ int GetDeviceCaps(HDC dc, int index)
     const bool printer = c->kind == DcKind::Printer;
     // Display and memory contexts report the screen of the system facts.
     const hvn::win::SystemFacts facts = hvn::win::GetSystemFacts();
-    const int dpi = printer ? c->printerDpi : 96;
+    const int dpi = printer ? c->printerDpi : hvn::win::ScreenDpi();
     const int width = printer ? c->raster->width : GetSystemMetrics(SM_CXSCREEN);
     const int height = printer ? c->raster->height : GetSystemMetrics(SM_CYSCREEN);
     switch (index) {

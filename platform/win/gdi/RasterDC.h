@@ -243,4 +243,9 @@ HVN_PLATFORM_API BOOL SetClientSize(HWND window, int width, int height);
 HVN_PLATFORM_API HBITMAP GetClientSurface(HWND window);
 // Drops the window's surface (it goes with the window anyway).
 HVN_PLATFORM_API void ReleaseClientSurface(HWND window);
+// What the screen shows of a top-level window's client area (the surfaces of its tree with
+// the children's frames), as a 32-bit top-down DIB section the caller deletes; null for
+// anything but a top-level window. Headless tests read it as the display tests read the
+// screen.
+HVN_PLATFORM_API HBITMAP CaptureWindowPicture(HWND window);
 } // namespace hvn::win

@@ -37,6 +37,7 @@ struct DisplayScreen {
     bool set = false;
     int width = 0, height = 0;
     RECT work{0, 0, 0, 0};
+    int dpi = 0;
 };
 
 DisplayScreen& Screen()
@@ -89,16 +90,11 @@ void ReadCpuInfo(SystemFacts& f)
                                            std::to_string(stepping < 0 ? 0 : stepping));
 }
 
-SystemFacts SystemsOwn()
+// What does not change while the program runs (kernel, processors), read once: the system
+// metrics ask for the facts on every paint.
+SystemFacts MachineFacts()
 {
     SystemFacts f;
-    {
-        std::lock_guard<std::mutex> guard(FactsLock());
-        if (Screen().set) {
-            f.screenWidth = Screen().width;
-            f.screenHeight = Screen().height;
-        }
-    }
     utsname u{};
     if (uname(&u) == 0) {
         std::string machine = u.machine;
@@ -119,6 +115,20 @@ SystemFacts SystemsOwn()
     long cpus = sysconf(_SC_NPROCESSORS_ONLN);
     f.processorCount = cpus > 0 ? DWORD(cpus) : 1;
     ReadCpuInfo(f);
+    return f;
+}
+
+SystemFacts SystemsOwn()
+{
+    static const SystemFacts machine = MachineFacts();
+    SystemFacts f = machine;
+    {
+        std::lock_guard<std::mutex> guard(FactsLock());
+        if (Screen().set) {
+            f.screenWidth = Screen().width;
+            f.screenHeight = Screen().height;
+        }
+    }
     struct sysinfo si {};
     if (sysinfo(&si) == 0) {
         uint64_t unit = si.mem_unit ? si.mem_unit : 1;
@@ -183,6 +193,7 @@ struct Tables {
     std::map<UINT, UINT> parameters;
     std::vector<hvn::win::MonitorFacts> monitors;
     LONG dialogUnits = MAKELONG(8, 16);
+    int dpi = 0;
 };
 
 std::mutex& TablesLock()
@@ -380,6 +391,23 @@ void SetDialogBaseUnitsForTesting(int width, int height)
 {
     std::lock_guard<std::mutex> guard(TablesLock());
     T().dialogUnits = MAKELONG(width, height);
+}
+
+int ScreenDpi()
+{
+    {
+        std::lock_guard<std::mutex> guard(TablesLock());
+        if (T().dpi > 0)
+            return T().dpi;
+    }
+    std::lock_guard<std::mutex> guard(FactsLock());
+    return Screen().dpi > 0 ? Screen().dpi : 96;
+}
+
+void SetScreenDpiForTesting(int dpi)
+{
+    std::lock_guard<std::mutex> guard(TablesLock());
+    T().dpi = std::clamp(dpi, 0, 960);
 }
 
 void ResetSystemTables()
@@ -658,6 +686,12 @@ void SetScreenOfDisplay(int width, int height, const RECT* work)
         screen.height = height;
         screen.work = *work;
     }
+}
+
+void SetDpiOfDisplay(int dpi)
+{
+    std::lock_guard<std::mutex> guard(FactsLock());
+    Screen().dpi = dpi >= 48 && dpi <= 960 ? dpi : 0;
 }
 
 } // namespace hvn::win::detail

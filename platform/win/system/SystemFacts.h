@@ -288,6 +288,12 @@ HVN_PLATFORM_API void SetMonitorsForTesting(const std::vector<MonitorFacts>& mon
 // A new screen size and depth: the facts and the primary monitor change, and every
 // top-level window hears WM_DISPLAYCHANGE (depth, MAKELPARAM(width, height)).
 HVN_PLATFORM_API void ChangeDisplayForTesting(int width, int height, int bitsPerPixel);
+// The screen's resolution in pixels per inch: a test's, else the display's (its Xft.dpi
+// setting when the X server has one), else 96. Fonts given in points and the dialog units
+// that follow them scale with it.
+HVN_PLATFORM_API int ScreenDpi();
+// 0 takes the test's resolution away.
+HVN_PLATFORM_API void SetScreenDpiForTesting(int dpi);
 // Every table above back to its defaults.
 HVN_PLATFORM_API void ResetSystemTables();
 
@@ -298,4 +304,6 @@ namespace hvn::win::detail {
 // screen of the facts and monitors; a null work area takes it away again. Facts and
 // monitors that tests set still win.
 void SetScreenOfDisplay(int width, int height, const RECT* work);
+// The display's resolution (0: none, the default of 96 holds).
+void SetDpiOfDisplay(int dpi);
 } // namespace hvn::win::detail

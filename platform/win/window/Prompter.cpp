@@ -1,8 +1,10 @@
 #include "platform/win/window/Prompter.h"
 
 #include <deque>
+#include <map>
 #include <mutex>
 
+#include "platform/win/window/DisplayBackend.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
 
@@ -10,6 +12,7 @@ namespace {
 
 struct PrompterState {
     std::mutex lock;
+    std::map<std::wstring, hvn::win::ScreenAsker> askers;
     hvn::win::Prompter::Responder responder;
     hvn::win::Prompter::OverrunHandler overrun;
     bool scripted = false;
@@ -112,6 +115,42 @@ int Prompter::DefaultAnswer(UINT type)
     return kind < 6 ? buttons[kind][which < 3 ? which : 0] : IDOK;
 }
 
+bool PeopleAnswer()
+{
+    if (!detail::Backend())
+        return false;
+    std::lock_guard<std::mutex> guard(State().lock);
+    return !State().scripted && !State().responder;
+}
+
+void SetScreenAsker(const std::wstring& kind, ScreenAsker asker)
+{
+    std::lock_guard<std::mutex> guard(State().lock);
+    if (asker)
+        State().askers[kind] = std::move(asker);
+    else
+        State().askers.erase(kind);
+}
+
+void RunPeopleLoop(HWND alive, const std::function<bool()>& done)
+{
+    while (!done() && (!alive || IsWindow(alive))) {
+        MSG msg;
+        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        if (got == 0) {
+            // The program is asked to end: the question ends, and the outer loop ends too.
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            return;
+        }
+        if (got < 0)
+            return;
+        if (PreTranslate(msg))
+            continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
 void RunModalLoop(HWND owner, HWND dialog, const Prompt& question, const std::function<bool()>& done,
                   const std::function<void(int)>& answer, const std::function<void()>& fallback,
                   std::wstring* answerText)
@@ -172,6 +211,20 @@ void LogPrompt(const Prompt& prompt)
 
 Prompt Ask(Prompt prompt, int defaultAnswer)
 {
+    if (PeopleAnswer()) {
+        ScreenAsker asker;
+        {
+            std::lock_guard<std::mutex> guard(State().lock);
+            auto it = State().askers.find(prompt.kind);
+            if (it != State().askers.end())
+                asker = it->second;
+        }
+        if (asker && asker(prompt)) {
+            std::lock_guard<std::mutex> guard(State().lock);
+            State().log.push_back(prompt);
+            return prompt;
+        }
+    }
     bool answered = false;
     RunModalLoop(
         prompt.owner, nullptr, prompt, [&] { return answered; },

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/win/Export.h"
+#include "platform/win/Geometry.h"
 #include "platform/win/Types.h"
 
 #define MB_OK 0x0u
@@ -63,6 +64,11 @@ struct Prompt {
     std::wstring kind = L"MessageBox";
     // A text answer (a file name, a folder) where the question takes one.
     std::wstring answerText;
+    // What the question is about, for the question on the screen: the menu, the file
+    // dialog's structure, the colour or font dialog's; the point a menu opens at.
+    void* subject = nullptr;
+    POINT at{0, 0};
+    UINT flags = 0;
 };
 
 // One step of a script: an answer for a message box (or a dialog that takes answers), or
@@ -96,6 +102,19 @@ public:
     // The default button of a box type.
     static int DefaultAnswer(UINT type);
 };
+
+// Whether questions go to a person: a display shows the windows and neither a script nor a
+// responder is installed. Headless runs, scripts and responders keep their answers.
+HVN_PLATFORM_API bool PeopleAnswer();
+// Asks a person on the screen instead of the default answer (a kind's own window: the
+// message box, the menu, the file dialog...): fills the answer (and its text) and answers
+// true, or false when it could not show, and the default answer holds.
+using ScreenAsker = std::function<bool(Prompt&)>;
+HVN_PLATFORM_API void SetScreenAsker(const std::wstring& kind, ScreenAsker asker);
+// Handles the calling thread's messages, waiting for them, until `done` holds, the window
+// `alive` is gone or WM_QUIT comes (it is posted again for the outer loop). The modal loop
+// of questions a person answers: timers, paints and messages sent by other threads flow.
+HVN_PLATFORM_API void RunPeopleLoop(HWND alive, const std::function<bool()>& done);
 
 // The modal loop of message boxes and dialogs, on the calling thread: disables `owner`
 // (when it is enabled) and handles messages until `done` answers true. Each time the

@@ -9,6 +9,7 @@
 #include "platform/win/system/Clock.h"
 #include "platform/win/Errors.h"
 #include "platform/win/window/Input.h"
+#include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/RasterDC.h"
 #include "platform/win/system/Threads.h"
 #include "platform/win/window/DisplayBackend.h"
@@ -27,7 +28,7 @@ void DefPosChanged(HWND hwnd, const WINDOWPOS* pos);
 LRESULT DefSetCursor(HWND hwnd, WPARAM wParam, LPARAM lParam);
 LRESULT DefMouseActivate(HWND hwnd, WPARAM wParam, LPARAM lParam);
 void DefActivate(HWND hwnd, WPARAM wParam);
-void DefSysCommand(HWND hwnd, WPARAM wParam);
+void DefSysCommand(HWND hwnd, WPARAM wParam, LPARAM lParam);
 RECT InitialRect(DWORD style, int x, int y, int width, int height);
 void ApplyMinMax(HWND hwnd, RECT& rect);
 POINT CursorPos();
@@ -814,20 +815,36 @@ std::vector<SurfaceLayer> LayersOf(HWND top)
     if (!root)
         return layers;
     const RECT all{0, 0, root->client.right - root->client.left, root->client.bottom - root->client.top};
-    layers.push_back(SurfaceLayer{top, all, all});
+    layers.push_back(SurfaceLayer{top, all, all, all, all, root->style, root->exStyle});
     // Each window's client origin relative to the top-level's, and what of it can show.
+    // A group box draws only its frame and label, round the controls it groups: it lies
+    // under its siblings whatever its place in the Z order (which is the tab order).
+    auto groupBox = [](const Window& w) {
+        return (w.style & 0x0F) == 0x07 && w.className.size() == 6 &&
+               std::equal(w.className.begin(), w.className.end(), L"button",
+                          [](wchar_t a, wchar_t b) { return std::towlower(static_cast<wint_t>(a)) == static_cast<wint_t>(b); });
+    };
     std::function<void(const Window&, POINT, RECT)> add = [&](const Window& parent, POINT origin, RECT clip) {
-        for (auto it = parent.children.rbegin(); it != parent.children.rend(); ++it) {
-            auto c = FindLocked(sys, *it);
-            if (!c || !(c->style & WS_VISIBLE))
+        std::vector<std::shared_ptr<Window>> order;
+        order.reserve(parent.children.size());
+        for (auto it = parent.children.rbegin(); it != parent.children.rend(); ++it)
+            if (auto c = FindLocked(sys, *it))
+                order.push_back(std::move(c));
+        std::stable_partition(order.begin(), order.end(), [&](const auto& c) { return groupBox(*c); });
+        for (const std::shared_ptr<Window>& c : order) {
+            if (!(c->style & WS_VISIBLE))
                 continue;
-            RECT client = c->client;
+            RECT client = c->client, window = c->rect;
             OffsetRect(&client, origin.x, origin.y);
-            RECT visible;
-            if (!IntersectRect(&visible, &client, &clip))
+            OffsetRect(&window, origin.x, origin.y);
+            RECT visible, windowVisible;
+            if (!IntersectRect(&windowVisible, &window, &clip))
                 continue;
-            layers.push_back(SurfaceLayer{c->handle, client, visible});
-            add(*c, POINT{client.left, client.top}, visible);
+            if (!IntersectRect(&visible, &client, &clip))
+                visible = RECT{client.left, client.top, client.left, client.top};
+            layers.push_back(SurfaceLayer{c->handle, client, visible, window, windowVisible, c->style, c->exStyle});
+            if (!IsRectEmpty(&visible))
+                add(*c, POINT{client.left, client.top}, visible);
         }
     };
     add(*root, POINT{0, 0}, all);
@@ -1726,6 +1743,21 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             EndPaint(hwnd, &ps);
         return 0;
     }
+    // WM_CTLCOLORMSGBOX ... WM_CTLCOLORSTATIC: the system's colours for a control's face,
+    // the window colour for edits (0x133) and list boxes (0x134), the face colour else.
+    case 0x0132:
+    case 0x0133:
+    case 0x0134:
+    case 0x0135:
+    case 0x0136:
+    case 0x0137:
+    case 0x0138: {
+        const bool window = message == 0x0133 || message == 0x0134;
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        SetTextColor(dc, GetSysColor(window ? COLOR_WINDOWTEXT : COLOR_BTNTEXT));
+        SetBkColor(dc, GetSysColor(window ? COLOR_WINDOW : COLOR_BTNFACE));
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(window ? COLOR_WINDOW : COLOR_BTNFACE));
+    }
     case WM_ERASEBKGND: {
         auto window = Find(hwnd);
         HBRUSH brush = window ? window->classBackground : nullptr;
@@ -1767,8 +1799,27 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             return SendMessageW(window->parent, message, wParam, lParam);
         return 0;
     }
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+        // The context-menu key asks for the context menu at the focus (-1, -1: not the mouse's).
+        if (wParam == VK_APPS)
+            SendMessageW(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(-1, -1));
+        // F10 goes to the menu bar.
+        else if (message == WM_SYSKEYUP && wParam == VK_F10 && GetKeyState(VK_SHIFT) >= 0)
+            SendMessageW(GetAncestor(hwnd, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU, 0);
+        return 0;
+    case WM_SYSCHAR:
+        // Alt and a letter: the menu bar's pop-up that letter marks.
+        if (wParam != L' ' && wParam != 0x1B)
+            SendMessageW(GetAncestor(hwnd, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU, wParam);
+        return 0;
+    case WM_SYSKEYDOWN:
+        // So does Shift+F10.
+        if (wParam == VK_F10 && GetKeyState(VK_SHIFT) < 0)
+            SendMessageW(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(-1, -1));
+        return 0;
     case WM_SYSCOMMAND:
-        DefSysCommand(hwnd, wParam);
+        DefSysCommand(hwnd, wParam, lParam);
         return 0;
     case WM_CLOSE:
         DestroyWindow(hwnd);

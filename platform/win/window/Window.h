@@ -232,6 +232,7 @@ static_assert(sizeof(WINDOWPLACEMENT) == 44);
 #define SC_MAXIMIZE 0xF030
 #define SC_CLOSE 0xF060
 #define SC_RESTORE 0xF120
+#define SC_KEYMENU 0xF100
 
 // Hit-test codes.
 #define HTERROR (-2)

@@ -393,9 +393,12 @@ void DefPosChanged(HWND hwnd, const WINDOWPOS* pos)
     }
 }
 
-void DefSysCommand(HWND hwnd, WPARAM wParam)
+bool TrackMenuBarByKeys(HWND window, wchar_t letter); // MenuTracking.cpp
+
+void DefSysCommand(HWND hwnd, WPARAM wParam, LPARAM lParam)
 {
     switch (wParam & 0xFFF0) {
+    case SC_KEYMENU: TrackMenuBarByKeys(hwnd, static_cast<wchar_t>(lParam)); break;
     case SC_CLOSE: SendMessageW(hwnd, WM_CLOSE, 0, 0); break;
     case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); break;
     case SC_MAXIMIZE: ShowWindow(hwnd, SW_MAXIMIZE); break;

@@ -264,6 +264,12 @@ struct SurfaceLayer {
     HWND hwnd;
     RECT client;
     RECT visible;
+    // The window rectangle in the same coordinates (the client area for the top-level), what
+    // of it can show, and the styles that give its frame.
+    RECT window;
+    RECT windowVisible;
+    DWORD style;
+    DWORD exStyle;
 };
 std::vector<SurfaceLayer> LayersOf(HWND top);
 

@@ -1,0 +1,718 @@
+// The controls, menus and questions on a real screen: the dialog of every control shows as
+// its reference picture (and as the headless picture, pixel for pixel), and keys and clicks
+// through XTest work dialogs, lists, trees, combos, menus and message boxes the way a person
+// would, the owners hearing what they hear on Windows. Modal loops run the way a person
+// meets them; the tests act from a timer of the owner, which keeps firing in those loops.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cwchar>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../ControlGallery.h"
+#include "../TempFolder.h"
+#include "XServer.h"
+#include "platform/win/controls/Menu.h"
+#include "platform/win/dialogs/CommonDialogs.h"
+#include "platform/win/gdi/GdiText.h"
+#include "platform/win/window/Display.h"
+#include "platform/win/window/Input.h"
+#include "platform/win/window/Prompter.h"
+#include "platform/win/window/RecordingWindow.h"
+
+using hvn::win::RecordedMessage;
+using hvn::win::RecordingWindow;
+using x11_test::Observer;
+using x11_test::PumpUntil;
+
+namespace {
+
+constexpr const char* kReference = CORVAN_TEST_DATA "/ControlGallery.png";
+constexpr UINT_PTR kStepTimer = 77;
+
+void Press(KeySym sym, bool down)
+{
+    Display* d = Observer();
+    XTestFakeKeyEvent(d, XKeysymToKeycode(d, sym), down ? True : False, CurrentTime);
+}
+
+// A key with modifiers held around it.
+void Key(KeySym sym, std::vector<KeySym> modifiers = {})
+{
+    for (KeySym m : modifiers)
+        Press(m, true);
+    Press(sym, true);
+    Press(sym, false);
+    for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it)
+        Press(*it, false);
+    XFlush(Observer());
+}
+
+void Click(POINT screen, int button = 1)
+{
+    Display* d = Observer();
+    XTestFakeMotionEvent(d, -1, screen.x, screen.y, CurrentTime);
+    XTestFakeButtonEvent(d, unsigned(button), True, CurrentTime);
+    XTestFakeButtonEvent(d, unsigned(button), False, CurrentTime);
+    XFlush(d);
+}
+
+// A point of a window's client area on the screen.
+POINT On(HWND window, int x, int y)
+{
+    POINT p{x, y};
+    ClientToScreen(window, &p);
+    return p;
+}
+
+void FocusOnScreen(HWND top)
+{
+    XSetInputFocus(Observer(), ::Window(hvn::win::DisplayWindowOf(top)), RevertToParent, CurrentTime);
+    XFlush(Observer());
+}
+
+bool Mapped(HWND top)
+{
+    XWindowAttributes a{};
+    const ::Window xid = ::Window(hvn::win::DisplayWindowOf(top));
+    return xid && XGetWindowAttributes(Observer(), xid, &a) && a.map_state == IsViewable;
+}
+
+// The screen's picture of a top-level window's client area, as 0x00RRGGBB pixels.
+hvn::gdiplus::DecodedImage Screen(HWND top)
+{
+    hvn::gdiplus::DecodedImage image;
+    RECT client;
+    GetClientRect(top, &client);
+    const POINT origin = On(top, 0, 0);
+    Display* d = Observer();
+    XImage* x = XGetImage(d, DefaultRootWindow(d), origin.x, origin.y, unsigned(client.right), unsigned(client.bottom),
+                          AllPlanes, ZPixmap);
+    if (!x)
+        return image;
+    image.width = uint32_t(client.right);
+    image.height = uint32_t(client.bottom);
+    image.pixels.resize(size_t(image.width) * image.height);
+    for (uint32_t y = 0; y < image.height; ++y)
+        for (uint32_t xx = 0; xx < image.width; ++xx)
+            image.pixels[size_t(y) * image.width + xx] = 0xFF000000u | (XGetPixel(x, int(xx), int(y)) & 0xFFFFFF);
+    XDestroyImage(x);
+    return image;
+}
+
+// Steps a person takes, each once what it waits for holds, driven by the owner's timer
+// inside the modal loops; a step that waits too long ends the run through `abort`.
+struct Script {
+    struct Step {
+        std::string what;
+        std::function<bool()> ready;
+        std::function<void()> act;
+    };
+    std::vector<Step> steps;
+    size_t next = 0;
+    std::string stuck;
+    std::function<void()> abort;
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+
+    void Then(std::string what, std::function<bool()> ready, std::function<void()> act)
+    {
+        steps.push_back(Step{std::move(what), std::move(ready), std::move(act)});
+    }
+    void Tick()
+    {
+        if (next >= steps.size()) {
+            // The last step done, the question must end: one that does not would hang the run.
+            if (!steps.empty() && stuck.empty() && std::chrono::steady_clock::now() > deadline) {
+                stuck = "the question's end";
+                if (abort)
+                    abort();
+            }
+            return;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            stuck = steps[next].what;
+            next = steps.size();
+            if (abort)
+                abort();
+            return;
+        }
+        if (!steps[next].ready())
+            return;
+        auto act = steps[next].act;
+        ++next;
+        deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        act();
+    }
+    bool Done() const { return stuck.empty() && next >= steps.size(); }
+};
+
+// A top-level window that owns the questions and runs the script from its timer.
+struct Owner {
+    explicit Owner(Script& script, HMENU menu = nullptr, std::function<void(HWND, UINT, WPARAM, LPARAM)> also = {})
+        : window(Options(script, std::move(also)))
+    {
+        if (menu)
+            SetMenu(window.Handle(), menu);
+        SetTimer(window.Handle(), kStepTimer, 20, nullptr);
+    }
+    ~Owner() { KillTimer(window.Handle(), kStepTimer); }
+
+    static RecordingWindow::Options Options(Script& script, std::function<void(HWND, UINT, WPARAM, LPARAM)> also)
+    {
+        RecordingWindow::Options o;
+        o.style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+        o.rect = RECT{40, 40, 760, 620};
+        o.handler = [&script, also](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> std::optional<LRESULT> {
+            if (message == WM_TIMER && wParam == kStepTimer) {
+                script.Tick();
+                return 0;
+            }
+            if (also)
+                also(hwnd, message, wParam, lParam);
+            return std::nullopt;
+        };
+        return o;
+    }
+    HWND Handle() const { return window.Handle(); }
+    std::vector<RecordedMessage> Of(UINT message) const
+    {
+        std::vector<RecordedMessage> out;
+        for (const RecordedMessage& m : window.Messages())
+            if (m.message == message)
+                out.push_back(m);
+        return out;
+    }
+    bool HeardCommand(UINT id) const
+    {
+        for (const RecordedMessage& m : Of(WM_COMMAND))
+            if (LOWORD(m.wParam) == id)
+                return true;
+        return false;
+    }
+
+    RecordingWindow window;
+};
+
+bool Heard(UINT message, int id, int code)
+{
+    const auto& log = gallery::Log();
+    return std::any_of(log.begin(), log.end(),
+                       [&](const gallery::Heard& h) { return h.message == message && h.id == id && h.code == code; });
+}
+
+class ControlsScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(x11_test::Failure().empty()) << x11_test::Failure();
+        ASSERT_NE(Observer(), nullptr);
+        hvn::win::ResetInputState();
+        hvn::win::Prompter::ClearScript();
+        hvn::win::Prompter::SetResponder(nullptr);
+        ASSERT_TRUE(hvn::win::PeopleAnswer());
+    }
+};
+
+TEST_F(ControlsScreenTest, TheGalleryShowsAsItsReferenceAndAsTheHeadlessPicture)
+{
+    HWND dialog = gallery::Open();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return Mapped(dialog); }));
+    const RECT ok = [&] {
+        RECT r;
+        GetWindowRect(GetDlgItem(dialog, IDOK), &r);
+        return r;
+    }();
+    // The default button's highlighted border shows once everything is painted and shown.
+    ASSERT_TRUE(PumpUntil([&] { return x11_test::ScreenPixel(ok.left, (ok.top + ok.bottom) / 2) == 0x0078D7; }));
+    const hvn::gdiplus::DecodedImage screen = Screen(dialog);
+    HBITMAP captured = hvn::win::CaptureWindowPicture(dialog);
+    const hvn::gdiplus::DecodedImage headless = gallery::Pixels(captured);
+    DeleteObject(captured);
+    EXPECT_EQ(gallery::Difference(screen, headless, 0), 0.0);
+    const hvn::gdiplus::DecodedImage reference = gallery::ReadPicture(kReference);
+    ASSERT_FALSE(reference.pixels.empty());
+    EXPECT_LT(gallery::Difference(screen, reference, 48), 0.005);
+    DestroyWindow(dialog);
+}
+
+TEST_F(ControlsScreenTest, KeysAndClicksWorkTheGalleryAndEnterEndsIt)
+{
+    Script script;
+    Owner owner(script);
+    auto dialog = [] { return FindWindowW(WC_DIALOG, L"Control gallery"); };
+    auto item = [&](int id) { return GetDlgItem(dialog(), id); };
+    auto focusIs = [&](int id) { return [&, id] { return dialog() && GetFocus() == item(id); }; };
+    script.abort = [&] {
+        if (dialog())
+            EndDialog(dialog(), -99);
+    };
+    script.Then("the gallery shows", [&] { return dialog() && Mapped(dialog()); }, [&] { FocusOnScreen(dialog()); });
+    script.Then("the first tab stop has the keys", focusIs(gallery::kCheck), [] { Key(XK_Tab); });
+    script.Then("Tab goes to the radio group", focusIs(gallery::kFirst), [] { Key(XK_Tab, {XK_Shift_L}); });
+    script.Then("Shift+Tab comes back", focusIs(gallery::kCheck), [] { Key(XK_n, {XK_Alt_L}); });
+    script.Then("Alt+N goes past the label to its edit", focusIs(gallery::kName), [] {
+        Key(XK_h);
+        Key(XK_i);
+    });
+    script.Then("typing replaces the selected text",
+                [&] {
+                    wchar_t text[32] = {0};
+                    GetWindowTextW(item(gallery::kName), text, 32);
+                    return std::wstring(text) == L"hi";
+                },
+                [] { Key(XK_u, {XK_Alt_L}); });
+    script.Then("Alt+U goes to the unit combo", focusIs(gallery::kUnit), [] { Key(XK_Down, {XK_Alt_L}); });
+    script.Then("Alt+Down drops its list",
+                [&] { return SendMessageW(item(gallery::kUnit), CB_GETDROPPEDSTATE, 0, 0) != 0; },
+                [] {
+                    Key(XK_Down);
+                    Key(XK_Return);
+                });
+    script.Then("Down and Enter choose the next unit",
+                [&] {
+                    return SendMessageW(item(gallery::kUnit), CB_GETDROPPEDSTATE, 0, 0) == 0 &&
+                           SendMessageW(item(gallery::kUnit), CB_GETCURSEL, 0, 0) == 1;
+                },
+                [&] {
+                    // The second row of the parts list, by the mouse.
+                    RECT row{LVIR_BOUNDS, 0, 0, 0};
+                    SendMessageW(item(gallery::kParts), LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&row));
+                    Click(On(item(gallery::kParts), row.left + 20, (row.top + row.bottom) / 2));
+                });
+    script.Then("a click selects a row",
+                [&] {
+                    return SendMessageW(item(gallery::kParts), LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED) == 1 &&
+                           GetFocus() == item(gallery::kParts);
+                },
+                [] { Key(XK_Down); });
+    script.Then("Down selects the next row",
+                [&] { return SendMessageW(item(gallery::kParts), LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED) == 2; },
+                [&] {
+                    // "Spares", the tree's last row, by the mouse.
+                    const auto spares = reinterpret_cast<HTREEITEM>(
+                        SendMessageW(item(gallery::kTree), TVM_GETNEXTITEM, TVGN_LASTVISIBLE, 0));
+                    RECT r{};
+                    *reinterpret_cast<HTREEITEM*>(&r) = spares;
+                    SendMessageW(item(gallery::kTree), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r));
+                    Click(On(item(gallery::kTree), r.left + 8, (r.top + r.bottom) / 2));
+                });
+    auto treeCaret = [&] {
+        wchar_t text[32] = {0};
+        TVITEMW it{};
+        it.mask = TVIF_TEXT;
+        it.hItem = reinterpret_cast<HTREEITEM>(SendMessageW(item(gallery::kTree), TVM_GETNEXTITEM, TVGN_CARET, 0));
+        it.pszText = text;
+        it.cchTextMax = 32;
+        SendMessageW(item(gallery::kTree), TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&it));
+        return std::wstring(text);
+    };
+    script.Then("a click selects a tree item", [&] { return treeCaret() == L"Spares"; }, [] { Key(XK_Up); });
+    script.Then("Up selects the one above", [&] { return treeCaret() == L"Lid"; }, [] { Key(XK_Return); });
+    const INT_PTR result = DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(gallery::kDialog),
+                                           owner.Handle(), &gallery::Procedure, 0);
+    EXPECT_TRUE(script.Done()) << "stuck at: " << script.stuck;
+    EXPECT_EQ(result, IDOK);
+    EXPECT_TRUE(Heard(WM_COMMAND, gallery::kName, EN_CHANGE));
+    EXPECT_TRUE(Heard(WM_COMMAND, gallery::kUnit, CBN_DROPDOWN));
+    EXPECT_TRUE(Heard(WM_COMMAND, gallery::kUnit, CBN_SELCHANGE));
+    EXPECT_TRUE(Heard(WM_COMMAND, gallery::kUnit, CBN_SELENDOK));
+    EXPECT_TRUE(Heard(WM_NOTIFY, gallery::kParts, static_cast<int>(LVN_ITEMCHANGED)));
+    EXPECT_TRUE(Heard(WM_NOTIFY, gallery::kTree, static_cast<int>(TVN_SELCHANGEDW)));
+    EXPECT_TRUE(Heard(WM_COMMAND, IDOK, BN_CLICKED));
+    EXPECT_TRUE(IsWindowEnabled(owner.Handle())) << "the owner is enabled again";
+}
+
+TEST_F(ControlsScreenTest, EscapeCancelsAModalDialogAndAMessageBoxTakesItsAnswer)
+{
+    Script script;
+    Owner owner(script);
+    auto dialog = [] { return FindWindowW(WC_DIALOG, L"Control gallery"); };
+    auto box = [] { return FindWindowW(WC_DIALOG, L"Save changes"); };
+    script.abort = [&] {
+        for (HWND w : {dialog(), box()})
+            if (w)
+                EndDialog(w, -99);
+    };
+    script.Then("the gallery shows", [&] { return dialog() && Mapped(dialog()); }, [&] {
+        FocusOnScreen(dialog());
+        Key(XK_Escape);
+    });
+    const INT_PTR cancelled = DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(gallery::kDialog),
+                                              owner.Handle(), &gallery::Procedure, 0);
+    EXPECT_EQ(cancelled, IDCANCEL);
+    EXPECT_TRUE(script.Done()) << "stuck at: " << script.stuck;
+
+    // A question with Yes and No: N answers No (the box has no Cancel, Escape does nothing).
+    script.steps.clear();
+    script.next = 0;
+    script.Then("the box shows", [&] { return box() && Mapped(box()); }, [&] {
+        FocusOnScreen(box());
+        Key(XK_Escape);
+        Key(XK_n);
+    });
+    const int answer = MessageBoxW(owner.Handle(), L"The part has changed. Save it?", L"Save changes",
+                                   MB_YESNO | MB_ICONQUESTION);
+    EXPECT_TRUE(script.Done()) << "stuck at: " << script.stuck;
+    EXPECT_EQ(answer, IDNO);
+    const std::vector<hvn::win::Prompt> log = hvn::win::Prompter::Log();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back().answer, IDNO);
+    EXPECT_FALSE(log.back().scripted);
+}
+
+TEST_F(ControlsScreenTest, ClosingTheOwnerEndsAQuestionWithTheAnswerThatChangesNothing)
+{
+    Script script;
+    Owner driver(script);
+    HWND asker = CreateWindowExW(0, L"STATIC", L"Asker", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400, 300,
+                                 nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(asker, nullptr);
+    auto box = [] { return FindWindowW(WC_DIALOG, L"Replace part"); };
+    script.abort = [&] {
+        if (box())
+            EndDialog(box(), -99);
+    };
+    // The box's default says Yes; its owner going away must not answer Yes for the user.
+    script.Then("the box shows", [&] { return box() && Mapped(box()); }, [&] { DestroyWindow(asker); });
+    const int answer = MessageBoxW(asker, L"Replace the part?", L"Replace part", MB_YESNO | MB_ICONQUESTION);
+    EXPECT_TRUE(script.Done()) << "stuck at: " << script.stuck;
+    EXPECT_FALSE(IsWindow(asker));
+    EXPECT_EQ(box(), nullptr);
+    EXPECT_EQ(answer, IDNO);
+}
+
+TEST_F(ControlsScreenTest, MenusOpenByAltAndLetterAndByTheContextKeyAndPickByKeysAndMouse)
+{
+    Script script;
+    HMENU bar = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(gallery::kMenu));
+    HMENU context = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(gallery::kContextMenu));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(context, nullptr);
+    HWND ownerWindow = nullptr;
+    Owner owner(script, bar, [&](HWND hwnd, UINT message, WPARAM, LPARAM lParam) {
+        // The context menu where the keys ask for it: at the window's top left.
+        if (message == WM_CONTEXTMENU) {
+            POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            if (at.x == -1 && at.y == -1)
+                at = On(hwnd, 30, 30);
+            TrackPopupMenu(GetSubMenu(context, 0), TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, hwnd, nullptr);
+        }
+    });
+    ownerWindow = owner.Handle();
+    auto menuWindow = [] { return FindWindowW(L"#32768", nullptr); };
+    script.abort = [&] {
+        SetCapture(ownerWindow);
+        ReleaseCapture();
+    };
+    script.Then("the owner shows", [&] { return Mapped(ownerWindow); }, [&] {
+        FocusOnScreen(ownerWindow);
+        Key(XK_f, {XK_Alt_L});
+    });
+    script.Then("Alt+F opens the File menu", [&] { return menuWindow() && Mapped(menuWindow()); }, [] {
+        Key(XK_Down);
+        Key(XK_Down); // past the grey "Save" to "Exit", and back up to it, then to "Open"
+        Key(XK_Up);
+        Key(XK_Up);
+        Key(XK_Return);
+    });
+    script.Then("Enter chooses Open", [&] { return owner.HeardCommand(41001) && !menuWindow(); },
+                [] { Key(XK_Menu); });
+    script.Then("the context key opens the context menu", [&] { return menuWindow() && Mapped(menuWindow()); },
+                [&] {
+                    // Paste, the second item, by the mouse.
+                    RECT r;
+                    GetWindowRect(menuWindow(), &r);
+                    const int row = (r.bottom - r.top - 4) / 3;
+                    Click(POINT{r.left + 30, r.top + 2 + row + row / 2});
+                });
+    script.Then("a click picks Paste", [&] { return owner.HeardCommand(41022) && !menuWindow(); }, [] {});
+    ASSERT_TRUE(PumpUntil([&] { return script.next >= script.steps.size(); }));
+    EXPECT_TRUE(script.Done()) << "stuck at: " << script.stuck;
+    EXPECT_FALSE(owner.HeardCommand(41002)) << "the grey item is never chosen";
+    // The owner heard the pop-up open, the highlight move and the menu close.
+    EXPECT_FALSE(owner.Of(WM_INITMENUPOPUP).empty());
+    bool closed = false;
+    for (const RecordedMessage& m : owner.Of(WM_MENUSELECT))
+        closed = closed || (HIWORD(m.wParam) == 0xFFFF && m.lParam == 0);
+    EXPECT_TRUE(closed);
+    DestroyMenu(context);
+}
+
+// The rows of a list view, as texts.
+std::vector<std::wstring> Rows(HWND list)
+{
+    std::vector<std::wstring> rows;
+    const int n = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+        wchar_t text[128] = {0};
+        LVITEMW item{};
+        item.iSubItem = 0;
+        item.pszText = text;
+        item.cchTextMax = 128;
+        SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+        rows.emplace_back(text);
+    }
+    return rows;
+}
+
+// A top-level dialog of that title owned by `owner` (null: any owner).
+HWND DialogTitled(const wchar_t* title, HWND owner = nullptr)
+{
+    for (HWND w = FindWindowExW(nullptr, nullptr, WC_DIALOG, title); w; w = FindWindowExW(nullptr, w, WC_DIALOG, title))
+        if (!owner || GetWindow(w, GW_OWNER) == owner)
+            return w;
+    return nullptr;
+}
+
+TEST_F(ControlsScreenTest, FileDialogsListByTheFilterReturnFullPathsAndAskBeforeReplacing)
+{
+    testsupport::TempFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    folder.Write("a.stl", "solid a\nendsolid a\n");
+    folder.Write("b.stl", "solid b\nendsolid b\n");
+    folder.Write("notes.txt", "not a part");
+    std::filesystem::create_directory(folder.File("parts"));
+    const std::wstring where = hvn::win::Utf8ToWide(folder.Path());
+    Script script;
+    Owner owner(script);
+    auto open = [] { return DialogTitled(L"Open"); };
+    script.abort = [&] {
+        for (HWND w : {DialogTitled(L"Open"), DialogTitled(L"Save As")})
+            if (w)
+                EndDialog(w, -99);
+    };
+    wchar_t file[1024] = {0};
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = owner.Handle();
+    ofn.lpstrFilter = L"Parts (*.stl)\0*.stl\0All files\0*.*\0";
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = 1024;
+    ofn.lpstrInitialDir = where.c_str();
+    ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
+    auto files = [&] { return GetDlgItem(open(), 103); };
+
+    // The folder's sub-folder and the files of the type; a double click chooses one.
+    std::vector<std::wstring> listed;
+    script.Then("the dialog shows the folder", [&] { return open() && Mapped(open()) && !Rows(files()).empty(); },
+                [&] {
+                    listed = Rows(files());
+                    RECT row{LVIR_BOUNDS, 0, 0, 0};
+                    SendMessageW(files(), LVM_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&row));
+                    const POINT at = On(files(), row.left + 20, (row.top + row.bottom) / 2);
+                    Click(at);
+                    Click(at);
+                });
+    ASSERT_TRUE(GetOpenFileNameW(&ofn));
+    EXPECT_TRUE(script.Done()) << "stuck at: " << script.stuck;
+    EXPECT_EQ(listed, (std::vector<std::wstring>{L"parts", L"a.stl", L"b.stl"}));
+    EXPECT_EQ(std::wstring(file), folder.WFile("b.stl"));
+
+    // A typed name and Enter.
+    script.steps.clear();
+    script.next = 0;
+    file[0] = 0;
+    script.Then("the dialog shows", [&] { return open() && Mapped(open()) && !Rows(files()).empty(); }, [&] {
+        FocusOnScreen(open());
+        Key(XK_a);
+        Key(XK_period);
+        Key(XK_s);
+        Key(XK_t);
+        Key(XK_l);
+        Key(XK_Return);
+    });
+    ASSERT_TRUE(GetOpenFileNameW(&ofn));
+    EXPECT_TRUE(script.Done()) << "stuck at: " << script.stuck;
+    EXPECT_EQ(std::wstring(file), folder.WFile("a.stl"));
+
+    // Saving over a file asks first; No keeps the dialog, a new name ends it.
+    script.steps.clear();
+    script.next = 0;
+    file[0] = 0;
+    ofn.lpstrDefExt = L"stl";
+    ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
+    auto save = [&] { return DialogTitled(L"Save As", owner.Handle()); };
+    auto question = [&] { return save() ? DialogTitled(L"Save As", save()) : nullptr; };
+    script.Then("the save dialog shows", [&] { return save() && Mapped(save()); }, [&] {
+        FocusOnScreen(save());
+        Key(XK_a);
+        Key(XK_Return);
+    });
+    script.Then("it asks before replacing a.stl", [&] { return question() && Mapped(question()); }, [&] {
+        FocusOnScreen(question());
+        Key(XK_n);
+    });
+    script.Then("No keeps the dialog", [&] { return !question() && save() && GetFocus(); }, [&] {
+        FocusOnScreen(save());
+        Key(XK_a, {XK_Control_L});
+        Key(XK_n);
+        Key(XK_e);
+        Key(XK_w);
+        Key(XK_Return);
+    });
+    const std::vector<hvn::win::Prompt> before = hvn::win::Prompter::Log();
+    ASSERT_TRUE(GetSaveFileNameW(&ofn));
+    EXPECT_TRUE(script.Done()) << "stuck at: " << script.stuck;
+    EXPECT_EQ(std::wstring(file), folder.WFile("new.stl"));
+    const std::vector<hvn::win::Prompt> after = hvn::win::Prompter::Log();
+    ASSERT_GE(after.size(), before.size() + 2);
+    EXPECT_EQ(after[before.size()].kind, L"MessageBox");
+    EXPECT_EQ(after[before.size()].answer, IDNO);
+    EXPECT_EQ(after.back().kind, L"FileSave");
+
+    // The folder choice starts in the working folder; a double click opens a folder there
+    // and Enter chooses the one shown.
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(folder.Path());
+    script.steps.clear();
+    script.next = 0;
+    auto choose = [&] { return DialogTitled(L"Where to", owner.Handle()); };
+    script.Then("the folder choice shows", [&] { return choose() && Mapped(choose()); }, [&] {
+        HWND list = GetDlgItem(choose(), 103);
+        RECT row{LVIR_BOUNDS, 0, 0, 0};
+        SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+        const POINT at = On(list, row.left + 20, (row.top + row.bottom) / 2);
+        Click(at);
+        Click(at);
+    });
+    script.Then("the folder opens", [&] { return choose() && Rows(GetDlgItem(choose(), 103)).empty(); }, [&] {
+        FocusOnScreen(choose());
+        Key(XK_Return);
+    });
+    BROWSEINFOW info{};
+    info.hwndOwner = owner.Handle();
+    info.lpszTitle = L"Where to";
+    PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
+    std::filesystem::current_path(here);
+    EXPECT_TRUE(script.Done()) << "stuck at: " << script.stuck;
+    ASSERT_NE(chosen, nullptr);
+    wchar_t path[260] = {0};
+    SHGetPathFromIDListW(chosen, path);
+    CoTaskMemFree(chosen);
+    EXPECT_EQ(std::wstring(path), folder.WFile("parts"));
+}
+
+TEST_F(ControlsScreenTest, TheColourDialogTakesASwatchOrTypedNumbersAndKeepsCustomColours)
+{
+    Script script;
+    Owner owner(script);
+    auto dialog = [&] { return DialogTitled(L"Colour", owner.Handle()); };
+    script.abort = [&] {
+        if (dialog())
+            EndDialog(dialog(), -99);
+    };
+    // The preview's middle on the screen, as a COLORREF.
+    auto shown = [&] {
+        HWND preview = GetDlgItem(dialog(), 248 + 16);
+        RECT r;
+        GetWindowRect(preview, &r);
+        const hvn::gdiplus::DecodedImage image = Screen(dialog());
+        POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        ScreenToClient(dialog(), &at);
+        if (image.pixels.empty() || at.x < 0 || at.y < 0 || at.x >= LONG(image.width) || at.y >= LONG(image.height))
+            return COLORREF(CLR_INVALID);
+        const uint32_t p = image.pixels[size_t(at.y) * image.width + size_t(at.x)];
+        return COLORREF(RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
+    };
+    COLORREF custom[16];
+    std::fill(std::begin(custom), std::end(custom), RGB(255, 255, 255));
+    CHOOSECOLORW cc{};
+    cc.lStructSize = sizeof cc;
+    cc.hwndOwner = owner.Handle();
+    cc.rgbResult = RGB(10, 20, 30);
+    cc.lpCustColors = custom;
+    cc.Flags = CC_RGBINIT;
+
+    // The second row's first swatch is pure red: clicked, it shows large; Enter takes it.
+    script.Then("the dialog shows its starting colour", [&] { return dialog() && shown() == RGB(10, 20, 30); }, [&] {
+        HWND red = GetDlgItem(dialog(), 200 + 8);
+        RECT r;
+        GetClientRect(red, &r);
+        Click(On(red, r.right / 2, r.bottom / 2));
+    });
+    script.Then("the preview turns red", [&] { return shown() == RGB(255, 0, 0); }, [&] { Key(XK_Return); });
+    ASSERT_TRUE(ChooseColorW(&cc));
+    EXPECT_TRUE(script.Done()) << "stuck at: " << script.stuck;
+    EXPECT_EQ(cc.rgbResult, RGB(255, 0, 0));
+
+    // Alt+G to the green number, 128 typed over it, added to the custom colours; Escape
+    // then leaves the colour as it was, the custom colour stays.
+    script.steps.clear();
+    script.next = 0;
+    script.Then("the dialog shows red", [&] { return dialog() && shown() == RGB(255, 0, 0); }, [&] {
+        FocusOnScreen(dialog());
+        Key(XK_g, {XK_Alt_L});
+        Key(XK_a, {XK_Control_L});
+        Key(XK_1);
+        Key(XK_2);
+        Key(XK_8);
+    });
+    script.Then("the preview turns orange", [&] { return shown() == RGB(255, 128, 0); }, [&] {
+        Key(XK_a, {XK_Alt_L});
+        Key(XK_Escape);
+    });
+    EXPECT_FALSE(ChooseColorW(&cc));
+    EXPECT_TRUE(script.Done()) << "stuck at: " << script.stuck;
+    EXPECT_EQ(cc.rgbResult, RGB(255, 0, 0));
+    EXPECT_EQ(custom[0], RGB(255, 128, 0));
+    EXPECT_EQ(custom[1], RGB(255, 255, 255));
+}
+
+TEST_F(ControlsScreenTest, TheFontDialogTakesAFaceAStyleAndATypedSizeByKeys)
+{
+    Script script;
+    Owner owner(script);
+    auto dialog = [&] { return DialogTitled(L"Font", owner.Handle()); };
+    script.abort = [&] {
+        if (dialog())
+            EndDialog(dialog(), -99);
+    };
+    LOGFONTW lf{};
+    std::wcscpy(lf.lfFaceName, L"DejaVu Sans");
+    lf.lfHeight = -13;
+    lf.lfWeight = FW_NORMAL;
+    CHOOSEFONTW cf{};
+    cf.lStructSize = sizeof cf;
+    cf.hwndOwner = owner.Handle();
+    cf.lpLogFont = &lf;
+    cf.iPointSize = 100;
+    cf.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT;
+    // The faces' list has the focus: Down to the fixed face, Alt+Y to the styles and two
+    // rows down to Bold, Alt+S to the size, 14 over it and Enter.
+    script.Then("the dialog shows", [&] { return dialog() && Mapped(dialog()); }, [&] {
+        FocusOnScreen(dialog());
+        Key(XK_Down);
+        Key(XK_y, {XK_Alt_L});
+        Key(XK_Down);
+        Key(XK_Down);
+        Key(XK_s, {XK_Alt_L});
+        Key(XK_a, {XK_Control_L});
+        Key(XK_1);
+        Key(XK_4);
+        Key(XK_Return);
+    });
+    ASSERT_TRUE(ChooseFontW(&cf));
+    EXPECT_TRUE(script.Done()) << "stuck at: " << script.stuck;
+    EXPECT_EQ(std::wstring(lf.lfFaceName), L"DejaVu Sans Mono");
+    EXPECT_EQ(cf.iPointSize, 140);
+    EXPECT_EQ(lf.lfHeight, -19);
+    EXPECT_EQ(lf.lfWeight, FW_BOLD);
+    EXPECT_EQ(lf.lfItalic, 0);
+    const std::vector<hvn::win::Prompt> log = hvn::win::Prompter::Log();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back().kind, L"Font");
+    EXPECT_EQ(log.back().answerText, L"DejaVu Sans Mono|14|Bold");
+}
+
+} // namespace
