@@ -10,6 +10,7 @@
 #include "platform/win/Export.h"
 #include "platform/win/controls/Menu.h"
 #include "platform/win/Types.h"
+#include "platform/win/window/ScrollBar.h"
 #include "platform/win/window/Window.h"
 
 struct HFONT__;
@@ -332,44 +333,13 @@ using LPNMHDR = NMHDR*;
 #define WC_SCROLLBARW L"ScrollBar"
 #define SBS_HORZ 0x0000L
 #define SBS_VERT 0x0001L
-#define SB_HORZ 0
-#define SB_VERT 1
-#define SB_CTL 2
-#define SB_BOTH 3
 #define SBM_SETPOS 0x00E0
 #define SBM_GETPOS 0x00E1
 #define SBM_SETRANGE 0x00E2
 #define SBM_GETRANGE 0x00E3
 #define SBM_SETRANGEREDRAW 0x00E6
-#define SBM_SETSCROLLINFO 0x00E9
-#define SBM_GETSCROLLINFO 0x00EA
-#define SIF_RANGE 0x0001
-#define SIF_PAGE 0x0002
-#define SIF_POS 0x0004
-#define SIF_DISABLENOSCROLL 0x0008
-#define SIF_TRACKPOS 0x0010
-#define SIF_ALL (SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS)
-
-struct SCROLLINFO {
-    UINT cbSize;
-    UINT fMask;
-    int nMin;
-    int nMax;
-    UINT nPage;
-    int nPos;
-    int nTrackPos;
-};
-using LPSCROLLINFO = SCROLLINFO*;
 
 extern "C" {
-// SB_CTL goes to a scroll bar control; a window's own bars (SB_HORZ, SB_VERT) keep their
-// values for the program but are not drawn.
-HVN_PLATFORM_API int SetScrollInfo(HWND window, int bar, const SCROLLINFO* info, BOOL redraw);
-HVN_PLATFORM_API BOOL GetScrollInfo(HWND window, int bar, SCROLLINFO* info);
-HVN_PLATFORM_API int SetScrollPos(HWND window, int bar, int pos, BOOL redraw);
-HVN_PLATFORM_API int GetScrollPos(HWND window, int bar);
-HVN_PLATFORM_API BOOL SetScrollRange(HWND window, int bar, int min, int max, BOOL redraw);
-
 HVN_PLATFORM_API BOOL CheckDlgButton(HWND dialog, int id, UINT check);
 HVN_PLATFORM_API UINT IsDlgButtonChecked(HWND dialog, int id);
 HVN_PLATFORM_API BOOL CheckRadioButton(HWND dialog, int first, int last, int check);

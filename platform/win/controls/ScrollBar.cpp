@@ -1,10 +1,8 @@
-// The scroll bar control ("ScrollBar") and the scroll calls of windows: a bar control keeps
+// The scroll bar control ("ScrollBar"): a bar control keeps
 // its range, page and position and tells its parent what the user does with WM_HSCROLL or
-// WM_VSCROLL (the bar in lParam). The bars of a window's own frame (SB_HORZ, SB_VERT) keep
-// their values for the program; the window system does not draw them.
+// WM_VSCROLL (the bar in lParam). The scroll calls of windows (window/ScrollBar.h) reach it
+// by its messages.
 #include <algorithm>
-#include <map>
-#include <mutex>
 
 #include "platform/win/controls/ControlPaint.h"
 #include "platform/win/controls/ControlSupport.h"
@@ -211,19 +209,6 @@ LRESULT CALLBACK_ScrollBar(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     return WithControlData<ScrollBarData>(hwnd, message, wParam, lParam, ScrollBarProc);
 }
 
-// The frame bars of windows: values only.
-std::mutex& FrameBarsLock()
-{
-    static auto* lock = new std::mutex;
-    return *lock;
-}
-
-std::map<std::pair<HWND, int>, SCROLLINFO>& FrameBars()
-{
-    static auto* bars = new std::map<std::pair<HWND, int>, SCROLLINFO>;
-    return *bars;
-}
-
 } // namespace
 
 namespace hvn::win::detail {
@@ -232,65 +217,3 @@ void RegisterScrollBarControl()
     RegisterControlClass(WC_SCROLLBARW, CALLBACK_ScrollBar);
 }
 } // namespace hvn::win::detail
-
-extern "C" {
-
-int SetScrollInfo(HWND window, int bar, const SCROLLINFO* info, BOOL redraw)
-{
-    if (!info || !IsWindow(window))
-        return 0;
-    if (bar == SB_CTL)
-        return static_cast<int>(SendMessageW(window, SBM_SETSCROLLINFO, redraw, reinterpret_cast<LPARAM>(info)));
-    std::lock_guard<std::mutex> guard(FrameBarsLock());
-    for (auto it = FrameBars().begin(); it != FrameBars().end();)
-        it = IsWindow(it->first.first) ? std::next(it) : FrameBars().erase(it);
-    auto found = FrameBars().try_emplace(std::make_pair(window, bar), SCROLLINFO{sizeof(SCROLLINFO), 0, 0, 100, 0, 0, 0});
-    Apply(found.first->second, *info);
-    return found.first->second.nPos;
-}
-
-BOOL GetScrollInfo(HWND window, int bar, SCROLLINFO* info)
-{
-    if (!info || !IsWindow(window))
-        return FALSE;
-    if (bar == SB_CTL)
-        return static_cast<BOOL>(SendMessageW(window, SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(info)));
-    std::lock_guard<std::mutex> guard(FrameBarsLock());
-    auto it = FrameBars().find(std::make_pair(window, bar));
-    const SCROLLINFO have = it == FrameBars().end() ? SCROLLINFO{sizeof(SCROLLINFO), 0, 0, 0, 0, 0, 0} : it->second;
-    if (info->fMask & SIF_RANGE) {
-        info->nMin = have.nMin;
-        info->nMax = have.nMax;
-    }
-    if (info->fMask & SIF_PAGE)
-        info->nPage = have.nPage;
-    if (info->fMask & SIF_POS)
-        info->nPos = have.nPos;
-    if (info->fMask & SIF_TRACKPOS)
-        info->nTrackPos = have.nPos;
-    return TRUE;
-}
-
-int SetScrollPos(HWND window, int bar, int pos, BOOL redraw)
-{
-    SCROLLINFO before{sizeof before, SIF_POS, 0, 0, 0, 0, 0};
-    GetScrollInfo(window, bar, &before);
-    SCROLLINFO info{sizeof info, SIF_POS, 0, 0, 0, pos, 0};
-    SetScrollInfo(window, bar, &info, redraw);
-    return before.nPos;
-}
-
-int GetScrollPos(HWND window, int bar)
-{
-    SCROLLINFO info{sizeof info, SIF_POS, 0, 0, 0, 0, 0};
-    return GetScrollInfo(window, bar, &info) ? info.nPos : 0;
-}
-
-BOOL SetScrollRange(HWND window, int bar, int min, int max, BOOL redraw)
-{
-    SCROLLINFO info{sizeof info, SIF_RANGE, min, max, 0, 0, 0};
-    SetScrollInfo(window, bar, &info, redraw);
-    return IsWindow(window);
-}
-
-} // extern "C"

@@ -68,10 +68,14 @@ BOOL SetStyleBit(HWND window, DWORD bit, bool on)
 
 extern "C" {
 
-int SetScrollInfo(HWND window, int bar, LPCSCROLLINFO info, BOOL)
+int SetScrollInfo(HWND window, int bar, LPCSCROLLINFO info, BOOL redraw)
 {
     if (!info)
         return 0;
+    if (bar == SB_CTL)
+        return IsWindow(window) ? static_cast<int>(SendMessageW(window, SBM_SETSCROLLINFO, redraw,
+                                                                reinterpret_cast<LPARAM>(info)))
+                                : 0;
     std::lock_guard<std::mutex> guard(State().lock);
     Bar* b = FindLocked(window, bar);
     if (!b)
@@ -92,6 +96,10 @@ BOOL GetScrollInfo(HWND window, int bar, LPSCROLLINFO info)
 {
     if (!info)
         return FALSE;
+    if (bar == SB_CTL)
+        return IsWindow(window) ? static_cast<BOOL>(SendMessageW(window, SBM_GETSCROLLINFO, 0,
+                                                                 reinterpret_cast<LPARAM>(info)))
+                                : FALSE;
     std::lock_guard<std::mutex> guard(State().lock);
     const Bar* b = FindLocked(window, bar);
     if (!b)
@@ -109,8 +117,15 @@ BOOL GetScrollInfo(HWND window, int bar, LPSCROLLINFO info)
     return TRUE;
 }
 
-int SetScrollPos(HWND window, int bar, int position, BOOL)
+int SetScrollPos(HWND window, int bar, int position, BOOL redraw)
 {
+    if (bar == SB_CTL) {
+        SCROLLINFO before{sizeof before, SIF_POS, 0, 0, 0, 0, 0};
+        GetScrollInfo(window, bar, &before);
+        SCROLLINFO info{sizeof info, SIF_POS, 0, 0, 0, position, 0};
+        SetScrollInfo(window, bar, &info, redraw);
+        return before.nPos;
+    }
     std::lock_guard<std::mutex> guard(State().lock);
     Bar* b = FindLocked(window, bar);
     if (!b)
@@ -124,13 +139,22 @@ int SetScrollPos(HWND window, int bar, int position, BOOL)
 
 int GetScrollPos(HWND window, int bar)
 {
+    if (bar == SB_CTL) {
+        SCROLLINFO info{sizeof info, SIF_POS, 0, 0, 0, 0, 0};
+        return GetScrollInfo(window, bar, &info) ? info.nPos : 0;
+    }
     std::lock_guard<std::mutex> guard(State().lock);
     const Bar* b = FindLocked(window, bar);
     return b ? b->position : 0;
 }
 
-BOOL SetScrollRange(HWND window, int bar, int minimum, int maximum, BOOL)
+BOOL SetScrollRange(HWND window, int bar, int minimum, int maximum, BOOL redraw)
 {
+    if (bar == SB_CTL) {
+        SCROLLINFO info{sizeof info, SIF_RANGE, minimum, maximum, 0, 0, 0};
+        SetScrollInfo(window, bar, &info, redraw);
+        return IsWindow(window);
+    }
     std::lock_guard<std::mutex> guard(State().lock);
     Bar* b = FindLocked(window, bar);
     if (!b)
@@ -143,6 +167,16 @@ BOOL SetScrollRange(HWND window, int bar, int minimum, int maximum, BOOL)
 
 BOOL GetScrollRange(HWND window, int bar, int* minimum, int* maximum)
 {
+    if (bar == SB_CTL) {
+        SCROLLINFO info{sizeof info, SIF_RANGE, 0, 0, 0, 0, 0};
+        if (!GetScrollInfo(window, bar, &info))
+            return FALSE;
+        if (minimum)
+            *minimum = info.nMin;
+        if (maximum)
+            *maximum = info.nMax;
+        return TRUE;
+    }
     std::lock_guard<std::mutex> guard(State().lock);
     const Bar* b = FindLocked(window, bar);
     if (!b)

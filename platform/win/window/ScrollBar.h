@@ -1,8 +1,8 @@
 #pragma once
 // The standard scroll bars of a window (SB_HORZ, SB_VERT): range, page, position and
 // enabled arrows kept per window, shown through the window's WS_HSCROLL and WS_VSCROLL
-// style bits. The model takes no room from the client area for a shown bar. Scroll-bar
-// controls (SB_CTL) are not there: calls with SB_CTL fail.
+// style bits. The model takes no room from the client area for a shown bar. Calls with
+// SB_CTL go to the scroll bar control itself by its messages.
 #include "platform/win/Export.h"
 #include "platform/win/Types.h"
 #include "platform/win/window/Window.h"
@@ -11,6 +11,9 @@
 #define SB_VERT 1
 #define SB_CTL 2
 #define SB_BOTH 3
+
+#define SBM_SETSCROLLINFO 0x00E9
+#define SBM_GETSCROLLINFO 0x00EA
 
 #define SIF_RANGE 0x0001u
 #define SIF_PAGE 0x0002u
