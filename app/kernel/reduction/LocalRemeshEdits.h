@@ -8,6 +8,9 @@
 
 using RemeshCorners = std::array<MStlPoint*, 3>;
 
+// Crossings of a local slice this close to an end of their edge take that end.
+inline constexpr double LOCAL_SLICE_SNAP_DISTANCE = 100.0;
+
 // The two triangles over the diagonal oa-ob that replace the pair on the edge a->b (oa the
 // third corner of the triangle running a->b), each turning as the one it replaces.
 inline std::array<RemeshCorners, 2> FlipTriangles(MStlPoint* a, MStlPoint* b, MStlPoint* oa, MStlPoint* ob)

@@ -127,6 +127,11 @@ inline MMPoint3d<double> PointPosition(const MStlPoint* p)
     return {double(p->x), double(p->y), double(p->z)};
 }
 
+// The removed record of `source` and the replacement holding `triangles` with their mean
+// rating of the code, linked and appended (the replacement only when its list is given).
+void PushRecordPair(RemovedTriangleRecords& removed, ReplacementRecords* replacements, MStlTriangle* source,
+                    const std::vector<RemeshTriangle>& triangles, int32_t code);
+
 // Each coordinate truncated toward zero; false when one is NaN or outside int32 (the
 // position cannot be a mesh point).
 bool TruncatePosition(const MMPoint3d<double>& p, int32_t out[3]);

@@ -57,6 +57,29 @@ uint8_t OppositeCornerOfLongestEdge(const MMPoint3d<double> p[3])
     return uint8_t((edge + 2) % 3);
 }
 
+void PushRecordPair(RemovedTriangleRecords& removed, ReplacementRecords* replacements, MStlTriangle* source,
+                    const std::vector<RemeshTriangle>& triangles, int32_t code)
+{
+    auto r = std::make_unique<RemovedTriangleRecord>();
+    r->triangle = source;
+    r->value = TriangleQuality(source, code);
+    if (replacements) {
+        auto replacement = std::make_unique<ReplacementRecord>();
+        double sum = 0.0;
+        for (const RemeshTriangle& t : triangles) {
+            const double p0[3] = {t[0].x, t[0].y, t[0].z}, p1[3] = {t[1].x, t[1].y, t[1].z},
+                         p2[3] = {t[2].x, t[2].y, t[2].z};
+            sum += TriangleGeometricQuality(code, p0, p1, p2);
+        }
+        replacement->value = triangles.empty() ? 0.0 : sum / double(uint32_t(triangles.size()));
+        replacement->triangles = triangles;
+        replacement->removed = r.get();
+        r->replacement = replacement.get();
+        replacements->push_back(std::move(replacement));
+    }
+    removed.push_back(std::move(r));
+}
+
 bool TruncatePosition(const MMPoint3d<double>& p, int32_t out[3])
 {
     const double v[3] = {p.x, p.y, p.z};
@@ -454,24 +477,7 @@ void MCapRemoverCalculator::FinishSourceTriangle(MStlTriangle* source)
 {
     if (!m_removed)
         return;
-    auto removed = std::make_unique<RemovedTriangleRecord>();
-    removed->triangle = source;
-    removed->value = TriangleQuality(source, m_shapeMeasure);
-    auto replacement = std::make_unique<ReplacementRecord>();
-    double sum = 0.0;
-    for (const RemeshTriangle& t : m_pending) {
-        const double p0[3] = {t[0].x, t[0].y, t[0].z}, p1[3] = {t[1].x, t[1].y, t[1].z},
-                     p2[3] = {t[2].x, t[2].y, t[2].z};
-        sum += TriangleGeometricQuality(m_shapeMeasure, p0, p1, p2);
-    }
-    replacement->value = m_pending.empty() ? 0.0 : sum / double(uint32_t(m_pending.size()));
-    replacement->triangles = m_pending;
-    replacement->removed = removed.get();
-    if (m_replacements) {
-        removed->replacement = replacement.get();
-        m_replacements->push_back(std::move(replacement));
-    }
-    m_removed->push_back(std::move(removed));
+    PushRecordPair(*m_removed, m_replacements, source, m_pending, m_shapeMeasure);
     m_pending.clear();
 }
 

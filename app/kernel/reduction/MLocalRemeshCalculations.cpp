@@ -10,6 +10,7 @@
 #include "kernel/polygon2d/SegmentTriangleHelpers.h"
 #include "kernel/reduction/LocalRemeshEdits.h"
 #include "kernel/reduction/MCapRemover.h"
+#include "kernel/reduction/MLocalSlicer.h"
 #include "kernel/reduction/MStlTriangleQuality.h"
 #include "kernel/repair/sharp/MSharpTriangleFilter.h"
 
@@ -168,6 +169,12 @@ bool Calculation::Run()
     case REMESH_CAP_REMOVAL:
         m_result.error = 0.0;
         return CapRemoval();
+    case REMESH_LOCAL_SLICE: {
+        m_result.error = 0.0;
+        MLocalSlicerCalculator slicer(m_mesh, m_request.pointA, m_request.pointB, m_request.shapeMeasure,
+                                      LOCAL_SLICE_SNAP_DISTANCE, &m_records.removed, &m_records.replacements);
+        return slicer.Slice();
+    }
     default:
         return false;
     }

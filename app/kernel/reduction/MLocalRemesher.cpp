@@ -7,6 +7,7 @@
 #include "kernel/meshops/MTriangleChildAttributesInitializer.h"
 #include "kernel/reduction/LocalRemeshEdits.h"
 #include "kernel/reduction/MCapRemover.h"
+#include "kernel/reduction/MLocalSlicer.h"
 #include "kernel/repair/sharp/MTextureUpdater.h"
 
 namespace {
@@ -211,8 +212,12 @@ bool LocalRemeshContext::Apply(std::vector<MStlTriangle*>& triangles)
         return ApplySubdivide4(mesh, r, triangles);
     case REMESH_CAP_REMOVAL:
         return ApplyCapRemoval(r, triangles);
+    case REMESH_LOCAL_SLICE: {
+        MLocalSlicer slicer(mesh, r.pointA, r.pointB, r.shapeMeasure, LOCAL_SLICE_SNAP_DISTANCE, &triangles);
+        return slicer.Slice();
+    }
     default:
-        // The local slice and the corner relocation are not part of this toolkit yet.
+        // The corner relocation is not part of this toolkit yet.
         return false;
     }
 }

@@ -93,6 +93,7 @@ const ParityCase kParityCases[] = {
     {"7 apex to longest edge", REMESH_APEX_TO_LONGEST_EDGE, LOWER, 1, 1, 0, 0, {1500, 1500, 50}, 255},
     {"8 subdivide into four", REMESH_TRIANGLE_SUBDIVIDE4, UPPER, 1, 1, 0, 0, {0, 0, 0}, 255},
     {"9 cap removal", REMESH_CAP_REMOVAL, CAP, 0, 0, 0, 0, {0, 0, 0}, 255},
+    {"10 local slice", REMESH_LOCAL_SLICE, POINTS, 1, 1, 3, 2, {0, 0, 0}, 255},
 };
 
 LocalRemeshRequest BuildCase(MStlBase& m, const ParityCase& c)
@@ -149,6 +150,7 @@ TEST(LocalRemesher, CalculationDescribesWhatTheApplicationMakes)
         for (const auto& r : records.removed)
             removed.push_back(FromTriangle(r->triangle));
 
+        EXPECT_FALSE(described.empty());
         std::vector<MStlTriangle*> around;
         ASSERT_TRUE(remesher.Apply(around));
         const auto after = Snapshot(m);
