@@ -3,7 +3,6 @@
 // summed squared distances of the new point to the planes of the triangles it touches) and
 // the removed and replacing triangles with their ratings.
 #include <cmath>
-#include <unordered_set>
 #include "kernel/geometry/VectorMath.h"
 #include "kernel/geometry/shapes/TriangleGeometricQuality.h"
 #include "kernel/mesh/core/MStlTriangleHelpers.h"
@@ -49,7 +48,8 @@ double PlaneDistance(const P3& p, const MStlTriangle* t)
 
 class Calculation {
 public:
-    Calculation(LocalRemeshContext& context, MStlBase* mesh, LocalRemeshRecords& records, LocalRemeshResult& result)
+    // Without records only feasibility and error are worked out.
+    Calculation(LocalRemeshContext& context, MStlBase* mesh, LocalRemeshRecords* records, LocalRemeshResult& result)
         : m_context(context), m_mesh(mesh), m_records(records), m_result(result), m_request(context.request),
           m_p{double(m_request.target[0]), double(m_request.target[1]), double(m_request.target[2])}
     {
@@ -70,39 +70,52 @@ private:
     }
     RemovedTriangleRecord* Removed(MStlTriangle* t)
     {
+        if (!m_records)
+            return nullptr;
         auto r = std::make_unique<RemovedTriangleRecord>();
         r->triangle = t;
         r->value = TriangleQuality(t, m_request.shapeMeasure);
-        m_records.removed.push_back(std::move(r));
-        return m_records.removed.back().get();
+        m_records->removed.push_back(std::move(r));
+        return m_records->removed.back().get();
     }
     // Replacing triangles rated together through the accumulator (or with a given value).
-    void Replace(RemovedTriangleRecord* removed, std::vector<RemeshTriangle> triangles, const double* value = nullptr)
+    void Replace(RemovedTriangleRecord* removed, std::initializer_list<RemeshTriangle> triangles,
+                 const double* value = nullptr)
     {
+        Replace(removed, triangles.begin(), triangles.size(), value);
+    }
+    void Replace(RemovedTriangleRecord* removed, const RemeshTriangle* triangles, size_t count,
+                 const double* value = nullptr)
+    {
+        if (!m_records || !removed)
+            return;
         auto r = std::make_unique<ReplacementRecord>();
         if (value) {
             r->value = *value;
         } else {
-            for (const RemeshTriangle& t : triangles)
-                m_context.accumulator.Add(Value(t));
+            for (size_t i = 0; i < count; ++i)
+                m_context.accumulator.Add(Value(triangles[i]));
             r->value = m_context.accumulator.TakeResult();
         }
-        r->triangles = std::move(triangles);
+        r->triangles.assign(triangles, triangles + count);
         r->removed = removed;
         removed->replacement = r.get();
-        m_records.replacements.push_back(std::move(r));
+        m_records->replacements.push_back(std::move(r));
     }
+    // The rating of a replacing triangle, worked out only when it is recorded.
+    double ValueIfRecorded(const RemeshTriangle& t) const { return m_records ? Value(t) : 0.0; }
     void SplitTriangle(MStlTriangle* t, int skipped)
     {
         RemovedTriangleRecord* removed = Removed(t);
         const double d = PlaneDistance(m_p, t);
         m_sum += d * d;
-        std::vector<RemeshTriangle> parts;
+        RemeshTriangle parts[3];
+        size_t n = 0;
         const RemeshTriangle c = CornersOf(t);
         for (int i = 0; i < 3; ++i)
             if (i != skipped)
-                parts.push_back({m_p, c[i], c[(i + 1) % 3]});
-        Replace(removed, std::move(parts));
+                parts[n++] = {m_p, c[i], c[(i + 1) % 3]};
+        Replace(removed, parts, n);
     }
     // The image of t with every corner in `moved` at P; false when it turns over.
     bool Image(MStlTriangle* t, std::initializer_list<const MStlPoint*> moved, RemeshTriangle& image, int& replaced,
@@ -132,7 +145,7 @@ private:
 
     LocalRemeshContext& m_context;
     MStlBase* m_mesh;
-    LocalRemeshRecords& m_records;
+    LocalRemeshRecords* m_records;
     LocalRemeshResult& m_result;
     const LocalRemeshRequest& m_request;
     const P3 m_p;
@@ -172,7 +185,8 @@ bool Calculation::Run()
     case REMESH_LOCAL_SLICE: {
         m_result.error = 0.0;
         MLocalSlicerCalculator slicer(m_mesh, m_request.pointA, m_request.pointB, m_request.shapeMeasure,
-                                      LOCAL_SLICE_SNAP_DISTANCE, &m_records.removed, &m_records.replacements);
+                                      LOCAL_SLICE_SNAP_DISTANCE, m_records ? &m_records->removed : nullptr,
+                                      m_records ? &m_records->replacements : nullptr);
         return slicer.Slice();
     }
     default:
@@ -208,15 +222,17 @@ bool Calculation::EdgeFlip()
     const double bend = SignedDihedralAngle(t1, t2);
     if (!(bend >= -2.0943951023931953 && bend <= 2.0943951023931953))
         return false;
-    m_records.removed.clear();
-    Removed(t2);
-    Removed(t1);
-    m_records.newTriangles.clear();
-    for (const RemeshCorners& c : FlipTriangles(a, b, o1, o2)) {
-        NewTriangleRecord n;
-        n.corners = {PointPosition(c[0]), PointPosition(c[1]), PointPosition(c[2])};
-        n.value = Value(n.corners);
-        m_records.newTriangles.push_back(n);
+    if (m_records) {
+        m_records->removed.clear();
+        Removed(t2);
+        Removed(t1);
+        m_records->newTriangles.clear();
+        for (const RemeshCorners& c : FlipTriangles(a, b, o1, o2)) {
+            NewTriangleRecord n;
+            n.corners = {PointPosition(c[0]), PointPosition(c[1]), PointPosition(c[2])};
+            n.value = Value(n.corners);
+            m_records->newTriangles.push_back(n);
+        }
     }
     m_result.error = std::sqrt(SegmentSquaredDistance(p1, nullptr, pb, pa, p2));
     return true;
@@ -232,7 +248,7 @@ bool Calculation::PointMove()
         m_sum += d * d;
         RemeshTriangle image = CornersOf(t);
         image[t->CornerOf(a)] = m_p;
-        const double v = Value(image);
+        const double v = ValueIfRecorded(image);
         Replace(removed, {image}, &v);
     }
     return true;
@@ -272,16 +288,16 @@ bool Calculation::EdgeSplit()
 bool Calculation::TriangleCollapse()
 {
     MStlTriangle* t = m_request.triangleA;
-    // The visit marks of this call only: nothing is swept over the mesh.
-    std::unordered_set<const MStlTriangle*> visited{t};
     Removed(t);
     const double d = PlaneDistance(m_p, t);
     m_sum += d * d;
     const MStlPoint* c[3] = {t->points[0], t->points[1], t->points[2]};
-    for (const MStlPoint* corner : c)
-        for (uint32_t i = 0; i < corner->fanCount; ++i) {
-            MStlTriangle* u = corner->fan[i];
-            if (!visited.insert(u).second)
+    for (int k = 0; k < 3; ++k)
+        for (uint32_t i = 0; i < c[k]->fanCount; ++i) {
+            MStlTriangle* u = c[k]->fan[i];
+            // Visited already: T itself, or a triangle of an earlier corner (the visit mark
+            // is the triangle's own corners, so nothing is marked on the mesh).
+            if (u == t || (k > 0 && u->CornerOf(c[0]) >= 0) || (k > 1 && u->CornerOf(c[1]) >= 0))
                 continue;
             RemovedTriangleRecord* removed = Removed(u);
             const double du = PlaneDistance(m_p, u);
@@ -290,7 +306,7 @@ bool Calculation::TriangleCollapse()
             int replaced = 0;
             const bool upright = Image(u, {c[0], c[1], c[2]}, image, replaced, false);
             if (replaced < 2) {
-                const double v = Value(image);
+                const double v = ValueIfRecorded(image);
                 Replace(removed, {image}, &v);
                 if (!upright)
                     return false;
@@ -303,24 +319,25 @@ bool Calculation::EdgeCollapse()
 {
     MStlPoint* a = m_request.pointA;
     MStlPoint* b = m_request.pointB;
-    if (!EdgeCollapseKeepsSurface(m_mesh, m_request))
+    if (!m_context.topologyChecked && !EdgeCollapseKeepsSurface(m_mesh, m_request))
         return false;
-    std::unordered_set<const MStlTriangle*> visited;
     for (MStlPoint* end : {a, b}) {
         MStlPoint* other = end == a ? b : a;
         for (uint32_t i = 0; i < end->fanCount; ++i) {
             MStlTriangle* t = end->fan[i];
-            if (!visited.insert(t).second)
+            const bool onEdge = t->CornerOf(other) >= 0;
+            // A triangle on the edge is met from both ends: it is taken from A's fan.
+            if (end == b && onEdge)
                 continue;
             RemovedTriangleRecord* removed = Removed(t);
-            if (t->CornerOf(other) >= 0)
+            if (onEdge)
                 continue;
             RemeshTriangle image;
             int replaced = 0;
             const bool upright = Image(t, {end}, image, replaced, true);
             const double d = PlaneDistance(m_p, t);
             m_sum += d * d;
-            const double v = Value(image);
+            const double v = ValueIfRecorded(image);
             Replace(removed, {image}, &v);
             if (!upright)
                 return false;
@@ -351,7 +368,7 @@ bool Calculation::ApexToLongestEdge()
         RemeshTriangle first = CornersOf(n), second = CornersOf(n);
         first[n->CornerOf(e0)] = m_p;
         second[n->CornerOf(e1)] = m_p;
-        const double v = std::min(Value(first), Value(second));
+        const double v = m_records ? std::min(Value(first), Value(second)) : 0.0;
         Replace(removed, {first, second}, &v);
         const double d = PlaneDistance(m_p, n);
         m_sum += 2.0 * d * d;
@@ -366,7 +383,7 @@ bool Calculation::ApexToLongestEdge()
         m_sum += d * d;
         RemeshTriangle image = CornersOf(u);
         image[u->CornerOf(apex)] = m_p;
-        const double v = Value(image);
+        const double v = ValueIfRecorded(image);
         Replace(removed, {image}, &v);
     }
     return true;
@@ -406,7 +423,8 @@ bool Calculation::Subdivide4()
 bool Calculation::CapRemoval()
 {
     CapWorkSet set{m_request.triangleA};
-    MCapRemoverCalculator calculator(&set, &m_records.removed, &m_records.replacements, m_request.shapeMeasure,
+    MCapRemoverCalculator calculator(&set, m_records ? &m_records->removed : nullptr,
+                                     m_records ? &m_records->replacements : nullptr, m_request.shapeMeasure,
                                      std::cos(m_request.angle));
     return calculator.Run();
 }
@@ -437,7 +455,7 @@ bool EdgeCollapseKeepsSurface(MStlBase* mesh, const LocalRemeshRequest& r)
     return MergeKeepsClosed(r.pointA, r.pointB);
 }
 
-bool CalculateLocalEdit(LocalRemeshContext& context, MStlBase* mesh, LocalRemeshRecords& records,
+bool CalculateLocalEdit(LocalRemeshContext& context, MStlBase* mesh, LocalRemeshRecords* records,
                         LocalRemeshResult& result)
 {
     Calculation calculation(context, mesh, records, result);

@@ -2,12 +2,14 @@
 #include <cmath>
 #include <unordered_set>
 #include "kernel/mesh/core/MStlHandle.h"
+#include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/mesh/core/MStlTriangleHelpers.h"
 #include "kernel/meshops/MOperationsProcessor.h"
 #include "kernel/meshops/MTriangleChildAttributesInitializer.h"
 #include "kernel/reduction/LocalRemeshEdits.h"
 #include "kernel/reduction/MCapRemover.h"
 #include "kernel/reduction/MLocalSlicer.h"
+#include "kernel/repair/sharp/MSharpTriangleFilter.h"
 #include "kernel/repair/sharp/MTextureUpdater.h"
 
 namespace {
@@ -157,7 +159,7 @@ bool HasElements(const LocalRemeshRequest& r)
 
 } // namespace
 
-bool LocalRemeshContext::Calculate(LocalRemeshRecords& records, LocalRemeshResult& result)
+bool LocalRemeshContext::Calculate(LocalRemeshRecords* records, LocalRemeshResult& result)
 {
     if (request.kind < REMESH_EDGE_FLIP || request.kind > REMESH_CORNER_RELOCATION)
         return false;
@@ -262,14 +264,16 @@ bool LocalRemesher::PrepareRequest(LocalRemeshResult& result)
 bool LocalRemesher::Calculate(const LocalRemeshRequest& request, LocalRemeshResult& result, LocalRemeshRecords* records)
 {
     m_request = request;
+    // Every edit walks point fans; a mesh that does not keep them has them for the call.
+    MStlFansForWalk fans(m_context.GetMesh());
     if (!PrepareRequest(result))
         return false;
-    LocalRemeshRecords local;
-    return m_context.Calculate(records ? *records : local, result);
+    return m_context.Calculate(records, result);
 }
 
 bool LocalRemesher::Apply(std::vector<MStlTriangle*>& triangles)
 {
+    MStlFansForWalk fans(m_context.GetMesh());
     LocalRemeshResult ignored;
     if (!PrepareRequest(ignored))
         return false;
@@ -340,17 +344,29 @@ MMPoint3d<double> SearchCandidatePositions(const LocalRemeshContext& context)
         return {double(r.target[0]), double(r.target[1]), double(r.target[2])};
     MStlBase* mesh = context.GetMesh();
     MMPoint3d<double> best = candidates.front();
+    if (!mesh)
+        return best;
+    LocalRemeshContext probe = context;
+    if (r.kind == REMESH_EDGE_COLLAPSE) {
+        // Whether the ends may merge at all does not depend on where they go.
+        if (!MergeKeepsClosed(r.pointA, r.pointB))
+            return best;
+        probe.topologyChecked = true;
+    }
     double bestError = HUGE_VAL;
     for (const MMPoint3d<double>& c : candidates) {
         int32_t at[3];
-        if (!mesh || !TruncatePosition(c, at))
+        if (!TruncatePosition(c, at))
             continue;
-        LocalRemeshContext probe = context;
+        if (r.kind == REMESH_EDGE_COLLAPSE) {
+            const MStlPoint* existing = mesh->FindPoint(at[0], at[1], at[2]);
+            if (existing && existing != r.pointA && existing != r.pointB && existing->fanCount)
+                continue;
+        }
         for (int i = 0; i < 3; ++i)
             probe.request.target[i] = at[i];
-        LocalRemeshRecords records;
         LocalRemeshResult result;
-        if (CalculateLocalEdit(probe, mesh, records, result) && result.error < bestError) {
+        if (CalculateLocalEdit(probe, mesh, nullptr, result) && result.error < bestError) {
             bestError = result.error;
             best = c;
         }

@@ -37,12 +37,16 @@ public:
     MStlBase* GetMesh() const { return (m_tag == 1 || m_tag == 12 || m_tag == 13) ? m_mesh : nullptr; }
 
     // Dispatch by the request's kind; a kind outside 1 to 11 is false without effect.
-    bool Calculate(LocalRemeshRecords& records, LocalRemeshResult& result);
+    // Without records only feasibility and error are worked out.
+    bool Calculate(LocalRemeshRecords* records, LocalRemeshResult& result);
     bool Apply(std::vector<MStlTriangle*>& triangles);
 
     LocalRemeshRequest request;
     CornerRelocationParameters relocation;
     QualityAccumulator accumulator;
+    // Set while a position search weighs candidates of one edge collapse, whose surface test
+    // does not depend on the position and was made once.
+    bool topologyChecked = false;
 
 private:
     MStlBase* m_mesh = nullptr;

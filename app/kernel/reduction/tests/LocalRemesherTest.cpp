@@ -122,6 +122,16 @@ LocalRemeshRequest BuildCase(MStlBase& m, const ParityCase& c)
     return r;
 }
 
+// Calculates and, when feasible, applies the request on its own remesher.
+bool CalculateAndApply(MStlBase& m, const LocalRemeshRequest& r)
+{
+    LocalRemesher remesher;
+    remesher.SetMesh(&m);
+    LocalRemeshResult result;
+    std::vector<MStlTriangle*> around;
+    return remesher.Calculate(r, result) && remesher.Apply(around);
+}
+
 } // namespace
 
 TEST(LocalRemesher, CalculationDescribesWhatTheApplicationMakes)
@@ -190,12 +200,7 @@ TEST(LocalRemesher, SplitsKeepTheMeshConforming)
         LocalRemeshRequest r = Request(c.kind, c.target);
         r.triangleA = Upper(m, 1, 1);
         r.edgeIndex = c.edge;
-        LocalRemesher remesher;
-        remesher.SetMesh(&m);
-        LocalRemeshResult result;
-        ASSERT_TRUE(remesher.Calculate(r, result));
-        std::vector<MStlTriangle*> around;
-        ASSERT_TRUE(remesher.Apply(around));
+        ASSERT_TRUE(CalculateAndApply(m, r));
         const EdgeCounts after = CountEdges(m);
         EXPECT_EQ(after.doubled, 0);
         EXPECT_EQ(after.unpaired, before.unpaired) << "a neighbour was left unsplit";
@@ -493,4 +498,18 @@ TEST(LocalRemeshCalculations, ApexToLongestEdgeNeedsAnInnerEdge)
     r.triangleA = Find(single, {0, 0, 0}, {1000, 0, 0}, {500, 10, 0});
     r.target[0] = 500, r.target[1] = 0, r.target[2] = 0;
     EXPECT_FALSE(Calculate(single, r, result)) << "longest edge on the border";
+}
+
+TEST(LocalRemesher, MeshWithoutFansIsServedAndLeftAsItWas)
+{
+    MStlBase m;
+    Grid(m);
+    LocalRemeshRequest r = Request(REMESH_EDGE_SPLIT, {2500, 2000, 60});
+    r.pointA = GridPoint(m, 2, 2);
+    r.pointB = GridPoint(m, 3, 2);
+    m.SetKeepFans(false);
+    ASSERT_TRUE(CalculateAndApply(m, r));
+    EXPECT_FALSE(m.GetKeepFans());
+    EXPECT_EQ(CountEdges(m).doubled, 0);
+    EXPECT_EQ(m.CountTriangles(), 34u);
 }
