@@ -42,6 +42,7 @@ extern "C" {
 #include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/modelling/ModellingServices.h"
 #include "kernel/reduction/ReductionServices.h"
+#include "kernel/repair/sharp/MLocalOperation.h"
 #include "kernel/repair/profile/AutomaticFix.h"
 #include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
 #include "kernel/repair/holes/MStlBaseOperatorHolefiller.h"
@@ -234,7 +235,7 @@ void RunRepairSuccessOurs(benchmark::State& state, bool remesher)
         return;
     }
     RegisterModellingServices(true);
-    RegisterReductionServices(remesher);
+    InstallLocalOperations(remesher ? CreateRemesherLocalOperations() : nullptr);
     if (std::strcmp(kClasses[cls], "holes") == 0 && !GetHoleFillerCreators().borderFiller) {
         state.SkipWithError("skipped: no planar hole filler is registered");
         return;
@@ -281,7 +282,7 @@ void BM_RepairSuccessOurs(benchmark::State& state)
 void BM_RepairSuccessOursRemesher(benchmark::State& state)
 {
     RunRepairSuccessOurs(state, true);
-    RegisterReductionServices(false);
+    InstallLocalOperations(nullptr);
 }
 
 void BM_RepairSuccessAdmesh(benchmark::State& state)

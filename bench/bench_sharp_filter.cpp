@@ -19,6 +19,7 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/regions/MStlTriangleContainers.h"
 #include "kernel/reduction/ReductionServices.h"
+#include "kernel/repair/sharp/MLocalOperation.h"
 #include "kernel/repair/sharp/MSharpTriangleFilter.h"
 
 namespace {
@@ -69,9 +70,9 @@ bool Valid(MStlBase& mesh)
 // removals, as in the program.
 void BM_SharpFilterTorus(benchmark::State& state)
 {
-    RegisterReductionServices(state.range(1) != 0);
+    InstallLocalOperations(state.range(1) != 0 ? CreateRemesherLocalOperations() : nullptr);
     struct Uninstall {
-        ~Uninstall() { RegisterReductionServices(false); }
+        ~Uninstall() { InstallLocalOperations(nullptr); }
     } uninstall;
     const TorusCase input = DefectTorus(state.range(0), kDistance);
     RunResult last;

@@ -1,6 +1,8 @@
 #include "kernel/reduction/ReductionServices.h"
 #include <memory>
 #include "kernel/reduction/MLocalRemesher.h"
+#include "kernel/reduction/MTriangulatorBetweenChains.h"
+#include "kernel/repair/holes/MStlBaseOperatorHolefiller.h"
 #include "kernel/repair/sharp/MLocalOperation.h"
 
 namespace {
@@ -72,7 +74,20 @@ private:
 
 } // namespace
 
+std::shared_ptr<ILocalOperations> CreateRemesherLocalOperations()
+{
+    return std::make_shared<RemesherLocalOperations>();
+}
+
 void RegisterReductionServices(bool install)
 {
-    InstallLocalOperations(install ? std::make_shared<RemesherLocalOperations>() : nullptr);
+    HoleFillerCreators& creators = GetHoleFillerCreators();
+    InstallLocalOperations(install ? CreateRemesherLocalOperations() : nullptr);
+    if (!install) {
+        creators.chainTriangulator = nullptr;
+        return;
+    }
+    creators.chainTriangulator = []() -> std::unique_ptr<IContourChainTriangulator> {
+        return std::make_unique<MStlCurveOperatorTriangulationBetweenCurves>();
+    };
 }

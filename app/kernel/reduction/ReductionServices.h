@@ -1,7 +1,16 @@
 #pragma once
-// The reduction module's services for the layers below: the local remesh toolkit as the
-// repair operators' local operations (edge collapse and cap removal of the sharp-triangle
-// filter). Process-wide; the shell registers them at start-up.
+// The reduction library's part in the slots of the repair below it: installed, the
+// hole-filling step closes a hole bounded by two contours with the band between them, and
+// the local remesh toolkit serves the repair's local operations (the sharp-triangle
+// filter's edge collapses and cap removals). Process-wide; the shell registers them at
+// start-up.
+#include <memory>
 
-// Installs (true) or removes (false) the local remesher as the repair's local operations.
+class ILocalOperations;
+
+// True fills the slots (the band creator, the local operations); false empties them again.
 void RegisterReductionServices(bool install);
+
+// The local remesh toolkit as the repair's local operations, for a caller that installs it
+// alone (InstallLocalOperations).
+std::shared_ptr<ILocalOperations> CreateRemesherLocalOperations();
