@@ -25,6 +25,19 @@ inline bool PositionTaken(MStlBase* mesh, const int32_t at[3])
     return mesh->FindPoint(at[0], at[1], at[2]) != nullptr;
 }
 
+// A point in use at the position other than the edit's own points: moving or collapsing onto
+// it would merge two parts of the surface.
+inline bool TargetIsAnotherPoint(MStlBase* mesh, const int32_t at[3], std::initializer_list<const MStlPoint*> own)
+{
+    const MStlPoint* existing = mesh->FindPoint(at[0], at[1], at[2]);
+    if (!existing || !existing->fanCount)
+        return false;
+    for (const MStlPoint* p : own)
+        if (existing == p)
+            return false;
+    return true;
+}
+
 // The midpoints of a triangle's edges 0-1, 1-2 and 2-0; false when one is no new point.
 bool SubdivisionMidpoints(MStlBase* mesh, const MStlTriangle* t, int32_t at[3][3]);
 

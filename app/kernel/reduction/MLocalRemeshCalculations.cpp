@@ -241,6 +241,8 @@ bool Calculation::EdgeFlip()
 bool Calculation::PointMove()
 {
     MStlPoint* a = m_request.pointA;
+    if (TargetIsAnotherPoint(m_mesh, m_request.target, {a}))
+        return false;
     for (uint32_t i = 0; i < a->fanCount; ++i) {
         MStlTriangle* t = a->fan[i];
         RemovedTriangleRecord* removed = Removed(t);
@@ -288,6 +290,8 @@ bool Calculation::EdgeSplit()
 bool Calculation::TriangleCollapse()
 {
     MStlTriangle* t = m_request.triangleA;
+    if (TargetIsAnotherPoint(m_mesh, m_request.target, {t->points[0], t->points[1], t->points[2]}))
+        return false;
     Removed(t);
     const double d = PlaneDistance(m_p, t);
     m_sum += d * d;
@@ -449,10 +453,7 @@ bool SubdivisionMidpoints(MStlBase* mesh, const MStlTriangle* t, int32_t at[3][3
 
 bool EdgeCollapseKeepsSurface(MStlBase* mesh, const LocalRemeshRequest& r)
 {
-    const MStlPoint* existing = mesh->FindPoint(r.target[0], r.target[1], r.target[2]);
-    if (existing && existing != r.pointA && existing != r.pointB && existing->fanCount)
-        return false;
-    return MergeKeepsClosed(r.pointA, r.pointB);
+    return !TargetIsAnotherPoint(mesh, r.target, {r.pointA, r.pointB}) && MergeKeepsClosed(r.pointA, r.pointB);
 }
 
 bool CalculateLocalEdit(LocalRemeshContext& context, MStlBase* mesh, LocalRemeshRecords* records,

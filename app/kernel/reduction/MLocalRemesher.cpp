@@ -181,6 +181,8 @@ bool LocalRemeshContext::Apply(std::vector<MStlTriangle*>& triangles)
     case REMESH_EDGE_FLIP:
         return ApplyEdgeFlip(mesh, r, triangles);
     case REMESH_POINT_MOVE: {
+        if (TargetIsAnotherPoint(mesh, r.target, {r.pointA}))
+            return false;
         MStlPoint* p = CreatePoint(mesh, r.target);
         mesh->ReplacePoint(r.pointA, p);
         UpdateIfAsked(mesh, r);
@@ -198,8 +200,10 @@ bool LocalRemeshContext::Apply(std::vector<MStlTriangle*>& triangles)
         return true;
     }
     case REMESH_TRIANGLE_COLLAPSE: {
-        MStlPoint* p = CreatePoint(mesh, r.target);
         MStlPoint* c[3] = {r.triangleA->points[0], r.triangleA->points[1], r.triangleA->points[2]};
+        if (TargetIsAnotherPoint(mesh, r.target, {c[0], c[1], c[2]}))
+            return false;
+        MStlPoint* p = CreatePoint(mesh, r.target);
         for (MStlPoint* corner : c)
             mesh->ReplacePoint(corner, p);
         UpdateIfAsked(mesh, r);
@@ -358,11 +362,8 @@ MMPoint3d<double> SearchCandidatePositions(const LocalRemeshContext& context)
         int32_t at[3];
         if (!TruncatePosition(c, at))
             continue;
-        if (r.kind == REMESH_EDGE_COLLAPSE) {
-            const MStlPoint* existing = mesh->FindPoint(at[0], at[1], at[2]);
-            if (existing && existing != r.pointA && existing != r.pointB && existing->fanCount)
-                continue;
-        }
+        if (r.kind == REMESH_EDGE_COLLAPSE && TargetIsAnotherPoint(mesh, at, {r.pointA, r.pointB}))
+            continue;
         for (int i = 0; i < 3; ++i)
             probe.request.target[i] = at[i];
         LocalRemeshResult result;

@@ -483,6 +483,34 @@ TEST(LocalRemeshCalculations, EdgeCollapseThatWouldOpenOrDoubleIsRefused)
     EXPECT_FALSE(Calculate(grid, r, result)) << "onto a third point in use";
 }
 
+TEST(LocalRemeshCalculations, MovesAndCollapsesOntoAnotherPointAreRefused)
+{
+    MStlBase m;
+    Grid(m);
+    const auto before = Snapshot(m);
+    const Corner other = G(3, 3);
+    LocalRemeshRequest move = Request(REMESH_POINT_MOVE, other);
+    move.pointA = GridPoint(m, 1, 1);
+    LocalRemeshRequest collapse = Request(REMESH_TRIANGLE_COLLAPSE, other);
+    collapse.triangleA = Lower(m, 1, 1);
+    for (const LocalRemeshRequest* r : {&move, &collapse}) {
+        LocalRemeshResult result;
+        EXPECT_FALSE(Calculate(m, *r, result)) << r->kind;
+        LocalRemesher remesher;
+        remesher.SetMesh(&m);
+        remesher.Calculate(*r, result);
+        std::vector<MStlTriangle*> around;
+        EXPECT_FALSE(remesher.Apply(around)) << r->kind;
+    }
+    EXPECT_EQ(Snapshot(m), before);
+    // Onto one of its own corners the collapse is an ordinary one.
+    const Corner own = G(1, 1);
+    for (int i = 0; i < 3; ++i)
+        collapse.target[i] = own[i];
+    LocalRemeshResult result;
+    EXPECT_TRUE(Calculate(m, collapse, result));
+}
+
 TEST(LocalRemeshCalculations, ApexToLongestEdgeNeedsAnInnerEdge)
 {
     MStlBase m;
