@@ -191,7 +191,11 @@ bool MLocalSlicerBase::SnappedPosition(const MSliceCutPoint& c, MStlPoint*& corn
         at[0] = nearer->x, at[1] = nearer->y, at[2] = nearer->z;
         return true;
     }
-    return TruncatePosition(c.position, at);
+    if (!TruncatePosition(c.position, at))
+        return false;
+    // A point of another part of the surface there would join the two: no crossing point.
+    const MStlPoint* existing = m_mesh->FindPoint(at[0], at[1], at[2]);
+    return !existing || !existing->fanCount || existing == start || existing == end;
 }
 
 bool MLocalSlicerBase::Slice()
@@ -230,12 +234,13 @@ bool MLocalSlicerBase::Slice()
         cuts.push_back(c);
     }
     // Every pair's triangle is found on the untouched mesh, then each is re-triangulated.
+    // A crossing without a point refuses the slice before anything is re-triangulated.
     std::vector<std::tuple<MSliceCutPoint, MSliceCutPoint, MStlTriangle*>> crossed;
-    if (cuts[0].kind != 1)
-        ResolveCutPoint(cuts[0]);
+    if (cuts[0].kind != 1 && !ResolveCutPoint(cuts[0]))
+        return false;
     for (size_t i = 1; i < cuts.size(); ++i) {
-        if (cuts[i].kind != 1)
-            ResolveCutPoint(cuts[i]);
+        if (cuts[i].kind != 1 && !ResolveCutPoint(cuts[i]))
+            return false;
         MSliceCutPoint a = cuts[i - 1], b = cuts[i];
         if (MStlTriangle* t = BoundedTriangle(a, b))
             crossed.emplace_back(a, b, t);

@@ -58,7 +58,8 @@ protected:
     virtual bool ResolveCutPoint(MSliceCutPoint& c) = 0;
     virtual void EndSlice() {}
     // Where the edit puts a crossing: its edge's nearer end within the snap distance, else
-    // the crossing truncated; false when that position has no int32 point.
+    // the crossing truncated; false when that position has no int32 point or holds a point
+    // of another part of the surface.
     bool SnappedPosition(const MSliceCutPoint& c, MStlPoint*& corner, int32_t at[3]) const;
 
     MStlBase* m_mesh;

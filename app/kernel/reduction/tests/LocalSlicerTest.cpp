@@ -98,6 +98,19 @@ TEST(LocalSlicer, CrossingsNearAnEndSnapToIt)
     }
 }
 
+TEST(LocalSlicer, CrossingOnAPointOfAnotherPartIsRefused)
+{
+    MStlBase m;
+    MStlTriangle* t = Add(m, {0, 0, 0}, {400, 0, 0}, {200, 500, 0});
+    Add(m, {250, 0, 0}, {250, 100, 50}, {300, 0, 50}); // a point of another triangle where the crossing truncates to
+    ProbeSlicer slicer(&m, nullptr, nullptr, 3, 100.0, nullptr);
+    MSliceCutPoint cut = OnEdge(t, 0, {250.7, 0.0, 0.0});
+    EXPECT_FALSE(slicer.ResolveCutPoint(cut));
+    cut = OnEdge(t, 0, {180.2, 0.0, 0.0});
+    ASSERT_TRUE(slicer.ResolveCutPoint(cut));
+    EXPECT_EQ(cut.point->x, 180);
+}
+
 TEST(LocalSlicer, ATinyLonePointTakesItsNeighboursNormal)
 {
     MStlBase m;
