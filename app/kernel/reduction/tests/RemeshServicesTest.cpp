@@ -7,6 +7,8 @@
 #include <vector>
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/regions/MStlTriangleContainers.h"
+#include "kernel/mesh/textures/MStlTexture.h"
+#include "kernel/mesh/textures/MStlTextureFactory.h"
 #include "kernel/reduction/ReductionServices.h"
 #include "kernel/reduction/tests/CurvatureTestSupport.h"
 #include "kernel/reduction/tests/RemeshTestSupport.h"
@@ -193,6 +195,38 @@ TEST(RemeshServices, FilterWithTheRemesherRemovesCapsAndKeepsTheSurfaceClosed)
     EXPECT_LT(after.caps, before.caps);
     EXPECT_LT(after.needles, before.needles);
     ExpectClosedAndOriented(m, volume);
+}
+
+TEST(RemeshServices, FilterWithTheRemesherKeepsTextureCoordinates)
+{
+    InstalledRemesher installed;
+    MStlBase m;
+    fixtures::AddTorus(m, {0, 0, 0}, 20000.0, 6000.0, 40, 16);
+    Salt(m, 7);
+    // A map linear in x and y: every edit's coordinates can be checked at the corners.
+    auto uvOf = [](const MStlPoint* p, float& u, float& v) {
+        u = float(p->x * 1e-5);
+        v = float(p->y * 1e-5);
+    };
+    MStlTexture* texture = m.GetTextureFactory().CreateTexture();
+    m.ForEachTriangle([&](MStlTriangle* t) {
+        float uv[6];
+        for (int k = 0; k < 3; ++k)
+            uvOf(t->points[k], uv[k], uv[k + 3]);
+        texture->AddTriangle(t, uv, true);
+    });
+    RunFilter(m, 10.0);
+    ASSERT_EQ(CountSharp(m, 10.0).caps, 0);
+    m.ForEachTriangle([&](MStlTriangle* t) {
+        float uv[6];
+        ASSERT_TRUE(texture->GetTriangleUV(uv, t, true));
+        for (int k = 0; k < 3; ++k) {
+            float u, v;
+            uvOf(t->points[k], u, v);
+            EXPECT_NEAR(uv[k], u, 1e-3);
+            EXPECT_NEAR(uv[k + 3], v, 1e-3);
+        }
+    });
 }
 
 TEST(RemeshServices, SmallClosedSolidsNeverOpenOrFold)
