@@ -41,6 +41,8 @@ extern "C" {
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/modelling/ModellingServices.h"
+#include "kernel/reduction/ReductionServices.h"
+#include "kernel/repair/sharp/MLocalOperation.h"
 #include "kernel/repair/profile/AutomaticFix.h"
 #include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
 #include "kernel/repair/holes/MStlBaseOperatorHolefiller.h"
@@ -222,7 +224,9 @@ double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_cloc
     return std::chrono::duration<double>(b - a).count();
 }
 
-void BM_RepairSuccessOurs(benchmark::State& state)
+// With `remesher` the local remesh toolkit serves the sharp-triangle filter's edge
+// collapses and cap removals, as in the program.
+void RunRepairSuccessOurs(benchmark::State& state, bool remesher)
 {
     const int cls = int(state.range(0));
     state.SetLabel(kClasses[cls]);
@@ -231,6 +235,7 @@ void BM_RepairSuccessOurs(benchmark::State& state)
         return;
     }
     RegisterModellingServices(true);
+    InstallLocalOperations(remesher ? CreateRemesherLocalOperations() : nullptr);
     if (std::strcmp(kClasses[cls], "holes") == 0 && !GetHoleFillerCreators().borderFiller) {
         state.SkipWithError("skipped: no planar hole filler is registered");
         return;
@@ -267,6 +272,17 @@ void BM_RepairSuccessOurs(benchmark::State& state)
         tally.Report(state);
         state.ResumeTiming();
     }
+}
+
+void BM_RepairSuccessOurs(benchmark::State& state)
+{
+    RunRepairSuccessOurs(state, false);
+}
+
+void BM_RepairSuccessOursRemesher(benchmark::State& state)
+{
+    RunRepairSuccessOurs(state, true);
+    InstallLocalOperations(nullptr);
 }
 
 void BM_RepairSuccessAdmesh(benchmark::State& state)
@@ -321,4 +337,5 @@ void BM_RepairSuccessAdmesh(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_RepairSuccessOurs)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_RepairSuccessOursRemesher)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_RepairSuccessAdmesh)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kSecond);

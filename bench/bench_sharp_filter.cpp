@@ -15,107 +15,18 @@
 #include <unordered_map>
 #include <vector>
 
-#include "StlBenchMeshes.h"
+#include "DefectTorus.h"
 #include "kernel/mesh/core/MStlBase.h"
-#include "kernel/mesh/core/MStlBulkInsert.h"
 #include "kernel/mesh/regions/MStlTriangleContainers.h"
+#include "kernel/reduction/ReductionServices.h"
+#include "kernel/repair/sharp/MLocalOperation.h"
 #include "kernel/repair/sharp/MSharpTriangleFilter.h"
 
 namespace {
 
+using namespace benchmeshes;
+
 constexpr double kDistance = 100; // 0.01 mm: no edge of the torus itself is that short
-
-struct V {
-    double x, y, z;
-};
-
-V Sub(const V& a, const V& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-V Add(const V& a, const V& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-V Mul(const V& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
-V Cross(const V& a, const V& b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-V Unit(const V& a)
-{
-    const double l = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
-    return Mul(a, 1 / l);
-}
-
-void Push(std::vector<int32_t>& soup, const V& p)
-{
-    soup.push_back(int32_t(std::lround(p.x)));
-    soup.push_back(int32_t(std::lround(p.y)));
-    soup.push_back(int32_t(std::lround(p.z)));
-}
-
-void Triangle(std::vector<int32_t>& soup, const V& a, const V& b, const V& c)
-{
-    Push(soup, a);
-    Push(soup, b);
-    Push(soup, c);
-}
-
-struct TorusCase {
-    std::vector<int32_t> soup;
-    int64_t sharpDefects = 0;
-    int64_t flushDefects = 0;
-};
-
-// A torus of u x u/2 quads. Quad q carries: q % 100 == 3 a lifted needle pair, == 53 a
-// lifted cap, == 27 a flush needle pair, == 77 a flush cap; else its two triangles.
-TorusCase DefectTorus(int64_t triangles)
-{
-    const int v = int(std::lround(std::sqrt(double(triangles) / 4)));
-    const int u = 2 * v;
-    TorusCase out;
-    out.soup.reserve(size_t(u) * v * 2 * 9 * 103 / 100);
-    int64_t quad = 0;
-    for (int i = 0; i < u; ++i)
-        for (int j = 0; j < v; ++j, ++quad) {
-            int32_t raw[4][3];
-            benchmeshes::TorusPoint(i, j, u, v, raw[0]);
-            benchmeshes::TorusPoint(i + 1, j, u, v, raw[1]);
-            benchmeshes::TorusPoint(i + 1, j + 1, u, v, raw[2]);
-            benchmeshes::TorusPoint(i, j + 1, u, v, raw[3]);
-            V p[4];
-            for (int k = 0; k < 4; ++k)
-                p[k] = {double(raw[k][0]), double(raw[k][1]), double(raw[k][2])};
-            const V normal = Unit(Cross(Sub(p[2], p[0]), Sub(p[3], p[1])));
-            const int kind = int(quad % 100);
-            const bool lifted = kind == 3 || kind == 53;
-            const double lift = lifted ? kDistance / 2 : 0; // the defect's edges stay below the distance
-            if (kind == 3 || kind == 27) {
-                // q on the diagonal 0-2, a quarter of the distance from corner 0: two needles.
-                const V d = Unit(Sub(p[2], p[0]));
-                const V q = Add(Add(p[0], Mul(d, kDistance / 4)), Mul(normal, lift));
-                Triangle(out.soup, p[0], p[1], q);
-                Triangle(out.soup, q, p[1], p[2]);
-                Triangle(out.soup, q, p[2], p[3]);
-                Triangle(out.soup, p[0], q, p[3]);
-                (lifted ? out.sharpDefects : out.flushDefects) += 2;
-            } else if (kind == 53 || kind == 77) {
-                // q beside the middle of the diagonal 0-2, toward corner 1: a cap on it.
-                const V mid = Mul(Add(p[0], p[2]), 0.5);
-                const V side = Unit(Sub(p[1], mid));
-                const V q = Add(Add(mid, Mul(side, kDistance / 5)), Mul(normal, lift));
-                Triangle(out.soup, p[0], p[1], q);
-                Triangle(out.soup, q, p[1], p[2]);
-                Triangle(out.soup, p[0], q, p[2]);
-                Triangle(out.soup, p[0], p[2], p[3]);
-                (lifted ? out.sharpDefects : out.flushDefects) += 1;
-            } else {
-                Triangle(out.soup, p[0], p[1], p[2]);
-                Triangle(out.soup, p[0], p[2], p[3]);
-            }
-        }
-    return out;
-}
-
-void Insert(MStlBase& mesh, const std::vector<int32_t>& soup)
-{
-    MStlBulkTriangleInsert bulk(mesh, int64_t(soup.size() / 9));
-    for (size_t i = 0; i + 9 <= soup.size(); i += 9)
-        bulk.Add(&soup[i]);
-    bulk.Finish();
-}
 
 struct RunResult {
     bool ok = false;
@@ -155,9 +66,15 @@ bool Valid(MStlBase& mesh)
     return ok && check.GetSharpCount() == 0;
 }
 
+// With the argument 1 the local remesh toolkit serves the filter's collapses and cap
+// removals, as in the program.
 void BM_SharpFilterTorus(benchmark::State& state)
 {
-    const TorusCase input = DefectTorus(state.range(0));
+    InstallLocalOperations(state.range(1) != 0 ? CreateRemesherLocalOperations() : nullptr);
+    struct Uninstall {
+        ~Uninstall() { InstallLocalOperations(nullptr); }
+    } uninstall;
+    const TorusCase input = DefectTorus(state.range(0), kDistance);
     RunResult last;
     int64_t triangles = 0;
     for (auto _ : state) {
@@ -183,7 +100,10 @@ void BM_SharpFilterTorus(benchmark::State& state)
         benchmark::Counter(double(triangles) * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
                                                          benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_SharpFilterTorus)->Arg(1000000)->Arg(4000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SharpFilterTorus)
+    ->ArgsProduct({{1000000, 4000000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // A cone of n needles around one apex point: their short rim edges are a border, so every
 // one is sharp, and every repair happens at the apex's fan.
@@ -223,7 +143,7 @@ BENCHMARK(BM_SharpFilterFan)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmar
 // indicative only; the filter's repairs re-triangulate and keep the count).
 void BM_MeshoptSimplifyTorus(benchmark::State& state)
 {
-    const TorusCase input = DefectTorus(state.range(0));
+    const TorusCase input = DefectTorus(state.range(0), kDistance);
     const int64_t removed = input.sharpDefects;
     std::vector<float> positions;
     std::vector<unsigned> indices;

@@ -1,6 +1,16 @@
 #pragma once
 // The reduction library's part in the slots of the repair below it: installed, the
-// hole-filling step closes a hole bounded by two contours with the band between them.
+// hole-filling step closes a hole bounded by two contours with the band between them, and
+// the local remesh toolkit serves the repair's local operations (the sharp-triangle
+// filter's edge collapses and cap removals). Process-wide; the shell registers them at
+// start-up.
+#include <memory>
 
-// True fills the slot (the repair's band creator); false empties it again.
+class ILocalOperations;
+
+// True fills the slots (the band creator, the local operations); false empties them again.
 void RegisterReductionServices(bool install);
+
+// The local remesh toolkit as the repair's local operations, for a caller that installs it
+// alone (InstallLocalOperations).
+std::shared_ptr<ILocalOperations> CreateRemesherLocalOperations();
