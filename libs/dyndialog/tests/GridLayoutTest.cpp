@@ -184,6 +184,8 @@ TEST(GridLayout, WindowsArePlacedByTheirFlagsInOneBatchOfTheirExactNumber)
     HWND corner = host.Child(20, 10);
     HWND centred = host.Child(21, 11);
     HWND combo = host.Child(50, 24, WC_COMBOBOXW, CBS_DROPDOWNLIST);
+    // A drop-down list's window is its closed field, whatever height it was created with.
+    const long comboHeight = WindowRect(combo).Height();
     HWND nothing = host.Child(30, 30);
     CGridLayout layout;
     CGridItem* top = layout.AddRow(nullptr, 0, 50, CSize(2, 3));
@@ -203,7 +205,7 @@ TEST(GridLayout, WindowsArePlacedByTheirFlagsInOneBatchOfTheirExactNumber)
     EXPECT_EQ(WindowRect(fill), CRect(2, 3, 198, 47));
     EXPECT_EQ(WindowRect(corner), CRect(174, 32, 194, 42));
     EXPECT_EQ(WindowRect(centred), CRect(90, 70, 111, 81));
-    EXPECT_EQ(WindowRect(combo), CRect(0, 50, 200, 74)); // its own height, not the cell's
+    EXPECT_EQ(WindowRect(combo), CRect(0, 50, 200, 50 + comboHeight)); // its own height, not the cell's
     EXPECT_EQ(WindowRect(nothing), CRect(0, 0, 0, 0));
     EXPECT_EQ(layout.FindGridItem(combo), bottom);
     EXPECT_EQ(layout.FindGridItem(host.hwnd), nullptr);
