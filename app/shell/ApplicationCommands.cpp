@@ -3,6 +3,7 @@
 #include <array>
 
 #include "base/system/SystemInfo.h"
+#include "guicontrols/frame/Openers.h"
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
@@ -71,8 +72,7 @@ void OpenTutorial()
 
 bool OpenWebPage(const wchar_t* address)
 {
-    const HINSTANCE result = ShellExecuteW(nullptr, L"open", address, nullptr, nullptr, SW_SHOWNORMAL);
-    return reinterpret_cast<INT_PTR>(result) > 32;
+    return OPEN_URL(address);
 }
 
 void OpenUserCommunityPage()

@@ -11,10 +11,16 @@ const hvn::win::StringTableEntry kStringTable[] = {
     HVN_STRING(25, L"X"),
     HVN_STRING(26, L"Y"),
     HVN_STRING(27, L"Z"),
+    HVN_STRING(108, L"A temporary file could not be created."),
+    HVN_STRING(109, L"The help file cannot be opened: the file %s does not exist."),
+    HVN_STRING(110, L"The help file %s cannot be opened."),
     HVN_STRING(127, L" for "),
     HVN_STRING(128, L" - "),
     HVN_STRING(129, L" MB "),
     HVN_STRING(130, L" "),
+    HVN_STRING(454, L"Please enter a positive value."),
+    HVN_STRING(455, L"Please enter a decimal number."),
+    HVN_STRING(573, L"Please enter a text of no more than %d characters."),
     HVN_STRING(672, L"mm"),
     HVN_STRING(673, L"\uFF90\uFF98\uFF92\uFF70\uFF84\uFF99"), // ﾐﾘﾒｰﾄﾙ
     HVN_STRING(674, L"\uFF72\uFF9D\uFF81"),                   // ｲﾝﾁ

@@ -30,6 +30,7 @@ using REFCLSID = const CLSID&;
 #define STG_E_INVALIDFUNCTION (static_cast<HRESULT>(0x80030001u))
 #define STG_E_ACCESSDENIED (static_cast<HRESULT>(0x80030005u))
 #define STG_E_MEDIUMFULL (static_cast<HRESULT>(0x80030070u))
+#define STG_E_INVALIDPOINTER (static_cast<HRESULT>(0x80030009u))
 #define SUCCEEDED(hr) (static_cast<HRESULT>(hr) >= 0)
 #define FAILED(hr) (static_cast<HRESULT>(hr) < 0)
 
@@ -114,6 +115,12 @@ HVN_PLATFORM_API extern const IID IID_IStream;
 HVN_PLATFORM_API bool IsEqualGUID(const GUID& a, const GUID& b);
 
 extern "C" {
+// A stream over a global memory block (GlobalMemory.h), starting at its first byte; a null
+// block gives a new empty one. The stream is as long as the block and cannot grow past it
+// (a write or SetSize beyond answers STG_E_MEDIUMFULL), since a block keeps its handle for
+// life. With deleteOnRelease the last Release frees the block; otherwise the caller does,
+// after the stream is gone.
+HVN_PLATFORM_API HRESULT CreateStreamOnHGlobal(HANDLE block, BOOL deleteOnRelease, IStream** stream);
 HVN_PLATFORM_API HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, void** object);
 }
 

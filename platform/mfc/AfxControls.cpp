@@ -78,6 +78,11 @@ BOOL CBitmap::LoadBitmap(LPCWSTR name)
     return Attach(LoadBitmapW(AfxFindResourceHandle(name, RT_BITMAP), name));
 }
 
+BOOL CBitmap::LoadOEMBitmap(UINT id)
+{
+    return Attach(LoadBitmapW(nullptr, MAKEINTRESOURCEW(id)));
+}
+
 CImageList* CHeaderCtrl::SetImageList(CImageList* list)
 {
     return ListOf(SendMessage(HDM_SETIMAGELIST, 0, HandleOf(list)));

@@ -176,9 +176,37 @@ HRESULT CImage::Load(const wchar_t* fileName)
         }
     }
     std::fclose(f);
+    return LoadBytes(bytes);
+}
+
+HRESULT CImage::Load(IStream* stream)
+{
+    if (!stream)
+        return kFail;
+    std::vector<uint8_t> bytes;
+    uint8_t buffer[65536];
+    for (;;) {
+        ULONG read = 0;
+        const HRESULT hr = stream->Read(buffer, sizeof buffer, &read);
+        if (FAILED(hr))
+            return hr;
+        if (read > sizeof buffer)
+            return kFail;
+        bytes.insert(bytes.end(), buffer, buffer + read);
+        if (bytes.size() > (size_t(1) << 30))
+            return kOutOfMemory;
+        if (hr == S_FALSE || read == 0)
+            break;
+    }
+    return LoadBytes(bytes);
+}
+
+HRESULT CImage::LoadBytes(const std::vector<uint8_t>& bytes)
+{
     hvn::gdiplus::DecodedImage image;
     if (!hvn::gdiplus::DecodeImage(bytes.data(), bytes.size(), image))
         return kFail;
+    // Top-down BGRA with the picture's own (straight) alpha.
     if (!Create(int(image.width), -int(image.height), 32, createAlphaChannel))
         return kOutOfMemory;
     auto* out = static_cast<uint32_t*>(m_bits);

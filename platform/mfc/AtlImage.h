@@ -2,6 +2,10 @@
 // The ATL image class over a DIB section: made at a size and depth, drawn into through a
 // memory context, saved with the encoder its file name's extension names (or the format
 // given) and loaded through the GDI+ decoders.
+#include <cstdint>
+#include <vector>
+
+#include "platform/com/ComBase.h"
 #include "platform/gdiplus/Gdiplus.h"
 #include "platform/win/gdi/Gdi.h"
 
@@ -39,8 +43,13 @@ public:
     // E_FAIL when no encoder fits (an unknown extension) or the picture is empty.
     HRESULT Save(const wchar_t* fileName, const GUID& fileType = GUID_NULL) const;
     HRESULT Load(const wchar_t* fileName);
+    // The whole rest of the stream; a picture with alpha keeps it straight (not
+    // premultiplied), as GetBits shows it.
+    HRESULT Load(IStream* stream);
 
 private:
+    HRESULT LoadBytes(const std::vector<uint8_t>& bytes);
+
     HBITMAP m_bitmap = nullptr;
     void* m_bits = nullptr;
     int m_width = 0, m_height = 0, m_bpp = 0;

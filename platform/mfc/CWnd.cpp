@@ -47,9 +47,23 @@ std::map<HDC, std::unique_ptr<CDC>>& TemporaryDCs()
     return map;
 }
 
-std::map<HFONT, std::unique_ptr<CFont>>& TemporaryFonts()
+// GDI objects by handle: the wrapper that owns each, process-wide.
+std::mutex& GdiMapLock()
 {
-    thread_local std::map<HFONT, std::unique_ptr<CFont>> map;
+    static std::mutex lock;
+    return lock;
+}
+
+std::unordered_map<HGDIOBJ, CGdiObject*>& GdiOwners()
+{
+    static auto* map = new std::unordered_map<HGDIOBJ, CGdiObject*>;
+    return *map;
+}
+
+// Temporary wrappers of GDI handles, per thread and wrapper class, until idle.
+std::map<std::pair<HGDIOBJ, std::type_index>, std::unique_ptr<CGdiObject>>& TemporaryGdiObjects()
+{
+    thread_local std::map<std::pair<HGDIOBJ, std::type_index>, std::unique_ptr<CGdiObject>> map;
     return map;
 }
 
@@ -87,14 +101,14 @@ BOOL CDC::Attach(HDC dc)
 {
     if (m_hDC || !dc)
         return FALSE;
-    m_hDC = dc;
+    m_hDC = m_hAttribDC = dc;
     return TRUE;
 }
 
 HDC CDC::Detach()
 {
     HDC dc = m_hDC;
-    m_hDC = nullptr;
+    m_hDC = m_hAttribDC = nullptr;
     return dc;
 }
 
@@ -145,9 +159,145 @@ COLORREF CDC::GetPixel(int x, int y) const
     return ::GetPixel(m_hDC, x, y);
 }
 
-HGDIOBJ CDC::SelectStockObject(int index)
+int CDC::SelectClipRgn(void* region)
 {
-    return ::SelectObject(m_hDC, GetStockObject(index));
+    return ::SelectClipRgn(m_hDC, region);
+}
+
+void CDC::FillSolidRect(int x, int y, int width, int height, COLORREF colour)
+{
+    const RECT r{x, y, x + width, y + height};
+    FillSolidRect(&r, colour);
+}
+
+BOOL CDC::Rectangle(int left, int top, int right, int bottom)
+{
+    return ::Rectangle(m_hDC, left, top, right, bottom);
+}
+
+BOOL CDC::RoundRect(LPCRECT rect, POINT corner)
+{
+    return rect ? ::RoundRect(m_hDC, rect->left, rect->top, rect->right, rect->bottom, corner.x, corner.y) : FALSE;
+}
+
+BOOL CDC::MoveTo(int x, int y)
+{
+    return ::MoveToEx(m_hDC, x, y, nullptr);
+}
+
+BOOL CDC::LineTo(int x, int y)
+{
+    return ::LineTo(m_hDC, x, y);
+}
+
+BOOL CDC::DrawEdge(LPRECT rect, UINT edge, UINT flags)
+{
+    return ::DrawEdge(m_hDC, rect, edge, flags);
+}
+
+void CDC::Draw3dRect(LPCRECT rect, COLORREF topLeft, COLORREF bottomRight)
+{
+    if (!rect)
+        return;
+    const int x = rect->left, y = rect->top, cx = rect->right - rect->left, cy = rect->bottom - rect->top;
+    FillSolidRect(x, y, cx - 1, 1, topLeft);
+    FillSolidRect(x, y, 1, cy - 1, topLeft);
+    FillSolidRect(x + cx, y, -1, cy, bottomRight);
+    FillSolidRect(x, y + cy, cx, -1, bottomRight);
+}
+
+BOOL CDC::SetPixelV(int x, int y, COLORREF colour)
+{
+    return ::SetPixel(m_hDC, x, y, colour) != CLR_INVALID;
+}
+
+BOOL CDC::BitBlt(int x, int y, int width, int height, CDC* source, int xSrc, int ySrc, DWORD rop)
+{
+    return ::BitBlt(m_hDC, x, y, width, height, source ? source->m_hDC : nullptr, xSrc, ySrc, rop);
+}
+
+BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int xSrc, int ySrc, int srcWidth,
+                     int srcHeight, DWORD rop)
+{
+    return ::StretchBlt(m_hDC, x, y, width, height, source ? source->m_hDC : nullptr, xSrc, ySrc, srcWidth, srcHeight,
+                        rop);
+}
+
+BOOL CDC::PatBlt(int x, int y, int width, int height, DWORD rop)
+{
+    return ::PatBlt(m_hDC, x, y, width, height, rop);
+}
+
+COLORREF CDC::SetTextColor(COLORREF colour)
+{
+    return ::SetTextColor(m_hDC, colour);
+}
+
+COLORREF CDC::SetBkColor(COLORREF colour)
+{
+    return ::SetBkColor(m_hDC, colour);
+}
+
+COLORREF CDC::GetTextColor() const
+{
+    return ::GetTextColor(m_hAttribDC ? m_hAttribDC : m_hDC);
+}
+
+COLORREF CDC::GetBkColor() const
+{
+    return ::GetBkColor(m_hAttribDC ? m_hAttribDC : m_hDC);
+}
+
+int CDC::SetBkMode(int mode)
+{
+    return ::SetBkMode(m_hDC, mode);
+}
+
+int CDC::SetStretchBltMode(int mode)
+{
+    return ::SetStretchBltMode(m_hDC, mode);
+}
+
+int CDC::GetDeviceCaps(int index) const
+{
+    return ::GetDeviceCaps(m_hAttribDC ? m_hAttribDC : m_hDC, index);
+}
+
+POINT CDC::SetWindowOrg(int x, int y)
+{
+    POINT previous{0, 0};
+    ::SetWindowOrgEx(m_hDC, x, y, &previous);
+    return previous;
+}
+
+CGdiObject* CDC::SelectGdiObject(HDC dc, HGDIOBJ object)
+{
+    return dc && object ? CGdiObject::FromHandle(::SelectObject(dc, object)) : nullptr;
+}
+
+CGdiObject* CDC::SelectStockObject(int index)
+{
+    return SelectGdiObject(m_hDC, GetStockObject(index));
+}
+
+CPen* CDC::SelectObject(CPen* pen)
+{
+    return static_cast<CPen*>(SelectGdiObject(m_hDC, pen ? pen->m_hObject : nullptr));
+}
+
+CBrush* CDC::SelectObject(CBrush* brush)
+{
+    return static_cast<CBrush*>(SelectGdiObject(m_hDC, brush ? brush->m_hObject : nullptr));
+}
+
+CFont* CDC::SelectObject(CFont* font)
+{
+    return static_cast<CFont*>(SelectGdiObject(m_hDC, font ? font->m_hObject : nullptr));
+}
+
+CBitmap* CDC::SelectObject(CBitmap* bitmap)
+{
+    return static_cast<CBitmap*>(SelectGdiObject(m_hDC, bitmap ? bitmap->m_hObject : nullptr));
 }
 
 HGDIOBJ CDC::SelectObject(HGDIOBJ object)
@@ -157,41 +307,129 @@ HGDIOBJ CDC::SelectObject(HGDIOBJ object)
 
 CPaintDC::CPaintDC(CWnd* wnd) : m_hWnd(wnd ? wnd->m_hWnd : nullptr)
 {
-    m_hDC = BeginPaint(m_hWnd, &m_ps);
+    m_hDC = m_hAttribDC = BeginPaint(m_hWnd, &m_ps);
 }
 
 CPaintDC::~CPaintDC()
 {
     if (m_hDC)
         EndPaint(m_hWnd, &m_ps);
-    m_hDC = nullptr;
+    m_hDC = m_hAttribDC = nullptr;
 }
 
 CClientDC::CClientDC(CWnd* wnd) : m_hWnd(wnd ? wnd->m_hWnd : nullptr)
 {
-    m_hDC = ::GetDC(m_hWnd);
+    m_hDC = m_hAttribDC = ::GetDC(m_hWnd);
 }
 
 CClientDC::~CClientDC()
 {
     if (m_hDC)
         ::ReleaseDC(m_hWnd, m_hDC);
-    m_hDC = nullptr;
+    m_hDC = m_hAttribDC = nullptr;
+}
+
+// ---------------------------------------------------------------- GDI objects
+
+template <class T>
+T* AfxTemporaryGdiObject(HGDIOBJ object)
+{
+    if (!object)
+        return nullptr;
+    {
+        std::lock_guard<std::mutex> guard(GdiMapLock());
+        auto owner = GdiOwners().find(object);
+        if (owner != GdiOwners().end())
+            if (T* own = dynamic_cast<T*>(owner->second))
+                return own;
+    }
+    auto& temp = TemporaryGdiObjects();
+    const auto key = std::make_pair(object, std::type_index(typeid(T)));
+    auto it = temp.find(key);
+    if (it != temp.end())
+        return static_cast<T*>(it->second.get());
+    auto wrapper = std::make_unique<T>();
+    wrapper->m_hObject = object;
+    wrapper->m_temporary = true;
+    T* p = wrapper.get();
+    temp.emplace(key, std::move(wrapper));
+    return p;
+}
+
+CGdiObject::~CGdiObject()
+{
+    if (m_temporary)
+        m_hObject = nullptr;
+    else
+        DeleteObject();
+}
+
+CGdiObject* CGdiObject::FromHandle(HGDIOBJ object)
+{
+    switch (::GetObjectType(object)) {
+    case OBJ_PEN: return AfxTemporaryGdiObject<CPen>(object);
+    case OBJ_BRUSH: return AfxTemporaryGdiObject<CBrush>(object);
+    case OBJ_FONT: return AfxTemporaryGdiObject<CFont>(object);
+    case OBJ_BITMAP: return AfxTemporaryGdiObject<CBitmap>(object);
+    default: return AfxTemporaryGdiObject<CGdiObject>(object);
+    }
+}
+
+void CGdiObject::DeleteTempMap()
+{
+    TemporaryGdiObjects().clear();
+}
+
+BOOL CGdiObject::Attach(HGDIOBJ object)
+{
+    if (m_hObject || !object)
+        return FALSE;
+    m_hObject = object;
+    if (!m_temporary) {
+        std::lock_guard<std::mutex> guard(GdiMapLock());
+        GdiOwners()[object] = this;
+    }
+    return TRUE;
+}
+
+HGDIOBJ CGdiObject::Detach()
+{
+    HGDIOBJ h = m_hObject;
+    m_hObject = nullptr;
+    if (h && !m_temporary) {
+        std::lock_guard<std::mutex> guard(GdiMapLock());
+        auto it = GdiOwners().find(h);
+        if (it != GdiOwners().end() && it->second == this)
+            GdiOwners().erase(it);
+    }
+    return h;
+}
+
+BOOL CGdiObject::DeleteObject()
+{
+    if (!m_hObject)
+        return FALSE;
+    return ::DeleteObject(Detach());
 }
 
 CFont* CFont::FromHandle(HFONT font)
 {
-    if (!font)
-        return nullptr;
-    auto& temp = TemporaryFonts();
-    auto it = temp.find(font);
-    if (it != temp.end())
-        return it->second.get();
-    auto wrapper = std::make_unique<CFont>();
-    wrapper->m_hObject = font;
-    CFont* p = wrapper.get();
-    temp.emplace(font, std::move(wrapper));
-    return p;
+    return AfxTemporaryGdiObject<CFont>(font);
+}
+
+CBrush* CBrush::FromHandle(HBRUSH brush)
+{
+    return AfxTemporaryGdiObject<CBrush>(brush);
+}
+
+CPen* CPen::FromHandle(HPEN pen)
+{
+    return AfxTemporaryGdiObject<CPen>(pen);
+}
+
+CBitmap* CBitmap::FromHandle(HBITMAP bitmap)
+{
+    return AfxTemporaryGdiObject<CBitmap>(bitmap);
 }
 
 // ---------------------------------------------------------------- CWnd
@@ -380,7 +618,7 @@ void CWnd::DeleteTempMap()
 {
     TemporaryWindows().clear();
     TemporaryDCs().clear();
-    TemporaryFonts().clear();
+    CGdiObject::DeleteTempMap();
     CMenu::DeleteTempMap();
 }
 

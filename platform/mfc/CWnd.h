@@ -19,12 +19,16 @@ class CMenu;
 class CFrameWnd;
 class CDataExchange;
 class CFont;
+class CGdiObject;
+class CPen;
+class CBrush;
+class CBitmap;
 
 // A device context: the framework's wrapper of an HDC.
 class HVN_PLATFORM_API CDC : public CObject {
 public:
     CDC() = default;
-    explicit CDC(HDC dc) : m_hDC(dc) {}
+    explicit CDC(HDC dc) : m_hDC(dc), m_hAttribDC(dc) {}
     ~CDC() override = default;
     CDC(const CDC&) = delete;
     CDC& operator=(const CDC&) = delete;
@@ -40,15 +44,50 @@ public:
 
     int IntersectClipRect(LPCRECT rect);
     int GetClipBox(LPRECT rect) const;
+    int SelectClipRgn(void* region);
     void FillRect(LPCRECT rect, HBRUSH brush);
     void FillSolidRect(LPCRECT rect, COLORREF colour);
+    void FillSolidRect(int x, int y, int width, int height, COLORREF colour);
     BOOL Rectangle(LPCRECT rect);
+    BOOL Rectangle(int left, int top, int right, int bottom);
+    BOOL RoundRect(LPCRECT rect, POINT corner);
+    BOOL MoveTo(int x, int y);
+    BOOL LineTo(int x, int y);
+    BOOL DrawEdge(LPRECT rect, UINT edge, UINT flags);
+    void Draw3dRect(LPCRECT rect, COLORREF topLeft, COLORREF bottomRight);
     COLORREF SetPixel(int x, int y, COLORREF colour);
+    BOOL SetPixelV(int x, int y, COLORREF colour);
     COLORREF GetPixel(int x, int y) const;
-    HGDIOBJ SelectStockObject(int index);
+
+    BOOL BitBlt(int x, int y, int width, int height, CDC* source, int xSrc, int ySrc, DWORD rop);
+    BOOL StretchBlt(int x, int y, int width, int height, CDC* source, int xSrc, int ySrc, int srcWidth,
+                    int srcHeight, DWORD rop);
+    BOOL PatBlt(int x, int y, int width, int height, DWORD rop);
+    COLORREF SetTextColor(COLORREF colour);
+    COLORREF SetBkColor(COLORREF colour);
+    COLORREF GetTextColor() const;
+    COLORREF GetBkColor() const;
+    int SetBkMode(int mode);
+    int SetStretchBltMode(int mode);
+    int GetDeviceCaps(int index) const;
+    POINT SetWindowOrg(int x, int y);
+    BOOL IsPrinting() const { return m_bPrinting; }
+
+    // Selections answer the object they replace as a wrapper: the one object that owns
+    // the handle when there is one, else a temporary wrapper (deleted at idle time, never
+    // deleting the handle).
+    CGdiObject* SelectStockObject(int index);
+    CPen* SelectObject(CPen* pen);
+    CBrush* SelectObject(CBrush* brush);
+    CFont* SelectObject(CFont* font);
+    CBitmap* SelectObject(CBitmap* bitmap);
     HGDIOBJ SelectObject(HGDIOBJ object);
+    static CGdiObject* SelectGdiObject(HDC dc, HGDIOBJ object);
 
     HDC m_hDC = nullptr;
+    // The context attributes are read from; the output context here.
+    HDC m_hAttribDC = nullptr;
+    BOOL m_bPrinting = FALSE;
 };
 
 // A context over a window's client area for the length of one WM_PAINT.

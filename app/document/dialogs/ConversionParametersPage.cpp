@@ -152,7 +152,7 @@ void HvnConvertParametersUI::OnCancel()
     // Embedded pages ignore Cancel; the standalone dialog remembers where it was.
     if (!m_standalone)
         return;
-    KeepPlacement(kPlacementSection);
+    KeepWindowPlacement(true, kPlacementSection);
     CDlgResize::OnCancel();
 }
 

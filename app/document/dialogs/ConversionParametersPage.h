@@ -3,7 +3,7 @@
 // preferences dialog or as a dialog of its own, and the embedding of a dialog page as a
 // child window.
 #include "document/dialogs/ConversionParameters.h"
-#include "guicontrols/CDlgResize.h"
+#include "guicontrols/resize/CDlgResize.h"
 #include "platform/mfc/AfxControls.h"
 #include "platform/mfc/CDialog.h"
 

@@ -149,8 +149,6 @@ TEST_F(PageTest, StandaloneDialogSelectsByPrefixAndRemembersPlacementOnCancel)
     again.m_standalone = true;
     EXPECT_EQ(again.DoModal(), IDCANCEL);
     EXPECT_EQ(GetStoredConversionVersion(preferences), L"Fine mesh") << "Cancel stores nothing";
-    EXPECT_NE(int(app.GetProfileInt(HvnConvertParametersUI::kPlacementSection, L"State", -1)), -1);
-    EXPECT_FALSE(std::wstring(app.GetProfileString(HvnConvertParametersUI::kPlacementSection, L"Position", L"")
-                                  .GetString())
-                     .empty());
+    for (const wchar_t* entry : {L"State", L"Left", L"Right", L"Top", L"Bottom"})
+        EXPECT_NE(int(app.GetProfileInt(HvnConvertParametersUI::kPlacementSection, entry, -1)), -1) << entry;
 }

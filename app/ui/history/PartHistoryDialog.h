@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "guicontrols/CDlgResize.h"
+#include "guicontrols/resize/CDlgResize.h"
 #include "model/scene/core/Notifications.h"
 #include "platform/mfc/AfxControls.h"
 #include "platform/mfc/CDialog.h"

@@ -1,25 +1,29 @@
-// Cancelling a resizable dialog: the placement lands in the profile only when the dialog
-// keeps one, and the dialog ends with cancel either way.
+// The resizable dialog: its remembered placement in the profile (written on cancel and
+// destruction, restored after initialisation), its grip and its bound controls.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "guicontrols/CDlgResize.h"
+#include "GuiTestSupport.h"
+#include "guicontrols/resize/CDlgResize.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/dialogs/Dialog.h"
 #include "platform/win/files/Registry.h"
+#include "platform/win/system/SystemFacts.h"
+#include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
 
 namespace {
 
 // A captioned popup template without controls.
-std::vector<WORD> PlainTemplate()
+std::vector<WORD> PlainTemplate(DWORD style = WS_POPUP | WS_CAPTION | WS_THICKFRAME)
 {
     DLGTEMPLATE head{};
-    head.style = WS_POPUP | WS_CAPTION | WS_THICKFRAME;
+    head.style = style;
     head.cx = 120;
     head.cy = 80;
     std::vector<WORD> words(sizeof head / 2 + 3, 0); // then no menu, default class, no title
@@ -27,32 +31,235 @@ std::vector<WORD> PlainTemplate()
     return words;
 }
 
+const DLGTEMPLATE* Bytes(const std::vector<WORD>& words)
+{
+    return reinterpret_cast<const DLGTEMPLATE*>(words.data());
+}
+
+class DlgResize : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.IsValid());
+        std::filesystem::create_directories(m_folder.File("registry"));
+        hvn::win::SetRegistryFolder(m_folder.File("registry"));
+        m_app.SetRegistryKey(L"ResizeTest");
+    }
+    void TearDown() override { hvn::win::SetRegistryFolder(""); }
+
+    void WriteRect(const wchar_t* section, CRect r, int state)
+    {
+        EXPECT_TRUE(CDlgResize::SaveLoadRectInRegistry(r, section, true));
+        m_app.WriteProfileInt(section, L"State", state);
+    }
+    CRect Normal(CWnd& wnd)
+    {
+        WINDOWPLACEMENT p{};
+        p.length = sizeof p;
+        wnd.GetWindowPlacement(&p);
+        return p.rcNormalPosition;
+    }
+
+    testsupport::TempFolder m_folder{"corvan-dlgresize-"};
+    CWinApp m_app{L"ResizeTest"};
+};
+
 } // namespace
 
-TEST(CDlgResize, CancelWritesThePlacementOnlyWhenKept)
+TEST_F(DlgResize, CancelWritesThePlacementOnlyWhenKept)
 {
-    testsupport::TempFolder folder;
-    hvn::win::SetRegistryFolder(folder.Path() + "/registry");
-    CWinApp app(L"ResizeTest");
-    app.SetRegistryKey(L"ResizeTest");
     const std::vector<WORD> bytes = PlainTemplate();
     for (const bool kept : {true, false}) {
         SCOPED_TRACE(kept);
-        const std::wstring section = kept ? L"Kept" : L"";
-        CDlgResize dialog(0);
-        if (kept)
-            dialog.KeepPlacement(section);
-        ASSERT_TRUE(dialog.CreateIndirect(reinterpret_cast<const DLGTEMPLATE*>(bytes.data())));
-        dialog.MoveWindow(40, 30, 200, 150);
-        EXPECT_EQ(dialog.SavePlacement(), kept);
+        const wchar_t* section = kept ? L"Kept" : L"NotKept";
+        CDlgResize dialog(100u);
+        dialog.KeepWindowPlacement(kept, section);
+        EXPECT_EQ(dialog.KeepsWindowPlacement(), kept);
+        ASSERT_TRUE(dialog.CreateIndirect(Bytes(bytes)));
+        dialog.MoveWindow(40, 30, 300, 220);
         dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         EXPECT_EQ(dialog.m_nModalResult, IDCANCEL);
-        const std::wstring position = app.GetProfileString(L"Kept", L"Position", L"").GetString();
+        CRect stored(-1, -1, -1, -1);
+        EXPECT_EQ(CDlgResize::SaveLoadRectInRegistry(stored, section, false), kept);
         if (kept) {
-            EXPECT_EQ(int(app.GetProfileInt(L"Kept", L"State", -1)), SW_SHOWNORMAL);
-            EXPECT_EQ(position, L"40,30,240,180");
+            EXPECT_EQ(int(m_app.GetProfileInt(section, L"State", -1)), SW_SHOWNORMAL);
+            EXPECT_EQ(stored, CRect(40, 30, 340, 250));
         }
         dialog.DestroyWindow();
     }
-    hvn::win::SetRegistryFolder("");
+    CDlgResize dialog(100u);
+    dialog.KeepWindowPlacement(true, L"");
+    EXPECT_FALSE(dialog.KeepsWindowPlacement()) << "no section, nothing kept";
+}
+
+TEST_F(DlgResize, TemplateNamesGiveTheirOwnSectionAndComeBack)
+{
+    const std::vector<WORD> bytes = PlainTemplate();
+    {
+        CDlgResize dialog(130u);
+        dialog.KeepWindowPlacementAuto(true);
+        EXPECT_EQ(std::wstring(dialog.GetPlacementSection().GetString()), L"Dlgs\\#.130\\Pos\\Auto\\");
+        ASSERT_TRUE(dialog.CreateIndirect(Bytes(bytes)));
+        dialog.MoveWindow(60, 40, 320, 240);
+    } // destroyed: saved
+    const wchar_t* section = L"Dlgs\\#.130\\Pos\\Auto\\";
+    for (const wchar_t* entry : {L"Left", L"Right", L"Top", L"Bottom", L"State"})
+        EXPECT_NE(int(m_app.GetProfileInt(section, entry, -7)), -7) << entry;
+    CDlgResize again(130u);
+    again.KeepWindowPlacementAuto(true);
+    ASSERT_TRUE(again.CreateIndirect(Bytes(bytes)));
+    EXPECT_EQ(Normal(again), CRect(60, 40, 380, 280));
+
+    CDlgResize named(L"Filter/Page");
+    named.KeepWindowPlacementAuto(true);
+    EXPECT_EQ(std::wstring(named.GetPlacementSection().GetString()), L"Dlgs\\N.Filter\\Page\\Pos\\Auto\\");
+    CDlgResize inMemory;
+    inMemory.KeepWindowPlacementAuto(true);
+    EXPECT_FALSE(inMemory.KeepsWindowPlacement()) << "an in-memory template has no name to keep it under";
+}
+
+TEST_F(DlgResize, RestoringBringsThePlacementOntoTheScreen)
+{
+    const int screen = GetSystemMetrics(SM_CXSCREEN);
+    struct Case {
+        const char* name;
+        DWORD style;
+        CRect stored;
+        CRect expected;
+    } cases[] = {
+        {"a centre beyond the right edge is pulled onto it", WS_POPUP | WS_CAPTION | WS_THICKFRAME,
+         CRect(screen + 100, 50, screen + 500, 350), CRect(screen - 200, 50, screen + 200, 350)},
+        {"a centre above the screen comes down", WS_POPUP | WS_CAPTION | WS_THICKFRAME, CRect(10, -400, 410, -100),
+         CRect(10, -150, 410, 150)},
+        {"a fixed-size dialog keeps its size", WS_POPUP | WS_CAPTION, CRect(30, 20, 900, 700), CRect()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<WORD> bytes = PlainTemplate(c.style);
+        WriteRect(L"Screen", c.stored, SW_SHOWNORMAL);
+        CDlgResize dialog(100u);
+        dialog.KeepWindowPlacement(true, L"Screen");
+        ASSERT_TRUE(dialog.CreateIndirect(Bytes(bytes)));
+        CRect expected = c.expected;
+        if (expected.IsRectNull()) {
+            CDlgResize plain(100u);
+            ASSERT_TRUE(plain.CreateIndirect(Bytes(bytes)));
+            const CRect size = Normal(plain);
+            expected = CRect(c.stored.TopLeft(), size.Size());
+        }
+        EXPECT_EQ(Normal(dialog), expected);
+    }
+
+    // A left of -1 reads as missing: nothing is restored.
+    const std::vector<WORD> bytes = PlainTemplate();
+    CDlgResize plain(100u);
+    ASSERT_TRUE(plain.CreateIndirect(Bytes(bytes)));
+    WriteRect(L"Minus", CRect(-1, 20, 300, 200), SW_SHOWNORMAL);
+    CDlgResize dialog(100u);
+    dialog.KeepWindowPlacement(true, L"Minus");
+    ASSERT_TRUE(dialog.CreateIndirect(Bytes(bytes)));
+    EXPECT_EQ(Normal(dialog), Normal(plain));
+}
+
+TEST_F(DlgResize, AModelessDialogRememberedMaximisedIsPlacedHiddenWithTheStyle)
+{
+    const std::vector<WORD> bytes = PlainTemplate();
+    WriteRect(L"Max", CRect(20, 20, 420, 320), SW_SHOWMAXIMIZED);
+    CDlgResize dialog(100u);
+    dialog.KeepWindowPlacement(true, L"Max");
+    ASSERT_TRUE(dialog.CreateIndirect(Bytes(bytes)));
+    EXPECT_FALSE(dialog.IsWindowVisible());
+    EXPECT_TRUE(dialog.GetStyle() & WS_MAXIMIZE);
+    EXPECT_FALSE(dialog.GetStyle() & WS_MINIMIZE);
+    EXPECT_EQ(Normal(dialog), CRect(20, 20, 420, 320));
+}
+
+TEST_F(DlgResize, TheGripSitsInTheClientCornerAndControlsFollowTheSize)
+{
+    const std::vector<WORD> bytes = PlainTemplate();
+    CDlgResize dialog(100u);
+    ASSERT_TRUE(dialog.CreateIndirect(Bytes(bytes)));
+    ASSERT_TRUE(hvn::win::SetClientSize(dialog.m_hWnd, 300, 200));
+    const HWND list = CreateWindowExW(0, L"Static", L"", WS_CHILD | WS_VISIBLE, 10, 10, 100, 50, dialog.m_hWnd,
+                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(1001)), nullptr, nullptr);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(dialog.BindToByID(1001, CResizeParams::eGripTopLeft, &dialog, CResizeParams::eGripBottomRight,
+                                CResizeParams::eBindStretch),
+              0);
+    EXPECT_EQ(dialog.BindToByID(4242, CResizeParams::eGripTopLeft, &dialog, CResizeParams::eGripBottomRight,
+                                CResizeParams::eBindMove),
+              -1)
+        << "no such control";
+    dialog.Bind();
+    dialog.ShowWindow(SW_SHOW);
+
+    const HWND grip = ::GetDlgItem(dialog.m_hWnd, 0xFFFF);
+    ASSERT_NE(grip, nullptr) << "shown with a sizing border";
+    EXPECT_TRUE(IsWindowVisible(grip));
+    RECT r{};
+    GetWindowRect(grip, &r);
+    dialog.ScreenToClient(&r);
+    EXPECT_EQ(r.right, 300);
+    EXPECT_EQ(r.bottom, 200);
+    EXPECT_EQ(r.right - r.left, 12) << "the grip takes its picture's size";
+
+    hvn::win::ClearDeferredBatches();
+    ASSERT_TRUE(hvn::win::SetClientSize(dialog.m_hWnd, 330, 220));
+    EXPECT_EQ(hvn::win::DeferredBatches().size(), 1u) << "one batch per size change";
+    GetWindowRect(list, &r);
+    dialog.ScreenToClient(&r);
+    EXPECT_EQ(CRect(r), CRect(10, 10, 140, 80));
+    GetWindowRect(grip, &r);
+    dialog.ScreenToClient(&r);
+    EXPECT_EQ(r.right, 330);
+    EXPECT_EQ(r.bottom, 220);
+
+    // The dialog cannot be made smaller than it was created.
+    MINMAXINFO info{};
+    dialog.SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_GT(info.ptMinTrackSize.x, 0);
+
+    dialog.DisableControls();
+    EXPECT_FALSE(IsWindowEnabled(list));
+    dialog.EnableControls();
+    EXPECT_TRUE(IsWindowEnabled(list));
+}
+
+TEST_F(DlgResize, DraggingTheGapBetweenTwoPanesMovesTheSplitter)
+{
+    const std::vector<WORD> bytes = PlainTemplate();
+    CDlgResize dialog(100u);
+    ASSERT_TRUE(dialog.CreateIndirect(Bytes(bytes)));
+    ASSERT_TRUE(hvn::win::SetClientSize(dialog.m_hWnd, 300, 300));
+    const HWND upper = CreateWindowExW(0, L"Static", L"", WS_CHILD | WS_VISIBLE, 10, 10, 200, 100, dialog.m_hWnd,
+                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(1)), nullptr, nullptr);
+    const HWND lower = CreateWindowExW(0, L"Static", L"", WS_CHILD | WS_VISIBLE, 10, 114, 200, 100, dialog.m_hWnd,
+                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(2)), nullptr, nullptr);
+    const int u = dialog.BindToByID(1, CResizeParams::eGripTopLeft, &dialog, CResizeParams::eGripBottomRight,
+                                    CResizeParams::eBindStretch);
+    const int l = dialog.BindToByID(2, CResizeParams::eGripTopLeft, &dialog, CResizeParams::eGripBottomRight,
+                                    CResizeParams::eBindStretch);
+    ASSERT_TRUE(dialog.SetupVerticalSplitter(u, l));
+    EXPECT_FALSE(dialog.SetupVerticalSplitter(u, 7)) << "no such binding";
+    dialog.Bind();
+
+    ResizeLogic::MResizeParams* hit = nullptr;
+    EXPECT_EQ(dialog.IsMouseInSplitter(hit, CPoint(50, 112)), 1);
+    EXPECT_EQ(hit, dialog.GetRParams(u));
+    EXPECT_EQ(dialog.IsMouseInSplitter(hit, CPoint(50, 50)), 0) << "inside a pane";
+
+    dialog.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(50, 112));
+    EXPECT_EQ(hvn::win::CursorName(GetCursor()), L"IDC_SIZENS");
+    dialog.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 112));
+    EXPECT_EQ(GetCapture(), dialog.m_hWnd);
+    dialog.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(50, 132));
+    dialog.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(50, 200)); // the lower pane would be 12 high
+    dialog.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(50, 200));
+    EXPECT_EQ(GetCapture(), nullptr);
+    RECT a{}, b{};
+    GetWindowRect(upper, &a);
+    GetWindowRect(lower, &b);
+    EXPECT_EQ(a.bottom - a.top, 120);
+    EXPECT_EQ(b.bottom - b.top, 80);
+    EXPECT_EQ(b.top - a.bottom, 4) << "the gap moved along";
 }

@@ -154,3 +154,24 @@ TEST(HvnResStringUnloaded, NoWrapperNoText)
     EXPECT_FALSE(HvnResLoadStringEx(text, 672));
     EXPECT_EQ(text, L"");
 }
+
+TEST_F(HvnResString, MessageTextsCarryThePlaceholdersTheirCallersFill)
+{
+    // The GUI library formats these with one path (%s) or one count (%d); any other
+    // placeholder would read an argument that is not there.
+    const struct {
+        unsigned id;
+        const wchar_t* placeholder; // null: none
+    } cases[] = {{108, nullptr}, {109, L"%s"}, {110, L"%s"}, {454, nullptr}, {455, nullptr}, {573, L"%d"}};
+    for (const auto& c : cases) {
+        std::wstring text;
+        ASSERT_TRUE(HvnResLoadStringEx(text, c.id)) << c.id;
+        const size_t first = text.find(L'%');
+        if (!c.placeholder) {
+            EXPECT_EQ(first, std::wstring::npos) << c.id;
+            continue;
+        }
+        EXPECT_EQ(text.substr(first, 2), c.placeholder) << c.id;
+        EXPECT_EQ(text.find(L'%', first + 1), std::wstring::npos) << c.id;
+    }
+}

@@ -971,9 +971,11 @@ HVN_PLATFORM_API BOOL ImageList_DrawEx(HIMAGELIST list, int index, HDC dc, int x
                                        COLORREF background, COLORREF foreground, UINT style);
 HVN_PLATFORM_API HIMAGELIST ImageList_Duplicate(HIMAGELIST list);
 // From an RT_BITMAP resource; crMask CLR_NONE for none, CLR_DEFAULT the top-left pixel.
+#define OBM_SIZE 32766
 HVN_PLATFORM_API HIMAGELIST ImageList_LoadImageW(HINSTANCE instance, LPCWSTR name, int cx, int grow,
                                                  COLORREF maskColour, UINT type, UINT flags);
-// A DIB section from an RT_BITMAP resource (bitmap bytes without the file header).
+// A DIB section from an RT_BITMAP resource (bitmap bytes without the file header); a null
+// instance gives the system's bitmaps (OBM_SIZE, the sizing grip, 12 x 12).
 HVN_PLATFORM_API HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name);
 HVN_PLATFORM_API BOOL DestroyIcon(HICON icon);
 }

@@ -112,6 +112,44 @@ HICON NewIcon(Icon icon)
 
 } // namespace
 
+namespace {
+
+// The bitmaps of the system itself (a null instance): the sizing grip, three pairs of
+// diagonal strokes in the highlight and shadow colours on the button face.
+HBITMAP SystemBitmap(UINT id)
+{
+    if (id != OBM_SIZE) {
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return nullptr;
+    }
+    constexpr int kSide = 12;
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = kSide;
+    bi.bmiHeader.biHeight = -kSide;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* out = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &out, nullptr, 0);
+    if (!bitmap || !out)
+        return nullptr;
+    // COLORREF 0x00BBGGRR as DIB bytes 0x00RRGGBB.
+    auto dib = [](COLORREF c) { return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c); };
+    const uint32_t face = dib(GetSysColor(COLOR_BTNFACE)), light = dib(GetSysColor(COLOR_BTNHIGHLIGHT)),
+                   dark = dib(GetSysColor(COLOR_BTNSHADOW));
+    auto* pixels = static_cast<uint32_t*>(out);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            // Strokes run from bottom-left to top-right; x + y picks the stroke.
+            const int k = (x + y - (kSide - 1)) % 4;
+            const bool inside = x + y >= kSide - 1;
+            pixels[y * kSide + x] = !inside ? face : k == 0 ? light : (k == 1 || k == 2) ? dark : face;
+        }
+    return bitmap;
+}
+
+} // namespace
+
 extern "C" {
 
 HIMAGELIST ImageList_Create(int cx, int cy, UINT flags, int initial, int grow)
@@ -372,6 +410,8 @@ HIMAGELIST ImageList_Duplicate(HIMAGELIST list)
 
 HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name)
 {
+    if (!instance && IS_INTRESOURCE(name))
+        return SystemBitmap(static_cast<UINT>(reinterpret_cast<ULONG_PTR>(name)));
     HRSRC found = FindResourceW(instance, name, RT_BITMAP);
     if (!found)
         return nullptr;

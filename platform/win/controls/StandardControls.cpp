@@ -367,6 +367,16 @@ LRESULT StaticProc(HWND hwnd, StaticData& d, UINT message, WPARAM wParam, LPARAM
     case STM_SETICON: {
         HANDLE old = d.image;
         d.image = message == STM_SETICON ? reinterpret_cast<HANDLE>(wParam) : reinterpret_cast<HANDLE>(lParam);
+        // A bitmap static takes the bitmap's size, its top-left corner staying (unless it
+        // centres the picture in its own size).
+        BITMAP info{};
+        if (message == STM_SETIMAGE && wParam == IMAGE_BITMAP && (style & SS_TYPEMASK) == SS_BITMAP &&
+            !(style & SS_CENTERIMAGE) && d.image && GetObjectW(d.image, sizeof info, &info)) {
+            RECT frame{0, 0, info.bmWidth, info.bmHeight < 0 ? -info.bmHeight : info.bmHeight};
+            AdjustWindowRectEx(&frame, DWORD(style), FALSE, DWORD(GetWindowLongW(hwnd, GWL_EXSTYLE)));
+            SetWindowPos(hwnd, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
         InvalidateRect(hwnd, nullptr, TRUE);
         return reinterpret_cast<LRESULT>(old);
     }
@@ -442,8 +452,11 @@ void Clamp(EditData& d, size_t length)
 // Sets the text as the user changed it: EN_UPDATE before, EN_CHANGE after.
 void UserEdit(HWND hwnd, EditData& d, const std::wstring& before, std::wstring after, size_t caret)
 {
-    if (after == before)
+    if (after == before) {
+        // Typing a character over itself changes nothing but the caret.
+        d.selStart = d.selEnd = caret;
         return;
+    }
     d.undo = before;
     d.canUndo = true;
     d.modified = true;

@@ -1,6 +1,7 @@
 #include "platform/win/modules/BuiltInModules.h"
 
 #include "platform/win/controls/CommCtrl.h"
+#include "platform/win/Errors.h"
 
 #include "platform/d3d/D3D9.h"
 
@@ -23,13 +24,20 @@ struct Entry {
 
 struct Module {
     const wchar_t* name; // without ".dll", lower case
-    Entry entries[4];
+    Entry entries[8];
 };
 
 Module g_modules[] = {
     {L"user32", {{"DisableProcessWindowsGhosting", reinterpret_cast<void*>(&DisableProcessWindowsGhosting)}}},
     {L"uxtheme",
-     {{"IsAppThemed", reinterpret_cast<void*>(&IsAppThemed)}, {"IsThemeActive", reinterpret_cast<void*>(&IsThemeActive)}}},
+     {{"IsAppThemed", reinterpret_cast<void*>(&IsAppThemed)},
+      {"IsThemeActive", reinterpret_cast<void*>(&IsThemeActive)},
+      {"OpenThemeData", reinterpret_cast<void*>(&OpenThemeData)},
+      {"CloseThemeData", reinterpret_cast<void*>(&CloseThemeData)},
+      {"DrawThemeBackground", reinterpret_cast<void*>(&DrawThemeBackground)},
+      {"DrawThemeText", reinterpret_cast<void*>(&DrawThemeText)},
+      {"GetThemeBackgroundContentRect", reinterpret_cast<void*>(&GetThemeBackgroundContentRect)},
+      {"DrawThemeIcon", reinterpret_cast<void*>(&DrawThemeIcon)}}},
     {L"comctl32",
      {{"DllGetVersion", reinterpret_cast<void*>(&hvn::win::detail::CommonControlsDllGetVersion)},
       {"InitCommonControlsEx", reinterpret_cast<void*>(&InitCommonControlsEx)}}},
@@ -78,6 +86,37 @@ BOOL IsAppThemed()
 BOOL IsThemeActive()
 {
     return g_themed ? TRUE : FALSE;
+}
+
+HTHEME OpenThemeData(HWND, LPCWSTR)
+{
+    SetLastError(ERROR_NOT_FOUND);
+    return nullptr;
+}
+
+HRESULT CloseThemeData(HTHEME theme)
+{
+    return theme ? S_OK : E_HANDLE;
+}
+
+HRESULT DrawThemeBackground(HTHEME, HDC, int, int, const RECT*, const RECT*)
+{
+    return E_HANDLE;
+}
+
+HRESULT DrawThemeText(HTHEME, HDC, int, int, LPCWSTR, int, DWORD, DWORD, const RECT*)
+{
+    return E_HANDLE;
+}
+
+HRESULT GetThemeBackgroundContentRect(HTHEME, HDC, int, int, const RECT*, RECT*)
+{
+    return E_HANDLE;
+}
+
+HRESULT DrawThemeIcon(HTHEME, HDC, int, int, const RECT*, HANDLE, int)
+{
+    return E_HANDLE;
 }
 
 HRESULT DwmIsCompositionEnabled(BOOL* enabled)

@@ -7,18 +7,42 @@
 #include <string>
 
 #include "platform/win/Export.h"
+#include "platform/win/Geometry.h"
 #include "platform/win/Types.h"
 
 #define S_OK 0
 #define S_FALSE 1
 #define E_FAIL (static_cast<HRESULT>(0x80004005u))
+#ifndef E_HANDLE
+#define E_HANDLE (static_cast<HRESULT>(0x80070006u))
+#endif
+#ifndef ERROR_NOT_FOUND
+#define ERROR_NOT_FOUND 1168L
+#endif
+
+struct HTHEME__;
+using HTHEME = HTHEME__*;
+struct HDC__;
+using HDC = HDC__*;
 
 extern "C" {
 // user32.dll
 HVN_PLATFORM_API void DisableProcessWindowsGhosting();
-// uxtheme.dll
+// uxtheme.dll. No visual style is loaded here: OpenThemeData answers no theme data (null,
+// ERROR_NOT_FOUND) for every class, so callers draw their classic frames; the drawing
+// calls answer E_HANDLE.
 HVN_PLATFORM_API BOOL IsAppThemed();
 HVN_PLATFORM_API BOOL IsThemeActive();
+HVN_PLATFORM_API HTHEME OpenThemeData(HWND window, LPCWSTR classList);
+HVN_PLATFORM_API HRESULT CloseThemeData(HTHEME theme);
+HVN_PLATFORM_API HRESULT DrawThemeBackground(HTHEME theme, HDC dc, int part, int state, const RECT* rect,
+                                             const RECT* clip);
+HVN_PLATFORM_API HRESULT DrawThemeText(HTHEME theme, HDC dc, int part, int state, LPCWSTR text, int count,
+                                       DWORD flags, DWORD flags2, const RECT* rect);
+HVN_PLATFORM_API HRESULT GetThemeBackgroundContentRect(HTHEME theme, HDC dc, int part, int state,
+                                                       const RECT* bounds, RECT* content);
+HVN_PLATFORM_API HRESULT DrawThemeIcon(HTHEME theme, HDC dc, int part, int state, const RECT* rect,
+                                       HANDLE imageList, int image);
 // dwmapi.dll
 HVN_PLATFORM_API HRESULT DwmIsCompositionEnabled(BOOL* enabled);
 HVN_PLATFORM_API HRESULT DwmEnableComposition(UINT action);

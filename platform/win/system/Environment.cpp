@@ -5,6 +5,7 @@
 #include <cwchar>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/random.h>
 #include <unistd.h>
 
 #include "platform/win/CodePage.h"
@@ -41,6 +42,44 @@ bool SetEnv(const std::wstring& name, const std::wstring* value)
     if (!value)
         return ::unsetenv(n.c_str()) == 0;
     return ::setenv(n.c_str(), WideToUtf8(*value).c_str(), 1) == 0;
+}
+
+bool CreateUniqueFile(const std::wstring& folder, const std::wstring& extension, std::wstring& path)
+{
+    std::wstring base = folder;
+    if (!base.empty() && base.back() != L'\\' && base.back() != L'/')
+        base += L'/';
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        unsigned char bytes[8];
+        size_t got = 0;
+        while (got < sizeof bytes) {
+            const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                SetLastError(ERROR_GEN_FAILURE);
+                return false;
+            }
+            got += size_t(n);
+        }
+        std::wstring name = base + L"corvan-";
+        for (unsigned char b : bytes)
+            name += FormatW(L"%02x", unsigned(b));
+        name += extension;
+        const std::string fs = ToFsPath(std::wstring_view(name));
+        const int fd = ::open(fs.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            path = name;
+            return true;
+        }
+        if (errno != EEXIST) {
+            SetLastError(ErrnoToWin32(errno));
+            return false;
+        }
+    }
+    SetLastError(ERROR_FILE_EXISTS);
+    return false;
 }
 
 } // namespace hvn::win

@@ -24,6 +24,10 @@ HVN_PLATFORM_API UINT GetTempFileNameW(LPCWSTR path, LPCWSTR prefix, UINT unique
 #endif
 
 namespace hvn::win {
+// Creates a new empty file of a name nobody can guess ("corvan-" and 16 random hex digits,
+// then `extension`, e.g. ".txt") in `folder`, exclusively and readable by the user alone;
+// its path goes to `path`. False with the error set when it cannot be created.
+HVN_PLATFORM_API bool CreateUniqueFile(const std::wstring& folder, const std::wstring& extension, std::wstring& path);
 // The variable's value; false when it is not set.
 HVN_PLATFORM_API bool GetEnv(const std::wstring& name, std::wstring& value);
 HVN_PLATFORM_API bool SetEnv(const std::wstring& name, const std::wstring* value);

@@ -223,9 +223,10 @@ std::string ResolveProgram(const std::wstring& nameOrPath)
 }
 
 bool StartProgram(const std::wstring& nameOrPath, const std::vector<std::wstring>& arguments, const std::wstring& folder,
-                  std::shared_ptr<IProcess>* process)
+                  std::shared_ptr<IProcess>* process, WORD show)
 {
     LaunchRequest request;
+    request.show = show;
     request.program = ResolveProgram(nameOrPath);
     if (request.program.empty()) {
         SetLastError(ERROR_FILE_NOT_FOUND);
@@ -278,8 +279,9 @@ BOOL CreateProcessW(LPCWSTR application, LPWSTR commandLine, void*, void*, BOOL,
     if (args.empty())
         args.push_back(program);
     std::shared_ptr<hvn::win::IProcess> process;
-    (void)startup; // no windows of other programs are shown here
-    if (!hvn::win::StartProgram(program, args, currentDirectory ? currentDirectory : L"", &process))
+    // The program hears the window state asked for (its windows are not shown here).
+    const WORD show = startup && (startup->dwFlags & STARTF_USESHOWWINDOW) ? startup->wShowWindow : WORD(1);
+    if (!hvn::win::StartProgram(program, args, currentDirectory ? currentDirectory : L"", &process, show))
         return FALSE;
     const DWORD pid = process->Id();
     HANDLE handle = hvn::win::RegisterKernelObject(new hvn::win::ProcessObject(std::move(process)));

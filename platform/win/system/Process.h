@@ -101,7 +101,9 @@ HVN_PLATFORM_API void SetProgramPath(const std::wstring& name, const std::string
 // an existing file.
 HVN_PLATFORM_API std::string ResolveProgram(const std::wstring& nameOrPath);
 // Starts a program through the launcher, as CreateProcessW does; false with the error set.
+// `show` is the SW_ value the program's window is asked to take (0 hides it).
 HVN_PLATFORM_API bool StartProgram(const std::wstring& nameOrPath, const std::vector<std::wstring>& arguments,
-                                   const std::wstring& folder, std::shared_ptr<IProcess>* process = nullptr);
+                                   const std::wstring& folder, std::shared_ptr<IProcess>* process = nullptr,
+                                   WORD show = 1);
 
 } // namespace hvn::win
