@@ -3,11 +3,13 @@
 // a persisted object may ask of the reader.
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <unistd.h>
 
 #include "platform/win/CodePage.h"
 #include "xmlpersist/MSAXReader.h"
+#include "xmlpersist/SAXError.h"
 #include "xmlpersist/SAXStreamBinary.h"
 
 namespace fuzz {
@@ -26,6 +28,25 @@ inline bool WriteInput(const uint8_t* data, size_t size)
     // An empty input may come without a buffer, which fwrite must not be given.
     const bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
     return std::fclose(f) == 0 && ok;
+}
+
+// Inputs with a zip signature, which the zip fuzzer takes.
+inline bool IsZipInput(const uint8_t* data, size_t size)
+{
+    return size >= 2 && ((data[0] == 'P' && data[1] == 'K') || (data[0] == 'K' && data[1] == 'X'));
+}
+
+// Reads the input file into `root` as a document load does; the library's errors are what
+// damaged input is expected to give.
+inline void ParseInput(const std::wstring& path, ISAXPersist& root)
+{
+    MSAXReader reader;
+    try {
+        reader.Parse(path.c_str(), &root);
+        reader.InitHelpersAfterLoading();
+    } catch (const MSAXError::MGeneric&) {
+    } catch (const std::exception&) {
+    }
 }
 
 struct AnyHandler : ISAXPersist {

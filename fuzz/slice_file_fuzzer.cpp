@@ -2,7 +2,6 @@
 // 3 SLI, 4 SLC, 0 CLI, 44 KBL, 46 ZUV/SLM, 42 the ZUV import, 1 the ZUV build profiles). The
 // file readers run the whole read sequence, then every layer again through the summary scan.
 #include <cstdint>
-#include <exception>
 
 #include "FuzzSupport.h"
 #include "slicing/layers/I2DSliceIO.h"
@@ -11,7 +10,6 @@
 #include "slicing/formats/SliceFileFormats.h"
 #include "slicing/formats/ZUVFileReader.h"
 #include "slicing/formats/ZUVProfiles.h"
-#include "xmlpersist/SAXError.h"
 
 namespace {
 
@@ -45,18 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ZUVFileReader reader(&stack);
     reader.Read(name);
 #elif SLICE_FILE_READER == 1
-    if (size >= 2 && ((data[0] == 'P' && data[1] == 'K') || (data[0] == 'K' && data[1] == 'X')))
+    if (fuzz::IsZipInput(data, size))
         return 0;
     MSAXZuvSlicer slicer;
     Root root;
     root.slicer = &slicer;
-    try {
-        MSAXReader reader;
-        reader.Parse(path.c_str(), &root);
-        reader.InitHelpersAfterLoading();
-    } catch (const MSAXError::MGeneric&) {
-    } catch (const std::exception&) {
-    }
+    fuzz::ParseInput(path, root);
 #else
     RegisterSliceFileFormats();
     {

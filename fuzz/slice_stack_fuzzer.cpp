@@ -1,12 +1,10 @@
 // The "SliceStack" reader of project XML and the kernel contour lists of support surfaces:
 // hostile counts, descriptions and blobs.
-#include <exception>
 
 #include "FuzzSupport.h"
 #include "kernel/polygon2d/ContourLayer.h"
 #include "slicing/layers/M2DSliceSax.h"
 #include "slicing/layers/M2DSliceStack.h"
-#include "xmlpersist/SAXError.h"
 
 namespace {
 
@@ -27,9 +25,7 @@ struct Root : ISAXPersist {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size >= 2 && ((data[0] == 'P' && data[1] == 'K') || (data[0] == 'K' && data[1] == 'X')))
-        return 0;
-    if (!fuzz::WriteInput(data, size))
+    if (fuzz::IsZipInput(data, size) || !fuzz::WriteInput(data, size))
         return 0;
     const std::wstring path = hvn::win::Utf8ToWide(fuzz::InputPath());
     M2DSliceStack stack;
@@ -39,15 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Root root;
     root.stack = &stack;
     root.contours = &contours;
-    {
-        MSAXReader reader;
-        try {
-            reader.Parse(path.c_str(), &root);
-            reader.InitHelpersAfterLoading();
-        } catch (const MSAXError::MGeneric&) {
-        } catch (const std::exception&) {
-        }
-    }
+    fuzz::ParseInput(path, root);
     ClearContourLayer(&contours);
     return 0;
 }

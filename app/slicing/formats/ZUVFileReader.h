@@ -1,18 +1,23 @@
 #pragma once
 // Imports a ZUV layer file into a slice stack: polylines become closed or open contours,
 // hatches vector blocks, each with the vector type of the scan parameter in force, and every
-// layer lands at its index height scaled by the file's layer Z unit.
+// layer lands at its index height scaled by the file's layer Z unit. It is the import behind
+// the slice format code SliceFormat::ZuvImport.
 #include <cstdint>
 #include <map>
 #include <memory>
 
 #include "common/files/MFileName.h"
+#include "slicing/formats/SliceFormatCodes.h"
 #include "slicing/formats/ZUVProfiles.h"
 
 class M2DSliceStack;
 
 class ZUVFileReader {
 public:
+    // The format code a stack read by this import carries.
+    static constexpr int16_t kFormatCode = SliceFormat::ZuvImport;
+
     // One parameter set of the file: its scan parameters by number.
     struct ZUVInput {
         std::map<uint64_t, ZUVProcessParameters> parameters;

@@ -1,0 +1,99 @@
+#pragma once
+// Machine-definition blocks in plain XML for the tests: a document whose root "P" holds
+// what a test writes, a reader root that hands one element to a test's handler, and a scope
+// that sets the internal-unit scale.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "common/MInternalUnits.h"
+#include "platform/tests/TempFolder.h"
+#include "xmlpersist/MSAXReader.h"
+#include "xmlpersist/MSAXWriter.h"
+
+namespace machinetest {
+
+class Xml {
+public:
+    // The file's bytes; `ok` takes what the body answered.
+    std::string Write(const std::function<bool(MSAXWriter&)>& body, bool* ok = nullptr)
+    {
+        {
+            MSAXWriter w;
+            w.SetXMLEncoding(XML_ENCODING_UTF8);
+            w.SetProjectTag(L"P");
+            w.SetProjectNamespaceName(L"");
+            EXPECT_TRUE(w.OpenXMLBase64(m_folder.WFile("m.xml").c_str()));
+            const bool answer = body(w);
+            if (ok)
+                *ok = answer;
+            EXPECT_TRUE(w.Close());
+        }
+        return m_folder.Read("m.xml");
+    }
+
+    // Reads `text` (the body inside "P"); every element `element` met calls `push`.
+    void Read(const std::string& text, const std::wstring& element, const std::function<void(MSAXReader&)>& push)
+    {
+        m_folder.Write("r.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<P>" + text + "</P>\n");
+        Root root(element, push);
+        MSAXReader reader;
+        reader.Parse(m_folder.WFile("r.xml").c_str(), &root);
+        reader.InitHelpersAfterLoading();
+    }
+
+    // Reads a file written by Write.
+    void ReadBack(const std::string& file, const std::wstring& element, const std::function<void(MSAXReader&)>& push)
+    {
+        m_folder.Write("r.xml", file);
+        Root root(element, push);
+        MSAXReader reader;
+        reader.Parse(m_folder.WFile("r.xml").c_str(), &root);
+        reader.InitHelpersAfterLoading();
+    }
+
+    // The part of a written file inside "P".
+    static std::string Body(const std::string& file)
+    {
+        const size_t b = file.find("<P>"), e = file.rfind("</P>");
+        if (b == std::string::npos || e == std::string::npos || e < b)
+            return file;
+        return file.substr(b + 3, e - b - 3);
+    }
+
+private:
+    class Root : public ISAXPersist {
+    public:
+        Root(const std::wstring& element, const std::function<void(MSAXReader&)>& push)
+            : m_element(element), m_push(push)
+        {
+        }
+        bool HandleTag(const std::wstring& tag, MSAXReader& reader) override
+        {
+            if (tag == L"P")
+                return true;
+            if (tag != m_element)
+                return false;
+            m_push(reader);
+            return true;
+        }
+
+    private:
+        const std::wstring& m_element;
+        const std::function<void(MSAXReader&)>& m_push;
+    };
+
+    testsupport::TempFolder m_folder{"corvan-machines-"};
+};
+
+// Sets the internal-unit scale for its lifetime.
+class Scale {
+public:
+    explicit Scale(double unitsPerMm) { EXPECT_TRUE(StdBase::MInternalUnits::GetInstance().Set(unitsPerMm)); }
+    ~Scale() { StdBase::MInternalUnits::GetInstance().Set(StdBase::MInternalUnits::m_value_default); }
+    Scale(const Scale&) = delete;
+    Scale& operator=(const Scale&) = delete;
+};
+
+} // namespace machinetest

@@ -1,0 +1,103 @@
+// Support parameter sets, selection parameters and the small machine-definition blocks from
+// anywhere. Each document is read twice, without and against a reference set; whatever it
+// holds, reading never changes the reference and leaves records that can be written again.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "FuzzSupport.h"
+#include "machines/MFormatParameters.h"
+#include "machines/MSAXMachineExportPart.h"
+#include "machines/MSAXMachineZCompensation.h"
+#include "machines/MSaxMachineWTA.h"
+#include "machines/MSaxSupportParameters.h"
+#include "machines/MSkinfillParameters.h"
+#include "xmlpersist/MSAXWriter.h"
+
+namespace {
+
+struct Records {
+    SupportBuildParameters set;
+    SupportSelectionParameters selection;
+    MSkinfillParameters skin;
+    MSAXMachineExportPart exportPart;
+    MFormatParameters format;
+    MSaxMachineWTA wallThickness;
+    MSAXMachineZCompensation zCompensation;
+};
+
+struct Root : ISAXPersist {
+    Records* records;
+    const SupportBuildParameters* reference;
+    bool HandleTag(const std::wstring& tag, MSAXReader& r) override
+    {
+        Records& x = *records;
+        if (tag == L"BuildParameters")
+            r.PushTagHandlerHelper(new MSaxSupportBuildParameters(&x.set, reference));
+        else if (tag == L"SelectionParameters")
+            r.PushTagHandlerHelper(new MSaxSupportSelectionParameters(&x.selection));
+        else if (tag == L"SkinFillParameters")
+            r.PushTagHandler(&x.skin);
+        else if (tag == L"ExportPart")
+            r.PushTagHandler(&x.exportPart);
+        else if (tag == L"FormatParameters")
+            r.PushTagHandler(&x.format);
+        else if (tag == L"WallThickness")
+            r.PushTagHandler(&x.wallThickness);
+        else if (tag == L"ZCompensationParameters")
+            r.PushTagHandler(&x.zCompensation);
+        return true;
+    }
+};
+
+void Read(const std::wstring& path, Records& records, const SupportBuildParameters* reference)
+{
+    Root root;
+    root.records = &records;
+    root.reference = reference;
+    fuzz::ParseInput(path, root);
+}
+
+void WriteBack(const Records& x, const SupportBuildParameters* reference)
+{
+    const std::wstring out = hvn::win::Utf8ToWide(fuzz::InputPath() + ".out");
+    MSAXWriter w;
+    w.SetProjectTag(L"P");
+    w.SetProjectNamespaceName(L"");
+    if (!w.OpenXMLBase64(out.c_str()))
+        return;
+    SupportBuildParameters set = x.set;
+    SupportSelectionParameters selection = x.selection;
+    bool ok = MSaxSupportBuildParameters(&set, reference).Write(w);
+    ok = MSaxSupportSelectionParameters(&selection).Write(w) && ok;
+    ok = x.skin.Write(w) && x.exportPart.Write(w) && x.format.Write(w) && x.wallThickness.Write(w) &&
+         x.zCompensation.Write(w) && ok;
+    w.Close();
+    if (!ok)
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (fuzz::IsZipInput(data, size) || !fuzz::WriteInput(data, size))
+        return 0;
+    const std::wstring path = hvn::win::Utf8ToWide(fuzz::InputPath());
+
+    Records plain;
+    Read(path, plain, nullptr);
+    WriteBack(plain, nullptr);
+
+    SupportBuildParameters reference;
+    reference.contour.Offset = 7;
+    reference.block.hatchingConditions[2].Enabled = true;
+    reference.postProcessing.LatticeStructure = L"lattice";
+    const SupportBuildParameters kept = reference;
+    Records surface;
+    Read(path, surface, &reference);
+    if (!(reference == kept))
+        std::abort();
+    WriteBack(surface, &reference);
+    return 0;
+}
