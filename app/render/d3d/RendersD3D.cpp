@@ -179,7 +179,9 @@ IVRenderD3D7::IVRenderD3D7(IDirect3D7* direct3d, IDirect3DDevice7* device, const
         [this](auto&... shared) {
             auto create = [this](auto& record) {
                 using V = typename std::remove_reference_t<decltype(record)>::Vertex;
-                if (CreateLockedVertexBufferD3D7<V>(*this, &record.buffer, record.capacity))
+                void* data = nullptr;
+                if (CreateVertexBufferD3D7<V>(*this, &record.buffer, record.capacity) &&
+                    record.buffer->Lock(DDLOCK_WRITEONLY, &data, nullptr) == D3D_OK)
                     record.buffer->Unlock();
                 else
                     m_sharedReady = false;

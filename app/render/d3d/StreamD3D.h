@@ -135,6 +135,19 @@ protected:
     int32_t m_left = 0; // free vertices in the open window, at most 12000
 };
 
+// What both static kinds of both generations do at End: close the window, switch the
+// depth bias off and draw everything stored.
+template <class V> class IVVertexStreamStaticD3D : public IVVertexStreamD3D<V> {
+public:
+    using IVVertexStreamD3D<V>::IVVertexStreamD3D;
+    void End() override
+    {
+        this->FlushWindow();
+        this->m_render->SetProjectionDepthBias(false);
+        this->Render();
+    }
+};
+
 // The filling of a static shared stream over its static base (either generation): vertices
 // welded into the chunk being built, a, c, b for triangles; a chunk is built when the next
 // primitive might not find room among its distinct vertices, known or not.
@@ -144,9 +157,7 @@ public:
 
     void End() override
     {
-        this->FlushWindow();
-        this->m_render->SetProjectionDepthBias(false);
-        this->Render();
+        StaticBase::End();
         m_set.Free();
     }
     void OpenWindow() override

@@ -36,17 +36,25 @@ template <class V> D3DVERTEXBUFFERDESC VertexBufferDescD3D7(const IVRenderD3D7& 
             V::kFvf, vertices};
 }
 
-// Creates `*buffer` and locks it whole for writing; null (and no buffer) when either fails.
-template <class V>
-unsigned char* CreateLockedVertexBufferD3D7(const IVRenderD3D7& render, IDirect3DVertexBuffer7** buffer, uint32_t vertices)
+// Creates `*buffer` for `vertices` vertices of V; false (and no buffer) when refused.
+template <class V> bool CreateVertexBufferD3D7(const IVRenderD3D7& render, IDirect3DVertexBuffer7** buffer, uint32_t vertices)
 {
     *buffer = nullptr;
     IDirect3D7* direct3d = render.GetDirect3D();
     D3DVERTEXBUFFERDESC desc = VertexBufferDescD3D7<V>(render, vertices);
     if (!direct3d || direct3d->CreateVertexBuffer(&desc, buffer, 0) != D3D_OK || !*buffer) {
         *buffer = nullptr;
-        return nullptr;
+        return false;
     }
+    return true;
+}
+
+// Creates `*buffer` and locks it whole for writing; null (and no buffer) when either fails.
+template <class V>
+unsigned char* CreateLockedVertexBufferD3D7(const IVRenderD3D7& render, IDirect3DVertexBuffer7** buffer, uint32_t vertices)
+{
+    if (!CreateVertexBufferD3D7<V>(render, buffer, vertices))
+        return nullptr;
     void* data = nullptr;
     if ((*buffer)->Lock(DDLOCK_DISCARDCONTENTS | DDLOCK_WRITEONLY, &data, nullptr) != D3D_OK || !data) {
         ReleaseInterface(*buffer);
@@ -105,9 +113,9 @@ private:
     bool m_open = false, m_locked = false;
 };
 
-template <class V, class Chunk> class IVVertexStreamStaticBaseD3D7 : public IVVertexStreamD3D<V> {
+template <class V, class Chunk> class IVVertexStreamStaticBaseD3D7 : public IVVertexStreamStaticD3D<V> {
 public:
-    explicit IVVertexStreamStaticBaseD3D7(IVRenderD3D7* render) : IVVertexStreamD3D<V>(render), m_d3d7(render) {}
+    explicit IVVertexStreamStaticBaseD3D7(IVRenderD3D7* render) : IVVertexStreamStaticD3D<V>(render), m_d3d7(render) {}
     ~IVVertexStreamStaticBaseD3D7() override { ReleaseChunks(); }
     bool HasData() override { return !m_chunks.empty(); }
     void Clear() override { ReleaseChunks(); }
@@ -154,12 +162,6 @@ template <class V> class IVVertexStreamStaticD3D7 final : public IVVertexStreamS
 public:
     using Base::Base;
     ~IVVertexStreamStaticD3D7() override { FlushWindow(); }
-    void End() override
-    {
-        FlushWindow();
-        this->m_render->SetProjectionDepthBias(false);
-        this->Render();
-    }
     void OpenWindow() override
     {
         FlushWindow();

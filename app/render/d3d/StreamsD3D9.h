@@ -185,9 +185,9 @@ private:
 
 // The chunk list of both static kinds and their drawing: directly, or per chunk through
 // the redirection targets of the 3D view's back-end.
-template <class V, class Chunk, bool Redirect> class IVVertexStreamStaticBaseD3D9 : public IVVertexStreamD3D<V> {
+template <class V, class Chunk, bool Redirect> class IVVertexStreamStaticBaseD3D9 : public IVVertexStreamStaticD3D<V> {
 public:
-    using IVVertexStreamD3D<V>::IVVertexStreamD3D;
+    using IVVertexStreamStaticD3D<V>::IVVertexStreamStaticD3D;
     ~IVVertexStreamStaticBaseD3D9() override { ReleaseChunks(); }
 
     bool HasData() override { return !m_chunks.empty(); }
@@ -244,12 +244,6 @@ public:
     using Base::Base;
     ~IVVertexStreamStaticD3D9() override { FlushWindow(); }
 
-    void End() override
-    {
-        FlushWindow();
-        this->m_render->SetProjectionDepthBias(false);
-        this->DrawAllPasses();
-    }
     // Always a new chunk, even when the last one has room.
     void OpenWindow() override
     {

@@ -42,6 +42,7 @@ TEST_F(StreamsD3D7, TheRenderMakesItsSharedBuffersOnceLockedAndUnlocked)
     EXPECT_EQ(created[0], "CreateVertexBuffer7 size=16 caps=0x10000 fvf=0x002 n=9000 flags=0 -> vb1");
     EXPECT_EQ(created[2], "CreateVertexBuffer7 size=16 caps=0x10000 fvf=0x042 n=9000 flags=0 -> vb3");
     EXPECT_EQ(Calls("Unlock").size(), 7u);
+    EXPECT_EQ(Calls("Lock")[0], "Lock vb1 0 0 0x20 -> 0x0");
 }
 
 TEST_F(StreamsD3D7, BufferDescriptionFollowsTheDeviceType)
