@@ -162,6 +162,12 @@ template <class V> class IVVertexStreamStaticD3D7 final : public IVVertexStreamS
 public:
     using Base::Base;
     ~IVVertexStreamStaticD3D7() override { FlushWindow(); }
+    // A window still open is closed first, so no chunk is left locked or half counted.
+    void Clear() override
+    {
+        FlushWindow();
+        Base::Clear();
+    }
     void OpenWindow() override
     {
         FlushWindow();

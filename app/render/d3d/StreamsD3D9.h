@@ -243,6 +243,12 @@ class IVVertexStreamStaticD3D9 final : public IVVertexStreamStaticBaseD3D9<V, IV
 public:
     using Base::Base;
     ~IVVertexStreamStaticD3D9() override { FlushWindow(); }
+    // A window still open is closed first, so no chunk is left locked or half counted.
+    void Clear() override
+    {
+        FlushWindow();
+        Base::Clear();
+    }
 
     // Always a new chunk, even when the last one has room.
     void OpenWindow() override

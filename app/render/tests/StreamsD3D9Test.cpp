@@ -86,6 +86,20 @@ TEST_F(StreamsD3D9, StaticPointsFillChunksAndEveryGroupStartsANewOne)
     EXPECT_TRUE(Calls("Draw").empty());
 }
 
+TEST_F(StreamsD3D9, ClearWhileFillingClosesTheWindowFirst)
+{
+    IVVertexStreamStaticD3D9<IVVertexP, false> stream(&render);
+    stream.BeginPoints();
+    stream.AddPoint(P(1));
+    stream.Clear();
+    EXPECT_FALSE(stream.HasData());
+    EXPECT_EQ(Calls("Unlock").size(), 1u);
+    stream.AddPoint(P(2)); // opens a new chunk
+    stream.End();
+    ASSERT_EQ(stream.Chunks().size(), 1u);
+    EXPECT_EQ(stream.Chunks()[0]->count, 1);
+}
+
 TEST_F(StreamsD3D9, StaticPassesFrontBackAndWire)
 {
     IVVertexStreamStaticD3D9<IVVertexPNC, false> stream(&render);
