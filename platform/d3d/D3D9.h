@@ -62,6 +62,26 @@ using D3DFORMAT = DWORD;
 #define D3DZB_TRUE 1
 #define D3DTSS_COLOROP 1
 #define D3DTOP_DISABLE 1
+#define D3DRS_AMBIENT 139
+#define D3DRS_COLORVERTEX 141
+#define D3DRS_DIFFUSEMATERIALSOURCE 145
+#define D3DRS_SPECULARMATERIALSOURCE 146
+#define D3DRS_AMBIENTMATERIALSOURCE 147
+#define D3DRS_EMISSIVEMATERIALSOURCE 148
+#define D3DMCS_MATERIAL 0
+#define D3DMCS_COLOR1 1
+#define D3DUSAGE_WRITEONLY 0x00000008
+#define D3DUSAGE_DYNAMIC 0x00000200
+#define D3DPOOL_DEFAULT 0
+#define D3DLOCK_DISCARD 0x00002000
+#define D3DFMT_INDEX16 101
+#define D3DPT_POINTLIST 1
+#define D3DPT_LINELIST 2
+#define D3DPT_TRIANGLELIST 4
+#define D3DFVF_XYZ 0x002
+#define D3DFVF_NORMAL 0x010
+#define D3DFVF_DIFFUSE 0x040
+#define D3DFVF_TEX1 0x100
 
 struct D3DDISPLAYMODE {
     UINT Width;
@@ -113,6 +133,23 @@ struct D3DRECT {
     LONG x1, y1, x2, y2;
 };
 
+// Vertex and index buffers of the fake live on the heap; a lock hands out their memory.
+struct IDirect3DVertexBuffer9 : IUnknown {
+    virtual HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) = 0;
+    virtual HRESULT Unlock() = 0;
+
+protected:
+    ~IDirect3DVertexBuffer9() = default;
+};
+
+struct IDirect3DIndexBuffer9 : IUnknown {
+    virtual HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) = 0;
+    virtual HRESULT Unlock() = 0;
+
+protected:
+    ~IDirect3DIndexBuffer9() = default;
+};
+
 struct IDirect3DDevice9 : IUnknown {
     virtual HRESULT TestCooperativeLevel() = 0;
     virtual HRESULT Reset(D3DPRESENT_PARAMETERS* parameters) = 0;
@@ -126,6 +163,17 @@ struct IDirect3DDevice9 : IUnknown {
     virtual HRESULT SetTextureStageState(DWORD stage, DWORD type, DWORD value) = 0;
     virtual HRESULT SetClipPlane(DWORD index, const float* plane) = 0;
     virtual HRESULT LightEnable(DWORD index, BOOL enable) = 0;
+    virtual HRESULT GetTextureStageState(DWORD stage, DWORD type, DWORD* value) = 0;
+    virtual HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, DWORD pool,
+                                       IDirect3DVertexBuffer9** buffer, void* shared) = 0;
+    virtual HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, DWORD pool,
+                                      IDirect3DIndexBuffer9** buffer, void* shared) = 0;
+    virtual HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride) = 0;
+    virtual HRESULT SetFVF(DWORD fvf) = 0;
+    virtual HRESULT SetIndices(IDirect3DIndexBuffer9* buffer) = 0;
+    virtual HRESULT DrawPrimitive(DWORD type, UINT start, UINT count) = 0;
+    virtual HRESULT DrawIndexedPrimitive(DWORD type, INT baseVertex, UINT minIndex, UINT vertices, UINT startIndex,
+                                         UINT count) = 0;
 
 protected:
     ~IDirect3DDevice9() = default;
@@ -159,6 +207,22 @@ struct FakeDirect3D9Script {
     std::deque<HRESULT> cooperativeLevel;
     std::deque<HRESULT> reset;
 };
+
+// A call of the fake answers a failure: the next `times` calls named `call` return `hr`
+// ("CreateVertexBuffer", "CreateIndexBuffer", "LockVertexBuffer", "LockIndexBuffer",
+// "DrawPrimitive", "DrawIndexedPrimitive", "CreateVertexBuffer7", "LockVertexBuffer7", ...).
+// Installing a script or RemoveFakeDirect3D9 forgets them.
+HVN_PLATFORM_API void FailFakeDirect3DCall(const std::string& call, HRESULT hr, int times = 1);
+// The next `times` calls named `call` raise std::runtime_error, for code that must stay
+// sound when a draw raises.
+HVN_PLATFORM_API void ThrowFromFakeDirect3DCall(const std::string& call, int times = 1);
+// A device of the fake without going through the loader, for tests of the streams.
+HVN_PLATFORM_API IDirect3DDevice9* CreateFakeDirect3DDevice9();
+// The heap memory of a buffer the fake made (vertex or index buffer, Direct3D 9 or 7), and
+// its size; null for anything else. It stays readable after Unlock.
+HVN_PLATFORM_API const unsigned char* FakeDirect3DBufferData(IUnknown* buffer, size_t* size = nullptr);
+// Whether the fake logs its calls (on at install); benchmarks switch it off.
+HVN_PLATFORM_API void SetFakeDirect3DLogging(bool on);
 
 // Makes "d3d9" load with the scripted fake; RemoveFakeDirect3D9 makes it absent again.
 HVN_PLATFORM_API void InstallFakeDirect3D9(const FakeDirect3D9Script& script);

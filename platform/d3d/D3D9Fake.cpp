@@ -1,8 +1,15 @@
 #include <atomic>
 #include <cstdio>
+#include <map>
 #include <mutex>
+#include <stdexcept>
 
+#include "platform/d3d/D3D7.h"
 #include "platform/d3d/D3D9.h"
+
+const IID IID_IDirect3DTnLHalDevice = {0xF5049E78, 0x4861, 0x11D2, {0xA4, 0x07, 0x00, 0xA0, 0xC9, 0x06, 0x29, 0xA8}};
+const IID IID_IDirect3DHALDevice = {0x84E63DE0, 0x46AA, 0x11CF, {0x81, 0x6F, 0x00, 0x00, 0xC0, 0x20, 0x15, 0x6E}};
+const IID IID_IDirect3DRefDevice = {0x50936643, 0x13E9, 0x11D1, {0x89, 0xAA, 0x00, 0xA0, 0xC9, 0x05, 0x41, 0x29}};
 
 namespace hvn::d3d {
 
@@ -12,11 +19,42 @@ std::mutex g_lock;
 bool g_installed = false;
 FakeDirect3D9Script g_script;
 std::vector<std::string> g_log;
+std::map<std::string, std::deque<HRESULT>> g_failures;
+std::map<std::string, int> g_throws;
+std::atomic<bool> g_logging{true};
+int g_nextBuffer = 1;
 
 void Log(const std::string& line)
 {
+    if (!g_logging)
+        return;
     std::lock_guard<std::mutex> guard(g_lock);
     g_log.push_back(line);
+}
+
+// The answer a test asked for the next call of that name, else success.
+HRESULT Failure(const char* call)
+{
+    std::unique_lock<std::mutex> guard(g_lock);
+    if (const auto it = g_throws.find(call); it != g_throws.end() && it->second > 0) {
+        --it->second;
+        guard.unlock();
+        throw std::runtime_error(std::string("fake Direct3D: ") + call + " throws");
+    }
+    if (g_failures.empty())
+        return D3D_OK;
+    const auto it = g_failures.find(call);
+    if (it == g_failures.end() || it->second.empty())
+        return D3D_OK;
+    const HRESULT hr = it->second.front();
+    it->second.pop_front();
+    return hr;
+}
+
+std::string NextBufferName(const char* prefix)
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    return prefix + std::to_string(g_nextBuffer++);
 }
 
 std::string Hex(HRESULT hr)
@@ -39,8 +77,8 @@ HRESULT Next(std::deque<HRESULT>& queue)
 // Reference counting shared by the two fakes; the object deletes itself at zero.
 template <class Interface> struct Counted : Interface {
     std::atomic<ULONG> refs{1};
-    const char* kind;
-    explicit Counted(const char* k) : kind(k) {}
+    std::string kind;
+    explicit Counted(std::string k) : kind(std::move(k)) {}
     virtual ~Counted() = default;
     HRESULT QueryInterface(REFIID iid, void** object) override
     {
@@ -57,12 +95,96 @@ template <class Interface> struct Counted : Interface {
     ULONG Release() override
     {
         const ULONG left = --refs;
-        Log(std::string("Release ") + kind + " " + std::to_string(left));
+        Log("Release " + kind + " " + std::to_string(left));
         if (left == 0)
             delete this;
         return left;
     }
 };
+
+// Heap memory behind every buffer of the fakes, found again by FakeDirect3DBufferData.
+struct BufferStore {
+    std::vector<unsigned char> bytes;
+    bool locked = false;
+    virtual ~BufferStore() = default;
+};
+
+// One lock for all buffer kinds: `call` names the failure a test can ask for.
+HRESULT LockStore(BufferStore& store, const std::string& name, const char* call, UINT offset, UINT size,
+                  void** data, DWORD flags)
+{
+    if (!data)
+        return D3DERR_INVALIDCALL;
+    *data = nullptr;
+    HRESULT hr = Failure(call);
+    if (hr == D3D_OK && (offset > store.bytes.size() || size > store.bytes.size() - offset || store.locked))
+        hr = D3DERR_INVALIDCALL;
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, " %u %u 0x%x -> ", unsigned(offset), unsigned(size), unsigned(flags));
+    Log("Lock " + name + buffer + Hex(hr));
+    if (hr != D3D_OK)
+        return hr;
+    store.locked = true;
+    *data = store.bytes.data() + offset;
+    return D3D_OK;
+}
+
+HRESULT UnlockStore(BufferStore& store, const std::string& name)
+{
+    Log("Unlock " + name);
+    if (!store.locked)
+        return D3DERR_INVALIDCALL;
+    store.locked = false;
+    return D3D_OK;
+}
+
+struct FakeVertexBuffer9 final : Counted<IDirect3DVertexBuffer9>, BufferStore {
+    explicit FakeVertexBuffer9(std::string name) : Counted(std::move(name)) {}
+    HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) override
+    {
+        return LockStore(*this, kind, "LockVertexBuffer", offset, size, data, flags);
+    }
+    HRESULT Unlock() override { return UnlockStore(*this, kind); }
+};
+
+struct FakeIndexBuffer9 final : Counted<IDirect3DIndexBuffer9>, BufferStore {
+    explicit FakeIndexBuffer9(std::string name) : Counted(std::move(name)) {}
+    HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) override
+    {
+        return LockStore(*this, kind, "LockIndexBuffer", offset, size, data, flags);
+    }
+    HRESULT Unlock() override { return UnlockStore(*this, kind); }
+};
+
+// A new zeroed buffer of `length` bytes named after `prefix`, logged as `logged` plus its
+// name or the failure; what a test asked `call` to answer comes first.
+template <class Fake, class Interface>
+HRESULT MakeBuffer(const char* call, const char* prefix, const std::string& logged, size_t length, Interface** out)
+{
+    if (!out)
+        return D3DERR_INVALIDCALL;
+    *out = nullptr;
+    HRESULT hr = Failure(call);
+    if (hr == D3D_OK && length == 0)
+        hr = D3DERR_INVALIDCALL;
+    const std::string name = hr == D3D_OK ? NextBufferName(prefix) : std::string();
+    Log(logged + (hr == D3D_OK ? name : Hex(hr)));
+    if (hr != D3D_OK)
+        return hr;
+    auto* made = new Fake(name);
+    made->bytes.assign(length, 0);
+    *out = made;
+    return D3D_OK;
+}
+
+template <class Buffer> std::string NameOf(Buffer* buffer)
+{
+    if (!buffer)
+        return "null";
+    if (auto* counted = dynamic_cast<Counted<Buffer>*>(buffer))
+        return counted->kind;
+    return "foreign";
+}
 
 struct FakeDevice final : Counted<IDirect3DDevice9> {
     FakeDevice() : Counted("device") {}
@@ -131,6 +253,7 @@ struct FakeDevice final : Counted<IDirect3DDevice9> {
     }
     HRESULT SetTextureStageState(DWORD stage, DWORD type, DWORD value) override
     {
+        stageStates[{stage, type}] = value;
         Log("SetTextureStageState " + std::to_string(stage) + " " + std::to_string(type) + " " + std::to_string(value));
         return D3D_OK;
     }
@@ -145,6 +268,176 @@ struct FakeDevice final : Counted<IDirect3DDevice9> {
     {
         Log("LightEnable " + std::to_string(index) + " " + std::to_string(enable));
         return D3D_OK;
+    }
+    HRESULT GetTextureStageState(DWORD stage, DWORD type, DWORD* value) override
+    {
+        if (!value)
+            return D3DERR_INVALIDCALL;
+        *value = stageStates[{stage, type}];
+        Log("GetTextureStageState " + std::to_string(stage) + " " + std::to_string(type));
+        return D3D_OK;
+    }
+    HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, DWORD pool, IDirect3DVertexBuffer9** out,
+                               void*) override
+    {
+        char call[96];
+        std::snprintf(call, sizeof call, "CreateVertexBuffer %u 0x%x 0x%x %u -> ", unsigned(length), unsigned(usage),
+                      unsigned(fvf), unsigned(pool));
+        return MakeBuffer<FakeVertexBuffer9>("CreateVertexBuffer", "vb", call, length, out);
+    }
+    HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, DWORD pool, IDirect3DIndexBuffer9** out,
+                              void*) override
+    {
+        char call[96];
+        std::snprintf(call, sizeof call, "CreateIndexBuffer %u 0x%x %u %u -> ", unsigned(length), unsigned(usage),
+                      unsigned(format), unsigned(pool));
+        return MakeBuffer<FakeIndexBuffer9>("CreateIndexBuffer", "ib", call, length, out);
+    }
+    HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride) override
+    {
+        Log("SetStreamSource " + std::to_string(stream) + " " + NameOf(buffer) + " " + std::to_string(offset) + " " +
+            std::to_string(stride));
+        return D3D_OK;
+    }
+    HRESULT SetFVF(DWORD fvf) override
+    {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "SetFVF 0x%03x", unsigned(fvf));
+        Log(buffer);
+        return D3D_OK;
+    }
+    HRESULT SetIndices(IDirect3DIndexBuffer9* buffer) override
+    {
+        Log("SetIndices " + NameOf(buffer));
+        return D3D_OK;
+    }
+    HRESULT DrawPrimitive(DWORD type, UINT start, UINT count) override
+    {
+        const HRESULT hr = Failure("DrawPrimitive");
+        Log("DrawPrimitive " + std::to_string(type) + " " + std::to_string(start) + " " + std::to_string(count) +
+            (hr == D3D_OK ? "" : " -> " + Hex(hr)));
+        return hr;
+    }
+    HRESULT DrawIndexedPrimitive(DWORD type, INT base, UINT minIndex, UINT vertices, UINT startIndex,
+                                 UINT count) override
+    {
+        const HRESULT hr = Failure("DrawIndexedPrimitive");
+        char buffer[96];
+        std::snprintf(buffer, sizeof buffer, "DrawIndexedPrimitive %u %d %u %u %u %u", unsigned(type), int(base),
+                      unsigned(minIndex), unsigned(vertices), unsigned(startIndex), unsigned(count));
+        Log(buffer + (hr == D3D_OK ? std::string() : " -> " + Hex(hr)));
+        return hr;
+    }
+
+    std::map<std::pair<DWORD, DWORD>, DWORD> stageStates;
+};
+
+// ---- Direct3D 7 ----
+
+struct FakeDevice7;
+
+struct FakeVertexBuffer7 final : Counted<IDirect3DVertexBuffer7>, BufferStore {
+    explicit FakeVertexBuffer7(std::string name) : Counted(std::move(name)) {}
+    HRESULT Lock(DWORD flags, void** data, DWORD* size) override
+    {
+        const HRESULT hr = LockStore(*this, kind, "LockVertexBuffer7", 0, 0, data, flags);
+        if (hr == D3D_OK && size)
+            *size = DWORD(bytes.size());
+        return hr;
+    }
+    HRESULT Unlock() override { return UnlockStore(*this, kind); }
+    HRESULT Optimize(IDirect3DDevice7* device, DWORD flags) override
+    {
+        Log("Optimize " + kind + (device ? " device " : " null ") + std::to_string(flags));
+        return device && !locked ? D3D_OK : D3DERR_INVALIDCALL;
+    }
+};
+
+struct FakeDevice7 final : Counted<IDirect3DDevice7> {
+    FakeDevice7() : Counted("device7") {}
+    HRESULT SetRenderState(DWORD state, DWORD value) override
+    {
+        Log("SetRenderState " + std::to_string(state) + " " + std::to_string(value));
+        return D3D_OK;
+    }
+    HRESULT SetTransform(DWORD state, const D3DMATRIX* m) override
+    {
+        if (!m)
+            return D3DERR_INVALIDCALL;
+        Log("SetTransform " + std::to_string(state));
+        return D3D_OK;
+    }
+    HRESULT SetMaterial(const D3DMATERIAL7* m) override
+    {
+        if (!m)
+            return D3DERR_INVALIDCALL;
+        Log("SetMaterial");
+        return D3D_OK;
+    }
+    HRESULT LightEnable(DWORD index, BOOL enable) override
+    {
+        Log("LightEnable " + std::to_string(index) + " " + std::to_string(enable));
+        return D3D_OK;
+    }
+    HRESULT GetTextureStageState(DWORD stage, DWORD type, DWORD* value) override
+    {
+        if (!value)
+            return D3DERR_INVALIDCALL;
+        *value = stageStates[{stage, type}];
+        Log("GetTextureStageState " + std::to_string(stage) + " " + std::to_string(type));
+        return D3D_OK;
+    }
+    HRESULT SetTextureStageState(DWORD stage, DWORD type, DWORD value) override
+    {
+        stageStates[{stage, type}] = value;
+        Log("SetTextureStageState " + std::to_string(stage) + " " + std::to_string(type) + " " + std::to_string(value));
+        return D3D_OK;
+    }
+    HRESULT DrawPrimitiveVB(DWORD type, IDirect3DVertexBuffer7* buffer, DWORD start, DWORD count, DWORD flags) override
+    {
+        const HRESULT hr = buffer ? Failure("DrawPrimitiveVB") : D3DERR_INVALIDCALL;
+        Log("DrawPrimitiveVB " + std::to_string(type) + " " + NameOf(buffer) + " " + std::to_string(start) + " " +
+            std::to_string(count) + " " + std::to_string(flags) + (hr == D3D_OK ? "" : " -> " + Hex(hr)));
+        return hr;
+    }
+    HRESULT DrawIndexedPrimitiveVB(DWORD type, IDirect3DVertexBuffer7* buffer, DWORD start, DWORD count,
+                                   WORD* indices, DWORD indexCount, DWORD flags) override
+    {
+        const HRESULT hr = buffer && indices ? Failure("DrawIndexedPrimitiveVB") : D3DERR_INVALIDCALL;
+        Log("DrawIndexedPrimitiveVB " + std::to_string(type) + " " + NameOf(buffer) + " " + std::to_string(start) +
+            " " + std::to_string(count) + " " + std::to_string(indexCount) + " " + std::to_string(flags) +
+            (hr == D3D_OK ? "" : " -> " + Hex(hr)));
+        return hr;
+    }
+
+    std::map<std::pair<DWORD, DWORD>, DWORD> stageStates;
+};
+
+struct FakeDirect3D7 final : Counted<IDirect3D7> {
+    FakeDirect3D7() : Counted("direct3d7") {}
+    HRESULT CreateVertexBuffer(D3DVERTEXBUFFERDESC* desc, IDirect3DVertexBuffer7** out, DWORD flags) override
+    {
+        if (!out || !desc)
+            return D3DERR_INVALIDCALL;
+        *out = nullptr;
+        char call[128];
+        std::snprintf(call, sizeof call, "CreateVertexBuffer7 size=%u caps=0x%x fvf=0x%03x n=%u flags=%u -> ",
+                      unsigned(desc->dwSize), unsigned(desc->dwCaps), unsigned(desc->dwFVF),
+                      unsigned(desc->dwNumVertices), unsigned(flags));
+        if (desc->dwSize != sizeof(D3DVERTEXBUFFERDESC)) {
+            Log(call + Hex(D3DERR_INVALIDCALL));
+            return D3DERR_INVALIDCALL;
+        }
+        return MakeBuffer<FakeVertexBuffer7>("CreateVertexBuffer7", "vb", call,
+                                             size_t(VertexSize(desc->dwFVF)) * desc->dwNumVertices, out);
+    }
+
+    // Bytes per vertex of the position, normal, diffuse and one-texture codes; 0 for others.
+    static UINT VertexSize(DWORD fvf)
+    {
+        if ((fvf & ~DWORD(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1)) || !(fvf & D3DFVF_XYZ))
+            return 0;
+        return 12 + (fvf & D3DFVF_NORMAL ? 12 : 0) + (fvf & D3DFVF_DIFFUSE ? 4 : 0) + (fvf & D3DFVF_TEX1 ? 8 : 0);
     }
 };
 
@@ -209,12 +502,59 @@ void InstallFakeDirect3D9(const FakeDirect3D9Script& script)
     g_script = script;
     g_installed = true;
     g_log.clear();
+    g_failures.clear();
+    g_throws.clear();
+    g_nextBuffer = 1;
+    g_logging = true;
 }
 
 void RemoveFakeDirect3D9()
 {
     std::lock_guard<std::mutex> guard(g_lock);
     g_installed = false;
+    g_failures.clear();
+    g_throws.clear();
+}
+
+void ThrowFromFakeDirect3DCall(const std::string& call, int times)
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    g_throws[call] += times;
+}
+
+void FailFakeDirect3DCall(const std::string& call, HRESULT hr, int times)
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    auto& queue = g_failures[call];
+    for (int i = 0; i < times; ++i)
+        queue.push_back(hr);
+}
+
+IDirect3DDevice9* CreateFakeDirect3DDevice9()
+{
+    Log("CreateFakeDevice");
+    return new FakeDevice;
+}
+
+void CreateFakeDirect3D7(IDirect3D7** direct3d, IDirect3DDevice7** device)
+{
+    if (direct3d)
+        *direct3d = new FakeDirect3D7;
+    if (device)
+        *device = new FakeDevice7;
+}
+
+const unsigned char* FakeDirect3DBufferData(IUnknown* buffer, size_t* size)
+{
+    const auto* store = dynamic_cast<const BufferStore*>(buffer);
+    if (size)
+        *size = store ? store->bytes.size() : 0;
+    return store ? store->bytes.data() : nullptr;
+}
+
+void SetFakeDirect3DLogging(bool on)
+{
+    g_logging = on;
 }
 
 bool FakeDirect3D9Installed()

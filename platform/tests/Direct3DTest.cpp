@@ -1,7 +1,9 @@
 #include <algorithm>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
+#include "platform/d3d/D3D7.h"
 #include "platform/d3d/D3D9.h"
 #include "platform/d3d/Direct3D.h"
 #include "platform/win/Errors.h"
@@ -87,6 +89,66 @@ TEST(Direct3D, TheScriptedFakeLoadsRecordsAndAnswersInTurn)
     hvn::d3d::RemoveFakeDirect3D9();
     EXPECT_EQ(LoadLibraryW(L"d3d9"), nullptr);
     EXPECT_EQ(GetLastError(), DWORD(ERROR_MOD_NOT_FOUND));
+}
+
+} // namespace
+
+namespace {
+
+TEST(Direct3D, FakeBuffersLockIntoHeapMemoryAndFailOnRequest)
+{
+    hvn::d3d::InstallFakeDirect3D9({});
+    IDirect3DDevice9* device = hvn::d3d::CreateFakeDirect3DDevice9();
+    IDirect3DVertexBuffer9* vb = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(24, D3DUSAGE_WRITEONLY, D3DFVF_XYZ, D3DPOOL_DEFAULT, &vb, nullptr), D3D_OK);
+    void* data = nullptr;
+    ASSERT_EQ(vb->Lock(0, 0, &data, 0), D3D_OK);
+    static_cast<unsigned char*>(data)[23] = 7;
+    void* again = nullptr;
+    EXPECT_EQ(vb->Lock(0, 0, &again, 0), D3DERR_INVALIDCALL) << "locked already";
+    EXPECT_EQ(again, nullptr);
+    EXPECT_EQ(vb->Unlock(), D3D_OK);
+    EXPECT_EQ(vb->Unlock(), D3DERR_INVALIDCALL);
+    size_t size = 0;
+    EXPECT_EQ(hvn::d3d::FakeDirect3DBufferData(vb, &size)[23], 7);
+    EXPECT_EQ(size, 24u);
+    EXPECT_EQ(vb->Lock(20, 8, &data, 0), D3DERR_INVALIDCALL) << "beyond the end";
+    EXPECT_EQ(hvn::d3d::FakeDirect3DBufferData(device), nullptr);
+
+    hvn::d3d::FailFakeDirect3DCall("CreateIndexBuffer", E_OUTOFMEMORY);
+    IDirect3DIndexBuffer9* ib = nullptr;
+    EXPECT_EQ(device->CreateIndexBuffer(6, 0, D3DFMT_INDEX16, 0, &ib, nullptr), E_OUTOFMEMORY);
+    EXPECT_EQ(ib, nullptr);
+    EXPECT_EQ(device->CreateIndexBuffer(6, 0, D3DFMT_INDEX16, 0, &ib, nullptr), D3D_OK) << "once only";
+    hvn::d3d::ThrowFromFakeDirect3DCall("DrawPrimitive");
+    EXPECT_THROW(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), std::runtime_error);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3D_OK);
+    const auto log = hvn::d3d::FakeDirect3D9Log();
+    EXPECT_NE(std::find(log.begin(), log.end(), "CreateVertexBuffer 24 0x8 0x2 0 -> vb1"), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "CreateIndexBuffer 6 0x0 101 0 -> 0x8007000e"), log.end());
+    ib->Release();
+    vb->Release();
+    device->Release();
+
+    IDirect3D7* d3d7 = nullptr;
+    IDirect3DDevice7* device7 = nullptr;
+    hvn::d3d::CreateFakeDirect3D7(&d3d7, &device7);
+    D3DVERTEXBUFFERDESC desc{sizeof desc, D3DVBCAPS_WRITEONLY, D3DFVF_XYZ | D3DFVF_DIFFUSE, 3};
+    IDirect3DVertexBuffer7* vb7 = nullptr;
+    ASSERT_EQ(d3d7->CreateVertexBuffer(&desc, &vb7, 0), D3D_OK);
+    DWORD bytes = 0;
+    ASSERT_EQ(vb7->Lock(DDLOCK_WRITEONLY, &data, &bytes), D3D_OK);
+    EXPECT_EQ(bytes, 48u);
+    EXPECT_EQ(vb7->Optimize(device7, 0), D3DERR_INVALIDCALL) << "still locked";
+    vb7->Unlock();
+    EXPECT_EQ(vb7->Optimize(device7, 0), D3D_OK);
+    desc.dwSize = 12;
+    IDirect3DVertexBuffer7* refused = nullptr;
+    EXPECT_EQ(d3d7->CreateVertexBuffer(&desc, &refused, 0), D3DERR_INVALIDCALL);
+    vb7->Release();
+    device7->Release();
+    d3d7->Release();
+    hvn::d3d::RemoveFakeDirect3D9();
 }
 
 } // namespace

@@ -120,5 +120,49 @@ class CheckLayersTest(unittest.TestCase):
                 self.assertIn(expected, output)
 
 
+REAL_RULES = os.path.join(os.path.dirname(CHECK), 'layers.txt')
+
+
+def real_tree(root):
+    """The real rules over an empty tree: every module folder and group folder made."""
+    folder = None
+    with open(REAL_RULES) as f:
+        for line in f:
+            words = line.split()
+            if len(words) >= 2 and words[0] == 'folder':
+                folder = words[1]
+                os.makedirs(os.path.join(root, folder), exist_ok=True)
+            elif words and words[0] == 'groups' and folder:
+                for group in words[1:]:
+                    os.makedirs(os.path.join(root, folder, group), exist_ok=True)
+
+
+class RealRulesTest(unittest.TestCase):
+    """The render layer stands above the kernel and below everything of the model."""
+
+    def run_with(self, path, text):
+        with tempfile.TemporaryDirectory() as root:
+            real_tree(root)
+            os.makedirs(os.path.join(root, os.path.dirname(path)), exist_ok=True)
+            with open(os.path.join(root, path), 'w') as f:
+                f.write(text)
+            run = subprocess.run([sys.executable, CHECK, '--root', root, '--rules', REAL_RULES],
+                                 capture_output=True, text=True)
+            return run.returncode, run.stdout + run.stderr
+
+    def test_render_uses_the_kernel_and_the_gui_library(self):
+        code, output = self.run_with('app/render/d3d/A.cpp',
+                                     '#include "kernel/mesh/M.h"\n#include "guicontrols/G.h"\n'
+                                     '#include "platform/d3d/D3D9.h"\n')
+        self.assertEqual(code, 0, output)
+
+    def test_render_may_not_include_the_model(self):
+        for header in ('model/scene/Scene.h', 'visual/VisualObjects.h', 'document/CorvanDoc.h'):
+            with self.subTest(header):
+                code, output = self.run_with('app/render/tests/T.cpp', '#include "%s"\n' % header)
+                self.assertEqual(code, 1, output)
+                self.assertIn('render may not include "%s"' % header, output)
+
+
 if __name__ == '__main__':
     unittest.main()
