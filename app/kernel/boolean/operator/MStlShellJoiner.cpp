@@ -5,7 +5,10 @@
 #include <cmath>
 #include <functional>
 
+#include <omp.h>
+
 #include "common/MInternalUnits.h"
+#include "kernel/geometry/trees/BoxTree.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/mesh/elements/MStlEdgeQuery.h"
@@ -140,26 +143,51 @@ void MStlShellJoiner::CollectEdges(bool orientation)
 template <class F>
 void MStlShellJoiner::SweepPairs(int32_t tolerance, F&& visit) const
 {
-    std::vector<uint32_t> order(m_edges.size());
-    for (uint32_t i = 0; i < order.size(); ++i)
+    // Sweep order: by lowest x, ties in record order. Each edge pairs with the earlier
+    // edges whose boxes meet its box widened by the tolerance; a box tree finds them, so
+    // a crack along y or z, where every edge's x range meets every other's, stays
+    // O(n log n) instead of the square of the edges.
+    const size_t count = m_edges.size();
+    std::vector<uint32_t> order(count), rank(count);
+    for (uint32_t i = 0; i < count; ++i)
         order[i] = i;
     std::stable_sort(order.begin(), order.end(),
                      [&](uint32_t a, uint32_t b) { return m_edges[a].box[0] < m_edges[b].box[0]; });
-    const int64_t t = tolerance;
-    std::vector<uint32_t> active;
-    for (uint32_t n : order) {
+    for (uint32_t r = 0; r < count; ++r)
+        rank[order[r]] = r;
+    std::vector<const Edge*> items(count);
+    for (size_t i = 0; i < count; ++i)
+        items[i] = &m_edges[i];
+    auto boxOf = [](const Edge* e) {
+        BoxTreeCore::Box b;
+        std::copy(e->box, e->box + 6, b.v);
+        return b;
+    };
+    // Small inputs stay on the calling thread: starting the team would cost more.
+    const bool parallel = count >= 4096;
+    const BoxTree<const Edge> tree(items.begin(), items.end(), boxOf, parallel, true, 32);
+    auto clampWide = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    // The partners of every edge, found in parallel, visited in sweep order.
+    std::vector<std::vector<uint32_t>> partners(count);
+    const int threadCount = !parallel ? 1 : threads > 0 ? threads : omp_get_num_procs();
+#pragma omp parallel for schedule(dynamic, 64) num_threads(threadCount)
+    for (int64_t r = 0; r < int64_t(count); ++r) {
+        const uint32_t n = order[size_t(r)];
         const Edge& N = m_edges[n];
-        active.erase(std::remove_if(active.begin(), active.end(),
-                                    [&](uint32_t h) { return int64_t(m_edges[h].box[1]) < int64_t(N.box[0]) - t; }),
-                     active.end());
-        for (uint32_t h : active) {
-            const Edge& H = m_edges[h];
-            if (H.box[2] <= N.box[3] + t && H.box[3] >= N.box[2] - t && H.box[4] <= N.box[5] + t &&
-                H.box[5] >= N.box[4] - t)
-                visit(n, h);
-        }
-        active.push_back(n);
+        BoxTreeCore::Box q;
+        for (int k = 0; k < 6; ++k)
+            q.v[k] = clampWide(int64_t(N.box[k]) + (k % 2 ? tolerance : -int64_t(tolerance)));
+        std::vector<uint32_t>& found = partners[n];
+        tree.Query(tree.GetRoot(), q, [&](const Edge* h) {
+            const uint32_t i = uint32_t(h - m_edges.data());
+            if (rank[i] < uint32_t(r))
+                found.push_back(i);
+        });
+        std::sort(found.begin(), found.end(), [&](uint32_t a, uint32_t b) { return rank[a] < rank[b]; });
     }
+    for (uint32_t n : order)
+        for (uint32_t h : partners[n])
+            visit(n, h);
 }
 
 void MStlShellJoiner::Run()

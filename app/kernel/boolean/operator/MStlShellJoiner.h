@@ -7,8 +7,9 @@
 // (or only their bits toggled in a mask, or only counted).
 //
 // The border edges are the triangle sides with no triangle running the other way. Pairs
-// come from a sweep in X over the edges' boxes, so the work grows with the edges and their
-// near neighbours, not with the square of the edge count.
+// come from a box tree over the edges' boxes, searched in parallel and visited in sweep
+// order (by lowest x), so the work grows with the edges and their near neighbours, not
+// with the square of the edge count, and the result is the same for any thread count.
 #include <cstdint>
 #include <map>
 #include <set>
@@ -51,6 +52,8 @@ public:
     uint32_t histogramBins = 1000;
     // Orientation: toggle the shells' triangles here instead of turning them over.
     MDataMaskBits<MStlTriangle>* flipMask = nullptr;
+    // Threads of the pair search; 0 for one per processor.
+    int threads = 0;
 
     // Results.
     std::vector<double> opposedHistogram, alignedHistogram;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <tuple>
 #include <vector>
 
 #include "kernel/boolean/operator/MStlShellJoiner.h"
@@ -318,4 +319,41 @@ TEST(MStlShellJoiner, StitchingClosesCracks)
                 open += t->GetConsistentNeighbourAcrossEdge(k) ? 0 : 1;
         EXPECT_EQ(open, 0);
     }
+}
+
+TEST(MStlShellJoiner, GroupsAreTheSameForAnyThreadCount)
+{
+    // 256 cubes (enough border edges for the parallel search), each in two shells along a crack of a third of the tolerance (three
+    // where the upper walls are split and their top meets them at corners only), every
+    // other upper half turned over.
+    MStlBase mesh;
+    for (int k = 0; k < 256; ++k) {
+        MStlBase cube;
+        AddHalfBox(cube, 10 * kMm, 0, 5 * kMm, BOTTOM);
+        AddHalfBox(cube, 10 * kMm, 5 * kMm + 300, 10 * kMm, TOP, 1 + k % 3);
+        if (k % 2) {
+            std::vector<MStlTriangle*> all;
+            MStlTriangleCursor cursor(&cube);
+            while (MStlTriangle* t = cursor.Take())
+                all.push_back(t);
+            for (size_t i = 10; i < all.size(); ++i)
+                all[i]->Invert(0);
+        }
+        cube.Translate((k % 16) * 12 * kMm, (k / 16) * 12 * kMm, 0);
+        mesh.AppendMesh(&cube, nullptr);
+    }
+    auto run = [&](int threads) {
+        MStlShellJoiner j;
+        j.mesh = &mesh;
+        j.mode = MStlShellJoiner::ORIENT_SHELLS;
+        j.analysisOnly = true;
+        j.distance = 1000;
+        j.threads = threads;
+        j.Run();
+        return std::make_tuple(j.shellGroups, j.turnedShells, j.flipTriangleCount);
+    };
+    const auto one = run(1);
+    EXPECT_EQ(std::get<0>(one).size(), 86u * 2 + 170u * 3); // whole walls on every third cube
+    EXPECT_FALSE(std::get<1>(one).empty());
+    EXPECT_EQ(run(8), one);
 }
