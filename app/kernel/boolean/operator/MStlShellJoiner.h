@@ -65,9 +65,11 @@ public:
     int32_t flipTriangleCount = 0;
     // Orientation: the shells turned over.
     std::vector<uint32_t> turnedShells;
-    // Stitching: points welded into others and points inserted into partner edges.
+    // Stitching: points welded into others, points inserted into partner edges and short
+    // edges collapsed.
     int32_t weldedPoints = 0;
     int32_t insertedPoints = 0;
+    int32_t collapsedEdges = 0;
 
     struct Edge {
         MStlPoint* a;
@@ -83,14 +85,41 @@ public:
         double gaps[4] = {0, 0, 0, 0}; // A0, A1, B0, B1
         double t[4] = {0, 0, 0, 0};    // their parameters along the centre line
         double weight = 0;
+        double origin[3] = {0, 0, 0};    // the centre line: a point on it (M0)
+        double direction[3] = {0, 0, 0}; // and its unit direction
     };
     // The common measure of a pair; false when it is not near-parallel or does not overlap
     // within the allowance, or a gap exceeds the tolerance.
     static bool MeasurePair(const Edge& A, const Edge& B, double cosAngle, double allowance, int32_t tolerance,
                             int32_t exponent, PairGeometry& g);
 
+    // What the stitch step does with an opposite-running pair, by where B's ends lie along
+    // A's range [a, a'] (B0 at b, towards A1; B1 at b'), each within delta of an end or
+    // strictly between: at most two new points, each merging some of A0, A1, B0, B1 and
+    // perhaps inserted into the border edge A or B.
+    enum StitchEnd : uint8_t { END_A0 = 1, END_A1 = 2, END_B0 = 4, END_B1 = 8 };
+    enum StitchPlace : uint8_t {
+        PLACE_MID_RAW, // the mid point of the two merged ends as they are
+        PLACE_ON_LINE, // the merged end's projection on the gap line
+        PLACE_M0,      // the gap line's start (between A0 and B1)
+        PLACE_M1       // its end (between A1 and B0)
+    };
+    struct StitchStep {
+        uint8_t merge = 0;  // StitchEnd bits
+        StitchPlace place = PLACE_ON_LINE;
+        char insertInto = 0; // 'A', 'B' or 0
+    };
+    struct StitchAction {
+        int row = -1; // of the stitch table, 1 to 14 (1: B starts before A, nothing); -1 for none
+        StitchStep steps[2];
+        int stepCount = 0;
+    };
+    static StitchAction ClassifyStitch(double a, double a1, double b, double b1, double delta);
+
 private:
     void CollectEdges(bool orientation);
+    // Merges the ends of every border edge shorter than the delta at its mid point.
+    void CollapseShortEdges();
     template <class F>
     void SweepPairs(int32_t tolerance, F&& visit) const;
     void AnalysePair(const Edge& a, const Edge& b, int32_t tolerance);
