@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/mesh/features/MStlCurve.h"
 #include "kernel/mesh/features/MStlSurfaceBorder.h"
