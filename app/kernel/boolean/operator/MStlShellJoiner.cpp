@@ -143,7 +143,7 @@ void MStlShellJoiner::CollectEdges(bool orientation)
 }
 
 template <class F>
-void MStlShellJoiner::SweepPairs(int32_t tolerance, F&& visit) const
+void MStlShellJoiner::SweepPairs(int32_t tolerance, bool threaded, F&& visit) const
 {
     // Sweep order: by lowest x, ties in record order. Each edge pairs with the earlier
     // edges whose boxes meet its box widened by the tolerance; a box tree finds them, so
@@ -165,8 +165,9 @@ void MStlShellJoiner::SweepPairs(int32_t tolerance, F&& visit) const
         std::copy(e->box, e->box + 6, b.v);
         return b;
     };
-    // Small inputs stay on the calling thread: starting the team would cost more.
-    const bool parallel = count >= 4096;
+    // Stitching stays on the calling thread; so do small inputs, where starting the team
+    // would cost more than it saves.
+    const bool parallel = threaded && count >= 4096;
     const BoxTree<const Edge> tree(items.begin(), items.end(), boxOf, parallel, true, 32);
     auto clampWide = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
     // The partners of every edge, found in parallel, visited in sweep order.
@@ -220,7 +221,7 @@ void MStlShellJoiner::Run()
         opposedHistogram.assign(histogramBins, 0.0);
         alignedHistogram.assign(histogramBins, 0.0);
         CollectEdges(false);
-        SweepPairs(tolerance, [&](uint32_t n, uint32_t h) { AnalysePair(m_edges[n], m_edges[h], tolerance); });
+        SweepPairs(tolerance, false, [&](uint32_t n, uint32_t h) { AnalysePair(m_edges[n], m_edges[h], tolerance); });
     }
 }
 
@@ -320,7 +321,7 @@ void MStlShellJoiner::OrientShells()
     CollectEdges(true);
     // agree - disagree between two shells, keyed low index first.
     std::map<std::pair<uint32_t, uint32_t>, std::pair<double, double>> weights; // agree, disagree
-    SweepPairs(distance, [&](uint32_t ni, uint32_t hi) {
+    SweepPairs(distance, true, [&](uint32_t ni, uint32_t hi) {
         // The earlier record in the edge list is the candidate, so each pair counts once.
         const Edge& A = m_edges[std::min(ni, hi)];
         const Edge& B = m_edges[std::max(ni, hi)];
@@ -552,7 +553,7 @@ void MStlShellJoiner::StitchPass(int32_t tolerance)
         double along; // distance from the edge's start
     };
     std::vector<Insert> inserts;
-    SweepPairs(tolerance, [&](uint32_t n, uint32_t h) {
+    SweepPairs(tolerance, false, [&](uint32_t n, uint32_t h) {
         const Edge& A = m_edges[n];
         const Edge& B = m_edges[h];
         if (A.first == B.first || A.a == A.b || B.a == B.b || (A.a == B.b && A.b == B.a))

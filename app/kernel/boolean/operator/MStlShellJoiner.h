@@ -7,9 +7,10 @@
 // (or only their bits toggled in a mask, or only counted).
 //
 // The border edges are the triangle sides with no triangle running the other way. Pairs
-// come from a box tree over the edges' boxes, searched in parallel and visited in sweep
-// order (by lowest x), so the work grows with the edges and their near neighbours, not
-// with the square of the edge count, and the result is the same for any thread count.
+// come from a box tree over the edges' boxes (searched in parallel when orienting shells)
+// and are visited in sweep order (by lowest x), so the work grows with the edges and their
+// near neighbours, not with the square of the edge count, and the result is the same for
+// any thread count.
 #include <cstdint>
 #include <map>
 #include <set>
@@ -52,7 +53,8 @@ public:
     uint32_t histogramBins = 1000;
     // Orientation: toggle the shells' triangles here instead of turning them over.
     MDataMaskBits<MStlTriangle>* flipMask = nullptr;
-    // Threads of the pair search; 0 for one per processor.
+    // Threads of the orientation's pair search; 0 for one per processor. Stitching and
+    // the analysis run on the calling thread.
     int threads = 0;
 
     // Results.
@@ -121,7 +123,8 @@ private:
     // Merges the ends of every border edge shorter than the delta at its mid point.
     void CollapseShortEdges();
     template <class F>
-    void SweepPairs(int32_t tolerance, F&& visit) const;
+    // `threaded`: the search may use the pair-search threads (orientation only).
+    void SweepPairs(int32_t tolerance, bool threaded, F&& visit) const;
     void AnalysePair(const Edge& a, const Edge& b, int32_t tolerance);
     void AddToHistogram(std::vector<double>& histogram, double g0, double g1, double overlap, int32_t tolerance);
     void OrientShells();
