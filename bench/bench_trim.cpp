@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "CgalBenchMeshes.h"
+#include "StlBenchMeshes.h"
 #include "kernel/boolean/operator/MrtOperatorBooleanTrim2.h"
 #include "kernel/boolean/sweep/MrtOperandSet.h"
 #include "kernel/boolean/tests/SolidTestSupport.h"
@@ -89,16 +90,7 @@ void BM_Trim(benchmark::State& state)
         if (!CheckSide(state, high, area) || shape.duplicates != 0)
             return;
     }
-    for (auto _ : state) {
-        state.PauseTiming();
-        MStlBase mesh;
-        mesh.CopyFrom(source);
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(Trim(mesh));
-        state.PauseTiming();
-        mesh.Clear(true);
-        state.ResumeTiming();
-    }
+    benchmeshes::TimeOnCopies(state, source, [](MStlBase& mesh) { benchmark::DoNotOptimize(Trim(mesh)); });
     state.counters["triangles"] = triangles;
     state.counters["per_triangle_us"] = benchmark::Counter(double(triangles), benchmark::Counter::kIsIterationInvariantRate |
                                                                                    benchmark::Counter::kInvert);
