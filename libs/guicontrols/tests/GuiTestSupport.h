@@ -14,6 +14,7 @@
 #include "platform/mfc/AfxTypes.h"
 #include "platform/win/modules/Resource.h"
 #include "platform/win/system/Process.h"
+#include "platform/win/window/Window.h"
 #include "platform/win/window/Prompter.h"
 
 namespace guitest {
@@ -72,6 +73,16 @@ public:
 private:
     hvn::win::ILauncher* m_previous = nullptr;
 };
+
+// Handles every message waiting on this thread (posted clicks, commands, injected input).
+inline void PumpMessages()
+{
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
 
 // The message boxes asked since the last call, then a clean log.
 inline std::vector<hvn::win::Prompt> TakePrompts()

@@ -200,14 +200,7 @@ ON_COMMAND(kCommandHandled, OnHandled)
 ON_UPDATE_COMMAND_UI(kCommandChecked, OnUpdateChecked)
 END_MESSAGE_MAP()
 
-void PumpMessages()
-{
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
+using guitest::PumpMessages;
 
 class PopupMenuTest : public ::testing::Test {
 protected:

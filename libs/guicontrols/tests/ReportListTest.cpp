@@ -92,14 +92,7 @@ protected:
         m_parent.DestroyWindow();
         Pump();
     }
-    static void Pump()
-    {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-    }
+    static void Pump() { guitest::PumpMessages(); }
     // Rows of the texts in column 0 and the numbers in column 1.
     void AddRows(const std::vector<std::pair<const wchar_t*, const wchar_t*>>& rows)
     {
