@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cwchar>
 
+#include "guicontrols/input/ComboBoxes.h"
 #include "guicontrols/input/MEditInOtherControl.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/GdiText.h"
@@ -427,8 +428,10 @@ void MCtrlReport::OnLButtonDown(UINT flags, CPoint point)
     }
     const MCtrlReportColumn& descriptor = m_columns[size_t(column)];
     const uint32_t kind = descriptor.GET_TYPE();
-    if (kind == MCtrlReportColumn::DROPDOWN && cell->IsEditEnabled())
-        return; // the in-place drop-down list is not built yet
+    if (kind == MCtrlReportColumn::DROPDOWN && cell->IsEditEnabled()) {
+        OpenCellList(item, column, rect);
+        return;
+    }
     if (kind == MCtrlReportColumn::MENU && cell->IsEditEnabled()) {
         if (NotifyParent(LVN_ITEMCHANGING, item, column, point, 0) == 0)
             OpenCellMenu(item, column, rect);
@@ -447,6 +450,54 @@ void MCtrlReport::OnLButtonDown(UINT flags, CPoint point)
     }
     NotifyParent(LVN_ITEMCHANGING, item, column, point, 0);
     Default();
+}
+
+bool MCtrlReport::OfferEdit(int item, int column, const MCtrlReportCell& cell)
+{
+    NMLVDISPINFOW info{};
+    info.item.mask = LVIF_TEXT;
+    info.item.iItem = item;
+    info.item.iSubItem = column;
+    info.item.pszText = const_cast<wchar_t*>(cell.GetText().C_STR());
+    return NotifyParent(info.hdr, LVN_BEGINLABELEDITW) == 0;
+}
+
+void MCtrlReport::_AdjustDroppedWidth(CComboBox&) {}
+
+void MCtrlReport::OpenCellList(int item, int column, const RECT& cell)
+{
+    const MCtrlReportColumn& descriptor = m_columns[size_t(column)];
+    const CStringArray* choices = descriptor.GetStringList();
+    const MCtrlReportCell* target = GET_CELL(item, column);
+    // A column without choices has nothing to drop down.
+    if (!choices || !target || IsEditing())
+        return;
+    if (!OfferEdit(item, column, *target))
+        return;
+    const CString current = target->GetText().C_STR();
+    // The list deletes itself when its window goes (or the report closes it on Tab).
+    auto* list = new MComboBoxInOtherControl(item, column);
+    const RECT dropped{cell.left, cell.top, cell.right, cell.top + 11 * (cell.bottom - cell.top)};
+    if (!list->Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, dropped, this, kEditorId)) {
+        delete list;
+        return;
+    }
+    const std::vector<CString>& ends = descriptor.GetGroupEnds();
+    for (INT_PTR i = 0; i < choices->GetSize(); ++i) {
+        const CString& choice = choices->GetAt(i);
+        const int at = list->AddString(choice);
+        if (std::find(ends.begin(), ends.end(), choice) != ends.end())
+            list->SetSeparator(at);
+    }
+    _AdjustDroppedWidth(*list);
+    list->ModifyStyleEx(0, WS_EX_CLIENTEDGE);
+    list->ShowDropDown(TRUE);
+    const int found = list->FindString(-1, current);
+    if (found >= 0)
+        list->SetCurSel(found);
+    m_editor = list->m_hWnd;
+    m_editItem = item;
+    m_editColumn = column;
 }
 
 void MCtrlReport::OpenCellMenu(int item, int column, const RECT& cell)
@@ -542,12 +593,7 @@ void MCtrlReport::_EnterCellEditMode(int item, int column, const RECT& cell, boo
     MCtrlReportCell* target = GET_CELL(item, column);
     if (!target || IsEditing())
         return;
-    NMLVDISPINFOW info{};
-    info.item.mask = LVIF_TEXT;
-    info.item.iItem = item;
-    info.item.iSubItem = column;
-    info.item.pszText = const_cast<wchar_t*>(target->GetText().C_STR());
-    if (NotifyParent(info.hdr, LVN_BEGINLABELEDITW) != 0)
+    if (!OfferEdit(item, column, *target))
         return; // refused: nothing opens
     target = GET_CELL(item, column);
     if (!target)
@@ -659,7 +705,10 @@ bool MCtrlReport::MoveEditingOnTab()
         startColumn = m_editColumn + 1;
         CWnd* editor = CWnd::FromHandlePermanent(m_editor);
         m_editor = nullptr;
-        delete dynamic_cast<MEditInOtherControl*>(editor);
+        if (auto* list = dynamic_cast<MComboBoxInOtherControl*>(editor))
+            list->CloseWithoutReport();
+        else
+            delete dynamic_cast<MEditInOtherControl*>(editor);
         next = size_t(std::find(selected.begin(), selected.end(), item) - selected.begin());
         if (next == selected.size()) {
             selected.insert(selected.begin(), item);

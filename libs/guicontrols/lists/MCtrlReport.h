@@ -100,6 +100,8 @@ public:
 protected:
     virtual void _DrawSpecial(CDC* dc, CRect cell, const MCtrlReportColumn& column);
     virtual void _SendHitInfo(int item);
+    // Before the in-place drop-down list drops down.
+    virtual void _AdjustDroppedWidth(CComboBox& list);
     void _EnterCellEditMode(int item, int column, const RECT& cell, bool update);
 
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
@@ -120,6 +122,9 @@ private:
     LRESULT NotifyParent(NMHDR& header, UINT code);
     void OnHeaderClicked(NMHEADERW& header);
     void OpenCellMenu(int item, int column, const RECT& cell);
+    void OpenCellList(int item, int column, const RECT& cell);
+    // LVN_BEGINLABELEDITW with the cell's text; false when the parent refuses.
+    bool OfferEdit(int item, int column, const MCtrlReportCell& cell);
     // Sorts by the comparison; nothing while a sort runs or when there is nothing to sort.
     template <class Context>
     void SortRows(Context context);
