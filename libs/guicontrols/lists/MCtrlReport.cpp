@@ -206,6 +206,134 @@ bool MCtrlReport::_GetCellRect(RECT& cell, int item, int displayPosition) const
     return true;
 }
 
+BOOL MCtrlReport::DeleteColumn(int index)
+{
+    const BOOL deleted = CListCtrl::DeleteColumn(index);
+    if (deleted && index >= 0 && size_t(index) < m_columns.size())
+        m_columns.erase(m_columns.begin() + index);
+    _Reset();
+    return deleted;
+}
+
+void MCtrlReport::REMOVE_COLUMNS()
+{
+    while (GetColumnCount() > 0 && CListCtrl::DeleteColumn(0))
+        if (!m_columns.empty())
+            m_columns.pop_front();
+    m_columns.clear();
+    _Reset();
+}
+
+int MCtrlReport::GetColumnIndexByName(const CString& name) const
+{
+    const HWND header = reinterpret_cast<HWND>(SendMessage(LVM_GETHEADER));
+    for (int i = 0, n = GetColumnCount(); header && i < n; ++i) {
+        wchar_t text[257] = {0};
+        HDITEMW info{};
+        info.mask = HDI_TEXT;
+        info.pszText = text;
+        info.cchTextMax = 256;
+        if (::SendMessageW(header, HDM_GETITEMW, WPARAM(i), reinterpret_cast<LPARAM>(&info)) &&
+            name.Find(text) >= 0)
+            return i;
+    }
+    return -1;
+}
+
+BOOL MCtrlReport::SetHeaderWidth(int column, int width)
+{
+    const HWND header = reinterpret_cast<HWND>(SendMessage(LVM_GETHEADER));
+    if (!header || column < 0 || column >= GetColumnCount())
+        return 0;
+    HDITEMW info{};
+    info.mask = HDI_WIDTH;
+    info.cxy = width;
+    return BOOL(::SendMessageW(header, HDM_SETITEMW, WPARAM(column), reinterpret_cast<LPARAM>(&info)));
+}
+
+MCtrlReportRow* MCtrlReport::FindRowByData(const void* data, int first, int end)
+{
+    const int count = GetItemCount();
+    const int from = first < 0 ? 0 : first, to = end < 0 ? count : std::min(end, count);
+    for (int i = from; i < to; ++i)
+        if (MCtrlReportRow* row = GET_ROW(i); row && row->GET_DATA() == data)
+            return row;
+    return nullptr;
+}
+
+MCtrlReportRow* MCtrlReport::FindRowByText(const wchar_t* text, int column, bool ignoreCase, unsigned* position)
+{
+    const CString wanted = text ? text : L"";
+    for (int i = position ? int(*position) : 0, n = GetItemCount(); i >= 0 && i < n; ++i) {
+        const MCtrlReportCell* cell = GET_CELL(i, column);
+        if (!cell)
+            continue;
+        const CString has = cell->GetText().C_STR();
+        if (ignoreCase ? has.CompareNoCase(wanted) == 0 : has == wanted) {
+            if (position)
+                *position = unsigned(i);
+            return GET_ROW(i);
+        }
+    }
+    if (position)
+        *position = 0xFFFFFFFFu;
+    return nullptr;
+}
+
+void MCtrlReport::MoveSelectedRowsDown()
+{
+    for (int n = GetItemCount() - 2; n >= 0; --n)
+        if (GetItemState(n, LVIS_SELECTED) & LVIS_SELECTED)
+            SwapRows(n, n + 1);
+    SetFocus();
+}
+
+void MCtrlReport::MoveSelectedRowsUp()
+{
+    for (int i = 1, count = GetItemCount(); i < count; ++i)
+        if (GetItemState(i, LVIS_SELECTED) & LVIS_SELECTED)
+            SwapRows(i, i - 1);
+    SetFocus();
+}
+
+void MCtrlReport::InvalidateRow(const MCtrlReportRow* row, int hint)
+{
+    if (hint >= 0 && hint < GetItemCount() && GET_ROW(hint) == row) {
+        RedrawItems(hint, hint);
+        return;
+    }
+    for (int i = 0, n = GetItemCount(); i < n; ++i)
+        if (i != hint && GET_ROW(i) == row) {
+            RedrawItems(i, i);
+            return;
+        }
+}
+
+bool MCtrlReport::SetCell(int item, int column, float value, MCtrlReportRow* row)
+{
+    wchar_t text[200];
+    std::swprintf(text, 200, L"%.02f", double(value));
+    return SetCell(item, column, text, row);
+}
+
+void MCtrlReport::SelectItem(int item)
+{
+    if (GetStyle() & LVS_SINGLESEL)
+        SelectSingleItem(item);
+    else if (item >= 0 && item < GetItemCount())
+        SetItemState(item, LVIS_SELECTED, LVIS_SELECTED);
+}
+
+int MCtrlReport::GetSelectedData(std::vector<void*>& data) const
+{
+    data.clear();
+    for (int i = GetNextItem(-1, LVNI_SELECTED); i >= 0; i = GetNextItem(i, LVNI_SELECTED)) {
+        const MCtrlReportRow* row = GET_ROW(i);
+        data.push_back(row ? row->GET_DATA() : nullptr);
+    }
+    return int(data.size());
+}
+
 int MCtrlReport::GetCurSel() const
 {
     return GetSelectedCount() == 1 ? GetNextItem(-1, LVNI_SELECTED) : -1;

@@ -37,6 +37,14 @@ public:
                                   int format);
     MCtrlReportColumn* ADD_COLUMN(const wchar_t* text, int width, bool edit, int format);
     int GetColumnCount() const;
+    // The list-view column and, when it went, its descriptor.
+    BOOL DeleteColumn(int index);
+    void REMOVE_COLUMNS();
+    // The first column whose header text occurs in the name (an empty header text matches
+    // any); -1 when none.
+    int GetColumnIndexByName(const CString& name) const;
+    // The header's answer (the minimum width still holds); 0 without that column.
+    BOOL SetHeaderWidth(int column, int width);
     // The column descriptors held (GetColumnCount asks the header).
     int GetColumnDescriptorCount() const { return int(m_columns.size()); }
     const MCtrlReportColumn* GetColumn(int index) const { return &m_columns[size_t(index)]; }
@@ -48,6 +56,15 @@ public:
     MCtrlReportRow* GET_ROW(int item);
     const MCtrlReportRow* GET_ROW(int item) const;
     void SetDeleteRowData(bool on) { m_deleteRowData = on; }
+    // Items first (-1: 0) to end (-1: the count), excluded.
+    MCtrlReportRow* FindRowByData(const void* data, int first = -1, int end = -1);
+    // From *position (or 0) on, the first row whose cell has the text; the index found, or
+    // 0xFFFFFFFF, goes to *position.
+    MCtrlReportRow* FindRowByText(const wchar_t* text, int column, bool ignoreCase, unsigned* position = nullptr);
+    void MoveSelectedRowsDown();
+    void MoveSelectedRowsUp();
+    // The hint item when it holds the row, else the first item that does.
+    void InvalidateRow(const MCtrlReportRow* row, int hint = -1);
 
     // Null when the column has no descriptor, the item no row or the row no such cell.
     MCtrlReportCell* GET_CELL(int item, int column);
@@ -55,6 +72,8 @@ public:
     // Sets the flag; false when it had it already. Item 0xFFFFFFFF: no redraw.
     bool SetCell(int item, int column, bool flag, MCtrlReportRow* row = nullptr);
     bool SetCell(int item, int column, const wchar_t* text, MCtrlReportRow* row = nullptr);
+    // As "%.02f".
+    bool SetCell(int item, int column, float value, MCtrlReportRow* row = nullptr);
 
     // The item and column under the point, with the cell's rectangle.
     bool HitTestEx(CPoint point, int& item, int& column, RECT& cell) const;
@@ -67,7 +86,10 @@ public:
     void SelectAll();
     void DeselectAll();
     void SelectSingleItem(int item);
+    // A single-selection list selects only it; else it joins the selection.
+    void SelectItem(int item);
     int GetSelectedIndices(std::vector<int>& indices) const;
+    int GetSelectedData(std::vector<void*>& data) const;
     // Exchanges the two items' rows and states (selection and focus stay with the rows).
     void SwapRows(int a, int b);
 

@@ -479,3 +479,74 @@ TEST_F(ReportTest, ADrawnRowShowsItsCheckBoxArrowAndDarkenedSelection)
     m_report.DrawItem(&dis);
     EXPECT_EQ(raster.At(150, 10), RGB(140, 70, 35));
 }
+
+TEST_F(ReportTest, RowsAreFoundMovedAndColumnsRemoved)
+{
+    m_report.ADD_COLUMN(L"Name", 80, false, LVCFMT_LEFT);
+    m_report.ADD_COLUMN(L"Size", 60, false, LVCFMT_LEFT);
+    int data[4];
+    const wchar_t* names[] = {L"alpha", L"Beta", L"gamma", L"beta"};
+    for (int i = 0; i < 4; ++i) {
+        MCtrlReportRow* row = m_report.ADD_ROW(&data[i], true);
+        row->ADD_CELL(names[i], false);
+        row->ADD_CELL(L"", false);
+    }
+    EXPECT_EQ(m_report.FindRowByData(&data[2]), m_report.GET_ROW(2));
+    EXPECT_EQ(m_report.FindRowByData(&data[2], 0, 2), nullptr) << "the end is excluded";
+    EXPECT_EQ(m_report.FindRowByData(&data[0], 1), nullptr);
+    unsigned at = 0;
+    EXPECT_EQ(m_report.FindRowByText(L"beta", 0, false, &at), m_report.GET_ROW(3));
+    EXPECT_EQ(at, 3u);
+    at = 0;
+    EXPECT_EQ(m_report.FindRowByText(L"beta", 0, true, &at), m_report.GET_ROW(1));
+    EXPECT_EQ(at, 1u);
+    at = 2;
+    EXPECT_EQ(m_report.FindRowByText(L"alpha", 0, false, &at), nullptr);
+    EXPECT_EQ(at, 0xFFFFFFFFu);
+
+    // Selected rows 1 and 2 move down together, then up twice.
+    m_report.SelectItem(1);
+    m_report.SelectItem(2);
+    m_report.MoveSelectedRowsDown();
+    EXPECT_EQ(Column(0), (std::vector<std::wstring>{L"alpha", L"beta", L"Beta", L"gamma"}));
+    m_report.MoveSelectedRowsUp();
+    m_report.MoveSelectedRowsUp();
+    EXPECT_EQ(Column(0), (std::vector<std::wstring>{L"Beta", L"gamma", L"alpha", L"beta"}));
+    std::vector<void*> chosen;
+    EXPECT_EQ(m_report.GetSelectedData(chosen), 2);
+    EXPECT_EQ(chosen, (std::vector<void*>{&data[1], &data[2]}));
+
+    EXPECT_TRUE(m_report.SetCell(0, 1, 3.14159f));
+    EXPECT_EQ(m_report.GET_CELL(0, 1)->GetText(), MString(L"3.14"));
+    EXPECT_FALSE(m_report.SetCell(0, 1, L"3.14"));
+
+    EXPECT_EQ(m_report.GetColumnIndexByName(L"Total Size [mm]"), 1);
+    EXPECT_EQ(m_report.GetColumnIndexByName(L"Weight"), -1);
+    EXPECT_TRUE(m_report.SetHeaderWidth(1, 90));
+    EXPECT_FALSE(m_report.SetHeaderWidth(1, 20)) << "below the added width";
+    EXPECT_FALSE(m_report.SetHeaderWidth(7, 90));
+    EXPECT_TRUE(m_report.DeleteColumn(0));
+    EXPECT_EQ(m_report.GetColumnDescriptorCount(), 1);
+    m_report.REMOVE_COLUMNS();
+    EXPECT_EQ(m_report.GetColumnCount(), 0);
+    EXPECT_EQ(m_report.GetColumnDescriptorCount(), 0);
+    EXPECT_EQ(m_report.GET_CELL(0, 0), nullptr) << "no descriptor, no cell";
+}
+
+TEST_F(ReportTest, RemovedImagesLeaveTheRowsIndicesValid)
+{
+    m_report.ADD_COLUMN(L"Icon", 40, true, 3, 5, LVCFMT_LEFT);
+    for (int image : {2, 3, 5, -1}) {
+        MCtrlReportRow* row = m_report.ADD_ROW(nullptr, true);
+        row->ADD_CELL(L"", image);
+    }
+    MCtrlReportRow* empty = m_report.ADD_ROW(nullptr, true); // a row without cells
+    (void)empty;
+    MImageListComposerLinkToCtrlReport(&m_report).OnDeleteImage(3);
+    std::vector<int> images;
+    for (int i = 0; i < 4; ++i)
+        images.push_back(m_report.GET_CELL(i, 0)->GetImage());
+    EXPECT_EQ(images, (std::vector<int>{2, -1, 4, -1}));
+    EXPECT_EQ(m_report.GetColumn(0)->GET_IMAGE(false), -1);
+    EXPECT_EQ(m_report.GetColumn(0)->GET_IMAGE(true), 4);
+}
