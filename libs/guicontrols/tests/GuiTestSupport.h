@@ -12,6 +12,7 @@
 #include "platform/gdiplus/ImageEncode.h"
 #include "platform/mfc/AfxGdi.h"
 #include "platform/mfc/AfxTypes.h"
+#include "platform/tests/ResourceModule.h"
 #include "platform/win/modules/Resource.h"
 #include "platform/win/system/Process.h"
 #include "platform/win/window/Window.h"
@@ -159,6 +160,8 @@ inline std::vector<uint8_t> BitmapResource(int width, int height, const std::vec
     }
     return out;
 }
+
+using testsupport::ResourceModule;
 
 // PNG resources of one colour registered for a test; unregistered with the module.
 class PngResources {

@@ -145,7 +145,8 @@ TEST(MenuEnhancer, MnemonicsOfOwnerDrawnEntries)
 
 TEST(MenuEnhancer, PngStripsAndExtendedSizes)
 {
-    auto strips = std::make_unique<guitest::PngResources>(AfxGetResourceHandle());
+    guitest::ResourceModule module;
+    auto strips = std::make_unique<guitest::PngResources>(module.Handle());
     ASSERT_TRUE(strips->Add(L"MENUSTRIP160", 160, 16, 0xFF204060u));
     ASSERT_TRUE(strips->Add(L"MENUSTRIP170", 170, 16, 0xFF204060u));
 
@@ -369,11 +370,10 @@ protected:
             }
         m_strip = BitmapResource(16, 4, strip);
         m_single = BitmapResource(4, 4, std::vector<COLORREF>(16, RGB(192, 192, 192)));
-        const HMODULE module = AfxGetResourceHandle();
+        const HMODULE module = m_module.Handle();
         hvn::win::RegisterResource(module, RT_BITMAP, MAKEINTRESOURCEW(kStrip), m_strip.data(), m_strip.size());
         hvn::win::RegisterResource(module, RT_BITMAP, MAKEINTRESOURCEW(kSingle), m_single.data(), m_single.size());
     }
-    void TearDown() override { hvn::win::UnregisterResources(AfxGetResourceHandle()); }
 
     // Which removals the control heard.
     struct Updater : MImageListComposer::IControlUpdater {
@@ -381,6 +381,7 @@ protected:
         void OnDeleteImage(int index) override { deleted.push_back(index); }
     };
 
+    guitest::ResourceModule m_module;
     std::vector<uint8_t> m_strip, m_single;
 };
 
