@@ -94,15 +94,16 @@ void MImageListAlpha::Draw(CDC& dc, long index, CPoint at, bool disabled, bool h
 {
     if (index < 0 || m_width <= 0)
         return;
-    long offset = index * m_width;
+    // Counted in whole cells across the strips, as Add counted them: the unused columns at
+    // a strip's end hold no image.
     for (const auto& strip : m_strips) {
-        if (offset < strip->GetWidth()) {
-            if (offset + m_width > strip->GetWidth())
-                return; // the unused columns at a strip's end hold no image
-            menuimages::BlendCell(dc.m_hDC, *strip, int(offset), SIZE{int(m_width), int(m_height)}, at, disabled, hot);
+        const long cells = long(strip->GetWidth()) / m_width;
+        if (index < cells) {
+            menuimages::BlendCell(dc.m_hDC, *strip, int(index * m_width), SIZE{int(m_width), int(m_height)}, at,
+                                  disabled, hot);
             return;
         }
-        offset -= strip->GetWidth();
+        index -= cells;
     }
 }
 

@@ -61,7 +61,8 @@ public:
     bool Create(long width) override;
     // A PNG strip of whole cells (or as high as the item height); false leaves the list.
     bool Add(HINSTANCE module, LPCWSTR name) override;
-    // Counted across the strips in the order they were added; beyond the last nothing.
+    // Counted in whole cells across the strips in the order they were added; beyond the
+    // last nothing.
     void Draw(CDC& dc, long index, CPoint at, bool disabled, bool hot) const override;
     long GetItemCount() const override { return m_count; }
     long GetItemWidth() const override { return m_width; }

@@ -551,3 +551,88 @@ TEST(ImageListLink, RemovedImagesLeaveTheReportsIndicesValid)
     EXPECT_EQ(report.GetColumn(1)->GET_IMAGE(true), -1);
     MImageListComposerLinkToCtrlReport().OnDeleteImage(0); // no report: nothing to keep
 }
+
+TEST(ImageLists, AlphaStripsAreCountedInWholeCellsAcrossStrips)
+{
+    guitest::ResourceModule module;
+    guitest::PngResources strips(module.Handle());
+    ASSERT_TRUE(strips.Add(L"RED170", 170, 16, 0xFFFF0000u));
+    ASSERT_TRUE(strips.Add(L"BLUE32", 32, 16, 0xFF0000FFu));
+    ASSERT_TRUE(strips.Add(L"TALL", 40, 20, 0xFF00FF00u));
+
+    MImageListAlpha list(L"PNG");
+    EXPECT_FALSE(list.Add(module.Handle(), L"RED170")) << "no width yet";
+    list.Create(16);
+    EXPECT_FALSE(list.Add(module.Handle(), L"RED170")) << "no whole cells, and no height to match yet";
+    ASSERT_TRUE(list.Add(module.Handle(), L"BLUE32"));
+    ASSERT_TRUE(list.Add(module.Handle(), L"RED170")) << "as high as the cells";
+    EXPECT_FALSE(list.Add(module.Handle(), L"TALL")) << "neither whole cells nor the height";
+    EXPECT_FALSE(list.Add(module.Handle(), L"MISSING"));
+    EXPECT_EQ(list.GetItemCount(), 12);
+    EXPECT_EQ(list.GetItemHeight(), 16);
+    const struct {
+        long index;
+        bool disabled;
+        COLORREF drawn;
+    } cases[] = {
+        {1, false, RGB(0, 0, 255)}, {2, false, RGB(255, 0, 0)}, {11, false, RGB(255, 0, 0)},
+        {12, false, RGB(9, 9, 9)},  {-1, false, RGB(9, 9, 9)},  {0, true, RGB(6, 6, 85)}, // alpha 79 over the grey
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        Raster raster(16, 16, RGB(9, 9, 9));
+        list.Draw(raster.DC(), c.index, CPoint(0, 0), c.disabled, false);
+        const COLORREF at = raster.At(8, 8);
+        EXPECT_NEAR(GetRValue(at), GetRValue(c.drawn), 3);
+        EXPECT_NEAR(GetGValue(at), GetGValue(c.drawn), 3);
+        EXPECT_NEAR(GetBValue(at), GetBValue(c.drawn), 3);
+    }
+
+    // Masked bitmaps: the mask colour is transparent; nothing before the first Add.
+    const std::vector<uint8_t> bitmap = BitmapResource(8, 4, std::vector<COLORREF>(32, RGB(255, 0, 255)));
+    std::vector<COLORREF> half(32, RGB(255, 0, 255));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 4; x < 8; ++x)
+            half[size_t(y * 8 + x)] = RGB(0, 128, 0);
+    const std::vector<uint8_t> mixed = BitmapResource(8, 4, half);
+    hvn::win::RegisterResource(module.Handle(), RT_BITMAP, MAKEINTRESOURCEW(7311), bitmap.data(), bitmap.size());
+    hvn::win::RegisterResource(module.Handle(), RT_BITMAP, MAKEINTRESOURCEW(7312), mixed.data(), mixed.size());
+    MImageList masked(RGB(255, 0, 255));
+    EXPECT_EQ(masked.GetItemCount(), 0);
+    EXPECT_FALSE(masked.Add(nullptr, MAKEINTRESOURCEW(7311))) << "no width yet";
+    masked.Create(4);
+    ASSERT_TRUE(masked.Add(nullptr, MAKEINTRESOURCEW(7311)));
+    ASSERT_TRUE(masked.Add(nullptr, MAKEINTRESOURCEW(7312)));
+    EXPECT_FALSE(masked.Add(nullptr, MAKEINTRESOURCEW(7399)));
+    EXPECT_EQ(masked.GetItemCount(), 4);
+    EXPECT_EQ(masked.GetItemHeight(), 4);
+    Raster raster(4, 4, RGB(9, 9, 9));
+    masked.Draw(raster.DC(), 2, CPoint(0, 0), false, false);
+    EXPECT_EQ(raster.At(1, 1), RGB(9, 9, 9)) << "the mask colour is transparent";
+    masked.Draw(raster.DC(), 3, CPoint(0, 0), false, false);
+    EXPECT_EQ(raster.At(1, 1), RGB(0, 128, 0));
+}
+
+TEST_F(PopupMenuTest, ToolbarCommandsGetTheStripsImagesInOrder)
+{
+    guitest::ResourceModule module;
+    guitest::PngResources strips(module.Handle());
+    ASSERT_TRUE(strips.Add(L"TOOLS", 48, 16, 0xFF808080u));
+    ASSERT_TRUE(strips.Add(L"TOOLS2", 32, 16, 0xFF808080u));
+    const uint16_t bar[] = {1, 16, 16, 4, kCommandHandled, 0, kCommandChecked, kCommandUnhandled};
+    hvn::win::RegisterResource(module.Handle(), RT_TOOLBAR, MAKEINTRESOURCEW(7321), bar, sizeof bar);
+
+    HMENU menu = Menu();
+    MPopupMenu popup;
+    ASSERT_TRUE(popup.ATTACH(menu, &m_owner));
+    popup.AddToolBar(module.Handle(), MAKEINTRESOURCEW(7321), L"TOOLS2", nullptr, 16, 16);
+    ASSERT_NE(popup.GetPainter(), nullptr);
+    EXPECT_EQ(popup.GetPainter()->FindMenuItem(kCommandHandled), nullptr) << "two cells for three buttons: none";
+    popup.AddToolBar(module.Handle(), MAKEINTRESOURCEW(7321), L"TOOLS", nullptr, 16, 16);
+    ASSERT_NE(popup.GetPainter()->FindMenuItem(kCommandHandled), nullptr);
+    EXPECT_EQ(popup.GetPainter()->FindMenuItem(kCommandHandled)->image, 0);
+    EXPECT_EQ(popup.GetPainter()->FindMenuItem(kCommandChecked)->image, 1);
+    EXPECT_EQ(popup.GetPainter()->FindMenuItem(kCommandUnhandled)->image, 2);
+    EXPECT_EQ(AfxGetResourceHandle(), module.Handle()) << "the resource handle is restored";
+    DestroyMenu(menu);
+}
