@@ -1,10 +1,11 @@
 # The front door: `make test`, `make run`, `make bench`.
 JOBS ?= $(shell nproc)
 TEST_DIR := build/test
+TSAN_DIR := build/tsan
 REL_DIR := build/release
 CMAKE_GEN := -G Ninja
 
-.PHONY: all deps test run bench build fuzz clean
+.PHONY: all deps test tsan run bench build fuzz clean
 
 all: build
 
@@ -28,6 +29,21 @@ test: deps
 	fi; \
 	echo "make test: configure $$((t1 - t0)) s, build $$((t2 - t1)) s, test $$((t3 - t2)) s, total $$((t3 - t0)) s (wall)"; \
 	exit $$status
+
+# The parallel operators' tests under ThreadSanitizer, with clang and LLVM's OpenMP run time
+# (GCC's libgomp is not instrumented: its own synchronisation would read as races).
+$(TSAN_DIR)/build.ninja: CMakeLists.txt | deps
+	CC=clang CXX=clang++ cmake -S . -B $(TSAN_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCORVAN_SANITIZE_THREAD=ON -DCORVAN_TESTS=ON
+
+# Archer, LLVM's OpenMP tool for ThreadSanitizer, tells it of the run time's own
+# synchronisation; the uninstrumented libraries (the run time itself) are not checked.
+ARCHER := $(lastword $(sort $(wildcard /usr/lib/llvm-*/lib/libarcher.so)))
+TSAN_RUN := OMP_TOOL_LIBRARIES=$(ARCHER) \
+	TSAN_OPTIONS=halt_on_error=1:exitcode=66:second_deadlock_stack=1:ignore_noninstrumented_modules=1
+tsan: deps $(TSAN_DIR)/build.ninja
+	cmake --build $(TSAN_DIR) -j $(JOBS) --target kernel_reduction_tests kernel_modelling_tests
+	$(TSAN_RUN) $(TSAN_DIR)/bin/kernel_reduction_tests --gtest_filter='ReduceParallel.*'
+	$(TSAN_RUN) $(TSAN_DIR)/bin/kernel_modelling_tests --gtest_filter='Raycast.*'
 
 $(REL_DIR)/build.ninja: CMakeLists.txt | deps
 	cmake -S . -B $(REL_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DCORVAN_TESTS=OFF -DCORVAN_BENCH=ON

@@ -5,7 +5,8 @@
 // within 2E of the input. Printed: time, triangles left, deviation both ways (max, mean),
 // peak working bytes per input triangle with the quadric cache on and off. Then the
 // per-collapse time near a fan of 20k triangles in a 1M mesh, and in new-point mode on
-// surfaces of 10k to 900k points.
+// surfaces of 10k to 900k points. The parallel scheme runs on the smooth 4M torus with 1, 2, 4
+// and 8 threads, its speed-up against one thread printed.
 #include <benchmark/benchmark.h>
 
 #ifdef CORVAN_BENCH_MESHOPT
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "StlBenchMeshes.h"
+#include "kernel/geometry/Parallel.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlBulkInsert.h"
 #include "kernel/mesh/queries/TriangleBoxTree.h"
@@ -133,13 +135,15 @@ struct CountingListener : IReduceCollapseListener {
 
 // Runs the reduction on the container; the working bytes' peak above what was in use before.
 template <class C>
-int64_t Reduce(const boost::any& input, bool cache, uint32_t passes, IReduceCollapseListener* listener = nullptr)
+int64_t Reduce(const boost::any& input, bool cache, uint32_t passes, IReduceCollapseListener* listener = nullptr,
+               bool parallel = false)
 {
     MStlReduceParams set;
     set.Params().m_eps = kError;
     set.Params().m_iterations_count = passes;
     set.Params().m_fl_store_quadrics = cache;
     set.Params().m_listener = listener;
+    set.Params().dpgn_fl_parallel_mode = parallel;
     set.Find(ReduceParamNames::kInput)->SetValue(input);
     const int64_t before = g_current.load();
     g_peak.store(before);
@@ -258,6 +262,42 @@ BENCHMARK(BM_ReduceTorus)
     ->Args({4000000, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// The parallel scheme on the smooth 4M torus with range(0) threads (1: the serial run, as on
+// a machine with one processor); the speed-up against the one-thread run before it.
+void BM_ReduceTorusParallel(benchmark::State& state)
+{
+    static double oneThread = 0;
+    const int threads = int(state.range(0));
+    ScopedProcessorCount processors(threads);
+    const auto soup = NoisyTorus(4000000, 0);
+    MStlBase input;
+    Insert(input, soup);
+    {
+        MStlBase checked;
+        Insert(checked, soup);
+        Reduce<MStlBaseContainer>(MakeReduceInput(&checked), false, 1000, nullptr, true);
+        Report(state, input, checked, true);
+    }
+    double seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto mesh = std::make_unique<MStlBase>();
+        Insert(*mesh, soup);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        Reduce<MStlBaseContainer>(MakeReduceInput(mesh.get()), false, 1000, nullptr, true);
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        mesh.reset();
+        state.ResumeTiming();
+    }
+    if (threads == 1)
+        oneThread = seconds;
+    state.counters["threads"] = threads;
+    state.counters["speed_up"] = oneThread > 0 && seconds > 0 ? oneThread / seconds : 0;
+}
+BENCHMARK(BM_ReduceTorusParallel)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 #ifdef CORVAN_BENCH_MESHOPT
 void BM_MeshoptTorus(benchmark::State& state)

@@ -3,6 +3,7 @@
 #include "document/DocumentHooks.h"
 #include "document/RepairServices.h"
 #include "kernel/modelling/ModellingServices.h"
+#include "kernel/reduction/ReductionServices.h"
 #include "platform/mfc/CWinApp.h"
 #include "shell/ApplicationUtilities.h"
 #include "shell/startup/LanguageLibrary.h"
@@ -124,6 +125,7 @@ void InstallApplicationHooks(const bool* startingUp, std::function<void()> destr
     InstallMemoryStateQuestion();
     DocumentRepair::InstallMarkedTrianglesFixer(true);
     RegisterModellingServices(true);
+    RegisterReductionServices(true);
     DocumentRepair::InstallHoleFilling(true);
 }
 
@@ -136,6 +138,7 @@ void RemoveApplicationHooks()
     DocumentRepair::InstallMarkedTrianglesFixer(false);
     DocumentRepair::InstallHoleFilling(false);
     RegisterModellingServices(false);
+    RegisterReductionServices(false);
     g_host.startingUp = nullptr;
     g_host.destroySplash = nullptr;
 }

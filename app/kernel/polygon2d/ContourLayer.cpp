@@ -619,6 +619,13 @@ bool ClassifyContoursHorizontal(CONTOUR_LAYER* layer)
     return ClassifyContours<false>(layer);
 }
 
+int32_t TruncateContourCoordinate(double v)
+{
+    int32_t out = 0;
+    TruncateToInt32(v, out);
+    return out;
+}
+
 bool BorderToContourLayer(const MIntBorder& border, CONTOUR_LAYER* layer)
 {
     ClearContourLayer(layer);

@@ -116,9 +116,30 @@ bool ClassifyContoursHorizontal(CONTOUR_LAYER* layer);
 bool BorderToContourLayer(const MIntBorder& border, CONTOUR_LAYER* layer);
 // Outer contours come out clockwise and holes counter-clockwise.
 void ContourLayerToBorder(MIntBorder& border, const CONTOUR_LAYER* layer);
+// The target's contents replaced by the contours of a border with double coordinates (the
+// slicer's contours), in order and also where a contour has no points: each point's x and y
+// truncated toward zero (saturated to 32 bits, NaN as 0), no payload; a contour takes the
+// source's outer flag and keeps the other flags a new contour has.
+template <class DoubleBorder>
+void ConvertToIntegerContours(const DoubleBorder& source, MIntBorder& target);
+int32_t TruncateContourCoordinate(double v);
+
 // A new contour of `count` uninitialised points at the layer's end; null when memory ran
 // out or the count is negative.
 CONTOUR* AppendContour(CONTOUR_LAYER* layer, int32_t count, bool closed);
+
+template <class DoubleBorder>
+void ConvertToIntegerContours(const DoubleBorder& source, MIntBorder& target)
+{
+    target.DeleteAllContours();
+    for (const auto* c = source.head; c; c = c->next) {
+        MIntBorderContour* out = target.AddContour();
+        out->outer = c->outer;
+        const auto* p = c->head;
+        for (uint32_t i = 0; i < c->pointCount; ++i, p = p->next)
+            out->AddPoint(nullptr, TruncateContourCoordinate(p->x), TruncateContourCoordinate(p->y));
+    }
+}
 
 // ---- exact fractions ----
 // Greatest common divisor of |a| and |b|; gcd(x, 0) = |x|.

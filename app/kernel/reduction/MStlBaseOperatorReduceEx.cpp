@@ -122,11 +122,20 @@ void MStlReduceEdge::Collect(MStlPoint* p, MStlPoint* q)
     CollectEdgeTriangles(query);
 }
 
+void MStlReduceEdge::CollectAround(MStlPoint* p, MStlPoint* q)
+{
+    query.walked = p;
+    query.other = q;
+    query.walkedIsSecond = false;
+    query.collectBackward = true;
+    CollectEdgeTriangles(query);
+}
+
 namespace reduce_detail {
 
-std::mutex& ReplacePointLock()
+MSpinLock& ReplacePointLock()
 {
-    static std::mutex lock;
+    static MSpinLock lock;
     return lock;
 }
 

@@ -8,9 +8,23 @@
 // mesh, one surface, one feature or the marked triangles.
 //
 // The operator is made for one run: built from a parameter set (directly, or by name
-// through its creator), run once, destroyed. It works on the calling thread; it uses the
-// points' state bytes while it gathers a container's points, so no other algorithm may
-// work on the same mesh meanwhile.
+// through its creator), run once, destroyed. It uses the points' state bytes while it
+// gathers a container's points, so no other algorithm may work on the same mesh meanwhile.
+//
+// In parallel mode on a machine with more than one processor, the container's points are
+// split into the eight octants of their box and the octants are reduced concurrently, up
+// to eight at a time. A point with a neighbour in a lower octant is an octant border point
+// and stays as it is meanwhile, so a worker changes only triangles whose every corner is
+// its octant's or a border point; the border points are reduced serially afterwards. The
+// mesh's shared structures (the fans of border points, the triangle lists and stores, the
+// change trackers) change under one lock; the mesh's observers are told nothing during the
+// concurrent phase: its notifications are kept per octant and dispatched on the calling
+// thread afterwards, octant by octant, and removed triangles are released only then. Every
+// octant's work depends on its own points alone, so the result does not depend on the
+// number of threads or on which thread takes which octant. The collapse listener is called
+// from the workers, one call at a time.
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <list>
@@ -20,6 +34,7 @@
 #include <boost/any.hpp>
 #include <boost/shared_ptr.hpp>
 #include "common/progress/ProgressDelegate.h"
+#include "common/progress/ProgressReporter.h"
 #include "kernel/geometry/Parallel.h"
 #include "kernel/mesh/elements/MStlEdgeQuery.h"
 #include "kernel/mesh/elements/MStlOperand.h"
@@ -29,7 +44,9 @@
 #include "stdbase/MDataMask.h"
 
 class IReduceCollapseListener;
+class MStlNotificationQueue;
 class MStlTexture;
+class MStlTriangleList;
 
 // The names of the reduction's parameters, shared with the automation and the reduction tool.
 namespace ReduceParamNames {
@@ -127,6 +144,8 @@ struct MStlReduceEdge {
     // The order flag: true when the walked point is the one given second.
     bool Swapped() const { return query.walkedIsSecond; }
     void Collect(MStlPoint* p, MStlPoint* q);
+    // The same through p's fan alone, whatever q's: q's fan may be changing elsewhere.
+    void CollectAround(MStlPoint* p, MStlPoint* q);
 };
 
 #include "kernel/reduction/MStlReduceContainers.h"
@@ -187,7 +206,7 @@ public:
     bool EvaluateCandidate(CollapseCandidate& candidate, const Quadric& quadricP);
     // The best candidate around P and the alternatives below the threshold.
     bool CollectCandidates(MStlPoint* p, CollapseCandidate& best);
-    const std::vector<CollapseCandidate>& GetAlternatives() const { return m_alternatives; }
+    const std::vector<CollapseCandidate>& GetAlternatives() const { return ThisWorker().alternatives; }
     // One collapse at P; true when the mesh changed. `cursor` is the pass's point cursor or null.
     bool ReduceAtPoint(MStlPoint* p, typename Container::Cursor* cursor);
     // The tests, then the change; true when the mesh changed.
@@ -204,23 +223,77 @@ public:
     void ReleaseMarks();
     // Whether the point has a restricted edge (after InitialiseMarks).
     bool IsRestrictedPoint(const MStlPoint* p) const { return m_class && (m_class->GetInfo(*p) & 1); }
+    // Whether the point has a neighbour in a lower octant (parallel runs, after InitialiseMarks).
+    bool IsOctantBorderPoint(const MStlPoint* p) const { return m_class && (m_class->GetInfo(*p) & 2); }
+    // The octant 0 to 7 of a point in the container's box: 4 ix + 2 iy + iz, each index 0 for
+    // the lower and 1 for the upper half of its axis (parallel runs, after InitialiseMarks).
+    int OctantOf(const MStlPoint* p) const;
+    // The half extents of the box, (max - min) / 2 + 1 per axis.
+    const int64_t* GetHalfExtents() const { return m_half; }
+    // The points of an octant in point-set order (until the concurrent phase ends).
+    const std::vector<MStlPoint*>& GetOctantPoints(int k) const { return m_octants[size_t(k)].points; }
+    // True while the octants are being reduced concurrently.
+    bool IsInParallelPhase() const { return m_parallelPhase; }
+    // The threads of the last run's concurrent phase (1 for a serial run).
+    int GetThreadCount() const { return m_threads; }
     // P's triangles that the container holds.
     uint32_t CountContainerTriangles(const MStlPoint* p) const;
 
 private:
+    // What one thread works with, reused from point to point.
+    struct Worker {
+        Quadric scratch[2];
+        int selector = 0;
+        // Around the point being reduced; around the point whose quadric is being made;
+        // around P and Q of the collapse being tested.
+        std::vector<MStlPoint*> neighbours, quadricNeighbours, neighboursP, neighboursQ;
+        // The collapse's edge; the edge of a quadric or a mark; an edge next to the collapse.
+        MStlReduceEdge edge, quadricEdge, sideEdge;
+        std::vector<CollapseCandidate> alternatives;
+        struct Kept {
+            Quadric quadric;
+            uint32_t updates = 0;
+        };
+        // Quadrics of points with large fans, kept between uses (without the cache only).
+        std::unordered_map<const MStlPoint*, Kept> kept;
+        // The octant being reduced (-1 outside the concurrent phase) and the box its
+        // collapses test against and grow.
+        int octant = -1;
+        double* box = nullptr;
+    };
+    // One octant of the concurrent phase.
+    struct Octant {
+        std::vector<MStlPoint*> points;
+        double box[6] = {0, 0, 0, 0, 0, 0};
+        std::unique_ptr<MStlNotificationQueue> notifications;
+    };
+
+    Worker& ThisWorker();
+    const Worker& ThisWorker() const;
     void CreateRestrictions(const IDynamicParams& params);
     bool GetQuadric(MStlPoint* p, Quadric*& quadric);
     void MarkEdge(MStlPoint* p, MStlPoint* q);
+    void BuildOctants();
+    void CacheQuadrics();
     void Reduce();
+    bool VisitPass(bool borderOnly);
+    void ReduceOctants(bool& cancelled);
+    void ReduceOctant(int k, IncrementalProgress& progress);
+    void ReduceBorderPoints();
     bool NormalDifferenceExceeded(const CollapseCandidate& candidate);
+    // The neighbour of t across its edge k (corner k to k + 1) running it the other way,
+    // found through `walk`'s fan (a corner of that edge); null on a border or a
+    // non-manifold edge.
+    const MStlTriangle* AcrossEdge(const MStlTriangle* t, int k, const MStlPoint* walk) const;
+    // The edge's triangles through a fan the current thread may read.
+    void CollectEdge(MStlReduceEdge& edge, MStlPoint* p, MStlPoint* q);
     void InterpolateTextures(const CollapseCandidate& candidate);
     void ExecuteInPlace(const CollapseCandidate& candidate, typename Container::Cursor* cursor);
+    void ExecuteInOctant(const CollapseCandidate& candidate);
     void ExecuteWithNewPoint(const CollapseCandidate& candidate, MStlPoint* r, typename Container::Cursor* cursor);
     bool WithinBox(const double s[3]) const;
     void TakeBox();
     void Widen(const double s[3]);
-    // Quadrics of points with large fans, kept from one use to the next and updated as
-    // collapses change their triangles (without the cache only).
     const Quadric* KeptQuadric(MStlPoint* p);
     void TakeOutOfKept(const MStlPoint* p, const MStlPoint* q);
     void PutBackIntoKept(const MStlPoint* survivor);
@@ -238,28 +311,26 @@ private:
     bool m_cancelled = false;
     boost::shared_ptr<IProgressDelegate> m_progressDelegate;
 
-    // Alive during a run.
+    // Alive during a run. The class marks are a byte a point, so that workers mark their
+    // own points without touching their neighbours' bytes.
     std::unique_ptr<MDataMaskBits<MStlPoint>> m_visit;
-    std::unique_ptr<MDataMaskBits<MStlPoint>> m_class;
+    std::unique_ptr<MDataMask<MStlPoint, uint8_t>> m_class;
     std::unique_ptr<MDataMask<MStlPoint, Quadric*>> m_quadricOf;
     std::vector<std::unique_ptr<Quadric[]>> m_quadricBlocks;
     // The mesh's box when the run began, grown by every collapse's position.
     double m_box[6] = {0, 0, 0, 0, 0, 0};
 
-    // Working records, reused from point to point.
-    Quadric m_scratch[2];
-    int m_selector = 0;
-    // Around the point being reduced; around the point whose quadric is being made; around
-    // P and Q of the collapse being tested.
-    std::vector<MStlPoint*> m_neighbours, m_quadricNeighbours, m_neighboursP, m_neighboursQ;
-    // The collapse's edge; the edge of a quadric or a mark; an edge next to the collapse.
-    MStlReduceEdge m_edge, m_quadricEdge, m_sideEdge;
-    std::vector<CollapseCandidate> m_alternatives;
-    struct Kept {
-        Quadric quadric;
-        uint32_t updates = 0;
-    };
-    std::unordered_map<const MStlPoint*, Kept> m_kept;
+    // The parallel scheme: the container's box (lower corner, half extents), the octants,
+    // the threads of the concurrent phase and its state.
+    int64_t m_min[3] = {0, 0, 0};
+    int64_t m_half[3] = {1, 1, 1};
+    std::array<Octant, 8> m_octants;
+    int m_threads = 1;
+    bool m_parallelPhase = false;
+    std::atomic<bool> m_stop{false};
+
+    // One a thread of the team; the first serves the calling thread.
+    std::vector<std::unique_ptr<Worker>> m_workers;
 };
 
 // The creator registered for "MStlBaseOperatorReduceEx": the instance for the container type

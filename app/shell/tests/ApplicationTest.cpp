@@ -245,15 +245,19 @@ TEST_F(Startup, AutomationAndThePreviewServerAreOfferedFromTheEndOfStartUpToExit
     EXPECT_FALSE(hvn::com::IsComInitialized());
 }
 
-TEST_F(Startup, ThePlanarHoleFillerServesFromStartUpToExit)
+TEST_F(Startup, ThePlanarHoleFillerAndTheBandServeFromStartUpToExit)
 {
     ASSERT_FALSE(GetHoleFillerCreators().borderFiller);
+    ASSERT_FALSE(GetHoleFillerCreators().chainTriangulator);
     ASSERT_TRUE(Make().InitInstance());
     ASSERT_TRUE(GetHoleFillerCreators().borderFiller);
     EXPECT_NE(GetHoleFillerCreators().borderFiller(), nullptr);
+    ASSERT_TRUE(GetHoleFillerCreators().chainTriangulator);
+    EXPECT_NE(GetHoleFillerCreators().chainTriangulator(), nullptr);
     EXPECT_TRUE(GetOperationShellServices().fillHole);
     app->ExitInstance();
     EXPECT_FALSE(GetHoleFillerCreators().borderFiller);
+    EXPECT_FALSE(GetHoleFillerCreators().chainTriangulator);
     EXPECT_FALSE(GetOperationShellServices().fillHole);
 }
 

@@ -20,7 +20,7 @@
 #include "kernel/mesh/tracking/MStlCallback.h"
 #include "kernel/mesh/storage/MStlCompact.h"
 #include "kernel/mesh/elements/MStlElements.h"
-#include "slicing/slicer/MSliceTriangleSweep.h"
+#include "kernel/mesh/queries/MSliceTriangleSweep.h"
 
 class MMTransform;
 

@@ -11,7 +11,7 @@
 #include "slicing/operations/M2DSliceOffset.h"
 #include "slicing/operations/M2DSliceOperators.h"
 #include "slicing/layers/M2DSliceStackCaching.h"
-#include "slicing/slicer/MSliceTriangleSweep.h"
+#include "kernel/mesh/queries/MSliceTriangleSweep.h"
 
 namespace {
 

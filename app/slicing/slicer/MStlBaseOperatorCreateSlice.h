@@ -11,7 +11,7 @@
 #include "kernel/mesh/tracking/MChangeTracker.h"
 #include "kernel/mesh/tracking/MStlStorageState.h"
 #include "slicing/slicer/MStlOperatorSlicer.h"
-#include "slicing/slicer/MSliceTriangleSweep.h"
+#include "kernel/mesh/queries/MSliceTriangleSweep.h"
 #include "slicing/slicer/SlicerStlGraphEdge.h"
 
 class MMTransform;

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "SliceFixtures.h"
-#include "StatusRecorder.h"
+#include "kernel/mesh/tests/StatusRecorder.h"
 #include "slicing/layers/M2DSliceStackCaching.h"
 
 using namespace slicefixtures;

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "SliceFixtures.h"
-#include "StatusRecorder.h"
+#include "kernel/mesh/tests/StatusRecorder.h"
 #include "platform/win/CodePage.h"
 
 using namespace slicefixtures;

@@ -3,7 +3,7 @@
 #include <array>
 #include <set>
 #include <vector>
-#include "StatusRecorder.h"
+#include "kernel/mesh/tests/StatusRecorder.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
 #include "slicing/sections/SectionWires.h"

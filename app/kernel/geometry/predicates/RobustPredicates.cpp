@@ -336,3 +336,11 @@ bool TrianglesMayOverlap(const P& p1, const P& q1, const P& r1, const P& p2, con
     Arrange(t2, s2, t1, s1);
     return orient3d(*t1[0], *t1[1], *t2[0], *t2[1]) >= 0.0 && orient3d(*t1[0], *t1[2], *t2[2], *t2[0]) >= 0.0;
 }
+
+double orient2d(const MMPoint2d<double>& a, const MMPoint2d<double>& b, const MMPoint2d<double>& c)
+{
+    // In the plane z = 0, seen from a point above it, counter-clockwise points have that
+    // point on their normal's side, where orient3d is negative.
+    return -orient3d(MMPoint3d<double>{a.x, a.y, 0}, MMPoint3d<double>{b.x, b.y, 0}, MMPoint3d<double>{c.x, c.y, 0},
+                     MMPoint3d<double>{0, 0, 1});
+}

@@ -12,6 +12,10 @@
 double orient3d(const MMPoint3d<double>& a, const MMPoint3d<double>& b, const MMPoint3d<double>& c,
                 const MMPoint3d<double>& d);
 
+// Twice the signed area of the triangle a, b, c: positive when they run counter-clockwise,
+// 0 exactly when they are collinear; the sign is exact, as orient3d's.
+double orient2d(const MMPoint2d<double>& a, const MMPoint2d<double>& b, const MMPoint2d<double>& c);
+
 // False only when the triangles p1 q1 r1 and p2 q2 r2 certainly do not meet. Coplanar
 // triangles and triangles that touch are reported as possibly overlapping.
 bool TrianglesMayOverlap(const MMPoint3d<double>& p1, const MMPoint3d<double>& q1, const MMPoint3d<double>& r1,

@@ -213,6 +213,32 @@ struct OverlapCase {
     bool mayOverlap;
 };
 
+// Points a few ulps off the line through (12, 12) and (24, 24), where the plain cross
+// product's sign goes astray: the sign is the exact one, and swapping two points always
+// turns it.
+TEST(RobustPredicates, Orient2dSignEqualsExactDeterminant)
+{
+    EXPECT_GT(orient2d({0, 0}, {1, 0}, {0, 1}), 0.0);
+    EXPECT_LT(orient2d({0, 0}, {0, 1}, {1, 0}), 0.0);
+    EXPECT_EQ(orient2d({0, 0}, {1, 1}, {3, 3}), 0.0);
+    int naiveWrong = 0;
+    const MMPoint2d<double> b{12, 12}, c{24, 24};
+    for (int i = 0; i < 64; ++i)
+        for (int j = 0; j < 64; ++j) {
+            const MMPoint2d<double> a{0.5 + i * std::ldexp(1.0, -53), 0.5 + j * std::ldexp(1.0, -53)};
+            const Rational exact = (Rational(b.x) - Rational(a.x)) * (Rational(c.y) - Rational(a.y)) -
+                                   (Rational(b.y) - Rational(a.y)) * (Rational(c.x) - Rational(a.x));
+            const int sign = exact > 0 ? 1 : exact < 0 ? -1 : 0;
+            const double v = orient2d(a, b, c);
+            ASSERT_EQ((v > 0) - (v < 0), sign) << i << " " << j;
+            const double w = orient2d(b, a, c);
+            ASSERT_EQ((w > 0) - (w < 0), -sign) << i << " " << j;
+            const double naive = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+            naiveWrong += ((naive > 0) - (naive < 0)) != sign;
+        }
+    EXPECT_GT(naiveWrong, 0) << "the cases reach what plain arithmetic gets wrong";
+}
+
 TEST(RobustPredicates, TrianglesMayOverlapTable)
 {
     const OverlapCase cases[] = {

@@ -1,4 +1,5 @@
 #include "kernel/mesh/core/MStlBase.h"
+#include <mutex>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -184,6 +185,12 @@ void MStlBase::UpdateSurfaceBorders(bool force, const MStlSurfaceBorder* keep)
     });
     if (all)
         m_surfaceBordersSlot.Validate();
+}
+
+void RefreshSurfaceFeatures(MStlBase& mesh)
+{
+    mesh.GetSurfaceList().VisitSurfaces([](MStlSurface* s) { s->GetTracker().MarkChanged(); });
+    mesh.UpdateSurfaceBorders(false);
 }
 
 MStlSurfaceBorderBadEdges& MStlBase::GetSurfaceBorder(bool refresh)
@@ -620,6 +627,73 @@ void MStlBase::ReplacePoint(MStlPoint* oldPoint, MStlPoint* replacement)
             ReplaceCorner(oldPoint, replacement, t);
     }
     m_surfaceList->PointMerged(oldPoint, replacement, true);
+    if (HasObservers(STL_EVENT_POINT_REPLACED)) {
+        MStlEventPointReplaced record{oldPoint, replacement};
+        Notify(STL_EVENT_POINT_REPLACED, &record);
+    }
+}
+
+void MStlBase::ReplacePointSharing(MStlPoint* oldPoint, MStlPoint* replacement, MSpinLock& shared)
+{
+    if (!oldPoint || !replacement || oldPoint == replacement)
+        return;
+    // Large fans keep a position table of the mesh's, contours are shared, triangles outside
+    // a live list stay in their fans: such a replacement goes the whole way under the lock.
+    bool plain = m_keepFans && oldPoint->fan && oldPoint->fanCount < LARGE_FAN &&
+                 replacement->fanCount + oldPoint->fanCount < LARGE_FAN && !oldPoint->users;
+    for (uint32_t i = 0; plain && i < oldPoint->fanCount; ++i)
+        plain = oldPoint->fan[i]->owner && oldPoint->fan[i]->owner->IsLive();
+    if (!plain) {
+        std::lock_guard<MSpinLock> guard(shared);
+        ReplacePoint(oldPoint, replacement);
+        return;
+    }
+    thread_local std::vector<MStlTriangle*> moved, gone;
+    moved.clear();
+    gone.clear();
+    for (uint32_t i = 0; i < oldPoint->fanCount; ++i) {
+        MStlTriangle* t = oldPoint->fan[i];
+        (t->CornerOf(replacement) >= 0 ? gone : moved).push_back(t);
+    }
+    // The triangles that keep their area change corners and normals: they are the caller's.
+    const bool samePlace =
+        oldPoint->x == replacement->x && oldPoint->y == replacement->y && oldPoint->z == replacement->z;
+    const bool tell = HasObservers(STL_EVENT_CORNER_REPLACED);
+    for (MStlTriangle* t : moved) {
+        const int k = t->CornerOf(oldPoint);
+        if (tell) {
+            MStlEventCorner record{t, replacement, uint8_t(k)};
+            Notify(STL_EVENT_CORNER_REPLACED, &record);
+        }
+        t->points[k] = replacement;
+        if (!samePlace)
+            t->CalculateNormal();
+    }
+    {
+        std::lock_guard<MSpinLock> guard(shared);
+        m_trackers[TrackGeometry].MarkChanged();
+        m_trackers[TrackTopology].MarkChanged();
+        MStlFeatureItem* marked = nullptr;
+        for (MStlTriangle* t : moved)
+            if (MStlFeatureItem* item = t->owner->GetItem(); item && item != marked) {
+                item->GetTracker().MarkChanged();
+                marked = item;
+            }
+        // The replacement's fan takes the moved triangles in the old fan's order; the old fan
+        // keeps the ones that collapse, which go with their removal.
+        ReserveFan(replacement, replacement->fanCount + uint32_t(moved.size()));
+        for (MStlTriangle* t : moved)
+            replacement->fan[replacement->fanCount++] = t;
+        std::copy(gone.begin(), gone.end(), oldPoint->fan);
+        oldPoint->fanCount = uint32_t(gone.size());
+        for (MStlTriangle* t : moved)
+            for (MStlPoint* p : t->points)
+                p->flags |= STL_POINT_FAN_CHANGED;
+        for (MStlTriangle* t : gone)
+            RemoveTriangle(t);
+        if (oldPoint->fanCount == 0 && oldPoint->fan)
+            ReallocateFan(oldPoint, 0);
+    }
     if (HasObservers(STL_EVENT_POINT_REPLACED)) {
         MStlEventPointReplaced record{oldPoint, replacement};
         Notify(STL_EVENT_POINT_REPLACED, &record);

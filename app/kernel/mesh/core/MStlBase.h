@@ -9,6 +9,7 @@
 #include <vector>
 #include "common/Locking.h"
 #include "common/memory/SizeMappedAllocator.h"
+#include "kernel/mesh/containers/MSpinLock.h"
 #include "kernel/mesh/tracking/MStlStorageState.h"
 #include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/mesh/elements/MStlPointContainer.h"
@@ -172,6 +173,14 @@ public:
 
     virtual void ResortPoints(bool);
     virtual void ReplacePoint(MStlPoint* oldPoint, MStlPoint* replacement);
+    // ReplacePoint for an editor that changes several parts of the mesh at once, with the
+    // same result: the calling thread owns both points and their triangles (nothing else
+    // reads or changes them meanwhile), and what other threads share (other points' fans
+    // and flags, the triangle lists and store, the fan allocator, the change trackers,
+    // contour references) changes while `shared` is held, and only then. Observers are told
+    // from the calling thread; parallel editors keep them off their workers with an
+    // MStlNotificationQueue.
+    void ReplacePointSharing(MStlPoint* oldPoint, MStlPoint* replacement, MSpinLock& shared);
 
     // Corner k of the triangle becomes `newPoint`; a triangle that already has it as a
     // corner is removed instead (false).
@@ -360,3 +369,8 @@ private:
     std::unique_ptr<MStlBaseTagBox> m_tagBox;
     std::unique_ptr<MStlDataWireFrame> m_wireframe;
 };
+
+// After an operation added, removed or split triangles across surfaces: every surface's
+// caches learn of the change and each surface border is computed again (a surface's border
+// also depends on its neighbours' triangles, which its own tracker does not see).
+void RefreshSurfaceFeatures(MStlBase& mesh);

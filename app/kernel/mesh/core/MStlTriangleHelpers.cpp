@@ -213,6 +213,24 @@ double SignedBend(const MStlTriangle* t, const MStlTriangle* u)
     return DotProduct(n, edgeMid - offMid) > 0 ? angle : -angle;
 }
 
+double SignedDihedralAngle(const MStlTriangle* a, const MStlTriangle* b)
+{
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const MStlPoint* b0 = b->points[i];
+            const MStlPoint* b1 = b->points[(i + 1) % 3];
+            if (!SamePosition(b0, a->points[(j + 1) % 3]) || !SamePosition(b1, a->points[j]))
+                continue;
+            const MMPoint3d<double> na{a->normal[0], a->normal[1], a->normal[2]};
+            const MMPoint3d<double> nb{b->normal[0], b->normal[1], b->normal[2]};
+            const MMPoint3d<double> edgeMid = (Position(b0) + Position(b1)) * 0.5;
+            const MMPoint3d<double> offMid = (Position(a->points[(j + 2) % 3]) + Position(b->points[(i + 2) % 3])) * 0.5;
+            const double angle = std::acos(std::clamp(DotProduct(na, nb), -1.0, 1.0));
+            return DotProduct(nb, edgeMid - offMid) > 0 ? angle : -angle;
+        }
+    return STL_NO_SHARED_EDGE_BEND;
+}
+
 void CollectPointNeighbours(const MStlPoint* p, std::vector<MStlPoint*>& out, const MStlSurface* filter)
 {
     out.clear();

@@ -17,6 +17,13 @@ MStlSurface* SurfaceOfTriangle(const MStlTriangle* t);
 // they share no edge.
 double SignedBend(const MStlTriangle* t, const MStlTriangle* u);
 
+// The signed angle in radians between the stored unit normals of a and b, where b has an
+// edge that a runs the other way (corners compared by coordinates; the first such edge of
+// b): positive for a ridge, as seen along b's normal, negative for a valley or a flat pair
+// (-0). STL_NO_SHARED_EDGE_BEND when no edge is shared that way, so a pair that is not
+// consistently oriented counts as not adjacent. Triangle ratings use this one.
+double SignedDihedralAngle(const MStlTriangle* a, const MStlTriangle* b);
+
 // The distinct corners of the triangles around p, p excluded, in fan and corner order,
 // each once; with a surface filter only the triangles of that surface count. Nothing is
 // marked on the mesh, so concurrent callers on one mesh do not disturb each other.

@@ -170,6 +170,63 @@ void M3DTriangleTree::Split(Node* node, std::vector<Node*>& next)
     }
 }
 
+// ---- lines ----
+
+namespace {
+
+// Whether the line o + t d for some real t passes the box widened by `margin`.
+bool LineMeetsBox(const int32_t box[6], const double o[3], const double d[3], double margin)
+{
+    double low = -HUGE_VAL, high = HUGE_VAL;
+    for (int a = 0; a < 3; ++a) {
+        const double b0 = double(box[2 * a]) - margin, b1 = double(box[2 * a + 1]) + margin;
+        if (d[a] == 0) {
+            if (o[a] < b0 || o[a] > b1)
+                return false;
+            continue;
+        }
+        double t0 = (b0 - o[a]) / d[a], t1 = (b1 - o[a]) / d[a];
+        if (t0 > t1)
+            std::swap(t0, t1);
+        low = std::max(low, t0);
+        high = std::min(high, t1);
+        if (low > high)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void M3DTriangleTree::CollectAlongLine(const double origin[3], const double direction[3],
+                                       std::vector<uint32_t>& out) const
+{
+    out.clear();
+    if (!m_root || m_root->Count() == 0)
+        return;
+    constexpr double kMargin = 1.0;
+    thread_local std::vector<const Node*> stack;
+    stack.assign(1, m_root);
+    int32_t box[6];
+    while (!stack.empty()) {
+        const Node* node = stack.back();
+        stack.pop_back();
+        if (!LineMeetsBox(node->box, origin, direction, kMargin))
+            continue;
+        if (!node->IsLeaf()) {
+            for (const Node* child : node->children)
+                if (child)
+                    stack.push_back(child);
+            continue;
+        }
+        for (uint32_t i = node->first; i < node->last; ++i) {
+            GetTriangleBox(i, box);
+            if (LineMeetsBox(box, origin, direction, kMargin))
+                out.push_back(i);
+        }
+    }
+}
+
 // ---- the cache ----
 
 M3DTriangleTreeProperty::M3DTriangleTreeProperty(MStlBase* mesh) : IStlDependency(mesh)

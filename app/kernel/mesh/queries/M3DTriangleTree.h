@@ -70,6 +70,10 @@ public:
     // The padded box of the triangle at the index (computed when boxes are not cached).
     void GetTriangleBox(uint32_t index, int32_t box[6]) const;
     size_t CountNodes() const { return m_nodes.GetLiveCount(); }
+    // The indices of the triangles whose boxes the unbounded line through `origin` along
+    // `direction` passes (both ways), in tree order, into `out` (emptied first). Boxes are
+    // taken a unit wider, so a triangle that the line touches within rounding is among them.
+    void CollectAlongLine(const double origin[3], const double direction[3], std::vector<uint32_t>& out) const;
     uint64_t GetBuildCount() const { return m_builds; }
 
 private:

@@ -1,6 +1,7 @@
 #include "kernel/mesh/regions/MDominantAxisProjection.h"
 #include <cmath>
 #include "kernel/mesh/elements/MStlElements.h"
+#include "kernel/mesh/regions/MPlaneFrameProjection.h"
 
 namespace {
 int32_t ChooseMode(double vx, double vy, double vz)
@@ -56,16 +57,11 @@ void MDominantAxisProjection::Project()
     case 4: x = b; y = c; z = a; break;
     case 5: x = c; y = b; z = a; break;
     case 6:
+        MapIntoNormalFrame(x, y, z, nx, ny, nz, nxy);
         if (nxy != 0) {
-            rx = (a * ny - b * nx) / nxy;
-            ry = (a * nx + b * ny) * nz / nxy - c * nxy;
-            rz = a * nx + b * ny + c * nz;
-            x = rx;
-            y = ry;
-            z = rz;
-        } else if (nz < 0) {
-            x = -a;
-            z = -c;
+            rx = x;
+            ry = y;
+            rz = z;
         }
         break;
     default: break;

@@ -47,6 +47,8 @@ public:
     double GetArea() const { return m_area; }
     double GetVolume() const { return m_volume; }
     bool KeepsArray() const { return m_keepArray; }
+    // A collection filled by AddTriangle keeps its triangles in the array from now on.
+    void SetKeepsArray(bool keep) { m_keepArray = keep; }
     const std::vector<MStlTriangle*>& GetTriangles() const { return m_triangles; }
 
 private:
@@ -95,6 +97,13 @@ public:
     uint64_t GetGeneration() const { return m_generation; }
 
     void DeleteCollections();
+    // Takes the collection (made for this manager) as the last of its list, its index that
+    // position; the caller points the triangles' mask entries at it.
+    void AdoptCollection(MMTriangleCollection* c)
+    {
+        c->SetIndex(uint32_t(m_collections.size()));
+        m_collections.push_back(c);
+    }
     void FillCollectionArrays();
     void DeleteCollectionTriangles(uint32_t index);
     void CopyCollectionToMesh(uint32_t index, MStlBase* target);

@@ -3,9 +3,11 @@
 #include <climits>
 #include <iterator>
 #include <cmath>
+#include <map>
 #include <vector>
 #include "common/MInternalUnits.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/tests/MeshFixtures.h"
 #include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/mesh/core/MStlBaseMasks.h"
 #include "kernel/mesh/core/MStlBaseProperties.h"
@@ -610,4 +612,44 @@ TEST(MStlBase, ReplacingAPointOfALargeFanMovesEveryTriangle)
     for (MStlTriangle* t : fan)
         EXPECT_GE(t->CornerOf(d), 0);
     EXPECT_EQ(std::find(d->fan, d->fan + d->fanCount, both), d->fan + d->fanCount);
+}
+
+// A parallel editor's replacement leaves the mesh as the plain one does, and its observers
+// hear the same notifications; a large fan goes the plain way under the lock.
+TEST(MStlBase, ReplacingAPointWhileSharingTheMeshGivesThePlainResult)
+{
+    struct Counter : MStlCallback {
+        std::map<int, int> counts;
+        void Notify(int event, void*) override { ++counts[event]; }
+    };
+    struct Case {
+        const char* name;
+        bool largeFan;
+    };
+    for (const Case c : {Case{"grid", false}, Case{"a large fan", true}}) {
+        SCOPED_TRACE(c.name);
+        MStlBase plain, shared;
+        Counter heardPlain, heardShared;
+        for (auto [mesh, heard] : {std::pair{&plain, &heardPlain}, std::pair{&shared, &heardShared}}) {
+            fixtures::AddGrid(*mesh, 6);
+            if (c.largeFan)
+                AddFan(*mesh, mesh->FindPoint(60, 60, 0), int(MStlBase::LARGE_FAN) + 10, 7);
+            heard->Attach(mesh);
+            for (int e : {STL_EVENT_TRIANGLE_REMOVED, STL_EVENT_CORNER_REPLACED, STL_EVENT_POINT_REPLACED})
+                heard->Subscribe(e);
+        }
+        MSpinLock lock;
+        // Edges of the grid collapsed one after another: interior, at the rim, at a corner.
+        const int32_t pairs[][6] = {{20, 20, 0, 30, 20, 0}, {30, 30, 0, 30, 20, 0}, {0, 10, 0, 0, 0, 0},
+                                    {50, 50, 0, 60, 60, 0}, {40, 10, 0, 50, 10, 0}};
+        for (const auto& e : pairs) {
+            plain.ReplacePoint(plain.FindPoint(e[0], e[1], e[2]), plain.FindPoint(e[3], e[4], e[5]));
+            shared.ReplacePointSharing(shared.FindPoint(e[0], e[1], e[2]), shared.FindPoint(e[3], e[4], e[5]), lock);
+        }
+        EXPECT_EQ(fixtures::Layout(shared), fixtures::Layout(plain));
+        EXPECT_EQ(heardShared.counts, heardPlain.counts);
+        EXPECT_GT(heardShared.counts[STL_EVENT_TRIANGLE_REMOVED], 0);
+        heardPlain.UnsubscribeAll();
+        heardShared.UnsubscribeAll();
+    }
 }

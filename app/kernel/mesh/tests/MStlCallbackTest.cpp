@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <functional>
+#include <thread>
+#include <utility>
 #include <vector>
 #include "kernel/mesh/core/MStlBase.h"
 
@@ -124,4 +126,65 @@ TEST(MStlCallback, SubscribingDuringDispatchIsCalledInTheSameDispatch)
     a.onNotify = [&b](Obs&, int e) { b.Subscribe(e); };
     mesh.Clear(false);
     EXPECT_EQ(log, (std::vector<int>{1, 2}));
+}
+
+namespace {
+
+// Every notification's event and first record word, with the thread it came on.
+struct RecordingObserver : MStlCallback {
+    std::vector<std::pair<int, const void*>> heard;
+    std::vector<std::thread::id> threads;
+    void Notify(int event, void* data) override
+    {
+        heard.emplace_back(event, data ? *static_cast<void**>(data) : nullptr);
+        threads.push_back(std::this_thread::get_id());
+    }
+};
+
+} // namespace
+
+TEST(MStlCallback, AQueueKeepsItsThreadsNotificationsOfItsMeshUntilReplayed)
+{
+    MStlBase mesh, other;
+    RecordingObserver observer, otherObserver;
+    observer.Attach(&mesh);
+    otherObserver.Attach(&other);
+    for (int e : {STL_EVENT_TRIANGLE_ADDED, STL_EVENT_SCALED}) {
+        observer.Subscribe(e);
+        otherObserver.Subscribe(e);
+    }
+    MStlNotificationQueue queue(mesh.GetCallbackTable());
+    std::vector<MStlTriangle*> added;
+    std::thread worker([&] {
+        queue.Open();
+        added.push_back(mesh.AddTriangle(0, 0, 0, 10, 0, 0, 0, 10, 0));
+        added.push_back(mesh.AddTriangle(0, 0, 5, 10, 0, 5, 0, 10, 5));
+        // Another mesh's notification, and one whose record points into the sender's frame,
+        // are not kept.
+        other.AddTriangle(0, 0, 0, 10, 0, 0, 0, 10, 0);
+        const float factors[3] = {1, 1, 1};
+        const int32_t centre[3] = {0, 0, 0};
+        MStlEventScaled scaled{factors, centre};
+        mesh.Notify(STL_EVENT_SCALED, &scaled);
+        queue.Close();
+        mesh.AddTriangle(0, 0, 9, 10, 0, 9, 0, 10, 9); // after Close: at once
+    });
+    worker.join();
+    EXPECT_EQ(queue.Count(), 2u);
+    ASSERT_EQ(observer.heard.size(), 2u);
+    EXPECT_EQ(observer.heard[0].first, STL_EVENT_SCALED);
+    EXPECT_EQ(observer.heard[1].first, STL_EVENT_TRIANGLE_ADDED);
+    EXPECT_EQ(otherObserver.heard.size(), 1u);
+    observer.heard.clear();
+    observer.threads.clear();
+    queue.Replay();
+    EXPECT_EQ(queue.Count(), 0u);
+    ASSERT_EQ(observer.heard.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(observer.heard[i].first, STL_EVENT_TRIANGLE_ADDED);
+        EXPECT_EQ(observer.heard[i].second, added[i]) << "in the order sent";
+        EXPECT_EQ(observer.threads[i], std::this_thread::get_id());
+    }
+    observer.UnsubscribeAll();
+    otherObserver.UnsubscribeAll();
 }

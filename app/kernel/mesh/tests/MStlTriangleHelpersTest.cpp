@@ -221,6 +221,41 @@ TEST(MStlTriangleHelpers, SignedBendOfEdgePairs)
     EXPECT_EQ(SignedBend(m.AddTriangle(a, b, c), m.AddTriangle(d, e, f)), STL_NO_SHARED_EDGE_BEND);
 }
 
+TEST(MStlTriangleHelpers, SignedDihedralAngleNeedsTheEdgeRunOppositeWays)
+{
+    // t runs a -> b; the second triangle's far corner decides the fold, its winding whether
+    // the edge runs the other way.
+    struct Case {
+        const char* name;
+        int32_t far[3];
+        bool sameWay;
+        double angle;
+    };
+    const Case cases[] = {
+        {"flat", {5, -10, 0}, false, -0.0},
+        {"ridge", {5, 0, -10}, false, M_PI / 2},
+        {"valley", {5, 0, 10}, false, -M_PI / 2},
+        {"the edge run the same way", {5, 0, -10}, true, STL_NO_SHARED_EDGE_BEND},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MStlBase m;
+        const int32_t a[3] = {0, 0, 0}, b[3] = {10, 0, 0}, top[3] = {5, 10, 0};
+        MStlTriangle* t = m.AddTriangle(a, b, top);
+        MStlTriangle* u = c.sameWay ? m.AddTriangle(a, b, c.far) : m.AddTriangle(b, a, c.far);
+        ASSERT_TRUE(t && u);
+        for (const auto& [first, second] : {std::pair{t, u}, std::pair{u, t}}) {
+            const double angle = SignedDihedralAngle(first, second);
+            EXPECT_NEAR(angle, c.angle, 1e-6);
+            EXPECT_EQ(std::signbit(angle), std::signbit(c.angle));
+        }
+    }
+    MStlBase m;
+    const int32_t a[3] = {0, 0, 0}, b[3] = {10, 0, 0}, c[3] = {5, 10, 0};
+    const int32_t d[3] = {50, 0, 0}, e[3] = {60, 0, 0}, f[3] = {55, 10, 0};
+    EXPECT_EQ(SignedDihedralAngle(m.AddTriangle(a, b, c), m.AddTriangle(d, e, f)), 1.0248189854026301e18);
+}
+
 TEST(MStlTriangleHelpers, PointNeighboursAreDistinctAndLeaveNoTrace)
 {
     MStlBase m;

@@ -12,16 +12,35 @@
 
 namespace fixtures {
 
-// Axis-aligned closed cube of side s at (x, y, z), 12 triangles, outward normals unless
-// `inward`.
-inline void AddCube(MStlBase& m, int32_t s, int32_t x = 0, int32_t y = 0, int32_t z = 0, bool inward = false)
+// Axis-aligned closed box from (x0, y0, z0) to (x1, y1, z1), 12 triangles, outward normals
+// unless `inward`.
+inline void AddBox(MStlBase& m, int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1, int32_t z1,
+                   bool inward = false)
 {
-    const int32_t v[8][3] = {{x, y, z},         {x + s, y, z},         {x + s, y + s, z},     {x, y + s, z},
-                             {x, y, z + s},     {x + s, y, z + s},     {x + s, y + s, z + s}, {x, y + s, z + s}};
+    const int32_t v[8][3] = {{x0, y0, z0}, {x1, y0, z0}, {x1, y1, z0}, {x0, y1, z0},
+                             {x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}};
     const int f[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
                           {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
     for (const auto& t : f)
         m.AddTriangle(v[t[0]], v[t[inward ? 2 : 1]], v[t[inward ? 1 : 2]]);
+}
+
+// Axis-aligned closed cube of side s at (x, y, z), 12 triangles, outward normals unless
+// `inward`.
+inline void AddCube(MStlBase& m, int32_t s, int32_t x = 0, int32_t y = 0, int32_t z = 0, bool inward = false)
+{
+    AddBox(m, x, y, z, x + s, y + s, z + s, inward);
+}
+
+// The closed tetrahedron on the origin and the points s along each axis, outward normals;
+// its base lies in z = 0 and comes first.
+inline void AddCornerTetrahedron(MStlBase& m, int32_t s)
+{
+    const int32_t o[3] = {0, 0, 0}, x[3] = {s, 0, 0}, y[3] = {0, s, 0}, top[3] = {0, 0, s};
+    m.AddTriangle(o, y, x);
+    m.AddTriangle(o, x, top);
+    m.AddTriangle(x, y, top);
+    m.AddTriangle(y, o, top);
 }
 
 // A closed sphere around c of radius r (internal units), `slices` around z and `stacks`

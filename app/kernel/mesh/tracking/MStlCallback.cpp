@@ -1,6 +1,7 @@
 #include "kernel/mesh/tracking/MStlCallback.h"
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include "kernel/mesh/core/MStlBase.h"
 
 namespace {
@@ -33,6 +34,88 @@ void Walk(std::vector<MStlCallback*>& list, int event, void* data)
 }
 
 } // namespace
+
+namespace {
+
+thread_local MStlNotificationQueue* t_openQueue = nullptr;
+
+// The size of an event's record, 0 for the records that hold pointers into their sender's
+// frame.
+size_t RecordSize(int event)
+{
+    switch (event) {
+    case STL_EVENT_DESTROYED:
+    case STL_EVENT_CLEARED:
+    case STL_EVENT_COPIED:
+    case STL_EVENT_NORMALS_INVERTED:
+        return sizeof(MStlEventMesh);
+    case STL_EVENT_TRIANGLE_ADDED:
+    case STL_EVENT_TRIANGLE_REMOVED:
+    case STL_EVENT_TRIANGLE_INVERTED:
+    case STL_EVENT_TRIANGLE_MOVED:
+        return sizeof(MStlEventTriangle);
+    case STL_EVENT_CORNER_REPLACED:
+        return sizeof(MStlEventCorner);
+    case STL_EVENT_TRIANGLE_CREATED:
+        return sizeof(MStlEventTriangleCreated);
+    case STL_EVENT_TRANSLATED:
+        return sizeof(MStlEventTranslated);
+    case STL_EVENT_STORAGE_BEGIN:
+    case STL_EVENT_STORAGE_MOVED:
+    case STL_EVENT_STORAGE_END:
+        return sizeof(MStlEventStorage);
+    case STL_EVENT_POINT_ADDED:
+    case STL_EVENT_POINT_REMOVED:
+        return sizeof(MStlEventPoint);
+    case STL_EVENT_POINT_MOVED:
+        return sizeof(MStlEventPointMoved);
+    case STL_EVENT_POINT_REPLACED:
+        return sizeof(MStlEventPointReplaced);
+    case STL_EVENT_CLONED:
+        return sizeof(MStlEventCloned);
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+void MStlNotificationQueue::Open()
+{
+    m_outer = t_openQueue;
+    t_openQueue = this;
+}
+
+void MStlNotificationQueue::Close()
+{
+    if (t_openQueue == this)
+        t_openQueue = m_outer;
+    m_outer = nullptr;
+}
+
+bool MStlNotificationQueue::Keep(int event, const MStlCallbackTable* table, const void* data)
+{
+    MStlNotificationQueue* queue = t_openQueue;
+    if (!queue || queue->m_table != table || !data)
+        return false;
+    const size_t size = RecordSize(event);
+    if (size == 0)
+        return false;
+    static_assert(sizeof(Entry::record) >= sizeof(MStlEventCorner) && sizeof(Entry::record) >= sizeof(MStlEventStorage) &&
+                  sizeof(Entry::record) >= sizeof(MStlEventPointMoved));
+    Entry entry{event, {}};
+    std::memcpy(entry.record, data, size);
+    queue->m_entries.push_back(entry);
+    return true;
+}
+
+void MStlNotificationQueue::Replay()
+{
+    std::vector<Entry> entries;
+    entries.swap(m_entries);
+    for (Entry& e : entries)
+        NotifyStlCallbacks(e.event, m_table, e.record);
+}
 
 std::recursive_mutex& MStlCallbackLock()
 {
@@ -147,6 +230,8 @@ void UnregisterStlCallbackForEvent(int event, MStlCallbackTable* table, MStlCall
 void NotifyStlCallbacks(int event, MStlCallbackTable* table, void* data)
 {
     if (event < 0 || event >= STL_EVENT_COUNT)
+        return;
+    if (MStlNotificationQueue::Keep(event, table, data))
         return;
     std::lock_guard<std::recursive_mutex> guard(MStlCallbackLock());
     if (table)

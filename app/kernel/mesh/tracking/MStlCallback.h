@@ -100,6 +100,39 @@ private:
     std::vector<MStlCallback*> m_lists[STL_EVENT_COUNT];
 };
 
+// Notifications of one mesh held back on the thread that sends them, to be dispatched later
+// and elsewhere, in the order they were sent: while a queue is open on a thread, every
+// notification of its mesh sent on that thread is kept with a copy of its record instead
+// of reaching the observers (the mesh's and the global ones). Parallel editors open one
+// per worker so that observers run on the calling thread only, after the work. Records
+// that point into their sender's frame (events 10 and 11) cannot be kept: they are
+// dispatched at once. The records' triangles and points must outlive the replay.
+class MStlNotificationQueue {
+public:
+    explicit MStlNotificationQueue(MStlCallbackTable* table) : m_table(table) {}
+    MStlNotificationQueue(const MStlNotificationQueue&) = delete;
+    MStlNotificationQueue& operator=(const MStlNotificationQueue&) = delete;
+
+    // Opens the queue on the calling thread (over any queue already open there) until Close.
+    void Open();
+    void Close();
+    // Dispatches what was kept, in order, on the calling thread, and empties the queue.
+    void Replay();
+    size_t Count() const { return m_entries.size(); }
+
+    // The dispatcher's side: true when an open queue of this thread took the notification.
+    static bool Keep(int event, const MStlCallbackTable* table, const void* data);
+
+private:
+    struct Entry {
+        int event;
+        alignas(8) unsigned char record[32];
+    };
+    MStlCallbackTable* m_table;
+    std::vector<Entry> m_entries;
+    MStlNotificationQueue* m_outer = nullptr;
+};
+
 // The process-wide recursive lock of dispatch and the global lists.
 std::recursive_mutex& MStlCallbackLock();
 

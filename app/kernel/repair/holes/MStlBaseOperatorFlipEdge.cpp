@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include "kernel/geometry/VectorMath.h"
+#include "kernel/geometry/shapes/TriangleGeometricQuality.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleHelpers.h"
 #include "kernel/mesh/elements/MStlEdgeQuery.h"
@@ -195,19 +196,7 @@ bool MStlBaseOperatorFlipEdge::FlipOneEdge(const Quad& q, EdgeKey& diagonal)
 
 double MStlBaseOperatorFlipEdge::TriangleQuality(int kind, const double pa[3], const double pb[3], const double pc[3])
 {
-    const V3 a{pa[0], pa[1], pa[2]}, b{pb[0], pb[1], pb[2]}, c{pc[0], pc[1], pc[2]};
-    const double la = VectorLength(b - c), lb = VectorLength(c - a), lc = VectorLength(a - b);
-    if (la < 1 || lb < 1 || lc < 1)
-        return 0.0;
-    if (kind == 1) {
-        const double s = 0.5 * (la + lb + lc);
-        return std::clamp(8 * (s - la) * (s - lb) * (s - lc) / (la * lb * lc), 0.0, 1.0);
-    }
-    if (kind == 4) {
-        const double longest = std::max({la, lb, lc});
-        return 2 * Area(a, b, c) / (longest * longest);
-    }
-    return 0.0;
+    return kind == 1 || kind == 4 ? TriangleGeometricQuality(kind, pa, pb, pc) : 0.0;
 }
 
 bool MStlBaseOperatorFlipEdge::FlipCriterion(const Quad& q) const

@@ -82,7 +82,8 @@ double OrientationCriterionMaxCrossSection::Evaluate(Part* part)
         for (const MSliceContour* c = slicer.GetContours().head; c; c = c->next) {
             if (!c->closed)
                 continue;
-            // Signed area in the plane: half the normal component of the summed cross products.
+            // Signed area in the plane: half the normal component of the summed cross products
+            // (the closing repeat of the first point adds nothing to it).
             double sx = 0, sy = 0, sz = 0;
             const MSliceContourPoint* p = c->head;
             for (uint32_t k = 0; k < c->pointCount; ++k, p = MSliceContour::Next(p)) {

@@ -173,10 +173,13 @@ void MStlSectionInfo::ComputeSectionContours(int section)
     MNewSlicer& slicer = *m_slicers[i];
     slicer.SetMesh(GetStl());
     slicer.SetPlane(plane[0], plane[1], plane[2], plane[3]);
-    if (GetStl())
+    if (GetStl()) {
         slicer.Slice();
-    else
+        // A closed contour comes back to its first point; the section keeps each point once.
+        RemoveRepeatedContourPoints(slicer.GetContours());
+    } else {
         slicer.GetContours().DeleteAllContours();
+    }
     slicer.SetMesh(nullptr);
     m_contoursValid[i] = true;
 }
@@ -382,15 +385,17 @@ void RemoveRepeatedContourPoints(MSliceContourSet& contours)
     for (MSliceContour* c = contours.head; c; c = c->next) {
         if (c->pointCount < 2)
             continue;
-        // One pass round the ring from the first point, its predecessor being the last.
-        MSliceContourPoint* p = c->head;
-        const uint32_t n = c->pointCount;
-        for (uint32_t k = 0; k < n && c->pointCount > 1; ++k) {
+        // Once round the ring after the first point; a run that reaches back to the first
+        // point (a closed contour's closing repeat) gives way to it.
+        MSliceContourPoint* p = MSliceContour::Next(c->head);
+        for (uint32_t k = 1, n = c->pointCount; k < n; ++k) {
             MSliceContourPoint* next = MSliceContour::Next(p);
-            if (MSliceContour::Previous(p) != p && MSliceContour::Previous(p)->data.source == p->data.source)
+            if (MSliceContour::Previous(p)->data.source == p->data.source)
                 c->RemovePoint(p);
             p = next;
         }
+        if (c->pointCount > 1 && MSliceContour::Previous(c->head)->data.source == c->head->data.source)
+            c->RemovePoint(MSliceContour::Previous(c->head));
     }
 }
 

@@ -101,7 +101,8 @@ private:
 // Drops every contour of fewer than three points.
 void RemoveShortContours(MSliceContourSet& contours);
 // In every contour of more than one point, a point cut from the same source as its
-// predecessor goes (a run shrinks to its first point; no contour falls below one point).
+// predecessor goes (a run shrinks to its first point, the contour keeps its first point and
+// no contour falls below one point).
 void RemoveRepeatedContourPoints(MSliceContourSet& contours);
 
 // The sliceable items of a data set; a part with sub-parts stands for its sub-parts,

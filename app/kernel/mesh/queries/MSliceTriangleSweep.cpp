@@ -1,4 +1,4 @@
-#include "slicing/slicer/MSliceTriangleSweep.h"
+#include "kernel/mesh/queries/MSliceTriangleSweep.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,0 +1,335 @@
+#include "kernel/modelling/MStlBaseOperatorPlaneCut.h"
+
+#include <cmath>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "common/progress/IStatusCallback.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
+#include "kernel/mesh/core/MStlTriangleWalk.h"
+#include "kernel/mesh/features/MStlSurfaceBorder.h"
+#include "kernel/mesh/textures/MStlTextureTransfer.h"
+#include "kernel/modelling/MStlBorderFiller.h"
+#include "stdbase/MDataMask.h"
+
+namespace {
+
+using Triangles = std::vector<std::array<MMBaseTriangleFillerPointInfo, 3>>;
+
+double PointDistance(const MStlPoint* a, const MStlPoint* b)
+{
+    const double dx = double(int64_t(a->x) - b->x), dy = double(int64_t(a->y) - b->y),
+                 dz = double(int64_t(a->z) - b->z);
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+void CornerNormal(const MStlPoint* a, const MStlPoint* b, const MStlPoint* c, double n[3])
+{
+    const double ux = double(int64_t(b->x) - a->x), uy = double(int64_t(b->y) - a->y),
+                 uz = double(int64_t(b->z) - a->z);
+    const double vx = double(int64_t(c->x) - a->x), vy = double(int64_t(c->y) - a->y),
+                 vz = double(int64_t(c->z) - a->z);
+    n[0] = uy * vz - uz * vy;
+    n[1] = uz * vx - ux * vz;
+    n[2] = ux * vy - uy * vx;
+}
+
+// Whether every triangle around p, with p replaced by target, either holds target twice (and
+// goes in the merge) or keeps facing the way it faced.
+bool CanMoveOnto(const MStlPoint* p, const MStlPoint* target)
+{
+    if (p->x == target->x && p->y == target->y && p->z == target->z)
+        return true;
+    for (uint32_t i = 0; i < p->fanCount; ++i) {
+        const MStlTriangle* t = p->fan[i];
+        if (t->CornerOf(target) >= 0)
+            continue;
+        const MStlPoint* moved[3];
+        for (int k = 0; k < 3; ++k)
+            moved[k] = t->points[k] == p ? target : t->points[k];
+        double before[3], after[3];
+        CornerNormal(t->points[0], t->points[1], t->points[2], before);
+        CornerNormal(moved[0], moved[1], moved[2], after);
+        if (before[0] * after[0] + before[1] * after[1] + before[2] * after[2] <= 0)
+            return false;
+    }
+    return true;
+}
+
+template <class F>
+void ForEachContourPoint(MSliceMeshPointContourSet& set, F&& f)
+{
+    for (MSliceMeshPointContour* c = set.head; c; c = c->next) {
+        MSliceMeshPoint* q = c->head;
+        for (uint32_t i = 0; i < c->pointCount; ++i, q = MSliceMeshPointContour::Next(q))
+            f(*q);
+    }
+}
+
+// The cut edges no longer than the tolerance collapse: coincident mesh points become one
+// contour point, and a point merges into its neighbour where no triangle around it would
+// flip. Every contour point then names the point it was merged into; the merged points,
+// now unused, leave the mesh.
+void CollapseShortEdges(MStlBase& mesh, MSliceMeshPointContourSet& contours, double tolerance)
+{
+    std::unordered_map<MStlPoint*, MStlPoint*> mergedInto;
+    auto resolve = [&](MStlPoint* p) {
+        for (auto it = mergedInto.find(p); it != mergedInto.end(); it = mergedInto.find(p))
+            p = it->second;
+        return p;
+    };
+    for (MSliceMeshPointContour* c = contours.head; c;) {
+        MSliceMeshPointContour* next = c->next;
+        MSliceMeshPoint* p = c->head;
+        // An open contour's last and first points are no edge.
+        const uint32_t steps = c->closed ? c->pointCount : c->pointCount ? c->pointCount - 1 : 0;
+        for (uint32_t k = 0; k < steps && c->pointCount > 1; ++k) {
+            MSliceMeshPoint* q = MSliceMeshPointContour::Next(p);
+            if (!c->closed && q == c->head)
+                break;
+            MStlPoint* a = p->data = resolve(p->data);
+            MStlPoint* b = q->data = resolve(q->data);
+            if (!a || !b || PointDistance(a, b) > tolerance) {
+                p = q;
+            } else if (a == b) {
+                c->RemovePoint(q);
+            } else if (CanMoveOnto(b, a)) {
+                mesh.ReplacePoint(b, a);
+                mergedInto[b] = a;
+                c->RemovePoint(q);
+            } else if (CanMoveOnto(a, b)) {
+                mesh.ReplacePoint(a, b);
+                mergedInto[a] = b;
+                c->RemovePoint(p);
+                p = q;
+            } else {
+                p = q;
+            }
+        }
+        if (c->pointCount == 0)
+            contours.RemoveContour(c, true);
+        c = next;
+    }
+    if (mergedInto.empty())
+        return;
+    ForEachContourPoint(contours, [&](MSliceMeshPoint& q) { q.data = resolve(q.data); });
+    for (const auto& merged : mergedInto)
+        mesh.RemovePointIfUnused(merged.first);
+}
+
+// The triangles of one side (class bit `side`) into the result, by coordinates: a new surface
+// for every run of triangles from one source surface, the triangles' colours, scratch, mark
+// and attribute bits, and their textures where the source has them.
+void CopySide(MStlBase& mesh, MStlBase* result, uint8_t side)
+{
+    if (!result)
+        return;
+    MStlBaseCopyTriangleAttributes textures(&mesh, result);
+    const MStlTriangleList* source = nullptr;
+    MStlSurface* surface = nullptr;
+    MStlTriangleCursor cursor(&mesh);
+    while (MStlTriangle* t = cursor.Take()) {
+        if (!(MStlSlicerBase::ClassOf(t) & side))
+            continue;
+        if (!surface || t->owner != source) {
+            source = t->owner;
+            surface = result->GetSurfaceList().AddSurface();
+        }
+        MStlPoint* p[3];
+        for (int k = 0; k < 3; ++k)
+            p[k] = result->AddPoint(t->points[k]->x, t->points[k]->y, t->points[k]->z);
+        MStlTriangle* n = result->AddTriangle(p[0], p[1], p[2], surface);
+        if (!n)
+            continue;
+        CopyDerivedTriangleAttributes(t, n);
+        NotifyTriangleDerived(result, n, t);
+    }
+}
+
+// The filler's triangles over the contours, each as its three mesh points in the contours'
+// order; false when the filler gave up.
+bool FillContours(MStlBase& mesh, const MSliceMeshPointContourSet& contours, Triangles& out)
+{
+    out.clear();
+    MStlBorderFiller filler;
+    filler.SetMesh(&mesh);
+    filler.SetApply(false);
+    filler.ResetBorder();
+    for (const MSliceMeshPointContour* c = contours.head; c; c = c->next) {
+        MStlSurfaceBorderContour ring(&mesh);
+        const MSliceMeshPoint* q = c->head;
+        for (uint32_t i = 0; i < c->pointCount; ++i, q = MSliceMeshPointContour::Next(q))
+            if (q->data)
+                ring.AppendPoint(q->data);
+        filler.AddContour(&ring, false);
+    }
+    if (!ExecuteHoleFiller(filler))
+        return false;
+    out = filler.GetTriangles();
+    return true;
+}
+
+MStlPoint* PointOf(const MMBaseTriangleFillerPointInfo& info)
+{
+    return static_cast<MStlPoint*>(info.reference);
+}
+
+// A new surface of the target holding the triangles, wound as given or reversed; the corners
+// are taken over by coordinates unless the target is the filled mesh itself.
+MStlSurface* AddCap(MStlBase& target, const MStlBase& filled, const Triangles& triangles, bool reversed)
+{
+    MStlSurface* surface = target.GetSurfaceList().AddSurface();
+    for (const auto& t : triangles) {
+        MStlPoint* p[3];
+        for (int k = 0; k < 3; ++k) {
+            MStlPoint* q = PointOf(t[k]);
+            p[k] = &target == &filled ? q : target.AddPoint(q->x, q->y, q->z);
+        }
+        if (reversed)
+            target.AddTriangle(p[0], p[2], p[1], surface);
+        else
+            target.AddTriangle(p[0], p[1], p[2], surface);
+    }
+    return surface;
+}
+
+} // namespace
+
+MStlBaseOperatorPlaneCut::MStlBaseOperatorPlaneCut() = default;
+MStlBaseOperatorPlaneCut::~MStlBaseOperatorPlaneCut() = default;
+
+bool MStlBaseOperatorPlaneCut::Execute()
+{
+    resultCode = 0;
+    lowerCapSurface = upperCapSurface = inPlaceCapSurface = nullptr;
+    if (!mesh)
+        return false;
+    IStatusCallback::Session status(0.0, 3.0, L"Cut with plane");
+    for (MSliceMeshPointContourSet& set : oneSidedContours)
+        set.DeleteAllContours();
+
+    // On a copy the caller's mesh and selection stay untouched; the copy's own selection
+    // follows the copy's triangles, which keep the original's order.
+    MStlBase* const callerMesh = mesh;
+    MDataMaskBits<MStlTriangle>* const callerSelection = selection;
+    std::unique_ptr<MStlBase> copy;
+    std::unique_ptr<MDataMaskBits<MStlTriangle>> copiedSelection;
+    if (!inPlace) {
+        copy.reset(mesh->CreateEmpty());
+        copy->CopyFrom(*mesh);
+        if (selection) {
+            copiedSelection = std::make_unique<MDataMaskBits<MStlTriangle>>(1, 0, &copy->GetMasks());
+            MStlTriangleCursor from(mesh), to(copy.get());
+            MStlTriangle* s = from.Take();
+            MStlTriangle* t = to.Take();
+            for (; s && t; s = from.Take(), t = to.Take())
+                copiedSelection->SetInfo(*t, selection->GetInfo(*s));
+            selection = copiedSelection.get();
+        }
+        mesh = copy.get();
+    }
+    struct Restore {
+        MStlBaseOperatorPlaneCut& cut;
+        MStlBase* mesh;
+        MDataMaskBits<MStlTriangle>* selection;
+        bool onCopy;
+        ~Restore()
+        {
+            if (!onCopy)
+                return;
+            // The contours' mesh points die with the copy.
+            ForEachContourPoint(cut.cutContours, [](MSliceMeshPoint& q) { q.data = nullptr; });
+            for (MSliceMeshPointContourSet& set : cut.oneSidedContours)
+                ForEachContourPoint(set, [](MSliceMeshPoint& q) { q.data = nullptr; });
+            cut.mesh = mesh;
+            cut.selection = selection;
+        }
+    } restore{*this, callerMesh, callerSelection, !inPlace};
+
+    if (IStatusCallback::STATUS_GET_ABORT())
+        return false;
+
+    MNewSlicer slicer;
+    slicer.SetMesh(mesh);
+    slicer.SetPlane(plane[0], plane[1], plane[2], plane[3], true);
+    slicer.pointContours = &cutContours;
+    slicer.selection = selection;
+    slicer.restrictToSelection = false;
+    slicer.unreachedClass = selection ? 1 : 0;
+    slicer.Slice();
+    if (IStatusCallback::STATUS_GET_ABORT())
+        return false;
+    IStatusCallback::STATUS_INC(1.0);
+
+    CollapseShortEdges(*mesh, cutContours, collapseTolerance);
+    if (selection)
+        MStlSlicerBase::SeparateOneSidedContours(slicer, cutContours, oneSidedContours);
+
+    std::vector<MStlPoint*> lowCorners;
+    if (inPlace) {
+        MStlTriangleCursor cursor(mesh);
+        while (MStlTriangle* t = cursor.Take()) {
+            if (MStlSlicerBase::ClassOf(t) != 1)
+                continue;
+            lowCorners.insert(lowCorners.end(), t->points, t->points + 3);
+            mesh->RemoveTriangle(t);
+        }
+    }
+    IStatusCallback::STATUS_INC(1.0);
+
+    CopySide(*mesh, lowerResult, 1);
+    CopySide(*mesh, upperResult, 2);
+
+    if (closeCut) {
+        bool open = false;
+        for (const MSliceMeshPointContour* c = cutContours.head; c; c = c->next)
+            open |= !c->closed;
+        Triangles cap;
+        if (open || !FillContours(*mesh, cutContours, cap)) {
+            resultCode = 1;
+        } else {
+            if (lowerResult)
+                lowerCapSurface = AddCap(*lowerResult, *mesh, cap, true);
+            if (upperResult)
+                upperCapSurface = AddCap(*upperResult, *mesh, cap, false);
+            if (inPlace)
+                inPlaceCapSurface = AddCap(*mesh, *mesh, cap, false);
+            if (lowerResult && selection) {
+                for (int side = 0; side < 2; ++side) {
+                    if (FillContours(*mesh, oneSidedContours[side], cap))
+                        AddCap(*lowerResult, *mesh, cap, side == 0);
+                    else
+                        resultCode = 1;
+                }
+            }
+        }
+    }
+
+    if (inPlace) {
+        // The points only the deleted triangles used go with them.
+        std::unordered_set<MStlPoint*> candidates(lowCorners.begin(), lowCorners.end());
+        std::unordered_set<const MStlPoint*> removed;
+        for (MStlPoint* p : candidates)
+            if (mesh->RemovePointIfUnused(p))
+                removed.insert(p);
+        if (!removed.empty()) {
+            auto forget = [&](MSliceMeshPoint& q) {
+                if (removed.count(q.data))
+                    q.data = nullptr;
+            };
+            ForEachContourPoint(cutContours, forget);
+            for (MSliceMeshPointContourSet& set : oneSidedContours)
+                ForEachContourPoint(set, forget);
+        }
+        RefreshSurfaceFeatures(*mesh);
+    }
+    if (lowerResult)
+        RefreshSurfaceFeatures(*lowerResult);
+    if (upperResult)
+        RefreshSurfaceFeatures(*upperResult);
+    IStatusCallback::STATUS_INC(1.0);
+    return resultCode == 0;
+}
