@@ -179,6 +179,56 @@ TEST(MenuEnhancer, PngStripsAndExtendedSizes)
     DestroyMenu(menu);
 }
 
+TEST(MenuEnhancer, EntriesPaintSelectionSeparatorsDefaultFramesAndImages)
+{
+    Enhancer painter;
+    HMENU menu = SampleMenu();
+    painter._RemapMenu(CMenu::FromHandle(menu));
+    const COLORREF under = RGB(1, 2, 3);
+    auto draw = [&](MMenuEnhancer& p, int id, UINT state, Raster& raster) {
+        raster.DC().FillSolidRect(0, 0, 120, 24, under);
+        DRAWITEMSTRUCT dis{};
+        dis.CtlType = ODT_MENU;
+        dis.itemID = UINT(id);
+        dis.itemState = state;
+        dis.hDC = raster.Hdc();
+        dis.rcItem = RECT{0, 0, 120, 24};
+        return p.OnDrawItem(&dis);
+    };
+    Raster raster(120, 24, under);
+    EXPECT_TRUE(draw(painter, 101, ODS_SELECTED, raster));
+    EXPECT_EQ(raster.At(100, 2), GetSysColor(COLOR_HIGHLIGHT)) << "selected, no image: the whole item";
+    EXPECT_TRUE(draw(painter, 101, 0, raster));
+    EXPECT_EQ(raster.At(100, 2), GetSysColor(COLOR_MENU));
+    EXPECT_EQ(raster.At(0, 2), under) << "narrowed by 2 at the sides";
+    EXPECT_TRUE(draw(painter, MMenuEnhancer::kSeparatorId, 0, raster));
+    EXPECT_EQ(raster.At(60, 11), GetSysColor(COLOR_BTNSHADOW)) << "an etched line";
+    EXPECT_EQ(raster.At(60, 12), GetSysColor(COLOR_BTNHIGHLIGHT));
+    EXPECT_TRUE(draw(painter, 100, ODS_DEFAULT, raster));
+    EXPECT_EQ(raster.At(3, 10), GetSysColor(COLOR_BTNHIGHLIGHT)) << "the default entry's framed face";
+    EXPECT_EQ(raster.At(60, 22), under) << "4 pixels short";
+    EXPECT_TRUE(draw(painter, 555, 0, raster)) << "no record: nothing drawn";
+    EXPECT_EQ(raster.At(60, 10), under);
+    DRAWITEMSTRUCT button{};
+    button.CtlType = ODT_BUTTON;
+    EXPECT_FALSE(painter.OnDrawItem(&button));
+
+    // The skinned painter puts the command's image from the strip into the image column.
+    guitest::ResourceModule module;
+    guitest::PngResources strips(module.Handle());
+    ASSERT_TRUE(strips.Add(L"MENUIMAGES", 32, 16, 0xFF204060u));
+    CMenuEnhancer2 skinned;
+    ASSERT_TRUE(skinned.SetImageList(L"MENUIMAGES", 16, 16, 2));
+    skinned.OnInitMenuPopup(CMenu::FromHandle(menu), 0, FALSE);
+    skinned.AddImageCommandPair(101, 1);
+    EXPECT_TRUE(draw(skinned, 101, 0, raster));
+    const COLORREF image = raster.At(10, 10);
+    EXPECT_NEAR(GetRValue(image), 0x20, 2);
+    EXPECT_NEAR(GetGValue(image), 0x40, 2);
+    EXPECT_NEAR(GetBValue(image), 0x60, 2);
+    DestroyMenu(menu);
+}
+
 // ---------------------------------------------------------------- popup menu
 
 namespace {
