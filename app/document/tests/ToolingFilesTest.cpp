@@ -172,6 +172,9 @@ TEST_F(ToolingFiles, ReadingBringsThePartBackAndTheKindComesFromTheMarker)
     document->CreateQuotationData()->currentPart = part;
     AnswerFile("q.mts");
     ASSERT_TRUE(document->SaveToolingFile());
+    // Renamed after saving, so only a part read from the file can carry the saved name
+    // (the read part may well take the freed part's address).
+    part->SetName(L"renamed after saving");
 
     // A TS file opened by another edition: read as TS, the document's path stays.
     CCorvanDoc::SetQuotationMode(false);
@@ -180,7 +183,6 @@ TEST_F(ToolingFiles, ReadingBringsThePartBackAndTheKindComesFromTheMarker)
     ASSERT_TRUE(document->OpenToolingFile(W(folder.File("q.mts"))));
     ASSERT_EQ(1u, Parts().size());
     Part* read = Parts()[0];
-    EXPECT_NE(part, read);
     EXPECT_EQ(L"bracket", read->GetName());
     EXPECT_TRUE(read->IsVisible());
     EXPECT_TRUE(read->IsSelected());

@@ -353,25 +353,32 @@ void MrtOperatorBoolean::WriteResult()
         while (MStlTriangle* t = cursor.Take())
             m_resultSources[i]->SetInfo(*t, t);
     }
+    // Per target: the kept pieces, the triangles copied from other operands, and every
+    // triangle the target will hold as it is (its own kept ones, those outside the
+    // operation, the copies), which the rounded pieces must not meet.
     struct Work {
         MStlBase* target;
         std::vector<MrtRationalStlTriangle*> pieces;
         std::vector<MStlTriangle*> copies;
+        std::vector<const MStlTriangle*> fixed;
     };
     std::vector<Work> work;
     std::vector<MStlTriangle*> removals;
     for (MStlBase* target : targets) {
-        Work w{target, {}, {}};
+        Work w{target, {}, {}, {}};
         for (auto* e = m_exact->GetPieces().GetHead(); e; e = e->next) {
             if (KeepPiece(&e->value, target))
                 w.pieces.push_back(&e->value);
         }
         for (unsigned i = 0; i < m_count; ++i) {
             MStlTriangleCursor cursor(m_meshes[i]);
+            const bool own = m_meshes[i] == target;
             while (MStlTriangle* t = cursor.Take()) {
-                if (m_labels[i]->GetInfo(*t) == 0)
+                if (m_labels[i]->GetInfo(*t) == 0) {
+                    if (own)
+                        w.fixed.push_back(t);
                     continue;
-                const bool own = m_meshes[i] == target;
+                }
                 if (m_flags[i]->GetInfo(*t) & MRT_TRI_REPLACED) {
                     if (own)
                         removals.push_back(t);
@@ -382,6 +389,8 @@ void MrtOperatorBoolean::WriteResult()
                     removals.push_back(t);
                 else if (!own && keep)
                     w.copies.push_back(t);
+                if (keep)
+                    w.fixed.push_back(t);
             }
         }
         work.push_back(std::move(w));
@@ -406,7 +415,8 @@ void MrtOperatorBoolean::WriteResult()
         std::deque<MrtRationalStlTriangle> mended;
         std::vector<std::pair<const MrtRationalStlPoint*, const MrtRationalStlPoint*>> collapses;
         RoundingGrid grid(*this, operand);
-        MrtRoundedPieces::Mend(w.pieces, grid, mended, collapses);
+        MrtRoundedPieces::Mend(w.pieces, w.fixed, grid, mended, collapses);
+        std::vector<const MStlTriangle*>().swap(w.fixed);
         for (const auto& [from, into] : collapses)
             m_collapsedInto[from] = const_cast<MrtRationalStlPoint*>(into);
         for (MrtRationalStlTriangle* piece : w.pieces)

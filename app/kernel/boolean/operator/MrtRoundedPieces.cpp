@@ -2,18 +2,24 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <numeric>
 #include <unordered_map>
 
-#include "kernel/boolean/numbers/MrtLongInteger.h"
 #include "kernel/boolean/arrangement/MrtPredicates.h"
+#include "kernel/boolean/numbers/MrtLongInteger.h"
 #include "kernel/boolean/numbers/MrtRationalStlPoint.h"
 #include "kernel/boolean/numbers/MrtRationalStlTriangle.h"
+#include "kernel/geometry/predicates/GridTriangleCrossing.h"
+#include "kernel/geometry/trees/BoxTree.h"
 #include "kernel/mesh/elements/MStlElements.h"
 
 namespace {
 
 using Position = std::array<int32_t, 3>;
 using Corner = const MrtRationalStlPoint*;
+using Box = BoxTreeCore::Box;
 
 // Per axis, whether an exact point lies on the grid (as a cut point in an axis-parallel face
 // does across it): bit a for axis a.
@@ -77,18 +83,154 @@ int ExactSide(const MStlTriangle& s, Corner q)
     return sum->sign;
 }
 
-// (b - a) x (c - a) . (d - a) on grid positions, exactly.
-int Orientation(const Position& a, const Position& b, const Position& c, const Position& d)
+Box BoxOf(const Position& a, const Position& b, const Position& c)
 {
-    __int128 u[3], v[3], w[3];
+    Box box;
     for (int k = 0; k < 3; ++k) {
-        u[k] = int64_t(b[k]) - a[k];
-        v[k] = int64_t(c[k]) - a[k];
-        w[k] = int64_t(d[k]) - a[k];
+        box.v[2 * k] = std::min({a[k], b[k], c[k]});
+        box.v[2 * k + 1] = std::max({a[k], b[k], c[k]});
     }
-    return Sign(w[0] * (u[1] * v[2] - u[2] * v[1]) + w[1] * (u[2] * v[0] - u[0] * v[2]) +
-                w[2] * (u[0] * v[1] - u[1] * v[0]));
+    return box;
 }
+
+Box BoxOf(const std::array<Position, 3>& t)
+{
+    return BoxOf(t[0], t[1], t[2]);
+}
+
+Box Grown(Box b, int32_t by)
+{
+    for (int a = 0; a < 3; ++a) {
+        b.v[2 * a] = int32_t(std::max<int64_t>(INT32_MIN, int64_t(b.v[2 * a]) - by));
+        b.v[2 * a + 1] = int32_t(std::min<int64_t>(INT32_MAX, int64_t(b.v[2 * a + 1]) + by));
+    }
+    return b;
+}
+
+void Unite(Box& b, const Box& o)
+{
+    for (int a = 0; a < 3; ++a) {
+        b.v[2 * a] = std::min(b.v[2 * a], o.v[2 * a]);
+        b.v[2 * a + 1] = std::max(b.v[2 * a + 1], o.v[2 * a + 1]);
+    }
+}
+
+bool Within(const Box& inner, const Box& outer)
+{
+    for (int a = 0; a < 3; ++a) {
+        if (inner.v[2 * a] < outer.v[2 * a] || inner.v[2 * a + 1] > outer.v[2 * a + 1])
+            return false;
+    }
+    return true;
+}
+
+bool Collinear(const Position& a, const Position& b, const Position& c)
+{
+    // Doubles settle every clearly turning triangle: a cross product component whose two
+    // products differ by more than their rounding is not zero.
+    double d[2][3];
+    for (int k = 0; k < 3; ++k) {
+        d[0][k] = double(b[k]) - a[k];
+        d[1][k] = double(c[k]) - a[k];
+    }
+    for (int k = 0; k < 3; ++k) {
+        const double p = d[0][(k + 1) % 3] * d[1][(k + 2) % 3], q = d[0][(k + 2) % 3] * d[1][(k + 1) % 3];
+        if (std::fabs(p - q) > 1e-15 * (std::fabs(p) + std::fabs(q)))
+            return false;
+    }
+    __int128 e[2][3];
+    for (int k = 0; k < 3; ++k) {
+        e[0][k] = int64_t(b[k]) - a[k];
+        e[1][k] = int64_t(c[k]) - a[k];
+    }
+    return e[0][1] * e[1][2] == e[0][2] * e[1][1] && e[0][2] * e[1][0] == e[0][0] * e[1][2] &&
+           e[0][0] * e[1][1] == e[0][1] * e[1][0];
+}
+
+struct PositionHash {
+    size_t operator()(const Position& p) const
+    {
+        return (size_t(uint32_t(p[0])) * 0x9E3779B97F4A7C15ull) ^ (size_t(uint32_t(p[1])) * 0xC2B2AE3D27D4EB4Full) ^
+               size_t(uint32_t(p[2]));
+    }
+};
+
+// The cells of a coarse grid that lie near the pieces: a triangle that meets none of them is
+// too far from every piece to be met by one. About 64 cells a piece, so that the grid costs
+// little beside small results and stays fine beside large ones.
+class Region {
+public:
+    void Reset(const Box& bounds, size_t pieces)
+    {
+        int64_t extent[3];
+        double volume = 1;
+        for (int a = 0; a < 3; ++a) {
+            m_low[a] = bounds.v[2 * a];
+            extent[a] = int64_t(bounds.v[2 * a + 1]) - bounds.v[2 * a] + 1;
+            volume *= double(extent[a]);
+        }
+        const double cells = std::clamp(64.0 * double(pieces), 4096.0, double(1 << 24));
+        m_cell = std::max<int64_t>(1, int64_t(std::ceil(std::cbrt(volume / cells))));
+        // A flat region has few cells across: the cell keeps every count within the cap.
+        while (double((extent[0] + m_cell - 1) / m_cell) * double((extent[1] + m_cell - 1) / m_cell) *
+                   double((extent[2] + m_cell - 1) / m_cell) >
+               double(1 << 24))
+            m_cell *= 2;
+        for (int a = 0; a < 3; ++a)
+            m_count[a] = int((extent[a] + m_cell - 1) / m_cell);
+        m_bits.assign((size_t(m_count[0]) * m_count[1] * m_count[2] + 63) / 64, 0);
+    }
+    void Mark(const Box& b)
+    {
+        Visit(b, [&](size_t c) {
+            m_bits[c / 64] |= uint64_t(1) << (c % 64);
+            return true;
+        });
+    }
+    // Whether any cell the box meets is marked; whether the box lies in marked cells only.
+    bool AnyMarked(const Box& b) const
+    {
+        return !Visit(b, [&](size_t c) { return !((m_bits[c / 64] >> (c % 64)) & 1u); });
+    }
+    bool AllMarked(const Box& b) const
+    {
+        for (int a = 0; a < 3; ++a) {
+            if (b.v[2 * a] < m_low[a] || (int64_t(b.v[2 * a + 1]) - m_low[a]) / m_cell >= m_count[a])
+                return false;
+        }
+        return Visit(b, [&](size_t c) { return bool((m_bits[c / 64] >> (c % 64)) & 1u); });
+    }
+
+private:
+    // Calls f(cell) for the cells of the box within the grid while f returns true; false
+    // when it stopped.
+    template <class F>
+    bool Visit(const Box& b, F&& f) const
+    {
+        int lo[3], hi[3];
+        for (int a = 0; a < 3; ++a) {
+            const int64_t l = int64_t(b.v[2 * a]) - m_low[a], h = int64_t(b.v[2 * a + 1]) - m_low[a];
+            if (h < 0 || l / m_cell >= m_count[a])
+                return true;
+            lo[a] = int(std::max<int64_t>(0, l / m_cell));
+            hi[a] = int(std::min<int64_t>(m_count[a] - 1, h / m_cell));
+        }
+        for (int z = lo[2]; z <= hi[2]; ++z) {
+            for (int y = lo[1]; y <= hi[1]; ++y) {
+                for (int x = lo[0]; x <= hi[0]; ++x) {
+                    if (!f((size_t(z) * m_count[1] + y) * m_count[0] + x))
+                        return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    int32_t m_low[3] = {0, 0, 0};
+    int64_t m_cell = 1;
+    int m_count[3] = {1, 1, 1};
+    std::vector<uint64_t> m_bits;
+};
 
 // How a piece fares on the grid: how many of its edges fold the two sheets meeting there
 // through each other, and its least height (negative when it does not stand right). Fewer
@@ -100,84 +242,55 @@ struct Score {
     bool Better(const Score& o) const { return folds != o.folds ? folds < o.folds : height > o.height; }
 };
 
+// The pieces of one target with their corners numbered: a corner's grid position is held
+// once, so a move changes one value, and every step can be taken back from a short log.
 class Mender {
 public:
     Mender(std::vector<MrtRationalStlTriangle*>& pieces, MrtRoundedPieces::Grid& grid) : m_pieces(pieces), m_grid(grid)
     {
     }
 
-    unsigned GridAxesOf(Corner p) const
-    {
-        const auto it = m_gridAxes.find(p);
-        if (it != m_gridAxes.end())
-            return it->second;
-        const unsigned axes = GridAxes(p);
-        m_gridAxes.emplace(p, axes);
-        return axes;
-    }
-    bool OnGrid(Corner p, int a) const { return (GridAxesOf(p) >> a) & 1u; }
-
-    // Whether the rounding moved a corner off its exact position.
-    bool Moved(Corner p, const Position& at) const
-    {
-        if (p->IsInteger())
-            return false;
-        for (int a = 0; a < 3; ++a) {
-            if (!OnGrid(p, a) || std::nearbyint(p->GetCoordinate(a)) != at[a])
-                return true;
-        }
-        return false;
-    }
-
-    // Whether p may be written at `at` without leaving the grid lines it lies on exactly: a
-    // point in a face along the grid stays in that face.
-    bool KeepsGridLines(Corner p, const Position& at) const
-    {
-        for (int a = 0; a < 3; ++a) {
-            if (OnGrid(p, a) && std::nearbyint(p->GetCoordinate(a)) != at[a])
-                return false;
-        }
-        return true;
-    }
-
-    // Whether the rounding moved any corner at all; without that nothing can be spoilt.
-    bool AnyMoved()
-    {
-        for (const MrtRationalStlTriangle* p : m_pieces) {
-            for (Corner c : p->vertices) {
-                if (!c->IsInteger() && Moved(c, m_grid.Position(c)))
-                    return true;
-            }
-        }
-        return false;
-    }
-
-    void Load()
+    // Numbers the corners and reads their positions; false when the rounding moved none, so
+    // that nothing can be spoilt.
+    bool Load()
     {
         const size_t n = m_pieces.size();
-        m_corners.resize(n);
-        m_positions.resize(n);
+        m_piece.resize(n);
         m_normals.resize(n);
-        m_alive.assign(n, true);
-        m_changed.assign(n, false);
-        m_around.reserve(n);
+        std::unordered_map<Corner, uint32_t> ids;
+        ids.reserve(n);
+        bool moved = false;
         for (size_t i = 0; i < n; ++i) {
             const MrtRationalStlTriangle& p = *m_pieces[i];
             MrtTriangleNormal(*p.source, m_normals[i][0], m_normals[i][1], m_normals[i][2]);
             for (int k = 0; k < 3; ++k) {
-                m_corners[i][k] = p.vertices[k];
-                m_positions[i][k] = m_grid.Position(p.vertices[k]);
-                m_around[p.vertices[k]].push_back(i);
+                const auto [it, made] = ids.emplace(p.vertices[k], uint32_t(m_corner.size()));
+                if (made) {
+                    CornerData c;
+                    c.exact = p.vertices[k];
+                    c.at = m_grid.Position(c.exact);
+                    c.integer = c.exact->IsInteger();
+                    c.movable = !c.integer && m_grid.CanMove(c.exact);
+                    m_corner.push_back(c);
+                    m_around.emplace_back();
+                    m_corner.back().moved = IsMoved(it->second, m_corner.back().at);
+                    moved = moved || m_corner.back().moved;
+                }
+                m_piece[i].c[k] = it->second;
+                m_around[it->second].push_back(uint32_t(i));
             }
         }
+        m_cornerStamp.assign(m_corner.size(), 0);
+        m_triedAt.assign(n, 0);
+        return moved;
     }
 
     size_t Count() const { return m_pieces.size(); }
-    bool IsAlive(size_t i) const { return m_alive[i]; }
+    bool IsAlive(size_t i) const { return m_piece[i].alive; }
 
     double HeightOf(size_t i) const
     {
-        return MrtRoundedPieces::Height(m_normals[i].data(), m_positions[i][0], m_positions[i][1], m_positions[i][2]);
+        return MrtRoundedPieces::Height(m_normals[i].data(), At(i, 0), At(i, 1), At(i, 2));
     }
     // Standing the wrong way round, or folding two sheets through each other.
     bool IsSpoilt(size_t i) const { return HeightOf(i) <= 0 || FoldsOf(i) > 0; }
@@ -187,70 +300,310 @@ public:
     {
         if (IsSpoilt(i))
             return true;
-        if (HeightOf(i) >= MrtRoundedPieces::kThinHeight)
-            return false;
-        for (int k = 0; k < 3; ++k) {
-            if (Moved(m_corners[i][k], m_positions[i][k]))
-                return true;
-        }
-        return false;
+        return HeightOf(i) < MrtRoundedPieces::kThinHeight && !IsExact(i);
     }
-    bool IsUpright(size_t i) const { return HeightOf(i) > 0; }
 
     // The turn, move or collapse at piece i that scores best over the pieces it touches,
     // when that beats their score now; false when there is none.
     bool Mend(size_t i)
     {
-        std::vector<Candidate> candidates;
+        Candidate best{};
+        bool found = false;
+        Score bestScore;
+        auto consider = [&](const Candidate& c, const Score& s) {
+            if (!found || s.Better(bestScore)) {
+                best = c;
+                found = true;
+                bestScore = s;
+            }
+        };
         for (int k = 0; k < 3; ++k) {
-            size_t j;
+            uint32_t j;
             int jq;
-            if (FindTurn(i, k, j, jq))
-                candidates.push_back({Candidate::Turn, i, k, {}, nullptr, nullptr});
+            Score s;
+            const Candidate c{Candidate::Turn, uint32_t(i), k, {}, 0, 0};
+            if (FindTurn(i, k, j, jq) && Evaluate(c, s))
+                consider(c, s);
         }
         // Points move only where the rounding spoilt a piece: a corner to a free grid
-        // position next to its exact one, or into the other end of a short edge.
+        // position next to its exact one, or into the other end of a short edge. The moves
+        // of one corner change the same pieces: those are scored once before.
         const bool spoilt = IsSpoilt(i);
         if (spoilt) {
-            for (Corner c : m_corners[i]) {
-                if (c->IsInteger() || !m_grid.CanMove(c))
+            for (uint32_t x : m_piece[i].c) {
+                if (!m_corner[x].movable)
                     continue;
-                int32_t r[3];
-                c->GetRoundedCoordinates(r[0], r[1], r[2]);
-                for (int dx = -1; dx <= 1; ++dx) {
-                    for (int dy = -1; dy <= 1; ++dy) {
-                        for (int dz = -1; dz <= 1; ++dz) {
-                            const Position at{r[0] + dx, r[1] + dy, r[2] + dz};
-                            if (at != PositionOf(c) && KeepsGridLines(c, at) && m_grid.IsFree(at))
-                                candidates.push_back({Candidate::Move, i, 0, at, c, nullptr});
-                        }
-                    }
-                }
+                std::vector<uint32_t> core, touched;
+                TouchedByMove(x, core, touched);
+                const Score before = ScoreOf(core, touched);
+                ForEachMove(x, false, [&](const Position& at) {
+                    const Position was = m_corner[x].at;
+                    SetPosition(x, at);
+                    const Score after = ScoreOf(core, touched);
+                    SetPosition(x, was);
+                    if (after.Upright() && after.Better(before) && (!found || after.Better(bestScore)) &&
+                        m_grid.IsFree(at))
+                        consider({Candidate::Move, uint32_t(i), 0, at, x, 0}, after);
+                });
             }
         }
         // Computed points next to each other on the grid are one cluster the rounding
         // scattered where a piece between them has less than a unit's height, whether or
         // not it is spoilt yet.
         for (int k = 0; k < 3 && (spoilt || HeightOf(i) < 1); ++k) {
-            Corner x = m_corners[i][k], y = m_corners[i][(k + 1) % 3];
+            const uint32_t x = m_piece[i].c[k], y = m_piece[i].c[(k + 1) % 3];
             const double reach = spoilt ? MrtRoundedPieces::kCollapseReach : MrtRoundedPieces::kClusterReach;
-            if (CanCollapse(x, y, reach))
-                candidates.push_back({Candidate::Collapse, i, 0, {}, x, y});
-            if (CanCollapse(y, x, reach))
-                candidates.push_back({Candidate::Collapse, i, 0, {}, y, x});
-        }
-        const Candidate* best = nullptr;
-        Score bestScore;
-        for (const Candidate& c : candidates) {
-            Score s;
-            if (Evaluate(c, s) && (!best || s.Better(bestScore))) {
-                best = &c;
-                bestScore = s;
+            for (const auto& [from, into] : {std::pair{x, y}, std::pair{y, x}}) {
+                Score s;
+                const Candidate c{Candidate::Collapse, uint32_t(i), 0, {}, from, into};
+                if (CanCollapse(from, into, reach, false) && Evaluate(c, s))
+                    consider(c, s);
             }
         }
-        if (!best)
+        if (!found) {
+            m_triedAt[i] = m_version;
             return false;
-        Apply(*best);
+        }
+        // The corners of every piece the step touches learn of it, before and after.
+        std::vector<uint32_t> core, touched;
+        Touched(best, core, touched);
+        ++m_version;
+        StampCorners(touched);
+        Apply(best, nullptr);
+        StampCorners(touched);
+        return true;
+    }
+
+    // Whether a piece nothing could mend has had a step taken around it since.
+    bool MayMend(size_t i) const
+    {
+        if (m_triedAt[i] == 0)
+            return true;
+        for (uint32_t x : m_piece[i].c) {
+            if (m_cornerStamp[x] > m_triedAt[i])
+                return true;
+        }
+        return false;
+    }
+
+    // ---- The check of every piece against everything near it ----
+
+    // The triangles the target keeps as they are (`fixed`, written on their own corners) are
+    // taken where they come near a piece, and indexed with the pieces by their boxes; a
+    // piece's box is grown by a margin so that small changes stay inside.
+    void LoadNeighbourhood(const std::vector<const MStlTriangle*>& fixed)
+    {
+        const size_t n = m_pieces.size();
+        Box bounds;
+        m_treeBoxes.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            m_treeBoxes[i] = Grown(PieceBox(i), kTreeMargin);
+            Unite(bounds, m_treeBoxes[i]);
+        }
+        m_region.Reset(bounds, n);
+        for (size_t i = 0; i < n; ++i) {
+            if (m_piece[i].alive)
+                m_region.Mark(m_treeBoxes[i]);
+        }
+        GatherFixed(fixed);
+        for (uint32_t f = 0; f < m_fixed.size(); ++f) {
+            for (const Position& p : m_fixed[f])
+                m_fixedAt[p].push_back(f);
+        }
+        m_ids.resize(n + m_fixed.size());
+        std::iota(m_ids.begin(), m_ids.begin() + n, uint32_t(0));
+        for (size_t f = 0; f < m_fixed.size(); ++f)
+            m_ids[n + f] = uint32_t(f) | kFixed;
+        std::vector<const uint32_t*> items;
+        items.reserve(m_ids.size());
+        for (size_t k = 0; k < m_ids.size(); ++k) {
+            if (k >= n || m_piece[k].alive)
+                items.push_back(&m_ids[k]);
+        }
+        m_tree = std::make_unique<BoxTree<uint32_t>>(
+            items.begin(), items.end(),
+            [this](const uint32_t* id) { return *id & kFixed ? m_fixedBoxes[*id & ~kFixed] : m_treeBoxes[*id]; },
+            false, true, 32);
+        m_inOverflow.assign(n, false);
+        m_stamps.assign(n, 0);
+    }
+
+    // The pieces that stand wrong or meet another triangle, and the pieces they meet; each
+    // pair is tested once. Positions stay as they are meanwhile, so every piece's box and
+    // whether it has area are taken once.
+    std::vector<size_t> Faulty() const
+    {
+        const size_t n = m_pieces.size();
+        std::vector<Box> boxes(n);
+        // Per piece: 1 alive with area, 2 on its exact corners.
+        std::vector<uint8_t> kind(n, 0);
+        for (size_t i = 0; i < n; ++i) {
+            if (!m_piece[i].alive)
+                continue;
+            boxes[i] = PieceBox(i);
+            kind[i] = uint8_t((Collinear(At(i, 0), At(i, 1), At(i, 2)) ? 0 : 1) | (IsExact(i) ? 2 : 0));
+        }
+        std::vector<size_t> faulty;
+        for (size_t i = 0; i < n; ++i) {
+            if (!m_piece[i].alive)
+                continue;
+            if (HeightOf(i) <= 0)
+                faulty.push_back(i);
+            // A piece on its exact corners meets the others as the exact pieces do; one
+            // without area stands wrong already.
+            if (kind[i] != 1)
+                continue;
+            const Position a[3] = {At(i, 0), At(i, 1), At(i, 2)};
+            VisitNear(i, boxes[i], [&](uint32_t id) {
+                const Position* b;
+                if (id & kFixed) {
+                    const uint32_t f = id & ~kFixed;
+                    if (m_fixedFlat[f] || !BoxTreeCore::BoxesOverlap(boxes[i].v, m_fixedBoxes[f].v))
+                        return;
+                    b = m_fixed[f].data();
+                } else {
+                    // A pair of two moved pieces is taken from the lower one.
+                    if (id == i || !(kind[id] & 1) || (id < i && kind[id] == 1) ||
+                        !BoxTreeCore::BoxesOverlap(boxes[i].v, boxes[id].v))
+                        return;
+                    b = nullptr;
+                }
+                const Position other[3] = {b ? b[0] : At(id, 0), b ? b[1] : At(id, 1), b ? b[2] : At(id, 2)};
+                if (GridTrianglesCross(a, other)) {
+                    faulty.push_back(i);
+                    if (!(id & kFixed))
+                        faulty.push_back(id);
+                }
+            });
+        }
+        std::sort(faulty.begin(), faulty.end());
+        faulty.erase(std::unique(faulty.begin(), faulty.end()), faulty.end());
+        return faulty;
+    }
+
+    // Standing wrong, and every triangle the piece meets.
+    int FaultsOf(size_t i) const
+    {
+        int faults = HeightOf(i) <= 0;
+        VisitNear(i, [&](uint32_t id) { faults += Meet(i, id); });
+        return faults;
+    }
+
+    // The live pieces that piece i meets.
+    void MetPieces(size_t i, std::vector<size_t>& out) const
+    {
+        VisitNear(i, [&](uint32_t id) {
+            if (!(id & kFixed) && Meet(i, id))
+                out.push_back(id);
+        });
+    }
+
+    // The turn, move or collapse at piece i that leaves the fewest faults, when that is
+    // fewer than now; false when there is none. Every step changes only pieces around the
+    // corners of piece i, so their faults, against each other and against what is near,
+    // are the change of the whole target's faults: each step lowers those, and the mending
+    // ends. The pieces it changed go to `changed`.
+    bool MendFaults(size_t i, std::vector<size_t>& changed)
+    {
+        // The pieces around the corners of piece i, and what lies near them and near the
+        // positions its corners may move to.
+        std::vector<uint32_t> star;
+        for (uint32_t x : m_piece[i].c)
+            star.insert(star.end(), m_around[x].begin(), m_around[x].end());
+        std::sort(star.begin(), star.end());
+        star.erase(std::unique(star.begin(), star.end()), star.end());
+        Box reach;
+        for (uint32_t j : star)
+            Unite(reach, PieceBox(j));
+        for (uint32_t x : m_piece[i].c) {
+            if (m_corner[x].movable) {
+                const Position r = Rounded(x);
+                Unite(reach, Grown(BoxOf(r, r, r), 1));
+            }
+        }
+        ++m_stamp;
+        for (uint32_t j : star)
+            m_stamps[j] = m_stamp;
+        std::vector<uint32_t> near;
+        m_tree->Query(m_tree->GetRoot(), reach, [&](const uint32_t* id) {
+            if ((*id & kFixed) || m_stamps[*id] != m_stamp)
+                near.push_back(*id);
+        });
+        for (size_t j : m_overflow) {
+            if (m_stamps[j] != m_stamp && !BoxTreeCore::BoxesOverlap(m_treeBoxes[j].v, reach.v))
+                near.push_back(uint32_t(j));
+        }
+        const int before = FaultsAmong(star, near);
+
+        Candidate best{};
+        bool found = false;
+        int bestFaults = before;
+        double bestHeight = 0;
+        auto consider = [&](const Candidate& c) {
+            bool inside = true;
+            double height = 1e300;
+            for (uint32_t j : star) {
+                if (m_piece[j].alive) {
+                    inside = inside && m_region.AllMarked(PieceBox(j));
+                    height = std::min(height, HeightOf(j));
+                }
+            }
+            if (!inside)
+                return;
+            const int faults = FaultsAmong(star, near);
+            if ((faults < bestFaults || (found && faults == bestFaults && height > bestHeight)) &&
+                (c.kind != Candidate::Move || m_grid.IsFree(c.at))) {
+                best = c;
+                found = true;
+                bestFaults = faults;
+                bestHeight = height;
+            }
+        };
+        auto trial = [&](const Candidate& c) {
+            Undo undo;
+            Apply(c, &undo);
+            consider(c);
+            Restore(undo);
+        };
+        for (int k = 0; k < 3; ++k) {
+            uint32_t j;
+            int jq;
+            if (FindTurn(i, k, j, jq))
+                trial({Candidate::Turn, uint32_t(i), k, {}, 0, 0});
+        }
+        for (uint32_t x : m_piece[i].c) {
+            if (!m_corner[x].movable)
+                continue;
+            ForEachMove(x, true, [&](const Position& at) {
+                const Position was = m_corner[x].at;
+                SetPosition(x, at);
+                consider({Candidate::Move, uint32_t(i), 0, at, x, 0});
+                SetPosition(x, was);
+            });
+            // Into any corner it shares an edge with: a cut point next to a corner of the
+            // operands, or next to another cut point, becomes that corner.
+            std::vector<uint32_t> ends;
+            for (uint32_t j : m_around[x]) {
+                for (uint32_t y : m_piece[j].c) {
+                    if (y != x && std::find(ends.begin(), ends.end(), y) == ends.end())
+                        ends.push_back(y);
+                }
+            }
+            for (uint32_t y : ends) {
+                if (CanCollapse(x, y, MrtRoundedPieces::kCollapseReach, true))
+                    trial({Candidate::Collapse, uint32_t(i), 0, {}, x, y});
+            }
+        }
+        if (!found || bestFaults >= before)
+            return false;
+        Apply(best, nullptr);
+        for (uint32_t j : star) {
+            if (m_piece[j].alive && !m_inOverflow[j] && !Within(PieceBox(j), m_treeBoxes[j])) {
+                m_inOverflow[j] = true;
+                m_overflow.push_back(j);
+            }
+        }
+        changed.insert(changed.end(), star.begin(), star.end());
         return true;
     }
 
@@ -260,16 +613,16 @@ public:
         std::vector<MrtRationalStlTriangle*> kept;
         kept.reserve(m_pieces.size());
         for (size_t i = 0; i < m_pieces.size(); ++i) {
-            if (!m_alive[i])
+            if (!m_piece[i].alive)
                 continue;
-            if (!m_changed[i]) {
+            if (!m_piece[i].changed) {
                 kept.push_back(m_pieces[i]);
                 continue;
             }
             copies.push_back(*m_pieces[i]);
             MrtRationalStlTriangle& c = copies.back();
             for (int k = 0; k < 3; ++k)
-                c.vertices[k] = const_cast<MrtRationalStlPoint*>(m_corners[i][k]);
+                c.vertices[k] = const_cast<MrtRationalStlPoint*>(m_corner[m_piece[i].c[k]].exact);
             kept.push_back(&c);
         }
         m_pieces.swap(kept);
@@ -280,48 +633,159 @@ public:
     }
 
 private:
+    struct CornerData {
+        Corner exact = nullptr;
+        Position at{};          // where it is written
+        bool integer = false;   // a corner of the operands
+        bool movable = false;   // a computed point whose position may still change
+        bool moved = false;     // not where it lies exactly
+        mutable int8_t axes = -1; // GridAxes, once asked
+    };
+    struct PieceData {
+        uint32_t c[3];
+        bool alive = true;
+        bool changed = false;
+    };
     struct Candidate {
         enum Kind { Turn, Move, Collapse } kind;
-        size_t piece;
-        int edge;       // a turn: the edge of the piece
-        Position at;    // a move: where to
-        Corner from;    // a move: the corner; a collapse: the corner that goes
-        Corner into;    // a collapse: the corner it goes into
+        uint32_t piece;
+        int edge;      // a turn: the edge of the piece
+        Position at;   // a move: where to
+        uint32_t from; // a move: the corner; a collapse: the corner that goes
+        uint32_t into; // a collapse: the corner it goes into
+    };
+    // What a step changed, to take it back.
+    struct Undo {
+        std::vector<std::pair<uint32_t, PieceData>> pieces;
+        std::vector<std::pair<uint32_t, Position>> positions;
+        std::vector<std::pair<uint32_t, std::vector<uint32_t>>> around;
     };
 
-    int CornerIndex(size_t piece, Corner p) const
+    void StampCorners(const std::vector<uint32_t>& pieces)
+    {
+        for (uint32_t j : pieces) {
+            for (uint32_t x : m_piece[j].c)
+                m_cornerStamp[x] = m_version;
+        }
+    }
+
+    static constexpr uint32_t kFixed = 0x80000000u;
+    // Grid units a piece's box is grown by in the index: a corner moved to a neighbouring
+    // position keeps its pieces inside.
+    static constexpr int32_t kTreeMargin = 2;
+
+    const Position& At(size_t i, int k) const { return m_corner[m_piece[i].c[k]].at; }
+    Box PieceBox(size_t i) const { return BoxOf(At(i, 0), At(i, 1), At(i, 2)); }
+
+    bool OnGrid(uint32_t x, int a) const
+    {
+        const CornerData& c = m_corner[x];
+        if (c.axes < 0)
+            c.axes = int8_t(GridAxes(c.exact));
+        return (c.axes >> a) & 1;
+    }
+
+    // Whether a corner written at `at` is off its exact position. A coordinate outside the
+    // exact point's interval is off without asking the exact form.
+    bool IsMoved(uint32_t x, const Position& at) const
+    {
+        const CornerData& c = m_corner[x];
+        if (c.integer)
+            return false;
+        for (int a = 0; a < 3; ++a) {
+            if (at[a] < c.exact->GetLowerBound(a) || at[a] > c.exact->GetUpperBound(a))
+                return true;
+        }
+        for (int a = 0; a < 3; ++a) {
+            if (!OnGrid(x, a) || std::nearbyint(c.exact->GetCoordinate(a)) != at[a])
+                return true;
+        }
+        return false;
+    }
+
+    bool IsExact(size_t i) const
+    {
+        const PieceData& p = m_piece[i];
+        return !m_corner[p.c[0]].moved && !m_corner[p.c[1]].moved && !m_corner[p.c[2]].moved;
+    }
+
+    // Whether x may be written at `at` without leaving the grid lines it lies on exactly: a
+    // point in a face along the grid stays in that face.
+    bool KeepsGridLines(uint32_t x, const Position& at) const
+    {
+        for (int a = 0; a < 3; ++a) {
+            if (OnGrid(x, a) && std::nearbyint(m_corner[x].exact->GetCoordinate(a)) != at[a])
+                return false;
+        }
+        return true;
+    }
+
+    Position Rounded(uint32_t x) const
+    {
+        Position r;
+        m_corner[x].exact->GetRoundedCoordinates(r[0], r[1], r[2]);
+        return r;
+    }
+
+    void SetPosition(uint32_t x, const Position& at)
+    {
+        m_corner[x].at = at;
+        m_corner[x].moved = IsMoved(x, at);
+    }
+
+    // Calls f(at) for the grid positions where x may go, if free: with `wide` every position
+    // next to its rounded one, else the corners of the grid cell that holds its exact one.
+    // Whether a position is free is asked of the meshes only for the candidates that win.
+    template <class F>
+    void ForEachMove(uint32_t x, bool wide, F&& f)
+    {
+        Position low;
+        int span;
+        if (wide) {
+            low = Rounded(x);
+            for (int32_t& c : low)
+                --c;
+            span = 2;
+        } else {
+            for (int a = 0; a < 3; ++a)
+                low[a] = int32_t(std::floor(m_corner[x].exact->GetCoordinate(a)));
+            span = 1;
+        }
+        for (int dx = 0; dx <= span; ++dx) {
+            for (int dy = 0; dy <= span; ++dy) {
+                for (int dz = 0; dz <= span; ++dz) {
+                    const Position at{low[0] + dx, low[1] + dy, low[2] + dz};
+                    if (at != m_corner[x].at && KeepsGridLines(x, at))
+                        f(at);
+                }
+            }
+        }
+    }
+
+    int CornerIndex(size_t piece, uint32_t x) const
     {
         for (int k = 0; k < 3; ++k) {
-            if (m_corners[piece][k] == p)
+            if (m_piece[piece].c[k] == x)
                 return k;
         }
         return -1;
     }
 
-    const std::vector<size_t>& Around(Corner p) const
+    // The live pieces with both corners: how many, the first three in `out`.
+    int PiecesAt(uint32_t x, uint32_t y, uint32_t out[3]) const
     {
-        static const std::vector<size_t> none;
-        const auto it = m_around.find(p);
-        return it == m_around.end() ? none : it->second;
-    }
-
-    Position PositionOf(Corner p) const
-    {
-        const std::vector<size_t>& a = Around(p);
-        return a.empty() ? m_grid.Position(p) : m_positions[a[0]][CornerIndex(a[0], p)];
-    }
-
-    // The live pieces with both corners.
-    void PiecesAt(Corner x, Corner y, std::vector<size_t>& out) const
-    {
-        out.clear();
-        for (size_t j : Around(x)) {
-            if (CornerIndex(j, y) >= 0)
-                out.push_back(j);
+        int n = 0;
+        for (uint32_t j : m_around[x]) {
+            if (CornerIndex(j, y) >= 0) {
+                if (n < 3)
+                    out[n] = j;
+                ++n;
+            }
         }
+        return n;
     }
 
-    static void Drop(std::vector<size_t>& v, size_t i)
+    static void Drop(std::vector<uint32_t>& v, uint32_t i)
     {
         const auto it = std::find(v.begin(), v.end(), i);
         if (it != v.end())
@@ -335,10 +799,9 @@ private:
     // slight kink.
     bool Folds(size_t i, int k) const
     {
-        Corner x = m_corners[i][k], y = m_corners[i][(k + 1) % 3];
-        std::vector<size_t> at;
-        PiecesAt(x, y, at);
-        if (at.size() != 2)
+        const uint32_t x = m_piece[i].c[k], y = m_piece[i].c[(k + 1) % 3];
+        uint32_t at[3];
+        if (PiecesAt(x, y, at) != 2)
             return false;
         const size_t j = at[0] == i ? at[1] : at[0];
         const MStlTriangle* source = m_pieces[i]->source;
@@ -348,45 +811,43 @@ private:
         const int64_t* b = m_normals[j].data();
         if (double(a[0]) * double(b[0]) + double(a[1]) * double(b[1]) + double(a[2]) * double(b[2]) >= 0)
             return false;
-        const int jx = CornerIndex(j, x), jy = CornerIndex(j, y);
-        const int jq = 3 - jx - jy;
-        const int exact = SideOf(*source, m_corners[j][jq]);
+        const int jq = 3 - CornerIndex(j, x) - CornerIndex(j, y);
+        // On their exact places the four corners lie as they do exactly.
+        if (IsExact(i) && !m_corner[m_piece[j].c[jq]].moved)
+            return false;
+        const int exact = SideOf(*source, m_piece[j].c[jq]);
         if (exact == 0)
             return false;
-        return Orientation(m_positions[i][k], m_positions[i][(k + 1) % 3], m_positions[i][(k + 2) % 3],
-                           m_positions[j][jq]) != exact;
+        return GridOrientation(At(i, k), At(i, (k + 1) % 3), At(i, (k + 2) % 3), At(j, jq)) != exact;
     }
 
     int FoldsOf(size_t i) const
     {
-        int folds = 0;
-        for (int k = 0; k < 3; ++k)
-            folds += Folds(i, k);
-        return folds;
+        return Folds(i, 0) + Folds(i, 1) + Folds(i, 2);
     }
 
-    int SideOf(const MStlTriangle& source, Corner q) const
+    int SideOf(const MStlTriangle& source, uint32_t x) const
     {
-        const auto key = std::make_pair(&source, q);
+        const auto key = std::make_pair(&source, x);
         const auto it = m_sides.find(key);
         if (it != m_sides.end())
             return it->second;
-        const int side = ExactSide(source, q);
-        m_sides.emplace(key, side);
+        const int side = ExactSide(source, m_corner[x].exact);
+        m_sides.emplace(key, int8_t(side));
         return side;
     }
 
     // The folds over the touched pieces (an edge between two of them counts once per piece)
     // and the least height of the changed ones.
-    Score ScoreOf(const std::vector<size_t>& changed, const std::vector<size_t>& touched) const
+    Score ScoreOf(const std::vector<uint32_t>& changed, const std::vector<uint32_t>& touched) const
     {
         Score s;
-        for (size_t j : touched) {
-            if (m_alive[j])
+        for (uint32_t j : touched) {
+            if (m_piece[j].alive)
                 s.folds += FoldsOf(j);
         }
-        for (size_t j : changed) {
-            if (m_alive[j])
+        for (uint32_t j : changed) {
+            if (m_piece[j].alive)
                 s.height = std::min(s.height, HeightOf(j));
         }
         return s;
@@ -395,12 +856,11 @@ private:
     // Piece i runs x -> y along its edge k and its partner j runs y -> x, both of one source
     // face and alike in what the result gives them. The diagonal x-y gives way to p-q (p
     // opposite in i, q opposite in j): i becomes (x, q, p) and j becomes (y, p, q).
-    bool FindTurn(size_t i, int k, size_t& j, int& jq) const
+    bool FindTurn(size_t i, int k, uint32_t& j, int& jq) const
     {
-        Corner x = m_corners[i][k], y = m_corners[i][(k + 1) % 3], p = m_corners[i][(k + 2) % 3];
-        std::vector<size_t> at;
-        PiecesAt(x, y, at);
-        if (at.size() != 2)
+        const uint32_t x = m_piece[i].c[k], y = m_piece[i].c[(k + 1) % 3], p = m_piece[i].c[(k + 2) % 3];
+        uint32_t at[3];
+        if (PiecesAt(x, y, at) != 2)
             return false;
         j = at[0] == i ? at[1] : at[0];
         const MrtRationalStlTriangle& a = *m_pieces[i];
@@ -408,28 +868,25 @@ private:
         if (a.source != b.source || a.winding != b.winding || a.colour != b.colour || a.attribute != b.attribute)
             return false;
         const int jy = CornerIndex(j, y);
-        if (jy < 0 || m_corners[j][(jy + 1) % 3] != x)
+        if (jy < 0 || m_piece[j].c[(jy + 1) % 3] != x)
             return false;
         jq = (jy + 2) % 3;
-        Corner q = m_corners[j][jq];
-        if (p == q)
-            return false;
-        std::vector<size_t> pq;
-        PiecesAt(p, q, pq);
-        return pq.empty();
+        const uint32_t q = m_piece[j].c[jq];
+        return p != q && PiecesAt(p, q, at) == 0;
     }
 
-    // x may collapse into y: computed points a short way apart, whose edge exactly two pieces
-    // hold, with no other common neighbour (so that the sheet stays a sheet).
-    bool CanCollapse(Corner x, Corner y, double reach) const
+    // x may collapse into y: computed points (or, with `intoCorner`, a computed point and any
+    // corner) a short way apart, whose edge exactly two pieces hold, with no other common
+    // neighbour (so that the sheet stays a sheet).
+    bool CanCollapse(uint32_t x, uint32_t y, double reach, bool intoCorner) const
     {
-        if (x->IsInteger() || y->IsInteger() || !m_grid.CanMove(x))
+        if (!m_corner[x].movable || (m_corner[y].integer && !intoCorner))
             return false;
-        std::vector<size_t> gone;
-        PiecesAt(x, y, gone);
-        if (gone.size() != 2)
+        uint32_t gone[3];
+        if (PiecesAt(x, y, gone) != 2)
             return false;
-        const Position px = PositionOf(x), py = PositionOf(y);
+        const Position& px = m_corner[x].at;
+        const Position& py = m_corner[y].at;
         if (!KeepsGridLines(x, py))
             return false;
         // A cluster is collapsed only where it lies in no face along the grid: there the
@@ -445,200 +902,295 @@ private:
             d2 += (double(px[a]) - py[a]) * (double(px[a]) - py[a]);
         if (d2 > reach * reach)
             return false;
-        Corner opposite[2];
-        for (int g = 0; g < 2; ++g) {
-            const int ix = CornerIndex(gone[g], x), iy = CornerIndex(gone[g], y);
-            opposite[g] = m_corners[gone[g]][3 - ix - iy];
-        }
+        uint32_t opposite[2];
+        for (int g = 0; g < 2; ++g)
+            opposite[g] = m_piece[gone[g]].c[3 - CornerIndex(gone[g], x) - CornerIndex(gone[g], y)];
         if (opposite[0] == opposite[1])
             return false;
-        std::vector<Corner> ny;
-        for (size_t j : Around(y)) {
-            for (Corner c : m_corners[j]) {
+        std::vector<uint32_t> ny;
+        for (uint32_t j : m_around[y]) {
+            for (uint32_t c : m_piece[j].c) {
                 if (c != y)
                     ny.push_back(c);
             }
         }
-        for (size_t j : Around(x)) {
-            for (Corner c : m_corners[j]) {
-                if (c != x && c != y && c != opposite[0] && c != opposite[1] &&
-                    std::find(ny.begin(), ny.end(), c) != ny.end())
+        // A corner of the operands has kept triangles around it too.
+        std::vector<Position> fixedAround;
+        if (const auto it = m_fixedAt.find(py); it != m_fixedAt.end()) {
+            for (uint32_t f : it->second) {
+                for (const Position& p : m_fixed[f]) {
+                    if (p != py)
+                        fixedAround.push_back(p);
+                }
+            }
+        }
+        for (uint32_t j : m_around[x]) {
+            for (uint32_t c : m_piece[j].c) {
+                if (c == x || c == y || c == opposite[0] || c == opposite[1])
+                    continue;
+                if (std::find(ny.begin(), ny.end(), c) != ny.end() ||
+                    std::find(fixedAround.begin(), fixedAround.end(), m_corner[c].at) != fixedAround.end())
                     return false;
             }
         }
         return true;
     }
 
-    // Every piece the candidate changes, and the pieces across their edges (whose folds
-    // change with them).
-    std::vector<size_t> Touched(const Candidate& c, std::vector<size_t>& core) const
+    // The pieces a move of corner x changes, and with them the pieces across their edges
+    // (whose folds change with them).
+    void TouchedByMove(uint32_t x, std::vector<uint32_t>& core, std::vector<uint32_t>& touched) const
     {
-        core.clear();
+        core = m_around[x];
+        AddAcross(core, touched);
+    }
+
+    void AddAcross(const std::vector<uint32_t>& core, std::vector<uint32_t>& touched) const
+    {
+        touched = core;
+        uint32_t at[3];
+        for (uint32_t j : core) {
+            for (int k = 0; k < 3; ++k) {
+                const int n = std::min(3, PiecesAt(m_piece[j].c[k], m_piece[j].c[(k + 1) % 3], at));
+                touched.insert(touched.end(), at, at + n);
+            }
+        }
+        std::sort(touched.begin(), touched.end());
+        touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+    }
+
+    // Every piece the candidate changes, and the pieces across their edges.
+    void Touched(const Candidate& c, std::vector<uint32_t>& core, std::vector<uint32_t>& touched) const
+    {
         if (c.kind == Candidate::Turn) {
-            size_t j;
+            uint32_t j;
             int jq;
             FindTurn(c.piece, c.edge, j, jq);
             core = {c.piece, j};
         } else {
-            core = Around(c.from);
-            if (c.kind == Candidate::Collapse) {
-                for (size_t j : Around(c.into))
-                    core.push_back(j);
-            }
+            core = m_around[c.from];
+            if (c.kind == Candidate::Collapse)
+                core.insert(core.end(), m_around[c.into].begin(), m_around[c.into].end());
         }
-        std::vector<size_t> all = core, at;
-        for (size_t j : core) {
-            for (int k = 0; k < 3; ++k) {
-                PiecesAt(m_corners[j][k], m_corners[j][(k + 1) % 3], at);
-                all.insert(all.end(), at.begin(), at.end());
-            }
-        }
-        std::sort(all.begin(), all.end());
-        all.erase(std::unique(all.begin(), all.end()), all.end());
-        return all;
+        AddAcross(core, touched);
     }
 
     // Tries the candidate and takes it back; true when every changed piece stands right and
     // the touched pieces score better than before.
     bool Evaluate(const Candidate& c, Score& after)
     {
-        std::vector<size_t> changed;
-        const std::vector<size_t> touched = Touched(c, changed);
-        const Score before = ScoreOf(changed, touched);
-        Saved saved = Save(c, touched);
-        Apply(c, false);
-        after = ScoreOf(changed, touched);
-        Restore(saved);
+        std::vector<uint32_t> core, touched;
+        Touched(c, core, touched);
+        const Score before = ScoreOf(core, touched);
+        Undo undo;
+        Apply(c, &undo);
+        after = ScoreOf(core, touched);
+        Restore(undo);
         return after.Upright() && after.Better(before);
     }
 
-    struct Saved {
-        std::vector<size_t> pieces;
-        std::vector<std::array<Corner, 3>> corners;
-        std::vector<std::array<Position, 3>> positions;
-        std::vector<bool> alive, changed;
-        std::vector<std::pair<Corner, std::vector<size_t>>> around;
-        std::array<size_t, 3> counts;
-        size_t collapses;
-    };
-
-    Saved Save(const Candidate& c, const std::vector<size_t>& touched) const
+    void SavePiece(Undo* undo, uint32_t i) const
     {
-        Saved s;
-        s.pieces = touched;
-        for (size_t j : touched) {
-            s.corners.push_back(m_corners[j]);
-            s.positions.push_back(m_positions[j]);
-            s.alive.push_back(m_alive[j]);
-            s.changed.push_back(m_changed[j]);
-        }
-        std::vector<Corner> corners;
-        for (size_t j : touched)
-            corners.insert(corners.end(), m_corners[j].begin(), m_corners[j].end());
-        std::sort(corners.begin(), corners.end());
-        corners.erase(std::unique(corners.begin(), corners.end()), corners.end());
-        for (Corner p : corners)
-            s.around.emplace_back(p, Around(p));
-        (void)c;
-        s.counts = m_counts;
-        s.collapses = m_collapses.size();
-        return s;
+        if (undo)
+            undo->pieces.emplace_back(i, m_piece[i]);
+    }
+    void SaveAround(Undo* undo, uint32_t x) const
+    {
+        if (undo)
+            undo->around.emplace_back(x, m_around[x]);
     }
 
-    void Restore(const Saved& s)
+    // Carries the candidate out; with `undo` as a trial that is logged to be taken back,
+    // else for good (the grid and the collapse list learn of it).
+    void Apply(const Candidate& c, Undo* undo)
     {
-        for (size_t n = 0; n < s.pieces.size(); ++n) {
-            const size_t j = s.pieces[n];
-            m_corners[j] = s.corners[n];
-            m_positions[j] = s.positions[n];
-            m_alive[j] = s.alive[n];
-            m_changed[j] = s.changed[n];
-        }
-        for (const auto& [p, list] : s.around) {
-            if (list.empty())
-                m_around.erase(p);
-            else
-                m_around[p] = list;
-        }
-        m_counts = s.counts;
-        m_collapses.resize(s.collapses);
-    }
-
-    // Carries the candidate out; `record` tells the grid and the collapse list about it.
-    void Apply(const Candidate& c, bool record = true)
-    {
-        ++m_counts[c.kind];
         switch (c.kind) {
         case Candidate::Turn: {
-            size_t j;
+            uint32_t j;
             int jq;
             FindTurn(c.piece, c.edge, j, jq);
-            const size_t i = c.piece;
+            const uint32_t i = c.piece;
             const int k = c.edge;
-            Corner x = m_corners[i][k], y = m_corners[i][(k + 1) % 3], p = m_corners[i][(k + 2) % 3];
-            Corner q = m_corners[j][jq];
-            const Position px = m_positions[i][k], py = m_positions[i][(k + 1) % 3], pp = m_positions[i][(k + 2) % 3];
-            const Position pq = m_positions[j][jq];
+            const uint32_t x = m_piece[i].c[k], y = m_piece[i].c[(k + 1) % 3], p = m_piece[i].c[(k + 2) % 3];
+            const uint32_t q = m_piece[j].c[jq];
+            for (uint32_t v : {x, y, p, q})
+                SaveAround(undo, v);
+            SavePiece(undo, i);
+            SavePiece(undo, j);
             Drop(m_around[x], j);
             Drop(m_around[y], i);
             m_around[p].push_back(j);
             m_around[q].push_back(i);
-            m_corners[i] = {x, q, p};
-            m_positions[i] = {px, pq, pp};
-            m_corners[j] = {y, p, q};
-            m_positions[j] = {py, pp, pq};
-            m_changed[i] = m_changed[j] = true;
+            m_piece[i].c[0] = x, m_piece[i].c[1] = q, m_piece[i].c[2] = p;
+            m_piece[j].c[0] = y, m_piece[j].c[1] = p, m_piece[j].c[2] = q;
+            m_piece[i].changed = m_piece[j].changed = true;
             break;
         }
         case Candidate::Move:
-            for (size_t j : Around(c.from))
-                m_positions[j][CornerIndex(j, c.from)] = c.at;
-            if (record)
-                m_grid.Move(c.from, c.at);
+            if (undo)
+                undo->positions.emplace_back(c.from, m_corner[c.from].at);
+            SetPosition(c.from, c.at);
+            if (!undo)
+                m_grid.Move(m_corner[c.from].exact, c.at);
             break;
         case Candidate::Collapse: {
-            std::vector<size_t> gone;
+            uint32_t gone[3];
             PiecesAt(c.from, c.into, gone);
-            for (size_t g : gone) {
-                m_alive[g] = false;
-                for (Corner p : m_corners[g])
-                    Drop(m_around[p], g);
+            for (uint32_t g : {gone[0], gone[1]}) {
+                SavePiece(undo, g);
+                m_piece[g].alive = false;
+                for (uint32_t v : m_piece[g].c) {
+                    SaveAround(undo, v);
+                    Drop(m_around[v], g);
+                }
             }
-            const Position py = PositionOf(c.into);
-            const std::vector<size_t> moving = Around(c.from);
-            m_around.erase(c.from);
-            for (size_t j : moving) {
-                const int k = CornerIndex(j, c.from);
-                m_corners[j][k] = c.into;
-                m_positions[j][k] = py;
-                m_changed[j] = true;
+            SaveAround(undo, c.from);
+            SaveAround(undo, c.into);
+            for (uint32_t j : m_around[c.from]) {
+                SavePiece(undo, j);
+                m_piece[j].c[CornerIndex(j, c.from)] = c.into;
+                m_piece[j].changed = true;
                 m_around[c.into].push_back(j);
             }
-            if (record)
-                m_collapses.emplace_back(c.from, c.into);
+            m_around[c.from].clear();
+            if (!undo)
+                m_collapses.emplace_back(m_corner[c.from].exact, m_corner[c.into].exact);
             break;
         }
+        }
+        if (!undo)
+            ++m_counts[c.kind];
+    }
+
+    // Takes a trial back, latest change first.
+    void Restore(Undo& undo)
+    {
+        for (auto it = undo.around.rbegin(); it != undo.around.rend(); ++it)
+            m_around[it->first].swap(it->second);
+        for (auto it = undo.pieces.rbegin(); it != undo.pieces.rend(); ++it)
+            m_piece[it->first] = it->second;
+        for (auto it = undo.positions.rbegin(); it != undo.positions.rend(); ++it)
+            SetPosition(it->first, it->second);
+    }
+
+    // Takes the fixed triangles near the pieces, in the order given.
+    void GatherFixed(const std::vector<const MStlTriangle*>& fixed)
+    {
+        for (const MStlTriangle* t : fixed) {
+            std::array<Position, 3> p;
+            for (int k = 0; k < 3; ++k)
+                p[k] = {t->points[k]->x, t->points[k]->y, t->points[k]->z};
+            const Box box = BoxOf(p);
+            if (m_region.AnyMarked(box)) {
+                m_fixed.push_back(p);
+                m_fixedBoxes.push_back(box);
+                m_fixedFlat.push_back(Collinear(p[0], p[1], p[2]));
+            }
         }
     }
 
+    // Calls f(id) for every indexed triangle whose box may meet piece i's now.
+    template <class F>
+    void VisitNear(size_t i, F&& f) const
+    {
+        VisitNear(i, PieceBox(i), f);
+    }
+    template <class F>
+    void VisitNear(size_t, const Box& box, F&& f) const
+    {
+        m_tree->Query(m_tree->GetRoot(), box, [&](const uint32_t* id) { f(*id); });
+        for (size_t j : m_overflow) {
+            if (!BoxTreeCore::BoxesOverlap(m_treeBoxes[j].v, box.v))
+                f(uint32_t(j));
+        }
+    }
+
+    // Whether piece i and indexed triangle `id` meet beyond the corners they share. Two
+    // triangles on their exact corners meet as the exact pieces do, which never cross; a
+    // triangle without area counts as standing wrong, not as meeting.
+    bool Meet(size_t i, uint32_t id) const
+    {
+        const Position* b[3];
+        Box boxB;
+        bool piece = false; // a piece, whose area is asked here
+        if (id & kFixed) {
+            const uint32_t f = id & ~kFixed;
+            if (IsExact(i) || m_fixedFlat[f])
+                return false;
+            boxB = m_fixedBoxes[f];
+            for (int k = 0; k < 3; ++k)
+                b[k] = &m_fixed[f][k];
+        } else {
+            if (id == i || !m_piece[id].alive || (IsExact(i) && IsExact(id)))
+                return false;
+            for (int k = 0; k < 3; ++k)
+                b[k] = &At(id, k);
+            boxB = BoxOf(*b[0], *b[1], *b[2]);
+            piece = true;
+        }
+        const Position a[3] = {At(i, 0), At(i, 1), At(i, 2)};
+        if (!BoxTreeCore::BoxesOverlap(BoxOf(a[0], a[1], a[2]).v, boxB.v))
+            return false;
+        const Position other[3] = {*b[0], *b[1], *b[2]};
+        if (Collinear(a[0], a[1], a[2]) || (piece && Collinear(other[0], other[1], other[2])))
+            return false;
+        return GridTrianglesCross(a, other);
+    }
+
+    // The faults of a set of pieces: each standing wrong, each pair of one of them and a
+    // triangle of `near` that meet, each pair of two of them that meet.
+    int FaultsAmong(const std::vector<uint32_t>& set, const std::vector<uint32_t>& near) const
+    {
+        int faults = 0;
+        for (size_t n = 0; n < set.size(); ++n) {
+            const uint32_t c = set[n];
+            if (!m_piece[c].alive)
+                continue;
+            faults += HeightOf(c) <= 0;
+            for (uint32_t id : near)
+                faults += Meet(c, id);
+            for (size_t k = n + 1; k < set.size(); ++k)
+                faults += Meet(c, set[k]);
+        }
+        return faults;
+    }
+
     struct SideKeyHash {
-        size_t operator()(const std::pair<const MStlTriangle*, Corner>& k) const
+        size_t operator()(const std::pair<const MStlTriangle*, uint32_t>& k) const
         {
-            return std::hash<const void*>()(k.first) * 31 + std::hash<const void*>()(k.second);
+            return std::hash<const void*>()(k.first) * 31 + k.second;
         }
     };
 
     std::vector<MrtRationalStlTriangle*>& m_pieces;
     MrtRoundedPieces::Grid& m_grid;
-    std::vector<std::array<Corner, 3>> m_corners;
-    std::vector<std::array<Position, 3>> m_positions;
-    std::vector<std::array<int64_t, 3>> m_normals;
-    std::vector<bool> m_alive, m_changed;
-    std::unordered_map<Corner, std::vector<size_t>> m_around;
+    std::vector<CornerData> m_corner;
+    std::vector<std::vector<uint32_t>> m_around; // the live pieces at each corner
+    std::vector<PieceData> m_piece;
+    std::vector<std::array<int64_t, 3>> m_normals; // of each piece's source
     std::vector<std::pair<Corner, Corner>> m_collapses;
     std::array<size_t, 3> m_counts{};
-    mutable std::unordered_map<std::pair<const MStlTriangle*, Corner>, int, SideKeyHash> m_sides;
-    mutable std::unordered_map<Corner, unsigned> m_gridAxes;
+    // Steps taken so far; per corner the step that last changed a piece near it, per piece
+    // the step count when nothing could mend it.
+    uint32_t m_version = 1;
+    std::vector<uint32_t> m_cornerStamp;
+    std::vector<uint32_t> m_triedAt;
+    mutable std::unordered_map<std::pair<const MStlTriangle*, uint32_t>, int8_t, SideKeyHash> m_sides;
+    // The check against everything near: kept triangles near the pieces with their boxes
+    // and the triangles at each corner position, the index of both (ids of kept triangles
+    // marked by kFixed), the pieces' boxes in it, the pieces that have grown out of them,
+    // and the cells near the pieces.
+    std::vector<std::array<Position, 3>> m_fixed;
+    std::vector<Box> m_fixedBoxes;
+    std::vector<bool> m_fixedFlat;
+    std::unordered_map<Position, std::vector<uint32_t>, PositionHash> m_fixedAt;
+    std::vector<uint32_t> m_ids;
+    std::unique_ptr<BoxTree<uint32_t>> m_tree;
+    std::vector<Box> m_treeBoxes;
+    std::vector<size_t> m_overflow;
+    std::vector<bool> m_inOverflow;
+    Region m_region;
+    std::vector<uint64_t> m_stamps;
+    uint64_t m_stamp = 0;
 };
 
 // Whether a-b-c turns the way its source does in the source's dominant projection (the
@@ -685,28 +1237,30 @@ double MrtRoundedPieces::Height(const int64_t sourceNormal[3], const Position& a
     return std::sqrt((n[0] * n[0] + n[1] * n[1] + n[2] * n[2]) / longest);
 }
 
-MrtRoundedPiecesResult MrtRoundedPieces::Mend(std::vector<MrtRationalStlTriangle*>& pieces, Grid& grid,
+MrtRoundedPiecesResult MrtRoundedPieces::Mend(std::vector<MrtRationalStlTriangle*>& pieces,
+                                              const std::vector<const MStlTriangle*>& fixed, Grid& grid,
                                               std::deque<MrtRationalStlTriangle>& copies,
                                               std::vector<std::pair<Corner, Corner>>& collapses)
 {
     MrtRoundedPiecesResult result;
     Mender mender(pieces, grid);
-    if (!mender.AnyMoved())
+    if (!mender.Load())
         return result;
-    mender.Load();
     std::vector<size_t> wanting;
     for (size_t i = 0; i < mender.Count(); ++i) {
         if (mender.IsWanting(i))
             wanting.push_back(i);
     }
     // Every step makes the score of the pieces it touches better, fewer folds first, so the
-    // mending comes to an end; a piece that nothing mends now may be mended after its
-    // neighbours were. The passes are bounded all the same.
+    // mending comes to an end; a piece that nothing mends now is tried again once a step was
+    // taken around it. The passes are bounded all the same.
     for (int pass = 0; pass < 64 && !wanting.empty(); ++pass) {
         bool progress = false;
         std::vector<size_t> still;
         for (size_t i : wanting) {
-            for (int steps = 0; steps < 64 && mender.IsAlive(i) && mender.IsWanting(i) && mender.Mend(i); ++steps)
+            for (int steps = 0; steps < 64 && mender.IsAlive(i) && mender.MayMend(i) && mender.IsWanting(i) &&
+                                mender.Mend(i);
+                 ++steps)
                 progress = true;
             if (mender.IsAlive(i) && mender.IsWanting(i))
                 still.push_back(i);
@@ -715,8 +1269,33 @@ MrtRoundedPiecesResult MrtRoundedPieces::Mend(std::vector<MrtRationalStlTriangle
         if (!progress)
             break;
     }
-    for (size_t i : wanting)
-        result.left += mender.IsAlive(i) && mender.IsSpoilt(i);
+    // Then every piece is checked against every triangle near it, and what still meets
+    // another or stands wrong is mended until nothing does or no step helps. Each step
+    // lowers the count of faults, so this ends too.
+    mender.LoadNeighbourhood(fixed);
+    std::vector<size_t> faulty = mender.Faulty();
+    while (!faulty.empty()) {
+        std::vector<size_t> changed, still;
+        for (size_t i : faulty) {
+            while (mender.IsAlive(i) && mender.FaultsOf(i) > 0 && mender.MendFaults(i, changed)) {
+            }
+        }
+        if (changed.empty())
+            break;
+        // What the steps changed may have faults of its own now, and so may what it meets.
+        changed.insert(changed.end(), faulty.begin(), faulty.end());
+        for (size_t i : changed) {
+            if (mender.IsAlive(i) && mender.FaultsOf(i) > 0) {
+                still.push_back(i);
+                mender.MetPieces(i, still);
+            }
+        }
+        std::sort(still.begin(), still.end());
+        still.erase(std::unique(still.begin(), still.end()), still.end());
+        faulty.swap(still);
+    }
+    for (size_t i : faulty)
+        result.left += mender.IsAlive(i) && mender.FaultsOf(i) > 0;
     mender.Store(copies, collapses, result);
     return result;
 }

@@ -11,7 +11,11 @@
 // the changed pieces higher): by turning the diagonal a piece shares with a kept piece of
 // the same source, by moving a spoilt piece's computed corner to another free grid position
 // next to its exact one, or by letting the short edge between two computed corners collapse
-// into one of its ends where the sheet around stays a sheet. The exact mesh is not changed.
+// into one of its ends where the sheet around stays a sheet. Then every piece is checked,
+// exactly on the grid, against every triangle near it, the target's kept ones included: a
+// piece that meets another beyond their shared corners, or stands the wrong way round, is
+// mended by the step around its corners that leaves the fewest such faults, until none is
+// left or no step lowers them. The exact mesh is not changed.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -21,12 +25,13 @@
 
 class MrtRationalStlPoint;
 class MrtRationalStlTriangle;
+struct MStlTriangle;
 
 struct MrtRoundedPiecesResult {
     size_t turned = 0;    // diagonals turned
     size_t moved = 0;     // computed points moved to a neighbouring grid position
     size_t collapsed = 0; // short edges collapsed (two pieces gone each)
-    size_t left = 0;      // pieces still standing the wrong way round or folding
+    size_t left = 0;      // pieces still standing the wrong way round or meeting another triangle
 };
 
 class MrtRoundedPieces {
@@ -54,10 +59,13 @@ public:
     // wherever a piece between them is thin.
     static constexpr double kClusterReach = 1.75;
 
-    // `pieces` are the kept pieces of one target in writing order. A piece that changes is
-    // replaced by a copy kept in `copies`; pieces that collapse leave the vector. Every
-    // collapse of computed point x into computed point y is reported as (x, y), in order.
-    static MrtRoundedPiecesResult Mend(std::vector<MrtRationalStlTriangle*>& pieces, Grid& grid,
+    // `pieces` are the kept pieces of one target in writing order; `fixed` the triangles the
+    // target holds as they are (its own kept ones, the copies of other operands' ones). A
+    // piece that changes is replaced by a copy kept in `copies`; pieces that collapse leave
+    // the vector. Every collapse of computed point x into point y (computed, or a corner of
+    // the operands) is reported as (x, y), in order.
+    static MrtRoundedPiecesResult Mend(std::vector<MrtRationalStlTriangle*>& pieces,
+                                       const std::vector<const MStlTriangle*>& fixed, Grid& grid,
                                        std::deque<MrtRationalStlTriangle>& copies,
                                        std::vector<std::pair<const MrtRationalStlPoint*, const MrtRationalStlPoint*>>& collapses);
 

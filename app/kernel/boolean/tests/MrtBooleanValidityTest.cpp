@@ -17,37 +17,19 @@ namespace {
 using solid_test::Measure;
 using solid_test::Shape;
 
-enum Op { kUnion, kDifference, kIntersection };
+using solid_test::Combine;
+using solid_test::kDifference;
+using solid_test::kIntersection;
+using solid_test::kUnion;
+using solid_test::Op;
 const char* const kOpNames[] = {"union", "difference", "intersection"};
-
-// a op b into a (keep mode 0: label 0 for union and difference, 1 for intersection; the
-// subtracted mesh takes part turned inside out).
-int Combine(MStlBase& a, MStlBase& b, Op op)
-{
-    if (op == kDifference)
-        b.InvertNormals();
-    MrtOperandSet set;
-    set.AddMesh(&a, true, false);
-    set.AddMesh(&b, true, false);
-    int code;
-    {
-        MrtOperatorBoolean o;
-        o.SetOperandSet(&set);
-        o.SetKeepMode(0);
-        o.SetKeepLabel(op == kIntersection ? 1 : 0);
-        o.AddTarget(&a);
-        code = o.Execute();
-    }
-    if (op == kDifference)
-        b.InvertNormals();
-    return code;
-}
 
 // A valid solid (or nothing at all); `nonManifold` the edges where the solid touches itself.
 void ExpectValid(const MStlBase& m, const Shape& s, size_t nonManifold = 0)
 {
-    if (nonManifold == 0)
+    if (nonManifold == 0) {
         EXPECT_TRUE(s.closed);
+    }
     EXPECT_TRUE(s.paired);
     EXPECT_EQ(s.nonManifold, nonManifold);
     EXPECT_EQ(s.duplicates, 0u);
@@ -168,6 +150,21 @@ TEST(MrtBooleanValidity, LargeSpherePairHasNoCrossingTriangles)
 {
     // About 100k triangles together.
     CheckSpheres({{110, 0.5, -9273, -10522}});
+}
+
+TEST(MrtBooleanValidity, GrazingCutsHaveNoCrossingTriangles)
+{
+    // Nearly concentric spheres whose surfaces cut at a shallow angle, and two tori whose
+    // tubes graze each other, of some 30k triangles: their cut points crowd around corners
+    // of the other operand, where a rounded piece can cross a triangle it shares no corner
+    // with.
+    CheckSpheres({{61, 0.03, -13797, 7135}});
+    CheckOperations(
+        [](MStlBase& a, MStlBase& b) {
+            solid_test::AddTorus(a, 0, 0, 0, 100000, 30000, 150, 50);
+            solid_test::AddTorusAroundY(b, 1000, -7873, -3200, 97000, 29000, 151, 51);
+        },
+        1e-6);
 }
 
 TEST(MrtBooleanValidity, TorusThroughBoxHasNoCrossingTriangles)

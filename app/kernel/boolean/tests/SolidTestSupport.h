@@ -1,6 +1,7 @@
 #pragma once
-// Closed test solids and the exact measure of a result: closedness, Euler characteristic,
-// six times the volume, zero-area, duplicate and crossing triangles and non-manifold edges.
+// Closed test solids, the boolean of two of them, and the exact measure of a result:
+// closedness, Euler characteristic, six times the volume, zero-area, duplicate and crossing
+// triangles and non-manifold edges.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <utility>
 
 #include "kernel/boolean/sweep/MrtOperandSet.h"
+#include "kernel/boolean/operator/MrtOperatorBoolean.h"
 #include "kernel/boolean/operator/MrtOperatorMarkIntersections.h"
 #include "kernel/boolean/arrangement/MrtPredicates.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -67,6 +69,25 @@ inline void AddTorus(MStlBase& m, double cx, double cy, double cz, double big, d
     }
 }
 
+// The same torus turned a quarter about the x axis (its axis along y), so that it stays
+// outward, centred at (cx, cy, cz).
+inline void AddTorusAroundY(MStlBase& m, double cx, double cy, double cz, double big, double small, int n, int k)
+{
+    MStlBase upright;
+    AddTorus(upright, 0, 0, 0, big, small, n, k);
+    MStlTriangleCursor cursor(&upright);
+    while (MStlTriangle* t = cursor.Take()) {
+        int32_t p[3][3];
+        for (int i = 0; i < 3; ++i) {
+            const MStlPoint& q = *t->points[i];
+            p[i][0] = int32_t(std::lround(cx + q.x));
+            p[i][1] = int32_t(std::lround(cy - q.z));
+            p[i][2] = int32_t(std::lround(cz + q.y));
+        }
+        m.AddTriangle(p[0], p[1], p[2]);
+    }
+}
+
 struct Shape {
     bool closed = true;     // every directed edge has its reverse exactly once
     bool paired = true;     // every directed edge as often as its reverse (closed where it touches itself)
@@ -117,6 +138,31 @@ inline Shape Measure(MStlBase& m)
         s.duplicates += !corners.insert(k).second;
     }
     return s;
+}
+
+enum Op { kUnion, kDifference, kIntersection };
+
+// a op b into a (keep mode 0: label 0 for union and difference, 1 for intersection; the
+// subtracted mesh takes part turned inside out); the boolean's result code.
+inline int Combine(MStlBase& a, MStlBase& b, Op op)
+{
+    if (op == kDifference)
+        b.InvertNormals();
+    MrtOperandSet set;
+    set.AddMesh(&a, true, false);
+    set.AddMesh(&b, true, false);
+    int code;
+    {
+        MrtOperatorBoolean o;
+        o.SetOperandSet(&set);
+        o.SetKeepMode(0);
+        o.SetKeepLabel(op == kIntersection ? 1 : 0);
+        o.AddTarget(&a);
+        code = o.Execute();
+    }
+    if (op == kDifference)
+        b.InvertNormals();
+    return code;
 }
 
 // The triangles of a mesh that cross another of its triangles, by the exact marker on a copy
