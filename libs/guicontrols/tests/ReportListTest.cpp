@@ -39,8 +39,15 @@ public:
     std::vector<Heard> heard;
     std::function<LRESULT(const Heard&)> answer;
     HWND reportWindow = nullptr;
+    std::vector<MSG> scrolls; // WM_VSCROLL heard
 
 protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_VSCROLL)
+            scrolls.push_back(MSG{m_hWnd, message, wParam, lParam, 0, {0, 0}});
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override
     {
         if (CWnd::OnNotify(wParam, lParam, result))
@@ -75,6 +82,26 @@ protected:
 };
 
 constexpr UINT kReportId = 300;
+
+// A report that shows its tooltip control and answers the text of a tool over its own
+// window with a fresh text each time it is asked.
+class TipReport : public MCtrlReport {
+public:
+    CToolTipCtrl& Tip() { return m_headerTooltip; }
+    int asked = 0;
+
+protected:
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override
+    {
+        auto* info = reinterpret_cast<NMTTDISPINFOW*>(lParam);
+        if (info->hdr.code == UINT(TTN_GETDISPINFOW)) {
+            swprintf(info->szText, 80, L"tip %d", ++asked);
+            *result = 0;
+            return TRUE;
+        }
+        return MCtrlReport::OnNotify(wParam, lParam, result);
+    }
+};
 
 class ReportTest : public ::testing::Test {
 protected:
@@ -142,8 +169,30 @@ protected:
         return codes;
     }
 
+    // A mouse move as the message loop hands it over: first to PreTranslateMessage (which
+    // relays it to the tooltip), then to the window.
+    void MoveMouse(HWND window, int x, int y)
+    {
+        MSG msg{window, WM_MOUSEMOVE, 0, MAKELPARAM(x, y), 0, {x, y}};
+        m_report.PreTranslateMessage(&msg);
+        ::SendMessageW(window, WM_MOUSEMOVE, 0, msg.lParam);
+    }
+    std::wstring TipText()
+    {
+        CString text;
+        m_report.Tip().GetWindowText(text);
+        return text.GetString();
+    }
+    // The id of the tool the tip shows, 0 when none.
+    UINT_PTR CurrentTool()
+    {
+        TOOLINFOW info{};
+        info.cbSize = sizeof info;
+        return m_report.Tip().SendMessage(TTM_GETCURRENTTOOLW, 0, reinterpret_cast<LPARAM>(&info)) ? info.uId : 0;
+    }
+
     ReportParent m_parent;
-    MCtrlReport m_report;
+    TipReport m_report;
 };
 
 } // namespace
@@ -478,6 +527,120 @@ TEST_F(ReportTest, ADrawnRowShowsItsCheckBoxArrowAndDarkenedSelection)
     dis.itemState = ODS_SELECTED;
     m_report.DrawItem(&dis);
     EXPECT_EQ(raster.At(150, 10), RGB(140, 70, 35));
+}
+
+TEST_F(ReportTest, HeaderTooltipsCoverTheirColumnsAndFollowAResizedColumn)
+{
+    m_report.ADD_COLUMN(L"Name", 100, false, LVCFMT_LEFT);
+    m_report.ADD_COLUMN(L"Size", 60, false, LVCFMT_LEFT);
+    const HWND header = reinterpret_cast<HWND>(m_report.SendMessage(LVM_GETHEADER));
+    ASSERT_NE(header, nullptr);
+    ASSERT_NE(m_report.Tip().m_hWnd, nullptr) << "Create makes the tooltip";
+    EXPECT_EQ(m_report.ADD_HEADER_TOOLTIP(0, L"The part"), TRUE);
+    EXPECT_EQ(m_report.ADD_HEADER_TOOLTIP(1), TRUE) << "the column's own text";
+    EXPECT_EQ(m_report.ADD_HEADER_TOOLTIP(2), FALSE) << "no such header item";
+    EXPECT_EQ(m_report.ADD_HEADER_TOOLTIP(-1, L"x"), FALSE);
+    EXPECT_EQ(m_report.Tip().GetToolCount(), 2);
+
+    struct Case {
+        int x;
+        UINT_PTR tool; // 0: the tip hides
+        const wchar_t* text;
+    };
+    for (const Case& c : {Case{50, 1, L"The part"}, Case{120, 2, L"Size"}, Case{170, 0, L""}, Case{99, 1, L"The part"}}) {
+        MoveMouse(header, c.x, 5);
+        EXPECT_EQ(CurrentTool(), c.tool) << c.x;
+        EXPECT_EQ(m_report.Tip().IsWindowVisible() != FALSE, c.tool != 0) << c.x;
+        if (c.tool) {
+            EXPECT_EQ(TipText(), c.text) << c.x;
+        }
+    }
+
+    // A button hides the tip; an inactive tooltip shows nothing.
+    MSG down{header, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 5), 0, {50, 5}};
+    m_report.PreTranslateMessage(&down);
+    EXPECT_FALSE(m_report.Tip().IsWindowVisible());
+    m_report.Tip().Activate(FALSE);
+    MoveMouse(header, 50, 5);
+    EXPECT_FALSE(m_report.Tip().IsWindowVisible());
+    m_report.Tip().Activate(TRUE);
+
+    // The second column dragged to 90 pixels: its tip now reaches x = 189.
+    HDITEMW item{};
+    item.mask = HDI_WIDTH;
+    item.cxy = 90;
+    NMHEADERW nm{};
+    nm.hdr.hwndFrom = header;
+    nm.hdr.code = HDN_ENDTRACKW;
+    nm.iItem = 1;
+    nm.pitem = &item;
+    m_report.SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&nm));
+    MoveMouse(header, 185, 5);
+    EXPECT_EQ(CurrentTool(), UINT_PTR(2));
+    MoveMouse(header, 195, 5);
+    EXPECT_EQ(CurrentTool(), UINT_PTR(0));
+
+    // Only in report view.
+    m_report.ModifyStyle(LVS_TYPEMASK, LVS_LIST);
+    EXPECT_EQ(m_report.ADD_HEADER_TOOLTIP(0, L"x"), FALSE);
+}
+
+TEST_F(ReportTest, AVisibleTipTakesItsTextAgainWhenTheMouseEntersAnotherCell)
+{
+    m_report.ADD_COLUMN(L"Name", 100, false, LVCFMT_LEFT);
+    m_report.ADD_COLUMN(L"Size", 60, false, LVCFMT_LEFT);
+    AddRows({{L"a", L"1"}, {L"b", L"2"}});
+    // One tool over the whole report whose text its owner answers.
+    ASSERT_TRUE(m_report.Tip().AddTool(&m_report));
+    RECT first{}, second{};
+    ASSERT_TRUE(m_report.GetSubItemRect(0, 0, LVIR_BOUNDS, first));
+    ASSERT_TRUE(m_report.GetSubItemRect(1, 1, LVIR_BOUNDS, second));
+    const int y0 = (first.top + first.bottom) / 2, y1 = (second.top + second.bottom) / 2;
+
+    MoveMouse(m_report.m_hWnd, 20, y0);
+    ASSERT_TRUE(m_report.Tip().IsWindowVisible());
+    EXPECT_EQ(TipText(), L"tip 1") << "the tip's text is asked for when it shows";
+    // Cell (0, 0) is where the hover memory starts after rows were added: no update.
+    MoveMouse(m_report.m_hWnd, 30, y0);
+    EXPECT_EQ(TipText(), L"tip 1");
+    MoveMouse(m_report.m_hWnd, 120, y1);
+    EXPECT_EQ(TipText(), L"tip 2") << "another cell: TTM_UPDATE";
+    MoveMouse(m_report.m_hWnd, 125, y1);
+    EXPECT_EQ(TipText(), L"tip 2") << "the same cell: nothing asked";
+    MoveMouse(m_report.m_hWnd, 20, y0);
+    EXPECT_EQ(TipText(), L"tip 3");
+    EXPECT_EQ(m_report.asked, 3);
+
+    // A hidden tip is not updated.
+    m_report.Tip().Pop();
+    m_report.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(120, y1));
+    EXPECT_EQ(m_report.asked, 3);
+}
+
+TEST_F(ReportTest, ScrollingTakesTheFocusEndingAnEditAndTellsTheParent)
+{
+    m_report.ADD_COLUMN(L"Name", 80, true, LVCFMT_LEFT);
+    m_report.ADD_COLUMN(L"Size", 80, true, LVCFMT_LEFT);
+    AddRows({{L"a", L"1"}, {L"b", L"2"}});
+    for (const UINT message : {UINT(WM_VSCROLL), UINT(WM_HSCROLL)}) {
+        Choose(0);
+        Click(0, 0);
+        ASSERT_NE(Editor(), nullptr);
+        ASSERT_TRUE(m_report.IsEditing());
+        m_parent.scrolls.clear();
+        m_report.SendMessage(message, MAKEWPARAM(SB_THUMBPOSITION, 7));
+        Pump();
+        EXPECT_EQ(Editor(), nullptr) << message;
+        EXPECT_FALSE(m_report.IsEditing()) << message;
+        EXPECT_EQ(::GetFocus(), m_report.m_hWnd) << message;
+        if (message == WM_VSCROLL) {
+            ASSERT_EQ(m_parent.scrolls.size(), 1u);
+            EXPECT_EQ(m_parent.scrolls[0].wParam, MAKEWPARAM(SB_THUMBPOSITION, 7));
+            EXPECT_EQ(m_parent.scrolls[0].lParam, reinterpret_cast<LPARAM>(m_report.m_hWnd));
+        } else {
+            EXPECT_TRUE(m_parent.scrolls.empty());
+        }
+    }
 }
 
 TEST_F(ReportTest, RowsAreFoundMovedAndColumnsRemoved)
