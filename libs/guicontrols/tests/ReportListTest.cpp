@@ -1,6 +1,7 @@
-// The report list: the comparison by column kind, sorting by header clicks, column widths,
-// flag toggles over the selection, in-place editing with the parent's refusals, Tab, and
-// rows drawn into a raster and read back.
+// The report list: the sort arrow its painter puts in the header, the comparison by column
+// kind, sorting by header clicks, column widths, header tooltips, scrolling, flag toggles
+// over the selection, in-place editing with the parent's refusals, Tab, and rows drawn into
+// a raster and read back.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -194,6 +195,40 @@ protected:
     ReportParent m_parent;
     TipReport m_report;
 };
+
+// The direction is set by the derived lists' sorting; here it is set directly.
+class SortedList : public CListCtrlPaint {
+public:
+    void SetAscending(bool up) { m_ascending = up; }
+};
+
+// The bounding box of the sort arrow's two colours inside a box, with the count of arrow
+// pixels on its top and bottom rows; empty when there are none.
+struct ArrowInk {
+    RECT box{0, 0, 0, 0};
+    int top = 0, bottom = 0;
+};
+
+ArrowInk FindArrow(Raster& raster, const RECT& within)
+{
+    const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT), dark = GetSysColor(COLOR_BTNSHADOW);
+    auto ink = [&](int x, int y) { return raster.At(x, y) == light || raster.At(x, y) == dark; };
+    ArrowInk found;
+    bool any = false;
+    for (int y = within.top; y < within.bottom; ++y)
+        for (int x = within.left; x < within.right; ++x)
+            if (ink(x, y)) {
+                found.box = any ? RECT{std::min(found.box.left, LONG(x)), std::min(found.box.top, LONG(y)),
+                                       std::max(found.box.right, LONG(x + 1)), std::max(found.box.bottom, LONG(y + 1))}
+                                : RECT{x, y, x + 1, y + 1};
+                any = true;
+            }
+    for (int x = found.box.left; any && x < found.box.right; ++x) {
+        found.top += ink(x, found.box.top);
+        found.bottom += ink(x, found.box.bottom - 1);
+    }
+    return found;
+}
 
 } // namespace
 
@@ -641,6 +676,90 @@ TEST_F(ReportTest, ScrollingTakesTheFocusEndingAnEditAndTellsTheParent)
             EXPECT_TRUE(m_parent.scrolls.empty());
         }
     }
+}
+
+TEST(ListPaint, TheSortColumnsHeaderItemGetsAnArrowOfTheSortDirection)
+{
+    ReportParent parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, L"", WS_OVERLAPPED | WS_VISIBLE, CRect(0, 0, 400, 200), nullptr, 0));
+    SortedList list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 380, 180), &parent, 301));
+    list.InsertColumn(0, L"Name", LVCFMT_LEFT, 120);
+    list.InsertColumn(1, L"Size", LVCFMT_LEFT, 120);
+    list.InsertColumn(2, L"Kind", LVCFMT_RIGHT, 120);
+    const HWND header = reinterpret_cast<HWND>(list.SendMessage(LVM_GETHEADER));
+    ASSERT_NE(header, nullptr);
+    RECT headerRect{};
+    ::GetClientRect(header, &headerRect);
+
+    // Paints the header's post-paint stage into a fresh raster, as the header's custom draw
+    // would; the answer to the pre-paint stage comes back.
+    auto paint = [&](Raster& raster) {
+        NMCUSTOMDRAW cd{};
+        cd.hdr.hwndFrom = header;
+        cd.hdr.code = UINT(NM_CUSTOMDRAW);
+        cd.hdc = raster.Hdc();
+        cd.rc = headerRect;
+        cd.dwDrawStage = CDDS_PREPAINT;
+        const LRESULT pre = list.SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&cd));
+        if (pre & CDRF_NOTIFYPOSTPAINT) {
+            cd.dwDrawStage = CDDS_POSTPAINT;
+            list.SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&cd));
+        }
+        return pre;
+    };
+    auto itemRect = [&](int column) {
+        RECT r{};
+        ::SendMessageW(header, HDM_GETITEMRECT, WPARAM(column), reinterpret_cast<LPARAM>(&r));
+        return r;
+    };
+    const int frame = GetSystemMetrics(SM_CXDLGFRAME), gap = GetSystemMetrics(SM_CXHSCROLL);
+    const int w = CListCtrlPaint::kArrowWidth;
+
+    struct Case {
+        unsigned column;
+        bool ascending;
+        bool right; // right-aligned text: the arrow against the item's right edge
+    };
+    for (const Case& c : {Case{1, true, false}, Case{1, false, false}, Case{2, true, true}}) {
+        SCOPED_TRACE(testing::Message() << "column " << c.column << (c.ascending ? " up" : " down"));
+        list.SetSortingColumnNumber(c.column);
+        list.SetAscending(c.ascending);
+        Raster raster(headerRect.right, headerRect.bottom, RGB(1, 2, 3));
+        EXPECT_EQ(paint(raster), LRESULT(CDRF_NOTIFYPOSTPAINT));
+        const RECT item = itemRect(int(c.column));
+        const RECT inside{item.left + 3, item.top + 3, item.right - 3, item.bottom - 3};
+        const ArrowInk arrow = FindArrow(raster, inside);
+        ASSERT_EQ(arrow.box.right - arrow.box.left, w);
+        EXPECT_EQ(arrow.box.bottom - arrow.box.top, CListCtrlPaint::kArrowHeight);
+        // Up: a point at the top and a full base at the bottom; down the other way round.
+        EXPECT_LE(c.ascending ? arrow.top : arrow.bottom, 2);
+        EXPECT_GE(c.ascending ? arrow.bottom : arrow.top, w - 1);
+        if (c.right) {
+            EXPECT_EQ(arrow.box.left, item.right - frame - w);
+        } else {
+            RECT measured{0, 0, 1000, 100};
+            ::DrawTextW(raster.Hdc(), L"Size", -1, &measured, DT_SINGLELINE | DT_CALCRECT);
+            EXPECT_EQ(arrow.box.left, item.left + 2 * frame + (measured.right - measured.left) + gap);
+        }
+        // The header text is drawn again beside it; the other items are the header's own.
+        bool text = false;
+        for (int y = inside.top; y < inside.bottom; ++y)
+            for (int x = inside.left; x < inside.right; ++x)
+                text = text || raster.At(x, y) == GetSysColor(COLOR_WINDOWTEXT);
+        EXPECT_TRUE(text);
+        const RECT other = itemRect(c.column == 1 ? 0 : 1);
+        EXPECT_EQ(raster.At((other.left + other.right) / 2, (other.top + other.bottom) / 2), RGB(1, 2, 3));
+    }
+
+    // Arrows off: the header's painting is left alone.
+    list.SetDrawSortingArrows(false);
+    Raster raster(headerRect.right, headerRect.bottom, RGB(1, 2, 3));
+    EXPECT_EQ(paint(raster), LRESULT(CDRF_DODEFAULT));
+    EXPECT_EQ(FindArrow(raster, headerRect).box.right, 0);
+    list.DestroyWindow();
+    parent.DestroyWindow();
+    guitest::PumpMessages();
 }
 
 TEST_F(ReportTest, RowsAreFoundMovedAndColumnsRemoved)
