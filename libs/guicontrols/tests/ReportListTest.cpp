@@ -620,6 +620,24 @@ TEST_F(ReportTest, HeaderTooltipsCoverTheirColumnsAndFollowAResizedColumn)
     EXPECT_EQ(m_report.ADD_HEADER_TOOLTIP(0, L"x"), FALSE);
 }
 
+TEST_F(ReportTest, AReportPlacedOnADialogMakesItsTooltipWhenSubclassed)
+{
+    const HWND placed = ::CreateWindowExW(0, WC_LISTVIEWW, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | LVS_REPORT,
+                                          0, 0, 200, 100, m_parent.m_hWnd, reinterpret_cast<HMENU>(UINT_PTR(301)),
+                                          nullptr, nullptr);
+    ASSERT_NE(placed, nullptr);
+    TipReport report;
+    ASSERT_TRUE(report.SubclassWindow(placed));
+    EXPECT_NE(report.Tip().m_hWnd, nullptr);
+    EXPECT_EQ(report.GetStyle() & WS_CLIPSIBLINGS, 0u);
+    report.INIT(nullptr);
+    report.ADD_COLUMN(L"Name", 100, false, LVCFMT_LEFT);
+    EXPECT_EQ(report.ADD_HEADER_TOOLTIP(0), TRUE);
+    const HWND tip = report.Tip().m_hWnd;
+    report.DestroyWindow();
+    EXPECT_FALSE(::IsWindow(tip)) << "the tooltip goes with the report";
+}
+
 TEST_F(ReportTest, AVisibleTipTakesItsTextAgainWhenTheMouseEntersAnotherCell)
 {
     m_report.ADD_COLUMN(L"Name", 100, false, LVCFMT_LEFT);
