@@ -10,9 +10,13 @@
 #include "platform/win/gdi/GdiText.h"
 #include "platform/win/system/SystemFacts.h"
 #include "platform/win/window/Input.h"
+#include "platform/win/window/ScrollBar.h"
 
 BEGIN_MESSAGE_MAP(MCtrlReport, CListCtrlPaint)
 ON_WM_LBUTTONDOWN()
+ON_WM_MOUSEMOVE()
+ON_WM_VSCROLL()
+ON_WM_HSCROLL()
 ON_WM_DESTROY()
 ON_NOTIFY_REFLECT(LVN_DELETEITEM, OnDeleteItem)
 ON_NOTIFY_REFLECT_EX(LVN_ENDLABELEDITW, OnEndLabelEdit)
@@ -25,6 +29,55 @@ MCtrlReport::MCtrlReport()
 }
 
 MCtrlReport::~MCtrlReport() = default;
+
+BOOL MCtrlReport::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
+{
+    m_madeByCreate = true;
+    const BOOL made = CListCtrlPaint::Create(style, rect, parent, id);
+    if (made)
+        CreateHeaderTooltip();
+    return made;
+}
+
+void MCtrlReport::PreSubclassWindow()
+{
+    CListCtrlPaint::PreSubclassWindow();
+    ModifyStyle(WS_CLIPSIBLINGS, 0);
+    if (!m_madeByCreate)
+        CreateHeaderTooltip();
+}
+
+void MCtrlReport::CreateHeaderTooltip()
+{
+    if (!m_headerTooltip.m_hWnd)
+        m_headerTooltip.Create(this, 0);
+}
+
+BOOL MCtrlReport::ADD_HEADER_TOOLTIP(int column, const wchar_t* text)
+{
+    if (!m_hWnd || !m_headerTooltip.m_hWnd || (GetStyle() & LVS_TYPEMASK) != LVS_REPORT)
+        return FALSE;
+    const HWND header = reinterpret_cast<HWND>(SendMessage(LVM_GETHEADER));
+    if (!header || column < 0 || column >= int(::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)))
+        return FALSE;
+    RECT client{};
+    ::GetClientRect(header, &client);
+    int left = -::GetScrollPos(m_hWnd, SB_HORZ);
+    for (int c = 0; c < column; ++c)
+        left += GetColumnWidth(c);
+    const RECT tool{left, 0, left + GetColumnWidth(column), client.bottom};
+    wchar_t own[81] = {0};
+    if (!text) {
+        HDITEMW item{};
+        item.mask = HDI_TEXT;
+        item.pszText = own;
+        item.cchTextMax = 80;
+        if (!::SendMessageW(header, HDM_GETITEMW, WPARAM(column), reinterpret_cast<LPARAM>(&item)))
+            return FALSE;
+        text = own;
+    }
+    return m_headerTooltip.AddTool(CWnd::FromHandle(header), text, &tool, UINT_PTR(column) + 1);
+}
 
 BOOL MCtrlReport::INIT(CImageList* images)
 {
@@ -511,6 +564,20 @@ BOOL MCtrlReport::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
                 return TRUE;
             }
             break;
+        case HDN_ENDTRACKA:
+        case HDN_ENDTRACKW:
+            // The resized column's tip follows its new width.
+            if (m_headerTooltip.m_hWnd && hn->pitem && (hn->pitem->mask & HDI_WIDTH) && hn->iItem >= 0) {
+                TOOLINFOW tool{};
+                tool.cbSize = sizeof tool;
+                tool.hwnd = header;
+                tool.uId = UINT_PTR(hn->iItem) + 1;
+                if (m_headerTooltip.SendMessage(TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&tool))) {
+                    tool.rect.right = tool.rect.left + hn->pitem->cxy;
+                    m_headerTooltip.SendMessage(TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
+                }
+            }
+            break;
         case HDN_ITEMCLICKA:
         case HDN_ITEMCLICKW:
             OnHeaderClicked(*hn);
@@ -866,6 +933,8 @@ BOOL MCtrlReport::PreTranslateMessage(MSG* msg)
 {
     if (msg->message == WM_MOUSEWHEEL && IsEditing())
         return TRUE;
+    if (m_headerTooltip.m_hWnd)
+        m_headerTooltip.RelayEvent(msg);
     if (msg->message == WM_KEYDOWN && msg->wParam == VK_TAB && MoveEditingOnTab())
         return TRUE;
     return CListCtrlPaint::PreTranslateMessage(msg);
@@ -1038,6 +1107,38 @@ void MCtrlReport::OnDestroy()
 {
     // The list-view forgets its items without telling anyone when its window goes.
     DeleteRows();
+    if (m_headerTooltip.m_hWnd)
+        m_headerTooltip.DestroyWindow();
+    Default();
+}
+
+void MCtrlReport::OnMouseMove(UINT, CPoint point)
+{
+    Default();
+    if (!m_headerTooltip.m_hWnd || !m_headerTooltip.IsWindowVisible())
+        return;
+    int item = -1, column = -1;
+    RECT cell{};
+    if (HitTestEx(point, item, column, cell) && (item != m_hoverItem || column != m_hoverColumn)) {
+        m_hoverItem = item;
+        m_hoverColumn = column;
+        m_headerTooltip.SendMessage(TTM_UPDATE);
+    }
+}
+
+void MCtrlReport::OnVScroll(UINT code, UINT pos, CScrollBar*)
+{
+    if (::GetFocus() != m_hWnd)
+        SetFocus();
+    Default();
+    if (CWnd* parent = GetParent())
+        parent->SendMessage(WM_VSCROLL, MAKEWPARAM(code, pos), reinterpret_cast<LPARAM>(m_hWnd));
+}
+
+void MCtrlReport::OnHScroll(UINT, UINT, CScrollBar*)
+{
+    if (::GetFocus() != m_hWnd)
+        SetFocus();
     Default();
 }
 

@@ -24,6 +24,8 @@ public:
     MCtrlReport();
     ~MCtrlReport() override;
 
+    // The list-view, then the header tooltip owned by it.
+    virtual BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     // Owner-drawn report view without label editing; the optional small image list;
     // forgets the column descriptors.
     BOOL INIT(CImageList* images);
@@ -45,6 +47,10 @@ public:
     int GetColumnIndexByName(const CString& name) const;
     // The header's answer (the minimum width still holds); 0 without that column.
     BOOL SetHeaderWidth(int column, int width);
+    // A header tooltip over the column (tool id column + 1 on the header), with the column's
+    // own header text when `text` is null; 0 outside report view, for a column the header
+    // lacks, or when the header text cannot be read.
+    BOOL ADD_HEADER_TOOLTIP(int column, const wchar_t* text = nullptr);
     // The column descriptors held (GetColumnCount asks the header).
     int GetColumnDescriptorCount() const { return int(m_columns.size()); }
     const MCtrlReportColumn* GetColumn(int index) const { return &m_columns[size_t(index)]; }
@@ -120,6 +126,7 @@ public:
     BOOL PreTranslateMessage(MSG* msg) override;
 
 protected:
+    void PreSubclassWindow() override;
     virtual void _DrawSpecial(CDC* dc, CRect cell, const MCtrlReportColumn& column);
     virtual void _SendHitInfo(int item);
     // Before the in-place drop-down list drops down.
@@ -128,13 +135,22 @@ protected:
 
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     void OnLButtonDown(UINT flags, CPoint point);
+    void OnMouseMove(UINT flags, CPoint point);
+    // Both take the focus first, which ends an open editor; the vertical one then tells the
+    // parent.
+    void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
+    void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
     void OnDestroy();
     void OnDeleteItem(NMHDR* header, LRESULT* result);
     BOOL OnEndLabelEdit(NMHDR* header, LRESULT* result);
     BOOL OnReturn(NMHDR* header, LRESULT* result);
     DECLARE_MESSAGE_MAP()
 
+    // Tooltips over the header items; owned by this control, made with it.
+    CToolTipCtrl m_headerTooltip;
+
 private:
+    void CreateHeaderTooltip();
     MCtrlReportCell* _GetCellFromRow(int item, int column, MCtrlReportRow* row);
     // Flips the clicked cell's flag over the clicked row, or over every selected row when
     // it is one of them, each row offered to the parent first.
@@ -159,6 +175,7 @@ private:
 
     int m_hoverItem = -1;
     int m_hoverColumn = -1;
+    bool m_madeByCreate = false;
     std::deque<MCtrlReportColumn> m_columns; // a deque: ADD_COLUMN hands out pointers that must stay valid
     bool m_sortable = true;
     ICtrlReportRowComparator* m_comparator = nullptr;

@@ -1,6 +1,7 @@
-// The report list: the comparison by column kind, sorting by header clicks, column widths,
-// flag toggles over the selection, in-place editing with the parent's refusals, Tab, and
-// rows drawn into a raster and read back.
+// The report list: the sort arrow its painter puts in the header, the comparison by column
+// kind, sorting by header clicks, column widths, header tooltips, scrolling, flag toggles
+// over the selection, in-place editing with the parent's refusals, Tab, and rows drawn into
+// a raster and read back.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,8 +40,15 @@ public:
     std::vector<Heard> heard;
     std::function<LRESULT(const Heard&)> answer;
     HWND reportWindow = nullptr;
+    std::vector<MSG> scrolls; // WM_VSCROLL heard
 
 protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_VSCROLL)
+            scrolls.push_back(MSG{m_hWnd, message, wParam, lParam, 0, {0, 0}});
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override
     {
         if (CWnd::OnNotify(wParam, lParam, result))
@@ -75,6 +83,26 @@ protected:
 };
 
 constexpr UINT kReportId = 300;
+
+// A report that shows its tooltip control and answers the text of a tool over its own
+// window with a fresh text each time it is asked.
+class TipReport : public MCtrlReport {
+public:
+    CToolTipCtrl& Tip() { return m_headerTooltip; }
+    int asked = 0;
+
+protected:
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override
+    {
+        auto* info = reinterpret_cast<NMTTDISPINFOW*>(lParam);
+        if (info->hdr.code == UINT(TTN_GETDISPINFOW)) {
+            swprintf(info->szText, 80, L"tip %d", ++asked);
+            *result = 0;
+            return TRUE;
+        }
+        return MCtrlReport::OnNotify(wParam, lParam, result);
+    }
+};
 
 class ReportTest : public ::testing::Test {
 protected:
@@ -142,9 +170,65 @@ protected:
         return codes;
     }
 
+    // A mouse move as the message loop hands it over: first to PreTranslateMessage (which
+    // relays it to the tooltip), then to the window.
+    void MoveMouse(HWND window, int x, int y)
+    {
+        MSG msg{window, WM_MOUSEMOVE, 0, MAKELPARAM(x, y), 0, {x, y}};
+        m_report.PreTranslateMessage(&msg);
+        ::SendMessageW(window, WM_MOUSEMOVE, 0, msg.lParam);
+    }
+    std::wstring TipText()
+    {
+        CString text;
+        m_report.Tip().GetWindowText(text);
+        return text.GetString();
+    }
+    // The id of the tool the tip shows, 0 when none.
+    UINT_PTR CurrentTool()
+    {
+        TOOLINFOW info{};
+        info.cbSize = sizeof info;
+        return m_report.Tip().SendMessage(TTM_GETCURRENTTOOLW, 0, reinterpret_cast<LPARAM>(&info)) ? info.uId : 0;
+    }
+
     ReportParent m_parent;
-    MCtrlReport m_report;
+    TipReport m_report;
 };
+
+// The direction is set by the derived lists' sorting; here it is set directly.
+class SortedList : public CListCtrlPaint {
+public:
+    void SetAscending(bool up) { m_ascending = up; }
+};
+
+// The bounding box of the sort arrow's two colours inside a box, with the count of arrow
+// pixels on its top and bottom rows; empty when there are none.
+struct ArrowInk {
+    RECT box{0, 0, 0, 0};
+    int top = 0, bottom = 0;
+};
+
+ArrowInk FindArrow(Raster& raster, const RECT& within)
+{
+    const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT), dark = GetSysColor(COLOR_BTNSHADOW);
+    auto ink = [&](int x, int y) { return raster.At(x, y) == light || raster.At(x, y) == dark; };
+    ArrowInk found;
+    bool any = false;
+    for (int y = within.top; y < within.bottom; ++y)
+        for (int x = within.left; x < within.right; ++x)
+            if (ink(x, y)) {
+                found.box = any ? RECT{std::min(found.box.left, LONG(x)), std::min(found.box.top, LONG(y)),
+                                       std::max(found.box.right, LONG(x + 1)), std::max(found.box.bottom, LONG(y + 1))}
+                                : RECT{x, y, x + 1, y + 1};
+                any = true;
+            }
+    for (int x = found.box.left; any && x < found.box.right; ++x) {
+        found.top += ink(x, found.box.top);
+        found.bottom += ink(x, found.box.bottom - 1);
+    }
+    return found;
+}
 
 } // namespace
 
@@ -478,6 +562,222 @@ TEST_F(ReportTest, ADrawnRowShowsItsCheckBoxArrowAndDarkenedSelection)
     dis.itemState = ODS_SELECTED;
     m_report.DrawItem(&dis);
     EXPECT_EQ(raster.At(150, 10), RGB(140, 70, 35));
+}
+
+TEST_F(ReportTest, HeaderTooltipsCoverTheirColumnsAndFollowAResizedColumn)
+{
+    m_report.ADD_COLUMN(L"Name", 100, false, LVCFMT_LEFT);
+    m_report.ADD_COLUMN(L"Size", 60, false, LVCFMT_LEFT);
+    const HWND header = reinterpret_cast<HWND>(m_report.SendMessage(LVM_GETHEADER));
+    ASSERT_NE(header, nullptr);
+    ASSERT_NE(m_report.Tip().m_hWnd, nullptr) << "Create makes the tooltip";
+    EXPECT_EQ(m_report.ADD_HEADER_TOOLTIP(0, L"The part"), TRUE);
+    EXPECT_EQ(m_report.ADD_HEADER_TOOLTIP(1), TRUE) << "the column's own text";
+    EXPECT_EQ(m_report.ADD_HEADER_TOOLTIP(2), FALSE) << "no such header item";
+    EXPECT_EQ(m_report.ADD_HEADER_TOOLTIP(-1, L"x"), FALSE);
+    EXPECT_EQ(m_report.Tip().GetToolCount(), 2);
+
+    struct Case {
+        int x;
+        UINT_PTR tool; // 0: the tip hides
+        const wchar_t* text;
+    };
+    for (const Case& c : {Case{50, 1, L"The part"}, Case{120, 2, L"Size"}, Case{170, 0, L""}, Case{99, 1, L"The part"}}) {
+        MoveMouse(header, c.x, 5);
+        EXPECT_EQ(CurrentTool(), c.tool) << c.x;
+        EXPECT_EQ(m_report.Tip().IsWindowVisible() != FALSE, c.tool != 0) << c.x;
+        if (c.tool) {
+            EXPECT_EQ(TipText(), c.text) << c.x;
+        }
+    }
+
+    // A button hides the tip; an inactive tooltip shows nothing.
+    MSG down{header, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 5), 0, {50, 5}};
+    m_report.PreTranslateMessage(&down);
+    EXPECT_FALSE(m_report.Tip().IsWindowVisible());
+    m_report.Tip().Activate(FALSE);
+    MoveMouse(header, 50, 5);
+    EXPECT_FALSE(m_report.Tip().IsWindowVisible());
+    m_report.Tip().Activate(TRUE);
+
+    // The second column dragged to 90 pixels: its tip now reaches x = 189.
+    HDITEMW item{};
+    item.mask = HDI_WIDTH;
+    item.cxy = 90;
+    NMHEADERW nm{};
+    nm.hdr.hwndFrom = header;
+    nm.hdr.code = HDN_ENDTRACKW;
+    nm.iItem = 1;
+    nm.pitem = &item;
+    m_report.SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&nm));
+    MoveMouse(header, 185, 5);
+    EXPECT_EQ(CurrentTool(), UINT_PTR(2));
+    MoveMouse(header, 195, 5);
+    EXPECT_EQ(CurrentTool(), UINT_PTR(0));
+
+    // Only in report view.
+    m_report.ModifyStyle(LVS_TYPEMASK, LVS_LIST);
+    EXPECT_EQ(m_report.ADD_HEADER_TOOLTIP(0, L"x"), FALSE);
+}
+
+TEST_F(ReportTest, AReportPlacedOnADialogMakesItsTooltipWhenSubclassed)
+{
+    const HWND placed = ::CreateWindowExW(0, WC_LISTVIEWW, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | LVS_REPORT,
+                                          0, 0, 200, 100, m_parent.m_hWnd, reinterpret_cast<HMENU>(UINT_PTR(301)),
+                                          nullptr, nullptr);
+    ASSERT_NE(placed, nullptr);
+    TipReport report;
+    ASSERT_TRUE(report.SubclassWindow(placed));
+    EXPECT_NE(report.Tip().m_hWnd, nullptr);
+    EXPECT_EQ(report.GetStyle() & WS_CLIPSIBLINGS, 0u);
+    report.INIT(nullptr);
+    report.ADD_COLUMN(L"Name", 100, false, LVCFMT_LEFT);
+    EXPECT_EQ(report.ADD_HEADER_TOOLTIP(0), TRUE);
+    const HWND tip = report.Tip().m_hWnd;
+    report.DestroyWindow();
+    EXPECT_FALSE(::IsWindow(tip)) << "the tooltip goes with the report";
+}
+
+TEST_F(ReportTest, AVisibleTipTakesItsTextAgainWhenTheMouseEntersAnotherCell)
+{
+    m_report.ADD_COLUMN(L"Name", 100, false, LVCFMT_LEFT);
+    m_report.ADD_COLUMN(L"Size", 60, false, LVCFMT_LEFT);
+    AddRows({{L"a", L"1"}, {L"b", L"2"}});
+    // One tool over the whole report whose text its owner answers.
+    ASSERT_TRUE(m_report.Tip().AddTool(&m_report));
+    RECT first{}, second{};
+    ASSERT_TRUE(m_report.GetSubItemRect(0, 0, LVIR_BOUNDS, first));
+    ASSERT_TRUE(m_report.GetSubItemRect(1, 1, LVIR_BOUNDS, second));
+    const int y0 = (first.top + first.bottom) / 2, y1 = (second.top + second.bottom) / 2;
+
+    MoveMouse(m_report.m_hWnd, 20, y0);
+    ASSERT_TRUE(m_report.Tip().IsWindowVisible());
+    EXPECT_EQ(TipText(), L"tip 1") << "the tip's text is asked for when it shows";
+    // Cell (0, 0) is where the hover memory starts after rows were added: no update.
+    MoveMouse(m_report.m_hWnd, 30, y0);
+    EXPECT_EQ(TipText(), L"tip 1");
+    MoveMouse(m_report.m_hWnd, 120, y1);
+    EXPECT_EQ(TipText(), L"tip 2") << "another cell: TTM_UPDATE";
+    MoveMouse(m_report.m_hWnd, 125, y1);
+    EXPECT_EQ(TipText(), L"tip 2") << "the same cell: nothing asked";
+    MoveMouse(m_report.m_hWnd, 20, y0);
+    EXPECT_EQ(TipText(), L"tip 3");
+    EXPECT_EQ(m_report.asked, 3);
+
+    // A hidden tip is not updated.
+    m_report.Tip().Pop();
+    m_report.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(120, y1));
+    EXPECT_EQ(m_report.asked, 3);
+}
+
+TEST_F(ReportTest, ScrollingTakesTheFocusEndingAnEditAndTellsTheParent)
+{
+    m_report.ADD_COLUMN(L"Name", 80, true, LVCFMT_LEFT);
+    m_report.ADD_COLUMN(L"Size", 80, true, LVCFMT_LEFT);
+    AddRows({{L"a", L"1"}, {L"b", L"2"}});
+    for (const UINT message : {UINT(WM_VSCROLL), UINT(WM_HSCROLL)}) {
+        Choose(0);
+        Click(0, 0);
+        ASSERT_NE(Editor(), nullptr);
+        ASSERT_TRUE(m_report.IsEditing());
+        m_parent.scrolls.clear();
+        m_report.SendMessage(message, MAKEWPARAM(SB_THUMBPOSITION, 7));
+        Pump();
+        EXPECT_EQ(Editor(), nullptr) << message;
+        EXPECT_FALSE(m_report.IsEditing()) << message;
+        EXPECT_EQ(::GetFocus(), m_report.m_hWnd) << message;
+        if (message == WM_VSCROLL) {
+            ASSERT_EQ(m_parent.scrolls.size(), 1u);
+            EXPECT_EQ(m_parent.scrolls[0].wParam, MAKEWPARAM(SB_THUMBPOSITION, 7));
+            EXPECT_EQ(m_parent.scrolls[0].lParam, reinterpret_cast<LPARAM>(m_report.m_hWnd));
+        } else {
+            EXPECT_TRUE(m_parent.scrolls.empty());
+        }
+    }
+}
+
+TEST(ListPaint, TheSortColumnsHeaderItemGetsAnArrowOfTheSortDirection)
+{
+    ReportParent parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, L"", WS_OVERLAPPED | WS_VISIBLE, CRect(0, 0, 400, 200), nullptr, 0));
+    SortedList list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 380, 180), &parent, 301));
+    list.InsertColumn(0, L"Name", LVCFMT_LEFT, 120);
+    list.InsertColumn(1, L"Size", LVCFMT_LEFT, 120);
+    list.InsertColumn(2, L"Kind", LVCFMT_RIGHT, 120);
+    const HWND header = reinterpret_cast<HWND>(list.SendMessage(LVM_GETHEADER));
+    ASSERT_NE(header, nullptr);
+    RECT headerRect{};
+    ::GetClientRect(header, &headerRect);
+
+    // Paints the header's post-paint stage into a fresh raster, as the header's custom draw
+    // would; the answer to the pre-paint stage comes back.
+    auto paint = [&](Raster& raster) {
+        NMCUSTOMDRAW cd{};
+        cd.hdr.hwndFrom = header;
+        cd.hdr.code = UINT(NM_CUSTOMDRAW);
+        cd.hdc = raster.Hdc();
+        cd.rc = headerRect;
+        cd.dwDrawStage = CDDS_PREPAINT;
+        const LRESULT pre = list.SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&cd));
+        if (pre & CDRF_NOTIFYPOSTPAINT) {
+            cd.dwDrawStage = CDDS_POSTPAINT;
+            list.SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&cd));
+        }
+        return pre;
+    };
+    auto itemRect = [&](int column) {
+        RECT r{};
+        ::SendMessageW(header, HDM_GETITEMRECT, WPARAM(column), reinterpret_cast<LPARAM>(&r));
+        return r;
+    };
+    const int frame = GetSystemMetrics(SM_CXDLGFRAME), gap = GetSystemMetrics(SM_CXHSCROLL);
+    const int w = CListCtrlPaint::kArrowWidth;
+
+    struct Case {
+        unsigned column;
+        bool ascending;
+        bool right; // right-aligned text: the arrow against the item's right edge
+    };
+    for (const Case& c : {Case{1, true, false}, Case{1, false, false}, Case{2, true, true}}) {
+        SCOPED_TRACE(testing::Message() << "column " << c.column << (c.ascending ? " up" : " down"));
+        list.SetSortingColumnNumber(c.column);
+        list.SetAscending(c.ascending);
+        Raster raster(headerRect.right, headerRect.bottom, RGB(1, 2, 3));
+        EXPECT_EQ(paint(raster), LRESULT(CDRF_NOTIFYPOSTPAINT));
+        const RECT item = itemRect(int(c.column));
+        const RECT inside{item.left + 3, item.top + 3, item.right - 3, item.bottom - 3};
+        const ArrowInk arrow = FindArrow(raster, inside);
+        ASSERT_EQ(arrow.box.right - arrow.box.left, w);
+        EXPECT_EQ(arrow.box.bottom - arrow.box.top, CListCtrlPaint::kArrowHeight);
+        // Up: a point at the top and a full base at the bottom; down the other way round.
+        EXPECT_LE(c.ascending ? arrow.top : arrow.bottom, 2);
+        EXPECT_GE(c.ascending ? arrow.bottom : arrow.top, w - 1);
+        if (c.right) {
+            EXPECT_EQ(arrow.box.left, item.right - frame - w);
+        } else {
+            RECT measured{0, 0, 1000, 100};
+            ::DrawTextW(raster.Hdc(), L"Size", -1, &measured, DT_SINGLELINE | DT_CALCRECT);
+            EXPECT_EQ(arrow.box.left, item.left + 2 * frame + (measured.right - measured.left) + gap);
+        }
+        // The header text is drawn again beside it; the other items are the header's own.
+        bool text = false;
+        for (int y = inside.top; y < inside.bottom; ++y)
+            for (int x = inside.left; x < inside.right; ++x)
+                text = text || raster.At(x, y) == GetSysColor(COLOR_WINDOWTEXT);
+        EXPECT_TRUE(text);
+        const RECT other = itemRect(c.column == 1 ? 0 : 1);
+        EXPECT_EQ(raster.At((other.left + other.right) / 2, (other.top + other.bottom) / 2), RGB(1, 2, 3));
+    }
+
+    // Arrows off: the header's painting is left alone.
+    list.SetDrawSortingArrows(false);
+    Raster raster(headerRect.right, headerRect.bottom, RGB(1, 2, 3));
+    EXPECT_EQ(paint(raster), LRESULT(CDRF_DODEFAULT));
+    EXPECT_EQ(FindArrow(raster, headerRect).box.right, 0);
+    list.DestroyWindow();
+    parent.DestroyWindow();
+    guitest::PumpMessages();
 }
 
 TEST_F(ReportTest, RowsAreFoundMovedAndColumnsRemoved)

@@ -440,6 +440,8 @@ struct TooltipData : ControlBase {
     UINT relayed = 0;
     bool tracking = false;
     POINT trackAt{0, 0};
+    // The tool the mouse was last relayed over (an index into tools), -1 when none.
+    int current = -1;
 };
 
 Tool* FindTool(TooltipData& d, const TOOLINFOW* key)
@@ -490,6 +492,92 @@ std::wstring ToolText(HWND hwnd, Tool& t)
     return info.szText;
 }
 
+// The tool's fields into the caller's structure, whose size and text buffer stay; the
+// text goes into the buffer when there is one.
+void CopyToolInfo(const Tool& t, TOOLINFOW& info)
+{
+    LPWSTR buffer = info.lpszText;
+    const UINT size = info.cbSize;
+    info = t.info;
+    info.cbSize = size;
+    info.lpszText = buffer;
+    if (buffer && buffer != LPSTR_TEXTCALLBACKW) {
+        std::copy(t.text.begin(), t.text.end(), buffer);
+        buffer[t.text.size()] = 0;
+    }
+}
+
+// The tool whose area holds the point of a message to `window` (client coordinates): a
+// tool named by its window covers that window's whole client area.
+int ToolAt(const TooltipData& d, HWND window, POINT at)
+{
+    for (size_t i = 0; i < d.tools.size(); ++i) {
+        const TOOLINFOW& t = d.tools[i].info;
+        if (t.uFlags & TTF_IDISHWND) {
+            RECT client{};
+            if (reinterpret_cast<HWND>(t.uId) == window && GetClientRect(window, &client) && PtInRect(&client, at))
+                return static_cast<int>(i);
+        } else if (t.hwnd == window && PtInRect(&t.rect, at)) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+void HideTip(HWND hwnd, TooltipData& d)
+{
+    d.current = -1;
+    if (IsWindowVisible(hwnd))
+        ShowWindow(hwnd, SW_HIDE);
+}
+
+// The current tool's text becomes the tip's window text; the tip shows just below the
+// mouse, or hides when the text is empty.
+void ShowTip(HWND hwnd, TooltipData& d, HWND window, POINT at)
+{
+    const std::wstring text = ToolText(hwnd, d.tools[static_cast<size_t>(d.current)]);
+    SetWindowTextW(hwnd, text.c_str());
+    if (text.empty()) {
+        ShowWindow(hwnd, SW_HIDE);
+        return;
+    }
+    ClientToScreen(window, &at);
+    SIZE extent{};
+    if (HDC dc = GetDC(hwnd)) {
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+        ReleaseDC(hwnd, dc);
+    }
+    SetWindowPos(hwnd, HWND_TOPMOST, at.x, at.y + GetSystemMetrics(SM_CYCURSOR) / 2, extent.cx + 8, extent.cy + 4,
+                 SWP_NOACTIVATE | SWP_SHOWWINDOW);
+}
+
+// A mouse message relayed from a tool's window: a move over a tool shows its tip (taking
+// the text afresh when the tool changes), a move elsewhere or a button hides it.
+void RelayMouse(HWND hwnd, TooltipData& d, const MSG& msg)
+{
+    switch (msg.message) {
+    case WM_MOUSEMOVE: {
+        const int tool = d.active ? ToolAt(d, msg.hwnd, POINT{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)})
+                                  : -1;
+        if (tool < 0) {
+            HideTip(hwnd, d);
+        } else if (tool != d.current || !IsWindowVisible(hwnd)) {
+            d.current = tool;
+            ShowTip(hwnd, d, msg.hwnd, POINT{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)});
+        }
+        break;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_NCMOUSEMOVE:
+        HideTip(hwnd, d);
+        break;
+    default:
+        break;
+    }
+}
+
 LRESULT TooltipProc(HWND hwnd, TooltipData& d, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto* info = reinterpret_cast<TOOLINFOW*>(lParam);
@@ -507,6 +595,7 @@ LRESULT TooltipProc(HWND hwnd, TooltipData& d, UINT message, WPARAM wParam, LPAR
         return TRUE;
     }
     case TTM_DELTOOLW:
+        HideTip(hwnd, d); // indices into the tools move
         d.tools.erase(std::remove_if(d.tools.begin(), d.tools.end(),
                                      [&](const Tool& t) { return info && t.info.hwnd == info->hwnd && t.info.uId == info->uId; }),
                       d.tools.end());
@@ -519,15 +608,7 @@ LRESULT TooltipProc(HWND hwnd, TooltipData& d, UINT message, WPARAM wParam, LPAR
         if (!t)
             return FALSE;
         if (message == TTM_GETTOOLINFOW) {
-            LPWSTR buffer = info->lpszText;
-            const UINT size = info->cbSize;
-            *info = t->info;
-            info->cbSize = size;
-            info->lpszText = buffer;
-            if (buffer && buffer != LPSTR_TEXTCALLBACKW) {
-                std::copy(t->text.begin(), t->text.end(), buffer);
-                buffer[t->text.size()] = 0;
-            }
+            CopyToolInfo(*t, *info);
             return TRUE;
         }
         t->info = *info;
@@ -555,6 +636,8 @@ LRESULT TooltipProc(HWND hwnd, TooltipData& d, UINT message, WPARAM wParam, LPAR
         return 0;
     case TTM_ACTIVATE:
         d.active = wParam != 0;
+        if (!d.active)
+            HideTip(hwnd, d);
         return 0;
     case TTM_SETMAXTIPWIDTH: {
         const int old = d.maxWidth;
@@ -567,6 +650,8 @@ LRESULT TooltipProc(HWND hwnd, TooltipData& d, UINT message, WPARAM wParam, LPAR
         return 0;
     case TTM_RELAYEVENT:
         ++d.relayed;
+        if (const auto* msg = reinterpret_cast<const MSG*>(lParam))
+            RelayMouse(hwnd, d, *msg);
         return 0;
     case TTM_TRACKACTIVATE:
         d.tracking = wParam != 0;
@@ -576,10 +661,39 @@ LRESULT TooltipProc(HWND hwnd, TooltipData& d, UINT message, WPARAM wParam, LPAR
         d.trackAt = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         return 0;
     case TTM_POP:
-        ShowWindow(hwnd, SW_HIDE);
+        HideTip(hwnd, d);
         return 0;
     case TTM_UPDATE:
+        // The text again, for a tool whose text depends on where in it the mouse is.
+        if (d.current >= 0 && IsWindowVisible(hwnd)) {
+            const std::wstring text = ToolText(hwnd, d.tools[static_cast<size_t>(d.current)]);
+            SetWindowTextW(hwnd, text.c_str());
+        }
         return 0;
+    case TTM_GETCURRENTTOOLW: {
+        if (d.current < 0)
+            return FALSE;
+        if (info)
+            CopyToolInfo(d.tools[static_cast<size_t>(d.current)], *info);
+        return TRUE;
+    }
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        RECT r{};
+        GetClientRect(hwnd, &r);
+        FillRect(dc, &r, GetSysColorBrush(COLOR_INFOBK));
+        wchar_t text[1024];
+        const int n = GetWindowTextW(hwnd, text, 1024);
+        const COLORREF oldText = SetTextColor(dc, GetSysColor(COLOR_INFOTEXT));
+        const int oldMode = SetBkMode(dc, TRANSPARENT);
+        InflateRect(&r, -4, -2);
+        DrawTextW(dc, text, n, &r, DT_SINGLELINE | DT_NOPREFIX);
+        SetBkMode(dc, oldMode);
+        SetTextColor(dc, oldText);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
     case WM_NCHITTEST:
         return HTTRANSPARENT;
     default:
