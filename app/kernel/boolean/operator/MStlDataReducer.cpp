@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "common/MInternalUnits.h"
 #include "common/progress/IStatusCallback.h"
@@ -16,7 +18,13 @@ namespace {
 
 using I128 = __int128;
 
-enum : uint8_t { POINT_UNTOUCHED = 0, POINT_CHANGED = 1, POINT_REMOVED = 2 };
+// Listed: queued once for the next pass of a run that repeats them.
+enum : uint8_t { POINT_UNTOUCHED = 0, POINT_CHANGED = 1, POINT_REMOVED = 2, POINT_LISTED = 3 };
+
+// Repeated passes take points with at most this many triangles first.
+constexpr uint32_t kFirstFanLimit = 8;
+// A pass taking at most one in this many of the points it examined raises the limit.
+constexpr size_t kFewRemovedShare = 16;
 
 double NormalDot(const MStlTriangle* t, const double n[3])
 {
@@ -30,8 +38,11 @@ double TurnMeasure(int64_t au, int64_t av, int64_t bu, int64_t bv, int64_t cu, i
     const int64_t ux = au - bu, uy = av - bv, vx = bu - cu, vy = bv - cv;
     if ((ux == 0 && uy == 0) || (vx == 0 && vy == 0))
         return 0;
-    const double cosine = (double(ux) * double(vx) + double(uy) * double(vy)) /
-                          (std::hypot(double(ux), double(uy)) * std::hypot(double(vx), double(vy)));
+    // The squared lengths are exact up to 2^53, so the roots are as close as a hypot's,
+    // at a fraction of its cost on the reducer's hottest line.
+    const double lu = std::sqrt(double(ux) * double(ux) + double(uy) * double(uy));
+    const double lv = std::sqrt(double(vx) * double(vx) + double(vy) * double(vy));
+    const double cosine = (double(ux) * double(vx) + double(uy) * double(vy)) / (lu * lv);
     const I128 cross = I128(ux) * vy - I128(uy) * vx;
     return cross >= 0 ? 1 + cosine : 3 - cosine;
 }
@@ -253,7 +264,10 @@ void MPointReducer::EarClip(const std::vector<int64_t>& u, const std::vector<int
     const int32_t n0 = int32_t(u.size());
     if (n0 < 3)
         return;
-    std::vector<int32_t> next(static_cast<size_t>(n0)), prev(static_cast<size_t>(n0));
+    // Reused from ring to ring: a run clips hundreds of thousands of small rings.
+    thread_local std::vector<int32_t> next, prev;
+    next.resize(size_t(n0));
+    prev.resize(size_t(n0));
     for (int32_t i = 0; i < n0; ++i) {
         next[size_t(i)] = (i + 1) % n0;
         prev[size_t(i)] = (i + n0 - 1) % n0;
@@ -414,23 +428,78 @@ void MStlDataReducer::Run(MStlBase* target, int32_t distance, double angleDegree
     MStlPointContainer& points = mesh->GetPointContainer();
     const int32_t count = points.GetCount();
     IStatusCallback::STATUS_BEGIN(0, double(count), L"");
-    for (MStlPoint* p = points.GetHead(); p; p = p->Next())
-        p->state = POINT_UNTOUCHED;
-    uint32_t pending = 0;
+    std::vector<MStlPoint*> candidates;
+    candidates.reserve(size_t(count));
     for (MStlPoint* p = points.GetHead(); p; p = p->Next()) {
-        if (++pending == 256) {
-            IStatusCallback::STATUS_INC(double(pending));
-            pending = 0;
-        }
-        if ((skipChangedPoints && p->state == POINT_CHANGED) || p->fanCount == 0)
-            continue;
-        if (reducer->Collect(p) && reducer->IsFeasible() && reducer->Triangulate()) {
-            reducer->Apply();
-            ++removedPoints;
-        }
+        p->state = POINT_UNTOUCHED;
+        if (p->fanCount != 0)
+            candidates.push_back(p);
     }
-    if (pending)
-        IStatusCallback::STATUS_INC(double(pending));
+    // Taking point after point of a wide flat face makes the survivors' rings ever larger,
+    // and each removal fits and clips its whole ring: unbounded, that is quadratic in the
+    // face. When changed points may be taken again, a pass therefore takes only points with
+    // small fans, leaving the survivors' rings small, and passes repeat over the points
+    // changed since they were last examined (a refused point whose fan is unchanged is
+    // refused again) and those over the limit. The limit doubles when a pass takes little,
+    // and the run ends when nothing is left to examine under it. Without changed points
+    // taken again, one pass is the whole run.
+    const bool repeat = !skipChangedPoints;
+    uint32_t fanLimit = repeat ? kFirstFanLimit : UINT32_MAX;
+    std::vector<MStlPoint*> touched, deferred;
+    bool progress = true;
+    while (!candidates.empty()) {
+        int32_t removedInPass = 0;
+        uint32_t pending = 0;
+        touched.clear();
+        deferred.clear();
+        for (MStlPoint* p : candidates) {
+            if (progress && ++pending == 256) {
+                IStatusCallback::STATUS_INC(double(pending));
+                pending = 0;
+            }
+            if ((skipChangedPoints && p->state == POINT_CHANGED) || p->fanCount == 0)
+                continue;
+            if (p->fanCount > fanLimit) {
+                deferred.push_back(p);
+                continue;
+            }
+            if (repeat)
+                p->state = POINT_UNTOUCHED; // examined with its fan as it is now
+            if (reducer->Collect(p) && reducer->IsFeasible() && reducer->Triangulate()) {
+                reducer->Apply();
+                ++removedInPass;
+                if (repeat)
+                    for (int i = 0; i < reducer->GetChainCount(); ++i) {
+                        const std::vector<MStlPoint*>& ring = reducer->GetChain(i).ring;
+                        touched.insert(touched.end(), ring.begin(), ring.end());
+                    }
+            }
+        }
+        if (progress && pending)
+            IStatusCallback::STATUS_INC(double(pending));
+        progress = false;
+        removedPoints += removedInPass;
+        if (!repeat)
+            break;
+        if (removedInPass == 0 && (deferred.empty() || fanLimit == UINT32_MAX))
+            break;
+        // Each point once, in the order met.
+        const size_t examined = candidates.size() - deferred.size();
+        candidates.clear();
+        for (std::vector<MStlPoint*>* list : {&touched, &deferred})
+            for (MStlPoint* q : *list)
+                if (q->fanCount != 0 && q->state != POINT_LISTED &&
+                    (list == &deferred || q->state == POINT_CHANGED)) {
+                    q->state = POINT_LISTED;
+                    candidates.push_back(q);
+                }
+        for (MStlPoint* q : candidates)
+            q->state = POINT_UNTOUCHED;
+        // A pass taking a small share of what it examined would make the passes many; the
+        // points over the limit need a larger one.
+        if (!deferred.empty() && size_t(removedInPass) * kFewRemovedShare <= examined)
+            fanLimit = fanLimit > UINT32_MAX / 2 ? UINT32_MAX : fanLimit * 2;
+    }
     for (MStlPoint* p = points.GetHead(); p; p = p->Next())
         p->state = POINT_UNTOUCHED;
     mesh->RemoveUnusedPointsAndUpdate(false);

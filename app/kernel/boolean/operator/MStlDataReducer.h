@@ -120,7 +120,8 @@ public:
     int32_t distanceTolerance = 0; // set by Run; 0.1 mm before
     double angleTolerance = 0;     // degrees, set by Run
     bool reduceBorderPoints = false;
-    // Within one pass a corner of a new triangle is not examined again.
+    // Within one pass a corner of a new triangle is not examined again, and the run is one
+    // pass. Without it passes repeat until nothing more can go.
     bool skipChangedPoints = true;
 
     // What the last run did.
@@ -128,7 +129,7 @@ public:
 };
 
 // The support model's reducer: its point reducer takes border points, and changed points
-// are examined again in the same pass.
+// are examined again, in repeated passes.
 class MSupportStlReducer : public MStlDataReducer {
 public:
     MSupportStlReducer() { skipChangedPoints = false; }

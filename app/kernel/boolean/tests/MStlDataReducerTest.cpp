@@ -125,21 +125,33 @@ TEST(MStlDataReducer, FlatSquareLosesInnerPoints)
 
 TEST(MStlDataReducer, BoxEdgePointsGoCornersStay)
 {
-    MStlBase mesh;
-    AddGridBox(mesh, 2, 20000);
-    ASSERT_TRUE(IsClosed(mesh));
-    const double volume = VolumeAndArea(mesh).first;
-    ASSERT_EQ(mesh.CountPoints(), 26);
-    MSupportStlReducer reducer;
-    reducer.Run(&mesh, 10, 1.0);
-    // Face centres (flat) and edge mid points (on the straight edge) go, corners stay.
-    EXPECT_EQ(mesh.CountPoints(), 8);
-    EXPECT_EQ(mesh.CountTriangles(), 12u);
-    EXPECT_TRUE(IsClosed(mesh));
-    EXPECT_DOUBLE_EQ(VolumeAndArea(mesh).first, volume);
-    EXPECT_TRUE(FindPoint(mesh, 0, 0, 0));
-    EXPECT_TRUE(FindPoint(mesh, 20000, 20000, 20000));
-    EXPECT_FALSE(FindPoint(mesh, 10000, 0, 0));
+    // A fine grid takes repeated passes: the last points of a face have rings over the
+    // first passes' fan limit.
+    struct Case {
+        int grid;
+        int32_t points;
+    };
+    const Case cases[] = {{2, 26}, {24, 6 * 24 * 24 + 2}};
+    constexpr int32_t kSide = 24000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.grid);
+        MStlBase mesh;
+        AddGridBox(mesh, c.grid, kSide);
+        ASSERT_TRUE(IsClosed(mesh));
+        const double volume = VolumeAndArea(mesh).first;
+        ASSERT_EQ(mesh.CountPoints(), c.points);
+        MSupportStlReducer reducer;
+        reducer.Run(&mesh, 10, 1.0);
+        // Face centres (flat) and edge mid points (on the straight edge) go, corners stay.
+        EXPECT_EQ(reducer.removedPoints, c.points - 8);
+        EXPECT_EQ(mesh.CountPoints(), 8);
+        EXPECT_EQ(mesh.CountTriangles(), 12u);
+        EXPECT_TRUE(IsClosed(mesh));
+        EXPECT_DOUBLE_EQ(VolumeAndArea(mesh).first, volume);
+        EXPECT_TRUE(FindPoint(mesh, 0, 0, 0));
+        EXPECT_TRUE(FindPoint(mesh, kSide, kSide, kSide));
+        EXPECT_FALSE(FindPoint(mesh, kSide / 2, 0, 0));
+    }
 }
 
 TEST(MStlDataReducer, FoldedFanStays)
