@@ -91,3 +91,24 @@ void MakePlaneFromPointAndNormal(MMPlaneEquation& plane, const double point[3], 
     plane.offset = -(point[0] * normal[0] + point[1] * normal[1] + point[2] * normal[2]);
     NormalizePlane(plane);
 }
+
+void SegmentClosestParameters(const MMPoint3d<double>& p0, double& u, const MMPoint3d<double>& q0, double& s,
+                              const MMPoint3d<double>& q1, const MMPoint3d<double>& p1)
+{
+    const MMPoint3d<double> d1 = q1 - q0, d2 = p1 - p0, w = q0 - p0;
+    const double a = DotProduct(d2, d2), b = DotProduct(d2, d1), c = DotProduct(d1, d1);
+    const double det = a * c - b * b;
+    if (det < geo::kZeroLength) {
+        if (a < c) {
+            s = ProjectionParameterOnLine(q1, q0, p0);
+            u = 0;
+        } else {
+            s = 0;
+            u = ProjectionParameterOnLine(p1, p0, q0);
+        }
+        return;
+    }
+    const double e = DotProduct(w, d2), f = DotProduct(w, d1);
+    s = (e * b - f * a) / det;
+    u = (e * c - f * b) / det;
+}

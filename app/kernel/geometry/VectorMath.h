@@ -67,6 +67,12 @@ inline double ProjectionParameterOnLine(const MMPoint3d<double>& end, const MMPo
     return SegmentParameter(point, start, end);
 }
 
+// Parameters s on Q0 -> Q1 and u on P0 -> P1 of the closest points of the two lines (not
+// clamped). Lines whose determinant is below 2^-26 count as parallel: the shorter
+// segment's start is projected on the other line and its own parameter is 0.
+void SegmentClosestParameters(const MMPoint3d<double>& p0, double& u, const MMPoint3d<double>& q0, double& s,
+                              const MMPoint3d<double>& q1, const MMPoint3d<double>& p1);
+
 // (a.b) / sqrt(|a|^2 |b|^2) clamped to [-1, 1]; 0 when that root is below 2^-26.
 double CosAngleBetweenVectors(const MMPoint3d<double>& a, const MMPoint3d<double>& b);
 

@@ -1,15 +1,10 @@
 #pragma once
 // Closest points of two 3D segments and a strict order of triangles by their corners, for
-// the remeshing operators.
+// the remeshing operators (the line parameters themselves live in VectorMath).
 #include <cstdint>
 #include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/geometry/MMPoint.h"
-
-// Parameters s on Q0 -> Q1 and u on P0 -> P1 of the closest points of the two lines (not
-// clamped). Lines whose determinant is below 2^-26 count as parallel: the shorter
-// segment's start is projected on the other line and its own parameter is 0.
-void SegmentClosestParameters(const MMPoint3d<double>& p0, double& u, const MMPoint3d<double>& q0, double& s,
-                              const MMPoint3d<double>& q1, const MMPoint3d<double>& p1);
+#include "kernel/geometry/VectorMath.h"
 
 // Squared distance of segment B0 -> B1 and segment A0 -> A1 through their closest-point
 // parameters, each clamped to its segment on its own; `pointOnB` (when not null) receives

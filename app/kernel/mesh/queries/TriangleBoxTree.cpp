@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/geometry/predicates/ClosestPointOnTriangle.h"
 #include "kernel/geometry/predicates/PointTriangleDistance.h"
 #include "kernel/geometry/VectorMath.h"
 
@@ -20,6 +21,17 @@ MMPoint3d<double> Corner(const MStlTriangle& t, int k)
 {
     const MStlPoint* p = t.points[k];
     return {double(p->x), double(p->y), double(p->z)};
+}
+
+// Smallest and largest corner coordinate on axis `a`.
+void CornerRange(const MStlTriangle& t, int a, int32_t& lo, int32_t& hi)
+{
+    lo = hi = (&t.points[0]->x)[a];
+    for (int k = 1; k < 3; ++k) {
+        const int32_t v = (&t.points[k]->x)[a];
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
 }
 
 int32_t Saturate(int64_t v)
@@ -58,8 +70,9 @@ bool Clip(double denom, double numer, double& t0, double& t1)
     return numer <= geo::kZeroLength;
 }
 
-// Up to three children ordered by key (ascending, stable).
-int SortChildren(const TriangleBoxTree::Node* const children[3], const double keys[3], int order[3])
+} // namespace
+
+int trianglebox_detail::SortChildren(const BoxTreeCore::Node* const children[3], const double keys[3], int order[3])
 {
     int n = 0;
     while (n < 3 && children[n])
@@ -71,8 +84,6 @@ int SortChildren(const TriangleBoxTree::Node* const children[3], const double ke
             std::swap(order[j], order[j - 1]);
     return n;
 }
-
-} // namespace
 
 TriangleBoxTree::TriangleBoxTree(MStlBase& mesh, bool parallel, bool precomputeBoxes, unsigned leafSize)
     : BoxTree(&ComputeTriangleBoxOf, parallel, precomputeBoxes, leafSize)
@@ -92,12 +103,8 @@ TriangleBoxTree::TriangleBox TriangleBoxTree::ComputeTriangleBox(const MStlTrian
 {
     TriangleBox b;
     for (int a = 0; a < 3; ++a) {
-        int32_t lo = (&t.points[0]->x)[a], hi = lo;
-        for (int k = 1; k < 3; ++k) {
-            const int32_t v = (&t.points[k]->x)[a];
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
-        }
+        int32_t lo, hi;
+        CornerRange(t, a, lo, hi);
         // The margin saturates at the ends of the coordinate range.
         b.v[2 * a] = Saturate(int64_t(lo) - 1);
         b.v[2 * a + 1] = Saturate(int64_t(hi) + 1);
@@ -130,7 +137,7 @@ void TriangleBoxTree::Nearest(const Node* node, const MMPoint3d<double>& p, doub
     for (int k = 0; k < 3 && node->m_children[k]; ++k)
         keys[k] = BoxDistance2(node->m_children[k]->m_box, p);
     int order[3];
-    const int n = SortChildren(node->m_children, keys, order);
+    const int n = trianglebox_detail::SortChildren(node->m_children, keys, order);
     for (int k = 0; k < n; ++k) {
         const double d2 = keys[order[k]];
         if (std::isfinite(d2) && d2 <= limit2)
@@ -215,10 +222,149 @@ void TriangleBoxTree::Cast(const Node* node, RayQuery& query, RayHit& hit) const
     for (int k = 0; k < 3 && node->m_children[k]; ++k)
         keys[k] = RayBoxEntry(node->m_children[k]->m_box, query.origin, query.direction, query.maxT);
     int order[3];
-    const int n = SortChildren(node->m_children, keys, order);
+    const int n = trianglebox_detail::SortChildren(node->m_children, keys, order);
     for (int k = 0; k < n; ++k) {
         const double entry = keys[order[k]];
         if (entry < query.maxT)
             Cast(node->m_children[order[k]], query, hit);
     }
+}
+
+void TriangleBoxTree::TriangleQueryBox(const MStlTriangle& triangle, double box[6])
+{
+    for (int a = 0; a < 3; ++a) {
+        int32_t lo, hi;
+        CornerRange(triangle, a, lo, hi);
+        box[2 * a] = lo;
+        box[2 * a + 1] = hi;
+    }
+}
+
+double BoxSquaredDistance(const double queryBox[6], const double nodeBox[6])
+{
+    double d2 = 0.0;
+    for (int a = 0; a < 3; ++a) {
+        const double qlo = queryBox[2 * a], qhi = queryBox[2 * a + 1];
+        const double nlo = nodeBox[2 * a], nhi = nodeBox[2 * a + 1];
+        const double gap = nhi < qlo ? qlo - nhi : (nlo > qhi ? nlo - qhi : 0.0);
+        d2 += gap * gap;
+    }
+    return d2;
+}
+
+double BoxSquaredDistance(const double queryBox[6], const int32_t nodeBox[6])
+{
+    const double box[6] = {double(nodeBox[0]), double(nodeBox[1]), double(nodeBox[2]),
+                           double(nodeBox[3]), double(nodeBox[4]), double(nodeBox[5])};
+    return BoxSquaredDistance(queryBox, box);
+}
+
+bool SegmentCrossesTriangle(const MMPoint3d<double> p[3], const MMPoint3d<double>& n, const MMPoint3d<double>& s,
+                            const MMPoint3d<double>& e, MMPoint3d<double>& crossing)
+{
+    const MMPoint3d<double> d = e - s;
+    const double l = DotProduct(d, n);
+    if (!(std::fabs(l) > geo::kZeroLength))
+        return false;
+    const double t = DotProduct(p[0] - s, n) / l;
+    if (!(t >= 0.0 && t <= 1.0))
+        return false;
+    const MMPoint3d<double> x = s + d * t;
+    const double w0 = DotProduct(n, Cross(p[1] - p[0], x - p[0]));
+    const double w1 = DotProduct(n, Cross(p[2] - p[1], x - p[1]));
+    const double w2 = DotProduct(n, Cross(p[0] - p[2], x - p[2]));
+    if (!((w0 > 0.0 && w1 > 0.0 && w2 > 0.0) || (w0 < 0.0 && w1 < 0.0 && w2 < 0.0)))
+        return false;
+    crossing = x;
+    return true;
+}
+
+namespace {
+
+// Corners of `own` against the triangle `other`; the points go to (onOwn, onOther). True
+// when a corner pair is provably the closest of the two triangles, which ends the search.
+bool VertexToTriangle(const MMPoint3d<double> own[3], const MMPoint3d<double> other[3],
+                      const MMPoint3d<double>& otherNormal, double& best, MMPoint3d<double>& onOwn,
+                      MMPoint3d<double>& onOther)
+{
+    for (int k = 0; k < 3; ++k) {
+        const MMPoint3d<double>& v = own[k];
+        MMPoint3d<double> c, direction = otherNormal;
+        int region = 0;
+        const double d2 = ClosestPointOnTriangle(other, otherNormal, v, c, region, direction);
+        if (d2 < best) {
+            best = d2;
+            onOwn = v;
+            onOther = c;
+        }
+        const MMPoint3d<double> toC = c - v;
+        if (DotProduct(own[(k + 1) % 3] - v, toC) <= 0.0 && DotProduct(own[(k + 2) % 3] - v, toC) <= 0.0)
+            return true;
+    }
+    return false;
+}
+
+MMPoint3d<double> CornerOf(const MStlTriangle& t, int k)
+{
+    const MStlPoint* p = t.points[k];
+    return {double(p->x), double(p->y), double(p->z)};
+}
+
+} // namespace
+
+double ClosestPointsOfTriangles(const MMPoint3d<double> a[3], const MMPoint3d<double>& normalA,
+                                const MMPoint3d<double> b[3], const MMPoint3d<double>& normalB,
+                                MMPoint3d<double>& pointOnA, MMPoint3d<double>& pointOnB)
+{
+    for (int i = 1; i <= 3; ++i) {
+        MMPoint3d<double> x;
+        if (SegmentCrossesTriangle(a, normalA, b[i - 1], b[i % 3], x)
+            || SegmentCrossesTriangle(b, normalB, a[i - 1], a[i % 3], x)) {
+            pointOnA = x;
+            pointOnB = x;
+            return 0.0;
+        }
+    }
+    double best = DBL_MAX;
+    if (VertexToTriangle(a, b, normalB, best, pointOnA, pointOnB)
+        || VertexToTriangle(b, a, normalA, best, pointOnB, pointOnA))
+        return best;
+    for (int i = 1; i <= 3; ++i) {
+        const MMPoint3d<double>& a0 = a[i - 1];
+        const MMPoint3d<double>& a1 = a[i % 3];
+        for (int j = 1; j <= 3; ++j) {
+            const MMPoint3d<double>& b0 = b[j - 1];
+            const MMPoint3d<double>& b1 = b[j % 3];
+            double s = 0.0, t = 0.0;
+            SegmentClosestParameters(b0, t, a0, s, a1, b1);
+            if (!(s > 0.0 && s < 1.0 && t > 0.0 && t < 1.0))
+                continue;
+            const MMPoint3d<double> pa = a0 + (a1 - a0) * s, pb = b0 + (b1 - b0) * t;
+            const double d2 = VectorLength2(pb - pa);
+            if (d2 < best) {
+                best = d2;
+                pointOnA = pa;
+                pointOnB = pb;
+            }
+        }
+    }
+    return best;
+}
+
+double TriangleDistance(const MStlTriangle* t, const MStlTriangle* c, MMPoint3d<double>* pointOnT,
+                        MMPoint3d<double>* pointOnC)
+{
+    if (!t || !c)
+        return 0.0;
+    const MMPoint3d<double> a[3] = {CornerOf(*t, 0), CornerOf(*t, 1), CornerOf(*t, 2)};
+    const MMPoint3d<double> b[3] = {CornerOf(*c, 0), CornerOf(*c, 1), CornerOf(*c, 2)};
+    const MMPoint3d<double> na{t->normal[0], t->normal[1], t->normal[2]};
+    const MMPoint3d<double> nb{c->normal[0], c->normal[1], c->normal[2]};
+    MMPoint3d<double> pa, pb;
+    const double d2 = ClosestPointsOfTriangles(a, na, b, nb, pa, pb);
+    if (pointOnT)
+        *pointOnT = pa;
+    if (pointOnC)
+        *pointOnC = pb;
+    return d2;
 }
