@@ -9,6 +9,7 @@
 #include "kernel/reduction/LocalRemeshEdits.h"
 #include "kernel/reduction/MCapRemover.h"
 #include "kernel/reduction/MLocalSlicer.h"
+#include "kernel/reduction/MTargetShapeOptimizer.h"
 #include "kernel/repair/sharp/MSharpTriangleFilter.h"
 #include "kernel/repair/sharp/MTextureUpdater.h"
 
@@ -228,7 +229,7 @@ bool LocalRemeshContext::Apply(std::vector<MStlTriangle*>& triangles)
     }
 }
 
-LocalRemesher::LocalRemesher() : m_optimiser(SearchCandidatePositions) {}
+LocalRemesher::LocalRemesher() : m_optimiser(OptimiseTargetShape) {}
 
 void LocalRemesher::SetMesh(MStlBase* mesh, int32_t tag)
 {
