@@ -224,7 +224,8 @@ bool LocalRemeshContext::Apply(std::vector<MStlTriangle*>& triangles)
         return slicer.Slice();
     }
     default:
-        // The corner relocation is not part of this toolkit yet.
+        // The corner relocation is only calculated: with the trace flag every context carries
+        // it changes nothing, and without it there is no application to run either.
         return false;
     }
 }

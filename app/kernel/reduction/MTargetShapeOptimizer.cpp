@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include "kernel/geometry/shapes/TriangleGeometricQuality.h"
 #include "kernel/geometry/solvers/MMinimiser.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/mesh/elements/MStlEdgeQuery.h"
@@ -17,13 +16,6 @@ constexpr double kDescentTolerance = 1e-5;
 MMPoint3d<double> Corner(const MStlTriangle* t, int k)
 {
     return PointPosition(t->points[k]);
-}
-
-// Shape value of the corners a, b, c under the record's measure.
-double Shape(int32_t code, const MMPoint3d<double>& a, const MMPoint3d<double>& b, const MMPoint3d<double>& c)
-{
-    const double p0[3] = {a.x, a.y, a.z}, p1[3] = {b.x, b.y, b.z}, p2[3] = {c.x, c.y, c.z};
-    return TriangleGeometricQuality(code, p0, p1, p2);
 }
 
 int CornerOf(const MStlTriangle* t, const MStlPoint* p)
@@ -349,12 +341,12 @@ bool MTargetShapeOptimizer::MeasureShapeChange()
             if (k < 0 || (x == b && CornerOf(t, a) >= 0))
                 continue;
             const MMPoint3d<double> u = Corner(t, (k + 1) % 3), v = Corner(t, (k + 2) % 3);
-            const double h = Shape(m_current.shapeMeasure, u, v, Corner(t, k));
+            const double h = CornerShape(m_current.shapeMeasure, u, v, Corner(t, k));
             if (other && CornerOf(t, other) >= 0) {
                 // The triangle disappears with the collapse.
                 G += par.idealShape - h;
             } else {
-                const double o = Shape(m_current.shapeMeasure, u, v, P);
+                const double o = CornerShape(m_current.shapeMeasure, u, v, P);
                 const double delta = h - o;
                 if (delta > 0)
                     D += o < par.badShapeLimit ? 4.0 * delta : delta;
