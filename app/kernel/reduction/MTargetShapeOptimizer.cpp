@@ -381,7 +381,13 @@ MMPoint3d<double> OptimiseTargetShape(const LocalRemeshContext& context)
     MParameter3dDouble parameter;
     MMinimiserGradient minimiser(target_function, kDescentIterations);
     target_function.Initialise(parameter);
-    if (r.useDescent)
+    if (r.useDescent) {
+        // Where every rating fails the values are infinite and their differences undefined:
+        // the descent would wander off to no position at all, so the start stands.
+        const MParameter3dDouble start = parameter;
         minimiser.Minimise(parameter, parameter, kDescentTolerance);
+        if (!std::isfinite(parameter.x) || !std::isfinite(parameter.y) || !std::isfinite(parameter.z))
+            parameter = start;
+    }
     return {parameter.x, parameter.y, parameter.z};
 }

@@ -382,6 +382,17 @@ TEST(TargetShapeOptimizer, FailingCalculationRatesTheLargestFloat)
     EXPECT_EQ(f.Current().improvementTerm, FLT_MAX);
 }
 
+// A and B share no edge: every split calculation fails.
+TEST(TargetShapeOptimizer, DescentWhereEveryRatingFailsKeepsTheStart)
+{
+    MStlBase m;
+    AddBumpyGrid(m, 4);
+    MStlPoint* a = Bumpy(m, 1, 1);
+    MStlPoint* b = Bumpy(m, 3, 3);
+    const MMPoint3d<double> p = OptimiseTargetShape(ContextOf(m, EdgeRequest(REMESH_EDGE_SPLIT, a, b, 2, true)));
+    ExpectSamePoint(p, PointPosition(b));
+}
+
 TEST(TargetShapeOptimizer, OptimisingLeavesTheMeshAsItWas)
 {
     for (int32_t kind = REMESH_POINT_MOVE; kind <= REMESH_APEX_TO_LONGEST_EDGE; ++kind) {
