@@ -46,7 +46,7 @@ bool SubdivisionMidpoints(MStlBase* mesh, const MStlTriangle* t, int32_t at[3][3
 // two ends would leave an edge used other than once each way.
 bool EdgeCollapseKeepsSurface(MStlBase* mesh, const LocalRemeshRequest& r);
 
-// The calculation of the context's request on the mesh (kinds 1 to 10); the mesh stays as
+// The calculation of the context's request on the mesh (kinds 1 to 11); the mesh stays as
 // it is. Without records only feasibility and error are worked out.
 bool CalculateLocalEdit(LocalRemeshContext& context, MStlBase* mesh, LocalRemeshRecords* records,
                         LocalRemeshResult& result);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 #include "kernel/geometry/MMPoint.h"
+#include "kernel/geometry/shapes/TriangleGeometricQuality.h"
 #include "kernel/mesh/elements/MStlElements.h"
 
 enum LocalRemeshKind : int32_t {
@@ -125,6 +126,14 @@ uint8_t OppositeCornerOfLongestEdge(const MMPoint3d<double> p[3]);
 inline MMPoint3d<double> PointPosition(const MStlPoint* p)
 {
     return {double(p->x), double(p->y), double(p->z)};
+}
+
+// The corner-only shape measure of the triangle a, b, c.
+inline double CornerShape(int32_t code, const MMPoint3d<double>& a, const MMPoint3d<double>& b,
+                          const MMPoint3d<double>& c)
+{
+    const double p0[3] = {a.x, a.y, a.z}, p1[3] = {b.x, b.y, b.z}, p2[3] = {c.x, c.y, c.z};
+    return TriangleGeometricQuality(code, p0, p1, p2);
 }
 
 // The removed record of `source` and the replacement holding `triangles` with their mean

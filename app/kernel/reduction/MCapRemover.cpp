@@ -66,11 +66,8 @@ void PushRecordPair(RemovedTriangleRecords& removed, ReplacementRecords* replace
     if (replacements) {
         auto replacement = std::make_unique<ReplacementRecord>();
         double sum = 0.0;
-        for (const RemeshTriangle& t : triangles) {
-            const double p0[3] = {t[0].x, t[0].y, t[0].z}, p1[3] = {t[1].x, t[1].y, t[1].z},
-                         p2[3] = {t[2].x, t[2].y, t[2].z};
-            sum += TriangleGeometricQuality(code, p0, p1, p2);
-        }
+        for (const RemeshTriangle& t : triangles)
+            sum += CornerShape(code, t[0], t[1], t[2]);
         replacement->value = triangles.empty() ? 0.0 : sum / double(uint32_t(triangles.size()));
         replacement->triangles = triangles;
         replacement->removed = r.get();

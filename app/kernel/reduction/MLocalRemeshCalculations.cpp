@@ -8,6 +8,7 @@
 #include "kernel/mesh/core/MStlTriangleHelpers.h"
 #include "kernel/polygon2d/SegmentTriangleHelpers.h"
 #include "kernel/reduction/LocalRemeshEdits.h"
+#include "kernel/reduction/MCornerRelocation.h"
 #include "kernel/reduction/MCapRemover.h"
 #include "kernel/reduction/MLocalSlicer.h"
 #include "kernel/reduction/MStlTriangleQuality.h"
@@ -65,8 +66,7 @@ public:
 private:
     double Value(const RemeshTriangle& t) const
     {
-        const double a[3] = {t[0].x, t[0].y, t[0].z}, b[3] = {t[1].x, t[1].y, t[1].z}, c[3] = {t[2].x, t[2].y, t[2].z};
-        return TriangleGeometricQuality(m_request.shapeMeasure, a, b, c);
+        return CornerShape(m_request.shapeMeasure, t[0], t[1], t[2]);
     }
     RemovedTriangleRecord* Removed(MStlTriangle* t)
     {
@@ -189,6 +189,8 @@ bool Calculation::Run()
                                       m_records ? &m_records->replacements : nullptr);
         return slicer.Slice();
     }
+    case REMESH_CORNER_RELOCATION:
+        return CalculateCornerRelocation(m_request, m_context.relocation, m_records, m_result);
     default:
         return false;
     }

@@ -9,6 +9,7 @@
 #include "kernel/reduction/LocalRemeshEdits.h"
 #include "kernel/reduction/MCapRemover.h"
 #include "kernel/reduction/MLocalSlicer.h"
+#include "kernel/reduction/MTargetShapeOptimizer.h"
 #include "kernel/repair/sharp/MSharpTriangleFilter.h"
 #include "kernel/repair/sharp/MTextureUpdater.h"
 
@@ -223,12 +224,13 @@ bool LocalRemeshContext::Apply(std::vector<MStlTriangle*>& triangles)
         return slicer.Slice();
     }
     default:
-        // The corner relocation is not part of this toolkit yet.
+        // The corner relocation is only calculated: with the trace flag every context carries
+        // it changes nothing, and without it there is no application to run either.
         return false;
     }
 }
 
-LocalRemesher::LocalRemesher() : m_optimiser(SearchCandidatePositions) {}
+LocalRemesher::LocalRemesher() : m_optimiser(OptimiseTargetShape) {}
 
 void LocalRemesher::SetMesh(MStlBase* mesh, int32_t tag)
 {

@@ -74,8 +74,8 @@ public:
 
     const LocalRemeshRequest& GetRequest() const { return m_request; }
     LocalRemeshContext& GetContext() { return m_context; }
-    // The default searches a few candidates (the element's midpoint, its corners) for the
-    // least error among feasible edits.
+    // The default is the target-shape optimiser (MTargetShapeOptimizer.h); one remesher
+    // serves one thread at a time.
     void SetPositionOptimiser(PositionOptimiser optimiser) { m_optimiser = std::move(optimiser); }
 
 private:
@@ -88,5 +88,6 @@ private:
     PositionOptimiser m_optimiser;
 };
 
-// The candidate search of the default optimiser.
+// A plain search of a few candidates (the element's midpoint, its corners) for the least
+// error among feasible edits.
 MMPoint3d<double> SearchCandidatePositions(const LocalRemeshContext& context);

@@ -263,12 +263,13 @@ TEST(LocalRemesher, UnrepresentablePositionIsRefused)
     EXPECT_FALSE(remesher.Calculate(r, result));
 }
 
-TEST(LocalRemesher, DefaultOptimiserPicksAFeasibleCollapse)
+TEST(LocalRemesher, CandidateSearchPicksAFeasibleCollapse)
 {
     MStlBase m;
     Grid(m);
     LocalRemesher remesher;
     remesher.SetMesh(&m);
+    remesher.SetPositionOptimiser(SearchCandidatePositions);
     LocalRemeshRequest r = Request(REMESH_EDGE_COLLAPSE, {900000, 900000, 0});
     r.pointA = GridPoint(m, 2, 2);
     r.pointB = GridPoint(m, 3, 2);

@@ -272,3 +272,56 @@ TEST(RemeshServices, SmallClosedSolidsNeverOpenOrFold)
         }
     }
 }
+
+namespace {
+
+// The sharp filter's short-edge request (error weight only, three samples, no descent) and
+// one that also weighs shape and descends.
+struct OptimisedCollapseCase {
+    const char* name;
+    double ratio;
+    uint8_t descent;
+    int32_t limit;
+};
+
+TEST(RemeshServices, OptimisedEdgeCollapseKeepsTheMeshConforming)
+{
+    const OptimisedCollapseCase cases[] = {{"filter", 1.0, 0, 2}, {"descent", 0.5, 1, 20}};
+    for (const OptimisedCollapseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstalledRemesher installed;
+        MStlBase m;
+        AddBumpyGrid(m, 4);
+        MStlPoint* a = m.FindPoint(2000, 2000, (2 * 7 + 2 * 13) % 5 * 40);
+        MStlPoint* b = m.FindPoint(3000, 2000, (3 * 7 + 2 * 13) % 5 * 40);
+        ASSERT_TRUE(a && b);
+        MLocalOperationContext context;
+        MLocalOperationRequest request;
+        request.kind = MLocalOperationRequest::KIND_EDGE_COLLAPSE;
+        request.firstPoint = a;
+        request.secondPoint = b;
+        request.level = 1;
+        request.optimisePosition = 1;
+        request.ratio = c.ratio;
+        request.flags[0] = 0;
+        request.flags[1] = c.descent;
+        request.limit = c.limit;
+        MLocalOperationPlan plan;
+        ASSERT_TRUE(PlanLocalOperation(request, context, plan));
+        if (!c.descent) {
+            // B, the midpoint or A.
+            const double x = plan.position[0];
+            EXPECT_TRUE(x == 3000.0 || x == 2500.0 || x == 2000.0) << x;
+            EXPECT_EQ(plan.position[1], 2000.0);
+        }
+        std::vector<MStlTriangle*> created;
+        const uint32_t before = m.CountTriangles();
+        ASSERT_TRUE(ApplyLocalOperation(context, created));
+        EXPECT_EQ(m.CountTriangles(), before - 2);
+        const EdgeCounts counts = CountEdges(m);
+        EXPECT_EQ(counts.doubled, 0);
+        EXPECT_EQ(counts.duplicateTriangles, 0);
+    }
+}
+
+} // namespace
