@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "render/Texture.h"
 #include "render/VertexStream.h"
 
 namespace {
@@ -74,6 +75,48 @@ int RenderBackEndTypeFromName(const std::wstring& name)
 }
 
 IVRender::IVRender(int typeId) : world(Identity()), view(Identity()), projection(Identity()), m_typeId(typeId) {}
+
+IVRender::~IVRender()
+{
+    const std::vector<IResourceObject*> resources(m_resources.begin(), m_resources.end());
+    for (IResourceObject* resource : resources)
+        resource->ReleaseDeviceResources();
+    for (IResourceObject* resource : resources) {
+        resource->Register(nullptr);
+        if (resource->GetUses() <= 0)
+            delete resource;
+    }
+}
+
+void IResourceObject::Register(IVResourceList* list)
+{
+    if (m_list)
+        m_list->remove(this);
+    m_list = list;
+    if (m_list)
+        m_list->push_back(this);
+}
+
+void IVTextureChain::Clear()
+{
+    Invalidate();
+    m_entries.clear();
+}
+
+void IVTextureChain::Add(IVTexture* texture, float r, float g, float b, float a, bool alphaMask)
+{
+    Invalidate();
+    m_entries.push_back({texture, r, g, b, a, alphaMask});
+}
+
+int IVTextureChain::Draw(const Vec3* origin, const Vec3* axisU, const Vec3* axisV, IVRender* render)
+{
+    if (render)
+        for (const Entry& entry : m_entries)
+            render->DrawTexturedRect(origin, axisU, axisV, entry.texture, entry.r, entry.g, entry.b, entry.a,
+                                     entry.alphaMask);
+    return int(m_entries.size());
+}
 
 bool IVRender::SetTexture(IVTexture* texture)
 {

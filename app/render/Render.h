@@ -3,6 +3,7 @@
 // and the redirection targets of the redirectable Direct3D 9 back-end. The back-ends proper
 // (engines, surfaces, textures, lights) come later; here a render is what the streams need.
 #include <cstdint>
+#include <list>
 #include <set>
 #include <string>
 #include <vector>
@@ -59,14 +60,8 @@ struct RenderMode {
 class IVDisplaySurface;
 class CDC;
 
-// What a texture must do for the renderer to make it current; surfaces and textures of
-// the back-ends build on it.
-class IVTexture {
-public:
-    virtual ~IVTexture() = default;
-    virtual void Bind() = 0;
-    virtual void Unbind() = 0;
-};
+class IVTexture;
+class IResourceObject;
 
 // Kept for each renderer for as long as it lives; the clock's period is taken once here.
 struct IVRenderStats {
@@ -113,7 +108,9 @@ class IIVRenderFunctor;
 class IVRender {
 public:
     explicit IVRender(int typeId = 0);
-    virtual ~IVRender() = default;
+    // Releases the device resources of every registered object, unregisters each and
+    // deletes those no longer in use.
+    virtual ~IVRender();
     IVRender(const IVRender&) = delete;
     IVRender& operator=(const IVRender&) = delete;
 
@@ -205,6 +202,7 @@ public:
     bool SetCounterLightSpecular(bool on);
     IVTexture* GetTexture() const { return m_texture; }
     IVRenderStats& GetStats() { return m_stats; }
+    std::list<IResourceObject*>* GetResourceList() { return &m_resources; }
 
     bool twoSided = false;        // both faces drawn, no culling
     bool backFollowsFront = false; // the back material is a copy of the front one
@@ -235,6 +233,7 @@ private:
     RenderMode m_renderMode;
     int m_typeId;
     IVRenderStats m_stats;
+    std::list<IResourceObject*> m_resources;
 };
 
 // The drawing state of the Direct3D renders around each draw of a stream.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "render/Render.h"
+#include "render/Texture.h"
 #include "render/soft/RenderSoft.h"
 
 namespace {
