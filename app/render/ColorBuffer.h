@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/win/Types.h"
+#include "platform/win/gdi/RasterDC.h"
 
 class CDC;
 class IVColorBufferCopy;
