@@ -97,6 +97,40 @@ TEST(ColorBufferDIB, PresentAndBlitKeepThePictureUpright)
     }
 }
 
+TEST(ColorBufferDIB, PresentingIntoAWindowShowsThePictureOnItsClientSurface)
+{
+    CWnd window;
+    ASSERT_TRUE(window.Create(nullptr, L"", WS_CHILD, RECT{0, 0, 6, 4}, nullptr, 1));
+    IVColorBufferDIB picture;
+    ASSERT_TRUE(picture.Create(6, 4));
+    picture.Fill(RGB(0, 0, 0));
+    *picture.PixelAt(4, 0) = kRedNative;
+    *picture.PixelAt(0, 3) = 0x000000FFu; // blue at the bottom left
+    HDC windowDC = GetDC(window.m_hWnd);
+    ASSERT_NE(windowDC, nullptr);
+    CDC dc(windowDC);
+    picture.Present(&dc);
+    ReleaseDC(window.m_hWnd, windowDC);
+
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = 6;
+    info.bmiHeader.biHeight = -4; // rows from the top
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    std::vector<uint32_t> shown(6 * 4);
+    HDC memory = CreateCompatibleDC(nullptr);
+    ASSERT_EQ(GetDIBits(memory, hvn::win::GetClientSurface(window.m_hWnd), 0, 4, shown.data(), &info,
+                        DIB_RGB_COLORS),
+              4);
+    DeleteDC(memory);
+    EXPECT_EQ(shown[4] & 0xFFFFFFu, kRedNative);
+    EXPECT_EQ(shown[3 * 6] & 0xFFFFFFu, 0x000000FFu);
+    EXPECT_EQ(shown[0] & 0xFFFFFFu, 0u);
+    window.DestroyWindow();
+}
+
 TEST(ColorBufferDIB, ACopyKeepsThePictureOfItsCapture)
 {
     IVColorBufferDIB picture;
