@@ -215,4 +215,21 @@ inline void AppendSphere(std::vector<int32_t>& soup, const double c[3], double r
         }
 }
 
+// The timed loop of an operation that edits a mesh: each iteration runs `f` on a fresh copy
+// of the source; making and dropping the copy are not timed.
+template <class State, class F>
+void TimeOnCopies(State& state, const MStlBase& source, F&& f)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        MStlBase mesh;
+        mesh.CopyFrom(source);
+        state.ResumeTiming();
+        f(mesh);
+        state.PauseTiming();
+        mesh.Clear(true);
+        state.ResumeTiming();
+    }
+}
+
 } // namespace benchmeshes

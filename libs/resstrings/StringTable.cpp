@@ -30,6 +30,11 @@ const hvn::win::StringTableEntry kStringTable[] = {
     HVN_STRING(303, L"Cancel"),
     HVN_STRING(454, L"Please enter a positive value."),
     HVN_STRING(455, L"Please enter a decimal number."),
+    HVN_STRING(540, L"This item may not be blank."),
+    HVN_STRING(541, L"Please enter zero or a positive value."),
+    HVN_STRING(542, L"Please enter a value of at least %s."),
+    HVN_STRING(543, L"Please enter a value between %s and %s."),
+    HVN_STRING(544, L"Please enter at least %d characters."),
     HVN_STRING(573, L"Please enter a text of no more than %d characters."),
     HVN_STRING(672, L"mm"),
     HVN_STRING(673, L"\uFF90\uFF98\uFF92\uFF70\uFF84\uFF99"), // ﾐﾘﾒｰﾄﾙ
@@ -48,6 +53,14 @@ const hvn::win::StringTableEntry kStringTable[] = {
     HVN_STRING(1835, L"&Help"),
     HVN_STRING(1836, L"Do not show this message again"),
     HVN_STRING(1837, L"Do not ask this question again"),
+    HVN_STRING(1845, L"None"),
+    HVN_STRING(1846, L"Left click"),
+    HVN_STRING(1847, L"Left double-click"),
+    HVN_STRING(1848, L"Right click"),
+    HVN_STRING(1849, L"Right double-click"),
+    HVN_STRING(1850, L"Middle button"),
+    HVN_STRING(1851, L"Middle button double-click"),
+    HVN_STRING(1852, L"Wheel rotation"),
     HVN_STRING(11597, L"Cancelling ..."),
 };
 

@@ -562,6 +562,11 @@ public:
         modifiers = HIBYTE(LOWORD(key));
     }
     void SetRules(WORD invalid, WORD modifiers) { SendMessage(HKM_SETRULES, invalid, MAKELPARAM(modifiers, 0)); }
+    // A key's name as keyboards label it ("Ctrl", "Shift", "Alt", "A", "F5", "Num 1", ...);
+    // the extended flag names the keys of the navigation block ("Ins" rather than "Num 0").
+    static CString GetKeyName(UINT virtualKey, BOOL extended);
+    // The combination as "Ctrl + Shift + A"; empty for none.
+    CString GetHotKeyName() const;
 };
 
 class HVN_PLATFORM_API CStatusBarCtrl : public CWnd {

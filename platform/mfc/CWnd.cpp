@@ -553,10 +553,13 @@ HWND CWnd::Detach()
     return hwnd;
 }
 
+void CWnd::PreSubclassWindow() {}
+
 BOOL CWnd::SubclassWindow(HWND hwnd)
 {
     if (!Attach(hwnd))
         return FALSE;
+    PreSubclassWindow();
     auto old = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(hwnd, GWLP_WNDPROC));
     if (old != &AfxWndProc) {
         m_pfnSuper = old;

@@ -139,6 +139,9 @@ public:
     BOOL Attach(HWND hwnd);
     HWND Detach();
     BOOL SubclassWindow(HWND hwnd);
+    // Called as a window is subclassed (by SubclassWindow, and by Create before the window
+    // hears its first message), before its messages reach this object.
+    virtual void PreSubclassWindow();
     BOOL SubclassDlgItem(UINT id, CWnd* parent);
     HWND UnsubclassWindow();
 

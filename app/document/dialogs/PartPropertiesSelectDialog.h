@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "guicontrols/MCtrlReport.h"
+#include "guicontrols/lists/MCtrlReport.h"
 #include "model/scene/core/Notifications.h"
 #include "platform/mfc/AfxControls.h"
 #include "platform/mfc/CDialog.h"

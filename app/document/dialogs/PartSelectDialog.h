@@ -5,7 +5,7 @@
 #include <string>
 
 #include "document/project/ProjectInformation.h"
-#include "guicontrols/MCtrlReport.h"
+#include "guicontrols/lists/MCtrlReport.h"
 #include "platform/mfc/CDialog.h"
 
 class CDlgPartSelect : public CDialog {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/logging/ILogWnd.h"
+#include "guicontrols/lists/CListCtrlPaint.h"
 
 #include "platform/mfc/AfxControls.h"
 #include "platform/mfc/CDialog.h"
@@ -99,7 +100,7 @@ private:
     void EnableOutputs(bool enable);
     void EnableItems(std::initializer_list<int> ids, bool enable);
 
-    CListCtrl m_list;
+    CListCtrlForGradient m_list;
     CString m_label;
     int m_selected = -1;
 };

@@ -275,3 +275,54 @@ bool ReadPng(CGuiImage** image, UINT& cells, HMODULE module, LPCWSTR name, LPCWS
 }
 
 } // namespace MControlDrawing
+
+namespace MControlDrawing {
+
+void DrawEmbossed(HDC target, const RECT& targetRect, HDC source, POINT sourceAt, COLORREF face, COLORREF highlight,
+                  COLORREF shadow)
+{
+    constexpr DWORD kPatternWhereSourceIsBlack = 0x00E20746u; // DSPDxax
+    const int w = targetRect.right - targetRect.left, h = targetRect.bottom - targetRect.top;
+    if (!target || !source || w <= 0 || h <= 0)
+        return;
+    HDC screen = ::GetDC(nullptr);
+    HDC mem = ::CreateCompatibleDC(screen);
+    ::ReleaseDC(nullptr, screen);
+    HBITMAP mask = ::CreateBitmap(w, h, 1, 1, nullptr);
+    if (!mem || !mask) {
+        if (mem)
+            ::DeleteDC(mem);
+        if (mask)
+            ::DeleteObject(mask);
+        return;
+    }
+    HGDIOBJ previousMask = ::SelectObject(mem, mask);
+    ::PatBlt(mem, 0, 0, w, h, WHITENESS);
+    // White where the source has the face or the highlight colour, black elsewhere.
+    const COLORREF sourceBack = ::GetBkColor(source);
+    ::SetBkColor(source, face);
+    ::BitBlt(mem, 0, 0, w, h, source, sourceAt.x, sourceAt.y, SRCCOPY);
+    ::SetBkColor(source, highlight);
+    ::BitBlt(mem, 0, 0, w, h, source, sourceAt.x, sourceAt.y, SRCPAINT);
+    if (source != target)
+        ::SetBkColor(source, sourceBack);
+
+    HBRUSH faceBrush = ::CreateSolidBrush(face);
+    ::FillRect(target, &targetRect, faceBrush);
+    ::DeleteObject(faceBrush);
+    ::SetBkColor(target, RGB(0, 0, 0));
+    ::SetTextColor(target, RGB(255, 255, 255));
+    HBRUSH light = ::CreateSolidBrush(highlight), dark = ::CreateSolidBrush(shadow);
+    HGDIOBJ previousBrush = ::SelectObject(target, light);
+    ::BitBlt(target, targetRect.left + 1, targetRect.top + 1, w, h, mem, 0, 0, kPatternWhereSourceIsBlack);
+    ::SelectObject(target, dark);
+    ::BitBlt(target, targetRect.left, targetRect.top, w, h, mem, 0, 0, kPatternWhereSourceIsBlack);
+    ::SelectObject(target, previousBrush);
+    ::DeleteObject(light);
+    ::DeleteObject(dark);
+    ::SelectObject(mem, previousMask);
+    ::DeleteObject(mask);
+    ::DeleteDC(mem);
+}
+
+} // namespace MControlDrawing

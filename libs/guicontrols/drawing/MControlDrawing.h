@@ -49,6 +49,13 @@ HVN_GUI_API void DrawRoundedRectangleGradientHorizontal(CDC& dc, const CRect& re
                                                         COLORREF border, COLORREF outside);
 HVN_GUI_API void DrawRoundedRectangleGradientVertical(CDC& dc, const CRect& rect, COLORREF first, COLORREF second,
                                                       COLORREF border, COLORREF outside);
+// The source rectangle's picture embossed into the target rectangle as a disabled image:
+// pixels of the face or the highlight colour count as background, every other pixel is
+// drawn in the highlight colour one pixel down and right and in the shadow colour over it,
+// on a face-coloured fill. Source and target may be the same context and rectangle. The
+// target is left with a black background and a white text colour.
+HVN_GUI_API void DrawEmbossed(HDC target, const RECT& targetRect, HDC source, POINT sourceAt, COLORREF face,
+                              COLORREF highlight, COLORREF shadow);
 // A PNG resource as an image of cells of the given size: accepted when its width is a
 // whole number (at least one) of cells, or when a non-zero cell height equals its height;
 // a cell height of 0 becomes the image's height. On success the caller owns the image and

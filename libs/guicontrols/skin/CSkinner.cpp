@@ -1,5 +1,7 @@
 #include "guicontrols/skin/CSkinner.h"
 
+#include "guicontrols/drawing/MControlDrawing.h"
+
 #include <algorithm>
 
 #include "platform/win/gdi/Gdi.h"
@@ -9,7 +11,6 @@ CSkinner* CSkinner::mgp_skinner = nullptr;
 
 namespace {
 
-constexpr DWORD kPatternWhereSourceIsBlack = 0x00E20746u; // DSPDxax
 constexpr COLORREF kSelectedTab = RGB(255, 200, 0);
 constexpr COLORREF kHotTab = RGB(255, 220, 0);
 
@@ -218,40 +219,6 @@ void CSkinner::DrawDisabledButton(CDC* target, const CRect& targetRect, CDC* sou
 {
     if (!target || !source)
         return;
-    const int w = sourceRect.Width(), h = sourceRect.Height();
-    HDC screen = ::GetDC(nullptr);
-    HDC mem = ::CreateCompatibleDC(screen);
-    ::ReleaseDC(nullptr, screen);
-    HBITMAP mask = ::CreateBitmap(w, h, 1, 1, nullptr);
-    if (!mem || !mask) {
-        if (mem)
-            ::DeleteDC(mem);
-        if (mask)
-            ::DeleteObject(mask);
-        return;
-    }
-    HGDIOBJ previousMask = ::SelectObject(mem, mask);
-    ::PatBlt(mem, 0, 0, w, h, WHITENESS);
-    // White where the source has the face or the highlight colour, black elsewhere.
-    source->SetBkColor(GetColor3DFace());
-    ::BitBlt(mem, 0, 0, w, h, source->m_hDC, sourceRect.left, sourceRect.top, SRCCOPY);
-    source->SetBkColor(GetColor3DHighlight());
-    ::BitBlt(mem, 0, 0, w, h, source->m_hDC, sourceRect.left, sourceRect.top, SRCPAINT);
-
-    target->FillSolidRect(&targetRect, GetColor3DFace());
-    target->SetBkColor(RGB(0, 0, 0));
-    target->SetTextColor(RGB(255, 255, 255));
-    CBrush highlight(GetColor3DHighlight()), shadow(GetColor3DShadow());
-    CBrush* previous = target->SelectObject(&highlight);
-    HGDIOBJ previousBrush = previous ? previous->m_hObject : nullptr;
-    ::BitBlt(target->m_hDC, targetRect.left + 1, targetRect.top + 1, targetRect.Width(), targetRect.Height(), mem, 0, 0,
-             kPatternWhereSourceIsBlack);
-    target->SelectObject(&shadow);
-    ::BitBlt(target->m_hDC, targetRect.left, targetRect.top, targetRect.Width(), targetRect.Height(), mem, 0, 0,
-             kPatternWhereSourceIsBlack);
-    if (previousBrush)
-        ::SelectObject(target->m_hDC, previousBrush);
-    ::SelectObject(mem, previousMask);
-    ::DeleteObject(mask);
-    ::DeleteDC(mem);
+    MControlDrawing::DrawEmbossed(target->m_hDC, targetRect, source->m_hDC, sourceRect.TopLeft(), GetColor3DFace(),
+                                  GetColor3DHighlight(), GetColor3DShadow());
 }

@@ -22,77 +22,12 @@
 
 namespace {
 
-// A 32-bit top-down DIB section selected into a memory context, for drawing and reading back.
-class Raster {
-public:
-    Raster(int width, int height, COLORREF fill = RGB(0, 0, 0)) : m_width(width)
-    {
-        BITMAPINFO bi{};
-        bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        bi.bmiHeader.biWidth = width;
-        bi.bmiHeader.biHeight = -height;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        m_bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, reinterpret_cast<void**>(&m_bits), nullptr, 0);
-        m_dc.Attach(CreateCompatibleDC(nullptr));
-        m_previous = SelectObject(m_dc.m_hDC, m_bitmap);
-        m_dc.FillSolidRect(0, 0, width, height, fill);
-    }
-    ~Raster()
-    {
-        SelectObject(m_dc.m_hDC, m_previous);
-        m_dc.DeleteDC();
-        DeleteObject(m_bitmap);
-    }
-    CDC& DC() { return m_dc; }
-    HDC Hdc() const { return m_dc.m_hDC; }
-    COLORREF At(int x, int y) { return m_dc.GetPixel(x, y); }
-    // Blue, green, red, alpha of a pixel.
-    BYTE* Bytes(int x, int y) { return m_bits + (size_t(y) * size_t(m_width) + size_t(x)) * 4; }
-
-private:
-    int m_width;
-    HBITMAP m_bitmap = nullptr;
-    BYTE* m_bits = nullptr;
-    CDC m_dc;
-    HGDIOBJ m_previous = nullptr;
-};
+using guitest::BitmapResource;
+using guitest::Raster;
 
 uint32_t Le32(const std::vector<uint8_t>& b, size_t at)
 {
     return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
-}
-
-// The bytes of an RT_BITMAP resource: a 40-byte header and bottom-up 24-bit rows.
-std::vector<uint8_t> BitmapResource(int width, int height, const std::vector<COLORREF>& topDown)
-{
-    std::vector<uint8_t> out;
-    auto put32 = [&out](uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            out.push_back(uint8_t(v >> (8 * i)));
-    };
-    put32(40);
-    put32(uint32_t(width));
-    put32(uint32_t(height));
-    out.push_back(1);
-    out.push_back(0);
-    out.push_back(24);
-    out.push_back(0);
-    for (int i = 0; i < 6; ++i)
-        put32(0);
-    const size_t stride = WDC::RowBytes(width);
-    for (int y = height - 1; y >= 0; --y) {
-        size_t row = 0;
-        for (int x = 0; x < width; ++x, row += 3) {
-            const COLORREF c = topDown[size_t(y * width + x)];
-            out.push_back(GetBValue(c));
-            out.push_back(GetGValue(c));
-            out.push_back(GetRValue(c));
-        }
-        for (; row < stride; ++row)
-            out.push_back(0);
-    }
-    return out;
 }
 
 } // namespace
@@ -277,21 +212,10 @@ TEST(Drawing, PngStripsLoadIntoCellsWithStraightAlpha)
 {
     static int moduleMarker;
     const HMODULE module = reinterpret_cast<HMODULE>(&moduleMarker);
-    std::vector<std::vector<uint8_t>> files;
-    auto add = [&](const wchar_t* name, uint32_t w, uint32_t h) {
-        hvn::gdiplus::DecodedImage image;
-        image.width = w;
-        image.height = h;
-        image.pixels.assign(size_t(w) * h, 0x80102030u);
-        std::vector<uint8_t> bytes;
-        ASSERT_TRUE(hvn::gdiplus::EncodePng(image, true, bytes));
-        files.push_back(std::move(bytes));
-        hvn::win::RegisterResource(module, L"PNG", name, files.back().data(), files.back().size());
-    };
-    files.reserve(3);
-    add(L"W64", 64, 16);
-    add(L"W60", 60, 16);
-    add(L"H20", 60, 20);
+    guitest::PngResources strips(module);
+    ASSERT_TRUE(strips.Add(L"W64", 64, 16, 0x80102030u));
+    ASSERT_TRUE(strips.Add(L"W60", 60, 16, 0x80102030u));
+    ASSERT_TRUE(strips.Add(L"H20", 60, 20, 0x80102030u));
 
     struct Case {
         const wchar_t* name;
@@ -322,7 +246,6 @@ TEST(Drawing, PngStripsLoadIntoCellsWithStraightAlpha)
         EXPECT_EQ(pixel[2], 0x10) << "and not premultiplied";
         delete image;
     }
-    hvn::win::UnregisterResources(module);
 }
 
 TEST(Drawing, MaskedImagesLeaveTheStoredImageAndTheirDragEndsWithThem)

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "guicontrols/MCtrlReport.h"
-#include "guicontrols/MCtrlReportData.h"
+#include "guicontrols/lists/MCtrlReport.h"
+#include "guicontrols/lists/MCtrlReportData.h"
 
 TEST(MCtrlReportData, CellsAndRows)
 {

@@ -12,6 +12,7 @@
 #include "guicontrols/input/MEdit.h"
 #include "guicontrols/input/MEditInOtherControl.h"
 #include "platform/mfc/AfxException.h"
+#include "platform/win/CodePage.h"
 #include "platform/win/shell/Clipboard.h"
 #include "platform/win/system/Locale.h"
 #include "platform/win/window/Input.h"

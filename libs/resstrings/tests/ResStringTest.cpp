@@ -157,22 +157,22 @@ TEST(HvnResStringUnloaded, NoWrapperNoText)
 
 TEST_F(HvnResString, MessageTextsCarryThePlaceholdersTheirCallersFill)
 {
-    // The GUI library formats these with one path (%s) or one count (%d); any other
+    // The GUI library formats these with paths or bounds (%s) or one count (%d); any other
     // placeholder would read an argument that is not there.
     const struct {
         unsigned id;
         const wchar_t* placeholder; // null: none
-    } cases[] = {{108, nullptr}, {109, L"%s"}, {110, L"%s"}, {454, nullptr}, {455, nullptr}, {573, L"%d"}};
+        size_t count;
+    } cases[] = {{108, nullptr, 0}, {109, L"%s", 1}, {110, L"%s", 1}, {454, nullptr, 0}, {455, nullptr, 0},
+                 {540, nullptr, 0}, {541, nullptr, 0}, {542, L"%s", 1},  {543, L"%s", 2},  {544, L"%d", 1},
+                 {573, L"%d", 1},   {1845, nullptr, 0}, {1849, nullptr, 0}, {1852, nullptr, 0}};
     for (const auto& c : cases) {
         std::wstring text;
         ASSERT_TRUE(HvnResLoadStringEx(text, c.id)) << c.id;
-        const size_t first = text.find(L'%');
-        if (!c.placeholder) {
-            EXPECT_EQ(first, std::wstring::npos) << c.id;
-            continue;
-        }
-        EXPECT_EQ(text.substr(first, 2), c.placeholder) << c.id;
-        EXPECT_EQ(text.find(L'%', first + 1), std::wstring::npos) << c.id;
+        size_t found = 0;
+        for (size_t at = text.find(L'%'); at != std::wstring::npos; at = text.find(L'%', at + 1), ++found)
+            EXPECT_EQ(text.substr(at, 2), c.placeholder ? c.placeholder : L"") << c.id;
+        EXPECT_EQ(found, c.count) << c.id;
     }
 }
 

@@ -434,6 +434,7 @@ using PFNLVCOMPARE = int (*)(LPARAM, LPARAM, LPARAM);
 #define HDF_LEFT 0x0000
 #define HDF_RIGHT 0x0001
 #define HDF_CENTER 0x0002
+#define HDF_RTLREADING 0x0004
 #define HDF_JUSTIFYMASK 0x0003
 #define HDF_SORTDOWN 0x0200
 #define HDF_SORTUP 0x0400
@@ -986,16 +987,29 @@ HVN_PLATFORM_API COLORREF ImageList_SetBkColor(HIMAGELIST list, COLORREF colour)
 HVN_PLATFORM_API COLORREF ImageList_GetBkColor(HIMAGELIST list);
 HVN_PLATFORM_API BOOL ImageList_GetImageInfo(HIMAGELIST list, int index, IMAGEINFO* info);
 HVN_PLATFORM_API BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT style);
+// ILD_BLEND25 and ILD_BLEND50 mix the drawn pixels with the foreground colour (CLR_DEFAULT
+// the highlight colour, CLR_NONE none) by a quarter or a half.
 HVN_PLATFORM_API BOOL ImageList_DrawEx(HIMAGELIST list, int index, HDC dc, int x, int y, int dx, int dy,
                                        COLORREF background, COLORREF foreground, UINT style);
 HVN_PLATFORM_API HIMAGELIST ImageList_Duplicate(HIMAGELIST list);
 // From an RT_BITMAP resource; crMask CLR_NONE for none, CLR_DEFAULT the top-left pixel.
 #define OBM_SIZE 32766
+#define OBM_CHECK 32760
 HVN_PLATFORM_API HIMAGELIST ImageList_LoadImageW(HINSTANCE instance, LPCWSTR name, int cx, int grow,
                                                  COLORREF maskColour, UINT type, UINT flags);
 // A DIB section from an RT_BITMAP resource (bitmap bytes without the file header); a null
-// instance gives the system's bitmaps (OBM_SIZE, the sizing grip, 12 x 12).
+// instance gives the system's bitmaps (OBM_SIZE, the sizing grip, 12 x 12; OBM_CHECK, a
+// black check mark on white, 16 x 16).
 HVN_PLATFORM_API HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name);
+// The bitmap resource with each pixel of a `from` colour replaced by its `to` colour (the
+// first entry that matches wins); flags are not used.
+struct COLORMAP {
+    COLORREF from;
+    COLORREF to;
+};
+using LPCOLORMAP = COLORMAP*;
+HVN_PLATFORM_API HBITMAP CreateMappedBitmap(HINSTANCE instance, INT_PTR bitmapId, UINT flags, LPCOLORMAP colorMap,
+                                            int mapCount);
 HVN_PLATFORM_API BOOL DestroyIcon(HICON icon);
 
 // The system's standard icons (a null instance with IDI_...), SM_CXICON by SM_CYICON

@@ -1,5 +1,6 @@
 // Image lists, bitmaps from RT_BITMAP resources and the icons image lists hand out.
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -118,24 +119,61 @@ HICON NewIcon(Icon icon)
 
 namespace {
 
+// A top-down 32-bit DIB section of side x side pixels; null (and no pixels) when it
+// cannot be made.
+HBITMAP SquareDib(int side, void*& pixels)
+{
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = side;
+    bi.bmiHeader.biHeight = -side;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    pixels = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &pixels, nullptr, 0);
+    if (bitmap && !pixels) {
+        DeleteObject(bitmap);
+        return nullptr;
+    }
+    return bitmap;
+}
+
 // The bitmaps of the system itself (a null instance): the sizing grip, three pairs of
-// diagonal strokes in the highlight and shadow colours on the button face.
+// diagonal strokes in the highlight and shadow colours on the button face, and the check
+// mark.
+HBITMAP CheckMarkBitmap()
+{
+    constexpr int kSide = 16;
+    void* out = nullptr;
+    HBITMAP bitmap = SquareDib(kSide, out);
+    if (!bitmap)
+        return nullptr;
+    auto* pixels = static_cast<uint32_t*>(out);
+    std::fill(pixels, pixels + kSide * kSide, 0x00FFFFFFu);
+    // A stroke three pixels thick down from (4, 7) to (6, 9), then up to (11, 4).
+    auto stroke = [pixels](int x, int y) {
+        for (int k = 0; k < 3; ++k)
+            pixels[(y + k) * kSide + x] = 0;
+    };
+    for (int i = 0; i <= 2; ++i)
+        stroke(4 + i, 7 + i);
+    for (int i = 1; i <= 5; ++i)
+        stroke(6 + i, 9 - i);
+    return bitmap;
+}
+
 HBITMAP SystemBitmap(UINT id)
 {
+    if (id == OBM_CHECK)
+        return CheckMarkBitmap();
     if (id != OBM_SIZE) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return nullptr;
     }
     constexpr int kSide = 12;
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = kSide;
-    bi.bmiHeader.biHeight = -kSide;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
     void* out = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &out, nullptr, 0);
-    if (!bitmap || !out)
+    HBITMAP bitmap = SquareDib(kSide, out);
+    if (!bitmap)
         return nullptr;
     // COLORREF 0x00BBGGRR as DIB bytes 0x00RRGGBB.
     auto dib = [](COLORREF c) { return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c); };
@@ -449,7 +487,7 @@ BOOL ImageList_GetImageInfo(HIMAGELIST list, int index, IMAGEINFO* info)
 }
 
 BOOL ImageList_DrawEx(HIMAGELIST list, int index, HDC dc, int x, int y, int dx, int dy, COLORREF background,
-                      COLORREF, UINT style)
+                      COLORREF foreground, UINT style)
 {
     Pixels image;
     int cx = 0, cy = 0;
@@ -465,6 +503,15 @@ BOOL ImageList_DrawEx(HIMAGELIST list, int index, HDC dc, int x, int y, int dx, 
         bk = background == CLR_DEFAULT ? l->bk : background;
     }
     const int w = dx > 0 ? std::min(dx, cx) : cx, h = dy > 0 ? std::min(dy, cy) : cy;
+    // The blend's share of the foreground colour, in quarters.
+    const int share = (style & ILD_BLEND50) ? 2 : (style & ILD_BLEND25) ? 1 : 0;
+    const COLORREF fg = foreground == CLR_DEFAULT ? GetSysColor(COLOR_HIGHLIGHT) : foreground;
+    auto blend = [&](COLORREF c) {
+        if (!share || fg == CLR_NONE)
+            return c;
+        auto mix = [share](int a, int b) { return (a * (4 - share) + b * share) / 4; };
+        return RGB(mix(GetRValue(c), GetRValue(fg)), mix(GetGValue(c), GetGValue(fg)), mix(GetBValue(c), GetBValue(fg)));
+    };
     // Transparent pixels keep what is under them (or take the background colour).
     for (int row = 0; row < h; ++row)
         for (int col = 0; col < w; ++col) {
@@ -478,7 +525,7 @@ BOOL ImageList_DrawEx(HIMAGELIST list, int index, HDC dc, int x, int y, int dx, 
                     SetPixel(dc, x + col, y + row, bk);
                 continue;
             }
-            SetPixel(dc, x + col, y + row, ToColorRef(p));
+            SetPixel(dc, x + col, y + row, blend(ToColorRef(p)));
         }
     return TRUE;
 }
@@ -573,6 +620,29 @@ HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name)
             }
             pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] = value;
         }
+    }
+    return bitmap;
+}
+
+HBITMAP CreateMappedBitmap(HINSTANCE instance, INT_PTR bitmapId, UINT, LPCOLORMAP colorMap, int mapCount)
+{
+    HBITMAP bitmap = LoadBitmapW(instance, MAKEINTRESOURCEW(static_cast<WORD>(bitmapId)));
+    if (!bitmap || !colorMap || mapCount <= 0)
+        return bitmap;
+    BITMAP info{};
+    if (!GetObjectW(bitmap, sizeof info, &info) || !info.bmBits || info.bmBitsPixel != 32)
+        return bitmap;
+    // A DIB section of LoadBitmapW: 32-bit pixels 0x00RRGGBB, rows without padding.
+    auto* pixels = static_cast<uint32_t*>(info.bmBits);
+    const size_t count = static_cast<size_t>(info.bmWidth) * static_cast<size_t>(std::abs(info.bmHeight));
+    for (size_t i = 0; i < count; ++i) {
+        const COLORREF c = ToColorRef(pixels[i]);
+        for (int m = 0; m < mapCount; ++m)
+            if (colorMap[m].from == c) {
+                const COLORREF to = colorMap[m].to;
+                pixels[i] = uint32_t(GetRValue(to)) << 16 | uint32_t(GetGValue(to)) << 8 | GetBValue(to);
+                break;
+            }
     }
     return bitmap;
 }

@@ -431,7 +431,20 @@ LRESULT HeaderProc(HWND hwnd, HeaderData& d, UINT message, WPARAM wParam, LPARAM
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd, &ps);
-        PaintHeader(hwnd, d, dc);
+        // Custom draw around the header's own painting: the pre-paint answer decides
+        // whether the header paints and whether the parent also hears the post-paint stage.
+        NMCUSTOMDRAW cd{};
+        cd.dwDrawStage = CDDS_PREPAINT;
+        cd.hdc = dc;
+        GetClientRect(hwnd, &cd.rc);
+        const LRESULT pre = NotifyParent(hwnd, cd.hdr, NM_CUSTOMDRAW);
+        if (!(pre & CDRF_SKIPDEFAULT))
+            PaintHeader(hwnd, d, dc);
+        if (pre & CDRF_NOTIFYPOSTPAINT) {
+            NMCUSTOMDRAW post = cd;
+            post.dwDrawStage = CDDS_POSTPAINT;
+            NotifyParent(hwnd, post.hdr, NM_CUSTOMDRAW);
+        }
         EndPaint(hwnd, &ps);
         return 0;
     }
@@ -1060,24 +1073,36 @@ void SortItems(HWND hwnd, ListViewData& d, PFNLVCOMPARE compare, LPARAM sortPara
 {
     if (!compare || OwnerData(hwnd))
         return;
-    std::vector<size_t> order(d.items.size());
-    for (size_t i = 0; i < order.size(); ++i)
+    // The comparison sees the items as they stood before the sort; the items themselves
+    // are then permuted in place, each moved once along its cycle.
+    const size_t n = d.items.size();
+    std::vector<LPARAM> keys(n);
+    std::vector<size_t> order(n);
+    for (size_t i = 0; i < n; ++i) {
+        keys[i] = byIndex ? static_cast<LPARAM>(i) : d.items[i].param;
         order[i] = i;
-    const std::vector<LvItem> before = d.items;
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        const LPARAM x = byIndex ? static_cast<LPARAM>(a) : before[a].param;
-        const LPARAM y = byIndex ? static_cast<LPARAM>(b) : before[b].param;
-        return compare(x, y, sortParam) < 0;
-    });
-    std::vector<LvItem> sorted;
-    sorted.reserve(before.size());
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return compare(keys[a], keys[b], sortParam) < 0; });
     int mark = -1;
-    for (size_t i = 0; i < order.size(); ++i) {
-        sorted.push_back(before[order[i]]);
+    for (size_t i = 0; i < n; ++i)
         if (static_cast<int>(order[i]) == d.selectionMark)
             mark = static_cast<int>(i);
+    // order[i] names the item that goes to place i; a place whose order is n is done.
+    for (size_t start = 0; start < n; ++start) {
+        if (order[start] == n || order[start] == start)
+            continue;
+        LvItem held = std::move(d.items[start]);
+        size_t at = start;
+        while (order[at] != start) {
+            const size_t from = order[at];
+            d.items[at] = std::move(d.items[from]);
+            order[at] = n;
+            at = from;
+        }
+        d.items[at] = std::move(held);
+        order[at] = n;
     }
-    d.items = std::move(sorted);
     d.selectionMark = mark;
     InvalidateRect(hwnd, nullptr, FALSE);
 }
@@ -1280,13 +1305,16 @@ LRESULT ListViewProc(HWND hwnd, ListViewData& d, UINT message, WPARAM wParam, LP
                 longest = std::max(longest, ItemText(hwnd, d, i, static_cast<int>(index)).size());
             width = static_cast<int>(longest) * charWidth + 12;
         }
-        d.columns[static_cast<size_t>(index)].width = width;
         if (d.header) {
+            // The header's parent may refuse the width (HDN_ITEMCHANGING); the column
+            // then keeps its own.
             HDITEMW hd{};
             hd.mask = HDI_WIDTH;
             hd.cxy = width;
-            SendMessageW(d.header, HDM_SETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&hd));
+            if (!SendMessageW(d.header, HDM_SETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&hd)))
+                return FALSE;
         }
+        d.columns[static_cast<size_t>(index)].width = width;
         InvalidateRect(hwnd, nullptr, FALSE);
         return TRUE;
     }

@@ -475,8 +475,13 @@ BOOL SetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, const MENUITEMINFO
         SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
         return FALSE;
     }
-    if (info->fMask & (MIIM_FTYPE | MIIM_TYPE))
+    if (info->fMask & (MIIM_FTYPE | MIIM_TYPE)) {
         it->type = info->fType;
+        // An owner-drawn item keeps no text of its own (its item data stands for it); a
+        // pop-up item keeps its pop-up.
+        if (it->type & MF_OWNERDRAW)
+            it->text.clear();
+    }
     if (info->fMask & MIIM_STATE)
         it->state = info->fState;
     if (info->fMask & MIIM_ID)

@@ -80,6 +80,13 @@ using HACCEL = HACCEL__*;
 #define WM_INITMENU 0x0116
 #define WM_INITMENUPOPUP 0x0117
 #define WM_MENUSELECT 0x011F
+// A key that matches no mnemonic of an open menu: the owner answers MAKELRESULT(position,
+// MNC_...) (wParam: the character and the menu flags, lParam: the menu).
+#define WM_MENUCHAR 0x0120
+#define MNC_IGNORE 0
+#define MNC_CLOSE 1
+#define MNC_EXECUTE 2
+#define MNC_SELECT 3
 #define WM_UNINITMENUPOPUP 0x0125
 #define WM_ENTERMENULOOP 0x0211
 #define WM_EXITMENULOOP 0x0212

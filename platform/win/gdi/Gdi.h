@@ -289,6 +289,24 @@ struct TRIVERTEX {
     COLOR16 Blue;
     COLOR16 Alpha;
 };
+#define DFC_CAPTION 1
+#define DFC_MENU 2
+#define DFC_SCROLL 3
+#define DFC_BUTTON 4
+#define DFCS_BUTTONCHECK 0x0000
+#define DFCS_BUTTONRADIO 0x0004
+#define DFCS_BUTTONPUSH 0x0010
+#define DFCS_SCROLLUP 0x0000
+#define DFCS_SCROLLDOWN 0x0001
+#define DFCS_SCROLLLEFT 0x0002
+#define DFCS_SCROLLRIGHT 0x0003
+#define DFCS_SCROLLCOMBOBOX 0x0005
+#define DFCS_INACTIVE 0x0100
+#define DFCS_PUSHED 0x0200
+#define DFCS_CHECKED 0x0400
+#define DFCS_FLAT 0x4000
+#define DFCS_MONO 0x8000
+
 struct GRADIENT_RECT {
     ULONG UpperLeft;
     ULONG LowerRight;
@@ -314,6 +332,10 @@ HVN_PLATFORM_API BOOL InvertRect(HDC dc, const RECT* rect);
 HVN_PLATFORM_API BOOL DrawFocusRect(HDC dc, const RECT* rect);
 // Three-dimensional edges in the system colours.
 HVN_PLATFORM_API BOOL DrawEdge(HDC dc, LPRECT rect, UINT edge, UINT flags);
+// The classic frames of controls in the system colours: DFC_BUTTON push buttons (sunken
+// with DFCS_PUSHED) and check boxes (a mark with DFCS_CHECKED, greyed with DFCS_INACTIVE),
+// DFC_SCROLL arrow buttons (a grey arrow with DFCS_INACTIVE). FALSE for other kinds.
+HVN_PLATFORM_API BOOL DrawFrameControl(HDC dc, LPRECT rect, UINT type, UINT state);
 // Rectangles with colours interpolated across (H) or down (V), or triangles with colours
 // interpolated between their corners.
 HVN_PLATFORM_API BOOL GradientFill(HDC dc, const TRIVERTEX* vertices, ULONG vertexCount, void* mesh, ULONG meshCount,

@@ -5,7 +5,10 @@
 #include <cmath>
 #include <functional>
 
+#include <omp.h>
+
 #include "common/MInternalUnits.h"
+#include "kernel/geometry/trees/BoxTree.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/mesh/elements/MStlEdgeQuery.h"
@@ -60,6 +63,8 @@ bool MStlShellJoiner::MeasurePair(const Edge& A, const Edge& B, double c, double
     const V3 dir = Unit(Sub(m1, m0));
     if (Len(dir) == 0)
         return false;
+    g.origin[0] = m0.x, g.origin[1] = m0.y, g.origin[2] = m0.z;
+    g.direction[0] = dir.x, g.direction[1] = dir.y, g.direction[2] = dir.z;
     // Parameter along the centre line and the gap to the other edge's line.
     auto measure = [&](V3 p, V3 lineStart, V3 lineDir, double& gap) {
         const double t = Dot(Sub(p, m0), dir);
@@ -138,28 +143,54 @@ void MStlShellJoiner::CollectEdges(bool orientation)
 }
 
 template <class F>
-void MStlShellJoiner::SweepPairs(int32_t tolerance, F&& visit) const
+void MStlShellJoiner::SweepPairs(int32_t tolerance, bool threaded, F&& visit) const
 {
-    std::vector<uint32_t> order(m_edges.size());
-    for (uint32_t i = 0; i < order.size(); ++i)
+    // Sweep order: by lowest x, ties in record order. Each edge pairs with the earlier
+    // edges whose boxes meet its box widened by the tolerance; a box tree finds them, so
+    // a crack along y or z, where every edge's x range meets every other's, stays
+    // O(n log n) instead of the square of the edges.
+    const size_t count = m_edges.size();
+    std::vector<uint32_t> order(count), rank(count);
+    for (uint32_t i = 0; i < count; ++i)
         order[i] = i;
     std::stable_sort(order.begin(), order.end(),
                      [&](uint32_t a, uint32_t b) { return m_edges[a].box[0] < m_edges[b].box[0]; });
-    const int64_t t = tolerance;
-    std::vector<uint32_t> active;
-    for (uint32_t n : order) {
+    for (uint32_t r = 0; r < count; ++r)
+        rank[order[r]] = r;
+    std::vector<const Edge*> items(count);
+    for (size_t i = 0; i < count; ++i)
+        items[i] = &m_edges[i];
+    auto boxOf = [](const Edge* e) {
+        BoxTreeCore::Box b;
+        std::copy(e->box, e->box + 6, b.v);
+        return b;
+    };
+    // Stitching stays on the calling thread; so do small inputs, where starting the team
+    // would cost more than it saves.
+    const bool parallel = threaded && count >= 4096;
+    const BoxTree<const Edge> tree(items.begin(), items.end(), boxOf, parallel, true, 32);
+    auto clampWide = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    // The partners of every edge, found in parallel, visited in sweep order.
+    std::vector<std::vector<uint32_t>> partners(count);
+    const int threadCount = !parallel ? 1 : threads > 0 ? threads : omp_get_num_procs();
+#pragma omp parallel for schedule(dynamic, 64) num_threads(threadCount)
+    for (int64_t r = 0; r < int64_t(count); ++r) {
+        const uint32_t n = order[size_t(r)];
         const Edge& N = m_edges[n];
-        active.erase(std::remove_if(active.begin(), active.end(),
-                                    [&](uint32_t h) { return int64_t(m_edges[h].box[1]) < int64_t(N.box[0]) - t; }),
-                     active.end());
-        for (uint32_t h : active) {
-            const Edge& H = m_edges[h];
-            if (H.box[2] <= N.box[3] + t && H.box[3] >= N.box[2] - t && H.box[4] <= N.box[5] + t &&
-                H.box[5] >= N.box[4] - t)
-                visit(n, h);
-        }
-        active.push_back(n);
+        BoxTreeCore::Box q;
+        for (int k = 0; k < 6; ++k)
+            q.v[k] = clampWide(int64_t(N.box[k]) + (k % 2 ? tolerance : -int64_t(tolerance)));
+        std::vector<uint32_t>& found = partners[n];
+        tree.Query(tree.GetRoot(), q, [&](const Edge* h) {
+            const uint32_t i = uint32_t(h - m_edges.data());
+            if (rank[i] < uint32_t(r))
+                found.push_back(i);
+        });
+        std::sort(found.begin(), found.end(), [&](uint32_t a, uint32_t b) { return rank[a] < rank[b]; });
     }
+    for (uint32_t n : order)
+        for (uint32_t h : partners[n])
+            visit(n, h);
 }
 
 void MStlShellJoiner::Run()
@@ -169,7 +200,7 @@ void MStlShellJoiner::Run()
     turnedShells.clear();
     passTolerances.clear();
     flipTriangleCount = 0;
-    weldedPoints = insertedPoints = 0;
+    weldedPoints = insertedPoints = collapsedEdges = 0;
     opposedHistogram.assign(histogramBins, 0.0);
     alignedHistogram.assign(histogramBins, 0.0);
     if (!mesh)
@@ -190,7 +221,7 @@ void MStlShellJoiner::Run()
         opposedHistogram.assign(histogramBins, 0.0);
         alignedHistogram.assign(histogramBins, 0.0);
         CollectEdges(false);
-        SweepPairs(tolerance, [&](uint32_t n, uint32_t h) { AnalysePair(m_edges[n], m_edges[h], tolerance); });
+        SweepPairs(tolerance, false, [&](uint32_t n, uint32_t h) { AnalysePair(m_edges[n], m_edges[h], tolerance); });
     }
 }
 
@@ -290,7 +321,7 @@ void MStlShellJoiner::OrientShells()
     CollectEdges(true);
     // agree - disagree between two shells, keyed low index first.
     std::map<std::pair<uint32_t, uint32_t>, std::pair<double, double>> weights; // agree, disagree
-    SweepPairs(distance, [&](uint32_t ni, uint32_t hi) {
+    SweepPairs(distance, true, [&](uint32_t ni, uint32_t hi) {
         // The earlier record in the edge list is the candidate, so each pair counts once.
         const Edge& A = m_edges[std::min(ni, hi)];
         const Edge& B = m_edges[std::max(ni, hi)];
@@ -412,11 +443,86 @@ void MStlShellJoiner::OrientShells()
     }
 }
 
-void MStlShellJoiner::StitchPass(int32_t tolerance)
+MStlShellJoiner::StitchAction MStlShellJoiner::ClassifyStitch(double a, double a1, double b, double b1, double delta)
+{
+    // Where a parameter lies along A: before it, at its start, inside, at its end, beyond.
+    auto spot = [&](double t) {
+        if (t < a - delta)
+            return 0;
+        if (t < a + delta)
+            return 1;
+        if (t < a1 - delta)
+            return 2;
+        if (t < a1 + delta)
+            return 3;
+        return 4;
+    };
+    using S = StitchStep;
+    struct Row {
+        int b, b1;
+        int count;
+        S steps[2];
+    };
+    // Rows 2 to 14 of the table; row 1 is b before A, which does nothing.
+    static const Row kRows[13] = {
+        {1, 0, 1, {S{END_A0 | END_B0, PLACE_MID_RAW, 0}, S{}}},
+        {1, 1, 1, {S{END_A0 | END_B0 | END_B1, PLACE_ON_LINE, 0}, S{}}},
+        {2, 0, 2, {S{END_A0, PLACE_ON_LINE, 'B'}, S{END_B0, PLACE_ON_LINE, 'A'}}},
+        {2, 1, 2, {S{END_A0 | END_B1, PLACE_M0, 0}, S{END_B0, PLACE_ON_LINE, 'A'}}},
+        {2, 2, 2, {S{END_B0, PLACE_ON_LINE, 'A'}, S{END_B1, PLACE_ON_LINE, 'A'}}},
+        {3, 0, 2, {S{END_A1 | END_B0, PLACE_M1, 0}, S{END_A0, PLACE_ON_LINE, 'B'}}},
+        {3, 1, 2, {S{END_A1 | END_B0, PLACE_M1, 0}, S{END_A0 | END_B1, PLACE_M0, 0}}},
+        {3, 2, 2, {S{END_A1 | END_B0, PLACE_M1, 0}, S{END_B1, PLACE_ON_LINE, 'A'}}},
+        {3, 3, 1, {S{END_A1 | END_B0 | END_B1, PLACE_ON_LINE, 0}, S{}}},
+        {4, 0, 2, {S{END_A0, PLACE_ON_LINE, 'B'}, S{END_A1, PLACE_ON_LINE, 'B'}}},
+        {4, 1, 2, {S{END_A0 | END_B1, PLACE_M0, 0}, S{END_A1, PLACE_ON_LINE, 'B'}}},
+        {4, 2, 2, {S{END_A1, PLACE_ON_LINE, 'B'}, S{END_B1, PLACE_ON_LINE, 'A'}}},
+        {4, 3, 1, {S{END_A1 | END_B1, PLACE_MID_RAW, 0}, S{}}},
+    };
+    StitchAction action;
+    const int sb = spot(b), sb1 = spot(b1);
+    if (sb == 0) {
+        action.row = 1;
+        return action;
+    }
+    for (int i = 0; i < 13; ++i)
+        if (kRows[i].b == sb && kRows[i].b1 == sb1) {
+            action.row = i + 2;
+            action.stepCount = kRows[i].count;
+            action.steps[0] = kRows[i].steps[0];
+            action.steps[1] = kRows[i].steps[1];
+            break;
+        }
+    return action;
+}
+
+void MStlShellJoiner::CollapseShortEdges()
 {
     CollectEdges(false);
+    std::set<MStlPoint*> gone;
+    for (const Edge& e : m_edges) {
+        if (e.a == e.b || gone.count(e.a) || gone.count(e.b))
+            continue;
+        const V3 a = Of(e.a), b = Of(e.b);
+        if (!(Len(Sub(b, a)) < delta))
+            continue;
+        const V3 mid = Mul(Add(a, b), 0.5);
+        MStlPoint* keep = mesh->MovePoint(e.a, int32_t(std::lround(mid.x)), int32_t(std::lround(mid.y)),
+                                          int32_t(std::lround(mid.z)), true, false);
+        gone.insert(e.b);
+        mesh->ReplacePoint(e.b, keep);
+        ++collapsedEdges;
+    }
+}
+
+void MStlShellJoiner::StitchPass(int32_t tolerance)
+{
+    // Short edges go first: they would pair with everything near them.
+    CollapseShortEdges();
+    CollectEdges(false);
     // Planned on the edges as they are, then applied: points inserted into partner edges
-    // first (the points still stand where they were found), then the welds.
+    // first (the points still stand where they were found), then the welds, each group
+    // placed at the mean of the places its pairs gave its points.
     std::map<MStlPoint*, MStlPoint*> parent;
     std::function<MStlPoint*(MStlPoint*)> find = [&](MStlPoint* p) -> MStlPoint* {
         auto it = parent.find(p);
@@ -434,14 +540,20 @@ void MStlShellJoiner::StitchPass(int32_t tolerance)
         if (a != b)
             parent[b] = a;
     };
+    std::map<MStlPoint*, std::pair<V3, int>> places;
+    auto placeAt = [&](MStlPoint* p, V3 x) {
+        parent.emplace(p, p);
+        auto& at = places[p];
+        at.first = Add(at.first, x);
+        ++at.second;
+    };
     struct Insert {
         uint32_t edge;
         MStlPoint* point;
         double along; // distance from the edge's start
     };
     std::vector<Insert> inserts;
-    const double d = delta;
-    SweepPairs(tolerance, [&](uint32_t n, uint32_t h) {
+    SweepPairs(tolerance, false, [&](uint32_t n, uint32_t h) {
         const Edge& A = m_edges[n];
         const Edge& B = m_edges[h];
         if (A.first == B.first || A.a == A.b || B.a == B.b || (A.a == B.b && A.b == B.a))
@@ -450,24 +562,75 @@ void MStlShellJoiner::StitchPass(int32_t tolerance)
         // Only opposite-running sides are stitched.
         if (!MeasurePair(A, B, cosAngle, 0.0, tolerance, weightExponent, g) || g.dot >= -cosAngle)
             return;
-        // Each end of one side against the other side's range along the centre line: near
-        // an end it is welded to that end, strictly inside it is inserted into the side.
-        auto place = [&](MStlPoint* p, double t, uint32_t other, MStlPoint* low, double tLow, MStlPoint* high,
-                         double tHigh, MStlPoint* start) {
-            if (std::fabs(t - tLow) < d)
-                weld(p, low);
-            else if (std::fabs(t - tHigh) < d)
-                weld(p, high);
-            else if (t > tLow && t < tHigh) {
-                const V3 s = Of(start);
-                inserts.push_back({other, p, Len(Sub(Of(p), s))});
+        V3 origin{g.origin[0], g.origin[1], g.origin[2]}, dir{g.direction[0], g.direction[1], g.direction[2]};
+        const V3 ends[4] = {Of(A.a), Of(A.b), Of(B.a), Of(B.b)};
+        V3 onLine[4];
+        double t[4] = {g.t[0], g.t[1], g.t[2], g.t[3]};
+        V3 m0 = origin, m1 = Add(origin, dir);
+        const V3 na = UnitNormal(A.first), nb = UnitNormal(B.first);
+        if (std::fabs(Dot(na, nb)) <= 0.5) {
+            // Faces meeting steeply close along the line where their planes meet, not
+            // along the middle of the gap.
+            const V3 u{na.y * nb.z - na.z * nb.y, na.z * nb.x - na.x * nb.z, na.x * nb.y - na.y * nb.x};
+            const double uu = Dot(u, u);
+            if (!(uu > 1.0 / (1 << 26)))
+                return;
+            // Around A0: plane A through the origin, plane B at its offset.
+            const double dA = 0, dB = Dot(nb, Sub(ends[2], ends[0]));
+            const double nab = Dot(na, nb);
+            const double det = 1 - nab * nab;
+            const V3 p = Add(ends[0], Add(Mul(na, (dA - dB * nab) / det), Mul(nb, (dB - dA * nab) / det)));
+            const V3 lu = Mul(u, 1 / std::sqrt(uu));
+            for (int k = 0; k < 4; ++k)
+                onLine[k] = Foot(ends[k], p, lu);
+            dir = Unit(Sub(onLine[1], onLine[0]));
+            if (Len(dir) == 0)
+                return;
+            origin = onLine[0];
+            for (int k = 0; k < 4; ++k)
+                t[k] = Dot(Sub(onLine[k], origin), dir);
+            m0 = Mul(Add(onLine[0], onLine[3]), 0.5);
+            m1 = Mul(Add(onLine[1], onLine[2]), 0.5);
+            if (!(t[1] > t[3] && t[2] > t[0]))
+                return;
+        } else {
+            for (int k = 0; k < 4; ++k)
+                onLine[k] = Add(origin, Mul(dir, t[k]));
+            m1 = Mul(Add(ends[1], ends[2]), 0.5);
+        }
+        const StitchAction action = ClassifyStitch(t[0], t[1], t[2], t[3], double(delta));
+        MStlPoint* const points[4] = {A.a, A.b, B.a, B.b};
+        for (int s = 0; s < action.stepCount; ++s) {
+            const StitchStep& step = action.steps[s];
+            int members[3], count = 0;
+            for (int k = 0; k < 4; ++k)
+                if (step.merge & (1 << k))
+                    members[count++] = k;
+            V3 x;
+            switch (step.place) {
+            case PLACE_MID_RAW:
+                x = Mul(Add(ends[members[0]], ends[members[count - 1]]), 0.5);
+                break;
+            case PLACE_M0:
+                x = m0;
+                break;
+            case PLACE_M1:
+                x = m1;
+                break;
+            default:
+                x = onLine[members[0]];
+                break;
             }
-        };
-        // B runs from B0 (towards A1) to B1 (towards A0).
-        place(B.a, g.t[2], n, A.a, g.t[0], A.b, g.t[1], A.a);
-        place(B.b, g.t[3], n, A.a, g.t[0], A.b, g.t[1], A.a);
-        place(A.a, g.t[0], h, B.b, g.t[3], B.a, g.t[2], B.a);
-        place(A.b, g.t[1], h, B.b, g.t[3], B.a, g.t[2], B.a);
+            for (int k = 0; k < count; ++k) {
+                placeAt(points[members[k]], x);
+                weld(points[members[0]], points[members[k]]);
+            }
+            if (step.insertInto) {
+                const Edge& into = step.insertInto == 'A' ? A : B;
+                MStlPoint* p = points[members[0]];
+                inserts.push_back({step.insertInto == 'A' ? n : h, p, Len(Sub(Of(p), Of(into.a)))});
+            }
+        }
     });
     // Inserts: along each edge from its start, each point once, not one welded to an end.
     std::stable_sort(inserts.begin(), inserts.end(), [](const Insert& x, const Insert& y) {
@@ -488,19 +651,20 @@ void MStlShellJoiner::StitchPass(int32_t tolerance)
         }
         i = j;
     }
-    // Welds: every group to its first point by coordinates, placed at the group's mean.
+    // Welds and moves: every group to its first point by coordinates, placed at the mean of
+    // its members' places.
     std::map<MStlPoint*, std::vector<MStlPoint*>> groups;
     for (const auto& [p, q] : parent)
         groups[find(p)].push_back(p);
     for (auto& [root, members] : groups) {
-        if (members.size() < 2)
-            continue;
         std::sort(members.begin(), members.end(), [](const MStlPoint* x, const MStlPoint* y) {
             return std::array<int32_t, 3>{x->x, x->y, x->z} < std::array<int32_t, 3>{y->x, y->y, y->z};
         });
         V3 mean{0, 0, 0};
-        for (MStlPoint* p : members)
-            mean = Add(mean, Of(p));
+        for (MStlPoint* p : members) {
+            auto at = places.find(p);
+            mean = Add(mean, at == places.end() ? Of(p) : Mul(at->second.first, 1.0 / at->second.second));
+        }
         mean = Mul(mean, 1.0 / double(members.size()));
         MStlPoint* keep = mesh->MovePoint(members[0], int32_t(std::lround(mean.x)), int32_t(std::lround(mean.y)),
                                           int32_t(std::lround(mean.z)), true, false);

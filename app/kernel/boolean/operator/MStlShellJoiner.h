@@ -7,8 +7,10 @@
 // (or only their bits toggled in a mask, or only counted).
 //
 // The border edges are the triangle sides with no triangle running the other way. Pairs
-// come from a sweep in X over the edges' boxes, so the work grows with the edges and their
-// near neighbours, not with the square of the edge count.
+// come from a box tree over the edges' boxes (searched in parallel when orienting shells)
+// and are visited in sweep order (by lowest x), so the work grows with the edges and their
+// near neighbours, not with the square of the edge count, and the result is the same for
+// any thread count.
 #include <cstdint>
 #include <map>
 #include <set>
@@ -51,6 +53,9 @@ public:
     uint32_t histogramBins = 1000;
     // Orientation: toggle the shells' triangles here instead of turning them over.
     MDataMaskBits<MStlTriangle>* flipMask = nullptr;
+    // Threads of the orientation's pair search; 0 for one per processor. Stitching and
+    // the analysis run on the calling thread.
+    int threads = 0;
 
     // Results.
     std::vector<double> opposedHistogram, alignedHistogram;
@@ -62,9 +67,11 @@ public:
     int32_t flipTriangleCount = 0;
     // Orientation: the shells turned over.
     std::vector<uint32_t> turnedShells;
-    // Stitching: points welded into others and points inserted into partner edges.
+    // Stitching: points welded into others, points inserted into partner edges and short
+    // edges collapsed.
     int32_t weldedPoints = 0;
     int32_t insertedPoints = 0;
+    int32_t collapsedEdges = 0;
 
     struct Edge {
         MStlPoint* a;
@@ -80,16 +87,44 @@ public:
         double gaps[4] = {0, 0, 0, 0}; // A0, A1, B0, B1
         double t[4] = {0, 0, 0, 0};    // their parameters along the centre line
         double weight = 0;
+        double origin[3] = {0, 0, 0};    // the centre line: a point on it (M0)
+        double direction[3] = {0, 0, 0}; // and its unit direction
     };
     // The common measure of a pair; false when it is not near-parallel or does not overlap
     // within the allowance, or a gap exceeds the tolerance.
     static bool MeasurePair(const Edge& A, const Edge& B, double cosAngle, double allowance, int32_t tolerance,
                             int32_t exponent, PairGeometry& g);
 
+    // What the stitch step does with an opposite-running pair, by where B's ends lie along
+    // A's range [a, a'] (B0 at b, towards A1; B1 at b'), each within delta of an end or
+    // strictly between: at most two new points, each merging some of A0, A1, B0, B1 and
+    // perhaps inserted into the border edge A or B.
+    enum StitchEnd : uint8_t { END_A0 = 1, END_A1 = 2, END_B0 = 4, END_B1 = 8 };
+    enum StitchPlace : uint8_t {
+        PLACE_MID_RAW, // the mid point of the two merged ends as they are
+        PLACE_ON_LINE, // the merged end's projection on the gap line
+        PLACE_M0,      // the gap line's start (between A0 and B1)
+        PLACE_M1       // its end (between A1 and B0)
+    };
+    struct StitchStep {
+        uint8_t merge = 0;  // StitchEnd bits
+        StitchPlace place = PLACE_ON_LINE;
+        char insertInto = 0; // 'A', 'B' or 0
+    };
+    struct StitchAction {
+        int row = -1; // of the stitch table, 1 to 14 (1: B starts before A, nothing); -1 for none
+        StitchStep steps[2];
+        int stepCount = 0;
+    };
+    static StitchAction ClassifyStitch(double a, double a1, double b, double b1, double delta);
+
 private:
     void CollectEdges(bool orientation);
+    // Merges the ends of every border edge shorter than the delta at its mid point.
+    void CollapseShortEdges();
     template <class F>
-    void SweepPairs(int32_t tolerance, F&& visit) const;
+    // `threaded`: the search may use the pair-search threads (orientation only).
+    void SweepPairs(int32_t tolerance, bool threaded, F&& visit) const;
     void AnalysePair(const Edge& a, const Edge& b, int32_t tolerance);
     void AddToHistogram(std::vector<double>& histogram, double g0, double g1, double overlap, int32_t tolerance);
     void OrientShells();

@@ -26,19 +26,6 @@ thread_local MrtOperatorBoolean* t_current = nullptr;
 
 std::atomic<bool> s_copyFeatures{true};
 
-// Deletes the graphs of the records on every exit of the intersection step.
-struct RecordRelease {
-    std::vector<MrtTriangleRecord>& records;
-    ~RecordRelease()
-    {
-        for (MrtTriangleRecord& r : records) {
-            delete r.graph;
-            r.graph = nullptr;
-        }
-        records.clear();
-    }
-};
-
 MMPoint3d<double> AsDouble(const MStlPoint* p)
 {
     return MMPoint3d<double>(p->x, p->y, p->z);
@@ -313,7 +300,7 @@ void MrtOperatorBoolean::VisitLeavingRecord(MrtTriangleRecord& r)
     }
 }
 
-void MrtOperatorBoolean::IntersectPair(MrtTriangleRecord& s, MrtTriangleRecord& o)
+void MrtOperatorBoolean::IntersectPair(MrtTriangleRecord& s, MrtTriangleRecord& o, MrtTriangleCollector* collector)
 {
     MrtPlanarGraph& gs = *s.graph;
     MrtPlanarGraph& go = *o.graph;
@@ -332,25 +319,32 @@ void MrtOperatorBoolean::IntersectPair(MrtTriangleRecord& s, MrtTriangleRecord& 
                              AsDouble(to.points[0]), AsDouble(to.points[1]), AsDouble(to.points[2])))
         return;
     int coplanar = 0;
-    MrtIntersectTrianglePair(*m_context, gs, coplanar, nullptr, go);
+    MrtIntersectTrianglePair(*m_context, gs, coplanar, collector, go);
 }
 
-bool MrtOperatorBoolean::ComputeIntersections()
+MrtOperatorBoolean::RecordRelease::~RecordRelease()
+{
+    for (MrtTriangleRecord& r : records) {
+        delete r.graph;
+        r.graph = nullptr;
+    }
+    records.clear();
+}
+
+bool MrtOperatorBoolean::SweepPairs(MrtGridSetup& setup, const PairVisitor& pair, MrtTriangleSweep::Filter list)
 {
     m_again = false;
     BeginProgressStage(16, "Performing boolean operation");
-    MrtGridSetup setup;
-    RecordRelease release{setup.records};
     setup.groupLimit = m_operandSet->GetHighestLabel();
     MrtSweepPrepare(setup, m_meshes.data(), m_count, m_labels.data(), m_winding.data(), &m_orderedPoints);
     m_counter = 1;
 
     auto step = [this] { StepProgressStage(); };
     auto visit = [this](MrtTriangleRecord& r) { VisitLeavingRecord(r); };
-    auto pass = [&](bool same, bool cross, MrtTriangleSweep::Filter source, MrtTriangleSweep::Filter list) {
-        MrtTriangleSweep sweep(setup, same, cross, visit, std::move(source), std::move(list), step);
+    auto pass = [&](bool same, bool cross, MrtTriangleSweep::Filter source, MrtTriangleSweep::Filter lists) {
+        MrtTriangleSweep sweep(setup, same, cross, visit, std::move(source), std::move(lists), step);
         while (!sweep.AtEnd()) {
-            IntersectPair(sweep.GetSource(), sweep.GetOther());
+            pair(sweep.GetSource(), sweep.GetOther());
             if (m_counter % 16 == 0 && IsCancelled())
                 return;
             ++m_counter;
@@ -359,9 +353,9 @@ bool MrtOperatorBoolean::ComputeIntersections()
     };
     const int8_t g = setup.groupLimit;
     if (int8_t(g + 1) <= 2) {
-        pass(true, false, AcceptAnySource, nullptr);
+        pass(true, false, AcceptAnySource, std::move(list));
     } else {
-        pass(false, true, AcceptAnySource, nullptr);
+        pass(false, true, AcceptAnySource, std::move(list));
         while (m_again) {
             m_again = false;
             pass(true, false, AcceptChangedSource, IsSweptGraph);
@@ -369,7 +363,14 @@ bool MrtOperatorBoolean::ComputeIntersections()
     }
     StepProgressStage();
     EndProgressStage();
-    if (IsCancelled())
+    return !IsCancelled();
+}
+
+bool MrtOperatorBoolean::ComputeIntersections()
+{
+    MrtGridSetup setup;
+    RecordRelease release{setup.records};
+    if (!SweepPairs(setup, [this](MrtTriangleRecord& s, MrtTriangleRecord& o) { IntersectPair(s, o); }, nullptr))
         return false;
 
     OnCandidatePairs(setup.records);

@@ -9,6 +9,7 @@
 // failed (also when cancelled inside it).
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
@@ -21,9 +22,11 @@
 
 #include "kernel/boolean/numbers/HvnRationalMemory.h"
 #include "kernel/boolean/arrangement/MrtIntersectionContext.h"
+#include "kernel/boolean/arrangement/MrtTrianglePair.h"
 #include "kernel/boolean/sweep/MrtOperandSet.h"
 #include "kernel/boolean/numbers/MrtRationalStl.h"
 #include "kernel/boolean/sweep/MrtSweepOrder.h"
+#include "kernel/boolean/sweep/MrtTriangleSweep.h"
 
 class IProgressDelegate;
 class IncrementalProgressReporter;
@@ -162,8 +165,20 @@ protected:
     static bool AcceptChangedSource(MrtTriangleRecord& r);
     static bool IsSweptGraph(MrtTriangleRecord& r);
     void VisitLeavingRecord(MrtTriangleRecord& r);
-    // The filters and the exact intersection of one candidate pair.
-    void IntersectPair(MrtTriangleRecord& s, MrtTriangleRecord& o);
+    // The filters and the exact intersection of one candidate pair; with a collector the
+    // pair's crossings at unbalanced edges are collected instead of cut.
+    void IntersectPair(MrtTriangleRecord& s, MrtTriangleRecord& o, MrtTriangleCollector* collector = nullptr);
+    // The candidate-pair sweep of the intersection step: fills the sweep order in `setup`
+    // (its records and their graphs stay there) and hands every pair once to `pair`; the
+    // list filter, when given, is the sweep's (list 0 meets only list 1). False when
+    // cancelled.
+    using PairVisitor = std::function<void(MrtTriangleRecord&, MrtTriangleRecord&)>;
+    bool SweepPairs(MrtGridSetup& setup, const PairVisitor& pair, MrtTriangleSweep::Filter list);
+    // Deletes the records' graphs and the records on every exit of an intersection step.
+    struct RecordRelease {
+        std::vector<MrtTriangleRecord>& records;
+        ~RecordRelease();
+    };
 
     bool m_cancelled = false;
     bool m_written = false;

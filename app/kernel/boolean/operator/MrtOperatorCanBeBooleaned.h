@@ -1,17 +1,23 @@
 #pragma once
-// Whether a mesh can take part in a boolean: the triangles that genuinely cross others
-// where the crossing meets an open or unevenly used edge (one with unequal numbers of
-// triangles running each way) stop it. A closed, consistently oriented mesh crosses
-// itself harmlessly or not at all and can be booleaned.
+// Whether a mesh can take part in a boolean: genuine crossings where a triangle of the
+// crossing pair has an open or unevenly used edge (one with unequal numbers of triangles
+// running each way) stop it. Only pairs with such a triangle are examined, so a closed,
+// consistently oriented mesh is not intersected at all and can be booleaned.
 #include <set>
-#include "kernel/boolean/operator/MrtOperatorMarkIntersections.h"
 
-class MrtOperatorCanBeBooleaned : public MrtOperatorMarkIntersections {
+#include "kernel/boolean/operator/MrtOperatorBoolean.h"
+
+class MrtOperatorCanBeBooleaned : public MrtOperatorBoolean {
 public:
-    // Runs the exact crossing search and fills `triangles`: the crossing triangles on a bad
-    // edge, and the crossing triangles whose boxes meet theirs (their crossing partners).
-    // Returns the run's result code; on failure the set stays empty.
+    MrtOperatorCanBeBooleaned();
+
+    // Runs the exact crossing search and fills `triangles` with both triangles of every
+    // examined pair whose exact intersection crosses at an unbalanced edge. Returns the
+    // run's result code; on failure the set stays empty.
     int Check();
 
     std::set<MStlTriangle*> triangles;
+
+protected:
+    bool ComputeIntersections() override;
 };

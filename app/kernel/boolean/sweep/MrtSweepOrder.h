@@ -18,7 +18,9 @@ class MrtPlanarGraph;
 enum : uint8_t {
     MRT_RECORD_BOX_KNOWN = 0x01,       // box, lowZ and highZ are set
     MRT_RECORD_COLLINEAR_KNOWN = 0x02, // the collinear bit is set
-    MRT_RECORD_COLLINEAR = 0x04
+    MRT_RECORD_COLLINEAR = 0x04,
+    MRT_RECORD_UNBALANCED_KNOWN = 0x08, // the unbalanced bit is set (can-be-booleaned check)
+    MRT_RECORD_UNBALANCED = 0x10        // an edge of the triangle is open or unevenly used
 };
 
 struct MrtTriangleRecord {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <tuple>
 #include <vector>
 
 #include "kernel/boolean/operator/MStlShellJoiner.h"
@@ -61,6 +62,16 @@ int32_t CountPaired(MStlBase& mesh, int32_t distance, bool skipAligned = true)
     j.skipAlignedInAnalysis = skipAligned;
     j.Run();
     return j.GetPairedEdgeCount();
+}
+
+// Stitches the mesh's cracks with partner directions within 60 degrees.
+void Stitch(MStlShellJoiner& j, MStlBase& mesh, int32_t distance, int32_t delta)
+{
+    j.mesh = &mesh;
+    j.distance = distance;
+    j.delta = delta;
+    j.cosAngle = 0.5;
+    j.Run();
 }
 
 } // namespace
@@ -302,11 +313,7 @@ TEST(MStlShellJoiner, StitchingClosesCracks)
         }
         ASSERT_GT(CountPaired(mesh, 2000), 0);
         MStlShellJoiner j;
-        j.mesh = &mesh;
-        j.distance = 2000;
-        j.delta = 1000;
-        j.cosAngle = 0.5;
-        j.Run();
+        Stitch(j, mesh, 2000, 1000);
         EXPECT_EQ(j.weldedPoints, c.welded);
         EXPECT_EQ(j.insertedPoints, c.inserted);
         // Closed and consistent: every side has a neighbour running it the other way, so no
@@ -318,4 +325,128 @@ TEST(MStlShellJoiner, StitchingClosesCracks)
                 open += t->GetConsistentNeighbourAcrossEdge(k) ? 0 : 1;
         EXPECT_EQ(open, 0);
     }
+}
+
+TEST(MStlShellJoiner, GroupsAreTheSameForAnyThreadCount)
+{
+    // 256 cubes (enough border edges for the parallel search), each in two shells along a crack of a third of the tolerance (three
+    // where the upper walls are split and their top meets them at corners only), every
+    // other upper half turned over.
+    MStlBase mesh;
+    for (int k = 0; k < 256; ++k) {
+        MStlBase cube;
+        AddHalfBox(cube, 10 * kMm, 0, 5 * kMm, BOTTOM);
+        AddHalfBox(cube, 10 * kMm, 5 * kMm + 300, 10 * kMm, TOP, 1 + k % 3);
+        if (k % 2) {
+            std::vector<MStlTriangle*> all;
+            MStlTriangleCursor cursor(&cube);
+            while (MStlTriangle* t = cursor.Take())
+                all.push_back(t);
+            for (size_t i = 10; i < all.size(); ++i)
+                all[i]->Invert(0);
+        }
+        cube.Translate((k % 16) * 12 * kMm, (k / 16) * 12 * kMm, 0);
+        mesh.AppendMesh(&cube, nullptr);
+    }
+    auto run = [&](int threads) {
+        MStlShellJoiner j;
+        j.mesh = &mesh;
+        j.mode = MStlShellJoiner::ORIENT_SHELLS;
+        j.analysisOnly = true;
+        j.distance = 1000;
+        j.threads = threads;
+        j.Run();
+        return std::make_tuple(j.shellGroups, j.turnedShells, j.flipTriangleCount);
+    };
+    const auto one = run(1);
+    EXPECT_EQ(std::get<0>(one).size(), 86u * 2 + 170u * 3); // whole walls on every third cube
+    EXPECT_FALSE(std::get<1>(one).empty());
+    EXPECT_EQ(run(8), one);
+}
+
+TEST(MStlShellJoiner, StitchTable)
+{
+    // A runs over [0, 100] along the gap line, delta 10; B0 lies towards A1, B1 towards A0.
+    using J = MStlShellJoiner;
+    struct Step {
+        uint8_t merge;
+        J::StitchPlace place;
+        char into;
+    };
+    struct Case {
+        double b, b1;
+        int row;
+        std::vector<Step> steps;
+    };
+    const uint8_t A0 = J::END_A0, A1 = J::END_A1, B0 = J::END_B0, B1 = J::END_B1;
+    const Case cases[] = {
+        {-20, -40, 1, {}},
+        {5, -30, 2, {{A0 | B0, J::PLACE_MID_RAW, 0}}},
+        {5, -5, 3, {{A0 | B0 | B1, J::PLACE_ON_LINE, 0}}},
+        {50, -30, 4, {{A0, J::PLACE_ON_LINE, 'B'}, {B0, J::PLACE_ON_LINE, 'A'}}},
+        {50, 2, 5, {{A0 | B1, J::PLACE_M0, 0}, {B0, J::PLACE_ON_LINE, 'A'}}},
+        {50, 30, 6, {{B0, J::PLACE_ON_LINE, 'A'}, {B1, J::PLACE_ON_LINE, 'A'}}},
+        {95, -30, 7, {{A1 | B0, J::PLACE_M1, 0}, {A0, J::PLACE_ON_LINE, 'B'}}},
+        {105, 0, 8, {{A1 | B0, J::PLACE_M1, 0}, {A0 | B1, J::PLACE_M0, 0}}},
+        {100, 40, 9, {{A1 | B0, J::PLACE_M1, 0}, {B1, J::PLACE_ON_LINE, 'A'}}},
+        {100, 91, 10, {{A1 | B0 | B1, J::PLACE_ON_LINE, 0}}},
+        {150, -30, 11, {{A0, J::PLACE_ON_LINE, 'B'}, {A1, J::PLACE_ON_LINE, 'B'}}},
+        {150, -10, 12, {{A0 | B1, J::PLACE_M0, 0}, {A1, J::PLACE_ON_LINE, 'B'}}},
+        {150, 60, 13, {{A1, J::PLACE_ON_LINE, 'B'}, {B1, J::PLACE_ON_LINE, 'A'}}},
+        {150, 109, 14, {{A1 | B1, J::PLACE_MID_RAW, 0}}},
+        // B running the wrong way round (b' beyond b): nothing.
+        {5, 50, -1, {}},
+        {50, 150, -1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "b " << c.b << ", b' " << c.b1);
+        const J::StitchAction action = J::ClassifyStitch(0, 100, c.b, c.b1, 10);
+        EXPECT_EQ(action.row, c.row);
+        ASSERT_EQ(action.stepCount, int(c.steps.size()));
+        for (int i = 0; i < action.stepCount; ++i) {
+            EXPECT_EQ(action.steps[i].merge, c.steps[size_t(i)].merge);
+            EXPECT_EQ(action.steps[i].place, c.steps[size_t(i)].place);
+            EXPECT_EQ(action.steps[i].insertInto, c.steps[size_t(i)].into);
+        }
+    }
+}
+
+TEST(MStlShellJoiner, ShortEdgesCollapseFirst)
+{
+    // The cracked cube, with a lower rim edge split half the delta from a corner.
+    MStlBase mesh;
+    AddHalfBox(mesh, 10 * kMm, 0, 5 * kMm, BOTTOM);
+    AddHalfBox(mesh, 10 * kMm, 5 * kMm + 1000, 10 * kMm, TOP);
+    MStlPoint* corner = mesh.FindPoint(0, 0, 5 * kMm);
+    MStlPoint* next = mesh.FindPoint(10 * kMm, 0, 5 * kMm);
+    ASSERT_TRUE(corner && next);
+    mesh.SplitEdge(mesh.AddPoint(500, 0, 5 * kMm), corner, next);
+    MStlShellJoiner j;
+    Stitch(j, mesh, 2000, 1000);
+    EXPECT_EQ(j.collapsedEdges, 1);
+    EXPECT_EQ(j.weldedPoints, 4);
+    EXPECT_EQ(CountPaired(mesh, 2000, false), 0);
+    EXPECT_FALSE(mesh.FindPoint(500, 0, 5 * kMm));
+}
+
+TEST(MStlShellJoiner, SteepFacesWeldOnTheirIntersectionLine)
+{
+    // A floor ending at x = L and a wall standing at x = L + 300 from z = 300 up, facing
+    // the floor: the crack closes where the planes meet, at x = L + 300, z = 0.
+    const int32_t L = 10 * kMm, W = 10 * kMm, H = 10 * kMm, X = L + 300;
+    MStlBase mesh;
+    mesh.AddTriangle(0, 0, 0, L, 0, 0, L, W, 0);
+    mesh.AddTriangle(0, 0, 0, L, W, 0, 0, W, 0);
+    mesh.AddTriangle(X, W, 300, X, 0, 300, X, 0, H);
+    mesh.AddTriangle(X, W, 300, X, 0, H, X, W, H);
+    MStlShellJoiner j;
+    Stitch(j, mesh, 1000, 500);
+    EXPECT_EQ(j.weldedPoints, 2);
+    EXPECT_TRUE(mesh.FindPoint(X, 0, 0));
+    EXPECT_TRUE(mesh.FindPoint(X, W, 0));
+    std::set<const MStlPoint*> used;
+    MStlTriangleCursor cursor(&mesh);
+    while (MStlTriangle* t = cursor.Take())
+        used.insert(t->points, t->points + 3);
+    EXPECT_EQ(used.size(), 6u);
 }

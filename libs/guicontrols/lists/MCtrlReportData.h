@@ -1,15 +1,21 @@
 #pragma once
 // The values behind the report list: a cell (text, image, flag, colours), a row of cells with
 // the caller's data pointer, a column descriptor (kind, edit and flag switches, images,
-// alignment) and the batch record of flag changes handed to the parent.
+// alignment, choices, menus) and the batch record of flag changes handed to the parent; the
+// comparisons of sorting, and the link that keeps the report's image indices valid when a
+// composed image list removes an image.
 #include <cstdint>
 #include <vector>
 
 #include "common/strings/MString.h"
 #include "guicontrols/GuiControlsExport.h"
+#include "guicontrols/menus/MImageList.h"
+#include "guicontrols/menus/MPopupMenu.h"
 #include "platform/mfc/AfxControls.h"
+#include "platform/mfc/Collections.h"
 
 class MCtrlReport;
+class MCtrlReportRow;
 
 class HVN_GUI_API MCtrlReportCell {
 public:
@@ -31,6 +37,16 @@ public:
     bool IsDarkenOnSelection() const { return m_darkenOnSelection; }
     void EnableEdit(bool enable) { m_editEnabled = enable; }
     bool IsEditEnabled() const { return m_editEnabled; }
+    // The drop-down arrow of a drop-down-list cell even when the row is not selected.
+    void ForceDropdownArrow(bool force) { m_arrowForced = force; }
+    bool IsDropdownArrowForced() const { return m_arrowForced; }
+
+    // -1, 0 or 1 as this cell sorts before, with or after the other under the column kind:
+    // flags (false first), real numbers, image indices, integers, else the texts with A-Z
+    // folded, compared as numbers when both begin with a non-zero one.
+    int Compare(const MCtrlReportCell& other, unsigned long kind) const;
+    // The comparison of two rows' cells at the column; a missing cell counts as empty.
+    static int CompareRowCells(const MCtrlReportRow* a, const MCtrlReportRow* b, int column, unsigned long kind);
 
     // A colour is used exactly when its high byte is zero.
     void SetBackgroundColor(COLORREF colour) { m_background = colour; }
@@ -72,8 +88,12 @@ public:
     MCtrlReportCell* ADD_CELL(bool flag);
     MCtrlReportCell* ADD_CELL(const wchar_t* text, bool flag);
     MCtrlReportCell* ADD_CELL(const wchar_t* text, int image);
-    MCtrlReportCell* GET_CELL(unsigned index) { return &m_cells[index]; }
-    const MCtrlReportCell* GET_CELL(unsigned index) const { return &m_cells[index]; }
+    // Null past the row's last cell.
+    MCtrlReportCell* GET_CELL(unsigned index) { return index < m_cells.size() ? &m_cells[index] : nullptr; }
+    const MCtrlReportCell* GET_CELL(unsigned index) const
+    {
+        return index < m_cells.size() ? &m_cells[index] : nullptr;
+    }
     size_t GetCellCount() const { return m_cells.size(); }
     void RESET() { m_cells.clear(); }
 
@@ -97,10 +117,36 @@ class HVN_GUI_API MCtrlReportColumn {
 public:
     enum Kind : uint32_t { TEXT = 0, CHECK = 1, REAL = 2, IMAGE = 3, INTEGER = 4, MENU = 5, DROPDOWN = 6 };
 
+    // Per-row menus and image lists of a column; never deleted by the column.
+    class HVN_GUI_API IPopupMenuProvider {
+    public:
+        virtual MPopupMenu* GetPopupMenu(int row) = 0;
+        virtual CImageList* GetRowImageList(int row) = 0;
+        virtual ~IPopupMenuProvider() = default;
+    };
+    // Draws the image part of a column's cells in place of the report.
+    class HVN_GUI_API IDrawCellProvider {
+    public:
+        virtual ~IDrawCellProvider() = default;
+        virtual void DrawCell(CDC* dc, int row, int column, const CRect& cell) = 0;
+    };
+
     void SET_TYPE(uint32_t kind) { m_kind = kind; }
     uint32_t GET_TYPE() const { return m_kind; }
     void SetImageList(CImageList* list) { m_imageList = list; }
     CImageList* GetImageList() const { return m_imageList; }
+    // The provider's list for the row, else the column's.
+    CImageList* GetImageList(int row) const { return m_menuProvider ? m_menuProvider->GetRowImageList(row) : m_imageList; }
+    void SetStringList(const CStringArray* choices) { m_stringList = choices; }
+    const CStringArray* GetStringList() const { return m_stringList; }
+    void ShowDropdownArrowAlways(bool always) { m_arrowAlways = always; }
+    bool IsDropdownArrowShownAlways() const { return m_arrowAlways; }
+    void AddEndGroup(CString choice) { m_groupEnds.push_back(std::move(choice)); }
+    const std::vector<CString>& GetGroupEnds() const { return m_groupEnds; }
+    void SetMenuProvider(IPopupMenuProvider* provider) { m_menuProvider = provider; }
+    IPopupMenuProvider* GetMenuProvider() const { return m_menuProvider; }
+    void SetDrawCellProvider(IDrawCellProvider* provider) { m_drawCellProvider = provider; }
+    IDrawCellProvider* GetDrawCellProvider() const { return m_drawCellProvider; }
     void ENABLE_EDIT(bool edit) { m_edit = edit; }
     bool IsEditEnabled() const { return m_edit; }
     void ENABLE_FLAG(bool show, int32_t offImage, int32_t onImage)
@@ -111,12 +157,23 @@ public:
     }
     bool IsFlagEnabled() const { return m_flagImages; }
     int32_t GET_IMAGE(bool on) const { return on ? m_onImage : m_offImage; }
+    void SetImages(int32_t offImage, int32_t onImage)
+    {
+        m_offImage = offImage;
+        m_onImage = onImage;
+    }
     int32_t GetFormat() const { return m_format; }
     void SetFormat(int32_t format) { m_format = format; }
     int32_t GetMinimumWidth() const { return m_minimumWidth; }
     void SetMinimumWidth(int32_t width) { m_minimumWidth = width; }
     // A click on a cell of this column toggles its flag.
     bool TogglesFlag() const { return m_kind == CHECK || m_flagImages; }
+    void SetPrecision(int32_t decimals) { m_precision = decimals; }
+    int32_t GetPrecision() const { return m_precision; }
+    void SET_MENU(MPopupMenu* menu) { m_menu = menu; }
+    MPopupMenu* GET_MENU() const { return m_menu; }
+    // The provider's menu for the row, else the column's.
+    MPopupMenu* GET_MENU(int row) const { return m_menuProvider ? m_menuProvider->GetPopupMenu(row) : m_menu; }
 
     bool operator==(const MCtrlReportColumn& other) const
     {
@@ -127,12 +184,19 @@ public:
 private:
     uint32_t m_kind = TEXT;
     CImageList* m_imageList = nullptr;
+    const CStringArray* m_stringList = nullptr;
+    bool m_arrowAlways = false;
+    std::vector<CString> m_groupEnds;
+    IPopupMenuProvider* m_menuProvider = nullptr;
+    IDrawCellProvider* m_drawCellProvider = nullptr;
     bool m_edit = false;
     bool m_flagImages = false;
     int32_t m_onImage = -1;
     int32_t m_offImage = -1;
     int32_t m_format = 0;
     int32_t m_minimumWidth = 0;
+    int32_t m_precision = 2; // callers set it before real-number cells are edited
+    MPopupMenu* m_menu = nullptr;
 };
 
 // One batch of flag changes, as the parent hears it in LVN_ITEMCHANGING / LVN_ITEMCHANGED
@@ -159,4 +223,31 @@ private:
     uint32_t m_column = 0xFFFFFFFFu;
     std::vector<int32_t> m_indices;
     std::vector<void*> m_data;
+};
+
+// Sorting by a comparator of the caller's; the report passes itself so that a comparator
+// can look at other columns.
+class HVN_GUI_API ICtrlReportRowComparator {
+public:
+    // The cell comparison of the two rows' cells at the column.
+    virtual int Compare(const MCtrlReportRow* a, const MCtrlReportRow* b, int column, unsigned long kind,
+                        MCtrlReport* report);
+    virtual ~ICtrlReportRowComparator() = default;
+};
+
+// A plain comparison: negative when a sorts before b.
+using MCtrlReportCompareFunction = int (*)(const MCtrlReportRow* a, const MCtrlReportRow* b, int column,
+                                           unsigned long kind);
+
+// Keeps the report's image indices valid when a composed image list removes an image: the
+// removed index becomes -1, greater ones one lower, in the columns' on and off images and
+// in the cells of every row.
+class HVN_GUI_API MImageListComposerLinkToCtrlReport : public MImageListComposer::IControlUpdater {
+public:
+    MImageListComposerLinkToCtrlReport() = default;
+    explicit MImageListComposerLinkToCtrlReport(MCtrlReport* report) : m_report(report) {}
+    void OnDeleteImage(int index) override;
+
+private:
+    MCtrlReport* m_report = nullptr;
 };

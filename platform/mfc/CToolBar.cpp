@@ -1,0 +1,126 @@
+#include "platform/mfc/CToolBar.h"
+
+#include <vector>
+
+#include "platform/mfc/CWinApp.h"
+#include "platform/win/modules/Resource.h"
+#include "platform/win/modules/TemplateReader.h"
+
+IMPLEMENT_DYNAMIC(CToolBar, CWnd)
+
+namespace hvn::win {
+
+bool ReadToolBarResource(HMODULE module, LPCWSTR name, SIZE& cell, std::vector<UINT>& ids)
+{
+    HRSRC found = FindResourceW(module, name, RT_TOOLBAR);
+    if (!found)
+        return false;
+    TemplateReader r(LockResource(LoadResource(module, found)), SizeofResource(module, found));
+    WORD version = 0, width = 0, height = 0, count = 0;
+    if (!r.Word(version) || version != 1 || !r.Word(width) || !r.Word(height) || !r.Word(count) ||
+        r.Left() < size_t(count) * 2)
+        return false;
+    cell = SIZE{width, height};
+    ids.assign(count, 0);
+    for (UINT& id : ids) {
+        WORD value = 0;
+        r.Word(value);
+        id = value;
+    }
+    return true;
+}
+
+} // namespace hvn::win
+
+CToolBar::~CToolBar()
+{
+    DestroyWindow();
+}
+
+BOOL CToolBar::Create(CWnd* parent, DWORD style, UINT id)
+{
+    return CreateEx(parent, 0, style, id);
+}
+
+BOOL CToolBar::CreateEx(CWnd* parent, DWORD controlStyle, DWORD style, UINT id)
+{
+    // The low word holds the bar's alignment and borders, not window styles.
+    const DWORD windowStyle = (style & 0xFFFF0000u) | controlStyle;
+    if (!CWnd::Create(TOOLBARCLASSNAMEW, nullptr, windowStyle | WS_CHILD, CRect(0, 0, 0, 0), parent, id))
+        return FALSE;
+    SendMessage(TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON));
+    return TRUE;
+}
+
+BOOL CToolBar::LoadToolBar(LPCWSTR name)
+{
+    const HINSTANCE module = AfxFindResourceHandle(name, RT_TOOLBAR);
+    SIZE cell{};
+    std::vector<UINT> ids;
+    if (!module || !hvn::win::ReadToolBarResource(module, name, cell, ids))
+        return FALSE;
+    const WORD width = WORD(cell.cx), height = WORD(cell.cy);
+    if (!m_hWnd)
+        return FALSE;
+    SendMessage(TB_SETBITMAPSIZE, 0, MAKELPARAM(width, height));
+    SendMessage(TB_SETBUTTONSIZE, 0, MAKELPARAM(width + 7, height + 7));
+    // The images: the bitmap of the same name cut into cells of the bar's size.
+    m_images.DeleteImageList();
+    if (HBITMAP bitmap = LoadBitmapW(module, name)) {
+        if (m_images.Create(width, height, ILC_COLOR24 | ILC_MASK, 0, 4))
+            ImageList_AddMasked(m_images, bitmap, RGB(192, 192, 192));
+        DeleteObject(bitmap);
+        SendMessage(TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(m_images.GetSafeHandle()));
+    }
+    return SetButtons(ids.data(), int(ids.size()));
+}
+
+BOOL CToolBar::SetButtons(const UINT* ids, int count)
+{
+    if (!m_hWnd || count < 0 || (count > 0 && !ids))
+        return FALSE;
+    while (SendMessage(TB_BUTTONCOUNT) > 0)
+        SendMessage(TB_DELETEBUTTON, 0);
+    std::vector<TBBUTTON> buttons(static_cast<size_t>(count));
+    int image = 0;
+    for (int i = 0; i < count; ++i) {
+        TBBUTTON& b = buttons[size_t(i)];
+        b.idCommand = int(ids[i]);
+        b.fsState = TBSTATE_ENABLED;
+        if (ids[i] == 0) {
+            b.fsStyle = TBSTYLE_SEP;
+            b.iBitmap = 6; // the separator's width
+        } else {
+            b.fsStyle = TBSTYLE_BUTTON;
+            b.iBitmap = image++;
+        }
+    }
+    return count == 0 || SendMessage(TB_ADDBUTTONSW, WPARAM(count), reinterpret_cast<LPARAM>(buttons.data())) != 0;
+}
+
+int CToolBar::GetCount() const
+{
+    return int(SendMessage(TB_BUTTONCOUNT));
+}
+
+BOOL CToolBar::GetButton(int index, TBBUTTON* button) const
+{
+    return BOOL(SendMessage(TB_GETBUTTON, WPARAM(index), reinterpret_cast<LPARAM>(button)));
+}
+
+UINT CToolBar::GetItemID(int index) const
+{
+    TBBUTTON b{};
+    return GetButton(index, &b) && !(b.fsStyle & TBSTYLE_SEP) ? UINT(b.idCommand) : 0;
+}
+
+UINT CToolBar::GetButtonStyle(int index) const
+{
+    TBBUTTON b{};
+    return GetButton(index, &b) ? UINT(b.fsStyle) : 0;
+}
+
+int CToolBar::CommandToIndex(UINT id) const
+{
+    return int(SendMessage(TB_COMMANDTOINDEX, id));
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The framework's tool bar window over the toolbar control: its buttons come from an
+// RT_TOOLBAR resource (16-bit version 1, bitmap width and height, count, then one command
+// id a button, 0 for a separator) and the bitmap resource of the same id. Docking and the
+// control-bar layout are not here yet.
+#include <vector>
+
+#include "platform/mfc/AfxControls.h"
+#include "platform/win/modules/Resource.h"
+
+#define CBRS_ALIGN_TOP 0x1000L
+#define CBRS_TOP (CBRS_ALIGN_TOP | 0x0100L /* CBRS_BORDER_BOTTOM */)
+
+namespace hvn::win {
+// The RT_TOOLBAR resource of the module: the bitmap cell size and the button ids in order
+// (0: a separator); false when it is missing or malformed.
+HVN_PLATFORM_API bool ReadToolBarResource(HMODULE module, LPCWSTR name, SIZE& cell, std::vector<UINT>& ids);
+} // namespace hvn::win
+
+class HVN_PLATFORM_API CToolBar : public CWnd {
+    DECLARE_DYNAMIC(CToolBar)
+public:
+    CToolBar() = default;
+    ~CToolBar() override;
+
+    BOOL Create(CWnd* parent, DWORD style = WS_CHILD | WS_VISIBLE | CBRS_TOP, UINT id = 0xE800 /* AFX_IDW_TOOLBAR */);
+    BOOL CreateEx(CWnd* parent, DWORD controlStyle = 0, DWORD style = WS_CHILD | WS_VISIBLE | CBRS_TOP,
+                  UINT id = 0xE800 /* AFX_IDW_TOOLBAR */);
+    // FALSE when the resource is missing or malformed (the buttons then stay as they were).
+    BOOL LoadToolBar(UINT id) { return LoadToolBar(MAKEINTRESOURCEW(id)); }
+    BOOL LoadToolBar(LPCWSTR name);
+    // Buttons for the ids (0: a separator), images in order.
+    BOOL SetButtons(const UINT* ids, int count);
+    BOOL GetButton(int index, TBBUTTON* button) const;
+    int GetCount() const;
+    UINT GetItemID(int index) const;
+    UINT GetButtonStyle(int index) const;
+    int CommandToIndex(UINT id) const;
+
+
+private:
+    CImageList m_images;
+};

@@ -1,0 +1,160 @@
+// The tool bar over RT_TOOLBAR resources, mapped bitmaps, image-list blending and the key
+// names of hot-key controls.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/mfc/AfxControls.h"
+#include "platform/mfc/CToolBar.h"
+#include "platform/mfc/CWinApp.h"
+#include "platform/tests/GdiFixtures.h"
+#include "platform/tests/ResourceModule.h"
+#include "platform/win/controls/CommCtrl.h"
+#include "platform/win/modules/Resource.h"
+#include "platform/win/window/Input.h"
+
+namespace {
+
+// An RT_BITMAP resource: the info header and bottom-up 24-bit rows of one colour.
+std::vector<uint8_t> SolidBitmap(int width, int height, COLORREF colour)
+{
+    std::vector<uint8_t> out(40, 0);
+    auto put32 = [&out](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out[at + size_t(i)] = uint8_t(v >> (8 * i));
+    };
+    put32(0, 40);
+    put32(4, uint32_t(width));
+    put32(8, uint32_t(height));
+    out[12] = 1;
+    out[14] = 24;
+    const size_t stride = (size_t(width) * 3 + 3) & ~size_t(3);
+    for (int y = 0; y < height; ++y)
+        for (size_t x = 0; x < stride; ++x) {
+            const size_t channel = x % 3;
+            out.push_back(x >= size_t(width) * 3 ? 0
+                          : channel == 0        ? GetBValue(colour)
+                          : channel == 1        ? GetGValue(colour)
+                                                : GetRValue(colour));
+        }
+    return out;
+}
+
+std::vector<uint8_t> Words(std::initializer_list<uint16_t> words)
+{
+    std::vector<uint8_t> out;
+    for (uint16_t w : words) {
+        out.push_back(uint8_t(w));
+        out.push_back(uint8_t(w >> 8));
+    }
+    return out;
+}
+
+using testsupport::ResourceModule;
+
+} // namespace
+
+TEST(ToolBar, ButtonsComeFromTheToolbarResourceInOrder)
+{
+    ResourceModule module;
+    const HMODULE program = module.Handle();
+    const std::vector<uint8_t> bar = Words({1, 16, 15, 4, 101, 0, 102, 103});
+    const std::vector<uint8_t> bad = Words({2, 16, 15, 1, 101});
+    const std::vector<uint8_t> short_ = Words({1, 16, 15, 5, 101});
+    const std::vector<uint8_t> bitmap = SolidBitmap(48, 15, RGB(192, 192, 192));
+    hvn::win::RegisterResource(program, RT_TOOLBAR, MAKEINTRESOURCEW(7401), bar.data(), bar.size());
+    hvn::win::RegisterResource(program, RT_BITMAP, MAKEINTRESOURCEW(7401), bitmap.data(), bitmap.size());
+    hvn::win::RegisterResource(program, RT_TOOLBAR, MAKEINTRESOURCEW(7402), bad.data(), bad.size());
+    hvn::win::RegisterResource(program, RT_TOOLBAR, MAKEINTRESOURCEW(7403), short_.data(), short_.size());
+
+    SIZE cell{};
+    std::vector<UINT> ids;
+    ASSERT_TRUE(hvn::win::ReadToolBarResource(program, MAKEINTRESOURCEW(7401), cell, ids));
+    EXPECT_EQ(cell.cx, 16);
+    EXPECT_EQ(cell.cy, 15);
+    EXPECT_EQ(ids, (std::vector<UINT>{101, 0, 102, 103}));
+    EXPECT_FALSE(hvn::win::ReadToolBarResource(program, MAKEINTRESOURCEW(7402), cell, ids)) << "version 2";
+    EXPECT_FALSE(hvn::win::ReadToolBarResource(program, MAKEINTRESOURCEW(7403), cell, ids)) << "ids cut short";
+    EXPECT_FALSE(hvn::win::ReadToolBarResource(program, MAKEINTRESOURCEW(7409), cell, ids));
+
+    HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPED, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    {
+        CToolBar toolbar;
+        ASSERT_TRUE(toolbar.Create(CWnd::FromHandle(parent)));
+        ASSERT_TRUE(toolbar.LoadToolBar(7401));
+        ASSERT_EQ(toolbar.GetCount(), 4);
+        EXPECT_EQ(toolbar.GetItemID(0), 101u);
+        EXPECT_TRUE(toolbar.GetButtonStyle(1) & TBSTYLE_SEP);
+        EXPECT_EQ(toolbar.GetItemID(3), 103u);
+        EXPECT_EQ(toolbar.CommandToIndex(102), 2);
+        EXPECT_FALSE(toolbar.LoadToolBar(7402));
+        EXPECT_EQ(toolbar.GetCount(), 4) << "a malformed resource leaves the buttons";
+    }
+    DestroyWindow(parent);
+}
+
+TEST(MappedBitmaps, ColoursAreMappedAndBlendsMix)
+{
+    ResourceModule module;
+    const HMODULE program = module.Handle();
+    const std::vector<uint8_t> grey = SolidBitmap(4, 4, RGB(128, 128, 128));
+    hvn::win::RegisterResource(program, RT_BITMAP, MAKEINTRESOURCEW(7411), grey.data(), grey.size());
+    COLORMAP map[] = {{RGB(255, 255, 255), RGB(1, 1, 1)}, {RGB(128, 128, 128), RGB(10, 20, 30)}};
+    HBITMAP mapped = CreateMappedBitmap(program, 7411, 0, map, 2);
+    ASSERT_NE(mapped, nullptr);
+    {
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, mapped);
+        EXPECT_EQ(GetPixel(dc, 2, 2), RGB(10, 20, 30));
+        SelectObject(dc, old);
+        DeleteDC(dc);
+    }
+    EXPECT_EQ(CreateMappedBitmap(program, 7419, 0, map, 2), nullptr);
+
+    HIMAGELIST list = ImageList_Create(4, 4, ILC_COLOR24, 1, 0);
+    ASSERT_GE(ImageList_Add(list, mapped, nullptr), 0);
+    gdi_test::Dib target(4, 4);
+    const struct {
+        UINT style;
+        COLORREF blend;
+        COLORREF drawn;
+    } cases[] = {
+        {ILD_NORMAL, RGB(250, 250, 250), RGB(10, 20, 30)},
+        {ILD_BLEND50, RGB(250, 250, 250), RGB(130, 135, 140)},
+        {ILD_BLEND25, RGB(250, 0, 250), RGB(70, 15, 85)},
+        {ILD_BLEND50, CLR_NONE, RGB(10, 20, 30)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.style);
+        ImageList_DrawEx(list, 0, target.dc, 0, 0, 0, 0, CLR_NONE, c.blend, c.style);
+        EXPECT_EQ(GetPixel(target.dc, 1, 1), c.drawn);
+    }
+    ImageList_Destroy(list);
+    DeleteObject(mapped);
+}
+
+TEST(HotKeyNames, KeysAndCombinationsReadAsKeyboardsLabelThem)
+{
+    const struct {
+        UINT key;
+        BOOL extended;
+        const wchar_t* name;
+    } cases[] = {
+        {'A', FALSE, L"A"},        {'7', FALSE, L"7"},         {VK_F1 + 4, FALSE, L"F5"},
+        {VK_NUMPAD0 + 3, FALSE, L"Num 3"}, {VK_CONTROL, FALSE, L"Ctrl"}, {VK_INSERT, TRUE, L"Ins"},
+        {VK_INSERT, FALSE, L"Num 0"}, {VK_RETURN, TRUE, L"Num Enter"}, {0x07, FALSE, L""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CHotKeyCtrl::GetKeyName(c.key, c.extended), CString(c.name)) << c.key;
+
+    HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPED, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    CHotKeyCtrl control;
+    ASSERT_TRUE(control.Create(WS_CHILD, CRect(0, 0, 100, 20), CWnd::FromHandle(parent), 5));
+    control.SetHotKey('S', HOTKEYF_CONTROL | HOTKEYF_SHIFT);
+    EXPECT_EQ(control.GetHotKeyName(), CString(L"Ctrl + Shift + S"));
+    control.SetHotKey(0, 0);
+    EXPECT_EQ(control.GetHotKeyName(), CString(L""));
+    control.DestroyWindow();
+    DestroyWindow(parent);
+}

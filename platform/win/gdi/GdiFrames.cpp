@@ -1,0 +1,87 @@
+// The frames of controls as DrawFrameControl draws them, in the classic look.
+#include "platform/win/gdi/Gdi.h"
+
+#include <algorithm>
+
+#include "platform/win/gdi/RasterDC.h"
+
+namespace {
+
+void Fill(HDC dc, const RECT& r, int colour)
+{
+    FillRect(dc, &r, GetSysColorBrush(colour));
+}
+
+void Pixel(HDC dc, int x, int y, COLORREF colour)
+{
+    SetPixel(dc, x, y, colour);
+}
+
+// A triangle pointing in the direction, centred in the rectangle: its base row `size`
+// pixels either side of the centre line, each row towards the tip one narrower.
+void Arrow(HDC dc, const RECT& r, UINT direction, COLORREF colour)
+{
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    const int size = std::max(2, std::min(w, h) / 4);
+    const int cx = r.left + w / 2, cy = r.top + h / 2;
+    for (int k = 0; k < size; ++k) {
+        const int half = size - 1 - k;        // the row's half width
+        const int along = k - size / 2;       // the row's offset from the centre, towards the tip
+        for (int t = -half; t <= half; ++t) {
+            switch (direction) {
+            case DFCS_SCROLLUP: Pixel(dc, cx + t, cy - along, colour); break;
+            case DFCS_SCROLLLEFT: Pixel(dc, cx - along, cy + t, colour); break;
+            case DFCS_SCROLLRIGHT: Pixel(dc, cx + along, cy + t, colour); break;
+            default: Pixel(dc, cx + t, cy + along, colour); break;
+            }
+        }
+    }
+}
+
+} // namespace
+
+extern "C" {
+
+BOOL DrawFrameControl(HDC dc, LPRECT rect, UINT type, UINT state)
+{
+    if (!dc || !rect)
+        return FALSE;
+    RECT r = *rect;
+    if (type == DFC_BUTTON && (state & 0x1F) == DFCS_BUTTONPUSH) {
+        Fill(dc, r, COLOR_BTNFACE);
+        DrawEdge(dc, &r, (state & DFCS_PUSHED) ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+        return TRUE;
+    }
+    if (type == DFC_BUTTON && (state & 0x1F) == DFCS_BUTTONCHECK) {
+        // A square box of the smaller side, at the left and centred vertically.
+        const int side = std::min(r.right - r.left, r.bottom - r.top);
+        RECT box{r.left, r.top + (r.bottom - r.top - side) / 2, r.left + side, 0};
+        box.bottom = box.top + side;
+        Fill(dc, box, (state & (DFCS_INACTIVE | DFCS_PUSHED)) ? COLOR_BTNFACE : COLOR_WINDOW);
+        DrawEdge(dc, &box, EDGE_SUNKEN, BF_RECT);
+        if (state & DFCS_CHECKED) {
+            const COLORREF ink = GetSysColor((state & DFCS_INACTIVE) ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT);
+            // A tick three pixels thick: down-right, then up-right, inside the 2-pixel edge.
+            const int inner = side - 4, x0 = box.left + 2, y0 = box.top + 2;
+            const int dip = inner / 3;
+            for (int i = 0; i < inner - 2; ++i) {
+                const int x = x0 + 1 + i;
+                const int y = i <= dip ? y0 + inner / 2 - 1 + i : y0 + inner / 2 - 1 + dip - (i - dip);
+                for (int k = 0; k < 3; ++k)
+                    if (y + k >= y0 && y + k < y0 + inner)
+                        Pixel(dc, x, y + k, ink);
+            }
+        }
+        return TRUE;
+    }
+    if (type == DFC_SCROLL) {
+        Fill(dc, r, COLOR_BTNFACE);
+        DrawEdge(dc, &r, (state & DFCS_PUSHED) ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+        const UINT direction = (state & 0x1F) == DFCS_SCROLLCOMBOBOX ? DFCS_SCROLLDOWN : (state & 0x1F);
+        Arrow(dc, r, direction, GetSysColor((state & DFCS_INACTIVE) ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+} // extern "C"
