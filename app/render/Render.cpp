@@ -1,10 +1,59 @@
 #include "render/Render.h"
 
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 
+#include "render/Texture.h"
 #include "render/VertexStream.h"
 
-int GetRenderTypeFromName(const std::wstring& name)
+namespace {
+
+template <class T> bool SameBits(const T& a, const T& b)
+{
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+bool SamePlane(const IVClipPlane& a, const IVClipPlane& b)
+{
+    return SameBits(a.a, b.a) && SameBits(a.b, b.b) && SameBits(a.c, b.c) && SameBits(a.d, b.d) &&
+           a.enabled == b.enabled;
+}
+
+bool SameLights(const IVLightColors& a, const IVLightColors& b)
+{
+    for (int i = 0; i < 3; ++i)
+        if (!(a.diffuse[i] == b.diffuse[i]) || !(a.specular[i] == b.specular[i]))
+            return false;
+    return true;
+}
+
+D3DMATRIX Identity()
+{
+    D3DMATRIX m{};
+    for (int i = 0; i < 4; ++i)
+        m.m[i][i] = 1.f;
+    return m;
+}
+
+IVMaterial MaterialFromColour(uint32_t colour)
+{
+    const float r = float(colour & 0xFF) / 255.f, g = float((colour >> 8) & 0xFF) / 255.f,
+                b = float((colour >> 16) & 0xFF) / 255.f, a = float(colour >> 24) / 255.f;
+    IVMaterial material;
+    material.diffuse = {r, g, b, a};
+    material.ambient = {r, g, b, a};
+    return material;
+}
+
+uint8_t ToByte(float v)
+{
+    return uint8_t(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f);
+}
+
+} // namespace
+
+int RenderBackEndTypeFromName(const std::wstring& name)
 {
     static const struct {
         const wchar_t* name;
@@ -25,16 +74,255 @@ int GetRenderTypeFromName(const std::wstring& name)
     return kRenderSoftware;
 }
 
+IVRender::IVRender(int typeId) : world(Identity()), view(Identity()), projection(Identity()), m_typeId(typeId) {}
+
+IVRender::~IVRender()
+{
+    const std::vector<IResourceObject*> resources(m_resources.begin(), m_resources.end());
+    for (IResourceObject* resource : resources)
+        resource->ReleaseDeviceResources();
+    for (IResourceObject* resource : resources) {
+        resource->Register(nullptr);
+        if (resource->GetUses() <= 0)
+            delete resource;
+    }
+}
+
+void IResourceObject::Register(IVResourceList* list)
+{
+    if (m_list)
+        m_list->remove(this);
+    m_list = list;
+    if (m_list)
+        m_list->push_back(this);
+}
+
+void IVTextureChain::Clear()
+{
+    Invalidate();
+    m_entries.clear();
+}
+
+void IVTextureChain::Add(IVTexture* texture, float r, float g, float b, float a, bool alphaMask)
+{
+    Invalidate();
+    m_entries.push_back({texture, r, g, b, a, alphaMask});
+}
+
+int IVTextureChain::Draw(const Vec3* origin, const Vec3* axisU, const Vec3* axisV, IVRender* render)
+{
+    if (render)
+        for (const Entry& entry : m_entries)
+            render->DrawTexturedRect(origin, axisU, axisV, entry.texture, entry.r, entry.g, entry.b, entry.a,
+                                     entry.alphaMask);
+    return int(m_entries.size());
+}
+
+bool IVRender::SetTexture(IVTexture* texture)
+{
+    if (texture != m_texture) {
+        if (m_texture)
+            m_texture->Unbind();
+        if (texture)
+            texture->Bind();
+        m_texture = texture;
+    }
+    return true;
+}
+
+bool IVRender::SetClipPlane(unsigned index, float a, float b, float c, float d)
+{
+    if (index >= m_clipPlanes.size())
+        return false;
+    IVClipPlane& plane = m_clipPlanes[index];
+    plane.a = a, plane.b = b, plane.c = c, plane.d = d;
+    return true;
+}
+
+bool IVRender::GetClipPlane(unsigned index, float* a, float* b, float* c, float* d) const
+{
+    if (index >= m_clipPlanes.size())
+        return false;
+    const IVClipPlane& plane = m_clipPlanes[index];
+    if (a)
+        *a = plane.a;
+    if (b)
+        *b = plane.b;
+    if (c)
+        *c = plane.c;
+    if (d)
+        *d = plane.d;
+    return true;
+}
+
+bool IVRender::EnableClipPlane(unsigned index, bool on)
+{
+    if (index >= m_clipPlanes.size())
+        return false;
+    m_clipPlanes[index].enabled = on;
+    return true;
+}
+
+bool IVRender::IsClipPlaneEnabled(unsigned index) const
+{
+    return index < m_clipPlanes.size() && m_clipPlanes[index].enabled;
+}
+
+int IVRender::GetClipPlaneCount()
+{
+    if (m_clipPlanes.empty())
+        m_clipPlanes.resize(size_t(std::max(0, GetMaxClipPlanes())));
+    return int(m_clipPlanes.size());
+}
+
+void IVRender::SetWorldMatrix(const float m[16])
+{
+    std::memcpy(&world, m, sizeof world);
+}
+
+void IVRender::SetViewMatrix(const float m[16])
+{
+    std::memcpy(&view, m, sizeof view);
+}
+
+void IVRender::SetProjectionMatrix(const float m[16])
+{
+    std::memcpy(&projection, m, sizeof projection);
+}
+
+IVRenderState& IVRender::GetState(IVRenderState& out) const
+{
+    out.world = world;
+    out.view = view;
+    out.projection = projection;
+    out.twoSided = twoSided;
+    out.backFollowsFront = backFollowsFront;
+    out.clipPlanes = m_clipPlanes;
+    out.texture = m_texture;
+    out.frontMaterial = frontMaterial;
+    out.backMaterial = backMaterial;
+    std::copy(std::begin(ambient), std::end(ambient), out.ambient);
+    out.headLight = headLight;
+    out.counterLight = counterLight;
+    out.counterLightSpecular = counterLightSpecular;
+    out.lighting = lighting;
+    return out;
+}
+
+void IVRender::RestoreState(const IVRenderState& state, unsigned parts)
+{
+    if (parts & kRestoreMatrices) {
+        if (!SameBits(state.world, world))
+            SetWorldMatrix(&state.world.m[0][0]);
+        if (!SameBits(state.view, view))
+            SetViewMatrix(&state.view.m[0][0]);
+        if (!SameBits(state.projection, projection))
+            SetProjectionMatrix(&state.projection.m[0][0]);
+    }
+    if ((parts & kRestoreFaceFlags) && (state.twoSided != twoSided || state.backFollowsFront != backFollowsFront)) {
+        twoSided = state.twoSided;
+        backFollowsFront = state.backFollowsFront;
+        ApplyFaceMode();
+    }
+    if (parts & kRestoreClipPlanes) {
+        for (size_t i = 0; i < state.clipPlanes.size(); ++i) {
+            const IVClipPlane& plane = state.clipPlanes[i];
+            if (i < m_clipPlanes.size() && SamePlane(plane, m_clipPlanes[i]))
+                continue;
+            SetClipPlane(unsigned(i), plane.a, plane.b, plane.c, plane.d);
+            EnableClipPlane(unsigned(i), plane.enabled);
+        }
+    }
+    if ((parts & kRestoreFrontMaterial) && !SameBits(state.frontMaterial, frontMaterial))
+        SetFrontMaterial(state.frontMaterial);
+    if ((parts & kRestoreBackMaterial) && !SameBits(state.backMaterial, backMaterial))
+        SetBackMaterial(state.backMaterial);
+    if ((parts & kRestoreTexture) && state.texture != m_texture)
+        SetTexture(state.texture);
+    if (parts & kRestoreLights) {
+        if (!SameBits(state.ambient, ambient))
+            SetAmbientLight(state.ambient[0], state.ambient[1], state.ambient[2]);
+        if (!SameLights(state.headLight, headLight)) {
+            headLight = state.headLight;
+            ApplyLights();
+        }
+        if (!SameLights(state.counterLight, counterLight)) {
+            counterLight = state.counterLight;
+            ApplyLights();
+        }
+        if (state.counterLightSpecular != counterLightSpecular)
+            SetCounterLightSpecular(state.counterLightSpecular);
+        if (state.lighting != lighting) {
+            lighting = state.lighting;
+            ApplyLightingSwitch();
+        }
+    }
+}
+
+RenderMode IVRender::ExchangeRenderMode(const RenderMode& mode)
+{
+    const RenderMode previous = m_renderMode;
+    m_renderMode = mode;
+    return previous;
+}
+
+void IVRender::SetLightMode(bool flag, float parameter)
+{
+    StoreLightMode(flag, parameter);
+    ApplyLights();
+}
+
+bool IVRender::Attach(IVDisplaySurface* surface, CDC* dc)
+{
+    m_surface = surface;
+    m_dc = dc;
+    return SelectSurface(surface, dc);
+}
+
+void IVRender::Detach()
+{
+    ReleaseSurface();
+    m_surface = nullptr;
+    m_dc = nullptr;
+}
+
 void IVRender::SetMaterialColor(uint32_t colour)
 {
-    const float r = float(colour & 0xFF) / 255.f, g = float((colour >> 8) & 0xFF) / 255.f,
-                b = float((colour >> 16) & 0xFF) / 255.f, a = float(colour >> 24) / 255.f;
-    frontMaterial.diffuse = {r, g, b, a};
-    frontMaterial.ambient = {r, g, b, a};
-    frontMaterial.specular = {0.5f, 0.5f, 0.5f, 1.f};
-    frontMaterial.shininess = 20.f;
-    frontMaterial.emission = {0.f, 0.f, 0.f, 1.f};
+    frontMaterial = MaterialFromColour(colour);
     ApplyFrontMaterial();
+}
+
+void IVRender::SetBackMaterialColor(uint32_t colour)
+{
+    backMaterial = backFollowsFront ? frontMaterial : MaterialFromColour(colour);
+    ApplyBackMaterial();
+}
+
+void IVRender::SetFrontMaterial(const IVMaterial& material)
+{
+    frontMaterial = material;
+    ApplyFrontMaterial();
+}
+
+void IVRender::SetBackMaterial(const IVMaterial& material)
+{
+    backMaterial = material;
+    ApplyBackMaterial();
+}
+
+void IVRender::SetAmbientLight(float r, float g, float b)
+{
+    ambient[0] = r, ambient[1] = g, ambient[2] = b;
+    ambientColour = uint32_t(ToByte(r)) << 16 | uint32_t(ToByte(g)) << 8 | ToByte(b);
+    ApplyLights();
+}
+
+bool IVRender::SetCounterLightSpecular(bool on)
+{
+    const bool previous = counterLightSpecular;
+    counterLightSpecular = on;
+    ApplyLights();
+    return previous;
 }
 
 void IVVertexStreamRedirectionTargetsImp::RunOnTargets(IIVRenderFunctor* functor)

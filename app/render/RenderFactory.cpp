@@ -1,5 +1,8 @@
 #include "render/RenderFactory.h"
 
+#include "render/d3d/RendersD3D.h"
+#include "render/soft/RenderSoft.h"
+
 namespace {
 
 // Ordered by stub address as the registry always was; each entry counts its users.
@@ -15,6 +18,8 @@ std::unique_ptr<IIVRenderFactoryStub>& Current()
     return current;
 }
 
+uint32_t g_options = 0;
+
 IIVRenderFactoryStub*& Offscreen()
 {
     static IIVRenderFactoryStub* stub = nullptr;
@@ -25,7 +30,7 @@ IIVRenderFactoryStub*& Offscreen()
 
 IIVRenderFactoryStub::~IIVRenderFactoryStub() = default;
 
-bool IIVRenderFactoryStub::CreateRender(int)
+bool IIVRenderFactoryStub::Init(int)
 {
     return false;
 }
@@ -35,27 +40,154 @@ bool IIVRenderFactoryStub::CreateRender(int)
 IV_FOR_EACH_VERTEX_FORMAT(IV_BASE_CREATOR)
 #undef IV_BASE_CREATOR
 
-bool IVRenderFactoryStubSoftware::CreateRender(int typeId)
+bool IVRenderFactoryStubSoftware::Init(int)
 {
-    m_render = std::make_unique<IVRender>(typeId);
+    m_render = std::make_unique<IVRenderSoft>();
     return true;
 }
 
-void IVRenderFactory::SetCurrentStub(std::unique_ptr<IIVRenderFactoryStub> stub)
+IVRenderFactory::~IVRenderFactory()
+{
+    TeardownRenderBackEnds();
+}
+
+void SetCurrentRenderFactoryStub(std::unique_ptr<IIVRenderFactoryStub> stub)
 {
     if (auto& current = Current()) {
-        current->DestroyRender();
+        current->Shutdown();
         current.reset();
     }
     Current() = std::move(stub);
 }
 
-IIVRenderFactoryStub* IVRenderFactory::GetCurrentStub()
+IIVRenderFactoryStub* GetCurrentRenderFactoryStub()
 {
     return Current().get();
 }
 
-IIVRenderFactoryStub* IVRenderFactory::GetStubOf(const IVRender* render)
+IIVRenderFactoryStub* GetOffscreenRenderFactoryStub()
+{
+    return Offscreen();
+}
+
+size_t OffscreenRenderFactoryStubCount()
+{
+    return Registry().size();
+}
+
+IVRender* SelectRenderBackEnd(int typeId)
+{
+    if (IIVRenderFactoryStub* current = Current().get())
+        if (IVRender* render = current->GetRender(); render && render->GetTypeId() == typeId)
+            return render;
+    ShutdownRenderBackEnd();
+    std::unique_ptr<IIVRenderFactoryStub> stub;
+    switch (typeId) {
+    case kRenderSoftware:
+    case kRenderSoftwareDirectDraw:
+        stub = std::make_unique<IVRenderFactoryStubSoftware>();
+        break;
+    case kRenderOpenGLGeneric:
+    case kRenderOpenGLVertexArrays:
+    case kRenderOpenGLBufferObjects:
+        // The OpenGL back-end is not built yet: its place is a stub that cannot start, so
+        // the view falls back as for a driver that refuses.
+        stub = std::make_unique<IIVRenderFactoryStub>();
+        break;
+    case kRenderDirect3D7Reference:
+    case kRenderDirect3D7Hardware:
+        stub = std::make_unique<IVRenderFactoryStubD3D7>();
+        break;
+    case kRenderDirect3D9Hardware:
+        stub = std::make_unique<IVRenderFactoryStubD3D9>();
+        break;
+    case kRenderDirect3D9Redirectable:
+        stub = std::make_unique<IVRenderFactoryStubD3D9Redirectable>();
+        break;
+    default:
+        return nullptr;
+    }
+    IIVRenderFactoryStub* made = stub.get();
+    Current() = std::move(stub);
+    return made->Init(typeId) ? made->GetRender() : nullptr;
+}
+
+int GetRenderBackEndType()
+{
+    const IIVRenderFactoryStub* current = Current().get();
+    return current && current->GetRender() ? current->GetRender()->GetTypeId() : 0;
+}
+
+void ShutdownRenderBackEnd()
+{
+    SetCurrentRenderFactoryStub(nullptr);
+}
+
+bool IsSoftwareRenderBackEnd()
+{
+    const IIVRenderFactoryStub* current = Current().get();
+    return current && dynamic_cast<const IVRenderSoft*>(current->GetRender()) != nullptr;
+}
+
+bool IsRenderDeviceLost()
+{
+    IIVRenderFactoryStub* current = Current().get();
+    return current && current->IsDeviceLost();
+}
+
+void SetRenderOption(bool on, uint32_t bits)
+{
+    g_options = on ? g_options | bits : g_options & ~bits;
+    if (IIVRenderFactoryStub* current = Current().get())
+        current->SetOption(bits, on);
+}
+
+uint32_t GetRenderOptions()
+{
+    return g_options;
+}
+
+IVRender* AcquireOffscreenRenderer()
+{
+    IIVRenderFactoryStub*& stub = Offscreen();
+    if (!stub)
+        stub = new IVRenderFactoryStubSoftware;
+    int32_t& uses = Registry()[stub];
+    if (uses == 0)
+        stub->Init(kRenderSoftware);
+    ++uses;
+    return stub->GetRender();
+}
+
+void ReleaseOffscreenRenderer()
+{
+    IIVRenderFactoryStub*& stub = Offscreen();
+    const auto it = stub ? Registry().find(stub) : Registry().end();
+    if (it == Registry().end())
+        return;
+    if (it->second-- == 1) {
+        stub->Shutdown();
+        delete stub;
+        Registry().erase(it);
+        stub = nullptr;
+    }
+}
+
+void ReleaseOffscreenRenderers()
+{
+    for (auto& [stub, uses] : Registry())
+        delete stub;
+    Registry().clear();
+    Offscreen() = nullptr;
+}
+
+void TeardownRenderBackEnds()
+{
+    ShutdownRenderBackEnd();
+    ReleaseOffscreenRenderers();
+}
+
+IIVRenderFactoryStub* GetRenderFactoryStub(const IVRender* render)
 {
     for (const auto& [stub, uses] : Registry())
         if (stub->GetRender() == render)
@@ -63,47 +195,20 @@ IIVRenderFactoryStub* IVRenderFactory::GetStubOf(const IVRender* render)
     return Current().get();
 }
 
-IVRender* IVRenderFactory::AcquireOffscreenRender()
+IVDisplaySurface* CreateDisplaySurface(IVRender* render, HWND window)
 {
-    IIVRenderFactoryStub*& stub = Offscreen();
-    if (!stub)
-        stub = new IVRenderFactoryStubSoftware;
-    int32_t& uses = Registry()[stub];
-    if (uses == 0)
-        stub->CreateRender(kRenderSoftware);
-    ++uses;
-    return stub->GetRender();
+    IIVRenderFactoryStub* stub = GetRenderFactoryStub(render);
+    return stub ? stub->CreateDisplaySurface(window) : nullptr;
 }
 
-void IVRenderFactory::ReleaseOffscreenRender()
+IVTexture* CreateTexture(IVRender* render)
 {
-    IIVRenderFactoryStub*& stub = Offscreen();
-    const auto it = stub ? Registry().find(stub) : Registry().end();
-    if (it == Registry().end())
-        return;
-    if (it->second-- == 1) {
-        stub->DestroyRender();
-        delete stub;
-        Registry().erase(it);
-        stub = nullptr;
-    }
+    IIVRenderFactoryStub* stub = GetRenderFactoryStub(render);
+    return stub ? stub->CreateTexture() : nullptr;
 }
 
-IIVRenderFactoryStub* IVRenderFactory::GetOffscreenStub()
+IVTextureChain* CreateTextureChain(IVRender* render)
 {
-    return Offscreen();
-}
-
-size_t IVRenderFactory::RegisteredStubCount()
-{
-    return Registry().size();
-}
-
-void IVRenderFactory::Teardown()
-{
-    SetCurrentStub(nullptr);
-    for (auto& [stub, uses] : Registry())
-        delete stub;
-    Registry().clear();
-    Offscreen() = nullptr;
+    IIVRenderFactoryStub* stub = GetRenderFactoryStub(render);
+    return stub ? stub->CreateTextureChain() : nullptr;
 }

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/win/Types.h"
 #include "render/Render.h"
 #include "render/VertexStream.h"
 
@@ -21,11 +22,11 @@ class IIVRenderFactoryStub {
 public:
     virtual ~IIVRenderFactoryStub();
     // Creates and initialises the render; the base makes none.
-    virtual bool CreateRender(int typeId);
+    virtual bool Init(int typeId);
     // Frees the render's resources before the stub goes; the base does nothing.
-    virtual void DestroyRender() {}
-    virtual void SetOption(uint32_t /*mask*/, uint32_t /*value*/) {}
-    virtual IVDisplaySurface* CreateDisplaySurface(uint32_t /*argument*/) { return nullptr; }
+    virtual void Shutdown() {}
+    virtual void SetOption(uint32_t /*bits*/, bool /*on*/) {}
+    virtual IVDisplaySurface* CreateDisplaySurface(HWND /*window*/) { return nullptr; }
     virtual IVTexture* CreateTexture() { return nullptr; }
     virtual IVTextureChain* CreateTextureChain() { return nullptr; }
     // In the canonical format order; the caller owns the stream, null when none exists.
@@ -45,37 +46,59 @@ protected:
     std::unique_ptr<IVRender> m_render;
 };
 
-// The off-screen software renderer's stub: a plain render of type 1; its streams (the
-// software rasteriser's) come with that back-end.
+// The software back-end's stub, on screen (ids 1 and 2) and off screen: whatever id it is
+// given, it makes an `IVRenderSoft`, which reports 1.
 class IVRenderFactoryStubSoftware : public IIVRenderFactoryStub {
 public:
-    bool CreateRender(int typeId) override;
-    void DestroyRender() override { m_render.reset(); }
+    bool Init(int typeId) override;
+    void Shutdown() override { m_render.reset(); }
 };
 
+// Its destructor tears the back-ends down; the program calls TeardownRenderBackEnds at
+// exit instead of keeping one.
 class IVRenderFactory {
 public:
-    virtual ~IVRenderFactory() { Teardown(); }
-
-    // The 3D view's stub; the factory owns it. Setting one destroys the previous first.
-    static void SetCurrentStub(std::unique_ptr<IIVRenderFactoryStub> stub);
-    static IIVRenderFactoryStub* GetCurrentStub();
-    // The stub that made `render`: a registered one, else the current stub.
-    static IIVRenderFactoryStub* GetStubOf(const IVRender* render);
-
-    // The off-screen software renderer, counted: created on the first acquisition,
-    // destroyed at the last release.
-    static IVRender* AcquireOffscreenRender();
-    static void ReleaseOffscreenRender();
-    static IIVRenderFactoryStub* GetOffscreenStub();
-    static size_t RegisteredStubCount();
-
-    // Destroys the current stub and every registered one.
-    static void Teardown();
+    virtual ~IVRenderFactory();
 };
+
+// The 3D view's stub, owned by the factory; setting one shuts the previous one down first.
+// Tests set recording stubs here; the program goes through SelectRenderBackEnd.
+void SetCurrentRenderFactoryStub(std::unique_ptr<IIVRenderFactoryStub> stub);
+IIVRenderFactoryStub* GetCurrentRenderFactoryStub();
+// The off-screen software renderer's stub while it is held, and how many stubs the
+// off-screen registry owns.
+IIVRenderFactoryStub* GetOffscreenRenderFactoryStub();
+size_t OffscreenRenderFactoryStubCount();
+
+// The back-end of a type id (1 to 9) as the 3D view's: the current one when it already
+// has that id, else the old back-end is shut down and a new one made. Null when the id
+// selects nothing (the old back-end is gone all the same) or the new one cannot start;
+// a stub that failed stays current without a renderer, and the caller falls back.
+IVRender* SelectRenderBackEnd(int typeId);
+// The current renderer's id; 0 without one.
+int GetRenderBackEndType();
+void ShutdownRenderBackEnd();
+bool IsSoftwareRenderBackEnd();
+bool IsRenderDeviceLost();
+// Sets or clears bits of the option word and tells the current stub.
+void SetRenderOption(bool on, uint32_t bits);
+uint32_t GetRenderOptions();
+
+IVRender* AcquireOffscreenRenderer();
+void ReleaseOffscreenRenderer();
+// Every off-screen stub goes, whatever its count.
+void ReleaseOffscreenRenderers();
+void TeardownRenderBackEnds();
+
+// Per-renderer forwarders: the stub that made the renderer, else the current stub (a null
+// renderer always reaches the current one).
+IIVRenderFactoryStub* GetRenderFactoryStub(const IVRender* render);
+IVDisplaySurface* CreateDisplaySurface(IVRender* render, HWND window);
+IVTexture* CreateTexture(IVRender* render);
+IVTextureChain* CreateTextureChain(IVRender* render);
 
 template <class V> IIVVertexStream<V>* CreateVertexStream(IVRender* render, bool dynamic, bool shared)
 {
-    IIVRenderFactoryStub* stub = IVRenderFactory::GetStubOf(render);
+    IIVRenderFactoryStub* stub = GetRenderFactoryStub(render);
     return stub ? stub->CreateVertexStream(VertexFormatTag<V>{}, dynamic, shared) : nullptr;
 }

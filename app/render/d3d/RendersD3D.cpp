@@ -200,7 +200,7 @@ IVRenderD3D7::~IVRenderD3D7()
 IV_FOR_EACH_VERTEX_FORMAT(IV_INSTANTIATE_SHARED7)
 #undef IV_INSTANTIATE_SHARED7
 
-bool IVRenderFactoryStubD3D9::CreateRender(int typeId)
+bool IVRenderFactoryStubD3D9::Init(int typeId)
 {
     if (!g_device9)
         return false;
@@ -208,7 +208,7 @@ bool IVRenderFactoryStubD3D9::CreateRender(int typeId)
     return true;
 }
 
-bool IVRenderFactoryStubD3D9Redirectable::CreateRender(int)
+bool IVRenderFactoryStubD3D9Redirectable::Init(int)
 {
     if (!g_device9)
         return false;
@@ -216,7 +216,7 @@ bool IVRenderFactoryStubD3D9Redirectable::CreateRender(int)
     return true;
 }
 
-bool IVRenderFactoryStubD3D7::CreateRender(int typeId)
+bool IVRenderFactoryStubD3D7::Init(int typeId)
 {
     if (!g_direct3d7 || !g_device7)
         return false;

@@ -86,23 +86,23 @@ private:
 
 class IVRenderFactoryStubD3D9 : public IIVRenderFactoryStub {
 public:
-    bool CreateRender(int typeId) override;
-    void DestroyRender() override { m_render.reset(); }
+    bool Init(int typeId) override;
+    void Shutdown() override { m_render.reset(); }
 #define IV_DECLARE_CREATOR(V) IIVVertexStream<V>* CreateVertexStream(VertexFormatTag<V>, bool dynamic, bool shared) override;
     IV_FOR_EACH_VERTEX_FORMAT(IV_DECLARE_CREATOR)
 };
 
 class IVRenderFactoryStubD3D9Redirectable : public IIVRenderFactoryStub {
 public:
-    bool CreateRender(int typeId) override;
-    void DestroyRender() override { m_render.reset(); }
+    bool Init(int typeId) override;
+    void Shutdown() override { m_render.reset(); }
     IV_FOR_EACH_VERTEX_FORMAT(IV_DECLARE_CREATOR)
 };
 
 class IVRenderFactoryStubD3D7 : public IIVRenderFactoryStub {
 public:
-    bool CreateRender(int typeId) override;
-    void DestroyRender() override { m_render.reset(); }
+    bool Init(int typeId) override;
+    void Shutdown() override { m_render.reset(); }
     IV_FOR_EACH_VERTEX_FORMAT(IV_DECLARE_CREATOR)
 #undef IV_DECLARE_CREATOR
 };

@@ -208,7 +208,7 @@ protected:
     {
         for (const auto& chunk : m_chunks) {
             if constexpr (Redirect) {
-                IIVRenderFactoryStub* stub = IVRenderFactory::GetCurrentStub();
+                IIVRenderFactoryStub* stub = GetCurrentRenderFactoryStub();
                 IVRender* render = stub ? stub->GetRender() : nullptr;
                 IIVVertexStreamRedirectionTargets* targets = render ? render->GetRedirectionTargets() : nullptr;
                 if (!targets)

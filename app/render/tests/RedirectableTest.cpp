@@ -26,9 +26,9 @@ private:
 template <class Stub> std::vector<std::string> DrawScene(int typeId)
 {
     FakeD3D9 fake;
-    IVRenderFactory::SetCurrentStub(std::make_unique<Stub>());
-    EXPECT_TRUE(IVRenderFactory::GetCurrentStub()->CreateRender(typeId));
-    IVRender* render = IVRenderFactory::GetCurrentStub()->GetRender();
+    SetCurrentRenderFactoryStub(std::make_unique<Stub>());
+    EXPECT_TRUE(GetCurrentRenderFactoryStub()->Init(typeId));
+    IVRender* render = GetCurrentRenderFactoryStub()->GetRender();
     render->twoSided = true;
     {
         std::unique_ptr<IIVVertexStream<IVVertexPN>> dynamic(CreateVertexStream<IVVertexPN>(render, true, false));
@@ -46,7 +46,7 @@ template <class Stub> std::vector<std::string> DrawScene(int typeId)
             stream->Render();
         }
     }
-    IVRenderFactory::Teardown();
+    TeardownRenderBackEnds();
     return hvn::d3d::FakeDirect3D9Log();
 }
 
@@ -62,12 +62,12 @@ class RedirectableStreams : public ::testing::Test {
 protected:
     RedirectableStreams()
     {
-        IVRenderFactory::SetCurrentStub(std::make_unique<IVRenderFactoryStubD3D9Redirectable>());
-        IVRenderFactory::GetCurrentStub()->CreateRender(kRenderDirect3D9Redirectable);
-        render = static_cast<IVRenderD3D9Redirectable*>(IVRenderFactory::GetCurrentStub()->GetRender());
+        SetCurrentRenderFactoryStub(std::make_unique<IVRenderFactoryStubD3D9Redirectable>());
+        GetCurrentRenderFactoryStub()->Init(kRenderDirect3D9Redirectable);
+        render = static_cast<IVRenderD3D9Redirectable*>(GetCurrentRenderFactoryStub()->GetRender());
         hvn::d3d::ClearFakeDirect3D9Log();
     }
-    ~RedirectableStreams() override { IVRenderFactory::Teardown(); }
+    ~RedirectableStreams() override { TeardownRenderBackEnds(); }
 
     FakeD3D9 fake;
     IVRenderD3D9Redirectable* render = nullptr;
@@ -124,7 +124,7 @@ TEST_F(RedirectableStreams, AnEmptyDynamicBatchRunsEveryTargetWithoutADraw)
 TEST(Redirectable, StaticChunksWithoutACurrentStubAreNotDrawn)
 {
     FakeD3D9 fake;
-    IVRenderFactory::Teardown();
+    TeardownRenderBackEnds();
     IVRenderD3D9Redirectable render(fake.device);
     std::unique_ptr<IIVVertexStream<IVVertexP>> stream(CreateVertexStreamD3D9Redirectable<IVVertexP>(&render, false, false));
     hvn::d3d::ClearFakeDirect3D9Log();

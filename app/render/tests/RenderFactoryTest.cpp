@@ -1,11 +1,14 @@
 // Stream requests reach the stub that made the render; the off-screen renderer is counted;
 // teardown leaves nothing; each of a stub's seven creators makes its own format.
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "RenderTestSupport.h"
 #include "render/RenderFactory.h"
+#include "render/soft/RenderSoft.h"
 
 using namespace rendertest;
 
@@ -15,7 +18,7 @@ namespace {
 class RecordingStub : public IIVRenderFactoryStub {
 public:
     explicit RecordingStub(int* requests) : m_requests(requests) {}
-    bool CreateRender(int typeId) override
+    bool Init(int typeId) override
     {
         m_render = std::make_unique<RecordingRender>();
         return typeId != 0;
@@ -27,22 +30,28 @@ public:
                        : nullptr;
     }
 
+    void SetOption(uint32_t bits, bool on) override { options.push_back({bits, on}); }
+    bool IsDeviceLost() override { return lost; }
+
+    std::vector<std::pair<uint32_t, bool>> options;
+    bool lost = false;
+
 private:
     int* m_requests;
 };
 
 class RenderFactory : public ::testing::Test {
 protected:
-    ~RenderFactory() override { IVRenderFactory::Teardown(); }
+    ~RenderFactory() override { TeardownRenderBackEnds(); }
 };
 
 TEST_F(RenderFactory, ARenderNoRegisteredStubOwnsIsServedByTheCurrentStub)
 {
     int requests = 0;
     auto stub = std::make_unique<RecordingStub>(&requests);
-    ASSERT_TRUE(stub->CreateRender(8));
+    ASSERT_TRUE(stub->Init(8));
     IVRender* viewRender = stub->GetRender();
-    IVRenderFactory::SetCurrentStub(std::move(stub));
+    SetCurrentRenderFactoryStub(std::move(stub));
 
     std::unique_ptr<IIVVertexStream<IVVertexP>> stream(CreateVertexStream<IVVertexP>(viewRender, true, false));
     EXPECT_NE(stream, nullptr);
@@ -51,47 +60,126 @@ TEST_F(RenderFactory, ARenderNoRegisteredStubOwnsIsServedByTheCurrentStub)
     EXPECT_EQ(CreateVertexStream<IVVertexPN>(nullptr, true, false), nullptr);
 
     // The off-screen render belongs to its registered stub, which has no streams yet.
-    IVRender* offscreen = IVRenderFactory::AcquireOffscreenRender();
+    IVRender* offscreen = AcquireOffscreenRenderer();
     ASSERT_NE(offscreen, nullptr);
     EXPECT_EQ(offscreen->GetTypeId(), kRenderSoftware);
-    EXPECT_EQ(IVRenderFactory::GetStubOf(offscreen), IVRenderFactory::GetOffscreenStub());
+    EXPECT_EQ(GetRenderFactoryStub(offscreen), GetOffscreenRenderFactoryStub());
     EXPECT_EQ(CreateVertexStream<IVVertexP>(offscreen, true, false), nullptr);
     EXPECT_EQ(requests, 1);
-    IVRenderFactory::ReleaseOffscreenRender();
+    ReleaseOffscreenRenderer();
 }
 
 TEST_F(RenderFactory, OffscreenRendererSurvivesOneOfTwoReleasesAndTeardownEmpties)
 {
-    IVRender* first = IVRenderFactory::AcquireOffscreenRender();
-    IVRender* second = IVRenderFactory::AcquireOffscreenRender();
+    IVRender* first = AcquireOffscreenRenderer();
+    IVRender* second = AcquireOffscreenRenderer();
     EXPECT_EQ(first, second);
-    EXPECT_EQ(IVRenderFactory::RegisteredStubCount(), 1u);
-    IVRenderFactory::ReleaseOffscreenRender();
-    ASSERT_NE(IVRenderFactory::GetOffscreenStub(), nullptr);
-    EXPECT_EQ(IVRenderFactory::GetOffscreenStub()->GetRender(), first);
-    IVRenderFactory::ReleaseOffscreenRender();
-    EXPECT_EQ(IVRenderFactory::GetOffscreenStub(), nullptr);
-    EXPECT_EQ(IVRenderFactory::RegisteredStubCount(), 0u);
-    IVRenderFactory::ReleaseOffscreenRender(); // one release too many changes nothing
+    EXPECT_EQ(OffscreenRenderFactoryStubCount(), 1u);
+    ReleaseOffscreenRenderer();
+    ASSERT_NE(GetOffscreenRenderFactoryStub(), nullptr);
+    EXPECT_EQ(GetOffscreenRenderFactoryStub()->GetRender(), first);
+    ReleaseOffscreenRenderer();
+    EXPECT_EQ(GetOffscreenRenderFactoryStub(), nullptr);
+    EXPECT_EQ(OffscreenRenderFactoryStubCount(), 0u);
+    ReleaseOffscreenRenderer(); // one release too many changes nothing
 
     int requests = 0;
-    IVRenderFactory::SetCurrentStub(std::make_unique<RecordingStub>(&requests));
-    IVRenderFactory::AcquireOffscreenRender();
-    IVRenderFactory::Teardown();
-    EXPECT_EQ(IVRenderFactory::GetCurrentStub(), nullptr);
-    EXPECT_EQ(IVRenderFactory::GetOffscreenStub(), nullptr);
-    EXPECT_EQ(IVRenderFactory::RegisteredStubCount(), 0u);
+    SetCurrentRenderFactoryStub(std::make_unique<RecordingStub>(&requests));
+    AcquireOffscreenRenderer();
+    TeardownRenderBackEnds();
+    EXPECT_EQ(GetCurrentRenderFactoryStub(), nullptr);
+    EXPECT_EQ(GetOffscreenRenderFactoryStub(), nullptr);
+    EXPECT_EQ(OffscreenRenderFactoryStubCount(), 0u);
     // After teardown a new acquisition starts from nothing again.
-    EXPECT_NE(IVRenderFactory::AcquireOffscreenRender(), nullptr);
-    EXPECT_EQ(IVRenderFactory::RegisteredStubCount(), 1u);
+    EXPECT_NE(AcquireOffscreenRenderer(), nullptr);
+    EXPECT_EQ(OffscreenRenderFactoryStubCount(), 1u);
+}
+
+TEST_F(RenderFactory, SelectingByTypeId)
+{
+    IVRender* soft = SelectRenderBackEnd(kRenderSoftware);
+    ASSERT_NE(soft, nullptr);
+    EXPECT_TRUE(IsSoftwareRenderBackEnd());
+    EXPECT_EQ(GetRenderBackEndType(), kRenderSoftware);
+    EXPECT_EQ(soft->GetClipPlaneCount(), 6);
+    // The current id again: the same renderer, its state untouched.
+    soft->SetMaterialColor(0xFF0000FFu);
+    EXPECT_EQ(SelectRenderBackEnd(kRenderSoftware), soft);
+    EXPECT_FLOAT_EQ(soft->frontMaterial.diffuse.r, 1.f);
+
+    // "Software DirectDraw" is the software renderer reporting 1, so selecting 2 again
+    // makes a fresh one.
+    IVRender* direct = SelectRenderBackEnd(kRenderSoftwareDirectDraw);
+    ASSERT_NE(direct, nullptr);
+    EXPECT_EQ(direct->GetTypeId(), kRenderSoftware);
+    direct->SetMaterialColor(0xFF0000FFu);
+    IVRender* again = SelectRenderBackEnd(kRenderSoftwareDirectDraw);
+    ASSERT_NE(again, nullptr);
+    EXPECT_FLOAT_EQ(again->frontMaterial.diffuse.r, 0.75f);
+
+    // Ids that select nothing leave no back-end behind.
+    for (int id : {0, 10, -1}) {
+        ASSERT_NE(SelectRenderBackEnd(kRenderSoftware), nullptr);
+        EXPECT_EQ(SelectRenderBackEnd(id), nullptr) << id;
+        EXPECT_EQ(GetCurrentRenderFactoryStub(), nullptr) << id;
+        EXPECT_EQ(GetRenderBackEndType(), 0) << id;
+        EXPECT_FALSE(IsSoftwareRenderBackEnd());
+    }
+}
+
+TEST_F(RenderFactory, ABackEndThatCannotStartStaysCurrentWithoutARenderer)
+{
+    // No Direct3D device in this process, and no OpenGL back-end yet.
+    for (int id : {kRenderOpenGLGeneric, kRenderOpenGLBufferObjects, kRenderDirect3D7Hardware,
+                   kRenderDirect3D9Hardware, kRenderDirect3D9Redirectable}) {
+        EXPECT_EQ(SelectRenderBackEnd(id), nullptr) << id;
+        ASSERT_NE(GetCurrentRenderFactoryStub(), nullptr) << id;
+        EXPECT_EQ(GetCurrentRenderFactoryStub()->GetRender(), nullptr) << id;
+        EXPECT_EQ(GetRenderBackEndType(), 0) << id;
+    }
+    FakeD3D9 fake;
+    IVRender* render = SelectRenderBackEnd(kRenderDirect3D9Hardware);
+    ASSERT_NE(render, nullptr);
+    EXPECT_EQ(render->GetTypeId(), kRenderDirect3D9Hardware);
+    EXPECT_NE(dynamic_cast<IVRenderD3D9*>(render), nullptr);
+    EXPECT_FALSE(IsSoftwareRenderBackEnd());
+
+    // The off-screen renderer is the software one while Direct3D 9 is current, and its
+    // forwarders reach its own stub; the view's renderer and null reach the current stub.
+    IVRender* offscreen = AcquireOffscreenRenderer();
+    EXPECT_NE(dynamic_cast<IVRenderSoft*>(offscreen), nullptr);
+    EXPECT_EQ(GetRenderFactoryStub(offscreen), GetOffscreenRenderFactoryStub());
+    EXPECT_EQ(GetRenderFactoryStub(render), GetCurrentRenderFactoryStub());
+    EXPECT_EQ(GetRenderFactoryStub(nullptr), GetCurrentRenderFactoryStub());
+    ReleaseOffscreenRenderer();
+    ShutdownRenderBackEnd();
+    EXPECT_EQ(GetCurrentRenderFactoryStub(), nullptr);
+}
+
+TEST_F(RenderFactory, OptionsAndDeviceLossGoToTheCurrentStub)
+{
+    EXPECT_FALSE(IsRenderDeviceLost());
+    SetRenderOption(true, 0x40); // kept even with no back-end
+    int requests = 0;
+    auto stub = std::make_unique<RecordingStub>(&requests);
+    RecordingStub* recording = stub.get();
+    SetCurrentRenderFactoryStub(std::move(stub));
+    SetRenderOption(true, 0x4);
+    SetRenderOption(false, 0x40);
+    EXPECT_EQ(GetRenderOptions(), 0x4u);
+    const std::vector<std::pair<uint32_t, bool>> expected = {{0x4, true}, {0x40, false}};
+    EXPECT_EQ(recording->options, expected);
+    recording->lost = true;
+    EXPECT_TRUE(IsRenderDeviceLost());
+    SetRenderOption(false, 0x4);
 }
 
 TEST_F(RenderFactory, CreatorsFollowTheFormatOrder)
 {
     FakeD3D9 fake;
-    IVRenderFactory::SetCurrentStub(std::make_unique<IVRenderFactoryStubD3D9>());
-    ASSERT_TRUE(IVRenderFactory::GetCurrentStub()->CreateRender(kRenderDirect3D9Hardware));
-    IVRender* render = IVRenderFactory::GetCurrentStub()->GetRender();
+    SetCurrentRenderFactoryStub(std::make_unique<IVRenderFactoryStubD3D9>());
+    ASSERT_TRUE(GetCurrentRenderFactoryStub()->Init(kRenderDirect3D9Hardware));
+    IVRender* render = GetCurrentRenderFactoryStub()->GetRender();
     hvn::d3d::ClearFakeDirect3D9Log();
     // Static streams of each format, in the order P, PN, PNC, PNCT, PNT, PC, PT: each opens
     // its first chunk with its own code and stride.
@@ -113,8 +201,8 @@ TEST_F(RenderFactory, CreatorsFollowTheFormatOrder)
         "CreateVertexBuffer 240000 0x8 0x102 0 -> vb14"};
     EXPECT_EQ(created, expected);
     // The wrong kind of render gets no Direct3D stream.
-    EXPECT_EQ(CreateVertexStreamD3D9<IVVertexP>(IVRenderFactory::AcquireOffscreenRender(), false, false), nullptr);
-    IVRenderFactory::ReleaseOffscreenRender();
+    EXPECT_EQ(CreateVertexStreamD3D9<IVVertexP>(AcquireOffscreenRenderer(), false, false), nullptr);
+    ReleaseOffscreenRenderer();
 }
 
 TEST_F(RenderFactory, TheDirect3D9RenderMakesItsSharedBuffersInTableOrder)

@@ -102,7 +102,7 @@ TEST(RenderTypes, NamesCompareExactly)
         {L"Direct3D9 Hal ", 1},
     };
     for (const auto& [name, id] : cases)
-        EXPECT_EQ(GetRenderTypeFromName(name), id) << std::string(name, name + wcslen(name));
+        EXPECT_EQ(RenderBackEndTypeFromName(name), id) << std::string(name, name + wcslen(name));
 }
 
 } // namespace
