@@ -1,5 +1,6 @@
 #include "machines/ParameterFields.h"
 
+#include <cwctype>
 #include <cmath>
 #include <limits>
 
@@ -35,7 +36,22 @@ double Evaluate(const Default& d, bool integral)
 
 bool ReadMember(MSAXReader& r, bool& v)
 {
-    return r.ReadValue(v);
+    // The stream reads any unknown word as false; a flag keeps its value unless the text
+    // names one.
+    std::wstring text;
+    if (!r.ReadValue(text))
+        return false;
+    std::wstring word;
+    for (const wchar_t c : text)
+        if (!std::iswspace(c))
+            word += static_cast<wchar_t>(std::towlower(c));
+    if (word == L"true" || word == L"1" || word == L"yes")
+        v = true;
+    else if (word == L"false" || word == L"0" || word == L"no")
+        v = false;
+    else
+        return false;
+    return true;
 }
 
 bool ReadMember(MSAXReader& r, int32_t& v)

@@ -48,7 +48,9 @@ IVMaterial MaterialFromColour(uint32_t colour)
 
 uint8_t ToByte(float v)
 {
-    return uint8_t(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f);
+    if (!(v > 0.f)) // NaN too: converting it to a byte would be undefined
+        return 0;
+    return v >= 1.f ? 255 : uint8_t(v * 255.f + 0.5f);
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kTiny = 1.0 / 67108864.0; // 2^-26
 
 using V3 = MMPoint3d<double>;
@@ -37,17 +36,15 @@ void MStlBaseOperatorRaycast::Reset()
 
 void MStlBaseOperatorRaycast::BuildFrame()
 {
-    const V3 d{direction[0], direction[1], direction[2]};
+    V3 d{direction[0], direction[1], direction[2]};
+    NormalizeVector(d);
     const V3 z{0, 0, 1};
-    const V3 cross = ::Cross(d, z);
-    V3 axis = cross;
-    if (axis.x == 0 && axis.y == 0 && axis.z == 0)
+    // A direction (nearly) along z turns about x: a cross product too short to normalise
+    // would leave the last ray's frame in place.
+    V3 axis = ::Cross(d, z);
+    if (!NormalizeVector(axis))
         axis = V3{1, 0, 0};
-    const double lengths = VectorLength(d) * VectorLength(z);
-    const double cosine = lengths < kTiny ? 0.0 : std::clamp(DotProduct(d, z) / lengths, -1.0, 1.0);
-    double angle = std::acos(cosine);
-    if (DotProduct(cross, axis) < 0)
-        angle = 2 * kPi - angle;
+    const double angle = std::acos(std::clamp(DotProduct(d, z), -1.0, 1.0));
     m_frame.SetRotationAroundAxis(V3{origin[0], origin[1], origin[2]}, axis, angle);
 }
 

@@ -5,6 +5,7 @@
 #include "common/MInternalUnits.h"
 #include "common/progress/IStatusCallback.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/mesh/queries/MNewSlicer.h"
 #include "kernel/polygon2d/ContourLayer.h"
 #include "kernel/polygon2d/M2dBorderOperations.h"
@@ -61,7 +62,11 @@ bool MStlBaseOperatorMill::Execute()
     if (!part || !output || !(step > 0))
         return false;
     const double zmin = part->GetBoundingBoxMinZ(), zmax = part->GetBoundingBoxMaxZ();
+    if ((zmax - zmin) / step > kMaxLevels)
+        return false;
     StatusRange status(zmin, zmax);
+    // Each level's slice walks the fans: kept on for the whole run, not built per level.
+    MStlFansForWalk fans(part);
 
     MNewSlicer slicer;
     slicer.SetMesh(part);

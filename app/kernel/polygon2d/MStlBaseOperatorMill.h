@@ -15,10 +15,11 @@ public:
     // The operand is the part mesh (MStlOperand::KIND_MESH); its geometry stays as it is,
     // its points' and triangles' scratch bytes are the slicer's.
     bool Run() override { return Execute(); }
-    // False without a part or an output, with a step that is not above 0 or too small to
-    // lower the level (the levels would never sink), and when cancelled (checked at every
-    // level; the bands made so far stay).
+    // False without a part or an output, with a step that is not above 0, too small to
+    // lower the level (the levels would never sink) or making more than kMaxLevels levels,
+    // and when cancelled (checked at every level; the bands made so far stay).
     bool Execute();
+    static constexpr double kMaxLevels = 100000;
 
     // Receives the bands (not owned).
     MStlBase* output = nullptr;

@@ -260,14 +260,14 @@ bool CalculateCornerRelocation(const LocalRemeshRequest& request, const CornerRe
                     nc[j] = w[(k + 1) % 3];
             }
             push(n, nc);
-            const double d = std::max(plane.Distance(w[k]), plane.Distance(w[(k + 1) % 3]));
+            const double d = std::max(std::fabs(plane.Distance(w[k])), std::fabs(plane.Distance(w[(k + 1) % 3])));
             sum += d * d;
         }
     }
     const Corners tc = CornersOf(t);
     const Plane plane = PlaneOf(tc[0], tc[1], tc[2]);
     push(t, w);
-    const double d = std::max({plane.Distance(w[0]), plane.Distance(w[1]), plane.Distance(w[2])});
+    const double d = std::max({std::fabs(plane.Distance(w[0])), std::fabs(plane.Distance(w[1])), std::fabs(plane.Distance(w[2]))});
     sum += d * d;
     result.error = std::sqrt(sum);
     result.position[0] = (w[0].x + w[1].x + w[2].x) / 3.0;

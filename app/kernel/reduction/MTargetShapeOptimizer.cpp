@@ -44,8 +44,9 @@ ShapeOptimiserParameters ShapeOptimiserParameters::FromRequest(const LocalRemesh
     p.errorWeight = 10.0 * r.weight;
     p.deteriorationWeight = (1.0 - r.weight) * 1000.0;
     p.improvementWeight = (1.0 - r.weight) * 1000.0;
-    // Sampling needs a step; fewer than one subdivision samples the element once.
-    p.startSubdivisions = std::max<int32_t>(1, r.startSubdivisions);
+    // Sampling needs a step; fewer than one subdivision samples the element once. A triangle
+    // takes about n²/2 samples, each a local calculation: a request's count is capped.
+    p.startSubdivisions = std::clamp<int32_t>(r.startSubdivisions, 1, 256);
     double ideal = 0.0, second = 0.0;
     if (MeasureReference(r.shapeMeasure, ideal, second)) {
         p.shapeMeasure = r.shapeMeasure;

@@ -438,6 +438,9 @@ TEST(SupportParameters, ReadingTakesBlocksInAnyOrderAndSkipsWhatItDoesNotKnow)
              return s.web.Radius == 100000 && s.web.Offset == 5000 && s.web.NumberOfRibs == 3 &&
                     s.line.Sensitivity == 65535 && s.angulation.XAngleDegrees == 0 && s.angulation.YAngleDegrees == 15;
          }},
+        {"a flag keeps its value unless the text names one",
+         "<CombinedParameters><GussetOn>on</GussetOn><LineOn> No </LineOn></CombinedParameters>", false,
+         [](auto& s) { return s.combined.GussetOn && !s.combined.LineOn; }},
         {"combined keeps what is not named", "<CombinedParameters><PreferBlock>true</PreferBlock></CombinedParameters>",
          false, [](auto& s) { return s.combined.PreferBlock && s.combined.GussetOn && s.combined.LineOn; }},
     };

@@ -191,7 +191,9 @@ protected:
 private:
     void Room(size_t n)
     {
-        if (m_set.Capacity() - m_set.Count() < n) {
+        // A chunk ends when its distinct vertices or its index list would pass what 16 bits
+        // count: a well-welded mesh reuses each vertex about six times.
+        if (m_set.Capacity() - m_set.Count() < n || m_set.IndexCount() + n > 0xFFFF) {
             this->FlushWindow();
             OpenWindow();
         }

@@ -1,5 +1,6 @@
 // The Direct3D 9 streams on the recording device: dynamic batches, static chunks, welded
 // chunks, the drawing passes and what a refused buffer does.
+#include <limits>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -168,6 +169,23 @@ TEST_F(StreamsD3D9, SharedTriangleTwiceIsThreeVerticesSixIndices)
     EXPECT_EQ(vertices[1].position[0], 2.f) << "written a, c, b";
     EXPECT_EQ(Calls("DrawIndexedPrimitive"), (std::vector<std::string>{"DrawIndexedPrimitive 4 0 0 3 0 2"}));
     EXPECT_EQ(Calls("CreateIndexBuffer"), (std::vector<std::string>{"CreateIndexBuffer 12 0x8 101 0 -> ib2"}));
+}
+
+TEST_F(StreamsD3D9, SharedChunksEndBeforeTheirIndexListPassesSixteenBits)
+{
+    // Few vertices used very often (a mesh that welds down, NaNs included) must not make
+    // one chunk of more indices than 16 bits count.
+    IVVertexStreamStaticSharedD3D9<IVVertexP, false> stream(&render);
+    stream.BeginTriangles();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (int i = 0; i < 22000; ++i)
+        stream.AddTriangle(P(nan), P(1), P(2));
+    stream.End();
+    ASSERT_EQ(stream.Chunks().size(), 2u);
+    EXPECT_EQ(stream.Chunks()[0]->indexCount, 65535u);
+    EXPECT_EQ(stream.Chunks()[1]->indexCount, 66000u - 65535u);
+    for (const auto& chunk : stream.Chunks())
+        EXPECT_EQ(chunk->count, 3);
 }
 
 TEST_F(StreamsD3D9, SharedRoomIsCheckedPerPrimitiveBeforeTheLookup)

@@ -220,11 +220,9 @@ void CWndGrid::_UpdateScrollRanges()
     if (content.Height() < height) {
         ::ShowScrollBar(m_hWnd, SB_VERT, TRUE);
         ::EnableScrollBar(m_hWnd, SB_VERT, ESB_ENABLE_BOTH);
-        SCROLLINFO info{sizeof info, SIF_PAGE, 0, 0, static_cast<UINT>(std::max(0, content.Height())), 0, 0};
-        ::SetScrollInfo(m_hWnd, SB_VERT, &info, TRUE);
-        info.fMask = SIF_RANGE;
-        info.nMin = 0;
-        info.nMax = static_cast<int>(height);
+        // Range and page in one call: a page set alone is cut to the range it finds.
+        SCROLLINFO info{sizeof info, SIF_PAGE | SIF_RANGE, 0, static_cast<int>(height),
+                        static_cast<UINT>(std::max(0, content.Height())), 0, 0};
         ::SetScrollInfo(m_hWnd, SB_VERT, &info, TRUE);
     } else {
         ::ShowScrollBar(m_hWnd, SB_VERT, FALSE);

@@ -335,8 +335,10 @@ MCtrlReportRow* MCtrlReport::FindRowByText(const wchar_t* text, int column, bool
 
 void MCtrlReport::MoveSelectedRowsDown()
 {
+    // A selected row moves only past an unselected one, so a selection that reached the end
+    // keeps its order.
     for (int n = GetItemCount() - 2; n >= 0; --n)
-        if (GetItemState(n, LVIS_SELECTED) & LVIS_SELECTED)
+        if ((GetItemState(n, LVIS_SELECTED) & LVIS_SELECTED) && !(GetItemState(n + 1, LVIS_SELECTED) & LVIS_SELECTED))
             SwapRows(n, n + 1);
     SetFocus();
 }
@@ -344,7 +346,7 @@ void MCtrlReport::MoveSelectedRowsDown()
 void MCtrlReport::MoveSelectedRowsUp()
 {
     for (int i = 1, count = GetItemCount(); i < count; ++i)
-        if (GetItemState(i, LVIS_SELECTED) & LVIS_SELECTED)
+        if ((GetItemState(i, LVIS_SELECTED) & LVIS_SELECTED) && !(GetItemState(i - 1, LVIS_SELECTED) & LVIS_SELECTED))
             SwapRows(i, i - 1);
     SetFocus();
 }

@@ -812,6 +812,9 @@ TEST_F(ReportTest, RowsAreFoundMovedAndColumnsRemoved)
     m_report.MoveSelectedRowsUp();
     m_report.MoveSelectedRowsUp();
     EXPECT_EQ(Column(0), (std::vector<std::wstring>{L"Beta", L"gamma", L"alpha", L"beta"}));
+    // At the top already: the selection stays as it is, in its order.
+    m_report.MoveSelectedRowsUp();
+    EXPECT_EQ(Column(0), (std::vector<std::wstring>{L"Beta", L"gamma", L"alpha", L"beta"}));
     std::vector<void*> chosen;
     EXPECT_EQ(m_report.GetSelectedData(chosen), 2);
     EXPECT_EQ(chosen, (std::vector<void*>{&data[1], &data[2]}));

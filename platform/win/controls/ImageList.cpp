@@ -273,8 +273,13 @@ BOOL ImageList_Replace(HIMAGELIST list, int index, HBITMAP image, HBITMAP mask)
     ImageList* l = Find(list);
     if (!l || index < 0 || index >= static_cast<int>(l->images.size()))
         return FALSE;
-    ImageList one = *l;
-    one.images.clear();
+    // Everything but the images: the strip is read as the list's own.
+    ImageList one;
+    one.cx = l->cx;
+    one.cy = l->cy;
+    one.flags = l->flags;
+    one.grow = l->grow;
+    one.bk = l->bk;
     if (AddStrip(one, strip, w, h, haveMask ? &maskPixels : nullptr, CLR_NONE) < 0)
         return FALSE;
     l->images[static_cast<size_t>(index)] = one.images.front();

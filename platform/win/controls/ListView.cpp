@@ -1141,7 +1141,9 @@ LRESULT ListViewProc(HWND hwnd, ListViewData& d, UINT message, WPARAM wParam, LP
             for (auto it = d.virtualStates.begin(); it != d.virtualStates.end();)
                 it = it->first >= d.virtualCount ? d.virtualStates.erase(it) : std::next(it);
         } else {
-            d.items.reserve(wParam);
+            // Only a sizing hint: a count beyond what a list can hold reserves nothing.
+            if (wParam <= (WPARAM(1) << 24))
+                d.items.reserve(wParam);
         }
         InvalidateRect(hwnd, nullptr, FALSE);
         return TRUE;
@@ -1201,7 +1203,8 @@ LRESULT ListViewProc(HWND hwnd, ListViewData& d, UINT message, WPARAM wParam, LP
     }
     case LVM_SETITEMTEXTW: {
         const auto* in = reinterpret_cast<const LVITEMW*>(lParam);
-        if (!in || index < 0 || index >= Count(hwnd, d) || OwnerData(hwnd) || in->iSubItem < 0)
+        if (!in || index < 0 || index >= Count(hwnd, d) || OwnerData(hwnd) || in->iSubItem < 0 ||
+            (in->iSubItem > 0 && in->iSubItem >= static_cast<int>(std::max<size_t>(d.columns.size(), 1))))
             return FALSE;
         SetItemText(d, static_cast<int>(index), in->iSubItem, in->pszText);
         InvalidateRect(hwnd, nullptr, FALSE);

@@ -126,9 +126,13 @@ bool GridTrianglesCross(const GridPosition a[3], const GridPosition b[3])
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) {
             if (a[i][0] == b[j][0] && a[i][1] == b[j][1] && a[i][2] == b[j][2]) {
+                // A repeated corner (outside the contract) must not run past the arrays.
+                if (shared == 3)
+                    return true;
                 sharedA[shared] = i;
                 sharedB[shared] = j;
                 ++shared;
+                break;
             }
         }
     }

@@ -138,8 +138,9 @@ TEST(MillOperator, OutsideModeMarksTheGapBetweenTwoPrismsCloserThanTheTool)
 
 TEST(MillOperator, StepThatCannotLowerTheLevelIsRefused)
 {
-    // Also a step that the level at 30 mm cannot take away.
-    for (const double step : {0.0, -10.0 * MM, std::nan(""), 1e-12}) {
+    // Also a step that the level at 30 mm cannot take away, and one that would make
+    // 300,000 levels of the 30 mm part.
+    for (const double step : {0.0, -10.0 * MM, std::nan(""), 1e-12, 30 * MM / 300000.0}) {
         MStlBase part, output;
         fixtures::AddBox(part, 0, 0, 0, 40 * MM, 40 * MM, 30 * MM);
         MStlBaseOperatorMill mill;
