@@ -43,6 +43,11 @@ enum class Use : uint8_t {
     NoElement,  // a member without element: defaults and comparison only
 };
 
+struct CodeWord {
+    int32_t code;
+    const wchar_t* word;
+};
+
 template <class R>
 struct ReadContext {
     MSAXReader& reader;
@@ -66,6 +71,9 @@ struct Field {
     bool (*same)(const R&, const R&);
     // False when the record cannot be written.
     bool (*write)(const Field&, MSAXWriter&, const R& live, const R* reference);
+    // A coded enumeration's table and the word of a code outside it.
+    std::span<const CodeWord> codes = {};
+    const wchar_t* fallback = nullptr;
 };
 
 // ---------------------------------------------------------------- values
@@ -85,6 +93,16 @@ bool WriteMember(MSAXWriter& w, const wchar_t* tag, uint16_t v);
 bool WriteMember(MSAXWriter& w, const wchar_t* tag, float v);
 bool WriteMember(MSAXWriter& w, const wchar_t* tag, double v);
 bool WriteMember(MSAXWriter& w, const wchar_t* tag, const std::wstring& v);
+
+// Start tag, the set's content, end tag; answers the content's result.
+template <class S>
+bool WriteNested(MSAXWriter& w, const wchar_t* tag, const S& set)
+{
+    w.WriteStartTag(tag);
+    const bool ok = set.Write(w);
+    w.WriteEndTag(tag);
+    return ok;
+}
 
 template <class T>
 void SetDefault(T& member, const Default& d)
@@ -217,6 +235,65 @@ constexpr Field<RecordOf<M>> Word(const wchar_t* tag, std::span<const wchar_t* c
                     return false;
                 return w.WriteValue(f.tag, std::wstring(f.words[size_t(v)]));
             }};
+}
+
+// A code written as its word, by a table of (code, word) pairs. A word not in the table
+// is not taken and leaves the member; a code without a word is written as `fallback`, or
+// cannot be written when there is none.
+template <auto M>
+constexpr Field<RecordOf<M>> Coded(const wchar_t* tag, std::span<const CodeWord> codes, Default a = {},
+                                   const wchar_t* fallback = nullptr)
+{
+    using R = RecordOf<M>;
+    Field<R> f{tag,
+               Use::ReadWrite,
+               a,
+               a,
+               {},
+               [](const Field<R>& f, R& x, int) { SetDefault(x.*M, f.a); },
+               [](const Field<R>& f, ReadContext<R>& c) {
+                   std::wstring text;
+                   c.reader.ReadValue(text);
+                   for (const CodeWord& w : f.codes)
+                       if (text == w.word) {
+                           c.live.*M = static_cast<TypeOf<M>>(w.code);
+                           return true;
+                       }
+                   return false;
+               },
+               &SameMember<M>,
+               [](const Field<R>& f, MSAXWriter& w, const R& x, const R*) {
+                   for (const CodeWord& c : f.codes)
+                       if (c.code == int32_t(x.*M))
+                           return w.WriteValue(f.tag, std::wstring(c.word));
+                   return f.fallback && w.WriteValue(f.tag, std::wstring(f.fallback));
+               }};
+    f.codes = codes;
+    f.fallback = fallback;
+    return f;
+}
+
+// A nested set that is its own handler (an ISAXPersist with Write for its content): pushed
+// for its element, so the reader resets it first, and written inside its element, which
+// closes even when the content fails. The holder's reset leaves it alone: a nested set
+// keeps its values until its own element is read. `compared` false keeps it out of the
+// holder's equality.
+template <auto M>
+constexpr Field<RecordOf<M>> Sub(const wchar_t* tag, bool compared = true)
+{
+    using R = RecordOf<M>;
+    return {tag,
+            Use::ReadWrite,
+            {},
+            {},
+            {},
+            nullptr,
+            [](const Field<R>&, ReadContext<R>& c) {
+                c.reader.PushTagHandler(&(c.live.*M));
+                return true;
+            },
+            compared ? &SameMember<M> : nullptr,
+            [](const Field<R>& f, MSAXWriter& w, const R& x, const R*) { return WriteNested(w, f.tag, x.*M); }};
 }
 
 // ---------------------------------------------------------------- tables

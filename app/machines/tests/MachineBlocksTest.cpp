@@ -14,22 +14,9 @@
 
 namespace {
 
+using machinetest::ReadMachineBlock;
+using machinetest::WriteMachineBlock;
 using machinetest::Xml;
-
-// As a machine holds a block: pushed for its element, written inside it.
-template <class B>
-void ReadMachineBlock(Xml& xml, const std::string& element, const std::string& content, B& block)
-{
-    const std::wstring tag(element.begin(), element.end());
-    xml.Read("<" + element + ">" + content + "</" + element + ">", tag,
-             [&](MSAXReader& r) { r.PushTagHandler(&block); });
-}
-
-template <class B>
-std::string WriteMachineBlock(Xml& xml, const B& block, bool* ok = nullptr)
-{
-    return Xml::Body(xml.Write([&](MSAXWriter& w) { return block.Write(w); }, ok));
-}
 
 } // namespace
 

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "common/MInternalUnits.h"
 #include "platform/tests/TempFolder.h"
@@ -86,6 +87,41 @@ private:
 
     testsupport::TempFolder m_folder{"corvan-machines-"};
 };
+
+// As a machine holds a block: pushed for its element, written inside it.
+template <class B>
+void ReadMachineBlock(Xml& xml, const std::string& element, const std::string& content, B& block)
+{
+    const std::wstring tag(element.begin(), element.end());
+    xml.Read("<" + element + ">" + content + "</" + element + ">", tag,
+             [&](MSAXReader& r) { r.PushTagHandler(&block); });
+}
+
+template <class B>
+std::string WriteMachineBlock(Xml& xml, const B& block, bool* ok = nullptr)
+{
+    return Xml::Body(xml.Write([&](MSAXWriter& w) { return block.Write(w); }, ok));
+}
+
+// The names of the outermost elements of an XML fragment, in order.
+inline std::vector<std::string> TopTags(const std::string& body)
+{
+    std::vector<std::string> tags;
+    int depth = 0;
+    for (size_t i = body.find('<'); i != std::string::npos; i = body.find('<', i + 1)) {
+        const size_t end = body.find_first_of(" />", i + 1);
+        if (body[i + 1] == '/') {
+            --depth;
+            continue;
+        }
+        if (depth == 0)
+            tags.push_back(body.substr(i + 1, end - i - 1));
+        const size_t close = body.find('>', i);
+        if (close != std::string::npos && body[close - 1] != '/')
+            ++depth;
+    }
+    return tags;
+}
 
 // Sets the internal-unit scale for its lifetime.
 class Scale {
