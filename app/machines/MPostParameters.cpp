@@ -110,12 +110,9 @@ std::span<const Field<MTuskorSettings>> MTuskorSettings::Table()
 {
     using R = MTuskorSettings;
     static constexpr Field<R> fields[] = {
-        Value<&R::Format>(L"Format", Fixed(3)),
-        Value<&R::Cut1>(L"Cut1", Fixed(7000000)),
-        Value<&R::Cut2>(L"Cut2", Fixed(14000000)),
-        Value<&R::Cut1Var>(L"Cut1Var", Fixed(100000)),
-        Value<&R::Cut2Var>(L"Cut2Var", Fixed(100000)),
-        Value<&R::NumBorders>(L"NumBorders", Fixed(1)),
+        Value<&R::Format>(L"Format", Fixed(3)),        Value<&R::Cut1>(L"Cut1", Fixed(7000000)),
+        Value<&R::Cut2>(L"Cut2", Fixed(14000000)),     Value<&R::Cut1Var>(L"Cut1Var", Fixed(100000)),
+        Value<&R::Cut2Var>(L"Cut2Var", Fixed(100000)), Value<&R::NumBorders>(L"NumBorders", Fixed(1)),
         Value<&R::Offset>(L"Offset", Fixed(1000)),
     };
     return fields;

@@ -1,6 +1,5 @@
 #include "machines/MSlicer.h"
 
-
 using namespace MachineLayer::Fields;
 
 namespace {
@@ -62,7 +61,8 @@ std::span<const Field<MSliceParameters>> MSliceParameters::Table()
 std::span<const Field<MSliceParametersMisc>> MSliceParametersMisc::Table()
 {
     using R = MSliceParametersMisc;
-    static constexpr Field<R> fields[] = {Value<&R::ExportPlatformSlicingDefault>(L"ExportPlatformSlicingDefault", kTrue)};
+    static constexpr Field<R> fields[] = {
+        Value<&R::ExportPlatformSlicingDefault>(L"ExportPlatformSlicingDefault", kTrue)};
     return fields;
 }
 
@@ -163,12 +163,9 @@ std::span<const Field<MSlicer>> MSlicer::Table()
 {
     using R = MSlicer;
     static constexpr Field<R> fields[] = {
-        Sub<&R::fix>(L"FixParameters"),
-        Sub<&R::format>(L"FormatParameters"),
-        Sub<&R::slice>(L"SliceParameters"),
-        Sub<&R::misc>(L"MiscellaneousParameters"),
-        Sub<&R::zuduv>(L"ZuduvSliceParameters"),
-        Sub<&R::visualization>(L"SliceVisualizationParameters"),
+        Sub<&R::fix>(L"FixParameters"),          Sub<&R::format>(L"FormatParameters"),
+        Sub<&R::slice>(L"SliceParameters"),      Sub<&R::misc>(L"MiscellaneousParameters"),
+        Sub<&R::zuduv>(L"ZuduvSliceParameters"), Sub<&R::visualization>(L"SliceVisualizationParameters"),
     };
     return fields;
 }

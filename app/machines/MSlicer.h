@@ -24,7 +24,7 @@ public:
     uint16_t Iterations;
     int32_t MinimumLengthOpenContour;
     int32_t MinimumLengthClosedContour;
-    uint16_t SmoothingType;  // a Smoothing; any other value cannot be written
+    uint16_t SmoothingType; // a Smoothing; any other value cannot be written
 };
 
 class MSliceParameters : public MSaxParameterBlock<MSliceParameters> {
@@ -66,7 +66,7 @@ public:
 
     int32_t LayerThickness;
     int32_t HatchingInterval;
-    int32_t HatchingEvery;  // hatch every n-th layer; 0 never
+    int32_t HatchingEvery; // hatch every n-th layer; 0 never
     int32_t StartHeight;
 };
 

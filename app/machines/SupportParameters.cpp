@@ -702,6 +702,11 @@ CORVAN_SUPPORT_RECORD(SupportPostProcessingParameters)
 CORVAN_SUPPORT_RECORD(SupportSelectionParameters)
 #undef CORVAN_SUPPORT_RECORD
 
+void SetDefaultSupportSelectionParameters(SupportSelectionParameters& selection)
+{
+    ResetBlock(selection, 0);
+}
+
 // ---------------------------------------------------------------- adapters
 
 template <class R>

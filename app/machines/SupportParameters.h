@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string>
 
+class MFile;
+
 // ---------------------------------------------------------------- embedded blocks
 
 // Teeth at the upper and lower edge of a support wall. Defaults A are the teeth of walls
@@ -509,3 +511,19 @@ struct SupportSelectionParameters {
     bool TeethAtPlatform;
     int32_t SolidHeight;
 };
+
+// Puts the defaults into a selection record, as a new one has them.
+void SetDefaultSupportSelectionParameters(SupportSelectionParameters& selection);
+
+// The post-processing block in a binary support archive, at the file's position: the two
+// flags as single bytes, the five sizes and the UTF-16 length of the lattice text as 4-byte
+// values in the file's byte order, then the text's UTF-16 units as they are (little-endian).
+// The value without element is not stored. Both answer the number of bytes transferred, 0
+// when the file refused or ended early; a failed read leaves the block as it was.
+unsigned ReadSupportPostProcessingSection(MFile& file, SupportPostProcessingParameters& section);
+unsigned WriteSupportPostProcessingSection(MFile& file, const SupportPostProcessingParameters& section);
+
+// The conversion of one 4-byte value of that block between byte-order codes that differ
+// by `difference`: the bit of value 2 exchanges the two 16-bit halves, the bit of value 1
+// the two bytes of each half. Its own inverse.
+uint32_t ConvertSupportSectionValue(uint32_t value, unsigned difference);

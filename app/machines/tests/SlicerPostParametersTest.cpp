@@ -139,7 +139,8 @@ TEST(SlicerParameters, WriteOrdersOfTheSets)
          {"UniformSlicing", "AdditionalInternalContours", "IncludeInternalHatchings", "AdditionalContoursCount",
           "OffsetBetweenContours", "MinHatchingLen", "SliceZone", "SliceZones_0", "SliceZones_1", "SliceZones_2",
           "SkinFillParameters"}},
-        {WriteMachineBlock(xml, s.zuduv.uniformZone), {"HatchingEvery", "HatchingInterval", "LayerThickness", "StartHeight"}},
+        {WriteMachineBlock(xml, s.zuduv.uniformZone),
+         {"HatchingEvery", "HatchingInterval", "LayerThickness", "StartHeight"}},
         {WriteMachineBlock(xml, s.slice), {"Thickness", "ToolCompensation"}},
     });
     EXPECT_EQ(WriteMachineBlock(xml, s.fix),
@@ -158,9 +159,8 @@ TEST(SlicerParameters, SmoothingWordsAreExactAndOtherValuesCannotBeWritten)
     Xml xml;
     for (const Case& c : cases) {
         MFixParameters fix;
-        ReadMachineBlock(xml, "FixParameters", std::string("<Smoothing>Normal</Smoothing><Smoothing>") + c.word +
-                                                   "</Smoothing>",
-                         fix);
+        ReadMachineBlock(xml, "FixParameters",
+                         std::string("<Smoothing>Normal</Smoothing><Smoothing>") + c.word + "</Smoothing>", fix);
         EXPECT_EQ(fix.SmoothingType, c.expected) << c.word;
     }
     for (uint16_t bad : {0, 3, 5, 8}) {
@@ -187,7 +187,8 @@ TEST(SlicerParameters, ZuduvDefaultsFollowTheScale)
         double scale;
         int32_t zone1, zone2, offset;
     };
-    for (const Case& c : {Case{10000, 100000, 200000, 10000}, Case{1000, 10000, 20000, 1000}, Case{99.9, 990, 1980, 99}}) {
+    for (const Case& c :
+         {Case{10000, 100000, 200000, 10000}, Case{1000, 10000, 20000, 1000}, Case{99.9, 990, 1980, 99}}) {
         machinetest::Scale scale(c.scale);
         MVuvivOVParameters z;
         EXPECT_EQ(z.zones[0].StartHeight, 0) << c.scale;
@@ -195,7 +196,7 @@ TEST(SlicerParameters, ZuduvDefaultsFollowTheScale)
         EXPECT_EQ(z.zones[2].StartHeight, c.zone2) << c.scale;
         EXPECT_EQ(z.uniformZone.StartHeight, 0);
         EXPECT_EQ(z.OffsetBetweenContours, c.offset) << c.scale;
-        EXPECT_EQ(z.zones[1].LayerThickness, 2000);  // fixed, not scaled
+        EXPECT_EQ(z.zones[1].LayerThickness, 2000); // fixed, not scaled
     }
     MVuvivOVParameters z;
     EXPECT_FALSE(z.skinFill.EnableSkinFill);
@@ -259,16 +260,26 @@ TEST(SlicerParameters, ZuduvLayerRule)
     };
     const MVuvivOVParameters defaults;
     const Case cases[] = {
-        {&defaults, 0, 2000, false},       {&defaults, 2000, 2000, true},      {&defaults, 4000, 2000, false},
-        {&defaults, 3999, 2000, true},     {&defaults, -2000, 2000, true},     {&defaults, -1999, 2000, false},
+        {&defaults, 0, 2000, false},
+        {&defaults, 2000, 2000, true},
+        {&defaults, 4000, 2000, false},
+        {&defaults, 3999, 2000, true},
+        {&defaults, -2000, 2000, true},
+        {&defaults, -1999, 2000, false},
         // Zone 0 below 10 mm, counted from 0: (z / 1000 + 1) % 3.
-        {&zones, 2000, 1000, true},        {&zones, 99999, 1000, false},
+        {&zones, 2000, 1000, true},
+        {&zones, 99999, 1000, false},
         // Zone 1 from 10 mm, counted from its start: ((z - 100000) / 3000 + 1) % 2.
-        {&zones, 100000, 3000, false},     {&zones, 103000, 3000, true},       {&zones, 105999, 3000, true},
+        {&zones, 100000, 3000, false},
+        {&zones, 103000, 3000, true},
+        {&zones, 105999, 3000, true},
         // Zone 2 hatches never.
-        {&zones, 200000, 2000, false},     {&zones, 204000, 2000, false},
-        {&thin, 0, 0, false},              {&thin, 2000, 0, false},
-        {&contours, 2000, 2000, false},    {&contoursHatched, 2000, 2000, true},
+        {&zones, 200000, 2000, false},
+        {&zones, 204000, 2000, false},
+        {&thin, 0, 0, false},
+        {&thin, 2000, 0, false},
+        {&contours, 2000, 2000, false},
+        {&contoursHatched, 2000, 2000, true},
     };
     for (const Case& c : cases) {
         ZuduvLayerSettings s;
@@ -327,7 +338,8 @@ TEST(PostParameters, WriteOrdersThatDifferFromTheFieldOrder)
           "Empty", "EncryptMode"}},
         {WriteMachineBlock(xml, p.hatch),
          {"EnableHatchings", "LayerAlternated", "XHatching", "YHatching", "Offset", "Filter", "Style"}},
-        {WriteMachineBlock(xml, p.merge), {"Parts", "PartsName", "Supports", "SupportsName", "FirstHatch", "KeepOriginal"}},
+        {WriteMachineBlock(xml, p.merge),
+         {"Parts", "PartsName", "Supports", "SupportsName", "FirstHatch", "KeepOriginal"}},
         {WriteMachineBlock(xml, p.zidu),
          {"DownFaceOverlapped", "CureDepth", "UpfaceAngle", "DownfaceAngle", "FilterOffsetValue", "FaceOptimization",
           "FaceFileringValue"}},
