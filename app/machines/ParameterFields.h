@@ -296,6 +296,53 @@ constexpr Field<RecordOf<M>> Sub(const wchar_t* tag, bool compared = true)
             [](const Field<R>& f, MSAXWriter& w, const R& x, const R*) { return WriteNested(w, f.tag, x.*M); }};
 }
 
+// A list of nested sets in a container element, one item element per set: the list field
+// and the item field, each naming the other element in a.text. Reset empties the list; an
+// item element counts only directly inside the container, where it appends a new set and
+// pushes it. The list must keep its elements in place while it grows (std::list, deque).
+template <auto M>
+constexpr Field<RecordOf<M>> ListOf(const wchar_t* listTag, const wchar_t* itemTag)
+{
+    using R = RecordOf<M>;
+    return {listTag,
+            Use::ReadWrite,
+            Text(itemTag),
+            {},
+            {},
+            [](const Field<R>&, R& x, int) { (x.*M).clear(); },
+            [](const Field<R>&, ReadContext<R>&) { return true; },
+            &SameMember<M>,
+            [](const Field<R>& f, MSAXWriter& w, const R& x, const R*) {
+                w.WriteStartTag(f.tag);
+                bool ok = true;
+                for (const auto& item : x.*M)
+                    if (!(ok = WriteNested(w, f.a.text, item)))
+                        break;
+                w.WriteEndTag(f.tag);
+                return ok;
+            }};
+}
+
+template <auto M>
+constexpr Field<RecordOf<M>> ItemOf(const wchar_t* itemTag, const wchar_t* listTag)
+{
+    using R = RecordOf<M>;
+    return {itemTag,
+            Use::ReadOnly,
+            Text(listTag),
+            {},
+            {},
+            nullptr,
+            [](const Field<R>& f, ReadContext<R>& c) {
+                if (c.reader.GetParentTag(1) != f.a.text)
+                    return false;
+                c.reader.PushTagHandler(&(c.live.*M).emplace_back());
+                return true;
+            },
+            nullptr,
+            nullptr};
+}
+
 // ---------------------------------------------------------------- tables
 
 template <class R>

@@ -42,6 +42,24 @@ const hvn::win::StringTableEntry kStringTable[] = {
     HVN_STRING(675, L"\uFF72\uFF9D\uFF81"),                   // ｲﾝﾁ
     HVN_STRING(680, L"Ignore a&ll"),
     HVN_STRING(681, L"&Skip"),
+    HVN_STRING(684, L"\u63A8\u5B9A \u9020\u5F62\u6642\u9593"), // 推定 造形時間
+    HVN_STRING(685, L"\u6642\u9593"), // 時間
+    HVN_STRING(686, L"\u56FA\u5B9A \uFF7A\uFF7D\uFF84"), // 固定 ｺｽﾄ
+    HVN_STRING(687, L"\uFF8C\uFF9F\uFF97\uFF6F\uFF84\uFF8C\uFF6B\uFF70\uFF91"), // ﾌﾟﾗｯﾄﾌｫｰﾑ
+    HVN_STRING(688, L"\u4F53\u7A4D"), // 体積
+    HVN_STRING(689, L"\uFF98\uFF6F\uFF84\uFF99"), // ﾘｯﾄﾙ
+    HVN_STRING(690, L"\uFF72\uFF9D\uFF81^3"), // ｲﾝﾁ^3
+    HVN_STRING(691, L"\uFF7B\uFF8E\uFF9F\uFF70\uFF84 \u4F53\u7A4D"), // ｻﾎﾟｰﾄ 体積
+    HVN_STRING(692, L"\uFF7B\uFF70\uFF8C\uFF6A\uFF7D"), // ｻｰﾌｪｽ
+    HVN_STRING(693, L"cm^2"), // cm^2
+    HVN_STRING(694, L"\uFF72\uFF9D\uFF81^2"), // ｲﾝﾁ^2
+    HVN_STRING(695, L"\uFF83\uFF9E\uFF99\uFF80 X"), // ﾃﾞﾙﾀ X
+    HVN_STRING(698, L"\uFF83\uFF9E\uFF99\uFF80 Y"), // ﾃﾞﾙﾀ Y
+    HVN_STRING(699, L"\uFF83\uFF9E\uFF99\uFF80 Z"), // ﾃﾞﾙﾀ Z
+    HVN_STRING(700, L"STL\uFF8C\uFF67\uFF72\uFF99\u306E\u6570"), // STLﾌｧｲﾙの数
+    HVN_STRING(701, L"\uFF8A\uFF9F\uFF70\uFF82"), // ﾊﾟｰﾂ
+    HVN_STRING(702, L"\u5883\u754C\uFF8E\uFF9E\uFF6F\uFF78\uFF7D \u4F53\u7A4D"), // 境界ﾎﾞｯｸｽ 体積
+    HVN_STRING(704, L"\uFF8F\uFF7C\uFF9D \uFF8C\uFF67\uFF72\uFF99\u8AAD\u307F\u8FBC\u307F\u6642\u306B\uFF74\uFF97\uFF70\u767A\u751F"), // ﾏｼﾝ ﾌｧｲﾙ読み込み時にｴﾗｰ発生
     HVN_STRING(784, L"HvnDynDialog"),
     HVN_STRING(785, L"&End"),
     HVN_STRING(1131, L"Processing"),

@@ -123,6 +123,23 @@ inline std::vector<std::string> TopTags(const std::string& body)
     return tags;
 }
 
+using Tags = std::vector<std::string>;
+
+// Writes `changed` (which must succeed with its elements in the order `tags`), reads that
+// into `other` and expects the two equal; answers what was written.
+template <class B>
+std::string ExpectRoundTrip(Xml& xml, const std::string& element, const B& changed, B other, const Tags& tags)
+{
+    bool ok = false;
+    const std::string body = WriteMachineBlock(xml, changed, &ok);
+    EXPECT_TRUE(ok) << element;
+    EXPECT_EQ(TopTags(body), tags) << element;
+    EXPECT_FALSE(other == changed) << element;
+    ReadMachineBlock(xml, element, body, other);
+    EXPECT_TRUE(other == changed) << element;
+    return body;
+}
+
 // Sets the internal-unit scale for its lifetime.
 class Scale {
 public:

@@ -14,7 +14,7 @@ using machinetest::ReadMachineBlock;
 using machinetest::TopTags;
 using machinetest::WriteMachineBlock;
 using machinetest::Xml;
-using Tags = std::vector<std::string>;
+using machinetest::Tags;
 
 // A written set and the order its elements must come in.
 struct Order {
@@ -114,18 +114,12 @@ bool SameTemplates(const MPostParameters& a, const MPostParameters& b)
 TEST(SlicerParameters, ChangedSlicerRoundTripsIntoOtherValues)
 {
     Xml xml;
-    const MSlicer changed = ChangedSlicer();
-    bool ok = false;
-    const std::string body = WriteMachineBlock(xml, changed, &ok);
-    EXPECT_TRUE(ok);
-    EXPECT_EQ(TopTags(body), (Tags{"FixParameters", "FormatParameters", "SliceParameters", "MiscellaneousParameters",
-                                   "ZuduvSliceParameters", "SliceVisualizationParameters"}));
-    MSlicer read;
-    read.zuduv.zones[2].HatchingEvery = 99;
-    read.fix.Iterations = 1;
-    ReadMachineBlock(xml, "Slicer", body, read);
-    EXPECT_TRUE(read == changed);
-    EXPECT_FALSE(read == MSlicer());
+    MSlicer other;
+    other.zuduv.zones[2].HatchingEvery = 99;
+    other.fix.Iterations = 1;
+    machinetest::ExpectRoundTrip(xml, "Slicer", ChangedSlicer(), other,
+                                 {"FixParameters", "FormatParameters", "SliceParameters", "MiscellaneousParameters",
+                                  "ZuduvSliceParameters", "SliceVisualizationParameters"});
 }
 
 TEST(SlicerParameters, WriteOrdersOfTheSets)
@@ -306,21 +300,17 @@ TEST(SlicerParameters, ZuduvLayerRule)
 TEST(PostParameters, ChangedSetRoundTripsIntoOtherValues)
 {
     Xml xml;
-    const MPostParameters changed = ChangedPost();
-    bool ok = false;
-    const std::string body = WriteMachineBlock(xml, changed, &ok);
-    EXPECT_TRUE(ok);
-    EXPECT_EQ(TopTags(body), (Tags{"HatchParameters", "EnablePostProcessing", "BordersFirst", "SkinFillParameters",
-                                   "MergeParameters", "FormatParameters", "BitmapExportParameters",
-                                   "SCDBExportParameters", "ZIDUExportParameters", "Tuskor", "EOSRPTools"}));
-    MPostParameters read;
-    read.tuskor.Cut2 = 1;
-    read.scdb.InternalMinWidth = 8;
-    read.rpTools.CommandLineCli = L"other";
-    ReadMachineBlock(xml, "PostProcessing", body, read);
-    EXPECT_TRUE(read == changed);
-    EXPECT_TRUE(SameTemplates(read, changed));
-    EXPECT_FALSE(read == MPostParameters());
+    MPostParameters other;
+    other.tuskor.Cut2 = 1;
+    other.scdb.InternalMinWidth = 8;
+    other.rpTools.CommandLineCli = L"other";
+    const std::string body =
+        machinetest::ExpectRoundTrip(xml, "PostProcessing", ChangedPost(), other,
+                                     {"HatchParameters", "EnablePostProcessing", "BordersFirst", "SkinFillParameters",
+                                      "MergeParameters", "FormatParameters", "BitmapExportParameters",
+                                      "SCDBExportParameters", "ZIDUExportParameters", "Tuskor", "EOSRPTools"});
+    ReadMachineBlock(xml, "PostProcessing", body, other);
+    EXPECT_TRUE(SameTemplates(other, ChangedPost()));
 }
 
 TEST(PostParameters, WriteOrdersThatDifferFromTheFieldOrder)

@@ -378,19 +378,14 @@ TEST(SupportGlobal, ChangedSetRoundTripsIntoOtherValues)
     g.convert.StereoFileTemplate = L"";
     g.convert.ApplyUnify = true;
     Xml xml;
-    bool ok = false;
-    const std::string body = WriteMachineBlock(xml, g, &ok);
-    EXPECT_TRUE(ok);
-    EXPECT_EQ(TopTags(body), (std::vector<std::string>{"BuildParameters", "SelectionParameters", "Export", "Volume",
-                                                       "Method", "ConvertFormat"}));
-    EXPECT_NE(body.find("<Method>ConeSupport</Method>"), std::string::npos);
-    EXPECT_NE(body.find("<Format>fs</Format>"), std::string::npos);
     MSupportGlobal read;
     read.exportSet.Thickness = 1;
     read.convert.ApplyStitch = true;
-    ReadMachineBlock(xml, "Support", body, read);
-    EXPECT_TRUE(read == g);
-    EXPECT_FALSE(read == MSupportGlobal());
+    const std::string body = machinetest::ExpectRoundTrip(
+        xml, "Support", g, read,
+        {"BuildParameters", "SelectionParameters", "Export", "Volume", "Method", "ConvertFormat"});
+    EXPECT_NE(body.find("<Method>ConeSupport</Method>"), std::string::npos);
+    EXPECT_NE(body.find("<Format>fs</Format>"), std::string::npos);
 
     // The records take part in equality, the lattice text as text.
     MSupportGlobal other = g;

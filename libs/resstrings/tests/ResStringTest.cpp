@@ -75,12 +75,21 @@ TEST_F(HvnResString, TextsThroughTheCommonHook)
 
 TEST_F(HvnResString, UnitNamesAreExactUtf16)
 {
-    // Half-width katakana: one UTF-16 unit each, all in the BMP.
+    // Half-width katakana and kanji: one UTF-16 unit each, all in the BMP.
     const struct {
         unsigned id;
         std::u16string utf16;
     } cases[] = {
         {673, u"\uFF90\uFF98\uFF92\uFF70\uFF84\uFF99"}, {674, u"\uFF72\uFF9D\uFF81"}, {675, u"\uFF72\uFF9D\uFF81"},
+        // The cost table's captions and units and the machine file's load error.
+        {684, u"\u63A8\u5B9A \u9020\u5F62\u6642\u9593"},
+        {687, u"\uFF8C\uFF9F\uFF97\uFF6F\uFF84\uFF8C\uFF6B\uFF70\uFF91"},
+        {690, u"\uFF72\uFF9D\uFF81^3"},
+        {693, u"cm^2"},
+        {699, u"\uFF83\uFF9E\uFF99\uFF80 Z"},
+        {700, u"STL\uFF8C\uFF67\uFF72\uFF99\u306E\u6570"},
+        {702, u"\u5883\u754C\uFF8E\uFF9E\uFF6F\uFF78\uFF7D \u4F53\u7A4D"},
+        {704, u"\uFF8F\uFF7C\uFF9D \uFF8C\uFF67\uFF72\uFF99\u8AAD\u307F\u8FBC\u307F\u6642\u306B\uFF74\uFF97\uFF70\u767A\u751F"},
     };
     for (const auto& c : cases) {
         std::wstring text;
