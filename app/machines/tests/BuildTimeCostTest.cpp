@@ -281,6 +281,9 @@ TEST(CostFragments, ColumnsComeFromTheInstalledProvider)
 
 TEST(CostFragments, ReadingReplacesTheListAndRefillsTheColumns)
 {
+    ResourceTextTable texts;
+    texts.Set(688, L"\u4F53\u7A4D");
+    ScopedResourceTextProvider provider(&texts);
     Xml xml;
     MCostFragments set;
     for (int i = 0; i < 5; ++i)
@@ -299,7 +302,8 @@ TEST(CostFragments, ReadingReplacesTheListAndRefillsTheColumns)
     EXPECT_TRUE(set.Currency.empty());
     EXPECT_FALSE(set == MCostFragments());
     EXPECT_EQ(set.columnCount, 10);
-    EXPECT_TRUE(set.columns[2] == MCostFragments().columns[2]);
+    EXPECT_EQ(set.columns[2].caption, L"\u4F53\u7A4D");
+    EXPECT_EQ(set.columns[2].dependency, DependencyVolume);
 
     // Empty list: the currency, then an empty list.
     EXPECT_EQ(WriteMachineBlock(xml, MCostFragments()), "<Currency></Currency><CostFragmentList></CostFragmentList>");

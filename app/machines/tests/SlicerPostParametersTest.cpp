@@ -382,6 +382,30 @@ TEST(PostParameters, ResetRules)
     EXPECT_EQ(p.tuskor.Cut1, 2);
 }
 
+TEST(PostParameters, NumbersInEitherExponentForm)
+{
+    const struct {
+        const char* text;
+        float micron;
+        double offset;
+    } cases[] = {
+        {"1.5", 1.5f, 1.5}, {"1.5e+000", 1.5f, 1.5}, {"1.5E0", 1.5f, 1.5}, {"2.5e-007", 2.5e-7f, 2.5e-7},
+        {"2.5e-07", 2.5e-7f, 2.5e-7}, {"-4.0000000e+09", -4e9f, -4e9},
+    };
+    Xml xml;
+    for (const auto& c : cases) {
+        MPostParameters p;
+        const std::string text = c.text;
+        ReadMachineBlock(xml, "PostProcessing",
+                         "<BitmapExportParameters><MicronPerPixel>" + text +
+                             "</MicronPerPixel></BitmapExportParameters><SCDBExportParameters><OutlineOffset1>" + text +
+                             "</OutlineOffset1></SCDBExportParameters>",
+                         p);
+        EXPECT_EQ(p.bitmap.MicronPerPixel, c.micron) << c.text;
+        EXPECT_EQ(p.scdb.OutlineOffset1, c.offset) << c.text;
+    }
+}
+
 TEST(PostParameters, TemplatesAreCopiedButNotCompared)
 {
     MPostParameters a, b;
