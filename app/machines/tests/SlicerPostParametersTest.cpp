@@ -389,7 +389,8 @@ TEST(PostParameters, NumbersInEitherExponentForm)
         float micron;
         double offset;
     } cases[] = {
-        {"1.5", 1.5f, 1.5}, {"1.5e+000", 1.5f, 1.5}, {"1.5E0", 1.5f, 1.5}, {"2.5e-007", 2.5e-7f, 2.5e-7},
+        {"1.5", 1.5f, 1.5},           {"1.5e+000", 1.5f, 1.5},
+        {"1.5E0", 1.5f, 1.5},         {"2.5e-007", 2.5e-7f, 2.5e-7},
         {"2.5e-07", 2.5e-7f, 2.5e-7}, {"-4.0000000e+09", -4e9f, -4e9},
     };
     Xml xml;
