@@ -282,10 +282,13 @@ TEST(SupportRecords, PostProcessingSectionThroughAnArchive)
         std::wstring text;
         unsigned char writeOrder, readOrder;
     };
+    // Texts inside and outside the basic plane (two UTF-16 units), orders equal to the
+    // machine's and differing in either bit of a 4-byte value, or in both, or only in the
+    // bit that concerns 8-byte values.
     const Case cases[] = {
-        {L"", 7, 7},     {L"cube", 7, 7},        {L"a\U0001F600b", 7, 7}, // outside the basic plane: two UTF-16 units
-        {L"cube", 0, 0}, {L"x\U00010348", 5, 5}, {L"y", 1, 1},
-        {L"z", 3, 3},
+        {L"", 7, 7},     {L"cube", 7, 7},        {L"a\U0001F600b", 7, 7},
+        {L"cube", 0, 0}, {L"x\U00010348", 5, 5}, {L"w", 6, 6},
+        {L"y", 1, 1},    {L"z", 3, 3},           {L"v", 4, 4},
     };
     for (const Case& c : cases) {
         s.LatticeStructure = c.text;
@@ -310,6 +313,7 @@ TEST(SupportRecords, PostProcessingSectionThroughAnArchive)
     const std::vector<unsigned char> little = WriteSection(s, 7);
     const std::vector<unsigned char> big = WriteSection(s, 0);
     const std::vector<unsigned char> halves = WriteSection(s, 5); // differs in the bit of value 2
+    const std::vector<unsigned char> bytes = WriteSection(s, 6); // differs in the bit of value 1
     ASSERT_EQ(little.size(), 30u);
     EXPECT_EQ(little[0], 1);
     EXPECT_EQ(little[9], 0);
@@ -318,8 +322,10 @@ TEST(SupportRecords, PostProcessingSectionThroughAnArchive)
     EXPECT_EQ(std::vector<unsigned char>(big.begin() + 22, big.begin() + 26), (std::vector<unsigned char>{0, 0, 0, 2}));
     EXPECT_EQ(std::vector<unsigned char>(halves.begin() + 22, halves.begin() + 26),
               (std::vector<unsigned char>{0, 0, 2, 0}));
+    EXPECT_EQ(std::vector<unsigned char>(bytes.begin() + 22, bytes.begin() + 26),
+              (std::vector<unsigned char>{0, 2, 0, 0}));
     const std::vector<unsigned char> surrogates = {0x3D, 0xD8, 0x00, 0xDE};
-    for (const auto* file : {&little, &big, &halves})
+    for (const auto* file : {&little, &big, &halves, &bytes})
         EXPECT_EQ(std::vector<unsigned char>(file->begin() + 26, file->end()), surrogates);
     // Read with the other order, the length is not what was written.
     SupportPostProcessingParameters kept;
