@@ -1,17 +1,22 @@
-// Support parameter sets, selection parameters and the small machine-definition blocks from
-// anywhere. Each document is read twice, without and against a reference set; whatever it
+// Support parameter sets, selection parameters, the machine's parameter sets and the small
+// machine-definition blocks from anywhere. Each document is read twice, without and against a reference set; whatever it
 // holds, reading never changes the reference and leaves records that can be written again.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "FuzzSupport.h"
+#include "machines/BuildTimeParameters.h"
+#include "machines/MCostFragments.h"
 #include "machines/MFormatParameters.h"
+#include "machines/MPostParameters.h"
 #include "machines/MSAXMachineExportPart.h"
 #include "machines/MSAXMachineZCompensation.h"
 #include "machines/MSaxMachineWTA.h"
 #include "machines/MSaxSupportParameters.h"
 #include "machines/MSkinfillParameters.h"
+#include "machines/MSlicer.h"
+#include "machines/MSupportGlobal.h"
 #include "xmlpersist/MSAXWriter.h"
 
 namespace {
@@ -24,6 +29,12 @@ struct Records {
     MFormatParameters format;
     MSaxMachineWTA wallThickness;
     MSAXMachineZCompensation zCompensation;
+    MSlicer slicer;
+    MPostParameters post;
+    MSupportGlobal support;
+    BUILD_TIME_PARAMETERS buildTime;
+    SELF_LEARNING_PARAMETERS selfLearning;
+    MCostFragments costs;
 };
 
 struct Root : ISAXPersist {
@@ -46,6 +57,18 @@ struct Root : ISAXPersist {
             r.PushTagHandler(&x.wallThickness);
         else if (tag == L"ZCompensationParameters")
             r.PushTagHandler(&x.zCompensation);
+        else if (tag == L"Slicer")
+            r.PushTagHandler(&x.slicer);
+        else if (tag == L"PostProcessing")
+            r.PushTagHandler(&x.post);
+        else if (tag == L"Support")
+            r.PushTagHandler(&x.support);
+        else if (tag == L"BuildTimeParameters")
+            r.PushTagHandler(&x.buildTime);
+        else if (tag == L"SelfLearningParameters")
+            r.PushTagHandler(&x.selfLearning);
+        else if (tag == L"CostFragments")
+            r.PushTagHandler(&x.costs);
         return true;
     }
 };
@@ -72,6 +95,9 @@ void WriteBack(const Records& x, const SupportBuildParameters* reference)
     ok = MSaxSupportSelectionParameters(&selection).Write(w) && ok;
     ok = x.skin.Write(w) && x.exportPart.Write(w) && x.format.Write(w) && x.wallThickness.Write(w) &&
          x.zCompensation.Write(w) && ok;
+    // Reading takes only the words of enumerations, so whatever was read can be written.
+    ok = x.slicer.Write(w) && x.post.Write(w) && x.support.Write(w) && x.buildTime.Write(w) &&
+         x.selfLearning.Write(w) && x.costs.Write(w) && ok;
     w.Close();
     if (!ok)
         std::abort();
