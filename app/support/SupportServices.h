@@ -1,0 +1,6 @@
+#pragma once
+// The part operations' support slots (whether a mesh or part has supports, removing them,
+// flipping support meshes after a mirror), filled by the shell at start-up and emptied at
+// exit, when the supports still attached go as well.
+void InstallSupportServices();
+void RemoveSupportServices();
