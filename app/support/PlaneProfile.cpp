@@ -94,80 +94,181 @@ PlaneProfile::~PlaneProfile()
     ReleaseSpans(*this);
 }
 
-size_t PlaneProfile::IndexOf(const ProfileSpan* span) const
+ProfileSpan* PlaneProfile::At(size_t i) const
+{
+    for (const auto& c : m_chunks) {
+        if (i < c.size())
+            return c[i];
+        i -= c.size();
+    }
+    return nullptr;
+}
+
+PlaneProfile::Place PlaneProfile::EndPlace() const
+{
+    return m_chunks.empty() ? Place{} : Place{m_chunks.size() - 1, m_chunks.back().size()};
+}
+
+PlaneProfile::Place PlaneProfile::KeyPlace(const ProfileSpan* span) const
+{
+    auto chunk = std::partition_point(m_chunks.begin(), m_chunks.end(),
+                                      [span](const std::vector<ProfileSpan*>& c) { return KeyBelow(c.back(), span); });
+    if (chunk == m_chunks.end())
+        return EndPlace();
+    auto at = std::lower_bound(chunk->begin(), chunk->end(), span, KeyBelow);
+    return Place{size_t(chunk - m_chunks.begin()), size_t(at - chunk->begin())};
+}
+
+bool PlaneProfile::Locate(const ProfileSpan* span, Place& place) const
 {
     if (!span)
-        return m_spans.size();
-    // Ordered by key: search the run of equal keys first, then everything (a caller may
-    // have changed a span's key in place).
-    auto it = std::lower_bound(m_spans.begin(), m_spans.end(), span, KeyBelow);
-    for (; it != m_spans.end() && !KeyBelow(span, *it); ++it)
-        if (*it == span)
-            return size_t(it - m_spans.begin());
-    auto found = std::find(m_spans.begin(), m_spans.end(), span);
-    return size_t(found - m_spans.begin());
+        return false;
+    // Ordered by key: the run of equal keys first, then everything (a caller may have
+    // changed a span's key in place).
+    for (Place p = KeyPlace(span); p.chunk < m_chunks.size();) {
+        const ProfileSpan* s = m_chunks[p.chunk][p.offset];
+        if (s == span) {
+            place = p;
+            return true;
+        }
+        if (KeyBelow(span, s))
+            break;
+        if (++p.offset == m_chunks[p.chunk].size()) {
+            ++p.chunk;
+            p.offset = 0;
+        }
+    }
+    for (size_t c = 0; c < m_chunks.size(); ++c) {
+        auto it = std::find(m_chunks[c].begin(), m_chunks[c].end(), span);
+        if (it != m_chunks[c].end()) {
+            place = Place{c, size_t(it - m_chunks[c].begin())};
+            return true;
+        }
+    }
+    return false;
+}
+
+size_t PlaneProfile::IndexOf(const ProfileSpan* span) const
+{
+    Place p;
+    if (!Locate(span, p))
+        return m_count;
+    size_t i = p.offset;
+    for (size_t c = 0; c < p.chunk; ++c)
+        i += m_chunks[c].size();
+    return i;
 }
 
 ProfileSpan* PlaneProfile::Next(const ProfileSpan* span) const
 {
-    const size_t i = IndexOf(span);
-    return i + 1 < m_spans.size() ? m_spans[i + 1] : nullptr;
+    Place p;
+    if (!Locate(span, p))
+        return nullptr;
+    if (p.offset + 1 < m_chunks[p.chunk].size())
+        return m_chunks[p.chunk][p.offset + 1];
+    return p.chunk + 1 < m_chunks.size() ? m_chunks[p.chunk + 1].front() : nullptr;
 }
 
 void PlaneProfile::CheckOrder()
 {
     m_x2Rising = true;
-    for (size_t i = 1; i < m_spans.size() && m_x2Rising; ++i)
-        m_x2Rising = !(m_spans[i]->x2 < m_spans[i - 1]->x2);
+    const ProfileSpan* previous = nullptr;
+    for (const ProfileSpan* s : Spans()) {
+        if (previous && s->x2 < previous->x2) {
+            m_x2Rising = false;
+            return;
+        }
+        previous = s;
+    }
 }
 
-void PlaneProfile::InsertAt(size_t position, ProfileSpan* span)
+const ProfileSpan* PlaneProfile::Before(Place place) const
 {
-    m_spans.insert(m_spans.begin() + std::ptrdiff_t(position), span);
-    if (!m_x2Rising)
+    if (place.offset > 0)
+        return m_chunks[place.chunk][place.offset - 1];
+    return place.chunk > 0 ? m_chunks[place.chunk - 1].back() : nullptr;
+}
+
+void PlaneProfile::InsertAt(Place place, ProfileSpan* span)
+{
+    if (m_chunks.empty()) {
+        m_chunks.emplace_back(1, span);
+        m_count = 1;
         return;
-    if (position > 0 && span->x2 < m_spans[position - 1]->x2)
-        m_x2Rising = false;
-    if (position + 1 < m_spans.size() && m_spans[position + 1]->x2 < span->x2)
-        m_x2Rising = false;
+    }
+    if (m_x2Rising) {
+        const ProfileSpan* before = Before(place);
+        const std::vector<ProfileSpan*>& c = m_chunks[place.chunk];
+        const ProfileSpan* after = place.offset < c.size()             ? c[place.offset]
+                                   : place.chunk + 1 < m_chunks.size() ? m_chunks[place.chunk + 1].front()
+                                                                       : nullptr;
+        if ((before && span->x2 < before->x2) || (after && after->x2 < span->x2))
+            m_x2Rising = false;
+    }
+    std::vector<ProfileSpan*>& c = m_chunks[place.chunk];
+    c.insert(c.begin() + std::ptrdiff_t(place.offset), span);
+    ++m_count;
+    if (c.size() > 2 * kChunk) {
+        std::vector<ProfileSpan*> upper(c.begin() + std::ptrdiff_t(kChunk), c.end());
+        c.resize(kChunk);
+        m_chunks.insert(m_chunks.begin() + std::ptrdiff_t(place.chunk + 1), std::move(upper));
+    }
+}
+
+ProfileSpan* PlaneProfile::EraseAt(Place place)
+{
+    std::vector<ProfileSpan*>& c = m_chunks[place.chunk];
+    c.erase(c.begin() + std::ptrdiff_t(place.offset));
+    --m_count;
+    if (c.empty()) {
+        m_chunks.erase(m_chunks.begin() + std::ptrdiff_t(place.chunk));
+        if (m_chunks.empty())
+            m_x2Rising = true;
+        return place.chunk < m_chunks.size() ? m_chunks[place.chunk].front() : nullptr;
+    }
+    if (place.offset < c.size())
+        return c[place.offset];
+    return place.chunk + 1 < m_chunks.size() ? m_chunks[place.chunk + 1].front() : nullptr;
 }
 
 void ReleaseSpans(PlaneProfile& profile)
 {
     SpanPool& pool = GetSpanPool();
-    for (ProfileSpan* s : profile.m_spans)
-        pool.Give(s);
-    profile.m_spans.clear();
+    for (const auto& c : profile.m_chunks)
+        for (ProfileSpan* s : c)
+            pool.Give(s);
+    profile.m_chunks.clear();
+    profile.m_count = 0;
     profile.m_x2Rising = true;
 }
 
 ProfileSpan* RemoveSpan(PlaneProfile& profile, ProfileSpan* span, bool toPool)
 {
-    const size_t i = profile.IndexOf(span);
-    if (i == profile.m_spans.size())
+    PlaneProfile::Place p;
+    if (!profile.Locate(span, p))
         return nullptr;
-    profile.m_spans.erase(profile.m_spans.begin() + std::ptrdiff_t(i));
+    ProfileSpan* next = profile.EraseAt(p);
     if (toPool)
         GetSpanPool().Give(span);
-    if (profile.m_spans.empty())
-        profile.m_x2Rising = true;
-    return i < profile.m_spans.size() ? profile.m_spans[i] : nullptr;
+    return next;
 }
 
 void InsertSpanAfter(ProfileSpan* span, ProfileSpan* after, PlaneProfile& profile)
 {
     if (!span)
         return;
-    const size_t i = profile.IndexOf(after);
-    profile.InsertAt(i == profile.m_spans.size() ? 0 : i + 1, span);
+    PlaneProfile::Place p;
+    if (profile.Locate(after, p))
+        ++p.offset;
+    else
+        p = PlaneProfile::Place{};
+    profile.InsertAt(p, span);
 }
 
 void InsertSpanOrdered(ProfileSpan* span, ProfileSpan* /*hint*/, PlaneProfile& profile)
 {
-    if (!span)
-        return;
-    auto it = std::lower_bound(profile.m_spans.begin(), profile.m_spans.end(), span, KeyBelow);
-    profile.InsertAt(size_t(it - profile.m_spans.begin()), span);
+    if (span)
+        profile.InsertAt(profile.KeyPlace(span), span);
 }
 
 void CopySpans(const PlaneProfile& source, PlaneProfile& target)
@@ -175,19 +276,23 @@ void CopySpans(const PlaneProfile& source, PlaneProfile& target)
     for (const ProfileSpan* s : source.Spans()) {
         ProfileSpan* copy = TakeSpan();
         *copy = *s;
-        target.InsertAt(target.Count(), copy);
+        target.InsertAt(target.EndPlace(), copy);
     }
 }
 
 ProfileSpan* FindSpan(const PlaneProfile& profile, float x)
 {
-    const std::vector<ProfileSpan*>& spans = profile.m_spans;
+    const auto below = [x](const ProfileSpan* s) { return s->x2 < x; };
     if (profile.m_x2Rising) {
-        auto it = std::partition_point(spans.begin(), spans.end(), [x](const ProfileSpan* s) { return s->x2 < x; });
-        return it == spans.end() ? nullptr : *it;
+        const auto& chunks = profile.m_chunks;
+        auto chunk = std::partition_point(chunks.begin(), chunks.end(),
+                                          [&](const std::vector<ProfileSpan*>& c) { return below(c.back()); });
+        if (chunk == chunks.end())
+            return nullptr;
+        return *std::partition_point(chunk->begin(), chunk->end(), below);
     }
-    for (ProfileSpan* s : spans)
-        if (s->x2 >= x)
+    for (ProfileSpan* s : profile.Spans())
+        if (!below(s))
             return s;
     return nullptr;
 }
@@ -197,15 +302,23 @@ ProfileSpan* SplitAt(PlaneProfile& profile, const SupportPlane* plane, float x)
     if (!(x > 0.0f && x < 1.0f))
         return nullptr;
     ProfileSpan* from = FindSpan(profile, x);
-    if (!from)
+    PlaneProfile::Place p;
+    if (!from || !profile.Locate(from, p))
         return nullptr;
-    ProfileSpan* first = nullptr;
-    // Right parts start at x and go behind every span that starts before x, so the walk
-    // over the spans starting before x never meets them.
-    for (size_t i = profile.IndexOf(from); i < profile.m_spans.size() && profile.m_spans[i]->x1 < x; ++i) {
-        ProfileSpan* s = profile.m_spans[i];
-        if (!(x < s->x2))
-            continue;
+    // The spans to cut first: inserting the right parts may move spans between chunks.
+    std::vector<ProfileSpan*> cut;
+    for (; p.chunk < profile.m_chunks.size();) {
+        ProfileSpan* s = profile.m_chunks[p.chunk][p.offset];
+        if (!(s->x1 < x))
+            break;
+        if (x < s->x2)
+            cut.push_back(s);
+        if (++p.offset == profile.m_chunks[p.chunk].size()) {
+            ++p.chunk;
+            p.offset = 0;
+        }
+    }
+    for (ProfileSpan* s : cut) {
         const float lower = InterpolateHeight(plane, -1, x, s->x1, s->lower1, s->x2, s->lower2);
         const float upper = InterpolateHeight(plane, -1, x, s->x1, s->upper1, s->x2, s->upper2);
         ProfileSpan* right = TakeSpan();
@@ -220,10 +333,8 @@ ProfileSpan* SplitAt(PlaneProfile& profile, const SupportPlane* plane, float x)
         s->lower2 = lower;
         s->upper2 = upper;
         InsertSpanOrdered(right, s, profile);
-        if (!first)
-            first = s;
     }
-    return first;
+    return cut.empty() ? nullptr : cut.front();
 }
 
 // ---------------------------------------------------------------- geometry

@@ -3,10 +3,11 @@
 // (0 at the plane's start, 1 at its end), each between a lower and an upper line of
 // heights. Spans may stand one above the other over the same x range.
 //
-// A profile keeps its spans in a vector ordered by (x1, lower1). Spans that overlap in x
-// share x1 and x2, so x2 does not decrease along the order either, and finding the span
-// at an x is a binary search rather than a walk: clipping a plane by many segments stays
-// n log n. Spans come from the process-wide span pool in blocks and go back to it.
+// A profile keeps its spans ordered by (x1, lower1) in chunks of a few hundred. Spans that
+// overlap in x share x1 and x2, so x2 does not decrease along the order either, and finding
+// the span at an x is a binary search rather than a walk, inserting one moves a chunk's
+// worth of pointers at most: clipping a plane by many segments stays n log n. Spans come
+// from the process-wide span pool in blocks and go back to it.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -29,18 +30,47 @@ struct ProfileSpan {
 
 class PlaneProfile {
 public:
+    // Walks the spans in profile order.
+    class Iterator {
+    public:
+        ProfileSpan* operator*() const { return (*m_chunks)[m_chunk][m_offset]; }
+        Iterator& operator++()
+        {
+            if (++m_offset == (*m_chunks)[m_chunk].size()) {
+                ++m_chunk;
+                m_offset = 0;
+            }
+            return *this;
+        }
+        bool operator==(const Iterator& o) const { return m_chunk == o.m_chunk && m_offset == o.m_offset; }
+
+    private:
+        friend class PlaneProfile;
+        Iterator(const std::vector<std::vector<ProfileSpan*>>* chunks, size_t chunk, size_t offset)
+            : m_chunks(chunks), m_chunk(chunk), m_offset(offset)
+        {
+        }
+        const std::vector<std::vector<ProfileSpan*>>* m_chunks;
+        size_t m_chunk, m_offset;
+    };
+    struct Range {
+        Iterator b, e;
+        Iterator begin() const { return b; }
+        Iterator end() const { return e; }
+    };
+
     PlaneProfile() = default;
     PlaneProfile(const PlaneProfile&) = delete;
     PlaneProfile& operator=(const PlaneProfile&) = delete;
     // Spans still held go back to the pool.
     ~PlaneProfile();
 
-    size_t Count() const { return m_spans.size(); }
-    bool Empty() const { return m_spans.empty(); }
-    ProfileSpan* First() const { return m_spans.empty() ? nullptr : m_spans.front(); }
-    ProfileSpan* Last() const { return m_spans.empty() ? nullptr : m_spans.back(); }
-    ProfileSpan* At(size_t i) const { return m_spans[i]; }
-    const std::vector<ProfileSpan*>& Spans() const { return m_spans; }
+    size_t Count() const { return m_count; }
+    bool Empty() const { return m_count == 0; }
+    ProfileSpan* First() const { return m_chunks.empty() ? nullptr : m_chunks.front().front(); }
+    ProfileSpan* Last() const { return m_chunks.empty() ? nullptr : m_chunks.back().back(); }
+    ProfileSpan* At(size_t i) const;
+    Range Spans() const { return Range{Iterator(&m_chunks, 0, 0), Iterator(&m_chunks, m_chunks.size(), 0)}; }
     // The span's position; Count() when it is not in this profile.
     size_t IndexOf(const ProfileSpan* span) const;
     // The span behind `span`, or null.
@@ -57,9 +87,26 @@ private:
     friend ProfileSpan* FindSpan(const PlaneProfile& profile, float x);
     friend ProfileSpan* SplitAt(PlaneProfile& profile, const SupportPlane* plane, float x);
     friend void CopySpans(const PlaneProfile& source, PlaneProfile& target);
-    void InsertAt(size_t position, ProfileSpan* span);
 
-    std::vector<ProfileSpan*> m_spans;
+    // A place between spans: chunk and offset in it.
+    struct Place {
+        size_t chunk = 0, offset = 0;
+    };
+    // Chunks are split when they pass twice this size, so that an insertion moves a few
+    // hundred pointers whatever the profile's size.
+    static constexpr size_t kChunk = 256;
+
+    bool Locate(const ProfileSpan* span, Place& place) const;
+    // Before the first span whose key is not below the span's.
+    Place KeyPlace(const ProfileSpan* span) const;
+    Place EndPlace() const;
+    void InsertAt(Place place, ProfileSpan* span);
+    // The span that followed the erased one, or null.
+    ProfileSpan* EraseAt(Place place);
+    const ProfileSpan* Before(Place place) const;
+
+    std::vector<std::vector<ProfileSpan*>> m_chunks; // none empty
+    size_t m_count = 0;
     // x2 does not decrease along the order; false once an insertion broke that, until the
     // profile is emptied or CheckOrder finds it restored.
     bool m_x2Rising = true;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <memory>
 #include <random>
@@ -103,6 +104,49 @@ TEST(PlaneProfiles, FindSpanAgreesWithAScanFromTheFirstSpan)
         InsertSpanAfter(Span(0.9f, 0.95f, 0, 0, 1, 1), p.First(), p);
         for (float x : {0.0f, 0.3f, 0.92f, 0.99f, 1.0f})
             EXPECT_EQ(FindSpan(p, x), ScanFromFirst(p, x)) << x;
+    }
+}
+
+TEST(PlaneProfiles, LongProfilesKeepTheirOrderAcrossChunks)
+{
+    PlaneProfile p;
+    InsertSpanOrdered(Span(0, 1, 0, 0, 100, 100), nullptr, p);
+    InsertSpanOrdered(Span(0, 1, 200, 200, 300, 300), nullptr, p);
+    constexpr int kRanges = 700;
+    std::vector<int> cuts;
+    for (int k = 1; k < kRanges; ++k)
+        cuts.push_back(k);
+    std::mt19937 random(7);
+    std::shuffle(cuts.begin(), cuts.end(), random);
+    for (int k : cuts)
+        ASSERT_NE(SplitAt(p, nullptr, float(k) / kRanges), nullptr) << k;
+    ASSERT_EQ(p.Count(), size_t(2 * kRanges));
+    std::vector<ProfileSpan*> order;
+    for (ProfileSpan* s : p.Spans())
+        order.push_back(s);
+    ASSERT_EQ(order.size(), p.Count());
+    for (size_t i = 0; i < order.size(); ++i) {
+        const int range = int(i / 2);
+        EXPECT_EQ(order[i]->x1, range == 0 ? 0.0f : float(range) / kRanges) << i;
+        EXPECT_EQ(order[i]->lower1, i % 2 ? 200 : 0) << i;
+        EXPECT_EQ(p.At(i), order[i]);
+        EXPECT_EQ(p.IndexOf(order[i]), i);
+        EXPECT_EQ(p.Next(order[i]), i + 1 < order.size() ? order[i + 1] : nullptr);
+    }
+    std::uniform_real_distribution<float> where(0.0f, 1.0f);
+    for (int step = 0; step < 500; ++step) {
+        const float x = where(random);
+        EXPECT_EQ(FindSpan(p, x), ScanFromFirst(p, x)) << x;
+    }
+    // Removing gives the span that followed, across chunk ends too.
+    for (size_t i = 0; i < order.size(); i += 3) {
+        ProfileSpan* next = i + 1 < order.size() ? order[i + 1] : nullptr;
+        EXPECT_EQ(RemoveSpan(p, order[i], true), next) << i;
+    }
+    EXPECT_EQ(p.Count(), order.size() - (order.size() + 2) / 3);
+    for (int step = 0; step < 500; ++step) {
+        const float x = where(random);
+        EXPECT_EQ(FindSpan(p, x), ScanFromFirst(p, x)) << x;
     }
 }
 
