@@ -352,7 +352,8 @@ void MSupportSurface::Translate(int32_t dx, int32_t dy, int32_t dz)
         }
     };
     for (const auto& p : planes) {
-        MakePlaneLine(*p, int32_t(int64_t(p->startX) + dx), int32_t(int64_t(p->startY) + dy), p->dirX, p->dirY);
+        MakePlaneLine(*p, SupportTruncate(double(p->startX) + dx), SupportTruncate(double(p->startY) + dy), p->dirX,
+                      p->dirY);
         if ((p->flags & PLANE_TOP_DEFINED) && !(p->flags & PLANE_TOP_LOCKED))
             if (const PlaneProperty* t = FindProperty(*p, PROPERTY_TOP))
                 SetPlaneTop(false, *p, t->value0 + float(dz), t->value1 + float(dz));
@@ -383,12 +384,13 @@ void MSupportSurface::Translate(int32_t dx, int32_t dy, int32_t dz)
             if (m)
                 m->Translate(dx, dy, dz);
     if (!box.IsEmpty()) {
-        box.xmin += dx;
-        box.xmax += dx;
-        box.ymin += dy;
-        box.ymax += dy;
-        box.zmin += dz;
-        box.zmax += dz;
+        const auto shift = [](int32_t& v, int32_t d) { v = SupportTruncate(double(v) + d); };
+        shift(box.xmin, dx);
+        shift(box.xmax, dx);
+        shift(box.ymin, dy);
+        shift(box.ymax, dy);
+        shift(box.zmin, dz);
+        shift(box.zmax, dz);
     }
     angulation.ScaleCenter[0] += dx;
     angulation.ScaleCenter[1] += dy;
