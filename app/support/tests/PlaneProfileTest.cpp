@@ -172,7 +172,8 @@ TEST(PlaneProfiles, InterpolationAndCrossings)
     const float plain = InterpolateHeight(nullptr, 0, 0.5f, 0, 0, 1, 200);
     const float weighted = InterpolateHeight(p, -1, 0.5f, 0, 0, 1, 200);
     EXPECT_FLOAT_EQ(plain, 100);
-    EXPECT_NE(weighted, plain);
+    // The line is 500 long at height 0 and 1000 at 200: the weight is 2.
+    EXPECT_NEAR(weighted, 200.0 / 3, 1e-3);
     EXPECT_FLOAT_EQ(InterpolateHeight(p, 0, 0.5f, 0, 0, 1, 200), plain);
 
     ProfileSpan span{0, 0, 1, 0, 100, 200, 200};

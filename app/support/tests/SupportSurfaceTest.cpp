@@ -288,6 +288,26 @@ TEST_F(Surfaces, WallAndVolumeFlags)
     EXPECT_TRUE(support->ComputeHasVolumeSupport());
 }
 
+TEST_F(Surfaces, TheCachedBoxTakesTheSurfacesOnceThereAreAny)
+{
+    int32_t box[6] = {0, 0, 0, 10, 10, 10}; // xmin ymin zmin xmax ymax zmax
+    support->ExtendBox(box[0], box[1], box[2], box[3], box[4], box[5]);
+    EXPECT_EQ(std::vector<int32_t>(box, box + 6), (std::vector<int32_t>{0, 0, 0, 10, 10, 10}));
+    EXPECT_TRUE(support->boxDirty);
+    MSupportSurface* s = support->NewSurface(1);
+    s->triangles = DownFacing(*mesh);
+    s->ComputeBox();
+    support->ExtendBox(box[0], box[1], box[2], box[3], box[4], box[5]);
+    EXPECT_EQ(std::vector<int32_t>(box, box + 6), (std::vector<int32_t>{-50000, -50000, 0, 50000, 50000, 50000}));
+    EXPECT_FALSE(support->boxDirty);
+    // Clean: the cached box answers, whatever the surfaces hold now.
+    s->triangles.clear();
+    int32_t other[6] = {0, 0, 0, 1, 1, 1};
+    support->ExtendBox(other[0], other[1], other[2], other[3], other[4], other[5]);
+    EXPECT_EQ(other[0], -50000);
+    EXPECT_EQ(other[5], 50000);
+}
+
 TEST_F(Surfaces, FlagsOfThePartTriangles)
 {
     MSupportSurface* s = support->NewSurface(1);
