@@ -117,6 +117,19 @@ MStlBase* MeshOf(const MSupportSurface& s)
     return s.owner ? s.owner->mesh : nullptr;
 }
 
+// A moved support mesh item keeps only its raw mesh, moved; the trimmed and post-processed
+// ones are made again from it.
+template <class Move>
+void MoveRawMesh(SupportStlItem* item, Move&& move)
+{
+    if (!item)
+        return;
+    item->trimmed.reset();
+    item->postProcessed.reset();
+    if (item->raw)
+        move(*item->raw);
+}
+
 } // namespace
 
 MSupportSurface::MSupportSurface(MSupport* owner) : owner(owner), meshes(this), planes(this)
@@ -423,6 +436,13 @@ void MSupportSurface::Scale(const float factors[3], const int32_t centre[3])
     if (mirrored)
         for (MStlBorderContour* c = border.head; c; c = c->next)
             c->Reverse();
+    MoveRawMesh(meshes.volumeItem.get(), [&](MStlBase& m) {
+        // The mesh scales by positive factors only: a negative one is a mirror first.
+        for (int axis = 0; axis < 3; ++axis)
+            if (factors[axis] < 0)
+                m.MirrorAxis(axis, centre[axis]);
+        m.Scale(std::fabs(factors[0]), std::fabs(factors[1]), std::fabs(factors[2]), centre);
+    });
     angulation.ScaleCenter[0] = centre[0] + (angulation.ScaleCenter[0] - centre[0]) * fx;
     angulation.ScaleCenter[1] = centre[1] + (angulation.ScaleCenter[1] - centre[1]) * fy;
     angulation.Shift[0] *= fx;
@@ -466,6 +486,10 @@ void MSupportSurface::Transform(const MMTransform& transformation)
             moveAngled(*p->angled);
     }
     moveAngled(angulation);
+    const auto transform = [&](MStlBase& m) { m.Transform(transformation); };
+    MoveRawMesh(meshes.volumeItem.get(), transform);
+    for (const auto& item : meshes.items)
+        MoveRawMesh(item.get(), transform);
     InvalidateRegions();
     ComputeFullBox();
     wallOffset = wallSearchLimit = INT32_MAX;

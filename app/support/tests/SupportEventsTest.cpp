@@ -122,6 +122,46 @@ TEST_F(Events, AHorizontalMoveKeepsTheStructureAndMovesTheBox)
     EXPECT_FLOAT_EQ(PlaneTop(*surface->planes.First(), 1), 90005);
 }
 
+TEST_F(Events, TheVolumeMeshFollowsScalingAndTransformation)
+{
+    struct Case {
+        const char* what;
+        std::function<void(MStlBase&)> move;
+        double minX, maxX, minZ;
+    };
+    const Case cases[] = {
+        {"scaling",
+         [](MStlBase& m) {
+             const int32_t c[3] = {0, 0, 0};
+             m.Scale(2, 2, 2, c);
+         },
+         -100000, 100000, 100000},
+        {"mirror about x = 10000", [](MStlBase& m) { m.MirrorAxis(0, 10000); }, -30000, 70000, 50000},
+        {"transformation",
+         [](MStlBase& m) {
+             MMTransformMatrix t;
+             t.SetTranslation(MMPoint3d<double>(500, 0, 700));
+             m.Transform(t);
+         },
+         -49500, 50500, 50700},
+    };
+    for (const Case& c : cases) {
+        auto mesh = MakeBox();
+        MSupport* s = Supported(*mesh);
+        MSupportSurface* surface = s->Surface(0);
+        surface->meshes.volumeItem = std::make_unique<SupportStlItem>();
+        surface->meshes.volumeItem->raw = MakeBox();
+        surface->meshes.volumeItem->trimmed = MakeBox();
+        c.move(*mesh);
+        SupportStlItem& item = *surface->meshes.volumeItem;
+        EXPECT_EQ(item.trimmed, nullptr) << c.what;
+        ASSERT_NE(item.raw, nullptr) << c.what;
+        EXPECT_DOUBLE_EQ(item.raw->GetBoundingBoxMinX(), c.minX) << c.what;
+        EXPECT_DOUBLE_EQ(item.raw->GetBoundingBoxMaxX(), c.maxX) << c.what;
+        EXPECT_DOUBLE_EQ(item.raw->GetBoundingBoxMinZ(), c.minZ) << c.what;
+    }
+}
+
 TEST_F(Events, ACopiedMeshGetsACopyByIndex)
 {
     auto source = MakeBox();

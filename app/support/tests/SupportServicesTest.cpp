@@ -29,12 +29,12 @@ protected:
     {
         CorvanCore::Part* part = Add(supporttest::MakeBox().release(), L"p");
         support = SupportAttachment::Create(nullptr, part->GetStl())->support;
-        support->NewSurface(16)->meshes.items[0]->raw = supporttest::MakeBox(0, 0, 2);
+        support->NewSurface(16)->meshes.items[0]->raw = supporttest::MakeBox(20, 0, 2);
         return part;
     }
 };
 
-TEST_F(SupportHooks, MirroringAboutXYRemovesTheSupportAboutYZFlipsItsMeshes)
+TEST_F(SupportHooks, MirroringAboutXYRemovesTheSupportAboutYZMirrorsItsMeshes)
 {
     MSupport* support = nullptr;
     CorvanCore::Part* part = SupportedPart(support);
@@ -47,7 +47,9 @@ TEST_F(SupportHooks, MirroringAboutXYRemovesTheSupportAboutYZFlipsItsMeshes)
     yz->GetParameters().plane.v[0] = 1;
     ASSERT_TRUE(Run(yz, {part}));
     ASSERT_EQ(SupportAttachment::Get(part->GetStl())->support, support);
-    EXPECT_DOUBLE_EQ(SignedVolume(*item), -before);
+    // Mirrored with the part, and turned back to face outwards.
+    EXPECT_DOUBLE_EQ(item->GetBoundingBoxMinX(), -250000);
+    EXPECT_DOUBLE_EQ(SignedVolume(*item), before);
 
     auto* xy = new OperationMirror(43);
     xy->GetParameters().planeKind = 2;
