@@ -3,6 +3,7 @@
 #include "model/operations/manager/ContractValidators.h"
 #include "model/operations/parts/PartOperationServices.h"
 #include "model/operations/undo/OperationKinds.h"
+#include "model/scene/core/IPreferences.h"
 #include "model/scene/parts/Part.h"
 #include "support/MSupport.h"
 #include "support/SupportContext.h"
@@ -18,6 +19,9 @@ bool MeshHasSupport(MStlBase* mesh)
 
 void InstallSupportServices()
 {
+    // Which plane trimming the rebuilding runs is chosen once, at start-up.
+    GetSupportContext().newTrimmer = CorvanCore::GetPreference<bool>(
+        L"Support_Generation_Module", L"m_enable_new_trimmer__internal_version_only", false);
     CorvanCore::PartOperationServices& parts = CorvanCore::GetPartOperationServices();
     parts.hasSupport = MeshHasSupport;
     parts.removeSupport = [](MStlBase* mesh) {

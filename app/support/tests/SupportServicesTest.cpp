@@ -77,4 +77,16 @@ TEST_F(SupportHooks, PartsSeeAndLoseTheirSupports)
     EXPECT_FALSE(CorvanCore::GetContractValidatorServices().removeSupportsOfParts);
 }
 
+TEST_F(SupportHooks, TheTrimmerPreferenceIsReadAtInstallation)
+{
+    EXPECT_FALSE(GetSupportContext().newTrimmer);
+    prefs.values[L"Support_Generation_Module|m_enable_new_trimmer__internal_version_only"] = true;
+    EXPECT_FALSE(GetSupportContext().newTrimmer);
+    InstallSupportServices();
+    EXPECT_TRUE(GetSupportContext().newTrimmer);
+    prefs.values.clear();
+    InstallSupportServices();
+    EXPECT_FALSE(GetSupportContext().newTrimmer);
+}
+
 } // namespace
