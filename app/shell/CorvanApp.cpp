@@ -12,6 +12,7 @@
 #include "document/project/DocumentProjects.h"
 #include "document/dialogs/PartDialogs.h"
 #include "document/RepairServices.h"
+#include "support/SupportServices.h"
 #include "kernel/repair/profile/CorvanFixProfileCurrent.h"
 #include "model/operations/ApplicationFiles.h"
 #include "model/operations/manager/OperationManager.h"
@@ -265,6 +266,7 @@ CCorvanApp::~CCorvanApp()
     m_commandFile.reset();
     Corvan::RemoveApplicationHooks();
     StopFixSubsystem();
+    RemoveSupportServices();
     if (GetMResStringWrapper() == GetProgramTextWrapper())
         SetMResStringWrapper(nullptr);
 }
@@ -571,6 +573,7 @@ BOOL CCorvanApp::InitInstance()
     m_operationManager->SetTimingLog(true);
     Corvan::InstallApplicationHooks(&m_startingUp, [this] { DestroySplashScreen(); });
     StartFixSubsystem();
+    InstallSupportServices();
     m_statusCallback = std::make_unique<ApplicationStatusCallback>();
     m_statusCallback->StartListen();
     // 28. The document template; projects open and save through the document's code.
@@ -847,6 +850,7 @@ int CCorvanApp::ExitInstance()
     m_pMainWnd = nullptr;
     Corvan::RemoveApplicationHooks();
     StopFixSubsystem();
+    RemoveSupportServices();
     m_statusCallback.reset();
     if (m_model)
         m_model->SetOperationManager(nullptr);

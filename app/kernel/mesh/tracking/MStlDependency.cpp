@@ -14,6 +14,17 @@ IStlDependency::~IStlDependency()
         m_dependencyMesh->GetDependencies().RemoveDependency(this);
 }
 
+void IStlDependency::BindDependencyMesh(MStlBase* mesh)
+{
+    if (mesh == m_dependencyMesh)
+        return;
+    if (m_dependencyMesh)
+        m_dependencyMesh->GetDependencies().RemoveDependency(this);
+    m_dependencyMesh = mesh;
+    if (mesh)
+        mesh->GetDependencies().AddDependency(this);
+}
+
 void IStlDependency::ExtendBoundingBox(int32_t*, int32_t*, int32_t*, int32_t*, int32_t*, int32_t*, const void*) {}
 
 IStlDependencyFileIO::IStlDependencyFileIO(MStlBase* mesh, int32_t order) : m_fileIOMesh(mesh), m_order(order)

@@ -25,6 +25,8 @@ public:
     virtual void ExtendBoundingBox(int32_t* minX, int32_t* maxX, int32_t* minY, int32_t* maxY, int32_t* minZ,
                                    int32_t* maxZ, const void* transformation);
     MStlBase* GetDependencyMesh() const { return m_dependencyMesh; }
+    // For data made before its mesh was known: moves it to the mesh's list (null: none).
+    void BindDependencyMesh(MStlBase* mesh);
 
 private:
     MStlBase* m_dependencyMesh;

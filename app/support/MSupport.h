@@ -1,0 +1,146 @@
+#pragma once
+// The support structure of one part: its support surfaces, the parameter set new surfaces
+// copy, the selection parameters, the platform height and a cached box. Attached to the
+// part's mesh through the attachment registry, it follows the mesh through its events: it
+// dies with the mesh or when the mesh is cleared, is copied with it, moves, scales and
+// transforms with it, and holds triangle indices while the mesh is not in standard storage.
+#include <climits>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+#include "kernel/mesh/tracking/MStlDependency.h"
+#include "machines/SupportParameters.h"
+#include "support/MSupportSurface.h"
+
+class MStlBase;
+class MSupport;
+struct MStlTriangle;
+
+// The low four bits of each part triangle's attribute byte 1.
+enum SupportFlags : uint8_t {
+    SUPPORT_FLAG_UP = 1, // the normal's z is positive
+    SUPPORT_FLAG_DOWN = 2, // otherwise
+    SUPPORT_FLAG_SURFACE = 0x08 // the triangle belongs to a support surface (low bits 2)
+};
+
+// The attachment of supports to meshes: one entry per attached support, found by mesh in
+// the order of attachment. An entry owns its support. One process-wide recursive lock
+// guards the registry.
+template <>
+class MStlDependency<MSupport> : public MStlCallback {
+public:
+    MSupport* support = nullptr;
+    IStlDependency* dependencyPart = nullptr;
+
+    ~MStlDependency() override;
+    // MeshDestroyed: every support of the mesh goes.
+    void Notify(int event, void* data) override;
+
+    // The mesh's first entry with a support; else the empty entry (support null).
+    static MStlDependency* Get(MStlBase* mesh);
+    // A new entry for the mesh behind its existing ones, holding `support`, or a new empty
+    // support attached to the mesh when null.
+    static MStlDependency* Create(MSupport* support, MStlBase* mesh);
+    // Deletes the mesh's entries and their supports; with a support given only its entry.
+    static void Remove(MStlBase* mesh, MSupport* support);
+    // Every entry of every mesh, in the order they were made.
+    static void RemoveAll();
+    static size_t CountFor(MStlBase* mesh);
+    static std::recursive_mutex& Lock();
+
+private:
+    MStlDependency() = default;
+    uint64_t m_sequence = 0;
+};
+using SupportAttachment = MStlDependency<MSupport>;
+
+class MSupport : public MStlCallback, public IStlDependency {
+public:
+    static constexpr int32_t kDefaultPlatformHeight = 10000;
+
+    explicit MSupport(MStlBase* mesh);
+    ~MSupport() override;
+    MSupport(const MSupport&) = delete;
+    MSupport& operator=(const MSupport&) = delete;
+
+    void Notify(int event, void* data) override { OnMeshEvent(event, data); }
+    void OnMeshEvent(int event, void* data);
+    void AttachToMesh(MStlBase* mesh);
+
+    // ---- surfaces ----
+    MSupportSurface* NewSurface(int32_t type);
+    // A surface of the marked down-facing triangles, behind the current one, the only
+    // selected surface afterwards; every triangle is unmarked.
+    MSupportSurface* InsertSurface();
+    void DeleteSurface(MSupportSurface* surface);
+    void MergeSurfaces(MSupportSurface* target, const std::vector<MSupportSurface*>& others, bool clearMarks);
+    MSupportSurface* FindSurfaceOfTriangle(const MStlTriangle* t) const;
+    void TagSurfaceTriangles();
+    void SortSurfacesByIndex();
+    void CopyFrom(const MSupport& source);
+
+    // ---- queries ----
+    void ExtendBox(int32_t& xmin, int32_t& ymin, int32_t& zmin, int32_t& xmax, int32_t& ymax, int32_t& zmax);
+    void ExtendBoxByVolumeMeshes(int32_t& xmin, int32_t& ymin, int32_t& zmin, int32_t& xmax, int32_t& ymax,
+                                 int32_t& zmax) const;
+    void ExtendBoxBySupportMeshes(int32_t& xmin, int32_t& ymin, int32_t& zmin, int32_t& xmax, int32_t& ymax,
+                                  int32_t& zmax) const;
+    bool ComputeHasWallSupport() const;
+    bool ComputeHasVolumeSupport() const;
+    // The support flags of every triangle of the mesh; the number of triangles.
+    uint32_t FlagPartTriangles();
+
+    // ---- the whole support ----
+    void SetPlatformHeight(int32_t height);
+    // Process-wide: every live support hears it; supports with walls are refinished.
+    static void SetPerforationsShown(bool on);
+    void InvertSupportMeshNormals();
+    void TrianglesToIndices();
+    void IndicesToTriangles();
+    // The structure of every surface rebuilt from its triangles (counted for callers that
+    // follow it).
+    void Rebuild(bool interactive);
+    void RefinishSurfaces();
+    uint32_t GetRebuildCount() const { return m_rebuilds; }
+    uint32_t GetRefinishCount() const { return m_refinishes; }
+
+    const std::vector<std::unique_ptr<MSupportSurface>>& Surfaces() const { return m_surfaces; }
+    size_t SurfaceCount() const { return m_surfaces.size(); }
+    MSupportSurface* Surface(size_t i) const { return m_surfaces[i].get(); }
+
+    bool fromFile = false;
+    bool perforationsShown = false;
+    uint8_t supportType = 0;
+    SupportBuildParameters buildParameters;
+    SupportSelectionParameters selectionParameters;
+    int32_t platformHeight = kDefaultPlatformHeight;
+    MStlBase* mesh = nullptr;
+    bool boxDirty = true;
+    SupportBox box;
+    std::unique_ptr<MStlBase> offsetMesh;
+    int32_t offsetDistance = 0;
+    std::unique_ptr<MStlBase> capMesh;
+    int32_t capHeight = 0;
+    int32_t trianglesAsIndices = 0;
+    MSupportSurface* currentSurface = nullptr;
+    bool hasWallSupport = true;
+    bool hasVolumeSupport = true;
+
+private:
+    // A new surface set up from this support's parameters, not yet in the list.
+    std::unique_ptr<MSupportSurface> MakeSurface(int32_t type);
+    void SetUpSurface(MSupportSurface& s);
+    void Renumber();
+    void Moved();
+
+    std::vector<std::unique_ptr<MSupportSurface>> m_surfaces;
+    uint32_t m_rebuilds = 0;
+    uint32_t m_refinishes = 0;
+};
+
+// Every support attached to the mesh, in attachment order.
+std::vector<MSupport*> SupportsOf(MStlBase* mesh);
+
+// Removes every support of the mesh and attaches a new empty one of the type.
+MSupport* CreateSupportOfType(MStlBase* mesh, uint8_t type);

@@ -1,0 +1,188 @@
+#pragma once
+// One region of a part's down-facing triangles supported in one way: its triangles and
+// border, its own copy of the support parameters, the structure built for it (planes,
+// polylines, meshes) and the 2D regions cached while building.
+#include <climits>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+#include "kernel/mesh/regions/MStlBorder.h"
+#include "kernel/polygon2d/ContourLayer.h"
+#include "machines/SupportParameters.h"
+#include "support/AngledTransformation.h"
+#include "support/SupportPlane.h"
+#include "support/SupportStlSet.h"
+#include "xmlpersist/SAXPersist.h"
+
+class MMTransform;
+class MStlBase;
+class MSupport;
+struct MStlTriangle;
+
+// A contour layer owned by value: freed with its holder, copied by content.
+struct SupportContourLayer {
+    SupportContourLayer();
+    ~SupportContourLayer();
+    SupportContourLayer(const SupportContourLayer&) = delete;
+    SupportContourLayer& operator=(const SupportContourLayer&) = delete;
+    void Clear();
+    void CopyFrom(const SupportContourLayer& source);
+
+    CONTOUR_LAYER layer;
+};
+
+// A cached 2D region and whether it matches the surface.
+struct SupportRegion {
+    SupportContourLayer contours;
+    bool valid = false;
+};
+
+// Box of six int32 values; empty: minima at INT32_MAX, maxima at INT32_MIN.
+struct SupportBox {
+    int32_t xmin = INT32_MAX, xmax = INT32_MIN;
+    int32_t ymin = INT32_MAX, ymax = INT32_MIN;
+    int32_t zmin = INT32_MAX, zmax = INT32_MIN;
+
+    bool IsEmpty() const { return xmin > xmax; }
+    void Extend(int32_t x, int32_t y, int32_t z);
+    bool operator==(const SupportBox&) const = default;
+};
+
+// The plane list in chain order; keeps each plane's `next` link and owner.
+class SupportPlaneList {
+public:
+    explicit SupportPlaneList(MSupportSurface* owner) : m_owner(owner) {}
+    SupportPlaneList(const SupportPlaneList&) = delete;
+    SupportPlaneList& operator=(const SupportPlaneList&) = delete;
+    ~SupportPlaneList();
+
+    size_t Count() const { return m_planes.size(); }
+    bool Empty() const { return m_planes.empty(); }
+    SupportPlane* At(size_t i) const { return m_planes[i].get(); }
+    SupportPlane* First() const { return m_planes.empty() ? nullptr : m_planes.front().get(); }
+    // Takes the plane and sets its owner; the surface's plane kinds learn its type.
+    SupportPlane* Append(std::unique_ptr<SupportPlane> plane);
+    void Clear();
+    // Planes outlive the list's owner only as orphans: their back references go first.
+    void DropOwner();
+
+    auto begin() const { return m_planes.begin(); }
+    auto end() const { return m_planes.end(); }
+
+private:
+    MSupportSurface* m_owner;
+    std::vector<std::unique_ptr<SupportPlane>> m_planes;
+};
+
+// The support types and the classes that choose how a surface is rebuilt.
+enum SupportTypeClass : int32_t {
+    SUPPORT_CLASS_NONE = 0,
+    SUPPORT_CLASS_PLANES = 1,
+    SUPPORT_CLASS_VOLUME = 2,
+    SUPPORT_CLASS_CONES = 3,
+    SUPPORT_CLASS_MESHES = 4
+};
+int32_t GetSupportTypeClass(int32_t type, bool hasTriangles);
+// The type a surface falls back to when it loses its planes: 1 and 4 to 1, 2 and 6 to 2,
+// any other to 0.
+int32_t NormaliseSupportType(int32_t type);
+// Types 1, 2, 4 and 6 are never grown by angle.
+bool IsGrownByAngle(int32_t type);
+
+class MSupportSurface : public ISAXReference {
+public:
+    explicit MSupportSurface(MSupport* owner);
+    ~MSupportSurface() override;
+    MSupportSurface(const MSupportSurface&) = delete;
+    MSupportSurface& operator=(const MSupportSurface&) = delete;
+
+    // Triangles, plane kinds, planes, regions, volume contours and meshes emptied.
+    void Clear();
+    void InvalidateRegions();
+    // The box of the triangles (empty without any), and the angulation centre from it.
+    void ComputeBox();
+    // ComputeBox widened by the border points (nothing while the owner holds indices).
+    void ComputeFullBox();
+    // The border points' own coordinates from their mesh points.
+    void RefreshBorderCoordinates();
+    // A copy of a surface of this or another support; triangles and border points are
+    // mapped by index when the supports' meshes differ.
+    void CopyFrom(const MSupportSurface& source);
+    int32_t GetTypeClass() const { return GetSupportTypeClass(supportType, TriangleCount() != 0); }
+    bool HasTriangle(const MStlTriangle* t) const;
+    size_t TriangleCount() const { return trianglesAsIndices() ? triangleIndices.size() : triangles.size(); }
+    // The surface offsets of the parameters taken into the caches, regions dropped when
+    // they changed.
+    void TakeSurfaceOffsets();
+    // Moves the structure with the part (planes, spans, segments, transformations, box).
+    void Translate(int32_t dx, int32_t dy, int32_t dz);
+    // Scales the planes' lines about the centre (heights stay) and mirrors the border when
+    // the factors' product is negative.
+    void Scale(const float factors[3], const int32_t centre[3]);
+    // Applies a point transformation to the planes' lines.
+    void Transform(const MMTransform& transformation);
+    // The cached height range of the structure is stale.
+    void ResetStructureRange();
+
+    // Triangles to indices and back, with the border's points (inside the caller's
+    // indexing scopes).
+    void TrianglesToIndices();
+    void IndicesToTriangles(MStlBase& mesh);
+
+    MSupport* owner;
+    SupportStlSet meshes;
+    SupportPlaneList planes;
+    SupportContourLayer reinforcementLines;
+    SupportContourLayer advancedGussetLines;
+    SupportContourLayer crossLines;
+    SupportContourLayer volumeLines;
+    SupportBuildParameters parameters;
+    AngledTransformation angulation;
+    std::unique_ptr<MStlBase> bandMesh;
+    int32_t bandWidth = 0;
+    SupportBox box;
+    bool structureRangeSet = false;
+    int32_t structureLow = INT32_MIN;
+    int32_t structureHigh = INT32_MAX;
+    float supportAngle = 0.0f;
+    SupportContourLayer volumeContours;
+    int32_t supportType = 0;
+    bool selected = false;
+    int32_t wallOffset = -1;
+    int32_t wallSearchLimit = -1;
+    int32_t typeOffset = -1;
+    bool onPlatform = false;
+    bool flagged = false;
+    float lengthOnPlatform = 0.0f;
+    float lengthFlagged = 0.0f;
+    float totalLength = 0.0f;
+    // Triangle references; while the owner holds indices, `triangleIndices` instead.
+    std::vector<MStlTriangle*> triangles;
+    std::vector<int32_t> triangleIndices;
+    MStlBorder border;
+    bool borderValid = false;
+    bool edited = false;
+    bool perforationsApplied = false;
+    int32_t planeKinds = 0;
+    float area = 0.0f;
+    float borderLength = 0.0f;
+    float width = 0.0f;
+    float slenderness = 0.0f;
+    float overhang = 0.0f;
+    float pctSelfSupporting = 0.0f;
+    float supEdgesGussetSupportedArea = -1.0f;
+    float allEdgesGussetSupportedArea = -1.0f;
+    int32_t centroidX = 0;
+    int32_t centroidY = 0;
+    bool propertiesValid = false;
+    // Regions of kinds 0 to 3: outline, wall strip, clear outline, type offset region.
+    SupportRegion regions[4];
+    std::vector<std::pair<int32_t, int32_t>> localMinima;
+    bool localMinimaValid = false;
+    int32_t index = 0;
+    std::vector<std::pair<int32_t, int32_t>> coneCandidates;
+
+private:
+    bool trianglesAsIndices() const;
+};
