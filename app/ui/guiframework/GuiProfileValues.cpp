@@ -38,15 +38,6 @@ bool ReadBool(MSAXReader& reader, bool& field)
     return reader.ReadValue(field);
 }
 
-bool ReadBool(MSAXReader& reader, int32_t& field)
-{
-    bool value = false;
-    if (!reader.ReadValue(value))
-        return false;
-    field = value ? 1 : 0;
-    return true;
-}
-
 bool ReadText(MSAXReader& reader, std::wstring& field)
 {
     return reader.ReadValue(field);

@@ -32,7 +32,6 @@ bool ReadNumber(MSAXReader& reader, T& field)
 
 // An empty text leaves the field; true for the texts above, false for any other.
 bool ReadBool(MSAXReader& reader, bool& field);
-bool ReadBool(MSAXReader& reader, int32_t& field);
 bool ReadText(MSAXReader& reader, std::wstring& field);
 
 void WriteNumber(MSAXWriter& writer, const wchar_t* tag, int64_t value);

@@ -433,6 +433,100 @@ TEST_F(ProfileFiles, RebuildingFromTheRegistrarsKeepsTheUsersLayout)
     EXPECT_EQ(profile.GetProductInfo().m_build, 517);
 }
 
+std::vector<std::wstring> Commands(const MGuiProfileMenu& menu)
+{
+    std::vector<std::wstring> names;
+    for (const auto& item : menu.GetSubItems()) {
+        if (auto* command = dynamic_cast<const MGuiProfileMenuItem*>(item.get()))
+            names.push_back(command->m_command);
+        else
+            names.push_back(L"[" + static_cast<const MGuiProfileMenu*>(item.get())->m_id + L"]");
+    }
+    return names;
+}
+
+TEST_F(ProfileFiles, MenusLoseWhatARegistrarTakesAndEditInMenuOrder)
+{
+    auto* ours = new guiframeworktest::TestRegistrar(nullptr, {{1, L"Ours.A"}, {2, L"Ours.B"}});
+    auto* theirs = new guiframeworktest::TestRegistrar(nullptr, {{1, L"Theirs.A"}});
+    scope.Controller().AddRegistrar(ours);
+    scope.Controller().AddRegistrar(theirs);
+    ours->RegisterAll();
+    theirs->RegisterAll();
+    MGuiProfile profile(Product(), Application());
+    auto* mode = new MGuiProfileMode(L"Main");
+    profile.AddMode(mode);
+    MGuiProfileMenu* menu = mode->GetOrCreateMenu(L"File");
+    menu->AddSubItem(new MGuiProfileMenuItem(L"Ours.A"));
+    auto* sub = new MGuiProfileMenu(L"Sub");
+    sub->AddSubItem(new MGuiProfileMenuItem(L"Theirs.A"));
+    sub->AddSubItem(new MGuiProfileMenuItem(L"Ours.B"));
+    menu->AddSubItem(sub);
+    menu->AddSubItem(new MGuiProfileMenuItem(L"Theirs.A"));
+    menu->AddSubItem(new MGuiProfileMenuItem(L"Unknown"));
+
+    MGuiProfileMenu copy;
+    copy = *menu;
+    copy = *menu;
+    EXPECT_EQ(copy.GetSubItems().size(), 8u) << "assignment appends";
+    EXPECT_TRUE(MGuiProfileMode::MenusContainCommand(mode->m_menus, L"Ours.B"));
+
+    EXPECT_TRUE(menu->RemoveCommand(L"Theirs.A"));
+    EXPECT_EQ(Commands(*sub), (std::vector<std::wstring>{L"Ours.B"})) << "the pop-up's entry came first";
+    menu->InsertSubItemAfter(new MGuiProfileMenuItem(L"After"), L"Ours.A");
+    menu->InsertSubItemAfter(new MGuiProfileMenuItem(L"Last"), L"Nowhere");
+    EXPECT_EQ(Commands(*menu), (std::vector<std::wstring>{L"Ours.A", L"After", L"[Sub]", L"Theirs.A", L"Unknown",
+                                                          L"Last"}));
+
+    EXPECT_TRUE(scope.Controller().RemoveRegistrar(ours, &profile));
+    EXPECT_EQ(Commands(*menu), (std::vector<std::wstring>{L"After", L"[Sub]", L"Theirs.A", L"Unknown", L"Last"}));
+    EXPECT_TRUE(sub->GetSubItems().empty());
+    EXPECT_EQ(mode->GetOrCreateMenu(L"File", L"&File"), menu) << "the same menu, emptied";
+    EXPECT_TRUE(menu->GetSubItems().empty());
+    EXPECT_EQ(menu->GetCaption(), L"&File");
+    delete ours;
+
+    MGuiProfileToolbar toolbar(L"Bar");
+    for (const wchar_t* command : {L"Theirs.A", L"Gui.Separator", L"Gone"})
+        toolbar.AddCommand(command);
+    scope.Controller().Build(); // without a main window: nothing, so no separator yet
+    EXPECT_EQ(toolbar.CountAvailableCommands(false), 1);
+    scope.Controller().RegisterSeparator();
+    EXPECT_EQ(toolbar.CountAvailableCommands(false), 2);
+    EXPECT_EQ(toolbar.CountAvailableCommands(true), 1);
+}
+
+TEST_F(ProfileFiles, TakingOverAnOlderLayoutSwapsOrMergesItsDockStates)
+{
+    const auto makeMode = [](const std::wstring& name, std::initializer_list<const wchar_t*> toolbars) {
+        auto* mode = new MGuiProfileMode(name);
+        for (const wchar_t* id : toolbars)
+            mode->GetOrCreateToolbar(id)->m_resourceId = 59500;
+        mode->CreateDockState()->m_arrBarInfo.push_back(Bar(59500));
+        return mode;
+    };
+    MGuiProfile fresh(Product(), Application()), older(Product(), Application());
+    fresh.AddMode(makeMode(L"Main", {L"Toolbar.Main"}));
+    fresh.AddMode(makeMode(L"Support", {L"Toolbar.Main", L"Toolbar.New"}));
+    fresh.AddMode(makeMode(L"Tooling", {}));
+    older.AddMode(makeMode(L"Main", {L"Toolbar.Main"}));
+    older.AddMode(makeMode(L"Support", {L"Toolbar.Main"}));
+    older.FindMode(L"Main")->m_toolbars[0]->m_visible = false;
+    older.FindMode(L"Main")->m_toolbars[0]->m_separatedBar = 59600;
+    older.FindMode(L"Support")->m_dockState->m_arrBarInfo[0]->m_bFloating = TRUE;
+    const MGuiProfileDockState* olderMain = older.FindMode(L"Main")->m_dockState.get();
+    const MGuiProfileDockState* freshTooling = fresh.FindMode(L"Tooling")->m_dockState.get();
+
+    fresh.TakeOverLayout(older);
+    EXPECT_EQ(fresh.FindMode(L"Main")->m_dockState.get(), olderMain) << "the same toolbars: the older state whole";
+    EXPECT_FALSE(fresh.FindMode(L"Main")->m_toolbars[0]->m_visible);
+    EXPECT_EQ(fresh.FindMode(L"Main")->m_toolbars[0]->m_separatedBar, 59600u);
+    const auto& merged = fresh.FindMode(L"Support")->m_dockState->m_arrBarInfo;
+    ASSERT_EQ(merged.size(), 1u) << "other toolbars: merged";
+    EXPECT_TRUE(merged[0]->m_bFloating);
+    EXPECT_EQ(fresh.FindMode(L"Tooling")->m_dockState.get(), freshTooling) << "no older mode of the name";
+}
+
 TEST_F(ProfileFiles, MergingCarriesTheUsersToolbarBarsIntoTheNewLayout)
 {
     MGuiProfileMode mode(L"Main");
