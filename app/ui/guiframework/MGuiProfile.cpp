@@ -142,12 +142,7 @@ MGuiProfileMenu* MGuiProfileMode::GetOrCreateMenu(const std::wstring& id, const 
 
 MGuiProfileToolbar* MGuiProfileMode::GetOrCreateToolbar(const std::wstring& id)
 {
-    if (MGuiProfileToolbar* toolbar = FindToolbar(m_toolbars, id, true)) {
-        toolbar->m_commands.clear();
-        return toolbar;
-    }
-    m_toolbars.push_back(std::make_unique<MGuiProfileToolbar>(id));
-    return m_toolbars.back().get();
+    return GetOrCreateToolbar(id, std::wstring());
 }
 
 MGuiProfileToolbar* MGuiProfileMode::GetOrCreateToolbar(const std::wstring& id, const std::wstring& name)

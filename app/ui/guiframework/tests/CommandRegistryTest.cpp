@@ -203,11 +203,13 @@ TEST(CommandRegistry, KeysAreOnePerCombinationAndTranslateIntoTheGlobalCommand)
     EXPECT_EQ(registry.FindCommandByKey('S', false, true, false), &save);
     EXPECT_EQ(registry.FindCommandByKey('S', true, true, true), nullptr);
 
-    // Imported tables keep their flags and mark the keys extended; other registrars' ids miss.
-    const ACCEL table[] = {{FVIRTKEY | FCONTROL, 'O', 41}, {FVIRTKEY, VK_F2, 99}};
-    HACCEL imported = CreateAcceleratorTableW(table, 2);
-    registry.ImportAccelerators(imported, registrar);
-    DestroyAcceleratorTable(imported);
+    // Tables of a module keep their flags and mark the keys extended; ids the registrar does
+    // not have miss.
+    guitest::ResourceModule module;
+    const uint16_t table[] = {FVIRTKEY | FCONTROL, 'O', 41, 0, 0x80 | FVIRTKEY, VK_F2, 99, 0};
+    hvn::win::RegisterResource(module.Handle(), RT_ACCELERATOR, MAKEINTRESOURCEW(900), table, sizeof table);
+    registrar->RegisterAcceleratorTable(module.Handle(), 900);
+    registrar->RegisterAcceleratorTable(module.Handle(), 901); // none: nothing
     ASSERT_EQ(open.keys.size(), 4u);
     EXPECT_EQ(open.keys[3].extended, 1);
     EXPECT_EQ(open.keys[3].modifiers, FVIRTKEY | FCONTROL);
