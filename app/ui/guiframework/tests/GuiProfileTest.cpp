@@ -242,6 +242,8 @@ TEST_F(ProfileFiles, WritesTheGoldenFileByteForByteAndReadsItBack)
     const std::string rewritten = folder.File("again.uip");
     ASSERT_TRUE(SaveGuiProfileFile(hvn::win::Utf8ToWide(rewritten), again));
     EXPECT_EQ(ReadFile(rewritten), golden);
+    WriteFile(folder.File("plain"), "a file, no folder");
+    EXPECT_FALSE(SaveGuiProfileFile(folder.WFile("plain/GUIProfile.uip"), again)) << "no file can be made there";
 }
 
 TEST_F(ProfileFiles, ReadsValuesByTheFilesRules)
