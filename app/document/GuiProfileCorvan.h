@@ -5,26 +5,9 @@
 // reads and merges.
 #include <memory>
 
-#include "xmlpersist/SAXCompatibility.h"
+#include "ui/guiframework/MGuiProfile.h"
 
 class CCmdTarget;
-
-// The common part of every GUI profile: product and application information and the
-// further argument its makers give (0 in this program).
-class MGuiProfile : public virtual ISAXPersist {
-public:
-    MGuiProfile(const MSAXProductInfo& product, const MSAXApplicationInfo& application, int32_t further);
-    ~MGuiProfile() override;
-
-    const MSAXProductInfo& GetProductInfo() const { return m_product; }
-    const MSAXApplicationInfo& GetApplicationInfo() const { return m_application; }
-    int32_t GetFurtherArgument() const { return m_further; }
-
-private:
-    MSAXProductInfo m_product;
-    MSAXApplicationInfo m_application;
-    int32_t m_further;
-};
 
 // What the program may attach to its profile object; deleted with it.
 class IGuiProfileAttachment {

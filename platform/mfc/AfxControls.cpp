@@ -468,37 +468,9 @@ CString CStatusBarCtrl::GetText(int part, int* type) const
 
 CString CHotKeyCtrl::GetKeyName(UINT virtualKey, BOOL extended)
 {
-    if ((virtualKey >= '0' && virtualKey <= '9') || (virtualKey >= 'A' && virtualKey <= 'Z'))
-        return CString(wchar_t(virtualKey));
-    if (virtualKey >= VK_F1 && virtualKey <= VK_F1 + 23) {
-        CString name;
-        name.Format(L"F%u", virtualKey - VK_F1 + 1);
-        return name;
-    }
-    if (virtualKey >= VK_NUMPAD0 && virtualKey <= VK_NUMPAD0 + 9) {
-        CString name;
-        name.Format(L"Num %u", virtualKey - VK_NUMPAD0);
-        return name;
-    }
-    struct Name {
-        UINT key;
-        const wchar_t* plain;
-        const wchar_t* extended;
-    };
-    static const Name names[] = {
-        {VK_CONTROL, L"Ctrl", L"Right Ctrl"}, {VK_SHIFT, L"Shift", L"Shift"},   {VK_MENU, L"Alt", L"Right Alt"},
-        {VK_BACK, L"Backspace", nullptr},     {VK_TAB, L"Tab", nullptr},        {VK_RETURN, L"Enter", L"Num Enter"},
-        {VK_ESCAPE, L"Esc", nullptr},         {VK_SPACE, L"Space", nullptr},    {VK_PRIOR, L"Num 9", L"Page Up"},
-        {VK_NEXT, L"Num 3", L"Page Down"},    {VK_END, L"Num 1", L"End"},       {VK_HOME, L"Num 7", L"Home"},
-        {VK_LEFT, L"Num 4", L"Left"},         {VK_UP, L"Num 8", L"Up"},         {VK_RIGHT, L"Num 6", L"Right"},
-        {VK_DOWN, L"Num 2", L"Down"},         {VK_INSERT, L"Num 0", L"Ins"},    {VK_DELETE, L"Num Del", L"Del"},
-        {VK_MULTIPLY, L"Num *", nullptr},     {VK_ADD, L"Num +", nullptr},      {VK_SUBTRACT, L"Num -", nullptr},
-        {VK_DECIMAL, L"Num Del", nullptr},    {VK_DIVIDE, L"Num /", L"Num /"},  {VK_PAUSE, L"Pause", nullptr},
-    };
-    for (const Name& n : names)
-        if (n.key == virtualKey)
-            return (extended && n.extended) ? n.extended : n.plain;
-    return CString();
+    wchar_t name[64];
+    const LONG keyData = LONG((MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC) << 16) | (extended ? 1u << 24 : 0u));
+    return GetKeyNameTextW(keyData, name, 64) > 0 ? CString(name) : CString();
 }
 
 CString CHotKeyCtrl::GetHotKeyName() const

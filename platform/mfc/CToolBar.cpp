@@ -44,8 +44,9 @@ BOOL CToolBar::Create(CWnd* parent, DWORD style, UINT id)
 
 BOOL CToolBar::CreateEx(CWnd* parent, DWORD controlStyle, DWORD style, UINT id)
 {
-    // The low word holds the bar's alignment and borders, not window styles.
-    const DWORD windowStyle = (style & 0xFFFF0000u) | controlStyle;
+    // The low word holds the bar's alignment and borders, and the gripper bit is the bar's
+    // too, not window styles.
+    const DWORD windowStyle = (style & 0xFFFF0000u & ~DWORD(CBRS_GRIPPER)) | controlStyle;
     if (!CWnd::Create(TOOLBARCLASSNAMEW, nullptr, windowStyle | WS_CHILD, CRect(0, 0, 0, 0), parent, id))
         return FALSE;
     SendMessage(TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON));

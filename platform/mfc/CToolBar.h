@@ -10,6 +10,10 @@
 
 #define CBRS_ALIGN_TOP 0x1000L
 #define CBRS_TOP (CBRS_ALIGN_TOP | 0x0100L /* CBRS_BORDER_BOTTOM */)
+#define CBRS_TOOLTIPS 0x0010L
+#define CBRS_FLYBY 0x0020L
+#define CBRS_SIZE_DYNAMIC 0x0080L
+#define CBRS_GRIPPER 0x00400000L
 
 namespace hvn::win {
 // The RT_TOOLBAR resource of the module: the bitmap cell size and the button ids in order

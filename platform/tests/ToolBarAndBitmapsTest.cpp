@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cwchar>
+#include <string>
 #include <vector>
 
 #include "platform/mfc/AfxControls.h"
@@ -132,6 +134,32 @@ TEST(MappedBitmaps, ColoursAreMappedAndBlendsMix)
     }
     ImageList_Destroy(list);
     DeleteObject(mapped);
+}
+
+TEST(HotKeyNames, ScanCodesNameTheKeysAndTheExtendedBitTellsTheCursorBlock)
+{
+    const struct {
+        UINT key;
+        UINT scan;
+        bool extended;
+        const wchar_t* name;
+    } cases[] = {
+        {VK_HOME, 0x47, true, L"Home"}, {VK_NUMPAD0 + 7, 0x47, false, L"Num 7"}, {VK_DIVIDE, 0x35, true, L"Num /"},
+        {0xBF, 0x35, false, L"/"},      {'Q', 0x10, false, L"Q"},                {VK_F1 + 11, 0x58, false, L"F12"},
+        {VK_BACK, 0x0E, true, L"Backspace"},                                      {0x07, 0, false, L""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MapVirtualKeyW(c.key, MAPVK_VK_TO_VSC), c.scan) << c.key;
+        wchar_t name[16] = L"?";
+        const int n = GetKeyNameTextW(LONG((c.scan << 16) | (c.extended ? 1u << 24 : 0u)), name, 16);
+        EXPECT_EQ(std::wstring(name), c.name) << c.key;
+        EXPECT_EQ(n, int(std::wcslen(c.name)));
+    }
+    EXPECT_EQ(MapVirtualKeyW(0x10, MAPVK_VSC_TO_VK), UINT('Q'));
+    EXPECT_EQ(MapVirtualKeyW(0x47, MAPVK_VSC_TO_VK), UINT(VK_HOME)) << "the first key of a shared scan code";
+    wchar_t cut[4];
+    EXPECT_EQ(GetKeyNameTextW(LONG(0x0E << 16), cut, 4), 3) << "cut to the buffer";
+    EXPECT_EQ(std::wstring(cut), L"Bac");
 }
 
 TEST(HotKeyNames, KeysAndCombinationsReadAsKeyboardsLabelThem)

@@ -8,6 +8,7 @@
 #include "platform/win/Format.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/system/SystemFacts.h"
+#include "ui/guiframework/FitRectToScreen.h"
 
 // ---- settings ----
 
@@ -221,24 +222,7 @@ void CDlgUndoRedoPopUp::SizeAndPlace()
     m_minHeight = itemHeight + nonClient + STATUS_HEIGHT;
     RECT placed{window.left, window.top, window.left + width, window.top + nonClient + listHeight + STATUS_HEIGHT};
 
-    // Onto the screen: inside the virtual screen, else into the nearest monitor's work area.
-    const RECT screen{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
-                      GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
-                      GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
-    const bool inside = placed.left >= screen.left && placed.top >= screen.top && placed.right <= screen.right &&
-                        placed.bottom <= screen.bottom;
-    if (!inside) {
-        MONITORINFO info{};
-        info.cbSize = sizeof info;
-        if (GetMonitorInfoW(MonitorFromRect(&placed, MONITOR_DEFAULTTONEAREST), &info)) {
-            const RECT& work = info.rcWork;
-            const int w = placed.right - placed.left, h = placed.bottom - placed.top;
-            int x = std::min<int>(placed.left, work.right - w), y = std::min<int>(placed.top, work.bottom - h);
-            x = std::max<int>(x, work.left);
-            y = std::max<int>(y, work.top);
-            placed = RECT{x, y, x + w, y + h};
-        }
-    }
+    placed = FitRectToScreen(placed);
     m_trackSize = false; // this move sets the height itself
     MoveWindow(&placed, TRUE);
     m_trackSize = true;

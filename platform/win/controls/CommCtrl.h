@@ -104,6 +104,8 @@ using DLLGETVERSIONPROC = HRESULT (*)(DLLVERSIONINFO*);
 #define TTN_FIRST (0U - 520U)
 #define TTN_SHOW (TTN_FIRST - 1)
 #define TTN_POP (TTN_FIRST - 2)
+#define TTN_GETDISPINFOA (TTN_FIRST - 0)
+#define TTN_NEEDTEXTA TTN_GETDISPINFOA
 #define TTN_GETDISPINFOW (TTN_FIRST - 10)
 #define TTN_NEEDTEXTW TTN_GETDISPINFOW
 #define TCN_FIRST (0U - 550U)
@@ -823,6 +825,15 @@ struct NMTTDISPINFOW {
     NMHDR hdr;
     LPWSTR lpszText;
     wchar_t szText[80];
+    HINSTANCE hinst;
+    UINT uFlags;
+    LPARAM lParam;
+};
+// The ANSI request: its text in the ANSI code page.
+struct NMTTDISPINFOA {
+    NMHDR hdr;
+    char* lpszText;
+    char szText[80];
     HINSTANCE hinst;
     UINT uFlags;
     LPARAM lParam;

@@ -232,6 +232,17 @@ HVN_PLATFORM_API ATOM GlobalFindAtomW(LPCWSTR name);
 HVN_PLATFORM_API ATOM GlobalDeleteAtom(ATOM atom);
 HVN_PLATFORM_API UINT GlobalGetAtomNameW(ATOM atom, LPWSTR buffer, int size);
 
+// Key names in English, as a US keyboard labels its keys. MapVirtualKeyW answers the scan
+// code of a virtual key (MAPVK_VK_TO_VSC) or the virtual key of a scan code
+// (MAPVK_VSC_TO_VK), 0 when there is none. GetKeyNameTextW reads the scan code from bits
+// 16-23 of its argument and the extended bit from bit 24 (the cursor block and the keypad
+// share their scan codes and differ by it); it answers the characters copied, 0 for a key
+// without a name.
+#define MAPVK_VK_TO_VSC 0
+#define MAPVK_VSC_TO_VK 1
+HVN_PLATFORM_API UINT MapVirtualKeyW(UINT code, UINT mapType);
+HVN_PLATFORM_API int GetKeyNameTextW(LONG keyData, LPWSTR buffer, int bufferChars);
+
 // Recorded, never sounded.
 HVN_PLATFORM_API BOOL MessageBeep(UINT type);
 HVN_PLATFORM_API BOOL Beep(DWORD frequency, DWORD duration);
