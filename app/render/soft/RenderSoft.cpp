@@ -29,8 +29,8 @@ void TransformPoint(const D3DMATRIX& m, const float in[3], float out[3])
     float r[4];
     for (int i = 0; i < 4; ++i)
         r[i] = m.m[i][0] * in[0] + m.m[i][1] * in[1] + m.m[i][2] * in[2] + m.m[i][3];
-    const float w = r[3] != 0.f ? r[3] : 1.f;
-    out[0] = r[0] / w, out[1] = r[1] / w, out[2] = r[2] / w;
+    const float inverse = r[3] != 0.f ? 1.f / r[3] : 1.f;
+    out[0] = r[0] * inverse, out[1] = r[1] * inverse, out[2] = r[2] * inverse;
 }
 
 // Affine matrices leave w 0 and the direction is normalised; a projective one divides.
@@ -39,12 +39,16 @@ Vec3 TransformDirection(const D3DMATRIX& m, const Vec3& d)
     float r[4];
     for (int i = 0; i < 4; ++i)
         r[i] = m.m[i][0] * d.x + m.m[i][1] * d.y + m.m[i][2] * d.z;
-    if (r[3] != 0.f)
-        return {r[0] / r[3], r[1] / r[3], r[2] / r[3]};
-    const float length = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
-    if (!(length > 0.f))
-        return {r[0], r[1], r[2]};
-    return {r[0] / length, r[1] / length, r[2] / length};
+    float scale;
+    if (r[3] != 0.f) {
+        scale = 1.f / r[3];
+    } else {
+        const float length = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
+        if (!(length > 0.f))
+            return {r[0], r[1], r[2]};
+        scale = 1.f / length;
+    }
+    return {r[0] * scale, r[1] * scale, r[2] * scale};
 }
 
 // A colour component scaled to a byte, truncated as the materials are packed.
@@ -299,18 +303,21 @@ void IVRenderSoft::DrawTriangleColored(const Vec3* p0, const Vec3* p1, const Vec
 
 void IVRenderSoft::DrawTriangle(const Vec3* p0, const Vec3* p1, const Vec3* p2, const Vec3* normal)
 {
-    if (!Rasterizer() || !p0 || !p1 || !p2)
+    IVZBufferBase* raster = Rasterizer();
+    if (!raster || !p0 || !p1 || !p2)
         return;
+    Vec3 n;
+    if (normal) {
+        n = TransformDirection(m_eye, *normal);
+        // Half of a closed part faces away: those need no transformed corners.
+        if (raster->Culls(&n))
+            return;
+    }
     float a[3], b[3], c[3];
     ToScreen(*p0, a);
     ToScreen(*p1, b);
     ToScreen(*p2, c);
-    if (!normal) {
-        Rasterizer()->DrawTriangle(a, b, c, nullptr);
-        return;
-    }
-    const Vec3 n = TransformDirection(m_eye, *normal);
-    Rasterizer()->DrawTriangle(a, b, c, &n);
+    raster->DrawTriangle(a, b, c, normal ? &n : nullptr);
 }
 
 void IVRenderSoft::DrawLineColored(float x0, float y0, float z0, float x1, float y1, float z1, uint32_t rgba)

@@ -13,7 +13,7 @@ constexpr double kPlaneEpsilon = 0.0001;
 
 // The first row at or below y: an integral y is its own row. Computed in double, where
 // 2⁻²³ still counts for rows in the thousands.
-int CeilRow(double y, int height)
+inline int CeilRow(double y, int height)
 {
     y = std::clamp(y, -2.0, double(height) + 2.0);
     return int(std::floor(y + 1.0 - 0x1p-23));
@@ -46,14 +46,16 @@ template <class F> bool ScanTriangle(const float* a, const float* b, const float
     const double xb = v[2][0], yb = v[2][1], zb = v[2][2];
     if (!(yb > yt))
         return false;
-    const double longSlope = (xb - xt) / (yb - yt), longDepth = (zb - zt) / (yb - yt);
+    const double longHeight = 1.0 / (yb - yt);
+    const double longSlope = (xb - xt) * longHeight, longDepth = (zb - zt) * longHeight;
     const double distance = xm - (xt + (ym - yt) * longSlope);
     if (distance == 0.0 || !std::isfinite(distance))
         return false;
     const double g = (zm - (zt + (ym - yt) * longDepth)) / distance;
     const bool middleRight = distance > 0;
-    const double upperSlope = ym > yt ? (xm - xt) / (ym - yt) : 0.0, upperDepth = ym > yt ? (zm - zt) / (ym - yt) : 0.0;
-    const double lowerSlope = yb > ym ? (xb - xm) / (yb - ym) : 0.0, lowerDepth = yb > ym ? (zb - zm) / (yb - ym) : 0.0;
+    const double upperHeight = ym > yt ? 1.0 / (ym - yt) : 0.0, lowerHeight = yb > ym ? 1.0 / (yb - ym) : 0.0;
+    const double upperSlope = (xm - xt) * upperHeight, upperDepth = (zm - zt) * upperHeight;
+    const double lowerSlope = (xb - xm) * lowerHeight, lowerDepth = (zb - zm) * lowerHeight;
     const int rowMiddle = CeilRow(ym, height);
     const int rowEnd = std::min(height, CeilRow(yb, height));
     for (int row = std::max(0, CeilRow(yt, height)); row < rowEnd; ++row) {

@@ -54,6 +54,8 @@ public:
                                    int firstColumn, int lastColumn, unsigned row0, unsigned row1,
                                    unsigned limit) = 0;
     virtual void SetViewport(const RECT& /*rect*/) {}
+    // Whether a triangle with this normal would be left out (its facing, or seen edge-on).
+    bool Culls(const Vec3* normal) const { return Culled(normal); }
 
     void SetColorBuffer(IVColorBuffer* buffer, int stride, bool topDown);
     IVColorBuffer* GetColorBuffer() const { return m_buffer; }
