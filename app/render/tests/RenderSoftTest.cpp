@@ -233,6 +233,70 @@ TEST(RenderSoft, PresentingIntoAWindowShowsThePictureUpright)
     window.DestroyWindow();
 }
 
+TEST(RenderSoft, ATexturedRectangleIsTheImageBetweenItsCorners)
+{
+    SoftRig rig;
+    const float upward[16] = {1, 0, 0, 0, 0, -1, 0, float(kH), 0, 0, 1, 0, 0, 0, 0, 1}; // world y up
+    rig.render.SetProjectionMatrix(upward);
+    IVTextureSoft texture;
+    ASSERT_TRUE(texture.Create(2, 2, kTexture2D));
+    const uint32_t texels[4] = {1, 2, 3, 4};
+    ASSERT_TRUE(texture.UploadRGBA(texels, 4, IVTextureUpload{}));
+    const Vec3 origin{0, 0, 0}, u{4, 0, 0}, v{0, 4, 0};
+    rig.render.DrawTexturedRect(&origin, &u, &v, &texture, 0, 0, 0, 0, true); // tint not used
+    EXPECT_EQ(rig.Pixel(1, kH - 3), 1u); // the first row at the top of the image
+    EXPECT_EQ(rig.Pixel(3, kH - 3), 2u);
+    EXPECT_EQ(rig.Pixel(1, kH - 1), 3u);
+    EXPECT_EQ(rig.Pixel(1, kH - 5), 0u);
+    EXPECT_EQ(rig.render.GetTexture(), nullptr);
+}
+
+TEST(RenderSoft, MarkersAndPointsArePixelsAtTheirPlace)
+{
+    SoftRig rig;
+    rig.render.DrawPointColored(10, 5, 0, kGreen);
+    EXPECT_EQ(rig.Pixel(10, 5), kGreenPixel);
+    EXPECT_EQ(rig.Count(kGreenPixel), 1);
+    rig.render.SetMaterialColor(kRed);
+    rig.render.DrawTriangleColored(nullptr, nullptr, nullptr, nullptr, kRed); // damaged: nothing
+    rig.render.DrawMarker(20, 5, 0, 0, 0, 1);
+    rig.render.DrawMarker(30, 5, 0, 0, 0, -1); // facing away
+    EXPECT_EQ(rig.Pixel(20, 5), 0x00FD0000u); // the red front colour, shaded full on
+    EXPECT_EQ(rig.Pixel(30, 5), 0u);
+}
+
+TEST(RenderSoft, SeeThroughSurfacesBlendWhenTheFrameIsReleased)
+{
+    IVRenderSoft render;
+    IVDisplaySurfaceSoft surface(kSurfaceKindSoftSeeThrough);
+    ASSERT_TRUE(surface.SetWindowRect(RECT{0, 0, 16, 16}, true, nullptr));
+    surface.Clear(RGB(0, 0, 0), true, true);
+    ASSERT_TRUE(render.Attach(&surface, nullptr));
+    IVMaterial half;
+    half.diffuse = {1, 0, 0, 0.5f};
+    render.SetFrontMaterial(half);
+    render.ApplyTransparencyAlpha(); // alpha 128
+    render.SetBackMaterialColor(0x80000000u); // back faces take the front colour, this alpha
+    const Vec3 a{0, 0, 0}, b{16, 0, 0}, c{0, 16, 0}, back{0, 0, -1};
+    render.DrawTriangle(&a, &b, &c, &back); // see-through back faces are kept
+    render.SetCullBackFragments(true);
+    EXPECT_TRUE(render.GetCullBackFragments());
+    const Vec3 d{0, 0, 1}, e{16, 0, 1}, f{0, 16, 1};
+    render.DrawTriangle(&d, &e, &f, &back); // culled now
+    render.Detach();
+    // One layer: red 253 (shaded full on) at alpha 128 over black gives 127; a second
+    // layer would have given 190.
+    EXPECT_EQ(*surface.GetColorBuffer()->PixelAt(2, 2) & 0xFFFFFFu, 0x007F0000u);
+
+    surface.Clear(RGB(0, 0, 0), true, true);
+    ASSERT_TRUE(render.Attach(&surface, nullptr));
+    render.ApplyTransparencyAlpha(); // selecting the surface gave the material's own colour again
+    const Vec3 front{0, 0, 1};
+    render.DrawTriangle(&a, &b, &c, &front);
+    render.Detach();
+    EXPECT_EQ(*surface.GetColorBuffer()->PixelAt(2, 2) & 0xFFFFFFu, 0x007F0000u);
+}
+
 class SoftFactory : public ::testing::Test {
 protected:
     ~SoftFactory() override { TeardownRenderBackEnds(); }
