@@ -283,7 +283,7 @@ template <class T> bool IVZBufferRenamed<T>::Create(int width, int height)
     const long w = width;
     const long offsets[8] = {-1, 1, -w, w, -w - 1, w - 1, 1 - w, w + 1};
     std::copy(offsets, offsets + 8, m_neighbours);
-    Clear(m_background);
+    Clear(m_backgroundPacked);
     return true;
 }
 
@@ -297,7 +297,8 @@ template <class T> void IVZBufferRenamed<T>::Release()
 
 template <class T> void IVZBufferRenamed<T>::Clear(uint32_t background)
 {
-    m_background = m_buffer ? m_buffer->ToNative(background & 0xFFFFFFu) : background & 0xFFFFFFu;
+    m_backgroundPacked = background & 0xFFFFFFu;
+    m_background = m_buffer ? m_buffer->ToNative(m_backgroundPacked) : m_backgroundPacked;
     m_zMin = FLT_MAX;
     m_zMax = -FLT_MAX;
     if (!m_store)

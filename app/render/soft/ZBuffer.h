@@ -160,7 +160,8 @@ private:
     float m_widthF = 0.f, m_heightF = 0.f;
     size_t m_pixels = 0;
     long m_neighbours[8]{};
-    uint32_t m_background = 0; // native
+    uint32_t m_background = 0;       // native
+    uint32_t m_backgroundPacked = 0; // as given, kept for the next Create
 };
 
 using IVZBufferOpaque = IVZBufferRenamed<uint32_t>;

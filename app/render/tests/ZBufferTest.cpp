@@ -176,6 +176,7 @@ const Case kCases[] = {
     {"SeeThroughResolveBlendsFarthestFirstOverTheBackground", true,
      [](Rig& r) {
          r.z->Clear(kBlue);
+         ASSERT_TRUE(r.z->Create(kW, kH)); // made again: the background stays blue
          r.Square(5, 5, 15, 15, 1, kRed | 0xFF000000u);   // alpha 248 (low bits cleared), behind
          r.Square(5, 5, 15, 15, 2, kGreen | 0x80000000u); // half green in front
          r.z->Resolve();
