@@ -50,14 +50,15 @@ struct Rig {
         Triangle(x0, y0, x1, y0, x1, y1, depth);
         Triangle(x0, y0, x1, y1, x0, y1, depth);
     }
-    int Covered()
+    int Count(uint32_t pixel)
     {
         int n = 0;
         for (int row = 0; row < kH; ++row)
             for (int x = 0; x < kW; ++x)
-                n += Pixel(x, row) != 0;
+                n += Pixel(x, row) == pixel;
         return n;
     }
+    int Covered() { return kW * kH - Count(0); }
 };
 
 struct Case {
@@ -159,6 +160,27 @@ const Case kCases[] = {
          EXPECT_EQ(*r.buffer.PixelAt(5, kH - 1) & 0xFFFFFFu, kRedPixel);
      },
      false},
+    {"CountVisiblePixelsTakesPictureRowsOfABottomUpBuffer", false,
+     [](Rig& r) {
+         r.z->FillDepthRect(5, 0, 10, kW, kH); // memory rows 10 on: the top of the picture, near
+         const Vec3 n{0, 0, 1};
+         const Vec3 low[3] = {{0, 20, 0}, {10, 20, 0}, {0, 30, 0}}, high[3] = {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}};
+         EXPECT_GT(r.z->CountVisiblePixels(&low[0], &low[1], &low[2], &n, 0, kW, 0, kH, 1000), 0);
+         EXPECT_EQ(r.z->CountVisiblePixels(&low[0], &low[1], &low[2], &n, 0, kW, 0, 15, 1000), 0);
+         EXPECT_EQ(r.z->CountVisiblePixels(&high[0], &high[1], &high[2], &n, 0, kW, 0, kH, 1000), 0);
+     },
+     false},
+    {"LinesAreCutByThePlanes", false,
+     [](Rig& r) {
+         r.z->AddClipPlane(12.5f, 0, 0, false); // keeps depths from 12.5 on; depth runs with x
+         const float a[3] = {2, 5, 2}, b[3] = {30, 5, 30}, c[3] = {2, 8, 2}, d[3] = {10, 8, 10};
+         r.z->DrawLine(a, b);
+         r.z->DrawLine(c, d); // wholly cut away
+         EXPECT_EQ(r.Pixel(10, 5), 0u);
+         EXPECT_EQ(r.Pixel(14, 5), kRedPixel);
+         EXPECT_EQ(r.Pixel(30, 5), kRedPixel);
+         EXPECT_EQ(r.Count(kRedPixel), 18);
+     }},
     {"SeeThroughKeepsTheThreeNearest", true,
      [](Rig& r) {
          const float depths[] = {2, 4, 1, 3};
