@@ -55,17 +55,7 @@ void BM_GlFrameIntoDib1080p(benchmark::State& state)
 {
     ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     Dib target;
-    PIXELFORMATDESCRIPTOR want{};
-    want.nSize = sizeof want;
-    want.nVersion = 1;
-    want.dwFlags = PFD_DRAW_TO_BITMAP | PFD_SUPPORT_OPENGL;
-    want.cColorBits = 32;
-    want.cDepthBits = 24;
-    if (!SetPixelFormat(target.dc, ChoosePixelFormat(target.dc, &want), nullptr)) {
-        state.SkipWithError("no pixel format");
-        return;
-    }
-    HGLRC rc = wglCreateContext(target.dc);
+    HGLRC rc = gdi_test::CreateBitmapGlContext(target.dc);
     if (!rc) {
         state.SkipWithError("no context");
         return;

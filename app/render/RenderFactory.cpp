@@ -2,6 +2,10 @@
 
 #include "render/d3d/RendersD3D.h"
 #include "render/soft/RenderSoft.h"
+#include "render/soft/DisplaySurfaceSoft.h"
+#include "render/soft/TextureSoft.h"
+
+#include <new>
 
 namespace {
 
@@ -42,8 +46,23 @@ IV_FOR_EACH_VERTEX_FORMAT(IV_BASE_CREATOR)
 
 bool IVRenderFactoryStubSoftware::Init(int)
 {
-    m_render = std::make_unique<IVRenderSoft>();
-    return true;
+    m_render.reset(new (std::nothrow) IVRenderSoft);
+    return m_render != nullptr;
+}
+
+IVDisplaySurface* IVRenderFactoryStubSoftware::CreateDisplaySurface(HWND)
+{
+    return new (std::nothrow) IVDisplaySurfaceSoft(kSurfaceKindSoft);
+}
+
+IVTexture* IVRenderFactoryStubSoftware::CreateTexture()
+{
+    return new (std::nothrow) IVTextureSoft(kSurfaceKindSoft);
+}
+
+IVTextureChain* IVRenderFactoryStubSoftware::CreateTextureChain()
+{
+    return new (std::nothrow) IVTextureChainSoftware;
 }
 
 IVRenderFactory::~IVRenderFactory()

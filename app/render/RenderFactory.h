@@ -52,6 +52,10 @@ class IVRenderFactoryStubSoftware : public IIVRenderFactoryStub {
 public:
     bool Init(int typeId) override;
     void Shutdown() override { m_render.reset(); }
+    // An opaque software surface; the window is not needed.
+    IVDisplaySurface* CreateDisplaySurface(HWND window) override;
+    IVTexture* CreateTexture() override;
+    IVTextureChain* CreateTextureChain() override;
 };
 
 // Its destructor tears the back-ends down; the program calls TeardownRenderBackEnds at

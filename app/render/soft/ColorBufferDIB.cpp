@@ -118,7 +118,18 @@ void IVColorBufferDIB::Present(CDC* dc)
     if (box.right <= box.left || box.bottom <= box.top)
         return;
     GdiFlush();
-    Stretch(dc->GetSafeHdc(), box, box);
+    HDC target = dc->GetSafeHdc();
+    if (GetObjectType(target) == OBJ_DC && m_drawing) {
+        // A window's own context: the DIB drawing functions put the part on screen.
+        const int w = box.right - box.left, h = box.bottom - box.top;
+        DrawDibBegin(m_drawing, target, w, h, &m_info.bmiHeader, w, h, 0);
+        DrawDibDraw(m_drawing, target, box.left, box.top, w, h, &m_info.bmiHeader, m_bits, box.left, box.top, w, h,
+                    DDF_SAME_HDC);
+        DrawDibEnd(m_drawing);
+        return;
+    }
+    // Memory, printer and metafile contexts are stretched into with their modes kept.
+    Stretch(target, box, box);
 }
 
 bool IVColorBufferDIB::Create(int width, int height)
@@ -142,6 +153,7 @@ bool IVColorBufferDIB::Create(int width, int height)
         return false;
     }
     m_previous = SelectObject(m_dc, m_bitmap);
+    m_drawing = DrawDibOpen();
     m_bits = static_cast<uint32_t*>(bits);
     m_width = width;
     m_height = height;
@@ -157,6 +169,9 @@ void IVColorBufferDIB::Release()
         DeleteObject(m_bitmap);
     if (m_dc)
         DeleteDC(m_dc);
+    if (m_drawing)
+        DrawDibClose(m_drawing);
+    m_drawing = nullptr;
     m_dc = nullptr;
     m_bitmap = nullptr;
     m_previous = nullptr;

@@ -3,6 +3,7 @@
 // own, bottom-up unless asked otherwise; rows of the picture are counted from the top.
 #include <vector>
 
+#include "platform/win/gdi/DrawDib.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/RasterDC.h"
 #include "render/ColorBuffer.h"
@@ -51,6 +52,7 @@ private:
     HBITMAP m_bitmap = nullptr;
     HGDIOBJ m_previous = nullptr;
     HDC m_dc = nullptr;
+    HDRAWDIB m_drawing = nullptr; // opened with the buffer
     uint32_t* m_bits = nullptr;
     BITMAPINFO m_info{};
     friend class IVColorBufferCopy_DIB;

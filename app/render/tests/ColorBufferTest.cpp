@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "SoftTestSupport.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/win/gdi/Gdi.h"
 #include "render/Texture.h"
@@ -112,22 +113,11 @@ TEST(ColorBufferDIB, PresentingIntoAWindowShowsThePictureOnItsClientSurface)
     picture.Present(&dc);
     ReleaseDC(window.m_hWnd, windowDC);
 
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = 6;
-    info.bmiHeader.biHeight = -4; // rows from the top
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    std::vector<uint32_t> shown(6 * 4);
-    HDC memory = CreateCompatibleDC(nullptr);
-    ASSERT_EQ(GetDIBits(memory, hvn::win::GetClientSurface(window.m_hWnd), 0, 4, shown.data(), &info,
-                        DIB_RGB_COLORS),
-              4);
-    DeleteDC(memory);
-    EXPECT_EQ(shown[4] & 0xFFFFFFu, kRedNative);
-    EXPECT_EQ(shown[3 * 6] & 0xFFFFFFu, 0x000000FFu);
-    EXPECT_EQ(shown[0] & 0xFFFFFFu, 0u);
+    const std::vector<uint32_t> shown = rendertest::ClientPixels(window.m_hWnd, 6, 4);
+    ASSERT_EQ(shown.size(), 24u);
+    EXPECT_EQ(shown[4], kRedNative);
+    EXPECT_EQ(shown[3 * 6], 0x000000FFu);
+    EXPECT_EQ(shown[0], 0u);
     window.DestroyWindow();
 }
 
@@ -182,16 +172,6 @@ TEST(TextureSoft, UploadsRowByRow)
     EXPECT_EQ(foreign.GetTexels(), nullptr);
 }
 
-class RectCounter : public IVRenderSoft {
-public:
-    std::vector<IVTexture*> drawn;
-    void DrawTexturedRect(const Vec3*, const Vec3*, const Vec3*, IVTexture* texture, float, float, float, float,
-                          bool) override
-    {
-        drawn.push_back(texture);
-    }
-};
-
 TEST(TextureChain, TheBaseChainDrawsEachEntryInOrder)
 {
     IVTextureSoft a, b, c;
@@ -199,7 +179,7 @@ TEST(TextureChain, TheBaseChainDrawsEachEntryInOrder)
     chain.Add(&a, 1, 1, 1, 1, false);
     chain.Add(&b, 1, 0, 0, 1, true);
     chain.Add(&c, 0, 1, 0, 0.5f, false);
-    RectCounter render;
+    rendertest::RectRecorder render;
     const Vec3 origin, u{1, 0, 0}, v{0, 1, 0};
     EXPECT_EQ(chain.Draw(&origin, &u, &v, &render), 3);
     const std::vector<IVTexture*> expected = {&a, &b, &c};

@@ -153,7 +153,7 @@ TEST(RenderState, MaterialsFromPackedColoursAndBackFollowingFront)
 
 TEST(RenderState, TextureIsBoundOnlyWhenItChanges)
 {
-    IVRenderSoft render;
+    IVRender render; // the shared state: the software renderer binds software textures only
     CountingTexture first, second;
     EXPECT_TRUE(render.SetTexture(&first));
     EXPECT_TRUE(render.SetTexture(&first));
