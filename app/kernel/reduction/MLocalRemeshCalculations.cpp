@@ -18,33 +18,18 @@ namespace {
 
 using P3 = MMPoint3d<double>;
 
-P3 Minus(const P3& a, const P3& b)
-{
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-
-double Dot(const P3& a, const P3& b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
 P3 NormalOf(const RemeshTriangle& t)
 {
-    P3 n = Cross(Minus(t[1], t[0]), Minus(t[2], t[0]));
+    P3 n = Cross(t[1] - t[0], t[2] - t[0]);
     NormalizeVector(n);
     return n;
-}
-
-RemeshTriangle CornersOf(const MStlTriangle* t)
-{
-    return {PointPosition(t->points[0]), PointPosition(t->points[1]), PointPosition(t->points[2])};
 }
 
 // Signed distance of p to the plane of t (through its first corner, normal from its corners).
 double PlaneDistance(const P3& p, const MStlTriangle* t)
 {
-    const RemeshTriangle c = CornersOf(t);
-    return Dot(NormalOf(c), Minus(p, c[0]));
+    const RemeshTriangle c = CornerPositions(t);
+    return DotProduct(NormalOf(c), p - c[0]);
 }
 
 class Calculation {
@@ -72,7 +57,7 @@ private:
     {
         if (!m_records)
             return nullptr;
-        auto r = std::make_unique<RemovedTriangleRecord>();
+        auto r = m_records->NewRemoved();
         r->triangle = t;
         r->value = TriangleQuality(t, m_request.shapeMeasure);
         m_records->removed.push_back(std::move(r));
@@ -89,7 +74,7 @@ private:
     {
         if (!m_records || !removed)
             return;
-        auto r = std::make_unique<ReplacementRecord>();
+        auto r = m_records->NewReplacement();
         if (value) {
             r->value = *value;
         } else {
@@ -111,7 +96,7 @@ private:
         m_sum += d * d;
         RemeshTriangle parts[3];
         size_t n = 0;
-        const RemeshTriangle c = CornersOf(t);
+        const RemeshTriangle c = CornerPositions(t);
         for (int i = 0; i < 3; ++i)
             if (i != skipped)
                 parts[n++] = {m_p, c[i], c[(i + 1) % 3]};
@@ -121,7 +106,7 @@ private:
     bool Image(MStlTriangle* t, std::initializer_list<const MStlPoint*> moved, RemeshTriangle& image, int& replaced,
                bool againstStored) const
     {
-        image = CornersOf(t);
+        image = CornerPositions(t);
         replaced = 0;
         for (int k = 0; k < 3; ++k)
             for (const MStlPoint* m : moved)
@@ -129,8 +114,8 @@ private:
                     image[k] = m_p;
                     ++replaced;
                 }
-        const P3 own = againstStored ? P3{t->normal[0], t->normal[1], t->normal[2]} : NormalOf(CornersOf(t));
-        return Dot(NormalOf(image), own) >= 0.0;
+        const P3 own = againstStored ? P3{t->normal[0], t->normal[1], t->normal[2]} : NormalOf(CornerPositions(t));
+        return DotProduct(NormalOf(image), own) >= 0.0;
     }
 
     bool EdgeFlip();
@@ -250,7 +235,7 @@ bool Calculation::PointMove()
         RemovedTriangleRecord* removed = Removed(t);
         const double d = PlaneDistance(m_p, t);
         m_sum += d * d;
-        RemeshTriangle image = CornersOf(t);
+        RemeshTriangle image = CornerPositions(t);
         image[t->CornerOf(a)] = m_p;
         const double v = ValueIfRecorded(image);
         Replace(removed, {image}, &v);
@@ -355,7 +340,7 @@ bool Calculation::EdgeCollapse()
 bool Calculation::ApexToLongestEdge()
 {
     MStlTriangle* t = m_request.triangleA;
-    const RemeshTriangle c = CornersOf(t);
+    const RemeshTriangle c = CornerPositions(t);
     const int apexIndex = OppositeCornerOfLongestEdge(c.data());
     const int l = (apexIndex + 1) % 3;
     MStlPoint* e0 = t->points[l];
@@ -371,7 +356,7 @@ bool Calculation::ApexToLongestEdge()
         return false;
     if (MStlTriangle* n = t->GetNeighbourAcrossEdge(l, false)) {
         RemovedTriangleRecord* removed = Removed(n);
-        RemeshTriangle first = CornersOf(n), second = CornersOf(n);
+        RemeshTriangle first = CornerPositions(n), second = CornerPositions(n);
         first[n->CornerOf(e0)] = m_p;
         second[n->CornerOf(e1)] = m_p;
         const double v = m_records ? std::min(Value(first), Value(second)) : 0.0;
@@ -387,7 +372,7 @@ bool Calculation::ApexToLongestEdge()
         RemovedTriangleRecord* removed = Removed(u);
         const double d = PlaneDistance(m_p, u);
         m_sum += d * d;
-        RemeshTriangle image = CornersOf(u);
+        RemeshTriangle image = CornerPositions(u);
         image[u->CornerOf(apex)] = m_p;
         const double v = ValueIfRecorded(image);
         Replace(removed, {image}, &v);
@@ -401,7 +386,7 @@ bool Calculation::Subdivide4()
     int32_t at[3][3];
     if (!SubdivisionMidpoints(m_mesh, t, at))
         return false;
-    const RemeshTriangle c = CornersOf(t);
+    const RemeshTriangle c = CornerPositions(t);
     P3 m[3];
     for (int i = 0; i < 3; ++i)
         m[i] = {double(at[i][0]), double(at[i][1]), double(at[i][2])};
@@ -417,7 +402,7 @@ bool Calculation::Subdivide4()
                 if (u == t)
                     continue;
                 const int j = u->CornerOf(ci);
-                const RemeshTriangle uc = CornersOf(u);
+                const RemeshTriangle uc = CornerPositions(u);
                 RemovedTriangleRecord* ur = Removed(u);
                 // Split across the shared edge (corner j+2 to corner j) at the midpoint.
                 Replace(ur, {{uc[(j + 2) % 3], m[i], uc[(j + 1) % 3]}, {m[i], uc[j], uc[(j + 1) % 3]}});

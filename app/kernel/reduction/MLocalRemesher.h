@@ -7,6 +7,7 @@
 // the triangles to look at again.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/reduction/LocalRemeshTypes.h"
@@ -24,6 +25,17 @@ struct LocalRemeshRecords {
     RemovedTriangleRecords removed;
     ReplacementRecords replacements;
     NewTriangleRecords newTriangles;
+
+    // Empties the lists for the next calculation; their records wait to be handed out again,
+    // so that a search rating many positions does not allocate a record per rating.
+    void Recycle();
+    // A record in its start state: a recycled one where there is one.
+    std::unique_ptr<RemovedTriangleRecord> NewRemoved();
+    std::unique_ptr<ReplacementRecord> NewReplacement();
+
+private:
+    RemovedTriangleRecords m_spareRemoved;
+    ReplacementRecords m_spareReplacements;
 };
 
 class LocalRemeshContext {
@@ -53,12 +65,22 @@ private:
     int32_t m_tag = 0;
 };
 
+// What a position search reuses from one rating to the next: the context its trial edits
+// run in and their records. Serves one search at a time.
+struct LocalRemeshScratch {
+    LocalRemeshContext context;
+    LocalRemeshRecords records;
+};
+
 class LocalRemesher {
 public:
     // Chooses the new point of kinds 2 to 7 when the request asks for it.
     using PositionOptimiser = std::function<MMPoint3d<double>(const LocalRemeshContext&)>;
 
     LocalRemesher();
+    // The default optimiser works in this remesher's scratch: a copy would share it.
+    LocalRemesher(const LocalRemesher&) = delete;
+    LocalRemesher& operator=(const LocalRemesher&) = delete;
     void SetMesh(MStlBase* mesh) { SetMesh(mesh, 1); }
     void SetMesh(MStlBase* mesh, int32_t tag);
     MStlBase* GetMesh() const { return m_context.GetMesh(); }
@@ -85,6 +107,8 @@ private:
 
     LocalRemeshRequest m_request;
     LocalRemeshContext m_context;
+    // Held apart so that the default optimiser's reference stays valid when the remesher moves.
+    std::unique_ptr<LocalRemeshScratch> m_scratch;
     PositionOptimiser m_optimiser;
 };
 
