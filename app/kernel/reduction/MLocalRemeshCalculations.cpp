@@ -3,6 +3,7 @@
 // summed squared distances of the new point to the planes of the triangles it touches) and
 // the removed and replacing triangles with their ratings.
 #include <cmath>
+#include <optional>
 #include "kernel/geometry/VectorMath.h"
 #include "kernel/geometry/shapes/TriangleGeometricQuality.h"
 #include "kernel/mesh/core/MStlTriangleHelpers.h"
@@ -87,6 +88,15 @@ private:
         removed->replacement = r.get();
         m_records->replacements.push_back(std::move(r));
     }
+    // The context's reusable edge query when it lends one, else one of the calculation's own.
+    MStlEdgeQuery& Query()
+    {
+        if (m_context.edgeQuery)
+            return *m_context.edgeQuery;
+        if (!m_ownQuery)
+            m_ownQuery.emplace();
+        return *m_ownQuery;
+    }
     // The rating of a replacing triangle, worked out only when it is recorded.
     double ValueIfRecorded(const RemeshTriangle& t) const { return m_records ? Value(t) : 0.0; }
     void SplitTriangle(MStlTriangle* t, int skipped)
@@ -135,6 +145,7 @@ private:
     const LocalRemeshRequest& m_request;
     const P3 m_p;
     double m_sum = 0.0;
+    std::optional<MStlEdgeQuery> m_ownQuery;
 };
 
 bool Calculation::Run()
@@ -189,7 +200,7 @@ bool Calculation::EdgeFlip()
     MStlPoint* b = m_request.pointB;
     if (ClassifyEdge(a, b) != EDGE_CLASS_INNER)
         return false;
-    MStlEdgeQuery query;
+    MStlEdgeQuery& query = Query();
     FillEdgeQuery(query, a, b);
     if (query.Edges(0).size() != 1 || query.Edges(1).size() != 1)
         return false;
@@ -253,7 +264,7 @@ bool Calculation::TriangleSplit()
     if (e > 2)
         return true;
     MStlPoint* ce = t->points[e];
-    MStlEdgeQuery query;
+    MStlEdgeQuery& query = Query();
     FillEdgeQuery(query, ce, t->points[(e + 1) % 3]);
     for (int side = 0; side < 2; ++side)
         for (const MStlEdgeRecord& r : query.Edges(side))
@@ -266,7 +277,7 @@ bool Calculation::EdgeSplit()
 {
     if (PositionTaken(m_mesh, m_request.target))
         return false;
-    MStlEdgeQuery query;
+    MStlEdgeQuery& query = Query();
     FillEdgeQuery(query, m_request.pointA, m_request.pointB);
     for (int side = 0; side < 2; ++side)
         for (const MStlEdgeRecord& r : query.Edges(side))
@@ -346,13 +357,9 @@ bool Calculation::ApexToLongestEdge()
     MStlPoint* e0 = t->points[l];
     MStlPoint* e1 = t->points[(l + 1) % 3];
     MStlPoint* apex = t->points[apexIndex];
-    if (ClassifyEdge(e0, e1) != EDGE_CLASS_INNER || ClassifyPoint(e1) != POINT_CLASS_ORDINARY)
+    if (!m_context.topologyChecked && !ApexMayMoveToLongestEdge(t))
         return false;
     if (PositionTaken(m_mesh, m_request.target))
-        return false;
-    MStlEdgeQuery query;
-    FillEdgeQuery(query, e0, e1);
-    if (query.Edges(0).size() + query.Edges(1).size() >= 3)
         return false;
     if (MStlTriangle* n = t->GetNeighbourAcrossEdge(l, false)) {
         RemovedTriangleRecord* removed = Removed(n);
@@ -394,7 +401,7 @@ bool Calculation::Subdivide4()
     Replace(removed, {{m[0], m[1], m[2]}, {c[0], m[0], m[2]}, {c[1], m[1], m[0]}, {c[2], m[2], m[1]}});
     for (int i = 0; i < 3; ++i) {
         MStlPoint* ci = t->points[i];
-        MStlEdgeQuery query;
+        MStlEdgeQuery& query = Query();
         FillEdgeQuery(query, ci, t->points[(i + 1) % 3]);
         for (int side : {1, 0})
             for (const MStlEdgeRecord& r : query.Edges(side)) {
@@ -436,6 +443,19 @@ bool SubdivisionMidpoints(MStlBase* mesh, const MStlTriangle* t, int32_t at[3][3
             return false;
     }
     return true;
+}
+
+bool ApexMayMoveToLongestEdge(const MStlTriangle* t)
+{
+    const RemeshTriangle c = CornerPositions(t);
+    const int l = (OppositeCornerOfLongestEdge(c.data()) + 1) % 3;
+    MStlPoint* e0 = t->points[l];
+    MStlPoint* e1 = t->points[(l + 1) % 3];
+    if (ClassifyEdge(e0, e1) != EDGE_CLASS_INNER || ClassifyPoint(e1) != POINT_CLASS_ORDINARY)
+        return false;
+    MStlEdgeQuery query;
+    FillEdgeQuery(query, e0, e1);
+    return query.Edges(0).size() + query.Edges(1).size() < 3;
 }
 
 bool EdgeCollapseKeepsSurface(MStlBase* mesh, const LocalRemeshRequest& r)

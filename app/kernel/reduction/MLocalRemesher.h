@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/elements/MStlEdgeQuery.h"
 #include "kernel/reduction/LocalRemeshTypes.h"
 
 struct CornerRelocationParameters {
@@ -56,9 +57,11 @@ public:
     LocalRemeshRequest request;
     CornerRelocationParameters relocation;
     QualityAccumulator accumulator;
-    // Set while a position search weighs candidates of one edge collapse, whose surface test
-    // does not depend on the position and was made once.
+    // Set while a position search weighs candidates of one edge collapse or apex move, whose
+    // surface test does not depend on the position and was made once.
     bool topologyChecked = false;
+    // Lent by a position search, so that its calculations reuse one query's storage.
+    MStlEdgeQuery* edgeQuery = nullptr;
 
 private:
     MStlBase* m_mesh = nullptr;
@@ -70,6 +73,7 @@ private:
 struct LocalRemeshScratch {
     LocalRemeshContext context;
     LocalRemeshRecords records;
+    MStlEdgeQuery edgeQuery;
 };
 
 class LocalRemesher {

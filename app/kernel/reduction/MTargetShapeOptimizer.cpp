@@ -5,6 +5,7 @@
 #include "kernel/geometry/solvers/MMinimiser.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/mesh/elements/MStlEdgeQuery.h"
+#include "kernel/reduction/LocalRemeshEdits.h"
 #include "kernel/reduction/MEdgeClassification.h"
 #include "kernel/reduction/MStlTriangleQuality.h"
 
@@ -203,7 +204,18 @@ void MTargetShapeOptimizer::RateByCalculation()
     r.useDescent = true;
     r.startSubdivisions = 20;
     m_scratch->context.accumulator.SetMode(0);
-    m_scratch->context.topologyChecked = false;
+    // Whether the apex may move at all does not depend on where it goes: tested once for the
+    // whole search.
+    if (m_current.kind == REMESH_APEX_TO_LONGEST_EDGE) {
+        if (m_apexMayMove < 0)
+            m_apexMayMove = m_current.triangleA && ApexMayMoveToLongestEdge(m_current.triangleA) ? 1 : 0;
+        if (!m_apexMayMove) {
+            RateAsFailed();
+            return;
+        }
+    }
+    m_scratch->context.topologyChecked = m_current.kind == REMESH_APEX_TO_LONGEST_EDGE;
+    m_scratch->context.edgeQuery = &m_scratch->edgeQuery;
     LocalRemeshRecords& records = m_scratch->records;
     records.Recycle();
     LocalRemeshResult result;
@@ -274,7 +286,7 @@ bool MTargetShapeOptimizer::MeasureDisplacementError()
     MStlPoint* b = m_current.kind == REMESH_POINT_MOVE ? nullptr : m_current.pointB;
     bool special = false;
     if (b) {
-        MStlEdgeQuery query;
+        MStlEdgeQuery& query = m_scratch->edgeQuery;
         FillEdgeQuery(query, a, b);
         if (!CollectEdgeTriangles(query)) {
             special = true;

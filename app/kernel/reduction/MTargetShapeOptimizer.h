@@ -87,6 +87,8 @@ private:
     LocalRemeshScratch m_ownScratch;
     LocalRemeshScratch* m_scratch;
     uint64_t m_ratings = 0;
+    // Kind 7: whether the apex may move, once known (-1 not yet).
+    int m_apexMayMove = -1;
     // The last position Value rated, with its value.
     bool m_hasLast = false;
     double m_last[3] = {0, 0, 0};
