@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 #include "common/files/MFile.h"
@@ -217,6 +218,37 @@ inline void AppendSphere(std::vector<int32_t>& soup, const double c[3], double r
 
 // The timed loop of an operation that edits a mesh: each iteration runs `f` on a fresh copy
 // of the source; making and dropping the copy are not timed.
+// A closed axis-aligned box from lo to hi, facing out, appended to a soup.
+inline void AppendBox(std::vector<int32_t>& soup, const int32_t lo[3], const int32_t hi[3])
+{
+    const int32_t v[8][3] = {{lo[0], lo[1], lo[2]}, {hi[0], lo[1], lo[2]}, {hi[0], hi[1], lo[2]}, {lo[0], hi[1], lo[2]},
+                             {lo[0], lo[1], hi[2]}, {hi[0], lo[1], hi[2]}, {hi[0], hi[1], hi[2]}, {lo[0], hi[1], hi[2]}};
+    static const int f[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                                 {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+    for (const auto& t : f)
+        for (int k : t)
+            soup.insert(soup.end(), v[k], v[k] + 3);
+}
+
+// Directed edges without their reverse, and directed edges used more than once: a closed,
+// conforming mesh has neither.
+inline std::pair<int64_t, int64_t> OpenAndOverused(MStlBase& m)
+{
+    std::unordered_map<uint64_t, int> directed;
+    directed.reserve(size_t(m.CountTriangles()) * 3);
+    auto key = [](const MStlPoint* a, const MStlPoint* b) { return (uint64_t(a->index) << 32) | b->index; };
+    m.ForEachTriangle([&](MStlTriangle* t) {
+        for (int k = 0; k < 3; ++k)
+            ++directed[key(t->points[k], t->points[(k + 1) % 3])];
+    });
+    int64_t open = 0, overused = 0;
+    for (const auto& [k, n] : directed) {
+        overused += n > 1;
+        open += !directed.count((k << 32) | (k >> 32));
+    }
+    return {open, overused};
+}
+
 template <class State, class F>
 void TimeOnCopies(State& state, const MStlBase& source, F&& f)
 {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "StlBenchMeshes.h"
@@ -21,33 +22,30 @@
 
 namespace {
 
-void AppendBox(std::vector<int32_t>& soup, int32_t x, int32_t y, int32_t z, int32_t s)
+void AppendCube(std::vector<int32_t>& soup, int32_t x, int32_t y, int32_t z, int32_t s)
 {
-    const int32_t v[8][3] = {{x, y, z},     {x + s, y, z},     {x + s, y + s, z},     {x, y + s, z},
-                             {x, y, z + s}, {x + s, y, z + s}, {x + s, y + s, z + s}, {x, y + s, z + s}};
-    static const int f[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
-                                 {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
-    for (const auto& t : f)
-        for (int k : t)
-            soup.insert(soup.end(), v[k], v[k] + 3);
+    const int32_t lo[3] = {x, y, z}, hi[3] = {x + s, y + s, z + s};
+    benchmeshes::AppendBox(soup, lo, hi);
 }
 
-MStlBase& DividerMesh(int64_t n)
+struct Cached {
+    int64_t n = -1;
+    int64_t boxes = 0;
+    std::unique_ptr<MStlBase> mesh;
+};
+
+Cached& DividerCase(int64_t n)
 {
-    struct Cached {
-        int64_t n = -1;
-        std::unique_ptr<MStlBase> mesh;
-    };
     // Kept to the end of the process, past the stores the mesh stands on.
     static Cached& c = *new Cached;
     if (c.n == n && c.mesh)
-        return *c.mesh;
+        return c;
     c.mesh.reset();
     c.mesh = std::make_unique<MStlBase>();
     std::vector<int32_t> soup = benchmeshes::TorusSoup(n / 2, false);
     const int64_t boxes = (n - int64_t(soup.size() / 9)) / 12;
     for (int64_t b = 0; b < boxes; ++b)
-        AppendBox(soup, int32_t(20000000 + (b % 1000) * 30000), int32_t((b / 1000) * 30000), 0, 20000);
+        AppendCube(soup, int32_t(20000000 + (b % 1000) * 30000), int32_t((b / 1000) * 30000), 0, 20000);
     MStlBase& mesh = *c.mesh;
     benchmeshes::Build(mesh, soup);
     std::vector<MStlTriangle*> all;
@@ -65,21 +63,77 @@ MStlBase& DividerMesh(int64_t n)
             surfaces[s]->GetTriangles().Splice(all[i]);
     }
     c.n = n;
-    return mesh;
+    c.boxes = boxes;
+    return c;
+}
+
+MStlBase& DividerMesh(int64_t n)
+{
+    return *DividerCase(n).mesh;
+}
+
+// The groups each criterion must find on this mesh: the torus one smooth shell and every box
+// a shell of six flat faces; 16 colours; three marking channels and the unmarked; 32
+// surfaces; the three draft classes.
+size_t ExpectedGroups(int32_t criterion, int64_t boxes)
+{
+    switch (criterion) {
+    case MStlDivider::ByNormalAngle:
+        return size_t(1 + 6 * boxes);
+    case MStlDivider::ByColour:
+        return 16;
+    case MStlDivider::ByMarking:
+        return 4; // three channels and the unmarked
+    case MStlDivider::BySurface:
+        return 32;
+    case MStlDivider::ByDraftDirection:
+        return 3;
+    default:
+        return size_t(1 + boxes);
+    }
+}
+
+// Empty when the groups split the mesh's triangles as the criterion must; else what is wrong.
+const char* CheckGroups(const std::vector<std::vector<MStlTriangle*>>& groups, MStlBase& mesh, size_t expected)
+{
+    if (groups.size() != expected)
+        return "the number of groups is not the expected one";
+    std::unordered_set<const MStlTriangle*> seen;
+    seen.reserve(mesh.CountTriangles());
+    for (const auto& g : groups)
+        for (const MStlTriangle* t : g)
+            if (!seen.insert(t).second)
+                return "a triangle is in two groups";
+    if (seen.size() != size_t(mesh.CountTriangles()))
+        return "the groups leave triangles out";
+    return nullptr;
 }
 
 void BM_Divide(benchmark::State& state)
 {
     const int32_t criterion = int32_t(state.range(0));
-    MStlBase& mesh = DividerMesh(state.range(1));
+    const Cached& c = DividerCase(state.range(1));
+    MStlBase& mesh = *c.mesh;
     const double triangles = double(mesh.CountTriangles());
-    size_t groups = 0;
-    for (auto _ : state) {
-        MStlDivider divider;
+    const auto divide = [&](MStlDivider& divider) {
         divider.mesh = &mesh;
         divider.criterion = criterion;
         divider.angle = criterion == MStlDivider::ByDraftDirection ? 3.0f : 30.0f;
         divider.Run();
+    };
+    {
+        // Checked once before the timed runs, which repeat it.
+        MStlDivider divider;
+        divide(divider);
+        if (const char* wrong = CheckGroups(divider.GetGroups(), mesh, ExpectedGroups(criterion, c.boxes))) {
+            state.SkipWithError(wrong);
+            return;
+        }
+    }
+    size_t groups = 0;
+    for (auto _ : state) {
+        MStlDivider divider;
+        divide(divider);
         groups = divider.GetGroups().size();
         benchmark::DoNotOptimize(groups);
     }

@@ -14,34 +14,11 @@
 #include "kernel/mesh/regions/MStlShellManager.h"
 #include "kernel/mesh/regions/MStlGrowBorder.h"
 
-// Every allocation of the program is counted, so that a benchmark can show that its work
-// does not allocate per triangle.
-namespace {
-std::atomic<uint64_t> g_allocations{0};
-uint64_t AllocationCount()
-{
-    return g_allocations.load(std::memory_order_relaxed);
-}
-} // namespace
-
-// Not inlined: the allocator's malloc and free stay behind the operators.
-[[gnu::noinline]] void* operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
+#include "CountedAllocations.h"
 
 namespace {
+
+using benchalloc::AllocationCount;
 
 // One mesh alive at a time: range(0) triangles, range(1) holed.
 MStlBase& RegionMesh(const benchmark::State& state)

@@ -2,8 +2,10 @@
 // apart, beside CGAL's Polygon_mesh_slicer over the same mesh (its AABB tree built once per
 // run of 1000 levels, as ours orders the triangles by height once); the contours of both are
 // compared level by level before anything is timed. Split mode through separate pins (10k to
-// 40k), per contour; the mill over the 2-million torus at 1000 levels.
+// 40k), per contour; the mill over the 2-million torus, with a thin fin beside it that the
+// tool cannot reach, at 1000 levels.
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -216,9 +218,57 @@ BENCHMARK(BM_SplitPins)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMi
 
 // ---- mill ----
 
+// The mill's part: the 2-million torus, whose cross-sections a 10 mm tool reaches everywhere,
+// and beside it a fin 2 mm thin (x 800 to 802 mm, y 0 to 100 mm, z -150 to 150 mm) that it
+// reaches nowhere: every level through the fin leaves the fin's outline as a band.
+constexpr int32_t kFinLow[3] = {8000000, 0, -1500000}, kFinHigh[3] = {8020000, 1000000, 1500000};
+
+MStlBase& TorusWithFin()
+{
+    static MStlBase* m = nullptr; // kept to the end of the process, as Torus's meshes
+    if (!m) {
+        std::vector<int32_t> soup = benchmeshes::TorusSoup(2000000, false);
+        benchmeshes::AppendBox(soup, kFinLow, kFinHigh);
+        m = new MStlBase;
+        benchmeshes::Build(*m, soup);
+    }
+    return *m;
+}
+
+// How far a band may stand off the fin's faces: the opening's offsets round its corners.
+constexpr double kBandMargin = 1000; // 0.1 mm
+
+// Empty when every band triangle stands upright within one level step on the fin's outline;
+// else what is wrong.
+const char* CheckBands(MStlBase& output, double step)
+{
+    const char* wrong = nullptr;
+    output.ForEachTriangle([&](MStlTriangle* t) {
+        double p[3][3];
+        for (int k = 0; k < 3; ++k)
+            p[k][0] = t->points[k]->x, p[k][1] = t->points[k]->y, p[k][2] = t->points[k]->z;
+        const double u[3] = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
+        const double v[3] = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
+        const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+        const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        const double low = std::min({p[0][2], p[1][2], p[2][2]}), high = std::max({p[0][2], p[1][2], p[2][2]});
+        if (!(length > 0))
+            wrong = "a band triangle is degenerate";
+        else if (std::fabs(n[2]) > 1e-3 * length)
+            wrong = "a band triangle is not upright";
+        else if (!(high > low) || high - low > step + 2)
+            wrong = "a band triangle spans other than one level";
+        for (int k = 0; k < 3 && !wrong; ++k)
+            for (int a = 0; a < 3; ++a)
+                if (p[k][a] < kFinLow[a] - kBandMargin || p[k][a] > kFinHigh[a] + step + kBandMargin)
+                    wrong = "a band lies off the fin";
+    });
+    return wrong;
+}
+
 void BM_MillTorus(benchmark::State& state)
 {
-    MStlBase& mesh = Torus(2000000);
+    MStlBase& mesh = TorusWithFin();
     const double height = mesh.GetBoundingBoxMaxZ() - mesh.GetBoundingBoxMinZ();
     uint32_t triangles = 0;
     for (auto _ : state) {
@@ -229,8 +279,19 @@ void BM_MillTorus(benchmark::State& state)
         mill.radius = int32_t(state.range(0));
         mill.inside = mill.radius > 0;
         mill.step = height / kLevels;
-        mill.Execute();
+        const bool done = mill.Execute();
         triangles = output.CountTriangles();
+        state.PauseTiming();
+        // What was timed must have made the bands: a finished run, upright walls a level high.
+        // Levels 0.4 mm apart through the fin's 300 mm: some 750 bands of four sides.
+        const char* wrong = !done ? "the mill did not finish"
+                            : triangles < 8 * 700 ? "the mill made too few bands"
+                                                  : CheckBands(output, mill.step);
+        state.ResumeTiming();
+        if (wrong) {
+            state.SkipWithError(wrong);
+            break;
+        }
     }
     state.counters["band_triangles"] = double(triangles);
     state.SetItemsProcessed(state.iterations() * kLevels);

@@ -187,30 +187,12 @@ Deviation Distances(MStlBase& from, MStlBase& to, bool centroids)
     return d;
 }
 
-// Directed edges without their reverse, and directed edges used more than once.
-std::pair<int64_t, int64_t> OpenAndOverused(MStlBase& m)
-{
-    std::unordered_map<uint64_t, int> directed;
-    directed.reserve(size_t(m.CountTriangles()) * 3);
-    auto key = [](const MStlPoint* a, const MStlPoint* b) { return (uint64_t(a->index) << 32) | b->index; };
-    m.ForEachTriangle([&](MStlTriangle* t) {
-        for (int k = 0; k < 3; ++k)
-            ++directed[key(t->points[k], t->points[(k + 1) % 3])];
-    });
-    int64_t open = 0, overused = 0;
-    for (const auto& [k, n] : directed) {
-        overused += n > 1;
-        open += !directed.count((k << 32) | (k >> 32));
-    }
-    return {open, overused};
-}
-
 // Ours must be closed, manifold and within 2E; the peer's defects are reported beside it.
 void Report(benchmark::State& state, MStlBase& input, MStlBase& result, bool ours)
 {
     const Deviation out = Distances(result, input, true);
     const Deviation back = Distances(input, result, false);
-    const auto [open, overused] = OpenAndOverused(result);
+    const auto [open, overused] = benchmeshes::OpenAndOverused(result);
     if (ours && (open || overused))
         state.SkipWithError("the result is not closed and manifold");
     else if (ours && out.max > 2 * kError)
@@ -355,6 +337,7 @@ void TimeCollapses(benchmark::State& state, const std::vector<int32_t>& soup,
         auto mesh = std::make_unique<MStlBase>();
         Insert(*mesh, soup);
         const boost::any input = prepare(*mesh);
+        const int64_t before = mesh->CountTriangles();
         CountingListener listener;
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
@@ -362,8 +345,21 @@ void TimeCollapses(benchmark::State& state, const std::vector<int32_t>& soup,
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         collapses = listener.collapses;
         state.PauseTiming();
+        // What was timed must be a reduction: collapses made, each taking two triangles out
+        // of a mesh that stays closed and conforming.
+        const auto [open, overused] = benchmeshes::OpenAndOverused(*mesh);
+        const int64_t after = mesh->CountTriangles();
+        const char* wrong = collapses <= 0               ? "no collapse was made"
+                            : open || overused           ? "the result is not closed and conforming"
+                            : before - after != 2 * collapses ? "the triangles left do not match the collapses"
+                                                         : nullptr;
+        state.counters["triangles_left"] = double(after);
         mesh.reset();
         state.ResumeTiming();
+        if (wrong) {
+            state.SkipWithError(wrong);
+            break;
+        }
     }
     state.counters["collapses"] = double(collapses);
     state.counters["us_per_collapse"] = collapses ? seconds * 1e6 / double(collapses) : 0;

@@ -17,27 +17,7 @@
 #include "render/d3d/RendersD3D.h"
 #include "render/d3d/StreamsD3D9.h"
 
-namespace {
-
-std::atomic<long> g_allocations{0};
-
-} // namespace
-
-void* operator new(size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept
-{
-    std::free(p);
-}
+#include "CountedAllocations.h"
 
 namespace {
 
@@ -146,9 +126,9 @@ template <class Stream> bool Check(int64_t triangles)
 template <class Stream> double AllocationsPerChunk(int64_t triangles, double* perTriangle)
 {
     Fill<Stream>(1000); // the first fill sizes what is reused later
-    const long before = g_allocations.load();
+    const long before = long(benchalloc::AllocationCount());
     auto stream = Fill<Stream>(triangles);
-    const long made = g_allocations.load() - before;
+    const long made = long(benchalloc::AllocationCount()) - before;
     *perTriangle = double(made) / double(triangles);
     return double(made) / double(stream->Chunks().size());
 }

@@ -93,13 +93,18 @@ void MStlExtruder::BuildSelectionBorder()
             continue; // already chained
         out.erase(first);
         Contour& c = m_border.emplace_back();
+        m_open.push_back(false);
         c.push_back({from, nullptr, nullptr});
         MStlPoint* at = to;
         while (at != from) {
             c.push_back({at, nullptr, nullptr});
             std::vector<MStlPoint*>& next = leaving[at];
-            if (next.empty())
-                break; // an open chain: the selection's rim is not manifold here
+            if (next.empty()) {
+                // An open chain: the selection's rim is not manifold here, and nothing joins
+                // its last point back to its first.
+                m_open.back() = true;
+                break;
+            }
             MStlPoint* step = next.front();
             next.erase(next.begin());
             at = step;
@@ -131,10 +136,10 @@ const MStlExtruder::Offset& MStlExtruder::OffsetOf(MStlPoint* p)
     V3 moved;
     if (directionMode == 3) {
         moved = V3(at.x, at.y, double(targetHeight));
-        distance = int32_t(std::clamp<int64_t>(int64_t(targetHeight) - p->z, INT32_MIN, INT32_MAX));
     } else if (directionMode == 2 || directionMode == 4) {
-        PointDirection(p, direction);
-        const V3 n(direction[0], direction[1], direction[2]);
+        double own[3];
+        PointDirection(p, own);
+        const V3 n(own[0], own[1], own[2]);
         double along = distance;
         if (directionMode == 4)
             along += std::acos(std::min(1.0, std::fabs(n.z))) * kDegreesPerRadian * tiltFactor;
@@ -156,9 +161,20 @@ void MStlExtruder::ComputeOffsetPoints()
         }
 }
 
+bool MStlExtruder::IsOpen(const Contour& c) const
+{
+    for (size_t k = 0; k < m_border.size(); ++k)
+        if (&m_border[k] == &c)
+            return m_open[k];
+    return false;
+}
+
 bool MStlExtruder::NeedsWall(const Contour& c, size_t i)
 {
     const size_t n = c.size();
+    // The ends of an open chain have one rim edge only.
+    const bool open = IsOpen(c);
+    const bool hasBefore = !open || i > 0, hasAfter = !open || i + 1 < n;
     MStlPoint* P = c[i].border;
     MStlPoint* Q = c[(i + n - 1) % n].border;
     MStlPoint* N = c[(i + 1) % n].border;
@@ -183,7 +199,7 @@ bool MStlExtruder::NeedsWall(const Contour& c, size_t i)
         const double value = DotProduct(m1, pointDirection) * DotProduct(Cross(m1, m2), Pos(b) - Pos(a)) * distance;
         return before ? value > 0 : value >= 0;
     };
-    const bool in = counts(Q, P, true), out = counts(P, N, false);
+    const bool in = hasBefore && counts(Q, P, true), out = hasAfter && counts(P, N, false);
     return directionMode == 3 ? (in || out) : (in && out);
 }
 
@@ -253,7 +269,7 @@ void MStlExtruder::CopyOffsetTriangles(MStlBase& work)
 void MStlExtruder::BuildSideWalls(MStlBase& work)
 {
     for (const Contour& c : m_border)
-        for (size_t i = 0; i < c.size(); ++i) {
+        for (size_t i = 0; i + (IsOpen(c) ? 1 : 0) < c.size(); ++i) {
             const MTriplePoint& v = c[i];
             const MTriplePoint& w = c[(i + 1) % c.size()];
             MStlPoint* a = Copy(work, v.side);
@@ -267,6 +283,18 @@ void MStlExtruder::BuildSideWalls(MStlBase& work)
         }
 }
 
+bool MStlExtruder::OffsetGoesBack() const
+{
+    if (directionMode != 3)
+        return distance < 0;
+    // To a height: down when the region lies above it on the whole.
+    double below = 0.0;
+    for (const MStlTriangle* t : m_selected)
+        for (const MStlPoint* p : t->points)
+            below += double(targetHeight) - double(p->z);
+    return below < 0.0;
+}
+
 void MStlExtruder::MakeBody(MStlBase& work)
 {
     const std::wstring name = bodyMesh->GetName();
@@ -276,7 +304,7 @@ void MStlExtruder::MakeBody(MStlBase& work)
     // that the body's triangles agree along every edge.
     for (MStlTriangle* t : m_selected)
         bodyMesh->AddTriangle(Copy(*bodyMesh, t->points[1]), Copy(*bodyMesh, t->points[0]), Copy(*bodyMesh, t->points[2]));
-    if (distance < 0)
+    if (OffsetGoesBack())
         bodyMesh->InvertNormals();
     bodyMesh->Update(0xFFFF);
 }
@@ -316,6 +344,7 @@ bool MStlExtruder::Run()
         return true;
     m_offsets.clear();
     m_border.clear();
+    m_open.clear();
     MStlBase work;
     CollectSelection();
     if (directionMode == 1)

@@ -49,8 +49,8 @@ public:
     double direction[3] = {0, 0, 0};
     // 0 the marked triangles, 1 the source surface's; anything else selects nothing.
     int32_t selectionSource = 0;
-    // Mesh units; negative offsets against the direction. Mode 3 sets it for each point it
-    // offsets (the target height less the point's z).
+    // Mesh units; negative offsets against the direction. Mode 3 does not read it: each point
+    // goes by the target height less its z.
     int32_t distance = 0;
     // Mode 4: the extra distance per degree of tilt.
     int32_t tiltFactor = 0;
@@ -61,6 +61,9 @@ public:
 
     // The rim of the last run's region (its triangles are gone from the mesh).
     const std::vector<Contour>& GetBorder() const { return m_border; }
+    // Whether a contour of GetBorder is an open chain (where the selection's rim is not
+    // manifold): no rim edge runs from its last point back to its first.
+    bool IsOpen(const Contour& c) const;
     // Whether the rim needs a wall at contour point i (side mode 2's test).
     bool NeedsWall(const Contour& c, size_t i);
 
@@ -77,12 +80,15 @@ private:
     bool IsSelected(const MStlTriangle* t) const;
     void CopyOffsetTriangles(MStlBase& work);
     void BuildSideWalls(MStlBase& work);
+    // Whether the body lies behind the region (the offset goes against its triangles).
+    bool OffsetGoesBack() const;
     void MakeBody(MStlBase& work);
     void MergeSidePoints();
     void CopyBack(MStlBase& work);
 
     std::vector<MStlTriangle*> m_selected;
     std::vector<Contour> m_border;
+    std::vector<bool> m_open; // per contour of m_border
     std::unique_ptr<MDataMaskBits<MStlTriangle>> m_selection;
     std::unordered_map<const MStlPoint*, Offset> m_offsets;
 };

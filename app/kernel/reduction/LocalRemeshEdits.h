@@ -46,6 +46,10 @@ bool SubdivisionMidpoints(MStlBase* mesh, const MStlTriangle* t, int32_t at[3][3
 // two ends would leave an edge used other than once each way.
 bool EdgeCollapseKeepsSurface(MStlBase* mesh, const LocalRemeshRequest& r);
 
+// Whether the apex of t may move onto its longest edge as far as the surface goes, wherever
+// it lands: the edge inner and used once each way, its far end an ordinary point.
+bool ApexMayMoveToLongestEdge(const MStlTriangle* t);
+
 // The calculation of the context's request on the mesh (kinds 1 to 11); the mesh stays as
 // it is. Without records only feasibility and error are worked out.
 bool CalculateLocalEdit(LocalRemeshContext& context, MStlBase* mesh, LocalRemeshRecords* records,

@@ -128,6 +128,12 @@ inline MMPoint3d<double> PointPosition(const MStlPoint* p)
     return {double(p->x), double(p->y), double(p->z)};
 }
 
+// The positions of t's corners.
+inline RemeshTriangle CornerPositions(const MStlTriangle* t)
+{
+    return {PointPosition(t->points[0]), PointPosition(t->points[1]), PointPosition(t->points[2])};
+}
+
 // The corner-only shape measure of the triangle a, b, c.
 inline double CornerShape(int32_t code, const MMPoint3d<double>& a, const MMPoint3d<double>& b,
                           const MMPoint3d<double>& c)

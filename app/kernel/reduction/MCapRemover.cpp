@@ -10,19 +10,9 @@
 
 namespace {
 
-MMPoint3d<double> Minus(const MMPoint3d<double>& a, const MMPoint3d<double>& b)
-{
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-
-double Dot(const MMPoint3d<double>& a, const MMPoint3d<double>& b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
 MMPoint3d<double> UnitFrom(const MMPoint3d<double>& from, const MMPoint3d<double>& to)
 {
-    MMPoint3d<double> d = Minus(to, from);
+    MMPoint3d<double> d = to - from;
     NormalizeVector(d);
     return d;
 }
@@ -46,7 +36,7 @@ uint8_t OppositeCornerOfLongestEdge(const MMPoint3d<double> p[3])
     double longest = 0.0;
     int edge = -1;
     for (int i = 0; i < 3; ++i) {
-        const double length = VectorLength(Minus(p[(i + 1) % 3], p[i]));
+        const double length = VectorLength(p[(i + 1) % 3] - p[i]);
         if (edge < 0 || length > longest) {
             longest = length;
             edge = i;
@@ -111,10 +101,10 @@ MStlTriangle* FindNeighbourAcrossEdge(const MStlTriangle* t, int i)
 uint8_t FindCapCorner(const MMPoint3d<double> p[3], double c, double m)
 {
     for (int i = 0; i < 3; ++i) {
-        const MMPoint3d<double> out = Minus(p[(i + 1) % 3], p[i]);
-        const MMPoint3d<double> in = Minus(p[(i + 2) % 3], p[i]);
+        const MMPoint3d<double> out = p[(i + 1) % 3] - p[i];
+        const MMPoint3d<double> in = p[(i + 2) % 3] - p[i];
         const double lout = VectorLength(out), lin = VectorLength(in);
-        const double cosine = Dot(in, out) / (lin * lout);
+        const double cosine = DotProduct(in, out) / (lin * lout);
         if (cosine < c && lout > m && lin > m)
             return uint8_t(i);
     }
@@ -126,13 +116,13 @@ CapCutCrossing NextCutCrossing(const MMPoint3d<double>& q, const MStlTriangle* r
     const MMPoint3d<double> a = PointPosition(r->points[e % 3]);
     const MMPoint3d<double> b = PointPosition(r->points[(e + 1) % 3]);
     const MMPoint3d<double> w = PointPosition(r->points[(e + 2) % 3]);
-    MMPoint3d<double> n = Minus(a, b);
+    MMPoint3d<double> n = a - b;
     NormalizeVector(n);
     MMPlaneEquation plane;
     const double at[3] = {q.x, q.y, q.z};
     const double normal[3] = {n.x, n.y, n.z};
     MakePlaneFromPointAndNormal(plane, at, normal);
-    auto distance = [&plane](const MMPoint3d<double>& p) { return Dot(plane.normal, p) + plane.offset; };
+    auto distance = [&plane](const MMPoint3d<double>& p) { return DotProduct(plane.normal, p) + plane.offset; };
     CapCutCrossing c;
     const double dw = distance(w);
     if (std::fabs(dw) < 2.0) {
@@ -145,10 +135,10 @@ CapCutCrossing NextCutCrossing(const MMPoint3d<double>& q, const MStlTriangle* r
     double t = 0.0;
     if (db * dw < -0.1 && std::fabs(db) > 0.1 && std::fabs(dw) > 0.1) {
         c.edge = uint8_t((e + 1) % 3);
-        c.valid = IntersectPlaneLine(plane, t, c.position, b, Minus(w, b));
+        c.valid = IntersectPlaneLine(plane, t, c.position, b, w - b);
     } else {
         c.edge = uint8_t((e + 2) % 3);
-        c.valid = IntersectPlaneLine(plane, t, c.position, a, Minus(a, w));
+        c.valid = IntersectPlaneLine(plane, t, c.position, a, a - w);
     }
     return c;
 }
@@ -190,7 +180,7 @@ bool MCapRemoverBase::Run()
     }
     int e = r->CornerOf(t->points[c]);
 
-    MMPoint3d<double> d = Minus(p[j], p[c]);
+    MMPoint3d<double> d = p[j] - p[c];
     NormalizeVector(d);
     MMPlaneEquation plane;
     const double apex[3] = {p[f].x, p[f].y, p[f].z};
@@ -228,7 +218,7 @@ bool MCapRemoverBase::Run()
         const MMPoint3d<double> u = UnitFrom(pq, PointPosition(a)), v = UnitFrom(pq, PointPosition(b)),
                                 ww = UnitFrom(pq, pw);
         surface = SurfaceOfTriangle(r);
-        if (next.meetsFarCorner || (Dot(ww, u) > m_cosine && Dot(ww, v) > m_cosine)) {
+        if (next.meetsFarCorner || (DotProduct(ww, u) > m_cosine && DotProduct(ww, v) > m_cosine)) {
             RemoveFromWorkSet(r);
             if (q != w) {
                 AddTriangle(q, w, a, surface, r);

@@ -10,37 +10,17 @@ namespace {
 using P3 = MMPoint3d<double>;
 using Corners = std::array<P3, 3>;
 
-P3 Sub(const P3& a, const P3& b)
-{
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-
-double Dot(const P3& a, const P3& b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
-double Length(const P3& a)
-{
-    return std::sqrt(Dot(a, a));
-}
-
 struct Plane {
     P3 normal{0, 0, 0};
     P3 origin{0, 0, 0};
-    double Distance(const P3& p) const { return Dot(normal, Sub(p, origin)); }
+    double Distance(const P3& p) const { return DotProduct(normal, p - origin); }
 };
 
 Plane PlaneOf(const P3& a, const P3& b, const P3& c)
 {
-    Plane plane{Cross(Sub(b, a), Sub(c, a)), a};
+    Plane plane{Cross(b - a, c - a), a};
     NormalizeVector(plane.normal);
     return plane;
-}
-
-Corners CornersOf(const MStlTriangle* t)
-{
-    return {PointPosition(t->points[0]), PointPosition(t->points[1]), PointPosition(t->points[2])};
 }
 
 // A triangle around the relocated one, with its corners that are corners of it.
@@ -64,20 +44,20 @@ class Search {
 public:
     Search(const MStlTriangle* t, int32_t code, const CornerRelocationParameters& p) : m_code(code), m_p(p)
     {
-        const Corners c = CornersOf(t);
+        const Corners c = CornerPositions(t);
         m_plane = PlaneOf(c[0], c[1], c[2]);
         m_axis = {t->normal[0], t->normal[1], t->normal[2]};
         std::vector<const MStlTriangle*> seen;
         for (int n = 0; n < 3; ++n) {
             const MStlPoint* corner = t->points[n];
-            double size = std::min(Length(Sub(c[(n + 1) % 3], c[n])), Length(Sub(c[(n + 2) % 3], c[n])));
+            double size = std::min(VectorLength(c[(n + 1) % 3] - c[n]), VectorLength(c[(n + 2) % 3] - c[n]));
             for (uint32_t i = 0; i < corner->fanCount; ++i) {
                 const MStlTriangle* l = corner->fan[i];
                 if (l == t)
                     continue;
                 const int k = l->CornerOf(corner);
-                const Corners lc = CornersOf(l);
-                size = std::min({size, Length(Sub(lc[(k + 1) % 3], lc[k])), Length(Sub(lc[(k + 2) % 3], lc[k]))});
+                const Corners lc = CornerPositions(l);
+                size = std::min({size, VectorLength(lc[(k + 1) % 3] - lc[k]), VectorLength(lc[(k + 2) % 3] - lc[k])});
                 if (std::find(seen.begin(), seen.end(), l) != seen.end())
                     continue;
                 seen.push_back(l);
@@ -136,9 +116,9 @@ public:
         if (b == 0)
             return w[c];
         const double angle = double(b - 1) / double(m_p.directions) * 360.0 * (M_PI / 180.0);
-        const P3 v = Sub(w[(c + 1) % 3], w[c]);
+        const P3 v = w[(c + 1) % 3] - w[c];
         const P3& h = m_axis;
-        const double cs = std::cos(angle), sn = std::sin(angle), hv = Dot(h, v);
+        const double cs = std::cos(angle), sn = std::sin(angle), hv = DotProduct(h, v);
         const P3 hxv = Cross(h, v);
         P3 dir{v.x * cs + hxv.x * sn + h.x * hv * (1 - cs), v.y * cs + hxv.y * sn + h.y * hv * (1 - cs),
                v.z * cs + hxv.z * sn + h.z * hv * (1 - cs)};
@@ -221,13 +201,20 @@ bool RelocateCorners(const MStlTriangle* t, int32_t shapeMeasure, const CornerRe
     return moved;
 }
 
+double ScoreCornerRelocation(const MStlTriangle* t, int32_t shapeMeasure, const CornerRelocationParameters& parameters,
+                             const std::array<MMPoint3d<double>, 3>& from, const std::array<MMPoint3d<double>, 3>& to)
+{
+    const Search search(t, shapeMeasure, parameters);
+    return search.Score(to, from);
+}
+
 bool CalculateCornerRelocation(const LocalRemeshRequest& request, const CornerRelocationParameters& parameters,
                                LocalRemeshRecords* records, LocalRemeshResult& result)
 {
     MStlTriangle* t = request.triangleA;
     if (!t)
         return false;
-    Corners w = CornersOf(t);
+    Corners w = CornerPositions(t);
     if (!RelocateCorners(t, request.shapeMeasure, parameters, w))
         return false;
     const int32_t code = request.shapeMeasure;
@@ -244,14 +231,14 @@ bool CalculateCornerRelocation(const LocalRemeshRequest& request, const CornerRe
             MStlTriangle* l = corner->fan[i];
             if (l->CornerOf(o1) >= 0 || l->CornerOf(o2) >= 0)
                 continue;
-            const Corners lc = CornersOf(l);
+            const Corners lc = CornerPositions(l);
             const int j = l->CornerOf(corner);
             push(l, {w[k], lc[(j + 1) % 3], lc[(j + 2) % 3]});
             const double d = PlaneOf(lc[0], lc[1], lc[2]).Distance(w[k]);
             sum += d * d;
         }
         if (MStlTriangle* n = t->GetNeighbourAcrossEdge(k, false)) {
-            Corners nc = CornersOf(n);
+            Corners nc = CornerPositions(n);
             const Plane plane = PlaneOf(nc[0], nc[1], nc[2]);
             for (int j = 0; j < 3; ++j) {
                 if (n->points[j] == corner)
@@ -264,7 +251,7 @@ bool CalculateCornerRelocation(const LocalRemeshRequest& request, const CornerRe
             sum += d * d;
         }
     }
-    const Corners tc = CornersOf(t);
+    const Corners tc = CornerPositions(t);
     const Plane plane = PlaneOf(tc[0], tc[1], tc[2]);
     push(t, w);
     const double d = std::max({std::fabs(plane.Distance(w[0])), std::fabs(plane.Distance(w[1])), std::fabs(plane.Distance(w[2]))});

@@ -11,6 +11,12 @@
 bool RelocateCorners(const MStlTriangle* t, int32_t shapeMeasure, const CornerRelocationParameters& parameters,
                      std::array<MMPoint3d<double>, 3>& corners, int* passes = nullptr);
 
+// How the search rates moving t's corners from `from` to `to`: higher is better, -2 rejects
+// (t no better, the deviation beyond the limit, or a neighbour below the shape target made
+// worse).
+double ScoreCornerRelocation(const MStlTriangle* t, int32_t shapeMeasure, const CornerRelocationParameters& parameters,
+                             const std::array<MMPoint3d<double>, 3>& from, const std::array<MMPoint3d<double>, 3>& to);
+
 // The calculation of kind 11 on the request's triangle: false when nothing moved. The
 // records list, corner by corner, each touched triangle with its image, the triangle's own
 // pair last; the result's position is the mean of the new corners.

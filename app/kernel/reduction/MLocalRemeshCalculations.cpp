@@ -3,6 +3,7 @@
 // summed squared distances of the new point to the planes of the triangles it touches) and
 // the removed and replacing triangles with their ratings.
 #include <cmath>
+#include <optional>
 #include "kernel/geometry/VectorMath.h"
 #include "kernel/geometry/shapes/TriangleGeometricQuality.h"
 #include "kernel/mesh/core/MStlTriangleHelpers.h"
@@ -18,33 +19,18 @@ namespace {
 
 using P3 = MMPoint3d<double>;
 
-P3 Minus(const P3& a, const P3& b)
-{
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-
-double Dot(const P3& a, const P3& b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
 P3 NormalOf(const RemeshTriangle& t)
 {
-    P3 n = Cross(Minus(t[1], t[0]), Minus(t[2], t[0]));
+    P3 n = Cross(t[1] - t[0], t[2] - t[0]);
     NormalizeVector(n);
     return n;
-}
-
-RemeshTriangle CornersOf(const MStlTriangle* t)
-{
-    return {PointPosition(t->points[0]), PointPosition(t->points[1]), PointPosition(t->points[2])};
 }
 
 // Signed distance of p to the plane of t (through its first corner, normal from its corners).
 double PlaneDistance(const P3& p, const MStlTriangle* t)
 {
-    const RemeshTriangle c = CornersOf(t);
-    return Dot(NormalOf(c), Minus(p, c[0]));
+    const RemeshTriangle c = CornerPositions(t);
+    return DotProduct(NormalOf(c), p - c[0]);
 }
 
 class Calculation {
@@ -72,7 +58,7 @@ private:
     {
         if (!m_records)
             return nullptr;
-        auto r = std::make_unique<RemovedTriangleRecord>();
+        auto r = m_records->NewRemoved();
         r->triangle = t;
         r->value = TriangleQuality(t, m_request.shapeMeasure);
         m_records->removed.push_back(std::move(r));
@@ -89,7 +75,7 @@ private:
     {
         if (!m_records || !removed)
             return;
-        auto r = std::make_unique<ReplacementRecord>();
+        auto r = m_records->NewReplacement();
         if (value) {
             r->value = *value;
         } else {
@@ -102,6 +88,15 @@ private:
         removed->replacement = r.get();
         m_records->replacements.push_back(std::move(r));
     }
+    // The context's reusable edge query when it lends one, else one of the calculation's own.
+    MStlEdgeQuery& Query()
+    {
+        if (m_context.edgeQuery)
+            return *m_context.edgeQuery;
+        if (!m_ownQuery)
+            m_ownQuery.emplace();
+        return *m_ownQuery;
+    }
     // The rating of a replacing triangle, worked out only when it is recorded.
     double ValueIfRecorded(const RemeshTriangle& t) const { return m_records ? Value(t) : 0.0; }
     void SplitTriangle(MStlTriangle* t, int skipped)
@@ -111,7 +106,7 @@ private:
         m_sum += d * d;
         RemeshTriangle parts[3];
         size_t n = 0;
-        const RemeshTriangle c = CornersOf(t);
+        const RemeshTriangle c = CornerPositions(t);
         for (int i = 0; i < 3; ++i)
             if (i != skipped)
                 parts[n++] = {m_p, c[i], c[(i + 1) % 3]};
@@ -121,7 +116,7 @@ private:
     bool Image(MStlTriangle* t, std::initializer_list<const MStlPoint*> moved, RemeshTriangle& image, int& replaced,
                bool againstStored) const
     {
-        image = CornersOf(t);
+        image = CornerPositions(t);
         replaced = 0;
         for (int k = 0; k < 3; ++k)
             for (const MStlPoint* m : moved)
@@ -129,8 +124,8 @@ private:
                     image[k] = m_p;
                     ++replaced;
                 }
-        const P3 own = againstStored ? P3{t->normal[0], t->normal[1], t->normal[2]} : NormalOf(CornersOf(t));
-        return Dot(NormalOf(image), own) >= 0.0;
+        const P3 own = againstStored ? P3{t->normal[0], t->normal[1], t->normal[2]} : NormalOf(CornerPositions(t));
+        return DotProduct(NormalOf(image), own) >= 0.0;
     }
 
     bool EdgeFlip();
@@ -150,6 +145,7 @@ private:
     const LocalRemeshRequest& m_request;
     const P3 m_p;
     double m_sum = 0.0;
+    std::optional<MStlEdgeQuery> m_ownQuery;
 };
 
 bool Calculation::Run()
@@ -204,7 +200,7 @@ bool Calculation::EdgeFlip()
     MStlPoint* b = m_request.pointB;
     if (ClassifyEdge(a, b) != EDGE_CLASS_INNER)
         return false;
-    MStlEdgeQuery query;
+    MStlEdgeQuery& query = Query();
     FillEdgeQuery(query, a, b);
     if (query.Edges(0).size() != 1 || query.Edges(1).size() != 1)
         return false;
@@ -250,7 +246,7 @@ bool Calculation::PointMove()
         RemovedTriangleRecord* removed = Removed(t);
         const double d = PlaneDistance(m_p, t);
         m_sum += d * d;
-        RemeshTriangle image = CornersOf(t);
+        RemeshTriangle image = CornerPositions(t);
         image[t->CornerOf(a)] = m_p;
         const double v = ValueIfRecorded(image);
         Replace(removed, {image}, &v);
@@ -268,7 +264,7 @@ bool Calculation::TriangleSplit()
     if (e > 2)
         return true;
     MStlPoint* ce = t->points[e];
-    MStlEdgeQuery query;
+    MStlEdgeQuery& query = Query();
     FillEdgeQuery(query, ce, t->points[(e + 1) % 3]);
     for (int side = 0; side < 2; ++side)
         for (const MStlEdgeRecord& r : query.Edges(side))
@@ -281,7 +277,7 @@ bool Calculation::EdgeSplit()
 {
     if (PositionTaken(m_mesh, m_request.target))
         return false;
-    MStlEdgeQuery query;
+    MStlEdgeQuery& query = Query();
     FillEdgeQuery(query, m_request.pointA, m_request.pointB);
     for (int side = 0; side < 2; ++side)
         for (const MStlEdgeRecord& r : query.Edges(side))
@@ -355,23 +351,19 @@ bool Calculation::EdgeCollapse()
 bool Calculation::ApexToLongestEdge()
 {
     MStlTriangle* t = m_request.triangleA;
-    const RemeshTriangle c = CornersOf(t);
+    const RemeshTriangle c = CornerPositions(t);
     const int apexIndex = OppositeCornerOfLongestEdge(c.data());
     const int l = (apexIndex + 1) % 3;
     MStlPoint* e0 = t->points[l];
     MStlPoint* e1 = t->points[(l + 1) % 3];
     MStlPoint* apex = t->points[apexIndex];
-    if (ClassifyEdge(e0, e1) != EDGE_CLASS_INNER || ClassifyPoint(e1) != POINT_CLASS_ORDINARY)
+    if (!m_context.topologyChecked && !ApexMayMoveToLongestEdge(t))
         return false;
     if (PositionTaken(m_mesh, m_request.target))
         return false;
-    MStlEdgeQuery query;
-    FillEdgeQuery(query, e0, e1);
-    if (query.Edges(0).size() + query.Edges(1).size() >= 3)
-        return false;
     if (MStlTriangle* n = t->GetNeighbourAcrossEdge(l, false)) {
         RemovedTriangleRecord* removed = Removed(n);
-        RemeshTriangle first = CornersOf(n), second = CornersOf(n);
+        RemeshTriangle first = CornerPositions(n), second = CornerPositions(n);
         first[n->CornerOf(e0)] = m_p;
         second[n->CornerOf(e1)] = m_p;
         const double v = m_records ? std::min(Value(first), Value(second)) : 0.0;
@@ -387,7 +379,7 @@ bool Calculation::ApexToLongestEdge()
         RemovedTriangleRecord* removed = Removed(u);
         const double d = PlaneDistance(m_p, u);
         m_sum += d * d;
-        RemeshTriangle image = CornersOf(u);
+        RemeshTriangle image = CornerPositions(u);
         image[u->CornerOf(apex)] = m_p;
         const double v = ValueIfRecorded(image);
         Replace(removed, {image}, &v);
@@ -401,7 +393,7 @@ bool Calculation::Subdivide4()
     int32_t at[3][3];
     if (!SubdivisionMidpoints(m_mesh, t, at))
         return false;
-    const RemeshTriangle c = CornersOf(t);
+    const RemeshTriangle c = CornerPositions(t);
     P3 m[3];
     for (int i = 0; i < 3; ++i)
         m[i] = {double(at[i][0]), double(at[i][1]), double(at[i][2])};
@@ -409,7 +401,7 @@ bool Calculation::Subdivide4()
     Replace(removed, {{m[0], m[1], m[2]}, {c[0], m[0], m[2]}, {c[1], m[1], m[0]}, {c[2], m[2], m[1]}});
     for (int i = 0; i < 3; ++i) {
         MStlPoint* ci = t->points[i];
-        MStlEdgeQuery query;
+        MStlEdgeQuery& query = Query();
         FillEdgeQuery(query, ci, t->points[(i + 1) % 3]);
         for (int side : {1, 0})
             for (const MStlEdgeRecord& r : query.Edges(side)) {
@@ -417,7 +409,7 @@ bool Calculation::Subdivide4()
                 if (u == t)
                     continue;
                 const int j = u->CornerOf(ci);
-                const RemeshTriangle uc = CornersOf(u);
+                const RemeshTriangle uc = CornerPositions(u);
                 RemovedTriangleRecord* ur = Removed(u);
                 // Split across the shared edge (corner j+2 to corner j) at the midpoint.
                 Replace(ur, {{uc[(j + 2) % 3], m[i], uc[(j + 1) % 3]}, {m[i], uc[j], uc[(j + 1) % 3]}});
@@ -451,6 +443,19 @@ bool SubdivisionMidpoints(MStlBase* mesh, const MStlTriangle* t, int32_t at[3][3
             return false;
     }
     return true;
+}
+
+bool ApexMayMoveToLongestEdge(const MStlTriangle* t)
+{
+    const RemeshTriangle c = CornerPositions(t);
+    const int l = (OppositeCornerOfLongestEdge(c.data()) + 1) % 3;
+    MStlPoint* e0 = t->points[l];
+    MStlPoint* e1 = t->points[(l + 1) % 3];
+    if (ClassifyEdge(e0, e1) != EDGE_CLASS_INNER || ClassifyPoint(e1) != POINT_CLASS_ORDINARY)
+        return false;
+    MStlEdgeQuery query;
+    FillEdgeQuery(query, e0, e1);
+    return query.Edges(0).size() + query.Edges(1).size() < 3;
 }
 
 bool EdgeCollapseKeepsSurface(MStlBase* mesh, const LocalRemeshRequest& r)

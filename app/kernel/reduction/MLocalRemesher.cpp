@@ -230,7 +230,45 @@ bool LocalRemeshContext::Apply(std::vector<MStlTriangle*>& triangles)
     }
 }
 
-LocalRemesher::LocalRemesher() : m_optimiser(OptimiseTargetShape) {}
+void LocalRemeshRecords::Recycle()
+{
+    for (auto& r : removed)
+        m_spareRemoved.push_back(std::move(r));
+    for (auto& r : replacements)
+        m_spareReplacements.push_back(std::move(r));
+    removed.clear();
+    replacements.clear();
+    newTriangles.clear();
+}
+
+std::unique_ptr<RemovedTriangleRecord> LocalRemeshRecords::NewRemoved()
+{
+    if (m_spareRemoved.empty())
+        return std::make_unique<RemovedTriangleRecord>();
+    std::unique_ptr<RemovedTriangleRecord> r = std::move(m_spareRemoved.back());
+    m_spareRemoved.pop_back();
+    *r = RemovedTriangleRecord{};
+    return r;
+}
+
+std::unique_ptr<ReplacementRecord> LocalRemeshRecords::NewReplacement()
+{
+    if (m_spareReplacements.empty())
+        return std::make_unique<ReplacementRecord>();
+    std::unique_ptr<ReplacementRecord> r = std::move(m_spareReplacements.back());
+    m_spareReplacements.pop_back();
+    // The triangle list keeps its room for the next use.
+    r->removed = nullptr;
+    r->triangles.clear();
+    r->value = 0.0;
+    return r;
+}
+
+LocalRemesher::LocalRemesher() : m_scratch(std::make_unique<LocalRemeshScratch>())
+{
+    LocalRemeshScratch* scratch = m_scratch.get();
+    m_optimiser = [scratch](const LocalRemeshContext& context) { return OptimiseTargetShape(context, *scratch); };
+}
 
 void LocalRemesher::SetMesh(MStlBase* mesh, int32_t tag)
 {

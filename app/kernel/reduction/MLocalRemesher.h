@@ -7,8 +7,10 @@
 // the triangles to look at again.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/elements/MStlEdgeQuery.h"
 #include "kernel/reduction/LocalRemeshTypes.h"
 
 struct CornerRelocationParameters {
@@ -24,6 +26,17 @@ struct LocalRemeshRecords {
     RemovedTriangleRecords removed;
     ReplacementRecords replacements;
     NewTriangleRecords newTriangles;
+
+    // Empties the lists for the next calculation; their records wait to be handed out again,
+    // so that a search rating many positions does not allocate a record per rating.
+    void Recycle();
+    // A record in its start state: a recycled one where there is one.
+    std::unique_ptr<RemovedTriangleRecord> NewRemoved();
+    std::unique_ptr<ReplacementRecord> NewReplacement();
+
+private:
+    RemovedTriangleRecords m_spareRemoved;
+    ReplacementRecords m_spareReplacements;
 };
 
 class LocalRemeshContext {
@@ -44,13 +57,23 @@ public:
     LocalRemeshRequest request;
     CornerRelocationParameters relocation;
     QualityAccumulator accumulator;
-    // Set while a position search weighs candidates of one edge collapse, whose surface test
-    // does not depend on the position and was made once.
+    // Set while a position search weighs candidates of one edge collapse or apex move, whose
+    // surface test does not depend on the position and was made once.
     bool topologyChecked = false;
+    // Lent by a position search, so that its calculations reuse one query's storage.
+    MStlEdgeQuery* edgeQuery = nullptr;
 
 private:
     MStlBase* m_mesh = nullptr;
     int32_t m_tag = 0;
+};
+
+// What a position search reuses from one rating to the next: the context its trial edits
+// run in and their records. Serves one search at a time.
+struct LocalRemeshScratch {
+    LocalRemeshContext context;
+    LocalRemeshRecords records;
+    MStlEdgeQuery edgeQuery;
 };
 
 class LocalRemesher {
@@ -59,6 +82,9 @@ public:
     using PositionOptimiser = std::function<MMPoint3d<double>(const LocalRemeshContext&)>;
 
     LocalRemesher();
+    // The default optimiser works in this remesher's scratch: a copy would share it.
+    LocalRemesher(const LocalRemesher&) = delete;
+    LocalRemesher& operator=(const LocalRemesher&) = delete;
     void SetMesh(MStlBase* mesh) { SetMesh(mesh, 1); }
     void SetMesh(MStlBase* mesh, int32_t tag);
     MStlBase* GetMesh() const { return m_context.GetMesh(); }
@@ -85,6 +111,8 @@ private:
 
     LocalRemeshRequest m_request;
     LocalRemeshContext m_context;
+    // Held apart so that the default optimiser's reference stays valid when the remesher moves.
+    std::unique_ptr<LocalRemeshScratch> m_scratch;
     PositionOptimiser m_optimiser;
 };
 

@@ -5,6 +5,7 @@
 #include "kernel/geometry/solvers/MMinimiser.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/mesh/elements/MStlEdgeQuery.h"
+#include "kernel/reduction/LocalRemeshEdits.h"
 #include "kernel/reduction/MEdgeClassification.h"
 #include "kernel/reduction/MStlTriangleQuality.h"
 
@@ -16,14 +17,6 @@ constexpr double kDescentTolerance = 1e-5;
 MMPoint3d<double> Corner(const MStlTriangle* t, int k)
 {
     return PointPosition(t->points[k]);
-}
-
-int CornerOf(const MStlTriangle* t, const MStlPoint* p)
-{
-    for (int k = 0; k < 3; ++k)
-        if (t->points[k] == p)
-            return k;
-    return -1;
 }
 
 double PlaneDistance(const MMPoint3d<double>& p, const MMPoint3d<double>& on, const double n[3])
@@ -59,8 +52,8 @@ ShapeOptimiserParameters ShapeOptimiserParameters::FromRequest(const LocalRemesh
 }
 
 MTargetShapeOptimizer::MTargetShapeOptimizer(MStlBase* mesh, const LocalRemeshRequest& request,
-                                             const ShapeOptimiserParameters& parameters)
-    : m_mesh(mesh), m_parameters(parameters)
+                                             const ShapeOptimiserParameters& parameters, LocalRemeshScratch* scratch)
+    : m_mesh(mesh), m_parameters(parameters), m_scratch(scratch ? scratch : &m_ownScratch)
 {
     m_current.kind = request.kind;
     m_current.shapeMeasure = m_parameters.shapeMeasure;
@@ -71,7 +64,7 @@ MTargetShapeOptimizer::MTargetShapeOptimizer(MStlBase* mesh, const LocalRemeshRe
         m_current.position[i] = request.target[i];
     m_current.parameters = &m_parameters;
     m_bestStart = m_current;
-    m_scratch.SetMesh(mesh, 1);
+    m_scratch->context.SetMesh(mesh, 1);
 }
 
 void MTargetShapeOptimizer::Initialise(MTargetFunctionParameter& p)
@@ -106,14 +99,21 @@ double MTargetShapeOptimizer::RatePosition(const MMPoint3d<double>& p)
 double MTargetShapeOptimizer::Value(const MTargetFunctionParameter& p)
 {
     const MParameter3dDouble& q = dynamic_cast<const MParameter3dDouble&>(p);
-    return RatePosition({q.x, q.y, q.z});
+    m_lastValue = RatePosition({q.x, q.y, q.z});
+    m_last[0] = q.x;
+    m_last[1] = q.y;
+    m_last[2] = q.z;
+    m_hasLast = true;
+    return m_lastValue;
 }
 
 void MTargetShapeOptimizer::Gradient(MTargetFunctionParameter& g, const MTargetFunctionParameter& p)
 {
     const MParameter3dDouble& q = dynamic_cast<const MParameter3dDouble&>(p);
     MParameter3dDouble& out = dynamic_cast<MParameter3dDouble&>(g);
-    const double f0 = RatePosition({q.x, q.y, q.z});
+    // The descent asks for the gradient where it has just taken a trial.
+    const bool known = m_hasLast && m_last[0] == q.x && m_last[1] == q.y && m_last[2] == q.z;
+    const double f0 = known ? m_lastValue : RatePosition({q.x, q.y, q.z});
     const double fx = RatePosition({q.x + 1.0, q.y, q.z});
     const double fy = RatePosition({q.x, q.y + 1.0, q.z});
     const double fz = RatePosition({q.x, q.y, q.z + 1.0});
@@ -186,7 +186,7 @@ void MTargetShapeOptimizer::RateByCalculation()
 {
     // Fresh defaults for every rating, whatever the outer request holds; kind 3 is always
     // the split into three.
-    LocalRemeshRequest& r = m_scratch.request;
+    LocalRemeshRequest& r = m_scratch->context.request;
     r = LocalRemeshRequest{};
     r.kind = m_current.kind;
     r.shapeMeasure = m_current.shapeMeasure;
@@ -203,25 +203,35 @@ void MTargetShapeOptimizer::RateByCalculation()
     r.updateMesh = true;
     r.useDescent = true;
     r.startSubdivisions = 20;
-    m_scratch.accumulator.SetMode(0);
-    m_scratch.topologyChecked = false;
-    m_records.removed.clear();
-    m_records.replacements.clear();
-    m_records.newTriangles.clear();
+    m_scratch->context.accumulator.SetMode(0);
+    // Whether the apex may move at all does not depend on where it goes: tested once for the
+    // whole search.
+    if (m_current.kind == REMESH_APEX_TO_LONGEST_EDGE) {
+        if (m_apexMayMove < 0)
+            m_apexMayMove = m_current.triangleA && ApexMayMoveToLongestEdge(m_current.triangleA) ? 1 : 0;
+        if (!m_apexMayMove) {
+            RateAsFailed();
+            return;
+        }
+    }
+    m_scratch->context.topologyChecked = m_current.kind == REMESH_APEX_TO_LONGEST_EDGE;
+    m_scratch->context.edgeQuery = &m_scratch->edgeQuery;
+    LocalRemeshRecords& records = m_scratch->records;
+    records.Recycle();
     LocalRemeshResult result;
-    if (!m_scratch.Calculate(&m_records, result)) {
+    if (!m_scratch->context.Calculate(&records, result)) {
         RateAsFailed();
         return;
     }
     double replacementMin = DBL_MAX, removedMin = DBL_MAX;
-    for (const auto& rec : m_records.replacements) {
+    for (const auto& rec : records.replacements) {
         replacementMin = std::min(replacementMin, rec->value);
         if (rec->removed)
             removedMin = std::min(removedMin, rec->removed->value);
     }
     m_current.errorTerm = float(result.error);
     m_current.deteriorationTerm =
-        m_records.replacements.empty() ? 0.0f : float(std::fabs(replacementMin - removedMin));
+        records.replacements.empty() ? 0.0f : float(std::fabs(replacementMin - removedMin));
     m_current.improvementTerm = 0.0f;
 }
 
@@ -276,7 +286,7 @@ bool MTargetShapeOptimizer::MeasureDisplacementError()
     MStlPoint* b = m_current.kind == REMESH_POINT_MOVE ? nullptr : m_current.pointB;
     bool special = false;
     if (b) {
-        MStlEdgeQuery query;
+        MStlEdgeQuery& query = m_scratch->edgeQuery;
         FillEdgeQuery(query, a, b);
         if (!CollectEdgeTriangles(query)) {
             special = true;
@@ -296,7 +306,7 @@ bool MTargetShapeOptimizer::MeasureDisplacementError()
             const MStlTriangle* t = x->fan[i];
             if (t->HasCoincidentCorners())
                 continue;
-            if (x == b && CornerOf(t, a) >= 0)
+            if (x == b && t->CornerOf(a) >= 0)
                 continue;
             const double n[3] = {t->normal[0], t->normal[1], t->normal[2]};
             const double d0 = PlaneDistance(P, Corner(t, 0), n);
@@ -338,12 +348,12 @@ bool MTargetShapeOptimizer::MeasureShapeChange()
         MStlPoint* other = x == a ? b : a;
         for (uint32_t i = 0; i < x->fanCount; ++i) {
             const MStlTriangle* t = x->fan[i];
-            const int k = CornerOf(t, x);
-            if (k < 0 || (x == b && CornerOf(t, a) >= 0))
+            const int k = t->CornerOf(x);
+            if (k < 0 || (x == b && t->CornerOf(a) >= 0))
                 continue;
             const MMPoint3d<double> u = Corner(t, (k + 1) % 3), v = Corner(t, (k + 2) % 3);
             const double h = CornerShape(m_current.shapeMeasure, u, v, Corner(t, k));
-            if (other && CornerOf(t, other) >= 0) {
+            if (other && t->CornerOf(other) >= 0) {
                 // The triangle disappears with the collapse.
                 G += par.idealShape - h;
             } else {
@@ -368,6 +378,12 @@ bool MTargetShapeOptimizer::MeasureShapeChange()
 
 MMPoint3d<double> OptimiseTargetShape(const LocalRemeshContext& context)
 {
+    LocalRemeshScratch scratch;
+    return OptimiseTargetShape(context, scratch);
+}
+
+MMPoint3d<double> OptimiseTargetShape(const LocalRemeshContext& context, LocalRemeshScratch& scratch)
+{
     const LocalRemeshRequest& r = context.request;
     const MMPoint3d<double> target{double(r.target[0]), double(r.target[1]), double(r.target[2])};
     MStlBase* mesh = context.GetMesh();
@@ -378,7 +394,7 @@ MMPoint3d<double> OptimiseTargetShape(const LocalRemeshContext& context)
             : (!r.pointA || (r.kind != REMESH_POINT_MOVE && !r.pointB)))
         return target;
     MStlFansForWalk fans(mesh);
-    MTargetShapeOptimizer target_function(mesh, r, ShapeOptimiserParameters::FromRequest(r));
+    MTargetShapeOptimizer target_function(mesh, r, ShapeOptimiserParameters::FromRequest(r), &scratch);
     MParameter3dDouble parameter;
     MMinimiserGradient minimiser(target_function, kDescentIterations);
     target_function.Initialise(parameter);

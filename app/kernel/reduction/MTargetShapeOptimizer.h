@@ -46,15 +46,18 @@ struct ShapeEvaluationRecord {
 
 class MTargetShapeOptimizer : public MTargetFunctionWithGradient {
 public:
-    // The request's elements and kind; calculations of kinds 3, 4, 5 and 7 run on `mesh`.
-    MTargetShapeOptimizer(MStlBase* mesh, const LocalRemeshRequest& request, const ShapeOptimiserParameters& parameters);
+    // The request's elements and kind; calculations of kinds 3, 4, 5 and 7 run on `mesh`, in
+    // `scratch` when given (else in one of the optimiser's own).
+    MTargetShapeOptimizer(MStlBase* mesh, const LocalRemeshRequest& request, const ShapeOptimiserParameters& parameters,
+                          LocalRemeshScratch* scratch = nullptr);
 
     int MaxFailedLineSearches(const MTargetFunctionParameter&) const override { return 3; }
     // Point A's position for kind 2, else the best sample of the element.
     void Initialise(MTargetFunctionParameter& p) override;
     // The rating of p truncated toward zero to the integer grid.
     double Value(const MTargetFunctionParameter& p) override;
-    // Forward differences over one grid unit per axis, not normalised.
+    // Forward differences over one grid unit per axis, not normalised. The value at p itself is
+    // the last one Value answered when that was for p.
     void Gradient(MTargetFunctionParameter& g, const MTargetFunctionParameter& p) override;
 
     // Samples the triangle (kinds 3, 5, 7) or the edge (4, 6) at steps of 1 / subdivisions and
@@ -81,12 +84,20 @@ private:
     ShapeEvaluationRecord m_current;
     ShapeEvaluationRecord m_bestStart;
     // Reused by every rating through a calculation.
-    LocalRemeshContext m_scratch;
-    LocalRemeshRecords m_records;
+    LocalRemeshScratch m_ownScratch;
+    LocalRemeshScratch* m_scratch;
     uint64_t m_ratings = 0;
+    // Kind 7: whether the apex may move, once known (-1 not yet).
+    int m_apexMayMove = -1;
+    // The last position Value rated, with its value.
+    bool m_hasLast = false;
+    double m_last[3] = {0, 0, 0};
+    double m_lastValue = 0.0;
 };
 
 // The optimiser as the local remesher's position optimiser: the position for the context's
 // request (kinds 2 to 7; others keep their target position). The caller decides whether the
 // request asks for optimisation.
 MMPoint3d<double> OptimiseTargetShape(const LocalRemeshContext& context);
+// The same, rating in the caller's scratch (one per remesher, so ratings reuse its records).
+MMPoint3d<double> OptimiseTargetShape(const LocalRemeshContext& context, LocalRemeshScratch& scratch);

@@ -63,9 +63,6 @@ void MStlBaseOperatorMoveSurface::AddSurface(MStlSurface* surface)
         slot->mesh = mesh;
         slot->pointMap = std::make_unique<PointMap>(&mesh->GetMasks(), nullptr);
         slot->classes = std::make_unique<ClassMask>(&mesh->GetMasks(), Unclassified);
-        MStlFeature& root = mesh->GetSurfaceList();
-        slot->sideFeature = root.NewFeature();
-        slot->groupFeature = root.NewFeature();
     }
     slot->surfaces.insert(surface);
     surfaces.push_back({surface, slot.get(), slot->classes.get()});
@@ -89,6 +86,46 @@ MStlBaseOperatorMoveSurface::Across MStlBaseOperatorMoveSurface::AcrossOf(const 
         across = ACROSS_STAYING;
     }
     return across;
+}
+
+void MStlBaseOperatorMoveSurface::AddFeatures()
+{
+    // Made only once the move goes ahead: a refused move leaves no empty features behind.
+    for (auto& [mesh, record] : meshRecords)
+        if (!record->sideFeature && !record->groupFeature) {
+            MStlFeature& root = mesh->GetSurfaceList();
+            record->sideFeature = root.NewFeature();
+            record->groupFeature = root.NewFeature();
+        }
+}
+
+bool MStlBaseOperatorMoveSurface::NeedsOldPlace(const MStlPoint* p) const
+{
+    for (uint32_t f = 0; f < p->fanCount; ++f) {
+        const MStlTriangle* t = p->fan[f];
+        // A triangle that stays keeps the old place in use, unless it stretches along.
+        if (!IsMoved(t)) {
+            if (!NeighboursFollow())
+                return true;
+            continue;
+        }
+        if (keepOpenBorders)
+            continue;
+        // An open edge at p gets a wall down to the old place.
+        const int k = t->CornerOf(p);
+        const MStlPoint* next = t->points[(k + 1) % 3];
+        const MStlPoint* previous = t->points[(k + 2) % 3];
+        bool nextPaired = false, previousPaired = false;
+        for (uint32_t g = 0; g < p->fanCount; ++g) {
+            const MStlTriangle* u = p->fan[g];
+            const int j = u->CornerOf(p);
+            nextPaired = nextPaired || u->points[(j + 2) % 3] == next;
+            previousPaired = previousPaired || u->points[(j + 1) % 3] == previous;
+        }
+        if (!nextPaired || !previousPaired)
+            return true;
+    }
+    return false;
 }
 
 bool MStlBaseOperatorMoveSurface::DisplacementFits()
@@ -191,8 +228,13 @@ void MStlBaseOperatorMoveSurface::MovePoint(MStlPoint* p, const Entry& entry)
     MStlBase* mesh = entry.record->mesh;
     p->state = VISITED;
     const int32_t x = p->x, y = p->y, z = p->z;
+    // Only points with a wall or a staying triangle to hold at the old place get a copy
+    // there; every other one would be left unused.
+    const bool copied = NeedsOldPlace(p);
     // The point keeps its identity, so every triangle on it follows.
     p = mesh->MovePoint(p, x + m_step[0], y + m_step[1], z + m_step[2], true);
+    if (!copied)
+        return;
     MStlPoint* copy = mesh->AddPoint(x, y, z, true);
     entry.record->pointMap->SetInfo(*p, copy);
     entry.record->pointMap->SetInfo(*copy, nullptr);
@@ -274,6 +316,7 @@ bool MStlBaseOperatorMoveSurface::Move()
 {
     if (!DisplacementFits())
         return false;
+    AddFeatures();
     Claims claims(meshRecords, this);
     for (const Entry& e : surfaces) {
         MStlSurfaceBorder& border = e.surface->GetBorder();
@@ -293,6 +336,7 @@ bool MStlOperatorMoveSurfaceAdjustNeighbours::Move()
 {
     if (!DisplacementFits())
         return false;
+    AddFeatures();
     Claims claims(meshRecords, this);
     Classify();
     for (const Entry& e : surfaces)

@@ -36,8 +36,8 @@ public:
     using ClassMask = MDataMask<MStlPoint, PointClassification>;
     using PointMap = MDataMask<MStlPoint, MStlPoint*>;
 
-    // What the mover keeps per mesh: the features side walls go to, the copies left at
-    // the moved points' old places and the points' classes.
+    // What the mover keeps per mesh: the features side walls go to (made by Move), the
+    // copies left at the moved points' old places and the points' classes.
     struct MeshRecord {
         MStlBase* mesh = nullptr;
         MStlFeature* sideFeature = nullptr;  // receives the side surfaces
@@ -101,6 +101,14 @@ protected:
     void DetachPoint(MStlPoint* p, const Entry& entry);
     // Takes the truncated displacement when it keeps every point of the surfaces in range.
     bool DisplacementFits();
+    // The features of every mesh, made when a move goes ahead.
+    void AddFeatures();
+    // Whether the move leaves something at p's old place: a triangle that stays, or an open
+    // edge that gets a wall.
+    bool NeedsOldPlace(const MStlPoint* p) const;
+    // Whether the staying triangles at a moved point go along with it rather than stay at
+    // its old place.
+    virtual bool NeighboursFollow() const { return false; }
 
 private:
     int32_t m_step[3] = {0, 0, 0};
@@ -116,4 +124,7 @@ class MStlOperatorMoveSurfaceAdjustNeighbours : public MStlBaseOperatorMoveSurfa
 public:
     bool Move() override;
     void HandleBorderPoint(MStlPoint* a, MStlPoint* b, const Entry& entry) override;
+
+protected:
+    bool NeighboursFollow() const override { return true; }
 };

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
+#include <set>
 #include <utility>
 
 #include "kernel/boolean/operator/MStlBaseOperatorMoveSurface.h"
@@ -97,6 +99,17 @@ Others TrianglesOutside(MStlBase& m, std::initializer_list<const MStlSurface*> s
     return o;
 }
 
+std::unique_ptr<MStlBaseOperatorMoveSurface> MakeMover(bool adjust, bool keepOpenBorders)
+{
+    std::unique_ptr<MStlBaseOperatorMoveSurface> mover;
+    if (adjust)
+        mover = std::make_unique<MStlOperatorMoveSurfaceAdjustNeighbours>();
+    else
+        mover = std::make_unique<MStlOperatorMoveSurfaceAddSideSurface>();
+    mover->keepOpenBorders = keepOpenBorders;
+    return mover;
+}
+
 void MoveBy(MStlBaseOperatorMoveSurface& mover, double dz)
 {
     mover.displacement[0] = 0;
@@ -176,12 +189,7 @@ TEST(MStlMoveSurface, OpenSheetGetsASkirtUnlessOpenBordersKept)
         SCOPED_TRACE(c.name);
         MStlBase mesh;
         MStlSurface* sheet = AddSheet(mesh, 2);
-        std::unique_ptr<MStlBaseOperatorMoveSurface> mover;
-        if (c.adjust)
-            mover = std::make_unique<MStlOperatorMoveSurfaceAdjustNeighbours>();
-        else
-            mover = std::make_unique<MStlOperatorMoveSurfaceAddSideSurface>();
-        mover->keepOpenBorders = c.keep;
+        std::unique_ptr<MStlBaseOperatorMoveSurface> mover = MakeMover(c.adjust, c.keep);
         mover->AddSurface(sheet);
         MoveBy(*mover, kD);
         const Others walls = TrianglesOutside(mesh, {sheet});
@@ -209,8 +217,50 @@ TEST(MStlMoveSurface, DisplacementOutOfRangeChangesNothing)
         mover.AddSurface(box.top[0]);
         mover.displacement[2] = dz;
         EXPECT_FALSE(mover.Move());
+        // Not even the features a move would fill.
+        EXPECT_EQ(box.mesh.GetSurfaceList().CountFeatures(false), 0);
         EXPECT_EQ(box.mesh.CountTriangles(), 12u);
         EXPECT_EQ(box.mesh.CountPoints(), 8);
         EXPECT_EQ(TrianglesOutside(box.mesh, {}).high, kS);
+    }
+}
+
+// Points left at the old places are what the walls and the staying triangles use: right after
+// the move, before any clean-up, no point is unused.
+TEST(MStlMoveSurface, OldPlacesOnlyWhereSomethingStaysThere)
+{
+    struct Case {
+        const char* name;
+        bool adjust, keep, sheet;
+        int points;
+    };
+    const Case cases[] = {
+        // The sheet's nine points moved, a copy for each of its eight border points that the
+        // skirt hangs from, none for its middle one.
+        {"sheet, adjust neighbours", true, false, true, 9 + 8},
+        {"sheet, side surfaces", false, false, true, 9 + 8},
+        {"sheet, open borders kept", true, true, true, 9},
+        {"sheet, side surfaces, open borders kept", false, true, true, 9},
+        // The box top's four corners: the sides go back to copies, or stretch along.
+        {"box, side surfaces", false, false, false, 8 + 4},
+        {"box, adjust neighbours", true, false, false, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Box box;
+        MStlBase sheet;
+        MStlBase& mesh = c.sheet ? sheet : box.mesh;
+        MStlSurface* moved = c.sheet ? AddSheet(sheet, 2) : box.top[0];
+        std::unique_ptr<MStlBaseOperatorMoveSurface> mover = MakeMover(c.adjust, c.keep);
+        mover->AddSurface(moved);
+        mover->displacement[0] = 0;
+        mover->displacement[2] = kD;
+        ASSERT_TRUE(mover->Move());
+        std::set<const MStlPoint*> used;
+        MStlTriangleCursor cursor(&mesh);
+        while (MStlTriangle* t = cursor.Take())
+            used.insert(t->points, t->points + 3);
+        EXPECT_EQ(mesh.CountPoints(), c.points);
+        EXPECT_EQ(used.size(), size_t(c.points));
     }
 }

@@ -117,7 +117,8 @@ TEST(Extruder, ToAHeightBelowTheRegionTheBodyIsTurned)
     extruder.sideMode = 1;
     extruder.targetHeight = 25 * mm;
     EXPECT_TRUE(extruder.Run());
-    EXPECT_LT(extruder.distance, 0);
+    // Every point goes by the target height; the caller's distance stays as it was.
+    EXPECT_EQ(extruder.distance, 0);
     // A pocket 5 mm deep in the mesh; the body fills it, facing out.
     EXPECT_EQ(BadEdges(mesh), 0);
     EXPECT_DOUBLE_EQ(Volume(mesh), before - 500.0 * mm * mm * mm);
@@ -168,4 +169,62 @@ TEST(Extruder, AnUnknownSelectionSourceSelectsNothing)
     EXPECT_EQ(box.mesh.CountTriangles(), box.triangles);
     EXPECT_DOUBLE_EQ(Volume(box.mesh), box.before);
     EXPECT_TRUE(box.extruder.GetBorder().empty());
+}
+
+// The caller's direction and distance are settings: a run by per-point normals or to a height
+// leaves them as they were.
+TEST(Extruder, PerPointModesLeaveTheSettingsAlone)
+{
+    for (int32_t mode : {2, 3, 4}) {
+        SCOPED_TRACE(mode);
+        MarkedBox box;
+        box.extruder.directionMode = mode;
+        box.extruder.targetHeight = 32 * mm;
+        box.extruder.tiltFactor = 10;
+        EXPECT_TRUE(box.extruder.Run());
+        EXPECT_EQ(box.extruder.distance, mm);
+        if (mode != 3) {
+            EXPECT_EQ(box.extruder.direction[0], 0.0);
+            EXPECT_EQ(box.extruder.direction[1], 0.0);
+            EXPECT_EQ(box.extruder.direction[2], 0.0);
+        }
+        EXPECT_EQ(BadEdges(box.mesh), 0);
+        EXPECT_EQ(TrianglesAt(box.mesh, [&](const MStlPoint* p) { return p->z == (mode == 3 ? 32 : 31) * mm; }), 2);
+    }
+}
+
+// A fin: a third triangle on the edge a-b of a flat pair. The selection's rim is then a loop
+// round the pair and an open chain b, e, a over the fin, whose walls stop at its ends: no
+// wall runs from a back to b.
+TEST(Extruder, AnOpenRimChainGetsNoClosingWall)
+{
+    MStlBase mesh;
+    const int32_t a[3] = {0, 0, 0}, b[3] = {10 * mm, 0, 0}, c[3] = {5 * mm, 5 * mm, 0}, d[3] = {5 * mm, -5 * mm, 0},
+                  e[3] = {5 * mm, 0, 8 * mm};
+    mesh.AddTriangle(a, b, c);
+    mesh.AddTriangle(b, a, d);
+    mesh.AddTriangle(a, b, e);
+    mesh.ForEachTriangle([&](MStlTriangle* t) { mesh.GetMarking().Mark(t); });
+    MStlExtruder extruder;
+    extruder.mesh = &mesh;
+    extruder.directionMode = 2;
+    extruder.sideMode = 1;
+    extruder.distance = mm;
+    EXPECT_TRUE(extruder.Run());
+    ASSERT_EQ(extruder.GetBorder().size(), 2u);
+    size_t open = 0;
+    for (const MStlExtruder::Contour& contour : extruder.GetBorder())
+        open += extruder.IsOpen(contour);
+    EXPECT_EQ(open, 1u);
+    // The three offset triangles, two walls on each of the loop's four edges and of the
+    // chain's two.
+    EXPECT_EQ(mesh.CountTriangles(), 3u + 8u + 4u);
+    mesh.ForEachTriangle([&](MStlTriangle* t) {
+        bool hasA = false, hasB = false;
+        for (const MStlPoint* p : t->points) {
+            hasA = hasA || (p->x == a[0] && p->y == a[1] && p->z == a[2]);
+            hasB = hasB || (p->x == b[0] && p->y == b[1] && p->z == b[2]);
+        }
+        EXPECT_FALSE(hasA && hasB);
+    });
 }

@@ -111,6 +111,48 @@ TEST(CornerRelocation, DeviationLimit)
     }
 }
 
+// Moving the needle's apex (5000, 300) improves it; the neighbour across its edge from the
+// apex to corner 0 rates about 0.379 before. At (9000, 2000) that neighbour drops to about
+// 0.370: below a target of 0.6 the move is rejected, with a target of 0.3 it stays above the
+// target and the move is scored. At (8000, 1500) every neighbour rises.
+TEST(CornerRelocation, MoveLoweringANeighbourBelowTheTargetIsRejected)
+{
+    struct Case {
+        MMPoint3d<double> apex;
+        double target;
+        bool rejected;
+    } cases[] = {
+        {{9000, 2000, 0}, 0.6, true},
+        {{9000, 2000, 0}, 0.3, false},
+        {{8000, 1500, 0}, 0.6, false},
+        {{5000, 100, 0}, 0.6, true}, // the needle itself gets worse
+    };
+    for (const Case& c : cases) {
+        MStlBase m;
+        MStlTriangle* t = Needle(m);
+        MStlFansForWalk fans(&m);
+        CornerRelocationParameters p;
+        p.shapeTarget = c.target;
+        const std::array<MMPoint3d<double>, 3> from = CornersOf(t);
+        std::array<MMPoint3d<double>, 3> to = from;
+        to[2] = c.apex;
+        const MStlTriangle* left = nullptr;
+        for (const MStlTriangle* n : fixtures::Triangles(m))
+            if (n != t && n->CornerOf(t->points[0]) >= 0 && n->CornerOf(t->points[2]) >= 0)
+                left = n;
+        ASSERT_NE(left, nullptr);
+        std::array<MMPoint3d<double>, 3> moved = CornersOf(left);
+        moved[left->CornerOf(t->points[2])] = c.apex;
+        SCOPED_TRACE(testing::Message() << c.apex.x << "," << c.apex.y << " target " << c.target << ": neighbour "
+                                        << Rating(CornersOf(left)) << " -> " << Rating(moved));
+        const double score = ScoreCornerRelocation(t, 3, p, from, to);
+        if (c.rejected)
+            EXPECT_EQ(score, -2.0);
+        else
+            EXPECT_GT(score, 0.0);
+    }
+}
+
 TEST(CornerRelocation, CalculationRecordsEachTouchedTriangleAndTheTriangleLast)
 {
     MStlBase m;

@@ -410,6 +410,52 @@ TEST(LocalRemeshCalculations, EdgeFlipNeedsOneInnerEdge)
     EXPECT_FALSE(Calculate(m, r, result)) << "open edge";
 }
 
+// A position search reuses one set of records: recycled between calculations of different
+// edits they must read as fresh ones (no triangle, link or rating left from before).
+TEST(LocalRemeshCalculations, RecycledRecordsReadAsFreshOnes)
+{
+    struct Case {
+        int32_t kind;
+        uint8_t edge;
+    };
+    // The subdivision first: its records hold four triangles and links that the triangle
+    // collapse's own record (removed, nothing replaces it) must not keep.
+    const Case cases[] = {{REMESH_TRIANGLE_SUBDIVIDE4, 255}, {REMESH_TRIANGLE_COLLAPSE, 255},
+                          {REMESH_TRIANGLE_SPLIT, 1}, {REMESH_TRIANGLE_SPLIT, 255}, {REMESH_TRIANGLE_COLLAPSE, 255}};
+    MStlBase m;
+    Grid(m);
+    LocalRemeshRecords reused;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        LocalRemeshRequest r = Request(c.kind, {1400, 1700, 40});
+        r.triangleA = Upper(m, 1, 1);
+        r.edgeIndex = c.edge;
+        LocalRemeshResult result;
+        LocalRemeshRecords fresh;
+        ASSERT_TRUE(Calculate(m, r, result, &fresh));
+        reused.Recycle();
+        ASSERT_TRUE(Calculate(m, r, result, &reused));
+        ASSERT_EQ(reused.removed.size(), fresh.removed.size());
+        ASSERT_EQ(reused.replacements.size(), fresh.replacements.size());
+        for (size_t i = 0; i < fresh.removed.size(); ++i) {
+            const RemovedTriangleRecord& a = *fresh.removed[i];
+            const RemovedTriangleRecord& b = *reused.removed[i];
+            EXPECT_EQ(a.triangle, b.triangle);
+            EXPECT_EQ(a.value, b.value);
+            EXPECT_EQ(a.colour, b.colour);
+            EXPECT_EQ(a.replacement == nullptr, b.replacement == nullptr) << i;
+        }
+        for (size_t i = 0; i < fresh.replacements.size(); ++i) {
+            const ReplacementRecord& a = *fresh.replacements[i];
+            const ReplacementRecord& b = *reused.replacements[i];
+            EXPECT_EQ(a.value, b.value);
+            EXPECT_EQ(a.triangles, b.triangles);
+            ASSERT_NE(b.removed, nullptr);
+            EXPECT_EQ(b.removed->replacement, &b);
+        }
+    }
+}
+
 TEST(LocalRemeshCalculations, RecordCountsOfSplits)
 {
     struct Case {

@@ -294,6 +294,37 @@ TEST(TargetShapeOptimizer, NegativeCoordinatesTruncateTowardZero)
     EXPECT_GT(g.z, 0.0); // the error grows away from the plane
 }
 
+// The descent asks for the gradient where it has just rated a trial: that value is reused,
+// and the gradient is the one worked out from scratch.
+TEST(TargetShapeOptimizer, GradientReusesTheValueJustRated)
+{
+    MStlBase m;
+    fixtures::AddGrid(m, 2, 1000);
+    MStlFansForWalk fans(&m);
+    LocalRemeshRequest r;
+    r.kind = REMESH_POINT_MOVE;
+    r.shapeMeasure = 3;
+    r.pointA = At(m, 1000, 1000, 0);
+    const MParameter3dDouble p(1200.0, 900.0, 40.0);
+    MTargetShapeOptimizer plain(&m, r, ShapeOptimiserParameters::FromRequest(r));
+    MParameter3dDouble expected;
+    plain.Gradient(expected, p);
+    EXPECT_EQ(plain.RatingCount(), 4u);
+
+    MTargetShapeOptimizer f(&m, r, ShapeOptimiserParameters::FromRequest(r));
+    f.Value(MParameter3dDouble(0.0, 0.0, 0.0));
+    f.Value(p);
+    MParameter3dDouble g;
+    f.Gradient(g, p);
+    EXPECT_EQ(f.RatingCount(), 2u + 3u);
+    EXPECT_EQ(g.x, expected.x);
+    EXPECT_EQ(g.y, expected.y);
+    EXPECT_EQ(g.z, expected.z);
+    // Elsewhere the point itself is rated again.
+    f.Gradient(g, MParameter3dDouble(1300.0, 900.0, 40.0));
+    EXPECT_EQ(f.RatingCount(), 5u + 4u);
+}
+
 TEST(TargetShapeOptimizer, PositionOffTheGridRatesAsFailed)
 {
     MStlBase m;
