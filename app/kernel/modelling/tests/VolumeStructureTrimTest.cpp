@@ -31,16 +31,6 @@ Extent PointsOf(MStlBase& m)
     return e;
 }
 
-int GraphEdges(MStlBase& m)
-{
-    std::vector<MStlGraph*> graphs;
-    CollectStlGraphs(m.GetGraphFeature(), graphs);
-    int n = 0;
-    for (MStlGraph* g : graphs)
-        n += g->GetEdgeCount();
-    return n;
-}
-
 TEST(VolumeStructureTrim, StructureByItsPart)
 {
     struct Case {
@@ -63,7 +53,7 @@ TEST(VolumeStructureTrim, StructureByItsPart)
         structure.GetGraphFeature()->NewGraph()->GetEdges().AddEdge(structure.AddPoint(c.lo, mid, mid),
                                                                      structure.AddPoint(c.hi, mid, mid));
         ASSERT_EQ(TrimMeshByMesh(&structure, &part, false), MrtOperatorBoolean::kDone);
-        EXPECT_EQ(GraphEdges(structure), c.edges);
+        EXPECT_EQ(modellingtest::GraphEdges(structure), c.edges);
         if (c.name == "across") {
             const Extent e = PointsOf(structure);
             for (int a = 0; a < 3; ++a) {
