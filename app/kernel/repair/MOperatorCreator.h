@@ -79,3 +79,20 @@ private:
 
     std::wstring m_inputName;
 };
+
+// The creator of an operator over three inputs of one handle type: the operator is made
+// only when all three inputs named by the Tag (`InputNames()`, three names) hold exactly
+// `Tag::Handle`; the Tag also gives the operator type (`Operator`) and its parameter set
+// type (`Params`).
+template <class Tag>
+class MOperatorCreator3 : public IOperatorCreator {
+public:
+    IOperator* CreateOperator(const IDynamicParams& params) const override
+    {
+        for (const wchar_t* name : Tag::InputNames())
+            if (ResolveInputType(params, name) != typeid(typename Tag::Handle))
+                return nullptr;
+        return static_cast<IOperator*>(new typename Tag::Operator(params));
+    }
+    IDynamicParams* CreateParameters() const override { return new typename Tag::Params(); }
+};

@@ -1,5 +1,7 @@
 #include "kernel/geometry/shapes/MMLine.h"
 
+#include <cmath>
+
 MMPoint3d<double> LineDirection(const MMLine& line)
 {
     MMPoint3d<double> d = line.B - line.A;
@@ -12,6 +14,18 @@ bool IntersectPlaneLine(const MMPlane& plane, double& t, MMPoint3d<double>& poin
 {
     const MMPlaneEquation eq{plane.normal, -DotProduct(plane.normal, plane.point)};
     return IntersectPlaneLine(eq, t, point, linePoint, direction);
+}
+
+bool IntersectLinePlane(const MMPoint3d<double>& linePoint, const MMPoint3d<double>& normal,
+                        const MMPoint3d<double>& planePoint, const MMPoint3d<double>& direction,
+                        MMPoint3d<double>& point)
+{
+    const double along = DotProduct(normal, direction);
+    if (std::fabs(along) < kLinePlaneParallel)
+        return false;
+    const double t = DotProduct(normal, planePoint - linePoint) / along;
+    point = linePoint + direction * t;
+    return true;
 }
 
 bool MMPlane::IsParallel(const MMPlane& other, double tolerance) const

@@ -48,6 +48,14 @@ MMPoint3d<double> LineDirection(const MMLine& line);
 bool IntersectPlaneLine(const MMPlane& plane, double& t, MMPoint3d<double>& point, const MMPoint3d<double>& linePoint,
                         const MMPoint3d<double>& direction);
 
+// The point linePoint + t direction on the plane through planePoint with the normal; false
+// (the point untouched) when |normal . direction| < kLinePlaneParallel, the line running
+// along the plane. Neither vector needs unit length.
+constexpr double kLinePlaneParallel = 0.001035800902172923;
+bool IntersectLinePlane(const MMPoint3d<double>& linePoint, const MMPoint3d<double>& normal,
+                        const MMPoint3d<double>& planePoint, const MMPoint3d<double>& direction,
+                        MMPoint3d<double>& point);
+
 // |u2 x u1| < tolerance for the unit directions (a zero-length line is
 // parallel to every line).
 bool AreParallel(const MMLine& l1, const MMLine& l2, double tolerance);

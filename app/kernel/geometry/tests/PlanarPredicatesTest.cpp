@@ -82,6 +82,31 @@ TEST(VectorMath, CosAnglePerpendicularAndParameter)
     EXPECT_EQ(hit, P());
 }
 
+TEST(LinePlane, MeetingPointAndTheParallelBound)
+{
+    struct Case {
+        P linePoint, normal, planePoint, direction;
+        bool meets;
+        P point;
+    };
+    const double bound = kLinePlaneParallel;
+    const Case cases[] = {
+        {P(1, 1, 0), P(0, 0, 1), P(0, 0, 2), P(0, 0, 1), true, P(1, 1, 2)},
+        {P(1, 1, 0), P(0, 0, 4), P(0, 0, 2), P(0, 0, -3), true, P(1, 1, 2)}, // neither unit
+        {P(0, 0, 5), P(0, 0, 1), P(7, 7, 0), P(1, 0, -1), true, P(5, 0, 0)},
+        {P(1, 1, 0), P(0, 0, 1), P(0, 0, 2), P(1, 0, 0), false, P(9, 9, 9)},
+        {P(1, 1, 0), P(0, 0, 1), P(0, 0, 2), P(1, 0, bound * 0.99), false, P(9, 9, 9)},
+        {P(0, 0, 0), P(0, 0, 1), P(0, 0, 2), P(1, 0, bound), true, P(2 / bound, 0, 2)},
+    };
+    for (const Case& c : cases) {
+        P out(9, 9, 9);
+        EXPECT_EQ(IntersectLinePlane(c.linePoint, c.normal, c.planePoint, c.direction, out), c.meets);
+        EXPECT_NEAR(out.x, c.point.x, 1e-6 * std::fabs(c.point.x) + 1e-12);
+        EXPECT_NEAR(out.y, c.point.y, 1e-12);
+        EXPECT_NEAR(out.z, c.point.z, 1e-12);
+    }
+}
+
 TEST(PickRecords, ExactComparisons)
 {
     const MMLine l1(P(0, 0, 0), P(1, 0, 0));

@@ -227,6 +227,38 @@ void M3DTriangleTree::CollectAlongLine(const double origin[3], const double dire
     }
 }
 
+void M3DTriangleTree::CollectInBox(const int32_t query[6], std::vector<uint32_t>& out) const
+{
+    out.clear();
+    if (!m_root || m_root->Count() == 0)
+        return;
+    const auto meets = [query](const int32_t box[6]) {
+        for (int a = 0; a < 3; ++a)
+            if (box[2 * a] > query[2 * a + 1] || box[2 * a + 1] < query[2 * a])
+                return false;
+        return true;
+    };
+    std::vector<const Node*> stack(1, m_root);
+    int32_t box[6];
+    while (!stack.empty()) {
+        const Node* node = stack.back();
+        stack.pop_back();
+        if (!meets(node->box))
+            continue;
+        if (!node->IsLeaf()) {
+            for (const Node* child : node->children)
+                if (child)
+                    stack.push_back(child);
+            continue;
+        }
+        for (uint32_t i = node->first; i < node->last; ++i) {
+            GetTriangleBox(i, box);
+            if (meets(box))
+                out.push_back(i);
+        }
+    }
+}
+
 // ---- the cache ----
 
 M3DTriangleTreeProperty::M3DTriangleTreeProperty(MStlBase* mesh) : IStlDependency(mesh)

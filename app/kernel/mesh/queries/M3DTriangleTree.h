@@ -74,6 +74,9 @@ public:
     // `direction` passes (both ways), in tree order, into `out` (emptied first). Boxes are
     // taken a unit wider, so a triangle that the line touches within rounding is among them.
     void CollectAlongLine(const double origin[3], const double direction[3], std::vector<uint32_t>& out) const;
+    // The indices of the triangles whose boxes meet the box (x min, x max, y min, y max,
+    // z min, z max, bounds inclusive), in tree order, into `out` (emptied first).
+    void CollectInBox(const int32_t box[6], std::vector<uint32_t>& out) const;
     uint64_t GetBuildCount() const { return m_builds; }
 
 private:

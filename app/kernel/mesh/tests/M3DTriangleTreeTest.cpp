@@ -215,6 +215,34 @@ TEST(M3DTriangleTreeTest, LeavesStraddlingAndTheCache)
     EXPECT_EQ(MStlDependency<M3DTriangleTreeProperty>::CountFor(gone), 0u);
 }
 
+// The box query gives exactly the triangles whose padded boxes meet the box, against a scan.
+TEST(M3DTriangleTreeTest, BoxQueryAgainstAScan)
+{
+    std::unique_ptr<MStlBase> sphere(Sphere(100000, 40, 80));
+    auto tree = GetTriangleTree(sphere.get());
+    ASSERT_TRUE(tree);
+    const int32_t boxes[][6] = {
+        {-200000, 200000, -200000, 200000, -200000, 200000}, // everything
+        {-10, 10, -10, 10, -10, 10},                         // the empty middle
+        {90000, 110000, -5000, 5000, -5000, 5000},           // a patch of the surface
+        {0, 0, 0, 0, 99990, 100010},                         // the pole, one point wide
+        {300000, 400000, 0, 1, 0, 1},                        // far away
+    };
+    for (const auto& q : boxes) {
+        std::vector<uint32_t> found;
+        tree->CollectInBox(q, found);
+        std::set<uint32_t> got(found.begin(), found.end()), want;
+        EXPECT_EQ(got.size(), found.size());
+        for (uint32_t i = 0; i < tree->CountTriangles(); ++i) {
+            int32_t b[6];
+            tree->GetTriangleBox(i, b);
+            if (b[0] <= q[1] && b[1] >= q[0] && b[2] <= q[3] && b[3] >= q[2] && b[4] <= q[5] && b[5] >= q[4])
+                want.insert(i);
+        }
+        EXPECT_EQ(got, want);
+    }
+}
+
 TEST(M3DTriangleTreeTest, ParallelEqualsSequential)
 {
     std::unique_ptr<MStlBase> a(Sphere(100000, 30, 60)), b(Sphere(80000, 24, 48));

@@ -5,8 +5,10 @@
 #include <functional>
 #include <map>
 #include <utility>
+#include <vector>
 #include "kernel/geometry/VectorMath.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/features/MStlGraph.h"
 
 namespace modellingtest {
 
@@ -75,6 +77,17 @@ inline int BadEdges(MStlBase& mesh)
         bad += n != 1 || back == edges.end() || back->second != 1;
     }
     return bad;
+}
+
+// The edges of every graph of the mesh.
+inline int GraphEdges(MStlBase& mesh)
+{
+    std::vector<MStlGraph*> graphs;
+    CollectStlGraphs(mesh.GetGraphFeature(), graphs);
+    int n = 0;
+    for (MStlGraph* g : graphs)
+        n += g->GetEdgeCount();
+    return n;
 }
 
 } // namespace modellingtest

@@ -6,6 +6,7 @@
 #include "kernel/geometry/Parallel.h"
 #include "kernel/geometry/VectorMath.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
 #include "kernel/mesh/tests/StatusRecorder.h"
 #include "kernel/modelling/WallThicknessCalculator.h"

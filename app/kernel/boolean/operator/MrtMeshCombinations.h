@@ -1,0 +1,31 @@
+#pragma once
+// Combinations of whole meshes through the exact boolean: the result replaces the target
+// mesh's content (the target takes part with group label 0, every other mesh with a label of
+// its own), duplicate triangles are tidied away and the target's derived data recomputed.
+// A subtraction runs as a union with the removed meshes turned inside out; they are turned
+// back afterwards. Every function returns the boolean's result code (0 done; see
+// MrtOperatorBoolean), also written to `result` when given. A null target or a null mesh
+// among the others gives the no-operands code before anything is touched.
+#include <vector>
+
+class MStlBase;
+
+// The union of A and B into the target; both are held in their placements meanwhile.
+int MergeMeshes(MStlBase* target, MStlBase* a, MStlBase* b, int* result);
+
+// The common part of A and B into the target; both are held in their placements meanwhile.
+int CombineMeshPair(MStlBase* target, MStlBase* a, int* result, MStlBase* b);
+
+// The region inside all listed meshes into the target (the wanted level is the number of
+// listed meshes minus one, as a byte): one mesh gives its union with itself.
+int CombineMeshList(int* result, MStlBase* target, const std::vector<MStlBase*>& meshes);
+
+// The mesh to add minus the mesh to remove into the target; both are held in their
+// placements meanwhile.
+int AddAndSubtractMesh(MStlBase* remove, MStlBase* add, int* result, MStlBase* target);
+
+// The union of the meshes to add minus the meshes to remove, into the target. A removed mesh
+// is turned back on every exit, also when the boolean fails or throws; a target that is
+// also removed keeps its new content when the run is done (and is turned back otherwise).
+int MergeAndSubtract(const std::vector<MStlBase*>& add, int* result, const std::vector<MStlBase*>& remove,
+                     MStlBase* target);
