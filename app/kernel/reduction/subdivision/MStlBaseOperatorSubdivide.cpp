@@ -11,11 +11,11 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// Point state byte: the low two bits hold the smoothing flag or, with creases, the crease
-// count (capped at 3); the high bits are this operator's bookkeeping within a pass.
+// Point state byte: the smoothing flag or, with creases, the crease count (capped at 3).
 constexpr uint8_t kPointFlagBits = 0x03;
-constexpr uint8_t kTargetRecorded = 0x80; // an edge point whose target is recorded
-constexpr uint8_t kToRelease = 0x40; // a point whose corners moved away
+// Room kept in the fans of the corners of split triangles: a fan shrinks when six places
+// are free, so seven keep it still while it swings by one or two.
+constexpr uint32_t kFanSlack = 7;
 
 uint8_t PointFlag(const MStlPoint* p)
 {
@@ -118,10 +118,31 @@ bool MStlBaseOperatorSubdivide<MStlBaseContainer>::Run()
         return true;
     const void* who = scratchOwner ? scratchOwner : this;
     MStlScratchClaim triangles(mesh, MStlScratch::TriangleByte, "subdivision", who);
-    MStlScratchClaim points(mesh, MStlScratch::PointByte, "subdivision", this);
-    MStlFansForWalk fans(mesh);
-    for (unsigned pass = 0; pass < iterations; ++pass)
-        Pass();
+    MStlPointContainer& list = mesh->GetPointContainer();
+    const int mode = list.GetMode();
+    for (unsigned pass = 0; pass < iterations; ++pass) {
+        {
+            // Fans go back to the caller's setting before the list is ordered, so that the
+            // merge does not take them down and build them again.
+            MStlFansForWalk fans(mesh);
+            MStlScratchClaim points(mesh, MStlScratch::PointByte, "subdivision", this);
+            // New points are appended without a search; each edge point is shared through the
+            // triangle on its other side. The list is ordered once at the end of the pass, and
+            // points that ended at the same coordinates merge then, as a point added where one
+            // stands is that point.
+            list.SetIndexMode(0, false);
+            Pass();
+            // The merge parks points by a bit of this byte.
+            for (MStlPoint* p = list.GetHead(); p; p = p->Next())
+                p->state = 0;
+        }
+        if (mode != 0) {
+            // Coincident points are rare (a move onto another's place): ordering without the
+            // merge keeps the fans up, and the merge pass that follows finds none to do.
+            list.SetIndexMode(mode, false);
+            mesh->MergeCoincidentPoints();
+        }
+    }
     return true;
 }
 
@@ -131,10 +152,20 @@ void MStlBaseOperatorSubdivide<MStlBaseContainer>::Pass()
     SmoothOldPoints();
 
     std::vector<MStlTriangle*> selected;
+    uint32_t slots = 0;
     mesh->ForEachTriangle([&](MStlTriangle* t) {
-        if (WillSplit(t))
+        if (WillSplit(t)) {
             selected.push_back(t);
+            slots = std::max(slots, t->index + 1);
+        }
     });
+    m_edgePoints.assign(size_t(slots) * 3, nullptr);
+    // A corner's fan gains a triangle before it loses the split one; with room to spare it
+    // neither grows nor shrinks on every split.
+    for (MStlTriangle* t : selected)
+        for (MStlPoint* p : t->points)
+            if (p->fanCount < MStlBase::LARGE_FAN && p->fanCapacity < p->fanCount + kFanSlack)
+                mesh->ReserveFan(p, p->fanCount + kFanSlack);
     if (adaptive)
         for (MStlTriangle* t : selected)
             SetSplitFlags(t);
@@ -146,6 +177,7 @@ void MStlBaseOperatorSubdivide<MStlBaseContainer>::Pass()
     MovePoints();
     m_oldTargets.clear();
     m_newTargets.clear();
+    std::vector<MStlPoint*>().swap(m_edgePoints);
     if (adaptive)
         mesh->ForEachTriangle([](MStlTriangle* t) { t->attributes[3] &= uint8_t(~SUBDIVIDE_EDGE_BITS); });
 }
@@ -322,9 +354,12 @@ bool MStlBaseOperatorSubdivide<MStlBaseContainer>::Split(MStlTriangle* t)
     }
     MStlPoint* p[3] = {t->points[0], t->points[1], t->points[2]};
     MStlPoint* m[3] = {nullptr, nullptr, nullptr};
+    MStlTriangle* across[3] = {nullptr, nullptr, nullptr};
     for (int k = 0; k < 3; ++k)
-        if (flags & (1 << k))
-            m[k] = EdgePoint(t, k);
+        if (flags & (1 << k)) {
+            across[k] = t->GetNeighbourAcrossEdge(k, false);
+            m[k] = EdgePoint(t, k, across[k]);
+        }
     const int count = (flags & 1) + ((flags >> 1) & 1) + ((flags >> 2) & 1);
     const uint8_t made = SUBDIVIDE_MARK_CREATED;
     if (count == 3) {
@@ -351,22 +386,24 @@ bool MStlBaseOperatorSubdivide<MStlBaseContainer>::Split(MStlTriangle* t)
     }
     for (int k = 0; k < 3; ++k)
         if (m[k])
-            CloseNeighbour(t, k, m[k]);
+            CloseNeighbour(t, k, m[k], across[k]);
     Remove(t);
     return true;
 }
 
-MStlPoint* MStlBaseOperatorSubdivide<MStlBaseContainer>::EdgePoint(MStlTriangle* t, int k)
+MStlPoint* MStlBaseOperatorSubdivide<MStlBaseContainer>::EdgePoint(MStlTriangle* t, int k, MStlTriangle* other)
 {
+    const size_t slot = size_t(t->index) * 3 + size_t(k);
+    if (slot < m_edgePoints.size() && m_edgePoints[slot])
+        return m_edgePoints[slot];
     MStlPoint* a = t->points[k];
     MStlPoint* b = t->points[(k + 1) % 3];
     int32_t at[3];
     double mid[3];
     Midpoint(a, b, at, mid);
     MStlPoint* m = mesh->AddPoint(at[0], at[1], at[2]);
-    if (!m || (m->state & kTargetRecorded))
-        return m;
-    MStlTriangle* other = t->GetNeighbourAcrossEdge(k, false);
+    if (!m)
+        return nullptr;
     const double f = smoothingFactor;
     const bool plain = f == 0 || (interiorOnly && !other) ||
                        (markedOnly && (!other || SubdivideMark(other) != SUBDIVIDE_MARK_SELECTED)) ||
@@ -390,28 +427,28 @@ MStlPoint* MStlBaseOperatorSubdivide<MStlBaseContainer>::EdgePoint(MStlTriangle*
         target.position[1] = (1 - f) * mid[1] + f * e.y;
         target.position[2] = (1 - f) * mid[2] + f * e.z;
     }
-    m->state |= kTargetRecorded;
     m_newTargets.push_back(target);
     return m;
 }
 
-void MStlBaseOperatorSubdivide<MStlBaseContainer>::CloseNeighbour(MStlTriangle* t, int k, MStlPoint* m)
+void MStlBaseOperatorSubdivide<MStlBaseContainer>::CloseNeighbour(MStlTriangle* t, int k, MStlPoint* m, MStlTriangle* n)
 {
-    MStlTriangle* n = t->GetNeighbourAcrossEdge(k, false);
     if (!n)
         return;
     MStlPoint* a = t->points[k];
     MStlPoint* b = t->points[(k + 1) % 3];
     const uint8_t mark = SubdivideMark(n);
     if ((!markedOnly || mark == SUBDIVIDE_MARK_SELECTED) && (!adaptive || mark != SUBDIVIDE_MARK_CREATED)) {
-        // It splits the same edge in its own turn.
-        if (adaptive)
-            for (int j = 0; j < 3; ++j) {
-                const MStlPoint* u = n->points[j];
-                const MStlPoint* w = n->points[(j + 1) % 3];
-                if ((u == a && w == b) || (u == b && w == a))
-                    n->attributes[3] |= uint8_t(1 << (5 + j));
-            }
+        // It splits the same edge in its own turn, through the same point.
+        for (int j = 0; j < 3; ++j) {
+            if (n->points[j] != b || n->points[(j + 1) % 3] != a)
+                continue;
+            if (adaptive)
+                n->attributes[3] |= uint8_t(1 << (5 + j));
+            const size_t slot = size_t(n->index) * 3 + size_t(j);
+            if (slot < m_edgePoints.size())
+                m_edgePoints[slot] = m;
+        }
         return;
     }
     const int c = CornerOtherThan(n, a, b);
@@ -450,27 +487,12 @@ void MStlBaseOperatorSubdivide<MStlBaseContainer>::Remove(MStlTriangle* t)
 
 void MStlBaseOperatorSubdivide<MStlBaseContainer>::MovePoints()
 {
-    std::vector<MStlPoint*> released;
+    // All at once: a point's new place never meets another's old one. Points that end at
+    // the same coordinates merge when the list is ordered after the pass.
     for (const std::vector<Target>* targets : {&m_oldTargets, &m_newTargets})
         for (const Target& target : *targets) {
-            MStlPoint* p = target.point;
-            p->state &= uint8_t(~kTargetRecorded);
             int32_t at[3];
-            if (!RoundedPosition(target.position, at) || At(p, at))
-                continue;
-            MStlPoint* q = mesh->AddPoint(at[0], at[1], at[2]);
-            if (!q || q == p)
-                continue;
-            mesh->ReplacePoint(p, q);
-            if (!(p->state & kToRelease)) {
-                p->state |= kToRelease;
-                released.push_back(p);
-            }
+            if (RoundedPosition(target.position, at) && !At(target.point, at))
+                mesh->MovePoint(target.point, at[0], at[1], at[2], false);
         }
-    // Removed only now: a point may be named again further on (an edge point that fell on
-    // an old point).
-    for (MStlPoint* p : released) {
-        p->state &= uint8_t(~kToRelease);
-        mesh->RemovePointIfUnused(p);
-    }
 }

@@ -94,9 +94,12 @@ private:
     void SmoothOldPoints();
     void SetSplitFlags(MStlTriangle* t) const;
     bool Split(MStlTriangle* t);
-    // The point of edge k of t; null when its midpoint falls on a corner.
-    MStlPoint* EdgePoint(MStlTriangle* t, int k);
-    void CloseNeighbour(MStlTriangle* t, int k, MStlPoint* m);
+    // The point of edge k of t, `other` the triangle across it: the one its neighbour made,
+    // else a new one with its target recorded.
+    MStlPoint* EdgePoint(MStlTriangle* t, int k, MStlTriangle* other);
+    // The neighbour n across edge k of t: told to split the same edge through m in its own
+    // turn, or halved through m now.
+    void CloseNeighbour(MStlTriangle* t, int k, MStlPoint* m, MStlTriangle* n);
     MStlTriangle* Create(MStlPoint* a, MStlPoint* b, MStlPoint* c, MStlTriangle* source, uint8_t mark);
     void Remove(MStlTriangle* t);
     void MovePoints();
@@ -104,6 +107,9 @@ private:
 
     std::vector<Target> m_oldTargets;
     std::vector<Target> m_newTargets;
+    // Three per selected triangle, by its mask index: the points its neighbours made on its
+    // edges.
+    std::vector<MStlPoint*> m_edgePoints;
 };
 
 using MStlSubdivider = MStlBaseOperatorSubdivide<MStlBaseContainer>;
