@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/features/MStlSurface.h"
 #include "kernel/reduction/subdivision/MStlBaseOperatorSubdivide.h"
 #include "kernel/reduction/tests/RemeshTestSupport.h"
 
@@ -388,6 +389,30 @@ TEST(Subdivide, LengthSelectionSplitsOnlyLongEdgedTriangles)
         op.Run();
         EXPECT_EQ(m.CountTriangles(), c.pieces);
         EXPECT_TRUE(op.markedOnly);
+    }
+}
+
+
+TEST(Subdivide, NewTrianglesGoToTheSourceSurfaceOrTheTarget)
+{
+    for (const bool target : {false, true}) {
+        SCOPED_TRACE(target ? "target surface" : "source surfaces");
+        MStlBase m;
+        MStlSurface* halves[2] = {m.GetSurfaceList().AddSurface(), m.GetSurfaceList().AddSurface()};
+        MStlSurface* into = m.GetSurfaceList().AddSurface();
+        MStlBase cube;
+        fixtures::AddCube(cube, 4000);
+        int k = 0;
+        for (const CornerTriangle& t : fixtures::CornerTriangles(cube))
+            Add(m, t[0], t[1], t[2], halves[k++ < 6 ? 0 : 1]);
+        MStlSubdivider op = Pure(m);
+        if (target)
+            op.targetSurface = into;
+        op.Run();
+        EXPECT_EQ(halves[0]->GetTriangles().GetCount(), target ? 0u : 24u);
+        EXPECT_EQ(halves[1]->GetTriangles().GetCount(), target ? 0u : 24u);
+        EXPECT_EQ(into->GetTriangles().GetCount(), target ? 48u : 0u);
+        EXPECT_EQ(CountEdges(m).unpaired, 0);
     }
 }
 
