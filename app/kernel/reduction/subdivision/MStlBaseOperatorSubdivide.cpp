@@ -101,6 +101,16 @@ PointEdge* FindEdge(std::vector<PointEdge>& edges, const MStlPoint* q)
     return nullptr;
 }
 
+// In an ordered list coincident points stand side by side.
+bool HasCoincidentNeighbours(MStlPointContainer& list)
+{
+    const MStlPoint* previous = nullptr;
+    for (const MStlPoint* p = list.GetHead(); p; previous = p, p = p->Next())
+        if (previous && previous->x == p->x && previous->y == p->y && previous->z == p->z)
+            return true;
+    return false;
+}
+
 } // namespace
 
 MStlBaseOperatorSubdivide<MStlBaseContainer>::MStlBaseOperatorSubdivide(MStlBase* mesh_, bool markedOnly_,
@@ -138,9 +148,10 @@ bool MStlBaseOperatorSubdivide<MStlBaseContainer>::Run()
         }
         if (mode != 0) {
             // Coincident points are rare (a move onto another's place): ordering without the
-            // merge keeps the fans up, and the merge pass that follows finds none to do.
+            // merge keeps the fans up, and the merge runs only when there is one.
             list.SetIndexMode(mode, false);
-            mesh->MergeCoincidentPoints();
+            if (HasCoincidentNeighbours(list))
+                mesh->MergeCoincidentPoints();
         }
     }
     return true;

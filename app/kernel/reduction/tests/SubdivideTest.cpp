@@ -416,4 +416,22 @@ TEST(Subdivide, NewTrianglesGoToTheSourceSurfaceOrTheTarget)
     }
 }
 
+TEST(Subdivide, EdgePointOnAnExistingPointIsThatPoint)
+{
+    MStlBase m;
+    MStlTriangle* split = Add(m, {0, 0, 0}, {2000, 0, 0}, {0, 2000, 0});
+    // A triangle apart whose corner stands on the midpoint of the first one's edge 0.
+    Add(m, {1000, 0, 0}, {500, -1000, 0}, {1500, -1000, 0});
+    for (MStlTriangle* t : fixtures::Triangles(m))
+        t->attributes[3] = t == split ? SUBDIVIDE_MARK_SELECTED : SUBDIVIDE_MARK_NONE;
+    MStlSubdivider op = Pure(m, true);
+    op.Run();
+    EXPECT_EQ(m.CountTriangles(), 5u);
+    EXPECT_EQ(m.CountPoints(), 8);
+    MStlPoint* shared = m.FindPoint(1000, 0, 0);
+    ASSERT_NE(shared, nullptr);
+    // Three of the split triangle's four and the one apart.
+    EXPECT_EQ(shared->fanCount, 4u);
+}
+
 } // namespace
