@@ -80,6 +80,11 @@ bool MStlBaseOperatorWallThickness::Run()
 {
     if (!mesh || !resultMask || !m_thickness || Aborted())
         return false;
+    // A pass works on fractions: values the last pass gave in internal units go back first.
+    if (m_inUnits) {
+        ConvertToFractions();
+        m_inUnits = false;
+    }
     m_thickness->CreateMasks();
     m_thickness->ExcludeThick();
     {
@@ -135,5 +140,15 @@ void MStlBaseOperatorWallThickness::ConvertToUnits()
     mappingMesh->ForEachTriangle([&](MStlTriangle* t) {
         const float f = resultMask->GetInfo(*t);
         resultMask->SetInfo(*t, float(low + f * band));
+    });
+    m_inUnits = true;
+}
+
+void MStlBaseOperatorWallThickness::ConvertToFractions()
+{
+    const double low = m_thickness->minimum, band = m_thickness->maximum - m_thickness->minimum;
+    mappingMesh->ForEachTriangle([&](MStlTriangle* t) {
+        const float v = resultMask->GetInfo(*t);
+        resultMask->SetInfo(*t, band > 0 ? float((v - low) / band) : 1.0f);
     });
 }

@@ -60,7 +60,8 @@ public:
     bool filterSharpTriangles = true;
     bool keepFractions = true;
     // With keepFractions false, the triangles of this mesh get internal units back after a
-    // Run; only when the result mask is this mesh's.
+    // Run (and fractions again before the next one); only when the result mask is this
+    // mesh's.
     MStlBase* mappingMesh = nullptr;
     MDataMask<MStlTriangle, float>* resultMask = nullptr;
 
@@ -70,6 +71,9 @@ private:
     bool MarkForRefinement();
     void Subdivide();
     void ConvertToUnits();
+    void ConvertToFractions();
 
     std::unique_ptr<CWallThickness> m_thickness;
+    // The mapping mesh's results are in internal units since the last pass.
+    bool m_inUnits = false;
 };

@@ -186,13 +186,21 @@ TEST(WallThicknessOperator, ResultsInUnitsWithMappingMesh)
     m.op.keepFractions = false;
     m.op.mappingMesh = &m.mesh;
     ASSERT_EQ(m.op.Prepare(), 0);
-    ASSERT_TRUE(m.op.Run());
-    for (MStlTriangle* t : Triangles(m.mesh)) {
-        const float v = m.result.GetInfo(*t);
-        EXPECT_GE(v, 5000.0f);
-        EXPECT_LE(v, 15000.0f);
-        if (FacesUpOrDown(t) && t->points[0]->x < 200000)
-            EXPECT_NEAR(v, 8000.0f, 0.01f);
+    // The second pass starts from the first one's values in units.
+    for (int pass = 1; pass <= 2; ++pass) {
+        SCOPED_TRACE(pass);
+        ASSERT_TRUE(m.op.Run());
+        int flat = 0;
+        for (MStlTriangle* t : Triangles(m.mesh)) {
+            const float v = m.result.GetInfo(*t);
+            EXPECT_GE(v, 5000.0f);
+            EXPECT_LE(v, 15000.0f);
+            if (FacesUpOrDown(t) && !InCube(t)) {
+                ++flat;
+                EXPECT_NEAR(v, 8000.0f, 0.01f);
+            }
+        }
+        EXPECT_EQ(flat, pass == 1 ? 16 : 64);
     }
 }
 
