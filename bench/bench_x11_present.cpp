@@ -10,6 +10,7 @@
 #include <sys/shm.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -141,18 +142,28 @@ void BM_ClickToRepaint(benchmark::State& state)
     Display* d = TheScreen().observer;
     XTestFakeMotionEvent(d, -1, 400, 300, CurrentTime);
     XSync(d, False);
+    // A ticking timer wakes the wait, so a click that never arrives (the pointer grabbed, the
+    // window covered) ends the run with an error instead of hanging it.
+    constexpr UINT_PTR kTick = 1;
+    SetTimer(w.window.Handle(), kTick, 100, nullptr);
     for (auto _ : state) {
         const int before = w.paints;
         XTestFakeButtonEvent(d, 1, True, CurrentTime);
         XTestFakeButtonEvent(d, 1, False, CurrentTime);
         XFlush(d);
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         // The last look that finds nothing presents.
-        while (w.paints == before) {
+        while (w.paints == before && std::chrono::steady_clock::now() < giveUp) {
             WaitMessage();
             hvn::win::PumpMessages();
         }
+        if (w.paints == before) {
+            state.SkipWithError("the click did not repaint within 5 s");
+            break;
+        }
         hvn::win::PumpMessages();
     }
+    KillTimer(w.window.Handle(), kTick);
 }
 BENCHMARK(BM_ClickToRepaint)->Unit(benchmark::kMicrosecond);
 

@@ -47,13 +47,9 @@ bool Deviates(int32_t tolerance, CONTOUR_POINT previous, CONTOUR_POINT anchor, C
 
 double ContourTurningAngle(CONTOUR_POINT a, CONTOUR_POINT b, CONTOUR_POINT c)
 {
-    double t = (std::atan2(double(c.y) - b.y, double(c.x) - b.x) + kPi - std::atan2(double(b.y) - a.y, double(b.x) - a.x)) *
-               180.0 / kPi;
-    if (t >= 360.0)
-        t -= 360.0;
-    else if (t < 0)
-        t += 360.0;
-    return t;
+    // Scaling can round a turn just below a full one up to 360.
+    const double t = TurnRadians(a, b, c) * 180.0 / kPi;
+    return t >= 360.0 ? t - 360.0 : t;
 }
 
 void RemoveStraightPointsOfContour(CONTOUR* contour)

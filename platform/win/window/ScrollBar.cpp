@@ -23,8 +23,10 @@ struct Bars {
 
 struct Store {
     std::mutex lock;
-    // Handles are never handed out twice, so a destroyed window's entry only waits.
+    // Handles are never handed out twice, so a destroyed window's entry is only dead weight:
+    // entries of destroyed windows go whenever the store has doubled since the last sweep.
     std::map<HWND, Bars> windows;
+    size_t sweepAt = 64;
 };
 
 Store& State()
@@ -44,7 +46,16 @@ Bar* FindLocked(HWND window, int bar)
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    return &State().windows[window].bar[bar];
+    Store& store = State();
+    auto found = store.windows.find(window);
+    if (found == store.windows.end()) {
+        if (store.windows.size() >= store.sweepAt) {
+            std::erase_if(store.windows, [](const auto& entry) { return !IsWindow(entry.first); });
+            store.sweepAt = std::max<size_t>(64, 2 * store.windows.size());
+        }
+        found = store.windows.emplace(window, Bars{}).first;
+    }
+    return &found->second.bar[bar];
 }
 
 void Clamp(Bar& b)
