@@ -15,7 +15,7 @@
 
 namespace hvn::win::gdi {
 
-enum class Kind { Bitmap, Brush, Pen, Region, Font };
+enum class Kind { Bitmap, Brush, Pen, Region, Font, Palette };
 
 struct Object {
     explicit Object(Kind k) : kind(k) {}
@@ -94,6 +94,12 @@ struct Font : Object {
     std::shared_ptr<FontFace> face;
 };
 
+// The colours of a logical palette; selecting one changes no pixel of a true-colour raster.
+struct Palette : Object {
+    Palette() : Object(Kind::Palette) {}
+    std::vector<PALETTEENTRY> entries;
+};
+
 enum class DcKind { Display, Memory, Printer, Window };
 
 struct Context {
@@ -104,6 +110,7 @@ struct Context {
     Pen* pen = nullptr;
     Font* font = nullptr;
     Region* selectedRegion = nullptr; // the region object last selected (for GetCurrentObject)
+    Palette* palette = nullptr;       // the logical palette selected (null: the default one)
     bool clipped = false;
     std::vector<RECT> clip; // device coordinates, a banded region
     COLORREF textColour = RGB(0, 0, 0);
