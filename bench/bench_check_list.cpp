@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "guicontrols/lists/CChkListCtrl.h"
+#include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
 
 namespace {

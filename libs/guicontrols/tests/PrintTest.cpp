@@ -1,7 +1,8 @@
 // Print settings and print surfaces: defaults, the settings in the registry, the paper turned
 // with its margins and a new printer context, unit conversions of Windows and DICOM printers,
 // the page selection, copies that own their own handles, and page bitmaps drawn onto a
-// printer and onto a preview in halftone, colour and grey.
+// printer and onto a preview in halftone, colour and grey; the preview of a page with its
+// paper, margins and red cross.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,6 +11,7 @@
 
 #include "GuiTestSupport.h"
 #include "base/settings/MRegKey.h"
+#include "guicontrols/printing/MCtrlPrintPreview.h"
 #include "guicontrols/printing/MPrint.h"
 #include "guicontrols/printing/MPrintInfo.h"
 #include "guicontrols/printing/MPrintSurface.h"
@@ -52,6 +54,57 @@ protected:
 
     testsupport::TempFolder m_folder{"print-test-"};
 };
+
+// Fills its whole page blue and remembers what it was asked.
+class BluePage : public MPrint {
+public:
+    int drawn = 0;
+    unsigned long page = 99;
+    void DrawPage(MPrintInfo& info) override
+    {
+        ++drawn;
+        page = info.GetCurrentPage();
+        const CSize size = info.GetPageSize();
+        const RECT all{0, 0, size.cx, size.cy};
+        HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+        FillRect(info.GetTargetDC(), &all, blue);
+        DeleteObject(blue);
+    }
+};
+
+class PreviewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_parent.CreateEx(0, nullptr, L"", WS_OVERLAPPED | WS_VISIBLE, CRect(0, 0, 500, 400), nullptr, 0));
+        m_settings.SetPageSize(CSize(4960, 7016)); // A4 at 600 dpi
+        m_settings.SetPaperMargins(CRect(600, 600, 600, 600));
+        m_settings.SetCurrentPage(2);
+        ASSERT_TRUE(m_preview.Create(CRect(0, 0, 400, 300), &m_parent, 31));
+    }
+    void TearDown() override
+    {
+        m_preview.DestroyWindow();
+        m_parent.DestroyWindow();
+        guitest::PumpMessages();
+    }
+    COLORREF At(int x, int y) { return m_preview.GetPicture()->GetDC()->GetPixel(x, y); }
+    int Count(const RECT& r, COLORREF colour)
+    {
+        int n = 0;
+        for (LONG y = r.top; y < r.bottom; ++y)
+            for (LONG x = r.left; x < r.right; ++x)
+                n += At(int(x), int(y)) == colour ? 1 : 0;
+        return n;
+    }
+
+    CWnd m_parent;
+    MPrintInfo m_settings;
+    BluePage m_document;
+    MCtrlPrintPreview m_preview{m_settings, m_document};
+};
+
+constexpr COLORREF kBlue = RGB(0, 0, 255), kBlack = RGB(0, 0, 0), kWhite = RGB(255, 255, 255);
 
 } // namespace
 
@@ -316,4 +369,65 @@ TEST_F(PrintTest, PreviewsShowHalftoneColourOrGrey)
     DeleteObject(orange);
     surface.Draw(CRect(0, 0, 20, 20));
     EXPECT_EQ(GetPixel(info.GetPrinterDC(), 10, 10), RGB(255, 102, 0));
+}
+
+TEST_F(PreviewTest, AnA4PageFitsItsAreaWithItsMarginsInside)
+{
+    EXPECT_EQ(m_preview.GetPicture(), nullptr) << "nothing before the first rebuild";
+    m_preview.Update();
+    ASSERT_NE(m_preview.GetPicture(), nullptr);
+    EXPECT_EQ(m_document.drawn, 1);
+    EXPECT_EQ(m_document.page, 2u);
+    // The area is 380 x 275 from (10, 15): the paper is 275 high and 194 wide, centred.
+    const int left = 10 + 190 - 97, right = left + 194, top = 15, bottom = 290;
+    EXPECT_EQ(At(left, 150), kBlack);
+    EXPECT_NE(At(left - 1, 150), kBlack);
+    EXPECT_EQ(At(right - 1, 150), kBlack);
+    EXPECT_EQ(At(150, top), kBlack);
+    EXPECT_EQ(At(150, bottom - 1), kBlack);
+    // 600 page units are 23 pixels: white margin, then the page, up to the guides.
+    EXPECT_EQ(At(left + 10, 150), kWhite);
+    EXPECT_EQ(At(left + 30, 150), kBlue);
+    EXPECT_EQ(At(right - 30, 150), kBlue);
+    EXPECT_EQ(At(right - 10, 150), kWhite);
+    EXPECT_EQ(Count(RECT{0, 0, left + 20, 300}, kBlue), 0) << "the page stays inside its left margin";
+    EXPECT_GT(Count(RECT{left + 23, top + 1, left + 24, bottom - 1}, RGB(128, 128, 128)), 20) << "a dotted guide";
+    // The group frame of the caption along the control's edge.
+    EXPECT_EQ(At(0, 150), GetSysColor(COLOR_BTNSHADOW));
+}
+
+TEST_F(PreviewTest, MarginsThatLeaveNothingShowARedCross)
+{
+    m_settings.SetPaperMargins(CRect(3000, 600, 3000, 600));
+    m_preview.Update();
+    EXPECT_EQ(m_document.drawn, 0);
+    EXPECT_EQ(At(200, 152), RGB(255, 64, 64)) << "the cross through the paper's centre";
+    EXPECT_EQ(Count(RECT{0, 0, 400, 300}, kBlue), 0);
+}
+
+TEST_F(PreviewTest, APageWithoutSizeShowsTheEmptyPaper)
+{
+    m_settings.SetPageSize(CSize(0, 0));
+    m_preview.Update();
+    EXPECT_EQ(m_document.drawn, 0);
+    EXPECT_EQ(At(10, 150), kBlack);
+    EXPECT_EQ(At(200, 150), kWhite);
+}
+
+TEST_F(PreviewTest, ResizingRebuildsOnlyWithPagesAndUpdateLeavesThePaintToTheCaller)
+{
+    m_preview.Update();
+    WDC* first = m_preview.GetPicture();
+    m_preview.SetWindowPos(nullptr, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_EQ(m_preview.GetPicture(), first) << "no pages: the old picture stays";
+    EXPECT_EQ(first->GetWidth(), 400);
+    m_settings.SetNumberOfPages(1);
+    m_preview.SetWindowPos(nullptr, 0, 0, 320, 220, SWP_NOMOVE | SWP_NOZORDER);
+    ASSERT_NE(m_preview.GetPicture(), nullptr);
+    EXPECT_EQ(m_preview.GetPicture()->GetWidth(), 320);
+    guitest::PumpMessages();
+    m_preview.UpdateWindow();
+    m_preview.Update();
+    RECT dirty{};
+    EXPECT_FALSE(GetUpdateRect(m_preview.m_hWnd, &dirty, FALSE));
 }

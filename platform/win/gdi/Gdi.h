@@ -223,6 +223,10 @@ HVN_PLATFORM_API int GetUpdateRgn(HWND window, HRGN region, BOOL erase);
 HVN_PLATFORM_API BOOL InvalidateRgn(HWND window, HRGN region, BOOL erase);
 
 // Mapping modes (MM_TEXT, MM_ISOTROPIC, MM_ANISOTROPIC; the metric ones at 96 dpi).
+// The context's selections, clip, colours, modes and mapping (not its bitmap) on a stack:
+// SaveDC answers the new depth (0 on failure); RestoreDC takes a depth, or -1 for the last.
+HVN_PLATFORM_API int SaveDC(HDC dc);
+HVN_PLATFORM_API BOOL RestoreDC(HDC dc, int saved);
 HVN_PLATFORM_API int SetMapMode(HDC dc, int mode);
 HVN_PLATFORM_API int GetMapMode(HDC dc);
 HVN_PLATFORM_API BOOL SetWindowExtEx(HDC dc, int x, int y, LPSIZE previous);

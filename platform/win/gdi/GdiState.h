@@ -102,6 +102,26 @@ struct Palette : Object {
 
 enum class DcKind { Display, Memory, Printer, Window };
 
+struct Context;
+
+// What SaveDC keeps of a context: its selections, clip, colours, modes and mapping.
+struct SavedState {
+    Brush* brush;
+    Pen* pen;
+    Font* font;
+    Palette* palette;
+    Region* selectedRegion;
+    bool clipped;
+    std::vector<RECT> clip;
+    COLORREF textColour, bkColour;
+    int bkMode, rop2, stretchMode, polyFillMode;
+    UINT textAlign;
+    POINT position;
+    int mapMode;
+    POINT windowOrg, viewportOrg;
+    SIZE windowExt, viewportExt;
+};
+
 struct Context {
     DcKind kind = DcKind::Display;
     HWND window = nullptr;
@@ -128,6 +148,7 @@ struct Context {
     int printerDpi = 96;
     std::vector<hvn::win::DrawRecord>* log = nullptr; // recording contexts only (owned)
     std::unique_ptr<Raster> ownRaster; // a printer's page
+    std::vector<SavedState> saved;     // SaveDC's stack
     bool memory() const { return kind == DcKind::Memory; }
 };
 

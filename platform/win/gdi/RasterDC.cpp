@@ -966,3 +966,61 @@ UINT RealizePalette(HDC dc)
 
 } // extern "C"
 
+extern "C" {
+
+int SaveDC(HDC dc)
+{
+    std::lock_guard<std::recursive_mutex> guard(G().lock);
+    Context* c = ToContext(dc);
+    if (!c)
+        return 0;
+    c->saved.push_back(SavedState{c->brush, c->pen, c->font, c->palette, c->selectedRegion, c->clipped, c->clip,
+                                  c->textColour, c->bkColour, c->bkMode, c->rop2, c->stretchMode, c->polyFillMode,
+                                  c->textAlign, c->position, c->mapMode, c->windowOrg, c->viewportOrg, c->windowExt,
+                                  c->viewportExt});
+    return int(c->saved.size());
+}
+
+BOOL RestoreDC(HDC dc, int saved)
+{
+    Gdi& g = G();
+    std::lock_guard<std::recursive_mutex> guard(g.lock);
+    Context* c = ToContext(dc);
+    if (!c || c->saved.empty())
+        return FALSE;
+    const int depth = int(c->saved.size());
+    const int index = saved < 0 ? depth + saved : saved - 1;
+    if (index < 0 || index >= depth)
+        return FALSE;
+    const SavedState s = c->saved[size_t(index)];
+    c->saved.resize(size_t(index));
+    // An object deleted since the save is not selected again.
+    const auto live = [&g](Object* o) { return o && (o->stock || g.objects.count(o)); };
+    if (live(s.brush))
+        c->brush = s.brush;
+    if (live(s.pen))
+        c->pen = s.pen;
+    if (live(s.font))
+        c->font = s.font;
+    c->palette = live(s.palette) ? s.palette : nullptr;
+    c->selectedRegion = live(s.selectedRegion) ? s.selectedRegion : nullptr;
+    c->clipped = s.clipped;
+    c->clip = s.clip;
+    c->textColour = s.textColour;
+    c->bkColour = s.bkColour;
+    c->bkMode = s.bkMode;
+    c->rop2 = s.rop2;
+    c->stretchMode = s.stretchMode;
+    c->polyFillMode = s.polyFillMode;
+    c->textAlign = s.textAlign;
+    c->position = s.position;
+    c->mapMode = s.mapMode;
+    c->windowOrg = s.windowOrg;
+    c->viewportOrg = s.viewportOrg;
+    c->windowExt = s.windowExt;
+    c->viewportExt = s.viewportExt;
+    return TRUE;
+}
+
+} // extern "C"
+
