@@ -112,7 +112,7 @@ void BM_PaintPage(benchmark::State& state)
     }
     state.counters["rows asked a page"] = double(f.list.rowsAsked) / double(state.iterations() + 1);
 }
-BENCHMARK(BM_PaintPage)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintPage)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 void BM_CheckClickOverSelection(benchmark::State& state)
 {
