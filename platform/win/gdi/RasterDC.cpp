@@ -481,8 +481,10 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, i
     // For a bottom-up DIB the source origin is its lower-left corner.
     const int srcTop = bottomUp ? ht - (ySrc + srcHeight) : ySrc;
     // The destination is in logical units of the context's mapping.
-    const RECT dest = ToDevice(*c, RECT{xDest, yDest, xDest + destWidth, yDest + destHeight});
-    const int dx = dest.left, dy = dest.top, dw = dest.right - dest.left, dh = dest.bottom - dest.top;
+    // Corner by corner, so that a negative size still mirrors.
+    const POINT from = ToDevice(*c, POINT{xDest, yDest});
+    const POINT to = ToDevice(*c, POINT{xDest + destWidth, yDest + destHeight});
+    const int dx = from.x, dy = from.y, dw = to.x - from.x, dh = to.y - from.y;
     if (dw == 0 || dh == 0)
         return srcHeight;
     const int x0 = std::min(dx, dx + dw), x1 = std::max(dx, dx + dw);
