@@ -28,8 +28,10 @@ const hvn::win::StringTableEntry kStringTable[] = {
     HVN_STRING(147, L"No to a&ll"),
     HVN_STRING(156, L"&Close"),
     HVN_STRING(303, L"Cancel"),
+    HVN_STRING(411, L"File name"),
     HVN_STRING(454, L"Please enter a positive value."),
     HVN_STRING(455, L"Please enter a decimal number."),
+    HVN_STRING(488, L"Print preview"),
     HVN_STRING(540, L"This item may not be blank."),
     HVN_STRING(541, L"Please enter zero or a positive value."),
     HVN_STRING(542, L"Please enter a value of at least %s."),
@@ -79,6 +81,7 @@ const hvn::win::StringTableEntry kStringTable[] = {
     HVN_STRING(1850, L"Middle button"),
     HVN_STRING(1851, L"Middle button double-click"),
     HVN_STRING(1852, L"Wheel rotation"),
+    HVN_STRING(11478, L"A file name cannot contain any of the following characters:\n\\ / : * ? \" < > |"),
     HVN_STRING(11597, L"Cancelling ..."),
 };
 

@@ -1,4 +1,5 @@
 #include "platform/com/ComBase.h"
+#include "platform/com/ShellLink.h"
 
 #include <cstring>
 #include <mutex>
@@ -37,6 +38,9 @@ extern "C" HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD, REFI
     const HRESULT registered = hvn::com::detail::CreateFromClassObject(clsid, iid, object);
     if (registered != REGDB_E_CLASSNOTREG)
         return registered;
+    const HRESULT builtIn = hvn::com::detail::CreateBuiltInObject(clsid, iid, object);
+    if (builtIn != REGDB_E_CLASSNOTREG)
+        return builtIn;
     hvn::com::Creator creator;
     {
         std::lock_guard<std::mutex> guard(g_lock);

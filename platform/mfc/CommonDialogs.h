@@ -54,6 +54,8 @@ public:
     INT_PTR DoModal() override;
     CString GetFaceName() const { return CString(m_lf.lfFaceName); }
     int GetSize() const { return m_cf.iPointSize; }
+    LONG GetWeight() const { return m_lf.lfWeight; }
+    COLORREF GetColor() const { return m_cf.rgbColors; }
     void GetCurrentFont(LOGFONTW* font) const
     {
         if (font)

@@ -81,6 +81,8 @@ CFileDialogCorvanForm::CFileDialogCorvanForm(BOOL openDialog, LPCWSTR defaultExt
                                              LPCWSTR filter, CWnd* parent, bool vistaStyle)
     : CFileDialogCorvan(openDialog, defaultExt, fileName, flags, filter, parent), m_vista(vistaStyle)
 {
+    // The newer dialog checks its names itself, after it returned.
+    SetNewerStyle(vistaStyle);
     if (filter)
         m_filterText = filter;
 }

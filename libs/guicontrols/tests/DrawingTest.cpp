@@ -18,6 +18,7 @@
 #include "platform/tests/TempFolder.h"
 #include "platform/win/dialogs/Dialog.h"
 #include "platform/win/modules/BuiltInModules.h"
+#include "platform/win/modules/Module.h"
 #include "platform/win/modules/Resource.h"
 
 namespace {

@@ -15,5 +15,7 @@ HWND StartLabelEdit(HWND owner, const RECT& rect, const std::wstring& text,
                     std::function<void(bool accepted, const std::wstring& text)> done);
 // Ends an open editor as if the user accepted (or cancelled) it.
 void EndLabelEdit(HWND editor, bool accept);
+// Removes an editor that never began, without reporting to its owner.
+void DropLabelEdit(HWND editor);
 
 } // namespace hvn::win::detail

@@ -38,9 +38,10 @@ void FinishEdit(HWND edit, bool accept)
     const std::wstring text = WindowText(edit);
     if (e->done)
         e->done(accept, text);
-    Editors().erase(edit);
+    // Destroyed while still known, so that its last messages reach the edit's own procedure.
     if (IsWindow(edit))
         DestroyWindow(edit);
+    Editors().erase(edit);
 }
 
 LRESULT EditorProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -97,6 +98,17 @@ HWND StartLabelEdit(HWND owner, const RECT& rect, const std::wstring& text,
 void EndLabelEdit(HWND editor, bool accept)
 {
     FinishEdit(editor, accept);
+}
+
+void DropLabelEdit(HWND editor)
+{
+    auto it = Editors().find(editor);
+    if (it == Editors().end())
+        return;
+    it->second->ending = true;
+    if (IsWindow(editor))
+        DestroyWindow(editor);
+    Editors().erase(editor);
 }
 
 } // namespace hvn::win::detail
@@ -821,12 +833,8 @@ HWND EditLabel(HWND hwnd, std::shared_ptr<ListViewData> dp, int i)
         EndLabelEdit(d.editor, true);
     if (i < 0 || i >= Count(hwnd, d))
         return nullptr;
-    NMLVDISPINFOW info{};
-    info.item.mask = LVIF_TEXT;
-    info.item.iItem = i;
-    info.item.lParam = ParamOf(hwnd, d, i);
-    if (NotifyParent(hwnd, info.hdr, LVN_BEGINLABELEDITW))
-        return nullptr;
+    // The editor exists while the parent decides, as LVM_GETEDITCONTROL promises it; a
+    // refused edit drops it without an end notification.
     RECT r = SubItemBounds(hwnd, d, i, 0);
     r.left += StateIconWidth(d);
     d.editItem = i;
@@ -835,6 +843,22 @@ HWND EditLabel(HWND hwnd, std::shared_ptr<ListViewData> dp, int i)
         if (auto live = weak.lock())
             EndEdit(hwnd, *live, ok, text);
     });
+    if (!d.editor) {
+        d.editItem = -1;
+        return nullptr;
+    }
+    NMLVDISPINFOW info{};
+    info.item.mask = LVIF_TEXT;
+    info.item.iItem = i;
+    info.item.lParam = ParamOf(hwnd, d, i);
+    if (NotifyParent(hwnd, info.hdr, LVN_BEGINLABELEDITW)) {
+        HWND editor = d.editor;
+        d.editor = nullptr;
+        d.editItem = -1;
+        DropLabelEdit(editor);
+        SetFocus(hwnd);
+        return nullptr;
+    }
     return d.editor;
 }
 
@@ -1011,8 +1035,8 @@ void CustomDraw(HWND hwnd, ListViewData& d, HDC dc)
     if (bar)
         area.right = d.bar.Rect(ListBarArea(hwnd, d)).left;
     if (!(pre & CDRF_SKIPDEFAULT)) {
-        const COLORREF back = d.bk == CLR_NONE || d.bk == CLR_DEFAULT ? GetSysColor(COLOR_WINDOW) : d.bk;
-        FillSolid(dc, RECT{client.left, HeaderBand(hwnd, d), client.right, client.bottom}, back);
+        // Through the window procedure, so that a subclass may paint its own background.
+        SendMessageW(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
         const HRGN clip = CreateRectRgn(area.left, HeaderBand(hwnd, d), area.right, area.bottom);
         SelectClipRgn(dc, clip);
         DrawItems(hwnd, d, dc, pre, area);
@@ -1133,6 +1157,13 @@ LRESULT ListViewProc(HWND hwnd, ListViewData& d, UINT message, WPARAM wParam, LP
         break;
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_ERASEBKGND: {
+        RECT client;
+        GetClientRect(hwnd, &client);
+        const COLORREF back = d.bk == CLR_NONE || d.bk == CLR_DEFAULT ? GetSysColor(COLOR_WINDOW) : d.bk;
+        FillSolid(reinterpret_cast<HDC>(wParam), RECT{client.left, HeaderBand(hwnd, d), client.right, client.bottom}, back);
+        return 1;
+    }
     case LVM_GETITEMCOUNT:
         return Count(hwnd, d);
     case LVM_SETITEMCOUNT:

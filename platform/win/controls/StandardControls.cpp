@@ -488,6 +488,12 @@ LRESULT ButtonProc(HWND hwnd, ButtonData& d, UINT message, WPARAM wParam, LPARAM
         EndPaint(hwnd, &ps);
         return 0;
     }
+    case WM_PRINTCLIENT:
+        // Into the given context, as the window would paint itself (an owner-drawn one is
+        // its owner's to print).
+        if (type != BS_OWNERDRAW && wParam)
+            PaintButton(hwnd, d, reinterpret_cast<HDC>(wParam));
+        return 0;
     default:
         break;
     }

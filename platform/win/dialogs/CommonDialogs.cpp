@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -74,19 +75,124 @@ hvn::win::Prompt AskFile(OPENFILENAMEW* ofn, const wchar_t* kind)
     return hvn::win::Ask(question, IDCANCEL);
 }
 
-void NotifyHook(OPENFILENAMEW* ofn, UINT code, std::wstring* file)
+// What the dialog box of a hooked dialog shows while it runs.
+struct DialogBoxState {
+    std::wstring field;
+    std::wstring folder;
+    std::wstring path;
+};
+
+thread_local std::map<HWND, DialogBoxState> t_boxes;
+thread_local HWND t_hookWindow = nullptr;
+
+LRESULT CopyAnswer(const std::wstring& text, WPARAM size, LPARAM buffer)
+{
+    if (text.empty())
+        return 0;
+    auto* out = reinterpret_cast<wchar_t*>(buffer);
+    if (out && size > text.size()) {
+        text.copy(out, text.size());
+        out[text.size()] = 0;
+    }
+    return static_cast<LRESULT>(text.size() + 1);
+}
+
+LRESULT DialogBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto it = t_boxes.find(hwnd);
+    if (it != t_boxes.end()) {
+        if (message == CDM_GETSPEC)
+            return CopyAnswer(it->second.field, wParam, lParam);
+        if (message == CDM_GETFOLDERPATH)
+            return CopyAnswer(it->second.folder, wParam, lParam);
+        if (message == CDM_GETFILEPATH)
+            return CopyAnswer(it->second.path, wParam, lParam);
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// The hidden dialog box and the hook's window inside it, for the dialog's run.
+class HookWindows {
+public:
+    explicit HookWindows(OPENFILENAMEW* ofn)
+    {
+        if (!(ofn->Flags & OFN_ENABLEHOOK) || !ofn->lpfnHook)
+            return;
+        static const bool registered = [] {
+            WNDCLASSW wc{};
+            wc.lpfnWndProc = &DialogBoxProc;
+            wc.lpszClassName = L"HvnFileDialogBox";
+            return RegisterClassW(&wc) != 0;
+        }();
+        if (!registered)
+            return;
+        m_box = CreateWindowExW(0, L"HvnFileDialogBox", L"", WS_POPUP, 0, 0, 400, 300, ofn->hwndOwner, nullptr,
+                                nullptr, nullptr);
+        if (!m_box)
+            return;
+        t_boxes[m_box] = DialogBoxState{};
+        m_hook = CreateWindowExW(0, WC_STATICW, L"", WS_CHILD, 0, 0, 400, 300, m_box, nullptr, nullptr, nullptr);
+        m_previous = t_hookWindow;
+        t_hookWindow = m_hook;
+    }
+    ~HookWindows()
+    {
+        if (!m_box)
+            return;
+        t_hookWindow = m_previous;
+        t_boxes.erase(m_box);
+        DestroyWindow(m_box);
+    }
+    HookWindows(const HookWindows&) = delete;
+    HookWindows& operator=(const HookWindows&) = delete;
+    DialogBoxState* State() { return m_box ? &t_boxes[m_box] : nullptr; }
+
+private:
+    HWND m_box = nullptr;
+    HWND m_hook = nullptr;
+    HWND m_previous = nullptr;
+};
+
+// The hook's answer: nonzero refuses (CDN_FILEOK keeps the dialog open).
+UINT_PTR NotifyHook(OPENFILENAMEW* ofn, UINT code, std::wstring* file)
 {
     if (!(ofn->Flags & OFN_ENABLEHOOK) || !ofn->lpfnHook)
-        return;
+        return 0;
     OFNOTIFYW notify{};
+    notify.hdr.hwndFrom = t_hookWindow ? GetParent(t_hookWindow) : nullptr;
     notify.hdr.code = code;
     notify.lpOFN = ofn;
     notify.pszFile = file ? file->data() : nullptr;
-    ofn->lpfnHook(nullptr, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&notify));
+    return ofn->lpfnHook(t_hookWindow, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&notify));
 }
 
-// Fills the structure from the chosen names; false with the error set when it cannot.
-BOOL FillFile(OPENFILENAMEW* ofn, const std::wstring& answer)
+// The file-name field and folder the dialog shows for an answer.
+void ShowAnswer(OPENFILENAMEW* ofn, bool save, const std::wstring& answer, DialogBoxState* box)
+{
+    if (!box)
+        return;
+    std::vector<std::wstring> names = Split(answer);
+    names.erase(std::remove(names.begin(), names.end(), std::wstring()), names.end());
+    const std::wstring initial = ofn->lpstrInitialDir ? ofn->lpstrInitialDir : L"";
+    const std::wstring first = names.empty() ? std::wstring() : names[0];
+    const size_t start = NameStart(save ? answer : first);
+    box->folder = start ? (save ? answer : first).substr(0, start - 1) : initial;
+    if (save) {
+        // A save dialog's field holds the one name typed, whatever it contains.
+        box->field = answer.substr(start);
+    } else if (names.size() > 1 && (ofn->Flags & OFN_ALLOWMULTISELECT)) {
+        box->field.clear();
+        for (const std::wstring& n : names)
+            box->field += (box->field.empty() ? L"\"" : L" \"") + n.substr(NameStart(n)) + L"\"";
+    } else {
+        box->field = first;
+    }
+    box->path = first;
+}
+
+// Fills the structure from the chosen names; false with the error set when it cannot, -1
+// when the hook keeps the dialog open.
+int FillFile(OPENFILENAMEW* ofn, const std::wstring& answer, bool save)
 {
     std::vector<std::wstring> names = Split(answer);
     names.erase(std::remove(names.begin(), names.end(), std::wstring()), names.end());
@@ -112,8 +218,17 @@ BOOL FillFile(OPENFILENAMEW* ofn, const std::wstring& answer)
         names[0] = path;
         block = path + L'\0';
     }
-    NotifyHook(ofn, CDN_FILEOK, &block);
-    if (!ofn->lpstrFile || block.size() > ofn->nMaxFile) {
+    const bool fits = ofn->lpstrFile && block.size() <= ofn->nMaxFile;
+    if (fits)
+        std::copy(block.begin(), block.end(), ofn->lpstrFile);
+    // Names chosen in an open dialog are a selection; a save dialog's name is typed.
+    if (!save)
+        NotifyHook(ofn, CDN_SELCHANGE, nullptr);
+    if (NotifyHook(ofn, CDN_FILEOK, &block)) {
+        t_lastError = 0;
+        return -1;
+    }
+    if (!fits) {
         // The first two bytes of the buffer take the size needed, in characters.
         if (ofn->lpstrFile && ofn->nMaxFile >= 1) {
             const WORD need = static_cast<WORD>(std::min<size_t>(block.size(), 0xFFFF));
@@ -153,24 +268,32 @@ BOOL FileDialog(OPENFILENAMEW* ofn, const wchar_t* kind)
         t_lastError = 0x0001; // CDERR_STRUCTSIZE
         return FALSE;
     }
-    const hvn::win::Prompt asked = AskFile(ofn, kind);
-    // A scripted filter index comes as "#<n>|" in front of the names, then the options.
-    std::wstring answer = asked.answerText;
-    if (answer.size() > 1 && answer[0] == L'#') {
-        const size_t bar = answer.find(L'|');
-        const DWORD before = ofn->nFilterIndex;
-        if (asked.answer == IDOK)
-            ofn->nFilterIndex = static_cast<DWORD>(std::wcstoul(answer.c_str() + 1, nullptr, 10));
-        answer = bar == std::wstring::npos ? std::wstring() : answer.substr(bar + 1);
-        if (ofn->nFilterIndex != before)
-            NotifyHook(ofn, CDN_TYPECHANGE, nullptr);
+    HookWindows windows(ofn);
+    const bool save = std::wcscmp(kind, L"FileSave") == 0;
+    for (;;) {
+        const hvn::win::Prompt asked = AskFile(ofn, kind);
+        // A scripted filter index comes as "#<n>|" in front of the names, then the options.
+        std::wstring answer = asked.answerText;
+        if (answer.size() > 1 && answer[0] == L'#') {
+            const size_t bar = answer.find(L'|');
+            const DWORD before = ofn->nFilterIndex;
+            if (asked.answer == IDOK)
+                ofn->nFilterIndex = static_cast<DWORD>(std::wcstoul(answer.c_str() + 1, nullptr, 10));
+            answer = bar == std::wstring::npos ? std::wstring() : answer.substr(bar + 1);
+            if (ofn->nFilterIndex != before)
+                NotifyHook(ofn, CDN_TYPECHANGE, nullptr);
+        }
+        TakeOptions(answer);
+        if (asked.answer != IDOK) {
+            t_lastError = 0;
+            return FALSE;
+        }
+        ShowAnswer(ofn, save, answer, windows.State());
+        const int filled = FillFile(ofn, answer, save);
+        // Kept open by the hook: the user types again (past a script, the default cancels).
+        if (filled >= 0)
+            return filled;
     }
-    TakeOptions(answer);
-    if (asked.answer != IDOK) {
-        t_lastError = 0;
-        return FALSE;
-    }
-    return FillFile(ofn, answer);
 }
 
 struct FolderList {

@@ -7,8 +7,12 @@
 // the name and extension; a buffer too small fails with FNERR_BUFFERTOOSMALL and the size
 // needed in its first two bytes. With OFN_ENABLEHOOK the hook gets WM_NOTIFY: CDN_TYPECHANGE
 // when the answer picks another file type ("#<n>|" in front of the names), before the names
-// are taken, and CDN_FILEOK with the whole selection in pszFile (the path, or the folder and
-// the names as a double-null list) before the buffer is filled, also when it is too small.
+// are taken, then CDN_SELCHANGE (open dialogs) and CDN_FILEOK with the whole selection in pszFile (the
+// path, or the folder and the names as a double-null list), the buffer filled when it is big
+// enough, also when it is too small. The hook's window is a child of a hidden dialog box
+// that answers CDM_GETSPEC with the file-name field as the user typed it (several names
+// quoted, a save dialog's name without its folder) and CDM_GETFOLDERPATH with the folder; a
+// hook answering CDN_FILEOK nonzero keeps the dialog open, and the next answer is asked.
 #include <string>
 #include <vector>
 
@@ -83,8 +87,16 @@ struct OPENFILENAMEW {
 static_assert(sizeof(OPENFILENAMEW) == 152);
 
 #define CDN_FIRST (0U - 601U)
+#define CDN_SELCHANGE (CDN_FIRST - 0x0001)
 #define CDN_FILEOK (CDN_FIRST - 0x0005)
 #define CDN_TYPECHANGE (CDN_FIRST - 0x0006)
+
+// Asked of the dialog box (the parent of the hook's window) while a hooked dialog runs:
+// wParam the buffer's size in characters, lParam the buffer; the answer is the size the
+// text needs with its terminator (the text is copied only when it fits), 0 for an empty one.
+#define CDM_GETSPEC (WM_USER + 0x0064)
+#define CDM_GETFILEPATH (WM_USER + 0x0065)
+#define CDM_GETFOLDERPATH (WM_USER + 0x0066)
 
 struct OFNOTIFYW {
     NMHDR hdr;

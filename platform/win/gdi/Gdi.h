@@ -9,6 +9,16 @@
 
 struct HRGN__;
 using HRGN = HRGN__*;
+struct HPALETTE__;
+using HPALETTE = HPALETTE__*;
+
+struct PALETTEENTRY {
+    BYTE peRed;
+    BYTE peGreen;
+    BYTE peBlue;
+    BYTE peFlags;
+};
+#define OBJ_PAL 5
 
 // Ternary raster operations (the high word's low byte is the truth table over P, S, D).
 #define SRCPAINT 0x00EE0086u
@@ -140,6 +150,13 @@ struct XFORM {
 };
 
 extern "C" {
+// Logical palettes: the halftone palette is 256 colours (a 6 x 6 x 6 cube and 40 greys);
+// GetObjectW of a palette gives its entry count as a WORD. Selecting and realising one
+// changes no pixel here, as every raster holds its own colours.
+HVN_PLATFORM_API HPALETTE CreateHalftonePalette(HDC dc);
+HVN_PLATFORM_API UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* entries);
+HVN_PLATFORM_API HPALETTE SelectPalette(HDC dc, HPALETTE palette, BOOL background);
+HVN_PLATFORM_API UINT RealizePalette(HDC dc);
 HVN_PLATFORM_API BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, DWORD rop);
 // Nearest neighbour; a negative width or height on either side mirrors.
 HVN_PLATFORM_API BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc,
@@ -206,6 +223,10 @@ HVN_PLATFORM_API int GetUpdateRgn(HWND window, HRGN region, BOOL erase);
 HVN_PLATFORM_API BOOL InvalidateRgn(HWND window, HRGN region, BOOL erase);
 
 // Mapping modes (MM_TEXT, MM_ISOTROPIC, MM_ANISOTROPIC; the metric ones at 96 dpi).
+// The context's selections, clip, colours, modes and mapping (not its bitmap) on a stack:
+// SaveDC answers the new depth (0 on failure); RestoreDC takes a depth, or -1 for the last.
+HVN_PLATFORM_API int SaveDC(HDC dc);
+HVN_PLATFORM_API BOOL RestoreDC(HDC dc, int saved);
 HVN_PLATFORM_API int SetMapMode(HDC dc, int mode);
 HVN_PLATFORM_API int GetMapMode(HDC dc);
 HVN_PLATFORM_API BOOL SetWindowExtEx(HDC dc, int x, int y, LPSIZE previous);

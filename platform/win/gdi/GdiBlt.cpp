@@ -385,6 +385,7 @@ DWORD GetObjectType(HGDIOBJ object)
     case Kind::Pen: return OBJ_PEN;
     case Kind::Region: return OBJ_REGION;
     case Kind::Font: return OBJ_FONT;
+    case Kind::Palette: return OBJ_PAL;
     }
     return 0;
 }

@@ -15,7 +15,7 @@
 
 namespace hvn::win::gdi {
 
-enum class Kind { Bitmap, Brush, Pen, Region, Font };
+enum class Kind { Bitmap, Brush, Pen, Region, Font, Palette };
 
 struct Object {
     explicit Object(Kind k) : kind(k) {}
@@ -94,7 +94,33 @@ struct Font : Object {
     std::shared_ptr<FontFace> face;
 };
 
+// The colours of a logical palette; selecting one changes no pixel of a true-colour raster.
+struct Palette : Object {
+    Palette() : Object(Kind::Palette) {}
+    std::vector<PALETTEENTRY> entries;
+};
+
 enum class DcKind { Display, Memory, Printer, Window };
+
+struct Context;
+
+// What SaveDC keeps of a context: its selections, clip, colours, modes and mapping.
+struct SavedState {
+    Brush* brush;
+    Pen* pen;
+    Font* font;
+    Palette* palette;
+    Region* selectedRegion;
+    bool clipped;
+    std::vector<RECT> clip;
+    COLORREF textColour, bkColour;
+    int bkMode, rop2, stretchMode, polyFillMode;
+    UINT textAlign;
+    POINT position;
+    int mapMode;
+    POINT windowOrg, viewportOrg;
+    SIZE windowExt, viewportExt;
+};
 
 struct Context {
     DcKind kind = DcKind::Display;
@@ -104,6 +130,7 @@ struct Context {
     Pen* pen = nullptr;
     Font* font = nullptr;
     Region* selectedRegion = nullptr; // the region object last selected (for GetCurrentObject)
+    Palette* palette = nullptr;       // the logical palette selected (null: the default one)
     bool clipped = false;
     std::vector<RECT> clip; // device coordinates, a banded region
     COLORREF textColour = RGB(0, 0, 0);
@@ -121,6 +148,7 @@ struct Context {
     int printerDpi = 96;
     std::vector<hvn::win::DrawRecord>* log = nullptr; // recording contexts only (owned)
     std::unique_ptr<Raster> ownRaster; // a printer's page
+    std::vector<SavedState> saved;     // SaveDC's stack
     bool memory() const { return kind == DcKind::Memory; }
 };
 

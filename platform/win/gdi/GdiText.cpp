@@ -521,6 +521,25 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, const wch
     return Output(*c, x, y, options, rect, std::wstring_view(text ? text : L"", count), dx);
 }
 
+int DrawTextExW(HDC dc, wchar_t* text, int count, LPRECT rect, UINT format, void*)
+{
+    const UINT ellipses = DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS;
+    if ((format & DT_MODIFYSTRING) && (format & ellipses) && (format & DT_SINGLELINE) && text && rect) {
+        std::lock_guard<std::recursive_mutex> guard(G().lock);
+        if (Context* c = ToContext(dc)) {
+            const std::wstring all = count < 0 ? std::wstring(text) : std::wstring(text, size_t(count));
+            const std::wstring shortened = Ellipsis(FaceOf(CurrentFont(*c)), all, rect->right - rect->left, format);
+            if (shortened != all) {
+                const size_t n = std::min(shortened.size(), all.size() + 4);
+                std::copy_n(shortened.data(), n, text);
+                text[n] = 0;
+                count = -1;
+            }
+        }
+    }
+    return DrawTextW(dc, text, count, rect, format & ~UINT(DT_MODIFYSTRING));
+}
+
 int DrawTextW(HDC dc, const wchar_t* text, int count, LPRECT rect, UINT format)
 {
     std::lock_guard<std::recursive_mutex> guard(G().lock);

@@ -114,6 +114,10 @@ HVN_PLATFORM_API BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT
 // DT_BOTTOM the offset from the top of the rectangle to the bottom of the text), 0 on
 // failure. DT_CALCRECT sets the rectangle's right and bottom without drawing.
 HVN_PLATFORM_API int DrawTextW(HDC dc, const wchar_t* text, int count, LPRECT rect, UINT format);
+// DrawTextW; with DT_MODIFYSTRING a single line shortened by an ellipsis flag is written back
+// into the text (at most 4 characters longer than it was, then a terminator: the buffer must
+// hold the text's length plus 5). The parameters are not used.
+HVN_PLATFORM_API int DrawTextExW(HDC dc, wchar_t* text, int count, LPRECT rect, UINT format, void* params);
 }
 
 #include <cstddef>

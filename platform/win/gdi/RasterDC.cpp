@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/gdiplus/ImageDecode.h"
@@ -263,6 +264,9 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
         c->font = static_cast<Font*>(o);
         return static_cast<Object*>(old);
     }
+    case Kind::Palette:
+        // Palettes are selected with SelectPalette only.
+        return nullptr;
     }
     return nullptr;
 }
@@ -294,7 +298,7 @@ BOOL DeleteObject(HGDIOBJ object)
     if (o->kind == Kind::Bitmap && static_cast<Raster*>(o)->selectedIn > 0)
         return FALSE;
     for (Context* c : g.contexts)
-        if (c->brush == o || c->pen == o || c->font == o)
+        if (c->brush == o || c->pen == o || c->font == o || c->palette == o)
             return FALSE;
     g.objects.erase(o);
     delete o;
@@ -312,6 +316,16 @@ int GetObjectW(HGDIOBJ object, int size, LPVOID buffer)
             return 0;
         std::memcpy(buffer, &static_cast<Font*>(o)->log, sizeof(LOGFONTW));
         return int(sizeof(LOGFONTW));
+    }
+    if (o && o->kind == Kind::Palette) {
+        // The number of entries, as a WORD.
+        if (!buffer)
+            return int(sizeof(WORD));
+        if (size < int(sizeof(WORD)))
+            return 0;
+        const WORD count = WORD(static_cast<Palette*>(o)->entries.size());
+        std::memcpy(buffer, &count, sizeof count);
+        return int(sizeof(WORD));
     }
     Raster* r = ToRaster(object);
     if (!r)
@@ -448,7 +462,7 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, i
 {
     std::lock_guard<std::recursive_mutex> guard(G().lock);
     Context* c = ToContext(dc);
-    if (!c || !bits || !info || usage != DIB_RGB_COLORS || rop != SRCCOPY || !ValidDibHeader(info->bmiHeader, false) ||
+    if (!c || !bits || !info || usage != DIB_RGB_COLORS || rop != SRCCOPY || !ValidDibHeader(info->bmiHeader, true) ||
         destWidth == 0 || destHeight == 0 || srcWidth <= 0 || srcHeight <= 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
@@ -458,24 +472,53 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, i
     const bool bottomUp = h.biHeight > 0;
     if (xSrc < 0 || ySrc < 0 || int64_t(xSrc) + srcWidth > w || int64_t(ySrc) + srcHeight > ht)
         return 0;
-    const size_t stride = StrideOf(w, h.biBitCount), px = size_t(h.biBitCount / 8);
+    // 1 and 8 bits a pixel index the colour table behind the header.
+    const int bpp = h.biBitCount;
+    const size_t tableSize = bpp <= 8 ? (h.biClrUsed ? std::min<size_t>(h.biClrUsed, size_t(1) << bpp) : size_t(1) << bpp) : 0;
+    const RGBQUAD* table = info->bmiColors;
+    const size_t stride = StrideOf(w, bpp), px = size_t(bpp / 8);
     const auto* src = static_cast<const uint8_t*>(bits);
     // For a bottom-up DIB the source origin is its lower-left corner.
     const int srcTop = bottomUp ? ht - (ySrc + srcHeight) : ySrc;
-    const int x0 = std::min(xDest, xDest + destWidth), x1 = std::max(xDest, xDest + destWidth);
-    const int y0 = std::min(yDest, yDest + destHeight), y1 = std::max(yDest, yDest + destHeight);
+    // The destination is in logical units of the context's mapping.
+    // Corner by corner, so that a negative size still mirrors.
+    const POINT from = ToDevice(*c, POINT{xDest, yDest});
+    const POINT to = ToDevice(*c, POINT{xDest + destWidth, yDest + destHeight});
+    const int dx = from.x, dy = from.y, dw = to.x - from.x, dh = to.y - from.y;
+    if (dw == 0 || dh == 0)
+        return srcHeight;
+    const int x0 = std::min(dx, dx + dw), x1 = std::max(dx, dx + dw);
+    const int y0 = std::min(dy, dy + dh), y1 = std::max(dy, dy + dh);
     c->raster->Flush();
+    // A palette raster looks each colour up once: pictures hold few colours, pages many pixels.
+    std::unordered_map<COLORREF, uint32_t> nearest;
+    const auto put = [&](int x, int y, COLORREF colour) {
+        if (c->raster->bpp > 8) {
+            c->raster->Put(x, y, colour);
+            return;
+        }
+        auto found = nearest.find(colour);
+        if (found == nearest.end())
+            found = nearest.emplace(colour, c->raster->RawOf(colour)).first;
+        c->raster->SetRaw(x, y, found->second);
+    };
     ForEachVisible(*c, RECT{x0, y0, x1, y1}, [&](const RECT& b) {
         for (int y = b.top; y < b.bottom; ++y) {
             // Sample the source at the destination pixel's centre.
-            const double ty = (double(y) + 0.5 - double(yDest)) / double(destHeight);
+            const double ty = (double(y) + 0.5 - double(dy)) / double(dh);
             const int sy = srcTop + std::clamp(int(std::floor(ty * srcHeight)), 0, srcHeight - 1);
             const uint8_t* row = src + size_t(bottomUp ? ht - 1 - sy : sy) * stride;
             for (int x = b.left; x < b.right; ++x) {
-                const double tx = (double(x) + 0.5 - double(xDest)) / double(destWidth);
+                const double tx = (double(x) + 0.5 - double(dx)) / double(dw);
                 const int sx = xSrc + std::clamp(int(std::floor(tx * srcWidth)), 0, srcWidth - 1);
-                const uint8_t* p = row + size_t(sx) * px;
-                c->raster->Put(x, y, RGB(p[2], p[1], p[0]));
+                if (bpp <= 8) {
+                    const size_t index = bpp == 8 ? row[sx] : size_t((row[sx / 8] >> (7 - sx % 8)) & 1);
+                    const RGBQUAD q = index < tableSize ? table[index] : RGBQUAD{0, 0, 0, 0};
+                    put(x, y, RGB(q.rgbRed, q.rgbGreen, q.rgbBlue));
+                } else {
+                    const uint8_t* p = row + size_t(sx) * px;
+                    put(x, y, RGB(p[2], p[1], p[0]));
+                }
             }
         }
     });
@@ -866,3 +909,120 @@ void ReleaseClientSurface(HWND window)
 }
 
 } // namespace hvn::win
+
+extern "C" {
+
+HPALETTE CreateHalftonePalette(HDC dc)
+{
+    std::lock_guard<std::recursive_mutex> guard(G().lock);
+    if (dc && !ToContext(dc))
+        return nullptr;
+    auto palette = std::make_unique<Palette>();
+    palette->entries.reserve(256);
+    for (int r = 0; r < 6; ++r)
+        for (int g = 0; g < 6; ++g)
+            for (int b = 0; b < 6; ++b)
+                palette->entries.push_back(PALETTEENTRY{BYTE(r * 51), BYTE(g * 51), BYTE(b * 51), 0});
+    // The greys between the cube's steps.
+    for (int i = 1; palette->entries.size() < 256; ++i) {
+        const BYTE v = BYTE(i * 255 / 41);
+        palette->entries.push_back(PALETTEENTRY{v, v, v, 0});
+    }
+    return reinterpret_cast<HPALETTE>(static_cast<Object*>(Register(std::move(palette))));
+}
+
+UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* entries)
+{
+    std::lock_guard<std::recursive_mutex> guard(G().lock);
+    Object* o = ToObject(palette);
+    if (!o || o->kind != Kind::Palette)
+        return 0;
+    const auto& all = static_cast<Palette*>(o)->entries;
+    if (!entries)
+        return UINT(all.size());
+    if (start >= all.size())
+        return 0;
+    const UINT n = std::min<UINT>(count, UINT(all.size()) - start);
+    std::copy_n(all.begin() + start, n, entries);
+    return n;
+}
+
+HPALETTE SelectPalette(HDC dc, HPALETTE palette, BOOL)
+{
+    std::lock_guard<std::recursive_mutex> guard(G().lock);
+    Context* c = ToContext(dc);
+    Object* o = ToObject(palette);
+    // Null puts the default palette back.
+    if (!c || (palette && (!o || o->kind != Kind::Palette)))
+        return nullptr;
+    Palette* old = c->palette;
+    c->palette = palette ? static_cast<Palette*>(o) : nullptr;
+    return reinterpret_cast<HPALETTE>(old ? static_cast<Object*>(old) : nullptr);
+}
+
+UINT RealizePalette(HDC dc)
+{
+    std::lock_guard<std::recursive_mutex> guard(G().lock);
+    return ToContext(dc) ? 0 : UINT(-1);
+}
+
+} // extern "C"
+
+extern "C" {
+
+int SaveDC(HDC dc)
+{
+    std::lock_guard<std::recursive_mutex> guard(G().lock);
+    Context* c = ToContext(dc);
+    if (!c)
+        return 0;
+    c->saved.push_back(SavedState{c->brush, c->pen, c->font, c->palette, c->selectedRegion, c->clipped, c->clip,
+                                  c->textColour, c->bkColour, c->bkMode, c->rop2, c->stretchMode, c->polyFillMode,
+                                  c->textAlign, c->position, c->mapMode, c->windowOrg, c->viewportOrg, c->windowExt,
+                                  c->viewportExt});
+    return int(c->saved.size());
+}
+
+BOOL RestoreDC(HDC dc, int saved)
+{
+    Gdi& g = G();
+    std::lock_guard<std::recursive_mutex> guard(g.lock);
+    Context* c = ToContext(dc);
+    if (!c || c->saved.empty())
+        return FALSE;
+    const int depth = int(c->saved.size());
+    const int index = saved < 0 ? depth + saved : saved - 1;
+    if (index < 0 || index >= depth)
+        return FALSE;
+    const SavedState s = c->saved[size_t(index)];
+    c->saved.resize(size_t(index));
+    // An object deleted since the save is not selected again.
+    const auto live = [&g](Object* o) { return o && (o->stock || g.objects.count(o)); };
+    if (live(s.brush))
+        c->brush = s.brush;
+    if (live(s.pen))
+        c->pen = s.pen;
+    if (live(s.font))
+        c->font = s.font;
+    c->palette = live(s.palette) ? s.palette : nullptr;
+    c->selectedRegion = live(s.selectedRegion) ? s.selectedRegion : nullptr;
+    c->clipped = s.clipped;
+    c->clip = s.clip;
+    c->textColour = s.textColour;
+    c->bkColour = s.bkColour;
+    c->bkMode = s.bkMode;
+    c->rop2 = s.rop2;
+    c->stretchMode = s.stretchMode;
+    c->polyFillMode = s.polyFillMode;
+    c->textAlign = s.textAlign;
+    c->position = s.position;
+    c->mapMode = s.mapMode;
+    c->windowOrg = s.windowOrg;
+    c->viewportOrg = s.viewportOrg;
+    c->windowExt = s.windowExt;
+    c->viewportExt = s.viewportExt;
+    return TRUE;
+}
+
+} // extern "C"
+

@@ -200,7 +200,8 @@ HVN_PLATFORM_API BOOL SetSysColors(int count, const INT* indices, const COLORREF
 // lines copied, 0 on failure.
 HVN_PLATFORM_API int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, BITMAPINFO* info,
                                UINT usage);
-// SRCCOPY of a 24- or 32-bit DIB, nearest neighbour; negative destination sizes mirror.
+// SRCCOPY of a 1-, 8- (through their colour tables), 24- or 32-bit DIB into logical
+// coordinates, nearest neighbour; negative destination sizes mirror.
 // The number of source scan lines, 0 on failure.
 HVN_PLATFORM_API int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc,
                                    int ySrc, int srcWidth, int srcHeight, const void* bits,

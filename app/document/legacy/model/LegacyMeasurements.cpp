@@ -30,6 +30,16 @@ double InternalLengthScale()
 
 } // namespace
 
+MFontMillimeters DefaultAnnotationFont()
+{
+    MFontMillimeters font;
+    LOGFONTW face = font.GetLogFont();
+    MLogFont::SetFaceName(face, L"Arial");
+    font.SetLogFont(face);
+    font.SetSize(3.5f);
+    return font;
+}
+
 RPParametersMeasurementDistance::RPParametersMeasurementDistance()
 {
     measurementColour = PreferenceColour(kMeasurements, L"color_measurement");

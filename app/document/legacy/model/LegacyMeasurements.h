@@ -10,6 +10,7 @@
 #include "document/legacy/model/LegacyFeatures.h"
 #include "document/legacy/model/LegacyScenes.h"
 #include "guicontrols/drawing/MColor.h"
+#include "guicontrols/drawing/MLogFont.h"
 #include "kernel/geometry/transforms/MMTransform.h"
 #include "model/exchange/MSceneProperty.h"
 #include "platform/win/gdi/Gdi.h"
@@ -26,13 +27,8 @@ public:
     MMTransformMatrix transform;
 };
 
-// A font sized in millimetres.
-struct MFontMillimeters {
-    std::wstring face = L"Arial";
-    double height = 3.5;
-    bool bold = false;
-    bool italic = false;
-};
+// The annotations' font unless a text has its own: Arial, 3.5 mm.
+MFontMillimeters DefaultAnnotationFont();
 
 class IParametersAnnotation {
 public:
@@ -46,7 +42,7 @@ public:
     double arrowHeight = 0;
     int32_t gripSize = 0;
     double fixedValue = 10.0;
-    MFontMillimeters font;
+    MFontMillimeters font = DefaultAnnotationFont();
 };
 
 // From the "Measurements" preferences, read when made.

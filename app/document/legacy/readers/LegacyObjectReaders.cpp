@@ -245,9 +245,11 @@ bool CorvanSAXMeasurement::HandleTag(const std::wstring& tag, MSAXReader& reader
         return true;
     }
     if (tag == L"Font") {
-        // A container: its children reach this reader.
-        if (auto* text = dynamic_cast<RPAnnotationText*>(m_measurement))
+        // A text's own font reads its children; elsewhere they reach this reader.
+        if (auto* text = dynamic_cast<RPAnnotationText*>(m_measurement)) {
             text->font = std::make_unique<MFontMillimeters>();
+            reader.PushTagHandler(text->font.get());
+        }
         return true;
     }
     if (m_measurement->annotation->HandleTag(tag, reader))

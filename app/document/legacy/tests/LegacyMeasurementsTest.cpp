@@ -240,6 +240,7 @@ TEST(LegacyMeasurements, ClonesCopyTheirValues)
     std::unique_ptr<Old::RPMeasurement> textClone(text.Clone());
     auto* t = static_cast<Old::RPAnnotationText*>(textClone.get());
     ASSERT_TRUE(t->font);
-    EXPECT_EQ(t->font->face, Old::AnnotationParameters().font.face);
+    EXPECT_EQ(std::wstring(t->font->GetLogFont().lfFaceName), Old::AnnotationParameters().font.GetLogFont().lfFaceName);
+    EXPECT_EQ(t->font->GetSize(), Old::AnnotationParameters().font.GetSize());
     EXPECT_TRUE(text.IsDetached());
 }

@@ -330,6 +330,24 @@ TEST(LegacyMeasurementReaders, FeaturesFindTheirParts)
     EXPECT_EQ(found[0]->copy, nullptr);
 }
 
+TEST(LegacyMeasurementReaders, ATextsFontReadsItsOwnChildren)
+{
+    LegacyFiles files;
+    const std::string text = "<AnnotationText><Font><Height>-20</Height><FaceName>Serif</FaceName><Size>4.5</Size>"
+                             "<Label>inside</Label></Font><Label>Note</Label></AnnotationText>";
+    EXPECT_TRUE(Read(files.Database("<Measurement>" + text + "</Measurement>")));
+    const auto& read = Old::GetLegacyMeasureDatabase().GetMeasurements();
+    ASSERT_EQ(read.size(), 1u);
+    auto* annotation = dynamic_cast<Old::RPAnnotationText*>(read[0].get());
+    ASSERT_NE(annotation, nullptr);
+    ASSERT_TRUE(annotation->font);
+    EXPECT_EQ(annotation->font->GetLogFont().lfHeight, -20);
+    EXPECT_EQ(std::wstring(annotation->font->GetLogFont().lfFaceName), L"Serif");
+    EXPECT_EQ(annotation->font->GetSize(), 4.5f);
+    // The font's children stay the font's: the label is the one after it.
+    EXPECT_EQ(annotation->annotation->text, L"Note");
+}
+
 TEST(LegacyKyvern, PrinterSettingsOnlyBelowCorvan)
 {
     LegacyFiles files;
