@@ -1,21 +1,27 @@
-// Support parameter sets, selection parameters, the machine's parameter sets and the small
-// machine-definition blocks from anywhere. Each document is read twice, without and against a reference set; whatever it
-// holds, reading never changes the reference and leaves records that can be written again.
+// Support parameter sets, selection parameters, the machine's parameter sets and the blocks
+// of the machine definition from anywhere. Each document is read twice, without and against a reference set; whatever it
+// holds, reading never changes the reference and leaves records that can be written again
+// (the platform may fail to write only for a mesh it read). The platform's laser overlaps
+// are then kept in step with the machine-line settings as a machine does after a load.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "FuzzSupport.h"
 #include "machines/BuildTimeParameters.h"
+#include "machines/LockedAreas.h"
 #include "machines/MCostFragments.h"
 #include "machines/MFormatParameters.h"
 #include "machines/MPostParameters.h"
+#include "machines/MSAXMachine.h"
 #include "machines/MSAXMachineExportPart.h"
 #include "machines/MSAXMachineZCompensation.h"
+#include "machines/MSaxMachineNesting.h"
 #include "machines/MSaxMachineWTA.h"
 #include "machines/MSaxSupportParameters.h"
 #include "machines/MSkinfillParameters.h"
 #include "machines/MSlicer.h"
+#include "machines/MSaxVudezorIris.h"
 #include "machines/MSupportGlobal.h"
 #include "xmlpersist/MSAXWriter.h"
 
@@ -35,6 +41,14 @@ struct Records {
     BUILD_TIME_PARAMETERS buildTime;
     SELF_LEARNING_PARAMETERS selfLearning;
     MCostFragments costs;
+    MSAXMachinePlatform platform;
+    MSAXMachineEnvelope envelope;
+    MSAXMachineLaserOverlaps overlaps;
+    MSAXMachineKyvernParameters kyvern;
+    MSaxMachineNesting nesting;
+    MSaxVudezorIris hearingAid;
+    BUILD_TIME_CALCULATIE buildTimeCalculation;
+    LockedAreas::SAX::AreasData lockedAreas;
 };
 
 struct Root : ISAXPersist {
@@ -69,6 +83,22 @@ struct Root : ISAXPersist {
             r.PushTagHandler(&x.selfLearning);
         else if (tag == L"CostFragments")
             r.PushTagHandler(&x.costs);
+        else if (tag == L"Platform")
+            r.PushTagHandler(&x.platform);
+        else if (tag == L"Envelope")
+            r.PushTagHandler(&x.envelope);
+        else if (tag == L"LaserOverlaps")
+            r.PushTagHandler(&x.overlaps);
+        else if (tag == L"Kyvern")
+            r.PushTagHandler(&x.kyvern);
+        else if (tag == L"Nesting")
+            r.PushTagHandler(&x.nesting);
+        else if (tag == L"VudezorIris")
+            r.PushTagHandler(&x.hearingAid);
+        else if (tag == L"BuildTimeCalculation")
+            r.PushTagHandler(&x.buildTimeCalculation);
+        else if (tag == L"LockedAreas")
+            r.PushTagHandler(&x.lockedAreas);
         return true;
     }
 };
@@ -79,6 +109,17 @@ void Read(const std::wstring& path, Records& records, const SupportBuildParamete
     root.records = &records;
     root.reference = reference;
     fuzz::ParseInput(path, root);
+
+    MSAXMachineLaserOverlaps& overlaps = records.platform.overlaps;
+    overlaps.SetOlderOverlaps(&records.post.tuskor);
+    if (overlaps.IsReadFromFile())
+        overlaps.SyncOlderOverlaps();
+    else
+        overlaps.OlderOverlapsToList();
+    for (int32_t i = 0; i < overlaps.Count(); ++i)
+        (void)(double(overlaps.Position(i)) + overlaps.Width(i) + overlaps.Orientation(i) + overlaps.Color(i).red);
+    const MSAXMachineKyvernBuildParams& build = records.platform.kyvern.buildParams;
+    (void)MSAXMachineKyvernBuildParams::AvailableMaterialIndex(build.materials, build.CurrentMaterial);
 }
 
 void WriteBack(const Records& x, const SupportBuildParameters* reference)
@@ -98,6 +139,9 @@ void WriteBack(const Records& x, const SupportBuildParameters* reference)
     // Reading takes only the words of enumerations, so whatever was read can be written.
     ok = x.slicer.Write(w) && x.post.Write(w) && x.support.Write(w) && x.buildTime.Write(w) &&
          x.selfLearning.Write(w) && x.costs.Write(w) && ok;
+    ok = (x.platform.Write(w) || x.platform.GetPlatformMesh()) && x.envelope.Write(w) && x.overlaps.Write(w) &&
+         x.kyvern.Write(w) && x.nesting.Write(w) && x.hearingAid.Write(w) && x.buildTimeCalculation.Write(w) &&
+         x.lockedAreas.Write(w) && ok;
     w.Close();
     if (!ok)
         std::abort();

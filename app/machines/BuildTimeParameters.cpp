@@ -23,7 +23,38 @@ constexpr Field<PART_PARAMETERS> LayerThicknessField()
     return f;
 }
 
+constexpr CodeWord kMethods[] = {
+    {BUILD_TIME_CALCULATIE::SlaParameters, L"SlaParameters"},
+    {BUILD_TIME_CALCULATIE::DrawingSpeed, L"DrawingSpeed"},
+    {BUILD_TIME_CALCULATIE::SelfLearning, L"SelfLearning"},
+    {BUILD_TIME_CALCULATIE::None, L"None"},
+};
+
+// The method word is taken as the other coded words are, but the element is answered as
+// not handled: the reader has nothing more to give it.
+constexpr Field<BUILD_TIME_CALCULATIE> MethodField()
+{
+    using R = BUILD_TIME_CALCULATIE;
+    Field<R> f = Coded<&R::Method>(L"Type", kMethods, Fixed(R::None));
+    f.read = [](const Field<R>& f, ReadContext<R>& c) {
+        Coded<&R::Method>(f.tag, f.codes).read(f, c);
+        return false;
+    };
+    return f;
+}
+
 } // namespace
+
+std::span<const Field<BUILD_TIME_CALCULATIE>> BUILD_TIME_CALCULATIE::Table()
+{
+    using R = BUILD_TIME_CALCULATIE;
+    static constexpr Field<R> fields[] = {
+        MethodField(),
+        Sub<&R::buildTime>(L"BuildTimeParameters"),
+        Sub<&R::selfLearning>(L"SelfLearningParameters"),
+    };
+    return fields;
+}
 
 std::span<const Field<MACHINE_EN_RESIN_PARAMETERS>> MACHINE_EN_RESIN_PARAMETERS::Table()
 {

@@ -132,6 +132,23 @@ public:
     bool DeltaZUse, DeltaZLaser;
 };
 
+// How a platform's build time is estimated ("BuildTimeCalculation"): the method and the
+// two sets it may use. The reset sets the method alone; the sets keep their values until
+// their own elements are read. A method without a word cannot be written.
+class BUILD_TIME_CALCULATIE : public MSaxParameterBlock<BUILD_TIME_CALCULATIE> {
+public:
+    enum Methods : int32_t { SlaParameters = 0, DrawingSpeed = 1, SelfLearning = 2, None = 3 };
+
+    BUILD_TIME_CALCULATIE() { SetDefaults(); }
+    bool operator==(const BUILD_TIME_CALCULATIE& o) const { return Equals(o); }
+    bool operator!=(const BUILD_TIME_CALCULATIE& o) const { return !Equals(o); }
+    static std::span<const MachineLayer::Fields::Field<BUILD_TIME_CALCULATIE>> Table();
+
+    int32_t Method;
+    BUILD_TIME_PARAMETERS buildTime;
+    SELF_LEARNING_PARAMETERS selfLearning;
+};
+
 // A regression row of the build-time estimator, indexed by the cost fragments' dependency
 // codes (0 the constant term, 13 the bounding-box volume; 19 unused).
 struct PlateauRow {

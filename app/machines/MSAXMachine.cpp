@@ -1,80 +1,151 @@
 #include "machines/MSAXMachine.h"
 
 #include "common/files/MFile.h"
-#include "common/MInternalUnits.h"
 #include "common/MUserUnit.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/formats/MStlBaseSax.h"
 #include "kernel/formats/MStlFileIO.h"
+#include "xmlpersist/MSAXReader.h"
+
+using namespace MachineLayer::Fields;
 
 namespace {
 
-// d millimetres at the current scale, from the integer part of the units per millimetre.
-int32_t Millimetres(int32_t d)
+using Envelope = MSAXMachineEnvelope;
+using Platform = MSAXMachinePlatform;
+
+// "Dx" sets the reference size as well.
+constexpr Field<Envelope> ExtentX()
 {
-    return int32_t(StdBase::MInternalUnits::Get()) * d;
+    Field<Envelope> f = Value<&Envelope::Dx>(L"Dx", Mm(10000));
+    f.read = [](const Field<Envelope>&, ReadContext<Envelope>& c) {
+        if (ReadMember(c.reader, c.live.Dx))
+            c.live.D = c.live.Dx;
+        return true;
+    };
+    return f;
+}
+
+constexpr Field<Envelope> ReferenceSize()
+{
+    Field<Envelope> f = Unnamed<&Envelope::D>(Mm(10000));
+    f.same = nullptr;
+    return f;
+}
+
+constexpr CodeWord kShapes[] = {{Platform::Box, L"Box"}, {Platform::Circle, L"Circle"}};
+
+// Reading marks the list as given by the file.
+constexpr Field<Platform> LaserOverlaps()
+{
+    Field<Platform> f = SubReset<&Platform::overlaps>(L"LaserOverlaps");
+    f.read = [](const Field<Platform>&, ReadContext<Platform>& c) {
+        c.live.overlaps.SetReadFromFile(true);
+        c.reader.PushTagHandler(&c.live.overlaps);
+        return true;
+    };
+    return f;
+}
+
+// Written only when there is a mesh; not compared.
+constexpr Field<Platform> PlatformMesh()
+{
+    return {L"PlatformStl",
+            Use::ReadWrite,
+            {},
+            {},
+            {},
+            nullptr,
+            [](const Field<Platform>&, ReadContext<Platform>& c) {
+                c.reader.PushTagHandler(&c.live.platformStl);
+                return true;
+            },
+            nullptr,
+            [](const Field<Platform>& f, MSAXWriter& w, const Platform& x, const Platform*) {
+                return !x.platformStl.HasPlatformMesh() || WriteNested(w, f.tag, x.platformStl);
+            }};
 }
 
 } // namespace
 
-MSAXMachineEnvelope::MSAXMachineEnvelope()
+std::span<const Field<Envelope>> MSAXMachineEnvelope::Table()
 {
-    Dx = Dy = Dz = D = Millimetres(10000);
+    using R = Envelope;
+    static constexpr Field<R> fields[] = {
+        ExtentX(),
+        Value<&R::Dy>(L"Dy", Mm(10000)),
+        Value<&R::Dz>(L"Dz", Mm(10000)),
+        ReferenceSize(),
+    };
+    return fields;
 }
 
-MSAXMachinePlatform::MSAXMachinePlatform()
+std::span<const Field<Platform>> MSAXMachinePlatform::Table()
 {
-    SetDefaults();
+    using R = Platform;
+    // A shape other than box is written as a circle, as round as the platform gets.
+    static constexpr Field<R> fields[] = {
+        Coded<&R::shape>(L"Shape", kShapes, Fixed(Box), L"Circle"),
+        Sub<&R::envelope>(L"Envelope"),
+        Point<&R::position>(L"Position", Fixed(0), Mm(4)),
+        Point<&R::defaultPartPosition>(L"DefaultPartPosition", Mm(10), Mm(10)),
+        SubReset<&R::kyvern>(L"Kyvern"),
+        LaserOverlaps(),
+        PlatformMesh(),
+    };
+    return fields;
 }
 
-void MSAXMachinePlatform::SetDefaults()
+MSAXMachinePlatformStl::MSAXMachinePlatformStl() = default;
+
+MSAXMachinePlatformStl::MSAXMachinePlatformStl(const MSAXMachinePlatformStl& other) : ISAXPersist()
 {
-    shape = Box;
-    position[0] = position[1] = 0;
-    position[2] = Millimetres(4);
-    defaultPartPosition[0] = defaultPartPosition[1] = defaultPartPosition[2] = Millimetres(10);
+    *this = other;
 }
 
-MSAXMachinePlatform::MSAXMachinePlatform(const MSAXMachinePlatform& other)
-    : shape(other.shape), envelope(other.envelope)
+MSAXMachinePlatformStl& MSAXMachinePlatformStl::operator=(const MSAXMachinePlatformStl& other)
 {
-    for (int k = 0; k < 3; ++k) {
-        position[k] = other.position[k];
-        defaultPartPosition[k] = other.defaultPartPosition[k];
-    }
+    if (this == &other)
+        return *this;
+    std::unique_ptr<MStlBase> copy;
     if (other.m_mesh) {
-        m_mesh = std::make_unique<MStlBase>();
-        m_mesh->CopyFrom(*other.m_mesh);
+        copy = std::make_unique<MStlBase>();
+        copy->CopyFrom(*other.m_mesh);
     }
-}
-
-MSAXMachinePlatform& MSAXMachinePlatform::operator=(const MSAXMachinePlatform& other)
-{
-    if (this != &other) {
-        MSAXMachinePlatform copy(other);
-        shape = copy.shape;
-        envelope = copy.envelope;
-        for (int k = 0; k < 3; ++k) {
-            position[k] = copy.position[k];
-            defaultPartPosition[k] = copy.defaultPartPosition[k];
-        }
-        m_mesh = std::move(copy.m_mesh);
-    }
+    m_mesh = std::move(copy);
     return *this;
 }
 
-MSAXMachinePlatform::~MSAXMachinePlatform() = default;
+MSAXMachinePlatformStl::~MSAXMachinePlatformStl() = default;
 
-void MSAXMachinePlatform::SetPlatformMesh(MStlBase* mesh)
+MStlBase* MSAXMachinePlatformStl::EnsurePlatformMesh()
+{
+    if (!m_mesh)
+        m_mesh = std::make_unique<MStlBase>();
+    return m_mesh.get();
+}
+
+void MSAXMachinePlatformStl::SetMesh(MStlBase* mesh)
 {
     m_mesh.reset(mesh);
 }
 
-bool MSAXMachinePlatform::operator==(const MSAXMachinePlatform& o) const
+bool MSAXMachinePlatformStl::HandleTag(const std::wstring& tag, MSAXReader& reader)
 {
-    for (int k = 0; k < 3; ++k)
-        if (position[k] != o.position[k] || defaultPartPosition[k] != o.defaultPartPosition[k])
-            return false;
-    return shape == o.shape && envelope == o.envelope && (m_mesh != nullptr) == (o.m_mesh != nullptr);
+    if (tag != L"Mesh")
+        return false;
+    reader.PushTagHandlerHelper(new MSaxStlBase(EnsurePlatformMesh()));
+    return true;
+}
+
+bool MSAXMachinePlatformStl::Write(MSAXWriter& writer) const
+{
+    if (!m_mesh)
+        return true;
+    writer.WriteStartTag(L"Mesh");
+    const bool ok = MSaxStlBase(m_mesh.get()).Write(writer);
+    writer.WriteEndTag(L"Mesh");
+    return ok;
 }
 
 MSAXMachine::MSAXMachine()

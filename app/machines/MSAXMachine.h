@@ -1,53 +1,85 @@
 #pragma once
-// A machine definition, so far its names, unit and platform: shape, build envelope,
-// platform position, default part position and an optional platform mesh, with the size
-// queries the scene reads. Lengths are int32 internal units; the queries answer
+// A machine definition, so far its names, unit and platform, with the size queries the
+// scene reads, and the platform block of its XML ("Platform"): shape, build envelope,
+// platform position, default part position, the Kyvern settings, the laser overlaps and an
+// optional platform mesh. Lengths are int32 internal units; the queries answer
 // single-precision floats. A definition is a value: copies hold their own platform mesh.
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+
+#include "machines/MSAXMachineKyvernParameters.h"
+#include "machines/MSAXMachineLaserOverlaps.h"
+#include "machines/MSaxParameterBlock.h"
 
 class MFile;
 class MStlBase;
 
-// The build envelope: extents along x, y and z, and the reference size (the diameter of a
-// round platform), which follows "Dx" whenever that is read.
-struct MSAXMachineEnvelope {
-    MSAXMachineEnvelope();
-    bool operator==(const MSAXMachineEnvelope& o) const { return Dx == o.Dx && Dy == o.Dy && Dz == o.Dz; }
+// The build envelope ("Envelope"): extents along x, y and z, and the reference size (the
+// diameter of a round platform), which follows "Dx" whenever that is read and is neither
+// written nor compared.
+class MSAXMachineEnvelope : public MSaxParameterBlock<MSAXMachineEnvelope> {
+public:
+    MSAXMachineEnvelope() { SetDefaults(); }
+    bool operator==(const MSAXMachineEnvelope& o) const { return Equals(o); }
+    static std::span<const MachineLayer::Fields::Field<MSAXMachineEnvelope>> Table();
 
     int32_t Dx, Dy, Dz;
     int32_t D;
 };
 
-class MSAXMachinePlatform {
+// The platform's own mesh ("PlatformStl", its "Mesh"), owned; a copy holds a copy of it.
+class MSAXMachinePlatformStl : public ISAXPersist {
 public:
-    enum Shape : int32_t { Box = 0, Circle = 1 };
+    MSAXMachinePlatformStl();
+    MSAXMachinePlatformStl(const MSAXMachinePlatformStl& other);
+    MSAXMachinePlatformStl& operator=(const MSAXMachinePlatformStl& other);
+    ~MSAXMachinePlatformStl() override;
 
-    MSAXMachinePlatform();
-    // The platform mesh is copied when the source has one and dropped when it has none.
-    MSAXMachinePlatform(const MSAXMachinePlatform& other);
-    MSAXMachinePlatform& operator=(const MSAXMachinePlatform& other);
-    ~MSAXMachinePlatform();
-    // Shape box, position (0, 0, 4 mm), default part position 10 mm on each axis; the
-    // envelope and the platform mesh stay.
-    void SetDefaults();
-    // The reference size is not compared; of the platform mesh only whether there is one.
-    bool operator==(const MSAXMachinePlatform& o) const;
-    bool operator!=(const MSAXMachinePlatform& o) const { return !(*this == o); }
+    // "Mesh" reads into the mesh, made empty first when there is none; a mesh that is
+    // there already takes what is read in addition.
+    bool HandleTag(const std::wstring& tag, MSAXReader& reader) override;
+    // "Mesh" when there is a mesh; false when the mesh could not be written.
+    bool Write(MSAXWriter& writer) const override;
 
-    // Null when the platform has no mesh of its own.
-    MStlBase* GetPlatformMesh() const { return m_mesh.get(); }
+    MStlBase* EnsurePlatformMesh();
+    bool HasPlatformMesh() const { return m_mesh != nullptr; }
+    MStlBase* GetMesh() const { return m_mesh.get(); }
     // Takes the mesh (null removes it).
-    void SetPlatformMesh(MStlBase* mesh);
-
-    int32_t shape = Box;
-    int32_t position[3] = {0, 0, 0};
-    int32_t defaultPartPosition[3] = {0, 0, 0};
-    MSAXMachineEnvelope envelope;
+    void SetMesh(MStlBase* mesh);
 
 private:
     std::unique_ptr<MStlBase> m_mesh;
+};
+
+// The reset gives shape box, position (0, 0, 4 mm), default part position 10 mm on each
+// axis and resets the Kyvern settings and the laser overlaps; the envelope and the platform
+// mesh stay.
+class MSAXMachinePlatform : public MSaxParameterBlock<MSAXMachinePlatform> {
+public:
+    enum Shape : int32_t { Box = 0, Circle = 1 };
+
+    MSAXMachinePlatform() { SetDefaults(); }
+    // Shape, envelope extents, positions, Kyvern settings and laser overlaps; the platform
+    // mesh takes no part.
+    bool operator==(const MSAXMachinePlatform& o) const { return Equals(o); }
+    bool operator!=(const MSAXMachinePlatform& o) const { return !Equals(o); }
+    static std::span<const MachineLayer::Fields::Field<MSAXMachinePlatform>> Table();
+
+    // Null when the platform has no mesh of its own.
+    MStlBase* GetPlatformMesh() const { return platformStl.GetMesh(); }
+    // Takes the mesh (null removes it).
+    void SetPlatformMesh(MStlBase* mesh) { platformStl.SetMesh(mesh); }
+
+    int32_t shape = Box;
+    MSAXMachineKyvernParameters kyvern;
+    std::array<int32_t, 3> position = {0, 0, 0};
+    std::array<int32_t, 3> defaultPartPosition = {0, 0, 0};
+    MSAXMachineEnvelope envelope;
+    MSAXMachineLaserOverlaps overlaps;
+    MSAXMachinePlatformStl platformStl;
 };
 
 class MSAXMachine {

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "common/MInternalUnits.h"
+#include "kernel/mesh/elements/MSAXTypedValues.h"
 #include "xmlpersist/MStreamText.h"
 
 namespace MachineLayer::Fields {
@@ -97,6 +98,16 @@ bool ReadMember(MSAXReader& r, std::wstring& v)
     return r.ReadValue(v);
 }
 
+bool ReadMember(MSAXReader& r, std::array<int32_t, 3>& v)
+{
+    return ReadPointValue(r, v);
+}
+
+bool ReadMember(MSAXReader& r, MColor& v)
+{
+    return ReadColorValue(r, v);
+}
+
 bool WriteMember(MSAXWriter& w, const wchar_t* tag, bool v)
 {
     return w.WriteValue(tag, v);
@@ -125,6 +136,20 @@ bool WriteMember(MSAXWriter& w, const wchar_t* tag, double v)
 bool WriteMember(MSAXWriter& w, const wchar_t* tag, const std::wstring& v)
 {
     return w.WriteValue(tag, v);
+}
+
+bool WriteMember(MSAXWriter& w, const wchar_t* tag, const std::array<int32_t, 3>& v)
+{
+    w.WriteStartTag(tag);
+    const bool ok = WritePointValue(w, v);
+    return w.WriteEndTag(tag) && ok;
+}
+
+bool WriteMember(MSAXWriter& w, const wchar_t* tag, const MColor& v)
+{
+    w.WriteStartTag(tag);
+    const bool ok = WriteColorValue(w, v);
+    return w.WriteEndTag(tag) && ok;
 }
 
 } // namespace MachineLayer::Fields

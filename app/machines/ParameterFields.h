@@ -4,11 +4,13 @@
 // reads and writes its member and how it compares it. One table thus serves the record's
 // defaults, its reading, its writing (in full, or only what differs from a reference
 // record) and its comparison, and a field added to the table takes part in all of them.
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <type_traits>
 
+#include "guicontrols/drawing/MColor.h"
 #include "xmlpersist/MSAXReader.h"
 #include "xmlpersist/MSAXWriter.h"
 
@@ -87,12 +89,18 @@ bool ReadMember(MSAXReader& r, uint16_t& v);
 bool ReadMember(MSAXReader& r, float& v);
 bool ReadMember(MSAXReader& r, double& v);
 bool ReadMember(MSAXReader& r, std::wstring& v);
+// Points as three integers and colours as four floats (or one packed number), each number
+// followed by a blank.
+bool ReadMember(MSAXReader& r, std::array<int32_t, 3>& v);
+bool ReadMember(MSAXReader& r, MColor& v);
 bool WriteMember(MSAXWriter& w, const wchar_t* tag, bool v);
 bool WriteMember(MSAXWriter& w, const wchar_t* tag, int32_t v);
 bool WriteMember(MSAXWriter& w, const wchar_t* tag, uint16_t v);
 bool WriteMember(MSAXWriter& w, const wchar_t* tag, float v);
 bool WriteMember(MSAXWriter& w, const wchar_t* tag, double v);
 bool WriteMember(MSAXWriter& w, const wchar_t* tag, const std::wstring& v);
+bool WriteMember(MSAXWriter& w, const wchar_t* tag, const std::array<int32_t, 3>& v);
+bool WriteMember(MSAXWriter& w, const wchar_t* tag, const MColor& v);
 
 // Start tag, the set's content, end tag; answers the content's result.
 template <class S>
@@ -111,6 +119,8 @@ void SetDefault(T& member, const Default& d)
         member = d.text ? d.text : L"";
     else if constexpr (std::is_same_v<T, bool>)
         member = d.value != 0;
+    else if constexpr (std::is_same_v<T, std::array<int32_t, 3>>)
+        member.fill(static_cast<int32_t>(Evaluate(d, true)));
     else
         member = static_cast<T>(Evaluate(d, std::is_integral_v<T>));
 }
@@ -294,6 +304,69 @@ constexpr Field<RecordOf<M>> Sub(const wchar_t* tag, bool compared = true)
             },
             compared ? &SameMember<M> : nullptr,
             [](const Field<R>& f, MSAXWriter& w, const R& x, const R*) { return WriteNested(w, f.tag, x.*M); }};
+}
+
+// A nested set that the holder's reset resets as well.
+template <auto M>
+constexpr Field<RecordOf<M>> SubReset(const wchar_t* tag, bool compared = true)
+{
+    using R = RecordOf<M>;
+    Field<R> f = Sub<M>(tag, compared);
+    f.reset = [](const Field<R>&, R& x, int) { (x.*M).SetDefaults(); };
+    return f;
+}
+
+// The record's own element, met where the record handles the element that holds it: taken,
+// and nothing read from it.
+template <class R>
+constexpr Field<R> Own(const wchar_t* tag)
+{
+    Field<R> f{};
+    f.tag = tag;
+    f.use = Use::ReadOnly;
+    f.read = [](const Field<R>&, ReadContext<R>&) { return true; };
+    return f;
+}
+
+// A point member (three integers): the reset gives x and y the default `xy` and z the
+// default `z`.
+template <auto M>
+constexpr Field<RecordOf<M>> Point(const wchar_t* tag, Default xy = {}, Default z = {})
+{
+    using R = RecordOf<M>;
+    Field<R> f = Value<M>(tag, xy, z, true);
+    f.reset = [](const Field<R>& f, R& x, int) {
+        SetDefault(x.*M, f.a);
+        (x.*M)[2] = static_cast<int32_t>(Evaluate(f.b, true));
+    };
+    return f;
+}
+
+// Nested sets repeated directly inside the record, without a container element: reset
+// empties the list, each item element appends a new set and pushes it, and every set is
+// written in an item element of its own. The list keeps its elements in place while it
+// grows (std::deque).
+template <auto M>
+constexpr Field<RecordOf<M>> Items(const wchar_t* itemTag)
+{
+    using R = RecordOf<M>;
+    return {itemTag,
+            Use::ReadWrite,
+            {},
+            {},
+            {},
+            [](const Field<R>&, R& x, int) { (x.*M).clear(); },
+            [](const Field<R>&, ReadContext<R>& c) {
+                c.reader.PushTagHandler(&(c.live.*M).emplace_back());
+                return true;
+            },
+            &SameMember<M>,
+            [](const Field<R>& f, MSAXWriter& w, const R& x, const R*) {
+                for (const auto& item : x.*M)
+                    if (!WriteNested(w, f.tag, item))
+                        return false;
+                return true;
+            }};
 }
 
 // A list of nested sets in a container element, one item element per set: the list field

@@ -87,7 +87,8 @@ void CCorvanDoc::MovePartToDefaultPosition(Part* part)
     MSAXMachine fallback;
     fallback.GetPlatform().SetDefaults();
     const MachineLayer::IMachine* machine = MachineLayer::GetMachine(ActiveSet());
-    const int32_t* target = (machine ? machine->GetMachineDefinition() : fallback).GetPlatform().defaultPartPosition;
+    const std::array<int32_t, 3>& target =
+        (machine ? machine->GetMachineDefinition() : fallback).GetPlatform().defaultPartPosition;
     // The box's minimum corner lands on the default position.
     MMTransformMatrix shift;
     shift.SetTranslation(MMPoint3d<double>(double(target[0]) - box[0], double(target[1]) - box[2],

@@ -37,18 +37,6 @@ bool InStandardStorage(const CorvanCore::Part* part)
 
 } // namespace
 
-const std::wstring& RectangleKind()
-{
-    static const std::wstring kind = L"com.harrowgrove.corvan.area.rectangle";
-    return kind;
-}
-
-const std::wstring& CylindricalKind()
-{
-    static const std::wstring kind = L"com.harrowgrove.corvan.area.cylindrical";
-    return kind;
-}
-
 int32_t RoundHalfAwayFromZero(double value)
 {
     const double r = std::round(value);

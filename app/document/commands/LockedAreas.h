@@ -2,13 +2,13 @@
 // Locked areas: boxes and vertical cylinders of a machine's build volume where no part may
 // be placed. The manager turns the area definitions into closed meshes, one unit per
 // area, draws them and tells which parts intersect an area.
-#include <any>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "machines/LockedAreas.h"
 #include "mfcext/Extras.h"
 #include "model/scene/core/Notifications.h"
 
@@ -22,28 +22,6 @@ class IMachine;
 }
 
 namespace LockedAreas {
-
-// Lengths in millimetres.
-struct Rectangle {
-    double CenterX = 0, CenterY = 0, WidthX = 0, WidthY = 0, HeightZMin = 0, HeightZMax = 0;
-};
-struct Cylindrical {
-    double CenterX = 0, CenterY = 0, Radius = 0, HeightZMin = 0, HeightZMax = 0;
-};
-
-const std::wstring& RectangleKind(); // "com.harrowgrove.corvan.area.rectangle"
-const std::wstring& CylindricalKind(); // "com.harrowgrove.corvan.area.cylindrical"
-
-// One area: its kind and a Rectangle or Cylindrical by the kind.
-struct AreaDefinition {
-    std::wstring kind;
-    std::any parameters;
-};
-// The areas a machine definition declares, by name, and its "AreasEnabled" flag.
-struct AreaDefinitions {
-    std::map<std::wstring, AreaDefinition> areas;
-    bool enabled = false;
-};
 
 // Draws an area's mesh with the material (17 floats: ambient, diffuse, specular colours,
 // shininess, emission) and the render flags.

@@ -147,7 +147,7 @@ TEST_F(FurtherCommands, PartMovedToTheDefaultPositionHasItsBoxMinimumThere)
         if (c.machine) {
             auto* machine = new MachineLayer::MachineRP();
             MSAXMachine definition;
-            std::copy(c.position, c.position + 3, definition.GetPlatform().defaultPartPosition);
+            std::copy(c.position, c.position + 3, definition.GetPlatform().defaultPartPosition.begin());
             machine->SetMachineDefinition(definition);
             MachineLayer::SetMachine(Db()->GetActiveDataSet(), machine);
         }

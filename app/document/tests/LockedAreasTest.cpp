@@ -56,6 +56,7 @@ TEST_F(LockedAreasTest, DisabledAreasDrawNothingAndReportNothing)
 {
     CorvanCore::Part* a = AddCube(10, 0);
     AddBox(L"front", 5, 4);
+    definitions.enabled = false; // areas are enabled unless a machine file says otherwise
     LockedAreas::Manager manager(&definitions);
     RecordingRenderer renderer;
     std::vector<CorvanCore::Part*> found;

@@ -224,3 +224,35 @@ bool SaxWriteValues(MSAXWriter& writer, const wchar_t* tag, const double* values
 {
     return WriteElement(writer, tag, values, count);
 }
+
+bool ReadPointValue(MSAXReader& reader, std::array<int32_t, 3>& xyz)
+{
+    std::wstring text;
+    if (!ReadText(reader, text))
+        return false;
+    MStreamTextIn in(text);
+    std::array<int32_t, 3> read{};
+    for (int32_t& v : read) {
+        static_cast<std::wistream&>(in) >> v;
+        if (in.fail())
+            return false;
+    }
+    xyz = read;
+    return true;
+}
+
+bool WritePointValue(MSAXWriter& writer, const std::array<int32_t, 3>& xyz)
+{
+    return writer.WriteValue(FormatNumbers(xyz.data(), 3));
+}
+
+bool ReadColorValue(MSAXReader& reader, MColor& value)
+{
+    return SaxReadValue(reader, value);
+}
+
+bool WriteColorValue(MSAXWriter& writer, const MColor& value)
+{
+    const float v[4] = {value.red, value.green, value.blue, value.alpha};
+    return writer.WriteValue(FormatNumbers(v, 4));
+}

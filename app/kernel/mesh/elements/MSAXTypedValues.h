@@ -3,6 +3,7 @@
 // integers, doubles, 3D points and 4x4 transforms. Numbers are written by a default wide
 // text stream (general notation, 6 significant digits), each followed by one blank; the
 // writer's trimmed character data drops the last blank.
+#include <array>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -51,3 +52,13 @@ bool SaxWriteValue(MSAXWriter& writer, const wchar_t* tag, const MMTransformMatr
 bool SaxWriteValue(MSAXWriter& writer, const wchar_t* tag, const MMPoint3d<double>& value);
 bool SaxWriteValue(MSAXWriter& writer, const wchar_t* tag, const MColor& value);
 bool SaxWriteValues(MSAXWriter& writer, const wchar_t* tag, const double* values, int count);
+
+// The point and colour forms of the machine definition, whose texts keep the blank after
+// the last number. A point is three integers; a text without three of them (none, fewer,
+// one beyond 32 bits) gives false and keeps `xyz`: whatever follows the third is ignored.
+bool ReadPointValue(MSAXReader& reader, std::array<int32_t, 3>& xyz);
+bool WritePointValue(MSAXWriter& writer, const std::array<int32_t, 3>& xyz);
+// Read as SaxReadValue reads a colour; written as red, green, blue and alpha, each
+// followed by one blank.
+bool ReadColorValue(MSAXReader& reader, MColor& value);
+bool WriteColorValue(MSAXWriter& writer, const MColor& value);

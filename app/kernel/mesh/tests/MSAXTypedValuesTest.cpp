@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -45,6 +46,22 @@ struct Root : ISAXPersist {
         return true;
     }
 };
+
+// Writes a document whose root "P" holds what `body` writes; answers the file's text.
+std::string WriteDocument(const std::string& file, const std::function<void(MSAXWriter&)>& body)
+{
+    {
+        MSAXWriter w;
+        w.SetXMLEncoding(XML_ENCODING_UTF8);
+        w.SetProjectTag(L"P");
+        w.SetProjectNamespaceName(L"");
+        EXPECT_TRUE(w.OpenXMLBase64(hvn::win::Utf8ToWide(file).c_str()));
+        body(w);
+        EXPECT_TRUE(w.Close());
+    }
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 } // namespace
 
@@ -99,12 +116,7 @@ TEST(SAXTypedValues, ElementsWriteAndReadBack)
     testsupport::TempFolder folder("typed-");
     ASSERT_TRUE(folder.IsValid());
     const std::string file = folder.File("v.xml");
-    {
-        MSAXWriter w;
-        w.SetXMLEncoding(XML_ENCODING_UTF8);
-        w.SetProjectTag(L"P");
-        w.SetProjectNamespaceName(L"");
-        ASSERT_TRUE(w.OpenXMLBase64(hvn::win::Utf8ToWide(file).c_str()));
+    const std::string xml = WriteDocument(file, [](MSAXWriter& w) {
         EXPECT_TRUE(SaxWriteValue(w, L"I", int32_t(-2147483647 - 1)));
         w.WriteStartTag(L"Pt");
         EXPECT_TRUE(SaxWriteValue(w, MMPoint3d<double>(0.5, -2, 1e7)));
@@ -113,10 +125,7 @@ TEST(SAXTypedValues, ElementsWriteAndReadBack)
         w.WriteValue(L"Empty", std::wstring());
         w.WriteValue(L"Big", std::wstring(L"2147483648"));
         w.WriteValue(L"Word", std::wstring(L"five"));
-        ASSERT_TRUE(w.Close());
-    }
-    std::ifstream in(file, std::ios::binary);
-    const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    });
     EXPECT_NE(xml.find("<I>-2147483648</I>"), std::string::npos) << xml;
     EXPECT_NE(xml.find("<Pt>0.5 -2 1e+07</Pt>"), std::string::npos) << xml;
     EXPECT_NE(xml.find("<T>0 -1 0 0.5 1 0 0 -2 0 0 2 1e+07 0 0 0 1</T>"), std::string::npos) << xml;
@@ -143,4 +152,66 @@ TEST(SAXTypedValues, ElementsWriteAndReadBack)
     }
     EXPECT_FALSE(root.intOk[L"Big"]); // beyond 32 bits
     EXPECT_TRUE(root.doubleOk[L"Big"]);
+}
+
+namespace {
+
+// The first element's text read as a point and as a colour.
+struct PointAndColour : ISAXPersist {
+    bool pointOk = false, colourOk = false;
+    std::array<int32_t, 3> point = {1, 2, 3};
+    MColor colour{0.5f, 0.5f, 0.5f, 0.5f};
+    bool HandleTag(const std::wstring& tag, MSAXReader& r) override
+    {
+        if (tag == L"V") {
+            pointOk = ReadPointValue(r, point);
+            colourOk = ReadColorValue(r, colour);
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+TEST(SAXTypedValues, PointAndColourFormsKeepTheirLastBlank)
+{
+    testsupport::TempFolder folder("typed-");
+    ASSERT_TRUE(folder.IsValid());
+    const std::string xml = WriteDocument(folder.File("v.xml"), [](MSAXWriter& w) {
+        w.WriteStartTag(L"Pt");
+        EXPECT_TRUE(WritePointValue(w, {0, -2147483647 - 1, 40000}));
+        w.WriteEndTag(L"Pt");
+        w.WriteStartTag(L"C");
+        EXPECT_TRUE(WriteColorValue(w, MColor(1, 0.25f, 0, 0.5f)));
+        w.WriteEndTag(L"C");
+    });
+    EXPECT_NE(xml.find("<Pt>0 -2147483648 40000 </Pt>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<C>1 0.25 0 0.5 </C>"), std::string::npos) << xml;
+
+    struct Case {
+        const char* text;
+        bool pointOk;
+        std::array<int32_t, 3> point;
+        bool colourOk;
+        MColor colour;
+    };
+    const MColor kept(0.5f, 0.5f, 0.5f, 0.5f);
+    const Case cases[] = {
+        {"7 -8 9 ", true, {7, -8, 9}, false, kept},
+        {"7 8 9 10", true, {7, 8, 9}, true, {7, 8, 9, 10}},
+        {"7 8", false, {1, 2, 3}, false, kept},
+        {"7 8 2147483648", false, {1, 2, 3}, false, kept},
+        {"4278190335", false, {1, 2, 3}, true, {1, 0, 0, 1}},
+        {"", false, {1, 2, 3}, false, kept},
+    };
+    for (const Case& c : cases) {
+        folder.Write("r.xml", std::string("<?xml version=\"1.0\"?><P><V>") + c.text + "</V></P>");
+        PointAndColour root;
+        MSAXReader reader;
+        reader.Parse(folder.WFile("r.xml").c_str(), &root);
+        EXPECT_EQ(root.pointOk, c.pointOk) << c.text;
+        EXPECT_EQ(root.point, c.point) << c.text;
+        EXPECT_EQ(root.colourOk, c.colourOk) << c.text;
+        EXPECT_TRUE(root.colour == c.colour) << c.text;
+    }
 }
