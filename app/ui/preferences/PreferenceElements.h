@@ -269,6 +269,10 @@ public:
     void ResetToDefault() override { this->m_value = m_default; }
     const T& GetDefault() const { return m_default; }
     void SetDefault(T value) { m_default = std::move(value); }
+    // A path to a program the application starts: a preference file from elsewhere may not
+    // set it.
+    void MarkAsProgramPath() { m_programPath = true; }
+    bool IsProgramPath() const { return m_programPath; }
     bool ReadFromRegistry(COXRegistry& registry, const wchar_t* key, const wchar_t* valueName,
                           int32_t fieldIndex) override
     {
@@ -294,6 +298,7 @@ protected:
 private:
     PreferenceRegistrySource m_registry;
     T m_default;
+    bool m_programPath = false;
 };
 
 template <class T>
