@@ -98,6 +98,20 @@ void CPreferencesRP::ResetToDefaults()
         chapter->ResetToDefaults();
 }
 
+void CPreferencesRP::TakeMonitorSnapshot()
+{
+    for (auto& chapter : m_chapters)
+        chapter->TakeMonitorSnapshot();
+}
+
+bool CPreferencesRP::HasMonitoredChanges(const wchar_t* filter) const
+{
+    for (const auto& chapter : m_chapters)
+        if (chapter->HasMonitoredChanges(filter))
+            return true;
+    return false;
+}
+
 IPreferenceValueRP* CPreferencesRP::FindValueElement(const std::wstring& chapter, const std::wstring& name) const
 {
     CPreferenceChapter* c = FindChapterPath(chapter);

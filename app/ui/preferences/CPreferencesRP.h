@@ -51,6 +51,9 @@ public:
             chapter->AddElement<CPreferencesElementSimpleRP<T>>(value, tag);
     }
     void ResetToDefaults();
+    // Change detection over every top-level chapter, for the preferences dialog.
+    void TakeMonitorSnapshot();
+    bool HasMonitoredChanges(const wchar_t* filter = nullptr) const;
 
     void SetHost(PreferenceSetHost host) { m_host = std::move(host); }
     // The version whose preference folder is used: by default the program's file version

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <locale>
 #include <unistd.h>
 #include <memory>
 #include <string>
@@ -113,6 +114,28 @@ TEST(CPreferencesRP, TypedElementsByChapterAndName)
 
     root.reset();
     EXPECT_EQ(IPreferences::GetInstance(), nullptr);
+}
+
+// A program-wide locale with a decimal comma changes neither written nor read numbers.
+TEST(PreferenceElements, TextFormsIgnoreTheProgramLocale)
+{
+    struct Comma : std::numpunct<char> {
+        char do_decimal_point() const override { return ','; }
+        char do_thousands_sep() const override { return '.'; }
+        std::string do_grouping() const override { return "\3"; }
+    };
+    const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new Comma));
+    using namespace preferencetext;
+    EXPECT_EQ(ToText(1234.5), L"1234.500000");
+    EXPECT_EQ(ToText(MColor(1, 0.5f, 0, 1)), L"1.000000 0.500000 0.000000 1.000000");
+    float f = 0;
+    FromText(L"0.25", f);
+    EXPECT_EQ(f, 0.25f);
+    CPreferenceElementDual<double> dual(L"d", 0, 0);
+    dual.Load(L"5");
+    EXPECT_EQ(dual.GetValue(0), 5);
+    EXPECT_EQ(dual.GetValue(1), 5);
+    std::locale::global(previous);
 }
 
 TEST(PreferenceElements, ColourAndMaterialTextForms)

@@ -317,8 +317,17 @@ TEST(PreferenceSetLoad, AfterLoadingFoldersMoveColoursReturnAndTheEditionColours
     hvn::win::DenyFolderWrites(hvn::win::Utf8ToWide(locked.string()).c_str());
     TestRoot t;
     folders.Prepare(t, L'L');
+    int rebuilds = 0;
+    t.root.SetHost({L"Corvan Pro", L'L', [&rebuilds] { ++rebuilds; }});
     const MFileName given(hvn::win::Utf8ToWide(file.string()).c_str());
     EXPECT_TRUE(t.root.LoadPreferenceSet(&given));
+    EXPECT_EQ(rebuilds, 1);
+    // The dialog's change detection starts from what was loaded.
+    t.root.TakeMonitorSnapshot();
+    EXPECT_FALSE(t.root.HasMonitoredChanges());
+    ASSERT_TRUE(t.root.SetValue(L"Zeta", L"count", int32_t(1234)));
+    EXPECT_TRUE(t.root.HasMonitoredChanges(L"count"));
+    EXPECT_FALSE(t.root.HasMonitoredChanges(L"text"));
     hvn::win::DenyFolderWrites(nullptr);
     const std::wstring moved = t.root.Get<std::wstring>(L"General/Working_Folders", L"fix_profiles_folder", L"");
     const fs::path expected = folders.Root() / "AppData/Roaming/Harrowgrove/Corvan/FixProfiles";
