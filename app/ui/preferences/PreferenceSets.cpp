@@ -100,9 +100,11 @@ bool CPreferencesRP::FindPreferenceFile(MFileName& file, bool machineWide)
     const std::wstring defaultName = L"defaults_" + product;
     COXRegistry registry;
     const std::wstring valueName = L"UserPreferencesName_" + product;
+    // The name becomes part of a file name: one that would lead out of the folder is refused.
     const bool named = registry.Connect(HKEY_CURRENT_USER) &&
                        m_profilesName->ReadFromRegistry(registry, kProgramKey, valueName.c_str(), 0) &&
-                       !m_profilesName->GetValue().empty();
+                       !m_profilesName->GetValue().empty() &&
+                       m_profilesName->GetValue().find_first_of(L"\\/:") == std::wstring::npos;
     if (!named) {
         m_profilesName->SetValue(defaultName);
         m_profilesName->SetDefault(defaultName);

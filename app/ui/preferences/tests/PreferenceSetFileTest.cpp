@@ -182,6 +182,7 @@ TEST(PreferenceSetLookup, TheRunningVersionsSetIsFoundAndSavedIntoTheUsersFolder
         {"user wins", "17.0.1.05", "17.0.1.05", nullptr, 5, "17.0.1.05/mpf_defaults_CorvanPro.xml"},
         {"named set", "17.0.1.05", nullptr, "mine", 5, "17.0.1.05/mpf_mine.xml"},
         {"named set missing", "17.0.1.05", nullptr, "gone", 5, "17.0.1.05/mpf_defaults_CorvanPro.xml"},
+        {"name leading out", "17.0.1.4", nullptr, "../../evil", 0, "17.0.1.05/mpf_defaults_CorvanPro.xml"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
