@@ -490,16 +490,18 @@ void CCorvanApp::OnUpdateRecentParts(CCmdUI* ui)
 
 void CCorvanApp::LoadPreferenceSet()
 {
-    const std::string file = hvn::win::UserConfigFolder() + "/mpf_Corvan.xml";
-    struct stat st {};
-    if (m_preferences && ::stat(file.c_str(), &st) == 0)
-        m_preferences->Load(hvn::win::Utf8ToWide(file));
+    if (!m_preferences)
+        return;
+    const MProductDefinition& definition = MProductDefinition::GetInstance();
+    m_preferences->SetHost({definition.GetProductName(), wchar_t(definition.GetProductLineCode()), {}});
+    // Without a set the built-in defaults serve.
+    m_preferences->LoadPreferenceSet(nullptr);
 }
 
 void CCorvanApp::SavePreferenceSet()
 {
     if (m_preferences)
-        m_preferences->Save(hvn::win::Utf8ToWide(hvn::win::UserConfigFolder() + "/mpf_Corvan.xml"));
+        m_preferences->SavePreferenceSet();
 }
 
 BOOL CCorvanApp::InitInstance()

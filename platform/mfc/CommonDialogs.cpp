@@ -100,7 +100,13 @@ CColorDialog::CColorDialog(COLORREF initial, DWORD flags, CWnd* parent) : CCommo
     m_cc.lStructSize = sizeof m_cc;
     m_cc.rgbResult = initial;
     m_cc.Flags = flags | CC_RGBINIT;
-    m_cc.lpCustColors = m_custom;
+    m_cc.lpCustColors = GetSavedCustomColors();
+}
+
+COLORREF* CColorDialog::GetSavedCustomColors()
+{
+    static COLORREF colours[16] = {};
+    return colours;
 }
 
 INT_PTR CColorDialog::DoModal()

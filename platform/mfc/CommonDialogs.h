@@ -42,10 +42,10 @@ public:
     COLORREF GetColor() const { return m_cc.rgbResult; }
     void SetCurrentColor(COLORREF colour) { m_cc.rgbResult = colour; }
 
-    CHOOSECOLORW m_cc{};
+    // The 16 custom colours every colour dialog of the process shows and keeps.
+    static COLORREF* GetSavedCustomColors();
 
-private:
-    COLORREF m_custom[16] = {};
+    CHOOSECOLORW m_cc{};
 };
 
 class HVN_PLATFORM_API CFontDialog : public CCommonDialog {

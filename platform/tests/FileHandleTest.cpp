@@ -64,6 +64,36 @@ TEST_F(FileHandleTest, DispositionsAndErrors)
     EXPECT_FALSE(DeleteFileW(path.c_str()));
 }
 
+// A folder opens only with backup semantics; for writing, a refused folder answers
+// access denied until the refusal ends.
+TEST_F(FileHandleTest, FoldersOpenWithBackupSemanticsAndCanBeRefusedForWriting)
+{
+    const std::wstring folder = Path("");
+    const struct {
+        DWORD access;
+        DWORD flags;
+        bool denied;
+        bool opens;
+    } rows[] = {
+        {GENERIC_READ, 0, false, false},
+        {GENERIC_READ, FILE_FLAG_BACKUP_SEMANTICS, false, true},
+        {GENERIC_WRITE, FILE_FLAG_BACKUP_SEMANTICS, false, true},
+        {GENERIC_WRITE, FILE_FLAG_BACKUP_SEMANTICS, true, false},
+        {GENERIC_READ, FILE_FLAG_BACKUP_SEMANTICS, true, true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.access << " " << r.flags << " " << r.denied);
+        hvn::win::DenyFolderWrites(r.denied ? folder.c_str() : nullptr);
+        HANDLE h = CreateFileW(folder.c_str(), r.access, 0, nullptr, OPEN_EXISTING, r.flags, nullptr);
+        EXPECT_EQ(h != INVALID_HANDLE_VALUE, r.opens);
+        if (h != INVALID_HANDLE_VALUE)
+            EXPECT_TRUE(CloseHandle(h));
+        else
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    }
+    hvn::win::DenyFolderWrites(nullptr);
+}
+
 TEST_F(FileHandleTest, AppendOnlyWritesAtTheEnd)
 {
     const std::wstring path = Path("log.txt");

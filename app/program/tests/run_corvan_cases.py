@@ -6,6 +6,7 @@ log went.
 
     run_corvan_cases.py <run-corvan> <Corvan> <scratch folder>
 """
+import glob
 import os
 import shutil
 import subprocess
@@ -36,9 +37,12 @@ def check_logs(name):
     # folder says, none in a folder of question marks.
     logs = os.path.join(odd, "home", "ProgramData", "Harrowgrove", "Corvan", "Logs")
     check(name, os.path.isdir(logs) and os.listdir(logs), f"no log in {logs}")
-    for kept in (os.path.join("config", "mpf_Corvan.xml"), os.path.join("registry", "HKEY_CURRENT_USER.reg"),
-                 os.path.join("tmp", "Corvan RP Undo")):
+    for kept in (os.path.join("registry", "HKEY_CURRENT_USER.reg"), os.path.join("tmp", "Corvan RP Undo")):
         check(name, os.path.exists(os.path.join(odd, kept)), f"no {kept} in {odd}")
+    # The preference set of the running version, in the user's preferences folder.
+    sets = glob.glob(os.path.join(glob.escape(odd), "home", "AppData", "Roaming", "Harrowgrove", "MiniCorvan",
+                                  "Preferences", "*", "mpf_*.xml"))
+    check(name, len(sets) == 1, f"preference sets in {odd}: {sets}")
     check(name, not any("?" in entry for entry in os.listdir(scratch)), str(os.listdir(scratch)))
 
 

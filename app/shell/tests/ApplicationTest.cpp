@@ -690,7 +690,14 @@ TEST_F(Startup, PreferencesChangedInOneRunHoldInTheNext)
                                                                   CorvanCore::PreferenceValue(false)));
     app->ExitInstance();
     app.reset();
-    EXPECT_TRUE(std::filesystem::exists(temp.Path() + "/config/mpf_Corvan.xml"));
+    // The set of the running version, in the user's preferences folder.
+    int sets = 0;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(
+             temp.Path() + "/home/AppData/Roaming/Harrowgrove/MiniCorvan/Preferences", ec);
+         !ec && it != std::filesystem::end(it); it.increment(ec))
+        sets += it->path().filename().string().rfind("mpf_defaults_", 0) == 0;
+    EXPECT_EQ(sets, 1);
     ASSERT_TRUE(Make().InitInstance());
     EXPECT_FALSE(CorvanCore::GetPreference<bool>(L"Import/STL", L"ask_mem_state_conversions", true));
 }

@@ -6,9 +6,27 @@ CPreferencesRP* g_root = nullptr;
 
 CPreferencesRP::CPreferencesRP() : CPreferenceRoot(L"preferences")
 {
+    // The set name and its folder belong to the root, not to the file.
+    m_profilesName = std::make_unique<CPreferencesElementSimpleRP<std::wstring>>(L"", L"profiles_name");
+    m_profilesFolder = std::make_unique<CPreferencesElementSimpleRP<std::wstring>>(L"", L"profiles_folder");
+    const auto empty = [](const wchar_t* tag) { return std::make_unique<CPreferencesChapterRP>(tag); };
+    AddChapter(empty(L"Corvan"));
+    auto general = empty(L"General");
+    CPreferencesChapterRP* folders = general->AddChapter(empty(L"Working_Folders"));
+    m_fixProfilesFolder = folders->AddElement<CPreferencesElementSimpleRP<std::wstring>>(L"", L"fix_profiles_folder");
+    m_machinesUserFolder = folders->AddElement<CPreferencesElementSimpleRP<std::wstring>>(L"", L"machines_user_folder");
+    m_loggingFolder = general->AddChapter(empty(L"Logging"))->AddElement<CPreferencesElementSimpleRP<std::wstring>>(L"", L"folder");
+    m_customColors = general->AddChapter(empty(L"Other"))->AddElement<CPreferencesElementCollectionSimpleRP<uint32_t>>(L"CustomColors");
+    AddChapter(std::move(general));
     AddChapter(MakeViewChapter());
+    for (const wchar_t* tag : {L"Export", L"Import"})
+        AddChapter(empty(tag));
     AddChapter(MakeVisualisationChapter(&m_materials));
     AddChapter(MakeCadOperationsChapter());
+    for (const wchar_t* tag : {L"Tooling", L"Pricora", L"Holdrex", L"Hearing_Aids", L"Snapping", L"Measurements",
+                               L"Support_Generation_Module", L"Nesting", L"Dialog_Settings", L"Ordrix_Module",
+                               L"Module_Settings", L"CorvanLite", L"Pylonix", L"Quenly", L"talbrook_machines", L"VOD"})
+        AddChapter(empty(tag));
     m_previous = g_root;
     g_root = this;
 }
@@ -78,6 +96,20 @@ void CPreferencesRP::ResetToDefaults()
 {
     for (auto& chapter : m_chapters)
         chapter->ResetToDefaults();
+}
+
+void CPreferencesRP::TakeMonitorSnapshot()
+{
+    for (auto& chapter : m_chapters)
+        chapter->TakeMonitorSnapshot();
+}
+
+bool CPreferencesRP::HasMonitoredChanges(const wchar_t* filter) const
+{
+    for (const auto& chapter : m_chapters)
+        if (chapter->HasMonitoredChanges(filter))
+            return true;
+    return false;
 }
 
 IPreferenceValueRP* CPreferencesRP::FindValueElement(const std::wstring& chapter, const std::wstring& name) const

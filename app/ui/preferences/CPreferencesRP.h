@@ -1,15 +1,29 @@
 #pragma once
 // The application's preference root: the chapters of every subsystem in one tree, saved as
 // one XML file, and the process-wide preferences that the model reads by chapter and name.
+#include <array>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "common/files/MFileName.h"
 #include "model/scene/core/IPreferences.h"
 #include "ui/preferences/PreferenceChapters.h"
 #include "ui/preferences/PreferenceElements.h"
 #include "xmlpersist/xml/PreferenceTree.h"
+
+// What the root learns from the program above it.
+struct PreferenceSetHost {
+    // The product definition's product string and product line code.
+    std::wstring product;
+    wchar_t productLine = 0;
+    // Rebuilds the customised mouse commands from the preferences; empty while the program
+    // has no mouse manager.
+    std::function<void()> rebuildMouseCommands;
+};
 
 class CPreferencesRP : public CPreferenceRoot, public CorvanCore::IPreferences {
 public:
@@ -37,6 +51,32 @@ public:
             chapter->AddElement<CPreferencesElementSimpleRP<T>>(value, tag);
     }
     void ResetToDefaults();
+    // Change detection over every top-level chapter, for the preferences dialog.
+    void TakeMonitorSnapshot();
+    bool HasMonitoredChanges(const wchar_t* filter = nullptr) const;
+
+    void SetHost(PreferenceSetHost host) { m_host = std::move(host); }
+    // The version whose preference folder is used: by default the program's file version
+    // (major, minor, fixed, build).
+    void SetRunningVersion(std::array<uint16_t, 4> version) { m_version = version; }
+
+    // Loads the given file, or the set the folder lookup finds; false when no file is given
+    // and the lookup finds no application-data folder. The registry is imported first while
+    // no lookup has succeeded; the machine-wide set follows while none found the running
+    // version's folder. A given file never sets elements marked as program paths.
+    bool LoadPreferenceSet(const MFileName* file = nullptr);
+    // Writes the set into profiles_folder, the set name into the registry; false, with
+    // nothing written, while no folder is known or when the file cannot be written.
+    bool SavePreferenceSet();
+    // The set file of the running version in the user's or the shared preferences folder;
+    // false without an application-data folder. Left empty when that version has no folder.
+    bool FindPreferenceFile(MFileName& file, bool machineWide);
+    const MFileName& GetPrimaryFile() const { return m_primaryFile; }
+    // "mpf_" + set name + ".xml" and the folder it is saved into; neither is in the file.
+    CPreferencesElementSimpleRP<std::wstring>& GetProfilesName() { return *m_profilesName; }
+    CPreferencesElementSimpleRP<std::wstring>& GetProfilesFolder() { return *m_profilesFolder; }
+    // The product string without blanks.
+    std::wstring GetProductName() const;
 
     std::optional<CorvanCore::PreferenceValue> FindValue(const std::wstring& chapter,
                                                          const std::wstring& name) const override;
@@ -46,10 +86,30 @@ public:
     CPreferencesRPMaterials* GetMaterials() const { return m_materials; }
 
 private:
+    void ApplyEditionColours();
+    void AfterLoad();
+    // The folder element's value moves into the user's application data when the folder
+    // refuses writing; with `copy` an empty new folder takes the old one's contents.
+    void RepairFolder(CPreferencesElementSimpleRP<std::wstring>& folder, bool copy);
+    bool LoadKeepingProgramPaths(const std::wstring& path);
     IPreferenceValueRP* FindValueElement(const std::wstring& chapter, const std::wstring& name) const;
 
     std::vector<std::unique_ptr<CPreferencesChapterRP>> m_chapters;
     CPreferencesRPMaterials* m_materials = nullptr;
     // The root registered before this one, registered again when this one goes.
     CPreferencesRP* m_previous = nullptr;
+
+    PreferenceSetHost m_host;
+    std::optional<std::array<uint16_t, 4>> m_version;
+    MFileName m_primaryFile;
+    MFileName m_machineWideFile;
+    // -1 until a folder lookup finds an application-data folder.
+    int32_t m_registryImportPending = -1;
+    bool m_sameVersionFolderFound = false;
+    std::unique_ptr<CPreferencesElementSimpleRP<std::wstring>> m_profilesName;
+    std::unique_ptr<CPreferencesElementSimpleRP<std::wstring>> m_profilesFolder;
+    CPreferencesElementSimpleRP<std::wstring>* m_fixProfilesFolder = nullptr;
+    CPreferencesElementSimpleRP<std::wstring>* m_machinesUserFolder = nullptr;
+    CPreferencesElementSimpleRP<std::wstring>* m_loggingFolder = nullptr;
+    CPreferencesElementCollectionSimpleRP<uint32_t>* m_customColors = nullptr;
 };

@@ -4,7 +4,11 @@
 #include <cmath>
 #include <limits>
 
+#include <cstring>
+
+#include "base/settings/COXRegistry.h"
 #include "common/MUserUnit.h"
+#include "platform/win/CodePage.h"
 #include "platform/win/Format.h"
 
 namespace preferencetext {
@@ -119,6 +123,11 @@ std::wstring ToText(uint32_t v)
     return hvn::win::FormatW(L"%u", v);
 }
 
+std::wstring ToText(int64_t v)
+{
+    return hvn::win::FormatW(L"%I64d", static_cast<long long>(v));
+}
+
 std::wstring ToText(float v)
 {
     return hvn::win::FormatW(L"%f", double(v));
@@ -152,6 +161,11 @@ void FromText(const std::wstring& text, int32_t& v)
 void FromText(const std::wstring& text, uint32_t& v)
 {
     v = ParseInteger<uint32_t>(text);
+}
+
+void FromText(const std::wstring& text, int64_t& v)
+{
+    v = ParseInteger<int64_t>(text);
 }
 
 void FromText(const std::wstring& text, float& v)
@@ -231,6 +245,113 @@ void FromText(const std::wstring& text, MMaterial& v)
     v.SetEmissive(0, 0, 0, 0);
 }
 
+namespace {
+template <class T>
+void AppendRaw(std::string& out, T v)
+{
+    static_assert(std::is_trivially_copyable_v<T>);
+    std::make_unsigned_t<std::conditional_t<std::is_integral_v<T>, T,
+                                            std::conditional_t<sizeof(T) == 4, int32_t, int64_t>>>
+        bits;
+    static_assert(sizeof(bits) == sizeof(T));
+    std::memcpy(&bits, &v, sizeof(T));
+    for (size_t i = 0; i < sizeof(T); ++i)
+        out += char(uint8_t(bits >> (8 * i)));
+}
+
+void AppendColour(std::string& out, float r, float g, float b, float a)
+{
+    for (float c : {r, g, b, a})
+        AppendRaw(out, c);
+}
+} // namespace
+
+void AppendBytes(std::string& out, bool v)
+{
+    out += char(v ? 1 : 0);
+}
+void AppendBytes(std::string& out, int32_t v)
+{
+    AppendRaw(out, v);
+}
+void AppendBytes(std::string& out, uint32_t v)
+{
+    AppendRaw(out, v);
+}
+void AppendBytes(std::string& out, int64_t v)
+{
+    AppendRaw(out, v);
+}
+void AppendBytes(std::string& out, float v)
+{
+    AppendRaw(out, v);
+}
+void AppendBytes(std::string& out, double v)
+{
+    AppendRaw(out, v);
+}
+void AppendBytes(std::string& out, const std::wstring& v)
+{
+    out += hvn::win::WideToUtf16LE(v);
+}
+void AppendBytes(std::string& out, const MColor& v)
+{
+    AppendColour(out, v.red, v.green, v.blue, v.alpha);
+}
+void AppendBytes(std::string& out, const MMaterial& v)
+{
+    float c[4];
+    v.GetAmbient(c[0], c[1], c[2], c[3]);
+    AppendColour(out, c[0], c[1], c[2], c[3]);
+    v.GetDiffuse(c[0], c[1], c[2], c[3]);
+    AppendColour(out, c[0], c[1], c[2], c[3]);
+    v.GetSpecular(c[0], c[1], c[2], c[3]);
+    AppendColour(out, c[0], c[1], c[2], c[3]);
+    AppendRaw(out, v.GetShininess());
+    v.GetEmissive(c[0], c[1], c[2], c[3]);
+    AppendColour(out, c[0], c[1], c[2], c[3]);
+}
+
+uint8_t XorBytes(const std::string& bytes)
+{
+    uint8_t x = 0;
+    for (char c : bytes)
+        x ^= uint8_t(c);
+    return x;
+}
+
+std::optional<std::wstring> RegistryText(COXRegistry& registry, const std::wstring& ownKey,
+                                         const std::wstring& ownName, int32_t ownIndex, const wchar_t* key,
+                                         const wchar_t* name, int32_t fieldIndex)
+{
+    const bool own = !ownKey.empty() && !ownName.empty();
+    const bool given = key && name;
+    if (!own && !given)
+        return std::nullopt;
+    const std::wstring k = key ? std::wstring(key) : ownKey;
+    const std::wstring n = name ? std::wstring(name) : ownName;
+    if (k.empty() || n.empty())
+        return std::nullopt;
+    if (fieldIndex == -1)
+        fieldIndex = ownIndex;
+    if (!registry.OpenKey(k.c_str(), KEY_READ))
+        return std::nullopt;
+    CString value;
+    const bool read = registry.GetStringValue(n.c_str(), value);
+    registry.CloseKey();
+    if (!read)
+        return std::nullopt;
+    std::wstring text(value.GetString());
+    size_t at = 0;
+    for (int32_t i = 0; i < fieldIndex; ++i) {
+        const size_t blank = text.find(L' ', at);
+        if (blank == std::wstring::npos)
+            return std::nullopt;
+        at = blank + 1;
+    }
+    return text.substr(at);
+}
+
 bool InchesAreCurrent()
 {
     return MUserUnit::GetInstance().GetUnit() == MUserUnit::UNIT_INCH;
@@ -248,6 +369,42 @@ void CPreferencesChapterRP::ResetToDefaults()
     for (auto& [tag, element] : m_elements)
         if (auto* rp = dynamic_cast<IPreferenceItemRP*>(element))
             rp->ResetToDefault();
+}
+
+bool CPreferencesChapterRP::ReadFromRegistry(COXRegistry& registry, const wchar_t*, const wchar_t*, int32_t)
+{
+    for (auto& [tag, chapter] : m_chapters)
+        if (auto* rp = dynamic_cast<CPreferencesChapterRP*>(chapter))
+            rp->ReadFromRegistry(registry, nullptr, nullptr, -1);
+    for (auto& [tag, element] : m_elements)
+        if (auto* rp = dynamic_cast<IRegistryElement*>(element))
+            rp->ReadFromRegistry(registry, nullptr, nullptr, -1);
+    OnRegistryRead();
+    return true;
+}
+
+void CPreferencesChapterRP::TakeMonitorSnapshot()
+{
+    for (auto& [tag, chapter] : m_chapters)
+        if (auto* rp = dynamic_cast<CPreferencesChapterRP*>(chapter))
+            rp->TakeMonitorSnapshot();
+    for (auto& [tag, element] : m_elements)
+        if (auto* m = dynamic_cast<CPreferencesElementMonitorableMix*>(element))
+            m->TakeMonitorSnapshot();
+}
+
+bool CPreferencesChapterRP::HasMonitoredChanges(const wchar_t* filter) const
+{
+    for (const auto& [tag, chapter] : m_chapters)
+        if (auto* rp = dynamic_cast<CPreferencesChapterRP*>(chapter); rp && rp->HasMonitoredChanges(filter))
+            return true;
+    for (const auto& [tag, element] : m_elements) {
+        if (filter && tag.find(filter) == std::wstring::npos)
+            continue;
+        if (auto* m = dynamic_cast<CPreferencesElementMonitorableMix*>(element); m && m->HasMonitoredChange())
+            return true;
+    }
+    return false;
 }
 
 CPreferencesChapterRP* CPreferencesChapterRP::AddChapter(std::unique_ptr<CPreferencesChapterRP> chapter)

@@ -38,25 +38,21 @@ struct TextElement : CPreferenceElementSimpleBase {
 
 struct Items : CPreferenceElementCollection {
     explicit Items(const wchar_t* tag) : CPreferenceElementCollection(tag) {}
-    CPreferenceItem* CreateNewItem() override
+    CPreferenceItem* CreateItem() override
     {
-        owned.push_back(std::make_unique<TextElement>(L"item"));
-        m_items.push_back(owned.back().get());
         events.push_back(L"new");
-        return owned.back().get();
+        return Append(std::make_unique<TextElement>(L"item"));
     }
     void OnStartXmlParsing() override
     {
         events.push_back(L"start");
-        m_items.clear();
-        owned.clear();
+        Clear();
     }
     void Add(const std::wstring& v)
     {
-        owned.push_back(std::make_unique<TextElement>(L"item", v));
-        m_items.push_back(owned.back().get());
+        Append(std::make_unique<TextElement>(L"item", v));
     }
-    std::vector<std::unique_ptr<TextElement>> owned;
+    const TextElement& At(size_t i) const { return static_cast<const TextElement&>(*GetItems().at(i)); }
     std::vector<std::wstring> events;
 };
 
@@ -134,8 +130,8 @@ TEST(PreferenceTree, LoadRoundTrip)
     ASSERT_TRUE(u.root.Load(dir.WPath("p.xml")));
     EXPECT_EQ(u.x.value, L"changed & <escaped>");
     EXPECT_EQ(u.z.value, L"zed");
-    ASSERT_EQ(u.items.owned.size(), 3u);
-    EXPECT_EQ(u.items.owned[2]->value, L"three");
+    ASSERT_EQ(u.items.GetItems().size(), 3u);
+    EXPECT_EQ(u.items.At(2).value, L"three");
     EXPECT_EQ(u.items.events, (std::vector<std::wstring>{L"start", L"new", L"new", L"new"}));
 }
 
@@ -172,6 +168,11 @@ TEST(PreferenceTree, BrokenFiles)
     // After the root's end tag nothing more is read.
     WriteAll(dir.Path("after.xml"), "<r><preferences><b><x>in</x></b></preferences><b><x>out</x></b></r>");
     EXPECT_TRUE(t.root.Load(dir.WPath("after.xml")));
+    EXPECT_EQ(t.x.value, L"in");
+    // A document type stops the load before its entities could be expanded.
+    WriteAll(dir.Path("dtd.xml"),
+             "<!DOCTYPE preferences [<!ENTITY e \"boom\">]><preferences><b><x>&e;</x></b></preferences>");
+    EXPECT_FALSE(t.root.Load(dir.WPath("dtd.xml")));
     EXPECT_EQ(t.x.value, L"in");
 }
 

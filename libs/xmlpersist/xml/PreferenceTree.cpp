@@ -50,8 +50,26 @@ void CPreferenceElementDualBase::SetHandlers(XML_ParserStruct* parser)
 // -------------------------------------------------------------------- collection
 
 CPreferenceElementCollection::CPreferenceElementCollection(const wchar_t* tag) : CPreferenceElement(tag) {}
-CPreferenceElementCollection::CPreferenceElementCollection(const CPreferenceElementCollection&) = default;
+CPreferenceElementCollection::CPreferenceElementCollection(const CPreferenceElementCollection& other)
+    : CPreferenceElement(other)
+{
+}
 CPreferenceElementCollection::~CPreferenceElementCollection() = default;
+
+void CPreferenceElementCollection::Clear()
+{
+    m_items.clear();
+    m_owned.clear();
+}
+
+CPreferenceItem* CPreferenceElementCollection::Append(std::unique_ptr<CPreferenceItem> item)
+{
+    if (!item)
+        return nullptr;
+    m_items.push_back(item.get());
+    m_owned.push_back(std::move(item));
+    return m_items.back();
+}
 
 bool CPreferenceElementCollection::Save(MSAXWriter& writer)
 {
@@ -280,6 +298,15 @@ bool CPreferenceRoot::Load(const std::wstring& path)
         return false;
     LoadState state;
     state.parser = parser;
+    // A settings file has no use for a document type: one stops the load before any entity
+    // it declares can be expanded, and nothing outside the file is ever opened.
+    XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
+    XML_SetStartDoctypeDeclHandler(parser, [](void* root, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+        if (LoadState* s = static_cast<CPreferenceRoot*>(root)->GetLoadState()) {
+            s->failed = true;
+            XML_StopParser(s->parser, XML_FALSE);
+        }
+    });
     state.stack.emplace_back(m_tag, this);
     m_load = &state;
     XML_SetUserData(parser, this);
@@ -407,7 +434,7 @@ void XMLStartHandlerCollection(void* root, const char*, const char**)
         auto* collection = dynamic_cast<CPreferenceElementCollection*>(s.stack.back().second);
         if (!collection)
             return;
-        if (CPreferenceItem* item = collection->CreateNewItem())
+        if (CPreferenceItem* item = collection->CreateItem())
             Push(s, item->GetTag(), item);
     });
 }

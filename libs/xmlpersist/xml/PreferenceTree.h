@@ -4,10 +4,12 @@
 // kind while it is read. Value elements and concrete chapters belong to the application.
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/win/CodePage.h"
 #include "xmlpersist/FileIOExport.h"
 
 class MSAXWriter;
@@ -62,10 +64,11 @@ public:
     void SetHandlers(XML_ParserStruct* parser) override;
 };
 
-// A list of sub-items of one type; does not own them.
+// A list of sub-items of one type; owns them.
 class HVN_FILEIO_API CPreferenceElementCollection : public CPreferenceElement {
 public:
     explicit CPreferenceElementCollection(const wchar_t* tag);
+    // The tag only: items are not shared between collections.
     CPreferenceElementCollection(const CPreferenceElementCollection&);
     ~CPreferenceElementCollection() override;
 
@@ -74,15 +77,23 @@ public:
     bool Load(const std::wstring& text) override;
     void Dump(int& level) override;
     void SetHandlers(XML_ParserStruct* parser) override;
-    // A new item of the collection's type, appended to the list.
-    virtual CPreferenceItem* CreateNewItem() = 0;
-    // The collection's element starts in a file.
+    // A new item of the collection's type, appended to the list and returned.
+    virtual CPreferenceItem* CreateItem() = 0;
+    // The collection's element starts in a file; the base keeps its items, so a file
+    // appends to them.
     virtual void OnStartXmlParsing();
+    // Deletes every item.
+    void Clear();
 
     const std::vector<CPreferenceItem*>& GetItems() const { return m_items; }
 
 protected:
+    // Takes the item, appends it and returns it.
+    CPreferenceItem* Append(std::unique_ptr<CPreferenceItem> item);
+
+private:
     std::vector<CPreferenceItem*> m_items;
+    std::vector<std::unique_ptr<CPreferenceItem>> m_owned;
 };
 
 // Named sub-elements; does not own them.
@@ -102,12 +113,16 @@ public:
 protected:
     void _Insert(CPreferenceElement* element);
 
-    std::map<std::wstring, CPreferenceElement*> m_elements;
+    std::map<std::wstring, CPreferenceElement*, hvn::win::Utf16Less> m_elements;
 };
 
-// Sub-chapters and elements by tag; does not own them.
+// Sub-chapters and elements by tag, in the order of their UTF-16 code units (the order
+// they are saved in); does not own them.
 class HVN_FILEIO_API CPreferenceChapter : public CPreferenceItem {
 public:
+    using ChapterMap = std::map<std::wstring, CPreferenceChapter*, hvn::win::Utf16Less>;
+    using ElementMap = std::map<std::wstring, CPreferenceElement*, hvn::win::Utf16Less>;
+
     explicit CPreferenceChapter(const wchar_t* tag);
     CPreferenceChapter(const CPreferenceChapter&);
     ~CPreferenceChapter() override;
@@ -124,8 +139,8 @@ protected:
     bool _Insert(CPreferenceChapter* chapter);
     bool _Insert(CPreferenceElement* element);
 
-    std::map<std::wstring, CPreferenceChapter*> m_chapters;
-    std::map<std::wstring, CPreferenceElement*> m_elements;
+    ChapterMap m_chapters;
+    ElementMap m_elements;
 };
 
 class HVN_FILEIO_API CPreferenceRoot : public CPreferenceChapter {

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cerrno>
 #include <mutex>
+#include <set>
+#include <string>
 #include <unordered_map>
 
 #include "platform/win/files/Paths.h"
@@ -117,6 +119,39 @@ void FailNextFileReads(DWORD error, unsigned count)
     g_readFailures = error ? count : 0;
 }
 
+namespace {
+std::mutex& DeniedLock()
+{
+    static std::mutex m;
+    return m;
+}
+std::set<std::string>& DeniedFolders()
+{
+    static std::set<std::string> folders;
+    return folders;
+}
+std::string WithoutTrailingSlash(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+bool FolderWriteDenied(const std::string& path)
+{
+    std::lock_guard<std::mutex> guard(DeniedLock());
+    return DeniedFolders().count(WithoutTrailingSlash(path)) != 0 || ::access(path.c_str(), W_OK) != 0;
+}
+} // namespace
+
+void DenyFolderWrites(LPCWSTR folder)
+{
+    std::lock_guard<std::mutex> guard(DeniedLock());
+    if (!folder)
+        DeniedFolders().clear();
+    else
+        DeniedFolders().insert(WithoutTrailingSlash(ToFsPath(std::wstring_view(folder))));
+}
+
 } // namespace hvn::win
 
 using hvn::win::ErrnoToWin32;
@@ -124,7 +159,7 @@ using hvn::win::ErrnoToWin32;
 extern "C" {
 
 HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD /*shareMode*/, void* /*security*/, DWORD disposition,
-                   DWORD /*flags*/, HANDLE /*templateFile*/)
+                   DWORD fileFlags, HANDLE /*templateFile*/)
 {
     if (!fileName || !*fileName) {
         SetLastError(fileName ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_PARAMETER);
@@ -154,8 +189,17 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD access, DWORD /*shareMode*/, void* /*
     const std::string path = hvn::win::ToFsPath(std::wstring_view(fileName));
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return INVALID_HANDLE_VALUE;
+        // A folder opens only with backup semantics, never to be created or emptied, and
+        // for writing only when the user may write it.
+        const bool refused = !(fileFlags & FILE_FLAG_BACKUP_SEMANTICS) || (flags & (O_CREAT | O_TRUNC)) ||
+                             ((write || append) && hvn::win::FolderWriteDenied(path));
+        const int fd = refused ? -1 : ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return INVALID_HANDLE_VALUE;
+        }
+        SetLastError(ERROR_SUCCESS);
+        return hvn::win::RegisterKernelObject(new hvn::win::FileObject(fd, false));
     }
     const bool existed = ::access(path.c_str(), F_OK) == 0;
     const int fd = ::open(path.c_str(), flags, 0644);

@@ -23,6 +23,8 @@
 #define TRUNCATE_EXISTING 5u
 
 #define FILE_ATTRIBUTE_NORMAL 0x80u
+// Lets a folder be opened: for writing only when it can be written.
+#define FILE_FLAG_BACKUP_SEMANTICS 0x02000000u
 
 #define FILE_BEGIN 0u
 #define FILE_CURRENT 1u
@@ -68,5 +70,8 @@ HVN_PLATFORM_API KernelObject* LookupKernelObject(HANDLE handle);
 HVN_PLATFORM_API void FailNextFileWrites(DWORD error, unsigned count = 1);
 // Test hook: the next `count` ReadFile calls fail with `error` (0 turns it off).
 HVN_PLATFORM_API void FailNextFileReads(DWORD error, unsigned count = 1);
+// Test hook: opening the folder for writing answers ERROR_ACCESS_DENIED, as a folder the
+// user may not write does (a null folder ends every such refusal).
+HVN_PLATFORM_API void DenyFolderWrites(LPCWSTR folder);
 
 } // namespace hvn::win

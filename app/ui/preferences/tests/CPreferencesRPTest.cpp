@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <locale>
 #include <unistd.h>
 #include <memory>
 #include <string>
@@ -31,6 +32,8 @@ TEST(PreferenceElements, TextForms)
         {L"true", true, 0, 0},       {L"false", false, 0, 0},   {L"12abc", true, 12, 12},
         {L"  -3.5e1x", true, -3, -35}, {L"TRUE", false, 0, 0},  {L"", false, 0, 0},
         {L"0", false, 0, 0},         {L"99999999999", true, 2147483647, 99999999999.0},
+        {L"2", true, 2, 2},          {L"True", false, 0, 0},    {L"yes", false, 0, 0},
+        {L"0.0000001", false, 0, 0.0000001},
     };
     for (const auto& r : rows) {
         bool b = !r.b;
@@ -46,6 +49,16 @@ TEST(PreferenceElements, TextForms)
     uint32_t u = 1;
     FromText(L"-1", u);
     EXPECT_EQ(u, 0u);
+    int64_t big = 0;
+    FromText(L"-9000000000123x", big);
+    EXPECT_EQ(big, -9000000000123);
+    EXPECT_EQ(ToText(big), L"-9000000000123");
+    // Fixed notation in full, and six decimals only: a tiny double comes back as 0.
+    EXPECT_EQ(ToText(1e10f), L"10000000000.000000");
+    double tiny = 1;
+    FromText(ToText(0.0000001), tiny);
+    EXPECT_EQ(ToText(0.0000001), L"0.000000");
+    EXPECT_EQ(tiny, 0);
 
     // A dual element: the second value from just behind the first blank.
     CPreferenceElementDual<int32_t> dual(L"d", 0, 0);
@@ -103,6 +116,28 @@ TEST(CPreferencesRP, TypedElementsByChapterAndName)
     EXPECT_EQ(IPreferences::GetInstance(), nullptr);
 }
 
+// A program-wide locale with a decimal comma changes neither written nor read numbers.
+TEST(PreferenceElements, TextFormsIgnoreTheProgramLocale)
+{
+    struct Comma : std::numpunct<char> {
+        char do_decimal_point() const override { return ','; }
+        char do_thousands_sep() const override { return '.'; }
+        std::string do_grouping() const override { return "\3"; }
+    };
+    const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new Comma));
+    using namespace preferencetext;
+    EXPECT_EQ(ToText(1234.5), L"1234.500000");
+    EXPECT_EQ(ToText(MColor(1, 0.5f, 0, 1)), L"1.000000 0.500000 0.000000 1.000000");
+    float f = 0;
+    FromText(L"0.25", f);
+    EXPECT_EQ(f, 0.25f);
+    CPreferenceElementDual<double> dual(L"d", 0, 0);
+    dual.Load(L"5");
+    EXPECT_EQ(dual.GetValue(0), 5);
+    EXPECT_EQ(dual.GetValue(1), 5);
+    std::locale::global(previous);
+}
+
 TEST(PreferenceElements, ColourAndMaterialTextForms)
 {
     using namespace preferencetext;
@@ -113,6 +148,7 @@ TEST(PreferenceElements, ColourAndMaterialTextForms)
     } colours[] = {
         {L"1 0.5 0 1", {1, 0.5f, 0, 1}},
         {L"255 0 51", {1, 0, 0.2f, 1}}, // three numbers: 0..255 convert, alpha 1
+        {L"255 128 0", {1, 128 / 255.0f, 0, 1}},
         {L"0.5 0.5", {0, 0, 0, -1}},
         {L"", {0, 0, 0, -1}},
     };
@@ -135,6 +171,15 @@ TEST(PreferenceElements, ColourAndMaterialTextForms)
     back.GetSpecular(r, g, b, a);
     EXPECT_FLOAT_EQ(g, 0.8f);
     EXPECT_FLOAT_EQ(back.GetShininess(), 42);
+    // Each channel is truncated: ambient 0.5 packs as 127, alpha 1 as 255.
+    MMaterial half;
+    const uint32_t ambient = std::stoul(ToText(half));
+    EXPECT_EQ(ambient, 127u | 127u << 8 | 127u << 16 | 255u << 24);
+    FromText(ToText(half), back);
+    float ar, ag, ab, aa;
+    back.GetAmbient(ar, ag, ab, aa);
+    EXPECT_FLOAT_EQ(ar, 127 / 255.0f);
+    EXPECT_FLOAT_EQ(aa, 1);
     FromText(L"nonsense", back);
     EXPECT_EQ(back.GetDiffuse(), 0u);
     EXPECT_EQ(back.GetShininess(), 0);
