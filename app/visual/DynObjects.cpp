@@ -4,6 +4,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "visual/ObjectChunks.h"
+
 namespace vis {
 
 // ---- class records
@@ -309,6 +311,110 @@ MHDynBase MUID::GetOrCreateByUID(const MDynClassInfo& record, UidValue uid)
     }
     identified->SetUID(uid);
     return handle;
+}
+
+// ---- chunks
+
+using namespace chunks;
+
+bool MUID::WriteUID(MFile& file, const MDynClassInfo& record)
+{
+    if (&record != &GetClassInfo())
+        return true;
+    ChunkWriter tag("MUID", 2, 0);
+    return tag.Begin(file) && WriteUIDValue(file) && tag.End(file);
+}
+
+bool MUID::WriteUIDValue(MFile& file)
+{
+    GenerateUID();
+    return Put(file, m_uid.first) && Put(file, m_uid.second);
+}
+
+bool MUID::ReadUIDValue(MFile& file)
+{
+    UidValue uid;
+    if (!Get(file, uid.first) || !Get(file, uid.second))
+        return false;
+    SetUID(uid);
+    return true;
+}
+
+bool MUID::WriteReference(MFile& file)
+{
+    GenerateUID();
+    return PutBytes(file, GetClassInfo().TagBytes(), MDynClassInfo::kMaxTag) && Put(file, m_uid.first) &&
+           Put(file, m_uid.second);
+}
+
+bool MUID::ReadReference(MFile& file, MHDynBase& handle, const ClassRegistry& registry)
+{
+    char tag[MDynClassInfo::kMaxTag];
+    UidValue uid;
+    if (!GetBytes(file, tag, sizeof tag) || !Get(file, uid.first) || !Get(file, uid.second))
+        return false;
+    const MDynClassInfo* record = registry.FindByTag(std::string_view(tag, strnlen(tag, sizeof tag)));
+    if (!record)
+        return false;
+    handle = GetOrCreateByUID(*record, uid);
+    return true;
+}
+
+bool WriteClassChunk(MFile& file, MDynBase& object, const MDynClassInfo& record,
+                     const std::function<bool(MFile&)>& writeBases, const std::function<bool(MFile&)>& writeFields)
+{
+    ChunkWriter cls(record.TagBytes(), 2, 1), data("DATA", record.VersionMajor(), record.VersionMinor());
+    return cls.Begin(file) && object.WriteUID(file, record) && (!writeBases || writeBases(file)) && data.Begin(file) &&
+           (!writeFields || writeFields(file)) && data.End(file) && cls.End(file);
+}
+
+bool ReadClassChunk(MFile& file, const MDynClassInfo& record, const std::vector<BasePart>& bases,
+                    const std::function<bool(MFile&, int64_t dataEnd)>& readFields, bool dataRequired)
+{
+    Chunk cls;
+    std::vector<Chunk> children;
+    if (!OpenClass(file, cls, children, FileEnd(file)))
+        return false;
+    for (const BasePart& base : bases) {
+        const Chunk* part = FindChild(children, base.record->TagBytes(), 2, 2);
+        if (part && (!file.SEEK(part->headerPos, 0) || !base.read(file)))
+            return false;
+    }
+    const Chunk* data = FindChild(children, "DATA", record.VersionMajor(), 2);
+    if (!data)
+        return !dataRequired;
+    return file.SEEK(data->dataPos, 0) && (!readFields || readFields(file, data->End()));
+}
+
+int MHDynBase::Read(MFile& file, const ClassRegistry& registry)
+{
+    Release();
+    Chunk cls;
+    if (!ReadHeader(file, cls, FileEnd(file)))
+        return -3;
+    const MDynClassInfo* record = registry.FindByTag(std::string_view(cls.name, strnlen(cls.name, 6)));
+    if (!record || !record->GetCreator()) {
+        file.SEEK(cls.End(), 0);
+        return -1;
+    }
+    // Identified classes are found by their identifier first: a reference read earlier
+    // may already have made the object that this chunk fills.
+    bool ok = true;
+    if (record->FindByName("MUID", MDynClassInfo::kBases)) {
+        UidValue uid;
+        ok = ReadIdentityWords(file, cls, uid.first, uid.second);
+        if (ok && !uid.IsNull())
+            *this = MUID::GetOrCreateByUID(*record, uid);
+    }
+    if (ok && !*this)
+        Create(*record);
+    ok = ok && *this && file.SEEK(cls.headerPos, 0) && Get()->Read(file);
+    file.SEEK(cls.End(), 0);
+    if (!ok) {
+        Release();
+        return -4;
+    }
+    return 1;
 }
 
 } // namespace vis

@@ -9,6 +9,7 @@
 // Static libraries drop records nobody references, so the program registers its classes by
 // explicit calls rather than by relying on static records of other translation units.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -209,6 +210,11 @@ public:
 class MHDynBase : public MHBase<MDynBase> {
 public:
     using MHBase<MDynBase>::MHBase;
+    // Reads the next object chunk of the file into the handle: 1 read; -1 a chunk of no
+    // registered or of an abstract class (skipped); -3 no header within the file (the
+    // sequence ends, the handle is empty); -4 the object could not be made or read
+    // (skipped, the handle empty; the file as a whole has failed).
+    int Read(MFile& file, const ClassRegistry& registry = ClassRegistry::Global());
     // Holds a new object of the named class; empty when the name is unknown, the class
     // abstract or still pending.
     void Create(std::string_view className, const ClassRegistry& registry = ClassRegistry::Global());
@@ -243,6 +249,19 @@ public:
     // Takes an identifier read from a file; (0, 0) only clears it.
     void SetUID(UidValue uid);
 
+    // The identity chunk "MUID", written only by the writer of the object's own class.
+    bool WriteUID(MFile& file, const MDynClassInfo& record) override;
+    // The two words, made first when there are none.
+    bool WriteUIDValue(MFile& file);
+    // Two words read from a file, taken as the identifier.
+    bool ReadUIDValue(MFile& file);
+    // A reference to this object: its class tag as stored (six bytes) and the two words.
+    bool WriteReference(MFile& file);
+    // Resolves a reference: the live object of that class and identifier, or a new one
+    // that the object's own chunk fills when it comes later. False on a short read or a
+    // tag no registered class carries (the handle unchanged).
+    static bool ReadReference(MFile& file, MHDynBase& handle, const ClassRegistry& registry = ClassRegistry::Global());
+
     // Copies the source's content; the identity becomes (0, 0).
     MDynBase& Assign(const MDynBase& source);
     void CopyFrom(const MDynBase& source) override;
@@ -262,5 +281,24 @@ private:
     UidValue m_uid;
     bool m_listed = false;
 };
+
+// A base part of a class chunk: the base's record and its reader, called with the file at
+// the part's header.
+struct BasePart {
+    const MDynClassInfo* record;
+    std::function<bool(MFile&)> read;
+};
+
+// Writes an object's whole chunk: the class header named by record's tag, the identity
+// when record is the object's own class, the base parts and the DATA chunk of the fields.
+bool WriteClassChunk(MFile& file, MDynBase& object, const MDynClassInfo& record,
+                     const std::function<bool(MFile&)>& writeBases, const std::function<bool(MFile&)>& writeFields);
+
+// Reads a class chunk at the file's position: each base part found (tag version 2.1, same
+// major) is read by its reader, missing ones keep their values; then the fields from a
+// DATA chunk of record's major version, given the DATA chunk's end. A missing DATA leaves
+// the fields as they are unless dataRequired.
+bool ReadClassChunk(MFile& file, const MDynClassInfo& record, const std::vector<BasePart>& bases,
+                    const std::function<bool(MFile&, int64_t dataEnd)>& readFields, bool dataRequired = false);
 
 } // namespace vis
