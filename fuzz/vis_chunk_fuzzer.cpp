@@ -1,11 +1,13 @@
 // Any bytes through the object read loop of the visual objects: class chunks made through
 // the class registry, identity chunks found wherever they stand, references resolved by
 // class tag and identifier before or after their objects.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "common/files/MFileMemory.h"
+#include "visual/Dependency.h"
 #include "visual/DynObjects.h"
 
 namespace {
@@ -81,23 +83,36 @@ vis::MDynBase* MakeLinked()
     return new Linked;
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+// Every dependency reachable from the objects read, each one's sources dropped, so that
+// the links (which count both ways) let the objects go.
+void DetachGraph(const std::vector<vis::MHDynBase>& objects)
 {
-    (void)LinkedInfo();
-    if (size == 0 || size > 0x7FFFFFFF)
-        return 0;
-    std::vector<uint8_t> bytes(data, data + size);
+    std::vector<vis::MHDynBase> todo(objects);
+    std::vector<vis::MHDynBase> seen;
+    while (!todo.empty()) {
+        vis::MHDynBase next = todo.back();
+        todo.pop_back();
+        auto* links = dynamic_cast<vis::MDependency*>(next.Get());
+        if (!links || std::find(seen.begin(), seen.end(), next) != seen.end())
+            continue;
+        seen.push_back(next);
+        todo.insert(todo.end(), links->Sources().begin(), links->Sources().end());
+        todo.insert(todo.end(), links->Dependents().begin(), links->Dependents().end());
+    }
+    for (const vis::MHDynBase& object : seen)
+        dynamic_cast<vis::MDependency&>(*object).RemoveAllSources();
+}
+
+void ReadObjects(const std::vector<uint8_t>& bytes, const vis::ClassRegistry& registry)
+{
     MFileMemory stream;
-    if (!stream.OPEN_READ(int32_t(bytes.size()), bytes.data()))
-        return 0;
+    if (!stream.OPEN_READ(int32_t(bytes.size()), const_cast<uint8_t*>(bytes.data())))
+        return;
     std::vector<vis::MHDynBase> objects;
     // Every read moves past at least one header, so the loop ends with the bytes.
     for (;;) {
         vis::MHDynBase object;
-        const int result = object.Read(stream, Registry());
-        if (result == -3)
+        if (object.Read(stream, registry) == -3)
             break;
         if (object)
             objects.push_back(object);
@@ -106,6 +121,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (vis::MHDynBase& object : objects)
         if (auto* linked = dynamic_cast<Linked*>(object.Get()))
             linked->targets.clear();
+    DetachGraph(objects);
     stream.CLOSE();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    (void)LinkedInfo();
+    if (size == 0 || size > 0x7FFFFFFF)
+        return 0;
+    std::vector<uint8_t> bytes(data, data + size);
+    // The stand-ins of this target's registry, then the library's own classes.
+    ReadObjects(bytes, Registry());
+    vis::RegisterVisualClasses();
+    ReadObjects(bytes, vis::ClassRegistry::Global());
     return 0;
 }

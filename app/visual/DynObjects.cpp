@@ -216,6 +216,17 @@ MUID::~MUID()
     Delist();
 }
 
+static MDynBase* MakeUid()
+{
+    return new MUID;
+}
+
+const MDynClassInfo& MUID::ClassInfo()
+{
+    static const MDynClassInfo info(ClassRegistry::Global(), "MUID", &MakeUid, "MDynBase");
+    return info;
+}
+
 void MUID::Enlist()
 {
     if (m_listed || m_uid.IsNull())

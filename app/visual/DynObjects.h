@@ -237,6 +237,9 @@ public:
     MUID(const MUID&) = delete;
     MUID& operator=(const MUID&) = delete;
     ~MUID() override;
+    // "MUID": registered without a tag, so it writes no chunk of its own.
+    static const MDynClassInfo& ClassInfo();
+    const MDynClassInfo& GetClassInfo() const override { return ClassInfo(); }
 
     // The identifier, made first when there is none.
     UidValue GetUID();

@@ -4,9 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "common/files/MFileMemory.h"
 #include "visual/DynObjects.h"
-#include "visual/ObjectChunks.h"
+#include "visual/tests/ChunkTestSupport.h"
 
 namespace {
 
@@ -16,7 +15,8 @@ using vis::MDynClassInfo;
 using vis::MHDynBase;
 using vis::MUID;
 using vis::UidValue;
-using Bytes = std::vector<unsigned char>;
+using vis_test::Bytes;
+using vis_test::Written;
 
 ClassRegistry& Registry()
 {
@@ -90,35 +90,10 @@ MDynBase* MakeHolder()
     return new Holder;
 }
 
-template <typename F>
-Bytes Written(F write, unsigned char order = MSwap::MACHINE_ORDER)
-{
-    MFileMemory file;
-    file.SET_FILESWAP(order);
-    file.OPEN_WRITE(1 << 12, nullptr);
-    EXPECT_TRUE(write(file));
-    Bytes bytes(file.GET_BUFFER(), file.GET_BUFFER() + file.SIZE());
-    file.CLOSE();
-    return bytes;
-}
-
-// Every result of reading the bytes object by object, up to the end marker -3.
+// Every result of reading the bytes with this test's classes.
 std::vector<int> ReadAll(Bytes bytes, std::vector<MHDynBase>& objects, unsigned char order = MSwap::MACHINE_ORDER)
 {
-    MFileMemory file;
-    file.SET_FILESWAP(order);
-    file.OPEN_READ(int32_t(bytes.size()), bytes.data());
-    std::vector<int> results;
-    for (int i = 0; i < 50; ++i) {
-        MHDynBase object;
-        results.push_back(object.Read(file, Registry()));
-        if (results.back() == -3)
-            break;
-        if (object)
-            objects.push_back(object);
-    }
-    file.CLOSE();
-    return results;
+    return vis_test::ReadObjects(std::move(bytes), objects, Registry(), order);
 }
 
 void PutWord(Bytes& bytes, size_t at, uint32_t value)
