@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "visual/Axis.h"
 #include "visual/ObjectChunks.h"
 
 namespace vis {
@@ -71,6 +72,7 @@ void RegisterVisualClasses()
 {
     (void)MUID::ClassInfo();
     (void)MDependency::ClassInfo();
+    RegisterAxisClasses();
 }
 
 MDependency::~MDependency()
