@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "base/files/MTag.h"
+#include "visual/ObjectChunks.h"
 #include "common/files/MFile.h"
 #include "common/files/MFileMemory.h"
 #include "kernel/formats/MStlCompressor.h"
@@ -12,117 +13,9 @@
 
 namespace vis {
 
+using namespace chunks;
+
 namespace {
-
-// ---- chunks ------------------------------------------------------------------------------
-
-struct Chunk {
-    char name[7] = {};
-    uint8_t major = 0;
-    uint8_t minor = 0;
-    int64_t headerPos = 0;
-    int64_t dataPos = 0;
-    int64_t size = 0;
-    int64_t End() const { return dataPos + size; }
-    bool Is(const char* n) const { return std::strncmp(name, n, 6) == 0; }
-};
-
-// A header at the file's position whose content lies within `limit`.
-bool ReadHeader(MFile& file, Chunk& chunk, int64_t limit)
-{
-    MTag tag;
-    if (!tag.READ(file))
-        return false;
-    std::memcpy(chunk.name, tag.m_name, 7);
-    chunk.major = tag.m_vmajor;
-    chunk.minor = tag.m_vminor;
-    chunk.headerPos = tag.GetTagPos();
-    chunk.dataPos = tag.GetDataPos();
-    chunk.size = tag.GetSkip();
-    return chunk.size >= 0 && chunk.End() <= limit;
-}
-
-// The children of a class chunk; refused as the tagged format refuses listings.
-bool ListChildren(MFile& file, const Chunk& parent, std::vector<Chunk>& children)
-{
-    children.clear();
-    if (parent.major < 2 || parent.Is("DATA") || (parent.Is("MUID") && !(parent.major == 2 && parent.minor == 0)) ||
-        parent.size < MTag::HEADER_SIZE)
-        return false;
-    int64_t at = parent.dataPos;
-    while (at + MTag::HEADER_SIZE <= parent.End()) {
-        Chunk child;
-        if (!file.SEEK(at, 0) || !ReadHeader(file, child, parent.End()))
-            break;
-        children.push_back(child);
-        at = child.End();
-    }
-    return true;
-}
-
-// rule 0 any version, 1 major not above the wanted one, 2 the same major.
-const Chunk* FindChild(const std::vector<Chunk>& children, const char* name, uint8_t major, int rule)
-{
-    for (const Chunk& c : children) {
-        if (!c.Is(name))
-            continue;
-        if ((rule == 1 && c.major > major) || (rule == 2 && c.major != major))
-            continue;
-        return &c;
-    }
-    return nullptr;
-}
-
-class ChunkWriter {
-public:
-    ChunkWriter(const char* name, uint8_t major, uint8_t minor) : m_tag(name, major, minor) {}
-    bool Begin(MFile& file) { return m_tag.WRITE(file); }
-    bool End(MFile& file) { return m_tag.UPDATE_SKIP(file); }
-
-private:
-    MTag m_tag;
-};
-
-template <typename T>
-bool Put(MFile& file, T value)
-{
-    return file.WRITE(&value, 1) == 1;
-}
-template <typename T>
-bool Get(MFile& file, T& value)
-{
-    return file.READ(&value, 1) == 1;
-}
-bool PutBytes(MFile& file, const void* data, unsigned n)
-{
-    return n == 0 || file.WRITE(static_cast<const unsigned char*>(data), n) == n;
-}
-bool GetBytes(MFile& file, void* data, unsigned n)
-{
-    return n == 0 || file.READ(static_cast<unsigned char*>(data), n) == n;
-}
-bool PutColour(MFile& file, const Colour& c)
-{
-    return PutBytes(file, c.data(), 4);
-}
-bool GetColour(MFile& file, Colour& c)
-{
-    return GetBytes(file, c.data(), 4);
-}
-bool PutText(MFile& file, const std::string& text)
-{
-    if (text.size() > 0xFFFF)
-        return false;
-    return Put(file, uint16_t(text.size())) && PutBytes(file, text.data(), unsigned(text.size()));
-}
-bool GetText(MFile& file, std::string& text, int64_t limit)
-{
-    uint16_t n = 0;
-    if (!Get(file, n) || file.TELL() + n > limit)
-        return false;
-    text.assign(n, '\0');
-    return GetBytes(file, text.data(), n);
-}
 
 bool PutUid(MFile& file, Uid& uid)
 {
@@ -157,22 +50,6 @@ Reference ReferenceTo(const VisObject& object)
     std::memcpy(ref.tag.data(), tag, strnlen(tag, ref.tag.size()));
     ref.uid = object.uid;
     return ref;
-}
-
-// A chunk holding only a DATA chunk of the given version written by `fields`.
-template <typename F>
-bool WriteLeafClass(MFile& file, const char* tag, uint8_t major, uint8_t minor, F fields)
-{
-    ChunkWriter cls(tag, 2, 1), data("DATA", major, minor);
-    return cls.Begin(file) && data.Begin(file) && fields() && data.End(file) && cls.End(file);
-}
-
-// Positions the file at the DATA content of a class chunk whose fields need major
-// `major`; `found` false when the chunk has no DATA (the fields keep their values).
-bool SeekData(MFile& file, const std::vector<Chunk>& children, uint8_t major, const Chunk*& found)
-{
-    found = FindChild(children, "DATA", major, 2);
-    return !found || file.SEEK(found->dataPos, 0);
 }
 
 // ---- parts -------------------------------------------------------------------------------
@@ -269,18 +146,6 @@ bool ReadVisualPart(MFile& file, const Chunk& chunk, DependencyPart& d)
     if (!SeekData(file, children, 2, data))
         return false;
     return !data || GetText(file, d.text, data->End());
-}
-
-// The class chunk at the file's position, listed; false for a chunk that cannot be.
-bool OpenClass(MFile& file, Chunk& cls, std::vector<Chunk>& children, int64_t limit)
-{
-    return ReadHeader(file, cls, limit) && ListChildren(file, cls, children);
-}
-
-int64_t FileEnd(MFile& file)
-{
-    const int64_t size = file.SIZE();
-    return size < 0 ? 0 : size;
 }
 
 // ---- parameters --------------------------------------------------------------------------
@@ -725,32 +590,9 @@ VisObjectPtr CreateByTag(const Chunk& chunk)
     return nullptr;
 }
 
-// The identifier of an object chunk: its first child "MUID", else one found among the
-// children (older files nest the words in a DATA chunk of their own).
 bool ReadIdentity(MFile& file, const Chunk& cls, Uid& uid)
 {
-    if (cls.major < 2)
-        return true;
-    std::vector<Chunk> children;
-    if (!ListChildren(file, cls, children))
-        return false;
-    const Chunk* id = nullptr;
-    for (const Chunk& c : children)
-        if (c.Is("MUID")) {
-            id = &c;
-            break;
-        }
-    if (!id)
-        return true;
-    if (id->major != 2)
-        return false;
-    if (id->size == 8)
-        return file.SEEK(id->dataPos, 0) && Get(file, uid.first) && Get(file, uid.second);
-    std::vector<Chunk> inner;
-    if (!ListChildren(file, *id, inner))
-        return false;
-    const Chunk* data = FindChild(inner, "DATA", 2, 2);
-    return data && data->size >= 8 && file.SEEK(data->dataPos, 0) && Get(file, uid.first) && Get(file, uid.second);
+    return ReadIdentityWords(file, cls, uid.first, uid.second);
 }
 
 } // namespace

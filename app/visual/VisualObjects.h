@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/files/MFileName.h"
+#include "visual/ObjectChunks.h"
 
 class MFile;
 class MStlBase;
@@ -36,7 +37,6 @@ struct Reference {
     std::string TagText() const;
 };
 
-using Colour = std::array<uint8_t, 4>; // red, green, blue, flags
 
 class VisObject {
 public:

@@ -9,21 +9,12 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
 #include "visual/VisualObjects.h"
+#include "visual/tests/ChunkTestSupport.h"
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
-template <typename F>
-Bytes Written(F write)
-{
-    MFileMemory file;
-    file.OPEN_WRITE(1 << 12, nullptr);
-    EXPECT_TRUE(write(file));
-    Bytes bytes(file.GET_BUFFER(), file.GET_BUFFER() + file.SIZE());
-    file.CLOSE();
-    return bytes;
-}
+using vis_test::Bytes;
+using vis_test::Written;
 
 // Reads every object of the bytes; the results in order.
 std::vector<int> ReadAll(Bytes bytes, std::vector<vis::VisObjectPtr>& objects, bool defer = false)

@@ -1,0 +1,49 @@
+#pragma once
+// Bytes written to and object chunks read from memory files, for the visual object tests.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "common/files/MFileMemory.h"
+#include "visual/DynObjects.h"
+
+namespace vis_test {
+
+using Bytes = std::vector<unsigned char>;
+
+// What write puts into a memory file of the given byte order.
+template <typename F>
+Bytes Written(F write, unsigned char order = MSwap::MACHINE_ORDER)
+{
+    MFileMemory file;
+    file.SET_FILESWAP(order);
+    file.OPEN_WRITE(1 << 12, nullptr);
+    EXPECT_TRUE(write(file));
+    Bytes bytes(file.GET_BUFFER(), file.GET_BUFFER() + file.SIZE());
+    file.CLOSE();
+    return bytes;
+}
+
+// Every result of reading the bytes object by object, up to the end marker -3; the objects
+// read are appended.
+inline std::vector<int> ReadObjects(Bytes bytes, std::vector<vis::MHDynBase>& objects,
+                                    const vis::ClassRegistry& registry = vis::ClassRegistry::Global(),
+                                    unsigned char order = MSwap::MACHINE_ORDER)
+{
+    MFileMemory file;
+    file.SET_FILESWAP(order);
+    file.OPEN_READ(int32_t(bytes.size()), bytes.data());
+    std::vector<int> results;
+    for (int i = 0; i < 50; ++i) {
+        vis::MHDynBase object;
+        results.push_back(object.Read(file, registry));
+        if (results.back() == -3)
+            break;
+        if (object)
+            objects.push_back(object);
+    }
+    file.CLOSE();
+    return results;
+}
+
+} // namespace vis_test

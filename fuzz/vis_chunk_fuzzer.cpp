@@ -1,0 +1,141 @@
+// Any bytes through the object read loop of the visual objects: class chunks made through
+// the class registry, identity chunks found wherever they stand, references resolved by
+// class tag and identifier before or after their objects.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "common/files/MFileMemory.h"
+#include "visual/Dependency.h"
+#include "visual/DynObjects.h"
+
+namespace {
+
+vis::ClassRegistry& Registry()
+{
+    static vis::ClassRegistry registry;
+    return registry;
+}
+
+vis::MDynBase* MakeFields();
+vis::MDynBase* MakeLinked();
+
+const vis::MDynClassInfo& UidInfo()
+{
+    static vis::MDynClassInfo info(Registry(), "MUID", nullptr, "MDynBase");
+    return info;
+}
+const vis::MDynClassInfo& FieldsInfo()
+{
+    (void)UidInfo();
+    static vis::MDynClassInfo info(Registry(), "MDependency", "MDEPD", 2, 0, &MakeFields, "MUID");
+    return info;
+}
+const vis::MDynClassInfo& LinkedInfo()
+{
+    static vis::MDynClassInfo info(Registry(), "Linked", "LINKED", 2, 0, &MakeLinked, "MDependency");
+    return info;
+}
+
+// Four int32 fields.
+struct Fields : vis::MUID {
+    int32_t values[4] = {};
+    const vis::MDynClassInfo& GetClassInfo() const override { return FieldsInfo(); }
+    bool Read(MFile& file) override { return ReadPart(file, FieldsInfo()); }
+    bool ReadPart(MFile& file, const vis::MDynClassInfo& record)
+    {
+        return vis::ReadClassChunk(file, record, {}, [&](MFile& f, int64_t) { return f.READ(values, 4) == 4; });
+    }
+};
+
+// The fields as a base part, then a counted list of references, each behind "MD".
+struct Linked : Fields {
+    std::vector<vis::MHDynBase> targets;
+    const vis::MDynClassInfo& GetClassInfo() const override { return LinkedInfo(); }
+    bool Read(MFile& file) override
+    {
+        const std::vector<vis::BasePart> bases = {
+            {&FieldsInfo(), [&](MFile& f) { return ReadPart(f, FieldsInfo()); }}};
+        return vis::ReadClassChunk(file, LinkedInfo(), bases, [&](MFile& f, int64_t end) {
+            int32_t count = 0;
+            if (f.READ(&count, 1) != 1 || count < 0 || count > (end - f.TELL()) / 16)
+                return false;
+            for (int32_t i = 0; i < count; ++i) {
+                char marker[2];
+                vis::MHDynBase target;
+                if (f.READ(marker, 2) != 2 || std::memcmp(marker, "MD", 2) != 0 ||
+                    !vis::MUID::ReadReference(f, target, Registry()))
+                    return false;
+                targets.push_back(target);
+            }
+            return true;
+        });
+    }
+};
+
+vis::MDynBase* MakeFields()
+{
+    return new Fields;
+}
+vis::MDynBase* MakeLinked()
+{
+    return new Linked;
+}
+
+// Every dependency reachable from the objects read, each one's sources dropped, so that
+// the links (which count both ways) let the objects go.
+void DetachGraph(const std::vector<vis::MHDynBase>& objects)
+{
+    std::vector<vis::MHDynBase> todo(objects);
+    std::vector<vis::MHDynBase> seen;
+    while (!todo.empty()) {
+        vis::MHDynBase next = todo.back();
+        todo.pop_back();
+        auto* links = dynamic_cast<vis::MDependency*>(next.Get());
+        if (!links || std::find(seen.begin(), seen.end(), next) != seen.end())
+            continue;
+        seen.push_back(next);
+        todo.insert(todo.end(), links->Sources().begin(), links->Sources().end());
+        todo.insert(todo.end(), links->Dependents().begin(), links->Dependents().end());
+    }
+    for (const vis::MHDynBase& object : seen)
+        dynamic_cast<vis::MDependency&>(*object).RemoveAllSources();
+}
+
+void ReadObjects(const std::vector<uint8_t>& bytes, const vis::ClassRegistry& registry)
+{
+    MFileMemory stream;
+    if (!stream.OPEN_READ(int32_t(bytes.size()), const_cast<uint8_t*>(bytes.data())))
+        return;
+    std::vector<vis::MHDynBase> objects;
+    // Every read moves past at least one header, so the loop ends with the bytes.
+    for (;;) {
+        vis::MHDynBase object;
+        if (object.Read(stream, registry) == -3)
+            break;
+        if (object)
+            objects.push_back(object);
+    }
+    // A file may make objects name each other (or themselves): undo those rings of shares.
+    for (vis::MHDynBase& object : objects)
+        if (auto* linked = dynamic_cast<Linked*>(object.Get()))
+            linked->targets.clear();
+    DetachGraph(objects);
+    stream.CLOSE();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    (void)LinkedInfo();
+    if (size == 0 || size > 0x7FFFFFFF)
+        return 0;
+    std::vector<uint8_t> bytes(data, data + size);
+    // The stand-ins of this target's registry, then the library's own classes.
+    ReadObjects(bytes, Registry());
+    vis::RegisterVisualClasses();
+    ReadObjects(bytes, vis::ClassRegistry::Global());
+    return 0;
+}
