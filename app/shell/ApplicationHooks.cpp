@@ -7,9 +7,14 @@
 #include "platform/mfc/CWinApp.h"
 #include "shell/ApplicationUtilities.h"
 #include "shell/startup/LanguageLibrary.h"
-#include "shell/status/MStatusInfo.h"
-#include "shell/MainFrame.h"
+#include "shell/CorvanApp.h"
+#include "shell/external/CorvanApiProvider.h"
+#include "shell/external/DevHotkeysHandler.h"
 #include "shell/services/PartMemoryStates.h"
+#include "shell/startup/MProductDefinition.h"
+#include "ui/mainframe/MStatusInfo.h"
+#include "ui/mainframe/MainFrame.h"
+#include "ui/mainframe/MainFrameHooks.h"
 
 namespace Corvan {
 
@@ -114,8 +119,76 @@ Utilities g_utilities;
 
 } // namespace
 
+namespace {
+
+// The developer hot keys the frame holds.
+class FrameHotKeys : public MainFrameHooks::IHotKeys {
+public:
+    explicit FrameHotKeys(HWND frame) : m_handler(frame) {}
+    bool OnHotKey(WPARAM wParam) override { return m_handler.OnHotKey(wParam); }
+
+private:
+    DevHotkeysHandler m_handler;
+};
+
+class FrameHost : public MainFrameHooks::IFrameHost {
+public:
+    CorvanApiProvider* GetApiProvider() override
+    {
+        static CorvanApiProvider provider;
+        return &provider;
+    }
+    std::unique_ptr<MainFrameHooks::IHotKeys> InstallHotKeys(HWND frame) override
+    {
+        return std::make_unique<FrameHotKeys>(frame);
+    }
+    int32_t GetModule() const override
+    {
+        const auto* app = dynamic_cast<const CCorvanApp*>(AfxGetApp());
+        return app ? app->GetActiveModule() : 0;
+    }
+    void SwitchModule(int32_t previous, int32_t next) override
+    {
+        if (auto* app = dynamic_cast<CCorvanApp*>(AfxGetApp()))
+            app->SwitchModule(previous, next);
+    }
+    MainFrameHooks::ProductFacts GetProduct() const override
+    {
+        const MProductDefinition& definition = MProductDefinition::GetInstance();
+        MainFrameHooks::ProductFacts facts;
+        switch (definition.GetEdition()) {
+        case MProductDefinition::Edition::Desktop:
+            facts.edition = MainFrameHooks::Edition::Desktop;
+            break;
+        case MProductDefinition::Edition::Fluxmere:
+            facts.edition = MainFrameHooks::Edition::Fluxmere;
+            break;
+        default:
+            facts.edition = MainFrameHooks::Edition::Main;
+            break;
+        }
+        facts.editionProfileName = definition.GetEditionProfileName();
+        for (int i = 0; i < 3; ++i)
+            facts.externalVersion[i] = definition.GetDistributionVersion()[i];
+        for (int i = 0; i < 4; ++i)
+            facts.internalVersion[i] = definition.GetBuildVersion()[i];
+        facts.languageCode = definition.GetLanguageName(facts.languageName);
+        return facts;
+    }
+};
+
+FrameHost g_frameHost;
+
+} // namespace
+
+void InstallFrameHooks(bool install)
+{
+    MainFrameHooks::InstallFrameHost(install ? &g_frameHost : nullptr);
+}
+
 void InstallApplicationHooks(const bool* startingUp, std::function<void()> destroySplash)
 {
+    InstallFrameHooks(true);
     g_host.startingUp = startingUp;
     g_host.destroySplash = std::move(destroySplash);
     DocumentHooks::InstallApplicationHost(&g_host);
@@ -131,6 +204,7 @@ void InstallApplicationHooks(const bool* startingUp, std::function<void()> destr
 
 void RemoveApplicationHooks()
 {
+    InstallFrameHooks(false);
     DocumentHooks::InstallApplicationHost(nullptr);
     DocumentHooks::InstallStatusMessages(nullptr);
     DocumentHooks::InstallPartMemoryStates(nullptr);

@@ -13,6 +13,9 @@ namespace Corvan {
 // `destroySplash` closes the start-up splash window when it still shows.
 void InstallApplicationHooks(const bool* startingUp, std::function<void()> destroySplash = {});
 void RemoveApplicationHooks();
+// The main frame's hooks alone (InstallApplicationHooks installs them too): the automation
+// service, the developer hot keys, the module and the product definition's facts.
+void InstallFrameHooks(bool install);
 // The current project name the document last set.
 const std::wstring& GetCurrentProjectName();
 

@@ -42,8 +42,10 @@
 #include "shell/external/MExternalCommandsCorvan.h"
 #include "shell/status/MLogManagerRP.h"
 #include "shell/startup/MProductDefinition.h"
-#include "shell/status/MStatusInfo.h"
-#include "shell/MainFrame.h"
+#include "ui/mainframe/MStatusInfo.h"
+#include "ui/mainframe/MainFrame.h"
+#include "ui/mainframe/ModuleModes.h"
+#include "ui/guiframework/MGuiManaged.h"
 #include "shell/external/PreviewRendererServer.h"
 #include "shell/startup/RecentAndPlatforms.h"
 #include "ui/preferences/CPreferencesRP.h"
@@ -187,6 +189,10 @@ public:
     void GetName(std::wstring& name) override { name.clear(); }
     bool _DoOperation() override
     {
+        // The managed GUI follows the module into its mode (the main frame's, when it is one).
+        const std::wstring mode = ModeOfModule(GetParameters().next);
+        if (!mode.empty())
+            SwitchMode(dynamic_cast<MGuiManaged*>(AfxGetMainWnd()), mode);
         if (m_prepare)
             m_prepare();
         return true;

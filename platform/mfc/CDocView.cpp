@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/mfc/CControlBar.h"
 #include "platform/mfc/CMenu.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/controls/Menu.h"
@@ -304,6 +305,19 @@ CFrameWnd::~CFrameWnd()
 {
     if (m_hAccelTable)
         DestroyAcceleratorTable(m_hAccelTable);
+    // Bars that outlive the frame forget it; its own dock bars and floating frames go.
+    for (CControlBar* bar : m_listControlBars) {
+        bar->m_pDockSite = nullptr;
+        if (bar->m_pDockBar && !bar->IsDockBar())
+            bar->m_pDockBar = nullptr;
+    }
+    m_listControlBars.clear();
+    for (auto& frame : m_floatingFrames)
+        frame->m_wndDockBar.m_rows.clear();
+    for (auto& bar : m_dockBars)
+        bar->m_rows.clear();
+    m_floatingFrames.clear();
+    m_dockBars.clear();
 }
 
 BOOL CFrameWnd::Create(LPCWSTR className, LPCWSTR title, DWORD style, const RECT& rect, CWnd* parent, LPCWSTR menuName,
@@ -418,6 +432,8 @@ void CFrameWnd::RecalcLayout(BOOL)
 {
     RECT client{0, 0, 0, 0};
     GetClientRect(&client);
+    if (!m_listControlBars.empty())
+        client = LayoutDockBars(client);
     if (HWND pane = ::GetDlgItem(m_hWnd, AFX_IDW_PANE_FIRST))
         ::MoveWindow(pane, client.left, client.top, client.right - client.left, client.bottom - client.top, TRUE);
 }

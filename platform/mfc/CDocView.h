@@ -6,9 +6,15 @@
 // document; UpdateAllViews skips the sender; SaveModified asks Yes/No/Cancel through the
 // prompter. WM_IDLEUPDATECMDUI updates the frame's control bars and menu.
 #include <list>
+#include <memory>
+#include <vector>
 
 #include "platform/mfc/CWnd.h"
 
+class CControlBar;
+class CDockBar;
+class CDockState;
+class CMiniDockFrameWnd;
 class CDocTemplate;
 class CDocument;
 class CView;
@@ -156,6 +162,31 @@ public:
     BOOL PreTranslateMessage(MSG* msg) override;
     void PostNcDestroy() override;
 
+    // Docking (CControlBar.h): the dock bars of the sides in the style (CBRS_ALIGN_*), made
+    // once; bars dock in rows on them or float in frames of their own.
+    void EnableDocking(DWORD dockStyle);
+    // On the dock bar of the id (0: the first side the bar's docking style allows). With a
+    // rectangle (screen coordinates) the bar joins the row it overlaps, before the first bar
+    // that starts right of (below) it; else, and beside every row, it starts a row of its own.
+    void DockControlBar(CControlBar* bar, UINT dockBarId = 0, LPCRECT rect = nullptr);
+    // In a floating frame of its own at the point (screen), horizontal unless the style
+    // aligns it left or right.
+    void FloatControlBar(CControlBar* bar, CPoint point, DWORD style = 0x2000 /* CBRS_ALIGN_TOP */);
+    void ShowControlBar(CControlBar* bar, BOOL show, BOOL delay);
+    // The frame's bar of the id, docked or floating (not the floating frames' dock bars).
+    CControlBar* GetControlBar(UINT id) const;
+    // An entry per bar: the frame's own bars, the side dock bars with their rows, and one
+    // dock-bar entry (AFX_IDW_DOCKBAR_FLOAT) per floating frame.
+    void GetDockState(CDockState& state) const;
+    // Entries naming bars the frame lacks are passed over; the floating frames are made
+    // afresh, and the layout recalculated.
+    void SetDockState(const CDockState& state);
+    void AddControlBar(CControlBar* bar);
+    void RemoveControlBar(CControlBar* bar);
+    const std::vector<CControlBar*>& GetControlBars() const { return m_listControlBars; }
+    // The floating frames that hold bars (or held them), in the order they were made.
+    std::vector<CFrameWnd*> GetFloatingFrames() const;
+
     HACCEL m_hAccelTable = nullptr;
     UINT m_nIDHelp = 0;
     BOOL m_bAutoMenuEnable = TRUE;
@@ -174,6 +205,18 @@ protected:
 
     CView* m_pViewActive = nullptr;
     CCreateContext* m_pCreateContext = nullptr;
+
+private:
+    friend class CControlBar;
+    CDockBar* FindDockBar(UINT id) const;
+    CDockBar* NewFloatingFrame(CPoint point, bool horizontal);
+    void DestroyEmptyFloatingFrames();
+    // Lays the side dock bars out and answers the client area they leave.
+    RECT LayoutDockBars(RECT client);
+
+    std::vector<CControlBar*> m_listControlBars;
+    std::vector<std::unique_ptr<CDockBar>> m_dockBars;
+    std::vector<std::unique_ptr<CMiniDockFrameWnd>> m_floatingFrames;
 };
 
 class HVN_PLATFORM_API CDocTemplate : public CCmdTarget {

@@ -1,12 +1,13 @@
 #include "platform/mfc/CToolBar.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/modules/Resource.h"
 #include "platform/win/modules/TemplateReader.h"
 
-IMPLEMENT_DYNAMIC(CToolBar, CWnd)
+IMPLEMENT_DYNAMIC(CToolBar, CControlBar)
 
 namespace hvn::win {
 
@@ -44,13 +45,29 @@ BOOL CToolBar::Create(CWnd* parent, DWORD style, UINT id)
 
 BOOL CToolBar::CreateEx(CWnd* parent, DWORD controlStyle, DWORD style, UINT id)
 {
-    // The low word holds the bar's alignment and borders, and the gripper bit is the bar's
-    // too, not window styles.
-    const DWORD windowStyle = (style & 0xFFFF0000u & ~DWORD(CBRS_GRIPPER)) | controlStyle;
-    if (!CWnd::Create(TOOLBARCLASSNAMEW, nullptr, windowStyle | WS_CHILD, CRect(0, 0, 0, 0), parent, id))
+    if (!CreateBar(TOOLBARCLASSNAMEW, style, CRect(0, 0, 0, 0), parent, id, controlStyle))
         return FALSE;
     SendMessage(TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON));
     return TRUE;
+}
+
+CSize CToolBar::CalcFixedLayout(BOOL, BOOL horizontal)
+{
+    const int count = m_hWnd ? GetCount() : 0;
+    if (count <= 0)
+        return CControlBar::CalcFixedLayout(FALSE, horizontal);
+    // The buttons lie side by side; a vertical bar stacks them at the same size.
+    int along = 0, across = 0;
+    for (int i = 0; i < count; ++i) {
+        RECT r{};
+        if (!SendMessage(TB_GETITEMRECT, WPARAM(i), reinterpret_cast<LPARAM>(&r)))
+            continue;
+        along += horizontal ? r.right - r.left : r.bottom - r.top;
+        across = std::max<int>(across, horizontal ? r.bottom - r.top : r.right - r.left);
+    }
+    const int borderAlong = horizontal ? m_cxLeftBorder + m_cxRightBorder : m_cyTopBorder + m_cyBottomBorder;
+    const int borderAcross = horizontal ? m_cyTopBorder + m_cyBottomBorder : m_cxLeftBorder + m_cxRightBorder;
+    return horizontal ? CSize(along + borderAlong, across + borderAcross) : CSize(across + borderAcross, along + borderAlong);
 }
 
 BOOL CToolBar::LoadToolBar(LPCWSTR name)

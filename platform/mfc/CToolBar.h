@@ -1,19 +1,13 @@
 #pragma once
 // The framework's tool bar window over the toolbar control: its buttons come from an
 // RT_TOOLBAR resource (16-bit version 1, bitmap width and height, count, then one command
-// id a button, 0 for a separator) and the bitmap resource of the same id. Docking and the
-// control-bar layout are not here yet.
+// id a button, 0 for a separator) and the bitmap resource of the same id. It docks and floats
+// as a control bar (CControlBar.h).
 #include <vector>
 
 #include "platform/mfc/AfxControls.h"
+#include "platform/mfc/CControlBar.h"
 #include "platform/win/modules/Resource.h"
-
-#define CBRS_ALIGN_TOP 0x1000L
-#define CBRS_TOP (CBRS_ALIGN_TOP | 0x0100L /* CBRS_BORDER_BOTTOM */)
-#define CBRS_TOOLTIPS 0x0010L
-#define CBRS_FLYBY 0x0020L
-#define CBRS_SIZE_DYNAMIC 0x0080L
-#define CBRS_GRIPPER 0x00400000L
 
 namespace hvn::win {
 // The RT_TOOLBAR resource of the module: the bitmap cell size and the button ids in order
@@ -21,7 +15,7 @@ namespace hvn::win {
 HVN_PLATFORM_API bool ReadToolBarResource(HMODULE module, LPCWSTR name, SIZE& cell, std::vector<UINT>& ids);
 } // namespace hvn::win
 
-class HVN_PLATFORM_API CToolBar : public CWnd {
+class HVN_PLATFORM_API CToolBar : public CControlBar {
     DECLARE_DYNAMIC(CToolBar)
 public:
     CToolBar() = default;
@@ -40,6 +34,8 @@ public:
     UINT GetItemID(int index) const;
     UINT GetButtonStyle(int index) const;
     int CommandToIndex(UINT id) const;
+    // The buttons side by side (or stacked when vertical), with the bar's borders.
+    CSize CalcFixedLayout(BOOL stretch, BOOL horizontal) override;
 
 
 private:

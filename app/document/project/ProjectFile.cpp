@@ -53,21 +53,27 @@ MSAXProductInfo GetProgramProductInfo()
                            kProductVersion.build);
 }
 
+MSAXApplicationInfo MakeApplicationInfo(const std::wstring& product, const int32_t (&external)[3],
+                                        const int32_t (&internal)[4], const std::wstring& language)
+{
+    MSAXApplicationInfo application;
+    application.m_product = product;
+    application.m_externalMajor = external[0];
+    application.m_externalMinor = external[1];
+    application.m_externalFixed = external[2];
+    application.m_internalMajor = internal[0];
+    application.m_internalMinor = internal[1];
+    application.m_internalFixed = internal[2];
+    application.m_internalBuild = internal[3];
+    application.m_language = language;
+    application.m_debug = false;
+    return application;
+}
+
 MSAXApplicationInfo GetProgramApplicationInfo()
 {
     const ProgramIdentity& identity = GetProgramIdentity();
-    MSAXApplicationInfo application;
-    application.m_product = identity.product;
-    application.m_externalMajor = identity.externalVersion[0];
-    application.m_externalMinor = identity.externalVersion[1];
-    application.m_externalFixed = identity.externalVersion[2];
-    application.m_internalMajor = identity.internalVersion[0];
-    application.m_internalMinor = identity.internalVersion[1];
-    application.m_internalFixed = identity.internalVersion[2];
-    application.m_internalBuild = identity.internalVersion[3];
-    application.m_language = identity.language;
-    application.m_debug = false;
-    return application;
+    return MakeApplicationInfo(identity.product, identity.externalVersion, identity.internalVersion, identity.language);
 }
 
 bool NeedsMachineFixUp(const MSAXProductInfo& v)

@@ -52,6 +52,9 @@ ProgramIdentity& GetProgramIdentity();
 // This program as the compatibility records of project files name it.
 MSAXProductInfo GetProgramProductInfo();
 MSAXApplicationInfo GetProgramApplicationInfo();
+// An application record of those versions (not a debug build).
+MSAXApplicationInfo MakeApplicationInfo(const std::wstring& product, const int32_t (&external)[3],
+                                        const int32_t (&internal)[4], const std::wstring& language);
 
 // What later subsystems add to project files; empty slots do nothing.
 struct ProjectFileSlots {

@@ -15,7 +15,7 @@
 #include "platform/mfc/CString.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/Format.h"
-#include "shell/MainFrame.h"
+#include "ui/mainframe/MainFrame.h"
 #include "shell/services/ProjectModelBridge.h"
 #include "slicing/layers/PositionMatrixProperty.h"
 

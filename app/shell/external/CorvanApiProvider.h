@@ -7,17 +7,11 @@
 #include <string>
 
 #include "platform/win/Types.h"
+#include "ui/mainframe/CommandBlocker.h"
 
 namespace CorvanCore {
 class DataSet;
 }
-
-// Asked by the main frame for every command of the active 3D view.
-class ICommandBlocker {
-public:
-    virtual ~ICommandBlocker() = default;
-    virtual bool IsBlocked(UINT commandId) const = 0;
-};
 
 // Blocks every command of the active 3D view from construction to destruction. Blockers
 // nest; each takes only its own entry out of the view's list.

@@ -11,6 +11,8 @@ class MProductDefinition : public ISAXPersist {
 public:
     // This program's product line.
     static constexpr int32_t CorvanProductLine = 4;
+    // The edition in use, which chooses the main frame's registrars.
+    enum class Edition { Main, Desktop, Fluxmere };
 
     static MProductDefinition& GetInstance();
 
@@ -45,6 +47,15 @@ public:
     void SetDistributionVersion(int32_t major, int32_t minor, int32_t fixed);
     void SetBuildVersion(int32_t major, int32_t minor, int32_t fixed, int32_t build);
     const int32_t* GetBuildVersion() const { return m_buildVersion; }
+    const int32_t* GetDistributionVersion() const { return m_distributionVersion; }
+
+    // Not part of the file: the main edition with the profile name "Corvan" unless set.
+    Edition GetEdition() const { return m_edition; }
+    void SetEdition(Edition edition) { m_edition = edition; }
+    // The base name of the edition's GUI profile file beside the program and the product
+    // name the GUI profiles state.
+    std::wstring GetEditionProfileName() const { return m_editionProfileName; }
+    void SetEditionProfileName(const std::wstring& name) { m_editionProfileName = name; }
 
     bool HandleTag(const std::wstring& tag, MSAXReader& reader) override;
     void HandleEndTag(const std::wstring& tag) override;
@@ -62,4 +73,6 @@ private:
     int32_t m_buildVersion[4] = {0, 0, 0, 0};
     // The version element being read: 1 build, 2 distribution, 0 none.
     int32_t m_section = 0;
+    Edition m_edition = Edition::Main;
+    std::wstring m_editionProfileName = L"Corvan";
 };

@@ -4,7 +4,7 @@
 
 #include "platform/win/Format.h"
 #include "shell/startup/LanguageLibrary.h"
-#include "shell/status/MStatusInfo.h"
+#include "ui/mainframe/MStatusInfo.h"
 
 ApplicationStatusCallback::~ApplicationStatusCallback()
 {

@@ -13,7 +13,7 @@
 #include "platform/win/window/Input.h"
 #include "platform/win/system/Threads.h"
 #include "shell/startup/LanguageLibrary.h"
-#include "shell/MainFrame.h"
+#include "ui/mainframe/MainFrame.h"
 
 namespace Corvan {
 

@@ -41,8 +41,9 @@
 #include "shell/external/CorvanApiProvider.h"
 #include "shell/CorvanApp.h"
 #include "shell/external/MExternalCommandsCorvan.h"
-#include "shell/MainFrame.h"
-#include "shell/status/MStatusInfo.h"
+#include "ui/guiframework/MGuiManaged.h"
+#include "ui/mainframe/MainFrame.h"
+#include "ui/mainframe/MStatusInfo.h"
 #include "shell/services/PartMemoryStates.h"
 #include "shell/startup/RecentAndPlatforms.h"
 #include "xmlpersist/MSAXReader.h"
@@ -617,8 +618,15 @@ TEST_F(Startup, AModuleSwitchThatCannotRunLeavesThePreviousModule)
     app.reset();
     ASSERT_TRUE(Make().InitInstance());
     EXPECT_EQ(app->GetActiveModule(), 0);
+    EXPECT_EQ(GetCurrentMode(), L"Main");
     app->SwitchModule(0, 4);
     EXPECT_EQ(app->GetActiveModule(), 4);
+    EXPECT_EQ(GetModeStack(), (std::vector<std::wstring>{L"Main", L"Holdrex"}));
+    app->SwitchModule(4, 3);
+    EXPECT_EQ(GetCurrentMode(), L"Holdrex") << "alignment has no mode of its own";
+    app->SwitchModule(3, 0);
+    EXPECT_EQ(GetModeStack(), std::vector<std::wstring>{L"Main"});
+    SwitchMode(nullptr, L"");
 }
 
 } // namespace

@@ -11,11 +11,12 @@
 #include "platform/mfc/CWnd.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
+#include "shell/ApplicationHooks.h"
 #include "shell/ApplicationPreferences.h"
 #include "shell/ApplicationUtilities.h"
 #include "shell/external/DevHotkeysHandler.h"
 #include "shell/startup/LanguageLibrary.h"
-#include "shell/MainFrame.h"
+#include "ui/mainframe/MainFrame.h"
 #include "ui/preferences/CPreferencesRP.h"
 
 namespace {
@@ -117,6 +118,7 @@ TEST_F(HotkeyFixture, AKeyHeldElsewhereIsLoggedAndLeftOut)
 
 TEST_F(HotkeyFixture, TheMainFrameHoldsTheKeysWhileItLives)
 {
+    Corvan::InstallFrameHooks(true);
     auto* frame = new CMainFrame;
     ASSERT_TRUE(frame->Create(nullptr, L"Corvan", WS_OVERLAPPEDWINDOW | WS_VISIBLE));
     ASSERT_NE(Corvan::DevHotkeysHandler::GetInstance(), nullptr);
@@ -130,6 +132,7 @@ TEST_F(HotkeyFixture, TheMainFrameHoldsTheKeysWhileItLives)
     EXPECT_EQ(UnitPreference(), L"inch");
     frame->DestroyWindow();
     EXPECT_EQ(Corvan::DevHotkeysHandler::GetInstance(), nullptr);
+    Corvan::InstallFrameHooks(false);
 }
 
 } // namespace

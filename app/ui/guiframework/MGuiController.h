@@ -21,6 +21,14 @@ class MGuiRegistrar;
 class MMenuEnhancer;
 struct MSG;
 
+// The notification sink given to Init: named requests of the GUI with their subject, such
+// as "PlaceFloatingControlBarToDefaultPosition" with the control bar.
+class IGuiNotificationSink {
+public:
+    virtual ~IGuiNotificationSink() = default;
+    virtual void OnGuiRequest(const std::wstring& request, void* subject) = 0;
+};
+
 class MGuiController {
 public:
     MGuiController();
@@ -31,7 +39,7 @@ public:
 
     virtual bool IsCommandAvailable(const std::wstring& name, int kind) const;
     // Nothing without a main window. The source of embedded windows and the sink of named
-    // requests are not owned and may be null.
+    // requests (an IGuiNotificationSink) are not owned and may be null.
     virtual void Init(CWnd* mainWindow, void* childWindowSource, void* notificationSink);
     virtual bool AddRegistrar(MGuiRegistrar* registrar);
     // The profile (may be null) loses what the registrar put in its menus and the registry

@@ -1323,6 +1323,11 @@ struct StatusData : ControlBase {
     int minHeight = 0;
 };
 
+// The status control's own frame, as SB_GETBORDERS tells it.
+constexpr int kStatusBorderX = 0;
+constexpr int kStatusBorderY = 2;
+constexpr int kStatusGap = 2;
+
 int StatusHeight(const StatusData& d)
 {
     return std::max(d.minHeight, LineHeight() + 6);
@@ -1421,6 +1426,15 @@ LRESULT StatusProc(HWND hwnd, StatusData& d, UINT message, WPARAM wParam, LPARAM
     case SB_SETMINHEIGHT:
         d.minHeight = static_cast<int>(wParam);
         return 0;
+    case SB_GETBORDERS: {
+        auto* out = reinterpret_cast<int*>(lParam);
+        if (!out)
+            return FALSE;
+        out[0] = kStatusBorderX;
+        out[1] = kStatusBorderY;
+        out[2] = kStatusGap;
+        return TRUE;
+    }
     case SB_SIMPLE:
         d.simple = wParam != 0;
         InvalidateRect(hwnd, nullptr, FALSE);

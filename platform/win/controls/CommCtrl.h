@@ -946,6 +946,9 @@ struct PBRANGE {
 #define SBT_OWNERDRAW 0x1000
 #define SB_SETPARTS (WM_USER + 4)
 #define SB_GETPARTS (WM_USER + 6)
+// Three ints: the width of the outer border left and right, its height above and below, and
+// the gap between parts.
+#define SB_GETBORDERS (WM_USER + 7)
 #define SB_SETMINHEIGHT (WM_USER + 8)
 #define SB_SIMPLE (WM_USER + 9)
 #define SB_GETRECT (WM_USER + 10)

@@ -733,7 +733,7 @@ BOOL UpdateWindow(HWND window)
         auto w = FindLocked(sys, window);
         if (!w)
             return FALSE;
-        invalid = w->invalid || w->frame;
+        invalid = (w->invalid || w->frame) && !UpdateLockedLocked(sys, *w);
     }
     if (invalid)
         SendMessageW(window, WM_PAINT, 0, 0);

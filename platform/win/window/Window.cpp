@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 #include <cwctype>
+#include <optional>
 #include <set>
 
 #include "platform/win/system/Clock.h"
@@ -336,7 +337,7 @@ bool TakePaint(ThreadQueue& queue, MSG* msg, HWND filter, UINT first, UINT last)
         auto w = FindLocked(sys, reinterpret_cast<HWND>(key));
         if (!w || w->threadId != queue.threadId || (filter && w->handle != filter))
             continue;
-        if (!(w->invalid || w->frame) || !VisibleLocked(sys, *w))
+        if (!(w->invalid || w->frame) || !VisibleLocked(sys, *w) || UpdateLockedLocked(sys, *w))
             continue;
         *msg = MSG{w->handle, WM_PAINT, 0, 0, GetTickCount(), pt};
         return true;
@@ -494,6 +495,8 @@ void NotifyParent(const std::shared_ptr<Window>& child, WORD event)
 
 void ForgetWindowLocked(WindowSystem& sys, Window& w)
 {
+    if (sys.updateLocked == w.handle)
+        sys.updateLocked = nullptr;
     sys.windows.erase(reinterpret_cast<uintptr_t>(w.handle));
     EraseFrom(sys.topLevel, w.handle);
     sys.dirty.erase(reinterpret_cast<uintptr_t>(w.handle));
@@ -728,20 +731,41 @@ RECT ScreenClientLocked(WindowSystem& sys, const Window& w)
                 origin.y + (w.client.bottom - w.client.top)};
 }
 
-bool VisibleLocked(WindowSystem& sys, const Window& w)
+// The window, then its parents up to the top-level window, until `decide` gives an answer;
+// `atTop` when none does.
+template <class Decide>
+bool WalkUpLocked(WindowSystem& sys, const Window& w, Decide decide, bool atTop)
 {
     const Window* cur = &w;
     std::shared_ptr<Window> hold;
     for (;;) {
-        if (!(cur->style & WS_VISIBLE))
-            return false;
+        if (const std::optional<bool> answer = decide(*cur))
+            return *answer;
         if (!(cur->style & WS_CHILD) || !cur->parent)
-            return true;
+            return atTop;
         hold = FindLocked(sys, cur->parent);
         if (!hold)
-            return true;
+            return atTop;
         cur = hold.get();
     }
+}
+
+bool UpdateLockedLocked(WindowSystem& sys, const Window& w)
+{
+    const HWND locked = sys.updateLocked;
+    if (!locked)
+        return false;
+    return WalkUpLocked(
+        sys, w, [locked](const Window& cur) { return cur.handle == locked ? std::optional<bool>(true) : std::nullopt; },
+        false);
+}
+
+bool VisibleLocked(WindowSystem& sys, const Window& w)
+{
+    return WalkUpLocked(
+        sys, w,
+        [](const Window& cur) { return !(cur.style & WS_VISIBLE) ? std::optional<bool>(false) : std::nullopt; },
+        true);
 }
 
 // Tells the display which part of a top-level window's client area is to show anew.
@@ -1321,6 +1345,29 @@ HWND SetParent(HWND child, HWND newParent)
             sys.topLevel.insert(sys.topLevel.begin(), child);
     }
     return old;
+}
+
+BOOL LockWindowUpdate(HWND window)
+{
+    WindowSystem& sys = System();
+    HWND unlocked = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(sys.mutex);
+        if (window) {
+            if (!FindOrFailLocked(sys, window))
+                return FALSE;
+            if (sys.updateLocked && sys.updateLocked != window)
+                return FALSE;
+            sys.updateLocked = window;
+            return TRUE;
+        }
+        unlocked = sys.updateLocked;
+        sys.updateLocked = nullptr;
+    }
+    // What changed meanwhile was never painted: the whole window is drawn afresh.
+    if (unlocked)
+        RedrawWindow(unlocked, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    return TRUE;
 }
 
 HWND GetAncestor(HWND hwnd, UINT kind)

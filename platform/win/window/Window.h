@@ -449,6 +449,10 @@ HVN_PLATFORM_API BOOL IsWindow(HWND window);
 // The parent of a child window, the owner of a pop-up, else null.
 HVN_PLATFORM_API HWND GetParent(HWND window);
 HVN_PLATFORM_API HWND SetParent(HWND child, HWND newParent);
+// One window at a time: while it is locked it and its children get no WM_PAINT (their
+// invalid areas wait). Null unlocks and invalidates the window that was locked. FALSE when
+// another window is locked already or the handle is no window.
+HVN_PLATFORM_API BOOL LockWindowUpdate(HWND window);
 HVN_PLATFORM_API HWND GetAncestor(HWND window, UINT kind);
 HVN_PLATFORM_API HWND GetWindow(HWND window, UINT relation);
 HVN_PLATFORM_API HWND GetTopWindow(HWND window);

@@ -179,12 +179,15 @@ struct WindowSystem {
     HWND capture = nullptr;
     Tracking tracking;
     std::vector<HotKey> hotKeys;
+    HWND updateLocked = nullptr; // LockWindowUpdate's window
 };
 
 // Never destroyed: threads may still end (and tidy their queues) during process exit.
 WindowSystem& System();
 
 std::shared_ptr<Window> FindLocked(WindowSystem& sys, HWND hwnd);
+// The window or one of its ancestors is the one LockWindowUpdate holds: it paints later.
+bool UpdateLockedLocked(WindowSystem& sys, const Window& w);
 std::shared_ptr<Window> Find(HWND hwnd);
 // The same, leaving ERROR_INVALID_WINDOW_HANDLE when there is no such window.
 std::shared_ptr<Window> FindOrFailLocked(WindowSystem& sys, HWND hwnd);

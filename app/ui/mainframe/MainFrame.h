@@ -1,17 +1,17 @@
 #pragma once
 // The main window as far as start-up and the status texts need it: the frame that the
 // document template makes around the view. It creates the process's status record when it
-// is built and shows each text the record sends (WM_USER+1500) in its status line.
+// is built and shows each text the record sends (WM_USER+1500) in its status line. What it
+// takes from the application shell comes through MainFrameHooks.
 #include <memory>
 #include <vector>
 
 #include "platform/mfc/CDocView.h"
-#include "shell/status/MStatusInfo.h"
+#include "ui/mainframe/MStatusInfo.h"
+
+#include "ui/mainframe/MainFrameHooks.h"
 
 class CorvanApiProvider;
-namespace Corvan {
-class DevHotkeysHandler;
-}
 class ICommandBlocker;
 
 class CMainFrame : public CFrameWnd {
@@ -23,7 +23,7 @@ public:
     // The texts shown, oldest first (headless runs and tests read them).
     const std::vector<CString>& GetStatusHistory() const { return m_history; }
 
-    // The process's one automation service, made at the first call.
+    // The process's one automation service (the shell's, through the frame's hooks).
     virtual CorvanApiProvider* GetApiProvider();
     // A command that a blocker of the active view blocks is disabled and not executed.
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
@@ -38,7 +38,7 @@ protected:
 
 private:
     std::unique_ptr<MStatusInfo> m_statusInfo;
-    std::unique_ptr<Corvan::DevHotkeysHandler> m_hotkeys;
+    std::unique_ptr<MainFrameHooks::IHotKeys> m_hotkeys;
     std::vector<CString> m_history;
 };
 

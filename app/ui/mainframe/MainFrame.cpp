@@ -1,11 +1,10 @@
-#include "shell/MainFrame.h"
+#include "ui/mainframe/MainFrame.h"
 
 #include <algorithm>
 #include <cstdint>
 
 #include "platform/mfc/CWinApp.h"
-#include "shell/external/CorvanApiProvider.h"
-#include "shell/external/DevHotkeysHandler.h"
+#include "ui/mainframe/CommandBlocker.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 
@@ -25,7 +24,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     if (CFrameWnd::OnCreate(cs) == -1)
         return -1;
     m_statusInfo = std::make_unique<MStatusInfo>(m_hWnd);
-    m_hotkeys = std::make_unique<Corvan::DevHotkeysHandler>(m_hWnd);
+    m_hotkeys = MainFrameHooks::FrameHost().InstallHotKeys(m_hWnd);
     return 0;
 }
 
@@ -95,8 +94,7 @@ bool CCorvanView::IsCommandBlocked(UINT id) const
 
 CorvanApiProvider* CMainFrame::GetApiProvider()
 {
-    static CorvanApiProvider provider;
-    return &provider;
+    return MainFrameHooks::FrameHost().GetApiProvider();
 }
 
 BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)

@@ -1,4 +1,4 @@
-#include "shell/status/MStatusInfo.h"
+#include "ui/mainframe/MStatusInfo.h"
 
 #include <atomic>
 #include <cstdarg>

@@ -1,0 +1,85 @@
+#pragma once
+// The application's layer over the GUI framework's registrars: the base of the edition
+// registrars, which routes commands and update requests to the main frame, fills a new
+// profile from the edition's profile file beside the program (else from its built-in
+// default) and turns entries of the shortcut library's accelerator table into profile
+// accelerators; the header of the application's GUI profile; the default command groups
+// the editions register and put into their default profiles.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "platform/win/controls/Menu.h"
+#include "ui/guiframework/MGuiRegistrar.h"
+#include "ui/mainframe/MainFrameHooks.h"
+
+class MGuiProfile;
+class MGuiProfileAccelerator;
+class MGuiProfileCorvan;
+class MGuiProfileMenu;
+class MGuiProfileMode;
+
+class MGuiRegistrarCorvan : public MGuiRegistrar {
+public:
+    // The shortcut library and its accelerator tables by language.
+    static constexpr const wchar_t* kShortcutLibrary = L"Corvan_Shortcuts.dll";
+
+    // target: the main frame, which the commands are routed to.
+    explicit MGuiRegistrarCorvan(CCmdTarget* target);
+
+    // The edition profile file's mode when there is one, else the built-in default.
+    void FillProfile(MGuiProfile& profile) override;
+    // Update requests carry the command's id; one that no handler answers stays enabled.
+    bool RouteCommand(uint32_t localId, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
+    // The file's mode of the registrar's mode name merged into the profile's: its menus and
+    // toolbars replace those of the same Id in place or are appended; its accelerators,
+    // dialogs and tool boxes are taken only where the mode has none, its dock state only
+    // when the mode has none. False (nothing changed) without a readable file or that mode.
+    virtual bool MergeEditionProfile(MGuiProfile& profile);
+    virtual void BuildDefaultProfile(MGuiProfile&) {}
+
+    // Entries of the table by command number; a later entry of a number replaces an earlier.
+    bool LoadShortcutTable(HACCEL table);
+    // The table's key of the command number for the command, or none.
+    std::unique_ptr<MGuiProfileAccelerator> MakeAccelerator(const std::wstring& command, uint16_t number) const;
+
+    const std::wstring& GetModeName() const { return m_modeName; }
+    void SetModeName(const std::wstring& name) { m_modeName = name; }
+    // The program's folder with the edition's profile name and ".uip"; empty when the
+    // program's path cannot be had.
+    virtual std::wstring GetEditionProfilePath() const;
+
+private:
+    // Command number -> (flag byte, virtual key).
+    std::map<uint16_t, std::pair<uint8_t, uint16_t>> m_shortcuts;
+    std::wstring m_modeName;
+};
+
+std::unique_ptr<MGuiProfileAccelerator> MakeProfileAccelerator(const std::wstring& command, uint16_t key, bool shift,
+                                                               bool ctrl, bool alt, bool extended);
+// The shortcut library's table for the user-interface language: 1002 German (3), 1001
+// Japanese (6), 1000 any other.
+UINT ShortcutTableId(int32_t languageCode = MainFrameHooks::FrameHost().GetProduct().languageCode);
+
+// The application's GUI profile with its header: product line "Corvan" and the program's
+// file version (16-bit words), which the preference root's "Corvan/Version" also takes;
+// the product definition's edition profile name, versions and language.
+MGuiProfileCorvan* CreateApplicationProfile();
+
+// ---------------------------------------------------------------- default command groups
+
+void RegisterDefaultViewCommands(MGuiRegistrar& registrar);
+void RegisterShadingCommands(MGuiRegistrar& registrar);
+void RegisterViewNavigationCommands(MGuiRegistrar& registrar);
+void RegisterMarkCommands(MGuiRegistrar& registrar);
+
+void AddDefaultViewsMenu(MGuiProfileMenu& menu);
+void AddShadingMenu(MGuiProfileMenu& menu);
+void AddViewNavigationMenu(MGuiProfileMenu& menu);
+void AddMarkMenu(MGuiProfileMenu& menu);
+
+void AddEditAccelerators(const MGuiRegistrarCorvan& registrar, MGuiProfileMode& mode);
+void AddMarkAccelerators(const MGuiRegistrarCorvan& registrar, MGuiProfileMode& mode);
+void AddViewAccelerators(const MGuiRegistrarCorvan& registrar, MGuiProfileMode& mode);

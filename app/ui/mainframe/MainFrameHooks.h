@@ -1,0 +1,59 @@
+#pragma once
+// What the main frame needs of the application shell above it: the automation service it
+// hands out, the developer hot keys it holds while it lives, the application's module and
+// its switch, and the facts of the product definition. The frame never includes the
+// shell's headers: the shell installs its host here at start-up and removes it (null)
+// before it goes. Without one, the frame gets the quiet defaults named with each operation.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/win/Types.h"
+
+class CorvanApiProvider;
+
+namespace MainFrameHooks {
+
+// The frame's developer hot keys; they are released with the object.
+class IHotKeys {
+public:
+    virtual ~IHotKeys() = default;
+    // WM_HOTKEY of the frame; false for a key that is not one of them.
+    virtual bool OnHotKey(WPARAM wParam) = 0;
+};
+
+enum class Edition { Main, Desktop, Fluxmere };
+
+// The product definition as the frame reads it.
+struct ProductFacts {
+    Edition edition = Edition::Main;
+    // The base name of the edition's profile file beside the program (with ".uip") and the
+    // "Product" of every GUI profile's application record.
+    std::wstring editionProfileName = L"Corvan";
+    int32_t externalVersion[3] = {0, 0, 0};
+    int32_t internalVersion[4] = {0, 0, 0, 0};
+    std::wstring languageName = L"English";
+    // The product definition's language value: 3 German, 6 Japanese.
+    int32_t languageCode = 0;
+};
+
+class IFrameHost {
+public:
+    virtual ~IFrameHost() = default;
+    // The process's automation service (default none).
+    virtual CorvanApiProvider* GetApiProvider() = 0;
+    // Registers the developer hot keys on the frame (default none).
+    virtual std::unique_ptr<IHotKeys> InstallHotKeys(HWND frame) = 0;
+    // The application's current module: 0 main, 1 support, 2 mould tooling, ... (default 0).
+    virtual int32_t GetModule() const = 0;
+    // Runs the module switch as an operation (default: nothing).
+    virtual void SwitchModule(int32_t previous, int32_t next) = 0;
+    virtual ProductFacts GetProduct() const = 0;
+};
+
+// Installing: the previous one is replaced; null restores the default. Getting never
+// answers null.
+void InstallFrameHost(IFrameHost* host);
+IFrameHost& FrameHost();
+
+} // namespace MainFrameHooks

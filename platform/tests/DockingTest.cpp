@@ -1,0 +1,235 @@
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/mfc/AfxException.h"
+#include "platform/mfc/CControlBar.h"
+#include "platform/mfc/CDockState.h"
+#include "platform/win/controls/CommCtrl.h"
+#include "platform/win/gdi/RasterDC.h"
+#include "platform/win/window/RecordingWindow.h"
+#include "platform/win/window/Window.h"
+
+namespace {
+
+// A bar of a fixed size.
+class SizedBar : public CControlBar {
+public:
+    BOOL Create(CWnd* parent, UINT id, int width, int height)
+    {
+        return CreateBar(nullptr, WS_VISIBLE | CBRS_TOP, CRect(0, 0, width, height), parent, id);
+    }
+};
+
+class Docking : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(frame.Create(nullptr, L"Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 800, 600)));
+        frame.EnableDocking(CBRS_ALIGN_ANY);
+        ASSERT_TRUE(a.Create(&frame, 101, 120, 24));
+        ASSERT_TRUE(b.Create(&frame, 102, 80, 24));
+        ASSERT_TRUE(c.Create(&frame, 103, 30, 200));
+        for (SizedBar* bar : {&a, &b, &c})
+            bar->EnableDocking(CBRS_ALIGN_ANY);
+    }
+    void TearDown() override { frame.DestroyWindow(); }
+
+    // The rows of a side as bar ids.
+    std::vector<std::vector<int>> Rows(UINT side) const
+    {
+        CControlBar* bar = frame.GetControlBar(side);
+        auto* dockBar = dynamic_cast<CDockBar*>(bar);
+        std::vector<std::vector<int>> rows;
+        if (!dockBar)
+            return rows;
+        for (const auto& row : dockBar->m_rows) {
+            rows.emplace_back();
+            for (CControlBar* b : row)
+                rows.back().push_back(b->GetDlgCtrlID());
+        }
+        return rows;
+    }
+    static CRect ScreenRect(const CWnd& wnd)
+    {
+        CRect r;
+        wnd.GetWindowRect(&r);
+        return r;
+    }
+
+    // Owned by the test; its window dies at the end of the test.
+    class Frame : public CFrameWnd {
+    public:
+        void PostNcDestroy() override {}
+    } frame;
+    SizedBar a, b, c;
+};
+
+TEST_F(Docking, BarsDockInRowsAndARectangleJoinsTheRowItOverlaps)
+{
+    frame.DockControlBar(&a, AFX_IDW_DOCKBAR_TOP);
+    frame.DockControlBar(&b, AFX_IDW_DOCKBAR_TOP);
+    frame.DockControlBar(&c); // its first allowed side: the top
+    EXPECT_EQ(Rows(AFX_IDW_DOCKBAR_TOP), (std::vector<std::vector<int>>{{101}, {102}, {103}}));
+
+    c.EnableDocking(CBRS_ALIGN_LEFT);
+    frame.DockControlBar(&c);
+    EXPECT_EQ(Rows(AFX_IDW_DOCKBAR_TOP), (std::vector<std::vector<int>>{{101}, {102}}));
+    EXPECT_EQ(Rows(AFX_IDW_DOCKBAR_LEFT), (std::vector<std::vector<int>>{{103}}));
+    EXPECT_EQ(c.GetBarStyle() & CBRS_ALIGN_ANY, DWORD(CBRS_ALIGN_LEFT));
+
+    // One pixel right of the first bar: the second joins its row, behind it.
+    CRect beside = ScreenRect(a);
+    beside.OffsetRect(1, 0);
+    frame.DockControlBar(&b, AFX_IDW_DOCKBAR_TOP, &beside);
+    EXPECT_EQ(Rows(AFX_IDW_DOCKBAR_TOP), (std::vector<std::vector<int>>{{101, 102}}));
+    const CRect ra = ScreenRect(a), rb = ScreenRect(b), rc = ScreenRect(c);
+    EXPECT_EQ(rb.left, ra.right);
+    EXPECT_EQ(rb.top, ra.top);
+    EXPECT_EQ(rc.top, ra.bottom) << "the left side starts below the top rows";
+
+    // Above every row: a row of its own in front.
+    CRect above = ScreenRect(a);
+    above.OffsetRect(0, -40);
+    frame.DockControlBar(&b, AFX_IDW_DOCKBAR_TOP, &above);
+    EXPECT_EQ(Rows(AFX_IDW_DOCKBAR_TOP), (std::vector<std::vector<int>>{{102}, {101}}));
+
+    // The view gets what the bars leave.
+    CWnd view;
+    ASSERT_TRUE(view.Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 1, 1), &frame, AFX_IDW_PANE_FIRST));
+    frame.RecalcLayout();
+    const CRect rv = ScreenRect(view);
+    EXPECT_EQ(rv.top, ScreenRect(a).bottom);
+    EXPECT_EQ(rv.left, ScreenRect(c).right);
+}
+
+TEST_F(Docking, TheDockStateListsRowsHiddenBarsAndFloatingFramesAndComesBack)
+{
+    frame.DockControlBar(&a, AFX_IDW_DOCKBAR_TOP);
+    CRect beside = ScreenRect(a);
+    beside.OffsetRect(1, 0);
+    frame.DockControlBar(&b, AFX_IDW_DOCKBAR_TOP, &beside);
+    frame.FloatControlBar(&c, CPoint(300, 200), CBRS_ALIGN_LEFT);
+    EXPECT_TRUE(c.IsFloating());
+    frame.ShowControlBar(&b, FALSE, FALSE);
+
+    CDockState state;
+    frame.GetDockState(state);
+    const CControlBarInfo* top = nullptr;
+    const CControlBarInfo* floating = nullptr;
+    const CControlBarInfo* own = nullptr;
+    for (const CControlBarInfo* info : state.m_arrBarInfo) {
+        if (info->m_nBarID == AFX_IDW_DOCKBAR_TOP)
+            top = info;
+        if (info->m_nBarID == AFX_IDW_DOCKBAR_FLOAT)
+            floating = info;
+        if (info->m_nBarID == 103)
+            own = info;
+    }
+    ASSERT_NE(top, nullptr);
+    ASSERT_NE(floating, nullptr);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(top->m_arrBarID, (std::vector<DWORD>{0, 101, 102 | AFX_DOCKED_HIDDEN_BAR, 0}));
+    EXPECT_TRUE(top->m_bDockBar);
+    EXPECT_TRUE(floating->m_bFloating && floating->m_bDockBar);
+    EXPECT_FALSE(floating->m_bHorz);
+    EXPECT_EQ(floating->m_pointPos, CPoint(300, 200));
+    EXPECT_EQ(floating->m_arrBarID, (std::vector<DWORD>{0, 103, 0}));
+    EXPECT_TRUE(own->m_bFloating);
+
+    // Everything moved elsewhere, then the state applied: the rows, the hidden bar and the
+    // floating frame return; the old floating frame, now empty, is gone.
+    frame.DockControlBar(&c, AFX_IDW_DOCKBAR_BOTTOM);
+    frame.DockControlBar(&b, AFX_IDW_DOCKBAR_BOTTOM);
+    frame.ShowControlBar(&b, TRUE, FALSE);
+    EXPECT_TRUE(frame.GetFloatingFrames().size() == 1u);
+    frame.SetDockState(state);
+    EXPECT_EQ(Rows(AFX_IDW_DOCKBAR_TOP), (std::vector<std::vector<int>>{{101, 102}}));
+    EXPECT_TRUE(Rows(AFX_IDW_DOCKBAR_BOTTOM).empty());
+    EXPECT_FALSE(b.IsVisible());
+    ASSERT_EQ(frame.GetFloatingFrames().size(), 1u);
+    EXPECT_TRUE(c.IsFloating());
+    EXPECT_EQ(ScreenRect(*frame.GetFloatingFrames().front()).TopLeft(), CPoint(300, 200));
+}
+
+TEST_F(Docking, ABarDestroyedBeforeItsFrameLeavesItsRow)
+{
+    auto extra = std::make_unique<SizedBar>();
+    ASSERT_TRUE(extra->Create(&frame, 104, 40, 24));
+    extra->EnableDocking(CBRS_ALIGN_ANY);
+    frame.DockControlBar(&a, AFX_IDW_DOCKBAR_TOP);
+    frame.DockControlBar(extra.get(), AFX_IDW_DOCKBAR_TOP);
+    extra.reset();
+    EXPECT_EQ(Rows(AFX_IDW_DOCKBAR_TOP), (std::vector<std::vector<int>>{{101}}));
+    EXPECT_EQ(frame.GetControlBar(104), nullptr);
+    frame.RecalcLayout();
+}
+
+TEST(LockWindowUpdate, ALockedWindowPaintsOnlyWhenUnlocked)
+{
+    hvn::win::RecordingWindow::Options o;
+    o.style = WS_POPUP | WS_VISIBLE;
+    o.rect = RECT{0, 0, 40, 30};
+    o.handler = [](HWND hwnd, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m != WM_PAINT)
+            return std::nullopt;
+        PAINTSTRUCT ps;
+        BeginPaint(hwnd, &ps);
+        EndPaint(hwnd, &ps);
+        return 0;
+    };
+    hvn::win::RecordingWindow w(o, WM_PAINT), other(o, WM_PAINT);
+    hvn::win::PumpMessages();
+    w.Clear();
+    ASSERT_TRUE(LockWindowUpdate(w.Handle()));
+    EXPECT_FALSE(LockWindowUpdate(other.Handle())) << "one window at a time";
+    InvalidateRect(w.Handle(), nullptr, TRUE);
+    hvn::win::PumpMessages();
+    UpdateWindow(w.Handle());
+    EXPECT_TRUE(w.Numbers().empty());
+    ASSERT_TRUE(LockWindowUpdate(nullptr));
+    hvn::win::PumpMessages();
+    const std::vector<UINT> heard = w.Numbers();
+    EXPECT_NE(std::find(heard.begin(), heard.end(), UINT(WM_PAINT)), heard.end());
+    EXPECT_FALSE(LockWindowUpdate(reinterpret_cast<HWND>(0x5)));
+}
+
+TEST(StatusBar, StretchingPanesShareTheFreeWidthInOrder)
+{
+    class Frame : public CFrameWnd {
+    public:
+        void PostNcDestroy() override {}
+    } frame;
+    ASSERT_TRUE(frame.Create(nullptr, L"Frame", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 300)));
+    CStatusBar bar;
+    ASSERT_TRUE(bar.Create(&frame));
+    int borders[3] = {-1, -1, -1};
+    ASSERT_TRUE(bar.SendMessage(SB_GETBORDERS, 0, reinterpret_cast<LPARAM>(borders)));
+    const int gap = borders[2];
+    const UINT ids[] = {0, 0, 0};
+    ASSERT_TRUE(bar.SetIndicators(ids, 3));
+    CRect window;
+    bar.GetWindowRect(&window);
+    ASSERT_EQ(window.Width(), 400);
+    // Widths that leave 101 free: 400 + gap - 3 * (gap + 6) - (a + b + c) = 101.
+    const int fixed = 100, first = 50;
+    const int second = 400 + gap - 3 * (gap + 6) - fixed - first - 101;
+    bar.SetPaneInfo(0, 0, SBPS_STRETCH, first);
+    bar.SetPaneInfo(1, 0, SBPS_STRETCH, second);
+    bar.SetPaneInfo(2, 0, SBPS_NOBORDERS, fixed);
+    int edges[3] = {};
+    ASSERT_EQ(bar.SendMessage(SB_GETPARTS, 3, reinterpret_cast<LPARAM>(edges)), 3);
+    EXPECT_EQ(edges[0], borders[0] + first + 6 + 50);
+    EXPECT_EQ(edges[1], edges[0] + gap + second + 6 + 51);
+    EXPECT_EQ(edges[2], edges[1] + gap + fixed + 6);
+    EXPECT_THROW(bar.SetPaneInfo(3, 0, 0, 1), CInvalidArgException);
+    CRect pane;
+    bar.GetItemRect(7, &pane);
+    EXPECT_TRUE(pane.IsRectEmpty());
+    bar.DestroyWindow();
+    frame.DestroyWindow();
+}
+
+} // namespace
