@@ -44,7 +44,71 @@ public:
     }
 };
 
+// A point given as (x / scale, y / scale) with integer numerators, against the contours.
+// Products stay within 2^67: compared in 128 bits.
+template <class Border>
+uint8_t ClassifyScaledPoint(const Border& border, int64_t x, int64_t y, int64_t scale)
+{
+    using Contour = typename Border::ContourType;
+    bool inside = false;
+    for (const Contour* c = border.head; c; c = c->next) {
+        const auto* p = c->head;
+        for (uint32_t i = 0; i < c->pointCount; ++i, p = Contour::Next(p)) {
+            const auto* q = Contour::Next(p);
+            const int64_t x1 = int64_t(p->x) * scale, y1 = int64_t(p->y) * scale;
+            const int64_t x2 = int64_t(q->x) * scale, y2 = int64_t(q->y) * scale;
+            if (x == x1 && y == y1)
+                return 0;
+            if (y1 == y2) {
+                if (y == y1 && x >= std::min(x1, x2) && x <= std::max(x1, x2))
+                    return 0;
+                continue;
+            }
+            if ((y1 > y) == (y2 > y))
+                continue;
+            // Crossing abscissa against x, both sides times (y2 - y1), which may be negative.
+            const __int128 dy = __int128(y2 - y1);
+            const __int128 lhs = __int128(x - x1) * dy;
+            const __int128 rhs = __int128(x2 - x1) * __int128(y - y1);
+            if (lhs == rhs)
+                return 0;
+            if (dy > 0 ? rhs < lhs : rhs > lhs)
+                inside = !inside;
+        }
+    }
+    return inside ? 1 : 2;
+}
+
+// The point's numerators over `scale` when both are whole and small enough to stay exact.
+bool ScaledExactly(double v, int64_t scale, int64_t& out)
+{
+    const double s = v * double(scale);
+    if (!(std::fabs(s) < 0x1p52) || s != std::trunc(s))
+        return false;
+    out = int64_t(s);
+    return true;
+}
+
 } // namespace
+
+MStlTriangle* FindTriangleOnEdge(MStlPoint* a, MStlPoint* b, MStlPoint** third)
+{
+    MStlTriangle* found = nullptr;
+    MStlPoint* other = nullptr;
+    for (uint32_t i = 0; a && i < a->fanCount; ++i) {
+        MStlTriangle* t = a->fan[i];
+        for (int k = 0; k < 3; ++k)
+            if (t->points[k] == a && t->points[(k + 1) % 3] == b) {
+                if (found && found != t)
+                    return nullptr;
+                found = t;
+                other = t->points[(k + 2) % 3];
+            }
+    }
+    if (found && third)
+        *third = other;
+    return found;
+}
 
 std::wstring CutProfileResultName(const wchar_t* sourceName, bool inside)
 {
@@ -233,4 +297,61 @@ void MCutProfile::CopyTriangleToPart(MStlTriangle* triangle, bool inside)
     // The cut's own marks belong to the run on the working mesh, not to the result.
     if (MStlTriangle* added = CopyTriangleByCoordinates(*part, triangle, surface))
         added->attributes[3] = uint8_t(added->attributes[3] & ~CUT_TRIANGLE_FLAGS);
+}
+
+uint8_t MCutProfile::ClassifyPoint(double x, double y) const
+{
+    for (const int64_t scale : {int64_t(1), int64_t(3)}) {
+        int64_t sx, sy;
+        if (ScaledExactly(x, scale, sx) && ScaledExactly(y, scale, sy))
+            return ClassifyScaledPoint(*this, sx, sy, scale);
+    }
+    // Other fractions: nearest to them in thousandths, far finer than any integer contour.
+    const int64_t scale = 3000;
+    if (!(std::fabs(x) < 1e12 && std::fabs(y) < 1e12))
+        return 2;
+    return ClassifyScaledPoint(*this, std::llround(x * scale), std::llround(y * scale), scale);
+}
+
+uint8_t MCutProfile::ClassifyTriangle(const MStlTriangle* triangle) const
+{
+    int64_t sumX = 0, sumY = 0;
+    for (const MStlPoint* p : triangle->points) {
+        switch (ClassifyPoint(double(p->x), double(p->y))) {
+        case 1:
+            return CUT_TRIANGLE_INSIDE;
+        case 2:
+            return CUT_TRIANGLE_OUTSIDE;
+        default:
+            break;
+        }
+        sumX += p->x;
+        sumY += p->y;
+    }
+    return ClassifyScaledPoint(*this, sumX, sumY, 3) == 1 ? CUT_TRIANGLE_INSIDE : CUT_TRIANGLE_OUTSIDE;
+}
+
+void MCutProfile::FloodClassification(MStlTriangle* triangle)
+{
+    if (!triangle)
+        return;
+    MStlBase* mesh = triangle->GetMesh();
+    if (!mesh)
+        return;
+    MStlFansForWalk fans(mesh);
+    const uint8_t flags = triangle->attributes[3];
+    if (flags == 0)
+        return; // nothing to hand on, and the walk would not know where it had been
+    MStlTriangleQueue queue;
+    queue.Push(triangle);
+    while (!queue.Empty()) {
+        MStlTriangle* t = queue.Pop();
+        for (int k = 0; k < 3; ++k) {
+            MStlTriangle* n = FindTriangleOnEdge(t->points[(k + 1) % 3], t->points[k]);
+            if (n && n->attributes[3] == 0) {
+                n->attributes[3] = flags;
+                queue.Push(n);
+            }
+        }
+    }
 }

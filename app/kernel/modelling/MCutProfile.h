@@ -15,6 +15,7 @@
 class MStlBase;
 class MStlBaseCopyTriangleAttributes;
 class MStlClonerItemMap;
+struct MStlPoint;
 struct MStlTriangle;
 
 using MCutProfilePoint = M3dBorderPoint<int32_t, void*>;
@@ -37,6 +38,10 @@ std::wstring CutProfileResultName(const wchar_t* sourceName, bool inside);
 // short of the two sentinels) so that a part near the limits cannot wrap round; any other
 // value stays.
 int32_t ResolveOpenCoordinate(int32_t value, int32_t low, int32_t high, double margin);
+
+// The one triangle in a's fan whose corner after a is b, and its third corner; null when
+// there is none or more than one (a side that is not manifold). The mesh keeps fans.
+MStlTriangle* FindTriangleOnEdge(MStlPoint* a, MStlPoint* b, MStlPoint** third = nullptr);
 
 class MCutProfile : public MCutProfileBorder {
 public:
@@ -71,6 +76,17 @@ public:
     // the surface that stands for its own there, its colour and attributes; a triangle
     // whose corners fall together there is dropped.
     void CopyTriangleToPart(MStlTriangle* triangle, bool inside);
+
+    // Where a point lies against the contours, by an even-odd ray toward -x: 0 on a contour,
+    // 1 inside, 2 outside (also without contours). Exact for integer coordinates and for
+    // thirds of integers (triangle centroids).
+    uint8_t ClassifyPoint(double x, double y) const;
+    // Inside (CUT_TRIANGLE_INSIDE) or outside of a triangle that no wall crosses: its first
+    // corner off the contours decides, or its centroid when all three lie on them.
+    uint8_t ClassifyTriangle(const MStlTriangle* triangle) const;
+    // Gives the triangle's cut flags to every triangle reached across manifold sides that
+    // has none yet; flagged triangles stop the walk.
+    void FloodClassification(MStlTriangle* triangle);
 
     MStlBase* workingMesh = nullptr;
     bool ownsWorkingMesh = false;

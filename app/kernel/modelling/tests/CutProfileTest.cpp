@@ -8,6 +8,7 @@
 #include "kernel/geometry/shapes/CornerArc.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/features/MStlSurface.h"
+#include "kernel/mesh/tests/MeshFixtures.h"
 #include "kernel/mesh/tests/StatusRecorder.h"
 #include "kernel/modelling/MCutProfile.h"
 #include "kernel/modelling/tests/ModellingTestSupport.h"
@@ -289,6 +290,133 @@ TEST(CutProfileOwnership, WorkingMeshDeletedOnlyWhenOwned)
     MCutProfile owner;
     owner.workingMesh = kept.CreateEmpty();
     owner.ownsWorkingMesh = true;
+}
+
+} // namespace
+
+namespace {
+
+MStlTriangle* AddTriangleAt(MStlBase& mesh, Pt a, Pt b, Pt c)
+{
+    return mesh.AddTriangle(mesh.AddPoint(a.x, a.y, 0), mesh.AddPoint(b.x, b.y, 0), mesh.AddPoint(c.x, c.y, 0));
+}
+
+TEST(CutProfileClassify, PointsAgainstTheContours)
+{
+    MCutProfile square; // with a square hole
+    AddContour(square, {{0, 0}, {0, 100}, {100, 100}, {100, 0}});
+    AddContour(square, {{40, 40}, {60, 40}, {60, 60}, {40, 60}});
+    MCutProfile slanted;
+    AddContour(slanted, {{0, 0}, {0, 90}, {90, 0}});
+    MCutProfile diamond;
+    AddContour(diamond, {{0, -10}, {10, 0}, {0, 10}, {-10, 0}});
+    MCutProfile empty;
+    const double third = 1.0 / 3.0;
+    const struct {
+        const MCutProfile* profile;
+        double x, y;
+        int expected;
+    } cases[] = {
+        {&square, 0, 0, 0},          // a contour point
+        {&square, 50, 0, 0},         // on a horizontal edge
+        {&square, 0, 50, 0},         // on a vertical edge
+        {&square, 100 * third, 0, 0}, // a third on an edge
+        {&square, 10, 10, 1},
+        {&square, 50, 50, 2},  // in the hole
+        {&square, 40, 50, 0},  // on the hole
+        {&square, 150, 50, 2},
+        {&square, -1, 50, 2},
+        {&square, 10, 100.5, 2},
+        {&slanted, 30, 60, 0}, // on the slanted edge
+        {&slanted, 30, 59, 1},
+        {&slanted, 30, 60 + third, 2},
+        {&slanted, 30 - third, 60, 1},
+        // The ray through a corner counts its two edges once by the half-open rule.
+        {&diamond, 5, 0, 1},
+        {&diamond, 15, 0, 2},
+        {&diamond, -20, 0, 2},
+        {&empty, 0, 0, 2},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.profile->ClassifyPoint(c.x, c.y), c.expected) << c.x << ", " << c.y;
+}
+
+TEST(CutProfileClassify, TriangleByFirstCornerOffTheContoursOrItsCentroid)
+{
+    MCutProfile l; // an L: the notch at (50..100, 50..100) is outside
+    AddContour(l, {{0, 0}, {0, 100}, {50, 100}, {50, 50}, {100, 50}, {100, 0}});
+    MStlBase mesh;
+    const struct {
+        Pt a, b, c;
+        uint8_t expected;
+    } cases[] = {
+        {{0, 0}, {10, 10}, {200, 200}, CUT_TRIANGLE_INSIDE},
+        {{0, 0}, {200, 200}, {10, 10}, CUT_TRIANGLE_OUTSIDE},
+        {{0, 0}, {100, 0}, {0, 100}, CUT_TRIANGLE_INSIDE},    // all on the contour, centroid inside
+        {{100, 50}, {50, 100}, {50, 50}, CUT_TRIANGLE_OUTSIDE}, // all on the contour, centroid in the notch
+    };
+    for (const auto& c : cases) {
+        MStlTriangle* t = AddTriangleAt(mesh, c.a, c.b, c.c);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(l.ClassifyTriangle(t), c.expected) << c.a.x << " " << c.b.x << " " << c.c.x;
+    }
+}
+
+TEST(CutProfileClassify, TriangleOnEdgeIsTheOnlyOneWithThatDirectedSide)
+{
+    MStlBase mesh;
+    mesh.SetKeepFans(true);
+    MStlPoint* a = mesh.AddPoint(0, 0, 0);
+    MStlPoint* b = mesh.AddPoint(10, 0, 0);
+    MStlPoint* c = mesh.AddPoint(0, 10, 0);
+    MStlPoint* d = mesh.AddPoint(0, -10, 0);
+    MStlPoint* e = mesh.AddPoint(0, 0, 10);
+    MStlTriangle* abc = mesh.AddTriangle(a, b, c);
+    MStlTriangle* bad = mesh.AddTriangle(b, a, d);
+    MStlPoint* third = nullptr;
+    EXPECT_EQ(FindTriangleOnEdge(a, b, &third), abc);
+    EXPECT_EQ(third, c);
+    EXPECT_EQ(FindTriangleOnEdge(b, a, &third), bad);
+    EXPECT_EQ(third, d);
+    EXPECT_EQ(FindTriangleOnEdge(c, b), nullptr);
+    // A second triangle with the same directed side: not manifold, no answer.
+    ASSERT_NE(mesh.AddTriangle(a, b, e), nullptr);
+    EXPECT_EQ(FindTriangleOnEdge(a, b), nullptr);
+}
+
+TEST(CutProfileClassify, FloodFillsTheShellAndStopsAtFlaggedTriangles)
+{
+    MCutProfile profile;
+    AddContour(profile, {{-10, -10}, {-10, 2000}, {2000, 2000}, {2000, -10}});
+    MStlBase cube;
+    modellingtest::AddSquaredBox(cube, 1000, 3, [](int, int, int) { return false; });
+    MStlTriangle* seed = nullptr;
+    cube.ForEachTriangle([&](MStlTriangle* t) {
+        t->attributes[3] = 0;
+        seed = seed ? seed : t;
+    });
+    seed->attributes[3] = profile.ClassifyTriangle(seed);
+    profile.FloodClassification(seed);
+    cube.ForEachTriangle([](MStlTriangle* t) { EXPECT_EQ(t->attributes[3], CUT_TRIANGLE_INSIDE); });
+
+    // A band of crossed triangles across a grid keeps the flood on its own side.
+    MStlBase grid;
+    fixtures::AddGrid(grid, 6);
+    MStlTriangle* start = nullptr;
+    grid.ForEachTriangle([&](MStlTriangle* t) {
+        const int32_t x = t->points[0]->x + t->points[1]->x + t->points[2]->x;
+        t->attributes[3] = x > 60 && x < 120 ? 0x01 : 0; // the column from x 20 to 40
+        if (x < 60 && !start)
+            start = t;
+    });
+    ASSERT_NE(start, nullptr);
+    start->attributes[3] = CUT_TRIANGLE_OUTSIDE;
+    profile.FloodClassification(start);
+    grid.ForEachTriangle([](MStlTriangle* t) {
+        const int32_t x = t->points[0]->x + t->points[1]->x + t->points[2]->x;
+        const uint8_t expected = x < 60 ? CUT_TRIANGLE_OUTSIDE : x < 120 ? 0x01 : 0;
+        EXPECT_EQ(t->attributes[3], expected) << x;
+    });
 }
 
 } // namespace
