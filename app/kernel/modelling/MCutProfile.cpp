@@ -11,7 +11,9 @@
 #include "kernel/mesh/core/MStlCloner.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/mesh/regions/MStlTriangleContainers.h"
+#include "kernel/mesh/features/MStlSurface.h"
 #include "kernel/mesh/textures/MStlTextureTransfer.h"
+#include "kernel/polygon2d/M2dBorderOperations.h"
 
 namespace {
 
@@ -150,6 +152,7 @@ MCutProfile::~MCutProfile()
 {
     EndPartCopies();
     DeleteResultParts();
+    delete edges;
     if (ownsWorkingMesh)
         delete workingMesh;
 }
@@ -354,4 +357,35 @@ void MCutProfile::FloodClassification(MStlTriangle* triangle)
             }
         }
     }
+}
+
+int MCutProfile::BuildEdges()
+{
+    delete edges;
+    edges = new D_LIST<MCutEdge>();
+    OrientContours();
+    OrientBorderByNesting(*this);
+    RegulariseBorder(*this);
+    MStlSurface* surface = nullptr;
+    for (const MCutProfileContour* c = head; c; c = c->next) {
+        const MCutProfilePoint* p = c->head;
+        for (uint32_t i = 0; i < c->pointCount; ++i, p = MCutProfileContour::Next(p)) {
+            if (p->data)
+                surface = workingMesh ? workingMesh->GetSurfaceList().AddSurface() : nullptr;
+            const MCutProfilePoint* q = MCutProfileContour::Next(p);
+            const int64_t dx = int64_t(q->x) - p->x, dy = int64_t(q->y) - p->y;
+            if (dx == 0 && dy == 0)
+                continue;
+            D_LIST<MCutEdge>::Node* node = edges->NewNode();
+            if (!node)
+                throw std::bad_alloc();
+            node->value.startX = p->x;
+            node->value.startY = p->y;
+            node->value.deltaX = int32_t(dx);
+            node->value.deltaY = int32_t(dy);
+            node->value.surface = surface;
+            edges->LinkTail(node);
+        }
+    }
+    return 0;
 }

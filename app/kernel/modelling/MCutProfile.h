@@ -10,7 +10,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include "kernel/mesh/containers/M3dBorder.h"
+#include "kernel/mesh/containers/DList.h"
+#include "kernel/polygon2d/ContourLayer.h"
 
 class MStlBase;
 class MStlBaseCopyTriangleAttributes;
@@ -18,9 +19,30 @@ class MStlClonerItemMap;
 struct MStlPoint;
 struct MStlTriangle;
 
-using MCutProfilePoint = M3dBorderPoint<int32_t, void*>;
-using MCutProfileContour = M3dBorderContour<int32_t, void*, MCutProfilePoint>;
-using MCutProfileBorder = M3dBorder<int32_t, void*, MCutProfileContour>;
+using MCutProfilePoint = MIntBorderPoint;
+using MCutProfileContour = MIntBorderContour;
+using MCutProfileBorder = MIntBorder;
+
+class MStlSurface;
+
+// A cut segment on an edge's wall, in the wall's plane: t along the edge as an exact
+// fraction, z the height.
+struct MCutEdgeIntersection {
+    int32_t kind = 0; // facing of the triangle it came from: 1 down, 2 up, 0 vertical
+    double startNum = 0, startDen = 1, startZ = 0;
+    double endNum = 0, endDen = 1, endZ = 0;
+    MStlPoint* startPoint = nullptr;
+    MStlPoint* endPoint = nullptr;
+};
+
+// One profile edge (never of zero length) with the segments the cut found on its wall and
+// the surface its closing triangles join.
+struct MCutEdge {
+    int32_t startX = 0, startY = 0;
+    int32_t deltaX = 0, deltaY = 0;
+    D_LIST<MCutEdgeIntersection> segments;
+    MStlSurface* surface = nullptr;
+};
 
 // The bits a cut run keeps in the triangles' scratch byte while it holds it.
 constexpr uint8_t CUT_TRIANGLE_INSIDE = 0x02;
@@ -68,6 +90,11 @@ public:
     // A point with a null payload at the end of the last contour (a new contour when there
     // is none).
     void AppendPoint(int32_t x, int32_t y);
+    // Orients the contours (outer ones clockwise, holes anticlockwise, the inside on the
+    // right of every edge), removes their self-crossings and makes `edges` from them. A
+    // point with a payload starts a new surface in the working mesh for its edge and the
+    // edges after it, up to the next such point. Returns 0.
+    int BuildEdges();
     // Copies the working mesh's surfaces into the result parts there are, in their order,
     // then the triangles flagged inside into `insidePart` and those flagged outside into
     // `outsidePart`. Sets `cancelled` when the user cancels on the way.
@@ -93,6 +120,7 @@ public:
     MStlBase* sourceMesh = nullptr;
     MStlBase* insidePart = nullptr;
     MStlBase* outsidePart = nullptr;
+    D_LIST<MCutEdge>* edges = nullptr;
     uint8_t closing = 1;
     uint8_t operation = 0;
     int32_t capPointLimit = 500;

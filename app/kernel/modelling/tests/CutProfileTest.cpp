@@ -420,3 +420,54 @@ TEST(CutProfileClassify, FloodFillsTheShellAndStopsAtFlaggedTriangles)
 }
 
 } // namespace
+
+namespace {
+
+struct EdgeRow {
+    int32_t x, y, dx, dy;
+    bool operator==(const EdgeRow&) const = default;
+};
+
+TEST(CutProfileEdges, OrientedEdgesWithTheirSurfaces)
+{
+    MStlBase mesh;
+    const size_t surfacesBefore = mesh.GetSurfaceList().GetCount();
+    MCutProfile profile;
+    profile.workingMesh = &mesh;
+    // Anticlockwise, with a repeated point and a payload on the second point.
+    AddContour(profile, {{0, 0}, {100, 0}, {100, 0}, {100, 100}, {0, 100}});
+    profile.head->head->next->data = &profile;
+    ASSERT_EQ(profile.BuildEdges(), 0);
+    ASSERT_NE(profile.edges, nullptr);
+
+    std::vector<EdgeRow> rows;
+    std::vector<MStlSurface*> surfaces;
+    for (auto* n = profile.edges->head; n; n = n->next) {
+        rows.push_back({n->value.startX, n->value.startY, n->value.deltaX, n->value.deltaY});
+        surfaces.push_back(n->value.surface);
+        EXPECT_EQ(n->value.segments.count, 0u);
+        // Clockwise: the square's centre lies on the right of every edge.
+        const int64_t side = int64_t(n->value.deltaX) * (50 - n->value.startY) -
+                             int64_t(n->value.deltaY) * (50 - n->value.startX);
+        EXPECT_LT(side, 0);
+    }
+    ASSERT_EQ(rows.size(), 4u);
+    // A closed walk round the square.
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const EdgeRow& a = rows[i];
+        const EdgeRow& b = rows[(i + 1) % rows.size()];
+        EXPECT_EQ(a.x + a.dx, b.x);
+        EXPECT_EQ(a.y + a.dy, b.y);
+    }
+    EXPECT_EQ(rows, (std::vector<EdgeRow>{{0, 0, 0, 100}, {0, 100, 100, 0}, {100, 100, 0, -100}, {100, 0, -100, 0}}));
+    // One new surface in the mesh, from the marked point's edge on.
+    ASSERT_EQ(mesh.GetSurfaceList().GetCount(), surfacesBefore + 1);
+    MStlSurface* added = mesh.GetSurfaceList().GetSurface(surfacesBefore);
+    EXPECT_EQ(surfaces, (std::vector<MStlSurface*>{nullptr, nullptr, nullptr, added}));
+
+    // A second build replaces the list (the leak check sees the old one).
+    profile.BuildEdges();
+    EXPECT_EQ(profile.edges->count, 4u);
+}
+
+} // namespace
