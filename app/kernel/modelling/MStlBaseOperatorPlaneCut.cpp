@@ -138,14 +138,7 @@ void CopySide(MStlBase& mesh, MStlBase* result, uint8_t side)
             source = t->owner;
             surface = result->GetSurfaceList().AddSurface();
         }
-        MStlPoint* p[3];
-        for (int k = 0; k < 3; ++k)
-            p[k] = result->AddPoint(t->points[k]->x, t->points[k]->y, t->points[k]->z);
-        MStlTriangle* n = result->AddTriangle(p[0], p[1], p[2], surface);
-        if (!n)
-            continue;
-        CopyDerivedTriangleAttributes(t, n);
-        NotifyTriangleDerived(result, n, t);
+        CopyTriangleByCoordinates(*result, t, surface);
     }
 }
 

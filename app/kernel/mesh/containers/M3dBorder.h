@@ -505,6 +505,16 @@ public:
         for (Contour* c = head; c; c = c->next)
             c->outer = c->GetArea() >= 0 ? 1 : 0;
     }
+    // Turns every contour whose direction disagrees with its `outer` flag: an outer one with
+    // a negative trapezoid sum, a hole with a sum of zero or more.
+    void OrientContours()
+    {
+        for (Contour* c = head; c; c = c->next) {
+            const double area = c->GetArea();
+            if (c->outer ? area < 0 : area >= 0)
+                c->Reverse();
+        }
+    }
 
     Contour* head = nullptr;
     Contour* tail = nullptr;

@@ -772,6 +772,20 @@ void MStlBase::ResortPoints(bool)
     OnUpdateTopology(true);
 }
 
+void MStlBase::PointsMoved()
+{
+    MStlPointContainer& c = m_points.Container();
+    for (MStlPoint* p = c.GetHead(); p; p = p->Next())
+        p->state = 0;
+    c.SetUnsorted();
+    ResortPoints(false);
+    RecalculateNormals(true);
+    m_trackers[TrackGeometry].MarkChanged();
+    m_trackers[TrackPoints].MarkChanged();
+    OnUpdateData(true);
+    OnGeometryChanged(false);
+}
+
 void MStlBase::Defragment()
 {
     const bool keep = m_keepFans;

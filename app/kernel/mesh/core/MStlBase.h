@@ -172,6 +172,10 @@ public:
     bool WriteStlFile(double unitsPerFileUnit, const wchar_t* fileName);
 
     virtual void ResortPoints(bool);
+    // For code that wrote point coordinates in place: every point's state byte cleared, the
+    // point order and index rebuilt, normals, the box and the geometry trackers refreshed.
+    // Points that now coincide stay apart.
+    void PointsMoved();
     virtual void ReplacePoint(MStlPoint* oldPoint, MStlPoint* replacement);
     // ReplacePoint for an editor that changes several parts of the mesh at once, with the
     // same result: the calling thread owns both points and their triangles (nothing else

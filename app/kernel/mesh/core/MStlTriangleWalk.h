@@ -181,3 +181,19 @@ inline void NotifyTriangleDerived(MStlBase* mesh, MStlTriangle* created, MStlTri
         mesh->Notify(STL_EVENT_TRIANGLE_CREATED, &record);
     }
 }
+
+// A copy of a triangle of another mesh in `target`, its corners found or inserted there by
+// their coordinates, with the derived attributes and event 6; null (nothing added) when the
+// corners fall together in the target.
+inline MStlTriangle* CopyTriangleByCoordinates(MStlBase& target, MStlTriangle* source, MStlSurface* surface)
+{
+    MStlPoint* p[3];
+    for (int k = 0; k < 3; ++k)
+        p[k] = target.AddPoint(source->points[k]->x, source->points[k]->y, source->points[k]->z);
+    MStlTriangle* copy = target.AddTriangle(p[0], p[1], p[2], surface);
+    if (!copy)
+        return nullptr;
+    CopyDerivedTriangleAttributes(source, copy);
+    NotifyTriangleDerived(&target, copy, source);
+    return copy;
+}

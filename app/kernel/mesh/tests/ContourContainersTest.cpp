@@ -5,6 +5,7 @@
 #include <functional>
 #include <random>
 #include <set>
+#include <utility>
 #include <vector>
 #include "kernel/mesh/containers/M3dBorder.h"
 #include "kernel/mesh/containers/MPointerChunkQueue.h"
@@ -218,6 +219,45 @@ struct PoolModel {
         }
     }
 };
+
+TEST(ContourContainers, OrientContoursFollowsTheOuterFlag)
+{
+    using P = std::pair<double, double>;
+    const std::vector<P> clockwise = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    const std::vector<P> anticlockwise = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    const struct {
+        const char* name;
+        std::vector<P> points;
+        uint8_t outer, closed;
+        std::vector<P> expected;
+    } cases[] = {
+        {"outer clockwise stays", clockwise, 1, 1, clockwise},
+        {"outer anticlockwise turns", anticlockwise, 1, 1, clockwise},
+        {"hole clockwise turns", clockwise, 0, 1, anticlockwise},
+        {"hole anticlockwise stays", anticlockwise, 0, 1, anticlockwise},
+        {"hole without area turns", {{0, 0}, {1, 0}, {2, 0}}, 0, 1, {{0, 0}, {2, 0}, {1, 0}}},
+        {"open outer turns from its old last point", anticlockwise, 1, 0, {{0, 1}, {1, 1}, {1, 0}, {0, 0}}},
+    };
+    for (const auto& c : cases) {
+        Border border;
+        Contour* contour = border.AddContour();
+        for (const P& p : c.points)
+            contour->AddPoint(nullptr, p.first, p.second);
+        contour->outer = c.outer;
+        contour->closed = c.closed;
+        border.AddContour()->AddPoint(nullptr, 5, 5); // a neighbour without area is a hole's
+        border.tail->outer = 0;
+        border.OrientContours();
+        std::vector<P> got;
+        const Point* p = contour->head;
+        for (uint32_t i = 0; i < contour->pointCount; ++i, p = Contour::Next(p)) {
+            got.push_back({p->x, p->y});
+            EXPECT_EQ(Contour::Next(p)->previous, p) << c.name;
+        }
+        EXPECT_EQ(got, c.expected) << c.name;
+        EXPECT_EQ(border.tail->pointCount, 1u) << c.name;
+    }
+}
 
 TEST(ContourContainers, PoolReuseOrderMatchesFullSweep)
 {

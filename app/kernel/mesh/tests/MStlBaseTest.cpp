@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <iterator>
 #include <cmath>
@@ -487,6 +488,36 @@ TEST(MStlBase, BoundingBoxFollowsPoints)
     mesh.Translate(1, 1, 1);
     EXPECT_EQ(mesh.GetBoundingBoxMinX(), -4);
     EXPECT_EQ(mesh.GetBoundingBoxMaxZ(), 4);
+}
+
+TEST(MStlBase, PointsMovedInPlaceAreFoundNormalAndBoxFollow)
+{
+    MStlBase mesh;
+    MStlTriangle* t = mesh.AddTriangle(0, 0, 0, 10, 0, 0, 0, 10, 0);
+    fixtures::AddGrid(mesh, 20);
+    EXPECT_EQ(mesh.GetBoundingBoxMaxX(), 200);
+    std::vector<std::array<int32_t, 3>> moved;
+    for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next()) {
+        // (x, y, z) -> (z, x, y): the list order no longer holds.
+        const int32_t x = p->x, y = p->y, z = p->z;
+        p->x = z;
+        p->y = x;
+        p->z = y;
+        p->state = 0x01;
+        moved.push_back({p->x, p->y, p->z});
+    }
+    mesh.PointsMoved();
+    for (const auto& m : moved)
+        EXPECT_NE(mesh.FindPoint(m[0], m[1], m[2]), nullptr) << m[0] << " " << m[1] << " " << m[2];
+    EXPECT_EQ(mesh.FindPoint(10, 0, 0), nullptr);
+    for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next())
+        EXPECT_EQ(p->state, 0);
+    EXPECT_EQ(size_t(mesh.CountPoints()), moved.size());
+    EXPECT_FLOAT_EQ(t->normal[0], 1.0f);
+    EXPECT_FLOAT_EQ(t->normal[2], 0.0f);
+    EXPECT_EQ(mesh.GetBoundingBoxMaxX(), 0);
+    EXPECT_EQ(mesh.GetBoundingBoxMaxY(), 200);
+    EXPECT_EQ(mesh.GetBoundingBoxMaxZ(), 200);
 }
 
 TEST(MStlBase, SetKeepFansRebuildsExactFans)
