@@ -327,3 +327,25 @@ TEST(ClearanceTest, CubesHalfAUnitApart)
     EXPECT_EQ(facing, 4);
     EXPECT_EQ(far, 0);
 }
+
+TEST(ClearanceTest, FlattenedPlacementIsReportedNotGuessed)
+{
+    std::unique_ptr<MStlBase> a(Block(10000, 10000, 10000)), b(Block(10000, 10000, 10000));
+    MMTransformMatrix flat;
+    flat.SetScale(1.0, 1.0, 0.0);
+    struct Case {
+        bool flatA, flatB, ok;
+    } cases[] = {{false, false, true}, {true, false, false}, {false, true, false}};
+    for (const Case& c : cases) {
+        MStlMarkTrianglesDefault ma(a.get()), mb(b.get());
+        ClearanceRequest request;
+        request.meshA = a.get();
+        request.meshB = b.get();
+        request.markingA = &ma;
+        request.markingB = &mb;
+        request.transformA = c.flatA ? flat : MMTransformMatrix();
+        request.transformB = c.flatB ? flat : Moved(10000.5, 0, 0);
+        request.clearance = 1.0;
+        EXPECT_EQ(ClearanceCheckPair(request), c.ok) << c.flatA << c.flatB;
+    }
+}
