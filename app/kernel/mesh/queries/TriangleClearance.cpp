@@ -1,6 +1,7 @@
 #include "kernel/mesh/queries/TriangleClearance.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -103,20 +104,30 @@ bool FindWithinClearance(const MeshQueries::M3DTriangleTree& tree, const double 
 }
 
 // Marks every triangle of the list for which `query` (triangle, its corners out) finds a
-// partner; the marking is called from one thread at a time.
+// partner; the marking is called from one thread at a time. An exception must not leave a
+// parallel loop (that ends the program): the first one stops the remaining work and the
+// result is false.
 template <class Query>
-void MarkMatching(const std::vector<MStlTriangle*>& triangles, IStlMarkTriangles& marking, Query&& query)
+bool MarkMatching(const std::vector<MStlTriangle*>& triangles, IStlMarkTriangles& marking, Query&& query)
 {
     std::mutex marks;
+    std::atomic<bool> failed{false};
     const int64_t n = int64_t(triangles.size());
 #pragma omp parallel for schedule(dynamic, 100) if (n > 100)
     for (int64_t k = 0; k < n; ++k) {
-        MStlTriangle* tri = triangles[size_t(k)];
-        if (query(tri)) {
-            std::lock_guard<std::mutex> guard(marks);
-            marking.Mark(tri);
+        if (failed.load(std::memory_order_relaxed))
+            continue;
+        try {
+            MStlTriangle* tri = triangles[size_t(k)];
+            if (query(tri)) {
+                std::lock_guard<std::mutex> guard(marks);
+                marking.Mark(tri);
+            }
+        } catch (...) {
+            failed.store(true, std::memory_order_relaxed);
         }
     }
+    return !failed.load();
 }
 
 std::vector<MStlTriangle*> TrianglesOf(MStlBase* mesh)
@@ -128,17 +139,19 @@ std::vector<MStlTriangle*> TrianglesOf(MStlBase* mesh)
 }
 
 // Marks the triangles of the query mesh within the clearance of the tree mesh.
-void MarkOneDirection(MStlBase* treeMesh, const MMTransformMatrix& treeTransform, MStlBase* queryMesh,
+bool MarkOneDirection(MStlBase* treeMesh, const MMTransformMatrix& treeTransform, MStlBase* queryMesh,
                       IStlMarkTriangles& marking, const MMTransformMatrix& queryTransform, double clearance)
 {
     const std::shared_ptr<MeshQueries::M3DTriangleTree> tree = MeshQueries::GetTriangleTree(treeMesh);
     if (!tree)
-        return;
+        return true;
+    // A flattened placement has no inverse: the other part cannot be brought into its frame.
     MMTransformMatrix t = treeTransform;
-    t.Invert();
+    if (!t.Invert())
+        return false;
     t.PostMultiply(queryTransform, false);
     const double clearance2 = clearance * clearance;
-    MarkMatching(TrianglesOf(queryMesh), marking, [&](MStlTriangle* tri) {
+    return MarkMatching(TrianglesOf(queryMesh), marking, [&](MStlTriangle* tri) {
         double query[3][3];
         for (int c = 0; c < 3; ++c) {
             const MMPoint3d<double> p = t.Transformed(
@@ -205,18 +218,20 @@ double TriangleDistance2(const double a[3][3], const double b[3][3])
     return best;
 }
 
-void ClearanceCheckPair(const ClearanceRequest& request)
+bool ClearanceCheckPair(const ClearanceRequest& request)
 {
     if (!request.meshA)
-        return;
+        return true;
     IStlMarkTriangles& markingA = request.markingA ? *request.markingA : request.meshA->GetMarking();
     if (!request.meshB) {
         ClearanceCheckSingle(request.meshA, &markingA, request.clearance);
-        return;
+        return true;
     }
     IStlMarkTriangles& markingB = request.markingB ? *request.markingB : request.meshB->GetMarking();
-    MarkOneDirection(request.meshB, request.transformB, request.meshA, markingA, request.transformA, request.clearance);
-    MarkOneDirection(request.meshA, request.transformA, request.meshB, markingB, request.transformB, request.clearance);
+    return MarkOneDirection(request.meshB, request.transformB, request.meshA, markingA, request.transformA,
+                            request.clearance) &&
+           MarkOneDirection(request.meshA, request.transformA, request.meshB, markingB, request.transformB,
+                            request.clearance);
 }
 
 void ClearanceCheckSingle(MStlBase* mesh, IStlMarkTriangles* marking, double clearance)

@@ -21,8 +21,10 @@ struct ClearanceRequest {
 };
 
 // Marks in A's marking every triangle of A within the clearance of B, and the other way
-// round. Without B, the single-mesh check of A runs.
-void ClearanceCheckPair(const ClearanceRequest& request);
+// round. Without B, the single-mesh check of A runs. False when a placement cannot be
+// inverted or a corner cannot be mapped: the check stops and the markings may hold only
+// part of the result.
+bool ClearanceCheckPair(const ClearanceRequest& request);
 // Marks the triangles of the mesh that lie within the clearance of a triangle of the same
 // mesh that shares no corner with it, faces it (normals more than 90 degrees apart) and
 // lies in front of it.

@@ -61,6 +61,20 @@ MMTransformMatrix Moved(double x, double y, double z)
     return t;
 }
 
+// A pair check of a and b with their own markings, b placed by `placeB`.
+ClearanceRequest PairRequest(MStlBase* a, IStlMarkTriangles* ma, MStlBase* b, IStlMarkTriangles* mb,
+                             const MMTransformMatrix& placeB, double clearance)
+{
+    ClearanceRequest request;
+    request.meshA = a;
+    request.meshB = b;
+    request.markingA = ma;
+    request.markingB = mb;
+    request.transformB = placeB;
+    request.clearance = clearance;
+    return request;
+}
+
 struct Collect : CollisionPredicate {
     explicit Collect(bool parallel) : parallel(parallel) {}
     void operator()(MStlTriangle* a, MStlTriangle* b) override { pairs.emplace(a, b); }
@@ -279,14 +293,7 @@ TEST(ClearanceTest, CubesHalfAUnitApart)
     const Case cases[] = {{0.25, false}, {1.0, true}};
     for (const Case& c : cases) {
         MStlMarkTrianglesDefault ma(a.get()), mb(b.get());
-        ClearanceRequest request;
-        request.meshA = a.get();
-        request.meshB = b.get();
-        request.markingA = &ma;
-        request.markingB = &mb;
-        request.transformB = Moved(10000.5, 0, 0);
-        request.clearance = c.clearance;
-        ClearanceCheckPair(request);
+        ClearanceCheckPair(PairRequest(a.get(), &ma, b.get(), &mb, Moved(10000.5, 0, 0), c.clearance));
         int countA = 0, countB = 0;
         bool facingA = true, facingB = true;
         a->ForEachTriangle([&](MStlTriangle* t) {
@@ -326,4 +333,21 @@ TEST(ClearanceTest, CubesHalfAUnitApart)
     });
     EXPECT_EQ(facing, 4);
     EXPECT_EQ(far, 0);
+}
+
+TEST(ClearanceTest, FlattenedPlacementIsReportedNotGuessed)
+{
+    std::unique_ptr<MStlBase> a(Block(10000, 10000, 10000)), b(Block(10000, 10000, 10000));
+    MMTransformMatrix flat;
+    flat.SetScale(1.0, 1.0, 0.0);
+    struct Case {
+        bool flatA, flatB, ok;
+    } cases[] = {{false, false, true}, {true, false, false}, {false, true, false}};
+    for (const Case& c : cases) {
+        MStlMarkTrianglesDefault ma(a.get()), mb(b.get());
+        ClearanceRequest request =
+            PairRequest(a.get(), &ma, b.get(), &mb, c.flatB ? flat : Moved(10000.5, 0, 0), 1.0);
+        request.transformA = c.flatA ? flat : MMTransformMatrix();
+        EXPECT_EQ(ClearanceCheckPair(request), c.ok) << c.flatA << c.flatB;
+    }
 }

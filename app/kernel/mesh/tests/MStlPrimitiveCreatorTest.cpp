@@ -202,3 +202,20 @@ TEST(MStlPrimitiveCreator, PlatesAreHollowWithALid)
     // No corner need lie straight below the centre: within the chord tolerance.
     EXPECT_NEAR(m.GetBoundingBoxMinY(), -300000, 1000);
 }
+
+TEST(MStlPrimitiveCreator, TubeOfOneMillimetreLosesItsInnerWall)
+{
+    // The inner circle shrinks to the centre: the mesh refuses the inner wall's triangles
+    // and the bottom ring's halves that touch the centre twice, which leaves a solid
+    // cylinder of bottom fan, outer wall and lid.
+    MStlBase m;
+    const double centre[3] = {0, 0, 0};
+    ASSERT_TRUE(CreateTubePrimitive(&m, centre, 1, 0.1, 1));
+    const int32_t n = 2 * ArcSegmentCountClamped(PI, 10000, 1000) - 1;
+    ASSERT_GE(n, 3);
+    EXPECT_EQ(m.CountTriangles(), uint32_t(4 * n));
+    EXPECT_TRUE(IsClosedAndConsistent(m));
+    EXPECT_GT(SignedVolume6(m), 0);
+    EXPECT_DOUBLE_EQ(m.GetBoundingBoxMinZ(), -5000);
+    EXPECT_DOUBLE_EQ(m.GetBoundingBoxMaxZ(), 5000);
+}

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
 #include "kernel/mesh/tests/StatusRecorder.h"
 #include "kernel/modelling/MStlBaseOperatorWallThickness.h"

@@ -147,7 +147,8 @@ bool OperationCollisionDetection::ClearancePass()
             if (b)
                 request.transformB = b->GetTransformation();
             request.clearance = m_parameters.clearance;
-            ClearanceCheckPair(request);
+            if (!ClearanceCheckPair(request))
+                return false;
         }
     return true;
 }
@@ -197,7 +198,8 @@ bool OperationClearanceDetection::_DoOperation()
                 request.transformB = parts[j]->GetTransformation();
             }
             request.clearance = m_parameters.clearance;
-            ClearanceCheckPair(request);
+            if (!ClearanceCheckPair(request))
+                return false;
         }
     }
     ShowMarkedParts(parts);
