@@ -146,6 +146,11 @@ bool MSAXReader::ReadValue(float& value)
     return ReadNumbers<float, 1>(m_implementation->GetCharacterData(), &value);
 }
 
+bool MSAXReader::ReadValue(double& value)
+{
+    return ReadNumbers<double, 1>(m_implementation->GetCharacterData(), &value);
+}
+
 bool MSAXReader::ReadValue(double (&values)[3])
 {
     return ReadNumbers<double, 3>(m_implementation->GetCharacterData(), values);

@@ -39,6 +39,7 @@ public:
     // empty or holds no number (or no finite one).
     bool ReadValue(int& value);
     bool ReadValue(float& value);
+    bool ReadValue(double& value);
     // Three reals separated by blanks; all three or none are taken.
     bool ReadValue(double (&values)[3]);
     std::wstring ReadAttribute(const std::wstring& name);
