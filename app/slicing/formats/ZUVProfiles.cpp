@@ -321,6 +321,23 @@ private:
 
 } // namespace
 
+MSAXZuvSlicer::MSAXZuvSlicer(const MSAXZuvSlicer& other)
+    : ISAXReference(other), ISAXPersist(other), DefaultProfile(other.DefaultProfile),
+      SliceThickness(other.SliceThickness), SliceToSingleFile(other.SliceToSingleFile)
+{
+    for (const auto& [id, profile] : other.Profiles)
+        Profiles.emplace(id, std::make_unique<ZUVComplexProfile>(*profile));
+}
+
+MSAXZuvSlicer& MSAXZuvSlicer::operator=(const MSAXZuvSlicer& other)
+{
+    if (this != &other) {
+        MSAXZuvSlicer copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
 void MSAXZuvSlicer::SetDefaults()
 {
     SliceThickness = 0.1;

@@ -141,6 +141,15 @@ public:
         ZUVParameters SupportProfile;
     };
 
+    MSAXZuvSlicer() = default;
+    // A deep copy of the settings and profiles; which profiles a read in progress has
+    // placed is the reading object's own business and starts afresh in the copy.
+    MSAXZuvSlicer(const MSAXZuvSlicer& other);
+    MSAXZuvSlicer& operator=(const MSAXZuvSlicer& other);
+    MSAXZuvSlicer(MSAXZuvSlicer&&) = default;
+    MSAXZuvSlicer& operator=(MSAXZuvSlicer&&) = default;
+    ~MSAXZuvSlicer() override = default;
+
     // Thickness and single-file flag back to their defaults; profiles and default stay.
     void SetDefaults() override;
     bool HandleTag(const std::wstring& tag, MSAXReader& reader) override;

@@ -70,6 +70,20 @@ double MMArc::AngleOf(const MMPoint3d<double>& point) const
     return kTwoPi - std::acos(x);
 }
 
+double CircleArcAngle(const MMPoint3d<double>& centre, const MMPoint3d<double>& normal,
+                      const MMPoint3d<double>& start, const MMPoint3d<double>& point)
+{
+    const MMPoint3d<double> s = start - centre, e = point - centre;
+    const double lengths = VectorLength(s) * VectorLength(e);
+    if (!(lengths > 0.0))
+        return 0.0;
+    // Rounding can carry the quotient just past 1 for points on the start ray.
+    const double angle = std::acos(std::clamp(DotProduct(s, e) / lengths, -1.0, 1.0));
+    if (angle > 0.0 && DotProduct(normal, Cross(s, e)) < 0.0)
+        return kTwoPi - angle;
+    return angle;
+}
+
 int ArcSegmentCount(double angle, double radius, double tolerance)
 {
     if (radius == 0.0)

@@ -27,6 +27,14 @@ struct MMArc {
     void Tessellate(std::vector<MMPoint3d<double>>& out, double tolerance) const;
 };
 
+// The angle of `point` about the circle (centre, normal) from `start`, in
+// [0, 2 pi): the start itself gives 0, and a point past the half turn (the
+// cross product of start and point against the normal) 2 pi minus the arc
+// cosine. The radius only scales the two vectors and is not needed. A point on
+// the centre or a start on the centre gives 0.
+double CircleArcAngle(const MMPoint3d<double>& centre, const MMPoint3d<double>& normal,
+                      const MMPoint3d<double>& start, const MMPoint3d<double>& point);
+
 // The largest number of chords an arc is ever cut into.
 inline constexpr int kMaxArcSegments = 1 << 20;
 

@@ -113,6 +113,36 @@ TEST(Arc, TessellateFullCircleAppends)
     EXPECT_EQ(q[1], P(0, 1, 0));
 }
 
+TEST(Arc, CircleArcAngleRunsFromZeroToTwoPi)
+{
+    // A circle of radius 2 about (1, 1, 3) in a plane parallel to XY, starting
+    // on +X; the angle grows counter-clockwise seen from the normal's tip.
+    const P c(1, 1, 3), up(0, 0, 1), start(3, 1, 3);
+    const struct {
+        P point;
+        P normal;
+        double angle;
+    } cases[] = {
+        {start, up, 0.0},
+        {P(5, 1, 3), up, 0.0},              // farther out on the start ray
+        {P(1, 3, 3), up, kPi / 2},          // quarter turn
+        {P(-1, 1, 3), up, kPi},             // half turn
+        {P(1, -1, 3), up, 3 * kPi / 2},     // past the half turn
+        {P(1, -1, 3), P(0, 0, -1), kPi / 2}, // the other normal turns the other way
+        {P(1, 3, 3), P(0, 0, -1), 3 * kPi / 2},
+        {P(1, 1, 3), up, 0.0},              // the centre itself has no angle
+    };
+    for (const auto& tc : cases) {
+        const double a = CircleArcAngle(c, tc.normal, start, tc.point);
+        EXPECT_NEAR(a, tc.angle, 1e-12) << tc.point.x << ", " << tc.point.y;
+        EXPECT_GE(a, 0.0);
+        EXPECT_LT(a, 2 * kPi);
+    }
+    // Just short of a full turn stays just short of 2 pi.
+    EXPECT_NEAR(CircleArcAngle(c, up, start, P(1 + 2 * std::cos(-0.001), 1 + 2 * std::sin(-0.001), 3)),
+                2 * kPi - 0.001, 1e-9);
+}
+
 TEST(Circle2D, ThroughThreePoints)
 {
     double r = 0;

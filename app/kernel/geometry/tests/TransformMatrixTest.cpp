@@ -1,6 +1,7 @@
 #include "kernel/geometry/transforms/MMFloatTransform.h"
 #include "kernel/geometry/transforms/MMTransform.h"
 #include "kernel/geometry/transforms/MMTransformStack.h"
+#include "kernel/geometry/VectorMath.h"
 
 #include <gtest/gtest.h>
 
@@ -618,4 +619,50 @@ TEST(TransformMatrix, SettersFromArrays)
     double copy[16];
     EXPECT_TRUE(t.CopyMatrix(copy));
     EXPECT_EQ(copy[3], 0.5);
+}
+
+TEST(TransformMatrix, PlaneToXYCarriesTheNormalOntoZ)
+{
+    MMTransformMatrix t;
+    ASSERT_TRUE(PlaneToXYTransform(P(0, 0, 1), t));
+    MMTransformMatrix identity;
+    EXPECT_TRUE(AreTransformsEqual(t, identity));
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(t.matrix[i], identity.matrix[i]) << i;
+
+    const P normals[] = {P(0, 0, -1), P(1, 0, 0), P(0, -3, 0), P(1, 2, 3), P(-1e-3, 1e-3, -5), P(1, 1, 1e-12)};
+    for (const P& n : normals) {
+        MMTransformMatrix r;
+        ASSERT_TRUE(PlaneToXYTransform(n, r));
+        const double len = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+        P image;
+        ASSERT_TRUE(r.Transform(image, n, true));
+        ExpectNear(image, P(0, 0, len), 1e-12 * len);
+        // Points of the plane through the origin land on z = 0 and keep their
+        // distances: a rotation, never a projection or a mirror.
+        const P a = Cross(n, P(0.3, -0.7, 0.2)), b = Cross(n, a);
+        P ia, ib;
+        ASSERT_TRUE(r.Transform(ia, a, false));
+        ASSERT_TRUE(r.Transform(ib, b, false));
+        EXPECT_NEAR(ia.z, 0.0, 1e-12 * VectorLength(a));
+        EXPECT_NEAR(ib.z, 0.0, 1e-12 * VectorLength(b));
+        EXPECT_NEAR(ia.Distance(ib), a.Distance(b), 1e-12 * (VectorLength(a) + VectorLength(b)));
+        const double* m = r.matrix;
+        const double det = m[0] * (m[5] * m[10] - m[6] * m[9]) - m[1] * (m[4] * m[10] - m[6] * m[8]) +
+                           m[2] * (m[4] * m[9] - m[5] * m[8]);
+        EXPECT_NEAR(det, 1.0, 1e-12);
+    }
+}
+
+TEST(TransformMatrix, PlaneToXYRefusesADegenerateNormal)
+{
+    const double nan = std::nan("");
+    const P bad[] = {P(0, 0, 0), P(1e-9, 0, 0), P(nan, 0, 1), P(0, HUGE_VAL, 0)};
+    for (const P& n : bad) {
+        MMTransformMatrix t;
+        t.SetTranslation(P(1, 2, 3));
+        const MMTransformMatrix before = t;
+        EXPECT_FALSE(PlaneToXYTransform(n, t));
+        EXPECT_TRUE(AreTransformsEqual(t, before));
+    }
 }

@@ -914,3 +914,13 @@ bool AreTransformsEqual(const MMTransform& a, const MMTransform& b)
         return sa->IsEqual(*sb);
     return false;
 }
+
+bool PlaneToXYTransform(const MMPoint3d<double>& normal, MMTransformMatrix& out)
+{
+    if (!std::isfinite(normal.x) || !std::isfinite(normal.y) || !std::isfinite(normal.z))
+        return false;
+    if (VectorLength(normal) < geo::kZeroLength)
+        return false;
+    out.SetRotationFromTo(normal, MMPoint3d<double>(0.0, 0.0, 1.0), MMPoint3d<double>());
+    return true;
+}

@@ -180,6 +180,12 @@ inline double RadiansToDegrees(double radians)
 // A unit vector perpendicular to v (the zero vector gives (1, 0, 0)).
 void PerpendicularVector(const MMPoint3d<double>& v, MMPoint3d<double>& out);
 
+// The rotation about the origin that turns a plane of this normal into the XY
+// plane (the normal onto +Z), so contours of any plane can be filled in 2D; the
+// normal (0, 0, 1) gives the identity, (0, 0, -1) a half turn. False, `out`
+// unchanged, when the normal is shorter than 2^-26 or not finite.
+bool PlaneToXYTransform(const MMPoint3d<double>& normal, MMTransformMatrix& out);
+
 bool TransformPointF(const MMTransform& t, float x, float y, float z, MMPoint3d<float>& out);
 bool TransformBoxF(const MMTransform& t, float xmin, float xmax, float ymin, float ymax, float zmin, float zmax,
                    float& outXmin, float& outXmax, float& outYmin, float& outYmax, float& outZmin, float& outZmax);

@@ -97,6 +97,13 @@ TEST_F(ZUVProfiles, ChangedValuesRoundTripAndResetKeepsNames)
     EXPECT_EQ(read.UpfacingParameters, ZUVRegionParameters());
 }
 
+// A complex profile element with only its part profile's ID and name.
+std::string ProfileXml(const char* id, const char* name)
+{
+    return std::string("<ZUVComplexProfile><PartProfile><ID>") + id + "</ID><Name>" + name +
+           "</Name></PartProfile></ZUVComplexProfile>";
+}
+
 TEST_F(ZUVProfiles, ComplexProfilesByIdFirstKeptInsideTheirContainerOnly)
 {
     MSAXZuvSlicer::ZUVComplexProfile fresh;
@@ -105,15 +112,11 @@ TEST_F(ZUVProfiles, ComplexProfilesByIdFirstKeptInsideTheirContainerOnly)
     EXPECT_TRUE(fresh.SupportProfile.VolumeParameters.Enabled);
     EXPECT_TRUE(fresh.PartProfile.DownfacingParameters.Enabled);
 
-    auto profile = [](const char* id, const char* name) {
-        return std::string("<ZUVComplexProfile><PartProfile><ID>") + id + "</ID><Name>" + name +
-               "</Name></PartProfile></ZUVComplexProfile>";
-    };
     MSAXZuvSlicer slicer;
     ReadText("<P><ZUVSlicer><DefaultProfile>b</DefaultProfile><SliceThickness>0.05</SliceThickness>"
              "<SliceToSingleFile>false</SliceToSingleFile>" +
-                 profile("stray", "x") + "<ZUVComplexProfiles>" + profile("b", "first") + profile("a", "A") +
-                 profile("b", "second") + "</ZUVComplexProfiles></ZUVSlicer></P>",
+                 ProfileXml("stray", "x") + "<ZUVComplexProfiles>" + ProfileXml("b", "first") + ProfileXml("a", "A") +
+                 ProfileXml("b", "second") + "</ZUVComplexProfiles></ZUVSlicer></P>",
              slicer);
     EXPECT_EQ(slicer.DefaultProfile, L"b");
     EXPECT_EQ(slicer.SliceThickness, 0.05);
@@ -134,6 +137,38 @@ TEST_F(ZUVProfiles, ComplexProfilesByIdFirstKeptInsideTheirContainerOnly)
     again.SetDefaults();
     EXPECT_EQ(again.SliceThickness, 0.1);
     EXPECT_EQ(again.Profiles.size(), 2u);
+}
+
+TEST_F(ZUVProfiles, CopiesAreDeepAndCountAsPresentBeforeTheirOwnRead)
+{
+    MSAXZuvSlicer source;
+    ReadText("<P><ZUVSlicer><DefaultProfile>b</DefaultProfile><SliceThickness>0.05</SliceThickness>"
+             "<SliceToSingleFile>false</SliceToSingleFile><ZUVComplexProfiles>" +
+                 ProfileXml("b", "first") + "</ZUVComplexProfiles></ZUVSlicer></P>",
+             source);
+
+    MSAXZuvSlicer target;
+    target.AddProfile(std::make_unique<MSAXZuvSlicer::ZUVComplexProfile>());
+    target = source;
+    MSAXZuvSlicer copied(source);
+    source.Profiles.at(L"b")->PartProfile.Name = L"changed";
+    source.SliceThickness = 0.2;
+    for (const MSAXZuvSlicer* s : {&target, &copied}) {
+        EXPECT_EQ(s->DefaultProfile, L"b");
+        EXPECT_EQ(s->SliceThickness, 0.05);
+        EXPECT_FALSE(s->SliceToSingleFile);
+        ASSERT_EQ(s->Profiles.size(), 1u) << "the target's own profiles are replaced";
+        EXPECT_EQ(s->Profiles.at(L"b")->PartProfile.Name, L"first");
+    }
+
+    // The copy's profiles were there before its own read, so a file's profile of the
+    // same ID does not displace them.
+    ReadText("<P><ZUVSlicer><ZUVComplexProfiles>" + ProfileXml("b", "file") + ProfileXml("c", "C") +
+                 "</ZUVComplexProfiles></ZUVSlicer></P>",
+             copied);
+    ASSERT_EQ(copied.Profiles.size(), 2u);
+    EXPECT_EQ(copied.Profiles.at(L"b")->PartProfile.Name, L"first");
+    EXPECT_EQ(copied.Profiles.at(L"c")->PartProfile.Name, L"C");
 }
 
 TEST_F(ZUVProfiles, UnknownElementsAndBadNumbers)
