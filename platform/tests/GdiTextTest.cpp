@@ -1,12 +1,14 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/tests/GdiFixtures.h"
 #include "platform/win/gdi/GdiText.h"
+#include "platform/win/gdi/Printing.h"
 
 namespace {
 
@@ -228,6 +230,49 @@ TEST(ShippedFont, TahomaInksInsideItsExtentBoldIsWiderEscapementRunsUp)
     SelectObject(c.dc, old);
     for (HFONT f : {normal, bold, up})
         DeleteObject(f);
+}
+
+// Each enumerated face is collected; the walk goes on while the stop face is not met.
+struct FaceWalk {
+    std::vector<std::wstring> faces;
+    std::wstring stopAt;
+};
+
+int CollectFace(const LOGFONTW* font, const TEXTMETRICW*, DWORD type, LPARAM lParam)
+{
+    auto& walk = *reinterpret_cast<FaceWalk*>(lParam);
+    EXPECT_EQ(type, DWORD(TRUETYPE_FONTTYPE));
+    walk.faces.emplace_back(font->lfFaceName);
+    return walk.faces.back() == walk.stopAt ? 0 : 1;
+}
+
+TEST(FontTable, DisplayEnumeratesTheTableAndTestsRemoveFaces)
+{
+    HDC dc = CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    const auto enumerate = [dc](const wchar_t* face, const wchar_t* stopAt = L"") {
+        LOGFONTW wanted{};
+        wcsncpy(wanted.lfFaceName, face, 31);
+        FaceWalk walk{{}, stopAt};
+        const int answer = EnumFontFamiliesExW(dc, &wanted, CollectFace, reinterpret_cast<LPARAM>(&walk), 0);
+        return std::make_pair(answer, walk.faces);
+    };
+    EXPECT_EQ(enumerate(L"tImes new ROMAN"), std::make_pair(1, std::vector<std::wstring>{L"Times New Roman"}));
+    EXPECT_EQ(enumerate(L"Times"), std::make_pair(1, std::vector<std::wstring>{}));
+    const auto all = enumerate(L"");
+    EXPECT_GT(all.second.size(), 10u);
+    EXPECT_EQ(enumerate(L"", L"Arial Black"), std::make_pair(0, std::vector<std::wstring>{L"Arial", L"Arial Black"}));
+
+    hvn::win::RemoveFontFaceForTesting(L"ARIAL");
+    EXPECT_TRUE(enumerate(L"Arial").second.empty());
+    EXPECT_EQ(enumerate(L"").second.size(), all.second.size() - 1);
+    hvn::win::RestoreFontFacesForTesting();
+    EXPECT_EQ(enumerate(L"Arial").second, std::vector<std::wstring>{L"Arial"});
+
+    LOGFONTW any{};
+    EXPECT_EQ(EnumFontFamiliesExW(nullptr, &any, CollectFace, 0, 0), 0);
+    EXPECT_EQ(EnumFontFamiliesExW(dc, nullptr, CollectFace, 0, 0), 0);
+    DeleteDC(dc);
 }
 
 } // namespace

@@ -5,11 +5,16 @@
 #include <limits>
 
 #include <cstring>
+#include <cwchar>
+#include <cwctype>
 
 #include "base/settings/COXRegistry.h"
 #include "common/MUserUnit.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/Format.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/GdiText.h"
+#include "platform/win/gdi/Printing.h"
 
 namespace preferencetext {
 
@@ -246,6 +251,128 @@ void FromText(const std::wstring& text, MMaterial& v)
 }
 
 namespace {
+
+// scanf's "%u" and "%i" from a cursor: blanks skipped, a sign, then decimal digits (for "%i"
+// also 0x hexadecimal and 0 octal); "%u" wraps a negative number as the C library does.
+bool ScanUnsignedField(const std::wstring& text, size_t& pos, uint32_t& out)
+{
+    const wchar_t* start = text.c_str() + pos;
+    wchar_t* end = nullptr;
+    const unsigned long long v = std::wcstoull(start, &end, 10);
+    if (end == start)
+        return false;
+    out = uint32_t(v);
+    pos += size_t(end - start);
+    return true;
+}
+
+bool ScanSignedField(const std::wstring& text, size_t& pos, int32_t& out)
+{
+    const wchar_t* start = text.c_str() + pos;
+    wchar_t* end = nullptr;
+    const long long v = std::wcstoll(start, &end, 0);
+    if (end == start)
+        return false;
+    out = int32_t(v);
+    pos += size_t(end - start);
+    return true;
+}
+
+// scanf's "%31s": blanks skipped, then at most 31 characters up to the next blank.
+bool ScanWord(const std::wstring& text, size_t& pos, std::wstring& out)
+{
+    size_t i = pos;
+    while (i < text.size() && std::iswspace(wint_t(text[i])))
+        ++i;
+    size_t j = i;
+    while (j < text.size() && j - i < 31 && !std::iswspace(wint_t(text[j])))
+        ++j;
+    if (j == i)
+        return false;
+    out = text.substr(i, j - i);
+    pos = j;
+    return true;
+}
+
+int NoteFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found)
+{
+    *reinterpret_cast<bool*>(found) = true;
+    return 0;
+}
+
+} // namespace
+
+bool DisplayHasFace(const std::wstring& face)
+{
+    HDC dc = CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr);
+    if (!dc)
+        return false;
+    LOGFONTW wanted{};
+    MLogFont::SetFaceName(wanted, face);
+    // An empty face would enumerate every family.
+    bool found = false;
+    if (wanted.lfFaceName[0] != 0)
+        EnumFontFamiliesExW(dc, &wanted, NoteFace, reinterpret_cast<LPARAM>(&found), 0);
+    DeleteDC(dc);
+    return found;
+}
+
+std::wstring ToText(const MFontMillimeters& v)
+{
+    const LOGFONTW f = v.GetLogFont();
+    return hvn::win::FormatW(L"%u %u %i %i %u %i %u %u %u %u %u %i %i %f %s", unsigned(f.lfCharSet),
+                             unsigned(f.lfClipPrecision), int(f.lfEscapement), int(f.lfHeight), unsigned(f.lfItalic),
+                             int(f.lfOrientation), unsigned(f.lfOutPrecision), unsigned(f.lfPitchAndFamily),
+                             unsigned(f.lfQuality), unsigned(f.lfStrikeOut), unsigned(f.lfUnderline), int(f.lfWeight),
+                             int(f.lfWidth), double(v.GetSize()), std::wstring(f.lfFaceName, wcsnlen(f.lfFaceName, 32)).c_str());
+}
+
+void FromText(const std::wstring& text, MFontMillimeters& v)
+{
+    v = MFontMillimeters();
+    LOGFONTW f{};
+    // The thirteen in the written order; a byte field keeps the low byte of its number.
+    struct Field {
+        BYTE* byte;
+        LONG* number;
+    };
+    const Field fields[] = {{&f.lfCharSet, nullptr},     {&f.lfClipPrecision, nullptr}, {nullptr, &f.lfEscapement},
+                            {nullptr, &f.lfHeight},      {&f.lfItalic, nullptr},        {nullptr, &f.lfOrientation},
+                            {&f.lfOutPrecision, nullptr}, {&f.lfPitchAndFamily, nullptr}, {&f.lfQuality, nullptr},
+                            {&f.lfStrikeOut, nullptr},   {&f.lfUnderline, nullptr},     {nullptr, &f.lfWeight},
+                            {nullptr, &f.lfWidth}};
+    size_t pos = 0;
+    for (const Field& field : fields) {
+        if (field.byte) {
+            uint32_t n = 0;
+            if (!ScanUnsignedField(text, pos, n))
+                return;
+            *field.byte = BYTE(n);
+        } else {
+            int32_t n = 0;
+            if (!ScanSignedField(text, pos, n))
+                return;
+            *field.number = LONG(n);
+        }
+    }
+    double size = 0;
+    std::wstring face, word;
+    if (!ScanDouble(text, pos, size) || !ScanWord(text, pos, face))
+        return;
+    for (int w = 0; w < 2 && ScanWord(text, pos, word); ++w)
+        face += L" " + word;
+    if (DisplayHasFace(face)) {
+        MLogFont::SetFaceName(f, face);
+    } else {
+        f = LOGFONTW{};
+        MLogFont::SetFaceName(f, L"Arial");
+        f.lfHeight = -13;
+    }
+    v.SetLogFont(f);
+    v.SetSize(float(size));
+}
+
+namespace {
 template <class T>
 void AppendRaw(std::string& out, T v)
 {
@@ -297,6 +424,15 @@ void AppendBytes(std::string& out, const std::wstring& v)
 void AppendBytes(std::string& out, const MColor& v)
 {
     AppendColour(out, v.red, v.green, v.blue, v.alpha);
+}
+void AppendBytes(std::string& out, const MFontMillimeters& v)
+{
+    uint8_t packed[hvn::win::kLogFontBytes];
+    hvn::win::PackLogFont(v.GetLogFont(), packed);
+    out.append(reinterpret_cast<const char*>(packed), sizeof packed);
+    const MColor colour = v.GetColor();
+    AppendColour(out, colour.red, colour.green, colour.blue, colour.alpha);
+    AppendRaw(out, v.GetSize());
 }
 void AppendBytes(std::string& out, const MMaterial& v)
 {

@@ -13,6 +13,7 @@
 #include <boost/noncopyable.hpp>
 
 #include "base/MMaterial.h"
+#include "guicontrols/drawing/MLogFont.h"
 #include "model/scene/core/IPreferences.h"
 #include "xmlpersist/MSAXWriter.h"
 #include "xmlpersist/xml/MXMLWriter.h"
@@ -48,6 +49,17 @@ void FromText(const std::wstring& text, MColor& v);
 // colours of 0 and shininess 0.
 std::wstring ToText(const MMaterial& v);
 void FromText(const std::wstring& text, MMaterial& v);
+// Font: the thirteen numbers of the logical font by the names of their fields (lfCharSet,
+// lfClipPrecision, lfEscapement, lfHeight, lfItalic, lfOrientation, lfOutPrecision,
+// lfPitchAndFamily, lfQuality, lfStrikeOut, lfUnderline, lfWeight, lfWidth), the height in
+// millimetres with six decimals, the face. Read: a fresh font unless the numbers, the height
+// and a face word are there; the face is up to three words of at most 31 characters joined
+// by single blanks. A face the display does not have gives a logical font of zeros with
+// the face "Arial" and lfHeight -13; the millimetre height is kept, the colour is fresh.
+std::wstring ToText(const MFontMillimeters& v);
+void FromText(const std::wstring& text, MFontMillimeters& v);
+// Whether the display has a font family of that face (compared without regard to case).
+bool DisplayHasFace(const std::wstring& face);
 // The current length unit is inches.
 bool InchesAreCurrent();
 
@@ -62,6 +74,8 @@ void AppendBytes(std::string& out, double v);
 void AppendBytes(std::string& out, const std::wstring& v);
 void AppendBytes(std::string& out, const MColor& v);
 void AppendBytes(std::string& out, const MMaterial& v);
+// The logical font in its Windows layout (the face as UTF-16), the colour, the height.
+void AppendBytes(std::string& out, const MFontMillimeters& v);
 // The exclusive OR of the bytes.
 uint8_t XorBytes(const std::string& bytes);
 

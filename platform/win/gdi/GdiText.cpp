@@ -5,6 +5,8 @@
 #include <cwchar>
 #include <cwctype>
 #include <map>
+#include <mutex>
+#include <vector>
 #include <string>
 
 #include "platform/win/CodePage.h"
@@ -629,6 +631,63 @@ int DrawTextW(HDC dc, const wchar_t* text, int count, LPRECT rect, UINT format)
 
 } // extern "C"
 
+namespace {
+
+std::vector<std::wstring> DefaultFontFaces()
+{
+    return {L"Arial",         L"Arial Black",     L"Calibri",         L"Cambria",         L"Comic Sans MS",
+            L"Consolas",      L"Courier New",     L"Georgia",         L"Lucida Console",  L"Microsoft Sans Serif",
+            L"MS Shell Dlg",  L"MS Shell Dlg 2",  L"Segoe UI",        L"Symbol",          L"Tahoma",
+            L"Times New Roman", L"Trebuchet MS",  L"Verdana",         L"DejaVu Sans",     L"DejaVu Sans Mono",
+            kFixedMetricsFace};
+}
+
+std::mutex g_fontTableLock;
+
+std::vector<std::wstring>& FontTable()
+{
+    static std::vector<std::wstring> table = DefaultFontFaces();
+    return table;
+}
+
+} // namespace
+
+extern "C" int EnumFontFamiliesExW(HDC dc, LOGFONTW* font, FONTENUMPROCW proc, LPARAM lParam, DWORD)
+{
+    if (!dc || !font || !proc) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::vector<std::wstring> faces;
+    {
+        // A copy, so that the procedure may itself ask the table.
+        std::lock_guard<std::mutex> guard(g_fontTableLock);
+        faces = FontTable();
+    }
+    const bool all = font->lfFaceName[0] == 0;
+    int answer = 1;
+    for (const std::wstring& face : faces) {
+        LOGFONTW found{};
+        const size_t n = std::min<size_t>(face.size(), 31);
+        std::copy_n(face.data(), n, found.lfFaceName);
+        if (!all && !FaceIs(*font, found.lfFaceName))
+            continue;
+        found.lfHeight = -16;
+        found.lfWeight = FW_NORMAL;
+        found.lfCharSet = ANSI_CHARSET;
+        found.lfPitchAndFamily = BYTE(FixedPitch(found) ? FIXED_PITCH | FF_MODERN : VARIABLE_PITCH | FF_SWISS);
+        TEXTMETRICW metrics{};
+        metrics.tmHeight = 16;
+        metrics.tmWeight = FW_NORMAL;
+        metrics.tmCharSet = ANSI_CHARSET;
+        metrics.tmPitchAndFamily = found.lfPitchAndFamily;
+        answer = proc(&found, &metrics, TRUETYPE_FONTTYPE, lParam);
+        if (answer == 0)
+            break;
+    }
+    return answer;
+}
+
 namespace hvn::win {
 
 void PackLogFont(const LOGFONTW& f, uint8_t out[kLogFontBytes])
@@ -689,6 +748,24 @@ bool UnpackLogFont(const uint8_t* data, std::size_t size, LOGFONTW& out)
     f.lfFaceName[n] = 0;
     out = f;
     return true;
+}
+
+void RemoveFontFaceForTesting(const std::wstring& face)
+{
+    std::lock_guard<std::mutex> guard(g_fontTableLock);
+    auto& table = FontTable();
+    LOGFONTW wanted{};
+    const size_t n = std::min<size_t>(face.size(), 31);
+    std::copy_n(face.data(), n, wanted.lfFaceName);
+    table.erase(std::remove_if(table.begin(), table.end(),
+                               [&wanted](const std::wstring& f) { return FaceIs(wanted, f.c_str()); }),
+                table.end());
+}
+
+void RestoreFontFacesForTesting()
+{
+    std::lock_guard<std::mutex> guard(g_fontTableLock);
+    FontTable() = DefaultFontFaces();
 }
 
 } // namespace hvn::win

@@ -118,6 +118,15 @@ HVN_PLATFORM_API int DrawTextW(HDC dc, const wchar_t* text, int count, LPRECT re
 // into the text (at most 4 characters longer than it was, then a terminator: the buffer must
 // hold the text's length plus 5). The parameters are not used.
 HVN_PLATFORM_API int DrawTextExW(HDC dc, wchar_t* text, int count, LPRECT rect, UINT format, void* params);
+
+#define TRUETYPE_FONTTYPE 0x0004
+using FONTENUMPROCW = int (*)(const LOGFONTW* font, const TEXTMETRICW* metrics, DWORD fontType, LPARAM lParam);
+// The installed families (the process's font table), one call each, for any context: with an
+// empty face in the record every family, else the family of that face compared without
+// regard to case. The character set and flags are not looked at. Answers what the last call
+// answered (a call answering 0 ends the walk), 1 when there was none, 0 for a null context,
+// record or procedure.
+HVN_PLATFORM_API int EnumFontFamiliesExW(HDC dc, LOGFONTW* font, FONTENUMPROCW proc, LPARAM lParam, DWORD flags);
 }
 
 #include <cstddef>
@@ -131,4 +140,9 @@ constexpr std::size_t kLogFontBytes = 92;
 HVN_PLATFORM_API void PackLogFont(const LOGFONTW& font, uint8_t out[kLogFontBytes]);
 // False (and out untouched) when fewer than 92 bytes are given.
 HVN_PLATFORM_API bool UnpackLogFont(const uint8_t* data, std::size_t size, LOGFONTW& out);
+// The font table as the system would have it: the usual faces of a Windows installation,
+// the shipped DejaVu faces and "Corvan Fixed Metrics". Tests take faces out and put the
+// whole table back.
+HVN_PLATFORM_API void RemoveFontFaceForTesting(const std::wstring& face);
+HVN_PLATFORM_API void RestoreFontFacesForTesting();
 } // namespace hvn::win

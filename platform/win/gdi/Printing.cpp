@@ -27,8 +27,11 @@ std::map<std::wstring, TestPrinter>& Printers()
 
 } // namespace
 
-extern "C" HDC CreateDCW(LPCWSTR, LPCWSTR device, LPCWSTR, const DEVMODEW* mode)
+extern "C" HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR, const DEVMODEW* mode)
 {
+    // The usual way to ask for the screen: "DISPLAY" as the driver, no device.
+    if (!device && driver && std::wstring(driver) == L"DISPLAY")
+        return CreateCompatibleDC(nullptr);
     if (!device) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;

@@ -69,7 +69,7 @@ static_assert(sizeof(DEVMODEW) == 220);
 extern "C" {
 // A printer context for an installed printer's device name (the driver and port are not
 // looked at); null for any other name. With a device mode of DMORIENT_LANDSCAPE the page is
-// turned. "DISPLAY" gives a screen context.
+// turned. "DISPLAY" as the device, or as the driver with no device, gives a screen context.
 HVN_PLATFORM_API HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR output, const DEVMODEW* mode);
 }
 

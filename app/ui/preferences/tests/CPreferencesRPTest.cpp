@@ -7,10 +7,12 @@
 #include <memory>
 #include <string>
 
+#include "base/settings/COXRegistry.h"
 #include "common/MUserUnit.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/items/Material.h"
 #include "platform/tests/TempFolder.h"
+#include "platform/win/gdi/GdiText.h"
 #include "ui/preferences/CPreferencesRP.h"
 
 using namespace CorvanCore;
@@ -135,6 +137,15 @@ TEST(PreferenceElements, TextFormsIgnoreTheProgramLocale)
     dual.Load(L"5");
     EXPECT_EQ(dual.GetValue(0), 5);
     EXPECT_EQ(dual.GetValue(1), 5);
+    MFontMillimeters font;
+    LOGFONTW lf{};
+    MLogFont::SetFaceName(lf, L"Arial");
+    font.SetLogFont(lf);
+    font.SetSize(2.25f);
+    EXPECT_EQ(ToText(font), L"0 0 0 0 0 0 0 0 0 0 0 0 0 2.250000 Arial");
+    MFontMillimeters back;
+    FromText(ToText(font), back);
+    EXPECT_EQ(back.GetSize(), 2.25f);
     std::locale::global(previous);
 }
 
@@ -183,6 +194,87 @@ TEST(PreferenceElements, ColourAndMaterialTextForms)
     FromText(L"nonsense", back);
     EXPECT_EQ(back.GetDiffuse(), 0u);
     EXPECT_EQ(back.GetShininess(), 0);
+}
+
+namespace {
+MFontMillimeters MakeFont(const wchar_t* face, LONG height, float size)
+{
+    MFontMillimeters font;
+    LOGFONTW f{};
+    f.lfHeight = height;
+    f.lfWeight = 700;
+    f.lfEscapement = -900;
+    f.lfItalic = 1;
+    f.lfCharSet = 238;
+    f.lfPitchAndFamily = 0x22;
+    MLogFont::SetFaceName(f, face);
+    font.SetLogFont(f);
+    font.SetSize(size);
+    return font;
+}
+
+std::wstring FaceOf(const MFontMillimeters& font)
+{
+    return font.GetLogFont().lfFaceName;
+}
+} // namespace
+
+// Fonts: the numbers by field name, the millimetre height, the face; faces the display does
+// not have read as Arial.
+TEST(PreferenceElements, FontTextForms)
+{
+    using namespace preferencetext;
+    const MFontMillimeters times = MakeFont(L"Times New Roman", -16, 3.5f);
+    EXPECT_EQ(ToText(times), L"238 0 -900 -16 1 0 0 34 0 0 0 700 0 3.500000 Times New Roman");
+    MFontMillimeters back = MakeFont(L"Tahoma", 5, 1);
+    back.SetColor(MColor(1, 1, 1, 1));
+    FromText(ToText(times), back);
+    EXPECT_EQ(ToText(back), ToText(times));
+    EXPECT_EQ(back.GetColor(), MColor(-1, -1, -1, -1));
+
+    const struct {
+        const wchar_t* text;
+        const wchar_t* face;
+        LONG height;
+        LONG weight;
+        float size;
+    } rows[] = {
+        {L"0 0 0 -20 0 0 0 0 0 0 0 400 0 2.5 tahoma", L"tahoma", -20, 400, 2.5f},
+        // Four words: three are kept and looked up as such.
+        {L"0 0 0 -20 0 0 0 0 0 0 0 400 0 2.5 Times  New Roman Bold", L"Times New Roman", -20, 400, 2.5f},
+        {L"0 0 0 -20 0 0 0 0 0 0 0 400 0 2.5 Nowhere Sans", L"Arial", -13, 0, 2.5f},
+        {L"0 0 0 -20 0 0 0 0 0 0 0 400 0 2.5 Arial Black Italic", L"Arial", -13, 0, 2.5f},
+        // Without a face word, or with a number missing, the font is fresh.
+        {L"0 0 0 -20 0 0 0 0 0 0 0 400 0 2.5", L"", 0, 0, 0},
+        {L"0 0 0 -20 0 0 0 0 0 0 0 400 Tahoma", L"", 0, 0, 0},
+        {L"", L"", 0, 0, 0},
+    };
+    for (const auto& r : rows) {
+        MFontMillimeters v = MakeFont(L"Tahoma", 5, 1);
+        FromText(r.text, v);
+        EXPECT_EQ(FaceOf(v), r.face) << r.text;
+        EXPECT_EQ(v.GetLogFont().lfHeight, r.height) << r.text;
+        EXPECT_EQ(v.GetLogFont().lfWeight, r.weight) << r.text;
+        EXPECT_EQ(v.GetSize(), r.size) << r.text;
+        EXPECT_EQ(v.GetLogFont().lfCharSet, 0) << r.text;
+    }
+
+    // A face taken off the display reads as Arial with every other field 0.
+    hvn::win::RemoveFontFaceForTesting(L"Times New Roman");
+    FromText(ToText(times), back);
+    hvn::win::RestoreFontFacesForTesting();
+    EXPECT_EQ(ToText(back), L"0 0 0 -13 0 0 0 0 0 0 0 0 0 3.500000 Arial");
+
+    CPreferencesElementSimpleRP<MFontMillimeters> element(times, L"label_default_font");
+    element.SetValue(MFontMillimeters());
+    element.Load(L"0 0 0 -20 0 0 0 0 0 0 0 400 0 2.5 Tahoma");
+    EXPECT_EQ(FaceOf(element.GetValue()), L"Tahoma");
+    element.ResetToDefault();
+    EXPECT_EQ(ToText(element.GetValue()), ToText(times));
+    // No registry counterpart: the import fails and the value stays.
+    COXRegistry registry;
+    EXPECT_FALSE(element.ReadFromRegistry(registry, nullptr, nullptr, -1));
+    EXPECT_EQ(ToText(element.GetValue()), ToText(times));
 }
 
 TEST(CPreferencesRP, PartMaterialsInTurnReachNewParts)

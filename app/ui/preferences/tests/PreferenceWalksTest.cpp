@@ -50,6 +50,17 @@ struct Root : CPreferenceRoot {
     using CPreferenceChapter::_Insert;
 };
 
+MFontMillimeters FontOf(LONG height, const wchar_t* face, float size)
+{
+    MFontMillimeters font;
+    LOGFONTW f{};
+    f.lfHeight = height;
+    MLogFont::SetFaceName(f, face);
+    font.SetLogFont(f);
+    font.SetSize(size);
+    return font;
+}
+
 } // namespace
 
 // The element skips its field index of blanks and loads the rest; any missing step fails and
@@ -133,6 +144,19 @@ TEST(PreferenceMonitoring, ChangesShowUntilTheNextSnapshotAndTheFilterNarrowsThe
     EXPECT_TRUE(top.HasMonitoredChanges(L"width"));
     width->SetValue(1, 20320);
     EXPECT_FALSE(top.HasMonitoredChanges());
+
+    // Height and width swapped keep a font's checksum; the change still shows.
+    auto* font = top.AddElement<CPreferencesElementSimpleRP<MFontMillimeters>>(FontOf(7, L"Tahoma", 2), L"font");
+    top.TakeMonitorSnapshot();
+    const uint8_t fontBefore = font->GetMonitorChecksum();
+    MFontMillimeters swapped = font->GetValue();
+    LOGFONTW f = swapped.GetLogFont();
+    std::swap(f.lfHeight, f.lfWidth);
+    swapped.SetLogFont(f);
+    font->SetValue(swapped);
+    EXPECT_EQ(font->GetMonitorChecksum(), fontBefore);
+    EXPECT_TRUE(top.HasMonitoredChanges(L"font"));
+    EXPECT_FALSE(top.HasMonitoredChanges(L"width"));
 }
 
 // The checksum folds the value's bytes as held in memory: strings as UTF-16 code units.
@@ -149,6 +173,12 @@ TEST(PreferenceMonitoring, TheChecksumIsTheExclusiveOrOfTheValueBytes)
          uint8_t(0x41 ^ 0x3D ^ 0xD8 ^ 0x00 ^ 0xDE)},
         {CPreferencesElementDualRP<int32_t>(0x10, 0x01, L"d").GetMonitorChecksum(), 0x11},
         {CPreferencesElementSimpleRP<float>(1.0f, L"f").GetMonitorChecksum(), 0x80 ^ 0x3F},
+        // A font field by field: the logical font with its UTF-16 face, the colour's four
+        // -1.0 (their bytes cancel), the millimetre height.
+        {CPreferencesElementSimpleRP<MFontMillimeters>(MFontMillimeters(), L"fresh").GetMonitorChecksum(), 0},
+        {CPreferencesElementSimpleRP<MFontMillimeters>(FontOf(0x0102, L"A\U0001F600", 1.0f), L"font")
+             .GetMonitorChecksum(),
+         uint8_t(0x01 ^ 0x02 ^ 0x41 ^ 0x3D ^ 0xD8 ^ 0x00 ^ 0xDE ^ 0x80 ^ 0x3F)},
     };
     for (const auto& r : rows)
         EXPECT_EQ(r.checksum, r.expected);
