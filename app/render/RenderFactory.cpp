@@ -1,6 +1,7 @@
 #include "render/RenderFactory.h"
 
 #include "render/d3d/RendersD3D.h"
+#include "render/gl/RenderOGL.h"
 #include "render/soft/RenderSoft.h"
 #include "render/soft/DisplaySurfaceSoft.h"
 #include "render/soft/TextureSoft.h"
@@ -109,9 +110,7 @@ IVRender* SelectRenderBackEnd(int typeId)
     case kRenderOpenGLGeneric:
     case kRenderOpenGLVertexArrays:
     case kRenderOpenGLBufferObjects:
-        // The OpenGL back-end is not built yet: its place is a stub that cannot start, so
-        // the view falls back as for a driver that refuses.
-        stub = std::make_unique<IIVRenderFactoryStub>();
+        stub = std::make_unique<IVRenderFactoryStubOpenGL>();
         break;
     case kRenderDirect3D7Reference:
     case kRenderDirect3D7Hardware:

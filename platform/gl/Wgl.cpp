@@ -619,6 +619,9 @@ PROC wglGetProcAddress(const char* name)
         return reinterpret_cast<PROC>(&SwapIntervalEXT);
     if (n.rfind("wgl", 0) == 0 || !t_current)
         return nullptr;
+    if (!State().options.bufferObjects && n.rfind("gl", 0) == 0 && n.size() > 3 && n.compare(n.size() - 3, 3, "ARB") == 0 &&
+        n.find("Buffer") != std::string::npos)
+        return nullptr;
     return reinterpret_cast<PROC>(eglGetProcAddress(name));
 }
 

@@ -116,10 +116,12 @@ HVN_PLATFORM_API void FailNextGlContexts(int count);
 // Test hook: what the driver offers. Without multisampling the sample formats and
 // "WGL_ARB_multisample" go; without the generic or the driver formats those go from the
 // table. Contexts made before keep their formats' numbers only when the table is unchanged.
+// Without buffer objects wglGetProcAddress offers none of the ARB buffer-object entry points.
 struct WglDriverOptions {
     bool multisample = true;
     bool genericFormat = true;
     bool driverFormats = true;
+    bool bufferObjects = true;
 };
 HVN_PLATFORM_API void SetWglDriverOptions(const WglDriverOptions& options);
 } // namespace hvn::win

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "RenderTestSupport.h"
+#include "platform/gl/Wgl.h"
 #include "render/RenderFactory.h"
 #include "render/soft/RenderSoft.h"
 
@@ -129,14 +130,16 @@ TEST_F(RenderFactory, SelectingByTypeId)
 
 TEST_F(RenderFactory, ABackEndThatCannotStartStaysCurrentWithoutARenderer)
 {
-    // No Direct3D device in this process, and no OpenGL back-end yet.
+    // No Direct3D device in this process, and OpenGL's rendering context is refused.
     for (int id : {kRenderOpenGLGeneric, kRenderOpenGLBufferObjects, kRenderDirect3D7Hardware,
                    kRenderDirect3D9Hardware, kRenderDirect3D9Redirectable}) {
+        hvn::win::FailNextGlContexts(1);
         EXPECT_EQ(SelectRenderBackEnd(id), nullptr) << id;
         ASSERT_NE(GetCurrentRenderFactoryStub(), nullptr) << id;
         EXPECT_EQ(GetCurrentRenderFactoryStub()->GetRender(), nullptr) << id;
         EXPECT_EQ(GetRenderBackEndType(), 0) << id;
     }
+    hvn::win::FailNextGlContexts(0);
     FakeD3D9 fake;
     IVRender* render = SelectRenderBackEnd(kRenderDirect3D9Hardware);
     ASSERT_NE(render, nullptr);

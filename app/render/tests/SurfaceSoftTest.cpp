@@ -1,5 +1,6 @@
 // Software display surfaces, textures drawn into them and the software texture chain.
 #include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 

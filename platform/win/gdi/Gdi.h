@@ -184,6 +184,8 @@ HVN_PLATFORM_API int GetROP2(HDC dc);
 HVN_PLATFORM_API int SetStretchBltMode(HDC dc, int mode);
 HVN_PLATFORM_API int GetStretchBltMode(HDC dc);
 HVN_PLATFORM_API DWORD GetObjectType(HGDIOBJ object);
+// The window a window context was taken for; null for memory, display and printer contexts.
+HVN_PLATFORM_API HWND WindowFromDC(HDC dc);
 HVN_PLATFORM_API int GetDeviceCaps(HDC dc, int index);
 
 // Lines: one pixel wide, the last pixel left out; the pen's colour combined by the ROP2.

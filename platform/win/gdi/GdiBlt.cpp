@@ -390,6 +390,13 @@ DWORD GetObjectType(HGDIOBJ object)
     return 0;
 }
 
+HWND WindowFromDC(HDC dc)
+{
+    std::lock_guard<std::recursive_mutex> guard(G().lock);
+    Context* c = ToContext(dc);
+    return c && c->kind == DcKind::Window ? c->window : nullptr;
+}
+
 int GetDeviceCaps(HDC dc, int index)
 {
     std::lock_guard<std::recursive_mutex> guard(G().lock);
