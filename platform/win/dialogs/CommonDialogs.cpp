@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <vector>
 
+#include "platform/win/files/Paths.h"
 #include "platform/win/gdi/GdiText.h"
 #include "platform/win/window/Prompter.h"
 
@@ -296,14 +298,6 @@ BOOL FileDialog(OPENFILENAMEW* ofn, const wchar_t* kind)
     }
 }
 
-struct FolderList {
-    std::wstring path;
-};
-
-// The folder lists handed out, so that freeing anything else is refused.
-std::mutex g_listsLock;
-std::vector<FolderList*> g_lists;
-
 } // namespace
 
 namespace hvn::win {
@@ -392,31 +386,13 @@ PIDLIST_ABSOLUTE SHBrowseForFolderW(BROWSEINFOW* info)
         std::copy_n(name.data(), n, info->pszDisplayName);
         info->pszDisplayName[n] = 0;
     }
-    auto* list = new FolderList{asked.answerText};
-    std::lock_guard<std::mutex> guard(g_listsLock);
-    g_lists.push_back(list);
-    return reinterpret_cast<PIDLIST_ABSOLUTE>(list);
-}
-
-BOOL SHGetPathFromIDListW(PIDLIST_ABSOLUTE list, LPWSTR path)
-{
-    if (!list || !path)
-        return FALSE;
-    const std::wstring& p = reinterpret_cast<FolderList*>(list)->path;
-    const size_t n = std::min<size_t>(p.size(), 259);
-    std::copy_n(p.data(), n, path);
-    path[n] = 0;
-    return TRUE;
-}
-
-void CoTaskMemFree(void* memory)
-{
-    std::lock_guard<std::mutex> guard(g_listsLock);
-    auto it = std::find(g_lists.begin(), g_lists.end(), static_cast<FolderList*>(memory));
-    if (it == g_lists.end())
-        return;
-    g_lists.erase(it);
-    delete static_cast<FolderList*>(memory);
+    // The shell's own list of the folder, so that SHGetPathFromIDListW and the namespace
+    // folders read it like any other.
+    std::string fs = hvn::win::ToFsPath(std::wstring_view(asked.answerText));
+    std::error_code ec;
+    if (!fs.empty() && fs[0] != '/')
+        fs = std::filesystem::absolute(fs, ec).string();
+    return hvn::win::ItemListFromPath(fs);
 }
 
 } // extern "C"

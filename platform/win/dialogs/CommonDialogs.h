@@ -20,6 +20,7 @@
 #include "platform/win/LogFont.h"
 #include "platform/win/Types.h"
 #include "platform/win/controls/Controls.h"
+#include "platform/win/shell/ShellNamespace.h"
 #include "platform/win/window/Window.h"
 
 struct HFONT__;
@@ -135,9 +136,6 @@ struct CHOOSEFONTW {
     INT nSizeMax;
 };
 
-struct _ITEMIDLIST;
-using PIDLIST_ABSOLUTE = _ITEMIDLIST*;
-using LPITEMIDLIST = _ITEMIDLIST*;
 using BFFCALLBACK = int (*)(HWND, UINT, LPARAM, LPARAM);
 
 struct BROWSEINFOW {
@@ -170,8 +168,7 @@ HVN_PLATFORM_API BOOL GetSaveFileNameW(OPENFILENAMEW* ofn);
 HVN_PLATFORM_API DWORD CommDlgExtendedError();
 HVN_PLATFORM_API BOOL ChooseColorW(CHOOSECOLORW* cc);
 HVN_PLATFORM_API BOOL ChooseFontW(CHOOSEFONTW* cf);
-// The folder as an item list (freed with CoTaskMemFree); SHGetPathFromIDListW gives its path.
+// The folder as a shell item list (freed with CoTaskMemFree); SHGetPathFromIDListW gives
+// its path.
 HVN_PLATFORM_API PIDLIST_ABSOLUTE SHBrowseForFolderW(BROWSEINFOW* info);
-HVN_PLATFORM_API BOOL SHGetPathFromIDListW(PIDLIST_ABSOLUTE list, LPWSTR path);
-HVN_PLATFORM_API void CoTaskMemFree(void* memory);
 }
