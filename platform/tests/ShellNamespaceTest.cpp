@@ -8,6 +8,7 @@
 
 #include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
+#include "platform/win/shell/ShellFileInfo.h"
 #include "platform/win/shell/ShellNamespace.h"
 
 namespace {
@@ -221,6 +222,66 @@ TEST_F(ShellNamespace, AttributesTellFoldersFilesLinksAndHiddenItems)
         EXPECT_EQ(attributes, c.expected) << c.name;
         CoTaskMemFree(list);
     }
+}
+
+TEST_F(ShellNamespace, FileInfoGivesSystemIconsNamesAndTypes)
+{
+    struct Case {
+        std::string path;
+        UINT flags;
+        DWORD attributes;
+        int icon; // -1: no answer
+        const wchar_t* name;
+        const wchar_t* type;
+    } cases[] = {
+        {temp.File("A"), 0, 0, hvn::win::kIconFolder, L"A", L"File folder"},
+        {temp.File("A"), SHGFI_OPENICON, 0, hvn::win::kIconFolderOpen, L"A", L"File folder"},
+        {temp.File("x.stl"), 0, 0, hvn::win::kIconFile, L"x.stl", L"STL File"},
+        {temp.File("missing"), 0, 0, -1, L"", L""},
+        {temp.File("missing.dir"), SHGFI_USEFILEATTRIBUTES, FILE_ATTRIBUTE_DIRECTORY, hvn::win::kIconFolder,
+         L"missing.dir", L"File folder"},
+        {temp.File("missing.txt"), SHGFI_USEFILEATTRIBUTES, FILE_ATTRIBUTE_NORMAL, hvn::win::kIconFile,
+         L"missing.txt", L"TXT File"},
+    };
+    for (const Case& c : cases) {
+        SHFILEINFOW info{};
+        const std::wstring wide = hvn::win::Utf8ToWide(c.path);
+        const DWORD_PTR answer =
+            SHGetFileInfoW(wide.c_str(), c.attributes, &info, sizeof info,
+                           c.flags | SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_DISPLAYNAME | SHGFI_TYPENAME);
+        if (c.icon < 0) {
+            EXPECT_EQ(answer, 0u) << c.path;
+            continue;
+        }
+        EXPECT_NE(answer, 0u) << c.path;
+        EXPECT_EQ(info.iIcon, c.icon) << c.path;
+        EXPECT_EQ(std::wstring(info.szDisplayName), c.name) << c.path;
+        EXPECT_EQ(std::wstring(info.szTypeName), c.type) << c.path;
+    }
+    // The two system lists, whatever drive root asks (drives are folders).
+    SHFILEINFOW info{};
+    auto small = reinterpret_cast<HIMAGELIST>(
+        SHGetFileInfoW(L"C:\\", 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
+    auto large = reinterpret_cast<HIMAGELIST>(SHGetFileInfoW(L"C:\\", 0, &info, sizeof info, SHGFI_SYSICONINDEX));
+    ASSERT_NE(small, nullptr);
+    ASSERT_NE(large, nullptr);
+    int cx = 0, cy = 0;
+    ASSERT_TRUE(ImageList_GetIconSize(small, &cx, &cy));
+    EXPECT_EQ(cx, 16);
+    ASSERT_TRUE(ImageList_GetIconSize(large, &cx, &cy));
+    EXPECT_EQ(cx, 32);
+    EXPECT_EQ(ImageList_GetImageCount(small), hvn::win::kSystemIconCount);
+    // By item list: the desktop has its own icon; a damaged list has no answer.
+    LPITEMIDLIST self = nullptr;
+    ASSERT_EQ(SHGetSpecialFolderLocation(nullptr, CSIDL_DESKTOP, &self), S_OK);
+    EXPECT_EQ(SHGetFileInfoW(reinterpret_cast<LPCWSTR>(self), 0, &info, sizeof info, SHGFI_PIDL | SHGFI_SYSICONINDEX),
+              reinterpret_cast<DWORD_PTR>(large));
+    EXPECT_EQ(info.iIcon, hvn::win::kIconDesktop);
+    CoTaskMemFree(self);
+    LPITEMIDLIST damaged = Raw({9, 0, 'N', 'b', 0, 0});
+    EXPECT_EQ(SHGetFileInfoW(reinterpret_cast<LPCWSTR>(damaged), 0, &info, sizeof info, SHGFI_PIDL | SHGFI_SYSICONINDEX),
+              0u);
+    CoTaskMemFree(damaged);
 }
 
 TEST(ShellAllocator, KnowsItsBlocksAndLeavesOthersAlone)
