@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/tests/TempFolder.h"
+#include "platform/tests/ShellFixture.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/shell/ShellFileInfo.h"
 #include "platform/win/shell/ShellNamespace.h"
@@ -15,26 +15,17 @@ namespace {
 
 // A namespace whose desktop is a private folder: folders A, b (with b/deep), files x.stl,
 // Y.STL and a hidden one.
-class ShellNamespace : public ::testing::Test {
+class ShellNamespace : public testsupport::ShellFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(temp.IsValid());
+        ShellFixture::SetUp();
         std::filesystem::create_directories(temp.File("A"));
         std::filesystem::create_directories(temp.File("b/deep"));
         temp.Write("x.stl", "solid");
         temp.Write("Y.STL", "solid");
         temp.Write(".hidden", "");
-        hvn::win::SetNamespaceRoot(temp.Path());
-        ASSERT_EQ(SHGetDesktopFolder(&desktop), S_OK);
     }
-    void TearDown() override
-    {
-        if (desktop)
-            desktop->Release();
-        hvn::win::SetNamespaceRoot("");
-    }
-
     std::vector<std::wstring> Names(IShellFolder* folder, DWORD flags)
     {
         std::vector<std::wstring> out;
@@ -59,28 +50,6 @@ protected:
             return L"<none>";
         return buffer;
     }
-    LPITEMIDLIST Parse(const std::string& path)
-    {
-        std::wstring wide = hvn::win::Utf8ToWide(path);
-        LPITEMIDLIST list = nullptr;
-        return desktop->ParseDisplayName(nullptr, nullptr, wide.data(), nullptr, &list, nullptr) == S_OK ? list
-                                                                                                     : nullptr;
-    }
-    static std::string PathOf(LPCITEMIDLIST list)
-    {
-        wchar_t path[260] = {0};
-        return SHGetPathFromIDListW(list, path) ? hvn::win::WideToUtf8(path) : "<false>";
-    }
-    // A block from the allocator holding exactly these bytes.
-    static LPITEMIDLIST Raw(const std::vector<BYTE>& bytes)
-    {
-        auto* block = static_cast<BYTE*>(CoTaskMemAlloc(bytes.size()));
-        std::memcpy(block, bytes.data(), bytes.size());
-        return reinterpret_cast<LPITEMIDLIST>(block);
-    }
-
-    testsupport::TempFolder temp;
-    IShellFolder* desktop = nullptr;
 };
 
 TEST_F(ShellNamespace, EnumerationSeparatesFoldersFromFilesAndHidesDotNamesUnlessAsked)
