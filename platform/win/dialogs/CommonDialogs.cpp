@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
-#include <filesystem>
 #include <map>
 #include <mutex>
 #include <vector>
 
-#include "platform/win/files/Paths.h"
 #include "platform/win/gdi/GdiText.h"
 #include "platform/win/window/Prompter.h"
 
@@ -369,30 +367,5 @@ BOOL ChooseFontW(CHOOSEFONTW* cf)
     return TRUE;
 }
 
-PIDLIST_ABSOLUTE SHBrowseForFolderW(BROWSEINFOW* info)
-{
-    if (!info)
-        return nullptr;
-    hvn::win::Prompt question = Question(L"Folder", info->hwndOwner);
-    question.subject = info;
-    question.caption = info->lpszTitle ? info->lpszTitle : L"";
-    const hvn::win::Prompt asked = hvn::win::Ask(question, IDCANCEL);
-    if (asked.answer != IDOK || asked.answerText.empty())
-        return nullptr;
-    if (info->pszDisplayName) {
-        // MAX_PATH characters.
-        const std::wstring name = asked.answerText.substr(NameStart(asked.answerText));
-        const size_t n = std::min<size_t>(name.size(), 259);
-        std::copy_n(name.data(), n, info->pszDisplayName);
-        info->pszDisplayName[n] = 0;
-    }
-    // The shell's own list of the folder, so that SHGetPathFromIDListW and the namespace
-    // folders read it like any other.
-    std::string fs = hvn::win::ToFsPath(std::wstring_view(asked.answerText));
-    std::error_code ec;
-    if (!fs.empty() && fs[0] != '/')
-        fs = std::filesystem::absolute(fs, ec).string();
-    return hvn::win::ItemListFromPath(fs);
-}
 
 } // extern "C"

@@ -20,7 +20,6 @@
 #include "platform/win/LogFont.h"
 #include "platform/win/Types.h"
 #include "platform/win/controls/Controls.h"
-#include "platform/win/shell/ShellNamespace.h"
 #include "platform/win/window/Window.h"
 
 struct HFONT__;
@@ -54,8 +53,6 @@ using HFONT = HFONT__*;
 #define CF_INITTOLOGFONTSTRUCT 0x00000040
 #define CF_EFFECTS 0x00000100
 
-#define BIF_RETURNONLYFSDIRS 0x00000001
-#define BIF_NEWDIALOGSTYLE 0x00000040
 
 using LPOFNHOOKPROC = UINT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
 
@@ -136,6 +133,13 @@ struct CHOOSEFONTW {
     INT nSizeMax;
 };
 
+
+// The folder dialog answers an item list (platform/win/shell/ShellNamespace.h).
+struct _ITEMIDLIST;
+using PIDLIST_ABSOLUTE = _ITEMIDLIST*;
+using LPITEMIDLIST = _ITEMIDLIST*;
+#define BIF_RETURNONLYFSDIRS 0x00000001
+#define BIF_NEWDIALOGSTYLE 0x00000040
 using BFFCALLBACK = int (*)(HWND, UINT, LPARAM, LPARAM);
 
 struct BROWSEINFOW {
@@ -168,7 +172,4 @@ HVN_PLATFORM_API BOOL GetSaveFileNameW(OPENFILENAMEW* ofn);
 HVN_PLATFORM_API DWORD CommDlgExtendedError();
 HVN_PLATFORM_API BOOL ChooseColorW(CHOOSECOLORW* cc);
 HVN_PLATFORM_API BOOL ChooseFontW(CHOOSEFONTW* cf);
-// The folder as a shell item list (freed with CoTaskMemFree); SHGetPathFromIDListW gives
-// its path.
-HVN_PLATFORM_API PIDLIST_ABSOLUTE SHBrowseForFolderW(BROWSEINFOW* info);
 }

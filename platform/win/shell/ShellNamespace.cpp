@@ -14,8 +14,10 @@
 
 #include "platform/win/CodePage.h"
 #include "platform/win/Errors.h"
+#include "platform/win/dialogs/CommonDialogs.h"
 #include "platform/win/files/Paths.h"
 #include "platform/win/shell/ShellFolders.h"
+#include "platform/win/window/Prompter.h"
 
 const IID IID_IMalloc = {0x00000002, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 const IID IID_IShellFolder = {0x000214E6, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
@@ -606,6 +608,35 @@ void CoTaskMemFree(void* block)
         g_blocks.erase(it);
     }
     std::free(block);
+}
+
+PIDLIST_ABSOLUTE SHBrowseForFolderW(BROWSEINFOW* info)
+{
+    if (!info)
+        return nullptr;
+    hvn::win::Prompt question;
+    question.kind = L"Folder";
+    question.owner = info->hwndOwner;
+    question.subject = info;
+    question.caption = info->lpszTitle ? info->lpszTitle : L"";
+    const hvn::win::Prompt asked = hvn::win::Ask(question, IDCANCEL);
+    if (asked.answer != IDOK || asked.answerText.empty())
+        return nullptr;
+    if (info->pszDisplayName) {
+        // MAX_PATH characters.
+        const size_t sep = asked.answerText.find_last_of(L"\\/");
+        const std::wstring name = asked.answerText.substr(sep == std::wstring::npos ? 0 : sep + 1);
+        const size_t n = std::min<size_t>(name.size(), 259);
+        std::copy_n(name.data(), n, info->pszDisplayName);
+        info->pszDisplayName[n] = 0;
+    }
+    // The shell's own list of the folder, so that SHGetPathFromIDListW and the namespace
+    // folders read it like any other.
+    std::string fs = hvn::win::ToFsPath(std::wstring_view(asked.answerText));
+    std::error_code ec;
+    if (!fs.empty() && fs[0] != '/')
+        fs = std::filesystem::absolute(fs, ec).string();
+    return hvn::win::ItemListFromPath(fs);
 }
 
 HRESULT SHGetMalloc(IMalloc** allocator)

@@ -79,6 +79,9 @@ struct STRRET {
 
 #define CSIDL_DESKTOP 0x0000
 
+// The folder dialog's question (platform/win/dialogs/CommonDialogs.h).
+struct BROWSEINFOW;
+
 struct IEnumIDList : IUnknown {
     // Up to `count` child lists (each the caller's to free); S_FALSE when fewer were left.
     virtual HRESULT Next(ULONG count, LPITEMIDLIST* items, ULONG* fetched) = 0;
@@ -137,6 +140,9 @@ HVN_PLATFORM_API BOOL SHGetPathFromIDListW(PCIDLIST_ABSOLUTE list, LPWSTR path);
 // The text of a STRRET into buffer (at most size - 1 units and the terminator); a
 // STRRET_WSTR's text is freed. STRRET_OFFSET counts from the start of item's list.
 HVN_PLATFORM_API HRESULT StrRetToBufW(STRRET* text, PCUITEMID_CHILD item, LPWSTR buffer, UINT size);
+// The folder as a shell item list (freed with CoTaskMemFree); SHGetPathFromIDListW gives
+// its path.
+HVN_PLATFORM_API PIDLIST_ABSOLUTE SHBrowseForFolderW(BROWSEINFOW* info);
 }
 
 namespace hvn::win {
