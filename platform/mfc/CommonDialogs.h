@@ -4,6 +4,7 @@
 
 #include "platform/mfc/CDialog.h"
 #include "platform/win/dialogs/CommonDialogs.h"
+#include "platform/win/shell/ShellNamespace.h"
 
 class HVN_PLATFORM_API CCommonDialog : public CDialog {
 public:

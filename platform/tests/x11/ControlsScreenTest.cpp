@@ -23,6 +23,7 @@
 #include "XServer.h"
 #include "platform/win/controls/Menu.h"
 #include "platform/win/dialogs/CommonDialogs.h"
+#include "platform/win/shell/ShellNamespace.h"
 #include "platform/win/gdi/GdiText.h"
 #include "platform/win/window/Display.h"
 #include "platform/win/window/Input.h"

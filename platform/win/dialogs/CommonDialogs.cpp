@@ -296,14 +296,6 @@ BOOL FileDialog(OPENFILENAMEW* ofn, const wchar_t* kind)
     }
 }
 
-struct FolderList {
-    std::wstring path;
-};
-
-// The folder lists handed out, so that freeing anything else is refused.
-std::mutex g_listsLock;
-std::vector<FolderList*> g_lists;
-
 } // namespace
 
 namespace hvn::win {
@@ -375,48 +367,5 @@ BOOL ChooseFontW(CHOOSEFONTW* cf)
     return TRUE;
 }
 
-PIDLIST_ABSOLUTE SHBrowseForFolderW(BROWSEINFOW* info)
-{
-    if (!info)
-        return nullptr;
-    hvn::win::Prompt question = Question(L"Folder", info->hwndOwner);
-    question.subject = info;
-    question.caption = info->lpszTitle ? info->lpszTitle : L"";
-    const hvn::win::Prompt asked = hvn::win::Ask(question, IDCANCEL);
-    if (asked.answer != IDOK || asked.answerText.empty())
-        return nullptr;
-    if (info->pszDisplayName) {
-        // MAX_PATH characters.
-        const std::wstring name = asked.answerText.substr(NameStart(asked.answerText));
-        const size_t n = std::min<size_t>(name.size(), 259);
-        std::copy_n(name.data(), n, info->pszDisplayName);
-        info->pszDisplayName[n] = 0;
-    }
-    auto* list = new FolderList{asked.answerText};
-    std::lock_guard<std::mutex> guard(g_listsLock);
-    g_lists.push_back(list);
-    return reinterpret_cast<PIDLIST_ABSOLUTE>(list);
-}
-
-BOOL SHGetPathFromIDListW(PIDLIST_ABSOLUTE list, LPWSTR path)
-{
-    if (!list || !path)
-        return FALSE;
-    const std::wstring& p = reinterpret_cast<FolderList*>(list)->path;
-    const size_t n = std::min<size_t>(p.size(), 259);
-    std::copy_n(p.data(), n, path);
-    path[n] = 0;
-    return TRUE;
-}
-
-void CoTaskMemFree(void* memory)
-{
-    std::lock_guard<std::mutex> guard(g_listsLock);
-    auto it = std::find(g_lists.begin(), g_lists.end(), static_cast<FolderList*>(memory));
-    if (it == g_lists.end())
-        return;
-    g_lists.erase(it);
-    delete static_cast<FolderList*>(memory);
-}
 
 } // extern "C"

@@ -53,8 +53,6 @@ using HFONT = HFONT__*;
 #define CF_INITTOLOGFONTSTRUCT 0x00000040
 #define CF_EFFECTS 0x00000100
 
-#define BIF_RETURNONLYFSDIRS 0x00000001
-#define BIF_NEWDIALOGSTYLE 0x00000040
 
 using LPOFNHOOKPROC = UINT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
 
@@ -135,9 +133,13 @@ struct CHOOSEFONTW {
     INT nSizeMax;
 };
 
+
+// The folder dialog answers an item list (platform/win/shell/ShellNamespace.h).
 struct _ITEMIDLIST;
 using PIDLIST_ABSOLUTE = _ITEMIDLIST*;
 using LPITEMIDLIST = _ITEMIDLIST*;
+#define BIF_RETURNONLYFSDIRS 0x00000001
+#define BIF_NEWDIALOGSTYLE 0x00000040
 using BFFCALLBACK = int (*)(HWND, UINT, LPARAM, LPARAM);
 
 struct BROWSEINFOW {
@@ -170,8 +172,4 @@ HVN_PLATFORM_API BOOL GetSaveFileNameW(OPENFILENAMEW* ofn);
 HVN_PLATFORM_API DWORD CommDlgExtendedError();
 HVN_PLATFORM_API BOOL ChooseColorW(CHOOSECOLORW* cc);
 HVN_PLATFORM_API BOOL ChooseFontW(CHOOSEFONTW* cf);
-// The folder as an item list (freed with CoTaskMemFree); SHGetPathFromIDListW gives its path.
-HVN_PLATFORM_API PIDLIST_ABSOLUTE SHBrowseForFolderW(BROWSEINFOW* info);
-HVN_PLATFORM_API BOOL SHGetPathFromIDListW(PIDLIST_ABSOLUTE list, LPWSTR path);
-HVN_PLATFORM_API void CoTaskMemFree(void* memory);
 }
