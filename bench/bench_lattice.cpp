@@ -34,11 +34,16 @@ void BM_TetraLattice(benchmark::State& state)
         set.Params() = {40 * unit.CellEdge(), 40 * unit.RowHeight(), layers * unit.LayerHeight(), leg, width};
         MStlOperatorTetraLattice<MStlBaseContainer> op(set);
         state.ResumeTiming();
-        op.Operate();
+        const bool made = op.Operate();
         state.PauseTiming();
         triangles = mesh->CountTriangles();
         mesh.reset();
         state.ResumeTiming();
+        // A refused layout would time nothing: about 24 triangles a cell are expected.
+        if (!made || double(triangles) < 0.9 * double(state.range(0)) * 1e6) {
+            state.SkipWithError("the lattice was not made");
+            break;
+        }
     }
     state.counters["triangles"] = double(triangles);
     state.SetItemsProcessed(triangles * int64_t(state.iterations()));

@@ -62,8 +62,10 @@ void BM_PatternCellSelection(benchmark::State& state)
     PatternSelectionStats stats;
     for (auto _ : state) {
         map.Reset(HundredCubed(), 0);
-        if (!SelectPatternCells(&part, map, mode, &stats))
+        if (!SelectPatternCells(&part, map, mode, &stats)) {
             state.SkipWithError("no cells selected");
+            break;
+        }
     }
     state.counters["filled"] = double(map.CountFilled());
     state.counters["touched"] = double(stats.touched);
@@ -148,8 +150,10 @@ void BM_PatternFinalIntersection(benchmark::State& state)
         state.ResumeTiming();
         int code = -1;
         CombineMeshList(&code, &structure, {&Part(), &structure});
-        if (code != MrtOperatorBoolean::kDone)
+        if (code != MrtOperatorBoolean::kDone) {
             state.SkipWithError("boolean failed");
+            break;
+        }
         triangles = structure.CountTriangles();
     }
     state.counters["structure_triangles"] = double(Structure().CountTriangles());

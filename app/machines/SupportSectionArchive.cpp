@@ -71,7 +71,8 @@ constexpr unsigned kFixedBytes = 1 + 4 + 4 + 1 + 4 + 4 + 4 + 4;
 unsigned WriteSupportPostProcessingSection(MFile& file, const SupportPostProcessingParameters& s)
 {
     const std::string units = hvn::win::WideToUtf16LE(s.LatticeStructure);
-    if (units.size() / 2 > std::numeric_limits<uint32_t>::max() - kFixedBytes)
+    // The bytes written and the section's size both have to fit 32 bits.
+    if (units.size() > std::numeric_limits<uint32_t>::max() - kFixedBytes)
         return 0;
     const bool ok = PutFlag(file, s.ShellCheck) && Put(file, s.WallThickness) && Put(file, s.DetailSize) &&
                     PutFlag(file, s.LatticeCheck) && Put(file, s.LatticeX) && Put(file, s.LatticeY) &&

@@ -1,6 +1,7 @@
 #include "visual/Axis.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "kernel/geometry/transforms/AxisLetters.h"
@@ -72,7 +73,11 @@ void IVAxisOrient::GetTransform(MTransform& out) const
     float r[3][3];
     const std::wstring letters(code, code + 3);
     AxisLettersToMatrix(letters, L"RBP", r);
-    out.valid = true;
+    // A code naming one axis twice ("RRP") turns no frame: its matrix is singular.
+    const double det = double(r[0][0]) * (double(r[1][1]) * r[2][2] - double(r[1][2]) * r[2][1]) -
+                       double(r[0][1]) * (double(r[1][0]) * r[2][2] - double(r[1][2]) * r[2][0]) +
+                       double(r[0][2]) * (double(r[1][0]) * r[2][1] - double(r[1][1]) * r[2][0]);
+    out.valid = std::fabs(std::fabs(det) - 1.0) < 1e-6;
     for (int i = 0; i < 3; ++i) {
         out.translation[i] = translation[i];
         if (scale[i] == 0.0f)

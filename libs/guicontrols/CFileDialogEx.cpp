@@ -62,7 +62,10 @@ INT_PTR CFileDialogEx::DoModal()
     m_ofn.lCustData = reinterpret_cast<LPARAM>(this);
     const INT_PTR result = CFileDialog::DoModal();
     m_hook = nullptr;
-    if (m_newerStyle || (result != IDOK && CommDlgExtendedError() != FNERR_BUFFERTOOSMALL))
+    // A selection longer than the buffer is still read from the field, for open dialogs only:
+    // a save dialog's one name never reached the buffer, and its old text is not the answer.
+    if (m_newerStyle ||
+        (result != IDOK && (!m_bOpenFileDialog || CommDlgExtendedError() != FNERR_BUFFERTOOSMALL)))
         return result;
     _ParseFileString();
     return IDOK;

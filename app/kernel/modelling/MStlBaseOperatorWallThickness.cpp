@@ -146,8 +146,10 @@ void MStlBaseOperatorWallThickness::ConvertToUnits()
 
 void MStlBaseOperatorWallThickness::ConvertToFractions()
 {
+    // Units were written only into a mask of the mapping mesh, which is the mask's own mesh:
+    // going back over that mesh needs no mapping mesh still set.
     const double low = m_thickness->minimum, band = m_thickness->maximum - m_thickness->minimum;
-    mappingMesh->ForEachTriangle([&](MStlTriangle* t) {
+    mesh->ForEachTriangle([&](MStlTriangle* t) {
         const float v = resultMask->GetInfo(*t);
         resultMask->SetInfo(*t, band > 0 ? float((v - low) / band) : 1.0f);
     });

@@ -9,6 +9,7 @@
 
 #include "kernel/geometry/VectorMath.h"
 #include "kernel/geometry/predicates/PlanarPredicates.h"
+#include "kernel/geometry/predicates/PointTriangleDistance.h"
 #include "kernel/geometry/predicates/RobustPredicates.h"
 #include "kernel/geometry/shapes/MMLine.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -31,9 +32,11 @@ MMPoint3d<double> Normal(const MStlTriangle& t)
     return {double(t.normal[0]), double(t.normal[1]), double(t.normal[2])};
 }
 
-double DistancePointToLine(const MMPoint3d<double>& a, const MMPoint3d<double>& b, const MMPoint3d<double>& p)
+// Distance to the side itself, not to its line: a meeting point beyond a corner, near the
+// side's extension, is not near the triangle.
+double DistanceToSide(const MMPoint3d<double>& a, const MMPoint3d<double>& b, const MMPoint3d<double>& p)
 {
-    return DistanceToLine3D(p, b - a, a);
+    return std::sqrt(GetPointSegmentDistance2(a, p, b));
 }
 
 int32_t RoundAway(double v)
@@ -144,8 +147,8 @@ SegmentTriangleHit TestSegmentTriangle(const MMPoint3d<double>& a, const MMPoint
     const double param = ProjectionParameter(at, b - a, a);
     if (param < 0 || param > 1)
         return SegmentTriangleHit::kNone;
-    if (DistancePointToLine(v0, v1, at) < kNearEdge || DistancePointToLine(v1, v2, at) < kNearEdge ||
-        DistancePointToLine(v2, v0, at) < kNearEdge)
+    if (DistanceToSide(v0, v1, at) < kNearEdge || DistanceToSide(v1, v2, at) < kNearEdge ||
+        DistanceToSide(v2, v0, at) < kNearEdge)
         return SegmentTriangleHit::kNearEdge;
     const MMPoint3d<double> e1 = v1 - v0, e2 = v2 - v0, w = at - v0;
     const double d11 = DotProduct(e1, e1), d12 = DotProduct(e1, e2), d22 = DotProduct(e2, e2);

@@ -172,9 +172,11 @@ void IVRenderSoft::DrawTexturedQuad(const Vec3* p0, const Vec3* p1, const Vec3* 
     ToScreen(*p3, s[3]);
     auto is = [](const float* t, float u, float v) { return t && t[0] == u && t[1] == v; };
     const bool unit = is(t0, 0, 0) && is(t1, 1, 0) && is(t2, 1, 1) && is(t3, 0, 1);
-    bool flat = false;
+    // Parallel to the screen only when every corner lies at the first one's depth: a quad
+    // tilted about one axis keeps a corner there and must still be drawn.
+    bool flat = true;
     for (int i = 1; i < 4; ++i)
-        flat = flat || std::fabs(s[i][2] - s[0][2]) <= 0.1f;
+        flat = flat && std::fabs(s[i][2] - s[0][2]) <= 0.1f;
     if (!(unit && flat)) {
         DrawTriangle(p0, p1, p2, normal);
         DrawTriangle(p1, p2, p3, normal);

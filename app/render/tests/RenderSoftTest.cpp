@@ -166,6 +166,10 @@ TEST(RenderSoft, AScreenParallelUnitQuadIsLeftToTheImageDrawing)
     const Vec3 tilted[4] = {{30, 0, 0}, {50, 0, 1}, {30, 20, 0.5f}, {50, 20, 1.5f}};
     rig.render.DrawTexturedQuad(&tilted[0], &tilted[1], &tilted[2], &tilted[3], t0, t1, t2, t3, &n, &texture);
     EXPECT_NE(rig.Pixel(40, 10), 0u);
+    // Tilted about one axis only: its second corner keeps the first one's depth.
+    const Vec3 hinged[4] = {{30, 25, 0}, {50, 25, 0}, {30, 45, 1.5f}, {50, 45, 1.5f}};
+    rig.render.DrawTexturedQuad(&hinged[0], &hinged[1], &hinged[2], &hinged[3], t0, t1, t2, t3, &n, &texture);
+    EXPECT_NE(rig.Pixel(40, 35), 0u);
     EXPECT_EQ(rig.render.GetTexture(), nullptr); // unbound after drawing
     ForeignTexture foreign;
     rig.render.DrawTexturedQuad(&p[0], &p[1], &p[2], &p[3], t0, t1, half, t3, &n, &foreign);

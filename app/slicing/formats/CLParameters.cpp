@@ -1,5 +1,6 @@
 #include "slicing/formats/CLParameters.h"
 
+#include <cmath>
 #include <concepts>
 #include <string>
 #include <type_traits>
@@ -295,10 +296,9 @@ void MCLIslandParameters::UpdateOrientation()
 bool MCLIslandParameters::HandleTag(const std::wstring& tag, MSAXReader& r)
 {
     const bool handled = MCLFieldSet::HandleTag(tag, r);
-    if (tag == L"IslandsOrientation") {
+    // A failed or non-finite read leaves the orientation as it was.
+    if (tag == L"IslandsOrientation" && handled && std::isfinite(IslandsOrientation))
         UpdateOrientation();
-        return true;
-    }
     return handled;
 }
 
@@ -371,8 +371,11 @@ bool MCLParameters::HandleTag(const std::wstring& tag, MSAXReader& r)
         r.PushTagHandler(member);
         return true;
     }
-    if (tag == L"ParameterSet")
+    // Each block addresses only the set its own "Name" names: nothing before it.
+    if (tag == L"ParameterSet") {
+        m_currentSet = nullptr;
         return true;
+    }
     const std::wstring parent = r.GetParentTag(1);
     if (parent == L"ParameterSet") {
         if (tag == L"Name") {
@@ -389,8 +392,10 @@ bool MCLParameters::HandleTag(const std::wstring& tag, MSAXReader& r)
     }
     if (tag == L"ComponentPostProcessParameters")
         return true;
-    if (tag == L"Parameters" && parent == L"ComponentPostProcessParameters")
+    if (tag == L"Parameters" && parent == L"ComponentPostProcessParameters") {
+        m_currentPostProcess = nullptr;
         return true;
+    }
     if (parent == L"Parameters") {
         if (tag == L"Name") {
             std::wstring name;

@@ -402,6 +402,8 @@ void MGuiProfile::FinishLoading()
             mode->m_dockState->InitAfterLoading();
         for (const auto& dialog : mode->m_modalDialogs)
             dialog->InitAfterLoading();
+        for (const auto& box : mode->m_toolboxes)
+            box->InitAfterLoading();
     }
 }
 

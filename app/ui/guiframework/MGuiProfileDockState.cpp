@@ -77,6 +77,9 @@ bool MGuiProfileControlBarInfo::HandleTag(const std::wstring& tag, MSAXReader& r
 
 void MGuiProfileControlBarInfo::InitAfterLoading()
 {
+    // The file does not say which records are dock bars: their ids do, and a floating frame
+    // is rebuilt only from a record marked as one.
+    m_info.m_bDockBar = m_info.m_nBarID >= AFX_IDW_DOCKBAR_TOP && m_info.m_nBarID <= AFX_IDW_DOCKBAR_FLOAT;
     const int cx = GetSystemMetrics(SM_CXFRAME);
     const int cy = GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYSMCAPTION);
     CPoint& p = m_info.m_pointPos;

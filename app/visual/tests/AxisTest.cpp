@@ -83,6 +83,10 @@ TEST(AxisTest, OrientedAxisScalesRotatesAndTranslates)
     MTransform t;
     flat.GetTransform(t);
     EXPECT_FALSE(t.valid);
+    IVAxisOrient twice; // one axis named twice turns no frame
+    std::copy("RRP", "RRP" + 4, twice.code);
+    twice.GetTransform(t);
+    EXPECT_FALSE(t.valid);
 }
 
 TEST(AxisTest, PlainAxesFollowTheCurrentAxis)

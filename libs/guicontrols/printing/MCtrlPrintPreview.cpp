@@ -155,9 +155,12 @@ void MCtrlPrintPreview::_CreatePrintPreview()
     ::SetViewportOrgEx(hdc, paper.left, paper.top, nullptr);
     ::SetWindowExtEx(hdc, page.cx, page.cy, nullptr);
     ::SetViewportExtEx(hdc, int(paperWidth), int(paperHeight), nullptr);
+    // The preview's context dies with its picture: the settings get their own target back.
+    const HDC oldTarget = m_settings.GetTargetDC();
     m_settings.SetTargetDC(hdc);
     ::SetBkColor(hdc, RGB(255, 255, 255));
     m_document.DrawPage(m_settings);
+    m_settings.SetTargetDC(oldTarget);
     ::RestoreDC(hdc, saved);
 
     const HPEN dotted = CreatePen(PS_DOT, 1, RGB(128, 128, 128));

@@ -362,7 +362,8 @@ bool MPrintInfo::Load()
             std::wistringstream in(text);
             in.imbue(std::locale::classic());
             float value = 0;
-            if (in >> value)
+            // A scale that is no number or not above 0 would size no picture at all.
+            if (in >> value && std::isfinite(value) && value > 0)
                 m_resolution = value;
         }
     }

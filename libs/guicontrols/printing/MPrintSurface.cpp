@@ -48,9 +48,14 @@ bool MPrintSurface::Create(const CSize& size)
     Destroy();
     if (!m_settings || size.cx <= 0 || size.cy <= 0)
         return false;
-    const float resolution = m_settings->GetResolution();
-    LONG width = LONG(std::floor(float(size.cx) * resolution + 0.5f));
-    LONG height = LONG(std::floor(float(size.cy) * resolution + 0.5f));
+    const double resolution = m_settings->GetResolution();
+    const double wide = std::floor(double(size.cx) * resolution + 0.5);
+    const double high = std::floor(double(size.cy) * resolution + 0.5);
+    // Past these a picture would not fit its coordinates or would take gigabytes.
+    if (!(wide >= 1 && high >= 1 && wide < 32768 && high < 32768 && wide * high <= double(1 << 27)))
+        return false;
+    LONG width = LONG(wide);
+    LONG height = LONG(high);
     const HDC target = m_settings->GetTargetDC();
     if (target && target != m_settings->GetPrinterDC()) {
         // A preview shows no more pixels than its target has for the area.

@@ -142,7 +142,8 @@ int CombineMeshPair(MStlBase* target, MStlBase* a, int* result, MStlBase* b)
 
 int CombineMeshList(int* result, MStlBase* target, const std::vector<MStlBase*>& meshes)
 {
-    if (!target || AnyNull(meshes))
+    // The wanted level is one below the operand count and must fit its byte.
+    if (!target || meshes.empty() || meshes.size() > 256 || AnyNull(meshes))
         return Report(MrtOperatorBoolean::kNoOperands, result);
     return Report(Combine(target, meshes, {}, uint8_t(meshes.size() - 1)), result);
 }

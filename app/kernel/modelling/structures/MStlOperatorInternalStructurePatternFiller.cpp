@@ -353,7 +353,8 @@ bool MStlPatternFiller::Operate()
     for (int64_t i = 0; i < m_grid.count[0]; ++i)
         for (int64_t j = 0; j < m_grid.count[1]; ++j)
             for (int64_t k = 0; k < m_grid.count[2]; ++k)
-                used |= uint64_t(1) << NeighbourCode(i, j, k);
+                if (m_cells.Get(i, j, k) == 1) // only the cells that are placed need their variant
+                    used |= uint64_t(1) << NeighbourCode(i, j, k);
     std::vector<std::unique_ptr<MStlBase>> variants;
     for (int code = 0; code < 64; ++code) {
         variants.push_back(std::make_unique<MStlBase>());

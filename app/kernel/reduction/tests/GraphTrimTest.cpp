@@ -116,6 +116,7 @@ TEST(GraphTrim, SegmentTriangleKinds)
         {{20, 0.5, -10}, {20, 0.5, 10}, SegmentTriangleHit::kNearEdge},
         {{20, 20, 5}, {20, 20, 10}, SegmentTriangleHit::kNone},     // off the segment
         {{80, 80, -10}, {80, 80, 10}, SegmentTriangleHit::kNone},   // off the triangle
+        {{105, 0.5, -10}, {105, 0.5, 10}, SegmentTriangleHit::kNone}, // near a side's extension only
         {{20, 20, 0}, {60, 20, 0}, SegmentTriangleHit::kParallel},  // in the plane
         {{20, 20, 5}, {60, 20, 5.00004}, SegmentTriangleHit::kParallel}, // within the bound
         {{20, 20, 5}, {60, 20, 5.1}, SegmentTriangleHit::kNone},           // meets the plane far off

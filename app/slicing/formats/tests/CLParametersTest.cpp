@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,18 @@ TEST_F(CLParameters, LoadAndSaveFailuresAnswerFalse)
     EXPECT_EQ(GetLengthUnitMode(), LENGTH_UNIT_INTERNAL);
     EXPECT_FALSE(set.SaveParameterFile(folder.WFile("no/such/folder/x.xml")));
     EXPECT_EQ(GetLengthUnitMode(), LENGTH_UNIT_INTERNAL);
+}
+
+TEST_F(CLParameters, ABlockReadsNothingIntoTheSetBeforeIt)
+{
+    MCLParameters set;
+    const auto refused = Read("<ParameterSet><Name>fine</Name><BorderProcessParameters><LaserPower>1</LaserPower>"
+                              "</BorderProcessParameters></ParameterSet>"
+                              "<ParameterSet><BorderProcessParameters><LaserPower>5</LaserPower>"
+                              "</BorderProcessParameters><Name>other</Name></ParameterSet>",
+                              set);
+    EXPECT_NE(std::find(refused.begin(), refused.end(), L"BorderProcessParameters"), refused.end());
+    EXPECT_EQ(set.ParameterSets.at(L"fine").BorderProcessParameters.LaserPower, 1);
 }
 
 TEST_F(CLParameters, ComponentBlocksGoToTheSetTheirNameAddresses)
