@@ -4,12 +4,13 @@
 #include <cstdint>
 
 #include "kernel/geometry/MMPoint.h"
+#include "kernel/geometry/shapes/MMArc.h"
 
 // Chords for an arc of `angle` (radians) and `radius` so that no chord strays more than
 // `tolerance` from the arc: 1 for a radius of 0, a tolerance of 0 counts as 1.0. A
 // tolerance beyond the circle's width asks for the fewest chords, never fewer than 1; a
 // tolerance too fine for the radius cannot ask for more than kMaxArcChords.
-constexpr uint32_t kMaxArcChords = 1u << 20;
+constexpr uint32_t kMaxArcChords = uint32_t(kMaxArcSegments);
 uint32_t ChordCountForArc(double angle, double radius, double tolerance);
 
 // Where a cross-section ring sits: its centre, the in-plane axis u (stretched by the mitre

@@ -198,47 +198,14 @@ bool LineMeetsBox(const int32_t box[6], const double o[3], const double d[3], do
 
 } // namespace
 
-void M3DTriangleTree::CollectAlongLine(const double origin[3], const double direction[3],
-                                       std::vector<uint32_t>& out) const
+template <class Meets>
+void M3DTriangleTree::CollectWhere(const Meets& meets, std::vector<uint32_t>& out) const
 {
     out.clear();
     if (!m_root || m_root->Count() == 0)
         return;
-    constexpr double kMargin = 1.0;
     thread_local std::vector<const Node*> stack;
     stack.assign(1, m_root);
-    int32_t box[6];
-    while (!stack.empty()) {
-        const Node* node = stack.back();
-        stack.pop_back();
-        if (!LineMeetsBox(node->box, origin, direction, kMargin))
-            continue;
-        if (!node->IsLeaf()) {
-            for (const Node* child : node->children)
-                if (child)
-                    stack.push_back(child);
-            continue;
-        }
-        for (uint32_t i = node->first; i < node->last; ++i) {
-            GetTriangleBox(i, box);
-            if (LineMeetsBox(box, origin, direction, kMargin))
-                out.push_back(i);
-        }
-    }
-}
-
-void M3DTriangleTree::CollectInBox(const int32_t query[6], std::vector<uint32_t>& out) const
-{
-    out.clear();
-    if (!m_root || m_root->Count() == 0)
-        return;
-    const auto meets = [query](const int32_t box[6]) {
-        for (int a = 0; a < 3; ++a)
-            if (box[2 * a] > query[2 * a + 1] || box[2 * a + 1] < query[2 * a])
-                return false;
-        return true;
-    };
-    std::vector<const Node*> stack(1, m_root);
     int32_t box[6];
     while (!stack.empty()) {
         const Node* node = stack.back();
@@ -257,6 +224,25 @@ void M3DTriangleTree::CollectInBox(const int32_t query[6], std::vector<uint32_t>
                 out.push_back(i);
         }
     }
+}
+
+void M3DTriangleTree::CollectAlongLine(const double origin[3], const double direction[3],
+                                       std::vector<uint32_t>& out) const
+{
+    constexpr double kMargin = 1.0;
+    CollectWhere([&](const int32_t box[6]) { return LineMeetsBox(box, origin, direction, kMargin); }, out);
+}
+
+void M3DTriangleTree::CollectInBox(const int32_t query[6], std::vector<uint32_t>& out) const
+{
+    CollectWhere(
+        [query](const int32_t box[6]) {
+            for (int a = 0; a < 3; ++a)
+                if (box[2 * a] > query[2 * a + 1] || box[2 * a + 1] < query[2 * a])
+                    return false;
+            return true;
+        },
+        out);
 }
 
 // ---- the cache ----

@@ -80,6 +80,9 @@ public:
     uint64_t GetBuildCount() const { return m_builds; }
 
 private:
+    // The triangles whose boxes `meets` accepts, pruning nodes whose boxes it refuses.
+    template <class Meets>
+    void CollectWhere(const Meets& meets, std::vector<uint32_t>& out) const;
     void Split(Node* node, std::vector<Node*>& next);
     void UniteBoxes(Node* node) const;
 
