@@ -180,11 +180,17 @@ void MStlBaseOperatorSubdivide<MStlBaseContainer>::Pass()
     if (adaptive)
         for (MStlTriangle* t : selected)
             SetSplitFlags(t);
+    // Known before any neighbour splits beside it, a triangle that cannot split is halved
+    // along its neighbours' new points like one not selected: no edge gets a point on one
+    // side only.
+    m_refused.clear();
+    std::erase_if(selected, [this](MStlTriangle* t) { return !CanSplit(t) && m_refused.insert(t).second; });
     // Only triangles not selected are removed while splitting (the halves of neighbours),
     // so every selected one is still there when its turn comes.
     for (MStlTriangle* t : selected)
         Split(t);
 
+    m_refused.clear();
     MovePoints();
     m_oldTargets.clear();
     m_newTargets.clear();
@@ -343,7 +349,7 @@ void MStlBaseOperatorSubdivide<MStlBaseContainer>::SetSplitFlags(MStlTriangle* t
     t->attributes[3] = uint8_t((t->attributes[3] & SUBDIVIDE_MARK_BITS) | (flags << 5));
 }
 
-bool MStlBaseOperatorSubdivide<MStlBaseContainer>::Split(MStlTriangle* t)
+bool MStlBaseOperatorSubdivide<MStlBaseContainer>::CanSplit(const MStlTriangle* t) const
 {
     uint8_t flags = 7;
     if (adaptive) {
@@ -362,6 +368,19 @@ bool MStlBaseOperatorSubdivide<MStlBaseContainer>::Split(MStlTriangle* t)
         for (const MStlPoint* c : t->points)
             if (At(c, at))
                 return false;
+    }
+    return true;
+}
+
+bool MStlBaseOperatorSubdivide<MStlBaseContainer>::Split(MStlTriangle* t)
+{
+    if (!CanSplit(t))
+        return false;
+    uint8_t flags = 7;
+    if (adaptive) {
+        flags = uint8_t(t->attributes[3] >> 5);
+        if (flags == 0)
+            flags = 7;
     }
     MStlPoint* p[3] = {t->points[0], t->points[1], t->points[2]};
     MStlPoint* m[3] = {nullptr, nullptr, nullptr};
@@ -449,7 +468,11 @@ void MStlBaseOperatorSubdivide<MStlBaseContainer>::CloseNeighbour(MStlTriangle* 
     MStlPoint* a = t->points[k];
     MStlPoint* b = t->points[(k + 1) % 3];
     const uint8_t mark = SubdivideMark(n);
-    if ((!markedOnly || mark == SUBDIVIDE_MARK_SELECTED) && (!adaptive || mark != SUBDIVIDE_MARK_CREATED)) {
+    // Triangles made in this pass (pieces and halves) and refused ones never split in it.
+    const bool splitsLater = mark != SUBDIVIDE_MARK_CREATED && mark != SUBDIVIDE_MARK_NEIGHBOUR_HALF &&
+                             (!markedOnly || mark == SUBDIVIDE_MARK_SELECTED) &&
+                             (m_refused.empty() || !m_refused.count(n));
+    if (splitsLater) {
         // It splits the same edge in its own turn, through the same point.
         for (int j = 0; j < 3; ++j) {
             if (n->points[j] != b || n->points[(j + 1) % 3] != a)
@@ -493,6 +516,8 @@ void MStlBaseOperatorSubdivide<MStlBaseContainer>::Remove(MStlTriangle* t)
 {
     if (notifier)
         notifier->TriangleRemoved(t);
+    if (!m_refused.empty())
+        m_refused.erase(t); // its memory may come back as a new triangle
     mesh->RemoveTriangle(t);
 }
 

@@ -12,6 +12,7 @@
 // caller. A caller that hands marks in (the wall-thickness operator) keeps its own claim on
 // the triangle byte and gives the operator the same claim owner.
 #include <cstdint>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 #include "kernel/mesh/elements/MStlElements.h"
@@ -94,6 +95,8 @@ private:
     void SmoothOldPoints();
     void SetSplitFlags(MStlTriangle* t) const;
     bool Split(MStlTriangle* t);
+    // Whether every edge the triangle splits has its new point off the corners.
+    bool CanSplit(const MStlTriangle* t) const;
     // The point of edge k of t, `other` the triangle across it: the one its neighbour made,
     // else a new one with its target recorded.
     MStlPoint* EdgePoint(MStlTriangle* t, int k, MStlTriangle* other);
@@ -110,6 +113,8 @@ private:
     // Three per selected triangle, by its mask index: the points its neighbours made on its
     // edges.
     std::vector<MStlPoint*> m_edgePoints;
+    // Triangles of the pass's selection that cannot split: their neighbours halve them.
+    std::unordered_set<const MStlTriangle*> m_refused;
 };
 
 using MStlSubdivider = MStlBaseOperatorSubdivide<MStlBaseContainer>;

@@ -367,6 +367,28 @@ TEST(Subdivide, EdgeOfOneUnitIsNotSplit)
     EXPECT_EQ(m.CountPoints(), 3);
 }
 
+TEST(Subdivide, TrianglesThatCannotSplitAreHalvedBesideSplitNeighbours)
+{
+    // A tetrahedron with one edge of one unit: the two faces on it cannot split, the other
+    // two can, and the faces that stay must take the new points of the edges they share.
+    for (const bool adaptive : {false, true}) {
+        MStlBase m;
+        const Corner a{0, 0, 0}, b{1, 0, 0}, c{0, 1000, 0}, d{0, 0, 1000};
+        Add(m, a, c, b);
+        Add(m, a, b, d);
+        Add(m, a, d, c);
+        Add(m, b, c, d);
+        MStlSubdivider op = Pure(m);
+        op.adaptive = adaptive;
+        op.Run();
+        EXPECT_GT(m.CountTriangles(), 4u) << adaptive;
+        const EdgeCounts e = CountEdges(m);
+        EXPECT_EQ(e.unpaired, 0) << adaptive;
+        EXPECT_EQ(e.doubled, 0) << adaptive;
+        EXPECT_EQ(e.duplicateTriangles, 0) << adaptive;
+    }
+}
+
 TEST(Subdivide, LengthSelectionSplitsOnlyLongEdgedTriangles)
 {
     struct Case {
