@@ -70,6 +70,4 @@ void AddDocumentPreferences(CPreferencesRP& root)
     Element<std::wstring>(fileDialog, filedialogprefs::WORKING_FOLDER, std::wstring());
     Element<std::wstring>(fileDialog, filedialogprefs::WORKING_FILE, std::wstring());
     Element<bool>(Chapter(root, nullptr, PLATFORM_PREFERENCES), UNLOAD_NEVER_ASK, false);
-    if (CPreferencesChapterRP* view = Chapter(root, nullptr, L"View"))
-        Element<bool>(Chapter(root, view, L"Mode"), L"file_new_dialog", false);
 }

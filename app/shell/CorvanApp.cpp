@@ -565,8 +565,8 @@ BOOL CCorvanApp::InitInstance()
         return FALSE;
     m_registryKeyReady = true;
     // 20. Display options of the part list.
-    m_showPartName = CorvanCore::GetPreference<bool>(L"View", L"show_part_name", true);
-    m_showPathInName = CorvanCore::GetPreference<int32_t>(L"View", L"show_path_in_name", 0) == 1;
+    m_showPartName = CorvanCore::GetPreference<bool>(L"View/Rotation", L"show_part_name", true);
+    m_showPathInName = CorvanCore::GetPreference<bool>(L"View/Rotation", L"show_path_in_name", false);
     // 21. The IGES converter beside the program.
     RegisterIgesConverterPath(m_programFolder);
     // 23, 24. The model root and the user unit.
@@ -841,8 +841,8 @@ int CCorvanApp::ExitInstance()
         m_appLocked = false;
     }
     if (CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance()) {
-        preferences->SetValue(L"View", L"show_part_name", CorvanCore::PreferenceValue(m_showPartName));
-        preferences->SetValue(L"View", L"show_path_in_name", CorvanCore::PreferenceValue(int32_t(m_showPathInName ? 1 : 0)));
+        preferences->SetValue(L"View/Rotation", L"show_part_name", CorvanCore::PreferenceValue(m_showPartName));
+        preferences->SetValue(L"View/Rotation", L"show_path_in_name", CorvanCore::PreferenceValue(m_showPathInName));
     }
     DestroySplashScreen();
     if (m_recentProjects)

@@ -23,10 +23,18 @@ CPreferencesRP::CPreferencesRP() : CPreferenceRoot(L"preferences")
         AddChapter(empty(tag));
     AddChapter(MakeVisualisationChapter(&m_materials));
     AddChapter(MakeCadOperationsChapter());
-    for (const wchar_t* tag : {L"Tooling", L"Pricora", L"Holdrex", L"Hearing_Aids", L"Snapping", L"Measurements",
-                               L"Support_Generation_Module", L"Nesting", L"Dialog_Settings", L"Ordrix_Module",
-                               L"Module_Settings", L"CorvanLite", L"Pylonix", L"Quenly", L"talbrook_machines", L"VOD"})
+    for (const wchar_t* tag : {L"Tooling", L"Pricora", L"Holdrex", L"Hearing_Aids"})
         AddChapter(empty(tag));
+    AddChapter(MakeSnappingChapter());
+    for (const wchar_t* tag : {L"Measurements", L"Support_Generation_Module", L"Nesting"})
+        AddChapter(empty(tag));
+    auto dialogSettings = std::make_unique<CPreferencesRPDialogSettings>();
+    m_dialogSettings = dialogSettings.get();
+    AddChapter(std::move(dialogSettings));
+    for (const wchar_t* tag : {L"Ordrix_Module", L"Module_Settings", L"CorvanLite", L"Pylonix", L"Quenly",
+                               L"talbrook_machines"})
+        AddChapter(empty(tag));
+    AddChapter(std::make_unique<CPreferencesRPEOS>());
     m_previous = g_root;
     g_root = this;
 }

@@ -11,6 +11,7 @@
 
 #include "common/files/MFileName.h"
 #include "model/scene/core/IPreferences.h"
+#include "ui/preferences/DialogSettings.h"
 #include "ui/preferences/PreferenceChapters.h"
 #include "ui/preferences/PreferenceElements.h"
 #include "xmlpersist/xml/PreferenceTree.h"
@@ -84,6 +85,8 @@ public:
                   const CorvanCore::PreferenceValue& value) override;
     std::optional<MMaterial> GetCurrentPartMaterial() const override;
     CPreferencesRPMaterials* GetMaterials() const { return m_materials; }
+    // The tools' own chapters, each reached as a member or by tag.
+    CPreferencesRPDialogSettings* GetDialogSettings() const { return m_dialogSettings; }
 
 private:
     void ApplyEditionColours();
@@ -96,6 +99,7 @@ private:
 
     std::vector<std::unique_ptr<CPreferencesChapterRP>> m_chapters;
     CPreferencesRPMaterials* m_materials = nullptr;
+    CPreferencesRPDialogSettings* m_dialogSettings = nullptr;
     // The root registered before this one, registered again when this one goes.
     CPreferencesRP* m_previous = nullptr;
 

@@ -438,6 +438,19 @@ public:
         m_ownedElements.push_back(std::move(e));
         return raw;
     }
+    // A simple element with its default and, where it mirrors one, its registry value.
+    template <class T>
+    CPreferencesElementSimpleRP<T>* AddSimple(const wchar_t* tag, T value, const wchar_t* key = nullptr,
+                                              const wchar_t* valueName = nullptr, int32_t fieldIndex = 0)
+    {
+        return AddElement<CPreferencesElementSimpleRP<T>>(std::move(value), tag, key, valueName, fieldIndex);
+    }
+    // A dual element with its millimetre and inch defaults.
+    template <class T>
+    CPreferencesElementDualRP<T>* AddDual(const wchar_t* tag, T mm, T inch)
+    {
+        return AddElement<CPreferencesElementDualRP<T>>(std::move(mm), std::move(inch), tag);
+    }
     CPreferencesChapterRP* AddChapter(std::unique_ptr<CPreferencesChapterRP> chapter);
     const ChapterMap& GetChapters() const { return m_chapters; }
     const ElementMap& GetElements() const { return m_elements; }
