@@ -1,0 +1,18 @@
+#pragma once
+// The base of the tool dialogs: where a tool's dialog meets its chapter under
+// "Dialog_Settings". The control kit builds the rest of the class on top of these hooks.
+#include "platform/mfc/CDialog.h"
+
+class CDialogCorvan : public CDialog {
+public:
+    using CDialog::CDialog;
+
+protected:
+    // Copies the chapter's current values into the dialog's fields; a tool calls it at the
+    // start of OnInitDialog. A length shown in the user's unit is divided by its factor here.
+    virtual void LoadSettings() {}
+    // Copies the fields back into the chapter; a tool calls it in OnOK after a successful
+    // UpdateData, before EndDialog (modeless tools on close or apply). Nothing is written to
+    // the preference file until the set is next saved.
+    virtual void StoreSettings() {}
+};
