@@ -14,5 +14,5 @@ protected:
     // Copies the fields back into the chapter; a tool calls it in OnOK after a successful
     // UpdateData, before EndDialog (modeless tools on close or apply). Nothing is written to
     // the preference file until the set is next saved.
-    virtual void StoreSettings() {}
+    virtual void SaveSettings() {}
 };

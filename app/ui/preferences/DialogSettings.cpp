@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "platform/win/CodePage.h"
+#include "ui/preferences/PartToolSettings.h"
 
 namespace {
 
@@ -236,6 +237,31 @@ void FillHullAndCore(Chapter& c)
 
 } // namespace
 
+CPreferencesRPDialogSettingsUndoRedo::CPreferencesRPDialogSettingsUndoRedo() : CPreferencesChapterRP(L"UndoRedo")
+{
+    m_undo = AddSimple<int32_t>(L"max_height_undo", 70);
+    m_redo = AddSimple<int32_t>(L"max_height_redo", 70);
+}
+
+int CPreferencesRPDialogSettingsUndoRedo::GetHeight(bool undo) const
+{
+    return (undo ? m_undo : m_redo)->GetValue();
+}
+
+void CPreferencesRPDialogSettingsUndoRedo::SetHeight(bool undo, int height)
+{
+    (undo ? m_undo : m_redo)->SetValue(height);
+}
+
+CPreferencesRPDialogSettingsRescaleItem::CPreferencesRPDialogSettingsRescaleItem()
+    : CPreferencesChapterRP(L"Rescale_Item")
+{
+    AddSimple<std::wstring>(L"name", L"");
+    AddSimple(L"uniform_rescale", true);
+    for (const wchar_t* tag : {L"scale_x", L"scale_y", L"scale_z"})
+        AddSimple(tag, 1.0f);
+}
+
 CPreferencesRPDialogSettingsCollisionDetection::CPreferencesRPDialogSettingsCollisionDetection(const wchar_t* tag)
     : CPreferencesChapterRP(tag)
 {
@@ -362,27 +388,27 @@ C* CPreferencesRPDialogSettings::Make(Args&&... args)
 
 CPreferencesRPDialogSettings::CPreferencesRPDialogSettings() : CPreferencesChapterRP(L"Dialog_Settings")
 {
-    // Chapters left empty here are filled by their tools' own modules.
-    Make(L"Offset_Part");
-    Make(L"Create_Part");
-    Make(L"Triangle_Reduction");
-    Make(kPlainRotateTag);
-    Make(kPlainTranslateTag);
+    using namespace parttoolsettings;
+    FillOffsetPart(*Make(L"Offset_Part"));
+    FillCreatePart(*Make(L"Create_Part"));
+    FillTriangleReduction(*Make(L"Triangle_Reduction"));
+    FillRotatePart(*Make(kPlainRotateTag));
+    FillTranslatePart(*Make(kPlainTranslateTag));
     FillInteractiveRotate(*Make(L"Rotate_Part"));
     FillInteractiveTranslate(*Make(L"Translate_Part"));
-    Make(L"Rescale_Part");
-    Make(L"Mirror_Part");
-    Make(L"Dublicate_Part");
-    Make(L"UndoRedo");
-    Make(L"FixWizard");
-    Make(L"Boolean");
-    Make(L"Hollow_Part");
-    Make(L"Smoothing");
-    Make(L"Extrude");
+    FillRescalePart(*Make(L"Rescale_Part"));
+    FillMirrorPart(*Make(L"Mirror_Part"));
+    FillDuplicatePart(*Make(L"Dublicate_Part"));
+    undoRedo = Make<CPreferencesRPDialogSettingsUndoRedo>();
+    FillFixWizard(*Make(L"FixWizard"));
+    FillBoolean(*Make(L"Boolean"));
+    FillHollowPart(*Make(L"Hollow_Part"));
+    FillSmoothing(*Make(L"Smoothing"));
+    FillExtrude(*Make(L"Extrude"));
     CPreferencesChapterRP* bottom = Make(L"Bottom_Plane");
     bottom->AddSimple<int32_t>(L"plane", 0);
     bottom->AddSimple<int32_t>(L"position", 1);
-    Make(L"Label_Part");
+    FillLabelPart(*Make(L"Label_Part"));
     FillCutPunch(*Make(L"Cut_and_Punch"));
     zCompensation = Make<CPreferencesRPDialogSettingsZCompensation>();
     CPreferencesChapterRP* partingLine = Make(L"PartingLine");
@@ -399,11 +425,12 @@ CPreferencesRPDialogSettings::CPreferencesRPDialogSettings() : CPreferencesChapt
     for (const wchar_t* tag : {L"hide_front", L"show_hatchings", L"razedaz_izozo"})
         previewSlicer->AddSimple(tag, false);
     slicerProperties = Make<CPreferencesRPDialogSettingsSlicerProperties>();
+    // Chapters left empty are filled by their tools' own modules.
     Make(L"Create_From_Bitmap");
     CPreferencesChapterRP* jpeg = Make(L"Export_to_JPEG");
     jpeg->AddSimple<std::wstring>(L"file_name", L"");
     jpeg->AddSimple(L"color", MColor(1, 1, 1, 1));
-    Make(L"Advanced_Translate");
+    FillAdvancedTranslate(*Make(L"Advanced_Translate"));
     Make(L"PrintRP");
     CPreferencesChapterRP* filter = Make(L"Part_Filter");
     filter->AddSimple(L"selected", false);
@@ -418,16 +445,17 @@ CPreferencesRPDialogSettings::CPreferencesRPDialogSettings() : CPreferencesChapt
     openImage->AddSimple(L"preview", true);
     openImage->AddSimple<std::wstring>(L"cur_path", L"");
     Make(L"Save_Rename")->AddSimple(L"ask", true);
-    Make(L"Surface_To_Solid");
+    FillSurfaceToSolid(*Make(L"Surface_To_Solid"));
     FillBatchImport(*Make(L"Batch_Import"));
     CPreferencesChapterRP* partSelect = Make(L"Part_Select");
     partSelect->AddSimple<int32_t>(L"width", 186);
     partSelect->AddSimple<int32_t>(L"height", 161);
-    Make(L"Wall_Thickness");
+    FillWallThickness(*Make(L"Wall_Thickness"));
     Make(L"FixturesContact")->AddSimple(L"contact_indicate_direction", true);
     for (const wchar_t* tag : {L"Shrink_Wrap", L"Perforator", L"LabelTags", L"Aspect_Ratio_Analysis",
-                               L"RefineAndSmoothParts", L"InternalStructures"})
+                               L"RefineAndSmoothParts"})
         Make(tag);
+    FillInternalStructures(*Make(L"InternalStructures"));
     FillSliceBasedStructures(*Make(L"SliceBasedStructures"));
     for (const wchar_t* tag : {L"TetraShell", L"Cone_Support", L"TechSupportRequest", L"Lattrix_Wizard"})
         Make(tag);

@@ -10,6 +10,24 @@
 
 #include "ui/preferences/PreferenceElements.h"
 
+// "UndoRedo": the list height of each undo and redo pop-up.
+class CPreferencesRPDialogSettingsUndoRedo : public CPreferencesChapterRP {
+public:
+    CPreferencesRPDialogSettingsUndoRedo();
+    int GetHeight(bool undo) const;
+    void SetHeight(bool undo, int height);
+
+private:
+    CPreferencesElementSimpleRP<int32_t>* m_undo;
+    CPreferencesElementSimpleRP<int32_t>* m_redo;
+};
+
+// One entry of the rescale tool's factor library.
+class CPreferencesRPDialogSettingsRescaleItem : public CPreferencesChapterRP {
+public:
+    CPreferencesRPDialogSettingsRescaleItem();
+};
+
 // Shared by the clearance and the collision detection, told apart by their tags.
 class CPreferencesRPDialogSettingsCollisionDetection : public CPreferencesChapterRP {
 public:
@@ -93,6 +111,7 @@ public:
     // The child of that tag, null when none holds it.
     CPreferencesChapterRP* Child(const std::wstring& tag) const;
 
+    CPreferencesRPDialogSettingsUndoRedo* undoRedo = nullptr;
     CPreferencesRPDialogSettingsZCompensation* zCompensation = nullptr;
     CPreferencesRPDialogSettingsSlicerProperties* slicerProperties = nullptr;
     CPreferencesRPDialogSettingsCollisionDetection* clearanceDetection = nullptr;

@@ -12,22 +12,6 @@
 
 // ---- settings ----
 
-CPreferencesRPDialogSettingsUndoRedo::CPreferencesRPDialogSettingsUndoRedo() : CPreferencesChapterRP(L"UndoRedo")
-{
-    m_undo = AddElement<CPreferencesElementSimpleRP<int32_t>>(70, L"max_height_undo");
-    m_redo = AddElement<CPreferencesElementSimpleRP<int32_t>>(70, L"max_height_redo");
-}
-
-int CPreferencesRPDialogSettingsUndoRedo::GetHeight(bool undo) const
-{
-    return (undo ? m_undo : m_redo)->GetValue();
-}
-
-void CPreferencesRPDialogSettingsUndoRedo::SetHeight(bool undo, int height)
-{
-    (undo ? m_undo : m_redo)->SetValue(height);
-}
-
 namespace {
 CPreferencesRPDialogSettingsUndoRedo* g_settings = nullptr;
 }

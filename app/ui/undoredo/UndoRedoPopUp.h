@@ -7,23 +7,12 @@
 
 #include "platform/mfc/AfxControls.h"
 #include "platform/mfc/CDialog.h"
-#include "ui/preferences/PreferenceElements.h"
+#include "ui/preferences/DialogSettings.h"
 
 namespace CorvanCore {
 class OperationManagerBase;
 }
 
-// "UndoRedo" of the dialog settings: the list height of each pop-up.
-class CPreferencesRPDialogSettingsUndoRedo : public CPreferencesChapterRP {
-public:
-    CPreferencesRPDialogSettingsUndoRedo();
-    int GetHeight(bool undo) const;
-    void SetHeight(bool undo, int height);
-
-private:
-    CPreferencesElementSimpleRP<int32_t>* m_undo;
-    CPreferencesElementSimpleRP<int32_t>* m_redo;
-};
 // The settings the pop-ups use (not owned); null: a chapter of defaults of their own.
 void SetUndoRedoSettings(CPreferencesRPDialogSettingsUndoRedo* settings);
 CPreferencesRPDialogSettingsUndoRedo& GetUndoRedoSettings();

@@ -350,7 +350,7 @@ public:
     {
         if (!UpdateData(TRUE))
             return;
-        StoreSettings();
+        SaveSettings();
         EndDialog(IDOK);
     }
     void DoDataExchange(CDataExchange* pDX) override { DDX_Text(pDX, 100, m_width); }
@@ -358,7 +358,7 @@ public:
 
 protected:
     void LoadSettings() override { m_width = m_element.GetValue(); }
-    void StoreSettings() override { m_element.SetValue(m_width); }
+    void SaveSettings() override { m_element.SetValue(m_width); }
 
 private:
     CPreferencesElementSimpleRP<int32_t>& m_element;
