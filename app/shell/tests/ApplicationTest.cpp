@@ -731,6 +731,8 @@ TEST_F(Startup, ProjectPathsNameTheDocument)
     app.reset();
     ASSERT_TRUE(Make().InitInstance());
     EXPECT_TRUE(app->GetShowPathInName());
+    // Kept where the view chapter holds it, as a switch.
+    EXPECT_TRUE(CorvanCore::GetPreference<bool>(L"View/Rotation", L"show_path_in_name", false));
 }
 
 } // namespace
