@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/settings/COXRegistry.h"
+#include "common/MUserUnit.h"
 #include "platform/mfc/CDialog.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/CodePage.h"
@@ -216,6 +217,30 @@ TEST(DialogSettings, EveryElementOfTheStructureAndSectionChaptersRoundTrips)
     ASSERT_NE(pin, nullptr);
     EXPECT_EQ(pin->GetValue(0), 7);
     EXPECT_EQ(pin->GetValue(1), 9);
+}
+
+TEST(DialogSettings, DualValuesFollowTheUserUnit)
+{
+    struct Case {
+        const wchar_t* path;
+        const wchar_t* tag;
+        CorvanCore::PreferenceValue mm;
+        CorvanCore::PreferenceValue inch;
+    };
+    // Lightweight lengths are in the user's unit; slice-based ones in internal units, the
+    // inch default among them meaning 0.08 inch.
+    const Case cases[] = {
+        {L"Dialog_Settings/Lightweight_Structures", L"edge_thickness", 2.0, 0.08},
+        {L"Dialog_Settings/SliceBasedStructures", L"wall_thickness", int32_t(20000), int32_t(20320)},
+        {L"Dialog_Settings/Create_Part/CreatePart_EjectorPin", L"l1", 158.5f, 15.8f},
+    };
+    CPreferencesRP root;
+    for (const Case& c : cases) {
+        EXPECT_EQ(*root.FindValue(c.path, c.tag), c.mm) << hvn::win::WideToUtf8(c.tag);
+        MUserUnit::GetInstance().SetUnit(MUserUnit::UNIT_INCH);
+        EXPECT_EQ(*root.FindValue(c.path, c.tag), c.inch) << hvn::win::WideToUtf8(c.tag);
+        MUserUnit::GetInstance().SetUnit(MUserUnit::UNIT_MM);
+    }
 }
 
 TEST(DialogSettings, TheSlicerStartsInTheWorkingDirectoryOfAnyLength)
