@@ -193,12 +193,15 @@ std::wstring CFileDialogEx::GetFileExt(unsigned index) const
 
 std::wstring CFileDialogEx::GetFileTitle(unsigned index) const
 {
-    const std::wstring name = GetFileName(index);
+    // The name without its folder and last extension, as the plain dialog gives it.
+    std::wstring name = GetFileName(index);
+    const size_t slash = name.find_last_of(L"\\/");
+    if (slash != std::wstring::npos)
+        name.erase(0, slash + 1);
     const size_t dot = name.rfind(L'.');
-    if (dot != std::wstring::npos)
-        return name.substr(dot + 1);
-    const size_t slash = name.rfind(L'\\');
-    return slash == std::wstring::npos ? name : name.substr(slash + 1);
+    if (dot != std::wstring::npos && dot > 0)
+        name.erase(dot);
+    return name;
 }
 
 std::wstring CFileDialogEx::GetPathName(unsigned index) const

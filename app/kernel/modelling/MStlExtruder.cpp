@@ -163,10 +163,11 @@ void MStlExtruder::ComputeOffsetPoints()
 
 bool MStlExtruder::IsOpen(const Contour& c) const
 {
-    for (size_t k = 0; k < m_border.size(); ++k)
-        if (&m_border[k] == &c)
-            return m_open[k];
-    return false;
+    // Asked once per rim point: the contour's place in the vector is its index.
+    if (m_border.empty() || &c < m_border.data() || &c >= m_border.data() + m_border.size())
+        return false;
+    const size_t k = size_t(&c - m_border.data());
+    return k < m_open.size() && m_open[k];
 }
 
 bool MStlExtruder::NeedsWall(const Contour& c, size_t i)
@@ -268,8 +269,9 @@ void MStlExtruder::CopyOffsetTriangles(MStlBase& work)
 
 void MStlExtruder::BuildSideWalls(MStlBase& work)
 {
-    for (const Contour& c : m_border)
-        for (size_t i = 0; i + (IsOpen(c) ? 1 : 0) < c.size(); ++i) {
+    for (const Contour& c : m_border) {
+        const size_t edges = IsOpen(c) ? c.size() - (c.empty() ? 0 : 1) : c.size();
+        for (size_t i = 0; i < edges; ++i) {
             const MTriplePoint& v = c[i];
             const MTriplePoint& w = c[(i + 1) % c.size()];
             MStlPoint* a = Copy(work, v.side);
@@ -281,6 +283,7 @@ void MStlExtruder::BuildSideWalls(MStlBase& work)
             work.AddTriangle(a, b, cc);
             work.AddTriangle(cc, b, d);
         }
+    }
 }
 
 bool MStlExtruder::OffsetGoesBack() const

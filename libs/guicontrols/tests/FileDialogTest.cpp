@@ -90,7 +90,7 @@ TEST_F(FileDialogTest, ExtensionsAndTitlesOfNames)
     EXPECT_EQ(dialog.GetDirectory(), Folder());
     EXPECT_EQ(dialog.GetFileExt(0u), L"gz");
     EXPECT_EQ(dialog.GetFileExt(1u), L"");
-    EXPECT_EQ(dialog.GetFileTitle(0u), L"gz");
+    EXPECT_EQ(dialog.GetFileTitle(0u), L"x.tar");
     EXPECT_EQ(dialog.GetFileTitle(1u), L"plain");
     // The base's own accessors stay.
     EXPECT_FALSE(dialog.GetPathName().IsEmpty());

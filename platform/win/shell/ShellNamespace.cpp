@@ -305,7 +305,7 @@ public:
         if (eaten)
             *eaten = static_cast<ULONG>(std::wcslen(name));
         if (attributes)
-            *attributes &= Attributes(target);
+            *attributes &= Attributes(target, *attributes);
         return S_OK;
     }
 
@@ -399,11 +399,11 @@ public:
             std::vector<std::pair<BYTE, std::string>> parts;
             if (!Items(items[i], &parts))
                 return E_INVALIDARG;
-            all &= Attributes(Join(m_path, parts));
+            all &= Attributes(Join(m_path, parts), *attributes);
         }
         // The folder itself when no item is named.
         if (count == 0)
-            all = Attributes(m_path);
+            all = Attributes(m_path, *attributes);
         *attributes &= all;
         return S_OK;
     }
@@ -449,7 +449,8 @@ private:
     friend Counted;
     ~FileSystemFolder() = default;
 
-    ULONG Attributes(const std::string& fsPath) const
+    // Whether a folder has sub-folders means reading it: done only when the caller asks.
+    ULONG Attributes(const std::string& fsPath, ULONG asked) const
     {
         struct stat st {};
         if (::lstat(fsPath.c_str(), &st) != 0)
@@ -464,7 +465,7 @@ private:
             out |= SFGAO_READONLY;
         if (IsFolder(fsPath)) {
             out |= SFGAO_FOLDER | SFGAO_FILESYSANCESTOR;
-            if (HasSubfolder(fsPath))
+            if ((asked & SFGAO_HASSUBFOLDER) && HasSubfolder(fsPath))
                 out |= SFGAO_HASSUBFOLDER;
         }
         return out;

@@ -205,8 +205,9 @@ TEST(MStlElementStores, LargeMemoryIsWholeHugePagesAndGoesBackWhole)
         void* before = LargeAllocate(3 * page);
         unsigned char* p = static_cast<unsigned char*>(LargeAllocate(bytes));
         ASSERT_NE(p, nullptr);
-        if (bytes >= huge)
+        if (bytes >= huge) {
             EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % huge, 0u);
+        }
         size_t nonzero = 0;
         for (size_t i = 0; i < bytes; i += page)
             nonzero += p[i] != 0;
