@@ -1,14 +1,30 @@
 // Triangle search trees of large meshes (built once, n log n), two placed copies
-// intersected sequentially and in parallel, the colour adjustment and the removal of
-// identical triangles (both linear).
+// intersected sequentially and in parallel, the clearance marking of two parts a tenth of a
+// millimetre apart beside CGAL's AABB tree doing the same (CGAL only here, never in the
+// product), the colour adjustment and the removal of identical triangles (both linear).
 #include <benchmark/benchmark.h>
 
+#include <CGAL/AABB_face_graph_triangle_primitive.h>
+#include <CGAL/AABB_traits.h>
+#include <CGAL/AABB_tree.h>
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Surface_mesh.h>
+#include <CGAL/squared_distance_3.h>
+#include <omp.h>
+
+#include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
+#include "CgalBenchMeshes.h"
 #include "StlBenchMeshes.h"
 #include "kernel/mesh/queries/M3DTriangleTree.h"
+#include "kernel/mesh/queries/TriangleClearance.h"
+#include "kernel/mesh/regions/MStlMarkTriangles.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/features/MStlTriangleColors.h"
 #include "model/operations/parts/ColorOperations.h"
@@ -23,11 +39,11 @@ MStlBase* Torus(int64_t n)
     return m;
 }
 
-// One mesh per size for the whole program.
-MStlBase* SharedTorus(int64_t n)
+// One mesh per size (and copy: the clearance pairs want two meshes) for the whole program.
+MStlBase* SharedTorus(int64_t n, int copy = 0)
 {
-    static std::map<int64_t, std::unique_ptr<MStlBase>> meshes;
-    auto& m = meshes[n];
+    static std::map<std::pair<int64_t, int>, std::unique_ptr<MStlBase>> meshes;
+    auto& m = meshes[{n, copy}];
     if (!m)
         m.reset(Torus(n));
     return m.get();
@@ -74,6 +90,162 @@ BENCHMARK(BM_IntersectPlacedCopies)
     ->Args({1 << 22, 0})
     ->Args({1 << 22, 1})
     ->Unit(benchmark::kMillisecond);
+
+// Two copies of the torus side by side along x, their outer rims 1000 units (0.1 mm)
+// apart; every triangle of each is searched against the other within 2000 units.
+constexpr double kGapShift = 2 * 7000000 + 1000;
+constexpr double kClearance = 2000;
+
+int64_t CountMarked(MStlBase& mesh, const IStlMarkTriangles& marks)
+{
+    int64_t n = 0;
+    mesh.ForEachTriangle([&](MStlTriangle* t) { n += marks.IsMarked(t); });
+    return n;
+}
+
+// Ours: both directions of the pair check, trees built inside.
+int64_t MarkPair(int64_t n, double clearance)
+{
+    MStlBase* first = SharedTorus(n);
+    MStlBase* second = SharedTorus(n, 1);
+    MStlMarkTrianglesDefault a(first), b(second);
+    ClearanceRequest request;
+    request.meshA = first;
+    request.meshB = second;
+    request.markingA = &a;
+    request.markingB = &b;
+    request.transformB.SetTranslation(MMPoint3d<double>(kGapShift, 0, 0));
+    request.clearance = clearance;
+    if (!ClearanceCheckPair(request))
+        return -1;
+    const int64_t marked = CountMarked(*first, a) + CountMarked(*second, b);
+    first->GetMarking().UnmarkAll();
+    second->GetMarking().UnmarkAll();
+    return marked;
+}
+
+using CgalKernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+using CgalMesh = CGAL::Surface_mesh<CgalKernel::Point_3>;
+using CgalPrimitive = CGAL::AABB_face_graph_triangle_primitive<CgalMesh>;
+using CgalTree = CGAL::AABB_tree<CGAL::AABB_traits<CgalKernel, CgalPrimitive>>;
+
+CgalKernel::Triangle_3 CgalTriangle(const CgalMesh& m, CgalMesh::Face_index f)
+{
+    CgalKernel::Point_3 p[3];
+    int k = 0;
+    for (const auto v : vertices_around_face(m.halfedge(f), m))
+        p[k++] = m.point(v);
+    return {p[0], p[1], p[2]};
+}
+
+// CGAL: the tree over one part, every triangle of the other tested against the triangles
+// its box (grown by the clearance) meets, until one lies within the clearance.
+int64_t CgalMarkOneWay(const CgalMesh& treeMesh, const CgalMesh& queryMesh, double clearance)
+{
+    CgalTree tree(faces(treeMesh).first, faces(treeMesh).second, treeMesh);
+    tree.build();
+    const double c2 = clearance * clearance;
+    int64_t marked = 0;
+    std::vector<CgalTree::Primitive_id> near;
+    for (const auto f : faces(queryMesh)) {
+        const CgalKernel::Triangle_3 t = CgalTriangle(queryMesh, f);
+        const CGAL::Bbox_3 b = t.bbox();
+        const CGAL::Bbox_3 grown(b.xmin() - clearance, b.ymin() - clearance, b.zmin() - clearance,
+                                 b.xmax() + clearance, b.ymax() + clearance, b.zmax() + clearance);
+        near.clear();
+        tree.all_intersected_primitives(grown, std::back_inserter(near));
+        for (const auto& id : near)
+            if (CGAL::to_double(CGAL::squared_distance(t, CgalTriangle(treeMesh, id))) <= c2) {
+                ++marked;
+                break;
+            }
+    }
+    return marked;
+}
+
+struct CgalPair {
+    CgalMesh a, b;
+};
+
+CgalPair& SharedCgalPair(int64_t n)
+{
+    static std::map<int64_t, std::unique_ptr<CgalPair>> pairs;
+    auto& p = pairs[n];
+    if (!p) {
+        p = std::make_unique<CgalPair>();
+        MStlBase* mesh = SharedTorus(n);
+        benchmeshes::CopyToCgal<CgalMesh, CgalKernel::Point_3>(*mesh, p->a);
+        benchmeshes::CopyToCgal<CgalMesh, CgalKernel::Point_3>(*mesh, p->b);
+        for (const auto v : p->b.vertices()) {
+            const auto& q = p->b.point(v);
+            p->b.point(v) = CgalKernel::Point_3(q.x() + kGapShift, q.y(), q.z());
+        }
+    }
+    return *p;
+}
+
+int64_t CgalMarkPair(int64_t n, double clearance)
+{
+    CgalPair& p = SharedCgalPair(n);
+    return CgalMarkOneWay(p.b, p.a, clearance) + CgalMarkOneWay(p.a, p.b, clearance);
+}
+
+// Checked once per size before anything is timed: both mark the same number of triangles.
+bool ClearanceResultsAgree(int64_t n)
+{
+    static std::map<int64_t, bool> agreed;
+    const auto it = agreed.find(n);
+    if (it != agreed.end())
+        return it->second;
+    const int64_t ours = MarkPair(n, kClearance);
+    const int64_t cgal = CgalMarkPair(n, kClearance);
+    std::fprintf(stderr, "clearance check of %lld triangles: %lld marked, CGAL %lld\n", (long long)n, (long long)ours,
+                 (long long)cgal);
+    return agreed[n] = ours > 0 && ours == cgal;
+}
+
+void BM_ClearancePair(benchmark::State& state)
+{
+    const int64_t n = state.range(0);
+    MStlBase* mesh = SharedTorus(n);
+    if (!ClearanceResultsAgree(n)) {
+        state.SkipWithError("the marked triangles differ from CGAL's");
+        return;
+    }
+    const int before = omp_get_max_threads();
+    omp_set_num_threads(int(state.range(1)));
+    int64_t marked = 0;
+    for (auto _ : state)
+        marked = MarkPair(n, kClearance);
+    omp_set_num_threads(before);
+    state.counters["marked"] = double(marked);
+    state.counters["per_triangle"] = benchmark::Counter(2.0 * double(mesh->CountTriangles()),
+                                                           benchmark::Counter::kIsIterationInvariantRate |
+                                                               benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ClearancePair)
+    ->Args({1 << 20, 1})
+    ->Args({1 << 20, 8})
+    ->Args({1 << 22, 1})
+    ->Args({1 << 22, 8})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_ClearancePairCgal(benchmark::State& state)
+{
+    const int64_t n = state.range(0);
+    if (!ClearanceResultsAgree(n)) {
+        state.SkipWithError("the marked triangles differ from ours");
+        return;
+    }
+    int64_t marked = 0;
+    for (auto _ : state)
+        marked = CgalMarkPair(n, kClearance);
+    state.counters["marked"] = double(marked);
+    state.counters["per_triangle"] = benchmark::Counter(2.0 * double(SharedTorus(n)->CountTriangles()),
+                                                           benchmark::Counter::kIsIterationInvariantRate |
+                                                               benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ClearancePairCgal)->Arg(1 << 20)->Arg(1 << 22)->Unit(benchmark::kMillisecond);
 
 void BM_ColourAdjustment(benchmark::State& state)
 {

@@ -9,6 +9,7 @@
 #include "kernel/mesh/features/MStlSurfaceBorder.h"
 #include "kernel/repair/holes/FillHolesByProfile.h"
 #include "kernel/repair/holes/MStlBaseOperatorHolefiller.h"
+#include "kernel/modelling/PartSelfClearance.h"
 #include "model/operations/commands/OperationShells.h"
 #include "model/scene/parts/Part.h"
 
@@ -77,6 +78,11 @@ void InstallMarkedTrianglesFixer(bool install)
 void InstallHoleFilling(bool install)
 {
     GetOperationShellServices().fillHole = install ? FillPickedHole : nullptr;
+}
+
+void InstallSelfClearance(bool install)
+{
+    CorvanCore::GetPartOperationServices().markSelfClearance = install ? MarkPartSelfClearance : nullptr;
 }
 
 } // namespace DocumentRepair

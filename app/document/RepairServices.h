@@ -22,4 +22,8 @@ void InstallMarkedTrianglesFixer(bool install);
 // without a mesh or a filler that failed. Installed with the application hooks.
 void InstallHoleFilling(bool install);
 
+// The clearance operations' check of a part against itself (MarkPartSelfClearance of the
+// modelling kernel). Installed with the application hooks.
+void InstallSelfClearance(bool install);
+
 } // namespace DocumentRepair

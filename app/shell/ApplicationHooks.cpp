@@ -200,6 +200,7 @@ void InstallApplicationHooks(const bool* startingUp, std::function<void()> destr
     RegisterModellingServices(true);
     RegisterReductionServices(true);
     DocumentRepair::InstallHoleFilling(true);
+    DocumentRepair::InstallSelfClearance(true);
 }
 
 void RemoveApplicationHooks()
@@ -211,6 +212,7 @@ void RemoveApplicationHooks()
     DocumentHooks::InstallApplicationUtilities(nullptr);
     DocumentRepair::InstallMarkedTrianglesFixer(false);
     DocumentRepair::InstallHoleFilling(false);
+    DocumentRepair::InstallSelfClearance(false);
     RegisterModellingServices(false);
     RegisterReductionServices(false);
     g_host.startingUp = nullptr;

@@ -8,6 +8,7 @@
 #include "kernel/repair/profile/MStlBaseOperatorFixerProfile.h"
 #include "model/operations/parts/PartOperationServices.h"
 #include "kernel/mesh/features/MStlSurfaceBorder.h"
+#include "kernel/mesh/tests/MeshFixtures.h"
 #include "kernel/modelling/ModellingServices.h"
 #include "kernel/repair/holes/MStlBaseOperatorHolefiller.h"
 #include "model/operations/commands/OperationShells.h"
@@ -113,4 +114,19 @@ TEST(RepairServices, FillHoleClosesThePickedContourWithTheFillerOfItsFillType)
     EXPECT_FALSE(fill(&other, hole, HoleFillSettings{})) << "no planar filler";
     DocumentRepair::InstallHoleFilling(false);
     EXPECT_FALSE(GetOperationShellServices().fillHole);
+}
+
+TEST(RepairServices, SelfClearanceHookMarksFacingRegions)
+{
+    auto& hook = CorvanCore::GetPartOperationServices().markSelfClearance;
+    DocumentRepair::InstallSelfClearance(true);
+    ASSERT_TRUE(hook);
+    // Two blocks of one mesh 50 units apart: the facing faces are within 100 of each other.
+    MStlBase mesh;
+    fixtures::AddBox(mesh, 0, 0, 0, 10000, 10000, 10000);
+    fixtures::AddBox(mesh, 10050, 0, 0, 20050, 10000, 10000);
+    EXPECT_TRUE(hook(&mesh, nullptr, 100.0));
+    EXPECT_EQ(CountMarked(mesh), 4);
+    DocumentRepair::InstallSelfClearance(false);
+    EXPECT_FALSE(hook);
 }

@@ -7,14 +7,13 @@
 #include <mutex>
 #include <vector>
 
+#include "kernel/mesh/queries/CompactCollisionSet.h"
 #include "kernel/mesh/queries/M3DTriangleTree.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/regions/MStlMarkTriangles.h"
 #include "kernel/geometry/predicates/PointTriangleDistance.h"
 
 namespace {
-
-using Node = MeshQueries::M3DTriangleTree::Node;
 
 double Dot3(const double a[3], const double b[3])
 {
@@ -47,62 +46,6 @@ void Corners(const MStlTriangle* t, double out[3][3])
     }
 }
 
-// Squared gap between two boxes (0 when they overlap).
-double BoxGap2(const double query[6], const int32_t box[6])
-{
-    double sum = 0.0;
-    for (int a = 0; a < 3; ++a) {
-        double gap = 0.0;
-        if (query[2 * a + 1] < box[2 * a])
-            gap = box[2 * a] - query[2 * a + 1];
-        else if (double(box[2 * a + 1]) < query[2 * a])
-            gap = query[2 * a] - box[2 * a + 1];
-        sum += gap * gap;
-    }
-    return sum;
-}
-
-// Searches the tree for one triangle within the clearance of the query triangle (already
-// in the tree's coordinates) that `accept` allows; true when found.
-template <class Accept>
-bool FindWithinClearance(const MeshQueries::M3DTriangleTree& tree, const double query[3][3], double clearance2,
-                         Accept&& accept)
-{
-    const Node* root = tree.GetRoot();
-    if (!root || root->Count() == 0)
-        return false;
-    double box[6];
-    for (int a = 0; a < 3; ++a) {
-        box[2 * a] = std::min({query[0][a], query[1][a], query[2][a]}) - 1.0;
-        box[2 * a + 1] = std::max({query[0][a], query[1][a], query[2][a]}) + 1.0;
-    }
-    std::vector<const Node*> stack{root};
-    while (!stack.empty()) {
-        const Node* node = stack.back();
-        stack.pop_back();
-        if (BoxGap2(box, node->box) > clearance2)
-            continue;
-        if (!node->IsLeaf()) {
-            for (int i = 0; i < 3 && node->children[i]; ++i)
-                stack.push_back(node->children[i]);
-            continue;
-        }
-        for (uint32_t i = node->first; i < node->last; ++i) {
-            int32_t tbox[6];
-            tree.GetTriangleBox(i, tbox);
-            if (BoxGap2(box, tbox) > clearance2)
-                continue;
-            MStlTriangle* t = tree.GetTriangle(i);
-            double corners[3][3];
-            Corners(t, corners);
-            const double d = TriangleDistance2(query, corners);
-            if (std::isfinite(d) && d <= clearance2 && accept(t, corners))
-                return true;
-        }
-    }
-    return false;
-}
-
 // Marks every triangle of the list for which `query` (triangle, its corners out) finds a
 // partner; the marking is called from one thread at a time. An exception must not leave a
 // parallel loop (that ends the program): the first one stops the remaining work and the
@@ -130,35 +73,30 @@ bool MarkMatching(const std::vector<MStlTriangle*>& triangles, IStlMarkTriangles
     return !failed.load();
 }
 
-std::vector<MStlTriangle*> TrianglesOf(MStlBase* mesh)
-{
-    std::vector<MStlTriangle*> triangles;
-    triangles.reserve(mesh->CountTriangles());
-    mesh->ForEachTriangle([&](MStlTriangle* tri) { triangles.push_back(tri); });
-    return triangles;
-}
-
 // Marks the triangles of the query mesh within the clearance of the tree mesh.
 bool MarkOneDirection(MStlBase* treeMesh, const MMTransformMatrix& treeTransform, MStlBase* queryMesh,
                       IStlMarkTriangles& marking, const MMTransformMatrix& queryTransform, double clearance)
 {
-    const std::shared_ptr<MeshQueries::M3DTriangleTree> tree = MeshQueries::GetTriangleTree(treeMesh);
-    if (!tree)
-        return true;
     // A flattened placement has no inverse: the other part cannot be brought into its frame.
     MMTransformMatrix t = treeTransform;
     if (!t.Invert())
         return false;
     t.PostMultiply(queryTransform, false);
-    const double clearance2 = clearance * clearance;
-    return MarkMatching(TrianglesOf(queryMesh), marking, [&](MStlTriangle* tri) {
-        double query[3][3];
-        for (int c = 0; c < 3; ++c) {
-            const MMPoint3d<double> p = t.Transformed(
-                MMPoint3d<double>(tri->points[c]->x, tri->points[c]->y, tri->points[c]->z), false);
-            query[c][0] = p.x, query[c][1] = p.y, query[c][2] = p.z;
-        }
-        return FindWithinClearance(*tree, query, clearance2, [](MStlTriangle*, const double[3][3]) { return true; });
+    const ClearanceTriangles treeTriangles(*treeMesh);
+    if (treeTriangles.Count() == 0)
+        return true;
+    const ClearanceTree tree(treeTriangles);
+    const ClearanceTriangles query(*queryMesh);
+    const double start = std::isinf(clearance) ? clearance : clearance * clearance;
+    return MarkMatching(query.Standard(), marking, [&](MStlTriangle* tri) {
+        double corners[3][3];
+        Corners(tri, corners);
+        TriangleClearanceQuery q;
+        q.Set(corners, &t);
+        q.clearance = clearance;
+        double best = start;
+        const void* hit = nullptr;
+        return tree.FindWithinClearance(q, best, hit) && q.found;
     });
 }
 
@@ -223,44 +161,11 @@ bool ClearanceCheckPair(const ClearanceRequest& request)
     if (!request.meshA)
         return true;
     IStlMarkTriangles& markingA = request.markingA ? *request.markingA : request.meshA->GetMarking();
-    if (!request.meshB) {
-        ClearanceCheckSingle(request.meshA, &markingA, request.clearance);
+    if (!request.meshB)
         return true;
-    }
     IStlMarkTriangles& markingB = request.markingB ? *request.markingB : request.meshB->GetMarking();
     return MarkOneDirection(request.meshB, request.transformB, request.meshA, markingA, request.transformA,
                             request.clearance) &&
            MarkOneDirection(request.meshA, request.transformA, request.meshB, markingB, request.transformB,
                             request.clearance);
-}
-
-void ClearanceCheckSingle(MStlBase* mesh, IStlMarkTriangles* marking, double clearance)
-{
-    if (!mesh)
-        return;
-    IStlMarkTriangles& marks = marking ? *marking : mesh->GetMarking();
-    const std::shared_ptr<MeshQueries::M3DTriangleTree> tree = MeshQueries::GetTriangleTree(mesh);
-    const double clearance2 = clearance * clearance;
-    MarkMatching(TrianglesOf(mesh), marks, [&](MStlTriangle* tri) {
-        double query[3][3], normal[3];
-        Corners(tri, query);
-        UnitNormal(query, normal);
-        const auto facing = [&](MStlTriangle* other, const double corners[3][3]) {
-            for (MStlPoint* p : other->points)
-                if (p == tri->points[0] || p == tri->points[1] || p == tri->points[2])
-                    return false;
-            double otherNormal[3];
-            UnitNormal(corners, otherNormal);
-            if (Dot3(normal, otherNormal) >= 0.0)
-                return false;
-            for (int c = 0; c < 3; ++c) {
-                const double d[3] = {corners[c][0] - query[0][0], corners[c][1] - query[0][1],
-                                     corners[c][2] - query[0][2]};
-                if (Dot3(normal, d) > 0.0)
-                    return true;
-            }
-            return false;
-        };
-        return FindWithinClearance(*tree, query, clearance2, facing);
-    });
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Where placed meshes come closer than a clearance: the triangles of each mesh within the
-// clearance of the other are marked, or, for one mesh, the triangles that face another
-// region of the same mesh within the clearance. Both stand on the cached triangle search
-// tree of the mesh that is searched.
+// clearance of the other are marked, searching a clearance tree over the other mesh (built
+// for each direction) with every triangle of the first mapped into its frame. A part's
+// clearance to itself is the wall-thickness analysis' on the inverted mesh, in the
+// modelling kernel.
 #include "kernel/geometry/transforms/MMTransform.h"
 
 class IStlMarkTriangles;
@@ -21,14 +22,10 @@ struct ClearanceRequest {
 };
 
 // Marks in A's marking every triangle of A within the clearance of B, and the other way
-// round. Without B, the single-mesh check of A runs. False when a placement cannot be
-// inverted or a corner cannot be mapped: the check stops and the markings may hold only
-// part of the result.
+// round; without B there is nothing to mark. False when a placement cannot be inverted or
+// a corner cannot be mapped: the check stops and the markings may hold only part of the
+// result.
 bool ClearanceCheckPair(const ClearanceRequest& request);
-// Marks the triangles of the mesh that lie within the clearance of a triangle of the same
-// mesh that shares no corner with it, faces it (normals more than 90 degrees apart) and
-// lies in front of it.
-void ClearanceCheckSingle(MStlBase* mesh, IStlMarkTriangles* marking, double clearance);
 
 // Squared distance between two triangles given by their corners; 0 when they touch or
 // cross.

@@ -7,9 +7,13 @@
 #include <utility>
 #include <vector>
 
+#include <omp.h>
+
+#include "kernel/mesh/queries/CompactCollisionSet.h"
 #include "kernel/mesh/queries/M3DTriangleTree.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/regions/MStlMarkTriangles.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
 #include "kernel/mesh/queries/TriangleClearance.h"
 #include "kernel/geometry/trees/BoxOverlap.h"
 
@@ -315,24 +319,6 @@ TEST(ClearanceTest, CubesHalfAUnitApart)
         }
     }
 
-    // One part alone: two regions of the same mesh 50 units apart face each other.
-    std::unique_ptr<MStlBase> pair(Block(10000, 10000, 10000));
-    Block(10000, 10000, 10000, 10050, 0, 0, pair.get());
-    MStlMarkTrianglesDefault marks(pair.get());
-    ClearanceCheckSingle(pair.get(), &marks, 10.0);
-    int none = 0;
-    pair->ForEachTriangle([&](MStlTriangle* t) { none += marks.IsMarked(t); });
-    EXPECT_EQ(none, 0);
-    ClearanceCheckSingle(pair.get(), &marks, 100.0);
-    int facing = 0, far = 0;
-    pair->ForEachTriangle([&](MStlTriangle* t) {
-        const int32_t x = t->points[0]->x;
-        const bool flat = t->points[1]->x == x && t->points[2]->x == x;
-        facing += marks.IsMarked(t) && flat && (x == 10000 || x == 10050);
-        far += marks.IsMarked(t) && flat && (x == 0 || x == 20050);
-    });
-    EXPECT_EQ(facing, 4);
-    EXPECT_EQ(far, 0);
 }
 
 TEST(ClearanceTest, FlattenedPlacementIsReportedNotGuessed)
@@ -350,4 +336,149 @@ TEST(ClearanceTest, FlattenedPlacementIsReportedNotGuessed)
         request.transformA = c.flatA ? flat : MMTransformMatrix();
         EXPECT_EQ(ClearanceCheckPair(request), c.ok) << c.flatA << c.flatB;
     }
+}
+
+namespace {
+
+// The marked triangles of a marking, as their corners.
+std::set<std::vector<int32_t>> MarkedCorners(MStlBase& mesh, const IStlMarkTriangles& marks)
+{
+    std::set<std::vector<int32_t>> out;
+    mesh.ForEachTriangle([&](MStlTriangle* t) {
+        if (marks.IsMarked(t))
+            out.insert({t->points[0]->x, t->points[0]->y, t->points[0]->z, t->points[1]->x, t->points[1]->y,
+                        t->points[1]->z, t->points[2]->x, t->points[2]->y, t->points[2]->z});
+    });
+    return out;
+}
+
+// Runs the body with the OpenMP thread count set, restoring it afterwards.
+template <class F>
+void WithThreads(int n, F&& body)
+{
+    const int before = omp_get_max_threads();
+    omp_set_num_threads(n);
+    body();
+    omp_set_num_threads(before);
+}
+
+} // namespace
+
+TEST(ClearanceTest, IntersectingPartsMarkTheTrianglesThatMeet)
+{
+    std::unique_ptr<MStlBase> a(Block(10000, 10000, 10000)), b(Block(10000, 10000, 10000));
+    MStlMarkTrianglesDefault ma(a.get()), mb(b.get());
+    ASSERT_TRUE(ClearanceCheckPair(PairRequest(a.get(), &ma, b.get(), &mb, Moved(5000, 5000, 5000), 0.0)));
+    // B overlaps A's upper corner: A's faces at the high sides cross B, those at 0 stay clear.
+    for (const auto& corners : MarkedCorners(*a, ma))
+        EXPECT_TRUE(corners[0] + corners[3] + corners[6] == 30000 || corners[1] + corners[4] + corners[7] == 30000 ||
+                    corners[2] + corners[5] + corners[8] == 30000);
+    EXPECT_EQ(MarkedCorners(*a, ma).size(), 6u);
+    EXPECT_EQ(MarkedCorners(*b, mb).size(), 6u);
+}
+
+TEST(ClearanceTest, ThreadCountChangesNothing)
+{
+    std::unique_ptr<MStlBase> a(Sphere(100000, 30, 60)), b(Sphere(80000, 24, 48));
+    std::set<std::vector<int32_t>> marked[2];
+    for (int k = 0; k < 2; ++k)
+        WithThreads(k == 0 ? 1 : 4, [&] {
+            MStlMarkTrianglesDefault ma(a.get()), mb(b.get());
+            ASSERT_TRUE(ClearanceCheckPair(PairRequest(a.get(), &ma, b.get(), &mb, Moved(185000, 0, 0), 10000.0)));
+            marked[k] = MarkedCorners(*a, ma);
+            for (const auto& c : MarkedCorners(*b, mb))
+                marked[k].insert(c);
+        });
+    EXPECT_FALSE(marked[0].empty());
+    EXPECT_EQ(marked[0], marked[1]);
+}
+
+TEST(ClearanceTreeTest, SmallMeshesAndStraddlingRunsEndInLeaves)
+{
+    // Ten triangles apart from each other fit one leaf; the eleventh splits it.
+    MStlBase row;
+    for (int32_t k = 0; k < 11; ++k) {
+        row.AddTriangle(1000 * k, 0, 0, 1000 * k + 500, 0, 0, 1000 * k, 500, 0);
+        const ClearanceTriangles triangles(row);
+        const ClearanceTree tree(triangles);
+        ASSERT_NE(tree.GetRoot(), nullptr);
+        EXPECT_EQ(tree.GetRoot()->IsLeaf(), k < 10) << k + 1;
+    }
+
+    // Forty triangles that all cross the middle of the box on every axis stay together.
+    MStlBase fan;
+    for (int k = 0; k < 40; ++k)
+        fan.AddTriangle(-1000 - k, -1000, -1000, 1000, 1000 + k, 1000, -1000, 1000, 1000 - k);
+    const ClearanceTriangles crossing(fan);
+    const ClearanceTree straddling(crossing);
+    const BoxTreeCore::Node* node = straddling.GetRoot();
+    ASSERT_NE(node, nullptr);
+    int depth = 0;
+    while (!node->IsLeaf()) {
+        ASSERT_EQ(node->m_children[1], nullptr) << "one group only";
+        node = node->m_children[0];
+        ++depth;
+    }
+    EXPECT_EQ(node->m_end - node->m_begin, 40u);
+    EXPECT_LE(depth, 3);
+
+    const ClearanceTriangles none(*std::make_unique<MStlBase>());
+    EXPECT_EQ(ClearanceTree(none).GetRoot(), nullptr);
+}
+
+TEST(CompactCollisionSetTest, PairsLargestFirstWithTheClearance)
+{
+    std::unique_ptr<MStlBase> large(Sphere(100000, 30, 60)), middle(Sphere(50000, 20, 40)), small(Block(10000, 10000, 10000));
+    // The large sphere in compact storage, the others standard.
+    large->GetHybrid().SetStorageState(MStlStorageState::Compact);
+    ASSERT_EQ(large->GetStorageState(), MStlStorageState::Compact);
+    for (const int threads : {1, 4})
+        WithThreads(threads, [&] {
+            CompactCollisionSet set;
+            EXPECT_EQ(set.AddMesh(small.get(), Moved(95000, 0, 0)), 0);
+            EXPECT_EQ(set.AddMesh(middle.get(), Moved(400000, 0, 0)), 1);
+            EXPECT_EQ(set.AddCompactMesh(&large->GetHybrid().GetCompact(), MMTransformMatrix()), 2);
+            EXPECT_FALSE(set.Run());
+            EXPECT_FALSE(set.Failed());
+            EXPECT_EQ(set.pairs, (std::vector<std::pair<int32_t, int32_t>>{{2, 0}}));
+        });
+    EXPECT_EQ(large->GetStorageState(), MStlStorageState::Compact);
+
+    // The clearance counts: two cubes half a unit apart, either storage.
+    std::unique_ptr<MStlBase> a(Block(10000, 10000, 10000)), b(Block(10000, 10000, 10000));
+    b->GetHybrid().SetStorageState(MStlStorageState::Compact);
+    struct Case {
+        double clearance;
+        size_t pairs;
+    } cases[] = {{0.0, 0}, {0.25, 0}, {1.0, 1}};
+    for (const Case& c : cases) {
+        CompactCollisionSet set;
+        set.clearance = c.clearance;
+        set.AddMesh(a.get(), MMTransformMatrix());
+        set.AddCompactMesh(&b->GetHybrid().GetCompact(), Moved(10000.5, 0, 0));
+        set.Run();
+        EXPECT_EQ(set.pairs.size(), c.pairs) << c.clearance;
+    }
+}
+
+TEST(CompactCollisionSetTest, FewItemsAndFlatPlacements)
+{
+    CompactCollisionSet empty;
+    EXPECT_TRUE(empty.Run());
+    EXPECT_TRUE(empty.pairs.empty());
+
+    std::unique_ptr<MStlBase> a(Block(10000, 10000, 10000)), b(Block(10000, 10000, 10000));
+    CompactCollisionSet one;
+    one.AddMesh(a.get(), MMTransformMatrix());
+    EXPECT_FALSE(one.Run());
+    EXPECT_TRUE(one.pairs.empty());
+
+    // A placement without an inverse cannot be searched: reported, not guessed.
+    MMTransformMatrix flat;
+    flat.SetScale(1.0, 1.0, 0.0);
+    CompactCollisionSet flattened;
+    flattened.AddMesh(a.get(), flat);
+    flattened.AddMesh(b.get(), flat);
+    flattened.Run();
+    EXPECT_TRUE(flattened.Failed());
 }

@@ -1,12 +1,13 @@
 #include "model/operations/commands/DocumentOperations.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
 
 #include "common/strings/LoadResourceText.h"
 #include "kernel/mesh/core/MStlBase.h"
-#include "kernel/mesh/queries/M3DTriangleTree.h"
+#include "kernel/mesh/queries/CompactCollisionSet.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "model/operations/undo/LogUtilities.h"
 #include "model/operations/commands/MarkingOperations.h"
@@ -290,42 +291,6 @@ OperationCollisionDetectionForCompact::OperationCollisionDetectionForCompact()
     m_name = LoadResourceText(35095);
 }
 
-namespace {
-
-// The triangle trees stand on standard storage: a compact mesh is checked in standard
-// storage and goes back to compact afterwards, also when the check throws.
-class StandardStorageForCheck {
-public:
-    StandardStorageForCheck() = default;
-    StandardStorageForCheck(const StandardStorageForCheck&) = delete;
-    StandardStorageForCheck& operator=(const StandardStorageForCheck&) = delete;
-    ~StandardStorageForCheck()
-    {
-        for (auto it = m_switched.rbegin(); it != m_switched.rend(); ++it) {
-            try {
-                it->first->GetHybrid().SetStorageState(it->second);
-            } catch (...) {
-                // The mesh stays in standard storage, which is complete.
-            }
-        }
-    }
-    void Add(MStlBase* mesh)
-    {
-        const MStlStorageState state = mesh->GetStorageState();
-        if (state == MStlStorageState::Standard)
-            return;
-        mesh->GetHybrid().SetStorageState(MStlStorageState::Standard);
-        m_switched.push_back({mesh, state});
-        // Compact storage keeps no normals; the intersection test reads them.
-        mesh->ForEachTriangle([](MStlTriangle* t) { t->CalculateNormal(); });
-    }
-
-private:
-    std::vector<std::pair<MStlBase*, MStlStorageState>> m_switched;
-};
-
-} // namespace
-
 void AddPartCollisionEntries(const std::vector<Part*>& parts, std::vector<CollisionEntry>& entries,
                              std::vector<Part*>& owners)
 {
@@ -340,23 +305,36 @@ void AddPartCollisionEntries(const std::vector<Part*>& parts, std::vector<Collis
     }
 }
 
-bool FindCollidingEntries(const std::vector<CollisionEntry>& entries, std::vector<std::pair<size_t, size_t>>& pairs)
+bool FindCollidingEntries(const std::vector<CollisionEntry>& entries, std::vector<std::pair<size_t, size_t>>& pairs,
+                          double clearance)
 {
     pairs.clear();
     if (entries.size() < 2)
         return false;
-    StandardStorageForCheck standard;
-    std::vector<std::shared_ptr<MeshQueries::M3DTriangleTree>> trees;
-    for (const CollisionEntry& e : entries) {
-        if (e.mesh)
-            standard.Add(e.mesh);
-        trees.push_back(e.mesh ? MeshQueries::GetTriangleTree(e.mesh) : nullptr);
+    // Compact meshes are searched as they are stored: nothing switches storage.
+    CompactCollisionSet set;
+    set.clearance = clearance;
+    std::vector<size_t> entryOf;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        MStlBase* mesh = entries[i].mesh;
+        if (!mesh)
+            continue;
+        if (mesh->GetStorageState() == MStlStorageState::Compact)
+            set.AddCompactMesh(&mesh->GetHybrid().GetCompact(), entries[i].placement);
+        else
+            set.AddMesh(mesh, entries[i].placement);
+        entryOf.push_back(i);
     }
-    for (size_t i = 0; i < entries.size(); ++i)
-        for (size_t j = i + 1; j < entries.size(); ++j)
-            if (trees[i] && trees[j] &&
-                MeshQueries::IntersectTrees(entries[i].placement, nullptr, *trees[i], *trees[j], entries[j].placement))
-                pairs.push_back({i, j});
+    set.Run();
+    // A placement that could not be used leaves pairs unknown: no answer rather than a
+    // partial one.
+    if (set.Failed())
+        return false;
+    for (const auto& [a, b] : set.pairs) {
+        const size_t i = entryOf[size_t(a)], j = entryOf[size_t(b)];
+        pairs.push_back({std::min(i, j), std::max(i, j)});
+    }
+    std::sort(pairs.begin(), pairs.end());
     return true;
 }
 
@@ -369,8 +347,8 @@ bool OperationCollisionDetectionForCompact::_DoOperation()
     CollectPartsOfUndoSet(parts, m_undoScope);
     AddPartCollisionEntries(parts, entries, owners);
     std::vector<std::pair<size_t, size_t>> pairs;
-    if (!FindCollidingEntries(entries, pairs))
-        return false; // nothing to check
+    if (!FindCollidingEntries(entries, pairs, m_parameters.clearance))
+        return false; // nothing to check, or no answer
     std::set<Part*> colliding;
     for (const auto& [i, j] : pairs)
         if (owners[i] != owners[j]) {

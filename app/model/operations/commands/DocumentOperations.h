@@ -149,14 +149,17 @@ struct CollisionEntry {
 // skipped) and the part to `owners`.
 void AddPartCollisionEntries(const std::vector<CorvanCore::Part*>& parts, std::vector<CollisionEntry>& entries,
                              std::vector<CorvanCore::Part*>& owners);
-// The index pairs (first < second) of entries whose meshes intersect; false (and no pairs)
-// when there was nothing to check (fewer than two entries).
-bool FindCollidingEntries(const std::vector<CollisionEntry>& entries, std::vector<std::pair<size_t, size_t>>& pairs);
+// The index pairs (first < second, in order) of entries whose meshes come within the
+// clearance of each other (0: touch or intersect), compact meshes searched in their compact
+// storage; false (and no pairs) when there was nothing to check (fewer than two entries)
+// or a placement could not be inverted.
+bool FindCollidingEntries(const std::vector<CollisionEntry>& entries, std::vector<std::pair<size_t, size_t>>& pairs,
+                          double clearance = 0.0);
 
 struct OperationCollisionDetectionForCompactParams {
     // Receives the colliding parts, each once; left alone when nothing collides.
     std::vector<CorvanCore::Part*>* collidingParts = nullptr;
-    // Internal units; the check finds intersections (a positive clearance is not applied).
+    // Internal units: meshes closer than this collide.
     double clearance = 0.0;
 };
 

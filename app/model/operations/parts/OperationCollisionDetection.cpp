@@ -50,6 +50,16 @@ IStlMarkTriangles* MarkingOf(Part* part)
     return part->GetStl() ? &part->GetStl()->GetMarking() : nullptr;
 }
 
+// The pair check, or for a request with one mesh the self check of the hook (skipped
+// while no modelling kernel has installed it).
+bool CheckClearance(const ClearanceRequest& request)
+{
+    if (request.meshB)
+        return ClearanceCheckPair(request);
+    const auto& self = GetPartOperationServices().markSelfClearance;
+    return !self || !request.meshA || self(request.meshA, request.markingA, request.clearance);
+}
+
 // Marked parts are shown; the others keep their visibility.
 void ShowMarkedParts(const std::vector<Part*>& parts)
 {
@@ -147,7 +157,7 @@ bool OperationCollisionDetection::ClearancePass()
             if (b)
                 request.transformB = b->GetTransformation();
             request.clearance = m_parameters.clearance;
-            if (!ClearanceCheckPair(request))
+            if (!CheckClearance(request))
                 return false;
         }
     return true;
@@ -198,7 +208,7 @@ bool OperationClearanceDetection::_DoOperation()
                 request.transformB = parts[j]->GetTransformation();
             }
             request.clearance = m_parameters.clearance;
-            if (!ClearanceCheckPair(request))
+            if (!CheckClearance(request))
                 return false;
         }
     }

@@ -14,6 +14,7 @@
 #include "model/operations/undo/Operation.h"
 #include "model/scene/items/ItemInterfaces.h"
 
+class IStlMarkTriangles;
 class MStlBase;
 
 namespace CorvanCore {
@@ -69,6 +70,9 @@ struct PartOperationServices {
     // The double-surface detection of the current fix profile: marks the overlapping
     // triangles in the mesh's own marking, recomputing.
     std::function<void(MStlBase*)> detectDoubleSurfaces;
+    // A part's clearance to itself: marks the triangles of the mesh within the clearance of
+    // another region of it in the marking; false when the check failed.
+    std::function<bool(MStlBase*, IStlMarkTriangles*, double clearance)> markSelfClearance;
 
     // Naming pattern `rule` of the preferences applied to the part and the parts sharing
     // its mesh (0 mirror, 1 rescale with the extra text).

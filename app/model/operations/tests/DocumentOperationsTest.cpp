@@ -194,3 +194,24 @@ TEST_F(Scene, CompactCheckListsEachCollidingPartOnce)
     EXPECT_EQ(result, std::vector<Part*>{earlier});
     EXPECT_TRUE(manager.GetUndoList().size() <= 2u);
 }
+
+TEST_F(Scene, CompactCheckAppliesTheClearance)
+{
+    Part* a = Add(Cube(10000), L"a");
+    Part* b = Add(Cube(10000), L"b");
+    b->Translate(10100, 0, 0); // 100 units apart
+    b->GetStl()->GetHybrid().SetStorageState(MStlStorageState::Compact);
+    struct Case {
+        double clearance;
+        size_t colliding;
+    } cases[] = {{0.0, 0}, {99.0, 0}, {101.0, 2}};
+    for (const Case& c : cases) {
+        std::vector<Part*> result;
+        auto* op = new Operations::OperationCollisionDetectionForCompact();
+        op->GetParameters().collidingParts = &result;
+        op->GetParameters().clearance = c.clearance;
+        ASSERT_TRUE(Run(op, {a, b}));
+        EXPECT_EQ(result.size(), c.colliding) << c.clearance;
+    }
+    EXPECT_EQ(b->GetStl()->GetStorageState(), MStlStorageState::Compact);
+}
