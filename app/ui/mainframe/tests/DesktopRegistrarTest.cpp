@@ -15,6 +15,8 @@
 #include "platform/win/window/Window.h"
 #include "ui/guiframework/MCommandInfoManager.h"
 #include "ui/guiframework/MGuiController.h"
+#include "guicontrols/menus/MImageList.h"
+#include "guicontrols/tests/GuiTestSupport.h"
 #include "ui/guiframework/tests/GuiFrameworkTestSupport.h"
 #include "ui/mainframe/GuiRegistrarDesktop.h"
 
@@ -327,10 +329,13 @@ public:
 // A controller over a main window with the desktop registrar built into it.
 class Built {
 public:
-    Built() : registrar(new MGuiRegistrarCorvanBLDesktop(nullptr))
+    // other: a further registrar, registered after the desktop one.
+    explicit Built(MGuiRegistrar* other = nullptr) : registrar(new MGuiRegistrarCorvanBLDesktop(nullptr))
     {
         scope.Controller().Init(CWnd::FromHandle(main.Handle()), nullptr, nullptr);
         scope.Controller().AddRegistrar(registrar);
+        if (other)
+            scope.Controller().AddRegistrar(other);
         scope.Controller().Build();
     }
     MCommandInfoManager& Registry() { return *scope.Controller().GetRegistry(); }
@@ -426,6 +431,61 @@ TEST(DesktopRegistrar, UndoAndRedoDropDownsShowTheirListAtTheButtonsLowerLeft)
     }
     MGuiRegistrarCorvanBLDesktop alone(nullptr);
     EXPECT_TRUE(alone.ShowDropDown(ID_EDIT_UNDO, 0, 0, 1, 1)) << "no lists: still handled";
+}
+
+TEST(DesktopRegistrar, ToolbarImagesLandOnItsOwnCommandsInEverySize)
+{
+    MakerProgram absent(false);
+    guitest::ResourceModule module;
+    const HMODULE m = module.Handle();
+    // Undo, a separator, redo, and a button of another registrar's command.
+    const uint16_t bar[] = {1, 16, 16, 4, 57643, 0, 57644, 7001};
+    hvn::win::RegisterResource(m, RT_TOOLBAR, L"TOOLBAR::MAIN_EDIT", bar, sizeof bar);
+    const std::vector<uint8_t> bitmap = guitest::BitmapResource(48, 16, std::vector<COLORREF>(48 * 16, RGB(0, 0, 255)));
+    hvn::win::RegisterResource(m, RT_BITMAP, L"TOOLBAR::MAIN_EDIT", bitmap.data(), bitmap.size());
+    guitest::PngResources strips(m);
+    ASSERT_TRUE(strips.Add(L"TOOLBAR_LARGE::MAIN_EDIT", 72, 24, 0xFF00FF00u));
+    ASSERT_TRUE(strips.Add(L"TOOLBAR_SMALL::MAIN_EDIT", 48, 16, 0xFF00FF00u));
+
+    auto* other = new guiframeworktest::TestRegistrar(nullptr, {{7001, L"Other.Command"}});
+    Built gui(other);
+    MCommandInfoManager& registry = gui.Registry();
+    EXPECT_EQ(registry.FindCommandByName(L"Edit.Undo")->imageIndex, 0);
+    EXPECT_EQ(registry.FindCommandByName(L"Edit.Redo")->imageIndex, 1) << "the separator takes no image";
+    EXPECT_EQ(registry.FindCommandByName(L"Other.Command")->imageIndex, -1) << "not the desktop registrar's";
+    EXPECT_EQ(registry.FindCommandByName(L"File.Exit")->imageIndex, -1) << "on no toolbar";
+    const struct {
+        int kind;
+        long width;
+    } kinds[] = {{0, 16}, {3, 24}, {7, 16}};
+    for (const auto& k : kinds) {
+        IImageList* list = registry.GetImageList(k.kind);
+        ASSERT_NE(list, nullptr) << k.kind;
+        EXPECT_EQ(list->GetItemCount(), 3) << k.kind; // the whole strip, whoever the buttons belong to
+        EXPECT_EQ(list->GetItemWidth(), k.width) << k.kind;
+    }
+}
+
+TEST(DesktopRegistrar, MenuResourcesLabelItsCommandsSubMenusIncludedAndAFirstLabelStays)
+{
+    MakerProgram absent(false);
+    Built gui;
+    MCommandInfoManager& registry = gui.Registry();
+    const struct {
+        const wchar_t* command;
+        const wchar_t* label;
+    } labels[] = {
+        {L"File.Project.New", L"&New project"}, // 128 before 383
+        {L"File.Recent.Projects1", L"Project &1"},
+        {L"File.Exit", L"E&xit"},
+        {L"Edit.Undo", L"&Undo"},
+        {L"View.DefaultViews.Front", L"&Front"}, // a shared group's command
+        {L"Edit.Redo", L""},
+    };
+    for (const auto& l : labels)
+        EXPECT_EQ(registry.FindCommandByName(l.command)->caption, l.label);
+    const MCommandInfo* stranger = registry.FindCommand(uint32_t(registry.FindCommandId(4321, gui.registrar)));
+    EXPECT_EQ(stranger, nullptr);
 }
 
 } // namespace
