@@ -88,8 +88,11 @@ bool ContractValidatorNoAssembly::Validate(const std::vector<IDataItem*>& items)
     if (onDisk && !SwitchPartsMemoryState(members, int32_t(MStlStorageState::Standard)))
         return false;
     const ContractValidatorServices& services = GetContractValidatorServices();
-    // The operation that asked cannot work on members: without a conversion it does not run.
-    if (!services.convertAssemblyPartsToRegular || !services.convertAssemblyPartsToRegular(members))
+    // The model alone has no conversion and lets the operation go on as before; a conversion
+    // that fails leaves members the operation that asked cannot work on, so it does not run.
+    if (!services.convertAssemblyPartsToRegular)
+        return true;
+    if (!services.convertAssemblyPartsToRegular(members))
         return false;
     if (services.refreshViews)
         services.refreshViews();

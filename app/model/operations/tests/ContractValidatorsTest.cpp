@@ -225,7 +225,7 @@ TEST_F(ValidatorTest, AConversionThatFailsAfterConsentStopsTheOperation)
     EXPECT_EQ(converted.size(), 1u);
     GetContractValidatorServices().convertAssemblyPartsToRegular = nullptr;
     optest::ScriptedAnswers again({IDOK});
-    EXPECT_FALSE(converting.Validate({hull})) << "nothing to convert with";
+    EXPECT_TRUE(converting.Validate({hull})) << "without a conversion installed the operation goes on";
 }
 
 TEST_F(ValidatorTest, TheQuestionGoesToTheInstalledBoxWhenThereIsOne)
