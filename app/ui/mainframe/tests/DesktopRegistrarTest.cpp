@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/mfc/CDocView.h"
+#include "platform/mfc/CWinApp.h"
+#include "platform/win/modules/Module.h"
+#include "platform/win/modules/Resource.h"
 #include "platform/win/files/Registry.h"
 #include "platform/win/window/RecordingWindow.h"
 #include "platform/win/window/Window.h"
@@ -486,6 +489,33 @@ TEST(DesktopRegistrar, MenuResourcesLabelItsCommandsSubMenusIncludedAndAFirstLab
         EXPECT_EQ(registry.FindCommandByName(l.command)->caption, l.label);
     const MCommandInfo* stranger = registry.FindCommand(uint32_t(registry.FindCommandId(4321, gui.registrar)));
     EXPECT_EQ(stranger, nullptr);
+}
+
+TEST(DesktopRegistrar, TheEnglishLibraryGivesEveryToolbarItsImagesAndTheMenusTheirLabels)
+{
+    MakerProgram absent(false);
+    HMODULE english = LoadLibraryW(L"Corvan_English.dll");
+    ASSERT_NE(english, nullptr);
+    for (const wchar_t* bar : MGuiRegistrarCorvanBLDesktop::kToolbars)
+        EXPECT_NE(FindResourceW(english, bar, RT_TOOLBAR), nullptr) << std::wstring(bar).size();
+    const HINSTANCE previous = AfxGetResourceHandle();
+    AfxSetResourceHandle(english);
+    {
+        Built gui;
+        MCommandInfoManager& registry = gui.Registry();
+        for (const wchar_t* name : {L"Edit.Undo", L"Tools.Mark.Triangle", L"Support.Set.Combi", L"Tools.Slice.All",
+                                    L"View.Shading.BoundingBox", L"MultiPlatform.CreatePlatfromFromPartlist"})
+            EXPECT_GE(registry.FindCommandByName(name)->imageIndex, 0) << std::wstring(name).size();
+        EXPECT_EQ(registry.FindCommandByName(L"File.Exit")->imageIndex, -1);
+        const long images = registry.GetImageList(0)->GetItemCount();
+        EXPECT_GT(images, 100);
+        EXPECT_EQ(registry.GetImageList(3)->GetItemCount(), images) << "a large image for each";
+        EXPECT_EQ(registry.GetImageList(7)->GetItemCount(), images) << "a small image for each";
+        EXPECT_EQ(registry.FindCommandByName(L"Edit.SelectedHide")->caption, L"Selected Hide");
+        EXPECT_EQ(registry.FindCommandByName(L"MultiPlatform.NewPlatform")->caption, L"New Platform");
+        EXPECT_FALSE(registry.FindCommandByName(L"File.Project.New")->caption.empty()) << "from the frame's menu";
+    }
+    AfxSetResourceHandle(previous);
 }
 
 } // namespace
