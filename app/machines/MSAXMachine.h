@@ -10,9 +10,9 @@
 #include <span>
 #include <string>
 
-#include "machines/MSAXMachineKyvernParameters.h"
-#include "machines/MSAXMachineLaserOverlaps.h"
-#include "machines/MSaxParameterBlock.h"
+#include "machines/blocks/MSAXMachineKyvernParameters.h"
+#include "machines/blocks/MSAXMachineLaserOverlaps.h"
+#include "machines/fields/MSaxParameterBlock.h"
 
 class MFile;
 class MStlBase;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "machines/LockedAreas.h"
+#include "machines/blocks/LockedAreas.h"
 #include "mfcext/Extras.h"
 #include "model/scene/core/Notifications.h"
 
