@@ -1,6 +1,10 @@
 #include "machines/MSAXMachine.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
+#include <cwchar>
 #include <cwctype>
 #include <fstream>
 #include <iterator>
@@ -228,6 +232,25 @@ bool MSAXMachine::operator==(const MSAXMachine& o) const
            m_machineClass == o.m_machineClass;
 }
 
+namespace {
+
+// A 32-bit long read as the C library reads one: the leading number of the text, beyond the
+// 32-bit range saturated; a text without a number leaves the value.
+bool ReadLongValue(MSAXReader& reader, int32_t& value)
+{
+    std::wstring text;
+    reader.ReadValue(text);
+    const wchar_t* begin = text.c_str();
+    wchar_t* end = nullptr;
+    const long long read = std::wcstoll(begin, &end, 10);
+    if (end == begin)
+        return false;
+    value = int32_t(std::clamp<long long>(read, INT32_MIN, INT32_MAX));
+    return true;
+}
+
+} // namespace
+
 bool MSAXMachine::HandleTag(const std::wstring& tag, MSAXReader& reader)
 {
     if (tag == L"Machine" || tag == L"Material")
@@ -252,7 +275,7 @@ bool MSAXMachine::HandleTag(const std::wstring& tag, MSAXReader& reader)
         return true;
     }
     if (tag == L"ZCompensation")
-        return MachineLayer::Fields::ReadMember(reader, m_zCompensation.ZCompensationValue);
+        return ReadLongValue(reader, m_zCompensation.ZCompensationValue);
     ISAXPersist* member = nullptr;
     if (tag == L"ZCompensationParameters")
         member = &m_zCompensation;

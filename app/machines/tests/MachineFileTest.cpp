@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <any>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -236,6 +237,17 @@ TEST(MachineFile, ReadingTheValuesDirectlyInMachine)
                              false));
     EXPECT_EQ(classed.GetMachineClass(), L"Powder");
     EXPECT_EQ(classed.GetZCompensation().ZCompensationValue, -77);
+
+    // "ZCompensation" is a 32-bit long: its leading number, saturated.
+    const std::pair<const char*, int32_t> longs[] = {
+        {" 12abc", 12}, {"99999999999", INT32_MAX}, {"-99999999999", INT32_MIN}, {"abc", 5}, {"", 5}};
+    for (const auto& [text, value] : longs) {
+        MSAXMachine m;
+        m.GetZCompensation().ZCompensationValue = 5;
+        const std::string content = std::string("<ZCompensation>") + text + "</ZCompensation>";
+        ASSERT_TRUE(m.Load(MFileName(MachineFile(folder, "z.xml", content).c_str()), false));
+        EXPECT_EQ(m.GetZCompensation().ZCompensationValue, value) << text;
+    }
 }
 
 TEST(MachineFile, LoadErrorsAnswerFalseWithOneMessage)
