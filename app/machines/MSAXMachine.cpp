@@ -366,6 +366,12 @@ std::wstring ResourceText(unsigned id)
     return text;
 }
 
+void ShowLoadError(const MFileName& path, unsigned code)
+{
+    const std::wstring text = ResourceText(704) + L" '" + path.GET() + L"'\n" + ResourceText(code);
+    MessageBoxW(nullptr, text.c_str(), nullptr, MB_OK);
+}
+
 // The machine's element in a file of the persistence library.
 void WriteMachineElement(MSAXWriter& writer, const MSAXMachine& machine, bool& written)
 {
@@ -391,11 +397,15 @@ bool MSAXMachine::Load(const MFileName& path, bool showErrors)
         }
     } catch (const MSAXError::MGeneric& error) {
         LinkOverlaps();
-        if (showErrors) {
-            const std::wstring text =
-                ResourceText(704) + L" '" + path.GET() + L"'\n" + ResourceText(error.code);
-            MessageBoxW(nullptr, text.c_str(), nullptr, MB_OK);
-        }
+        if (showErrors)
+            ShowLoadError(path, error.code);
+        return false;
+    } catch (...) {
+        // A damaged container can fail below the persistence library's own errors (a zip
+        // entry that is not there): the file is no machine definition all the same.
+        LinkOverlaps();
+        if (showErrors)
+            ShowLoadError(path, MSAXError::MNotAHvnProjectFile().code);
         return false;
     }
     LinkOverlaps();

@@ -261,8 +261,10 @@ TEST(MachineFile, LoadErrorsAnswerFalseWithOneMessage)
     ScopedResourceTextProvider provider(&texts);
     folder.Write("damaged.mmcf", "<?xml version=\"1.0\"?>\n<Project><Machine><Name>x</Na");
     folder.Write("other.mmcf", "plain words, no container");
+    // A container whose document names an entry it does not hold.
+    const std::string missingEntry = std::string(CORVAN_TEST_DATA) + "/missing-entry.mmcf";
     const std::wstring paths[] = {folder.WFile("missing.mmcf"), folder.WFile("damaged.mmcf"),
-                                  folder.WFile("other.mmcf")};
+                                  folder.WFile("other.mmcf"), hvn::win::Utf8ToWide(missingEntry)};
     for (const std::wstring& path : paths) {
         MSAXMachine m;
         hvn::win::Prompter::ClearLog();
