@@ -65,27 +65,20 @@ public:
 
 class Status : public DocumentHooks::IStatusMessages {
 public:
-    void BeginStatusMessage(const std::wstring& text) override { SetStatusMessage(text); }
-    void SetStatusMessage(const std::wstring& text) override
-    {
-        if (MStatusInfo* record = MStatusInfo::GetInstance())
-            record->SetStatusText(CString(text.c_str()));
-    }
+    void BeginStatusMessage(const std::wstring& text) override { Deliver(text.c_str(), false); }
+    void SetStatusMessage(const std::wstring& text) override { Deliver(text.c_str(), false); }
     void PostIdleStatusMessage() override
     {
-        MStatusInfo* record = MStatusInfo::GetInstance();
-        if (!record)
-            return;
-        // The idle text is posted: the frame shows it once the current work is done.
         CString idle;
-        LoadResourceString(idle, 57345);
-        const uint32_t flags = record->m_flags;
-        record->m_flags = MStatusInfo::FormatOnly;
-        record->SetStatusText(idle);
-        record->m_kind = 1;
-        if (record->m_target)
-            PostMessageW(record->m_target, WM_STATUS_INFO, 0, reinterpret_cast<LPARAM>(record));
-        record->m_flags = flags;
+        LoadResourceString(idle, kIdleStatusText);
+        Deliver(idle, true);
+    }
+
+private:
+    static void Deliver(const CString& text, bool posted)
+    {
+        if (MStatusInfo* record = MStatusInfo::GetInstance())
+            record->DeliverText(text, posted);
     }
 };
 

@@ -12,6 +12,7 @@
 #include "document/project/DocumentProjects.h"
 #include "document/dialogs/PartDialogs.h"
 #include "document/RepairServices.h"
+#include "document/StatusMessages.h"
 #include "support/SupportServices.h"
 #include "kernel/repair/profile/CorvanFixProfileCurrent.h"
 #include "model/operations/ApplicationFiles.h"
@@ -819,9 +820,7 @@ BOOL CCorvanApp::OnIdle(LONG count)
 {
     MStatusInfo* record = MStatusInfo::GetInstance();
     if (record && record->m_textSetByCallback && record->m_level < 1) {
-        CString idle;
-        LoadResourceString(idle, kIdleMessage);
-        record->SetStatusText(idle);
+        ::SetStatusMessage(kIdleMessage);
         record->m_textSetByCallback = false;
     }
     const BOOL more = CWinApp::OnIdle(count);
