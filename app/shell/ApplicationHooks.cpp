@@ -12,6 +12,11 @@
 #include "shell/external/DevHotkeysHandler.h"
 #include "shell/services/PartMemoryStates.h"
 #include "shell/startup/MProductDefinition.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/scene/core/Application.h"
+#include "shell/status/ElapsedTimeDialog.h"
+#include "shell/status/MLogManagerRP.h"
+#include "ui/mainframe/ApplicationStatusCallback.h"
 #include "ui/mainframe/MStatusInfo.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/MainFrameHooks.h"
@@ -105,6 +110,25 @@ public:
     int DeleteAllMeasurements(bool) override { return 1; }
 };
 
+// The busy scope's paced pump, when a busy scope runs.
+void PumpBusyScope()
+{
+    if (ScopedBusyUI* busy = ScopedBusyUI::GetCurrent())
+        PumpPendingMessages(busy->GetPumpRecord());
+}
+
+// What a fatal error must not take with it: the work as a recovery point for the next
+// start, and the log.
+void SaveBeforeFatalEnd(const std::wstring& text)
+{
+    CorvanCore::Application* model = CorvanCore::Application::Instance();
+    if (OperationManager* operations = model ? model->GetOperationManager() : nullptr)
+        if (CorvanCore::IUndoRecoveryManager* recovery = operations->GetRecoveryManager())
+            recovery->SaveRecoveryPoint();
+    if (auto* log = dynamic_cast<MLogManagerRP*>(MLogManager::GetManager()))
+        log->StopSessionAfterFatalError(text);
+}
+
 Host g_host;
 Status g_status;
 MemoryStates g_memoryStates;
@@ -188,6 +212,7 @@ void InstallApplicationHooks(const bool* startingUp, std::function<void()> destr
     DocumentHooks::InstallStatusMessages(&g_status);
     DocumentHooks::InstallPartMemoryStates(&g_memoryStates);
     DocumentHooks::InstallApplicationUtilities(&g_utilities);
+    ApplicationStatusCallback::SetServices({PumpBusyScope, SaveBeforeFatalEnd});
     InstallMemoryStateQuestion();
     DocumentRepair::InstallMarkedTrianglesFixer(true);
     RegisterModellingServices(true);
@@ -202,6 +227,7 @@ void RemoveApplicationHooks()
     DocumentHooks::InstallStatusMessages(nullptr);
     DocumentHooks::InstallPartMemoryStates(nullptr);
     DocumentHooks::InstallApplicationUtilities(nullptr);
+    ApplicationStatusCallback::SetServices({});
     DocumentRepair::InstallMarkedTrianglesFixer(false);
     DocumentRepair::InstallHoleFilling(false);
     RegisterModellingServices(false);

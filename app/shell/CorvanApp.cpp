@@ -33,7 +33,6 @@
 #include "shell/ApplicationCommands.h"
 #include "shell/ApplicationHooks.h"
 #include "ui/fix/FixUtilities.h"
-#include "shell/status/ApplicationStatusCallback.h"
 #include "shell/ApplicationPreferences.h"
 #include "shell/ApplicationUtilities.h"
 #include "shell/external/AutoTestInterface.h"
@@ -583,8 +582,6 @@ BOOL CCorvanApp::InitInstance()
     Corvan::InstallApplicationHooks(&m_startingUp, [this] { DestroySplashScreen(); });
     StartFixSubsystem();
     InstallSupportServices();
-    m_statusCallback = std::make_unique<ApplicationStatusCallback>();
-    m_statusCallback->StartListen();
     // 28. The document template; projects open and save through the document's code.
     InstallDocumentProjectFiles();
     {
@@ -858,7 +855,6 @@ int CCorvanApp::ExitInstance()
     Corvan::RemoveApplicationHooks();
     StopFixSubsystem();
     RemoveSupportServices();
-    m_statusCallback.reset();
     if (m_model)
         m_model->SetOperationManager(nullptr);
     m_operationManager.reset();
