@@ -152,8 +152,8 @@ IFixUtilities& GetFixUtilities() { return g_fixUtilities.Get(); }
 
 void ScopedStatusMessage::Begin(const std::wstring& text)
 {
-    GetStatusMessages().BeginStatusMessage(text);
-    m_active = true;
+    BeginStatusText(m_scope, L"%s", text.c_str());
+    m_scope.postIdleAtEnd = true;
 }
 
 void ScopedStatusMessage::Begin(uint32_t textId)
@@ -163,10 +163,7 @@ void ScopedStatusMessage::Begin(uint32_t textId)
 
 void ScopedStatusMessage::End()
 {
-    if (!m_active)
-        return;
-    m_active = false;
-    GetStatusMessages().PostIdleStatusMessage();
+    EndStatusMessage(m_scope);
 }
 
 } // namespace DocumentHooks

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "document/StatusMessages.h"
+
 namespace CorvanCore {
 class Part;
 }
@@ -216,7 +218,8 @@ void InstallFixUtilities(IFixUtilities* utilities);
 IFixUtilities& GetFixUtilities();
 
 // Shows a status text for a scope and restores the idle text when the scope ends, also on
-// an exception. A scope made without a text shows nothing until it begins.
+// an exception. A scope made without a text shows nothing until it begins. The idle text
+// is posted, so it shows once the work is back in the message loop.
 class ScopedStatusMessage {
 public:
     ScopedStatusMessage() = default;
@@ -231,10 +234,10 @@ public:
     void Begin(uint32_t textId);
     // The idle text again, once, when the scope has begun.
     void End();
-    bool IsActive() const { return m_active; }
+    bool IsActive() const { return m_scope.active; }
 
 private:
-    bool m_active = false;
+    StatusMessageScope m_scope;
 };
 
 } // namespace DocumentHooks

@@ -15,6 +15,11 @@
 #include "shell/external/DevHotkeysHandler.h"
 #include "shell/services/PartMemoryStates.h"
 #include "shell/startup/MProductDefinition.h"
+#include "model/operations/manager/OperationManager.h"
+#include "model/scene/core/Application.h"
+#include "shell/status/ElapsedTimeDialog.h"
+#include "shell/status/MLogManagerRP.h"
+#include "ui/mainframe/ApplicationStatusCallback.h"
 #include "ui/mainframe/MStatusInfo.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/MainFrameHooks.h"
@@ -69,27 +74,20 @@ public:
 
 class Status : public DocumentHooks::IStatusMessages {
 public:
-    void BeginStatusMessage(const std::wstring& text) override { SetStatusMessage(text); }
-    void SetStatusMessage(const std::wstring& text) override
-    {
-        if (MStatusInfo* record = MStatusInfo::GetInstance())
-            record->SetStatusText(CString(text.c_str()));
-    }
+    void BeginStatusMessage(const std::wstring& text) override { Deliver(text.c_str(), false); }
+    void SetStatusMessage(const std::wstring& text) override { Deliver(text.c_str(), false); }
     void PostIdleStatusMessage() override
     {
-        MStatusInfo* record = MStatusInfo::GetInstance();
-        if (!record)
-            return;
-        // The idle text is posted: the frame shows it once the current work is done.
         CString idle;
-        LoadResourceString(idle, 57345);
-        const uint32_t flags = record->m_flags;
-        record->m_flags = MStatusInfo::FormatOnly;
-        record->SetStatusText(idle);
-        record->m_kind = 1;
-        if (record->m_target)
-            PostMessageW(record->m_target, WM_STATUS_INFO, 0, reinterpret_cast<LPARAM>(record));
-        record->m_flags = flags;
+        LoadResourceString(idle, kIdleStatusText);
+        Deliver(idle, true);
+    }
+
+private:
+    static void Deliver(const CString& text, bool posted)
+    {
+        if (MStatusInfo* record = MStatusInfo::GetInstance())
+            record->DeliverText(text, posted);
     }
 };
 
@@ -115,6 +113,25 @@ public:
     // No measurements exist before the measuring tools do.
     int DeleteAllMeasurements(bool) override { return 1; }
 };
+
+// The busy scope's paced pump, when a busy scope runs.
+void PumpBusyScope()
+{
+    if (ScopedBusyUI* busy = ScopedBusyUI::GetCurrent())
+        PumpPendingMessages(busy->GetPumpRecord());
+}
+
+// What a fatal error must not take with it: the work as a recovery point for the next
+// start, and the log.
+void SaveBeforeFatalEnd(const std::wstring& text)
+{
+    CorvanCore::Application* model = CorvanCore::Application::Instance();
+    if (OperationManager* operations = model ? model->GetOperationManager() : nullptr)
+        if (CorvanCore::IUndoRecoveryManager* recovery = operations->GetRecoveryManager())
+            recovery->SaveRecoveryPoint();
+    if (auto* log = dynamic_cast<MLogManagerRP*>(MLogManager::GetManager()))
+        log->StopSessionAfterFatalError(text);
+}
 
 Host g_host;
 Status g_status;
@@ -213,6 +230,7 @@ void InstallApplicationHooks(const bool* startingUp, std::function<void()> destr
     DocumentHooks::InstallStatusMessages(&g_status);
     DocumentHooks::InstallPartMemoryStates(&g_memoryStates);
     DocumentHooks::InstallApplicationUtilities(&g_utilities);
+    ApplicationStatusCallback::SetServices({PumpBusyScope, SaveBeforeFatalEnd});
     InstallMemoryStateQuestion();
     DocumentRepair::InstallMarkedTrianglesFixer(true);
     RegisterModellingServices(true);
@@ -229,6 +247,7 @@ void RemoveApplicationHooks()
     DocumentHooks::InstallStatusMessages(nullptr);
     DocumentHooks::InstallPartMemoryStates(nullptr);
     DocumentHooks::InstallApplicationUtilities(nullptr);
+    ApplicationStatusCallback::SetServices({});
     DocumentRepair::InstallMarkedTrianglesFixer(false);
     DocumentRepair::InstallHoleFilling(false);
     DocumentRepair::InstallSelfClearance(false);

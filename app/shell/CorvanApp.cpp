@@ -12,6 +12,7 @@
 #include "document/project/DocumentProjects.h"
 #include "document/dialogs/PartDialogs.h"
 #include "document/RepairServices.h"
+#include "document/StatusMessages.h"
 #include "support/SupportServices.h"
 #include "kernel/repair/profile/CorvanFixProfileCurrent.h"
 #include "model/operations/ApplicationFiles.h"
@@ -32,7 +33,6 @@
 #include "shell/ApplicationCommands.h"
 #include "shell/ApplicationHooks.h"
 #include "ui/fix/FixUtilities.h"
-#include "shell/status/ApplicationStatusCallback.h"
 #include "shell/ApplicationPreferences.h"
 #include "shell/ApplicationUtilities.h"
 #include "shell/external/AutoTestInterface.h"
@@ -582,8 +582,6 @@ BOOL CCorvanApp::InitInstance()
     Corvan::InstallApplicationHooks(&m_startingUp, [this] { DestroySplashScreen(); });
     StartFixSubsystem();
     InstallSupportServices();
-    m_statusCallback = std::make_unique<ApplicationStatusCallback>();
-    m_statusCallback->StartListen();
     // 28. The document template; projects open and save through the document's code.
     InstallDocumentProjectFiles();
     {
@@ -819,9 +817,7 @@ BOOL CCorvanApp::OnIdle(LONG count)
 {
     MStatusInfo* record = MStatusInfo::GetInstance();
     if (record && record->m_textSetByCallback && record->m_level < 1) {
-        CString idle;
-        LoadResourceString(idle, kIdleMessage);
-        record->SetStatusText(idle);
+        ::SetStatusMessage(kIdleMessage);
         record->m_textSetByCallback = false;
     }
     const BOOL more = CWinApp::OnIdle(count);
@@ -859,7 +855,6 @@ int CCorvanApp::ExitInstance()
     Corvan::RemoveApplicationHooks();
     StopFixSubsystem();
     RemoveSupportServices();
-    m_statusCallback.reset();
     if (m_model)
         m_model->SetOperationManager(nullptr);
     m_operationManager.reset();

@@ -19,7 +19,6 @@
 namespace CorvanCore {
 class Application;
 }
-class ApplicationStatusCallback;
 class CDlgSplashScreen;
 class CorvanFixProfileCurrent;
 class CPreferencesRP;
@@ -156,7 +155,6 @@ private:
     std::unique_ptr<OperationManager> m_operationManager;
     std::unique_ptr<CorvanFixProfileCurrent> m_fixProfile;
     std::unique_ptr<CPreferencesRP> m_preferences;
-    std::unique_ptr<ApplicationStatusCallback> m_statusCallback;
     std::unique_ptr<CDlgSplashScreen> m_splash;
     CMutex m_startupMutex;
     std::list<std::pair<CString, int>> m_defaultPlatforms;

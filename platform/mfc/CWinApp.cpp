@@ -1,5 +1,8 @@
 #include "platform/mfc/CWinApp.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -37,6 +40,12 @@ CWinApp* AfxGetApp()
 CWnd* AfxGetMainWnd()
 {
     return g_app ? g_app->GetMainWnd() : nullptr;
+}
+
+void AfxAbort()
+{
+    std::fflush(nullptr);
+    std::_Exit(3);
 }
 
 HINSTANCE AfxGetInstanceHandle()

@@ -150,6 +150,9 @@ HVN_PLATFORM_API CWinApp* AfxGetApp();
 // application on its thread), else null.
 HVN_PLATFORM_API CWinThread* AfxGetThread();
 HVN_PLATFORM_API CWnd* AfxGetMainWnd();
+// Ends the process at once, with exit code 3, after the C streams are flushed: no
+// destructors and no exit handlers run, as after a fatal error nothing can be trusted to.
+[[noreturn]] HVN_PLATFORM_API void AfxAbort();
 HVN_PLATFORM_API HINSTANCE AfxGetInstanceHandle();
 HVN_PLATFORM_API LPCWSTR AfxGetAppName();
 // The module resources come from first (a language module once set; else the program).

@@ -276,6 +276,14 @@ void MLogManagerRP::StopSession()
     LogInfo(L"---------------------- Normal Session Termination --------------------------------");
 }
 
+void MLogManagerRP::StopSessionAfterFatalError(const std::wstring& text)
+{
+    Write(log4cxx::Level::getError(), (L"Fatal error: " + text).c_str());
+    LogInfo(L"---------------------- Session Terminated by a Fatal Error -----------------------");
+    if (const std::shared_ptr<log4cxx::Appender> file = _GetFileAppender())
+        file->close();
+}
+
 void MLogManagerRP::SetLogModule(int32_t module)
 {
     static const wchar_t* const names[] = {L"Corvan", L"SG", L"TL", L"Align", L"Holdrex",

@@ -20,6 +20,9 @@ public:
     bool WriteLogHeader();
     // The end line.
     void StopSession();
+    // The error that ends the program, then the file closed, so that nothing of the
+    // session's log waits in a buffer when the process goes.
+    void StopSessionAfterFatalError(const std::wstring& text);
     // The "module" column from a module code (1 "SG" ... 8 "Kyvern", else "Corvan").
     void SetLogModule(int32_t module);
     // "%d{HH:mm:ss.SSS}|" with time, "%c|" with the logger name, "%p|" with the level,

@@ -3,7 +3,10 @@
 #include <atomic>
 #include <cstdarg>
 
+#include "platform/mfc/CWinApp.h"
+#include "platform/mfc/CWnd.h"
 #include "platform/win/Format.h"
+#include "platform/win/system/Threads.h"
 #include "platform/win/window/Window.h"
 
 namespace {
@@ -72,6 +75,32 @@ void MStatusInfo::FormatStatus(const wchar_t* format, ...)
 void MStatusInfo::SetStatusText(const CString& text)
 {
     ApplyText(text.GetString());
+}
+
+HWND MStatusInfo::GetThreadMainWindow() const
+{
+    HWND main = m_target;
+    if (CWnd* window = AfxGetMainWnd(); window && window->m_hWnd)
+        main = window->m_hWnd;
+    if (!main || !IsWindow(main) || GetWindowThreadProcessId(main, nullptr) != GetCurrentThreadId())
+        return nullptr;
+    return main;
+}
+
+void MStatusInfo::DeliverText(const CString& text, bool posted)
+{
+    m_flags |= FormatOnly;
+    SetStatusText(text);
+    m_kind = 1;
+    HWND main = GetThreadMainWindow();
+    if (posted) {
+        if (main)
+            PostMessageW(main, WM_STATUS_INFO, 0, reinterpret_cast<LPARAM>(this));
+        return;
+    }
+    if (main)
+        SendMessageW(main, WM_STATUS_INFO, 0, reinterpret_cast<LPARAM>(this));
+    m_flags &= ~uint32_t(FormatOnly);
 }
 
 bool MStatusInfo::StepProgress(int step, const wchar_t* format, ...)

@@ -46,6 +46,14 @@ public:
     // line; otherwise sends it with kind 1 unless FormatOnly.
     void FormatStatus(const wchar_t* format, ...);
     void SetStatusText(const CString& text);
+    // A text formatted elsewhere: stored (FormatOnly around the update, the other flags
+    // kept), then WM_USER+1500 to the main window of the calling thread, sent or posted.
+    // A posted text leaves FormatOnly set until the next sent one, so that the record only
+    // stores texts until the frame has shown the pending one.
+    void DeliverText(const CString& text, bool posted);
+    // The main window when the calling thread owns it (the application's, else the
+    // record's target), else null.
+    HWND GetThreadMainWindow() const;
     // Only in progress mode with the detail level active: the progress window's answer.
     bool StepProgress(int step, const wchar_t* format, ...);
 

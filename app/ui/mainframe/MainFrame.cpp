@@ -24,6 +24,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
     if (CFrameWnd::OnCreate(cs) == -1)
         return -1;
     m_statusInfo = std::make_unique<MStatusInfo>(m_hWnd);
+    // A replaced callback goes only after its successor is registered.
+    auto callback = std::make_unique<ApplicationStatusCallback>();
+    m_statusCallback = std::move(callback);
     m_hotkeys = MainFrameHooks::FrameHost().InstallHotKeys(m_hWnd);
     return 0;
 }
@@ -52,6 +55,7 @@ void CMainFrame::OnDestroy()
         app->WriteProfileBinary(L"Settings", L"WindowPlacement", bytes, sizeof bytes);
     }
     m_hotkeys.reset();
+    m_statusCallback.reset();
     m_statusInfo.reset();
     CFrameWnd::OnDestroy();
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/mfc/CDocView.h"
+#include "ui/mainframe/ApplicationStatusCallback.h"
 #include "ui/mainframe/MStatusInfo.h"
 
 #include "ui/mainframe/MainFrameHooks.h"
@@ -38,6 +39,8 @@ protected:
 
 private:
     std::unique_ptr<MStatusInfo> m_statusInfo;
+    // The process's status callback, made right after the record.
+    std::unique_ptr<ApplicationStatusCallback> m_statusCallback;
     std::unique_ptr<MainFrameHooks::IHotKeys> m_hotkeys;
     std::vector<CString> m_history;
 };

@@ -111,4 +111,16 @@ IDCardPointer GetOrCreateDataSetIDCard(DataSet& set)
     return card;
 }
 
+uint32_t AppendItems(std::vector<IDataItem*>& items, const DataSet& set)
+{
+    items.reserve(items.size() + set.GetItemCount());
+    uint32_t appended = 0;
+    for (IDataItem* item : set.GetItems())
+        if (item) {
+            items.push_back(item);
+            ++appended;
+        }
+    return appended;
+}
+
 } // namespace CorvanCore

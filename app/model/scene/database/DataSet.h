@@ -4,6 +4,7 @@
 // (the database's registry owns every item and data set) and carries its properties and
 // its project-model object.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,39 +92,59 @@ private:
     ViewPoint m_viewPoint;
 };
 
-// The items of a data set that are of type T, by index; the list must not change meanwhile.
+// The items of a data set that are of type T (and pass the filter, when one is given), by
+// index; the list must not change meanwhile.
 template <class T>
 class DataSetQuery {
 public:
+    using Filter = std::function<bool(const T*)>;
+
     class iterator {
     public:
-        iterator(const DataSet* set, uint32_t index) : m_set(set), m_index(index) { Skip(); }
-        T* operator*() const { return dynamic_cast<T*>(m_set->GetItem(m_index)); }
+        iterator(const DataSet* set, uint32_t index, const Filter* filter = nullptr)
+            : m_set(set), m_index(index), m_filter(filter)
+        {
+            SkipToMatch();
+        }
+        T* operator*() const { return m_item; }
         iterator& operator++()
         {
             ++m_index;
-            Skip();
+            SkipToMatch();
             return *this;
         }
+        bool operator==(const iterator& o) const { return m_index == o.m_index; }
         bool operator!=(const iterator& o) const { return m_index != o.m_index; }
 
     private:
-        void Skip()
+        void SkipToMatch()
         {
-            while (m_set && m_index < m_set->GetItemCount() && !dynamic_cast<T*>(m_set->GetItem(m_index)))
-                ++m_index;
+            m_item = nullptr;
+            for (; m_set && m_index < m_set->GetItemCount(); ++m_index) {
+                T* item = dynamic_cast<T*>(m_set->GetItem(m_index));
+                if (item && (!m_filter || !*m_filter || (*m_filter)(item))) {
+                    m_item = item;
+                    return;
+                }
+            }
         }
         const DataSet* m_set;
         uint32_t m_index;
+        const Filter* m_filter;
+        T* m_item = nullptr;
     };
 
-    explicit DataSetQuery(const DataSet* set) : m_set(set) {}
-    iterator begin() const { return iterator(m_set, 0); }
+    explicit DataSetQuery(const DataSet* set, Filter filter = {}) : m_set(set), m_filter(std::move(filter)) {}
+    iterator begin() const { return iterator(m_set, 0, &m_filter); }
     iterator end() const { return iterator(nullptr, m_set ? m_set->GetItemCount() : 0); }
 
 private:
     const DataSet* m_set;
+    Filter m_filter;
 };
+
+// Appends every item of the set to the list (grown once) and answers how many.
+uint32_t AppendItems(std::vector<IDataItem*>& items, const DataSet& set);
 
 // A pointer to an identity card that a property holds without owning it.
 using IDCardPointer = MStlRevisionSystem::MIDCard*;

@@ -10,6 +10,7 @@
 #include "model/scene/core/Notifications.h"
 #include "model/scene/core/PropertyCollection.h"
 #include "model/scene/core/UndoPersist.h"
+#include "model/scene/database/DataSet.h"
 
 class MFile;
 class MStlBase;
@@ -87,6 +88,60 @@ private:
     std::unique_ptr<UndoPersistItems> m_registry;
     DataSet* m_active = nullptr;
     std::unique_ptr<NotificationProxyImpl> m_proxy;
+};
+
+// The items of type T in the whole database: the parts scene first, then every other data
+// set in order. No data set may change meanwhile.
+template <class T>
+class DatabaseQuery {
+public:
+    class iterator {
+    public:
+        iterator(const Database* database, size_t set) : m_database(database), m_set(set) { SkipToMatch(); }
+        T* operator*() const { return m_item; }
+        iterator& operator++()
+        {
+            ++m_index;
+            SkipToMatch();
+            return *this;
+        }
+        bool operator==(const iterator& o) const { return m_set == o.m_set && m_index == o.m_index; }
+        bool operator!=(const iterator& o) const { return !(*this == o); }
+
+    private:
+        // Set 0 is the parts scene, set k the (k-1)th other data set.
+        const DataSet* SetAt(size_t set) const
+        {
+            if (set == 0)
+                return m_database->GetMainDataSet();
+            return set - 1 < m_database->GetDataSets().size() ? m_database->GetDataSets()[set - 1] : nullptr;
+        }
+        void SkipToMatch()
+        {
+            m_item = nullptr;
+            if (!m_database)
+                return;
+            const size_t sets = m_database->GetDataSets().size() + 1;
+            for (; m_set < sets; ++m_set, m_index = 0) {
+                const DataSet* data = SetAt(m_set);
+                for (; data && m_index < data->GetItemCount(); ++m_index)
+                    if ((m_item = dynamic_cast<T*>(data->GetItem(m_index))))
+                        return;
+            }
+            m_index = 0;
+        }
+        const Database* m_database;
+        size_t m_set;
+        uint32_t m_index = 0;
+        T* m_item = nullptr;
+    };
+
+    explicit DatabaseQuery(const Database* database) : m_database(database) {}
+    iterator begin() const { return iterator(m_database, 0); }
+    iterator end() const { return iterator(nullptr, m_database ? m_database->GetDataSets().size() + 1 : 1); }
+
+private:
+    const Database* m_database;
 };
 
 class NotificationProxyImpl : public Database::NotificationProxy, public MListener {

@@ -1,7 +1,9 @@
 #include "model/scene/database/SectionData.h"
 
 #include "kernel/mesh/elements/MSAXTypedValues.h"
+#include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
+#include "model/scene/database/Database.h"
 #include "model/scene/core/IPreferences.h"
 #include "model/scene/core/PropertyCollection.h"
 #include "xmlpersist/MSAXReader.h"
@@ -12,6 +14,12 @@ namespace CorvanCore {
 namespace {
 
 const wchar_t* const SECTIONS = L"Sections";
+
+SlicePreviewPlaneSlot& PreviewSlot()
+{
+    static SlicePreviewPlaneSlot slot;
+    return slot;
+}
 
 } // namespace
 
@@ -26,6 +34,45 @@ SectionData::SectionData()
     }
     for (int i = 0; i < COUNT; ++i)
         sections[i].Step = GetPreference<int32_t>(L"View/Section", steps[i], 10000);
+}
+
+void SetSlicePreviewPlaneSlot(SlicePreviewPlaneSlot slot)
+{
+    PreviewSlot() = std::move(slot);
+}
+
+bool GetClipPlane(int index, float plane[4])
+{
+    if (index < 0)
+        return false;
+    if (index >= SectionData::COUNT) {
+        if (!PreviewSlot())
+            return false;
+        const SlicePreviewPlane preview = PreviewSlot()();
+        if (!preview.shown || !preview.planeOn)
+            return false;
+        // d follows the normal's sign, so that either way the plane lies at the height.
+        const double c = preview.downward ? -1.0 : 1.0;
+        plane[0] = plane[1] = 0.0f;
+        plane[2] = float(c);
+        plane[3] = float(-c * preview.height);
+        return true;
+    }
+    Application* application = Application::Instance();
+    Database* database = application ? application->GetDatabase() : nullptr;
+    DataSet* active = database ? database->GetActiveDataSet() : nullptr;
+    SectionData* data = active ? GetOrCreateSectionData(*active) : nullptr;
+    if (!data)
+        return false;
+    const SectionParameters& section = data->sections[index];
+    if (!section.Enable || !section.HideFront)
+        return false;
+    const double s = section.FlipFront ? -1.0 : 1.0;
+    plane[0] = float(s * section.NormalVector.x);
+    plane[1] = float(s * section.NormalVector.y);
+    plane[2] = float(s * section.NormalVector.z);
+    plane[3] = float(-s * double(section.Position));
+    return true;
 }
 
 SectionData* GetOrCreateSectionData(DataSet& set)

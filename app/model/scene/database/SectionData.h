@@ -3,6 +3,7 @@
 // section, kept in the data set's properties under "Sections" (never copied with them) and
 // written into the project file inside the data set's "Properties".
 #include <cstdint>
+#include <functional>
 
 #include "guicontrols/drawing/MColor.h"
 #include "kernel/geometry/MMPoint.h"
@@ -47,6 +48,27 @@ public:
 // The section data of the data set's "Sections" property (also inside a complex property);
 // made and stored on first request; null when the name holds another type.
 SectionData* GetOrCreateSectionData(DataSet& set);
+
+// The slice preview's horizontal plane as the main frame reports it.
+struct SlicePreviewPlane {
+    // The preview window shows and has its plane switched on.
+    bool shown = false;
+    bool planeOn = false;
+    // Internal units.
+    double height = 0;
+    // The view's transform turns the plane's upper side away: the normal points down.
+    bool downward = false;
+};
+
+// Filled by the main frame while it has a slice preview; empty: no such plane.
+using SlicePreviewPlaneSlot = std::function<SlicePreviewPlane()>;
+void SetSlicePreviewPlaneSlot(SlicePreviewPlaneSlot slot);
+
+// The cutting plane a*x + b*y + c*z + d = 0 (mesh coordinates, internal units) that the
+// view clips with, for tools that clip the same way. 0 to 5: the active data set's
+// sections that are enabled and clip, the normal negated for a flipped one; 6 and above:
+// the slice preview's plane. False, with the plane untouched, for a plane not in use.
+bool GetClipPlane(int index, float plane[4]);
 
 class SAXSectionParameters : public MSAXPersistHelper<SectionParameters> {
 public:
