@@ -11,10 +11,7 @@
 
 uint32_t ConvertSupportSectionValue(uint32_t value, unsigned difference)
 {
-    if (difference & 2)
-        value = (value >> 16) | (value << 16);
-    if (difference & 1)
-        value = ((value >> 8) & 0x00FF00FFu) | ((value & 0x00FF00FFu) << 8);
+    MSwap::SwapArray(&value, 1, 4, difference);
     return value;
 }
 
