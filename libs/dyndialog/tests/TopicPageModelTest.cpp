@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "dyndialog/topics/CWndTrackEditLabels.h"
+#include "dyndialog/topics/CWndTrackEdit.h"
 #include "dyndialog/topics/MTopicPageBase.h"
 #include "platform/win/controls/Menu.h"
 #include "platform/win/gdi/Gdi.h"

@@ -1,6 +1,6 @@
 #include "dyndialog/topics/MControl.h"
 
-#include "dyndialog/topics/CWndTrackEditLabels.h"
+#include "dyndialog/topics/CWndTrackEdit.h"
 #include "dyndialog/topics/MTopicPageBase.h"
 
 namespace MControls {

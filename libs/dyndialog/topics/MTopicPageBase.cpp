@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "dyndialog/topics/MControlTrackWnd.h"
+
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/dialogs/Dialog.h"
 #include "platform/win/gdi/Gdi.h"
@@ -406,6 +408,10 @@ LRESULT MTopicPageBase::OnStopTracking(WPARAM window, LPARAM)
         return 0;
     const CWnd* label = m_active->GetLabelTrackWnd();
     if (label && label->m_hWnd && reinterpret_cast<HWND>(window) == label->m_hWnd)
+        _StopTracking();
+    const CWnd* box = MControls::MControlTrackWnd::GetTrackWnd();
+    if (m_active && dynamic_cast<MControls::MControlTrackWnd*>(m_active) && box && box->m_hWnd &&
+        reinterpret_cast<HWND>(window) == box->m_hWnd)
         _StopTracking();
     return 0;
 }

@@ -133,6 +133,7 @@ public:
     void SetTreeStructureLineColor(COLORREF c) { m_treeLineColour = c; }
     COLORREF GetTreeStructureLineColor() const { return m_treeLineColour; }
     void SetUnitsColumnWidth(int width) { m_unitsWidth = width; }
+    int GetUnitsColumnWidth() const { return m_unitsWidth; }
     void SetEnableLabelToolTips(bool on) { m_labelToolTips = on; }
 
     int GetDefaultItemHeight() const { return m_rowHeight; }
