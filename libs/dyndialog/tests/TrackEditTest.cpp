@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "dyndialog/topics/CWndTrackSlider.h"
 #include "dyndialog/topics/MControlTrackWnd.h"
+#include "dyndialog/topics/WindowClasses.h"
 #include "dyndialog/topics/MTopicPageBase.h"
+#include "platform/win/gdi/RasterDC.h"
 #include "platform/win/shell/Clipboard.h"
 #include "platform/win/system/GlobalMemory.h"
 #include "platform/win/window/Input.h"
@@ -44,6 +47,15 @@ void PutOnClipboard(const wchar_t* text)
     SetClipboardData(CF_UNICODETEXT, block);
     CloseClipboard();
 }
+
+struct SliderOwner final : ITrackSliderControl {
+    std::vector<double> positions;
+    int releases = 0;
+    int wheels = 0;
+    void OnSliderPosChanged(double position) override { positions.push_back(position); }
+    void OnSliderReleaseButton() override { ++releases; }
+    void OnSliderMouseWheel(UINT, short, CPoint) override { ++wheels; }
+};
 
 class TrackEditTest : public ::testing::Test {
 protected:
@@ -239,4 +251,60 @@ TEST_F(TrackEditTest, TabCommitsAndMovesWhileArrowsStayInTheBox)
     double d = 0;
     EXPECT_TRUE(CWndTrackEdit<double>::_GetValue(L"2,5", d));
     EXPECT_EQ(d, 2.0) << "the point is the only separator";
+}
+
+TEST_F(TrackEditTest, TheSliderStripSetsFractionsOfItsBar)
+{
+    SliderOwner owner;
+    CWndTrackSlider slider(&owner);
+    ASSERT_TRUE(slider.Create(&m_page, 1001));
+    WNDCLASSW info{};
+    EXPECT_TRUE(GetClassInfoW(TopicsModule(), CWndTrackSlider::kClassName, &info)) << "registered in the library";
+    EXPECT_FALSE(slider.IsWindowVisible()) << "its owner shows it";
+    auto press = [&](int x, UINT message) { slider.SendMessage(message, MK_LBUTTON, MAKELPARAM(x, 10)); };
+    press(60, WM_LBUTTONDOWN);
+    EXPECT_EQ(::GetCapture(), slider.m_hWnd);
+    EXPECT_TRUE(owner.positions.empty()) << "before the first paint a press only captures";
+    press(60, WM_LBUTTONUP);
+    EXPECT_EQ(owner.releases, 1);
+
+    slider.m_position = 0.5;
+    slider.m_accentColour = RGB(200, 0, 0);
+    slider.m_barColour = RGB(0, 0, 200);
+    slider.m_frameFillColour = RGB(0, 200, 0);
+    slider.m_lineColour = RGB(0, 0, 0);
+    slider.MoveWindow(0, 0, 206, 20, FALSE);
+    slider.ShowWindow(SW_SHOW);
+    slider.UpdateWindow();
+    const RECT bar = slider.GetBarRect();
+    ASSERT_GT(bar.right - bar.left, 0);
+    EXPECT_EQ(bar.left, 3 + 3) << "no texts: the bar starts inside the frame";
+    const int thumb = int((bar.right - bar.left) * 0.5 + bar.left + 0.5);
+    {
+        HBITMAP picture = hvn::win::CaptureWindowPicture(m_host.m_hWnd);
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, picture);
+        const int mid = (bar.top + bar.bottom) / 2;
+        EXPECT_EQ(GetPixel(dc, 2, 2), RGB(0, 200, 0)) << "the frame's fill";
+        EXPECT_EQ(GetPixel(dc, 0, 0), RGB(200, 0, 0)) << "the frame's line";
+        EXPECT_EQ(GetPixel(dc, bar.left + 4, mid), RGB(200, 0, 0)) << "the bar up to the thumb";
+        EXPECT_EQ(GetPixel(dc, bar.right - 4, mid), RGB(0, 0, 200)) << "the bar after it";
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(picture);
+    }
+    press(thumb + 1, WM_LBUTTONDOWN);
+    EXPECT_TRUE(owner.positions.empty()) << "a press on the thumb does not move it";
+    press(bar.left - 4, WM_MOUSEMOVE);
+    press(bar.left - 5, WM_MOUSEMOVE);
+    EXPECT_EQ(owner.positions, std::vector<double>{0.0}) << "left of the bar: 0, once";
+    press(bar.right + 10, WM_MOUSEMOVE);
+    press(bar.right + 30, WM_MOUSEMOVE);
+    EXPECT_EQ(owner.positions, (std::vector<double>{0.0, 1.0})) << "past the end stays 1";
+    press(bar.right + 30, WM_LBUTTONUP);
+    press(bar.left + (bar.right - bar.left) / 4, WM_MOUSEMOVE);
+    EXPECT_EQ(owner.positions.size(), 2u) << "no drag without the capture";
+    slider.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
+    EXPECT_EQ(owner.wheels, 1);
+    slider.DestroyWindow();
 }
