@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dyndialog/topics/MControlTrackWnd.h"
+#include "guicontrols/drawing/WDC.h"
 
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/dialogs/Dialog.h"
@@ -19,8 +20,6 @@ MTopic::~MTopic()
 {
     delete m_image;
 }
-
-void MTopic::Draw(CDC&, const MDrawInfo&) const {}
 
 void MTopic::SetRemoved(bool removed)
 {
@@ -73,8 +72,13 @@ COLORREF Average(COLORREF a, COLORREF b)
 } // namespace
 
 BEGIN_MESSAGE_MAP(MTopicPageBase, CWnd)
-ON_WM_DESTROY()
+ON_WM_PAINT()
+ON_MESSAGE(WM_PRINTCLIENT, OnPrintClient)
+ON_WM_SIZE()
 ON_MESSAGE(WM_TOPICPAGE_STOPTRACKING, OnStopTracking)
+ON_WM_VSCROLL()
+ON_WM_ERASEBKGND()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 MTopicPageBase::MTopicPageBase()
@@ -130,6 +134,8 @@ void MTopicPageBase::Destroy()
     m_controls.clear();
     m_selected = m_active = nullptr;
     m_lastTopic = nullptr;
+    delete m_buffer;
+    m_buffer = nullptr;
 }
 
 void MTopicPageBase::SetDefaultColours()

@@ -3,11 +3,15 @@
 // value controls, the page-wide fonts, colours and column widths, control ids, the selected
 // control and the one being edited, and the cell geometry of every row. Topics and controls
 // are owned by the page and named by handles that stay valid until the page goes.
+#include <utility>
 #include <vector>
 
 #include "dyndialog/DynDialogExport.h"
 #include "dyndialog/topics/MControl.h"
 #include "guicontrols/drawing/MControlDrawing.h"
+#include "platform/mfc/AfxControls.h"
+
+class WDC;
 
 namespace MControls {
 
@@ -74,6 +78,10 @@ public:
     MTopicPageBase(const MTopicPageBase&) = delete;
     MTopicPageBase& operator=(const MTopicPageBase&) = delete;
 
+    // The page as child window id of the parent, with its label tool tips.
+    bool Create(const CWnd* parent, unsigned long id);
+    // For the parent's background erase: leaves the page's rectangle alone.
+    void OnParentEraseBkgnd(CDC* dc);
     // Releases every topic and control (an open editor is closed first).
     void Destroy();
     // Deletes the topic's sub-topics, depth first, with their controls; the topic stays.
@@ -164,6 +172,10 @@ public:
     LRESULT OnStopTracking(WPARAM window, LPARAM control);
 
 protected:
+    using TopicIterator = std::vector<MTopic*>::const_iterator;
+
+    // Draws one control row: label and units cells, then the control in its value cell.
+    virtual void _DrawControl(CDC& dc, const IControl* control) const;
     virtual void _PostStopTracking() {}
     virtual void OnTopicButtonClicked() {}
 
@@ -186,7 +198,28 @@ protected:
     void _StopTracking();
     IControl* _GetNextControl(bool forward) const;
 
+    // Rows for every visible topic and control, from the scroll origin down; once per change.
+    void _RecalcLayout();
+    void _RecalcLayoutSubTopics(MTopic* topic, CRect& cursor);
+    // The content's height: every topic row H + 2, every control its height + 2.
+    int _GetTotalHeight() const;
+    int _GetTotalHeightOfSubTopics(const MTopic* topic) const;
+    // The scroll bar exactly when the content is taller than the client less its insets.
+    void _UpdateScrollRanges();
+    void _DoScroll(UINT bar, UINT code, UINT position);
+    // Positive: towards the content's top.
+    void _DoScroll(long delta);
+    const IControl* _DrawSubTopics(CDC& dc, const MTopic* topic);
+    void _DrawSeparatorsAndRounding(CDC& dc, const std::vector<std::pair<int, IControl*>>& rows);
+    void _DrawTreeStructureLines(CDC& dc, TopicIterator topic, TopicIterator end);
+    void _DrawTreeStructureLinesForSubtopic(CDC& dc, TopicIterator topic, TopicIterator end);
+
     void OnDestroy();
+    void OnSize(UINT type, int cx, int cy);
+    void OnPaint();
+    LRESULT OnPrintClient(WPARAM hdc, LPARAM);
+    BOOL OnEraseBkgnd(CDC* dc);
+    void OnVScroll(UINT code, UINT position, CScrollBar* bar);
     DECLARE_MESSAGE_MAP()
 
     int m_rowHeight = 0;
@@ -218,8 +251,16 @@ protected:
     COLORREF m_treeLineColour = RGB(128, 128, 128);
     MTopic* m_lastTopic = nullptr;
     bool m_labelToolTips = false;
+    WDC* m_buffer = nullptr;
+    CToolTipCtrl m_toolTip;
+    uint32_t m_toolCount = 0;
 
 private:
+    void _PrintClient(CDC& dc);
+    int TopicsHeight(const std::vector<MTopic*>& topics) const;
+    void LayOutTopic(MTopic* topic, CRect& cursor);
+    void DrawBlock(CDC& dc, const MTopic* topic, long blockTop);
+    void DrawTreeLines(CDC& dc, TopicIterator topic, TopicIterator end);
     void SetDefaultColours();
     void InvalidateAll();
     static void DeleteTopic(MTopic* topic);
