@@ -78,6 +78,14 @@ ON_WM_SIZE()
 ON_MESSAGE(WM_TOPICPAGE_STOPTRACKING, OnStopTracking)
 ON_WM_VSCROLL()
 ON_WM_ERASEBKGND()
+ON_WM_MOUSEMOVE()
+ON_WM_MOUSEWHEEL()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_LBUTTONDBLCLK()
+ON_WM_RBUTTONDOWN()
+ON_WM_RBUTTONUP()
+ON_WM_CONTEXTMENU()
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
@@ -458,6 +466,7 @@ bool MTopicPageBase::OnTraverseControls(UINT key, bool shift, bool)
         return true;
     }
     _SelectControl(next);
+    _EnsureVisible(next);
     if (next->IsReadOnly()) {
         if (m_active) {
             m_active->StopTracking();

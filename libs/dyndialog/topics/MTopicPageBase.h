@@ -28,6 +28,8 @@ public:
     void SetReadOnly(bool readOnly) override;
     // Also places the expand box in the middle of the margin, shifted by the indent.
     void SetTopBottom(long top, long bottom) override;
+    // A press on the topic's image button tells the page.
+    void OnLButtonDown(UINT flags, CPoint point) override;
     void SetIndent(long indent) override { m_topicIndent = indent; }
     long GetIndent() const override { return m_topicIndent; }
     // The button images: a strip of cells from the PNG resource; false (and no image) when
@@ -170,6 +172,10 @@ public:
     bool OnTraverseControls(UINT key, bool shift, bool control);
     // The editor window that is done (wParam) closes when it is the active control's.
     LRESULT OnStopTracking(WPARAM window, LPARAM control);
+    // Opens the control's editor from the program; false for a read-only control.
+    bool SetToFocus(ControlHandle control);
+    // Wheel scrolling, mouse relays to the tool tips, traversal and Space before dispatch.
+    BOOL PreTranslateMessage(MSG* msg) override;
 
 protected:
     using TopicIterator = std::vector<MTopic*>::const_iterator;
@@ -193,7 +199,12 @@ protected:
     // Row height from the topic font's "8j", made even; leading space half of it.
     void _UpdateSettings();
 
+    IControl* _GetControlAt(CPoint& point);
+    IControl* _GetControlAtSubTopic(CPoint& point, MTopic* topic);
     void _SelectControl(IControl* control);
+    void _SelectControlAt(CPoint point);
+    bool _OnTraverseControls(UINT key, bool shift, bool control);
+    void _EnsureVisible(IControl* control);
     bool _StartTracking(IControl* control, UINT message, CPoint point, bool label);
     void _StopTracking();
     IControl* _GetNextControl(bool forward) const;
@@ -220,6 +231,14 @@ protected:
     LRESULT OnPrintClient(WPARAM hdc, LPARAM);
     BOOL OnEraseBkgnd(CDC* dc);
     void OnVScroll(UINT code, UINT position, CScrollBar* bar);
+    void OnLButtonDown(UINT flags, CPoint point);
+    void OnLButtonUp(UINT flags, CPoint point);
+    void OnLButtonDblClk(UINT flags, CPoint point);
+    void OnRButtonDown(UINT flags, CPoint point);
+    void OnRButtonUp(UINT flags, CPoint point);
+    void OnMouseMove(UINT flags, CPoint point);
+    BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
+    void OnContextMenu(CWnd* window, CPoint point);
     DECLARE_MESSAGE_MAP()
 
     int m_rowHeight = 0;
@@ -261,6 +280,9 @@ private:
     void LayOutTopic(MTopic* topic, CRect& cursor);
     void DrawBlock(CDC& dc, const MTopic* topic, long blockTop);
     void DrawTreeLines(CDC& dc, TopicIterator topic, TopicIterator end);
+    bool InValueColumn(const IControl* control, CPoint point) const;
+    void ToggleTopic(MTopic* topic);
+    friend class MControls::MTopic;
     void SetDefaultColours();
     void InvalidateAll();
     static void DeleteTopic(MTopic* topic);
