@@ -281,6 +281,7 @@ private:
     void DrawBlock(CDC& dc, const MTopic* topic, long blockTop);
     void DrawTreeLines(CDC& dc, TopicIterator topic, TopicIterator end);
     bool InValueColumn(const IControl* control, CPoint point) const;
+    IControl* HitIn(const std::vector<MTopic*>& topics, CPoint& point);
     void ToggleTopic(MTopic* topic);
     friend class MControls::MTopic;
     void SetDefaultColours();

@@ -38,30 +38,9 @@ bool Inside(const IControl* control, const CPoint& point)
 
 } // namespace
 
-IControl* MTopicPageBase::_GetControlAtSubTopic(CPoint& point, MTopic* topic)
+IControl* MTopicPageBase::HitIn(const std::vector<MTopic*>& topics, CPoint& point)
 {
-    for (MTopic* sub : topic->SubTopics()) {
-        if (!sub->IsVisible())
-            continue;
-        if (Inside(sub, point))
-            return sub;
-        if (!sub->IsExpanded())
-            continue;
-        if (!sub->SubTopics().empty()) {
-            if (IControl* hit = _GetControlAtSubTopic(point, sub))
-                return hit;
-            continue;
-        }
-        for (IControl* control : sub->Controls())
-            if (control->IsVisible() && Inside(control, point))
-                return control;
-    }
-    return nullptr;
-}
-
-IControl* MTopicPageBase::_GetControlAt(CPoint& point)
-{
-    for (MTopic* topic : m_topics) {
+    for (MTopic* topic : topics) {
         if (!topic->IsVisible())
             continue;
         if (Inside(topic, point))
@@ -78,6 +57,16 @@ IControl* MTopicPageBase::_GetControlAt(CPoint& point)
                 return control;
     }
     return nullptr;
+}
+
+IControl* MTopicPageBase::_GetControlAtSubTopic(CPoint& point, MTopic* topic)
+{
+    return HitIn(topic->SubTopics(), point);
+}
+
+IControl* MTopicPageBase::_GetControlAt(CPoint& point)
+{
+    return HitIn(m_topics, point);
 }
 
 void MTopicPageBase::_SelectControlAt(CPoint point)
