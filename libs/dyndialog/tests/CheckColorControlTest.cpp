@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "TopicTestSupport.h"
 #include "dyndialog/topics/MControlCheck.h"
 #include "dyndialog/topics/MTopicPageBase.h"
 #include "platform/win/gdi/Gdi.h"
@@ -30,44 +31,10 @@ public:
 };
 
 // What a control draws into a white picture of the page's size.
-class Drawn {
+class Drawn : public topictest::Picture {
 public:
-    Drawn(const IControl& control, int width, int height)
-    {
-        BITMAPINFO bi{};
-        bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        bi.bmiHeader.biWidth = width;
-        bi.bmiHeader.biHeight = -height;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        m_bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-        m_dc.Attach(CreateCompatibleDC(nullptr));
-        m_old = SelectObject(m_dc.m_hDC, m_bitmap);
-        m_dc.FillSolidRect(0, 0, width, height, RGB(255, 255, 255));
-        control.Draw(m_dc, MDrawInfo{});
-    }
-    ~Drawn()
-    {
-        SelectObject(m_dc.m_hDC, m_old);
-        m_dc.DeleteDC();
-        DeleteObject(m_bitmap);
-    }
-    COLORREF At(CPoint p) { return m_dc.GetPixel(p.x, p.y); }
-    // Pixels other than white in the rectangle.
-    int Inked(const CRect& r)
-    {
-        int n = 0;
-        for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x)
-                n += m_dc.GetPixel(x, y) != RGB(255, 255, 255);
-        return n;
-    }
-
-private:
-    HBITMAP m_bitmap = nullptr;
-    CDC m_dc;
-    HGDIOBJ m_old = nullptr;
+    Drawn(const IControl& control, int width, int height) : Picture(width, height) { control.Draw(DC(), MDrawInfo{}); }
+    COLORREF At(CPoint p) { return Picture::At(p.x, p.y); }
 };
 
 class CheckColorTest : public ::testing::Test {

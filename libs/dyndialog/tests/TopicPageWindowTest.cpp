@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "TopicTestSupport.h"
 #include "dyndialog/topics/MTopicPageBase.h"
 #include "dyndialog/topics/WindowClasses.h"
 #include "platform/win/gdi/Gdi.h"
@@ -46,35 +47,13 @@ public:
     using MTopicPageBase::_SetTreeStructureLines;
 };
 
-// A 32-bit picture the page prints its client area into.
-class Picture {
+// The page's client area printed into a picture.
+class Picture : public topictest::Picture {
 public:
-    Picture(HWND page, int width, int height)
+    Picture(HWND page, int width, int height) : topictest::Picture(width, height)
     {
-        BITMAPINFO bi{};
-        bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        bi.bmiHeader.biWidth = width;
-        bi.bmiHeader.biHeight = -height;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        m_bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-        m_dc = CreateCompatibleDC(nullptr);
-        m_old = SelectObject(m_dc, m_bitmap);
-        SendMessageW(page, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(m_dc), 0);
+        SendMessageW(page, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(DC().m_hDC), 0);
     }
-    ~Picture()
-    {
-        SelectObject(m_dc, m_old);
-        DeleteDC(m_dc);
-        DeleteObject(m_bitmap);
-    }
-    COLORREF At(int x, int y) const { return GetPixel(m_dc, x, y); }
-
-private:
-    HBITMAP m_bitmap = nullptr;
-    HDC m_dc = nullptr;
-    HGDIOBJ m_old = nullptr;
 };
 
 class TopicPageWindowTest : public ::testing::Test {
