@@ -16,19 +16,7 @@ namespace {
 
 using namespace MControls;
 
-class Page : public MTopicPageBase {
-public:
-    int told = 0;
-    void OnControlValueChanged(ControlHandle) override { ++told; }
-    template <class C, class... A>
-    C* Add(A... args)
-    {
-        auto* c = new C(this, args...);
-        _AddControl(c, L"c");
-        return c;
-    }
-    using MTopicPageBase::_RecalcLayout;
-};
+using Page = topictest::CountingPage;
 
 // What a control draws into a white picture of the page's size.
 class Drawn : public topictest::Picture {
@@ -116,6 +104,10 @@ TEST_F(CheckColorTest, WhatTheBoxesAndTheSwatchDraw)
     Drawn checked(*box, 300, 200);
     EXPECT_NE(checked.At(square.CenterPoint()), inactive.At(square.CenterPoint())) << "read-only looks inactive";
     EXPECT_GT(editable, 0);
+    box->SetCheck(2);
+    Drawn indeterminate(*box, 300, 200);
+    EXPECT_GT(indeterminate.Inked(square), 0);
+    EXPECT_NE(indeterminate.At(square.CenterPoint()), checked.At(square.CenterPoint())) << "the third state greyed";
     box->SetCheck(5);
     EXPECT_EQ(Drawn(*box, 300, 200).Inked(square), 0) << "an unknown state draws nothing";
 

@@ -1,12 +1,27 @@
 #pragma once
-// What the topic page tests share: a white 32-bit picture with a memory context to draw into
-// and read back.
+// What the topic page tests share: a page that counts the changes it is told of and adds
+// controls of any kind, and a white 32-bit picture to draw into and read back.
+#include "dyndialog/topics/MTopicPageBase.h"
 #include "platform/mfc/AfxGdi.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/RasterDC.h"
 
 namespace topictest {
+
+class CountingPage : public MTopicPageBase {
+public:
+    int told = 0;
+    void OnControlValueChanged(ControlHandle) override { ++told; }
+    template <class Control, class... Args>
+    Control* Add(Args... args)
+    {
+        auto* control = new Control(this, args...);
+        _AddControl(control, L"c");
+        return control;
+    }
+    using MTopicPageBase::_RecalcLayout;
+};
 
 class Picture {
 public:
