@@ -90,6 +90,31 @@ void GetPIDLIcons(LPCITEMIDLIST absolute, TVITEMW* item)
     item->mask |= TVIF_IMAGE | TVIF_SELECTEDIMAGE;
 }
 
+int CompareEntries(LPARAM first, LPARAM second, LPARAM)
+{
+    const auto* a = reinterpret_cast<const MCtrlFileListEntry*>(first);
+    const auto* b = reinterpret_cast<const MCtrlFileListEntry*>(second);
+    if (!a || !b || !a->m_pRelative || !b->m_pRelative || !a->m_pFolder)
+        return 0;
+    const HRESULT hr = a->m_pFolder->CompareIDs(0, a->m_pRelative, b->m_pRelative);
+    return FAILED(hr) ? 0 : static_cast<short>(HRESULT_CODE(hr));
+}
+
+IShellFolder* BindEntryFolder(const MCtrlFileListEntry* record)
+{
+    if (!record)
+        return nullptr;
+    IShellFolder* folder = nullptr;
+    if (!record->m_pRelative)
+        return SHGetDesktopFolder(&folder) == S_OK ? folder : nullptr;
+    if (!record->m_pFolder)
+        return nullptr;
+    if (FAILED(record->m_pFolder->BindToObject(record->m_pRelative, nullptr, IID_IShellFolder,
+                                               reinterpret_cast<void**>(&folder))))
+        return nullptr;
+    return folder;
+}
+
 } // namespace MCtrlDir
 
 MCtrlFileListEntry::~MCtrlFileListEntry()

@@ -26,6 +26,17 @@ HVN_GUI_API bool GetPIDLName(IShellFolder* folder, LPCITEMIDLIST relative, DWORD
 HVN_GUI_API void GetPIDLIcons(LPCITEMIDLIST absolute, TVITEMW* item);
 } // namespace MCtrlDir
 
+class MCtrlFileListEntry;
+
+namespace MCtrlDir {
+// The order of two records' items (item data of tree or list items) as the first record's
+// folder sorts them; 0 when either has no relative identifier or the folder cannot compare.
+HVN_GUI_API int CompareEntries(LPARAM first, LPARAM second, LPARAM unused);
+// The folder a record names, bound from its parent folder, or the desktop for the desktop's
+// own record (no relative identifier); the caller releases it. Null when binding fails.
+HVN_GUI_API IShellFolder* BindEntryFolder(const MCtrlFileListEntry* record);
+} // namespace MCtrlDir
+
 // One tree or list item: the folder it lies in (one reference held), its identifier relative
 // to that folder (null for the desktop itself), its attributes and its identifier from the
 // desktop. Copies hold references and identifiers of their own, so every record frees only

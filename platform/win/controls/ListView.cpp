@@ -717,6 +717,28 @@ void SetItemText(ListViewData& d, int i, int sub, LPCWSTR text)
     item.texts[static_cast<size_t>(sub)] = text && text != LPSTR_TEXTCALLBACKW ? text : L"";
 }
 
+// The image of an item; for I_IMAGECALLBACK the parent is asked with LVN_GETDISPINFO, and
+// the state bits it supplies with the image (overlay, cut) go to `state`.
+int ItemImage(HWND hwnd, ListViewData& d, int i, UINT* stateBits = nullptr, UINT* stateMask = nullptr)
+{
+    if (OwnerData(hwnd))
+        return -1;
+    const int image = d.items[static_cast<size_t>(i)].image;
+    if (image != I_IMAGECALLBACK)
+        return image;
+    NMLVDISPINFOW info{};
+    info.item.mask = LVIF_IMAGE;
+    info.item.iItem = i;
+    info.item.iImage = I_IMAGECALLBACK;
+    info.item.lParam = ParamOf(hwnd, d, i);
+    NotifyParent(hwnd, info.hdr, LVN_GETDISPINFOW);
+    if (stateBits && stateMask && (info.item.mask & LVIF_STATE)) {
+        *stateBits = info.item.state & info.item.stateMask;
+        *stateMask = info.item.stateMask;
+    }
+    return info.item.iImage;
+}
+
 BOOL GetItem(HWND hwnd, ListViewData& d, LVITEMW& out)
 {
     if (out.iItem < 0 || out.iItem >= Count(hwnd, d))
@@ -728,13 +750,14 @@ BOOL GetItem(HWND hwnd, ListViewData& d, LVITEMW& out)
             out.state = StateOf(hwnd, d, out.iItem) & out.stateMask;
         return TRUE;
     }
-    const LvItem& item = d.items[static_cast<size_t>(out.iItem)];
+    UINT suppliedBits = 0, suppliedMask = 0;
     if (out.mask & LVIF_IMAGE)
-        out.iImage = item.image;
+        out.iImage = ItemImage(hwnd, d, out.iItem, &suppliedBits, &suppliedMask);
+    const LvItem& item = d.items[static_cast<size_t>(out.iItem)];
     if (out.mask & LVIF_PARAM)
         out.lParam = item.param;
     if (out.mask & LVIF_STATE)
-        out.state = item.state & out.stateMask;
+        out.state = ((item.state & ~suppliedMask) | suppliedBits) & out.stateMask;
     if (out.mask & LVIF_INDENT)
         out.iIndent = item.indent;
     return TRUE;
@@ -924,7 +947,7 @@ void DrawSubItem(HWND hwnd, ListViewData& d, HDC dc, int i, int sub, const RECT&
         if (HIMAGELIST images = d.images[LVSIL_SMALL]) {
             int cx = 0, cyImage = 0;
             ImageList_GetIconSize(images, &cx, &cyImage);
-            const int image = OwnerData(hwnd) ? -1 : d.items[static_cast<size_t>(i)].image;
+            const int image = ItemImage(hwnd, d, i);
             if (image >= 0)
                 ImageList_Draw(images, image, dc, r.left - 2, cy - cyImage / 2, ILD_NORMAL);
             r.left += cx + 2;

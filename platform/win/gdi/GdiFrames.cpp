@@ -2,6 +2,7 @@
 #include "platform/win/gdi/Gdi.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/win/gdi/RasterDC.h"
 
@@ -52,15 +53,42 @@ BOOL DrawFrameControl(HDC dc, LPRECT rect, UINT type, UINT state)
         DrawEdge(dc, &r, (state & DFCS_PUSHED) ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
         return TRUE;
     }
-    if (type == DFC_BUTTON && (state & 0x1F) == DFCS_BUTTONCHECK) {
+    // The three-state box's own type (DFCS_BUTTON3STATE): checked, it shows greyed.
+    constexpr UINT kThreeState = 0x0008;
+    if (type == DFC_BUTTON && (state & 0x1F) == DFCS_BUTTONRADIO) {
+        // A round button of the smaller side, at the left and centred vertically; a dot when
+        // checked.
+        const int side = std::min(r.right - r.left, r.bottom - r.top);
+        if (side <= 0)
+            return TRUE;
+        const int left = r.left, top = r.top + (r.bottom - r.top - side) / 2;
+        const double radius = side / 2.0, cx = left + radius, cy = top + radius;
+        const COLORREF face = GetSysColor((state & (DFCS_INACTIVE | DFCS_PUSHED)) ? COLOR_BTNFACE : COLOR_WINDOW);
+        const COLORREF ring = GetSysColor(COLOR_BTNSHADOW);
+        const COLORREF ink = GetSysColor((state & DFCS_INACTIVE) ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT);
+        for (int y = top; y < top + side; ++y)
+            for (int x = left; x < left + side; ++x) {
+                const double dx = x + 0.5 - cx, dy = y + 0.5 - cy, d = std::sqrt(dx * dx + dy * dy);
+                if (d > radius)
+                    continue;
+                COLORREF colour = d > radius - 1.0 ? ring : face;
+                if ((state & DFCS_CHECKED) && d <= radius / 2.5)
+                    colour = ink;
+                Pixel(dc, x, y, colour);
+            }
+        return TRUE;
+    }
+    if (type == DFC_BUTTON && ((state & 0x1F) == DFCS_BUTTONCHECK || (state & 0x1F) == kThreeState)) {
+        const bool indeterminate = (state & 0x1F) == kThreeState && (state & DFCS_CHECKED);
         // A square box of the smaller side, at the left and centred vertically.
         const int side = std::min(r.right - r.left, r.bottom - r.top);
         RECT box{r.left, r.top + (r.bottom - r.top - side) / 2, r.left + side, 0};
         box.bottom = box.top + side;
-        Fill(dc, box, (state & (DFCS_INACTIVE | DFCS_PUSHED)) ? COLOR_BTNFACE : COLOR_WINDOW);
+        Fill(dc, box, (state & (DFCS_INACTIVE | DFCS_PUSHED)) || indeterminate ? COLOR_BTNFACE : COLOR_WINDOW);
         DrawEdge(dc, &box, EDGE_SUNKEN, BF_RECT);
         if (state & DFCS_CHECKED) {
-            const COLORREF ink = GetSysColor((state & DFCS_INACTIVE) ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT);
+            const COLORREF ink =
+                GetSysColor((state & DFCS_INACTIVE) || indeterminate ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT);
             // A tick three pixels thick: down-right, then up-right, inside the 2-pixel edge.
             const int inner = side - 4, x0 = box.left + 2, y0 = box.top + 2;
             const int dip = inner / 3;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/win/Errors.h"
+#include "platform/win/gdi/ExtPen.h"
 #include "platform/win/gdi/GdiState.h"
 
 using namespace hvn::win::gdi;
@@ -37,12 +38,17 @@ void Plot(Context& c, int x, int y, uint32_t pen)
 // Bresenham from a to b, b itself left out.
 void Walk(Context& c, POINT a, POINT b, bool last, uint32_t pen)
 {
+    // The alternate pen sets every other pixel, from the first on.
+    const bool alternate = c.pen->style == PS_ALTERNATE;
+    bool on = true;
     int64_t x = a.x, y = a.y;
     const int64_t dx = std::llabs(int64_t(b.x) - a.x), dy = -std::llabs(int64_t(b.y) - a.y);
     const int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
     int64_t err = dx + dy;
     while (!(x == b.x && y == b.y)) {
-        Plot(c, int(x), int(y), pen);
+        if (on)
+            Plot(c, int(x), int(y), pen);
+        on = !alternate || !on;
         const int64_t e2 = 2 * err;
         if (e2 >= dy) {
             err += dy;
@@ -53,7 +59,7 @@ void Walk(Context& c, POINT a, POINT b, bool last, uint32_t pen)
             y += sy;
         }
     }
-    if (last)
+    if (last && on)
         Plot(c, int(x), int(y), pen);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/win/gdi/RasterDC.h"
 
+#include "platform/win/gdi/ExtPen.h"
 #include "platform/win/gdi/Gdi.h"
 
 #include "platform/win/gdi/GdiState.h"
@@ -369,6 +370,23 @@ HPEN CreatePen(int style, int width, COLORREF colour)
         return nullptr;
     }
     auto* p = new Pen(style, width, colour & 0xFFFFFFu);
+    g.objects.insert(p);
+    return reinterpret_cast<HPEN>(static_cast<Object*>(p));
+}
+
+HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD count, const DWORD* styles)
+{
+    const DWORD kind = style & PS_STYLE_MASK;
+    if (!brush || brush->lbStyle != BS_SOLID || count != 0 || styles ||
+        !(kind <= PS_INSIDEFRAME || (kind == PS_ALTERNATE && (style & PS_TYPE_MASK) == PS_COSMETIC && width == 1))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (kind != PS_ALTERNATE)
+        return CreatePen(int(kind), int(width), brush->lbColor);
+    Gdi& g = G();
+    std::lock_guard<std::recursive_mutex> guard(g.lock);
+    auto* p = new Pen(PS_ALTERNATE, 1, brush->lbColor & 0xFFFFFFu);
     g.objects.insert(p);
     return reinterpret_cast<HPEN>(static_cast<Object*>(p));
 }
