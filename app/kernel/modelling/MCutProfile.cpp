@@ -5,7 +5,6 @@
 #include <cmath>
 #include "common/MInternalUnits.h"
 #include "common/files/MFileName.h"
-#include "common/progress/IStatusCallback.h"
 #include "kernel/geometry/shapes/CornerArc.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlCloner.h"
@@ -13,6 +12,7 @@
 #include "kernel/mesh/regions/MStlTriangleContainers.h"
 #include "kernel/mesh/features/MStlSurface.h"
 #include "kernel/mesh/textures/MStlTextureTransfer.h"
+#include "kernel/modelling/CutProgress.h"
 #include "kernel/polygon2d/M2dBorderOperations.h"
 
 namespace {
@@ -30,21 +30,6 @@ int32_t ClampToInt32(double v)
         return INT_MAX - 1;
     return int32_t(std::trunc(v));
 }
-
-// Progress over the process's status callback, ended on every way out.
-class StatusRange {
-public:
-    explicit StatusRange(double count) { IStatusCallback::STATUS_BEGIN(0.0, count, L""); }
-    ~StatusRange() { IStatusCallback::STATUS_END(); }
-    StatusRange(const StatusRange&) = delete;
-    StatusRange& operator=(const StatusRange&) = delete;
-    // One step on; false when the user cancelled.
-    static bool Step()
-    {
-        IStatusCallback::STATUS_INC(1.0);
-        return !IStatusCallback::STATUS_GET_ABORT();
-    }
-};
 
 // A point given as (x / scale, y / scale) with integer numerators, against the contours.
 // Products stay within 2^67: compared in 128 bits.
@@ -256,14 +241,14 @@ void MCutProfile::DistributeTriangles()
     std::vector<MStlSurface*> surfaces;
     workingMesh->GetSurfaceList().VisitSurfaces([&surfaces](MStlSurface* s) { surfaces.push_back(s); });
     const int parts = (insidePart ? 1 : 0) + (outsidePart ? 1 : 0);
-    StatusRange progress(double(workingMesh->CountTriangles()) + double(surfaces.size()) * parts);
+    CutProgressRange progress(double(workingMesh->CountTriangles()) + double(surfaces.size()) * parts);
 
     PartCopy* copies[2] = {BeginPartCopy(0), BeginPartCopy(1)};
     for (MStlSurface* s : surfaces) {
         for (PartCopy* copy : copies)
             if (copy) {
                 copy->surfaces.MapSurface(s, true);
-                if (!StatusRange::Step()) {
+                if (!CutProgressRange::Step()) {
                     cancelled = true;
                     EndPartCopies();
                     return;
@@ -278,7 +263,7 @@ void MCutProfile::DistributeTriangles()
         while (MStlTriangle* t = cursor.Take()) {
             if (t->attributes[3] & flag)
                 CopyTriangleToPart(t, slot == 0);
-            if (!StatusRange::Step()) {
+            if (!CutProgressRange::Step()) {
                 cancelled = true;
                 break;
             }
@@ -381,8 +366,8 @@ int MCutProfile::BuildEdges()
                 throw std::bad_alloc();
             node->value.startX = p->x;
             node->value.startY = p->y;
-            node->value.deltaX = int32_t(dx);
-            node->value.deltaY = int32_t(dy);
+            node->value.deltaX = dx;
+            node->value.deltaY = dy;
             node->value.surface = surface;
             edges->LinkTail(node);
         }

@@ -1,0 +1,447 @@
+#include <gtest/gtest.h>
+#include <boost/multiprecision/cpp_int.hpp>
+#include <climits>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/tests/MeshFixtures.h"
+#include "kernel/modelling/MCutProfile.h"
+#include "kernel/modelling/MTriangleTrimmer.h"
+#include "kernel/modelling/tests/ModellingTestSupport.h"
+
+namespace {
+
+using boost::multiprecision::cpp_rational;
+
+struct XY {
+    int32_t x, y;
+};
+
+void AddProfileContour(MCutProfile& profile, const std::vector<XY>& points)
+{
+    profile.AddContour();
+    for (const XY& p : points)
+        profile.AppendPoint(p.x, p.y);
+}
+
+// Twice the area the triangles cover seen from above, signed by their facing.
+double TwiceProjectedArea(MStlBase& mesh, uint8_t flag = 0)
+{
+    double a = 0;
+    mesh.ForEachTriangle([&](MStlTriangle* t) {
+        if (flag && !(t->attributes[3] & flag))
+            return;
+        const MStlPoint* p = t->points[0];
+        const MStlPoint* q = t->points[1];
+        const MStlPoint* r = t->points[2];
+        a += double(q->x - p->x) * double(r->y - p->y) - double(q->y - p->y) * double(r->x - p->x);
+    });
+    return a;
+}
+
+// Directed sides without their reverse: the open outline of a sheet, 0 for a closed shell.
+int OpenSides(MStlBase& mesh)
+{
+    std::map<std::pair<const MStlPoint*, const MStlPoint*>, int> sides;
+    mesh.ForEachTriangle([&](MStlTriangle* t) {
+        for (int k = 0; k < 3; ++k)
+            ++sides[{t->points[k], t->points[(k + 1) % 3]}];
+    });
+    int open = 0;
+    for (const auto& [s, n] : sides)
+        open += sides.find({s.second, s.first}) == sides.end() ? n : 0;
+    return open;
+}
+
+// Triangles with no area or with the corners of another: what an outside checker rejects.
+int FlawedTriangles(MStlBase& mesh)
+{
+    std::set<std::vector<const MStlPoint*>> seen;
+    int flawed = 0;
+    mesh.ForEachTriangle([&](MStlTriangle* t) {
+        const auto a = modellingtest::Pos(t->points[0]), b = modellingtest::Pos(t->points[1]),
+                   c = modellingtest::Pos(t->points[2]);
+        const auto n = Cross(b - a, c - a);
+        std::vector<const MStlPoint*> key(t->points, t->points + 3);
+        std::sort(key.begin(), key.end());
+        flawed += (n.x == 0 && n.y == 0 && n.z == 0) || !seen.insert(key).second;
+    });
+    return flawed;
+}
+
+double MinZ(MStlBase& m)
+{
+    double z = 1e300;
+    m.ForEachTriangle([&](MStlTriangle* t) {
+        for (const MStlPoint* p : t->points)
+            z = std::min(z, double(p->z));
+    });
+    return z;
+}
+
+double MaxZ(MStlBase& m)
+{
+    double z = -1e300;
+    m.ForEachTriangle([&](MStlTriangle* t) {
+        for (const MStlPoint* p : t->points)
+            z = std::max(z, double(p->z));
+    });
+    return z;
+}
+
+struct ZCase {
+    const char* name;
+    std::function<void(MStlBase&)> build;
+    int32_t level;
+};
+
+// Cut at a height, through the middle of faces, through a ring of vertices and along
+// faces lying in the plane.
+TEST(CutProfileAtZ, BothPartsClosedWithCapsThatAddUp)
+{
+    const ZCase cases[] = {
+        {"cube", [](MStlBase& m) { modellingtest::AddSquaredBox(m, 1000, 3, [](int, int, int) { return false; }); },
+         500},
+        {"cube on a vertex row", [](MStlBase& m) { modellingtest::AddSquaredBox(m, 900, 3, [](int, int, int) { return false; }); },
+         300},
+        {"sphere", [](MStlBase& m) { fixtures::AddSphere(m, {0, 0, 0}, 1000, 24, 12); }, 137},
+        {"sphere at its equator", [](MStlBase& m) { fixtures::AddSphere(m, {0, 0, 0}, 1000, 24, 12); }, 0},
+        {"torus", [](MStlBase& m) { fixtures::AddTorus(m, {0, 0, 0}, 2000, 600, 32, 16); }, 101},
+        {"torus at its equator", [](MStlBase& m) { fixtures::AddTorus(m, {0, 0, 0}, 2000, 600, 32, 16); }, 0},
+    };
+    for (const ZCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        MStlBase source;
+        source.SetName(L"C:\\parts\\body.stl");
+        c.build(source);
+        ASSERT_EQ(modellingtest::BadEdges(source), 0);
+        const double volume = modellingtest::Volume(source);
+
+        auto* working = source.CreateEmpty();
+        working->CopyFrom(source);
+        MCutProfile profile;
+        profile.sourceMesh = &source;
+        profile.workingMesh = working;
+        profile.ownsWorkingMesh = true;
+        profile.operation = MCutProfile::OPERATION_CUT_AT_Z;
+        profile.level = c.level;
+        ASSERT_EQ(profile.Execute(), 0);
+        ASSERT_NE(profile.insidePart, nullptr);
+        ASSERT_NE(profile.outsidePart, nullptr);
+        MStlBase& in = *profile.insidePart;
+        MStlBase& out = *profile.outsidePart;
+        EXPECT_EQ(modellingtest::BadEdges(in), 0);
+        EXPECT_EQ(modellingtest::BadEdges(out), 0);
+        EXPECT_EQ(FlawedTriangles(in), 0);
+        EXPECT_EQ(FlawedTriangles(out), 0);
+        EXPECT_LE(MaxZ(in), c.level);
+        EXPECT_GE(MinZ(out), c.level);
+        const double vin = modellingtest::Volume(in), vout = modellingtest::Volume(out);
+        EXPECT_GT(vin, 0);
+        EXPECT_GT(vout, 0);
+        // Cut points are rounded to the grid: the two halves may differ from the whole by
+        // the cap's area times one unit.
+        double cap = 0;
+        in.ForEachTriangle([&](MStlTriangle* t) {
+            if (t->points[0]->z == c.level && t->points[1]->z == c.level && t->points[2]->z == c.level)
+                cap += 0.5 * std::fabs(double(t->points[1]->x - t->points[0]->x) * (t->points[2]->y - t->points[0]->y) -
+                                       double(t->points[1]->y - t->points[0]->y) * (t->points[2]->x - t->points[0]->x));
+        });
+        EXPECT_GT(cap, 0);
+        EXPECT_NEAR(vin + vout, volume, cap * 1.0 + 1e-6 * volume);
+        EXPECT_EQ(std::wstring(in.GetName()), L"C:\\parts\\inside_of_body.stl");
+    }
+}
+
+TEST(CutProfileAtZ, CapsFlaggedForEachSideOnTheCutsPoints)
+{
+    MStlBase mesh;
+    fixtures::AddSphere(mesh, {0, 0, 0}, 1000, 24, 12);
+    MCutProfile profile;
+    profile.workingMesh = &mesh;
+    profile.sourceMesh = &mesh;
+    ASSERT_EQ(profile.CutAtAxis(-250, 2), 0);
+    std::set<const MStlPoint*> wallPoints, capPoints;
+    int inside = 0, outside = 0;
+    mesh.ForEachTriangle([&](MStlTriangle* t) {
+        const uint8_t f = t->attributes[3];
+        if (f == (CUT_TRIANGLE_INSIDE | CUT_TRIANGLE_CLOSING) || f == (CUT_TRIANGLE_OUTSIDE | CUT_TRIANGLE_CLOSING)) {
+            (f & CUT_TRIANGLE_INSIDE ? inside : outside) += 1;
+            for (const MStlPoint* p : t->points) {
+                capPoints.insert(p);
+                EXPECT_EQ(p->z, -250);
+            }
+        } else {
+            EXPECT_TRUE(f == CUT_TRIANGLE_INSIDE || f == CUT_TRIANGLE_OUTSIDE) << int(f);
+            for (const MStlPoint* p : t->points)
+                if (p->z == -250)
+                    wallPoints.insert(p);
+        }
+    });
+    EXPECT_GT(inside, 0);
+    EXPECT_EQ(inside, outside);
+    EXPECT_EQ(capPoints, wallPoints);
+}
+
+TEST(CutProfileAtZ, MeshAboveTheLevelIsAllOutside)
+{
+    MStlBase source;
+    fixtures::AddCube(source, 100, 0, 0, 50);
+    MCutProfile profile;
+    profile.sourceMesh = &source;
+    profile.workingMesh = source.CreateEmpty();
+    profile.workingMesh->CopyFrom(source);
+    profile.ownsWorkingMesh = true;
+    profile.operation = MCutProfile::OPERATION_CUT_AT_Z;
+    profile.level = 50;
+    ASSERT_EQ(profile.Execute(), 0);
+    EXPECT_EQ(profile.insidePart->CountTriangles(), 0u);
+    EXPECT_EQ(profile.outsidePart->CountTriangles(), source.CountTriangles());
+}
+
+TEST(CutProfileAtZ, OnlyTheZAxisAndKnownOperations)
+{
+    MStlBase mesh;
+    fixtures::AddCube(mesh, 100);
+    MCutProfile profile;
+    profile.workingMesh = &mesh;
+    EXPECT_EQ(profile.CutAtAxis(50, 0), 1);
+    profile.operation = 0;
+    EXPECT_EQ(profile.Execute(), 1);
+    EXPECT_EQ(mesh.CountTriangles(), 12u);
+}
+
+// A grid sheet (10 x 10 squares of 10 units, diagonals from the lower left) cut by a
+// profile lying within it.
+struct SheetCut {
+    MStlBase mesh;
+    MCutProfile profile;
+    double insideArea = 0, outsideArea = 0;
+    int openBefore = 0;
+    void Run(const std::vector<XY>& contour)
+    {
+        fixtures::AddGrid(mesh, 10);
+        openBefore = OpenSides(mesh);
+        profile.workingMesh = &mesh;
+        AddProfileContour(profile, contour);
+        profile.BuildEdges();
+        ASSERT_EQ(profile.Cut(), 0);
+        insideArea = 0.5 * TwiceProjectedArea(mesh, CUT_TRIANGLE_INSIDE);
+        outsideArea = 0.5 * TwiceProjectedArea(mesh, CUT_TRIANGLE_OUTSIDE);
+    }
+};
+
+struct SheetCase {
+    const char* name;
+    std::vector<XY> contour;
+    double area;
+};
+
+// The pieces inside cover the profile exactly and share every point with their neighbours
+// (no new open side), whether the profile crosses triangles, runs through grid points,
+// along grid lines or has a vertex on a diagonal.
+TEST(CutProfileSheet, PiecesCoverTheProfileWithoutCracks)
+{
+    const SheetCase cases[] = {
+        {"square across triangles", {{13, 17}, {13, 77}, {83, 77}, {83, 17}}, 70.0 * 60},
+        {"square on grid lines", {{20, 20}, {20, 60}, {70, 60}, {70, 20}}, 50.0 * 40},
+        {"L with its reflex corner inside a triangle", {{12, 12}, {12, 88}, {44, 88}, {44, 47}, {88, 47}, {88, 12}},
+         32.0 * 76 + 44.0 * 35},
+        {"vertex on a diagonal", {{35, 35}, {35, 85}, {85, 85}, {85, 35}}, 0},
+        {"triangle within one triangle", {{31, 33}, {31, 39}, {37, 39}}, 0},
+    };
+    for (const SheetCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SheetCut cut;
+        cut.Run(c.contour);
+        // The shoelace area of the contour, whichever way it was given.
+        double twice = 0;
+        for (size_t i = 0; i < c.contour.size(); ++i) {
+            const XY& p = c.contour[i];
+            const XY& q = c.contour[(i + 1) % c.contour.size()];
+            twice += double(p.x) * q.y - double(q.x) * p.y;
+        }
+        const double area = c.area ? c.area : std::fabs(twice) / 2;
+        EXPECT_DOUBLE_EQ(cut.insideArea, area);
+        EXPECT_DOUBLE_EQ(cut.outsideArea, 100.0 * 100 - area);
+        EXPECT_EQ(OpenSides(cut.mesh), cut.openBefore);
+        EXPECT_EQ(FlawedTriangles(cut.mesh), 0);
+        cut.mesh.ForEachTriangle([](MStlTriangle* t) {
+            EXPECT_TRUE(t->attributes[3] == CUT_TRIANGLE_INSIDE || t->attributes[3] == CUT_TRIANGLE_OUTSIDE);
+        });
+    }
+}
+
+TEST(CutProfileSheet, VertexOnASideSplitsBothTrianglesAtOnePoint)
+{
+    SheetCut cut;
+    cut.Run({{35, 35}, {35, 85}, {85, 85}, {85, 35}});
+    MStlPoint* p = cut.mesh.FindPoint(35, 35, 0);
+    ASSERT_NE(p, nullptr);
+    int using_ = 0;
+    cut.mesh.ForEachTriangle([&](MStlTriangle* t) {
+        for (const MStlPoint* q : t->points)
+            using_ += q == p;
+    });
+    // Both halves of the square's diagonal through it, and the corner's pieces.
+    EXPECT_GE(using_, 4);
+}
+
+TEST(CutProfileSheet, MeshWhollyInsideIsNotCrossed)
+{
+    MStlBase mesh;
+    fixtures::AddCube(mesh, 100);
+    MCutProfile profile;
+    profile.workingMesh = &mesh;
+    AddProfileContour(profile, {{-10, -10}, {-10, 200}, {200, 200}, {200, -10}});
+    profile.BuildEdges();
+    ASSERT_EQ(profile.Cut(), 0);
+    EXPECT_EQ(mesh.CountTriangles(), 12u);
+    mesh.ForEachTriangle([](MStlTriangle* t) { EXPECT_EQ(t->attributes[3], CUT_TRIANGLE_INSIDE); });
+    for (auto* n = profile.edges->head; n; n = n->next)
+        EXPECT_EQ(n->value.segments.count, 0u);
+}
+
+TEST(CutProfileSheet, UpFacingTriangleTouchingAnEdgeLineStaysWhole)
+{
+    MStlBase mesh;
+    MStlPoint* a = mesh.AddPoint(50, 20, 0);
+    MStlPoint* b = mesh.AddPoint(80, 20, 0);
+    MStlPoint* c = mesh.AddPoint(80, 60, 0);
+    MStlTriangle* t = mesh.AddTriangle(a, b, c);
+    ASSERT_NE(t, nullptr);
+    MCutProfile profile;
+    profile.workingMesh = &mesh;
+    // The left wall's line x = 50 passes through a; the rest lies inside.
+    AddProfileContour(profile, {{50, 0}, {50, 100}, {100, 100}, {100, 0}});
+    profile.BuildEdges();
+    ASSERT_EQ(profile.Cut(), 0);
+    ASSERT_EQ(mesh.CountTriangles(), 1u);
+    mesh.ForEachTriangle([&](MStlTriangle* u) {
+        EXPECT_EQ(u->attributes[3], CUT_TRIANGLE_INSIDE);
+        EXPECT_EQ(u->points[0], a);
+    });
+}
+
+// Where neighbouring triangles meet on a wall they give the same point and the same exact
+// fraction along the edge.
+TEST(CutProfileWalls, NeighboursEndTheirSegmentsAtTheSameFraction)
+{
+    MStlBase mesh;
+    fixtures::AddSphere(mesh, {0, 0, 0}, 100000, 40, 20);
+    MCutProfile profile;
+    profile.workingMesh = &mesh;
+    AddProfileContour(profile, {{-70001, -30017}, {-20011, 80021}, {60013, 50003}, {50021, -60029}});
+    profile.BuildEdges();
+    ASSERT_EQ(profile.Cut(), 0);
+    size_t joins = 0;
+    for (auto* n = profile.edges->head; n; n = n->next) {
+        std::map<const MStlPoint*, cpp_rational> starts;
+        for (auto* s = n->value.segments.head; s; s = s->next) {
+            EXPECT_GT(s->value.startDen, 0);
+            EXPECT_GT(s->value.endDen, 0);
+            starts[s->value.startPoint] = cpp_rational(int64_t(s->value.startNum)) / int64_t(s->value.startDen);
+        }
+        for (auto* s = n->value.segments.head; s; s = s->next) {
+            const auto next = starts.find(s->value.endPoint);
+            if (next == starts.end())
+                continue;
+            ++joins;
+            EXPECT_EQ(cpp_rational(int64_t(s->value.endNum)) / int64_t(s->value.endDen), next->second);
+        }
+    }
+    EXPECT_GT(joins, 40u);
+}
+
+// ---- trimming one triangle ----
+
+struct TrimFixture {
+    MStlBase mesh;
+    MStlTriangle* t = nullptr;
+    MTriangleTrimmer trimmer;
+    TrimFixture()
+    {
+        t = mesh.AddTriangle(mesh.AddPoint(0, 0, 0), mesh.AddPoint(120, 0, 0), mesh.AddPoint(0, 120, 0));
+        trimmer.Begin(t);
+    }
+    MTrimEnd OnSide(int side, double along, int32_t x, int32_t y)
+    {
+        MTrimEnd e;
+        e.point = mesh.AddPoint(x, y, 0);
+        e.side = int8_t(side);
+        e.along = along;
+        return e;
+    }
+    MTrimEnd Inside(int32_t x, int32_t y) { return OnSide(-1, 0, x, y); }
+    double SideArea(int side)
+    {
+        double a = 0;
+        for (const auto& p : trimmer.pieces)
+            if (p.side == side) {
+                const MStlPoint* const* q = p.triangle->points;
+                a += 0.5 * (double(q[1]->x - q[0]->x) * (q[2]->y - q[0]->y) - double(q[1]->y - q[0]->y) * (q[2]->x - q[0]->x));
+            }
+        return a;
+    }
+};
+
+TEST(TriangleTrimmer, OneSegmentGivesOneRegionPerSide)
+{
+    TrimFixture f;
+    // From side 2 (corner 2 to corner 0, x = 0) to side 0 (corner 0 to 1, y = 0): cuts off
+    // the corner at the origin, which lies on the right.
+    ASSERT_TRUE(f.trimmer.AddSegment(f.OnSide(2, 0.5, 0, 60), f.OnSide(0, 0.5, 60, 0)));
+    EXPECT_FALSE(f.trimmer.AddSegment(f.OnSide(2, 0.5, 0, 60), f.OnSide(0, 0.5, 60, 0))); // stored once
+    ASSERT_TRUE(f.trimmer.Trim());
+    EXPECT_EQ(f.trimmer.errors, 0u);
+    EXPECT_DOUBLE_EQ(f.SideArea(0), 1800);
+    EXPECT_DOUBLE_EQ(f.SideArea(1), 7200 - 1800);
+    for (const auto& p : f.trimmer.pieces)
+        EXPECT_EQ(p.triangle->attributes[3], f.trimmer.sideClass[p.side]);
+}
+
+TEST(TriangleTrimmer, LoopInsideGivesTheOutlineAroundItsHole)
+{
+    TrimFixture f;
+    // A clockwise loop strictly inside: side 0 is the loop, side 1 the triangle round it.
+    const MTrimEnd a = f.Inside(20, 20), b = f.Inside(20, 50), c = f.Inside(50, 20);
+    f.trimmer.AddSegment(a, b);
+    f.trimmer.AddSegment(b, c);
+    f.trimmer.AddSegment(c, a);
+    ASSERT_TRUE(f.trimmer.Trim());
+    EXPECT_DOUBLE_EQ(f.SideArea(0), 450);
+    EXPECT_DOUBLE_EQ(f.SideArea(1), 7200 - 450);
+}
+
+TEST(TriangleTrimmer, SegmentFloatingInsideIsDropped)
+{
+    TrimFixture f;
+    f.trimmer.AddSegment(f.Inside(20, 20), f.Inside(40, 30));
+    EXPECT_FALSE(f.trimmer.Trim());
+    EXPECT_EQ(f.trimmer.errors & 1u, 1u);
+    EXPECT_TRUE(f.trimmer.pieces.empty());
+}
+
+TEST(TriangleTrimmer, TwoSegmentsFromOnePointTakeTheRightmostTurn)
+{
+    TrimFixture f;
+    // A notch: in from side 0 to a point inside and out again to side 0 further on, the
+    // notch on the right.
+    const MTrimEnd in = f.OnSide(0, 0.25, 30, 0), tip = f.Inside(45, 40), out = f.OnSide(0, 0.5, 60, 0);
+    f.trimmer.AddSegment(in, tip);
+    f.trimmer.AddSegment(tip, out);
+    // A second notch starting where the first ends: the walk must not run on into it.
+    const MTrimEnd tip2 = f.Inside(75, 20), out2 = f.OnSide(0, 0.75, 90, 0);
+    f.trimmer.AddSegment(out, tip2);
+    f.trimmer.AddSegment(tip2, out2);
+    ASSERT_TRUE(f.trimmer.Trim());
+    EXPECT_EQ(f.trimmer.errors, 0u);
+    EXPECT_DOUBLE_EQ(f.SideArea(0), 600 + 300);
+    EXPECT_DOUBLE_EQ(f.SideArea(1), 7200 - 900);
+}
+
+} // namespace
