@@ -350,6 +350,113 @@ void SplitAtPoints(MStlBase& mesh, MStlTriangle* t, const std::vector<const MCut
     }
 }
 
+// The outlines of the cut faces on one wall. Runs of segments that close on their own
+// are outlines as they are; the others start and end where the wall ends (t = 0 or 1) and
+// are joined along those vertical lines: at the wall's end a run arriving goes down to the
+// nearest run leaving below it, at its start up to the nearest above, so that the material
+// stays on the right. `open` counts the runs that could not be closed.
+std::vector<std::vector<MStlPoint*>> CapRings(const std::vector<const MCutEdgeIntersection*>& segs, uint32_t& open)
+{
+    std::unordered_map<const MStlPoint*, size_t> byStart;
+    for (size_t i = 0; i < segs.size(); ++i)
+        byStart.emplace(segs[i]->startPoint, i);
+    std::vector<char> hasBefore(segs.size(), 0), used(segs.size(), 0);
+    for (const MCutEdgeIntersection* s : segs) {
+        const auto next = byStart.find(s->endPoint);
+        if (next != byStart.end())
+            hasBefore[next->second] = 1;
+    }
+    // A run's points, first to last, from segment h on until the run ends or closes.
+    const auto follow = [&](size_t h, std::vector<MStlPoint*>& points, bool& closed) {
+        size_t i = h;
+        closed = false;
+        while (true) {
+            used[i] = 1;
+            points.push_back(segs[i]->startPoint);
+            const auto next = byStart.find(segs[i]->endPoint);
+            if (next == byStart.end() || used[next->second]) {
+                closed = next != byStart.end() && next->second == h;
+                if (!closed)
+                    points.push_back(segs[i]->endPoint);
+                return i;
+            }
+            i = next->second;
+        }
+    };
+    struct Run {
+        std::vector<MStlPoint*> points;
+        int startAt = -1, endAt = -1; // 0 or 1: on the wall's start or end line
+        size_t next = SIZE_MAX;
+        bool done = false;
+    };
+    const auto lineOf = [](double num, double den) { return num == 0 ? 0 : num == den ? 1 : -1; };
+    std::vector<Run> runs;
+    for (size_t h = 0; h < segs.size(); ++h)
+        if (!hasBefore[h] && !used[h]) {
+            Run r;
+            bool closed = false;
+            const size_t last = follow(h, r.points, closed);
+            r.startAt = lineOf(segs[h]->startNum, segs[h]->startDen);
+            r.endAt = lineOf(segs[last]->endNum, segs[last]->endDen);
+            runs.push_back(std::move(r));
+        }
+    std::vector<std::vector<MStlPoint*>> rings;
+    for (size_t h = 0; h < segs.size(); ++h)
+        if (!used[h]) {
+            std::vector<MStlPoint*> ring;
+            bool closed = false;
+            follow(h, ring, closed);
+            if (closed && ring.size() >= 3)
+                rings.push_back(std::move(ring));
+            else
+                ++open;
+        }
+    for (const int line : {0, 1}) {
+        // Ends and starts on the line by height: down the end line, up the start line.
+        std::vector<std::pair<size_t, bool>> at; // run, arriving
+        for (size_t i = 0; i < runs.size(); ++i) {
+            if (runs[i].endAt == line)
+                at.emplace_back(i, true);
+            if (runs[i].startAt == line)
+                at.emplace_back(i, false);
+        }
+        const auto height = [&](const std::pair<size_t, bool>& a) {
+            const Run& r = runs[a.first];
+            return (a.second ? r.points.back() : r.points.front())->z;
+        };
+        std::stable_sort(at.begin(), at.end(), [&](const auto& a, const auto& b) {
+            return line == 1 ? height(a) > height(b) : height(a) < height(b);
+        });
+        std::vector<size_t> waiting;
+        for (const auto& a : at) {
+            if (a.second)
+                waiting.push_back(a.first);
+            else if (!waiting.empty()) {
+                runs[waiting.back()].next = a.first;
+                waiting.pop_back();
+            }
+        }
+    }
+    for (size_t h = 0; h < runs.size(); ++h) {
+        if (runs[h].done)
+            continue;
+        std::vector<MStlPoint*> ring;
+        size_t i = h;
+        bool closed = false;
+        while (i != SIZE_MAX && !runs[i].done) {
+            runs[i].done = true;
+            ring.insert(ring.end(), runs[i].points.begin(), runs[i].points.end());
+            i = runs[i].next;
+            closed = i == h;
+        }
+        if (closed && ring.size() >= 3)
+            rings.push_back(std::move(ring));
+        else
+            ++open;
+    }
+    return rings;
+}
+
 } // namespace
 
 int IntersectSideWithEdge(const MStlPoint* a, const MStlPoint* b, const MCutEdge& e, __int128& num, __int128& den)
@@ -542,9 +649,6 @@ uint32_t MCutProfile::CloseCut()
             segs.push_back(&n->value);
         if (segs.empty())
             continue;
-        std::unordered_map<const MStlPoint*, size_t> byStart;
-        for (size_t i = 0; i < segs.size(); ++i)
-            byStart.emplace(segs[i]->startPoint, i);
         // The wall's own plane: along the edge and up, so that the material, on the right
         // of every segment, makes the cut faces clockwise.
         const long double len = std::sqrt((long double)e->deltaX * e->deltaX + (long double)e->deltaY * e->deltaY);
@@ -553,29 +657,7 @@ uint32_t MCutProfile::CloseCut()
                           len);
         };
         CapBorder border;
-        std::vector<char> used(segs.size(), 0);
-        for (size_t h = 0; h < segs.size(); ++h) {
-            if (used[h])
-                continue;
-            std::vector<MStlPoint*> ring;
-            size_t i = h;
-            bool closed = false;
-            while (!used[i]) {
-                used[i] = 1;
-                ring.push_back(segs[i]->startPoint);
-                const auto next = byStart.find(segs[i]->endPoint);
-                if (next == byStart.end())
-                    break;
-                if (next->second == h) {
-                    closed = true;
-                    break;
-                }
-                i = next->second;
-            }
-            if (!closed || ring.size() < 3) {
-                ++open;
-                continue;
-            }
+        for (const std::vector<MStlPoint*>& ring : CapRings(segs, open)) {
             CapContour* c = border.AddContour();
             for (MStlPoint* p : ring)
                 c->AddPoint(p, along(p), double(p->z));

@@ -357,6 +357,93 @@ TEST(CutProfileWalls, NeighboursEndTheirSegmentsAtTheSameFraction)
     EXPECT_GT(joins, 40u);
 }
 
+
+struct PrismCase {
+    const char* name;
+    std::vector<XY> contour;
+    double insideVolume;
+};
+
+// A squared cube (side 900, 3 x 3 squares a face) cut by prisms whose walls meet inside
+// the solid, run out of it, or meet its upright faces: both parts closed, the faces on
+// each wall joined down and up the wall's ends.
+TEST(CutProfilePrism, WallsMeetingInsideTheSolidGiveClosedParts)
+{
+    const PrismCase cases[] = {
+        {"square inside", {{200, 200}, {200, 700}, {700, 700}, {700, 200}}, 500.0 * 500 * 900},
+        {"square over a corner", {{-100, -100}, {-100, 500}, {500, 500}, {500, -100}}, 500.0 * 500 * 900},
+        {"L with its reflex corner inside", {{100, 100}, {100, 800}, {400, 800}, {400, 400}, {800, 400}, {800, 100}},
+         (300.0 * 700 + 400.0 * 300) * 900},
+        {"walls on grid lines", {{300, 300}, {300, 600}, {600, 600}, {600, 300}}, 300.0 * 300 * 900},
+    };
+    for (const PrismCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        MStlBase source;
+        modellingtest::AddSquaredBox(source, 900, 3, [](int, int, int) { return false; });
+        MCutProfile profile;
+        profile.sourceMesh = &source;
+        profile.workingMesh = source.CreateEmpty();
+        profile.workingMesh->CopyFrom(source);
+        profile.ownsWorkingMesh = true;
+        AddProfileContour(profile, c.contour);
+        profile.CreateResultParts(true, true);
+        profile.BuildEdges();
+        ASSERT_EQ(profile.Cut(), 0);
+        EXPECT_EQ(profile.CloseCut(), 0u);
+        profile.DistributeTriangles();
+        MStlBase& in = *profile.insidePart;
+        MStlBase& out = *profile.outsidePart;
+        EXPECT_EQ(modellingtest::BadEdges(in), 0);
+        EXPECT_EQ(modellingtest::BadEdges(out), 0);
+        EXPECT_EQ(FlawedTriangles(in), 0);
+        EXPECT_EQ(FlawedTriangles(out), 0);
+        EXPECT_DOUBLE_EQ(modellingtest::Volume(in), c.insideVolume);
+        EXPECT_DOUBLE_EQ(modellingtest::Volume(out), 900.0 * 900 * 900 - c.insideVolume);
+    }
+}
+
+// Curved solids cut by slanted walls meeting inside them: closed parts whose volumes add up
+// to the solid's within the rounding of the cut points to the grid.
+TEST(CutProfilePrism, CurvedSolidsBySlantedWalls)
+{
+    const std::function<void(MStlBase&)> solids[] = {
+        [](MStlBase& m) { fixtures::AddSphere(m, {0, 0, 0}, 100000, 40, 20); },
+        [](MStlBase& m) { fixtures::AddTorus(m, {0, 0, 0}, 200000, 60000, 48, 16); },
+    };
+    const std::vector<XY> profiles[] = {
+        {{-70001, -30017}, {-20011, 80021}, {60013, 50003}, {50021, -60029}},
+        {{-3, -250000}, {-120007, 190001}, {170003, 20011}},
+        {{1000, 1000}, {1000, 300000}, {300000, 300000}, {300000, 1000}},
+    };
+    for (size_t si = 0; si < std::size(solids); ++si)
+        for (size_t pi = 0; pi < std::size(profiles); ++pi) {
+            SCOPED_TRACE(::testing::Message() << "solid " << si << " profile " << pi);
+            MStlBase source;
+            solids[si](source);
+            const double volume = modellingtest::Volume(source);
+            MCutProfile profile;
+            profile.sourceMesh = &source;
+            profile.workingMesh = source.CreateEmpty();
+            profile.workingMesh->CopyFrom(source);
+            profile.ownsWorkingMesh = true;
+            AddProfileContour(profile, profiles[pi]);
+            profile.CreateResultParts(true, true);
+            profile.BuildEdges();
+            ASSERT_EQ(profile.Cut(), 0);
+            EXPECT_EQ(profile.CloseCut(), 0u);
+            profile.DistributeTriangles();
+            EXPECT_EQ(modellingtest::BadEdges(*profile.insidePart), 0);
+            EXPECT_EQ(modellingtest::BadEdges(*profile.outsidePart), 0);
+            EXPECT_EQ(FlawedTriangles(*profile.insidePart), 0);
+            EXPECT_EQ(FlawedTriangles(*profile.outsidePart), 0);
+            const double vin = modellingtest::Volume(*profile.insidePart);
+            const double vout = modellingtest::Volume(*profile.outsidePart);
+            EXPECT_GE(vin, 0); // the first profile lies in the torus's hole
+            EXPECT_GT(vout, 0);
+            EXPECT_NEAR(vin + vout, volume, 1e-6 * volume);
+        }
+}
+
 // ---- trimming one triangle ----
 
 struct TrimFixture {
