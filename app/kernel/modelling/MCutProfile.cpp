@@ -20,16 +20,6 @@ namespace {
 constexpr size_t kMaxBaseName = 256;
 constexpr size_t kMaxName = 260;
 
-// Truncated toward zero into the int32 range, short of INT_MIN and INT_MAX, which would
-// read as unbounded again.
-int32_t ClampToInt32(double v)
-{
-    if (!(v > double(INT_MIN + 1)))
-        return INT_MIN + 1;
-    if (!(v < double(INT_MAX - 1)))
-        return INT_MAX - 1;
-    return int32_t(std::trunc(v));
-}
 
 // A point given as (x / scale, y / scale) with integer numerators, against the contours.
 // Products stay within 2^67: compared in 128 bits.
@@ -116,12 +106,21 @@ std::wstring CutProfileResultName(const wchar_t* sourceName, bool inside)
     return name;
 }
 
+int32_t CutProfileCoordinate(double v)
+{
+    if (!(v > double(INT_MIN + 1)))
+        return INT_MIN + 1;
+    if (!(v < double(INT_MAX - 1)))
+        return INT_MAX - 1;
+    return int32_t(std::trunc(v));
+}
+
 int32_t ResolveOpenCoordinate(int32_t value, int32_t low, int32_t high, double margin)
 {
     if (value == INT_MIN)
-        return ClampToInt32(double(low) - margin);
+        return CutProfileCoordinate(double(low) - margin);
     if (value == INT_MAX)
-        return ClampToInt32(double(high) + margin);
+        return CutProfileCoordinate(double(high) + margin);
     return value;
 }
 
@@ -204,7 +203,7 @@ void MCutProfile::RoundCorners(int32_t radius)
             arc.Compute();
             for (int k = 0; k < arc.GetPointCount(); ++k) {
                 const MMPoint3d<double>& q = arc.GetPoint(k);
-                target->AddPoint(nullptr, ClampToInt32(q.x), ClampToInt32(q.y));
+                target->AddPoint(nullptr, CutProfileCoordinate(q.x), CutProfileCoordinate(q.y));
             }
         }
     }

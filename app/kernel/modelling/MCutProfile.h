@@ -62,6 +62,9 @@ std::wstring CutProfileResultName(const wchar_t* sourceName, bool inside);
 // short of the two sentinels) so that a part near the limits cannot wrap round; any other
 // value stays.
 int32_t ResolveOpenCoordinate(int32_t value, int32_t low, int32_t high, double margin);
+// Truncated toward zero into the int32 range, short of INT_MIN and INT_MAX, which read as
+// unbounded in a contour.
+int32_t CutProfileCoordinate(double v);
 
 // The one triangle in a's fan whose corner after a is b, and its third corner; null when
 // there is none or more than one (a side that is not manifold). The mesh keeps fans.
@@ -101,6 +104,18 @@ public:
     // inside part (flags inside | closing) and its reverse for the outside part. Runs that
     // do not close on their own wall are left open; their number is returned.
     uint32_t CloseCut();
+    // The support block in the working mesh: the mesh turned inside out in a box from the
+    // floor (blockFloor, or trunc(minZ - U) below it) to one unit above it, cut by the
+    // profile with its caps, the inside kept, then only the pieces joined to marked
+    // triangles, the points of the mesh's former surface moved by their offsets. 0, or 2
+    // when cancelled.
+    uint8_t BuildSupportBlock();
+    // Marks every triangle joined to a marked one across manifold sides.
+    static void SpreadMarking(MStlBase& mesh);
+    // The angle-weighted mean normal at the point over its kept triangles (inside, not
+    // closing) whose sides there reach a tenth of a millimetre and whose angle there is at
+    // most 150 degrees; false when none counts.
+    static bool PointNormal(const MStlPoint* point, double normal[3]);
     MCutProfile(const MCutProfile&) = delete;
     MCutProfile& operator=(const MCutProfile&) = delete;
 

@@ -2,6 +2,7 @@
 // plane and Execute.
 #include <algorithm>
 #include <climits>
+#include <string>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/mesh/elements/MStlScratchClaim.h"
+#include "common/MInternalUnits.h"
 #include "kernel/mesh/regions/MStlTriangleContainers.h"
 #include "kernel/modelling/CutProgress.h"
 #include "kernel/modelling/MCutProfile.h"
@@ -730,6 +732,170 @@ uint8_t MCutProfile::CutAtAxis(int32_t coordinate, int axis)
     return code;
 }
 
+void MCutProfile::SpreadMarking(MStlBase& mesh)
+{
+    MStlFansForWalk fans(&mesh);
+    MStlTriangleQueue queue;
+    mesh.ForEachTriangle([&](MStlTriangle* t) {
+        if (t->IsMarked())
+            queue.Push(t);
+    });
+    while (!queue.Empty()) {
+        MStlTriangle* t = queue.Pop();
+        for (int k = 0; k < 3; ++k) {
+            MStlTriangle* n = FindTriangleOnEdge(t->points[(k + 1) % 3], t->points[k]);
+            if (n && !n->IsMarked()) {
+                n->Mark();
+                queue.Push(n);
+            }
+        }
+    }
+}
+
+namespace {
+
+bool KeptForOffsets(const MStlTriangle* t)
+{
+    return (t->attributes[3] & CUT_TRIANGLE_INSIDE) && !(t->attributes[3] & CUT_TRIANGLE_CLOSING);
+}
+
+} // namespace
+
+bool MCutProfile::PointNormal(const MStlPoint* p, double normal[3])
+{
+    const double shortest = 0.1 * StdBase::MInternalUnits::Get();
+    double sum[3] = {0, 0, 0}, total = 0;
+    for (uint32_t i = 0; i < p->fanCount; ++i) {
+        MStlTriangle* t = p->fan[i];
+        if (!KeptForOffsets(t))
+            continue;
+        const int k = t->CornerOf(p);
+        const MStlPoint* a = t->points[(k + 1) % 3];
+        const MStlPoint* b = t->points[(k + 2) % 3];
+        const double e1[3] = {double(a->x) - p->x, double(a->y) - p->y, double(a->z) - p->z};
+        const double e2[3] = {double(b->x) - p->x, double(b->y) - p->y, double(b->z) - p->z};
+        const double l1 = std::sqrt(e1[0] * e1[0] + e1[1] * e1[1] + e1[2] * e1[2]);
+        const double l2 = std::sqrt(e2[0] * e2[0] + e2[1] * e2[1] + e2[2] * e2[2]);
+        if (l1 < shortest || l2 < shortest)
+            continue;
+        const double c = (e1[0] * e2[0] + e1[1] * e2[1] + e1[2] * e2[2]) / (l1 * l2);
+        const double angle = std::acos(std::clamp(c, -1.0, 1.0));
+        if (angle > 2.6179938779914944)
+            continue;
+        t->CalculateNormal();
+        for (int j = 0; j < 3; ++j)
+            sum[j] += angle * t->normal[j];
+        total += angle;
+    }
+    if (total <= 0)
+        return false;
+    for (int j = 0; j < 3; ++j)
+        normal[j] = sum[j] / total;
+    return true;
+}
+
+uint8_t MCutProfile::BuildSupportBlock()
+{
+    if (!workingMesh)
+        return 0;
+    MStlBase& mesh = *workingMesh;
+    if (mesh.CountTriangles() == 0)
+        return 0; // nothing to stand a block under
+    const double units = StdBase::MInternalUnits::Get();
+    int32_t box[6] = {INT_MAX, INT_MIN, INT_MAX, INT_MIN, INT_MAX, INT_MIN};
+    mesh.ForEachTriangle([&](MStlTriangle* t) {
+        int32_t b[6];
+        t->GetBoundingBox(b);
+        for (int k = 0; k < 6; k += 2) {
+            box[k] = std::min(box[k], b[k]);
+            box[k + 1] = std::max(box[k + 1], b[k + 1]);
+        }
+    });
+    const int32_t x0 = CutProfileCoordinate(box[0] - units), x1 = CutProfileCoordinate(box[1] + units);
+    const int32_t y0 = CutProfileCoordinate(box[2] - units), y1 = CutProfileCoordinate(box[3] + units);
+    const int32_t floor = box[4] < blockFloor ? CutProfileCoordinate(box[4] - units) : blockFloor;
+    const int32_t top = CutProfileCoordinate(box[5] + units);
+    mesh.ForEachTriangle([](MStlTriangle* t) { t->Invert(0); });
+    MStlPoint* A = mesh.AddPoint(x0, y0, floor);
+    MStlPoint* B = mesh.AddPoint(x0, y1, floor);
+    MStlPoint* C = mesh.AddPoint(x1, y0, floor);
+    MStlPoint* D = mesh.AddPoint(x1, y1, floor);
+    MStlPoint* E = mesh.AddPoint(x0, y0, top);
+    MStlPoint* F = mesh.AddPoint(x0, y1, top);
+    MStlPoint* G = mesh.AddPoint(x1, y0, top);
+    MStlPoint* H = mesh.AddPoint(x1, y1, top);
+    MStlPoint* const faces[12][3] = {{A, B, C}, {D, C, B}, {F, E, G}, {F, G, H}, {B, A, E}, {B, E, F},
+                                     {C, D, G}, {G, D, H}, {A, C, E}, {E, C, G}, {B, F, D}, {D, F, H}};
+    for (const auto& f : faces)
+        mesh.AddTriangle(f[0], f[1], f[2]);
+
+    ResolveOpenCoordinates();
+    BuildEdges();
+    const uint8_t code = Cut();
+    if (code != 0) {
+        if (ownsWorkingMesh)
+            mesh.Clear(false);
+        return code;
+    }
+    CloseCut();
+    std::vector<MStlTriangle*> drop;
+    mesh.ForEachTriangle([&](MStlTriangle* t) {
+        if (t->attributes[3] & CUT_TRIANGLE_OUTSIDE)
+            drop.push_back(t);
+    });
+    for (MStlTriangle* t : drop)
+        mesh.RemoveTriangle(t);
+    SpreadMarking(mesh);
+    drop.clear();
+    mesh.ForEachTriangle([&](MStlTriangle* t) {
+        if (!t->IsMarked())
+            drop.push_back(t);
+    });
+    for (MStlTriangle* t : drop)
+        mesh.RemoveTriangle(t);
+    mesh.RemoveUnusedPointsAndUpdate(false);
+
+    // Offsets from the triangles as the cut left them, before any point moves.
+    MStlFansForWalk fans(&mesh);
+    std::vector<std::pair<MStlPoint*, int32_t>> moves;
+    for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next()) {
+        int up = 0, down = 0;
+        for (uint32_t i = 0; i < p->fanCount; ++i) {
+            const MStlTriangle* t = p->fan[i];
+            if (!KeptForOffsets(t))
+                continue;
+            Int n[3];
+            ExactNormal(t, n);
+            up += n[2] > 0;
+            down += n[2] < 0;
+        }
+        int64_t offset = 0;
+        if (up > 0 && down == 0 && upFacingDrop != 0) {
+            offset = -int64_t(upFacingDrop);
+            double normal[3];
+            // Without a normal to measure (no corner counts) the slope term falls away.
+            if (angleFactor != 0 && PointNormal(p, normal)) {
+                const double angle = std::min(std::acos(std::clamp(normal[2], -1.0, 1.0)), maxAngle);
+                offset -= int64_t(std::trunc(angle * angleFactor * 180.0 / 3.14159265358979323846));
+            }
+        } else if (up == 0 && down > 0 && p->z != blockFloor && downFacingOffset != 0)
+            offset = downFacingOffset;
+        if (offset != 0)
+            moves.emplace_back(p, int32_t(std::clamp<int64_t>(offset, INT_MIN, INT_MAX)));
+    }
+    std::vector<MStlTriangle*> around;
+    for (const auto& [p, offset] : moves) {
+        MStlPoint* moved = mesh.AddPoint(p->x, p->y, ToInt32(Int(p->z) + offset));
+        if (moved == p)
+            continue;
+        around.assign(p->fan, p->fan + p->fanCount);
+        for (MStlTriangle* t : around)
+            mesh.ReplaceCorner(p, moved, t); // a triangle that falls together goes
+    }
+    mesh.RemoveUnusedPointsAndUpdate(false);
+    return 0;
+}
+
 uint8_t MCutProfile::Execute()
 {
     uint8_t code = 0;
@@ -738,6 +904,18 @@ uint8_t MCutProfile::Execute()
         CreateResultParts(true, true);
         code = CutAtAxis(level, 2);
         break;
+    case OPERATION_SUPPORT_BLOCK:
+        CreateResultParts(true, false);
+        code = BuildSupportBlock();
+        if (workingMesh && insidePart && code == 0) {
+            // The block is the result as it stands; the run's flags stay behind.
+            workingMesh->ForEachTriangle([](MStlTriangle* t) { t->attributes[3] = 0; });
+            const std::wstring name = insidePart->GetName();
+            workingMesh->MoveTo(insidePart);
+            insidePart->SetName(name.c_str());
+        }
+        // Nothing is left in the working mesh to share out.
+        return cancelled ? 2 : code;
     default:
         return 1;
     }

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 #include "kernel/mesh/core/MStlBase.h"
+#include "common/MInternalUnits.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
+#include "kernel/mesh/tests/StatusRecorder.h"
 #include "kernel/modelling/MCutProfile.h"
 #include "kernel/modelling/MTriangleTrimmer.h"
 #include "kernel/modelling/tests/ModellingTestSupport.h"
@@ -26,6 +28,15 @@ void AddProfileContour(MCutProfile& profile, const std::vector<XY>& points)
     profile.AddContour();
     for (const XY& p : points)
         profile.AppendPoint(p.x, p.y);
+}
+
+// The profile cuts a copy of the source that it owns.
+void CutACopy(MCutProfile& profile, MStlBase& source)
+{
+    profile.sourceMesh = &source;
+    profile.workingMesh = source.CreateEmpty();
+    profile.workingMesh->CopyFrom(source);
+    profile.ownsWorkingMesh = true;
 }
 
 // Twice the area the triangles cover seen from above, signed by their facing.
@@ -121,12 +132,8 @@ TEST(CutProfileAtZ, BothPartsClosedWithCapsThatAddUp)
         ASSERT_EQ(modellingtest::BadEdges(source), 0);
         const double volume = modellingtest::Volume(source);
 
-        auto* working = source.CreateEmpty();
-        working->CopyFrom(source);
         MCutProfile profile;
-        profile.sourceMesh = &source;
-        profile.workingMesh = working;
-        profile.ownsWorkingMesh = true;
+        CutACopy(profile, source);
         profile.operation = MCutProfile::OPERATION_CUT_AT_Z;
         profile.level = c.level;
         ASSERT_EQ(profile.Execute(), 0);
@@ -192,10 +199,7 @@ TEST(CutProfileAtZ, MeshAboveTheLevelIsAllOutside)
     MStlBase source;
     fixtures::AddCube(source, 100, 0, 0, 50);
     MCutProfile profile;
-    profile.sourceMesh = &source;
-    profile.workingMesh = source.CreateEmpty();
-    profile.workingMesh->CopyFrom(source);
-    profile.ownsWorkingMesh = true;
+    CutACopy(profile, source);
     profile.operation = MCutProfile::OPERATION_CUT_AT_Z;
     profile.level = 50;
     ASSERT_EQ(profile.Execute(), 0);
@@ -381,10 +385,7 @@ TEST(CutProfilePrism, WallsMeetingInsideTheSolidGiveClosedParts)
         MStlBase source;
         modellingtest::AddSquaredBox(source, 900, 3, [](int, int, int) { return false; });
         MCutProfile profile;
-        profile.sourceMesh = &source;
-        profile.workingMesh = source.CreateEmpty();
-        profile.workingMesh->CopyFrom(source);
-        profile.ownsWorkingMesh = true;
+        CutACopy(profile, source);
         AddProfileContour(profile, c.contour);
         profile.CreateResultParts(true, true);
         profile.BuildEdges();
@@ -422,10 +423,7 @@ TEST(CutProfilePrism, CurvedSolidsBySlantedWalls)
             solids[si](source);
             const double volume = modellingtest::Volume(source);
             MCutProfile profile;
-            profile.sourceMesh = &source;
-            profile.workingMesh = source.CreateEmpty();
-            profile.workingMesh->CopyFrom(source);
-            profile.ownsWorkingMesh = true;
+            CutACopy(profile, source);
             AddProfileContour(profile, profiles[pi]);
             profile.CreateResultParts(true, true);
             profile.BuildEdges();
@@ -442,6 +440,128 @@ TEST(CutProfilePrism, CurvedSolidsBySlantedWalls)
             EXPECT_GT(vout, 0);
             EXPECT_NEAR(vin + vout, volume, 1e-6 * volume);
         }
+}
+
+// A cancelled cut drops a working copy the profile owns but leaves the caller's own mesh
+// whole in place, only split.
+TEST(CutProfileCancel, OnlyAnOwnedWorkingMeshIsCleared)
+{
+    for (const bool owned : {true, false}) {
+        SCOPED_TRACE(owned ? "owned copy" : "in place");
+        MStlBase source;
+        fixtures::AddSphere(source, {0, 0, 0}, 1000, 24, 12);
+        const double volume = modellingtest::Volume(source);
+        MCutProfile profile;
+        profile.sourceMesh = &source;
+        if (owned)
+            CutACopy(profile, source);
+        else
+            profile.workingMesh = &source;
+        profile.operation = MCutProfile::OPERATION_CUT_AT_Z;
+        profile.level = 100;
+        StatusRecorder status;
+        status.abortAt = 50;
+        EXPECT_EQ(profile.Execute(), 2);
+        EXPECT_TRUE(profile.cancelled);
+        if (owned)
+            EXPECT_EQ(profile.workingMesh->CountTriangles(), 0u);
+        else {
+            EXPECT_EQ(modellingtest::BadEdges(source), 0);
+            EXPECT_DOUBLE_EQ(modellingtest::Volume(source), volume);
+            EXPECT_GT(MinZ(source), -1001); // turned back to where it was
+            EXPECT_LT(MinZ(source), -999);
+        }
+    }
+}
+
+struct BlockCase {
+    const char* name;
+    int32_t blockFloor, downFacingOffset, upFacingDrop;
+    double angleFactor, maxAngle;
+    double bottom, top; // of the kept column
+};
+
+// A cube of 1000 from z 2000 up, its underside marked, over a square profile of 600: the
+// block is the column from the floor up to the underside, lowered or raised by the offsets.
+TEST(CutProfileSupportBlock, ColumnUnderTheMarkedUnderside)
+{
+    const double u = StdBase::MInternalUnits::m_value_default;
+    const BlockCase cases[] = {
+        {"plain", 0, 0, 0, 0, 0, 0, 2000},
+        {"top dropped", 0, 0, 500, 0, 0, 0, 1500},
+        {"slope term without a drop moves nothing", 0, 0, 0, 1.0, 0.5, 0, 2000},
+        {"flat top: no slope added to the drop", 0, 0, 500, 1.0, 0.5, 0, 1500},
+        {"floor points at the floor stay", 0, 300, 0, 0, 0, 0, 2000},
+        {"floor below the requested one", 2500, 300, 0, 0, 0, 2000 - u + 300, 2000},
+    };
+    for (const BlockCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        StdBase::MInternalUnits::GetInstance().SetConversionFactor(u);
+        MStlBase source;
+        source.SetName(L"C:\\parts\\bracket.stl");
+        modellingtest::AddSquaredBox(source, 1000, 2, [](int, int, int) { return false; });
+        source.Translate(0, 0, 2000);
+        MCutProfile profile;
+        CutACopy(profile, source);
+        profile.workingMesh->ForEachTriangle([](MStlTriangle* t) {
+            if (t->points[0]->z == 2000 && t->points[1]->z == 2000 && t->points[2]->z == 2000)
+                t->Mark();
+        });
+        AddProfileContour(profile, {{200, 200}, {200, 800}, {800, 800}, {800, 200}});
+        profile.operation = MCutProfile::OPERATION_SUPPORT_BLOCK;
+        profile.blockFloor = c.blockFloor;
+        profile.downFacingOffset = c.downFacingOffset;
+        profile.upFacingDrop = c.upFacingDrop;
+        profile.angleFactor = c.angleFactor;
+        profile.maxAngle = c.maxAngle;
+        ASSERT_EQ(profile.Execute(), 0);
+        ASSERT_NE(profile.insidePart, nullptr);
+        EXPECT_EQ(profile.outsidePart, nullptr);
+        MStlBase& block = *profile.insidePart;
+        EXPECT_EQ(std::wstring(block.GetName()), L"C:\\parts\\inside_of_bracket.stl");
+        EXPECT_EQ(modellingtest::BadEdges(block), 0);
+        EXPECT_EQ(FlawedTriangles(block), 0);
+        EXPECT_DOUBLE_EQ(MinZ(block), c.bottom);
+        EXPECT_DOUBLE_EQ(MaxZ(block), c.top);
+        EXPECT_DOUBLE_EQ(modellingtest::Volume(block), 600.0 * 600 * (c.top - c.bottom));
+    }
+}
+
+// An upside-down corner tetrahedron: its slanted face z = 2000 + x + y is the underside.
+// Inverted it faces up at acos(1 / sqrt 3), about 0.96, capped by maxAngle 0.5: the drop
+// grows by trunc(0.5 x 1 x 180 / pi) = 28, over the whole top of the column.
+TEST(CutProfileSupportBlock, SlopeAddsToTheDrop)
+{
+    StdBase::MInternalUnits::GetInstance().SetConversionFactor(StdBase::MInternalUnits::m_value_default);
+    const auto volumeWithDrop = [](int32_t drop) {
+        MStlBase source;
+        MStlPoint* o = source.AddPoint(0, 0, 6000);
+        MStlPoint* x = source.AddPoint(4000, 0, 6000);
+        MStlPoint* y = source.AddPoint(0, 4000, 6000);
+        MStlPoint* apex = source.AddPoint(0, 0, 2000);
+        source.AddTriangle(o, x, y);
+        source.AddTriangle(o, apex, x);
+        source.AddTriangle(x, apex, y);
+        source.AddTriangle(y, apex, o);
+        EXPECT_EQ(modellingtest::BadEdges(source), 0);
+        MCutProfile profile;
+        CutACopy(profile, source);
+        profile.workingMesh->ForEachTriangle([](MStlTriangle* t) {
+            t->CalculateNormal();
+            if (t->normal[2] < 0)
+                t->Mark(); // the underside alone
+        });
+        AddProfileContour(profile, {{500, 500}, {500, 1500}, {1500, 1500}, {1500, 500}});
+        profile.operation = MCutProfile::OPERATION_SUPPORT_BLOCK;
+        profile.upFacingDrop = drop;
+        profile.angleFactor = 1.0;
+        profile.maxAngle = 0.5;
+        EXPECT_EQ(profile.Execute(), 0);
+        EXPECT_EQ(modellingtest::BadEdges(*profile.insidePart), 0);
+        return modellingtest::Volume(*profile.insidePart);
+    };
+    EXPECT_DOUBLE_EQ(volumeWithDrop(0), 1000.0 * 1000 * 4000);
+    EXPECT_DOUBLE_EQ(volumeWithDrop(100), 1000.0 * 1000 * (4000 - 128));
 }
 
 // ---- trimming one triangle ----
