@@ -628,7 +628,7 @@ uint8_t MCutProfile::Cut()
         return cancelled ? 2 : 0;
     MStlScratchClaim claim(workingMesh, MStlScratch::TriangleByte, "cut profile", this);
     MStlFansForWalk fans(workingMesh);
-    workingMesh->ForEachTriangle([](MStlTriangle* t) { t->CalculateNormal(); });
+    // Facings come from the exact integer normals; the stored ones are not read.
     FindCrossedTriangles();
     if (!cancelled)
         SplitAtProfileVertices();
