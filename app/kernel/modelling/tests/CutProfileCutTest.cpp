@@ -564,6 +564,54 @@ TEST(CutProfileSupportBlock, SlopeAddsToTheDrop)
     EXPECT_DOUBLE_EQ(volumeWithDrop(100), 1000.0 * 1000 * (4000 - 128));
 }
 
+// Profiles with nothing to cut by: no contours, a contour of two points, collinear or
+// repeated points. Every triangle ends inside or outside, the mesh is left whole.
+TEST(CutProfilePrism, DegenerateProfilesLeaveTheMeshWhole)
+{
+    const std::vector<std::vector<XY>> profiles = {
+        {},
+        {{100, 100}, {500, 500}},
+        {{100, 100}, {300, 300}, {500, 500}},
+        {{200, 200}, {200, 200}, {200, 200}},
+    };
+    for (size_t i = 0; i < profiles.size(); ++i) {
+        SCOPED_TRACE(i);
+        MStlBase mesh;
+        modellingtest::AddSquaredBox(mesh, 900, 3, [](int, int, int) { return false; });
+        const double volume = modellingtest::Volume(mesh);
+        MCutProfile profile;
+        profile.workingMesh = &mesh;
+        if (!profiles[i].empty())
+            AddProfileContour(profile, profiles[i]);
+        profile.BuildEdges();
+        ASSERT_EQ(profile.Cut(), 0);
+        profile.CloseCut();
+        EXPECT_EQ(modellingtest::BadEdges(mesh), 0);
+        EXPECT_DOUBLE_EQ(modellingtest::Volume(mesh), volume);
+        mesh.ForEachTriangle([](MStlTriangle* t) {
+            EXPECT_TRUE(t->attributes[3] == CUT_TRIANGLE_INSIDE || t->attributes[3] == CUT_TRIANGLE_OUTSIDE);
+        });
+    }
+}
+
+// A part near the int32 limits: products of its coordinates pass 64 bits.
+TEST(CutProfileAtZ, PartNearTheCoordinateLimits)
+{
+    const double cx = 2.0e9, r = 1.0e6;
+    MStlBase source;
+    fixtures::AddSphere(source, {cx, -cx, 0.95 * cx}, r, 24, 12);
+    const double volume = modellingtest::Volume(source);
+    MCutProfile profile;
+    CutACopy(profile, source);
+    profile.operation = MCutProfile::OPERATION_CUT_AT_Z;
+    profile.level = int32_t(0.95 * cx + 0.3 * r + 17);
+    ASSERT_EQ(profile.Execute(), 0);
+    EXPECT_EQ(modellingtest::BadEdges(*profile.insidePart), 0);
+    EXPECT_EQ(modellingtest::BadEdges(*profile.outsidePart), 0);
+    EXPECT_NEAR(modellingtest::Volume(*profile.insidePart) + modellingtest::Volume(*profile.outsidePart), volume,
+                1e-6 * volume);
+}
+
 // ---- trimming one triangle ----
 
 struct TrimFixture {
