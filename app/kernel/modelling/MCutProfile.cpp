@@ -350,9 +350,16 @@ int MCutProfile::BuildEdges()
     OrientContours();
     OrientBorderByNesting(*this);
     RegulariseBorder(*this);
+    // A straight run of points is one wall: points inside a run would stand inside the
+    // crossed triangles, their pieces falling flat between them.
+    const auto continues = [](const MCutEdge& e, int64_t dx, int64_t dy, MStlSurface* surface) {
+        return e.surface == surface && __int128(e.deltaX) * dy == __int128(e.deltaY) * dx &&
+               __int128(e.deltaX) * dx + __int128(e.deltaY) * dy > 0;
+    };
     MStlSurface* surface = nullptr;
     for (const MCutProfileContour* c = head; c; c = c->next) {
         const MCutProfilePoint* p = c->head;
+        D_LIST<MCutEdge>::Node* first = nullptr;
         for (uint32_t i = 0; i < c->pointCount; ++i, p = MCutProfileContour::Next(p)) {
             if (p->data)
                 surface = workingMesh ? workingMesh->GetSurfaceList().AddSurface() : nullptr;
@@ -360,6 +367,11 @@ int MCutProfile::BuildEdges()
             const int64_t dx = int64_t(q->x) - p->x, dy = int64_t(q->y) - p->y;
             if (dx == 0 && dy == 0)
                 continue;
+            if (first && continues(edges->tail->value, dx, dy, surface)) {
+                edges->tail->value.deltaX += dx;
+                edges->tail->value.deltaY += dy;
+                continue;
+            }
             D_LIST<MCutEdge>::Node* node = edges->NewNode();
             if (!node)
                 throw std::bad_alloc();
@@ -369,6 +381,18 @@ int MCutProfile::BuildEdges()
             node->value.deltaY = dy;
             node->value.surface = surface;
             edges->LinkTail(node);
+            if (!first)
+                first = node;
+        }
+        // The run through the contour's first point.
+        D_LIST<MCutEdge>::Node* last = edges->tail;
+        if (first && last != first && continues(last->value, first->value.deltaX, first->value.deltaY, first->value.surface)) {
+            first->value.startX = last->value.startX;
+            first->value.startY = last->value.startY;
+            first->value.deltaX += last->value.deltaX;
+            first->value.deltaY += last->value.deltaY;
+            edges->Remove(last);
+            edges->DeleteNode(last);
         }
     }
     return 0;

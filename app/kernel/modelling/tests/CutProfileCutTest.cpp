@@ -594,10 +594,11 @@ TEST(CutProfilePrism, DegenerateProfilesLeaveTheMeshWhole)
     }
 }
 
-// A part near the int32 limits: products of its coordinates pass 64 bits.
+// A part of 20 m near the int32 limits: products of its coordinates pass 64 bits, and its
+// open half-plane's long walls stay single edges.
 TEST(CutProfileAtZ, PartNearTheCoordinateLimits)
 {
-    const double cx = 2.0e9, r = 1.0e6;
+    const double cx = 2.0e9, r = 1.0e8;
     MStlBase source;
     fixtures::AddSphere(source, {cx, -cx, 0.95 * cx}, r, 24, 12);
     const double volume = modellingtest::Volume(source);
