@@ -5,7 +5,6 @@
 #include <cmath>
 #include "common/MInternalUnits.h"
 #include "common/files/MFileName.h"
-#include "common/progress/IStatusCallback.h"
 #include "kernel/geometry/shapes/CornerArc.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlCloner.h"
@@ -13,6 +12,7 @@
 #include "kernel/mesh/regions/MStlTriangleContainers.h"
 #include "kernel/mesh/features/MStlSurface.h"
 #include "kernel/mesh/textures/MStlTextureTransfer.h"
+#include "kernel/modelling/CutProgress.h"
 #include "kernel/polygon2d/M2dBorderOperations.h"
 
 namespace {
@@ -20,31 +20,6 @@ namespace {
 constexpr size_t kMaxBaseName = 256;
 constexpr size_t kMaxName = 260;
 
-// Truncated toward zero into the int32 range, short of INT_MIN and INT_MAX, which would
-// read as unbounded again.
-int32_t ClampToInt32(double v)
-{
-    if (!(v > double(INT_MIN + 1)))
-        return INT_MIN + 1;
-    if (!(v < double(INT_MAX - 1)))
-        return INT_MAX - 1;
-    return int32_t(std::trunc(v));
-}
-
-// Progress over the process's status callback, ended on every way out.
-class StatusRange {
-public:
-    explicit StatusRange(double count) { IStatusCallback::STATUS_BEGIN(0.0, count, L""); }
-    ~StatusRange() { IStatusCallback::STATUS_END(); }
-    StatusRange(const StatusRange&) = delete;
-    StatusRange& operator=(const StatusRange&) = delete;
-    // One step on; false when the user cancelled.
-    static bool Step()
-    {
-        IStatusCallback::STATUS_INC(1.0);
-        return !IStatusCallback::STATUS_GET_ABORT();
-    }
-};
 
 // A point given as (x / scale, y / scale) with integer numerators, against the contours.
 // Products stay within 2^67: compared in 128 bits.
@@ -131,12 +106,21 @@ std::wstring CutProfileResultName(const wchar_t* sourceName, bool inside)
     return name;
 }
 
+int32_t CutProfileCoordinate(double v)
+{
+    if (!(v > double(INT_MIN + 1)))
+        return INT_MIN + 1;
+    if (!(v < double(INT_MAX - 1)))
+        return INT_MAX - 1;
+    return int32_t(std::trunc(v));
+}
+
 int32_t ResolveOpenCoordinate(int32_t value, int32_t low, int32_t high, double margin)
 {
     if (value == INT_MIN)
-        return ClampToInt32(double(low) - margin);
+        return CutProfileCoordinate(double(low) - margin);
     if (value == INT_MAX)
-        return ClampToInt32(double(high) + margin);
+        return CutProfileCoordinate(double(high) + margin);
     return value;
 }
 
@@ -219,7 +203,7 @@ void MCutProfile::RoundCorners(int32_t radius)
             arc.Compute();
             for (int k = 0; k < arc.GetPointCount(); ++k) {
                 const MMPoint3d<double>& q = arc.GetPoint(k);
-                target->AddPoint(nullptr, ClampToInt32(q.x), ClampToInt32(q.y));
+                target->AddPoint(nullptr, CutProfileCoordinate(q.x), CutProfileCoordinate(q.y));
             }
         }
     }
@@ -256,14 +240,14 @@ void MCutProfile::DistributeTriangles()
     std::vector<MStlSurface*> surfaces;
     workingMesh->GetSurfaceList().VisitSurfaces([&surfaces](MStlSurface* s) { surfaces.push_back(s); });
     const int parts = (insidePart ? 1 : 0) + (outsidePart ? 1 : 0);
-    StatusRange progress(double(workingMesh->CountTriangles()) + double(surfaces.size()) * parts);
+    CutProgressRange progress(double(workingMesh->CountTriangles()) + double(surfaces.size()) * parts);
 
     PartCopy* copies[2] = {BeginPartCopy(0), BeginPartCopy(1)};
     for (MStlSurface* s : surfaces) {
         for (PartCopy* copy : copies)
             if (copy) {
                 copy->surfaces.MapSurface(s, true);
-                if (!StatusRange::Step()) {
+                if (!CutProgressRange::Step()) {
                     cancelled = true;
                     EndPartCopies();
                     return;
@@ -278,7 +262,7 @@ void MCutProfile::DistributeTriangles()
         while (MStlTriangle* t = cursor.Take()) {
             if (t->attributes[3] & flag)
                 CopyTriangleToPart(t, slot == 0);
-            if (!StatusRange::Step()) {
+            if (!CutProgressRange::Step()) {
                 cancelled = true;
                 break;
             }
@@ -366,9 +350,16 @@ int MCutProfile::BuildEdges()
     OrientContours();
     OrientBorderByNesting(*this);
     RegulariseBorder(*this);
+    // A straight run of points is one wall: points inside a run would stand inside the
+    // crossed triangles, their pieces falling flat between them.
+    const auto continues = [](const MCutEdge& e, int64_t dx, int64_t dy, MStlSurface* surface) {
+        return e.surface == surface && __int128(e.deltaX) * dy == __int128(e.deltaY) * dx &&
+               __int128(e.deltaX) * dx + __int128(e.deltaY) * dy > 0;
+    };
     MStlSurface* surface = nullptr;
     for (const MCutProfileContour* c = head; c; c = c->next) {
         const MCutProfilePoint* p = c->head;
+        D_LIST<MCutEdge>::Node* first = nullptr;
         for (uint32_t i = 0; i < c->pointCount; ++i, p = MCutProfileContour::Next(p)) {
             if (p->data)
                 surface = workingMesh ? workingMesh->GetSurfaceList().AddSurface() : nullptr;
@@ -376,15 +367,32 @@ int MCutProfile::BuildEdges()
             const int64_t dx = int64_t(q->x) - p->x, dy = int64_t(q->y) - p->y;
             if (dx == 0 && dy == 0)
                 continue;
+            if (first && continues(edges->tail->value, dx, dy, surface)) {
+                edges->tail->value.deltaX += dx;
+                edges->tail->value.deltaY += dy;
+                continue;
+            }
             D_LIST<MCutEdge>::Node* node = edges->NewNode();
             if (!node)
                 throw std::bad_alloc();
             node->value.startX = p->x;
             node->value.startY = p->y;
-            node->value.deltaX = int32_t(dx);
-            node->value.deltaY = int32_t(dy);
+            node->value.deltaX = dx;
+            node->value.deltaY = dy;
             node->value.surface = surface;
             edges->LinkTail(node);
+            if (!first)
+                first = node;
+        }
+        // The run through the contour's first point.
+        D_LIST<MCutEdge>::Node* last = edges->tail;
+        if (first && last != first && continues(last->value, first->value.deltaX, first->value.deltaY, first->value.surface)) {
+            first->value.startX = last->value.startX;
+            first->value.startY = last->value.startY;
+            first->value.deltaX += last->value.deltaX;
+            first->value.deltaY += last->value.deltaY;
+            edges->Remove(last);
+            edges->DeleteNode(last);
         }
     }
     return 0;

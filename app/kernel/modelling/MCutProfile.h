@@ -39,12 +39,14 @@ struct MCutEdgeIntersection {
 // the surface its closing triangles join.
 struct MCutEdge {
     int32_t startX = 0, startY = 0;
-    int32_t deltaX = 0, deltaY = 0;
+    // End minus start: edges between the int32 limits may be longer than int32 reaches.
+    int64_t deltaX = 0, deltaY = 0;
     D_LIST<MCutEdgeIntersection> segments;
     MStlSurface* surface = nullptr;
 };
 
 // The bits a cut run keeps in the triangles' scratch byte while it holds it.
+constexpr uint8_t CUT_TRIANGLE_CROSSED = 0x01;
 constexpr uint8_t CUT_TRIANGLE_INSIDE = 0x02;
 constexpr uint8_t CUT_TRIANGLE_OUTSIDE = 0x04;
 constexpr uint8_t CUT_TRIANGLE_CLOSING = 0x08;
@@ -60,10 +62,19 @@ std::wstring CutProfileResultName(const wchar_t* sourceName, bool inside);
 // short of the two sentinels) so that a part near the limits cannot wrap round; any other
 // value stays.
 int32_t ResolveOpenCoordinate(int32_t value, int32_t low, int32_t high, double margin);
+// Truncated toward zero into the int32 range, short of INT_MIN and INT_MAX, which read as
+// unbounded in a contour.
+int32_t CutProfileCoordinate(double v);
 
 // The one triangle in a's fan whose corner after a is b, and its third corner; null when
 // there is none or more than one (a side that is not manifold). The mesh keeps fans.
 MStlTriangle* FindTriangleOnEdge(MStlPoint* a, MStlPoint* b, MStlPoint** third = nullptr);
+
+// Where the side a-b meets the line of the edge, as t = num / den along the edge (den > 0):
+// 0 when they are parallel, 1 before the edge's start (t < 0), 2 on the edge (0 <= t <= 1),
+// 3 beyond its end. The side's two ends are taken in a fixed order, so both triangles of a
+// side get the same fraction.
+int IntersectSideWithEdge(const MStlPoint* a, const MStlPoint* b, const MCutEdge& edge, __int128& num, __int128& den);
 
 class MCutProfile : public MCutProfileBorder {
 public:
@@ -74,6 +85,37 @@ public:
 
     MCutProfile();
     ~MCutProfile() override;
+
+    // Runs `operation`: 0 when it finished, 2 when the user cancelled, 1 for an operation
+    // this profile cannot run (nothing is changed then).
+    uint8_t Execute();
+    // Cuts the working mesh by the plane normal to the axis (2: z) at the coordinate: the
+    // material at or below it is inside, the cut faces are capped for both sides. 0, or 2
+    // when cancelled; 1 for an axis other than z.
+    uint8_t CutAtAxis(int32_t coordinate, int axis);
+    // Cuts the working mesh along the walls of the edges (BuildEdges first): every
+    // triangle ends flagged inside or outside, crossed ones replaced by their pieces, and
+    // every edge holds the segments the cut drew on its wall. 0, or 2 when cancelled.
+    uint8_t Cut();
+    // Whether the wall of the edge passes through the triangle (a corner on the wall
+    // counts).
+    static bool TriangleCrossesEdge(const MStlTriangle* triangle, const MCutEdge& edge);
+    // Caps the cut faces: each closed run of segments on a wall becomes a face for the
+    // inside part (flags inside | closing) and its reverse for the outside part. Runs that
+    // do not close on their own wall are left open; their number is returned.
+    uint32_t CloseCut();
+    // The support block in the working mesh: the mesh turned inside out in a box from the
+    // floor (blockFloor, or trunc(minZ - U) below it) to one unit above it, cut by the
+    // profile with its caps, the inside kept, then only the pieces joined to marked
+    // triangles, the points of the mesh's former surface moved by their offsets. 0, or 2
+    // when cancelled.
+    uint8_t BuildSupportBlock();
+    // Marks every triangle joined to a marked one across manifold sides.
+    static void SpreadMarking(MStlBase& mesh);
+    // The angle-weighted mean normal at the point over its kept triangles (inside, not
+    // closing) whose sides there reach a tenth of a millimetre and whose angle there is at
+    // most 150 degrees; false when none counts.
+    static bool PointNormal(const MStlPoint* point, double normal[3]);
     MCutProfile(const MCutProfile&) = delete;
     MCutProfile& operator=(const MCutProfile&) = delete;
 
@@ -134,6 +176,9 @@ public:
 
 private:
     struct PartCopy;
+    void FindCrossedTriangles();
+    void SplitAtProfileVertices();
+    void TrimCrossedTriangles();
     void DeleteResultParts();
     PartCopy* BeginPartCopy(int slot);
     void EndPartCopies();

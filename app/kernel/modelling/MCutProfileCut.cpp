@@ -1,0 +1,926 @@
+// The cut of the working mesh along the profile's walls, its cut-face caps, the cut at a
+// plane and Execute.
+#include <algorithm>
+#include <climits>
+#include <string>
+#include <cmath>
+#include <unordered_map>
+#include <vector>
+#include "kernel/mesh/containers/M3dBorder.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlTriangleWalk.h"
+#include "kernel/mesh/elements/MStlScratchClaim.h"
+#include "common/MInternalUnits.h"
+#include "kernel/mesh/regions/MStlTriangleContainers.h"
+#include "kernel/modelling/CutProgress.h"
+#include "kernel/modelling/MCutProfile.h"
+#include "kernel/modelling/MTriangleTrimmer.h"
+#include "kernel/polygon2d/MEarClipping.h"
+
+namespace {
+
+using Int = __int128;
+
+int Sign(Int v)
+{
+    return v > 0 ? 1 : v < 0 ? -1 : 0;
+}
+
+// Which side of the edge's line a point lies on: 1 left, -1 right (the profile's inside),
+// 0 on the line.
+int SideOf(const MCutEdge& e, int64_t x, int64_t y)
+{
+    return Sign(Int(e.deltaX) * (y - e.startY) - Int(e.deltaY) * (x - e.startX));
+}
+
+// a / b rounded to the nearest integer, b > 0.
+Int RoundDiv(Int a, Int b)
+{
+    Int q = a / b, r = a % b;
+    if (r < 0) {
+        r += b;
+        --q;
+    }
+    return 2 * r >= b ? q + 1 : q;
+}
+
+int32_t ToInt32(Int v)
+{
+    return int32_t(std::clamp<Int>(v, INT_MIN, INT_MAX));
+}
+
+// The box of a triangle or an edge, with its index in the sweep's list.
+struct Box {
+    int64_t minX, maxX, minY, maxY;
+    uint32_t index;
+};
+
+Box TriangleBox(const MStlTriangle* t, uint32_t index)
+{
+    Box b{INT64_MAX, INT64_MIN, INT64_MAX, INT64_MIN, index};
+    for (const MStlPoint* p : t->points) {
+        b.minX = std::min<int64_t>(b.minX, p->x);
+        b.maxX = std::max<int64_t>(b.maxX, p->x);
+        b.minY = std::min<int64_t>(b.minY, p->y);
+        b.maxY = std::max<int64_t>(b.maxY, p->y);
+    }
+    return b;
+}
+
+Box EdgeBox(const MCutEdge& e, uint32_t index)
+{
+    const int64_t x1 = e.startX + e.deltaX, y1 = e.startY + e.deltaY;
+    return {std::min<int64_t>(e.startX, x1), std::max<int64_t>(e.startX, x1), std::min<int64_t>(e.startY, y1),
+            std::max<int64_t>(e.startY, y1), index};
+}
+
+// Calls f(triangle index, edge index) for every pair whose boxes overlap, by a sweep in x
+// over both lists sorted by their minimum x (edges first on a tie). False when the user
+// cancelled; one progress step per box.
+template <class F>
+bool SweepPairs(std::vector<Box>& triangles, std::vector<Box>& edges, F&& f)
+{
+    const auto byMinX = [](const Box& a, const Box& b) { return a.minX != b.minX ? a.minX < b.minX : a.index < b.index; };
+    std::sort(triangles.begin(), triangles.end(), byMinX);
+    std::sort(edges.begin(), edges.end(), byMinX);
+    CutProgressRange progress(double(triangles.size() + edges.size()));
+    std::vector<Box> activeTriangles, activeEdges;
+    const auto drop = [](std::vector<Box>& active, int64_t x) {
+        active.erase(std::remove_if(active.begin(), active.end(), [x](const Box& b) { return b.maxX < x; }),
+                     active.end());
+    };
+    const auto overlapY = [](const Box& a, const Box& b) { return a.maxY >= b.minY && b.maxY >= a.minY; };
+    size_t i = 0, j = 0;
+    while (i < triangles.size() || j < edges.size()) {
+        if (j < edges.size() && (i == triangles.size() || edges[j].minX <= triangles[i].minX)) {
+            const Box& e = edges[j++];
+            drop(activeTriangles, e.minX);
+            for (const Box& t : activeTriangles)
+                if (overlapY(t, e))
+                    f(t.index, e.index);
+            activeEdges.push_back(e);
+        } else {
+            const Box& t = triangles[i++];
+            drop(activeEdges, t.minX);
+            for (const Box& e : activeEdges)
+                if (overlapY(t, e))
+                    f(t.index, e.index);
+            activeTriangles.push_back(t);
+        }
+        if (!CutProgressRange::Step())
+            return false;
+    }
+    return true;
+}
+
+// The exact normal of the triangle's corners, (p1 - p0) x (p2 - p0).
+void ExactNormal(const MStlTriangle* t, Int n[3])
+{
+    const MStlPoint* p0 = t->points[0];
+    const Int a[3] = {Int(t->points[1]->x) - p0->x, Int(t->points[1]->y) - p0->y, Int(t->points[1]->z) - p0->z};
+    const Int b[3] = {Int(t->points[2]->x) - p0->x, Int(t->points[2]->y) - p0->y, Int(t->points[2]->z) - p0->z};
+    n[0] = a[1] * b[2] - a[2] * b[1];
+    n[1] = a[2] * b[0] - a[0] * b[2];
+    n[2] = a[0] * b[1] - a[1] * b[0];
+}
+
+// The height of the triangle's plane above (x, y); the triangle must not be vertical.
+int32_t PlaneZ(const MStlTriangle* t, const Int n[3], int64_t x, int64_t y)
+{
+    const MStlPoint* p0 = t->points[0];
+    Int num = -(n[0] * (x - p0->x) + n[1] * (y - p0->y));
+    Int den = n[2];
+    if (den < 0) {
+        num = -num;
+        den = -den;
+    }
+    return ToInt32(p0->z + RoundDiv(num, den));
+}
+
+// The mesh point where the side a-b crosses the edge's line, the two ends taken in a fixed
+// order so that both triangles of the side find the same point; `fromA` is the crossing's
+// fraction along the side from a.
+MStlPoint* SideCrossing(MStlBase& mesh, MStlPoint* a, MStlPoint* b, const MCutEdge& e, long double& fromA)
+{
+    const bool swapped = b < a;
+    MStlPoint* lo = swapped ? b : a;
+    MStlPoint* hi = swapped ? a : b;
+    const Int d[3] = {Int(hi->x) - lo->x, Int(hi->y) - lo->y, Int(hi->z) - lo->z};
+    // lo + s d on the line: s = cross(S - lo, D) / cross(d, D).
+    Int num = (Int(e.startX) - lo->x) * e.deltaY - (Int(e.startY) - lo->y) * e.deltaX;
+    Int den = d[0] * e.deltaY - d[1] * e.deltaX;
+    if (den < 0) {
+        num = -num;
+        den = -den;
+    }
+    const long double s = (long double)num / (long double)den;
+    fromA = swapped ? 1 - s : s;
+    return mesh.AddPoint(ToInt32(lo->x + RoundDiv(num * d[0], den)), ToInt32(lo->y + RoundDiv(num * d[1], den)),
+                         ToInt32(lo->z + RoundDiv(num * d[2], den)));
+}
+
+struct WallEnd {
+    MTrimEnd end;
+    Int tNum = 0, tDen = 1; // position along the edge
+};
+
+// The segment an edge's wall draws on a triangle, directed so that the profile's inside
+// lies on its right seen from the triangle's front. `split` is false for a segment along
+// one of the triangle's sides: it bounds the cut face but splits nothing.
+struct WallSegment {
+    WallEnd start, end;
+    int kind = 0;
+    bool split = true;
+};
+
+bool SegmentOnWall(MStlBase& mesh, MStlTriangle* t, const MCutEdge& e, MTriangleTrimmer& trimmer, WallSegment& out)
+{
+    Int n[3];
+    ExactNormal(t, n);
+    const int facing = Sign(n[2]);
+    int side[3], raw[3];
+    for (int k = 0; k < 3; ++k) {
+        raw[k] = SideOf(e, t->points[k]->x, t->points[k]->y);
+        // A corner on the line goes with the side that leaves a facing-down (or vertical)
+        // triangle on the left and a facing-up one on the right: of two triangles meeting
+        // along the wall only one draws the segment.
+        side[k] = raw[k] != 0 ? raw[k] : facing > 0 ? -1 : 1;
+    }
+    if (side[0] == side[1] && side[1] == side[2])
+        return false;
+    WallEnd ends[2]; // [0] on the side running left to right, [1] right to left
+    for (int k = 0; k < 3; ++k) {
+        const int k1 = (k + 1) % 3;
+        if (side[k] == side[k1])
+            continue;
+        WallEnd w;
+        if (raw[k] == 0)
+            w.end = trimmer.Corner(k);
+        else if (raw[k1] == 0)
+            w.end = trimmer.Corner(k1);
+        else {
+            long double along = 0;
+            w.end.point = SideCrossing(mesh, t->points[k], t->points[k1], e, along);
+            w.end.side = int8_t(k);
+            w.end.along = along;
+        }
+        if (IntersectSideWithEdge(t->points[k], t->points[k1], e, w.tNum, w.tDen) == 0)
+            return false;
+        ends[side[k] > 0 ? 0 : 1] = w;
+    }
+    WallEnd b = ends[0], a = ends[1];
+    const auto less = [](const WallEnd& x, const WallEnd& y) {
+        return (long double)x.tNum / (long double)x.tDen < (long double)y.tNum / (long double)y.tDen;
+    };
+    const auto clip = [&](WallEnd& w, bool atEnd) {
+        const int64_t x = e.startX + (atEnd ? e.deltaX : 0), y = e.startY + (atEnd ? e.deltaY : 0);
+        w.tNum = atEnd ? 1 : 0;
+        w.tDen = 1;
+        MStlPoint* p = mesh.AddPoint(ToInt32(x), ToInt32(y), PlaneZ(t, n, x, y));
+        w.end.point = p;
+        w.end.side = -1;
+        w.end.along = 0;
+        for (int k = 0; k < 3; ++k)
+            if (t->points[k] == p)
+                w.end = trimmer.Corner(k);
+    };
+    if (facing == 0) {
+        // Upright: the wall meets it along a vertical line, kept when it lies on the edge
+        // (its end included, its start left to the edge before).
+        if (!(b.tNum > 0 && b.tNum <= b.tDen))
+            return false;
+    } else {
+        const bool increasing = facing > 0;
+        WallEnd& lowT = increasing ? b : a;
+        WallEnd& highT = increasing ? a : b;
+        if (!less(lowT, highT) || highT.tNum <= 0 || lowT.tNum >= lowT.tDen)
+            return false;
+        if (lowT.tNum < 0)
+            clip(lowT, false);
+        if (highT.tNum > highT.tDen)
+            clip(highT, true);
+    }
+    if (b.end.point == a.end.point)
+        return false;
+    out.start = b;
+    out.end = a;
+    out.kind = facing < 0 ? 1 : facing > 0 ? 2 : 0;
+    out.split = !(b.end.side >= 0 && b.end.along == 0 && a.end.side >= 0 && a.end.along == 0);
+    return true;
+}
+
+void RecordOnEdge(MCutEdge& e, const WallSegment& s)
+{
+    D_LIST<MCutEdgeIntersection>::Node* node = e.segments.NewNode();
+    if (!node)
+        throw std::bad_alloc();
+    MCutEdgeIntersection& r = node->value;
+    r.kind = s.kind;
+    r.startNum = double(s.start.tNum);
+    r.startDen = double(s.start.tDen);
+    r.startZ = s.start.end.point->z;
+    r.endNum = double(s.end.tNum);
+    r.endDen = double(s.end.tDen);
+    r.endZ = s.end.end.point->z;
+    r.startPoint = s.start.end.point;
+    r.endPoint = s.end.end.point;
+    e.segments.LinkTail(node);
+}
+
+std::vector<MCutEdge*> EdgeList(D_LIST<MCutEdge>* edges)
+{
+    std::vector<MCutEdge*> out;
+    if (edges)
+        for (auto* n = edges->head; n; n = n->next)
+            out.push_back(&n->value);
+    return out;
+}
+
+std::vector<Box> TriangleBoxes(const std::vector<MStlTriangle*>& triangles)
+{
+    std::vector<Box> out;
+    out.reserve(triangles.size());
+    for (uint32_t i = 0; i < triangles.size(); ++i)
+        out.push_back(TriangleBox(triangles[i], i));
+    return out;
+}
+
+std::vector<Box> EdgeBoxes(const std::vector<MCutEdge*>& edges)
+{
+    std::vector<Box> out;
+    for (uint32_t i = 0; i < edges.size(); ++i)
+        out.push_back(EdgeBox(*edges[i], i));
+    return out;
+}
+
+std::vector<MStlTriangle*> TrianglesWith(MStlBase& mesh, uint8_t flag)
+{
+    std::vector<MStlTriangle*> out;
+    mesh.ForEachTriangle([&](MStlTriangle* t) {
+        if (flag == 0 ? t->attributes[3] == 0 : (t->attributes[3] & flag) != 0)
+            out.push_back(t);
+    });
+    return out;
+}
+
+// The new triangle of a split, taking the replaced one's flags, colour and attributes.
+MStlTriangle* AddSplitPiece(MStlBase& mesh, MStlTriangle* from, MStlPoint* a, MStlPoint* b, MStlPoint* c)
+{
+    MStlTriangle* t = mesh.AddTriangle(a, b, c, StlContainerDetail::SurfaceOf(from));
+    if (t) {
+        CopyDerivedTriangleAttributes(from, t);
+        NotifyTriangleDerived(&mesh, t, from);
+    }
+    return t;
+}
+
+// Splits the triangle at every point given that lies strictly inside one of its sides, and
+// its pieces at the points left. Upright triangles are left: their sides overlap seen from
+// above.
+void SplitAtPoints(MStlBase& mesh, MStlTriangle* t, const std::vector<const MCutEdge*>& at, size_t from)
+{
+    Int n[3];
+    ExactNormal(t, n);
+    if (n[2] == 0)
+        return;
+    for (size_t i = from; i < at.size(); ++i) {
+        const int64_t px = at[i]->startX, py = at[i]->startY;
+        for (int k = 0; k < 3; ++k) {
+            MStlPoint* lo = t->points[k];
+            MStlPoint* hi = t->points[(k + 1) % 3];
+            if (hi < lo)
+                std::swap(lo, hi);
+            const Int dx = Int(hi->x) - lo->x, dy = Int(hi->y) - lo->y;
+            const Int vx = px - lo->x, vy = py - lo->y;
+            const Int along = vx * dx + vy * dy, length = dx * dx + dy * dy;
+            if (dx * vy - dy * vx != 0 || along <= 0 || along >= length)
+                continue;
+            MStlPoint* p = mesh.AddPoint(ToInt32(px), ToInt32(py),
+                                         ToInt32(lo->z + RoundDiv(along * (Int(hi->z) - lo->z), length)));
+            MStlPoint* c0 = t->points[k];
+            MStlPoint* c1 = t->points[(k + 1) % 3];
+            MStlPoint* c2 = t->points[(k + 2) % 3];
+            MStlTriangle* first = AddSplitPiece(mesh, t, c1, c2, p);
+            MStlTriangle* second = AddSplitPiece(mesh, t, c2, c0, p);
+            mesh.RemoveTriangle(t);
+            if (first)
+                SplitAtPoints(mesh, first, at, 0);
+            if (second)
+                SplitAtPoints(mesh, second, at, 0);
+            return;
+        }
+    }
+}
+
+// The outlines of the cut faces on one wall. Runs of segments that close on their own
+// are outlines as they are; the others start and end where the wall ends (t = 0 or 1) and
+// are joined along those vertical lines: at the wall's end a run arriving goes down to the
+// nearest run leaving below it, at its start up to the nearest above, so that the material
+// stays on the right. `open` counts the runs that could not be closed.
+std::vector<std::vector<MStlPoint*>> CapRings(const std::vector<const MCutEdgeIntersection*>& segs, uint32_t& open)
+{
+    std::unordered_map<const MStlPoint*, size_t> byStart;
+    for (size_t i = 0; i < segs.size(); ++i)
+        byStart.emplace(segs[i]->startPoint, i);
+    std::vector<char> hasBefore(segs.size(), 0), used(segs.size(), 0);
+    for (const MCutEdgeIntersection* s : segs) {
+        const auto next = byStart.find(s->endPoint);
+        if (next != byStart.end())
+            hasBefore[next->second] = 1;
+    }
+    // A run's points, first to last, from segment h on until the run ends or closes.
+    const auto follow = [&](size_t h, std::vector<MStlPoint*>& points, bool& closed) {
+        size_t i = h;
+        closed = false;
+        while (true) {
+            used[i] = 1;
+            points.push_back(segs[i]->startPoint);
+            const auto next = byStart.find(segs[i]->endPoint);
+            if (next == byStart.end() || used[next->second]) {
+                closed = next != byStart.end() && next->second == h;
+                if (!closed)
+                    points.push_back(segs[i]->endPoint);
+                return i;
+            }
+            i = next->second;
+        }
+    };
+    struct Run {
+        std::vector<MStlPoint*> points;
+        int startAt = -1, endAt = -1; // 0 or 1: on the wall's start or end line
+        size_t next = SIZE_MAX;
+        bool done = false;
+    };
+    const auto lineOf = [](double num, double den) { return num == 0 ? 0 : num == den ? 1 : -1; };
+    std::vector<Run> runs;
+    for (size_t h = 0; h < segs.size(); ++h)
+        if (!hasBefore[h] && !used[h]) {
+            Run r;
+            bool closed = false;
+            const size_t last = follow(h, r.points, closed);
+            r.startAt = lineOf(segs[h]->startNum, segs[h]->startDen);
+            r.endAt = lineOf(segs[last]->endNum, segs[last]->endDen);
+            runs.push_back(std::move(r));
+        }
+    std::vector<std::vector<MStlPoint*>> rings;
+    for (size_t h = 0; h < segs.size(); ++h)
+        if (!used[h]) {
+            std::vector<MStlPoint*> ring;
+            bool closed = false;
+            follow(h, ring, closed);
+            if (closed && ring.size() >= 3)
+                rings.push_back(std::move(ring));
+            else
+                ++open;
+        }
+    for (const int line : {0, 1}) {
+        // Ends and starts on the line by height: down the end line, up the start line.
+        std::vector<std::pair<size_t, bool>> at; // run, arriving
+        for (size_t i = 0; i < runs.size(); ++i) {
+            if (runs[i].endAt == line)
+                at.emplace_back(i, true);
+            if (runs[i].startAt == line)
+                at.emplace_back(i, false);
+        }
+        const auto height = [&](const std::pair<size_t, bool>& a) {
+            const Run& r = runs[a.first];
+            return (a.second ? r.points.back() : r.points.front())->z;
+        };
+        std::stable_sort(at.begin(), at.end(), [&](const auto& a, const auto& b) {
+            return line == 1 ? height(a) > height(b) : height(a) < height(b);
+        });
+        std::vector<size_t> waiting;
+        for (const auto& a : at) {
+            if (a.second)
+                waiting.push_back(a.first);
+            else if (!waiting.empty()) {
+                runs[waiting.back()].next = a.first;
+                waiting.pop_back();
+            }
+        }
+    }
+    for (size_t h = 0; h < runs.size(); ++h) {
+        if (runs[h].done)
+            continue;
+        std::vector<MStlPoint*> ring;
+        size_t i = h;
+        bool closed = false;
+        while (i != SIZE_MAX && !runs[i].done) {
+            runs[i].done = true;
+            ring.insert(ring.end(), runs[i].points.begin(), runs[i].points.end());
+            i = runs[i].next;
+            closed = i == h;
+        }
+        if (closed && ring.size() >= 3)
+            rings.push_back(std::move(ring));
+        else
+            ++open;
+    }
+    return rings;
+}
+
+} // namespace
+
+int IntersectSideWithEdge(const MStlPoint* a, const MStlPoint* b, const MCutEdge& e, __int128& num, __int128& den)
+{
+    if (b < a)
+        std::swap(a, b);
+    const Int dx = Int(b->x) - a->x, dy = Int(b->y) - a->y;
+    den = dx * e.deltaY - dy * e.deltaX;
+    if (den == 0)
+        return 0;
+    num = dx * (Int(a->y) - e.startY) - dy * (Int(a->x) - e.startX);
+    if (den < 0) {
+        num = -num;
+        den = -den;
+    }
+    return num < 0 ? 1 : num <= den ? 2 : 3;
+}
+
+bool MCutProfile::TriangleCrossesEdge(const MStlTriangle* t, const MCutEdge& e)
+{
+    int side[3];
+    for (int k = 0; k < 3; ++k)
+        side[k] = SideOf(e, t->points[k]->x, t->points[k]->y);
+    bool before = false, beyond = false;
+    for (int k = 0; k < 3; ++k) {
+        if (side[k] == side[(k + 1) % 3])
+            continue;
+        Int num, den;
+        switch (IntersectSideWithEdge(t->points[k], t->points[(k + 1) % 3], e, num, den)) {
+        case 2:
+            return true;
+        case 1:
+            before = true;
+            break;
+        case 3:
+            beyond = true;
+            break;
+        default:
+            break;
+        }
+    }
+    return before && beyond;
+}
+
+void MCutProfile::FindCrossedTriangles()
+{
+    std::vector<MStlTriangle*> triangles;
+    workingMesh->ForEachTriangle([&](MStlTriangle* t) {
+        t->attributes[3] = 0;
+        triangles.push_back(t);
+    });
+    const std::vector<MCutEdge*> list = EdgeList(edges);
+    // Only triangles within the profile's box can meet a wall.
+    Box window{INT64_MAX, INT64_MIN, INT64_MAX, INT64_MIN, 0};
+    std::vector<Box> edgeBoxes = EdgeBoxes(list);
+    for (const Box& b : edgeBoxes) {
+        window.minX = std::min(window.minX, b.minX);
+        window.maxX = std::max(window.maxX, b.maxX);
+        window.minY = std::min(window.minY, b.minY);
+        window.maxY = std::max(window.maxY, b.maxY);
+    }
+    std::vector<Box> boxes;
+    for (uint32_t i = 0; i < triangles.size(); ++i) {
+        const Box b = TriangleBox(triangles[i], i);
+        if (b.maxX >= window.minX && b.minX <= window.maxX && b.maxY >= window.minY && b.minY <= window.maxY)
+            boxes.push_back(b);
+    }
+    if (!SweepPairs(boxes, edgeBoxes, [&](uint32_t ti, uint32_t ei) {
+            MStlTriangle* t = triangles[ti];
+            if (!(t->attributes[3] & CUT_TRIANGLE_CROSSED) && TriangleCrossesEdge(t, *list[ei]))
+                t->attributes[3] |= CUT_TRIANGLE_CROSSED;
+        })) {
+        cancelled = true;
+        return;
+    }
+    for (MStlTriangle* t : triangles)
+        if (t->attributes[3] == 0) {
+            t->attributes[3] = ClassifyTriangle(t);
+            FloodClassification(t);
+        }
+}
+
+void MCutProfile::SplitAtProfileVertices()
+{
+    const std::vector<MCutEdge*> list = EdgeList(edges);
+    std::vector<MStlTriangle*> crossed = TrianglesWith(*workingMesh, CUT_TRIANGLE_CROSSED);
+    std::vector<Box> boxes = TriangleBoxes(crossed), points;
+    for (uint32_t i = 0; i < list.size(); ++i)
+        points.push_back({list[i]->startX, list[i]->startX, list[i]->startY, list[i]->startY, i});
+    std::vector<std::pair<uint32_t, uint32_t>> pairs;
+    if (!SweepPairs(boxes, points, [&](uint32_t ti, uint32_t pi) { pairs.emplace_back(ti, pi); })) {
+        cancelled = true;
+        return;
+    }
+    std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<const MCutEdge*> at;
+    for (size_t i = 0; i < pairs.size();) {
+        const uint32_t ti = pairs[i].first;
+        at.clear();
+        for (; i < pairs.size() && pairs[i].first == ti; ++i)
+            at.push_back(list[pairs[i].second]);
+        SplitAtPoints(*workingMesh, crossed[ti], at, 0);
+    }
+}
+
+void MCutProfile::TrimCrossedTriangles()
+{
+    const std::vector<MCutEdge*> list = EdgeList(edges);
+    std::vector<MStlTriangle*> crossed = TrianglesWith(*workingMesh, CUT_TRIANGLE_CROSSED);
+    std::vector<Box> boxes = TriangleBoxes(crossed), edgeBoxes = EdgeBoxes(list);
+    struct Found {
+        uint32_t triangle;
+        WallSegment segment;
+    };
+    std::vector<Found> found;
+    MTriangleTrimmer trimmer;
+    trimmer.sideClass[0] = CUT_TRIANGLE_INSIDE;
+    trimmer.sideClass[1] = CUT_TRIANGLE_OUTSIDE;
+    if (!SweepPairs(boxes, edgeBoxes, [&](uint32_t ti, uint32_t ei) {
+            trimmer.Begin(crossed[ti]);
+            WallSegment s;
+            if (SegmentOnWall(*workingMesh, crossed[ti], *list[ei], trimmer, s)) {
+                RecordOnEdge(*list[ei], s);
+                if (s.split)
+                    found.push_back({ti, s});
+            }
+        })) {
+        cancelled = true;
+        return;
+    }
+    std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.triangle < b.triangle; });
+    std::vector<char> trimmed(crossed.size(), 0);
+    for (size_t i = 0; i < found.size();) {
+        const uint32_t ti = found[i].triangle;
+        MStlTriangle* t = crossed[ti];
+        trimmer.Begin(t);
+        for (; i < found.size() && found[i].triangle == ti; ++i)
+            trimmer.AddSegment(found[i].segment.start.end, found[i].segment.end.end);
+        if (!trimmer.Trim())
+            continue;
+        Int n[3];
+        ExactNormal(t, n);
+        if (n[2] == 0)
+            // An upright triangle's pieces lie between walls that meet it along vertical
+            // lines; where each lies decides its side, also beside a corner of the profile.
+            for (const MTriangleTrimmer::Piece& piece : trimmer.pieces) {
+                double cx = 0, cy = 0;
+                for (const MStlPoint* p : piece.triangle->points) {
+                    cx += p->x / 3.0;
+                    cy += p->y / 3.0;
+                }
+                const uint8_t where = ClassifyPoint(cx, cy);
+                if (where != 0)
+                    piece.triangle->attributes[3] = where == 1 ? CUT_TRIANGLE_INSIDE : CUT_TRIANGLE_OUTSIDE;
+            }
+        workingMesh->RemoveTriangle(t);
+        trimmed[ti] = 1;
+    }
+    for (uint32_t i = 0; i < crossed.size(); ++i)
+        if (!trimmed[i])
+            crossed[i]->attributes[3] = ClassifyTriangle(crossed[i]);
+}
+
+uint8_t MCutProfile::Cut()
+{
+    if (!workingMesh || cancelled)
+        return cancelled ? 2 : 0;
+    MStlScratchClaim claim(workingMesh, MStlScratch::TriangleByte, "cut profile", this);
+    MStlFansForWalk fans(workingMesh);
+    // Facings come from the exact integer normals; the stored ones are not read.
+    FindCrossedTriangles();
+    if (!cancelled)
+        SplitAtProfileVertices();
+    if (!cancelled)
+        TrimCrossedTriangles();
+    return cancelled ? 2 : 0;
+}
+
+uint32_t MCutProfile::CloseCut()
+{
+    using CapPoint = M3dBorderPoint<double, MStlPoint*>;
+    using CapContour = M3dBorderContour<double, MStlPoint*, CapPoint>;
+    using CapBorder = M3dBorder<double, MStlPoint*, CapContour>;
+    uint32_t open = 0;
+    if (!workingMesh)
+        return 0;
+    for (MCutEdge* e : EdgeList(edges)) {
+        std::vector<const MCutEdgeIntersection*> segs;
+        for (auto* n = e->segments.head; n; n = n->next)
+            segs.push_back(&n->value);
+        if (segs.empty())
+            continue;
+        // The wall's own plane: along the edge and up, so that the material, on the right
+        // of every segment, makes the cut faces clockwise.
+        const long double len = std::sqrt((long double)e->deltaX * e->deltaX + (long double)e->deltaY * e->deltaY);
+        const auto along = [&](const MStlPoint* p) {
+            return double(((long double)(p->x - e->startX) * e->deltaX + (long double)(p->y - e->startY) * e->deltaY) /
+                          len);
+        };
+        CapBorder border;
+        for (const std::vector<MStlPoint*>& ring : CapRings(segs, open)) {
+            CapContour* c = border.AddContour();
+            for (MStlPoint* p : ring)
+                c->AddPoint(p, along(p), double(p->z));
+        }
+        if (!border.head)
+            continue;
+        border.MarkOuterContours();
+        // The inside part's cap faces out of the inside: to the edge's left.
+        const Int left[2] = {-Int(e->deltaY), Int(e->deltaX)};
+        for (const auto& tri : Triangulate(border)) {
+            MStlPoint* a = tri[0];
+            MStlPoint* b = tri[1];
+            MStlPoint* c = tri[2];
+            const Int u[3] = {Int(b->x) - a->x, Int(b->y) - a->y, Int(b->z) - a->z};
+            const Int v[3] = {Int(c->x) - a->x, Int(c->y) - a->y, Int(c->z) - a->z};
+            const Int nx = u[1] * v[2] - u[2] * v[1], ny = u[2] * v[0] - u[0] * v[2];
+            const Int facing = nx * left[0] + ny * left[1];
+            if (facing == 0)
+                continue; // no area in the wall
+            if (facing < 0)
+                std::swap(b, c);
+            if (MStlTriangle* in = workingMesh->AddTriangle(a, b, c, e->surface))
+                in->attributes[3] = CUT_TRIANGLE_INSIDE | CUT_TRIANGLE_CLOSING;
+            if (MStlTriangle* out = workingMesh->AddTriangle(a, c, b, e->surface))
+                out->attributes[3] = CUT_TRIANGLE_OUTSIDE | CUT_TRIANGLE_CLOSING;
+        }
+    }
+    return open;
+}
+
+uint8_t MCutProfile::CutAtAxis(int32_t coordinate, int axis)
+{
+    if (axis != 2)
+        return 1;
+    if (!workingMesh)
+        return 0;
+    // The plane becomes the wall x = coordinate: (x, y, z) -> (z, x, y), a rotation.
+    const auto rotate = [this](bool forward) {
+        for (MStlPoint* p = workingMesh->GetPointContainer().GetHead(); p; p = p->Next()) {
+            const int32_t x = p->x, y = p->y, z = p->z;
+            if (forward) {
+                p->x = z;
+                p->y = x;
+                p->z = y;
+            } else {
+                p->x = y;
+                p->y = z;
+                p->z = x;
+            }
+        }
+        workingMesh->PointsMoved();
+    };
+    rotate(true);
+    DeleteAllContours();
+    AddContour();
+    AppendPoint(coordinate, INT_MAX);
+    AppendPoint(coordinate, INT_MIN);
+    AppendPoint(INT_MIN, INT_MIN);
+    AppendPoint(INT_MIN, INT_MAX);
+    ResolveOpenCoordinates();
+    BuildEdges();
+    const uint8_t code = Cut();
+    if (code != 0) {
+        // A mesh of the caller's is left split but in place; only a copy of ours is dropped.
+        if (ownsWorkingMesh)
+            workingMesh->Clear(false);
+    } else
+        CloseCut();
+    rotate(false);
+    return code;
+}
+
+void MCutProfile::SpreadMarking(MStlBase& mesh)
+{
+    MStlFansForWalk fans(&mesh);
+    MStlTriangleQueue queue;
+    mesh.ForEachTriangle([&](MStlTriangle* t) {
+        if (t->IsMarked())
+            queue.Push(t);
+    });
+    while (!queue.Empty()) {
+        MStlTriangle* t = queue.Pop();
+        for (int k = 0; k < 3; ++k) {
+            MStlTriangle* n = FindTriangleOnEdge(t->points[(k + 1) % 3], t->points[k]);
+            if (n && !n->IsMarked()) {
+                n->Mark();
+                queue.Push(n);
+            }
+        }
+    }
+}
+
+namespace {
+
+bool KeptForOffsets(const MStlTriangle* t)
+{
+    return (t->attributes[3] & CUT_TRIANGLE_INSIDE) && !(t->attributes[3] & CUT_TRIANGLE_CLOSING);
+}
+
+} // namespace
+
+bool MCutProfile::PointNormal(const MStlPoint* p, double normal[3])
+{
+    const double shortest = 0.1 * StdBase::MInternalUnits::Get();
+    double sum[3] = {0, 0, 0}, total = 0;
+    for (uint32_t i = 0; i < p->fanCount; ++i) {
+        MStlTriangle* t = p->fan[i];
+        if (!KeptForOffsets(t))
+            continue;
+        const int k = t->CornerOf(p);
+        const MStlPoint* a = t->points[(k + 1) % 3];
+        const MStlPoint* b = t->points[(k + 2) % 3];
+        const double e1[3] = {double(a->x) - p->x, double(a->y) - p->y, double(a->z) - p->z};
+        const double e2[3] = {double(b->x) - p->x, double(b->y) - p->y, double(b->z) - p->z};
+        const double l1 = std::sqrt(e1[0] * e1[0] + e1[1] * e1[1] + e1[2] * e1[2]);
+        const double l2 = std::sqrt(e2[0] * e2[0] + e2[1] * e2[1] + e2[2] * e2[2]);
+        if (l1 < shortest || l2 < shortest)
+            continue;
+        const double c = (e1[0] * e2[0] + e1[1] * e2[1] + e1[2] * e2[2]) / (l1 * l2);
+        const double angle = std::acos(std::clamp(c, -1.0, 1.0));
+        if (angle > 2.6179938779914944)
+            continue;
+        t->CalculateNormal();
+        for (int j = 0; j < 3; ++j)
+            sum[j] += angle * t->normal[j];
+        total += angle;
+    }
+    if (total <= 0)
+        return false;
+    for (int j = 0; j < 3; ++j)
+        normal[j] = sum[j] / total;
+    return true;
+}
+
+uint8_t MCutProfile::BuildSupportBlock()
+{
+    if (!workingMesh)
+        return 0;
+    MStlBase& mesh = *workingMesh;
+    if (mesh.CountTriangles() == 0)
+        return 0; // nothing to stand a block under
+    const double units = StdBase::MInternalUnits::Get();
+    int32_t box[6] = {INT_MAX, INT_MIN, INT_MAX, INT_MIN, INT_MAX, INT_MIN};
+    mesh.ForEachTriangle([&](MStlTriangle* t) {
+        int32_t b[6];
+        t->GetBoundingBox(b);
+        for (int k = 0; k < 6; k += 2) {
+            box[k] = std::min(box[k], b[k]);
+            box[k + 1] = std::max(box[k + 1], b[k + 1]);
+        }
+    });
+    const int32_t x0 = CutProfileCoordinate(box[0] - units), x1 = CutProfileCoordinate(box[1] + units);
+    const int32_t y0 = CutProfileCoordinate(box[2] - units), y1 = CutProfileCoordinate(box[3] + units);
+    const int32_t floor = box[4] < blockFloor ? CutProfileCoordinate(box[4] - units) : blockFloor;
+    const int32_t top = CutProfileCoordinate(box[5] + units);
+    mesh.ForEachTriangle([](MStlTriangle* t) { t->Invert(0); });
+    MStlPoint* A = mesh.AddPoint(x0, y0, floor);
+    MStlPoint* B = mesh.AddPoint(x0, y1, floor);
+    MStlPoint* C = mesh.AddPoint(x1, y0, floor);
+    MStlPoint* D = mesh.AddPoint(x1, y1, floor);
+    MStlPoint* E = mesh.AddPoint(x0, y0, top);
+    MStlPoint* F = mesh.AddPoint(x0, y1, top);
+    MStlPoint* G = mesh.AddPoint(x1, y0, top);
+    MStlPoint* H = mesh.AddPoint(x1, y1, top);
+    MStlPoint* const faces[12][3] = {{A, B, C}, {D, C, B}, {F, E, G}, {F, G, H}, {B, A, E}, {B, E, F},
+                                     {C, D, G}, {G, D, H}, {A, C, E}, {E, C, G}, {B, F, D}, {D, F, H}};
+    for (const auto& f : faces)
+        mesh.AddTriangle(f[0], f[1], f[2]);
+
+    ResolveOpenCoordinates();
+    BuildEdges();
+    const uint8_t code = Cut();
+    if (code != 0) {
+        if (ownsWorkingMesh)
+            mesh.Clear(false);
+        return code;
+    }
+    CloseCut();
+    std::vector<MStlTriangle*> drop;
+    mesh.ForEachTriangle([&](MStlTriangle* t) {
+        if (t->attributes[3] & CUT_TRIANGLE_OUTSIDE)
+            drop.push_back(t);
+    });
+    for (MStlTriangle* t : drop)
+        mesh.RemoveTriangle(t);
+    SpreadMarking(mesh);
+    drop.clear();
+    mesh.ForEachTriangle([&](MStlTriangle* t) {
+        if (!t->IsMarked())
+            drop.push_back(t);
+    });
+    for (MStlTriangle* t : drop)
+        mesh.RemoveTriangle(t);
+    mesh.RemoveUnusedPointsAndUpdate(false);
+
+    // Offsets from the triangles as the cut left them, before any point moves.
+    MStlFansForWalk fans(&mesh);
+    std::vector<std::pair<MStlPoint*, int32_t>> moves;
+    for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next()) {
+        int up = 0, down = 0;
+        for (uint32_t i = 0; i < p->fanCount; ++i) {
+            const MStlTriangle* t = p->fan[i];
+            if (!KeptForOffsets(t))
+                continue;
+            Int n[3];
+            ExactNormal(t, n);
+            up += n[2] > 0;
+            down += n[2] < 0;
+        }
+        int64_t offset = 0;
+        if (up > 0 && down == 0 && upFacingDrop != 0) {
+            offset = -int64_t(upFacingDrop);
+            double normal[3];
+            // Without a normal to measure (no corner counts) the slope term falls away.
+            if (angleFactor != 0 && PointNormal(p, normal)) {
+                const double angle = std::min(std::acos(std::clamp(normal[2], -1.0, 1.0)), maxAngle);
+                offset -= int64_t(std::trunc(angle * angleFactor * 180.0 / 3.14159265358979323846));
+            }
+        } else if (up == 0 && down > 0 && p->z != blockFloor && downFacingOffset != 0)
+            offset = downFacingOffset;
+        if (offset != 0)
+            moves.emplace_back(p, int32_t(std::clamp<int64_t>(offset, INT_MIN, INT_MAX)));
+    }
+    std::vector<MStlTriangle*> around;
+    for (const auto& [p, offset] : moves) {
+        MStlPoint* moved = mesh.AddPoint(p->x, p->y, ToInt32(Int(p->z) + offset));
+        if (moved == p)
+            continue;
+        around.assign(p->fan, p->fan + p->fanCount);
+        for (MStlTriangle* t : around)
+            mesh.ReplaceCorner(p, moved, t); // a triangle that falls together goes
+    }
+    mesh.RemoveUnusedPointsAndUpdate(false);
+    return 0;
+}
+
+uint8_t MCutProfile::Execute()
+{
+    uint8_t code = 0;
+    switch (operation) {
+    case OPERATION_CUT_AT_Z:
+        CreateResultParts(true, true);
+        code = CutAtAxis(level, 2);
+        break;
+    case OPERATION_SUPPORT_BLOCK:
+        CreateResultParts(true, false);
+        code = BuildSupportBlock();
+        if (workingMesh && insidePart && code == 0) {
+            // The block is the result as it stands; the run's flags stay behind.
+            workingMesh->ForEachTriangle([](MStlTriangle* t) { t->attributes[3] = 0; });
+            const std::wstring name = insidePart->GetName();
+            workingMesh->MoveTo(insidePart);
+            insidePart->SetName(name.c_str());
+        }
+        // Nothing is left in the working mesh to share out.
+        return cancelled ? 2 : code;
+    default:
+        return 1;
+    }
+    if (cancelled)
+        return 2;
+    DistributeTriangles();
+    return cancelled ? 2 : code;
+}

@@ -1,0 +1,250 @@
+#include "kernel/modelling/MTriangleTrimmer.h"
+
+#include <cmath>
+#include "kernel/mesh/containers/M3dBorder.h"
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlTriangleWalk.h"
+#include "kernel/mesh/regions/MStlTriangleContainers.h"
+#include "kernel/polygon2d/MEarClipping.h"
+
+namespace {
+
+using TrimPoint = M3dBorderPoint<double, MStlPoint*>;
+using TrimContour = M3dBorderContour<double, MStlPoint*, TrimPoint>;
+using TrimBorder = M3dBorder<double, MStlPoint*, TrimContour>;
+
+struct V2 {
+    long double x, y;
+};
+
+// The angle turned anticlockwise from a to b, in (0, 2 pi]; a reversal is pi.
+long double TurnFrom(V2 a, V2 b)
+{
+    long double angle = std::atan2(a.x * b.y - a.y * b.x, a.x * b.x + a.y * b.y);
+    if (angle <= 0)
+        angle += 2 * 3.14159265358979323846264338327950288L;
+    return angle;
+}
+
+// A side's end at fraction 1 is the next side's corner.
+MTrimEnd Normalised(MTrimEnd e)
+{
+    if (e.side >= 0 && e.along >= 1) {
+        e.side = int8_t((e.side + 1) % 3);
+        e.along = 0;
+    }
+    return e;
+}
+
+} // namespace
+
+// A plane frame in which the triangle runs anticlockwise seen from its front, with the
+// triangle's own lengths and angles.
+struct MTriangleTrimmer::Frame {
+    long double ox, oy, oz;
+    long double u[3], v[3];
+    explicit Frame(const MStlTriangle* t)
+    {
+        const MStlPoint* p0 = t->points[0];
+        ox = p0->x, oy = p0->y, oz = p0->z;
+        long double a[3], b[3];
+        for (int k = 0; k < 3; ++k) {
+            a[k] = (&t->points[1]->x)[k] - (&p0->x)[k];
+            b[k] = (&t->points[2]->x)[k] - (&p0->x)[k];
+        }
+        const long double n[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+        const long double la = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+        for (int k = 0; k < 3; ++k)
+            u[k] = la > 0 ? a[k] / la : 0;
+        long double w[3] = {n[1] * u[2] - n[2] * u[1], n[2] * u[0] - n[0] * u[2], n[0] * u[1] - n[1] * u[0]};
+        const long double lw = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
+        for (int k = 0; k < 3; ++k)
+            v[k] = lw > 0 ? w[k] / lw : 0;
+    }
+    V2 At(const MStlPoint* p) const
+    {
+        const long double d[3] = {p->x - ox, p->y - oy, p->z - oz};
+        return {d[0] * u[0] + d[1] * u[1] + d[2] * u[2], d[0] * v[0] + d[1] * v[1] + d[2] * v[2]};
+    }
+    V2 Direction(const MStlPoint* from, const MStlPoint* to) const
+    {
+        const V2 a = At(from), b = At(to);
+        return {b.x - a.x, b.y - a.y};
+    }
+};
+
+void MTriangleTrimmer::Begin(MStlTriangle* triangle)
+{
+    m_triangle = triangle;
+    m_segments.clear();
+    pieces.clear();
+    errors = 0;
+}
+
+MTrimEnd MTriangleTrimmer::Corner(int k) const
+{
+    MTrimEnd e;
+    e.point = m_triangle->points[k];
+    e.side = int8_t(k);
+    e.along = 0;
+    return e;
+}
+
+bool MTriangleTrimmer::AddSegment(MTrimEnd start, MTrimEnd end)
+{
+    if (!start.point || !end.point || start.point == end.point)
+        return false;
+    start = Normalised(start);
+    end = Normalised(end);
+    for (const Segment& s : m_segments)
+        if (s.start.point == start.point && s.end.point == end.point)
+            return false;
+    m_segments.push_back({start, end});
+    return true;
+}
+
+bool MTriangleTrimmer::Trim()
+{
+    pieces.clear();
+    errors = 0;
+    if (!m_triangle || m_segments.empty())
+        return false;
+    const Frame frame(m_triangle);
+    bool any = false;
+    for (int side = 0; side < 2; ++side)
+        any = TraceSide(side, frame) || any;
+    return any;
+}
+
+bool MTriangleTrimmer::TraceSide(int side, const Frame& frame)
+{
+    std::vector<Segment> segs = m_segments;
+    if (side == 1)
+        for (Segment& s : segs)
+            std::swap(s.start, s.end);
+    const size_t n = segs.size();
+    std::vector<char> used(n, 0);
+    // A walk needs at most every segment and corner once; anything longer is going round
+    // a region that never closes.
+    const size_t limit = 4 * (n + m_segments.size()) + 8;
+
+    const auto position = [](const MTrimEnd& e) { return e.side + e.along; };
+    // How far back (clockwise round the outline) `to` lies from `from`, in (0, 3].
+    const auto backFrom = [&](const MTrimEnd& from, const MTrimEnd& to) {
+        long double d = position(from) - position(to);
+        if (d <= 0)
+            d += 3;
+        return d;
+    };
+
+    TrimBorder border;
+    for (size_t h = 0; h < n; ++h) {
+        if (used[h])
+            continue;
+        used[h] = 1;
+        std::vector<MStlPoint*> ring{segs[h].start.point, segs[h].end.point};
+        MTrimEnd cur = segs[h].end;
+        V2 in = frame.Direction(segs[h].start.point, segs[h].end.point);
+        bool closed = false;
+        for (size_t steps = 0; steps < limit; ++steps) {
+            const V2 back{-in.x, -in.y};
+            // Outgoing segments at this point and, on the outline, the way on clockwise:
+            // the one turning furthest right keeps the region on the right.
+            long double bestTurn = 10;
+            size_t best = n;
+            for (size_t i = 0; i < n; ++i)
+                if ((!used[i] || i == h) && segs[i].start.point == cur.point) {
+                    const long double turn =
+                        TurnFrom(back, frame.Direction(segs[i].start.point, segs[i].end.point));
+                    if (turn < bestTurn) {
+                        bestTurn = turn;
+                        best = i;
+                    }
+                }
+            MTrimEnd corner;
+            V2 along{0, 0};
+            if (cur.side >= 0) {
+                corner = Corner(cur.along > 0 ? cur.side : (cur.side + 2) % 3);
+                along = frame.Direction(cur.point, corner.point);
+            }
+            if (best < n && (cur.side < 0 || bestTurn <= TurnFrom(back, along))) {
+                if (best == h) {
+                    closed = true;
+                    break;
+                }
+                used[best] = 1;
+                ring.push_back(segs[best].end.point);
+                in = frame.Direction(segs[best].start.point, segs[best].end.point);
+                cur = segs[best].end;
+                continue;
+            }
+            if (cur.side < 0)
+                break; // a dead end inside the triangle
+            // On along the outline to the nearest segment start or corner.
+            long double nearest = backFrom(cur, corner);
+            MTrimEnd stop = corner;
+            for (size_t i = 0; i < n; ++i)
+                if ((!used[i] || i == h) && segs[i].start.side >= 0 && segs[i].start.point != cur.point) {
+                    const long double d = backFrom(cur, segs[i].start);
+                    if (d <= nearest) {
+                        nearest = d;
+                        stop = segs[i].start;
+                    }
+                }
+            if (stop.point != cur.point) {
+                in = frame.Direction(cur.point, stop.point);
+                if (ring.back() != stop.point)
+                    ring.push_back(stop.point);
+            }
+            cur = stop;
+        }
+        if (!closed) {
+            errors |= 1;
+            continue;
+        }
+        ring.pop_back(); // the head's start again
+        TrimContour* c = border.AddContour();
+        for (MStlPoint* p : ring) {
+            if (c->pointCount && c->head->previous->data == p)
+                continue;
+            const V2 q = frame.At(p);
+            c->AddPoint(p, double(q.x), double(q.y));
+        }
+        if (c->pointCount > 1 && c->head->previous->data == c->head->data) {
+            // The walk ended on the point it began with.
+            TrimPoint* last = c->head->previous;
+            c->RemovePoint(last);
+        }
+    }
+    if (!border.head)
+        return false;
+    // Regions run clockwise in the frame; a side made of hole-like loops alone lies round
+    // them, inside the outline.
+    if (border.GetArea() <= 0) {
+        TrimContour* c = border.AddContour();
+        for (const int k : {0, 2, 1}) {
+            const V2 q = frame.At(m_triangle->points[k]);
+            c->AddPoint(m_triangle->points[k], double(q.x), double(q.y));
+        }
+    }
+    border.MarkOuterContours();
+    MStlBase* mesh = m_triangle->GetMesh();
+    MStlSurface* surface = StlContainerDetail::SurfaceOf(m_triangle);
+    for (const auto& tri : Triangulate(border)) {
+        MStlPoint* a = tri[0];
+        MStlPoint* b = tri[1];
+        MStlPoint* c = tri[2];
+        const V2 pa = frame.At(a), pb = frame.At(b), pc = frame.At(c);
+        const long double turn = (pb.x - pa.x) * (pc.y - pa.y) - (pb.y - pa.y) * (pc.x - pa.x);
+        if (turn < 0)
+            std::swap(b, c); // the pieces face as the triangle did
+        MStlTriangle* piece = mesh->AddTriangle(a, b, c, surface);
+        if (!piece)
+            continue;
+        CopyDerivedTriangleAttributes(m_triangle, piece);
+        piece->attributes[3] = sideClass[side];
+        NotifyTriangleDerived(mesh, piece, m_triangle);
+        pieces.push_back({piece, side});
+    }
+    return true;
+}
