@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <unordered_set>
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
 #include "kernel/mesh/elements/MStlElements.h"
 #include "kernel/mesh/regions/MStlBorder.h"
 

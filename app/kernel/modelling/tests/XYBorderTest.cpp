@@ -15,6 +15,7 @@
 
 #include "kernel/boolean/tests/SolidTestSupport.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlBaseMasks.h"
 #include "kernel/mesh/regions/MStlBorder.h"
 #include "kernel/modelling/MStlDataXYBorder.h"
 
