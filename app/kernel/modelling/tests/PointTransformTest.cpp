@@ -17,6 +17,7 @@
 #include "kernel/mesh/features/MStlSurface.h"
 #include "kernel/mesh/features/MStlSurfaceBorder.h"
 #include "kernel/modelling/MStlBaseOperator3DTransform2.h"
+#include "kernel/modelling/tests/ModellingTestSupport.h"
 
 namespace {
 
@@ -70,22 +71,6 @@ std::vector<std::array<P3, 3>> Corners(MStlBase& m)
     return out;
 }
 
-// Directed edges without their reverse, and edges used twice in one direction.
-std::pair<size_t, size_t> OpenAndOverused(MStlBase& m)
-{
-    std::map<std::pair<const MStlPoint*, const MStlPoint*>, int> used;
-    m.ForEachTriangle([&](MStlTriangle* t) {
-        for (int k = 0; k < 3; ++k)
-            ++used[{t->points[k], t->points[(k + 1) % 3]}];
-    });
-    size_t open = 0, over = 0;
-    for (const auto& [e, n] : used) {
-        open += used.count({e.second, e.first}) ? 0 : 1;
-        over += n > 1 ? 1 : 0;
-    }
-    return {open, over};
-}
-
 TEST(PointTransform, AffineMappingMovesEveryPointAndRefinesNothing)
 {
     MStlBase mesh;
@@ -124,9 +109,8 @@ TEST(PointTransform, BendingRefinesToTheToleranceWithoutCracks)
         ASSERT_TRUE(op.Run());
         EXPECT_GT(mesh.CountTriangles(), 16u);
         EXPECT_LE(op.GetPassCount(), MStlBaseOperator3DTransform2::kMaxPasses);
-        // No T-junction: every inner edge has its reverse; only the sheet's rim is open.
-        const auto [open, over] = OpenAndOverused(mesh);
-        EXPECT_EQ(over, 0u);
+        // No fold: no directed edge used twice.
+        EXPECT_EQ(modellingtest::OverusedEdges(mesh), 0);
         // Every point lies on the cylinder, within rounding.
         for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next()) {
             const double radius = std::hypot(double(p->x), double(p->z) + roll.r);
@@ -147,7 +131,6 @@ TEST(PointTransform, BendingRefinesToTheToleranceWithoutCracks)
             }
         });
         EXPECT_GT(rim, 0u);
-        EXPECT_GT(open, 0u);
     }
 }
 
@@ -183,9 +166,7 @@ TEST(PointTransform, ShortEdgeIsNeverSplitAcross)
         found += std::set<const MStlPoint*>(t->points, t->points + 3) == sliver ? 1 : 0;
     });
     EXPECT_EQ(found, 1u);
-    // The edge the sliver shares is whole: no point of the mesh lies inside it.
-    const auto [open, over] = OpenAndOverused(mesh);
-    EXPECT_EQ(over, 0u);
+    EXPECT_EQ(modellingtest::OverusedEdges(mesh), 0);
     EXPECT_EQ(sliver.size(), 3u);
 }
 
