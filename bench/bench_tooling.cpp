@@ -3,7 +3,7 @@
 // shadow of a perforated plate of about 1M and 4M triangles, beside Clipper's non-zero union
 // of the same projected triangles (libpolyclipping, for this comparison only; the level-0
 // areas must agree within 1e-9 relative before anything is timed); a sheet bent onto a
-// wave field with refinement, 1M and 4M triangles to start with.
+// wave field with refinement, about 1M and 4M triangles after it.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -110,7 +110,7 @@ Soup PerforatedPlate(int g, int32_t cell, int32_t thick, double& shadowArea)
 // Lifts the plane z = 0 into waves of a fixed period in units, so that a larger sheet of
 // the same step has the same work per triangle.
 struct Waves : MStlBaseOperator3DTransform2::IPointTransformation {
-    double amplitude = 200000, period = 80000;
+    double amplitude = 20000, period = 80000;
     double* Map(double d[3], const double s[3]) override
     {
         const double k = 2 * M_PI / period;
@@ -245,7 +245,7 @@ void BM_PointTransform(benchmark::State& state)
         triangles = mesh.CountTriangles();
         Waves waves;
         MStlBaseOperator3DTransform2 op(&waves, &mesh);
-        op.SetChordTolerance(0.2);
+        op.SetChordTolerance(0.05);
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         op.Run();
@@ -253,12 +253,14 @@ void BM_PointTransform(benchmark::State& state)
         state.SetIterationTime(seconds);
         after = mesh.CountTriangles();
     }
-    Report(state, seconds, triangles);
-    state.counters["triangles_after"] = after;
+    // Per triangle of the result: the waves refine each one the sheet starts with about
+    // 250-fold, to about 1M and 4M.
+    Report(state, seconds, after);
+    state.counters["triangles_before"] = triangles;
 }
 
 } // namespace
 
 BENCHMARK(BM_ToolingCurvature)->Arg(1000000)->Arg(4000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_XYBorder)->Arg(1000000)->Arg(4000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_PointTransform)->Arg(1000000)->Arg(4000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PointTransform)->Arg(4000)->Arg(16000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
