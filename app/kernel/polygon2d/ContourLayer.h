@@ -8,6 +8,7 @@
 // themselves are new'ed and deleted.
 #include <cstdint>
 #include "kernel/mesh/containers/M3dBorder.h"
+#include "kernel/mesh/elements/MStlElements.h"
 
 struct CONTOUR_LAYER;
 
@@ -118,8 +119,9 @@ bool BorderToContourLayer(const MIntBorder& border, CONTOUR_LAYER* layer);
 void ContourLayerToBorder(MIntBorder& border, const CONTOUR_LAYER* layer);
 // The target's contents replaced by the contours of a border with double coordinates (the
 // slicer's contours), in order and also where a contour has no points: each point's x and y
-// truncated toward zero (saturated to 32 bits, NaN as 0), no payload; a contour takes the
-// source's outer flag and keeps the other flags a new contour has.
+// truncated toward zero (saturated to 32 bits), no payload; a point with a NaN coordinate has
+// no place and is left out. A contour takes the source's outer flag and keeps the other flags
+// a new contour has.
 template <class DoubleBorder>
 void ConvertToIntegerContours(const DoubleBorder& source, MIntBorder& target);
 int32_t TruncateContourCoordinate(double v);
@@ -136,8 +138,11 @@ void ConvertToIntegerContours(const DoubleBorder& source, MIntBorder& target)
         MIntBorderContour* out = target.AddContour();
         out->outer = c->outer;
         const auto* p = c->head;
-        for (uint32_t i = 0; i < c->pointCount; ++i, p = p->next)
-            out->AddPoint(nullptr, TruncateContourCoordinate(p->x), TruncateContourCoordinate(p->y));
+        for (uint32_t i = 0; i < c->pointCount; ++i, p = p->next) {
+            int32_t x = 0, y = 0;
+            if (TruncateToInt32(double(p->x), x) && TruncateToInt32(double(p->y), y))
+                out->AddPoint(nullptr, x, y);
+        }
     }
 }
 

@@ -1,6 +1,8 @@
 #include "kernel/reduction/ReductionServices.h"
 #include <memory>
 #include "kernel/reduction/MLocalRemesher.h"
+#include "kernel/reduction/MOperatorCreatorRegistry.h"
+#include "kernel/reduction/MStlBaseOperatorReduceEx.h"
 #include "kernel/reduction/MTriangulatorBetweenChains.h"
 #include "kernel/repair/holes/MStlBaseOperatorHolefiller.h"
 #include "kernel/repair/sharp/MLocalOperation.h"
@@ -72,6 +74,8 @@ private:
     }
 };
 
+const wchar_t* const kReduceOperatorName = L"MStlBaseOperatorReduceEx";
+
 } // namespace
 
 std::shared_ptr<ILocalOperations> CreateRemesherLocalOperations()
@@ -83,6 +87,11 @@ void RegisterReductionServices(bool install)
 {
     HoleFillerCreators& creators = GetHoleFillerCreators();
     InstallLocalOperations(install ? CreateRemesherLocalOperations() : nullptr);
+    // Installing twice leaves one creator, not two tried in turn.
+    MOperatorCreatorRegistry& registry = GetOperatorCreatorRegistry();
+    registry.Unregister(kReduceOperatorName);
+    if (install)
+        registry.Register(kReduceOperatorName, new MStlReduceOperatorCreator());
     if (!install) {
         creators.chainTriangulator = nullptr;
         return;

@@ -62,15 +62,32 @@ inline double Volume(MStlBase& mesh)
     return v;
 }
 
-// Directed edges that are not used once, with their reverse used once: 0 for a closed,
-// manifold, consistently oriented mesh.
-inline int BadEdges(MStlBase& mesh)
+// Every directed edge of the triangles with how often it is used.
+inline std::map<std::pair<const MStlPoint*, const MStlPoint*>, int> DirectedEdges(MStlBase& mesh)
 {
     std::map<std::pair<const MStlPoint*, const MStlPoint*>, int> edges;
     mesh.ForEachTriangle([&](MStlTriangle* t) {
         for (int k = 0; k < 3; ++k)
             ++edges[{t->points[k], t->points[(k + 1) % 3]}];
     });
+    return edges;
+}
+
+// Directed edges used more than once: 0 where no two triangles fold onto each other, also
+// on an open sheet.
+inline int OverusedEdges(MStlBase& mesh)
+{
+    int over = 0;
+    for (const auto& [e, n] : DirectedEdges(mesh))
+        over += n > 1;
+    return over;
+}
+
+// Directed edges that are not used once, with their reverse used once: 0 for a closed,
+// manifold, consistently oriented mesh.
+inline int BadEdges(MStlBase& mesh)
+{
+    const auto edges = DirectedEdges(mesh);
     int bad = 0;
     for (const auto& [e, n] : edges) {
         const auto back = edges.find({e.second, e.first});
