@@ -143,9 +143,10 @@ TEST_F(ProjectDocument, FilesGoToTheirReaderAndRefusedVersionsAreTold)
         EXPECT_EQ(legacyCalls, c.legacyCalls) << path;
         // A version this program cannot read is told, with the version the file names.
         EXPECT_EQ(MessageBoxes(), c.result ? 0u : 1u) << path;
-        if (!c.result)
+        if (!c.result) {
             EXPECT_NE(hvn::win::Prompter::Log().back().text.find(hvn::win::FormatW(L"Corvan %d.%d", c.major, c.minor)),
                       std::wstring::npos);
+        }
         // The view draws again whatever the result.
         EXPECT_TRUE(host.redrawEnabled);
     }

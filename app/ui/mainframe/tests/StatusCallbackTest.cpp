@@ -62,7 +62,11 @@ protected:
     bool MainEnabled() const { return IsWindowEnabled(recorder.Handle()); }
 
     CWinApp app{L"StatusCallbackTest"};
-    hvn::win::RecordingWindow recorder{hvn::win::RecordingWindow::Options{WS_OVERLAPPED | WS_VISIBLE}};
+    hvn::win::RecordingWindow recorder{[] {
+        hvn::win::RecordingWindow::Options options;
+        options.style = WS_OVERLAPPED | WS_VISIBLE;
+        return options;
+    }()};
     CWnd main;
     ApplicationStatusCallback callback;
 };
@@ -86,8 +90,9 @@ TEST_F(StatusCallback, TheModeChoosesTheDialogItsSecondBarAndItsAbortButton)
         EXPECT_TRUE(IsWindowVisible(dialog));
         EXPECT_EQ(IsWindowVisible(GetDlgItem(dialog, CDlgProgress::kSecondBar)) != FALSE, c.secondBar);
         EXPECT_EQ(IsWindowVisible(GetDlgItem(dialog, CDlgProgress::kCancel)) != FALSE, c.abort);
-        if (c.foreground)
+        if (c.foreground) {
             EXPECT_EQ(GetForegroundWindow(), dialog);
+        }
         EXPECT_FALSE(MainEnabled());
         IStatusCallback::STATUS_STOP();
         EXPECT_EQ(callback.GetProgressController(), nullptr);
