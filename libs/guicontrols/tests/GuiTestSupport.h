@@ -21,6 +21,22 @@
 
 namespace guitest {
 
+// No script and an empty log of questions for its life.
+struct CleanPrompter {
+    CleanPrompter()
+    {
+        hvn::win::Prompter::ClearScript();
+        hvn::win::Prompter::ClearLog();
+    }
+    ~CleanPrompter()
+    {
+        hvn::win::Prompter::ClearScript();
+        hvn::win::Prompter::ClearLog();
+    }
+    CleanPrompter(const CleanPrompter&) = delete;
+    CleanPrompter& operator=(const CleanPrompter&) = delete;
+};
+
 // System colours set for a test and put back after it.
 class SystemColours {
 public:
