@@ -111,6 +111,16 @@ TEST_F(StaticsTest, LinksAreParsedIntoWords)
         }
         link.DestroyWindow();
     }
+    // A dialog's static taken over: parsed from its text, and told of clicks.
+    const HWND existing = CreateWindowExW(0, L"Static", L"go <link=\"t\">x</link>", WS_CHILD, 0, 0, 100, 20,
+                                          m_parent.m_hWnd, nullptr, nullptr, nullptr);
+    CHyperStatic taken;
+    ASSERT_TRUE(taken.SubclassWindow(existing));
+    EXPECT_TRUE(taken.GetStyle() & SS_NOTIFY);
+    ASSERT_EQ(taken.GetParts().size(), 2u);
+    EXPECT_EQ(taken.GetParts()[1].m_target, L"t");
+    taken.DestroyWindow();
+
     CHyperStatic link;
     ASSERT_EQ(link.Create(L"one", WS_CHILD, CRect(0, 0, 200, 40), &m_parent, 7), 1);
     link.SetWindowTextW(L"<link=\"x\">y</link>");
