@@ -13,12 +13,47 @@
 #include "platform/mfc/AfxGdi.h"
 #include "platform/mfc/AfxTypes.h"
 #include "platform/tests/ResourceModule.h"
+#include "platform/win/gdi/RasterDC.h"
 #include "platform/win/modules/Resource.h"
 #include "platform/win/system/Process.h"
 #include "platform/win/window/Window.h"
 #include "platform/win/window/Prompter.h"
 
 namespace guitest {
+
+// No script and an empty log of questions for its life.
+struct CleanPrompter {
+    CleanPrompter()
+    {
+        hvn::win::Prompter::ClearScript();
+        hvn::win::Prompter::ClearLog();
+    }
+    ~CleanPrompter()
+    {
+        hvn::win::Prompter::ClearScript();
+        hvn::win::Prompter::ClearLog();
+    }
+    CleanPrompter(const CleanPrompter&) = delete;
+    CleanPrompter& operator=(const CleanPrompter&) = delete;
+};
+
+// System colours set for a test and put back after it.
+class SystemColours {
+public:
+    SystemColours(std::vector<INT> indices, std::vector<COLORREF> colours) : m_indices(std::move(indices))
+    {
+        for (INT i : m_indices)
+            m_saved.push_back(GetSysColor(i));
+        SetSysColors(int(m_indices.size()), m_indices.data(), colours.data());
+    }
+    ~SystemColours() { SetSysColors(int(m_indices.size()), m_indices.data(), m_saved.data()); }
+    SystemColours(const SystemColours&) = delete;
+    SystemColours& operator=(const SystemColours&) = delete;
+
+private:
+    std::vector<INT> m_indices;
+    std::vector<COLORREF> m_saved;
+};
 
 // Installs itself as the resource-string wrapper for its life.
 class Texts final : public IResStringWrapper {

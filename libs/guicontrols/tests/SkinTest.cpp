@@ -37,21 +37,7 @@ private:
     std::function<void(Skinnable*)> m_onReload;
 };
 
-// System colours set for a test and put back after it.
-class SystemColours {
-public:
-    SystemColours(std::vector<INT> indices, std::vector<COLORREF> colours) : m_indices(std::move(indices))
-    {
-        for (INT i : m_indices)
-            m_saved.push_back(GetSysColor(i));
-        SetSysColors(int(m_indices.size()), m_indices.data(), colours.data());
-    }
-    ~SystemColours() { SetSysColors(int(m_indices.size()), m_indices.data(), m_saved.data()); }
-
-private:
-    std::vector<INT> m_indices;
-    std::vector<COLORREF> m_saved;
-};
+using guitest::SystemColours;
 
 } // namespace
 
