@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/files/MFileMemory.h"
-#include "machines/SupportParameters.h"
+#include "machines/support/SupportParameters.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <vector>
 #include "kernel/mesh/tracking/MStlDependency.h"
-#include "machines/SupportParameters.h"
+#include "machines/support/SupportParameters.h"
 #include "support/MSupportSurface.h"
 
 class MStlBase;

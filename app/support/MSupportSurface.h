@@ -9,7 +9,7 @@
 #include <vector>
 #include "kernel/mesh/regions/MStlBorder.h"
 #include "kernel/polygon2d/ContourLayer.h"
-#include "machines/SupportParameters.h"
+#include "machines/support/SupportParameters.h"
 #include "support/AngledTransformation.h"
 #include "support/SupportPlane.h"
 #include "support/SupportStlSet.h"

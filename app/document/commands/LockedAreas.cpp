@@ -112,15 +112,15 @@ Manager::Manager(AreaDefinitions* definitions)
     Rebuild(definitions);
 }
 
-Manager::Manager(const MSAXMachine& definition) : Manager(nullptr)
+Manager::Manager(MSAXMachine& definition) : Manager(&definition.GetLockedAreas().definitions)
 {
     m_machineName = definition.GetName();
 }
 
-void Manager::Update(const MSAXMachine& definition)
+void Manager::Update(MSAXMachine& definition)
 {
     m_machineName = definition.GetName();
-    Rebuild(m_definitions);
+    Rebuild(&definition.GetLockedAreas().definitions);
 }
 
 Manager* GetManager(MachineLayer::IMachine* machine)

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "machines/LockedAreas.h"
+#include "machines/blocks/LockedAreas.h"
 #include "mfcext/Extras.h"
 #include "model/scene/core/Notifications.h"
 
@@ -74,9 +74,10 @@ private:
 class Manager {
 public:
     explicit Manager(AreaDefinitions* definitions);
-    explicit Manager(const MSAXMachine& definition);
-    // Takes the definition's machine name and rebuilds the units.
-    void Update(const MSAXMachine& definition);
+    // Works on the definition's own areas.
+    explicit Manager(MSAXMachine& definition);
+    // Takes the definition's machine name and areas and rebuilds the units.
+    void Update(MSAXMachine& definition);
     const std::wstring& GetMachineName() const { return m_machineName; }
 
     // Drops every unit and makes one per area definition, in name order; an area of an

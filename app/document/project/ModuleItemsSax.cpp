@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "machines/MSAXMachine.h"
 #include "model/scene/items/MachineLayer.h"
 #include "model/scene/parts/Part.h"
 #include "xmlpersist/MSAXReader.h"
@@ -234,6 +235,16 @@ CorvanTemporarySaxHandler& RegisterCorvanTemporarySaxHandler()
 {
     static CorvanTemporarySaxHandler handler;
     static std::once_flag once;
-    std::call_once(once, [] { GetTemporarySaxHandlers().push_back(&handler); });
+    std::call_once(once, [] {
+        GetTemporarySaxHandlers().push_back(&handler);
+        // Project files keep each platform's whole machine definition.
+        MachineDefinitionXml& machines = GetMachineDefinitionXml();
+        if (!machines.write)
+            machines.write = [](const MSAXMachine& machine, MSAXWriter& writer) { return machine.Write(writer); };
+        if (!machines.handleTag)
+            machines.handleTag = [](MSAXMachine& machine, const std::wstring& tag, MSAXReader& reader) {
+                return machine.HandleTag(tag, reader);
+            };
+    });
     return handler;
 }

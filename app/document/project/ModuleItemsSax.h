@@ -56,8 +56,9 @@ private:
     T m_persist;
 };
 
-// How a machine definition reads and writes its elements inside "Machine"; the machine
-// definitions fill it. Unset: nothing is written and the definition's elements are skipped.
+// How a machine definition reads and writes its elements inside "Machine": the project
+// files install the definition's own reading and writing; unset, nothing is written and the
+// definition's elements are skipped.
 struct MachineDefinitionXml {
     std::function<bool(const MSAXMachine&, MSAXWriter&)> write;
     std::function<bool(MSAXMachine&, const std::wstring&, MSAXReader&)> handleTag;

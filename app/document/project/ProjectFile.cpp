@@ -1,14 +1,12 @@
 #include "document/project/ProjectFile.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <set>
 #include <stdlib.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -181,30 +179,6 @@ private:
 };
 
 } // namespace
-
-std::wstring CreateSibling(const std::wstring& path)
-{
-    static std::atomic<uint32_t> serial{0};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        uint32_t random = 0;
-        if (::getrandom(&random, sizeof random, 0) != sizeof random)
-            random = uint32_t(::getpid()) * 2654435761u;
-        const std::wstring name =
-            path + hvn::win::FormatW(L".~%08X%X", random, unsigned(serial.fetch_add(1)));
-        // The usual permissions of a new file (the process's mask applies).
-        const int fd = ::open(hvn::win::ToFsPath(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            ::close(fd);
-            return name;
-        }
-        if (errno != EEXIST) {
-            SetLastError(hvn::win::MapErrno(errno));
-            return std::wstring();
-        }
-    }
-    SetLastError(ERROR_FILE_EXISTS);
-    return std::wstring();
-}
 
 std::wstring GetProjectFileType(ISAXWriteContext& context)
 {
@@ -427,13 +401,7 @@ bool Save(ISAXWriteContext& context, CorvanSAXProjectFile& file, const std::wstr
         std::remove(hvn::win::ToFsPath(temporary).c_str());
         return false;
     }
-    // A replaced file keeps its permissions.
-    struct stat old {};
-    if (exists && ::stat(target.c_str(), &old) == 0)
-        ::chmod(hvn::win::ToFsPath(temporary).c_str(), old.st_mode & 07777);
-    if (std::rename(hvn::win::ToFsPath(temporary).c_str(), target.c_str()) != 0) {
-        SetLastError(hvn::win::MapErrno(errno));
-        std::remove(hvn::win::ToFsPath(temporary).c_str());
+    if (!hvn::win::ReplaceWithSibling(temporary, path)) {
         if (GetLastError() == ERROR_ACCESS_DENIED)
             ShowError(37548, L"The file cannot be written: access denied.");
         return false;

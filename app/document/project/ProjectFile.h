@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/files/Paths.h"
 #include "platform/win/gdi/RasterDC.h"
 #include "platform/win/Types.h"
 #include "xmlpersist/MSAXReader.h"
@@ -118,9 +119,7 @@ private:
 // "PlatformFile".
 std::wstring GetProjectFileType(CorvanCore::ISAXWriteContext& context);
 
-// A new empty file beside `path` under an unused name, created exclusively with the usual
-// permissions of a new file; empty when none can be made (the system error tells why).
-std::wstring CreateSibling(const std::wstring& path);
+using hvn::win::CreateSibling;
 
 bool Save(CorvanCore::ISAXWriteContext& context, CorvanSAXProjectFile& file, const std::wstring& path);
 // On failure the database holds nothing of what the load added.

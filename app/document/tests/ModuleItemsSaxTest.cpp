@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <any>
 #include <map>
 
 #include "ProjectTestSupport.h"
@@ -10,7 +11,9 @@
 #include "model/scene/core/Application.h"
 #include "model/scene/database/DataSet.h"
 #include "model/scene/database/Database.h"
+#include "machines/MSAXMachine.h"
 #include "model/scene/items/MachineLayer.h"
+#include "slicing/formats/CLParameters.h"
 #include "xmlpersist/MSAXWriter.h"
 
 using namespace CorvanCore;
@@ -236,4 +239,49 @@ TEST(ModuleItems, MachineAndTextPropertyRoundTrip)
     ASSERT_NE(value, nullptr);
     EXPECT_EQ(value->GetValue(), L"fine");
     Corvan::RemovePartIndex(part->GetStl());
+}
+
+TEST(ModuleItems, ProjectKeepsThePlatformsWholeMachineDefinition)
+{
+    MSAXMachine definition;
+    definition.SetName(L"Big SLA");
+    definition.SetComments(L"tuskor sla");
+    definition.SetMaterialName(L"resin");
+    definition.SetUnit(MSAXMachine::Inch);
+    definition.GetPlatform().envelope.Dx = 21500000;
+    definition.GetPlatform().envelope.D = 21500000;
+    definition.GetPostParameters().EnablePostProcessing = true;
+    definition.GetExportPart().ScaleZ = 1.5f;
+    definition.GetSlicer().slice.Thickness = 777;
+    definition.GetDivazozOdire().SliceParameters.Thickness = 2500;
+    LockedAreas::AreaDefinition area;
+    area.kind = LockedAreas::CylindricalKind();
+    area.parameters = LockedAreas::Cylindrical();
+    definition.GetLockedAreas().definitions.areas[L"pillar"] = area;
+
+    projecttest::Sandbox sandbox;
+    const std::wstring path = sandbox.WFile("platform.corvan");
+    {
+        Application app;
+        Database* db = app.GetDatabase();
+        auto* platform = new DataSet();
+        db->AddDataSet(platform);
+        auto* machine = new MachineLayer::MachineRP();
+        machine->SetMachineDefinition(definition);
+        db->MoveItemToDataSet(platform, machine, false);
+        CorvanSAXProjectFile root;
+        ASSERT_TRUE(SaveProjectFile(root, path));
+    }
+    Database target;
+    CorvanReadContext context(&target);
+    CorvanSAXProjectFile root;
+    ASSERT_TRUE(Load(context, root, path));
+    ASSERT_EQ(target.GetDataSets().size(), 1u);
+    MachineLayer::IMachine* machine = MachineLayer::GetMachine(target.GetDataSets()[0]);
+    ASSERT_NE(machine, nullptr);
+    const MSAXMachine& back = machine->GetMachineDefinition();
+    EXPECT_TRUE(back == definition);
+    EXPECT_EQ(back.GetSlicer().slice.Thickness, 777);
+    EXPECT_EQ(back.GetDivazozOdire().SliceParameters.Thickness, 2500);
+    EXPECT_EQ(back.GetLockedAreas().definitions.areas.count(L"pillar"), 1u);
 }

@@ -6,8 +6,8 @@
 
 #include "common/MUserUnit.h"
 #include "common/strings/LoadResourceText.h"
-#include "machines/BuildTimeParameters.h"
-#include "machines/MCostFragments.h"
+#include "machines/process/BuildTimeParameters.h"
+#include "machines/process/MCostFragments.h"
 #include "MachineXmlSupport.h"
 
 namespace {

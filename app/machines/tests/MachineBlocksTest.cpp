@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "machines/MFormatParameters.h"
-#include "machines/MSAXMachineExportPart.h"
-#include "machines/MSAXMachinePrepare.h"
-#include "machines/MSAXMachineZCompensation.h"
-#include "machines/MSaxMachineWTA.h"
-#include "machines/MSkinfillParameters.h"
+#include "machines/process/MFormatParameters.h"
+#include "machines/blocks/MSAXMachineExportPart.h"
+#include "machines/blocks/MSAXMachinePrepare.h"
+#include "machines/blocks/MSAXMachineZCompensation.h"
+#include "machines/blocks/MSaxMachineWTA.h"
+#include "machines/process/MSkinfillParameters.h"
 #include "MachineXmlSupport.h"
 #include "slicing/formats/SliceFormatCodes.h"
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "machines/BuildTimeParameters.h"
-#include "machines/LockedAreas.h"
-#include "machines/MSaxMachineNesting.h"
-#include "machines/MSaxVudezorIris.h"
+#include "machines/process/BuildTimeParameters.h"
+#include "machines/blocks/LockedAreas.h"
+#include "machines/blocks/MSaxMachineNesting.h"
+#include "machines/blocks/MSaxVudezorIris.h"
 #include "MachineXmlSupport.h"
 
 namespace {

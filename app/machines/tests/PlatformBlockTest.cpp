@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "kernel/mesh/core/MStlBase.h"
-#include "machines/MPostParameters.h"
+#include "machines/process/MPostParameters.h"
 #include "machines/MSAXMachine.h"
 #include "MachineXmlSupport.h"
 

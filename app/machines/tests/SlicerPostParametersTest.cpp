@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "machines/MPostParameters.h"
-#include "machines/MSlicer.h"
+#include "machines/process/MPostParameters.h"
+#include "machines/process/MSlicer.h"
 #include "MachineXmlSupport.h"
 
 namespace {

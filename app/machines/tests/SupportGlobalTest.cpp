@@ -8,7 +8,7 @@
 
 #include "common/files/MFileMemory.h"
 #include "common/files/MSwap.h"
-#include "machines/MSupportGlobal.h"
+#include "machines/support/MSupportGlobal.h"
 #include "MachineXmlSupport.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "machines/MSaxSupportParameters.h"
+#include "machines/support/MSaxSupportParameters.h"
 #include "MachineXmlSupport.h"
 
 namespace {

@@ -1,12 +1,17 @@
 #include "platform/win/files/Paths.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/win/CodePage.h"
+#include "platform/win/Errors.h"
+#include "platform/win/Format.h"
 #include "platform/win/files/DriveRoots.h"
 #include "platform/win/files/Registry.h"
 
@@ -108,6 +113,44 @@ bool WildcardMatch(const wchar_t* pattern, const wchar_t* name)
     while (*p == L'*')
         ++p;
     return *p == 0;
+}
+
+std::wstring CreateSibling(const std::wstring& path)
+{
+    static std::atomic<uint32_t> serial{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        uint32_t random = 0;
+        if (::getrandom(&random, sizeof random, 0) != sizeof random)
+            random = uint32_t(::getpid()) * 2654435761u;
+        const std::wstring name = path + FormatW(L".~%08X%X", random, unsigned(serial.fetch_add(1)));
+        // The usual permissions of a new file (the process's mask applies).
+        const int fd = ::open(ToFsPath(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return name;
+        }
+        if (errno != EEXIST) {
+            SetLastError(MapErrno(errno));
+            return std::wstring();
+        }
+    }
+    SetLastError(ERROR_FILE_EXISTS);
+    return std::wstring();
+}
+
+bool ReplaceWithSibling(const std::wstring& sibling, const std::wstring& target)
+{
+    const std::string from = ToFsPath(sibling);
+    const std::string to = ToFsPath(target);
+    struct stat old {};
+    if (::stat(to.c_str(), &old) == 0)
+        ::chmod(from.c_str(), old.st_mode & 07777);
+    if (std::rename(from.c_str(), to.c_str()) != 0) {
+        SetLastError(MapErrno(errno));
+        std::remove(from.c_str());
+        return false;
+    }
+    return true;
 }
 
 } // namespace hvn::win

@@ -24,4 +24,12 @@ HVN_PLATFORM_API bool MakeFolders(const std::string& fsPath, unsigned mode = 070
 // EACCES, as Windows refuses a folder), so that no reader blocks on a pipe or reads a
 // device without end. Other failures leave the C library's errno.
 HVN_PLATFORM_API std::FILE* OpenRegularFile(const std::string& fsPath, bool update = false);
+// A new empty file beside `path` (the path with ".~" and a random tail), created
+// exclusively so that nothing else can have it; empty with the last error set when none
+// can be made. Writers fill it and put it in place with ReplaceWithSibling, so that a
+// failed write never leaves the target half written.
+HVN_PLATFORM_API std::wstring CreateSibling(const std::wstring& path);
+// Renames the written sibling over `target`, giving it the permissions of the file it
+// replaces; on failure the sibling is removed, the target stays and the last error is set.
+HVN_PLATFORM_API bool ReplaceWithSibling(const std::wstring& sibling, const std::wstring& target);
 } // namespace hvn::win

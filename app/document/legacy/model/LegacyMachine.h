@@ -27,7 +27,7 @@ public:
     ~Machine() override;
 
     // The definition's defaults; a real machine again.
-    virtual void SetDefaults();
+    void SetDefaults() override;
     // The definition and maker of another machine; the plate part and flag stay.
     void CopyFrom(const Machine& other);
 

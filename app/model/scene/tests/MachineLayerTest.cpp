@@ -177,6 +177,8 @@ TEST(MachineItem, PlateBuiltLazilyAndKeptByUndo)
     }
     MSAXMachine changed = def;
     changed.SetName(L"other");
+    changed.GetExportPart().ScaleX = 3.5f;
+    changed.GetSlicer().slice.Thickness = 1;
     machine->SetMachineDefinition(changed);
     EXPECT_EQ(heard.Take(), (std::vector<std::wstring>{L"set-changed"}));
     set->GetViewPoint().SetAngles(10, 20, 30);
@@ -184,6 +186,8 @@ TEST(MachineItem, PlateBuiltLazilyAndKeptByUndo)
     machine->LoadUndoState(in, infos);
     EXPECT_TRUE(in.IsOk());
     EXPECT_EQ(machine->GetMachineDefinition(), def);
+    // Parameter sets outside equality come back as well.
+    EXPECT_EQ(machine->GetMachineDefinition().GetSlicer().slice.Thickness, def.GetSlicer().slice.Thickness);
     EXPECT_FALSE(machine->NeedsUpdate());
     double a[3];
     set->GetViewPoint().GetAngles(a[0], a[1], a[2]);
