@@ -297,7 +297,7 @@ bool ConvertPolylinesToLayerData(const PolylineStore& store, LIST_CONTOUR& recor
         }
         c->outer = p.outer;
         c->clockwise = p.clockwise;
-        c->tag = 1;
+        c->kind = 1;
         std::copy(p.points.begin(), p.points.end(), c->points);
     }
     std::vector<int32_t> ints;

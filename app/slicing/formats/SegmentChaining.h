@@ -39,7 +39,7 @@ enum class PolylineSet { Open = 0, Closed = 1 };
 // Removes the polylines of the set whose length (a closed one's closing segment not
 // counted) stays below `minimum`; returns the length of the last polyline measured.
 double RemoveShortPolylines(PolylineStore& store, int32_t minimum, PolylineSet set);
-// Appends the closed polylines as contours (tag 1) and the open ones as vector runs (kind 1)
+// Appends the closed polylines as contours (kind byte 1) and the open ones as vector runs (kind 1)
 // and updates the record's bounds; nothing happens for an empty store. False when memory
 // ran out (what was appended stays).
 bool ConvertPolylinesToLayerData(const PolylineStore& store, LIST_CONTOUR& record);

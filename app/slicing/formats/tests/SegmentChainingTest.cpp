@@ -217,7 +217,7 @@ TEST(SegmentChaining, PolylinesWrittenBackAsContoursAndVectorRuns)
     const CONTOUR* c = target.list.contours.head->next;
     EXPECT_EQ(c->count, 3);
     EXPECT_EQ(c->closed, 1);
-    EXPECT_EQ(c->tag, 1);
+    EXPECT_EQ(c->kind, 1);
     ASSERT_EQ(target.list.polylines.count, 1);
     const POLYLINE* run = target.list.polylines.head;
     EXPECT_EQ(run->value, 1);
