@@ -38,6 +38,12 @@ cli_long = cli + u16(127) + f32(0.5) + u16(130) + i32(1, 0, 4) + f32(0, 0, 1, 0,
 cli_long += u16(132) + i32(2, 1) + f32(0, 0, 3, 3) + u16(127) + f32(0.6)
 put("cli", "seed1.cli", cli_short)
 put("cli", "seed2.cli", cli_long)
+# Lower-case keywords, long hatches of every label, an open polyline and a skipped direction.
+cli_lower = b"$$headerstart\n$$binary\n$$units/0.005\n$$version/200\n$$headerend"
+cli_lower += u16(127) + f32(0.1) + u16(130) + i32(1, 2, 3) + f32(0, 0, 1, 0, 2, 0)
+cli_lower += u16(129, 1, 7, 2, 0, 0, 5, 5) + u16(132) + i32(2, 1) + f32(0, 0, 1, 1)
+cli_lower += u16(132) + i32(3, 1) + f32(0, 0, 2, 2) + u16(128, 40) + u16(131, 1, 1, 0, 0, 9, 9)
+put("cli", "seed3.cli", cli_lower)
 
 kbl = (b'<Header type="Kerbel Buildfile" version="1.0">\r\n<Layers>1</Layers>\r\n<Zunit>10000</Zunit>\r\n'
        b'<LayerThickness>300</LayerThickness>\r\n<Part name="a" id="2"></Part>\r\n</Header>\r\n')

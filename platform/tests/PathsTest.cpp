@@ -1,5 +1,10 @@
 #include "platform/win/files/Paths.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -28,4 +33,39 @@ TEST(Paths, ManyStarsStayFast)
     // A backtracking matcher would take exponential time here.
     const std::wstring name(5000, L'a');
     EXPECT_FALSE(hvn::win::WildcardMatch(L"*a*a*a*a*a*a*a*a*a*a*a*a*b", name.c_str()));
+}
+
+namespace {
+
+std::string Slurp(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+} // namespace
+
+// Both routes exchange the two files and leave nothing else behind; a missing file is
+// refused with the other file kept.
+TEST(Paths, ExchangeFilesSwapsContentsAndLosesNothing)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("paths-exchange-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path a = dir / "a.cli", b = dir / "b.cli";
+    for (bool (*exchange)(const std::wstring&, const std::wstring&) : {&hvn::win::ExchangeFiles, &hvn::win::ExchangeFilesByRenames}) {
+        std::ofstream(a) << "first";
+        std::ofstream(b) << "second file";
+        ASSERT_TRUE(exchange(a.wstring(), b.wstring()));
+        EXPECT_EQ(Slurp(a), "second file");
+        EXPECT_EQ(Slurp(b), "first");
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+        fs::remove(b);
+        EXPECT_FALSE(exchange(a.wstring(), b.wstring()));
+        EXPECT_EQ(Slurp(a), "second file");
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    }
+    fs::remove_all(dir);
 }

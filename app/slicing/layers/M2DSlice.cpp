@@ -853,26 +853,44 @@ bool M2DSlice::LoadAdditionalContours() { return m_additionalContours.LoadFromTe
 
 void M2DSlice::ContoursChanged()
 {
+    m_unchanged = false;
     InvalidateBounds();
     m_contours.SetStoredCopyValid(false);
 }
 
 void M2DSlice::VectorsChanged()
 {
+    m_unchanged = false;
     InvalidateBounds();
     m_vectors.SetStoredCopyValid(false);
 }
 
 void M2DSlice::PointsChanged()
 {
+    m_unchanged = false;
     InvalidateBounds();
     m_points.SetStoredCopyValid(false);
 }
 
 void M2DSlice::AdditionalContoursChanged()
 {
+    m_unchanged = false;
     InvalidateBounds();
     m_additionalContours.SetStoredCopyValid(false);
+}
+
+bool AllContoursClosed(const M2DSliceContourLayer& layer)
+{
+    for (const M2DSliceContour* c = layer.head; c; c = c->next)
+        if (!c->closed)
+            return false;
+    return true;
+}
+
+bool M2DSlice::AllContoursClosed()
+{
+    LoadContours();
+    return ::AllContoursClosed(m_contours.GetLayer());
 }
 
 void M2DSlice::Clear()

@@ -327,6 +327,9 @@ using M2DSliceContoursAccess = M2DSliceAccess<M2DSliceContourLayer>;
 using M2DSliceVectorsAccess = M2DSliceAccess<M2DSliceVectorLayer>;
 using M2DSlicePointsAccess = M2DSliceAccess<M2DSlicePointLayer>;
 
+// True also for a layer without contours.
+bool AllContoursClosed(const M2DSliceContourLayer& layer);
+
 inline void ReleaseSliceContoursAccess(M2DSliceContoursAccess& access) { access.Release(); }
 inline void ReleaseSliceVectorsAccess(M2DSliceVectorsAccess& access) { access.Release(); }
 inline void ReleaseSliceVectorsAccess(M2DSlicePointsAccess& access) { access.Release(); }
@@ -389,6 +392,11 @@ public:
     static void AppendCopy(M2DSlice& target, M2DSlice& source) { Append(target, source, false); }
     // Loads every component and recomputes the bounds when they are out of date.
     void UpdateBounds();
+    // Brings parked contours back to look at them; opens no access and marks nothing
+    // changed, so the slice may still count as unchanged afterwards.
+    bool AllContoursClosed();
+    // True from the slice's making until any component is edited.
+    bool IsUnchanged() const { return m_unchanged; }
 
     M2DSliceContoursAccess EditContours() { return Edit(m_contours, &M2DSlice::LoadContours, &M2DSlice::ContoursChanged); }
     M2DSliceContoursAccess EditAdditionalContours()
@@ -428,6 +436,7 @@ private:
     M2DSliceZRange m_zRange;
     M2DSliceBounds m_bounds;
     std::atomic<bool> m_boundsValid{true};
+    std::atomic<bool> m_unchanged{true};
     M2DSliceComponentContours m_contours{this, false};
     M2DSliceComponentVectors m_vectors{this};
     M2DSliceComponentPoints m_points{this};

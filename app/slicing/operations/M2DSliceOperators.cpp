@@ -182,14 +182,6 @@ void TransferContours(M2DSliceContourLayer& source, M2DSliceContourLayer& target
     }
 }
 
-bool AllContoursClosed(const M2DSliceContourLayer& layer)
-{
-    for (const M2DSliceContour* c = layer.head; c; c = c->next)
-        if (!c->closed)
-            return false;
-    return true;
-}
-
 // ---------------------------------------------------------------- booleans
 
 void UniteContours(M2DSliceContourLayer& layer)

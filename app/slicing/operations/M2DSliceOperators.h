@@ -42,7 +42,6 @@ private:
 void CopyContours(const M2DSliceContourLayer& source, M2DSliceContourLayer& target);
 // With move the contours are relinked (the source ends empty), else copied.
 void TransferContours(M2DSliceContourLayer& source, M2DSliceContourLayer& target, bool move);
-bool AllContoursClosed(const M2DSliceContourLayer& layer);
 
 // ---- booleans (outer contours clockwise, holes counter-clockwise) ----
 void UniteContours(M2DSliceContourLayer& layer);

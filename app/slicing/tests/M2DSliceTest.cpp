@@ -429,3 +429,48 @@ TEST_F(M2DSliceFailures, ADamagedRecordLoadsNothingAndWarns)
         EXPECT_EQ(status.warnings.size(), 2u);
     });
 }
+
+// The closed-contour query brings parked contours back but counts as no edit; any opened
+// access does, even one that changes nothing; nested accesses unwind the count.
+TEST(M2DSlice, ContourQueryLoadsWithoutMarkingAndAccessesNest)
+{
+    M2DSlice empty(M2DSliceZRange(1));
+    EXPECT_TRUE(empty.IsUnchanged());
+    EXPECT_TRUE(empty.AllContoursClosed());
+    EXPECT_TRUE(empty.IsUnchanged());
+
+    M2DSlice slice(M2DSliceZRange(2));
+    // Filled without an access, so that the slice still counts as unchanged.
+    AddRing(slice.GetContours().GetLayer(), 0, 0, 5, true, true, VectorType(1));
+    AddRing(slice.GetContours().GetLayer(), 50, 0, 5, true, false, VectorType(1));
+    AddRing(slice.GetContours().GetLayer(), 99, 0, 5, true, true, VectorType(1));
+    const M2DSliceTempFile::Ptr file = M2DSliceTempFile::Create(5, 0);
+    ASSERT_TRUE(slice.GetContours().ParkInTempFile(file));
+    ASSERT_FALSE(slice.GetContours().IsLoaded());
+    EXPECT_FALSE(slice.AllContoursClosed());
+    EXPECT_TRUE(slice.GetContours().IsLoaded());
+    EXPECT_EQ(slice.GetContours().GetLayer().GetCount(), 3u);
+    EXPECT_TRUE(slice.IsUnchanged());
+    EXPECT_TRUE(slice.GetContours().IsStoredCopyValid());
+    EXPECT_EQ(slice.GetContours().GetLockCount(), 0);
+
+    // Parked again, an access brings the contours back before the caller sees them.
+    ASSERT_TRUE(slice.GetContours().ParkInTempFile(file));
+    M2DSliceContoursAccess outer = slice.EditContours();
+    EXPECT_EQ(outer->GetCount(), 3u);
+    EXPECT_FALSE(slice.IsUnchanged());
+    EXPECT_FALSE(slice.GetContours().IsStoredCopyValid());
+    {
+        M2DSliceContoursAccess inner = slice.EditContours();
+        EXPECT_EQ(slice.GetContours().GetLockCount(), 2);
+        ReleaseSliceContoursAccess(inner);
+        EXPECT_EQ(slice.GetContours().GetLockCount(), 1);
+    }
+    ReleaseSliceContoursAccess(outer);
+    EXPECT_EQ(slice.GetContours().GetLockCount(), 0);
+
+    // Every component's edit counts.
+    M2DSlice vectors(M2DSliceZRange(3));
+    vectors.EditVectors().Release();
+    EXPECT_FALSE(vectors.IsUnchanged());
+}

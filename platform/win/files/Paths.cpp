@@ -153,4 +153,50 @@ bool ReplaceWithSibling(const std::wstring& sibling, const std::wstring& target)
     return true;
 }
 
+bool ExchangeFilesByRenames(const std::wstring& a, const std::wstring& b)
+{
+    const std::string fa = ToFsPath(a), fb = ToFsPath(b);
+    struct stat st {};
+    if (::stat(fa.c_str(), &st) != 0 || ::stat(fb.c_str(), &st) != 0) {
+        SetLastError(MapErrno(errno));
+        return false;
+    }
+    const std::wstring temporary = CreateSibling(a);
+    if (temporary.empty())
+        return false;
+    const std::string ft = ToFsPath(temporary);
+    auto fail = [](int error) {
+        SetLastError(MapErrno(error));
+        return false;
+    };
+    if (std::rename(fa.c_str(), ft.c_str()) != 0) {
+        const int error = errno;
+        std::remove(ft.c_str());
+        return fail(error);
+    }
+    if (std::rename(fb.c_str(), fa.c_str()) != 0) {
+        const int error = errno;
+        std::rename(ft.c_str(), fa.c_str());
+        return fail(error);
+    }
+    if (std::rename(ft.c_str(), fb.c_str()) != 0) {
+        const int error = errno;
+        std::rename(fa.c_str(), fb.c_str());
+        std::rename(ft.c_str(), fa.c_str());
+        return fail(error);
+    }
+    return true;
+}
+
+bool ExchangeFiles(const std::wstring& a, const std::wstring& b)
+{
+    if (::renameat2(AT_FDCWD, ToFsPath(a).c_str(), AT_FDCWD, ToFsPath(b).c_str(), RENAME_EXCHANGE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != EXDEV && errno != EOPNOTSUPP) {
+        SetLastError(MapErrno(errno));
+        return false;
+    }
+    return ExchangeFilesByRenames(a, b);
+}
+
 } // namespace hvn::win

@@ -32,4 +32,11 @@ HVN_PLATFORM_API std::wstring CreateSibling(const std::wstring& path);
 // Renames the written sibling over `target`, giving it the permissions of the file it
 // replaces; on failure the sibling is removed, the target stays and the last error is set.
 HVN_PLATFORM_API bool ReplaceWithSibling(const std::wstring& sibling, const std::wstring& target);
+// Exchanges the names of two existing files in one step where the file system can; else
+// through an exclusively created name beside `a`, each rename undone when a later one
+// fails, so that neither file is lost. False, with the last error set, when the files
+// could not be exchanged (both then keep their names).
+HVN_PLATFORM_API bool ExchangeFiles(const std::wstring& a, const std::wstring& b);
+// The same by renames only (the route of file systems without the one-step exchange).
+HVN_PLATFORM_API bool ExchangeFilesByRenames(const std::wstring& a, const std::wstring& b);
 } // namespace hvn::win

@@ -1,0 +1,78 @@
+#include "slicing/formats/MSliceFormat.h"
+
+#include <algorithm>
+
+#include "common/MInternalUnits.h"
+#include "platform/win/files/Paths.h"
+#include "slicing/operations/M2DSliceKernel.h"
+
+void SliceLayerTable::Add(int32_t z, const SliceLayerEntry& entry)
+{
+    // upper_bound: a new entry goes after those of the same height.
+    layers.emplace_hint(layers.upper_bound(z), z, entry);
+    minX = std::min(minX, entry.minX);
+    maxX = std::max(maxX, entry.maxX);
+    minY = std::min(minY, entry.minY);
+    maxY = std::max(maxY, entry.maxY);
+}
+
+MSliceFormat::MSliceFormat() : m_unitsPerMillimetre(int32_t(StdBase::MInternalUnits::GetUserUnits())) {}
+
+MSliceFormat::~MSliceFormat()
+{
+    m_file.CLOSE();
+}
+
+void MSliceFormat::MarkPosition()
+{
+    m_marks.push_back(m_file.TELL());
+}
+
+bool MSliceFormat::CopyMarkedSections(MFile& target)
+{
+    std::vector<unsigned char> buffer(8192);
+    for (size_t i = m_marks.size(); i-- > 1;) {
+        const int64_t from = m_marks[i - 1], to = m_marks[i];
+        if (to < from || from < 0 || !m_file.SEEK(from, SEEK_SET))
+            return false;
+        for (int64_t left = to - from; left > 0;) {
+            const unsigned chunk = unsigned(std::min<int64_t>(left, int64_t(buffer.size())));
+            if (m_file.READ(buffer.data(), chunk) != chunk || target.WRITE(buffer.data(), chunk) != chunk)
+                return false;
+            left -= chunk;
+        }
+    }
+    return true;
+}
+
+bool MSliceFormat::SeekLayer(int64_t position)
+{
+    return m_file.SEEK(position, SEEK_SET);
+}
+
+bool MSliceFormat::ReadSlice(M2DSlice& slice)
+{
+    SliceLayerData record;
+    InitListContour(&record);
+    const bool ok = ReadLayerContours(record, true);
+    ClassifyContoursVertical(&record.contours);
+    ClassifyContoursHorizontal(&record.contours);
+    ComputeOrientations(&record.contours);
+    // Reduced in the record, before the slice sees it: the same points come out.
+    RemoveDuplicatePoints(&record.contours);
+    ContoursFromKernel(&record.contours, *slice.EditContours());
+    VectorsFromKernel(&record.polylines, *slice.EditVectors());
+    if (!slice.GetZRange().IsHeightSet()) {
+        M2DSliceZRange range = slice.GetZRange();
+        range.height = record.value;
+        range.UpdateLayerZRange();
+        slice.SetZRange(range);
+    }
+    ClearListContour(&record);
+    return ok;
+}
+
+bool MSliceFormat::SwapFileNames(const MFileName& a, const MFileName& b)
+{
+    return hvn::win::ExchangeFiles(a.GET(), b.GET());
+}
