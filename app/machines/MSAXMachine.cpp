@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cwchar>
@@ -372,6 +373,24 @@ void ShowLoadError(const MFileName& path, unsigned code)
     MessageBoxW(nullptr, text.c_str(), nullptr, MB_OK);
 }
 
+// Reads a definition from a file of the persistence library; false with the error's code
+// when it cannot. A damaged container can fail below the library's own errors (a zip entry
+// that is not there): the file is no machine definition all the same.
+bool ParseMachine(const wchar_t* path, MSAXMachine& into, unsigned& code)
+{
+    try {
+        MSAXReader reader;
+        reader.Parse(path, &into);
+        reader.InitHelpersAfterLoading();
+        return true;
+    } catch (const MSAXError::MGeneric& error) {
+        code = error.code;
+    } catch (...) {
+        code = MSAXError::MNotAHvnProjectFile().code;
+    }
+    return false;
+}
+
 // The machine's element in a file of the persistence library.
 void WriteMachineElement(MSAXWriter& writer, const MSAXMachine& machine, bool& written)
 {
@@ -385,28 +404,18 @@ void WriteMachineElement(MSAXWriter& writer, const MSAXMachine& machine, bool& w
 
 bool MSAXMachine::Load(const MFileName& path, bool showErrors)
 {
-    try {
-        MSAXReader reader;
-        reader.Parse(path.GET(), this);
-        reader.InitHelpersAfterLoading();
-        if (IsTuskorMachine()) {
-            if (m_platform.overlaps.IsReadFromFile())
-                m_platform.overlaps.SyncOlderOverlaps();
-            else
-                m_platform.overlaps.OlderOverlapsToList();
-        }
-    } catch (const MSAXError::MGeneric& error) {
+    unsigned code = 0;
+    if (!ParseMachine(path.GET(), *this, code)) {
         LinkOverlaps();
         if (showErrors)
-            ShowLoadError(path, error.code);
+            ShowLoadError(path, code);
         return false;
-    } catch (...) {
-        // A damaged container can fail below the persistence library's own errors (a zip
-        // entry that is not there): the file is no machine definition all the same.
-        LinkOverlaps();
-        if (showErrors)
-            ShowLoadError(path, MSAXError::MNotAHvnProjectFile().code);
-        return false;
+    }
+    if (IsTuskorMachine()) {
+        if (m_platform.overlaps.IsReadFromFile())
+            m_platform.overlaps.SyncOlderOverlaps();
+        else
+            m_platform.overlaps.OlderOverlapsToList();
     }
     LinkOverlaps();
     return true;
@@ -539,15 +548,10 @@ bool MSAXMachine::Load(MFile& file)
             return false;
     }
     MSAXMachine read;
-    try {
-        MSAXReader reader;
-        reader.Parse(scratch.Path().c_str(), &read);
-        reader.InitHelpersAfterLoading();
-    } catch (const MSAXError::MGeneric&) {
+    unsigned code = 0;
+    if (!ParseMachine(scratch.Path().c_str(), read, code))
         return false;
-    }
     read.m_platform.envelope.D = reference;
-    read.m_prepare = m_prepare;
     Assign(read);
     return true;
 }
@@ -596,6 +600,17 @@ bool MSAXMachine::LoadOlderRecord(MFile& file)
     return true;
 }
 
+namespace {
+
+// A factor the platform sizes are divided by: a file's 0, negative or vanishing factor
+// would make them infinite or negative, so it counts as no scaling.
+float UsableScale(float factor)
+{
+    return std::isfinite(factor) && factor >= 1e-6f ? factor : 1.0f;
+}
+
+} // namespace
+
 std::array<float, 3> MSAXMachine::SizeFactors() const
 {
     const bool scaled = m_exportPart.UseScaling &&
@@ -603,7 +618,7 @@ std::array<float, 3> MSAXMachine::SizeFactors() const
                          (m_post.EnablePostProcessing && m_post.format.Format == SliceFormat::Pennox));
     if (!scaled)
         return {1.0f, 1.0f, 1.0f};
-    return {m_exportPart.ScaleX, m_exportPart.ScaleY, m_exportPart.ScaleZ};
+    return {UsableScale(m_exportPart.ScaleX), UsableScale(m_exportPart.ScaleY), UsableScale(m_exportPart.ScaleZ)};
 }
 
 float MSAXMachine::GetPlatformSizeX() const
@@ -623,7 +638,7 @@ float MSAXMachine::GetPlatformSizeZ() const
 
 float MSAXMachine::GetPlatformDiameter() const
 {
-    const float radius = m_exportPart.UseScaling ? m_exportPart.ScaleRadius : 1.0f;
+    const float radius = m_exportPart.UseScaling ? UsableScale(m_exportPart.ScaleRadius) : 1.0f;
     return float(m_platform.envelope.D) / radius;
 }
 

@@ -655,7 +655,7 @@ uint32_t MCutProfile::CloseCut()
         // of every segment, makes the cut faces clockwise.
         const long double len = std::sqrt((long double)e->deltaX * e->deltaX + (long double)e->deltaY * e->deltaY);
         const auto along = [&](const MStlPoint* p) {
-            return double(((long double)(p->x - e->startX) * e->deltaX + (long double)(p->y - e->startY) * e->deltaY) /
+            return double((((long double)p->x - e->startX) * e->deltaX + ((long double)p->y - e->startY) * e->deltaY) /
                           len);
         };
         CapBorder border;

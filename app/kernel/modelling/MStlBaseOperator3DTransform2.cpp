@@ -357,6 +357,11 @@ bool MStlBaseOperator3DTransform2::Run()
 {
     if (!m_mesh || !m_mapping)
         return false;
+    // A tolerance of 0 or a minimum edge below one unit splits every triangle pass after
+    // pass until memory runs out; NaN would refine nothing and report success.
+    if (!std::isfinite(m_chordTolerance) || !(m_chordTolerance > 0) || !std::isfinite(m_minimumEdgeLength) ||
+        !(m_minimumEdgeLength >= 1))
+        return false;
     MStlFansForWalk fans(m_mesh);
     m_newPosition = std::make_unique<MDataMask<MStlPoint, Position>>(&m_mesh->GetMasks(), Position());
     m_shortEdge = std::make_unique<MDataMask<MStlTriangle, char>>(&m_mesh->GetMasks(), char(2));

@@ -932,6 +932,12 @@ bool ReadMachineConfigFile(const std::wstring& path, MSAXMachine& machine)
         Warn(kMissingOrEmpty, L"The machine configuration file is empty or missing.");
         return false;
     }
+    // These files are a few kilobytes: a large file picked by mistake is refused before it
+    // is read into memory.
+    if (info.st_size > (off_t(64) << 20)) {
+        Warn(kNotAConfigFile, L"This is not a machine configuration file.");
+        return false;
+    }
     std::FILE* file = hvn::win::OpenRegularFile(fsPath);
     if (!file) {
         Warn(kCannotOpen, L"The machine configuration file cannot be opened.");

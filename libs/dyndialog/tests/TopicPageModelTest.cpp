@@ -59,6 +59,7 @@ public:
         return control;
     }
     using MTopicPageBase::_AddControl;
+    using MTopicPageBase::_GetLastControl;
     using MTopicPageBase::_SelectControl;
     using MTopicPageBase::_StartTracking;
     using MTopicPageBase::_UpdateSettings;
@@ -247,6 +248,24 @@ TEST_F(TopicPageTest, TopicsNestAndShowTheirOwnControlsOnly)
     m_page.SetReadOnly(subSub, true);
     EXPECT_TRUE(deep->IsReadOnly());
     EXPECT_TRUE(m_page.heard.empty()) << "programmatic changes tell nothing";
+}
+
+TEST_F(TopicPageTest, DestroyedSubTopicsLeaveNothingOfThemOnThePage)
+{
+    auto top = m_page.AddTopic(L"top", true);
+    ValueControl* own = m_page.Add(L"own");
+    auto sub = m_page.AddTopic(top, L"sub", true);
+    m_page.AddTopic(sub, L"subsub", true);
+    ValueControl* deep = m_page.Add(L"deep");
+    m_page.Select(IControlNotify::ControlHandle(deep));
+    m_page.DestroySubTopics(top.Get());
+    EXPECT_TRUE(m_page.GetSelectedControl().IsNull());
+    EXPECT_TRUE(top->SubTopics().empty());
+    // New controls go to the topic that is left, and traversal walks only live controls.
+    ValueControl* next = m_page.Add(L"next");
+    EXPECT_EQ(next->GetIndent(), own->GetIndent());
+    m_page.Select(IControlNotify::ControlHandle(own));
+    EXPECT_EQ(m_page._GetLastControl(), next);
 }
 
 TEST_F(TopicPageTest, SelectionTellsTheOwnerAndRemovingTheSelectedSelectsNothing)

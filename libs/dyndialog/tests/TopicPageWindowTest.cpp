@@ -190,3 +190,19 @@ TEST_F(TopicPageWindowTest, UnderlinesCornersAndTreeLinesAsPainted)
     EXPECT_EQ(picture.At(topBox.right, cy), kTreeLine) << "top-level topics on request";
     EXPECT_EQ(picture.At(topBox.right + 1, cy), kTreeLine) << "solid";
 }
+
+TEST_F(TopicPageWindowTest, TheLastOpenTopicKeepsItsRows)
+{
+    auto open = m_page.AddTopic(L"open", true);
+    Row* first = m_page.Add();
+    Row* second = m_page.Add();
+    m_page.InvalidateLayout();
+    m_page._SelectControl(second);
+    Picture picture(m_page.m_hWnd, 300, 280);
+    const int x = 16 + 2;
+    // The page's background below starts under the last row, not under the topic.
+    EXPECT_EQ(picture.At(x + 2, int(Bottom(open.Get())) + 2), kControlBack);
+    EXPECT_EQ(picture.At(x + 2, int(Bottom(second)) - 1 - 2), kSelectedBack);
+    EXPECT_EQ(picture.At(150, int(Bottom(second)) + 3), kTopicBack);
+    (void)first;
+}

@@ -1,6 +1,8 @@
 #include "dyndialog/topics/MTopicPageBase.h"
 
 #include <algorithm>
+#include <unordered_set>
+#include <vector>
 
 #include "dyndialog/topics/MControlTrackWnd.h"
 #include "guicontrols/drawing/WDC.h"
@@ -122,20 +124,36 @@ void MTopicPageBase::DestroySubTopics(MTopic* topic)
 {
     if (!topic)
         return;
+    // The page's own references into the sub-topics go before they are deleted: its control
+    // list, the selection, an open editor and the topic new controls are added to.
+    std::unordered_set<const IControl*> controls;
+    std::unordered_set<const MTopic*> topics;
+    std::vector<MTopic*> pending(topic->SubTopics().begin(), topic->SubTopics().end());
+    while (!pending.empty()) {
+        MTopic* t = pending.back();
+        pending.pop_back();
+        topics.insert(t);
+        controls.insert(t->Controls().begin(), t->Controls().end());
+        pending.insert(pending.end(), t->SubTopics().begin(), t->SubTopics().end());
+    }
+    if (controls.count(m_active))
+        _StopTracking();
+    m_controls.erase(std::remove_if(m_controls.begin(), m_controls.end(),
+                                    [&](const IControl* c) { return controls.count(c) != 0; }),
+                     m_controls.end());
+    if (controls.count(m_selected))
+        m_selected = nullptr;
+    if (topics.count(m_lastTopic))
+        m_lastTopic = topic;
     for (MTopic* sub : topic->SubTopics())
         DeleteTopic(sub);
     topic->SubTopics().clear();
+    InvalidateAll();
 }
 
 void MTopicPageBase::Destroy()
 {
-    if (IControl* active = m_active) {
-        m_active = nullptr;
-        active->StopTracking();
-        active->StopLabelTracking();
-        active->Invalidate();
-        _PostStopTracking();
-    }
+    _StopTracking();
     for (MTopic* topic : m_topics)
         DeleteTopic(topic);
     m_topics.clear();

@@ -278,7 +278,7 @@ private:
     void _PrintClient(CDC& dc);
     int TopicsHeight(const std::vector<MTopic*>& topics) const;
     void LayOutTopic(MTopic* topic, CRect& cursor);
-    void DrawBlock(CDC& dc, const MTopic* topic, long blockTop);
+    const IControl* DrawBlock(CDC& dc, const MTopic* topic, long blockTop);
     void DrawTreeLines(CDC& dc, TopicIterator topic, TopicIterator end);
     bool InValueColumn(const IControl* control, CPoint point) const;
     IControl* HitIn(const std::vector<MTopic*>& topics, CPoint& point);

@@ -327,7 +327,7 @@ void MTopicPageBase::_PrintClient(CDC& cdc)
             ::SelectObject(dc, old);
             ::DeleteObject(pen);
         } else if (topic->SubTopics().empty()) {
-            DrawBlock(cdc, topic, bottom);
+            last = DrawBlock(cdc, topic, bottom);
         } else {
             last = _DrawSubTopics(cdc, topic);
         }
@@ -365,13 +365,16 @@ const IControl* MTopicPageBase::_DrawSubTopics(CDC& cdc, const MTopic* topic)
         if (!sub->SubTopics().empty())
             last = _DrawSubTopics(cdc, sub);
         else if (!sub->Controls().empty())
-            DrawBlock(cdc, sub, bottom);
+            last = DrawBlock(cdc, sub, bottom);
     }
     return last;
 }
 
-void MTopicPageBase::DrawBlock(CDC& cdc, const MTopic* topic, long blockTop)
+// Answers the block's last visible row, or the topic when none shows: the page's background
+// is filled below it.
+const IControl* MTopicPageBase::DrawBlock(CDC& cdc, const MTopic* topic, long blockTop)
 {
+    const IControl* last = topic;
     HGDIOBJ oldFont = m_controlFont && m_controlFont->GetSafeHandle()
                           ? ::SelectObject(cdc.m_hDC, m_controlFont->GetSafeHandle())
                           : nullptr;
@@ -384,10 +387,12 @@ void MTopicPageBase::DrawBlock(CDC& cdc, const MTopic* topic, long blockTop)
         control->GetTopBottom(top, bottom);
         rows.emplace_back(int(bottom - 1), control);
         _DrawControl(cdc, control);
+        last = control;
     }
     _DrawSeparatorsAndRounding(cdc, rows);
     if (oldFont)
         ::SelectObject(cdc.m_hDC, oldFont);
+    return last;
 }
 
 void MTopicPageBase::_DrawControl(CDC& cdc, const IControl* control) const

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <set>
 #include <utility>
@@ -90,6 +91,25 @@ TEST(PointTransform, AffineMappingMovesEveryPointAndRefinesNothing)
     MStlBaseOperator3DTransform2 none(&affine, nullptr), unmapped(nullptr, &mesh);
     EXPECT_FALSE(none.Run());
     EXPECT_FALSE(unmapped.Run());
+}
+
+TEST(PointTransform, UnusableTolerancesAreRefusedWithTheMeshUnchanged)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    for (const auto& [tolerance, minimum] : {std::pair{0.0, 100.0}, std::pair{-5.0, 100.0}, std::pair{nan, 100.0},
+                                              std::pair{100.0, 0.0}, std::pair{100.0, 0.5}, std::pair{100.0, inf}}) {
+        SCOPED_TRACE(tolerance);
+        SCOPED_TRACE(minimum);
+        MStlBase mesh;
+        AddSheet(mesh, 4, 2, 10000);
+        const size_t before = mesh.CountTriangles();
+        Roll roll;
+        MStlBaseOperator3DTransform2 op(&roll, &mesh);
+        op.SetChordTolerance(tolerance);
+        op.SetMinimumEdgeLength(minimum);
+        EXPECT_FALSE(op.Run());
+        EXPECT_EQ(mesh.CountTriangles(), before);
+    }
 }
 
 TEST(PointTransform, BendingRefinesToTheToleranceWithoutCracks)
