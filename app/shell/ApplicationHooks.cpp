@@ -4,6 +4,9 @@
 #include "document/RepairServices.h"
 #include "kernel/modelling/ModellingServices.h"
 #include "kernel/reduction/ReductionServices.h"
+#include "model/operations/assemblies/SceneOperations.h"
+#include "model/operations/manager/ContractValidators.h"
+#include "model/scene/core/Notifications.h"
 #include "platform/mfc/CWinApp.h"
 #include "shell/ApplicationUtilities.h"
 #include "shell/startup/LanguageLibrary.h"
@@ -15,6 +18,7 @@
 #include "ui/mainframe/MStatusInfo.h"
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/MainFrameHooks.h"
+#include "ui/mainframe/XMessageBox.h"
 
 namespace Corvan {
 
@@ -186,6 +190,20 @@ void InstallFrameHooks(bool install)
     MainFrameHooks::InstallFrameHost(install ? &g_frameHost : nullptr);
 }
 
+namespace {
+
+// The no-assembly validators ask with the program's box, convert through the operation
+// manager and redraw the views.
+void InstallAssemblyConversion(bool install)
+{
+    CorvanCore::ContractValidatorServices& services = CorvanCore::GetContractValidatorServices();
+    services.confirmAssemblyConversion = install ? AskAssemblyConversion : nullptr;
+    services.convertAssemblyPartsToRegular = install ? Operations::ConvertAssemblyPartsToRegular : nullptr;
+    services.refreshViews = install ? CorvanCore::RedrawAllViews : nullptr;
+}
+
+} // namespace
+
 void InstallApplicationHooks(const bool* startingUp, std::function<void()> destroySplash)
 {
     InstallFrameHooks(true);
@@ -201,6 +219,7 @@ void InstallApplicationHooks(const bool* startingUp, std::function<void()> destr
     RegisterReductionServices(true);
     DocumentRepair::InstallHoleFilling(true);
     DocumentRepair::InstallSelfClearance(true);
+    InstallAssemblyConversion(true);
 }
 
 void RemoveApplicationHooks()
@@ -213,6 +232,7 @@ void RemoveApplicationHooks()
     DocumentRepair::InstallMarkedTrianglesFixer(false);
     DocumentRepair::InstallHoleFilling(false);
     DocumentRepair::InstallSelfClearance(false);
+    InstallAssemblyConversion(false);
     RegisterModellingServices(false);
     RegisterReductionServices(false);
     g_host.startingUp = nullptr;

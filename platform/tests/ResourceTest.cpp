@@ -163,12 +163,25 @@ TEST(CompiledResources, ToolbarsAndBitmapsKeepTheirLayouts)
     ImageList_Destroy(list);
 }
 
+TEST(CompiledResources, NamedResourcesAreFoundByTheirNames)
+{
+    HMODULE program = GetModuleHandleW(nullptr);
+    HRSRC bar = FindResourceW(program, L"TOOLBAR::NAMED", RT_TOOLBAR);
+    ASSERT_NE(bar, nullptr);
+    const auto* words = static_cast<const uint8_t*>(LockResource(LoadResource(program, bar)));
+    ASSERT_EQ(SizeofResource(program, bar), 10u);
+    EXPECT_EQ(words[8] | (words[9] << 8), 57603);
+    EXPECT_NE(FindResourceW(program, L"TOOLBAR::NAMED", RT_BITMAP), nullptr);
+    EXPECT_NE(FindResourceW(program, L"TOOLBAR_LARGE::NAMED", L"PNG"), nullptr);
+    EXPECT_EQ(FindResourceW(program, L"TOOLBAR::OTHER", RT_TOOLBAR), nullptr);
+}
+
 TEST(CompiledResources, TheCompilerRefusesDuplicatesAndMissingFiles)
 {
     const std::string compiler = CORVAN_RESCOMP;
     const std::string data = CORVAN_TEST_DATA;
     const std::string out = "/tmp/corvan-rescomp-test-" + std::to_string(getpid()) + ".cpp";
-    for (const char* bad : {"Duplicate.rc.txt", "MissingFile.rc.txt"}) {
+    for (const char* bad : {"Duplicate.rc.txt", "DuplicateName.rc.txt", "MissingFile.rc.txt"}) {
         const std::string command = "ASAN_OPTIONS=detect_leaks=0 '" + compiler + "' '" + data + "/" + bad + "' -o '" + out +
                                     "' 2>/dev/null";
         EXPECT_NE(std::system(command.c_str()), 0) << bad;

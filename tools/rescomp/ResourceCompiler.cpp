@@ -21,6 +21,8 @@
 //        [control] [alt]
 //   toolbar <id> <width> <height> ... end  button <id>, separator
 //   bitmap <id> "<file>"                   resource <type> <id> "<file>"
+// Toolbars, bitmaps and other resources may be named instead: a quoted name in place of
+// the id ("TOOLBAR::MAIN").
 // Texts take \n, \t, \\, \" and \uXXXX escapes. Style expressions join names and numbers
 // with '|' and take NOT.
 #include <algorithm>
@@ -320,6 +322,13 @@ struct Resource {
     uint32_t id;
     uint16_t language;
     std::vector<uint8_t> bytes;
+    std::string name; // UTF-8; when set, the resource is known by it instead of the id
+};
+
+// A resource's id or, quoted, its name.
+struct ResourceKey {
+    uint32_t id = 0;
+    std::string name;
 };
 
 struct Compiled {
@@ -424,10 +433,26 @@ private:
 
     void AddResource(const std::string& type, uint32_t id, std::vector<uint8_t> bytes)
     {
+        AddResource(type, ResourceKey{id, {}}, std::move(bytes));
+    }
+
+    void AddResource(const std::string& type, const ResourceKey& key, std::vector<uint8_t> bytes)
+    {
         for (const Resource& r : m_out.resources)
-            if (r.type == type && r.id == id && r.language == m_language)
-                Fail(m_path, m_p.line, "duplicate resource id " + std::to_string(id));
-        m_out.resources.push_back(Resource{type, id, m_language, std::move(bytes)});
+            if (r.type == type && r.id == key.id && r.name == key.name && r.language == m_language)
+                Fail(m_path, m_p.line,
+                     "duplicate resource " + (key.name.empty() ? "id " + std::to_string(key.id) : "'" + key.name + "'"));
+        m_out.resources.push_back(Resource{type, key.id, m_language, std::move(bytes), key.name});
+    }
+
+    ResourceKey Key(const Token& t) const
+    {
+        if (!t.quoted)
+            return ResourceKey{m_p.Id(t), {}};
+        if (t.text.empty())
+            Fail(m_path, m_p.line, "empty resource name");
+        Decode(t.text, m_path, m_p.line);
+        return ResourceKey{0, t.text};
     }
 
     void AddString(uint32_t id, const std::string& utf8)
@@ -467,7 +492,7 @@ private:
             Accelerators(t);
         } else if (what == "toolbar") {
             Need(t, 4, "toolbar");
-            const uint32_t id = m_p.Id(t[1]);
+            const ResourceKey id = Key(t[1]);
             const uint32_t width = m_p.Id(t[2]), height = m_p.Id(t[3]);
             std::vector<uint32_t> items;
             Block([&](const std::vector<Token>& line) {
@@ -492,11 +517,11 @@ private:
             if (file.size() < 14 + 40 || file[0] != 'B' || file[1] != 'M')
                 Fail(m_path, m_p.line, "'" + t[2].text + "' is not a bitmap file");
             file.erase(file.begin(), file.begin() + 14);
-            AddResource("2", m_p.Id(t[1]), std::move(file));
+            AddResource("2", Key(t[1]), std::move(file));
         } else if (what == "resource") {
             Need(t, 4, "resource");
             const std::string type = m_p.IsNumber(t[1]) ? std::to_string(m_p.Id(t[1])) : t[1].text;
-            AddResource(type, m_p.Id(t[2]), ReadFile(Folder(m_path) + "/" + t[3].text, m_path, m_p.line));
+            AddResource(type, Key(t[2]), ReadFile(Folder(m_path) + "/" + t[3].text, m_path, m_p.line));
         } else {
             Fail(m_path, m_p.line, "unknown statement '" + what + "'");
         }
@@ -818,9 +843,11 @@ std::string Generate(const Compiled& c, const std::string& source)
     for (size_t i = 0; i < c.resources.size(); ++i) {
         const Resource& r = c.resources[i];
         const bool numeric = !r.type.empty() && std::all_of(r.type.begin(), r.type.end(), [](char ch) { return std::isdigit(static_cast<unsigned char>(ch)); });
+        const std::string name =
+            r.name.empty() ? "MAKEINTRESOURCEW(" + std::to_string(r.id) + ")" : WideLiteral(Decode(r.name, source, 0));
         o << "        hvn::win::RegisterResource(module, "
-          << (numeric ? "MAKEINTRESOURCEW(" + r.type + ")" : WideLiteral(Decode(r.type, source, 0))) << ", MAKEINTRESOURCEW("
-          << r.id << "), kResource" << i << ", " << r.bytes.size() << ", " << r.language << ");\n";
+          << (numeric ? "MAKEINTRESOURCEW(" + r.type + ")" : WideLiteral(Decode(r.type, source, 0))) << ", " << name
+          << ", kResource" << i << ", " << r.bytes.size() << ", " << r.language << ");\n";
     }
     o << "    }\n    ~Registration()\n    {\n        hvn::win::UnregisterStringTable(module);\n"
       << "        hvn::win::UnregisterResources(module);\n    }\n} g_registration;\n\n} // namespace\n";

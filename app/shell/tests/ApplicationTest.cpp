@@ -21,6 +21,7 @@
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "kernel/repair/holes/MStlBaseOperatorHolefiller.h"
 #include "kernel/repair/profile/CorvanFixProfileCurrent.h"
+#include "model/operations/manager/ContractValidators.h"
 #include "model/operations/parts/PartOperationServices.h"
 #include "model/operations/commands/OperationShells.h"
 #include "model/operations/parts/PartCollection.h"
@@ -260,6 +261,20 @@ TEST_F(Startup, ThePlanarHoleFillerAndTheBandServeFromStartUpToExit)
     EXPECT_FALSE(GetHoleFillerCreators().borderFiller);
     EXPECT_FALSE(GetHoleFillerCreators().chainTriangulator);
     EXPECT_FALSE(GetOperationShellServices().fillHole);
+}
+
+TEST_F(Startup, TheAssemblyConversionAsksAndConvertsFromStartUpToExit)
+{
+    const CorvanCore::ContractValidatorServices& services = CorvanCore::GetContractValidatorServices();
+    ASSERT_FALSE(services.convertAssemblyPartsToRegular);
+    ASSERT_TRUE(Make().InitInstance());
+    EXPECT_TRUE(services.convertAssemblyPartsToRegular);
+    EXPECT_TRUE(services.confirmAssemblyConversion);
+    EXPECT_TRUE(services.refreshViews);
+    app->ExitInstance();
+    EXPECT_FALSE(services.convertAssemblyPartsToRegular);
+    EXPECT_FALSE(services.confirmAssemblyConversion);
+    EXPECT_FALSE(services.refreshViews);
 }
 
 TEST_F(Startup, TheCurrentFixProfileAndTheFixHookLiveFromStartUpToExit)

@@ -8,3 +8,10 @@ public:
     virtual ~ICommandBlocker() = default;
     virtual bool IsBlocked(UINT commandId) const = 0;
 };
+
+// While the information page covers the view: only a new project, opening a project or a
+// platform, the options and the manual stay available.
+class CommandBlocker : public ICommandBlocker {
+public:
+    bool IsBlocked(UINT commandId) const override;
+};

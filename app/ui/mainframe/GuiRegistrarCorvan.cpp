@@ -6,6 +6,7 @@
 #include "document/GuiProfileCorvan.h"
 #include "document/project/ProjectFile.h"
 #include "platform/mfc/CCmdTarget.h"
+#include "platform/mfc/CDocView.h"
 #include "platform/win/modules/Module.h"
 #include "ui/guiframework/MGuiProfile.h"
 #include "ui/preferences/CPreferencesRP.h"
@@ -88,6 +89,16 @@ void SetVersionValue(CPreferencesRP& preferences, const wchar_t* tag, int32_t va
 } // namespace
 
 MGuiRegistrarCorvan::MGuiRegistrarCorvan(CCmdTarget* target) : MGuiRegistrar(target) {}
+
+bool MGuiRegistrarCorvan::ShowDropDown(uint32_t localId, int left, int, int, int bottom)
+{
+    CWnd* list = localId == ID_EDIT_UNDO ? m_undoList : localId == ID_EDIT_REDO ? m_redoList : nullptr;
+    if (list && list->m_hWnd) {
+        list->SetWindowPos(nullptr, left, bottom, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        list->ShowWindow(SW_SHOW);
+    }
+    return true;
+}
 
 void MGuiRegistrarCorvan::FillProfile(MGuiProfile& profile)
 {

@@ -15,6 +15,7 @@
 #include "ui/guiframework/MGuiRegistrar.h"
 #include "ui/mainframe/MainFrameHooks.h"
 
+class CWnd;
 class MGuiProfile;
 class MGuiProfileAccelerator;
 class MGuiProfileCorvan;
@@ -45,6 +46,16 @@ public:
     // The table's key of the command number for the command, or none.
     std::unique_ptr<MGuiProfileAccelerator> MakeAccelerator(const std::wstring& command, uint16_t number) const;
 
+    // The undo and redo buttons' drop-downs show the frame's undo or redo list at the
+    // button's lower-left corner; every drop-down counts as handled.
+    bool ShowDropDown(uint32_t localId, int left, int top, int right, int bottom) override;
+    // The frame's list windows, which it keeps.
+    void SetUndoRedoPopUps(CWnd* undoList, CWnd* redoList)
+    {
+        m_undoList = undoList;
+        m_redoList = redoList;
+    }
+
     const std::wstring& GetModeName() const { return m_modeName; }
     void SetModeName(const std::wstring& name) { m_modeName = name; }
     // The program's folder with the edition's profile name and ".uip"; empty when the
@@ -55,6 +66,8 @@ private:
     // Command number -> (flag byte, virtual key).
     std::map<uint16_t, std::pair<uint8_t, uint16_t>> m_shortcuts;
     std::wstring m_modeName;
+    CWnd* m_undoList = nullptr;
+    CWnd* m_redoList = nullptr;
 };
 
 std::unique_ptr<MGuiProfileAccelerator> MakeProfileAccelerator(const std::wstring& command, uint16_t key, bool shift,

@@ -52,6 +52,7 @@ public:
     void AddCommandBlocker(ICommandBlocker* blocker) { m_blockers.push_back(blocker); }
     void RemoveCommandBlocker(ICommandBlocker* blocker);
     bool IsCommandBlocked(UINT id) const;
+    const std::vector<ICommandBlocker*>& GetCommandBlockers() const { return m_blockers; }
     // Off while a long call runs: the view then skips drawing.
     bool IsRenderingEnabled() const { return m_renderingEnabled; }
     void SetRenderingEnabled(bool on) { m_renderingEnabled = on; }

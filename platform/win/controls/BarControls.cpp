@@ -1339,7 +1339,8 @@ RECT PartRect(HWND hwnd, const StatusData& d, size_t part)
     GetClientRect(hwnd, &client);
     if (d.simple)
         return client;
-    const int left = part == 0 ? 0 : d.edges[part - 1];
+    // Parts after the first start a gap after the edge before them, as SB_GETBORDERS says.
+    const int left = part == 0 ? kStatusBorderX : d.edges[part - 1] + kStatusGap;
     const int right = d.edges[part] < 0 ? client.right : d.edges[part];
     return RECT{left, client.top, right, client.bottom};
 }
@@ -1446,8 +1447,10 @@ LRESULT StatusProc(HWND hwnd, StatusData& d, UINT message, WPARAM wParam, LPARAM
         InvalidateRect(hwnd, nullptr, FALSE);
         return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
+        // A context in WPARAM is painted into as it is (a subclass that draws over the bar).
+        PAINTSTRUCT ps{};
+        const bool given = wParam != 0;
+        HDC dc = given ? reinterpret_cast<HDC>(wParam) : BeginPaint(hwnd, &ps);
         RECT client;
         GetClientRect(hwnd, &client);
         HGDIOBJ oldFont = SelectObject(dc, FontOf(d.font));
@@ -1486,7 +1489,8 @@ LRESULT StatusProc(HWND hwnd, StatusData& d, UINT message, WPARAM wParam, LPARAM
             }
         }
         SelectObject(dc, oldFont);
-        EndPaint(hwnd, &ps);
+        if (!given)
+            EndPaint(hwnd, &ps);
         return 0;
     }
     default:

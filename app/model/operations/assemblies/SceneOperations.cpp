@@ -80,4 +80,12 @@ bool ConvertAssembliesToRegular(const std::vector<IDataItem*>& items, const Oper
     return ExecuteOperation(owned);
 }
 
+bool ConvertAssemblyPartsToRegular(const std::vector<Part*>& parts)
+{
+    OperationAssemblyParameters parameters;
+    Application* app = Application::Instance();
+    parameters.dataSet = app && app->GetDatabase() ? app->GetDatabase()->GetActiveDataSet() : nullptr;
+    return ConvertAssembliesToRegular(std::vector<IDataItem*>(parts.begin(), parts.end()), parameters);
+}
+
 } // namespace Operations

@@ -51,5 +51,7 @@ public:
 // Converts the given items' parts through the global operation manager.
 bool ConvertAssembliesToRegular(const std::vector<CorvanCore::IDataItem*>& items,
                                 const OperationAssemblyParameters& parameters);
+// The assembly members into plain parts as one undoable step, for the active data set.
+bool ConvertAssemblyPartsToRegular(const std::vector<CorvanCore::Part*>& parts);
 
 } // namespace Operations

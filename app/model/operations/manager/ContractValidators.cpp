@@ -88,12 +88,15 @@ bool ContractValidatorNoAssembly::Validate(const std::vector<IDataItem*>& items)
     if (onDisk && !SwitchPartsMemoryState(members, int32_t(MStlStorageState::Standard)))
         return false;
     const ContractValidatorServices& services = GetContractValidatorServices();
-    if (services.convertAssemblyPartsToRegular && services.convertAssemblyPartsToRegular(members)) {
-        if (services.refreshViews)
-            services.refreshViews();
-        PostDocumentNotification(kAssemblyConvertedNotification, nullptr);
-    }
-    // A conversion that failed after consent still lets the operation go on.
+    // The model alone has no conversion and lets the operation go on as before; a conversion
+    // that fails leaves members the operation that asked cannot work on, so it does not run.
+    if (!services.convertAssemblyPartsToRegular)
+        return true;
+    if (!services.convertAssemblyPartsToRegular(members))
+        return false;
+    if (services.refreshViews)
+        services.refreshViews();
+    PostDocumentNotification(kAssemblyConvertedNotification, nullptr);
     return true;
 }
 
@@ -119,6 +122,8 @@ bool ConfirmAssemblyConversion(const std::vector<Part*>& parts)
     }
     if (message.empty())
         message = Text(1668);
+    if (const auto& ask = GetContractValidatorServices().confirmAssemblyConversion)
+        return ask(message);
     // The box's first button (convert) answers as OK.
     return MessageBoxW(nullptr, message.c_str(), Text(kApplicationTitle).c_str(), MB_OKCANCEL | MB_ICONWARNING) == IDOK;
 }

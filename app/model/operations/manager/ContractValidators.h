@@ -18,6 +18,9 @@ class Part;
 struct ContractValidatorServices {
     // Runs the undoable conversion of assembly members into plain parts.
     std::function<bool(const std::vector<Part*>&)> convertAssemblyPartsToRegular;
+    // Asks the user with the message whether to convert; true to convert. Unset: a plain
+    // OK/Cancel question.
+    std::function<bool(const std::wstring& message)> confirmAssemblyConversion;
     std::function<bool(IDataItem*)> hasBoundingBoxMeasurement;
     // Deletes the item's first bounding-box measurement from the document.
     std::function<void(IDataItem*)> deleteBoundingBoxMeasurement;
@@ -39,7 +42,8 @@ public:
         : m_ask(askBeforeConverting), m_convert(convertInsteadOfRefusing)
     {
     }
-    // Refuses assembly members, or converts them to plain parts (after asking).
+    // Refuses assembly members, or converts them to plain parts (after asking); false also
+    // when the conversion fails, so that no operation runs on members it cannot handle.
     bool Validate(const std::vector<IDataItem*>& items) override;
     std::wstring GetValidatorId() const override { return L"d776e3b2-de1d-422f-a34e-e7f47878bee5"; }
     bool IsActiveByDefault() const override { return true; }

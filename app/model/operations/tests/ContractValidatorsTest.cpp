@@ -1,5 +1,6 @@
 // Operation contracts against recording validators, and the five validators the operation
 // manager registers, with the user's answers scripted.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "common/strings/LoadResourceText.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
+#include "model/operations/assemblies/SceneOperations.h"
 #include "model/operations/manager/ContractValidators.h"
 #include "model/operations/manager/MemoryStates.h"
 #include "model/operations/undo/OperationKinds.h"
@@ -208,6 +210,73 @@ TEST_F(ValidatorTest, NoAssemblyRefusesOrConvertsAfterAsking)
     EXPECT_TRUE(skipping.Validate({hull, slices}));
     ASSERT_EQ(converted.size(), 1u);
     EXPECT_EQ(converted[0], std::vector<Part*>{slices});
+}
+
+TEST_F(ValidatorTest, AConversionThatFailsAfterConsentStopsTheOperation)
+{
+    Part* hull = Add(Member(L"hull", L"HullAndCore"));
+    ContractValidatorNoAssembly converting(true, true);
+    GetContractValidatorServices().convertAssemblyPartsToRegular = [this](const std::vector<Part*>& parts) {
+        converted.push_back(parts);
+        return false;
+    };
+    optest::ScriptedAnswers answers({IDOK});
+    EXPECT_FALSE(converting.Validate({hull}));
+    EXPECT_EQ(converted.size(), 1u);
+    GetContractValidatorServices().convertAssemblyPartsToRegular = nullptr;
+    optest::ScriptedAnswers again({IDOK});
+    EXPECT_TRUE(converting.Validate({hull})) << "without a conversion installed the operation goes on";
+}
+
+TEST_F(ValidatorTest, TheQuestionGoesToTheInstalledBoxWhenThereIsOne)
+{
+    Part* slices = Add(Member(L"slices", L"SliceBasedStructures"));
+    std::vector<std::wstring> asked;
+    bool agree = false;
+    GetContractValidatorServices().confirmAssemblyConversion = [&](const std::wstring& message) {
+        asked.push_back(message);
+        return agree;
+    };
+    ContractValidatorNoAssembly converting(true, true);
+    optest::ScriptedAnswers none;
+    EXPECT_FALSE(converting.Validate({slices}));
+    agree = true;
+    EXPECT_TRUE(converting.Validate({slices}));
+    EXPECT_EQ(asked, (std::vector<std::wstring>{L"list:\n- text 2161\n", L"list:\n- text 2161\n"}));
+    EXPECT_EQ(converted.size(), 1u);
+    EXPECT_TRUE(optest::ScriptedAnswers::Questions().empty()) << "no plain box besides";
+}
+
+TEST_F(ValidatorTest, ARealConversionIsOneUndoStepWithRefreshAndNotification)
+{
+    OperationManager manager;
+    MNotifier document;
+    document.SetEnabled(true);
+    SetDocumentNotifier(&document);
+    optest::Heard heard{document};
+    int refreshes = 0;
+    ContractValidatorServices& services = GetContractValidatorServices();
+    services.convertAssemblyPartsToRegular = Operations::ConvertAssemblyPartsToRegular;
+    services.refreshViews = [&] { ++refreshes; };
+    Part* stored = Add(Member(L"stored", L"SliceBasedStructures"));
+    Part* plain = Add(scenetest::NewPart(L"plain"));
+    stored->GetStl()->GetHybrid().SetStorageState(MStlStorageState::OnDisk);
+
+    ContractValidatorNoAssembly converting(true, true);
+    optest::ScriptedAnswers answers({IDOK});
+    const size_t before = manager.GetUndoList().size();
+    EXPECT_TRUE(converting.Validate({stored, plain}));
+    EXPECT_EQ(HvnAM::GetAssemblyInfo(stored->GetStl(), false), nullptr);
+    EXPECT_EQ(stored->GetStl()->GetStorageState(), MStlStorageState::Standard);
+    EXPECT_EQ(refreshes, 1);
+    const std::vector<std::string> codes = heard.Take();
+    EXPECT_NE(std::find(codes.begin(), codes.end(), "doc:37:0"), codes.end());
+    // The memory switch, then the conversion, each one step.
+    ASSERT_EQ(manager.GetUndoList().size(), before + 2);
+    EXPECT_EQ(manager.GetLastOperation()->GetKind(), 10007);
+    ASSERT_TRUE(manager.Undo());
+    EXPECT_NE(HvnAM::GetAssemblyInfo(stored->GetStl(), false), nullptr) << "the undo brings the member back";
+    SetDocumentNotifier(nullptr);
 }
 
 TEST_F(ValidatorTest, NoSupportWarnsThenRemoves)

@@ -1,0 +1,34 @@
+#pragma once
+// The desktop edition's registrar: every command of the main program by id and name (the
+// shared default groups among them), the images of its toolbar resources and the labels of
+// its menu resources in the language library.
+#include <cstdint>
+
+#include "ui/mainframe/GuiRegistrarCorvan.h"
+
+class MGuiRegistrarCorvanBLDesktop : public MGuiRegistrarCorvan {
+public:
+    // The key and value whose presence says the printer maker's own program is installed
+    // (under HKEY_LOCAL_MACHINE); only then does its launch command exist.
+    static constexpr const wchar_t* kMakerProgramKey = L"SOFTWARE\\Quillane, Inc.\\General";
+    static constexpr const wchar_t* kMakerProgramValue = L"Install Directory";
+    // The menu resources whose item texts label the commands, in the order they are read.
+    static constexpr UINT kMenuResources[] = {128, 1070, 1069, 1216, 383};
+    static constexpr int kToolbarCount = 20;
+    // "TOOLBAR::<NAME>"; the large and small image strips replace "TOOLBAR" by
+    // "TOOLBAR_LARGE" and "TOOLBAR_SMALL".
+    static const wchar_t* const kToolbars[kToolbarCount];
+
+    explicit MGuiRegistrarCorvanBLDesktop(CCmdTarget* target);
+
+    void RegisterCommands() override;
+    void RegisterToolbars() override;
+    void RegisterMenus() override;
+    void RegisterExtra1() override {}
+    void RegisterExtra2() override {}
+
+    static bool IsMakerProgramInstalled();
+
+private:
+    int32_t m_reserved = 0;
+};
