@@ -39,6 +39,15 @@
 #define CBRS_RIGHT (CBRS_ALIGN_RIGHT | CBRS_BORDER_LEFT)
 #define CBRS_BOTTOM (CBRS_ALIGN_BOTTOM | CBRS_BORDER_TOP)
 
+// What a dynamic layout is asked for (CalcDynamicLayout's mode).
+#define LM_STRETCH 0x01
+#define LM_HORZ 0x02
+#define LM_MRUWIDTH 0x04
+#define LM_HORZDOCK 0x08
+#define LM_VERTDOCK 0x10
+#define LM_LENGTHY 0x20
+#define LM_COMMIT 0x40
+
 // A bar hidden in its row keeps its place: its id in the row carries this bit.
 #define AFX_DOCKED_HIDDEN_BAR 0x10000u
 
@@ -62,6 +71,13 @@ public:
     virtual BOOL IsDockBar() const { return FALSE; }
     // The size the bar takes in a row: its window's size.
     virtual CSize CalcFixedLayout(BOOL stretch, BOOL horizontal);
+    // The size for a length along the bar (-1: none) and the LM_* mode; a bar that cannot
+    // change its shape answers its fixed layout.
+    virtual CSize CalcDynamicLayout(int length, DWORD mode)
+    {
+        (void)length;
+        return CalcFixedLayout((mode & LM_STRETCH) != 0, (mode & LM_HORZ) != 0);
+    }
     // The rectangle less the bar's borders (left and right or top and bottom by orientation)
     // and the edges its style draws.
     virtual void CalcInsideRect(CRect& rect, BOOL horizontal) const;

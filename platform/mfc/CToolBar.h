@@ -37,6 +37,8 @@ public:
     // The buttons side by side (or stacked when vertical), with the bar's borders.
     CSize CalcFixedLayout(BOOL stretch, BOOL horizontal) override;
 
+    // Set while the buttons' layout waits for the next one (a layout that commits clears it).
+    BOOL m_bDelayedButtonLayout = TRUE;
 
 private:
     CImageList m_images;

@@ -10,6 +10,7 @@
 #include "guicontrols/input/MEditInOtherControl.h"
 #include "guicontrols/lists/MCtrlReport.h"
 #include "platform/win/system/SystemFacts.h"
+#include "platform/win/window/Input.h"
 
 namespace {
 

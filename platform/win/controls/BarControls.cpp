@@ -39,9 +39,11 @@ HWND ToolbarOwner(HWND hwnd, const ToolbarData& d)
     return d.owner ? d.owner : GetParent(hwnd);
 }
 
+// Buttons run in rows; a row ends after a button with TBSTATE_WRAP, and a separator that
+// ends one leaves its width as a gap before the next.
 RECT ButtonRect(const ToolbarData& d, int i)
 {
-    int x = 0;
+    int x = 0, y = 0;
     for (int k = 0; k < static_cast<int>(d.buttons.size()); ++k) {
         const TBBUTTON& b = d.buttons[static_cast<size_t>(k)].button;
         if (b.fsState & TBSTATE_HIDDEN) {
@@ -49,10 +51,15 @@ RECT ButtonRect(const ToolbarData& d, int i)
                 return RECT{0, 0, 0, 0};
             continue;
         }
-        const int w = (b.fsStyle & BTNS_SEP) ? (b.iBitmap > 0 ? b.iBitmap : 8) : d.buttonSize.cx;
+        const bool separator = (b.fsStyle & BTNS_SEP) != 0;
+        const int w = separator ? (b.iBitmap > 0 ? b.iBitmap : 8) : d.buttonSize.cx;
         if (k == i)
-            return RECT{x, 0, x + w, d.buttonSize.cy};
+            return RECT{x, y, x + w, y + d.buttonSize.cy};
         x += w;
+        if (b.fsState & TBSTATE_WRAP) {
+            x = 0;
+            y += d.buttonSize.cy + (separator ? w : 0);
+        }
     }
     return RECT{0, 0, 0, 0};
 }

@@ -182,6 +182,7 @@ struct ListBoxData : ControlBase {
     ItemList list;
     int anchor = -1;
     InnerScrollBar bar;
+    int horizontalExtent = 0; // how far the list scrolls sideways, in pixels
 };
 
 // How many whole items of the first height fit the list's height.
@@ -402,6 +403,11 @@ LRESULT ListBoxProc(HWND hwnd, ListBoxData& d, UINT message, WPARAM wParam, LPAR
             SelectOnly(list, found);
         return found;
     }
+    case LB_SETHORIZONTALEXTENT:
+        d.horizontalExtent = static_cast<int>(wParam);
+        return 0;
+    case LB_GETHORIZONTALEXTENT:
+        return d.horizontalExtent;
     case LB_GETTOPINDEX:
         return list.top;
     case LB_SETTOPINDEX:
