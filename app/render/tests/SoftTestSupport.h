@@ -23,13 +23,7 @@ public:
 // The window's client pixels in DIB order, rows from the top; empty when they cannot be read.
 inline std::vector<uint32_t> ClientPixels(HWND window, int width, int height)
 {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = TopDownInfo32(width, height);
     std::vector<uint32_t> shown(size_t(width) * size_t(height));
     HDC memory = CreateCompatibleDC(nullptr);
     const int rows = GetDIBits(memory, hvn::win::GetClientSurface(window), 0, UINT(height), shown.data(), &info,
