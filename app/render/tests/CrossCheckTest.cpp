@@ -9,7 +9,7 @@
 
 #include "GlTestSupport.h"
 #include "SoftTestSupport.h"
-#include "render/VertexContainer.h"
+#include "render/soft/VertexContainer.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "GlTestSupport.h"
 #include "SoftTestSupport.h"
 #include "platform/win/system/Clock.h"
-#include "render/VertexContainer.h"
+#include "render/soft/VertexContainer.h"
 #include "render/gl/StreamsOGL.h"
 
 namespace {
