@@ -56,6 +56,11 @@ public:
     IVDisplaySurface* CreateDisplaySurface(HWND window) override;
     IVTexture* CreateTexture() override;
     IVTextureChain* CreateTextureChain() override;
+    // Streams that draw each primitive at once; the flags make no difference.
+#define IV_DECLARE_SOFT_CREATOR(V) \
+    IIVVertexStream<V>* CreateVertexStream(VertexFormatTag<V>, bool dynamic, bool shared) override;
+    IV_FOR_EACH_VERTEX_FORMAT(IV_DECLARE_SOFT_CREATOR)
+#undef IV_DECLARE_SOFT_CREATOR
 };
 
 // Its destructor tears the back-ends down; the program calls TeardownRenderBackEnds at

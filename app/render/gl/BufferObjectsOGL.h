@@ -92,7 +92,8 @@ public:
         gl.BindBuffer(GL_ARRAY_BUFFER_ARB, m_name);
         gl.BufferData(GL_ARRAY_BUFFER_ARB, GLsizeiptrARB(n * sizeof(V)), m_staging.data(), GL_STATIC_DRAW_ARB);
         m_count = n;
-        m_staging.clear();
+        // Drawing reads the buffer object only: the staging memory goes at once.
+        std::vector<V>().swap(m_staging);
     }
     virtual void Draw(GLenum mode)
     {

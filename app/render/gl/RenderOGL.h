@@ -96,4 +96,8 @@ public:
     IVDisplaySurface* CreateDisplaySurface(HWND window) override;
     IVTexture* CreateTexture() override;
     IVTextureChain* CreateTextureChain() override;
+#define IV_DECLARE_OGL_CREATOR(V) \
+    IIVVertexStream<V>* CreateVertexStream(VertexFormatTag<V>, bool dynamic, bool shared) override;
+    IV_FOR_EACH_VERTEX_FORMAT(IV_DECLARE_OGL_CREATOR)
+#undef IV_DECLARE_OGL_CREATOR
 };

@@ -192,10 +192,16 @@ void IVColorBufferCopy_DIB::Capture()
     m_pixels.assign(bits, bits ? bits + size_t(m_buffer.GetWidth()) * size_t(m_buffer.GetHeight()) : bits);
 }
 
-void IVColorBufferCopy_DIB::BitBltTo(HDC dc, int x, int y, int cx, int cy, int srcX, int srcY, DWORD rop)
+void DrawCapturedPicture(HDC dc, int x, int y, int cx, int cy, int srcX, int srcY, DWORD rop, const BITMAPINFO& info,
+                         const std::vector<uint32_t>& pixels)
 {
-    if (!dc || m_pixels.empty() || rop != SRCCOPY || cx <= 0 || cy <= 0)
+    if (!dc || pixels.empty() || rop != SRCCOPY || cx <= 0 || cy <= 0)
         return;
     BlitModes modes(dc);
-    StretchPicture(dc, RECT{x, y, x + cx, y + cy}, RECT{srcX, srcY, srcX + cx, srcY + cy}, m_info, m_pixels.data());
+    StretchPicture(dc, RECT{x, y, x + cx, y + cy}, RECT{srcX, srcY, srcX + cx, srcY + cy}, info, pixels.data());
+}
+
+void IVColorBufferCopy_DIB::BitBltTo(HDC dc, int x, int y, int cx, int cy, int srcX, int srcY, DWORD rop)
+{
+    DrawCapturedPicture(dc, x, y, cx, cy, srcX, srcY, rop, m_info, m_pixels);
 }

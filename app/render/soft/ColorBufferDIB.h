@@ -58,6 +58,10 @@ private:
     friend class IVColorBufferCopy_DIB;
 };
 
+// A captured picture drawn 1:1 from (srcX, srcY) onto the context; only SRCCOPY is drawn.
+void DrawCapturedPicture(HDC dc, int x, int y, int cx, int cy, int srcX, int srcY, DWORD rop, const BITMAPINFO& info,
+                         const std::vector<uint32_t>& pixels);
+
 // The pixels of a DIB buffer as they were at the last capture.
 class IVColorBufferCopy_DIB : public IVColorBufferCopy {
 public:

@@ -136,6 +136,16 @@ struct MemoryDib {
     MemoryDib& operator=(const MemoryDib&) = delete;
 };
 
+// A material that only scatters: a face toward the light shows its diffuse colour.
+inline IVMaterial Matte(float r, float g, float b)
+{
+    IVMaterial m;
+    m.diffuse = {r, g, b, 1.f};
+    m.ambient = {0.f, 0.f, 0.f, 1.f};
+    m.specular = {0.f, 0.f, 0.f, 1.f};
+    return m;
+}
+
 // Within one step of the expected channel values.
 inline bool Near(COLORREF a, COLORREF b)
 {

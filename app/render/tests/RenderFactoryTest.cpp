@@ -10,6 +10,7 @@
 #include "platform/gl/Wgl.h"
 #include "render/RenderFactory.h"
 #include "render/soft/RenderSoft.h"
+#include "render/soft/StreamSoft.h"
 
 using namespace rendertest;
 
@@ -60,12 +61,13 @@ TEST_F(RenderFactory, ARenderNoRegisteredStubOwnsIsServedByTheCurrentStub)
     // Any unknown render goes there as well; the base stub has no streams of other formats.
     EXPECT_EQ(CreateVertexStream<IVVertexPN>(nullptr, true, false), nullptr);
 
-    // The off-screen render belongs to its registered stub, which has no streams yet.
+    // The off-screen render belongs to its registered stub, which makes software streams.
     IVRender* offscreen = AcquireOffscreenRenderer();
     ASSERT_NE(offscreen, nullptr);
     EXPECT_EQ(offscreen->GetTypeId(), kRenderSoftware);
     EXPECT_EQ(GetRenderFactoryStub(offscreen), GetOffscreenRenderFactoryStub());
-    EXPECT_EQ(CreateVertexStream<IVVertexP>(offscreen, true, false), nullptr);
+    std::unique_ptr<IIVVertexStream<IVVertexP>> software(CreateVertexStream<IVVertexP>(offscreen, true, false));
+    EXPECT_NE(dynamic_cast<IVVertexStreamSoftware<IVVertexP>*>(software.get()), nullptr);
     EXPECT_EQ(requests, 1);
     ReleaseOffscreenRenderer();
 }

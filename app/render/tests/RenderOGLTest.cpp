@@ -16,17 +16,9 @@
 namespace {
 
 using gltest::GlRig;
+using gltest::Matte;
 using gltest::kH;
 using gltest::kW;
-
-IVMaterial Matte(float r, float g, float b)
-{
-    IVMaterial m;
-    m.diffuse = {r, g, b, 1.f};
-    m.ambient = {0.f, 0.f, 0.f, 1.f};
-    m.specular = {0.f, 0.f, 0.f, 1.f};
-    return m;
-}
 
 // The head light without its highlight, so that a face toward it shows its diffuse colour.
 void DiffuseOnly(IVRender& render)

@@ -24,34 +24,7 @@ constexpr int kW = 64, kH = 48;
 constexpr uint32_t kMagenta = 0x00FF00FFu, kGreen = 0x0000FF00u, kRed = 0x000000FFu; // packed, red low
 constexpr uint32_t kGreenPixel = 0x0000FF00u, kRedPixel = 0x00FF0000u;                // the DIB's order
 
-// The identity projection puts world x and y on window pixels, rows from the top.
-struct SoftRig {
-    IVRenderSoft render;
-    IVDisplaySurfaceSoft surface;
-    SoftRig()
-    {
-        EXPECT_TRUE(surface.SetWindowRect(RECT{0, 0, kW, kH}, true, nullptr));
-        surface.Clear(RGB(0, 0, 0), true, true);
-        EXPECT_TRUE(render.Attach(&surface, nullptr));
-    }
-    // Picture rows, from the top.
-    uint32_t Pixel(int x, int y) { return *surface.GetColorBuffer()->PixelAt(x, y) & 0xFFFFFFu; }
-    void Quad(float x0, float y0, float x1, float y1, float z0, float z1, const Vec3* normal = nullptr)
-    {
-        // Depth runs from z0 on the left to z1 on the right.
-        const Vec3 a{x0, y0, z0}, b{x1, y0, z1}, c{x1, y1, z1}, d{x0, y1, z0};
-        render.DrawTriangle(&a, &b, &c, normal);
-        render.DrawTriangle(&a, &c, &d, normal);
-    }
-    int Count(uint32_t pixel)
-    {
-        int n = 0;
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x)
-                n += Pixel(x, y) == pixel;
-        return n;
-    }
-};
+using rendertest::SoftRig;
 
 struct ShadeCase {
     Vec3 normal;

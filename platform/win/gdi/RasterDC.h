@@ -173,6 +173,18 @@ HVN_PLATFORM_API BOOL DeleteDC(HDC dc);
 
 // 32-bit top-down raster, zero-filled.
 HVN_PLATFORM_API HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
+// The description of a 32-bit BI_RGB picture with its rows from the top.
+inline BITMAPINFO TopDownInfo32(int width, int height)
+{
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
 // 24- or 32-bit BI_RGB only; a positive height is bottom-up. *bits points at the pixels,
 // which live as long as the bitmap. Rasters above the picture pixel limit are refused.
 HVN_PLATFORM_API HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits,
