@@ -1,12 +1,14 @@
 // Any bytes through the object read loop of the visual objects: class chunks made through
 // the class registry, identity chunks found wherever they stand, references resolved by
-// class tag and identifier before or after their objects.
+// class tag and identifier before or after their objects. The same bytes also go through
+// the RLE8 decoder of palette bitmaps and their resource loader.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "common/files/MFileMemory.h"
+#include "visual/Bitmap.h"
 #include "visual/Dependency.h"
 #include "visual/DynObjects.h"
 
@@ -125,6 +127,20 @@ void ReadObjects(const std::vector<uint8_t>& bytes, const vis::ClassRegistry& re
     stream.CLOSE();
 }
 
+// The first two bytes choose the picture (1 to 256 bytes per row and rows), the rest is
+// the compressed pixels; then the bytes as a whole bitmap resource.
+void DecodePictures(const std::vector<uint8_t>& bytes)
+{
+    if (bytes.size() >= 2) {
+        const size_t stride = size_t(bytes[0]) + 1;
+        const size_t rows = size_t(bytes[1]) + 1;
+        std::vector<uint8_t> pixels(stride * rows);
+        (void)vis::DecodeRle8(bytes.data() + 2, bytes.size() - 2, pixels.data(), stride, rows);
+    }
+    vis::IVBitmapPAL bitmap;
+    (void)bitmap.LoadFromBytes(bytes.data(), bytes.size());
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -137,5 +153,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ReadObjects(bytes, Registry());
     vis::RegisterVisualClasses();
     ReadObjects(bytes, vis::ClassRegistry::Global());
+    DecodePictures(bytes);
     return 0;
 }

@@ -219,4 +219,55 @@ TEST(GdiBlt, PaletteDibSectionsMapColoursToTheirTable)
     DeleteDC(dc);
 }
 
+
+TEST(GdiPalette, LogicalPaletteEntriesAreSetWithinItsSize)
+{
+    struct {
+        LOGPALETTE header;
+        PALETTEENTRY more[3];
+    } logical{{0x300, 4, {{1, 2, 3, 0}}}, {{4, 5, 6, 0}, {7, 8, 9, 0}, {10, 11, 12, 0}}};
+    HPALETTE palette = CreatePalette(&logical.header);
+    ASSERT_NE(palette, nullptr);
+    const PALETTEENTRY two[2] = {{20, 21, 22, 0}, {30, 31, 32, 0}};
+    // Only the entry inside the palette is set.
+    EXPECT_EQ(SetPaletteEntries(palette, 3, 2, two), 1u);
+    EXPECT_EQ(SetPaletteEntries(palette, 4, 1, two), 0u);
+    PALETTEENTRY back[4];
+    ASSERT_EQ(GetPaletteEntries(palette, 0, 4, back), 4u);
+    EXPECT_EQ(back[0].peBlue, 3);
+    EXPECT_EQ(back[3].peRed, 20);
+    DeleteObject(palette);
+
+    logical.header.palVersion = 0x200;
+    EXPECT_EQ(CreatePalette(&logical.header), nullptr);
+    logical.header.palVersion = 0x300;
+    logical.header.palNumEntries = 0;
+    EXPECT_EQ(CreatePalette(&logical.header), nullptr);
+    EXPECT_EQ(CreatePalette(nullptr), nullptr);
+}
+
+TEST(GdiPalette, DibColourTableOfTheSelectedSectionChangesItsColours)
+{
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colours[256];
+    } info{};
+    info.header = {sizeof(BITMAPINFOHEADER), 4, -1, 1, 8, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP dib = CreateDIBSection(dc, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(dib, nullptr);
+    static_cast<uint8_t*>(bits)[1] = 255;
+    const RGBQUAD red{0, 0, 255, 0};
+    // Nothing selected yet: refused.
+    EXPECT_EQ(SetDIBColorTable(dc, 255, 1, &red), 0u);
+    HGDIOBJ old = SelectObject(dc, dib);
+    EXPECT_EQ(SetDIBColorTable(dc, 255, 2, &red), 1u);
+    EXPECT_EQ(GetPixel(dc, 1, 0), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0, 0, 0));
+    SelectObject(dc, old);
+    DeleteObject(dib);
+    DeleteDC(dc);
+}
+
 } // namespace

@@ -20,6 +20,12 @@ struct PALETTEENTRY {
 };
 #define OBJ_PAL 5
 
+struct LOGPALETTE {
+    WORD palVersion;
+    WORD palNumEntries;
+    PALETTEENTRY palPalEntry[1];
+};
+
 // Ternary raster operations (the high word's low byte is the truth table over P, S, D).
 #define SRCPAINT 0x00EE0086u
 #define SRCAND 0x008800C6u
@@ -155,6 +161,12 @@ extern "C" {
 // changes no pixel here, as every raster holds its own colours.
 HVN_PLATFORM_API HPALETTE CreateHalftonePalette(HDC dc);
 HVN_PLATFORM_API UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* entries);
+// palNumEntries entries follow the header (1 to 1024, version 0x300).
+HVN_PLATFORM_API HPALETTE CreatePalette(const LOGPALETTE* palette);
+// Entries past the palette's size are left out; the count set is returned.
+HVN_PLATFORM_API UINT SetPaletteEntries(HPALETTE palette, UINT start, UINT count, const PALETTEENTRY* entries);
+// The colour table of the 1- or 8-bit DIB section selected into a memory context.
+HVN_PLATFORM_API UINT SetDIBColorTable(HDC dc, UINT start, UINT count, const RGBQUAD* colours);
 HVN_PLATFORM_API HPALETTE SelectPalette(HDC dc, HPALETTE palette, BOOL background);
 HVN_PLATFORM_API UINT RealizePalette(HDC dc);
 HVN_PLATFORM_API BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, DWORD rop);

@@ -965,6 +965,46 @@ UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* e
     return n;
 }
 
+HPALETTE CreatePalette(const LOGPALETTE* logical)
+{
+    std::lock_guard<std::recursive_mutex> guard(G().lock);
+    if (!logical || logical->palVersion != 0x300 || logical->palNumEntries == 0 || logical->palNumEntries > 1024) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto palette = std::make_unique<Palette>();
+    palette->entries.assign(logical->palPalEntry, logical->palPalEntry + logical->palNumEntries);
+    return reinterpret_cast<HPALETTE>(static_cast<Object*>(Register(std::move(palette))));
+}
+
+UINT SetPaletteEntries(HPALETTE palette, UINT start, UINT count, const PALETTEENTRY* entries)
+{
+    std::lock_guard<std::recursive_mutex> guard(G().lock);
+    Object* o = ToObject(palette);
+    if (!o || o->kind != Kind::Palette || !entries)
+        return 0;
+    auto& all = static_cast<Palette*>(o)->entries;
+    if (start >= all.size())
+        return 0;
+    const UINT n = std::min<UINT>(count, UINT(all.size()) - start);
+    std::copy_n(entries, n, all.begin() + start);
+    return n;
+}
+
+UINT SetDIBColorTable(HDC dc, UINT start, UINT count, const RGBQUAD* colours)
+{
+    std::lock_guard<std::recursive_mutex> guard(G().lock);
+    Context* c = ToContext(dc);
+    if (!c || c->kind != DcKind::Memory || !colours || !c->raster || !c->raster->dibSection || c->raster->bpp > 8)
+        return 0;
+    auto& table = c->raster->palette;
+    if (start >= table.size())
+        return 0;
+    const UINT n = std::min<UINT>(count, UINT(table.size()) - start);
+    std::copy_n(colours, n, table.begin() + start);
+    return n;
+}
+
 HPALETTE SelectPalette(HDC dc, HPALETTE palette, BOOL)
 {
     std::lock_guard<std::recursive_mutex> guard(G().lock);

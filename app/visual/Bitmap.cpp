@@ -1,0 +1,392 @@
+#include "visual/Bitmap.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "platform/mfc/CWinApp.h"
+#include "platform/win/modules/Resource.h"
+
+namespace vis {
+
+namespace {
+
+constexpr size_t kHeaderAndTable = sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD);
+constexpr uint32_t kRle8 = 1;
+
+struct LogPalette256 {
+    WORD version;
+    WORD count;
+    PALETTEENTRY entries[256];
+};
+
+} // namespace
+
+IVPalette::IVPalette()
+{
+    LogPalette256 logical{m_version, m_count, {}};
+    m_handle = CreatePalette(reinterpret_cast<const LOGPALETTE*>(&logical));
+}
+
+IVPalette::~IVPalette()
+{
+    if (m_handle)
+        DeleteObject(m_handle);
+}
+
+void IVPalette::Publish(unsigned start, unsigned count)
+{
+    if (m_handle)
+        SetPaletteEntries(m_handle, start, count, m_entries + start);
+}
+
+void IVPalette::SetGradient(PALETTEENTRY first, PALETTEENTRY last, int n)
+{
+    n = std::clamp(n, 2, 256);
+    auto step = [&](BYTE a, BYTE b, int i) { return BYTE(int(a) + ((int(b) - int(a)) * i) / (n - 1)); };
+    for (int i = 0; i < n; ++i)
+        m_entries[i] = PALETTEENTRY{step(first.peRed, last.peRed, i), step(first.peGreen, last.peGreen, i),
+                                    step(first.peBlue, last.peBlue, i), first.peFlags};
+    m_count = std::max<uint16_t>(m_count, uint16_t(n));
+    Publish(0, unsigned(n));
+}
+
+void IVPalette::SetFromColourTable(const RGBQUAD* table)
+{
+    for (int i = 0; i < 256; ++i)
+        m_entries[i] = PALETTEENTRY{table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue, 0};
+    m_count = 256;
+    Publish(0, 256);
+}
+
+std::vector<RGBQUAD> IVPalette::GetColourTable() const
+{
+    std::vector<RGBQUAD> table(256);
+    for (int i = 0; i < 256; ++i)
+        table[size_t(i)] = RGBQUAD{m_entries[i].peBlue, m_entries[i].peGreen, m_entries[i].peRed, 0};
+    return table;
+}
+
+void IVPalette::CopyFrom(const IVPalette& other)
+{
+    m_version = other.m_version;
+    m_count = other.m_count;
+    std::copy(std::begin(other.m_entries), std::end(other.m_entries), std::begin(m_entries));
+    searchStart = other.searchStart;
+    Publish(0, 256);
+}
+
+void IVPalette::SetEntry(uint8_t index, PALETTEENTRY colour)
+{
+    m_entries[index] = colour;
+    m_count = std::max<uint16_t>(m_count, index);
+    Publish(index, 1);
+}
+
+float IVPalette::FindNearestIndex(PALETTEENTRY& colour) const
+{
+    if (colour.peFlags == 2)
+        return 0.0f;
+    float best = std::numeric_limits<float>::max();
+    int bestIndex = 0;
+    for (int n = 0; n < 256; ++n) {
+        const int i = (searchStart + n) & 0xFF;
+        // Signed differences: black is far from white.
+        const int dr = int(m_entries[i].peRed) - int(colour.peRed);
+        const int dg = int(m_entries[i].peGreen) - int(colour.peGreen);
+        const int db = int(m_entries[i].peBlue) - int(colour.peBlue);
+        if (dr == 0 && dg == 0 && db == 0) {
+            colour = PALETTEENTRY{BYTE(i), 0, 0, 2};
+            return 0.0f;
+        }
+        const float distance = float(dr * dr + dg * dg + db * db);
+        if (distance < best) {
+            best = distance;
+            bestIndex = i;
+        }
+    }
+    colour = PALETTEENTRY{BYTE(bestIndex), 0, 0, 2};
+    return best;
+}
+
+Rle8Status DecodeRle8(const uint8_t* source, size_t size, uint8_t* pixels, size_t stride, size_t rows)
+{
+    const size_t total = stride * rows;
+    if (stride == 0 || rows == 0)
+        return size == 0 ? Rle8Status::Ok : Rle8Status::Overrun;
+    size_t at = 0;     // next pixel written
+    size_t column = 0; // at's column, kept as the decoder counts it
+    size_t read = 0;
+    // The buffer starts zero-filled, so skipped and unwritten pixels need only be passed.
+    auto fill = [&](size_t n) {
+        if (n > total - at)
+            return false;
+        std::memset(pixels + at, 0, n);
+        at += n;
+        return true;
+    };
+    while (size - read >= 2) {
+        const uint8_t n = source[read];
+        const uint8_t v = source[read + 1];
+        read += 2;
+        if (n > 0) {
+            if (n > total - at)
+                return Rle8Status::Overrun;
+            std::memset(pixels + at, v, n);
+            at += n;
+            column = (column + n) % stride;
+        } else if (v == 0) {
+            if (column != 0 && !fill(stride - column))
+                return Rle8Status::Overrun;
+            column = 0;
+        } else if (v == 1) {
+            fill(total - at);
+            return Rle8Status::Ok;
+        } else if (v == 2) {
+            if (size - read < 2)
+                break;
+            const size_t dx = source[read];
+            const size_t dy = source[read + 1];
+            read += 2;
+            if (!fill(dy * stride + dx))
+                return Rle8Status::Overrun;
+            column = (column + dx) % stride;
+        } else {
+            const size_t k = std::min<size_t>(v, size - read);
+            if (k > total - at)
+                return Rle8Status::Overrun;
+            std::memcpy(pixels + at, source + read, k);
+            at += k;
+            read += k;
+            column = (column + k) % stride;
+            if (read & 1)
+                ++read;
+            if (k < v)
+                break;
+        }
+    }
+    return Rle8Status::Ok;
+}
+
+IVBitmap::IVBitmap() = default;
+
+IVBitmap::~IVBitmap()
+{
+    Reset();
+    m_palette.Release();
+}
+
+void IVBitmap::Reset()
+{
+    m_info = BitmapInfo256{};
+    if (m_memoryDC) {
+        if (m_oldObject)
+            SelectObject(m_memoryDC, m_oldObject);
+        if (m_memoryOldPalette)
+            SelectPalette(m_memoryDC, m_memoryOldPalette, FALSE);
+        DeleteDC(m_memoryDC);
+    }
+    m_memoryDC = nullptr;
+    m_oldObject = nullptr;
+    m_memoryOldPalette = nullptr;
+    m_targetOldPalette = nullptr;
+    m_image.Reset();
+    if (m_bitmap)
+        DeleteObject(m_bitmap);
+    m_bitmap = nullptr;
+    m_storage = kNone;
+    m_format = 0;
+    m_method = 0;
+    m_width = 0;
+    useStretchMode = true;
+    stretchMode = COLORONCOLOR;
+}
+
+bool IVBitmap::LoadBitmapResource(unsigned id)
+{
+    HMODULE module = reinterpret_cast<HMODULE>(AfxGetResourceHandle());
+    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), RT_BITMAP);
+    if (!found)
+        return false;
+    HGLOBAL loaded = LoadResource(module, found);
+    const void* bytes = loaded ? LockResource(loaded) : nullptr;
+    if (!bytes)
+        return false;
+    return LoadFromBytes(static_cast<const uint8_t*>(bytes), SizeofResource(module, found));
+}
+
+bool IVBitmap::LoadFromBytes(const uint8_t* bytes, size_t size)
+{
+    // The resource must hold an 8-bit header, a full colour table and the pixels it
+    // announces; anything shorter or different is refused before the bitmap changes.
+    if (!bytes || size < kHeaderAndTable)
+        return false;
+    BitmapInfo256 info;
+    std::memcpy(&info, bytes, kHeaderAndTable);
+    const BITMAPINFOHEADER& h = info.header;
+    if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biPlanes != 1 || h.biBitCount != 8 || h.biWidth <= 0 ||
+        h.biHeight == 0 || h.biHeight == std::numeric_limits<int32_t>::min())
+        return false;
+    const uint64_t rows = uint64_t(h.biHeight < 0 ? -int64_t(h.biHeight) : int64_t(h.biHeight));
+    const uint64_t rowBytes = ((uint64_t(h.biPlanes) * h.biBitCount * uint64_t(h.biWidth) + 31) / 32) * 4;
+    const uint64_t pixelBytes = h.biSizeImage ? h.biSizeImage : rowBytes * rows;
+    if (pixelBytes > size - kHeaderAndTable)
+        return false;
+    const uint8_t* pixels = bytes + kHeaderAndTable;
+
+    MHPalette palette;
+    palette.Create();
+    palette->SetFromColourTable(info.colours);
+    m_palette.Assign(palette);
+    if (!Create8Bit(h.biWidth, h.biHeight))
+        return false;
+    uint8_t* target = m_image.Data();
+    const size_t total = m_image.TotalSize();
+    if (h.biCompression == BI_RGB) {
+        std::memcpy(target, pixels, std::min<uint64_t>(pixelBytes, total));
+    } else if (h.biCompression == kRle8) {
+        if (DecodeRle8(pixels, size_t(pixelBytes), target, m_image.Stride(), m_image.Rows()) != Rle8Status::Ok) {
+            Reset();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IVBitmap::Create8Bit(int width, int height)
+{
+    Reset();
+    if (width <= 0 || height == 0 || height == std::numeric_limits<int>::min() || width > 0x7FFFFFF8)
+        return false;
+    m_width = width;
+    BITMAPINFOHEADER& h = m_info.header;
+    h.biSize = sizeof(BITMAPINFOHEADER);
+    h.biWidth = (width + 3) & ~3;
+    h.biHeight = height;
+    h.biPlanes = 1;
+    h.biBitCount = 8;
+    h.biCompression = BI_RGB;
+    const std::vector<RGBQUAD> table = m_palette.GetOrCreate().GetColourTable();
+    std::copy(table.begin(), table.end(), m_info.colours);
+    m_format = 1;
+    return CreateStorage(kSection, nullptr);
+}
+
+bool IVBitmap::CreateStorage(uint16_t kind, HDC dc)
+{
+    const BITMAPINFOHEADER& h = m_info.header;
+    const uint64_t stride = ((uint64_t(h.biPlanes) * h.biBitCount * uint64_t(h.biWidth) + 31) / 8) & ~uint64_t(3);
+    const uint64_t rows = uint64_t(h.biHeight < 0 ? -int64_t(h.biHeight) : int64_t(h.biHeight));
+    if (stride > 0xFFFFFFFFu || rows > 0xFFFFFFFFu)
+        return false;
+    m_storage = kind;
+    switch (kind) {
+    case kSection: {
+        m_method = kStretchBlt;
+        m_memoryDC = CreateCompatibleDC(dc);
+        HDC screen = dc ? nullptr : GetDC(nullptr);
+        void* bits = nullptr;
+        m_bitmap = CreateDIBSection(dc ? dc : screen, reinterpret_cast<const BITMAPINFO*>(&m_info), DIB_RGB_COLORS,
+                                    &bits, nullptr, 0);
+        if (screen)
+            ReleaseDC(nullptr, screen);
+        if (!m_bitmap || !m_memoryDC)
+            return false;
+        m_image.Attach(static_cast<uint8_t*>(bits), uint32_t(stride), uint32_t(rows));
+        return true;
+    }
+    case kOwnBuffer:
+        m_method = kStretchDib;
+        return m_image.Allocate(uint32_t(stride), uint32_t(rows));
+    default:
+        // Device bitmaps made at each drawing are not built here.
+        m_storage = kNone;
+        return false;
+    }
+}
+
+HDC IVBitmap::BeginDraw(HDC)
+{
+    m_forceBackground = false;
+    if (m_storage != kSection || !m_memoryDC)
+        return nullptr;
+    if (m_palette) {
+        HPALETTE old = SelectPalette(m_memoryDC, m_palette->Handle(), FALSE);
+        if (!m_memoryOldPalette)
+            m_memoryOldPalette = old;
+    }
+    m_oldBk = SetBkColor(m_memoryDC, RGB(255, 255, 255));
+    m_oldText = SetTextColor(m_memoryDC, RGB(0, 0, 0));
+    HGDIOBJ old = SelectObject(m_memoryDC, m_bitmap);
+    if (!m_oldObject)
+        m_oldObject = old;
+    return m_memoryDC;
+}
+
+void IVBitmap::Draw(HDC dc, int x, int y, int width, int height, int sourceWidth, int sourceHeight)
+{
+    int oldMode = 0;
+    if (useStretchMode)
+        oldMode = SetStretchBltMode(dc, stretchMode);
+    if (m_palette) {
+        HPALETTE old = SelectPalette(dc, m_palette->Handle(), m_forceBackground);
+        if (!m_targetOldPalette)
+            m_targetOldPalette = old;
+        RealizePalette(dc);
+    }
+    Blit(dc, x, y, width, height, sourceWidth, sourceHeight);
+    if (useStretchMode)
+        SetStretchBltMode(dc, oldMode);
+}
+
+void IVBitmap::Blit(HDC dc, int x, int y, int width, int height, int sourceWidth, int sourceHeight)
+{
+    if (m_method == kStretchDib && m_image.Data())
+        StretchDIBits(dc, x, y, width, height, 0, 0, sourceWidth, sourceHeight, m_image.Data(),
+                      reinterpret_cast<const BITMAPINFO*>(&m_info), DIB_RGB_COLORS, SRCCOPY);
+    else if (m_method == kStretchBlt && m_memoryDC)
+        StretchBlt(dc, x, y, width, height, m_memoryDC, 0, 0, sourceWidth, sourceHeight, SRCCOPY);
+}
+
+void IVBitmap::EndDraw(HDC dc)
+{
+    if (m_targetOldPalette)
+        SelectPalette(dc, m_targetOldPalette, TRUE);
+    m_targetOldPalette = nullptr;
+    if (!m_memoryDC)
+        return;
+    SetBkColor(m_memoryDC, m_oldBk);
+    SetTextColor(m_memoryDC, m_oldText);
+    if (m_memoryOldPalette)
+        SelectPalette(m_memoryDC, m_memoryOldPalette, FALSE);
+    m_memoryOldPalette = nullptr;
+    if (m_oldObject)
+        SelectObject(m_memoryDC, m_oldObject);
+    m_oldObject = nullptr;
+}
+
+bool IVBitmap::SetPixelPaletteColour(PALETTEENTRY colour, int x, int y)
+{
+    if (m_format != 1 || !m_image.Data() || x < 0 || y < 0 || uint32_t(x) >= m_image.Stride() ||
+        uint32_t(y) >= m_image.Rows())
+        return false;
+    const uint8_t index = m_image.Data()[size_t(y) * m_image.Stride() + size_t(x)];
+    m_palette.GetOrCreate().SetEntry(index, colour);
+    UpdateColourTable();
+    return true;
+}
+
+void IVBitmap::UpdateColourTable()
+{
+    const std::vector<RGBQUAD> table = m_palette.GetOrCreate().GetColourTable();
+    std::copy(table.begin(), table.end(), m_info.colours);
+    if (m_storage != kSection || !m_memoryDC || !m_bitmap)
+        return;
+    const bool selected = m_oldObject != nullptr;
+    HGDIOBJ old = selected ? nullptr : SelectObject(m_memoryDC, m_bitmap);
+    SetDIBColorTable(m_memoryDC, 0, 256, table.data());
+    if (!selected)
+        SelectObject(m_memoryDC, old);
+}
+
+} // namespace vis
