@@ -4,6 +4,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "platform/com/ComCounted.h"
 #include "platform/d3d/D3D7.h"
 #include "platform/d3d/D3D9.h"
 
@@ -75,31 +76,10 @@ HRESULT Next(std::deque<HRESULT>& queue)
 }
 
 // Reference counting shared by the two fakes; the object deletes itself at zero.
-template <class Interface> struct Counted : Interface {
-    std::atomic<ULONG> refs{1};
+template <class Interface> struct Counted : hvn::com::Counted<Interface> {
     std::string kind;
     explicit Counted(std::string k) : kind(std::move(k)) {}
-    virtual ~Counted() = default;
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        *object = nullptr;
-        if (!IsEqualGUID(iid, IID_IUnknown))
-            return E_NOINTERFACE;
-        *object = static_cast<IUnknown*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++refs; }
-    ULONG Release() override
-    {
-        const ULONG left = --refs;
-        Log("Release " + kind + " " + std::to_string(left));
-        if (left == 0)
-            delete this;
-        return left;
-    }
+    void Released(ULONG left) override { Log("Release " + kind + " " + std::to_string(left)); }
 };
 
 // Heap memory behind every buffer of the fakes, found again by FakeDirect3DBufferData.

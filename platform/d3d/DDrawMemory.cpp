@@ -4,6 +4,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/com/ComCounted.h"
 #include "platform/d3d/DDraw.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/RasterDC.h"
@@ -22,29 +23,7 @@ Surface* g_primary = nullptr;
 HRESULT g_createFailure = S_OK;
 int g_createFailures = 0;
 
-template <class Interface> struct Counted : Interface {
-    std::atomic<ULONG> refs{1};
-    virtual ~Counted() = default;
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        *object = nullptr;
-        if (!IsEqualGUID(iid, IID_IUnknown))
-            return E_NOINTERFACE;
-        *object = static_cast<IUnknown*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++refs; }
-    ULONG Release() override
-    {
-        const ULONG left = --refs;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-};
+template <class Interface> using Counted = hvn::com::Counted<Interface>;
 
 struct Clipper : Counted<IDirectDrawClipper> {
     HWND window = nullptr;

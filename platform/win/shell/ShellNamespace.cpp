@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/com/ComCounted.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/Errors.h"
 #include "platform/win/dialogs/CommonDialogs.h"
@@ -184,39 +185,8 @@ int CompareNames(const std::string& a, const std::string& b)
     return a == b ? 0 : (a < b ? -1 : 1);
 }
 
-// One interface with its reference count; the last release deletes the object.
-template <class Derived, class Interface, const IID& Id>
-class Counted : public Interface {
-public:
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        if (IsEqualGUID(iid, IID_IUnknown) || IsEqualGUID(iid, Id)) {
-            *object = static_cast<Interface*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override
-    {
-        const ULONG left = --m_refs;
-        if (left == 0)
-            delete static_cast<Derived*>(this);
-        return left;
-    }
 
-protected:
-    ~Counted() = default;
-
-private:
-    std::atomic<ULONG> m_refs{1};
-};
-
-class ItemEnumerator final : public Counted<ItemEnumerator, IEnumIDList, IID_IEnumIDList> {
+class ItemEnumerator final : public hvn::com::Counted<IEnumIDList, IID_IEnumIDList> {
 public:
     explicit ItemEnumerator(std::vector<std::string> names, size_t at = 0) : m_names(std::move(names)), m_at(at) {}
 
@@ -256,13 +226,12 @@ public:
     }
 
 private:
-    friend Counted;
     ~ItemEnumerator() = default;
     std::vector<std::string> m_names;
     size_t m_at;
 };
 
-class FileSystemFolder final : public Counted<FileSystemFolder, IShellFolder, IID_IShellFolder> {
+class FileSystemFolder final : public hvn::com::Counted<IShellFolder, IID_IShellFolder> {
 public:
     FileSystemFolder(std::string fsPath, bool desktop) : m_path(std::move(fsPath)), m_desktop(desktop) {}
 
@@ -446,7 +415,6 @@ public:
     }
 
 private:
-    friend Counted;
     ~FileSystemFolder() = default;
 
     // Whether a folder has sub-folders means reading it: done only when the caller asks.
