@@ -424,7 +424,8 @@ TEST(CutProfileClassify, FloodFillsTheShellAndStopsAtFlaggedTriangles)
 namespace {
 
 struct EdgeRow {
-    int32_t x, y, dx, dy;
+    int32_t x, y;
+    int64_t dx, dy;
     bool operator==(const EdgeRow&) const = default;
 };
 
