@@ -199,10 +199,10 @@ bool SegmentOnWall(MStlBase& mesh, MStlTriangle* t, const MCutEdge& e, MTriangle
         else if (raw[k1] == 0)
             w.end = trimmer.Corner(k1);
         else {
-            long double along = 0;
-            w.end.point = SideCrossing(mesh, t->points[k], t->points[k1], e, along);
+            // The crossing point is made only once the segment is kept (below): most pairs
+            // the box sweep offers are refused by their fractions.
+            w.end.point = nullptr;
             w.end.side = int8_t(k);
-            w.end.along = along;
         }
         if (IntersectSideWithEdge(t->points[k], t->points[k1], e, w.tNum, w.tDen) == 0)
             return false;
@@ -240,6 +240,13 @@ bool SegmentOnWall(MStlBase& mesh, MStlTriangle* t, const MCutEdge& e, MTriangle
         if (highT.tNum > highT.tDen)
             clip(highT, true);
     }
+    for (WallEnd* w : {&b, &a})
+        if (!w->end.point && w->end.side >= 0) {
+            const int k = w->end.side;
+            long double along = 0;
+            w->end.point = SideCrossing(mesh, t->points[k], t->points[(k + 1) % 3], e, along);
+            w->end.along = along;
+        }
     if (b.end.point == a.end.point)
         return false;
     out.start = b;
