@@ -245,22 +245,22 @@ Support.Delete.Selected 33010
 Support.Delete.Range 33025
 Support.NextSupport 32991
 Support.PreviousSupport 32992
-Support.View.Toolsheet.SurfaceList 38291
-Support.View.Toolsheet.SurfaceInfo 38302
-Support.View.Toolsheet.SupportParameters 38292
-Support.View.Toolsheet.SupportParameters.Type 38417
-Support.View.Toolsheet.SupportParameters.Common 38406
-Support.View.Toolsheet.SupportParameters.Advanced 41506
-Support.View.Toolsheet.SupportParameters.Block 38405
-Support.View.Toolsheet.SupportParameters.Line 38407
-Support.View.Toolsheet.SupportParameters.LineSpecial 38408
-Support.View.Toolsheet.SupportParameters.Point 38409
-Support.View.Toolsheet.SupportParameters.Web 38411
-Support.View.Toolsheet.SupportParameters.Contour 38413
-Support.View.Toolsheet.SupportParameters.Gusset 38415
-Support.View.Toolsheet.SupportParameters.Combi 38416
-Support.View.Toolsheet.SupportParameters.Cones 38418
-Support.View.Toolsheet.SupportParameters.PostProcessing 38419
+Support.View.Toolsheet.SurfaceList 38291 hidden
+Support.View.Toolsheet.SurfaceInfo 38302 hidden
+Support.View.Toolsheet.SupportParameters 38292 hidden
+Support.View.Toolsheet.SupportParameters.Type 38417 hidden
+Support.View.Toolsheet.SupportParameters.Common 38406 hidden
+Support.View.Toolsheet.SupportParameters.Advanced 41506 hidden
+Support.View.Toolsheet.SupportParameters.Block 38405 hidden
+Support.View.Toolsheet.SupportParameters.Line 38407 hidden
+Support.View.Toolsheet.SupportParameters.LineSpecial 38408 hidden
+Support.View.Toolsheet.SupportParameters.Point 38409 hidden
+Support.View.Toolsheet.SupportParameters.Web 38411 hidden
+Support.View.Toolsheet.SupportParameters.Contour 38413 hidden
+Support.View.Toolsheet.SupportParameters.Gusset 38415 hidden
+Support.View.Toolsheet.SupportParameters.Combi 38416 hidden
+Support.View.Toolsheet.SupportParameters.Cones 38418 hidden
+Support.View.Toolsheet.SupportParameters.PostProcessing 38419 hidden
 Support.View.AllSupports 33011
 Support.Tools.AddToSurface 33775
 Support.Tools.ConeSupport 38805
