@@ -181,7 +181,8 @@ TEST(CompiledResources, TheCompilerRefusesDuplicatesAndMissingFiles)
     const std::string compiler = CORVAN_RESCOMP;
     const std::string data = CORVAN_TEST_DATA;
     const std::string out = "/tmp/corvan-rescomp-test-" + std::to_string(getpid()) + ".cpp";
-    for (const char* bad : {"Duplicate.rc.txt", "DuplicateName.rc.txt", "MissingFile.rc.txt"}) {
+    for (const char* bad : {"Duplicate.rc.txt", "DuplicateName.rc.txt", "DuplicateNameCase.rc.txt", "NumberName.rc.txt",
+                            "MissingFile.rc.txt"}) {
         const std::string command = "ASAN_OPTIONS=detect_leaks=0 '" + compiler + "' '" + data + "/" + bad + "' -o '" + out +
                                     "' 2>/dev/null";
         EXPECT_NE(std::system(command.c_str()), 0) << bad;

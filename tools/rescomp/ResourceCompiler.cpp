@@ -26,6 +26,7 @@
 // Texts take \n, \t, \\, \" and \uXXXX escapes. Style expressions join names and numbers
 // with '|' and take NOT.
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -439,7 +440,7 @@ private:
     void AddResource(const std::string& type, const ResourceKey& key, std::vector<uint8_t> bytes)
     {
         for (const Resource& r : m_out.resources)
-            if (r.type == type && r.id == key.id && r.name == key.name && r.language == m_language)
+            if (r.type == type && r.id == key.id && SameName(r.name, key.name) && r.language == m_language)
                 Fail(m_path, m_p.line,
                      "duplicate resource " + (key.name.empty() ? "id " + std::to_string(key.id) : "'" + key.name + "'"));
         m_out.resources.push_back(Resource{type, key.id, m_language, std::move(bytes), key.name});
@@ -451,8 +452,19 @@ private:
             return ResourceKey{m_p.Id(t), {}};
         if (t.text.empty())
             Fail(m_path, m_p.line, "empty resource name");
+        // Looked up, "#123" names the number 123: such a name would stand for another resource.
+        if (t.text[0] == '#')
+            Fail(m_path, m_p.line, "resource name '" + t.text + "' would be read as a number");
         Decode(t.text, m_path, m_p.line);
         return ResourceKey{0, t.text};
+    }
+
+    // Names are looked up without regard to case.
+    static bool SameName(const std::string& a, const std::string& b)
+    {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                   return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+               });
     }
 
     void AddString(uint32_t id, const std::string& utf8)
