@@ -3,9 +3,15 @@
 // converted bytes into one buffer. Before timing, each size's chunks are checked against the
 // input and the allocations of a fill are counted: none may grow with the triangles. Items
 // are triangles.
+// The same grid into static and shared buffer-object streams on Mesa (a static stream draws
+// at End, so its fill includes one draw) and into software streams; and a filled 1 M-triangle
+// static stream drawn at 1280 x 800 beside a plain OpenGL draw of the same vertex bytes,
+// the two pictures checked equal at sampled pixels first, frames interleaved, medians.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,8 +22,13 @@
 #include "platform/d3d/D3D9.h"
 #include "render/d3d/RendersD3D.h"
 #include "render/d3d/StreamsD3D9.h"
+#include "render/gl/StreamsOGL.h"
+#include "render/soft/DisplaySurfaceSoft.h"
+#include "render/soft/RenderSoft.h"
+#include "render/soft/StreamSoft.h"
 
 #include "CountedAllocations.h"
+#include "PlainGlPeer.h"
 
 namespace {
 
@@ -30,12 +41,19 @@ IVVertexPN Corner(int64_t column, int64_t row)
     return {{float(column), float(row), float((column * 7 + row * 3) % 11)}, {0.f, 0.f, 1.f}};
 }
 
-template <class Visit> void ForEachTriangle(int64_t triangles, Visit&& visit)
+// The grid inside the identity projection's depth range, for the OpenGL and software renders.
+IVVertexPN PixelCorner(int64_t column, int64_t row)
+{
+    return {{float(column), float(row), 0.5f + 0.01f * float((column * 7 + row * 3) % 11)}, {0.f, 0.f, 1.f}};
+}
+
+template <class Visit, class CornerAt = IVVertexPN (*)(int64_t, int64_t)>
+void ForEachTriangle(int64_t triangles, Visit&& visit, CornerAt corner = &Corner)
 {
     for (int64_t t = 0; t < triangles; ++t) {
         const int64_t cell = t / 2, column = cell % kColumns, row = cell / kColumns;
-        const IVVertexPN a = Corner(column, row), b = Corner(column + 1, row), c = Corner(column + 1, row + 1),
-                         d = Corner(column, row + 1);
+        const IVVertexPN a = corner(column, row), b = corner(column + 1, row), c = corner(column + 1, row + 1),
+                         d = corner(column, row + 1);
         if (t % 2 == 0)
             visit(a, b, c);
         else
@@ -63,7 +81,8 @@ Device& TheDevice()
     return d;
 }
 
-template <class Stream> std::unique_ptr<Stream> Fill(int64_t triangles)
+template <class Stream>
+std::unique_ptr<Stream> Fill(int64_t triangles)
 {
     auto stream = std::make_unique<Stream>(TheDevice().render.get());
     stream->BeginTriangles();
@@ -99,7 +118,8 @@ size_t VertexAt(const IVVertexBufferStaticSharedD3D9<IVVertexPN>& chunk, size_t 
 }
 
 // Every chunk holds the input, converted and written a, c, b.
-template <class Stream> bool Check(int64_t triangles)
+template <class Stream>
+bool Check(int64_t triangles)
 {
     auto stream = Fill<Stream>(triangles);
     const auto& chunks = stream->Chunks();
@@ -121,9 +141,18 @@ template <class Stream> bool Check(int64_t triangles)
     return ok && chunk + 1 == chunks.size();
 }
 
+// Items are triangles; ns/triangle is the time of one iteration over its triangles.
+void CountTriangles(benchmark::State& state, int64_t triangles)
+{
+    state.SetItemsProcessed(state.iterations() * triangles);
+    state.counters["ns/triangle"] = benchmark::Counter(
+        double(triangles), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 // Allocations of a fill of n triangles, divided by its chunks: a constant, not a count of
 // triangles (the per-chunk record, buffer and vector growth).
-template <class Stream> double AllocationsPerChunk(int64_t triangles, double* perTriangle)
+template <class Stream>
+double AllocationsPerChunk(int64_t triangles, double* perTriangle)
 {
     Fill<Stream>(1000); // the first fill sizes what is reused later
     const long before = long(benchalloc::AllocationCount());
@@ -133,7 +162,8 @@ template <class Stream> double AllocationsPerChunk(int64_t triangles, double* pe
     return double(made) / double(stream->Chunks().size());
 }
 
-template <class Stream> void Run(benchmark::State& state)
+template <class Stream>
+void Run(benchmark::State& state)
 {
     const int64_t triangles = state.range(0);
     if (!Check<Stream>(triangles)) {
@@ -154,9 +184,7 @@ template <class Stream> void Run(benchmark::State& state)
         stream.reset();
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * triangles);
-    state.counters["ns/triangle"] =
-        benchmark::Counter(double(triangles), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    CountTriangles(state, triangles);
     state.counters["allocs/chunk"] = perChunk;
 }
 
@@ -182,9 +210,165 @@ void BM_PlainCopy(benchmark::State& state)
         });
         benchmark::DoNotOptimize(out.data());
     }
-    state.SetItemsProcessed(state.iterations() * triangles);
-    state.counters["ns/triangle"] =
-        benchmark::Counter(double(triangles), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    CountTriangles(state, triangles);
+}
+
+// --- OpenGL and software streams ---------------------------------------------------------
+
+constexpr int kFrameW = 1280, kFrameH = 800;
+
+benchgl::Rig& TheGl()
+{
+    static benchgl::Rig rig(kFrameW, kFrameH);
+    return rig;
+}
+
+template <class Stream>
+std::unique_ptr<Stream> FillOn(IVRender* render, int64_t triangles)
+{
+    auto stream = std::make_unique<Stream>(render);
+    stream->BeginTriangles();
+    ForEachTriangle(
+        // Turned so that the faces look at the viewer through the renderers' row flip.
+        triangles, [&](const IVVertexPN& a, const IVVertexPN& b, const IVVertexPN& c) { stream->AddTriangle(a, c, b); },
+        &PixelCorner);
+    stream->End();
+    return stream;
+}
+
+template <class Stream>
+void RunGlFill(benchmark::State& state)
+{
+    const int64_t triangles = state.range(0);
+    benchgl::Rig& gl = TheGl();
+    if (!gl.render) {
+        state.SkipWithError("no OpenGL back-end on Mesa");
+        return;
+    }
+    FillOn<Stream>(gl.render, 1000);
+    const long before = long(benchalloc::AllocationCount());
+    auto first = FillOn<Stream>(gl.render, triangles);
+    const double perChunk = double(long(benchalloc::AllocationCount()) - before) / double(first->ChunkCount());
+    first.reset();
+    for (auto _ : state) {
+        auto stream = FillOn<Stream>(gl.render, triangles);
+        glFinish();
+        benchmark::DoNotOptimize(stream->ChunkCount());
+        state.PauseTiming();
+        stream.reset();
+        state.ResumeTiming();
+    }
+    CountTriangles(state, triangles);
+    state.counters["allocs/chunk"] = perChunk;
+}
+
+void BM_GlStaticStream(benchmark::State& state)
+{
+    RunGlFill<IVVertexStreamStaticVBOOGL<IVVertexPN>>(state);
+}
+
+void BM_GlSharedStream(benchmark::State& state)
+{
+    RunGlFill<IVVertexStreamStaticSharedVBOOGL<IVVertexPN>>(state);
+}
+
+// A software stream hands each triangle to the software renderer as it arrives.
+void BM_SoftwareStream(benchmark::State& state)
+{
+    const int64_t triangles = state.range(0);
+    IVRenderSoft render;
+    IVDisplaySurfaceSoft surface;
+    if (!surface.SetWindowRect(RECT{0, 0, kFrameW, kFrameH}, true, nullptr) || !render.Attach(&surface, nullptr)) {
+        state.SkipWithError("no software surface");
+        return;
+    }
+    static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    render.SetProjectionMatrix(kIdentity);
+    render.SetViewMatrix(kIdentity);
+    render.SetWorldMatrix(kIdentity);
+    render.SetMaterialColor(0x00FFFFFFu);
+    FillOn<IVVertexStreamSoftware<IVVertexPN>>(&render, 1000);
+    const long before = long(benchalloc::AllocationCount());
+    FillOn<IVVertexStreamSoftware<IVVertexPN>>(&render, triangles);
+    const double perTriangle = double(long(benchalloc::AllocationCount()) - before) / double(triangles);
+    if (perTriangle > 0.01) {
+        state.SkipWithError("allocations grow with the triangles");
+        return;
+    }
+    for (auto _ : state) {
+        surface.Clear(RGB(0, 0, 0), true, true);
+        FillOn<IVVertexStreamSoftware<IVVertexPN>>(&render, triangles);
+    }
+    CountTriangles(state, triangles);
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0. : v[v.size() / 2];
+}
+
+// One frame of the filled stream and one of the plain program, alternately; each is cleared,
+// drawn, finished and read back. Counters are the medians in milliseconds.
+void BM_DrawStreamBesidePlainGl(benchmark::State& state)
+{
+    const int64_t triangles = state.range(0);
+    benchgl::Rig& gl = TheGl();
+    if (!gl.render) {
+        state.SkipWithError("no OpenGL back-end on Mesa");
+        return;
+    }
+    auto stream = FillOn<IVVertexStreamStaticVBOOGL<IVVertexPN>>(gl.render, triangles);
+    std::vector<float> bytes;
+    for (size_t i = 0; i < stream->ChunkCount(); ++i)
+        benchgl::PlainGlPeer::ReadBack(stream->GetChunk(i).GetName(), stream->GetChunk(i).GetCount(), bytes);
+    const benchgl::PlainGlPeer peer(bytes);
+
+    std::vector<uint8_t> mine, theirs;
+    gl.Clear();
+    stream->Render();
+    gl.Finish(mine);
+    gl.Clear();
+    peer.Draw();
+    gl.Finish(theirs);
+    int lit = 0;
+    for (int y = 7; y < kFrameH; y += 37)
+        for (int x = 5; x < kFrameW; x += 41) {
+            const size_t at = (size_t(y) * kFrameW + size_t(x)) * 4;
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(int(mine[at + size_t(c)]) - int(theirs[at + size_t(c)])) > 2) {
+                    state.SkipWithError("the stream's picture is not the plain program's");
+                    return;
+                }
+            lit += mine[at] != 0;
+        }
+    if (lit == 0) {
+        state.SkipWithError("the picture is empty");
+        return;
+    }
+
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> streamMs, peerMs;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        gl.Clear();
+        stream->Render();
+        gl.Finish(mine);
+        auto t1 = Clock::now();
+        gl.Clear();
+        peer.Draw();
+        gl.Finish(theirs);
+        auto t2 = Clock::now();
+        streamMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        peerMs.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+    }
+    const double s = Median(streamMs), p = Median(peerMs);
+    state.counters["stream_ms"] = s;
+    state.counters["plain_gl_ms"] = p;
+    state.counters["stream_fps"] = s > 0 ? 1000. / s : 0.;
+    state.counters["plain_gl_fps"] = p > 0 ? 1000. / p : 0.;
+    state.counters["ratio"] = p > 0 ? s / p : 0.;
+    state.counters["ns/triangle"] = s * 1e6 / double(triangles);
 }
 
 } // namespace
@@ -192,3 +376,12 @@ void BM_PlainCopy(benchmark::State& state)
 BENCHMARK(BM_StaticStream)->Arg(1 << 20)->Arg(2 << 20)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SharedStream)->Arg(1 << 20)->Arg(2 << 20)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainCopy)->Arg(1 << 20)->Arg(2 << 20)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GlStaticStream)->Arg(1 << 20)->Arg(2 << 20)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GlSharedStream)->Arg(1 << 20)->Arg(2 << 20)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SoftwareStream)->Arg(1 << 20)->Arg(2 << 20)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawStreamBesidePlainGl)
+    ->Arg(1 << 20)
+    ->Arg(2 << 20)
+    ->Arg(4 << 20)
+    ->Iterations(9)
+    ->Unit(benchmark::kMillisecond);

@@ -42,18 +42,18 @@ struct GlRig {
     IVRenderOGL* render = nullptr;
     std::unique_ptr<IVDisplaySurface> surface;
 
-    explicit GlRig(int typeId = kRenderOpenGLBufferObjects, bool reset = true)
+    explicit GlRig(int typeId = kRenderOpenGLBufferObjects, bool reset = true, int width = kW, int height = kH)
     {
         if (reset)
             ResetDriver();
         render = dynamic_cast<IVRenderOGL*>(SelectRenderBackEnd(typeId));
         if (!render)
             return;
-        window.Create(nullptr, L"", WS_CHILD, RECT{0, 0, kW, kH}, nullptr, 1);
+        window.Create(nullptr, L"", WS_CHILD, RECT{0, 0, width, height}, nullptr, 1);
         windowDC = GetDC(window.m_hWnd);
         dc.Attach(windowDC);
         surface.reset(CreateDisplaySurface(render, window.m_hWnd));
-        surface->SetWindowRect(RECT{0, 0, kW, kH}, true, windowDC);
+        surface->SetWindowRect(RECT{0, 0, width, height}, true, windowDC);
         if (!render->Attach(surface.get(), &dc))
             render = nullptr;
         else

@@ -30,8 +30,8 @@ inline std::vector<uint32_t> ClientPixels(HWND window, int width, int height)
     BITMAPINFO info = TopDownInfo32(width, height);
     std::vector<uint32_t> shown(size_t(width) * size_t(height));
     HDC memory = CreateCompatibleDC(nullptr);
-    const int rows = GetDIBits(memory, hvn::win::GetClientSurface(window), 0, UINT(height), shown.data(), &info,
-                               DIB_RGB_COLORS);
+    const int rows =
+        GetDIBits(memory, hvn::win::GetClientSurface(window), 0, UINT(height), shown.data(), &info, DIB_RGB_COLORS);
     DeleteDC(memory);
     if (rows != height)
         shown.clear();
@@ -45,9 +45,10 @@ struct SoftRig {
     static constexpr int kWidth = 64, kHeight = 48;
     IVRenderSoft render;
     IVDisplaySurfaceSoft surface;
-    SoftRig()
+    int width, height;
+    explicit SoftRig(int w = kWidth, int h = kHeight) : width(w), height(h)
     {
-        EXPECT_TRUE(surface.SetWindowRect(RECT{0, 0, kWidth, kHeight}, true, nullptr));
+        EXPECT_TRUE(surface.SetWindowRect(RECT{0, 0, width, height}, true, nullptr));
         surface.Clear(RGB(0, 0, 0), true, true);
         EXPECT_TRUE(render.Attach(&surface, nullptr));
     }
@@ -63,8 +64,8 @@ struct SoftRig {
     int Count(uint32_t pixel)
     {
         int n = 0;
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x)
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
                 n += Pixel(x, y) == pixel;
         return n;
     }
