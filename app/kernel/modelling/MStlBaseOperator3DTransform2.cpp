@@ -244,7 +244,6 @@ bool MStlBaseOperator3DTransform2::CanSplitEdge(const MStlPoint* a, const MStlPo
 bool MStlBaseOperator3DTransform2::Refine()
 {
     m_split = std::make_unique<MDataMask<MStlTriangle, char>>(&m_mesh->GetMasks(), char(0));
-    m_settled = std::make_unique<MDataMask<MStlTriangle, char>>(&m_mesh->GetMasks(), char(0));
     struct Entry {
         MStlTriangle* t;
         MStlSurface* surface;
@@ -275,8 +274,6 @@ bool MStlBaseOperator3DTransform2::Refine()
             if (!stuck && (split || TriangleDeviation(t) > m_chordTolerance)) {
                 m_split->GetInfo(*t) = 7;
                 marked.push_back(e);
-            } else {
-                m_settled->GetInfo(*t) = 1;
             }
         }
         // Conformity: a neighbour of a split edge splits it too.
@@ -312,7 +309,6 @@ bool MStlBaseOperator3DTransform2::Refine()
             if (code == 0) {
                 // Held back on every edge: nothing here changes until a neighbour's split
                 // reaches it through conformity.
-                m_settled->GetInfo(*t) = 1;
                 continue;
             }
             MStlPoint* corner[6] = {t->points[0], t->points[1], t->points[2], nullptr, nullptr, nullptr};
@@ -338,7 +334,6 @@ bool MStlBaseOperator3DTransform2::Refine()
                 if (kept[k] != k)
                     m_mesh->ReplaceCorner(corner[k], corner[kept[k]], t);
             m_shortEdge->GetInfo(*t) = 2;
-            m_settled->GetInfo(*t) = 0;
             next.push_back(e);
         }
         if (added == 0)
@@ -349,7 +344,6 @@ bool MStlBaseOperator3DTransform2::Refine()
         open.swap(next);
     }
     m_split.reset();
-    m_settled.reset();
     return true;
 }
 

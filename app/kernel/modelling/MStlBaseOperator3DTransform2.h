@@ -51,7 +51,6 @@ public:
 
 private:
     using Position = MMPoint3d<double>;
-    struct Pass;
 
     bool Refine();
     double EdgeDeviation(const MStlPoint* a, const MStlPoint* b);
@@ -76,5 +75,4 @@ private:
     // 2 not yet known, 1 an edge shorter than the minimum, 0 none.
     std::unique_ptr<MDataMask<MStlTriangle, char>> m_shortEdge;
     std::unique_ptr<MDataMask<MStlTriangle, char>> m_split;
-    std::unique_ptr<MDataMask<MStlTriangle, char>> m_settled; // 1 once within the tolerance
 };

@@ -129,12 +129,13 @@ double FanMeanCurvature(const std::vector<FanMember>& fan, bool closed)
     return along >= 0 ? magnitude : -magnitude;
 }
 
-} // namespace
-
+// Distance from p to the segment a-b.
 double PointSegmentDistance(const MMPoint3d<double>& a, const MMPoint3d<double>& p, const MMPoint3d<double>& b)
 {
     return std::sqrt(GetPointSegmentDistance2(a, p, b));
 }
+
+} // namespace
 
 struct ToolingCurvatureAnalysis::Cache {
     // Corner curvatures known so far; NaN for not yet computed.

@@ -40,7 +40,6 @@ public:
     double VertexMeanCurvature(const MStlTriangle* t, int corner) const;
 
 private:
-    struct Record;
     struct Cache;
     void ColourBand(MStlPoint* p1, MStlPoint* p2, double dot, double curvature);
     bool SplitAlongLevel(MStlTriangle* t, const MMPoint3d<double>& a, const MMPoint3d<double>& b, double level,
@@ -48,6 +47,3 @@ private:
 
     std::unique_ptr<Cache> m_cache;
 };
-
-// Distance from p to the segment a-b.
-double PointSegmentDistance(const MMPoint3d<double>& a, const MMPoint3d<double>& p, const MMPoint3d<double>& b);

@@ -28,7 +28,4 @@ public:
     void RegisterExtra2() override {}
 
     static bool IsMakerProgramInstalled();
-
-private:
-    int32_t m_reserved = 0;
 };

@@ -6,14 +6,13 @@
 IMPLEMENT_DYNCREATE(MStatusBar, CStatusBar)
 
 BEGIN_MESSAGE_MAP(MStatusBar, CStatusBar)
-ON_WM_CREATE()
 ON_WM_PAINT()
 ON_WM_SIZE()
 ON_WM_LBUTTONDBLCLK()
 ON_MESSAGE(SB_SETMINHEIGHT, OnSetMinHeight)
 END_MESSAGE_MAP()
 
-MStatusBar::MPaneInfo::MPaneInfo() : m_background(GetSysColor(COLOR_BTNFACE)) {}
+MStatusBar::MPaneInfo::MPaneInfo() = default;
 
 MStatusBar::MPaneInfo::~MPaneInfo()
 {
@@ -27,10 +26,6 @@ MStatusBar::~MStatusBar()
     // The window goes first, while its messages still reach this class.
     DestroyWindow();
     DeletePaneInfos();
-    if (m_memDC) {
-        m_memDC->DeleteDC();
-        delete m_memDC;
-    }
 }
 
 void MStatusBar::DeletePaneInfos()
@@ -68,7 +63,6 @@ BOOL MStatusBar::CreateProgressPane()
     GetPanePtr(kProgressPane)->nStyle |= kControlPane;
     info->m_roomForPercentage = false;
     SetPaneTextNow(kProgressPane, L"");
-    info->m_spare = 0;
     info->m_controlRect = RECT{0, 0, 1, 1};
     // A second call makes a fresh control rather than losing the first one's window.
     if (info->m_progress.m_hWnd)
@@ -209,19 +203,6 @@ INT_PTR MStatusBar::OnToolHitTest(CPoint point, TOOLINFO* info) const
         return i;
     }
     return -1;
-}
-
-int MStatusBar::OnCreate(LPCREATESTRUCT cs)
-{
-    if (CStatusBar::OnCreate(cs) == -1)
-        return -1;
-    m_memDC = new CDC;
-    if (!m_memDC->CreateCompatibleDC(nullptr)) {
-        delete m_memDC;
-        m_memDC = nullptr;
-        return -1;
-    }
-    return 0;
 }
 
 void MStatusBar::OnPaint()

@@ -23,10 +23,8 @@ public:
         MPaneInfo(const MPaneInfo&) = delete;
         MPaneInfo& operator=(const MPaneInfo&) = delete;
 
-        COLORREF m_background;
         // Owned; when set, its image 0 is drawn in the pane.
         CImageList* m_imageList = nullptr;
-        CUIntArray m_numbers;
         // A window only after CreateProgressPane.
         CProgressCtrl m_progress;
         // The pane's tooltip.
@@ -35,7 +33,6 @@ public:
         bool m_roomForPercentage = false;
         // Where the control was placed last.
         RECT m_controlRect{0, 0, 0, 0};
-        DWORD m_spare = 0;
     };
 
     // The style bit of a pane that holds a control.
@@ -70,7 +67,6 @@ public:
     int GetMinHeight() const { return m_minHeight; }
 
 protected:
-    int OnCreate(LPCREATESTRUCT cs);
     void OnPaint();
     void OnSize(UINT type, int cx, int cy);
     void OnLButtonDblClk(UINT flags, CPoint point);
@@ -85,5 +81,4 @@ private:
 
     int m_minHeight = 0;
     CObArray m_paneInfos;
-    CDC* m_memDC = nullptr;
 };

@@ -381,9 +381,7 @@ CPreferencesRPTreeSupportBranchProfile* CPreferencesRPDialogSettingsTreeSupport:
 template <class C, class... Args>
 C* CPreferencesRPDialogSettings::Make(Args&&... args)
 {
-    C* made = static_cast<C*>(AddChapter(std::make_unique<C>(std::forward<Args>(args)...)));
-    m_order.at(m_made++) = made;
-    return made;
+    return static_cast<C*>(AddChapter(std::make_unique<C>(std::forward<Args>(args)...)));
 }
 
 CPreferencesRPDialogSettings::CPreferencesRPDialogSettings() : CPreferencesChapterRP(L"Dialog_Settings")

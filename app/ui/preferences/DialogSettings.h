@@ -2,7 +2,6 @@
 // "Dialog_Settings": one chapter per tool dialog, where each tool keeps the values last
 // entered. Tools reach their chapter through the root's dialog-settings member and read and
 // write its elements directly; the values reach the file at the next save of the set.
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -102,12 +101,9 @@ public:
     // "Rotate_Part" and "Translate_Part", which files written so far hold.
     static constexpr const wchar_t* kPlainRotateTag = L"Rotate_Part_Dialog";
     static constexpr const wchar_t* kPlainTranslateTag = L"Translate_Part_Dialog";
-    static constexpr size_t kChildCount = 62;
 
     CPreferencesRPDialogSettings();
 
-    // Every child in the order the tools were added, the plain rotate and translate ones too.
-    const std::array<CPreferencesChapterRP*, kChildCount>& GetChildrenInOrder() const { return m_order; }
     // The child of that tag, null when none holds it.
     CPreferencesChapterRP* Child(const std::wstring& tag) const;
 
@@ -123,7 +119,4 @@ private:
     template <class C, class... Args>
     C* Make(Args&&... args);
     CPreferencesChapterRP* Make(const wchar_t* tag) { return Make<CPreferencesChapterRP>(tag); }
-
-    std::array<CPreferencesChapterRP*, kChildCount> m_order{};
-    size_t m_made = 0;
 };

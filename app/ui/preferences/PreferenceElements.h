@@ -453,6 +453,8 @@ public:
     }
     CPreferencesChapterRP* AddChapter(std::unique_ptr<CPreferencesChapterRP> chapter);
     const ChapterMap& GetChapters() const { return m_chapters; }
+    // The chapters this chapter made itself, in the order they were added.
+    const std::vector<std::unique_ptr<CPreferencesChapterRP>>& GetOwnedChapters() const { return m_ownedChapters; }
     const ElementMap& GetElements() const { return m_elements; }
 
 private:

@@ -107,16 +107,15 @@ TEST(DialogSettings, TheToolChaptersStandInTheirOrderEachUnderItsOwnTag)
         L"Lattrix_Wizard", L"ClearanceDetection", L"CollisionDetection", L"PropGeneration", L"Orientation_Tool",
         L"TreeSupport", L"NoSupportZones", L"Foam_File_Creator", L"Label_Planning", L"Trapped_Volumes_Detection",
         L"VIsualiseTriangleAngle", L"Hull_And_Core", L"Lightweight_Structures", L"Save_Files"};
-    static_assert(std::size(expected) == CPreferencesRPDialogSettings::kChildCount);
     CPreferencesRP root;
     CPreferencesRPDialogSettings& settings = Settings(root);
     ASSERT_EQ(root.FindChapter(L"Dialog_Settings"), &settings);
-    const auto& order = settings.GetChildrenInOrder();
+    const auto& order = settings.GetOwnedChapters();
+    ASSERT_EQ(order.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
-        ASSERT_NE(order[i], nullptr) << i;
         EXPECT_EQ(order[i]->GetTag(), expected[i]) << i;
         // Reached through the map, so it is saved, loaded and reset with the tree.
-        EXPECT_EQ(settings.Child(expected[i]), order[i]) << i;
+        EXPECT_EQ(settings.Child(expected[i]), order[i].get()) << i;
     }
     EXPECT_EQ(settings.GetChapters().size(), std::size(expected));
     EXPECT_TRUE(settings.GetElements().empty());
