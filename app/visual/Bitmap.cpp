@@ -159,7 +159,8 @@ Rle8Status DecodeRle8(const uint8_t* source, size_t size, uint8_t* pixels, size_
             at += k;
             read += k;
             column = (column + k) % stride;
-            if (read & 1)
+            // The pad byte of an odd run may be missing at the very end of the data.
+            if ((read & 1) && read < size)
                 ++read;
             if (k < v)
                 break;

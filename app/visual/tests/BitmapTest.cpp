@@ -195,6 +195,7 @@ TEST(Rle8, DecodesEveryCode)
         {"end of bitmap", {2, 6, 0, 1, 4, 7}, {6, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, Rle8Status::Ok},
         {"delta", {1, 8, 0, 2, 2, 1, 1, 9}, {8, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0, 0}, Rle8Status::Ok},
         {"odd literal padded", {0, 3, 1, 2, 3, 0xEE, 1, 4}, {1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0}, Rle8Status::Ok},
+        {"odd literal ending the data", {0, 3, 1, 2, 3}, {1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0}, Rle8Status::Ok},
         {"even literal", {0, 4, 1, 2, 3, 4, 1, 5}, {1, 2, 3, 4, 5, 0, 0, 0, 0, 0, 0, 0}, Rle8Status::Ok},
         {"literal cut short", {0, 5, 1, 2}, {1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, Rle8Status::Ok},
         {"odd byte left", {2, 1, 7}, {1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, Rle8Status::Ok},
