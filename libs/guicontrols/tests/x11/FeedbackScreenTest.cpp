@@ -1,78 +1,73 @@
 // The painted progress bar and the graph on a real screen (a private Xvfb): what they paint
-// headless shows, and a new position shows without anything else asking.
+// headless shows, a new position without anything else asking, the graph's data once it has some.
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-
+#include "ScreenSupport.h"
 #include "guicontrols/printing/MCtrlGraph.h"
 #include "guicontrols/printing/WCtrlProgress.h"
 #include "platform/tests/x11/XServer.h"
 #include "platform/win/gdi/Gdi.h"
-#include "platform/win/window/Display.h"
 #include "platform/win/window/Input.h"
 
 namespace {
 
-bool ShownOnScreen(HWND top)
-{
-    XWindowAttributes a{};
-    const ::Window xid = ::Window(hvn::win::DisplayWindowOf(top));
-    return xid && XGetWindowAttributes(x11_test::Observer(), xid, &a) && a.map_state == IsViewable;
-}
+// A top-level window on the screen for the controls of one test.
+class FeedbackScreen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(x11_test::Failure().empty()) << x11_test::Failure();
+        ASSERT_TRUE(m_parent.CreateEx(0, nullptr, L"Feedback", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                      CRect(40, 40, 340, 280), nullptr, 0));
+    }
+    void TearDown() override
+    {
+        m_parent.DestroyWindow();
+        hvn::win::PumpMessages();
+    }
+    bool Shown() { return x11_test::PumpUntil([&] { return screen_test::Shown(m_parent.m_hWnd); }); }
+    // Whether the pixel of the control's client point comes to have the colour.
+    static bool Becomes(const CWnd& control, int x, int y, COLORREF colour)
+    {
+        POINT p{x, y};
+        ClientToScreen(control.m_hWnd, &p);
+        return x11_test::PumpUntil([&] { return x11_test::ScreenPixel(p.x, p.y) == screen_test::Rgb(colour); });
+    }
 
-unsigned long ScreenColour(COLORREF c)
-{
-    return (unsigned long)(GetRValue(c)) << 16 | (unsigned long)(GetGValue(c)) << 8 | GetBValue(c);
-}
+    CWnd m_parent;
+};
 
-POINT OnScreen(HWND window, int x, int y)
-{
-    POINT p{x, y};
-    ClientToScreen(window, &p);
-    return p;
-}
+// Draws its data as a blue plot area.
+class BlueGraph : public MCtrlGraph {
+protected:
+    void _DrawBackGround(CDC* dc) override { dc->FillSolidRect(&m_plot, RGB(0, 128, 255)); }
+};
 
 } // namespace
 
-TEST(FeedbackScreen, ProgressBarFollowsItsPosition)
+TEST_F(FeedbackScreen, ProgressBarFollowsItsPosition)
 {
-    ASSERT_TRUE(x11_test::Failure().empty()) << x11_test::Failure();
-    CWnd parent;
-    ASSERT_TRUE(parent.CreateEx(0, nullptr, L"Progress", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(40, 40, 340, 140),
-                                nullptr, 0));
     WCtrlProgress bar;
-    ASSERT_TRUE(bar.Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(10, 10, 210, 30), &parent, 4));
+    ASSERT_TRUE(bar.Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(10, 10, 210, 30), &m_parent, 4));
     bar.SetMode(0, false);
     bar.SetPos(50);
-    ASSERT_TRUE(x11_test::PumpUntil([&] { return ShownOnScreen(parent.m_hWnd); }));
-    const unsigned long red = ScreenColour(RGB(255, 0, 0)), face = ScreenColour(GetSysColor(COLOR_BTNFACE));
-    const POINT inside = OnScreen(bar.m_hWnd, 90, 10), beyond = OnScreen(bar.m_hWnd, 140, 10);
-    EXPECT_TRUE(x11_test::PumpUntil([&] { return x11_test::ScreenPixel(inside.x, inside.y) == red; })) << "the bar";
-    EXPECT_EQ(x11_test::ScreenPixel(beyond.x, beyond.y), face);
+    ASSERT_TRUE(Shown());
+    EXPECT_TRUE(Becomes(bar, 90, 10, RGB(255, 0, 0))) << "the bar";
+    EXPECT_TRUE(Becomes(bar, 140, 10, GetSysColor(COLOR_BTNFACE))) << "the rest";
     bar.SetPos(75);
-    EXPECT_TRUE(x11_test::PumpUntil([&] { return x11_test::ScreenPixel(beyond.x, beyond.y) == red; }))
-        << "three quarters";
+    EXPECT_TRUE(Becomes(bar, 140, 10, RGB(255, 0, 0))) << "three quarters";
     bar.DestroyWindow();
-    parent.DestroyWindow();
-    hvn::win::PumpMessages();
 }
 
-TEST(FeedbackScreen, GraphShowsItsPlotArea)
+TEST_F(FeedbackScreen, GraphShowsItsPlotOnceItHasData)
 {
-    ASSERT_TRUE(x11_test::Failure().empty()) << x11_test::Failure();
-    CWnd parent;
-    ASSERT_TRUE(parent.CreateEx(0, nullptr, L"Graph", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(60, 60, 360, 300),
-                                nullptr, 0));
-    MCtrlGraph graph;
-    ASSERT_TRUE(graph.Create(CRect(0, 0, 240, 180), &parent, 5));
+    BlueGraph graph;
+    ASSERT_TRUE(graph.Create(CRect(0, 0, 240, 180), &m_parent, 5));
     graph.SetAxisXRange(0, 10);
     graph.SetAxisYRange(0, 10);
-    ASSERT_TRUE(x11_test::PumpUntil([&] { return ShownOnScreen(parent.m_hWnd); }));
-    const POINT middle = OnScreen(graph.m_hWnd, 150, 60);
+    ASSERT_TRUE(Shown());
     graph.SetDataPresent(true);
     graph.Invalidate(FALSE);
-    EXPECT_TRUE(x11_test::PumpUntil([&] { return x11_test::ScreenPixel(middle.x, middle.y) == 0; })) << "the plot area";
+    EXPECT_TRUE(Becomes(graph, 150, 60, RGB(0, 128, 255))) << "the plot area as the derived graph draws it";
     graph.DestroyWindow();
-    parent.DestroyWindow();
-    hvn::win::PumpMessages();
 }
