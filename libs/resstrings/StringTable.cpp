@@ -39,6 +39,7 @@ const hvn::win::StringTableEntry kStringTable[] = {
     HVN_STRING(542, L"Please enter a value of at least %s."),
     HVN_STRING(543, L"Please enter a value between %s and %s."),
     HVN_STRING(544, L"Please enter at least %d characters."),
+    HVN_STRING(566, L"No data available"),
     HVN_STRING(573, L"Please enter a text of no more than %d characters."),
     HVN_STRING(672, L"mm"),
     HVN_STRING(673, L"\uFF90\uFF98\uFF92\uFF70\uFF84\uFF99"), // ﾐﾘﾒｰﾄﾙ

@@ -43,6 +43,37 @@ TEST(GdiShapes, EllipseAndPolygonFillAtPixelCentres)
     DeleteObject(red);
 }
 
+TEST(GdiShapes, EllipsesMixWithTheRasterOperation)
+{
+    Canvas c(20, 20);
+    for (int x = 0; x < 20; x += 5)
+        for (int y = 0; y < 20; ++y)
+            SetPixel(c.dc, x, y, RGB(x * 10, 200 - y * 5, 77));
+    std::vector<COLORREF> before;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            before.push_back(GetPixel(c.dc, x, y));
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(200, 30, 90));
+    HBRUSH brush = CreateSolidBrush(RGB(20, 140, 60));
+    HGDIOBJ oldPen = SelectObject(c.dc, pen), oldBrush = SelectObject(c.dc, brush);
+    SetROP2(c.dc, R2_NOTXORPEN);
+    Ellipse(c.dc, 2, 2, 15, 12);
+    // On the stripes: the outline in the pen, the inside in the brush, each NOT-XOR the page.
+    EXPECT_EQ(GetPixel(c.dc, 10, 2), ~(RGB(200, 30, 90) ^ RGB(100, 190, 77)) & 0xFFFFFFu);
+    EXPECT_EQ(GetPixel(c.dc, 5, 7), ~(RGB(20, 140, 60) ^ RGB(50, 165, 77)) & 0xFFFFFFu);
+    Ellipse(c.dc, 2, 2, 15, 12);
+    std::vector<COLORREF> after;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            after.push_back(GetPixel(c.dc, x, y));
+    EXPECT_EQ(after, before) << "drawn twice, gone";
+    SetROP2(c.dc, R2_COPYPEN);
+    SelectObject(c.dc, oldPen);
+    SelectObject(c.dc, oldBrush);
+    DeleteObject(pen);
+    DeleteObject(brush);
+}
+
 TEST(GdiShapes, FocusRectTwiceRestoresAndEdgesTakeSystemColours)
 {
     Canvas c(20, 20);

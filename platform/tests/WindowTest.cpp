@@ -10,6 +10,7 @@
 
 #include "platform/win/system/Clock.h"
 #include "platform/win/Errors.h"
+#include "platform/win/window/QueueStatus.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/gdi/RasterDC.h"
 #include "platform/win/window/RecordingWindow.h"
@@ -87,6 +88,25 @@ TEST(Windows, ClassesAndProcedures)
     EXPECT_TRUE(DestroyWindow(hwnd));
     EXPECT_TRUE(UnregisterClassW(L"WindowTestAnswer", nullptr));
     EXPECT_FALSE(UnregisterClassW(L"WindowTestAnswer", nullptr));
+}
+
+TEST(Windows, PeekRestrictedToInputSeesOnlyInput)
+{
+    RecordingWindow w(WM_USER, WM_USER + 100);
+    MSG msg;
+    EXPECT_TRUE(PostMessageW(w.Handle(), kMsg, 0, 0));
+    EXPECT_FALSE(PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_INPUT)) << "a posted message is not input";
+    for (UINT input : {UINT(WM_MOUSEMOVE), UINT(WM_LBUTTONUP), UINT(WM_KEYDOWN), UINT(WM_NCLBUTTONDOWN)}) {
+        EXPECT_TRUE(PostMessageW(w.Handle(), input, 0, 0));
+        ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_INPUT)) << input;
+        EXPECT_EQ(msg.message, input);
+        EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_USER, WM_USER + 10, PM_NOREMOVE | PM_QS_INPUT))
+            << "outside the caller's range";
+        ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE | PM_QS_INPUT));
+        EXPECT_EQ(msg.message, input);
+    }
+    EXPECT_EQ(hvn::win::PumpMessages(), 1) << "the posted message is still there";
+    w.Take();
 }
 
 TEST(Windows, PostedMessagesWaitForTheQueue)

@@ -17,6 +17,13 @@ template <class Inside> void Shape(Context& c, RECT box, Inside inside)
     c.raster->Flush();
     const bool fill = !c.brush->null, outline = !c.pen->Null();
     const uint32_t brush = c.raster->RawOf(c.brush->colour), pen = c.raster->RawOf(c.pen->colour);
+    // Pen and brush both go through the binary raster operation, as lines do: a NOT-XOR
+    // shape drawn twice leaves the pixels as they were.
+    const int bpp = c.raster->bpp;
+    const uint32_t mask = bpp == 1 ? 1u : bpp == 8 ? 0xFFu : 0xFFFFFFu;
+    const auto put = [&](int x, int y, uint32_t value) {
+        c.raster->SetRaw(x, y, c.rop2 == R2_COPYPEN ? value : Rop2(c.rop2, value, c.raster->Raw(x, y)) & mask);
+    };
     ForEachVisible(c, box, [&](const RECT& p) {
         for (int y = p.top; y < p.bottom; ++y)
             for (int x = p.left; x < p.right; ++x) {
@@ -24,9 +31,9 @@ template <class Inside> void Shape(Context& c, RECT box, Inside inside)
                     continue;
                 const bool edge = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
                 if (edge && outline)
-                    c.raster->SetRaw(x, y, pen);
+                    put(x, y, pen);
                 else if (fill)
-                    c.raster->SetRaw(x, y, brush);
+                    put(x, y, brush);
                 else
                     continue;
                 c.raster->SetAlpha(x, y, 0);

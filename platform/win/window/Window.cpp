@@ -9,6 +9,7 @@
 
 #include "platform/win/system/Clock.h"
 #include "platform/win/Errors.h"
+#include "platform/win/window/QueueStatus.h"
 #include "platform/win/window/Input.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/RasterDC.h"
@@ -1956,7 +1957,28 @@ BOOL PeekMessageW(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT remove)
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    return TakeMessage(OwnQueue(), msg, hwnd, first, last, (remove & PM_REMOVE) != 0) ? TRUE : FALSE;
+    const bool take = (remove & PM_REMOVE) != 0;
+    const UINT kinds = remove >> 16;
+    if ((kinds & QS_INPUT) == 0)
+        return TakeMessage(OwnQueue(), msg, hwnd, first, last, take) ? TRUE : FALSE;
+    // Restricted to input: each kind's message range within the caller's range.
+    struct Range {
+        UINT kind, first, last;
+    };
+    static constexpr Range kRanges[] = {
+        {QS_KEY, WM_KEYFIRST, WM_KEYLAST},
+        {QS_MOUSEMOVE, WM_MOUSEMOVE, WM_MOUSEMOVE},
+        {QS_MOUSEMOVE, WM_NCMOUSEMOVE, WM_NCMOUSEMOVE},
+        {QS_MOUSEBUTTON, WM_MOUSEMOVE + 1, WM_MOUSELAST},
+        {QS_MOUSEBUTTON, WM_NCMOUSEMOVE + 1, WM_NCMOUSEMOVE + 0x0D},
+    };
+    const bool whole = first == 0 && last == 0;
+    for (const Range& r : kRanges) {
+        const UINT from = whole ? r.first : std::max(first, r.first), to = whole ? r.last : std::min(last, r.last);
+        if ((kinds & r.kind) && from <= to && TakeMessage(OwnQueue(), msg, hwnd, from, to, take))
+            return TRUE;
+    }
+    return FALSE;
 }
 
 BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT first, UINT last)

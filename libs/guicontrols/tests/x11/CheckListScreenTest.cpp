@@ -6,6 +6,7 @@
 #include <X11/extensions/XTest.h>
 
 #include "guicontrols/lists/CChkListCtrl.h"
+#include "ScreenSupport.h"
 #include "platform/tests/x11/XServer.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/window/Display.h"
@@ -40,17 +41,9 @@ POINT BoxCentre(CChkListCtrl& list, int item)
     return p;
 }
 
-bool Mapped(HWND top)
-{
-    XWindowAttributes a{};
-    const ::Window xid = ::Window(hvn::win::DisplayWindowOf(top));
-    return xid && XGetWindowAttributes(x11_test::Observer(), xid, &a) && a.map_state == IsViewable;
-}
-
 unsigned long Ink()
 {
-    const COLORREF c = GetSysColor(COLOR_WINDOWTEXT);
-    return (unsigned long)(GetRValue(c)) << 16 | (unsigned long)(GetGValue(c)) << 8 | GetBValue(c);
+    return screen_test::Rgb(GetSysColor(COLOR_WINDOWTEXT));
 }
 
 } // namespace
@@ -70,7 +63,7 @@ TEST(CheckListScreen, BoxesShowAndAClickChecksItsRow)
     list.AddColumn(kOn, L"On", 40, 2);
     list.AddItem().Text(kName, L"checked").Check(kOn, 1);
     list.AddItem().Text(kName, L"open").Check(kOn, 0);
-    ASSERT_TRUE(x11_test::PumpUntil([&] { return Mapped(parent.m_hWnd); }));
+    ASSERT_TRUE(x11_test::PumpUntil([&] { return screen_test::Shown(parent.m_hWnd); }));
     XSetInputFocus(x11_test::Observer(), ::Window(hvn::win::DisplayWindowOf(parent.m_hWnd)), RevertToParent,
                    CurrentTime);
     const POINT checked = BoxCentre(list, 0), open = BoxCentre(list, 1);

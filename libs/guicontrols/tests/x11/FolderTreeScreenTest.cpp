@@ -11,6 +11,7 @@
 #include "guicontrols/lists/MCtrlDirTree.h"
 #include "guicontrols/lists/MCtrlFileList.h"
 #include "platform/tests/TempFolder.h"
+#include "ScreenSupport.h"
 #include "platform/tests/x11/XServer.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/gdi/Gdi.h"
@@ -18,18 +19,6 @@
 #include "platform/win/window/Input.h"
 
 namespace {
-
-bool Shown(HWND top)
-{
-    XWindowAttributes a{};
-    const ::Window xid = ::Window(hvn::win::DisplayWindowOf(top));
-    return xid && XGetWindowAttributes(x11_test::Observer(), xid, &a) && a.map_state == IsViewable;
-}
-
-unsigned long Rgb(COLORREF c)
-{
-    return (unsigned long)(GetRValue(c)) << 16 | (unsigned long)(GetGValue(c)) << 8 | GetBValue(c);
-}
 
 // Whether any pixel of the screen rectangle has the colour.
 bool AnyPixel(const RECT& r, unsigned long colour)
@@ -76,15 +65,15 @@ TEST(FolderTreeScreen, AClickOnAFolderSelectsItAndListsItsFiles)
     tree.CONNECT(&list);
     HTREEITEM parts = tree.GetNextSiblingItem(tree.GetRootItem());
     ASSERT_EQ(tree.GetItemText(parts), L"parts");
-    ASSERT_TRUE(x11_test::PumpUntil([&] { return Shown(parent.m_hWnd); }));
+    ASSERT_TRUE(x11_test::PumpUntil([&] { return screen_test::Shown(parent.m_hWnd); }));
     XSetInputFocus(x11_test::Observer(), ::Window(hvn::win::DisplayWindowOf(parent.m_hWnd)), RevertToParent,
                    CurrentTime);
 
     RECT label{};
     ASSERT_TRUE(tree.GetItemRect(parts, &label, TRUE));
     const RECT screenLabel = OnScreen(tree.m_hWnd, label);
-    const unsigned long highlight = Rgb(GetSysColor(COLOR_HIGHLIGHT));
-    EXPECT_TRUE(x11_test::PumpUntil([&] { return !AnyPixel(screenLabel, highlight) && AnyPixel(screenLabel, Rgb(GetSysColor(COLOR_WINDOWTEXT))); }))
+    const unsigned long highlight = screen_test::Rgb(GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_TRUE(x11_test::PumpUntil([&] { return !AnyPixel(screenLabel, highlight) && AnyPixel(screenLabel, screen_test::Rgb(GetSysColor(COLOR_WINDOWTEXT))); }))
         << "the folder's name shows, not selected";
 
     Display* d = x11_test::Observer();
@@ -101,7 +90,7 @@ TEST(FolderTreeScreen, AClickOnAFolderSelectsItAndListsItsFiles)
     RECT row{};
     ASSERT_TRUE(list.GetItemRect(0, &row, LVIR_LABEL));
     const RECT screenRow = OnScreen(list.m_hWnd, row);
-    EXPECT_TRUE(x11_test::PumpUntil([&] { return AnyPixel(screenRow, Rgb(GetSysColor(COLOR_WINDOWTEXT))); }))
+    EXPECT_TRUE(x11_test::PumpUntil([&] { return AnyPixel(screenRow, screen_test::Rgb(GetSysColor(COLOR_WINDOWTEXT))); }))
         << "the file's name shows in the list";
 
     list.DestroyWindow();
