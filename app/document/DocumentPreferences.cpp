@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 
-#include "document/dialogs/FileDialogCorvan.h"
 #include "document/commands/PlatformCommands.h"
 #include "document/parts/SurfaceConverter.h"
 #include "ui/preferences/CPreferencesRP.h"
@@ -46,11 +45,5 @@ void AddDocumentPreferences(CPreferencesRP& root)
                                     L"choice_1", L"choice_2"})
             Element<int32_t>(converter, name, 0);
     }
-    CPreferencesChapterRP* fileDialog = Chapter(root, nullptr, filedialogprefs::CHAPTER);
-    Element<std::wstring>(fileDialog, filedialogprefs::DEFAULT_FOLDER, std::wstring());
-    Element<std::wstring>(fileDialog, filedialogprefs::LAST_FOLDER, std::wstring());
-    Element<int32_t>(fileDialog, filedialogprefs::FOLDER_MODE, 1);
-    Element<std::wstring>(fileDialog, filedialogprefs::WORKING_FOLDER, std::wstring());
-    Element<std::wstring>(fileDialog, filedialogprefs::WORKING_FILE, std::wstring());
     Element<bool>(Chapter(root, nullptr, PLATFORM_PREFERENCES), UNLOAD_NEVER_ASK, false);
 }
