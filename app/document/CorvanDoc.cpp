@@ -207,9 +207,9 @@ void CCorvanDoc::ConfigureOperationManager()
     if (!manager)
         return;
     using CorvanCore::GetPreference;
-    const bool undo = GetPreference<bool>(L"Undo_Recovery", L"enable_undo", true);
-    const bool recovery = GetPreference<bool>(L"Undo_Recovery", L"enable_autorecovery", true);
-    const double megabytes = double(GetPreference<float>(L"Undo_Recovery", L"undo_file_size", 1000.0f));
+    const bool undo = GetPreference<bool>(L"General/Undo_Recovery", L"enable_undo", true);
+    const bool recovery = GetPreference<bool>(L"General/Undo_Recovery", L"enable_autorecovery", true);
+    const double megabytes = double(GetPreference<float>(L"General/Undo_Recovery", L"undo_file_size", 1000.0f));
     manager->EnableUndo(undo);
     manager->SetAutoRecoveryEnabled(undo && recovery);
     const double bytes = megabytes * 1024.0 * 1024.0;

@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 
-#include "document/dialogs/FileDialogCorvan.h"
 #include "document/commands/PlatformCommands.h"
 #include "document/parts/SurfaceConverter.h"
 #include "ui/preferences/CPreferencesRP.h"
@@ -34,16 +33,8 @@ void Element(CPreferencesChapterRP* chapter, const wchar_t* tag, T value)
 
 void AddDocumentPreferences(CPreferencesRP& root)
 {
+    // The surface converter's own switches, beside the import chapters of the tree.
     CPreferencesChapterRP* import = Chapter(root, nullptr, L"Import");
-    Element<int32_t>(import, L"memory_state_stl", 0);
-    if (CPreferencesChapterRP* stl = import ? Chapter(root, import, L"STL") : nullptr) {
-        Element<bool>(stl, L"large_files_on_disk", false);
-        Element<int32_t>(stl, L"on_disk_triangle_threshold", 5000000);
-        Element<int32_t>(stl, L"remove_double_triangles", 0);
-        Element<int32_t>(stl, L"remove_opposite_double_triangles", 0);
-        Element<double>(stl, L"oversized_scale", 1.0);
-        Element<bool>(stl, L"oversized_append_scale", true);
-    }
     if (CPreferencesChapterRP* converter = import ? Chapter(root, import, L"Converter") : nullptr) {
         const ConverterSettings defaults;
         Element<float>(converter, L"tolerance_1", defaults.tolerance1);
@@ -54,20 +45,5 @@ void AddDocumentPreferences(CPreferencesRP& root)
                                     L"choice_1", L"choice_2"})
             Element<int32_t>(converter, name, 0);
     }
-    CPreferencesChapterRP* undo = Chapter(root, nullptr, L"Undo_Recovery");
-    Element<bool>(undo, L"enable_undo", true);
-    Element<bool>(undo, L"enable_autorecovery", true);
-    Element<float>(undo, L"undo_file_size", 1000.0f);
-    CPreferencesChapterRP* associations = Chapter(root, nullptr, L"File_Associations");
-    Element<bool>(associations, L"associate_stl_files", false);
-    Element<bool>(associations, L"associate_cvx_files", false);
-    Element<bool>(associations, L"associate_hvnamx_files", false);
-    Element<bool>(associations, L"associate_stl_files_ask_at_startup", true);
-    CPreferencesChapterRP* fileDialog = Chapter(root, nullptr, filedialogprefs::CHAPTER);
-    Element<std::wstring>(fileDialog, filedialogprefs::DEFAULT_FOLDER, std::wstring());
-    Element<std::wstring>(fileDialog, filedialogprefs::LAST_FOLDER, std::wstring());
-    Element<int32_t>(fileDialog, filedialogprefs::FOLDER_MODE, 1);
-    Element<std::wstring>(fileDialog, filedialogprefs::WORKING_FOLDER, std::wstring());
-    Element<std::wstring>(fileDialog, filedialogprefs::WORKING_FILE, std::wstring());
     Element<bool>(Chapter(root, nullptr, PLATFORM_PREFERENCES), UNLOAD_NEVER_ASK, false);
 }

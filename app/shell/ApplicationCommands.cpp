@@ -93,7 +93,7 @@ void SetPreferencesDialog(void (*open)(const std::wstring& page))
 void OpenPreferences()
 {
     const std::wstring page =
-        CorvanCore::GetPreference<std::wstring>(L"General", L"preferences_page_last_opened", std::wstring());
+        CorvanCore::GetPreference<std::wstring>(L"General/Other", L"preferences_page_last_opened", std::wstring());
     if (g_preferencesDialog)
         g_preferencesDialog(page);
 }

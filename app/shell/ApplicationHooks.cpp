@@ -24,6 +24,7 @@
 #include "ui/mainframe/MainFrame.h"
 #include "ui/mainframe/MainFrameHooks.h"
 #include "ui/mainframe/XMessageBox.h"
+#include "ui/preferences/PartNamePatterns.h"
 
 namespace Corvan {
 
@@ -237,6 +238,7 @@ void InstallApplicationHooks(const bool* startingUp, std::function<void()> destr
     RegisterReductionServices(true);
     DocumentRepair::InstallHoleFilling(true);
     DocumentRepair::InstallSelfClearance(true);
+    partnames::InstallPartRenaming(true);
     InstallAssemblyConversion(true);
 }
 
@@ -251,6 +253,7 @@ void RemoveApplicationHooks()
     DocumentRepair::InstallMarkedTrianglesFixer(false);
     DocumentRepair::InstallHoleFilling(false);
     DocumentRepair::InstallSelfClearance(false);
+    partnames::InstallPartRenaming(false);
     InstallAssemblyConversion(false);
     RegisterModellingServices(false);
     RegisterReductionServices(false);

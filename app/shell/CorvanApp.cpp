@@ -33,7 +33,6 @@
 #include "shell/ApplicationCommands.h"
 #include "shell/ApplicationHooks.h"
 #include "ui/fix/FixUtilities.h"
-#include "shell/ApplicationPreferences.h"
 #include "shell/ApplicationUtilities.h"
 #include "shell/external/AutoTestInterface.h"
 #include "shell/services/CorvanRecoveryClient.h"
@@ -457,7 +456,7 @@ void CCorvanApp::OnOpenRecentProject(UINT id)
         return;
     }
     if (CCorvanDoc* document = CCorvanDoc::GetCurrent()) {
-        const int memoryState = CorvanCore::GetPreference<int32_t>(L"Import", L"memory_state_project", 0);
+        const int memoryState = CorvanCore::GetPreference<int32_t>(L"Import/STL", L"memory_state_project", 0);
         document->LoadProject(path, memoryState, CCorvanDoc::OpenProject, false, true, true);
     }
 }
@@ -531,7 +530,6 @@ BOOL CCorvanApp::InitInstance()
     m_preferences.reset();
     m_preferences = std::make_unique<CPreferencesRP>();
     // Every element exists before the saved set is read, so that saved values reach it.
-    Corvan::AddApplicationPreferences(*m_preferences);
     AddDocumentPreferences(*m_preferences);
     m_logManager->StartSession();
     // 7, 8, 9. Names, language, log header.
@@ -599,8 +597,8 @@ BOOL CCorvanApp::InitInstance()
     AddDocTemplate(new CCorvanSingleDocTemplate);
     // 29. Imports start in the preferences' storage state.
     if (CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance()) {
-        preferences->SetValue(L"Import", L"memory_state_stl", CorvanCore::PreferenceValue(int32_t(0)));
-        preferences->SetValue(L"Import", L"memory_state_project", CorvanCore::PreferenceValue(int32_t(0)));
+        preferences->SetValue(L"Import/STL", L"memory_state_stl", CorvanCore::PreferenceValue(int32_t(0)));
+        preferences->SetValue(L"Import/STL", L"memory_state_project", CorvanCore::PreferenceValue(int32_t(0)));
     }
     // 31. The shell's open command for the document type.
     {
@@ -670,8 +668,8 @@ bool CCorvanApp::OpenCommandLineFiles()
         return false;
     }
     const std::wstring folder = FolderOf(files.front().GetString());
-    if (CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance())
-        preferences->SetValue(L"General", L"working_folder", CorvanCore::PreferenceValue(folder));
+    if (m_preferences)
+        m_preferences->GetGeneral()->RememberFolder(folder);
     CCorvanDoc* document = CCorvanDoc::GetCurrent();
     for (size_t i = 1; i < files.size() && document; ++i) {
         CorvanCore::Part* part = nullptr;

@@ -178,7 +178,7 @@ CommandFacts GatherCommandFacts()
         f.hasUndo = !manager->GetUndoList().empty();
         f.hasRedo = !manager->GetRedoList().empty();
     }
-    f.undoPreference = GetPreference<bool>(L"Undo_Recovery", L"enable_undo", true);
+    f.undoPreference = GetPreference<bool>(L"General/Undo_Recovery", L"enable_undo", true);
 
     Application* app = Application::Instance();
     Database* db = app ? app->GetDatabase() : nullptr;

@@ -1,30 +1,13 @@
 #include "document/dialogs/FileDialogCorvan.h"
 
-#include <sys/stat.h>
-
-#include "model/scene/core/IPreferences.h"
-#include "platform/win/files/Paths.h"
-
-namespace {
-
-bool FolderExists(const std::wstring& path)
-{
-    struct stat info{};
-    return ::stat(hvn::win::ToFsPath(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-} // namespace
+#include "ui/preferences/CPreferencesRP.h"
 
 CFileDialogCorvan::CFileDialogCorvan(BOOL openDialog, LPCWSTR defaultExt, LPCWSTR fileName, DWORD flags,
                                      LPCWSTR filter, CWnd* parent)
     : CFileDialogEx(openDialog, defaultExt, fileName, flags, filter, parent)
 {
-    using namespace filedialogprefs;
-    const std::wstring last = CorvanCore::GetPreference<std::wstring>(CHAPTER, LAST_FOLDER, std::wstring());
-    const int32_t mode = CorvanCore::GetPreference<int32_t>(CHAPTER, FOLDER_MODE, 1);
-    const std::wstring start =
-        !last.empty() && mode != 0 ? last : CorvanCore::GetPreference<std::wstring>(CHAPTER, DEFAULT_FOLDER, std::wstring());
-    if (!start.empty() && FolderExists(start)) {
+    const std::wstring start = CPreferencesRP::GetInstance()->GetGeneral()->StartFolder();
+    if (!start.empty()) {
         m_initialFolder = start;
         m_ofn.lpstrInitialDir = m_initialFolder.c_str();
     }
@@ -49,22 +32,7 @@ INT_PTR CFileDialogCorvan::DoModal()
     const INT_PTR result = CFileDialogEx::DoModal();
     if (result != IDOK && CommDlgExtendedError() != FNERR_BUFFERTOOSMALL)
         return result;
-    using namespace filedialogprefs;
-    const std::wstring folder = GetSelectedFolder();
-    switch (CorvanCore::GetPreference<int32_t>(CHAPTER, FOLDER_MODE, 1)) {
-    case 1:
-        if (auto* preferences = CorvanCore::IPreferences::GetInstance())
-            preferences->SetValue(CHAPTER, LAST_FOLDER, folder);
-        break;
-    case 2:
-        if (auto* preferences = CorvanCore::IPreferences::GetInstance()) {
-            preferences->SetValue(CHAPTER, WORKING_FOLDER, folder);
-            preferences->SetValue(CHAPTER, WORKING_FILE, std::wstring());
-        }
-        break;
-    default:
-        break;
-    }
+    CPreferencesRP::GetInstance()->GetGeneral()->RememberFolder(GetSelectedFolder());
     return IDOK;
 }
 

@@ -1,25 +1,12 @@
 #pragma once
-// The program's file dialog: it opens in the folder the preferences choose, remembers the
-// folder in which the user confirmed, and keeps the default extension in step with the
-// chosen file type.
+// The program's file dialog: it opens in the folder the working-folder preferences choose
+// (General), remembers the folder in which the user confirmed by the folder mode, and keeps
+// the default extension in step with the chosen file type.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "guicontrols/CFileDialogEx.h"
-
-// The preference values of the dialog (chapter "File_Dialog").
-namespace filedialogprefs {
-inline constexpr const wchar_t* CHAPTER = L"File_Dialog";
-inline constexpr const wchar_t* DEFAULT_FOLDER = L"default_folder";
-inline constexpr const wchar_t* LAST_FOLDER = L"last_folder";
-// 0 start in the default folder; 1 start in the last used folder and remember it; 2 start
-// in the last used folder and hand the confirmed folder to the working folder.
-inline constexpr const wchar_t* FOLDER_MODE = L"folder_mode";
-// The working-folder setting: its folder and its second text, a file inside it.
-inline constexpr const wchar_t* WORKING_FOLDER = L"working_folder";
-inline constexpr const wchar_t* WORKING_FILE = L"working_folder_file";
-} // namespace filedialogprefs
 
 class CFileDialogCorvan : public CFileDialogEx {
 public:

@@ -16,7 +16,7 @@ constexpr UINT kOversizedSentence = 37585;
 constexpr UINT kAssociationTitle = 1676;
 constexpr UINT kAssociationText = 1677;
 constexpr UINT kNotANumber = 40878;
-constexpr const wchar_t* kAssociations = L"File_Associations";
+constexpr const wchar_t* kAssociations = L"General/File_Associations";
 
 CString LoadText(UINT id)
 {

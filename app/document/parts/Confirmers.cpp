@@ -34,8 +34,8 @@ OversizedPart::~OversizedPart()
 {
     if (m_state->rememberAsDefault) {
         if (CorvanCore::IPreferences* p = CorvanCore::IPreferences::GetInstance()) {
-            p->SetValue(L"Import/STL", L"oversized_scale", m_state->scale);
-            p->SetValue(L"Import/STL", L"oversized_append_scale", m_state->appendScaleToName);
+            p->SetValue(L"Import/STL", L"rescale_factor_for_oversized_part", m_state->scale);
+            p->SetValue(L"Import/STL", L"add_rescale_to_name_for_oversized_part", m_state->appendScaleToName);
         }
     }
 }

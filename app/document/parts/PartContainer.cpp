@@ -299,7 +299,7 @@ bool ImportCvxObjects(MFile& stream, CorvanCore::Database* database, CCorvanDoc*
         CorvanCore::Part* p = part.release();
         database->MoveItemToDataSet(target, p, true);
         GiveColour(p, objects, *mesh);
-        const int state = storageKind == -1 ? CorvanCore::GetPreference<int32_t>(L"Import", L"memory_state_stl", 0)
+        const int state = storageKind == -1 ? CorvanCore::GetPreference<int32_t>(L"Import/STL", L"memory_state_stl", 0)
                                             : storageKind;
         if (state == 1 || state == 2)
             p->GetStl()->GetHybrid().SetStorageState(state);
@@ -351,7 +351,7 @@ std::vector<CorvanCore::Part*> ActiveParts()
 
 int DefaultStorageKind()
 {
-    return CorvanCore::GetPreference<int32_t>(L"Import", L"memory_state_stl", 0);
+    return CorvanCore::GetPreference<int32_t>(L"Import/STL", L"memory_state_stl", 0);
 }
 
 } // namespace

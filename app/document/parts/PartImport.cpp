@@ -62,11 +62,11 @@ std::wstring FileNameWithExtension(const std::wstring& path)
 // The two options of double-triangle removal while reading.
 int SameOrientationOption()
 {
-    return CorvanCore::GetPreference<int32_t>(kImportStl, L"remove_double_triangles", 0);
+    return CorvanCore::GetPreference<int32_t>(kImportStl, L"identical_triangles", 1);
 }
 int OppositeOrientationOption()
 {
-    return CorvanCore::GetPreference<int32_t>(kImportStl, L"remove_opposite_double_triangles", 0);
+    return CorvanCore::GetPreference<int32_t>(kImportStl, L"opposite_triangles", 0);
 }
 
 void AppendScaleToName(CorvanCore::Part* part, double factor)
@@ -83,11 +83,11 @@ void AppendScaleToName(CorvanCore::Part* part, double factor)
 int StorageStateFor(int storageKind, int64_t records)
 {
     using CorvanCore::GetPreference;
-    if (GetPreference<bool>(kImportStl, L"large_files_on_disk", false) &&
-        records > int64_t(GetPreference<int32_t>(kImportStl, L"on_disk_triangle_threshold", 5000000)))
+    if (GetPreference<bool>(kImportStl, L"always_ondisc", false) &&
+        records > int64_t(GetPreference<int32_t>(kImportStl, L"num_triangles_for_ondisc", 10000)))
         return 2;
     if (storageKind == -1)
-        storageKind = GetPreference<int32_t>(L"Import", L"memory_state_stl", 0);
+        storageKind = GetPreference<int32_t>(kImportStl, L"memory_state_stl", 0);
     return storageKind == 1 || storageKind == 2 ? storageKind : 0;
 }
 

@@ -30,6 +30,7 @@
 #include "platform/mfc/CommonDialogs.h"
 #include "platform/win/Errors.h"
 #include "platform/win/files/Paths.h"
+#include "ui/preferences/CPreferencesRP.h"
 
 using namespace CorvanCore;
 
@@ -215,7 +216,7 @@ PartSaveDefaults ChoosePartSaveDefaults(Part& part, const std::vector<PartSaveTy
             defaults.filterIndex = int(i) + 1;
             break;
         }
-    if (filenameparts::EqualsNoCase(defaults.extension, L".stl") && GetPreference<bool>(L"General", L"save_colors_in_stl", false))
+    if (filenameparts::EqualsNoCase(defaults.extension, L".stl") && GetPreference<bool>(L"Export/General", L"save_colors_in_stl", true))
         defaults.filterIndex = int(FirstStlEntry(types)) + 3;
     return defaults;
 }
@@ -335,7 +336,7 @@ void SavePartsAsStlToFolder(const std::wstring& folder, CCorvanDoc& document, co
         return;
     UniquePartNames names;
     names.InitUniquePartNamesFromSet({}, 1, true, 2);
-    const bool colours = GetPreference<bool>(L"General", L"save_colors_in_stl", false);
+    const bool colours = GetPreference<bool>(L"Export/General", L"save_colors_in_stl", true);
     for (Part* part : parts) {
         if (!part)
             continue;
@@ -380,9 +381,9 @@ void SavePartsToChosenFolder(CCorvanDoc& document)
     if (!ok || !buffer[0])
         return;
     const std::wstring folder(buffer.data());
-    if (IPreferences* preferences = IPreferences::GetInstance())
-        preferences->SetValue(L"General", L"working_folder", PreferenceValue(folder));
-    const bool selectedOnly = GetPreference<bool>(L"General", L"save_only_selected_parts", false);
+    if (CPreferencesRP* preferences = CPreferencesRP::GetInstance())
+        preferences->GetGeneral()->RememberFolder(folder);
+    const bool selectedOnly = GetPreference<bool>(L"Export/General", L"save_only_selected_parts", false);
     std::vector<Part*> parts;
     if (Application* application = Application::Instance())
         for (Part* part : DataSetQuery<Part>(application->GetDatabase()->GetMainDataSet()))

@@ -162,8 +162,8 @@ void FillReadContext(CorvanReadContext& context, int memoryState)
 {
     context.historyRecording = HistoryManager::Instance().IsRecordingEnabled();
     context.meshStorageMode = memoryState;
-    context.largeMeshLimit = GetPreference<bool>(L"Import", L"always_ondisc", false)
-                                 ? GetPreference<int32_t>(L"Import", L"num_triangles_for_ondisc", -1)
+    context.largeMeshLimit = GetPreference<bool>(L"Import/STL", L"always_ondisc", false)
+                                 ? GetPreference<int32_t>(L"Import/STL", L"num_triangles_for_ondisc", -1)
                                  : -1;
 }
 
@@ -409,7 +409,7 @@ void InstallDocumentProjectFiles()
 {
     DocumentProjectFiles files = GetDocumentProjectFiles();
     files.loadProject = [](CCorvanDoc& document, const std::wstring& path, bool partFile) {
-        const int memoryState = GetPreference<int32_t>(L"Import", L"memory_state_project", 0);
+        const int memoryState = GetPreference<int32_t>(L"Import/STL", L"memory_state_project", 0);
         if (partFile)
             return document.LoadProject(path.c_str(), memoryState, CCorvanDoc::ImportSelectedParts, true, true,
                                         false);

@@ -267,7 +267,7 @@ TEST_F(DocumentOpen, FileAssociationPromptStoresItsBoxes)
     // The document made the elements; clearing "do not ask" asks again at start-up.
     CorvanCore::IPreferences* p = CorvanCore::IPreferences::GetInstance();
     ASSERT_NE(p, nullptr);
-    ASSERT_TRUE(p->SetValue(L"File_Associations", L"associate_stl_files_ask_at_startup", false));
+    ASSERT_TRUE(p->SetValue(L"General/File_Associations", L"associate_stl_files_ask_at_startup", false));
     bool dontAskShown = false;
     DialogStep step;
     step.inspect = [&](HWND d) { dontAskShown = IsDlgButtonChecked(d, CDlgPromptFileAssociation::IDC_DONT_ASK) != 0; };
@@ -276,9 +276,9 @@ TEST_F(DocumentOpen, FileAssociationPromptStoresItsBoxes)
     CDlgPromptFileAssociation dialog;
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_TRUE(dontAskShown);
-    EXPECT_TRUE(CorvanCore::GetPreference<bool>(L"File_Associations", L"associate_stl_files_ask_at_startup", false));
-    EXPECT_TRUE(CorvanCore::GetPreference<bool>(L"File_Associations", L"associate_stl_files", false));
-    EXPECT_FALSE(CorvanCore::GetPreference<bool>(L"File_Associations", L"associate_cvx_files", true));
+    EXPECT_TRUE(CorvanCore::GetPreference<bool>(L"General/File_Associations", L"associate_stl_files_ask_at_startup", false));
+    EXPECT_TRUE(CorvanCore::GetPreference<bool>(L"General/File_Associations", L"associate_stl_files", false));
+    EXPECT_FALSE(CorvanCore::GetPreference<bool>(L"General/File_Associations", L"associate_cvx_files", true));
 }
 
 TEST_F(DocumentOpen, ProjectOpenResetsFirstAndModifiedCloseAsks)

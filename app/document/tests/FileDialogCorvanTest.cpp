@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "document/DocumentPreferences.h"
 #include "document/dialogs/FileDialogCorvan.h"
 #include "platform/tests/TempFolder.h"
 #include "platform/win/window/Prompter.h"
@@ -13,35 +12,28 @@
 
 namespace {
 
-using namespace filedialogprefs;
-
+// The dialog starts and remembers by the General chapter's folder mode, working folder and
+// the session's last-used folder.
 class FileDialogCorvanTest : public ::testing::Test {
 protected:
     FileDialogCorvanTest()
     {
-        AddDocumentPreferences(*CPreferencesRP::GetInstance());
-        prefs = CorvanCore::IPreferences::GetInstance();
         hvn::win::Prompter::ClearScript();
         ::mkdir(folder.File("a").c_str(), 0700);
         ::mkdir(folder.File("b").c_str(), 0700);
-        Set(DEFAULT_FOLDER, W("b"));
-        Set(LAST_FOLDER, W("a"));
-        Set(WORKING_FOLDER, std::wstring(L"unchanged"));
-        Set(WORKING_FILE, std::wstring(L"file"));
+        Set(1, W("b"), W("a"));
     }
     ~FileDialogCorvanTest() override
     {
         hvn::win::Prompter::ClearScript();
-        for (const wchar_t* name : {DEFAULT_FOLDER, LAST_FOLDER, WORKING_FOLDER, WORKING_FILE})
-            Set(name, std::wstring());
-        prefs->SetValue(CHAPTER, FOLDER_MODE, int32_t(1));
+        general.ResetWorkingFolder();
     }
-    template <class T>
-    void Set(const wchar_t* name, T value)
+    void Set(int32_t mode, const std::wstring& working, const std::wstring& last)
     {
-        ASSERT_TRUE(prefs->SetValue(CHAPTER, name, value));
+        general.other->folderMode->SetValue(mode);
+        general.workingFolders->applicationWorkingFolder->SetValue(working);
+        general.workingFolders->lastUsedFolder = last;
     }
-    static std::wstring Get(const wchar_t* name) { return CorvanCore::GetPreference<std::wstring>(CHAPTER, name, L"?"); }
     std::wstring W(const std::string& name) const
     {
         const std::string s = folder.File(name);
@@ -55,7 +47,7 @@ protected:
         hvn::win::Prompter::ScriptSteps({step});
     }
 
-    CorvanCore::IPreferences* prefs = nullptr;
+    CPreferencesRPGeneral& general = *CPreferencesRP::GetInstance()->GetGeneral();
     testsupport::TempFolder folder;
 };
 
@@ -66,15 +58,14 @@ TEST_F(FileDialogCorvanTest, StartFolderFollowsTheFolderMode)
         const char* last;
         const char* expected;
     } cases[] = {
-        {0, "a", "b"},       // mode 0: always the default folder
+        {0, "a", "b"},       // mode 0: always the working folder
         {1, "a", "a"},
         {2, "a", "a"},
         {1, "", "b"},        // nothing remembered yet
         {1, "gone", ""},     // a remembered folder that no longer exists: the system's choice
     };
     for (const auto& c : cases) {
-        Set(FOLDER_MODE, c.mode);
-        Set(LAST_FOLDER, *c.last ? W(c.last) : std::wstring());
+        Set(c.mode, W("b"), *c.last ? W(c.last) : std::wstring());
         CFileDialogCorvan dialog(TRUE);
         const std::wstring expected = *c.expected ? W(c.expected) : std::wstring();
         EXPECT_EQ(expected, dialog.GetInitialFolder()) << c.mode << " " << c.last;
@@ -89,26 +80,21 @@ TEST_F(FileDialogCorvanTest, ConfirmedFolderIsStoredWhereTheModeSays)
         int32_t mode;
         int answer;
         const char* last;
-        const wchar_t* working;
-        const wchar_t* workingFile;
+        const char* working;
     } cases[] = {
-        {0, IDOK, "a", L"unchanged", L"file"},
-        {1, IDOK, "c", L"unchanged", L"file"},
-        {2, IDOK, "a", nullptr, L""},
-        {1, IDCANCEL, "a", L"unchanged", L"file"},
+        {0, IDOK, "a", "b"},
+        {1, IDOK, "c", "b"},
+        {2, IDOK, nullptr, "c"},
+        {1, IDCANCEL, "a", "b"},
     };
     for (const auto& c : cases) {
-        Set(FOLDER_MODE, c.mode);
-        Set(LAST_FOLDER, W("a"));
-        Set(WORKING_FOLDER, std::wstring(L"unchanged"));
-        Set(WORKING_FILE, std::wstring(L"file"));
+        Set(c.mode, W("b"), W("a"));
         Answer(c.answer, chosen);
         auto dialog = CFileDialogCorvan::CreateInstance(TRUE, L"Open", nullptr, OFN_FILEMUSTEXIST, L"stl",
                                                         L"STL (*.stl)|*.stl||", L"");
         EXPECT_EQ(c.answer, dialog->DoModal());
-        EXPECT_EQ(W(c.last), Get(LAST_FOLDER)) << c.mode;
-        EXPECT_EQ(c.working ? std::wstring(c.working) : W("c"), Get(WORKING_FOLDER)) << c.mode;
-        EXPECT_EQ(c.workingFile, Get(WORKING_FILE)) << c.mode;
+        EXPECT_EQ(c.last ? W(c.last) : std::wstring(), general.workingFolders->lastUsedFolder) << c.mode;
+        EXPECT_EQ(W(c.working), general.workingFolders->applicationWorkingFolder->GetValue()) << c.mode;
     }
 }
 
@@ -118,12 +104,12 @@ TEST_F(FileDialogCorvanTest, SelectionOverflowingTheBufferIsStillConfirmed)
     std::wstring answer;
     for (int i = 0; i < 40; ++i)
         answer += (i ? L"|" : L"") + W("c") + L"/" + std::wstring(200, wchar_t(L'a' + i % 26)) + std::to_wstring(i);
-    Set(FOLDER_MODE, int32_t(1));
+    Set(1, W("b"), W("a"));
     Answer(IDOK, answer);
     CFileDialogCorvan dialog(TRUE, nullptr, nullptr, OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST);
     EXPECT_EQ(IDOK, dialog.DoModal());
     EXPECT_EQ(DWORD(FNERR_BUFFERTOOSMALL), CommDlgExtendedError());
-    EXPECT_EQ(W("c"), Get(LAST_FOLDER));
+    EXPECT_EQ(W("c"), general.workingFolders->lastUsedFolder);
     ASSERT_EQ(40u, dialog.GetSelectedPaths().size());
     EXPECT_EQ(W("c") + L"\\" + std::wstring(200, L'a') + L"0", dialog.GetSelectedPaths()[0]);
 }

@@ -110,7 +110,8 @@ TEST_F(PartSaving, DefaultsRepairNamesAndTheDialogProposesDistinctNames)
     const PartSaveDefaults defaults = ChoosePartSaveDefaults(*first, types);
     EXPECT_EQ(defaults.fileName, L"bad name ");
     EXPECT_EQ(defaults.extension, L".stl");
-    EXPECT_EQ(defaults.filterIndex, 2);
+    // Colours are saved by default: the coloured STL entry is proposed.
+    EXPECT_EQ(defaults.filterIndex, 4);
 
     // Two parts of one name: the dialogs propose two names; cancelled, nothing is written.
     first->SetName(L"same");

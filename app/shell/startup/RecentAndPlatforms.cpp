@@ -15,7 +15,7 @@ namespace {
 
 constexpr const wchar_t* kApplicationKey = L"SOFTWARE\\Harrowgrove\\CorvanV";
 constexpr const wchar_t* kPlatformsValue = L"DefaultPlatforms.MiniCorvan";
-constexpr const wchar_t* kAssociations = L"File_Associations";
+constexpr const wchar_t* kAssociations = L"General/File_Associations";
 constexpr REGSAM kAllAccess = 0xF003F;
 constexpr REGSAM kRead = 0x20019;
 

@@ -143,7 +143,7 @@ std::wstring MLogManagerRP::GetLogFolderPreference()
     // log folder), never a folder at the file-system root.
     const std::wstring fallback =
         hvn::win::Utf8ToWide(hvn::win::SpecialFolderPath(CSIDL_COMMON_APPDATA)) + L"\\Harrowgrove\\Corvan\\Logs";
-    return CorvanCore::GetPreference<std::wstring>(L"Logging", L"folder", fallback);
+    return CorvanCore::GetPreference<std::wstring>(L"General/Logging", L"folder", fallback);
 }
 
 void MLogManagerRP::TrimLogFolder(const std::wstring& folder, uint64_t limitBytes, const std::wstring& keep)
@@ -212,14 +212,14 @@ bool MLogManagerRP::OpenSessionFile()
 
     std::wstring previous;
     if (!ReadRegistryText(kLastLogValue, previous))
-        previous = CorvanCore::GetPreference<std::wstring>(L"Undo_Recovery", L"last_log_file_name", L"");
+        previous = CorvanCore::GetPreference<std::wstring>(L"General/Undo_Recovery", L"last_log_file_name", L"");
     m_previousLogFile = previous.c_str();
     if (CorvanCore::IPreferences* preferences = CorvanCore::IPreferences::GetInstance())
-        preferences->SetValue(L"Undo_Recovery", L"last_log_file_name", path);
+        preferences->SetValue(L"General/Undo_Recovery", L"last_log_file_name", path);
     WriteRegistryText(kLastLogValue, path);
 
-    if (CorvanCore::GetPreference<bool>(L"Logging", L"enable_log_folder_size_limit", true)) {
-        const double megabytes = double(CorvanCore::GetPreference<float>(L"Logging", L"max_log_files_size", 1.0f));
+    if (CorvanCore::GetPreference<bool>(L"General/Logging", L"enable_log_folder_size_limit", true)) {
+        const double megabytes = double(CorvanCore::GetPreference<float>(L"General/Logging", L"max_log_files_size", 1.0f));
         const double bytes = megabytes > 0 ? megabytes * 1048576.0 : 0.0;
         TrimLogFolder(folder, bytes >= 1.8e19 ? UINT64_MAX : uint64_t(bytes), path);
     }

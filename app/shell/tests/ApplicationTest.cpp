@@ -28,6 +28,7 @@
 #include "model/scene/core/Application.h"
 #include "model/scene/database/Database.h"
 #include "model/scene/core/IPreferences.h"
+#include "ui/preferences/CPreferencesRP.h"
 #include "model/scene/parts/Part.h"
 #include "platform/com/OleFactory.h"
 #include "platform/mfc/AfxSync.h"
@@ -543,8 +544,8 @@ TEST_F(Startup, TheFirstFileOpensTheOthersAreImportedAndPartsAreRemembered)
                       hvn::win::Utf8ToWide(temp.File("c.stl"))})
                     .InitInstance());
     EXPECT_EQ(ActiveParts().size(), 3u);
-    // The first file's folder becomes the working folder.
-    EXPECT_EQ(CorvanCore::GetPreference<std::wstring>(L"General", L"working_folder", L""),
+    // The first file's folder is remembered for the session (folder mode 1).
+    EXPECT_EQ(CPreferencesRP::GetInstance()->GetGeneral()->workingFolders->lastUsedFolder,
               hvn::win::Utf8ToWide(temp.Path()));
     ASSERT_NE(app->GetRecentParts(), nullptr);
     EXPECT_EQ((*app->GetRecentParts())[0], CString(hvn::win::Utf8ToWide(temp.File("a.stl")).c_str()));

@@ -133,8 +133,8 @@ TEST(DefaultPlatforms, StartUpReadsAndWritesBackAndExitLeavesForeignAssociations
     // Not associated: another program's ".STL" stays, the program's own ".CVX" goes.
     WriteUserText(L"Software\\Classes\\.STL", L"", L"OtherViewer.Stl");
     WriteUserText(L"Software\\Classes\\.CVX", L"", CorvanDocumentProgId);
-    preferences.SetValue(L"File_Associations", L"associate_stl_files", CorvanCore::PreferenceValue(false));
-    preferences.SetValue(L"File_Associations", L"associate_cvx_files", CorvanCore::PreferenceValue(false));
+    preferences.SetValue(L"General/File_Associations", L"associate_stl_files", CorvanCore::PreferenceValue(false));
+    preferences.SetValue(L"General/File_Associations", L"associate_cvx_files", CorvanCore::PreferenceValue(false));
     list.emplace_back(L"c", 3);
     ASSERT_TRUE(Corvan::WriteAssociationsAndDefaultPlatforms(list));
     EXPECT_EQ(ReadUserText(L"Software\\Classes\\.STL", L"", found), L"OtherViewer.Stl");
@@ -143,7 +143,7 @@ TEST(DefaultPlatforms, StartUpReadsAndWritesBackAndExitLeavesForeignAssociations
     EXPECT_EQ(ReadUserText(key, L"DefaultPlatforms.MiniCorvan", found), L"a:2;b:1;c:3;");
 
     // Associated: the program takes ".STL".
-    preferences.SetValue(L"File_Associations", L"associate_stl_files", CorvanCore::PreferenceValue(true));
+    preferences.SetValue(L"General/File_Associations", L"associate_stl_files", CorvanCore::PreferenceValue(true));
     ASSERT_TRUE(Corvan::WriteAssociationsAndDefaultPlatforms(list));
     EXPECT_EQ(ReadUserText(L"Software\\Classes\\.STL", L"", found), CorvanDocumentProgId);
 }

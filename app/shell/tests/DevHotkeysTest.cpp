@@ -12,7 +12,6 @@
 #include "platform/win/window/Input.h"
 #include "platform/win/window/Window.h"
 #include "shell/ApplicationHooks.h"
-#include "shell/ApplicationPreferences.h"
 #include "shell/ApplicationUtilities.h"
 #include "shell/external/DevHotkeysHandler.h"
 #include "shell/startup/LanguageLibrary.h"
@@ -29,7 +28,6 @@ struct HotkeyFixture : ::testing::Test {
     void SetUp() override
     {
         ASSERT_TRUE(LoadLanguageLibrary(1));
-        Corvan::AddApplicationPreferences(preferences);
         ASSERT_TRUE(main.CreateEx(0, L"Message", L"Main", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 300, 200, nullptr, 0));
         SetForegroundWindow(main.GetSafeHwnd());
         Corvan::SetUserUnit(Corvan::UnitMillimetres);

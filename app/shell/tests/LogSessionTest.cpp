@@ -76,7 +76,7 @@ struct Session : ::testing::Test {
         logs = temp + "/Logs";
         ::mkdir((temp + "/registry").c_str(), 0700);
         hvn::win::SetRegistryFolder(temp + "/registry");
-        prefs.values[L"Logging|folder"] = hvn::win::Utf8ToWide(logs);
+        prefs.values[L"General/Logging|folder"] = hvn::win::Utf8ToWide(logs);
         std::tm t {};
         t.tm_year = 126;
         t.tm_mon = 4;
@@ -158,14 +158,14 @@ TEST_F(Session, NamesTheNextRunAndRemembersThePreviousFile)
         EXPECT_NE(std::wstring(manager.GetLogFileName().GET()).find(L"Corvan_2026_05_31_142501_1.log"),
                   std::wstring::npos);
     }
-    EXPECT_EQ(std::get<std::wstring>(prefs.values[L"Undo_Recovery|last_log_file_name"]).find(L"_1.log") !=
+    EXPECT_EQ(std::get<std::wstring>(prefs.values[L"General/Undo_Recovery|last_log_file_name"]).find(L"_1.log") !=
                   std::wstring::npos,
               true);
 }
 
 TEST_F(Session, NoFolderNoFileNoHeader)
 {
-    prefs.values[L"Logging|folder"] = std::wstring(L"-undefined-");
+    prefs.values[L"General/Logging|folder"] = std::wstring(L"-undefined-");
     MLogManagerRP manager;
     manager.StartSession();
     EXPECT_FALSE(manager.IsLogFile());

@@ -77,15 +77,6 @@ void TakeWhenEmpty(std::vector<std::unique_ptr<Record>>& target, std::vector<std
     source.clear();
 }
 
-void SetVersionValue(CPreferencesRP& preferences, const wchar_t* tag, int32_t value)
-{
-    const std::wstring path = L"Corvan/Version";
-    preferences.EnsureElement(path, tag, int32_t(0));
-    if (CPreferenceChapter* chapter = preferences.FindChapterPath(path))
-        if (auto* element = dynamic_cast<CPreferencesElementSimpleRP<int32_t>*>(chapter->FindElement(tag)))
-            element->SetValue(value);
-}
-
 } // namespace
 
 MGuiRegistrarCorvan::MGuiRegistrarCorvan(CCmdTarget* target) : MGuiRegistrar(target) {}
@@ -239,12 +230,9 @@ MGuiProfileCorvan* CreateApplicationProfile()
     CPreferencesRP* preferences = CPreferencesRP::GetInstance();
     CPreferenceChapter* visualisation = nullptr;
     if (preferences) {
-        const wchar_t* tags[4] = {L"major", L"minor", L"fixed", L"build"};
-        for (int i = 0; i < 4; ++i)
-            SetVersionValue(*preferences, tags[i], version[i]);
-        // The right dock bar's state, which the frame keeps between runs.
-        preferences->EnsureElement(L"View/DockBar/Right", L"Pinned", true);
-        preferences->EnsureElement(L"View/DockBar/Right", L"Hidden", false);
+        // A saved set records the version that wrote it.
+        if (auto* corvan = dynamic_cast<CPreferencesRPCorvan*>(preferences->FindChapter(L"Corvan")))
+            corvan->SetVersion(version[0], version[1], version[2], version[3]);
         visualisation = preferences->FindChapterPath(L"Visualisation");
     }
     const MSAXProductInfo product(L"Corvan", version[0], version[1], version[2], version[3]);

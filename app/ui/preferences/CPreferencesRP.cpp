@@ -6,33 +6,35 @@ CPreferencesRP* g_root = nullptr;
 
 CPreferencesRP::CPreferencesRP() : CPreferenceRoot(L"preferences")
 {
-    // The set name and its folder belong to the root, not to the file.
-    m_profilesName = std::make_unique<CPreferencesElementSimpleRP<std::wstring>>(L"", L"profiles_name");
-    m_profilesFolder = std::make_unique<CPreferencesElementSimpleRP<std::wstring>>(L"", L"profiles_folder");
     const auto empty = [](const wchar_t* tag) { return std::make_unique<CPreferencesChapterRP>(tag); };
-    AddChapter(empty(L"Corvan"));
-    auto general = empty(L"General");
-    CPreferencesChapterRP* folders = general->AddChapter(empty(L"Working_Folders"));
-    m_fixProfilesFolder = folders->AddElement<CPreferencesElementSimpleRP<std::wstring>>(L"", L"fix_profiles_folder");
-    m_machinesUserFolder = folders->AddElement<CPreferencesElementSimpleRP<std::wstring>>(L"", L"machines_user_folder");
-    m_loggingFolder = general->AddChapter(empty(L"Logging"))->AddElement<CPreferencesElementSimpleRP<std::wstring>>(L"", L"folder");
-    m_customColors = general->AddChapter(empty(L"Other"))->AddElement<CPreferencesElementCollectionSimpleRP<uint32_t>>(L"CustomColors");
+    AddChapter(std::make_unique<CPreferencesRPCorvan>());
+    auto general = std::make_unique<CPreferencesRPGeneral>();
+    m_general = general.get();
+    // The set name and its folder are the root's: the lookup fills them, the file never does.
+    m_profilesName = &general->workingFolders->ProfilesName();
+    m_profilesFolder = &general->workingFolders->ProfilesFolder();
+    m_fixProfilesFolder = general->workingFolders->fixProfilesFolder;
+    m_machinesUserFolder = general->workingFolders->machinesUserFolder;
+    m_loggingFolder = general->logging->folder;
+    m_customColors = general->other->customColors;
     AddChapter(std::move(general));
     AddChapter(MakeViewChapter());
-    for (const wchar_t* tag : {L"Export", L"Import"})
-        AddChapter(empty(tag));
+    AddChapter(std::make_unique<CPreferencesRPExport>());
+    AddChapter(std::make_unique<CPreferencesRPImport>());
     AddChapter(MakeVisualisationChapter(&m_materials));
     AddChapter(MakeCadOperationsChapter());
-    for (const wchar_t* tag : {L"Tooling", L"Pricora", L"Holdrex", L"Hearing_Aids"})
+    for (const wchar_t* tag : {L"Tooling", L"Pricora", L"Holdrex"})
         AddChapter(empty(tag));
+    AddChapter(MakeHearingAidsChapter());
     AddChapter(MakeSnappingChapter());
     for (const wchar_t* tag : {L"Measurements", L"Support_Generation_Module", L"Nesting"})
         AddChapter(empty(tag));
     auto dialogSettings = std::make_unique<CPreferencesRPDialogSettings>();
     m_dialogSettings = dialogSettings.get();
     AddChapter(std::move(dialogSettings));
-    for (const wchar_t* tag : {L"Ordrix_Module", L"Module_Settings", L"CorvanLite", L"Pylonix", L"Quenly",
-                               L"talbrook_machines"})
+    AddChapter(empty(L"Ordrix_Module"));
+    AddChapter(MakeModuleSettingsChapter());
+    for (const wchar_t* tag : {L"CorvanLite", L"Pylonix", L"Quenly", L"talbrook_machines"})
         AddChapter(empty(tag));
     AddChapter(std::make_unique<CPreferencesRPEOS>());
     m_previous = g_root;
@@ -123,7 +125,13 @@ bool CPreferencesRP::HasMonitoredChanges(const wchar_t* filter) const
 IPreferenceValueRP* CPreferencesRP::FindValueElement(const std::wstring& chapter, const std::wstring& name) const
 {
     CPreferenceChapter* c = FindChapterPath(chapter);
-    return c ? dynamic_cast<IPreferenceValueRP*>(c->FindElement(name)) : nullptr;
+    if (!c)
+        return nullptr;
+    CPreferenceElement* e = c->FindElement(name);
+    if (!e)
+        if (auto* rp = dynamic_cast<CPreferencesChapterRP*>(c))
+            e = rp->FindUnlisted(name);
+    return dynamic_cast<IPreferenceValueRP*>(e);
 }
 
 std::optional<CorvanCore::PreferenceValue> CPreferencesRP::FindValue(const std::wstring& chapter,

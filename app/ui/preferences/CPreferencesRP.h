@@ -12,6 +12,9 @@
 #include "common/files/MFileName.h"
 #include "model/scene/core/IPreferences.h"
 #include "ui/preferences/DialogSettings.h"
+#include "ui/preferences/GeneralChapters.h"
+#include "ui/preferences/ImportExportChapters.h"
+#include "ui/preferences/ModuleChapters.h"
 #include "ui/preferences/PreferenceChapters.h"
 #include "ui/preferences/PreferenceElements.h"
 #include "xmlpersist/xml/PreferenceTree.h"
@@ -67,7 +70,8 @@ public:
     // version's folder. A given file never sets elements marked as program paths.
     bool LoadPreferenceSet(const MFileName* file = nullptr);
     // Writes the set into profiles_folder, the set name into the registry; false, with
-    // nothing written, while no folder is known or when the file cannot be written.
+    // nothing written, while that folder is no absolute path (no application-data folder
+    // was found to put it in) or when the file cannot be written.
     bool SavePreferenceSet();
     // The set file of the running version in the user's or the shared preferences folder;
     // false without an application-data folder. Left empty when that version has no folder.
@@ -87,6 +91,7 @@ public:
     CPreferencesRPMaterials* GetMaterials() const { return m_materials; }
     // The tools' own chapters, each reached as a member or by tag.
     CPreferencesRPDialogSettings* GetDialogSettings() const { return m_dialogSettings; }
+    CPreferencesRPGeneral* GetGeneral() const { return m_general; }
 
 private:
     void ApplyEditionColours();
@@ -110,8 +115,9 @@ private:
     // -1 until a folder lookup finds an application-data folder.
     int32_t m_registryImportPending = -1;
     bool m_sameVersionFolderFound = false;
-    std::unique_ptr<CPreferencesElementSimpleRP<std::wstring>> m_profilesName;
-    std::unique_ptr<CPreferencesElementSimpleRP<std::wstring>> m_profilesFolder;
+    CPreferencesRPGeneral* m_general = nullptr;
+    CPreferencesElementSimpleRP<std::wstring>* m_profilesName = nullptr;
+    CPreferencesElementSimpleRP<std::wstring>* m_profilesFolder = nullptr;
     CPreferencesElementSimpleRP<std::wstring>* m_fixProfilesFolder = nullptr;
     CPreferencesElementSimpleRP<std::wstring>* m_machinesUserFolder = nullptr;
     CPreferencesElementSimpleRP<std::wstring>* m_loggingFolder = nullptr;

@@ -56,8 +56,21 @@ public:
 // The dock bar's values survive a reset of the tree.
 class CPreferencesRPDockBar : public CPreferencesChapterRP {
 public:
-    CPreferencesRPDockBar() : CPreferencesChapterRP(L"DockBar") { AddChapter(Chapter(L"Right")); }
+    CPreferencesRPDockBar() : CPreferencesChapterRP(L"DockBar")
+    {
+        CPreferencesChapterRP* right = AddChapter(std::make_unique<Side>());
+        right->AddSimple(L"Pinned", true);
+        right->AddSimple(L"Hidden", false);
+    }
     void ResetToDefaults() override {}
+
+private:
+    // Only the right-hand side has a chapter; it keeps its values through a reset too.
+    class Side : public CPreferencesChapterRP {
+    public:
+        Side() : CPreferencesChapterRP(L"Right") {}
+        void ResetToDefaults() override {}
+    };
 };
 
 std::unique_ptr<CPreferencesChapterRP> General()
@@ -439,15 +452,4 @@ std::unique_ptr<CPreferencesChapterRP> MakeSnappingChapter()
     for (const Row& r : rows)
         c->AddSimple(r.tag, r.value);
     return c;
-}
-
-std::unique_ptr<CPreferencesChapterRP> MakeCadOperationsChapter()
-{
-    auto cad = Chapter(L"CAD_Operations");
-    auto plane = Chapter(L"Plane_Selection");
-    plane->AddDual<float>(L"surface_tolerance", 10.0f, 0.394f);
-    plane->AddSimple(L"angle_deviation", 10.0f);
-    plane->AddSimple<int32_t>(L"size_of_brush", 10);
-    cad->AddChapter(std::move(plane));
-    return cad;
 }

@@ -2,8 +2,7 @@
 // The application chapters of the preference tree that hold how the program shows itself:
 // "View" (toolbars, tool sheets, display mode, rotation, sections, fixing marks, the main
 // window's placement, the dock bar), "Visualisation" (display switches, the renderer, every
-// display colour, light, rulers, wireframe and the part materials), "Snapping", "VOD" and
-// "CAD_Operations/Plane_Selection".
+// display colour, light, rulers, wireframe and the part materials), "Snapping" and "VOD".
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -65,4 +64,3 @@ std::wstring FindVodRpToolsViewer();
 std::unique_ptr<CPreferencesChapterRP> MakeVisualisationChapter(CPreferencesRPMaterials** materials);
 std::unique_ptr<CPreferencesChapterRP> MakeViewChapter();
 std::unique_ptr<CPreferencesChapterRP> MakeSnappingChapter();
-std::unique_ptr<CPreferencesChapterRP> MakeCadOperationsChapter();

@@ -424,6 +424,9 @@ public:
     virtual bool ReadFromRegistry(COXRegistry& registry, const wchar_t* key = nullptr,
                                   const wchar_t* valueName = nullptr, int32_t fieldIndex = -1);
     virtual void OnRegistryRead() {}
+    // A member the chapter keeps without listing it (never saved, loaded, reset or
+    // imported), for readers that reach settings by name; null for any other tag.
+    virtual CPreferenceElement* FindUnlisted(const std::wstring&) const { return nullptr; }
     void TakeMonitorSnapshot();
     // Whether a monitored element of the sub-tree changed since the snapshot; with a filter
     // only elements whose tag contains it count.
@@ -433,6 +436,15 @@ public:
     E* AddElement(Args&&... args)
     {
         auto e = std::make_unique<E>(std::forward<Args>(args)...);
+        E* raw = e.get();
+        _Insert(raw);
+        m_ownedElements.push_back(std::move(e));
+        return raw;
+    }
+    // Takes an element made elsewhere (one built before it is listed) and lists it.
+    template <class E>
+    E* Adopt(std::unique_ptr<E> e)
+    {
         E* raw = e.get();
         _Insert(raw);
         m_ownedElements.push_back(std::move(e));

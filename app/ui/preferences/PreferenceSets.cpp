@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/files/Directory.h"
 #include "base/settings/COXRegistry.h"
 #include "base/system/SystemInfo.h"
 #include "platform/mfc/CommonDialogs.h"
@@ -96,10 +97,9 @@ bool CPreferencesRP::FindPreferenceFile(MFileName& file, bool machineWide)
                 version[i] = uint16_t(info.GET_VERSION_VALUE(i));
     }
 
-    const std::wstring product = GetProductName();
-    const std::wstring defaultName = L"defaults_" + product;
+    const std::wstring defaultName = CPreferencesRPWorkingFolders::DefaultPreferenceSetName(m_host.product);
     COXRegistry registry;
-    const std::wstring valueName = L"UserPreferencesName_" + product;
+    const std::wstring valueName = CPreferencesRPWorkingFolders::PreferenceSetRegistryValueName(m_host.product);
     // The name becomes part of a file name: one that would lead out of the folder is refused.
     const bool named = registry.Connect(HKEY_CURRENT_USER) &&
                        m_profilesName->ReadFromRegistry(registry, kProgramKey, valueName.c_str(), 0) &&
@@ -204,13 +204,14 @@ bool CPreferencesRP::SavePreferenceSet()
         m_customColors->AppendValue(colours[i]);
 
     const std::wstring folder = m_profilesFolder->GetValue();
-    if (folder.empty())
+    // A folder below no root would land wherever the process happens to run.
+    if (folder.empty() || (folder[0] != L'/' && !IsAbsolutePath(folder.c_str())))
         return false;
     COXRegistry registry;
     if (registry.Connect(HKEY_CURRENT_USER) &&
         (registry.OpenKey(kProgramKey, KEY_ALL_ACCESS) || registry.OpenKey(kProgramKey, KEY_READ) ||
          registry.CreateKey(kProgramKey))) {
-        registry.SetStringValue((L"UserPreferencesName_" + GetProductName()).c_str(), m_profilesName->GetValue().c_str());
+        registry.SetStringValue(CPreferencesRPWorkingFolders::PreferenceSetRegistryValueName(m_host.product).c_str(), m_profilesName->GetValue().c_str());
         registry.CloseKey();
     }
     const std::wstring path = SetFileName(folder, m_profilesName->GetValue());

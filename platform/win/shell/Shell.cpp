@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <cwctype>
+#include <filesystem>
+#include <system_error>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -371,6 +373,36 @@ bool DropFiles(HWND window, const std::vector<std::wstring>& files, POINT client
         w = parent;
     }
     return false;
+}
+
+} // namespace hvn::win
+
+namespace hvn::win {
+
+bool CopyMissingFiles(const std::wstring& from, const std::wstring& to)
+{
+    namespace fs = std::filesystem;
+    const fs::path source(ToFsPath(from));
+    const fs::path target(ToFsPath(to));
+    std::error_code ec;
+    fs::directory_iterator it(source, ec);
+    if (ec)
+        return false;
+    bool ok = true;
+    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+        if (ec)
+            return false;
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError))
+            continue;
+        std::error_code made;
+        fs::create_directories(target, made);
+        std::error_code copied;
+        // skip_existing: a file the user has edited since stays theirs.
+        fs::copy_file(it->path(), target / it->path().filename(), fs::copy_options::skip_existing, copied);
+        ok = ok && !copied;
+    }
+    return ok;
 }
 
 } // namespace hvn::win

@@ -50,4 +50,10 @@ HVN_PLATFORM_API HGLOBAL MakeDropFiles(const std::vector<std::wstring>& files, P
 // nearest ancestor that accepts files, is posted WM_DROPFILES; false when none accepts.
 HVN_PLATFORM_API bool DropFiles(HWND window, const std::vector<std::wstring>& files, POINT clientPoint);
 
+// The silent copy of a folder's files (not its sub-folders) into another, which is made
+// with its parents when there is something to copy. A file the destination already holds
+// is kept as it is, never overwritten. Asks nothing, shows nothing; false when the source
+// cannot be listed or a file could not be copied.
+HVN_PLATFORM_API bool CopyMissingFiles(const std::wstring& from, const std::wstring& to);
+
 } // namespace hvn::win

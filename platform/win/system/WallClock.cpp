@@ -36,4 +36,24 @@ void ReleaseLocalTime()
     g_fixed = false;
 }
 
+std::time_t SecondsNow()
+{
+    {
+        std::lock_guard guard(g_lock);
+        if (g_fixed) {
+            std::tm copy = g_time;
+            copy.tm_isdst = -1;
+            return ::mktime(&copy);
+        }
+    }
+    return std::time(nullptr);
+}
+
+std::tm LocalTimeAt(std::time_t seconds)
+{
+    std::tm local{};
+    ::localtime_r(&seconds, &local);
+    return local;
+}
+
 } // namespace hvn::win

@@ -12,6 +12,10 @@ HVN_PLATFORM_API std::tm LocalTimeNow();
 // Fixes the local time (fields as std::tm: years since 1900, months from 0).
 HVN_PLATFORM_API void FixLocalTime(const std::tm& time);
 HVN_PLATFORM_API void ReleaseLocalTime();
+// Seconds since 1 January 1970 now: the fixed local time read back as such while one is set.
+HVN_PLATFORM_API std::time_t SecondsNow();
+// The local calendar time of a moment (64-bit seconds, so moments past 2038 are fine).
+HVN_PLATFORM_API std::tm LocalTimeAt(std::time_t seconds);
 
 class FixedLocalTimeScope {
 public:

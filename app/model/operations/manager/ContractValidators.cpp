@@ -170,11 +170,19 @@ bool ContractValidatorNoBoundingBoxMeasurements::Validate(const std::vector<IDat
         return true;
     if (GetPreference<bool>(L"Measurements", L"m_is_delete_bbox_measurements", false))
         return DeleteBoundingBoxMeasurements(items);
-    const bool yes = MessageBoxW(nullptr, Text(2268).c_str(), Text(kApplicationTitle).c_str(),
-                                 MB_YESNO | MB_ICONQUESTION) == IDYES;
-    // The never-ask-again box of the question is left clear.
+    // The yes/no question with a never-ask-again box, shown clear; answer text "1" ticks it.
+    hvn::win::Prompt question;
+    question.kind = L"YesNoNeverAskAgain";
+    question.text = Text(2268);
+    question.caption = Text(kApplicationTitle);
+    question.type = MB_YESNO | MB_ICONQUESTION;
+    question.icon = MB_ICONQUESTION;
+    question.buttons = MB_YESNO;
+    const hvn::win::Prompt answered = hvn::win::Ask(question, IDYES);
     if (IPreferences* preferences = IPreferences::GetInstance())
-        preferences->SetValue(L"Measurements", L"m_is_delete_bbox_measurements", PreferenceValue(false));
+        preferences->SetValue(L"Measurements", L"m_is_delete_bbox_measurements",
+                              PreferenceValue(answered.answerText == L"1"));
+    const bool yes = answered.answer == IDYES || answered.answer == IDOK;
     return yes && DeleteBoundingBoxMeasurements(items);
 }
 

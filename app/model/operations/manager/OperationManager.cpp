@@ -15,7 +15,7 @@ namespace CorvanCore {
 
 uint64_t GetUndoBudgetPreference()
 {
-    const double megabytes = double(GetPreference<float>(L"Undo_Recovery", L"undo_file_size", 1000.0f));
+    const double megabytes = double(GetPreference<float>(L"General/Undo_Recovery", L"undo_file_size", 1000.0f));
     if (!(megabytes > 0))
         return 0;
     const double bytes = megabytes * 1024.0 * 1024.0;

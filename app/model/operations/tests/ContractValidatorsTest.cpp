@@ -325,14 +325,29 @@ TEST_F(ValidatorTest, BoundingBoxMeasurementsAreDeletedAsOneUndoableAction)
     GetContractValidatorServices().hasBoundingBoxMeasurement = [&](IDataItem* i) { return i == measured; };
     GetContractValidatorServices().deleteBoundingBoxMeasurement = [&](IDataItem* i) { deleted.push_back(i); };
     ContractValidatorNoBoundingBoxMeasurements validator;
-    EXPECT_TRUE(validator.Validate({other}));
+    Prefs prefs;
+    const std::wstring choice = L"Measurements/m_is_delete_bbox_measurements";
     {
+        optest::ScriptedAnswers answers;
+        EXPECT_TRUE(validator.Validate({other}));
+        EXPECT_TRUE(optest::ScriptedAnswers::Questions().empty());
+    }
+    // No with the box clear: the command is cancelled and the next one asks again.
+    for (int round = 0; round < 2; ++round) {
         optest::ScriptedAnswers answers({IDNO});
         EXPECT_FALSE(validator.Validate({measured, other}));
+        EXPECT_EQ(optest::ScriptedAnswers::Questions(), std::vector<std::wstring>{L"text 2268"});
+        EXPECT_EQ(hvn::win::Prompter::Log().at(0).kind, L"YesNoNeverAskAgain");
         EXPECT_TRUE(deleted.empty());
+        EXPECT_EQ(prefs.values[choice], PreferenceValue(false));
     }
-    Prefs prefs;
-    prefs.values[L"Measurements/m_is_delete_bbox_measurements"] = true;
+    // The ticked box is stored whatever the answer; from then on nobody is asked.
+    hvn::win::Prompter::ClearLog();
+    hvn::win::Prompter::ScriptSteps({hvn::win::PromptStep{IDNO, {}, L"1"}});
+    EXPECT_FALSE(validator.Validate({measured, other}));
+    hvn::win::Prompter::ClearScript();
+    EXPECT_EQ(prefs.values[choice], PreferenceValue(true));
+    EXPECT_TRUE(deleted.empty());
     optest::ScriptedAnswers answers;
     EXPECT_TRUE(validator.Validate({measured, other}));
     EXPECT_TRUE(optest::ScriptedAnswers::Questions().empty());

@@ -185,7 +185,7 @@ TEST_F(Shells, PropsAreFiledByPartWithTheirHistoryTexts)
     EXPECT_EQ(manager.GetUndoList().size(), steps);
 
     MUserUnit::GetInstance().SetUnit(MUserUnit::UNIT_MM);
-    prefs.values[L"History|enable_history"] = true;
+    prefs.values[L"General/History|enable_history"] = true;
     db.MoveItemToDataSet(db.GetMainDataSet(), NewProp(a, L"p1", 5000), false);
     db.MoveItemToDataSet(db.GetMainDataSet(), NewProp(a, L"p2", 0), false);
     ASSERT_TRUE(Run(std::make_unique<OperationApplyProps>()));
@@ -199,7 +199,7 @@ TEST_F(Shells, PropsAreFiledByPartWithTheirHistoryTexts)
         EXPECT_EQ(dynamic_cast<PropGeneration::PropDataItem*>(item), nullptr);
 
     // History off: no texts.
-    prefs.values[L"History|enable_history"] = false;
+    prefs.values[L"General/History|enable_history"] = false;
     db.MoveItemToDataSet(db.GetMainDataSet(), NewProp(a, L"p3", 0), false);
     GetOperationShellServices().applyProps = [&](const auto&, const auto&, const auto&, const auto& texts) {
         EXPECT_TRUE(texts.empty());

@@ -39,7 +39,7 @@ HistoryManager& HistoryManager::Instance()
 
 bool HistoryManager::IsRecordingEnabled() const
 {
-    return GetPreference<bool>(L"History", L"enable_history", m_recording);
+    return GetPreference<bool>(L"General/History", L"enable_history", m_recording);
 }
 
 IHistoryEvent* HistoryManager::GetOrCreateEvent(MHistory* history)

@@ -234,7 +234,7 @@ namespace {
 struct Prefs : IPreferences {
     std::optional<PreferenceValue> FindValue(const std::wstring& c, const std::wstring& n) const override
     {
-        if (c == L"History" && n == L"enable_history")
+        if (c == L"General/History" && n == L"enable_history")
             return PreferenceValue(false);
         return std::nullopt;
     }
@@ -250,7 +250,7 @@ struct CountingRenderer : IDataItemRenderer {
 TEST(Application, RootAndServices)
 {
     EXPECT_EQ(Application::Instance(), nullptr);
-    EXPECT_TRUE(GetPreference<bool>(L"History", L"enable_history", true));
+    EXPECT_TRUE(GetPreference<bool>(L"General/History", L"enable_history", true));
     {
         Application app;
         EXPECT_EQ(Application::Instance(), &app);
@@ -261,8 +261,8 @@ TEST(Application, RootAndServices)
             Mouse mouse;
             EXPECT_EQ(app.GetPreferencesRP(), &prefs);
             EXPECT_EQ(app.GetMouseManager(), &mouse);
-            EXPECT_FALSE(GetPreference<bool>(L"History", L"enable_history", true));
-            EXPECT_EQ(GetPreference<int32_t>(L"History", L"enable_history", 7), 7); // another type
+            EXPECT_FALSE(GetPreference<bool>(L"General/History", L"enable_history", true));
+            EXPECT_EQ(GetPreference<int32_t>(L"General/History", L"enable_history", 7), 7); // another type
         }
         EXPECT_EQ(app.GetPreferencesRP(), nullptr);
         EXPECT_EQ(app.GetMouseManager(), nullptr);

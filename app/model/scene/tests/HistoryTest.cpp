@@ -36,7 +36,7 @@ class HistoryOff : public IPreferences {
 public:
     std::optional<PreferenceValue> FindValue(const std::wstring& chapter, const std::wstring& name) const override
     {
-        if (chapter == L"History" && name == L"enable_history")
+        if (chapter == L"General/History" && name == L"enable_history")
             return PreferenceValue(false);
         return std::nullopt;
     }

@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstdlib>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -76,7 +78,8 @@ std::string LineDiff(const std::string& expected, const std::string& actual)
 }
 
 // Everything a fresh root takes from outside, fixed: product, version, Windows version,
-// the key store (with a VOD installation record) and the working directory.
+// the key store (with a VOD installation record), the special folders (below a root that
+// does not exist, so nothing is copied or made there) and the working directory.
 class FixedWorld {
 public:
     FixedWorld() : m_before(fs::current_path())
@@ -90,9 +93,16 @@ public:
         m_facts.majorVersion = 10;
         hvn::win::SetSystemFactsForTesting(&m_facts);
         fs::current_path("/");
+        if (const char* root = std::getenv("CORVAN_SHELL_ROOT"))
+            m_shellRoot = root;
+        setenv("CORVAN_SHELL_ROOT", "/nonexistent/corvan-golden-world", 1);
     }
     ~FixedWorld()
     {
+        if (m_shellRoot)
+            setenv("CORVAN_SHELL_ROOT", m_shellRoot->c_str(), 1);
+        else
+            unsetenv("CORVAN_SHELL_ROOT");
         fs::current_path(m_before);
         hvn::win::SetSystemFactsForTesting(nullptr);
         hvn::win::SetRegistryFolder("");
@@ -101,6 +111,7 @@ public:
 
 private:
     fs::path m_before;
+    std::optional<std::string> m_shellRoot;
     testsupport::TempFolder m_folder{"prefs-golden-"};
     hvn::win::SystemFacts m_facts;
 };

@@ -1,0 +1,119 @@
+#include "ui/preferences/ModuleChapters.h"
+
+#include <string>
+
+#include "ui/preferences/PreferenceChapters.h"
+
+namespace {
+
+std::unique_ptr<CPreferencesChapterRP> Chapter(const wchar_t* tag)
+{
+    return std::make_unique<CPreferencesChapterRP>(tag);
+}
+
+std::unique_ptr<CPreferencesChapterRP> AutoPlacement()
+{
+    auto c = Chapter(L"Auto_Placement");
+    c->AddSimple<int32_t>(L"mode", 0);
+    c->AddDual(L"geometry_based_part_interval", 5.0f, 0.19685f);
+    c->AddDual(L"geometry_based_platform_margin", 5.0f, 0.19685f);
+    c->AddSimple<int32_t>(L"geometry_based_parts_to_use", 0);
+    c->AddSimple<int32_t>(L"geometry_based_translate_and_rotate", 0);
+    c->AddSimple(L"geometry_based_translate_part_to_default_z_position", true);
+    c->AddSimple(L"geometry_based_pack_selected_parts_first", false);
+    c->AddDual(L"bbox_based_part_interval_xy", 10.0f, 0.3937f);
+    c->AddDual(L"bbox_based_part_interval_z", 10.0f, 0.3937f);
+    c->AddDual(L"bbox_based_platform_margin", 10.0f, 0.3937f);
+    c->AddSimple(L"bbox_based_3d_nesting_enable", false);
+    c->AddSimple<int32_t>(L"bbox_based_parts_to_use", 0);
+    c->AddSimple<int32_t>(L"bbox_based_placement_solution", 0);
+    c->AddSimple(L"m_geometry_based", true);
+    return c;
+}
+
+std::unique_ptr<CPreferencesChapterRP> Slicer()
+{
+    auto c = Chapter(L"Slicer");
+    c->AddSimple<int32_t>(L"smoothing", 0);
+    c->AddSimple<int32_t>(L"format", 0);
+    c->AddDual(L"parameters_layer_thickness", 0.125f, 0.00492f);
+    c->AddDual(L"parameters_tool_compensation", 0.125f, 0.00492f);
+    c->AddDual(L"fix_params_gap_fill_maximum", 5.0f, 0.1968f);
+    c->AddSimple<int32_t>(L"fix_params_gap_fill_iteration_number", 5);
+    c->AddDual(L"contour_filter_open", 1.0f, 0.03937f);
+    c->AddDual(L"contour_filter_closed", 0.0f, 0.0f);
+    c->AddSimple(L"zuduv_slice_folder", std::wstring());
+    c->AddSimple(L"zuduv_save_slc_copy", false);
+    return c;
+}
+
+} // namespace
+
+std::unique_ptr<CPreferencesChapterRP> MakeCadOperationsChapter()
+{
+    auto cad = Chapter(L"CAD_Operations");
+    cad->AddChapter(AutoPlacement());
+    cad->AddChapter(Chapter(L"Fix"))->AddSimple(L"default_profile", std::wstring(L"default"));
+    CPreferencesChapterRP* plane = cad->AddChapter(Chapter(L"Plane_Selection"));
+    plane->AddDual(L"surface_tolerance", 10.0f, 0.394f);
+    plane->AddSimple(L"angle_deviation", 10.0f);
+    plane->AddSimple<int32_t>(L"size_of_brush", 10);
+    cad->AddChapter(Slicer());
+    CPreferencesChapterRP* bottom = cad->AddChapter(Chapter(L"Bottom_Plane"));
+    bottom->AddDual(L"surface_tolerance", 10.0f, 0.5f);
+    bottom->AddSimple(L"angle_deviation", 10.0f);
+    bottom->AddSimple<int32_t>(L"positioning", 0);
+    return cad;
+}
+
+std::unique_ptr<CPreferencesChapterRP> MakeHearingAidsChapter()
+{
+    const wchar_t* const tools = L"SOFTWARE\\Harrowgrove\\CorvanV\\Tools";
+    auto c = Chapter(L"Hearing_Aids");
+    c->AddSimple(L"pages_droped", false);
+    c->AddSimple<int32_t>(L"pages_current", 0);
+    c->AddSimple(L"hearing_aids_saving_folder", std::wstring(L"-undefined-"), kCorvanRegistryKey, L"Working Folder", 0);
+    c->AddSimple<int32_t>(L"hearing_aids_checks_state", 63);
+    c->AddSimple<int32_t>(L"hearing_aids_save_mode", 0);
+    c->AddSimple<int32_t>(L"z_alignment_type", 0, tools, L"AutomaticPlacementAlignment", 0);
+    c->AddSimple(L"minimum_z", 10.0f, tools, L"AutomaticPlacementAlignment", 1);
+    c->AddSimple<int32_t>(L"selected_parts_only", 0, tools, L"AutomaticPlacementSelection", 0);
+    c->AddSimple<int32_t>(L"selected_parts_only2", 0, tools, L"AutomaticPlacementAlignment", 2);
+    return c;
+}
+
+std::unique_ptr<CPreferencesChapterRP> MakeModuleSettingsChapter()
+{
+    auto c = Chapter(L"Module_Settings");
+    // The support and tooling modules fill their own chapters.
+    c->AddChapter(Chapter(L"Support"));
+    c->AddChapter(Chapter(L"Tooling"));
+    // Listed like its siblings, so that the light edition's choices are saved and reset.
+    CPreferencesChapterRP* light = c->AddChapter(Chapter(L"MiniCorvan"));
+    for (const wchar_t* tag : {L"delete_scene", L"delete_annotation", L"delete_all_annotations", L"delete_all_measurements"})
+        light->AddSimple(tag, false);
+    c->AddChapter(Chapter(L"Modules_Zirov3i"))->AddSimple(L"disable", false);
+    return c;
+}
+
+CPreferencesRPCorvan::CPreferencesRPCorvan() : CPreferencesChapterRP(L"Corvan")
+{
+    class Version : public CPreferencesChapterRP {
+    public:
+        Version() : CPreferencesChapterRP(L"Version")
+        {
+            for (const wchar_t* tag : {L"major", L"minor", L"fixed", L"build"})
+                AddSimple<int32_t>(tag, 0);
+        }
+        void ResetToDefaults() override {}
+    };
+    AddChapter(std::make_unique<Version>());
+}
+
+void CPreferencesRPCorvan::SetVersion(int32_t major, int32_t minor, int32_t fixed, int32_t build)
+{
+    CPreferenceChapter* version = FindChapter(L"Version");
+    const std::pair<const wchar_t*, int32_t> values[] = {{L"major", major}, {L"minor", minor}, {L"fixed", fixed}, {L"build", build}};
+    for (const auto& [tag, value] : values)
+        static_cast<CPreferencesElementSimpleRP<int32_t>*>(version->FindElement(tag))->SetValue(value);
+}
