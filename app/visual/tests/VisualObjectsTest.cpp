@@ -17,13 +17,13 @@ using vis_test::Bytes;
 using vis_test::Written;
 
 // Reads every object of the bytes; the results in order.
-std::vector<int> ReadAll(Bytes bytes, std::vector<vis::VisObjectPtr>& objects, bool defer = false)
+std::vector<int> ReadAll(Bytes bytes, std::vector<vis::MHDynBase>& objects, bool defer = false)
 {
     MFileMemory file;
     file.OPEN_READ(int32_t(bytes.size()), bytes.data());
     std::vector<int> results;
     for (int i = 0; i < 100; ++i) {
-        vis::VisObjectPtr object;
+        vis::MHDynBase object;
         const int r = vis::ReadVisObject(file, object, defer);
         results.push_back(r);
         if (r == -3)
@@ -52,74 +52,82 @@ Bytes Chunk(const char* name, uint8_t major, uint8_t minor, const Bytes& content
     return out;
 }
 
+template <typename T>
+T* As(const vis::MHDynBase& handle)
+{
+    return dynamic_cast<T*>(handle.Get());
+}
+
 TEST(VisualObjects, MeshVisualsAndSceneRoundTrip)
 {
+    vis::RegisterVisualClasses();
     MStlBase mesh;
     fixtures::AddCube(mesh, 1000);
     mesh.Update(0xFFFF);
-    vis::IVSTLData visual;
-    visual.uid = vis::NewUid();
-    visual.SetMesh(&mesh, false);
-    visual.dependency.text = "b\xC3\xA4r";
-    // Links to other objects, one source and two dependents, each list read whole.
-    vis::Reference source;
-    std::memcpy(source.tag.data(), "IVSEC", 5);
-    source.uid = {7, 8};
-    vis::Reference dependent = source;
-    dependent.uid = {9, 10};
-    visual.dependency.linkValue1 = 5;
-    visual.dependency.sources = {source};
-    visual.dependency.dependents = {dependent, source};
-    vis::IVParSTLData parameters;
-    parameters.uid = vis::NewUid();
-    parameters.colours[0] = {10, 20, 30, 2};
-    vis::IVSceneDependency scene;
-    scene.uid = vis::NewUid();
-    vis::IVSection section;
-    section.uid = vis::NewUid();
-    scene.AddEntry(visual, &parameters, 3);
-    scene.AddEntry(section, nullptr, -1);
-    scene.name = "Virtual_copy";
-    const Bytes bytes = Written([&](MFile& f) {
-        return visual.Write(f) && parameters.Write(f) && section.Write(f) && scene.Write(f);
-    });
-    visual.SetMesh(nullptr, false);
+    Bytes bytes;
+    vis::UidValue meshUid, parUid;
+    {
+        vis::IVSTLData visual;
+        visual.SetMesh(&mesh, false);
+        visual.text = L"b\u00E4r";
+        visual.linkValue1 = 5;
+        vis::IVParSTLData parameters;
+        parameters.colours[0] = {10, 20, 30, 2};
+        vis::IVSceneDependency scene;
+        vis::IVSection section;
+        section.planePoint = {1, 2, 3};
+        // The mesh depends on the section: the link is written on both sides.
+        visual.AddSource(vis::MHDynBase(&section));
+        scene.AddObject(vis::MHDynBase(&visual), vis::MHDynBase(&parameters), 3);
+        scene.AddObject(vis::MHDynBase(&section), vis::MHDynBase(), -1);
+        scene.name = L"Virtual_copy";
+        bytes = Written([&](MFile& f) {
+            return visual.Write(f) && parameters.Write(f) && section.Write(f) && scene.Write(f);
+        });
+        meshUid = visual.PeekUID();
+        parUid = parameters.PeekUID();
+        visual.SetMesh(nullptr, false);
+        visual.RemoveAllSources();
+        scene.entries.clear();
+    }
 
-    std::vector<vis::VisObjectPtr> objects;
+    std::vector<vis::MHDynBase> objects;
     EXPECT_EQ(ReadAll(bytes, objects), (std::vector<int>{1, 1, 1, 1, -3}));
     ASSERT_EQ(objects.size(), 4u);
-    auto* readMesh = dynamic_cast<vis::IVSTLData*>(objects[0].get());
-    ASSERT_NE(readMesh, nullptr);
-    EXPECT_EQ(readMesh->uid, visual.uid);
-    EXPECT_EQ(readMesh->name, "b\xC3\xA4r");
-    EXPECT_EQ(readMesh->dependency.linkValue1, 5);
-    ASSERT_EQ(readMesh->dependency.sources.size(), 1u);
-    EXPECT_EQ(readMesh->dependency.sources[0].TagText(), "IVSEC");
-    EXPECT_EQ(readMesh->dependency.sources[0].uid, source.uid);
-    ASSERT_EQ(readMesh->dependency.dependents.size(), 2u);
-    EXPECT_EQ(readMesh->dependency.dependents[0].uid, dependent.uid);
-    EXPECT_EQ(readMesh->dependency.dependents[1].uid, source.uid);
+    auto* readMesh = As<vis::IVSTLData>(objects[0]);
+    auto* readPar = As<vis::IVParSTLData>(objects[1]);
+    auto* readSection = As<vis::IVSection>(objects[2]);
+    auto* readScene = As<vis::IVSceneDependency>(objects[3]);
+    ASSERT_TRUE(readMesh && readPar && readSection && readScene);
+    EXPECT_EQ(readMesh->PeekUID(), meshUid);
+    EXPECT_EQ(readPar->PeekUID(), parUid);
+    EXPECT_EQ(std::wstring(readMesh->text.C_STR()), L"b\u00E4r");
+    EXPECT_EQ(readMesh->linkValue1, 5);
+    EXPECT_EQ(readMesh->renderPasses, 3);
+    ASSERT_EQ(readMesh->Sources().size(), 1u);
+    EXPECT_EQ(readMesh->Sources()[0], objects[2]);
+    ASSERT_EQ(readSection->Dependents().size(), 1u);
+    EXPECT_EQ(readSection->Dependents()[0], objects[0]);
+    EXPECT_EQ(readSection->planePoint, (std::array<float, 3>{1, 2, 3}));
     EXPECT_EQ(readMesh->GetMesh()->CountTriangles(), mesh.CountTriangles());
     EXPECT_EQ(readMesh->binarySize, int32_t(50 * mesh.CountTriangles() + 84));
-    auto* readPar = dynamic_cast<vis::IVParSTLData*>(objects[1].get());
-    ASSERT_NE(readPar, nullptr);
     EXPECT_EQ(readPar->PackedColour(), 0x021E140Au);
-    EXPECT_EQ(readPar->triangleColours, parameters.triangleColours);
-    auto* readScene = dynamic_cast<vis::IVSceneDependency*>(objects[3].get());
-    ASSERT_NE(readScene, nullptr);
-    EXPECT_EQ(readScene->name, "Virtual_copy");
-    // Sorted by layer: the section (-1) before the mesh (3).
+    EXPECT_EQ(std::wstring(readScene->name.C_STR()), L"Virtual_copy");
+    // Sorted by layer: the section (-1) before the mesh (3); references resolve to the
+    // objects read.
     ASSERT_EQ(readScene->entries.size(), 2u);
-    EXPECT_EQ(readScene->entries[0].object.TagText(), "IVSEC");
-    EXPECT_FALSE(readScene->entries[0].hasParameters);
-    EXPECT_EQ(readScene->entries[1].object.uid, visual.uid);
-    EXPECT_EQ(readScene->entries[1].parameters.uid, parameters.uid);
+    EXPECT_EQ(readScene->entries[0].object, objects[2]);
+    EXPECT_FALSE(readScene->entries[0].parameters);
+    EXPECT_EQ(readScene->entries[1].object, objects[0]);
+    EXPECT_EQ(readScene->entries[1].parameters, objects[1]);
     EXPECT_EQ(readScene->entries[1].layer, 3);
+    vis::DetachGraph(objects);
+    objects.clear();
 
     // Deferred: only the place of the mesh data; loaded afterwards from the stream.
-    std::vector<vis::VisObjectPtr> deferred;
+    std::vector<vis::MHDynBase> deferred;
     ReadAll(bytes, deferred, true);
-    auto* later = dynamic_cast<vis::IVSTLData*>(deferred.at(0).get());
+    auto* later = As<vis::IVSTLData>(deferred.at(0));
     ASSERT_NE(later, nullptr);
     EXPECT_EQ(later->GetMesh()->CountTriangles(), 0u);
     EXPECT_EQ(later->triangleCount, -1);
@@ -129,6 +137,7 @@ TEST(VisualObjects, MeshVisualsAndSceneRoundTrip)
     file.OPEN_READ(int32_t(copy.size()), copy.data());
     EXPECT_TRUE(later->LoadMeshFrom(file));
     EXPECT_EQ(later->GetMesh()->CountTriangles(), mesh.CountTriangles());
+    vis::DetachGraph(deferred);
 }
 
 TEST(VisualObjects, UnknownMissingAndMalformedChunks)
@@ -141,14 +150,14 @@ TEST(VisualObjects, UnknownMissingAndMalformedChunks)
     Append(bytes, Chunk("IVSTL", 2, 1, Chunk("MUID", 2, 0, Bytes(8, 2))));
     Append(bytes, Chunk("IVSCN", 2, 1, Chunk("DATA", 2, 2, {0xFF, 0xFF, 0xFF, 0x7F})));
     Append(bytes, Chunk("PSTL", 2, 1, Chunk("MUID", 2, 0, Bytes(8, 3))));
-    std::vector<vis::VisObjectPtr> objects;
+    std::vector<vis::MHDynBase> objects;
     EXPECT_EQ(ReadAll(bytes, objects), (std::vector<int>{-1, 1, -4, -4, 1, -3}));
     ASSERT_EQ(objects.size(), 2u);
-    auto* par = dynamic_cast<vis::IVParSTLData*>(objects[0].get());
+    auto* par = As<vis::IVParSTLData>(objects[0]);
     ASSERT_NE(par, nullptr);
     EXPECT_EQ(par->displayFlags, 3);
     EXPECT_EQ(par->colours[0], (vis::Colour{255, 255, 255, 0}));
-    EXPECT_EQ(par->uid.first, 0x01010101u);
+    EXPECT_EQ(par->PeekUID().first, 0x01010101u);
 
     // A chunk longer than the stream ends it.
     Bytes cut = Chunk("PSTL", 2, 1, Bytes(30, 0));
