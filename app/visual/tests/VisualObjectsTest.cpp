@@ -167,3 +167,78 @@ TEST(VisualObjects, UnknownMissingAndMalformedChunks)
 }
 
 } // namespace
+
+namespace {
+
+// A reference as a scene entry writes it: marker, six-byte tag, two words.
+Bytes SceneReference(const char* tag, uint32_t first, uint32_t second, const char* marker = "SC")
+{
+    Bytes out(16, 0);
+    std::memcpy(out.data(), marker, 2);
+    std::memcpy(out.data() + 2, tag, std::min<size_t>(6, std::strlen(tag)));
+    std::memcpy(out.data() + 8, &first, 4);
+    std::memcpy(out.data() + 12, &second, 4);
+    return out;
+}
+
+// A scene chunk of DATA 2.2 with the given entries (each a reference, no parameters,
+// layer 0, visible) and no name text beyond the empty one.
+Bytes SceneWith(const std::vector<Bytes>& references)
+{
+    Bytes data(4, 0);
+    const int32_t n = int32_t(references.size());
+    std::memcpy(data.data(), &n, 4);
+    for (const Bytes& r : references) {
+        Append(data, r);
+        Append(data, {0, 0, 1});
+    }
+    Append(data, {0, 0, 1, 0, 0, 0});
+    return Chunk("IVSCN", 2, 1, Chunk("DATA", 2, 2, data));
+}
+
+TEST(VisualObjects, SceneEntriesResolveOrAreSkipped)
+{
+    vis::RegisterVisualClasses();
+    vis::IVScene scene;
+    vis::IVSTLData stale;
+    scene.AddObject(vis::MHDynBase(&stale), vis::MHDynBase(), 0);
+    // A mesh visual named before its chunk is made and kept; an unregistered class is
+    // skipped with its bytes; the live entry is gone after the read.
+    Bytes bytes = SceneWith({SceneReference("ZZZZZZ", 1, 2), SceneReference("IVSTL", 0x51, 0x52)});
+    MFileMemory file;
+    file.OPEN_READ(int32_t(bytes.size()), bytes.data());
+    ASSERT_TRUE(scene.Read(file));
+    ASSERT_EQ(scene.entries.size(), 1u);
+    auto* mesh = As<vis::IVSTLData>(scene.entries[0].object);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->PeekUID(), (vis::UidValue{0x51, 0x52}));
+    EXPECT_EQ(scene.number, 1);
+    file.CLOSE();
+
+    // A missing marker fails the scene.
+    Bytes broken = SceneWith({SceneReference("IVSTL", 3, 4, "XY")});
+    MFileMemory bad;
+    bad.OPEN_READ(int32_t(broken.size()), broken.data());
+    EXPECT_FALSE(scene.Read(bad));
+}
+
+TEST(VisualObjects, SectionCopiedWithNewSourcesGetsANewMeshVisual)
+{
+    vis::RegisterVisualClasses();
+    vis::MHDynBase mesh, section;
+    mesh.Create(vis::IVSTLData::ClassInfo());
+    section.Create(vis::IVSection::ClassInfo());
+    auto* cut = As<vis::IVSection>(section);
+    cut->AddSource(mesh);
+    vis::MHDynBase copy;
+    copy.Create(vis::IVSection::ClassInfo());
+    std::vector<vis::MHDynBase> made;
+    As<vis::IVSection>(copy)->CopyWithNewSources(*cut, &made);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_NE(As<vis::IVSTLData>(made[0]), nullptr);
+    EXPECT_NE(made[0], mesh);
+    EXPECT_EQ(As<vis::IVSection>(copy)->Sources()[0], made[0]);
+    vis::DetachGraph({mesh, section, copy});
+}
+
+} // namespace
