@@ -225,7 +225,8 @@ bool MDependency::ReadLinkFields(MFile& file, int64_t end)
     for (int32_t i = 0; i < n; ++i) {
         MHDynBase source;
         // A source of a class this program does not know cannot be linked: the object fails.
-        if (!ReadMarker(file) || !MUID::ReadReference(file, source))
+        // A class that cannot be made (abstract) cannot be linked either.
+        if (!ReadMarker(file) || !MUID::ReadReference(file, source) || !source)
             return false;
         // A link to itself would keep the object alive for ever.
         if (source.Get() == this)
@@ -244,7 +245,8 @@ bool MDependency::ReadLinkFields(MFile& file, int64_t end)
             return false;
         // The count was bounded by the bytes left, so a false here is an unknown class:
         // that dependent is dropped.
-        if (!MUID::ReadReference(file, dependent) || dependent.Get() == this || Holds(m_dependents, dependent.Get()))
+        if (!MUID::ReadReference(file, dependent) || !dependent || dependent.Get() == this ||
+            Holds(m_dependents, dependent.Get()))
             continue;
         if (auto* links = dynamic_cast<MDependency*>(dependent.Get()))
             if (!Holds(links->m_sources, this))

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -239,6 +240,32 @@ TEST(VisualObjects, SectionCopiedWithNewSourcesGetsANewMeshVisual)
     EXPECT_NE(made[0], mesh);
     EXPECT_EQ(As<vis::IVSection>(copy)->Sources()[0], made[0]);
     vis::DetachGraph({mesh, section, copy});
+}
+
+} // namespace
+
+namespace {
+
+TEST(VisualObjects, ASourceOfAnAbstractClassFailsTheObject)
+{
+    vis::RegisterVisualClasses();
+    Bytes bytes;
+    {
+        vis::IVDependency user, source;
+        user.AddSource(vis::MHDynBase(&source));
+        bytes = Written([&](MFile& f) { return user.Write(f) && source.Write(f); });
+        user.RemoveAllSources();
+    }
+    // The user's link names "IVOBJ", a registered class that nothing can make.
+    const std::string reference = "MDIVDEPD";
+    auto at = std::search(bytes.begin(), bytes.end(), reference.begin(), reference.end());
+    ASSERT_NE(at, bytes.end());
+    std::memcpy(&*at + 2, "IVOBJ\0", 6);
+    std::vector<vis::MHDynBase> objects;
+    EXPECT_EQ(ReadAll(bytes, objects), (std::vector<int>{-4, 1, -3}));
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_TRUE(As<vis::IVDependency>(objects[0])->Sources().empty());
+    vis::DetachGraph(objects);
 }
 
 } // namespace
