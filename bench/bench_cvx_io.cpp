@@ -30,14 +30,12 @@ std::vector<uint8_t> Container(MStlBase& mesh, const std::string& password)
     MFileMemory out;
     out.OPEN_WRITE(0x10000, nullptr);
     MTag root("HVNZIP", 2, 1);
+    vis::RegisterVisualClasses();
     vis::IVSTLData visual;
-    visual.uid = vis::NewUid();
     visual.SetMesh(&mesh, false);
     vis::IVParSTLData parameters;
-    parameters.uid = vis::NewUid();
     vis::IVSceneDependency scene;
-    scene.uid = vis::NewUid();
-    scene.AddEntry(visual, &parameters, 0);
+    scene.AddObject(vis::MHDynBase(&visual), vis::MHDynBase(&parameters), 0);
     root.WRITE(out);
     const bool ok = visual.Write(out) && parameters.Write(out) && scene.Write(out) && root.UPDATE_SKIP(out);
     visual.SetMesh(nullptr, false);
@@ -56,11 +54,11 @@ uint32_t ReadContainer(std::vector<uint8_t> image, const std::string& password)
     vis::SeekToContainerObjects(in);
     uint32_t triangles = 0;
     for (;;) {
-        vis::VisObjectPtr object;
+        vis::MHDynBase object;
         const int r = vis::ReadVisObject(in, object, true);
         if (r == -3 || r == -4)
             break;
-        if (auto* mesh = dynamic_cast<vis::IVSTLData*>(object.get()))
+        if (auto* mesh = dynamic_cast<vis::IVSTLData*>(object.Get()))
             if (mesh->LoadMeshFrom(in))
                 triangles += mesh->GetMesh()->CountTriangles();
     }

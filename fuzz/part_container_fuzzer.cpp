@@ -22,17 +22,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     if (container && !vis::SeekToContainerObjects(stream))
         return 0;
-    std::vector<vis::VisObjectPtr> meshes;
+    std::vector<vis::MHDynBase> objects;
     for (int guard = 0; guard < 100000; ++guard) {
-        vis::VisObjectPtr object;
+        vis::MHDynBase object;
         const int result = vis::ReadVisObject(stream, object, true);
         if (result == -3 || result == -4)
             break;
-        if (dynamic_cast<vis::IVSTLData*>(object.get()))
-            meshes.push_back(object);
+        if (object)
+            objects.push_back(object);
     }
-    for (const vis::VisObjectPtr& object : meshes)
-        static_cast<vis::IVSTLData*>(object.get())->LoadMeshFrom(stream);
+    for (const vis::MHDynBase& object : objects)
+        if (auto* mesh = dynamic_cast<vis::IVSTLData*>(object.Get()))
+            mesh->LoadMeshFrom(stream);
+    vis::DetachGraph(objects);
     stream.CLOSE();
     return 0;
 }

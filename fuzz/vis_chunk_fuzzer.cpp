@@ -85,26 +85,6 @@ vis::MDynBase* MakeLinked()
     return new Linked;
 }
 
-// Every dependency reachable from the objects read, each one's sources dropped, so that
-// the links (which count both ways) let the objects go.
-void DetachGraph(const std::vector<vis::MHDynBase>& objects)
-{
-    std::vector<vis::MHDynBase> todo(objects);
-    std::vector<vis::MHDynBase> seen;
-    while (!todo.empty()) {
-        vis::MHDynBase next = todo.back();
-        todo.pop_back();
-        auto* links = dynamic_cast<vis::MDependency*>(next.Get());
-        if (!links || std::find(seen.begin(), seen.end(), next) != seen.end())
-            continue;
-        seen.push_back(next);
-        todo.insert(todo.end(), links->Sources().begin(), links->Sources().end());
-        todo.insert(todo.end(), links->Dependents().begin(), links->Dependents().end());
-    }
-    for (const vis::MHDynBase& object : seen)
-        dynamic_cast<vis::MDependency&>(*object).RemoveAllSources();
-}
-
 void ReadObjects(const std::vector<uint8_t>& bytes, const vis::ClassRegistry& registry)
 {
     MFileMemory stream;
@@ -123,7 +103,7 @@ void ReadObjects(const std::vector<uint8_t>& bytes, const vis::ClassRegistry& re
     for (vis::MHDynBase& object : objects)
         if (auto* linked = dynamic_cast<Linked*>(object.Get()))
             linked->targets.clear();
-    DetachGraph(objects);
+    vis::DetachGraph(objects);
     stream.CLOSE();
 }
 

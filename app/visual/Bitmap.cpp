@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <string>
 
+#include "common/strings/ResStringHooks.h"
 #include "platform/mfc/CWinApp.h"
+#include "platform/win/system/SystemFacts.h"
+#include "platform/win/window/Prompter.h"
 #include "platform/win/modules/Resource.h"
 
 namespace vis {
@@ -169,6 +173,45 @@ Rle8Status DecodeRle8(const uint8_t* source, size_t size, uint8_t* pixels, size_
     return Rle8Status::Ok;
 }
 
+namespace {
+
+bool SystemIsNt()
+{
+    // The high bit of the version word is clear on the NT line.
+    return (GetVersion() & 0x80000000u) == 0;
+}
+
+HDC Output(const CDC* dc)
+{
+    return dc ? dc->m_hDC : nullptr;
+}
+
+HDC Attribute(const CDC* dc)
+{
+    return dc ? (dc->m_hAttribDC ? dc->m_hAttribDC : dc->m_hDC) : nullptr;
+}
+
+void ShowProviderMessage(unsigned id)
+{
+    // Without a provider the message is empty, but still shown.
+    std::wstring text;
+    HvnResLoadStringEx(text, id);
+    MessageBoxW(nullptr, text.c_str(), L"", MB_OK);
+}
+
+// Row bytes of a DIB: planes x bits x width rounded up to whole 32-bit words.
+uint64_t StrideOf(const BITMAPINFOHEADER& h)
+{
+    return ((uint64_t(h.biPlanes) * h.biBitCount * uint64_t(h.biWidth) + 31) / 8) & ~uint64_t(3);
+}
+
+uint64_t RowsOf(const BITMAPINFOHEADER& h)
+{
+    return uint64_t(h.biHeight < 0 ? -int64_t(h.biHeight) : int64_t(h.biHeight));
+}
+
+} // namespace
+
 IVBitmap::IVBitmap() = default;
 
 IVBitmap::~IVBitmap()
@@ -177,17 +220,22 @@ IVBitmap::~IVBitmap()
     m_palette.Release();
 }
 
+void IVBitmap::DropMemoryDC()
+{
+    if (!m_memoryDC)
+        return;
+    if (m_oldObject)
+        SelectObject(m_memoryDC->m_hDC, m_oldObject);
+    if (m_memoryOldPalette)
+        SelectPalette(m_memoryDC->m_hDC, m_memoryOldPalette, FALSE);
+    DeleteDC(m_memoryDC->Detach());
+    m_memoryDC.reset();
+}
+
 void IVBitmap::Reset()
 {
     m_info = BitmapInfo256{};
-    if (m_memoryDC) {
-        if (m_oldObject)
-            SelectObject(m_memoryDC, m_oldObject);
-        if (m_memoryOldPalette)
-            SelectPalette(m_memoryDC, m_memoryOldPalette, FALSE);
-        DeleteDC(m_memoryDC);
-    }
-    m_memoryDC = nullptr;
+    DropMemoryDC();
     m_oldObject = nullptr;
     m_memoryOldPalette = nullptr;
     m_targetOldPalette = nullptr;
@@ -256,42 +304,75 @@ bool IVBitmap::LoadFromBytes(const uint8_t* bytes, size_t size)
 
 bool IVBitmap::Create8Bit(int width, int height)
 {
+    m_palette.GetOrCreate();
+    if (!Create(width, height, 8, 1, *m_palette, nullptr))
+        return false;
+    m_format = 1;
+    return true;
+}
+
+bool IVBitmap::Create(int width, int height, int bitsPerPixel, int planes, const IVPalette& palette, CDC* dc)
+{
+    // The palette may be this bitmap's own: its entries are taken before anything changes.
+    const std::vector<RGBQUAD> table = palette.GetColourTable();
     Reset();
-    if (width <= 0 || height == 0 || height == std::numeric_limits<int>::min() || width > 0x7FFFFFF8)
+    if (width <= 0 || height == 0 || height == std::numeric_limits<int>::min() || width > 0x7FFFFFF8 ||
+        bitsPerPixel <= 0 || bitsPerPixel > 32 || planes <= 0 || planes > 32)
         return false;
     m_width = width;
     BITMAPINFOHEADER& h = m_info.header;
     h.biSize = sizeof(BITMAPINFOHEADER);
     h.biWidth = (width + 3) & ~3;
     h.biHeight = height;
-    h.biPlanes = 1;
-    h.biBitCount = 8;
+    h.biPlanes = WORD(planes);
+    h.biBitCount = WORD(bitsPerPixel);
     h.biCompression = BI_RGB;
-    const std::vector<RGBQUAD> table = m_palette.GetOrCreate().GetColourTable();
     std::copy(table.begin(), table.end(), m_info.colours);
-    m_format = 1;
-    return CreateStorage(kSection, nullptr);
+    IVPalette& own = m_palette.GetOrCreate();
+    if (&own != &palette)
+        own.CopyFrom(palette);
+    m_format = planes * bitsPerPixel <= 8 ? 4 : 5;
+    return CreateStorage(planes == 1 ? kSection : kDeviceBitmap, dc);
 }
 
-bool IVBitmap::CreateStorage(uint16_t kind, HDC dc)
+bool IVBitmap::MakeMemoryDC(CDC* dc)
+{
+    HDC memory = CreateCompatibleDC(Output(dc));
+    if (!memory)
+        return false;
+    m_memoryDC = std::make_unique<CDC>();
+    m_memoryDC->Attach(memory);
+    return true;
+}
+
+bool IVBitmap::CreateStorage(uint16_t kind, CDC* dc)
 {
     const BITMAPINFOHEADER& h = m_info.header;
-    const uint64_t stride = ((uint64_t(h.biPlanes) * h.biBitCount * uint64_t(h.biWidth) + 31) / 8) & ~uint64_t(3);
-    const uint64_t rows = uint64_t(h.biHeight < 0 ? -int64_t(h.biHeight) : int64_t(h.biHeight));
+    const uint64_t stride = StrideOf(h);
+    const uint64_t rows = RowsOf(h);
     if (stride > 0xFFFFFFFFu || rows > 0xFFFFFFFFu)
         return false;
+    // Storage made before (by a creator) gives way to the kind asked for.
+    DropMemoryDC();
+    m_oldObject = nullptr;
+    m_memoryOldPalette = nullptr;
+    if (m_bitmap)
+        DeleteObject(m_bitmap);
+    m_bitmap = nullptr;
+    m_image.Reset();
     m_storage = kind;
     switch (kind) {
     case kSection: {
         m_method = kStretchBlt;
-        m_memoryDC = CreateCompatibleDC(dc);
+        if (!MakeMemoryDC(dc))
+            return false;
         HDC screen = dc ? nullptr : GetDC(nullptr);
         void* bits = nullptr;
-        m_bitmap = CreateDIBSection(dc ? dc : screen, reinterpret_cast<const BITMAPINFO*>(&m_info), DIB_RGB_COLORS,
-                                    &bits, nullptr, 0);
+        m_bitmap = CreateDIBSection(dc ? Output(dc) : screen, reinterpret_cast<const BITMAPINFO*>(&m_info),
+                                    DIB_RGB_COLORS, &bits, nullptr, 0);
         if (screen)
             ReleaseDC(nullptr, screen);
-        if (!m_bitmap || !m_memoryDC)
+        if (!m_bitmap)
             return false;
         m_image.Attach(static_cast<uint8_t*>(bits), uint32_t(stride), uint32_t(rows));
         return true;
@@ -299,71 +380,235 @@ bool IVBitmap::CreateStorage(uint16_t kind, HDC dc)
     case kOwnBuffer:
         m_method = kStretchDib;
         return m_image.Allocate(uint32_t(stride), uint32_t(rows));
+    case kBufferAndDC:
+        m_method = kStretchBlt;
+        return MakeMemoryDC(dc) && m_image.Allocate(uint32_t(stride), uint32_t(rows));
+    case kDeviceBitmap:
+        m_method = kStretchBlt;
+        return MakeMemoryDC(dc);
     default:
-        // Device bitmaps made at each drawing are not built here.
-        m_storage = kNone;
-        return false;
+        return true;
     }
 }
 
-HDC IVBitmap::BeginDraw(HDC)
+void IVBitmap::SelectBitmap()
+{
+    HGDIOBJ old = SelectObject(m_memoryDC->m_hDC, m_bitmap);
+    if (!m_oldObject)
+        m_oldObject = old;
+}
+
+CDC* IVBitmap::BeginDraw(CDC* dc)
 {
     m_forceBackground = false;
-    if (m_storage != kSection || !m_memoryDC)
+    if ((m_storage != kSection && m_storage != kBufferAndDC && m_storage != kDeviceBitmap) || !m_memoryDC)
         return nullptr;
+    HDC memory = m_memoryDC->m_hDC;
     if (m_palette) {
-        HPALETTE old = SelectPalette(m_memoryDC, m_palette->Handle(), FALSE);
+        HPALETTE old = SelectPalette(memory, m_palette->Handle(), FALSE);
         if (!m_memoryOldPalette)
             m_memoryOldPalette = old;
     }
-    m_oldBk = SetBkColor(m_memoryDC, RGB(255, 255, 255));
-    m_oldText = SetTextColor(m_memoryDC, RGB(0, 0, 0));
-    HGDIOBJ old = SelectObject(m_memoryDC, m_bitmap);
-    if (!m_oldObject)
-        m_oldObject = old;
-    return m_memoryDC;
+    m_oldBk = SetBkColor(memory, RGB(255, 255, 255));
+    m_oldText = SetTextColor(memory, RGB(0, 0, 0));
+    const BITMAPINFO* info = reinterpret_cast<const BITMAPINFO*>(&m_info);
+    if (m_storage == kBufferAndDC || m_storage == kDeviceBitmap) {
+        // The device bitmap of the previous drawing, should EndDraw not have come.
+        if (m_bitmap && !m_oldObject)
+            DeleteObject(m_bitmap);
+        if (m_oldObject)
+            return m_memoryDC.get();
+        m_bitmap = nullptr;
+        if (m_storage == kBufferAndDC && dc && dc->IsPrinting()) {
+            void* bits = nullptr;
+            m_bitmap = CreateDIBSection(Output(dc), info, DIB_RGB_COLORS, &bits, nullptr, 0);
+            // The section is as large as the header says, and so is the image.
+            if (m_bitmap && bits && m_image.Data())
+                std::memcpy(bits, m_image.Data(), m_image.TotalSize());
+        } else if (m_storage == kBufferAndDC) {
+            m_bitmap = CreateDIBitmap(Output(dc), &m_info.header, CBM_INIT, m_image.Data(), info, DIB_RGB_COLORS);
+        } else {
+            m_bitmap = CreateDIBitmap(Output(dc), &m_info.header, 0, nullptr, info, DIB_RGB_COLORS);
+        }
+        if (!m_bitmap)
+            return nullptr;
+    }
+    SelectBitmap();
+    return m_memoryDC.get();
 }
 
-void IVBitmap::Draw(HDC dc, int x, int y, int width, int height, int sourceWidth, int sourceHeight)
+void IVBitmap::RealizeInto(CDC* dc)
 {
+    if (!m_palette)
+        return;
+    HPALETTE old = SelectPalette(Output(dc), m_palette->Handle(), m_forceBackground);
+    if (!m_targetOldPalette)
+        m_targetOldPalette = old;
+    RealizePalette(Output(dc));
+}
+
+void IVBitmap::Draw(CDC* dc, int x, int y, int width, int height, int sourceWidth, int sourceHeight)
+{
+    if (!dc)
+        return;
+    if (dc->IsPrinting()) {
+        DrawForPrinter(dc, x, y, width, height, sourceWidth, sourceHeight);
+        return;
+    }
     int oldMode = 0;
     if (useStretchMode)
-        oldMode = SetStretchBltMode(dc, stretchMode);
-    if (m_palette) {
-        HPALETTE old = SelectPalette(dc, m_palette->Handle(), m_forceBackground);
-        if (!m_targetOldPalette)
-            m_targetOldPalette = old;
-        RealizePalette(dc);
-    }
-    Blit(dc, x, y, width, height, sourceWidth, sourceHeight);
+        oldMode = SetStretchBltMode(Output(dc), stretchMode);
+    RealizeInto(dc);
+    Blit(Output(dc), x, y, width, height, sourceWidth, sourceHeight);
     if (useStretchMode)
-        SetStretchBltMode(dc, oldMode);
+        SetStretchBltMode(Output(dc), oldMode);
 }
 
 void IVBitmap::Blit(HDC dc, int x, int y, int width, int height, int sourceWidth, int sourceHeight)
 {
+    const BITMAPINFO* info = reinterpret_cast<const BITMAPINFO*>(&m_info);
     if (m_method == kStretchDib && m_image.Data())
-        StretchDIBits(dc, x, y, width, height, 0, 0, sourceWidth, sourceHeight, m_image.Data(),
-                      reinterpret_cast<const BITMAPINFO*>(&m_info), DIB_RGB_COLORS, SRCCOPY);
+        StretchDIBits(dc, x, y, width, height, 0, 0, sourceWidth, sourceHeight, m_image.Data(), info, DIB_RGB_COLORS,
+                      SRCCOPY);
     else if (m_method == kStretchBlt && m_memoryDC)
-        StretchBlt(dc, x, y, width, height, m_memoryDC, 0, 0, sourceWidth, sourceHeight, SRCCOPY);
+        StretchBlt(dc, x, y, width, height, m_memoryDC->m_hDC, 0, 0, sourceWidth, sourceHeight, SRCCOPY);
+    else if (m_method == kSetDibits && m_image.Data() && sourceWidth > 0 && sourceHeight > 0)
+        SetDIBitsToDevice(dc, x, y, DWORD(sourceWidth), DWORD(sourceHeight), 0, 0, 0, UINT(sourceHeight),
+                          m_image.Data(), info, DIB_RGB_COLORS);
 }
 
-void IVBitmap::EndDraw(HDC dc)
+int IVBitmap::ClassifyDevice(const CDC* dc)
 {
-    if (m_targetOldPalette)
-        SelectPalette(dc, m_targetOldPalette, TRUE);
+    if (!dc)
+        return 1;
+    HDC attribute = Attribute(dc);
+    int kind = GetDeviceCaps(attribute, PLANES) == 1 && GetDeviceCaps(attribute, BITSPIXEL) == 1 ? 8 : 0;
+    if (Output(dc) != attribute)
+        kind |= 4;
+    else if (dc->IsPrinting())
+        kind |= 2;
+    return (kind & 6) ? kind : 1;
+}
+
+void IVBitmap::DrawForPrinter(CDC* dc, int x, int y, int width, int height, int sourceWidth, int sourceHeight)
+{
+    if (!dc)
+        return;
+    const int deviceClass = ClassifyDevice(dc);
+    // Only systems before the NT line need the intermediate bitmap.
+    if (!SystemIsNt() && deviceClass != 4) {
+        DrawThroughIntermediate(dc, deviceClass, x, y, width, height, sourceWidth, sourceHeight);
+        return;
+    }
+    HDC output = Output(dc);
+    if (deviceClass == 4) {
+        RealizeInto(dc);
+        Blit(output, x, y, width, height, sourceWidth, sourceHeight);
+        return;
+    }
+    const int oldMode = SetStretchBltMode(output, HALFTONE);
+    const uint16_t method = m_method;
+    // The DIB bits rather than the memory context: the driver halftones them itself.
+    if (m_storage == kSection)
+        m_method = kStretchDib;
+    HPALETTE halftone = CreateHalftonePalette(Attribute(dc));
+    HPALETTE old = halftone ? SelectPalette(output, halftone, FALSE) : nullptr;
+    if (halftone)
+        RealizePalette(output);
+    Blit(output, x, y, width, height, sourceWidth, sourceHeight);
+    if (halftone) {
+        SelectPalette(output, old, TRUE);
+        DeleteObject(halftone);
+    }
+    m_method = method;
+    SetStretchBltMode(output, oldMode);
+}
+
+void IVBitmap::DrawThroughIntermediate(CDC* dc, int deviceClass, int x, int y, int width, int height,
+                                       int sourceWidth, int sourceHeight)
+{
+    HDC output = Output(dc);
+    HDC attribute = Attribute(dc);
+    bool flip = m_info.header.biHeight < 0;
+    if ((height < 0) != (sourceHeight < 0))
+        flip = !flip;
+    const bool stretches = (GetDeviceCaps(attribute, RASTERCAPS) & RC_STRETCHDIB) != 0;
+    const uint16_t transfer = stretches ? kStretchDib : kSetDibits;
+    const PALETTEENTRY black{0, 0, 0, 0}, white{255, 255, 255, 0};
+    auto deviceSize = [&](int& w, int& h) {
+        POINT corner{width, height};
+        POINT origin{0, 0};
+        LPtoDP(attribute, &corner, 1);
+        LPtoDP(attribute, &origin, 1);
+        w = std::abs(corner.x - origin.x);
+        h = std::abs(corner.y - origin.y);
+    };
+    IVPalette ramp;
+    int bits = 8;
+    int w = sourceWidth, h = sourceHeight;
+    if (deviceClass == 12) {
+        ramp.SetGradient(black, white, 256);
+        deviceSize(w, h);
+    } else if (deviceClass == 10) {
+        if (stretches) {
+            ramp.SetGradient(black, white, 256);
+        } else {
+            // Sixteen greys; held in 8 bits a pixel, as the platform has no 4-bit pictures.
+            ramp.SetGradient(black, white, 16);
+            deviceSize(w, h);
+        }
+    } else if (deviceClass == 2) {
+        if (!stretches) {
+            ShowProviderMessage(6);
+            return;
+        }
+        bits = std::min(int(m_info.header.biPlanes) * int(m_info.header.biBitCount), 24);
+        if (bits <= 8 && m_palette)
+            ramp.CopyFrom(*m_palette);
+    } else {
+        return;
+    }
+    w = std::abs(w);
+    h = std::abs(h);
+    IVBitmap intermediate;
+    if (w == 0 || h == 0 || !intermediate.Create(w, h, bits, 1, ramp, dc)) {
+        ShowProviderMessage(7);
+        return;
+    }
+    intermediate.SetDrawMethod(transfer);
+    if (CDC* memory = intermediate.BeginDraw(dc)) {
+        const int oldMemoryMode = SetStretchBltMode(memory->m_hDC, HALFTONE);
+        // Mirrored rectangles here run from their first row up to, not including, the
+        // opposite edge: the flipped copy starts at row h to cover rows 0 to h - 1.
+        Blit(memory->m_hDC, 0, flip ? h : 0, w, flip ? -h : h, sourceWidth, sourceHeight);
+        SetStretchBltMode(memory->m_hDC, oldMemoryMode);
+        const int oldMode = SetStretchBltMode(output, HALFTONE);
+        intermediate.Blit(output, x, flip ? y - std::abs(height) + 1 : y, width, std::abs(height), w, h);
+        SetStretchBltMode(output, oldMode);
+    }
+    intermediate.EndDraw(dc);
+}
+
+void IVBitmap::EndDraw(CDC* dc)
+{
+    if (m_targetOldPalette && dc)
+        SelectPalette(Output(dc), m_targetOldPalette, TRUE);
     m_targetOldPalette = nullptr;
     if (!m_memoryDC)
         return;
-    SetBkColor(m_memoryDC, m_oldBk);
-    SetTextColor(m_memoryDC, m_oldText);
+    HDC memory = m_memoryDC->m_hDC;
+    SetBkColor(memory, m_oldBk);
+    SetTextColor(memory, m_oldText);
     if (m_memoryOldPalette)
-        SelectPalette(m_memoryDC, m_memoryOldPalette, FALSE);
+        SelectPalette(memory, m_memoryOldPalette, FALSE);
     m_memoryOldPalette = nullptr;
     if (m_oldObject)
-        SelectObject(m_memoryDC, m_oldObject);
+        SelectObject(memory, m_oldObject);
     m_oldObject = nullptr;
+    if ((m_storage == kBufferAndDC || m_storage == kDeviceBitmap) && m_bitmap) {
+        DeleteObject(m_bitmap);
+        m_bitmap = nullptr;
+    }
 }
 
 bool IVBitmap::SetPixelPaletteColour(PALETTEENTRY colour, int x, int y)
@@ -383,11 +628,12 @@ void IVBitmap::UpdateColourTable()
     std::copy(table.begin(), table.end(), m_info.colours);
     if (m_storage != kSection || !m_memoryDC || !m_bitmap)
         return;
+    HDC memory = m_memoryDC->m_hDC;
     const bool selected = m_oldObject != nullptr;
-    HGDIOBJ old = selected ? nullptr : SelectObject(m_memoryDC, m_bitmap);
-    SetDIBColorTable(m_memoryDC, 0, 256, table.data());
+    HGDIOBJ old = selected ? nullptr : SelectObject(memory, m_bitmap);
+    SetDIBColorTable(memory, 0, 256, table.data());
     if (!selected)
-        SelectObject(m_memoryDC, old);
+        SelectObject(memory, old);
 }
 
 } // namespace vis

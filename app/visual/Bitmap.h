@@ -1,11 +1,15 @@
 #pragma once
 // The small picture kit of dialogs and tool pages: 8-bit palette bitmaps loaded from
 // bitmap resources (plain or RLE8), single palette entries recoloured to blend a picture
-// into its dialog, drawn one to one through a memory context holding a DIB section.
+// into its dialog, drawn one to one through a memory context (a DIB section, or a device
+// bitmap made at each drawing) or straight from the pixels; printers get halftoned
+// transfers, and on older systems an intermediate bitmap of grey or colour.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "platform/mfc/CWnd.h"
 #include "platform/win/gdi/Gdi.h"
 #include "visual/DynObjects.h"
 
@@ -170,31 +174,48 @@ public:
     // The same from the resource's bytes (header, 256 colours, pixels).
     bool LoadFromBytes(const uint8_t* bytes, size_t size);
     bool Create8Bit(int width, int height);
+    // Any bit and plane count, the bitmap's palette a copy of the given one: a DIB section
+    // for one plane, a device bitmap made at each drawing for more.
+    bool Create(int width, int height, int bitsPerPixel, int planes, const IVPalette& palette, CDC* dc);
     // The memory context to draw with, or null (nothing to draw, or storage without one).
-    HDC BeginDraw(HDC dc);
-    void Draw(HDC dc, int x, int y, int width, int height, int sourceWidth, int sourceHeight);
-    void EndDraw(HDC dc);
+    CDC* BeginDraw(CDC* dc);
+    // The source rectangle (0, 0, sourceWidth, sourceHeight) into (x, y, width, height);
+    // printing contexts go through DrawForPrinter.
+    void Draw(CDC* dc, int x, int y, int width, int height, int sourceWidth, int sourceHeight);
+    void DrawForPrinter(CDC* dc, int x, int y, int width, int height, int sourceWidth, int sourceHeight);
+    void EndDraw(CDC* dc);
     // Recolours the palette entry the pixel (x, y) uses; false for other than 8-bit bitmaps
     // and pixels outside the picture.
     bool SetPixelPaletteColour(PALETTEENTRY colour, int x, int y);
     void UpdateColourTable();
     void Reset();
 
+    // 1 no context; else 8 for one plane of one bit, with 4 when the output and attribute
+    // contexts differ or else 2 when printing; 1 for a plain screen context.
+    static int ClassifyDevice(const CDC* dc);
+
     const BitmapInfo256& Info() const { return m_info; }
     int Width() const { return m_width; }
     uint16_t StorageKind() const { return m_storage; }
     uint16_t PixelFormat() const { return m_format; }
     uint16_t DrawMethod() const { return m_method; }
+    void SetDrawMethod(uint16_t method) { m_method = method; }
     const MImage<uint8_t>& Image() const { return m_image; }
     MHPalette& Palette() { return m_palette; }
-    // Sets the storage kind before the storage is made (own buffer without a context).
-    bool CreateStorage(uint16_t kind, HDC dc);
+    // Sets the storage kind and makes the storage (own buffer: no context).
+    bool CreateStorage(uint16_t kind, CDC* dc);
 
     bool useStretchMode = true;
     int stretchMode = COLORONCOLOR;
 
 private:
     void Blit(HDC dc, int x, int y, int width, int height, int sourceWidth, int sourceHeight);
+    void RealizeInto(CDC* dc);
+    bool MakeMemoryDC(CDC* dc);
+    void SelectBitmap();
+    void DropMemoryDC();
+    void DrawThroughIntermediate(CDC* dc, int deviceClass, int x, int y, int width, int height, int sourceWidth,
+                                 int sourceHeight);
 
     BitmapInfo256 m_info{};
     uint16_t m_storage = kNone;
@@ -208,7 +229,7 @@ private:
     HPALETTE m_targetOldPalette = nullptr;
     COLORREF m_oldBk = 0;
     COLORREF m_oldText = 0;
-    HDC m_memoryDC = nullptr;
+    std::unique_ptr<CDC> m_memoryDC;
     HBITMAP m_bitmap = nullptr;
     HGDIOBJ m_oldObject = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "visual/Dependency.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "visual/Axis.h"
 #include "visual/ObjectChunks.h"
@@ -27,12 +28,6 @@ void RemoveFirst(std::vector<MHDynBase>& list, const MDynBase* object)
     const auto it = std::find_if(list.begin(), list.end(), [&](const MHDynBase& h) { return h.Get() == object; });
     if (it != list.end())
         list.erase(it);
-}
-
-MUID* Referable(const MHDynBase& handle)
-{
-    auto* object = dynamic_cast<MUID*>(handle.Get());
-    return object && !object->GetClassInfo().Tag().empty() ? object : nullptr;
 }
 
 // A count, then that many references behind "MD"; objects that cannot be named are left out.
@@ -68,11 +63,29 @@ const MDynClassInfo& MDependency::ClassInfo()
     return info;
 }
 
-void RegisterVisualClasses()
+MUID* Referable(const MHDynBase& handle)
 {
-    (void)MUID::ClassInfo();
-    (void)MDependency::ClassInfo();
-    RegisterAxisClasses();
+    auto* object = dynamic_cast<MUID*>(handle.Get());
+    return object && !object->GetClassInfo().Tag().empty() ? object : nullptr;
+}
+
+void DetachGraph(const std::vector<MHDynBase>& objects)
+{
+    std::vector<MHDynBase> todo(objects);
+    std::vector<MHDynBase> reached;
+    std::unordered_set<const MDynBase*> seen;
+    while (!todo.empty()) {
+        MHDynBase next = std::move(todo.back());
+        todo.pop_back();
+        auto* links = dynamic_cast<MDependency*>(next.Get());
+        if (!links || !seen.insert(next.Get()).second)
+            continue;
+        todo.insert(todo.end(), links->Sources().begin(), links->Sources().end());
+        todo.insert(todo.end(), links->Dependents().begin(), links->Dependents().end());
+        reached.push_back(std::move(next));
+    }
+    for (const MHDynBase& object : reached)
+        dynamic_cast<MDependency&>(*object).RemoveAllSources();
 }
 
 MDependency::~MDependency()
@@ -212,7 +225,8 @@ bool MDependency::ReadLinkFields(MFile& file, int64_t end)
     for (int32_t i = 0; i < n; ++i) {
         MHDynBase source;
         // A source of a class this program does not know cannot be linked: the object fails.
-        if (!ReadMarker(file) || !MUID::ReadReference(file, source))
+        // A class that cannot be made (abstract) cannot be linked either.
+        if (!ReadMarker(file) || !MUID::ReadReference(file, source) || !source)
             return false;
         // A link to itself would keep the object alive for ever.
         if (source.Get() == this)
@@ -231,7 +245,8 @@ bool MDependency::ReadLinkFields(MFile& file, int64_t end)
             return false;
         // The count was bounded by the bytes left, so a false here is an unknown class:
         // that dependent is dropped.
-        if (!MUID::ReadReference(file, dependent) || dependent.Get() == this || Holds(m_dependents, dependent.Get()))
+        if (!MUID::ReadReference(file, dependent) || !dependent || dependent.Get() == this ||
+            Holds(m_dependents, dependent.Get()))
             continue;
         if (auto* links = dynamic_cast<MDependency*>(dependent.Get()))
             if (!Holds(links->m_sources, this))

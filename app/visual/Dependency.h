@@ -56,6 +56,13 @@ private:
     std::vector<MHDynBase> m_dependents;
 };
 
+// The object when a reference can name it (identified, of a class with a tag), else null.
+MUID* Referable(const MHDynBase& handle);
+
+// Drops the sources of every dependency reachable from the objects, so that the links
+// (which count both ways) let the objects go once nobody else holds them.
+void DetachGraph(const std::vector<MHDynBase>& objects);
+
 // Registers the visual object classes of this library in the program's class registry
 // (static libraries drop records nobody calls for).
 void RegisterVisualClasses();

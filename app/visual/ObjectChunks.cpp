@@ -67,20 +67,20 @@ bool GetColour(MFile& file, Colour& c)
     return GetBytes(file, c.data(), 4);
 }
 
-bool PutText(MFile& file, const std::string& text)
+bool PutText(MFile& file, const MString& text)
 {
-    if (text.size() > 0xFFFF)
-        return false;
-    return Put(file, uint16_t(text.size())) && PutBytes(file, text.data(), unsigned(text.size()));
+    if (text.LEN() == 0)
+        return Put(file, uint16_t(0));
+    return text.WRITE(file);
 }
 
-bool GetText(MFile& file, std::string& text, int64_t limit)
+bool GetText(MFile& file, MString& text, int64_t limit)
 {
+    const int64_t at = file.TELL();
     uint16_t n = 0;
-    if (!Get(file, n) || file.TELL() + n > limit)
+    if (!Get(file, n) || at + 2 + int64_t(n) > limit || !file.SEEK(at, 0))
         return false;
-    text.assign(n, '\0');
-    return GetBytes(file, text.data(), n);
+    return text.READ(file);
 }
 
 bool SeekData(MFile& file, const std::vector<Chunk>& children, uint8_t major, const Chunk*& found)

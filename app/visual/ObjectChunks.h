@@ -9,6 +9,7 @@
 
 #include "base/files/MTag.h"
 #include "common/files/MFile.h"
+#include "common/strings/MString.h"
 
 namespace vis {
 
@@ -74,9 +75,12 @@ bool PutColour(MFile& file, const Colour& c);
 
 bool GetColour(MFile& file, Colour& c);
 
-bool PutText(MFile& file, const std::string& text);
+// The string record (16-bit byte count, UTF-8); a string that never held text is the
+// empty record.
+bool PutText(MFile& file, const MString& text);
 
-bool GetText(MFile& file, std::string& text, int64_t limit);
+// A string record whose bytes lie before limit, checked before the string is sized.
+bool GetText(MFile& file, MString& text, int64_t limit);
 
 // Positions the file at the DATA content of a class chunk whose fields need major
 // `major`; `found` false when the chunk has no DATA (the fields keep their values).

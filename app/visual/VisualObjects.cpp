@@ -1,15 +1,14 @@
 #include "visual/VisualObjects.h"
 
-#include <atomic>
+#include <algorithm>
 #include <cstring>
-#include <ctime>
 
 #include "base/files/MTag.h"
-#include "visual/ObjectChunks.h"
 #include "common/files/MFile.h"
 #include "common/files/MFileMemory.h"
 #include "kernel/formats/MStlCompressor.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "visual/ObjectChunks.h"
 
 namespace vis {
 
@@ -17,135 +16,44 @@ using namespace chunks;
 
 namespace {
 
-bool PutUid(MFile& file, Uid& uid)
+thread_local int t_deferring = 0;
+
+MDynBase* MakeMeshVisual()
 {
-    if (uid.IsNull())
-        uid = NewUid();
-    return Put(file, uid.first) && Put(file, uid.second);
+    return new IVSTLData;
+}
+MDynBase* MakeMeshParameters()
+{
+    return new IVParSTLData;
+}
+MDynBase* MakeSection()
+{
+    return new IVSection;
+}
+MDynBase* MakeScene()
+{
+    return new IVScene;
+}
+MDynBase* MakeSceneDependency()
+{
+    return new IVSceneDependency;
 }
 
-bool WriteIdentity(MFile& file, Uid& uid)
+bool PutSceneReference(MFile& file, MUID& object)
 {
-    ChunkWriter tag("MUID", 2, 0);
-    return tag.Begin(file) && PutUid(file, uid) && tag.End(file);
+    return PutBytes(file, "SC", 2) && object.WriteReference(file);
 }
 
-bool PutReference(MFile& file, const char* marker, const Reference& ref)
+// "SC" and a reference within end: false on a wrong marker or a short read; the handle
+// stays empty when the tag names no registered class.
+bool GetSceneReference(MFile& file, int64_t end, MHDynBase& object)
 {
-    return PutBytes(file, marker, 2) && PutBytes(file, ref.tag.data(), 6) && Put(file, ref.uid.first) &&
-           Put(file, ref.uid.second);
-}
-bool GetReference(MFile& file, const char* marker, Reference& ref)
-{
-    char m[2];
-    return GetBytes(file, m, 2) && m[0] == marker[0] && m[1] == marker[1] && GetBytes(file, ref.tag.data(), 6) &&
-           Get(file, ref.uid.first) && Get(file, ref.uid.second);
-}
-
-Reference ReferenceTo(const VisObject& object)
-{
-    Reference ref;
-    // The tag field is six bytes without a terminator; shorter tags stay zero-padded.
-    const char* tag = object.Tag();
-    std::memcpy(ref.tag.data(), tag, strnlen(tag, ref.tag.size()));
-    ref.uid = object.uid;
-    return ref;
-}
-
-// ---- parts -------------------------------------------------------------------------------
-
-bool WriteObjectPart(MFile& file, const DependencyPart& d)
-{
-    ChunkWriter mouse("IVOBJM", 2, 1), empty("DATA", 2, 0);
-    return mouse.Begin(file) &&
-           WriteLeafClass(file, "IVOBJ", 2, 0, [&] { return Put(file, d.visible); }) && empty.Begin(file) &&
-           empty.End(file) && mouse.End(file);
-}
-
-// A count, then that many references.
-bool WriteReferences(MFile& file, const std::vector<Reference>& list)
-{
-    bool ok = Put(file, int32_t(list.size()));
-    for (const Reference& r : list)
-        ok = ok && PutReference(file, "MD", r);
-    return ok;
-}
-
-bool WriteDependencyLinks(MFile& file, DependencyPart& d)
-{
-    return WriteLeafClass(file, "MDEPD", 2, 0, [&] {
-        return Put(file, d.linkValue1) && Put(file, d.linkValue2) && WriteReferences(file, d.sources) &&
-               WriteReferences(file, d.dependents);
-    });
-}
-
-bool WriteVisualPart(MFile& file, DependencyPart& d)
-{
-    ChunkWriter cls("IVDEPD", 2, 1), data("DATA", 2, 0);
-    return cls.Begin(file) && WriteObjectPart(file, d) && WriteDependencyLinks(file, d) && data.Begin(file) &&
-           PutText(file, d.text) && data.End(file) && cls.End(file);
-}
-
-bool ReadObjectVisible(MFile& file, const Chunk& obj, DependencyPart& d)
-{
-    std::vector<Chunk> children;
-    if (!ListChildren(file, obj, children))
+    char marker[2];
+    if (end - file.TELL() < 16 || !GetBytes(file, marker, 2) || marker[0] != 'S' || marker[1] != 'C')
         return false;
-    const Chunk* data = nullptr;
-    if (!SeekData(file, children, 2, data))
-        return false;
-    return !data || data->size < 1 || Get(file, d.visible);
-}
-
-// A count, then that many references; a count the chunk cannot hold is refused before
-// anything is allocated.
-bool ReadReferences(MFile& file, int64_t end, std::vector<Reference>& list)
-{
-    int32_t n = 0;
-    if (!Get(file, n) || n < 0 || int64_t(n) * 16 > end - file.TELL())
-        return false;
-    list.assign(size_t(n), Reference{});
-    for (Reference& r : list)
-        if (!GetReference(file, "MD", r))
-            return false;
+    if (!MUID::ReadReference(file, object))
+        object.Release();
     return true;
-}
-
-bool ReadLinks(MFile& file, const Chunk& chunk, DependencyPart& d)
-{
-    std::vector<Chunk> children;
-    if (chunk.major < 2 || !ListChildren(file, chunk, children))
-        return false;
-    const Chunk* data = nullptr;
-    if (!SeekData(file, children, 2, data))
-        return false;
-    if (!data)
-        return true;
-    const int64_t end = data->End();
-    return Get(file, d.linkValue1) && Get(file, d.linkValue2) && ReadReferences(file, end, d.sources) &&
-           ReadReferences(file, end, d.dependents);
-}
-
-bool ReadVisualPart(MFile& file, const Chunk& chunk, DependencyPart& d)
-{
-    std::vector<Chunk> children;
-    if (!ListChildren(file, chunk, children))
-        return false;
-    if (const Chunk* mouse = FindChild(children, "IVOBJM", 2, 2)) {
-        std::vector<Chunk> inner;
-        if (!ListChildren(file, *mouse, inner))
-            return false;
-        if (const Chunk* obj = FindChild(inner, "IVOBJ", 2, 2))
-            if (!ReadObjectVisible(file, *obj, d))
-                return false;
-    }
-    if (const Chunk* links = FindChild(children, "MDEPD", 2, 2))
-        if (!ReadLinks(file, *links, d))
-            return false;
-    const Chunk* data = nullptr;
-    if (!SeekData(file, children, 2, data))
-        return false;
-    return !data || GetText(file, d.text, data->End());
 }
 
 // ---- parameters --------------------------------------------------------------------------
@@ -210,70 +118,7 @@ bool ReadParClass(MFile& file, const Chunk& chunk, IVParSTLData& p, F fields)
         [&](const Chunk&) { return fields(); });
 }
 
-} // namespace
 
-Uid NewUid()
-{
-    static std::atomic<uint32_t> counter{0};
-    static const uint32_t start = uint32_t(std::time(nullptr));
-    Uid uid;
-    uid.first = counter.fetch_add(1) * 1664525u + 1013904223u;
-    uid.second = start * 1664525u + 1013904223u;
-    if (uid.IsNull())
-        uid.second = 1;
-    return uid;
-}
-
-std::string Reference::TagText() const
-{
-    return std::string(tag.data(), strnlen(tag.data(), 6));
-}
-
-// ---- mesh visual -------------------------------------------------------------------------
-
-IVSTLData::IVSTLData() : m_mesh(new MStlBase()) {}
-
-IVSTLData::~IVSTLData()
-{
-    if (m_ownsMesh)
-        delete m_mesh;
-}
-
-void IVSTLData::SetMesh(MStlBase* mesh, bool owns)
-{
-    if (m_ownsMesh && m_mesh != mesh)
-        delete m_mesh;
-    m_mesh = mesh;
-    m_ownsMesh = owns;
-}
-
-MStlBase* IVSTLData::ReleaseMesh()
-{
-    MStlBase* mesh = m_mesh;
-    m_mesh = new MStlBase();
-    m_ownsMesh = true;
-    return mesh;
-}
-
-bool IVSTLData::Write(MFile& file)
-{
-    ChunkWriter cls("IVSTL", 2, 1), data("DATA", 2, 0);
-    if (!cls.Begin(file) || !WriteIdentity(file, uid) || !WriteVisualPart(file, dependency) || !data.Begin(file))
-        return false;
-    const int64_t before = file.TELL();
-    MStlCompressor compressor;
-    compressor.SetMesh(m_mesh);
-    compressor.AttachStream(&file);
-    const bool ok = compressor.IsWriteMode() && compressor.Run();
-    compressor.AttachStream(nullptr);
-    if (!ok)
-        return false;
-    storedSize = int32_t(file.TELL() - before);
-    compressionRatio = binarySize > 0 ? float(storedSize) / float(binarySize) : -1.0f;
-    return data.End(file) && cls.End(file);
-}
-
-namespace {
 // Decodes `size` bytes at the file's position into the mesh; the decoder never reads
 // beyond them.
 bool DecodeMesh(MFile& file, int64_t size, MStlBase& mesh)
@@ -295,26 +140,93 @@ bool DecodeMesh(MFile& file, int64_t size, MStlBase& mesh)
     mesh.Update(0xFFFF);
     return ok;
 }
+
 } // namespace
+
+ScopedDeferredMeshes::ScopedDeferredMeshes()
+{
+    ++t_deferring;
+}
+ScopedDeferredMeshes::~ScopedDeferredMeshes()
+{
+    --t_deferring;
+}
+bool ScopedDeferredMeshes::Active()
+{
+    return t_deferring > 0;
+}
+
+// ---- mesh visual -------------------------------------------------------------------------
+
+IVSTLData::IVSTLData() : IVObject(3), m_mesh(new MStlBase()) {}
+
+IVSTLData::~IVSTLData()
+{
+    if (m_ownsMesh)
+        delete m_mesh;
+}
+
+const MDynClassInfo& IVSTLData::ClassInfo()
+{
+    static const MDynClassInfo info(ClassRegistry::Global(), "IVSTLData", "IVSTL", 2, 0, &MakeMeshVisual,
+                                    "IVDependency");
+    return info;
+}
+
+void IVSTLData::SetMesh(MStlBase* mesh, bool owns)
+{
+    if (m_ownsMesh && m_mesh != mesh)
+        delete m_mesh;
+    m_mesh = mesh;
+    m_ownsMesh = owns;
+}
+
+MStlBase* IVSTLData::ReleaseMesh()
+{
+    MStlBase* mesh = m_mesh;
+    m_mesh = new MStlBase();
+    m_ownsMesh = true;
+    return mesh;
+}
+
+bool IVSTLData::Write(MFile& file)
+{
+    return WriteClassChunk(
+        file, *this, ClassInfo(), [&](MFile& f) { return WriteVisualPart(f); },
+        [&](MFile& f) {
+            const int64_t before = f.TELL();
+            MStlCompressor compressor;
+            compressor.SetMesh(m_mesh);
+            compressor.AttachStream(&f);
+            const bool ok = compressor.IsWriteMode() && compressor.Run();
+            compressor.AttachStream(nullptr);
+            if (!ok)
+                return false;
+            storedSize = int32_t(f.TELL() - before);
+            compressionRatio = binarySize > 0 ? float(storedSize) / float(binarySize) : -1.0f;
+            return true;
+        });
+}
+
 
 bool IVSTLData::Read(MFile& file)
 {
     Chunk cls;
     std::vector<Chunk> children;
-    const int64_t limit = FileEnd(file);
-    if (!ReadHeader(file, cls, limit))
+    if (!ReadHeader(file, cls, FileEnd(file)))
         return false;
     if (cls.major <= 1)
         return false; // the older mesh stream is not read
     if (!ListChildren(file, cls, children))
         return false;
     if (const Chunk* part = FindChild(children, "IVDEPD", 2, 2))
-        if (!ReadVisualPart(file, *part, dependency))
+        if (!file.SEEK(part->headerPos, 0) || !ReadVisualPart(file))
             return false;
-    name = dependency.text;
     const Chunk* data = FindChild(children, "DATA", 2, 1);
     if (!data || data->major < 2)
         return false;
+    if (ScopedDeferredMeshes::Active())
+        deferred = true;
     storageKind = 6;
     dataOffset = data->dataPos;
     storedSize = int32_t(std::min<int64_t>(data->size, 0x7FFFFFFF));
@@ -329,6 +241,7 @@ bool IVSTLData::Read(MFile& file)
     compressionRatio = float(storedSize) / float(binarySize);
     return file.SEEK(data->End(), 0);
 }
+
 
 bool IVSTLData::LoadMesh()
 {
@@ -349,6 +262,13 @@ bool IVSTLData::LoadMeshFrom(MFile& stream)
 }
 
 // ---- mesh parameters ---------------------------------------------------------------------
+
+const MDynClassInfo& IVParSTLData::ClassInfo()
+{
+    static const MDynClassInfo info(ClassRegistry::Global(), "IVParSTLData", "PSTL", 2, 0, &MakeMeshParameters,
+                                    "MUID");
+    return info;
+}
 
 IVParSTLData::IVParSTLData()
 {
@@ -371,7 +291,7 @@ void IVParSTLData::SetPackedColour(uint32_t colour)
 bool IVParSTLData::Write(MFile& file)
 {
     ChunkWriter cls("PSTL", 2, 1), data("DATA", 2, 0);
-    bool ok = cls.Begin(file) && WriteIdentity(file, uid);
+    bool ok = cls.Begin(file) && WriteUID(file, ClassInfo());
     ok = ok && WriteParClass(file, "PTRIAN", *this, [&] {
         bool good = true;
         for (const Colour& c : triangleColours)
@@ -436,12 +356,20 @@ bool IVParSTLData::Read(MFile& file)
 
 // ---- section -----------------------------------------------------------------------------
 
+IVSection::IVSection() : IVObject(2) {}
+
+const MDynClassInfo& IVSection::ClassInfo()
+{
+    static const MDynClassInfo info(ClassRegistry::Global(), "IVSection", "IVSEC", 1, 0, &MakeSection,
+                                    "IVDependency");
+    return info;
+}
+
 bool IVSection::Write(MFile& file)
 {
-    ChunkWriter cls("IVSEC", 2, 1), data("DATA", 1, 0);
-    return cls.Begin(file) && WriteIdentity(file, uid) && WriteVisualPart(file, dependency) && data.Begin(file) &&
-           file.WRITE(planePoint.data(), 3) == 3 && file.WRITE(planeNormal.data(), 3) == 3 && data.End(file) &&
-           cls.End(file);
+    return WriteClassChunk(
+        file, *this, ClassInfo(), [&](MFile& f) { return WriteVisualPart(f); },
+        [&](MFile& f) { return f.WRITE(planePoint.data(), 3) == 3 && f.WRITE(planeNormal.data(), 3) == 3; });
 }
 
 bool IVSection::Read(MFile& file)
@@ -454,41 +382,57 @@ bool IVSection::Read(MFile& file)
             return false;
         return file.READ(planePoint.data(), 3) == 3 && file.READ(planeNormal.data(), 3) == 3;
     }
-    return ReadClassParts(
-        file, cls, "IVDEPD", [&](const Chunk& part) { return ReadVisualPart(file, part, dependency); }, 1,
-        [&](const Chunk&) { return file.READ(planePoint.data(), 3) == 3 && file.READ(planeNormal.data(), 3) == 3; });
+    return file.SEEK(cls.headerPos, 0) &&
+           ReadClassChunk(file, ClassInfo(), {{&IVDependency::ClassInfo(), [&](MFile& f) { return ReadVisualPart(f); }}},
+                          [&](MFile& f, int64_t end) {
+                              return end - f.TELL() >= 24 && f.READ(planePoint.data(), 3) == 3 &&
+                                     f.READ(planeNormal.data(), 3) == 3;
+                          });
 }
 
 // ---- scene -------------------------------------------------------------------------------
 
-void IVScene::AddEntry(const VisObject& object, const VisObject* parameters, int8_t layer)
+const MDynClassInfo& IVScene::ClassInfo()
+{
+    static const MDynClassInfo info(ClassRegistry::Global(), "IVScene", "IVSCN", 2, 2, &MakeScene, "IVViewPoint",
+                                    "IVAxisOrient");
+    return info;
+}
+
+size_t IVScene::AddObject(const MHDynBase& object, const MHDynBase& parameters, int8_t layer)
 {
     SceneEntry entry;
-    entry.object = ReferenceTo(object);
-    if (parameters) {
-        entry.hasParameters = true;
-        entry.parameters = ReferenceTo(*parameters);
-    }
+    entry.object = object;
+    entry.parameters = parameters;
     entry.layer = uint8_t(layer);
     size_t at = 0;
     while (at < entries.size() && int8_t(entries[at].layer) <= layer)
         ++at;
-    entries.insert(entries.begin() + ptrdiff_t(at), entry);
+    entries.insert(entries.begin() + ptrdiff_t(at), std::move(entry));
+    return at;
 }
 
 bool IVScene::WriteScenePart(MFile& file)
 {
-    ChunkWriter cls("IVSCN", 2, 1), data("DATA", 2, 2);
-    bool ok = cls.Begin(file) &&
-              WriteLeafClass(file, "IVVPNT", 2, 0, [&] { return file.WRITE(viewPoint.data(), 13) == 13; }) &&
-              data.Begin(file) && Put(file, int32_t(entries.size()));
-    for (SceneEntry& e : entries) {
-        ok = ok && PutReference(file, "SC", e.object) && Put(file, uint8_t(e.hasParameters));
-        if (e.hasParameters)
-            ok = ok && PutReference(file, "SC", e.parameters);
-        ok = ok && Put(file, e.layer) && Put(file, e.visible);
-    }
-    return ok && PutText(file, name) && Put(file, number) && data.End(file) && cls.End(file);
+    return WriteClassChunk(
+        file, *this, ClassInfo(), [&](MFile& f) { return WriteViewPointPart(f); },
+        [&](MFile& f) {
+            // Entries whose object cannot be named are left out.
+            const auto n = std::count_if(entries.begin(), entries.end(),
+                                         [](const SceneEntry& e) { return Referable(e.object) != nullptr; });
+            bool ok = Put(f, int32_t(n));
+            for (SceneEntry& e : entries) {
+                MUID* object = Referable(e.object);
+                if (!object)
+                    continue;
+                MUID* parameters = Referable(e.parameters);
+                ok = ok && PutSceneReference(f, *object) && Put(f, uint8_t(parameters ? 1 : 0));
+                if (parameters)
+                    ok = ok && PutSceneReference(f, *parameters);
+                ok = ok && Put(f, e.layer) && Put(f, e.visible);
+            }
+            return ok && PutText(f, name) && Put(f, number);
+        });
 }
 
 bool IVScene::ReadScenePart(MFile& file)
@@ -497,65 +441,63 @@ bool IVScene::ReadScenePart(MFile& file)
     std::vector<Chunk> children;
     if (!OpenClass(file, cls, children, FileEnd(file)))
         return false;
-    if (const Chunk* vp = FindChild(children, "IVVPNT", 2, 2)) {
-        std::vector<Chunk> inner;
-        if (!ListChildren(file, *vp, inner))
+    if (const Chunk* view = FindChild(children, "IVVPNT", 2, 2))
+        if (!file.SEEK(view->headerPos, 0) || !ReadViewPointPart(file))
             return false;
-        const Chunk* data = nullptr;
-        if (!SeekData(file, inner, 2, data))
-            return false;
-        if (data && file.READ(viewPoint.data(), 13) != 13)
-            return false;
-    }
     const Chunk* data = nullptr;
     if (!SeekData(file, children, 2, data))
         return false;
     if (!data)
         return true;
     const int64_t end = data->End();
+    entries.clear();
     int32_t n = 0;
     if (!Get(file, n) || n < 0 || int64_t(n) * 17 > end - file.TELL())
         return false;
-    entries.assign(size_t(n), SceneEntry{});
-    for (SceneEntry& e : entries) {
-        uint8_t has = 0;
-        if (!GetReference(file, "SC", e.object) || !Get(file, has))
+    for (int32_t i = 0; i < n; ++i) {
+        MHDynBase object, parameters;
+        uint8_t has = 0, layer = 0, visibleByte = 1;
+        if (!GetSceneReference(file, end, object) || !Get(file, has))
             return false;
-        e.hasParameters = has == 1;
-        if (e.hasParameters && !GetReference(file, "SC", e.parameters))
+        if (has == 1) {
+            if (!GetSceneReference(file, end, parameters))
+                return false;
+        } else if (auto* visual = dynamic_cast<IVObject*>(object.Get())) {
+            visual->GetParameters(parameters);
+        }
+        if (data->minor >= 1 && !Get(file, layer))
             return false;
-        if (data->minor >= 1 && !Get(file, e.layer))
+        if (data->minor >= 2 && !Get(file, visibleByte))
             return false;
-        if (data->minor >= 2 && !Get(file, e.visible))
-            return false;
+        // An object of a class this program does not know is skipped, and so is one that
+        // is no visual object: a scene naming a scene would hold itself alive.
+        if (!dynamic_cast<IVObject*>(object.Get()))
+            continue;
+        if (dynamic_cast<IVScene*>(parameters.Get()))
+            parameters.Release();
+        if (object)
+            entries[AddObject(object, parameters, int8_t(layer))].visible = visibleByte;
     }
-    if (data->minor >= 1)
-        return GetText(file, name, end) && Get(file, number);
-    return true;
+    return data->minor < 1 || (GetText(file, name, end) && Get(file, number));
 }
 
-bool IVScene::Write(MFile& file)
+const MDynClassInfo& IVSceneDependency::ClassInfo()
 {
-    return WriteScenePart(file);
-}
-
-bool IVScene::Read(MFile& file)
-{
-    return ReadScenePart(file);
+    static const MDynClassInfo info(ClassRegistry::Global(), "IVSceneDependency", "IVSCND", 2, 1,
+                                    &MakeSceneDependency, "IVScene", "MDependency");
+    return info;
 }
 
 bool IVSceneDependency::Write(MFile& file)
 {
-    ChunkWriter cls("IVSCND", 2, 1), data("DATA", 2, 1);
-    return cls.Begin(file) && WriteIdentity(file, uid) && WriteScenePart(file) &&
-           WriteDependencyLinks(file, dependency) && data.Begin(file) && data.End(file) && cls.End(file);
+    return WriteClassChunk(
+        file, *this, ClassInfo(), [&](MFile& f) { return WriteScenePart(f) && WriteDependencyPart(f); }, nullptr);
 }
 
 bool IVSceneDependency::Read(MFile& file)
 {
     Chunk cls;
-    const int64_t limit = FileEnd(file);
-    if (!ReadHeader(file, cls, limit))
+    if (!ReadHeader(file, cls, FileEnd(file)))
         return false;
     if (cls.major <= 1)
         return true;
@@ -566,59 +508,38 @@ bool IVSceneDependency::Read(MFile& file)
         if (!file.SEEK(scene->headerPos, 0) || !ReadScenePart(file))
             return false;
     if (const Chunk* links = FindChild(children, "MDEPD", 2, 2))
-        if (!ReadLinks(file, *links, dependency))
+        if (!file.SEEK(links->headerPos, 0) || !ReadDependencyPart(file))
             return false;
     return true;
 }
 
-// ---- objects from a stream ---------------------------------------------------------------
+// ---- registration and reading ------------------------------------------------------------
 
-namespace {
-
-VisObjectPtr CreateByTag(const Chunk& chunk)
+void RegisterVisualObjectClasses()
 {
-    if (chunk.Is("IVSTL"))
-        return std::make_shared<IVSTLData>();
-    if (chunk.Is("PSTL"))
-        return std::make_shared<IVParSTLData>();
-    if (chunk.Is("IVSEC"))
-        return std::make_shared<IVSection>();
-    if (chunk.Is("IVSCND"))
-        return std::make_shared<IVSceneDependency>();
-    if (chunk.Is("IVSCN"))
-        return std::make_shared<IVScene>();
-    return nullptr;
+    (void)IVSTLData::ClassInfo();
+    (void)IVParSTLData::ClassInfo();
+    (void)IVSection::ClassInfo();
+    (void)IVScene::ClassInfo();
+    (void)IVSceneDependency::ClassInfo();
 }
 
-bool ReadIdentity(MFile& file, const Chunk& cls, Uid& uid)
+void RegisterVisualClasses()
 {
-    return ReadIdentityWords(file, cls, uid.first, uid.second);
+    (void)MUID::ClassInfo();
+    (void)MDependency::ClassInfo();
+    RegisterAxisClasses();
+    RegisterVisualBaseClasses();
+    RegisterVisualObjectClasses();
 }
 
-} // namespace
-
-int ReadVisObject(MFile& file, VisObjectPtr& object, bool deferMeshes)
+int ReadVisObject(MFile& file, MHDynBase& object, bool deferMeshes)
 {
-    object.reset();
-    const int64_t limit = FileEnd(file);
-    Chunk cls;
-    if (!ReadHeader(file, cls, limit)) {
-        return -3;
-    }
-    VisObjectPtr created = CreateByTag(cls);
-    if (!created) {
-        file.SEEK(cls.End(), 0);
-        return -1;
-    }
-    if (auto* mesh = dynamic_cast<IVSTLData*>(created.get()))
-        mesh->deferred = deferMeshes;
-    const bool ok = (!created->IsIdentified() || ReadIdentity(file, cls, created->uid)) &&
-                    file.SEEK(cls.headerPos, 0) && created->Read(file);
-    file.SEEK(cls.End(), 0);
-    if (!ok)
-        return -4;
-    object = std::move(created);
-    return 1;
+    RegisterVisualClasses();
+    if (!deferMeshes)
+        return object.Read(file);
+    ScopedDeferredMeshes deferring;
+    return object.Read(file);
 }
 
 } // namespace vis

@@ -3,71 +3,40 @@
 // their display parameters, sections, and the scene that lists them. Each object is a
 // chunk of the tagged file format (base library): a class chunk named by the class tag
 // holding the identity chunk "MUID" (identified classes), one chunk per base part and the
-// "DATA" chunk with the class's own fields. References between objects name the class
-// tag and the 64-bit identifier and are resolved within one stream.
+// "DATA" chunk with the class's own fields. References name the class tag and the 64-bit
+// identifier and resolve to the live object of that class, made first when none lives.
 #include <array>
 #include <cstdint>
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/files/MFileName.h"
 #include "visual/ObjectChunks.h"
+#include "visual/VisualBase.h"
 
 class MFile;
 class MStlBase;
 
 namespace vis {
 
-struct Uid {
-    uint32_t first = 0;
-    uint32_t second = 0;
-    bool IsNull() const { return first == 0 && second == 0; }
-    bool operator<(const Uid& o) const { return first != o.first ? first < o.first : second < o.second; }
-    bool operator==(const Uid& o) const { return first == o.first && second == o.second; }
-};
-// A fresh identifier, never (0, 0) and never repeated in this process.
-Uid NewUid();
-
-// A reference as written: the target's class tag (six bytes, zero padded) and identifier.
-struct Reference {
-    std::array<char, 6> tag{};
-    Uid uid;
-    std::string TagText() const;
-};
-
-
-class VisObject {
+// Mesh visuals read while one of these lives record only where their mesh data lies;
+// LoadMesh or LoadMeshFrom decodes it later (one per thread, nesting allowed).
+class ScopedDeferredMeshes {
 public:
-    virtual ~VisObject() = default;
-    // The class tag ("" for classes without one).
-    virtual const char* Tag() const = 0;
-    // Writes the whole class chunk; false on a short write.
-    virtual bool Write(MFile& file) = 0;
-    // Reads the class chunk at the file's position; false on a malformed chunk.
-    virtual bool Read(MFile& file) = 0;
-    // Identified classes carry an identifier (made on the first write when null).
-    virtual bool IsIdentified() const { return true; }
-    Uid uid;
-};
-using VisObjectPtr = std::shared_ptr<VisObject>;
-
-// "IVOBJ"/"IVOBJM"/"MDEPD"/"IVDEPD" parts of visual objects.
-struct DependencyPart {
-    uint8_t visible = 1;
-    int32_t linkValue1 = 0;
-    int32_t linkValue2 = 0;
-    std::vector<Reference> sources;
-    std::vector<Reference> dependents;
-    std::string text; // UTF-8
+    ScopedDeferredMeshes();
+    ~ScopedDeferredMeshes();
+    ScopedDeferredMeshes(const ScopedDeferredMeshes&) = delete;
+    ScopedDeferredMeshes& operator=(const ScopedDeferredMeshes&) = delete;
+    static bool Active();
 };
 
-class IVSTLData : public VisObject {
+class IVSTLData : public IVDependency {
 public:
     IVSTLData();
     ~IVSTLData() override;
-    const char* Tag() const override { return "IVSTL"; }
+    // "IVSTL", DATA 2.0, on "IVDependency".
+    static const MDynClassInfo& ClassInfo();
+    const MDynClassInfo& GetClassInfo() const override { return ClassInfo(); }
     bool Write(MFile& file) override;
     bool Read(MFile& file) override;
 
@@ -81,7 +50,6 @@ public:
     // The same from the stream it was read from (still open).
     bool LoadMeshFrom(MFile& stream);
 
-    DependencyPart dependency;
     MFileName sourceFile;
     int32_t storageKind = 0; // 5 older mesh stream, 6 compressed mesh
     int64_t dataOffset = 0;
@@ -92,17 +60,18 @@ public:
     int32_t storedSize = -1;
     float compressionRatio = -1.0f;
     bool deferred = false;
-    std::string name; // the visual's text, UTF-8: the part name
 
 private:
     MStlBase* m_mesh = nullptr;
     bool m_ownsMesh = true;
 };
 
-class IVParSTLData : public VisObject {
+class IVParSTLData : public virtual MUID {
 public:
     IVParSTLData();
-    const char* Tag() const override { return "PSTL"; }
+    // "PSTL", DATA 2.0.
+    static const MDynClassInfo& ClassInfo();
+    const MDynClassInfo& GetClassInfo() const override { return ClassInfo(); }
     bool Write(MFile& file) override;
     bool Read(MFile& file) override;
 
@@ -132,39 +101,42 @@ public:
     void SetPackedColour(uint32_t colour);
 };
 
-class IVSection : public VisObject {
+class IVSection : public IVDependency {
 public:
-    const char* Tag() const override { return "IVSEC"; }
+    IVSection();
+    // "IVSEC", DATA 1.0, on "IVDependency".
+    static const MDynClassInfo& ClassInfo();
+    const MDynClassInfo& GetClassInfo() const override { return ClassInfo(); }
     bool Write(MFile& file) override;
     bool Read(MFile& file) override;
-    DependencyPart dependency;
     std::array<float, 3> planePoint{0, 0, 0};
     std::array<float, 3> planeNormal{0, 0, 0};
 };
 
 struct SceneEntry {
-    Reference object;
-    bool hasParameters = false;
-    Reference parameters;
+    MHDynBase object;
+    MHDynBase parameters; // may be empty
     uint8_t layer = 0;
     uint8_t visible = 1;
 };
 
-class IVScene : public VisObject {
+// A scene: its view point, its axis orientation (not persisted) and the visual objects it
+// shows, sorted by layer.
+class IVScene : public IVViewPoint, public IVAxisOrient {
 public:
-    const char* Tag() const override { return "IVSCN"; }
-    bool IsIdentified() const override { return false; }
-    bool Write(MFile& file) override;
-    bool Read(MFile& file) override;
+    // "IVSCN", DATA 2.2, on "IVViewPoint" and "IVAxisOrient".
+    static const MDynClassInfo& ClassInfo();
+    const MDynClassInfo& GetClassInfo() const override { return ClassInfo(); }
+    bool Write(MFile& file) override { return WriteScenePart(file); }
+    bool Read(MFile& file) override { return ReadScenePart(file); }
+    void CopyFrom(const MDynBase&) override {}
 
-    // Entries stay sorted by layer (signed), equal layers in insertion order.
-    void AddEntry(const VisObject& object, const VisObject* parameters, int8_t layer);
+    // Inserts before the first entry of a greater layer (signed); the index.
+    size_t AddObject(const MHDynBase& object, const MHDynBase& parameters, int8_t layer);
 
-    std::array<float, 13> viewPoint{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 300, 200};
     std::vector<SceneEntry> entries;
-    std::string name = "Scene 1";
+    MString name{L"Scene 1"};
     int32_t number = 1;
-    std::string orientation = "RBP"; // not persisted
 
 protected:
     bool WriteScenePart(MFile& file);
@@ -172,18 +144,20 @@ protected:
 };
 
 // A scene that is also a dependency: identified and linkable.
-class IVSceneDependency : public IVScene {
+class IVSceneDependency : public IVScene, public MDependency {
 public:
-    const char* Tag() const override { return "IVSCND"; }
-    bool IsIdentified() const override { return true; }
+    // "IVSCND", DATA 2.1, on "IVScene" and "MDependency".
+    static const MDynClassInfo& ClassInfo();
+    const MDynClassInfo& GetClassInfo() const override { return ClassInfo(); }
     bool Write(MFile& file) override;
     bool Read(MFile& file) override;
-    DependencyPart dependency;
+    void CopyFrom(const MDynBase& source) override { MDependency::CopyFrom(source); }
 };
 
-// Reads the next object chunk: 1 read, -1 a chunk of no known or creatable class
-// (skipped), -3 no header (end), -4 a malformed object (skipped; the stream fails).
-// Mesh visuals are read deferred when asked: only the data's place is recorded.
-int ReadVisObject(MFile& file, VisObjectPtr& object, bool deferMeshes);
+void RegisterVisualObjectClasses();
+
+// Reads the next object chunk through the class registry (MHDynBase::Read: 1, -1, -3, -4);
+// mesh visuals deferred when asked.
+int ReadVisObject(MFile& file, MHDynBase& object, bool deferMeshes);
 
 } // namespace vis

@@ -168,3 +168,84 @@ TEST(RasterDC, WindowPaintsIntoItsClientSurfaceWhenInvalid)
 }
 
 } // namespace
+
+namespace {
+
+// An 8-bit bottom-up DIB of 2 x 3 whose pixel value is its row from the bottom (10, 11,
+// 12), each index its own grey.
+struct GreyDib {
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colours[256];
+    } info{};
+    std::vector<uint8_t> bits = {10, 10, 0, 0, 11, 11, 0, 0, 12, 12, 0, 0};
+    GreyDib()
+    {
+        info.header = Header(2, 3, 8).bmiHeader;
+        for (int i = 0; i < 256; ++i)
+            info.colours[i] = RGBQUAD{uint8_t(i), uint8_t(i), uint8_t(i), 0};
+    }
+    const BITMAPINFO* Info() const { return reinterpret_cast<const BITMAPINFO*>(&info); }
+};
+
+TEST(RasterDC, DibitsToDeviceDrawUnscaledBandsAndInitialiseDeviceBitmaps)
+{
+    const GreyDib dib;
+    struct Case {
+        const char* what;
+        UINT startScan, lines;
+        int ySrc;
+        std::vector<COLORREF> column; // x = 1, rows 0..3 of the target
+    };
+    const COLORREF none = RGB(255, 255, 255);
+    const Case cases[] = {
+        {"whole", 0, 3, 0, {RGB(12, 12, 12), RGB(11, 11, 11), RGB(10, 10, 10), none}},
+        // The bits hold scan lines 1 and 2 only; the source rectangle still counts from
+        // the bottom of the whole picture.
+        {"band", 1, 2, 1, {RGB(12, 12, 12), RGB(11, 11, 11), none, none}},
+    };
+    for (const Case& c : cases) {
+        MemoryDC target(4, 4);
+        RECT all{0, 0, 4, 4};
+        FillRect(target.dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        const uint8_t* bits = dib.bits.data() + 4 * c.startScan;
+        EXPECT_EQ(SetDIBitsToDevice(target.dc, 1, 0, 2, c.lines, 0, c.ySrc, c.startScan, c.lines, bits, dib.Info(),
+                                    DIB_RGB_COLORS),
+                  int(c.lines))
+            << c.what;
+        for (int y = 0; y < 4; ++y)
+            EXPECT_EQ(GetPixel(target.dc, 1, y), c.column[size_t(y)]) << c.what << " " << y;
+    }
+    EXPECT_EQ(SetDIBitsToDevice(nullptr, 0, 0, 2, 3, 0, 0, 2, 3, dib.bits.data(), dib.Info(), DIB_RGB_COLORS), 0);
+
+    HDC screen = GetDC(nullptr);
+    HBITMAP filled = CreateDIBitmap(screen, &dib.info.header, CBM_INIT, dib.bits.data(), dib.Info(), DIB_RGB_COLORS);
+    HBITMAP blank = CreateDIBitmap(screen, &dib.info.header, 0, nullptr, dib.Info(), DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    ASSERT_TRUE(filled && blank);
+    HDC memory = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(memory, filled);
+    EXPECT_EQ(GetPixel(memory, 0, 0), RGB(12, 12, 12));
+    EXPECT_EQ(GetPixel(memory, 1, 2), RGB(10, 10, 10));
+    SelectObject(memory, blank);
+    EXPECT_EQ(GetPixel(memory, 0, 0), RGB(0, 0, 0));
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    DeleteObject(filled);
+    DeleteObject(blank);
+}
+
+TEST(RasterDC, TestPrintersReportTheirColoursAndDibStretching)
+{
+    HDC colour = hvn::win::CreatePrinterDC(10, 10, 300);
+    HDC limited = hvn::win::CreatePrinterDC(10, 10, 300, {true, false});
+    EXPECT_EQ(GetDeviceCaps(colour, BITSPIXEL), 24);
+    EXPECT_EQ(GetDeviceCaps(colour, RASTERCAPS) & RC_STRETCHDIB, RC_STRETCHDIB);
+    EXPECT_EQ(GetDeviceCaps(limited, BITSPIXEL), 1);
+    EXPECT_EQ(GetDeviceCaps(limited, PLANES), 1);
+    EXPECT_EQ(GetDeviceCaps(limited, RASTERCAPS) & RC_STRETCHDIB, 0);
+    DeleteDC(colour);
+    DeleteDC(limited);
+}
+
+} // namespace

@@ -62,6 +62,16 @@ TEST_F(SystemTables, VersionRecordReportsTheFacts)
     EXPECT_EQ(ex.dwMinorVersion, 1u);
     EXPECT_STREQ(ex.szCSDVersion, L"Service Pack 3");
     EXPECT_EQ(ex.wServicePackMajor, 3);
+    // The one-word form: NT keeps the top bit clear.
+    facts.buildNumber = 2600;
+    hvn::win::SetSystemFactsForTesting(&facts);
+    EXPECT_EQ(GetVersion(), 0x0A280105u);
+    facts.platformId = VER_PLATFORM_WIN32_WINDOWS;
+    facts.majorVersion = 4;
+    facts.minorVersion = 10;
+    hvn::win::SetSystemFactsForTesting(&facts);
+    EXPECT_EQ(GetVersion(), 0x80000A04u);
+    facts.platformId = VER_PLATFORM_WIN32_NT;
     OSVERSIONINFOW wrong{};
     wrong.dwOSVersionInfoSize = sizeof wrong - 4;
     EXPECT_FALSE(GetVersionExW(&wrong));

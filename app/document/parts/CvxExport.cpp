@@ -159,25 +159,30 @@ void SetCvxExportAsker(CvxExportAsker asker)
 
 bool WriteCvxScene(const std::vector<CorvanCore::Part*>& parts, MFile& file)
 {
-    vis::IVSceneDependency scene;
-    scene.uid = vis::NewUid();
-    scene.orientation = "RAB";
-    std::vector<std::unique_ptr<vis::IVSTLData>> visuals;
-    std::vector<std::unique_ptr<vis::IVParSTLData>> parameters;
+    vis::RegisterVisualClasses();
+    auto* scene = new vis::IVSceneDependency;
+    vis::MHDynBase sceneHandle;
+    sceneHandle.Adopt(scene);
+    std::memcpy(scene->code, "RAB", 4);
+    std::vector<vis::IVSTLData*> visuals;
+    std::vector<vis::IVParSTLData*> parameters;
     std::vector<CorvanCore::Part*> written;
     for (CorvanCore::Part* part : parts) {
         if (!part || !part->GetStl())
             continue;
-        auto visual = std::make_unique<vis::IVSTLData>();
-        visual->uid = vis::NewUid();
-        visual->dependency.text = hvn::win::WideToUtf8(part->GetName());
-        visual->name = visual->dependency.text;
-        auto par = std::make_unique<vis::IVParSTLData>();
-        par->uid = vis::NewUid();
+        auto* visual = new vis::IVSTLData;
+        vis::MHDynBase visualHandle;
+        visualHandle.Adopt(visual);
+        visual->text = part->GetName().c_str();
+        visual->SetAxis(*scene);
+        auto* par = new vis::IVParSTLData;
+        vis::MHDynBase parHandle;
+        parHandle.Adopt(par);
         par->colours[0] = PartColour(*part);
-        scene.AddEntry(*visual, par.get(), 0);
-        visuals.push_back(std::move(visual));
-        parameters.push_back(std::move(par));
+        // The scene's entries hold the objects for the time of writing.
+        scene->AddObject(visualHandle, parHandle, 0);
+        visuals.push_back(visual);
+        parameters.push_back(par);
         written.push_back(part);
     }
     bool ok = true;
@@ -191,7 +196,7 @@ bool WriteCvxScene(const std::vector<CorvanCore::Part*>& parts, MFile& file)
         ok = visuals[i]->Write(file) && parameters[i]->Write(file);
         visuals[i]->SetMesh(nullptr, false);
     }
-    return ok && scene.Write(file);
+    return ok && scene->Write(file);
 }
 
 bool WriteCvxFile(const std::wstring& path, const CString& password, const std::vector<CorvanCore::Part*>& parts,

@@ -188,23 +188,30 @@ bool LoadPartContainer(CorvanCore::Database* database, CString password, CCorvan
 namespace {
 
 struct CvxObjects {
-    std::vector<std::shared_ptr<vis::IVSTLData>> meshes;
-    std::map<std::pair<std::string, vis::Uid>, std::shared_ptr<vis::IVParSTLData>> parameters;
-    std::vector<std::shared_ptr<vis::IVScene>> scenes;
-    std::vector<std::shared_ptr<vis::IVScene>> virtualCopies;
+    std::vector<vis::MHDynBase> meshes;
+    std::vector<vis::MHDynBase> scenes;
+    std::vector<vis::MHDynBase> virtualCopies;
+    // Links between the objects keep them alive: dropped with the objects.
+    std::vector<vis::MHDynBase> all;
+    ~CvxObjects() { vis::DetachGraph(all); }
 };
+
+vis::IVSTLData& MeshOf(const vis::MHDynBase& handle)
+{
+    return dynamic_cast<vis::IVSTLData&>(*handle);
+}
 
 // The colour of a mesh in the first scene that gives it parameters.
 bool SceneColour(const CvxObjects& objects, const vis::IVSTLData& mesh, uint32_t& colour)
 {
-    for (const auto& scene : objects.scenes)
-        for (const vis::SceneEntry& entry : scene->entries) {
-            if (!entry.hasParameters || entry.object.TagText() != "IVSTL" || !(entry.object.uid == mesh.uid))
+    for (const vis::MHDynBase& handle : objects.scenes)
+        for (const vis::SceneEntry& entry : dynamic_cast<vis::IVScene&>(*handle).entries) {
+            if (entry.object.Get() != &static_cast<const vis::MDynBase&>(mesh))
                 continue;
-            const auto found = objects.parameters.find({entry.parameters.TagText(), entry.parameters.uid});
-            if (found == objects.parameters.end())
+            const auto* par = dynamic_cast<const vis::IVParSTLData*>(entry.parameters.Get());
+            if (!par)
                 continue;
-            const uint32_t packed = found->second->PackedColour();
+            const uint32_t packed = par->PackedColour();
             const uint32_t mode = packed >> 24;
             colour = (packed & 0xFFFFFFu) | (mode == 2 ? 1u << 24 : mode == 3 ? 2u << 24 : 0u);
             return true;
@@ -240,7 +247,7 @@ bool ImportCvxObjects(MFile& stream, CorvanCore::Database* database, CCorvanDoc*
     (void)document;
     CvxObjects objects;
     for (;;) {
-        vis::VisObjectPtr object;
+        vis::MHDynBase object;
         const int result = vis::ReadVisObject(stream, object, true);
         if (result == -3)
             break;
@@ -248,23 +255,22 @@ bool ImportCvxObjects(MFile& stream, CorvanCore::Database* database, CCorvanDoc*
             return false;
         if (result != 1)
             continue;
-        if (auto mesh = std::dynamic_pointer_cast<vis::IVSTLData>(object)) {
-            objects.meshes.push_back(mesh);
-        } else if (auto par = std::dynamic_pointer_cast<vis::IVParSTLData>(object)) {
-            objects.parameters[{"PSTL", par->uid}] = par;
-        } else if (auto scene = std::dynamic_pointer_cast<vis::IVScene>(object)) {
-            (scene->name == "Virtual_copy" ? objects.virtualCopies : objects.scenes).push_back(scene);
+        objects.all.push_back(object);
+        if (dynamic_cast<vis::IVSTLData*>(object.Get())) {
+            objects.meshes.push_back(object);
+        } else if (auto* scene = dynamic_cast<vis::IVScene*>(object.Get())) {
+            (scene->name == L"Virtual_copy" ? objects.virtualCopies : objects.scenes).push_back(object);
         }
-        // Sections and anything else are dropped.
+        // Parameters are reached through the scenes; sections and anything else are dropped.
     }
     if (objects.scenes.empty() && objects.virtualCopies.empty())
         return false;
 
-    std::vector<std::shared_ptr<vis::IVSTLData>> chosen = objects.meshes;
+    std::vector<vis::MHDynBase> chosen = objects.meshes;
     if (!noDialogs && !unattended && objects.meshes.size() > 1 && g_chooser) {
         std::vector<std::wstring> names;
-        for (const auto& mesh : objects.meshes)
-            names.push_back(hvn::win::Utf8ToWide(mesh->name));
+        for (const vis::MHDynBase& mesh : objects.meshes)
+            names.emplace_back(MeshOf(mesh).text.C_STR());
         const std::vector<bool> picks = g_chooser(names);
         chosen.clear();
         for (size_t i = 0; i < objects.meshes.size() && i < picks.size(); ++i)
@@ -277,12 +283,13 @@ bool ImportCvxObjects(MFile& stream, CorvanCore::Database* database, CCorvanDoc*
             database = application->GetDatabase();
     if (!database)
         return false;
-    for (const auto& mesh : chosen) {
+    for (const vis::MHDynBase& handle : chosen) {
+        vis::IVSTLData* mesh = &MeshOf(handle);
         // The mesh was skipped on the scan; decoded now that it is chosen.
         if (!mesh->LoadMeshFrom(stream))
             return false;
         auto part = std::make_unique<CorvanCore::Part>(mesh->ReleaseMesh());
-        const std::wstring name = hvn::win::Utf8ToWide(mesh->name);
+        const std::wstring name = mesh->text.C_STR();
         part->SetName(name);
         {
             CorvanCore::HistoryUtilities::ScopedOperationEvent event(part->GetStl(), 2);

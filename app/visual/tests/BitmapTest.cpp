@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/modules/Resource.h"
+#include "platform/win/system/SystemFacts.h"
+#include "platform/win/window/Prompter.h"
 #include "visual/Bitmap.h"
 
 namespace {
@@ -72,13 +75,16 @@ COLORREF Colour(int index)
 }
 
 // Paints the way every owner does: one to one at (x, y), the width field as source width.
-void Paint(IVBitmapPAL& bitmap, HDC dc, int x, int y)
+void Paint(vis::IVBitmap& bitmap, HDC target, int x, int y, bool printing = false)
 {
-    if (bitmap.BeginDraw(dc)) {
-        const int rows = int(bitmap.Image().Rows());
-        bitmap.Draw(dc, x, y, bitmap.Width(), rows, bitmap.Width(), rows);
-        bitmap.EndDraw(dc);
+    CDC dc(target);
+    dc.m_bPrinting = printing;
+    if (bitmap.BeginDraw(&dc)) {
+        // The header's rows: a device bitmap made at each drawing has no image rows.
+        const int rows = std::abs(bitmap.Info().header.biHeight);
+        bitmap.Draw(&dc, x, y, bitmap.Width(), rows, bitmap.Width(), rows);
     }
+    bitmap.EndDraw(&dc);
 }
 
 TEST(PaletteBitmap, WidthIsRoundedButOnlyTheWidthFieldIsDrawn)
@@ -140,9 +146,10 @@ TEST(PaletteBitmap, OwnBufferGivesNoDrawingContext)
     ASSERT_TRUE(bitmap.Create8Bit(8, 8));
     ASSERT_TRUE(bitmap.CreateStorage(vis::IVBitmap::kOwnBuffer, nullptr));
     Target target(8, 8);
-    EXPECT_EQ(bitmap.BeginDraw(target.dc), nullptr);
+    CDC dc(target.dc);
+    EXPECT_EQ(bitmap.BeginDraw(&dc), nullptr);
     IVBitmapPAL empty;
-    EXPECT_EQ(empty.BeginDraw(target.dc), nullptr);
+    EXPECT_EQ(empty.BeginDraw(&dc), nullptr);
 }
 
 TEST(PaletteBitmap, OtherCompressionLoadsAllZeroAndSucceeds)
@@ -258,6 +265,142 @@ TEST(Palette, GradientAndNearestIndex)
         EXPECT_EQ(colour.peRed, c.index);
         EXPECT_EQ(colour.peFlags, 2);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A 4 x 2 picture of indices 1..8 (top-down) in the given storage, drawn on the screen.
+TEST(PaletteBitmap, EveryStorageAndTransferDrawsThePixels)
+{
+    struct Case {
+        const char* what;
+        uint16_t storage;
+        uint16_t method; // 0: the storage's own
+        bool pixels;     // false: a device bitmap made blank at each drawing
+    };
+    const Case cases[] = {
+        {"DIB section", vis::IVBitmap::kSection, 0, true},
+        {"DIB section, unscaled transfer", vis::IVBitmap::kSection, vis::IVBitmap::kSetDibits, true},
+        {"own buffer with a context", vis::IVBitmap::kBufferAndDC, 0, true},
+        {"device bitmap per drawing", vis::IVBitmap::kDeviceBitmap, 0, false},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> bytes = Resource(4, -2, BI_RGB, {1, 2, 3, 4, 5, 6, 7, 8});
+        IVBitmapPAL bitmap;
+        ASSERT_TRUE(bitmap.LoadFromBytes(bytes.data(), bytes.size()));
+        ASSERT_TRUE(bitmap.CreateStorage(c.storage, nullptr)) << c.what;
+        if (uint8_t* data = bitmap.Image().Data())
+            for (int i = 0; i < 8; ++i)
+                data[i] = uint8_t(i + 1);
+        if (c.method)
+            bitmap.SetDrawMethod(c.method);
+        Target target(6, 3);
+        Paint(bitmap, target.dc, 1, 1);
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(GetPixel(target.dc, 1 + i % 4, 1 + i / 4), c.pixels ? Colour(i + 1) : RGB(0, 0, 0))
+                << c.what << " " << i;
+        EXPECT_EQ(GetPixel(target.dc, 5, 1), RGB(255, 0, 255)) << c.what;
+    }
+}
+
+TEST(PaletteBitmap, GeneralCreateCopiesThePaletteAndChoosesTheStorage)
+{
+    IVPalette grey;
+    grey.SetGradient(PALETTEENTRY{0, 0, 0, 0}, PALETTEENTRY{255, 255, 255, 0}, 256);
+    IVBitmapPAL eight;
+    ASSERT_TRUE(eight.Create(5, 3, 8, 1, grey, nullptr));
+    EXPECT_EQ(eight.PixelFormat(), 4);
+    EXPECT_EQ(eight.StorageKind(), vis::IVBitmap::kSection);
+    EXPECT_EQ(eight.Info().header.biWidth, 8);
+    EXPECT_EQ(eight.Info().colours[200].rgbGreen, 200);
+    EXPECT_NE(eight.Palette().Get(), nullptr);
+    EXPECT_EQ(eight.Palette()->Entry(100).peRed, 100);
+    IVBitmapPAL deep;
+    ASSERT_TRUE(deep.Create(4, 4, 24, 1, grey, nullptr));
+    EXPECT_EQ(deep.PixelFormat(), 5);
+    EXPECT_EQ(deep.Image().Stride(), 12u);
+    IVBitmapPAL planes;
+    ASSERT_TRUE(planes.Create(4, 4, 4, 2, grey, nullptr));
+    EXPECT_EQ(planes.StorageKind(), vis::IVBitmap::kDeviceBitmap);
+    EXPECT_EQ(planes.Image().Data(), nullptr);
+}
+
+// A printer page with the picture drawn on it the way owners paint, on an NT system or
+// (older) through an intermediate bitmap.
+struct PrinterCase {
+    const char* what;
+    bool older;
+    hvn::win::PrinterTraits traits;
+    int messages; // provider messages shown
+    bool drawn;
+    bool grey;    // the page shows greys only
+    int levels;   // greys are multiples of 255 / (levels - 1); 0: any
+};
+
+TEST(PaletteBitmap, PrintersGetHalftonedOrIntermediateTransfers)
+{
+    const PrinterCase cases[] = {
+        {"NT colour printer", false, {false, true}, 0, true, false, 0},
+        {"NT printer without DIB stretching", false, {false, false}, 0, true, false, 0},
+        {"older colour printer", true, {false, true}, 0, true, false, 0},
+        {"older colour printer without DIB stretching", true, {false, false}, 1, false, false, 0},
+        {"older monochrome printer", true, {true, true}, 0, true, true, 0},
+        {"older monochrome printer without DIB stretching", true, {true, false}, 0, true, true, 16},
+    };
+    // Indices 10, 100, 200, 250 of the resource's colour table (none of them grey).
+    const std::vector<uint8_t> bytes = Resource(4, -1, BI_RGB, {10, 100, 200, 250});
+    for (const PrinterCase& c : cases) {
+        IVBitmapPAL bitmap;
+        ASSERT_TRUE(bitmap.LoadFromBytes(bytes.data(), bytes.size()));
+        hvn::win::SystemFacts older;
+        older.platformId = VER_PLATFORM_WIN32_WINDOWS;
+        if (c.older)
+            hvn::win::SetSystemFactsForTesting(&older);
+        hvn::win::Prompter::ClearLog();
+        HDC page = hvn::win::CreatePrinterDC(8, 4, 300, c.traits);
+        ASSERT_NE(page, nullptr);
+        SetStretchBltMode(page, BLACKONWHITE);
+        Paint(bitmap, page, 2, 1, true);
+        hvn::win::SetSystemFactsForTesting(nullptr);
+        EXPECT_EQ(int(hvn::win::Prompter::Log().size()), c.messages) << c.what;
+        EXPECT_EQ(GetStretchBltMode(page), BLACKONWHITE) << c.what;
+        const int indices[4] = {10, 100, 200, 250};
+        for (int i = 0; i < 4; ++i) {
+            const COLORREF got = GetPixel(page, 2 + i, 1);
+            if (!c.drawn) {
+                EXPECT_EQ(got, RGB(255, 255, 255)) << c.what;
+            } else if (!c.grey) {
+                EXPECT_EQ(got, Colour(indices[i])) << c.what << " " << i;
+            } else {
+                EXPECT_TRUE(GetRValue(got) == GetGValue(got) && GetGValue(got) == GetBValue(got)) << c.what << " " << i;
+                if (c.levels)
+                    EXPECT_EQ(GetRValue(got) % (255 / (c.levels - 1)), 0) << c.what << " " << i;
+            }
+        }
+        EXPECT_EQ(GetPixel(page, 6, 1), RGB(255, 255, 255)) << c.what;
+        DeleteDC(page);
+    }
+}
+
+TEST(PaletteBitmap, DeviceClasses)
+{
+    EXPECT_EQ(vis::IVBitmap::ClassifyDevice(nullptr), 1);
+    HDC screen = GetDC(nullptr);
+    CDC display(screen);
+    EXPECT_EQ(vis::IVBitmap::ClassifyDevice(&display), 1);
+    HDC colour = hvn::win::CreatePrinterDC(4, 4, 300);
+    HDC mono = hvn::win::CreatePrinterDC(4, 4, 300, {true, true});
+    CDC printer(colour), monochrome(mono), preview(screen);
+    printer.m_bPrinting = monochrome.m_bPrinting = preview.m_bPrinting = TRUE;
+    preview.m_hAttribDC = mono;
+    EXPECT_EQ(vis::IVBitmap::ClassifyDevice(&printer), 2);
+    EXPECT_EQ(vis::IVBitmap::ClassifyDevice(&monochrome), 10);
+    EXPECT_EQ(vis::IVBitmap::ClassifyDevice(&preview), 12);
+    DeleteDC(colour);
+    DeleteDC(mono);
+    ReleaseDC(nullptr, screen);
 }
 
 } // namespace

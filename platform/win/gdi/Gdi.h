@@ -284,8 +284,15 @@ HVN_PLATFORM_API void ClearRecordedPrimitives(HDC dc);
 // (null, ERROR_NOT_ENOUGH_MEMORY).
 HVN_PLATFORM_API void FailNextDibSections(int count);
 HVN_PLATFORM_API void FailNextCompatibleDCs(int count);
+// What a test printer reports of itself: a monochrome one has one plane of one bit, and
+// one that cannot stretch DIBs lacks RC_STRETCHDIB (it still draws them, as a driver would
+// through the system).
+struct PrinterTraits {
+    bool monochrome = false;
+    bool stretchesDibs = true;
+};
 // A printer context of the given page size in pixels and resolution, for tests.
-HVN_PLATFORM_API HDC CreatePrinterDC(int width, int height, int dpi);
+HVN_PLATFORM_API HDC CreatePrinterDC(int width, int height, int dpi, PrinterTraits traits = {});
 } // namespace hvn::win
 
 // Shapes and frames.

@@ -418,12 +418,14 @@ int GetDeviceCaps(HDC dc, int index)
     case PHYSICALHEIGHT: return height;
     case HORZSIZE: return int(std::lround(width * 25.4 / dpi));
     case VERTSIZE: return int(std::lround(height * 25.4 / dpi));
-    case BITSPIXEL: return printer ? 24 : facts.bitsPerPixel;
+    case BITSPIXEL: return printer ? (c->printerTraits.monochrome ? 1 : 24) : facts.bitsPerPixel;
     case PLANES: return printer ? 1 : facts.planes;
     case NUMCOLORS: return printer || !(facts.rasterCaps & RC_PALETTE) ? -1 : facts.paletteSize;
     case SIZEPALETTE: return printer ? 0 : facts.paletteSize;
     case RASTERCAPS:
-        return RC_BITBLT | RC_STRETCHBLT | RC_DI_BITMAP | RC_STRETCHDIB | (printer ? 0 : (facts.rasterCaps & RC_PALETTE));
+        return RC_BITBLT | RC_STRETCHBLT | RC_DI_BITMAP |
+               (printer && !c->printerTraits.stretchesDibs ? 0 : RC_STRETCHDIB) |
+               (printer ? 0 : (facts.rasterCaps & RC_PALETTE));
     case LOGPIXELSX:
     case LOGPIXELSY: return dpi;
     case PHYSICALOFFSETX:

@@ -146,6 +146,7 @@ struct Context {
     SIZE windowExt{1, 1}, viewportExt{1, 1};
     int pixelFormat = 0;
     int printerDpi = 96;
+    hvn::win::PrinterTraits printerTraits;
     std::vector<hvn::win::DrawRecord>* log = nullptr; // recording contexts only (owned)
     std::unique_ptr<Raster> ownRaster; // a printer's page
     std::vector<SavedState> saved;     // SaveDC's stack

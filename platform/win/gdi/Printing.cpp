@@ -15,6 +15,7 @@ struct TestPrinter {
     int width = 0;
     int height = 0;
     int dpi = 0;
+    hvn::win::PrinterTraits traits;
 };
 
 std::mutex g_lock;
@@ -50,15 +51,15 @@ extern "C" HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR, const DEVMODEW
     }
     if (mode && mode->dmOrientation == DMORIENT_LANDSCAPE)
         std::swap(printer.width, printer.height);
-    return hvn::win::CreatePrinterDC(printer.width, printer.height, printer.dpi);
+    return hvn::win::CreatePrinterDC(printer.width, printer.height, printer.dpi, printer.traits);
 }
 
 namespace hvn::win {
 
-void InstallPrinterForTesting(const std::wstring& device, int width, int height, int dpi)
+void InstallPrinterForTesting(const std::wstring& device, int width, int height, int dpi, PrinterTraits traits)
 {
     std::lock_guard<std::mutex> guard(g_lock);
-    Printers()[device] = TestPrinter{width, height, dpi};
+    Printers()[device] = TestPrinter{width, height, dpi, traits};
 }
 
 void RemovePrintersForTesting()

@@ -76,7 +76,8 @@ HVN_PLATFORM_API HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR output, c
 namespace hvn::win {
 
 // A printer whose portrait page is width x height pixels at dpi; installed for the process.
-HVN_PLATFORM_API void InstallPrinterForTesting(const std::wstring& device, int width, int height, int dpi);
+HVN_PLATFORM_API void InstallPrinterForTesting(const std::wstring& device, int width, int height, int dpi,
+                                               PrinterTraits traits = {});
 HVN_PLATFORM_API void RemovePrintersForTesting();
 // A DEVNAMES block of the three names (GMEM_MOVEABLE; the caller frees it); null when the
 // names do not fit 16-bit offsets.

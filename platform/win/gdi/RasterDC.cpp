@@ -543,6 +543,73 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, i
     return srcHeight;
 }
 
+int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, int xSrc, int ySrc, UINT startScan,
+                      UINT lines, const void* bits, const BITMAPINFO* info, UINT usage)
+{
+    if (!info || !bits || lines == 0 || width == 0 || height == 0 || width > INT32_MAX || height > INT32_MAX ||
+        !ValidDibHeader(info->bmiHeader, true)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const BITMAPINFOHEADER& h = info->bmiHeader;
+    const int64_t rows = h.biHeight < 0 ? -int64_t(h.biHeight) : int64_t(h.biHeight);
+    if (int64_t(startScan) + lines > rows || (h.biHeight < 0 && startScan != 0)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    // The bits hold only the band asked for: described as a DIB of that many rows, the
+    // source rectangle moves down by the band's start.
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colours[256];
+    } band;
+    band.header = h;
+    band.header.biHeight = h.biHeight < 0 ? -int32_t(lines) : int32_t(lines);
+    band.header.biSizeImage = 0;
+    const size_t tableSize = h.biBitCount <= 8 ? size_t(1) << h.biBitCount : 0;
+    std::copy(info->bmiColors, info->bmiColors + tableSize, band.colours);
+    const int64_t sy = int64_t(ySrc) - int64_t(startScan);
+    const int64_t w = std::min<int64_t>(int64_t(width), int64_t(h.biWidth) - xSrc);
+    const int64_t ht = std::min<int64_t>(int64_t(height), int64_t(lines) - sy);
+    if (xSrc < 0 || sy < 0 || w <= 0 || ht <= 0)
+        return int(lines);
+    if (!StretchDIBits(dc, xDest, yDest, int(w), int(ht), xSrc, int(sy), int(w), int(ht), bits,
+                       reinterpret_cast<const BITMAPINFO*>(&band), usage, SRCCOPY))
+        return 0;
+    return int(lines);
+}
+
+HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits, const BITMAPINFO* info,
+                       UINT usage)
+{
+    if (!header || header->biWidth <= 0 || header->biHeight == 0 || header->biHeight == INT32_MIN) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    const int rows = header->biHeight < 0 ? -header->biHeight : header->biHeight;
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, header->biWidth, rows);
+    if (!bitmap || !(init & CBM_INIT))
+        return bitmap;
+    if (!bits || !info) {
+        DeleteObject(bitmap);
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    HDC memory = CreateCompatibleDC(dc);
+    HGDIOBJ old = memory ? SelectObject(memory, bitmap) : nullptr;
+    const bool drawn = old && StretchDIBits(memory, 0, 0, header->biWidth, rows, 0, 0, info->bmiHeader.biWidth,
+                                            std::abs(info->bmiHeader.biHeight), bits, info, usage, SRCCOPY) != 0;
+    if (old)
+        SelectObject(memory, old);
+    if (memory)
+        DeleteDC(memory);
+    if (!drawn) {
+        DeleteObject(bitmap);
+        return nullptr;
+    }
+    return bitmap;
+}
+
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush)
 {
     std::lock_guard<std::recursive_mutex> guard(G().lock);
@@ -838,7 +905,7 @@ HBITMAP GetClientSurface(HWND window)
     return reinterpret_cast<HBITMAP>(static_cast<Object*>(r));
 }
 
-HDC CreatePrinterDC(int width, int height, int dpi)
+HDC CreatePrinterDC(int width, int height, int dpi, PrinterTraits traits)
 {
     Gdi& g = G();
     std::lock_guard<std::recursive_mutex> guard(g.lock);
@@ -853,6 +920,7 @@ HDC CreatePrinterDC(int width, int height, int dpi)
             page->Put(x, y, RGB(255, 255, 255));
     Context* c = NewContext(DcKind::Printer, nullptr, page.get());
     c->printerDpi = dpi;
+    c->printerTraits = traits;
     c->ownRaster = std::move(page);
     return reinterpret_cast<HDC>(c);
 }

@@ -77,6 +77,7 @@ struct PAINTSTRUCT {
 
 #define BI_RGB 0L
 #define DIB_RGB_COLORS 0
+#define CBM_INIT 0x04L
 #define SRCCOPY 0x00CC0020u
 #define GDI_ERROR 0xFFFFFFFFu
 
@@ -218,6 +219,16 @@ HVN_PLATFORM_API int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, L
 HVN_PLATFORM_API int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc,
                                    int ySrc, int srcWidth, int srcHeight, const void* bits,
                                    const BITMAPINFO* info, UINT usage, DWORD rop);
+// Unscaled: `lines` scan lines from `startScan` (counted from the bottom of a bottom-up DIB,
+// which the bits hold alone) drawn at (xDest, yDest) in logical coordinates. The number of
+// scan lines, 0 on failure.
+HVN_PLATFORM_API int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, int xSrc, int ySrc,
+                                       UINT startScan, UINT lines, const void* bits, const BITMAPINFO* info,
+                                       UINT usage);
+// A device bitmap compatible with dc of the header's size; with CBM_INIT it takes the
+// DIB's pixels (1, 8, 24 or 32 bits), otherwise its pixels are undefined (zero here).
+HVN_PLATFORM_API HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
+                                        const BITMAPINFO* info, UINT usage);
 
 HVN_PLATFORM_API int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 // Outline with the current pen, interior with the current brush; right and bottom excluded.

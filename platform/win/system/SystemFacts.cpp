@@ -648,6 +648,17 @@ BOOL EnumDisplayMonitors(HDC, LPCRECT clip, MONITORENUMPROC proc, LPARAM data)
 
 } // extern "C"
 
+extern "C" DWORD GetVersion()
+{
+    const hvn::win::SystemFacts facts = hvn::win::GetSystemFacts();
+    DWORD word = (facts.majorVersion & 0xFF) | (facts.minorVersion & 0xFF) << 8;
+    if (facts.platformId == VER_PLATFORM_WIN32_NT)
+        word |= (facts.buildNumber & 0x7FFF) << 16;
+    else
+        word |= 0x80000000u;
+    return word;
+}
+
 extern "C" BOOL GetVersionExW(OSVERSIONINFOW* info)
 {
     if (!info || (info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOW) &&

@@ -200,6 +200,9 @@ extern "C" {
 // Reports the system facts (injectable, see SystemFacts); fails for a record of another size
 // or when the facts say the version cannot be asked.
 HVN_PLATFORM_API BOOL GetVersionExW(OSVERSIONINFOW* info);
+// The version in one word: major in the low byte, minor in the next, the build in the high
+// word, whose top bit is set on systems other than NT.
+HVN_PLATFORM_API DWORD GetVersion();
 HVN_PLATFORM_API int GetSystemMetrics(int index);
 // Integer and BOOL parameters answer through a UINT at `param`; the work area through a
 // RECT. SPI_SETWORKAREA sets the primary monitor's, SPI_SETMOUSEHOVERTIME and
