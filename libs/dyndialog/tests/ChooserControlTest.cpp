@@ -23,28 +23,13 @@ using namespace MControls;
 using hvn::win::Prompter;
 using hvn::win::PromptStep;
 
-class ChooserTest : public ::testing::Test {
+class ChooserTest : public topictest::PageTest<topictest::CountingPage, 300, 200> {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_host.CreateEx(0, nullptr, L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 300), nullptr, 0));
-        ASSERT_TRUE(m_page.Create(&m_host, 7));
-        m_page.MoveWindow(0, 0, 300, 200, TRUE);
-        m_page.AddTopic(L"t", true);
+        PageTest::SetUp();
         Prompter::ClearLog();
         MControlFileSelection::mg_last_used_path.Empty();
-    }
-    void TearDown() override
-    {
-        m_page.DestroyWindow();
-        m_host.DestroyWindow();
-        Prompter::ClearScript();
-        Prompter::ClearLog();
-    }
-    void Layout()
-    {
-        m_page.InvalidateLayout();
-        m_page._RecalcLayout();
     }
     static void Answer(int answer, const std::wstring& text) { Prompter::ScriptSteps({PromptStep{answer, nullptr, text}}); }
     std::wstring Touch(const std::string& name)
@@ -52,15 +37,7 @@ protected:
         std::ofstream(m_folder.File(name)) << "solid\n";
         return hvn::win::Utf8ToWide(m_folder.File(name));
     }
-    CRect Cell(const IControl* control)
-    {
-        CRect cell;
-        m_page.GetRectControl(control, cell);
-        return cell;
-    }
 
-    CWnd m_host;
-    topictest::CountingPage m_page;
     testsupport::TempFolder m_folder{"chooser-test-"};
 };
 

@@ -27,27 +27,8 @@ public:
     void OnContextMenuCommand(ControlHandle, UINT command) override { commands.push_back(command); }
 };
 
-class PermaTest : public ::testing::Test {
+class PermaTest : public topictest::PageTest<ListPage, 300, 250> {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_host.CreateEx(0, nullptr, L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 300), nullptr, 0));
-        ASSERT_TRUE(m_page.Create(&m_host, 7));
-        m_page.MoveWindow(0, 0, 300, 250, TRUE);
-        m_page.AddTopic(L"t", true);
-    }
-    void TearDown() override
-    {
-        m_page.DestroyWindow();
-        m_host.DestroyWindow();
-        hvn::win::Prompter::ClearScript();
-        hvn::win::Prompter::ClearLog();
-    }
-    void Layout()
-    {
-        m_page.InvalidateLayout();
-        m_page._RecalcLayout();
-    }
     static void Fill(MControlPermaListBox* list, int n)
     {
         for (int i = 0; i < n; ++i)
@@ -62,8 +43,6 @@ protected:
         control->GetTopBottom(top, bottom);
         return picture.Inked(CRect(cell.right - 15, int(top), cell.right - 2, int(bottom - 1)));
     }
-    CWnd m_host;
-    ListPage m_page;
 };
 
 } // namespace

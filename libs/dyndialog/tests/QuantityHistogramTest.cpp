@@ -22,20 +22,8 @@ public:
     void OnControlValueChanging(ControlHandle) override { ++changing; }
 };
 
-class HistogramTest : public ::testing::Test {
+class HistogramTest : public topictest::PageTest<HistogramPage, 480, 380> {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_host.CreateEx(0, nullptr, L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 500, 400), nullptr, 0));
-        ASSERT_TRUE(m_page.Create(&m_host, 7));
-        m_page.MoveWindow(0, 0, 480, 380, TRUE);
-        m_page.AddTopic(L"t", true);
-    }
-    void TearDown() override
-    {
-        m_page.DestroyWindow();
-        m_host.DestroyWindow();
-    }
     MControlQuantityHistogram* Add(const Counts& counts)
     {
         auto* histogram = m_page.Add<MControlQuantityHistogram>(counts);
@@ -52,9 +40,6 @@ protected:
         return w;
     }
     void Mouse(CWndQuantityHistogram& w, UINT message, int x, int y = 10) { w.SendMessage(message, 0, MAKELPARAM(x, y)); }
-
-    CWnd m_host;
-    HistogramPage m_page;
 };
 
 } // namespace

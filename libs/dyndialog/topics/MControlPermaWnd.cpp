@@ -211,11 +211,7 @@ void CWndListBox::OnContextMenu(CWnd*, CPoint point)
     const IControlNotify::ControlHandle handle(m_owner);
     if (page)
         page->OnBuildContextMenu(handle, builder);
-    if (point.x == -1 && point.y == -1)
-        GetCursorPos(&point);
-    const UINT picked = UINT(::TrackPopupMenu(menu.GetSafeHmenu(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON,
-                                              point.x, point.y, 0, m_hWnd, nullptr));
-    menu.DestroyMenu();
+    const UINT picked = TrackControlMenu(*this, menu, point);
     if (page)
         page->OnContextMenuCommand(handle, picked);
 }
@@ -274,13 +270,7 @@ int MControlPermaListBox::GetMinHeight() const
 
 int MControlPermaListBox::_GetIndex(UINT key) const
 {
-    if (!m_window->m_hWnd)
-        return -1;
-    const int n = int(m_window->SendMessage(LB_GETCOUNT));
-    for (int i = 0; i < n; ++i)
-        if (UINT(m_window->SendMessage(LB_GETITEMDATA, WPARAM(i))) == key)
-            return i;
-    return -1;
+    return IndexOfKey(*m_window, LB_GETCOUNT, LB_GETITEMDATA, key);
 }
 
 void MControlPermaListBox::AddItem(const CString& text, UINT key)
