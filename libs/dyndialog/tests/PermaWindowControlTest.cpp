@@ -25,6 +25,12 @@ public:
     std::vector<UINT> commands;
     void OnItemDeleted(ControlHandle) override { ++deleted; }
     void OnContextMenuCommand(ControlHandle, UINT command) override { commands.push_back(command); }
+    // Owner-drawn rows: the second one on red.
+    void GetItemColors(ControlHandle, UINT item, COLORREF&, COLORREF& back) override
+    {
+        if (item == 1)
+            back = RGB(255, 0, 0);
+    }
 };
 
 class PermaTest : public topictest::PageTest<ListPage, 300, 250> {
@@ -169,4 +175,25 @@ TEST_F(PermaTest, RichTextPrintsIntoTheRow)
     rich->Draw(drawn.DC(), MDrawInfo{});
     EXPECT_GT(drawn.Inked(cell), 0);
     EXPECT_EQ(drawn.Inked(CRect(0, 0, 300, cell.top)), 0) << "clipped to the value cell";
+}
+
+TEST_F(PermaTest, OwnerDrawnRowsTakeThePagesColours)
+{
+    auto* list = m_page.Add<MControlPermaListBox>(false, true);
+    Fill(list, 3);
+    Layout();
+    const int item = int(list->GetListBox()->SendMessage(LB_GETITEMHEIGHT));
+    ASSERT_GT(item, 0);
+    topictest::Picture picture(300, 250);
+    list->Draw(picture.DC(), MDrawInfo{});
+    const CRect cell = Cell(list);
+    int red = 0, redOutside = 0;
+    for (int y = cell.top; y < cell.bottom; ++y)
+        for (int x = cell.left; x < cell.right; ++x) {
+            const bool isRed = picture.At(x, y) == RGB(255, 0, 0);
+            const bool secondRow = y >= cell.top + item && y < cell.top + 2 * item;
+            (secondRow ? red : redOutside) += isRed;
+        }
+    EXPECT_GT(red, 0) << "the page coloured the second row";
+    EXPECT_EQ(redOutside, 0);
 }
