@@ -5,6 +5,7 @@
 #include "platform/mfc/AfxGdi.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/win/controls/CommCtrl.h"
+#include "platform/win/controls/RichEdit.h"
 
 // Owner drawing reaches the control's own DrawItem / MeasureItem.
 #define AFX_OWNERDRAW_CHILD_NOTIFY                                                                   \
@@ -230,6 +231,28 @@ public:
     int SetDroppedWidth(UINT width) { return static_cast<int>(SendMessage(CB_SETDROPPEDWIDTH, width)); }
     int GetTopIndex() const { return static_cast<int>(SendMessage(CB_GETTOPINDEX)); }
     AFX_OWNERDRAW_CHILD_NOTIFY
+};
+
+// The rich edit classes exist as soon as the platform is loaded: always TRUE.
+HVN_PLATFORM_API BOOL AfxInitRichEdit();
+HVN_PLATFORM_API BOOL AfxInitRichEdit2();
+
+class HVN_PLATFORM_API CRichEditCtrl : public CWnd {
+    DECLARE_DYNAMIC(CRichEditCtrl)
+public:
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
+    {
+        return CWnd::Create(MSFTEDIT_CLASS, nullptr, style, rect, parent, id);
+    }
+    LONG FormatRange(FORMATRANGE* range, BOOL display = TRUE)
+    {
+        return static_cast<LONG>(SendMessage(EM_FORMATRANGE, display, reinterpret_cast<LPARAM>(range)));
+    }
+    BOOL DisplayBand(LPRECT band) { return static_cast<BOOL>(SendMessage(EM_DISPLAYBAND, 0, reinterpret_cast<LPARAM>(band))); }
+    DWORD SetEventMask(DWORD mask) { return static_cast<DWORD>(SendMessage(EM_SETEVENTMASK, 0, static_cast<LPARAM>(mask))); }
+    DWORD GetEventMask() const { return static_cast<DWORD>(SendMessage(EM_GETEVENTMASK)); }
+    long GetTextLength() const { return GetWindowTextLength(); }
+    void SetReadOnly(BOOL readOnly = TRUE) { SendMessage(EM_SETREADONLY, readOnly); }
 };
 
 class HVN_PLATFORM_API CScrollBar : public CWnd {

@@ -643,6 +643,18 @@ CWnd* CWnd::GetTopLevelParent() const
     return FromHandle(top);
 }
 
+CWnd* CWnd::GetParentOwner() const
+{
+    HWND h = m_hWnd;
+    while (h && (::GetWindowLongW(h, GWL_STYLE) & WS_CHILD)) {
+        HWND up = ::GetParent(h);
+        if (!up)
+            break;
+        h = up;
+    }
+    return h ? FromHandle(h) : nullptr;
+}
+
 CFrameWnd* CWnd::GetParentFrame() const
 {
     for (HWND h = ::GetParent(m_hWnd); h; h = ::GetParent(h))

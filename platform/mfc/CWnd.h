@@ -166,6 +166,8 @@ public:
     CWnd* GetOwner() const;
     void SetOwner(CWnd* owner) { m_pOwner = owner; }
     CWnd* GetTopLevelParent() const;
+    // The first window up the chain of parents that is not a child (itself when it is none).
+    CWnd* GetParentOwner() const;
     CFrameWnd* GetParentFrame() const;
     CFrameWnd* GetTopLevelFrame() const;
     CWnd* GetDlgItem(int id) const;

@@ -25,30 +25,7 @@ public:
     COLORREF At(CPoint p) { return Picture::At(p.x, p.y); }
 };
 
-class CheckColorTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_host.CreateEx(0, nullptr, L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 300), nullptr, 0));
-        ASSERT_TRUE(m_page.Create(&m_host, 7));
-        m_page.MoveWindow(0, 0, 300, 200, TRUE);
-        m_page.AddTopic(L"t", true);
-    }
-    void TearDown() override
-    {
-        m_page.DestroyWindow();
-        m_host.DestroyWindow();
-        hvn::win::Prompter::ClearScript();
-        hvn::win::Prompter::ClearLog();
-    }
-    void Layout()
-    {
-        m_page.InvalidateLayout();
-        m_page._RecalcLayout();
-    }
-    CWnd m_host;
-    Page m_page;
-};
+class CheckColorTest : public topictest::PageTest<Page, 300, 200> {};
 
 } // namespace
 

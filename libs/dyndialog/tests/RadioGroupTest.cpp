@@ -16,26 +16,17 @@ using namespace MControls;
 
 using Page = topictest::CountingPage;
 
-class RadioTest : public ::testing::Test {
+class RadioTest : public topictest::PageTest<Page, 300, 250> {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_host.CreateEx(0, nullptr, L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 300), nullptr, 0));
-        ASSERT_TRUE(m_page.Create(&m_host, 7));
-        m_page.MoveWindow(0, 0, 300, 250, TRUE);
-        m_page.AddTopic(L"t", true);
+        PageTest::SetUp();
         m_radio = m_page.Add<MControlRadio>();
         m_radio->AddItem(L"A", 10);
         m_radio->AddItem(L"B", 20);
         m_radio->AddItem(L"C", 30);
         m_after = m_page.Add<MControlRadio>();
-        m_page.InvalidateLayout();
-        m_page._RecalcLayout();
-    }
-    void TearDown() override
-    {
-        m_page.DestroyWindow();
-        m_host.DestroyWindow();
+        Layout();
     }
     CPoint Button(int line) const
     {
@@ -45,8 +36,6 @@ protected:
         return CPoint(cell.left + m_page.GetLeadingSpace() + h / 2, cell.top + line * h + h / 2);
     }
 
-    CWnd m_host;
-    Page m_page;
     MControlRadio* m_radio = nullptr;
     MControlRadio* m_after = nullptr;
 };

@@ -1,11 +1,16 @@
 #pragma once
 // What the topic page tests share: a page that counts the changes it is told of and adds
-// controls of any kind, and a white 32-bit picture to draw into and read back.
+// controls of any kind, a fixture holding such a page with one open topic in a host window,
+// and a white 32-bit picture to draw into and read back.
+#include <gtest/gtest.h>
+
 #include "dyndialog/topics/MTopicPageBase.h"
 #include "platform/mfc/AfxGdi.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/RasterDC.h"
+#include "platform/win/window/Prompter.h"
+#include "platform/win/window/Window.h"
 
 namespace topictest {
 
@@ -21,6 +26,42 @@ public:
         return control;
     }
     using MTopicPageBase::_RecalcLayout;
+};
+
+// A page of the given client size in a host a little larger, with one expanded topic; the
+// prompter's script and log are cleared after each test.
+template <class Page, int Width, int Height>
+class PageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_host.CreateEx(0, nullptr, L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, Width + 100, Height + 100),
+                                    nullptr, 0));
+        ASSERT_TRUE(m_page.Create(&m_host, 7));
+        m_page.MoveWindow(0, 0, Width, Height, TRUE);
+        m_page.AddTopic(L"t", true);
+    }
+    void TearDown() override
+    {
+        m_page.DestroyWindow();
+        m_host.DestroyWindow();
+        hvn::win::Prompter::ClearScript();
+        hvn::win::Prompter::ClearLog();
+    }
+    void Layout()
+    {
+        m_page.InvalidateLayout();
+        m_page._RecalcLayout();
+    }
+    CRect Cell(const MControls::IControl* control) const
+    {
+        CRect cell;
+        m_page.GetRectControl(control, cell);
+        return cell;
+    }
+
+    CWnd m_host;
+    Page m_page;
 };
 
 class Picture {

@@ -278,11 +278,7 @@ void CWndTrackEditBase::OnContextMenu(CWnd*, CPoint point)
     menu.AppendMenu(state(selection), o + kEditClear, L"Delete");
     menu.AppendMenu(MF_SEPARATOR);
     menu.AppendMenu(state(GetWindowTextLength() > 0), o + kEditSelectAll, L"Select All");
-    if (point.x == -1 && point.y == -1)
-        GetCursorPos(&point);
-    const UINT picked = UINT(::TrackPopupMenu(menu.GetSafeHmenu(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON,
-                                              point.x, point.y, 0, m_hWnd, nullptr));
-    menu.DestroyMenu();
+    const UINT picked = TrackControlMenu(*this, menu, point);
     switch (picked >= o ? picked - o : picked) {
     case kEditClear: SendMessage(WM_CLEAR); break;
     case kEditCopy: SendMessage(WM_COPY); break;

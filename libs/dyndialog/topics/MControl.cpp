@@ -2,6 +2,8 @@
 
 #include "dyndialog/topics/CWndTrackEdit.h"
 #include "dyndialog/topics/MTopicPageBase.h"
+#include "platform/win/controls/Menu.h"
+#include "platform/win/window/Input.h"
 
 namespace MControls {
 
@@ -112,6 +114,27 @@ void MControl::StopLabelTracking()
     mgp_label_window = nullptr;
     SetLabelBeingEdited(false);
     CWndTrackEditLabels::DestroyAndDelete(window);
+}
+
+UINT TrackControlMenu(CWnd& window, CMenu& menu, CPoint point)
+{
+    if (point.x == -1 && point.y == -1)
+        GetCursorPos(&point);
+    const UINT picked = UINT(::TrackPopupMenu(menu.GetSafeHmenu(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON,
+                                              point.x, point.y, 0, window.m_hWnd, nullptr));
+    menu.DestroyMenu();
+    return picked;
+}
+
+int IndexOfKey(const CWnd& window, UINT countMessage, UINT dataMessage, UINT key)
+{
+    if (!window.m_hWnd)
+        return -1;
+    const int n = int(window.SendMessage(countMessage));
+    for (int i = 0; i < n; ++i)
+        if (UINT(window.SendMessage(dataMessage, WPARAM(i))) == key)
+            return i;
+    return -1;
 }
 
 } // namespace MControls

@@ -227,6 +227,13 @@ private:
     MTopicPageBase* m_page;
 };
 
+// Tracks the menu at the point for the window (the keyboard's (-1, -1) opens at the cursor)
+// and destroys it; the chosen command, 0 when cancelled.
+HVN_DYNDIALOG_API UINT TrackControlMenu(CWnd& window, CMenu& menu, CPoint point);
+// The first entry of a list window whose item data is the key (counted and read with the
+// window's own messages); -1 when none.
+HVN_DYNDIALOG_API int IndexOfKey(const CWnd& window, UINT countMessage, UINT dataMessage, UINT key);
+
 } // namespace MControls
 
 // The page's notifications; every one does nothing unless the owner's page overrides it.

@@ -45,13 +45,7 @@ MControlComboBox::~MControlComboBox()
 
 int MControlComboBox::_GetIndex(UINT key) const
 {
-    if (!m_window->m_hWnd)
-        return -1;
-    const int n = int(m_window->SendMessage(CB_GETCOUNT));
-    for (int i = 0; i < n; ++i)
-        if (UINT(m_window->SendMessage(CB_GETITEMDATA, WPARAM(i))) == key)
-            return i;
-    return -1;
+    return IndexOfKey(*m_window, CB_GETCOUNT, CB_GETITEMDATA, key);
 }
 
 void MControlComboBox::AddItem(const CString& text, UINT key)

@@ -45,6 +45,11 @@ HINSTANCE TopicsModule()
 
 bool RegisterTopicsClass(const wchar_t* name, UINT style)
 {
+    return RegisterTopicsClass(name, style, IDC_ARROW, true);
+}
+
+bool RegisterTopicsClass(const wchar_t* name, UINT style, const wchar_t* cursor, bool faceBackground)
+{
     const HINSTANCE instance = TopicsModule();
     WNDCLASSW wc{};
     if (GetClassInfoW(instance, name, &wc))
@@ -54,8 +59,8 @@ bool RegisterTopicsClass(const wchar_t* name, UINT style)
     wc.style = style;
     wc.lpfnWndProc = &DefWindowProcW;
     wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(uintptr_t(COLOR_BTNFACE + 1));
+    wc.hCursor = LoadCursorW(nullptr, cursor);
+    wc.hbrBackground = faceBackground ? reinterpret_cast<HBRUSH>(uintptr_t(COLOR_BTNFACE + 1)) : nullptr;
     wc.lpszClassName = name;
     if (!RegisterClassW(&wc))
         return false;

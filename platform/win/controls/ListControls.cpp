@@ -535,6 +535,13 @@ LRESULT ListBoxProc(HWND hwnd, ListBoxData& d, UINT message, WPARAM wParam, LPAR
     case WM_ENABLE:
         InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
+    case WM_PRINT:
+    case WM_PRINTCLIENT:
+        // A hidden list still prints its face (the erase is part of the face).
+        if (wParam && (message == WM_PRINTCLIENT || (lParam & PRF_CLIENT)) &&
+            !((lParam & PRF_CHECKVISIBLE) && !IsWindowVisible(hwnd)))
+            PaintListBox(hwnd, d, reinterpret_cast<HDC>(wParam));
+        return 0;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd, &ps);

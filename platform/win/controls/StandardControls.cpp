@@ -1320,6 +1320,7 @@ namespace hvn::win::detail {
 void RegisterListControls();
 void RegisterCommonControls();
 void RegisterScrollBarControl();
+void RegisterRichEditControl();
 } // namespace hvn::win::detail
 
 namespace hvn::win {
@@ -1332,6 +1333,7 @@ void RegisterControlClasses()
     detail::RegisterListControls();
     detail::RegisterScrollBarControl();
     detail::RegisterCommonControls();
+    detail::RegisterRichEditControl();
 }
 
 } // namespace hvn::win

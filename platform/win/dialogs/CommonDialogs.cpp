@@ -364,6 +364,9 @@ BOOL ChooseFontW(CHOOSEFONTW* cf)
         cf->lpLogFont->lfWeight = parts[2].find(L"Bold") != std::wstring::npos ? FW_BOLD : FW_NORMAL;
         cf->lpLogFont->lfItalic = parts[2].find(L"Italic") != std::wstring::npos ? 1 : 0;
     }
+    // Only the dialog with effects offers a text colour.
+    if (parts.size() > 3 && !parts[3].empty() && (cf->Flags & CF_EFFECTS))
+        cf->rgbColors = static_cast<COLORREF>(std::wcstoul(parts[3].c_str(), nullptr, 0));
     return TRUE;
 }
 

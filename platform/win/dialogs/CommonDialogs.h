@@ -2,7 +2,8 @@
 // The common dialogs ask the prompter (kinds "FileOpen", "FileSave", "Color", "Font",
 // "Folder"): a scripted step answers IDOK or IDCANCEL, and its text carries the choice (file
 // names, "|"-separated for several; a colour as decimal COLORREF; a face name and size
-// "Arial|12"; a folder). They fill their structures as the real ones do: the file buffer
+// "Arial|12", then a style and, for a dialog with CF_EFFECTS, a text colour:
+// "Arial|12|Bold|255"; a folder). They fill their structures as the real ones do: the file buffer
 // holds the path, or the folder and the names as a double-null list, with the offsets of
 // the name and extension; a buffer too small fails with FNERR_BUFFERTOOSMALL and the size
 // needed in its first two bytes. With OFN_ENABLEHOOK the hook gets WM_NOTIFY: CDN_TYPECHANGE
@@ -52,6 +53,7 @@ using HFONT = HFONT__*;
 #define CF_SCREENFONTS 0x00000001
 #define CF_INITTOLOGFONTSTRUCT 0x00000040
 #define CF_EFFECTS 0x00000100
+#define CF_TTONLY 0x00040000
 
 
 using LPOFNHOOKPROC = UINT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
@@ -139,8 +141,17 @@ struct _ITEMIDLIST;
 using PIDLIST_ABSOLUTE = _ITEMIDLIST*;
 using LPITEMIDLIST = _ITEMIDLIST*;
 #define BIF_RETURNONLYFSDIRS 0x00000001
+#define BIF_EDITBOX 0x00000010
 #define BIF_NEWDIALOGSTYLE 0x00000040
+// The browser's callback: told BFFM_INITIALIZED before the question (lParam 0) and
+// BFFM_SELCHANGED with the chosen folder's list after a confirmed answer; it may send the
+// browser window (its first argument) BFFM_SETSELECTIONW (wParam TRUE: a path text, else a
+// list), which becomes the question's text, and BFFM_SETSTATUSTEXTW.
 using BFFCALLBACK = int (*)(HWND, UINT, LPARAM, LPARAM);
+#define BFFM_INITIALIZED 1
+#define BFFM_SELCHANGED 2
+#define BFFM_SETSTATUSTEXTW (0x0400 + 104)
+#define BFFM_SETSELECTIONW (0x0400 + 103)
 
 struct BROWSEINFOW {
     HWND hwndOwner;

@@ -19,6 +19,7 @@
 #include "platform/win/files/Paths.h"
 #include "platform/win/shell/ShellFolders.h"
 #include "platform/win/window/Prompter.h"
+#include "platform/win/window/Window.h"
 
 const IID IID_IMalloc = {0x00000002, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 const IID IID_IShellFolder = {0x000214E6, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
@@ -579,6 +580,66 @@ void CoTaskMemFree(void* block)
     std::free(block);
 }
 
+namespace {
+
+// The window a browser's callback talks to while the question is open: it keeps what the
+// callback preselects and the status text it shows.
+struct BrowserWindow {
+    explicit BrowserWindow(BROWSEINFOW* info) : info(info)
+    {
+        if (!info->lpfn)
+            return;
+        static const bool registered = [] {
+            WNDCLASSW wc{};
+            wc.lpfnWndProc = &Proc;
+            wc.lpszClassName = kClass;
+            return RegisterClassW(&wc) != 0;
+        }();
+        if (registered)
+            hwnd = CreateWindowExW(0, kClass, L"", WS_POPUP, 0, 0, 0, 0, info->hwndOwner, nullptr, nullptr, nullptr);
+        if (hwnd)
+            SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    }
+    ~BrowserWindow()
+    {
+        if (hwnd)
+            DestroyWindow(hwnd);
+    }
+    BrowserWindow(const BrowserWindow&) = delete;
+    BrowserWindow& operator=(const BrowserWindow&) = delete;
+
+    void Tell(UINT message, LPARAM detail)
+    {
+        if (hwnd && info->lpfn)
+            info->lpfn(hwnd, message, detail, info->lParam);
+    }
+
+    static LRESULT Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        auto* self = reinterpret_cast<BrowserWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        if (self && message == BFFM_SETSELECTIONW && lParam) {
+            if (wParam)
+                self->selection = reinterpret_cast<const wchar_t*>(lParam);
+            else
+                self->selection = hvn::win::Utf8ToWide(hvn::win::PathFromItemList(reinterpret_cast<LPCITEMIDLIST>(lParam)));
+            return TRUE;
+        }
+        if (self && message == BFFM_SETSTATUSTEXTW) {
+            self->status = lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"";
+            return TRUE;
+        }
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+
+    static constexpr const wchar_t* kClass = L"HvnFolderBrowser";
+    BROWSEINFOW* info;
+    HWND hwnd = nullptr;
+    std::wstring selection;
+    std::wstring status;
+};
+
+} // namespace
+
 PIDLIST_ABSOLUTE SHBrowseForFolderW(BROWSEINFOW* info)
 {
     if (!info)
@@ -588,6 +649,9 @@ PIDLIST_ABSOLUTE SHBrowseForFolderW(BROWSEINFOW* info)
     question.owner = info->hwndOwner;
     question.subject = info;
     question.caption = info->lpszTitle ? info->lpszTitle : L"";
+    BrowserWindow browser(info);
+    browser.Tell(BFFM_INITIALIZED, 0);
+    question.text = browser.selection;
     const hvn::win::Prompt asked = hvn::win::Ask(question, IDCANCEL);
     if (asked.answer != IDOK || asked.answerText.empty())
         return nullptr;
@@ -605,7 +669,10 @@ PIDLIST_ABSOLUTE SHBrowseForFolderW(BROWSEINFOW* info)
     std::error_code ec;
     if (!fs.empty() && fs[0] != '/')
         fs = std::filesystem::absolute(fs, ec).string();
-    return hvn::win::ItemListFromPath(fs);
+    LPITEMIDLIST chosen = hvn::win::ItemListFromPath(fs);
+    if (chosen)
+        browser.Tell(BFFM_SELCHANGED, reinterpret_cast<LPARAM>(chosen));
+    return chosen;
 }
 
 HRESULT SHGetMalloc(IMalloc** allocator)

@@ -1,0 +1,95 @@
+#pragma once
+// Rows whose value is chosen in a standard dialog: files (open or save dialog), a folder
+// (the shell's folder browser) and a font with its colour (the font dialog). A click
+// released on the row or Space opens the dialog; a confirmed choice is stored, the owner
+// told and the row repainted; a cancelled one changes nothing and tells nothing.
+#include <vector>
+
+#include "dyndialog/topics/MControl.h"
+#include "platform/win/LogFont.h"
+
+namespace MControls {
+
+class HVN_DYNDIALOG_API MControlFileSelection : public MControl {
+public:
+    MControlFileSelection(MTopicPageBase* page, bool open, bool multiple);
+    MControlFileSelection(const MControlFileSelection&) = default;
+    MControlFileSelection& operator=(const MControlFileSelection&) = default;
+    ~MControlFileSelection() override = default;
+
+    void Draw(CDC& dc, const MDrawInfo& info) const override;
+    void OnLButtonUp(UINT flags, CPoint point) override;
+    bool OnSpaceKey() override;
+
+    void SetFilter(const CString& filter) { m_filter = filter; }
+    void SetDefaultExtension(const CString& extension) { m_defaultExt = extension; }
+    void SetInitialDirectory(const CString& folder) { m_initialDir = folder; }
+    // Replaces an existing entry and repaints; an index past the names is ignored.
+    void SetFileName(const CString& name, int index);
+    // Empty text for an index past the names.
+    CString GetFileName(int index) const;
+    // 0 while the only name is empty.
+    int GetNumberOfFileNames() const;
+    // Replaces every name; none leaves one empty name.
+    void SetFileNames(const std::vector<CString>& names);
+
+    // The folder of the file chosen last by any file row of the process: where the next
+    // dialog starts.
+    static CString mg_last_used_path;
+
+protected:
+    bool _OnDoDialog();
+
+private:
+    std::vector<CString> m_names{CString()};
+    CString m_filter;
+    CString m_defaultExt;
+    CString m_initialDir;
+    bool m_open;
+    bool m_multiple;
+};
+
+class HVN_DYNDIALOG_API MControlPathSelection : public MControl {
+public:
+    MControlPathSelection(MTopicPageBase* page, bool flag) : MControl(page), m_flag(flag) {}
+    MControlPathSelection(const MControlPathSelection&) = default;
+    MControlPathSelection& operator=(const MControlPathSelection&) = default;
+    ~MControlPathSelection() override = default;
+
+    void Draw(CDC& dc, const MDrawInfo& info) const override;
+    void OnLButtonUp(UINT flags, CPoint point) override;
+    // The folder browser, starting at the current folder; false when nothing was chosen.
+    bool OnSpaceKey() override;
+    const CString& GetPathName() const { return m_path; }
+    void SetPathName(const CString& path);
+    bool GetFlag() const { return m_flag; }
+
+private:
+    CString m_path;
+    bool m_flag;
+};
+
+class HVN_DYNDIALOG_API MControlFont : public MControl {
+public:
+    // The font starts zeroed (the system's default face at its default size).
+    MControlFont(MTopicPageBase* page, bool effects) : MControl(page), m_effects(effects) {}
+    MControlFont(const MControlFont&) = default;
+    MControlFont& operator=(const MControlFont&) = default;
+
+    void Draw(CDC& dc, const MDrawInfo& info) const override;
+    // As tall as the face name in the font.
+    int GetMinHeight() const override;
+    void OnLButtonUp(UINT flags, CPoint point) override;
+    bool OnSpaceKey() override;
+    void SetLOGFONT(const LOGFONTW& font) { m_font = font; }
+    const LOGFONTW& GetLOGFONT() const { return m_font; }
+    void SetColor(COLORREF colour) { m_colour = colour; }
+    COLORREF GetColor() const { return m_colour; }
+
+private:
+    LOGFONTW m_font{};
+    COLORREF m_colour = 0;
+    bool m_effects;
+};
+
+} // namespace MControls

@@ -1,0 +1,623 @@
+#include "dyndialog/topics/MTopicPage.h"
+
+#include <type_traits>
+
+#include "common/strings/ResStringHooks.h"
+#include "dyndialog/topics/MControlCheck.h"
+#include "dyndialog/topics/MControlComboBox.h"
+#include "dyndialog/topics/MControlPermaWnd.h"
+#include "dyndialog/topics/MControlRadio.h"
+#include "dyndialog/topics/MControlTrackWnd.h"
+#include "platform/win/controls/Controls.h"
+
+using namespace MControls;
+
+std::list<MTopicPage*> MTopicPage::m_pages;
+bool MTopicPage::m_units_in_mm = true;
+
+namespace {
+
+constexpr double kMillimetresPerInch = 25.4;
+
+double InchPower(int power)
+{
+    double factor = 1;
+    for (int i = 0; i < (power < 0 ? -power : power); ++i)
+        factor *= kMillimetresPerInch;
+    return power < 0 ? 1 / factor : factor;
+}
+
+CString ResourceText(unsigned id, const wchar_t* fallback)
+{
+    CString text;
+    if (!HvnResLoadStringEx(text, id) || text.IsEmpty())
+        text = fallback;
+    return text;
+}
+
+} // namespace
+
+MTopicPage::MTopicPage()
+{
+    m_pages.push_back(this);
+}
+
+MTopicPage::~MTopicPage()
+{
+    m_pages.remove(this);
+}
+
+double MTopicPage::_ToUserUnits(double value, int power) const
+{
+    return m_units_in_mm ? value : value / InchPower(power);
+}
+
+double MTopicPage::_ToInternalUnits(double value, int power) const
+{
+    return m_units_in_mm ? value : value * InchPower(power);
+}
+
+void MTopicPage::UnitsChanged()
+{
+    // A page may go while another one's hooks run: walk a copy, checking each is still live.
+    const std::list<MTopicPage*> pages = m_pages;
+    for (MTopicPage* page : pages) {
+        if (std::find(m_pages.begin(), m_pages.end(), page) == m_pages.end() || !page->m_hWnd)
+            continue;
+        m_units_in_mm = !m_units_in_mm;
+        page->_UpdateValues();
+        m_units_in_mm = !m_units_in_mm;
+        page->_UpdateControls();
+    }
+}
+
+// ---- single values ----------------------------------------------------------------------
+
+namespace {
+
+// The edit of T behind a handle stores a value given as V.
+template <class T, class V>
+void Write(IControlNotify::ControlHandle h, V value)
+{
+    if (auto* c = dynamic_cast<MControlTrackWndEdit<T>*>(h.Get()))
+        c->SetValue(T(value));
+}
+
+template <class T, class V>
+bool Read(IControlNotify::ControlHandle h, V& value)
+{
+    auto* c = dynamic_cast<MControlTrackWndEdit<T>*>(h.Get());
+    if (!c)
+        return false;
+    if constexpr (std::is_same_v<T, MUnsignedReal>)
+        value = c->GetValue().value;
+    else
+        value = c->GetValue();
+    return true;
+}
+
+template <class T, class V>
+V ReadOr0(IControlNotify::ControlHandle h)
+{
+    V value{};
+    Read<T>(h, value);
+    return value;
+}
+
+} // namespace
+
+IControlNotify::ControlHandle MTopicPage::AddReal(const CString& label)
+{
+    return _AddControl(new MControlReal(this), label);
+}
+
+void MTopicPage::SetReal(ControlHandle h, double value)
+{
+    Write<double>(h, value);
+}
+
+bool MTopicPage::GetReal(ControlHandle h, double& value) const
+{
+    return Read<double>(h, value);
+}
+
+double MTopicPage::GetReal(ControlHandle h) const
+{
+    return ReadOr0<double, double>(h);
+}
+
+IControlNotify::ControlHandle MTopicPage::AddUnsignedReal(const CString& label)
+{
+    return _AddControl(new MControlUnsignedReal(this), label);
+}
+
+void MTopicPage::SetUnsignedReal(ControlHandle h, double value)
+{
+    Write<MUnsignedReal>(h, value);
+}
+
+bool MTopicPage::GetUnsignedReal(ControlHandle h, double& value) const
+{
+    return Read<MUnsignedReal>(h, value);
+}
+
+double MTopicPage::GetUnsignedReal(ControlHandle h) const
+{
+    return ReadOr0<MUnsignedReal, double>(h);
+}
+
+IControlNotify::ControlHandle MTopicPage::AddInteger(const CString& label)
+{
+    return _AddControl(new MControlInteger(this), label);
+}
+
+void MTopicPage::SetInteger(ControlHandle h, LONG value)
+{
+    Write<LONG>(h, value);
+}
+
+bool MTopicPage::GetInteger(ControlHandle h, LONG& value) const
+{
+    return Read<LONG>(h, value);
+}
+
+LONG MTopicPage::GetInteger(ControlHandle h) const
+{
+    return ReadOr0<LONG, LONG>(h);
+}
+
+IControlNotify::ControlHandle MTopicPage::AddUnsignedInteger(const CString& label)
+{
+    return _AddControl(new MControlUnsignedInteger(this), label);
+}
+
+void MTopicPage::SetUnsignedInteger(ControlHandle h, ULONG value)
+{
+    Write<ULONG>(h, value);
+}
+
+bool MTopicPage::GetUnsignedInteger(ControlHandle h, ULONG& value) const
+{
+    return Read<ULONG>(h, value);
+}
+
+ULONG MTopicPage::GetUnsignedInteger(ControlHandle h) const
+{
+    return ReadOr0<ULONG, ULONG>(h);
+}
+
+// ---- checks and colour ------------------------------------------------------------------
+
+IControlNotify::ControlHandle MTopicPage::AddBoolean(const CString& label)
+{
+    return _AddControl(new MControlCheck(this, false), label);
+}
+
+void MTopicPage::SetBoolean(ControlHandle h, bool value)
+{
+    if (auto* c = As<MControlCheck>(h))
+        c->SetCheck(value ? 1 : 0);
+}
+
+bool MTopicPage::GetBoolean(ControlHandle h) const
+{
+    auto* c = As<MControlCheck>(h);
+    return c && c->GetCheck() == 1;
+}
+
+bool MTopicPage::GetBoolean(ControlHandle h, bool& value) const
+{
+    value = GetBoolean(h);
+    return value;
+}
+
+IControlNotify::ControlHandle MTopicPage::AddTriState(const CString& label)
+{
+    return _AddControl(new MControlCheck(this, true), label);
+}
+
+void MTopicPage::SetTriState(ControlHandle h, int state)
+{
+    if (auto* c = As<MControlCheck>(h))
+        c->SetCheck(state);
+}
+
+int MTopicPage::GetTriState(ControlHandle h) const
+{
+    auto* c = As<MControlCheck>(h);
+    return c ? c->GetCheck() : 0;
+}
+
+IControlNotify::ControlHandle MTopicPage::AddColor(const CString& label)
+{
+    return _AddControl(new MControlColor(this), label);
+}
+
+void MTopicPage::SetColor(ControlHandle h, COLORREF colour)
+{
+    if (auto* c = As<MControlColor>(h))
+        c->SetColor(colour);
+}
+
+COLORREF MTopicPage::GetColor(ControlHandle h) const
+{
+    auto* c = As<MControlColor>(h);
+    return c ? c->GetColor() : 0;
+}
+
+// ---- combo box --------------------------------------------------------------------------
+
+IControlNotify::ControlHandle MTopicPage::AddComboBox(const CString& label)
+{
+    return _AddControl(new MControlComboBox(this, WS_CHILD | WS_TABSTOP | CBS_DROPDOWNLIST), label);
+}
+
+CComboBox* MTopicPage::GetComboBox(ControlHandle h) const
+{
+    auto* c = As<MControlComboBox>(h);
+    return c ? c->GetComboBox() : nullptr;
+}
+
+void MTopicPage::AddComboItem(ControlHandle h, UINT key, const CString& label)
+{
+    if (auto* c = As<MControlComboBox>(h))
+        c->AddItem(label, key);
+}
+
+void MTopicPage::ChangeComboItemKey(ControlHandle h, UINT oldKey, UINT newKey)
+{
+    if (auto* c = As<MControlComboBox>(h))
+        c->SetItemKey(oldKey, newKey);
+}
+
+void MTopicPage::RemoveComboItem(ControlHandle h, UINT key)
+{
+    if (auto* c = As<MControlComboBox>(h))
+        c->RemoveItem(key);
+}
+
+void MTopicPage::RemoveAllComboItems(ControlHandle h)
+{
+    if (auto* c = As<MControlComboBox>(h))
+        c->RemoveAllItems();
+}
+
+void MTopicPage::SetComboItem(ControlHandle h, UINT key)
+{
+    if (auto* c = As<MControlComboBox>(h))
+        c->SelectItem(key, true);
+}
+
+UINT MTopicPage::GetComboItem(ControlHandle h) const
+{
+    auto* c = As<MControlComboBox>(h);
+    return c ? c->GetSelectedItem() : IItemContainer::kNoItem;
+}
+
+UINT MTopicPage::GetComboItemCount(ControlHandle h) const
+{
+    auto* c = As<MControlComboBox>(h);
+    return c ? c->GetItemCount() : 0;
+}
+
+// ---- list box and rich text -------------------------------------------------------------
+
+IControlNotify::ControlHandle MTopicPage::AddListBox(const CString& label, bool multiSelect, bool ownerDraw)
+{
+    return _AddControl(new MControlPermaListBox(this, multiSelect, ownerDraw), label);
+}
+
+CListBox* MTopicPage::GetListBox(ControlHandle h) const
+{
+    auto* c = As<MControlPermaListBox>(h);
+    return c ? c->GetListBox() : nullptr;
+}
+
+void MTopicPage::AddListItem(ControlHandle h, UINT key, const CString& label)
+{
+    if (auto* c = As<MControlPermaListBox>(h))
+        c->AddItem(label, key);
+}
+
+void MTopicPage::RemoveListItem(ControlHandle h, UINT key)
+{
+    if (auto* c = As<MControlPermaListBox>(h))
+        c->RemoveItem(key);
+}
+
+void MTopicPage::RemoveAllListItems(ControlHandle h)
+{
+    if (auto* c = As<MControlPermaListBox>(h))
+        c->RemoveAllItems();
+}
+
+bool MTopicPage::SelectListItem(ControlHandle h, UINT key, bool select)
+{
+    auto* c = As<MControlPermaListBox>(h);
+    return c && c->SelectItem(key, select);
+}
+
+UINT MTopicPage::GetSelectedListItems(ControlHandle h, std::vector<UINT>& keys) const
+{
+    auto* c = As<MControlPermaListBox>(h);
+    return c ? c->GetSelectedItems(keys) : 0;
+}
+
+void MTopicPage::GetListItems(ControlHandle h, std::vector<UINT>& keys) const
+{
+    if (auto* c = As<MControlPermaListBox>(h))
+        c->GetItems(keys);
+}
+
+UINT MTopicPage::GetListItemCount(ControlHandle h) const
+{
+    auto* c = As<MControlPermaListBox>(h);
+    return c ? c->GetItemCount() : 0;
+}
+
+void MTopicPage::SetListBoxHeight(ControlHandle h, LONG rows)
+{
+    if (auto* c = As<MControlPermaListBox>(h))
+        c->SetMinHeight(rows);
+}
+
+IControlNotify::ControlHandle MTopicPage::AddRichEdit(const CString& label)
+{
+    return _AddControl(new MControlPermaRichEdit(this), label);
+}
+
+// ---- radio group ------------------------------------------------------------------------
+
+IControlNotify::ControlHandle MTopicPage::AddRadioGroup(const CString& label)
+{
+    return _AddControl(new MControlRadio(this), label);
+}
+
+void MTopicPage::AddRadioItem(const CString& label, UINT key)
+{
+    if (m_controls.empty())
+        return;
+    if (auto* radio = dynamic_cast<MControlRadio*>(_GetLastControl()))
+        radio->AddItem(label, key);
+}
+
+UINT MTopicPage::GetRadioItem(ControlHandle h) const
+{
+    auto* c = As<MControlRadio>(h);
+    return c ? c->GetSelectedItem() : IItemContainer::kNoItem;
+}
+
+void MTopicPage::SetRadioItem(ControlHandle h, UINT key)
+{
+    if (auto* c = As<MControlRadio>(h))
+        c->SelectItem(key, true);
+}
+
+void MTopicPage::SetRadioItemReadOnly(ControlHandle h, UINT key, bool readOnly)
+{
+    if (auto* c = As<MControlRadio>(h))
+        c->SetItemReadOnly(key, readOnly);
+}
+
+bool MTopicPage::IsRadioItemReadOnly(ControlHandle h, UINT key) const
+{
+    auto* c = As<MControlRadio>(h);
+    return c && c->IsItemReadOnly(key);
+}
+
+void MTopicPage::SetRadioItemLabel(ControlHandle h, UINT key, const CString& label)
+{
+    if (auto* c = As<MControlRadio>(h))
+        c->SetItemLabel(key, label);
+}
+
+// ---- files, folders, fonts --------------------------------------------------------------
+
+IControlNotify::ControlHandle MTopicPage::AddFileSelection(const CString& label, bool open, bool multiple)
+{
+    return _AddControl(new MControlFileSelection(this, open, multiple), label);
+}
+
+int MTopicPage::GetNumberOfFileNames(ControlHandle h) const
+{
+    auto* c = As<MControlFileSelection>(h);
+    return c ? c->GetNumberOfFileNames() : 0;
+}
+
+CString MTopicPage::GetFileName(ControlHandle h, int index) const
+{
+    auto* c = As<MControlFileSelection>(h);
+    return c ? c->GetFileName(index) : CString();
+}
+
+void MTopicPage::SetFileName(ControlHandle h, const CString& name, int index)
+{
+    if (auto* c = As<MControlFileSelection>(h))
+        c->SetFileName(name, index);
+}
+
+void MTopicPage::SetFileFilters(ControlHandle h, const CString& filters)
+{
+    if (auto* c = As<MControlFileSelection>(h))
+        c->SetFilter(filters);
+}
+
+void MTopicPage::SetFileDefaultExtension(ControlHandle h, const CString& extension)
+{
+    if (auto* c = As<MControlFileSelection>(h))
+        c->SetDefaultExtension(extension);
+}
+
+void MTopicPage::SetFileInitialDirectory(ControlHandle h, const CString& folder)
+{
+    if (auto* c = As<MControlFileSelection>(h))
+        c->SetInitialDirectory(folder);
+}
+
+IControlNotify::ControlHandle MTopicPage::AddPathSelection(const CString& label, bool flag)
+{
+    return _AddControl(new MControlPathSelection(this, flag), label);
+}
+
+CString MTopicPage::GetPathName(ControlHandle h) const
+{
+    auto* c = As<MControlPathSelection>(h);
+    return c ? c->GetPathName() : CString();
+}
+
+void MTopicPage::SetPathName(ControlHandle h, const CString& path)
+{
+    if (auto* c = As<MControlPathSelection>(h))
+        c->SetPathName(path);
+}
+
+IControlNotify::ControlHandle MTopicPage::AddFontSelection(const CString& label, bool effects)
+{
+    return _AddControl(new MControlFont(this, effects), label);
+}
+
+void MTopicPage::SetFont(ControlHandle h, const LOGFONTW& font)
+{
+    if (auto* c = As<MControlFont>(h))
+        c->SetLOGFONT(font);
+}
+
+void MTopicPage::SetFontColor(ControlHandle h, COLORREF colour)
+{
+    if (auto* c = As<MControlFont>(h))
+        c->SetColor(colour);
+}
+
+const LOGFONTW& MTopicPage::GetFont(ControlHandle h) const
+{
+    static const LOGFONTW none{};
+    auto* c = As<MControlFont>(h);
+    return c ? c->GetLOGFONT() : none;
+}
+
+COLORREF MTopicPage::GetFontColor(ControlHandle h) const
+{
+    auto* c = As<MControlFont>(h);
+    return c ? c->GetColor() : 0;
+}
+
+// ---- histogram --------------------------------------------------------------------------
+
+IControlNotify::ControlHandle MTopicPage::AddQuantityHistogram(const CString& label)
+{
+    return _AddControl(new MControlQuantityHistogram(this), label);
+}
+
+IControlNotify::ControlHandle MTopicPage::AddQuantityHistogram(const CString& label, const std::vector<unsigned long>& values)
+{
+    return _AddControl(new MControlQuantityHistogram(this, values), label);
+}
+
+void MTopicPage::SetQuantityHistogram(ControlHandle h, const std::vector<unsigned long>& values)
+{
+    if (auto* c = As<MControlQuantityHistogram>(h))
+        c->SetQuantities(values);
+}
+
+void MTopicPage::GetQuantityHistogram(ControlHandle h, std::vector<unsigned long>& values) const
+{
+    if (auto* c = As<MControlQuantityHistogram>(h))
+        c->GetQuantities(values);
+}
+
+void MTopicPage::SetQuantityHistogramSelection(ControlHandle h, unsigned first, unsigned last)
+{
+    if (auto* c = As<MControlQuantityHistogram>(h))
+        c->SetSelection(first, last);
+}
+
+void MTopicPage::SetQuantityHistogramSelection(ControlHandle h, double first, double last)
+{
+    if (auto* c = As<MControlQuantityHistogram>(h))
+        c->SetSelection(first, last);
+}
+
+void MTopicPage::GetQuantityHistogramSelection(ControlHandle h, unsigned& first, unsigned& last) const
+{
+    if (auto* c = As<MControlQuantityHistogram>(h))
+        c->GetSelection(first, last);
+}
+
+void MTopicPage::GetQuantityHistogramSelection(ControlHandle h, double& first, double& last) const
+{
+    if (auto* c = As<MControlQuantityHistogram>(h))
+        c->GetSelection(first, last);
+}
+
+unsigned MTopicPage::GetQuantityHistogramSelectionMin(ControlHandle h) const
+{
+    auto* c = As<MControlQuantityHistogram>(h);
+    return c ? c->GetSelectionMin() : 0;
+}
+
+unsigned MTopicPage::GetQuantityHistogramSelectionMax(ControlHandle h) const
+{
+    auto* c = As<MControlQuantityHistogram>(h);
+    return c ? c->GetSelectionMax() : 0;
+}
+
+void MTopicPage::SetGradient(ControlHandle h, int part, const std::vector<COLORREF>& colours)
+{
+    auto* c = As<MControlQuantityHistogram>(h);
+    if (!c || colours.empty())
+        return;
+    if (part == 0)
+        c->SetColorLeft(colours);
+    else if (part == 1)
+        c->SetColorMiddle(colours);
+    else
+        c->SetColorRight(colours);
+}
+
+void MTopicPage::SetQuantityHistogramGradientColorLeft(ControlHandle h, COLORREF colour)
+{
+    SetGradient(h, 0, {colour});
+}
+
+void MTopicPage::SetQuantityHistogramGradientColorLeft(ControlHandle h, const std::vector<unsigned long>& colours)
+{
+    SetGradient(h, 0, std::vector<COLORREF>(colours.begin(), colours.end()));
+}
+
+void MTopicPage::SetQuantityHistogramGradientColorMiddle(ControlHandle h, COLORREF colour)
+{
+    SetGradient(h, 1, {colour});
+}
+
+void MTopicPage::SetQuantityHistogramGradientColorMiddle(ControlHandle h, const std::vector<unsigned long>& colours)
+{
+    SetGradient(h, 1, std::vector<COLORREF>(colours.begin(), colours.end()));
+}
+
+void MTopicPage::SetQuantityHistogramGradientColorRight(ControlHandle h, COLORREF colour)
+{
+    SetGradient(h, 2, {colour});
+}
+
+void MTopicPage::SetQuantityHistogramGradientColorRight(ControlHandle h, const std::vector<unsigned long>& colours)
+{
+    SetGradient(h, 2, std::vector<COLORREF>(colours.begin(), colours.end()));
+}
+
+// ---- units column -----------------------------------------------------------------------
+
+void MTopicPage::SetUnitsDegrees(ControlHandle h)
+{
+    SetUnitsCustom(h, ResourceText(802, L"\u00B0"));
+}
+
+void MTopicPage::SetUnitsCount(ControlHandle h)
+{
+    SetUnitsCustom(h, ResourceText(803, L"#"));
+}
+
+void MTopicPage::SetUnitsCustom(ControlHandle h, const CString& units)
+{
+    if (auto* c = As<MControl>(h))
+        c->SetUnitsString(units);
+}

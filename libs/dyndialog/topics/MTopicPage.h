@@ -1,0 +1,183 @@
+#pragma once
+// The topic page an owner uses: the page model plus one typed operation per kind of value
+// control, to declare the control under the last topic and to write and read its value
+// through the handle the declaration returns. Writing a value never tells the owner; only
+// the user's edits do. It also carries the library-wide length unit (millimetres or
+// inches), the list of live pages a unit change walks, and the two hooks through which a
+// derived page moves values between its own data and its controls.
+#include <algorithm>
+#include <list>
+#include <vector>
+
+#include "dyndialog/topics/MControlChoosers.h"
+#include "dyndialog/topics/MControlQuantityHistogram.h"
+#include "dyndialog/topics/MTopicPageBase.h"
+#include "platform/win/LogFont.h"
+
+class HVN_DYNDIALOG_API MTopicPage : public MTopicPageBase {
+public:
+    MTopicPage();
+    ~MTopicPage() override;
+
+    // Single values. Integers are 32 bits wide.
+    ControlHandle AddReal(const CString& label);
+    void SetReal(ControlHandle h, double value);
+    bool GetReal(ControlHandle h, double& value) const;
+    double GetReal(ControlHandle h) const;
+    ControlHandle AddUnsignedReal(const CString& label);
+    void SetUnsignedReal(ControlHandle h, double value);
+    bool GetUnsignedReal(ControlHandle h, double& value) const;
+    double GetUnsignedReal(ControlHandle h) const;
+    ControlHandle AddInteger(const CString& label);
+    void SetInteger(ControlHandle h, LONG value);
+    bool GetInteger(ControlHandle h, LONG& value) const;
+    LONG GetInteger(ControlHandle h) const;
+    ControlHandle AddUnsignedInteger(const CString& label);
+    void SetUnsignedInteger(ControlHandle h, ULONG value);
+    bool GetUnsignedInteger(ControlHandle h, ULONG& value) const;
+    ULONG GetUnsignedInteger(ControlHandle h) const;
+
+    // Check boxes: two states (checked is 1) and three.
+    ControlHandle AddBoolean(const CString& label);
+    void SetBoolean(ControlHandle h, bool value);
+    bool GetBoolean(ControlHandle h) const;
+    bool GetBoolean(ControlHandle h, bool& value) const;
+    ControlHandle AddTriState(const CString& label);
+    void SetTriState(ControlHandle h, int state);
+    int GetTriState(ControlHandle h) const;
+    // Starts black.
+    ControlHandle AddColor(const CString& label);
+    void SetColor(ControlHandle h, COLORREF colour);
+    COLORREF GetColor(ControlHandle h) const;
+
+    // Keyed lists; the first chosen key reads as IItemContainer::kNoItem when none is.
+    ControlHandle AddComboBox(const CString& label);
+    CComboBox* GetComboBox(ControlHandle h) const;
+    void AddComboItem(ControlHandle h, UINT key, const CString& label);
+    void ChangeComboItemKey(ControlHandle h, UINT oldKey, UINT newKey);
+    void RemoveComboItem(ControlHandle h, UINT key);
+    void RemoveAllComboItems(ControlHandle h);
+    void SetComboItem(ControlHandle h, UINT key);
+    UINT GetComboItem(ControlHandle h) const;
+    UINT GetComboItemCount(ControlHandle h) const;
+
+    ControlHandle AddListBox(const CString& label, bool multiSelect, bool ownerDraw);
+    CListBox* GetListBox(ControlHandle h) const;
+    void AddListItem(ControlHandle h, UINT key, const CString& label);
+    void RemoveListItem(ControlHandle h, UINT key);
+    void RemoveAllListItems(ControlHandle h);
+    bool SelectListItem(ControlHandle h, UINT key, bool select);
+    // Appends, as every key reader here does.
+    UINT GetSelectedListItems(ControlHandle h, std::vector<UINT>& keys) const;
+    void GetListItems(ControlHandle h, std::vector<UINT>& keys) const;
+    UINT GetListItemCount(ControlHandle h) const;
+    // The rows the list shows; the page is not laid out again.
+    void SetListBoxHeight(ControlHandle h, LONG rows);
+
+    // The text is filled and read through the control's own window.
+    ControlHandle AddRichEdit(const CString& label);
+    void SetRichEdit(ControlHandle, const CString&) {}
+
+    ControlHandle AddRadioGroup(const CString& label);
+    // To the control declared last, when that is a radio group.
+    void AddRadioItem(const CString& label, UINT key);
+    UINT GetRadioItem(ControlHandle h) const;
+    void SetRadioItem(ControlHandle h, UINT key);
+    void SetRadioItemReadOnly(ControlHandle h, UINT key, bool readOnly);
+    bool IsRadioItemReadOnly(ControlHandle h, UINT key) const;
+    void SetRadioItemLabel(ControlHandle h, UINT key, const CString& label);
+
+    // Files; the file operations take any handle and read a row of another kind as empty.
+    virtual ControlHandle AddFileSelection(const CString& label, bool open, bool multiple);
+    int GetNumberOfFileNames(ControlHandle h) const;
+    CString GetFileName(ControlHandle h, int index) const;
+    void SetFileName(ControlHandle h, const CString& name, int index);
+    void SetFileFilters(ControlHandle h, const CString& filters);
+    void SetFileDefaultExtension(ControlHandle h, const CString& extension);
+    void SetFileInitialDirectory(ControlHandle h, const CString& folder);
+    // Folders, likewise.
+    ControlHandle AddPathSelection(const CString& label, bool flag);
+    CString GetPathName(ControlHandle h) const;
+    void SetPathName(ControlHandle h, const CString& path);
+
+    // Neither writer repaints.
+    ControlHandle AddFontSelection(const CString& label, bool effects);
+    void SetFont(ControlHandle h, const LOGFONTW& font);
+    void SetFontColor(ControlHandle h, COLORREF colour);
+    const LOGFONTW& GetFont(ControlHandle h) const;
+    COLORREF GetFontColor(ControlHandle h) const;
+
+    ControlHandle AddQuantityHistogram(const CString& label);
+    ControlHandle AddQuantityHistogram(const CString& label, const std::vector<unsigned long>& values);
+    void SetQuantityHistogram(ControlHandle h, const std::vector<unsigned long>& values);
+    void GetQuantityHistogram(ControlHandle h, std::vector<unsigned long>& values) const;
+    void SetQuantityHistogramSelection(ControlHandle h, unsigned first, unsigned last);
+    void SetQuantityHistogramSelection(ControlHandle h, double first, double last);
+    void GetQuantityHistogramSelection(ControlHandle h, unsigned& first, unsigned& last) const;
+    void GetQuantityHistogramSelection(ControlHandle h, double& first, double& last) const;
+    unsigned GetQuantityHistogramSelectionMin(ControlHandle h) const;
+    unsigned GetQuantityHistogramSelectionMax(ControlHandle h) const;
+    // A gradient part's colours: one, a list, or a count of those that follow (0 changes
+    // nothing; a count beyond the colours given takes those given). None repaints.
+    void SetQuantityHistogramGradientColorLeft(ControlHandle h, COLORREF colour);
+    void SetQuantityHistogramGradientColorLeft(ControlHandle h, const std::vector<unsigned long>& colours);
+    template <class... Colours>
+    void SetQuantityHistogramGradientColorLeft(ControlHandle h, unsigned count, Colours... colours)
+    {
+        SetGradient(h, 0, Counted(count, colours...));
+    }
+    void SetQuantityHistogramGradientColorMiddle(ControlHandle h, COLORREF colour);
+    void SetQuantityHistogramGradientColorMiddle(ControlHandle h, const std::vector<unsigned long>& colours);
+    template <class... Colours>
+    void SetQuantityHistogramGradientColorMiddle(ControlHandle h, unsigned count, Colours... colours)
+    {
+        SetGradient(h, 1, Counted(count, colours...));
+    }
+    void SetQuantityHistogramGradientColorRight(ControlHandle h, COLORREF colour);
+    void SetQuantityHistogramGradientColorRight(ControlHandle h, const std::vector<unsigned long>& colours);
+    template <class... Colours>
+    void SetQuantityHistogramGradientColorRight(ControlHandle h, unsigned count, Colours... colours)
+    {
+        SetGradient(h, 2, Counted(count, colours...));
+    }
+
+    // The units column's text (string resources 802 "°" and 803 "#", or the caller's).
+    void SetUnitsDegrees(ControlHandle h);
+    void SetUnitsCount(ControlHandle h);
+    void SetUnitsCustom(ControlHandle h, const CString& units);
+
+    // The library-wide length unit; setting it changes nothing shown until UnitsChanged.
+    static bool GetUsingMM() { return m_units_in_mm; }
+    static void SetUsingMM(bool mm) { m_units_in_mm = mm; }
+    // Every live page reads its values in the old unit and writes them in the new one.
+    static void UnitsChanged();
+    bool UpdateValues() { return _UpdateValues(); }
+    bool UpdateControls() { return _UpdateControls(); }
+
+protected:
+    // The derived page copies its controls' values into its data; false vetoes.
+    virtual bool _UpdateValues() { return true; }
+    // The derived page writes its data into its controls.
+    virtual bool _UpdateControls() { return true; }
+    // Millimetres to the shown unit for a quantity of the power (1 length, 2 area, 3 volume;
+    // a negative power converts back), and back.
+    double _ToUserUnits(double value, int power) const;
+    double _ToInternalUnits(double value, int power) const;
+
+    static std::list<MTopicPage*> m_pages;
+    static bool m_units_in_mm;
+
+private:
+    template <class... Colours>
+    static std::vector<COLORREF> Counted(unsigned count, Colours... colours)
+    {
+        const std::vector<COLORREF> given{COLORREF(colours)...};
+        return std::vector<COLORREF>(given.begin(), given.begin() + std::min<size_t>(count, given.size()));
+    }
+    void SetGradient(ControlHandle h, int part, const std::vector<COLORREF>& colours);
+    template <class T>
+    T* As(ControlHandle h) const
+    {
+        return dynamic_cast<T*>(h.Get());
+    }
+};
