@@ -93,20 +93,6 @@ void TypeAll(M2DSliceContourLayer& layer, const VT& type)
         c->SetVectorType(type);
 }
 
-// Island contours start right-handed: any that runs the other way is turned, and a turned
-// hole starts at the point that followed its old first point.
-void OrientIslandContours(M2DSliceContourLayer& layer)
-{
-    for (M2DSliceContour* c = layer.head; c; c = c->next) {
-        if (c->pointCount == 0 || MCLSliceFileReader::ContourAreaSum(*c) >= 0)
-            continue;
-        M2DSliceContourPoint* oldNext = M2DSliceContour::Next(c->head);
-        c->Reverse();
-        if (!c->outer)
-            c->head = oldNext;
-    }
-}
-
 void MoveAll(M2DSliceContourLayer& from, M2DSliceContourLayer& to)
 {
     while (M2DSliceContour* c = from.head) {
@@ -120,11 +106,6 @@ void MoveAll(M2DSliceContourLayer& from, M2DSliceContourLayer& to)
 MCLSliceFileReader::MCLSliceFileReader(MFile& mainFile, M2DSliceStack* stack) : m_main(mainFile), m_stack(stack) {}
 
 MCLSliceFileReader::~MCLSliceFileReader() { DropSideFile(); }
-
-double MCLSliceFileReader::ContourAreaSum(const M2DSliceContour& contour)
-{
-    return contour.GetArea();
-}
 
 bool MCLSliceFileReader::MatchTag(MFile& file, int index, bool end)
 {
@@ -326,10 +307,11 @@ bool MCLSliceFileReader::ReadContour(MFile& f, M2DSliceContour& contour)
         contour.SetVectorType(TypeFromAttributes(model, region, kind, process));
     }
     if (m_version >= 4) {
-        uint8_t outer = 0;
-        if (f.READ(&outer, 1) != 1)
+        // The file's "outer" byte says whether the ring closes; 0 is an open polyline.
+        uint8_t closed = 0;
+        if (f.READ(&closed, 1) != 1)
             return false;
-        contour.outer = outer == 1 ? 1 : 0;
+        contour.closed = closed == 1 ? 1 : 0;
     }
     int32_t count = 0;
     if (!ReadCount(f, 8, count))
@@ -343,7 +325,7 @@ bool MCLSliceFileReader::ReadContour(MFile& f, M2DSliceContour& contour)
     return MatchTag(f, TagContour, true);
 }
 
-bool MCLSliceFileReader::ReadBorder(MFile& f, M2DSliceContourLayer& layer)
+bool MCLSliceFileReader::ReadBorder(MFile& f, M2DSliceContourLayer& layer, bool fromArea)
 {
     int32_t count = 0;
     // A contour is at least its point count.
@@ -353,10 +335,12 @@ bool MCLSliceFileReader::ReadBorder(MFile& f, M2DSliceContourLayer& layer)
         M2DSliceContour* c = layer.AddContour();
         if (!c)
             throw std::bad_alloc();
-        c->outer = 1;
         // A broken contour shows as the end tag that does not follow.
         if (!ReadContour(f, *c))
             return false;
+        // Right-handed (material) by its own direction: a clockwise ring, or an empty one.
+        if (fromArea)
+            c->outer = c->GetArea() >= 0 ? 1 : 0;
     }
     return MatchTag(f, TagBorder, true);
 }
@@ -364,7 +348,8 @@ bool MCLSliceFileReader::ReadBorder(MFile& f, M2DSliceContourLayer& layer)
 bool MCLSliceFileReader::ReadIsland(MFile& f, M2DSliceContourLayer& layer)
 {
     int32_t unused[4];
-    return MatchTag(f, TagIsland, false) && f.READ(unused, 4) == 4 && ReadBorder(f, layer) &&
+    // Island contours stay right-handed until they are oriented.
+    return MatchTag(f, TagIsland, false) && f.READ(unused, 4) == 4 && ReadBorder(f, layer, false) &&
            MatchTag(f, TagIsland, true);
 }
 
@@ -507,8 +492,8 @@ bool MCLSliceFileReader::ReadClsLayer(M2DSlice& slice, LayerMode mode)
                 if (!MatchTag(f, TagSkin, false) || !ReadCount(f, 10, count) || !ReadIslands(f, count, skin) ||
                     !MatchTag(f, TagCore, false) || !ReadCount(f, 10, count) || !ReadIslands(f, count, core))
                     return false;
-                OrientIslandContours(skin);
-                OrientIslandContours(core);
+                skin.OrientContours();
+                core.OrientContours();
             }
             TypeAll(skin, M2DSliceVectorTypeInfoQuadrantSkin(int16_t(q)));
             TypeAll(core, M2DSliceVectorTypeInfoQuadrantCore(int16_t(q)));
@@ -530,7 +515,7 @@ bool MCLSliceFileReader::ReadClsLayer(M2DSlice& slice, LayerMode mode)
         if (!MatchTag(f, TagIslands, false) || !ReadCount(f, 6 + 16, count) || !ReadIslands(f, count, border) ||
             !MatchTag(f, TagIslands, true))
             return false;
-        OrientIslandContours(border);
+        border.OrientContours();
         MoveAll(border, *additional);
         if (!MatchTag(f, TagDataBlocks, false) || !ReadCount(f, 10 + 16, count))
             return false;

@@ -65,10 +65,6 @@ public:
     const std::vector<MCLBuildParameters>& GetParameterSets() const { return m_parameterSets; }
     bool IsFirstLayer() const { return m_firstLayer; }
 
-    // The sum over the ring of (y_next + y) * (x_next - x) / 2 for edges whose x differ:
-    // positive for a clockwise ring.
-    static double ContourAreaSum(const M2DSliceContour& contour);
-
 private:
     MFile& Current() { return m_side ? *m_side : m_main; }
     bool MatchTag(MFile& file, int index, bool end);
@@ -80,7 +76,7 @@ private:
     bool SelectLayerFile();
     void DropSideFile();
     bool ReadContour(MFile& file, M2DSliceContour& contour);
-    bool ReadBorder(MFile& file, M2DSliceContourLayer& layer);
+    bool ReadBorder(MFile& file, M2DSliceContourLayer& layer, bool fromArea = true);
     bool ReadIsland(MFile& file, M2DSliceContourLayer& layer);
     bool ReadIslands(MFile& file, int32_t count, M2DSliceContourLayer& layer);
     bool ReadDataBlock(MFile& file, M2DSlice& slice);

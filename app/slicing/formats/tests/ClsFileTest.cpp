@@ -138,7 +138,7 @@ std::string ContoursText(const M2DSliceContourLayer& layer)
 {
     std::ostringstream o;
     for (const M2DSliceContour* c = layer.head; c; c = c->next) {
-        o << "[" << TypeOf(c->GetVectorType()) << (c->outer ? "" : " hole") << ":";
+        o << "[" << TypeOf(c->GetVectorType()) << (c->closed ? "" : " open") << (c->outer ? "" : " hole") << ":";
         const M2DSliceContourPoint* p = c->head;
         for (uint32_t k = 0; k < c->pointCount; ++k, p = M2DSliceContour::Next(p))
             o << " " << p->x << "," << p->y;
@@ -239,7 +239,7 @@ TEST(ClsFile, EveryVersionImportsWithItsTypes)
                 "[General f2: 5,5 5,6 6,6] |"},
         {5, "h50 " + main5 + " |" + beam +
                 "[BorderAdditional i2=0: 20,20 20,80 80,80][General f2: 5,5 5,6 6,6]"
-                "[General i0=0 i8=0 hole: 100,0 0,0 0,100 100,100] |"
+                "[General i0=0 i8=0 open: 0,100 100,100 100,0 0,0] |"
                 "[Hatching i0=4 i3=0 i8=4: 0,0-10,0 10,0-10,10][General i0=4 i8=0: 2 points]"},
     };
     for (const Case& c : cases) {
@@ -269,6 +269,16 @@ TEST(ClsFile, EveryVersionImportsWithItsTypes)
         EXPECT_EQ(LayerText(*import.stack.GetSlice(0)), c.text);
         EXPECT_EQ(import.stack.GetSlice(1)->GetHeight(), 60);
     }
+    // A part border's rings are material or holes by their own direction.
+    Cls f{3, {}};
+    f.Header(3);
+    f.b.Text("NEW_LAYER").I32(7).I32(0).I32(0);
+    f.Border({kSquare, {20, 20, 80, 20, 80, 80, 20, 80}}).Border({}).b.Text("INC_OFFSETS").I32(0).I32(0);
+    ClsImport import;
+    ASSERT_TRUE(import.Read(f.b.data));
+    ASSERT_EQ(import.stack.GetSliceCount(), 1u);
+    EXPECT_EQ(LayerText(*import.stack.GetSlice(0)),
+              "h7 [Border: 0,0 0,100 100,100 100,0][Border hole: 20,20 80,20 80,80 20,80] | |");
 }
 
 TEST(ClsFile, LayersInSideFilesAndFarOffsets)
