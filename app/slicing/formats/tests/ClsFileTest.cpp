@@ -65,11 +65,11 @@ struct Cls {
             Contour(c);
         return End("EO_BORDER");
     }
-    Cls& Island(const Points& xy, bool outer)
+    Cls& Island(const Points& xy, bool outer, std::vector<int32_t> attributes = {0, 0, 0, 0})
     {
         Tag("ISLAND", "NEW_ISLAND").b.I32(0).I32(0).I32(0).I32(0);
         Tag("BORDER", "NEW_BORDER").b.I32(1);
-        Contour(xy, outer);
+        Contour(xy, outer, attributes);
         return End("EO_BORDER").End("EO_ISLAND");
     }
 };
@@ -111,7 +111,8 @@ void Layer(Cls& f, int32_t z)
     f.b.Text("SUPPORT");
     f.Border({{5, 5, 5, 6, 6, 6}}).End("EO_SUPPORT");
     f.b.Text("ISLANDS").I32(1);
-    f.Island(kCounterClockwise, false);
+    // Kind 4 marks support without a type of its own; region 2 is the skin.
+    f.Island(kCounterClockwise, false, {2, 2, 4, 8});
     f.End("EO_ISLANDS");
     f.b.Text("DATA_BLOCKS").I32(2);
     // Hatching (kind 5) of process 17: a run of three points, one of one point, one of none.
@@ -239,7 +240,7 @@ TEST(ClsFile, EveryVersionImportsWithItsTypes)
                 "[General f2: 5,5 5,6 6,6] |"},
         {5, "h50 " + main5 + " |" + beam +
                 "[BorderAdditional i2=0: 20,20 20,80 80,80][General f2: 5,5 5,6 6,6]"
-                "[General i0=0 i8=0 open: 0,100 100,100 100,0 0,0] |"
+                "[General i0=2 i3=0 i8=2 f2 open: 0,100 100,100 100,0 0,0] |"
                 "[Hatching i0=4 i3=0 i8=4: 0,0-10,0 10,0-10,10][General i0=4 i8=0: 2 points]"},
     };
     for (const Case& c : cases) {
