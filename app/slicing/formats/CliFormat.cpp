@@ -93,18 +93,21 @@ bool ReadGeometry(MFile& file, uint16_t command, float scale, bool truncateShort
         g.reals.resize(size_t(values));
         if (values && file.READ(g.reals.data(), unsigned(values)) != uint64_t(values))
             return false;
-        for (size_t k = 0; k < g.xy.size(); ++k)
-            if (!CliFormat::RoundedValue(g.reals[k], scale, g.xy[k]))
-                return false;
-    } else {
-        g.shorts.resize(size_t(values));
-        if (values && file.READ(g.shorts.data(), unsigned(values)) != uint64_t(values))
-            return false;
-        for (size_t k = 0; k < g.xy.size(); ++k)
-            if (truncateShort ? !CliFormat::TruncatedValue(g.shorts[k], scale, g.xy[k])
-                              : !CliFormat::RoundedValue(float(g.shorts[k]), scale, g.xy[k]))
-                return false;
+        // The single-precision products, then rounded as RoundedValue does, many at a time.
+        for (float& v : g.reals)
+            v *= scale;
+        return ToInternalArray(g.reals.data(), g.reals.size(), 1.0, g.xy.data());
     }
+    g.shorts.resize(size_t(values));
+    if (values && file.READ(g.shorts.data(), unsigned(values)) != uint64_t(values))
+        return false;
+    // A whole scale makes every product exact: both rules give the product.
+    if (scale >= 1 && scale <= 32767 && scale == float(int32_t(scale)))
+        return ToInternalArray(g.shorts.data(), g.shorts.size(), double(scale), g.xy.data());
+    for (size_t k = 0; k < g.xy.size(); ++k)
+        if (truncateShort ? !CliFormat::TruncatedValue(g.shorts[k], scale, g.xy[k])
+                          : !CliFormat::RoundedValue(float(g.shorts[k]), scale, g.xy[k]))
+            return false;
     return true;
 }
 
