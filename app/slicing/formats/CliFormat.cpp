@@ -69,10 +69,38 @@ bool ReadCount(MFile& file, bool isLong, T& value)
     return true;
 }
 
+// The scan's view of a polyline or hatch command: only its bounds. Conversion rises with
+// the value, so the converted extremes bound every converted value, and when they convert
+// every value does; a NaN anywhere fails as its conversion would.
+template <class T>
+bool WidenByExtremes(const std::vector<T>& raw, float scale, SliceLayerEntry& bounds)
+{
+    if (raw.empty())
+        return true;
+    T lo[2] = {raw[0], raw[1]}, hi[2] = {raw[0], raw[1]};
+    bool nan = false;
+    for (size_t k = 0; k + 1 < raw.size(); k += 2)
+        for (int a = 0; a < 2; ++a) {
+            const T v = raw[k + size_t(a)];
+            nan |= v != v;
+            lo[a] = v < lo[a] ? v : lo[a];
+            hi[a] = v > hi[a] ? v : hi[a];
+        }
+    int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (nan || !CliFormat::RoundedValue(float(lo[0]), scale, x0) || !CliFormat::RoundedValue(float(lo[1]), scale, y0) ||
+        !CliFormat::RoundedValue(float(hi[0]), scale, x1) || !CliFormat::RoundedValue(float(hi[1]), scale, y1))
+        return false;
+    bounds.minX = std::min(bounds.minX, x0);
+    bounds.minY = std::min(bounds.minY, y0);
+    bounds.maxX = std::max(bounds.maxX, x1);
+    bounds.maxY = std::max(bounds.maxY, y1);
+    return true;
+}
+
 // One polyline or hatch command behind its identifier, coordinates converted. A count
 // beyond the bytes left in the file is refused before anything is allocated.
 bool ReadGeometry(MFile& file, uint16_t command, float scale, bool truncateShort, bool skipValues,
-                  int64_t fileSize, Geometry& g)
+                  int64_t fileSize, Geometry& g, SliceLayerEntry* boundsOnly = nullptr)
 {
     const bool isLong = command == CliFormat::PolylineLong || command == CliFormat::HatchesLong;
     const bool polyline = command == CliFormat::PolylineShort || command == CliFormat::PolylineLong;
@@ -88,11 +116,13 @@ bool ReadGeometry(MFile& file, uint16_t command, float scale, bool truncateShort
     g.xy.clear();
     if (skipValues)
         return file.SEEK(bytes, 1);
-    g.xy.resize(size_t(values));
     if (isLong) {
         g.reals.resize(size_t(values));
         if (values && file.READ(g.reals.data(), unsigned(values)) != uint64_t(values))
             return false;
+        if (boundsOnly)
+            return WidenByExtremes(g.reals, scale, *boundsOnly);
+        g.xy.resize(size_t(values));
         // The single-precision products, then rounded as RoundedValue does, many at a time.
         for (float& v : g.reals)
             v *= scale;
@@ -101,6 +131,9 @@ bool ReadGeometry(MFile& file, uint16_t command, float scale, bool truncateShort
     g.shorts.resize(size_t(values));
     if (values && file.READ(g.shorts.data(), unsigned(values)) != uint64_t(values))
         return false;
+    if (boundsOnly)
+        return WidenByExtremes(g.shorts, scale, *boundsOnly);
+    g.xy.resize(size_t(values));
     // A whole scale makes every product exact: both rules give the product.
     if (scale >= 1 && scale <= 32767 && scale == float(int32_t(scale)))
         return ToInternalArray(g.shorts.data(), g.shorts.size(), double(scale), g.xy.data());
@@ -251,7 +284,8 @@ bool CliFormat::ReadLayerTable(SliceLayerTable& table)
             running = SliceLayerEntry();
             IStatusCallback::STATUS_COUNT(double(position));
         } else if (command >= PolylineShort && command <= HatchesLong) {
-            if (!ReadGeometry(f, command, s, false, false, m_fileSize, g)) {
+            SliceLayerEntry box;
+            if (!ReadGeometry(f, command, s, false, false, m_fileSize, g, &box)) {
                 ok = false;
                 break;
             }
@@ -259,8 +293,10 @@ bool CliFormat::ReadLayerTable(SliceLayerTable& table)
                 m_hatchLabels = true;
             // Geometry before the first layer belongs to no layer and widens nothing.
             if (current) {
-                for (size_t k = 0; k + 1 < g.xy.size(); k += 2)
-                    Widen(running, g.xy[k], g.xy[k + 1]);
+                if (box.minX <= box.maxX) {
+                    Widen(running, box.minX, box.minY);
+                    Widen(running, box.maxX, box.maxY);
+                }
                 const int64_t keep = current->position;
                 *current = running;
                 current->position = keep;
@@ -471,8 +507,11 @@ std::string CliFormat::HeaderText(bool finishing) const
                        LabelText(m_hatchLabels && !finishing) + "$$DATE/" + ZeroPadded(DateNumber(), 6) +
                        "\n$$DIMENSION/";
     const int32_t dims[] = {m_minX, m_minY, m_minZ, m_maxX, m_maxY, m_maxZ};
-    for (size_t k = 0; k < 6; ++k)
-        text += (k ? "," : "") + FixedText(double(dims[k]) / mm, 6, 15);
+    for (size_t k = 0; k < 6; ++k) {
+        if (k)
+            text += ',';
+        text += FixedText(double(dims[k]) / mm, 6, 15);
+    }
     text += "\n$$LAYERS/" + ZeroPadded(m_layerCount, 6) + "\n$$HEADEREND";
     return text;
 }
