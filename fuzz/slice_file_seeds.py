@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Seed files for the slice-file fuzz targets, made from the formats' descriptions:
-SLI, SLC, binary CLI (long and short), KBL, ZUV/SLM layer files and ZUV build profiles.
+SLI, SLC, binary CLI (long and short), KBL, ZUV/SLM layer files, ZUV build profiles and CLS
+files of versions 1 to 5 (version 5 also with side files after "@@SIDE@@").
 They are kept in fuzz/corpus; `python3 fuzz/slice_file_seeds.py fuzz/corpus` makes them again."""
 import os
 import struct
@@ -93,3 +94,104 @@ put("zuvprofile", "seed1.xml",
     b"<HatchParameters><NumPasses>2</NumPasses></HatchParameters></StripeParameters></VolumeParameters>"
     b"</PartProfile><SupportProfile><ID>s</ID></SupportProfile></ZUVComplexProfile></ZUVComplexProfiles>"
     b"</ZUVSlicer></P>")
+
+
+def cls_tag(version, v5, old=b""):
+    return v5 if version >= 5 else old
+
+
+def cls_contour(version, xy, outer=1, attributes=(1, 1, 1, 8)):
+    out = cls_tag(version, b"CONTOUR")
+    if version >= 5:
+        out += i32(*attributes)
+    if version >= 4:
+        out += bytes([outer])
+    out += i32(len(xy) // 2) + i32(*xy)
+    return out + cls_tag(version, b"EO_CONTOUR")
+
+
+def cls_border(version, contours):
+    out = cls_tag(version, b"BORDER", b"NEW_BORDER") + i32(len(contours))
+    for c in contours:
+        out += cls_contour(version, c)
+    return out + cls_tag(version, b"EO_BORDER")
+
+
+def cls_island(version, xy):
+    return (cls_tag(version, b"ISLAND", b"NEW_ISLAND") + i32(0, 0, 0, 0) + cls_border(version, [xy])
+            + cls_tag(version, b"EO_ISLAND"))
+
+
+def cls_layer(version, z):
+    square = [0, 0, 0, 100, 100, 100, 100, 0]
+    out = cls_tag(version, b"LAYER", b"NEW_LAYER") + i32(z)
+    if version < 5:
+        out += i32(1, 1)
+    out += cls_border(version, [square])
+    if version >= 2:
+        out += cls_border(version, [[10, 10, 10, 90, 90, 90]])
+    if version >= 3:
+        out += b"INC_OFFSETS" + i32(1) + cls_border(version, [[20, 20, 20, 80, 80, 80]]) + i32(0)
+        out += cls_tag(version, b"EO_INC_OFFSETS")
+    if version < 5:
+        out += b"NEW_QUADRANT" + i32(0, 0, 0, 0)
+        if version == 1:
+            out += cls_border(version, [[1, 1, 1, 2, 2, 2]]) + cls_border(version, [])
+        else:
+            out += b"NEW_SKIN" + i32(1) + cls_island(version, [0, 0, 9, 0, 9, 9]) + b"NEW_CORE" + i32(0)
+        if version == 4:
+            out += b"SUPPORT" + cls_border(version, [[5, 5, 5, 6, 6, 6]])
+        return out
+    out += b"SUPPORT" + cls_border(version, [[5, 5, 5, 6, 6, 6]]) + b"EO_SUPPORT"
+    out += b"ISLANDS" + i32(1) + cls_island(version, [0, 0, 9, 0, 9, 9]) + b"EO_ISLANDS"
+    out += b"DATA_BLOCKS" + i32(2)
+    out += b"DATA_BLOCK" + i32(1, 1, 5, 12, 2) + i32(3, 0, 0, 10, 0, 10, 10) + i32(1, 7, 7) + b"EO_DATA_BLOCK"
+    out += b"DATA_BLOCK" + i32(1, 0, 8, 0, 2, 1, 2, 3, 4) + b"EO_DATA_BLOCK"
+    return out + b"EO_DATA_BLOCKS" + b"EO_LAYER"
+
+
+def cls_header(version):
+    text = (b"DIVAZOZ Odire Slice File version %04d;" % version).ljust(256, b"\0")
+    out = cls_tag(version, b"CLS") + cls_tag(version, b"HEADER") + text
+    if version >= 4:
+        out += bytes(256)
+    return out
+
+
+def cls5(main_layers, side_files, table):
+    """main_layers: heights in the main file; side_files: lists of heights per side file;
+    table: (file index, layer number within its file) in read order."""
+    head = cls_header(5)
+    sets = b"PARSETS" + i32(1) + b"PARSET" + i32(0, 2) + i32(0) + struct.pack(">i", 150)
+    sets += i32(1) + struct.pack(">i", 700) + b"EO_PARSET" + b"EO_PARSETS"
+    body = b"LAYERS" + i32(len(table))
+    start = len(head) + 8 + len(b"EO_HEADER") + len(sets)
+    offsets = {-1: []}
+    for z in main_layers:
+        offsets[-1].append(start + len(body))
+        body += cls_layer(5, z)
+    sides = []
+    for n, heights in enumerate(side_files, 1):
+        data, offsets[n] = b"", []
+        for z in heights:
+            offsets[n].append(len(data))
+            data += cls_layer(5, z)
+        sides.append(data)
+    body += b"EO_LAYERS"
+    footer_at = start + len(body)
+    body += b"FOOTER" + b"FILE_EXTENSION_TABLE" + i32(len(side_files))
+    for n in range(1, len(side_files) + 1):
+        name = b"side%d.cls" % n
+        body += b"FILE_INFO" + i32(n, len(name)) + name + b"EO_FILE_INFO"
+    body += b"EO_FILE_EXTENSION_TABLE" + b"LAYER_TABLE" + i32(len(table))
+    for index, k in table:
+        body += i32(index, 0, offsets[index][k])
+    body += b"EO_LAYER_TABLE" + b"EO_FOOTER" + b"EO_CLS"
+    main = head + i32(0, footer_at) + b"EO_HEADER" + sets + body
+    return b"@@SIDE@@".join([main] + sides)
+
+
+for v in (1, 2, 3, 4):
+    put("cls", "seed%d.cls" % v, cls_header(v) + cls_layer(v, 10) + cls_layer(v, 20))
+put("cls", "seed5.cls", cls5([10, 20], [], [(-1, 0), (-1, 1)]))
+put("cls", "seed6.cls", cls5([10], [[20, 30], [40]], [(-1, 0), (1, 0), (1, 1), (2, 0)]))

@@ -5,6 +5,7 @@
 // first), open ones line segments of kind 1, hatches vector runs of kind 2 or, once the file
 // holds a long hatch command, of the kind their identifier names.
 #include <cstdint>
+#include <string>
 
 #include "slicing/formats/MSliceFormat.h"
 
@@ -20,9 +21,28 @@ public:
     ~CliFormat() override;
 
     bool OpenRead(const MFileName& name) override;
-    // Writing CLI files through this class is not offered.
-    bool OpenWrite(const MFileName&) override { return false; }
+    // A new file (an existing one emptied), open for reading and writing.
+    bool OpenWrite(const MFileName& name) override;
+    // A file written with WriteHeader first gets that header again, now with the layers'
+    // bounds, count and the date; false when it would no longer fit the room the first one
+    // took (more than 999999 layers, bounds wider than the fixed widths).
     bool Close() override;
+    // The header text at the current position.
+    bool WriteHeader();
+    // The label lines: one part label, or three hatch labels.
+    void WriteLabels();
+    // Appends one layer (a layer command first when `withLayerStart`): closed contours
+    // re-oriented in the caller's record (material counter-clockwise, holes clockwise),
+    // each repeated at its first written point; hatch runs as hatch commands; other runs
+    // joined into open polylines. False, nothing written, for a version other than 200 and,
+    // in the short form, for values or a contour beyond 16 bits.
+    bool WriteLayer(SliceLayerData& layer, int32_t unused, bool withLayerStart);
+    // The finished file: a new header and the layers last-written first, through an
+    // exclusively created file beside the target, exchanged with it; the target is then
+    // open for update at its start.
+    bool FinishWrite();
+    // The header text as WriteHeader (or, with `finishing`, FinishWrite) writes it now.
+    std::string HeaderText(bool finishing) const;
     // Finds the keywords, records the resolution (file units per millimetre) in the
     // parameters and the version, and leaves the file at the binary section. False for a
     // header without its keywords, a units value giving no resolution of 1 to 65535, or a
@@ -46,9 +66,17 @@ public:
     int16_t HatchKind(bool longCommand, int32_t id) const;
 
 private:
+    void WidenBounds(const CONTOUR_BOUNDS& bounds, int32_t z);
+
     bool m_hatchLabels;
     int32_t m_longCommands;
     int32_t m_version = 200;
     int64_t m_fileSize = 0;
     MFileName m_fileName;
+    int32_t m_layerCount = 0;
+    int32_t m_minX = INT32_MAX, m_minY = INT32_MAX, m_minZ = INT32_MAX;
+    int32_t m_maxX = INT32_MIN, m_maxY = INT32_MIN, m_maxZ = INT32_MIN;
+    // The length of the header WriteHeader put at the start, which Close rewrites; 0 when
+    // there is none to rewrite (never written, or the file finished by FinishWrite).
+    int64_t m_headerLength = 0;
 };

@@ -55,15 +55,63 @@ void Join(std::deque<CONTOUR_POINT>& q, Side qSide, std::deque<CONTOUR_POINT>& c
     c.clear();
 }
 
-void TakeEnd(std::unordered_multimap<uint64_t, uint32_t>& ends, uint64_t key, uint32_t value)
-{
-    auto range = ends.equal_range(key);
-    for (auto it = range.first; it != range.second; ++it)
-        if (it->second == value) {
-            ends.erase(it);
-            return;
-        }
-}
+// Free polyline ends by point, in one flat array probed linearly: a node per end would
+// make every lookup of a large layer a cache miss or more. Sized once for every end a
+// layer can insert, so it never grows and removed ends stay as markers.
+class EndTable {
+public:
+    explicit EndTable(size_t inserts)
+    {
+        size_t n = 16;
+        while (n < 2 * inserts)
+            n <<= 1;
+        m_slots.resize(n);
+        m_mask = n - 1;
+    }
+    void Insert(uint64_t key, uint32_t value)
+    {
+        for (size_t i = Hash(key) & m_mask;; i = (i + 1) & m_mask)
+            if (m_slots[i].state != Full) {
+                m_slots[i] = {key, value, Full};
+                return;
+            }
+    }
+    // Removes and gives the first end at the point; -1 when there is none.
+    int64_t Take(uint64_t key)
+    {
+        for (size_t i = Hash(key) & m_mask; m_slots[i].state != Empty; i = (i + 1) & m_mask)
+            if (m_slots[i].state == Full && m_slots[i].key == key) {
+                m_slots[i].state = Removed;
+                return m_slots[i].value;
+            }
+        return -1;
+    }
+    void Remove(uint64_t key, uint32_t value)
+    {
+        for (size_t i = Hash(key) & m_mask; m_slots[i].state != Empty; i = (i + 1) & m_mask)
+            if (m_slots[i].state == Full && m_slots[i].key == key && m_slots[i].value == value) {
+                m_slots[i].state = Removed;
+                return;
+            }
+    }
+
+private:
+    enum State : uint8_t { Empty, Full, Removed };
+    struct Slot {
+        uint64_t key = 0;
+        uint32_t value = 0;
+        State state = Empty;
+    };
+    static size_t Hash(uint64_t k)
+    {
+        k ^= k >> 33;
+        k *= 0xff51afd7ed558ccdULL;
+        k ^= k >> 33;
+        return size_t(k);
+    }
+    std::vector<Slot> m_slots;
+    size_t m_mask = 0;
+};
 
 } // namespace
 
@@ -75,16 +123,12 @@ void BuildPolylinesFromSegments(PolylineStore& store, const LIST_CONTOUR& record
 
     std::vector<ChainedPolyline> work;
     std::vector<char> alive;
-    // Free ends: polyline * 2 + side, by point.
-    std::unordered_multimap<uint64_t, uint32_t> ends;
-    auto take = [&](CONTOUR_POINT p) -> int64_t {
-        auto it = ends.find(PointKey(p));
-        if (it == ends.end())
-            return -1;
-        const uint32_t v = it->second;
-        ends.erase(it);
-        return v;
-    };
+    // Free ends: polyline * 2 + side, by point. A segment inserts at most two.
+    size_t segments = 0;
+    for (const POLYLINE* run = record.polylines.head; run; run = run->next)
+        segments += size_t(std::max(run->count, 0) / 4);
+    EndTable ends(2 * segments);
+    auto take = [&](CONTOUR_POINT p) { return ends.Take(PointKey(p)); };
     for (const POLYLINE* run = record.polylines.head; run; run = run->next) {
         for (int32_t i = 0; i + 3 < run->count; i += 4) {
             const CONTOUR_POINT s{run->data[i], run->data[i + 1]};
@@ -98,8 +142,8 @@ void BuildPolylinesFromSegments(PolylineStore& store, const LIST_CONTOUR& record
                 work.emplace_back();
                 alive.push_back(1);
                 work.back().points = {s, e};
-                ends.emplace(PointKey(s), id * 2 + Front);
-                ends.emplace(PointKey(e), id * 2 + Back);
+                ends.Insert(PointKey(s), id * 2 + Front);
+                ends.Insert(PointKey(e), id * 2 + Back);
             } else if (a < 0 || b < 0) {
                 const uint32_t v = uint32_t(a < 0 ? b : a);
                 const CONTOUR_POINT added = a < 0 ? s : e;
@@ -108,7 +152,7 @@ void BuildPolylinesFromSegments(PolylineStore& store, const LIST_CONTOUR& record
                     pts.push_front(added);
                 else
                     pts.push_back(added);
-                ends.emplace(PointKey(added), v);
+                ends.Insert(PointKey(added), v);
             } else if (a / 2 == b / 2) {
                 work[size_t(a / 2)].closed = true; // the segment closes the ring
             } else {
@@ -121,9 +165,9 @@ void BuildPolylinesFromSegments(PolylineStore& store, const LIST_CONTOUR& record
                 // The absorbed polyline's far end now ends the base on the attaching side.
                 const Side far = goneSide == Front ? Back : Front;
                 const CONTOUR_POINT farPoint = EndOf(work[gone], far);
-                TakeEnd(ends, PointKey(farPoint), gone * 2 + far);
+                ends.Remove(PointKey(farPoint), gone * 2 + far);
                 Attach(work[base].points, baseSide, work[gone].points, goneSide, false);
-                ends.emplace(PointKey(farPoint), base * 2 + baseSide);
+                ends.Insert(PointKey(farPoint), base * 2 + baseSide);
                 work[gone].points.clear();
                 alive[gone] = 0;
             }

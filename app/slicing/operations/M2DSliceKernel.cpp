@@ -194,6 +194,12 @@ bool VectorTypeFilterQuadrantCore::Test(const VT& t) const
 }
 bool VectorTypeFilterSupport::Test(const VT& t) const { return (t.flags & VT::IsSupport) != 0; }
 
+void ContourRingsToLayerData(const M2DSliceContourLayer& rings, HatchLayer* layer, uint8_t tag)
+{
+    for (const M2DSliceContour* c = rings.head; c; c = c->next)
+        AppendRecord(&layer->contours, *c, tag);
+}
+
 void SliceToHatchLayer(HatchLayer* layer, M2DSlice& slice)
 {
     if (!layer)
@@ -201,8 +207,7 @@ void SliceToHatchLayer(HatchLayer* layer, M2DSlice& slice)
     ClearContourLayer(&layer->contours);
     layer->value = slice.GetHeight();
     slice.LoadContours();
-    for (const M2DSliceContour* c = slice.GetContours().GetLayer().head; c; c = c->next)
-        AppendRecord(&layer->contours, *c, CodeMainContour);
+    ContourRingsToLayerData(slice.GetContours().GetLayer(), layer, CodeMainContour);
 
     const VectorTypeFilterIncrementalOffsetInside inside;
     const VectorTypeFilterIncrementalOffsetOutside outside;

@@ -114,6 +114,11 @@ enum EHatchContourCode : uint8_t {
     CodeOffsetOutside = 106
 };
 
+// Appends a record per ring with points at the end of the record's contours: the points in
+// ring order from the ring's first, the closed byte from the ring's closed flag, the outer
+// byte from its outer (right-handed) flag, the right-handed byte undetermined, and `tag`.
+void ContourRingsToLayerData(const M2DSliceContourLayer& rings, HatchLayer* layer, uint8_t tag = CodeMainContour);
+
 // The slice as a machine layer record: its contours (code 104), then its additional
 // contours once per filter they pass, then its vectors.
 void SliceToHatchLayer(HatchLayer* layer, M2DSlice& slice);

@@ -1,5 +1,6 @@
 #include "slicing/operations/M2DSliceKernel.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,36 @@ TEST(M2DSliceKernel, HatchLayerCodesFollowTheFilterPasses)
     EXPECT_EQ(k.contours.minX, -100);
     ASSERT_EQ(k.polylines.count, 1);
     EXPECT_EQ(k.polylines.head->count, 4);
+}
+
+} // namespace
+
+namespace {
+
+TEST(M2DSliceKernel, ContourRingsAppendRecordsWithTheirFlagsAndTag)
+{
+    M2DSliceContourLayer rings;
+    AddRing(rings, 0, 0, 4, true, true, VectorType(1));
+    AddRing(rings, 5, 5, 3, false, true, VectorType(1));
+    AddRing(rings, 9, 9, 3, true, false, VectorType(1));
+    rings.AddContour(); // no points: no record
+    Kernel k;
+    ASSERT_NE(AppendContour(&k.contours, 1, true), nullptr);
+    for (uint8_t tag : {uint8_t(55), uint8_t(CodeMainContour)}) {
+        ContourRingsToLayerData(rings, &k, tag);
+        std::vector<std::array<int, 4>> bytes;
+        std::vector<std::vector<int32_t>> xs;
+        for (const CONTOUR* c = k.contours.head->next; c; c = c->next) {
+            bytes.push_back({c->outer, c->closed, c->clockwise, c->kind});
+            xs.emplace_back();
+            for (int32_t i = 0; i < c->count; ++i)
+                xs.back().push_back(c->points[i].x * 1000 + c->points[i].y);
+        }
+        EXPECT_EQ(bytes, (std::vector<std::array<int, 4>>{{1, 1, 7, tag}, {0, 1, 7, tag}, {1, 0, 7, tag}}));
+        EXPECT_EQ(xs[0], Xs(*rings.head));
+        ClearContourLayer(&k.contours);
+        ASSERT_NE(AppendContour(&k.contours, 1, true), nullptr);
+    }
 }
 
 } // namespace
