@@ -422,9 +422,13 @@ CDC* IVBitmap::BeginDraw(CDC* dc)
         if (m_storage == kBufferAndDC && dc && dc->IsPrinting()) {
             void* bits = nullptr;
             m_bitmap = CreateDIBSection(Output(dc), info, DIB_RGB_COLORS, &bits, nullptr, 0);
-            // The section is as large as the header says, and so is the image.
+            // The section's rows count one plane whatever the header says; the image's
+            // count them all, so a picture of several planes fills only what fits.
+            const BITMAPINFOHEADER& h = m_info.header;
+            const size_t sectionBytes = size_t((int64_t(h.biWidth) * h.biBitCount + 31) / 32 * 4) *
+                                        size_t(h.biHeight < 0 ? -int64_t(h.biHeight) : int64_t(h.biHeight));
             if (m_bitmap && bits && m_image.Data())
-                std::memcpy(bits, m_image.Data(), m_image.TotalSize());
+                std::memcpy(bits, m_image.Data(), std::min(sectionBytes, m_image.TotalSize()));
         } else if (m_storage == kBufferAndDC) {
             m_bitmap = CreateDIBitmap(Output(dc), &m_info.header, CBM_INIT, m_image.Data(), info, DIB_RGB_COLORS);
         } else {

@@ -115,6 +115,16 @@ void MDependency::RemoveAllSources()
     dropped.swap(m_sources);
 }
 
+void MDependency::DropLinks()
+{
+    RemoveAllSources();
+    for (const MHDynBase& dependent : m_dependents)
+        if (auto* links = dynamic_cast<MDependency*>(dependent.Get()))
+            RemoveFirst(links->m_sources, this);
+    std::vector<MHDynBase> dropped;
+    dropped.swap(m_dependents);
+}
+
 void MDependency::CopyFrom(const MDynBase& source)
 {
     MUID::CopyFrom(source);
@@ -196,12 +206,7 @@ bool MDependency::ReadDependencyPart(MFile& file)
             return true;
         // A half-read object leaves no links behind: they would keep it and its partners
         // alive with nobody holding either.
-        RemoveAllSources();
-        for (const MHDynBase& dependent : m_dependents)
-            if (auto* links = dynamic_cast<MDependency*>(dependent.Get()))
-                RemoveFirst(links->m_sources, this);
-        std::vector<MHDynBase> dropped;
-        dropped.swap(m_dependents);
+        DropLinks();
         return false;
     });
 }

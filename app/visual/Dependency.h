@@ -30,6 +30,8 @@ public:
     void AddSource(const MHDynBase& source);
     // Drops every source, one back-link per link.
     void RemoveAllSources();
+    // Drops every source and every dependent, with their back-links.
+    void DropLinks() override;
 
     bool Write(MFile& file) override;
     bool Read(MFile& file) override;

@@ -422,6 +422,8 @@ int MHDynBase::Read(MFile& file, const ClassRegistry& registry)
     ok = ok && *this && file.SEEK(cls.headerPos, 0) && Get()->Read(file);
     file.SEEK(cls.End(), 0);
     if (!ok) {
+        if (*this)
+            Get()->DropLinks();
         Release();
         return -4;
     }

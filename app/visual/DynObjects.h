@@ -205,6 +205,10 @@ public:
     MDynBase* DynCast(const MDynClassInfo& record);
     // Copies the content of a compatible object; never the identity.
     virtual void CopyFrom(const MDynBase&) {}
+    // Lets go of every link to other objects, on both sides; objects without links have
+    // none. A half-read object calls it so that it and the partners its references made
+    // do not hold each other with nobody holding either.
+    virtual void DropLinks() {}
 };
 
 class MHDynBase : public MHBase<MDynBase> {

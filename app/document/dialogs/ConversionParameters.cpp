@@ -32,7 +32,6 @@ bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix)
 
 std::wstring GetStoredConversionVersion(CPreferencesRP& preferences)
 {
-    preferences.EnsureElement<std::wstring>(kChapter, kVersion, std::wstring());
     const auto value = preferences.FindValue(kChapter, kVersion);
     const std::wstring* text = value ? std::get_if<std::wstring>(&*value) : nullptr;
     return text ? *text : std::wstring();
@@ -68,7 +67,6 @@ void StoreConversionChoice(const ConversionChoices& choices, CPreferencesRP& pre
     if (choices.selected < 0 || size_t(choices.selected) >= choices.items.size())
         return;
     const std::wstring& text = choices.items[size_t(choices.selected)];
-    preferences.EnsureElement<std::wstring>(kChapter, kVersion, std::wstring());
     preferences.SetValue(kChapter, kVersion, text);
     if (component)
         component->SelectParameterSet(text);

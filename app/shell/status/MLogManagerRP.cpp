@@ -24,12 +24,12 @@
 #include "platform/win/CodePage.h"
 #include "platform/win/Format.h"
 #include "platform/win/files/Paths.h"
-#include "platform/win/shell/ShellFolders.h"
 #include "platform/win/files/Registry.h"
 #include "platform/win/system/WallClock.h"
 #include "resstrings/HvnResString.h"
 #include "shell/startup/LanguageLibrary.h"
 #include "shell/startup/MProductDefinition.h"
+#include "ui/preferences/GeneralChapters.h"
 
 namespace {
 
@@ -139,11 +139,8 @@ std::wstring MLogManagerRP::_GetLayoutString(bool timeStamp, bool pluginId, bool
 
 std::wstring MLogManagerRP::GetLogFolderPreference()
 {
-    // The common application-data folder whether it exists yet or not (the session makes the
-    // log folder), never a folder at the file-system root.
-    const std::wstring fallback =
-        hvn::win::Utf8ToWide(hvn::win::SpecialFolderPath(CSIDL_COMMON_APPDATA)) + L"\\Harrowgrove\\Corvan\\Logs";
-    return CorvanCore::GetPreference<std::wstring>(L"General/Logging", L"folder", fallback);
+    // The session makes the log folder; never a folder at the file-system root.
+    return CorvanCore::GetPreference<std::wstring>(L"General/Logging", L"folder", CPreferencesRPLogging::DefaultFolder());
 }
 
 void MLogManagerRP::TrimLogFolder(const std::wstring& folder, uint64_t limitBytes, const std::wstring& keep)

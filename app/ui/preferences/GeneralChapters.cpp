@@ -178,10 +178,15 @@ int64_t CPreferencesRPUndoRecovery::UndoBytes() const
     return int64_t(double(size->GetValue()) * 1024.0 * 1024.0);
 }
 
+std::wstring CPreferencesRPLogging::DefaultFolder()
+{
+    return SpecialFolder(CSIDL_COMMON_APPDATA) + L"\\Harrowgrove\\Corvan\\Logs";
+}
+
 CPreferencesRPLogging::CPreferencesRPLogging() : CPreferencesChapterRP(L"Logging")
 {
     folder = AddSimple(L"folder", std::wstring(kUndefined));
-    Compute(*folder, SpecialFolder(CSIDL_COMMON_APPDATA) + L"\\Harrowgrove\\Corvan\\Logs");
+    Compute(*folder, DefaultFolder());
     AddSimple(L"max_log_files_size", 1.0f);
     AddSimple(L"enable_log_folder_size_limit", true);
 }

@@ -61,6 +61,8 @@ public:
 class CPreferencesRPLogging : public CPreferencesChapterRP {
 public:
     CPreferencesRPLogging();
+    // The log folder below the common application data, whether it exists yet or not.
+    static std::wstring DefaultFolder();
     PreferenceText* folder = nullptr;
 };
 

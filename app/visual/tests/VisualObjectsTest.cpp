@@ -74,6 +74,7 @@ TEST(VisualObjects, MeshVisualsAndSceneRoundTrip)
         visual.linkValue1 = 5;
         vis::IVParSTLData parameters;
         parameters.colours[0] = {10, 20, 30, 2};
+        parameters.triangleColours[4] = {1, 2, 3, 4};
         vis::IVSceneDependency scene;
         vis::IVSection section;
         section.planePoint = {1, 2, 3};
@@ -110,6 +111,9 @@ TEST(VisualObjects, MeshVisualsAndSceneRoundTrip)
     ASSERT_EQ(readSection->Dependents().size(), 1u);
     EXPECT_EQ(readSection->Dependents()[0], objects[0]);
     EXPECT_EQ(readSection->planePoint, (std::array<float, 3>{1, 2, 3}));
+    EXPECT_EQ(readPar->colours[0], (vis::Colour{10, 20, 30, 2}));
+    EXPECT_EQ(readPar->triangleColours[4], (vis::Colour{1, 2, 3, 4}));
+    EXPECT_EQ(readPar->triangleColours[1], (vis::Colour{32, 32, 32, 0}));
     EXPECT_EQ(readMesh->GetMesh()->CountTriangles(), mesh.CountTriangles());
     EXPECT_EQ(readMesh->binarySize, int32_t(50 * mesh.CountTriangles() + 84));
     EXPECT_EQ(readPar->PackedColour(), 0x021E140Au);
@@ -266,6 +270,42 @@ TEST(VisualObjects, ASourceOfAnAbstractClassFailsTheObject)
     ASSERT_EQ(objects.size(), 1u);
     EXPECT_TRUE(As<vis::IVDependency>(objects[0])->Sources().empty());
     vis::DetachGraph(objects);
+}
+
+} // namespace
+
+namespace {
+
+TEST(VisualObjects, AnObjectThatFailsAfterItsLinksLeavesNothingAlive)
+{
+    vis::RegisterVisualClasses();
+    Bytes bytes;
+    vis::UidValue meshId, sectionId;
+    {
+        vis::MHDynBase mesh, section;
+        mesh.Create(vis::IVSTLData::ClassInfo());
+        section.Create(vis::IVSection::ClassInfo());
+        As<vis::IVSection>(section)->AddSource(mesh);
+        meshId = As<vis::IVSTLData>(mesh)->GetUID();
+        sectionId = As<vis::IVSection>(section)->GetUID();
+        bytes = Written([&](MFile& f) { return section->Write(f); });
+        vis::DetachGraph({mesh, section});
+    }
+    ASSERT_EQ(vis::MUID::FindByUID(meshId, vis::IVSTLData::ClassInfo()), nullptr);
+    // The section's own DATA chunk, the last one written, claims too few bytes for its
+    // plane: the links are read by then and made the mesh as a placeholder.
+    size_t data = 0;
+    for (size_t i = 0; i + 4 <= bytes.size(); ++i)
+        if (std::memcmp(bytes.data() + i, "DATA", 4) == 0)
+            data = i;
+    ASSERT_GT(data, 0u);
+    const uint32_t tooShort = 8;
+    std::memcpy(bytes.data() + data + 8, &tooShort, 4);
+    std::vector<vis::MHDynBase> objects;
+    EXPECT_EQ(ReadAll(bytes, objects), (std::vector<int>{-4, -3}));
+    EXPECT_TRUE(objects.empty());
+    EXPECT_EQ(vis::MUID::FindByUID(meshId, vis::IVSTLData::ClassInfo()), nullptr);
+    EXPECT_EQ(vis::MUID::FindByUID(sectionId, vis::IVSection::ClassInfo()), nullptr);
 }
 
 } // namespace

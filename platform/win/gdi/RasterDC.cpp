@@ -31,6 +31,15 @@ bool ValidDibHeader(const BITMAPINFOHEADER& h, bool palettes)
     return h.biWidth > 0 && h.biHeight != 0 && h.biHeight != INT32_MIN && depth && h.biCompression == BI_RGB;
 }
 
+// The colour entries behind a header: those it counts, at most what its depth indexes.
+size_t ColourTableEntries(const BITMAPINFOHEADER& h)
+{
+    if (h.biBitCount > 8)
+        return 0;
+    const size_t all = size_t(1) << h.biBitCount;
+    return h.biClrUsed ? std::min<size_t>(h.biClrUsed, all) : all;
+}
+
 Context* NewContext(DcKind kind, HWND window, Raster* raster)
 {
     Gdi& g = G();
@@ -213,9 +222,8 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, H
     r->dibSection = true;
     if (h.biBitCount <= 8) {
         // The colour table follows the header; missing entries are black.
-        const uint32_t entries = 1u << h.biBitCount;
-        const uint32_t given = h.biClrUsed ? std::min<uint32_t>(h.biClrUsed, entries) : entries;
-        for (uint32_t i = 0; i < given; ++i)
+        const size_t given = ColourTableEntries(h);
+        for (size_t i = 0; i < given; ++i)
             r->palette[i] = info->bmiColors[i];
     }
     if (bits)
@@ -492,7 +500,7 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, i
         return 0;
     // 1 and 8 bits a pixel index the colour table behind the header.
     const int bpp = h.biBitCount;
-    const size_t tableSize = bpp <= 8 ? (h.biClrUsed ? std::min<size_t>(h.biClrUsed, size_t(1) << bpp) : size_t(1) << bpp) : 0;
+    const size_t tableSize = ColourTableEntries(h);
     const RGBQUAD* table = info->bmiColors;
     const size_t stride = StrideOf(w, bpp), px = size_t(bpp / 8);
     const auto* src = static_cast<const uint8_t*>(bits);
@@ -566,8 +574,8 @@ int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, i
     band.header = h;
     band.header.biHeight = h.biHeight < 0 ? -int32_t(lines) : int32_t(lines);
     band.header.biSizeImage = 0;
-    const size_t tableSize = h.biBitCount <= 8 ? size_t(1) << h.biBitCount : 0;
-    std::copy(info->bmiColors, info->bmiColors + tableSize, band.colours);
+    // A compact table holds only the entries the header counts.
+    std::copy(info->bmiColors, info->bmiColors + ColourTableEntries(h), band.colours);
     const int64_t sy = int64_t(ySrc) - int64_t(startScan);
     const int64_t w = std::min<int64_t>(int64_t(width), int64_t(h.biWidth) - xSrc);
     const int64_t ht = std::min<int64_t>(int64_t(height), int64_t(lines) - sy);
