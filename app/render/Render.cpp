@@ -55,6 +55,19 @@ uint8_t ToByte(float v)
 
 } // namespace
 
+void MultiplyRowMatrices(const float* a, const float* b, float* out)
+{
+    float r[16];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            float s = 0.f;
+            for (int k = 0; k < 4; ++k)
+                s += a[i * 4 + k] * b[k * 4 + j];
+            r[i * 4 + j] = s;
+        }
+    std::memcpy(out, r, sizeof r);
+}
+
 int RenderBackEndTypeFromName(const std::wstring& name)
 {
     static const struct {
@@ -339,7 +352,8 @@ void IVVertexStreamRedirectionTargetsImp::RunOnTargets(IIVRenderFunctor* functor
         } end{target};
         (*functor)();
     };
-    if (m_primaryOn && m_primary)
+    // An exclusive target takes the place of the ordinary surface.
+    if (m_primaryOn && m_primary && m_exclusive.empty())
         run(m_primary);
     // A copy: a target may unregister itself while it runs.
     const auto targets = m_targets;

@@ -95,6 +95,9 @@ enum : unsigned {
     kRestoreAll = 0xFF,
 };
 
+// out = a · b for 4 × 4 matrices stored row by row; out may be a or b.
+void MultiplyRowMatrices(const float* a, const float* b, float* out);
+
 // A point or direction of the renderer's operations.
 struct Vec3 {
     float x = 0.f, y = 0.f, z = 0.f;
@@ -282,8 +285,8 @@ public:
 class IIVVertexStreamRedirectionTargets {
 public:
     virtual ~IIVVertexStreamRedirectionTargets() = default;
-    // The primary (unless switched off), then every registered target in registration order,
-    // each between its BeginTarget and EndTarget.
+    // The primary (unless switched off or an exclusive target is registered), then every
+    // registered target in registration order, each between its BeginTarget and EndTarget.
     virtual void RunOnTargets(IIVRenderFunctor* functor) = 0;
     virtual void AddTarget(IIVVertexStreamRedirectionTarget* target, bool exclusive) = 0;
     virtual void RemoveTarget(IIVVertexStreamRedirectionTarget* target) = 0;

@@ -26,6 +26,7 @@ struct D3DVERTEXBUFFERDESC {
 static_assert(sizeof(D3DVERTEXBUFFERDESC) == 16);
 
 using D3DMATERIAL7 = D3DMATERIAL9;
+using D3DLIGHT7 = D3DLIGHT9;
 
 struct IDirect3DDevice7;
 
@@ -49,6 +50,13 @@ struct IDirect3DDevice7 : IUnknown {
                                     DWORD flags) = 0;
     virtual HRESULT DrawIndexedPrimitiveVB(DWORD type, IDirect3DVertexBuffer7* buffer, DWORD start, DWORD count,
                                            WORD* indices, DWORD indexCount, DWORD flags) = 0;
+    virtual HRESULT BeginScene() = 0;
+    virtual HRESULT EndScene() = 0;
+    virtual HRESULT GetRenderState(DWORD state, DWORD* value) = 0;
+    virtual HRESULT GetTransform(DWORD state, D3DMATRIX* matrix) = 0;
+    virtual HRESULT GetMaterial(D3DMATERIAL7* material) = 0;
+    virtual HRESULT SetLight(DWORD index, const D3DLIGHT7* light) = 0;
+    virtual HRESULT SetClipPlane(DWORD index, const float* plane) = 0;
 
 protected:
     ~IDirect3DDevice7() = default;

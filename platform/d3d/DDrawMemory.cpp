@@ -6,6 +6,7 @@
 
 #include "platform/com/ComCounted.h"
 #include "platform/d3d/DDraw.h"
+#include "platform/d3d/SurfaceDC.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/RasterDC.h"
 #include "platform/win/window/Window.h"
@@ -83,15 +84,12 @@ struct Surface : Counted<IDirectDrawSurface7> {
     bool locked = false;
     IDirectDrawClipper* clipper = nullptr;
     // The device context while one is taken: a 32-bit copy written back on release.
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ previous = nullptr;
-    uint32_t* dcBits = nullptr;
+    SurfaceDC dc;
 
     ~Surface() override
     {
-        if (dc)
-            ReleaseDC(dc);
+        if (dc.dc)
+            ReleaseDC(dc.dc);
         if (clipper)
             clipper->Release();
         std::lock_guard<std::mutex> guard(g_lock);
@@ -125,7 +123,7 @@ struct Surface : Counted<IDirectDrawSurface7> {
         return Narrow(rgb >> 16 & 0xFF, format.dwRBitMask) | Narrow(rgb >> 8 & 0xFF, format.dwGBitMask) |
                Narrow(rgb & 0xFF, format.dwBBitMask);
     }
-    bool Busy() const { return locked || dc; }
+    bool Busy() const { return locked || dc.dc; }
 
     HRESULT Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD, HANDLE) override
     {
@@ -214,43 +212,27 @@ struct Surface : Counted<IDirectDrawSurface7> {
         *out = nullptr;
         if (lost)
             return DDERR_SURFACELOST;
-        if (dc)
+        if (dc.dc)
             return DDERR_DCALREADYCREATED;
         if (locked)
             return DDERR_SURFACEBUSY;
-        const BITMAPINFO info = TopDownInfo32(width, height);
-        void* bits = nullptr;
-        HDC memory = ::CreateCompatibleDC(nullptr);
-        HBITMAP section = memory ? ::CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
-        if (!section) {
-            if (memory)
-                ::DeleteDC(memory);
+        if (!dc.Open(width, height))
             return DDERR_OUTOFMEMORY;
-        }
-        dc = memory;
-        bitmap = section;
-        previous = ::SelectObject(dc, bitmap);
-        dcBits = static_cast<uint32_t*>(bits);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
-                dcBits[size_t(y) * size_t(width) + size_t(x)] = ToRgb(Get(x, y));
-        *out = dc;
+                dc.bits[size_t(y) * size_t(width) + size_t(x)] = ToRgb(Get(x, y));
+        *out = dc.dc;
         return DD_OK;
     }
     HRESULT ReleaseDC(HDC given) override
     {
-        if (!dc || given != dc)
+        if (!dc.dc || given != dc.dc)
             return DDERR_INVALIDPARAMS;
-        ::GdiFlush();
+        dc.Flush();
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
-                Put(x, y, FromRgb(dcBits[size_t(y) * size_t(width) + size_t(x)] & 0xFFFFFFu));
-        ::SelectObject(dc, previous);
-        ::DeleteObject(bitmap);
-        ::DeleteDC(dc);
-        dc = nullptr;
-        bitmap = nullptr;
-        dcBits = nullptr;
+                Put(x, y, FromRgb(dc.bits[size_t(y) * size_t(width) + size_t(x)] & 0xFFFFFFu));
+        dc.Close();
         return DD_OK;
     }
     HRESULT GetSurfaceDesc(DDSURFACEDESC2* desc) override
