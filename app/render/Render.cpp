@@ -1,6 +1,7 @@
 #include "render/Render.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 
@@ -66,6 +67,20 @@ void MultiplyRowMatrices(const float* a, const float* b, float* out)
             r[i * 4 + j] = s;
         }
     std::memcpy(out, r, sizeof r);
+}
+
+Vec3 TransformPointProjective(const Vec3& p, float w, const float m[16])
+{
+    float h[4];
+    for (int i = 0; i < 4; ++i)
+        h[i] = m[i * 4] * p.x + m[i * 4 + 1] * p.y + m[i * 4 + 2] * p.z + m[i * 4 + 3] * w;
+    float d = h[3];
+    if (d == 0.f) {
+        d = std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
+        if (d == 0.f)
+            return {0.f, 0.f, 0.f};
+    }
+    return {h[0] / d, h[1] / d, h[2] / d};
 }
 
 int RenderBackEndTypeFromName(const std::wstring& name)

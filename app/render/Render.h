@@ -103,6 +103,10 @@ struct Vec3 {
     float x = 0.f, y = 0.f, z = 0.f;
 };
 
+// The rows of m (row by row) times (p, w), divided by the fourth product; a fourth product
+// of 0 gives the first three normalised instead (a direction; 0 stays 0).
+Vec3 TransformPointProjective(const Vec3& p, float w, const float m[16]);
+
 class IIVVertexStreamRedirectionTargets;
 class IIVRenderFunctor;
 

@@ -13,6 +13,7 @@
 const IID IID_IDirect3DTnLHalDevice = {0xF5049E78, 0x4861, 0x11D2, {0xA4, 0x07, 0x00, 0xA0, 0xC9, 0x06, 0x29, 0xA8}};
 const IID IID_IDirect3DHALDevice = {0x84E63DE0, 0x46AA, 0x11CF, {0x81, 0x6F, 0x00, 0x00, 0xC0, 0x20, 0x15, 0x6E}};
 const IID IID_IDirect3DRefDevice = {0x50936643, 0x13E9, 0x11D1, {0x89, 0xAA, 0x00, 0xA0, 0xC9, 0x05, 0x41, 0x29}};
+const IID IID_IDirect3DRGBDevice = {0xA4665C60, 0x2673, 0x11CF, {0xA3, 0x1A, 0x00, 0xAA, 0x00, 0xB9, 0x33, 0x56}};
 
 namespace hvn::d3d {
 
@@ -25,6 +26,7 @@ std::vector<std::string> g_log;
 std::map<std::string, std::deque<HRESULT>> g_failures;
 std::map<std::string, int> g_throws;
 std::atomic<bool> g_logging{true};
+FakeDirect3D7Script g_script7;
 int g_nextBuffer = 1;
 
 void Log(const std::string& line)
@@ -698,6 +700,117 @@ struct FakeVertexBuffer7 final : Counted<IDirect3DVertexBuffer7>, BufferStore {
 
 struct FakeDevice7 final : StateCalls<IDirect3DDevice7> {
     FakeDevice7() : StateCalls("device7") {}
+    ~FakeDevice7() override
+    {
+        if (target)
+            target->Release();
+    }
+    HRESULT SetRenderTarget(IDirectDrawSurface7* surface, DWORD) override
+    {
+        if (!surface)
+            return D3DERR_INVALIDCALL;
+        const HRESULT hr = Failure("SetRenderTarget7");
+        Log("SetRenderTarget7 -> " + Hex(hr));
+        if (hr != D3D_OK)
+            return hr;
+        surface->AddRef();
+        if (target)
+            target->Release();
+        target = surface;
+        return D3D_OK;
+    }
+    HRESULT SetViewport(D3DVIEWPORT7* v) override
+    {
+        if (!v)
+            return D3DERR_INVALIDCALL;
+        const HRESULT hr = Failure("SetViewport7");
+        viewport = *v;
+        char buffer[96];
+        std::snprintf(buffer, sizeof buffer, "SetViewport7 %u %u %u %u %g %g -> ", unsigned(v->dwX), unsigned(v->dwY),
+                      unsigned(v->dwWidth), unsigned(v->dwHeight), double(v->dvMinZ), double(v->dvMaxZ));
+        Log(buffer + Hex(hr));
+        return hr;
+    }
+    HRESULT Clear(DWORD count, D3DRECT* rects, DWORD flags, D3DCOLOR colour, float z, DWORD stencil) override
+    {
+        if (count && !rects)
+            return D3DERR_INVALIDCALL;
+        const HRESULT hr = Failure("Clear7");
+        char buffer[96];
+        std::snprintf(buffer, sizeof buffer, "Clear7 %u 0x%x 0x%08x %g %u -> ", unsigned(count), unsigned(flags),
+                      unsigned(colour), double(z), unsigned(stencil));
+        Log(buffer + Hex(hr));
+        if (hr == D3D_OK && (flags & D3DCLEAR_TARGET) && target) {
+            DDBLTFX fx{sizeof(DDBLTFX), colour};
+            for (DWORD i = 0; i < std::max<DWORD>(count, 1); ++i) {
+                RECT r = count ? RECT{rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2}
+                               : RECT{LONG(viewport.dwX), LONG(viewport.dwY), LONG(viewport.dwX + viewport.dwWidth),
+                                      LONG(viewport.dwY + viewport.dwHeight)};
+                target->Blt(&r, nullptr, nullptr, DDBLT_COLORFILL, &fx);
+            }
+        }
+        return hr;
+    }
+    HRESULT GetCaps(D3DDEVICEDESC7* desc) override
+    {
+        if (!desc)
+            return D3DERR_INVALIDCALL;
+        const HRESULT hr = Failure("GetCaps7");
+        if (hr == D3D_OK) {
+            desc->wMaxUserClipPlanes = g_script7.maxUserClipPlanes;
+            desc->dwMaxActiveLights = 8;
+        }
+        return hr;
+    }
+    HRESULT DrawPrimitive(DWORD type, DWORD fvf, void* vertices, DWORD count, DWORD flags) override
+    {
+        const HRESULT hr = vertices ? Failure("DrawPrimitive7") : D3DERR_INVALIDCALL;
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "DrawPrimitive7 %u 0x%03x %u %u", unsigned(type), unsigned(fvf),
+                      unsigned(count), unsigned(flags));
+        Log(buffer + (hr == D3D_OK ? std::string() : " -> " + Hex(hr)));
+        if (hr == D3D_OK && vertices) {
+            const size_t stride = FakeVertexSize7(fvf);
+            lastVertices.assign(static_cast<const unsigned char*>(vertices),
+                                static_cast<const unsigned char*>(vertices) + stride * count);
+        }
+        return hr;
+    }
+    HRESULT SetTexture(DWORD stage, IDirectDrawSurface7* texture) override
+    {
+        const HRESULT hr = Failure("SetTexture7");
+        Log("SetTexture7 " + std::to_string(stage) + (texture ? " surface" : " null") +
+            (hr == D3D_OK ? "" : " -> " + Hex(hr)));
+        return hr;
+    }
+    HRESULT EnumTextureFormats(LPD3DENUMPIXELFORMATSCALLBACK callback, void* context) override
+    {
+        if (!callback)
+            return D3DERR_INVALIDCALL;
+        std::vector<DDPIXELFORMAT> formats{{sizeof(DDPIXELFORMAT), DDPF_RGB, 0, 16, 0xF800, 0x07E0, 0x001F, 0}};
+        formats.insert(formats.end(), g_script7.textureFormats.begin(), g_script7.textureFormats.end());
+        for (DDPIXELFORMAT& f : formats)
+            if (callback(&f, context) != D3DENUMRET_OK)
+                break;
+        return D3D_OK;
+    }
+
+    // Bytes per vertex of the position, pre-transformed position, normal, colour and
+    // one-texture codes.
+    static size_t FakeVertexSize7(DWORD fvf)
+    {
+        size_t n = fvf & D3DFVF_XYZRHW ? 16 : fvf & D3DFVF_XYZ ? 12 : 0;
+        n += fvf & D3DFVF_NORMAL ? 12 : 0;
+        n += fvf & D3DFVF_RESERVED1 ? 4 : 0;
+        n += fvf & D3DFVF_DIFFUSE ? 4 : 0;
+        n += fvf & D3DFVF_SPECULAR ? 4 : 0;
+        n += fvf & D3DFVF_TEX1 ? 8 : 0;
+        return n;
+    }
+
+    IDirectDrawSurface7* target = nullptr;
+    D3DVIEWPORT7 viewport{0, 0, 32, 32, 0.f, 1.f};
+    std::vector<unsigned char> lastVertices;
     HRESULT DrawPrimitiveVB(DWORD type, IDirect3DVertexBuffer7* buffer, DWORD start, DWORD count, DWORD flags) override
     {
         const HRESULT hr = buffer ? Failure("DrawPrimitiveVB") : D3DERR_INVALIDCALL;
@@ -718,6 +831,52 @@ struct FakeDevice7 final : StateCalls<IDirect3DDevice7> {
 
 struct FakeDirect3D7 final : Counted<IDirect3D7> {
     FakeDirect3D7() : Counted("direct3d7") {}
+    HRESULT EnumDevices(LPD3DENUMDEVICESCALLBACK7 callback, void* context) override
+    {
+        if (!callback)
+            return D3DERR_INVALIDCALL;
+        Log("EnumDevices");
+        char description[] = "recording device", name[] = "fake";
+        for (const IID& id : g_script7.devices) {
+            D3DDEVICEDESC7 desc{};
+            desc.deviceGUID = id;
+            desc.wMaxUserClipPlanes = g_script7.maxUserClipPlanes;
+            if (callback(description, name, &desc, context) != D3DENUMRET_OK)
+                break;
+        }
+        return D3D_OK;
+    }
+    HRESULT EnumZBufferFormats(REFCLSID, LPD3DENUMPIXELFORMATSCALLBACK callback, void* context) override
+    {
+        if (!callback)
+            return D3DERR_INVALIDCALL;
+        Log("EnumZBufferFormats");
+        for (DWORD depth : g_script7.zBufferDepths) {
+            DDPIXELFORMAT format{sizeof(DDPIXELFORMAT), DDPF_ZBUFFER, 0, depth, 0, 0, 0, 0};
+            if (callback(&format, context) != D3DENUMRET_OK)
+                break;
+        }
+        return D3D_OK;
+    }
+    HRESULT CreateDevice(REFCLSID id, IDirectDrawSurface7* target, IDirect3DDevice7** out) override
+    {
+        if (!out || !target)
+            return D3DERR_INVALIDCALL;
+        *out = nullptr;
+        const HRESULT hr = Failure("CreateDevice7");
+        const char* kind = IsEqualGUID(id, IID_IDirect3DTnLHalDevice) ? "tnlhal"
+                           : IsEqualGUID(id, IID_IDirect3DHALDevice)  ? "hal"
+                           : IsEqualGUID(id, IID_IDirect3DRGBDevice)  ? "rgb"
+                                                                      : "other";
+        Log(std::string("CreateDevice7 ") + kind + " -> " + Hex(hr));
+        if (hr != D3D_OK)
+            return hr;
+        auto* device = new FakeDevice7;
+        target->AddRef();
+        device->target = target;
+        *out = device;
+        return D3D_OK;
+    }
     HRESULT CreateVertexBuffer(D3DVERTEXBUFFERDESC* desc, IDirect3DVertexBuffer7** out, DWORD flags) override
     {
         if (!out || !desc)
@@ -866,6 +1025,18 @@ const unsigned char* FakeDirect3DBufferData(IUnknown* buffer, size_t* size)
     return store ? store->bytes.data() : nullptr;
 }
 
+std::vector<unsigned char> FakeDirect3D7LastVertices(IDirect3DDevice7* device)
+{
+    auto* fake = dynamic_cast<FakeDevice7*>(device);
+    return fake ? fake->lastVertices : std::vector<unsigned char>();
+}
+
+void SetFakeDirect3D7Script(const FakeDirect3D7Script& script)
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    g_script7 = script;
+}
+
 void SetFakeDirect3DLogging(bool on)
 {
     g_logging = on;
@@ -904,6 +1075,25 @@ void ClearFakeDirect3D9Log()
 }
 
 namespace detail {
+
+IDirect3D7* CreateDirect3D7ForDirectDraw()
+{
+    Log("QueryInterface IDirect3D7");
+    return new FakeDirect3D7;
+}
+
+HRESULT FakeVideoMemory(DWORD caps, DWORD* total, DWORD* free)
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    if (g_script7.videoMemoryResult != S_OK)
+        return g_script7.videoMemoryResult;
+    const bool local = caps & DDSCAPS_LOCALVIDMEM;
+    if (total)
+        *total = local ? g_script7.localTotal : g_script7.nonLocalTotal;
+    if (free)
+        *free = local ? g_script7.localFree : g_script7.nonLocalFree;
+    return S_OK;
+}
 
 IDirect3D9* Direct3DCreate9(UINT sdkVersion)
 {

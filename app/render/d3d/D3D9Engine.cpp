@@ -167,29 +167,5 @@ bool CD3D9Engine::IsDeviceLost()
 
 void CD3D9Engine::ApplyDefaultStates()
 {
-    if (!m_device)
-        return;
-    const DWORD states[][2] = {
-        {D3DRS_FOGENABLE, FALSE},
-        {D3DRS_FOGVERTEXMODE, D3DFOG_NONE},
-        {D3DRS_FOGTABLEMODE, D3DFOG_NONE},
-        {D3DRS_RANGEFOGENABLE, FALSE},
-        {D3DRS_AMBIENTMATERIALSOURCE, D3DMCS_MATERIAL},
-        {D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1},
-        {D3DRS_SPECULARMATERIALSOURCE, D3DMCS_COLOR2},
-        {D3DRS_EMISSIVEMATERIALSOURCE, D3DMCS_MATERIAL},
-        {D3DRS_COLORVERTEX, TRUE},
-        {D3DRS_STENCILENABLE, FALSE},
-        {D3DRS_ZENABLE, D3DZB_TRUE},
-        {D3DRS_ZFUNC, D3DCMP_LESSEQUAL},
-        {D3DRS_LIGHTING, TRUE},
-        {D3DRS_SHADEMODE, D3DSHADE_GOURAUD},
-        {D3DRS_AMBIENT, ambientColour},
-        {D3DRS_CULLMODE, D3DCULL_CCW},
-        {D3DRS_NORMALIZENORMALS, TRUE},
-        {D3DRS_LOCALVIEWER, FALSE},
-        {D3DRS_SPECULARENABLE, TRUE},
-    };
-    for (const auto& state : states)
-        m_device->SetRenderState(state[0], state[1]);
+    ApplyDefaultRenderStates(m_device, ambientColour);
 }

@@ -53,6 +53,37 @@ private:
 
 CD3D9Engine& D3D9Engine();
 
+// The render states every Direct3D device starts a back-end with, in this order (the two
+// generations number them alike): no fog, vertex colours as the diffuse source, depth test
+// less-or-equal, Gouraud lighting with the given ambient, counter-clockwise culling.
+template <class Device> void ApplyDefaultRenderStates(Device* device, DWORD ambient)
+{
+    const DWORD states[][2] = {
+        {D3DRS_FOGENABLE, FALSE},
+        {D3DRS_FOGVERTEXMODE, D3DFOG_NONE},
+        {D3DRS_FOGTABLEMODE, D3DFOG_NONE},
+        {D3DRS_RANGEFOGENABLE, FALSE},
+        {D3DRS_AMBIENTMATERIALSOURCE, D3DMCS_MATERIAL},
+        {D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1},
+        {D3DRS_SPECULARMATERIALSOURCE, D3DMCS_COLOR2},
+        {D3DRS_EMISSIVEMATERIALSOURCE, D3DMCS_MATERIAL},
+        {D3DRS_COLORVERTEX, TRUE},
+        {D3DRS_STENCILENABLE, FALSE},
+        {D3DRS_ZENABLE, D3DZB_TRUE},
+        {D3DRS_ZFUNC, D3DCMP_LESSEQUAL},
+        {D3DRS_LIGHTING, TRUE},
+        {D3DRS_SHADEMODE, D3DSHADE_GOURAUD},
+        {D3DRS_AMBIENT, ambient},
+        {D3DRS_CULLMODE, D3DCULL_CCW},
+        {D3DRS_NORMALIZENORMALS, TRUE},
+        {D3DRS_LOCALVIEWER, FALSE},
+        {D3DRS_SPECULARENABLE, TRUE},
+    };
+    if (device)
+        for (const auto& state : states)
+            device->SetRenderState(state[0], state[1]);
+}
+
 // The option bit of a multisample count (2, 4, 8, 16), 0 for any other; and the count the
 // option word asks for (the highest bit set wins).
 uint32_t MultisampleOptionBit(int count);

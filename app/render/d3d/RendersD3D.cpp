@@ -5,17 +5,19 @@
 
 #include "render/DisplaySurface.h"
 #include "render/Texture.h"
+#include "platform/com/ComServer.h"
+#include "platform/win/gdi/Gdi.h"
+#include "render/d3d/D3D7Engine.h"
 #include "render/d3d/D3D9Engine.h"
+#include "render/d3d/SurfaceD3D7.h"
 #include "render/d3d/StreamsD3D7.h"
 #include "render/d3d/StreamsD3D9.h"
 #include "render/d3d/SurfaceD3D9.h"
+#include "render/d3d/TextureD3D.h"
 
 namespace {
 
 IDirect3DDevice9* g_device9 = nullptr;
-IDirect3D7* g_direct3d7 = nullptr;
-IDirect3DDevice7* g_device7 = nullptr;
-IID g_deviceType7 = IID_IDirect3DHALDevice;
 
 D3DMATERIAL9 ToD3D(const IVMaterial& m)
 {
@@ -84,12 +86,6 @@ IDirect3DDevice9* ProcessDirect3DDevice9()
     return g_device9;
 }
 
-void SetProcessDirect3D7(IDirect3D7* direct3d, IDirect3DDevice7* device, const IID& deviceType)
-{
-    g_direct3d7 = direct3d;
-    g_device7 = device;
-    g_deviceType7 = deviceType;
-}
 
 template <class Device> void IVRenderD3DDevice<Device>::ApplyMaterial(const IVMaterial& material)
 {
@@ -170,7 +166,7 @@ template <class Device> void IVRenderD3DDevice<Device>::ApplyLights()
     const DWORD colour = 0xFF000000u | ChannelByte(ambient[0]) << 16 | ChannelByte(ambient[1]) << 8 |
                          ChannelByte(ambient[2]);
     ambientColour = colour;
-    D3D9Engine().ambientColour = colour;
+    NoteAmbient(colour);
     m_device->SetRenderState(D3DRS_AMBIENT, colour);
     for (DWORD i = 0; i < 8; ++i)
         m_device->LightEnable(i, FALSE);
@@ -367,6 +363,11 @@ bool IVRenderD3D9Common::SelectSurface(IVDisplaySurface*, CDC*)
     return true;
 }
 
+void IVRenderD3D9Common::NoteAmbient(DWORD colour)
+{
+    D3D9Engine().ambientColour = colour;
+}
+
 bool IVRenderD3D9Common::EngineReady() const
 {
     return m_device && D3D9Engine().GetDirect3D();
@@ -499,10 +500,203 @@ bool IVRenderFactoryStubD3D9Redirectable::Init(int)
 
 bool IVRenderFactoryStubD3D7::Init(int typeId)
 {
-    if (!g_direct3d7 || !g_device7)
+    CD3D7Engine& engine = D3D7Engine();
+    engine.software = typeId != kRenderDirect3D7Hardware;
+    if (FAILED(CoInitialize(nullptr)))
         return false;
-    m_render = std::make_unique<IVRenderD3D7>(g_direct3d7, g_device7, g_deviceType7, typeId);
+    if (!engine.Initialize())
+        return false;
+    m_render = std::make_unique<IVRenderD3D7>(engine.direct3d, engine.device, engine.deviceId, typeId);
+    return m_render != nullptr;
+}
+
+void IVRenderFactoryStubD3D7::Shutdown()
+{
+    m_render.reset();
+    D3D7Engine().Release();
+}
+
+IVDisplaySurface* IVRenderFactoryStubD3D7::CreateDisplaySurface(HWND)
+{
+    return new IVDisplaySurfaceD3D7;
+}
+
+IVTexture* IVRenderFactoryStubD3D7::CreateTexture()
+{
+    return new IVTextureD3D7;
+}
+
+IVTextureChain* IVRenderFactoryStubD3D7::CreateTextureChain()
+{
+    return new IVTextureChain;
+}
+
+bool IVRenderFactoryStubD3D7::IsDeviceLost()
+{
+    return D3D7Engine().AnySurfaceLost();
+}
+
+int IVRenderD3D7::GetMaxClipPlanes()
+{
+    D3DDEVICEDESC7 desc{};
+    if (m_device)
+        m_device->GetCaps(&desc);
+    return int(desc.wMaxUserClipPlanes);
+}
+
+bool IVRenderD3D7::SelectSurface(IVDisplaySurface* surface, CDC* dc)
+{
+    auto* own = dynamic_cast<IVDisplaySurfaceD3D7*>(surface);
+    CD3D7Engine& engine = D3D7Engine();
+    if (!own || !m_device || !own->GetRenderTarget() || m_device->SetRenderTarget(own->GetRenderTarget(), 0) != D3D_OK)
+        return false;
+    const IVDisplaySurface* current = GetSurface() ? GetSurface() : surface;
+    D3DVIEWPORT7 viewport{0, 0, DWORD(current->GetWidth()), DWORD(current->GetHeight()), 0.f, 1.f};
+    if (m_device->SetViewport(&viewport) != D3D_OK)
+        return false;
+    if (engine.primary && engine.primary->IsLost() == DDERR_SURFACELOST)
+        engine.primary->Restore();
+    IDirectDrawClipper* clipper = nullptr;
+    HWND window = dc && dc->GetSafeHdc() ? WindowFromDC(dc->GetSafeHdc()) : nullptr;
+    const bool clipped = engine.directDraw && engine.primary &&
+                         engine.directDraw->CreateClipper(0, &clipper, nullptr) == DD_OK && clipper &&
+                         clipper->SetHWnd(0, window) == DD_OK && engine.primary->SetClipper(clipper) == DD_OK;
+    ReleaseInterface(clipper);
+    if (!clipped)
+        return false;
+    m_device->BeginScene();
+    ApplyLights();
     return true;
+}
+
+void IVRenderD3D7::ApplyLightingSwitch()
+{
+    if (m_device)
+        m_device->SetRenderState(D3DRS_LIGHTING, lighting ? TRUE : FALSE);
+}
+
+bool IVRenderD3D7::EngineReady() const
+{
+    return m_device && D3D7Engine().directDraw;
+}
+
+void IVRenderD3D7::NoteAmbient(DWORD colour)
+{
+    D3D7Engine().ambientColour = colour;
+}
+
+void IVRenderD3D7::DrawUntransformed(DWORD type, DWORD fvf, void* vertices, DWORD count)
+{
+    const DWORD states[3] = {D3DTRANSFORMSTATE_WORLD, D3DTRANSFORMSTATE_VIEW, D3DTRANSFORMSTATE_PROJECTION};
+    D3DMATRIX saved[3]{};
+    const D3DMATRIX identity{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+    for (int i = 0; i < 3; ++i)
+        m_device->GetTransform(states[i], &saved[i]);
+    for (DWORD state : states)
+        m_device->SetTransform(state, &identity);
+    m_device->DrawPrimitive(type, fvf, vertices, count, 0);
+    for (int i = 0; i < 3; ++i)
+        m_device->SetTransform(states[i], &saved[i]);
+}
+
+// A colour channel of 0 .. 1 as a byte, rounded; outside that range held to it.
+static DWORD RoundedByte(float v)
+{
+    if (!(v > 0.f))
+        return 0;
+    return v >= 1.f ? 255u : DWORD(v * 255.f + 0.5f);
+}
+
+void IVRenderD3D7::DrawLine2D(float x1, float y1, float x2, float y2, const Vec3* colour, bool nearPlane)
+{
+    if (!m_device)
+        return;
+    // The far plane's line lies just in front of the cleared depth, behind everything drawn.
+    const float z = nearPlane ? 0.f : 0.999999f;
+    struct {
+        float x, y, z;
+        DWORD colour;
+    } line[2];
+    const DWORD argb = colour ? 0xFF000000u | RoundedByte(colour->x) << 16 | RoundedByte(colour->y) << 8 |
+                                    RoundedByte(colour->z)
+                              : 0xFF000000u;
+    line[0] = {x1, y1, z, argb};
+    line[1] = {x2, y2, z, argb};
+    SetProjectionDepthBias(false);
+    SetColorSource(true, false);
+    DrawUntransformed(D3DPT_LINELIST, D3DFVF_XYZ | D3DFVF_DIFFUSE, line, 2);
+    SetProjectionDepthBias(false);
+}
+
+void IVRenderD3D7::DrawTexturedRect(const Vec3* origin, const Vec3* axisU, const Vec3* axisV, IVTexture* texture,
+                                    float r, float g, float b, float a, bool)
+{
+    auto* own = dynamic_cast<IVTextureD3D7*>(texture);
+    if (!m_device || !origin || !axisU || !axisV || !own || !SetTexture(texture))
+        return;
+    float full[16], eye[16], p2c[16];
+    const IVDisplaySurface* surface = GetSurface();
+    PixelToClipD3D(surface ? &surface->GetWindowRect() : nullptr, p2c);
+    MultiplyRowMatrices(p2c, &projection.m[0][0], full);
+    MultiplyRowMatrices(&view.m[0][0], &world.m[0][0], eye);
+    MultiplyRowMatrices(full, eye, full);
+    Vec3 A = TransformPointProjective({origin->x + axisV->x, origin->y + axisV->y, origin->z + axisV->z}, 1.f, full);
+    Vec3 B = TransformPointProjective({origin->x + axisU->x, origin->y + axisU->y, origin->z + axisU->z}, 1.f, full);
+    A.z = std::min(A.z, 0.9999f);
+    B.z = std::min(B.z, 0.9999f);
+    SetMaterialColor(0x00FFFFFFu);
+    SetColorSource(true, false);
+    auto byte = [](float v) -> DWORD { return !(v > 0.f) ? 0u : v >= 1.f ? 255u : DWORD(v * 255.f); };
+    const DWORD colour = byte(a) << 24 | byte(r) << 16 | byte(g) << 8 | byte(b);
+    const float u = own->GetExtentU(), v = own->GetExtentV();
+    struct {
+        float x, y, z;
+        DWORD reserved, colour, specular;
+        float u, v;
+    } quad[4] = {
+        {A.x, B.y, B.z, 0, colour, 0, 0, 0},
+        {B.x, B.y, B.z, 0, colour, 0, u, 0},
+        {A.x, A.y, A.z, 0, colour, 0, 0, v},
+        {B.x, A.y, A.z, 0, colour, 0, u, v},
+    };
+    const bool blend = own->GetFormat() == kTextureAlpha || a < 1.f;
+    if (blend) {
+        m_device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        m_device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        m_device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+        m_device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+        m_device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+        m_device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    }
+    DrawUntransformed(D3DPT_TRIANGLESTRIP, D3DFVF_LVERTEX, quad, 4);
+    if (blend)
+        EndTransparency();
+    SetTexture(nullptr);
+}
+
+bool IVRenderD3D7::VideoMemory(DWORD caps, float* totalKB, float* freeKB)
+{
+    IDirectDraw7* directDraw = D3D7Engine().directDraw;
+    DDSCAPS2 which{caps, 0, 0, 0};
+    DWORD total = 0, free = 0;
+    if (!directDraw || directDraw->GetAvailableVidMem(&which, &total, &free) != DD_OK)
+        return false;
+    if (totalKB)
+        *totalKB = float(total) / 1024.f;
+    if (freeKB)
+        *freeKB = float(free) / 1024.f;
+    return true;
+}
+
+bool IVRenderD3D7::GetLocalVideoMemory(float* totalKB, float* freeKB)
+{
+    return VideoMemory(DDSCAPS_LOCALVIDMEM, totalKB, freeKB);
+}
+
+bool IVRenderD3D7::GetNonLocalVideoMemory(float* totalKB, float* freeKB)
+{
+    return VideoMemory(DDSCAPS_NONLOCALVIDMEM, totalKB, freeKB);
 }
 
 #define IV_DEFINE_CREATORS(V)                                                                                    \

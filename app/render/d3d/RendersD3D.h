@@ -3,7 +3,8 @@
 // each draw (colour source, face side, the projection's depth bias, the wire overlay), the
 // shared dynamic buffers, and the factory stubs that start the engines and make the renders,
 // surfaces, textures and streams. The Direct3D 9 device is the engine's (D3D9Engine.h);
-// tests of the streams may hand one in (SetProcessDirect3DDevice9, SetProcessDirect3D7).
+// tests of the streams may hand one in (SetProcessDirect3DDevice9). A Direct3D 7 render is
+// given its Direct3D and device (the engine's, D3D7Engine.h).
 #include <memory>
 #include <tuple>
 
@@ -16,8 +17,6 @@
 void SetProcessDirect3DDevice9(IDirect3DDevice9* device);
 IDirect3DDevice9* ProcessDirect3DDevice9();
 
-// The Direct3D 7 objects and the identifier of the device type in use (not owned here).
-void SetProcessDirect3D7(IDirect3D7* direct3d, IDirect3DDevice7* device, const IID& deviceType);
 
 // The renderer operations of both generations on their device; `Device` is
 // IDirect3DDevice9 or IDirect3DDevice7, which offer the same state, transform, light and
@@ -58,6 +57,8 @@ protected:
     virtual bool EngineReady() const { return m_device != nullptr; }
     // The counter light's specular colour: black unless the back-end lights it.
     virtual bool CounterLightSpecular() const { return false; }
+    // Where the back-end keeps the ambient colour it last applied (its engine).
+    virtual void NoteAmbient(DWORD) {}
     void ApplyMaterial(const IVMaterial& material);
     void RebindTexture();
     // Hands the device one of its transforms, then the lights that follow the view.
@@ -83,6 +84,7 @@ public:
 
 protected:
     bool EngineReady() const override;
+    void NoteAmbient(DWORD colour) override;
 };
 
 // The Direct3D 9 back-end (type 8): its constructor makes the plain set of seven shared
@@ -116,11 +118,32 @@ public:
     ~IVRenderD3D7() override;
     IDirect3D7* GetDirect3D() const { return m_direct3d; }
     const IID& GetDeviceType() const { return m_deviceType; }
+
+    int GetMaxClipPlanes() override;
+    // Only a Direct3D 7 surface: its target with the viewport of the attached surface, the
+    // primary surface restored and clipped to the context's window, a scene begun.
+    bool SelectSurface(IVDisplaySurface* surface, CDC* dc) override;
+    void ApplyLightingSwitch() override;
+    // A screen-aligned rectangle spanned by the projected corners origin + V and origin + U.
+    void DrawTexturedRect(const Vec3* origin, const Vec3* axisU, const Vec3* axisV, IVTexture* texture, float r,
+                          float g, float b, float a, bool alphaMask) override;
+    void DrawLine2D(float x1, float y1, float x2, float y2, const Vec3* colour, bool nearPlane) override;
+    bool GetLocalVideoMemory(float* totalKB, float* freeKB) override;
+    bool GetNonLocalVideoMemory(float* totalKB, float* freeKB) override;
     // False when the shared buffer of some format could not be made.
     bool SharedBuffersReady() const { return m_sharedReady; }
     template <class V> IVVertexBufferDynamicSharedD3D7<V>& Shared();
 
+protected:
+    bool EngineReady() const override;
+    bool CounterLightSpecular() const override { return counterLightSpecular; }
+    void NoteAmbient(DWORD colour) override;
+
 private:
+    bool VideoMemory(DWORD caps, float* totalKB, float* freeKB);
+    // Draws with the three transforms at identity, then puts them back.
+    void DrawUntransformed(DWORD type, DWORD fvf, void* vertices, DWORD count);
+
     IDirect3D7* m_direct3d;
     IID m_deviceType;
     bool m_sharedReady = true;
@@ -157,10 +180,16 @@ public:
     IV_FOR_EACH_VERTEX_FORMAT(IV_DECLARE_CREATOR)
 };
 
+// Id 6 takes the RGB software device, 7 the last hardware device reported.
 class IVRenderFactoryStubD3D7 : public IIVRenderFactoryStub {
 public:
     bool Init(int typeId) override;
-    void Shutdown() override { m_render.reset(); }
+    void Shutdown() override;
+    IVDisplaySurface* CreateDisplaySurface(HWND window) override;
+    IVTexture* CreateTexture() override;
+    IVTextureChain* CreateTextureChain() override;
+    // Not sticky: the engine's surfaces are asked each time.
+    bool IsDeviceLost() override;
     IV_FOR_EACH_VERTEX_FORMAT(IV_DECLARE_CREATOR)
 #undef IV_DECLARE_CREATOR
 };

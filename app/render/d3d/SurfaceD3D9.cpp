@@ -10,24 +10,8 @@
 #include "render/d3d/D3D9Engine.h"
 #include "render/d3d/RendersD3D.h"
 #include "render/d3d/StreamD3D.h"
+#include "render/d3d/TextureD3D.h"
 
-namespace {
-
-// COLORREF (0x00BBGGRR, alpha above) to Direct3D's 0xAARRGGBB.
-D3DCOLOR SwapRedBlue(uint32_t c)
-{
-    return (c & 0xFF00FF00u) | (c & 0xFFu) << 16 | (c >> 16 & 0xFFu);
-}
-
-// A border channel as a byte, truncated and held to 0 .. 255.
-uint32_t BorderByte(float v)
-{
-    if (!(v > 0.f))
-        return 0;
-    return v >= 1.f ? 255u : uint32_t(v * 255.f);
-}
-
-} // namespace
 
 int PaddedTextureSize(int n)
 {
@@ -227,125 +211,51 @@ const TexelConversion& TexelConversionD3D9()
     return conversion;
 }
 
-void IVTextureD3D9::Bind()
+IDirect3DDevice9* IVTextureD3D9::GetDevice() const
 {
-    IDirect3DDevice9* device = ProcessDirect3DDevice9();
-    if (!device || device->SetTexture(0, m_texture) != D3D_OK)
-        return;
+    return ProcessDirect3DDevice9();
+}
+
+const TexelConversion& IVTextureD3D9::Conversion() const
+{
+    return TexelConversionD3D9();
+}
+
+bool IVTextureD3D9::CreateDeviceTexture()
+{
+    IDirect3DDevice9* device = GetDevice();
+    return device && device->CreateTexture(UINT(m_paddedWidth), UINT(m_paddedHeight), 0, 0, Conversion().format,
+                                           D3DPOOL_MANAGED, &m_texture, nullptr) == D3D_OK;
+}
+
+bool IVTextureD3D9::LockLevel(unsigned char** bits, ptrdiff_t* pitch)
+{
+    D3DLOCKED_RECT locked{};
+    if (m_texture->LockRect(0, &locked, nullptr, 0) != D3D_OK)
+        return false;
+    *bits = static_cast<unsigned char*>(locked.pBits);
+    *pitch = locked.Pitch;
+    return true;
+}
+
+void IVTextureD3D9::UnlockLevel()
+{
+    m_texture->UnlockRect(0);
+}
+
+void IVTextureD3D9::ApplyFilter(IDirect3DDevice9* device)
+{
     const DWORD filter = m_filter ? D3DTEXF_LINEAR : D3DTEXF_POINT;
     device->SetSamplerState(0, D3DSAMP_MAGFILTER, filter);
     device->SetSamplerState(0, D3DSAMP_MINFILTER, filter);
-    switch (m_upload.environment) {
-    case 0:
-        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-        device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-        device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_CURRENT);
-        break;
-    case 1:
-        device->SetRenderState(D3DRS_SPECULARENABLE, FALSE);
-        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-        device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-        break;
-    case 2:
-        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_BLENDTEXTUREALPHA);
-        device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-        device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_CURRENT);
-        break;
-    default:
-        break;
-    }
-    const DWORD address = m_upload.wrap == 0   ? D3DTADDRESS_WRAP
-                          : m_upload.wrap == 1 ? D3DTADDRESS_CLAMP
-                          : m_upload.wrap == 2 ? D3DTADDRESS_BORDER
-                                               : 0;
-    if (address) {
-        device->SetSamplerState(0, D3DSAMP_ADDRESSU, address);
-        device->SetSamplerState(0, D3DSAMP_ADDRESSV, address);
-    }
-    if (m_upload.wrap == 2) {
-        const float* b = m_upload.border;
-        device->SetSamplerState(0, D3DSAMP_BORDERCOLOR,
-                                BorderByte(b[3]) << 24 | BorderByte(b[0]) << 16 | BorderByte(b[1]) << 8 |
-                                    BorderByte(b[2]));
-    }
-    m_bound = true;
 }
 
-void IVTextureD3D9::Unbind()
+void IVTextureD3D9::ApplyAddress(IDirect3DDevice9* device, DWORD address, D3DCOLOR border)
 {
-    IDirect3DDevice9* device = ProcessDirect3DDevice9();
-    if (!device)
-        return;
-    device->SetRenderState(D3DRS_SPECULARENABLE, TRUE);
-    if (device->SetTexture(0, nullptr) == D3D_OK)
-        m_bound = false;
-}
-
-void IVTextureD3D9::Release()
-{
-    if (m_bound) {
-        IDirect3DDevice9* device = ProcessDirect3DDevice9();
-        if (!device || device->SetTexture(0, nullptr) != D3D_OK)
-            return;
-        m_bound = false;
-    }
-    ReleaseInterface(m_texture);
-}
-
-bool IVTextureD3D9::Create(int width, int height, int format)
-{
-    Release();
-    if (format == kTextureCube || width <= 0 || height <= 0)
-        return false;
-    m_format = format;
-    m_width = width;
-    m_height = height;
-    m_paddedWidth = PaddedTextureSize(width);
-    m_paddedHeight = PaddedTextureSize(height);
-    IDirect3DDevice9* device = ProcessDirect3DDevice9();
-    if (!device || device->CreateTexture(UINT(m_paddedWidth), UINT(m_paddedHeight), 0, 0,
-                                         TexelConversionD3D9().format, D3DPOOL_MANAGED, &m_texture,
-                                         nullptr) != D3D_OK ||
-        !m_texture) {
-        m_texture = nullptr;
-        return false;
-    }
-    m_u = float(width) / float(m_paddedWidth);
-    m_v = float(height) / float(m_paddedHeight);
-    return true;
-}
-
-template <class Texel, class Convert> bool IVTextureD3D9::Upload(const Texel* texels, int count, Convert&& convert)
-{
-    if (!m_texture)
-        return false;
-    D3DLOCKED_RECT locked{};
-    if (m_texture->LockRect(0, &locked, nullptr, 0) != D3D_OK || !locked.pBits)
-        return false;
-    const int rows = texels && count > 0 && m_width > 0 ? std::min(m_height, count / m_width) : 0;
-    for (int y = 0; y < rows; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<unsigned char*>(locked.pBits) + ptrdiff_t(y) * locked.Pitch);
-        const Texel* source = texels + ptrdiff_t(y) * m_width;
-        for (int x = 0; x < m_width; ++x)
-            row[x] = convert(source[x]);
-        std::fill(row + m_width, row + m_paddedWidth, row[m_width - 1]);
-    }
-    m_texture->UnlockRect(0);
-    return true;
-}
-
-bool IVTextureD3D9::UploadRGBA(const uint32_t* texels, int count, const IVTextureUpload& upload)
-{
-    m_upload = upload;
-    const TexelConversion& c = TexelConversionD3D9();
-    return Upload(texels, count, [&c](uint32_t p) { return c.Convert(p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF, p >> 24); });
-}
-
-bool IVTextureD3D9::UploadLuminance(const uint8_t* texels, int count, const IVTextureUpload& upload)
-{
-    m_upload = upload;
-    const TexelConversion& c = TexelConversionD3D9();
-    return Upload(texels, count, [&c](uint8_t g) { return c.Convert(g, g, g, g); });
+    device->SetSamplerState(0, D3DSAMP_ADDRESSU, address);
+    device->SetSamplerState(0, D3DSAMP_ADDRESSV, address);
+    if (address == D3DTADDRESS_BORDER)
+        device->SetSamplerState(0, D3DSAMP_BORDERCOLOR, border);
 }
 
 // ---- read-back copy ----

@@ -1,7 +1,9 @@
 #pragma once
 // The Direct3D 9 display surface (a swap chain of its own per window, a multisampled one to
-// draw into when the device gave multisampling, and a depth-stencil surface), the texture
-// uploaded into a padded power-of-two level, and the read-back copy of a finished picture.
+// draw into when the device gave multisampling, and a depth-stencil surface), the texel
+// conversion of its textures (TextureD3D.h) and the read-back copy of a finished picture.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -55,6 +57,23 @@ private:
     CDC m_cdc;
 };
 
+// COLORREF (0x00BBGGRR, alpha above) to Direct3D's 0xAARRGGBB.
+inline D3DCOLOR SwapRedBlue(uint32_t c)
+{
+    return (c & 0xFF00FF00u) | (c & 0xFFu) << 16 | (c >> 16 & 0xFFu);
+}
+
+// A texture's border colour (red, green, blue, alpha floats) as 0xAARRGGBB, each channel
+// truncated and held to 0 .. 255 so that a channel of 1 or more stays full.
+inline D3DCOLOR BorderColourD3D(const float border[4])
+{
+    auto byte = [](float v) -> uint32_t { return !(v > 0.f) ? 0u : v >= 1.f ? 255u : uint32_t(v * 255.f); };
+    return byte(border[3]) << 24 | byte(border[0]) << 16 | byte(border[1]) << 8 | byte(border[2]);
+}
+
+// The smallest power of two at or above n (1 for n below 1).
+int PaddedTextureSize(int n);
+
 // How 8-bit channels become texels: (c >> right) << left per channel (red, green, blue,
 // alpha), into the device format.
 struct TexelConversion {
@@ -68,40 +87,35 @@ struct TexelConversion {
     }
 };
 
+// Rows of a source of `count` texels, `width` a row, converted into a locked level of
+// padded rows: each row's last texel repeats to the padded width; rows the source does not
+// cover completely, and rows past the height, are not written.
+template <class Texel, class Convert>
+void WritePaddedRows(unsigned char* bits, ptrdiff_t pitch, int width, int height, int paddedWidth, const Texel* texels,
+                     int count, Convert&& convert)
+{
+    const int rows = texels && count > 0 && width > 0 ? std::min(height, count / width) : 0;
+    for (int y = 0; y < rows; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(bits + ptrdiff_t(y) * pitch);
+        const Texel* source = texels + ptrdiff_t(y) * width;
+        for (int x = 0; x < width; ++x)
+            row[x] = convert(source[x]);
+        std::fill(row + width, row + paddedWidth, row[width - 1]);
+    }
+}
+
+// 0xAARRGGBB and grey source texels through a conversion.
+inline uint32_t ConvertArgb(const TexelConversion& c, uint32_t p)
+{
+    return c.Convert(p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF, p >> 24);
+}
+inline uint32_t ConvertGrey(const TexelConversion& c, uint8_t g)
+{
+    return c.Convert(g, g, g, g);
+}
+
 // The conversion of the process's Direct3D 9 device, chosen once per device.
 const TexelConversion& TexelConversionD3D9();
-
-class IVTextureD3D9 : public IVTexture {
-public:
-    IVTextureD3D9() = default;
-    ~IVTextureD3D9() override { Release(); }
-    IVTextureD3D9(const IVTextureD3D9&) = delete;
-    IVTextureD3D9& operator=(const IVTextureD3D9&) = delete;
-
-    void Bind() override;
-    void Unbind() override;
-    // Cube maps (format 2) are refused.
-    bool Create(int width, int height, int format) override;
-    void Release() override;
-    // 0xAARRGGBB pixels, row by row; rows the count does not cover completely are not written.
-    bool UploadRGBA(const uint32_t* texels, int count, const IVTextureUpload& upload) override;
-    bool UploadLuminance(const uint8_t* texels, int count, const IVTextureUpload& upload) override;
-
-    int GetPaddedWidth() const { return m_paddedWidth; }
-    int GetPaddedHeight() const { return m_paddedHeight; }
-    float GetExtentU() const { return m_u; }
-    float GetExtentV() const { return m_v; }
-    bool IsBound() const { return m_bound; }
-    IDirect3DTexture9* GetDeviceTexture() const { return m_texture; }
-
-private:
-    template <class Texel, class Convert> bool Upload(const Texel* texels, int count, Convert&& convert);
-
-    IDirect3DTexture9* m_texture = nullptr;
-    bool m_bound = false;
-    int m_paddedWidth = 0, m_paddedHeight = 0;
-    float m_u = 0.f, m_v = 0.f;
-};
 
 // A snapshot of a surface's back buffer in system memory, copied to device contexts.
 // A null source raises hvn::com::ComError (E_POINTER), as do a capture without a source
@@ -123,5 +137,3 @@ private:
     IDirect3DSurface9* m_copy = nullptr;
 };
 
-// The smallest power of two at or above n (1 for n below 1).
-int PaddedTextureSize(int n);

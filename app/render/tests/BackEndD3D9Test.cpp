@@ -14,6 +14,7 @@
 #include "platform/win/window/Window.h"
 #include "render/d3d/D3D9Engine.h"
 #include "render/d3d/SurfaceD3D9.h"
+#include "render/d3d/TextureD3D.h"
 
 using namespace rendertest;
 
@@ -364,16 +365,7 @@ TEST_F(SurfaceD3D9, ReadBackCopyGivesThePictureAndRefusesNulls)
     auto copy = surface->CopyColorBuffer();
     ASSERT_NE(copy, nullptr);
     copy->Capture();
-    HDC memory = CreateCompatibleDC(nullptr);
-    const BITMAPINFO info = TopDownInfo32(64, 32);
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ previous = SelectObject(memory, bitmap);
-    copy->BitBltTo(memory, 0, 0, 64, 32, 0, 0, SRCCOPY);
-    EXPECT_EQ(GetPixel(memory, 63, 31), RGB(0, 128, 255));
-    SelectObject(memory, previous);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
+    EXPECT_EQ(PixelThroughCopy(*copy, 64, 32, 63, 31), RGB(0, 128, 255));
 
     try {
         IVColorBufferCopy_D3D9 none(nullptr);
