@@ -197,8 +197,11 @@ bool CD3D7Engine::CreateInitialTarget()
     desc.ddsCaps.dwCaps = DDSCAPS_ZBUFFER | MemoryKind();
     if (directDraw->CreateSurface(&desc, &initialZBuffer, nullptr) != DD_OK || !initialZBuffer)
         return false;
-    return initialTarget->AddAttachedSurface(initialZBuffer) == DD_OK &&
-           direct3d->CreateDevice(deviceId, initialTarget, &device) == D3D_OK && device;
+    if (initialTarget->AddAttachedSurface(initialZBuffer) != DD_OK ||
+        direct3d->CreateDevice(deviceId, initialTarget, &device) != D3D_OK || !device)
+        return false;
+    ++deviceGeneration;
+    return true;
 }
 
 void CD3D7Engine::ApplyDefaultStates()
@@ -209,11 +212,13 @@ void CD3D7Engine::ApplyDefaultStates()
 const TexelFormatD3D7& TexelFormatOfD3D7()
 {
     static TexelFormatD3D7 chosen;
-    static IDirect3DDevice7* chosenFor = nullptr;
-    IDirect3DDevice7* device = D3D7Engine().device;
-    if (device && device != chosenFor) {
-        chosenFor = device;
-        device->EnumTextureFormats(&ChooseTextureFormat, &chosen);
+    static uint64_t chosenFor = 0;
+    CD3D7Engine& engine = D3D7Engine();
+    if (engine.device && engine.deviceGeneration != chosenFor) {
+        chosenFor = engine.deviceGeneration;
+        // Each device starts from no format: another device's choice would not fit it.
+        chosen = TexelFormatD3D7{};
+        engine.device->EnumTextureFormats(&ChooseTextureFormat, &chosen);
     }
     return chosen;
 }

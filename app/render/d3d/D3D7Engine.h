@@ -41,6 +41,7 @@ public:
     bool software = false;
     bool comInitialised = false;
     uint32_t ambientColour = 0;
+    uint64_t deviceGeneration = 0; // as the Direct3D 9 engine's
 
 private:
     bool CreateInitialTarget();

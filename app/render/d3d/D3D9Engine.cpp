@@ -105,6 +105,7 @@ bool CD3D9Engine::CreateDevice()
         NoteDeviceResult(hr);
         return false;
     }
+    ++deviceGeneration;
     SetProcessDirect3DDevice9(m_device);
     return true;
 }

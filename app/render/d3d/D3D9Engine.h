@@ -44,6 +44,9 @@ public:
 
     int sampleCount = 0;
     uint32_t ambientColour = 0; // 0xAARRGGBB, the last ambient light a renderer applied
+    // Counts the devices made, so that what was chosen for one is never taken for the next
+    // (a new device may live at the address of the last).
+    uint64_t deviceGeneration = 0;
 
 private:
     IDirect3D9* m_direct3d = nullptr;

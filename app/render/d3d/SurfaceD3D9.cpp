@@ -192,12 +192,12 @@ std::unique_ptr<IVColorBufferCopy> IVDisplaySurfaceD3D9::CopyColorBuffer()
 const TexelConversion& TexelConversionD3D9()
 {
     static TexelConversion conversion;
-    static IDirect3DDevice9* chosenFor = nullptr;
-    IDirect3DDevice9* device = ProcessDirect3DDevice9();
-    if (device && device != chosenFor) {
-        chosenFor = device;
+    static uint64_t chosenFor = 0;
+    CD3D9Engine& engine = D3D9Engine();
+    if (engine.GetDevice() && engine.deviceGeneration != chosenFor) {
+        chosenFor = engine.deviceGeneration;
         conversion = TexelConversion{};
-        IDirect3D9* direct3d = D3D9Engine().GetDirect3D();
+        IDirect3D9* direct3d = engine.GetDirect3D();
         D3DDISPLAYMODE mode{};
         if (direct3d && direct3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode) == D3D_OK) {
             conversion.format = D3DFMT_A8R8G8B8;

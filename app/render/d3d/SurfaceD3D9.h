@@ -80,6 +80,13 @@ struct TexelConversion {
     uint32_t mask[4]{};
     int right[4]{}, left[4]{};
     D3DFORMAT format = 0;
+    // 0xAARRGGBB texels come out as they go in.
+    bool IsIdentityArgb() const
+    {
+        return mask[0] == 0x00FF0000u && mask[1] == 0x0000FF00u && mask[2] == 0x000000FFu && mask[3] == 0xFF000000u &&
+               left[0] == 16 && left[1] == 8 && left[2] == 0 && left[3] == 24 && !right[0] && !right[1] && !right[2] &&
+               !right[3];
+    }
     uint32_t Convert(uint32_t r, uint32_t g, uint32_t b, uint32_t a) const
     {
         return ((r >> right[0]) << left[0] & mask[0]) | ((g >> right[1]) << left[1] & mask[1]) |

@@ -4,6 +4,7 @@
 // the texture environment of a bind, and unbinding and releasing on the device (a bound
 // texture whose unbinding fails keeps its device texture).
 #include <cstddef>
+#include <vector>
 
 #include "platform/d3d/D3D7.h"
 #include "platform/d3d/D3D9.h"
@@ -92,14 +93,28 @@ public:
     bool UploadRGBA(const uint32_t* texels, int count, const IVTextureUpload& upload) override
     {
         m_upload = upload;
-        const TexelConversion& c = Conversion();
-        return Upload(texels, count, [&c](uint32_t p) { return ConvertArgb(c, p); });
+        // By value: the level's rows must not be thought to alias the conversion.
+        const TexelConversion c = Conversion();
+        if (c.IsIdentityArgb())
+            return Upload(texels, count, [](uint32_t p) { return p; });
+        // One table per channel: four look-ups and three ors a texel.
+        std::vector<uint32_t> table(4 * 256);
+        for (uint32_t v = 0; v < 256; ++v) {
+            table[v] = c.Convert(v, 0, 0, 0);
+            table[256 + v] = c.Convert(0, v, 0, 0);
+            table[512 + v] = c.Convert(0, 0, v, 0);
+            table[768 + v] = c.Convert(0, 0, 0, v);
+        }
+        const uint32_t* t = table.data();
+        return Upload(texels, count, [t](uint32_t p) {
+            return t[p >> 16 & 0xFF] | t[256 + (p >> 8 & 0xFF)] | t[512 + (p & 0xFF)] | t[768 + (p >> 24)];
+        });
     }
     bool UploadLuminance(const uint8_t* texels, int count, const IVTextureUpload& upload) override
     {
         m_upload = upload;
-        const TexelConversion& c = Conversion();
-        return Upload(texels, count, [&c](uint8_t g) { return ConvertGrey(c, g); });
+        const TexelConversion c = Conversion();
+        return Upload(texels, count, [c](uint8_t g) { return ConvertGrey(c, g); });
     }
 
     int GetPaddedWidth() const { return m_paddedWidth; }

@@ -256,4 +256,41 @@ TEST_F(SurfaceD3D7, TexturesPadTheirRowsAndBlendOnlyWhenAsked)
     }
 }
 
+// The format is chosen again for each new device, whatever address it has: a device whose
+// format keeps blue high gets its texels swapped, and one without a usable format none.
+TEST_F(BackEndD3D7, EachDeviceChoosesItsOwnTextureFormat)
+{
+    const DDPIXELFORMAT swapped{sizeof(DDPIXELFORMAT), DDPF_RGB | DDPF_ALPHAPIXELS, 0, 32, 0x000000FF, 0x0000FF00,
+                                0x00FF0000, 0xFF000000};
+    const DDPIXELFORMAT noAlpha{sizeof(DDPIXELFORMAT), DDPF_RGB, 0, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0};
+    struct Case {
+        std::vector<DDPIXELFORMAT> formats;
+        bool created;
+        uint32_t texel;
+    };
+    const Case cases[] = {
+        {{swapped}, true, 0x80302010u},
+        {hvn::d3d::FakeDirect3D7Script{}.textureFormats, true, 0x80102030u},
+        {{noAlpha}, false, 0},
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.texel);
+            hvn::d3d::FakeDirect3D7Script script;
+            script.textureFormats = c.formats;
+            ASSERT_NE(Start(kRenderDirect3D7Hardware, script), nullptr);
+            IVTextureD3D7 texture;
+            ASSERT_EQ(texture.Create(4, 4, kTexture2D), c.created);
+            if (!c.created)
+                continue;
+            const std::vector<uint32_t> pixels(16, 0x80102030u);
+            ASSERT_TRUE(texture.UploadRGBA(pixels.data(), 16, {}));
+            DDSURFACEDESC2 desc{};
+            desc.dwSize = sizeof desc;
+            ASSERT_EQ(texture.GetDeviceTexture()->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DD_OK);
+            EXPECT_EQ(*static_cast<const uint32_t*>(desc.lpSurface), c.texel);
+            texture.GetDeviceTexture()->Unlock(nullptr);
+        }
+}
+
 } // namespace
