@@ -1,6 +1,7 @@
 #include "render/Render.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 
@@ -54,6 +55,33 @@ uint8_t ToByte(float v)
 }
 
 } // namespace
+
+void MultiplyRowMatrices(const float* a, const float* b, float* out)
+{
+    float r[16];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            float s = 0.f;
+            for (int k = 0; k < 4; ++k)
+                s += a[i * 4 + k] * b[k * 4 + j];
+            r[i * 4 + j] = s;
+        }
+    std::memcpy(out, r, sizeof r);
+}
+
+Vec3 TransformPointProjective(const Vec3& p, float w, const float m[16])
+{
+    float h[4];
+    for (int i = 0; i < 4; ++i)
+        h[i] = m[i * 4] * p.x + m[i * 4 + 1] * p.y + m[i * 4 + 2] * p.z + m[i * 4 + 3] * w;
+    float d = h[3];
+    if (d == 0.f) {
+        d = std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
+        if (d == 0.f)
+            return {0.f, 0.f, 0.f};
+    }
+    return {h[0] / d, h[1] / d, h[2] / d};
+}
 
 int RenderBackEndTypeFromName(const std::wstring& name)
 {
@@ -339,7 +367,8 @@ void IVVertexStreamRedirectionTargetsImp::RunOnTargets(IIVRenderFunctor* functor
         } end{target};
         (*functor)();
     };
-    if (m_primaryOn && m_primary)
+    // An exclusive target takes the place of the ordinary surface.
+    if (m_primaryOn && m_primary && m_exclusive.empty())
         run(m_primary);
     // A copy: a target may unregister itself while it runs.
     const auto targets = m_targets;

@@ -95,10 +95,17 @@ enum : unsigned {
     kRestoreAll = 0xFF,
 };
 
+// out = a · b for 4 × 4 matrices stored row by row; out may be a or b.
+void MultiplyRowMatrices(const float* a, const float* b, float* out);
+
 // A point or direction of the renderer's operations.
 struct Vec3 {
     float x = 0.f, y = 0.f, z = 0.f;
 };
+
+// The rows of m (row by row) times (p, w), divided by the fourth product; a fourth product
+// of 0 gives the first three normalised instead (a direction; 0 stays 0).
+Vec3 TransformPointProjective(const Vec3& p, float w, const float m[16]);
 
 class IIVVertexStreamRedirectionTargets;
 class IIVRenderFunctor;
@@ -282,8 +289,8 @@ public:
 class IIVVertexStreamRedirectionTargets {
 public:
     virtual ~IIVVertexStreamRedirectionTargets() = default;
-    // The primary (unless switched off), then every registered target in registration order,
-    // each between its BeginTarget and EndTarget.
+    // The primary (unless switched off or an exclusive target is registered), then every
+    // registered target in registration order, each between its BeginTarget and EndTarget.
     virtual void RunOnTargets(IIVRenderFunctor* functor) = 0;
     virtual void AddTarget(IIVVertexStreamRedirectionTarget* target, bool exclusive) = 0;
     virtual void RemoveTarget(IIVVertexStreamRedirectionTarget* target) = 0;

@@ -25,6 +25,21 @@
 #define DDBLT_COLORFILL 0x00000400
 #define DDBLT_WAIT 0x01000000
 #define DDSCL_NORMAL 0x00000008
+#define DDSCL_FPUPRESERVE 0x00001000
+#define DDSCAPS_SYSTEMMEMORY 0x00000800
+#define DDSCAPS_TEXTURE 0x00001000
+#define DDSCAPS_3DDEVICE 0x00002000
+#define DDSCAPS_VIDEOMEMORY 0x00004000
+#define DDSCAPS_ZBUFFER 0x00020000
+#define DDSCAPS_LOCALVIDMEM 0x10000000
+#define DDSCAPS_NONLOCALVIDMEM 0x20000000
+#define DDSCAPS2_TEXTUREMANAGE 0x00000010
+#define DDPF_ALPHAPIXELS 0x00000001
+#define DDPF_ZBUFFER 0x00000400
+#define DDBLTFAST_WAIT 0x00000010
+#ifndef DDLOCK_WRITEONLY
+#define DDLOCK_WRITEONLY 0x00000020
+#endif
 
 #define DD_OK S_OK
 #define DDERR_INVALIDPARAMS E_INVALIDARG
@@ -37,6 +52,7 @@
 // Surface memory cannot be had now (another program holds the display exclusively).
 #define DDERR_NOEXCLUSIVEMODE (static_cast<HRESULT>(0x8876024Eu))
 
+// For a z-buffer format (DDPF_ZBUFFER) dwRGBBitCount holds the depth in bits.
 struct DDPIXELFORMAT {
     DWORD dwSize;
     DWORD dwFlags;
@@ -96,6 +112,13 @@ struct IDirectDrawSurface7 : IUnknown {
     // Gives a lost surface its memory back; the pixels are undefined (zero here).
     virtual HRESULT Restore() = 0;
     virtual HRESULT SetClipper(IDirectDrawClipper* clipper) = 0;
+    virtual HRESULT GetClipper(IDirectDrawClipper** clipper) = 0;
+    // A z-buffer attached to a render target (one reference held by the target).
+    virtual HRESULT AddAttachedSurface(IDirectDrawSurface7* attached) = 0;
+    // The DirectDraw object that made the surface, as IUnknown (one reference, the caller's).
+    virtual HRESULT GetDDInterface(void** directDraw) = 0;
+    // A copy of source's rectangle (null: whole) to (x, y), neither stretched nor clipped.
+    virtual HRESULT BltFast(DWORD x, DWORD y, IDirectDrawSurface7* source, RECT* sourceRect, DWORD flags) = 0;
 
 protected:
     ~IDirectDrawSurface7() = default;
@@ -105,6 +128,9 @@ struct IDirectDraw7 : IUnknown {
     virtual HRESULT SetCooperativeLevel(HWND window, DWORD flags) = 0;
     virtual HRESULT CreateSurface(DDSURFACEDESC2* desc, IDirectDrawSurface7** surface, IUnknown* outer) = 0;
     virtual HRESULT CreateClipper(DWORD flags, IDirectDrawClipper** clipper, IUnknown* outer) = 0;
+    virtual HRESULT Initialize(GUID* driver) = 0;
+    // Kilobytes are the caller's business: bytes of the memory kind in caps->dwCaps.
+    virtual HRESULT GetAvailableVidMem(DDSCAPS2* caps, DWORD* total, DWORD* free) = 0;
 
 protected:
     ~IDirectDraw7() = default;
@@ -116,10 +142,13 @@ struct MemoryScreen {
     int width = 1024, height = 768;
     DWORD bitCount = 32; // 16, 24 or 32
     DWORD redMask = 0x00FF0000, greenMask = 0x0000FF00, blueMask = 0x000000FF;
+    bool directX6 = true;
 };
 
-// Registers the memory DirectDraw class under CLSID_DirectDraw7 (the platform's one class
-// hook, so it replaces any other a test set); every object made shares this screen.
+// Registers the memory DirectDraw class under CLSID_DirectDraw7 and CLSID_DirectDraw (the
+// platform's one class hook, so it replaces any other a test set); every object made shares
+// this screen. Its objects answer IID_IDirectDraw2 and IID_IDirectDraw4 (unless the screen
+// says DirectX is older than 6) and IID_IDirect3D7 with the recording Direct3D 7 of D3D7.h.
 HVN_PLATFORM_API void InstallMemoryDirectDraw(const MemoryScreen& screen);
 // Unregisters the class; objects already made go on working.
 HVN_PLATFORM_API void UninstallMemoryDirectDraw();

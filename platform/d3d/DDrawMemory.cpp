@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "platform/com/ComCounted.h"
+#include "platform/d3d/D3D7.h"
 #include "platform/d3d/DDraw.h"
+#include "platform/d3d/SurfaceDC.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/RasterDC.h"
 #include "platform/win/window/Window.h"
@@ -82,18 +84,21 @@ struct Surface : Counted<IDirectDrawSurface7> {
     bool lost = false;
     bool locked = false;
     IDirectDrawClipper* clipper = nullptr;
+    IDirectDrawSurface7* attached = nullptr; // a z-buffer, one reference
+    IUnknown* owner = nullptr;                // the DirectDraw that made it, one reference
     // The device context while one is taken: a 32-bit copy written back on release.
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ previous = nullptr;
-    uint32_t* dcBits = nullptr;
+    SurfaceDC dc;
 
     ~Surface() override
     {
-        if (dc)
-            ReleaseDC(dc);
+        if (dc.dc)
+            ReleaseDC(dc.dc);
         if (clipper)
             clipper->Release();
+        if (attached)
+            attached->Release();
+        if (owner)
+            owner->Release();
         std::lock_guard<std::mutex> guard(g_lock);
         g_surfaces.erase(this);
         if (g_primary == this)
@@ -125,7 +130,7 @@ struct Surface : Counted<IDirectDrawSurface7> {
         return Narrow(rgb >> 16 & 0xFF, format.dwRBitMask) | Narrow(rgb >> 8 & 0xFF, format.dwGBitMask) |
                Narrow(rgb & 0xFF, format.dwBBitMask);
     }
-    bool Busy() const { return locked || dc; }
+    bool Busy() const { return locked || dc.dc; }
 
     HRESULT Lock(RECT* rect, DDSURFACEDESC2* desc, DWORD, HANDLE) override
     {
@@ -214,43 +219,27 @@ struct Surface : Counted<IDirectDrawSurface7> {
         *out = nullptr;
         if (lost)
             return DDERR_SURFACELOST;
-        if (dc)
+        if (dc.dc)
             return DDERR_DCALREADYCREATED;
         if (locked)
             return DDERR_SURFACEBUSY;
-        const BITMAPINFO info = TopDownInfo32(width, height);
-        void* bits = nullptr;
-        HDC memory = ::CreateCompatibleDC(nullptr);
-        HBITMAP section = memory ? ::CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
-        if (!section) {
-            if (memory)
-                ::DeleteDC(memory);
+        if (!dc.Open(width, height))
             return DDERR_OUTOFMEMORY;
-        }
-        dc = memory;
-        bitmap = section;
-        previous = ::SelectObject(dc, bitmap);
-        dcBits = static_cast<uint32_t*>(bits);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
-                dcBits[size_t(y) * size_t(width) + size_t(x)] = ToRgb(Get(x, y));
-        *out = dc;
+                dc.bits[size_t(y) * size_t(width) + size_t(x)] = ToRgb(Get(x, y));
+        *out = dc.dc;
         return DD_OK;
     }
     HRESULT ReleaseDC(HDC given) override
     {
-        if (!dc || given != dc)
+        if (!dc.dc || given != dc.dc)
             return DDERR_INVALIDPARAMS;
-        ::GdiFlush();
+        dc.Flush();
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
-                Put(x, y, FromRgb(dcBits[size_t(y) * size_t(width) + size_t(x)] & 0xFFFFFFu));
-        ::SelectObject(dc, previous);
-        ::DeleteObject(bitmap);
-        ::DeleteDC(dc);
-        dc = nullptr;
-        bitmap = nullptr;
-        dcBits = nullptr;
+                Put(x, y, FromRgb(dc.bits[size_t(y) * size_t(width) + size_t(x)] & 0xFFFFFFu));
+        dc.Close();
         return DD_OK;
     }
     HRESULT GetSurfaceDesc(DDSURFACEDESC2* desc) override
@@ -285,6 +274,48 @@ struct Surface : Counted<IDirectDrawSurface7> {
         clipper = c;
         return DD_OK;
     }
+    HRESULT GetClipper(IDirectDrawClipper** out) override
+    {
+        if (!out)
+            return DDERR_INVALIDPARAMS;
+        *out = clipper;
+        if (!clipper)
+            return DDERR_INVALIDPARAMS;
+        clipper->AddRef();
+        return DD_OK;
+    }
+    HRESULT AddAttachedSurface(IDirectDrawSurface7* surface) override
+    {
+        auto* z = static_cast<Surface*>(surface);
+        if (!z || !(z->caps & DDSCAPS_ZBUFFER) || attached)
+            return DDERR_INVALIDPARAMS;
+        z->AddRef();
+        attached = z;
+        return DD_OK;
+    }
+    HRESULT GetDDInterface(void** out) override
+    {
+        if (!out)
+            return DDERR_INVALIDPARAMS;
+        *out = owner;
+        if (!owner)
+            return DDERR_INVALIDPARAMS;
+        owner->AddRef();
+        return DD_OK;
+    }
+    HRESULT BltFast(DWORD x, DWORD y, IDirectDrawSurface7* source, RECT* sourceRect, DWORD) override
+    {
+        auto* from = static_cast<Surface*>(source);
+        if (!from)
+            return DDERR_INVALIDPARAMS;
+        RECT r = sourceRect ? *sourceRect : RECT{0, 0, from->width, from->height};
+        RECT dest{LONG(x), LONG(y), LONG(x) + r.right - r.left, LONG(y) + r.bottom - r.top};
+        IDirectDrawClipper* kept = clipper;
+        clipper = nullptr; // a fast copy is never clipped
+        const HRESULT hr = Blt(&dest, source, &r, 0, nullptr);
+        clipper = kept;
+        return hr;
+    }
 };
 
 bool ValidMask(DWORD mask, DWORD bitCount)
@@ -294,6 +325,32 @@ bool ValidMask(DWORD mask, DWORD bitCount)
 }
 
 struct DirectDraw : Counted<IDirectDraw7> {
+    bool directX6 = true;
+    // The older interfaces only tell which DirectX is there; Direct3D 7 is the recording one.
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        if (!object)
+            return E_POINTER;
+        *object = nullptr;
+        if (IsEqualGUID(iid, IID_IDirect3D7)) {
+            *object = detail::CreateDirect3D7ForDirectDraw();
+            return DD_OK;
+        }
+        if (IsEqualGUID(iid, IID_IDirectDraw2) || (directX6 && IsEqualGUID(iid, IID_IDirectDraw4)) ||
+            IsEqualGUID(iid, IID_IDirectDraw7)) {
+            AddRef();
+            *object = static_cast<IDirectDraw7*>(this);
+            return DD_OK;
+        }
+        return Counted<IDirectDraw7>::QueryInterface(iid, object);
+    }
+    HRESULT Initialize(GUID*) override { return DD_OK; }
+    HRESULT GetAvailableVidMem(DDSCAPS2* caps, DWORD* total, DWORD* free) override
+    {
+        if (!caps)
+            return DDERR_INVALIDPARAMS;
+        return detail::FakeVideoMemory(caps->dwCaps, total, free);
+    }
     HRESULT SetCooperativeLevel(HWND, DWORD) override { return DD_OK; }
     HRESULT CreateSurface(DDSURFACEDESC2* desc, IDirectDrawSurface7** out, IUnknown* outer) override
     {
@@ -313,6 +370,8 @@ struct DirectDraw : Counted<IDirectDraw7> {
         }
         auto* surface = new Surface;
         surface->caps = desc->ddsCaps.dwCaps;
+        AddRef();
+        surface->owner = static_cast<IDirectDraw7*>(this);
         DDPIXELFORMAT format{sizeof(DDPIXELFORMAT), DDPF_RGB, 0, screen.bitCount, screen.redMask,
                              screen.greenMask, screen.blueMask, 0};
         if (desc->ddsCaps.dwCaps & DDSCAPS_PRIMARYSURFACE) {
@@ -330,8 +389,10 @@ struct DirectDraw : Counted<IDirectDraw7> {
                 format = desc->ddpfPixelFormat;
         }
         const DWORD bits = format.dwRGBBitCount;
-        if ((bits != 16 && bits != 24 && bits != 32) || !ValidMask(format.dwRBitMask, bits) ||
-            !ValidMask(format.dwGBitMask, bits) || !ValidMask(format.dwBBitMask, bits)) {
+        const bool depth = (surface->caps & DDSCAPS_ZBUFFER) && (format.dwFlags & DDPF_ZBUFFER);
+        if ((bits != 16 && bits != 24 && bits != 32) ||
+            (!depth && (!ValidMask(format.dwRBitMask, bits) || !ValidMask(format.dwGBitMask, bits) ||
+                        !ValidMask(format.dwBBitMask, bits)))) {
             surface->Release();
             return DDERR_INVALIDPARAMS;
         }
@@ -367,12 +428,16 @@ void InstallMemoryDirectDraw(const MemoryScreen& screen)
     }
     hvn::com::SetClassCreator([](REFCLSID clsid, REFIID iid, void** out) -> HRESULT {
         *out = nullptr;
-        if (!IsEqualGUID(clsid, CLSID_DirectDraw7))
+        if (!IsEqualGUID(clsid, CLSID_DirectDraw7) && !IsEqualGUID(clsid, CLSID_DirectDraw))
             return REGDB_E_CLASSNOTREG;
-        if (!IsEqualGUID(iid, IID_IDirectDraw7))
-            return E_NOINTERFACE;
-        *out = static_cast<IDirectDraw7*>(new DirectDraw);
-        return S_OK;
+        auto* made = new DirectDraw;
+        {
+            std::lock_guard<std::mutex> guard(g_lock);
+            made->directX6 = g_screen.directX6;
+        }
+        const HRESULT hr = made->QueryInterface(iid, out);
+        made->Release();
+        return hr;
     });
 }
 

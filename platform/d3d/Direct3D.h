@@ -8,3 +8,6 @@
 HVN_PLATFORM_API extern const CLSID CLSID_DirectDraw;
 HVN_PLATFORM_API extern const CLSID CLSID_DirectDraw7;
 HVN_PLATFORM_API extern const IID IID_IDirectDraw7;
+HVN_PLATFORM_API extern const IID IID_IDirectDraw2;
+HVN_PLATFORM_API extern const IID IID_IDirectDraw4;
+HVN_PLATFORM_API extern const IID IID_IDirect3D7;

@@ -24,19 +24,6 @@ namespace {
 
 using Matrix = float[16]; // row by row
 
-void Multiply(const float* a, const float* b, float* out)
-{
-    float r[16];
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) {
-            float s = 0.f;
-            for (int k = 0; k < 4; ++k)
-                s += a[i * 4 + k] * b[k * 4 + j];
-            r[i * 4 + j] = s;
-        }
-    std::memcpy(out, r, sizeof r);
-}
-
 // OpenGL reads column by column: the transpose of a row-by-row matrix is its own layout.
 void LoadRowMatrix(const float* m)
 {
@@ -232,7 +219,7 @@ void IVRenderOGL::GetPixelToClipProjection(float out[16]) const
 {
     float p2c[16];
     PixelToClip(GetSurface(), p2c);
-    Multiply(p2c, Rows(projection), out);
+    MultiplyRowMatrices(p2c, Rows(projection), out);
 }
 
 void IVRenderOGL::ApplyLights()
@@ -311,8 +298,8 @@ void IVRenderOGL::DrawTexturedRect(const Vec3* origin, const Vec3* axisU, const 
 
     float full[16], eye[16];
     GetPixelToClipProjection(full);
-    Multiply(Rows(view), Rows(world), eye);
-    Multiply(full, eye, full);
+    MultiplyRowMatrices(Rows(view), Rows(world), eye);
+    MultiplyRowMatrices(full, eye, full);
     auto project = [&full](const Vec3& p, float out[3]) {
         const float in[4] = {p.x, p.y, p.z, 1.f};
         float h[4];
@@ -400,7 +387,7 @@ void IVRenderOGL::SetDepthTest(bool test, bool write)
 void IVRenderOGL::LoadModelView()
 {
     float eye[16];
-    Multiply(Rows(view), Rows(world), eye);
+    MultiplyRowMatrices(Rows(view), Rows(world), eye);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     LoadRowMatrix(eye);

@@ -1,5 +1,6 @@
 // The redirectable Direct3D 9 streams hand every drawing job to the back-end's targets, and
 // the render functors that carry the jobs.
+#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -119,6 +120,39 @@ TEST_F(RedirectableStreams, AnEmptyDynamicBatchRunsEveryTargetWithoutADraw)
     EXPECT_EQ(targetLog, (std::vector<std::string>{"begin second", "end second"}));
     EXPECT_TRUE(Calls("Draw").empty());
     EXPECT_TRUE(Calls("SetRenderState").empty());
+}
+
+TEST_F(RedirectableStreams, ExclusiveTargetsTakeTheDefaultsPlaceAndEachTargetIsHeldOnce)
+{
+    std::unique_ptr<IIVVertexStream<IVVertexP>> stream(CreateVertexStream<IVVertexP>(render, false, false));
+    stream->BeginPoints();
+    stream->AddPoint(P(1));
+    stream->End();
+    LoggingTarget third(&targetLog, "third");
+    struct Case {
+        std::function<void()> change;
+        size_t draws;
+        std::vector<std::string> targets;
+    };
+    const Case cases[] = {
+        {[] {}, 1, {}},
+        {[&] {
+             render->Targets().AddTarget(&second, false);
+             render->Targets().AddTarget(&second, false);
+         },
+         2, {"begin second", "end second"}},
+        {[&] { render->Targets().AddTarget(&third, true); }, 2,
+         {"begin second", "end second", "begin third", "end third"}},
+        {[&] { render->Targets().RemoveTarget(&third); }, 2, {"begin second", "end second"}},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        targetLog.clear();
+        hvn::d3d::ClearFakeDirect3D9Log();
+        stream->Render();
+        EXPECT_EQ(Calls("DrawPrimitive").size(), c.draws);
+        EXPECT_EQ(targetLog, c.targets);
+    }
 }
 
 TEST(Redirectable, StaticChunksWithoutACurrentStubAreNotDrawn)

@@ -9,6 +9,9 @@
 
 #include "platform/d3d/D3D7.h"
 #include "platform/d3d/D3D9.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/RasterDC.h"
+#include "render/ColorBuffer.h"
 #include "render/d3d/RendersD3D.h"
 #include "render/d3d/StreamsD3D9.h"
 
@@ -34,15 +37,13 @@ struct FakeD3D9 {
 struct FakeD3D7 {
     IDirect3D7* direct3d = nullptr;
     IDirect3DDevice7* device = nullptr;
-    explicit FakeD3D7(const IID& type = IID_IDirect3DTnLHalDevice)
+    FakeD3D7()
     {
         hvn::d3d::InstallFakeDirect3D9({});
         hvn::d3d::CreateFakeDirect3D7(&direct3d, &device);
-        SetProcessDirect3D7(direct3d, device, type);
     }
     ~FakeD3D7()
     {
-        SetProcessDirect3D7(nullptr, nullptr, IID_IDirect3DHALDevice);
         device->Release();
         direct3d->Release();
         hvn::d3d::RemoveFakeDirect3D9();
@@ -110,6 +111,23 @@ inline std::vector<uint16_t> BufferIndices(IUnknown* buffer)
     if (data && size)
         std::memcpy(out.data(), data, out.size() * 2);
     return out;
+}
+
+// The pixel at (x, y) of a read-back copy, copied out whole into a width × height memory
+// context.
+inline COLORREF PixelThroughCopy(IVColorBufferCopy& copy, int width, int height, int x, int y)
+{
+    HDC memory = CreateCompatibleDC(nullptr);
+    const BITMAPINFO info = TopDownInfo32(width, height);
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    copy.BitBltTo(memory, 0, 0, width, height, 0, 0, SRCCOPY);
+    const COLORREF pixel = GetPixel(memory, x, y);
+    SelectObject(memory, previous);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    return pixel;
 }
 
 } // namespace rendertest
