@@ -1,6 +1,7 @@
 #include "guicontrols/printing/MCtrlPrintPreview.h"
 
 #include "common/strings/ResStringHooks.h"
+#include "guicontrols/frame/WindowClasses.h"
 #include "platform/mfc/AfxControls.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/gdi/Gdi.h"
@@ -20,17 +21,7 @@ constexpr wchar_t kClass[] = L"MCtrlPrintPreview";
 
 bool RegisterPreviewClass()
 {
-    WNDCLASSW wc{};
-    const HINSTANCE instance = AfxGetInstanceHandle();
-    if (GetClassInfoW(instance, kClass, &wc))
-        return true;
-    wc.style = CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = &DefWindowProcW;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(uintptr_t(COLOR_BTNFACE + 1));
-    wc.lpszClassName = kClass;
-    return RegisterClassW(&wc) != 0;
+    return guiclasses::Register(kClass, CS_HREDRAW | CS_VREDRAW);
 }
 
 } // namespace
