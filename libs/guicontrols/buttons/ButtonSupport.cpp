@@ -46,15 +46,18 @@ void PlaceCaptionAndImage(HWND owner, int layout, const CRect& b, CSize image, C
     }
 }
 
-CSize LoadButtonImageList(CImageList& list, UINT bitmapId, int cx, int cy, UINT flags, bool map)
+CSize LoadButtonImageList(CImageList& list, UINT bitmapId, int cx, int cy, UINT flags, const COLORMAP* map,
+                          int mapCount)
 {
     list.DeleteImageList();
     HBITMAP bitmap = nullptr;
-    if (map) {
+    const HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCEW(bitmapId), RT_BITMAP);
+    if (!map && mapCount >= 1)
         bitmap = menuimages::LoadButtonBitmap(bitmapId);
-    } else if (HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCEW(bitmapId), RT_BITMAP)) {
+    else if (module && mapCount >= 1)
+        bitmap = CreateMappedBitmap(module, INT_PTR(bitmapId), 0, const_cast<COLORMAP*>(map), mapCount);
+    else if (module)
         bitmap = LoadBitmapW(module, MAKEINTRESOURCEW(bitmapId));
-    }
     BITMAP info{};
     if (!bitmap || !GetObjectW(bitmap, sizeof info, &info) || cx <= 0) {
         if (bitmap)
@@ -93,6 +96,37 @@ void DrawCaption(CWnd& button, CDC& dc, CRect rect, const CString& text, UINT fo
     dc.SetBkMode(previousMode);
     if (previousFont)
         SelectObject(dc.m_hDC, previousFont);
+}
+
+void ChangeEnabled(CWnd& button, bool& enabled, bool& hot, bool enable)
+{
+    if (enable == enabled)
+        return;
+    enabled = enable;
+    if (!button.m_hWnd)
+        return;
+    if (enable) {
+        button.EnableWindow(TRUE);
+    } else {
+        hot = false;
+        button.RedrawWindow(nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
+        button.EnableWindow(FALSE);
+    }
+}
+
+bool EnabledWithParent(const CWnd& button, bool enabled)
+{
+    const CWnd* parent = button.m_hWnd ? button.GetParent() : nullptr;
+    return enabled && (!parent || parent->IsWindowEnabled());
+}
+
+void BlendCell(HDC dc, CGuiImage* strip, CSize cell, int index, CPoint at, int alpha)
+{
+    if (!strip || index < 0)
+        return;
+    HDC source = strip->GetDC();
+    MControlDrawing::AlphaBlend(dc, at.x, at.y, cell.cx, cell.cy, source, index * cell.cx, 0, cell.cx, cell.cy, alpha);
+    strip->ReleaseDC();
 }
 
 void DrawEdge3d(CDC& dc, const CRect& rect, bool sunken)

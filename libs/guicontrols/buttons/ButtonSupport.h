@@ -2,7 +2,9 @@
 // What the library's self-drawn buttons share inside the library (not exported).
 #include <vector>
 
+#include "guicontrols/drawing/MControlDrawing.h"
 #include "platform/mfc/AfxControls.h"
+#include "platform/win/controls/CommCtrl.h"
 #include "platform/mfc/CWnd.h"
 
 namespace buttonsupport {
@@ -19,13 +21,26 @@ void PlaceCaptionAndImage(HWND owner, int layout, const CRect& button, CSize ima
 
 // The bitmap resource recoloured for buttons as an image list of cells `cx` wide, masked
 // by the button face; its cell size (or 0 x 0 when nothing was loaded). A cell height of -1
-// takes the bitmap's. With `map` false the colours stay as they are.
-CSize LoadButtonImageList(CImageList& list, UINT bitmapId, int cx, int cy, UINT flags, bool map = true);
+// takes the bitmap's.
+// A null map gives the standard recolouring (0x808080 shadow, 0xC0C0C0 face, 0xFFFFFF
+// highlight); a count below 1 none.
+CSize LoadButtonImageList(CImageList& list, UINT bitmapId, int cx, int cy, UINT flags, const COLORMAP* map = nullptr,
+                          int mapCount = 3);
 
 // The single-line caption of a flat or menu button in the parent's font: enabled once in
 // the text colour one pixel up and left of the rectangle, disabled in the highlight colour
 // at the rectangle and in the shadow colour one pixel up and left.
 void DrawCaption(CWnd& button, CDC& dc, CRect rect, const CString& text, UINT format, bool enabled);
+
+// A button's own enabled flag changed: enabling enables the window; disabling clears hot,
+// repaints at once and then disables the window. Nothing when the flag does not change.
+void ChangeEnabled(CWnd& button, bool& enabled, bool& hot, bool enable);
+// The button's own flag and its parent's enabled state.
+bool EnabledWithParent(const CWnd& button, bool enabled);
+
+// Cell `index` of a PNG strip of cells of the size, blended at `at` with the constant alpha;
+// nothing without a strip.
+void BlendCell(HDC dc, CGuiImage* strip, CSize cell, int index, CPoint at, int alpha);
 
 // A raised (highlight at top-left) or sunken 3D frame.
 void DrawEdge3d(CDC& dc, const CRect& rect, bool sunken);

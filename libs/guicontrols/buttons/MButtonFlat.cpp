@@ -116,25 +116,15 @@ void MButtonFlat::SET_CHECK(bool checked)
 
 void MButtonFlat::ENABLE(bool enable)
 {
-    if (enable == m_enabled)
-        return;
-    m_enabled = enable;
-    if (!m_hWnd)
-        return;
-    if (enable) {
-        EnableWindow(TRUE);
+    const bool changed = enable != m_enabled;
+    buttonsupport::ChangeEnabled(*this, m_enabled, m_hot, enable);
+    if (changed && enable && m_hWnd)
         Invalidate(TRUE);
-    } else {
-        m_hot = false;
-        RedrawWindow(nullptr, nullptr, kRepaintNow);
-        EnableWindow(FALSE);
-    }
 }
 
 bool MButtonFlat::ENABLED() const
 {
-    const CWnd* parent = m_hWnd ? GetParent() : nullptr;
-    return m_enabled && (!parent || parent->IsWindowEnabled());
+    return buttonsupport::EnabledWithParent(*this, m_enabled);
 }
 
 void MButtonFlat::SET_TOOLTIP_TEXT(LPCWSTR text)
