@@ -120,6 +120,17 @@ bool EnabledWithParent(const CWnd& button, bool enabled)
     return enabled && (!parent || parent->IsWindowEnabled());
 }
 
+UINT LoadPngStrip(std::unique_ptr<CGuiImage>& strip, LPCWSTR name, LPCWSTR type, CSize cell)
+{
+    strip.reset();
+    CGuiImage* image = nullptr;
+    UINT cells = 0;
+    if (!MControlDrawing::ReadPng(&image, cells, AfxGetResourceHandle(), name, type, cell))
+        return 0;
+    strip.reset(image);
+    return cells;
+}
+
 void BlendCell(HDC dc, CGuiImage* strip, CSize cell, int index, CPoint at, int alpha)
 {
     if (!strip || index < 0)

@@ -1,5 +1,6 @@
 #pragma once
 // What the library's self-drawn buttons share inside the library (not exported).
+#include <memory>
 #include <vector>
 
 #include "guicontrols/drawing/MControlDrawing.h"
@@ -37,6 +38,10 @@ void DrawCaption(CWnd& button, CDC& dc, CRect rect, const CString& text, UINT fo
 void ChangeEnabled(CWnd& button, bool& enabled, bool& hot, bool enable);
 // The button's own flag and its parent's enabled state.
 bool EnabledWithParent(const CWnd& button, bool enabled);
+
+// The PNG strip of the current resource module in cells of the size, replacing what the
+// holder had; its number of cells, 0 (and no strip) when it cannot be read.
+UINT LoadPngStrip(std::unique_ptr<CGuiImage>& strip, LPCWSTR name, LPCWSTR type, CSize cell);
 
 // Cell `index` of a PNG strip of cells of the size, blended at `at` with the constant alpha;
 // nothing without a strip.

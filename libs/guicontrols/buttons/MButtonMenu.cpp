@@ -139,12 +139,7 @@ BOOL MButtonMenu::SET_IMAGE_LIST(UINT bitmapId, int cx, int cy, const COLORMAP* 
 BOOL MButtonMenu::SET_IMAGE_LIST_PNG(LPCWSTR name, int cx, int cy, LPCWSTR type)
 {
     m_png_cell = m_image_size = CSize(cx, cy);
-    m_png.reset();
-    CGuiImage* image = nullptr;
-    UINT cells = 0;
-    CSize cell(cx, cy);
-    if (MControlDrawing::ReadPng(&image, cells, AfxGetResourceHandle(), name, type, cell))
-        m_png.reset(image);
+    const UINT cells = buttonsupport::LoadPngStrip(m_png, name, type, m_png_cell);
     Enhancer().SetImageList(name, cx, cy, int(cells));
     _CALCULATE_BITMAP_TEXT_RECT();
     return m_png != nullptr;

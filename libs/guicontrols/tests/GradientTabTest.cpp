@@ -11,6 +11,7 @@
 #include "guicontrols/skin/GuiDrawLayer.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/controls/Controls.h"
+#include "platform/win/window/Input.h"
 
 namespace {
 
