@@ -1028,6 +1028,10 @@ struct COLORMAP {
 using LPCOLORMAP = COLORMAP*;
 HVN_PLATFORM_API HBITMAP CreateMappedBitmap(HINSTANCE instance, INT_PTR bitmapId, UINT flags, LPCOLORMAP colorMap,
                                             int mapCount);
+// A bitmap resource (IMAGE_BITMAP; other kinds give null) with LR_LOADMAP3DCOLORS mapping
+// dark grey, grey and light grey to the 3D shadow, face and light colours and
+// LR_LOADTRANSPARENT the top-left pixel's colour to the window colour; sizes are not used.
+HVN_PLATFORM_API HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, UINT flags);
 HVN_PLATFORM_API BOOL DestroyIcon(HICON icon);
 
 // The system's standard icons (a null instance with IDI_...), SM_CXICON by SM_CYICON
