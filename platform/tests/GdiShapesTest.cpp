@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/mfc/CWnd.h"
 #include "platform/tests/GdiFixtures.h"
 #include "platform/win/gdi/Gdi.h"
 
@@ -154,3 +155,18 @@ TEST(GdiShapes, DrawStateAndFrameControlsAreRecordedWithTheirFlags)
 }
 
 } // namespace
+
+TEST(GdiShapes, ThreeDimensionalRectanglesAreRecordedAheadOfTheirFills)
+{
+    CDC dc;
+    dc.Attach(hvn::win::CreateRecordingDC(20, 20));
+    const RECT r{2, 3, 12, 13};
+    dc.Draw3dRect(&r, RGB(255, 255, 255), RGB(0, 0, 0));
+    const auto records = hvn::win::RecordedPrimitives(dc.m_hDC);
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records.front().op, "Draw3dRect");
+    EXPECT_EQ(records.front().points[1].x, 12);
+    EXPECT_EQ(GetPixel(dc.m_hDC, 2, 3), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(dc.m_hDC, 11, 12), RGB(0, 0, 0));
+    DeleteDC(dc.Detach());
+}
