@@ -356,7 +356,7 @@ LONG CWinApp::DelRegTree(HKEY parent, const CString& keyName)
 void CWinApp::WinHelp(DWORD_PTR data, UINT command)
 {
     HWND owner = m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr;
-    HtmlHelpW(owner, m_pszHelpFilePath, command, data);
+    HtmlHelpW(owner, m_pszHelpFilePath, command == HELP_CONTEXT ? HH_HELP_CONTEXT : command, data);
 }
 
 CString CWinApp::GetProfileString(LPCWSTR section, LPCWSTR entry, LPCWSTR defaultValue)

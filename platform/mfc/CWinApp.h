@@ -105,7 +105,7 @@ public:
     // number (ERROR_SUCCESS when it is gone).
     LONG DelRegTree(HKEY parent, const CString& keyName);
     // Help through the help viewer (HtmlHelpW with the help file path, the command and the
-    // data), which records every request.
+    // data; WinHelp's HELP_CONTEXT asks for the context number), which records every request.
     virtual void WinHelp(DWORD_PTR data, UINT command = 0x0001);
 
     // Documents.

@@ -10,6 +10,7 @@
 #include "platform/mfc/AfxGdi.h"
 #include "platform/mfc/CDialog.h"
 #include "platform/mfc/CDocView.h"
+#include "platform/win/gdi/GdiState.h"
 #include "platform/mfc/CMenu.h"
 #include "platform/win/dialogs/Dialog.h"
 #include "platform/win/window/Input.h"
@@ -199,6 +200,14 @@ void CDC::Draw3dRect(LPCRECT rect, COLORREF topLeft, COLORREF bottomRight)
 {
     if (!rect)
         return;
+    {
+        // One record for the frame ahead of its four fills.
+        std::lock_guard<std::recursive_mutex> guard(hvn::win::gdi::G().lock);
+        if (hvn::win::gdi::Context* c = hvn::win::gdi::ToContext(m_hDC))
+            hvn::win::gdi::Record(*c, "Draw3dRect",
+                                  {hvn::win::gdi::ToDevice(*c, POINT{rect->left, rect->top}),
+                                   hvn::win::gdi::ToDevice(*c, POINT{rect->right, rect->bottom})});
+    }
     const int x = rect->left, y = rect->top, cx = rect->right - rect->left, cy = rect->bottom - rect->top;
     FillSolidRect(x, y, cx - 1, 1, topLeft);
     FillSolidRect(x, y, 1, cy - 1, topLeft);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/mfc/CWnd.h"
 #include "platform/tests/GdiFixtures.h"
 #include "platform/win/gdi/Gdi.h"
 
@@ -138,3 +139,65 @@ TEST(GdiShapes, GradientTrianglesBlendTheirCornersAndStayInside)
 }
 
 } // namespace
+
+namespace {
+
+TEST(GdiShapes, ArcsRunCounterClockwiseBetweenTheirRadials)
+{
+    Canvas c(40, 40);
+    HPEN black = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
+    SelectObject(c.dc, black);
+    // The upper-left quarter of a 20 x 20 circle centred at (20, 20).
+    ASSERT_TRUE(Arc(c.dc, 10, 10, 30, 30, 20, 0, 0, 20));
+    EXPECT_EQ(GetPixel(c.dc, 13, 13), RGB(0, 0, 0)) << "on the upper-left quarter";
+    EXPECT_EQ(GetPixel(c.dc, 27, 27), RGB(255, 255, 255)) << "not the lower right";
+    EXPECT_EQ(GetPixel(c.dc, 27, 13), RGB(255, 255, 255)) << "not the upper right";
+
+    c.Clear();
+    MoveToEx(c.dc, 0, 25, nullptr);
+    ASSERT_TRUE(ArcTo(c.dc, 10, 10, 30, 30, 10, 20, 20, 30)); // the lower-left quarter
+    POINT at{};
+    GetCurrentPositionEx(c.dc, &at);
+    EXPECT_EQ(at.x, 20);
+    EXPECT_EQ(at.y, 30) << "left at the arc's end";
+    EXPECT_EQ(GetPixel(c.dc, 5, 22), RGB(0, 0, 0)) << "the line from the position to the arc";
+    EXPECT_EQ(GetPixel(c.dc, 13, 27), RGB(0, 0, 0));
+    DeleteObject(black);
+}
+
+TEST(GdiShapes, DrawStateAndFrameControlsAreRecordedWithTheirFlags)
+{
+    HDC dc = hvn::win::CreateRecordingDC(60, 30);
+    RECT r{0, 0, 20, 20};
+    DrawFrameControl(dc, &r, DFC_BUTTON, DFCS_BUTTONPUSH | DFCS_PUSHED);
+    const wchar_t text[] = L"&Go";
+    DrawStateW(dc, nullptr, nullptr, reinterpret_cast<LPARAM>(text), 0, 5, 5, 30, 15, DST_PREFIXTEXT | DSS_DISABLED);
+    const auto records = hvn::win::RecordedPrimitives(dc);
+    std::vector<hvn::win::DrawRecord> kept;
+    for (const auto& record : records)
+        if (record.op == "DrawFrameControl" || record.op == "DrawState")
+            kept.push_back(record);
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].rop, DWORD(DFC_BUTTON << 16 | DFCS_BUTTONPUSH | DFCS_PUSHED));
+    EXPECT_EQ(kept[1].rop, DWORD(DST_PREFIXTEXT | DSS_DISABLED));
+    EXPECT_EQ(kept[1].text, L"&Go");
+    EXPECT_EQ(GetPixel(dc, 0, 0), GetSysColor(COLOR_BTNSHADOW)) << "pushed: sunken";
+    DeleteDC(dc);
+}
+
+} // namespace
+
+TEST(GdiShapes, ThreeDimensionalRectanglesAreRecordedAheadOfTheirFills)
+{
+    CDC dc;
+    dc.Attach(hvn::win::CreateRecordingDC(20, 20));
+    const RECT r{2, 3, 12, 13};
+    dc.Draw3dRect(&r, RGB(255, 255, 255), RGB(0, 0, 0));
+    const auto records = hvn::win::RecordedPrimitives(dc.m_hDC);
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records.front().op, "Draw3dRect");
+    EXPECT_EQ(records.front().points[1].x, 12);
+    EXPECT_EQ(GetPixel(dc.m_hDC, 2, 3), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(dc.m_hDC, 11, 12), RGB(0, 0, 0));
+    DeleteDC(dc.Detach());
+}

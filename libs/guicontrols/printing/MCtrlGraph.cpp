@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "common/strings/ResStringHooks.h"
-#include "guicontrols/frame/LibraryWindowClass.h"
+#include "guicontrols/frame/WindowClasses.h"
 #include "platform/win/Format.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/GdiText.h"
@@ -49,7 +49,7 @@ int64_t NextMultiple(int64_t v, int64_t m, int d)
 
 bool RegisterGraphClass()
 {
-    return RegisterLibraryWindowClass(kGraphClass, CS_GLOBALCLASS | CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW);
+    return guiclasses::Register(kGraphClass, CS_GLOBALCLASS | CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "guicontrols/printing/MCtrlPrintPreview.h"
 
 #include "common/strings/ResStringHooks.h"
-#include "guicontrols/frame/LibraryWindowClass.h"
+#include "guicontrols/frame/WindowClasses.h"
 #include "platform/mfc/AfxControls.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/gdi/Gdi.h"
@@ -21,7 +21,7 @@ constexpr wchar_t kClass[] = L"MCtrlPrintPreview";
 
 bool RegisterPreviewClass()
 {
-    return RegisterLibraryWindowClass(kClass, CS_HREDRAW | CS_VREDRAW);
+    return guiclasses::Register(kClass, CS_HREDRAW | CS_VREDRAW);
 }
 
 } // namespace

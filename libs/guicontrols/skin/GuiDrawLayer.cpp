@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/win/controls/CommCtrl.h"
 #include "platform/win/dialogs/Dialog.h"
 #include "platform/win/gdi/RasterDC.h"
+#include "platform/win/system/SystemFacts.h"
 
 int GuiDrawLayer::m_Theme = 0;
 DWORD GuiDrawLayer::m_Style = 0x8001;
@@ -334,4 +336,137 @@ void GuiDrawLayer::DrawCheck(CDC* dc, CRect rect)
         dc->LineTo(rect.right - 1, rect.top + 2 - i);
     }
     dc->SelectObject(previous);
+}
+
+GuiDrawLayer::GuiDrawLayer(UINT bitmapId)
+{
+    m_arrows.Create(2004, 9, 10, RGB(255, 0, 255));
+    m_thumb_width = GetSystemMetrics(SM_CXHTHUMB);
+    CBitmap named;
+    if (named.LoadBitmap(bitmapId)) {
+        BITMAP info{};
+        named.GetBitmap(&info);
+        m_bitmap_width = info.bmWidth;
+        m_bitmap_height = info.bmHeight;
+    }
+}
+
+HICON GuiDrawLayer::GetIcon(int index)
+{
+    return m_arrows.GetSafeHandle() ? m_arrows.ExtractIcon(index) : nullptr;
+}
+
+void GuiDrawLayer::DrawArrow(CDC* dc, CRect rect, int flag)
+{
+    if (!dc || !m_arrows.GetSafeHandle())
+        return;
+    m_arrows.Draw(dc, flag ? 0 : 2,
+                  CPoint(rect.right - m_thumb_width + 2, rect.top + (rect.bottom - m_bitmap_height - rect.top) / 2),
+                  ILD_TRANSPARENT);
+}
+
+void GuiDrawLayer::DrawShade(CRect rect, CPoint screen, CDC* dc)
+{
+    HDC desktop = ::GetDC(nullptr);
+    DrawShade(rect, screen, dc, desktop);
+    ::ReleaseDC(nullptr, desktop);
+}
+
+void GuiDrawLayer::DrawShade(CRect rect, CPoint screen, CDC* dc, HDC desktop)
+{
+    if (!dc || !desktop)
+        return;
+    const int W = rect.Width(), H = rect.Height();
+    // n of 255 of the screen's pixel below (x, y); 255 copies it.
+    auto shade = [&](int x, int y, int n) {
+        const COLORREF below = ::GetPixel(desktop, screen.x + x, screen.y + y);
+        if (below == CLR_INVALID)
+            return;
+        dc->SetPixelV(x, y, RGB(MulDiv(GetRValue(below), n, 255), MulDiv(GetGValue(below), n, 255),
+                                MulDiv(GetBValue(below), n, 255)));
+    };
+    for (int k = 1; k <= 2; ++k) {
+        const int x = W - k;
+        for (int y = 0; y < H; ++y) {
+            if (y <= 1)
+                shade(x, y, 255);
+            else if (y <= 3)
+                continue;
+            else if (y <= 7 && y < H - 4)
+                shade(x, y, 255 - 3 * k * (y - 3));
+            else if (y <= H - 5)
+                shade(x, y, 255 - 15 * k);
+            else
+                shade(x, y, 255 - 3 * k * (H - y));
+        }
+        const int y = H - k;
+        for (int xb = 0; xb <= W - 5; ++xb) {
+            if (xb <= 2)
+                shade(xb, y, 255);
+            else if (xb == 3)
+                continue;
+            else if (xb <= 7)
+                shade(xb, y, 255 - 3 * k * (xb - 3));
+            else
+                shade(xb, y, 255 - 15 * k);
+        }
+    }
+}
+
+void CGuiControlBarButton::SetImageList(UINT bitmapId, int cx, int grow, COLORREF mask)
+{
+    m_images.DeleteImageList();
+    m_images.Create(bitmapId, cx, grow, mask);
+}
+
+void CGuiControlBarButton::Paint(CDC* dc, int state, CRect rect, COLORREF background, int flag)
+{
+    if (!dc)
+        return;
+    const bool xp = m_type != GuiClassic;
+    HBRUSH brush = nullptr;
+    bool ownBrush = false;
+    if (background != 5) {
+        COLORREF fill = background;
+        bool fills = true;
+        if (xp) {
+            if (!m_enabled)
+                fills = false;
+            else if (state == 1)
+                fill = GuiDrawLayer::GetRGBFondoXP();
+            else if (state == 2)
+                fill = GuiDrawLayer::GetRGBPressBXP();
+        }
+        if (fills) {
+            brush = CreateSolidBrush(fill);
+            ownBrush = true;
+        }
+    }
+    if (m_enabled) {
+        if (brush)
+            FillRect(dc->m_hDC, &rect, brush);
+        const COLORREF light = xp ? GuiDrawLayer::GetRGBCaptionXP() : GetSysColor(COLOR_BTNHIGHLIGHT);
+        const COLORREF dark = xp ? GuiDrawLayer::GetRGBCaptionXP() : GetSysColor(COLOR_BTNSHADOW);
+        if (state == 1)
+            dc->Draw3dRect(&rect, light, dark);
+        else if (state == 2)
+            dc->Draw3dRect(&rect, dark, light);
+    }
+    if (ownBrush)
+        DeleteObject(brush);
+    if (!m_images.GetSafeHandle())
+        return;
+    if (!xp) {
+        const CPoint at(rect.left + 1, rect.top + 2);
+        if (m_enabled)
+            m_images.Draw(dc, m_image + (flag ? 1 : 6), at, ILD_TRANSPARENT);
+        else
+            m_images.Draw(dc, m_image + 1, at, ILD_BLEND50);
+        return;
+    }
+    int iw = 0, ih = 0;
+    ImageList_GetIconSize(m_images.GetSafeHandle(), &iw, &ih);
+    const int dx = std::max(1, rect.Width() - iw), dy = std::max(0, rect.Height() - ih);
+    m_images.Draw(dc, m_image, CPoint(rect.left + 1 + dx / 2, rect.top + 1 + dy / 2),
+                  m_enabled ? ILD_TRANSPARENT : ILD_BLEND25);
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "guicontrols/GuiControlsExport.h"
+#include "platform/mfc/AfxControls.h"
 #include "platform/mfc/AfxGdi.h"
 #include "platform/mfc/CWnd.h"
 
@@ -55,7 +56,21 @@ private:
 
 class HVN_GUI_API GuiDrawLayer {
 public:
+    GuiDrawLayer() = default;
+    // The arrows from bitmap 2004 of the resource chain (9 pixels wide), and the size of the
+    // named bitmap, which the arrows are centred on.
+    explicit GuiDrawLayer(UINT bitmapId);
     virtual ~GuiDrawLayer() = default;
+
+    // The arrow list's icon at the index; the caller frees it.
+    HICON GetIcon(int index);
+    // Arrow 0 (flag non-zero) or 2 at the right edge of the rectangle, left of the thumb.
+    void DrawArrow(CDC* dc, CRect rect, int flag);
+    // The shadow of a pop-up window about to cover the screen at `screen`: two pixels along
+    // its right and bottom edges, the screen below darkened, fading in at the ends.
+    static void DrawShade(CRect rect, CPoint screen, CDC* dc);
+    // The same with the screen read through the given context (the desktop's in the form above).
+    static void DrawShade(CRect rect, CPoint screen, CDC* dc, HDC desktop);
 
     static COLORREF GetRGBColorXP(DWORD style = 0x8001);
     static COLORREF GetRGBFondoXP(DWORD style = 0x8001);
@@ -83,6 +98,39 @@ public:
     static int m_Theme;
     static DWORD m_Style;
     static DWORD m_SO;
+
+private:
+    CImageList m_arrows;
+    int m_bitmap_width = 0;
+    int m_bitmap_height = 0;
+    int m_thumb_width = 0;
+};
+
+// 0 paints a control-bar button the classic way, any other value the XP way.
+enum GuiType : int { GuiClassic = 0, GuiXP = 1 };
+
+// A small button of a control bar's caption (close, pin and the like) painted from an
+// image list: classic 3D frames or XP colours, hot and pressed states, a disabled look.
+class HVN_GUI_API CGuiControlBarButton {
+public:
+    CGuiControlBarButton() = default;
+    void SetData(int image, LPCWSTR text)
+    {
+        m_image = image;
+        m_text = text;
+    }
+    void SetEnabled(int enabled) { m_enabled = enabled; }
+    void SetTypeButton(GuiType type) { m_type = type; }
+    void SetImageList(UINT bitmapId, int cx, int grow, COLORREF mask);
+    // State 1 hot, 2 pressed; a background of 5 fills nothing.
+    void Paint(CDC* dc, int state, CRect rect, COLORREF background, int flag);
+
+private:
+    int m_image = 0;
+    LPCWSTR m_text = nullptr;
+    CImageList m_images;
+    GuiType m_type = GuiClassic;
+    int m_enabled = 1;
 };
 
 class HVN_GUI_API CSwitcher {

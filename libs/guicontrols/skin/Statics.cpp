@@ -1,6 +1,9 @@
 #include "guicontrols/skin/Statics.h"
 
+#include "platform/mfc/CWinApp.h"
 #include "platform/mfc/CWnd.h"
+#include "platform/win/controls/CommCtrl.h"
+#include "platform/win/controls/Controls.h"
 #include "platform/win/gdi/GdiText.h"
 #include "platform/win/gdi/RasterDC.h"
 #include "platform/win/window/Input.h"
@@ -325,4 +328,52 @@ void CHyperStatic::OnDestroy()
     m_linkFont.DeleteObject();
     m_fontsCreated = false;
     CStatic::OnDestroy();
+}
+
+// ---------------------------------------------------------------- bitmap static
+
+BEGIN_MESSAGE_MAP(MStaticBitmap, CStatic)
+ON_WM_SYSCOLORCHANGE()
+ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+MStaticBitmap::MStaticBitmap() = default;
+MStaticBitmap::~MStaticBitmap() = default;
+
+void MStaticBitmap::ReloadBitmap(UINT id, bool transparent)
+{
+    if (id != kNone)
+        m_id = id;
+    if (m_id == kNone || !m_hWnd)
+        return;
+    const UINT flags = LR_LOADMAP3DCOLORS | (transparent ? LR_LOADTRANSPARENT : 0);
+    auto bitmap = static_cast<HBITMAP>(LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(m_id), IMAGE_BITMAP, 0, 0, flags));
+    if (bitmap)
+        _ReplaceBitmap(bitmap);
+}
+
+void MStaticBitmap::_ReplaceBitmap(HBITMAP bitmap)
+{
+    auto previous = reinterpret_cast<HBITMAP>(SendMessage(STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap)));
+    if (previous && previous != bitmap)
+        DeleteObject(previous);
+}
+
+void MStaticBitmap::OnSysColorChange()
+{
+    Default();
+    if (m_id == kNone || !m_hWnd)
+        return;
+    auto bitmap = static_cast<HBITMAP>(LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(m_id), IMAGE_BITMAP, 0, 0,
+                                                  LR_LOADMAP3DCOLORS | LR_LOADTRANSPARENT));
+    if (bitmap)
+        _ReplaceBitmap(bitmap);
+}
+
+void MStaticBitmap::OnDestroy()
+{
+    CStatic::OnDestroy();
+    auto held = reinterpret_cast<HBITMAP>(SendMessage(STM_SETIMAGE, IMAGE_BITMAP, 0));
+    if (held)
+        DeleteObject(held);
 }

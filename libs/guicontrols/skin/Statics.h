@@ -51,6 +51,28 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
+// A picture static whose bitmap comes from a resource id with its 3D colours mapped to the
+// system colours; it loads again when the system colours change.
+class HVN_GUI_API MStaticBitmap : public CStatic {
+public:
+    static constexpr UINT kNone = 0xFFFFFFFFu;
+    MStaticBitmap();
+    ~MStaticBitmap() override;
+    // kNone loads the remembered id again; nothing before an id was given. A bitmap that
+    // cannot be loaded leaves the old one.
+    void ReloadBitmap(UINT id = kNone, bool transparent = false);
+    UINT BitmapId() const { return m_id; }
+
+protected:
+    void OnSysColorChange();
+    void OnDestroy();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void _ReplaceBitmap(HBITMAP bitmap);
+    UINT m_id = kNone;
+};
+
 #define WM_HYPERSTATIC_CLICKED (WM_USER + 1001)
 
 class HVN_GUI_API CHyperStatic : public CStatic {

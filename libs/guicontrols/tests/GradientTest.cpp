@@ -7,7 +7,9 @@
 #include "GuiTestSupport.h"
 #include "guicontrols/drawing/WDC.h"
 #include "guicontrols/skin/GuiDrawLayer.h"
+#include "platform/win/dialogs/Dialog.h"
 #include "platform/win/gdi/RasterDC.h"
+#include "platform/win/system/SystemFacts.h"
 
 namespace {
 
@@ -174,4 +176,61 @@ TEST(Gradient, CheckMarkAndSwitch)
         EXPECT_TRUE(painting);
     }
     EXPECT_FALSE(painting);
+}
+
+TEST(XpLook, DropShadowDarkensTheScreenBelowAndFadesAtTheEnds)
+{
+    guitest::Raster screen(140, 140, RGB(200, 100, 50));
+    guitest::Raster window(20, 20, RGB(1, 2, 3));
+    GuiDrawLayer::DrawShade(CRect(0, 0, 20, 20), CPoint(100, 100), &window.DC(), screen.Hdc());
+    auto darkened = [](int n) { return RGB(MulDiv(200, n, 255), MulDiv(100, n, 255), MulDiv(50, n, 255)); };
+    struct Case {
+        int x, y;
+        COLORREF expected;
+    };
+    const Case cases[] = {
+        {19, 10, darkened(240)}, {18, 10, darkened(225)}, // full strength, two pixels wide
+        {19, 0, RGB(200, 100, 50)},                       // copied
+        {19, 2, RGB(1, 2, 3)},                            // left alone
+        {19, 5, darkened(249)},                           // fading in
+        {19, 19, darkened(252)},                          // fading out at the corner
+        {10, 19, darkened(240)}, {10, 18, darkened(225)},
+        {3, 19, RGB(1, 2, 3)},   {1, 19, RGB(200, 100, 50)},
+        {10, 10, RGB(1, 2, 3)},  // the window itself
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(window.At(c.x, c.y), c.expected) << c.x << "," << c.y;
+
+    guitest::Raster untouched(20, 20, RGB(1, 2, 3));
+    GuiDrawLayer::DrawShade(CRect(0, 0, 20, 20), CPoint(5000, 5000), &untouched.DC(), screen.Hdc());
+    EXPECT_EQ(untouched.At(19, 10), RGB(1, 2, 3)) << "off the screen: left unchanged";
+}
+
+TEST(XpLook, ArrowsAndControlBarButtons)
+{
+    guitest::ResourceModule resources;
+    std::vector<COLORREF> cells;
+    const COLORREF colours[] = {RGB(200, 0, 0), RGB(0, 200, 0), RGB(0, 0, 200)};
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 27; ++x)
+            cells.push_back(colours[x / 9]);
+    const std::vector<uint8_t> strip = guitest::BitmapResource(27, 9, cells);
+    hvn::win::RegisterResource(resources.Handle(), RT_BITMAP, MAKEINTRESOURCEW(2004), strip.data(), strip.size());
+    GuiDrawLayer layer(2004);
+    const int thumb = GetSystemMetrics(SM_CXHTHUMB);
+    for (int flag : {0, 1}) {
+        guitest::Raster raster(60, 20, RGB(255, 255, 255));
+        layer.DrawArrow(&raster.DC(), CRect(0, 0, 60, 20), flag);
+        EXPECT_EQ(raster.At(60 - thumb + 2 + 4, 10), colours[flag ? 0 : 2]) << flag;
+    }
+
+    CGuiControlBarButton button;
+    button.SetImageList(2004, 9, 0, RGB(255, 0, 255));
+    button.SetData(0, L"close");
+    guitest::Raster raster(20, 20, RGB(9, 9, 9));
+    button.Paint(&raster.DC(), 1, CRect(0, 0, 20, 20), 5, 1);
+    EXPECT_EQ(raster.At(10, 15), RGB(9, 9, 9)) << "background 5 fills nothing";
+    EXPECT_EQ(raster.At(0, 10), GetSysColor(COLOR_BTNHIGHLIGHT)) << "hot: raised frame";
+    EXPECT_EQ(raster.At(19, 10), GetSysColor(COLOR_BTNSHADOW));
+    EXPECT_EQ(raster.At(3, 5), colours[1]) << "classic: image index + 1 at (1, 2)";
 }

@@ -223,6 +223,23 @@ private:
     std::vector<std::vector<uint8_t>> m_files;
 };
 
+// A top-level window that keeps the commands its children send it (id, code).
+class CommandParent : public CWnd {
+public:
+    std::vector<std::pair<UINT, UINT>> commands;
+    bool Make() { return CreateEx(0, nullptr, L"", WS_OVERLAPPED | WS_VISIBLE, CRect(0, 0, 400, 300), nullptr, 0) != FALSE; }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_COMMAND && lParam != 0) {
+            commands.emplace_back(LOWORD(wParam), HIWORD(wParam));
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
 } // namespace guitest
 
 // Readable rectangles and points in failure messages.

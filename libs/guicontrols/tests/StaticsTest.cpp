@@ -213,3 +213,39 @@ TEST_F(StaticsTest, TitleBandWithInsets)
     ReleaseDC(title.m_hWnd, dc);
     title.DestroyWindow();
 }
+
+TEST_F(StaticsTest, BitmapStaticMapsThe3DColoursAndReloadsOnColourChanges)
+{
+    guitest::ResourceModule resources;
+    // Top-left white, then the three 3D greys.
+    const std::vector<COLORREF> pixels = {RGB(255, 255, 255), RGB(128, 128, 128), RGB(192, 192, 192),
+                                          RGB(223, 223, 223)};
+    const std::vector<uint8_t> bytes = guitest::BitmapResource(4, 1, pixels);
+    hvn::win::RegisterResource(resources.Handle(), RT_BITMAP, MAKEINTRESOURCEW(77), bytes.data(), bytes.size());
+    guitest::SystemColours colours({COLOR_3DSHADOW, COLOR_3DFACE, COLOR_3DLIGHT, COLOR_WINDOW},
+                                   {RGB(10, 10, 10), RGB(20, 20, 20), RGB(30, 30, 30), RGB(40, 40, 40)});
+    MStaticBitmap picture;
+    ASSERT_TRUE(picture.Create(L"", WS_CHILD | WS_VISIBLE | SS_BITMAP, CRect(0, 0, 4, 1), &m_parent, 12));
+    picture.ReloadBitmap();
+    EXPECT_EQ(picture.SendMessage(STM_GETIMAGE, IMAGE_BITMAP), 0) << "no id yet: nothing";
+    auto pixelsOf = [&] {
+        auto bitmap = reinterpret_cast<HBITMAP>(picture.SendMessage(STM_GETIMAGE, IMAGE_BITMAP));
+        std::vector<COLORREF> out;
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ previous = SelectObject(dc, bitmap);
+        for (int x = 0; x < 4; ++x)
+            out.push_back(GetPixel(dc, x, 0));
+        SelectObject(dc, previous);
+        DeleteDC(dc);
+        return out;
+    };
+    picture.ReloadBitmap(77, false);
+    EXPECT_EQ(pixelsOf(), (std::vector<COLORREF>{RGB(255, 255, 255), RGB(10, 10, 10), RGB(20, 20, 20),
+                                                 RGB(30, 30, 30)}));
+    picture.ReloadBitmap(78, false); // no such bitmap: the old one stays
+    EXPECT_EQ(pixelsOf()[1], RGB(10, 10, 10));
+    picture.ReloadBitmap(77, false);
+    picture.SendMessage(WM_SYSCOLORCHANGE);
+    EXPECT_EQ(pixelsOf()[0], RGB(40, 40, 40)) << "reloaded with the top-left pixel as the window colour";
+    picture.DestroyWindow();
+}

@@ -636,6 +636,8 @@ struct TVSORTCB {
 #define TCIF_RTLREADING 0x0004
 #define TCIF_PARAM 0x0008
 #define TCIF_STATE 0x0010
+#define TCIS_BUTTONPRESSED 0x0001
+#define TCIS_HIGHLIGHTED 0x0002
 #define TCHT_NOWHERE 0x0001
 #define TCHT_ONITEMICON 0x0002
 #define TCHT_ONITEMLABEL 0x0004
@@ -1026,6 +1028,10 @@ struct COLORMAP {
 using LPCOLORMAP = COLORMAP*;
 HVN_PLATFORM_API HBITMAP CreateMappedBitmap(HINSTANCE instance, INT_PTR bitmapId, UINT flags, LPCOLORMAP colorMap,
                                             int mapCount);
+// A bitmap resource (IMAGE_BITMAP; other kinds give null) with LR_LOADMAP3DCOLORS mapping
+// dark grey, grey and light grey to the 3D shadow, face and light colours and
+// LR_LOADTRANSPARENT the top-left pixel's colour to the window colour; sizes are not used.
+HVN_PLATFORM_API HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, UINT flags);
 HVN_PLATFORM_API BOOL DestroyIcon(HICON icon);
 
 // The system's standard icons (a null instance with IDI_...), SM_CXICON by SM_CYICON

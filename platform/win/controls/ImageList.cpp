@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/Errors.h"
@@ -629,9 +630,10 @@ HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name)
     return bitmap;
 }
 
-HBITMAP CreateMappedBitmap(HINSTANCE instance, INT_PTR bitmapId, UINT, LPCOLORMAP colorMap, int mapCount)
+// Each pixel of a `from` colour of a LoadBitmapW bitmap replaced by its `to` colour (the
+// first entry that matches wins); the bitmap itself.
+static HBITMAP MapColours(HBITMAP bitmap, const COLORMAP* colorMap, int mapCount)
 {
-    HBITMAP bitmap = LoadBitmapW(instance, MAKEINTRESOURCEW(static_cast<WORD>(bitmapId)));
     if (!bitmap || !colorMap || mapCount <= 0)
         return bitmap;
     BITMAP info{};
@@ -650,6 +652,34 @@ HBITMAP CreateMappedBitmap(HINSTANCE instance, INT_PTR bitmapId, UINT, LPCOLORMA
             }
     }
     return bitmap;
+}
+
+HBITMAP CreateMappedBitmap(HINSTANCE instance, INT_PTR bitmapId, UINT, LPCOLORMAP colorMap, int mapCount)
+{
+    return MapColours(LoadBitmapW(instance, MAKEINTRESOURCEW(static_cast<WORD>(bitmapId))), colorMap, mapCount);
+}
+
+HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int, int, UINT flags)
+{
+    if (type != IMAGE_BITMAP)
+        return nullptr;
+    HBITMAP bitmap = LoadBitmapW(instance, name);
+    BITMAP info{};
+    if (!bitmap || !GetObjectW(bitmap, sizeof info, &info) || !info.bmBits || info.bmBitsPixel != 32)
+        return bitmap;
+    std::vector<COLORMAP> map;
+    if (flags & LR_LOADTRANSPARENT) {
+        // The top-left pixel's colour stands for the background: the window colour.
+        const auto* pixels = static_cast<const uint32_t*>(info.bmBits);
+        const size_t topLeft = info.bmHeight < 0 ? 0 : size_t(info.bmHeight - 1) * size_t(info.bmWidth);
+        map.push_back({ToColorRef(pixels[topLeft]), GetSysColor(COLOR_WINDOW)});
+    }
+    if (flags & LR_LOADMAP3DCOLORS) {
+        map.push_back({RGB(128, 128, 128), GetSysColor(COLOR_3DSHADOW)});
+        map.push_back({RGB(192, 192, 192), GetSysColor(COLOR_3DFACE)});
+        map.push_back({RGB(223, 223, 223), GetSysColor(COLOR_3DLIGHT)});
+    }
+    return MapColours(bitmap, map.data(), int(map.size()));
 }
 
 HIMAGELIST ImageList_LoadImageW(HINSTANCE instance, LPCWSTR name, int cx, int grow, COLORREF maskColour, UINT type,

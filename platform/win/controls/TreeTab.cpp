@@ -1134,8 +1134,11 @@ LRESULT TabProc(HWND hwnd, TabData& d, UINT message, WPARAM wParam, LPARAM lPara
                 item->iImage = t.image;
             if (item->mask & TCIF_PARAM)
                 item->lParam = t.param;
-            if (item->mask & TCIF_STATE)
-                item->dwState = t.state & item->dwStateMask;
+            if (item->mask & TCIF_STATE) {
+                // The selected tab reads as pressed, whatever was stored.
+                const DWORD state = (t.state & ~DWORD(TCIS_BUTTONPRESSED)) | (index == d.current ? TCIS_BUTTONPRESSED : 0);
+                item->dwState = state & item->dwStateMask;
+            }
             return TRUE;
         }
         if (item->mask & TCIF_TEXT)

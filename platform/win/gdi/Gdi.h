@@ -205,6 +205,12 @@ HVN_PLATFORM_API BOOL MoveToEx(HDC dc, int x, int y, LPPOINT previous);
 HVN_PLATFORM_API BOOL LineTo(HDC dc, int x, int y);
 HVN_PLATFORM_API BOOL Polyline(HDC dc, const POINT* points, int count);
 HVN_PLATFORM_API BOOL GetCurrentPositionEx(HDC dc, LPPOINT point);
+// Elliptical arcs of the box's ellipse, counter-clockwise from the radial through the start
+// point to the one through the end point, in the pen; ArcTo first draws a line from the
+// current position to the arc and leaves the position at the arc's end.
+HVN_PLATFORM_API BOOL Arc(HDC dc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd);
+HVN_PLATFORM_API BOOL ArcTo(HDC dc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd,
+                            int yEnd);
 
 // Regions.
 HVN_PLATFORM_API HRGN CreateRectRgn(int left, int top, int right, int bottom);
@@ -331,6 +337,16 @@ struct TRIVERTEX {
     COLOR16 Blue;
     COLOR16 Alpha;
 };
+#define DST_COMPLEX 0x0000
+#define DST_TEXT 0x0001
+#define DST_PREFIXTEXT 0x0002
+#define DST_ICON 0x0003
+#define DST_BITMAP 0x0004
+#define DSS_NORMAL 0x0000
+#define DSS_UNION 0x0010
+#define DSS_DISABLED 0x0020
+#define DSS_MONO 0x0080
+using DRAWSTATEPROC = BOOL (*)(HDC dc, LPARAM lData, WPARAM wData, int cx, int cy);
 #define DFC_CAPTION 1
 #define DFC_MENU 2
 #define DFC_SCROLL 3
@@ -378,6 +394,12 @@ HVN_PLATFORM_API BOOL DrawEdge(HDC dc, LPRECT rect, UINT edge, UINT flags);
 // with DFCS_PUSHED) and check boxes (a mark with DFCS_CHECKED, greyed with DFCS_INACTIVE),
 // DFC_SCROLL arrow buttons (a grey arrow with DFCS_INACTIVE). FALSE for other kinds.
 HVN_PLATFORM_API BOOL DrawFrameControl(HDC dc, LPRECT rect, UINT type, UINT state);
+// Text (DST_TEXT; DST_PREFIXTEXT with "&" marking the mnemonic), a bitmap (DST_BITMAP) or
+// what a callback draws into a cx x cy picture (DST_COMPLEX) at (x, y); DSS_DISABLED
+// embosses it: its shape in the shadow colour over a copy in the highlight colour one
+// pixel down and right. Text is lData with wData characters (0: up to the terminator).
+HVN_PLATFORM_API BOOL DrawStateW(HDC dc, HBRUSH brush, DRAWSTATEPROC callback, LPARAM lData, WPARAM wData, int x,
+                                 int y, int cx, int cy, UINT flags);
 // Rectangles with colours interpolated across (H) or down (V), or triangles with colours
 // interpolated between their corners.
 HVN_PLATFORM_API BOOL GradientFill(HDC dc, const TRIVERTEX* vertices, ULONG vertexCount, void* mesh, ULONG meshCount,

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/win/gdi/GdiState.h"
 #include "platform/win/gdi/RasterDC.h"
+#include <mutex>
 
 namespace {
 
@@ -47,6 +49,14 @@ BOOL DrawFrameControl(HDC dc, LPRECT rect, UINT type, UINT state)
 {
     if (!dc || !rect)
         return FALSE;
+    {
+        std::lock_guard<std::recursive_mutex> guard(hvn::win::gdi::G().lock);
+        if (hvn::win::gdi::Context* c = hvn::win::gdi::ToContext(dc))
+            hvn::win::gdi::Record(*c, "DrawFrameControl",
+                                  {hvn::win::gdi::ToDevice(*c, POINT{rect->left, rect->top}),
+                                   hvn::win::gdi::ToDevice(*c, POINT{rect->right, rect->bottom})},
+                                  type << 16 | (state & 0xFFFF));
+    }
     RECT r = *rect;
     if (type == DFC_BUTTON && (state & 0x1F) == DFCS_BUTTONPUSH) {
         Fill(dc, r, COLOR_BTNFACE);

@@ -436,6 +436,54 @@ BOOL Polyline(HDC dc, const POINT* points, int count)
     return TRUE;
 }
 
+// The arc of the box's ellipse counter-clockwise from the radial through `start` to the
+// one through `end` (the same radial: the whole ellipse), as a polyline of pixel-sized
+// steps. With `fromPosition` a line joins the current position to the arc first, and the
+// position ends at the arc's end.
+static BOOL DrawArc(HDC dc, const char* op, int left, int top, int right, int bottom, POINT start, POINT end,
+                    bool fromPosition)
+{
+    std::lock_guard<std::recursive_mutex> guard(G().lock);
+    Context* c = ToContext(dc);
+    if (!c)
+        return FALSE;
+    const POINT tl = ToDevice(*c, POINT{left, top}), br = ToDevice(*c, POINT{right, bottom});
+    const POINT s = ToDevice(*c, start), e = ToDevice(*c, end);
+    Record(*c, op, {tl, br, s, e});
+    const double cx = (tl.x + br.x) / 2.0, cy = (tl.y + br.y) / 2.0;
+    const double rx = std::abs(br.x - tl.x) / 2.0, ry = std::abs(br.y - tl.y) / 2.0;
+    const double pi = 3.14159265358979323846;
+    double a0 = std::atan2(cy - s.y, s.x - cx), a1 = std::atan2(cy - e.y, e.x - cx);
+    if (a1 <= a0)
+        a1 += 2 * pi;
+    const int steps = std::max(4, int(std::ceil((a1 - a0) * std::max(rx, ry))) * 2);
+    auto at = [&](double a) {
+        return POINT{LONG(std::lround(cx + rx * std::cos(a))), LONG(std::lround(cy - ry * std::sin(a)))};
+    };
+    POINT previous = at(a0);
+    if (fromPosition)
+        Line(*c, ToDevice(*c, c->position), previous);
+    for (int i = 1; i <= steps; ++i) {
+        const POINT next = at(a0 + (a1 - a0) * i / steps);
+        if (next.x != previous.x || next.y != previous.y)
+            Line(*c, previous, next);
+        previous = next;
+    }
+    if (fromPosition)
+        c->position = ToLogical(*c, previous);
+    return TRUE;
+}
+
+BOOL Arc(HDC dc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd)
+{
+    return DrawArc(dc, "Arc", left, top, right, bottom, POINT{xStart, yStart}, POINT{xEnd, yEnd}, false);
+}
+
+BOOL ArcTo(HDC dc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd)
+{
+    return DrawArc(dc, "ArcTo", left, top, right, bottom, POINT{xStart, yStart}, POINT{xEnd, yEnd}, true);
+}
+
 BOOL GetCurrentPositionEx(HDC dc, LPPOINT point)
 {
     std::lock_guard<std::recursive_mutex> guard(G().lock);

@@ -12,6 +12,8 @@
 #define HH_DISPLAY_TOPIC 0x0000u
 #define HH_DISPLAY_TEXT_POPUP 0x000Eu
 #define HH_HELP_CONTEXT 0x000Fu
+// The WinHelp command of a context number; the application object asks the viewer for it.
+#define HELP_CONTEXT 0x0001u
 
 struct HH_POPUP {
     int cbStruct;
