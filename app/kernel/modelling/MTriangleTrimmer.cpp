@@ -1,5 +1,6 @@
 #include "kernel/modelling/MTriangleTrimmer.h"
 
+#include <algorithm>
 #include <cmath>
 #include "kernel/mesh/containers/M3dBorder.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -94,8 +95,11 @@ bool MTriangleTrimmer::AddSegment(MTrimEnd start, MTrimEnd end)
 {
     if (!start.point || !end.point || start.point == end.point)
         return false;
-    start = Normalised(start);
-    end = Normalised(end);
+    // An end on a corner's point is that corner, whichever side it was found on.
+    for (MTrimEnd* e : {&start, &end}) {
+        const int corner = m_triangle->CornerOf(e->point);
+        *e = corner >= 0 ? Corner(corner) : Normalised(*e);
+    }
     for (const Segment& s : m_segments)
         if (s.start.point == start.point && s.end.point == end.point)
             return false;
@@ -203,17 +207,17 @@ bool MTriangleTrimmer::TraceSide(int side, const Frame& frame)
             continue;
         }
         ring.pop_back(); // the head's start again
+        ring.erase(std::unique(ring.begin(), ring.end()), ring.end());
+        while (ring.size() > 1 && ring.back() == ring.front())
+            ring.pop_back(); // the walk ended on the point it began with
+        // A sliver whose ends fell on the same grid points has no area: it is neither a
+        // region nor a hole that would call for the outline round it.
+        if (ring.size() < 3)
+            continue;
         TrimContour* c = border.AddContour();
         for (MStlPoint* p : ring) {
-            if (c->pointCount && c->head->previous->data == p)
-                continue;
             const V2 q = frame.At(p);
             c->AddPoint(p, double(q.x), double(q.y));
-        }
-        if (c->pointCount > 1 && c->head->previous->data == c->head->data) {
-            // The walk ended on the point it began with.
-            TrimPoint* last = c->head->previous;
-            c->RemovePoint(last);
         }
     }
     if (!border.head)

@@ -39,6 +39,19 @@ void CutACopy(MCutProfile& profile, MStlBase& source)
     profile.ownsWorkingMesh = true;
 }
 
+// The profile of one contour cuts a copy of the source, caps every face it opened and
+// shares the triangles into both parts.
+void CutIntoParts(MCutProfile& profile, MStlBase& source, const std::vector<XY>& contour)
+{
+    CutACopy(profile, source);
+    AddProfileContour(profile, contour);
+    profile.CreateResultParts(true, true);
+    profile.BuildEdges();
+    ASSERT_EQ(profile.Cut(), 0);
+    EXPECT_EQ(profile.CloseCut(), 0u);
+    profile.DistributeTriangles();
+}
+
 // Twice the area the triangles cover seen from above, signed by their facing.
 double TwiceProjectedArea(MStlBase& mesh, uint8_t flag = 0)
 {
@@ -385,13 +398,7 @@ TEST(CutProfilePrism, WallsMeetingInsideTheSolidGiveClosedParts)
         MStlBase source;
         modellingtest::AddSquaredBox(source, 900, 3, [](int, int, int) { return false; });
         MCutProfile profile;
-        CutACopy(profile, source);
-        AddProfileContour(profile, c.contour);
-        profile.CreateResultParts(true, true);
-        profile.BuildEdges();
-        ASSERT_EQ(profile.Cut(), 0);
-        EXPECT_EQ(profile.CloseCut(), 0u);
-        profile.DistributeTriangles();
+        ASSERT_NO_FATAL_FAILURE(CutIntoParts(profile, source, c.contour));
         MStlBase& in = *profile.insidePart;
         MStlBase& out = *profile.outsidePart;
         EXPECT_EQ(modellingtest::BadEdges(in), 0);
@@ -440,6 +447,64 @@ TEST(CutProfilePrism, CurvedSolidsBySlantedWalls)
             EXPECT_GT(vout, 0);
             EXPECT_NEAR(vin + vout, volume, 1e-6 * volume);
         }
+}
+
+// Directed sides whose reverse is not used as often: 0 for a closed, consistently oriented
+// mesh, also where it pinches to a line (a wall's corner touching an upright face).
+int UnbalancedSides(MStlBase& mesh)
+{
+    const auto sides = modellingtest::DirectedEdges(mesh);
+    int bad = 0;
+    for (const auto& [s, n] : sides) {
+        const auto back = sides.find({s.second, s.first});
+        bad += back == sides.end() || back->second != n;
+    }
+    return bad;
+}
+
+// Walls that pass within a grid unit of mesh corners, and a profile corner on an upright
+// face: no triangle is lost, doubled or given to the wrong part, and both parts stay closed.
+TEST(CutProfilePrism, WallsGrazingCornersOnTheGrid)
+{
+    struct Case {
+        const char* name;
+        std::function<void(MStlBase&)> solid;
+        std::vector<XY> contour;
+        bool insideManifold;
+    };
+    const auto cube = [](MStlBase& m) { modellingtest::AddSquaredBox(m, 900, 3, [](int, int, int) { return false; }); };
+    const auto sphere = [](MStlBase& m) { fixtures::AddSphere(m, {450, 450, 450}, 450, 12, 8); };
+    const auto torus = [](MStlBase& m) { fixtures::AddTorus(m, {450, 450, 450}, 300, 120, 12, 8); };
+    const Case cases[] = {
+        // The corner's upright line: both walls' caps pass through the face's cut points.
+        {"corner on an upright face", cube, {{100, 900}, {-100, 200}, {200, 300}}, true},
+        // Both crossings round to one point beside a corner: the sliver goes, the rest stays.
+        {"crossings on one grid point", sphere, {{0, 1100}, {-100, 600}, {1150, -100}}, true},
+        // One crossing rounds onto a corner: the segment runs along a side and divides
+        // nothing, but the side takes the other crossing's point.
+        {"crossing on a corner", torus, {{-100, 700}, {650, 500}, {500, -200}}, true},
+        // A wall cuts a sliver off a corner on the grid: the other two corners decide.
+        {"sliver at a corner", sphere, {{750, 400}, {800, 800}, {450, -100}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MStlBase source;
+        c.solid(source);
+        const double volume = modellingtest::Volume(source);
+        MCutProfile profile;
+        ASSERT_NO_FATAL_FAILURE(CutIntoParts(profile, source, c.contour));
+        MStlBase& in = *profile.insidePart;
+        MStlBase& out = *profile.outsidePart;
+        if (c.insideManifold)
+            EXPECT_EQ(modellingtest::BadEdges(in), 0);
+        EXPECT_EQ(UnbalancedSides(in), 0);
+        EXPECT_EQ(UnbalancedSides(out), 0);
+        EXPECT_EQ(FlawedTriangles(in), 0);
+        EXPECT_EQ(FlawedTriangles(out), 0);
+        // The cut points lie on the grid: the parts may differ from the solid by the caps'
+        // area times a unit.
+        EXPECT_NEAR(modellingtest::Volume(in) + modellingtest::Volume(out), volume, 1e-4 * volume);
+    }
 }
 
 // A cancelled cut drops a working copy the profile owns but leaves the caller's own mesh
