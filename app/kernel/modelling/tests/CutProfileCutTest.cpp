@@ -11,8 +11,8 @@
 #include "common/MInternalUnits.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
 #include "kernel/mesh/tests/StatusRecorder.h"
-#include "kernel/modelling/MCutProfile.h"
-#include "kernel/modelling/MTriangleTrimmer.h"
+#include "kernel/modelling/profilecut/MCutProfile.h"
+#include "kernel/modelling/profilecut/MTriangleTrimmer.h"
 #include "kernel/modelling/tests/ModellingTestSupport.h"
 
 namespace {
@@ -121,6 +121,7 @@ struct ZCase {
     const char* name;
     std::function<void(MStlBase&)> build;
     int32_t level;
+    int32_t capPointLimit = 500;
 };
 
 // Cut at a height, through the middle of faces, through a ring of vertices and along
@@ -136,6 +137,9 @@ TEST(CutProfileAtZ, BothPartsClosedWithCapsThatAddUp)
         {"sphere at its equator", [](MStlBase& m) { fixtures::AddSphere(m, {0, 0, 0}, 1000, 24, 12); }, 0},
         {"torus", [](MStlBase& m) { fixtures::AddTorus(m, {0, 0, 0}, 2000, 600, 32, 16); }, 101},
         {"torus at its equator", [](MStlBase& m) { fixtures::AddTorus(m, {0, 0, 0}, 2000, 600, 32, 16); }, 0},
+        // Caps cut in pieces of a few points: the mesh edges under the cuts are split too.
+        {"sphere, caps of 8 points", [](MStlBase& m) { fixtures::AddSphere(m, {0, 0, 0}, 1000, 24, 12); }, 137, 8},
+        {"torus, caps of 8 points", [](MStlBase& m) { fixtures::AddTorus(m, {0, 0, 0}, 2000, 600, 32, 16); }, 101, 8},
     };
     for (const ZCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -149,6 +153,7 @@ TEST(CutProfileAtZ, BothPartsClosedWithCapsThatAddUp)
         CutACopy(profile, source);
         profile.operation = MCutProfile::OPERATION_CUT_AT_Z;
         profile.level = c.level;
+        profile.capPointLimit = c.capPointLimit;
         ASSERT_EQ(profile.Execute(), 0);
         ASSERT_NE(profile.insidePart, nullptr);
         ASSERT_NE(profile.outsidePart, nullptr);

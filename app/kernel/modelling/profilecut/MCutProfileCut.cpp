@@ -14,9 +14,10 @@
 #include "kernel/mesh/elements/MStlScratchClaim.h"
 #include "common/MInternalUnits.h"
 #include "kernel/mesh/regions/MStlTriangleContainers.h"
-#include "kernel/modelling/CutProgress.h"
-#include "kernel/modelling/MCutProfile.h"
-#include "kernel/modelling/MTriangleTrimmer.h"
+#include "kernel/modelling/profilecut/CutCapOutlines.h"
+#include "kernel/modelling/profilecut/CutProgress.h"
+#include "kernel/modelling/profilecut/MCutProfile.h"
+#include "kernel/modelling/profilecut/MTriangleTrimmer.h"
 #include "kernel/polygon2d/MEarClipping.h"
 
 namespace {
@@ -406,6 +407,18 @@ public:
             std::sort(points.begin(), points.end(), [](const MStlPoint* a, const MStlPoint* b) { return a->z < b->z; });
             points.erase(std::unique(points.begin(), points.end()), points.end());
         }
+    }
+    // A point made on a line afterwards, for the caps still to come.
+    void Insert(MStlPoint* p)
+    {
+        const auto line = m_lines.find({p->x, p->y});
+        if (line == m_lines.end())
+            return;
+        std::vector<MStlPoint*>& points = line->second;
+        const auto at = std::lower_bound(points.begin(), points.end(), p->z,
+                                         [](const MStlPoint* q, int32_t z) { return q->z < z; });
+        if (at == points.end() || *at != p)
+            points.insert(at, p);
     }
     // Appends the points strictly between `from` and `to`, in the order met going from one
     // to the other, when both lie on one such line.
@@ -847,29 +860,49 @@ uint32_t MCutProfile::CloseCut()
             return double((((long double)p->x - e->startX) * e->deltaX + ((long double)p->y - e->startY) * e->deltaY) /
                           len);
         };
-        CapBorder border;
+        // A cut through a ring's side splits the mesh edge under it, so that the pieces
+        // beside the wall, and the caps of the wall meeting this one on a corner's line,
+        // take the point too.
+        CutCapOutlines outlines([&](MStlPoint* a, MStlPoint* b, double r) {
+            MStlPoint* p = workingMesh->AddPoint(CutProfileCoordinate(a->x + r * (double(b->x) - a->x)),
+                                                 CutProfileCoordinate(a->y + r * (double(b->y) - a->y)),
+                                                 CutProfileCoordinate(a->z + r * (double(b->z) - a->z)));
+            if (p && p != a && p != b) {
+                workingMesh->SplitEdge(p, a, b);
+                lines.Insert(p);
+            }
+            return p;
+        });
         for (const std::vector<MStlPoint*>& ring : CapRings(segs, lines, open)) {
-            CapContour* c = border.AddContour();
+            std::vector<CapVertex> vertices;
             for (MStlPoint* p : ring)
-                c->AddPoint(p, along(p), double(p->z));
+                vertices.push_back({along(p), double(p->z), p, 0});
+            outlines.AddRing(vertices);
+        }
+        outlines.SplitAtHoles();
+        outlines.LimitPoints(size_t(std::max<int32_t>(capPointLimit, 3)));
+        CapBorder border;
+        for (const CapRing& ring : outlines.Rings()) {
+            if (ring.size() < 3)
+                continue;
+            CapContour* c = border.AddContour();
+            for (const CapVertex& v : ring)
+                c->AddPoint(v.point, v.x, v.y);
         }
         if (!border.head)
             continue;
         border.MarkOuterContours();
-        // The inside part's cap faces out of the inside: to the edge's left.
-        const Int left[2] = {-Int(e->deltaY), Int(e->deltaX)};
+        // The ear clipper keeps the outlines' direction: clockwise in the wall's plane,
+        // which faces the edge's left, out of the inside. That holds also for a sliver that
+        // the grid tips over, which must still turn with its neighbours.
         for (const auto& tri : Triangulate(border)) {
             MStlPoint* a = tri[0];
             MStlPoint* b = tri[1];
             MStlPoint* c = tri[2];
             const Int u[3] = {Int(b->x) - a->x, Int(b->y) - a->y, Int(b->z) - a->z};
             const Int v[3] = {Int(c->x) - a->x, Int(c->y) - a->y, Int(c->z) - a->z};
-            const Int nx = u[1] * v[2] - u[2] * v[1], ny = u[2] * v[0] - u[0] * v[2];
-            const Int facing = nx * left[0] + ny * left[1];
-            if (facing == 0)
+            if (u[1] * v[2] - u[2] * v[1] == 0 && u[2] * v[0] - u[0] * v[2] == 0)
                 continue; // no area in the wall
-            if (facing < 0)
-                std::swap(b, c);
             if (MStlTriangle* in = workingMesh->AddTriangle(a, b, c, e->surface))
                 in->attributes[3] = CUT_TRIANGLE_INSIDE | CUT_TRIANGLE_CLOSING;
             if (MStlTriangle* out = workingMesh->AddTriangle(a, c, b, e->surface))

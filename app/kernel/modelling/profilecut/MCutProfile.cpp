@@ -1,4 +1,4 @@
-#include "kernel/modelling/MCutProfile.h"
+#include "kernel/modelling/profilecut/MCutProfile.h"
 
 #include <algorithm>
 #include <climits>
@@ -12,7 +12,7 @@
 #include "kernel/mesh/regions/MStlTriangleContainers.h"
 #include "kernel/mesh/features/MStlSurface.h"
 #include "kernel/mesh/textures/MStlTextureTransfer.h"
-#include "kernel/modelling/CutProgress.h"
+#include "kernel/modelling/profilecut/CutProgress.h"
 #include "kernel/polygon2d/M2dBorderOperations.h"
 
 namespace {

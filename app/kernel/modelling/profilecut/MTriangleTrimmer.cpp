@@ -1,4 +1,4 @@
-#include "kernel/modelling/MTriangleTrimmer.h"
+#include "kernel/modelling/profilecut/MTriangleTrimmer.h"
 
 #include <algorithm>
 #include <cmath>
