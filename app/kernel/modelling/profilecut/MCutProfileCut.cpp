@@ -349,14 +349,11 @@ MStlTriangle* AddSplitPiece(MStlBase& mesh, MStlTriangle* from, MStlPoint* a, MS
 }
 
 // Splits the triangle at every point given that lies strictly inside one of its sides, and
-// its pieces at the points left. Upright triangles are left: their sides overlap seen from
-// above.
+// its pieces at the points left. Seen from above an upright triangle holds such a point on
+// two sides, each at its own height: the piece that takes the first point is split again
+// at the second, so that the pieces part along the corner's upright line.
 void SplitAtPoints(MStlBase& mesh, MStlTriangle* t, const std::vector<const MCutEdge*>& at, size_t from)
 {
-    Int n[3];
-    ExactNormal(t, n);
-    if (n[2] == 0)
-        return;
     for (size_t i = from; i < at.size(); ++i) {
         const int64_t px = at[i]->startX, py = at[i]->startY;
         for (int k = 0; k < 3; ++k) {
@@ -386,20 +383,24 @@ void SplitAtPoints(MStlBase& mesh, MStlTriangle* t, const std::vector<const MCut
     }
 }
 
-// The mesh points on the upright lines through the profile's corners that any wall's
-// segments end at. A cap that runs along such a line passes through all of them, so the
-// caps of the two walls meeting there, and the pieces of upright faces cut along it, share
-// their vertices on it.
+// The mesh points on the upright lines through the profile's corners. A cap that runs
+// along such a line passes through all of them, so the caps of the two walls meeting there,
+// and the pieces of upright faces cut along it, share their vertices on it.
 class CornerLines {
 public:
-    void Add(const MCutEdge& e)
+    // Every mesh point standing on a corner's line, also where no wall drew a segment
+    // there (a wall lying in an upright face, or meeting one at its start).
+    void AddMeshPoints(MStlBase& mesh, const std::vector<MCutEdge*>& edges)
     {
-        const int64_t corners[2][2] = {{e.startX, e.startY}, {e.startX + e.deltaX, e.startY + e.deltaY}};
-        for (auto* n = e.segments.head; n; n = n->next)
-            for (MStlPoint* p : {n->value.startPoint, n->value.endPoint})
-                for (const auto& c : corners)
-                    if (p->x == c[0] && p->y == c[1])
-                        m_lines[{c[0], c[1]}].push_back(p);
+        for (const MCutEdge* e : edges) {
+            m_lines[{e->startX, e->startY}];
+            m_lines[{e->startX + e->deltaX, e->startY + e->deltaY}];
+        }
+        for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next()) {
+            const auto line = m_lines.find({p->x, p->y});
+            if (line != m_lines.end())
+                line->second.push_back(p);
+        }
     }
     void Seal()
     {
@@ -844,10 +845,10 @@ uint32_t MCutProfile::CloseCut()
     if (!workingMesh)
         return 0;
     CornerLines lines;
-    for (MCutEdge* e : EdgeList(edges))
-        lines.Add(*e);
+    const std::vector<MCutEdge*> list = EdgeList(edges);
+    lines.AddMeshPoints(*workingMesh, list);
     lines.Seal();
-    for (MCutEdge* e : EdgeList(edges)) {
+    for (MCutEdge* e : list) {
         std::vector<const MCutEdgeIntersection*> segs;
         for (auto* n = e->segments.head; n; n = n->next)
             segs.push_back(&n->value);

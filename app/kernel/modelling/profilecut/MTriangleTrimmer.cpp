@@ -117,7 +117,46 @@ bool MTriangleTrimmer::Trim()
     bool any = false;
     for (int side = 0; side < 2; ++side)
         any = TraceSide(side, frame) || any;
+    if (any && (errors & 1) && !PiecesCover()) {
+        // A region dropped on one side that the other does not make up for: the
+        // triangle stays whole rather than lose surface.
+        MStlBase* mesh = m_triangle->GetMesh();
+        for (const Piece& p : pieces)
+            mesh->RemoveTriangle(p.triangle);
+        pieces.clear();
+        return false;
+    }
     return any;
+}
+
+namespace {
+
+long double TwiceArea(const MStlTriangle* t)
+{
+    long double a[3], b[3];
+    for (int k = 0; k < 3; ++k) {
+        a[k] = (long double)(&t->points[1]->x)[k] - (&t->points[0]->x)[k];
+        b[k] = (long double)(&t->points[2]->x)[k] - (&t->points[0]->x)[k];
+    }
+    const long double n[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+    return std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+}
+
+} // namespace
+
+bool MTriangleTrimmer::PiecesCover() const
+{
+    long double covered = 0, perimeter = 0;
+    for (const Piece& p : pieces)
+        covered += TwiceArea(p.triangle);
+    for (int k = 0; k < 3; ++k) {
+        const MStlPoint* a = m_triangle->points[k];
+        const MStlPoint* b = m_triangle->points[(k + 1) % 3];
+        const long double d[3] = {(long double)b->x - a->x, (long double)b->y - a->y, (long double)b->z - a->z};
+        perimeter += std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    }
+    // Cut points lie on the grid, up to a unit off the triangle's sides.
+    return covered >= TwiceArea(m_triangle) - 2 * perimeter;
 }
 
 bool MTriangleTrimmer::TraceSide(int side, const Frame& frame)

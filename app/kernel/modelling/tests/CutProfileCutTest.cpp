@@ -40,16 +40,17 @@ void CutACopy(MCutProfile& profile, MStlBase& source)
 }
 
 // The profile of one contour cuts a copy of the source, caps every face it opened and
-// shares the triangles into both parts.
-void CutIntoParts(MCutProfile& profile, MStlBase& source, const std::vector<XY>& contour)
+// shares the triangles into both parts; the runs of segments left open.
+uint32_t CutIntoParts(MCutProfile& profile, MStlBase& source, const std::vector<XY>& contour)
 {
     CutACopy(profile, source);
     AddProfileContour(profile, contour);
     profile.CreateResultParts(true, true);
     profile.BuildEdges();
-    ASSERT_EQ(profile.Cut(), 0);
-    EXPECT_EQ(profile.CloseCut(), 0u);
+    EXPECT_EQ(profile.Cut(), 0);
+    const uint32_t open = profile.CloseCut();
     profile.DistributeTriangles();
+    return open;
 }
 
 // Twice the area the triangles cover seen from above, signed by their facing.
@@ -384,6 +385,7 @@ struct PrismCase {
     const char* name;
     std::vector<XY> contour;
     double insideVolume;
+    uint32_t open = 0;
 };
 
 // A squared cube (side 900, 3 x 3 squares a face) cut by prisms whose walls meet inside
@@ -403,7 +405,7 @@ TEST(CutProfilePrism, WallsMeetingInsideTheSolidGiveClosedParts)
         MStlBase source;
         modellingtest::AddSquaredBox(source, 900, 3, [](int, int, int) { return false; });
         MCutProfile profile;
-        ASSERT_NO_FATAL_FAILURE(CutIntoParts(profile, source, c.contour));
+        EXPECT_EQ(CutIntoParts(profile, source, c.contour), c.open);
         MStlBase& in = *profile.insidePart;
         MStlBase& out = *profile.outsidePart;
         EXPECT_EQ(modellingtest::BadEdges(in), 0);
@@ -476,6 +478,7 @@ TEST(CutProfilePrism, WallsGrazingCornersOnTheGrid)
         std::function<void(MStlBase&)> solid;
         std::vector<XY> contour;
         bool insideManifold;
+        uint32_t open = 0;
     };
     const auto cube = [](MStlBase& m) { modellingtest::AddSquaredBox(m, 900, 3, [](int, int, int) { return false; }); };
     const auto sphere = [](MStlBase& m) { fixtures::AddSphere(m, {450, 450, 450}, 450, 12, 8); };
@@ -490,6 +493,10 @@ TEST(CutProfilePrism, WallsGrazingCornersOnTheGrid)
         {"crossing on a corner", torus, {{-100, 700}, {650, 500}, {500, -200}}, true},
         // A wall cuts a sliver off a corner on the grid: the other two corners decide.
         {"sliver at a corner", sphere, {{750, 400}, {800, 800}, {450, -100}}, true},
+        // A wall in an upright face: the face's pieces go to the part behind them, split at
+        // the profile's corner, and the wall needs no cap (the one run along its foot is
+        // left open).
+        {"wall in an upright face", cube, {{500, 900}, {300, 900}, {1150, 0}}, true, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -497,7 +504,7 @@ TEST(CutProfilePrism, WallsGrazingCornersOnTheGrid)
         c.solid(source);
         const double volume = modellingtest::Volume(source);
         MCutProfile profile;
-        ASSERT_NO_FATAL_FAILURE(CutIntoParts(profile, source, c.contour));
+        EXPECT_EQ(CutIntoParts(profile, source, c.contour), c.open);
         MStlBase& in = *profile.insidePart;
         MStlBase& out = *profile.outsidePart;
         if (c.insideManifold)
@@ -750,6 +757,20 @@ TEST(TriangleTrimmer, SegmentFloatingInsideIsDropped)
     EXPECT_FALSE(f.trimmer.Trim());
     EXPECT_EQ(f.trimmer.errors & 1u, 1u);
     EXPECT_TRUE(f.trimmer.pieces.empty());
+}
+
+TEST(TriangleTrimmer, RegionsLostToAGapKeepTheTriangleWhole)
+{
+    TrimFixture f;
+    // A real cut off the corner at the origin, and a chain in from the long side and out
+    // again with a gap in the middle: both sides drop the regions round the gap.
+    f.trimmer.AddSegment(f.OnSide(2, 0.5, 0, 60), f.OnSide(0, 0.5, 60, 0));
+    f.trimmer.AddSegment(f.OnSide(1, 0.25, 90, 30), f.Inside(60, 40));
+    f.trimmer.AddSegment(f.Inside(40, 60), f.OnSide(1, 0.75, 30, 90));
+    EXPECT_FALSE(f.trimmer.Trim());
+    EXPECT_EQ(f.trimmer.errors & 1u, 1u);
+    EXPECT_TRUE(f.trimmer.pieces.empty());
+    EXPECT_EQ(f.mesh.CountTriangles(), 1u);
 }
 
 TEST(TriangleTrimmer, TwoSegmentsFromOnePointTakeTheRightmostTurn)
