@@ -715,12 +715,33 @@ void MCutProfile::TrimCrossedTriangles()
     }
     std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.triangle < b.triangle; });
     std::vector<char> trimmed(crossed.size(), 0);
+    std::vector<const WallSegment*> mine;
     for (size_t i = 0; i < found.size();) {
         const uint32_t ti = found[i].triangle;
         MStlTriangle* t = crossed[ti];
-        trimmer.Begin(t);
+        mine.clear();
         for (; i < found.size() && found[i].triangle == ti; ++i)
-            trimmer.AddSegment(found[i].segment.start.end, found[i].segment.end.end);
+            mine.push_back(&found[i].segment);
+        // Two walls meeting at a corner inside the triangle whose crossings of one side fell
+        // on the same grid point run out and back along one line: a spike of no width that
+        // divides nothing, though the side keeps the point.
+        for (size_t a = 0; a < mine.size(); ++a)
+            for (size_t b = a + 1; a < mine.size() && b < mine.size(); ++b)
+                if (mine[a]->start.end.point == mine[b]->end.end.point &&
+                    mine[a]->end.end.point == mine[b]->start.end.point) {
+                    for (const WallSegment* w : {mine[a], mine[b]})
+                        for (const WallEnd* x : {&w->start, &w->end})
+                            if (x->end.side >= 0 && x->end.along > 0)
+                                onSides.push_back({ti, x->end});
+                    mine.erase(mine.begin() + long(b));
+                    mine.erase(mine.begin() + long(a));
+                    b = a;
+                }
+        if (mine.empty())
+            continue;
+        trimmer.Begin(t);
+        for (const WallSegment* w : mine)
+            trimmer.AddSegment(w->start.end, w->end.end);
         if (!trimmer.Trim())
             continue;
         Int n[3];

@@ -479,6 +479,9 @@ TEST(CutProfilePrism, WallsGrazingCornersOnTheGrid)
         std::vector<XY> contour;
         bool insideManifold;
         uint32_t open = 0;
+        // The two walls' caps meet face to face at a tip of no width: one pair of cap
+        // triangles with the same corners is left there.
+        bool capsFaceToFace = false;
     };
     const auto cube = [](MStlBase& m) { modellingtest::AddSquaredBox(m, 900, 3, [](int, int, int) { return false; }); };
     const auto sphere = [](MStlBase& m) { fixtures::AddSphere(m, {450, 450, 450}, 450, 12, 8); };
@@ -497,6 +500,9 @@ TEST(CutProfilePrism, WallsGrazingCornersOnTheGrid)
         // the profile's corner, and the wall needs no cap (the one run along its foot is
         // left open).
         {"wall in an upright face", cube, {{500, 900}, {300, 900}, {1150, 0}}, true, 1},
+        // Two walls meeting inside a triangle cross its side on one grid point: the spike
+        // between them has no width and divides nothing (the inside pinches to its line).
+        {"spike of no width", torus, {{900, 300}, {400, 700}, {600, 500}}, false, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -511,8 +517,8 @@ TEST(CutProfilePrism, WallsGrazingCornersOnTheGrid)
             EXPECT_EQ(modellingtest::BadEdges(in), 0);
         EXPECT_EQ(UnbalancedSides(in), 0);
         EXPECT_EQ(UnbalancedSides(out), 0);
-        EXPECT_EQ(FlawedTriangles(in), 0);
-        EXPECT_EQ(FlawedTriangles(out), 0);
+        EXPECT_EQ(FlawedTriangles(in), c.capsFaceToFace ? 1 : 0);
+        EXPECT_EQ(FlawedTriangles(out), c.capsFaceToFace ? 1 : 0);
         // The cut points lie on the grid: the parts may differ from the solid by the caps'
         // area times a unit.
         EXPECT_NEAR(modellingtest::Volume(in) + modellingtest::Volume(out), volume, 1e-4 * volume);
