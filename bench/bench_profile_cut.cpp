@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "kernel/mesh/core/MStlBase.h"
-#include "kernel/modelling/MCutProfile.h"
+#include "kernel/modelling/profilecut/MCutProfile.h"
 #include "kernel/modelling/tests/ModellingTestSupport.h"
 
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>

@@ -11,8 +11,8 @@
 #include "common/MInternalUnits.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
 #include "kernel/mesh/tests/StatusRecorder.h"
-#include "kernel/modelling/MCutProfile.h"
-#include "kernel/modelling/MTriangleTrimmer.h"
+#include "kernel/modelling/profilecut/MCutProfile.h"
+#include "kernel/modelling/profilecut/MTriangleTrimmer.h"
 #include "kernel/modelling/tests/ModellingTestSupport.h"
 
 namespace {
@@ -37,6 +37,20 @@ void CutACopy(MCutProfile& profile, MStlBase& source)
     profile.workingMesh = source.CreateEmpty();
     profile.workingMesh->CopyFrom(source);
     profile.ownsWorkingMesh = true;
+}
+
+// The profile of one contour cuts a copy of the source, caps every face it opened and
+// shares the triangles into both parts; the runs of segments left open.
+uint32_t CutIntoParts(MCutProfile& profile, MStlBase& source, const std::vector<XY>& contour)
+{
+    CutACopy(profile, source);
+    AddProfileContour(profile, contour);
+    profile.CreateResultParts(true, true);
+    profile.BuildEdges();
+    EXPECT_EQ(profile.Cut(), 0);
+    const uint32_t open = profile.CloseCut();
+    profile.DistributeTriangles();
+    return open;
 }
 
 // Twice the area the triangles cover seen from above, signed by their facing.
@@ -108,6 +122,7 @@ struct ZCase {
     const char* name;
     std::function<void(MStlBase&)> build;
     int32_t level;
+    int32_t capPointLimit = 500;
 };
 
 // Cut at a height, through the middle of faces, through a ring of vertices and along
@@ -123,6 +138,9 @@ TEST(CutProfileAtZ, BothPartsClosedWithCapsThatAddUp)
         {"sphere at its equator", [](MStlBase& m) { fixtures::AddSphere(m, {0, 0, 0}, 1000, 24, 12); }, 0},
         {"torus", [](MStlBase& m) { fixtures::AddTorus(m, {0, 0, 0}, 2000, 600, 32, 16); }, 101},
         {"torus at its equator", [](MStlBase& m) { fixtures::AddTorus(m, {0, 0, 0}, 2000, 600, 32, 16); }, 0},
+        // Caps cut in pieces of a few points: the mesh edges under the cuts are split too.
+        {"sphere, caps of 8 points", [](MStlBase& m) { fixtures::AddSphere(m, {0, 0, 0}, 1000, 24, 12); }, 137, 8},
+        {"torus, caps of 8 points", [](MStlBase& m) { fixtures::AddTorus(m, {0, 0, 0}, 2000, 600, 32, 16); }, 101, 8},
     };
     for (const ZCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -136,6 +154,7 @@ TEST(CutProfileAtZ, BothPartsClosedWithCapsThatAddUp)
         CutACopy(profile, source);
         profile.operation = MCutProfile::OPERATION_CUT_AT_Z;
         profile.level = c.level;
+        profile.capPointLimit = c.capPointLimit;
         ASSERT_EQ(profile.Execute(), 0);
         ASSERT_NE(profile.insidePart, nullptr);
         ASSERT_NE(profile.outsidePart, nullptr);
@@ -366,6 +385,7 @@ struct PrismCase {
     const char* name;
     std::vector<XY> contour;
     double insideVolume;
+    uint32_t open = 0;
 };
 
 // A squared cube (side 900, 3 x 3 squares a face) cut by prisms whose walls meet inside
@@ -385,13 +405,7 @@ TEST(CutProfilePrism, WallsMeetingInsideTheSolidGiveClosedParts)
         MStlBase source;
         modellingtest::AddSquaredBox(source, 900, 3, [](int, int, int) { return false; });
         MCutProfile profile;
-        CutACopy(profile, source);
-        AddProfileContour(profile, c.contour);
-        profile.CreateResultParts(true, true);
-        profile.BuildEdges();
-        ASSERT_EQ(profile.Cut(), 0);
-        EXPECT_EQ(profile.CloseCut(), 0u);
-        profile.DistributeTriangles();
+        EXPECT_EQ(CutIntoParts(profile, source, c.contour), c.open);
         MStlBase& in = *profile.insidePart;
         MStlBase& out = *profile.outsidePart;
         EXPECT_EQ(modellingtest::BadEdges(in), 0);
@@ -440,6 +454,75 @@ TEST(CutProfilePrism, CurvedSolidsBySlantedWalls)
             EXPECT_GT(vout, 0);
             EXPECT_NEAR(vin + vout, volume, 1e-6 * volume);
         }
+}
+
+// Directed sides whose reverse is not used as often: 0 for a closed, consistently oriented
+// mesh, also where it pinches to a line (a wall's corner touching an upright face).
+int UnbalancedSides(MStlBase& mesh)
+{
+    const auto sides = modellingtest::DirectedEdges(mesh);
+    int bad = 0;
+    for (const auto& [s, n] : sides) {
+        const auto back = sides.find({s.second, s.first});
+        bad += back == sides.end() || back->second != n;
+    }
+    return bad;
+}
+
+// Walls that pass within a grid unit of mesh corners, and a profile corner on an upright
+// face: no triangle is lost, doubled or given to the wrong part, and both parts stay closed.
+TEST(CutProfilePrism, WallsGrazingCornersOnTheGrid)
+{
+    struct Case {
+        const char* name;
+        std::function<void(MStlBase&)> solid;
+        std::vector<XY> contour;
+        bool insideManifold;
+        uint32_t open = 0;
+        // The two walls' caps meet face to face at a tip of no width: one pair of cap
+        // triangles with the same corners is left there.
+        bool capsFaceToFace = false;
+    };
+    const auto cube = [](MStlBase& m) { modellingtest::AddSquaredBox(m, 900, 3, [](int, int, int) { return false; }); };
+    const auto sphere = [](MStlBase& m) { fixtures::AddSphere(m, {450, 450, 450}, 450, 12, 8); };
+    const auto torus = [](MStlBase& m) { fixtures::AddTorus(m, {450, 450, 450}, 300, 120, 12, 8); };
+    const Case cases[] = {
+        // The corner's upright line: both walls' caps pass through the face's cut points.
+        {"corner on an upright face", cube, {{100, 900}, {-100, 200}, {200, 300}}, true},
+        // Both crossings round to one point beside a corner: the sliver goes, the rest stays.
+        {"crossings on one grid point", sphere, {{0, 1100}, {-100, 600}, {1150, -100}}, true},
+        // One crossing rounds onto a corner: the segment runs along a side and divides
+        // nothing, but the side takes the other crossing's point.
+        {"crossing on a corner", torus, {{-100, 700}, {650, 500}, {500, -200}}, true},
+        // A wall cuts a sliver off a corner on the grid: the other two corners decide.
+        {"sliver at a corner", sphere, {{750, 400}, {800, 800}, {450, -100}}, true},
+        // A wall in an upright face: the face's pieces go to the part behind them, split at
+        // the profile's corner, and the wall needs no cap (the one run along its foot is
+        // left open).
+        {"wall in an upright face", cube, {{500, 900}, {300, 900}, {1150, 0}}, true, 1},
+        // Two walls meeting inside a triangle cross its side on one grid point: the spike
+        // between them has no width and divides nothing (the inside pinches to its line).
+        {"spike of no width", torus, {{900, 300}, {400, 700}, {600, 500}}, false, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MStlBase source;
+        c.solid(source);
+        const double volume = modellingtest::Volume(source);
+        MCutProfile profile;
+        EXPECT_EQ(CutIntoParts(profile, source, c.contour), c.open);
+        MStlBase& in = *profile.insidePart;
+        MStlBase& out = *profile.outsidePart;
+        if (c.insideManifold)
+            EXPECT_EQ(modellingtest::BadEdges(in), 0);
+        EXPECT_EQ(UnbalancedSides(in), 0);
+        EXPECT_EQ(UnbalancedSides(out), 0);
+        EXPECT_EQ(FlawedTriangles(in), c.capsFaceToFace ? 1 : 0);
+        EXPECT_EQ(FlawedTriangles(out), c.capsFaceToFace ? 1 : 0);
+        // The cut points lie on the grid: the parts may differ from the solid by the caps'
+        // area times a unit.
+        EXPECT_NEAR(modellingtest::Volume(in) + modellingtest::Volume(out), volume, 1e-4 * volume);
+    }
 }
 
 // A cancelled cut drops a working copy the profile owns but leaves the caller's own mesh
@@ -680,6 +763,20 @@ TEST(TriangleTrimmer, SegmentFloatingInsideIsDropped)
     EXPECT_FALSE(f.trimmer.Trim());
     EXPECT_EQ(f.trimmer.errors & 1u, 1u);
     EXPECT_TRUE(f.trimmer.pieces.empty());
+}
+
+TEST(TriangleTrimmer, RegionsLostToAGapKeepTheTriangleWhole)
+{
+    TrimFixture f;
+    // A real cut off the corner at the origin, and a chain in from the long side and out
+    // again with a gap in the middle: both sides drop the regions round the gap.
+    f.trimmer.AddSegment(f.OnSide(2, 0.5, 0, 60), f.OnSide(0, 0.5, 60, 0));
+    f.trimmer.AddSegment(f.OnSide(1, 0.25, 90, 30), f.Inside(60, 40));
+    f.trimmer.AddSegment(f.Inside(40, 60), f.OnSide(1, 0.75, 30, 90));
+    EXPECT_FALSE(f.trimmer.Trim());
+    EXPECT_EQ(f.trimmer.errors & 1u, 1u);
+    EXPECT_TRUE(f.trimmer.pieces.empty());
+    EXPECT_EQ(f.mesh.CountTriangles(), 1u);
 }
 
 TEST(TriangleTrimmer, TwoSegmentsFromOnePointTakeTheRightmostTurn)

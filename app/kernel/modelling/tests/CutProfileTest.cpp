@@ -10,7 +10,7 @@
 #include "kernel/mesh/features/MStlSurface.h"
 #include "kernel/mesh/tests/MeshFixtures.h"
 #include "kernel/mesh/tests/StatusRecorder.h"
-#include "kernel/modelling/MCutProfile.h"
+#include "kernel/modelling/profilecut/MCutProfile.h"
 #include "kernel/modelling/tests/ModellingTestSupport.h"
 
 namespace {

@@ -47,7 +47,9 @@ public:
     bool AddSegment(MTrimEnd start, MTrimEnd end);
     size_t SegmentCount() const { return m_segments.size(); }
     // Adds the pieces of both sides to the triangle's mesh (the triangle itself stays for
-    // the caller to delete); true when either side traced a region.
+    // the caller to delete); true when either side traced a region. When a region had to
+    // be dropped and the pieces no longer cover the triangle, none is kept and the answer
+    // is false: the triangle stays as it is.
     bool Trim();
 
 private:
@@ -56,6 +58,7 @@ private:
     };
     struct Frame;
     bool TraceSide(int side, const Frame& frame);
+    bool PiecesCover() const;
 
     MStlTriangle* m_triangle = nullptr;
     std::vector<Segment> m_segments;

@@ -1,5 +1,6 @@
-#include "kernel/modelling/MTriangleTrimmer.h"
+#include "kernel/modelling/profilecut/MTriangleTrimmer.h"
 
+#include <algorithm>
 #include <cmath>
 #include "kernel/mesh/containers/M3dBorder.h"
 #include "kernel/mesh/core/MStlBase.h"
@@ -94,8 +95,11 @@ bool MTriangleTrimmer::AddSegment(MTrimEnd start, MTrimEnd end)
 {
     if (!start.point || !end.point || start.point == end.point)
         return false;
-    start = Normalised(start);
-    end = Normalised(end);
+    // An end on a corner's point is that corner, whichever side it was found on.
+    for (MTrimEnd* e : {&start, &end}) {
+        const int corner = m_triangle->CornerOf(e->point);
+        *e = corner >= 0 ? Corner(corner) : Normalised(*e);
+    }
     for (const Segment& s : m_segments)
         if (s.start.point == start.point && s.end.point == end.point)
             return false;
@@ -113,7 +117,46 @@ bool MTriangleTrimmer::Trim()
     bool any = false;
     for (int side = 0; side < 2; ++side)
         any = TraceSide(side, frame) || any;
+    if (any && (errors & 1) && !PiecesCover()) {
+        // A region dropped on one side that the other does not make up for: the
+        // triangle stays whole rather than lose surface.
+        MStlBase* mesh = m_triangle->GetMesh();
+        for (const Piece& p : pieces)
+            mesh->RemoveTriangle(p.triangle);
+        pieces.clear();
+        return false;
+    }
     return any;
+}
+
+namespace {
+
+long double TwiceArea(const MStlTriangle* t)
+{
+    long double a[3], b[3];
+    for (int k = 0; k < 3; ++k) {
+        a[k] = (long double)(&t->points[1]->x)[k] - (&t->points[0]->x)[k];
+        b[k] = (long double)(&t->points[2]->x)[k] - (&t->points[0]->x)[k];
+    }
+    const long double n[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+    return std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+}
+
+} // namespace
+
+bool MTriangleTrimmer::PiecesCover() const
+{
+    long double covered = 0, perimeter = 0;
+    for (const Piece& p : pieces)
+        covered += TwiceArea(p.triangle);
+    for (int k = 0; k < 3; ++k) {
+        const MStlPoint* a = m_triangle->points[k];
+        const MStlPoint* b = m_triangle->points[(k + 1) % 3];
+        const long double d[3] = {(long double)b->x - a->x, (long double)b->y - a->y, (long double)b->z - a->z};
+        perimeter += std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    }
+    // Cut points lie on the grid, up to a unit off the triangle's sides.
+    return covered >= TwiceArea(m_triangle) - 2 * perimeter;
 }
 
 bool MTriangleTrimmer::TraceSide(int side, const Frame& frame)
@@ -203,17 +246,17 @@ bool MTriangleTrimmer::TraceSide(int side, const Frame& frame)
             continue;
         }
         ring.pop_back(); // the head's start again
+        ring.erase(std::unique(ring.begin(), ring.end()), ring.end());
+        while (ring.size() > 1 && ring.back() == ring.front())
+            ring.pop_back(); // the walk ended on the point it began with
+        // A sliver whose ends fell on the same grid points has no area: it is neither a
+        // region nor a hole that would call for the outline round it.
+        if (ring.size() < 3)
+            continue;
         TrimContour* c = border.AddContour();
         for (MStlPoint* p : ring) {
-            if (c->pointCount && c->head->previous->data == p)
-                continue;
             const V2 q = frame.At(p);
             c->AddPoint(p, double(q.x), double(q.y));
-        }
-        if (c->pointCount > 1 && c->head->previous->data == c->head->data) {
-            // The walk ended on the point it began with.
-            TrimPoint* last = c->head->previous;
-            c->RemovePoint(last);
         }
     }
     if (!border.head)

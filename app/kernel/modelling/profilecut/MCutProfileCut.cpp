@@ -2,6 +2,8 @@
 // plane and Execute.
 #include <algorithm>
 #include <climits>
+#include <iterator>
+#include <map>
 #include <string>
 #include <cmath>
 #include <unordered_map>
@@ -12,9 +14,10 @@
 #include "kernel/mesh/elements/MStlScratchClaim.h"
 #include "common/MInternalUnits.h"
 #include "kernel/mesh/regions/MStlTriangleContainers.h"
-#include "kernel/modelling/CutProgress.h"
-#include "kernel/modelling/MCutProfile.h"
-#include "kernel/modelling/MTriangleTrimmer.h"
+#include "kernel/modelling/profilecut/CutCapOutlines.h"
+#include "kernel/modelling/profilecut/CutProgress.h"
+#include "kernel/modelling/profilecut/MCutProfile.h"
+#include "kernel/modelling/profilecut/MTriangleTrimmer.h"
 #include "kernel/polygon2d/MEarClipping.h"
 
 namespace {
@@ -171,6 +174,9 @@ struct WallSegment {
     WallEnd start, end;
     int kind = 0;
     bool split = true;
+    // The corner cut off when both crossings fell on one point: the sliver between has no
+    // width on the grid, and the triangle becomes the rest with that point for the corner.
+    int collapsedCorner = -1;
 };
 
 bool SegmentOnWall(MStlBase& mesh, MStlTriangle* t, const MCutEdge& e, MTriangleTrimmer& trimmer, WallSegment& out)
@@ -246,13 +252,34 @@ bool SegmentOnWall(MStlBase& mesh, MStlTriangle* t, const MCutEdge& e, MTriangle
             long double along = 0;
             w->end.point = SideCrossing(mesh, t->points[k], t->points[(k + 1) % 3], e, along);
             w->end.along = along;
+            // A crossing rounded onto a corner is that corner.
+            const int corner = t->CornerOf(w->end.point);
+            if (corner >= 0)
+                w->end = trimmer.Corner(corner);
         }
-    if (b.end.point == a.end.point)
-        return false;
+    if (b.end.point == a.end.point) {
+        MStlPoint* p = b.end.point;
+        const int sb = b.end.side, sa = a.end.side;
+        if (sb < 0 || sa < 0 || sb == sa || b.end.along == 0 || a.end.along == 0 || t->CornerOf(p) >= 0)
+            return false;
+        // Its neighbours across both sides are split at the point: so is the triangle.
+        out.start = out.end = b;
+        out.collapsedCorner = (sb + 1) % 3 == sa ? sa : sb;
+        out.split = false;
+        return true;
+    }
     out.start = b;
     out.end = a;
     out.kind = facing < 0 ? 1 : facing > 0 ? 2 : 0;
-    out.split = !(b.end.side >= 0 && b.end.along == 0 && a.end.side >= 0 && a.end.along == 0);
+    // Ends on one side's line (a corner lies on both of its sides) give a segment along
+    // that side: it bounds the cut face but divides nothing.
+    const auto onSide = [](const MTrimEnd& x, int k) {
+        return x.side == k || (x.side >= 0 && x.along == 0 && (x.side + 2) % 3 == k);
+    };
+    out.split = true;
+    for (int k = 0; k < 3; ++k)
+        if (onSide(b.end, k) && onSide(a.end, k))
+            out.split = false;
     return true;
 }
 
@@ -322,14 +349,11 @@ MStlTriangle* AddSplitPiece(MStlBase& mesh, MStlTriangle* from, MStlPoint* a, MS
 }
 
 // Splits the triangle at every point given that lies strictly inside one of its sides, and
-// its pieces at the points left. Upright triangles are left: their sides overlap seen from
-// above.
+// its pieces at the points left. Seen from above an upright triangle holds such a point on
+// two sides, each at its own height: the piece that takes the first point is split again
+// at the second, so that the pieces part along the corner's upright line.
 void SplitAtPoints(MStlBase& mesh, MStlTriangle* t, const std::vector<const MCutEdge*>& at, size_t from)
 {
-    Int n[3];
-    ExactNormal(t, n);
-    if (n[2] == 0)
-        return;
     for (size_t i = from; i < at.size(); ++i) {
         const int64_t px = at[i]->startX, py = at[i]->startY;
         for (int k = 0; k < 3; ++k) {
@@ -359,12 +383,78 @@ void SplitAtPoints(MStlBase& mesh, MStlTriangle* t, const std::vector<const MCut
     }
 }
 
+// The mesh points on the upright lines through the profile's corners. A cap that runs
+// along such a line passes through all of them, so the caps of the two walls meeting there,
+// and the pieces of upright faces cut along it, share their vertices on it.
+class CornerLines {
+public:
+    // Every mesh point standing on a corner's line, also where no wall drew a segment
+    // there (a wall lying in an upright face, or meeting one at its start).
+    void AddMeshPoints(MStlBase& mesh, const std::vector<MCutEdge*>& edges)
+    {
+        for (const MCutEdge* e : edges) {
+            m_lines[{e->startX, e->startY}];
+            m_lines[{e->startX + e->deltaX, e->startY + e->deltaY}];
+        }
+        for (MStlPoint* p = mesh.GetPointContainer().GetHead(); p; p = p->Next()) {
+            const auto line = m_lines.find({p->x, p->y});
+            if (line != m_lines.end())
+                line->second.push_back(p);
+        }
+    }
+    void Seal()
+    {
+        for (auto& [xy, points] : m_lines) {
+            std::sort(points.begin(), points.end(), [](const MStlPoint* a, const MStlPoint* b) { return a->z < b->z; });
+            points.erase(std::unique(points.begin(), points.end()), points.end());
+        }
+    }
+    // A point made on a line afterwards, for the caps still to come.
+    void Insert(MStlPoint* p)
+    {
+        const auto line = m_lines.find({p->x, p->y});
+        if (line == m_lines.end())
+            return;
+        std::vector<MStlPoint*>& points = line->second;
+        const auto at = std::lower_bound(points.begin(), points.end(), p->z,
+                                         [](const MStlPoint* q, int32_t z) { return q->z < z; });
+        if (at == points.end() || *at != p)
+            points.insert(at, p);
+    }
+    // Appends the points strictly between `from` and `to`, in the order met going from one
+    // to the other, when both lie on one such line.
+    void Between(const MStlPoint* from, const MStlPoint* to, std::vector<MStlPoint*>& out) const
+    {
+        if (from->x != to->x || from->y != to->y || from == to)
+            return;
+        const auto line = m_lines.find({from->x, from->y});
+        if (line == m_lines.end())
+            return;
+        const std::vector<MStlPoint*>& points = line->second;
+        const int32_t lo = std::min(from->z, to->z), hi = std::max(from->z, to->z);
+        const auto first = std::upper_bound(points.begin(), points.end(), lo,
+                                            [](int32_t z, const MStlPoint* p) { return z < p->z; });
+        const auto last = std::lower_bound(points.begin(), points.end(), hi,
+                                           [](const MStlPoint* p, int32_t z) { return p->z < z; });
+        if (first >= last)
+            return;
+        if (from->z < to->z)
+            out.insert(out.end(), first, last);
+        else
+            out.insert(out.end(), std::make_reverse_iterator(last), std::make_reverse_iterator(first));
+    }
+
+private:
+    std::map<std::pair<int64_t, int64_t>, std::vector<MStlPoint*>> m_lines;
+};
+
 // The outlines of the cut faces on one wall. Runs of segments that close on their own
 // are outlines as they are; the others start and end where the wall ends (t = 0 or 1) and
 // are joined along those vertical lines: at the wall's end a run arriving goes down to the
 // nearest run leaving below it, at its start up to the nearest above, so that the material
 // stays on the right. `open` counts the runs that could not be closed.
-std::vector<std::vector<MStlPoint*>> CapRings(const std::vector<const MCutEdgeIntersection*>& segs, uint32_t& open)
+std::vector<std::vector<MStlPoint*>> CapRings(const std::vector<const MCutEdgeIntersection*>& segs, const CornerLines& lines,
+                                              uint32_t& open)
 {
     std::unordered_map<const MStlPoint*, size_t> byStart;
     for (size_t i = 0; i < segs.size(); ++i)
@@ -454,9 +544,21 @@ std::vector<std::vector<MStlPoint*>> CapRings(const std::vector<const MCutEdgeIn
         bool closed = false;
         while (i != SIZE_MAX && !runs[i].done) {
             runs[i].done = true;
-            ring.insert(ring.end(), runs[i].points.begin(), runs[i].points.end());
+            const std::vector<MStlPoint*>& points = runs[i].points;
+            auto from = points.begin();
+            if (!ring.empty()) {
+                lines.Between(ring.back(), points.front(), ring);
+                if (ring.back() == points.front())
+                    ++from;
+            }
+            ring.insert(ring.end(), from, points.end());
             i = runs[i].next;
             closed = i == h;
+        }
+        if (closed) {
+            lines.Between(ring.back(), ring.front(), ring);
+            if (ring.size() > 1 && ring.back() == ring.front())
+                ring.pop_back();
         }
         if (closed && ring.size() >= 3)
             rings.push_back(std::move(ring));
@@ -580,7 +682,14 @@ void MCutProfile::TrimCrossedTriangles()
         uint32_t triangle;
         WallSegment segment;
     };
-    std::vector<Found> found;
+    std::vector<Found> found, collapsed;
+    // Crossings made strictly inside a side by a segment that divides nothing there: the
+    // triangle beyond the side has the point, so this one must have it too.
+    struct OnSide {
+        uint32_t triangle;
+        MTrimEnd end;
+    };
+    std::vector<OnSide> onSides;
     MTriangleTrimmer trimmer;
     trimmer.sideClass[0] = CUT_TRIANGLE_INSIDE;
     trimmer.sideClass[1] = CUT_TRIANGLE_OUTSIDE;
@@ -588,9 +697,17 @@ void MCutProfile::TrimCrossedTriangles()
             trimmer.Begin(crossed[ti]);
             WallSegment s;
             if (SegmentOnWall(*workingMesh, crossed[ti], *list[ei], trimmer, s)) {
+                if (s.collapsedCorner >= 0) {
+                    collapsed.push_back({ti, s});
+                    return;
+                }
                 RecordOnEdge(*list[ei], s);
                 if (s.split)
                     found.push_back({ti, s});
+                else
+                    for (const WallEnd* w : {&s.start, &s.end})
+                        if (w->end.side >= 0 && w->end.along > 0)
+                            onSides.push_back({ti, w->end});
             }
         })) {
         cancelled = true;
@@ -598,12 +715,33 @@ void MCutProfile::TrimCrossedTriangles()
     }
     std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.triangle < b.triangle; });
     std::vector<char> trimmed(crossed.size(), 0);
+    std::vector<const WallSegment*> mine;
     for (size_t i = 0; i < found.size();) {
         const uint32_t ti = found[i].triangle;
         MStlTriangle* t = crossed[ti];
-        trimmer.Begin(t);
+        mine.clear();
         for (; i < found.size() && found[i].triangle == ti; ++i)
-            trimmer.AddSegment(found[i].segment.start.end, found[i].segment.end.end);
+            mine.push_back(&found[i].segment);
+        // Two walls meeting at a corner inside the triangle whose crossings of one side fell
+        // on the same grid point run out and back along one line: a spike of no width that
+        // divides nothing, though the side keeps the point.
+        for (size_t a = 0; a < mine.size(); ++a)
+            for (size_t b = a + 1; a < mine.size() && b < mine.size(); ++b)
+                if (mine[a]->start.end.point == mine[b]->end.end.point &&
+                    mine[a]->end.end.point == mine[b]->start.end.point) {
+                    for (const WallSegment* w : {mine[a], mine[b]})
+                        for (const WallEnd* x : {&w->start, &w->end})
+                            if (x->end.side >= 0 && x->end.along > 0)
+                                onSides.push_back({ti, x->end});
+                    mine.erase(mine.begin() + long(b));
+                    mine.erase(mine.begin() + long(a));
+                    b = a;
+                }
+        if (mine.empty())
+            continue;
+        trimmer.Begin(t);
+        for (const WallSegment* w : mine)
+            trimmer.AddSegment(w->start.end, w->end.end);
         if (!trimmer.Trim())
             continue;
         Int n[3];
@@ -624,9 +762,84 @@ void MCutProfile::TrimCrossedTriangles()
         workingMesh->RemoveTriangle(t);
         trimmed[ti] = 1;
     }
+    for (const Found& f : collapsed) {
+        if (trimmed[f.triangle])
+            continue;
+        MStlTriangle* t = crossed[f.triangle];
+        const int k = f.segment.collapsedCorner;
+        MStlTriangle* rest =
+            AddSplitPiece(*workingMesh, t, t->points[(k + 1) % 3], t->points[(k + 2) % 3], f.segment.start.end.point);
+        if (rest)
+            rest->attributes[3] = ClassifyCrossedTriangle(rest);
+        workingMesh->RemoveTriangle(t);
+        trimmed[f.triangle] = 1;
+    }
+    std::stable_sort(onSides.begin(), onSides.end(),
+                     [](const OnSide& a, const OnSide& b) { return a.triangle < b.triangle; });
+    std::vector<MTrimEnd> at;
+    for (size_t i = 0; i < onSides.size();) {
+        const uint32_t ti = onSides[i].triangle;
+        at.clear();
+        for (; i < onSides.size() && onSides[i].triangle == ti; ++i)
+            at.push_back(onSides[i].end);
+        if (!trimmed[ti]) {
+            SplitAtSidePoints(crossed[ti], at);
+            trimmed[ti] = 1;
+        }
+    }
     for (uint32_t i = 0; i < crossed.size(); ++i)
         if (!trimmed[i])
-            crossed[i]->attributes[3] = ClassifyTriangle(crossed[i]);
+            crossed[i]->attributes[3] = ClassifyCrossedTriangle(crossed[i]);
+}
+
+uint8_t MCutProfile::ClassifyCrossedTriangle(const MStlTriangle* t) const
+{
+    // A wall that met the triangle without dividing it cuts off at most a sliver narrower
+    // than the grid at one corner: the other two decide.
+    int votes[3] = {0, 0, 0};
+    for (const MStlPoint* p : t->points)
+        ++votes[ClassifyPoint(double(p->x), double(p->y))];
+    return votes[1] > votes[2] ? CUT_TRIANGLE_INSIDE : votes[2] > votes[1] ? CUT_TRIANGLE_OUTSIDE : ClassifyTriangle(t);
+}
+
+void MCutProfile::SplitAtSidePoints(MStlTriangle* t, std::vector<MTrimEnd>& at)
+{
+    // The outline with the points in order along each side, fanned from the first point
+    // over every pair of neighbours not on that point's own side.
+    std::sort(at.begin(), at.end(), [](const MTrimEnd& a, const MTrimEnd& b) {
+        return a.side != b.side ? a.side < b.side : a.along < b.along;
+    });
+    at.erase(std::unique(at.begin(), at.end(), [](const MTrimEnd& a, const MTrimEnd& b) { return a.point == b.point; }),
+             at.end());
+    struct Vertex {
+        MStlPoint* point;
+        int side; // the side it lies inside of, or 3 + k for corner k
+    };
+    std::vector<Vertex> outline;
+    size_t a = 0;
+    for (int k = 0; k < 3; ++k) {
+        outline.push_back({t->points[k], 3 + k});
+        for (; a < at.size() && at[a].side == k; ++a)
+            outline.push_back({at[a].point, k});
+    }
+    size_t apex = 0;
+    while (apex < outline.size() && outline[apex].side >= 3)
+        ++apex;
+    if (apex == outline.size())
+        return;
+    const int k = outline[apex].side;
+    const auto onApexSide = [&](const Vertex& v) { return v.side == k || v.side == 3 + k || v.side == 3 + (k + 1) % 3; };
+    const uint8_t where = ClassifyCrossedTriangle(t);
+    const size_t n = outline.size();
+    for (size_t i = 1; i + 1 < n; ++i) {
+        const Vertex& u = outline[(apex + i) % n];
+        const Vertex& v = outline[(apex + i + 1) % n];
+        if (onApexSide(u) && onApexSide(v))
+            continue;
+        if (MStlTriangle* piece = AddSplitPiece(*workingMesh, t, outline[apex].point, u.point, v.point))
+            piece->attributes[3] = where;
+    }
+    workingMesh->RemoveTriangle(t);
 }
 
 uint8_t MCutProfile::Cut()
@@ -652,7 +865,11 @@ uint32_t MCutProfile::CloseCut()
     uint32_t open = 0;
     if (!workingMesh)
         return 0;
-    for (MCutEdge* e : EdgeList(edges)) {
+    CornerLines lines;
+    const std::vector<MCutEdge*> list = EdgeList(edges);
+    lines.AddMeshPoints(*workingMesh, list);
+    lines.Seal();
+    for (MCutEdge* e : list) {
         std::vector<const MCutEdgeIntersection*> segs;
         for (auto* n = e->segments.head; n; n = n->next)
             segs.push_back(&n->value);
@@ -665,29 +882,49 @@ uint32_t MCutProfile::CloseCut()
             return double((((long double)p->x - e->startX) * e->deltaX + ((long double)p->y - e->startY) * e->deltaY) /
                           len);
         };
-        CapBorder border;
-        for (const std::vector<MStlPoint*>& ring : CapRings(segs, open)) {
-            CapContour* c = border.AddContour();
+        // A cut through a ring's side splits the mesh edge under it, so that the pieces
+        // beside the wall, and the caps of the wall meeting this one on a corner's line,
+        // take the point too.
+        CutCapOutlines outlines([&](MStlPoint* a, MStlPoint* b, double r) {
+            MStlPoint* p = workingMesh->AddPoint(CutProfileCoordinate(a->x + r * (double(b->x) - a->x)),
+                                                 CutProfileCoordinate(a->y + r * (double(b->y) - a->y)),
+                                                 CutProfileCoordinate(a->z + r * (double(b->z) - a->z)));
+            if (p && p != a && p != b) {
+                workingMesh->SplitEdge(p, a, b);
+                lines.Insert(p);
+            }
+            return p;
+        });
+        for (const std::vector<MStlPoint*>& ring : CapRings(segs, lines, open)) {
+            std::vector<CapVertex> vertices;
             for (MStlPoint* p : ring)
-                c->AddPoint(p, along(p), double(p->z));
+                vertices.push_back({along(p), double(p->z), p, 0});
+            outlines.AddRing(vertices);
+        }
+        outlines.SplitAtHoles();
+        outlines.LimitPoints(size_t(std::max<int32_t>(capPointLimit, 3)));
+        CapBorder border;
+        for (const CapRing& ring : outlines.Rings()) {
+            if (ring.size() < 3)
+                continue;
+            CapContour* c = border.AddContour();
+            for (const CapVertex& v : ring)
+                c->AddPoint(v.point, v.x, v.y);
         }
         if (!border.head)
             continue;
         border.MarkOuterContours();
-        // The inside part's cap faces out of the inside: to the edge's left.
-        const Int left[2] = {-Int(e->deltaY), Int(e->deltaX)};
+        // The ear clipper keeps the outlines' direction: clockwise in the wall's plane,
+        // which faces the edge's left, out of the inside. That holds also for a sliver that
+        // the grid tips over, which must still turn with its neighbours.
         for (const auto& tri : Triangulate(border)) {
             MStlPoint* a = tri[0];
             MStlPoint* b = tri[1];
             MStlPoint* c = tri[2];
             const Int u[3] = {Int(b->x) - a->x, Int(b->y) - a->y, Int(b->z) - a->z};
             const Int v[3] = {Int(c->x) - a->x, Int(c->y) - a->y, Int(c->z) - a->z};
-            const Int nx = u[1] * v[2] - u[2] * v[1], ny = u[2] * v[0] - u[0] * v[2];
-            const Int facing = nx * left[0] + ny * left[1];
-            if (facing == 0)
+            if (u[1] * v[2] - u[2] * v[1] == 0 && u[2] * v[0] - u[0] * v[2] == 0)
                 continue; // no area in the wall
-            if (facing < 0)
-                std::swap(b, c);
             if (MStlTriangle* in = workingMesh->AddTriangle(a, b, c, e->surface))
                 in->attributes[3] = CUT_TRIANGLE_INSIDE | CUT_TRIANGLE_CLOSING;
             if (MStlTriangle* out = workingMesh->AddTriangle(a, c, b, e->surface))

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 #include "kernel/mesh/containers/DList.h"
 #include "kernel/polygon2d/ContourLayer.h"
 
@@ -18,6 +19,7 @@ class MStlBaseCopyTriangleAttributes;
 class MStlClonerItemMap;
 struct MStlPoint;
 struct MStlTriangle;
+struct MTrimEnd;
 
 using MCutProfilePoint = MIntBorderPoint;
 using MCutProfileContour = MIntBorderContour;
@@ -179,6 +181,12 @@ private:
     void FindCrossedTriangles();
     void SplitAtProfileVertices();
     void TrimCrossedTriangles();
+    // Replaces a triangle that no wall divides by the pieces through points on its sides
+    // (sorted here), all on the side most of its corners lie.
+    void SplitAtSidePoints(MStlTriangle* triangle, std::vector<MTrimEnd>& at);
+    // Inside or outside of a triangle a wall met without dividing it: by most of its
+    // corners off the contours, else as ClassifyTriangle.
+    uint8_t ClassifyCrossedTriangle(const MStlTriangle* triangle) const;
     void DeleteResultParts();
     PartCopy* BeginPartCopy(int slot);
     void EndPartCopies();

@@ -1,4 +1,4 @@
-#include "kernel/modelling/MCutProfile.h"
+#include "kernel/modelling/profilecut/MCutProfile.h"
 
 #include <algorithm>
 #include <climits>
@@ -12,7 +12,7 @@
 #include "kernel/mesh/regions/MStlTriangleContainers.h"
 #include "kernel/mesh/features/MStlSurface.h"
 #include "kernel/mesh/textures/MStlTextureTransfer.h"
-#include "kernel/modelling/CutProgress.h"
+#include "kernel/modelling/profilecut/CutProgress.h"
 #include "kernel/polygon2d/M2dBorderOperations.h"
 
 namespace {
@@ -315,7 +315,24 @@ uint8_t MCutProfile::ClassifyTriangle(const MStlTriangle* triangle) const
         sumX += p->x;
         sumY += p->y;
     }
-    return ClassifyScaledPoint(*this, sumX, sumY, 3) == 1 ? CUT_TRIANGLE_INSIDE : CUT_TRIANGLE_OUTSIDE;
+    const uint8_t centroid = ClassifyScaledPoint(*this, sumX, sumY, 3);
+    if (centroid != 0)
+        return centroid == 1 ? CUT_TRIANGLE_INSIDE : CUT_TRIANGLE_OUTSIDE;
+    // An upright triangle lying in a wall bounds the material behind its front: a step
+    // back from the centroid, far less than a third of a unit, tells which side that is.
+    const MStlPoint* const* c = triangle->points;
+    const __int128 a[3] = {__int128(c[1]->x) - c[0]->x, __int128(c[1]->y) - c[0]->y, __int128(c[1]->z) - c[0]->z};
+    const __int128 b[3] = {__int128(c[2]->x) - c[0]->x, __int128(c[2]->y) - c[0]->y, __int128(c[2]->z) - c[0]->z};
+    const long double nx = (long double)(a[1] * b[2] - a[2] * b[1]), ny = (long double)(a[2] * b[0] - a[0] * b[2]);
+    const long double longest = std::max(std::fabs(nx), std::fabs(ny));
+    if (longest > 0) {
+        constexpr int64_t steps = 1000000;
+        const int64_t dx = std::llround(nx / longest * 1000), dy = std::llround(ny / longest * 1000);
+        const uint8_t behind = ClassifyScaledPoint(*this, sumX * steps - dx, sumY * steps - dy, 3 * steps);
+        if (behind != 0)
+            return behind == 1 ? CUT_TRIANGLE_INSIDE : CUT_TRIANGLE_OUTSIDE;
+    }
+    return CUT_TRIANGLE_OUTSIDE;
 }
 
 void MCutProfile::FloodClassification(MStlTriangle* triangle)
