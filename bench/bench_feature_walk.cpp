@@ -1,5 +1,6 @@
 // The feature triangle walk over 1M and 4M triangles spread over nested features (some
-// features and surfaces empty), beside the mesh's own triangle cursor over the same mesh.
+// features and surfaces empty), beside the mesh's own triangle cursor over the same mesh,
+// and the colour reset that rides on the walk.
 // Each walk is checked against the triangle count first; the allocations per walk are
 // reported, and stay independent of the size.
 #include <benchmark/benchmark.h>
@@ -13,6 +14,7 @@
 #include "kernel/mesh/core/MStlTriangleWalk.h"
 #include "kernel/mesh/features/MStlFeatureTriangles.h"
 #include "kernel/mesh/features/MStlSurface.h"
+#include "kernel/mesh/features/MStlTriangleColors.h"
 
 namespace {
 
@@ -92,8 +94,21 @@ void BM_MeshTriangleCursor(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * n.triangles);
 }
 
+// Every triangle of the mesh back to no colour, its colour mask in place (made once).
+void BM_ResetTriangleColours(benchmark::State& state)
+{
+    Nested& n = Mesh(state.range(0));
+    MStlTriangleColors& colours = n.mesh->GetTriangleColors();
+    if (!colours.GetMask())
+        colours.CreateMask();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ResetTriangleColours(*n.mesh));
+    state.SetItemsProcessed(int64_t(state.iterations()) * n.triangles);
+}
+
 } // namespace
 
+BENCHMARK(BM_ResetTriangleColours)->Arg(1 << 20)->Arg(1 << 22)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FeatureTriangleWalk)->Arg(1 << 20)->Arg(1 << 22)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MeshTriangleCursor)->Arg(1 << 20)->Arg(1 << 22)->Unit(benchmark::kMillisecond);
 
