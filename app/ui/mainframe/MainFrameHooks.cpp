@@ -1,15 +1,6 @@
 #include "ui/mainframe/MainFrameHooks.h"
 
-#include "platform/win/modules/Module.h"
-
 namespace MainFrameHooks {
-
-IFrameHost::~IFrameHost()
-{
-    if (m_shortcutLibrary)
-        FreeLibrary(m_shortcutLibrary);
-}
-
 namespace {
 
 class DefaultHost : public IFrameHost {

@@ -39,8 +39,7 @@ struct ProductFacts {
 
 class IFrameHost {
 public:
-    // Frees the shortcut library when this host held it.
-    virtual ~IFrameHost();
+    virtual ~IFrameHost() = default;
     // The process's automation service (default none).
     virtual CorvanApiProvider* GetApiProvider() = 0;
     // Registers the developer hot keys on the frame (default none).
@@ -51,7 +50,8 @@ public:
     virtual void SwitchModule(int32_t previous, int32_t next) = 0;
     virtual ProductFacts GetProduct() const = 0;
     // The shortcut library's module, null until the first default profile loads it; the
-    // application keeps it to its end. By default the host itself holds it.
+    // application keeps it to its end. By default the host itself holds it, to the end of
+    // the process (no library is freed while static objects go).
     virtual HMODULE GetShortcutLibrary() const { return m_shortcutLibrary; }
     virtual void SetShortcutLibrary(HMODULE module) { m_shortcutLibrary = module; }
 

@@ -6,6 +6,11 @@
 
 class TestFrameHost : public MainFrameHooks::IFrameHost {
 public:
+    ~TestFrameHost() override
+    {
+        if (HMODULE library = GetShortcutLibrary())
+            FreeLibrary(library);
+    }
     CorvanApiProvider* GetApiProvider() override { return nullptr; }
     std::unique_ptr<MainFrameHooks::IHotKeys> InstallHotKeys(HWND) override { return nullptr; }
     int32_t GetModule() const override { return 0; }
