@@ -25,6 +25,7 @@
 #include "ui/mainframe/MainFrameHooks.h"
 #include "ui/mainframe/XMessageBox.h"
 #include "ui/preferences/PartNamePatterns.h"
+#include "platform/win/modules/Module.h"
 
 namespace Corvan {
 
@@ -173,6 +174,18 @@ public:
     {
         if (auto* app = dynamic_cast<CCorvanApp*>(AfxGetApp()))
             app->SwitchModule(previous, next);
+    }
+    HMODULE GetShortcutLibrary() const override
+    {
+        const auto* app = dynamic_cast<const CCorvanApp*>(AfxGetApp());
+        return app ? app->GetShortcutLibrary() : nullptr;
+    }
+    void SetShortcutLibrary(HMODULE module) override
+    {
+        if (auto* app = dynamic_cast<CCorvanApp*>(AfxGetApp()))
+            app->SetShortcutLibrary(module);
+        else if (module)
+            FreeLibrary(module);
     }
     MainFrameHooks::ProductFacts GetProduct() const override
     {

@@ -266,6 +266,10 @@ CCorvanApp::CCorvanApp()
 
 CCorvanApp::~CCorvanApp()
 {
+    if (m_shortcutLibrary) {
+        FreeLibrary(m_shortcutLibrary);
+        m_shortcutLibrary = nullptr;
+    }
     m_recentProjects.reset();
     m_recentParts.reset();
     m_commandFile.reset();

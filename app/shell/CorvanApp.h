@@ -91,6 +91,11 @@ public:
     // The preview server from the end of start-up to exit; null before and after.
     PreviewServerRegistration* GetPreviewServer() const { return m_previewServer.get(); }
 
+    // The shortcut library the default GUI profile's keys come from: null until the first
+    // default profile loads it, freed with the application.
+    HMODULE GetShortcutLibrary() const { return m_shortcutLibrary; }
+    void SetShortcutLibrary(HMODULE module) { m_shortcutLibrary = module; }
+
     // The default platforms the machine library offers first.
     std::list<std::pair<CString, int>>& GetDefaultPlatforms() { return m_defaultPlatforms; }
 
@@ -146,6 +151,7 @@ private:
     CorvanCommandLineInfo m_commandLine;
     std::vector<std::wstring> m_arguments;
     std::wstring m_programFolder;
+    HMODULE m_shortcutLibrary = nullptr;
     CString m_appTitle;
     bool m_showPartName = true;
     bool m_showPathInName = false;

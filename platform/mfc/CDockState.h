@@ -48,6 +48,7 @@ public:
     CSize GetScreenSize() const { return m_sizeDevice; }
     // The screen the positions were taken on; they scale to the current one from then on.
     void SetScreenSize(const CSize& size);
+    CSize GetStoredScreenSize() const { return m_sizeLogical; }
     // From the screen the state was taken on to the current one (nothing while they agree).
     void ScalePoint(CPoint& point) const;
     // The top-left corner scaled, the size kept, then kept inside the current screen.

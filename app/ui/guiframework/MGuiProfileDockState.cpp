@@ -221,6 +221,17 @@ void MGuiProfileDockState::AddBarRecord(MGuiProfileControlBarInfo* record)
     m_readList.emplace_back(record);
 }
 
+CControlBarInfo* MGuiProfileDockState::SetBar(const MGuiProfileControlBarInfo& record)
+{
+    for (CControlBarInfo* held : m_arrBarInfo)
+        if (held->m_nBarID == record.m_info.m_nBarID) {
+            *held = record.m_info;
+            return held;
+        }
+    m_arrBarInfo.push_back(new CControlBarInfo(record.m_info));
+    return m_arrBarInfo.back();
+}
+
 // ---------------------------------------------------------------- merge
 
 namespace {

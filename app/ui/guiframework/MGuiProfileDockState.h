@@ -55,6 +55,9 @@ public:
 
     // One record per bar id (0 aside): a later record replaces an earlier one.
     void AddBarRecord(MGuiProfileControlBarInfo* record);
+    // The entry of the bar's id takes the record's fields in its place, else the record is
+    // appended; the entry is returned.
+    CControlBarInfo* SetBar(const MGuiProfileControlBarInfo& record);
 
     std::vector<std::unique_ptr<MGuiProfileControlBarInfo>> m_readList;
     int32_t m_screenCXRead = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/files/Registry.h"
+#include "ui/mainframe/DefaultProfiles.h"
 
 namespace {
 
@@ -304,4 +305,9 @@ void MGuiRegistrarCorvanBLDesktop::RegisterMenus()
 {
     for (UINT id : kMenuResources)
         RegisterMenu(id);
+}
+
+void MGuiRegistrarCorvanBLDesktop::BuildDefaultProfile(MGuiProfile& profile)
+{
+    BuildDesktopDefaultProfile(profile, *this);
 }

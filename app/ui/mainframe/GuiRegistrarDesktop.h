@@ -26,6 +26,8 @@ public:
     void RegisterMenus() override;
     void RegisterExtra1() override {}
     void RegisterExtra2() override {}
+    // Modes "Main" and "Support" (DefaultProfiles.h).
+    void BuildDefaultProfile(MGuiProfile& profile) override;
 
     static bool IsMakerProgramInstalled();
 };

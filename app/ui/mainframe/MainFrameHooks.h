@@ -49,6 +49,14 @@ public:
     // Runs the module switch as an operation (default: nothing).
     virtual void SwitchModule(int32_t previous, int32_t next) = 0;
     virtual ProductFacts GetProduct() const = 0;
+    // The shortcut library's module, null until the first default profile loads it; the
+    // application keeps it to its end. By default the host itself holds it, to the end of
+    // the process (no library is freed while static objects go).
+    virtual HMODULE GetShortcutLibrary() const { return m_shortcutLibrary; }
+    virtual void SetShortcutLibrary(HMODULE module) { m_shortcutLibrary = module; }
+
+private:
+    HMODULE m_shortcutLibrary = nullptr;
 };
 
 // Installing: the previous one is replaced; null restores the default. Getting never

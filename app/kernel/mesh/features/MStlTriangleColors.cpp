@@ -1,4 +1,6 @@
 #include "kernel/mesh/features/MStlTriangleColors.h"
+
+#include "kernel/mesh/features/MStlFeatureTriangles.h"
 #include <algorithm>
 #include <atomic>
 #include "kernel/mesh/core/MStlBase.h"
@@ -196,6 +198,21 @@ MStlColor GetTriangleColor(MStlBase& mesh, const MStlTriangle* t)
 {
     MDataMask<MStlTriangle, MStlColor>* mask = mesh.GetTriangleColors().GetMask();
     return mask ? mask->GetInfo(*t) : STL_NO_COLOR;
+}
+
+bool ResetTriangleColours(MStlBase& mesh)
+{
+    MStlTriangleColors& colours = mesh.GetTriangleColors();
+    MDataMask<MStlTriangle, MStlColor>* mask = colours.GetMask();
+    bool visited = false;
+    ForEachFeatureTriangle(&mesh.GetSurfaceList(), [&](MStlTriangle* t, MStlSurface*) {
+        visited = true;
+        if (mask)
+            mask->SetInfo(*t, STL_NO_COLOR);
+    });
+    if (mask && visited)
+        colours.GetTracker().MarkChanged();
+    return visited;
 }
 
 bool HasTriangleColors(MStlBase& mesh)

@@ -52,6 +52,9 @@ void CopyTriangleColor(const MStlTriangle* source, MStlTriangle* target);
 void SetTriangleColor(MStlBase& mesh, MStlTriangle* t, MStlColor colour);
 // The triangle's mask value; STL_NO_COLOR without a mask.
 MStlColor GetTriangleColor(MStlBase& mesh, const MStlTriangle* t);
+// Every triangle of the mesh's feature tree back to no colour where the mesh keeps
+// colours; a mesh without colours gets no mask. Whether the walk met any triangle.
+bool ResetTriangleColours(MStlBase& mesh);
 // Some triangle has a colour of its own.
 bool HasTriangleColors(MStlBase& mesh);
 // Clears the triangle colours, then gives every region of triangles connected across

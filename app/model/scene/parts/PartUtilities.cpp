@@ -117,6 +117,16 @@ uint32_t Part::GetVirtualCopiesInDataSet(std::vector<Part*>& out, const Part* pa
     return n;
 }
 
+bool HasParts(const DataSet* set, bool selectedOnly)
+{
+    if (!set)
+        return false;
+    for (Part* p : DataSetQuery<Part>(set))
+        if (!selectedOnly || p->IsSelected())
+            return true;
+    return false;
+}
+
 Part* FindPartByName(const DataSet* set, const std::wstring& name)
 {
     for (Part* p : DataSetQuery<Part>(set))

@@ -29,6 +29,9 @@ class UniquePart;
 // Database::CountMainParts, Database::DeselectAllActiveParts, Part::GetVirtualCopiesInDataSet
 // and Part::MakeNameUnique (declared with their classes).
 
+// The data set holds a part (a selected part, with the flag); false without a data set.
+bool HasParts(const DataSet* set, bool selectedOnly);
+
 // The first part of the data set, in its order, whose name equals the name exactly.
 Part* FindPartByName(const DataSet* set, const std::wstring& name);
 // One part per distinct mesh, the first of the input that shows it; ordered by the meshes'

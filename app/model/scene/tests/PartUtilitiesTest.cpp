@@ -243,8 +243,12 @@ TEST(PartLookups, MainPartsCountsDistinctMeshesAndRenames)
     EXPECT_EQ(copies, (std::vector<Part*>{w.a, w.b}));
     EXPECT_EQ(FindPartByName(w.p1, L"other"), other);
     EXPECT_EQ(FindPartByName(w.p1, L"OTHER"), nullptr);
+    EXPECT_TRUE(HasParts(w.p1, false));
+    EXPECT_FALSE(HasParts(w.p1, true));
+    EXPECT_FALSE(HasParts(nullptr, false));
     w.a->SetSelected(true);
     EXPECT_EQ(DataSet::CountParts(w.p1, true), 1u);
+    EXPECT_TRUE(HasParts(w.p1, true));
     DataSet::DeselectAllParts(w.p1);
     EXPECT_EQ(DataSet::CountParts(w.p1, true), 0u);
 

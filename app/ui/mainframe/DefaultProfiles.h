@@ -1,0 +1,20 @@
+#pragma once
+// The desktop edition's default GUI profile, built when no profile file is found: modes
+// "Main" and "Support" with their menus, toolbars, keys from the shortcut library, tool
+// boxes and docking layout. Run on a profile that holds the modes already, it rebuilds the
+// menus, refills the two toolbars in place, adds keys only to a mode without any, replaces
+// tool boxes and bar records of the same ids and keeps the rest.
+class MGuiProfile;
+class MGuiProfileMode;
+class MGuiProfileToolbar;
+class MGuiRegistrarCorvan;
+
+// Mode "Main" (the shortcut library loaded once into the frame host first), then mode
+// "Support".
+void BuildDesktopDefaultProfile(MGuiProfile& profile, MGuiRegistrarCorvan& registrar);
+void BuildSupportModeProfile(MGuiProfile& profile, MGuiRegistrarCorvan& registrar);
+
+// Toolbars "Main" and "Mark" of mode "Main", their command lists replaced.
+void AddMainModeToolbars(MGuiProfileMode& mode);
+// Appends the marking commands, which modes "Main" and "Support" share.
+void FillMarkingToolbar(MGuiProfileToolbar& toolbar);
