@@ -6,6 +6,7 @@
 #include "document/DocumentHooks.h"
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/features/MStlTriangleColors.h"
+#include "model/operations/parts/PartOperationServices.h"
 #include "model/operations/undo/UndoableAction.h"
 #include "model/scene/database/History.h"
 #include "model/scene/parts/Part.h"
@@ -24,6 +25,10 @@ void ResetSurfaceColours()
     // Without parts there is nothing to undo: no empty step in the list.
     if (parts.empty())
         return;
+    // Compact and parked meshes keep their colours by index, out of the walk's reach: the
+    // reset works on standard storage, as the colour operations do.
+    if (!DocumentHooks::GetPartMemoryStates().EnsurePartsInMemory(parts, true))
+        return;
     CorvanCore::LogUtilities::ScopedLogOperation scope(CorvanCore::LogUtilities::ScopedLogOperation::Execution);
     CorvanCore::RegisterUndoableActionForParts(kResetColoursKind, scope, parts);
     for (CorvanCore::Part* part : parts) {
@@ -31,11 +36,16 @@ void ResetSurfaceColours()
         if (!mesh)
             continue;
         auto event = CorvanCore::HistoryUtilities::ScopedOperationEvent::ScopedOperationEventForPart(part, kResetColoursEvent);
-        if (!ResetTriangleColours(*mesh))
+        if (ResetTriangleColours(*mesh))
+            CorvanCore::MarkMeshRevisionChanged(mesh);
+        else
             event.Discard();
         event.Close();
     }
     PostCurrentDocumentNotification(kColoursChanged, nullptr);
-    DocumentHooks::GetCommandHost().RedrawAllViews();
+    if (CCorvanDoc* document = CCorvanDoc::GetCurrent())
+        document->SetModifiedAndRefresh();
+    else
+        DocumentHooks::GetCommandHost().RedrawAllViews();
     scope.End(true);
 }

@@ -7,6 +7,7 @@
 #include "document/tests/DocumentFixture.h"
 #include "kernel/mesh/features/MStlTriangleColors.h"
 #include "kernel/mesh/tracking/MHistory.h"
+#include "model/operations/manager/MemoryStates.h"
 #include "model/scene/database/History.h"
 #include "ui/mainframe/SurfaceColours.h"
 
@@ -88,8 +89,11 @@ TEST_F(SurfaceColours, SelectedPartsLoseTheirColoursInOneUndoableStep)
     const size_t steps = manager.GetUndoList().size();
     CodeRecorder codes(*document);
 
+    document->SetModifiedFlag(FALSE);
     ResetSurfaceColours();
     EXPECT_EQ(Colours(coloured), std::vector<MStlColor>(12, STL_NO_COLOR));
+    EXPECT_FALSE(HasTriangleColors(*coloured->GetStl()));
+    EXPECT_TRUE(document->IsModified());
     EXPECT_EQ(plain->GetStl()->GetTriangleColors().GetMask(), nullptr) << "no mask is made for a plain mesh";
     EXPECT_EQ(Events(coloured), events[0] + 1);
     EXPECT_EQ(Events(plain), events[1] + 1) << "walked but unchanged: the event stays";
@@ -118,4 +122,13 @@ TEST_F(SurfaceColours, TheFixWizardsPartsWinOverTheSelection)
     ResetSurfaceColours();
     EXPECT_EQ(manager.GetUndoList().size(), steps);
     EXPECT_EQ(Colours(coloured), before);
+}
+
+TEST_F(SurfaceColours, ACompactPartComesBackToStandardStorageWithoutItsColours)
+{
+    ASSERT_TRUE(CorvanCore::SwitchPartsMemoryState({coloured}, 1));
+    ResetSurfaceColours();
+    ASSERT_TRUE(coloured->GetStl());
+    EXPECT_EQ(Colours(coloured), std::vector<MStlColor>(12, STL_NO_COLOR));
+    EXPECT_FALSE(HasTriangleColors(*coloured->GetStl()));
 }
