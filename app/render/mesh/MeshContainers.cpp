@@ -2,7 +2,9 @@
 
 #include "kernel/mesh/core/MStlBase.h"
 #include "kernel/mesh/core/MStlTriangleWalk.h"
+#include "kernel/mesh/features/MStlGraph.h"
 #include "kernel/mesh/features/MStlTriangleColors.h"
+#include "kernel/mesh/regions/MStlWireframe.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "render/ColorPacking.h"
 
@@ -214,6 +216,79 @@ void IVVertexContainerSTLDataTrianglesColored::FillBlended(IIVVertexStream<IVVer
             SetColour(v[k], colour);
         }
         stream.AddTriangle(v[0], v[1], v[2]);
+    }
+    stream.End();
+}
+
+void IVVertexContainerSTLDataWireframe::Fill(IIVVertexStream<IVVertexP>& stream)
+{
+    MStlDataWireFrame* wireframe = m_mesh ? m_mesh->GetWireframe() : nullptr;
+    if (!wireframe)
+        return;
+    MStlHybrid& hybrid = m_mesh->GetHybrid();
+    const bool standard = hybrid.GetState() == MStlStorageState::Standard;
+    if (standard)
+        wireframe->Refresh();
+    IVVertexP a = {}, b = {};
+    stream.BeginLines();
+    for (const MStlSurfaceBorderContour* c = wireframe->GetFirst(); c; c = c->next) {
+        if (standard) {
+            const MStlContourPoint* r = c->GetFirst();
+            for (int i = 0, n = c->GetSegmentCount(); r && i < n; ++i, r = r->next) {
+                SetPosition(a.position, *r->point);
+                SetPosition(b.position, *r->next->point);
+                stream.AddLine(a, b);
+            }
+            continue;
+        }
+        const MStlCompactHybrid& compact = hybrid.GetCompact();
+        const MStlCompactContourRange* run = compact.FindContour(c);
+        if (!run || run->count < 2)
+            continue;
+        const uint32_t points = compact.GetPointCount();
+        // The run closes itself: from its last point to its first, then along it.
+        int32_t previous = compact.GetContourIndex(run->start + run->count - 1);
+        for (uint32_t j = 0; j < run->count; ++j) {
+            const int32_t next = compact.GetContourIndex(run->start + j);
+            if (previous >= 0 && next >= 0 && uint32_t(previous) < points && uint32_t(next) < points) {
+                SetPosition(a.position, compact.GetPoint(uint32_t(previous)));
+                SetPosition(b.position, compact.GetPoint(uint32_t(next)));
+                stream.AddLine(a, b);
+            }
+            previous = next;
+        }
+    }
+    stream.End();
+}
+
+void IVVertexContainerSTLDataGraphs::Fill(IIVVertexStream<IVVertexP>& stream)
+{
+    if (!m_mesh)
+        return;
+    IVVertexP a = {}, b = {};
+    stream.BeginLines();
+    MStlHybrid& hybrid = m_mesh->GetHybrid();
+    if (hybrid.GetState() == MStlStorageState::Standard) {
+        auto line = [&](MStlGraphEdge* e) {
+            SetPosition(a.position, *e->first);
+            SetPosition(b.position, *e->second);
+            stream.AddLine(a, b);
+        };
+        VisitStlGraphEdges(&m_mesh->GetSurfaceList(), line);
+        VisitStlGraphEdges(m_mesh->GetCurveList(), line);
+        VisitStlGraphEdges(m_mesh->GetGraphFeature(), line);
+    } else if (hybrid.GetState() == MStlStorageState::Compact) {
+        const MStlCompactHybrid& compact = hybrid.GetCompact();
+        const uint32_t points = compact.GetPointCount(), edges = compact.GetEdgeCount();
+        for (const MStlCompactGraphRange& run : compact.GetGraphRanges())
+            for (uint32_t i = run.first; i < run.first + run.count && i < edges; ++i) {
+                const MStlCompactEdge& e = compact.GetEdge(i);
+                if (e.a >= points || e.b >= points)
+                    continue;
+                SetPosition(a.position, compact.GetPoint(e.a));
+                SetPosition(b.position, compact.GetPoint(e.b));
+                stream.AddLine(a, b);
+            }
     }
     stream.End();
 }

@@ -71,3 +71,18 @@ private:
     std::unique_ptr<SharedNormalCache> m_cache;
     std::unique_ptr<SharedNormalCache> m_colourCache;
 };
+
+// The contours of the mesh's wireframe as lines: in standard storage each ring as it is
+// (closed or open), in compact storage each stored run, always closed.
+class IVVertexContainerSTLDataWireframe : public IVVertexContainerSTLData<IVVertexP> {
+public:
+    using IVVertexContainerSTLData::IVVertexContainerSTLData;
+    void Fill(IIVVertexStream<IVVertexP>& stream) override;
+};
+
+// The mesh's graph edges as lines, in edge order.
+class IVVertexContainerSTLDataGraphs : public IVVertexContainerSTLData<IVVertexP> {
+public:
+    using IVVertexContainerSTLData::IVVertexContainerSTLData;
+    void Fill(IIVVertexStream<IVVertexP>& stream) override;
+};

@@ -9,7 +9,10 @@
 #include "GlTestSupport.h"
 #include "SoftTestSupport.h"
 #include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/features/MStlGraph.h"
+#include "kernel/mesh/features/MStlSurfaceBorder.h"
 #include "kernel/mesh/features/MStlTriangleColors.h"
+#include "kernel/mesh/regions/MStlWireframe.h"
 #include "kernel/mesh/storage/MStlHybrid.h"
 #include "render/mesh/MeshContainers.h"
 
@@ -102,8 +105,9 @@ TEST(MeshContainers, TrianglesDrawnAndTheirNormalsByStorageAndMode)
                 EXPECT_EQ(origin->normal[k], lone->normal[k]);
         }
         EXPECT_EQ(triangles.GetCache() != nullptr, c.smooth && c.dynamic);
-        if (c.compact)
+        if (c.compact) {
             EXPECT_FALSE(mesh.GetHybrid().GetCompact().HasFans()) << "fans built for the fill are freed";
+        }
     }
 }
 
@@ -240,6 +244,73 @@ TEST(MeshContainers, NothingIsSmoothOrCachedOnTheSoftwareBackEnd)
     EXPECT_EQ(triangles.fills, 2);
     EXPECT_EQ(triangles.GetCache(), nullptr);
     EXPECT_EQ(triangles.GetStream(), nullptr);
+}
+
+TEST(MeshContainers, WireframeContoursAsLinesClosedOrOpenByStorage)
+{
+    // A lone triangle: its border is one closed contour of three points.
+    MStlBase mesh;
+    mesh.AddTriangle(0, 0, 0, L, 0, 0, 0, L, 0);
+    IVVertexContainerSTLDataWireframe wire(&mesh);
+    Recording<IVVertexP> none;
+    wire.Fill(none);
+    EXPECT_EQ(none.brackets, 0) << "no wireframe object, nothing drawn";
+
+    mesh.EnsureWireframe();
+    Recording<IVVertexP> closed;
+    wire.Fill(closed);
+    EXPECT_EQ(closed.brackets, 1);
+    ASSERT_EQ(closed.vertices.size(), 6u);
+    for (size_t i = 0; i + 2 < 6; i += 2) // consecutive lines join
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(closed.vertices[i + 1].position[k], closed.vertices[i + 2].position[k]);
+
+    MStlSurfaceBorderContour* contour = mesh.GetWireframe()->GetFirst();
+    ASSERT_NE(contour, nullptr);
+    ASSERT_EQ(contour->GetCount(), 3);
+    contour->SetClosed(false);
+    Recording<IVVertexP> open;
+    wire.Fill(open);
+    EXPECT_EQ(open.vertices.size(), 4u);
+
+    mesh.GetHybrid().SetStorageState(MStlStorageState::Compact);
+    Recording<IVVertexP> compact;
+    wire.Fill(compact);
+    EXPECT_EQ(compact.brackets, 1);
+    EXPECT_EQ(compact.vertices.size(), 6u) << "compact runs are always drawn closed";
+}
+
+TEST(MeshContainers, GraphEdgesInEdgeOrderInBothStorages)
+{
+    MStlBase mesh;
+    mesh.AddTriangle(0, 0, 0, L, 0, 0, 0, L, 0);
+    MStlPoint* p[3];
+    for (int i = 0; i < 3; ++i)
+        p[i] = mesh.AddPoint(10 * (i + 1), 5, 0, true);
+    MStlGraph* g = mesh.GetGraphFeature()->NewGraph();
+    g->GetEdges().AddEdge(p[0], p[1]);
+    g->GetEdges().AddEdge(p[1], p[2]);
+    g->GetEdges().AddEdge(p[2], p[0]);
+    IVVertexContainerSTLDataGraphs graphs(&mesh);
+    for (bool compact : {false, true}) {
+        SCOPED_TRACE(compact);
+        if (compact)
+            mesh.GetHybrid().SetStorageState(MStlStorageState::Compact);
+        Recording<IVVertexP> s;
+        graphs.Fill(s);
+        EXPECT_EQ(s.brackets, 1);
+        ASSERT_EQ(s.vertices.size(), 6u);
+        // Edges enter their list at the front.
+        const float xs[6] = {30, 10, 20, 30, 10, 20};
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(s.vertices[i].position[0], xs[i]) << i;
+    }
+    MStlBase empty;
+    IVVertexContainerSTLDataGraphs nothing(&empty);
+    Recording<IVVertexP> s;
+    nothing.Fill(s);
+    EXPECT_EQ(s.brackets, 1) << "the line containers always make their bracket";
+    EXPECT_TRUE(s.vertices.empty());
 }
 
 } // namespace
