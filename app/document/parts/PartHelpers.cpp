@@ -20,15 +20,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-uint32_t PackComponent(float c)
-{
-    if (!(c > 0.0f)) // NaN too
-        return 0;
-    if (c >= 1.0f)
-        return 255;
-    return uint32_t(c * 255.0f + 0.5f);
-}
-
 DataSet* ActiveDataSet()
 {
     return GetActiveDataSet();
@@ -80,12 +71,6 @@ bool GetSelectedPartsOrShowError(std::vector<Part*>& parts)
         return true;
     AfxMessageBox(37334, MB_OK | MB_ICONERROR);
     return false;
-}
-
-uint32_t PackColorRGBA(const float rgba[4])
-{
-    return PackComponent(rgba[0]) | PackComponent(rgba[1]) << 8 | PackComponent(rgba[2]) << 16 |
-           PackComponent(rgba[3]) << 24;
 }
 
 void MarkTrianglesByAngle(Part* part, double upAngle, double downAngle)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+#include "render/ColorPacking.h"
 
 namespace CorvanCore {
 class DataSet;
@@ -22,10 +23,6 @@ std::vector<CorvanCore::Part*> GetSelectedPartsOfActiveDataSet();
 // The selected parts; with none the missing-selection error box (37334) is shown.
 bool GetSelectedPartsOrShowError(std::vector<CorvanCore::Part*>& parts);
 
-// Four components in 0..1 (red, green, blue, alpha) into bytes 0 to 3, each rounded to
-// the nearest of 0..255. Out-of-range components are clamped and NaN counts as 0, so a
-// bad colour never wraps into another.
-uint32_t PackColorRGBA(const float rgba[4]);
 
 // Recomputes the normals of the part's mesh and marks, by the normal in the part's
 // placement: layer 0 where it points down within downAngle degrees of -Z, layer 1 where

@@ -88,6 +88,15 @@ public:
     // Fans must exist.
     const MStlCompactTriangle* GetNeighbourAcrossEdge(const MStlCompactTriangle& t, int edge) const;
     void GetSmoothedNormal(uint32_t point, const MStlCompactTriangle& t, float out[3]) const;
+    // For smooth shading: builds the fans when absent (nothing without triangles), or frees
+    // them. A caller that found them absent frees them again after its walk.
+    void BuildPointFans(bool build) { SetFans(build); }
+    // The mean of t's byte normal and those of its fan neighbours at the point within about
+    // 40 degrees of it (dot above 0.766), not normalised; needs the fans for the neighbours.
+    void ComputeCornerNormal(float out[3], uint32_t point, const MStlCompactTriangle& t) const
+    {
+        GetSmoothedNormal(point, t, out);
+    }
 
     void Translate(int32_t dx, int32_t dy, int32_t dz);
     void Scale(float sx, float sy, float sz, const int32_t centre[3]);

@@ -1481,6 +1481,12 @@ void MStlHybrid::AddTriangle(uint32_t a, uint32_t b, uint32_t c)
     }
 }
 
+void MStlHybrid::PrepareCompact()
+{
+    if (m_state == MStlStorageState::Compact && !m_compact->GetVerticesShared())
+        EnsureVerticesShared();
+}
+
 bool MStlHybrid::EnsureVerticesShared()
 {
     if (m_state == MStlStorageState::Compact) {

@@ -149,6 +149,9 @@ public:
     void AddTriangle(uint32_t a, uint32_t b, uint32_t c);
     // Compact: merges coinciding points when not shared; on disk: the store's flag only.
     bool EnsureVerticesShared();
+    // In compact storage: the points shared, so that per-point fans and corner normals see
+    // every triangle at a point; nothing in the other states.
+    void PrepareCompact();
     // Colours by triangle index in the (parked) colour mask "MainTriangleList".
     void BeginColorValues();
     void SetTriangleColor(uint32_t value, uint32_t index);

@@ -1,0 +1,294 @@
+#include "render/mesh/MeshContainers.h"
+
+#include "kernel/mesh/core/MStlBase.h"
+#include "kernel/mesh/core/MStlTriangleWalk.h"
+#include "kernel/mesh/features/MStlGraph.h"
+#include "kernel/mesh/features/MStlTriangleColors.h"
+#include "kernel/mesh/regions/MStlWireframe.h"
+#include "kernel/mesh/storage/MStlHybrid.h"
+#include "render/ColorPacking.h"
+
+namespace {
+
+enum class NormalMode { Flat, Cached, Computed };
+
+void SetPosition(float out[3], const MStlPoint& p)
+{
+    out[0] = float(p.x), out[1] = float(p.y), out[2] = float(p.z);
+}
+void SetPosition(float out[3], const MStlCompactPoint& p)
+{
+    out[0] = float(p.x), out[1] = float(p.y), out[2] = float(p.z);
+}
+void SetNormal(float out[3], const Vec3& n)
+{
+    out[0] = n.x, out[1] = n.y, out[2] = n.z;
+}
+
+// Both lists in order, each in a bracket of its own when it draws anything: the visible
+// standard triangles, then every compact one. `emit` gets the three vertices with positions
+// and normals set, and the triangle (standard) or its index (compact).
+template <class V, class Emit>
+void WalkTriangles(MStlBase& mesh, IIVVertexStream<V>& stream, NormalMode mode, SharedNormalCache* cache, Emit&& emit)
+{
+    const MDataMask<MStlTriangle, MSharedNormal>* cached = cache ? cache->GetMask() : nullptr;
+    if (mode == NormalMode::Cached && !cached)
+        mode = NormalMode::Computed;
+    V v[3] = {};
+    bool open = false;
+    MStlTriangleCursorFetchingAhead cursor(&mesh, mode == NormalMode::Computed);
+    while (const MStlTriangle* t = cursor.Take()) {
+        if (!t->IsVisible())
+            continue;
+        if (!open)
+            stream.BeginTriangles(), open = true;
+        for (int k = 0; k < 3; ++k) {
+            SetPosition(v[k].position, *t->points[k]);
+            if (mode == NormalMode::Flat)
+                SetNormal(v[k].normal, {t->normal[0], t->normal[1], t->normal[2]});
+            else if (mode == NormalMode::Cached)
+                SetNormal(v[k].normal, cached->GetInfo(*t).Corner(k));
+            else
+                SetNormal(v[k].normal, ComputeCornerNormal(*t->points[k], *t));
+        }
+        emit(v, t, 0u);
+        stream.AddTriangle(v[0], v[1], v[2]);
+    }
+    if (open)
+        stream.End(), open = false;
+
+    const MStlCompact& compact = mesh.GetHybrid().GetCompact();
+    const uint32_t count = compact.GetTriangleCount();
+    if (mode == NormalMode::Cached && cached->GetCount() < count)
+        mode = NormalMode::Computed;
+    for (uint32_t i = 0; i < count; ++i) {
+        const MStlCompactTriangle& t = compact.GetTriangle(i);
+        if (!open)
+            stream.BeginTriangles(), open = true;
+        for (int k = 0; k < 3; ++k) {
+            SetPosition(v[k].position, compact.GetPoint(t.corners[k]));
+            if (mode == NormalMode::Flat) {
+                SetNormal(v[k].normal, {t.NormalByte(0) / 127.f, t.NormalByte(1) / 127.f, t.NormalByte(2) / 127.f});
+            } else if (mode == NormalMode::Cached) {
+                SetNormal(v[k].normal, cached->GetInfoAt(i).Corner(k));
+            } else {
+                float n[3];
+                compact.ComputeCornerNormal(n, t.corners[k], t);
+                SetNormal(v[k].normal, {n[0], n[1], n[2]});
+            }
+        }
+        emit(v, static_cast<const MStlTriangle*>(nullptr), i);
+        stream.AddTriangle(v[0], v[1], v[2]);
+    }
+    if (open)
+        stream.End();
+}
+
+// Runs the smooth preparation and the walk, freeing the compact fans it had to build.
+template <class V, class Emit>
+void FillTriangles(MStlBase& mesh, IIVVertexStream<V>& stream, bool smooth, bool dynamic,
+    std::unique_ptr<SharedNormalCache>& cache, Emit&& emit)
+{
+    if (!smooth) {
+        WalkTriangles(mesh, stream, NormalMode::Flat, nullptr, emit);
+        return;
+    }
+    const bool freeFans = PrepareSharedNormals(mesh, cache, dynamic);
+    WalkTriangles(mesh, stream, dynamic ? NormalMode::Cached : NormalMode::Computed, cache.get(), emit);
+    if (freeFans)
+        mesh.GetHybrid().GetCompact().BuildPointFans(false);
+}
+
+void SetColour(IVVertexPNC& v, uint32_t packed)
+{
+    for (int k = 0; k < 4; ++k)
+        v.colour[k] = uint8_t(packed >> (8 * k));
+}
+
+} // namespace
+
+IVVertexContainerSTLDataTriangles::~IVVertexContainerSTLDataTriangles() = default;
+
+void IVVertexContainerSTLDataTriangles::Invalidate()
+{
+    m_cache.reset();
+    IVVertexContainerSTLData::Invalidate();
+}
+
+void IVVertexContainerSTLDataTriangles::SetSmooth(bool smooth)
+{
+    if (smooth == m_smooth)
+        return;
+    m_smooth = smooth;
+    Invalidate();
+    SetShared(smooth);
+}
+
+void IVVertexContainerSTLDataTriangles::Fill(IIVVertexStream<IVVertexPN>& stream)
+{
+    if (!m_mesh)
+        return;
+    const bool immediate = IsImmediate(stream);
+    FillTriangles(*m_mesh, stream, m_smooth && !immediate, IsDynamic() && !immediate, m_cache,
+        [](IVVertexPN*, const MStlTriangle*, uint32_t) {});
+}
+
+IVVertexContainerSTLDataTrianglesColored::~IVVertexContainerSTLDataTrianglesColored() = default;
+
+void IVVertexContainerSTLDataTrianglesColored::Invalidate()
+{
+    m_cache.reset();
+    m_colourCache.reset();
+    IVVertexContainerSTLData::Invalidate();
+}
+
+void IVVertexContainerSTLDataTrianglesColored::SetSmooth(bool smooth)
+{
+    if (smooth == m_smooth)
+        return;
+    Invalidate();
+    m_smooth = smooth;
+    SetShared(smooth);
+}
+
+void IVVertexContainerSTLDataTrianglesColored::SetDefaultColour(const float rgba[4])
+{
+    for (int k = 0; k < 4; ++k)
+        m_default[k] = rgba[k];
+}
+
+void IVVertexContainerSTLDataTrianglesColored::Fill(IIVVertexStream<IVVertexPNC>& stream)
+{
+    if (!m_mesh)
+        return;
+    const bool immediate = IsImmediate(stream);
+    if (m_smooth && m_blend && !immediate) {
+        FillBlended(stream, immediate);
+        return;
+    }
+    const uint32_t fallback = PackColorRGBA(m_default);
+    const MDataMask<MStlTriangle, MStlColor>* colours = m_mesh->GetTriangleColors().GetMask();
+    FillTriangles(*m_mesh, stream, m_smooth && !immediate, IsDynamic() && !immediate, m_cache,
+        [&](IVVertexPNC* v, const MStlTriangle* t, uint32_t i) {
+            MStlColor c = STL_NO_COLOR;
+            if (colours && (t || i < colours->GetCount()))
+                c = t ? colours->GetInfo(*t) : colours->GetInfoAt(i);
+            uint32_t packed = fallback;
+            if ((c & 0x80000000u) == 0) {
+                const float rgba[4] = {float(c & 0xFF) / 255.f, float((c >> 8) & 0xFF) / 255.f,
+                    float((c >> 16) & 0xFF) / 255.f, -1.f};
+                packed = PackColorRGBA(rgba);
+            }
+            for (int k = 0; k < 3; ++k)
+                SetColour(v[k], packed);
+        });
+}
+
+void IVVertexContainerSTLDataTrianglesColored::FillBlended(IIVVertexStream<IVVertexPNC>& stream, bool immediate)
+{
+    const SharedNormalDefaultColour def{m_default[0], m_default[1], m_default[2]};
+    // The alpha byte is not blended: every corner takes the default's.
+    const uint32_t alpha = PackColorRGBA(m_default) & 0xFF000000u;
+    const MDataMask<MStlTriangle, MSharedNormalColor>* cached = nullptr;
+    if (IsDynamic() && !immediate) {
+        m_cache.reset();
+        if (!m_colourCache)
+            m_colourCache = std::make_unique<SharedNormalCache>(*m_mesh);
+        m_colourCache->UpdateWithColor(def);
+        cached = m_colourCache->GetColorMask();
+    }
+    stream.BeginTriangles();
+    IVVertexPNC v[3] = {};
+    MStlTriangleCursorFetchingAhead cursor(m_mesh, !cached);
+    while (const MStlTriangle* t = cursor.Take()) {
+        if (!t->IsVisible())
+            continue;
+        for (int k = 0; k < 3; ++k) {
+            SetPosition(v[k].position, *t->points[k]);
+            uint32_t colour = alpha;
+            if (cached) {
+                const MSharedNormalColor& c = cached->GetInfo(*t);
+                SetNormal(v[k].normal, c.Corner(k));
+                colour |= c.colour[k] & 0x00FFFFFFu;
+            } else {
+                SetNormal(v[k].normal, ComputeCornerNormalAndColor(*t->points[k], *t, def, colour));
+            }
+            SetColour(v[k], colour);
+        }
+        stream.AddTriangle(v[0], v[1], v[2]);
+    }
+    stream.End();
+}
+
+void IVVertexContainerSTLDataWireframe::Fill(IIVVertexStream<IVVertexP>& stream)
+{
+    MStlDataWireFrame* wireframe = m_mesh ? m_mesh->GetWireframe() : nullptr;
+    if (!wireframe)
+        return;
+    MStlHybrid& hybrid = m_mesh->GetHybrid();
+    const bool standard = hybrid.GetState() == MStlStorageState::Standard;
+    if (standard)
+        wireframe->Refresh();
+    IVVertexP a = {}, b = {};
+    stream.BeginLines();
+    for (const MStlSurfaceBorderContour* c = wireframe->GetFirst(); c; c = c->next) {
+        if (standard) {
+            const MStlContourPoint* r = c->GetFirst();
+            for (int i = 0, n = c->GetSegmentCount(); r && i < n; ++i, r = r->next) {
+                SetPosition(a.position, *r->point);
+                SetPosition(b.position, *r->next->point);
+                stream.AddLine(a, b);
+            }
+            continue;
+        }
+        const MStlCompactHybrid& compact = hybrid.GetCompact();
+        const MStlCompactContourRange* run = compact.FindContour(c);
+        if (!run || run->count < 2)
+            continue;
+        const uint32_t points = compact.GetPointCount();
+        // The run closes itself: from its last point to its first, then along it.
+        int32_t previous = compact.GetContourIndex(run->start + run->count - 1);
+        for (uint32_t j = 0; j < run->count; ++j) {
+            const int32_t next = compact.GetContourIndex(run->start + j);
+            if (previous >= 0 && next >= 0 && uint32_t(previous) < points && uint32_t(next) < points) {
+                SetPosition(a.position, compact.GetPoint(uint32_t(previous)));
+                SetPosition(b.position, compact.GetPoint(uint32_t(next)));
+                stream.AddLine(a, b);
+            }
+            previous = next;
+        }
+    }
+    stream.End();
+}
+
+void IVVertexContainerSTLDataGraphs::Fill(IIVVertexStream<IVVertexP>& stream)
+{
+    if (!m_mesh)
+        return;
+    IVVertexP a = {}, b = {};
+    stream.BeginLines();
+    MStlHybrid& hybrid = m_mesh->GetHybrid();
+    if (hybrid.GetState() == MStlStorageState::Standard) {
+        auto line = [&](MStlGraphEdge* e) {
+            SetPosition(a.position, *e->first);
+            SetPosition(b.position, *e->second);
+            stream.AddLine(a, b);
+        };
+        VisitStlGraphEdges(&m_mesh->GetSurfaceList(), line);
+        VisitStlGraphEdges(m_mesh->GetCurveList(), line);
+        VisitStlGraphEdges(m_mesh->GetGraphFeature(), line);
+    } else if (hybrid.GetState() == MStlStorageState::Compact) {
+        const MStlCompactHybrid& compact = hybrid.GetCompact();
+        const uint32_t points = compact.GetPointCount(), edges = compact.GetEdgeCount();
+        for (const MStlCompactGraphRange& run : compact.GetGraphRanges())
+            for (uint32_t i = run.first; i < run.first + run.count && i < edges; ++i) {
+                const MStlCompactEdge& e = compact.GetEdge(i);
+                if (e.a >= points || e.b >= points)
+                    continue;
+                SetPosition(a.position, compact.GetPoint(e.a));
+                SetPosition(b.position, compact.GetPoint(e.b));
+                stream.AddLine(a, b);
+            }
+    }
+    stream.End();
+}
