@@ -2,12 +2,12 @@
 
 #include <type_traits>
 
-#include "common/strings/ResStringHooks.h"
 #include "dyndialog/topics/MControlCheck.h"
 #include "dyndialog/topics/MControlComboBox.h"
 #include "dyndialog/topics/MControlPermaWnd.h"
 #include "dyndialog/topics/MControlRadio.h"
 #include "dyndialog/topics/MControlTrackWnd.h"
+#include "dyndialog/topics/MControlTrackWndEditMM.h"
 #include "platform/win/controls/Controls.h"
 
 using namespace MControls;
@@ -25,14 +25,6 @@ double InchPower(int power)
     for (int i = 0; i < (power < 0 ? -power : power); ++i)
         factor *= kMillimetresPerInch;
     return power < 0 ? 1 / factor : factor;
-}
-
-CString ResourceText(unsigned id, const wchar_t* fallback)
-{
-    CString text;
-    if (!HvnResLoadStringEx(text, id) || text.IsEmpty())
-        text = fallback;
-    return text;
 }
 
 } // namespace
@@ -95,6 +87,35 @@ bool Read(IControlNotify::ControlHandle h, V& value)
         value = c->GetValue();
     return true;
 }
+
+// Components written in order, each followed by a repaint; Convert maps a given value to
+// the stored one (a unit conversion or none).
+template <class T, int N, class V, class Convert>
+void WriteDim(IControlNotify::ControlHandle h, const V (&values)[N], Convert convert)
+{
+    auto* c = dynamic_cast<MControlTrackWndEditDim<T, N>*>(h.Get());
+    if (!c)
+        return;
+    for (int i = 0; i < N; ++i) {
+        c->SetValue(T(convert(values[i])), i);
+        c->Invalidate();
+    }
+}
+template <class T, int N, class V, class Convert>
+bool ReadDim(IControlNotify::ControlHandle h, V* const (&values)[N], Convert convert)
+{
+    auto* c = dynamic_cast<MControlTrackWndEditDim<T, N>*>(h.Get());
+    if (!c)
+        return false;
+    for (int i = 0; i < N; ++i) {
+        if constexpr (std::is_same_v<T, MUnsignedReal>)
+            *values[i] = V(convert(c->GetValue(i).value));
+        else
+            *values[i] = V(convert(c->GetValue(i)));
+    }
+    return true;
+}
+constexpr auto kAsIs = [](auto v) { return v; };
 
 template <class T, class V>
 V ReadOr0(IControlNotify::ControlHandle h)
@@ -606,14 +627,167 @@ void MTopicPage::SetQuantityHistogramGradientColorRight(ControlHandle h, const s
 
 // ---- units column -----------------------------------------------------------------------
 
+namespace {
+
+// A single length, area or volume as it is shown; false for a row of another kind.
+template <class Control>
+bool ReadShown(IControlNotify::ControlHandle h, double& shown)
+{
+    const auto* c = dynamic_cast<const Control*>(h.Get());
+    if (!c)
+        return false;
+    if constexpr (std::is_same_v<decltype(c->GetValue()), MUnsignedReal>)
+        shown = c->GetValue().value;
+    else
+        shown = c->GetValue();
+    return true;
+}
+
+} // namespace
+
+template <class Control>
+void MTopicPage::WriteQuantity(ControlHandle h, double internal, int power)
+{
+    if (auto* c = As<Control>(h))
+        c->SetValue(_ToUserUnits(internal, power));
+}
+
+template <class Control>
+bool MTopicPage::ReadQuantity(ControlHandle h, double& internal, int power) const
+{
+    double shown = 0;
+    if (!ReadShown<Control>(h, shown))
+        return false;
+    internal = _ToInternalUnits(shown, power);
+    return true;
+}
+
+#define HVN_QUANTITY(Name, Control, Power)                                                                      \
+    IControlNotify::ControlHandle MTopicPage::Add##Name(const CString& label)                                  \
+    {                                                                                                           \
+        return _AddControl(new Control(this), label);                                                           \
+    }                                                                                                           \
+    void MTopicPage::Set##Name(ControlHandle h, double value) { WriteQuantity<Control>(h, value, Power); }     \
+    bool MTopicPage::Get##Name(ControlHandle h, double& value) const                                           \
+    {                                                                                                           \
+        return ReadQuantity<Control>(h, value, Power);                                                          \
+    }                                                                                                           \
+    double MTopicPage::Get##Name(ControlHandle h) const                                                         \
+    {                                                                                                           \
+        double value = 0;                                                                                       \
+        ReadQuantity<Control>(h, value, Power);                                                                 \
+        return value;                                                                                           \
+    }
+HVN_QUANTITY(RealMM, MControlTrackWndEditMM<double>, 1)
+HVN_QUANTITY(UnsignedRealMM, MControlTrackWndEditMM<MUnsignedReal>, 1)
+HVN_QUANTITY(RealAreaMM, MControlTrackWndEditAreaMM, 2)
+HVN_QUANTITY(RealVolumeMM, MControlTrackWndEditVolumeMM, 3)
+#undef HVN_QUANTITY
+
+#define HVN_DIM_ROWS(Name, T, V)                                                                                \
+    void MTopicPage::Set##Name##2D(ControlHandle h, V x, V y) { WriteDim<T, 2>(h, {x, y}, kAsIs); }            \
+    void MTopicPage::Set##Name##3D(ControlHandle h, V x, V y, V z) { WriteDim<T, 3>(h, {x, y, z}, kAsIs); }    \
+    bool MTopicPage::Get##Name##2D(ControlHandle h, V& x, V& y) const { return ReadDim<T, 2>(h, {&x, &y}, kAsIs); } \
+    bool MTopicPage::Get##Name##3D(ControlHandle h, V& x, V& y, V& z) const                                    \
+    {                                                                                                           \
+        return ReadDim<T, 3>(h, {&x, &y, &z}, kAsIs);                                                           \
+    }
+HVN_DIM_ROWS(Real, double, double)
+HVN_DIM_ROWS(UnsignedReal, MUnsignedReal, double)
+HVN_DIM_ROWS(Integer, LONG, LONG)
+HVN_DIM_ROWS(UnsignedInteger, ULONG, ULONG)
+#undef HVN_DIM_ROWS
+
+IControlNotify::ControlHandle MTopicPage::AddReal2D(const CString& label, bool normalised)
+{
+    return _AddControl(new MControlTrackWndEditDim<double, 2>(this, normalised), label);
+}
+
+IControlNotify::ControlHandle MTopicPage::AddReal3D(const CString& label, bool normalised)
+{
+    return _AddControl(new MControlTrackWndEditDim<double, 3>(this, normalised), label);
+}
+
+IControlNotify::ControlHandle MTopicPage::AddUnsignedReal2D(const CString& label, bool normalised)
+{
+    return _AddControl(new MControlTrackWndEditDim<MUnsignedReal, 2>(this, normalised), label);
+}
+
+IControlNotify::ControlHandle MTopicPage::AddUnsignedReal3D(const CString& label, bool normalised)
+{
+    return _AddControl(new MControlTrackWndEditDim<MUnsignedReal, 3>(this, normalised), label);
+}
+
+IControlNotify::ControlHandle MTopicPage::AddInteger2D(const CString& label)
+{
+    return _AddControl(new MControlTrackWndEditDim<LONG, 2>(this, false), label);
+}
+
+IControlNotify::ControlHandle MTopicPage::AddInteger3D(const CString& label)
+{
+    return _AddControl(new MControlTrackWndEditDim<LONG, 3>(this, false), label);
+}
+
+IControlNotify::ControlHandle MTopicPage::AddUnsignedInteger2D(const CString& label)
+{
+    return _AddControl(new MControlTrackWndEditDim<ULONG, 2>(this, false), label);
+}
+
+IControlNotify::ControlHandle MTopicPage::AddUnsignedInteger3D(const CString& label)
+{
+    return _AddControl(new MControlTrackWndEditDim<ULONG, 3>(this, false), label);
+}
+
+IControlNotify::ControlHandle MTopicPage::AddRealMM2D(const CString& label)
+{
+    return _AddControl(new MControlTrackWndEditDimMM<double, 2>(this), label);
+}
+
+IControlNotify::ControlHandle MTopicPage::AddRealMM3D(const CString& label)
+{
+    return _AddControl(new MControlTrackWndEditDimMM<double, 3>(this), label);
+}
+
+IControlNotify::ControlHandle MTopicPage::AddUnsignedRealMM2D(const CString& label)
+{
+    return _AddControl(new MControlTrackWndEditDimMM<MUnsignedReal, 2>(this), label);
+}
+
+IControlNotify::ControlHandle MTopicPage::AddUnsignedRealMM3D(const CString& label)
+{
+    return _AddControl(new MControlTrackWndEditDimMM<MUnsignedReal, 3>(this), label);
+}
+
+// The length rows are found as their multi-component base, so the conversion is all they add.
+#define HVN_DIM_MM_ROWS(Name, T)                                                                                \
+    void MTopicPage::Set##Name##2D(ControlHandle h, double x, double y)                                        \
+    {                                                                                                           \
+        WriteDim<T, 2>(h, {x, y}, [this](double v) { return _ToUserUnits(v, 1); });                            \
+    }                                                                                                           \
+    void MTopicPage::Set##Name##3D(ControlHandle h, double x, double y, double z)                              \
+    {                                                                                                           \
+        WriteDim<T, 3>(h, {x, y, z}, [this](double v) { return _ToUserUnits(v, 1); });                         \
+    }                                                                                                           \
+    bool MTopicPage::Get##Name##2D(ControlHandle h, double& x, double& y) const                                \
+    {                                                                                                           \
+        return ReadDim<T, 2>(h, {&x, &y}, [this](double v) { return _ToInternalUnits(v, 1); });                \
+    }                                                                                                           \
+    bool MTopicPage::Get##Name##3D(ControlHandle h, double& x, double& y, double& z) const                     \
+    {                                                                                                           \
+        return ReadDim<T, 3>(h, {&x, &y, &z}, [this](double v) { return _ToInternalUnits(v, 1); });            \
+    }
+HVN_DIM_MM_ROWS(RealMM, double)
+HVN_DIM_MM_ROWS(UnsignedRealMM, MUnsignedReal)
+#undef HVN_DIM_MM_ROWS
+
 void MTopicPage::SetUnitsDegrees(ControlHandle h)
 {
-    SetUnitsCustom(h, ResourceText(802, L"\u00B0"));
+    SetUnitsCustom(h, ResourceTextOr(802, L"\u00B0"));
 }
 
 void MTopicPage::SetUnitsCount(ControlHandle h)
 {
-    SetUnitsCustom(h, ResourceText(803, L"#"));
+    SetUnitsCustom(h, ResourceTextOr(803, L"#"));
 }
 
 void MTopicPage::SetUnitsCustom(ControlHandle h, const CString& units)

@@ -37,6 +37,65 @@ public:
     bool GetUnsignedInteger(ControlHandle h, ULONG& value) const;
     ULONG GetUnsignedInteger(ControlHandle h) const;
 
+    // Lengths, areas and volumes, given and returned in millimetres (squared, cubed) and
+    // shown in the library's length unit.
+    ControlHandle AddRealMM(const CString& label);
+    void SetRealMM(ControlHandle h, double mm);
+    bool GetRealMM(ControlHandle h, double& mm) const;
+    double GetRealMM(ControlHandle h) const;
+    ControlHandle AddUnsignedRealMM(const CString& label);
+    void SetUnsignedRealMM(ControlHandle h, double mm);
+    bool GetUnsignedRealMM(ControlHandle h, double& mm) const;
+    double GetUnsignedRealMM(ControlHandle h) const;
+    ControlHandle AddRealAreaMM(const CString& label);
+    void SetRealAreaMM(ControlHandle h, double mm2);
+    bool GetRealAreaMM(ControlHandle h, double& mm2) const;
+    double GetRealAreaMM(ControlHandle h) const;
+    ControlHandle AddRealVolumeMM(const CString& label);
+    void SetRealVolumeMM(ControlHandle h, double mm3);
+    bool GetRealVolumeMM(ControlHandle h, double& mm3) const;
+    double GetRealVolumeMM(ControlHandle h) const;
+
+    // Rows of two or three numbers; a normalised row is scaled to unit length as it gains
+    // or loses the selection. The readers answer false for a row of another kind.
+    ControlHandle AddReal2D(const CString& label, bool normalised);
+    ControlHandle AddReal3D(const CString& label, bool normalised);
+    void SetReal2D(ControlHandle h, double x, double y);
+    void SetReal3D(ControlHandle h, double x, double y, double z);
+    bool GetReal2D(ControlHandle h, double& x, double& y) const;
+    bool GetReal3D(ControlHandle h, double& x, double& y, double& z) const;
+    ControlHandle AddUnsignedReal2D(const CString& label, bool normalised);
+    ControlHandle AddUnsignedReal3D(const CString& label, bool normalised);
+    void SetUnsignedReal2D(ControlHandle h, double x, double y);
+    void SetUnsignedReal3D(ControlHandle h, double x, double y, double z);
+    bool GetUnsignedReal2D(ControlHandle h, double& x, double& y) const;
+    bool GetUnsignedReal3D(ControlHandle h, double& x, double& y, double& z) const;
+    ControlHandle AddInteger2D(const CString& label);
+    ControlHandle AddInteger3D(const CString& label);
+    void SetInteger2D(ControlHandle h, LONG x, LONG y);
+    void SetInteger3D(ControlHandle h, LONG x, LONG y, LONG z);
+    bool GetInteger2D(ControlHandle h, LONG& x, LONG& y) const;
+    bool GetInteger3D(ControlHandle h, LONG& x, LONG& y, LONG& z) const;
+    ControlHandle AddUnsignedInteger2D(const CString& label);
+    ControlHandle AddUnsignedInteger3D(const CString& label);
+    void SetUnsignedInteger2D(ControlHandle h, ULONG x, ULONG y);
+    void SetUnsignedInteger3D(ControlHandle h, ULONG x, ULONG y, ULONG z);
+    bool GetUnsignedInteger2D(ControlHandle h, ULONG& x, ULONG& y) const;
+    bool GetUnsignedInteger3D(ControlHandle h, ULONG& x, ULONG& y, ULONG& z) const;
+    // Rows of lengths, each component converted like a single length.
+    ControlHandle AddRealMM2D(const CString& label);
+    ControlHandle AddRealMM3D(const CString& label);
+    void SetRealMM2D(ControlHandle h, double x, double y);
+    void SetRealMM3D(ControlHandle h, double x, double y, double z);
+    bool GetRealMM2D(ControlHandle h, double& x, double& y) const;
+    bool GetRealMM3D(ControlHandle h, double& x, double& y, double& z) const;
+    ControlHandle AddUnsignedRealMM2D(const CString& label);
+    ControlHandle AddUnsignedRealMM3D(const CString& label);
+    void SetUnsignedRealMM2D(ControlHandle h, double x, double y);
+    void SetUnsignedRealMM3D(ControlHandle h, double x, double y, double z);
+    bool GetUnsignedRealMM2D(ControlHandle h, double& x, double& y) const;
+    bool GetUnsignedRealMM3D(ControlHandle h, double& x, double& y, double& z) const;
+
     // Check boxes: two states (checked is 1) and three.
     ControlHandle AddBoolean(const CString& label);
     void SetBoolean(ControlHandle h, bool value);
@@ -175,6 +234,10 @@ private:
         return std::vector<COLORREF>(given.begin(), given.begin() + std::min<size_t>(count, given.size()));
     }
     void SetGradient(ControlHandle h, int part, const std::vector<COLORREF>& colours);
+    template <class Control>
+    void WriteQuantity(ControlHandle h, double internal, int power);
+    template <class Control>
+    bool ReadQuantity(ControlHandle h, double& internal, int power) const;
     template <class T>
     T* As(ControlHandle h) const
     {
