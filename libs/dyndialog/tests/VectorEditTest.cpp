@@ -17,17 +17,9 @@ namespace {
 using namespace MControls;
 using Handle = IControlNotify::ControlHandle;
 
-class Page : public MTopicPage {
+class Page : public topictest::HearingPage<MTopicPage> {
 public:
-    std::vector<std::string> heard;
-    void OnControlValueChanging(ControlHandle) override { heard.push_back("changing"); }
-    void OnControlValueChanged(ControlHandle) override { heard.push_back("changed"); }
     void SetLeading(int space) { m_leadingSpace = space; }
-    using MTopicPage::_AddControl;
-    using MTopicPage::_RecalcLayout;
-    using MTopicPage::_StartTracking;
-    using MTopicPage::_StopTracking;
-    using MTopicPage::_SelectControl;
 };
 
 template <class T, int N>

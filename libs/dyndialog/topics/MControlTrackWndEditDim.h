@@ -33,6 +33,12 @@ protected:
     void _PositionWindow() override;
     int _GetNumPixelsPerField() const;
     int _GetIndex() const { return m_index; }
+    // Stores one component only: the value the box shows stays.
+    void _StoreComponent(T value, int index)
+    {
+        if (index >= 0 && index < N)
+            m_values[index] = value;
+    }
     CRect _ControlRect() const;
     // Scales the components to unit length; integers divide by the truncated length.
     void _Normalise();

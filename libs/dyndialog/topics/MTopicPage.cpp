@@ -8,6 +8,7 @@
 #include "dyndialog/topics/MControlRadio.h"
 #include "dyndialog/topics/MControlTrackWnd.h"
 #include "dyndialog/topics/MControlTrackWndEditMM.h"
+#include "dyndialog/topics/MControlTrackWndEditSlider.h"
 #include "platform/win/controls/Controls.h"
 
 using namespace MControls;
@@ -779,6 +780,191 @@ IControlNotify::ControlHandle MTopicPage::AddUnsignedRealMM3D(const CString& lab
 HVN_DIM_MM_ROWS(RealMM, double)
 HVN_DIM_MM_ROWS(UnsignedRealMM, MUnsignedReal)
 #undef HVN_DIM_MM_ROWS
+
+namespace {
+
+// Value then range per field; ranges is min, max pairs, one per field.
+template <class T, int N, class Convert>
+void WriteRanges(IControlNotify::ControlHandle h, const double (&ranges)[2 * N], Convert convert)
+{
+    if (auto* c = dynamic_cast<MControlTrackWndEditSlider<T, N>*>(h.Get()))
+        for (int i = 0; i < N; ++i)
+            c->SetMinMax(T(convert(ranges[2 * i])), T(convert(ranges[2 * i + 1])), i);
+}
+template <class T, int N>
+void WriteIncrements(IControlNotify::ControlHandle h, bool fixed, double increment)
+{
+    if (auto* c = dynamic_cast<MControlTrackWndEditSlider<T, N>*>(h.Get()))
+        c->SetHasFixedIncrements(fixed, increment);
+}
+template <class T, class Convert>
+void WriteRanged(IControlNotify::ControlHandle h, double value, double min, double max, Convert convert)
+{
+    if (auto* c = dynamic_cast<MControlTrackWndEditSlider<T, 1>*>(h.Get())) {
+        c->SetValue(T(convert(value)), 0);
+        c->SetMinMax(T(convert(min)), T(convert(max)), 0);
+    }
+}
+
+} // namespace
+
+IControlNotify::ControlHandle MTopicPage::AddRealRanged(const CString& label, bool showSlider)
+{
+    return _AddControl(new MControlTrackWndEditSlider<double, 1>(this, showSlider), label);
+}
+
+IControlNotify::ControlHandle MTopicPage::AddRealRanged2D(const CString& label, bool showSlider)
+{
+    return _AddControl(new MControlTrackWndEditSlider<double, 2>(this, showSlider), label);
+}
+
+IControlNotify::ControlHandle MTopicPage::AddRealRanged3D(const CString& label, bool showSlider)
+{
+    return _AddControl(new MControlTrackWndEditSlider<double, 3>(this, showSlider), label);
+}
+
+IControlNotify::ControlHandle MTopicPage::AddIntegerRanged(const CString& label, bool showSlider)
+{
+    return _AddControl(new MControlTrackWndEditSlider<LONG, 1>(this, showSlider), label);
+}
+
+IControlNotify::ControlHandle MTopicPage::AddIntegerRanged2D(const CString& label, bool showSlider)
+{
+    return _AddControl(new MControlTrackWndEditSlider<LONG, 2>(this, showSlider), label);
+}
+
+IControlNotify::ControlHandle MTopicPage::AddIntegerRanged3D(const CString& label, bool showSlider)
+{
+    return _AddControl(new MControlTrackWndEditSlider<LONG, 3>(this, showSlider), label);
+}
+
+IControlNotify::ControlHandle MTopicPage::AddRealRangedMM(const CString& label, bool showSlider)
+{
+    return _AddControl(new MControlTrackWndEditSliderMM<1>(this, showSlider), label);
+}
+
+IControlNotify::ControlHandle MTopicPage::AddRealRanged2DMM(const CString& label, bool showSlider)
+{
+    return _AddControl(new MControlTrackWndEditSliderMM<2>(this, showSlider), label);
+}
+
+IControlNotify::ControlHandle MTopicPage::AddRealRanged3DMM(const CString& label, bool showSlider)
+{
+    return _AddControl(new MControlTrackWndEditSliderMM<3>(this, showSlider), label);
+}
+
+void MTopicPage::SetRealRanged(ControlHandle h, double value, double min, double max)
+{
+    WriteRanged<double>(h, value, min, max, kAsIs);
+}
+
+void MTopicPage::SetIntegerRanged(ControlHandle h, LONG value, LONG min, LONG max)
+{
+    WriteRanged<LONG>(h, value, min, max, kAsIs);
+}
+
+void MTopicPage::SetRealRangedMM(ControlHandle h, double value, double min, double max)
+{
+    WriteRanged<double>(h, value, min, max, [this](double v) { return _ToUserUnits(v, 1); });
+}
+
+void MTopicPage::SetRealRanged(ControlHandle h, bool fixed, double increment)
+{
+    WriteIncrements<double, 1>(h, fixed, increment);
+}
+
+void MTopicPage::SetIntegerRanged(ControlHandle h, bool fixed, LONG increment)
+{
+    WriteIncrements<LONG, 1>(h, fixed, increment);
+}
+
+void MTopicPage::SetRealRangedMM(ControlHandle h, bool fixed, double increment)
+{
+    WriteIncrements<double, 1>(h, fixed, increment);
+}
+
+bool MTopicPage::GetRealRanged(ControlHandle h, double& value) const
+{
+    return ReadDim<double, 1>(h, {&value}, kAsIs);
+}
+
+double MTopicPage::GetRealRanged(ControlHandle h) const
+{
+    double value = 0;
+    GetRealRanged(h, value);
+    return value;
+}
+
+bool MTopicPage::GetIntegerRanged(ControlHandle h, LONG& value) const
+{
+    return ReadDim<LONG, 1>(h, {&value}, kAsIs);
+}
+
+LONG MTopicPage::GetIntegerRanged(ControlHandle h) const
+{
+    LONG value = 0;
+    GetIntegerRanged(h, value);
+    return value;
+}
+
+bool MTopicPage::GetRealRangedMM(ControlHandle h, double& value) const
+{
+    return ReadDim<double, 1>(h, {&value}, [this](double v) { return _ToInternalUnits(v, 1); });
+}
+
+double MTopicPage::GetRealRangedMM(ControlHandle h) const
+{
+    double value = 0;
+    GetRealRangedMM(h, value);
+    return value;
+}
+
+// The 2D and 3D ranged rows of one kind: Suffix is "" or "MM", Convert/Back the conversions
+// of values, minima and maxima (none, or millimetres for the length rows).
+#define HVN_RANGED_ROWS(Name, Suffix, T, V, Inc, Convert, Back)                                                 \
+    void MTopicPage::Set##Name##2D##Suffix(ControlHandle h, V x, V y) { WriteDim<T, 2>(h, {x, y}, Convert); } \
+    void MTopicPage::Set##Name##3D##Suffix(ControlHandle h, V x, V y, V z)                                      \
+    {                                                                                                           \
+        WriteDim<T, 3>(h, {x, y, z}, Convert);                                                                  \
+    }                                                                                                           \
+    void MTopicPage::Set##Name##2D##Suffix(ControlHandle h, bool fixed, Inc increment)                         \
+    {                                                                                                           \
+        WriteIncrements<T, 2>(h, fixed, increment);                                                             \
+    }                                                                                                           \
+    void MTopicPage::Set##Name##3D##Suffix(ControlHandle h, bool fixed, Inc increment)                         \
+    {                                                                                                           \
+        WriteIncrements<T, 3>(h, fixed, increment);                                                             \
+    }                                                                                                           \
+    void MTopicPage::Set##Name##MinMax2D##Suffix(ControlHandle h, V min1, V max1, V min2, V max2)              \
+    {                                                                                                           \
+        WriteRanges<T, 2>(h, {double(min1), double(max1), double(min2), double(max2)}, Convert);               \
+    }                                                                                                           \
+    void MTopicPage::Set##Name##MinMax2D##Suffix(ControlHandle h, V min, V max)                                \
+    {                                                                                                           \
+        Set##Name##MinMax2D##Suffix(h, min, max, min, max);                                                     \
+    }                                                                                                           \
+    void MTopicPage::Set##Name##MinMax3D##Suffix(ControlHandle h, V min1, V max1, V min2, V max2, V min3, V max3) \
+    {                                                                                                           \
+        WriteRanges<T, 3>(                                                                                      \
+            h, {double(min1), double(max1), double(min2), double(max2), double(min3), double(max3)}, Convert); \
+    }                                                                                                           \
+    void MTopicPage::Set##Name##MinMax3D##Suffix(ControlHandle h, V min, V max)                                \
+    {                                                                                                           \
+        Set##Name##MinMax3D##Suffix(h, min, max, min, max, min, max);                                           \
+    }                                                                                                           \
+    bool MTopicPage::Get##Name##2D##Suffix(ControlHandle h, V& x, V& y) const                                  \
+    {                                                                                                           \
+        return ReadDim<T, 2>(h, {&x, &y}, Back);                                                                \
+    }                                                                                                           \
+    bool MTopicPage::Get##Name##3D##Suffix(ControlHandle h, V& x, V& y, V& z) const                            \
+    {                                                                                                           \
+        return ReadDim<T, 3>(h, {&x, &y, &z}, Back);                                                            \
+    }
+HVN_RANGED_ROWS(RealRanged, , double, double, double, kAsIs, kAsIs)
+HVN_RANGED_ROWS(IntegerRanged, , LONG, LONG, double, kAsIs, kAsIs)
+HVN_RANGED_ROWS(RealRanged, MM, double, double, double, [this](double v) { return _ToUserUnits(v, 1); },
+                [this](double v) { return _ToInternalUnits(v, 1); })
+#undef HVN_RANGED_ROWS
 
 void MTopicPage::SetUnitsDegrees(ControlHandle h)
 {

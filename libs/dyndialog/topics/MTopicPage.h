@@ -96,6 +96,66 @@ public:
     bool GetUnsignedRealMM2D(ControlHandle h, double& x, double& y) const;
     bool GetUnsignedRealMM3D(ControlHandle h, double& x, double& y, double& z) const;
 
+    // Ranged rows, with a slider strip below the edited field when showSlider is set. A
+    // range is taken only when min < max; the value is clamped into the range either way.
+    // The (h, bool, increment) forms switch fixed increments for the arrows and the wheel.
+    ControlHandle AddRealRanged(const CString& label, bool showSlider);
+    ControlHandle AddRealRanged2D(const CString& label, bool showSlider);
+    ControlHandle AddRealRanged3D(const CString& label, bool showSlider);
+    void SetRealRanged(ControlHandle h, double value, double min, double max);
+    void SetRealRanged(ControlHandle h, bool fixed, double increment);
+    bool GetRealRanged(ControlHandle h, double& value) const;
+    double GetRealRanged(ControlHandle h) const;
+    void SetRealRanged2D(ControlHandle h, double x, double y);
+    void SetRealRanged3D(ControlHandle h, double x, double y, double z);
+    void SetRealRanged2D(ControlHandle h, bool fixed, double increment);
+    void SetRealRanged3D(ControlHandle h, bool fixed, double increment);
+    void SetRealRangedMinMax2D(ControlHandle h, double min1, double max1, double min2, double max2);
+    void SetRealRangedMinMax2D(ControlHandle h, double min, double max);
+    void SetRealRangedMinMax3D(ControlHandle h, double min1, double max1, double min2, double max2, double min3,
+                               double max3);
+    void SetRealRangedMinMax3D(ControlHandle h, double min, double max);
+    bool GetRealRanged2D(ControlHandle h, double& x, double& y) const;
+    bool GetRealRanged3D(ControlHandle h, double& x, double& y, double& z) const;
+
+    ControlHandle AddIntegerRanged(const CString& label, bool showSlider);
+    ControlHandle AddIntegerRanged2D(const CString& label, bool showSlider);
+    ControlHandle AddIntegerRanged3D(const CString& label, bool showSlider);
+    void SetIntegerRanged(ControlHandle h, LONG value, LONG min, LONG max);
+    void SetIntegerRanged(ControlHandle h, bool fixed, LONG increment);
+    bool GetIntegerRanged(ControlHandle h, LONG& value) const;
+    LONG GetIntegerRanged(ControlHandle h) const;
+    void SetIntegerRanged2D(ControlHandle h, LONG x, LONG y);
+    void SetIntegerRanged3D(ControlHandle h, LONG x, LONG y, LONG z);
+    void SetIntegerRanged2D(ControlHandle h, bool fixed, double increment);
+    void SetIntegerRanged3D(ControlHandle h, bool fixed, double increment);
+    void SetIntegerRangedMinMax2D(ControlHandle h, LONG min1, LONG max1, LONG min2, LONG max2);
+    void SetIntegerRangedMinMax2D(ControlHandle h, LONG min, LONG max);
+    void SetIntegerRangedMinMax3D(ControlHandle h, LONG min1, LONG max1, LONG min2, LONG max2, LONG min3, LONG max3);
+    void SetIntegerRangedMinMax3D(ControlHandle h, LONG min, LONG max);
+    bool GetIntegerRanged2D(ControlHandle h, LONG& x, LONG& y) const;
+    bool GetIntegerRanged3D(ControlHandle h, LONG& x, LONG& y, LONG& z) const;
+
+    // Ranged lengths: values, minima and maxima in millimetres; the increment as shown.
+    ControlHandle AddRealRangedMM(const CString& label, bool showSlider);
+    ControlHandle AddRealRanged2DMM(const CString& label, bool showSlider);
+    ControlHandle AddRealRanged3DMM(const CString& label, bool showSlider);
+    void SetRealRangedMM(ControlHandle h, double value, double min, double max);
+    void SetRealRangedMM(ControlHandle h, bool fixed, double increment);
+    bool GetRealRangedMM(ControlHandle h, double& value) const;
+    double GetRealRangedMM(ControlHandle h) const;
+    void SetRealRanged2DMM(ControlHandle h, double x, double y);
+    void SetRealRanged3DMM(ControlHandle h, double x, double y, double z);
+    void SetRealRanged2DMM(ControlHandle h, bool fixed, double increment);
+    void SetRealRanged3DMM(ControlHandle h, bool fixed, double increment);
+    void SetRealRangedMinMax2DMM(ControlHandle h, double min1, double max1, double min2, double max2);
+    void SetRealRangedMinMax2DMM(ControlHandle h, double min, double max);
+    void SetRealRangedMinMax3DMM(ControlHandle h, double min1, double max1, double min2, double max2, double min3,
+                                 double max3);
+    void SetRealRangedMinMax3DMM(ControlHandle h, double min, double max);
+    bool GetRealRanged2DMM(ControlHandle h, double& x, double& y) const;
+    bool GetRealRanged3DMM(ControlHandle h, double& x, double& y, double& z) const;
+
     // Check boxes: two states (checked is 1) and three.
     ControlHandle AddBoolean(const CString& label);
     void SetBoolean(ControlHandle h, bool value);
