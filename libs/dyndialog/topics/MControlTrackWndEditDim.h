@@ -31,8 +31,17 @@ public:
 
 protected:
     void _PositionWindow() override;
-    int _GetNumPixelsPerField() const;
+    // Virtual: a row with a button of its own narrows its fields.
+    virtual int _GetNumPixelsPerField() const;
     int _GetIndex() const { return m_index; }
+    // Closes an open box without telling the page.
+    void _CloseSilently()
+    {
+        const bool wasStarting = m_starting;
+        m_starting = true;
+        StopTracking();
+        m_starting = wasStarting;
+    }
     // Stores one component only: the value the box shows stays.
     void _StoreComponent(T value, int index)
     {

@@ -9,6 +9,7 @@
 #include "dyndialog/topics/MControlTrackWnd.h"
 #include "dyndialog/topics/MControlTrackWndEditMM.h"
 #include "dyndialog/topics/MControlTrackWndEditSlider.h"
+#include "dyndialog/topics/MControlTrackWndFlipEditDim.h"
 #include "platform/win/controls/Controls.h"
 
 using namespace MControls;
@@ -697,6 +698,7 @@ HVN_DIM_ROWS(Real, double, double)
 HVN_DIM_ROWS(UnsignedReal, MUnsignedReal, double)
 HVN_DIM_ROWS(Integer, LONG, LONG)
 HVN_DIM_ROWS(UnsignedInteger, ULONG, ULONG)
+HVN_DIM_ROWS(FlippableReal, double, double)
 #undef HVN_DIM_ROWS
 
 IControlNotify::ControlHandle MTopicPage::AddReal2D(const CString& label, bool normalised)
@@ -779,7 +781,28 @@ IControlNotify::ControlHandle MTopicPage::AddUnsignedRealMM3D(const CString& lab
     }
 HVN_DIM_MM_ROWS(RealMM, double)
 HVN_DIM_MM_ROWS(UnsignedRealMM, MUnsignedReal)
+HVN_DIM_MM_ROWS(FlippableRealMM, double)
 #undef HVN_DIM_MM_ROWS
+
+IControlNotify::ControlHandle MTopicPage::AddFlippableReal2D(const CString& label, bool normalised)
+{
+    return _AddControl(new MControlTrackWndFlipEditDim<double, 2>(this, normalised), label);
+}
+
+IControlNotify::ControlHandle MTopicPage::AddFlippableReal3D(const CString& label, bool normalised)
+{
+    return _AddControl(new MControlTrackWndFlipEditDim<double, 3>(this, normalised), label);
+}
+
+IControlNotify::ControlHandle MTopicPage::AddFlippableRealMM2D(const CString& label)
+{
+    return _AddControl(new MControlTrackWndFlipEditDimMM<double, 2>(this), label);
+}
+
+IControlNotify::ControlHandle MTopicPage::AddFlippableRealMM3D(const CString& label)
+{
+    return _AddControl(new MControlTrackWndFlipEditDimMM<double, 3>(this), label);
+}
 
 namespace {
 

@@ -96,6 +96,20 @@ public:
     bool GetUnsignedRealMM2D(ControlHandle h, double& x, double& y) const;
     bool GetUnsignedRealMM3D(ControlHandle h, double& x, double& y, double& z) const;
 
+    // Direction rows with a flip button; the length forms convert like single lengths.
+    ControlHandle AddFlippableReal2D(const CString& label, bool normalised);
+    ControlHandle AddFlippableReal3D(const CString& label, bool normalised);
+    void SetFlippableReal2D(ControlHandle h, double x, double y);
+    void SetFlippableReal3D(ControlHandle h, double x, double y, double z);
+    bool GetFlippableReal2D(ControlHandle h, double& x, double& y) const;
+    bool GetFlippableReal3D(ControlHandle h, double& x, double& y, double& z) const;
+    ControlHandle AddFlippableRealMM2D(const CString& label);
+    ControlHandle AddFlippableRealMM3D(const CString& label);
+    void SetFlippableRealMM2D(ControlHandle h, double x, double y);
+    void SetFlippableRealMM3D(ControlHandle h, double x, double y, double z);
+    bool GetFlippableRealMM2D(ControlHandle h, double& x, double& y) const;
+    bool GetFlippableRealMM3D(ControlHandle h, double& x, double& y, double& z) const;
+
     // Ranged rows, with a slider strip below the edited field when showSlider is set. A
     // range is taken only when min < max; the value is clamped into the range either way.
     // The (h, bool, increment) forms switch fixed increments for the arrows and the wheel.
