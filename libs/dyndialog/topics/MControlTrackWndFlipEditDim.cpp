@@ -1,6 +1,7 @@
 #include "dyndialog/topics/MControlTrackWndFlipEditDim.h"
 
 #include "dyndialog/topics/MControlTrackWndEditMM.h"
+#include "dyndialog/topics/ButtonFace.h"
 #include "dyndialog/topics/MTopicPageBase.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/RasterDC.h"
@@ -40,13 +41,7 @@ template <class T, int N>
 void MControlTrackWndFlipEditDim<T, N>::_DrawFlipIcon(CDC& dc, const MDrawInfo& info, const CRect& r)
 {
     HDC hdc = dc.m_hDC;
-    const COLORREF c = info.colorText;
-    HPEN pen = ::CreatePen(PS_SOLID, 1, c);
-    HBRUSH fill = ::CreateSolidBrush(c);
-    HGDIOBJ oldPen = ::SelectObject(hdc, pen);
-    HGDIOBJ oldBrush = ::SelectObject(hdc, ::GetStockObject(LTGRAY_BRUSH));
-    ::Rectangle(hdc, r.left, r.top, r.right, r.bottom);
-    ::SelectObject(hdc, fill);
+    const ButtonFace face(hdc, r, info.colorText);
 
     const int x0 = r.left + 2, x1 = r.right - 3;
     const int y1 = (r.top + r.bottom) / 2 - 1, ya = (y1 + r.top + 2) / 2;
@@ -63,10 +58,6 @@ void MControlTrackWndFlipEditDim<T, N>::_DrawFlipIcon(CDC& dc, const MDrawInfo& 
     const POINT lower[3] = {{x0, yb}, {xc, y2}, {xc, y3}};
     ::Polygon(hdc, lower, 3);
 
-    ::SelectObject(hdc, oldPen);
-    ::SelectObject(hdc, oldBrush);
-    ::DeleteObject(pen);
-    ::DeleteObject(fill);
 }
 
 template <class T, int N>

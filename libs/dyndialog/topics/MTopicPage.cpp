@@ -10,6 +10,7 @@
 #include "dyndialog/topics/MControlTrackWndEditMM.h"
 #include "dyndialog/topics/MControlTrackWndEditSlider.h"
 #include "dyndialog/topics/MControlTrackWndFlipEditDim.h"
+#include "dyndialog/topics/MControlTrackWndNumberBand.h"
 #include "platform/win/controls/Controls.h"
 
 using namespace MControls;
@@ -988,6 +989,36 @@ HVN_RANGED_ROWS(IntegerRanged, , LONG, LONG, double, kAsIs, kAsIs)
 HVN_RANGED_ROWS(RealRanged, MM, double, double, double, [this](double v) { return _ToUserUnits(v, 1); },
                 [this](double v) { return _ToInternalUnits(v, 1); })
 #undef HVN_RANGED_ROWS
+
+IControlNotify::ControlHandle MTopicPage::AddIntegerBand(const CString& label)
+{
+    return _AddControl(new MControlTrackWndNumberBand(this), label);
+}
+
+IControlNotify::ControlHandle MTopicPage::AddIntegerBand(const CString& label, LONG from, LONG to)
+{
+    return _AddControl(new MControlTrackWndNumberBand(this, from, to), label);
+}
+
+void MTopicPage::SetIntegerBand(ControlHandle h, LONG from, LONG to)
+{
+    if (auto* c = As<MControlTrackWndNumberBand>(h))
+        c->SetValueBand(from, to);
+}
+
+void MTopicPage::SetIntegerBand(ControlHandle h, LONG from, LONG to, LONG value)
+{
+    if (auto* c = As<MControlTrackWndNumberBand>(h))
+        c->SetValueBand(from, to, value);
+}
+
+bool MTopicPage::GetIntegerBand(ControlHandle h, LONG& from, LONG& to) const
+{
+    const auto* c = As<MControlTrackWndNumberBand>(h);
+    if (c)
+        c->GetValueBand(from, to);
+    return c != nullptr;
+}
 
 void MTopicPage::SetUnitsDegrees(ControlHandle h)
 {

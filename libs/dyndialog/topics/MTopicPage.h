@@ -96,6 +96,14 @@ public:
     bool GetUnsignedRealMM2D(ControlHandle h, double& x, double& y) const;
     bool GetUnsignedRealMM3D(ControlHandle h, double& x, double& y, double& z) const;
 
+    // A whole number picked from a band; the value is read and written with Get/SetInteger,
+    // GetIntegerBand answers the band's limits.
+    ControlHandle AddIntegerBand(const CString& label);
+    ControlHandle AddIntegerBand(const CString& label, LONG from, LONG to);
+    void SetIntegerBand(ControlHandle h, LONG from, LONG to);
+    void SetIntegerBand(ControlHandle h, LONG from, LONG to, LONG value);
+    bool GetIntegerBand(ControlHandle h, LONG& from, LONG& to) const;
+
     // Direction rows with a flip button; the length forms convert like single lengths.
     ControlHandle AddFlippableReal2D(const CString& label, bool normalised);
     ControlHandle AddFlippableReal3D(const CString& label, bool normalised);
