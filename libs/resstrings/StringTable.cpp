@@ -30,6 +30,8 @@ const hvn::win::StringTableEntry kStringTable[] = {
     HVN_STRING(156, L"&Close"),
     HVN_STRING(303, L"Cancel"),
     HVN_STRING(397, L"Apply"),
+    HVN_STRING(409, L"mm"),
+    HVN_STRING(410, L"in"),
     HVN_STRING(411, L"File name"),
     HVN_STRING(454, L"Please enter a positive value."),
     HVN_STRING(455, L"Please enter a decimal number."),
@@ -67,6 +69,10 @@ const hvn::win::StringTableEntry kStringTable[] = {
     HVN_STRING(704, L"\uFF8F\uFF7C\uFF9D \uFF8C\uFF67\uFF72\uFF99\u8AAD\u307F\u8FBC\u307F\u6642\u306B\uFF74\uFF97\uFF70\u767A\u751F"), // ﾏｼﾝ ﾌｧｲﾙ読み込み時にｴﾗｰ発生
     HVN_STRING(784, L"HvnDynDialog"),
     HVN_STRING(785, L"&End"),
+    HVN_STRING(800, L"\u00B2"), // square mark
+    HVN_STRING(801, L"\u00B3"), // cubic mark
+    HVN_STRING(802, L"\u00B0"), // degree sign
+    HVN_STRING(803, L"#"),
     HVN_STRING(1131, L"Processing"),
     HVN_STRING(1132, L"Progress"),
     HVN_STRING(1133, L"Elapsed time:"),

@@ -4,6 +4,9 @@
 // and a white 32-bit picture to draw into and read back.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "dyndialog/topics/MTopicPageBase.h"
 #include "platform/mfc/AfxGdi.h"
 #include "platform/mfc/CWnd.h"
@@ -26,6 +29,21 @@ public:
         return control;
     }
     using MTopicPageBase::_RecalcLayout;
+};
+
+// A page of the given base that lists what it is told, "changing" and "changed", and opens
+// the protected doors the tests use.
+template <class Base>
+class HearingPage : public Base {
+public:
+    std::vector<std::string> heard;
+    void OnControlValueChanging(IControlNotify::ControlHandle) override { heard.push_back("changing"); }
+    void OnControlValueChanged(IControlNotify::ControlHandle) override { heard.push_back("changed"); }
+    using Base::_AddControl;
+    using Base::_RecalcLayout;
+    using Base::_SelectControl;
+    using Base::_StartTracking;
+    using Base::_StopTracking;
 };
 
 // A page of the given client size in a host a little larger, with one expanded topic; the

@@ -130,23 +130,12 @@ END_MESSAGE_MAP()
 
 void CWndTrackEditBase::DestroyAndDelete(CWndTrackEditBase* window)
 {
-    if (!window)
-        return;
-    if (window->m_hWnd)
-        window->DestroyWindow();
-    if (window->m_depth > 0)
-        window->m_deletePending = true;
-    else
-        delete window;
+    HandlerDepth::DestroyAndDelete(window);
 }
 
 LRESULT CWndTrackEditBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    ++m_depth;
-    const LRESULT result = CEdit::WindowProc(message, wParam, lParam);
-    if (--m_depth == 0 && m_deletePending)
-        delete this;
-    return result;
+    return HandlerDepth::Run(this, [&] { return CEdit::WindowProc(message, wParam, lParam); });
 }
 
 CString CWndTrackEditBase::WindowText() const

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "dyndialog/DynDialogExport.h"
+#include "dyndialog/topics/HandlerDepth.h"
 #include "dyndialog/topics/MControl.h"
 #include "platform/mfc/AfxControls.h"
 
@@ -74,8 +75,8 @@ protected:
 private:
     // Tells the page, last of all: the page destroys this window while it runs.
     void Finish();
-    int m_depth = 0;
-    bool m_deletePending = false;
+    friend class HandlerDepth;
+    HandlerDepth m_handlers;
 };
 
 // The rules of a value type: which characters it takes, how its text parses (range-checked:

@@ -27,6 +27,16 @@ bool CWndTrackSlider::Create(CWnd* page, UINT id)
     return CreateEx(0, kClassName, L"", WS_CHILD, CRect(0, 0, 100, 100), page, id) != FALSE;
 }
 
+void CWndTrackSlider::DestroyAndDelete(CWndTrackSlider* window)
+{
+    HandlerDepth::DestroyAndDelete(window);
+}
+
+LRESULT CWndTrackSlider::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return HandlerDepth::Run(this, [&] { return CWnd::WindowProc(message, wParam, lParam); });
+}
+
 LRESULT CWndTrackSlider::OnSetFont(WPARAM font, LPARAM)
 {
     m_font = reinterpret_cast<HFONT>(font);

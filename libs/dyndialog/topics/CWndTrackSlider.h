@@ -3,6 +3,7 @@
 // ends, a bar filled up to the thumb, the thumb dragged or the bar clicked to set a fraction
 // from 0 to 1 that goes to the owner.
 #include "dyndialog/DynDialogExport.h"
+#include "dyndialog/topics/HandlerDepth.h"
 #include "platform/mfc/AfxGdi.h"
 #include "platform/mfc/CWnd.h"
 
@@ -29,6 +30,9 @@ public:
 
     // A hidden child of the page; the owner shows, moves and destroys it.
     bool Create(CWnd* page, UINT id);
+    // Destroys the window and frees it, once the handler that may be running in it has
+    // returned (the owner may close it from a call the strip makes).
+    static void DestroyAndDelete(CWndTrackSlider* window);
 
     CString m_leftText;
     CString m_rightText;
@@ -40,6 +44,7 @@ public:
     const RECT& GetBarRect() const { return m_bar; }
 
 protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnEraseBkgnd(CDC*) { return FALSE; }
     void OnPaint();
     LRESULT OnSetFont(WPARAM font, LPARAM);
@@ -56,6 +61,8 @@ private:
     HFONT m_font = nullptr;
     RECT m_bar{};
     ITrackSliderControl* m_owner;
+    friend class HandlerDepth;
+    HandlerDepth m_handlers;
 };
 
 } // namespace MControls

@@ -2,12 +2,15 @@
 
 #include <type_traits>
 
-#include "common/strings/ResStringHooks.h"
 #include "dyndialog/topics/MControlCheck.h"
 #include "dyndialog/topics/MControlComboBox.h"
 #include "dyndialog/topics/MControlPermaWnd.h"
 #include "dyndialog/topics/MControlRadio.h"
 #include "dyndialog/topics/MControlTrackWnd.h"
+#include "dyndialog/topics/MControlTrackWndEditMM.h"
+#include "dyndialog/topics/MControlTrackWndEditSlider.h"
+#include "dyndialog/topics/MControlTrackWndFlipEditDim.h"
+#include "dyndialog/topics/MControlTrackWndNumberBand.h"
 #include "platform/win/controls/Controls.h"
 
 using namespace MControls;
@@ -25,14 +28,6 @@ double InchPower(int power)
     for (int i = 0; i < (power < 0 ? -power : power); ++i)
         factor *= kMillimetresPerInch;
     return power < 0 ? 1 / factor : factor;
-}
-
-CString ResourceText(unsigned id, const wchar_t* fallback)
-{
-    CString text;
-    if (!HvnResLoadStringEx(text, id) || text.IsEmpty())
-        text = fallback;
-    return text;
 }
 
 } // namespace
@@ -95,6 +90,35 @@ bool Read(IControlNotify::ControlHandle h, V& value)
         value = c->GetValue();
     return true;
 }
+
+// Components written in order, each followed by a repaint; Convert maps a given value to
+// the stored one (a unit conversion or none).
+template <class T, int N, class V, class Convert>
+void WriteDim(IControlNotify::ControlHandle h, const V (&values)[N], Convert convert)
+{
+    auto* c = dynamic_cast<MControlTrackWndEditDim<T, N>*>(h.Get());
+    if (!c)
+        return;
+    for (int i = 0; i < N; ++i) {
+        c->SetValue(T(convert(values[i])), i);
+        c->Invalidate();
+    }
+}
+template <class T, int N, class V, class Convert>
+bool ReadDim(IControlNotify::ControlHandle h, V* const (&values)[N], Convert convert)
+{
+    auto* c = dynamic_cast<MControlTrackWndEditDim<T, N>*>(h.Get());
+    if (!c)
+        return false;
+    for (int i = 0; i < N; ++i) {
+        if constexpr (std::is_same_v<T, MUnsignedReal>)
+            *values[i] = V(convert(c->GetValue(i).value));
+        else
+            *values[i] = V(convert(c->GetValue(i)));
+    }
+    return true;
+}
+constexpr auto kAsIs = [](auto v) { return v; };
 
 template <class T, class V>
 V ReadOr0(IControlNotify::ControlHandle h)
@@ -606,14 +630,404 @@ void MTopicPage::SetQuantityHistogramGradientColorRight(ControlHandle h, const s
 
 // ---- units column -----------------------------------------------------------------------
 
+namespace {
+
+// A single length, area or volume as it is shown; false for a row of another kind.
+template <class Control>
+bool ReadShown(IControlNotify::ControlHandle h, double& shown)
+{
+    const auto* c = dynamic_cast<const Control*>(h.Get());
+    if (!c)
+        return false;
+    if constexpr (std::is_same_v<decltype(c->GetValue()), MUnsignedReal>)
+        shown = c->GetValue().value;
+    else
+        shown = c->GetValue();
+    return true;
+}
+
+} // namespace
+
+template <class Control>
+void MTopicPage::WriteQuantity(ControlHandle h, double internal, int power)
+{
+    if (auto* c = As<Control>(h))
+        c->SetValue(_ToUserUnits(internal, power));
+}
+
+template <class Control>
+bool MTopicPage::ReadQuantity(ControlHandle h, double& internal, int power) const
+{
+    double shown = 0;
+    if (!ReadShown<Control>(h, shown))
+        return false;
+    internal = _ToInternalUnits(shown, power);
+    return true;
+}
+
+#define HVN_QUANTITY(Name, Control, Power)                                                                      \
+    IControlNotify::ControlHandle MTopicPage::Add##Name(const CString& label)                                  \
+    {                                                                                                           \
+        return _AddControl(new Control(this), label);                                                           \
+    }                                                                                                           \
+    void MTopicPage::Set##Name(ControlHandle h, double value) { WriteQuantity<Control>(h, value, Power); }     \
+    bool MTopicPage::Get##Name(ControlHandle h, double& value) const                                           \
+    {                                                                                                           \
+        return ReadQuantity<Control>(h, value, Power);                                                          \
+    }                                                                                                           \
+    double MTopicPage::Get##Name(ControlHandle h) const                                                         \
+    {                                                                                                           \
+        double value = 0;                                                                                       \
+        ReadQuantity<Control>(h, value, Power);                                                                 \
+        return value;                                                                                           \
+    }
+HVN_QUANTITY(RealMM, MControlTrackWndEditMM<double>, 1)
+HVN_QUANTITY(UnsignedRealMM, MControlTrackWndEditMM<MUnsignedReal>, 1)
+HVN_QUANTITY(RealAreaMM, MControlTrackWndEditAreaMM, 2)
+HVN_QUANTITY(RealVolumeMM, MControlTrackWndEditVolumeMM, 3)
+#undef HVN_QUANTITY
+
+#define HVN_DIM_ROWS(Name, T, V)                                                                                \
+    void MTopicPage::Set##Name##2D(ControlHandle h, V x, V y) { WriteDim<T, 2>(h, {x, y}, kAsIs); }            \
+    void MTopicPage::Set##Name##3D(ControlHandle h, V x, V y, V z) { WriteDim<T, 3>(h, {x, y, z}, kAsIs); }    \
+    bool MTopicPage::Get##Name##2D(ControlHandle h, V& x, V& y) const { return ReadDim<T, 2>(h, {&x, &y}, kAsIs); } \
+    bool MTopicPage::Get##Name##3D(ControlHandle h, V& x, V& y, V& z) const                                    \
+    {                                                                                                           \
+        return ReadDim<T, 3>(h, {&x, &y, &z}, kAsIs);                                                           \
+    }
+HVN_DIM_ROWS(Real, double, double)
+HVN_DIM_ROWS(UnsignedReal, MUnsignedReal, double)
+HVN_DIM_ROWS(Integer, LONG, LONG)
+HVN_DIM_ROWS(UnsignedInteger, ULONG, ULONG)
+HVN_DIM_ROWS(FlippableReal, double, double)
+#undef HVN_DIM_ROWS
+
+IControlNotify::ControlHandle MTopicPage::AddReal2D(const CString& label, bool normalised)
+{
+    return _AddControl(new MControlTrackWndEditDim<double, 2>(this, normalised), label);
+}
+
+IControlNotify::ControlHandle MTopicPage::AddReal3D(const CString& label, bool normalised)
+{
+    return _AddControl(new MControlTrackWndEditDim<double, 3>(this, normalised), label);
+}
+
+IControlNotify::ControlHandle MTopicPage::AddUnsignedReal2D(const CString& label, bool normalised)
+{
+    return _AddControl(new MControlTrackWndEditDim<MUnsignedReal, 2>(this, normalised), label);
+}
+
+IControlNotify::ControlHandle MTopicPage::AddUnsignedReal3D(const CString& label, bool normalised)
+{
+    return _AddControl(new MControlTrackWndEditDim<MUnsignedReal, 3>(this, normalised), label);
+}
+
+IControlNotify::ControlHandle MTopicPage::AddInteger2D(const CString& label)
+{
+    return _AddControl(new MControlTrackWndEditDim<LONG, 2>(this, false), label);
+}
+
+IControlNotify::ControlHandle MTopicPage::AddInteger3D(const CString& label)
+{
+    return _AddControl(new MControlTrackWndEditDim<LONG, 3>(this, false), label);
+}
+
+IControlNotify::ControlHandle MTopicPage::AddUnsignedInteger2D(const CString& label)
+{
+    return _AddControl(new MControlTrackWndEditDim<ULONG, 2>(this, false), label);
+}
+
+IControlNotify::ControlHandle MTopicPage::AddUnsignedInteger3D(const CString& label)
+{
+    return _AddControl(new MControlTrackWndEditDim<ULONG, 3>(this, false), label);
+}
+
+IControlNotify::ControlHandle MTopicPage::AddRealMM2D(const CString& label)
+{
+    return _AddControl(new MControlTrackWndEditDimMM<double, 2>(this), label);
+}
+
+IControlNotify::ControlHandle MTopicPage::AddRealMM3D(const CString& label)
+{
+    return _AddControl(new MControlTrackWndEditDimMM<double, 3>(this), label);
+}
+
+IControlNotify::ControlHandle MTopicPage::AddUnsignedRealMM2D(const CString& label)
+{
+    return _AddControl(new MControlTrackWndEditDimMM<MUnsignedReal, 2>(this), label);
+}
+
+IControlNotify::ControlHandle MTopicPage::AddUnsignedRealMM3D(const CString& label)
+{
+    return _AddControl(new MControlTrackWndEditDimMM<MUnsignedReal, 3>(this), label);
+}
+
+// The length rows are found as their multi-component base, so the conversion is all they add.
+#define HVN_DIM_MM_ROWS(Name, T)                                                                                \
+    void MTopicPage::Set##Name##2D(ControlHandle h, double x, double y)                                        \
+    {                                                                                                           \
+        WriteDim<T, 2>(h, {x, y}, [this](double v) { return _ToUserUnits(v, 1); });                            \
+    }                                                                                                           \
+    void MTopicPage::Set##Name##3D(ControlHandle h, double x, double y, double z)                              \
+    {                                                                                                           \
+        WriteDim<T, 3>(h, {x, y, z}, [this](double v) { return _ToUserUnits(v, 1); });                         \
+    }                                                                                                           \
+    bool MTopicPage::Get##Name##2D(ControlHandle h, double& x, double& y) const                                \
+    {                                                                                                           \
+        return ReadDim<T, 2>(h, {&x, &y}, [this](double v) { return _ToInternalUnits(v, 1); });                \
+    }                                                                                                           \
+    bool MTopicPage::Get##Name##3D(ControlHandle h, double& x, double& y, double& z) const                     \
+    {                                                                                                           \
+        return ReadDim<T, 3>(h, {&x, &y, &z}, [this](double v) { return _ToInternalUnits(v, 1); });            \
+    }
+HVN_DIM_MM_ROWS(RealMM, double)
+HVN_DIM_MM_ROWS(UnsignedRealMM, MUnsignedReal)
+HVN_DIM_MM_ROWS(FlippableRealMM, double)
+#undef HVN_DIM_MM_ROWS
+
+IControlNotify::ControlHandle MTopicPage::AddFlippableReal2D(const CString& label, bool normalised)
+{
+    return _AddControl(new MControlTrackWndFlipEditDim<double, 2>(this, normalised), label);
+}
+
+IControlNotify::ControlHandle MTopicPage::AddFlippableReal3D(const CString& label, bool normalised)
+{
+    return _AddControl(new MControlTrackWndFlipEditDim<double, 3>(this, normalised), label);
+}
+
+IControlNotify::ControlHandle MTopicPage::AddFlippableRealMM2D(const CString& label)
+{
+    return _AddControl(new MControlTrackWndFlipEditDimMM<double, 2>(this), label);
+}
+
+IControlNotify::ControlHandle MTopicPage::AddFlippableRealMM3D(const CString& label)
+{
+    return _AddControl(new MControlTrackWndFlipEditDimMM<double, 3>(this), label);
+}
+
+namespace {
+
+// Value then range per field; ranges is min, max pairs, one per field.
+template <class T, int N, class Convert>
+void WriteRanges(IControlNotify::ControlHandle h, const double (&ranges)[2 * N], Convert convert)
+{
+    if (auto* c = dynamic_cast<MControlTrackWndEditSlider<T, N>*>(h.Get()))
+        for (int i = 0; i < N; ++i)
+            c->SetMinMax(T(convert(ranges[2 * i])), T(convert(ranges[2 * i + 1])), i);
+}
+template <class T, int N>
+void WriteIncrements(IControlNotify::ControlHandle h, bool fixed, double increment)
+{
+    if (auto* c = dynamic_cast<MControlTrackWndEditSlider<T, N>*>(h.Get()))
+        c->SetHasFixedIncrements(fixed, increment);
+}
+template <class T, class Convert>
+void WriteRanged(IControlNotify::ControlHandle h, double value, double min, double max, Convert convert)
+{
+    if (auto* c = dynamic_cast<MControlTrackWndEditSlider<T, 1>*>(h.Get())) {
+        c->SetValue(T(convert(value)), 0);
+        c->SetMinMax(T(convert(min)), T(convert(max)), 0);
+    }
+}
+
+} // namespace
+
+IControlNotify::ControlHandle MTopicPage::AddRealRanged(const CString& label, bool showSlider)
+{
+    return _AddControl(new MControlTrackWndEditSlider<double, 1>(this, showSlider), label);
+}
+
+IControlNotify::ControlHandle MTopicPage::AddRealRanged2D(const CString& label, bool showSlider)
+{
+    return _AddControl(new MControlTrackWndEditSlider<double, 2>(this, showSlider), label);
+}
+
+IControlNotify::ControlHandle MTopicPage::AddRealRanged3D(const CString& label, bool showSlider)
+{
+    return _AddControl(new MControlTrackWndEditSlider<double, 3>(this, showSlider), label);
+}
+
+IControlNotify::ControlHandle MTopicPage::AddIntegerRanged(const CString& label, bool showSlider)
+{
+    return _AddControl(new MControlTrackWndEditSlider<LONG, 1>(this, showSlider), label);
+}
+
+IControlNotify::ControlHandle MTopicPage::AddIntegerRanged2D(const CString& label, bool showSlider)
+{
+    return _AddControl(new MControlTrackWndEditSlider<LONG, 2>(this, showSlider), label);
+}
+
+IControlNotify::ControlHandle MTopicPage::AddIntegerRanged3D(const CString& label, bool showSlider)
+{
+    return _AddControl(new MControlTrackWndEditSlider<LONG, 3>(this, showSlider), label);
+}
+
+IControlNotify::ControlHandle MTopicPage::AddRealRangedMM(const CString& label, bool showSlider)
+{
+    return _AddControl(new MControlTrackWndEditSliderMM<1>(this, showSlider), label);
+}
+
+IControlNotify::ControlHandle MTopicPage::AddRealRanged2DMM(const CString& label, bool showSlider)
+{
+    return _AddControl(new MControlTrackWndEditSliderMM<2>(this, showSlider), label);
+}
+
+IControlNotify::ControlHandle MTopicPage::AddRealRanged3DMM(const CString& label, bool showSlider)
+{
+    return _AddControl(new MControlTrackWndEditSliderMM<3>(this, showSlider), label);
+}
+
+void MTopicPage::SetRealRanged(ControlHandle h, double value, double min, double max)
+{
+    WriteRanged<double>(h, value, min, max, kAsIs);
+}
+
+void MTopicPage::SetIntegerRanged(ControlHandle h, LONG value, LONG min, LONG max)
+{
+    WriteRanged<LONG>(h, value, min, max, kAsIs);
+}
+
+void MTopicPage::SetRealRangedMM(ControlHandle h, double value, double min, double max)
+{
+    WriteRanged<double>(h, value, min, max, [this](double v) { return _ToUserUnits(v, 1); });
+}
+
+void MTopicPage::SetRealRanged(ControlHandle h, bool fixed, double increment)
+{
+    WriteIncrements<double, 1>(h, fixed, increment);
+}
+
+void MTopicPage::SetIntegerRanged(ControlHandle h, bool fixed, LONG increment)
+{
+    WriteIncrements<LONG, 1>(h, fixed, increment);
+}
+
+void MTopicPage::SetRealRangedMM(ControlHandle h, bool fixed, double increment)
+{
+    WriteIncrements<double, 1>(h, fixed, increment);
+}
+
+bool MTopicPage::GetRealRanged(ControlHandle h, double& value) const
+{
+    return ReadDim<double, 1>(h, {&value}, kAsIs);
+}
+
+double MTopicPage::GetRealRanged(ControlHandle h) const
+{
+    double value = 0;
+    GetRealRanged(h, value);
+    return value;
+}
+
+bool MTopicPage::GetIntegerRanged(ControlHandle h, LONG& value) const
+{
+    return ReadDim<LONG, 1>(h, {&value}, kAsIs);
+}
+
+LONG MTopicPage::GetIntegerRanged(ControlHandle h) const
+{
+    LONG value = 0;
+    GetIntegerRanged(h, value);
+    return value;
+}
+
+bool MTopicPage::GetRealRangedMM(ControlHandle h, double& value) const
+{
+    return ReadDim<double, 1>(h, {&value}, [this](double v) { return _ToInternalUnits(v, 1); });
+}
+
+double MTopicPage::GetRealRangedMM(ControlHandle h) const
+{
+    double value = 0;
+    GetRealRangedMM(h, value);
+    return value;
+}
+
+// The 2D and 3D ranged rows of one kind: Suffix is "" or "MM", Convert/Back the conversions
+// of values, minima and maxima (none, or millimetres for the length rows).
+#define HVN_RANGED_ROWS(Name, Suffix, T, V, Inc, Convert, Back)                                                 \
+    void MTopicPage::Set##Name##2D##Suffix(ControlHandle h, V x, V y) { WriteDim<T, 2>(h, {x, y}, Convert); } \
+    void MTopicPage::Set##Name##3D##Suffix(ControlHandle h, V x, V y, V z)                                      \
+    {                                                                                                           \
+        WriteDim<T, 3>(h, {x, y, z}, Convert);                                                                  \
+    }                                                                                                           \
+    void MTopicPage::Set##Name##2D##Suffix(ControlHandle h, bool fixed, Inc increment)                         \
+    {                                                                                                           \
+        WriteIncrements<T, 2>(h, fixed, increment);                                                             \
+    }                                                                                                           \
+    void MTopicPage::Set##Name##3D##Suffix(ControlHandle h, bool fixed, Inc increment)                         \
+    {                                                                                                           \
+        WriteIncrements<T, 3>(h, fixed, increment);                                                             \
+    }                                                                                                           \
+    void MTopicPage::Set##Name##MinMax2D##Suffix(ControlHandle h, V min1, V max1, V min2, V max2)              \
+    {                                                                                                           \
+        WriteRanges<T, 2>(h, {double(min1), double(max1), double(min2), double(max2)}, Convert);               \
+    }                                                                                                           \
+    void MTopicPage::Set##Name##MinMax2D##Suffix(ControlHandle h, V min, V max)                                \
+    {                                                                                                           \
+        Set##Name##MinMax2D##Suffix(h, min, max, min, max);                                                     \
+    }                                                                                                           \
+    void MTopicPage::Set##Name##MinMax3D##Suffix(ControlHandle h, V min1, V max1, V min2, V max2, V min3, V max3) \
+    {                                                                                                           \
+        WriteRanges<T, 3>(                                                                                      \
+            h, {double(min1), double(max1), double(min2), double(max2), double(min3), double(max3)}, Convert); \
+    }                                                                                                           \
+    void MTopicPage::Set##Name##MinMax3D##Suffix(ControlHandle h, V min, V max)                                \
+    {                                                                                                           \
+        Set##Name##MinMax3D##Suffix(h, min, max, min, max, min, max);                                           \
+    }                                                                                                           \
+    bool MTopicPage::Get##Name##2D##Suffix(ControlHandle h, V& x, V& y) const                                  \
+    {                                                                                                           \
+        return ReadDim<T, 2>(h, {&x, &y}, Back);                                                                \
+    }                                                                                                           \
+    bool MTopicPage::Get##Name##3D##Suffix(ControlHandle h, V& x, V& y, V& z) const                            \
+    {                                                                                                           \
+        return ReadDim<T, 3>(h, {&x, &y, &z}, Back);                                                            \
+    }
+HVN_RANGED_ROWS(RealRanged, , double, double, double, kAsIs, kAsIs)
+HVN_RANGED_ROWS(IntegerRanged, , LONG, LONG, double, kAsIs, kAsIs)
+HVN_RANGED_ROWS(RealRanged, MM, double, double, double, [this](double v) { return _ToUserUnits(v, 1); },
+                [this](double v) { return _ToInternalUnits(v, 1); })
+#undef HVN_RANGED_ROWS
+
+IControlNotify::ControlHandle MTopicPage::AddIntegerBand(const CString& label)
+{
+    return _AddControl(new MControlTrackWndNumberBand(this), label);
+}
+
+IControlNotify::ControlHandle MTopicPage::AddIntegerBand(const CString& label, LONG from, LONG to)
+{
+    return _AddControl(new MControlTrackWndNumberBand(this, from, to), label);
+}
+
+void MTopicPage::SetIntegerBand(ControlHandle h, LONG from, LONG to)
+{
+    if (auto* c = As<MControlTrackWndNumberBand>(h))
+        c->SetValueBand(from, to);
+}
+
+void MTopicPage::SetIntegerBand(ControlHandle h, LONG from, LONG to, LONG value)
+{
+    if (auto* c = As<MControlTrackWndNumberBand>(h))
+        c->SetValueBand(from, to, value);
+}
+
+bool MTopicPage::GetIntegerBand(ControlHandle h, LONG& from, LONG& to) const
+{
+    const auto* c = As<MControlTrackWndNumberBand>(h);
+    if (c)
+        c->GetValueBand(from, to);
+    return c != nullptr;
+}
+
 void MTopicPage::SetUnitsDegrees(ControlHandle h)
 {
-    SetUnitsCustom(h, ResourceText(802, L"\u00B0"));
+    SetUnitsCustom(h, ResourceTextOr(802, L"\u00B0"));
 }
 
 void MTopicPage::SetUnitsCount(ControlHandle h)
 {
-    SetUnitsCustom(h, ResourceText(803, L"#"));
+    SetUnitsCustom(h, ResourceTextOr(803, L"#"));
 }
 
 void MTopicPage::SetUnitsCustom(ControlHandle h, const CString& units)

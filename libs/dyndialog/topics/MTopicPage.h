@@ -37,6 +37,147 @@ public:
     bool GetUnsignedInteger(ControlHandle h, ULONG& value) const;
     ULONG GetUnsignedInteger(ControlHandle h) const;
 
+    // Lengths, areas and volumes, given and returned in millimetres (squared, cubed) and
+    // shown in the library's length unit.
+    ControlHandle AddRealMM(const CString& label);
+    void SetRealMM(ControlHandle h, double mm);
+    bool GetRealMM(ControlHandle h, double& mm) const;
+    double GetRealMM(ControlHandle h) const;
+    ControlHandle AddUnsignedRealMM(const CString& label);
+    void SetUnsignedRealMM(ControlHandle h, double mm);
+    bool GetUnsignedRealMM(ControlHandle h, double& mm) const;
+    double GetUnsignedRealMM(ControlHandle h) const;
+    ControlHandle AddRealAreaMM(const CString& label);
+    void SetRealAreaMM(ControlHandle h, double mm2);
+    bool GetRealAreaMM(ControlHandle h, double& mm2) const;
+    double GetRealAreaMM(ControlHandle h) const;
+    ControlHandle AddRealVolumeMM(const CString& label);
+    void SetRealVolumeMM(ControlHandle h, double mm3);
+    bool GetRealVolumeMM(ControlHandle h, double& mm3) const;
+    double GetRealVolumeMM(ControlHandle h) const;
+
+    // Rows of two or three numbers; a normalised row is scaled to unit length as it gains
+    // or loses the selection. The readers answer false for a row of another kind.
+    ControlHandle AddReal2D(const CString& label, bool normalised);
+    ControlHandle AddReal3D(const CString& label, bool normalised);
+    void SetReal2D(ControlHandle h, double x, double y);
+    void SetReal3D(ControlHandle h, double x, double y, double z);
+    bool GetReal2D(ControlHandle h, double& x, double& y) const;
+    bool GetReal3D(ControlHandle h, double& x, double& y, double& z) const;
+    ControlHandle AddUnsignedReal2D(const CString& label, bool normalised);
+    ControlHandle AddUnsignedReal3D(const CString& label, bool normalised);
+    void SetUnsignedReal2D(ControlHandle h, double x, double y);
+    void SetUnsignedReal3D(ControlHandle h, double x, double y, double z);
+    bool GetUnsignedReal2D(ControlHandle h, double& x, double& y) const;
+    bool GetUnsignedReal3D(ControlHandle h, double& x, double& y, double& z) const;
+    ControlHandle AddInteger2D(const CString& label);
+    ControlHandle AddInteger3D(const CString& label);
+    void SetInteger2D(ControlHandle h, LONG x, LONG y);
+    void SetInteger3D(ControlHandle h, LONG x, LONG y, LONG z);
+    bool GetInteger2D(ControlHandle h, LONG& x, LONG& y) const;
+    bool GetInteger3D(ControlHandle h, LONG& x, LONG& y, LONG& z) const;
+    ControlHandle AddUnsignedInteger2D(const CString& label);
+    ControlHandle AddUnsignedInteger3D(const CString& label);
+    void SetUnsignedInteger2D(ControlHandle h, ULONG x, ULONG y);
+    void SetUnsignedInteger3D(ControlHandle h, ULONG x, ULONG y, ULONG z);
+    bool GetUnsignedInteger2D(ControlHandle h, ULONG& x, ULONG& y) const;
+    bool GetUnsignedInteger3D(ControlHandle h, ULONG& x, ULONG& y, ULONG& z) const;
+    // Rows of lengths, each component converted like a single length.
+    ControlHandle AddRealMM2D(const CString& label);
+    ControlHandle AddRealMM3D(const CString& label);
+    void SetRealMM2D(ControlHandle h, double x, double y);
+    void SetRealMM3D(ControlHandle h, double x, double y, double z);
+    bool GetRealMM2D(ControlHandle h, double& x, double& y) const;
+    bool GetRealMM3D(ControlHandle h, double& x, double& y, double& z) const;
+    ControlHandle AddUnsignedRealMM2D(const CString& label);
+    ControlHandle AddUnsignedRealMM3D(const CString& label);
+    void SetUnsignedRealMM2D(ControlHandle h, double x, double y);
+    void SetUnsignedRealMM3D(ControlHandle h, double x, double y, double z);
+    bool GetUnsignedRealMM2D(ControlHandle h, double& x, double& y) const;
+    bool GetUnsignedRealMM3D(ControlHandle h, double& x, double& y, double& z) const;
+
+    // A whole number picked from a band; the value is read and written with Get/SetInteger,
+    // GetIntegerBand answers the band's limits.
+    ControlHandle AddIntegerBand(const CString& label);
+    ControlHandle AddIntegerBand(const CString& label, LONG from, LONG to);
+    void SetIntegerBand(ControlHandle h, LONG from, LONG to);
+    void SetIntegerBand(ControlHandle h, LONG from, LONG to, LONG value);
+    bool GetIntegerBand(ControlHandle h, LONG& from, LONG& to) const;
+
+    // Direction rows with a flip button; the length forms convert like single lengths.
+    ControlHandle AddFlippableReal2D(const CString& label, bool normalised);
+    ControlHandle AddFlippableReal3D(const CString& label, bool normalised);
+    void SetFlippableReal2D(ControlHandle h, double x, double y);
+    void SetFlippableReal3D(ControlHandle h, double x, double y, double z);
+    bool GetFlippableReal2D(ControlHandle h, double& x, double& y) const;
+    bool GetFlippableReal3D(ControlHandle h, double& x, double& y, double& z) const;
+    ControlHandle AddFlippableRealMM2D(const CString& label);
+    ControlHandle AddFlippableRealMM3D(const CString& label);
+    void SetFlippableRealMM2D(ControlHandle h, double x, double y);
+    void SetFlippableRealMM3D(ControlHandle h, double x, double y, double z);
+    bool GetFlippableRealMM2D(ControlHandle h, double& x, double& y) const;
+    bool GetFlippableRealMM3D(ControlHandle h, double& x, double& y, double& z) const;
+
+    // Ranged rows, with a slider strip below the edited field when showSlider is set. A
+    // range is taken only when min < max; the value is clamped into the range either way.
+    // The (h, bool, increment) forms switch fixed increments for the arrows and the wheel.
+    ControlHandle AddRealRanged(const CString& label, bool showSlider);
+    ControlHandle AddRealRanged2D(const CString& label, bool showSlider);
+    ControlHandle AddRealRanged3D(const CString& label, bool showSlider);
+    void SetRealRanged(ControlHandle h, double value, double min, double max);
+    void SetRealRanged(ControlHandle h, bool fixed, double increment);
+    bool GetRealRanged(ControlHandle h, double& value) const;
+    double GetRealRanged(ControlHandle h) const;
+    void SetRealRanged2D(ControlHandle h, double x, double y);
+    void SetRealRanged3D(ControlHandle h, double x, double y, double z);
+    void SetRealRanged2D(ControlHandle h, bool fixed, double increment);
+    void SetRealRanged3D(ControlHandle h, bool fixed, double increment);
+    void SetRealRangedMinMax2D(ControlHandle h, double min1, double max1, double min2, double max2);
+    void SetRealRangedMinMax2D(ControlHandle h, double min, double max);
+    void SetRealRangedMinMax3D(ControlHandle h, double min1, double max1, double min2, double max2, double min3,
+                               double max3);
+    void SetRealRangedMinMax3D(ControlHandle h, double min, double max);
+    bool GetRealRanged2D(ControlHandle h, double& x, double& y) const;
+    bool GetRealRanged3D(ControlHandle h, double& x, double& y, double& z) const;
+
+    ControlHandle AddIntegerRanged(const CString& label, bool showSlider);
+    ControlHandle AddIntegerRanged2D(const CString& label, bool showSlider);
+    ControlHandle AddIntegerRanged3D(const CString& label, bool showSlider);
+    void SetIntegerRanged(ControlHandle h, LONG value, LONG min, LONG max);
+    void SetIntegerRanged(ControlHandle h, bool fixed, LONG increment);
+    bool GetIntegerRanged(ControlHandle h, LONG& value) const;
+    LONG GetIntegerRanged(ControlHandle h) const;
+    void SetIntegerRanged2D(ControlHandle h, LONG x, LONG y);
+    void SetIntegerRanged3D(ControlHandle h, LONG x, LONG y, LONG z);
+    void SetIntegerRanged2D(ControlHandle h, bool fixed, double increment);
+    void SetIntegerRanged3D(ControlHandle h, bool fixed, double increment);
+    void SetIntegerRangedMinMax2D(ControlHandle h, LONG min1, LONG max1, LONG min2, LONG max2);
+    void SetIntegerRangedMinMax2D(ControlHandle h, LONG min, LONG max);
+    void SetIntegerRangedMinMax3D(ControlHandle h, LONG min1, LONG max1, LONG min2, LONG max2, LONG min3, LONG max3);
+    void SetIntegerRangedMinMax3D(ControlHandle h, LONG min, LONG max);
+    bool GetIntegerRanged2D(ControlHandle h, LONG& x, LONG& y) const;
+    bool GetIntegerRanged3D(ControlHandle h, LONG& x, LONG& y, LONG& z) const;
+
+    // Ranged lengths: values, minima and maxima in millimetres; the increment as shown.
+    ControlHandle AddRealRangedMM(const CString& label, bool showSlider);
+    ControlHandle AddRealRanged2DMM(const CString& label, bool showSlider);
+    ControlHandle AddRealRanged3DMM(const CString& label, bool showSlider);
+    void SetRealRangedMM(ControlHandle h, double value, double min, double max);
+    void SetRealRangedMM(ControlHandle h, bool fixed, double increment);
+    bool GetRealRangedMM(ControlHandle h, double& value) const;
+    double GetRealRangedMM(ControlHandle h) const;
+    void SetRealRanged2DMM(ControlHandle h, double x, double y);
+    void SetRealRanged3DMM(ControlHandle h, double x, double y, double z);
+    void SetRealRanged2DMM(ControlHandle h, bool fixed, double increment);
+    void SetRealRanged3DMM(ControlHandle h, bool fixed, double increment);
+    void SetRealRangedMinMax2DMM(ControlHandle h, double min1, double max1, double min2, double max2);
+    void SetRealRangedMinMax2DMM(ControlHandle h, double min, double max);
+    void SetRealRangedMinMax3DMM(ControlHandle h, double min1, double max1, double min2, double max2, double min3,
+                                 double max3);
+    void SetRealRangedMinMax3DMM(ControlHandle h, double min, double max);
+    bool GetRealRanged2DMM(ControlHandle h, double& x, double& y) const;
+    bool GetRealRanged3DMM(ControlHandle h, double& x, double& y, double& z) const;
+
     // Check boxes: two states (checked is 1) and three.
     ControlHandle AddBoolean(const CString& label);
     void SetBoolean(ControlHandle h, bool value);
@@ -175,6 +316,10 @@ private:
         return std::vector<COLORREF>(given.begin(), given.begin() + std::min<size_t>(count, given.size()));
     }
     void SetGradient(ControlHandle h, int part, const std::vector<COLORREF>& colours);
+    template <class Control>
+    void WriteQuantity(ControlHandle h, double internal, int power);
+    template <class Control>
+    bool ReadQuantity(ControlHandle h, double& internal, int power) const;
     template <class T>
     T* As(ControlHandle h) const
     {
