@@ -125,20 +125,6 @@ bool Internal(float value, float scale, int32_t& out)
     return ToInternal(double(value * scale), 1.0, out);
 }
 
-struct FloatBox {
-    float minX = HUGE_VALF, maxX = -HUGE_VALF, minY = HUGE_VALF, maxY = -HUGE_VALF;
-    bool Empty() const { return minX > maxX || minY > maxY; }
-};
-
-// The box in integer units into the entry; an empty box leaves the entry empty.
-bool BoxInto(const FloatBox& box, float scale, SliceLayerEntry& entry)
-{
-    if (box.Empty())
-        return true;
-    return Internal(box.minX, scale, entry.minX) && Internal(box.maxX, scale, entry.maxX) &&
-           Internal(box.minY, scale, entry.minY) && Internal(box.maxY, scale, entry.maxY);
-}
-
 // Replaces what would break the header lines or be taken for a keyword there.
 std::string HeaderName(const MFileName& name)
 {
@@ -251,7 +237,7 @@ bool SslFormat::ReadLayerTable(SliceLayerTable& table)
     IStatusCallback::STATUS_BEGIN(double(start), double(size), L"Scanning file %s", m_fileName.GET());
     WordReader words(f);
     words.Seek(start);
-    FloatBox overall, running;
+    FileValueBox overall, running;
     SliceLayerEntry* current = nullptr;
     int64_t counter = 0;
     bool ok = true;
@@ -280,7 +266,7 @@ bool SslFormat::ReadLayerTable(SliceLayerTable& table)
             SliceLayerEntry entry;
             entry.position = position;
             current = &table.layers.emplace_hint(table.layers.upper_bound(z), z, entry)->second;
-            running = FloatBox();
+            running = FileValueBox();
             counter = 0;
             IStatusCallback::STATUS_COUNT(double(position));
         } else if (first == 'E' && w.size() >= 3 && Upper(w[1]) == 'N' && Upper(w[2]) == 'D') {
@@ -296,33 +282,27 @@ bool SslFormat::ReadLayerTable(SliceLayerTable& table)
             // Coordinates before the first layer belong to none and widen nothing.
             const float v = WordNumber(w);
             if (current) {
-                if (counter % 2 == 0) {
-                    running.minX = std::min(running.minX, v);
-                    running.maxX = std::max(running.maxX, v);
-                } else {
-                    running.minY = std::min(running.minY, v);
-                    running.maxY = std::max(running.maxY, v);
-                }
+                if (counter % 2 == 0)
+                    running.X(v);
+                else
+                    running.Y(v);
                 if (!running.Empty()) {
                     const int64_t keep = current->position;
                     SliceLayerEntry box;
-                    if (!BoxInto(running, scale, box)) {
+                    if (!running.Into(scale, box)) {
                         ok = false;
                         break;
                     }
                     *current = box;
                     current->position = keep;
-                    overall.minX = std::min(overall.minX, running.minX);
-                    overall.maxX = std::max(overall.maxX, running.maxX);
-                    overall.minY = std::min(overall.minY, running.minY);
-                    overall.maxY = std::max(overall.maxY, running.maxY);
+                    overall.Add(running);
                 }
             }
             ++counter;
         }
     }
     SliceLayerEntry box;
-    ok = ok && BoxInto(overall, scale, box);
+    ok = ok && overall.Into(scale, box);
     table.minX = box.minX;
     table.maxX = box.maxX;
     table.minY = box.minY;

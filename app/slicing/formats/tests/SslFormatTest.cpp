@@ -8,85 +8,12 @@
 #include "common/MInternalUnits.h"
 #include "platform/tests/TempFolder.h"
 #include "slicing/formats/SslFormat.h"
+#include "LayerRecordSupport.h"
 
 namespace {
 
 using testsupport::TempFolder;
-
-struct Run {
-    int16_t kind;
-    std::vector<int32_t> values;
-    bool operator==(const Run& o) const { return kind == o.kind && values == o.values; }
-};
-// A layer record in plain values: contours in list order as x, y pairs.
-struct Layer {
-    int32_t z = 0;
-    std::vector<std::vector<int32_t>> contours;
-    std::vector<Run> runs;
-    bool operator==(const Layer& o) const { return z == o.z && contours == o.contours && runs == o.runs; }
-};
-
-// A record owning what it holds.
-struct Record {
-    SliceLayerData list;
-    Record() { InitListContour(&list); }
-    explicit Record(const Layer& l) : Record()
-    {
-        list.value = l.z;
-        // Prepended: the last given is put first, so insert in reverse.
-        for (auto it = l.contours.rbegin(); it != l.contours.rend(); ++it) {
-            CONTOUR* c = new CONTOUR();
-            c->count = int32_t(it->size() / 2);
-            c->points = static_cast<CONTOUR_POINT*>(std::malloc(std::max<size_t>(1, it->size()) * sizeof(int32_t)));
-            for (int32_t k = 0; k < c->count; ++k)
-                c->points[k] = {(*it)[size_t(2 * k)], (*it)[size_t(2 * k + 1)]};
-            c->closed = 1;
-            c->layer = &list.contours;
-            PrependContour(&list.contours, c);
-        }
-        for (const Run& r : l.runs)
-            AddPolyline(&list.polylines, r.values.data(), int32_t(r.values.size()), r.kind);
-    }
-    ~Record() { ClearListContour(&list); }
-    Layer Plain() const
-    {
-        Layer l;
-        l.z = list.value;
-        for (const CONTOUR* c = list.contours.head; c; c = c->next) {
-            std::vector<int32_t> xy;
-            for (int32_t k = 0; k < c->count; ++k)
-                xy.insert(xy.end(), {c->points[k].x, c->points[k].y});
-            l.contours.push_back(xy);
-        }
-        for (const POLYLINE* p = list.polylines.head; p; p = p->next)
-            l.runs.push_back({p->value, std::vector<int32_t>(p->data, p->data + p->count)});
-        return l;
-    }
-};
-
-struct ReadResult {
-    bool ok = false;
-    SliceLayerTable table;
-    std::vector<Layer> layers;
-};
-
-ReadResult ReadAll(const std::wstring& path)
-{
-    ReadResult r;
-    SslFormat format;
-    if (!format.OpenRead(MFileName(path.c_str())))
-        return r;
-    r.ok = format.ReadLayerTable(r.table);
-    if (r.ok)
-        for (const auto& [z, entry] : r.table.layers) {
-            Record record;
-            EXPECT_TRUE(format.SeekLayer(entry.position));
-            EXPECT_TRUE(format.ReadLayerContours(record.list, true));
-            r.layers.push_back(record.Plain());
-        }
-    format.Close();
-    return r;
-}
+using namespace layertest;
 
 const std::string kMmHeader = "Slice V0\nFILE(0,x)\nUNITS(MM)\nSLICES()\n";
 
@@ -130,7 +57,7 @@ TEST(SslFormat, ScanAndLayerReadTakeWordsAsTheyCome)
     // Lower-case layer and end words, spacing free, layers out of order, a broken run.
     folder.Write("s.ssl", kMmHeader + "z 1.00 0.1\n0 0  1 0\t1 1\nC\n  0 0 1 0 2 0 O\n"
                                       "Z 0.50 0.1\n5 5\n6 5\nO\nend\n");
-    const ReadResult r = ReadAll(folder.WFile("s.ssl"));
+    const ReadResult r = ReadAll<SslFormat>(folder.WFile("s.ssl"));
     ASSERT_TRUE(r.ok);
     ASSERT_EQ(r.layers.size(), 2u);
     EXPECT_EQ(r.table.layers.begin()->first, 5000);
@@ -170,7 +97,7 @@ TEST(SslFormat, WrittenLayersComeBackInReverseOrder)
                                     "Z 1.000000 0.250000\n0.000000 0.000000\n1.00 0.00\n2.00 0.00\nO\n5.00 5.00\n6.00 5.00\nO\n"
                                     "Z 0.500000 0.250000\n0.00 0.00\n10.00 0.00\n10.00 10.00\n0.00 10.00\nC\n"
                                     "END\n");
-    const ReadResult r = ReadAll(path);
+    const ReadResult r = ReadAll<SslFormat>(path);
     ASSERT_TRUE(r.ok);
     ASSERT_EQ(r.layers.size(), 3u);
     EXPECT_EQ(r.layers[0], (Layer{5000, {{0, 0, 100000, 0, 100000, 100000, 0, 100000}}, {}}));
@@ -199,7 +126,7 @@ TEST(SslFormat, BadFilesFailWithoutReadingPastThem)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         folder.Write("b.ssl", c.bytes);
-        const ReadResult r = ReadAll(folder.WFile("b.ssl"));
+        const ReadResult r = ReadAll<SslFormat>(folder.WFile("b.ssl"));
         EXPECT_EQ(r.ok, c.tableOk);
         EXPECT_EQ(r.layers.size(), c.layers);
     }
