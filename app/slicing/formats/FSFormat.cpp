@@ -197,12 +197,7 @@ bool FSFormat::ReadLayerTable(SliceLayerTable& table)
             return false;
         }
     }
-    SliceLayerEntry box;
-    const bool ok = overall.Into(scale, box);
-    table.minX = box.minX;
-    table.maxX = box.maxX;
-    table.minY = box.minY;
-    table.maxY = box.maxY;
+    const bool ok = overall.Into(scale, table);
     IStatusCallback::STATUS_END();
     return ok;
 }

@@ -301,12 +301,7 @@ bool SslFormat::ReadLayerTable(SliceLayerTable& table)
             ++counter;
         }
     }
-    SliceLayerEntry box;
-    ok = ok && overall.Into(scale, box);
-    table.minX = box.minX;
-    table.maxX = box.maxX;
-    table.minY = box.minY;
-    table.maxY = box.maxY;
+    ok = ok && overall.Into(scale, table);
     IStatusCallback::STATUS_END();
     return ok;
 }
