@@ -655,30 +655,6 @@ bool CliFormat::FinishWrite()
 {
     if (!m_file.IS_OPEN() || m_parameters.parameterA == 0)
         return false;
-    MarkPosition();
-    const std::wstring temporary = hvn::win::CreateSibling(m_fileName.GET());
-    if (temporary.empty())
-        return false;
-    const MFileName temporaryName(temporary.c_str());
-    MFile target(FILE_BUFFER_SIZE);
-    bool ok = target.OPEN_WRITE(temporaryName) && PutText(target, HeaderText(true));
-    m_file.CLOSE();
-    ok = ok && m_file.OPEN_READ(m_fileName) && CopyMarkedSections(target);
-    target.FLUSH();
-    ok = ok && target.GET_RESULT() == 0;
-    target.CLOSE();
-    m_file.CLOSE();
-    m_marks.clear();
     m_headerLength = 0;
-    // A failed copy or exchange leaves the target as it was; the half-made file goes.
-    if (!ok || !SwapFileNames(m_fileName, temporaryName)) {
-        temporaryName.REMOVE();
-        m_file.OPEN_UPDATE(m_fileName);
-        return false;
-    }
-    if (!temporaryName.REMOVE())
-        IStatusCallback::STATUS_MESSAGE(L"Could not _tremove temporary file %s", temporaryName.GET());
-    if (!m_file.OPEN_UPDATE(m_fileName))
-        return false;
-    return m_file.SEEK(0, 0);
+    return FinishIntoSibling(m_fileName, HeaderText(true), false);
 }

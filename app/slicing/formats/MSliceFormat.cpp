@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "common/MInternalUnits.h"
+#include "common/progress/IStatusCallback.h"
 #include "platform/win/files/Paths.h"
+#include "slicing/formats/SliceFileCodecs.h"
 #include "slicing/operations/M2DSliceKernel.h"
 
 void SliceLayerTable::Add(int32_t z, const SliceLayerEntry& entry)
@@ -75,4 +77,34 @@ bool MSliceFormat::ReadSlice(M2DSlice& slice)
 bool MSliceFormat::SwapFileNames(const MFileName& a, const MFileName& b)
 {
     return hvn::win::ExchangeFiles(a.GET(), b.GET());
+}
+
+bool MSliceFormat::FinishIntoSibling(const MFileName& name, std::string_view header, bool atEnd)
+{
+    MarkPosition();
+    const std::wstring temporary = hvn::win::CreateSibling(name.GET());
+    if (temporary.empty()) {
+        m_marks.clear();
+        return false;
+    }
+    const MFileName temporaryName(temporary.c_str());
+    MFile target(FILE_BUFFER_SIZE);
+    bool ok = target.OPEN_WRITE(temporaryName) && (header.empty() || slicefile::PutText(target, header));
+    m_file.CLOSE();
+    ok = ok && m_file.OPEN_READ(name) && CopyMarkedSections(target);
+    target.FLUSH();
+    ok = ok && target.GET_RESULT() == 0;
+    target.CLOSE();
+    m_file.CLOSE();
+    m_marks.clear();
+    if (!ok || !SwapFileNames(name, temporaryName)) {
+        temporaryName.REMOVE();
+        m_file.OPEN_UPDATE(name);
+        return false;
+    }
+    if (!temporaryName.REMOVE())
+        IStatusCallback::STATUS_MESSAGE(L"Could not _tremove temporary file %s", temporaryName.GET());
+    if (!m_file.OPEN_UPDATE(name))
+        return false;
+    return m_file.SEEK(0, atEnd ? SEEK_END : SEEK_SET);
 }

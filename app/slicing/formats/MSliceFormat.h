@@ -4,6 +4,7 @@
 // parameters, and the read of one layer record into a slice.
 #include <cstdint>
 #include <map>
+#include <string_view>
 #include <vector>
 
 #include "common/files/MFile.h"
@@ -75,6 +76,13 @@ public:
     int32_t GetUnitsPerMillimetre() const { return m_unitsPerMillimetre; }
 
 protected:
+    // Completes a written file: MarkPosition, then `header` and the marked sections, the
+    // last written first, into an exclusively created file beside `name`, exchanged with it
+    // once whole (a failure leaves the target as it was and removes the half-made file).
+    // The marks are cleared; `name` is then open for update at its start or, with `atEnd`,
+    // at its end.
+    bool FinishIntoSibling(const MFileName& name, std::string_view header, bool atEnd);
+
     MFile m_file{FILE_BUFFER_SIZE};
     // 64-bit, so that sections past 4 GiB copy right.
     std::vector<int64_t> m_marks;

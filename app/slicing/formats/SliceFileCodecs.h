@@ -133,6 +133,39 @@ inline bool ToFileUnit16(int32_t internal, double scale, uint16_t& out)
     return true;
 }
 
+// Bounds of file values (single precision) while a scan reads them; empty at first.
+struct FileValueBox {
+    float minX = HUGE_VALF, maxX = -HUGE_VALF, minY = HUGE_VALF, maxY = -HUGE_VALF;
+    bool Empty() const { return !(minX <= maxX && minY <= maxY); }
+    void X(float v)
+    {
+        minX = v < minX ? v : minX;
+        maxX = v > maxX ? v : maxX;
+    }
+    void Y(float v)
+    {
+        minY = v < minY ? v : minY;
+        maxY = v > maxY ? v : maxY;
+    }
+    void Add(const FileValueBox& b)
+    {
+        X(b.minX);
+        X(b.maxX);
+        Y(b.minY);
+        Y(b.maxY);
+    }
+    // In integer units (ToInternal) into the four bounds; an empty box leaves them as they
+    // are. False when a bound does not convert.
+    template <class B>
+    bool Into(double scale, B& bounds) const
+    {
+        if (Empty())
+            return true;
+        return ToInternal(minX, scale, bounds.minX) && ToInternal(maxX, scale, bounds.maxX) &&
+               ToInternal(minY, scale, bounds.minY) && ToInternal(maxY, scale, bounds.maxY);
+    }
+};
+
 // Bytes from the current position to the end of the file (0 when closed).
 int64_t BytesLeft(MFile& file);
 
