@@ -101,8 +101,9 @@ TEST_F(CLParameters, LengthsAreUnitsInsideAMachineAndMillimetresInTheirOwnFile)
     EXPECT_NE(file.find("<ThicknessFine>0.10000000000000001</ThicknessFine>"), std::string::npos);
     EXPECT_NE(file.find("<PlatformX>123.45670000000000</PlatformX>"), std::string::npos);
     // Another parser takes the UTF-16 file as it is written.
-    if (std::system("command -v xmllint >/dev/null 2>&1") == 0)
+    if (std::system("command -v xmllint >/dev/null 2>&1") == 0) {
         EXPECT_EQ(std::system(("xmllint --noout '" + folder.File("alpha.xml") + "'").c_str()), 0);
+    }
 
     MCLParameters loaded;
     loaded.SliceParameters.Thickness = 1;
