@@ -428,7 +428,7 @@ CDC* IVBitmap::BeginDraw(CDC* dc)
             const size_t sectionBytes = size_t((int64_t(h.biWidth) * h.biBitCount + 31) / 32 * 4) *
                                         size_t(h.biHeight < 0 ? -int64_t(h.biHeight) : int64_t(h.biHeight));
             if (m_bitmap && bits && m_image.Data())
-                std::memcpy(bits, m_image.Data(), std::min(sectionBytes, m_image.TotalSize()));
+                std::memcpy(bits, m_image.Data(), std::min(sectionBytes, size_t(m_image.TotalSize())));
         } else if (m_storage == kBufferAndDC) {
             m_bitmap = CreateDIBitmap(Output(dc), &m_info.header, CBM_INIT, m_image.Data(), info, DIB_RGB_COLORS);
         } else {
