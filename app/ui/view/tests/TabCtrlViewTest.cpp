@@ -112,8 +112,9 @@ TEST(TabCtrlView, AClickActivatesTheTabUnlessAnAlignmentRuns)
         const std::wstring key = TabKey(rig.scenes[c.tab].get());
         EXPECT_EQ(rig.activated, c.activates ? std::vector<std::wstring>{key} : std::vector<std::wstring>{})
             << c.mode;
-        if (c.activates)
+        if (c.activates) {
             EXPECT_EQ(rig.Tabs().GetActive(), int(c.tab)) << c.mode;
+        }
     }
     rig.activated.clear();
     rig.Click(POINT{399, 12}); // right of the last tab

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ViewTestSupport.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/win/gdi/Gdi.h"
 #include "platform/win/gdi/RasterDC.h"
@@ -53,13 +54,9 @@ struct ComposerRig {
         surface.reset(CreateDisplaySurface(GetCurrentRenderFactoryStub()->GetRender(), window.m_hWnd));
         EXPECT_TRUE(surface && surface->SetWindowRect(RECT{0, 0, kW, kH}, true, windowDC));
         composer = std::make_unique<ViewComposer>(surface.get(), dc.get());
-        // One flat triangle in window pixels (the identity projection).
         passes.scene = [this](IVRender* render) {
             ++scenes;
-            auto* soft = static_cast<IVRenderSoft*>(render);
-            soft->SetMaterialColor(0x0000FFu);
-            const Vec3 a{40, 40, 0}, b{280, 40, 0}, c{160, 200, 0};
-            soft->DrawTriangle(&a, &b, &c, nullptr);
+            viewtest::DrawTriangle(render);
         };
     }
     ~ComposerRig()
@@ -72,7 +69,7 @@ struct ComposerRig {
         SetCurrentRenderFactoryStub(nullptr);
     }
     bool Paint(bool full, bool overlay) { return PaintComposed(*composer, dc.get(), full, overlay, kClear, passes); }
-    std::vector<uint32_t> Shown() { return Pixels(windowDC, hvn::win::GetClientSurface(window.m_hWnd), kW, kH); }
+    std::vector<uint32_t> Shown() { return viewtest::Shown(window.m_hWnd, kW, kH); }
     // An overlay mark: a green square at x.
     void MarkAt(int x)
     {
