@@ -106,6 +106,9 @@ void CCorvanView::SetDisplaySurface(std::unique_ptr<IVDisplaySurface> surface)
     if (m_surface) {
         CClientDC dc(this);
         m_composer = std::make_unique<ViewComposer>(m_surface.get(), &dc);
+        std::lock_guard<std::mutex> lock(m_viewLock);
+        m_fullRedrawPending = m_overlayRedrawPending = true;
+        InvalidateClient();
     }
 }
 
@@ -129,8 +132,10 @@ void CCorvanView::OnSize(UINT type, int cx, int cy)
 void CCorvanView::OnPaint()
 {
     if (!m_surface || IsRenderDeviceLost()) {
-        // Nothing to draw on: ask once for the back-end objects again and stay invalid so a
-        // paint follows them.
+        // Nothing to draw on: ask once for the back-end objects again. The paint is taken
+        // (a window left invalid would be painted over and over until they come); the new
+        // surface invalidates the window, and the pending redraw draws on it.
+        CPaintDC dc(this);
         MSG waiting{};
         if (!::PeekMessageW(&waiting, m_hWnd, WM_VIEW_RENDER_RETRY, WM_VIEW_RENDER_RETRY, PM_NOREMOVE))
             PostMessage(WM_VIEW_RENDER_RETRY, 1, 0);

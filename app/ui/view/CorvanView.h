@@ -42,7 +42,8 @@ public:
     bool EnableRedraw(bool on) override;
 
     // The surface this window draws on and a new composer over it; null takes both away.
-    // Until the back-end switching makes them, the owner hands them over here.
+    // Until the back-end switching makes them, the owner hands them over here. A new
+    // surface invalidates the window for a full frame.
     void SetDisplaySurface(std::unique_ptr<IVDisplaySurface> surface);
     IVDisplaySurface* GetDisplaySurface() const { return m_surface.get(); }
     ViewComposer* GetComposer() const { return m_composer.get(); }

@@ -190,8 +190,18 @@ TEST(CorvanView, WithoutASurfaceOneRetryIsPostedHoweverManyPaintsCome)
         EXPECT_EQ(message.wParam, WPARAM(1));
     }
     EXPECT_EQ(retries, 1);
-    EXPECT_TRUE(rig.Invalidated()); // kept invalid so that a paint follows the new surface
+    EXPECT_FALSE(rig.Invalidated()); // no paint after paint while the surface is missing
     EXPECT_EQ(rig.scenes, 0);
+
+    // The surface, once made, brings the pending frame.
+    std::unique_ptr<IVDisplaySurface> surface(
+        CreateDisplaySurface(GetCurrentRenderFactoryStub()->GetRender(), rig.view->m_hWnd));
+    ASSERT_TRUE(surface && surface->SetWindowRect(RECT{0, 0, kW, kH}, true, nullptr));
+    rig.view->SetDisplaySurface(std::move(surface));
+    EXPECT_TRUE(rig.Invalidated());
+    rig.Paint();
+    EXPECT_EQ(rig.scenes, 1);
+    EXPECT_NE(At(rig.Shown(), 160, 93), kClearDib);
 }
 
 TEST(CorvanView, TheViewportStartsBelowAVisibleTabStrip)
