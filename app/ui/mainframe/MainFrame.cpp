@@ -81,21 +81,6 @@ LRESULT CMainFrame::OnStatusInfo(WPARAM, LPARAM lParam)
     return 1;
 }
 
-IMPLEMENT_DYNCREATE(CCorvanView, CView)
-
-void CCorvanView::RemoveCommandBlocker(ICommandBlocker* blocker)
-{
-    const auto found = std::find(m_blockers.begin(), m_blockers.end(), blocker);
-    if (found != m_blockers.end())
-        m_blockers.erase(found);
-}
-
-bool CCorvanView::IsCommandBlocked(UINT id) const
-{
-    return std::any_of(m_blockers.begin(), m_blockers.end(),
-                       [id](const ICommandBlocker* blocker) { return blocker->IsBlocked(id); });
-}
-
 CorvanApiProvider* CMainFrame::GetApiProvider()
 {
     return MainFrameHooks::FrameHost().GetApiProvider();

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "platform/mfc/CDocView.h"
+#include "ui/view/CorvanView.h"
 #include "ui/mainframe/ApplicationStatusCallback.h"
 #include "ui/mainframe/MStatusInfo.h"
 
 #include "ui/mainframe/MainFrameHooks.h"
 
 class CorvanApiProvider;
-class ICommandBlocker;
 
 class CMainFrame : public CFrameWnd {
     DECLARE_DYNCREATE(CMainFrame)
@@ -45,22 +45,3 @@ private:
     std::vector<CString> m_history;
 };
 
-// The 3D view's place in the frame; drawing comes with the render layers.
-class CCorvanView : public CView {
-    DECLARE_DYNCREATE(CCorvanView)
-public:
-    void OnDraw(CDC*) override {}
-
-    // The view does not own its blockers; each takes itself out again.
-    void AddCommandBlocker(ICommandBlocker* blocker) { m_blockers.push_back(blocker); }
-    void RemoveCommandBlocker(ICommandBlocker* blocker);
-    bool IsCommandBlocked(UINT id) const;
-    const std::vector<ICommandBlocker*>& GetCommandBlockers() const { return m_blockers; }
-    // Off while a long call runs: the view then skips drawing.
-    bool IsRenderingEnabled() const { return m_renderingEnabled; }
-    void SetRenderingEnabled(bool on) { m_renderingEnabled = on; }
-
-private:
-    bool m_renderingEnabled = true;
-    std::vector<ICommandBlocker*> m_blockers;
-};

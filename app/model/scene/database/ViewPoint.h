@@ -3,6 +3,7 @@
 // orthographic projection of a square window of the turned scene onto the viewport's
 // pixels. Both matrices are recomputed on demand after a change. Also the fixed table of
 // standard views by code, and the view point's element in project files.
+#include <algorithm>
 #include <cstdint>
 
 #include "kernel/geometry/MMPoint.h"
@@ -44,6 +45,8 @@ public:
     void SetViewBox(const double window[6]);
     void SetDepthRange(double zMin, double zMax);
     void SetViewportRect(int32_t x, int32_t y, int32_t width, int32_t height);
+    // x, y, width, height.
+    void GetViewportRect(int32_t out[4]) const { std::copy(m_viewport, m_viewport + 4, out); }
     void Zoom(double factor);
     void RestorePreviousWindow();
     // A square of the box's diagonal about its x/y centre (internal units).

@@ -1,0 +1,160 @@
+#include "ui/view/ViewComposer.h"
+
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/RasterDC.h"
+#include "render/ColorBuffer.h"
+#include "render/DisplaySurface.h"
+#include "render/Render.h"
+#include "render/RenderFactory.h"
+
+namespace {
+bool g_drawing = false;
+
+IVRender* CurrentRenderer()
+{
+    IIVRenderFactoryStub* stub = GetCurrentRenderFactoryStub();
+    return stub ? stub->GetRender() : nullptr;
+}
+} // namespace
+
+bool ViewComposer::EnterDraw()
+{
+    if (g_drawing)
+        return false;
+    g_drawing = true;
+    return true;
+}
+
+bool ViewComposer::IsDrawing() { return g_drawing; }
+
+ViewComposer::ViewComposer(IVDisplaySurface* surface, CDC* /*dc*/) : m_surface(surface)
+{
+    if (m_surface)
+        m_picture = m_surface->CopyColorBuffer();
+}
+
+ViewComposer::~ViewComposer()
+{
+    m_picture.reset();
+    if (m_memoryHdc) {
+        if (m_previousHeld)
+            ::SelectObject(m_memoryHdc, m_previous);
+        m_memoryDC.Detach();
+        ::DeleteDC(m_memoryHdc);
+    }
+    if (m_overlayBitmap)
+        ::DeleteObject(m_overlayBitmap);
+}
+
+IVRender* ViewComposer::BeginScene(CDC* target, COLORREF clearColour)
+{
+    m_pictureValid = false;
+    IVRender* render = CurrentRenderer();
+    if (!render || !m_surface || !render->Attach(m_surface, target))
+        return nullptr;
+    m_surface->Clear(clearColour, true, true);
+    return render;
+}
+
+void ViewComposer::EndScene()
+{
+    if (IVRender* render = CurrentRenderer())
+        render->Detach();
+    // A surface without buffers at construction could give no copy; it may have them now.
+    if (!m_picture && m_surface)
+        m_picture = m_surface->CopyColorBuffer();
+    if (m_picture)
+        m_picture->Capture();
+    m_pictureValid = true;
+}
+
+CDC* ViewComposer::BeginOverlay(CDC* target)
+{
+    if (!m_surface)
+        return nullptr;
+    const HDC targetHdc = target ? target->GetSafeHdc() : nullptr;
+    const int width = m_surface->GetWidth(), height = m_surface->GetHeight();
+    if (!m_overlayBitmap) {
+        m_overlayBitmap = ::CreateCompatibleBitmap(targetHdc, width, height);
+        if (!m_overlayBitmap)
+            return nullptr;
+    }
+    if (!m_memoryHdc) {
+        m_memoryHdc = ::CreateCompatibleDC(targetHdc);
+        if (!m_memoryHdc)
+            return nullptr;
+        m_memoryDC.Attach(m_memoryHdc);
+    }
+    if (!m_previousHeld) {
+        const HGDIOBJ previous = ::SelectObject(m_memoryHdc, m_overlayBitmap);
+        if (!previous)
+            return nullptr;
+        m_previous = previous;
+        m_previousHeld = true;
+    }
+    if (m_picture)
+        m_picture->BitBltTo(m_memoryHdc, 0, 0, width, height, 0, 0, SRCCOPY);
+    return &m_memoryDC;
+}
+
+void ViewComposer::EndOverlay()
+{
+    if (m_memoryHdc && m_previousHeld)
+        ::SelectObject(m_memoryHdc, m_previous);
+    m_previous = nullptr;
+    m_previousHeld = false;
+}
+
+void ViewComposer::CopyOut(HDC dc, int width, int height)
+{
+    if (!dc)
+        return;
+    if (m_memoryHdc) {
+        // The bitmap is selected only for the copy when the overlay pass has let go of it.
+        const bool select = !m_previousHeld;
+        const HGDIOBJ previous = select ? ::SelectObject(m_memoryHdc, m_overlayBitmap) : nullptr;
+        if (!select || previous)
+            ::BitBlt(dc, 0, 0, width, height, m_memoryHdc, 0, 0, SRCCOPY);
+        if (select && previous)
+            ::SelectObject(m_memoryHdc, previous);
+    } else if (m_picture) {
+        m_picture->BitBltTo(dc, 0, 0, width, height, 0, 0, SRCCOPY);
+    }
+}
+
+void ViewComposer::Present(CDC* target)
+{
+    if (m_surface && target)
+        CopyOut(target->GetSafeHdc(), m_surface->GetWidth(), m_surface->GetHeight());
+    g_drawing = false;
+}
+
+void ViewComposer::CopyTo(CDC* dc, int width, int height)
+{
+    if (dc)
+        CopyOut(dc->GetSafeHdc(), width, height);
+}
+
+bool PaintComposed(ViewComposer& composer, CDC* target, bool full, bool overlay, COLORREF background,
+                   const ComposedPaint& passes)
+{
+    if (!ViewComposer::EnterDraw())
+        return false;
+    const bool wasValid = composer.IsPictureValid();
+    if (full || !wasValid) {
+        if (IVRender* render = composer.BeginScene(target, background)) {
+            if (passes.scene)
+                passes.scene(render);
+            composer.EndScene();
+        }
+    }
+    if (overlay || !wasValid) {
+        if (CDC* memory = composer.BeginOverlay(target)) {
+            if (passes.overlay)
+                passes.overlay(memory);
+            composer.EndOverlay();
+        }
+    }
+    composer.Present(target);
+    return true;
+}

@@ -1,0 +1,226 @@
+// The 3D view's redraw protocol and paint on the software back-end: requests cost one
+// invalidation between paints, the gate holds new drawing back but keeps the flags honest,
+// a request made while drawing waits for the next paint, a view without a surface asks for
+// one once, and the viewport leaves room for a visible tab strip.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ViewTestSupport.h"
+#include "model/scene/core/Application.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/RasterDC.h"
+#include "platform/win/window/Window.h"
+#include "render/DisplaySurface.h"
+#include "render/RenderFactory.h"
+#include "render/soft/RenderSoft.h"
+#include "ui/view/CorvanView.h"
+#include "ui/view/TabCtrlView.h"
+
+namespace {
+
+constexpr int kW = 320, kH = 240;
+constexpr COLORREF kClear = RGB(0, 64, 0);
+constexpr uint32_t kClearDib = 0x00004000u, kMarkDib = 0x00FFFFFFu;
+
+struct ViewRig {
+    CorvanCore::Application app;
+    CCorvanView* view = new CCorvanView; // deleted with its window
+    int scenes = 0;
+    std::function<void()> duringScene;
+
+    explicit ViewRig(bool withSurface = true)
+    {
+        auto stub = std::make_unique<IVRenderFactoryStubSoftware>();
+        EXPECT_TRUE(stub->Init(1));
+        SetCurrentRenderFactoryStub(std::move(stub));
+        EXPECT_TRUE(view->Create(nullptr, L"view", WS_POPUP | WS_VISIBLE, RECT{0, 0, kW, kH}, nullptr, 1));
+        view->SetBackgroundColour(kClear);
+        ComposedPaint passes;
+        passes.scene = [this](IVRender* render) {
+            ++scenes;
+            viewtest::DrawTriangle(render);
+            if (duringScene)
+                duringScene();
+        };
+        view->SetPasses(passes);
+        if (withSurface) {
+            std::unique_ptr<IVDisplaySurface> surface(
+                CreateDisplaySurface(GetCurrentRenderFactoryStub()->GetRender(), view->m_hWnd));
+            HDC dc = GetDC(view->m_hWnd);
+            EXPECT_TRUE(surface && surface->SetWindowRect(RECT{0, 0, kW, kH}, true, dc));
+            ReleaseDC(view->m_hWnd, dc);
+            view->SetDisplaySurface(std::move(surface));
+        }
+        Validate();
+    }
+    ~ViewRig()
+    {
+        view->DestroyWindow();
+        SetCurrentRenderFactoryStub(nullptr);
+    }
+    // A real paint: the whole client area invalid, then painted at once.
+    void Paint()
+    {
+        InvalidateRect(view->m_hWnd, nullptr, FALSE);
+        UpdateWindow(view->m_hWnd);
+    }
+    // Whether the window was invalidated since the last look.
+    bool Invalidated()
+    {
+        RECT update{};
+        const bool invalid = GetUpdateRect(view->m_hWnd, &update, FALSE) != FALSE;
+        Validate();
+        return invalid;
+    }
+    void Validate() { ValidateRect(view->m_hWnd, nullptr); }
+    std::vector<uint32_t> Shown() { return viewtest::Shown(view->m_hWnd, kW, kH); }
+};
+
+uint32_t At(const std::vector<uint32_t>& p, int x, int y) { return p[size_t(y) * kW + size_t(x)]; }
+
+TEST(CorvanView, APaintShowsTheSceneAndAnOverlayOnlyPaintKeepsIt)
+{
+    ViewRig rig;
+    rig.Paint();
+    std::vector<uint32_t> shown = rig.Shown();
+    ASSERT_EQ(shown.size(), size_t(kW * kH));
+    const uint32_t triangle = At(shown, 160, 93);
+    EXPECT_NE(triangle, kClearDib);
+    for (const auto& [x, y] : {std::pair{0, kH - 1}, {kW - 1, kH - 1}, {kW - 1, 30}, {0, 30}})
+        EXPECT_EQ(At(shown, x, y), kClearDib) << x << "," << y;
+
+    ComposedPaint passes;
+    passes.scene = [&rig](IVRender*) { ++rig.scenes; };
+    passes.overlay = [](CDC* dc) {
+        const RECT mark{150, 220, 170, 230};
+        dc->FillSolidRect(&mark, RGB(255, 255, 255));
+    };
+    rig.view->SetPasses(passes);
+    rig.view->RequestOverlayRedraw();
+    rig.Paint();
+    shown = rig.Shown();
+    EXPECT_EQ(rig.scenes, 1);
+    EXPECT_EQ(At(shown, 160, 93), triangle);
+    EXPECT_EQ(At(shown, 160, 225), kMarkDib);
+}
+
+TEST(CorvanView, RedrawRequestsCostOneInvalidationBetweenPaints)
+{
+    ViewRig rig;
+    // After construction everything is pending: requests add nothing until a paint.
+    rig.view->RequestRedraw();
+    EXPECT_FALSE(rig.Invalidated());
+    rig.Paint();
+
+    struct Step {
+        void (*request)(CCorvanView&);
+        bool invalidates;
+    };
+    const auto full = [](CCorvanView& v) { v.RequestRedraw(); };
+    const auto overlay = [](CCorvanView& v) { v.RequestOverlayRedraw(); };
+    const Step steps[] = {{full, true}, {full, false}, {overlay, false}};
+    for (const Step& step : steps) {
+        step.request(*rig.view);
+        EXPECT_EQ(rig.Invalidated(), step.invalidates);
+    }
+    rig.Paint();
+    const Step overlayFirst[] = {{overlay, true}, {overlay, false}, {full, true}, {full, false}};
+    for (const Step& step : overlayFirst) {
+        step.request(*rig.view);
+        EXPECT_EQ(rig.Invalidated(), step.invalidates);
+    }
+    EXPECT_EQ(rig.scenes, 2);
+}
+
+TEST(CorvanView, TheGateHoldsDrawingBackAndStillConsumesTheFlags)
+{
+    ViewRig rig;
+    rig.Paint();
+    const uint32_t triangle = At(rig.Shown(), 160, 93);
+
+    EXPECT_TRUE(rig.view->EnableRedraw(false));
+    EXPECT_FALSE(rig.view->IsRenderingEnabled());
+    EXPECT_FALSE(rig.view->EnableRedraw(false)); // unchanged: answers the state as it is
+    rig.view->RequestRedraw();
+    rig.view->RequestOverlayRedraw();
+    EXPECT_TRUE(rig.Invalidated());
+    EXPECT_FALSE(rig.view->EnableRedraw(true));
+    EXPECT_TRUE(rig.Invalidated()); // one invalidation for what was asked meanwhile
+    EXPECT_TRUE(rig.view->IsRenderingEnabled());
+
+    // A paint behind the closed gate draws nothing new, shows the last picture and clears
+    // the flags: the next request invalidates again.
+    rig.view->SetRenderingEnabled(false);
+    rig.view->RequestRedraw();
+    rig.Validate();
+    rig.Paint();
+    EXPECT_EQ(rig.scenes, 1);
+    EXPECT_EQ(At(rig.Shown(), 160, 93), triangle);
+    rig.view->SetRenderingEnabled(true);
+    EXPECT_FALSE(rig.Invalidated());
+    rig.view->RequestRedraw();
+    EXPECT_TRUE(rig.Invalidated());
+}
+
+TEST(CorvanView, ARequestMadeWhileDrawingWaitsForTheNextPaint)
+{
+    ViewRig rig;
+    rig.duringScene = [&rig] {
+        rig.duringScene = nullptr;
+        rig.view->RequestRedraw();
+    };
+    rig.Paint();
+    EXPECT_TRUE(rig.Invalidated());
+    rig.Paint();
+    EXPECT_EQ(rig.scenes, 2);
+}
+
+TEST(CorvanView, WithoutASurfaceOneRetryIsPostedHoweverManyPaintsCome)
+{
+    ViewRig rig(false);
+    for (int i = 0; i < 3; ++i)
+        rig.Paint();
+    int retries = 0;
+    MSG message{};
+    while (PeekMessageW(&message, rig.view->m_hWnd, WM_VIEW_RENDER_RETRY, WM_VIEW_RENDER_RETRY, PM_REMOVE)) {
+        ++retries;
+        EXPECT_EQ(message.wParam, WPARAM(1));
+    }
+    EXPECT_EQ(retries, 1);
+    EXPECT_FALSE(rig.Invalidated()); // no paint after paint while the surface is missing
+    EXPECT_EQ(rig.scenes, 0);
+
+    // The surface, once made, brings the pending frame.
+    std::unique_ptr<IVDisplaySurface> surface(
+        CreateDisplaySurface(GetCurrentRenderFactoryStub()->GetRender(), rig.view->m_hWnd));
+    ASSERT_TRUE(surface && surface->SetWindowRect(RECT{0, 0, kW, kH}, true, nullptr));
+    rig.view->SetDisplaySurface(std::move(surface));
+    EXPECT_TRUE(rig.Invalidated());
+    rig.Paint();
+    EXPECT_EQ(rig.scenes, 1);
+    EXPECT_NE(At(rig.Shown(), 160, 93), kClearDib);
+}
+
+TEST(CorvanView, TheViewportStartsBelowAVisibleTabStrip)
+{
+    ViewRig rig;
+    struct Case {
+        bool strip;
+        int32_t top;
+    };
+    for (const Case c : {Case{true, CCorvanView::kTabStripHeight}, Case{false, 0}}) {
+        rig.view->GetTabStrip()->ShowWindow(c.strip ? SW_SHOW : SW_HIDE);
+        rig.view->RequestRedraw();
+        rig.Paint();
+        int32_t viewport[4] = {};
+        rig.view->GetViewPoint().GetViewportRect(viewport);
+        EXPECT_EQ(viewport[1], c.top) << c.strip;
+        EXPECT_EQ(viewport[3], kH - c.top) << c.strip;
+        EXPECT_EQ(viewport[2], kW) << c.strip;
+    }
+}
+
+} // namespace

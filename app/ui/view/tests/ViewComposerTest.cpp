@@ -1,0 +1,177 @@
+// The composer on the software back-end in a 320 x 240 window: the first paint draws the
+// scene whatever it asks for, overlay-only paints reuse the kept picture under fresh
+// overlays, a paint inside a paint returns at once, and the copy out matches the window.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ViewTestSupport.h"
+#include "platform/mfc/CWnd.h"
+#include "platform/win/gdi/Gdi.h"
+#include "platform/win/gdi/RasterDC.h"
+#include "render/DisplaySurface.h"
+#include "render/RenderFactory.h"
+#include "render/soft/DisplaySurfaceSoft.h"
+#include "render/soft/RenderSoft.h"
+#include "ui/view/ViewComposer.h"
+
+namespace {
+
+constexpr int kW = 320, kH = 240;
+constexpr COLORREF kClear = RGB(0, 0, 128);
+constexpr uint32_t kClearDib = 0x00000080u, kGreenDib = 0x0000FF00u; // blue in the low byte
+
+std::vector<uint32_t> Pixels(HDC source, HBITMAP bitmap, int width, int height)
+{
+    BITMAPINFO info = TopDownInfo32(width, height);
+    std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+    if (GetDIBits(source, bitmap, 0, UINT(height), pixels.data(), &info, DIB_RGB_COLORS) != height)
+        pixels.clear();
+    for (uint32_t& p : pixels)
+        p &= 0xFFFFFFu;
+    return pixels;
+}
+
+struct ComposerRig {
+    CWnd window;
+    HDC windowDC = nullptr;
+    std::unique_ptr<CDC> dc;
+    std::unique_ptr<IVDisplaySurface> surface;
+    std::unique_ptr<ViewComposer> composer;
+    int scenes = 0;
+    ComposedPaint passes;
+
+    ComposerRig()
+    {
+        auto stub = std::make_unique<IVRenderFactoryStubSoftware>();
+        EXPECT_TRUE(stub->Init(1));
+        SetCurrentRenderFactoryStub(std::move(stub));
+        EXPECT_TRUE(window.Create(nullptr, L"", WS_CHILD, RECT{0, 0, kW, kH}, nullptr, 1));
+        windowDC = GetDC(window.m_hWnd);
+        dc = std::make_unique<CDC>(windowDC);
+        surface.reset(CreateDisplaySurface(GetCurrentRenderFactoryStub()->GetRender(), window.m_hWnd));
+        EXPECT_TRUE(surface && surface->SetWindowRect(RECT{0, 0, kW, kH}, true, windowDC));
+        composer = std::make_unique<ViewComposer>(surface.get(), dc.get());
+        passes.scene = [this](IVRender* render) {
+            ++scenes;
+            viewtest::DrawTriangle(render);
+        };
+    }
+    ~ComposerRig()
+    {
+        composer.reset();
+        surface.reset();
+        dc.reset();
+        ReleaseDC(window.m_hWnd, windowDC);
+        window.DestroyWindow();
+        SetCurrentRenderFactoryStub(nullptr);
+    }
+    bool Paint(bool full, bool overlay) { return PaintComposed(*composer, dc.get(), full, overlay, kClear, passes); }
+    std::vector<uint32_t> Shown() { return viewtest::Shown(window.m_hWnd, kW, kH); }
+    // An overlay mark: a green square at x.
+    void MarkAt(int x)
+    {
+        passes.overlay = [x](CDC* memory) {
+            const RECT mark{x, 5, x + 10, 15};
+            memory->FillSolidRect(&mark, RGB(0, 255, 0));
+        };
+    }
+};
+
+uint32_t At(const std::vector<uint32_t>& p, int x, int y) { return p[size_t(y) * kW + size_t(x)]; }
+
+TEST(ViewComposer, TheFirstPaintDrawsTheSceneEvenWhenOnlyOverlaysAreAsked)
+{
+    ComposerRig rig;
+    EXPECT_FALSE(rig.composer->IsPictureValid());
+    rig.MarkAt(100);
+    ASSERT_TRUE(rig.Paint(false, false));
+    EXPECT_EQ(rig.scenes, 1);
+    EXPECT_TRUE(rig.composer->IsPictureValid());
+    const std::vector<uint32_t> shown = rig.Shown();
+    ASSERT_EQ(shown.size(), size_t(kW * kH));
+    const uint32_t triangle = At(shown, 160, 93); // the centroid
+    EXPECT_NE(triangle, kClearDib);
+    EXPECT_NE(triangle, 0u);
+    for (const auto& [x, y] : {std::pair{0, 0}, {kW - 1, 0}, {0, kH - 1}, {kW - 1, kH - 1}})
+        EXPECT_EQ(At(shown, x, y), kClearDib) << x << "," << y;
+    EXPECT_EQ(At(shown, 105, 10), kGreenDib); // the overlay drawn as well, the picture being new
+}
+
+TEST(ViewComposer, OverlayOnlyPaintsKeepThePictureUnderFreshOverlays)
+{
+    ComposerRig rig;
+    rig.MarkAt(20);
+    ASSERT_TRUE(rig.Paint(true, true));
+    const uint32_t triangle = At(rig.Shown(), 160, 93);
+    for (int x : {200, 250}) {
+        rig.MarkAt(x);
+        ASSERT_TRUE(rig.Paint(false, true));
+        const std::vector<uint32_t> shown = rig.Shown();
+        EXPECT_EQ(At(shown, x + 5, 10), kGreenDib) << x;
+        EXPECT_EQ(At(shown, 25, 10), kClearDib) << x; // the first mark is gone: the overlay starts from the picture
+        EXPECT_EQ(At(shown, 160, 93), triangle) << x;
+    }
+    EXPECT_EQ(rig.scenes, 1);
+
+    // Neither layer asked with a valid picture: only the last composed picture is copied.
+    rig.MarkAt(100);
+    ASSERT_TRUE(rig.Paint(false, false));
+    EXPECT_EQ(At(rig.Shown(), 105, 10), kClearDib);
+    EXPECT_EQ(At(rig.Shown(), 255, 10), kGreenDib);
+    EXPECT_EQ(rig.scenes, 1);
+}
+
+TEST(ViewComposer, CopyToGivesWhatTheWindowShows)
+{
+    ComposerRig rig;
+    rig.MarkAt(60);
+    ASSERT_TRUE(rig.Paint(true, true));
+    HDC memory = CreateCompatibleDC(rig.windowDC);
+    HBITMAP bitmap = CreateCompatibleBitmap(rig.windowDC, kW, kH);
+    const HGDIOBJ previous = SelectObject(memory, bitmap);
+    CDC target(memory);
+    rig.composer->CopyTo(&target, kW, kH);
+    SelectObject(memory, previous);
+    EXPECT_EQ(Pixels(memory, bitmap, kW, kH), rig.Shown());
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+}
+
+TEST(ViewComposer, APaintInsideAPaintReturnsAtOnce)
+{
+    ComposerRig rig;
+    bool inner = true;
+    auto draw = rig.passes.scene;
+    rig.passes.scene = [&](IVRender* render) {
+        draw(render);
+        EXPECT_TRUE(ViewComposer::IsDrawing());
+        inner = rig.Paint(true, true);
+    };
+    EXPECT_TRUE(rig.Paint(true, true));
+    EXPECT_FALSE(inner);
+    EXPECT_EQ(rig.scenes, 1);
+    EXPECT_FALSE(ViewComposer::IsDrawing());
+}
+
+TEST(ViewComposer, WithoutARendererThePictureStaysInvalidAndTheNextPaintDrawsTheScene)
+{
+    ComposerRig rig;
+    auto stub = std::make_unique<IVRenderFactoryStubSoftware>(); // no Init: no renderer
+    SetCurrentRenderFactoryStub(std::move(stub));
+    ASSERT_TRUE(rig.Paint(false, true));
+    EXPECT_EQ(rig.scenes, 0);
+    EXPECT_FALSE(rig.composer->IsPictureValid());
+    EXPECT_FALSE(ViewComposer::IsDrawing());
+
+    auto working = std::make_unique<IVRenderFactoryStubSoftware>();
+    ASSERT_TRUE(working->Init(1));
+    SetCurrentRenderFactoryStub(std::move(working));
+    ASSERT_TRUE(rig.Paint(false, true));
+    EXPECT_EQ(rig.scenes, 1);
+    EXPECT_TRUE(rig.composer->IsPictureValid());
+}
+
+} // namespace
