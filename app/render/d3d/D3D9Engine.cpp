@@ -68,9 +68,13 @@ bool CD3D9Engine::LoadDirect3D()
         m_direct3d->Release();
         m_direct3d = nullptr;
     }
-    // One load a start: every start loading again and none freeing would pile up references.
-    if (!m_library)
-        m_library = LoadLibraryW(L"d3d9");
+    // One load held at a time: every start loading again and none freeing would pile up
+    // references. Loading anew asks again whether the library is there; the old load goes
+    // after, so that a device still held never outlives its library.
+    HMODULE fresh = LoadLibraryW(L"d3d9");
+    if (m_library)
+        FreeLibrary(m_library);
+    m_library = fresh;
     if (!m_library)
         return false;
     auto create = reinterpret_cast<PFN_Direct3DCreate9>(GetProcAddress(m_library, "Direct3DCreate9"));

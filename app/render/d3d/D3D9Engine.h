@@ -21,8 +21,9 @@ public:
     virtual void Release();
     virtual void ApplyDefaultStates();
 
-    // "Direct3DCreate9" of "d3d9", loaded once and held until Release; false when the
-    // library, the entry or the object is missing. An object already held is released first.
+    // "Direct3DCreate9" of "d3d9", whose one load is held until Release or the next call;
+    // false when the library, the entry or the object is missing. An object already held is
+    // released first.
     bool LoadDirect3D();
     // The device of the process on a hidden 1 × 1 swap chain, multisampled by the sample
     // count, which then holds the multisample type obtained.
