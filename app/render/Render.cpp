@@ -371,18 +371,22 @@ void IVVertexStreamRedirectionTargetsImp::RunOnTargets(IIVRenderFunctor* functor
     if (m_primaryOn && m_primary && m_exclusive.empty())
         run(m_primary);
     // A copy: a target may unregister itself while it runs.
+    // One removed by an earlier target in this pass may be gone: it is not run.
     const auto targets = m_targets;
     for (IIVVertexStreamRedirectionTarget* target : targets)
-        run(target);
+        if (std::find(m_targets.begin(), m_targets.end(), target) != m_targets.end())
+            run(target);
 }
 
 void IVVertexStreamRedirectionTargetsImp::AddTarget(IIVVertexStreamRedirectionTarget* target, bool exclusive)
 {
-    if (!target || std::find(m_targets.begin(), m_targets.end(), target) != m_targets.end())
+    if (!target)
         return;
-    m_targets.push_back(target);
+    // Added again as exclusive, a plain target becomes exclusive; it is still held once.
     if (exclusive)
         m_exclusive.insert(target);
+    if (std::find(m_targets.begin(), m_targets.end(), target) == m_targets.end())
+        m_targets.push_back(target);
 }
 
 void IVVertexStreamRedirectionTargetsImp::RemoveTarget(IIVVertexStreamRedirectionTarget* target)

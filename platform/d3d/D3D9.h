@@ -351,7 +351,8 @@ struct FakeDirect3D9Script {
 // ("CreateVertexBuffer", "CreateIndexBuffer", "LockVertexBuffer", "LockIndexBuffer",
 // "DrawPrimitive", "DrawIndexedPrimitive", "CreateVertexBuffer7", "LockVertexBuffer7",
 // "GetDC" of a surface, "Present" of a swap chain, "CreateAdditionalSwapChain",
-// "CreateDepthStencilSurface", "CreateTexture", "LockTexture", "CreateOffscreenPlainSurface", ...).
+// "CreateDepthStencilSurface", "CreateTexture", "LockTexture", "CreateOffscreenPlainSurface",
+// "GetRenderTargetData", ...).
 // Installing a script or RemoveFakeDirect3D9 forgets them.
 HVN_PLATFORM_API void FailFakeDirect3DCall(const std::string& call, HRESULT hr, int times = 1);
 // The next `times` calls named `call` raise std::runtime_error, for code that must stay

@@ -645,6 +645,8 @@ struct FakeDevice final : StateCalls<IDirect3DDevice9> {
     HRESULT GetRenderTargetData(IDirect3DSurface9* source, IDirect3DSurface9* dest) override
     {
         Log("GetRenderTargetData " + NameOf(source) + " " + NameOf(dest));
+        if (const HRESULT hr = Failure("GetRenderTargetData"))
+            return hr;
         return CopyPixels(source, dest);
     }
     HRESULT CreateStateBlock(DWORD type, IDirect3DStateBlock9** out) override

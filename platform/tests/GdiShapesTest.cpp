@@ -165,6 +165,38 @@ TEST(GdiShapes, ArcsRunCounterClockwiseBetweenTheirRadials)
     DeleteObject(black);
 }
 
+TEST(GdiShapes, ADrawnStateCallbackDrawsAtTheTargetInsideTheDCsOrigin)
+{
+    Canvas c(30, 30);
+    SetViewportOrgEx(c.dc, 10, 5, nullptr);
+    const DRAWSTATEPROC dot = [](HDC dc, LPARAM, WPARAM, int, int) {
+        SetPixel(dc, 0, 0, RGB(255, 0, 0));
+        return TRUE;
+    };
+    ASSERT_TRUE(DrawStateW(c.dc, nullptr, dot, 0, 0, 3, 4, 5, 5, DST_COMPLEX));
+    POINT origin{};
+    SetViewportOrgEx(c.dc, 0, 0, &origin);
+    EXPECT_EQ(origin.x, 10);
+    EXPECT_EQ(origin.y, 5);
+    EXPECT_EQ(GetPixel(c.dc, 13, 9), RGB(255, 0, 0));
+}
+
+// A circle of radius 1e9 whose top touches the canvas: its few pixels there are still a
+// flat line, reached without counting more steps than an int holds.
+TEST(GdiShapes, AHugeArcIsDrawnInBoundedSteps)
+{
+    Canvas c(30, 30);
+    HPEN black = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
+    SelectObject(c.dc, black);
+    const int r = 1000000000;
+    ASSERT_TRUE(Arc(c.dc, 15 - r, 15, 15 + r, 15 + 2 * r, 15, 15, 15, 15));
+    for (int x : {2, 15, 28})
+        EXPECT_EQ(GetPixel(c.dc, x, 15), RGB(0, 0, 0)) << x;
+    EXPECT_NE(GetPixel(c.dc, 15, 20), RGB(0, 0, 0));
+    SelectObject(c.dc, GetStockObject(BLACK_PEN));
+    DeleteObject(black);
+}
+
 TEST(GdiShapes, DrawStateAndFrameControlsAreRecordedWithTheirFlags)
 {
     HDC dc = hvn::win::CreateRecordingDC(60, 30);

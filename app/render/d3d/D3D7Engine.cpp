@@ -125,6 +125,8 @@ void CD3D7Engine::Release()
 
 bool CD3D7Engine::Initialize()
 {
+    // A start over a running engine: what it holds, its COM start included, goes first.
+    Release();
     comInitialised = true;
     void* object = nullptr;
     if (CoCreateInstance(CLSID_DirectDraw, nullptr, CLSCTX_ALL, IID_IDirectDraw2, &object) != S_OK || !object) {

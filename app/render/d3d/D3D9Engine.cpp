@@ -56,6 +56,10 @@ void CD3D9Engine::Release()
         m_direct3d->Release();
         m_direct3d = nullptr;
     }
+    if (m_library) {
+        FreeLibrary(m_library);
+        m_library = nullptr;
+    }
 }
 
 bool CD3D9Engine::LoadDirect3D()
@@ -64,12 +68,21 @@ bool CD3D9Engine::LoadDirect3D()
         m_direct3d->Release();
         m_direct3d = nullptr;
     }
-    HMODULE library = LoadLibraryW(L"d3d9");
-    if (!library)
+    // One load held at a time: every start loading again and none freeing would pile up
+    // references. Loading anew asks again whether the library is there; the old load goes
+    // after, so that a device still held never outlives its library.
+    HMODULE fresh = LoadLibraryW(L"d3d9");
+    if (m_library)
+        FreeLibrary(m_library);
+    m_library = fresh;
+    if (!m_library)
         return false;
-    auto create = reinterpret_cast<PFN_Direct3DCreate9>(GetProcAddress(library, "Direct3DCreate9"));
-    if (!create)
+    auto create = reinterpret_cast<PFN_Direct3DCreate9>(GetProcAddress(m_library, "Direct3DCreate9"));
+    if (!create) {
+        FreeLibrary(m_library);
+        m_library = nullptr;
         return false;
+    }
     m_direct3d = create(D3D_SDK_VERSION);
     return m_direct3d != nullptr;
 }

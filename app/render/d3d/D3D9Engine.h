@@ -16,12 +16,14 @@ public:
 
     // LoadDirect3D, CreateDevice and the default states; false when a step fails.
     virtual bool Initialize();
-    // Marks the device lost and releases the device, then the Direct3D object.
+    // Marks the device lost and releases the device, then the Direct3D object, then frees
+    // the library.
     virtual void Release();
     virtual void ApplyDefaultStates();
 
-    // "Direct3DCreate9" of "d3d9" (never unloaded); false when the library, the entry or the
-    // object is missing. An object already held is released first.
+    // "Direct3DCreate9" of "d3d9", whose one load is held until Release or the next call;
+    // false when the library, the entry or the object is missing. An object already held is
+    // released first.
     bool LoadDirect3D();
     // The device of the process on a hidden 1 × 1 swap chain, multisampled by the sample
     // count, which then holds the multisample type obtained.
@@ -49,6 +51,7 @@ public:
     uint64_t deviceGeneration = 0;
 
 private:
+    HMODULE m_library = nullptr;
     IDirect3D9* m_direct3d = nullptr;
     IDirect3DDevice9* m_device = nullptr;
     bool m_deviceLost = true;

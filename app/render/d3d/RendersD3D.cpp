@@ -48,15 +48,6 @@ D3DMATRIX Transposed(const float* rows)
     return t;
 }
 
-// A light channel as a colour byte: truncated, and held to 0 .. 255 so that an ambient
-// brighter than 1 stays white instead of wrapping round to dark.
-DWORD ChannelByte(float v)
-{
-    if (!(v > 0.f))
-        return 0;
-    return v >= 1.f ? 255u : DWORD(v * 255.f);
-}
-
 } // namespace
 
 void PixelToClipD3D(const RECT* rect, float out[16])
@@ -163,8 +154,8 @@ template <class Device> void IVRenderD3DDevice<Device>::ApplyLights()
 {
     if (!EngineReady())
         return;
-    const DWORD colour = 0xFF000000u | ChannelByte(ambient[0]) << 16 | ChannelByte(ambient[1]) << 8 |
-                         ChannelByte(ambient[2]);
+    const DWORD colour = 0xFF000000u | ChannelByteD3D(ambient[0]) << 16 | ChannelByteD3D(ambient[1]) << 8 |
+                         ChannelByteD3D(ambient[2]);
     ambientColour = colour;
     NoteAmbient(colour);
     m_device->SetRenderState(D3DRS_AMBIENT, colour);
@@ -466,11 +457,7 @@ bool IVRenderFactoryStubD3D9Base::IsDeviceLost()
 
 bool IVRenderFactoryStubD3D9Base::StartEngine()
 {
-    CD3D9Engine& engine = D3D9Engine();
-    if (!engine.LoadDirect3D() || !engine.CreateDevice())
-        return false;
-    engine.ApplyDefaultStates();
-    return true;
+    return D3D9Engine().Initialize();
 }
 
 bool IVRenderFactoryStubD3D9::Init(int typeId)
@@ -646,8 +633,7 @@ void IVRenderD3D7::DrawTexturedRect(const Vec3* origin, const Vec3* axisU, const
     B.z = std::min(B.z, 0.9999f);
     SetMaterialColor(0x00FFFFFFu);
     SetColorSource(true, false);
-    auto byte = [](float v) -> DWORD { return !(v > 0.f) ? 0u : v >= 1.f ? 255u : DWORD(v * 255.f); };
-    const DWORD colour = byte(a) << 24 | byte(r) << 16 | byte(g) << 8 | byte(b);
+    const DWORD colour = ChannelByteD3D(a) << 24 | ChannelByteD3D(r) << 16 | ChannelByteD3D(g) << 8 | ChannelByteD3D(b);
     const float u = own->GetExtentU(), v = own->GetExtentV();
     struct {
         float x, y, z;

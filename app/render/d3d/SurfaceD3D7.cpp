@@ -230,6 +230,12 @@ const TexelConversion& IVTextureD3D7::Conversion() const
     return TexelFormatOfD3D7().conversion;
 }
 
+bool IVTextureD3D7::HasTexelFormat() const
+{
+    const TexelFormatD3D7& f = TexelFormatOfD3D7();
+    return f.format.dwRGBBitCount == 32 && f.conversion.HasAllChannels();
+}
+
 bool IVTextureD3D7::CreateDeviceTexture()
 {
     m_texture = MakeSurface(m_paddedWidth, m_paddedHeight, TexelFormatOfD3D7().format, DDSCAPS_TEXTURE,

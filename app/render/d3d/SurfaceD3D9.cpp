@@ -199,14 +199,12 @@ const TexelConversion& TexelConversionD3D9()
         conversion = TexelConversion{};
         IDirect3D9* direct3d = engine.GetDirect3D();
         D3DDISPLAYMODE mode{};
-        if (direct3d && direct3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode) == D3D_OK) {
-            conversion.format = D3DFMT_A8R8G8B8;
-            if (direct3d->CheckDeviceFormat(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, mode.Format, 0, D3DRTYPE_TEXTURE,
-                                            D3DFMT_A8R8G8B8) == D3D_OK)
-                conversion = TexelConversion{
-                    {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u}, {0, 0, 0, 0}, {16, 8, 0, 24},
-                    D3DFMT_A8R8G8B8};
-        }
+        // A refused format leaves the conversion empty, which textures then refuse.
+        if (direct3d && direct3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode) == D3D_OK &&
+            direct3d->CheckDeviceFormat(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, mode.Format, 0, D3DRTYPE_TEXTURE,
+                                        D3DFMT_A8R8G8B8) == D3D_OK)
+            conversion = TexelConversion{
+                {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u}, {0, 0, 0, 0}, {16, 8, 0, 24}, D3DFMT_A8R8G8B8};
     }
     return conversion;
 }
@@ -219,6 +217,12 @@ IDirect3DDevice9* IVTextureD3D9::GetDevice() const
 const TexelConversion& IVTextureD3D9::Conversion() const
 {
     return TexelConversionD3D9();
+}
+
+bool IVTextureD3D9::HasTexelFormat() const
+{
+    const TexelConversion& c = Conversion();
+    return c.format == D3DFMT_A8R8G8B8 && c.HasAllChannels();
 }
 
 bool IVTextureD3D9::CreateDeviceTexture()
@@ -281,10 +285,12 @@ IVColorBufferCopy_D3D9::~IVColorBufferCopy_D3D9()
 
 void IVColorBufferCopy_D3D9::Capture()
 {
-    if (!m_source)
+    IDirect3DDevice9* device = ProcessDirect3DDevice9();
+    if (!m_source || !m_copy || !device)
         throw hvn::com::ComError(E_POINTER);
-    if (IDirect3DDevice9* device = ProcessDirect3DDevice9(); device && m_copy)
-        device->GetRenderTargetData(m_source, m_copy);
+    // A lost device leaves the snapshot stale: it must not pass for the current picture.
+    if (const HRESULT hr = device->GetRenderTargetData(m_source, m_copy); hr != D3D_OK)
+        throw hvn::com::ComError(hr);
 }
 
 void IVColorBufferCopy_D3D9::BitBltTo(HDC dc, int x, int y, int cx, int cy, int srcX, int srcY, DWORD rop)

@@ -63,12 +63,18 @@ inline D3DCOLOR SwapRedBlue(uint32_t c)
     return (c & 0xFF00FF00u) | (c & 0xFFu) << 16 | (c >> 16 & 0xFFu);
 }
 
-// A texture's border colour (red, green, blue, alpha floats) as 0xAARRGGBB, each channel
-// truncated and held to 0 .. 255 so that a channel of 1 or more stays full.
+// A colour channel of 0 .. 1 as a byte: truncated, and held to 0 .. 255 so that a channel of
+// 1 or more stays full instead of wrapping round to dark (NaN gives 0).
+inline uint32_t ChannelByteD3D(float v)
+{
+    return !(v > 0.f) ? 0u : v >= 1.f ? 255u : uint32_t(v * 255.f);
+}
+
+// A texture's border colour (red, green, blue, alpha floats) as 0xAARRGGBB.
 inline D3DCOLOR BorderColourD3D(const float border[4])
 {
-    auto byte = [](float v) -> uint32_t { return !(v > 0.f) ? 0u : v >= 1.f ? 255u : uint32_t(v * 255.f); };
-    return byte(border[3]) << 24 | byte(border[0]) << 16 | byte(border[1]) << 8 | byte(border[2]);
+    return ChannelByteD3D(border[3]) << 24 | ChannelByteD3D(border[0]) << 16 | ChannelByteD3D(border[1]) << 8 |
+           ChannelByteD3D(border[2]);
 }
 
 // The smallest power of two at or above n (1 for n below 1).
@@ -87,6 +93,7 @@ struct TexelConversion {
                left[0] == 16 && left[1] == 8 && left[2] == 0 && left[3] == 24 && !right[0] && !right[1] && !right[2] &&
                !right[3];
     }
+    bool HasAllChannels() const { return mask[0] && mask[1] && mask[2] && mask[3]; }
     uint32_t Convert(uint32_t r, uint32_t g, uint32_t b, uint32_t a) const
     {
         return ((r >> right[0]) << left[0] & mask[0]) | ((g >> right[1]) << left[1] & mask[1]) |

@@ -60,11 +60,13 @@ public:
         if (device->SetTexture(0, nullptr) == D3D_OK)
             m_bound = false;
     }
-    // Cube maps (format 2) are refused.
+    // Cube maps (format 2) are refused, and so is every size while a device texture is still
+    // held (its unbinding failed): making another would lose it. Without a 32-bit format of
+    // four channels the uploads could only write nothing, so that is refused too.
     bool Create(int width, int height, int format) override
     {
         Release();
-        if (format == kTextureCube || width <= 0 || height <= 0)
+        if (m_texture || format == kTextureCube || width <= 0 || height <= 0 || !HasTexelFormat())
             return false;
         m_format = format;
         m_width = width;
@@ -82,8 +84,9 @@ public:
     void Release() override
     {
         if (m_bound) {
+            // With the device gone there is no binding left to undo.
             Device* device = GetDevice();
-            if (!device || device->SetTexture(0, nullptr) != D3D_OK)
+            if (device && device->SetTexture(0, nullptr) != D3D_OK)
                 return;
             m_bound = false;
         }
@@ -127,6 +130,14 @@ public:
 protected:
     virtual Device* GetDevice() const = 0;
     virtual const TexelConversion& Conversion() const = 0;
+    // The device's texel format is the four-byte one the uploads write, with all four channels.
+    virtual bool HasTexelFormat() const = 0;
+    // For the destructors: the device texture goes even when the device will not unbind it.
+    void ReleaseForGood()
+    {
+        m_bound = false;
+        ReleaseInterface(m_texture);
+    }
     // Makes m_texture of the padded size; false when the device refuses.
     virtual bool CreateDeviceTexture() = 0;
     virtual bool LockLevel(unsigned char** bits, ptrdiff_t* pitch) = 0;
@@ -155,11 +166,12 @@ private:
 // A Direct3D 9 texture: a managed texture with a full mip chain, of which level 0 is written.
 class IVTextureD3D9 : public IVTextureD3D<IDirect3DDevice9, IDirect3DTexture9> {
 public:
-    ~IVTextureD3D9() override { Release(); }
+    ~IVTextureD3D9() override { ReleaseForGood(); }
 
 protected:
     IDirect3DDevice9* GetDevice() const override;
     const TexelConversion& Conversion() const override;
+    bool HasTexelFormat() const override;
     bool CreateDeviceTexture() override;
     bool LockLevel(unsigned char** bits, ptrdiff_t* pitch) override;
     void UnlockLevel() override;
@@ -171,11 +183,12 @@ protected:
 // format with 8 bits of alpha.
 class IVTextureD3D7 : public IVTextureD3D<IDirect3DDevice7, IDirectDrawSurface7> {
 public:
-    ~IVTextureD3D7() override { Release(); }
+    ~IVTextureD3D7() override { ReleaseForGood(); }
 
 protected:
     IDirect3DDevice7* GetDevice() const override;
     const TexelConversion& Conversion() const override;
+    bool HasTexelFormat() const override;
     bool CreateDeviceTexture() override;
     bool LockLevel(unsigned char** bits, ptrdiff_t* pitch) override;
     void UnlockLevel() override;

@@ -1,6 +1,7 @@
 // The Direct3D 7 back-end on the memory DirectDraw and its recording Direct3D 7: device and
 // z-buffer choice, the renderer's own drawing, video memory, surfaces presented to the
 // screen and read back, textures, surface loss.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -73,6 +74,15 @@ TEST_F(BackEndD3D7, DeviceChoice)
         EXPECT_EQ(Calls("CreateDevice7"), std::vector<std::string>{c.made});
         EXPECT_EQ(D3D7Engine().IsHardware(), c.typeId == kRenderDirect3D7Hardware);
     }
+}
+
+TEST_F(BackEndD3D7, StartingAgainLetsGoOfTheFirstDevice)
+{
+    ASSERT_NE(Start(kRenderDirect3D7Hardware), nullptr);
+    ASSERT_TRUE(GetCurrentRenderFactoryStub()->Init(kRenderDirect3D7Hardware));
+    const auto log = hvn::d3d::FakeDirect3D9Log();
+    EXPECT_NE(std::find(log.begin(), log.end(), "Release device7 0"), log.end());
+    EXPECT_NE(D3D7Engine().device, nullptr);
 }
 
 TEST_F(BackEndD3D7, ZBufferChoice)

@@ -1,6 +1,7 @@
 // The Direct3D 9 back-end on the platform's recording device: starting the engine through
 // the factory, multisample negotiation, device loss, the renderer's device state, the window
 // surface, textures and the read-back copy.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -376,6 +377,17 @@ TEST_F(SurfaceD3D9, ReadBackCopyGivesThePictureAndRefusesNulls)
     hvn::d3d::FailFakeDirect3DCall("CreateOffscreenPlainSurface", E_OUTOFMEMORY);
     IVColorBufferCopy_D3D9 empty(surface->GetBackBuffer());
     EXPECT_THROW(empty.BitBltTo(nullptr, 0, 0, 1, 1, 0, 0, SRCCOPY), hvn::com::ComError);
+    EXPECT_THROW(empty.Capture(), hvn::com::ComError);
+
+    // A lost device leaves the last snapshot, which must not pass for a new one.
+    surface->Clear(RGB(255, 0, 0), true, true);
+    hvn::d3d::FailFakeDirect3DCall("GetRenderTargetData", D3DERR_DEVICELOST);
+    try {
+        copy->Capture();
+        ADD_FAILURE() << "a failed read-back passed";
+    } catch (const hvn::com::ComError& e) {
+        EXPECT_EQ(e.Error(), D3DERR_DEVICELOST);
+    }
 }
 
 // ---- textures ----
@@ -460,6 +472,49 @@ TEST_F(BackEndD3D9, TextureBindingStates)
     texture.Unbind();
     EXPECT_FALSE(texture.IsBound());
     texture.Release();
+    EXPECT_EQ(texture.GetDeviceTexture(), nullptr);
+}
+
+TEST_F(BackEndD3D9, ATextureHeldByTheDeviceIsNeitherLostNorLeaked)
+{
+    ASSERT_NE(Start(kRenderDirect3D9Hardware), nullptr);
+    auto texture = std::make_unique<IVTextureD3D9>();
+    ASSERT_TRUE(texture->Create(8, 8, kTexture2D));
+    texture->Bind();
+    IDirect3DTexture9* held = texture->GetDeviceTexture();
+    // Making another while the bound one cannot be unbound would lose the first.
+    hvn::d3d::FailFakeDirect3DCall("SetTexture", D3DERR_INVALIDCALL);
+    EXPECT_FALSE(texture->Create(16, 16, kTexture2D));
+    EXPECT_EQ(texture->GetDeviceTexture(), held);
+    ASSERT_TRUE(texture->Create(16, 16, kTexture2D));
+    EXPECT_NE(texture->GetDeviceTexture(), nullptr);
+
+    // The destructor lets go even when the device refuses to unbind.
+    texture->Bind();
+    const std::string second = hvn::d3d::FakeDirect3DName(texture->GetDeviceTexture());
+    hvn::d3d::ClearFakeDirect3D9Log();
+    hvn::d3d::FailFakeDirect3DCall("SetTexture", D3DERR_INVALIDCALL);
+    texture.reset();
+    auto log = hvn::d3d::FakeDirect3D9Log();
+    EXPECT_NE(std::find(log.begin(), log.end(), "Release " + second + " 0"), log.end());
+
+    // With the device shut down, a bound texture still goes.
+    IVTextureD3D9 orphan;
+    ASSERT_TRUE(orphan.Create(8, 8, kTexture2D));
+    orphan.Bind();
+    TeardownRenderBackEnds();
+    orphan.Release();
+    EXPECT_EQ(orphan.GetDeviceTexture(), nullptr);
+    EXPECT_FALSE(orphan.IsBound());
+}
+
+TEST_F(BackEndD3D9, ADeviceWithoutTheTexelFormatMakesNoTextures)
+{
+    hvn::d3d::FakeDirect3D9Script script;
+    script.textureFormats = {};
+    ASSERT_NE(Start(kRenderDirect3D9Hardware, script), nullptr);
+    IVTextureD3D9 texture;
+    EXPECT_FALSE(texture.Create(8, 8, kTexture2D));
     EXPECT_EQ(texture.GetDeviceTexture(), nullptr);
 }
 

@@ -144,6 +144,7 @@ TEST_F(RedirectableStreams, ExclusiveTargetsTakeTheDefaultsPlaceAndEachTargetIsH
         {[&] { render->Targets().AddTarget(&third, true); }, 2,
          {"begin second", "end second", "begin third", "end third"}},
         {[&] { render->Targets().RemoveTarget(&third); }, 2, {"begin second", "end second"}},
+        {[&] { render->Targets().AddTarget(&second, true); }, 1, {"begin second", "end second"}},
     };
     for (const Case& c : cases) {
         c.change();
@@ -199,6 +200,35 @@ TEST(RenderFunctors, DynamicFunctorsDrawWhatTheirKindAsks)
     EXPECT_EQ(Calls("SetStreamSource"), std::vector<std::string>(3, "SetStreamSource 0 vb1 0 24"));
     EXPECT_EQ(Calls("DrawPrimitive"), std::vector<std::string>(3, "DrawPrimitive 4 0 2"));
     EXPECT_EQ(log, (std::vector<std::string>{"begin 1", "end 1", "begin 2", "end 2"}));
+}
+
+TEST(RenderFunctors, ATargetRemovedByAnEarlierOneInThePassIsNotRun)
+{
+    std::vector<std::string> log;
+    IVVertexStreamRedirectionTargetDummy primary;
+    IVVertexStreamRedirectionTargetsImp targets(&primary);
+    LoggingTarget second(&log, "2");
+    struct Remover : LoggingTarget {
+        Remover(std::vector<std::string>* log, IVVertexStreamRedirectionTargetsImp* targets,
+                IIVVertexStreamRedirectionTarget* victim)
+            : LoggingTarget(log, "1"), targets(targets), victim(victim)
+        {
+        }
+        void BeginTarget() override
+        {
+            LoggingTarget::BeginTarget();
+            targets->RemoveTarget(victim);
+        }
+        IVVertexStreamRedirectionTargetsImp* targets;
+        IIVVertexStreamRedirectionTarget* victim;
+    } first(&log, &targets, &second);
+    targets.AddTarget(&first, false);
+    targets.AddTarget(&second, false);
+    struct Nothing : IIVRenderFunctor {
+        void operator()() override {}
+    } nothing;
+    targets.RunOnTargets(&nothing);
+    EXPECT_EQ(log, (std::vector<std::string>{"begin 1", "end 1"}));
 }
 
 TEST(RenderFunctors, StaticFunctorsSkipIncompleteChunks)

@@ -68,6 +68,10 @@ TEST_F(PermaTest, ChoicesOfSingleAndMultipleLists)
     EXPECT_TRUE(single->SelectItem(11, true));
     EXPECT_FALSE(single->SelectItem(11, true)) << "the choice already";
     EXPECT_TRUE(single->SelectItem(12, true));
+    for (bool select : {true, false}) {
+        EXPECT_FALSE(single->SelectItem(99, select)) << "an unknown key changes nothing";
+        EXPECT_EQ(single->GetSelectedItem(), 12u);
+    }
     EXPECT_TRUE(single->SelectItem(10, false)) << "clearing clears whichever is chosen";
     EXPECT_EQ(single->GetSelectedItem(), IItemContainer::kNoItem);
 

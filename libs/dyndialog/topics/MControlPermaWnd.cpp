@@ -316,15 +316,19 @@ bool MControlPermaListBox::SelectItem(UINT key, bool select)
         if (selected || select)
             m_window->SendMessage(LB_SETSEL, WPARAM(select), LPARAM(index));
     } else {
+        // An unknown key would reach the list as index -1, which clears the choice.
+        const int index = _GetIndex(key);
+        if (index < 0)
+            return false;
         const int current = int(m_window->SendMessage(LB_GETCURSEL));
         if (current < 0) {
             if (!select)
                 return false;
-            m_window->SendMessage(LB_SETCURSEL, WPARAM(_GetIndex(key)));
+            m_window->SendMessage(LB_SETCURSEL, WPARAM(index));
         } else if (select) {
             if (UINT(m_window->SendMessage(LB_GETITEMDATA, WPARAM(current))) == key)
                 return false;
-            m_window->SendMessage(LB_SETCURSEL, WPARAM(_GetIndex(key)));
+            m_window->SendMessage(LB_SETCURSEL, WPARAM(index));
         } else {
             m_window->SendMessage(LB_SETCURSEL, WPARAM(-1));
         }

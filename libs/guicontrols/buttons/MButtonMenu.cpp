@@ -318,6 +318,15 @@ void MButtonMenu::REMOVE_ITEM(int data)
     if (m_items[size_t(index)] == m_current)
         SET_NEXT_ITEM(true);
     Remove(size_t(index));
+    // The step above cannot help when the current item was a sub-item of the one removed,
+    // or the only top-level item: a copy of a removed item must not stay drawn and run.
+    if (_FIND_ITEM_ID(m_current.m_command) < 0) {
+        const auto top = std::find_if(m_items.begin(), m_items.end(),
+                                      [](const MButtonMenuItem& i) { return i.m_parent == -1; });
+        _SET_CURRENT_ITEM(top != m_items.end() ? *top : MButtonMenuItem{});
+        if (m_hWnd)
+            Invalidate(TRUE);
+    }
 }
 
 bool MButtonMenu::REMOVE_ALL_ITEMS()
@@ -326,6 +335,7 @@ bool MButtonMenu::REMOVE_ALL_ITEMS()
     for (const MButtonMenuItem& item : m_items)
         Enhancer().RemoveImageCommandPair(item.m_command);
     m_items.clear();
+    m_current = MButtonMenuItem{};
     m_menu.DestroyMenu();
     m_menu.CreatePopupMenu();
     return true;

@@ -135,14 +135,23 @@ TEST_F(MenuButtonTest, SubItemsCascadeAndSteppingSkipsThem)
     button.REMOVE_ITEM(10);
     EXPECT_EQ(button.GET_DATA(), 20) << "the next top-level item became current first";
     EXPECT_EQ(menu.GetMenuItemCount(), 2u);
+    ASSERT_TRUE(button.SET_CURRENT_ITEM(21));
     button.REMOVE_ITEM(20);
     EXPECT_EQ(button.Items().size(), 1u) << "its sub-items went with it";
     EXPECT_EQ(menu.GetMenuItemCount(), 1u);
+    EXPECT_EQ(button.GET_DATA(), 30) << "a current sub-item gone with its parent: the first item is current";
+    EXPECT_TRUE(button.SET_NEXT_ITEM(true));
+    button.REMOVE_ITEM(30);
+    EXPECT_EQ(button.GET_DATA(), 0) << "none left: an empty item";
+    EXPECT_EQ(std::wstring(button.CurrentItem().m_caption), L"");
 
+    button.ADD_ITEM(50, 1, 0, L"Fifth");
+    ASSERT_TRUE(button.SET_FIRST_ITEM());
     EXPECT_TRUE(button.REMOVE_ALL_ITEMS());
+    EXPECT_EQ(button.GET_DATA(), 0);
     EXPECT_FALSE(button.SET_FIRST_ITEM()) << "no items";
     button.ADD_ITEM(40, 1, 0, L"Later");
-    EXPECT_EQ(button.Items()[0].m_command, 6) << "the command counter is never reset";
+    EXPECT_EQ(button.Items()[0].m_command, 7) << "the command counter is never reset";
     button.DestroyWindow();
 }
 

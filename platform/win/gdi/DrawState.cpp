@@ -121,9 +121,11 @@ extern "C" BOOL DrawStateW(HDC dc, HBRUSH, DRAWSTATEPROC callback, LPARAM lData,
             Embossed(dc, x, y, cx, cy, [&](HDC mem) { callback(mem, lData, wData, cx, cy); });
             return TRUE;
         }
-        // The callback draws from (0, 0): the origin moves to the target point meanwhile.
+        // The callback draws from (0, 0): the origin moves by the target point meanwhile, on
+        // top of any origin the DC already has.
         POINT origin{};
         SetViewportOrgEx(dc, x, y, &origin);
+        SetViewportOrgEx(dc, origin.x + x, origin.y + y, nullptr);
         const BOOL drawn = callback(dc, lData, wData, cx, cy);
         SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
         return drawn;

@@ -456,7 +456,11 @@ static BOOL DrawArc(HDC dc, const char* op, int left, int top, int right, int bo
     double a0 = std::atan2(cy - s.y, s.x - cx), a1 = std::atan2(cy - e.y, e.x - cx);
     if (a1 <= a0)
         a1 += 2 * pi;
-    const int steps = std::max(4, int(std::ceil((a1 - a0) * std::max(rx, ry))) * 2);
+    // Two steps a pixel of the larger radius, counted in double: huge ellipses would overflow
+    // an int. The cap keeps chords under two pixels up to radii of some 20000 pixels, past
+    // any surface, and bounds the work of larger ones.
+    constexpr double kMostSteps = 65536;
+    const int steps = int(std::clamp(std::ceil((a1 - a0) * std::max(rx, ry)) * 2, 4.0, kMostSteps));
     auto at = [&](double a) {
         return POINT{LONG(std::lround(cx + rx * std::cos(a))), LONG(std::lround(cy - ry * std::sin(a)))};
     };
