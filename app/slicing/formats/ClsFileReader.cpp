@@ -74,7 +74,7 @@ bool FitsIndex(int64_t value) { return value >= -1 && value <= INT16_MAX; }
 // false when a value has no index of its own (a damaged file).
 bool TypeFromAttributes(int32_t model, int32_t region, int32_t kind, int32_t process, VT& t)
 {
-    if (!FitsIndex(model) || process < 0 || !FitsIndex(process / 4))
+    if (!FitsIndex(model) || !FitsIndex(process / 4))
         return false;
     t = VT();
     t.indices[VT::IndexModel] = int16_t(model);

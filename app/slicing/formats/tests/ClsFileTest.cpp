@@ -351,7 +351,7 @@ TEST(ClsFile, DamagedFilesFailTheImport)
         cases.push_back({"12 parameter entries", f.f.b.data});
     }
     // Model and process values no vector type index can hold.
-    for (const std::vector<int32_t>& attributes : {std::vector<int32_t>{32768, 1, 1, 9}, {3, 1, 1, 4 * 32768}, {3, 1, 1, -4}}) {
+    for (const std::vector<int32_t>& attributes : {std::vector<int32_t>{32768, 1, 1, 9}, {3, 1, 1, 4 * 32768}, {3, 1, 1, -8}}) {
         Cls5 f(1);
         Layer(f.f, 10, attributes);
         f.Footer({}, {{-1, 0, uint32_t(f.layersStart)}});
