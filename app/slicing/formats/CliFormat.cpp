@@ -552,11 +552,11 @@ bool CliFormat::WriteLayer(SliceLayerData& layer, int32_t, bool withLayerStart)
             AppendU16(out.bytes, LayerLong);
             AppendFloat(out.bytes, float(double(layer.value) / double(s)));
         } else {
-            const double z = std::trunc(double(layer.value) / double(s) + 0.5);
-            if (!(z >= 0 && z <= 65535))
+            uint16_t z = 0;
+            if (!ToFileUnit16(layer.value, double(s), z))
                 return false;
             AppendU16(out.bytes, LayerShort);
-            AppendU16(out.bytes, uint16_t(z));
+            AppendU16(out.bytes, z);
         }
     }
 
@@ -583,17 +583,20 @@ bool CliFormat::WriteLayer(SliceLayerData& layer, int32_t, bool withLayerStart)
     }
 
     for (POLYLINE* p = layer.polylines.head; p; p = p->next) {
-        if (p->count <= 0)
-            continue;
-        int32_t id = 1;
-        if (m_hatchLabels && (p->value == 2 || p->value == 6 || p->value == 4)) {
-            id = p->value == 6 ? 2 : p->value == 4 ? 3 : 1;
-            p->value = 2;
-        }
+        // A run without one whole segment has nothing to draw.
         const int64_t segments = p->count / 4;
-        if (p->value == 2) {
+        if (segments <= 0)
+            continue;
+        // Labelled hatches are written as hatches whose label tells their kind; the
+        // caller's run keeps its own kind.
+        int32_t id = 1, kind = p->value;
+        if (m_hatchLabels && (kind == 2 || kind == 6 || kind == 4)) {
+            id = kind == 6 ? 2 : kind == 4 ? 3 : 1;
+            kind = 2;
+        }
+        if (kind == 2) {
             // The short form's count is 16 bits: a longer run takes several commands.
-            for (int64_t first = 0; first < segments || (first == 0 && segments == 0);) {
+            for (int64_t first = 0; first < segments;) {
                 const int64_t n = std::min(segments - first, maxCount);
                 AppendU16(out.bytes, isLong ? HatchesLong : HatchesShort);
                 out.Number(id);
@@ -602,8 +605,6 @@ bool CliFormat::WriteLayer(SliceLayerData& layer, int32_t, bool withLayerStart)
                     if (!out.Coordinate(p->data[k]))
                         return false;
                 first += n;
-                if (n == 0)
-                    break;
             }
             continue;
         }

@@ -1,6 +1,9 @@
 #include "slicing/formats/ClsFileReader.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <cwctype>
 
 #include "platform/win/CodePage.h"
 #include "slicing/layers/M2DSliceStack.h"
@@ -64,10 +67,16 @@ bool GetBigEndian(MFile& file, int32_t& value)
     return true;
 }
 
-// The model index, region, kind and process value of a contour or data block as its type.
-VT TypeFromAttributes(int32_t model, int32_t region, int32_t kind, int32_t process)
+// Vector type indices are 16 bits: a larger file value would wrap into another type.
+bool FitsIndex(int64_t value) { return value >= -1 && value <= INT16_MAX; }
+
+// The model index, region, kind and process value of a contour or data block as its type;
+// false when a value has no index of its own (a damaged file).
+bool TypeFromAttributes(int32_t model, int32_t region, int32_t kind, int32_t process, VT& t)
 {
-    VT t;
+    if (!FitsIndex(model) || !FitsIndex(process / 4))
+        return false;
+    t = VT();
     t.indices[VT::IndexModel] = int16_t(model);
     if (region == 1)
         t.indices[VT::IndexCore2D] = 1;
@@ -84,7 +93,31 @@ VT TypeFromAttributes(int32_t model, int32_t region, int32_t kind, int32_t proce
     default: break;
     }
     t.indices[VT::IndexProcessParameters] = int16_t(process / 4);
-    return t;
+    return true;
+}
+
+// Names the system keeps for devices, with any extension: opening one reads no file.
+bool IsDeviceName(const std::string& name)
+{
+    std::string base = name.substr(0, name.find('.'));
+    while (!base.empty() && base.back() == ' ')
+        base.pop_back();
+    for (char& c : base)
+        c = char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL")
+        return true;
+    return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) && base[3] >= '0' &&
+           base[3] <= '9';
+}
+
+bool SameNameIgnoringCase(const std::wstring& a, const std::wstring& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t k = 0; k < a.size(); ++k)
+        if (std::towlower(a[k]) != std::towlower(b[k]))
+            return false;
+    return true;
 }
 
 void TypeAll(M2DSliceContourLayer& layer, const VT& type)
@@ -248,11 +281,16 @@ std::wstring MCLSliceFileReader::SideFilePath(const std::string& stored) const
     // name no file elsewhere.
     const size_t cut = stored.find_last_of("/\\:");
     const std::string last = cut == std::string::npos ? stored : stored.substr(cut + 1);
-    if (last.empty() || last == "." || last == ".." || last.find('\0') != std::string::npos)
+    if (last.empty() || last == "." || last == ".." || last.find('\0') != std::string::npos || IsDeviceName(last))
         return std::wstring();
     const std::wstring main = m_main.GET_FILENAME() ? m_main.GET_FILENAME() : L"";
     const size_t folderEnd = main.find_last_of(L"/\\");
-    return (folderEnd == std::wstring::npos ? std::wstring() : main.substr(0, folderEnd + 1)) + hvn::win::AnsiToWide(last);
+    const std::wstring wide = hvn::win::AnsiToWide(last);
+    // The main file as its own side file would let the table send the reader back and
+    // forth over one layer without end.
+    if (SameNameIgnoringCase(wide, folderEnd == std::wstring::npos ? main : main.substr(folderEnd + 1)))
+        return std::wstring();
+    return (folderEnd == std::wstring::npos ? std::wstring() : main.substr(0, folderEnd + 1)) + wide;
 }
 
 void MCLSliceFileReader::DropSideFile()
@@ -266,6 +304,7 @@ void MCLSliceFileReader::SelectEntry(size_t index)
 {
     m_nextEntry = index;
     m_seekNext = true;
+    m_spent = 0; // a layer asked for is read whatever the layers before it cost
 }
 
 bool MCLSliceFileReader::SelectLayerFile()
@@ -288,9 +327,16 @@ bool MCLSliceFileReader::SelectLayerFile()
                 return false;
             m_sideSize = side->SIZE();
             m_side = std::move(side);
+            if (m_sized.insert(entry.fileIndex).second)
+                m_allowance += 2 * m_sideSize;
         }
     }
     if (!Current().SEEK(entry.offset, 0))
+        return false;
+    // Every switch fills a buffer again: a table that switches between files on each
+    // layer is stopped once it has cost more than reading each file twice.
+    m_spent += std::min<int64_t>(SIDE_FILE_BUFFER_SIZE, Left(Current()));
+    if (m_spent > m_allowance)
         return false;
     m_currentFileIndex = entry.fileIndex;
     m_seekNext = false;
@@ -301,10 +347,11 @@ bool MCLSliceFileReader::ReadContour(MFile& f, M2DSliceContour& contour)
 {
     if (m_version >= 5) {
         int32_t model = 0, region = 0, kind = 0, process = 0;
+        VT type;
         if (!MatchTag(f, TagContour, false) || !GetInt(f, model) || !GetInt(f, region) || !GetInt(f, kind) ||
-            !GetInt(f, process))
+            !GetInt(f, process) || !TypeFromAttributes(model, region, kind, process, type))
             return false;
-        contour.SetVectorType(TypeFromAttributes(model, region, kind, process));
+        contour.SetVectorType(type);
     }
     if (m_version >= 4) {
         // The file's "outer" byte says whether the ring closes; 0 is an open polyline.
@@ -364,10 +411,10 @@ bool MCLSliceFileReader::ReadIslands(MFile& f, int32_t count, M2DSliceContourLay
 bool MCLSliceFileReader::ReadDataBlock(MFile& f, M2DSlice& slice)
 {
     int32_t model = 0, region = 0, kind = 0, process = 0, count = 0;
+    VT type;
     if (!MatchTag(f, TagDataBlock, false) || !GetInt(f, model) || !GetInt(f, region) || !GetInt(f, kind) ||
-        !GetInt(f, process))
+        !GetInt(f, process) || !TypeFromAttributes(model, region, kind, process, type))
         return false;
-    const VT type = TypeFromAttributes(model, region, kind, process);
     std::vector<int32_t>& xy = m_xy;
     if (kind == 8) {
         if (!ReadCount(f, 8, count))
@@ -413,6 +460,7 @@ bool MCLSliceFileReader::ReadClsLayer(M2DSlice& slice, LayerMode mode)
         }
         m_firstLayer = false;
         m_nextEntry = 0;
+        m_allowance = 2 * m_mainSize;
     }
     if (m_version >= 5) {
         if (mode == LayerMode::SelectFile) {
@@ -424,6 +472,12 @@ bool MCLSliceFileReader::ReadClsLayer(M2DSlice& slice, LayerMode mode)
         }
     }
     MFile& f = Current();
+    // Older files have no layer count: only a file used up where a layer would start ends
+    // them, anything else there is a layer cut short.
+    m_ended = m_version < 5 && Left(f) == 0;
+    if (m_ended)
+        return false;
+    const int64_t layerStart = f.TELL();
     int32_t z = 0;
     if (!MatchTag(f, TagLayer, false) || !GetInt(f, z))
         return false;
@@ -459,7 +513,7 @@ bool MCLSliceFileReader::ReadClsLayer(M2DSlice& slice, LayerMode mode)
             return false;
         for (bool inside : {true, false}) {
             int32_t count = 0;
-            if (!ReadCount(f, 4, count))
+            if (!ReadCount(f, 4, count) || !FitsIndex(int64_t(count) - 1))
                 return false;
             for (int32_t i = 0; i < count; ++i) {
                 if (!ReadBorder(f, border))
@@ -476,9 +530,11 @@ bool MCLSliceFileReader::ReadClsLayer(M2DSlice& slice, LayerMode mode)
     }
     if (m_version < 5) {
         // A quadrant is at least its tag and four numbers.
-        if (int64_t(columns) * int64_t(rows) * (12 + 16) > Left(f))
+        if (columns && rows > Left(f) / (12 + 16) / columns)
             return false;
         const int64_t quadrants = int64_t(columns) * rows;
+        if (!FitsIndex(quadrants - 1))
+            return false;
         for (int64_t q = 0; q < quadrants; ++q) {
             int32_t unused[4];
             if (!MatchTag(f, TagQuadrant, false) || f.READ(unused, 4) != 4)
@@ -524,6 +580,9 @@ bool MCLSliceFileReader::ReadClsLayer(M2DSlice& slice, LayerMode mode)
                 return false;
         if (!MatchTag(f, TagDataBlocks, true) || !MatchTag(f, TagLayer, true))
             return false;
+        m_spent += f.TELL() - layerStart;
+        if (m_spent > m_allowance)
+            return false;
     }
     ++m_nextEntry;
     return true;
@@ -551,7 +610,7 @@ bool MCLSliceFileReader::ReadClsFile()
     }
     DropSideFile();
     // A layer the table names but that could not be read is a layer lost: no success.
-    if (m_version >= 5 && m_nextEntry < m_layerTable.size())
+    if (m_version >= 5 ? m_nextEntry < m_layerTable.size() : !m_ended)
         return false;
     return ReadClsEnd();
 }

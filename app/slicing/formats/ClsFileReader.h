@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,9 @@ public:
     // The parameter sets of the header (version 5); they reach no stack.
     const std::vector<MCLBuildParameters>& GetParameterSets() const { return m_parameterSets; }
     bool IsFirstLayer() const { return m_firstLayer; }
+    // The last read found the end of a file of an older version (no bytes left where a
+    // layer would start), not a damaged layer.
+    bool EndReached() const { return m_ended; }
 
 private:
     MFile& Current() { return m_side ? *m_side : m_main; }
@@ -97,4 +101,10 @@ private:
     int64_t m_mainSize = 0;
     int64_t m_sideSize = 0;
     std::vector<int32_t> m_xy; // a contour's or a run's points as read
+    bool m_ended = false;
+    // Bytes buffered and parsed while following the layer table, and what the files' sizes
+    // allow; a file counts once however often the table returns to it.
+    int64_t m_spent = 0;
+    int64_t m_allowance = 0;
+    std::set<int32_t> m_sized;
 };

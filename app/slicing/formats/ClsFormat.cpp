@@ -44,7 +44,8 @@ bool ClsFormat::ReadLayerTable(SliceLayerTable& table)
     }
     const bool indexed = m_reader->GetVersion() >= 5;
     M2DSlice slice;
-    for (int64_t index = 0;; ++index) {
+    int64_t index = 0;
+    for (;; ++index) {
         const int64_t position = m_file.TELL();
         if (!m_reader->ReadClsLayer(slice, MCLSliceFileReader::LayerMode::SelectFile))
             break;
@@ -63,9 +64,11 @@ bool ClsFormat::ReadLayerTable(SliceLayerTable& table)
             return false;
         }
     }
-    ReadFooter();
+    // A layer cut short, or one the table lists but not read, is a layer lost.
+    const bool complete = indexed ? uint64_t(index) >= m_reader->GetLayerTable().size() : m_reader->EndReached();
+    const bool ok = complete && ReadFooter();
     IStatusCallback::STATUS_END();
-    return true;
+    return ok;
 }
 
 bool ClsFormat::SeekLayer(int64_t position)
@@ -98,7 +101,5 @@ bool ClsFormat::ReadLayerContours(SliceLayerData& layer, bool)
 
 bool ClsFormat::ReadFooter()
 {
-    if (m_reader)
-        m_reader->ReadClsEnd();
-    return true;
+    return m_reader && m_reader->ReadClsEnd();
 }

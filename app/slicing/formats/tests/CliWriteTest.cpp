@@ -188,6 +188,10 @@ TEST(CliWrite, LayersReadBackEqualForEveryCode)
         first.Run({0, 50, 100, 150}, 6);
         first.Run({0, 100, 100, 200}, 4);
         ASSERT_TRUE(writer.WriteLayer(first.list, 0, true));
+        std::vector<int16_t> kinds;
+        for (const POLYLINE* p = first.list.polylines.head; p; p = p->next)
+            kinds.push_back(p->value);
+        EXPECT_EQ(kinds, (std::vector<int16_t>{1, 2, 6, 4}));
         Record empty;
         empty.list.value = 5000;
         ASSERT_TRUE(writer.WriteLayer(empty.list, 0, true));
@@ -281,6 +285,7 @@ TEST(CliWrite, ValuesTheFileCannotHoldAreRefused)
         {"negative short coordinate", 0, {-50, 0, 100, 0, 100, 100}, {}},
         {"short coordinate past 65535 units", 0, {}, {0, 0, 50 * 65536, 0}},
         {"short height past 65535 units", 50 * 65536, {}, {}},
+        {"short height of -0.7 units", -35, {}, {}},
     };
     for (const Case& c : cases) {
         Record r;

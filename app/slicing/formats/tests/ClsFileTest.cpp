@@ -79,13 +79,13 @@ const Points kCounterClockwise = {0, 0, 100, 0, 100, 100, 0, 100};     // turned
 const Points kBeam = {10, 10, 10, 90, 90, 90, 90, 10};
 
 // One layer of every part the version has.
-void Layer(Cls& f, int32_t z)
+void Layer(Cls& f, int32_t z, std::vector<int32_t> attributes = {3, 1, 1, 9})
 {
     f.Tag("LAYER", "NEW_LAYER").b.I32(z);
     if (f.version < 5)
         f.b.I32(1).I32(1);
     f.Tag("BORDER", "NEW_BORDER").b.I32(1);
-    f.Contour(kSquare, true, {3, 1, 1, 9});
+    f.Contour(kSquare, true, attributes);
     f.End("EO_BORDER");
     if (f.version >= 2)
         f.Border({kBeam});
@@ -251,8 +251,6 @@ TEST(ClsFile, EveryVersionImportsWithItsTypes)
             f.Header(c.version);
             Layer(f, 50);
             Layer(f, 60);
-            // Older files end at the first record that is not a whole layer.
-            f.b.Text("NEW_LAY");
             bytes = f.b.data;
         } else {
             Cls5 f(2);
@@ -352,6 +350,13 @@ TEST(ClsFile, DamagedFilesFailTheImport)
         f.Footer({}, {{-1, 0, uint32_t(f.layersStart)}});
         cases.push_back({"12 parameter entries", f.f.b.data});
     }
+    // Model and process values no vector type index can hold.
+    for (const std::vector<int32_t>& attributes : {std::vector<int32_t>{32768, 1, 1, 9}, {3, 1, 1, 4 * 32768}, {3, 1, 1, -8}}) {
+        Cls5 f(1);
+        Layer(f.f, 10, attributes);
+        f.Footer({}, {{-1, 0, uint32_t(f.layersStart)}});
+        cases.push_back({"attribute out of range", f.f.b.data});
+    }
     for (const char* name : {"..", ".", "", "sub/"}) {
         Cls5 f(1);
         f.Footer({{1, name}}, {{1, 0, 0}});
@@ -387,6 +392,65 @@ TEST(ClsFile, DamagedFilesFailTheImport)
         ClsImport import;
         EXPECT_FALSE(import.Read(c.bytes)) << c.what;
         EXPECT_EQ(import.stack.GetSliceCount(), 0u) << c.what;
+    }
+    // Side names that are the main file itself or a device, though a file of that name
+    // holds a good layer.
+    Cls side{5, {}};
+    Layer(side, 10);
+    for (const char* name : {"main.cls", "Con.cls", "com1", "LPT9.x", "nul"}) {
+        Cls5 f(1);
+        Layer(f.f, 10);
+        f.Footer({{1, name}}, {{1, 0, std::string_view(name) == "main.cls" ? uint32_t(f.layersStart) : 0}});
+        ClsImport import;
+        if (std::string_view(name) != "main.cls")
+            import.folder.Write(name, side.b.data);
+        EXPECT_FALSE(import.Read(f.f.b.data)) << name;
+        EXPECT_EQ(import.stack.GetSliceCount(), 0u) << name;
+    }
+    // A table switching between two side files on every layer costs a layer's reading each
+    // time; it is stopped long before it has read the files as often as it lists them.
+    {
+        Cls big{5, {}};
+        big.b.Text("LAYER").I32(1).Text("BORDER").I32(1);
+        big.Contour(Points(20000, 7));
+        big.b.Text("EO_BORDER");
+        big.Border({}).b.Text("INC_OFFSETS").I32(0).I32(0).Text("EO_INC_OFFSETS").Text("SUPPORT").Text("BORDER").I32(0).Text("EO_BORDER").Text("EO_SUPPORT");
+        big.b.Text("ISLANDS").I32(0).Text("EO_ISLANDS").Text("DATA_BLOCKS").I32(0).Text("EO_DATA_BLOCKS").Text("EO_LAYER");
+        std::vector<std::tuple<int32_t, uint32_t, uint32_t>> table;
+        for (int k = 0; k < 400; ++k)
+            table.push_back({1 + k % 2, 0, 0});
+        Cls5 f(400);
+        f.Footer({{1, "a.cls"}, {2, "b.cls"}}, table);
+        ClsImport import;
+        import.folder.Write("a.cls", big.b.data);
+        import.folder.Write("b.cls", big.b.data);
+        EXPECT_FALSE(import.Read(f.f.b.data));
+        EXPECT_EQ(import.stack.GetSliceCount(), 1u);
+    }
+    // Older files end only where no byte is left for another layer; a layer cut short, or
+    // a version 5 table listing more layers than are read, fails the import and the scan.
+    for (int version = 1; version <= 5; ++version) {
+        SCOPED_TRACE(version);
+        std::string bytes;
+        if (version < 5) {
+            Cls f{version, {}};
+            f.Header(version);
+            Layer(f, 50);
+            Layer(f, 60);
+            bytes = f.b.data.substr(0, f.b.data.size() - 3);
+        } else {
+            Cls5 f(2);
+            Layer(f.f, 50);
+            f.Footer({}, {{-1, 0, uint32_t(f.layersStart)}, {-1, 0, uint32_t(f.f.b.data.size())}});
+            bytes = f.f.b.data;
+        }
+        ClsImport import;
+        EXPECT_FALSE(import.Read(bytes));
+        ClsFormat format;
+        ASSERT_TRUE(format.OpenRead(Name(import.folder, "main.cls")));
+        SliceLayerTable table;
+        EXPECT_FALSE(format.ReadLayerTable(table));
+        format.Close();
     }
     // The 12 entries fail the parameter sets, not the header.
     ClsImport import;
