@@ -22,26 +22,12 @@
 #include "ui/guiframework/tests/GuiFrameworkTestSupport.h"
 #include "ui/mainframe/GuiRegistrarCorvan.h"
 #include "ui/mainframe/MainFrameHooks.h"
+#include "ui/mainframe/tests/RegistrarTestSupport.h"
 #include "ui/preferences/CPreferencesRP.h"
 
 namespace {
 
-class TestHost : public MainFrameHooks::IFrameHost {
-public:
-    CorvanApiProvider* GetApiProvider() override { return nullptr; }
-    std::unique_ptr<MainFrameHooks::IHotKeys> InstallHotKeys(HWND) override { return nullptr; }
-    int32_t GetModule() const override { return 0; }
-    void SwitchModule(int32_t, int32_t) override {}
-    MainFrameHooks::ProductFacts GetProduct() const override { return facts; }
-    MainFrameHooks::ProductFacts facts;
-};
-
-// The host installed for a test's life.
-struct HostScope {
-    HostScope() { MainFrameHooks::InstallFrameHost(&host); }
-    ~HostScope() { MainFrameHooks::InstallFrameHost(nullptr); }
-    TestHost host;
-};
+using registrartest::HostScope;
 
 class Target : public CCmdTarget {
 public:
