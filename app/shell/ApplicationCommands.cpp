@@ -23,6 +23,7 @@
 #include "shell/ApplicationUtilities.h"
 #include "shell/startup/LanguageLibrary.h"
 #include "shell/startup/MProductDefinition.h"
+#include "ui/preferences/PreferencesDialog.h"
 
 namespace Corvan {
 
@@ -32,7 +33,6 @@ const wchar_t* const kRepairServicePage = L"https://www.mendora.com";
 
 namespace {
 
-void (*g_preferencesDialog)(const std::wstring& page) = nullptr;
 void (*g_tagRebuild)(bool show) = nullptr;
 std::array<HWND, 4> g_toolDialogs{};
 
@@ -85,17 +85,11 @@ void OpenRepairServicePage()
     OpenWebPage(kRepairServicePage);
 }
 
-void SetPreferencesDialog(void (*open)(const std::wstring& page))
-{
-    g_preferencesDialog = open;
-}
-
 void OpenPreferences()
 {
     const std::wstring page =
         CorvanCore::GetPreference<std::wstring>(L"General/Other", L"preferences_page_last_opened", std::wstring());
-    if (g_preferencesDialog)
-        g_preferencesDialog(page);
+    ShowPreferencesDialog(page.c_str());
 }
 
 void SetMouldedPart()

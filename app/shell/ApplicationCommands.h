@@ -37,10 +37,9 @@ void OpenTutorial();
 bool OpenWebPage(const wchar_t* address);
 void OpenUserCommunityPage();
 void OpenRepairServicePage();
-// The preferences dialog on the page last opened (preference "preferences_page_last_opened");
-// the dialog itself is installed by the preferences subsystem.
+// The preferences dialog on the page last closed with OK (preference
+// "preferences_page_last_opened").
 void OpenPreferences();
-void SetPreferencesDialog(void (*open)(const std::wstring& page));
 void SetMouldedPart();
 
 // What the parts' tag annotations show. The rebuild (installed by the measurement tools)

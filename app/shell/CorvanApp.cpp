@@ -40,6 +40,7 @@
 #include "shell/external/MExternalCommandFile.h"
 #include "shell/external/MExternalCommandsCorvan.h"
 #include "shell/status/MLogManagerRP.h"
+#include "ui/mainframe/CrashReporter.h"
 #include "shell/startup/MProductDefinition.h"
 #include "ui/mainframe/MStatusInfo.h"
 #include "ui/mainframe/MainFrame.h"
@@ -541,6 +542,8 @@ BOOL CCorvanApp::InitInstance()
     if (!LoadLanguageLibrary())
         return FALSE;
     m_logManager->WriteLogHeader();
+    // The crash reporter, when one is installed beside the program, with this session's log.
+    SetUpCrashReporter();
     // 10, 11. The command line; the registration switches do their work and end the run.
     hvn::mfc::ParseCommandLine(m_commandLine, m_arguments);
     if (HandleRegistrationSwitches()) {

@@ -1,7 +1,6 @@
 #pragma once
 // The page on which the user picks the CAD converter's parameter set, shown inside the
-// preferences dialog or as a dialog of its own, and the embedding of a dialog page as a
-// child window.
+// preferences dialog or as a dialog of its own.
 #include "document/dialogs/ConversionParameters.h"
 #include "dyndialog/preferences/IPreferencesPage.h"
 #include "guicontrols/resize/CDlgResize.h"
@@ -9,11 +8,6 @@
 #include "platform/mfc/CDialog.h"
 
 class CPreferencesRP;
-
-// Creates the dialog from its template as a child of `parent` (no caption, popup or modal
-// frame; a control parent) and shows it. False for a missing or empty template or when the
-// window cannot be made.
-bool CreateChildPage(CDialog& dialog, CWnd* parent);
 
 namespace ImportExport {
 

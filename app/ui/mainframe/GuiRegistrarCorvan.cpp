@@ -1,5 +1,6 @@
 #include "ui/mainframe/GuiRegistrarCorvan.h"
 
+#include <iterator>
 #include <vector>
 
 #include "base/system/SystemInfo.h"
@@ -7,6 +8,8 @@
 #include "document/project/ProjectFile.h"
 #include "platform/mfc/CCmdTarget.h"
 #include "platform/mfc/CDocView.h"
+#include "platform/mfc/CWinApp.h"
+#include "platform/win/files/Registry.h"
 #include "platform/win/modules/Module.h"
 #include "ui/guiframework/MGuiProfile.h"
 #include "ui/preferences/CPreferencesRP.h"
@@ -167,6 +170,30 @@ bool MGuiRegistrarCorvan::MergeEditionProfile(MGuiProfile& profile)
     return true;
 }
 
+bool MGuiRegistrarCorvan::IsMakerProgramInstalled()
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kMakerProgramKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    DWORD type = 0, size = 0;
+    const LONG result = RegQueryValueExW(key, kMakerProgramValue, nullptr, &type, nullptr, &size);
+    RegCloseKey(key);
+    return result == ERROR_SUCCESS && (type == REG_SZ || type == REG_EXPAND_SZ);
+}
+
+void MGuiRegistrarCorvan::RegisterToolbarResources(std::span<const wchar_t* const> names)
+{
+    const HINSTANCE module = AfxGetResourceHandle();
+    for (const wchar_t* name : names)
+        RegisterToolbar(module, name);
+}
+
+void MGuiRegistrarCorvan::RegisterMenuResources(std::span<const UINT> ids)
+{
+    for (UINT id : ids)
+        RegisterMenu(id);
+}
+
 bool MGuiRegistrarCorvan::LoadShortcutTable(HACCEL table)
 {
     const int count = table ? CopyAcceleratorTableW(table, nullptr, 0) : 0;
@@ -243,6 +270,24 @@ MGuiProfileCorvan* CreateApplicationProfile()
 }
 
 // ---------------------------------------------------------------- default command groups
+
+void RegisterCommandTable(MGuiRegistrar& registrar, std::span<const RegistrarCommand> commands)
+{
+    static void (*const sharedGroups[])(MGuiRegistrar&) = {RegisterDefaultViewCommands, RegisterShadingCommands,
+                                                           RegisterViewNavigationCommands, RegisterMarkCommands};
+    const bool makerProgram = MGuiRegistrarCorvan::IsMakerProgramInstalled();
+    for (const RegistrarCommand& e : commands) {
+        if (e.flags & RegistrarCommand::kSharedGroup) {
+            if (e.id < std::size(sharedGroups))
+                sharedGroups[e.id](registrar);
+            continue;
+        }
+        if ((e.flags & RegistrarCommand::kInstalledOnly) && !makerProgram)
+            continue;
+        registrar.RegisterCommand(e.id, e.name, false, (e.flags & RegistrarCommand::kDropDown) != 0,
+                                  (e.flags & RegistrarCommand::kHidden) != 0);
+    }
+}
 
 void RegisterDefaultViewCommands(MGuiRegistrar& registrar)
 {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -26,6 +27,10 @@ class MGuiRegistrarCorvan : public MGuiRegistrar {
 public:
     // The shortcut library and its accelerator tables by language.
     static constexpr const wchar_t* kShortcutLibrary = L"Corvan_Shortcuts.dll";
+    // The key and value whose presence says the printer maker's own program is installed
+    // (under HKEY_LOCAL_MACHINE); only then does its launch command exist.
+    static constexpr const wchar_t* kMakerProgramKey = L"SOFTWARE\\Quillane, Inc.\\General";
+    static constexpr const wchar_t* kMakerProgramValue = L"Install Directory";
 
     // target: the main frame, which the commands are routed to.
     explicit MGuiRegistrarCorvan(CCmdTarget* target);
@@ -56,6 +61,11 @@ public:
         m_redoList = redoList;
     }
 
+    static bool IsMakerProgramInstalled();
+    // Toolbar resources of the current resource module, then menu resources, in order.
+    void RegisterToolbarResources(std::span<const wchar_t* const> names);
+    void RegisterMenuResources(std::span<const UINT> ids);
+
     const std::wstring& GetModeName() const { return m_modeName; }
     void SetModeName(const std::wstring& name) { m_modeName = name; }
     // The program's folder with the edition's profile name and ".uip"; empty when the
@@ -82,6 +92,25 @@ UINT ShortcutTableId(int32_t languageCode = MainFrameHooks::FrameHost().GetProdu
 MGuiProfileCorvan* CreateApplicationProfile();
 
 // ---------------------------------------------------------------- default command groups
+
+// One row of an edition's command table.
+struct RegistrarCommand {
+    enum Flag : uint8_t {
+        kHidden = 1,
+        kDropDown = 2,
+        // Only when the printer maker's program is installed.
+        kInstalledOnly = 4,
+        // Not a command: the id is the index of a shared default group registered here
+        // (0 standard views, 1 shading, 2 view navigation, 3 marking).
+        kSharedGroup = 8,
+    };
+    uint32_t id;
+    const wchar_t* name;
+    uint8_t flags;
+};
+
+// The rows in order; the framework keeps the first registration of an id.
+void RegisterCommandTable(MGuiRegistrar& registrar, std::span<const RegistrarCommand> commands);
 
 void RegisterDefaultViewCommands(MGuiRegistrar& registrar);
 void RegisterShadingCommands(MGuiRegistrar& registrar);

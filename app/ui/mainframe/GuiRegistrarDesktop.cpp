@@ -1,28 +1,13 @@
 #include "ui/mainframe/GuiRegistrarDesktop.h"
 
-#include "platform/mfc/CWinApp.h"
-#include "platform/win/files/Registry.h"
 #include "ui/mainframe/DefaultProfiles.h"
 
 namespace {
 
-enum : uint8_t {
-    kHidden = 1,
-    kDropDown = 2,
-    // Only when the printer maker's program is installed.
-    kInstalledOnly = 4,
-    // Not a command: the id is the index of a shared default group registered here.
-    kSharedGroup = 8,
-};
-
-struct CommandEntry {
-    uint32_t id;
-    const wchar_t* name;
-    uint8_t flags;
-};
+using enum RegistrarCommand::Flag;
 
 // In registration order; the command records' order follows it.
-const CommandEntry kCommands[] = {
+const RegistrarCommand kCommands[] = {
     // options
     {38619, L"Options", kHidden},
     {38321, L"Options.Main.Customize.All", 0},
@@ -251,9 +236,6 @@ const CommandEntry kCommands[] = {
     {185, L"Support.Set.Combi", 0},
 };
 
-void (*const kSharedGroups[])(MGuiRegistrar&) = {RegisterDefaultViewCommands, RegisterShadingCommands,
-                                                  RegisterViewNavigationCommands, RegisterMarkCommands};
-
 } // namespace
 
 const wchar_t* const MGuiRegistrarCorvanBLDesktop::kToolbars[kToolbarCount] = {
@@ -269,42 +251,19 @@ MGuiRegistrarCorvanBLDesktop::MGuiRegistrarCorvanBLDesktop(CCmdTarget* target) :
     SetModeName(L"Main");
 }
 
-bool MGuiRegistrarCorvanBLDesktop::IsMakerProgramInstalled()
-{
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kMakerProgramKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    DWORD type = 0, size = 0;
-    const LONG result = RegQueryValueExW(key, kMakerProgramValue, nullptr, &type, nullptr, &size);
-    RegCloseKey(key);
-    return result == ERROR_SUCCESS && (type == REG_SZ || type == REG_EXPAND_SZ);
-}
-
 void MGuiRegistrarCorvanBLDesktop::RegisterCommands()
 {
-    const bool makerProgram = IsMakerProgramInstalled();
-    for (const CommandEntry& e : kCommands) {
-        if (e.flags & kSharedGroup) {
-            kSharedGroups[e.id](*this);
-            continue;
-        }
-        if ((e.flags & kInstalledOnly) && !makerProgram)
-            continue;
-        RegisterCommand(e.id, e.name, false, (e.flags & kDropDown) != 0, (e.flags & kHidden) != 0);
-    }
+    RegisterCommandTable(*this, kCommands);
 }
 
 void MGuiRegistrarCorvanBLDesktop::RegisterToolbars()
 {
-    const HINSTANCE module = AfxGetResourceHandle();
-    for (const wchar_t* name : kToolbars)
-        RegisterToolbar(module, name);
+    RegisterToolbarResources(kToolbars);
 }
 
 void MGuiRegistrarCorvanBLDesktop::RegisterMenus()
 {
-    for (UINT id : kMenuResources)
-        RegisterMenu(id);
+    RegisterMenuResources(kMenuResources);
 }
 
 void MGuiRegistrarCorvanBLDesktop::BuildDefaultProfile(MGuiProfile& profile)

@@ -8,10 +8,6 @@
 
 class MGuiRegistrarCorvanBLDesktop : public MGuiRegistrarCorvan {
 public:
-    // The key and value whose presence says the printer maker's own program is installed
-    // (under HKEY_LOCAL_MACHINE); only then does its launch command exist.
-    static constexpr const wchar_t* kMakerProgramKey = L"SOFTWARE\\Quillane, Inc.\\General";
-    static constexpr const wchar_t* kMakerProgramValue = L"Install Directory";
     // The menu resources whose item texts label the commands, in the order they are read.
     static constexpr UINT kMenuResources[] = {128, 1070, 1069, 1216, 383};
     static constexpr int kToolbarCount = 20;
@@ -29,5 +25,4 @@ public:
     // Modes "Main" and "Support" (DefaultProfiles.h).
     void BuildDefaultProfile(MGuiProfile& profile) override;
 
-    static bool IsMakerProgramInstalled();
 };

@@ -69,6 +69,9 @@ public:
     // no lookup has succeeded; the machine-wide set follows while none found the running
     // version's folder. A given file never sets elements marked as program paths.
     bool LoadPreferenceSet(const MFileName* file = nullptr);
+    // The machine-wide set read over the current values, as a load reads it: only while no
+    // lookup found the running version's own folder and the file exists.
+    bool ReloadSharedPreferenceSet();
     // Writes the set into profiles_folder, the set name into the registry; false, with
     // nothing written, while that folder is no absolute path (no application-data folder
     // was found to put it in) or when the file cannot be written.

@@ -190,9 +190,16 @@ bool CPreferencesRP::LoadPreferenceSet(const MFileName* file)
         LoadKeepingProgramPaths(primary);
     else if (IsFile(primary))
         Load(primary);
-    if (!m_sameVersionFolderFound && FindPreferenceFile(m_machineWideFile, true) && IsFile(m_machineWideFile.GET()))
-        Load(m_machineWideFile.GET());
+    ReloadSharedPreferenceSet();
     AfterLoad();
+    return true;
+}
+
+bool CPreferencesRP::ReloadSharedPreferenceSet()
+{
+    if (m_sameVersionFolderFound || !FindPreferenceFile(m_machineWideFile, true) || !IsFile(m_machineWideFile.GET()))
+        return false;
+    Load(m_machineWideFile.GET());
     return true;
 }
 

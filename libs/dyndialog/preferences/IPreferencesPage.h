@@ -52,3 +52,8 @@ protected:
 private:
     bool _TakeValues();
 };
+
+// Creates the dialog from its template as a child of `parent` (no caption, popup or modal
+// frame; a control parent) and shows it. False for a missing or empty template or when the
+// window cannot be made.
+HVN_DYNDIALOG_API bool CreateChildPage(CDialog& dialog, CWnd* parent);

@@ -22,6 +22,7 @@
 #include "guicontrols/tests/GuiTestSupport.h"
 #include "ui/guiframework/tests/GuiFrameworkTestSupport.h"
 #include "ui/mainframe/GuiRegistrarDesktop.h"
+#include "ui/mainframe/tests/RegistrarTestSupport.h"
 
 namespace {
 
@@ -308,26 +309,7 @@ std::vector<Expected> ExpectedRecords()
     return out;
 }
 
-// The maker's program "installed" for the scope's life.
-class MakerProgram {
-public:
-    explicit MakerProgram(bool installed)
-    {
-        RegDeleteTreeW(HKEY_LOCAL_MACHINE, MGuiRegistrarCorvanBLDesktop::kMakerProgramKey);
-        if (!installed)
-            return;
-        HKEY key = nullptr;
-        EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, MGuiRegistrarCorvanBLDesktop::kMakerProgramKey, 0, nullptr, 0,
-                                  KEY_ALL_ACCESS, nullptr, &key, nullptr),
-                  ERROR_SUCCESS);
-        // The store counts two bytes a character.
-        const wchar_t folder[] = L"C:\\Maker";
-        RegSetValueExW(key, MGuiRegistrarCorvanBLDesktop::kMakerProgramValue, 0, REG_SZ,
-                       reinterpret_cast<const BYTE*>(folder), DWORD((std::size(folder)) * 2));
-        RegCloseKey(key);
-    }
-    ~MakerProgram() { RegDeleteTreeW(HKEY_LOCAL_MACHINE, MGuiRegistrarCorvanBLDesktop::kMakerProgramKey); }
-};
+using registrartest::MakerProgram;
 
 // A controller over a main window with the desktop registrar built into it.
 class Built {

@@ -22,7 +22,7 @@
 #include "ui/guiframework/tests/GuiFrameworkTestSupport.h"
 #include "ui/mainframe/GuiRegistrarCorvan.h"
 #include "ui/mainframe/MainFrameHooks.h"
-#include "ui/mainframe/tests/TestFrameHost.h"
+#include "ui/mainframe/tests/RegistrarTestSupport.h"
 #include "ui/preferences/CPreferencesRP.h"
 
 namespace {

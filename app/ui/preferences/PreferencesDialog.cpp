@@ -1,0 +1,307 @@
+#include "ui/preferences/PreferencesDialog.h"
+
+#include <memory>
+#include <unistd.h>
+
+#include "platform/mfc/CWinApp.h"
+#include "platform/win/files/Paths.h"
+#include "platform/win/shell/HtmlHelp.h"
+#include "platform/win/shell/ShellNotify.h"
+#include "ui/preferences/CPreferencesRP.h"
+#include "ui/preferences/GeneralChapters.h"
+#include "ui/preferences/PreferencePageBase.h"
+
+namespace {
+
+const EGridPosition kFill = GP_HFILL | GP_VFILL;
+
+struct PageEntry {
+    UINT caption;
+    UINT parent; // 0: a root item
+};
+
+// Insertion order; a child goes last under its parent.
+const PageEntry kPages[] = {
+    {36244, 0},     {36275, 36244}, {36265, 36244}, {36395, 0},     {41432, 36395}, {36251, 0},
+    {36252, 36251}, {37444, 36252}, {36258, 36252}, {7106, 36251},  {36260, 36251}, {36280, 0},
+    {36281, 36280}, {36245, 36281}, {36247, 36280}, {1656, 36244},  {1760, 36281},
+};
+
+CString Text(UINT id)
+{
+    CString text;
+    if (!text.LoadString(id))
+        text.Format(L"%u", id);
+    return text;
+}
+
+CPreferencesChapterRP* Chapter(const wchar_t* path)
+{
+    CPreferencesRP* root = CPreferencesRP::GetInstance();
+    return root ? dynamic_cast<CPreferencesChapterRP*>(root->FindChapterPath(path)) : nullptr;
+}
+
+bool ChapterChanged(const wchar_t* path)
+{
+    CPreferencesChapterRP* chapter = Chapter(path);
+    return chapter && chapter->HasMonitoredChanges();
+}
+
+// Exactly that element (the chapter's own filter matches parts of tags).
+bool ElementChanged(const wchar_t* path, const wchar_t* tag)
+{
+    CPreferencesChapterRP* chapter = Chapter(path);
+    CPreferenceElement* element = chapter ? chapter->FindElement(tag) : nullptr;
+    if (!element && chapter)
+        element = chapter->FindUnlisted(tag);
+    auto* monitored = dynamic_cast<CPreferencesElementMonitorableMix*>(element);
+    return monitored && monitored->HasMonitoredChange();
+}
+
+template <class T>
+CPreferencesElementSimpleRP<T>* Element(const wchar_t* path, const wchar_t* tag)
+{
+    CPreferencesChapterRP* chapter = Chapter(path);
+    CPreferenceElement* element = chapter ? chapter->FindElement(tag) : nullptr;
+    if (!element && chapter)
+        element = chapter->FindUnlisted(tag);
+    return dynamic_cast<CPreferencesElementSimpleRP<T>*>(element);
+}
+
+void Run(const std::function<void()>& hook)
+{
+    if (hook)
+        hook();
+}
+
+void ApplyWorkingFolder()
+{
+    CPreferencesRP* root = CPreferencesRP::GetInstance();
+    CPreferencesRPGeneral* general = root ? root->GetGeneral() : nullptr;
+    if (!general || !general->workingFolders || !general->workingFolders->applicationWorkingFolder)
+        return;
+    std::wstring folder = general->workingFolders->applicationWorkingFolder->GetValue();
+    if (general->other && general->other->folderMode && general->other->folderMode->GetValue() != 0 &&
+        !general->workingFolders->lastUsedFolder.empty())
+        folder = general->workingFolders->lastUsedFolder;
+    // A folder that is gone leaves the process where it is.
+    if (!folder.empty())
+        (void)::chdir(hvn::win::ToFsPath(folder).c_str());
+}
+
+void ApplyRenderer(const PreferencesApplyHooks& hooks)
+{
+    if (!ChapterChanged(L"Visualisation/Renderer"))
+        return;
+    Run(hooks.recreateRenderer);
+    constexpr int32_t kDirect3D7Hardware = 7;
+    if (hooks.rendererInUse && hooks.rendererInUse() == kDirect3D7Hardware &&
+        !(hooks.rendererUsable && hooks.rendererUsable(kDirect3D7Hardware)))
+        AfxMessageBox(36080, MB_OK);
+}
+
+void ApplyAssociations(const PreferencesApplyHooks& hooks)
+{
+    CPreferencesRP* root = CPreferencesRP::GetInstance();
+    CPreferencesRPGeneral* general = root ? root->GetGeneral() : nullptr;
+    if (!general || !general->fileAssociations || !hooks.setAssociation)
+        return;
+    CPreferencesRPFileAssociations& associations = *general->fileAssociations;
+    bool changed = false;
+    changed |= hooks.setAssociation(L".stl", associations.AssociateStl().GetValue());
+    changed |= hooks.setAssociation(L".cvx", associations.AssociateCvx().GetValue());
+    changed |= hooks.setAssociation(L".HvnAMX", associations.AssociateHvnamx().GetValue());
+    if (changed)
+        SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
+}
+
+} // namespace
+
+PreferencesApplyHooks& PreferencesHooks()
+{
+    static PreferencesApplyHooks hooks;
+    return hooks;
+}
+
+BEGIN_MESSAGE_MAP(CDlgPreferencesRP, CDlgPreferences)
+ON_WM_GETMINMAXINFO()
+ON_BN_CLICKED(CDlgPreferencesRP::kResetPage, OnResetPage)
+ON_BN_CLICKED(CDlgPreferencesRP::kResetAll, OnResetAll)
+ON_BN_CLICKED(CDlgPreferencesRP::kHelp, OnHelpButton)
+END_MESSAGE_MAP()
+
+CDlgPreferencesRP::CDlgPreferencesRP(CWnd* parent) : CDlgPreferences(Text(36268).GetString(), parent)
+{
+    m_singleExpand = true;
+    m_expandOnInsert = false;
+}
+
+void CDlgPreferencesRP::AddApplicationPages()
+{
+    const PreferencesApplyHooks& hooks = PreferencesHooks();
+    for (const PageEntry& entry : kPages) {
+        IPreferencesPage* page = hooks.makePage ? hooks.makePage(entry.caption) : nullptr;
+        if (!page)
+            page = new CPreferencesPageRPEmpty;
+        const CString caption = Text(entry.caption);
+        const CString parent = entry.parent ? Text(entry.parent) : CString();
+        AddPage(caption.GetString(), page, caption.GetString(), entry.parent ? parent.GetString() : nullptr);
+    }
+}
+
+BOOL CDlgPreferencesRP::OnInitDialog()
+{
+    const BOOL result = CDlgPreferences::OnInitDialog();
+    if (CPreferencesRP* root = CPreferencesRP::GetInstance())
+        root->TakeMonitorSnapshot();
+    return result;
+}
+
+CGridItem* CDlgPreferencesRP::_InitControlsCreate()
+{
+    CGridItem* main = CDlgPreferences::_InitControlsCreate();
+    m_ok.SetWindowText(Text(33852));
+    m_cancel.SetWindowText(Text(33853));
+    const DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
+    m_resetPage.Create(Text(36273), style, CRect(0, 0, 170, 22), this, kResetPage);
+    m_resetAll.Create(Text(40602), style, CRect(0, 0, 170, 22), this, kResetAll);
+    m_help.Create(Text(36453), style, CRect(0, 0, 60, 22), this, kHelp);
+    for (CButton* button : {&m_resetPage, &m_resetAll, &m_help})
+        button->SetFont(GetFont(), FALSE);
+    for (CButton* button : {&m_ok, &m_cancel})
+        button->SetWindowPos(nullptr, 0, 0, 60, 22, SWP_NOMOVE | SWP_NOZORDER);
+    return main;
+}
+
+void CDlgPreferencesRP::_InitControlsAdd(CGridItem*)
+{
+    const CSize none(0, 0);
+    CSize margin = none;
+    CGridItem* first = m_layout.GetRoot()->AddSibling(true, 30, 0.0f, margin, nullptr);
+    m_layout.AddColumn(first, 5, 0.0f, none);
+    m_layout.AddColumn(first, 170, 0.0f, none)->AddControl(m_resetAll.GetSafeHwnd(), kFill);
+    m_layout.AddColumn(first, 0, 100.0f, none);
+    margin = none;
+    CGridItem* second = m_layout.GetRoot()->AddSibling(true, 30, 0.0f, margin, nullptr);
+    m_layout.AddColumn(second, 5, 0.0f, none);
+    m_layout.AddColumn(second, 170, 0.0f, none)->AddControl(m_resetPage.GetSafeHwnd(), kFill);
+    m_layout.AddColumn(second, 0, 100.0f, none);
+    for (CButton* button : {&m_ok, &m_cancel, &m_help})
+        m_layout.AddColumn(second, 65, 0.0f, none)->AddControl(button->GetSafeHwnd(), kFill);
+    m_layout.AddColumn(second, 10, 0.0f, none);
+}
+
+void CDlgPreferencesRP::OnGetMinMaxInfo(MINMAXINFO* info)
+{
+    if (info) {
+        info->ptMinTrackSize.x = 682;
+        info->ptMinTrackSize.y = 480;
+    }
+}
+
+void CDlgPreferencesRP::OnHelpButton()
+{
+    // The active page gave the dialog its help id when it was activated.
+    if (CWinApp* app = AfxGetApp(); app && m_nIDHelp)
+        app->WinHelp(m_nIDHelp + CPreferencesToCustomizeHelp::kDialogHelpBase, HH_HELP_CONTEXT);
+}
+
+void CDlgPreferencesRP::OnOK()
+{
+    // The page is remembered and what was stored applied even when the page refuses.
+    CDlgPreferences::OnOK();
+    if (CPreferencesRP* root = CPreferencesRP::GetInstance())
+        if (CPreferencesRPGeneral* general = root->GetGeneral(); general && general->other)
+            if (HTREEITEM item = m_tree.GetSelectedItem())
+                general->other->preferencesPageLastOpened->SetValue(m_tree.GetItemText(item).GetString());
+    ApplyPreferencesToApplication();
+}
+
+void CDlgPreferencesRP::OnResetPage()
+{
+    if (AfxMessageBox(37321, MB_YESNO) != IDYES)
+        return;
+    if (IPreferencesPage* page = _GetActivePage()) {
+        page->ResetToDefaults();
+        page->Activate();
+    }
+    ApplyPreferencesToApplication();
+}
+
+void CDlgPreferencesRP::OnResetAll()
+{
+    if (AfxMessageBox(40603, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    for (const CPreferencesPageInfo* record : m_pages) {
+        if (!record->m_page)
+            continue;
+        record->m_page->ResetToDefaults();
+        if (record->m_page->GetPageSafeHwnd())
+            record->m_page->Activate();
+    }
+    ApplyPreferencesToApplication();
+    Run(PreferencesHooks().closeToolDialogs);
+    if (CPreferencesRP* root = CPreferencesRP::GetInstance()) {
+        for (const wchar_t* path : {L"Dialog_Settings", L"Import"})
+            if (CPreferencesChapterRP* chapter = Chapter(path))
+                chapter->ResetToDefaults();
+        root->ReloadSharedPreferenceSet();
+    }
+    if (IPreferencesPage* page = _GetActivePage())
+        page->Activate();
+    ApplyPreferencesToApplication();
+}
+
+INT_PTR ShowPreferencesDialog(const wchar_t* startPage)
+{
+    CWinApp* app = AfxGetApp();
+    CDlgPreferencesRP dialog(app ? app->m_pMainWnd : nullptr);
+    dialog.AddApplicationPages();
+    dialog.SetStartPage(startPage);
+    const INT_PTR result = dialog.DoModal();
+    if (result == IDOK) {
+        Run(PreferencesHooks().redrawAllViews);
+        RefreshMeasurementsIfChanged();
+    }
+    return result;
+}
+
+void RefreshMeasurementsIfChanged()
+{
+    for (const wchar_t* tag : {L"xyz_distances", L"text_aligned", L"show_label", L"show_advanced_tolerance_type"})
+        if (ElementChanged(L"Measurements", tag)) {
+            Run(PreferencesHooks().refreshMeasurementDisplay);
+            return;
+        }
+}
+
+void ApplyPreferencesToApplication()
+{
+    const PreferencesApplyHooks& hooks = PreferencesHooks();
+    ApplyWorkingFolder();
+    if (ElementChanged(L"General/Other", L"boolean_type")) {
+        if (auto* type = Element<int32_t>(L"General/Other", L"boolean_type"))
+            type->SetValue(1);
+        if (hooks.setBooleanVersion)
+            hooks.setBooleanVersion(1);
+    }
+    if (ChapterChanged(L"Visualisation/Colors"))
+        Run(hooks.coloursChanged);
+    if (ElementChanged(L"Visualisation/General", L"enable_smooth_shading"))
+        Run(hooks.shadingChanged);
+    ApplyRenderer(hooks);
+    if (ChapterChanged(L"CAD_Operations/Plane_Selection"))
+        Run(hooks.planeSelectionChanged);
+    if (ChapterChanged(L"Pricora/TuningParameters"))
+        Run(hooks.toolingChanged);
+    if (ElementChanged(L"CorvanLite/Preferences_Kyvern", L"color_kyvern_platform1") ||
+        ElementChanged(L"CorvanLite/Preferences_Kyvern", L"color_kyvern_platform2"))
+        Run(hooks.machineColoursChanged);
+    if (ElementChanged(L"CorvanLite/Preferences_Kyvern", L"color_sq_glossy") ||
+        ElementChanged(L"CorvanLite/Preferences_Kyvern", L"color_sq_matte"))
+        Run(hooks.modelColoursChanged);
+    ApplyAssociations(hooks);
+    if (ChapterChanged(L"Measurements") ||
+        ElementChanged(L"General/Working_Folders", L"advanced_tolerance_profiles_folder"))
+        Run(hooks.measurementsChanged);
+}
