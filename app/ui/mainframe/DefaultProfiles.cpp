@@ -75,8 +75,7 @@ struct SheetEntry {
     bool visible;
 };
 
-// The tool box, built whole, takes the place of the mode's tool box of its id, so that a
-// rebuild leaves one box per id; its sheets are listed in the menu (may be null).
+// The tool box, built whole, put in the place of the mode's tool box of its id.
 void AddToolbox(MGuiProfileMode& mode, MGuiProfileMenu* menu, const wchar_t* name, uint32_t toolboxId, bool minimized,
                 const std::vector<SheetEntry>& sheets)
 {
@@ -91,11 +90,7 @@ void AddToolbox(MGuiProfileMode& mode, MGuiProfileMenu* menu, const wchar_t* nam
         sheet->m_tabPosition = 0;
         toolbox->AddToolsheet(sheet);
     }
-    auto& boxes = mode.m_toolboxes;
-    boxes.erase(std::remove_if(boxes.begin(), boxes.end(),
-                               [&](const auto& held) { return held->m_toolboxId == toolboxId; }),
-                boxes.end());
-    mode.AddToolbox(menu, toolbox);
+    PutToolbox(mode, menu, toolbox);
 }
 
 // The view and measuring tool boxes, which both modes have.
@@ -385,4 +380,13 @@ void BuildSupportModeProfile(MGuiProfile& profile, MGuiRegistrarCorvan& registra
                   {61442, 400, CRect(-2, 398, 338, 599), 4},
                   {61443, 601, CRect(-2, 599, 338, 850), 4}},
                  {61440, 61441, 61442, 61443});
+}
+
+void PutToolbox(MGuiProfileMode& mode, MGuiProfileMenu* menu, MGuiProfileToolbox* toolbox)
+{
+    auto& boxes = mode.m_toolboxes;
+    const uint32_t id = toolbox->m_toolboxId;
+    boxes.erase(std::remove_if(boxes.begin(), boxes.end(), [&](const auto& held) { return held->m_toolboxId == id; }),
+                boxes.end());
+    mode.AddToolbox(menu, toolbox);
 }

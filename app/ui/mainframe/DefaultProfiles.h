@@ -5,7 +5,9 @@
 // menus, refills the two toolbars in place, adds keys only to a mode without any, replaces
 // tool boxes and bar records of the same ids and keeps the rest.
 class MGuiProfile;
+class MGuiProfileMenu;
 class MGuiProfileMode;
+class MGuiProfileToolbox;
 class MGuiProfileToolbar;
 class MGuiRegistrarCorvan;
 
@@ -18,3 +20,6 @@ void BuildSupportModeProfile(MGuiProfile& profile, MGuiRegistrarCorvan& registra
 void AddMainModeToolbars(MGuiProfileMode& mode);
 // Appends the marking commands, which modes "Main" and "Support" share.
 void FillMarkingToolbar(MGuiProfileToolbar& toolbar);
+// The tool box takes the place of the mode's tool box of its id (a rebuild leaves one box per
+// id); its sheets are listed in the menu (may be null).
+void PutToolbox(MGuiProfileMode& mode, MGuiProfileMenu* menu, MGuiProfileToolbox* toolbox);

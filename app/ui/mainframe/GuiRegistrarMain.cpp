@@ -7,6 +7,7 @@
 #include "ui/guiframework/MGuiProfile.h"
 #include "ui/guiframework/MGuiProfileDockState.h"
 #include "ui/guiframework/MGuiProfileRecords.h"
+#include "ui/mainframe/DefaultProfiles.h"
 
 namespace {
 
@@ -402,13 +403,13 @@ void MGuiRegistrarCorvanMain::BuildDefaultProfile(MGuiProfile& profile)
 
     uint32_t nextId = kFirstToolboxId;
     const uint32_t viewId = nextId;
-    mode->AddToolbox(nullptr, MakeToolbox(L"View.Toolsheet.View",
+    PutToolbox(*mode, nullptr, MakeToolbox(L"View.Toolsheet.View",
                                           {L"View.Toolsheet.View.View", L"View.Toolsheet.View.MultiSection",
                                            L"View.Toolsheet.Measure.Annotation", L"View.Toolsheet.Annotation.Drawing",
                                            L"View.Toolsheet.Measure.Distance"},
                                           nextId));
     const uint32_t partId = nextId;
-    mode->AddToolbox(nullptr,
+    PutToolbox(*mode, nullptr,
                      MakeToolbox(L"View.Toolsheet.Part", {L"View.Toolsheet.Part.List", L"View.Toolsheet.Part.Info"}, nextId));
 
     MGuiProfileDockState* dock = mode->m_dockState.get();

@@ -149,6 +149,19 @@ void CDlgPreferencesRP::AddApplicationPages()
     }
 }
 
+namespace {
+
+// What changed is pushed once: the snapshot moves on, so a later apply in the same dialog
+// (reset, then OK) pushes only what changed after it.
+void ApplyAndRetakeSnapshot()
+{
+    ApplyPreferencesToApplication();
+    if (CPreferencesRP* root = CPreferencesRP::GetInstance())
+        root->TakeMonitorSnapshot();
+}
+
+} // namespace
+
 BOOL CDlgPreferencesRP::OnInitDialog()
 {
     const BOOL result = CDlgPreferences::OnInitDialog();
@@ -225,7 +238,7 @@ void CDlgPreferencesRP::OnResetPage()
         page->ResetToDefaults();
         page->Activate();
     }
-    ApplyPreferencesToApplication();
+    ApplyAndRetakeSnapshot();
 }
 
 void CDlgPreferencesRP::OnResetAll()
@@ -239,7 +252,6 @@ void CDlgPreferencesRP::OnResetAll()
         if (record->m_page->GetPageSafeHwnd())
             record->m_page->Activate();
     }
-    ApplyPreferencesToApplication();
     Run(PreferencesHooks().closeToolDialogs);
     if (CPreferencesRP* root = CPreferencesRP::GetInstance()) {
         for (const wchar_t* path : {L"Dialog_Settings", L"Import"})
@@ -249,7 +261,7 @@ void CDlgPreferencesRP::OnResetAll()
     }
     if (IPreferencesPage* page = _GetActivePage())
         page->Activate();
-    ApplyPreferencesToApplication();
+    ApplyAndRetakeSnapshot();
 }
 
 INT_PTR ShowPreferencesDialog(const wchar_t* startPage)

@@ -163,7 +163,9 @@ void CCorvanView::PaintFrame(CDC& dc)
         full = m_fullRedrawPending;
         overlay = m_overlayRedrawPending;
         enabled = m_redrawEnabled;
-        m_fullRedrawPending = m_overlayRedrawPending = false;
+        // Behind a closed gate the requests stay pending, so that opening it draws them.
+        if (enabled)
+            m_fullRedrawPending = m_overlayRedrawPending = false;
     }
     RECT client{};
     GetClientRect(&client);
@@ -175,7 +177,12 @@ void CCorvanView::PaintFrame(CDC& dc)
         if (width > 0 && height > 0)
             GetViewPoint().SetViewportRect(area.left, area.top, width, height);
     }
-    PaintComposed(*m_composer, &dc, enabled && full, enabled && overlay, m_background, m_passes);
+    if (!PaintComposed(*m_composer, &dc, enabled && full, enabled && overlay, m_background, m_passes) && enabled) {
+        // Another view was drawing: what this paint took waits for the next one.
+        std::lock_guard<std::mutex> lock(m_viewLock);
+        m_fullRedrawPending = m_fullRedrawPending || full;
+        m_overlayRedrawPending = m_overlayRedrawPending || overlay;
+    }
 }
 
 void CCorvanView::PaintUnusable(CDC& dc, const RECT& client)

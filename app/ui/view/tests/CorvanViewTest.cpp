@@ -1,5 +1,5 @@
 // The 3D view's redraw protocol and paint on the software back-end: requests cost one
-// invalidation between paints, the gate holds new drawing back but keeps the flags honest,
+// invalidation between paints, the gate holds new drawing back and keeps what was asked,
 // a request made while drawing waits for the next paint, a view without a surface asks for
 // one once, and the viewport leaves room for a visible tab strip.
 #include <cstdint>
@@ -135,7 +135,7 @@ TEST(CorvanView, RedrawRequestsCostOneInvalidationBetweenPaints)
     EXPECT_EQ(rig.scenes, 2);
 }
 
-TEST(CorvanView, TheGateHoldsDrawingBackAndStillConsumesTheFlags)
+TEST(CorvanView, TheGateHoldsDrawingBackAndKeepsWhatWasAsked)
 {
     ViewRig rig;
     rig.Paint();
@@ -151,8 +151,8 @@ TEST(CorvanView, TheGateHoldsDrawingBackAndStillConsumesTheFlags)
     EXPECT_TRUE(rig.Invalidated()); // one invalidation for what was asked meanwhile
     EXPECT_TRUE(rig.view->IsRenderingEnabled());
 
-    // A paint behind the closed gate draws nothing new, shows the last picture and clears
-    // the flags: the next request invalidates again.
+    // A paint behind the closed gate draws nothing new and shows the last picture; the
+    // request it found is kept, so opening the gate draws it.
     rig.view->SetRenderingEnabled(false);
     rig.view->RequestRedraw();
     rig.Validate();
@@ -160,9 +160,9 @@ TEST(CorvanView, TheGateHoldsDrawingBackAndStillConsumesTheFlags)
     EXPECT_EQ(rig.scenes, 1);
     EXPECT_EQ(At(rig.Shown(), 160, 93), triangle);
     rig.view->SetRenderingEnabled(true);
-    EXPECT_FALSE(rig.Invalidated());
-    rig.view->RequestRedraw();
     EXPECT_TRUE(rig.Invalidated());
+    rig.Paint();
+    EXPECT_EQ(rig.scenes, 2);
 }
 
 TEST(CorvanView, ARequestMadeWhileDrawingWaitsForTheNextPaint)
