@@ -291,8 +291,10 @@ bool SliFormat::ReadLayerContours(SliceLayerData& layer, bool withVectors)
     };
     const size_t split = std::min(bordersAt, runs.size());
     addRuns(0, split);
-    if (!borders.empty() && !AddSegments(int32_t(std::min<size_t>(borders.size(), INT32_MAX / 4 * 4)), borders.data(),
-                                         &layer, 1))
+    // More border values than a layer can count is a damaged file, not a shorter layer.
+    if (borders.size() > size_t(INT32_MAX / 4 * 4))
+        return false;
+    if (!borders.empty() && !AddSegments(int32_t(borders.size()), borders.data(), &layer, 1))
         throw std::bad_alloc();
     addRuns(split, runs.size());
     UpdateListContourBounds(&layer);
@@ -308,7 +310,8 @@ std::string SliFormat::HeaderText(bool millimetres) const
 {
     const int64_t u = UserUnits();
     const int64_t res = m_parameters.parameterA;
-    const auto file = [&](int32_t v) { return int(uint16_t(res * v / u)); };
+    // Header words hold 16 bits: a value beyond them is held at the nearest end, not wrapped.
+    const auto file = [&](int32_t v) { return int(std::clamp<int64_t>(res * v / u, 0, 65535)); };
     std::string text = hvn::win::FormatA(
         "!SLICE= -VER 3.822 -TF dummy.stl -B -SF dummy.sli -MF dummy.msg -RES %d -SCL 1.000000 -Z -ZS %d -MSA 40 "
         "-CURE 0.100000 -DELTA 0.05 -HX %d -HY %d -HA 0 -HFX 20 -HFY 0 -RSH 0 -REH 76 -SHX 28 -ALT 1 ",

@@ -113,7 +113,12 @@ float WordNumber(std::string_view word)
     double value = 0;
     const auto r = std::from_chars(p, end, value);
     if (r.ec == std::errc::result_out_of_range) {
-        // Beyond double: the conversion gives the infinity of the sign, which no value fits.
+        // Too small for a double is 0, as the C library's conversion gives it; too large is
+        // the infinity of the sign, which no value fits.
+        const std::string_view number(p, size_t(r.ptr - p));
+        const size_t e = number.find_first_of("eE");
+        if (e != std::string_view::npos && e + 1 < number.size() && number[e + 1] == '-')
+            return 0.0f;
         return (p != end && *p == '-') ? -HUGE_VALF : HUGE_VALF;
     }
     return r.ec == std::errc() ? float(value) : 0.0f;
@@ -331,11 +336,16 @@ bool SslFormat::ReadLayerContours(SliceLayerData& layer, bool)
             f.SEEK(words.wordStart, SEEK_SET);
             break;
         }
-        if (w == "C") {
-            AddClosed(layer, values);
-            values.clear();
-        } else if (w == "O") {
-            AddOpen(layer, values, run);
+        if (w == "C" || w == "O") {
+            // A run the layer's 32-bit counts cannot hold is a damaged file, not a shorter run.
+            if (values.size() / 2 * 4 > size_t(INT32_MAX)) {
+                ok = false;
+                break;
+            }
+            if (w == "C")
+                AddClosed(layer, values);
+            else
+                AddOpen(layer, values, run);
             values.clear();
         } else {
             int32_t v = 0;

@@ -54,8 +54,9 @@ TEST(SslFormat, HeaderUnitsDecideTheScale)
 TEST(SslFormat, ScanAndLayerReadTakeWordsAsTheyCome)
 {
     TempFolder folder;
-    // Lower-case layer and end words, spacing free, layers out of order, a broken run.
-    folder.Write("s.ssl", kMmHeader + "z 1.00 0.1\n0 0  1 0\t1 1\nC\n  0 0 1 0 2 0 O\n"
+    // Lower-case layer and end words, spacing free, layers out of order, a broken run; a
+    // number too small for a double is 0.
+    folder.Write("s.ssl", kMmHeader + "z 1.00 0.1\n1e-400 0  1 0\t1 1\nC\n  0 0 1 0 2 0 O\n"
                                       "Z 0.50 0.1\n5 5\n6 5\nO\nend\n");
     const ReadResult r = ReadAll<SslFormat>(folder.WFile("s.ssl"));
     ASSERT_TRUE(r.ok);
