@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "SliceFormatFuzz.h"
 #include "platform/win/CodePage.h"
 #include "slicing/formats/ClsFileReader.h"
 #include "slicing/formats/ClsFormat.h"
@@ -62,22 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     ClsFormat format;
-    SliceLayerTable table;
-    if (format.OpenRead(MFileName(path.c_str())) && format.ReadLayerTable(table)) {
-        int count = 0;
-        for (const auto& [z, entry] : table.layers) {
-            if (++count > 10000)
-                break;
-            M2DSlice slice;
-            if (format.SeekLayer(entry.position))
-                format.ReadSlice(slice);
-            SliceLayerData record;
-            InitListContour(&record);
-            if (format.SeekLayer(entry.position))
-                format.ReadLayerContours(record, true);
-            ClearListContour(&record);
-        }
-    }
-    format.Close();
+    fuzz::ReadEveryLayer(format, path, true);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "FuzzSupport.h"
+#include "SliceFormatFuzz.h"
 #include "platform/win/CodePage.h"
 #include "slicing/formats/CliFormat.h"
 #include "slicing/formats/FSFormat.h"
@@ -42,22 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::wstring path = hvn::win::Utf8ToWide(fuzz::InputPath());
     const std::unique_ptr<MSliceFormat> made = MakeFormat(data, size);
     MSliceFormat& format = *made;
-    SliceLayerTable table;
-    if (format.OpenRead(MFileName(path.c_str())) && format.ReadLayerTable(table)) {
-        int count = 0;
-        for (const auto& [z, entry] : table.layers) {
-            if (++count > 10000)
-                break;
-            M2DSlice slice;
-            if (format.SeekLayer(entry.position))
-                format.ReadSlice(slice);
-            SliceLayerData record;
-            InitListContour(&record);
-            if (format.SeekLayer(entry.position))
-                format.ReadLayerContours(record, false);
-            ClearListContour(&record);
-        }
-    }
-    format.Close();
+    fuzz::ReadEveryLayer(format, path, false);
     return 0;
 }

@@ -361,25 +361,12 @@ bool CliFormat::ReadLayerContours(SliceLayerData& layer, bool withVectors)
                                             HatchKind(command == HatchesLong, g.id)))
                 throw std::bad_alloc();
         } else if (g.dir == 0 || g.dir == 1) {
-            CONTOUR* c = new CONTOUR();
-            c->count = int32_t(g.xy.size() / 2);
-            c->points = static_cast<CONTOUR_POINT*>(std::malloc(std::max<size_t>(1, g.xy.size()) * sizeof(int32_t)));
-            if (!c->points) {
-                delete c;
-                throw std::bad_alloc();
-            }
-            for (int32_t k = 0; k < c->count; ++k)
-                c->points[k] = {g.xy[size_t(2 * k)], g.xy[size_t(2 * k + 1)]};
-            c->closed = 1;
+            CONTOUR* c = slicefile::PrependClosedContour(layer.contours, g.xy.data(), g.xy.size() / 2);
             c->outer = g.dir == 1 ? 1 : 0;
             c->clockwise = g.dir == 0 ? 1 : 0;
             c->kind = 1;
-            c->layer = &layer.contours;
-            PrependContour(&layer.contours, c);
         } else if (g.dir == 2) {
-            run.clear();
-            for (size_t k = 2; k + 1 < g.xy.size(); k += 2)
-                run.insert(run.end(), {g.xy[k - 2], g.xy[k - 1], g.xy[k], g.xy[k + 1]});
+            slicefile::SegmentsBetween(g.xy.data(), g.xy.size() / 2, run);
             if (!AddPolyline(&layer.polylines, run.data(), int32_t(run.size()), 1))
                 throw std::bad_alloc();
         }

@@ -260,27 +260,15 @@ bool FSFormat::ReadLayerContours(SliceLayerData& layer, bool)
         if (n == 0)
             continue;
         if (kind <= 1) {
-            CONTOUR* c = new CONTOUR();
-            c->points = static_cast<CONTOUR_POINT*>(std::malloc(size_t(n) * sizeof(CONTOUR_POINT)));
-            if (!c->points) {
-                delete c;
-                throw std::bad_alloc();
-            }
-            c->count = n;
-            for (size_t k = 0; k < n; ++k)
-                c->points[k] = {values[2 * k], values[2 * k + 1]};
+            CONTOUR* c = slicefile::PrependClosedContour(layer.contours, values.data(), size_t(n));
             c->outer = kind;
             c->clockwise = 1;
-            c->closed = 1;
             c->kind = kind == 0 ? 31 : 32;
-            c->layer = &layer.contours;
-            PrependContour(&layer.contours, c);
             continue;
         }
         run.clear();
         if (kind <= 3) {
-            for (size_t k = 1; k < n; ++k)
-                run.insert(run.end(), {values[2 * k - 2], values[2 * k - 1], values[2 * k], values[2 * k + 1]});
+            slicefile::SegmentsBetween(values.data(), size_t(n), run);
         } else if (kind <= 7) {
             for (size_t k = 0; k < values.size(); k += 3)
                 run.insert(run.end(), {values[k], values[k + 1], values[k], values[k + 2]});

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <cstdlib>
 #include <utility>
 
 #include "slicing/slicer/MSliceTargets.h"
@@ -383,6 +385,33 @@ void ChainPoints(const M2DSliceVectorBlock& block, size_t first, size_t count, s
         xy.push_back(block[k].x2);
         xy.push_back(block[k].y2);
     }
+}
+
+CONTOUR* PrependClosedContour(CONTOUR_LAYER& layer, const int32_t* xy, size_t points)
+{
+    CONTOUR* c = new CONTOUR();
+    c->points = static_cast<CONTOUR_POINT*>(std::malloc(std::max<size_t>(1, points) * sizeof(CONTOUR_POINT)));
+    if (!c->points) {
+        delete c;
+        throw std::bad_alloc();
+    }
+    c->count = int32_t(points);
+    for (size_t k = 0; k < points; ++k)
+        c->points[k] = {xy[2 * k], xy[2 * k + 1]};
+    c->closed = 1;
+    c->layer = &layer;
+    PrependContour(&layer, c);
+    return c;
+}
+
+void SegmentsBetween(const int32_t* xy, size_t points, std::vector<int32_t>& run)
+{
+    run.clear();
+    if (points < 2)
+        return;
+    run.reserve(4 * (points - 1));
+    for (size_t k = 1; k < points; ++k)
+        run.insert(run.end(), {xy[2 * k - 2], xy[2 * k - 1], xy[2 * k], xy[2 * k + 1]});
 }
 
 } // namespace slicefile

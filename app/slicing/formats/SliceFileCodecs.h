@@ -15,6 +15,7 @@
 #endif
 
 #include "common/files/MFile.h"
+#include "kernel/polygon2d/ContourLayer.h"
 #include "slicing/layers/M2DSlice.h"
 #include "slicing/layers/M2DSliceBuildHelpers.h"
 
@@ -301,6 +302,12 @@ void GridValues(std::vector<int32_t>& values, double grid);
 
 // A chain's start point, then the end of each of its vectors.
 void ChainPoints(const M2DSliceVectorBlock& block, size_t first, size_t count, std::vector<int32_t>& xy);
+
+// A closed contour of the points (x, y pairs), put first in the layer; its orientation
+// flags and kind are the reader's to set. Throws bad_alloc when memory runs out.
+CONTOUR* PrependClosedContour(CONTOUR_LAYER& layer, const int32_t* xy, size_t points);
+// The segments between consecutive points (x, y pairs), four values each, in place of run.
+void SegmentsBetween(const int32_t* xy, size_t points, std::vector<int32_t>& run);
 
 // The parts of one layer for a writer: per slice (loaded first) `contours(layer, index)` and
 // `blocks(layer, index)`, the contours first when the slice's flag says so (or no flag is

@@ -145,20 +145,9 @@ void AddClosed(SliceLayerData& layer, const std::vector<int32_t>& values)
     const size_t points = values.size() / 2;
     if (points == 0)
         return;
-    CONTOUR* c = new CONTOUR();
-    c->points = static_cast<CONTOUR_POINT*>(std::malloc(points * sizeof(CONTOUR_POINT)));
-    if (!c->points) {
-        delete c;
-        throw std::bad_alloc();
-    }
-    c->count = int32_t(points);
-    for (size_t k = 0; k < points; ++k)
-        c->points[k] = {values[2 * k], values[2 * k + 1]};
-    c->closed = 1;
+    CONTOUR* c = slicefile::PrependClosedContour(layer.contours, values.data(), points);
     c->outer = 0;
     c->clockwise = 0;
-    c->layer = &layer.contours;
-    PrependContour(&layer.contours, c);
 }
 
 // The points as segments between consecutive ones.
@@ -167,10 +156,7 @@ void AddOpen(SliceLayerData& layer, const std::vector<int32_t>& values, std::vec
     const size_t points = values.size() / 2;
     if (points < 2)
         return;
-    run.clear();
-    run.reserve(4 * (points - 1));
-    for (size_t k = 1; k < points; ++k)
-        run.insert(run.end(), {values[2 * k - 2], values[2 * k - 1], values[2 * k], values[2 * k + 1]});
+    slicefile::SegmentsBetween(values.data(), points, run);
     if (!AddPolyline(&layer.polylines, run.data(), int32_t(run.size()), 0))
         throw std::bad_alloc();
 }
