@@ -4,6 +4,7 @@
 
 #include "common/strings/ResStringHooks.h"
 #include "dyndialog/layout/CWndGrid.h"
+#include "dyndialog/layout/GridLayout.h"
 #include "platform/mfc/CWinApp.h"
 #include "platform/win/controls/CommCtrl.h"
 #include "platform/win/modules/Resource.h"
@@ -181,4 +182,13 @@ void CDialogDynamicLayout::OnSize(UINT type, int cx, int cy)
         client.DeflateRect(mg_border, mg_border);
         m_grid->MoveWindow(&client, TRUE);
     }
+}
+
+void CDialogDynamic::_FitLayout(CGridLayout& layout, int border)
+{
+    CRect area;
+    GetClientRect(&area);
+    area.DeflateRect(border, border);
+    layout.GetRoot()->m_rect = area;
+    layout.Resize();
 }

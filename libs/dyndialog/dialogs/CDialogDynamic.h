@@ -7,6 +7,7 @@
 #include "platform/mfc/CString.h"
 
 class CWndGrid;
+class CGridLayout;
 
 class HVN_DYNDIALOG_API CDialogDynamic : public CDialog {
 public:
@@ -42,6 +43,8 @@ protected:
     void OnDestroy();
     // The big icon from the icon group 32512 of the resource chain, when there is one.
     void _SetApplicationIcon();
+    // Lays `layout` out over the client area less `border` on every side.
+    void _FitLayout(CGridLayout& layout, int border);
     // The template block of the running creation (null before and after).
     HGLOBAL _GetTemplate() const { return m_template; }
     DECLARE_MESSAGE_MAP()

@@ -290,10 +290,6 @@ void CDlgPreferences::OnSize(UINT type, int cx, int cy)
     CDialogDynamic::OnSize(type, cx, cy);
     if (!m_tree.GetSafeHwnd())
         return;
-    CRect area;
-    GetClientRect(&area);
-    area.DeflateRect(2, 2);
-    m_layout.GetRoot()->m_rect = area;
-    m_layout.Resize();
+    _FitLayout(m_layout, 2);
     m_grip.NewParentSize();
 }

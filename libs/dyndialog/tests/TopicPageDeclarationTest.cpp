@@ -132,25 +132,45 @@ TEST_F(DeclarationTest, ValuesGoInAndComeOutByKind)
     EXPECT_EQ(std::wstring(count->GetUnitsString()), L"pcs");
 }
 
+// Chosen and typed rows alike; every other kind reads as empty.
 TEST_F(DeclarationTest, FileAndFolderOperationsReadOtherKindsAsEmpty)
 {
-    const Handle files = m_page.AddFileSelection(L"files", true, false);
-    const Handle folder = m_page.AddPathSelection(L"folder", false);
+    const Handle fileKinds[] = {m_page.AddFileSelection(L"files", true, false), m_page.AddFileEdit(L"typed", true, false)};
+    const Handle folderKinds[] = {m_page.AddPathSelection(L"folder", false), m_page.AddPathEdit(L"typed folder", false)};
     const Handle other = m_page.AddReal(L"other");
-    EXPECT_EQ(m_page.GetNumberOfFileNames(files), 0) << "a fresh selection counts none";
-    m_page.SetFileName(files, L"/a/b.stl", 0);
-    EXPECT_EQ(m_page.GetNumberOfFileNames(files), 1);
-    EXPECT_EQ(std::wstring(m_page.GetFileName(files, 0)), L"/a/b.stl");
-    m_page.SetPathName(folder, L"/a");
-    EXPECT_EQ(std::wstring(m_page.GetPathName(folder)), L"/a");
-    for (Handle wrong : {other, folder}) {
+    for (Handle files : fileKinds) {
+        EXPECT_EQ(m_page.GetNumberOfFileNames(files), 0) << "a fresh row counts none";
+        m_page.SetFileName(files, L"/a/b.stl", 0);
+        EXPECT_EQ(m_page.GetNumberOfFileNames(files), 1);
+        EXPECT_EQ(std::wstring(m_page.GetFileName(files, 0)), L"/a/b.stl");
+        EXPECT_TRUE(m_page.GetFileName(files, 1).IsEmpty()) << "past the names";
+        EXPECT_TRUE(m_page.GetPathName(files).IsEmpty());
+    }
+    for (Handle folder : folderKinds) {
+        m_page.SetPathName(folder, L"/a");
+        EXPECT_EQ(std::wstring(m_page.GetPathName(folder)), L"/a");
+    }
+    for (Handle wrong : {other, folderKinds[0], folderKinds[1]}) {
         m_page.SetFileName(wrong, L"x", 0);
+        m_page.SetFileNames(wrong, {L"x"});
         EXPECT_EQ(m_page.GetNumberOfFileNames(wrong), 0);
         EXPECT_TRUE(m_page.GetFileName(wrong, 0).IsEmpty());
     }
+    m_page.SetFileNames(fileKinds[0], {L"x", L"y"}); // a typed row's only
+    EXPECT_EQ(m_page.GetNumberOfFileNames(fileKinds[0]), 1);
+    const Handle multiple = m_page.AddFileEdit(L"many", false, true);
+    m_page.SetFileNames(multiple, {L"x", L"y"});
+    EXPECT_EQ(m_page.GetNumberOfFileNames(multiple), 2);
     m_page.SetPathName(other, L"/x");
     EXPECT_TRUE(m_page.GetPathName(other).IsEmpty());
-    EXPECT_TRUE(m_page.GetPathName(files).IsEmpty());
+
+    const Handle text = m_page.AddString(L"text", true);
+    m_page.SetString(text, L"a\nb");
+    CString read;
+    EXPECT_TRUE(m_page.GetString(text, read));
+    EXPECT_EQ(std::wstring(read), L"a\nb");
+    EXPECT_FALSE(m_page.GetString(other, read));
+    EXPECT_TRUE(m_page.GetString(fileKinds[1]).IsEmpty()) << "a file row is no text row";
 }
 
 TEST_F(DeclarationTest, HistogramThroughThePage)

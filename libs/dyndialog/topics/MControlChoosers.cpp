@@ -34,10 +34,12 @@ bool FolderExists(const CString& folder)
 // The folder the browser opens at; the page rows live on one thread.
 CString g_preselect;
 
-int BrowseCallback(HWND browser, UINT message, LPARAM detail, LPARAM)
+// The browser's data is the preselection of the kind of row that opened it.
+int BrowseCallback(HWND browser, UINT message, LPARAM detail, LPARAM data)
 {
     if (message == BFFM_INITIALIZED) {
-        ::SendMessageW(browser, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(LPCWSTR(g_preselect)));
+        const auto* preselect = reinterpret_cast<const CString*>(data);
+        ::SendMessageW(browser, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(LPCWSTR(*preselect)));
     } else if (message == BFFM_SELCHANGED) {
         wchar_t path[MAX_PATH] = {};
         if (SHGetPathFromIDListW(reinterpret_cast<PCIDLIST_ABSOLUTE>(detail), path))
@@ -50,9 +52,10 @@ int BrowseCallback(HWND browser, UINT message, LPARAM detail, LPARAM)
 
 CString MControlFileSelection::mg_last_used_path;
 
-MControlFileSelection::MControlFileSelection(MTopicPageBase* page, bool open, bool multiple)
-    : MControl(page), m_open(open), m_multiple(multiple)
+MControlFileSelection::MControlFileSelection(MTopicPageBase* page, bool open, bool multiple) : MControl(page)
 {
+    m_dialog.open = open;
+    m_dialog.multiple = multiple;
 }
 
 void MControlFileSelection::SetFileName(const CString& name, int index)
@@ -100,42 +103,88 @@ bool MControlFileSelection::OnSpaceKey()
 
 bool MControlFileSelection::_OnDoDialog()
 {
-    if (FolderExists(m_initialDir))
-        mg_last_used_path = m_initialDir;
-    // Both live through the dialog: its record points at them.
-    const CString title = GetLabel();
-    const CString folder = mg_last_used_path;
-    std::vector<CString> chosen;
-    if (m_open) {
-        DWORD flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
-        if (m_multiple)
-            flags |= OFN_ALLOWMULTISELECT;
-        CFileDialogEx dialog(TRUE, nullptr, m_names[0], flags, m_filter, GetParent());
+    if (!RunFileDialog(*this, m_dialog, m_names, mg_last_used_path))
+        return true;
+    GetParent()->OnControlValueChanged(IControlNotify::ControlHandle(this));
+    Invalidate();
+    return true;
+}
+
+bool RunFileDialog(const MControl& row, const FileDialogSettings& settings, std::vector<CString>& chosen,
+                   CString& lastUsedPath)
+{
+    if (FolderExists(settings.initialDirectory))
+        lastUsedPath = settings.initialDirectory;
+    // These live through the dialog: its record points at them.
+    const CString title = row.GetLabel();
+    const CString folder = lastUsedPath;
+    const CString firstName = chosen.empty() ? CString() : chosen[0];
+    CWnd* parent = row.GetParent();
+    std::vector<CString> names;
+    DWORD multiple = settings.multiple ? OFN_ALLOWMULTISELECT : 0;
+    if (settings.open) {
+        CFileDialogEx dialog(TRUE, nullptr, firstName, OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | multiple,
+                             settings.filter, parent);
         dialog.GetOFN_EX().ofn->lpstrTitle = title;
         dialog.GetOFN_EX().ofn->lpstrInitialDir = folder;
         if (dialog.DoModal() != IDOK)
-            return true;
+            return false;
         for (unsigned i = 0; i < dialog.GetNumFiles(); ++i)
-            chosen.emplace_back(dialog.GetPathName(i).c_str());
+            names.emplace_back(dialog.GetPathName(i).c_str());
     } else {
-        DWORD flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
-        if (m_multiple)
-            flags |= OFN_ALLOWMULTISELECT;
-        CFileDialog dialog(FALSE, m_defaultExt.IsEmpty() ? nullptr : LPCWSTR(m_defaultExt), m_names[0], flags, m_filter,
-                           GetParent());
+        const CString& extension = settings.defaultExtension;
+        CFileDialog dialog(FALSE, extension.IsEmpty() ? nullptr : LPCWSTR(extension), firstName,
+                           OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | multiple, settings.filter,
+                           parent);
         dialog.m_ofn.lpstrTitle = title;
         dialog.m_ofn.lpstrInitialDir = folder;
         if (dialog.DoModal() != IDOK)
-            return true;
+            return false;
         for (POSITION pos = dialog.GetStartPosition(); pos;)
-            chosen.push_back(dialog.GetNextPathName(pos));
+            names.push_back(dialog.GetNextPathName(pos));
     }
-    m_names = chosen.empty() ? std::vector<CString>{CString()} : chosen;
-    // Stored names may carry either separator.
-    const CString& first = m_names[0];
-    mg_last_used_path = first.Left(std::max(first.ReverseFind(L'\\'), first.ReverseFind(L'/')));
-    GetParent()->OnControlValueChanged(IControlNotify::ControlHandle(this));
-    Invalidate();
+    chosen = names.empty() ? std::vector<CString>{CString()} : names;
+    // Stored names may carry either separator; a name without one leaves the folder.
+    const CString& first = chosen[0];
+    const int cut = std::max(first.ReverseFind(L'\\'), first.ReverseFind(L'/'));
+    if (cut >= 0)
+        lastUsedPath = first.Left(cut);
+    return true;
+}
+
+bool BrowseForFolder(MTopicPageBase* page, const CString& title, const CString& start, CString& preselect,
+                     CString& chosenPath)
+{
+    CWinThread* thread = AfxGetThread();
+    CWnd* mainWindow = thread ? thread->GetMainWnd() : nullptr;
+    BROWSEINFOW info{};
+    info.hwndOwner = mainWindow ? mainWindow->m_hWnd : nullptr;
+    info.lpszTitle = title;
+    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_NEWDIALOGSTYLE;
+    info.lpfn = &BrowseCallback;
+    info.lParam = reinterpret_cast<LPARAM>(&preselect);
+
+    CWnd* owner = page->m_hWnd ? page->GetParentOwner() : nullptr;
+    if (owner)
+        owner->EnableWindow(FALSE);
+    preselect = start;
+    PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
+    if (owner)
+        owner->EnableWindow(TRUE);
+
+    IMalloc* allocator = nullptr;
+    if (!chosen || FAILED(SHGetMalloc(&allocator)) || !allocator) {
+        if (chosen)
+            CoTaskMemFree(chosen);
+        return false;
+    }
+    wchar_t path[MAX_PATH] = {};
+    const bool hasPath = SHGetPathFromIDListW(chosen, path) != FALSE;
+    allocator->Free(chosen);
+    // An item without a file-system path chooses nothing.
+    if (!hasPath)
+        return false;
+    chosenPath = path;
     return true;
 }
 
@@ -158,36 +207,8 @@ void MControlPathSelection::OnLButtonUp(UINT, CPoint)
 
 bool MControlPathSelection::OnSpaceKey()
 {
-    CWinThread* thread = AfxGetThread();
-    CWnd* mainWindow = thread ? thread->GetMainWnd() : nullptr;
-    const CString title = GetLabel();
-    BROWSEINFOW info{};
-    info.hwndOwner = mainWindow ? mainWindow->m_hWnd : nullptr;
-    info.lpszTitle = title;
-    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_NEWDIALOGSTYLE;
-    info.lpfn = &BrowseCallback;
-
-    CWnd* owner = GetParent()->m_hWnd ? GetParent()->GetParentOwner() : nullptr;
-    if (owner)
-        owner->EnableWindow(FALSE);
-    g_preselect = m_path;
-    PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
-    if (owner)
-        owner->EnableWindow(TRUE);
-
-    IMalloc* allocator = nullptr;
-    if (!chosen || FAILED(SHGetMalloc(&allocator)) || !allocator) {
-        if (chosen)
-            CoTaskMemFree(chosen);
+    if (!BrowseForFolder(GetParent(), GetLabel(), m_path, g_preselect, m_path))
         return false;
-    }
-    wchar_t path[MAX_PATH] = {};
-    const bool hasPath = SHGetPathFromIDListW(chosen, path) != FALSE;
-    allocator->Free(chosen);
-    // An item without a file-system path chooses nothing.
-    if (!hasPath)
-        return false;
-    m_path = path;
     GetParent()->OnControlValueChanged(IControlNotify::ControlHandle(this));
     Invalidate();
     return true;

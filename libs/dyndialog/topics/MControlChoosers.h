@@ -10,6 +10,25 @@
 
 namespace MControls {
 
+// The dialogs behind the file and folder rows, shared by the rows that only choose and the
+// ones that are also typed in (each kind keeps its own last folder and preselection).
+struct FileDialogSettings {
+    bool open = true;
+    bool multiple = false;
+    CString filter;
+    CString defaultExtension; // the save dialog's only
+    CString initialDirectory; // taken as the last used folder when it exists
+};
+// The dialog titled by the row's label, starting at `names[0]`. False when it is not
+// confirmed (nothing changed); else `names` holds the chosen ones (one empty name when none)
+// and `lastUsedPath` the first one's folder.
+bool RunFileDialog(const MControl& row, const FileDialogSettings& settings, std::vector<CString>& names,
+                   CString& lastUsedPath);
+// The shell's folder browser over the page's disabled owner, starting at `start` (kept in
+// `preselect` while it runs). False when nothing with a file-system path was chosen.
+bool BrowseForFolder(MTopicPageBase* page, const CString& title, const CString& start, CString& preselect,
+                     CString& chosen);
+
 class HVN_DYNDIALOG_API MControlFileSelection : public MControl {
 public:
     MControlFileSelection(MTopicPageBase* page, bool open, bool multiple);
@@ -21,9 +40,9 @@ public:
     void OnLButtonUp(UINT flags, CPoint point) override;
     bool OnSpaceKey() override;
 
-    void SetFilter(const CString& filter) { m_filter = filter; }
-    void SetDefaultExtension(const CString& extension) { m_defaultExt = extension; }
-    void SetInitialDirectory(const CString& folder) { m_initialDir = folder; }
+    void SetFilter(const CString& filter) { m_dialog.filter = filter; }
+    void SetDefaultExtension(const CString& extension) { m_dialog.defaultExtension = extension; }
+    void SetInitialDirectory(const CString& folder) { m_dialog.initialDirectory = folder; }
     // Replaces an existing entry and repaints; an index past the names is ignored.
     void SetFileName(const CString& name, int index);
     // Empty text for an index past the names.
@@ -42,11 +61,7 @@ protected:
 
 private:
     std::vector<CString> m_names{CString()};
-    CString m_filter;
-    CString m_defaultExt;
-    CString m_initialDir;
-    bool m_open;
-    bool m_multiple;
+    FileDialogSettings m_dialog;
 };
 
 class HVN_DYNDIALOG_API MControlPathSelection : public MControl {

@@ -11,6 +11,7 @@
 #include "dyndialog/topics/MControlTrackWndEditSlider.h"
 #include "dyndialog/topics/MControlTrackWndFlipEditDim.h"
 #include "dyndialog/topics/MControlTrackWndNumberBand.h"
+#include "dyndialog/topics/MControlTrackWndTextEdits.h"
 #include "platform/win/controls/Controls.h"
 
 using namespace MControls;
@@ -442,40 +443,61 @@ IControlNotify::ControlHandle MTopicPage::AddFileSelection(const CString& label,
     return _AddControl(new MControlFileSelection(this, open, multiple), label);
 }
 
+IControlNotify::ControlHandle MTopicPage::AddFileEdit(const CString& label, bool open, bool multiple)
+{
+    return _AddControl(new MControlTrackWndFileEdit(this, open, multiple), label);
+}
+
+namespace {
+
+// Runs `call` on the file row (chosen or typed) behind a handle; `otherwise` for a row of
+// another kind.
+template <class Result, class Call>
+Result OnFileRow(IControlNotify::ControlHandle h, Call call, Result otherwise = Result())
+{
+    if (auto* chosen = dynamic_cast<MControlFileSelection*>(h.Get()))
+        return call(*chosen);
+    if (auto* typed = dynamic_cast<MControlTrackWndFileEdit*>(h.Get()))
+        return call(*typed);
+    return otherwise;
+}
+
+} // namespace
+
 int MTopicPage::GetNumberOfFileNames(ControlHandle h) const
 {
-    auto* c = As<MControlFileSelection>(h);
-    return c ? c->GetNumberOfFileNames() : 0;
+    return OnFileRow<int>(h, [](auto& c) { return c.GetNumberOfFileNames(); });
 }
 
 CString MTopicPage::GetFileName(ControlHandle h, int index) const
 {
-    auto* c = As<MControlFileSelection>(h);
-    return c ? c->GetFileName(index) : CString();
+    return OnFileRow<CString>(h, [&](auto& c) { return c.GetFileName(index); });
 }
 
 void MTopicPage::SetFileName(ControlHandle h, const CString& name, int index)
 {
-    if (auto* c = As<MControlFileSelection>(h))
-        c->SetFileName(name, index);
+    OnFileRow<bool>(h, [&](auto& c) { return c.SetFileName(name, index), true; });
+}
+
+void MTopicPage::SetFileNames(ControlHandle h, const std::vector<std::wstring>& names)
+{
+    if (auto* c = As<MControlTrackWndFileEdit>(h))
+        c->SetFileNames(names);
 }
 
 void MTopicPage::SetFileFilters(ControlHandle h, const CString& filters)
 {
-    if (auto* c = As<MControlFileSelection>(h))
-        c->SetFilter(filters);
+    OnFileRow<bool>(h, [&](auto& c) { return c.SetFilter(filters), true; });
 }
 
 void MTopicPage::SetFileDefaultExtension(ControlHandle h, const CString& extension)
 {
-    if (auto* c = As<MControlFileSelection>(h))
-        c->SetDefaultExtension(extension);
+    OnFileRow<bool>(h, [&](auto& c) { return c.SetDefaultExtension(extension), true; });
 }
 
 void MTopicPage::SetFileInitialDirectory(ControlHandle h, const CString& folder)
 {
-    if (auto* c = As<MControlFileSelection>(h))
-        c->SetInitialDirectory(folder);
+    OnFileRow<bool>(h, [&](auto& c) { return c.SetInitialDirectory(folder), true; });
 }
 
 IControlNotify::ControlHandle MTopicPage::AddPathSelection(const CString& label, bool flag)
@@ -483,16 +505,55 @@ IControlNotify::ControlHandle MTopicPage::AddPathSelection(const CString& label,
     return _AddControl(new MControlPathSelection(this, flag), label);
 }
 
+IControlNotify::ControlHandle MTopicPage::AddPathEdit(const CString& label, bool flag)
+{
+    return _AddControl(new MControlTrackWndPathEdit(this, flag), label);
+}
+
 CString MTopicPage::GetPathName(ControlHandle h) const
 {
-    auto* c = As<MControlPathSelection>(h);
-    return c ? c->GetPathName() : CString();
+    if (auto* chosen = As<MControlPathSelection>(h))
+        return chosen->GetPathName();
+    if (auto* typed = As<MControlTrackWndPathEdit>(h))
+        return typed->GetValue();
+    return CString();
 }
 
 void MTopicPage::SetPathName(ControlHandle h, const CString& path)
 {
-    if (auto* c = As<MControlPathSelection>(h))
-        c->SetPathName(path);
+    if (auto* chosen = As<MControlPathSelection>(h))
+        chosen->SetPathName(path);
+    else if (auto* typed = As<MControlTrackWndPathEdit>(h))
+        typed->SetValue(path);
+}
+
+// ---- texts ------------------------------------------------------------------------------
+
+IControlNotify::ControlHandle MTopicPage::AddString(const CString& label, bool multiLine)
+{
+    return _AddControl(new MControlTrackWndString(this, multiLine), label);
+}
+
+void MTopicPage::SetString(ControlHandle h, const CString& text)
+{
+    if (auto* c = As<MControlTrackWndString>(h))
+        c->SetValue(text);
+}
+
+bool MTopicPage::GetString(ControlHandle h, CString& text) const
+{
+    auto* c = As<MControlTrackWndString>(h);
+    if (!c)
+        return false;
+    text = c->GetValue();
+    return true;
+}
+
+CString MTopicPage::GetString(ControlHandle h) const
+{
+    CString text;
+    GetString(h, text);
+    return text;
 }
 
 IControlNotify::ControlHandle MTopicPage::AddFontSelection(const CString& label, bool effects)

@@ -7,6 +7,7 @@
 // derived page moves values between its own data and its controls.
 #include <algorithm>
 #include <list>
+#include <string>
 #include <vector>
 
 #include "dyndialog/topics/MControlChoosers.h"
@@ -228,18 +229,29 @@ public:
     bool IsRadioItemReadOnly(ControlHandle h, UINT key) const;
     void SetRadioItemLabel(ControlHandle h, UINT key, const CString& label);
 
-    // Files; the file operations take any handle and read a row of another kind as empty.
+    // Files, chosen or also typed; the file operations take any handle and read a row of
+    // another kind as empty.
     virtual ControlHandle AddFileSelection(const CString& label, bool open, bool multiple);
+    ControlHandle AddFileEdit(const CString& label, bool open, bool multiple);
     int GetNumberOfFileNames(ControlHandle h) const;
     CString GetFileName(ControlHandle h, int index) const;
     void SetFileName(ControlHandle h, const CString& name, int index);
+    // A typed file row only.
+    void SetFileNames(ControlHandle h, const std::vector<std::wstring>& names);
     void SetFileFilters(ControlHandle h, const CString& filters);
     void SetFileDefaultExtension(ControlHandle h, const CString& extension);
     void SetFileInitialDirectory(ControlHandle h, const CString& folder);
     // Folders, likewise.
     ControlHandle AddPathSelection(const CString& label, bool flag);
+    ControlHandle AddPathEdit(const CString& label, bool flag);
     CString GetPathName(ControlHandle h) const;
     void SetPathName(ControlHandle h, const CString& path);
+
+    // A text of one or several lines (LF line ends).
+    ControlHandle AddString(const CString& label, bool multiLine);
+    void SetString(ControlHandle h, const CString& text);
+    bool GetString(ControlHandle h, CString& text) const;
+    CString GetString(ControlHandle h) const;
 
     // Neither writer repaints.
     ControlHandle AddFontSelection(const CString& label, bool effects);
