@@ -62,6 +62,8 @@ public:
     }
 
     static bool IsMakerProgramInstalled();
+    // The printer maker's install folder; false when it is not installed.
+    static bool ReadMakerProgramFolder(std::wstring& folder);
     // Toolbar resources of the current resource module, then menu resources, in order.
     void RegisterToolbarResources(std::span<const wchar_t* const> names);
     void RegisterMenuResources(std::span<const UINT> ids);
