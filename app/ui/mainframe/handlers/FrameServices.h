@@ -109,7 +109,6 @@ enum class Action : int {
     VendorPreview,
     HatchProfile,
     LocateVendorProgram,
-    OpenVendorProgram,
     ToggleNoSupportZones,
     SendSelectedParts,      // the job-tool bridge
     SendPlatform,

@@ -2,6 +2,7 @@
 #include <cwctype>
 
 #include "platform/mfc/CDocView.h"
+#include "platform/win/files/Registry.h"
 #include "platform/win/system/Process.h"
 #include "ui/mainframe/GuiRegistrarCorvan.h"
 #include "ui/mainframe/MainFrame.h"
@@ -93,7 +94,29 @@ void OnUpdateVendorStep(CMainFrame&, CCmdUI& ui)
 }
 
 void OnLocateVendorProgram(CMainFrame&) { S().Run(Action::LocateVendorProgram); }
-void OnOpenVendorProgram(CMainFrame&) { S().Run(Action::OpenVendorProgram); }
+std::wstring VendorProgramLocation()
+{
+    std::wstring location;
+    ReadRegistryString(HKEY_CURRENT_USER, L"SOFTWARE\\BrightlayHarrowgroveDataInterchange", L"LumacraftLocation", location);
+    return location;
+}
+
+void OnOpenVendorProgram(CMainFrame&)
+{
+    std::wstring location = VendorProgramLocation();
+    if (location.empty()) {
+        S().Run(Action::LocateVendorProgram);
+        location = VendorProgramLocation();
+    }
+    if (location.empty()) {
+        S().MessageBox(35487, MB_ICONERROR);
+        return;
+    }
+    // The location names a program: the shell's opener starts no programs, the launcher
+    // does, with the program alone as its argument vector.
+    if (!hvn::win::StartProgram(location, {location}, L""))
+        S().MessageBox(35488, MB_ICONERROR);
+}
 
 // ---- the printer maker's program ----------------------------------------------------------------
 

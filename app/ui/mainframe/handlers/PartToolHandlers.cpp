@@ -181,6 +181,7 @@ void OnFillHoleOptions(CMainFrame&) { S().Run(Action::FillHoleOptions); }
 template <int Step>
 void OnStepFixPages(CMainFrame& frame)
 {
+    frame.SetMessageText(35984);
     S().Run(Action::StepFixPages, Step);
     FocusView(frame);
 }

@@ -2,6 +2,7 @@
 // another target, the update rules as tables, the handlers' calls into the services that
 // own the work, and the frame's private messages.
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -543,6 +544,28 @@ TEST_F(FrameHandlers, TheRepairServiceOpensOnlyWebAddresses)
     }
 }
 
+// A registry of the test's own: other test processes share the default one.
+class PrivateRegistry {
+public:
+    PrivateRegistry()
+    {
+        char folder[] = "/tmp/frameregistryXXXXXX";
+        if (mkdtemp(folder))
+            m_folder = folder;
+        hvn::win::SetRegistryFolder(m_folder);
+    }
+    ~PrivateRegistry()
+    {
+        hvn::win::SetRegistryFolder("");
+        std::error_code ignored;
+        if (!m_folder.empty())
+            std::filesystem::remove_all(m_folder, ignored);
+    }
+
+private:
+    std::string m_folder;
+};
+
 // The launcher double hears what would start.
 class RecordingLauncher final : public hvn::win::ILauncher {
 public:
@@ -562,6 +585,7 @@ private:
 
 TEST_F(FrameHandlers, ThePrintersProgramGetsThePartAsOneArgument)
 {
+    PrivateRegistry registry;
     RecordingLauncher launcher;
     char folder[] = "/tmp/vantrelXXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
@@ -597,6 +621,42 @@ TEST_F(FrameHandlers, ThePrintersProgramGetsThePartAsOneArgument)
     RegDeleteValueW(key, L"Install Directory");
     RegCloseKey(key);
     EXPECT_FALSE(Update(33634).enabled);
+    remove(program.c_str());
+    rmdir(folder);
+}
+
+TEST_F(FrameHandlers, TheVendorsProgramOpensFromItsKnownLocation)
+{
+    PrivateRegistry registry;
+    RecordingLauncher launcher;
+    const wchar_t* keyName = L"SOFTWARE\\BrightlayHarrowgroveDataInterchange";
+    RegDeleteKeyW(HKEY_CURRENT_USER, keyName);
+    // Unknown, and still unknown after asking: 35487.
+    Command(33800);
+    EXPECT_EQ(TakeCalls(), (std::vector<Call>{Ran(Action::LocateVendorProgram), Box(35487, MB_ICONERROR)}));
+    EXPECT_TRUE(launcher.requests.empty());
+
+    char folder[] = "/tmp/lumacraftXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string program = std::string(folder) + "/Lumacraft";
+    FILE* f = fopen(program.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fclose(f);
+    ASSERT_EQ(chmod(program.c_str(), 0700), 0);
+    const std::wstring location(program.begin(), program.end());
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, keyName, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(key, L"LumacraftLocation", 0, REG_SZ, reinterpret_cast<const BYTE*>(location.c_str()),
+                   DWORD((location.size() + 1) * 2));
+    RegCloseKey(key);
+    // Known: started without asking; the launcher refuses it here, so 35488.
+    Command(33800);
+    ASSERT_EQ(launcher.requests.size(), 1u);
+    EXPECT_EQ(launcher.requests[0].program, program);
+    EXPECT_EQ(launcher.requests[0].arguments, std::vector<std::string>{program});
+    EXPECT_EQ(TakeCalls(), std::vector<Call>{Box(35488, MB_ICONERROR)});
+    RegDeleteKeyW(HKEY_CURRENT_USER, keyName);
     remove(program.c_str());
     rmdir(folder);
 }
