@@ -583,24 +583,45 @@ private:
     hvn::win::ILauncher* m_previous = nullptr;
 };
 
+// An empty program file in a folder of its own, gone with the object.
+struct ProgramFile {
+    explicit ProgramFile(const std::string& name)
+    {
+        char pattern[] = "/tmp/frameprogramXXXXXX";
+        if (!mkdtemp(pattern))
+            return;
+        folder = pattern;
+        path = folder + "/" + name;
+        if (FILE* f = fopen(path.c_str(), "w")) {
+            fclose(f);
+            chmod(path.c_str(), 0700);
+        }
+    }
+    ~ProgramFile()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    std::string folder, path;
+};
+
+void SetString(HKEY root, const wchar_t* keyName, const wchar_t* value, const std::string& text)
+{
+    const std::wstring wide(text.begin(), text.end());
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(root, keyName, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), ERROR_SUCCESS);
+    // The store counts two bytes a character.
+    RegSetValueExW(key, value, 0, REG_SZ, reinterpret_cast<const BYTE*>(wide.c_str()), DWORD((wide.size() + 1) * 2));
+    RegCloseKey(key);
+}
+
 TEST_F(FrameHandlers, ThePrintersProgramGetsThePartAsOneArgument)
 {
     PrivateRegistry registry;
     RecordingLauncher launcher;
-    char folder[] = "/tmp/vantrelXXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string program = std::string(folder) + "/Vantrel.exe";
-    FILE* f = fopen(program.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    fclose(f);
-    ASSERT_EQ(chmod(program.c_str(), 0700), 0);
-    const std::wstring wideFolder(folder, folder + strlen(folder));
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Quillane, Inc.\\General", 0, nullptr, 0, KEY_ALL_ACCESS,
-                              nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExW(key, L"Install Directory", 0, REG_SZ, reinterpret_cast<const BYTE*>(wideFolder.c_str()),
-                   DWORD((wideFolder.size() + 1) * 2));
+    ProgramFile program("Vantrel.exe");
+    const wchar_t* keyName = L"SOFTWARE\\Quillane, Inc.\\General";
+    SetString(HKEY_LOCAL_MACHINE, keyName, L"Install Directory", program.folder);
 
     services.facts[Fact::PartsPresent] = 2;
     EXPECT_TRUE(Update(33634).enabled);
@@ -609,7 +630,7 @@ TEST_F(FrameHandlers, ThePrintersProgramGetsThePartAsOneArgument)
     services.savedPart = L"/tmp/a part; rm -rf ~.stl";
     Command(33634);
     ASSERT_EQ(launcher.requests.size(), 1u);
-    EXPECT_EQ(launcher.requests[0].program, program);
+    EXPECT_EQ(launcher.requests[0].program, program.path);
     ASSERT_EQ(launcher.requests[0].arguments.size(), 2u);
     EXPECT_EQ(launcher.requests[0].arguments[1], "/tmp/a part; rm -rf ~.stl");
     const std::vector<Call> calls = TakeCalls();
@@ -618,47 +639,27 @@ TEST_F(FrameHandlers, ThePrintersProgramGetsThePartAsOneArgument)
     // The start failed: 35480.
     EXPECT_EQ(calls.back(), Box(35480, MB_ICONERROR));
 
-    RegDeleteValueW(key, L"Install Directory");
-    RegCloseKey(key);
+    RegDeleteKeyW(HKEY_LOCAL_MACHINE, keyName);
     EXPECT_FALSE(Update(33634).enabled);
-    remove(program.c_str());
-    rmdir(folder);
 }
 
 TEST_F(FrameHandlers, TheVendorsProgramOpensFromItsKnownLocation)
 {
     PrivateRegistry registry;
     RecordingLauncher launcher;
-    const wchar_t* keyName = L"SOFTWARE\\BrightlayHarrowgroveDataInterchange";
-    RegDeleteKeyW(HKEY_CURRENT_USER, keyName);
     // Unknown, and still unknown after asking: 35487.
     Command(33800);
     EXPECT_EQ(TakeCalls(), (std::vector<Call>{Ran(Action::LocateVendorProgram), Box(35487, MB_ICONERROR)}));
     EXPECT_TRUE(launcher.requests.empty());
 
-    char folder[] = "/tmp/lumacraftXXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string program = std::string(folder) + "/Lumacraft";
-    FILE* f = fopen(program.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    fclose(f);
-    ASSERT_EQ(chmod(program.c_str(), 0700), 0);
-    const std::wstring location(program.begin(), program.end());
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, keyName, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExW(key, L"LumacraftLocation", 0, REG_SZ, reinterpret_cast<const BYTE*>(location.c_str()),
-                   DWORD((location.size() + 1) * 2));
-    RegCloseKey(key);
+    ProgramFile program("Lumacraft");
+    SetString(HKEY_CURRENT_USER, L"SOFTWARE\\BrightlayHarrowgroveDataInterchange", L"LumacraftLocation", program.path);
     // Known: started without asking; the launcher refuses it here, so 35488.
     Command(33800);
     ASSERT_EQ(launcher.requests.size(), 1u);
-    EXPECT_EQ(launcher.requests[0].program, program);
-    EXPECT_EQ(launcher.requests[0].arguments, std::vector<std::string>{program});
+    EXPECT_EQ(launcher.requests[0].program, program.path);
+    EXPECT_EQ(launcher.requests[0].arguments, std::vector<std::string>{program.path});
     EXPECT_EQ(TakeCalls(), std::vector<Call>{Box(35488, MB_ICONERROR)});
-    RegDeleteKeyW(HKEY_CURRENT_USER, keyName);
-    remove(program.c_str());
-    rmdir(folder);
 }
 
 // ---- the frame's messages --------------------------------------------------------------------------
